@@ -1,0 +1,75 @@
+// Entry point of the host: keeps the arguments, starts the program's UI and runs the loop.
+
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QQmlEngine>
+#include <QQmlError>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QTimer>
+#include <QtQml/QQmlExtensionPlugin>
+
+#include <cstdio>
+
+Q_IMPORT_QML_PLUGIN(SavorlarkPlugin)
+
+namespace {
+
+int g_qmlProblems = 0;
+QtMessageHandler g_previousHandler = nullptr;
+
+// In self-test mode every QML or JavaScript warning is a failure.
+void selfTestMessageHandler(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  const QLatin1StringView category(context.category ? context.category : "");
+  const bool fromQml = category.startsWith(QLatin1StringView("qml")) ||
+                       category.startsWith(QLatin1StringView("js")) ||
+                       (context.file && QLatin1StringView(context.file).startsWith(QLatin1StringView("qrc:")));
+  if (type != QtDebugMsg && type != QtInfoMsg && fromQml) ++g_qmlProblems;
+  if (g_previousHandler) g_previousHandler(type, context, message);
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  bool selfTest = false;
+  for (int i = 1; i < argc; ++i) {
+    if (qstrcmp(argv[i], "--self-test") == 0) selfTest = true;
+  }
+  if (selfTest) g_previousHandler = qInstallMessageHandler(selfTestMessageHandler);
+
+  QGuiApplication app(argc, argv);
+  QGuiApplication::setApplicationName(QStringLiteral("Savorlark"));
+  QGuiApplication::setOrganizationName(QStringLiteral("Savorlark"));
+  QQuickStyle::setStyle(QStringLiteral("Material"));
+
+  QQmlApplicationEngine engine;
+  QObject::connect(&engine, &QQmlApplicationEngine::warnings, &app, [](const QList<QQmlError>& warnings) {
+    for (const auto& w : warnings) {
+      ++g_qmlProblems;
+      std::fprintf(stderr, "QML: %s\n", qPrintable(w.toString()));
+    }
+  });
+  engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Savorlark/Main.qml")));
+  if (engine.rootObjects().isEmpty()) {
+    std::fprintf(stderr, "savorlark: the main window could not be loaded\n");
+    return 1;
+  }
+
+  if (selfTest) {
+    auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().constFirst());
+    if (!window) {
+      std::fprintf(stderr, "savorlark: the root object is not a window\n");
+      return 1;
+    }
+    QObject::connect(window, &QQuickWindow::frameSwapped, &app, [] {
+      QTimer::singleShot(0, [] { QGuiApplication::exit(g_qmlProblems == 0 ? 0 : 2); });
+    }, Qt::QueuedConnection);
+    QTimer::singleShot(30000, &app, [] {
+      std::fprintf(stderr, "savorlark: no frame was drawn within 30 s\n");
+      QGuiApplication::exit(3);
+    });
+  }
+  const int rc = app.exec();
+  if (selfTest && rc == 0) std::fprintf(stderr, "savorlark: self-test passed\n");
+  return rc;
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "base/service/service_interface.h"
+
+#include <QCoroTask>
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+#include <optional>
+
+// The key-value box store: a global box and the signed-in account's box. Values are the
+// box kinds (bool, 64-bit int, double, string, date-time, list of strings, registered
+// objects) carried in a QVariant; an invalid QVariant means "none".
+class IKvData : public ServiceInterface<IKvData> {
+public:
+  virtual ~IKvData() = default;
+  virtual QCoro::Task<void> init(std::function<void()> onReady) = 0;
+  virtual QCoro::Task<void> initUser(qint64 userId) = 0;
+  virtual QCoro::Task<void> closeUser() = 0;
+  [[nodiscard]] virtual QVariant get(const QString& key, std::optional<qint64> userId = std::nullopt) const = 0;
+  // An invalid value deletes the key.
+  virtual QCoro::Task<void> put(const QString& key, const QVariant& value,
+                                std::optional<qint64> userId = std::nullopt) = 0;
+  virtual QCoro::Task<void> remove(const QString& key, std::optional<qint64> userId = std::nullopt) = 0;
+};

@@ -1,0 +1,56 @@
+#include "base/service/service_registry.h"
+
+ServiceRegistry& ServiceRegistry::global() {
+  static ServiceRegistry registry;
+  return registry;
+}
+
+std::shared_ptr<void> ServiceRegistry::insert(const Key& k, Slot slot) {
+  auto it = m_slots.find(k);
+  if (it != m_slots.end() && !it->replaceMark) {
+    if (slot.instance) return lookup(k);
+    return nullptr;
+  }
+  slot.route = m_buildingRoute;
+  m_slots.insert(k, std::move(slot));
+  return nullptr;
+}
+
+std::shared_ptr<void> ServiceRegistry::lookup(const Key& k) {
+  auto it = m_slots.find(k);
+  if (it == m_slots.end()) {
+    throw ServiceNotFoundError("no service registered for " + std::string(k.type.name()) +
+                               (k.name.isEmpty() ? std::string() : " named " + k.name.toStdString()));
+  }
+  if (!it->instance && it->builder) {
+    auto builder = std::move(it->builder);
+    it->builder = nullptr;
+    auto instance = builder();
+    // The builder may itself have touched the registry, so look the slot up again.
+    it = m_slots.find(k);
+    if (it == m_slots.end()) return instance;
+    it->instance = std::move(instance);
+  }
+  return it->instance;
+}
+
+bool ServiceRegistry::removeKey(const Key& k, bool force) {
+  auto it = m_slots.find(k);
+  if (it == m_slots.end()) return false;
+  if (it->permanent && !force) return false;
+  m_slots.erase(it);
+  return true;
+}
+
+int ServiceRegistry::removeRoute(const QString& route) {
+  int removed = 0;
+  for (auto it = m_slots.begin(); it != m_slots.end();) {
+    if (!it->permanent && !route.isEmpty() && it->route == route) {
+      it = m_slots.erase(it);
+      ++removed;
+    } else {
+      ++it;
+    }
+  }
+  return removed;
+}
