@@ -1,0 +1,146 @@
+#include "base/service/i_config.h"
+#include "base/service/i_logger.h"
+#include "base/service/service_registry.h"
+
+#include "test_env.h"
+
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+struct Holder {
+  explicit Holder(int v) : value(v) {}
+  int value;
+};
+
+class RecordingLogger : public ILogger {
+public:
+  QStringList lines;
+  void error(const QString& m, const std::optional<QString>&, const std::optional<QString>&, bool) override { lines << u"E "_s + m; }
+  void warning(const QString& m) override { lines << u"W "_s + m; }
+  void info(const QString& m) override { lines << u"I "_s + m; }
+  void verbose(const QString& m) override { lines << u"V "_s + m; }
+  void navigationLogWriter(const QString& m, bool) override { lines << u"N "_s + m; }
+};
+}  // namespace
+
+class TestServiceRegistry : public QObject {
+  Q_OBJECT
+
+private Q_SLOTS:
+  void init() { m_env = std::make_unique<TestEnv>(); }
+  void cleanup() { m_env.reset(); }
+
+  // One sequence of operations per row; each step names what it expects.
+  void rules_data() {
+    QTest::addColumn<QStringList>("steps");
+    // put:<name>:<value>[:perm]  lazy:<name>:<value>  find:<name>:<expected or ->
+    // remove:<name>:<force 0|1>:<expected 0|1>  mark:<name>  registered:<name>:<0|1>
+    QTest::newRow("existing registration wins")
+        << QStringList{u"put::1"_s, u"put::2"_s, u"find::1"_s};
+    QTest::newRow("forced removal lets a new one in")
+        << QStringList{u"put::1:perm"_s, u"remove::1:1"_s, u"put::2"_s, u"find::2"_s};
+    QTest::newRow("unforced removal of a permanent one fails")
+        << QStringList{u"put::1:perm"_s, u"remove::0:0"_s, u"find::1"_s};
+    QTest::newRow("unforced removal of an ordinary one")
+        << QStringList{u"put::1"_s, u"remove::0:1"_s, u"registered::0"_s, u"find::-"_s};
+    QTest::newRow("removing an absent one")
+        << QStringList{u"remove::1:0"_s};
+    QTest::newRow("replacement mark lets the next registration replace")
+        << QStringList{u"put::1"_s, u"mark:"_s, u"put::2"_s, u"find::2"_s};
+    QTest::newRow("names are separate keys")
+        << QStringList{u"put:a:1"_s, u"put:b:2"_s, u"find:a:1"_s, u"find:b:2"_s, u"find::-"_s};
+    QTest::newRow("lazy registration is built once at first look-up")
+        << QStringList{u"lazy::5"_s, u"registered::1"_s, u"find::5"_s, u"find::5"_s};
+    QTest::newRow("a lazy registration also wins over a later put")
+        << QStringList{u"lazy::5"_s, u"put::6"_s, u"find::5"_s};
+    QTest::newRow("nothing registered") << QStringList{u"registered::0"_s, u"find::-"_s};
+  }
+
+  void rules() {
+    QFETCH(QStringList, steps);
+    auto& registry = ServiceRegistry::global();
+    int builds = 0;
+    for (const QString& step : steps) {
+      const QStringList p = step.split(u':');
+      const QString& op = p[0];
+      const QString& name = p[1];
+      if (op == u"put") {
+        registry.put(std::make_shared<Holder>(p[2].toInt()), name, p.value(3) == u"perm");
+      } else if (op == u"lazy") {
+        const int v = p[2].toInt();
+        registry.lazyPut<Holder>([v, &builds] { ++builds; return std::make_shared<Holder>(v); }, name);
+      } else if (op == u"find") {
+        if (p[2] == u"-") {
+          QVERIFY_THROWS_EXCEPTION(ServiceNotFoundError, registry.find<Holder>(name));
+        } else {
+          QCOMPARE(registry.find<Holder>(name)->value, p[2].toInt());
+        }
+      } else if (op == u"remove") {
+        QCOMPARE(registry.remove<Holder>(name, p[2] == u"1"), p[3] == u"1");
+      } else if (op == u"mark") {
+        registry.markForReplacement<Holder>(name);
+      } else if (op == u"registered") {
+        QCOMPARE(registry.isRegistered<Holder>(name), p[2] == u"1");
+      }
+    }
+    QVERIFY(builds <= 1);
+  }
+
+  void registerAtOnceReturnsTheExistingInstance() {
+    auto& registry = ServiceRegistry::global();
+    auto first = registry.put(std::make_shared<Holder>(1));
+    auto second = registry.put(std::make_shared<Holder>(2));
+    QCOMPARE(second.get(), first.get());
+  }
+
+  void configLookupBeforeAndAfterRegister() {
+    QVERIFY_THROWS_EXCEPTION(ServiceNotFoundError, IConfig::instance());
+    BaseConfig::Fields f;
+    f.buildNumber = 230;
+    IConfig::registerInstance(std::make_shared<BaseConfig>(f));
+    auto a = IConfig::instance();
+    QCOMPARE(a->buildNumber(), 230);
+    QCOMPARE(IConfig::instance().get(), a.get());
+  }
+
+  void routeCleanupKeepsPermanentRegistrations() {
+    auto& registry = ServiceRegistry::global();
+    registry.beginRoute(u"/detail"_s);
+    registry.put(std::make_shared<Holder>(1), u"page-1"_s);
+    registry.put(std::make_shared<Holder>(2), u"page-2"_s);
+    registry.put(std::make_shared<Holder>(3), u"kept"_s, true);
+    registry.endRoute();
+    registry.put(std::make_shared<Holder>(4), u"other"_s);
+    QCOMPARE(registry.find<Holder>(u"page-1"_s)->value, 1);
+    QCOMPARE(registry.find<Holder>(u"page-2"_s)->value, 2);
+    QCOMPARE(registry.removeRoute(u"/detail"_s), 2);
+    QVERIFY(!registry.isRegistered<Holder>(u"page-1"_s));
+    QVERIFY(registry.isRegistered<Holder>(u"kept"_s));
+    QVERIFY(registry.isRegistered<Holder>(u"other"_s));
+  }
+
+  void loggerReplacementAndLoggingBeforeALogger() {
+    int calls = 0;
+    ILogger::ifRegistered([&](ILogger&) { ++calls; });
+    QCOMPARE(calls, 0);
+
+    auto first = std::make_shared<RecordingLogger>();
+    ILogger::registerInstance(first);
+    auto second = std::make_shared<RecordingLogger>();
+    // A plain register keeps the first logger; the replacement procedure swaps it.
+    ILogger::registerInstance(second);
+    ILogger::instance()->info(u"a"_s);
+    ILogger::replaceWith(second);
+    ILogger::instance()->info(u"b"_s);
+    QCOMPARE(first->lines, QStringList{u"I a"_s});
+    QCOMPARE(second->lines, QStringList{u"I b"_s});
+  }
+
+private:
+  std::unique_ptr<TestEnv> m_env;
+};
+
+QTEST_GUILESS_MAIN(TestServiceRegistry)
+#include "tst_service_registry.moc"
