@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QString>
+#include <QRegularExpression>
 #include <QStringList>
+
+#include <functional>
 
 // Text helpers shared by the searches.
 class TextUtil {
@@ -9,4 +12,7 @@ public:
   // The words of a search text: split at every ASCII space, empty pieces dropped, nothing
   // else changed (other white space, including the full-width space, does not split).
   static QStringList getSearchTextList(const QString& text);
+  // Every match of re, left to right without overlap, replaced by map(match).
+  static QString replaceAllMapped(const QString& text, const QRegularExpression& re,
+                                  const std::function<QString(const QRegularExpressionMatch&)>& map);
 };

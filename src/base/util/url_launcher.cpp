@@ -1,0 +1,37 @@
+#include "base/util/url_launcher.h"
+
+#include <QDesktopServices>
+
+using namespace Qt::StringLiterals;
+
+std::shared_ptr<IUrlLauncher> IUrlLauncher::get() {
+  if (isRegistered()) return instance();
+  return std::make_shared<UrlLauncher>();
+}
+
+std::optional<QUrl> IUrlLauncher::openableLink(const QString& address) {
+  const QUrl url(address, QUrl::TolerantMode);
+  if (!url.isValid() || url.host().isEmpty()) return std::nullopt;
+  const QString scheme = url.scheme().toLower();
+  if (scheme != u"http"_s && scheme != u"https"_s) return std::nullopt;
+  return url;
+}
+
+QUrl IUrlLauncher::mailUri(const QString& address, const QString& body, const QString& subject) {
+  const QByteArray encoded = "mailto:" + QUrl::toPercentEncoding(address, "@") +
+                             "?subject=" + QUrl::toPercentEncoding(subject) + "&body=" + QUrl::toPercentEncoding(body);
+  return QUrl::fromEncoded(encoded, QUrl::StrictMode);
+}
+
+bool UrlLauncher::openLink(const std::optional<QString>& address) {
+  if (!address) return false;
+  const auto url = openableLink(*address);
+  if (!url) return false;
+  return QDesktopServices::openUrl(*url);
+}
+
+void UrlLauncher::openMail(const QString& address, const QString& body, const QString& subject) {
+  const QUrl uri = mailUri(address, body, subject);
+  if (!QDesktopServices::openUrl(uri))
+    throw UrlLauncherError("no application opened the mail address " + uri.toString().toStdString());
+}
