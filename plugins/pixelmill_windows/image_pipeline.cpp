@@ -1,0 +1,166 @@
+#include "image_pipeline.h"
+
+#include "image_metadata.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <memory>
+#include <new>
+
+namespace pixelmill_windows {
+
+namespace {
+
+// Closes a C file on every path.
+struct FileCloser {
+  void operator()(FILE* f) const { std::fclose(f); }
+};
+using FilePtr = std::unique_ptr<FILE, FileCloser>;
+
+// Deletes the metadata copy's temporary file whatever the outcome.
+struct TempFileGuard {
+  std::string path;
+  ~TempFileGuard() {
+    if (!path.empty()) std::remove(path.c_str());
+  }
+};
+
+const char* extensionFor(int32_t format) {
+  if (format == kFormatPng) return "png";
+  if (format == kFormatWebp) return "webp";
+  return "jpg";
+}
+
+bool copyMetadataInto(MetadataSet& metadata, const CompressOptions& options, ByteBuffer& output,
+                      std::string& message) {
+  if (metadata.empty()) return true;
+  if (options.autoOrient || options.rotate != 0) ResetExifOrientation(metadata.exif);
+  TempFileGuard temp{MakeTempPath(extensionFor(options.format))};
+  if (temp.path.empty()) {
+    message = "Failed to create temp path";
+    return false;
+  }
+  if (!WriteFileBytes(temp.path, output, message)) return false;
+  std::string metadataMessage;
+  if (!WriteMetadataToFile(temp.path, metadata, metadataMessage)) return true;  // keep plain output
+  ByteBuffer withMetadata;
+  if (!ReadFileBytes(temp.path, withMetadata, message)) return false;
+  output = std::move(withMetadata);
+  return true;
+}
+
+bool compressImage(const ByteBuffer& input, const std::string& sourcePath,
+                   const CompressOptions& options, ByteBuffer& output, std::string& message) {
+  MetadataSet metadata;
+  bool haveMetadata = false;
+  if (options.keepMetadata || options.autoOrient) {
+    std::string metadataMessage;
+    haveMetadata = sourcePath.empty() ? ReadMetadataFromMemory(input, metadata, metadataMessage)
+                                      : ReadMetadataFromFile(sourcePath, metadata, metadataMessage);
+  }
+
+  RgbaImage image;
+  int32_t sourceFormat = kFormatUnknown;
+  if (!DecodeImage(input, options.sampleSize, image, sourceFormat, message)) return false;
+
+  if (options.autoOrient && haveMetadata) {
+    RgbaImage upright;
+    if (!ApplyExifOrientation(image, ReadExifOrientation(metadata.exif), upright, message)) {
+      return false;
+    }
+    image = std::move(upright);
+  }
+  if (options.rotate != 0) {
+    RgbaImage rotated;
+    if (!RotateImage(image, options.rotate, rotated, message)) return false;
+    image = std::move(rotated);
+  }
+
+  // The JPEG decoder has already applied the sample size by DCT scaling.
+  const int32_t factor =
+      sourceFormat == kFormatJpeg ? std::min(options.sampleSize, 1) : options.sampleSize;
+  const TargetSize target =
+      ComputeTargetSize(image.width, image.height, options.minWidth, options.minHeight, factor);
+  if (target.width != image.width || target.height != image.height) {
+    RgbaImage resized;
+    if (!ResizeBilinear(image, target.width, target.height, resized, message)) return false;
+    image = std::move(resized);
+  }
+
+  ByteBuffer encoded;
+  if (!EncodeImage(image, options.format, options.quality, encoded, message)) return false;
+  image = RgbaImage();  // the pixels are no longer needed during the metadata copy
+  output = std::move(encoded);
+
+  if (options.keepMetadata && haveMetadata) return copyMetadataInto(metadata, options, output, message);
+  return true;
+}
+
+}  // namespace
+
+bool CompressImage(const ByteBuffer& input, const std::string& sourcePath,
+                   const CompressOptions& options, ByteBuffer& output, std::string& message) {
+  try {
+    return compressImage(input, sourcePath, options, output, message);
+  } catch (const std::bad_alloc&) {
+    // A picture whose buffers cannot be had fails the call instead of the host.
+    message = kImageTooLarge;
+  } catch (const std::length_error&) {
+    message = kImageTooLarge;
+  }
+  return false;
+}
+
+bool CompressFileToTarget(const ByteBuffer& input, const std::string& sourcePath,
+                          const CompressOptions& options, std::string& message) {
+  ByteBuffer output;
+  if (!CompressImage(input, sourcePath, options, output, message)) return false;
+  return WriteFileBytes(options.targetPath, output, message);
+}
+
+bool ReadFileBytes(const std::string& path, ByteBuffer& bytes, std::string& message) {
+  FilePtr file(std::fopen(path.c_str(), "rb"));
+  if (!file) {
+    message = "Failed to open file: " + path;
+    return false;
+  }
+  // Sizes are signed 32-bit positions: a file of 2 GiB or more has no usable size.
+  long size = -1;
+  if (std::fseek(file.get(), 0, SEEK_END) == 0) size = std::ftell(file.get());
+  if (size <= 0 || size > INT32_MAX) {
+    message = "Empty file: " + path;
+    return false;
+  }
+  std::rewind(file.get());
+  try {
+    bytes.resize(static_cast<size_t>(size));
+  } catch (const std::bad_alloc&) {
+    message = "Failed to read file: " + path;
+    return false;
+  }
+  if (std::fread(bytes.data(), 1, bytes.size(), file.get()) != bytes.size()) {
+    bytes.clear();
+    message = "Failed to read file: " + path;
+    return false;
+  }
+  return true;
+}
+
+bool WriteFileBytes(const std::string& path, const ByteBuffer& bytes, std::string& message) {
+  FILE* raw = path.empty() ? nullptr : std::fopen(path.c_str(), "wb");
+  if (raw == nullptr) {
+    message = "Failed to write file: " + path;
+    return false;
+  }
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), raw) == bytes.size();
+  // A write that only fails when the buffer is flushed must not pass as success.
+  const bool closed = std::fclose(raw) == 0;
+  if (!written || !closed) {
+    message = "Failed to write file: " + path;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace pixelmill_windows

@@ -1,0 +1,55 @@
+#pragma once
+// The codec plug-in's one operation: decode, turn upright, rotate, scale down, encode and
+// optionally carry the source's metadata over. Every step reports failure as false with
+// one English message; nothing here throws to its caller.
+
+#include "compress_options.h"
+#include "rgba_image.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace pixelmill_windows {
+
+using ByteBuffer = std::vector<uint8_t>;
+
+// The whole pipeline. An empty source path reads the metadata from the input bytes.
+bool CompressImage(const ByteBuffer& input, const std::string& sourcePath,
+                   const CompressOptions& options, ByteBuffer& output, std::string& message);
+// CompressImage, then the result written to options.targetPath.
+bool CompressFileToTarget(const ByteBuffer& input, const std::string& sourcePath,
+                          const CompressOptions& options, std::string& message);
+
+bool ReadFileBytes(const std::string& path, ByteBuffer& bytes, std::string& message);
+bool WriteFileBytes(const std::string& path, const ByteBuffer& bytes, std::string& message);
+
+// Decoding. `format` receives the detected format code.
+bool DecodeImage(const ByteBuffer& bytes, int32_t sampleSize, RgbaImage& image, int32_t& format,
+                 std::string& message);
+bool DecodeJpeg(const ByteBuffer& bytes, int32_t sampleSize, RgbaImage& image,
+                std::string& message);
+
+// Encoding.
+bool EncodeImage(const RgbaImage& image, int32_t format, int32_t quality, ByteBuffer& output,
+                 std::string& message);
+bool EncodeJpeg(const RgbaImage& image, int32_t quality, ByteBuffer& output, std::string& message);
+
+// Pixel steps; each returns a new picture.
+bool ApplyExifOrientation(const RgbaImage& image, int orientation, RgbaImage& out,
+                          std::string& message);
+void FlipHorizontal(RgbaImage& image);
+void FlipVertical(RgbaImage& image);
+bool RotateImage(const RgbaImage& image, int32_t degrees, RgbaImage& out, std::string& message);
+// One RGBA pixel at a fractional point; transparent black outside the usable area.
+void SampleBilinear(const RgbaImage& image, float x, float y, uint8_t* pixel);
+struct TargetSize {
+  int32_t width;
+  int32_t height;
+};
+TargetSize ComputeTargetSize(int32_t width, int32_t height, int32_t minWidth, int32_t minHeight,
+                             int32_t factor);
+bool ResizeBilinear(const RgbaImage& image, int32_t newWidth, int32_t newHeight, RgbaImage& out,
+                    std::string& message);
+
+}  // namespace pixelmill_windows

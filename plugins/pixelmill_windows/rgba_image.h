@@ -1,0 +1,38 @@
+#pragma once
+// A decoded picture as 8-bit RGBA rows from top to bottom, and the guarded allocation
+// every pixel step uses.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace pixelmill_windows {
+
+struct RgbaImage {
+  int32_t width = 0;
+  int32_t height = 0;
+  int32_t channels = 4;
+  std::vector<uint8_t> pixels;
+
+  [[nodiscard]] size_t stride() const { return static_cast<size_t>(width) * 4; }
+  [[nodiscard]] uint8_t* row(int32_t y) { return pixels.data() + static_cast<size_t>(y) * stride(); }
+  [[nodiscard]] const uint8_t* row(int32_t y) const {
+    return pixels.data() + static_cast<size_t>(y) * stride();
+  }
+};
+
+// Message of a picture whose buffer is too large to compute or to allocate.
+inline constexpr const char* kImageTooLarge = "Image too large";
+
+// The largest RGBA buffer a step may allocate. Sizes come from untrusted headers, and
+// Linux over-commits memory, so a failed allocation alone would not protect the host.
+size_t maxImageBytes();
+// Tests and the fuzzer lower the bound to keep runs small; 0 restores the default.
+void setMaxImageBytes(size_t bytes);
+
+// Sizes `image` to width × height RGBA (zeroed). False, with kImageTooLarge in `message`,
+// when a side is not positive, the size overflows, exceeds the bound or cannot be allocated.
+bool AllocateImage(RgbaImage& image, int64_t width, int64_t height, std::string& message);
+
+}  // namespace pixelmill_windows
