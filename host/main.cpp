@@ -1,4 +1,9 @@
-// Entry point of the host: keeps the arguments, starts the program's UI and runs the loop.
+// Entry point of the host: keeps the arguments, hands a second start's file to the running
+// instance, starts the platform thread and the plug-ins, then the program's UI and the loop.
+
+#include "plugin_host.h"
+#include "plugin_loader.h"
+#include "single_instance_relay.h"
 
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
@@ -40,8 +45,22 @@ int main(int argc, char* argv[]) {
   QGuiApplication app(argc, argv);
   QGuiApplication::setApplicationName(QStringLiteral("Savorlark"));
   QGuiApplication::setOrganizationName(QStringLiteral("Savorlark"));
-  QQuickStyle::setStyle(QStringLiteral("Material"));
 
+  // The self-test must run beside a normal instance, so it takes no part in the relay.
+  SingleInstanceRelay relay(selfTest ? QString() : SingleInstanceRelay::defaultServerName());
+  if (!selfTest && relay.start() == SingleInstanceRelay::Role::Secondary) {
+    return relay.handOver(QCoreApplication::arguments());
+  }
+
+  // Declared before the engine so the program's objects go first and the plug-ins last.
+  PluginHost host;
+  host.start();
+  QObject::connect(&relay, &SingleInstanceRelay::pathReceived, &host, [&host](const QByteArray& path) {
+    host.postCopyData(path + '\0');  // WM_COPYDATA carries the path NUL-terminated
+  });
+  PluginLoader::load(host, QCoreApplication::applicationDirPath(), PluginLoader::defaultPlugins());
+
+  QQuickStyle::setStyle(QStringLiteral("Material"));
   QQmlApplicationEngine engine;
   QObject::connect(&engine, &QQmlApplicationEngine::warnings, &app, [](const QList<QQmlError>& warnings) {
     for (const auto& w : warnings) {
@@ -54,6 +73,8 @@ int main(int argc, char* argv[]) {
     std::fprintf(stderr, "savorlark: the main window could not be loaded\n");
     return 1;
   }
+
+  host.setWindowHandle(engine.rootObjects().constFirst());
 
   if (selfTest) {
     auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().constFirst());

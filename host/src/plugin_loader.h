@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class PluginHost;
+
+// Finds plug-in shared libraries, opens them and calls their registration export once.
+class PluginLoader {
+public:
+  struct Spec {
+    QString fileName;      // e.g. "libdocklatch_plugin.so"
+    QByteArray exportName;  // e.g. "DocklatchPluginRegisterWithRegistrar"
+  };
+  struct Outcome {
+    Spec spec;
+    QString path;   // where it was found; empty when it was not
+    bool loaded = false;
+    QString error;  // why it was not loaded
+  };
+
+  // The program's two plug-ins.
+  static QList<Spec> defaultPlugins();
+  // Where plug-ins are looked for: the folder itself, then its "plugins" sub-folder.
+  static QStringList searchDirs(const QString& dir);
+
+  // Loads each plug-in from the first search folder that holds it. A plug-in that is
+  // missing or fails is logged and skipped; the others load regardless. Libraries stay
+  // loaded for the life of the process, since the host keeps their objects until exit.
+  static QList<Outcome> load(PluginHost& host, const QString& dir, const QList<Spec>& plugins);
+};

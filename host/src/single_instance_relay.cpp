@@ -1,0 +1,192 @@
+#include "single_instance_relay.h"
+
+#include "host_log.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLocalSocket>
+#include <QLockFile>
+#include <QStandardPaths>
+#include <QStringDecoder>
+#include <QTimer>
+#include <QtEndian>
+
+#include <cstdio>
+
+#ifdef Q_OS_LINUX
+#include <sys/socket.h>
+#include <unistd.h>
+#endif
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr qint64 kHeaderBytes = 4;
+constexpr int kMaxConnections = 16;
+constexpr char kAccepted = 1;
+constexpr char kRefused = 0;
+
+QString userTag() {
+#ifdef Q_OS_UNIX
+  return QString::number(::getuid());
+#else
+  return qEnvironmentVariable("USERNAME", u"user"_s);
+#endif
+}
+
+bool isAcceptablePath(const QByteArray& utf8) {
+  if (utf8.isEmpty() || utf8.contains('\0')) return false;
+  QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+  const QString text = decoder.decode(utf8);
+  return !decoder.hasError() && !text.isEmpty();
+}
+
+}  // namespace
+
+SingleInstanceRelay::SingleInstanceRelay(QString serverName, QObject* parent)
+    : QObject(parent), m_serverName(std::move(serverName)) {}
+
+SingleInstanceRelay::~SingleInstanceRelay() = default;
+
+QString SingleInstanceRelay::defaultServerName() {
+  const QString name = u"savorlark-"_s + userTag();
+  // The runtime folder is private to the user (0700), so no other user can squat the name.
+  const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+  return runtime.isEmpty() ? name : QDir(runtime).filePath(name);
+}
+
+QString SingleInstanceRelay::fileArgument(const QStringList& arguments) {
+  bool onlyFiles = false;
+  for (qsizetype i = 1; i < arguments.size(); ++i) {
+    const QString& arg = arguments.at(i);
+    if (!onlyFiles && arg == u"--"_s) {
+      onlyFiles = true;
+      continue;
+    }
+    if (arg.isEmpty() || (!onlyFiles && arg.startsWith(QLatin1Char('-')))) continue;
+    // The receiving instance runs in another folder, so a relative path must be resolved here.
+    return QFileInfo(arg).absoluteFilePath();
+  }
+  return {};
+}
+
+QString SingleInstanceRelay::fullServerName() const {
+  if (m_server && m_server->isListening()) return m_server->fullServerName();
+  return QDir::isAbsolutePath(m_serverName) ? m_serverName : QDir(QDir::tempPath()).filePath(m_serverName);
+}
+
+SingleInstanceRelay::Role SingleInstanceRelay::start() {
+  if (m_server && m_server->isListening()) return Role::Primary;
+  // Two starts at once must not both remove the socket and listen.
+  QLockFile lock(fullServerName() + u".lock"_s);
+  if (!lock.tryLock(kPeerTimeoutMs)) hostWarning(u"The single-instance lock was not taken"_s);
+
+  // Ask first: with access options Qt's listen() replaces an existing socket file instead
+  // of failing, which would silently take the name from a running instance.
+  if (otherInstanceAnswers()) return Role::Secondary;
+  // Nobody answers: any socket file left is from an instance that crashed.
+  QLocalServer::removeServer(m_serverName);
+  m_server = std::make_unique<QLocalServer>();
+  m_server->setSocketOptions(QLocalServer::UserAccessOption);
+  m_server->setMaxPendingConnections(kMaxConnections);
+  connect(m_server.get(), &QLocalServer::newConnection, this, &SingleInstanceRelay::onNewConnection);
+  if (m_server->listen(m_serverName)) return Role::Primary;
+  hostWarning(u"The single-instance socket %1 could not be opened: %2"_s.arg(m_serverName,
+                                                                             m_server->errorString()));
+  m_server.reset();
+  return Role::Failed;
+}
+
+bool SingleInstanceRelay::otherInstanceAnswers() const {
+  QLocalSocket socket;
+  socket.connectToServer(m_serverName);
+  const bool answered = socket.waitForConnected(1000);
+  socket.abort();
+  return answered;
+}
+
+int SingleInstanceRelay::handOver(const QStringList& arguments) const {
+  const QString file = fileArgument(arguments);
+  if (file.isEmpty()) {
+    std::fprintf(stderr, "savorlark: already running\n");
+    return 0;
+  }
+  if (!sendPath(file)) {
+    std::fprintf(stderr, "savorlark: the running instance did not take the file\n");
+    return 1;
+  }
+  return 0;
+}
+
+bool SingleInstanceRelay::sendPath(const QString& path, int timeoutMs) const {
+  const QByteArray utf8 = path.toUtf8();
+  if (!isAcceptablePath(utf8) || utf8.size() > kMaxPathBytes) return false;
+  QLocalSocket socket;
+  socket.connectToServer(m_serverName);
+  if (!socket.waitForConnected(timeoutMs)) return false;
+  QByteArray frame(kHeaderBytes, '\0');
+  qToLittleEndian<quint32>(static_cast<quint32>(utf8.size()), frame.data());
+  frame.append(utf8);
+  socket.write(frame);
+  if (!socket.waitForBytesWritten(timeoutMs)) return false;
+  if (socket.bytesAvailable() < 1 && !socket.waitForReadyRead(timeoutMs)) return false;
+  char answer = kRefused;
+  return socket.getChar(&answer) && answer == kAccepted;
+}
+
+void SingleInstanceRelay::onNewConnection() {
+  while (QLocalSocket* socket = m_server->nextPendingConnection()) {
+    socket->setParent(this);
+    connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+    const auto open = findChildren<QLocalSocket*>(Qt::FindDirectChildrenOnly).size();
+    if (open > kMaxConnections || !peerIsSameUser(socket)) {
+      socket->abort();
+      socket->deleteLater();
+      continue;
+    }
+    socket->setReadBufferSize(kHeaderBytes + kMaxPathBytes);
+    QTimer::singleShot(kPeerTimeoutMs, socket, [socket] { socket->abort(); });
+    connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readFrame(socket); });
+  }
+}
+
+void SingleInstanceRelay::readFrame(QLocalSocket* socket) {
+  if (socket->property("sl_done").toBool()) return;
+  if (socket->bytesAvailable() < kHeaderBytes) return;
+  char header[kHeaderBytes];
+  socket->peek(header, kHeaderBytes);
+  const qint64 length = qFromLittleEndian<quint32>(header);
+  const auto finish = [socket](char answer) {
+    socket->setProperty("sl_done", true);
+    socket->write(&answer, 1);
+    socket->flush();
+    socket->disconnectFromServer();
+  };
+  if (length == 0 || length > kMaxPathBytes) {
+    finish(kRefused);
+    return;
+  }
+  if (socket->bytesAvailable() < kHeaderBytes + length) return;
+  socket->skip(kHeaderBytes);
+  const QByteArray path = socket->read(length);
+  if (!isAcceptablePath(path)) {
+    finish(kRefused);
+    return;
+  }
+  finish(kAccepted);
+  Q_EMIT pathReceived(path);
+}
+
+bool SingleInstanceRelay::peerIsSameUser(QLocalSocket* socket) const {
+#ifdef Q_OS_LINUX
+  struct ucred cred {};
+  socklen_t len = sizeof(cred);
+  const auto fd = static_cast<int>(socket->socketDescriptor());
+  if (fd < 0 || ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0) return false;
+  return cred.uid == ::geteuid();
+#else
+  Q_UNUSED(socket);
+  return true;  // the socket's file permissions already limit it to this user
+#endif
+}

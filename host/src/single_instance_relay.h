@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QByteArray>
+#include <QLocalServer>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class QLocalSocket;
+class QLockFile;
+
+// Keeps one running instance per user: the first start listens on a user-only local socket;
+// a later start hands its file argument to the first and exits.
+//
+// Wire form (client -> server): a 4-byte little-endian length and that many bytes of UTF-8
+// path; the server answers one byte (1 = accepted, 0 = refused) and closes.
+class SingleInstanceRelay : public QObject {
+  Q_OBJECT
+
+public:
+  enum class Role { Primary, Secondary, Failed };
+
+  // A local peer is still outside input: frames are bounded and slow peers are cut off.
+  static constexpr qint64 kMaxPathBytes = 64 * 1024;
+  static constexpr int kPeerTimeoutMs = 5000;
+
+  // serverName: a plain name or an absolute socket path.
+  explicit SingleInstanceRelay(QString serverName, QObject* parent = nullptr);
+  ~SingleInstanceRelay() override;
+
+  // The socket of this OS user, in the user's private runtime folder.
+  static QString defaultServerName();
+  // The file argument of a start: the first argument that is not an option (everything
+  // after "--" counts as a file), made absolute against the starting process's folder.
+  static QString fileArgument(const QStringList& arguments);
+
+  // Listens when no instance runs (removing the socket a crashed instance left behind);
+  // Secondary when another instance answers.
+  Role start();
+  // For a start that found another instance running: hands it this start's file argument,
+  // if any. Returns the exit code for this start.
+  int handOver(const QStringList& arguments) const;
+  // Client side: sends one path to the running instance and waits for its answer.
+  bool sendPath(const QString& path, int timeoutMs = kPeerTimeoutMs) const;
+
+  [[nodiscard]] QString serverName() const { return m_serverName; }
+  [[nodiscard]] QString fullServerName() const;
+
+Q_SIGNALS:
+  // A path sent by a later start, as NUL-free UTF-8.
+  void pathReceived(const QByteArray& utf8Path);
+
+private:
+  void onNewConnection();
+  void readFrame(QLocalSocket* socket);
+  [[nodiscard]] bool peerIsSameUser(QLocalSocket* socket) const;
+  [[nodiscard]] bool otherInstanceAnswers() const;
+
+  QString m_serverName;
+  std::unique_ptr<QLocalServer> m_server;
+};
