@@ -1,7 +1,9 @@
 // The single-instance relay: a later start hands its file to the running instance, which
 // turns it into WM_COPYDATA on the platform thread; malformed frames and stale sockets.
 
+#include "base/channel/method_channel.h"
 #include "plugin_host.h"
+#include "plugin_loader.h"
 #include "single_instance_relay.h"
 
 #include <QCoreApplication>
@@ -201,6 +203,29 @@ private Q_SLOTS:
     QTRY_COMPARE(m_log.snapshot().size(), 1);
     QCOMPARE(received.size(), 1);
     QCOMPARE(m_log.snapshot().first(), QByteArrayLiteral("/x/good.cb1\0"));
+  }
+
+  // The whole road: a later start's file reaches the program as "openFile" through the
+  // file-open plug-in.
+  void fileOpenPluginTurnsTheFileIntoOpenFile() {
+#ifndef SL_DOCKLATCH_DIR
+    QSKIP("the file-open plug-in is not built");
+#else
+    const auto outcomes = PluginLoader::load(*m_host, QStringLiteral(SL_DOCKLATCH_DIR),
+                                             {PluginLoader::defaultPlugins().at(1)});
+    QVERIFY2(outcomes.first().loaded, qPrintable(outcomes.first().error));
+    MethodChannel channel(*m_host, u"com.vennic/docklatch"_s);
+    QStringList opened;
+    channel.setMethodCallHandler([&](const sl::MethodCall& call, MethodChannel::Responder respond) {
+      if (call.method == "openFile") opened.append(sl_qt::str(call.arguments));
+      respond(sl::MethodReply::success());
+    });
+    QCOMPARE(m_relay->start(), SingleInstanceRelay::Role::Primary);
+    QCOMPARE(laterStart({u"/r/汤.cb1"_s}), 0);
+    QTRY_COMPARE(opened, QStringList{u"/r/汤.cb1"_s});
+    // The plug-in does not consume the message: the host's other delegates still see it.
+    QTRY_COMPARE(m_log.snapshot().size(), 1);
+#endif
   }
 
   void fileArgument_data() {
