@@ -52,6 +52,18 @@ QImage quadrants(int width, int height) {
   return image;
 }
 
+QImage noise(int width, int height) {
+  QImage image(width, height, QImage::Format_RGB32);
+  uint32_t state = 12345;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      state = state * 1664525u + 1013904223u;
+      const int n = static_cast<int>(state >> 26);  // 0..63
+      image.setPixel(x, y, qRgb((x * 255 / width + n) & 255, (y * 255 / height + n) & 255, (n * 4) & 255));
+    }
+  return image;
+}
+
 bool facesUp(const QImage& image, QString* why) {
   const int w = image.width();
   const int h = image.height();

@@ -14,7 +14,9 @@ namespace fixtures {
 
 // Top-left red, top-right green, bottom-left blue, bottom-right yellow.
 QImage quadrants(int width, int height);
-QColor quadrantColor(int index);  // 0 TL, 1 TR, 2 BL, 3 BR
+QColor quadrantColor(int index);
+// Deterministic noise over a gradient: detail that an encoder's quality setting shows in.
+QImage noise(int width, int height);  // 0 TL, 1 TR, 2 BL, 3 BR
 // True when each quadrant's centre of `image` has the colour of the upright picture.
 bool facesUp(const QImage& image, QString* why = nullptr);
 

@@ -86,6 +86,9 @@ private Q_SLOTS:
     m_jpeg6 = path(QStringLiteral("oriented6.jpg"));
     QVERIFY(writeFile(m_jpeg6, encode(storedForOrientation(quadrants(400, 300), 6), "JPG")));
     setOrientation(m_jpeg6, 6);
+    // The metadata copy's temporary files go here, so the test can see none is left.
+    QVERIFY(QDir(m_dir.path()).mkdir(QStringLiteral("tmp")));
+    qputenv("TMPDIR", QFile::encodeName(path(QStringLiteral("tmp"))));
     m_empty = path(QStringLiteral("empty.png"));
     QVERIFY(writeFile(m_empty, QByteArray()));
   }
@@ -257,6 +260,344 @@ private Q_SLOTS:
     QCOMPARE(wide.result, plain.result);
     QCOMPARE(real.result, fallback.result);  // a real quality leaves 95
     QVERIFY(!(plain.result == fallback.result));
+  }
+
+  // Bounds are minimums on the smaller ratio; a sample size shrinks further; JPEG sources
+  // are shrunk by the decoder itself, by the largest power of two not above the sample size.
+  void sizeRule_data() {
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<int>("minWidth");
+    QTest::addColumn<int>("minHeight");
+    QTest::addColumn<int>("sampleSize");
+    QTest::addColumn<QSize>("expected");
+
+    const QByteArray png = encode(quadrants(4000, 3000), "PNG");
+    const QByteArray jpeg = encode(quadrants(4000, 3000), "JPG", 90);
+    QTest::newRow("png bounds 1920x1080") << png << 1920 << 1080 << 1 << QSize(1920, 1440);
+    QTest::newRow("png sample 4") << png << 1920 << 1080 << 4 << QSize(1000, 750);
+    QTest::newRow("png sample 3") << png << kNoBound << kNoBound << 3 << QSize(1333, 1000);
+    QTest::newRow("jpeg sample 4: decoded small, not resized") << jpeg << 1920 << 1080 << 4 << QSize(1000, 750);
+    QTest::newRow("jpeg sample 3: half") << jpeg << kNoBound << kNoBound << 3 << QSize(2000, 1500);
+    QTest::newRow("jpeg sample 5: quarter") << jpeg << kNoBound << kNoBound << 5 << QSize(1000, 750);
+    QTest::newRow("jpeg sample 7: quarter") << jpeg << kNoBound << kNoBound << 7 << QSize(1000, 750);
+    QTest::newRow("jpeg sample 16: eighth") << jpeg << kNoBound << kNoBound << 16 << QSize(500, 375);
+    QTest::newRow("jpeg sample 0 and -3: full") << jpeg << kNoBound << kNoBound << -3 << QSize(4000, 3000);
+    QTest::newRow("smaller than the bounds") << m_pngBytes << 1920 << 1080 << 1 << QSize(400, 300);
+    const QByteArray square = encode(quadrants(500, 500), "PNG");
+    QTest::newRow("bounds 1x1") << square << 1 << 1 << 1 << QSize(1, 1);
+    QTest::newRow("bounds 0x0") << square << 0 << 0 << 1 << QSize(1, 1);
+    QTest::newRow("bounds -5x-5") << m_pngBytes << -5 << -5 << 1 << QSize(1, 1);
+    QTest::newRow("one side stays above its bound") << m_pngBytes << 100 << 200 << 1 << QSize(267, 200);
+  }
+  void sizeRule() {
+    QFETCH(QByteArray, input);
+    QFETCH(int, minWidth);
+    QFETCH(int, minHeight);
+    QFETCH(int, sampleSize);
+    QFETCH(QSize, expected);
+    const auto reply = compressList(input, minWidth, minHeight, 90, 0, true, 1, false, sampleSize);
+    QVERIFY2(reply.isSuccess(), reply.errorMessage.value_or("").c_str());
+    QCOMPARE(replyImage(reply).size(), expected);
+  }
+
+  void orientationIsTurnedBeforeScaling() {
+    const QString file = path(QStringLiteral("big6.jpg"));
+    // Stored 4000 × 3000, upright 3000 × 4000.
+    QVERIFY(writeFile(file, encode(storedForOrientation(quadrants(3000, 4000), 6), "JPG", 90)));
+    setOrientation(file, 6);
+    const auto reply = call("compressWithFile", fileArgs(text(file), 2560, 1920, 90, 0, true, 0, false));
+    QVERIFY(reply.isSuccess());
+    const QImage out = replyImage(reply);
+    QCOMPARE(out.size(), QSize(2560, 3413));
+    QVERIFY(facesUp(out));
+  }
+
+  void exifOrientation_data() {
+    QTest::addColumn<int>("orientation");
+    QTest::addColumn<bool>("keepMetadata");
+    QTest::addColumn<int>("format");
+    for (int n = 1; n <= 8; ++n) {
+      QTest::addRow("orientation %d", n) << n << false << 0;
+      QTest::addRow("orientation %d, metadata kept", n) << n << true << 0;
+    }
+    QTest::newRow("orientation 6 to png, metadata kept") << 6 << true << 1;
+    QTest::newRow("orientation 8 to webp, metadata kept") << 8 << true << 3;
+  }
+  void exifOrientation() {
+    QFETCH(int, orientation);
+    QFETCH(bool, keepMetadata);
+    QFETCH(int, format);
+    const QImage upright = quadrants(64, 48);
+    const QString file = path(QStringLiteral("orient%1.jpg").arg(orientation));
+    QVERIFY(writeFile(file, encode(storedForOrientation(upright, orientation), "JPG")));
+    setOrientation(file, orientation);
+    const QByteArray sourceBytes = readFile(file);
+
+    // Through a file and through bytes: the orientation comes from either.
+    const auto fromFile = call("compressWithFile",
+                               fileArgs(text(file), kNoBound, kNoBound, 95, 0, true, format, keepMetadata));
+    const auto fromBytes = compressList(sourceBytes, kNoBound, kNoBound, 95, 0, true, format, keepMetadata);
+    for (const auto* reply : {&fromFile, &fromBytes}) {
+      QVERIFY2(reply->isSuccess(), reply->errorMessage.value_or("").c_str());
+      const QByteArray bytes = toQByteArray(reply->result.bytes());
+      const QImage out = QImage::fromData(bytes);
+      QCOMPARE(out.size(), QSize(64, 48));
+      QString why;
+      QVERIFY2(facesUp(out, &why), qPrintable(why));
+      // Nothing in the output may turn the upright pixels again.
+      const MetadataSummary meta = readMetadata(bytes);
+      QVERIFY(meta.readable);
+      if (keepMetadata) {
+        QCOMPARE(meta.orientation.value_or("missing"), std::string("1"));
+      } else {
+        QVERIFY(!meta.orientation.has_value() || *meta.orientation == "1");
+      }
+    }
+  }
+
+  void orientationKeptWithoutAutoOrient() {
+    const auto reply = call("compressWithFile", fileArgs(text(m_jpeg6), kNoBound, kNoBound, 95, 0, false, 0, true));
+    QVERIFY(reply.isSuccess());
+    const QByteArray bytes = toQByteArray(reply.result.bytes());
+    QCOMPARE(QImage::fromData(bytes).size(), QSize(300, 400));
+    QCOMPARE(readMetadata(bytes).orientation.value_or("missing"), std::string("6"));
+    // A rotation turns the pixels, so the old value would be wrong: it is reset.
+    const auto rotated = call("compressWithFile", fileArgs(text(m_jpeg6), kNoBound, kNoBound, 95, 90, false, 0, true));
+    QVERIFY(rotated.isSuccess());
+    QCOMPARE(readMetadata(toQByteArray(rotated.result.bytes())).orientation.value_or("missing"), std::string("1"));
+  }
+
+  void metadataKeptAndDropped_data() {
+    QTest::addColumn<QString>("sourceFormat");
+    QTest::addColumn<int>("format");
+    QTest::addColumn<bool>("keep");
+    QTest::newRow("jpeg to jpeg, kept") << "JPG" << 0 << true;
+    QTest::newRow("jpeg to jpeg, dropped") << "JPG" << 0 << false;
+    QTest::newRow("jpeg to png, kept") << "JPG" << 1 << true;
+    QTest::newRow("jpeg to webp, kept") << "JPG" << 3 << true;
+    QTest::newRow("png to jpeg, kept") << "PNG" << 0 << true;
+  }
+  void metadataKeptAndDropped() {
+    QFETCH(QString, sourceFormat);
+    QFETCH(int, format);
+    QFETCH(bool, keep);
+    const QString file = path(QStringLiteral("meta.") + sourceFormat.toLower());
+    QVERIFY(writeFile(file, encode(quadrants(80, 60), sourceFormat.toLatin1().constData())));
+    addSampleMetadata(file);
+    const auto reply = call("compressWithFile", fileArgs(text(file), kNoBound, kNoBound, 90, 0, true, format, keep));
+    QVERIFY2(reply.isSuccess(), reply.errorMessage.value_or("").c_str());
+    const QByteArray bytes = toQByteArray(reply.result.bytes());
+    QCOMPARE(QImage::fromData(bytes).size(), QSize(80, 60));
+    const MetadataSummary meta = readMetadata(bytes);
+    QCOMPARE(meta.artist.has_value(), keep);
+    if (keep) {
+      QCOMPARE(*meta.artist, std::string("Savorlark cook"));
+      if (format != 3) {  // WebP has no IPTC container
+        QCOMPARE(meta.caption.value_or("missing"), std::string("Braised tofu"));
+      }
+      QVERIFY(meta.title.has_value());
+    } else {
+      QVERIFY(!meta.caption && !meta.title);
+    }
+  }
+
+  void keepMetadataWithoutAnyGivesPlainBytes() {
+    const auto kept = call("compressWithFile", fileArgs(text(m_png), kNoBound, kNoBound, 90, 0, true, 0, true));
+    const auto plain = call("compressWithFile", fileArgs(text(m_png), kNoBound, kNoBound, 90, 0, true, 0, false));
+    QVERIFY(kept.isSuccess() && plain.isSuccess());
+    QCOMPARE(kept.result, plain.result);
+  }
+
+  void outputFormats_data() {
+    QTest::addColumn<int>("format");
+    QTest::addColumn<QByteArray>("magic");  // empty: an error with this message
+    QTest::addColumn<QString>("message");
+    QTest::newRow("jpeg") << 0 << QByteArray("\xFF\xD8\xFF") << "";
+    QTest::newRow("png") << 1 << QByteArray("\x89PNG") << "";
+    QTest::newRow("heif") << 2 << QByteArray() << "HEIC not supported";
+    QTest::newRow("webp") << 3 << QByteArray("RIFF") << "";
+    QTest::newRow("code 4") << 4 << QByteArray() << "Unsupported output format";
+    QTest::newRow("code -1") << -1 << QByteArray() << "Unsupported output format";
+  }
+  void outputFormats() {
+    QFETCH(int, format);
+    QFETCH(QByteArray, magic);
+    QFETCH(QString, message);
+    const auto reply = compressList(m_pngBytes, kNoBound, kNoBound, 80, 0, true, format, false);
+    if (magic.isEmpty()) {
+      QCOMPARE(QString::fromStdString(reply.errorCode), QStringLiteral("compress_error"));
+      QCOMPARE(QString::fromStdString(reply.errorMessage.value_or("")), message);
+      return;
+    }
+    QVERIFY(reply.isSuccess());
+    const QByteArray bytes = toQByteArray(reply.result.bytes());
+    QVERIFY(bytes.startsWith(magic));
+    const QImage out = QImage::fromData(bytes);
+    QCOMPARE(out.size(), QSize(400, 300));
+    QVERIFY(facesUp(out));
+  }
+
+  void inputFormats_data() {
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QString>("message");  // empty: decodes
+    const QImage picture = quadrants(120, 90);
+    QTest::newRow("jpeg") << encode(picture, "JPG") << "";
+    QTest::newRow("png") << encode(picture, "PNG") << "";
+    QTest::newRow("webp") << encode(picture, "WEBP") << "";
+    QTest::newRow("grey jpeg") << encode(picture.convertToFormat(QImage::Format_Grayscale8), "JPG") << "";
+    QTest::newRow("cmyk jpeg") << cmykJpeg(32, 32) << "Unsupported JPEG components";
+    QTest::newRow("bmp") << encode(picture, "BMP") << "Unknown image format";
+    QTest::newRow("gif header") << QByteArray("GIF89a\x10\x00\x10\x00\x00\x00\x00", 13) << "Unknown image format";
+    QTest::newRow("heif") << QByteArray("\x00\x00\x00\x18" "ftypheic\x00\x00\x00\x00mif1heic", 24) << "HEIC not supported";
+    QTest::newRow("avif") << QByteArray("\x00\x00\x00\x1C" "ftypavif\x00\x00\x00\x00", 16) << "HEIC not supported";
+    QTest::newRow("11 bytes") << QByteArray("hello world") << "Unknown image format";
+    QTest::newRow("png signature start, 7 bytes") << QByteArray("\x89PNG\r\n\x1A", 7) << "Unknown image format";
+  }
+  void inputFormats() {
+    QFETCH(QByteArray, input);
+    QFETCH(QString, message);
+    const auto reply = compressList(input, kNoBound, kNoBound, 90, 0, true, 1, false);
+    if (message.isEmpty()) {
+      QVERIFY2(reply.isSuccess(), reply.errorMessage.value_or("").c_str());
+      const QImage out = replyImage(reply);
+      QCOMPARE(out.size(), QSize(120, 90));
+      return;
+    }
+    QCOMPARE(QString::fromStdString(reply.errorCode), QStringLiteral("compress_error"));
+    QCOMPARE(QString::fromStdString(reply.errorMessage.value_or("")), message);
+  }
+
+  // Broken and hostile files end in an error reply, never in a crash of the host.
+  void brokenInputs_data() {
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QString>("message");
+    const QImage picture = quadrants(120, 90);
+    const QByteArray jpeg = encode(picture, "JPG");
+    const QByteArray png = encode(picture, "PNG");
+    const QByteArray webp = encode(picture, "WEBP");
+    QTest::newRow("jpeg cut in half") << jpeg.left(jpeg.size() / 2) << "JPEG decode failed";
+    QTest::newRow("jpeg marker only") << jpeg.left(2) << "JPEG decode failed";
+    QTest::newRow("jpeg header only") << jpeg.left(200) << "JPEG decode failed";
+    QTest::newRow("png cut in half") << png.left(png.size() / 2) << "PNG decode failed";
+    QTest::newRow("png signature only") << png.left(8) << "PNG read header failed";
+    QTest::newRow("png bad header crc") << QByteArray(png).replace(29, 1, "\x00") << "PNG read header failed";
+    QTest::newRow("webp cut in half") << webp.left(webp.size() / 2) << "WebP decode failed";
+    QTest::newRow("webp riff header only") << webp.left(12) << "WebP header parse failed";
+    QByteArray garbledJpeg = jpeg;
+    for (int i = 0; i < 40; ++i) garbledJpeg[i + 2] = char(0xFF);
+    QTest::newRow("jpeg garbled header") << garbledJpeg << "JPEG decode failed";
+    QTest::newRow("jpeg claiming 60000x60000") << jpegClaiming(60000, 60000) << "Image too large";
+    QTest::newRow("png claiming 100000x100000") << pngClaiming(100000, 100000) << "Image too large";
+    QTest::newRow("png claiming 2^31-1 wide") << pngClaiming(0x7FFFFFFF, 1) << "PNG read header failed";
+  }
+  void brokenInputs() {
+    QFETCH(QByteArray, input);
+    QFETCH(QString, message);
+    for (bool keep : {false, true}) {
+      const auto reply = compressList(input, 1920, 1080, 90, 0, true, 0, keep);
+      QCOMPARE(QString::fromStdString(reply.errorCode), QStringLiteral("compress_error"));
+      QCOMPARE(QString::fromStdString(reply.errorMessage.value_or("")), message);
+    }
+  }
+
+  void rotation_data() {
+    QTest::addColumn<int>("degrees");
+    QTest::addColumn<int>("sameAs");  // -1: no twin
+    QTest::newRow("360 is none") << 360 << 0;
+    QTest::newRow("-360 is none") << -360 << 0;
+    QTest::newRow("-90 is 270") << -90 << 270;
+    QTest::newRow("450 is 90") << 450 << 90;
+  }
+  void rotation() {
+    QFETCH(int, degrees);
+    QFETCH(int, sameAs);
+    const auto a = compressList(m_pngBytes, kNoBound, kNoBound, 90, degrees, true, 1, false);
+    const auto b = compressList(m_pngBytes, kNoBound, kNoBound, 90, sameAs, true, 1, false);
+    QVERIFY(a.isSuccess() && b.isSuccess());
+    QCOMPARE(a.result, b.result);
+  }
+
+  void rotationTurnsClockwise() {
+    const auto reply = compressList(m_pngBytes, kNoBound, kNoBound, 90, 90, true, 1, false);
+    QVERIFY(reply.isSuccess());
+    const QImage out = replyImage(reply);
+    QCOMPARE(out.size(), QSize(300, 400));
+    // Clockwise: the top-left red quadrant lands at the top right.
+    QCOMPARE(out.pixelColor(225, 100), quadrantColor(0));
+    QCOMPARE(out.pixelColor(75, 100), quadrantColor(2));
+  }
+
+  void oddAngleGrowsWithTransparentCorners() {
+    const auto reply = compressList(m_pngBytes, kNoBound, kNoBound, 90, 45, true, 1, false);
+    QVERIFY(reply.isSuccess());
+    const QImage out = replyImage(reply);
+    // ceil(300 sin 45 + 400 cos 45) and ceil(300 cos 45 + 400 sin 45)
+    QCOMPARE(out.size(), QSize(495, 495));
+    QCOMPARE(qAlpha(out.pixel(0, 0)), 0);
+    QCOMPARE(qAlpha(out.pixel(494, 494)), 0);
+    QCOMPARE(qAlpha(out.pixel(247, 247)), 255);
+  }
+
+  void jpegOutputDropsAlphaKeepsColour() {
+    QImage clear(32, 32, QImage::Format_ARGB32);
+    clear.fill(qRgba(200, 100, 50, 0));
+    const auto reply = compressList(encode(clear, "PNG"), kNoBound, kNoBound, 100, 0, true, 0, false);
+    QVERIFY(reply.isSuccess());
+    const QColor c = replyImage(reply).pixelColor(16, 16);
+    QVERIFY2(qAbs(c.red() - 200) <= 3 && qAbs(c.green() - 100) <= 3 && qAbs(c.blue() - 50) <= 3,
+             qPrintable(c.name()));
+  }
+
+  void qualityIsClampedForJpegOnly_data() {
+    QTest::addColumn<int>("format");
+    QTest::addColumn<int>("quality");
+    QTest::addColumn<int>("sameAs");  // -1: an encode failure
+    QTest::newRow("jpeg 0 is 1") << 0 << 0 << 1;
+    QTest::newRow("jpeg -20 is 1") << 0 << -20 << 1;
+    QTest::newRow("jpeg 150 is 100") << 0 << 150 << 100;
+    QTest::newRow("webp 150 is passed on unchanged") << 3 << 150 << -1;
+  }
+  void qualityIsClampedForJpegOnly() {
+    QFETCH(int, format);
+    QFETCH(int, quality);
+    QFETCH(int, sameAs);
+    const auto a = compressList(m_pngBytes, kNoBound, kNoBound, quality, 0, true, format, false);
+    if (sameAs < 0) {
+      QCOMPARE(QString::fromStdString(a.errorMessage.value_or("")), QStringLiteral("WebP encode failed"));
+      return;
+    }
+    const auto b = compressList(m_pngBytes, kNoBound, kNoBound, sameAs, 0, true, format, false);
+    QVERIFY(a.isSuccess() && b.isSuccess());
+    QCOMPARE(a.result, b.result);
+  }
+
+  void qualityChangesTheEncoding() {
+    const QByteArray photo = encode(noise(300, 200), "PNG");
+    for (int format : {0, 3}) {
+      const auto low = compressList(photo, kNoBound, kNoBound, 10, 0, true, format, false);
+      const auto high = compressList(photo, kNoBound, kNoBound, 95, 0, true, format, false);
+      QVERIFY(low.isSuccess() && high.isSuccess());
+      QVERIFY(low.result.bytes().size() < high.result.bytes().size());
+    }
+  }
+
+  void garbageCallBytesGetAnErrorReply() {
+    const sl::Bytes reply = m_host->sendRaw(kChannel, sl::Bytes{6, 0x80});
+    QCOMPARE(sl::decodeReply(reply).kind, sl::MethodReply::Kind::Error);
+  }
+
+  void noTemporaryFolderFailsTheMetadataCopy() {
+    const QByteArray saved = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(path(QStringLiteral("no-such-tmp"))));
+    const auto reply = call("compressWithFile", fileArgs(text(m_jpeg6), kNoBound, kNoBound, 90, 0, true, 0, true));
+    qputenv("TMPDIR", saved);
+    QCOMPARE(QString::fromStdString(reply.errorCode), QStringLiteral("compress_error"));
+    QCOMPARE(QString::fromStdString(reply.errorMessage.value_or("")), QStringLiteral("Failed to create temp path"));
+  }
+
+  // Runs last: every metadata copy above removed its temporary file.
+  void noTemporaryFilesLeft() {
+    QCOMPARE(QDir(path(QStringLiteral("tmp"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
   }
 };
 
