@@ -178,6 +178,9 @@ private Q_SLOTS:
     std::vector<int> answers(kCalls, 0);
     std::vector<QByteArray> replies(kCalls);
     bool offMain = false;
+    for (int i = 0; i < kCalls; i += int(channels.size())) {
+      QTest::ignoreMessage(QtWarningMsg, "savorlark host: a plug-in answered a call that was already answered");
+    }
     for (int i = 0; i < kCalls; ++i) {
       const sl::Bytes message = sl::encodeMethodCall({methods[i % methods.size()].toStdString(), int32_t{i}});
       m_host->send(channels[i % channels.size()], sl_qt::bytes(message), [&, i](const QByteArray& r) {

@@ -164,6 +164,15 @@ private Q_SLOTS:
     QTRY_COMPARE(m_log.snapshot().size(), 1);
   }
 
+  // Qt's listen() with access options would replace a live socket; a second relay must defer.
+  void secondRelayDoesNotTakeOverARunningOne() {
+    QCOMPARE(m_relay->start(), SingleInstanceRelay::Role::Primary);
+    SingleInstanceRelay other(m_server);
+    QCOMPARE(other.start(), SingleInstanceRelay::Role::Secondary);
+    QCOMPARE(laterStart({u"/x/c.cb1"_s}), 0);
+    QTRY_COMPARE(m_log.snapshot().size(), 1);
+  }
+
   void socketIsUserOnly() {
     QCOMPARE(m_relay->start(), SingleInstanceRelay::Role::Primary);
     const QFile::Permissions perms = QFileInfo(m_relay->fullServerName()).permissions();
