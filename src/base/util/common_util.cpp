@@ -10,6 +10,7 @@
 #include <unicode/unistr.h>
 
 #include <memory>
+#include <mutex>
 
 using namespace Qt::StringLiterals;
 
@@ -44,12 +45,29 @@ bool isEmojiDressing(char32_t cp) {
   return cp == 0xFE0F || cp == 0xFE0E || cp == 0x20E3 || (cp >= 0xE0020 && cp <= 0xE007F);
 }
 
+// Readings that the character transliterator gets wrong in dish and ingredient names: it
+// knows one reading per character and no words ("茄" is "jia" to it, so 番茄 would sort as
+// "fanjia"). Applied after Traditional→Simplified and before the character readings.
+constexpr const char* kFoodReadings =
+    "番茄 > fanqie ; 茄 > qie ; 调料 > tiaoliao ; 调味 > tiaowei ; 调和 > tiaohe ; 蛤蜊 > geli ; "
+    "长豆角 > changdoujiao ; 长粒 > changli ; 薄荷 > bohe ; ";
+
 // The transliterator is costly to build, so each thread keeps one.
 icu::Transliterator* hanToLatin() {
+  static std::once_flag registered;
+  std::call_once(registered, [] {
+    UErrorCode status = U_ZERO_ERROR;
+    UParseError parseError{};
+    icu::Transliterator* food = icu::Transliterator::createFromRules(
+        icu::UnicodeString::fromUTF8("Savorlark-FoodReadings"), icu::UnicodeString::fromUTF8(kFoodReadings),
+        UTRANS_FORWARD, parseError, status);
+    if (U_SUCCESS(status) && food) icu::Transliterator::registerInstance(food);  // ICU takes ownership
+  });
   thread_local std::unique_ptr<icu::Transliterator> instance = [] {
     UErrorCode status = U_ZERO_ERROR;
     std::unique_ptr<icu::Transliterator> t(icu::Transliterator::createInstance(
-        icu::UnicodeString::fromUTF8("Hant-Hans; Han-Latin; Latin-ASCII"), UTRANS_FORWARD, status));
+        icu::UnicodeString::fromUTF8("Hant-Hans; Savorlark-FoodReadings; Han-Latin; Latin-ASCII"), UTRANS_FORWARD,
+        status));
     if (U_FAILURE(status)) t.reset();
     return t;
   }();

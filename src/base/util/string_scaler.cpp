@@ -87,8 +87,8 @@ const QList<StringScaler::Glyph>& StringScaler::glyphTable() {
 }
 
 QString StringScaler::roundedText(double v) {
-  const double hundred = v * 100;
-  const double rounded = std::isfinite(hundred) ? std::round(hundred) / 100 : v;
+  // From 2^52 on a double has no fraction left to round, and ×100÷100 would only lose digits.
+  const double rounded = std::fabs(v) >= 4503599627370496.0 ? v : std::round(v * 100) / 100;
   QString text = QString::number(rounded, 'f', 2);
   if (text.endsWith(QLatin1Char('0'))) text.chop(1);
   if (text.endsWith(u".0"_s)) text.chop(2);

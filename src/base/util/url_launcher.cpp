@@ -23,15 +23,16 @@ QUrl IUrlLauncher::mailUri(const QString& address, const QString& body, const QS
   return QUrl::fromEncoded(encoded, QUrl::StrictMode);
 }
 
-bool UrlLauncher::openLink(const std::optional<QString>& address) {
+bool IUrlLauncher::openLink(const std::optional<QString>& address) {
   if (!address) return false;
   const auto url = openableLink(*address);
   if (!url) return false;
-  return QDesktopServices::openUrl(*url);
+  return launchUrl(*url);
 }
 
-void UrlLauncher::openMail(const QString& address, const QString& body, const QString& subject) {
+void IUrlLauncher::openMail(const QString& address, const QString& body, const QString& subject) {
   const QUrl uri = mailUri(address, body, subject);
-  if (!QDesktopServices::openUrl(uri))
-    throw UrlLauncherError("no application opened the mail address " + uri.toString().toStdString());
+  if (!launchUrl(uri)) throw UrlLauncherError("no application opened the mail address " + uri.toString().toStdString());
 }
+
+bool UrlLauncher::launchUrl(const QUrl& url) { return QDesktopServices::openUrl(url); }

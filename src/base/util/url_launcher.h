@@ -14,15 +14,16 @@ public:
   using std::runtime_error::runtime_error;
 };
 
-// Opens web addresses and new mails in outside applications.
+// Opens web addresses and new mails in outside applications. The checks live here, so
+// every implementation (and the test fake) only hands a vetted address to the platform.
 class IUrlLauncher : public ServiceInterface<IUrlLauncher> {
 public:
   virtual ~IUrlLauncher() = default;
   // False for none and for anything but an http or https address with a host; otherwise
   // the platform launcher's answer.
-  virtual bool openLink(const std::optional<QString>& address) = 0;
+  bool openLink(const std::optional<QString>& address);
   // Opens a new mail; throws UrlLauncherError when the platform cannot.
-  virtual void openMail(const QString& address, const QString& body, const QString& subject) = 0;
+  void openMail(const QString& address, const QString& body, const QString& subject);
 
   // The registered launcher (tests register a fake), else a new UrlLauncher.
   static std::shared_ptr<IUrlLauncher> get();
@@ -32,11 +33,14 @@ public:
   // "mailto:" + address + "?subject=…&body=…" with subject and body percent-encoded as
   // query values, so "&" or "=" in them cannot add or change fields.
   static QUrl mailUri(const QString& address, const QString& body, const QString& subject);
+
+protected:
+  // Hands the address to the platform; true when an application took it.
+  virtual bool launchUrl(const QUrl& url) = 0;
 };
 
 // The desktop implementation through QDesktopServices.
 class UrlLauncher : public IUrlLauncher {
-public:
-  bool openLink(const std::optional<QString>& address) override;
-  void openMail(const QString& address, const QString& body, const QString& subject) override;
+protected:
+  bool launchUrl(const QUrl& url) override;
 };
