@@ -1,0 +1,43 @@
+#pragma once
+
+#include "data/info/sync_net_info.h"
+#include "data/info/table_rows.h"
+
+#include <QList>
+#include <QStringList>
+
+#include <optional>
+
+// Wire form of a cooking note; the picture list travels as one joined text.
+struct ExperienceReceive : ReceiveBaseInfo {
+  std::optional<QString> content;
+  std::optional<QString> imageUris;
+  std::optional<QString> voicePath;
+  std::optional<QString> voiceText;
+  std::optional<QString> recipeId;
+  qint64 createTime = 0;
+
+  [[nodiscard]] OrderedJson toJson() const;
+  static ExperienceReceive fromJson(const OrderedJson& obj);
+};
+
+// A dated cooking note on a recipe: text, pictures and (carried only) a voice recording.
+struct ExperienceInfo : SyncNetInfo {
+  std::optional<QString> recipeId;
+  MicroTime createTime;
+  std::optional<QString> content;
+  std::optional<QStringList> imageUris;
+  std::optional<QString> voicePath;
+  std::optional<QString> voiceText;
+
+  static ExperienceInfo receive(const ExperienceReceive& wire);
+  static ExperienceInfo tableData(const ExperienceTableData& row);
+  // createTime given: it is both the note's date and its update time.
+  static ExperienceInfo newData(const std::optional<QString>& recipeId, const std::optional<QString>& content,
+                                const std::optional<QStringList>& imageUris,
+                                std::optional<MicroTime> createTime = std::nullopt);
+  [[nodiscard]] ExperienceReceive toReceive() const;
+  [[nodiscard]] ExperienceTableData toTabData() const;
+  // The notes of the rows, newest update first.
+  static QList<ExperienceInfo> experienceTagDataList(const QList<ExperienceTableData>& rows);
+};

@@ -1,0 +1,3 @@
+#include "data/info/info_tr.h"
+
+QString infoTr(const QString& key) { return key; }

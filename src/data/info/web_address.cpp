@@ -1,0 +1,27 @@
+#include "data/info/web_address.h"
+
+#include <QRegularExpression>
+#include <QUrl>
+
+using namespace Qt::StringLiterals;
+
+bool WebAddress::isHttpImageUri(const std::optional<QString>& text) {
+  if (!text) return false;
+  const QUrl url(text->trimmed());
+  if (!url.isValid() || url.host().isEmpty()) return false;
+  const QString scheme = url.scheme().toLower();
+  return scheme == u"http"_s || scheme == u"https"_s;
+}
+
+QString WebAddress::normalizeHttpImageUri(const QString& text) {
+  return isHttpImageUri(text) ? text.trimmed() : text;
+}
+
+bool WebAddress::isWebAddress(const std::optional<QString>& text) {
+  if (!text) return false;
+  // \z instead of $: the address must end at the end of the text, not before a final
+  // line break.
+  static const QRegularExpression re(
+      uR"(^((((H|h)(T|t)|(F|f))(T|t)(P|p)((S|s)?))\://)?(www.|[a-zA-Z0-9].)[a-zA-Z0-9\-\.]+\.[a-zA-Z]{2,6}(\:[0-9]{1,5})*(/(\z|[a-zA-Z0-9\.\,\;\?\'\\\+&amp;%\$#\=~_\-]+))*\z)"_s);
+  return re.match(*text).hasMatch();
+}
