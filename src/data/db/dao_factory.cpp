@@ -1,0 +1,14 @@
+#include "data/db/dao_factory.h"
+
+#include "data/db/db_error.h"
+
+DaoFactory& DaoFactory::instance() {
+  static DaoFactory factory;
+  return factory;
+}
+
+MyDatabase& DaoFactory::db() {
+  MyDatabase* held = m_holder ? m_holder() : nullptr;
+  if (!held) throw NoDatabaseError("no_user_database");
+  return *held;
+}

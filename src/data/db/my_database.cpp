@@ -1,0 +1,169 @@
+#include "data/db/my_database.h"
+
+#include "base/service/i_logger.h"
+#include "data/db/db_error.h"
+#include "data/db/regexp_function.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <SQLiteCpp/Exception.h>
+#include <SQLiteCpp/Transaction.h>
+
+using namespace Qt::StringLiterals;
+
+StatementHandle::~StatementHandle() {
+  if (m_st && m_db) m_db->giveBack(std::move(m_key), std::move(m_st));
+}
+
+
+
+SQLite::Database& MyDatabase::connection() {
+  switch (m_state) {
+  case State::Open: return *m_db;
+  case State::Failed: throw DatabaseError(m_failure);
+  case State::Closed: throw DatabaseError("database_closed");
+  case State::Made: break;
+  }
+  open();
+  return *m_db;
+}
+
+void MyDatabase::open() {
+  const bool inMemory = m_path == u":memory:"_s;
+  try {
+    if (!inMemory) {
+      const QString folder = QFileInfo(m_path).absolutePath();
+      if (!QDir().mkpath(folder)) throw DatabaseError(u"cannot create the database folder "_s + folder);
+    }
+    m_db = std::make_unique<SQLite::Database>(m_path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+    SqlFunctions::registerRegexp(m_db->getHandle());
+    // WAL lets a reader see a consistent file while a write is in progress.
+    if (!inMemory) {
+      m_db->exec("PRAGMA journal_mode=WAL");
+      m_db->exec("PRAGMA synchronous=NORMAL");
+    }
+  } catch (const SQLite::Exception& e) {
+    m_db.reset();
+    throw DatabaseError(e.what());
+  } catch (...) {
+    m_db.reset();
+    throw;
+  }
+  try {
+    migrate();
+    m_state = State::Open;
+  } catch (const std::exception& e) {
+    // The schema step failed: this object stays unusable, with the same error every time.
+    m_failure = e.what();
+    m_state = State::Failed;
+    m_cache.clear();
+    m_db.reset();
+    if (dynamic_cast<const DatabaseVersionError*>(&e)) throw;
+    throw DatabaseError(m_failure);
+  }
+}
+
+void MyDatabase::migrate() {
+  const int stored = m_db->execAndGet("PRAGMA user_version").getInt();
+  if (stored == schemaVersion) return;
+  // A newer file is never rewritten: downgrading its mark would hide its newer tables.
+  if (stored > schemaVersion)
+    throw DatabaseVersionError(QStringLiteral("database_version_newer: the file has schema version %1, this program knows %2")
+                                   .arg(stored)
+                                   .arg(schemaVersion));
+  bool addedInventory = false;
+  SQLite::Transaction tx(*m_db);
+  if (stored == 0) {
+    for (const auto* table : allSchemaEntities()) m_db->exec(table->createStatement().toStdString());
+  } else if (stored == 1) {
+    m_db->exec(Db::inventory().createStatement().toStdString());
+    addedInventory = true;
+  }
+  m_db->exec("PRAGMA user_version = 2;");
+  tx.commit();
+  if (addedInventory && m_options.onInventoryTableAdded) {
+    try {
+      m_options.onInventoryTableAdded();
+    } catch (const std::exception& e) {
+      ILogger::ifRegistered([&](ILogger& log) {
+        log.warning(u"whole-pantry mark not saved: "_s + QString::fromUtf8(e.what()));
+      });
+    }
+  }
+}
+
+StatementHandle MyDatabase::prepare(const QString& sql) {
+  auto& db = connection();
+  std::string key = sql.toStdString();
+  auto it = m_cache.find(key);
+  if (it != m_cache.end() && !it->second.empty()) {
+    auto st = std::move(it->second.back());
+    it->second.pop_back();
+    return StatementHandle(this, std::move(key), std::move(st));
+  }
+  try {
+    auto st = std::make_unique<SQLite::Statement>(db, key);
+    return StatementHandle(this, std::move(key), std::move(st));
+  } catch (const SQLite::Exception& e) {
+    throw DatabaseError(e.what());
+  }
+}
+
+void MyDatabase::giveBack(std::string key, std::unique_ptr<SQLite::Statement> st) {
+  if (m_state != State::Open) return;
+  try {
+    st->reset();
+    st->clearBindings();
+  } catch (...) {
+    return;
+  }
+  m_cache[std::move(key)].push_back(std::move(st));
+}
+
+void MyDatabase::exec(const QString& sql) {
+  try {
+    connection().exec(sql.toStdString());
+  } catch (const SQLite::Exception& e) {
+    throw DatabaseError(e.what());
+  }
+}
+
+void MyDatabase::close() {
+  m_cache.clear();
+  m_db.reset();
+  m_state = State::Closed;
+}
+
+void MyDatabase::beginTransaction() {
+  auto& db = connection();
+  if (m_txDepth == 0)
+    db.exec("BEGIN IMMEDIATE");
+  else
+    db.exec("SAVEPOINT sl_" + std::to_string(m_txDepth));
+  ++m_txDepth;
+}
+
+void MyDatabase::commitTransaction() {
+  --m_txDepth;
+  if (m_txDepth == 0)
+    m_db->exec("COMMIT");
+  else
+    m_db->exec("RELEASE sl_" + std::to_string(m_txDepth));
+}
+
+void MyDatabase::rollbackTransaction() {
+  --m_txDepth;
+  if (!m_db) return;
+  try {
+    if (m_txDepth == 0) {
+      m_db->exec("ROLLBACK");
+    } else {
+      const std::string name = "sl_" + std::to_string(m_txDepth);
+      m_db->exec("ROLLBACK TO " + name);
+      m_db->exec("RELEASE " + name);
+    }
+  } catch (const SQLite::Exception&) {
+    // SQLite may have rolled back on its own already (for example after a full disk).
+  }
+}

@@ -1,0 +1,135 @@
+#pragma once
+
+#include "data/db/table_schema.h"
+
+#include <QString>
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+class DelDao;
+class OtherDao;
+class PlanDao;
+class PlanConditionDao;
+class RecipeDao;
+class TagDao;
+class UserDao;
+class RecipeTagLinkTableDao;
+class ExperienceDao;
+class InventoryDao;
+
+class MyDatabase;
+
+// A prepared statement borrowed from the database's cache; it goes back, reset, when the
+// handle ends, so the same text may be in use twice at once (nested reads).
+class StatementHandle {
+public:
+  StatementHandle(MyDatabase* db, std::string key, std::unique_ptr<SQLite::Statement> st)
+      : m_db(db), m_key(std::move(key)), m_st(std::move(st)) {}
+  StatementHandle(StatementHandle&&) = default;
+  StatementHandle(const StatementHandle&) = delete;
+  StatementHandle& operator=(const StatementHandle&) = delete;
+  StatementHandle& operator=(StatementHandle&&) = delete;
+  ~StatementHandle();
+  SQLite::Statement* operator->() { return m_st.get(); }
+  SQLite::Statement& operator*() { return *m_st; }
+
+private:
+  MyDatabase* m_db;
+  std::string m_key;
+  std::unique_ptr<SQLite::Statement> m_st;
+};
+
+// The signed-in user's database file for one session: opens itself on the first statement,
+// creates or upgrades the schema (version 2), and owns the data access objects.
+class MyDatabase {
+public:
+  static constexpr int schemaVersion = 2;
+  enum class State { Made, Open, Failed, Closed };
+
+  struct Options {
+    // Called once after a version-1 file got the inventory table; the session uses it to
+    // set the whole-pantry preference. A failure there is logged, not reported.
+    std::function<void()> onInventoryTableAdded;
+  };
+
+  // Nothing touches the file until the first statement. ":memory:" gives a private
+  // in-memory database (tests).
+  explicit MyDatabase(QString path, Options options = {});
+  ~MyDatabase();
+  MyDatabase(const MyDatabase&) = delete;
+  MyDatabase& operator=(const MyDatabase&) = delete;
+
+  [[nodiscard]] const QString& path() const { return m_path; }
+  [[nodiscard]] State state() const { return m_state; }
+
+  // The open connection; opens (and migrates) on first use. Throws DatabaseError.
+  SQLite::Database& connection();
+  // A cached prepared statement for this SQL text, parameters cleared.
+  StatementHandle prepare(const QString& sql);
+  // Runs SQL without results.
+  void exec(const QString& sql);
+  // Closes the connection; a closed object is never opened again.
+  void close();
+
+  // Runs fn in one transaction (a savepoint when nested): committed when fn returns,
+  // rolled back when it throws (the exception goes on).
+  template <typename Fn> decltype(auto) transaction(Fn&& fn) {
+    beginTransaction();
+    try {
+      if constexpr (std::is_void_v<decltype(fn())>) {
+        fn();
+        commitTransaction();
+      } else {
+        decltype(auto) result = fn();
+        commitTransaction();
+        return result;
+      }
+    } catch (...) {
+      rollbackTransaction();
+      throw;
+    }
+  }
+  [[nodiscard]] bool inTransaction() const { return m_txDepth > 0; }
+
+  [[nodiscard]] static const std::vector<const TableSchema*>& allSchemaEntities() { return Db::allSchemaEntities(); }
+  [[nodiscard]] static const std::vector<const TableSchema*>& allTables() { return Db::allSchemaEntities(); }
+
+  DelDao& delDao();
+  OtherDao& otherDao();
+  PlanDao& planDao();
+  PlanConditionDao& planConditionDao();
+  RecipeDao& recipeDao();
+  TagDao& tagDao();
+  UserDao& userDao();
+  RecipeTagLinkTableDao& recipeTagLinkTableDao();
+  ExperienceDao& experienceDao();
+  InventoryDao& inventoryDao();
+
+private:
+  friend class StatementHandle;
+  void open();
+  void migrate();
+  void giveBack(std::string key, std::unique_ptr<SQLite::Statement> st);
+  void beginTransaction();
+  void commitTransaction();
+  void rollbackTransaction();
+
+  QString m_path;
+  Options m_options;
+  State m_state = State::Made;
+  std::string m_failure;
+  std::unique_ptr<SQLite::Database> m_db;
+  std::unordered_map<std::string, std::vector<std::unique_ptr<SQLite::Statement>>> m_cache;
+  int m_txDepth = 0;
+
+  struct Daos;
+  std::unique_ptr<Daos> m_daos;
+};

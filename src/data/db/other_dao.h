@@ -1,0 +1,46 @@
+#pragma once
+
+#include "data/db/base_dao.h"
+#include "data/info/buy_todo_info.h"
+#include "data/info/inventory_info.h"
+#include "data/info/meal_time_info.h"
+#include "data/info/other_info.h"
+
+template <> struct RecordRow<OtherInfo> {
+  using Row = OtherTableData;
+  // Other rows are never deleted (delBean refuses), so no kind is ever written for them.
+  static constexpr DelType kKind = DelType::recipe;
+  static Row toRow(const OtherInfo& r) { return r.toTabData(); }
+  static OtherInfo fromRow(const Row& row) { return OtherInfo::tableData(row); }
+};
+
+// The rows that each hold one whole JSON list, addressed by status: the shopping list (0),
+// the meal times (1) and the pantry groups (2).
+class OtherDao : public BaseDao<OtherInfo> {
+public:
+  using BaseDao::BaseDao;
+
+  std::optional<OtherTableData> queryBeanByStatusTabData(qint64 status);
+  std::optional<OtherInfo> queryBeanByStatus(qint64 status);
+  // The stored text of a status; none when the row is missing or its content is empty.
+  std::optional<QString> contentOf(qint64 status);
+
+  // The stored lists; none (an empty list for the pantry groups) when nothing is saved.
+  std::optional<KeptJsonList<BuyTodoInfo>> getBuyTodo();
+  std::optional<KeptJsonList<MealTimeInfo>> getMealTime();
+  KeptJsonList<InventoryGroupInfo> getInventoryGroup();
+
+  // Saves the list of the status; writes nothing when the stored text is identical.
+  // The shopping list and the pantry groups then start an automatic sync.
+  void updateBuyTodo(const QString& json) { storeList(OtherInfo::kShoppingList, json, true); }
+  void updateOrNewMealTime(const QString& json) { storeList(OtherInfo::kMealTimes, json, false); }
+  void updateInventoryGroup(const QString& json) { storeList(OtherInfo::kPantryGroups, json, true); }
+
+  // Finds the row by status; the found row keeps its uid and takes the rest of the record.
+  void updateBean(OtherInfo& record, bool stamp = true) override;
+  // Rows of this table are never deleted.
+  void delBean(const QString& uid, bool stamp = true) override;
+
+private:
+  void storeList(qint64 status, const QString& json, bool startsSync);
+};

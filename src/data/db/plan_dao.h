@@ -1,0 +1,40 @@
+#pragma once
+
+#include "data/db/base_dao.h"
+#include "data/info/plan_info.h"
+
+#include <functional>
+#include <map>
+
+template <> struct RecordRow<PlanInfo> {
+  using Row = PlanTableData;
+  static constexpr DelType kKind = DelType::plan;
+  static Row toRow(const PlanInfo& r) { return r.toTabData(); }
+  static PlanInfo fromRow(const Row& row) { return PlanInfo::tableData(row); }
+};
+
+// Plan entries: loading grouped by day with repair of meal-time heads, name search,
+// meal-time renames and picture rewrites.
+class PlanDao : public BaseDao<PlanInfo> {
+public:
+  using BaseDao::BaseDao;
+  // Match degree of the search words against a recipe name (the recipe search's scoring).
+  using NameScorer = std::function<qint64(const QStringList& words, const QString& name)>;
+
+  // Day key → that day's entries, heads carrying their recipe entries; both sorted by
+  // order key as decimal numbers. Duplicate heads are deleted and missing heads created,
+  // both stamped.
+  std::map<qint64, QList<PlanInfo>> getAllPlan();
+  // Deletes the row and its tombstone in one transaction; the tombstone is inserted
+  // without de-duplication.
+  void delBean(const QString& uid, bool stamp = true) override;
+  // Rewrites the entry's pictures with a fresh stamp; nothing else changes.
+  void updatePlanImages(const PlanInfo& info);
+  // Entries holding a picture reference not uploaded yet ("local_" exactly).
+  QList<PlanInfo> getNoUploadPlanList();
+  // Entries whose recipe name holds any word (literal match), ranked by the scorer.
+  QList<PlanInfo> searchPlanName(const QStringList& words, const NameScorer& scorer = {});
+  // Renames a meal time in every entry, stamped.
+  void updatePlanMealName(const QString& oldName, const QString& newName);
+  qint64 queryAllBeanCount() { return m_table.count(); }
+};

@@ -1,0 +1,235 @@
+#include "data/db/recipe_dao.h"
+
+#include "base/util/common_util.h"
+#include "base/uuid.h"
+#include "combined_weight/proportion_info.h"
+#include "data/db/experience_dao.h"
+#include "data/db/recipe_tag_link_table_dao.h"
+#include "data/db/tag_dao.h"
+
+#include <QHash>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+const QString kByRecipe = u"\"recipe_id\" = ?"_s;
+
+bool lastOpenedFirst(const RecipeInfo& a, const RecipeInfo& b) { return a.lastCheckTime > b.lastCheckTime; }
+}  // namespace
+
+std::optional<RecipeInfo> RecipeDao::queryBean(const QString& uid, bool withDetails) {
+  auto recipe = BaseDao::queryBean(uid);
+  if (!recipe || !withDetails) return recipe;
+  recipe->expList = m_db.experienceDao().queryBeansByRecipeId(uid);
+  QList<TagInfo> tags = m_db.tagDao().queryBeansByRecipeId(uid);
+  // A child tag sorts under its parent; the parent's key is read from the table.
+  auto& tagDao = m_db.tagDao();
+  const TagInfo::ParentIndexLookup parentIndex = [&tagDao](const QString& parentId) -> std::optional<QString> {
+    if (auto parent = tagDao.BaseDao<TagInfo>::queryBean(parentId)) return parent->index;
+    return std::nullopt;
+  };
+  std::stable_sort(tags.begin(), tags.end(), [&](const TagInfo& a, const TagInfo& b) {
+    return TagInfo::planInfoCompare(a, b, parentIndex) < 0;
+  });
+  recipe->tagList = tags;
+  return recipe;
+}
+
+QList<RecipeInfo> RecipeDao::queryBeans(const QStringList& uids) {
+  QList<RecipeInfo> out;
+  for (const auto& uid : uids)
+    if (auto r = queryBean(uid, true)) out << *r;
+  return out;
+}
+
+std::vector<RecipeInfo> RecipeDao::selectShow(const QString& where, const std::vector<SqlValue>& binds) {
+  std::vector<RecipeInfo> out;
+  QString sql = u"SELECT "_s + QString::fromLatin1(kShowColumns) + u" FROM \"recipe\""_s;
+  if (!where.isEmpty()) sql += u" WHERE "_s + where;
+  sql += u" ORDER BY rowid"_s;
+  try {
+    auto st = m_db.prepare(sql);
+    TableAccess<RecipeTableData>::bindAll(*st, binds);
+    while (st->executeStep()) {
+      const auto text = [&](int i) {
+        return st->getColumn(i).isNull() ? QString() : QString::fromStdString(st->getColumn(i).getString());
+      };
+      const auto time = [&](int i) -> std::optional<MicroTime> {
+        if (st->getColumn(i).isNull()) return std::nullopt;
+        return MicroTime::fromSeconds(st->getColumn(i).getInt64());
+      };
+      RecipeInfo::ShowArgs args;
+      args.createTime = time(4);
+      args.lastCheckTime = time(5);
+      args.todoTime = time(6);
+      out.push_back(RecipeInfo::newShowRecipe(text(0).trimmed(), text(1), text(2), text(3), args));
+    }
+  } catch (const SQLite::Exception& e) {
+    throw DatabaseError(e.what());
+  }
+  return out;
+}
+
+std::optional<RecipeInfo> RecipeDao::queryShowRecipe(const QString& uid) {
+  if (uid.isEmpty()) return std::nullopt;
+  auto rows = selectShow(u"\"uid\" = ?"_s, {uid});
+  if (rows.empty()) return std::nullopt;
+  return rows.front();
+}
+
+std::optional<QList<RecipeInfo>> RecipeDao::queryShowRecipeList(const QStringList& uids) {
+  if (uids.isEmpty()) return std::nullopt;
+  QList<RecipeInfo> out;
+  for (const auto& uid : uids)
+    if (auto r = queryShowRecipe(uid)) out << *r;
+  std::stable_sort(out.begin(), out.end(), lastOpenedFirst);
+  return out;
+}
+
+QList<ShowRecipeInfo> RecipeDao::queryAllShowRecipe() {
+  std::vector<RecipeInfo> rows = selectShow({}, {});
+  std::stable_sort(rows.begin(), rows.end(), lastOpenedFirst);
+  QList<ShowRecipeInfo> out;
+  for (const auto& r : rows) out << r.toShowRecipeInfo();
+  return out;
+}
+
+qint64 RecipeDao::queryAllBeanCount() { return m_table.count(); }
+
+bool RecipeDao::isExist(const QString& uid) {
+  return m_table.scalar(u"SELECT EXISTS(SELECT 1 FROM \"recipe\" WHERE \"uid\" = ?)"_s, {uid}) == 1;
+}
+
+QList<RecipeInfo> RecipeDao::getNoUploadImageList() {
+  // A cover that starts with "local_", or a step text that holds it anywhere; instr keeps
+  // "_" literal and the match case-sensitive, unlike LIKE.
+  QList<RecipeInfo> out;
+  for (const auto& row :
+       m_table.select(u"\"cover_uri\" REGEXP ? OR instr(\"step_text\", ?) > 0"_s, {u"^local_"_s, u"local_"_s}))
+    out << RecipeInfo::tableData(row);
+  return out;
+}
+
+QList<Two<QString, qint64>> RecipeDao::queryFoodUnit(const QString& name) {
+  // The user's name is matched as a literal fragment of the compact JSON, never as a pattern.
+  const QString fragment = u"\"name\":"_s + Json::dump(OrderedJson(name.toStdString()));
+  QList<Two<QString, qint64>> units;
+  for (const auto& row : m_table.select(u"instr(\"food_list_json\", ?) > 0"_s, {fragment})) {
+    if (!row.foodListJson || row.foodListJson->isEmpty()) continue;
+    for (const auto& food : FoodInfo::jsonToFoodList(row.foodListJson)) {
+      if (food.name != name || !food.proportion || food.proportion->isEmpty()) continue;
+      const auto unit = ProportionInfo::decode(*food.proportion).unit;
+      if (!unit || unit->isEmpty()) continue;
+      auto it = std::find_if(units.begin(), units.end(), [&](const auto& u) { return u.first == *unit; });
+      if (it != units.end())
+        ++it->second;
+      else
+        units << Two<QString, qint64>{*unit, 1};
+    }
+  }
+  std::stable_sort(units.begin(), units.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+  return units;
+}
+
+QList<RecipeInfo> RecipeDao::combineRecipeList(CombineType combine, const QList<QList<RecipeInfo>>& lists) {
+  QList<RecipeInfo> out;
+  if (combine == CombineType::OR) {
+    QSet<QString> seen;
+    for (const auto& list : lists)
+      for (const auto& r : list)
+        if (!seen.contains(r.uid)) {
+          seen.insert(r.uid);
+          out << r;
+        }
+    return out;
+  }
+  if (lists.isEmpty()) return out;
+  if (lists.size() == 1) return lists.front();
+  for (const auto& r : lists.front()) {
+    bool inAll = true;
+    for (qsizetype i = 1; i < lists.size() && inAll; ++i)
+      inAll = std::any_of(lists[i].begin(), lists[i].end(), [&](const RecipeInfo& o) { return o.uid == r.uid; });
+    if (inAll) out << r;
+  }
+  return out;
+}
+
+void RecipeDao::delBean(const QString& uid, bool stamp) {
+  qint64 usn = 0;
+  MicroTime time;
+  if (stamp) {
+    usn = SyncUsn::next();
+    time = MicroTime::now();
+  }
+  auto& notes = m_db.experienceDao().table();
+  auto& links = m_db.recipeTagLinkTableDao().table();
+  m_db.transaction([&] {
+    std::vector<ExperienceTableData> noteRows;
+    std::vector<RecipeTagLinkTableData> linkRows;
+    if (stamp) {
+      noteRows = notes.select(kByRecipe, {uid});
+      linkRows = links.select(kByRecipe, {uid});
+    }
+    notes.remove(kByRecipe, {uid});
+    links.remove(kByRecipe, {uid});
+    m_table.remove(TableAccess<RecipeTableData>::keyIs(), {uid});
+    if (!stamp) return;
+    auto write = [&](DelType kind, const QString& delUid) {
+      DelInfo info{Uuid::v7(), usn, static_cast<qint64>(kind), time, delUid};
+      m_db.delDao().addBean(info, false);
+    };
+    write(DelType::recipe, uid);
+    for (const auto& n : noteRows) write(DelType::experience, n.uid);
+    for (const auto& l : linkRows) write(DelType::recipeTagLink, l.uid);
+  });
+}
+
+void RecipeDao::updateRecipeFields(const QString& uid, RecipeTableCompanion fields) {
+  fields.set(&RecipeTableData::usn, SyncUsn::next()).set(&RecipeTableData::updateTime, MicroTime::now());
+  m_table.update(fields.toColumns(), TableAccess<RecipeTableData>::keyIs(), {uid});
+}
+
+void RecipeDao::updateRecipeTodoTime(const QString& uid, std::optional<MicroTime> time) {
+  RecipeTableCompanion c;
+  c.set(&RecipeTableData::todoTime, time);
+  updateRecipeFields(uid, c);
+}
+
+void RecipeDao::updateRecipePinyin(const QString& uid, const QString& pinyin) {
+  RecipeTableCompanion c;
+  c.set(&RecipeTableData::recipeNamePinyin, std::optional<QString>(pinyin));
+  m_table.update(c.toColumns(), TableAccess<RecipeTableData>::keyIs(), {uid});
+}
+
+void RecipeDao::updateRecipeLastCheckTime(const QString& uid, MicroTime time) {
+  RecipeTableCompanion c;
+  c.set(&RecipeTableData::lastCheckTime, time);
+  m_table.update(c.toColumns(), TableAccess<RecipeTableData>::keyIs(), {uid});
+}
+
+RecipeTableCompanion RecipeDao::fieldsCompanion(RecipeInfo& recipe, const QList<RecipeFieldUpdateType>& types) {
+  const RecipeTableData row = recipe.toRecipeTableData();
+  RecipeTableCompanion c;
+  for (const auto t : types) {
+    switch (t) {
+    case RecipeFieldUpdateType::recipeName:
+      c.set(&RecipeTableData::recipeName, row.recipeName);
+      c.set(&RecipeTableData::recipeNamePinyin,
+            row.recipeName && !row.recipeName->isEmpty() ? std::optional<QString>(getPinying(*row.recipeName))
+                                                         : std::nullopt);
+      break;
+    case RecipeFieldUpdateType::coverUri: c.set(&RecipeTableData::coverUri, row.coverUri); break;
+    case RecipeFieldUpdateType::recipeDescription: c.set(&RecipeTableData::recipeDescription, row.recipeDescription); break;
+    case RecipeFieldUpdateType::people: c.set(&RecipeTableData::people, row.people); break;
+    case RecipeFieldUpdateType::foodList: c.set(&RecipeTableData::foodListJson, row.foodListJson); break;
+    case RecipeFieldUpdateType::stepList:
+      c.set(&RecipeTableData::stepText, row.stepText);
+      c.set(&RecipeTableData::stepType, row.stepType);
+      break;
+    case RecipeFieldUpdateType::originUri: c.set(&RecipeTableData::originUri, row.originUri); break;
+    }
+  }
+  return c;
+}

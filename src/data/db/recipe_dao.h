@@ -1,0 +1,61 @@
+#pragma once
+
+#include "base/util/two.h"
+#include "data/db/base_dao.h"
+#include "data/info/plan_condition_info.h"
+#include "data/info/recipe_info.h"
+#include "data/info/show_recipe_info.h"
+
+template <> struct RecordRow<RecipeInfo> {
+  using Row = RecipeTableData;
+  static constexpr DelType kKind = DelType::recipe;
+  // Re-encodes the step text from the step list, in the caller's record too.
+  static Row toRow(RecipeInfo& r) { return r.toRecipeTableData(); }
+  static RecipeInfo fromRow(const Row& row) { return RecipeInfo::tableData(row); }
+};
+
+// The kinds of recipe field that a save names; the recipe state holder turns them into the
+// partial row handed to updateRecipeFields.
+enum class RecipeFieldUpdateType { recipeName, coverUri, recipeDescription, people, foodList, stepList, originUri };
+
+// Recipes: whole and display reads, stamped writes, field updates, the delete cascade with
+// notes and links, pictures still to upload, unit suggestions and list combining.
+class RecipeDao : public BaseDao<RecipeInfo> {
+public:
+  using BaseDao::BaseDao;
+
+  // With details, also the notes (newest first) and the tags.
+  std::optional<RecipeInfo> queryBean(const QString& uid, bool withDetails = false);
+  QList<RecipeInfo> queryBeans(const QStringList& uids);
+  std::optional<RecipeInfo> queryShowRecipe(const QString& uid);
+  // None for an empty list; else the recipes found, last opened first.
+  std::optional<QList<RecipeInfo>> queryShowRecipeList(const QStringList& uids);
+  QList<ShowRecipeInfo> queryAllShowRecipe();
+  qint64 queryAllBeanCount();
+  bool isExist(const QString& uid);
+  bool checkIfIdExists(const QString& uid) { return isExist(uid); }
+  QList<RecipeInfo> getNoUploadImageList();
+  // Units used with exactly this ingredient name across the stored recipes, most used first.
+  QList<Two<QString, qint64>> queryFoodUnit(const QString& name);
+  static QList<RecipeInfo> combineRecipeList(CombineType combine, const QList<QList<RecipeInfo>>& lists);
+
+  // Deletes the recipe with its notes and links in one transaction; with the flag on, all
+  // tombstones (recipe, notes, links) share one usn and time.
+  void delBean(const QString& uid, bool stamp = true) override;
+
+  // Partial writes: the present columns plus a fresh stamp (any stamp given is replaced).
+  void updateRecipeFields(const QString& uid, RecipeTableCompanion fields);
+  void updateRecipeTodoTime(const QString& uid, std::optional<MicroTime> time);
+  // Never stamped: the pinyin key and the last-opened time are not uploaded on their own.
+  void updateRecipePinyin(const QString& uid, const QString& pinyin);
+  void updateRecipeLastCheckTime(const QString& uid, MicroTime time);
+
+  // The partial row that a save of these fields of the record writes.
+  static RecipeTableCompanion fieldsCompanion(RecipeInfo& recipe, const QList<RecipeFieldUpdateType>& types);
+
+private:
+  static constexpr const char* kShowColumns =
+      "\"uid\", \"recipe_name\", \"recipe_name_pinyin\", \"cover_uri\", \"create_time\", \"last_check_time\", "
+      "\"todo_time\"";
+  std::vector<RecipeInfo> selectShow(const QString& where, const std::vector<SqlValue>& binds);
+};

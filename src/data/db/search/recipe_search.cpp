@@ -1,0 +1,341 @@
+#include "data/db/search/recipe_search.h"
+
+#include "base/json/json_util.h"
+#include "data/db/daos.h"
+#include "data/db/db_error.h"
+#include "data/db/table_access.h"
+#include "data/info/info_tr.h"
+
+#include <QHash>
+#include <QSet>
+
+#include <SQLiteCpp/Exception.h>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+constexpr const char* kUid = "uid";
+constexpr const char* kRecipeName = "recipe_name";
+constexpr const char* kFoodListJson = "food_list_json";
+constexpr const char* kStepText = "step_text";
+constexpr const char* kRecipeDescription = "recipe_description";
+constexpr const char* kContent = "content";
+constexpr const char* kTagName = "tag_name";
+constexpr const char* kTagId = "tag_id";
+
+// The seven columns of a hit, in the order read below.
+const QString kHitColumns =
+    u"\"uid\", \"cover_uri\", \"recipe_name\", \"recipe_name_pinyin\", \"recipe_description\", "
+    "\"food_list_json\", \"step_text\""_s;
+
+bool contains(const std::optional<QString>& text, const QString& word) { return text && text->contains(word); }
+
+// The translated group labels, looked up when a search runs.
+QString labelAll() { return infoTr(u"全部"_s); }
+}  // namespace
+
+void RecipeSearchGroups::add(const QString& label, QList<RecipeInfo> hits) {
+  if (hits.isEmpty()) return;
+  m_groups.append(Group{label, std::move(hits)});
+}
+
+QStringList RecipeSearchGroups::labels() const {
+  QStringList out;
+  for (const auto& g : m_groups) out << g.label;
+  return out;
+}
+
+const QList<RecipeInfo>* RecipeSearchGroups::value(const QString& label) const {
+  for (const auto& g : m_groups)
+    if (g.label == label) return &g.hits;
+  return nullptr;
+}
+
+RecipeSearchGroups RecipeSearch::searchRecipe(const QStringList& words, bool isAllLoad) {
+  RecipeSearchGroups groups;
+  if (words.isEmpty()) return groups;
+
+  const QList<RecipeInfo> title = searchType(MatchDegreeType::title, words);
+  const QList<RecipeInfo> food = searchType(MatchDegreeType::food, words);
+  const QList<RecipeInfo> content = searchType(MatchDegreeType::content, words);
+  const QList<RecipeInfo> exp = searchType(MatchDegreeType::exp, words);
+  const QList<RecipeInfo> tag = searchType(MatchDegreeType::tag, words);
+
+  QList<RecipeInfo> all = getSortSearchList({title, food, content, exp, tag});
+  if (isAllLoad) {
+    auto& recipes = m_db.recipeDao();
+    for (auto& entry : all) {
+      const auto stored = recipes.queryBean(entry.uid, false);
+      if (!stored) continue;
+      const qint64 score = entry.searchMatchingDegree;
+      stored->fill(entry);
+      entry.searchMatchingDegree = score;
+    }
+  }
+
+  groups.add(labelAll(), std::move(all));
+  groups.add(infoTr(u"名称"_s), title);
+  groups.add(infoTr(u"食材"_s), food);
+  groups.add(infoTr(u"内容"_s), content);
+  groups.add(infoTr(u"记录"_s), exp);
+  groups.add(infoTr(u"分类"_s), tag);
+  return groups;
+}
+
+QList<RecipeInfo> RecipeSearch::searchRecipeTypeList(const QStringList& words, RecipeSearchType type, bool isLoad) {
+  switch (type) {
+  case RecipeSearchType::all: {
+    const RecipeSearchGroups groups = searchRecipe(words, isLoad);
+    if (const auto* all = groups.value(labelAll())) return *all;
+    return {};
+  }
+  case RecipeSearchType::title: return searchType(MatchDegreeType::title, words);
+  case RecipeSearchType::food: {
+    // Unlike the full search, a hit of the JSON filter stays even when no line holds a word.
+    QList<RecipeInfo> hits = searchByExpression(DaoUtil::createLikeListExpression(words, {kFoodListJson}));
+    addMatchDegreeToList(hits, words, MatchDegreeType::food);
+    return hits;
+  }
+  }
+  return {};
+}
+
+QList<RecipeInfo> RecipeSearch::searchType(MatchDegreeType kind, const QStringList& words) {
+  QList<RecipeInfo> hits;
+  switch (kind) {
+  case MatchDegreeType::none: return hits;
+  case MatchDegreeType::title:
+    hits = searchByExpression(DaoUtil::createLikeListExpression(words, {kRecipeName}));
+    break;
+  case MatchDegreeType::food:
+    hits = searchByExpression(DaoUtil::createLikeListExpression(words, {kFoodListJson}));
+    removeNoMachFood(hits, words);
+    break;
+  case MatchDegreeType::content:
+    hits = searchByExpression(DaoUtil::createLikeListExpression(words, {kStepText, kRecipeDescription}));
+    removeNoMachContent(hits, words);
+    break;
+  case MatchDegreeType::exp: hits = searchByExperienceTab(words); break;
+  case MatchDegreeType::tag: hits = searchByTagTab(words); break;
+  }
+  addMatchDegreeToList(hits, words, kind);
+  return hits;
+}
+
+QList<RecipeInfo> RecipeSearch::searchByExpression(const std::optional<SqlFilter>& filter) {
+  QList<RecipeInfo> hits;
+  if (!filter) return hits;
+  const QString sql = u"SELECT "_s + kHitColumns + u" FROM \"recipe\" WHERE "_s + filter->where + u" ORDER BY rowid"_s;
+  try {
+    auto st = m_db.prepare(sql);
+    TableAccess<RecipeTableData>::bindAll(*st, filter->binds);
+    while (st->executeStep()) {
+      const auto text = [&](int i) -> std::optional<QString> {
+        const SQLite::Column c = st->getColumn(i);
+        if (c.isNull()) return std::nullopt;
+        return QString::fromUtf8(static_cast<const char*>(c.getBlob()), c.getBytes());
+      };
+      RecipeInfo::ShowArgs args;
+      args.recipeDescription = text(4);
+      args.foodList = text(5);
+      args.stepText = text(6);
+      hits.append(RecipeInfo::newShowRecipe(text(0).value_or(QString()).trimmed(), text(2).value_or(QString()),
+                                            text(3).value_or(QString()), text(1).value_or(QString()), args));
+    }
+  } catch (const SQLite::Exception& e) {
+    throw DatabaseError(e.what());
+  }
+  return hits;
+}
+
+void RecipeSearch::removeNoMachFood(QList<RecipeInfo>& hits, const QStringList& words) {
+  hits.removeIf([&](const RecipeInfo& hit) {
+    if (!hit.foodList) return true;
+    for (const FoodInfo& line : *hit.foodList) {
+      if (line.isFoodNull()) continue;
+      for (const QString& word : words)
+        if (contains(line.name, word) || contains(line.proportion, word)) return false;
+    }
+    return true;
+  });
+}
+
+void RecipeSearch::removeNoMachContent(QList<RecipeInfo>& hits, const QStringList& words) {
+  hits.removeIf([&](const RecipeInfo& hit) {
+    const bool hasSteps = !StepInfo::isNull(hit.stepList);
+    for (const QString& word : words) {
+      if (contains(hit.recipeDescription, word)) return false;
+      if (!hasSteps) continue;
+      // A step picture alone never keeps a hit: only the step texts are looked at.
+      for (const StepInfo& step : *hit.stepList)
+        if (!step.isStepNull() && contains(step.description, word)) return false;
+    }
+    return true;
+  });
+}
+
+QList<RecipeInfo> RecipeSearch::searchByExperienceTab(const QStringList& words) {
+  const auto filter = DaoUtil::createLikeListExpression(words, {kContent});
+  if (!filter) return {};
+  const std::vector<ExperienceTableData> rows = m_db.experienceDao().table().select(filter->where, filter->binds);
+  if (rows.empty()) return {};
+
+  QList<ExperienceInfo> notes;
+  notes.reserve(static_cast<qsizetype>(rows.size()));
+  QStringList ids;
+  QSet<QString> seen;
+  for (const auto& row : rows) {
+    notes.append(ExperienceInfo::tableData(row));
+    const auto& recipeId = notes.back().recipeId;
+    if (!recipeId || recipeId->isEmpty() || seen.contains(*recipeId)) continue;
+    seen.insert(*recipeId);
+    ids.append(*recipeId);
+  }
+
+  QList<RecipeInfo> hits = searchByExpression(createEqualListExpression(ids, {kUid}));
+  QHash<QString, qsizetype> byUid;
+  for (qsizetype i = 0; i < hits.size(); ++i) byUid.insert(hits[i].uid, i);
+  for (const auto& note : notes) {
+    if (!note.recipeId) continue;
+    const auto it = byUid.constFind(*note.recipeId);
+    if (it == byUid.constEnd()) continue;  // the note's recipe is gone
+    RecipeInfo& hit = hits[*it];
+    if (!hit.expList) hit.expList = QList<ExperienceInfo>();
+    hit.expList->append(note);
+  }
+  return hits;
+}
+
+QList<RecipeInfo> RecipeSearch::searchByTagTab(const QStringList& words) {
+  const auto tagFilter = DaoUtil::createLikeListExpression(words, {kTagName});
+  if (!tagFilter) return {};
+  QList<TagInfo> tags;
+  for (const auto& row : m_db.tagDao().table().select(tagFilter->where, tagFilter->binds))
+    tags.append(TagInfo::tableData(row));
+  if (tags.isEmpty()) return {};
+
+  QStringList tagIds;
+  for (const auto& t : tags) tagIds.append(t.uid);
+  const auto linkFilter = createEqualListExpression(tagIds, {kTagId});
+  const std::vector<RecipeTagLinkTableData> links =
+      m_db.recipeTagLinkTableDao().table().select(linkFilter->where, linkFilter->binds);
+  if (links.empty()) return {};
+
+  QStringList recipeIds;
+  QSet<QString> seenRecipeIds;
+  for (const auto& l : links)
+    if (!seenRecipeIds.contains(l.recipeId)) {
+      seenRecipeIds.insert(l.recipeId);
+      recipeIds.append(l.recipeId);
+    }
+  const auto recipeFilter = createEqualListExpression(recipeIds, {kUid});
+  QList<RecipeInfo> hits;
+  for (const auto& row : m_db.recipeDao().table().select(recipeFilter->where, recipeFilter->binds))
+    hits.append(RecipeInfo::tableData(row));
+  if (hits.isEmpty()) return hits;
+
+  // The first recipe and the first tag of each uid, found by hash instead of a scan per link.
+  QHash<QString, qsizetype> recipeAt;
+  for (qsizetype i = hits.size() - 1; i >= 0; --i) recipeAt.insert(hits[i].uid, i);
+  QHash<QString, qsizetype> tagAt;
+  for (qsizetype i = tags.size() - 1; i >= 0; --i) tagAt.insert(tags[i].uid, i);
+  for (const auto& l : links) {
+    const auto r = recipeAt.constFind(l.recipeId);
+    if (r == recipeAt.constEnd()) continue;  // the link's recipe is gone
+    RecipeInfo& hit = hits[*r];
+    if (!hit.tagList) hit.tagList = QList<TagInfo>();
+    const auto t = tagAt.constFind(l.tagId);
+    if (t != tagAt.constEnd()) hit.tagList->append(tags[*t]);
+  }
+  return hits;
+}
+
+std::optional<SqlFilter> RecipeSearch::createEqualListExpression(const QStringList& values,
+                                                                 const std::vector<const char*>& columns) {
+  if (values.isEmpty() || columns.empty()) return std::nullopt;
+  // One bound JSON array instead of a term per value: SQLite refuses expressions nested
+  // more than 1000 deep and statements with more than 32766 parameters.
+  nlohmann::json array = nlohmann::json::array();
+  for (const auto& v : values) array.push_back(v.toStdString());
+  const QString set = QString::fromStdString(array.dump());
+  SqlFilter filter;
+  for (const char* column : columns) {
+    const QString term = u"("_s + Sql::quoted(column) + u" IN (SELECT value FROM json_each(?)))"_s;
+    filter.where = filter.where.isEmpty() ? term : u"("_s + filter.where + u" OR "_s + term + u")"_s;
+    filter.binds.emplace_back(set);
+  }
+  return filter;
+}
+
+void RecipeSearch::addMatchDegreeToList(QList<RecipeInfo>& hits, const QStringList& words, MatchDegreeType kind) {
+  for (auto& hit : hits) hit.searchMatchingDegree = getMatchDegree(words, hit, kind);
+  sortByMatchDegree(hits);
+}
+
+void RecipeSearch::sortByMatchDegree(QList<RecipeInfo>& hits) {
+  std::stable_sort(hits.begin(), hits.end(),
+                   [](const RecipeInfo& a, const RecipeInfo& b) { return DaoUtil::sortMatchingDegree(a, b) < 0; });
+}
+
+qint64 RecipeSearch::getMatchDegree(const QStringList& words, const RecipeInfo& hit, MatchDegreeType kind) {
+  if (words.isEmpty()) return 0;
+  switch (kind) {
+  case MatchDegreeType::title: return matchDegreeText(words, hit.recipeName, MatchDegreeType::title);
+  case MatchDegreeType::food: return matchDegreeRecipeFood(words, hit);
+  case MatchDegreeType::content:
+    return matchDegreeText(words, hit.recipeDescription, MatchDegreeType::content) + matchDegreeRecipeStep(words, hit);
+  case MatchDegreeType::exp: return matchDegreeRecipeExp(words, hit);
+  case MatchDegreeType::tag: return matchDegreeRecipeTag(words, hit);
+  case MatchDegreeType::none: break;
+  }
+  return 0;
+}
+
+qint64 RecipeSearch::matchDegreeRecipeFood(const QStringList& words, const RecipeInfo& hit) {
+  if (FoodInfo::isNull(hit.foodList)) return 0;
+  qint64 score = 0;
+  for (const FoodInfo& line : *hit.foodList) score += matchDegreeText(words, line.name, MatchDegreeType::food);
+  return score;
+}
+
+qint64 RecipeSearch::matchDegreeRecipeStep(const QStringList& words, const RecipeInfo& hit) {
+  if (StepInfo::isNull(hit.stepList)) return 0;
+  qint64 score = 0;
+  // Step texts weigh like ingredient lines, far above the description.
+  for (const StepInfo& step : *hit.stepList) score += matchDegreeText(words, step.description, MatchDegreeType::food);
+  return score;
+}
+
+qint64 RecipeSearch::matchDegreeRecipeExp(const QStringList& words, const RecipeInfo& hit) {
+  if (!hit.expList) return 0;
+  qint64 score = 0;
+  for (const auto& note : *hit.expList) score += matchDegreeText(words, note.content, MatchDegreeType::exp);
+  return score;
+}
+
+qint64 RecipeSearch::matchDegreeRecipeTag(const QStringList& words, const RecipeInfo& hit) {
+  if (!hit.tagList) return 0;
+  qint64 score = 0;
+  for (const auto& tag : *hit.tagList) score += matchDegreeText(words, tag.tagName, MatchDegreeType::tag);
+  return score;
+}
+
+QList<RecipeInfo> RecipeSearch::getSortSearchList(const QList<QList<RecipeInfo>>& passes) {
+  QList<RecipeInfo> merged;
+  QHash<QString, qsizetype> at;
+  for (const auto& pass : passes) {
+    for (const auto& hit : pass) {
+      const auto it = at.constFind(hit.uid);
+      if (it == at.constEnd()) {
+        at.insert(hit.uid, merged.size());
+        merged.append(hit.copy());
+      } else {
+        merged[*it].searchMatchingDegree += hit.searchMatchingDegree;
+      }
+    }
+  }
+  sortByMatchDegree(merged);
+  return merged;
+}

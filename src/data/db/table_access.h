@@ -1,0 +1,165 @@
+#pragma once
+
+#include "data/db/my_database.h"
+#include "data/db/row_mapping.h"
+
+#include <SQLiteCpp/Exception.h>
+
+#include <vector>
+
+// The statements that every table needs, built from the table's constants with every value
+// bound: insert, atomic upsert, whole-row replace, partial update, select, delete, max usn.
+template <typename Row> class TableAccess {
+public:
+  explicit TableAccess(MyDatabase& db) : m_db(db) {}
+
+  static const TableSchema& schema() { return RowSchema<Row>::table(); }
+  static QString name() { return Sql::quoted(schema().name); }
+  static QString keyIs() { return Sql::quoted(schema().primaryKey) + QStringLiteral(" = ?"); }
+
+  // Inserts the whole row; gives the row id. Nullable columns of this schema have no
+  // default, so writing their NULLs equals leaving them out.
+  qint64 insert(const Row& row) {
+    const ColumnValues values = RowMap::toColumns(row, false);
+    schema().validateIntegrity(values, true);
+    static const QString sql = QStringLiteral("INSERT INTO ") + name() + QStringLiteral(" (") + schema().columnList() +
+                               QStringLiteral(") VALUES (") + marks() + QLatin1Char(')');
+    run(sql, valuesOf(values));
+    return m_db.connection().getLastInsertRowid();
+  }
+
+  qint64 insertValues(const ColumnValues& values) {
+    schema().validateIntegrity(values, true);
+    QString cols, marks;
+    for (const auto& [def, v] : values) {
+      if (!cols.isEmpty()) {
+        cols += QStringLiteral(", ");
+        marks += QStringLiteral(", ");
+      }
+      cols += Sql::quoted(def->name);
+      marks += QLatin1Char('?');
+    }
+    run(QStringLiteral("INSERT INTO ") + name() + QStringLiteral(" (") + cols + QStringLiteral(") VALUES (") + marks +
+            QLatin1Char(')'),
+        valuesOf(values));
+    return m_db.connection().getLastInsertRowid();
+  }
+
+  // Inserts the row, or replaces every column of the row with the same key, in one statement.
+  void upsert(const Row& row) {
+    const ColumnValues values = RowMap::toColumns(row, false);
+    schema().validateIntegrity(values, true);
+    static const QString sql = [] {
+      QString sets;
+      for (const auto& def : schema().columns) {
+        if (std::strcmp(def.name, schema().primaryKey) == 0) continue;
+        if (!sets.isEmpty()) sets += QStringLiteral(", ");
+        sets += Sql::quoted(def.name) + QStringLiteral(" = excluded.") + Sql::quoted(def.name);
+      }
+      return QStringLiteral("INSERT INTO ") + name() + QStringLiteral(" (") + schema().columnList() +
+             QStringLiteral(") VALUES (") + marks() + QStringLiteral(") ON CONFLICT (") +
+             Sql::quoted(schema().primaryKey) + QStringLiteral(") DO UPDATE SET ") + sets;
+    }();
+    run(sql, valuesOf(values));
+  }
+
+  // Writes every column of the row found by its key; gives the number of rows changed.
+  int replace(const Row& row, const SqlValue& key) {
+    ColumnValues values = RowMap::toColumns(row, false);
+    schema().validateIntegrity(values, false);
+    return update(values, keyIs(), {key});
+  }
+
+  // UPDATE of the given columns for the rows matching `where` (built from constants).
+  int update(const ColumnValues& values, const QString& where, const std::vector<SqlValue>& binds) {
+    if (values.empty()) return 0;
+    schema().validateIntegrity(values, false);
+    QString sets;
+    std::vector<SqlValue> all;
+    for (const auto& [def, v] : values) {
+      if (!sets.isEmpty()) sets += QStringLiteral(", ");
+      sets += Sql::quoted(def->name) + QStringLiteral(" = ?");
+      all.push_back(v);
+    }
+    all.insert(all.end(), binds.begin(), binds.end());
+    return run(QStringLiteral("UPDATE ") + name() + QStringLiteral(" SET ") + sets + QStringLiteral(" WHERE ") + where,
+               all);
+  }
+
+  // Rows matching `where` (none: every row), in `orderBy` order (default: table order).
+  std::vector<Row> select(const QString& where = {}, const std::vector<SqlValue>& binds = {},
+                          const QString& orderBy = QStringLiteral("rowid")) {
+    QString sql = QStringLiteral("SELECT ") + schema().columnList() + QStringLiteral(" FROM ") + name();
+    if (!where.isEmpty()) sql += QStringLiteral(" WHERE ") + where;
+    if (!orderBy.isEmpty()) sql += QStringLiteral(" ORDER BY ") + orderBy;
+    std::vector<Row> rows;
+    try {
+      auto st = m_db.prepare(sql);
+      bindAll(*st, binds);
+      while (st->executeStep()) rows.push_back(RowMap::fromStatement<Row>(*st));
+    } catch (const SQLite::Exception& e) {
+      throw DatabaseError(e.what());
+    }
+    return rows;
+  }
+
+  std::optional<Row> selectByKey(const SqlValue& key) {
+    auto rows = select(keyIs(), {key}, {});
+    if (rows.empty()) return std::nullopt;
+    return std::move(rows.front());
+  }
+
+  int remove(const QString& where, const std::vector<SqlValue>& binds) {
+    return run(QStringLiteral("DELETE FROM ") + name() + QStringLiteral(" WHERE ") + where, binds);
+  }
+
+  // The largest usn of the table, 0 when it has no rows.
+  qint64 maxUsn() {
+    return scalar(QStringLiteral("SELECT COALESCE(MAX(\"usn\"), 0) FROM ") + name(), {});
+  }
+  qint64 count() { return scalar(QStringLiteral("SELECT COUNT(*) FROM ") + name(), {}); }
+
+  qint64 scalar(const QString& sql, const std::vector<SqlValue>& binds) {
+    try {
+      auto st = m_db.prepare(sql);
+      bindAll(*st, binds);
+      if (!st->executeStep()) return 0;
+      return st->getColumn(0).getInt64();
+    } catch (const SQLite::Exception& e) {
+      throw DatabaseError(e.what());
+    }
+  }
+
+  // Runs a statement without results; gives the number of rows changed.
+  int run(const QString& sql, const std::vector<SqlValue>& binds) {
+    try {
+      auto st = m_db.prepare(sql);
+      bindAll(*st, binds);
+      return st->exec();
+    } catch (const SQLite::Exception& e) {
+      throw DatabaseError(e.what());
+    }
+  }
+
+  static void bindAll(SQLite::Statement& st, const std::vector<SqlValue>& binds) {
+    int i = 1;
+    for (const auto& v : binds) Sql::bind(st, i++, v);
+  }
+
+  MyDatabase& db() { return m_db; }
+
+private:
+  static QString marks() {
+    QString m;
+    for (std::size_t i = 0; i < schema().columns.size(); ++i) m += i ? QStringLiteral(", ?") : QStringLiteral("?");
+    return m;
+  }
+  static std::vector<SqlValue> valuesOf(const ColumnValues& values) {
+    std::vector<SqlValue> out;
+    out.reserve(values.size());
+    for (const auto& [def, v] : values) out.push_back(v);
+    return out;
+  }
+
+  MyDatabase& m_db;
+};

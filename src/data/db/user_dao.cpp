@@ -1,0 +1,49 @@
+#include "data/db/user_dao.h"
+
+#include "data/db/token_protector.h"
+
+using namespace Qt::StringLiterals;
+
+UserTableData UserDao::protectedRow(const UserTableData& row) {
+  // Never store the token in the clear: without a protector the write fails.
+  if (!ITokenProtector::isRegistered()) throw DatabaseError("token_protection_unavailable");
+  UserTableData out = row;
+  out.token = ITokenProtector::instance()->protect(row.token);
+  return out;
+}
+
+UserTableData UserDao::unprotectedRow(UserTableData row) {
+  if (ITokenProtector::isRegistered()) {
+    if (auto plain = ITokenProtector::instance()->unprotect(row.token)) row.token = *plain;
+  }
+  return row;
+}
+
+qint64 UserDao::addBean(const UserTableData& user) { return m_table.insert(protectedRow(user)); }
+
+std::optional<UserTableData> UserDao::queryBean(qint64 id) {
+  auto row = m_table.selectByKey(id);
+  if (!row) return std::nullopt;
+  return unprotectedRow(std::move(*row));
+}
+
+void UserDao::updateBean(const UserTableData& user) { m_table.replace(protectedRow(user), user.id); }
+
+void UserDao::updateSyncState(qint64 id, bool isSyncing, std::optional<qint64> lastSyncTime,
+                              std::optional<qint64> lastSyncUsn, std::optional<qint64> localMaxUsn,
+                              std::optional<qint64> serverMaxUsn) {
+  UserTableCompanion c;
+  c.set(&UserTableData::isSyncing, qint64(isSyncing ? 1 : 0));
+  if (lastSyncTime) c.set(&UserTableData::lastSyncTime, lastSyncTime);
+  if (lastSyncUsn) c.set(&UserTableData::lastSyncUsn, *lastSyncUsn);
+  if (localMaxUsn) c.set(&UserTableData::localMaxUsn, *localMaxUsn);
+  if (serverMaxUsn) c.set(&UserTableData::serverMaxUsn, serverMaxUsn);
+  m_table.update(c.toColumns(), TableAccess<UserTableData>::keyIs(), {id});
+}
+
+void UserDao::updateLocalMaxUsn(qint64 id, qint64 value) {
+  UserTableCompanion c;
+  c.set(&UserTableData::localMaxUsn, value);
+  m_table.update(c.toColumns(), TableAccess<UserTableData>::keyIs(), {id});
+}
+

@@ -1,0 +1,320 @@
+#include "data/db/db_error.h"
+#include "data/db/row_mapping.h"
+#include "data/db/table_access.h"
+#include "data/db/user_dao.h"
+#include "storage_fixture.h"
+
+#include <QFile>
+#include <QTest>
+
+#include <SQLiteCpp/Database.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+int userVersion(const QString& path) {
+  SQLite::Database raw(path.toStdString(), SQLite::OPEN_READONLY);
+  return raw.execAndGet("PRAGMA user_version").getInt();
+}
+QStringList tableNames(const QString& path) {
+  SQLite::Database raw(path.toStdString(), SQLite::OPEN_READONLY);
+  SQLite::Statement st(raw, "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY rowid");
+  QStringList names;
+  while (st.executeStep()) names << QString::fromStdString(st.getColumn(0).getString());
+  return names;
+}
+const QStringList kAllTables{u"del_tab"_s, u"recipe_tag_link"_s, u"other"_s,      u"recipe"_s,
+                             u"plan"_s,    u"plan_condition"_s,  u"experience"_s, u"user_db"_s,
+                             u"tag"_s,     u"del_recipe"_s,      u"inventory"_s};
+}  // namespace
+
+class TestMyDatabase : public QObject {
+  Q_OBJECT
+private Q_SLOTS:
+  void createStatements_data();
+  void createStatements();
+  void newFileGetsSchemaOnce();
+  void versionOneFileGainsInventory();
+  void newerVersionIsRefusedAndKept();
+  void versionZeroWithTablesIsCompleted();
+  void unusedObjectCreatesNoFile();
+  void failedOpenIsRetried();
+  void regexp_data();
+  void regexp();
+  void nestedTransactionRollsBackInnerOnly();
+  void rowFormsAndChecks();
+  void companionWritesOnlyPresentColumns();
+  void tokenIsProtectedAtRestAndMaskedInForms();
+};
+
+void TestMyDatabase::createStatements_data() {
+  QTest::addColumn<QString>("table");
+  QTest::addColumn<QString>("sql");
+  QTest::newRow("tag default") << u"tag"_s
+                               << uR"(CREATE TABLE IF NOT EXISTS "tag" ("uid" TEXT NOT NULL, "usn" INTEGER NOT NULL, "update_time" INTEGER NOT NULL, "index" TEXT NOT NULL, "tag_name" TEXT NOT NULL, "parent_id" TEXT NULL, "level" INTEGER NOT NULL DEFAULT 1, PRIMARY KEY ("uid"));)"_s;
+  QTest::newRow("other constraint") << u"other"_s
+                                    << uR"(CREATE TABLE IF NOT EXISTS "other" ("uid" TEXT NOT NULL, "usn" INTEGER NOT NULL, "update_time" INTEGER NOT NULL, "status" INTEGER NOT NULL UNIQUE, "content" TEXT NOT NULL, PRIMARY KEY ("uid"));)"_s;
+  QTest::newRow("user by id") << u"user_db"_s
+                              << uR"(CREATE TABLE IF NOT EXISTS "user_db" ("id" INTEGER NOT NULL, "uid" TEXT NOT NULL, "name" TEXT NOT NULL, "avatar" TEXT NULL, "oauth_list_json" TEXT NOT NULL, "token" TEXT NOT NULL, "is_syncing" INTEGER NOT NULL, "last_sync_time" INTEGER NULL, "last_sync_usn" INTEGER NOT NULL, "local_max_usn" INTEGER NOT NULL, "server_max_usn" INTEGER NULL, PRIMARY KEY ("id"));)"_s;
+  QTest::newRow("inventory real and keywords")
+      << u"inventory"_s
+      << uR"(CREATE TABLE IF NOT EXISTS "inventory" ("uid" TEXT NOT NULL, "usn" INTEGER NOT NULL, "update_time" INTEGER NOT NULL, "index" TEXT NOT NULL, "name" TEXT NULL, "weight" REAL NULL, "unit" TEXT NULL, "group" TEXT NULL, "remark" TEXT NULL, "start_date" INTEGER NULL, "exp_day" INTEGER NULL, "remind_day" INTEGER NULL, "ratio" REAL NULL, "is_manual_remind" INTEGER NULL, PRIMARY KEY ("uid"));)"_s;
+}
+
+void TestMyDatabase::createStatements() {
+  QFETCH(QString, table);
+  QFETCH(QString, sql);
+  const TableSchema* found = nullptr;
+  for (const auto* t : MyDatabase::allSchemaEntities())
+    if (t->aliasedName() == table) found = t;
+  QVERIFY(found);
+  QCOMPARE(found->createStatement(), sql);
+}
+
+void TestMyDatabase::newFileGetsSchemaOnce() {
+  TestEnv env;
+  const QString path = env.root() + u"/user/7/db.sqlite"_s;
+  {
+    MyDatabase db(path);
+    QCOMPARE(db.recipeDao().queryAllBeanCount(), 0);
+    QCOMPARE(db.state(), MyDatabase::State::Open);
+    db.exec(uR"(INSERT INTO "tag" ("uid", "usn", "update_time", "index", "tag_name") VALUES ('t', 1, 2, '1', 'n'))"_s);
+  }
+  QCOMPARE(userVersion(path), 2);
+  QCOMPARE(tableNames(path), kAllTables);
+  {
+    MyDatabase again(path);
+    const auto tag = again.tagDao().queryBean(u"t"_s);
+    QVERIFY(tag);
+    QCOMPARE(tag->level, 1);  // the column default
+  }
+  QCOMPARE(tableNames(path), kAllTables);
+}
+
+void TestMyDatabase::versionOneFileGainsInventory() {
+  TestEnv env;
+  const QString path = env.root() + u"/v1.sqlite"_s;
+  {
+    SQLite::Database raw(path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+    for (const auto* t : MyDatabase::allSchemaEntities())
+      if (t != &Db::inventory()) raw.exec(t->createStatement().toStdString());
+    raw.exec(R"(INSERT INTO "recipe" ("uid", "usn", "update_time", "step_type", "create_time", "last_check_time", "recipe_name") VALUES ('r1', 3, 10, 0, 10, 10, 'soup'))");
+    raw.exec("PRAGMA user_version = 1");
+  }
+  int marks = 0;
+  MyDatabase db(path, MyDatabase::Options{[&] { ++marks; }});
+  QCOMPARE(db.recipeDao().queryAllBeanCount(), 1);
+  QCOMPARE(marks, 1);
+  QCOMPARE(userVersion(path), 2);
+  QVERIFY(tableNames(path).contains(u"inventory"_s));
+  QCOMPARE(db.recipeDao().queryBean(u"r1"_s)->recipeName, u"soup"_s);
+}
+
+void TestMyDatabase::newerVersionIsRefusedAndKept() {
+  TestEnv env;
+  const QString path = env.root() + u"/v3.sqlite"_s;
+  {
+    SQLite::Database raw(path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+    raw.exec("CREATE TABLE future (x)");
+    raw.exec("PRAGMA user_version = 3");
+  }
+  MyDatabase db(path);
+  QVERIFY_THROWS_EXCEPTION(DatabaseVersionError, db.connection());
+  QCOMPARE(db.state(), MyDatabase::State::Failed);
+  // Every later statement fails the same way and the file stays as it was.
+  QVERIFY_THROWS_EXCEPTION(DatabaseError, db.recipeDao().queryAllBeanCount());
+  db.close();
+  QCOMPARE(userVersion(path), 3);
+  QCOMPARE(tableNames(path), QStringList{u"future"_s});
+}
+
+void TestMyDatabase::versionZeroWithTablesIsCompleted() {
+  TestEnv env;
+  const QString path = env.root() + u"/half.sqlite"_s;
+  {
+    SQLite::Database raw(path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+    raw.exec(Db::delTab().createStatement().toStdString());
+    raw.exec(Db::recipe().createStatement().toStdString());
+  }
+  MyDatabase db(path);
+  QCOMPARE(db.delDao().queryMaxUsn(), 0);
+  QCOMPARE(userVersion(path), 2);
+  QStringList names = tableNames(path), expected = kAllTables;
+  names.sort();
+  expected.sort();
+  QCOMPARE(names, expected);
+}
+
+void TestMyDatabase::unusedObjectCreatesNoFile() {
+  TestEnv env;
+  const QString path = env.root() + u"/never/db.sqlite"_s;
+  {
+    MyDatabase db(path);
+    db.close();
+    QVERIFY_THROWS_EXCEPTION(DatabaseError, db.connection());
+  }
+  QVERIFY(!QFile::exists(path));
+}
+
+void TestMyDatabase::failedOpenIsRetried() {
+  TestEnv env;
+  // A plain file where the folder should be: the opening fails and the object stays unopened.
+  const QString blocker = env.root() + u"/blocker"_s;
+  QFile f(blocker);
+  QVERIFY(f.open(QIODevice::WriteOnly));
+  f.close();
+  MyDatabase db(blocker + u"/db.sqlite"_s);
+  QVERIFY_THROWS_EXCEPTION(DatabaseError, db.connection());
+  QCOMPARE(db.state(), MyDatabase::State::Made);
+  QVERIFY(QFile::remove(blocker));
+  QCOMPARE(db.recipeDao().queryAllBeanCount(), 0);
+  QCOMPARE(db.state(), MyDatabase::State::Open);
+}
+
+void TestMyDatabase::regexp_data() {
+  QTest::addColumn<QString>("sql");
+  QTest::addColumn<QString>("expected");  // "1", "0", "null" or "error"
+  QTest::newRow("anchored start") << u"SELECT 'local_a.jpg' REGEXP '^local_'"_s << u"1"_s;
+  QTest::newRow("anchored later") << u"SELECT 'x/local_a.jpg' REGEXP '^local_'"_s << u"0"_s;
+  QTest::newRow("search anywhere") << u"SELECT 'abcdef' REGEXP 'cd'"_s << u"1"_s;
+  QTest::newRow("case sensitive") << u"SELECT 'LOCAL_a' REGEXP '^local_'"_s << u"0"_s;
+  QTest::newRow("unicode") << u"SELECT '番茄炒蛋' REGEXP '番.炒'"_s << u"1"_s;
+  QTest::newRow("null value") << u"SELECT NULL REGEXP '^local_'"_s << u"null"_s;
+  QTest::newRow("null pattern") << u"SELECT 'a' REGEXP NULL"_s << u"null"_s;
+  QTest::newRow("bad pattern") << u"SELECT 'a' REGEXP '('"_s << u"error"_s;
+  QTest::newRow("number value") << u"SELECT 12 REGEXP '1'"_s << u"error"_s;
+}
+
+void TestMyDatabase::regexp() {
+  QFETCH(QString, sql);
+  QFETCH(QString, expected);
+  StorageFixture f;
+  auto run = [&]() -> QString {
+    auto st = f.db->prepare(sql);
+    st->executeStep();
+    if (st->getColumn(0).isNull()) return u"null"_s;
+    return QString::number(st->getColumn(0).getInt());
+  };
+  if (expected == u"error"_s) {
+    QVERIFY_THROWS_EXCEPTION(std::exception, run());
+  } else {
+    QCOMPARE(run(), expected);
+  }
+}
+
+void TestMyDatabase::nestedTransactionRollsBackInnerOnly() {
+  StorageFixture f;
+  TableAccess<TagTableData> tags(*f.db);
+  const auto tag = [](const char* uid) {
+    return TagTableData{QString::fromLatin1(uid), 1, MicroTime::fromSeconds(5), u"1"_s, u"n"_s, std::nullopt, 0};
+  };
+  f.db->transaction([&] {
+    tags.insert(tag("outer"));
+    try {
+      f.db->transaction([&] {
+        tags.insert(tag("inner"));
+        throw std::runtime_error("fail");
+      });
+    } catch (const std::runtime_error&) {
+    }
+  });
+  QVERIFY(tags.selectByKey(u"outer"_s));
+  QVERIFY(!tags.selectByKey(u"inner"_s));
+  QVERIFY(!f.db->inTransaction());
+}
+
+void TestMyDatabase::rowFormsAndChecks() {
+  StorageFixture f;
+  TableAccess<ExperienceTableData> notes(*f.db);
+  ExperienceTableData row{u"e1"_s, 4, MicroTime::fromUs(1700000000123456), std::nullopt, std::nullopt, std::nullopt,
+                          std::nullopt, u"r1"_s, MicroTime::fromSeconds(1700000000)};
+  notes.insert(row);
+  const auto back = notes.selectByKey(u"e1"_s);
+  QVERIFY(back);
+  // Rows keep whole seconds, so the row read back differs from the one written.
+  QVERIFY(!(*back == row));
+  QCOMPARE(back->updateTime, MicroTime::fromSeconds(1700000000));
+
+  const OrderedJson json = RowMap::toJson(*back);
+  QCOMPARE(QString::fromStdString(json.dump()),
+           uR"({"uid":"e1","usn":4,"updateTime":1700000000000,"content":null,"imageUris":null,"voicePath":null,"voiceText":null,"recipeId":"r1","createTime":1700000000000})"_s);
+  QVERIFY(RowMap::toString(OtherTableData{u"o1"_s, 1, {}, 0, u""_s}).startsWith(u"OtherTableData(uid: o1, usn: 1"_s));
+
+  // Nulls left out on request; NOT NULL columns always present.
+  QCOMPARE(RowMap::toColumns(*back, true).size(), std::size_t(5));
+  QCOMPARE(RowMap::toColumns(*back, false).size(), std::size_t(9));
+
+  // An insert lacking required columns names them and writes nothing.
+  try {
+    TableAccess<RecipeTableData>(*f.db).insertValues({{Db::recipe().column("uid"), u"r"_s}});
+    QFAIL("insert without required columns passed");
+  } catch (const InvalidDataError& e) {
+    const QString msg = QString::fromUtf8(e.what());
+    QVERIFY2(msg.contains(u"usn"_s) && msg.contains(u"updateTime"_s) && msg.contains(u"lastCheckTime"_s), e.what());
+  }
+  QCOMPARE(f.db->recipeDao().queryAllBeanCount(), 0);
+
+  // A NULL for a NOT NULL column fails the read; a prefixed result row is read by prefix.
+  SqlRow joined{{u"l.uid"_s, u"k"_s}, {u"l.usn"_s, qint64(2)}, {u"l.update_time"_s, qint64(3)},
+                {u"l.recipe_id"_s, u"r"_s}, {u"l.tag_id"_s, u"t"_s}};
+  QCOMPARE(RecipeTagLinkTableTable().map(joined, u"l"_s).tagId, u"t"_s);
+  joined.remove(u"l.tag_id"_s);
+  QVERIFY_THROWS_EXCEPTION(DatabaseError, RecipeTagLinkTableTable().map(joined, u"l"_s));
+
+  // A plan-condition row inserted without its flags reads them back as 1.
+  TableAccess<PlanConditionTableData> conds(*f.db);
+  ColumnValues partial;
+  for (const char* c : {"uid", "usn", "update_time", "index", "count", "combine_type"})
+    partial.emplace_back(Db::planCondition().column(c), std::strcmp(c, "uid") == 0 || std::strcmp(c, "index") == 0
+                                                            ? SqlValue(u"c1"_s)
+                                                            : SqlValue(qint64(1)));
+  conds.insertValues(partial);
+  const auto cond = conds.selectByKey(u"c1"_s);
+  QCOMPARE(cond->isOpen, 1);
+  QCOMPARE(cond->isRepeat, 1);
+  QCOMPARE(cond->isAutoName, 1);
+}
+
+void TestMyDatabase::companionWritesOnlyPresentColumns() {
+  StorageFixture f;
+  TableAccess<PlanTableData> plans(*f.db);
+  PlanTableData row{u"p1"_s, 3, MicroTime::fromSeconds(100), u"5"_s, 1704067200000, 2, u"note"_s, u"local_a"_s,
+                    u"v"_s, u"早"_s, std::nullopt, std::nullopt, u"1.5"_s};
+  plans.insert(row);
+  PlanTableCompanion c;
+  c.set(&PlanTableData::image, std::optional<QString>(u"https://x/a"_s))
+      .set(&PlanTableData::usn, qint64(9))
+      .set(&PlanTableData::updateTime, MicroTime::fromSeconds(200));
+  QCOMPARE(c.toColumns().size(), std::size_t(3));
+  plans.update(c.toColumns(), TableAccess<PlanTableData>::keyIs(), {u"p1"_s});
+  PlanTableData expected = row;
+  expected.image = u"https://x/a"_s;
+  expected.usn = 9;
+  expected.updateTime = MicroTime::fromSeconds(200);
+  QCOMPARE(*plans.selectByKey(u"p1"_s), expected);
+
+  const auto merged = c.copyWith(PlanTableCompanion().set(&PlanTableData::usn, qint64(10)));
+  QCOMPARE(merged.toColumns().size(), std::size_t(3));
+  QCOMPARE(QString::fromLatin1(merged.toColumns()[0].first->name), u"usn"_s);  // column order
+  QVERIFY(std::get<qint64>(merged.toColumns()[0].second) == 10);
+}
+
+void TestMyDatabase::tokenIsProtectedAtRestAndMaskedInForms() {
+  StorageFixture f;
+  const UserTableData user{42, u"u-42"_s, u"Ann"_s, std::nullopt, u"[]"_s, u"secret-token"_s, 0, 0, 0, 0, 0};
+  f.db->userDao().addBean(user);
+  const auto stored = TableAccess<UserTableData>(*f.db).selectByKey(qint64(42));
+  QVERIFY(!stored->token.contains(u"secret-token"_s));
+  QCOMPARE(f.db->userDao().queryBean(42)->token, u"secret-token"_s);
+
+  QVERIFY(!RowMap::toString(user).contains(u"secret-token"_s));
+  QVERIFY(!QString::fromStdString(RowMap::toJson(user).dump()).contains(u"secret-token"_s));
+  QVERIFY(RowMap::toString(user).startsWith(u"UserTableData(id: 42"_s));
+
+  // Without a protector the token is never written in the clear.
+  ServiceRegistry::global().clear();
+  QVERIFY_THROWS_EXCEPTION(DatabaseError, f.db->userDao().updateBean(user));
+}
+
+QTEST_GUILESS_MAIN(TestMyDatabase)
+#include "tst_my_database.moc"
