@@ -19,7 +19,6 @@ using namespace Qt::StringLiterals;
 namespace {
 // JSON written with single quotes, so fixtures need no escapes.
 QString js(const char16_t* text) { return QString::fromUtf16(text).replace(u'\'', u'"'); }
-OrderedJson obj(const char16_t* text) { return Json::parse(js(text)); }
 QString dump(const OrderedJson& j) { return Json::dump(j); }
 
 TagInfo tag(const QString& uid, qint64 level, const QString& index, const std::optional<QString>& parent = {}) {
