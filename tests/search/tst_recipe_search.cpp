@@ -1,0 +1,466 @@
+#include "data/db/daos.h"
+#include "data/db/search/recipe_search.h"
+#include "test_env.h"
+
+#include <QTest>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <map>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+const QString kAll = u"全部"_s;
+const QString kName = u"名称"_s;
+const QString kFood = u"食材"_s;
+const QString kContent = u"内容"_s;
+const QString kExp = u"记录"_s;
+const QString kTag = u"分类"_s;
+
+// A recipe row built field by field; the builders below write it unstamped.
+struct RecipeSpec {
+  QString uid;
+  std::optional<QString> name;
+  QList<FoodInfo> food;
+  QList<StepInfo> steps;
+  std::optional<QString> description;
+  std::optional<QString> people;
+  std::optional<MicroTime> todoTime;
+};
+
+FoodInfo line(const QString& name, std::optional<QString> amount = {}) { return FoodInfo(false, name, std::move(amount)); }
+StepInfo step(std::optional<QString> text, std::optional<QString> image = {}) { return StepInfo(std::move(image), std::move(text)); }
+
+// Score of each hit by uid; equal scores have no defined order, so tests compare these maps.
+std::map<QString, qint64> scores(const QList<RecipeInfo>& hits) {
+  std::map<QString, qint64> out;
+  for (const auto& h : hits) out[h.uid] = h.searchMatchingDegree;
+  return out;
+}
+
+bool sortedByScore(const QList<RecipeInfo>& hits) {
+  return std::is_sorted(hits.begin(), hits.end(), [](const RecipeInfo& a, const RecipeInfo& b) {
+    return a.searchMatchingDegree > b.searchMatchingDegree;
+  });
+}
+
+const RecipeInfo* find(const QList<RecipeInfo>& hits, const QString& uid) {
+  for (const auto& h : hits)
+    if (h.uid == uid) return &h;
+  return nullptr;
+}
+
+int countStatements(unsigned, void* ctx, void*, void*) {
+  ++*static_cast<int*>(ctx);
+  return 0;
+}
+
+// An in-memory user database with a fixed clock.
+struct Fixture {
+  TestEnv env;
+  MyDatabase db{u":memory:"_s};
+  RecipeSearch search{db};
+
+  void addRecipe(const RecipeSpec& s) {
+    RecipeInfo r(MicroTime::fromSeconds(1000), s.uid, MicroTime::fromSeconds(2000), 1);
+    r.lastCheckTime = MicroTime::fromSeconds(3000);
+    r.recipeName = s.name;
+    r.foodList = s.food;
+    r.stepList = s.steps;
+    r.recipeDescription = s.description;
+    r.people = s.people;
+    r.todoTime = s.todoTime;
+    db.recipeDao().addBean(r, false);
+  }
+  void addTag(const QString& uid, const QString& name) {
+    TagInfo t;
+    t.uid = uid;
+    t.usn = 1;
+    t.updateTime = MicroTime::fromSeconds(1000);
+    t.index = u"100000000"_s;
+    t.tagName = name;
+    t.level = 1;
+    db.tagDao().addBean(t, false);
+  }
+  void addLink(const QString& uid, const QString& recipeId, const QString& tagId) {
+    RecipeTagLinkInfo l;
+    l.uid = uid;
+    l.usn = 1;
+    l.updateTime = MicroTime::fromSeconds(1000);
+    l.recipeId = recipeId;
+    l.tagId = tagId;
+    db.recipeTagLinkTableDao().addBean(l, false);
+  }
+  void addNote(const QString& uid, std::optional<QString> recipeId, const QString& content) {
+    ExperienceInfo e;
+    e.uid = uid;
+    e.usn = 1;
+    e.updateTime = MicroTime::fromSeconds(1000);
+    e.createTime = MicroTime::fromSeconds(1000);
+    e.recipeId = std::move(recipeId);
+    e.content = content;
+    db.experienceDao().addBean(e, false);
+  }
+};
+}  // namespace
+
+// Match scoring, the merge of the passes and the group map of the recipe search.
+class TestRecipeSearch : public QObject {
+  Q_OBJECT
+private Q_SLOTS:
+  void matchDegreeText_data();
+  void matchDegreeText();
+  void passWeights_data();
+  void passWeights();
+  void nameEqualToOnlyWordAddsIngredientPassInAll();
+  void noteOnlyHitsGiveAllAndNotes();
+  void nameAndTagListedOnceWithSummedScore();
+  void otherAsciiCaseStaysWithScoreZero();
+  void ingredientNarrowingAndSingleListFood();
+  void contentNarrowingIgnoresPicturesAndEmptySteps();
+  void noWordsRunNoQuery();
+  void wildcardAndQuoteWordsAreLiteral_data();
+  void wildcardAndQuoteWordsAreLiteral();
+  void largeValueSets();
+  void fullLoadTakesStoredContentKeepsScore();
+  void displayHitsAndOrphans();
+  void singleListVariants();
+};
+
+void TestRecipeSearch::matchDegreeText_data() {
+  QTest::addColumn<QStringList>("words");
+  QTest::addColumn<std::optional<QString>>("text");
+  QTest::addColumn<int>("kind");
+  QTest::addColumn<qint64>("score");
+  const auto title = static_cast<int>(MatchDegreeType::title);
+  QTest::newRow("no words") << QStringList{} << std::optional<QString>(u"番茄"_s) << title << qint64(0);
+  QTest::newRow("absent text") << QStringList{u"番茄"_s} << std::optional<QString>() << title << qint64(0);
+  QTest::newRow("empty text") << QStringList{u"番茄"_s} << std::optional<QString>(u""_s) << title << qint64(0);
+  QTest::newRow("title equal") << QStringList{u"番茄"_s} << std::optional<QString>(u"番茄"_s) << title << qint64(999999);
+  QTest::newRow("title contained") << QStringList{u"番茄"_s} << std::optional<QString>(u"番茄炒蛋"_s) << title
+                                   << qint64(99999);
+  QTest::newRow("two contained") << QStringList{u"番茄"_s, u"蛋"_s} << std::optional<QString>(u"番茄炒蛋"_s) << title
+                                 << qint64(2 * 99999);
+  QTest::newRow("repeated word") << QStringList{u"番茄"_s, u"番茄"_s} << std::optional<QString>(u"番茄"_s) << title
+                                 << qint64(2 * 999999);
+  QTest::newRow("one of two") << QStringList{u"番茄"_s, u"牛肉"_s} << std::optional<QString>(u"番茄炒蛋"_s) << title
+                              << qint64(99999);
+  QTest::newRow("case-sensitive") << QStringList{u"Soup"_s} << std::optional<QString>(u"soup"_s) << title << qint64(0);
+  QTest::newRow("food equal") << QStringList{u"盐"_s} << std::optional<QString>(u"盐"_s)
+                              << static_cast<int>(MatchDegreeType::food) << qint64(9999);
+  QTest::newRow("food contained") << QStringList{u"盐"_s} << std::optional<QString>(u"海盐"_s)
+                                  << static_cast<int>(MatchDegreeType::food) << qint64(3333);
+  QTest::newRow("content equal") << QStringList{u"炖"_s} << std::optional<QString>(u"炖"_s)
+                                 << static_cast<int>(MatchDegreeType::content) << qint64(9);
+  QTest::newRow("exp contained") << QStringList{u"咸"_s} << std::optional<QString>(u"有点咸"_s)
+                                 << static_cast<int>(MatchDegreeType::exp) << qint64(9);
+  QTest::newRow("tag equal") << QStringList{u"早餐"_s} << std::optional<QString>(u"早餐"_s)
+                             << static_cast<int>(MatchDegreeType::tag) << qint64(9999);
+  QTest::newRow("tag contained") << QStringList{u"早餐"_s} << std::optional<QString>(u"中式早餐"_s)
+                                 << static_cast<int>(MatchDegreeType::tag) << qint64(3333);
+  QTest::newRow("none") << QStringList{u"早餐"_s} << std::optional<QString>(u"早餐"_s)
+                        << static_cast<int>(MatchDegreeType::none) << qint64(0);
+}
+
+void TestRecipeSearch::matchDegreeText() {
+  QFETCH(QStringList, words);
+  QFETCH(std::optional<QString>, text);
+  QFETCH(int, kind);
+  QFETCH(qint64, score);
+  QCOMPARE(::matchDegreeText(words, text, static_cast<MatchDegreeType>(kind)), score);
+}
+
+// One recipe and one query per row: the score expected in one group and in "全部".
+void TestRecipeSearch::passWeights_data() {
+  QTest::addColumn<QStringList>("words");
+  QTest::addColumn<QString>("name");
+  QTest::addColumn<QStringList>("lines");
+  QTest::addColumn<QStringList>("steps");
+  QTest::addColumn<QString>("description");
+  QTest::addColumn<QString>("group");
+  QTest::addColumn<qint64>("score");
+  QTest::addColumn<qint64>("allScore");
+  QTest::newRow("two words inside the name")
+      << QStringList{u"番茄"_s, u"蛋"_s} << u"番茄炒蛋"_s << QStringList{} << QStringList{} << QString() << kName
+      << qint64(2 * 99999) << qint64(2 * 99999);
+  QTest::newRow("three matching lines") << QStringList{u"椒"_s} << u"小炒"_s
+                                        << QStringList{u"青椒"_s, u"红椒"_s, u"花椒"_s, u"葱"_s} << QStringList{}
+                                        << QString() << kFood << qint64(3 * 3333) << qint64(3 * 3333);
+  QTest::newRow("a step hit weighs like a line")
+      << QStringList{u"焯水"_s} << u"白灼菜心"_s << QStringList{} << QStringList{u"菜心焯水一分钟"_s, u"淋油"_s}
+      << QString() << kContent << qint64(3333) << qint64(3333);
+  QTest::newRow("a description hit") << QStringList{u"家常"_s} << u"白灼菜心"_s << QStringList{} << QStringList{}
+                                     << u"一道家常菜"_s << kContent << qint64(9) << qint64(9);
+  QTest::newRow("description and step together")
+      << QStringList{u"焯水"_s} << u"白灼菜心"_s << QStringList{} << QStringList{u"焯水"_s} << u"先焯水"_s << kContent
+      << qint64(9 + 9999) << qint64(9 + 9999);
+  QTest::newRow("repeated word doubles name and lines")
+      << QStringList{u"番茄"_s, u"番茄"_s} << u"番茄"_s << QStringList{u"番茄"_s} << QStringList{} << QString()
+      << kFood << qint64(2 * 9999) << qint64(2 * 999999 + 2 * 9999);
+}
+
+void TestRecipeSearch::passWeights() {
+  QFETCH(QStringList, words);
+  QFETCH(QString, name);
+  QFETCH(QStringList, lines);
+  QFETCH(QStringList, steps);
+  QFETCH(QString, description);
+  QFETCH(QString, group);
+  QFETCH(qint64, score);
+  QFETCH(qint64, allScore);
+
+  Fixture f;
+  RecipeSpec s{u"r1"_s, name, {}, {}, {}, {}, {}};
+  if (!lines.isEmpty()) s.food << FoodInfo(true, u"主料"_s, std::nullopt);
+  for (const auto& l : lines) s.food << line(l, u"1个"_s);
+  for (const auto& t : steps) s.steps << step(t);
+  if (!description.isEmpty()) s.description = description;
+  f.addRecipe(s);
+  f.addRecipe({u"other"_s, u"无关"_s, {line(u"水"_s)}, {step(u"煮"_s)}, u"无关"_s, {}, {}});
+
+  const RecipeSearchGroups groups = f.search.searchRecipe(words);
+  QVERIFY(groups.contains(group));
+  QCOMPARE(scores(*groups.value(group)), (std::map<QString, qint64>{{u"r1"_s, score}}));
+  QCOMPARE(scores(*groups.value(kAll)), (std::map<QString, qint64>{{u"r1"_s, allScore}}));
+}
+
+void TestRecipeSearch::nameEqualToOnlyWordAddsIngredientPassInAll() {
+  Fixture f;
+  f.addRecipe({u"egg"_s, u"鸡蛋"_s, {FoodInfo(true, u"主料"_s, std::nullopt), line(u"鸡蛋"_s, u"2个"_s), line(u"盐"_s)}, {}, {}, {}, {}});
+  f.addRecipe({u"cake"_s, u"鸡蛋糕"_s, {}, {}, {}, {}, {}});
+
+  const RecipeSearchGroups groups = f.search.searchRecipe({u"鸡蛋"_s});
+  QCOMPARE(groups.labels(), (QStringList{kAll, kName, kFood}));
+  QCOMPARE(scores(*groups.value(kName)), (std::map<QString, qint64>{{u"egg"_s, 999999}, {u"cake"_s, 99999}}));
+  QCOMPARE(scores(*groups.value(kFood)), (std::map<QString, qint64>{{u"egg"_s, 9999}}));
+  QCOMPARE(scores(*groups.value(kAll)),
+           (std::map<QString, qint64>{{u"egg"_s, 999999 + 9999}, {u"cake"_s, 99999}}));
+  QCOMPARE(groups.value(kAll)->front().uid, u"egg"_s);
+}
+
+void TestRecipeSearch::noteOnlyHitsGiveAllAndNotes() {
+  Fixture f;
+  f.addRecipe({u"r1"_s, u"红烧肉"_s, {line(u"五花肉"_s)}, {step(u"慢炖"_s)}, u"经典"_s, {}, {}});
+  f.addRecipe({u"r2"_s, u"清蒸鱼"_s, {}, {}, {}, {}, {}});
+  f.addNote(u"n1"_s, u"r1"_s, u"这次糖放多了，偏甜"_s);
+  f.addNote(u"n2"_s, u"r1"_s, u"少放糖更好"_s);
+  f.addNote(u"n3"_s, u"r1"_s, u"火候正好"_s);
+  f.addNote(u"n4"_s, u"r2"_s, u"糖醋汁"_s);
+
+  const RecipeSearchGroups groups = f.search.searchRecipe({u"糖"_s});
+  QCOMPARE(groups.labels(), (QStringList{kAll, kExp}));
+  const auto& notes = *groups.value(kExp);
+  QCOMPARE(scores(notes), (std::map<QString, qint64>{{u"r1"_s, 2 * 9}, {u"r2"_s, 9}}));
+  const RecipeInfo* r1 = find(notes, u"r1"_s);
+  QVERIFY(r1 && r1->expList);
+  QStringList attached;
+  for (const auto& n : *r1->expList) attached << n.uid;
+  QCOMPARE(attached, (QStringList{u"n1"_s, u"n2"_s}));
+  QCOMPARE(scores(*groups.value(kAll)), scores(notes));
+
+  // Two words: 9 per word and note.
+  const RecipeSearchGroups two = f.search.searchRecipe({u"糖"_s, u"甜"_s});
+  QCOMPARE(scores(*two.value(kExp)), (std::map<QString, qint64>{{u"r1"_s, 3 * 9}, {u"r2"_s, 9}}));
+}
+
+void TestRecipeSearch::nameAndTagListedOnceWithSummedScore() {
+  Fixture f;
+  f.addRecipe({u"r1"_s, u"早餐饼"_s, {}, {}, {}, {}, {}});
+  f.addRecipe({u"r2"_s, u"米粥"_s, {}, {}, {}, {}, {}});
+  f.addTag(u"t1"_s, u"早餐"_s);
+  f.addTag(u"t2"_s, u"快手早餐"_s);
+  f.addTag(u"t3"_s, u"晚餐"_s);
+  f.addLink(u"l1"_s, u"r1"_s, u"t1"_s);
+  f.addLink(u"l2"_s, u"r2"_s, u"t1"_s);
+  f.addLink(u"l3"_s, u"r2"_s, u"t2"_s);
+  f.addLink(u"l4"_s, u"r2"_s, u"t3"_s);
+
+  const RecipeSearchGroups groups = f.search.searchRecipe({u"早餐"_s});
+  QCOMPARE(groups.labels(), (QStringList{kAll, kName, kTag}));
+  QCOMPARE(scores(*groups.value(kName)), (std::map<QString, qint64>{{u"r1"_s, 99999}}));
+  QCOMPARE(scores(*groups.value(kTag)), (std::map<QString, qint64>{{u"r1"_s, 9999}, {u"r2"_s, 9999 + 3333}}));
+  const auto& all = *groups.value(kAll);
+  QCOMPARE(all.size(), 2);
+  QCOMPARE(scores(all), (std::map<QString, qint64>{{u"r1"_s, 99999 + 9999}, {u"r2"_s, 9999 + 3333}}));
+  // The merged entry has the content of its name-pass hit: no tag list.
+  QVERIFY(!find(all, u"r1"_s)->tagList);
+  // The tag hit carries only the matching tags, in link order.
+  const RecipeInfo* r2 = find(*groups.value(kTag), u"r2"_s);
+  QStringList tagNames;
+  for (const auto& t : *r2->tagList) tagNames << t.tagName;
+  QCOMPARE(tagNames, (QStringList{u"早餐"_s, u"快手早餐"_s}));
+  QVERIFY(sortedByScore(all));
+}
+
+void TestRecipeSearch::otherAsciiCaseStaysWithScoreZero() {
+  Fixture f;
+  f.addRecipe({u"lower"_s, u"pasta al pomodoro"_s, {}, {}, {}, {}, {}});
+  f.addRecipe({u"upper"_s, u"Pasta Carbonara"_s, {}, {}, {}, {}, {}});
+  f.addTag(u"t1"_s, u"PASTA"_s);
+  f.addLink(u"l1"_s, u"lower"_s, u"t1"_s);
+  f.addNote(u"n1"_s, u"upper"_s, u"PaStA was too soft"_s);
+
+  const RecipeSearchGroups groups = f.search.searchRecipe({u"pasta"_s});
+  QCOMPARE(scores(*groups.value(kName)), (std::map<QString, qint64>{{u"lower"_s, 99999}, {u"upper"_s, 0}}));
+  QCOMPARE(scores(*groups.value(kTag)), (std::map<QString, qint64>{{u"lower"_s, 0}}));
+  QCOMPARE(scores(*groups.value(kExp)), (std::map<QString, qint64>{{u"upper"_s, 0}}));
+  QCOMPARE(scores(*groups.value(kAll)), (std::map<QString, qint64>{{u"lower"_s, 99999}, {u"upper"_s, 0}}));
+  QCOMPARE(groups.value(kAll)->front().uid, u"lower"_s);
+}
+
+void TestRecipeSearch::ingredientNarrowingAndSingleListFood() {
+  Fixture f;
+  // "name" is a key of every line's JSON; only r1 has it in a line.
+  f.addRecipe({u"r1"_s, u"A"_s, {line(u"surname"_s)}, {}, {}, {}, {}});
+  f.addRecipe({u"r2"_s, u"B"_s, {line(u"salt"_s, u"1 tsp"_s)}, {}, {}, {}, {}});
+  f.addRecipe({u"r3"_s, u"C"_s, {line(u"NAME tag"_s)}, {}, {}, {}, {}});
+  f.addRecipe({u"r4"_s, u"D"_s, {line(u"oil"_s, u"a named amount"_s)}, {}, {}, {}, {}});
+  f.addRecipe({u"r5"_s, u"E"_s, {}, {}, {}, {}, {}});
+
+  const RecipeSearchGroups groups = f.search.searchRecipe({u"name"_s});
+  // An amount that holds the word keeps the hit, but only names are scored.
+  QCOMPARE(scores(*groups.value(kFood)), (std::map<QString, qint64>{{u"r1"_s, 3333}, {u"r4"_s, 0}}));
+
+  const QList<RecipeInfo> food = f.search.searchRecipeTypeList({u"name"_s}, RecipeSearchType::food);
+  QCOMPARE(scores(food),
+           (std::map<QString, qint64>{{u"r1"_s, 3333}, {u"r2"_s, 0}, {u"r3"_s, 0}, {u"r4"_s, 0}}));
+  QVERIFY(sortedByScore(food));
+}
+
+void TestRecipeSearch::contentNarrowingIgnoresPicturesAndEmptySteps() {
+  Fixture f;
+  f.addRecipe({u"pic"_s, u"A"_s, {}, {step({}, u"photo_blue.jpg"_s)}, {}, {}, {}});
+  f.addRecipe({u"text"_s, u"B"_s, {}, {step(u"add blue cheese"_s, u"x.jpg"_s)}, {}, {}, {}});
+  f.addRecipe({u"desc"_s, u"C"_s, {}, {step(u""_s)}, u"a blue plate"_s, {}, {}});
+  f.addRecipe({u"case"_s, u"D"_s, {}, {step(u"BLUE"_s)}, u"Blue"_s, {}, {}});
+
+  const RecipeSearchGroups groups = f.search.searchRecipe({u"blue"_s});
+  QCOMPARE(scores(*groups.value(kContent)), (std::map<QString, qint64>{{u"text"_s, 3333}, {u"desc"_s, 9}}));
+  QVERIFY(!groups.contains(kName));
+}
+
+void TestRecipeSearch::noWordsRunNoQuery() {
+  Fixture f;
+  f.addRecipe({u"r1"_s, u"汤"_s, {}, {}, {}, {}, {}});
+  int statements = 0;
+  sqlite3_trace_v2(f.db.connection().getHandle(), SQLITE_TRACE_STMT, countStatements, &statements);
+
+  QVERIFY(f.search.searchRecipe({}).isEmpty());
+  QVERIFY(f.search.searchRecipeType({}).isEmpty());
+  QVERIFY(f.search.searchRecipeTypeList({}, RecipeSearchType::all).isEmpty());
+  QVERIFY(f.search.searchRecipeTypeList({}, RecipeSearchType::title).isEmpty());
+  QVERIFY(f.search.searchRecipeTypeList({}, RecipeSearchType::food).isEmpty());
+  QCOMPARE(statements, 0);
+
+  QVERIFY(f.search.searchRecipe({u"鱼"_s}).isEmpty());  // a search that finds nothing: an empty map
+  QVERIFY(statements > 0);
+  sqlite3_trace_v2(f.db.connection().getHandle(), 0, nullptr, nullptr);
+}
+
+void TestRecipeSearch::wildcardAndQuoteWordsAreLiteral_data() {
+  QTest::addColumn<QString>("word");
+  QTest::addColumn<QStringList>("found");
+  QTest::newRow("percent") << u"%"_s << QStringList{u"pct"_s};
+  QTest::newRow("percent inside") << u"50%"_s << QStringList{u"pct"_s};
+  QTest::newRow("underscore") << u"a_b"_s << QStringList{u"under"_s};
+  QTest::newRow("quote") << u"Mom's"_s << QStringList{u"quote"_s};
+  QTest::newRow("backslash") << u"\\"_s << QStringList{u"slash"_s};
+  QTest::newRow("sql text") << u"') OR 1=1 --"_s << QStringList{};
+}
+
+void TestRecipeSearch::wildcardAndQuoteWordsAreLiteral() {
+  QFETCH(QString, word);
+  QFETCH(QStringList, found);
+  Fixture f;
+  f.addRecipe({u"pct"_s, u"50%糖"_s, {}, {}, {}, {}, {}});
+  f.addRecipe({u"plain"_s, u"50克糖 axb"_s, {}, {}, {}, {}, {}});
+  f.addRecipe({u"under"_s, u"a_b"_s, {}, {}, {}, {}, {}});
+  f.addRecipe({u"quote"_s, u"Mom's stew"_s, {}, {}, {}, {}, {}});
+  f.addRecipe({u"slash"_s, u"back\\slash"_s, {}, {}, {}, {}, {}});
+
+  const QList<RecipeInfo> all = f.search.searchRecipeTypeList({word}, RecipeSearchType::all);
+  QStringList uids;
+  for (const auto& h : all) uids << h.uid;
+  uids.sort();
+  QCOMPARE(uids, found);
+  for (const auto& h : all) QVERIFY(h.searchMatchingDegree > 0);
+}
+
+void TestRecipeSearch::largeValueSets() {
+  Fixture f;
+  constexpr int kLinked = 1500;
+  f.addTag(u"tag"_s, u"快手菜"_s);
+  f.db.transaction([&] {
+    for (int i = 0; i < kLinked; ++i) {
+      const QString uid = u"r%1"_s.arg(i);
+      f.addRecipe({uid, u"菜%1"_s.arg(i), {}, {}, {}, {}, {}});
+      f.addLink(u"l%1"_s.arg(i), uid, u"tag"_s);
+      f.addNote(u"n%1"_s.arg(i), uid, u"快手"_s);
+    }
+  });
+
+  const RecipeSearchGroups groups = f.search.searchRecipe({u"快手"_s});
+  const auto& tagged = *groups.value(kTag);
+  QCOMPARE(tagged.size(), kLinked);
+  for (const auto& h : tagged) {
+    QCOMPARE(h.searchMatchingDegree, qint64(3333));
+    QCOMPARE(h.tagList->size(), 1);
+  }
+  QCOMPARE(groups.value(kExp)->size(), kLinked);
+  QCOMPARE(groups.value(kAll)->size(), kLinked);
+  QCOMPARE(groups.value(kAll)->front().searchMatchingDegree, qint64(3333 + 9));
+}
+
+void TestRecipeSearch::fullLoadTakesStoredContentKeepsScore() {
+  Fixture f;
+  const MicroTime star = MicroTime::fromSeconds(5000);
+  f.addRecipe({u"r1"_s, u"羊肉汤"_s, {line(u"羊肉"_s)}, {}, {}, u"4人份"_s, star});
+
+  const QList<RecipeInfo> plain = f.search.searchRecipeTypeList({u"羊肉"_s}, RecipeSearchType::all);
+  QCOMPARE(plain.size(), 1);
+  QVERIFY(!plain.front().people);
+  QVERIFY(!plain.front().todoTime);
+
+  const QList<RecipeInfo> loaded = f.search.searchRecipeTypeList({u"羊肉"_s}, RecipeSearchType::all, true);
+  QCOMPARE(loaded.size(), 1);
+  QCOMPARE(loaded.front().people, std::optional<QString>(u"4人份"_s));
+  QCOMPARE(loaded.front().todoTime, std::optional<MicroTime>(star));
+  QCOMPARE(loaded.front().searchMatchingDegree, qint64(99999 + 9999));
+}
+
+void TestRecipeSearch::displayHitsAndOrphans() {
+  Fixture f;
+  f.addRecipe({u" padded "_s, {}, {}, {}, u"有时间"_s, {}, MicroTime::fromSeconds(5000)});
+  f.addNote(u"n1"_s, u"gone"_s, u"有时间再做"_s);
+  f.addNote(u"n2"_s, {}, u"有时间再做"_s);
+  f.addTag(u"t1"_s, u"有时间"_s);
+  f.addLink(u"l1"_s, u"gone"_s, u"t1"_s);
+
+  const RecipeSearchGroups groups = f.search.searchRecipe({u"时间"_s});
+  QCOMPARE(groups.labels(), (QStringList{kAll, kContent}));
+  const RecipeInfo& hit = groups.value(kContent)->front();
+  QCOMPARE(hit.uid, u"padded"_s);
+  QCOMPARE(hit.recipeName, std::optional<QString>(u""_s));
+  QVERIFY(!hit.todoTime);
+  QCOMPARE(hit.createTime, MicroTime::now());
+  QCOMPARE(hit.lastCheckTime, MicroTime::now());
+}
+
+void TestRecipeSearch::singleListVariants() {
+  Fixture f;
+  f.addRecipe({u"r1"_s, u"Soup"_s, {line(u"soup base"_s)}, {}, {}, {}, {}});
+  f.addRecipe({u"r2"_s, u"stew"_s, {line(u"Soup stock"_s)}, {}, {}, {}, {}});
+
+  QCOMPARE(scores(f.search.searchRecipeTypeList({u"Soup"_s}, RecipeSearchType::title)),
+           (std::map<QString, qint64>{{u"r1"_s, 999999}}));
+  QCOMPARE(scores(f.search.searchRecipeTypeList({u"Soup"_s}, RecipeSearchType::food)),
+           (std::map<QString, qint64>{{u"r1"_s, 0}, {u"r2"_s, 3333}}));
+  // The full search drops r1 from the ingredient pass (only "soup" in another case).
+  QCOMPARE(scores(f.search.searchRecipeTypeList({u"Soup"_s}, RecipeSearchType::all)),
+           (std::map<QString, qint64>{{u"r1"_s, 999999}, {u"r2"_s, 3333}}));
+}
+
+QTEST_GUILESS_MAIN(TestRecipeSearch)
+#include "tst_recipe_search.moc"
