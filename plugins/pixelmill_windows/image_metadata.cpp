@@ -1,9 +1,14 @@
 #include "image_metadata.h"
 
+#include <exiv2/webpimage.hpp>
+
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <unistd.h>
+
+// Exiv2 0.27 hands images out as std::auto_ptr, which the compilers flag as deprecated.
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
 
 namespace pixelmill_windows {
 
@@ -30,7 +35,11 @@ template <typename Open, typename Work>
 bool withImage(Open open, const char* noImage, std::string& message, Work work) {
   try {
     Exiv2::Image::AutoPtr image = open();
-    if (image.get() == nullptr) {
+    // Only the three picture parsers may run: Exiv2's video and raw parsers can loop for
+    // minutes on crafted bytes, and a picture of any other kind is refused by the decoder.
+    const int type = image.get() == nullptr ? Exiv2::ImageType::none : image->imageType();
+    if (type != Exiv2::ImageType::jpeg && type != Exiv2::ImageType::png &&
+        type != Exiv2::ImageType::webp) {
       message = noImage;
       return false;
     }

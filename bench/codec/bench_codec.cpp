@@ -1,0 +1,199 @@
+// Generated 12-megapixel photos compressed to WebP (quality 80) and JPEG (quality 85) by
+// the codec plug-in, loaded and called like the host does, and by cwebp and cjpeg on the
+// same files. Each benchmark reports both times and their ratio (below 1: the plug-in wins).
+
+#include "image_pipeline.h"
+
+#include <sl_codec.h>
+#include <sl_plugin_api.h>
+
+#include <benchmark/benchmark.h>
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using namespace pixelmill_windows;
+
+namespace {
+
+// Loads the plug-in library and forwards calls to its "pixelmill" handler.
+class PluginHost {
+public:
+  PluginHost() {
+    m_api.version = 1;
+    m_api.set_message_handler = [](SlPluginRegistrar* r, const char*, SlMessageHandler h, void* u) {
+      auto* self = static_cast<PluginHost*>(r->host_data);
+      self->m_handler = h;
+      self->m_userData = u;
+    };
+    m_api.send_message = [](SlPluginRegistrar*, const char*, const uint8_t*, size_t, SlReplyFn, void*) {};
+    m_api.add_window_delegate = [](SlPluginRegistrar*, SlWindowDelegate, void*) { return 0; };
+    m_api.keep_plugin = [](SlPluginRegistrar*, void*, void (*)(void*)) {};  // kept until exit
+    m_registrar.api = &m_api;
+    m_registrar.host_data = this;
+    void* lib = dlopen(PIXELMILL_PLUGIN_PATH, RTLD_NOW | RTLD_LOCAL);
+    if (lib == nullptr) throw std::runtime_error(dlerror());
+    auto fn = reinterpret_cast<void (*)(SlPluginRegistrar*)>(
+        dlsym(lib, "PixelmillWindowsPluginRegisterWithRegistrar"));
+    if (fn == nullptr) throw std::runtime_error("no registration export");
+    fn(&m_registrar);
+  }
+
+  sl::MethodReply call(const std::string& method, sl::Value args) {
+    const sl::Bytes message = sl::encodeMethodCall({method, std::move(args)});
+    sl::Bytes reply;
+    m_handler(message.data(), message.size(),
+              [](const uint8_t* d, size_t n, void* ctx) { static_cast<sl::Bytes*>(ctx)->assign(d, d + n); },
+              &reply, m_userData);
+    return sl::decodeReply(reply);
+  }
+
+private:
+  SlHostApi m_api{};
+  SlPluginRegistrar m_registrar{};
+  SlMessageHandler m_handler = nullptr;
+  void* m_userData = nullptr;
+};
+
+PluginHost& host() {
+  static PluginHost instance;
+  return instance;
+}
+
+// A photo-like picture: smooth light, texture and hard edges, different for each seed.
+RgbaImage makePhoto(int width, int height, uint32_t seed) {
+  RgbaImage image;
+  std::string message;
+  if (!AllocateImage(image, width, height, message)) throw std::runtime_error(message);
+  uint32_t state = seed;
+  for (int y = 0; y < height; ++y) {
+    uint8_t* p = image.row(y);
+    for (int x = 0; x < width; ++x, p += 4) {
+      state = state * 1664525u + 1013904223u;
+      const int grain = static_cast<int>(state >> 28) - 8;
+      const double light = 0.5 + 0.5 * std::sin((x + seed * 37) / 340.0) * std::cos(y / 410.0);
+      const bool tile = ((x / 250) + (y / 250) + seed) % 3 == 0;
+      const auto channel = [&](double base) {
+        return static_cast<uint8_t>(std::clamp(base * light + grain + (tile ? 40 : 0), 0.0, 255.0));
+      };
+      p[0] = channel(230 - (x * 60) / width);
+      p[1] = channel(120 + (y * 90) / height);
+      p[2] = channel(60 + ((x + y) % 512) / 4);
+      p[3] = 255;
+    }
+  }
+  return image;
+}
+
+bool toolAvailable(const char* name) {
+  return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// The same photos as JPEG (what a camera gives), written once into a private folder.
+struct PhotoSet {
+  fs::path folder;
+  std::vector<fs::path> jpegs;
+
+  PhotoSet() {
+    std::string pattern = (fs::temp_directory_path() / "bench_codec_XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("no temporary folder");
+    folder = pattern;
+    for (uint32_t seed = 1; seed <= 3; ++seed) {
+      ByteBuffer bytes;
+      std::string message;
+      if (!EncodeJpeg(makePhoto(4000, 3000, seed), 92, bytes, message)) throw std::runtime_error(message);
+      const fs::path path = folder / ("photo" + std::to_string(seed) + ".jpg");
+      if (!WriteFileBytes(path.string(), bytes, message)) throw std::runtime_error(message);
+      jpegs.push_back(path);
+    }
+  }
+  ~PhotoSet() { fs::remove_all(folder); }
+};
+
+PhotoSet& photos() {
+  static PhotoSet set;
+  return set;
+}
+
+using Clock = std::chrono::steady_clock;
+double seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
+
+// Times the plug-in (as the benchmark's own time) and the tool on every photo.
+void compareWithTool(benchmark::State& state, int format, int quality, const char* tool,
+                     const std::string& toolCommand) {
+  const bool haveTool = toolAvailable(tool);
+  PhotoSet& set = photos();
+  double pluginTime = 0;
+  double toolTime = 0;
+  double pluginBytes = 0;
+  double toolBytes = 0;
+  const std::string ext = format == kFormatWebp ? ".webp" : ".jpg";
+  for (auto _ : state) {
+    double iteration = 0;
+    for (const fs::path& photo : set.jpegs) {
+      const fs::path ours = set.folder / ("ours" + ext);
+      const fs::path theirs = set.folder / ("theirs" + ext);
+      const auto t0 = Clock::now();
+      // The program's call: no bound is reached, so both sides encode the full picture.
+      const sl::MethodReply reply = host().call(
+          "compressWithFileAndGetFile",
+          sl::ValueList{photo.string(), 100000, 100000, quality, ours.string(), 0, true, format, false, 1, 1});
+      const auto t1 = Clock::now();
+      if (!reply.isSuccess()) {
+        state.SkipWithError(reply.errorMessage.value_or("plug-in failed").c_str());
+        return;
+      }
+      iteration += seconds(t0, t1);
+      pluginBytes += static_cast<double>(fs::file_size(ours));
+      if (haveTool) {
+        char command[2048];
+        std::snprintf(command, sizeof command, toolCommand.c_str(), photo.c_str(), theirs.c_str());
+        const auto t2 = Clock::now();
+        if (std::system(command) != 0) {
+          state.SkipWithError(tool);
+          return;
+        }
+        toolTime += seconds(t2, Clock::now());
+        toolBytes += static_cast<double>(fs::file_size(theirs));
+      }
+    }
+    pluginTime += iteration;
+    state.SetIterationTime(iteration);
+  }
+  const double runs = static_cast<double>(state.iterations() * set.jpegs.size());
+  state.counters["plugin_ms"] = pluginTime * 1000 / runs;
+  state.counters["plugin_kb"] = pluginBytes / 1024 / runs;
+  if (haveTool) {
+    state.counters["tool_ms"] = toolTime * 1000 / runs;
+    state.counters["tool_kb"] = toolBytes / 1024 / runs;
+    state.counters["time_ratio"] = pluginTime / toolTime;
+    state.SetLabel(std::string("plug-in vs ") + tool);
+  } else {
+    state.SetLabel(std::string(tool) + " not installed: plug-in only");
+  }
+}
+
+void BM_WebpQuality80(benchmark::State& state) {
+  compareWithTool(state, kFormatWebp, 80, "cwebp", "cwebp -quiet -q 80 '%s' -o '%s'");
+}
+
+// cjpeg cannot read JPEG, so its side decodes with djpeg first: the same work as ours.
+void BM_JpegQuality85(benchmark::State& state) {
+  compareWithTool(state, kFormatJpeg, 85, "cjpeg", "djpeg '%s' | cjpeg -quality 85 -outfile '%s'");
+}
+
+}  // namespace
+
+BENCHMARK(BM_WebpQuality80)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_JpegQuality85)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+BENCHMARK_MAIN();
