@@ -1,0 +1,160 @@
+// Stamped recipe inserts through the data access objects against the same rows inserted as
+// raw prepared SQLite statements, and building the sync upload set over changed rows. The
+// DAO/raw ratio is printed at the end (aim: within 2x).
+#include "data/db/daos.h"
+#include "data/db/storage_session.h"
+#include "data/db/sync_upload.h"
+#include "sample_db_generator.h"
+
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+#include <SQLiteCpp/Transaction.h>
+
+#include <iostream>
+#include <map>
+
+namespace {
+constexpr int kRows = 10000;
+
+const std::vector<RecipeInfo>& generated() {
+  static const std::vector<RecipeInfo> recipes = [] {
+    QRandomGenerator rng(42);
+    std::vector<RecipeInfo> out;
+    out.reserve(kRows);
+    for (int i = 0; i < kRows; ++i) out.push_back(SampleDb::makeRecipe(rng, i));
+    return out;
+  }();
+  return recipes;
+}
+
+std::shared_ptr<SampleDb::FixedUsnSource> usnSource() {
+  static auto source = [] {
+    auto s = std::make_shared<SampleDb::FixedUsnSource>(2);
+    IUsnSource::registerInstance(s);
+    return s;
+  }();
+  return source;
+}
+
+void BM_InsertRecipesDao(benchmark::State& state) {
+  usnSource();
+  auto recipes = generated();
+  for (auto _ : state) {
+    state.PauseTiming();
+    QTemporaryDir dir;
+    auto db = std::make_unique<MyDatabase>(dir.path() + QStringLiteral("/db.sqlite"));
+    db->connection();
+    state.ResumeTiming();
+    db->transaction([&] {
+      for (auto& r : recipes) db->recipeDao().addBean(r, true);
+    });
+    state.PauseTiming();
+    db.reset();
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * kRows);
+}
+
+void BM_InsertRecipesRawSqlite(benchmark::State& state) {
+  usnSource();
+  std::vector<RecipeTableData> rows;
+  for (auto r : generated()) rows.push_back(r.toRecipeTableData());
+  for (auto _ : state) {
+    state.PauseTiming();
+    QTemporaryDir dir;
+    // The same file set-up as the program's: schema, WAL.
+    { MyDatabase(dir.path() + QStringLiteral("/db.sqlite")).connection(); }
+    SQLite::Database raw((dir.path() + QStringLiteral("/db.sqlite")).toStdString(), SQLite::OPEN_READWRITE);
+    raw.exec("PRAGMA synchronous=NORMAL");
+    state.ResumeTiming();
+    SQLite::Transaction tx(raw);
+    SQLite::Statement st(raw,
+                         "INSERT INTO recipe (uid, usn, update_time, recipe_name, recipe_name_pinyin, cover_uri, "
+                         "recipe_description, people, step_text, fuzzy_search, step_type, food_list_json, origin_uri, "
+                         "origin, todo_time, create_time, last_check_time) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+    const auto text = [&](int i, const std::optional<QString>& v) {
+      if (v)
+        st.bind(i, v->toStdString());
+      else
+        st.bind(i);
+    };
+    for (const auto& r : rows) {
+      const qint64 now = MicroTime::now().toRowSeconds();
+      st.bind(1, r.uid.toStdString());
+      st.bind(2, static_cast<int64_t>(usnSource()->nextUsn()));
+      st.bind(3, static_cast<int64_t>(now));
+      text(4, r.recipeName);
+      text(5, r.recipeNamePinyin);
+      text(6, r.coverUri);
+      text(7, r.recipeDescription);
+      text(8, r.people);
+      text(9, r.stepText);
+      text(10, r.fuzzySearch);
+      st.bind(11, static_cast<int64_t>(r.stepType));
+      text(12, r.foodListJson);
+      text(13, r.originUri);
+      text(14, r.origin);
+      if (r.todoTime)
+        st.bind(15, static_cast<int64_t>(r.todoTime->toRowSeconds()));
+      else
+        st.bind(15);
+      st.bind(16, static_cast<int64_t>(r.createTime.toRowSeconds()));
+      st.bind(17, static_cast<int64_t>(r.lastCheckTime.toRowSeconds()));
+      st.exec();
+      st.reset();
+    }
+    tx.commit();
+  }
+  state.SetItemsProcessed(state.iterations() * kRows);
+}
+
+void BM_BuildUploadSet(benchmark::State& state) {
+  auto source = usnSource();
+  QTemporaryDir dir;
+  MyDatabase db(dir.path() + QStringLiteral("/db.sqlite"));
+  source->setUsn(1);
+  auto recipes = generated();
+  db.transaction([&] {
+    for (auto& r : recipes) db.recipeDao().addBean(r, true);
+  });
+  for (auto _ : state) {
+    state.PauseTiming();
+    db.exec(QStringLiteral("UPDATE \"recipe\" SET \"usn\" = 1"));
+    source->setUsn(2);
+    state.ResumeTiming();
+    const auto set = SyncUpload::build(db);
+    benchmark::DoNotOptimize(set.recipes.size());
+  }
+  state.SetItemsProcessed(state.iterations() * kRows);
+}
+
+BENCHMARK(BM_InsertRecipesDao)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_InsertRecipesRawSqlite)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_BuildUploadSet)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Prints the runs as usual and remembers their times for the ratio.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+  std::map<std::string, double> times;
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const auto& run : runs) times[run.benchmark_name()] = run.GetAdjustedRealTime();
+    ConsoleReporter::ReportRuns(runs);
+  }
+};
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  const auto dao = reporter.times.find("BM_InsertRecipesDao/iterations:5");
+  const auto raw = reporter.times.find("BM_InsertRecipesRawSqlite/iterations:5");
+  if (dao != reporter.times.end() && raw != reporter.times.end() && raw->second > 0)
+    std::cout << "DAO insert / raw SQLite insert: " << dao->second / raw->second << "x (aim: within 2x)\n";
+  benchmark::Shutdown();
+  return 0;
+}

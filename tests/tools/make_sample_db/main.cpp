@@ -1,0 +1,64 @@
+// make_sample_db OUTPUT_FILE [RECIPE_COUNT]: writes a generated user database for inspection
+// with the sqlite3 shell.
+#include "data/db/daos.h"
+#include "data/db/token_protector.h"
+#include "sample_db_generator.h"
+
+#include <QCoreApplication>
+#include <QFile>
+
+#include <cstdio>
+#include <iostream>
+
+namespace {
+// The sample account's token is a made-up value; it is still never written in the clear.
+class SampleTokenProtector : public ITokenProtector {
+public:
+  [[nodiscard]] QString protect(const QString& plain) const override {
+    return QStringLiteral("sample:") + QString::fromLatin1(plain.toUtf8().toBase64());
+  }
+  [[nodiscard]] std::optional<QString> unprotect(const QString& stored) const override {
+    if (!stored.startsWith(QStringLiteral("sample:"))) return std::nullopt;
+    return QString::fromUtf8(QByteArray::fromBase64(stored.mid(7).toLatin1()));
+  }
+};
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  const QStringList args = app.arguments();
+  if (args.size() < 2 || args.size() > 3) {
+    std::cerr << "usage: make_sample_db OUTPUT_FILE [RECIPE_COUNT]\n";
+    return 2;
+  }
+  SampleDb::Options options;
+  if (args.size() == 3) {
+    bool ok = false;
+    options.recipeCount = args[2].toInt(&ok);
+    if (!ok || options.recipeCount < 0) {
+      std::cerr << "RECIPE_COUNT must be a whole number of 0 or more\n";
+      return 2;
+    }
+  }
+  if (QFile::exists(args[1])) {
+    std::cerr << "refusing to overwrite " << args[1].toStdString() << "\n";
+    return 1;
+  }
+  IUsnSource::registerInstance(std::make_shared<SampleDb::FixedUsnSource>(1));
+  ITokenProtector::registerInstance(std::make_shared<SampleTokenProtector>());
+  try {
+    MyDatabase db(args[1]);
+    db.userDao().addBean(UserTableData{1, QStringLiteral("sample-user"), QStringLiteral("Sample"), std::nullopt,
+                                       QStringLiteral("[]"), QStringLiteral("sample-token"), 0, 0, 0, 1, 0});
+    const auto stats = SampleDb::fill(db, options);
+    db.close();
+    std::cout << "wrote " << args[1].toStdString() << ": " << stats.recipes << " recipes (" << stats.deletedRecipes
+              << " deleted), " << stats.notes << " notes, " << stats.tags << " tags, " << stats.links << " links, "
+              << stats.plans << " plan entries, " << stats.conditions << " plan rules, " << stats.pantryItems
+              << " pantry items\n";
+  } catch (const std::exception& e) {
+    std::cerr << "make_sample_db failed: " << e.what() << "\n";
+    return 1;
+  }
+  return 0;
+}
