@@ -1,6 +1,7 @@
 // Generated 12-megapixel photos compressed to WebP (quality 80) and JPEG (quality 85) by
 // the codec plug-in, loaded and called like the host does, and by cwebp and cjpeg on the
-// same files. Each benchmark reports both times and their ratio (below 1: the plug-in wins).
+// same files. Each benchmark reports both sides' wall and CPU times, output sizes and the
+// ratios plug-in / tool (below 1: the plug-in is faster).
 
 #include "image_pipeline.h"
 
@@ -9,6 +10,8 @@
 
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
+#include <sys/resource.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -127,6 +130,20 @@ PhotoSet& photos() {
 using Clock = std::chrono::steady_clock;
 double seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
 
+// CPU time, so that a shell pipeline's two processes on two cores count in full and a
+// busy machine disturbs the comparison less than wall time would.
+double ownCpuSeconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
+}
+double childCpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_CHILDREN, &usage);
+  const auto sec = [](const timeval& tv) { return static_cast<double>(tv.tv_sec) + static_cast<double>(tv.tv_usec) / 1e6; };
+  return sec(usage.ru_utime) + sec(usage.ru_stime);
+}
+
 // Times the plug-in (as the benchmark's own time) and the tool on every photo.
 void compareWithTool(benchmark::State& state, int format, int quality, const char* tool,
                      const std::string& toolCommand) {
@@ -134,6 +151,8 @@ void compareWithTool(benchmark::State& state, int format, int quality, const cha
   PhotoSet& set = photos();
   double pluginTime = 0;
   double toolTime = 0;
+  double pluginCpu = 0;
+  double toolCpu = 0;
   double pluginBytes = 0;
   double toolBytes = 0;
   const std::string ext = format == kFormatWebp ? ".webp" : ".jpg";
@@ -142,12 +161,14 @@ void compareWithTool(benchmark::State& state, int format, int quality, const cha
     for (const fs::path& photo : set.jpegs) {
       const fs::path ours = set.folder / ("ours" + ext);
       const fs::path theirs = set.folder / ("theirs" + ext);
+      const double c0 = ownCpuSeconds();
       const auto t0 = Clock::now();
       // The program's call: no bound is reached, so both sides encode the full picture.
       const sl::MethodReply reply = host().call(
           "compressWithFileAndGetFile",
           sl::ValueList{photo.string(), 100000, 100000, quality, ours.string(), 0, true, format, false, 1, 1});
       const auto t1 = Clock::now();
+      pluginCpu += ownCpuSeconds() - c0;
       if (!reply.isSuccess()) {
         state.SkipWithError(reply.errorMessage.value_or("plug-in failed").c_str());
         return;
@@ -157,12 +178,14 @@ void compareWithTool(benchmark::State& state, int format, int quality, const cha
       if (haveTool) {
         char command[2048];
         std::snprintf(command, sizeof command, toolCommand.c_str(), photo.c_str(), theirs.c_str());
+        const double c2 = childCpuSeconds();
         const auto t2 = Clock::now();
         if (std::system(command) != 0) {
           state.SkipWithError(tool);
           return;
         }
         toolTime += seconds(t2, Clock::now());
+        toolCpu += childCpuSeconds() - c2;
         toolBytes += static_cast<double>(fs::file_size(theirs));
       }
     }
@@ -171,11 +194,14 @@ void compareWithTool(benchmark::State& state, int format, int quality, const cha
   }
   const double runs = static_cast<double>(state.iterations() * set.jpegs.size());
   state.counters["plugin_ms"] = pluginTime * 1000 / runs;
+  state.counters["plugin_cpu_ms"] = pluginCpu * 1000 / runs;
   state.counters["plugin_kb"] = pluginBytes / 1024 / runs;
   if (haveTool) {
     state.counters["tool_ms"] = toolTime * 1000 / runs;
+    state.counters["tool_cpu_ms"] = toolCpu * 1000 / runs;
     state.counters["tool_kb"] = toolBytes / 1024 / runs;
-    state.counters["time_ratio"] = pluginTime / toolTime;
+    state.counters["wall_ratio"] = pluginTime / toolTime;
+    state.counters["cpu_ratio"] = pluginCpu / toolCpu;
     state.SetLabel(std::string("plug-in vs ") + tool);
   } else {
     state.SetLabel(std::string(tool) + " not installed: plug-in only");

@@ -4,16 +4,33 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace pixelmill_windows {
+
+// Leaves new bytes uninitialised: every step writes each pixel it allocates, and zeroing
+// a picture-sized buffer first would cost a full extra pass over memory.
+template <typename T> struct UninitialisedAllocator : std::allocator<T> {
+  template <typename U> struct rebind {
+    using other = UninitialisedAllocator<U>;
+  };
+  UninitialisedAllocator() = default;
+  template <typename U> UninitialisedAllocator(const UninitialisedAllocator<U>&) noexcept {}
+  template <typename U> void construct(U* p) noexcept { ::new (static_cast<void*>(p)) U; }
+  template <typename U, typename... Args> void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+};
 
 struct RgbaImage {
   int32_t width = 0;
   int32_t height = 0;
   int32_t channels = 4;
-  std::vector<uint8_t> pixels;
+  std::vector<uint8_t, UninitialisedAllocator<uint8_t>> pixels;
 
   [[nodiscard]] size_t stride() const { return static_cast<size_t>(width) * 4; }
   [[nodiscard]] uint8_t* row(int32_t y) { return pixels.data() + static_cast<size_t>(y) * stride(); }
@@ -31,7 +48,7 @@ size_t maxImageBytes();
 // Tests and the fuzzer lower the bound to keep runs small; 0 restores the default.
 void setMaxImageBytes(size_t bytes);
 
-// Sizes `image` to width × height RGBA (zeroed). False, with kImageTooLarge in `message`,
+// Sizes `image` to width × height RGBA, contents undefined. False, with kImageTooLarge in `message`,
 // when a side is not positive, the size overflows, exceeds the bound or cannot be allocated.
 bool AllocateImage(RgbaImage& image, int64_t width, int64_t height, std::string& message);
 
