@@ -1,6 +1,6 @@
 // Stamped recipe inserts through the data access objects against the same rows inserted as
 // raw prepared SQLite statements, and building the sync upload set over changed rows. The
-// DAO/raw ratio is printed at the end (aim: within 2x).
+// ratios to raw are printed at the end (aim: within 2x).
 #include "data/db/daos.h"
 #include "data/db/storage_session.h"
 #include "data/db/sync_upload.h"
@@ -51,6 +51,33 @@ void BM_InsertRecipesDao(benchmark::State& state) {
     state.ResumeTiming();
     db->transaction([&] {
       for (auto& r : recipes) db->recipeDao().addBean(r, true);
+    });
+    state.PauseTiming();
+    db.reset();
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * kRows);
+}
+
+// The storage layer alone: rows already converted from records, stamped and inserted
+// through the table access (the same work as the raw loop below).
+void BM_InsertRowsStampedTableAccess(benchmark::State& state) {
+  usnSource();
+  std::vector<RecipeTableData> rows;
+  for (auto r : generated()) rows.push_back(r.toRecipeTableData());
+  for (auto _ : state) {
+    state.PauseTiming();
+    QTemporaryDir dir;
+    auto db = std::make_unique<MyDatabase>(dir.path() + QStringLiteral("/db.sqlite"));
+    db->connection();
+    TableAccess<RecipeTableData> table(*db);
+    state.ResumeTiming();
+    db->transaction([&] {
+      for (auto& r : rows) {
+        r.usn = SyncUsn::next();
+        r.updateTime = MicroTime::now();
+        table.insert(r);
+      }
     });
     state.PauseTiming();
     db.reset();
@@ -133,6 +160,7 @@ void BM_BuildUploadSet(benchmark::State& state) {
 }
 
 BENCHMARK(BM_InsertRecipesDao)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_InsertRowsStampedTableAccess)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_InsertRecipesRawSqlite)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_BuildUploadSet)->Unit(benchmark::kMillisecond)->Iterations(5);
 
@@ -151,10 +179,15 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  const auto dao = reporter.times.find("BM_InsertRecipesDao/iterations:5");
-  const auto raw = reporter.times.find("BM_InsertRecipesRawSqlite/iterations:5");
-  if (dao != reporter.times.end() && raw != reporter.times.end() && raw->second > 0)
-    std::cout << "DAO insert / raw SQLite insert: " << dao->second / raw->second << "x (aim: within 2x)\n";
+  const auto ratio = [&](const char* ours, const char* label) {
+    const auto a = reporter.times.find(ours);
+    const auto raw = reporter.times.find("BM_InsertRecipesRawSqlite/iterations:5");
+    if (a != reporter.times.end() && raw != reporter.times.end() && raw->second > 0)
+      std::cout << label << " / raw SQLite insert: " << a->second / raw->second << "x (aim: within 2x)\n";
+  };
+  // The DAO figure includes the records' own conversion (ingredient and step JSON).
+  ratio("BM_InsertRecipesDao/iterations:5", "DAO insert from records");
+  ratio("BM_InsertRowsStampedTableAccess/iterations:5", "stamped table insert of rows");
   benchmark::Shutdown();
   return 0;
 }

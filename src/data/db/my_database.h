@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/db/row_mapping.h"
 #include "data/db/table_schema.h"
 
 #include <QString>
@@ -102,6 +103,19 @@ public:
   [[nodiscard]] static const std::vector<const TableSchema*>& allSchemaEntities() { return Db::allSchemaEntities(); }
   [[nodiscard]] static const std::vector<const TableSchema*>& allTables() { return Db::allSchemaEntities(); }
 
+  // The table members: each table's columns, key, name, insert check and row reader.
+  const SqlTable<DelTableData>& delTable() const { return table<DelTableData>(); }
+  const SqlTable<RecipeTagLinkTableData>& recipeTagLinkTable() const { return table<RecipeTagLinkTableData>(); }
+  const SqlTable<OtherTableData>& otherTable() const { return table<OtherTableData>(); }
+  const SqlTable<RecipeTableData>& recipeTable() const { return table<RecipeTableData>(); }
+  const SqlTable<PlanTableData>& planTable() const { return table<PlanTableData>(); }
+  const SqlTable<PlanConditionTableData>& planConditionTable() const { return table<PlanConditionTableData>(); }
+  const SqlTable<ExperienceTableData>& experienceTable() const { return table<ExperienceTableData>(); }
+  const SqlTable<UserTableData>& userTable() const { return table<UserTableData>(); }
+  const SqlTable<TagTableData>& tagTable() const { return table<TagTableData>(); }
+  const SqlTable<DelRecipeTableData>& delRecipeTable() const { return table<DelRecipeTableData>(); }
+  const SqlTable<InventoryTableData>& inventoryTable() const { return table<InventoryTableData>(); }
+
   DelDao& delDao();
   OtherDao& otherDao();
   PlanDao& planDao();
@@ -115,6 +129,10 @@ public:
 
 private:
   friend class StatementHandle;
+  template <typename Row> static const SqlTable<Row>& table() {
+    static const SqlTable<Row> instance;
+    return instance;
+  }
   void open();
   void migrate();
   void giveBack(std::string key, std::unique_ptr<SQLite::Statement> st);
