@@ -57,6 +57,7 @@ AppFileManager::PlatformFolders AppFileManager::defaultPlatformFolders() {
   const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
   f.temporary = cache.isEmpty() ? QString() : cache + u"/tmp"_s;
   f.documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  f.config = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
   return f;
 }
 
@@ -87,6 +88,7 @@ void AppFileManager::initPath() {
     m_netCache = m_documentsPath + u"/net_cache/"_s;
     m_imageNetCache = m_temporaryPath + u"/cacheimage/"_s;
     m_noSqlPath = m_documentsPath + u"/nosql/"_s;
+    m_configPath = f.config.isEmpty() ? m_supportPath + u"/config"_s : stripSlash(f.config);
   }
   ensureDir(m_temporaryPath);
   // Only this user may read what goes through the temporary folder.

@@ -23,6 +23,7 @@ public:
     QString support;    // per-application support folder
     QString temporary;  // private per-user temporary folder (created 0700)
     QString documents;  // the user's Documents folder
+    QString config;     // per-application config folder (empty: support + "/config")
   };
 
   static AppFileManager& instance();
@@ -50,6 +51,8 @@ public:
   [[nodiscard]] const QString& netCache() const { return checked(m_netCache); }
   [[nodiscard]] const QString& imageNetCache() const { return checked(m_imageNetCache); }
   [[nodiscard]] const QString& noSqlPath() const { return checked(m_noSqlPath); }
+  // The per-user config folder (not created here); holds the data-protection key file.
+  [[nodiscard]] const QString& configPath() const { return checked(m_configPath); }
   [[nodiscard]] QString syncingDatePath() const { return netCache() + u"error_data"_s; }
   // The platform Documents folder itself (legacy box location).
   [[nodiscard]] const QString& platformDocumentsPath() const { return checked(m_platformDocumentsPath); }
@@ -69,7 +72,7 @@ private:
 
   bool m_isInit = false;
   QString m_supportPath, m_temporaryPath, m_cbTemporaryPath, m_logPath, m_documentsPath, m_netCache,
-      m_imageNetCache, m_noSqlPath, m_platformDocumentsPath;
+      m_imageNetCache, m_noSqlPath, m_platformDocumentsPath, m_configPath;
   QString m_userPath, m_imagePath, m_userVoicePath, m_dbPath, m_dbBackupPath;
   bool m_isUserPathReady = false;
 };
