@@ -8,6 +8,8 @@
 #include <memory>
 #include <new>
 
+#include <sys/stat.h>
+
 namespace pixelmill_windows {
 
 namespace {
@@ -121,6 +123,9 @@ bool CompressFileToTarget(const ByteBuffer& input, const std::string& sourcePath
 
 bool ReadFileBytes(const std::string& path, ByteBuffer& bytes, std::string& message) {
   FilePtr file(std::fopen(path.c_str(), "rb"));
+  // A folder opens for reading here, unlike on other systems; it is no file to read.
+  struct stat info {};
+  if (file && (fstat(fileno(file.get()), &info) != 0 || S_ISDIR(info.st_mode))) file.reset();
   if (!file) {
     message = "Failed to open file: " + path;
     return false;

@@ -170,6 +170,16 @@ private Q_SLOTS:
     QTest::newRow("source empty") << "compressWithFileAndGetFile"
         << sl::Value(replaced(toTarget, 0, text(m_empty))) << int(Error) << "read_error"
         << QStringLiteral("Empty file: ") + m_empty << QSize() << true;
+    QTest::newRow("source is a folder") << "compressWithFile" << sl::Value(replaced(file, 0, text(m_dir.path())))
+        << int(Error) << "read_error" << QStringLiteral("Failed to open file: ") + m_dir.path() << QSize() << true;
+    // Sizes are 32-bit positions: a file of 2 GiB has no usable size.
+    const QString huge = path(QStringLiteral("huge.jpg"));
+    {
+      QFile f(huge);
+      QVERIFY(f.open(QIODevice::WriteOnly) && f.resize(qint64(1) << 31));  // sparse: no disk used
+    }
+    QTest::newRow("source of 2 GiB") << "compressWithFile" << sl::Value(replaced(file, 0, text(huge)))
+        << int(Error) << "read_error" << QStringLiteral("Empty file: ") + huge << QSize() << true;
     QTest::newRow("list: empty bytes") << "compressWithList"
         << sl::Value(replaced(file, 0, sl::Value(sl::Bytes()))) << int(Error) << "compress_error"
         << "Empty input" << QSize() << true;
