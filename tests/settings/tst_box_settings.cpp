@@ -108,7 +108,7 @@ private Q_SLOTS:
     QCOMPARE(data.isShowClearBuyTodoTip(), true);
     QCOMPARE(data.languageType(), std::nullopt);
     QCOMPARE(data.searchSelectInventoryUidList(), QStringList());
-    QCOMPARE(data.searchSelectInventoryPlanList(), QString());
+    QVERIFY(data.searchSelectInventoryPlanList().isEmpty());
     QCOMPARE(data.mainPagerIndex(), 0);
     QCOMPARE(BaseKvDataData::instance().allowPrivacyTime(), 0);
     QCOMPARE(BaseKvDataData::instance().userToken(), std::nullopt);
@@ -150,6 +150,21 @@ private Q_SLOTS:
 
     runTask(f.kv->closeUser());
     QVERIFY_THROWS_EXCEPTION(BoxStoreError, (void)data.mainPagerIndex());
+  }
+
+  void plannedRecipesOfThePantrySearch() {
+    SettingsFixture f;
+    auto& data = NoSqlData::instance();
+    CacheInventoryUseInfo planned;
+    planned.name = u"汤"_s;
+    planned.recipeId = u"r-1"_s;
+    runTask(data.setSearchSelectInventoryPlanList({planned, CacheInventoryUseInfo{}}));
+    const auto list = data.searchSelectInventoryPlanList();
+    QCOMPARE(list.size(), 2);
+    QCOMPARE(list[0].recipeId, std::optional<QString>(u"r-1"_s));
+    QCOMPARE(list[1].name, std::nullopt);
+    runTask(f.kv->put(u"searchSelectInventoryPlanList"_s, u"{broken"_s));
+    QVERIFY_THROWS_EXCEPTION(JsonFormatError, (void)data.searchSelectInventoryPlanList());
   }
 
   void gridWidths() {

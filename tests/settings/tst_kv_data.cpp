@@ -5,6 +5,13 @@
 
 namespace {
 
+// The cards as (type index, shown) pairs, for comparing.
+QList<QPair<int, qint64>> codes(const QList<HomeCardInfo>& cards) {
+  QList<QPair<int, qint64>> out;
+  for (const auto& card : cards) out.append({static_cast<int>(card.type), card.show});
+  return out;
+}
+
 // Writes a preference value straight into the store, as an earlier run left it.
 void storeRaw(const QString& key, const QVariant& value) {
   runTask(PreferenceFile::instance()->setValue(key, value));
@@ -139,34 +146,34 @@ private Q_SLOTS:
 
   void homeCardList_data() {
     QTest::addColumn<QVariant>("stored");
-    QTest::addColumn<QList<HomeCardSetting>>("expected");
-    const QList<HomeCardSetting> defaults{{0, 1}, {1, 1}, {2, 1}, {3, 1}, {4, 0}};
+    QTest::addColumn<QList<HomeCardInfo>>("expected");
+    const QList<HomeCardInfo> defaults{{HomeCardType::recipe, 1}, {HomeCardType::plan, 1}, {HomeCardType::buy_list, 1}, {HomeCardType::star_recipe, 1}, {HomeCardType::no_tag_recipe, 0}};
     QTest::newRow("nothing") << QVariant() << defaults;
     QTest::newRow("empty") << QVariant(u""_s) << defaults;
     QTest::newRow("two entries") << QVariant(u"plan,1.recipe,0"_s)
-                                 << QList<HomeCardSetting>{{1, 1}, {0, 0}, {2, 1}, {3, 1}, {4, 0}};
+                                 << QList<HomeCardInfo>{{HomeCardType::plan, 1}, {HomeCardType::recipe, 0}, {HomeCardType::buy_list, 1}, {HomeCardType::star_recipe, 1}, {HomeCardType::no_tag_recipe, 0}};
     QTest::newRow("bad parts") << QVariant(u"plan,1.nocomma.recipe,x"_s)
-                               << QList<HomeCardSetting>{{1, 1}, {0, 1}, {2, 1}, {3, 1}, {4, 0}};
+                               << QList<HomeCardInfo>{{HomeCardType::plan, 1}, {HomeCardType::recipe, 1}, {HomeCardType::buy_list, 1}, {HomeCardType::star_recipe, 1}, {HomeCardType::no_tag_recipe, 0}};
     QTest::newRow("unknown word") << QVariant(u"weather,1"_s)
-                                  << QList<HomeCardSetting>{{0, 1}, {1, 1}, {2, 1}, {3, 1}, {4, 0}};
+                                  << QList<HomeCardInfo>{{HomeCardType::recipe, 1}, {HomeCardType::plan, 1}, {HomeCardType::buy_list, 1}, {HomeCardType::star_recipe, 1}, {HomeCardType::no_tag_recipe, 0}};
     QTest::newRow("star card word") << QVariant(u"todo_recipe,0"_s)
-                                    << QList<HomeCardSetting>{{3, 0}, {1, 1}, {2, 1}, {3, 1}, {4, 0}};
+                                    << QList<HomeCardInfo>{{HomeCardType::star_recipe, 0}, {HomeCardType::plan, 1}, {HomeCardType::buy_list, 1}, {HomeCardType::star_recipe, 1}, {HomeCardType::no_tag_recipe, 0}};
     QTest::newRow("six as read")
         << QVariant(u"no_tag_recipe,1.todo_recipe,1.buy_list,0.plan,1.recipe,1.plan,0"_s)
-        << QList<HomeCardSetting>{{4, 1}, {3, 1}, {2, 0}, {1, 1}, {0, 1}, {1, 0}};
+        << QList<HomeCardInfo>{{HomeCardType::no_tag_recipe, 1}, {HomeCardType::star_recipe, 1}, {HomeCardType::buy_list, 0}, {HomeCardType::plan, 1}, {HomeCardType::recipe, 1}, {HomeCardType::plan, 0}};
   }
   void homeCardList() {
     QFETCH(QVariant, stored);
-    QFETCH(QList<HomeCardSetting>, expected);
+    QFETCH(QList<HomeCardInfo>, expected);
     SettingsFixture f;
     if (stored.isValid()) storeRaw(u"home_card_list"_s, stored);
-    QCOMPARE(kv().getHomeCardList(), expected);
+    QCOMPARE(codes(kv().getHomeCardList()), codes(expected));
   }
 
   void homeCardListWrites() {
     SettingsFixture f;
     auto& d = kv();
-    d.setHomeCardList({{3, 1}, {0, 0}, {4, 1}, {7, 0}});
+    d.setHomeCardList({{HomeCardType::star_recipe, 1}, {HomeCardType::recipe, 0}, {HomeCardType::no_tag_recipe, 1}, {static_cast<HomeCardType>(7), 0}});
     QCOMPARE(PreferenceFile::instance()->value(u"home_card_list"_s),
              QVariant(u"todo_recipe,1.recipe,0.no_tag_recipe,1.no_tag_recipe,0"_s));
     d.setHomeCardList({});
@@ -240,11 +247,11 @@ private Q_SLOTS:
   void jsonKeys() {
     SettingsFixture f;
     auto& d = kv();
-    OrderedJson info = OrderedJson::object();
-    info["code"] = 12;
-    info["title"] = "update";
+    UpdateInfo info;
+    info.code = 12;
+    info.title = u"update"_s;
     d.setForceUpdateInfo(info);
-    QCOMPARE(d.forceUpdateInfo(), std::optional<OrderedJson>(info));
+    QCOMPARE(d.forceUpdateInfo(), std::optional<UpdateInfo>(info));
     d.setForceUpdateInfo(std::nullopt);
     QCOMPARE(d.forceUpdateInfo(), std::nullopt);
     storeRaw(u"user_info"_s, u""_s);

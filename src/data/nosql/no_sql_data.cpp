@@ -169,11 +169,12 @@ QCoro::Task<void> NoSqlData::setSearchSelectInventoryUidList(const QStringList& 
   co_await putUser(u"searchSelectInventoryUidList"_s, value);
 }
 
-QString NoSqlData::searchSelectInventoryPlanList() const {
-  return perUser<QString>(u"searchSelectInventoryPlanList"_s).value_or(QString());
+QList<CacheInventoryUseInfo> NoSqlData::searchSelectInventoryPlanList() const {
+  return CacheInventoryUseInfo::jsonToCacheInventoryUseList(
+      perUser<QString>(u"searchSelectInventoryPlanList"_s).value_or(QString()));
 }
-QCoro::Task<void> NoSqlData::setSearchSelectInventoryPlanList(const QString& json) {
-  co_await putUser(u"searchSelectInventoryPlanList"_s, json);
+QCoro::Task<void> NoSqlData::setSearchSelectInventoryPlanList(const QList<CacheInventoryUseInfo>& list) {
+  co_await putUser(u"searchSelectInventoryPlanList"_s, CacheInventoryUseInfo::listToJson(list));
 }
 
 TodoDelAddInventoryType NoSqlData::todoDelAddInventoryType() const {

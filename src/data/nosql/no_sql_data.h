@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/service/i_kv_data.h"
+#include "data/info/inventory_info.h"
 #include "data/sp/settings_enums.h"
 
 #include <QCoroTask>
@@ -81,9 +82,9 @@ public:
   QCoro::Task<void> setSearchSelectInventoryType(SearchSelectInventoryType value);
   [[nodiscard]] QStringList searchSelectInventoryUidList() const;
   QCoro::Task<void> setSearchSelectInventoryUidList(const QStringList& value);
-  // The JSON list of CacheInventoryUseInfo records; the empty text when none is stored.
-  [[nodiscard]] QString searchSelectInventoryPlanList() const;
-  QCoro::Task<void> setSearchSelectInventoryPlanList(const QString& json);
+  // Kept as the JSON list of the records; a stored text that does not decode throws.
+  [[nodiscard]] QList<CacheInventoryUseInfo> searchSelectInventoryPlanList() const;
+  QCoro::Task<void> setSearchSelectInventoryPlanList(const QList<CacheInventoryUseInfo>& list);
   [[nodiscard]] TodoDelAddInventoryType todoDelAddInventoryType() const;
   QCoro::Task<void> setTodoDelAddInventoryType(TodoDelAddInventoryType value);
   [[nodiscard]] std::optional<QString> lastSaveMealTime() const;

@@ -66,7 +66,11 @@ const QString kHistorySeparator = u"&"_s;
 
 // Type words of the home cards by HomeCardType index; "todo_recipe" is the star card.
 const QStringList kCardWords = {u"recipe"_s, u"plan"_s, u"buy_list"_s, u"todo_recipe"_s, u"no_tag_recipe"_s};
-const QList<HomeCardSetting> kDefaultCards = {{0, 1}, {1, 1}, {2, 1}, {3, 1}, {4, 0}};
+const QList<HomeCardInfo> kDefaultCards = {{HomeCardType::recipe, 1},
+                                           {HomeCardType::plan, 1},
+                                           {HomeCardType::buy_list, 1},
+                                           {HomeCardType::star_recipe, 1},
+                                           {HomeCardType::no_tag_recipe, 0}};
 
 OrderedJson decodeObject(const QString& text) {
   OrderedJson json = Json::parse(text);
@@ -193,8 +197,8 @@ void KVData::setSupDebug(bool v) { store().setBool(kSupDebug, v); }
 bool KVData::imageCompressionEnabled() const { return boolOr(kImageCompressionEnabled, true); }
 void KVData::setImageCompressionEnabled(bool v) { store().setBool(kImageCompressionEnabled, v); }
 
-QList<HomeCardSetting> KVData::getHomeCardList() const {
-  QList<HomeCardSetting> list;
+QList<HomeCardInfo> KVData::getHomeCardList() const {
+  QList<HomeCardInfo> list;
   const auto text = store().getString(kHomeCardList);
   if (text && !text->isEmpty()) {
     for (const QString& part : text->split(u'.')) {
@@ -203,19 +207,19 @@ QList<HomeCardSetting> KVData::getHomeCardList() const {
       const qsizetype index = kCardWords.indexOf(pieces[0]);
       bool ok = false;
       const int shown = pieces[1].toInt(&ok);
-      list.append({index < 0 ? 0 : static_cast<int>(index), ok ? shown : 1});
+      list.append({static_cast<HomeCardType>(index < 0 ? 0 : index), ok ? shown : 1});
     }
   }
   for (qsizetype i = list.size(); i < kDefaultCards.size(); ++i) list.append(kDefaultCards[i]);
   return list;
 }
 
-void KVData::setHomeCardList(const QList<HomeCardSetting>& list) {
+void KVData::setHomeCardList(const QList<HomeCardInfo>& list) {
   if (list.isEmpty()) return;
   QStringList parts;
   for (const auto& card : list) {
-    const int word = std::clamp(card.typeIndex, 0, static_cast<int>(kCardWords.size()) - 1);
-    parts.append(kCardWords[word] + u',' + QString::number(card.isShow));
+    const int word = std::clamp(static_cast<int>(card.type), 0, static_cast<int>(kCardWords.size()) - 1);
+    parts.append(kCardWords[word] + u',' + QString::number(card.show));
   }
   store().setString(kHomeCardList, parts.join(u'.'));
 }
@@ -261,18 +265,18 @@ void KVData::clearUpdateOkCardShownState() {
 qint64 KVData::lastNoUpdateCode() const { return intOr(kLastNoUpdateCode, 0); }
 void KVData::lastNoUpdateText(qint64 code) { store().setInt(kLastNoUpdateCode, code); }
 
-std::optional<OrderedJson> KVData::forceUpdateInfo() const {
+std::optional<UpdateInfo> KVData::forceUpdateInfo() const {
   const auto text = store().getString(kForceUpdateInfo);
   if (!text || text->isEmpty()) return std::nullopt;
-  return decodeObject(*text);
+  return UpdateInfo::fromJson(decodeObject(*text));
 }
 
-void KVData::setForceUpdateInfo(const std::optional<OrderedJson>& info) {
+void KVData::setForceUpdateInfo(const std::optional<UpdateInfo>& info) {
   if (!info) {
     store().remove(kForceUpdateInfo);
     return;
   }
-  const QString text = Json::dump(*info);
+  const QString text = Json::dump(info->toJson());
   if (!text.isEmpty()) store().setString(kForceUpdateInfo, text);
 }
 

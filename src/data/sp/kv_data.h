@@ -1,6 +1,8 @@
 #pragma once
 
 #include "base/json/json_util.h"
+#include "data/info/home_card_info.h"
+#include "data/info/update_info.h"
 #include "data/sp/preference_file.h"
 #include "data/sp/settings_enums.h"
 
@@ -11,14 +13,6 @@
 
 #include <memory>
 #include <optional>
-
-// One home page card in the stored card list: the HomeCardType member index (0 recipe,
-// 1 plan, 2 buy_list, 3 star_recipe, 4 no_tag_recipe) and its visibility (1 shown).
-struct HomeCardSetting {
-  int typeIndex = 0;
-  int isShow = 1;
-  bool operator==(const HomeCardSetting&) const = default;
-};
 
 // Every device-wide preference with its key, fixed default and conversion, over the one
 // PreferenceStore. Getters read memory and never write a default back; setters start the
@@ -80,8 +74,8 @@ public:
   void setImageCompressionEnabled(bool v);
 
   // Home page, update notices and first-use tips.
-  [[nodiscard]] QList<HomeCardSetting> getHomeCardList() const;
-  void setHomeCardList(const QList<HomeCardSetting>& list);
+  [[nodiscard]] QList<HomeCardInfo> getHomeCardList() const;
+  void setHomeCardList(const QList<HomeCardInfo>& list);
   [[nodiscard]] qint64 homeCardShowType() const;
   void setHomeCardShowType(qint64 v);
   [[nodiscard]] qint64 getHomePlanMax() const;
@@ -105,9 +99,8 @@ public:
   void clearUpdateOkCardShownState();
   [[nodiscard]] qint64 lastNoUpdateCode() const;
   void lastNoUpdateText(qint64 code);
-  // The UpdateInfo JSON object of a forced update.
-  [[nodiscard]] std::optional<OrderedJson> forceUpdateInfo() const;
-  void setForceUpdateInfo(const std::optional<OrderedJson>& info);
+  [[nodiscard]] std::optional<UpdateInfo> forceUpdateInfo() const;
+  void setForceUpdateInfo(const std::optional<UpdateInfo>& info);
   [[nodiscard]] qint64 forceUpdateCode() const;
   void setForceUpdateCode(qint64 v);
 
