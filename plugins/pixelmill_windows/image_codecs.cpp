@@ -214,21 +214,22 @@ bool EncodeImage(const RgbaImage& image, int32_t format, int32_t quality, ByteBu
   }
 }
 
-bool EncodeJpeg(const RgbaImage& image, int32_t quality, ByteBuffer& output, std::string& message) {
+namespace {
+
+// The library's part of EncodeJpeg. The memory destination lives in the caller's frame so
+// that its value is well defined after the jump back from an error.
+bool compressJpeg(const RgbaImage& image, int32_t quality, unsigned char** buffer,
+                  unsigned long* size) {
   jpeg_compress_struct cinfo;
   JpegErrorManager errors;
-  unsigned char* buffer = nullptr;  // the library's memory destination
-  unsigned long size = 0;
   cinfo.err = &errors.pub;
   installJpegErrors(errors);
   if (setjmp(errors.jump)) {
     jpeg_destroy_compress(&cinfo);
-    std::free(buffer);
-    message = "JPEG encode failed";
     return false;
   }
   jpeg_create_compress(&cinfo);
-  jpeg_mem_dest(&cinfo, &buffer, &size);
+  jpeg_mem_dest(&cinfo, buffer, size);
   cinfo.image_width = static_cast<JDIMENSION>(image.width);
   cinfo.image_height = static_cast<JDIMENSION>(image.height);
   // RGBX input drops the alpha byte exactly as converting each row to RGB would.
@@ -243,15 +244,27 @@ bool EncodeJpeg(const RgbaImage& image, int32_t quality, ByteBuffer& output, std
   }
   jpeg_finish_compress(&cinfo);
   jpeg_destroy_compress(&cinfo);
-  bool copied = true;
-  try {
-    output.assign(buffer, buffer + size);
-  } catch (...) {
-    copied = false;
+  return true;
+}
+
+}  // namespace
+
+bool EncodeJpeg(const RgbaImage& image, int32_t quality, ByteBuffer& output, std::string& message) {
+  unsigned char* buffer = nullptr;  // allocated by the library's memory destination
+  unsigned long size = 0;
+  bool ok = compressJpeg(image, quality, &buffer, &size);
+  if (!ok) {
+    message = "JPEG encode failed";
+  } else {
+    try {
+      output.assign(buffer, buffer + size);
+    } catch (...) {
+      ok = false;
+      message = kImageTooLarge;
+    }
   }
   std::free(buffer);
-  if (!copied) message = kImageTooLarge;
-  return copied;
+  return ok;
 }
 
 }  // namespace pixelmill_windows

@@ -510,6 +510,28 @@ private Q_SLOTS:
     }
   }
 
+  // A picture wider than an encoder allows fails in that encoder, not in the host.
+  void encoderLimits_data() {
+    QTest::addColumn<int>("format");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("jpeg over 65500 wide") << 0 << "JPEG encode failed";
+    QTest::newRow("webp over 16383 wide") << 3 << "WebP encode failed";
+    QTest::newRow("png has no such limit") << 1 << "";
+  }
+  void encoderLimits() {
+    QFETCH(int, format);
+    QFETCH(QString, message);
+    static const QByteArray wide = encode(quadrants(70000, 2), "PNG");
+    const auto reply = compressList(wide, kNoBound, kNoBound, 80, 0, true, format, false);
+    if (message.isEmpty()) {
+      QVERIFY(reply.isSuccess());
+      QCOMPARE(replyImage(reply).size(), QSize(70000, 2));
+      return;
+    }
+    QCOMPARE(QString::fromStdString(reply.errorCode), QStringLiteral("compress_error"));
+    QCOMPARE(QString::fromStdString(reply.errorMessage.value_or("")), message);
+  }
+
   void rotation_data() {
     QTest::addColumn<int>("degrees");
     QTest::addColumn<int>("sameAs");  // -1: no twin
