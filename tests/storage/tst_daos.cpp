@@ -81,6 +81,7 @@ private Q_SLOTS:
   void likeFiltersEscapeWildcards();
   void tagTreeRepairAndCounts();
   void factoryNeedsAHeldDatabase();
+  void recipeReadsAndCombining();
 };
 
 void TestDaos::stampingOfWholeRowWrites_data() {
@@ -594,6 +595,8 @@ void TestDaos::likeFiltersEscapeWildcards() {
   QCOMPARE(uidsOf({u"a_b"_s}), QStringList{u"3"_s});
   QCOMPARE(uidsOf({u"k\\s"_s}), QStringList{u"5"_s});
   QCOMPARE(uidsOf({u"SOUP"_s}), (QStringList{u"1"_s, u"2"_s}));
+  // Ranked by the title score: the exact name first.
+  QCOMPARE(uidsOf({u"axb"_s, u"a"_s}).first(), u"4"_s);
   QVERIFY(uidsOf({}).isEmpty());
 }
 
@@ -644,6 +647,53 @@ void TestDaos::factoryNeedsAHeldDatabase() {
   held = nullptr;
   QVERIFY_THROWS_EXCEPTION(NoDatabaseError, factory.userDao());
   factory.setHolder({});
+}
+
+void TestDaos::recipeReadsAndCombining() {
+  StorageFixture f;
+  auto& db = *f.db;
+  auto& recipes = db.recipeDao();
+  QVERIFY(!recipes.queryShowRecipe(QString()));
+  QVERIFY(!recipes.queryShowRecipeList({}));
+  RecipeInfo older = recipe(u"old"_s), newer = recipe(u"new"_s);
+  older.lastCheckTime = MicroTime::fromSeconds(100);
+  newer.lastCheckTime = MicroTime::fromSeconds(200);
+  newer.recipeName.reset();
+  recipes.addBean(older, false);
+  recipes.addBean(newer, false);
+  const auto shown = recipes.queryShowRecipeList({u"old"_s, u"missing"_s, u"new"_s});
+  QCOMPARE(shown->size(), 2);
+  QCOMPARE(shown->at(0).uid, u"new"_s);  // last opened first
+  QCOMPARE(shown->at(0).recipeName, QString());
+  QCOMPARE(recipes.queryAllShowRecipe().first().id, u"new"_s);
+  QVERIFY(recipes.isExist(u"old"_s));
+  QVERIFY(!recipes.isExist(u"missing"_s));
+
+  // With details: notes newest first and the tags.
+  ExperienceInfo n1 = note(u"n1"_s, u"old"_s), n2 = note(u"n2"_s, u"old"_s);
+  n2.updateTime = MicroTime::fromSeconds(5000);
+  db.experienceDao().addExpFormData(n1);
+  db.experienceDao().addExpFormData(n2);
+  TagInfo t = tag(u"t"_s, u"1"_s, 0);
+  db.tagDao().addBean(t, false);
+  RecipeTagLinkInfo l = link(u"l"_s, u"old"_s, u"t"_s);
+  db.recipeTagLinkTableDao().addBean(l, false);
+  const auto full = recipes.queryBeans({u"old"_s, u"missing"_s});
+  QCOMPARE(full.size(), 1);
+  QCOMPARE(full[0].expList->first().uid, u"n2"_s);
+  QCOMPARE(full[0].tagList->size(), 1);
+  QVERIFY(!recipes.queryBean(u"old"_s)->expList);
+
+  const auto uidsOf = [](const QList<RecipeInfo>& list) {
+    QStringList out;
+    for (const auto& r : list) out << r.uid;
+    return out;
+  };
+  const QList<RecipeInfo> ab{recipe(u"a"_s), recipe(u"b"_s)}, bc{recipe(u"b"_s), recipe(u"c"_s)};
+  QCOMPARE(uidsOf(RecipeDao::combineRecipeList(CombineType::OR, {ab, bc})), (QStringList{u"a"_s, u"b"_s, u"c"_s}));
+  QCOMPARE(uidsOf(RecipeDao::combineRecipeList(CombineType::AND, {ab, bc})), QStringList{u"b"_s});
+  QCOMPARE(uidsOf(RecipeDao::combineRecipeList(CombineType::AND, {ab})), (QStringList{u"a"_s, u"b"_s}));
+  QVERIFY(RecipeDao::combineRecipeList(CombineType::AND, {}).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestDaos)

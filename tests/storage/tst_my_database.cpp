@@ -35,6 +35,7 @@ private Q_SLOTS:
   void createStatements();
   void newFileGetsSchemaOnce();
   void versionOneFileGainsInventory();
+  void failedWholePantryMarkDoesNotStopTheUpgrade();
   void newerVersionIsRefusedAndKept();
   void versionZeroWithTablesIsCompleted();
   void unusedObjectCreatesNoFile();
@@ -108,6 +109,20 @@ void TestMyDatabase::versionOneFileGainsInventory() {
   QCOMPARE(userVersion(path), 2);
   QVERIFY(tableNames(path).contains(u"inventory"_s));
   QCOMPARE(db.recipeDao().queryBean(u"r1"_s)->recipeName, u"soup"_s);
+}
+
+void TestMyDatabase::failedWholePantryMarkDoesNotStopTheUpgrade() {
+  TestEnv env;
+  const QString path = env.root() + u"/v1b.sqlite"_s;
+  {
+    SQLite::Database raw(path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+    raw.exec(Db::recipe().createStatement().toStdString());
+    raw.exec("PRAGMA user_version = 1");
+  }
+  MyDatabase db(path, MyDatabase::Options{[] { throw std::runtime_error("preference store closed"); }});
+  QCOMPARE(db.inventoryDao().queryAllBean().size(), 0);
+  QCOMPARE(db.state(), MyDatabase::State::Open);
+  QCOMPARE(userVersion(path), 2);
 }
 
 void TestMyDatabase::newerVersionIsRefusedAndKept() {

@@ -2,6 +2,7 @@
 
 #include "data/db/dao_util.h"
 #include "data/db/other_dao.h"
+#include "data/db/search/match_degree.h"
 #include "data/info/meal_time_info.h"
 
 #include <algorithm>
@@ -87,13 +88,13 @@ QList<PlanInfo> PlanDao::getNoUploadPlanList() {
   return out;
 }
 
-QList<PlanInfo> PlanDao::searchPlanName(const QStringList& words, const NameScorer& scorer) {
+QList<PlanInfo> PlanDao::searchPlanName(const QStringList& words) {
   const auto filter = DaoUtil::createLikeListExpression(words, {"recipe_name"});
   if (!filter) return {};
   QList<PlanInfo> out;
   for (const auto& row : m_table.select(filter->where, filter->binds)) {
     PlanInfo p = PlanInfo::tableData(row);
-    if (scorer) p.searchMatchingDegree = scorer(words, p.recipeName.value_or(QString()));
+    p.searchMatchingDegree = matchDegreeText(words, p.recipeName, MatchDegreeType::title);
     out << p;
   }
   std::stable_sort(out.begin(), out.end(),

@@ -3,7 +3,6 @@
 #include "data/db/base_dao.h"
 #include "data/info/plan_info.h"
 
-#include <functional>
 #include <map>
 
 template <> struct RecordRow<PlanInfo> {
@@ -18,8 +17,6 @@ template <> struct RecordRow<PlanInfo> {
 class PlanDao : public BaseDao<PlanInfo> {
 public:
   using BaseDao::BaseDao;
-  // Match degree of the search words against a recipe name (the recipe search's scoring).
-  using NameScorer = std::function<qint64(const QStringList& words, const QString& name)>;
 
   // Day key → that day's entries, heads carrying their recipe entries; both sorted by
   // order key as decimal numbers. Duplicate heads are deleted and missing heads created,
@@ -32,8 +29,8 @@ public:
   void updatePlanImages(const PlanInfo& info);
   // Entries holding a picture reference not uploaded yet ("local_" exactly).
   QList<PlanInfo> getNoUploadPlanList();
-  // Entries whose recipe name holds any word (literal match), ranked by the scorer.
-  QList<PlanInfo> searchPlanName(const QStringList& words, const NameScorer& scorer = {});
+  // Entries whose recipe name holds any word (literal match), ranked by the title score.
+  QList<PlanInfo> searchPlanName(const QStringList& words);
   // Renames a meal time in every entry, stamped.
   void updatePlanMealName(const QString& oldName, const QString& newName);
   qint64 queryAllBeanCount() { return m_table.count(); }
