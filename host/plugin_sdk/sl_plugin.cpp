@@ -53,6 +53,9 @@ void PluginMethodChannel::setMethodCallHandler(Handler handler) {
           state->handler(call, responder);
         } catch (const std::exception& e) {
           responder.error("error", std::string(e.what()));
+        } catch (...) {
+          // Nothing may unwind into the host through the C interface.
+          responder.error("error", std::string("unknown exception"));
         }
       },
       m_state);
@@ -77,7 +80,11 @@ void PluginMethodChannel::invokeMethod(const std::string& method, Value argument
         } catch (const DecodeError& e) {
           reply = MethodReply::error("decode_error", std::string(e.what()));
         }
-        (*handler)(reply);
+        try {
+          (*handler)(reply);
+        } catch (...) {
+          // The reply arrives through the C interface: nothing may unwind into the host.
+        }
       },
       ctx);
 }
@@ -88,8 +95,12 @@ int addWindowDelegate(SlPluginRegistrar* registrar, WindowDelegate delegate) {
       registrar,
       [](void* window, uint32_t message, uint64_t wparam, int64_t lparam, int64_t* result,
          void* user_data) -> int {
-        return (*static_cast<WindowDelegate*>(user_data))(window, message, wparam, lparam, result)
-                   ? 1 : 0;
+        try {
+          return (*static_cast<WindowDelegate*>(user_data))(window, message, wparam, lparam, result)
+                     ? 1 : 0;
+        } catch (...) {
+          return 0;  // a failing delegate leaves the message to the host
+        }
       },
       kept);
 }
