@@ -57,9 +57,15 @@ RecipeSearchGroups RecipeSearch::searchRecipe(const QStringList& words, bool isA
   RecipeSearchGroups groups;
   if (words.isEmpty()) return groups;
 
-  const QList<RecipeInfo> title = searchType(MatchDegreeType::title, words);
-  const QList<RecipeInfo> food = searchType(MatchDegreeType::food, words);
-  const QList<RecipeInfo> content = searchType(MatchDegreeType::content, words);
+  RecipeTablePasses passes = searchRecipeTablePasses(words);
+  QList<RecipeInfo>& title = passes.title;
+  QList<RecipeInfo>& food = passes.food;
+  QList<RecipeInfo>& content = passes.content;
+  removeNoMachFood(food, words);
+  removeNoMachContent(content, words);
+  addMatchDegreeToList(title, words, MatchDegreeType::title);
+  addMatchDegreeToList(food, words, MatchDegreeType::food);
+  addMatchDegreeToList(content, words, MatchDegreeType::content);
   const QList<RecipeInfo> exp = searchType(MatchDegreeType::exp, words);
   const QList<RecipeInfo> tag = searchType(MatchDegreeType::tag, words);
 
@@ -124,6 +130,23 @@ QList<RecipeInfo> RecipeSearch::searchType(MatchDegreeType kind, const QStringLi
   return hits;
 }
 
+namespace {
+// One display hit from the seven hit columns at the start of the current result row.
+RecipeInfo readHit(SQLite::Statement& st) {
+  const auto text = [&](int i) -> std::optional<QString> {
+    const SQLite::Column c = st.getColumn(i);
+    if (c.isNull()) return std::nullopt;
+    return QString::fromUtf8(static_cast<const char*>(c.getBlob()), c.getBytes());
+  };
+  RecipeInfo::ShowArgs args;
+  args.recipeDescription = text(4);
+  args.foodList = text(5);
+  args.stepText = text(6);
+  return RecipeInfo::newShowRecipe(text(0).value_or(QString()).trimmed(), text(2).value_or(QString()),
+                                   text(3).value_or(QString()), text(1).value_or(QString()), args);
+}
+}  // namespace
+
 QList<RecipeInfo> RecipeSearch::searchByExpression(const std::optional<SqlFilter>& filter) {
   QList<RecipeInfo> hits;
   if (!filter) return hits;
@@ -131,23 +154,41 @@ QList<RecipeInfo> RecipeSearch::searchByExpression(const std::optional<SqlFilter
   try {
     auto st = m_db.prepare(sql);
     TableAccess<RecipeTableData>::bindAll(*st, filter->binds);
-    while (st->executeStep()) {
-      const auto text = [&](int i) -> std::optional<QString> {
-        const SQLite::Column c = st->getColumn(i);
-        if (c.isNull()) return std::nullopt;
-        return QString::fromUtf8(static_cast<const char*>(c.getBlob()), c.getBytes());
-      };
-      RecipeInfo::ShowArgs args;
-      args.recipeDescription = text(4);
-      args.foodList = text(5);
-      args.stepText = text(6);
-      hits.append(RecipeInfo::newShowRecipe(text(0).value_or(QString()).trimmed(), text(2).value_or(QString()),
-                                            text(3).value_or(QString()), text(1).value_or(QString()), args));
-    }
+    while (st->executeStep()) hits.append(readHit(*st));
   } catch (const SQLite::Exception& e) {
     throw DatabaseError(e.what());
   }
   return hits;
+}
+
+RecipeSearch::RecipeTablePasses RecipeSearch::searchRecipeTablePasses(const QStringList& words) {
+  RecipeTablePasses passes;
+  const auto title = DaoUtil::createLikeListExpression(words, {kRecipeName});
+  const auto food = DaoUtil::createLikeListExpression(words, {kFoodListJson});
+  const auto content = DaoUtil::createLikeListExpression(words, {kStepText, kRecipeDescription});
+  if (!title || !food || !content) return passes;
+  // The name, ingredient and content filters in one scan of the table: each row is read and
+  // its JSON parsed once, then handed to every pass whose filter it matched.
+  const QString flags = title->where + u" AS t, "_s + food->where + u" AS f, "_s + content->where + u" AS c"_s;
+  // The flags are computed once per row: the LIMIT keeps SQLite from copying the filters
+  // into the outer WHERE (which would evaluate them twice).
+  const QString sql = u"SELECT "_s + kHitColumns + u", m.t, m.f, m.c FROM (SELECT rowid AS rid, "_s + flags + u" FROM \"recipe\" LIMIT -1) AS m "
+                      "JOIN \"recipe\" ON \"recipe\".rowid = m.rid WHERE m.t OR m.f OR m.c ORDER BY m.rid"_s;
+  std::vector<SqlValue> binds;
+  for (const auto* f : {&*title, &*food, &*content}) binds.insert(binds.end(), f->binds.begin(), f->binds.end());
+  try {
+    auto st = m_db.prepare(sql);
+    TableAccess<RecipeTableData>::bindAll(*st, binds);
+    while (st->executeStep()) {
+      const RecipeInfo hit = readHit(*st);
+      if (st->getColumn(7).getInt()) passes.title.append(hit);
+      if (st->getColumn(8).getInt()) passes.food.append(hit);
+      if (st->getColumn(9).getInt()) passes.content.append(hit);
+    }
+  } catch (const SQLite::Exception& e) {
+    throw DatabaseError(e.what());
+  }
+  return passes;
 }
 
 void RecipeSearch::removeNoMachFood(QList<RecipeInfo>& hits, const QStringList& words) {

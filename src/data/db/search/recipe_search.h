@@ -65,6 +65,11 @@ public:
                                                             const std::vector<const char*>& columns);
 
 private:
+  // The hits of the name, ingredient and content filters, before narrowing and scoring.
+  struct RecipeTablePasses {
+    QList<RecipeInfo> title, food, content;
+  };
+  RecipeTablePasses searchRecipeTablePasses(const QStringList& words);
   QList<RecipeInfo> searchType(MatchDegreeType kind, const QStringList& words);
   QList<RecipeInfo> searchByExpression(const std::optional<SqlFilter>& filter);
   QList<RecipeInfo> searchByExperienceTab(const QStringList& words);

@@ -1,0 +1,159 @@
+// The full recipe search over 10,000 and 100,000 generated recipes, against the floor: one
+// plain scan of the recipe table reading the same seven columns, measured in the same run.
+// Counters: median_ms (the search), floor_ms (the scan), ratio (median_ms / floor_ms), hits.
+
+#include "data/db/search/recipe_search.h"
+#include "search_corpus.h"
+
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double millisSince(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const std::size_t n = values.size();
+  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// One generated database file, built once per size and kept for the whole run.
+struct Dataset {
+  QTemporaryDir dir;
+  std::unique_ptr<MyDatabase> db;
+  double floorMs = 0;
+};
+
+// Reads every row's seven hit columns, touching each text, as a search that matched all
+// rows would read them at the least.
+std::size_t floorScan(MyDatabase& db) {
+  auto st = db.prepare(u"SELECT \"uid\", \"cover_uri\", \"recipe_name\", \"recipe_name_pinyin\", "
+                       "\"recipe_description\", \"food_list_json\", \"step_text\" FROM \"recipe\""_s);
+  std::size_t bytes = 0;
+  while (st->executeStep())
+    for (int i = 0; i < 7; ++i) {
+      const SQLite::Column c = st->getColumn(i);
+      if (!c.isNull()) bytes += static_cast<std::size_t>(c.getBytes()) + (c.getText()[0] != 0);
+    }
+  return bytes;
+}
+
+Dataset& dataset(int recipes) {
+  static std::map<int, std::unique_ptr<Dataset>> cache;
+  auto& slot = cache[recipes];
+  if (slot) return *slot;
+  slot = std::make_unique<Dataset>();
+  slot->db = std::make_unique<MyDatabase>(slot->dir.path() + u"/db.sqlite"_s);
+  const auto start = Clock::now();
+  const SearchCorpus::Counts counts = SearchCorpus::fill(*slot->db, recipes);
+  std::fprintf(stderr, "generated %d recipes, %d notes, %d tags, %d links in %.0f ms\n", counts.recipes,
+               counts.notes, counts.tags, counts.links, millisSince(start));
+  std::vector<double> times;
+  floorScan(*slot->db);  // warm the page cache like the searches will be
+  for (int i = 0; i < 9; ++i) {
+    const auto t = Clock::now();
+    benchmark::DoNotOptimize(floorScan(*slot->db));
+    times.push_back(millisSince(t));
+  }
+  slot->floorMs = median(times);
+  return *slot;
+}
+
+void report(benchmark::State& state, const Dataset& data, const std::vector<double>& times, std::size_t hits) {
+  const double med = median(times);
+  state.counters["median_ms"] = med;
+  state.counters["floor_ms"] = data.floorMs;
+  state.counters["ratio"] = med / data.floorMs;
+  state.counters["hits"] = static_cast<double>(hits);
+}
+
+void fullSearch(benchmark::State& state, int recipes, QStringList words) {
+  Dataset& data = dataset(recipes);
+  RecipeSearch search(*data.db);
+  std::vector<double> times;
+  std::size_t hits = 0;
+  for (auto _ : state) {
+    const auto t = Clock::now();
+    const RecipeSearchGroups groups = search.searchRecipe(words);
+    times.push_back(millisSince(t));
+    const auto* all = groups.value(u"全部"_s);
+    hits = all ? static_cast<std::size_t>(all->size()) : 0;
+  }
+  report(state, data, times, hits);
+}
+
+void fullLoadList(benchmark::State& state, int recipes, QStringList words) {
+  Dataset& data = dataset(recipes);
+  RecipeSearch search(*data.db);
+  std::vector<double> times;
+  std::size_t hits = 0;
+  for (auto _ : state) {
+    const auto t = Clock::now();
+    hits = static_cast<std::size_t>(search.searchRecipeTypeList(words, RecipeSearchType::all, true).size());
+    times.push_back(millisSince(t));
+  }
+  report(state, data, times, hits);
+}
+
+void floorBench(benchmark::State& state, int recipes) {
+  Dataset& data = dataset(recipes);
+  std::vector<double> times;
+  for (auto _ : state) {
+    const auto t = Clock::now();
+    benchmark::DoNotOptimize(floorScan(*data.db));
+    times.push_back(millisSince(t));
+  }
+  report(state, data, times, 0);
+}
+
+struct Query {
+  const char* label;
+  QStringList words;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<Query> queries{
+      {"rare_fish", {u"鲈鱼"_s}},
+      {"common_salt", {u"盐"_s}},
+      {"two_words", {u"番茄"_s, u"鸡蛋"_s}},
+      {"three_words", {u"红烧"_s, u"排骨"_s, u"快手"_s}},
+      {"latin_one", {u"chicken"_s}},
+      {"latin_two", {u"garlic"_s, u"Soup"_s}},
+  };
+  for (const int recipes : {10000, 100000}) {
+    const int iterations = recipes >= 100000 ? 5 : 21;
+    const std::string size = std::to_string(recipes);
+    benchmark::RegisterBenchmark(("floor_scan/" + size).c_str(), floorBench, recipes)
+        ->Iterations(iterations)
+        ->Unit(benchmark::kMillisecond);
+    for (const auto& q : queries)
+      benchmark::RegisterBenchmark(("full_search/" + size + "/" + q.label).c_str(), fullSearch, recipes, q.words)
+          ->Iterations(iterations)
+          ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("all_list_loaded/" + size + "/two_words").c_str(), fullLoadList, recipes,
+                                 queries[2].words)
+        ->Iterations(iterations)
+        ->Unit(benchmark::kMillisecond);
+  }
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
