@@ -137,7 +137,7 @@ void TestMyDatabase::newerVersionIsRefusedAndKept() {
   QVERIFY_THROWS_EXCEPTION(DatabaseVersionError, db.connection());
   QCOMPARE(db.state(), MyDatabase::State::Failed);
   // Every later statement fails the same way and the file stays as it was.
-  QVERIFY_THROWS_EXCEPTION(DatabaseError, db.recipeDao().queryAllBeanCount());
+  QVERIFY_THROWS_EXCEPTION(DatabaseVersionError, db.recipeDao().queryAllBeanCount());
   db.close();
   QCOMPARE(userVersion(path), 3);
   QCOMPARE(tableNames(path), QStringList{u"future"_s});

@@ -21,7 +21,9 @@ StatementHandle::~StatementHandle() {
 SQLite::Database& MyDatabase::connection() {
   switch (m_state) {
   case State::Open: return *m_db;
-  case State::Failed: throw DatabaseError(m_failure);
+  case State::Failed:
+    if (m_failureIsVersion) throw DatabaseVersionError(m_failure);
+    throw DatabaseError(m_failure);
   case State::Closed: throw DatabaseError("database_closed");
   case State::Made: break;
   }
@@ -56,10 +58,11 @@ void MyDatabase::open() {
   } catch (const std::exception& e) {
     // The schema step failed: this object stays unusable, with the same error every time.
     m_failure = e.what();
+    m_failureIsVersion = dynamic_cast<const DatabaseVersionError*>(&e) != nullptr;
     m_state = State::Failed;
     m_cache.clear();
     m_db.reset();
-    if (dynamic_cast<const DatabaseVersionError*>(&e)) throw;
+    if (m_failureIsVersion) throw;
     throw DatabaseError(m_failure);
   }
 }

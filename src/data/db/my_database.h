@@ -144,6 +144,7 @@ private:
   Options m_options;
   State m_state = State::Made;
   std::string m_failure;
+  bool m_failureIsVersion = false;
   std::unique_ptr<SQLite::Database> m_db;
   std::unordered_map<std::string, std::vector<std::unique_ptr<SQLite::Statement>>> m_cache;
   int m_txDepth = 0;
