@@ -2,7 +2,7 @@
 
 #include "data/db/daos.h"
 #include "data/db/storage_session.h"
-#include "data/db/token_protector.h"
+#include "base/protection/data_protection.h"
 #include "data/info/usn_source.h"
 #include "test_env.h"
 
@@ -33,22 +33,6 @@ public:
   void startAutoSync() override { ++syncStarts; }
 };
 
-// Reversible stand-in for the user's data protection: "sealed:" + Base64 of the reversed text.
-class FakeTokenProtector : public ITokenProtector {
-public:
-  [[nodiscard]] QString protect(const QString& plain) const override {
-    QString reversed = plain;
-    std::reverse(reversed.begin(), reversed.end());
-    return QStringLiteral("sealed:") + QString::fromLatin1(reversed.toUtf8().toBase64());
-  }
-  [[nodiscard]] std::optional<QString> unprotect(const QString& stored) const override {
-    if (!stored.startsWith(QStringLiteral("sealed:"))) return std::nullopt;
-    QString plain = QString::fromUtf8(QByteArray::fromBase64(stored.mid(7).toLatin1()));
-    std::reverse(plain.begin(), plain.end());
-    return plain;
-  }
-};
-
 // A fresh environment with an in-memory user database and the session fakes registered.
 struct StorageFixture {
   TestEnv env;
@@ -59,6 +43,8 @@ struct StorageFixture {
   StorageFixture() {
     IUsnSource::registerInstance(usn);
     IStorageSession::registerInstance(session);
-    ITokenProtector::registerInstance(std::make_shared<FakeTokenProtector>());
+    auto protection = std::make_shared<DataProtection>(nullptr);
+    protection->setKey(QByteArray(32, 'k'));
+    DataProtection::registerInstance(protection);
   }
 };

@@ -1,21 +1,20 @@
 #include "data/db/user_dao.h"
 
-#include "data/db/token_protector.h"
+#include "base/protection/data_protection.h"
 
 using namespace Qt::StringLiterals;
 
 UserTableData UserDao::protectedRow(const UserTableData& row) {
   // Never store the token in the clear: without a protector the write fails.
-  if (!ITokenProtector::isRegistered()) throw DatabaseError("token_protection_unavailable");
+  if (!DataProtection::isRegistered()) throw DatabaseError("token_protection_unavailable");
   UserTableData out = row;
-  out.token = ITokenProtector::instance()->protect(row.token);
+  out.token = DataProtection::instance()->protect(row.token);
   return out;
 }
 
 UserTableData UserDao::unprotectedRow(UserTableData row) {
-  if (ITokenProtector::isRegistered()) {
-    if (auto plain = ITokenProtector::instance()->unprotect(row.token)) row.token = *plain;
-  }
+  // A stored text that does not unprotect is used as it stands.
+  if (DataProtection::isRegistered()) row.token = DataProtection::instance()->read(row.token).text;
   return row;
 }
 

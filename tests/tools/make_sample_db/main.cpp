@@ -1,28 +1,15 @@
 // make_sample_db OUTPUT_FILE [RECIPE_COUNT]: writes a generated user database for inspection
 // with the sqlite3 shell.
 #include "data/db/daos.h"
-#include "data/db/token_protector.h"
+#include "base/protection/data_protection.h"
 #include "sample_db_generator.h"
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QRandomGenerator>
 
 #include <cstdio>
 #include <iostream>
-
-namespace {
-// The sample account's token is a made-up value; it is still never written in the clear.
-class SampleTokenProtector : public ITokenProtector {
-public:
-  [[nodiscard]] QString protect(const QString& plain) const override {
-    return QStringLiteral("sample:") + QString::fromLatin1(plain.toUtf8().toBase64());
-  }
-  [[nodiscard]] std::optional<QString> unprotect(const QString& stored) const override {
-    if (!stored.startsWith(QStringLiteral("sample:"))) return std::nullopt;
-    return QString::fromUtf8(QByteArray::fromBase64(stored.mid(7).toLatin1()));
-  }
-};
-}  // namespace
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
@@ -45,7 +32,13 @@ int main(int argc, char** argv) {
     return 1;
   }
   IUsnSource::registerInstance(std::make_shared<SampleDb::FixedUsnSource>(1));
-  ITokenProtector::registerInstance(std::make_shared<SampleTokenProtector>());
+  // The sample account's token is made up; it is still never written in the clear (under a
+  // throw-away key).
+  auto protection = std::make_shared<DataProtection>(nullptr);
+  QByteArray key(32, Qt::Uninitialized);
+  QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(key.data()), 8);
+  protection->setKey(key);
+  DataProtection::registerInstance(protection);
   try {
     MyDatabase db(args[1]);
     db.userDao().addBean(UserTableData{1, QStringLiteral("sample-user"), QStringLiteral("Sample"), std::nullopt,
