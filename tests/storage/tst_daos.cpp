@@ -82,6 +82,7 @@ private Q_SLOTS:
   void tagTreeRepairAndCounts();
   void factoryNeedsAHeldDatabase();
   void recipeReadsAndCombining();
+  void fieldSavesWriteOnlyTheirColumns();
 };
 
 void TestDaos::stampingOfWholeRowWrites_data() {
@@ -694,6 +695,27 @@ void TestDaos::recipeReadsAndCombining() {
   QCOMPARE(uidsOf(RecipeDao::combineRecipeList(CombineType::AND, {ab, bc})), QStringList{u"b"_s});
   QCOMPARE(uidsOf(RecipeDao::combineRecipeList(CombineType::AND, {ab})), (QStringList{u"a"_s, u"b"_s}));
   QVERIFY(RecipeDao::combineRecipeList(CombineType::AND, {}).isEmpty());
+}
+
+void TestDaos::fieldSavesWriteOnlyTheirColumns() {
+  StorageFixture f;
+  auto& recipes = f.db->recipeDao();
+  RecipeInfo r = recipe(u"r1"_s, u"Soup"_s);
+  r.people = u"2"_s;
+  recipes.addBean(r, false);
+  r.recipeName = u""_s;
+  r.people = u"4"_s;
+  r.recipeDescription = u"not saved"_s;
+  const auto c = RecipeDao::fieldsCompanion(r, {RecipeFieldUpdateType::recipeName, RecipeFieldUpdateType::people});
+  QVERIFY(c.isPresent("recipe_name") && c.isPresent("recipe_name_pinyin") && c.isPresent("people"));
+  QCOMPARE(c.toColumns().size(), std::size_t(3));
+  recipes.updateRecipeFields(u"r1"_s, c);
+  const auto row = recipes.table().selectByKey(u"r1"_s);
+  QCOMPARE(row->recipeName, u""_s);
+  QVERIFY(!row->recipeNamePinyin);  // no key for an empty name
+  QCOMPARE(row->people, u"4"_s);
+  QVERIFY(!row->recipeDescription);
+  QCOMPARE(row->usn, 7);
 }
 
 QTEST_GUILESS_MAIN(TestDaos)
