@@ -82,29 +82,21 @@ void report(benchmark::State& state, const Dataset& data, const std::vector<doub
   state.counters["hits"] = static_cast<double>(hits);
 }
 
-void fullSearch(benchmark::State& state, int recipes, QStringList words) {
+// The full search (grouped), or with loadAll its single "all" list with every hit read whole.
+void fullSearch(benchmark::State& state, int recipes, QStringList words, bool loadAll) {
   Dataset& data = dataset(recipes);
   RecipeSearch search(*data.db);
   std::vector<double> times;
   std::size_t hits = 0;
   for (auto _ : state) {
     const auto t = Clock::now();
-    const RecipeSearchGroups groups = search.searchRecipe(words);
-    times.push_back(millisSince(t));
-    const auto* all = groups.value(u"全部"_s);
-    hits = all ? static_cast<std::size_t>(all->size()) : 0;
-  }
-  report(state, data, times, hits);
-}
-
-void fullLoadList(benchmark::State& state, int recipes, QStringList words) {
-  Dataset& data = dataset(recipes);
-  RecipeSearch search(*data.db);
-  std::vector<double> times;
-  std::size_t hits = 0;
-  for (auto _ : state) {
-    const auto t = Clock::now();
-    hits = static_cast<std::size_t>(search.searchRecipeTypeList(words, RecipeSearchType::all, true).size());
+    if (loadAll) {
+      hits = static_cast<std::size_t>(search.searchRecipeTypeList(words, RecipeSearchType::all, true).size());
+    } else {
+      const RecipeSearchGroups groups = search.searchRecipe(words);
+      const auto* all = groups.value(u"全部"_s);
+      hits = all ? static_cast<std::size_t>(all->size()) : 0;
+    }
     times.push_back(millisSince(t));
   }
   report(state, data, times, hits);
@@ -130,7 +122,9 @@ struct Query {
 
 int main(int argc, char** argv) {
   const std::vector<Query> queries{
-      {"rare_fish", {u"鲈鱼"_s}},
+      {"rare_truffle", {u"松露"_s}},
+      {"rare_saffron", {u"saffron"_s}},
+      {"common_fish", {u"鲈鱼"_s}},
       {"common_salt", {u"盐"_s}},
       {"two_words", {u"番茄"_s, u"鸡蛋"_s}},
       {"three_words", {u"红烧"_s, u"排骨"_s, u"快手"_s}},
@@ -144,11 +138,11 @@ int main(int argc, char** argv) {
         ->Iterations(iterations)
         ->Unit(benchmark::kMillisecond);
     for (const auto& q : queries)
-      benchmark::RegisterBenchmark(("full_search/" + size + "/" + q.label).c_str(), fullSearch, recipes, q.words)
+      benchmark::RegisterBenchmark(("full_search/" + size + "/" + q.label).c_str(), fullSearch, recipes, q.words, false)
           ->Iterations(iterations)
           ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark(("all_list_loaded/" + size + "/two_words").c_str(), fullLoadList, recipes,
-                                 queries[2].words)
+    benchmark::RegisterBenchmark(("all_list_loaded/" + size + "/two_words").c_str(), fullSearch, recipes,
+                                 queries[4].words, true)
         ->Iterations(iterations)
         ->Unit(benchmark::kMillisecond);
   }

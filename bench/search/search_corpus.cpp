@@ -114,6 +114,8 @@ RecipeInfo makeRecipe(Rng& rng, int number) {
     if (amount.contains(u"%1"_s)) amount = amount.arg(between(rng, 1, 500));
     food << FoodInfo(false, pick(rng, v.ingredients), amount);
   }
+  // A rare ingredient in about one recipe of a hundred, for queries with few hits.
+  if (chance(rng, 0.01)) food << FoodInfo(false, zh ? u"松露"_s : u"saffron"_s, u"1 g"_s);
   r.foodList = food;
 
   QList<StepInfo> steps;

@@ -1,4 +1,5 @@
 #include "data/db/daos.h"
+#include "data/db/search/hit_list_json.h"
 #include "data/db/search/recipe_search.h"
 #include "test_env.h"
 
@@ -127,6 +128,8 @@ private Q_SLOTS:
   void fullLoadTakesStoredContentKeepsScore();
   void displayHitsAndOrphans();
   void singleListVariants();
+  void hitListsReadLikeTheRecords_data();
+  void hitListsReadLikeTheRecords();
 };
 
 void TestRecipeSearch::matchDegreeText_data() {
@@ -460,6 +463,55 @@ void TestRecipeSearch::singleListVariants() {
   // The full search drops r1 from the ingredient pass (only "soup" in another case).
   QCOMPARE(scores(f.search.searchRecipeTypeList({u"Soup"_s}, RecipeSearchType::all)),
            (std::map<QString, qint64>{{u"r1"_s, 999999}, {u"r2"_s, 3333}}));
+}
+
+void TestRecipeSearch::hitListsReadLikeTheRecords_data() {
+  QTest::addColumn<QString>("json");
+  QTest::addColumn<bool>("steps");
+  QTest::addColumn<bool>("direct");  // read without the records' reader
+  QTest::newRow("empty") << u""_s << false << true;
+  QTest::newRow("heading first") << uR"([{"isGroup":true,"name":"主料","isSelect":false},{"isGroup":false,"name":"盐","proportion":"1勺","isSelect":true}])"_s
+                                 << false << true;
+  QTest::newRow("nulls and unknown number") << uR"([{"isGroup":null,"name":null,"proportion":"2个","extra":5}])"_s << false << true;
+  QTest::newRow("later key wins") << uR"([{"name":"a","name":"b","isGroup":true,"isGroup":null}])"_s << false << true;
+  QTest::newRow("escapes") << uR"([{"isGroup":true,"name":"\u6c64 \"q\" \\"}])"_s << false << true;
+  QTest::newRow("inserted heading") << uR"([{"name":"a"},{"name":"b"}])"_s << false << false;
+  QTest::newRow("nested unknown") << uR"([{"name":"a","extra":{"x":1}}])"_s << false << false;
+  QTest::newRow("wrong kind") << uR"([{"isGroup":"yes"}])"_s << false << false;
+  QTest::newRow("name a number") << uR"([{"name":5}])"_s << false << false;
+  QTest::newRow("element not object") << u"[1]"_s << false << false;
+  QTest::newRow("not an array") << u"{}"_s << false << false;
+  QTest::newRow("invalid") << u"[{"_s << false << false;
+  QTest::newRow("trailing text") << u"[] x"_s << false << false;
+  QTest::newRow("steps") << uR"([{"imageUri":"local_a.jpg","description":"切块","isCookFile":true},{"imageUri":null}])"_s
+                         << true << true;
+  QTest::newRow("step wrong kind") << uR"([{"description":true}])"_s << true << false;
+}
+
+void TestRecipeSearch::hitListsReadLikeTheRecords() {
+  QFETCH(QString, json);
+  QFETCH(bool, steps);
+  QFETCH(bool, direct);
+  const QByteArray utf8 = json.toUtf8();
+  const auto size = static_cast<std::size_t>(utf8.size());
+  // What the records' reader gives: a list as JSON text, or the error.
+  const auto viaRecords = [&]() -> QString {
+    try {
+      return steps ? StepInfo::stepListToJson(StepInfo::jsonToStepList(json))
+                   : FoodInfo::foodListToJson(FoodInfo::jsonToFoodList(json));
+    } catch (const std::exception&) {
+      return u"error"_s;
+    }
+  };
+  if (steps) {
+    const auto fast = HitListJson::stepList(utf8.constData(), size);
+    QCOMPARE(fast.has_value(), direct);
+    if (fast) QCOMPARE(StepInfo::stepListToJson(*fast), viaRecords());
+  } else {
+    const auto fast = HitListJson::foodList(utf8.constData(), size);
+    QCOMPARE(fast.has_value(), direct);
+    if (fast) QCOMPARE(FoodInfo::foodListToJson(*fast), viaRecords());
+  }
 }
 
 QTEST_GUILESS_MAIN(TestRecipeSearch)

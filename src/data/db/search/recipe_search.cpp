@@ -3,6 +3,7 @@
 #include "base/json/json_util.h"
 #include "data/db/daos.h"
 #include "data/db/db_error.h"
+#include "data/db/search/hit_list_json.h"
 #include "data/db/table_access.h"
 #include "data/info/info_tr.h"
 
@@ -31,6 +32,31 @@ const QString kHitColumns =
     "\"food_list_json\", \"step_text\""_s;
 
 bool contains(const std::optional<QString>& text, const QString& word) { return text && text->contains(word); }
+
+bool hasAsciiLetter(const QString& word) {
+  return std::any_of(word.begin(), word.end(), [](QChar c) {
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+  });
+}
+
+// The text filter of the searches: (((c1 ~ w1) OR (c2 ~ w1)) OR (c1 ~ w2)) … with every word
+// bound and taken literally. A word with an ASCII letter uses LIKE (escaped), which ignores
+// ASCII case; any other word uses instr, which finds exactly what that LIKE would (LIKE
+// folds nothing else) and scans CJK text several times faster. None for no words or columns.
+std::optional<SqlFilter> containsFilter(const QStringList& words, const std::vector<const char*>& columns) {
+  if (words.isEmpty() || columns.empty()) return std::nullopt;
+  SqlFilter filter;
+  for (const auto& word : words) {
+    const bool like = hasAsciiLetter(word);
+    for (const char* column : columns) {
+      const QString term = like ? u"("_s + Sql::quoted(column) + u" LIKE ? ESCAPE '\\')"_s
+                                : u"(instr("_s + Sql::quoted(column) + u", ?) > 0)"_s;
+      filter.where = filter.where.isEmpty() ? term : u"("_s + filter.where + u" OR "_s + term + u")"_s;
+      filter.binds.emplace_back(like ? Sql::likeContains(word) : word);
+    }
+  }
+  return filter;
+}
 
 // The translated group labels, looked up when a search runs.
 QString labelAll() { return infoTr(u"全部"_s); }
@@ -100,7 +126,7 @@ QList<RecipeInfo> RecipeSearch::searchRecipeTypeList(const QStringList& words, R
   case RecipeSearchType::title: return searchType(MatchDegreeType::title, words);
   case RecipeSearchType::food: {
     // Unlike the full search, a hit of the JSON filter stays even when no line holds a word.
-    QList<RecipeInfo> hits = searchByExpression(DaoUtil::createLikeListExpression(words, {kFoodListJson}));
+    QList<RecipeInfo> hits = searchByExpression(containsFilter(words, {kFoodListJson}));
     addMatchDegreeToList(hits, words, MatchDegreeType::food);
     return hits;
   }
@@ -113,14 +139,14 @@ QList<RecipeInfo> RecipeSearch::searchType(MatchDegreeType kind, const QStringLi
   switch (kind) {
   case MatchDegreeType::none: return hits;
   case MatchDegreeType::title:
-    hits = searchByExpression(DaoUtil::createLikeListExpression(words, {kRecipeName}));
+    hits = searchByExpression(containsFilter(words, {kRecipeName}));
     break;
   case MatchDegreeType::food:
-    hits = searchByExpression(DaoUtil::createLikeListExpression(words, {kFoodListJson}));
+    hits = searchByExpression(containsFilter(words, {kFoodListJson}));
     removeNoMachFood(hits, words);
     break;
   case MatchDegreeType::content:
-    hits = searchByExpression(DaoUtil::createLikeListExpression(words, {kStepText, kRecipeDescription}));
+    hits = searchByExpression(containsFilter(words, {kStepText, kRecipeDescription}));
     removeNoMachContent(hits, words);
     break;
   case MatchDegreeType::exp: hits = searchByExperienceTab(words); break;
@@ -140,10 +166,19 @@ RecipeInfo readHit(SQLite::Statement& st) {
   };
   RecipeInfo::ShowArgs args;
   args.recipeDescription = text(4);
-  args.foodList = text(5);
-  args.stepText = text(6);
-  return RecipeInfo::newShowRecipe(text(0).value_or(QString()).trimmed(), text(2).value_or(QString()),
-                                   text(3).value_or(QString()), text(1).value_or(QString()), args);
+  RecipeInfo hit = RecipeInfo::newShowRecipe(text(0).value_or(QString()).trimmed(), text(2).value_or(QString()),
+                                             text(3).value_or(QString()), text(1).value_or(QString()), args);
+  // The lists as newShowRecipe would parse them, read without a JSON document when they
+  // have the plain shape (most hits of a search go through here).
+  if (const SQLite::Column c = st.getColumn(5); !c.isNull()) {
+    auto food = HitListJson::foodList(static_cast<const char*>(c.getBlob()), static_cast<std::size_t>(c.getBytes()));
+    hit.foodList = food ? std::move(*food) : FoodInfo::jsonToFoodList(text(5));
+  }
+  if (const SQLite::Column c = st.getColumn(6); !c.isNull()) {
+    auto steps = HitListJson::stepList(static_cast<const char*>(c.getBlob()), static_cast<std::size_t>(c.getBytes()));
+    hit.stepList = steps ? std::move(*steps) : StepInfo::jsonToStepList(text(6));
+  }
+  return hit;
 }
 }  // namespace
 
@@ -163,9 +198,9 @@ QList<RecipeInfo> RecipeSearch::searchByExpression(const std::optional<SqlFilter
 
 RecipeSearch::RecipeTablePasses RecipeSearch::searchRecipeTablePasses(const QStringList& words) {
   RecipeTablePasses passes;
-  const auto title = DaoUtil::createLikeListExpression(words, {kRecipeName});
-  const auto food = DaoUtil::createLikeListExpression(words, {kFoodListJson});
-  const auto content = DaoUtil::createLikeListExpression(words, {kStepText, kRecipeDescription});
+  const auto title = containsFilter(words, {kRecipeName});
+  const auto food = containsFilter(words, {kFoodListJson});
+  const auto content = containsFilter(words, {kStepText, kRecipeDescription});
   if (!title || !food || !content) return passes;
   // The name, ingredient and content filters in one scan of the table: each row is read and
   // its JSON parsed once, then handed to every pass whose filter it matched.
@@ -218,7 +253,7 @@ void RecipeSearch::removeNoMachContent(QList<RecipeInfo>& hits, const QStringLis
 }
 
 QList<RecipeInfo> RecipeSearch::searchByExperienceTab(const QStringList& words) {
-  const auto filter = DaoUtil::createLikeListExpression(words, {kContent});
+  const auto filter = containsFilter(words, {kContent});
   if (!filter) return {};
   const std::vector<ExperienceTableData> rows = m_db.experienceDao().table().select(filter->where, filter->binds);
   if (rows.empty()) return {};
@@ -250,7 +285,7 @@ QList<RecipeInfo> RecipeSearch::searchByExperienceTab(const QStringList& words) 
 }
 
 QList<RecipeInfo> RecipeSearch::searchByTagTab(const QStringList& words) {
-  const auto tagFilter = DaoUtil::createLikeListExpression(words, {kTagName});
+  const auto tagFilter = containsFilter(words, {kTagName});
   if (!tagFilter) return {};
   QList<TagInfo> tags;
   for (const auto& row : m_db.tagDao().table().select(tagFilter->where, tagFilter->binds))
