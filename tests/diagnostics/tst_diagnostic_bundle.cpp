@@ -29,6 +29,7 @@ void writeLog(const QString& path, const QByteArray& text, const QDateTime& modi
   QFile f(path);
   QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
   QCOMPARE(f.write(text), text.size());
+  QVERIFY(f.flush());  // a write still buffered at close would stamp the time anew
   QVERIFY(f.setFileTime(modified, QFileDevice::FileModificationTime));
 }
 
