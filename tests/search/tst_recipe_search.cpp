@@ -234,7 +234,8 @@ void TestRecipeSearch::nameEqualToOnlyWordAddsIngredientPassInAll() {
   f.addRecipe({u"egg"_s, u"鸡蛋"_s, {FoodInfo(true, u"主料"_s, std::nullopt), line(u"鸡蛋"_s, u"2个"_s), line(u"盐"_s)}, {}, {}, {}, {}});
   f.addRecipe({u"cake"_s, u"鸡蛋糕"_s, {}, {}, {}, {}, {}});
 
-  const RecipeSearchGroups groups = f.search.searchRecipe({u"鸡蛋"_s});
+  // Through the recipe data access object, as the state holders call it.
+  const RecipeSearchGroups groups = f.db.recipeDao().searchRecipeType({u"鸡蛋"_s});
   QCOMPARE(groups.labels(), (QStringList{kAll, kName, kFood}));
   QCOMPARE(scores(*groups.value(kName)), (std::map<QString, qint64>{{u"egg"_s, 999999}, {u"cake"_s, 99999}}));
   QCOMPARE(scores(*groups.value(kFood)), (std::map<QString, qint64>{{u"egg"_s, 9999}}));

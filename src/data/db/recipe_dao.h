@@ -2,6 +2,7 @@
 
 #include "base/util/two.h"
 #include "data/db/base_dao.h"
+#include "data/db/search/recipe_search.h"
 #include "data/info/plan_condition_info.h"
 #include "data/info/recipe_info.h"
 #include "data/info/show_recipe_info.h"
@@ -49,6 +50,15 @@ public:
   // Never stamped: the pinyin key and the last-opened time are not uploaded on their own.
   void updateRecipePinyin(const QString& uid, const QString& pinyin);
   void updateRecipeLastCheckTime(const QString& uid, MicroTime time);
+
+  // The recipe search (data/db/search): grouped by where the words were found, or one list.
+  RecipeSearchGroups searchRecipeType(const QStringList& words) { return RecipeSearch(m_db).searchRecipeType(words); }
+  RecipeSearchGroups searchRecipe(const QStringList& words, bool isAllLoad = false) {
+    return RecipeSearch(m_db).searchRecipe(words, isAllLoad);
+  }
+  QList<RecipeInfo> searchRecipeTypeList(const QStringList& words, RecipeSearchType type, bool isLoad = false) {
+    return RecipeSearch(m_db).searchRecipeTypeList(words, type, isLoad);
+  }
 
   // The partial row that a save of these fields of the record writes.
   static RecipeTableCompanion fieldsCompanion(RecipeInfo& recipe, const QList<RecipeFieldUpdateType>& types);
