@@ -206,9 +206,11 @@ RecipeSearch::RecipeTablePasses RecipeSearch::searchRecipeTablePasses(const QStr
   // its JSON parsed once, then handed to every pass whose filter it matched.
   const QString flags = title->where + u" AS t, "_s + food->where + u" AS f, "_s + content->where + u" AS c"_s;
   // The flags are computed once per row: the LIMIT keeps SQLite from copying the filters
-  // into the outer WHERE (which would evaluate them twice).
-  const QString sql = u"SELECT "_s + kHitColumns + u", m.t, m.f, m.c FROM (SELECT rowid AS rid, "_s + flags + u" FROM \"recipe\" LIMIT -1) AS m "
-                      "JOIN \"recipe\" ON \"recipe\".rowid = m.rid WHERE m.t OR m.f OR m.c ORDER BY m.rid"_s;
+  // into the outer WHERE (which would evaluate them twice). The hits come in the scan's
+  // order; an ORDER BY here would copy every matched row into a sorter.
+  const QString sql = u"SELECT "_s + kHitColumns + u", m.t, m.f, m.c FROM (SELECT rowid AS rid, "_s + flags +
+                      u" FROM \"recipe\" LIMIT -1) AS m JOIN \"recipe\" ON \"recipe\".rowid = m.rid "
+                      "WHERE m.t OR m.f OR m.c"_s;
   std::vector<SqlValue> binds;
   for (const auto* f : {&*title, &*food, &*content}) binds.insert(binds.end(), f->binds.begin(), f->binds.end());
   try {
