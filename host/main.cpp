@@ -5,6 +5,10 @@
 #include "plugin_loader.h"
 #include "single_instance_relay.h"
 
+#include "app/startup/no_auth_init.h"
+#include "base/task/unhandled_task_error.h"
+#include "base/time/clock.h"
+
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQmlEngine>
@@ -23,6 +27,29 @@ namespace {
 int g_qmlProblems = 0;
 QtMessageHandler g_previousHandler = nullptr;
 
+// The self-test passes once a frame is drawn and the start-up steps have ended well.
+struct SelfTestState {
+  bool frameDrawn = false;
+  int startupResult = -1;  // -1 running, 0 done, else failed
+  void finishIfReady() const {
+    if (!frameDrawn || startupResult < 0) return;
+    const int rc = startupResult != 0 ? 4 : (g_qmlProblems == 0 ? 0 : 2);
+    QTimer::singleShot(0, [rc] { QGuiApplication::exit(rc); });
+  }
+};
+SelfTestState g_selfTest;
+
+QCoro::Task<void> startProgram(NoAuthInit::Options options) {
+  try {
+    co_await NoAuthInit::run(std::move(options));
+    g_selfTest.startupResult = 0;
+  } catch (const std::exception& e) {
+    NoAuthInit::reportEvent(QStringLiteral("no_auth_init failed: ") + QString::fromUtf8(e.what()));
+    g_selfTest.startupResult = 1;
+  }
+  g_selfTest.finishIfReady();
+}
+
 // In self-test mode every QML or JavaScript warning is a failure.
 void selfTestMessageHandler(QtMsgType type, const QMessageLogContext& context, const QString& message) {
   const QLatin1StringView category(context.category ? context.category : "");
@@ -36,6 +63,7 @@ void selfTestMessageHandler(QtMsgType type, const QMessageLogContext& context, c
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  const qint64 launchMs = Clock::current().nowMs();
   bool selfTest = false;
   for (int i = 1; i < argc; ++i) {
     if (qstrcmp(argv[i], "--self-test") == 0) selfTest = true;
@@ -44,7 +72,7 @@ int main(int argc, char* argv[]) {
 
   QGuiApplication app(argc, argv);
   QGuiApplication::setApplicationName(QStringLiteral("Savorlark"));
-  QGuiApplication::setOrganizationName(QStringLiteral("Savorlark"));
+  QGuiApplication::setApplicationVersion(QStringLiteral(SAVORLARK_VERSION));
 
   // The self-test must run beside a normal instance, so it takes no part in the relay.
   SingleInstanceRelay relay(selfTest ? QString() : SingleInstanceRelay::defaultServerName());
@@ -83,13 +111,18 @@ int main(int argc, char* argv[]) {
       return 1;
     }
     QObject::connect(window, &QQuickWindow::frameSwapped, &app, [] {
-      QTimer::singleShot(0, [] { QGuiApplication::exit(g_qmlProblems == 0 ? 0 : 2); });
+      g_selfTest.frameDrawn = true;
+      g_selfTest.finishIfReady();
     }, Qt::QueuedConnection);
     QTimer::singleShot(30000, &app, [] {
       std::fprintf(stderr, "savorlark: no frame was drawn within 30 s\n");
       QGuiApplication::exit(3);
     });
   }
+  // Started from the event loop, so the window is up while the steps run.
+  QTimer::singleShot(0, &app, [launchMs] {
+    runDetached(startProgram({QStringLiteral(SAVORLARK_VERSION), SAVORLARK_BUILD_NUMBER, launchMs}));
+  });
   const int rc = app.exec();
   if (selfTest && rc == 0) std::fprintf(stderr, "savorlark: self-test passed\n");
   return rc;
