@@ -21,7 +21,7 @@ const QString kExp = u"记录"_s;
 const QString kTag = u"分类"_s;
 
 // A recipe row built field by field; the builders below write it unstamped.
-struct RecipeSpec {
+struct RecipeFields {
   QString uid;
   std::optional<QString> name;
   QList<FoodInfo> food;
@@ -64,7 +64,7 @@ struct Fixture {
   MyDatabase db{u":memory:"_s};
   RecipeSearch search{db};
 
-  void addRecipe(const RecipeSpec& s) {
+  void addRecipe(const RecipeFields& s) {
     RecipeInfo r(MicroTime::fromSeconds(1000), s.uid, MicroTime::fromSeconds(2000), 1);
     r.lastCheckTime = MicroTime::fromSeconds(3000);
     r.recipeName = s.name;
@@ -215,7 +215,7 @@ void TestRecipeSearch::passWeights() {
   QFETCH(qint64, allScore);
 
   Fixture f;
-  RecipeSpec s{u"r1"_s, name, {}, {}, {}, {}, {}};
+  RecipeFields s{u"r1"_s, name, {}, {}, {}, {}, {}};
   if (!lines.isEmpty()) s.food << FoodInfo(true, u"主料"_s, std::nullopt);
   for (const auto& l : lines) s.food << line(l, u"1个"_s);
   for (const auto& t : steps) s.steps << step(t);
