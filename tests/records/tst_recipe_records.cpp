@@ -4,6 +4,7 @@
 #include "data/info/step_info.h"
 
 #include "fake_usn_source.h"
+#include "run_task.h"
 #include "test_env.h"
 
 #include <QCoroTask>
@@ -18,7 +19,6 @@ QString dump(const OrderedJson& j) { return Json::dump(j); }
 // JSON written with single quotes, so fixtures need no escapes.
 QString js(const char16_t* text) { return QString::fromUtf16(text).replace(u'\'', u'"'); }
 
-template <typename T> T runTask(QCoro::Task<T> task) { return QCoro::waitFor(std::move(task)); }
 
 QList<FoodInfo> foods(std::initializer_list<FoodInfo> list) { return QList<FoodInfo>(list); }
 FoodInfo heading(const QString& name) { return FoodInfo(true, name, std::nullopt); }

@@ -5,6 +5,7 @@
 #include "data/nosql/box_kv_data_impl.h"
 #include "data/nosql/no_sql_objects.h"
 #include "data/sp/kv_data.h"
+#include "run_task.h"
 #include "test_env.h"
 
 #include <QCoroTask>
@@ -13,40 +14,6 @@
 #include <QFile>
 
 #include <memory>
-
-namespace settings_test {
-// QCoro's waitFor never returns when the task throws, so the error is caught inside and
-// thrown again outside.
-template <typename T> QCoro::Task<std::optional<T>> capture(QCoro::Task<T> task, std::exception_ptr& error) {
-  try {
-    co_return co_await std::move(task);
-  } catch (...) {
-    error = std::current_exception();
-  }
-  co_return std::nullopt;
-}
-inline QCoro::Task<bool> captureVoid(QCoro::Task<void> task, std::exception_ptr& error) {
-  try {
-    co_await std::move(task);
-  } catch (...) {
-    error = std::current_exception();
-  }
-  co_return true;
-}
-}  // namespace settings_test
-
-// Runs a task to its end on a local event loop and hands back its result or its error.
-template <typename T> T runTask(QCoro::Task<T>&& task) {
-  std::exception_ptr error;
-  if constexpr (std::is_void_v<T>) {
-    QCoro::waitFor(settings_test::captureVoid(std::move(task), error));
-    if (error) std::rethrow_exception(error);
-  } else {
-    auto result = QCoro::waitFor(settings_test::capture<T>(std::move(task), error));
-    if (error) std::rethrow_exception(error);
-    return std::move(*result);
-  }
-}
 
 // A test session's settings: folders in a temporary dir, data protection over a key
 // file there, the box store with its global box open and KVData over its own file.
