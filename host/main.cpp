@@ -41,7 +41,8 @@ SelfTestState g_selfTest;
 
 QCoro::Task<void> startProgram(NoAuthInit::Options options) {
   try {
-    co_await NoAuthInit::run(std::move(options));
+    auto steps = NoAuthInit::run(std::move(options));
+    co_await std::move(steps);
     g_selfTest.startupResult = 0;
   } catch (const std::exception& e) {
     NoAuthInit::reportEvent(QStringLiteral("no_auth_init failed: ") + QString::fromUtf8(e.what()));

@@ -30,7 +30,8 @@ public:
   }
   QCoro::Task<void> writeBool(const QString& key, bool value) override {
     auto file = PreferenceFile::instance();
-    const bool written = co_await file->setValue(key, value);
+    auto write = file->setValue(key, value);
+    const bool written = co_await std::move(write);
     if (!written) throw std::runtime_error("the preference file could not be written");
   }
 };
@@ -49,21 +50,32 @@ QCoro::Task<void> NoAuthInit::run(Options options) {
   if (!DataProtection::isRegistered()) {
     DataProtection::registerInstance(std::make_shared<DataProtection>(DataProtection::defaultKeySource()));
   }
+  // Each task is made in its own statement: GCC 12 can destroy temporaries inside a
+  // co_await expression twice.
   auto protection = DataProtection::instance();
-  if (!protection->isLoaded()) co_await protection->load();
+  if (!protection->isLoaded()) {
+    auto load = protection->load();
+    co_await std::move(load);
+  }
   auto kv = IKvData::instance();
-  co_await kv->init(registerNoSqlAdapters);
+  auto initBoxes = kv->init(registerNoSqlAdapters);
+  co_await std::move(initBoxes);
 
   if (!DiagnosticLogService::isRunning()) {
-    auto service = co_await DiagnosticLogService::initialize(options.launchMs, options.versionName, options.buildNumber,
-                                                             std::make_shared<PreferenceFileDiagnosticStore>());
+    auto preferenceStore = std::make_shared<PreferenceFileDiagnosticStore>();
+    auto initLog = DiagnosticLogService::initialize(options.launchMs, options.versionName, options.buildNumber,
+                                                    preferenceStore);
+    auto service = co_await std::move(initLog);
     installDiagnosticLogger(service);
   }
 
   auto& preferences = KVData::instance();
-  co_await preferences.init();
-  co_await preferences.moveToNoSql();
-  co_await NoSqlTableManager::initNoUerTable();
+  auto initPreferences = preferences.init();
+  co_await std::move(initPreferences);
+  auto moveKeys = preferences.moveToNoSql();
+  co_await std::move(moveKeys);
+  auto openUploadBox = NoSqlTableManager::initNoUerTable();
+  co_await std::move(openUploadBox);
   ILogger::instance()->info(u"no_auth_init finished"_s);
   reportEvent(u"no_auth_init finished"_s);
 }
