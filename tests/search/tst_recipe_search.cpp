@@ -1,6 +1,8 @@
 #include "data/db/daos.h"
 #include "data/db/search/hit_list_json.h"
 #include "data/db/search/recipe_search.h"
+#include "data/db/search/search_text_match.h"
+#include "data/db/sql_value.h"
 #include "test_env.h"
 
 #include <QTest>
@@ -130,6 +132,10 @@ private Q_SLOTS:
   void singleListVariants();
   void hitListsReadLikeTheRecords_data();
   void hitListsReadLikeTheRecords();
+  void hitListBytesReadLikeTheRecords_data();
+  void hitListBytesReadLikeTheRecords();
+  void textMatchAgreesWithSqlFilter_data();
+  void textMatchAgreesWithSqlFilter();
 };
 
 void TestRecipeSearch::matchDegreeText_data() {
@@ -513,6 +519,110 @@ void TestRecipeSearch::hitListsReadLikeTheRecords() {
     QCOMPARE(fast.has_value(), direct);
     if (fast) QCOMPARE(FoodInfo::foodListToJson(*fast), viaRecords());
   }
+}
+
+// Stored bytes as they come from the database, including ones no QString literal can hold:
+// the hit reader gives the records' list when it reads them, and none where the records'
+// reader (which sees the text after a lossy UTF-8 decoding) would decide differently.
+void TestRecipeSearch::hitListBytesReadLikeTheRecords_data() {
+  QTest::addColumn<QByteArray>("bytes");
+  QTest::addColumn<bool>("direct");
+  QTest::newRow("spaces everywhere") << QByteArray(" [ { \"isGroup\" : true ,\"name\":\"a\" } ,\n\t{ } ]\r\n") << true;
+  QTest::newRow("empty array spaced") << QByteArray(" [ ] ") << true;
+  QTest::newRow("unknown keys of every kind") << QByteArray(R"([{"isGroup":true,"x":true,"y":null,"z":"s","w":1.5e3}])") << true;
+  QTest::newRow("four-byte and DEL") << QByteArray("[{\"isGroup\":true,\"name\":\"\xF0\x9F\x8D\x85\x7F\"}]") << true;
+  QTest::newRow("escaped key") << QByteArray(R"([{"isGroup":true,"na\u006de":"x"}])") << true;
+  QTest::newRow("byte order mark") << QByteArray("\xEF\xBB\xBF[]") << true;
+  QTest::newRow("invalid UTF-8") << QByteArray("[{\"isGroup\":true,\"name\":\"\xC3\x28\"}]") << false;
+  QTest::newRow("overlong UTF-8") << QByteArray("[{\"isGroup\":true,\"name\":\"\xC0\xAF\"}]") << false;
+  QTest::newRow("UTF-8 surrogate") << QByteArray("[{\"isGroup\":true,\"name\":\"\xED\xA0\x80\"}]") << false;
+  QTest::newRow("raw tab in text") << QByteArray("[{\"isGroup\":true,\"name\":\"a\tb\"}]") << false;
+  QTest::newRow("form feed between") << QByteArray("[\f]") << false;
+  QTest::newRow("trailing comma") << QByteArray(R"([{"isGroup":true},])") << false;
+  QTest::newRow("trailing comma in object") << QByteArray(R"([{"isGroup":true,}])") << false;
+  QTest::newRow("missing colon") << QByteArray(R"([{"isGroup" true}])") << false;
+  QTest::newRow("cut literal") << QByteArray(R"([{"isGroup":tru}])") << false;
+  QTest::newRow("unterminated text") << QByteArray(R"([{"name":"a)") << false;
+  QTest::newRow("nested array") << QByteArray(R"([{"isGroup":true,"x":[]}])") << false;
+  QTest::newRow("two arrays") << QByteArray("[][]") << false;
+}
+
+void TestRecipeSearch::hitListBytesReadLikeTheRecords() {
+  QFETCH(QByteArray, bytes);
+  QFETCH(bool, direct);
+  const auto size = static_cast<std::size_t>(bytes.size());
+  const QString text = QString::fromUtf8(bytes);
+  const auto viaRecords = [&](bool steps) -> QString {
+    try {
+      return steps ? StepInfo::stepListToJson(StepInfo::jsonToStepList(text))
+                   : FoodInfo::foodListToJson(FoodInfo::jsonToFoodList(text));
+    } catch (const std::exception&) {
+      return u"error"_s;
+    }
+  };
+  const auto food = HitListJson::foodList(bytes.constData(), size);
+  QCOMPARE(food.has_value(), direct);
+  if (food) QCOMPARE(FoodInfo::foodListToJson(*food), viaRecords(false));
+  const auto steps = HitListJson::stepList(bytes.constData(), size);
+  QCOMPARE(steps.has_value(), direct);
+  if (steps) QCOMPARE(StepInfo::stepListToJson(*steps), viaRecords(true));
+}
+
+// The in-memory word test of the table scan against SQLite evaluating the SQL filter terms
+// (escaped LIKE for words with an ASCII letter, instr for the rest) on the same bytes.
+void TestRecipeSearch::textMatchAgreesWithSqlFilter_data() {
+  QTest::addColumn<QByteArray>("text");
+  QTest::addColumn<QStringList>("words");
+  const auto row = [](const char* name, const QByteArray& text, const QStringList& words) {
+    QTest::newRow(name) << text << words;
+  };
+  row("CJK contained", "番茄炒蛋", {u"番茄"_s});
+  row("CJK absent", "番茄炒蛋", {u"鸡"_s});
+  row("ASCII other case", "Chicken Soup", {u"SOUP"_s});
+  row("ASCII mixed case", "chicken soup", {u"sOuP"_s});
+  row("non-ASCII letter case", "Éclair", {u"éclair"_s});
+  row("sharp s", "straße", {u"STRASSE"_s});
+  row("Kelvin sign", "5 \xE2\x84\xAA", {u"k"_s});
+  row("dotted capital I", "\xC4\xB0stanbul", {u"istanbul"_s});
+  row("full-width letters", "\xEF\xBD\x81" "bc", {u"abc"_s});
+  row("letters and CJK", "Tomato番茄汤", {u"tomato番"_s});
+  row("emoji then word", "\xF0\x9F\x8D\x85SOUP", {u"soup"_s});
+  row("percent literal", "50% off", {u"50%"_s});
+  row("percent not a wildcard", "500 g", {u"50%"_s});
+  row("underscore literal", "a_b", {u"_"_s});
+  row("underscore not a wildcard", "ab", {u"a_b"_s});
+  row("underscore with letter", "xa_by", {u"A_B"_s});
+  row("backslash", "a\\b", {u"\\"_s});
+  row("quote", "it's", {u"'s"_s});
+  row("empty word", "x", {u""_s});
+  row("empty word, empty text", "", {u""_s});
+  row("empty text", "", {u"a"_s});
+  row("word longer than text", "ab", {u"abc"_s});
+  row("NUL cuts LIKE", QByteArray("ab\0cd", 5), {u"cd"_s});
+  row("NUL kept by instr", QByteArray("\xE7\x95\xAA\0\xE8\x8C\x84", 7), {u"茄"_s});
+  row("one of several", "garlic bread", {u"盐"_s, u"Bread"_s});
+  row("none of several", "garlic bread", {u"盐"_s, u"soup"_s});
+  row("JSON text", R"([{"isGroup":false,"name":"Olive Oil","proportion":"2 tbsp"}])", {u"olive oil"_s, u"勺"_s});
+}
+
+void TestRecipeSearch::textMatchAgreesWithSqlFilter() {
+  QFETCH(QByteArray, text);
+  QFETCH(QStringList, words);
+  Fixture f;
+  bool sql = false;
+  for (const QString& word : words) {
+    const bool like = SearchTextMatch::usesLike(word);
+    auto st = f.db.prepare(like ? u"SELECT ?1 LIKE ?2 ESCAPE '\\'"_s : u"SELECT instr(?1, ?2) > 0"_s);
+    st->bind(1, text.toStdString());
+    st->bind(2, (like ? Sql::likeContains(word) : word).toStdString());
+    QVERIFY(st->executeStep());
+    sql = sql || st->getColumn(0).getInt() != 0;
+  }
+  const SearchTextMatch match(words);
+  QVERIFY(match.isExact());
+  QCOMPARE(match.matches(text.constData(), static_cast<std::size_t>(text.size())), sql);
+  // SQLite cuts a LIKE pattern at U+0000, which the in-memory test leaves to SQL.
+  QVERIFY(!SearchTextMatch({u"a"_s + QChar(u'\0') + u"b"_s}).isExact());
 }
 
 QTEST_GUILESS_MAIN(TestRecipeSearch)

@@ -4,6 +4,7 @@
 #include "data/db/daos.h"
 #include "data/db/db_error.h"
 #include "data/db/search/hit_list_json.h"
+#include "data/db/search/search_text_match.h"
 #include "data/db/table_access.h"
 #include "data/info/info_tr.h"
 
@@ -30,14 +31,12 @@ constexpr const char* kTagId = "tag_id";
 const QString kHitColumns =
     u"\"uid\", \"cover_uri\", \"recipe_name\", \"recipe_name_pinyin\", \"recipe_description\", "
     "\"food_list_json\", \"step_text\""_s;
+constexpr int kHitName = 2;
+constexpr int kHitDescription = 4;
+constexpr int kHitFood = 5;
+constexpr int kHitSteps = 6;
 
 bool contains(const std::optional<QString>& text, const QString& word) { return text && text->contains(word); }
-
-bool hasAsciiLetter(const QString& word) {
-  return std::any_of(word.begin(), word.end(), [](QChar c) {
-    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
-  });
-}
 
 // The text filter of the searches: (((c1 ~ w1) OR (c2 ~ w1)) OR (c1 ~ w2)) … with every word
 // bound and taken literally. A word with an ASCII letter uses LIKE (escaped), which ignores
@@ -47,7 +46,7 @@ std::optional<SqlFilter> containsFilter(const QStringList& words, const std::vec
   if (words.isEmpty() || columns.empty()) return std::nullopt;
   SqlFilter filter;
   for (const auto& word : words) {
-    const bool like = hasAsciiLetter(word);
+    const bool like = SearchTextMatch::usesLike(word);
     for (const char* column : columns) {
       const QString term = like ? u"("_s + Sql::quoted(column) + u" LIKE ? ESCAPE '\\')"_s
                                 : u"(instr("_s + Sql::quoted(column) + u", ?) > 0)"_s;
@@ -165,18 +164,18 @@ RecipeInfo readHit(SQLite::Statement& st) {
     return QString::fromUtf8(static_cast<const char*>(c.getBlob()), c.getBytes());
   };
   RecipeInfo::ShowArgs args;
-  args.recipeDescription = text(4);
-  RecipeInfo hit = RecipeInfo::newShowRecipe(text(0).value_or(QString()).trimmed(), text(2).value_or(QString()),
+  args.recipeDescription = text(kHitDescription);
+  RecipeInfo hit = RecipeInfo::newShowRecipe(text(0).value_or(QString()).trimmed(), text(kHitName).value_or(QString()),
                                              text(3).value_or(QString()), text(1).value_or(QString()), args);
   // The lists as newShowRecipe would parse them, read without a JSON document when they
   // have the plain shape (most hits of a search go through here).
-  if (const SQLite::Column c = st.getColumn(5); !c.isNull()) {
+  if (const SQLite::Column c = st.getColumn(kHitFood); !c.isNull()) {
     auto food = HitListJson::foodList(static_cast<const char*>(c.getBlob()), static_cast<std::size_t>(c.getBytes()));
-    hit.foodList = food ? std::move(*food) : FoodInfo::jsonToFoodList(text(5));
+    hit.foodList = food ? std::move(*food) : FoodInfo::jsonToFoodList(text(kHitFood));
   }
-  if (const SQLite::Column c = st.getColumn(6); !c.isNull()) {
+  if (const SQLite::Column c = st.getColumn(kHitSteps); !c.isNull()) {
     auto steps = HitListJson::stepList(static_cast<const char*>(c.getBlob()), static_cast<std::size_t>(c.getBytes()));
-    hit.stepList = steps ? std::move(*steps) : StepInfo::jsonToStepList(text(6));
+    hit.stepList = steps ? std::move(*steps) : StepInfo::jsonToStepList(text(kHitSteps));
   }
   return hit;
 }
@@ -198,16 +197,44 @@ QList<RecipeInfo> RecipeSearch::searchByExpression(const std::optional<SqlFilter
 
 RecipeSearch::RecipeTablePasses RecipeSearch::searchRecipeTablePasses(const QStringList& words) {
   RecipeTablePasses passes;
+  if (words.isEmpty()) return passes;
+  const SearchTextMatch match(words);
+  if (!match.isExact()) return searchRecipeTablePassesInSql(words);
+  // One plain scan for the name, ingredient and content filters, tested here rather than in
+  // SQL (SQLite's instr and LIKE step through the text a character at a time, which made
+  // them most of the search). Each matched row is read and its JSON parsed once, then handed
+  // to every pass it matched. Rows come in the table's order, as the SQL scan gave them.
+  const auto found = [&](SQLite::Statement& st, int column) {
+    const SQLite::Column c = st.getColumn(column);
+    return !c.isNull() && match.matches(static_cast<const char*>(c.getBlob()), static_cast<std::size_t>(c.getBytes()));
+  };
+  try {
+    auto st = m_db.prepare(u"SELECT "_s + kHitColumns + u" FROM \"recipe\""_s);
+    while (st->executeStep()) {
+      const bool title = found(*st, kHitName);
+      const bool food = found(*st, kHitFood);
+      const bool content = found(*st, kHitSteps) || found(*st, kHitDescription);
+      if (!title && !food && !content) continue;
+      const RecipeInfo hit = readHit(*st);
+      if (title) passes.title.append(hit);
+      if (food) passes.food.append(hit);
+      if (content) passes.content.append(hit);
+    }
+  } catch (const SQLite::Exception& e) {
+    throw DatabaseError(e.what());
+  }
+  return passes;
+}
+
+RecipeSearch::RecipeTablePasses RecipeSearch::searchRecipeTablePassesInSql(const QStringList& words) {
+  RecipeTablePasses passes;
   const auto title = containsFilter(words, {kRecipeName});
   const auto food = containsFilter(words, {kFoodListJson});
   const auto content = containsFilter(words, {kStepText, kRecipeDescription});
   if (!title || !food || !content) return passes;
-  // The name, ingredient and content filters in one scan of the table: each row is read and
-  // its JSON parsed once, then handed to every pass whose filter it matched.
+  // The three filters as flags computed once per row: the LIMIT keeps SQLite from copying
+  // them into the outer WHERE (which would evaluate them twice).
   const QString flags = title->where + u" AS t, "_s + food->where + u" AS f, "_s + content->where + u" AS c"_s;
-  // The flags are computed once per row: the LIMIT keeps SQLite from copying the filters
-  // into the outer WHERE (which would evaluate them twice). The hits come in the scan's
-  // order; an ORDER BY here would copy every matched row into a sorter.
   const QString sql = u"SELECT "_s + kHitColumns + u", m.t, m.f, m.c FROM (SELECT rowid AS rid, "_s + flags +
                       u" FROM \"recipe\" LIMIT -1) AS m JOIN \"recipe\" ON \"recipe\".rowid = m.rid "
                       "WHERE m.t OR m.f OR m.c"_s;

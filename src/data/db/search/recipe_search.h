@@ -70,6 +70,8 @@ private:
     QList<RecipeInfo> title, food, content;
   };
   RecipeTablePasses searchRecipeTablePasses(const QStringList& words);
+  // The same with the filters in SQL, for words the in-memory test cannot take.
+  RecipeTablePasses searchRecipeTablePassesInSql(const QStringList& words);
   QList<RecipeInfo> searchType(MatchDegreeType kind, const QStringList& words);
   QList<RecipeInfo> searchByExpression(const std::optional<SqlFilter>& filter);
   QList<RecipeInfo> searchByExperienceTab(const QStringList& words);
