@@ -3,6 +3,7 @@
 #include "data/db/search/recipe_search.h"
 #include "data/db/search/search_text_match.h"
 #include "data/db/sql_value.h"
+#include "data/db/table_access.h"
 #include "test_env.h"
 
 #include <QTest>
@@ -136,6 +137,8 @@ private Q_SLOTS:
   void hitListBytesReadLikeTheRecords();
   void textMatchAgreesWithSqlFilter_data();
   void textMatchAgreesWithSqlFilter();
+  void wholeRecipesReadLikeTheRecords_data();
+  void wholeRecipesReadLikeTheRecords();
 };
 
 void TestRecipeSearch::matchDegreeText_data() {
@@ -623,6 +626,57 @@ void TestRecipeSearch::textMatchAgreesWithSqlFilter() {
   QCOMPARE(match.matches(text.constData(), static_cast<std::size_t>(text.size())), sql);
   // SQLite cuts a LIKE pattern at U+0000, which the in-memory test leaves to SQL.
   QVERIFY(!SearchTextMatch({u"a"_s + QChar(u'\0') + u"b"_s}).isExact());
+}
+
+// The tag pass and the full load read whole rows with the hit list reader; each gives what
+// the records' path (RecipeDao::queryBean) gives for the same stored texts.
+void TestRecipeSearch::wholeRecipesReadLikeTheRecords_data() {
+  QTest::addColumn<std::optional<QString>>("food");
+  QTest::addColumn<std::optional<QString>>("steps");
+  using T = std::optional<QString>;
+  QTest::newRow("as written") << T(uR"([{"isGroup":true,"name":"主料","isSelect":false},{"isGroup":false,"name":"盐","proportion":"1勺","isSelect":false}])"_s)
+                              << T(uR"([{"imageUri":"local_a.webp","description":"切块"},{"description":"炖"}])"_s);
+  QTest::newRow("heading inserted") << T(uR"([{"name":"a"},{"name":"b"}])"_s) << T(uR"([])"_s);
+  QTest::newRow("escapes") << T(uR"([{"isGroup":true,"name":"\u6c64 \"q\""}])"_s) << T(uR"([{"description":"a\nb"}])"_s);
+  QTest::newRow("nested unknown") << T(uR"([{"isGroup":true,"name":"a","x":{"y":1}}])"_s)
+                                  << T(uR"([{"description":"a","x":[1]}])"_s);
+  QTest::newRow("not arrays") << T(u"{}"_s) << T(u"null"_s);
+  QTest::newRow("empty texts") << T(u""_s) << T(u""_s);
+  QTest::newRow("absent texts") << T() << T();
+}
+
+void TestRecipeSearch::wholeRecipesReadLikeTheRecords() {
+  QFETCH(std::optional<QString>, food);
+  QFETCH(std::optional<QString>, steps);
+  Fixture f;
+  f.addRecipe({u"r1"_s, u"汤"_s, {line(u"x"_s)}, {step(u"y"_s)}, u"d"_s, u"2"_s, {}});
+  f.addTag(u"t1"_s, u"汤"_s);
+  f.addLink(u"l1"_s, u"r1"_s, u"t1"_s);
+  auto st = f.db.prepare(u"UPDATE \"recipe\" SET \"food_list_json\" = ?, \"step_text\" = ?"_s);
+  const auto value = [](const std::optional<QString>& text) { return text ? SqlValue(*text) : SqlValue(); };
+  TableAccess<RecipeTableData>::bindAll(*st, {value(food), value(steps)});
+  st->exec();
+
+  const auto same = [](RecipeInfo got, RecipeInfo want) {
+    QCOMPARE(got.stepText, want.stepText);
+    QCOMPARE(got.foodList.has_value(), want.foodList.has_value());
+    QCOMPARE(got.stepList.has_value(), want.stepList.has_value());
+    if (want.foodList) QCOMPARE(FoodInfo::foodListToJson(*got.foodList), FoodInfo::foodListToJson(*want.foodList));
+    if (want.stepList) QCOMPARE(StepInfo::stepListToJson(*got.stepList), StepInfo::stepListToJson(*want.stepList));
+    QVERIFY(got.toRecipeTableData() == want.toRecipeTableData());
+  };
+  const auto records = f.db.recipeDao().queryBean(u"r1"_s, false);
+  QVERIFY(records);
+  const RecipeSearchGroups groups = f.search.searchRecipe({u"汤"_s});
+  QVERIFY(groups.contains(kTag));
+  same(groups.value(kTag)->front(), *records);
+  if (QTest::currentTestFailed()) return;
+  const QList<RecipeInfo> loaded = f.search.searchRecipeTypeList({u"汤"_s}, RecipeSearchType::all, true);
+  QCOMPARE(loaded.size(), 1);
+  // The entry takes what fill copies from the stored recipe.
+  RecipeInfo want = loaded.front();
+  records->fill(want);
+  same(loaded.front(), want);
 }
 
 QTEST_GUILESS_MAIN(TestRecipeSearch)

@@ -110,6 +110,7 @@ public:
 
   template <typename T, typename Fields> std::optional<QList<T>> read() {
     QList<T> items;
+    items.reserve(countBraces());  // at least one per item, so the list never regrows
     if (!eat('[')) return std::nullopt;
     if (!eat(']')) {
       do {
@@ -132,6 +133,13 @@ public:
   }
 
 private:
+  qsizetype countBraces() const {
+    qsizetype n = 0;
+    for (const char* p = m_p; (p = static_cast<const char*>(std::memchr(p, '{', static_cast<std::size_t>(m_end - p))));
+         ++p)
+      ++n;
+    return n;
+  }
   void skipSpace() {
     while (m_p < m_end && (*m_p == ' ' || *m_p == '\n' || *m_p == '\r' || *m_p == '\t')) ++m_p;
   }

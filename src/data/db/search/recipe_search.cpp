@@ -14,6 +14,8 @@
 #include <SQLiteCpp/Exception.h>
 
 #include <algorithm>
+#include <numeric>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -61,6 +63,55 @@ std::optional<SqlFilter> containsFilter(const QStringList& words, const std::vec
 QString labelAll() { return infoTr(u"全部"_s); }
 }  // namespace
 
+namespace {
+// A list as the records' reader gives it, read without a JSON document when the text has the
+// plain shape (most hits of a search go through here); text() gives the text otherwise.
+template <typename TextOf> QList<FoodInfo> foodListOf(const char* utf8, std::size_t size, TextOf text) {
+  auto list = HitListJson::foodList(utf8, size);
+  return list ? std::move(*list) : FoodInfo::jsonToFoodList(text());
+}
+template <typename TextOf> QList<StepInfo> stepListOf(const char* utf8, std::size_t size, TextOf text) {
+  auto list = HitListJson::stepList(utf8, size);
+  return list ? std::move(*list) : StepInfo::jsonToStepList(text());
+}
+
+// One display hit from the seven hit columns at the start of the current result row.
+RecipeInfo readHit(SQLite::Statement& st) {
+  const auto text = [&](int i) -> std::optional<QString> {
+    const SQLite::Column c = st.getColumn(i);
+    if (c.isNull()) return std::nullopt;
+    return QString::fromUtf8(static_cast<const char*>(c.getBlob()), c.getBytes());
+  };
+  RecipeInfo::ShowArgs args;
+  args.recipeDescription = text(kHitDescription);
+  RecipeInfo hit = RecipeInfo::newShowRecipe(text(0).value_or(QString()).trimmed(), text(kHitName).value_or(QString()),
+                                             text(3).value_or(QString()), text(1).value_or(QString()), args);
+  // The lists as newShowRecipe would parse them.
+  if (const SQLite::Column c = st.getColumn(kHitFood); !c.isNull())
+    hit.foodList = foodListOf(static_cast<const char*>(c.getBlob()), static_cast<std::size_t>(c.getBytes()),
+                              [&] { return text(kHitFood); });
+  if (const SQLite::Column c = st.getColumn(kHitSteps); !c.isNull())
+    hit.stepList = stepListOf(static_cast<const char*>(c.getBlob()), static_cast<std::size_t>(c.getBytes()),
+                              [&] { return text(kHitSteps); });
+  return hit;
+}
+
+// RecipeInfo::tableData(row), with the two lists read as above: the records' reader builds a
+// JSON document for each, several times slower. tableData gets the row without the two texts
+// and the lists are set afterwards; the step text itself is kept, as tableData keeps it.
+RecipeInfo wholeRecipe(RecipeTableData row) {
+  const std::optional<QString> foodJson = std::exchange(row.foodListJson, std::nullopt);
+  const std::optional<QString> stepJson = std::exchange(row.stepText, std::nullopt);
+  RecipeInfo r = RecipeInfo::tableData(row);
+  r.stepText = stepJson;
+  const QByteArray food = foodJson.value_or(QString()).toUtf8();
+  r.foodList = foodListOf(food.constData(), static_cast<std::size_t>(food.size()), [&] { return foodJson; });
+  const QByteArray steps = stepJson.value_or(QString()).toUtf8();
+  r.stepList = stepListOf(steps.constData(), static_cast<std::size_t>(steps.size()), [&] { return stepJson; });
+  return r;
+}
+}  // namespace
+
 void RecipeSearchGroups::add(const QString& label, QList<RecipeInfo> hits) {
   if (hits.isEmpty()) return;
   m_groups.append(Group{label, std::move(hits)});
@@ -96,12 +147,13 @@ RecipeSearchGroups RecipeSearch::searchRecipe(const QStringList& words, bool isA
 
   QList<RecipeInfo> all = getSortSearchList({title, food, content, exp, tag});
   if (isAllLoad) {
-    auto& recipes = m_db.recipeDao();
+    // Each entry's row read whole, as RecipeDao::queryBean(uid, false) reads it.
+    auto& recipes = m_db.recipeDao().table();
     for (auto& entry : all) {
-      const auto stored = recipes.queryBean(entry.uid, false);
-      if (!stored) continue;
+      const auto row = recipes.selectByKey(entry.uid);
+      if (!row) continue;
       const qint64 score = entry.searchMatchingDegree;
-      stored->fill(entry);
+      wholeRecipe(*row).fill(entry);
       entry.searchMatchingDegree = score;
     }
   }
@@ -154,32 +206,6 @@ QList<RecipeInfo> RecipeSearch::searchType(MatchDegreeType kind, const QStringLi
   addMatchDegreeToList(hits, words, kind);
   return hits;
 }
-
-namespace {
-// One display hit from the seven hit columns at the start of the current result row.
-RecipeInfo readHit(SQLite::Statement& st) {
-  const auto text = [&](int i) -> std::optional<QString> {
-    const SQLite::Column c = st.getColumn(i);
-    if (c.isNull()) return std::nullopt;
-    return QString::fromUtf8(static_cast<const char*>(c.getBlob()), c.getBytes());
-  };
-  RecipeInfo::ShowArgs args;
-  args.recipeDescription = text(kHitDescription);
-  RecipeInfo hit = RecipeInfo::newShowRecipe(text(0).value_or(QString()).trimmed(), text(kHitName).value_or(QString()),
-                                             text(3).value_or(QString()), text(1).value_or(QString()), args);
-  // The lists as newShowRecipe would parse them, read without a JSON document when they
-  // have the plain shape (most hits of a search go through here).
-  if (const SQLite::Column c = st.getColumn(kHitFood); !c.isNull()) {
-    auto food = HitListJson::foodList(static_cast<const char*>(c.getBlob()), static_cast<std::size_t>(c.getBytes()));
-    hit.foodList = food ? std::move(*food) : FoodInfo::jsonToFoodList(text(kHitFood));
-  }
-  if (const SQLite::Column c = st.getColumn(kHitSteps); !c.isNull()) {
-    auto steps = HitListJson::stepList(static_cast<const char*>(c.getBlob()), static_cast<std::size_t>(c.getBytes()));
-    hit.stepList = steps ? std::move(*steps) : StepInfo::jsonToStepList(text(kHitSteps));
-  }
-  return hit;
-}
-}  // namespace
 
 QList<RecipeInfo> RecipeSearch::searchByExpression(const std::optional<SqlFilter>& filter) {
   QList<RecipeInfo> hits;
@@ -338,7 +364,7 @@ QList<RecipeInfo> RecipeSearch::searchByTagTab(const QStringList& words) {
   const auto recipeFilter = createEqualListExpression(recipeIds, {kUid});
   QList<RecipeInfo> hits;
   for (const auto& row : m_db.recipeDao().table().select(recipeFilter->where, recipeFilter->binds))
-    hits.append(RecipeInfo::tableData(row));
+    hits.append(wholeRecipe(row));
   if (hits.isEmpty()) return hits;
 
   // The first recipe and the first tag of each uid, found by hash instead of a scan per link.
@@ -380,8 +406,18 @@ void RecipeSearch::addMatchDegreeToList(QList<RecipeInfo>& hits, const QStringLi
 }
 
 void RecipeSearch::sortByMatchDegree(QList<RecipeInfo>& hits) {
-  std::stable_sort(hits.begin(), hits.end(),
-                   [](const RecipeInfo& a, const RecipeInfo& b) { return DaoUtil::sortMatchingDegree(a, b) < 0; });
+  // The stable order is found on positions and the hits moved once: sorting the records
+  // themselves moved each of their many fields at every step.
+  const QList<RecipeInfo>& view = hits;
+  std::vector<qsizetype> order(static_cast<std::size_t>(hits.size()));
+  std::iota(order.begin(), order.end(), qsizetype(0));
+  std::stable_sort(order.begin(), order.end(),
+                   [&](qsizetype a, qsizetype b) { return DaoUtil::sortMatchingDegree(view[a], view[b]) < 0; });
+  if (std::is_sorted(order.begin(), order.end())) return;
+  QList<RecipeInfo> sorted;
+  sorted.reserve(hits.size());
+  for (const qsizetype i : order) sorted.append(std::move(hits[i]));
+  hits = std::move(sorted);
 }
 
 qint64 RecipeSearch::getMatchDegree(const QStringList& words, const RecipeInfo& hit, MatchDegreeType kind) {
@@ -430,6 +466,10 @@ qint64 RecipeSearch::matchDegreeRecipeTag(const QStringList& words, const Recipe
 QList<RecipeInfo> RecipeSearch::getSortSearchList(const QList<QList<RecipeInfo>>& passes) {
   QList<RecipeInfo> merged;
   QHash<QString, qsizetype> at;
+  qsizetype total = 0;
+  for (const auto& pass : passes) total += pass.size();
+  merged.reserve(total);
+  at.reserve(total);
   for (const auto& pass : passes) {
     for (const auto& hit : pass) {
       const auto it = at.constFind(hit.uid);
