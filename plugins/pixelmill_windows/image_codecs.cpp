@@ -1,5 +1,6 @@
 #include "image_pipeline.h"
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
@@ -19,14 +20,18 @@ namespace pixelmill_windows {
 
 namespace {
 
-// libjpeg's error manager whose exit jumps back to the calling step.
+// libjpeg's error manager whose exit jumps back to the calling step. One manager may serve
+// a decoder and an encoder at once; it notes which of the two failed.
 struct JpegErrorManager {
   jpeg_error_mgr pub;
   std::jmp_buf jump;
+  bool encoderFailed;
 };
 
 [[noreturn]] void jpegErrorExit(j_common_ptr cinfo) {
-  std::longjmp(reinterpret_cast<JpegErrorManager*>(cinfo->err)->jump, 1);
+  auto* manager = reinterpret_cast<JpegErrorManager*>(cinfo->err);
+  manager->encoderFailed = cinfo->is_decompressor == FALSE;
+  std::longjmp(manager->jump, 1);
 }
 
 // A source that ends before its image data is a failed decode, not a picture padded with
@@ -39,9 +44,65 @@ void jpegOutputMessage(j_common_ptr) {}
 
 void installJpegErrors(JpegErrorManager& manager) {
   jpeg_std_error(&manager.pub);
+  manager.encoderFailed = false;
   manager.pub.error_exit = jpegErrorExit;
   manager.pub.emit_message = jpegEmitMessage;
   manager.pub.output_message = jpegOutputMessage;
+}
+
+// Rows handed to libjpeg per call: at least its largest row group, so that it writes
+// straight into the rows given instead of through a spare row.
+constexpr JDIMENSION kJpegRowBatch = 16;
+
+// Reads the header and sets the decoder up for output at `sampleSize` as RGB or RGBA.
+// Refused pictures return false with their message; library errors jump to the caller.
+bool prepareJpegDecode(jpeg_decompress_struct& cinfo, const ByteBuffer& bytes, int32_t sampleSize,
+                       bool withoutAlpha, std::string& message) {
+  jpeg_mem_src(&cinfo, bytes.data(), static_cast<unsigned long>(bytes.size()));
+  jpeg_read_header(&cinfo, TRUE);
+
+  const unsigned int denom = sampleSize >= 8 ? 8 : sampleSize >= 4 ? 4 : sampleSize >= 2 ? 2 : 1;
+  cinfo.scale_num = 1;
+  cinfo.scale_denom = denom;
+  // The library's own choice of output is grey or RGB for pictures we accept, CMYK and
+  // unknown spaces for the rest.
+  if (cinfo.out_color_space != JCS_GRAYSCALE && cinfo.out_color_space != JCS_RGB) {
+    message = "Unsupported JPEG components";
+    return false;
+  }
+  // The library expands grey and converts YCbCr straight into RGB, or RGBA with opaque alpha.
+  cinfo.out_color_space = withoutAlpha ? JCS_RGB : JCS_EXT_RGBA;
+  // Progressive pictures keep a whole-image coefficient buffer inside the library: bound
+  // it like our own buffers so a forged header cannot claim gigabytes.
+  cinfo.mem->max_memory_to_use = static_cast<long>(maxImageBytes());
+  jpeg_calc_output_dimensions(&cinfo);
+  return CheckImageSize(cinfo.output_width, cinfo.output_height, message);
+}
+
+// The encoder settings of every JPEG output: the library's defaults at `quality`, from
+// RGB rows or RGBX rows whose fourth byte is ignored.
+void prepareJpegEncode(jpeg_compress_struct& cinfo, JDIMENSION width, JDIMENSION height,
+                       int32_t channels, int32_t quality) {
+  cinfo.image_width = width;
+  cinfo.image_height = height;
+  cinfo.input_components = channels == 3 ? 3 : 4;
+  cinfo.in_color_space = channels == 3 ? JCS_RGB : JCS_EXT_RGBX;
+  jpeg_set_defaults(&cinfo);
+  jpeg_set_quality(&cinfo, quality < 1 ? 1 : quality > 100 ? 100 : quality, TRUE);
+}
+
+// Moves the memory destination's result into `output` and frees it.
+bool takeJpegOutput(unsigned char* buffer, unsigned long size, ByteBuffer& output,
+                    std::string& message) {
+  bool ok = true;
+  try {
+    output.assign(buffer, buffer + size);
+  } catch (...) {
+    ok = false;
+    message = kImageTooLarge;
+  }
+  std::free(buffer);
+  return ok;
 }
 
 int32_t detectFormat(const ByteBuffer& b) {
@@ -103,7 +164,8 @@ bool encodePng(const RgbaImage& image, ByteBuffer& output, std::string& message)
   png.version = PNG_IMAGE_VERSION;
   png.width = static_cast<png_uint_32>(image.width);
   png.height = static_cast<png_uint_32>(image.height);
-  png.format = PNG_FORMAT_RGBA;
+  // The pipeline keeps alpha for PNG output, whose files are therefore always RGBA.
+  png.format = image.channels == 3 ? PNG_FORMAT_RGB : PNG_FORMAT_RGBA;
   png_alloc_size_t size = 0;
   bool ok = png_image_write_to_memory(&png, nullptr, &size, 0, image.pixels.data(), 0, nullptr) != 0;
   if (ok) {
@@ -119,9 +181,10 @@ bool encodePng(const RgbaImage& image, ByteBuffer& output, std::string& message)
 
 bool encodeWebp(const RgbaImage& image, int32_t quality, ByteBuffer& output, std::string& message) {
   uint8_t* encoded = nullptr;
-  const size_t size = WebPEncodeRGBA(image.pixels.data(), image.width, image.height,
-                                     static_cast<int>(image.stride()),
-                                     static_cast<float>(quality), &encoded);
+  // RGB input gives the same file as opaque RGBA, without the alpha plane's work.
+  const auto encode = image.channels == 3 ? WebPEncodeRGB : WebPEncodeRGBA;
+  const size_t size = encode(image.pixels.data(), image.width, image.height,
+                             static_cast<int>(image.stride()), static_cast<float>(quality), &encoded);
   if (encoded == nullptr || size == 0) {
     WebPFree(encoded);
     message = "WebP encode failed";
@@ -139,15 +202,17 @@ bool encodeWebp(const RgbaImage& image, int32_t quality, ByteBuffer& output, std
 
 }  // namespace
 
-bool DecodeImage(const ByteBuffer& bytes, int32_t sampleSize, RgbaImage& image, int32_t& format,
-                 std::string& message) {
+int32_t DetectFormat(const ByteBuffer& bytes) { return detectFormat(bytes); }
+
+bool DecodeImage(const ByteBuffer& bytes, int32_t sampleSize, bool withoutAlpha, RgbaImage& image,
+                 int32_t& format, std::string& message) {
   if (bytes.empty()) {
     message = "Empty input";
     return false;
   }
   format = detectFormat(bytes);
   switch (format) {
-  case kFormatJpeg: return DecodeJpeg(bytes, sampleSize, image, message);
+  case kFormatJpeg: return DecodeJpeg(bytes, sampleSize, withoutAlpha, image, message);
   case kFormatPng: return decodePng(bytes, image, message);
   case kFormatWebp: return decodeWebp(bytes, image, message);
   case kFormatHeif: message = "HEIC not supported"; return false;
@@ -155,52 +220,119 @@ bool DecodeImage(const ByteBuffer& bytes, int32_t sampleSize, RgbaImage& image, 
   }
 }
 
-bool DecodeJpeg(const ByteBuffer& bytes, int32_t sampleSize, RgbaImage& image,
-                std::string& message) {
-  // Nothing with a destructor lives in this frame between setjmp and the last library
-  // call, so the jump back skips no clean-up.
+namespace {
+
+// Reads the header and, given a picture, decodes into it. Nothing with a destructor lives
+// in this frame between setjmp and the last library call, so the jump back skips no clean-up.
+bool readJpeg(const ByteBuffer& bytes, int32_t sampleSize, bool withoutAlpha, RgbaImage* image,
+              int32_t& width, int32_t& height, std::string& message) {
   jpeg_decompress_struct cinfo;
   JpegErrorManager errors;
   cinfo.err = &errors.pub;
   installJpegErrors(errors);
   if (setjmp(errors.jump)) {
     jpeg_destroy_decompress(&cinfo);
-    image = RgbaImage();
+    if (image != nullptr) *image = RgbaImage();
     message = "JPEG decode failed";
     return false;
   }
   jpeg_create_decompress(&cinfo);
-  jpeg_mem_src(&cinfo, bytes.data(), static_cast<unsigned long>(bytes.size()));
-  jpeg_read_header(&cinfo, TRUE);
-
-  const unsigned int denom = sampleSize >= 8 ? 8 : sampleSize >= 4 ? 4 : sampleSize >= 2 ? 2 : 1;
-  cinfo.scale_num = 1;
-  cinfo.scale_denom = denom;
-  // The library's own choice of output is grey or RGB for pictures we accept, CMYK and
-  // unknown spaces for the rest.
-  if (cinfo.out_color_space != JCS_GRAYSCALE && cinfo.out_color_space != JCS_RGB) {
+  if (!prepareJpegDecode(cinfo, bytes, sampleSize, withoutAlpha, message)) {
     jpeg_destroy_decompress(&cinfo);
-    message = "Unsupported JPEG components";
     return false;
   }
-  // The library expands grey and converts YCbCr straight into RGBA with opaque alpha.
-  cinfo.out_color_space = JCS_EXT_RGBA;
-  // Progressive pictures keep a whole-image coefficient buffer inside the library: bound
-  // it like our own buffers so a forged header cannot claim gigabytes.
-  cinfo.mem->max_memory_to_use = static_cast<long>(maxImageBytes());
-  jpeg_calc_output_dimensions(&cinfo);
-  if (!AllocateImage(image, cinfo.output_width, cinfo.output_height, message)) {
+  width = static_cast<int32_t>(cinfo.output_width);
+  height = static_cast<int32_t>(cinfo.output_height);
+  if (image == nullptr) {
+    jpeg_destroy_decompress(&cinfo);
+    return true;
+  }
+  if (!AllocateImage(*image, width, height, message, withoutAlpha ? 3 : 4)) {
     jpeg_destroy_decompress(&cinfo);
     return false;
   }
   jpeg_start_decompress(&cinfo);
+  JSAMPROW rows[kJpegRowBatch];
   while (cinfo.output_scanline < cinfo.output_height) {
-    JSAMPROW row = image.row(static_cast<int32_t>(cinfo.output_scanline));
-    jpeg_read_scanlines(&cinfo, &row, 1);
+    const JDIMENSION first = cinfo.output_scanline;
+    const JDIMENSION count = std::min(kJpegRowBatch, cinfo.output_height - first);
+    for (JDIMENSION i = 0; i < count; ++i) rows[i] = image->row(static_cast<int32_t>(first + i));
+    jpeg_read_scanlines(&cinfo, rows, count);
   }
   jpeg_finish_decompress(&cinfo);
   jpeg_destroy_decompress(&cinfo);
   return true;
+}
+
+}  // namespace
+
+bool DecodeJpeg(const ByteBuffer& bytes, int32_t sampleSize, bool withoutAlpha, RgbaImage& image,
+                std::string& message) {
+  int32_t width = 0;
+  int32_t height = 0;
+  return readJpeg(bytes, sampleSize, withoutAlpha, &image, width, height, message);
+}
+
+bool ReadJpegSize(const ByteBuffer& bytes, int32_t sampleSize, int32_t& width, int32_t& height,
+                  std::string& message) {
+  return readJpeg(bytes, sampleSize, true, nullptr, width, height, message);
+}
+
+namespace {
+
+// The library's part of TranscodeJpeg: one error manager for both ends, and the memory
+// destination in the caller's frame so that its value is well defined after a jump.
+bool transcodeJpeg(const ByteBuffer& bytes, int32_t sampleSize, int32_t quality,
+                   unsigned char** buffer, unsigned long* size, std::string& message) {
+  jpeg_decompress_struct input;
+  jpeg_compress_struct output;
+  std::memset(&output, 0, sizeof output);  // destroying it before it is created is then a no-op
+  JpegErrorManager errors;
+  input.err = &errors.pub;
+  output.err = &errors.pub;
+  installJpegErrors(errors);
+  if (setjmp(errors.jump)) {
+    message = errors.encoderFailed ? "JPEG encode failed" : "JPEG decode failed";
+    jpeg_destroy_compress(&output);
+    jpeg_destroy_decompress(&input);
+    return false;
+  }
+  jpeg_create_decompress(&input);
+  if (!prepareJpegDecode(input, bytes, sampleSize, true, message)) {
+    jpeg_destroy_decompress(&input);
+    return false;
+  }
+  jpeg_start_decompress(&input);
+  jpeg_create_compress(&output);
+  jpeg_mem_dest(&output, buffer, size);
+  prepareJpegEncode(output, input.output_width, input.output_height, 3, quality);
+  jpeg_start_compress(&output, TRUE);
+  // A few rows at a time, from the decoder's image pool (freed with it).
+  JSAMPARRAY rows = (*input.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&input), JPOOL_IMAGE,
+                                               input.output_width * 3, kJpegRowBatch);
+  while (input.output_scanline < input.output_height) {
+    const JDIMENSION count = jpeg_read_scanlines(&input, rows, kJpegRowBatch);
+    jpeg_write_scanlines(&output, rows, count);
+  }
+  // Decoding ends first, as when the whole picture is decoded before encoding.
+  jpeg_finish_decompress(&input);
+  jpeg_finish_compress(&output);
+  jpeg_destroy_compress(&output);
+  jpeg_destroy_decompress(&input);
+  return true;
+}
+
+}  // namespace
+
+bool TranscodeJpeg(const ByteBuffer& bytes, int32_t sampleSize, int32_t quality,
+                   ByteBuffer& output, std::string& message) {
+  unsigned char* buffer = nullptr;  // allocated by the library's memory destination
+  unsigned long size = 0;
+  if (!transcodeJpeg(bytes, sampleSize, quality, &buffer, &size, message)) {
+    std::free(buffer);
+    return false;
+  }
+  return takeJpegOutput(buffer, size, output, message);
 }
 
 bool EncodeImage(const RgbaImage& image, int32_t format, int32_t quality, ByteBuffer& output,
@@ -230,17 +362,17 @@ bool compressJpeg(const RgbaImage& image, int32_t quality, unsigned char** buffe
   }
   jpeg_create_compress(&cinfo);
   jpeg_mem_dest(&cinfo, buffer, size);
-  cinfo.image_width = static_cast<JDIMENSION>(image.width);
-  cinfo.image_height = static_cast<JDIMENSION>(image.height);
-  // RGBX input drops the alpha byte exactly as converting each row to RGB would.
-  cinfo.input_components = 4;
-  cinfo.in_color_space = JCS_EXT_RGBX;
-  jpeg_set_defaults(&cinfo);
-  jpeg_set_quality(&cinfo, quality < 1 ? 1 : quality > 100 ? 100 : quality, TRUE);
+  prepareJpegEncode(cinfo, static_cast<JDIMENSION>(image.width),
+                    static_cast<JDIMENSION>(image.height), image.channels, quality);
   jpeg_start_compress(&cinfo, TRUE);
+  JSAMPROW rows[kJpegRowBatch];
   while (cinfo.next_scanline < cinfo.image_height) {
-    JSAMPROW row = const_cast<uint8_t*>(image.row(static_cast<int32_t>(cinfo.next_scanline)));
-    jpeg_write_scanlines(&cinfo, &row, 1);
+    const JDIMENSION first = cinfo.next_scanline;
+    const JDIMENSION count = std::min(kJpegRowBatch, cinfo.image_height - first);
+    for (JDIMENSION i = 0; i < count; ++i) {
+      rows[i] = const_cast<uint8_t*>(image.row(static_cast<int32_t>(first + i)));
+    }
+    jpeg_write_scanlines(&cinfo, rows, count);
   }
   jpeg_finish_compress(&cinfo);
   jpeg_destroy_compress(&cinfo);
@@ -252,19 +384,12 @@ bool compressJpeg(const RgbaImage& image, int32_t quality, unsigned char** buffe
 bool EncodeJpeg(const RgbaImage& image, int32_t quality, ByteBuffer& output, std::string& message) {
   unsigned char* buffer = nullptr;  // allocated by the library's memory destination
   unsigned long size = 0;
-  bool ok = compressJpeg(image, quality, &buffer, &size);
-  if (!ok) {
+  if (!compressJpeg(image, quality, &buffer, &size)) {
+    std::free(buffer);
     message = "JPEG encode failed";
-  } else {
-    try {
-      output.assign(buffer, buffer + size);
-    } catch (...) {
-      ok = false;
-      message = kImageTooLarge;
-    }
+    return false;
   }
-  std::free(buffer);
-  return ok;
+  return takeJpegOutput(buffer, size, output, message);
 }
 
 }  // namespace pixelmill_windows

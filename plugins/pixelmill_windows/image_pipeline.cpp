@@ -52,32 +52,20 @@ bool copyMetadataInto(MetadataSet& metadata, const CompressOptions& options, Byt
   return true;
 }
 
-bool compressImage(const ByteBuffer& input, const std::string& sourcePath,
-                   const CompressOptions& options, ByteBuffer& output, std::string& message) {
-  MetadataSet metadata;
-  bool haveMetadata = false;
-  if (options.keepMetadata || options.autoOrient) {
-    std::string metadataMessage;
-    haveMetadata = sourcePath.empty() ? ReadMetadataFromMemory(input, metadata, metadataMessage)
-                                      : ReadMetadataFromFile(sourcePath, metadata, metadataMessage);
-  }
-
+// Decodes the whole picture, turns it upright, rotates, scales and encodes it.
+bool transformAndEncode(const ByteBuffer& input, int orientation, const CompressOptions& options,
+                        ByteBuffer& encoded, std::string& message) {
+  // JPEG sources are opaque: where the output drops alpha, or keeps it only to mark corners
+  // a free rotation leaves empty, three bytes a pixel give the same file as four.
+  const bool freeRotation = options.rotate % 90 != 0;
+  const bool withoutAlpha =
+      options.format == kFormatJpeg || (options.format == kFormatWebp && !freeRotation);
   RgbaImage image;
   int32_t sourceFormat = kFormatUnknown;
-  if (!DecodeImage(input, options.sampleSize, image, sourceFormat, message)) return false;
+  if (!DecodeImage(input, options.sampleSize, withoutAlpha, image, sourceFormat, message)) return false;
 
-  if (options.autoOrient && haveMetadata) {
-    RgbaImage upright;
-    if (!ApplyExifOrientation(image, ReadExifOrientation(metadata.exif), upright, message)) {
-      return false;
-    }
-    image = std::move(upright);
-  }
-  if (options.rotate != 0) {
-    RgbaImage rotated;
-    if (!RotateImage(image, options.rotate, rotated, message)) return false;
-    image = std::move(rotated);
-  }
+  if (!ApplyExifOrientation(image, orientation, message)) return false;
+  if (!RotateImage(image, options.rotate, message)) return false;
 
   // The JPEG decoder has already applied the sample size by DCT scaling.
   const int32_t factor =
@@ -89,10 +77,46 @@ bool compressImage(const ByteBuffer& input, const std::string& sourcePath,
     if (!ResizeBilinear(image, target.width, target.height, resized, message)) return false;
     image = std::move(resized);
   }
+  return EncodeImage(image, options.format, options.quality, encoded, message);
+}
+
+// True when the call keeps the decoded picture as it is: no turn, no rotation, no scaling.
+bool keepsDecodedPicture(int32_t width, int32_t height, int orientation,
+                         const CompressOptions& options) {
+  if (orientation >= 2 && orientation <= 8) return false;
+  if (options.rotate % 360 != 0) return false;
+  // A JPEG source is already scaled by the decoder, so only the size rule can scale further.
+  const TargetSize target =
+      ComputeTargetSize(width, height, options.minWidth, options.minHeight,
+                        std::min(options.sampleSize, 1));
+  return target.width == width && target.height == height;
+}
+
+bool compressImage(const ByteBuffer& input, const std::string& sourcePath,
+                   const CompressOptions& options, ByteBuffer& output, std::string& message) {
+  MetadataSet metadata;
+  bool haveMetadata = false;
+  if (options.keepMetadata || options.autoOrient) {
+    std::string metadataMessage;
+    haveMetadata = sourcePath.empty() ? ReadMetadataFromMemory(input, metadata, metadataMessage)
+                                      : ReadMetadataFromFile(sourcePath, metadata, metadataMessage);
+  }
+  const int orientation =
+      options.autoOrient && haveMetadata ? ReadExifOrientation(metadata.exif) : 1;
 
   ByteBuffer encoded;
-  if (!EncodeImage(image, options.format, options.quality, encoded, message)) return false;
-  image = RgbaImage();  // the pixels are no longer needed during the metadata copy
+  const int32_t sourceFormat = input.empty() ? kFormatUnknown : DetectFormat(input);
+  int32_t width = 0;
+  int32_t height = 0;
+  std::string sizeMessage;
+  if (sourceFormat == kFormatJpeg && options.format == kFormatJpeg &&
+      ReadJpegSize(input, options.sampleSize, width, height, sizeMessage) &&
+      keepsDecodedPicture(width, height, orientation, options)) {
+    // JPEG to JPEG unchanged: rows go from decoder to encoder without a whole-picture buffer.
+    if (!TranscodeJpeg(input, options.sampleSize, options.quality, encoded, message)) return false;
+  } else if (!transformAndEncode(input, orientation, options, encoded, message)) {
+    return false;
+  }
   output = std::move(encoded);
 
   if (options.keepMetadata && haveMetadata) return copyMetadataInto(metadata, options, output, message);

@@ -24,24 +24,34 @@ bool CompressFileToTarget(const ByteBuffer& input, const std::string& sourcePath
 bool ReadFileBytes(const std::string& path, ByteBuffer& bytes, std::string& message);
 bool WriteFileBytes(const std::string& path, const ByteBuffer& bytes, std::string& message);
 
-// Decoding. `format` receives the detected format code.
-bool DecodeImage(const ByteBuffer& bytes, int32_t sampleSize, RgbaImage& image, int32_t& format,
-                 std::string& message);
-bool DecodeJpeg(const ByteBuffer& bytes, int32_t sampleSize, RgbaImage& image,
+// Decoding. `format` receives the detected format code. With `withoutAlpha` a JPEG source
+// (always opaque) decodes to RGB; PNG and WebP sources always decode to RGBA.
+int32_t DetectFormat(const ByteBuffer& bytes);
+bool DecodeImage(const ByteBuffer& bytes, int32_t sampleSize, bool withoutAlpha, RgbaImage& image,
+                 int32_t& format, std::string& message);
+bool DecodeJpeg(const ByteBuffer& bytes, int32_t sampleSize, bool withoutAlpha, RgbaImage& image,
                 std::string& message);
+// The size DecodeJpeg would give; false, with DecodeJpeg's message, when the header cannot
+// be read or the picture is refused.
+bool ReadJpegSize(const ByteBuffer& bytes, int32_t sampleSize, int32_t& width, int32_t& height,
+                  std::string& message);
+// DecodeJpeg then EncodeJpeg with the same results, but row by row without holding the
+// whole picture: for calls that neither turn nor scale it.
+bool TranscodeJpeg(const ByteBuffer& bytes, int32_t sampleSize, int32_t quality,
+                   ByteBuffer& output, std::string& message);
 
-// Encoding.
+// Encoding. PNG output is always RGBA.
 bool EncodeImage(const RgbaImage& image, int32_t format, int32_t quality, ByteBuffer& output,
                  std::string& message);
 bool EncodeJpeg(const RgbaImage& image, int32_t quality, ByteBuffer& output, std::string& message);
 
-// Pixel steps; each returns a new picture.
-bool ApplyExifOrientation(const RgbaImage& image, int orientation, RgbaImage& out,
-                          std::string& message);
+// Pixel steps; each works on the picture in place (turning by a quarter swaps in a new buffer).
+bool ApplyExifOrientation(RgbaImage& image, int orientation, std::string& message);
 void FlipHorizontal(RgbaImage& image);
 void FlipVertical(RgbaImage& image);
-bool RotateImage(const RgbaImage& image, int32_t degrees, RgbaImage& out, std::string& message);
-// One RGBA pixel at a fractional point; transparent black outside the usable area.
+bool RotateImage(RgbaImage& image, int32_t degrees, std::string& message);
+// One pixel (of the picture's channels) at a fractional point; transparent black outside
+// the usable area.
 void SampleBilinear(const RgbaImage& image, float x, float y, uint8_t* pixel);
 struct TargetSize {
   int32_t width;
@@ -49,6 +59,7 @@ struct TargetSize {
 };
 TargetSize ComputeTargetSize(int32_t width, int32_t height, int32_t minWidth, int32_t minHeight,
                              int32_t factor);
+// A new picture of the same layout.
 bool ResizeBilinear(const RgbaImage& image, int32_t newWidth, int32_t newHeight, RgbaImage& out,
                     std::string& message);
 

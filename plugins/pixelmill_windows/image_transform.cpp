@@ -6,6 +6,8 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <type_traits>
+#include <utility>
 
 namespace pixelmill_windows {
 
@@ -20,36 +22,66 @@ inline uint8_t clampToByte(float v) {
   return static_cast<uint8_t>(v + 0.5f);
 }
 
-// Turns by a right angle (90, 180 or 270 degrees clockwise).
-bool rotateRightAngle(const RgbaImage& src, int angle, RgbaImage& out, std::string& message) {
-  const int32_t w = src.width;
-  const int32_t h = src.height;
-  const bool swap = angle != 180;
-  if (!AllocateImage(out, swap ? h : w, swap ? w : h, message)) return false;
-  for (int32_t y = 0; y < h; ++y) {
-    const uint32_t* in = reinterpret_cast<const uint32_t*>(src.row(y));
-    for (int32_t x = 0; x < w; ++x) {
-      int32_t nx = 0;
-      int32_t ny = 0;
-      if (angle == 90) {
-        nx = h - 1 - y;
-        ny = x;
-      } else if (angle == 180) {
-        nx = w - 1 - x;
-        ny = h - 1 - y;
-      } else {
-        nx = y;
-        ny = w - 1 - x;
-      }
-      std::memcpy(out.row(ny) + static_cast<size_t>(nx) * 4, in + x, 4);
-    }
+// Calls `work` with the pixel size as a compile-time constant, so that per-pixel loops
+// copy fixed-size pixels.
+template <typename Work> void withPixelSize(int32_t channels, Work work) {
+  if (channels == 3) {
+    work(std::integral_constant<size_t, 3>{});
+  } else {
+    work(std::integral_constant<size_t, 4>{});
   }
-  return true;
 }
 
-bool copyImage(const RgbaImage& src, RgbaImage& out, std::string& message) {
-  if (!AllocateImage(out, src.width, src.height, message)) return false;
-  std::memcpy(out.pixels.data(), src.pixels.data(), src.pixels.size());
+// Reverses the order of `count` pixels in place.
+template <size_t N> void reversePixels(uint8_t* pixels, size_t count) {
+  if (count < 2) return;
+  for (uint8_t *left = pixels, *right = pixels + (count - 1) * N; left < right; left += N, right -= N) {
+    uint8_t held[N];
+    std::memcpy(held, left, N);
+    std::memcpy(left, right, N);
+    std::memcpy(right, held, N);
+  }
+}
+
+// Turns by 180 degrees in place: the last pixel becomes the first.
+void rotateHalfTurn(RgbaImage& image) {
+  withPixelSize(image.channels, [&](auto n) {
+    reversePixels<n>(image.pixels.data(), static_cast<size_t>(image.width) * static_cast<size_t>(image.height));
+  });
+}
+
+// Turns by a quarter, 90 degrees clockwise or 270, into a new picture. Tiles keep the
+// column-wise writes within the cache.
+template <size_t N> void turnQuarter(const RgbaImage& src, bool clockwise, RgbaImage& out) {
+  constexpr int32_t kTile = 64;
+  const int32_t w = src.width;
+  const int32_t h = src.height;
+  for (int32_t y0 = 0; y0 < h; y0 += kTile) {
+    const int32_t y1 = std::min(h, y0 + kTile);
+    for (int32_t x0 = 0; x0 < w; x0 += kTile) {
+      const int32_t x1 = std::min(w, x0 + kTile);
+      for (int32_t y = y0; y < y1; ++y) {
+        const uint8_t* in = src.row(y);
+        for (int32_t x = x0; x < x1; ++x) {
+          const int32_t nx = clockwise ? h - 1 - y : y;
+          const int32_t ny = clockwise ? x : w - 1 - x;
+          std::memcpy(out.row(ny) + static_cast<size_t>(nx) * N, in + static_cast<size_t>(x) * N, N);
+        }
+      }
+    }
+  }
+}
+
+// Turns `image` by 90, 180 or 270 degrees clockwise; only the quarter turns need a new buffer.
+bool rotateRightAngle(RgbaImage& image, int angle, std::string& message) {
+  if (angle == 180) {
+    rotateHalfTurn(image);
+    return true;
+  }
+  RgbaImage out;
+  if (!AllocateImage(out, image.height, image.width, message, image.channels)) return false;
+  withPixelSize(image.channels, [&](auto n) { turnQuarter<n>(image, angle == 90, out); });
+  image = std::move(out);
   return true;
 }
 
@@ -59,8 +91,7 @@ size_t maxImageBytes() { return g_maxImageBytes.load(); }
 
 void setMaxImageBytes(size_t bytes) { g_maxImageBytes = bytes == 0 ? kDefaultMaxImageBytes : bytes; }
 
-bool AllocateImage(RgbaImage& image, int64_t width, int64_t height, std::string& message) {
-  image = RgbaImage();
+bool CheckImageSize(int64_t width, int64_t height, std::string& message) {
   // Each side is below 2^31, so the product of the three factors fits in 64 bits.
   if (width <= 0 || height <= 0 || width > std::numeric_limits<int32_t>::max() ||
       height > std::numeric_limits<int32_t>::max() ||
@@ -68,22 +99,33 @@ bool AllocateImage(RgbaImage& image, int64_t width, int64_t height, std::string&
     message = kImageTooLarge;
     return false;
   }
+  return true;
+}
+
+bool AllocateImage(RgbaImage& image, int64_t width, int64_t height, std::string& message,
+                   int32_t channels) {
+  image = RgbaImage();
+  if (!CheckImageSize(width, height, message)) return false;
+  const int32_t pixelSize = channels == 3 ? 3 : 4;
   try {
-    image.pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 4u);
+    image.pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height) *
+                        static_cast<size_t>(pixelSize));
   } catch (const std::bad_alloc&) {
     message = kImageTooLarge;
     return false;
   }
   image.width = static_cast<int32_t>(width);
   image.height = static_cast<int32_t>(height);
+  image.channels = pixelSize;
   return true;
 }
 
 void FlipHorizontal(RgbaImage& image) {
-  for (int32_t y = 0; y < image.height; ++y) {
-    auto* row = reinterpret_cast<uint32_t*>(image.row(y));
-    std::reverse(row, row + image.width);
-  }
+  withPixelSize(image.channels, [&](auto n) {
+    for (int32_t y = 0; y < image.height; ++y) {
+      reversePixels<n>(image.row(y), static_cast<size_t>(image.width));
+    }
+  });
 }
 
 void FlipVertical(RgbaImage& image) {
@@ -93,28 +135,18 @@ void FlipVertical(RgbaImage& image) {
   }
 }
 
-bool ApplyExifOrientation(const RgbaImage& image, int orientation, RgbaImage& out,
-                          std::string& message) {
+bool ApplyExifOrientation(RgbaImage& image, int orientation, std::string& message) {
   switch (orientation) {
-  case 2:
-    if (!copyImage(image, out, message)) return false;
-    FlipHorizontal(out);
-    return true;
-  case 3: return rotateRightAngle(image, 180, out, message);
-  case 4:
-    if (!copyImage(image, out, message)) return false;
-    FlipVertical(out);
-    return true;
+  case 2: FlipHorizontal(image); return true;
+  case 3: rotateHalfTurn(image); return true;
+  case 4: FlipVertical(image); return true;
   case 5:
-  case 7: {
-    RgbaImage mirrored;
-    if (!copyImage(image, mirrored, message)) return false;
-    FlipHorizontal(mirrored);
-    return rotateRightAngle(mirrored, orientation == 5 ? 270 : 90, out, message);
-  }
-  case 6: return rotateRightAngle(image, 90, out, message);
-  case 8: return rotateRightAngle(image, 270, out, message);
-  default: return copyImage(image, out, message);
+  case 7:
+    FlipHorizontal(image);
+    return rotateRightAngle(image, orientation == 5 ? 270 : 90, message);
+  case 6: return rotateRightAngle(image, 90, message);
+  case 8: return rotateRightAngle(image, 270, message);
+  default: return true;
   }
 }
 
@@ -123,29 +155,30 @@ void SampleBilinear(const RgbaImage& image, float x, float y, uint8_t* pixel) {
   const float fy0 = std::floor(y);
   if (!(fx0 >= 0.0f) || !(fy0 >= 0.0f) || static_cast<double>(fx0) + 1 >= image.width ||
       static_cast<double>(fy0) + 1 >= image.height) {
-    std::memset(pixel, 0, 4);
+    std::memset(pixel, 0, static_cast<size_t>(image.channels));
     return;
   }
   const auto x0 = static_cast<int32_t>(fx0);
   const auto y0 = static_cast<int32_t>(fy0);
   const float fx = x - fx0;
   const float fy = y - fy0;
-  const uint8_t* p00 = image.row(y0) + static_cast<size_t>(x0) * 4;
-  const uint8_t* p10 = p00 + 4;
-  const uint8_t* p01 = image.row(y0 + 1) + static_cast<size_t>(x0) * 4;
-  const uint8_t* p11 = p01 + 4;
-  for (int c = 0; c < 4; ++c) {
+  const auto n = static_cast<size_t>(image.channels);
+  const uint8_t* p00 = image.row(y0) + static_cast<size_t>(x0) * n;
+  const uint8_t* p10 = p00 + n;
+  const uint8_t* p01 = image.row(y0 + 1) + static_cast<size_t>(x0) * n;
+  const uint8_t* p11 = p01 + n;
+  for (size_t c = 0; c < n; ++c) {
     const float top = p00[c] + (static_cast<float>(p10[c]) - p00[c]) * fx;
     const float bottom = p01[c] + (static_cast<float>(p11[c]) - p01[c]) * fx;
     pixel[c] = clampToByte(top + (bottom - top) * fy);
   }
 }
 
-bool RotateImage(const RgbaImage& image, int32_t degrees, RgbaImage& out, std::string& message) {
+bool RotateImage(RgbaImage& image, int32_t degrees, std::string& message) {
   int angle = degrees % 360;
   if (angle < 0) angle += 360;
-  if (angle == 0) return copyImage(image, out, message);
-  if (angle == 90 || angle == 180 || angle == 270) return rotateRightAngle(image, angle, out, message);
+  if (angle == 0) return true;
+  if (angle == 90 || angle == 180 || angle == 270) return rotateRightAngle(image, angle, message);
 
   const float a = static_cast<float>(angle) * 3.1415927f / 180.0f;
   const float c = std::cos(a);
@@ -161,7 +194,8 @@ bool RotateImage(const RgbaImage& image, int32_t degrees, RgbaImage& out, std::s
   }
   const int64_t newWidth = std::max<int64_t>(1, static_cast<int64_t>(newWidthF));
   const int64_t newHeight = std::max<int64_t>(1, static_cast<int64_t>(newHeightF));
-  if (!AllocateImage(out, newWidth, newHeight, message)) return false;
+  RgbaImage out;
+  if (!AllocateImage(out, newWidth, newHeight, message, image.channels)) return false;
   const float cx = (w - 1) / 2;
   const float cy = (h - 1) / 2;
   const float ncx = static_cast<float>(newWidth - 1) / 2;
@@ -171,9 +205,11 @@ bool RotateImage(const RgbaImage& image, int32_t degrees, RgbaImage& out, std::s
     const float u = static_cast<float>(y) - ncy;
     for (int32_t x = 0; x < out.width; ++x) {
       const float v = static_cast<float>(x) - ncx;
-      SampleBilinear(image, v * c + u * s + cx, u * c - v * s + cy, row + static_cast<size_t>(x) * 4);
+      SampleBilinear(image, v * c + u * s + cx, u * c - v * s + cy,
+                     row + static_cast<size_t>(x) * static_cast<size_t>(out.channels));
     }
   }
+  image = std::move(out);
   return true;
 }
 
@@ -192,7 +228,8 @@ TargetSize ComputeTargetSize(int32_t width, int32_t height, int32_t minWidth, in
 
 bool ResizeBilinear(const RgbaImage& image, int32_t newWidth, int32_t newHeight, RgbaImage& out,
                     std::string& message) {
-  if (!AllocateImage(out, newWidth, newHeight, message)) return false;
+  if (!AllocateImage(out, newWidth, newHeight, message, image.channels)) return false;
+  const auto n = static_cast<size_t>(image.channels);
   const float sx = static_cast<float>(image.width) / static_cast<float>(newWidth);
   const float sy = static_cast<float>(image.height) / static_cast<float>(newHeight);
 
@@ -208,10 +245,11 @@ bool ResizeBilinear(const RgbaImage& image, int32_t newWidth, int32_t newHeight,
     const float x0 = std::floor(fx);
     const auto ix = static_cast<int64_t>(x0);
     const int64_t last = image.width - 1;
-    columns[static_cast<size_t>(x)] = {static_cast<size_t>(std::clamp<int64_t>(ix, 0, last)) * 4,
-                                       static_cast<size_t>(std::clamp<int64_t>(ix + 1, 0, last)) * 4,
+    columns[static_cast<size_t>(x)] = {static_cast<size_t>(std::clamp<int64_t>(ix, 0, last)) * n,
+                                       static_cast<size_t>(std::clamp<int64_t>(ix + 1, 0, last)) * n,
                                        fx - x0};
   }
+  withPixelSize(image.channels, [&](auto pixelSize) {
   for (int32_t y = 0; y < newHeight; ++y) {
     const float fy = (static_cast<float>(y) + 0.5f) * sy - 0.5f;
     const float y0 = std::floor(fy);
@@ -222,7 +260,7 @@ bool ResizeBilinear(const RgbaImage& image, int32_t newWidth, int32_t newHeight,
     const uint8_t* lower = image.row(static_cast<int32_t>(std::clamp<int64_t>(iy + 1, 0, last)));
     uint8_t* dst = out.row(y);
     for (const Column& col : columns) {
-      for (int c = 0; c < 4; ++c) {
+      for (size_t c = 0; c < pixelSize; ++c) {
         const float ul = upper[col.left + c];
         const float ur = upper[col.right + c];
         const float ll = lower[col.left + c];
@@ -233,6 +271,7 @@ bool ResizeBilinear(const RgbaImage& image, int32_t newWidth, int32_t newHeight,
       }
     }
   }
+  });
   return true;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// A decoded picture as 8-bit RGBA rows from top to bottom, and the guarded allocation
-// every pixel step uses.
+// A decoded picture as 8-bit RGBA (or, where nothing needs alpha, RGB) rows from top to
+// bottom, and the guarded allocation every pixel step uses.
 
 #include <cstddef>
 #include <cstdint>
@@ -29,10 +29,10 @@ template <typename T> struct UninitialisedAllocator : std::allocator<T> {
 struct RgbaImage {
   int32_t width = 0;
   int32_t height = 0;
-  int32_t channels = 4;
+  int32_t channels = 4;  // 4: RGBA; 3: RGB, for opaque pictures whose output drops alpha anyway
   std::vector<uint8_t, UninitialisedAllocator<uint8_t>> pixels;
 
-  [[nodiscard]] size_t stride() const { return static_cast<size_t>(width) * 4; }
+  [[nodiscard]] size_t stride() const { return static_cast<size_t>(width) * static_cast<size_t>(channels); }
   [[nodiscard]] uint8_t* row(int32_t y) { return pixels.data() + static_cast<size_t>(y) * stride(); }
   [[nodiscard]] const uint8_t* row(int32_t y) const {
     return pixels.data() + static_cast<size_t>(y) * stride();
@@ -48,8 +48,14 @@ size_t maxImageBytes();
 // Tests and the fuzzer lower the bound to keep runs small; 0 restores the default.
 void setMaxImageBytes(size_t bytes);
 
-// Sizes `image` to width × height RGBA, contents undefined. False, with kImageTooLarge in `message`,
-// when a side is not positive, the size overflows, exceeds the bound or cannot be allocated.
-bool AllocateImage(RgbaImage& image, int64_t width, int64_t height, std::string& message);
+// False, with kImageTooLarge in `message`, when a side is not positive or the picture's RGBA
+// size overflows or exceeds the bound. The bound is counted in RGBA bytes whatever the
+// layout, so a picture is accepted or refused the same way on every path.
+bool CheckImageSize(int64_t width, int64_t height, std::string& message);
+// Sizes `image` to width × height pixels of `channels` bytes (3 or 4), contents undefined.
+// False, with kImageTooLarge in `message`, when CheckImageSize refuses the size or the
+// buffer cannot be allocated.
+bool AllocateImage(RgbaImage& image, int64_t width, int64_t height, std::string& message,
+                   int32_t channels = 4);
 
 }  // namespace pixelmill_windows

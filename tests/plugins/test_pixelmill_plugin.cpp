@@ -4,8 +4,10 @@
 #include "pixelmill_fixtures.h"
 #include "plugin_test_host.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
+#include <QImageWriter>
 #include <QSize>
 #include <QTemporaryDir>
 #include <QTest>
@@ -475,6 +477,51 @@ private Q_SLOTS:
     }
     QCOMPARE(QString::fromStdString(reply.errorCode), QStringLiteral("compress_error"));
     QCOMPARE(QString::fromStdString(reply.errorMessage.value_or("")), message);
+  }
+
+  // JPEG to JPEG with neither turn nor scale streams rows from decoder to encoder; the
+  // other calls decode the whole picture. Both keep size, colours and the way up.
+  void jpegToJpeg_data() {
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<int>("bound");
+    QTest::addColumn<int>("sampleSize");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("colour");  // grey has no quadrant colours to check
+    const QImage picture = quadrants(160, 120);
+    QByteArray progressive;
+    {
+      QBuffer buffer(&progressive);
+      buffer.open(QIODevice::WriteOnly);
+      QImageWriter writer(&buffer, "JPG");
+      writer.setProgressiveScanWrite(true);
+      writer.setQuality(95);
+      QVERIFY(writer.write(picture));
+    }
+    const QByteArray baseline = encode(picture, "JPG");
+    QTest::newRow("baseline") << baseline << kNoBound << 1 << QSize(160, 120) << true;
+    QTest::newRow("progressive") << progressive << kNoBound << 1 << QSize(160, 120) << true;
+    QTest::newRow("grey") << encode(picture.convertToFormat(QImage::Format_Grayscale8), "JPG")
+                          << kNoBound << 1 << QSize(160, 120) << false;
+    QTest::newRow("sample size 2") << baseline << kNoBound << 2 << QSize(80, 60) << true;
+    QTest::newRow("sample size 8") << progressive << kNoBound << 8 << QSize(20, 15) << true;
+    QTest::newRow("scaled by the size rule") << baseline << 80 << 1 << QSize(107, 80) << true;
+  }
+  void jpegToJpeg() {
+    QFETCH(QByteArray, input);
+    QFETCH(int, bound);
+    QFETCH(int, sampleSize);
+    QFETCH(QSize, size);
+    QFETCH(bool, colour);
+    const auto reply = compressList(input, bound, bound, 90, 0, true, 0, false, sampleSize);
+    QVERIFY2(reply.isSuccess(), reply.errorMessage.value_or("").c_str());
+    const QByteArray bytes = toQByteArray(reply.result.bytes());
+    QVERIFY(bytes.startsWith("\xFF\xD8"));
+    const QImage out = QImage::fromData(bytes);
+    QCOMPARE(out.size(), size);
+    if (colour) {
+      QString why;
+      QVERIFY2(facesUp(out, &why), qPrintable(why));
+    }
   }
 
   // Broken and hostile files end in an error reply, never in a crash of the host.
