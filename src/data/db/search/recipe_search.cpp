@@ -146,14 +146,22 @@ RecipeSearchGroups RecipeSearch::searchRecipe(const QStringList& words, bool isA
   const QList<RecipeInfo> tag = searchType(MatchDegreeType::tag, words);
 
   QList<RecipeInfo> all = getSortSearchList({title, food, content, exp, tag});
-  if (isAllLoad) {
-    // Each entry's row read whole, as RecipeDao::queryBean(uid, false) reads it.
-    auto& recipes = m_db.recipeDao().table();
+  if (isAllLoad && !all.isEmpty()) {
+    // Each entry's row read whole, as RecipeDao::queryBean(uid, false) reads it, but all of
+    // them in one statement: the uid is the key, so each entry finds the same row.
+    QStringList uids;
+    uids.reserve(all.size());
+    for (const auto& entry : all) uids.append(entry.uid);
+    const auto filter = createEqualListExpression(uids, {kUid});
+    std::vector<RecipeTableData> rows = m_db.recipeDao().table().select(filter->where, filter->binds);
+    QHash<QString, std::size_t> rowAt;
+    rowAt.reserve(static_cast<qsizetype>(rows.size()));
+    for (std::size_t i = 0; i < rows.size(); ++i) rowAt.insert(rows[i].uid, i);
     for (auto& entry : all) {
-      const auto row = recipes.selectByKey(entry.uid);
-      if (!row) continue;
+      const auto it = rowAt.constFind(entry.uid);
+      if (it == rowAt.constEnd()) continue;
       const qint64 score = entry.searchMatchingDegree;
-      wholeRecipe(*row).fill(entry);
+      wholeRecipe(std::move(rows[*it])).fill(entry);
       entry.searchMatchingDegree = score;
     }
   }
