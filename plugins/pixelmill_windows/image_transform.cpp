@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <limits>
 #include <new>
@@ -50,22 +51,28 @@ void rotateHalfTurn(RgbaImage& image) {
   });
 }
 
-// Turns by a quarter, 90 degrees clockwise or 270, into a new picture. Tiles keep the
-// column-wise writes within the cache.
+// Turns by a quarter, 90 degrees clockwise or 270, into a new picture. Output rows are
+// written in order and read as source columns, tile by tile so the columns stay in the cache.
 template <size_t N> void turnQuarter(const RgbaImage& src, bool clockwise, RgbaImage& out) {
-  constexpr int32_t kTile = 64;
+  constexpr int32_t kTile = 32;
   const int32_t w = src.width;
   const int32_t h = src.height;
-  for (int32_t y0 = 0; y0 < h; y0 += kTile) {
-    const int32_t y1 = std::min(h, y0 + kTile);
-    for (int32_t x0 = 0; x0 < w; x0 += kTile) {
-      const int32_t x1 = std::min(w, x0 + kTile);
-      for (int32_t y = y0; y < y1; ++y) {
-        const uint8_t* in = src.row(y);
-        for (int32_t x = x0; x < x1; ++x) {
-          const int32_t nx = clockwise ? h - 1 - y : y;
-          const int32_t ny = clockwise ? x : w - 1 - x;
-          std::memcpy(out.row(ny) + static_cast<size_t>(nx) * N, in + static_cast<size_t>(x) * N, N);
+  // Offsets rather than pointers: the step past the last source row is never read, but a
+  // pointer there would lie outside the buffer.
+  const auto step = static_cast<ptrdiff_t>(src.stride()) * (clockwise ? -1 : 1);
+  const uint8_t* base = src.pixels.data();
+  for (int32_t ny0 = 0; ny0 < w; ny0 += kTile) {
+    const int32_t ny1 = std::min(w, ny0 + kTile);
+    for (int32_t nx0 = 0; nx0 < h; nx0 += kTile) {
+      const int32_t nx1 = std::min(h, nx0 + kTile);
+      for (int32_t ny = ny0; ny < ny1; ++ny) {
+        // Output (nx, ny) comes from source column ny (clockwise) or w-1-ny, row h-1-nx or nx.
+        const int32_t sx = clockwise ? ny : w - 1 - ny;
+        const int32_t sy = clockwise ? h - 1 - nx0 : nx0;
+        auto offset = static_cast<ptrdiff_t>(src.row(sy) - base) + static_cast<ptrdiff_t>(sx) * static_cast<ptrdiff_t>(N);
+        uint8_t* dst = out.row(ny) + static_cast<size_t>(nx0) * N;
+        for (int32_t nx = nx0; nx < nx1; ++nx, dst += N, offset += step) {
+          std::memcpy(dst, base + offset, N);
         }
       }
     }
