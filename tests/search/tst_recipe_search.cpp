@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <map>
+#include <random>
 
 using namespace Qt::StringLiterals;
 
@@ -137,6 +138,7 @@ private Q_SLOTS:
   void hitListBytesReadLikeTheRecords();
   void textMatchAgreesWithSqlFilter_data();
   void textMatchAgreesWithSqlFilter();
+  void textMatchAgreesWithSqlFilterOnGeneratedTexts();
   void wholeRecipesReadLikeTheRecords_data();
   void wholeRecipesReadLikeTheRecords();
 };
@@ -626,6 +628,35 @@ void TestRecipeSearch::textMatchAgreesWithSqlFilter() {
   QCOMPARE(match.matches(text.constData(), static_cast<std::size_t>(text.size())), sql);
   // SQLite cuts a LIKE pattern at U+0000, which the in-memory test leaves to SQL.
   QVERIFY(!SearchTextMatch({u"a"_s + QChar(u'\0') + u"b"_s}).isExact());
+}
+
+// The same agreement on generated texts of up to 90 bytes over a small alphabet (so that
+// words are found at every offset, block edges and text ends included) and generated words.
+void TestRecipeSearch::textMatchAgreesWithSqlFilterOnGeneratedTexts() {
+  Fixture f;
+  const QStringList alphabet{u"a"_s, u"B"_s, u"b"_s, u"番"_s, u"茄"_s, u"%"_s, u" "_s};
+  std::mt19937 rng(7);
+  const auto pick = [&](int count) {
+    QString out;
+    for (int i = 0; i < count; ++i) out += alphabet[std::uniform_int_distribution<int>(0, 6)(rng)];
+    return out;
+  };
+  auto like = f.db.prepare(u"SELECT ?1 LIKE ?2 ESCAPE '\\'"_s);
+  auto instr = f.db.prepare(u"SELECT instr(?1, ?2) > 0"_s);
+  for (int round = 0; round < 3000; ++round) {
+    const QString text = pick(std::uniform_int_distribution<int>(0, 40)(rng));
+    const QString word = pick(std::uniform_int_distribution<int>(1, 4)(rng));
+    const bool usesLike = SearchTextMatch::usesLike(word);
+    auto& st = usesLike ? like : instr;
+    st->reset();
+    st->bind(1, text.toStdString());
+    st->bind(2, (usesLike ? Sql::likeContains(word) : word).toStdString());
+    QVERIFY(st->executeStep());
+    const bool sql = st->getColumn(0).getInt() != 0;
+    const QByteArray bytes = text.toUtf8();
+    const bool memory = SearchTextMatch({word}).matches(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    if (memory != sql) QFAIL(qPrintable(u"text \""_s + text + u"\" word \""_s + word + u"\""_s));
+  }
 }
 
 // The tag pass and the full load read whole rows with the hit list reader; each gives what
