@@ -91,18 +91,60 @@ void prepareJpegEncode(jpeg_compress_struct& cinfo, JDIMENSION width, JDIMENSION
   jpeg_set_quality(&cinfo, quality < 1 ? 1 : quality > 100 ? 100 : quality, TRUE);
 }
 
-// Moves the memory destination's result into `output` and frees it.
-bool takeJpegOutput(unsigned char* buffer, unsigned long size, ByteBuffer& output,
-                    std::string& message) {
-  bool ok = true;
+// A libjpeg destination writing into a byte buffer owned by the caller's frame. libjpeg's
+// own memory destination frees its buffer when it grows but hands the new one out only at
+// the end, so after an error mid-way its last buffer is lost and the first freed twice.
+struct BufferDestination {
+  jpeg_destination_mgr pub;
+  ByteBuffer* bytes;
+};
+
+constexpr size_t kFirstOutputBytes = size_t{1} << 16;
+
+void initBufferDestination(j_compress_ptr cinfo) {
+  auto* dest = reinterpret_cast<BufferDestination*>(cinfo->dest);
+  bool failed = false;
   try {
-    output.assign(buffer, buffer + size);
+    dest->bytes->resize(kFirstOutputBytes);
   } catch (...) {
-    ok = false;
-    message = kImageTooLarge;
+    failed = true;
   }
-  std::free(buffer);
-  return ok;
+  // The error jump must not leave a catch block, which would skip its clean-up.
+  if (failed) ERREXIT1(cinfo, JERR_OUT_OF_MEMORY, 10);
+  dest->pub.next_output_byte = dest->bytes->data();
+  dest->pub.free_in_buffer = dest->bytes->size();
+}
+
+// Called when the buffer is full: doubles it.
+boolean growBufferDestination(j_compress_ptr cinfo) {
+  auto* dest = reinterpret_cast<BufferDestination*>(cinfo->dest);
+  const size_t used = dest->bytes->size();
+  bool failed = false;
+  try {
+    dest->bytes->resize(used * 2);
+  } catch (...) {
+    failed = true;
+  }
+  if (failed) ERREXIT1(cinfo, JERR_OUT_OF_MEMORY, 10);
+  dest->pub.next_output_byte = dest->bytes->data() + used;
+  dest->pub.free_in_buffer = dest->bytes->size() - used;
+  return TRUE;
+}
+
+void termBufferDestination(j_compress_ptr cinfo) {
+  auto* dest = reinterpret_cast<BufferDestination*>(cinfo->dest);
+  dest->bytes->resize(dest->bytes->size() - dest->pub.free_in_buffer);
+}
+
+// Points the encoder at `bytes`; the destination lives in the encoder's permanent pool.
+void setBufferDestination(jpeg_compress_struct& cinfo, ByteBuffer& bytes) {
+  auto* dest = static_cast<BufferDestination*>((*cinfo.mem->alloc_small)(
+      reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_PERMANENT, sizeof(BufferDestination)));
+  dest->pub.init_destination = initBufferDestination;
+  dest->pub.empty_output_buffer = growBufferDestination;
+  dest->pub.term_destination = termBufferDestination;
+  dest->bytes = &bytes;
+  cinfo.dest = &dest->pub;
 }
 
 int32_t detectFormat(const ByteBuffer& b) {
@@ -280,10 +322,10 @@ bool ReadJpegSize(const ByteBuffer& bytes, int32_t sampleSize, int32_t& width, i
 
 namespace {
 
-// The library's part of TranscodeJpeg: one error manager for both ends, and the memory
-// destination in the caller's frame so that its value is well defined after a jump.
-bool transcodeJpeg(const ByteBuffer& bytes, int32_t sampleSize, int32_t quality,
-                   unsigned char** buffer, unsigned long* size, std::string& message) {
+// The library's part of TranscodeJpeg: one error manager for both ends, and the output
+// buffer in the caller's frame so that it is freed however this ends.
+bool transcodeJpeg(const ByteBuffer& bytes, int32_t sampleSize, int32_t quality, ByteBuffer& encoded,
+                   std::string& message) {
   jpeg_decompress_struct input;
   jpeg_compress_struct output;
   std::memset(&output, 0, sizeof output);  // destroying it before it is created is then a no-op
@@ -304,7 +346,7 @@ bool transcodeJpeg(const ByteBuffer& bytes, int32_t sampleSize, int32_t quality,
   }
   jpeg_start_decompress(&input);
   jpeg_create_compress(&output);
-  jpeg_mem_dest(&output, buffer, size);
+  setBufferDestination(output, encoded);
   prepareJpegEncode(output, input.output_width, input.output_height, 3, quality);
   jpeg_start_compress(&output, TRUE);
   // A few rows at a time, from the decoder's image pool (freed with it).
@@ -326,13 +368,10 @@ bool transcodeJpeg(const ByteBuffer& bytes, int32_t sampleSize, int32_t quality,
 
 bool TranscodeJpeg(const ByteBuffer& bytes, int32_t sampleSize, int32_t quality,
                    ByteBuffer& output, std::string& message) {
-  unsigned char* buffer = nullptr;  // allocated by the library's memory destination
-  unsigned long size = 0;
-  if (!transcodeJpeg(bytes, sampleSize, quality, &buffer, &size, message)) {
-    std::free(buffer);
-    return false;
-  }
-  return takeJpegOutput(buffer, size, output, message);
+  ByteBuffer encoded;
+  if (!transcodeJpeg(bytes, sampleSize, quality, encoded, message)) return false;
+  output = std::move(encoded);
+  return true;
 }
 
 bool EncodeImage(const RgbaImage& image, int32_t format, int32_t quality, ByteBuffer& output,
@@ -348,10 +387,9 @@ bool EncodeImage(const RgbaImage& image, int32_t format, int32_t quality, ByteBu
 
 namespace {
 
-// The library's part of EncodeJpeg. The memory destination lives in the caller's frame so
-// that its value is well defined after the jump back from an error.
-bool compressJpeg(const RgbaImage& image, int32_t quality, unsigned char** buffer,
-                  unsigned long* size) {
+// The library's part of EncodeJpeg. The output buffer lives in the caller's frame so that
+// it is freed however this ends.
+bool compressJpeg(const RgbaImage& image, int32_t quality, ByteBuffer& encoded) {
   jpeg_compress_struct cinfo;
   JpegErrorManager errors;
   cinfo.err = &errors.pub;
@@ -361,7 +399,7 @@ bool compressJpeg(const RgbaImage& image, int32_t quality, unsigned char** buffe
     return false;
   }
   jpeg_create_compress(&cinfo);
-  jpeg_mem_dest(&cinfo, buffer, size);
+  setBufferDestination(cinfo, encoded);
   prepareJpegEncode(cinfo, static_cast<JDIMENSION>(image.width),
                     static_cast<JDIMENSION>(image.height), image.channels, quality);
   jpeg_start_compress(&cinfo, TRUE);
@@ -382,14 +420,13 @@ bool compressJpeg(const RgbaImage& image, int32_t quality, unsigned char** buffe
 }  // namespace
 
 bool EncodeJpeg(const RgbaImage& image, int32_t quality, ByteBuffer& output, std::string& message) {
-  unsigned char* buffer = nullptr;  // allocated by the library's memory destination
-  unsigned long size = 0;
-  if (!compressJpeg(image, quality, &buffer, &size)) {
-    std::free(buffer);
+  ByteBuffer encoded;
+  if (!compressJpeg(image, quality, encoded)) {
     message = "JPEG encode failed";
     return false;
   }
-  return takeJpegOutput(buffer, size, output, message);
+  output = std::move(encoded);
+  return true;
 }
 
 }  // namespace pixelmill_windows

@@ -535,6 +535,9 @@ private Q_SLOTS:
     QTest::newRow("jpeg cut in half") << jpeg.left(jpeg.size() / 2) << "JPEG decode failed";
     QTest::newRow("jpeg marker only") << jpeg.left(2) << "JPEG decode failed";
     QTest::newRow("jpeg header only") << jpeg.left(200) << "JPEG decode failed";
+    // Decoding fails after the streamed output has outgrown its first buffer.
+    const QByteArray large = encode(noise(1000, 800), "JPG");
+    QTest::newRow("large jpeg cut near the end") << large.left(large.size() * 9 / 10) << "JPEG decode failed";
     QTest::newRow("png cut in half") << png.left(png.size() / 2) << "PNG decode failed";
     QTest::newRow("png signature only") << png.left(8) << "PNG read header failed";
     QTest::newRow("png bad header crc") << QByteArray(png).replace(29, 1, "\x00") << "PNG read header failed";
