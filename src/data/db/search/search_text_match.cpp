@@ -36,6 +36,39 @@ bool holds(const char* text, std::size_t size, const std::string& word) {
   // The places from i on that the blocks above did not reach.
   return ::memmem(text + i, size - i, word.data(), k) != nullptr;
 }
+
+bool equalFolded(const char* text, const std::string& lowerWord, std::size_t from) {
+  for (std::size_t j = from; j < lowerWord.size(); ++j)
+    if (asciiLower(text[j]) != lowerWord[j]) return false;
+  return true;
+}
+
+// Whether the bytes hold the lower-cased word with ASCII letters in either case, searched
+// like holds (either case of the first and the last byte) without a lower-cased copy.
+bool holdsFolded(const char* text, std::size_t size, const std::string& lowerWord) {
+  const std::size_t k = lowerWord.size();
+  if (k == 0) return true;
+  if (k > size) return false;
+  std::size_t i = 0;
+#ifdef __SSE2__
+  const auto upper = [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; };
+  const __m128i firstLower = _mm_set1_epi8(lowerWord[0]);
+  const __m128i firstUpper = _mm_set1_epi8(upper(lowerWord[0]));
+  const __m128i lastLower = _mm_set1_epi8(lowerWord[k - 1]);
+  const __m128i lastUpper = _mm_set1_epi8(upper(lowerWord[k - 1]));
+  for (; i + k - 1 + 16 <= size; i += 16) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i + k - 1));
+    const __m128i firstHit = _mm_or_si128(_mm_cmpeq_epi8(a, firstLower), _mm_cmpeq_epi8(a, firstUpper));
+    const __m128i lastHit = _mm_or_si128(_mm_cmpeq_epi8(b, lastLower), _mm_cmpeq_epi8(b, lastUpper));
+    for (auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(firstHit, lastHit))); mask; mask &= mask - 1)
+      if (equalFolded(text + i + static_cast<std::size_t>(__builtin_ctz(mask)), lowerWord, 1)) return true;
+  }
+#endif
+  for (; i + k <= size; ++i)
+    if (equalFolded(text + i, lowerWord, 0)) return true;
+  return false;
+}
 }  // namespace
 
 bool SearchTextMatch::usesLike(const QString& word) {
@@ -58,15 +91,13 @@ SearchTextMatch::SearchTextMatch(const QStringList& words) {
 }
 
 bool SearchTextMatch::matches(const char* utf8, std::size_t size) const {
-  if (m_anyLike) {
+  std::size_t likeSize = size;
+  if (m_anyLike && size) {
     // LIKE reads the text as a C string.
-    const auto* nul = size ? static_cast<const char*>(std::memchr(utf8, 0, size)) : nullptr;
-    const std::size_t likeSize = nul ? static_cast<std::size_t>(nul - utf8) : size;
-    m_folded.resize(likeSize);
-    std::transform(utf8, utf8 + likeSize, m_folded.begin(), asciiLower);
+    if (const auto* nul = static_cast<const char*>(std::memchr(utf8, 0, size))) likeSize = static_cast<std::size_t>(nul - utf8);
   }
   for (const Word& w : m_words) {
-    if (w.like ? holds(m_folded.data(), m_folded.size(), w.bytes) : holds(utf8, size, w.bytes)) return true;
+    if (w.like ? holdsFolded(utf8, likeSize, w.bytes) : holds(utf8, size, w.bytes)) return true;
   }
   return false;
 }

@@ -34,5 +34,4 @@ private:
   std::vector<Word> m_words;
   bool m_anyLike = false;
   bool m_exact = true;
-  mutable std::string m_folded;  // the text with ASCII lower-cased, reused between rows
 };
