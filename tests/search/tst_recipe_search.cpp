@@ -626,6 +626,17 @@ void TestRecipeSearch::textMatchAgreesWithSqlFilter() {
   const SearchTextMatch match(words);
   QVERIFY(match.isExact());
   QCOMPARE(match.matches(text.constData(), static_cast<std::size_t>(text.size())), sql);
+  // The same bytes stored as a BLOB.
+  bool sqlBlob = false;
+  for (const QString& word : words) {
+    const bool like = SearchTextMatch::usesLike(word);
+    auto st = f.db.prepare(like ? u"SELECT ?1 LIKE ?2 ESCAPE '\\'"_s : u"SELECT instr(?1, ?2) > 0"_s);
+    st->bind(1, static_cast<const void*>(text.constData()), static_cast<int>(text.size()));
+    st->bind(2, (like ? Sql::likeContains(word) : word).toStdString());
+    QVERIFY(st->executeStep());
+    sqlBlob = sqlBlob || st->getColumn(0).getInt() != 0;
+  }
+  QCOMPARE(match.matches(text.constData(), static_cast<std::size_t>(text.size()), true), sqlBlob);
   // SQLite cuts a LIKE pattern at U+0000, which the in-memory test leaves to SQL.
   QVERIFY(!SearchTextMatch({u"a"_s + QChar(u'\0') + u"b"_s}).isExact());
 }

@@ -240,7 +240,8 @@ RecipeSearch::RecipeTablePasses RecipeSearch::searchRecipeTablePasses(const QStr
   // to every pass it matched. Rows come in the table's order, as the SQL scan gave them.
   const auto found = [&](SQLite::Statement& st, int column) {
     const SQLite::Column c = st.getColumn(column);
-    return !c.isNull() && match.matches(static_cast<const char*>(c.getBlob()), static_cast<std::size_t>(c.getBytes()));
+    return !c.isNull() && match.matches(static_cast<const char*>(c.getBlob()), static_cast<std::size_t>(c.getBytes()),
+                                        c.isBlob());
   };
   try {
     auto st = m_db.prepare(u"SELECT "_s + kHitColumns + u" FROM \"recipe\""_s);

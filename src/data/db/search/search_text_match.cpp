@@ -90,14 +90,14 @@ SearchTextMatch::SearchTextMatch(const QStringList& words) {
   }
 }
 
-bool SearchTextMatch::matches(const char* utf8, std::size_t size) const {
+bool SearchTextMatch::matches(const char* utf8, std::size_t size, bool blob) const {
   std::size_t likeSize = size;
   if (m_anyLike && size) {
     // LIKE reads the text as a C string.
     if (const auto* nul = static_cast<const char*>(std::memchr(utf8, 0, size))) likeSize = static_cast<std::size_t>(nul - utf8);
   }
   for (const Word& w : m_words) {
-    if (w.like ? holdsFolded(utf8, likeSize, w.bytes) : holds(utf8, size, w.bytes)) return true;
+    if (w.like ? !blob && holdsFolded(utf8, likeSize, w.bytes) : holds(utf8, size, w.bytes)) return true;
   }
   return false;
 }

@@ -20,7 +20,9 @@ public:
   // copy, so the SQL filter must decide.
   [[nodiscard]] bool isExact() const { return m_exact; }
   // A present text (utf8 may be null for size 0); the caller takes an absent one as no match.
-  [[nodiscard]] bool matches(const char* utf8, std::size_t size) const;
+  // A BLOB value is matched only by the instr words: this SQLite is built so that LIKE never
+  // matches a BLOB (LIKE_DOESNT_MATCH_BLOBS), and instr compares its bytes like text.
+  [[nodiscard]] bool matches(const char* utf8, std::size_t size, bool blob = false) const;
   [[nodiscard]] bool matches(std::string_view utf8) const { return matches(utf8.data(), utf8.size()); }
 
   // The test the SQL filter uses for this word: LIKE (true) or instr.
