@@ -1,6 +1,7 @@
 // The full recipe search over 10,000 and 100,000 generated recipes, against the floor: one
 // plain scan of the recipe table reading the same seven columns, measured in the same run.
-// Counters: median_ms (the search), floor_ms (the scan), ratio (median_ms / floor_ms), hits.
+// Counters: median_ms (the search), min_ms (its fastest run), floor_ms (the scan), ratio
+// (median_ms / floor_ms), hits.
 
 #include "data/db/search/recipe_search.h"
 #include "search_corpus.h"
@@ -77,6 +78,8 @@ Dataset& dataset(int recipes) {
 void report(benchmark::State& state, const Dataset& data, const std::vector<double>& times, std::size_t hits) {
   const double med = median(times);
   state.counters["median_ms"] = med;
+  // The fastest run, steadier than the median on a shared machine.
+  state.counters["min_ms"] = *std::min_element(times.begin(), times.end());
   state.counters["floor_ms"] = data.floorMs;
   state.counters["ratio"] = med / data.floorMs;
   state.counters["hits"] = static_cast<double>(hits);
