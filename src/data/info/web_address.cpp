@@ -1,16 +1,14 @@
 #include "data/info/web_address.h"
 
+#include "base/util/url_launcher.h"
+
 #include <QRegularExpression>
-#include <QUrl>
 
 using namespace Qt::StringLiterals;
 
 bool WebAddress::isHttpImageUri(const std::optional<QString>& text) {
-  if (!text) return false;
-  const QUrl url(text->trimmed());
-  if (!url.isValid() || url.host().isEmpty()) return false;
-  const QString scheme = url.scheme().toLower();
-  return scheme == u"http"_s || scheme == u"https"_s;
+  // The same rule as the links the launcher opens: http or https with a host.
+  return text && IUrlLauncher::openableLink(text->trimmed()).has_value();
 }
 
 QString WebAddress::normalizeHttpImageUri(const QString& text) {
