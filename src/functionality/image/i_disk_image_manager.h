@@ -21,7 +21,8 @@ public:
   virtual QCoro::Task<std::optional<QString>> imageFileToLocalFile(QString file, ImageResType kind) = 0;
   // Downloads an http(s) picture and imports it as a recipe picture.
   virtual QCoro::Task<std::optional<QString>> downNetImageToLocal(QString address) = 0;
-  // Imports one file of the recipe-file work folder; onReject runs when it is refused.
-  virtual QCoro::Task<std::optional<QString>> saveCookImage(QString fileName,
+  // Imports one plain-named file of a recipe file's own unpack folder; onReject runs when it
+  // is refused.
+  virtual QCoro::Task<std::optional<QString>> saveCookImage(QString unpackFolder, QString fileName,
                                                             std::function<void()> onReject) = 0;
 };
