@@ -128,6 +128,7 @@ private Q_SLOTS:
   void noWordsRunNoQuery();
   void wildcardAndQuoteWordsAreLiteral_data();
   void wildcardAndQuoteWordsAreLiteral();
+  void wildcardIsLiteralOnNoteTagAndTitlePaths();
   void largeValueSets();
   void fullLoadTakesStoredContentKeepsScore();
   void displayHitsAndOrphans();
@@ -401,6 +402,22 @@ void TestRecipeSearch::wildcardAndQuoteWordsAreLiteral() {
   uids.sort();
   QCOMPARE(uids, found);
   for (const auto& h : all) QVERIFY(h.searchMatchingDegree > 0);
+}
+
+// The note, tag and title-only paths build their own filters: each must take "_" literally.
+void TestRecipeSearch::wildcardIsLiteralOnNoteTagAndTitlePaths() {
+  Fixture f;
+  f.addRecipe({u"r1"_s, u"炖菜"_s, {}, {}, {}, {}, {}});
+  f.addNote(u"n1"_s, u"r1"_s, u"axb"_s);
+  f.addTag(u"t1"_s, u"axb"_s);
+  f.addLink(u"l1"_s, u"r1"_s, u"t1"_s);
+  QCOMPARE(f.search.searchRecipe({u"a_b"_s}).labels(), QStringList{});
+  const QStringList found = f.search.searchRecipe({u"axb"_s}).labels();
+  QVERIFY(found.contains(kAll) && found.contains(kExp) && found.contains(kTag));
+
+  f.addRecipe({u"r2"_s, u"axb"_s, {}, {}, {}, {}, {}});
+  QVERIFY(f.search.searchRecipeTypeList({u"a_b"_s}, RecipeSearchType::title).isEmpty());
+  QCOMPARE(scores(f.search.searchRecipeTypeList({u"axb"_s}, RecipeSearchType::title)).count(u"r2"_s), std::size_t(1));
 }
 
 void TestRecipeSearch::largeValueSets() {

@@ -51,6 +51,21 @@ private Q_SLOTS:
     QCOMPARE(other.unprotect(stored), std::nullopt);
   }
 
+  void valueUnderAnotherKeyIsUnreadableNeverClear() {
+    SettingsFixture f(false);
+    DataProtection other(std::make_shared<KeyFileSource>(f.env.root() + u"/other.key"_s));
+    runTask(other.load());
+    const QString foreign = other.protect(u"tok-under-old-key"_s);
+    QVERIFY(DataProtection::looksProtected(foreign));
+    const auto back = f.protection->read(foreign);
+    QVERIFY(back.unreadable);
+    QVERIFY(!back.wasClear);
+    QVERIFY(back.text.isEmpty());
+    // Clear text never has the protected form, so it is still taken as it stands.
+    QVERIFY(!DataProtection::looksProtected(u"plain-token-123"_s));
+    QVERIFY(!f.protection->read(u"plain-token-123"_s).unreadable);
+  }
+
   void keyFileIsPrivateAndKept() {
     SettingsFixture f(false);
     const QString path = AppFileManager::instance().configPath() + u"/protection.key"_s;

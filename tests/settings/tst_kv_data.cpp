@@ -290,6 +290,28 @@ private Q_SLOTS:
     QCOMPARE(d.loginUserJson(), user);
   }
 
+  // A sign-in protected under a key this start does not have (the keyring did not answer)
+  // reads as signed out and is left as stored, so the right key can still open it later.
+  void signInUnderAnotherKeyIsUnreadableAndKept() {
+    SettingsFixture f;
+    DataProtection other(std::make_shared<KeyFileSource>(f.env.root() + u"/other.key"_s));
+    runTask(other.load());
+    const QString userJson = u"{\"id\":3,\"token\":\"tok-old-key-1\"}"_s;
+    const QString foreignUser = other.protect(userJson);
+    const QString foreignToken = other.protect(u"tok-old-key-2"_s);
+    storeRaw(u"_loginUserJson"_s, foreignUser);
+    runTask(f.kv->put(u"user_token"_s, foreignToken));
+
+    QCOMPARE(kv().loginUserJson(), std::nullopt);
+    QCOMPARE(BaseKvDataData::instance().userToken(), std::nullopt);
+    const QString storedUser = PreferenceFile::instance()->value(u"_loginUserJson"_s).toString();
+    const QString storedToken = f.kv->get(u"user_token"_s).toString();
+    QCOMPARE(storedUser, foreignUser);
+    QCOMPARE(storedToken, foreignToken);
+    QCOMPARE(other.unprotect(storedUser), std::optional<QString>(userJson));
+    QCOMPARE(other.unprotect(storedToken), std::optional<QString>(u"tok-old-key-2"_s));
+  }
+
   void moveToNoSqlRunsOnce() {
     SettingsFixture f;
     auto& d = kv();

@@ -72,6 +72,7 @@ private Q_SLOTS:
   void tagCascadeSharesOneStamp();
   void needSyncDataBoundaries();
   void uploadSetIsBuiltWhole();
+  void failedUploadSetLeavesNoRestamp();
   void clearSyncOkBounds();
   void planLoadRepairsHeadsAndOrdersByDecimalKey();
   void otherRowWritesAndSyncTrigger();
@@ -383,6 +384,31 @@ void TestDaos::uploadSetIsBuiltWhole() {
   QCOMPARE(set.deletions.at(DelType::tag), QStringList{u"t1"_s});
   QCOMPARE(SyncUpload::localMaxUsn(db), 11);
   QVERIFY(!db.inTransaction());
+}
+
+void TestDaos::failedUploadSetLeavesNoRestamp() {
+  StorageFixture f;
+  auto& db = *f.db;
+  RecipeInfo r = recipe(u"r1"_s);
+  r.usn = 2;
+  db.recipeDao().addBean(r, false);
+  TagInfo t = tag(u"t1"_s, u"1"_s, 1);
+  t.usn = 3;
+  db.tagDao().addBean(t, false);
+  PlanInfo p = planEntry(u"p1"_s, PlanInfo::kTypeNote, u"1"_s, u"早"_s);
+  p.usn = 4;
+  db.planDao().addBean(p, false);
+  // The plan table comes after recipes and tags; its row no longer converts.
+  db.exec(u"UPDATE plan SET type = 'not a number' WHERE uid = 'p1'"_s);
+  f.usn->next = 11;
+
+  QVERIFY_THROWS_EXCEPTION(DatabaseError, SyncUpload::build(db));
+  QVERIFY(!db.inTransaction());
+  // The earlier tables' re-stamps went back with the rest.
+  QCOMPARE(db.recipeDao().queryBean(u"r1"_s)->usn, 2);
+  QCOMPARE(db.recipeDao().queryBean(u"r1"_s)->updateTime, MicroTime::fromSeconds(1000));
+  QCOMPARE(db.tagDao().queryBean(u"t1"_s)->usn, 3);
+  QCOMPARE(SyncUpload::localMaxUsn(db), 4);
 }
 
 void TestDaos::clearSyncOkBounds() {

@@ -9,6 +9,8 @@
 
 #include <SQLiteCpp/Database.h>
 
+#include <sqlite3.h>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -36,16 +38,20 @@ private Q_SLOTS:
   void newFileGetsSchemaOnce();
   void versionOneFileGainsInventory();
   void failedWholePantryMarkDoesNotStopTheUpgrade();
-  void newerVersionIsRefusedAndKept();
+  void unknownVersionIsRefusedAndKept_data();
+  void unknownVersionIsRefusedAndKept();
   void versionZeroWithTablesIsCompleted();
   void unusedObjectCreatesNoFile();
   void failedOpenIsRetried();
   void regexp_data();
   void regexp();
   void nestedTransactionRollsBackInnerOnly();
+  void failedCommitLeavesTheConnectionUsable();
   void rowFormsAndChecks();
   void companionWritesOnlyPresentColumns();
   void tokenIsProtectedAtRestAndMaskedInForms();
+  void clearTokenIsProtectedOnFirstRead();
+  void tokenUnderAnotherKeyReadsAsNoneAndIsKept();
 };
 
 void TestMyDatabase::createStatements_data() {
@@ -125,13 +131,21 @@ void TestMyDatabase::failedWholePantryMarkDoesNotStopTheUpgrade() {
   QCOMPARE(userVersion(path), 2);
 }
 
-void TestMyDatabase::newerVersionIsRefusedAndKept() {
+void TestMyDatabase::unknownVersionIsRefusedAndKept_data() {
+  QTest::addColumn<int>("version");
+  QTest::newRow("newer") << 3;
+  // Never written by this program: not a database of ours.
+  QTest::newRow("negative") << -1;
+}
+
+void TestMyDatabase::unknownVersionIsRefusedAndKept() {
+  QFETCH(int, version);
   TestEnv env;
-  const QString path = env.root() + u"/v3.sqlite"_s;
+  const QString path = env.root() + u"/other.sqlite"_s;
   {
     SQLite::Database raw(path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
     raw.exec("CREATE TABLE future (x)");
-    raw.exec("PRAGMA user_version = 3");
+    raw.exec("PRAGMA user_version = " + std::to_string(version));
   }
   MyDatabase db(path);
   QVERIFY_THROWS_EXCEPTION(DatabaseVersionError, db.connection());
@@ -139,7 +153,7 @@ void TestMyDatabase::newerVersionIsRefusedAndKept() {
   // Every later statement fails the same way and the file stays as it was.
   QVERIFY_THROWS_EXCEPTION(DatabaseVersionError, db.recipeDao().queryAllBeanCount());
   db.close();
-  QCOMPARE(userVersion(path), 3);
+  QCOMPARE(userVersion(path), version);
   QCOMPARE(tableNames(path), QStringList{u"future"_s});
 }
 
@@ -238,6 +252,43 @@ void TestMyDatabase::nestedTransactionRollsBackInnerOnly() {
   QVERIFY(!f.db->inTransaction());
 }
 
+namespace {
+// Turns the next COMMIT into a failure, as a full disk or an I/O error would.
+int failOneCommit(void* left) {
+  auto* count = static_cast<int*>(left);
+  if (*count <= 0) return 0;
+  --*count;
+  return 1;
+}
+}  // namespace
+
+void TestMyDatabase::failedCommitLeavesTheConnectionUsable() {
+  StorageFixture f;
+  TableAccess<TagTableData> tags(*f.db);
+  const auto tag = [](const char* uid) {
+    return TagTableData{QString::fromLatin1(uid), 1, MicroTime::fromSeconds(5), u"1"_s, u"n"_s, std::nullopt, 0};
+  };
+  tags.insert(tag("kept"));
+  int failures = 1;
+  sqlite3_commit_hook(f.db->connection().getHandle(), &failOneCommit, &failures);
+  QVERIFY_THROWS_EXCEPTION(DatabaseError, f.db->transaction([&] { tags.insert(tag("lost")); }));
+  QCOMPARE(failures, 0);
+  QVERIFY(!f.db->inTransaction());
+  QVERIFY(!tags.selectByKey(u"lost"_s));
+
+  // Later transactions, plain and nested, work as before.
+  f.db->tagDao().delBean(u"kept"_s);
+  QVERIFY(!tags.selectByKey(u"kept"_s));
+  f.db->transaction([&] {
+    tags.insert(tag("outer"));
+    f.db->transaction([&] { tags.insert(tag("inner")); });
+  });
+  QVERIFY(tags.selectByKey(u"outer"_s));
+  QVERIFY(tags.selectByKey(u"inner"_s));
+  QVERIFY(!f.db->inTransaction());
+  sqlite3_commit_hook(f.db->connection().getHandle(), nullptr, nullptr);
+}
+
 void TestMyDatabase::rowFormsAndChecks() {
   StorageFixture f;
   TableAccess<ExperienceTableData> notes(*f.db);
@@ -329,6 +380,46 @@ void TestMyDatabase::tokenIsProtectedAtRestAndMaskedInForms() {
   // Without a protector the token is never written in the clear.
   ServiceRegistry::global().clear();
   QVERIFY_THROWS_EXCEPTION(DatabaseError, f.db->userDao().updateBean(user));
+}
+
+void TestMyDatabase::clearTokenIsProtectedOnFirstRead() {
+  StorageFixture f;
+  const UserTableData user{42, u"u-42"_s, u"Ann"_s, std::nullopt, u"[]"_s, u"unused"_s, 0, 0, 0, 0, 0};
+  f.db->userDao().addBean(user);
+  // As a run from before protection left it.
+  f.db->exec(u"UPDATE user_db SET token = 'legacy-clear-token' WHERE id = 42"_s);
+  const auto storedToken = [&] { return TableAccess<UserTableData>(*f.db).selectByKey(qint64(42))->token; };
+
+  // A read inside a transaction that is rolled back takes its rewrite with it.
+  try {
+    f.db->transaction([&] {
+      QCOMPARE(f.db->userDao().queryBean(42)->token, u"legacy-clear-token"_s);
+      throw std::runtime_error("abandoned");
+    });
+  } catch (const std::runtime_error&) {
+  }
+  QCOMPARE(storedToken(), u"legacy-clear-token"_s);
+
+  QCOMPARE(f.db->userDao().queryBean(42)->token, u"legacy-clear-token"_s);
+  const QString stored = storedToken();
+  QVERIFY(!stored.contains(u"legacy-clear-token"_s));
+  QCOMPARE(DataProtection::instance()->unprotect(stored), std::optional<QString>(u"legacy-clear-token"_s));
+  QCOMPARE(f.db->userDao().queryBean(42)->token, u"legacy-clear-token"_s);
+  QCOMPARE(storedToken(), stored);  // rewritten once only
+}
+
+void TestMyDatabase::tokenUnderAnotherKeyReadsAsNoneAndIsKept() {
+  StorageFixture f;
+  DataProtection other(nullptr);
+  other.setKey(QByteArray(32, 'o'));
+  const QString foreign = other.protect(u"tok-old-key"_s);
+  const UserTableData user{7, u"u-7"_s, u"Bo"_s, std::nullopt, u"[]"_s, u"unused"_s, 0, 0, 0, 0, 0};
+  f.db->userDao().addBean(user);
+  f.db->exec(u"UPDATE user_db SET token = '"_s + foreign + u"' WHERE id = 7"_s);
+  const auto row = f.db->userDao().queryBean(7);
+  QVERIFY(row);
+  QVERIFY(row->token.isEmpty());
+  QCOMPARE(TableAccess<UserTableData>(*f.db).selectByKey(qint64(7))->token, foreign);
 }
 
 QTEST_GUILESS_MAIN(TestMyDatabase)

@@ -1,6 +1,7 @@
 #include "base/protection/data_protection.h"
 
 #include "base/file/app_file_manager.h"
+#include "base/service/i_logger.h"
 
 #include <openssl/evp.h>
 #include <openssl/rand.h>
@@ -60,12 +61,26 @@ QString DataProtection::protect(const QString& plain) const {
   return QString::fromLatin1(out.toBase64());
 }
 
-std::optional<QString> DataProtection::unprotect(const QString& stored) const {
-  if (!isLoaded()) throw ProtectionError("data protection is used before its key is loaded");
+namespace {
+
+// The decoded bytes when the text has the protected form, whatever the key.
+std::optional<QByteArray> protectedBytes(const QString& stored) {
   auto decoded = QByteArray::fromBase64Encoding(stored.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
   if (!decoded) return std::nullopt;
-  const QByteArray& data = decoded.decoded;
+  QByteArray data = std::move(decoded.decoded);
   if (data.size() < 1 + kNonceSize + kTagSize || data.at(0) != kVersion) return std::nullopt;
+  return data;
+}
+
+}  // namespace
+
+bool DataProtection::looksProtected(const QString& stored) { return protectedBytes(stored).has_value(); }
+
+std::optional<QString> DataProtection::unprotect(const QString& stored) const {
+  if (!isLoaded()) throw ProtectionError("data protection is used before its key is loaded");
+  const auto decoded = protectedBytes(stored);
+  if (!decoded) return std::nullopt;
+  const QByteArray& data = *decoded;
   const qsizetype cipherSize = data.size() - 1 - kNonceSize - kTagSize;
   const unsigned char* nonce = bytes(data) + 1;
   const unsigned char* cipher = nonce + kNonceSize;
@@ -83,6 +98,14 @@ std::optional<QString> DataProtection::unprotect(const QString& stored) const {
 }
 
 DataProtection::Readback DataProtection::read(const QString& stored) const {
-  if (auto plain = unprotect(stored)) return {*plain, false};
-  return {stored, true};
+  if (auto plain = unprotect(stored)) return {*plain, false, false};
+  if (looksProtected(stored)) {
+    // Never taken as clear text: storing it again "protected" would destroy the real value.
+    ILogger::ifRegistered([](ILogger& log) {
+      log.warning(u"A protected value cannot be opened with the current protection key (the key changed "
+                  u"or the value was damaged); it is treated as absent and the user must sign in again"_s);
+    });
+    return {QString(), false, true};
+  }
+  return {stored, true, false};
 }

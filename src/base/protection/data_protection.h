@@ -27,11 +27,17 @@ public:
   // The plain text, or nothing when the text is not a value protected with this key.
   [[nodiscard]] std::optional<QString> unprotect(const QString& stored) const;
 
+  // Whether the text has the protected form (version byte, nonce, tag), whatever the key.
+  [[nodiscard]] static bool looksProtected(const QString& stored);
+
   // A stored value as read back: the plain text, and whether it was stored in the clear
-  // (a value from before protection, which the caller then stores protected).
+  // (a value from before protection, which the caller then stores protected). A value in
+  // the protected form that this key cannot open is unreadable: text is empty, the caller
+  // treats it as absent (the user signs in again) and leaves the stored value alone.
   struct Readback {
     QString text;
     bool wasClear = false;
+    bool unreadable = false;
   };
   [[nodiscard]] Readback read(const QString& stored) const;
 

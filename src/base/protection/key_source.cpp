@@ -64,8 +64,6 @@ void KeyFileSource::write(const QByteArray& key) const {
   }
 }
 
-bool KeyFileSource::removeFile() const { return QFile::remove(m_path); }
-
 QCoro::Task<QByteArray> KeyFileSource::loadKey() {
   QByteArray key = readExisting();
   if (!key.isEmpty()) co_return key;
@@ -105,7 +103,20 @@ QCoro::Task<QByteArray> SystemKeySource::loadKey() {
   readJob->setKey(m_entry);
   readJob->setInsecureFallback(false);
   const KeychainAnswer read = co_await runJob(readJob, m_timeout);
-  if (read.answered && read.error == QKeychain::NoError && read.data.size() == kKeySize) co_return read.data;
+  if (read.answered && read.error == QKeychain::NoError && read.data.size() == kKeySize) {
+    // The key file mirrors the keyring key, so a start where the keyring does not answer
+    // still opens what was protected (and does not sign the user out).
+    if (m_file.readExisting() != read.data) {
+      try {
+        m_file.write(read.data);
+      } catch (const ProtectionError& e) {
+        ILogger::ifRegistered([&](ILogger& l) {
+          l.warning(u"The protection key file was not written: "_s + QString::fromUtf8(e.what()));
+        });
+      }
+    }
+    co_return read.data;
+  }
 
   const bool keyringAnswers =
       read.answered && (read.error == QKeychain::NoError || read.error == QKeychain::EntryNotFound);
@@ -117,11 +128,8 @@ QCoro::Task<QByteArray> SystemKeySource::loadKey() {
   writeJob->setKey(m_entry);
   writeJob->setInsecureFallback(false);
   writeJob->setBinaryData(key);
-  const KeychainAnswer written = co_await runJob(writeJob, m_timeout);
-  if (written.answered && written.error == QKeychain::NoError) {
-    if (!fromFile.isEmpty()) m_file.removeFile();
-  } else if (fromFile.isEmpty()) {
-    m_file.write(key);
-  }
+  co_await runJob(writeJob, m_timeout);
+  // The file is kept (or written) either way: see above.
+  if (fromFile.isEmpty()) m_file.write(key);
   co_return key;
 }

@@ -33,7 +33,6 @@ public:
   [[nodiscard]] QByteArray readExisting() const;
   // Replaces the file's content by this key (mode 0600, written atomically).
   void write(const QByteArray& key) const;
-  bool removeFile() const;
   [[nodiscard]] const QString& path() const { return m_path; }
 
 private:
@@ -41,8 +40,9 @@ private:
 };
 
 // The key in the desktop's Secret Service; when no keyring answers, the key file serves.
-// A key file left from a time without keyring is moved into the keyring once, so secrets
-// protected with it stay readable.
+// A key file left from a time without keyring is copied into the keyring once, so secrets
+// protected with it stay readable; the file keeps the same key (mode 0600) so a start where
+// the keyring does not answer still reads them.
 class SystemKeySource : public IKeySource {
 public:
   SystemKeySource(QString service, QString entry, QString keyFilePath,

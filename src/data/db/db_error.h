@@ -17,7 +17,8 @@ public:
   using DatabaseError::DatabaseError;
 };
 
-// A database file written by a newer schema than this program knows; it is not opened.
+// A database file whose schema version this program does not know (newer, or negative and
+// so not ours); it is not opened.
 class DatabaseVersionError : public DatabaseError {
 public:
   using DatabaseError::DatabaseError;

@@ -62,6 +62,9 @@ void MyDatabase::open() {
     m_state = State::Failed;
     m_cache.clear();
     m_db.reset();
+    ILogger::ifRegistered([&](ILogger& log) {
+      log.warning(u"the database "_s + m_path + u" is not opened: "_s + QString::fromStdString(m_failure));
+    });
     if (m_failureIsVersion) throw;
     throw DatabaseError(m_failure);
   }
@@ -75,6 +78,12 @@ void MyDatabase::migrate() {
     throw DatabaseVersionError(QStringLiteral("database_version_newer: the file has schema version %1, this program knows %2")
                                    .arg(stored)
                                    .arg(schemaVersion));
+  // No version of ours is negative: such a file was written by something else and is left
+  // exactly as it is.
+  if (stored < 0)
+    throw DatabaseVersionError(
+        QStringLiteral("database_version_unknown: the file has schema version %1, which this program never writes")
+            .arg(stored));
   bool addedInventory = false;
   SQLite::Transaction tx(*m_db);
   if (stored == 0) {
@@ -140,22 +149,34 @@ void MyDatabase::close() {
 
 void MyDatabase::beginTransaction() {
   auto& db = connection();
-  if (m_txDepth == 0)
-    db.exec("BEGIN IMMEDIATE");
-  else
-    db.exec("SAVEPOINT sl_" + std::to_string(m_txDepth));
+  try {
+    if (m_txDepth == 0)
+      db.exec("BEGIN IMMEDIATE");
+    else
+      db.exec("SAVEPOINT sl_" + std::to_string(m_txDepth));
+  } catch (const SQLite::Exception& e) {
+    throw DatabaseError(e.what());
+  }
   ++m_txDepth;
 }
 
 void MyDatabase::commitTransaction() {
+  if (!m_db) throw DatabaseError("database_closed");
+  // The depth drops only once the commit went through: a failed COMMIT is followed by the
+  // caller's rollback, which lowers it exactly once.
+  try {
+    if (m_txDepth == 1)
+      m_db->exec("COMMIT");
+    else
+      m_db->exec("RELEASE sl_" + std::to_string(m_txDepth - 1));
+  } catch (const SQLite::Exception& e) {
+    throw DatabaseError(e.what());
+  }
   --m_txDepth;
-  if (m_txDepth == 0)
-    m_db->exec("COMMIT");
-  else
-    m_db->exec("RELEASE sl_" + std::to_string(m_txDepth));
 }
 
 void MyDatabase::rollbackTransaction() {
+  if (m_txDepth == 0) return;
   --m_txDepth;
   if (!m_db) return;
   try {
@@ -167,6 +188,7 @@ void MyDatabase::rollbackTransaction() {
       m_db->exec("RELEASE " + name);
     }
   } catch (const SQLite::Exception&) {
-    // SQLite may have rolled back on its own already (for example after a full disk).
+    // SQLite may have rolled back on its own already (for example after a full disk or a
+    // failed COMMIT).
   }
 }

@@ -12,18 +12,25 @@ UserTableData UserDao::protectedRow(const UserTableData& row) {
   return out;
 }
 
-UserTableData UserDao::unprotectedRow(UserTableData row) {
-  // A stored text that does not unprotect is used as it stands.
-  if (DataProtection::isRegistered()) row.token = DataProtection::instance()->read(row.token).text;
-  return row;
-}
-
 qint64 UserDao::addBean(const UserTableData& user) { return m_table.insert(protectedRow(user)); }
 
 std::optional<UserTableData> UserDao::queryBean(qint64 id) {
-  auto row = m_table.selectByKey(id);
-  if (!row) return std::nullopt;
-  return unprotectedRow(std::move(*row));
+  return m_db.transaction([&]() -> std::optional<UserTableData> {
+    auto row = m_table.selectByKey(id);
+    if (!row) return std::nullopt;
+    if (!DataProtection::isRegistered()) return row;
+    const auto protection = DataProtection::instance();
+    const auto back = protection->read(row->token);
+    // A token from before protection is stored protected at once, in the read's own
+    // transaction; one that this key cannot open stays as stored and reads as none.
+    if (back.wasClear && !back.text.isEmpty()) {
+      UserTableCompanion c;
+      c.set(&UserTableData::token, protection->protect(back.text));
+      m_table.update(c.toColumns(), TableAccess<UserTableData>::keyIs(), {id});
+    }
+    row->token = back.text;
+    return row;
+  });
 }
 
 void UserDao::updateBean(const UserTableData& user) { m_table.replace(protectedRow(user), user.id); }

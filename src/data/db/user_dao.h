@@ -3,7 +3,8 @@
 #include "data/db/table_access.h"
 
 // The account row of the user's own database: identity, sign-in data and sync counters.
-// The token is protected on every whole-row write and unprotected on read.
+// The token is protected on every whole-row write and unprotected on read; a token still in
+// the clear is rewritten protected on its first read.
 class UserDao {
 public:
   explicit UserDao(MyDatabase& db) : m_db(db), m_table(db) {}
@@ -20,7 +21,6 @@ public:
 
 private:
   static UserTableData protectedRow(const UserTableData& row);
-  static UserTableData unprotectedRow(UserTableData row);
 
   MyDatabase& m_db;
   TableAccess<UserTableData> m_table;

@@ -33,6 +33,8 @@ std::optional<QString> BaseKvDataData::userToken() const {
   if (!stored) return std::nullopt;
   const auto protection = DataProtection::instance();
   auto back = protection->read(*stored);
+  // Kept as stored: a later start with the right key may still open it.
+  if (back.unreadable) return std::nullopt;
   if (back.wasClear) iNoSql()->put(kUserToken, protection->protect(back.text));
   return back.text;
 }

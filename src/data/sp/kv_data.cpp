@@ -288,6 +288,8 @@ std::optional<OrderedJson> KVData::loginUserJson() const {
   if (!stored || stored->isEmpty()) return std::nullopt;
   const auto protection = DataProtection::instance();
   const auto back = protection->read(*stored);
+  // Kept as stored: a later start with the right key may still open it.
+  if (back.unreadable) return std::nullopt;
   OrderedJson user = decodeObject(back.text);
   // A sign-in saved in the clear is kept protected from now on.
   if (back.wasClear) store().setString(kLoginUserJson, protection->protect(back.text));
