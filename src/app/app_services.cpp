@@ -73,7 +73,8 @@ void AppServices::createFrom(const QList<Entry>& list, ServiceRegistry& registry
   for (const auto& entry : list) {
     for (const auto& need : entry.needs) {
       if (!done.contains(need)) {
-        throw std::logic_error((entry.name + u" needs "_s + need + u", which is not created yet"_s).toStdString());
+        const QString message = entry.name + u" needs "_s + need + u", which is not created yet"_s;
+        throw std::logic_error(message.toStdString());
       }
     }
     entry.create(registry);

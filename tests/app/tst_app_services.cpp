@@ -33,7 +33,7 @@ private Q_SLOTS:
   void entriesComeAfterWhatTheyNeed() {
     QSet<QString> seen;
     for (const auto& entry : AppServices::entries()) {
-      for (const auto& need : entry.needs) QVERIFY2(seen.contains(need), qPrintable(entry.name + u" before "_s + need));
+      for (const auto& need : entry.needs) QVERIFY2(seen.contains(need), qPrintable(QString(entry.name + u" before "_s + need)));
       QVERIFY2(!seen.contains(entry.name), qPrintable(entry.name));
       seen.insert(entry.name);
     }
