@@ -5,7 +5,9 @@
 #include "plugin_loader.h"
 #include "single_instance_relay.h"
 
+#include "app/app_services.h"
 #include "app/startup/no_auth_init.h"
+#include "app/ui/qml_messages.h"
 #include "base/task/unhandled_task_error.h"
 #include "base/time/clock.h"
 
@@ -53,11 +55,7 @@ QCoro::Task<void> startProgram(NoAuthInit::Options options) {
 
 // In self-test mode every QML or JavaScript warning is a failure.
 void selfTestMessageHandler(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-  const QLatin1StringView category(context.category ? context.category : "");
-  const bool fromQml = category.startsWith(QLatin1StringView("qml")) ||
-                       category.startsWith(QLatin1StringView("js")) ||
-                       (context.file && QLatin1StringView(context.file).startsWith(QLatin1StringView("qrc:")));
-  if (type != QtDebugMsg && type != QtInfoMsg && fromQml) ++g_qmlProblems;
+  if (isQmlProblem(type, context)) ++g_qmlProblems;
   if (g_previousHandler) g_previousHandler(type, context, message);
 }
 
@@ -74,6 +72,9 @@ int main(int argc, char* argv[]) {
   QGuiApplication app(argc, argv);
   QGuiApplication::setApplicationName(QStringLiteral("Savorlark"));
   QGuiApplication::setApplicationVersion(QStringLiteral(SAVORLARK_VERSION));
+
+  // Every process-wide service exists before anything, QML included, looks one up.
+  AppServices::create();
 
   // The self-test must run beside a normal instance, so it takes no part in the relay.
   SingleInstanceRelay relay(selfTest ? QString() : SingleInstanceRelay::defaultServerName());
@@ -97,7 +98,7 @@ int main(int argc, char* argv[]) {
       std::fprintf(stderr, "QML: %s\n", qPrintable(w.toString()));
     }
   });
-  engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Savorlark/Main.qml")));
+  engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Savorlark/app/ui/Main.qml")));
   if (engine.rootObjects().isEmpty()) {
     std::fprintf(stderr, "savorlark: the main window could not be loaded\n");
     return 1;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/app_services.h"
 #include "base/file/app_file_manager.h"
 #include "base/service/service_registry.h"
 #include "base/time/clock.h"
@@ -9,8 +10,8 @@
 
 #include <memory>
 
-// A fresh environment per test case: an empty registry, a fixed clock and the platform
-// folders inside a new temporary directory.
+// A fresh environment per test case: a registry with only the composition root's services,
+// a fixed clock and the platform folders inside a new temporary directory.
 class TestEnv {
 public:
   // 2024-03-07T04:05:06.123456Z
@@ -23,6 +24,7 @@ public:
     Clock::setCurrent(m_clock);
     AppFileManager::setPlatformFolders(AppFileManager::PlatformFolders{
         m_dir.path() + QStringLiteral("/support"), m_dir.path() + QStringLiteral("/tmp"), m_dir.path() + QStringLiteral("/Documents")});
+    AppServices::create();
   }
   ~TestEnv() {
     AppFileManager::setPlatformFolders(std::nullopt);

@@ -1,6 +1,6 @@
 #include "base/file/app_file_manager.h"
 
-#include "base/service/service_registry.h"
+#include "base/service/root_service.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -37,13 +37,7 @@ bool removeTree(const QString& path) {
 
 }  // namespace
 
-AppFileManager& AppFileManager::instance() {
-  auto& registry = ServiceRegistry::global();
-  if (!registry.isRegistered<AppFileManager>()) {
-    registry.put<AppFileManager>(std::make_shared<AppFileManager>(), {}, true);
-  }
-  return *registry.find<AppFileManager>();
-}
+AppFileManager& AppFileManager::instance() { return *rootService<AppFileManager>("AppFileManager"); }
 
 void AppFileManager::setPlatformFolders(std::optional<PlatformFolders> folders) {
   folderOverride().folders = std::move(folders);

@@ -25,7 +25,15 @@ std::shared_ptr<void> ServiceRegistry::lookup(const Key& k) {
   if (!it->instance && it->builder) {
     auto builder = std::move(it->builder);
     it->builder = nullptr;
-    auto instance = builder();
+    std::shared_ptr<void> instance;
+    try {
+      instance = builder();
+    } catch (...) {
+      // A failed build leaves the registration as it was, so a later look-up tries again
+      // instead of handing out an empty instance.
+      if (auto again = m_slots.find(k); again != m_slots.end() && !again->instance) again->builder = std::move(builder);
+      throw;
+    }
     // The builder may itself have touched the registry, so look the slot up again.
     it = m_slots.find(k);
     if (it == m_slots.end()) return instance;

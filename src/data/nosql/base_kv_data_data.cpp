@@ -1,7 +1,7 @@
 #include "data/nosql/base_kv_data_data.h"
 
 #include "base/protection/data_protection.h"
-#include "data/nosql/process_singleton.h"
+#include "base/service/root_service.h"
 
 using namespace Qt::StringLiterals;
 
@@ -19,7 +19,7 @@ QVariant orNone(const std::optional<QString>& v) { return v ? QVariant(*v) : QVa
 }  // namespace
 
 BaseKvDataData& BaseKvDataData::instance() {
-  return *processSingleton<BaseKvDataData>();
+  return *rootService<BaseKvDataData>("BaseKvDataData");
 }
 
 std::optional<qint64> BaseKvDataData::userId() const { return iNoSql()->getAs<qint64>(kUserId); }

@@ -1,6 +1,6 @@
 #include "data/nosql/box_store.h"
 
-#include "data/nosql/process_singleton.h"
+#include "base/service/root_service.h"
 
 #include <QDir>
 #include <QFile>
@@ -128,7 +128,7 @@ void Box::persist() {
 }
 
 std::shared_ptr<BoxStore> BoxStore::instance() {
-  return processSingleton<BoxStore>();
+  return rootService<BoxStore>("BoxStore");
 }
 
 QString BoxStore::fileName(const QString& name) { return name.toLower() + kExtension; }

@@ -1,6 +1,6 @@
 #include "data/nosql/no_sql_data.h"
 
-#include "data/nosql/process_singleton.h"
+#include "base/service/root_service.h"
 #include "data/sp/kv_data.h"
 
 using namespace Qt::StringLiterals;
@@ -27,7 +27,7 @@ QString joinPair(double a, double b) { return QString::number(a) + u',' + QStrin
 }  // namespace
 
 NoSqlData& NoSqlData::instance() {
-  return *processSingleton<NoSqlData>();
+  return *rootService<NoSqlData>("NoSqlData");
 }
 
 std::optional<qint64> NoSqlData::currentUser() const {

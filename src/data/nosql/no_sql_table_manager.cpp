@@ -2,11 +2,11 @@
 
 #include "base/file/app_file_manager.h"
 #include "base/service/i_logger.h"
-#include "data/nosql/process_singleton.h"
+#include "base/service/root_service.h"
 
 using namespace Qt::StringLiterals;
 
-UploadOkImageDao& UploadOkImageDao::instance() { return *processSingleton<UploadOkImageDao>(); }
+UploadOkImageDao& UploadOkImageDao::instance() { return *rootService<UploadOkImageDao>("UploadOkImageDao"); }
 
 QCoro::Task<void> UploadOkImageDao::open() {
   m_box = co_await BoxStore::instance()->openBox(kBoxName.toString(), AppFileManager::instance().noSqlPath());
@@ -34,7 +34,7 @@ QList<UploadOkImage> UploadOkImageDao::getAllTypeUploadImageReceiveInfo() const 
   return out;
 }
 
-DeletedRecipeDao& DeletedRecipeDao::instance() { return *processSingleton<DeletedRecipeDao>(); }
+DeletedRecipeDao& DeletedRecipeDao::instance() { return *rootService<DeletedRecipeDao>("DeletedRecipeDao"); }
 
 QCoro::Task<void> DeletedRecipeDao::open() {
   try {

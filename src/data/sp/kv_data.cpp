@@ -1,7 +1,7 @@
 #include "data/sp/kv_data.h"
 
 #include "base/protection/data_protection.h"
-#include "data/nosql/process_singleton.h"
+#include "base/service/root_service.h"
 #include "base/time/clock.h"
 #include "data/nosql/base_kv_data_data.h"
 
@@ -81,7 +81,7 @@ OrderedJson decodeObject(const QString& text) {
 }  // namespace
 
 KVData& KVData::instance() {
-  return *processSingleton<KVData>();
+  return *rootService<KVData>("KVData");
 }
 
 KVData::KVData() : m_appSessionId(Clock::current().nowMs()) {}

@@ -2,9 +2,9 @@
 
 #include "base/file/app_file_manager.h"
 #include "base/json/json_util.h"
+#include "base/service/root_service.h"
 #include "base/service/i_kv_data.h"
 #include "base/service/i_logger.h"
-#include "base/service/service_registry.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,15 +15,7 @@ using namespace Qt::StringLiterals;
 
 QString PreferenceFile::defaultPath() { return AppFileManager::instance().supportPath() + u"/shared_preferences.json"_s; }
 
-std::shared_ptr<PreferenceFile> PreferenceFile::instance() {
-  auto& registry = ServiceRegistry::global();
-  if (!registry.isRegistered<PreferenceFile>()) {
-    auto file = std::make_shared<PreferenceFile>(defaultPath());
-    file->load();
-    registry.put<PreferenceFile>(file, {}, true);
-  }
-  return registry.find<PreferenceFile>();
-}
+std::shared_ptr<PreferenceFile> PreferenceFile::instance() { return rootService<PreferenceFile>("PreferenceFile"); }
 
 void PreferenceFile::load() {
   m_values.clear();

@@ -14,7 +14,7 @@
 class PreferenceFile {
 public:
   explicit PreferenceFile(QString path) : m_path(std::move(path)) {}
-  // The process's store in the support folder, loaded on first use.
+  // The process's store in the support folder (registered by AppServices, loaded on first use).
   static std::shared_ptr<PreferenceFile> instance();
   static QString defaultPath();
 

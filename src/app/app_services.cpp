@@ -1,0 +1,85 @@
+#include "app/app_services.h"
+
+#include "base/file/app_file_manager.h"
+#include "base/service/refresh_hub.h"
+#include "controller/show_recipe_source.h"
+#include "data/db/dao_factory.h"
+#include "data/nosql/base_kv_data_data.h"
+#include "data/nosql/box_store.h"
+#include "data/nosql/no_sql_data.h"
+#include "data/nosql/no_sql_table_manager.h"
+#include "data/sp/kv_data.h"
+#include "data/sp/preference_file.h"
+
+#include <QSet>
+
+#include <stdexcept>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The finished marker: registered last, so its presence means every entry ran.
+struct AppServicesCreated {};
+
+template <typename T> void putNew(ServiceRegistry& registry) {
+  if (!registry.isRegistered<T>()) registry.put<T>(std::make_shared<T>(), {}, true);
+}
+
+}  // namespace
+
+QList<AppServices::Entry> AppServices::entries() {
+  return {
+      {u"AppFileManager"_s, {}, putNew<AppFileManager>},
+      // Its file lives in the support folder, known only once start-up ran initPath, so the
+      // file is read at the first look-up.
+      {u"PreferenceFile"_s,
+       {u"AppFileManager"_s},
+       [](ServiceRegistry& registry) {
+         if (registry.isRegistered<PreferenceFile>()) return;
+         registry.lazyPut<PreferenceFile>(
+             [] {
+               auto file = std::make_shared<PreferenceFile>(PreferenceFile::defaultPath());
+               file->load();
+               return file;
+             },
+             {}, true);
+       }},
+      {u"BoxStore"_s, {u"AppFileManager"_s}, putNew<BoxStore>},
+      {u"KVData"_s, {u"PreferenceFile"_s}, putNew<KVData>},
+      {u"BaseKvDataData"_s, {u"BoxStore"_s}, putNew<BaseKvDataData>},
+      {u"NoSqlData"_s, {u"BoxStore"_s, u"KVData"_s}, putNew<NoSqlData>},
+      {u"UploadOkImageDao"_s, {u"BoxStore"_s, u"AppFileManager"_s}, putNew<UploadOkImageDao>},
+      {u"DeletedRecipeDao"_s, {u"BoxStore"_s, u"AppFileManager"_s}, putNew<DeletedRecipeDao>},
+      {u"DaoFactory"_s, {}, putNew<DaoFactory>},
+      {u"ShowRecipeSource"_s,
+       {u"DaoFactory"_s},
+       [](ServiceRegistry& registry) {
+         if (!registry.isRegistered<ShowRecipeSource>()) {
+           registry.put<ShowRecipeSource>(std::make_shared<DaoShowRecipeSource>(), {}, true);
+         }
+       }},
+      {u"RefreshHub"_s, {}, putNew<RefreshHub>},
+  };
+}
+
+void AppServices::create(ServiceRegistry& registry) {
+  createFrom(entries(), registry);
+  putNew<AppServicesCreated>(registry);
+}
+
+void AppServices::createFrom(const QList<Entry>& list, ServiceRegistry& registry) {
+  QSet<QString> done;
+  for (const auto& entry : list) {
+    for (const auto& need : entry.needs) {
+      if (!done.contains(need)) {
+        const QString message = entry.name + u" needs "_s + need + u", which is not created yet"_s;
+        throw std::logic_error(message.toStdString());
+      }
+    }
+    entry.create(registry);
+    done.insert(entry.name);
+  }
+}
+
+bool AppServices::isCreated(ServiceRegistry& registry) { return registry.isRegistered<AppServicesCreated>(); }

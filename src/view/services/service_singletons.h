@@ -1,0 +1,29 @@
+#pragma once
+
+#include "base/service/refresh_hub.h"
+#include "base/service/service_registry.h"
+
+#include <QJSEngine>
+#include <QQmlEngine>
+#include <QtQml/qqmlregistration.h>
+
+// Services reach QML as singletons: each wrapper names a registered service as a QML type
+// and hands QML the instance the composition root (or a test) registered, owned by C++. A
+// new one is three lines: QML_FOREIGN(Service), QML_NAMED_ELEMENT(Service), and
+// `static Service* create(...) { return registeredForQml<Service>(); }`.
+template <typename T> T* registeredForQml() {
+  T* service = ServiceRegistry::global().find<T>().get();
+  // The registry owns it; the engine must never delete it.
+  QJSEngine::setObjectOwnership(service, QJSEngine::CppOwnership);
+  return service;
+}
+
+// `RefreshHub` in QML: listen to `refreshed(id)` with Connections.
+struct RefreshHubForQml {
+  Q_GADGET
+  QML_FOREIGN(RefreshHub)
+  QML_NAMED_ELEMENT(RefreshHub)
+  QML_SINGLETON
+public:
+  static RefreshHub* create(QQmlEngine*, QJSEngine*) { return registeredForQml<RefreshHub>(); }
+};

@@ -1,0 +1,90 @@
+#include "qml_page_harness.h"
+
+#include "app/ui/qml_messages.h"
+
+#include <QCoreApplication>
+#include <QQmlComponent>
+#include <QQmlError>
+#include <QQuickItem>
+#include <QtQml/QQmlExtensionPlugin>
+
+Q_IMPORT_QML_PLUGIN(SavorlarkPlugin)
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// One harness at a time: the message handler is process-wide.
+QStringList g_problems;
+QtMessageHandler g_previousHandler = nullptr;
+
+void collectQmlMessages(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (isQmlProblem(type, context)) g_problems << message;
+  if (g_previousHandler) g_previousHandler(type, context, message);
+}
+
+}  // namespace
+
+QmlPageHarness::QmlPageHarness() : m_env(std::make_unique<TestEnv>()) {
+  g_problems.clear();
+  g_previousHandler = qInstallMessageHandler(collectQmlMessages);
+  m_engine = std::make_unique<QQmlEngine>();
+  QObject::connect(m_engine.get(), &QQmlEngine::warnings, [](const QList<QQmlError>& warnings) {
+    for (const auto& w : warnings) g_problems << w.toString();
+  });
+}
+
+QmlPageHarness::~QmlPageHarness() {
+  m_window.reset();
+  m_engine.reset();
+  qInstallMessageHandler(g_previousHandler);
+  g_previousHandler = nullptr;
+}
+
+QUrl QmlPageHarness::moduleUrl(const QString& modulePath) {
+  return QUrl(u"qrc:/qt/qml/Savorlark/"_s + modulePath);
+}
+
+std::unique_ptr<QObject> QmlPageHarness::load(const QString& modulePath, const QVariantMap& properties) {
+  QQmlComponent component(m_engine.get(), moduleUrl(modulePath));
+  return create(component, properties);
+}
+
+std::unique_ptr<QObject> QmlPageHarness::loadText(const QByteArray& qml, const QVariantMap& properties) {
+  QQmlComponent component(m_engine.get());
+  component.setData(qml, QUrl(u"qrc:/harness/Inline.qml"_s));
+  return create(component, properties);
+}
+
+std::unique_ptr<QObject> QmlPageHarness::create(QQmlComponent& component, const QVariantMap& properties) {
+  if (component.isError()) {
+    for (const auto& e : component.errors()) g_problems << e.toString();
+    return nullptr;
+  }
+  std::unique_ptr<QObject> object(component.createWithInitialProperties(properties));
+  if (!object) {
+    for (const auto& e : component.errors()) g_problems << e.toString();
+    return nullptr;
+  }
+  if (auto* item = qobject_cast<QQuickItem*>(object.get())) {
+    if (!m_window) {
+      m_window = std::make_unique<QQuickWindow>();
+      m_window->resize(400, 600);
+      m_window->show();
+    }
+    item->setParentItem(m_window->contentItem());
+    item->setSize(QSizeF(400, 600));
+  }
+  settle();
+  return object;
+}
+
+void QmlPageHarness::settle() {
+  QCoreApplication::processEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  QCoreApplication::processEvents();
+}
+
+QStringList QmlPageHarness::problems() const { return g_problems; }
+
+void QmlPageHarness::clearProblems() { g_problems.clear(); }

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "base/service/service_registry.h"
+#include "test_env.h"
+
+#include <QObject>
+#include <QQmlEngine>
+#include <QQuickWindow>
+#include <QStringList>
+#include <QTest>
+#include <QUrl>
+#include <QVariantMap>
+
+#include <memory>
+
+// Loads QML files of the Savorlark module for page tests: a fresh TestEnv (registry with the
+// composition root's services), fakes put in place of any service before loading, and every
+// QML/JavaScript warning collected, from the engine and from the message log alike. A page
+// test fails when problems() is not empty (SL_VERIFY_NO_QML_PROBLEMS).
+class QmlPageHarness {
+public:
+  QmlPageHarness();
+  ~QmlPageHarness();
+  QmlPageHarness(const QmlPageHarness&) = delete;
+  QmlPageHarness& operator=(const QmlPageHarness&) = delete;
+
+  // Puts a fake in place of the registered service; QML singletons hand out this one.
+  template <typename T> std::shared_ptr<T> provide(std::shared_ptr<T> fake) {
+    ServiceRegistry::global().remove<T>({}, true);
+    ServiceRegistry::global().put<T>(fake, {}, true);
+    return fake;
+  }
+
+  // A file of the module by its path below src/ ("pager/recipe_list/RecipeListPage.qml").
+  // Null (with the errors in problems()) when it does not load.
+  std::unique_ptr<QObject> load(const QString& modulePath, const QVariantMap& properties = {});
+  // QML source given as text, for checking the harness itself and small component tests.
+  std::unique_ptr<QObject> loadText(const QByteArray& qml, const QVariantMap& properties = {});
+
+  [[nodiscard]] static QUrl moduleUrl(const QString& modulePath);
+  [[nodiscard]] QQmlEngine& engine() { return *m_engine; }
+  [[nodiscard]] TestEnv& env() { return *m_env; }
+  // Lets queued QML work (bindings, Component.onCompleted chains, delegates) run.
+  void settle();
+  [[nodiscard]] QStringList problems() const;
+  void clearProblems();
+
+private:
+  std::unique_ptr<QObject> create(class QQmlComponent& component, const QVariantMap& properties);
+
+  std::unique_ptr<TestEnv> m_env;
+  std::unique_ptr<QQmlEngine> m_engine;
+  // Pages sit in a window so views lay out and make their delegates as on screen.
+  std::unique_ptr<QQuickWindow> m_window;
+};
+
+#define SL_VERIFY_NO_QML_PROBLEMS(harness)                                                                  \
+  QVERIFY2((harness).problems().isEmpty(), qPrintable((harness).problems().join(QLatin1Char('\n'))))
