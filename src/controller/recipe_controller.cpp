@@ -144,6 +144,11 @@ void RecipeController::load() {
   }
 }
 
+void RecipeController::updateRecipeListPager() {
+  name({TAG_LIST_STATE});
+  load();
+}
+
 void RecipeController::loadTagToRecipeMap(const QList<ShowRecipeRow>& rows) {
   m_tagRecipeMap.clear();
   std::unordered_map<QString, qsizetype> entryOf;
