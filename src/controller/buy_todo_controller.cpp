@@ -174,8 +174,14 @@ void BuyTodoController::setPagerState(PagerState state) {
 }
 
 void BuyTodoController::refreshViews() {
-  m_recipeModel.setRows(mapRows(m_list, [](const BuyTodoInfo& e) { return toRow(e); }));
-  m_foodModel.setRows(mapRows(m_typeFoodList, [](const TodoFoodGroupInfo& g) { return toRow(g); }));
+  // Mapped at once: the by-ingredient rows point into the list, so no view may keep a
+  // share of the list or of the rows past the next change.
+  QList<QVariantMap> entries, groups;
+  for (const auto& e : std::as_const(m_list)) entries << toRow(e);
+  for (const auto& g : std::as_const(m_typeFoodList)) groups << toRow(g);
+  const auto same = [](const QVariantMap& r) { return r; };
+  m_recipeModel.setList(entries, same);
+  m_foodModel.setList(groups, same);
   Q_EMIT isTypeFoodChanged();
 }
 

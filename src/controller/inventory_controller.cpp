@@ -134,11 +134,11 @@ void InventoryController::extraInventoryListLoad() {
 
 void InventoryController::updateList() {
   const auto sectionRow = [](const InventoryShowInfo& s) { return toRow(s); };
-  m_sectionModel.setRows(mapRows(m_showList, sectionRow));
-  m_fixedModel.setRows(mapRows(QList<InventoryShowInfo>{m_useUp, m_expired, m_expiring}, sectionRow));
-  m_groupModel.setRows(mapRows(m_groupList, [](const InventoryGroup& g) {
+  m_sectionModel.setList(m_showList, sectionRow);
+  m_fixedModel.setList(QList<InventoryShowInfo>{m_useUp, m_expired, m_expiring}, sectionRow);
+  m_groupModel.setList(m_groupList, [](const InventoryGroup& g) {
     return QVariantMap{{u"name"_s, g->name.value_or(QString())}, {u"isOpen"_s, g->isOpen.value_or(false)}};
-  }));
+  });
   m_ctx.hub.refresh(TAG_InventoryList);
 }
 

@@ -23,7 +23,7 @@ void MealTimeController::setPagerState(PagerState state) {
   Q_EMIT pagerStateChanged();
 }
 
-void MealTimeController::refreshList() { m_model.setRows(mapRows(m_mealTimeList, &MealTimeController::toRow)); }
+void MealTimeController::refreshList() { m_model.setList(m_mealTimeList, &MealTimeController::toRow); }
 
 void MealTimeController::load() {
   setPagerState(PagerState::loading);

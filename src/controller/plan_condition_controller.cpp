@@ -32,7 +32,7 @@ void PlanConditionController::setPagerState(PagerState state) {
   Q_EMIT pagerStateChanged();
 }
 
-void PlanConditionController::refreshList() { m_model.setRows(mapRows(m_list, &PlanConditionController::toRow)); }
+void PlanConditionController::refreshList() { m_model.setList(m_list, &PlanConditionController::toRow); }
 
 void PlanConditionController::load() {
   setPagerState(PagerState::loading);

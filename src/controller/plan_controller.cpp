@@ -134,7 +134,7 @@ void PlanController::load() {
     HolderContext::logError(u"plan c load error"_s, e);
     setPagerState(PagerState::error);
   }
-  m_dayModel.setRows(mapRows(allShowPlanList(), &PlanController::toRow));
+  m_dayModel.setList(allShowPlanList(), &PlanController::toRow);
   m_ctx.refresh(updateIds());
 }
 
@@ -348,7 +348,7 @@ void PlanController::refreshImagesFromDatabase(const PlanInfo& stored) {
 }
 
 void PlanController::updateAppPlanList() {
-  m_dayModel.setRows(mapRows(allShowPlanList(), &PlanController::toRow));
+  m_dayModel.setList(allShowPlanList(), &PlanController::toRow);
   m_ctx.hub.refresh(TagChoosePlanCalendarList);
   m_ctx.refresh(updateIds());
 }

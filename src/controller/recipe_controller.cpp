@@ -113,10 +113,10 @@ void RecipeController::setPagerState(PagerState state) {
 void RecipeController::name(const QStringList& ids) {
   const auto toRowFn = [](const ShowRecipeRow& r) { return toRow(*r); };
   for (const auto& id : ids) {
-    if (id == TAG_RECIPE_LIST) m_recipeModel.setRows(mapRows(sortedShowRecipeInfoList(), toRowFn));
-    else if (id == TAG_CHECK_LIST) m_checkModel.setRows(mapRows(checkShowRecipeList(), toRowFn));
-    else if (id == TAG_TODO_LIST) m_todoModel.setRows(mapRows(todoShowRecipeList(), toRowFn));
-    else if (id == TAG_NO_TAG_LIST) m_noTagModel.setRows(mapRows(m_noTagRecipeList, toRowFn));
+    if (id == TAG_RECIPE_LIST) m_recipeModel.setList(sortedShowRecipeInfoList(), toRowFn);
+    else if (id == TAG_CHECK_LIST) m_checkModel.setList(checkShowRecipeList(), toRowFn);
+    else if (id == TAG_TODO_LIST) m_todoModel.setList(todoShowRecipeList(), toRowFn);
+    else if (id == TAG_NO_TAG_LIST) m_noTagModel.setList(m_noTagRecipeList, toRowFn);
   }
   m_ctx.refresh(ids);
 }

@@ -3,14 +3,12 @@
 RowListModel::RowListModel(QList<QByteArray> roles, QObject* parent)
     : QAbstractListModel(parent), m_roles(std::move(roles)) {}
 
-int RowListModel::rowCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
-}
+int RowListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : count(); }
 
 QVariant RowListModel::data(const QModelIndex& index, int role) const {
   const int r = role - Qt::UserRole - 1;
-  if (!index.isValid() || index.row() >= m_rows.size() || r < 0 || r >= m_roles.size()) return {};
-  return m_rows[index.row()].value(QString::fromLatin1(m_roles[r]));
+  if (!index.isValid() || r < 0 || r >= m_roles.size()) return {};
+  return row(index.row()).value(QString::fromLatin1(m_roles[r]));
 }
 
 QHash<int, QByteArray> RowListModel::roleNames() const {
@@ -19,15 +17,24 @@ QHash<int, QByteArray> RowListModel::roleNames() const {
   return names;
 }
 
-void RowListModel::setRows(QList<QVariantMap> rows) {
-  const bool countChanges = rows.size() != m_rows.size();
+void RowListModel::setSource(qsizetype count, RowFn rowFn) {
+  const bool countChanges = count != m_count;
   beginResetModel();
-  m_rows = std::move(rows);
+  m_count = count;
+  m_rowFn = std::move(rowFn);
+  m_cachedIndex = -1;
+  m_cachedRow.clear();
   endResetModel();
   if (countChanges) Q_EMIT countChanged();
 }
 
-QVariant RowListModel::get(int row, const QString& role) const {
-  if (row < 0 || row >= m_rows.size()) return {};
-  return m_rows[row].value(role);
+QVariantMap RowListModel::row(int index) const {
+  if (index < 0 || index >= m_count || !m_rowFn) return {};
+  if (index != m_cachedIndex) {
+    m_cachedRow = m_rowFn(index);
+    m_cachedIndex = index;
+  }
+  return m_cachedRow;
 }
+
+QVariant RowListModel::get(int index, const QString& role) const { return row(index).value(role); }

@@ -34,7 +34,7 @@ void TagController::setPagerState(PagerState state) {
   Q_EMIT pagerStateChanged();
 }
 
-void TagController::refreshTagList() { m_tagModel.setRows(mapRows(getMapTagListAll(), &TagController::toRow)); }
+void TagController::refreshTagList() { m_tagModel.setList(getMapTagListAll(), &TagController::toRow); }
 
 void TagController::load() {
   setPagerState(PagerState::loading);
