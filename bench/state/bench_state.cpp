@@ -67,7 +67,10 @@ struct Bench {
     // One load first: the missing pinyin keys are computed and stored once.
     SessionHolders warm(context());
     warm.loadAll();
+    missingPinyin = db->recipeDao().table().scalar(
+        u"SELECT COUNT(*) FROM \"recipe\" WHERE \"recipe_name_pinyin\" IS NULL OR \"recipe_name_pinyin\" = ''"_s, {});
   }
+  qint64 missingPinyin = 0;
 
   HolderContext context() { return HolderContext{daos, hub, analytics, settings}; }
 
@@ -173,6 +176,7 @@ void BM_LoadAllHolders(benchmark::State& state) {
   }
   state.counters["statements"] = double(statements);
   state.counters["floor"] = 7;
+  state.counters["no_pinyin_after_first_load"] = double(b.missingPinyin);
 }
 
 void BM_PlainScan(benchmark::State& state) {

@@ -96,26 +96,27 @@ QList<TagInfo> TagController::queryRecipeTagList(const QString& recipeId) {
 }
 
 QHash<QString, QList<TagInfo>> TagController::queryAllRecipeTagLists() {
-  QHash<QString, const TagInfo*> held;
-  for (const auto& top : m_tagList) {
-    held.insert(top.uid, &top);
-    if (top.sonTagList)
-      for (const auto& child : *top.sonTagList) held.insert(child.uid, &child);
-  }
+  // The tree order once for all held tags; each recipe's tags then sort by their rank.
+  QList<TagInfo> ordered = getMapTagListAll();
+  sortTree(ordered);
+  QHash<QString, qsizetype> rank;
+  for (qsizetype i = 0; i < ordered.size(); ++i)
+    if (!rank.contains(ordered[i].uid)) rank.insert(ordered[i].uid, i);
   // First-seen order per recipe, each tag once, as the per-recipe read gives them.
-  QHash<QString, QStringList> uidsOf;
+  QHash<QString, QList<qsizetype>> ranksOf;
   for (const auto& link : m_ctx.daos.recipeTagLinkTableDao().queryAllBean()) {
-    QStringList& uids = uidsOf[link.recipeId];
-    if (!uids.contains(link.tagId)) uids << link.tagId;
+    const auto found = rank.constFind(link.tagId);
+    if (found == rank.constEnd()) continue;
+    QList<qsizetype>& ranks = ranksOf[link.recipeId];
+    if (!ranks.contains(*found)) ranks << *found;
   }
   QHash<QString, QList<TagInfo>> out;
-  out.reserve(uidsOf.size());
-  for (auto it = uidsOf.cbegin(); it != uidsOf.cend(); ++it) {
+  out.reserve(ranksOf.size());
+  for (auto it = ranksOf.begin(); it != ranksOf.end(); ++it) {
+    std::sort(it->begin(), it->end());
     QList<TagInfo> tags;
-    for (const auto& uid : it.value())
-      if (const TagInfo* tag = held.value(uid)) tags << *tag;
-    if (tags.isEmpty()) continue;
-    sortTree(tags);
+    tags.reserve(it->size());
+    for (qsizetype r : *it) tags << ordered[r];
     out.insert(it.key(), tags);
   }
   return out;
