@@ -237,23 +237,8 @@ void BuyTodoController::modifySave() {
 }
 
 void BuyTodoController::runShoppingAdd(const std::optional<QString>& source, const std::function<qint64()>& step) {
-  std::optional<QString> actionId;
-  if (source && m_ctx.analytics.isStarted()) {
-    actionId = m_ctx.analytics.newActionId();
-    m_ctx.analytics.record(ProductAnalyticsEventDraft::shoppingItemAddStarted(*actionId, *source));
-  }
-  qint64 count = 0;
-  try {
-    count = step();
-  } catch (...) {
-    if (actionId)
-      m_ctx.analytics.record(ProductAnalyticsEventDraft::shoppingItemAddFinished(*actionId, 0, u"failure"_s, *source,
-                                                                                 u"storage"_s));
-    throw;
-  }
-  if (actionId)
-    m_ctx.analytics.record(ProductAnalyticsEventDraft::shoppingItemAddFinished(
-        *actionId, std::clamp<qint64>(count, 1, 1000), u"success"_s, *source));
+  runCountedAdd(m_ctx.analytics, source, &ProductAnalyticsEventDraft::shoppingItemAddStarted,
+                &ProductAnalyticsEventDraft::shoppingItemAddFinished, false, step);
 }
 
 void BuyTodoController::addFoodToList(const BuyTodoInfo& entry, const std::optional<QString>& analyticsSource) {

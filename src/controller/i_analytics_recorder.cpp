@@ -2,6 +2,30 @@
 
 using namespace Qt::StringLiterals;
 
+#include <algorithm>
+
+qint64 runCountedAdd(IAnalyticsRecorder& recorder, const std::optional<QString>& source, AddStartedDraft started,
+                     AddFinishedDraft finished, bool zeroIsCancel, const std::function<qint64()>& step) {
+  std::optional<QString> actionId;
+  if (source && recorder.isStarted()) {
+    actionId = recorder.newActionId();
+    recorder.record(started(*actionId, *source));
+  }
+  qint64 count = 0;
+  try {
+    count = step();
+  } catch (...) {
+    if (actionId) recorder.record(finished(*actionId, 0, u"failure"_s, *source, u"storage"_s));
+    throw;
+  }
+  if (!actionId) return count;
+  if (count == 0 && zeroIsCancel)
+    recorder.record(finished(*actionId, 0, u"cancel"_s, *source, std::nullopt));
+  else
+    recorder.record(finished(*actionId, std::clamp<qint64>(count, 1, 1000), u"success"_s, *source, std::nullopt));
+  return count;
+}
+
 namespace ProductAnalyticsEventDraft {
 namespace {
 AnalyticsEventDraft make(const QString& name, const std::optional<QString>& actionId, QVariantMap props,

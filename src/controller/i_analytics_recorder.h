@@ -3,6 +3,7 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <functional>
 #include <optional>
 
 // One product-analytics event as the state holders describe it: its name, the action id
@@ -30,6 +31,16 @@ public:
   QString newActionId() override { return {}; }
   void record(const AnalyticsEventDraft&) override {}
 };
+
+// Runs an add step that gives its count inside a started/finished pair joined by one action
+// id, when a source is given and analytics runs. The count is clamped to 1..1000; with
+// zeroIsCancel a count of 0 is recorded as "cancel". A failing step is recorded as a
+// storage failure with count 0 and passed on.
+using AddStartedDraft = AnalyticsEventDraft (*)(const QString& actionId, const QString& source);
+using AddFinishedDraft = AnalyticsEventDraft (*)(const QString& actionId, qint64 count, const QString& outcome,
+                                                 const QString& source, const std::optional<QString>& failureCategory);
+qint64 runCountedAdd(IAnalyticsRecorder& recorder, const std::optional<QString>& source, AddStartedDraft started,
+                     AddFinishedDraft finished, bool zeroIsCancel, const std::function<qint64()>& step);
 
 // The drafts of the events the holders record; property values are the members' names.
 namespace ProductAnalyticsEventDraft {

@@ -325,26 +325,8 @@ void InventoryController::storeResortedIfNeeded(InventoryShowInfo& section) {
 }
 
 void InventoryController::runInventoryAdd(const std::optional<QString>& source, const std::function<qint64()>& step) {
-  std::optional<QString> actionId;
-  if (source && m_ctx.analytics.isStarted()) {
-    actionId = m_ctx.analytics.newActionId();
-    m_ctx.analytics.record(ProductAnalyticsEventDraft::inventoryItemAddStarted(*actionId, *source));
-  }
-  qint64 count = 0;
-  try {
-    count = step();
-  } catch (...) {
-    if (actionId)
-      m_ctx.analytics.record(ProductAnalyticsEventDraft::inventoryItemAddFinished(*actionId, 0, u"failure"_s,
-                                                                                  *source, u"storage"_s));
-    throw;
-  }
-  if (!actionId) return;
-  if (count > 0)
-    m_ctx.analytics.record(ProductAnalyticsEventDraft::inventoryItemAddFinished(
-        *actionId, std::clamp<qint64>(count, 1, 1000), u"success"_s, *source));
-  else
-    m_ctx.analytics.record(ProductAnalyticsEventDraft::inventoryItemAddFinished(*actionId, 0, u"cancel"_s, *source));
+  runCountedAdd(m_ctx.analytics, source, &ProductAnalyticsEventDraft::inventoryItemAddStarted,
+                &ProductAnalyticsEventDraft::inventoryItemAddFinished, true, step);
 }
 
 void InventoryController::insertNew(const InventoryItem& item, bool isSync) {

@@ -335,7 +335,8 @@ void TestShoppingPantryHolders::remindDays() {
   f.h->inventory.load();
   int n = 0;
   for (qint64 d : remindDays) {
-    auto i = item(QString::number(n), QString::number(++n * 100));
+    ++n;
+    auto i = item(QString::number(n), QString::number(n * 100));
     i->expDay = 7;
     i->remindDay = d;
     f.h->inventory.addInventory(i);
