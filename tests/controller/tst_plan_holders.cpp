@@ -39,6 +39,7 @@ private Q_SLOTS:
   void moveAndDelay();
   void dayViews();
   void keysCompareAsDecimals();
+  void picturesRefreshEveryHeldCopy();
   void mealTimes();
   void damagedMealTimesAreNeverOverwritten();
   void conditionEvaluation_data();
@@ -180,6 +181,24 @@ void TestPlanHolders::keysCompareAsDecimals() {
   QCOMPARE(list.first().type, PlanInfo::kTypeHead);
   QCOMPARE(list.first().recipeList->first().recipeName, u"renumbered"_s);
   QCOMPARE(list.last().type, PlanInfo::kTypeNote);
+}
+
+void TestPlanHolders::picturesRefreshEveryHeldCopy() {
+  HolderFixture f;
+  f.h->loadAll();
+  const qint64 day = today();
+  f.h->plans.addPlanRecipe(day, u"午餐"_s, u"A"_s);
+  f.h->plans.addPlanRecipe(day, u"午餐"_s, u"B"_s);
+  PlanInfo stored = f.h->plans.getPlanList(day).first().recipeList->first();
+  stored.image = QStringList{u"https://img/1.jpg"_s};
+  stored.usn = 123;
+  stored.recipeName = u"changed elsewhere"_s;
+  f.h->plans.refreshImagesFromDatabase(stored);
+  const auto& recipes = *f.h->plans.getPlanList(day).first().recipeList;
+  QCOMPARE(recipes[0].image, QStringList{u"https://img/1.jpg"_s});
+  QCOMPARE(recipes[0].usn, 123);
+  QCOMPARE(recipes[0].recipeName, u"A"_s);
+  QVERIFY(!recipes[1].image);
 }
 
 void TestPlanHolders::mealTimes() {

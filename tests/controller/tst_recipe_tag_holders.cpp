@@ -45,6 +45,7 @@ private Q_SLOTS:
   void insertAndCopy();
   void linkAndUnlink();
   void deleteTopTagWithChildren();
+  void deleteTopTagAlone();
   void tagNameChecks_data();
   void tagNameChecks();
   void newTagKeys();
@@ -316,6 +317,27 @@ void TestRecipeTagHolders::deleteTopTagWithChildren() {
   QCOMPARE(f.h->recipes.tagRecipeMap().first().tag.uid, other.uid);
   QCOMPARE(f.ids(f.h->recipes.noTagRecipeList()), QStringList{onlyChild.uid});
   QCOMPARE(f.db->tagDao().queryAllTag()->size(), 1);
+}
+
+void TestRecipeTagHolders::deleteTopTagAlone() {
+  HolderFixture f;
+  const TagInfo top = f.addTag(u"top"_s, u"100"_s);
+  const TagInfo child = f.addTag(u"child"_s, u"100"_s, top.uid);
+  const RecipeInfo a = f.addRecipe(u"a"_s);
+  f.link(a.uid, child.uid);
+  f.h->tags.load();
+  f.h->recipes.load();
+  QSignalSpy removed(&f.h->tags, &TagController::tagRemoved);
+  f.h->tags.delTag(f.h->tags.tagList().first());
+  // Storage drops the child and its link; memory drops the tree entries, but only the top
+  // tag's map entry.
+  QVERIFY(!f.db->tagDao().queryAllTag());
+  QVERIFY(f.db->recipeTagLinkTableDao().queryAllBean().isEmpty());
+  QVERIFY(f.h->tags.tagList().isEmpty());
+  QCOMPARE(f.h->recipes.tagRecipeMap().size(), 1);
+  QCOMPARE(f.h->recipes.tagRecipeMap().first().tag.uid, child.uid);
+  QCOMPARE(removed.count(), 1);
+  QCOMPARE(f.db->delDao().getDelList(DelType::tag).size(), 2);
 }
 
 void TestRecipeTagHolders::tagNameChecks_data() {

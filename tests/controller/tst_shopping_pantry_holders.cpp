@@ -77,6 +77,7 @@ private Q_SLOTS:
   void damagedShoppingListIsKept();
   void pantrySectionsAndQueries();
   void fixedViewsAndSearch();
+  void selectionAndExpansion();
   void remindDays_data();
   void remindDays();
   void itemEdits();
@@ -318,6 +319,34 @@ void TestShoppingPantryHolders::fixedViewsAndSearch() {
   const auto inUsedUp = InventoryController::filterShowInfo(u"milk"_s, f.h->inventory.useUpShowInfo());
   QCOMPARE(itemNames(inUsedUp->dataList), QStringList{u"milk powder"_s});
   QCOMPARE(InventoryController::filterShowList(QString(), f.h->inventory.showList()).size(), 1);
+}
+
+void TestShoppingPantryHolders::selectionAndExpansion() {
+  HolderFixture f;
+  f.db->otherDao().updateInventoryGroup(uR"([{"name":"veg"}])"_s);
+  f.h->inventory.load();
+  auto used = item(u"used"_s, u"1"_s);
+  used->weight = 0;
+  auto fresh = item(u"fresh"_s, u"2"_s);
+  f.h->inventory.addInventory(used);
+  f.h->inventory.addInventory(fresh);
+  auto& noGroup = f.h->inventory.showList().first();
+  // Used-up items are hidden outside the used-up view and take no part in its selection.
+  QCOMPARE(noGroup.dataListNoUseUpCount(), 1);
+  f.h->inventory.allSelectOnClick(noGroup);
+  QVERIFY(fresh->isSelect);
+  QVERIFY(!used->isSelect);
+  QVERIFY(noGroup.isAllSelect());
+  QVERIFY(!f.h->inventory.useUpShowInfo().isExitSelect());
+  f.h->inventory.serAllSelect(false);
+  QVERIFY(!noGroup.isExitSelect());
+  // Expansion: the fixed views keep a setting, a group section its group (in memory).
+  f.h->inventory.setAllIsOpen(true);
+  QVERIFY(f.settings.useUpOpen && f.settings.expiredOpen && f.settings.expiringOpen);
+  QVERIFY(*f.h->inventory.groupList().first()->isOpen);
+  QVERIFY(f.h->inventory.isOpen(noGroup));
+  QCOMPARE(f.h->inventory.sectionModel()->count(), 2);
+  QCOMPARE(f.h->inventory.sectionModel()->row(0).value(u"items"_s).toList().size(), 2);
 }
 
 void TestShoppingPantryHolders::remindDays_data() {
