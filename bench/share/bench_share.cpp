@@ -17,6 +17,8 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
+#include "ratio_reporter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <zip.h>
@@ -173,14 +175,6 @@ BENCHMARK(BM_PlainZipWriteRead)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_DrawRecipeImage)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_EncodeBlankPage)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-  std::map<std::string, double> times;
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const auto& run : runs) times[run.benchmark_name()] = run.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
 
 }  // namespace
 
