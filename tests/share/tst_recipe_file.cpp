@@ -106,6 +106,7 @@ private Q_SLOTS:
   void twoOpensKeepBothPictures();
   void openingShowsWhatTheFileHolds_data();
   void openingShowsWhatTheFileHolds();
+  void handedOverPathsAreChecked();
 };
 
 void TestRecipeFile::writesTheDocumentAndPictures() {
@@ -388,6 +389,21 @@ void TestRecipeFile::openingShowsWhatTheFileHolds() {
   if (!snack.isEmpty()) QCOMPARE(fx.ui->snacks.first().text, snack);
   // Every open cleaned up its own folder once its page closed.
   QCOMPARE(treeOf(AppFileManager::instance().cbTemporaryPath()), QStringList());
+}
+
+void TestRecipeFile::handedOverPathsAreChecked() {
+  ShareFixture fx;
+  const QString good = writeArchive(fx.env.root() + u"/good.cb1"_s, {{u"data.json"_s, oneRecipeDocument(), {}}});
+  const QString link = fx.env.root() + u"/link.cb1"_s;
+  QVERIFY(QFile::link(good, link));
+  QDir().mkpath(fx.env.root() + u"/folder.cb1"_s);
+  QVERIFY(!runTask(CBFileHelp::openHandedOverFile(link)));
+  QVERIFY(!runTask(CBFileHelp::openHandedOverFile(fx.env.root() + u"/folder.cb1"_s)));
+  QVERIFY(!runTask(CBFileHelp::openHandedOverFile(fx.env.root() + u"/missing.cb1"_s)));
+  QVERIFY(!runTask(CBFileHelp::openHandedOverFile(QString())));
+  QVERIFY(fx.pages->singles.isEmpty());
+  QVERIFY(runTask(CBFileHelp::openHandedOverFile(good)));
+  QCOMPARE(fx.pages->singles.size(), 1);
 }
 
 QTEST_MAIN(TestRecipeFile)

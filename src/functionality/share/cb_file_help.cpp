@@ -194,3 +194,15 @@ QCoro::Task<int> CBFileHelp::saveCookFileRecipe(RecipeInfo& recipe, QString pict
   co_await std::move(insert);
   co_return skipped;
 }
+
+QCoro::Task<bool> CBFileHelp::openHandedOverFile(QString path) {
+  // The sender lies outside the program, so the path is checked before anything is read.
+  const QFileInfo info(path);
+  if (path.isEmpty() || !path.endsWith(kSuffix) || info.isSymLink() || !info.isFile()) {
+    ILogger::ifRegistered([&](ILogger& log) { log.warning(u"cb_open_refused"_s); });
+    co_return false;
+  }
+  auto open = userCookFileAddRecipe(info.absoluteFilePath());
+  co_await std::move(open);
+  co_return true;
+}

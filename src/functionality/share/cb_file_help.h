@@ -54,6 +54,9 @@ public:
   // Reads the file (asking for one when none is given) and opens what it holds; its folder is
   // deleted 1 s after the opened page closes. Reports to the user by snack bar.
   static QCoro::Task<void> userCookFileAddRecipe(std::optional<QString> file = std::nullopt);
+  // A path handed over from outside (the command line, a second start, the file-open
+  // plug-in): only an existing regular file named "*.cb1" is opened; gives whether it was.
+  static QCoro::Task<bool> openHandedOverFile(QString path);
   // Saves one recipe of an opened file into the user's collection, as the save button of its
   // page does: its pictures are imported from the open's picture folder, then the recipe is
   // stored through the recipe state holder. Gives the number of pictures that were skipped.
