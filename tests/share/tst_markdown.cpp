@@ -52,7 +52,7 @@ const QString kFullText =
 }  // namespace
 
 class TestMarkdown : public QObject {
-  Q_OBJECT
+Q_OBJECT
 
 private Q_SLOTS:
   void initTestCase() {

@@ -89,7 +89,7 @@ RecipeInfo fullRecipe(const QString& coverRef, const QString& stepRef) {
 }  // namespace
 
 class TestRecipeFile : public QObject {
-  Q_OBJECT
+Q_OBJECT
 
 private Q_SLOTS:
   void writesTheDocumentAndPictures();

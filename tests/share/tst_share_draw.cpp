@@ -52,7 +52,7 @@ bool hasColour(const QImage& image, QRect area, QColor colour) {
 }  // namespace
 
 class TestShareDraw : public QObject {
-  Q_OBJECT
+Q_OBJECT
 
 private Q_SLOTS:
   void cjkTextUsesTheNotoFont();

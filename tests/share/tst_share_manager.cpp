@@ -18,7 +18,7 @@ RecipeInfo namedRecipe(const QString& name) {
 }  // namespace
 
 class TestShareManager : public QObject {
-  Q_OBJECT
+Q_OBJECT
 
 private Q_SLOTS:
   void savesACopyWhereTheUserPicks_data();

@@ -24,7 +24,8 @@ void writeRecipeMdText(QString& out, QStringView marker, const std::optional<QSt
 
 QString foodLine(const FoodInfo& food) {
   if (food.isGroup && !isEmpty(food.name)) return u"##### "_s + *food.name;
-  const QString text = (food.name.value_or(QString()) + u"  "_s + food.proportion.value_or(QString())).trimmed();
+  const QString joined = food.name.value_or(QString()) + u"  "_s + food.proportion.value_or(QString());
+  const QString text = joined.trimmed();
   if (text.isEmpty()) return {};
   return u"* "_s + text;
 }

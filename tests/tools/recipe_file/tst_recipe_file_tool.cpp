@@ -35,7 +35,7 @@ ToolRun runTool(const QStringList& args) {
 }  // namespace
 
 class TestRecipeFileTool : public QObject {
-  Q_OBJECT
+Q_OBJECT
 
 private Q_SLOTS:
   void init();
