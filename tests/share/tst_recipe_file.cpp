@@ -345,9 +345,14 @@ void TestRecipeFile::twoOpensKeepBothPictures() {
   QCOMPARE(QImage(second.pictureFolder() + u"/a.png"_s).pixelColor(0, 0), QColor(Qt::blue));
   CBFileHelp::removeOpenFolder(second.folder);
   QVERIFY(QFileInfo(first.pictureFolder() + u"/a.png"_s).isFile());
+  QVERIFY(!QFileInfo::exists(second.folder));
   // Only folders of the recipe-file temporary folder are ever removed this way.
   CBFileHelp::removeOpenFolder(fx.env.root());
   QVERIFY(QFileInfo::exists(fx.env.root()));
+  // At start-up whatever a crashed run left is removed, the folder itself stays.
+  CBFileHelp::removeAllOpenFolders();
+  QVERIFY(!QFileInfo::exists(first.folder));
+  QVERIFY(QFileInfo(AppFileManager::instance().cbTemporaryPath()).isDir());
 }
 
 void TestRecipeFile::openingShowsWhatTheFileHolds_data() {

@@ -102,6 +102,11 @@ void CBFileHelp::removeOpenFolder(const QString& folder) {
   FileUtil::deleteDirectory(clean);
 }
 
+void CBFileHelp::removeAllOpenFolders() {
+  const QString root = openFolderRoot();
+  for (const auto& folder : FileUtil::getFilesInDirectory(root).directories) removeOpenFolder(folder);
+}
+
 CookFileContent CBFileHelp::readCookFile(const QString& path) {
   const QFileInfo info(path);
   if (path.isEmpty() || !info.isFile()) throw CookFileReadError("recipe file does not exist", infoTr(u"文件不存在"_s));

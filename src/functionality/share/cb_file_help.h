@@ -61,6 +61,9 @@ public:
   // page does: its pictures are imported from the open's picture folder, then the recipe is
   // stored through the recipe state holder. Gives the number of pictures that were skipped.
   static QCoro::Task<int> saveCookFileRecipe(RecipeInfo& recipe, QString pictureFolder);
+  // Deletes every open's unpack folder, left over when the program ended with a page open;
+  // only at start-up, before anything is opened.
+  static void removeAllOpenFolders();
   // Deletes one open's unpack folder (only if it lies in the recipe-file temporary folder).
   static void removeOpenFolder(const QString& folder);
 

@@ -22,7 +22,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr double kMargin = 56;
-const QString kIconAsset = u":/savorlark/share/share_icon.png"_s;
+const QString kIconAsset = u":/savorlark/assets/share_icon.png"_s;
 
 struct TextStyle {
   int size;
