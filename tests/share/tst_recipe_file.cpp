@@ -260,6 +260,8 @@ void TestRecipeFile::hostileArchives_data() {
   QTest::newRow("regular picture") << QList<Entry>{data, {u"img/a.png"_s, png, mode_t(S_IFREG | 0644)}}
                                    << QStringList() << QString();
   QTest::newRow("missing data file") << QList<Entry>{{u"img/a.png"_s, png, {}}} << QStringList() << u"data.json文件为空"_s;
+  QTest::newRow("data file is a folder") << QList<Entry>{{u"data.json/x"_s, doc, {}}} << QStringList()
+                                        << u"data.json文件为空"_s;
   QTest::newRow("empty data file") << QList<Entry>{{u"data.json"_s, "", {}}} << QStringList() << u"data.json文件为空"_s;
 }
 

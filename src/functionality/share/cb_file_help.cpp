@@ -128,7 +128,9 @@ CookFileContent CBFileHelp::readCookFile(const QString& path) {
     throw CookFileReadError(e.what(), infoTr(u"文件过大"_s));
   }
 
-  const auto text = FileUtil::getFileText(content.folder + u'/' + kDataFile.toString());
+  // An archive may hold "data.json" as a folder; only a regular file is a document.
+  const QString dataPath = content.folder + u'/' + kDataFile.toString();
+  const auto text = QFileInfo(dataPath).isFile() ? FileUtil::getFileText(dataPath) : std::nullopt;
   if (!text || text->isEmpty()) {
     removeOpenFolder(content.folder);
     throw CookFileReadError("data.json is missing or empty", infoTr(u"data.json文件为空"_s));
