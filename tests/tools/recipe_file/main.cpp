@@ -1,4 +1,5 @@
-// recipe_file: recipe files and Markdown archives of a data folder (one that sync_client made).
+// recipe_file: recipe files and Markdown archives of a data folder (one that sync_client made:
+// DIR/Documents/Savorlark/<user id>/db.sqlite with the user's pictures beside it).
 //   recipe_file --data DIR export UID OUT.cb1
 //   recipe_file --data DIR import FILE.cb1          prints the uid of each recipe added
 //   recipe_file markdown --data DIR OUT.zip UID...

@@ -11,6 +11,7 @@ using namespace Qt::StringLiterals;
 
 QString documentsRootFor(const QString& dataDir) {
   const QFileInfo dir(QFileInfo(dataDir).absoluteFilePath());
+  if (QFileInfo(dir.filePath() + u"/Documents"_s).isDir()) return dir.filePath() + u"/Documents"_s;
   if (!QFileInfo(dir.filePath() + u"/Savorlark"_s).isDir() && dir.fileName() == u"Savorlark"_s) {
     return dir.absolutePath();
   }

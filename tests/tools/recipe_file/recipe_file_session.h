@@ -15,8 +15,9 @@ public:
   using std::runtime_error::runtime_error;
 };
 
-// The platform documents folder for a data folder: the folder itself (users then live in
-// its "Savorlark" subfolder), or the parent of a data folder that is that subfolder.
+// The platform documents folder for a data folder: its "Documents" subfolder when there is
+// one (the layout sync_client writes: DIR/Documents/Savorlark/<user id>/db.sqlite), else the
+// folder itself, or the parent of a data folder that is the "Savorlark" folder.
 QString documentsRootFor(const QString& dataDir);
 // The user folder of a data folder: a folder of AppFileManager's documents path that holds
 // a database. Exactly one must exist. This is the one place that knows the data folder's

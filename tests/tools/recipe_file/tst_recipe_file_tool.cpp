@@ -56,7 +56,8 @@ private:
 void TestRecipeFileTool::init() {
   m_env = std::make_unique<TestEnv>();
   m_data = m_env->root() + u"/data"_s;
-  m_userFolder = m_data + u"/Savorlark/"_s + QString::number(kUserId) + u'/';
+  // The layout sync_client writes.
+  m_userFolder = m_data + u"/Documents/Savorlark/"_s + QString::number(kUserId) + u'/';
   QDir().mkpath(m_userFolder + u"image"_s);
   QImage picture(30, 20, QImage::Format_RGB32);
   picture.fill(Qt::red);
@@ -159,8 +160,8 @@ void TestRecipeFileTool::refusedFiles() {
 }
 
 void TestRecipeFileTool::dataFolderWithoutOneUser() {
-  QDir().mkpath(m_data + u"/Savorlark/6"_s);
-  QFile::copy(m_userFolder + u"db.sqlite"_s, m_data + u"/Savorlark/6/db.sqlite"_s);
+  QDir().mkpath(m_data + u"/Documents/Savorlark/6"_s);
+  QFile::copy(m_userFolder + u"db.sqlite"_s, m_data + u"/Documents/Savorlark/6/db.sqlite"_s);
   const ToolRun run = runTool({u"--data"_s, m_data, u"export"_s, u"r1"_s, m_env->root() + u"/x.cb1"_s});
   QCOMPARE(run.exitCode, 1);
   QVERIFY2(run.err.contains(u"exactly one user folder"_s), qPrintable(run.err));
