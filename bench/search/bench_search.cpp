@@ -3,7 +3,7 @@
 // Counters: median_ms (the search), min_ms (its fastest run), floor_ms (the scan), ratio
 // (median_ms / floor_ms), hits.
 
-#include "data/db/search/recipe_search.h"
+#include "data/db/recipe_search.h"
 #include "search_corpus.h"
 
 #include <QTemporaryDir>

@@ -2,7 +2,7 @@
 
 #include "data/db/dao_util.h"
 #include "data/db/other_dao.h"
-#include "data/db/search/match_degree.h"
+#include "data/db/match_degree.h"
 #include "data/info/meal_time_info.h"
 
 #include <algorithm>

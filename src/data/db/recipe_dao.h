@@ -2,7 +2,7 @@
 
 #include "base/util/two.h"
 #include "data/db/base_dao.h"
-#include "data/db/search/recipe_search.h"
+#include "data/db/recipe_search.h"
 #include "data/info/plan_condition_info.h"
 #include "data/info/recipe_info.h"
 #include "data/info/show_recipe_info.h"

@@ -1,8 +1,8 @@
-#include "data/nosql/no_sql_table_manager.h"
+#include "data/settings/no_sql_table_manager.h"
 
 #include "base/file/app_file_manager.h"
 #include "base/service/i_logger.h"
-#include "data/nosql/process_singleton.h"
+#include "data/settings/process_singleton.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,4 +1,4 @@
-#include "data/sp/settings_enums.h"
+#include "data/settings/settings_enums.h"
 
 using namespace Qt::StringLiterals;
 

@@ -2,7 +2,7 @@
 
 #include "base/service/i_kv_data.h"
 #include "data/info/inventory_info.h"
-#include "data/sp/settings_enums.h"
+#include "data/settings/settings_enums.h"
 
 #include <QCoroTask>
 #include <QDateTime>

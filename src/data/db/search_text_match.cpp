@@ -1,4 +1,4 @@
-#include "data/db/search/search_text_match.h"
+#include "data/db/search_text_match.h"
 
 #include <algorithm>
 #include <cstring>

@@ -3,8 +3,8 @@
 #include "base/json/json_util.h"
 #include "data/info/home_card_info.h"
 #include "data/info/update_info.h"
-#include "data/sp/preference_file.h"
-#include "data/sp/settings_enums.h"
+#include "data/settings/preference_file.h"
+#include "data/settings/settings_enums.h"
 
 #include <QCoroTask>
 #include <QList>

@@ -1,10 +1,10 @@
-#include "data/db/search/recipe_search.h"
+#include "data/db/recipe_search.h"
 
 #include "base/json/json_util.h"
 #include "data/db/daos.h"
 #include "data/db/db_error.h"
-#include "data/db/search/hit_list_json.h"
-#include "data/db/search/search_text_match.h"
+#include "data/info/plain_list_json.h"
+#include "data/db/search_text_match.h"
 #include "data/db/table_access.h"
 #include "data/info/info_tr.h"
 

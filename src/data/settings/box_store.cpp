@@ -1,6 +1,6 @@
-#include "data/nosql/box_store.h"
+#include "data/settings/box_store.h"
 
-#include "data/nosql/process_singleton.h"
+#include "data/settings/process_singleton.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "data/nosql/box_kv_data_impl.h"
+#include "data/settings/box_kv_data_impl.h"
 
 #include "base/file/app_file_manager.h"
 #include "base/service/i_logger.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "data/nosql/box_store.h"
-#include "data/nosql/no_sql_objects.h"
+#include "data/settings/box_store.h"
+#include "data/settings/no_sql_objects.h"
 
 #include <QCoroTask>
 #include <QList>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/nosql/box_codec.h"
+#include "data/settings/box_codec.h"
 
 #include <QCoroTask>
 #include <QHash>

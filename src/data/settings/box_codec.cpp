@@ -1,4 +1,4 @@
-#include "data/nosql/box_codec.h"
+#include "data/settings/box_codec.h"
 
 #include <QtEndian>
 

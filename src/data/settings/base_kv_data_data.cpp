@@ -1,7 +1,7 @@
-#include "data/nosql/base_kv_data_data.h"
+#include "data/settings/base_kv_data_data.h"
 
 #include "base/protection/data_protection.h"
-#include "data/nosql/process_singleton.h"
+#include "data/settings/process_singleton.h"
 
 using namespace Qt::StringLiterals;
 

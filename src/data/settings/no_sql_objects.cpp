@@ -1,6 +1,6 @@
-#include "data/nosql/no_sql_objects.h"
+#include "data/settings/no_sql_objects.h"
 
-#include "data/nosql/box_store.h"
+#include "data/settings/box_store.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,9 +1,9 @@
-#include "data/sp/kv_data.h"
+#include "data/settings/kv_data.h"
 
 #include "base/protection/data_protection.h"
-#include "data/nosql/process_singleton.h"
+#include "data/settings/process_singleton.h"
 #include "base/time/clock.h"
-#include "data/nosql/base_kv_data_data.h"
+#include "data/settings/base_kv_data_data.h"
 
 using namespace Qt::StringLiterals;
 

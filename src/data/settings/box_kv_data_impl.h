@@ -1,7 +1,7 @@
 #pragma once
 
 #include "base/service/i_kv_data.h"
-#include "data/nosql/box_store.h"
+#include "data/settings/box_store.h"
 
 #include <QMap>
 

@@ -1,4 +1,4 @@
-#include "data/db/search/hit_list_json.h"
+#include "data/info/plain_list_json.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,7 +1,7 @@
-#include "data/nosql/no_sql_data.h"
+#include "data/settings/no_sql_data.h"
 
-#include "data/nosql/process_singleton.h"
-#include "data/sp/kv_data.h"
+#include "data/settings/process_singleton.h"
+#include "data/settings/kv_data.h"
 
 using namespace Qt::StringLiterals;
 

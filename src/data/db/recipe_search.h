@@ -1,7 +1,7 @@
 #pragma once
 
 #include "data/db/dao_util.h"
-#include "data/db/search/match_degree.h"
+#include "data/db/match_degree.h"
 #include "data/info/recipe_info.h"
 #include "data/info/search_condition_tag_info.h"
 

@@ -1,4 +1,4 @@
-#include "data/db/search/match_degree.h"
+#include "data/db/match_degree.h"
 
 MatchDegreeWeights matchDegreeWeights(MatchDegreeType kind) {
   switch (kind) {

@@ -1,4 +1,4 @@
-#include "data/sp/preference_file.h"
+#include "data/settings/preference_file.h"
 
 #include "base/file/app_file_manager.h"
 #include "base/json/json_util.h"
