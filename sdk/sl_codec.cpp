@@ -51,7 +51,7 @@ public:
       size(v.toString().size());
       raw(v.toString().data(), v.toString().size());
       break;
-    case Value::Type::Bytes:
+    case Value::Type::ByteList:
       byte(kBytes);
       size(v.bytes().size());
       raw(v.bytes().data(), v.bytes().size());

@@ -16,7 +16,7 @@ namespace sl {
 // when the responder goes away, so the caller is never left waiting.
 class MethodResponder {
 public:
-  MethodResponder(SlReplyFn reply, void* ctx) : m_reply(reply), m_ctx(ctx) {}
+  MethodResponder(SlReplyFn replyFn, void* ctx) : m_reply(replyFn), m_ctx(ctx) {}
   MethodResponder(const MethodResponder&) = delete;
   MethodResponder& operator=(const MethodResponder&) = delete;
   MethodResponder(MethodResponder&& other) noexcept;

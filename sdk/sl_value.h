@@ -17,7 +17,7 @@ using Bytes = std::vector<uint8_t>;
 
 class Value {
 public:
-  enum class Type { Null, Bool, Int32, Int64, Float64, String, Bytes, List, Map };
+  enum class Type { Null, Bool, Int32, Int64, Float64, String, ByteList, List, Map };
 
   Value() = default;
   Value(std::nullptr_t) {}
@@ -37,7 +37,7 @@ public:
   [[nodiscard]] bool isInt() const { return type() == Type::Int32 || type() == Type::Int64; }
   [[nodiscard]] bool isDouble() const { return type() == Type::Float64; }
   [[nodiscard]] bool isString() const { return type() == Type::String; }
-  [[nodiscard]] bool isBytes() const { return type() == Type::Bytes; }
+  [[nodiscard]] bool isBytes() const { return type() == Type::ByteList; }
   [[nodiscard]] bool isList() const { return type() == Type::List; }
   [[nodiscard]] bool isMap() const { return type() == Type::Map; }
 

@@ -23,17 +23,6 @@ struct Stats {
   int recipes = 0, notes = 0, tags = 0, links = 0, plans = 0, conditions = 0, pantryItems = 0, deletedRecipes = 0;
 };
 
-// A usn source for tools and benchmarks: every write takes the same usn.
-class FixedUsnSource : public IUsnSource {
-public:
-  explicit FixedUsnSource(qint64 usn) : m_usn(usn) {}
-  qint64 nextUsn() override { return m_usn; }
-  void setUsn(qint64 usn) { m_usn = usn; }
-
-private:
-  qint64 m_usn;
-};
-
 // One generated recipe (not stored): name, description, 3 to 12 ingredient lines under one
 // or two headings, 2 to 8 steps, some covers and step pictures marked "local_".
 RecipeInfo makeRecipe(QRandomGenerator& rng, int number);

@@ -1,12 +1,12 @@
 #include "data/db/recipe_search.h"
 
 #include "base/json/json_util.h"
-#include "data/db/daos.h"
 #include "data/db/db_error.h"
-#include "data/info/plain_list_json.h"
 #include "data/db/search_text_match.h"
 #include "data/db/table_access.h"
+#include "data/info/experience_info.h"
 #include "data/info/info_tr.h"
+#include "data/info/tag_info.h"
 
 #include <QHash>
 #include <QSet>
@@ -20,23 +20,29 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-constexpr const char* kUid = "uid";
-constexpr const char* kRecipeName = "recipe_name";
-constexpr const char* kFoodListJson = "food_list_json";
-constexpr const char* kStepText = "step_text";
-constexpr const char* kRecipeDescription = "recipe_description";
-constexpr const char* kContent = "content";
-constexpr const char* kTagName = "tag_name";
-constexpr const char* kTagId = "tag_id";
+using R = RecipeTableData;
+const char* const kUid = RowMap::columnName(&R::uid);
+const char* const kRecipeName = RowMap::columnName(&R::recipeName);
+const char* const kFoodListJson = RowMap::columnName(&R::foodListJson);
+const char* const kStepText = RowMap::columnName(&R::stepText);
+const char* const kRecipeDescription = RowMap::columnName(&R::recipeDescription);
+const char* const kContent = RowMap::columnName(&ExperienceTableData::content);
+const char* const kTagName = RowMap::columnName(&TagTableData::tagName);
+const char* const kTagId = RowMap::columnName(&RecipeTagLinkTableData::tagId);
 
-// The seven columns of a hit, in the order read below.
-const QString kHitColumns =
-    u"\"uid\", \"cover_uri\", \"recipe_name\", \"recipe_name_pinyin\", \"recipe_description\", "
-    "\"food_list_json\", \"step_text\""_s;
-constexpr int kHitName = 2;
-constexpr int kHitDescription = 4;
-constexpr int kHitFood = 5;
-constexpr int kHitSteps = 6;
+// The columns of a hit: the display fields through the row mapping, then the two list
+// texts, which are decoded from the column bytes in place (most of a search's reading).
+using HitFields = RowMap::Projection<R, &R::uid, &R::coverUri, &R::recipeName, &R::recipeNamePinyin,
+                                     &R::recipeDescription>;
+using HitLists = RowMap::Projection<R, &R::foodListJson, &R::stepText>;
+const QString kHitColumns = HitFields::columnList() + u", "_s + HitLists::columnList();
+constexpr int kHitName = HitFields::indexOf<&R::recipeName>();
+constexpr int kHitDescription = HitFields::indexOf<&R::recipeDescription>();
+constexpr int kHitFood = HitFields::kSize + HitLists::indexOf<&R::foodListJson>();
+constexpr int kHitSteps = HitFields::kSize + HitLists::indexOf<&R::stepText>();
+constexpr int kHitColumnCount = HitFields::kSize + HitLists::kSize;
+
+QString recipeTable() { return TableAccess<R>::name(); }
 
 bool contains(const std::optional<QString>& text, const QString& word) { return text && text->contains(word); }
 
@@ -59,62 +65,27 @@ std::optional<SqlFilter> containsFilter(const QStringList& words, const std::vec
   return filter;
 }
 
-// The translated group labels, looked up when a search runs.
-QString labelAll() { return infoTr(u"全部"_s); }
-}  // namespace
-
-namespace {
-// A list as the records' reader gives it, read without a JSON document when the text has the
-// plain shape (most hits of a search go through here); text() gives the text otherwise.
-template <typename TextOf> QList<FoodInfo> foodListOf(const char* utf8, std::size_t size, TextOf text) {
-  auto list = HitListJson::foodList(utf8, size);
-  return list ? std::move(*list) : FoodInfo::jsonToFoodList(text());
-}
-template <typename TextOf> QList<StepInfo> stepListOf(const char* utf8, std::size_t size, TextOf text) {
-  auto list = HitListJson::stepList(utf8, size);
-  return list ? std::move(*list) : StepInfo::jsonToStepList(text());
-}
-
-// One display hit from the seven hit columns at the start of the current result row.
+// One display hit from the hit columns at the start of the current result row.
 RecipeInfo readHit(SQLite::Statement& st) {
-  const auto text = [&](int i) -> std::optional<QString> {
-    const SQLite::Column c = st.getColumn(i);
-    if (c.isNull()) return std::nullopt;
-    return QString::fromUtf8(static_cast<const char*>(c.getBlob()), c.getBytes());
-  };
+  R row;
+  HitFields::read(st, row);
   RecipeInfo::ShowArgs args;
-  args.recipeDescription = text(kHitDescription);
-  RecipeInfo hit = RecipeInfo::newShowRecipe(text(0).value_or(QString()).trimmed(), text(kHitName).value_or(QString()),
-                                             text(3).value_or(QString()), text(1).value_or(QString()), args);
-  // The lists as newShowRecipe would parse them.
+  args.recipeDescription = row.recipeDescription;
+  RecipeInfo hit = RecipeInfo::newShowRecipe(row.uid.trimmed(), row.recipeName.value_or(QString()),
+                                             row.recipeNamePinyin.value_or(QString()), row.coverUri.value_or(QString()),
+                                             args);
+  // The lists as newShowRecipe would decode them.
   if (const SQLite::Column c = st.getColumn(kHitFood); !c.isNull())
-    hit.foodList = foodListOf(static_cast<const char*>(c.getBlob()), static_cast<std::size_t>(c.getBytes()),
-                              [&] { return text(kHitFood); });
+    hit.foodList = FoodInfo::jsonToFoodList(static_cast<const char*>(c.getBlob()), static_cast<std::size_t>(c.getBytes()));
   if (const SQLite::Column c = st.getColumn(kHitSteps); !c.isNull())
-    hit.stepList = stepListOf(static_cast<const char*>(c.getBlob()), static_cast<std::size_t>(c.getBytes()),
-                              [&] { return text(kHitSteps); });
+    hit.stepList = StepInfo::jsonToStepList(static_cast<const char*>(c.getBlob()), static_cast<std::size_t>(c.getBytes()));
   return hit;
 }
-
-// RecipeInfo::tableData(row), with the two lists read as above: the records' reader builds a
-// JSON document for each, several times slower. tableData gets the row without the two texts
-// and the lists are set afterwards; the step text itself is kept, as tableData keeps it.
-RecipeInfo wholeRecipe(RecipeTableData row) {
-  const std::optional<QString> foodJson = std::exchange(row.foodListJson, std::nullopt);
-  const std::optional<QString> stepJson = std::exchange(row.stepText, std::nullopt);
-  RecipeInfo r = RecipeInfo::tableData(row);
-  r.stepText = stepJson;
-  const QByteArray food = foodJson.value_or(QString()).toUtf8();
-  r.foodList = foodListOf(food.constData(), static_cast<std::size_t>(food.size()), [&] { return foodJson; });
-  const QByteArray steps = stepJson.value_or(QString()).toUtf8();
-  r.stepList = stepListOf(steps.constData(), static_cast<std::size_t>(steps.size()), [&] { return stepJson; });
-  return r;
-}
 }  // namespace
 
-void RecipeSearchGroups::add(const QString& label, QList<RecipeInfo> hits) {
+void RecipeSearchGroups::add(SearchGroupKind kind, QList<RecipeInfo> hits) {
   if (hits.isEmpty()) return;
-  m_groups.append(Group{label, std::move(hits)});
+  m_groups.append(Group{kind, labelOf(kind), std::move(hits)});
 }
 
 QStringList RecipeSearchGroups::labels() const {
@@ -123,10 +94,22 @@ QStringList RecipeSearchGroups::labels() const {
   return out;
 }
 
-const QList<RecipeInfo>* RecipeSearchGroups::value(const QString& label) const {
+const QList<RecipeInfo>* RecipeSearchGroups::value(SearchGroupKind kind) const {
   for (const auto& g : m_groups)
-    if (g.label == label) return &g.hits;
+    if (g.kind == kind) return &g.hits;
   return nullptr;
+}
+
+QString RecipeSearchGroups::labelOf(SearchGroupKind kind) {
+  switch (kind) {
+  case SearchGroupKind::all: return infoTr(u"全部"_s);
+  case SearchGroupKind::title: return infoTr(u"名称"_s);
+  case SearchGroupKind::food: return infoTr(u"食材"_s);
+  case SearchGroupKind::content: return infoTr(u"内容"_s);
+  case SearchGroupKind::exp: return infoTr(u"记录"_s);
+  case SearchGroupKind::tag: return infoTr(u"分类"_s);
+  }
+  return {};
 }
 
 RecipeSearchGroups RecipeSearch::searchRecipe(const QStringList& words, bool isAllLoad) {
@@ -153,7 +136,7 @@ RecipeSearchGroups RecipeSearch::searchRecipe(const QStringList& words, bool isA
     uids.reserve(all.size());
     for (const auto& entry : all) uids.append(entry.uid);
     const auto filter = createEqualListExpression(uids, {kUid});
-    std::vector<RecipeTableData> rows = m_db.recipeDao().table().select(filter->where, filter->binds);
+    std::vector<RecipeTableData> rows = TableAccess<R>(m_db).select(filter->where, filter->binds);
     QHash<QString, std::size_t> rowAt;
     rowAt.reserve(static_cast<qsizetype>(rows.size()));
     for (std::size_t i = 0; i < rows.size(); ++i) rowAt.insert(rows[i].uid, i);
@@ -161,17 +144,17 @@ RecipeSearchGroups RecipeSearch::searchRecipe(const QStringList& words, bool isA
       const auto it = rowAt.constFind(entry.uid);
       if (it == rowAt.constEnd()) continue;
       const qint64 score = entry.searchMatchingDegree;
-      wholeRecipe(std::move(rows[*it])).fill(entry);
+      RecipeInfo::tableData(rows[*it]).fill(entry);
       entry.searchMatchingDegree = score;
     }
   }
 
-  groups.add(labelAll(), std::move(all));
-  groups.add(infoTr(u"名称"_s), title);
-  groups.add(infoTr(u"食材"_s), food);
-  groups.add(infoTr(u"内容"_s), content);
-  groups.add(infoTr(u"记录"_s), exp);
-  groups.add(infoTr(u"分类"_s), tag);
+  groups.add(SearchGroupKind::all, std::move(all));
+  groups.add(SearchGroupKind::title, title);
+  groups.add(SearchGroupKind::food, food);
+  groups.add(SearchGroupKind::content, content);
+  groups.add(SearchGroupKind::exp, exp);
+  groups.add(SearchGroupKind::tag, tag);
   return groups;
 }
 
@@ -179,7 +162,7 @@ QList<RecipeInfo> RecipeSearch::searchRecipeTypeList(const QStringList& words, R
   switch (type) {
   case RecipeSearchType::all: {
     const RecipeSearchGroups groups = searchRecipe(words, isLoad);
-    if (const auto* all = groups.value(labelAll())) return *all;
+    if (const auto* all = groups.value(SearchGroupKind::all)) return *all;
     return {};
   }
   case RecipeSearchType::title: return searchType(MatchDegreeType::title, words);
@@ -218,7 +201,8 @@ QList<RecipeInfo> RecipeSearch::searchType(MatchDegreeType kind, const QStringLi
 QList<RecipeInfo> RecipeSearch::searchByExpression(const std::optional<SqlFilter>& filter) {
   QList<RecipeInfo> hits;
   if (!filter) return hits;
-  const QString sql = u"SELECT "_s + kHitColumns + u" FROM \"recipe\" WHERE "_s + filter->where + u" ORDER BY rowid"_s;
+  const QString sql = u"SELECT "_s + kHitColumns + u" FROM "_s + recipeTable() + u" WHERE "_s + filter->where +
+                      u" ORDER BY rowid"_s;
   try {
     auto st = m_db.prepare(sql);
     TableAccess<RecipeTableData>::bindAll(*st, filter->binds);
@@ -244,7 +228,7 @@ RecipeSearch::RecipeTablePasses RecipeSearch::searchRecipeTablePasses(const QStr
                                         c.isBlob());
   };
   try {
-    auto st = m_db.prepare(u"SELECT "_s + kHitColumns + u" FROM \"recipe\""_s);
+    auto st = m_db.prepare(u"SELECT "_s + kHitColumns + u" FROM "_s + recipeTable());
     while (st->executeStep()) {
       const bool title = found(*st, kHitName);
       const bool food = found(*st, kHitFood);
@@ -271,8 +255,8 @@ RecipeSearch::RecipeTablePasses RecipeSearch::searchRecipeTablePassesInSql(const
   // them into the outer WHERE (which would evaluate them twice).
   const QString flags = title->where + u" AS t, "_s + food->where + u" AS f, "_s + content->where + u" AS c"_s;
   const QString sql = u"SELECT "_s + kHitColumns + u", m.t, m.f, m.c FROM (SELECT rowid AS rid, "_s + flags +
-                      u" FROM \"recipe\" LIMIT -1) AS m JOIN \"recipe\" ON \"recipe\".rowid = m.rid "
-                      "WHERE m.t OR m.f OR m.c"_s;
+                      u" FROM "_s + recipeTable() + u" LIMIT -1) AS m JOIN "_s + recipeTable() + u" ON "_s +
+                      recipeTable() + u".rowid = m.rid WHERE m.t OR m.f OR m.c"_s;
   std::vector<SqlValue> binds;
   for (const auto* f : {&*title, &*food, &*content}) binds.insert(binds.end(), f->binds.begin(), f->binds.end());
   try {
@@ -280,9 +264,9 @@ RecipeSearch::RecipeTablePasses RecipeSearch::searchRecipeTablePassesInSql(const
     TableAccess<RecipeTableData>::bindAll(*st, binds);
     while (st->executeStep()) {
       const RecipeInfo hit = readHit(*st);
-      if (st->getColumn(7).getInt()) passes.title.append(hit);
-      if (st->getColumn(8).getInt()) passes.food.append(hit);
-      if (st->getColumn(9).getInt()) passes.content.append(hit);
+      if (st->getColumn(kHitColumnCount).getInt()) passes.title.append(hit);
+      if (st->getColumn(kHitColumnCount + 1).getInt()) passes.food.append(hit);
+      if (st->getColumn(kHitColumnCount + 2).getInt()) passes.content.append(hit);
     }
   } catch (const SQLite::Exception& e) {
     throw DatabaseError(e.what());
@@ -319,7 +303,7 @@ void RecipeSearch::removeNoMachContent(QList<RecipeInfo>& hits, const QStringLis
 QList<RecipeInfo> RecipeSearch::searchByExperienceTab(const QStringList& words) {
   const auto filter = containsFilter(words, {kContent});
   if (!filter) return {};
-  const std::vector<ExperienceTableData> rows = m_db.experienceDao().table().select(filter->where, filter->binds);
+  const std::vector<ExperienceTableData> rows = TableAccess<ExperienceTableData>(m_db).select(filter->where, filter->binds);
   if (rows.empty()) return {};
 
   QList<ExperienceInfo> notes;
@@ -352,7 +336,7 @@ QList<RecipeInfo> RecipeSearch::searchByTagTab(const QStringList& words) {
   const auto tagFilter = containsFilter(words, {kTagName});
   if (!tagFilter) return {};
   QList<TagInfo> tags;
-  for (const auto& row : m_db.tagDao().table().select(tagFilter->where, tagFilter->binds))
+  for (const auto& row : TableAccess<TagTableData>(m_db).select(tagFilter->where, tagFilter->binds))
     tags.append(TagInfo::tableData(row));
   if (tags.isEmpty()) return {};
 
@@ -360,7 +344,7 @@ QList<RecipeInfo> RecipeSearch::searchByTagTab(const QStringList& words) {
   for (const auto& t : tags) tagIds.append(t.uid);
   const auto linkFilter = createEqualListExpression(tagIds, {kTagId});
   const std::vector<RecipeTagLinkTableData> links =
-      m_db.recipeTagLinkTableDao().table().select(linkFilter->where, linkFilter->binds);
+      TableAccess<RecipeTagLinkTableData>(m_db).select(linkFilter->where, linkFilter->binds);
   if (links.empty()) return {};
 
   QStringList recipeIds;
@@ -372,8 +356,8 @@ QList<RecipeInfo> RecipeSearch::searchByTagTab(const QStringList& words) {
     }
   const auto recipeFilter = createEqualListExpression(recipeIds, {kUid});
   QList<RecipeInfo> hits;
-  for (const auto& row : m_db.recipeDao().table().select(recipeFilter->where, recipeFilter->binds))
-    hits.append(wholeRecipe(row));
+  for (const auto& row : TableAccess<R>(m_db).select(recipeFilter->where, recipeFilter->binds))
+    hits.append(RecipeInfo::tableData(row));
   if (hits.isEmpty()) return hits;
 
   // The first recipe and the first tag of each uid, found by hash instead of a scan per link.
@@ -427,49 +411,6 @@ void RecipeSearch::sortByMatchDegree(QList<RecipeInfo>& hits) {
   sorted.reserve(hits.size());
   for (const qsizetype i : order) sorted.append(std::move(hits[i]));
   hits = std::move(sorted);
-}
-
-qint64 RecipeSearch::getMatchDegree(const QStringList& words, const RecipeInfo& hit, MatchDegreeType kind) {
-  if (words.isEmpty()) return 0;
-  switch (kind) {
-  case MatchDegreeType::title: return matchDegreeText(words, hit.recipeName, MatchDegreeType::title);
-  case MatchDegreeType::food: return matchDegreeRecipeFood(words, hit);
-  case MatchDegreeType::content:
-    return matchDegreeText(words, hit.recipeDescription, MatchDegreeType::content) + matchDegreeRecipeStep(words, hit);
-  case MatchDegreeType::exp: return matchDegreeRecipeExp(words, hit);
-  case MatchDegreeType::tag: return matchDegreeRecipeTag(words, hit);
-  case MatchDegreeType::none: break;
-  }
-  return 0;
-}
-
-qint64 RecipeSearch::matchDegreeRecipeFood(const QStringList& words, const RecipeInfo& hit) {
-  if (FoodInfo::isNull(hit.foodList)) return 0;
-  qint64 score = 0;
-  for (const FoodInfo& line : *hit.foodList) score += matchDegreeText(words, line.name, MatchDegreeType::food);
-  return score;
-}
-
-qint64 RecipeSearch::matchDegreeRecipeStep(const QStringList& words, const RecipeInfo& hit) {
-  if (StepInfo::isNull(hit.stepList)) return 0;
-  qint64 score = 0;
-  // Step texts weigh like ingredient lines, far above the description.
-  for (const StepInfo& step : *hit.stepList) score += matchDegreeText(words, step.description, MatchDegreeType::food);
-  return score;
-}
-
-qint64 RecipeSearch::matchDegreeRecipeExp(const QStringList& words, const RecipeInfo& hit) {
-  if (!hit.expList) return 0;
-  qint64 score = 0;
-  for (const auto& note : *hit.expList) score += matchDegreeText(words, note.content, MatchDegreeType::exp);
-  return score;
-}
-
-qint64 RecipeSearch::matchDegreeRecipeTag(const QStringList& words, const RecipeInfo& hit) {
-  if (!hit.tagList) return 0;
-  qint64 score = 0;
-  for (const auto& tag : *hit.tagList) score += matchDegreeText(words, tag.tagName, MatchDegreeType::tag);
-  return score;
 }
 
 QList<RecipeInfo> RecipeSearch::getSortSearchList(const QList<QList<RecipeInfo>>& passes) {

@@ -14,25 +14,33 @@
 
 class MyDatabase;
 
-// The hit lists of a full search under their translated labels, in insertion order; a label
-// is present only with a non-empty list.
+// Where the hits of a group were found: every place merged, or one place.
+enum class SearchGroupKind { all, title, food, content, exp, tag };
+
+// The hit lists of a full search by where they were found, in insertion order; a group is
+// present only with a non-empty list. Its label is the translated display text.
 class RecipeSearchGroups {
 public:
   struct Group {
+    SearchGroupKind kind;
     QString label;
     QList<RecipeInfo> hits;
   };
 
   // Appends the group unless its list is empty.
-  void add(const QString& label, QList<RecipeInfo> hits);
+  void add(SearchGroupKind kind, QList<RecipeInfo> hits);
 
   [[nodiscard]] bool isEmpty() const { return m_groups.isEmpty(); }
   [[nodiscard]] qsizetype size() const { return m_groups.size(); }
+  // The display texts, in group order.
   [[nodiscard]] QStringList labels() const;
-  [[nodiscard]] bool contains(const QString& label) const { return value(label) != nullptr; }
-  // The list under the label, or none.
-  [[nodiscard]] const QList<RecipeInfo>* value(const QString& label) const;
+  [[nodiscard]] bool contains(SearchGroupKind kind) const { return value(kind) != nullptr; }
+  // The list of the group, or none.
+  [[nodiscard]] const QList<RecipeInfo>* value(SearchGroupKind kind) const;
   [[nodiscard]] const QList<Group>& groups() const { return m_groups; }
+
+  // The translated display text of a group ("全部", "名称", …).
+  static QString labelOf(SearchGroupKind kind);
 
 private:
   QList<Group> m_groups;
@@ -40,7 +48,7 @@ private:
 
 // Finds recipes by words in their name, ingredient lines, description and steps, cooking
 // notes and tag names: one coarse SQL pass per place, narrowed and scored in memory, then
-// merged by recipe with the scores summed.
+// merged by recipe with the scores summed. It reads the tables directly, beside the DAOs.
 class RecipeSearch {
 public:
   explicit RecipeSearch(MyDatabase& db) : m_db(db) {}
@@ -54,8 +62,6 @@ public:
   // scored, without the narrowing of the full search).
   QList<RecipeInfo> searchRecipeTypeList(const QStringList& words, RecipeSearchType type, bool isLoad = false);
 
-  // The score of a hit for one pass.
-  static qint64 getMatchDegree(const QStringList& words, const RecipeInfo& hit, MatchDegreeType kind);
   // Merges pass lists by uid: the first hit of a recipe (copied) keeps its content and
   // gathers the scores of the later ones; sorted by score, highest first.
   static QList<RecipeInfo> getSortSearchList(const QList<QList<RecipeInfo>>& passes);
@@ -80,10 +86,6 @@ private:
   static void removeNoMachContent(QList<RecipeInfo>& hits, const QStringList& words);
   static void addMatchDegreeToList(QList<RecipeInfo>& hits, const QStringList& words, MatchDegreeType kind);
   static void sortByMatchDegree(QList<RecipeInfo>& hits);
-  static qint64 matchDegreeRecipeFood(const QStringList& words, const RecipeInfo& hit);
-  static qint64 matchDegreeRecipeStep(const QStringList& words, const RecipeInfo& hit);
-  static qint64 matchDegreeRecipeExp(const QStringList& words, const RecipeInfo& hit);
-  static qint64 matchDegreeRecipeTag(const QStringList& words, const RecipeInfo& hit);
 
   MyDatabase& m_db;
 };

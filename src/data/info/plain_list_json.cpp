@@ -199,13 +199,13 @@ template <typename T, typename Fields> std::optional<QList<T>> read(const char* 
 
 }  // namespace
 
-std::optional<QList<FoodInfo>> HitListJson::foodList(const char* utf8, std::size_t size) {
+std::optional<QList<FoodInfo>> PlainListJson::foodList(const char* utf8, std::size_t size) {
   auto list = read<FoodInfo, FoodFields>(utf8, size);
-  // The default heading that the records' reader inserts is its business alone.
+  // The default heading that FoodInfo inserts is its document reader's business alone.
   if (list && list->size() >= 2 && !list->first().isGroup) return std::nullopt;
   return list;
 }
 
-std::optional<QList<StepInfo>> HitListJson::stepList(const char* utf8, std::size_t size) {
+std::optional<QList<StepInfo>> PlainListJson::stepList(const char* utf8, std::size_t size) {
   return read<StepInfo, StepFields>(utf8, size);
 }

@@ -7,10 +7,12 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 const QByteArray kMagic = QByteArrayLiteral("SLBX");
 constexpr quint8 kFormatVersion = 1;
-const QString kExtension = QStringLiteral(".box");
+const QString kExtension = u".box"_s;
 }  // namespace
 
 Box::Box(QString name, QString folder, std::weak_ptr<BoxStore> store)
