@@ -22,6 +22,8 @@
 
 #include <cstdio>
 
+using namespace Qt::StringLiterals;
+
 Q_IMPORT_QML_PLUGIN(SavorlarkPlugin)
 
 namespace {
@@ -47,7 +49,7 @@ QCoro::Task<void> startProgram(NoAuthInit::Options options) {
     co_await std::move(steps);
     g_selfTest.startupResult = 0;
   } catch (const std::exception& e) {
-    NoAuthInit::reportEvent(QStringLiteral("no_auth_init failed: ") + QString::fromUtf8(e.what()));
+    NoAuthInit::reportEvent(u"no_auth_init failed: "_s + QString::fromUtf8(e.what()));
     g_selfTest.startupResult = 1;
   }
   g_selfTest.finishIfReady();
@@ -70,7 +72,7 @@ int main(int argc, char* argv[]) {
   if (selfTest) g_previousHandler = qInstallMessageHandler(selfTestMessageHandler);
 
   QGuiApplication app(argc, argv);
-  QGuiApplication::setApplicationName(QStringLiteral("Savorlark"));
+  QGuiApplication::setApplicationName(u"Savorlark"_s);
   QGuiApplication::setApplicationVersion(QStringLiteral(SAVORLARK_VERSION));
 
   // Every process-wide service exists before anything, QML included, looks one up.
@@ -90,7 +92,7 @@ int main(int argc, char* argv[]) {
   });
   PluginLoader::load(host, QCoreApplication::applicationDirPath(), PluginLoader::defaultPlugins());
 
-  QQuickStyle::setStyle(QStringLiteral("Material"));
+  QQuickStyle::setStyle(u"Material"_s);
   QQmlApplicationEngine engine;
   QObject::connect(&engine, &QQmlApplicationEngine::warnings, &app, [](const QList<QQmlError>& warnings) {
     for (const auto& w : warnings) {
@@ -98,7 +100,7 @@ int main(int argc, char* argv[]) {
       std::fprintf(stderr, "QML: %s\n", qPrintable(w.toString()));
     }
   });
-  engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Savorlark/app/ui/Main.qml")));
+  engine.load(QUrl(u"qrc:/qt/qml/Savorlark/app/ui/Main.qml"_s));
   if (engine.rootObjects().isEmpty()) {
     std::fprintf(stderr, "savorlark: the main window could not be loaded\n");
     return 1;
