@@ -191,6 +191,18 @@ QCoro::Task<void> UserController::logoutRest(bool isDel, bool isTokeExp) {
   auto host = m_host;
   auto analytics = host->analyticsSignedOut();
   co_await std::move(analytics);
+  // No session token stays on disk after a sign-out, not even protected in the row; a
+  // later sign-in writes the server's new one.
+  if (MyDatabase* db = host->openDatabase(); db && m_user) {
+    try {
+      UserInfo cleared = *m_user;
+      cleared.token.clear();
+      db->userDao().updateBean(cleared.toTabData());
+    } catch (const std::exception& e) {
+      ILogger::ifRegistered(
+          [&](ILogger& log) { log.error(u"sign_out_token_clear_failed"_s, QString::fromUtf8(e.what()), std::nullopt); });
+    }
+  }
   m_user.reset();
   Q_EMIT userChanged();
   KVData::instance().setLoginUserJson(std::nullopt);

@@ -301,6 +301,29 @@ void DevServer::setFault(const QString& endpoint, Fault fault, int times) { m_fa
 
 qint64 DevServer::serverUsn(qint64 accountId) { return d->serverUsn(accountId); }
 
+void DevServer::raiseUsn(qint64 accountId, qint64 by) {
+  SQLite::Statement st(*d->db, "UPDATE accounts SET server_usn = server_usn + ? WHERE id = ?");
+  st.bind(1, static_cast<int64_t>(by));
+  st.bind(2, static_cast<int64_t>(accountId));
+  st.exec();
+}
+
+bool DevServer::hasRow(qint64 accountId, const QString& listKey, const QString& uid) {
+  SQLite::Statement st(*d->db, "SELECT 1 FROM rows WHERE account_id = ? AND kind = ? AND uid = ?");
+  st.bind(1, static_cast<int64_t>(accountId));
+  st.bind(2, s(listKey));
+  st.bind(3, s(uid));
+  return st.executeStep();
+}
+
+qint64 DevServer::rowCount(qint64 accountId, const QString& listKey) {
+  SQLite::Statement st(*d->db, "SELECT COUNT(*) FROM rows WHERE account_id = ? AND kind = ?");
+  st.bind(1, static_cast<int64_t>(accountId));
+  st.bind(2, s(listKey));
+  st.executeStep();
+  return st.getColumn(0).getInt64();
+}
+
 void DevServer::missingHandler(const QHttpServerRequest& request, QTcpSocket* socket) {
   makeResponder(request, socket).write(QHttpServerResponder::StatusCode::NotFound);
 }
@@ -309,6 +332,7 @@ bool DevServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* soc
   const QString path = request.url().path();
   const QByteArray body = request.body();
   if (m_recording) m_recorded.append({path, request.headers(), body});
+  if (onRequest) onRequest(path);
   if (!m_options.recordFile.isEmpty()) {
     OrderedJson line = OrderedJson::object();
     line["path"] = s(path);

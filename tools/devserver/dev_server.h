@@ -7,6 +7,7 @@
 #include <QPair>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 namespace SQLite {
@@ -44,8 +45,13 @@ public:
   void setRecording(bool on) { m_recording = on; }
   [[nodiscard]] const QList<Recorded>& recorded() const { return m_recorded; }
   void clearRecorded() { m_recorded.clear(); }
-  // The account's current server usn (tests).
+  // Test hooks: the account's server usn, raising it as another device would, whether a
+  // row is stored, and a callback run on each request before it is answered.
   qint64 serverUsn(qint64 accountId);
+  void raiseUsn(qint64 accountId, qint64 by);
+  bool hasRow(qint64 accountId, const QString& listKey, const QString& uid);
+  qint64 rowCount(qint64 accountId, const QString& listKey);
+  std::function<void(const QString& path)> onRequest;
 
 protected:
   bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override;
