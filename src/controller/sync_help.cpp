@@ -170,8 +170,9 @@ QCoro::Task<bool> SyncHelp::sync(UserController& c) {
   // After every wait: a pass whose account or database changed meanwhile stops without
   // writing anything.
   auto stillCurrent = [&c, user, db] { return c.user() == user && c.host().openDatabase() == db; };
-  auto fail = [&c](const std::optional<QString>& msg) {
-    c.setSyncState(false, msg.value_or(infoTr(u"同步错误："_s) + infoTr(u"网络请求异常"_s)));
+  // Only a refusal's own message is shown; a success message never stands for a failure.
+  auto fail = [&c](qint64 code, const std::optional<QString>& msg) {
+    c.setSyncState(false, code != 0 && msg ? *msg : infoTr(u"同步错误："_s) + infoTr(u"网络请求异常"_s));
   };
 
   c.setSyncState(true);
@@ -192,7 +193,7 @@ QCoro::Task<bool> SyncHelp::sync(UserController& c) {
   const Result<CheckSyncResult> check = co_await std::move(checkTask);
   if (!stillCurrent()) co_return false;
   if (check.code != 0 || !check.data || !check.data->time || !check.data->serverMaxUsn) {
-    fail(check.msg);
+    fail(check.code, check.msg);
     co_return false;
   }
   const qint64 time = *check.data->time;
@@ -219,7 +220,7 @@ QCoro::Task<bool> SyncHelp::sync(UserController& c) {
   const Result<SyncReceiveDbInfo> answer = co_await std::move(dataTask);
   if (!stillCurrent()) co_return false;
   if (answer.code != 0 || !answer.data || !answer.data->serverMaxUsn) {
-    fail(answer.msg);
+    fail(answer.code, answer.msg);
     co_return false;
   }
   const qint64 s2 = *answer.data->serverMaxUsn;

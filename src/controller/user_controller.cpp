@@ -11,6 +11,8 @@
 #include "data/nosql/base_kv_data_data.h"
 #include "data/sp/kv_data.h"
 
+#include <QTimer>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -305,8 +307,11 @@ QCoro::Task<bool> UserController::sync(bool manual) {
 }
 
 void UserController::startAutoSync() {
-  runDetached([](std::shared_ptr<UserController> self) -> QCoro::Task<void> {
-    auto task = self->sync(false);
-    co_await std::move(task);
-  }(shared_from_this()));
+  // Started on the next turn: the write that asks may still be inside its transaction.
+  QTimer::singleShot(0, this, [self = shared_from_this()] {
+    runDetached([](std::shared_ptr<UserController> controller) -> QCoro::Task<void> {
+      auto task = controller->sync(false);
+      co_await std::move(task);
+    }(self));
+  });
 }

@@ -38,6 +38,8 @@ QCoro::Task<bool> SyncClientSession::start() {
   auto init = kv->init(registerNoSqlAdapters);
   co_await std::move(init);
   KVData::instance().initWith(PreferenceFile::instance());
+  // Passes run only on the sync command, never started by the writes of seed or mutate.
+  KVData::instance().setIsAutoSync(false);
 
   BaseConfig::Fields fields;
   fields.apiBaseUrl = m_apiBase;
