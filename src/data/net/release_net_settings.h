@@ -22,3 +22,11 @@ struct ReleaseNetSettings {
   // https with a host, or http to 127.0.0.0/8, ::1 or "localhost".
   static bool isAcceptableApiBase(const QString& url);
 };
+
+// How the App wires the network at start-up (the composition root does this):
+//   const auto net = ReleaseNetSettings::load(AppFileManager::instance().configPath());
+//   BaseConfig::Fields f; f.apiBaseUrl = net.apiBaseUrl; f.noStateConfigUrl = net.noStateConfigUrl;
+//   f.signSalt = net.signSalt; …; IConfig::registerInstance(std::make_shared<BaseConfig>(f));
+//   INetApiConfig::registerInstance(std::make_shared<NetApiConfig>(NetApiConfig::Options{
+//       &networkAccessManager, net.apiBaseUrl, BaseKvDataData::instance().debugUrl()}));
+//   INetApiConfig::instance()->init();
