@@ -99,7 +99,9 @@ struct DevServer::Impl {
         "CREATE TABLE IF NOT EXISTS rows (account_id INTEGER NOT NULL, kind TEXT NOT NULL, uid TEXT NOT NULL, "
         "usn INTEGER NOT NULL, json TEXT NOT NULL, PRIMARY KEY (account_id, kind, uid));"
         "CREATE TABLE IF NOT EXISTS dels (account_id INTEGER NOT NULL, kind TEXT NOT NULL, uid TEXT NOT NULL, "
-        "usn INTEGER NOT NULL, PRIMARY KEY (account_id, kind, uid));");
+        "usn INTEGER NOT NULL, PRIMARY KEY (account_id, kind, uid));"
+        "CREATE INDEX IF NOT EXISTS rows_by_usn ON rows (account_id, kind, usn);"
+        "CREATE INDEX IF NOT EXISTS dels_by_usn ON dels (account_id, kind, usn);");
     // Sequential ids start high enough to look like the server's.
     db->exec("INSERT OR IGNORE INTO sqlite_sequence (name, seq) SELECT 'accounts', 10000 WHERE NOT EXISTS "
              "(SELECT 1 FROM sqlite_sequence WHERE name = 'accounts')");
@@ -193,7 +195,9 @@ struct DevServer::Impl {
     return st.executeStep() ? st.getColumn(0).getInt64() : 0;
   }
 
-  OrderedJson sync(qint64 id, const OrderedJson& body) {
+  // The answer's data as JSON text: stored rows are passed through as stored, so a large
+  // answer is never parsed again.
+  std::string sync(qint64 id, const OrderedJson& body) {
     const qint64 last = Json::optInt(body, "lastSyncUsn").value_or(0);
     const qint64 localMax = Json::optInt(body, "localMaxUsn").value_or(0);
     const OrderedJson* data = Json::optObject(body, "data");
@@ -211,28 +215,33 @@ struct DevServer::Impl {
           for (const auto& uid : *dels) incoming[k.list].insert(uid.get<std::string>());
     }
 
-    OrderedJson answer = OrderedJson::object();
+    std::string answer;
+    SQLite::Statement rowsAbove(*db, "SELECT uid, json FROM rows WHERE account_id = ? AND kind = ? AND usn > ? ORDER BY usn, uid");
+    SQLite::Statement delsAbove(*db, "SELECT uid FROM dels WHERE account_id = ? AND kind = ? AND usn > ? ORDER BY uid");
     for (const Kind& k : kKinds) {
       const bool all = allInventory && std::string(k.list) == "inventoryList";
-      SQLite::Statement st(*db, "SELECT uid, json FROM rows WHERE account_id = ? AND kind = ? AND usn > ? ORDER BY usn, uid");
-      st.bind(1, static_cast<int64_t>(id));
-      st.bind(2, k.list);
-      st.bind(3, static_cast<int64_t>(all ? -1 : last));
-      OrderedJson rows = OrderedJson::array();
-      while (st.executeStep()) {
-        if (incoming[k.list].count(st.getColumn(0).getString())) continue;
-        rows.push_back(OrderedJson::parse(st.getColumn(1).getString()));
+      rowsAbove.bind(1, static_cast<int64_t>(id));
+      rowsAbove.bind(2, k.list);
+      rowsAbove.bind(3, static_cast<int64_t>(all ? -1 : last));
+      answer += ",\"" + std::string(k.list) + "\":[";
+      bool first = true;
+      while (rowsAbove.executeStep()) {
+        if (incoming[k.list].count(rowsAbove.getColumn(0).getString())) continue;
+        if (!first) answer += ',';
+        first = false;
+        answer += rowsAbove.getColumn(1).getString();
       }
-      answer[k.list] = rows;
+      rowsAbove.reset();
+      answer += ']';
       if (!k.del) continue;
-      SQLite::Statement ds(*db, "SELECT uid FROM dels WHERE account_id = ? AND kind = ? AND usn > ? ORDER BY uid");
-      ds.bind(1, static_cast<int64_t>(id));
-      ds.bind(2, k.list);
-      ds.bind(3, static_cast<int64_t>(last));
+      delsAbove.bind(1, static_cast<int64_t>(id));
+      delsAbove.bind(2, k.list);
+      delsAbove.bind(3, static_cast<int64_t>(last));
       OrderedJson dels = OrderedJson::array();
-      while (ds.executeStep())
-        if (!incoming[k.list].count(ds.getColumn(0).getString())) dels.push_back(ds.getColumn(0).getString());
-      answer[k.del] = dels;
+      while (delsAbove.executeStep())
+        if (!incoming[k.list].count(delsAbove.getColumn(0).getString())) dels.push_back(delsAbove.getColumn(0).getString());
+      delsAbove.reset();
+      answer += ",\"" + std::string(k.del) + "\":" + dels.dump();
     }
 
     bool any = false;
@@ -240,38 +249,43 @@ struct DevServer::Impl {
     qint64 usn = serverUsn(id);
     if (any) {
       usn = std::max(usn + 1, localMax);
+      SQLite::Statement up(*db, "INSERT OR REPLACE INTO rows (account_id, kind, uid, usn, json) VALUES (?, ?, ?, ?, ?)");
+      SQLite::Statement undelete(*db, "DELETE FROM dels WHERE account_id = ? AND kind = ? AND uid = ?");
+      SQLite::Statement rm(*db, "DELETE FROM rows WHERE account_id = ? AND kind = ? AND uid = ?");
+      SQLite::Statement addDel(*db, "INSERT OR REPLACE INTO dels (account_id, kind, uid, usn) VALUES (?, ?, ?, ?)");
+      auto run = [](SQLite::Statement& st) {
+        st.exec();
+        st.reset();
+      };
       for (const Kind& k : kKinds) {
         if (const OrderedJson* list = Json::optArray(*data, k.list)) {
           for (OrderedJson row : *list) {
             row["usn"] = usn;
-            SQLite::Statement up(*db, "INSERT OR REPLACE INTO rows (account_id, kind, uid, usn, json) VALUES (?, ?, ?, ?, ?)");
+            const std::string uid = s(Json::requireString(row, "uid"));
             up.bind(1, static_cast<int64_t>(id));
             up.bind(2, k.list);
-            up.bind(3, s(Json::requireString(row, "uid")));
+            up.bind(3, uid);
             up.bind(4, static_cast<int64_t>(usn));
             up.bind(5, row.dump());
-            up.exec();
-            SQLite::Statement rm(*db, "DELETE FROM dels WHERE account_id = ? AND kind = ? AND uid = ?");
-            rm.bind(1, static_cast<int64_t>(id));
-            rm.bind(2, k.list);
-            rm.bind(3, s(Json::requireString(row, "uid")));
-            rm.exec();
+            run(up);
+            undelete.bind(1, static_cast<int64_t>(id));
+            undelete.bind(2, k.list);
+            undelete.bind(3, uid);
+            run(undelete);
           }
         }
         if (!k.del) continue;
         if (const OrderedJson* dels = Json::optArray(*data, k.del)) {
           for (const auto& uid : *dels) {
-            SQLite::Statement rm(*db, "DELETE FROM rows WHERE account_id = ? AND kind = ? AND uid = ?");
             rm.bind(1, static_cast<int64_t>(id));
             rm.bind(2, k.list);
             rm.bind(3, uid.get<std::string>());
-            rm.exec();
-            SQLite::Statement add(*db, "INSERT OR REPLACE INTO dels (account_id, kind, uid, usn) VALUES (?, ?, ?, ?)");
-            add.bind(1, static_cast<int64_t>(id));
-            add.bind(2, k.list);
-            add.bind(3, uid.get<std::string>());
-            add.bind(4, static_cast<int64_t>(usn));
-            add.exec();
+            run(rm);
+            addDel.bind(1, static_cast<int64_t>(id));
+            addDel.bind(2, k.list);
+            addDel.bind(3, uid.get<std::string>());
+            addDel.bind(4, static_cast<int64_t>(usn));
+            run(addDel);
           }
         }
       }
@@ -281,10 +295,7 @@ struct DevServer::Impl {
       setUsn.exec();
     }
     tx.commit();
-    OrderedJson out = OrderedJson::object();
-    out["serverMaxUsn"] = usn;
-    for (auto& [key, value] : answer.items()) out[key] = std::move(value);
-    return out;
+    return "{\"serverMaxUsn\":" + std::to_string(usn) + answer + "}";
   }
 };
 
@@ -493,7 +504,9 @@ bool DevServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* soc
       data["serverMaxUsn"] = d->serverUsn(*account);
       ok(data);
     } else if (endpoint == u"/api/data/sync"_s && account) {
-      ok(d->sync(*account, Json::parse(body)));
+      const std::string data = d->sync(*account, Json::parse(body));
+      makeResponder(request, socket).write(QByteArray::fromStdString("{\"code\":0,\"msg\":null,\"data\":" + data + "}"),
+                                           "application/json");
     } else {
       fail(404, u"unknown call"_s);
     }
