@@ -69,7 +69,11 @@ QCoro::Task<Result<OrderedJson>> TokenAndSignApiClient::requestRaw(bool isToken,
   if (response.body.isEmpty()) co_return R{R::kSessionOrEmpty, networkErrorText(3), std::nullopt};
   R read;
   try {
-    read = R::fromJson(Json::parse(response.body), [](const OrderedJson& v) { return v; });
+    OrderedJson doc = Json::parse(response.body);
+    // The envelope is checked without its data; the data is then moved out, not copied
+    // (a sync answer can hold tens of thousands of rows).
+    read = R::fromJson(doc, [](const OrderedJson&) { return OrderedJson(); });
+    if (read.data) read.data = std::move(doc["data"]);
   } catch (const std::exception& e) {
     if (!catching) throw;
     co_return caught(path, e.what());
