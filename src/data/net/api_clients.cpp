@@ -14,22 +14,33 @@ QCoro::Task<Result<UserInfo>> UserApi::loginUser(qint64 kindId, QString account,
   co_return co_await std::move(task);
 }
 
+namespace {
+// The form of a registration or binding: e-mail and phone (5, 100) go to the "V2" path with
+// a password; other kinds send the outside credential (and, to register, a name and an
+// always empty avatar).
+QPair<QString, FormData> accountForm(const QString& path, qint64 kindId, const std::optional<QString>& account,
+                                     const std::optional<QString>& oauthToken,
+                                     const std::optional<QString>& credential, const std::optional<QString>& code,
+                                     std::optional<std::optional<QString>> name) {
+  if (kindId == 5 || kindId == 100)
+    return {path + u"V2"_s,
+            {{u"oauthType"_s, num(kindId)}, {u"oauthId"_s, account}, {u"password"_s, credential}, {u"code"_s, code}}};
+  FormData form{{u"oauthType"_s, num(kindId)},
+                {u"oauthId"_s, account},
+                {u"oauthToken"_s, oauthToken},
+                {u"credential"_s, credential},
+                {u"code"_s, code}};
+  if (name) form << FormField{u"name"_s, *name} << FormField{u"avatar"_s, QString()};
+  return {path, form};
+}
+}  // namespace
+
 QCoro::Task<Result<UserInfo>> UserApi::registerUser(qint64 kindId, std::optional<QString> account,
                                                     std::optional<QString> oauthToken,
                                                     std::optional<QString> credential, std::optional<QString> code,
                                                     std::optional<QString> name, std::optional<QString>) {
-  FormData form;
-  QString path;
-  if (kindId == 5 || kindId == 100) {
-    path = u"/registerV2"_s;
-    form = {{u"oauthType"_s, num(kindId)}, {u"oauthId"_s, account}, {u"password"_s, credential}, {u"code"_s, code}};
-  } else {
-    // The avatar field always goes empty.
-    path = u"/register"_s;
-    form = {{u"oauthType"_s, num(kindId)},   {u"oauthId"_s, account}, {u"oauthToken"_s, oauthToken},
-            {u"credential"_s, credential}, {u"code"_s, code},       {u"name"_s, name},
-            {u"avatar"_s, QString()}};
-  }
+  auto [path, form] = accountForm(u"/register"_s, kindId, account, oauthToken, credential, code,
+                                  std::optional<std::optional<QString>>(std::in_place, name));
   auto task = requestAddTokenAndSign<UserInfo>(kUser, false, path, std::move(form));
   co_return co_await std::move(task);
 }
@@ -37,19 +48,7 @@ QCoro::Task<Result<UserInfo>> UserApi::registerUser(qint64 kindId, std::optional
 QCoro::Task<Result<UserInfo>> UserApi::bindingAccount(qint64 kindId, std::optional<QString> account,
                                                       std::optional<QString> oauthToken,
                                                       std::optional<QString> credential, std::optional<QString> code) {
-  FormData form;
-  QString path;
-  if (kindId == 5 || kindId == 100) {
-    path = u"/bindingAccountV2"_s;
-    form = {{u"oauthType"_s, num(kindId)}, {u"oauthId"_s, account}, {u"password"_s, credential}, {u"code"_s, code}};
-  } else {
-    path = u"/bindingAccount"_s;
-    form = {{u"oauthType"_s, num(kindId)},
-            {u"oauthId"_s, account},
-            {u"oauthToken"_s, oauthToken},
-            {u"credential"_s, credential},
-            {u"code"_s, code}};
-  }
+  auto [path, form] = accountForm(u"/bindingAccount"_s, kindId, account, oauthToken, credential, code, std::nullopt);
   auto task = requestAddTokenAndSign<UserInfo>(kUser, true, path, std::move(form));
   co_return co_await std::move(task);
 }
