@@ -553,3 +553,5 @@ std::function<QCoro::Task<RecipeRuleDownloadResponse>(QUrl, std::chrono::seconds
     co_return RecipeRuleDownloadResponse{status.toInt(), reply->readAll()};
   };
 }
+
+#include "moc_recipe_web_importer_rule_cache.cpp"
