@@ -42,7 +42,10 @@ bool signalMatches(const RecipePageSignals& s, const QString& url, const QString
 }  // namespace
 
 std::unique_ptr<HtmlDocument> visibleRecipeDocument(const QString& html) {
-  auto doc = std::make_unique<HtmlDocument>(html);
+  return visibleRecipeDocument(std::make_unique<HtmlDocument>(html));
+}
+
+std::unique_ptr<HtmlDocument> visibleRecipeDocument(std::unique_ptr<HtmlDocument> doc) {
   // Reverse document order deletes descendants before their ancestors, so no node is
   // touched after its subtree went.
   QList<HtmlNode> hidden = doc->select(u"script,style,noscript,template,[hidden],[aria-hidden=\"true\"]"_s);
@@ -57,8 +60,8 @@ std::unique_ptr<HtmlDocument> visibleRecipeDocument(const QString& html) {
 }
 
 RecipePageAssessment assessRecipePage(const RecipeFetchedPage& page, const RecipeImportDraft& result,
-                                      const RecipePagePolicy& policy) {
-  const auto doc = visibleRecipeDocument(page.html);
+                                      const RecipePagePolicy& policy, std::unique_ptr<HtmlDocument> parsedPage) {
+  const auto doc = parsedPage ? visibleRecipeDocument(std::move(parsedPage)) : visibleRecipeDocument(page.html);
   QString title = doc->textContent(doc->first(u"title"_s)).trimmed();
   const HtmlNode body = doc->body();
   const QString text = title + u"\n"_s + (body.isNull() ? QString() : doc->textContent(body));

@@ -14,6 +14,10 @@ struct RecipePageAssessment {
 
 // The page without scripts, styles, templates and hidden elements.
 std::unique_ptr<HtmlDocument> visibleRecipeDocument(const QString& html);
+// The same, made from an already parsed page (which it changes).
+std::unique_ptr<HtmlDocument> visibleRecipeDocument(std::unique_ptr<HtmlDocument> parsed);
 
+// parsedPage, when given, is the parsed page.html; it is consumed.
 RecipePageAssessment assessRecipePage(const RecipeFetchedPage& page, const RecipeImportDraft& result,
-                                      const RecipePagePolicy& policy);
+                                      const RecipePagePolicy& policy,
+                                      std::unique_ptr<HtmlDocument> parsedPage = nullptr);

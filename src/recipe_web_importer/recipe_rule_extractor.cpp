@@ -22,12 +22,14 @@ bool isNone(const OrderedJson& v) { return v.is_null() || v.is_discarded(); }
 // What one extract call shares among its field rules: the page, its tree and its JSON-LD nodes.
 class Context {
 public:
-  Context(const RecipeFetchedPage& page, QDeadlineTimer deadline) : page(page), doc(page.html), deadline(deadline) {
+  Context(const RecipeFetchedPage& page, QDeadlineTimer deadline)
+      : page(page), parsed(std::make_unique<HtmlDocument>(page.html)), doc(*parsed), deadline(deadline) {
     readJsonLd();
   }
 
   const RecipeFetchedPage& page;
-  HtmlDocument doc;
+  std::unique_ptr<HtmlDocument> parsed;
+  HtmlDocument& doc;
   QList<OrderedJson> nodes;
   QDeadlineTimer deadline;
 
@@ -360,8 +362,9 @@ double RecipeRuleExtractor::confidence(const RecipeImportDraft& d) {
 }
 
 RecipeImportDraft RecipeRuleExtractor::extract(const RecipeFetchedPage& page, const RecipeImportRule& rule,
-                                               const QString& sourceUrl, QDeadlineTimer deadline) const {
-  const Context ctx(page, deadline);
+                                               const QString& sourceUrl, QDeadlineTimer deadline,
+                                               std::unique_ptr<HtmlDocument>* parsedPage) const {
+  Context ctx(page, deadline);
   auto firstString = [&](const QList<RecipeFieldRule>& rules) -> Opt {
     for (const auto& r : rules) {
       ctx.checkTime();
@@ -419,6 +422,7 @@ RecipeImportDraft RecipeRuleExtractor::extract(const RecipeFetchedPage& page, co
   d.ruleId = rule.id;
   d.ruleVersion = rule.version;
   d.confidence = confidence(d);
+  if (parsedPage) *parsedPage = std::move(ctx.parsed);
   return d;
 }
 

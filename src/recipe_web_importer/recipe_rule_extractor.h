@@ -6,9 +6,13 @@
 
 #include <QDeadlineTimer>
 
+#include <memory>
+
 #include <stdexcept>
 
 // Extraction ran past its time budget; the driver reports the rule as invalid for this page.
+class HtmlDocument;
+
 class RecipeExtractionTimeout : public std::runtime_error {
 public:
   RecipeExtractionTimeout() : std::runtime_error("Recipe extraction time budget exceeded") {}
@@ -19,9 +23,11 @@ public:
 class RecipeRuleExtractor {
 public:
   // The deadline is checked between field rules; RecipeExtractionTimeout when it has passed.
+  // parsedPage, when given, receives the parsed page so the assessment need not parse it again.
   [[nodiscard]] RecipeImportDraft extract(const RecipeFetchedPage& page, const RecipeImportRule& rule,
                                           const QString& sourceUrl,
-                                          QDeadlineTimer deadline = QDeadlineTimer(QDeadlineTimer::Forever)) const;
+                                          QDeadlineTimer deadline = QDeadlineTimer(QDeadlineTimer::Forever),
+                                          std::unique_ptr<HtmlDocument>* parsedPage = nullptr) const;
 
   // title 0.25, cover 0.15, description 0.15, ingredients 0.25, steps 0.2, added in this order.
   static double confidence(const RecipeImportDraft& draft);

@@ -49,8 +49,9 @@ RecipeImportResult recipeImportFetchedPage(const RecipeRuleExtractor& extractor,
   const QString idVersion = rule.id + u":"_s + QString::number(rule.version);
   std::optional<RecipeImportDraft> result;
   try {
-    result = extractor.extract(page, rule, text, deadline);
-    const RecipePageAssessment assessment = assessRecipePage(page, *result, rule.pagePolicy);
+    std::unique_ptr<HtmlDocument> parsed;
+    result = extractor.extract(page, rule, text, deadline, &parsed);
+    const RecipePageAssessment assessment = assessRecipePage(page, *result, rule.pagePolicy, std::move(parsed));
     if (assessment.needsVerification)
       return RecipeImportResult::needsVerification(
           trace.add(u"page-needs-verification:"_s + recipeFetchMethodName(page.method)));
