@@ -44,7 +44,7 @@ void RecipeFetchSession::receive(const QUrl& address, const std::optional<QStrin
     if (eq < 1) continue;
     const QString name = first.left(eq).trimmed();
     const QString value = first.mid(eq + 1).trimmed();
-    if ((name + value).contains(forbidden)) continue;
+    if (QString(name + value).contains(forbidden)) continue;
     QMap<QString, QString> attrs;
     for (qsizetype i = 1; i < parts.size(); ++i) {
       const QString& part = parts.at(i);

@@ -22,8 +22,8 @@ bool isNone(const OrderedJson& v) { return v.is_null() || v.is_discarded(); }
 // What one extract call shares among its field rules: the page, its tree and its JSON-LD nodes.
 class Context {
 public:
-  Context(const RecipeFetchedPage& page, QDeadlineTimer deadline)
-      : page(page), parsed(std::make_unique<HtmlDocument>(page.html)), doc(*parsed), deadline(deadline) {
+  Context(const RecipeFetchedPage& fetched, QDeadlineTimer budget)
+      : page(fetched), parsed(std::make_unique<HtmlDocument>(fetched.html)), doc(*parsed), deadline(budget) {
     readJsonLd();
   }
 

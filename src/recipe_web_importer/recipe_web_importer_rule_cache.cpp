@@ -453,7 +453,8 @@ QCoro::Task<RecipeWebImporterRuleUpdateResult> RecipeWebImporterRuleCache::updat
   auto download = m_settings.downloader(address, std::chrono::seconds(timeout));
   const RecipeRuleDownloadResponse response = co_await std::move(download);
   if (response.statusCode < 200 || response.statusCode > 299)
-    throw std::runtime_error((u"remote rules download failed: "_s + QString::number(response.statusCode) + u" "_s + url).toStdString());
+    throw std::runtime_error(
+        QString(u"remote rules download failed: "_s + QString::number(response.statusCode) + u" "_s + url).toStdString());
   const QByteArray& bytes = response.bodyBytes;
   if (bytes.size() != *size)
     throw RecipeImportFormatError(u"remote rules size mismatch: "_s + QString::number(bytes.size()) + u" != "_s +
