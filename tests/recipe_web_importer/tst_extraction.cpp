@@ -63,6 +63,7 @@ private Q_SLOTS:
   void descriptionAndStepImagesPolicy();
   void confidenceGolden();
   void selectorErrorThrows();
+  void runawayPatternIsStopped();
   void assessment_data();
   void assessment();
   void savedPages_data();
@@ -287,6 +288,17 @@ void TestExtraction::selectorErrorThrows() {
   const RecipeImportResult result = recipeImportFetchedPage(RecipeRuleExtractor(), page, r, u"u"_s, RecipeImportTrace());
   QVERIFY(result.isFailure(RecipeImportFailureReason::invalidRule));
   QVERIFY(result.trace.events.last().startsWith(u"invalid-rule:bad:4:"_s));
+}
+
+void TestExtraction::runawayPatternIsStopped() {
+  // Nested repetition over a long run that cannot match backtracks exponentially; the PCRE2
+  // limits end the match, and the rule simply yields nothing.
+  const QString html = u"<script>"_s + QString(5000, u'a') + u"!b</script><h1>Kept</h1>"_s;
+  QElapsedTimer t;
+  t.start();
+  const auto d = extract(html, uR"~({"title":[{"type":"scriptJsonRegex","pattern":"((a+)+)+b"},{"type":"css","selector":"h1"}]})~"_s);
+  QCOMPARE(d.title, std::optional<QString>(u"Kept"_s));
+  QVERIFY(t.elapsed() < 5000);
 }
 
 void TestExtraction::assessment_data() {

@@ -158,6 +158,7 @@ private Q_SLOTS:
   void cookiesOverHttp();
   void bodyDecodingAndLimits();
   void sharedBudget();
+  void cancelDuringHttpFetch();
   void cookieJar();
   void headlessReadyWait();
   void headlessFetch();
@@ -262,6 +263,24 @@ void TestFetch::sharedBudget() {
   const auto r = runTask(fetcher.fetch(servers.urlA(u"/slow"_s), RecipeFetchMethod::http, o));
   QVERIFY(!r.page);
   QCOMPARE(r.error.value_or(QString()), u"Recipe page fetch timed out"_s);
+  QVERIFY(t.elapsed() < 1400);
+}
+
+void TestFetch::cancelDuringHttpFetch() {
+  PageServers servers;
+  QNetworkAccessManager network;
+  auto http = std::make_shared<RecipeHttpPageFetcher>(&network);
+  RecipeWebImporter importer(std::make_shared<RecipePageFetcher>(http));
+  RecipeImportOptions o;
+  o.cancellation = std::make_shared<RecipeImportCancellation>();
+  QTimer::singleShot(100, o.cancellation.get(), &RecipeImportCancellation::cancel);
+  const auto rules = RecipeImportRuleSet::fromJson(OrderedJson::parse(
+      R"~({"id":"s","version":1,"domains":["127.0.0.1"],"fetchOrder":["http"],"fields":{"title":{"type":"css","selector":"h1"}}})~"));
+  QElapsedTimer t;
+  t.start();
+  const auto r = runTask(importer.importUrl(o, rules, servers.urlA(u"/slow"_s).toString()));
+  QCOMPARE(r.kind, RecipeImportResult::Kind::cancelled);
+  QCOMPARE(r.trace.events.last(), u"import-cancelled"_s);
   QVERIFY(t.elapsed() < 1400);
 }
 
