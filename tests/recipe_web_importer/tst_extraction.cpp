@@ -288,6 +288,12 @@ void TestExtraction::selectorErrorThrows() {
   const RecipeImportResult result = recipeImportFetchedPage(RecipeRuleExtractor(), page, r, u"u"_s, RecipeImportTrace());
   QVERIFY(result.isFailure(RecipeImportFailureReason::invalidRule));
   QVERIFY(result.trace.events.last().startsWith(u"invalid-rule:bad:4:"_s));
+  // A page whose extraction outlives its time budget fails the same way.
+  const auto ok = RecipeImportRule::fromJson(OrderedJson::parse(
+      R"~({"id":"slow","version":1,"domains":["example.com"],"fields":{"title":{"type":"css","selector":"p"}}})~"));
+  const RecipeImportResult late =
+      recipeImportFetchedPage(RecipeRuleExtractor(), page, ok, u"u"_s, RecipeImportTrace(), QDeadlineTimer(0));
+  QCOMPARE(late.trace.events.last(), u"invalid-rule:slow:1:Recipe extraction time budget exceeded"_s);
 }
 
 void TestExtraction::runawayPatternIsStopped() {
