@@ -1,5 +1,7 @@
 #include "recipe_web_importer/recipe_web_importer_rule_cache.h"
 
+#include "base/file/app_file_manager.h"
+#include "base/service/i_config.h"
 #include "base/service/i_logger.h"
 #include "base/time/clock.h"
 #include "recipe_web_importer/recipe_import_error.h"
@@ -237,6 +239,14 @@ RecipeRemoteRuleState RecipeRemoteRuleState::fromJson(const OrderedJson& value) 
 
 RecipeWebImporterRuleCache::RecipeWebImporterRuleCache(Settings settings, QObject* parent)
     : QObject(parent), m_settings(std::move(settings)) {}
+
+RecipeWebImporterRuleCache::Settings RecipeWebImporterRuleCache::defaultSettings(QNetworkAccessManager* network) {
+  Settings s;
+  s.directory = [] { return AppFileManager::instance().recipeWebImporterPath(); };
+  s.downloader = networkDownloader(network);
+  s.appBuildNumber = []() -> qint64 { return IConfig::isRegistered() ? IConfig::instance()->buildNumber() : 0; };
+  return s;
+}
 
 std::optional<RecipeRemoteRuleState> RecipeWebImporterRuleCache::readStateFile(const QString& path) const {
   if (!QFileInfo::exists(path)) return std::nullopt;

@@ -80,6 +80,9 @@ public:
   };
 
   explicit RecipeWebImporterRuleCache(Settings settings, QObject* parent = nullptr);
+  // The program's settings: the support folder's "recipe_web_importer", a download over the
+  // network manager and the build number of the registered configuration.
+  static Settings defaultSettings(QNetworkAccessManager* network);
 
   QCoro::Task<RecipeWebImporterRuleUpdateResult> updateFromManifest(std::optional<RecipeWebImporterConfig> manifest);
   void recordManifestFetchFailure(const QString& error, const QString& stackTrace = {});

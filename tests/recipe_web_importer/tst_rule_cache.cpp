@@ -60,6 +60,7 @@ private Q_SLOTS:
   void brokenGenerationFallsBack();
   void cleanupKeepsTwoGenerations();
   void interleavedUpdatesRunOneAtATime();
+  void defaultSettingsUseTheSupportFolder();
 
 private:
   std::unique_ptr<RecipeWebImporterRuleCache> makeCache();
@@ -329,6 +330,15 @@ void TestRuleCache::interleavedUpdatesRunOneAtATime() {
   QVERIFY(rules);
   QVERIFY(readFile(m_folder + u"/state.json"_s).contains("\"rulesVersion\":2"));
   QVERIFY(QFileInfo::exists(m_folder + u"/generations/rules_1_"_s + sha(p1)));
+}
+
+void TestRuleCache::defaultSettingsUseTheSupportFolder() {
+  AppFileManager::instance().initPath();
+  RecipeWebImporterRuleCache cache(RecipeWebImporterRuleCache::defaultSettings(nullptr));
+  RecipeWebImporterConfig m;
+  m.manifestVersion = 1;
+  QCOMPARE(runTask(cache.updateFromManifest(m)).status, Status::disabled);
+  QVERIFY(QFileInfo::exists(AppFileManager::instance().supportPath() + u"/recipe_web_importer/state.json"_s));
 }
 
 QTEST_GUILESS_MAIN(TestRuleCache)
