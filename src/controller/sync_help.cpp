@@ -8,7 +8,7 @@
 #include "data/info/info_tr.h"
 #include "data/net/api_clients.h"
 #include "data/net/net_api_config.h"
-#include "data/sp/kv_data.h"
+#include "data/settings/kv_data.h"
 
 using namespace Qt::StringLiterals;
 

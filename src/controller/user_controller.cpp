@@ -8,8 +8,8 @@
 #include "data/info/info_tr.h"
 #include "data/net/api_clients.h"
 #include "data/net/net_api_config.h"
-#include "data/nosql/base_kv_data_data.h"
-#include "data/sp/kv_data.h"
+#include "data/settings/base_kv_data_data.h"
+#include "data/settings/kv_data.h"
 
 #include <QTimer>
 

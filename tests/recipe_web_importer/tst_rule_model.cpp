@@ -382,7 +382,7 @@ void TestRuleModel::remotePackage_data() {
   QTest::addColumn<QString>("json");
   QTest::addColumn<QString>("message");
   const char* url = R"("urlRules":{"id":"u","version":1,"patterns":[{"type":"regex","pattern":"https://\\S+"}]})";
-  auto doc = [url](const char* head, const char* recipeRules) {
+  auto doc = [url](const char* head, const char* recipeRules) -> QString {
     return QString::fromUtf8("{") + QString::fromUtf8(head) + u","_s + QString::fromUtf8(url) +
            uR"(,"recipeRules":)"_s + QString::fromUtf8(recipeRules) + u"}"_s;
   };

@@ -7,7 +7,7 @@
 
 #include "controller/sync_help.h"
 #include "data/net/net_api_config.h"
-#include "data/sp/kv_data.h"
+#include "data/settings/kv_data.h"
 
 #include <QtTest>
 

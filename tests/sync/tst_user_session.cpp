@@ -5,8 +5,8 @@
 
 #include "data/net/net_api_config.h"
 #include "data/net/oauth_login_help.h"
-#include "data/nosql/base_kv_data_data.h"
-#include "data/sp/kv_data.h"
+#include "data/settings/base_kv_data_data.h"
+#include "data/settings/kv_data.h"
 
 #include <QtTest>
 

@@ -4,7 +4,7 @@
 #include "base/time/clock.h"
 #include "base/uuid.h"
 #include "data/net/net_util.h"
-#include "data/nosql/base_kv_data_data.h"
+#include "data/settings/base_kv_data_data.h"
 
 #include <QLocale>
 #include <QMap>

@@ -1,6 +1,7 @@
 // sync_client --data DIR --api URL COMMAND: a client over the real session, storage and
 // sync code. Commands: register-tourist; register --email E --password P [--code C];
 // sign-in --email E --password P; seed N [--seed S]; mutate N [--seed S]; sync; dump.
+#include "app/app_services.h"
 #include "sync_client_session.h"
 #include "sync_data_gen.h"
 
@@ -65,6 +66,7 @@ QCoro::Task<int> run(QCommandLineParser& parser) {
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
+  AppServices::create();
   QCommandLineParser parser;
   parser.addHelpOption();
   parser.addOption({u"data"_s, u"Client data folder"_s, u"DIR"_s});

@@ -9,9 +9,9 @@
 #include "data/net/net_api_config.h"
 #include "data/net/oauth_login_help.h"
 #include "data/net/release_net_settings.h"
-#include "data/nosql/box_kv_data_impl.h"
-#include "data/nosql/no_sql_objects.h"
-#include "data/sp/kv_data.h"
+#include "data/settings/box_kv_data_impl.h"
+#include "data/settings/no_sql_objects.h"
+#include "data/settings/kv_data.h"
 
 #include <algorithm>
 
