@@ -25,6 +25,8 @@ struct ImageWorkLimits {
   std::chrono::milliseconds activeTimeout{std::chrono::seconds(120)};
   std::chrono::milliseconds uploadWait{std::chrono::seconds(300)};
   std::chrono::milliseconds uploadPoll{200};
+  // First pause before a drain that ended in an error is tried again; doubles up to 60 s.
+  std::chrono::milliseconds drainErrorBackoff{2000};
   static ImageWorkLimits& current();
 };
 
