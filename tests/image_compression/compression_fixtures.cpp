@@ -41,15 +41,29 @@ QString writePicture(const QString& path, int w, int h, const char* format, bool
 }
 
 namespace {
+quint32 crc32(const QByteArray& data) {
+  quint32 crc = 0xFFFFFFFFu;
+  for (const char c : data) {
+    crc ^= quint8(c);
+    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+  }
+  return crc ^ 0xFFFFFFFFu;
+}
 void appendChunk(QByteArray& out, const char* type, const QByteArray& data) {
   char len[4];
   qToBigEndian<quint32>(quint32(data.size()), len);
   out.append(len, 4);
-  out.append(type, 4);
-  out.append(data);
-  out.append("\0\0\0\0", 4);  // CRC is not checked by the container walk
+  const QByteArray body = QByteArray(type, 4) + data;
+  out.append(body);
+  char crc[4];
+  qToBigEndian<quint32>(crc32(body), crc);
+  out.append(crc, 4);
 }
 }  // namespace
+
+QByteArray tinyGif() {
+  return QByteArray::fromHex("47494638396101000100800000000000ffffff21f90401000000002c00000000010001000002024401003b");
+}
 
 QByteArray pngHeaderOnly(quint32 w, quint32 h) {
   QByteArray out("\x89PNG\r\n\x1a\n", 8);

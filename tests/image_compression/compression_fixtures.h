@@ -12,6 +12,8 @@ QString write(const QString& path, const QByteArray& bytes);
 QString writePicture(const QString& path, int w, int h, const char* format, bool withAlpha = false);
 // A minimal PNG header claiming w×h with a valid chunk walk but no real pixels.
 QByteArray pngHeaderOnly(quint32 w, quint32 h);
+// A 1×1 GIF (Qt writes no GIF).
+QByteArray tinyGif();
 // A JPEG whose EXIF orientation is the given value (Exif APP1 segment inserted).
 QByteArray jpegWithOrientation(int w, int h, int orientation);
 }  // namespace CompressionFixtures
