@@ -141,6 +141,9 @@ QSize PixelmillEngine::readTargetSize(const QString& file, std::optional<int> ma
 }
 
 QCoro::Task<QString> PixelmillEngine::compress(EngineCompressRequest request) {
+  // No bare rethrow inside a coroutine's handler (GCC 12 mishandles it): the error is
+  // taken out of the handler and raised again after it.
+  std::exception_ptr error;
   try {
     const QString input = request.inputFile;
     const std::optional<int> maxDimension = request.maxDimension;
@@ -153,11 +156,17 @@ QCoro::Task<QString> PixelmillEngine::compress(EngineCompressRequest request) {
     const std::optional<QString> written = co_await std::move(call);
     if (!written) throw ImageCompressFailedException(u"Native engine returned null output."_s);
     co_return *written;
-  } catch (const ImageCompressionException&) {
-    throw;
   } catch (...) {
-    throw ImageCompressFailedException(u"Native compression failed: "_s + errorText(std::current_exception()));
+    error = std::current_exception();
   }
+  try {
+    std::rethrow_exception(error);
+  } catch (const ImageCompressionException&) {
+  } catch (...) {
+    error = std::make_exception_ptr(
+        ImageCompressFailedException(u"Native compression failed: "_s + errorText(std::current_exception())));
+  }
+  std::rethrow_exception(error);
 }
 
 QString ImagePackageEngine::resolveOutputPath(const QString& outputPath, const QString& extension) {

@@ -257,6 +257,8 @@ QCoro::Task<DefaultCompressionExecutor::EngineRunResult> DefaultCompressionExecu
     } catch (...) {
       error = std::current_exception();
     }
+    // Decided outside the handlers: no rethrow inside a coroutine's handler (GCC 12).
+    std::exception_ptr stop;
     try {
       std::rethrow_exception(error);
     } catch (const ImageTimeoutError&) {
@@ -264,19 +266,19 @@ QCoro::Task<DefaultCompressionExecutor::EngineRunResult> DefaultCompressionExecu
         m_guard.temporarilyDisableNativeEngine();
         m_guard.markTaskEnteringInProcess(task.taskId);
       }
-      if (!task.enableFallback || last) throw ImageCompressFailedException(u"Image engine timed out."_s);
       lastError = u"Image engine timed out."_s;
+      stop = std::make_exception_ptr(ImageCompressFailedException(lastError));
     } catch (const ImageCompressionException& e) {
-      if (!task.enableFallback || last) throw;
       lastError = e.toString();
+      stop = error;
     } catch (const Cancelled&) {
-      throw;
+      std::rethrow_exception(error);
     } catch (...) {
-      const QString text = errorText(error);
-      if (!task.enableFallback || last)
-        throw ImageCompressFailedException(u"Engine "_s + enumName(type) + u" failed: "_s + text);
-      lastError = text;
+      lastError = errorText(error);
+      stop = std::make_exception_ptr(
+          ImageCompressFailedException(u"Engine "_s + enumName(type) + u" failed: "_s + lastError));
     }
+    if (!task.enableFallback || last) std::rethrow_exception(stop);
   }
   throw ImageCompressFailedException(u"No engine produced output: "_s + lastError);
 }

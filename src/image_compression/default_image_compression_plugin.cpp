@@ -76,7 +76,9 @@ QCoro::Task<std::optional<CompressionTaskSnapshot>> DefaultImageCompressionPlugi
     QFuture<void> done = pending->gate.future();
     co_await done;
     if (pending->error) std::rethrow_exception(pending->error);
-    co_return pending->result;
+    // A copy: the result is shared by every caller of this path.
+    std::optional<CompressionTaskSnapshot> shared = pending->result;
+    co_return shared;
   }
   auto pending = std::make_shared<PendingEnqueue>();
   m_pendingEnqueues.insert(key, pending);
@@ -89,7 +91,8 @@ QCoro::Task<std::optional<CompressionTaskSnapshot>> DefaultImageCompressionPlugi
   if (m_pendingEnqueues.value(key) == pending) m_pendingEnqueues.remove(key);
   pending->gate.finish();
   if (pending->error) std::rethrow_exception(pending->error);
-  co_return pending->result;
+  std::optional<CompressionTaskSnapshot> own = pending->result;
+  co_return own;
 }
 
 QCoro::Task<std::optional<CompressionTaskSnapshot>> DefaultImageCompressionPlugin::enqueueUploadInternal(
@@ -280,6 +283,7 @@ QCoro::Task<std::optional<CompressionUploadAsset>> DefaultImageCompressionPlugin
     co_return co_await std::move(pass);
   }
   bool unready = false;
+  std::exception_ptr failure;
   try {
     auto fromTask = assetFromTask(*task);
     std::optional<CompressionUploadAsset> asset = co_await std::move(fromTask);
@@ -287,10 +291,11 @@ QCoro::Task<std::optional<CompressionUploadAsset>> DefaultImageCompressionPlugin
     if (!passthroughWhenUnready) co_return std::nullopt;
     unready = true;
   } catch (const ImageCompressionException&) {
-    if (!passthroughWhenUnready) throw;
-    unready = true;
+    failure = std::current_exception();
   }
-  if (unready) {
+  // Raised outside the handler: no rethrow inside a coroutine's handler (GCC 12).
+  if (failure && !passthroughWhenUnready) std::rethrow_exception(failure);
+  if (unready || failure) {
     // The task may have been updated with digests meanwhile; its identity is what matters.
     const CompressionTaskRecord current = m_store->findById(task->taskId).value_or(*task);
     auto pass = passthroughAssetFromTask(current, current.sourceFilePath, u"unready_passthrough"_s);

@@ -220,7 +220,8 @@ QCoro::Task<CompressionUploadFileMeta> ImageFileValidator::readFile(QString file
     const QString sha256 = co_await std::move(digest);
     if (const auto it = m_remembered.find(sha256); it != m_remembered.end()) {
       m_order.splice(m_order.end(), m_order, it->second);
-      co_return it->first;
+      const CompressionUploadFileMeta remembered = it->first;  // a copy: the entry stays
+      co_return remembered;
     }
     ++m_inspectCount;
     auto inspected = runImageWorker([bytes, sha256] { return inspect(bytes, sha256); });
