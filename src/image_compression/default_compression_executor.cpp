@@ -176,22 +176,25 @@ QCoro::Task<CompressionExecutionResult> DefaultCompressionExecutor::execute(Comp
   } catch (...) {
     failure = std::current_exception();
   }
+  // The task vanishing on the failure path is the one error thrown on; raised outside the
+  // handlers (GCC 12 mishandles rethrows inside a coroutine's handler).
+  std::exception_ptr vanished;
   try {
     std::rethrow_exception(failure);
   } catch (const ImageCompressionException& e) {
-    fail(id, e, failure, stopwatch.elapsed(), sourceDigests);
+    if (!fail(id, e, stopwatch.elapsed(), sourceDigests)) vanished = failure;
   } catch (...) {
     const ImageCompressFailedException wrapped(u"Unexpected executor failure: "_s + errorText(failure));
-    fail(id, wrapped, std::make_exception_ptr(wrapped), stopwatch.elapsed(), sourceDigests);
+    if (!fail(id, wrapped, stopwatch.elapsed(), sourceDigests)) vanished = std::make_exception_ptr(wrapped);
   }
+  if (vanished) std::rethrow_exception(vanished);
   co_return CompressionExecutionResult{};
 }
 
-void DefaultCompressionExecutor::fail(const QString& taskId, const ImageCompressionException& error,
-                                      const std::exception_ptr& thrown, qint64 elapsedMs,
-                                      const std::optional<Checksums>& digests) {
+bool DefaultCompressionExecutor::fail(const QString& taskId, const ImageCompressionException& error,
+                                      qint64 elapsedMs, const std::optional<Checksums>& digests) {
   const auto stored = m_store.findById(taskId);
-  if (stored && stored->status == CompressionTaskStatus::cancelled) return;  // a cancel stands
+  if (stored && stored->status == CompressionTaskStatus::cancelled) return true;  // a cancel stands
   const bool retryable = error.isRetryable();
   const int retries = (stored ? stored->retryCount : 0) + (retryable ? 1 : 0);
   CompressionTaskUpdate u;
@@ -208,7 +211,7 @@ void DefaultCompressionExecutor::fail(const QString& taskId, const ImageCompress
   }
   u.clearOutputFileMd5 = u.clearOutputFileSha256 = true;
   m_store.updateTask(taskId, u);
-  if (!m_store.findById(taskId)) std::rethrow_exception(thrown);
+  return m_store.findById(taskId).has_value();
 }
 
 QList<CompressionEngine> DefaultCompressionExecutor::resolveEngineOrder(const CompressionTaskRecord& task,
@@ -271,8 +274,6 @@ QCoro::Task<DefaultCompressionExecutor::EngineRunResult> DefaultCompressionExecu
     } catch (const ImageCompressionException& e) {
       lastError = e.toString();
       stop = error;
-    } catch (const Cancelled&) {
-      std::rethrow_exception(error);
     } catch (...) {
       lastError = errorText(error);
       stop = std::make_exception_ptr(

@@ -46,9 +46,9 @@ private:
                                               const ImageAnalysisResult& analysis);
   QCoro::Task<EngineRunResult> runWithEngines(QList<CompressionEngine> order, CompressionPlan plan,
                                               CompressionTaskRecord task);
-  // Records the failure; the error is thrown on only when the task vanished meanwhile.
-  void fail(const QString& taskId, const ImageCompressionException& error, const std::exception_ptr& thrown,
-            qint64 elapsedMs, const std::optional<Checksums>& digests);
+  // Records the failure; false when the task vanished meanwhile.
+  bool fail(const QString& taskId, const ImageCompressionException& error, qint64 elapsedMs,
+            const std::optional<Checksums>& digests);
   // Writes one step; false when the task was cancelled meanwhile (the run then stops).
   bool record(const QString& taskId, const CompressionTaskUpdate& update);
 

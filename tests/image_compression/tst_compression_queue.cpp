@@ -1,3 +1,4 @@
+#include "image_compression/active_budget.h"
 #include "image_compression/compression_exceptions.h"
 #include "image_compression/default_image_compression_plugin.h"
 #include "image_compression/image_compression_task_manager.h"
@@ -67,7 +68,10 @@ class TestCompressionQueue : public QObject {
 
 private Q_SLOTS:
   void init() { ImageFileValidator::instance().forgetForTests(); }
-  void cleanup() { ImageWorkLimits::current() = ImageWorkLimits{}; }
+  void cleanup() {
+    ImageWorkLimits::current() = ImageWorkLimits{};
+    AppLifecycle::instance().setState(Qt::ApplicationActive);
+  }
   void nativeEngineSucceeds();
   void fallbackFromPluginToBuiltIn();
   void nativeTimeoutFallsBackAndDisablesForTheRun();
@@ -83,6 +87,7 @@ private Q_SLOTS:
   void prepareUploadAssets();
   void preparationRetriesUntilPermanent();
   void preparationStopsWhenInactive();
+  void stalledQueueFailsOnlyInActiveTime();
   void managerFront();
 };
 
@@ -465,6 +470,36 @@ void TestCompressionQueue::preparationStopsWhenInactive() {
   }
   // The flag is cleared: the next preparation may run.
   QCOMPARE(runTask(rig.plugin->prepareUploadAssets({}, {}, CompressionUploadOptions::uploadProfile(), rig.out, {})).size(), 0);
+}
+
+void TestCompressionQueue::stalledQueueFailsOnlyInActiveTime() {
+  TestEnv env;
+  auto& limits = ImageWorkLimits::current();
+  limits.uploadWait = 400ms;
+  limits.uploadPoll = 20ms;
+  limits.activeTimeout = 2s;  // longer than the watchdog; ends the hung run afterwards
+  Rig rig(env, FakeEngine::Mode::hang);
+  const QString a = rig.picture(u"a.png"_s);
+  // Minimised from the start: the watchdog does not run down.
+  AppLifecycle::instance().setState(Qt::ApplicationHidden);
+  QString failure;
+  bool done = false;
+  auto watch = [&]() -> QCoro::Task<void> {
+    try {
+      auto prepare = rig.plugin->prepareUploadAssets({{a, u"a.png"_s}}, {}, CompressionUploadOptions::uploadProfile(),
+                                                     rig.out, [] { return true; });
+      co_await std::move(prepare);
+    } catch (const CompressionStateError& e) {
+      failure = e.message();
+    }
+    done = true;
+  };
+  auto running = watch();
+  QTest::qWait(900);
+  QVERIFY(!done);
+  AppLifecycle::instance().setState(Qt::ApplicationActive);
+  QTRY_VERIFY_WITH_TIMEOUT(done, 3000);
+  QVERIFY2(failure.startsWith(u"Image queue stalled: pending=1 stage=runningNative retries=0"_s), qPrintable(failure));
 }
 
 void TestCompressionQueue::managerFront() {
