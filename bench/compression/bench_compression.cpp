@@ -111,7 +111,7 @@ void BM_QueueToUploadAssets(benchmark::State& state) {
     QString error;
     const int compressed = QCoro::waitFor(prepareAll(plugin.get(), requests, out, &error));
     queueSeconds = double(timer.nsecsElapsed()) / 1e9;
-    if (compressed != kPictures) state.SkipWithError((u"not all pictures compressed: "_s + error).toStdString().c_str());
+    if (compressed != kPictures) state.SkipWithError(QString(u"not all pictures compressed: "_s + error).toStdString().c_str());
     state.SetIterationTime(queueSeconds);
   }
   // The peer on the same files.

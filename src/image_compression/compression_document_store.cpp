@@ -22,19 +22,19 @@ QString CompressionDocumentStore::table(const QString& store) {
 }
 
 void CompressionDocumentStore::ensureStore(const QString& store) {
-  m_db->exec((u"CREATE TABLE IF NOT EXISTS "_s + table(store) +
+  m_db->exec(QString(u"CREATE TABLE IF NOT EXISTS "_s + table(store) +
               u" (key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL)"_s).toStdString());
 }
 
 std::optional<OrderedJson> CompressionDocumentStore::get(const QString& store, const QString& key) const {
-  SQLite::Statement q(*m_db, (u"SELECT value FROM "_s + table(store) + u" WHERE key = ?"_s).toStdString());
+  SQLite::Statement q(*m_db, QString(u"SELECT value FROM "_s + table(store) + u" WHERE key = ?"_s).toStdString());
   q.bind(1, key.toStdString());
   if (!q.executeStep()) return std::nullopt;
   return Json::parse(QByteArray::fromStdString(q.getColumn(0).getString()));
 }
 
 std::vector<std::pair<QString, OrderedJson>> CompressionDocumentStore::all(const QString& store) const {
-  SQLite::Statement q(*m_db, (u"SELECT key, value FROM "_s + table(store) + u" ORDER BY key"_s).toStdString());
+  SQLite::Statement q(*m_db, QString(u"SELECT key, value FROM "_s + table(store) + u" ORDER BY key"_s).toStdString());
   std::vector<std::pair<QString, OrderedJson>> out;
   while (q.executeStep()) {
     OrderedJson value;
@@ -49,7 +49,7 @@ std::vector<std::pair<QString, OrderedJson>> CompressionDocumentStore::all(const
 }
 
 void CompressionDocumentStore::put(const QString& store, const QString& key, const OrderedJson& value) {
-  SQLite::Statement q(*m_db, (u"INSERT OR REPLACE INTO "_s + table(store) + u" (key, value) VALUES (?, ?)"_s).toStdString());
+  SQLite::Statement q(*m_db, QString(u"INSERT OR REPLACE INTO "_s + table(store) + u" (key, value) VALUES (?, ?)"_s).toStdString());
   q.bind(1, key.toStdString());
   q.bind(2, value.dump());
   q.exec();

@@ -47,7 +47,7 @@ int nativeFormatCode(CompressFormat format) {
 }
 
 PixelmillArgumentError::PixelmillArgumentError(const QString& name, const QString& message, const QString& value)
-    : std::invalid_argument((u"Invalid argument (%1): %2%3"_s.arg(name, message, value.isEmpty() ? QString() : u": "_s + value)).toStdString()) {}
+    : std::invalid_argument(QString(u"Invalid argument (%1): %2%3"_s.arg(name, message, value.isEmpty() ? QString() : u": "_s + value)).toStdString()) {}
 
 PixelmillPlatformError::PixelmillPlatformError(const QString& code, const QString& message)
     : std::runtime_error((u"PlatformException(%1, %2)"_s.arg(code, message)).toStdString()) {}

@@ -29,7 +29,7 @@ int nativeFormatCode(CompressFormat format);
 // Errors of the codec channel client, each with the text form the platform gives.
 class CompressError : public std::runtime_error {
 public:
-  explicit CompressError(const QString& message) : std::runtime_error((u"CompressError: "_s + message).toStdString()) {}
+  explicit CompressError(const QString& message) : std::runtime_error(QString(u"CompressError: "_s + message).toStdString()) {}
 };
 class PixelmillArgumentError : public std::invalid_argument {
 public:

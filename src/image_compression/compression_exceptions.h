@@ -93,7 +93,7 @@ private:
 class CompressionArgumentError : public std::invalid_argument {
 public:
   CompressionArgumentError(const QString& name, const QString& message)
-      : std::invalid_argument((name + u": "_s + message).toStdString()), m_name(name), m_message(message) {}
+      : std::invalid_argument(QString(name + u": "_s + message).toStdString()), m_name(name), m_message(message) {}
   [[nodiscard]] const QString& name() const { return m_name; }
   [[nodiscard]] const QString& message() const { return m_message; }
 

@@ -41,7 +41,7 @@ struct Rig {
   void stop() {
     if (!plugin) return;
     plugin->pauseQueue();
-    QTest::qWaitFor([this] { return !plugin->queue().isDraining(); }, 10000);
+    (void)QTest::qWaitFor([this] { return !plugin->queue().isDraining(); }, 10000);
   }
   void launch() {
     stop();
@@ -207,7 +207,7 @@ void TestCompressionQueue::queueOrderPauseResume() {
   TestEnv env;
   Rig rig(env, FakeEngine::Mode::slow);
   QStringList ids;
-  for (const QString name : {u"1.png"_s, u"2.png"_s, u"3.png"_s}) {
+  for (const QString& name : {u"1.png"_s, u"2.png"_s, u"3.png"_s}) {
     ids << rig.upload(rig.picture(name)).taskId;
     env.clock().advanceMs(1);
   }
@@ -385,7 +385,7 @@ void TestCompressionQueue::restartMidQueueResumesWithoutLoss() {
   TestEnv env;
   Rig rig(env, FakeEngine::Mode::slow);
   QStringList paths, ids;
-  for (const QString name : {u"1.png"_s, u"2.png"_s, u"3.png"_s}) {
+  for (const QString& name : {u"1.png"_s, u"2.png"_s, u"3.png"_s}) {
     paths << rig.picture(name);
     ids << rig.upload(paths.last()).taskId;
     env.clock().advanceMs(1);
