@@ -26,7 +26,8 @@ public:
                              PersistentCompressionRuntimeGuard& guard);
 
   // Throws only when the store fails or the task vanishes on the failure path.
-  QCoro::Task<CompressionExecutionResult> execute(CompressionTaskRecord task);
+  virtual ~DefaultCompressionExecutor() = default;
+  virtual QCoro::Task<CompressionExecutionResult> execute(CompressionTaskRecord task);
 
   static QString normalizePolicy(const QString& text);
   static QString resolveCompressPolicy(const CompressionTaskRecord& task, const CompressionPlan& plan);

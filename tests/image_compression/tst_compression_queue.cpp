@@ -1,3 +1,4 @@
+#include "base/service/i_logger.h"
 #include "image_compression/active_budget.h"
 #include "image_compression/compression_exceptions.h"
 #include "image_compression/default_image_compression_plugin.h"
@@ -89,6 +90,8 @@ private Q_SLOTS:
   void preparationStopsWhenInactive();
   void stalledQueueFailsOnlyInActiveTime();
   void managerFront();
+  void failingDrainBacksOff();
+  void summaryLine();
 };
 
 void TestCompressionQueue::nativeEngineSucceeds() {
@@ -569,6 +572,75 @@ void TestCompressionQueue::managerFront() {
   QTRY_VERIFY(runTask(manager.debugInfo()).pendingTasks.isEmpty());
   QTest::qWait(50);
   QCOMPARE(completed.size(), 1);
+}
+
+namespace {
+// An executor whose store "fails" on every run.
+class BrokenExecutor : public DefaultCompressionExecutor {
+public:
+  using DefaultCompressionExecutor::DefaultCompressionExecutor;
+  QCoro::Task<CompressionExecutionResult> execute(CompressionTaskRecord) override {
+    ++runs;
+    throw std::runtime_error("disk I/O error");
+    co_return CompressionExecutionResult{};
+  }
+  int runs = 0;
+};
+
+class RecordingLogger : public ConsoleLogger {
+public:
+  void info(const QString& message) override { infos << message; }
+  QStringList infos;
+};
+}  // namespace
+
+void TestCompressionQueue::failingDrainBacksOff() {
+  TestEnv env;
+  ImageWorkLimits::current().drainErrorBackoff = 100ms;
+  auto store = StoreCompressionTaskRepository::open(env.root() + u"/store"_s);
+  PersistentCompressionRuntimeGuard guard(*store, u"v"_s, env.root() + u"/store/g.json"_s);
+  BrokenExecutor executor(std::make_shared<DefaultImageAnalyzer>(), {}, std::make_shared<DefaultCompressionPolicy>(),
+                          *store, guard);
+  SerialCompressionQueueManager queue(*store, executor);
+  CompressionJobRequest job;
+  job.sourceFile = u"/p/a.png"_s;
+  job.originalFileName = u"a.png"_s;
+  store->save(CompressionTaskRecord::create(CompressionTime::now(), job, u"t"_s));
+  queue.resume();
+  QTest::qWait(750);
+  // 100 + 200 + 400 ms of waiting: a handful of runs, not a spin.
+  QVERIFY2(executor.runs >= 3 && executor.runs <= 5, qPrintable(QString::number(executor.runs)));
+  queue.pause();
+  QTest::qWait(900);
+}
+
+void TestCompressionQueue::summaryLine() {
+  TestEnv env;
+  auto logger = std::make_shared<RecordingLogger>();
+  ILogger::registerInstance(logger);
+  QVERIFY(ILogger::instance());
+  CompressionManagerHooks hooks;
+  hooks.storageFolder = [&] { return env.root() + u"/store"_s; };
+  hooks.runtimeVersion = [] { return u"v"_s; };
+  hooks.imageFolder = [&] { return env.root() + u"/pics/"_s; };
+  hooks.openDatabase = []() -> const void* { return nullptr; };
+  hooks.compressionEnabled = [] { return true; };
+  hooks.setCompressionEnabled = [](bool) {};
+  hooks.parts = [] {
+    return DefaultImageCompressionPlugin::Parts{
+        {std::make_shared<FakeEngine>(CompressionEngine::pixelmill, FakeEngine::Mode::writeWebp)}, nullptr};
+  };
+  ImageCompressionTaskManager manager(hooks);
+  for (const QString& name : {u"a.png"_s, u"b.png"_s, u"c.png"_s})
+    writePicture(env.root() + u"/pics/"_s + name, 16, 16, "png");
+  const auto assets = runTask(manager.prepareForSync({u"local_a.png"_s, u"local_b.png"_s, u"local_c.png"_s}, {},
+                                                     [] { return true; }));
+  QCOMPARE(assets.size(), 3);
+  QCOMPARE(logger->infos.size(), 2);
+  QVERIFY(logger->infos[0].startsWith(u"compression_summary phase=start elapsedMs=0 nativeEnabled=true counts={"_s));
+  QVERIFY2(logger->infos[1].startsWith(u"compression_summary phase=ready elapsedMs="_s), qPrintable(logger->infos[1]));
+  QVERIFY(logger->infos[1].endsWith(u" nativeEnabled=true counts={succeeded: 3}"_s));
+  manager.pluginIfCreated()->pauseQueue();
 }
 
 QTEST_GUILESS_MAIN(TestCompressionQueue)
