@@ -1,6 +1,7 @@
 // Entry point of the host: keeps the arguments, hands a second start's file to the running
 // instance, starts the platform thread and the plug-ins, then the program's UI and the loop.
 
+#include "image_compression/compression_engines.h"
 #include "plugin_host.h"
 #include "plugin_loader.h"
 #include "single_instance_relay.h"
@@ -91,6 +92,9 @@ int main(int argc, char* argv[]) {
     host.postCopyData(path + '\0');  // WM_COPYDATA carries the path NUL-terminated
   });
   PluginLoader::load(host, QCoreApplication::applicationDirPath(), PluginLoader::defaultPlugins());
+  // The compression engine reaches the codec plug-in over its channel; without the plug-in
+  // the calls answer "not implemented" and the built-in engine serves.
+  PixelmillWindows::registerWith(host);
 
   QQuickStyle::setStyle(u"Material"_s);
   QQmlApplicationEngine engine;

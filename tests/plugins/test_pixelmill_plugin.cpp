@@ -563,21 +563,27 @@ private Q_SLOTS:
   }
 
   // A picture wider than an encoder allows fails in that encoder, not in the host.
+  // A source beyond 12,000 pixels a side is refused from its header, before any buffer
+  // exists, so the encoders' own width limits (JPEG 65500, WebP 16383) are never reached.
   void encoderLimits_data() {
     QTest::addColumn<int>("format");
+    QTest::addColumn<int>("width");
     QTest::addColumn<QString>("message");
-    QTest::newRow("jpeg over 65500 wide") << 0 << "JPEG encode failed";
-    QTest::newRow("webp over 16383 wide") << 3 << "WebP encode failed";
-    QTest::newRow("png has no such limit") << 1 << "";
+    QTest::newRow("jpeg source 70000 wide") << 0 << 70000 << "Image too large";
+    QTest::newRow("webp source 70000 wide") << 3 << 70000 << "Image too large";
+    QTest::newRow("png source 70000 wide") << 1 << 70000 << "Image too large";
+    QTest::newRow("png source 12001 wide") << 1 << 12001 << "Image too large";
+    QTest::newRow("png source 12000 wide") << 1 << 12000 << "";
   }
   void encoderLimits() {
     QFETCH(int, format);
+    QFETCH(int, width);
     QFETCH(QString, message);
-    static const QByteArray wide = encode(quadrants(70000, 2), "PNG");
+    const QByteArray wide = encode(quadrants(width, 2), "PNG");
     const auto reply = compressList(wide, kNoBound, kNoBound, 80, 0, true, format, false);
     if (message.isEmpty()) {
       QVERIFY(reply.isSuccess());
-      QCOMPARE(replyImage(reply).size(), QSize(70000, 2));
+      QCOMPARE(replyImage(reply).size(), QSize(width, 2));
       return;
     }
     QCOMPARE(QString::fromStdString(reply.errorCode), u"compress_error"_s);
