@@ -71,11 +71,11 @@ RecipeReceive RecipeReceive::fromJson(const OrderedJson& obj) {
 
 // ---- constructors ----
 
-RecipeInfo::RecipeInfo(MicroTime createTime, QString uid, MicroTime updateTime, qint64 usn) {
-  this->uid = std::move(uid);
-  this->usn = usn;
-  this->updateTime = updateTime;
-  this->createTime = createTime;
+RecipeInfo::RecipeInfo(MicroTime created, QString id, MicroTime updated, qint64 usnValue) {
+  this->uid = std::move(id);
+  this->usn = usnValue;
+  this->updateTime = updated;
+  this->createTime = created;
   lastCheckTime = createTime;
   foodList = QList<FoodInfo>();
   expList = QList<ExperienceInfo>();
