@@ -250,10 +250,12 @@ QCoro::Task<AnalyticsFlushOutcome> AnalyticsUploadCoordinator::flush(bool force)
 }
 
 QCoro::Task<AnalyticsSlsCredentialsInfo> AnalyticsUploadCoordinator::validCredentials(qint64 nowUs) {
-  if (m_credentials && m_credentials->expirationUs > nowUs + kCredentialRenewS * 1'000'000) co_return *m_credentials;
+  // QCoro moves from a co_returned lvalue, so the cached credentials are returned as copies.
+  if (m_credentials && m_credentials->expirationUs > nowUs + kCredentialRenewS * 1'000'000)
+    co_return AnalyticsSlsCredentialsInfo(*m_credentials);
   auto issue = m_provider->issue();
   m_credentials = co_await std::move(issue);
-  co_return *m_credentials;
+  co_return AnalyticsSlsCredentialsInfo(*m_credentials);
 }
 
 QCoro::Task<AnalyticsFlushOutcome> AnalyticsUploadCoordinator::runFlush(bool force) {
