@@ -288,8 +288,13 @@ OrderedJson ProductAnalyticsEvent::toJson() const {
   Json::put(j, "consent_revision", f.consentRevision);
   Json::put(j, "analytics_config_version", f.analyticsConfigVersion);
   Json::put(j, "sample_rate", f.sampleRate);
+  j["properties"] = propertiesJson(f.properties);
+  return j;
+}
+
+OrderedJson ProductAnalyticsEvent::propertiesJson(const AnalyticsProperties& properties) {
   OrderedJson props = OrderedJson::object();
-  for (const auto& [key, value] : f.properties.entries()) {
+  for (const auto& [key, value] : properties.entries()) {
     const std::string k = key.toStdString();
     if (isBool(value))
       props[k] = value.toBool();
@@ -298,8 +303,7 @@ OrderedJson ProductAnalyticsEvent::toJson() const {
     else
       props[k] = value.toString().toStdString();
   }
-  j["properties"] = props;
-  return j;
+  return props;
 }
 
 ProductAnalyticsEvent ProductAnalyticsEvent::fromJson(const OrderedJson& j) {

@@ -81,6 +81,8 @@ public:
   // Bytes of the compact UTF-8 JSON text.
   [[nodiscard]] qint64 encodedSize() const { return m_encodedSize; }
 
+  // The properties as a JSON object, in their order.
+  static OrderedJson propertiesJson(const AnalyticsProperties& properties);
   // The envelope rules, then the schema.
   static void validate(const ProductAnalyticsEventFields& fields);
   // "2026-03-01T08:15:30.123Z", three more digits when microseconds remain.

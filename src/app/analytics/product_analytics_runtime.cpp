@@ -283,16 +283,7 @@ QCoro::Task<void> ProductAnalyticsRuntime::recordUsageSnapshot(QString dataState
   const auto draft = ProductAnalyticsEventDraft::usageStateSnapshot(std::clamp<qint64>(recipeCount, 0, kCap),
                                                                     std::clamp<qint64>(planCount, 0, kCap), dataState,
                                                                     capped);
-  OrderedJson props = OrderedJson::object();
-  for (const auto& [key, value] : draft.properties.entries()) {
-    if (value.metaType().id() == QMetaType::Bool)
-      props[key.toStdString()] = value.toBool();
-    else if (value.metaType().id() == QMetaType::QString)
-      props[key.toStdString()] = value.toString().toStdString();
-    else
-      props[key.toStdString()] = value.toLongLong();
-  }
-  const QString propsText = Json::dump(props);
+  const QString propsText = Json::dump(ProductAnalyticsEvent::propertiesJson(draft.properties));
   QString scope = u"pending"_s;
   if (m_service->accountIdentity())
     scope = m_service->accountIdentity()->accountAnalyticsId;
