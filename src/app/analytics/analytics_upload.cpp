@@ -90,8 +90,8 @@ QString analyticsUploadFailureKindName(AnalyticsUploadFailureKind kind) {
 }
 
 AnalyticsUploadException::AnalyticsUploadException(AnalyticsUploadFailureKind kind, std::optional<int> status)
-    : std::runtime_error((u"AnalyticsUploadException(kind="_s + analyticsUploadFailureKindName(kind) + u", status="_s +
-                          (status ? QString::number(*status) : u"null"_s) + u')')
+    : std::runtime_error(QString(u"AnalyticsUploadException(kind="_s + analyticsUploadFailureKindName(kind) +
+                                 u", status="_s + (status ? QString::number(*status) : u"null"_s) + u')')
                              .toStdString()),
       m_kind(kind),
       m_status(status) {}
