@@ -212,6 +212,16 @@ private Q_SLOTS:
     QVERIFY(f.server.putLogs.isEmpty());
   }
 
+  void failureTextCarriesKindAndStatusOnly() {
+    const auto text = [](auto error) { return ProductAnalyticsRuntime::failureText(std::make_exception_ptr(error)); };
+    QCOMPARE(text(AnalyticsUploadException(AnalyticsUploadFailureKind::retryable, 503)),
+             u"product_analytics_failure type=AnalyticsUploadException kind=retryable status=503"_s);
+    QCOMPARE(text(AnalyticsUploadException(AnalyticsUploadFailureKind::retryable, std::nullopt)),
+             u"product_analytics_failure type=AnalyticsUploadException kind=retryable status=none"_s);
+    QCOMPARE(text(AnalyticsFormatError("Invalid action for welcome_guide_action")),
+             u"product_analytics_failure type=AnalyticsFormatError"_s);
+  }
+
   void backgroundForcesFlush() {
     RuntimeFixture f;
     f.startRuntime();

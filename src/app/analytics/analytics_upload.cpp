@@ -123,7 +123,7 @@ QUrl SlsAnalyticsBatchUploader::resolveEndpoint(const AnalyticsSlsCredentialsInf
   const QUrl url(credentials.endpoint, QUrl::StrictMode);
   const QString path = url.path();
   if (!url.isValid() || url.scheme() != u"https"_s || url.host().isEmpty() || url.hasQuery() || url.hasFragment() ||
-      !(path.isEmpty() || path == u"/"_s) || !url.userInfo().isEmpty())
+      !(path.isEmpty() || path == u"/"_s))
     throw AnalyticsFormatError("Invalid analytics SLS endpoint");
   QUrl out = url;
   const QString host = url.host();

@@ -57,6 +57,10 @@ QCoro::Task<void> ignoreResult(QCoro::Task<AnalyticsFlushOutcome> task) { co_awa
 
 void ProductAnalyticsRuntime::recordFailure(std::exception_ptr error) {
   if (!DiagnosticLogService::isRunning()) return;
+  DiagnosticLogService::instance()->record(DiagnosticLogLevel::warning, failureText(error), u"analytics"_s);
+}
+
+QString ProductAnalyticsRuntime::failureText(std::exception_ptr error) {
   const DiagnosticErrorDetail detail = DiagnosticErrorDetail::fromException(error);
   QString text = u"product_analytics_failure type="_s + detail.type.value_or(u"unknown"_s);
   try {
@@ -66,7 +70,7 @@ void ProductAnalyticsRuntime::recordFailure(std::exception_ptr error) {
             (e.status() ? QString::number(*e.status()) : u"none"_s);
   } catch (...) {
   }
-  DiagnosticLogService::instance()->record(DiagnosticLogLevel::warning, text, u"analytics"_s);
+  return text;
 }
 
 std::shared_ptr<ProductAnalyticsRuntime> ProductAnalyticsRuntime::startedInstance() {

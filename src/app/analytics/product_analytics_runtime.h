@@ -56,6 +56,8 @@ public:
   static void resetForTests();
   // The failure reporter: one warning in the diagnostic log, with kind and status for upload failures.
   static void recordFailure(std::exception_ptr error);
+  // "product_analytics_failure type=<type>", for upload failures with " kind=<kind> status=<status|none>".
+  static QString failureText(std::exception_ptr error);
 
   ~ProductAnalyticsRuntime() override;
 
