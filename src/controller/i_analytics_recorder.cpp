@@ -26,14 +26,71 @@ qint64 runCountedAdd(IAnalyticsRecorder& recorder, const std::optional<QString>&
   return count;
 }
 
+AnalyticsProperties::AnalyticsProperties(std::initializer_list<Entry> entries) {
+  for (const auto& [key, value] : entries) insert(key, value);
+}
+
+void AnalyticsProperties::insert(const QString& key, const QVariant& value) {
+  for (auto& entry : m_entries) {
+    if (entry.first == key) {
+      entry.second = value;
+      return;
+    }
+  }
+  m_entries.append({key, value});
+}
+
+QVariant AnalyticsProperties::value(const QString& key) const {
+  for (const auto& entry : m_entries)
+    if (entry.first == key) return entry.second;
+  return {};
+}
+
+bool AnalyticsProperties::contains(const QString& key) const {
+  for (const auto& entry : m_entries)
+    if (entry.first == key) return true;
+  return false;
+}
+
 namespace ProductAnalyticsEventDraft {
 namespace {
-AnalyticsEventDraft make(const QString& name, const std::optional<QString>& actionId, QVariantMap props,
+AnalyticsEventDraft make(const QString& name, const std::optional<QString>& actionId, AnalyticsProperties props,
                          const std::optional<QString>& failureCategory = std::nullopt) {
   if (failureCategory) props.insert(u"failure_category"_s, *failureCategory);
   return {name, actionId, props};
 }
 }  // namespace
+
+AnalyticsEventDraft analyticsStarted(const QString& reason) {
+  return make(u"analytics_started"_s, std::nullopt, {{u"reason"_s, reason}});
+}
+AnalyticsEventDraft appSessionStarted(const QString& authState, const QString& entryReason) {
+  return make(u"app_session_started"_s, std::nullopt, {{u"entry_reason"_s, entryReason}, {u"auth_state"_s, authState}});
+}
+AnalyticsEventDraft productSurfaceViewed(const QString& surface) {
+  return make(u"product_surface_viewed"_s, std::nullopt, {{u"surface"_s, surface}, {u"entry"_s, u"navigation"_s}});
+}
+AnalyticsEventDraft accountGateViewed() { return {u"account_gate_viewed"_s, std::nullopt, {}}; }
+AnalyticsEventDraft accountAccessFinished(const QString& flow, const QString& outcome,
+                                          const std::optional<QString>& failureCategory) {
+  return make(u"account_access_finished"_s, std::nullopt, {{u"flow"_s, flow}, {u"outcome"_s, outcome}},
+              failureCategory);
+}
+AnalyticsEventDraft homeReady(const QString& entryPath, bool isFirstObservedHome) {
+  return make(u"home_ready"_s, std::nullopt,
+              {{u"entry_path"_s, entryPath}, {u"is_first_observed_home"_s, isFirstObservedHome}});
+}
+AnalyticsEventDraft welcomeGuideAction(const QString& action) {
+  return make(u"welcome_guide_action"_s, std::nullopt, {{u"action"_s, action}});
+}
+AnalyticsEventDraft usageStateSnapshot(qint64 recipeCount, qint64 planCount, const QString& dataState,
+                                       bool countCapped) {
+  return make(u"usage_state_snapshot"_s, std::nullopt,
+              {{u"recipe_current_count"_s, recipeCount},
+               {u"plan_current_count"_s, planCount},
+               {u"data_state"_s, dataState},
+               {u"count_capped"_s, countCapped}});
+}
 
 AnalyticsEventDraft recipeCaptureStarted(const QString& actionId, const QString& entryPoint, const QString& method) {
   return make(u"recipe_capture_started"_s, actionId, {{u"method"_s, method}, {u"entry_point"_s, entryPoint}});

@@ -1,17 +1,41 @@
 #pragma once
 
+#include <QList>
 #include <QString>
-#include <QVariantMap>
+#include <QVariant>
 
 #include <functional>
+#include <initializer_list>
 #include <optional>
+#include <utility>
 
-// One product-analytics event as the state holders describe it: its name, the action id
-// that joins a started event with its finished event, and its properties.
+// An event's properties in insertion order (the order reaches the uploaded log): keys to
+// integers, booleans or texts.
+class AnalyticsProperties {
+public:
+  using Entry = std::pair<QString, QVariant>;
+  AnalyticsProperties() = default;
+  AnalyticsProperties(std::initializer_list<Entry> entries);
+
+  // Replaces the value of a present key in place, else appends.
+  void insert(const QString& key, const QVariant& value);
+  [[nodiscard]] QVariant value(const QString& key) const;
+  [[nodiscard]] bool contains(const QString& key) const;
+  [[nodiscard]] const QList<Entry>& entries() const { return m_entries; }
+  [[nodiscard]] qsizetype size() const { return m_entries.size(); }
+  [[nodiscard]] bool isEmpty() const { return m_entries.isEmpty(); }
+  bool operator==(const AnalyticsProperties& other) const = default;
+
+private:
+  QList<Entry> m_entries;
+};
+
+// One product-analytics event as a caller describes it: its name, the action id that joins
+// a started event with its finished event, and its properties.
 struct AnalyticsEventDraft {
   QString name;
   std::optional<QString> actionId;
-  QVariantMap properties;
+  AnalyticsProperties properties;
 };
 
 // Where the state holders record their analytics pairs. Recording never fails to the
@@ -42,8 +66,19 @@ using AddFinishedDraft = AnalyticsEventDraft (*)(const QString& actionId, qint64
 qint64 runCountedAdd(IAnalyticsRecorder& recorder, const std::optional<QString>& source, AddStartedDraft started,
                      AddFinishedDraft finished, bool zeroIsCancel, const std::function<qint64()>& step);
 
-// The drafts of the events the holders record; property values are the members' names.
+// The drafts of every analytics event; property values are the members' names. The
+// factories do not validate: the event built from a draft does.
 namespace ProductAnalyticsEventDraft {
+AnalyticsEventDraft analyticsStarted(const QString& reason);
+AnalyticsEventDraft appSessionStarted(const QString& authState, const QString& entryReason);
+AnalyticsEventDraft productSurfaceViewed(const QString& surface);
+AnalyticsEventDraft accountGateViewed();
+AnalyticsEventDraft accountAccessFinished(const QString& flow, const QString& outcome,
+                                          const std::optional<QString>& failureCategory = std::nullopt);
+AnalyticsEventDraft homeReady(const QString& entryPath, bool isFirstObservedHome);
+AnalyticsEventDraft welcomeGuideAction(const QString& action);
+AnalyticsEventDraft usageStateSnapshot(qint64 recipeCount, qint64 planCount, const QString& dataState,
+                                       bool countCapped);
 AnalyticsEventDraft recipeCaptureStarted(const QString& actionId, const QString& entryPoint, const QString& method);
 AnalyticsEventDraft recipeCaptureFinished(const QString& actionId, const QString& method, const QString& outcome,
                                           const std::optional<QString>& failureCategory = std::nullopt);
