@@ -2,7 +2,7 @@
 
 #include "analytics_fixtures.h"
 #include "app/analytics/product_analytics_service.h"
-#include "data/sp/preference_file.h"
+#include "data/settings/preference_file.h"
 #include "run_task.h"
 
 #include <QTemporaryDir>

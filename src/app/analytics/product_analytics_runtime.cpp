@@ -4,7 +4,7 @@
 #include "base/service/service_registry.h"
 #include "base/task/unhandled_task_error.h"
 #include "base/time/clock.h"
-#include "data/sp/preference_file.h"
+#include "data/settings/preference_file.h"
 
 #include <QCoroTimer>
 #include <QGuiApplication>

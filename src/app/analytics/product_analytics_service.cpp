@@ -2,7 +2,7 @@
 
 #include "base/time/clock.h"
 #include "base/uuid.h"
-#include "data/sp/preference_file.h"
+#include "data/settings/preference_file.h"
 
 #include <QCryptographicHash>
 

@@ -3,7 +3,7 @@
 #include "app/analytics/analytics_upload.h"
 #include "base/service/i_logger.h"
 #include "base/time/clock.h"
-#include "data/sp/preference_file.h"
+#include "data/settings/preference_file.h"
 
 #include <QRegularExpression>
 #include <QUrl>
