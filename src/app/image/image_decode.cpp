@@ -11,6 +11,7 @@
 #include <QUrl>
 #include <QUrlQuery>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -135,6 +136,18 @@ Result decodeBytes(const QByteArray& data, const Request& request, QSize request
     if (b.isValid()) scaled = b;
   }
   return read(reader, scaled, {}, {});
+}
+
+QImage errorGlyph(QSize requestedSize) {
+  const QSize size = requestedSize.isValid() && !requestedSize.isEmpty() ? requestedSize : QSize(24, 24);
+  QImage image(size, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  QSvgRenderer svg(u":/assets/icons/broken_image.svg"_s);
+  QPainter p(&image);
+  const int side = std::min({24, size.width(), size.height()});
+  svg.render(&p, QRectF((size.width() - side) / 2.0, (size.height() - side) / 2.0, side, side));
+  p.end();
+  return tinted(image, QColor(117, 117, 117));
 }
 
 std::optional<QSize> fileImageSize(const MyImageInfo& info) {

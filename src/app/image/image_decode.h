@@ -43,6 +43,9 @@ struct Result {
 Result decodeLocal(const Request& request, QSize requestedSize);
 // A downloaded picture, bounded by smallDecodeSize.
 Result decodeBytes(const QByteArray& data, const Request& request, QSize requestedSize);
+// What a local picture that cannot be shown looks like: the error glyph, 24 wide, centred
+// in the requested size.
+QImage errorGlyph(QSize requestedSize);
 // Paints the colour through the picture's alpha (source-in).
 QImage tinted(const QImage& image, const QColor& color);
 // The pixel size of a file descriptor's picture from its header alone; none when the

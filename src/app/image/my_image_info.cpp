@@ -59,16 +59,14 @@ QString MyImageInfo::typeName(ImageType type) {
 
 QString MyImageInfo::source() const {
   if (isEmpty() || type == ImageType::icon) return {};
-  QUrl url;
-  url.setScheme(u"image"_s);
-  url.setHost(u"savorlark"_s);
-  url.setPath(u"/"_s + typeName(type) + u"/"_s + QString::fromLatin1(QUrl::toPercentEncoding(path)));
   QUrlQuery q;
   if (color.isValid() && (type == ImageType::svg || type == ImageType::assets || type == ImageType::file ||
                           type == ImageType::cbFile))
     q.addQueryItem(u"tint"_s, color.name(QColor::HexArgb).mid(1));
   if (width >= 0) q.addQueryItem(u"w"_s, QString::number(width));
   if (height >= 0) q.addQueryItem(u"h"_s, QString::number(height));
-  url.setQuery(q);
-  return url.toString(QUrl::FullyEncoded);
+  // The path is one encoded segment, so "/" and "?" in it never read as address parts.
+  QString out = u"image://savorlark/"_s + typeName(type) + u"/"_s + QString::fromLatin1(QUrl::toPercentEncoding(path));
+  if (!q.isEmpty()) out += u"?"_s + q.toString(QUrl::FullyEncoded);
+  return out;
 }

@@ -65,8 +65,10 @@ public:
       } else if (!result.causeType.isEmpty() && request.type == Type::assets) {
         qWarning("Image.asset error: %s (%s)", qUtf8Printable(request.path), qUtf8Printable(result.causeType));
       }
-      QMetaObject::invokeMethod(self, [self, result] {
-        if (self) self->finishWith(result.image, result.causeType);
+      // The view shows the error glyph in the picture's place instead of failing.
+      const QImage image = result.causeType.isEmpty() ? result.image : ImageDecode::errorGlyph(requested);
+      QMetaObject::invokeMethod(self, [self, image] {
+        if (self) self->finishWith(image, {});
       });
     });
   }
@@ -105,7 +107,14 @@ private:
 
 }  // namespace
 
-SavorlarkImageProvider::SavorlarkImageProvider(QString cacheDir) : m_cacheDir(std::move(cacheDir)) {}
+SavorlarkImageProvider::SavorlarkImageProvider(std::function<QString()> cacheDir)
+    : m_cacheDirSource(std::move(cacheDir)) {}
+
+QString SavorlarkImageProvider::cacheDir() {
+  QMutexLocker lock(&m_mutex);
+  if (m_cacheDir.isEmpty() && m_cacheDirSource) m_cacheDir = m_cacheDirSource();
+  return m_cacheDir;
+}
 
 QQuickImageResponse* SavorlarkImageProvider::requestImageResponse(const QString& id, const QSize& requestedSize) {
   auto* response = new Response;
@@ -117,7 +126,7 @@ QQuickImageResponse* SavorlarkImageProvider::requestImageResponse(const QString&
     QMetaObject::invokeMethod(response, [response] { response->finishWith({}, u"not an http address"_s); },
                               Qt::QueuedConnection);
   } else if (request->type == Type::net) {
-    QMetaObject::invokeMethod(response, [response, r = *request, requestedSize, dir = m_cacheDir] {
+    QMetaObject::invokeMethod(response, [response, r = *request, requestedSize, dir = cacheDir()] {
       response->fetch(r, requestedSize, dir);
     }, Qt::QueuedConnection);
   } else {

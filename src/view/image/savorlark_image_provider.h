@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QQuickAsyncImageProvider>
+#include <QMutex>
 #include <QString>
+
+#include <functional>
 
 class QNetworkAccessManager;
 
@@ -11,10 +14,14 @@ class QNetworkAccessManager;
 class SavorlarkImageProvider : public QQuickAsyncImageProvider {
 public:
   static constexpr const char* kId = "savorlark";
-  // cacheDir: the disk cache of network pictures ("imageNetCache"); empty: no disk cache.
-  explicit SavorlarkImageProvider(QString cacheDir = {});
+  // cacheDir: the folder of the network pictures' disk cache ("imageNetCache"), asked for
+  // at the first network picture (the folders exist only after start-up); empty: no cache.
+  explicit SavorlarkImageProvider(std::function<QString()> cacheDir = {});
   QQuickImageResponse* requestImageResponse(const QString& id, const QSize& requestedSize) override;
 
 private:
+  QString cacheDir();
+  std::function<QString()> m_cacheDirSource;
   QString m_cacheDir;
+  QMutex m_mutex;
 };

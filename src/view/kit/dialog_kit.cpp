@@ -292,11 +292,11 @@ void DialogKit::showSnackBar(const QVariant& msg, const QVariantMap& options) {
 int DialogKit::showTextFieldCheckboxDialog(const QString& title, const QJSValue& onOk, const QVariantMap& options) {
   QVariantMap props = options;
   props.insert(u"title"_s, title);
-  props.insert(u"onOk"_s, QVariant::fromValue(onOk));
+  props.insert(u"okCallback"_s, QVariant::fromValue(onOk));
   return showMyDialogRowWidget(kitUrl(u"TextFieldCheckboxDialog.qml"_s), props);
 }
 
 int DialogKit::showTextCheckboxDialog(const QString& checkText, const QJSValue& onOk, const QString& title) {
   return showMyDialogRowWidget(kitUrl(u"TextCheckboxDialog.qml"_s),
-                               {{u"title"_s, title}, {u"checkText"_s, checkText}, {u"onOk"_s, QVariant::fromValue(onOk)}});
+                               {{u"title"_s, title}, {u"checkText"_s, checkText}, {u"okCallback"_s, QVariant::fromValue(onOk)}});
 }

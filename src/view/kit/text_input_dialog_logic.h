@@ -29,13 +29,13 @@ class TextInputDialogLogic : public QObject {
   // (text) → error text or null, or a promise of one.
   Q_PROPERTY(QJSValue validationCallback READ validationCallback WRITE setValidationCallback)
   // (text, isChecked) → error text or null, or a promise of one.
-  Q_PROPERTY(QJSValue onOk READ onOk WRITE setOnOk)
+  Q_PROPERTY(QJSValue okCallback READ okCallback WRITE setOkCallback)
 public:
   using QObject::QObject;
   [[nodiscard]] QJSValue validationCallback() const { return m_validation; }
   void setValidationCallback(const QJSValue& fn) { m_validation = fn; }
-  [[nodiscard]] QJSValue onOk() const { return m_onOk; }
-  void setOnOk(const QJSValue& fn) { m_onOk = fn; }
+  [[nodiscard]] QJSValue okCallback() const { return m_onOk; }
+  void setOkCallback(const QJSValue& fn) { m_onOk = fn; }
   [[nodiscard]] const QString& text() const { return m_text; }
   void setText(const QString& text);
   [[nodiscard]] const QString& errorText() const { return m_errorText; }
