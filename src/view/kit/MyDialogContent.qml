@@ -79,11 +79,11 @@ Item {
                     model: root.asList ? 0 : root.actions.length
                     delegate: AppButton {
                         required property int index
-                        readonly property var action: root.actions[index]
+                        readonly property var act: root.actions[index]
                         objectName: "dialogButton" + index
-                        text: action.text
-                        buttonStyle: action.isDelete ? Theme.buttons.delTextButtonStyleAndBackground
-                                   : action.highlighted ? Theme.buttons.activityButtonStyle
+                        text: act.text
+                        buttonStyle: act.isDelete ? Theme.buttons.delTextButtonStyleAndBackground
+                                   : act.highlighted ? Theme.buttons.activityButtonStyle
                                    : Theme.buttons.activityTextButtonStyle
                         onClicked: root.tap(index)
                     }
