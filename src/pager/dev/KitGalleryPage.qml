@@ -120,8 +120,8 @@ Rectangle {
                         swatch: Theme.styles[modelData]
                     }
                 }
-                Swatch { name: "inventory expiring"; swatch: Theme.styleColor("inventoryBackground", 3) }
-                Swatch { name: "son tag selected"; swatch: Theme.styleColor("sonTagBackground", true) }
+                Swatch { name: "inventory expiring"; swatch: Theme.styleColor("inventoryBackground", 3, Theme.revision) }
+                Swatch { name: "son tag selected"; swatch: Theme.styleColor("sonTagBackground", true, Theme.revision) }
             }
 
             Section {
@@ -136,10 +136,10 @@ Rectangle {
                 AppButton { text: "delete filled"; buttonStyle: Theme.buttons.delTextButtonStyleAndBackground }
                 AppButton { text: "card"; symbol: 0xE145; buttonStyle: Theme.buttons.cardButtonStyle }
                 AppButton { text: "card disabled"; enabled: false; buttonStyle: Theme.buttons.cardButtonStyle }
-                AppButton { text: "tag"; buttonStyle: Theme.button("customTagOutlinedButtonStyle", false) }
-                AppButton { text: "tag selected"; buttonStyle: Theme.button("customTagOutlinedButtonStyle", true) }
-                AppButton { text: "meal time"; buttonStyle: Theme.button("customTagButtonStyleMax", true) }
-                AppButton { text: "pantry"; buttonStyle: Theme.button("inventoryButtonStyle", 1) }
+                AppButton { text: "tag"; buttonStyle: Theme.button("customTagOutlinedButtonStyle", false, true, Theme.revision) }
+                AppButton { text: "tag selected"; buttonStyle: Theme.button("customTagOutlinedButtonStyle", true, true, Theme.revision) }
+                AppButton { text: "meal time"; buttonStyle: Theme.button("customTagButtonStyleMax", true, true, Theme.revision) }
+                AppButton { text: "pantry"; buttonStyle: Theme.button("inventoryButtonStyle", 1, true, Theme.revision) }
             }
 
             Section {

@@ -26,6 +26,7 @@ QColor QmlButtonStyle::foreground(bool focused, bool pressed, bool disabled, con
 QColor QmlButtonStyle::borderColor() const { return toColor(m_s.borderColor, Qt::transparent); }
 
 ThemeState::ThemeState(ThemeModel& model, QObject* parent) : QObject(parent), m_model(model) {
+  connect(this, &ThemeState::themeChanged, this, [this] { ++m_revision; });
   connect(&m_model, &ThemeModel::themeChanged, this, &ThemeState::themeChanged);
   connect(&m_model, &ThemeModel::textScaleChanged, this, &ThemeState::sizesChanged);
 }
@@ -80,7 +81,7 @@ QVariantMap ThemeState::styles() const {
   return m;
 }
 
-QColor ThemeState::styleColor(const QString& name, const QVariant& arg) const {
+QColor ThemeState::styleColor(const QString& name, const QVariant& arg, int) const {
   const NamedStyles n(current());
   const bool flag = arg.toBool();
   static const std::map<QString, std::function<QRgb(const NamedStyles&, const QVariant&, bool)>> kTable{
@@ -131,7 +132,7 @@ QVariantMap ThemeState::buttons() const {
           {u"noSelectPaddingTagOutlinedButtonStyle"_s, b(n.noSelectPaddingTagOutlinedButtonStyle())}};
 }
 
-QmlButtonStyle ThemeState::button(const QString& name, const QVariant& arg, bool flag) const {
+QmlButtonStyle ThemeState::button(const QString& name, const QVariant& arg, bool flag, int) const {
   const NamedStyles n(current());
   const bool on = arg.toBool();
   if (name == u"customTagOutlinedButtonStyle"_s) return QmlButtonStyle(n.customTagOutlinedButtonStyle(on, flag));

@@ -71,6 +71,9 @@ class ThemeState : public QObject {
   Q_PROPERTY(QVariantMap text READ text NOTIFY sizesChanged)
   Q_PROPERTY(QVariantMap icon READ icon NOTIFY sizesChanged)
   Q_PROPERTY(qreal textScale READ textScale NOTIFY sizesChanged)
+  // Changes with every theme change: parameterised styles pass it along so that their
+  // bindings follow the theme (Theme.button(name, arg, flag, Theme.revision)).
+  Q_PROPERTY(int revision READ revision NOTIFY themeChanged)
   Q_PROPERTY(int appearanceOverride READ appearanceOverride WRITE setAppearanceOverride NOTIFY themeChanged)
 public:
   // Over the registered theme model, which outlives every engine.
@@ -107,8 +110,10 @@ public:
   // The picker's swatch: {color, shade500}.
   Q_INVOKABLE QVariantMap colorSwatch(const QColor& colour) const;
   // Named colours with a parameter: buyTodoButtonIcon(done), sonTagIcon(selected), …
-  Q_INVOKABLE QColor styleColor(const QString& name, const QVariant& arg = {}) const;
-  Q_INVOKABLE QmlButtonStyle button(const QString& name, const QVariant& arg = {}, bool flag = true) const;
+  Q_INVOKABLE QColor styleColor(const QString& name, const QVariant& arg = {}, int revision = 0) const;
+  Q_INVOKABLE QmlButtonStyle button(const QString& name, const QVariant& arg = {}, bool flag = true,
+                                    int revision = 0) const;
+  [[nodiscard]] int revision() const { return m_revision; }
 
 Q_SIGNALS:
   void themeChanged();
@@ -118,4 +123,5 @@ private:
   static QVariantMap rolesOf(const ColorScheme& s);
   ThemeModel& m_model;
   int m_override = -1;
+  int m_revision = 0;
 };

@@ -10,7 +10,7 @@ Column {
     property string stock
     property bool done: false
     property real windowWidth: 400
-    readonly property color c: Theme.styleColor("buyTodoButtonIcon", done)
+    readonly property color c: Theme.styleColor("buyTodoButtonIcon", done, Theme.revision)
     Text {
         width: Math.max(100, root.windowWidth - 80)
         text: root.name
