@@ -90,6 +90,11 @@ private Q_SLOTS:
   void textDialogFlow();
   void privacyStoreFailure();
   void privacyAgreementTime();
+  void sheetSizes_data();
+  void sheetSizes();
+  void chooserCompletesWithTheItem();
+  void emptyTagChooser();
+  void actionListRows();
 };
 
 void TestKit::messageDialogWidth_data() {
@@ -269,8 +274,7 @@ void TestKit::textDialogFlow() {
 void TestKit::privacyStoreFailure() {
   auto l = layer(800);
   l->harness->provide<IKvData>(std::make_shared<FailingKvData>());
-  const int route =
-      l->kit.showMyDialogRowWidget(QUrl(u"qrc:/qt/qml/Savorlark/view/kit/PrivacyAgreementDialog.qml"_s), {});
+  const int route = l->kit.showAllowPrivacy();
   l->harness->settle();
   QQuickItem* dialog = findItem(l->item, u"privacyDialog"_s);
   QVERIFY(dialog);
@@ -284,12 +288,96 @@ void TestKit::privacyStoreFailure() {
   l->harness->settle();
   QVERIFY(findItem(l->item, u"privacyError"_s));
   QVERIFY(findItem(l->item, u"privacyAgree"_s)->isEnabled());
+  // Back and the barrier leave it open.
+  l->host->back();
+  l->host->barrierTapped(route);
+  QVERIFY(l->host->isActive(route));
   SL_VERIFY_NO_QML_PROBLEMS(*l->harness);
 }
 
 void TestKit::privacyAgreementTime() {
   QCOMPARE(PrivacyDialogLogic::agreementTime(1000, 0), 1000);
   QCOMPARE(PrivacyDialogLogic::agreementTime(1000, 5000), 5001);
+}
+
+void TestKit::sheetSizes_data() {
+  QTest::addColumn<qreal>("width");
+  QTest::addColumn<bool>("noScroll");
+  QTest::addColumn<qreal>("maxWidth");
+  QTest::newRow("narrow standard") << 400.0 << false << 368.0;
+  QTest::newRow("wide standard") << 1000.0 << false << 420.0;
+  QTest::newRow("600 fixed-size") << 600.0 << true << 450.0 + 48;
+  QTest::newRow("1000 fixed-size") << 1000.0 << true << 500.0 + 48;
+}
+
+void TestKit::sheetSizes() {
+  QFETCH(qreal, width);
+  QFETCH(bool, noScroll);
+  QFETCH(qreal, maxWidth);
+  auto l = layer(width);
+  const QUrl body(u"qrc:/qt/qml/Savorlark/view/widget/CommonVerticalDivider.qml"_s);
+  if (noScroll) l->kit.showCupBottomSheetNoScroll(body);
+  else l->kit.showCupBottomSheet(body);
+  l->harness->settle();
+  QQuickItem* panel = findItem(l->item, u"sheetPanel"_s);
+  QVERIFY(panel);
+  QCOMPARE(panel->width(), maxWidth);
+  // Short content still gets the minimum height (plus the frame padding).
+  QCOMPARE(panel->height(), (noScroll ? 100.0 : 200.0) + 48);
+  SL_VERIFY_NO_QML_PROBLEMS(*l->harness);
+}
+
+void TestKit::chooserCompletesWithTheItem() {
+  auto l = layer(800);
+  QSignalSpy closed(&l->kit, &DialogKit::closed);
+  const QJSValue items = l->harness->engine().evaluate(u"[{selectShowName:'早餐', id: 1}, {selectShowName:'午餐', id: 2}]"_s);
+  l->kit.showSelectWrapBottomSheet(items);
+  l->harness->settle();
+  QQuickItem* chip = findItem(l->item, u"chip1"_s);
+  QVERIFY(chip);
+  QMetaObject::invokeMethod(chip, "clicked");
+  QCOMPARE(closed.count(), 1);
+  QCOMPARE(closed.at(0).at(1).value<QVariant>().value<QJSValue>().property(u"id"_s).toInt(), 2);
+  QVERIFY(l->host->routes().isEmpty());
+  SL_VERIFY_NO_QML_PROBLEMS(*l->harness);
+}
+
+void TestKit::emptyTagChooser() {
+  auto l = layer(800);
+  const int route = l->kit.showSelectTagBottomSheet(l->harness->engine().newArray());
+  l->harness->settle();
+  QQuickItem* message = findItem(l->item, u"errorMessage"_s);
+  QVERIFY(message);
+  QCOMPARE(message->property("text").toString(), u"没有分类，可以在「我的 - 分类」 中创建分类"_s);
+  QSignalSpy closed(&l->kit, &DialogKit::closed);
+  l->host->barrierTapped(route);
+  QCOMPARE(closed.count(), 1);
+  QVERIFY(closed.at(0).at(1).value<QVariant>().isNull());
+  SL_VERIFY_NO_QML_PROBLEMS(*l->harness);
+}
+
+void TestKit::actionListRows() {
+  auto l = layer(800);
+  QJSValue state = l->harness->engine().evaluate(u"({ ran: 0 })"_s);
+  l->harness->engine().globalObject().setProperty(u"state"_s, state);
+  const QJSValue items = l->harness->engine().evaluate(
+      u"[{text:'编辑', onTap:function(){ state.ran++ }}, {text:'删除', isDestructive:true, onTap:function(){ state.ran++ }}]"_s);
+  l->kit.showMyBottomSheetList(items, u"msg"_s, u"title"_s);
+  l->harness->settle();
+  QVERIFY(l->host->isBottomSheetOnTop());
+  QQuickItem* row = findItem(l->item, u"sheetRow1"_s);
+  QVERIFY(row);
+  QCOMPARE(row->property("contentItem").value<QQuickItem*>()->property("color").value<QColor>(), QColor(u"#FF3B30"_s));
+  QMetaObject::invokeMethod(findItem(l->item, u"sheetCancel"_s), "clicked");
+  QVERIFY(l->host->routes().isEmpty());
+  QCOMPARE(state.property(u"ran"_s).toInt(), 0);
+  // A row closes the sheet first, then runs its action.
+  l->kit.showMyBottomSheetList(items);
+  l->harness->settle();
+  QMetaObject::invokeMethod(findItem(l->item, u"sheetRow0"_s), "clicked");
+  QVERIFY(l->host->routes().isEmpty());
+  QCOMPARE(state.property(u"ran"_s).toInt(), 1);
+  SL_VERIFY_NO_QML_PROBLEMS(*l->harness);
 }
 
 QTEST_MAIN(TestKit)

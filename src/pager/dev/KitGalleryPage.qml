@@ -285,7 +285,24 @@ Rectangle {
                 AppButton {
                     text: "privacy dialog"
                     buttonStyle: Theme.buttons.outlineButtonStyle
-                    onClicked: DialogKit.showMyDialogRowWidget("qrc:/qt/qml/Savorlark/view/kit/PrivacyAgreementDialog.qml", {})
+                    onClicked: DialogKit.showAllowPrivacy()
+                }
+                AppButton {
+                    text: "action list"
+                    buttonStyle: Theme.buttons.outlineButtonStyle
+                    onClicked: DialogKit.showMyBottomSheetList([
+                        { text: qsTr("编辑"), onTap: function() {} },
+                        { text: qsTr("删除"), isDestructive: true, onTap: function() {} }], qsTr("菜谱操作"), qsTr("红烧肉"))
+                }
+                AppButton {
+                    text: "tag chooser"
+                    buttonStyle: Theme.buttons.outlineButtonStyle
+                    onClicked: DialogKit.showSelectTagBottomSheet([{ name: qsTr("家常菜") }, { name: qsTr("汤") }, { name: qsTr("甜点") }])
+                }
+                AppButton {
+                    text: "no tags"
+                    buttonStyle: Theme.buttons.outlineButtonStyle
+                    onClicked: DialogKit.showSelectTagBottomSheet([])
                 }
                 Repeater {
                     model: ["error", "warn", "ok", "info"]

@@ -2,6 +2,7 @@
 
 #include "app/image/image_decode.h"
 #include "app/image/image_load_failure.h"
+#include "base/service/i_logger.h"
 #include "data/info/web_address.h"
 
 #include <QCoreApplication>
@@ -63,7 +64,11 @@ public:
                                                 request.path, result.resolvedFile, result.causeType);
         });
       } else if (!result.causeType.isEmpty() && request.type == Type::assets) {
-        qWarning("Image.asset error: %s (%s)", qUtf8Printable(request.path), qUtf8Printable(result.causeType));
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [request, result] {
+          ILogger::ifRegistered([&](ILogger& log) {
+            log.error(u"Image.asset error"_s, result.causeType + u" "_s + request.path, std::nullopt, false);
+          });
+        });
       }
       // The view shows the error glyph in the picture's place instead of failing.
       const QImage image = result.causeType.isEmpty() ? result.image : ImageDecode::errorGlyph(requested);

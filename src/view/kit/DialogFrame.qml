@@ -30,8 +30,12 @@ FocusScope {
             width: parent.width - 2 * root.framePadding
             height: parent.height - 2 * root.framePadding
             focus: true
-            Component.onCompleted: setSource(root.child,
-                Object.assign({ routeId: root.routeId, host: root.host }, root.childProperties))
+            Component.onCompleted: setSource(root.child, root.childProperties)
+            // Contents that want to close their own route say so with these two properties.
+            onLoaded: {
+                if ("routeId" in item) item.routeId = root.routeId
+                if ("host" in item) item.host = root.host
+            }
         }
     }
 }

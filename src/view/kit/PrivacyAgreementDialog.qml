@@ -84,7 +84,7 @@ Item {
                         text: qsTr("退出")
                         enabled: !logic.saving
                         buttonStyle: Theme.buttons.activityTextButtonStyle
-                        onClicked: root.exitRequested()
+                        onClicked: { root.exitRequested(); Qt.quit() }
                     }
                     AppButton {
                         objectName: "privacyAgree"

@@ -22,6 +22,7 @@ public:
     bool bottomSheet = false;   // the modal bottom-sheet route
     bool barrierDismissible = true;
     bool blocksBack = false;    // back and Esc leave it
+    bool escapeCloses = true;   // Esc pops it (unless it blocks back)
     QString key;                // found again by a loading handle
   };
 

@@ -205,6 +205,7 @@ int DialogKit::showMyDialogRowWidget(const QUrl& component, const QVariantMap& p
   route.component = component;
   route.kitRoute = true;
   route.barrierDismissible = true;  // the whole window behind the child runs back
+  route.escapeCloses = false;
   route.properties = properties;
   return h->push(route);
 }
@@ -299,4 +300,81 @@ int DialogKit::showTextFieldCheckboxDialog(const QString& title, const QJSValue&
 int DialogKit::showTextCheckboxDialog(const QString& checkText, const QJSValue& onOk, const QString& title) {
   return showMyDialogRowWidget(kitUrl(u"TextCheckboxDialog.qml"_s),
                                {{u"title"_s, title}, {u"checkText"_s, checkText}, {u"okCallback"_s, QVariant::fromValue(onOk)}});
+}
+
+namespace {
+DialogHost::Route sheetRoute(const QVariantMap& properties) {
+  DialogHost::Route route;
+  route.component = kitUrl(u"SheetFrame.qml"_s);
+  route.properties = properties;
+  return route;
+}
+}  // namespace
+
+int DialogKit::showCupBottomSheet(const QUrl& component, const QVariantMap& properties, bool autoPadding) {
+  DialogHost* h = host();
+  if (!h) return -1;
+  return h->push(sheetRoute({{u"child"_s, component}, {u"childProperties"_s, properties}, {u"autoPadding"_s, autoPadding}}));
+}
+
+int DialogKit::showCupBottomHeadSheet(const QUrl& body, const QUrl& head, const QVariantMap& bodyProperties,
+                                      const QVariantMap& headProperties) {
+  DialogHost* h = host();
+  if (!h) return -1;
+  return h->push(sheetRoute({{u"child"_s, body},
+                             {u"childProperties"_s, bodyProperties},
+                             {u"head"_s, head},
+                             {u"headProperties"_s, headProperties},
+                             {u"widthMode"_s, u"fixed"_s}}));
+}
+
+int DialogKit::showCupBottomSheetNoScroll(const QUrl& component, const QVariantMap& properties) {
+  DialogHost* h = host();
+  if (!h) return -1;
+  return h->push(sheetRoute({{u"child"_s, component},
+                             {u"childProperties"_s, properties},
+                             {u"widthMode"_s, u"noScroll"_s},
+                             {u"minHeight"_s, 100}}));
+}
+
+int DialogKit::showMyBottomSheetList(const QJSValue& items, const QString& msg, const QString& title) {
+  DialogHost* h = host();
+  if (!h) return -1;
+  DialogHost::Route route;
+  route.component = kitUrl(u"ActionSheetList.qml"_s);
+  route.bottomSheet = true;
+  route.properties = {{u"items"_s, QVariant::fromValue(items)}, {u"message"_s, msg}, {u"title"_s, title}};
+  return h->push(route);
+}
+
+int DialogKit::showCupBottomSheetList(const QJSValue& items, const QJSValue& cancel) {
+  DialogHost* h = host();
+  if (!h) return -1;
+  DialogHost::Route route;
+  route.component = kitUrl(u"ActionSheetList.qml"_s);
+  route.properties = {{u"items"_s, QVariant::fromValue(items)},
+                      {u"cancelText"_s, cancel.property(u"text"_s).toString()},
+                      {u"cancelCallback"_s, QVariant::fromValue(cancel.property(u"onTap"_s))},
+                      {u"closeFirstWithBack"_s, true}};
+  return h->push(route);
+}
+
+int DialogKit::showSelectWrapBottomSheet(const QJSValue& items) {
+  return showCupBottomSheet(kitUrl(u"SelectWrapSheet.qml"_s), {{u"items"_s, QVariant::fromValue(items)}});
+}
+
+int DialogKit::showSelectTagBottomSheet(const QJSValue& tags) {
+  return showCupBottomSheet(kitUrl(u"SelectWrapSheet.qml"_s),
+                            {{u"items"_s, QVariant::fromValue(tags)}, {u"tags"_s, true}});
+}
+
+int DialogKit::showAllowPrivacy(const QVariantMap& properties) {
+  DialogHost* h = host();
+  if (!h) return -1;
+  DialogHost::Route route;
+  route.component = kitUrl(u"PrivacyAgreementDialog.qml"_s);
+  route.barrierDismissible = false;
+  route.blocksBack = true;
+  route.properties = properties;
+  return h->push(route);
 }

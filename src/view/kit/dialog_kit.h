@@ -102,6 +102,21 @@ public:
   Q_INVOKABLE int showTextFieldCheckboxDialog(const QString& title, const QJSValue& onOk, const QVariantMap& options = {});
   Q_INVOKABLE int showTextCheckboxDialog(const QString& checkText, const QJSValue& onOk, const QString& title);
 
+  // Sheets: centred panels everywhere; the two action lists rise from the bottom.
+  Q_INVOKABLE int showCupBottomSheet(const QUrl& component, const QVariantMap& properties = {}, bool autoPadding = true);
+  Q_INVOKABLE int showCupBottomHeadSheet(const QUrl& body, const QUrl& head, const QVariantMap& bodyProperties = {},
+                                         const QVariantMap& headProperties = {});
+  Q_INVOKABLE int showCupBottomSheetNoScroll(const QUrl& component, const QVariantMap& properties = {});
+  // Items are objects {text, onTap, isDestructive}.
+  Q_INVOKABLE int showMyBottomSheetList(const QJSValue& items, const QString& msg = {}, const QString& title = {});
+  // cancel is {text, onTap}; its action must close the pop-up itself.
+  Q_INVOKABLE int showCupBottomSheetList(const QJSValue& items, const QJSValue& cancel);
+  // Completes (closed) with the picked item, or null.
+  Q_INVOKABLE int showSelectWrapBottomSheet(const QJSValue& items);
+  Q_INVOKABLE int showSelectTagBottomSheet(const QJSValue& tags);
+  // The privacy agreement: closes with true once stored; back and the barrier leave it.
+  Q_INVOKABLE int showAllowPrivacy(const QVariantMap& properties = {});
+
 Q_SIGNALS:
   void closed(int routeId, const QVariant& result);
 

@@ -81,7 +81,7 @@ void OverlayDialogHost::barrierTapped(int routeId) {
 
 void OverlayDialogHost::escapePressed(int routeId) {
   for (const Entry& e : m_routes)
-    if (e.id == routeId && !e.route.blocksBack) {
+    if (e.id == routeId && !e.route.blocksBack && e.route.escapeCloses) {
       remove(routeId, {});
       return;
     }
