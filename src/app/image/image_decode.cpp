@@ -23,7 +23,7 @@ namespace {
 // Asset paths are ours, but still kept inside the asset folder.
 std::optional<QString> assetFile(const QString& path) {
   if (!path.startsWith(u"assets/"_s) || path.contains(u".."_s) || path.contains(u'\\')) return std::nullopt;
-  return u":/"_s + path;
+  return u":/savorlark/"_s + path;
 }
 
 std::optional<QString> resolve(const Request& r) {
@@ -142,7 +142,7 @@ QImage errorGlyph(QSize requestedSize) {
   const QSize size = requestedSize.isValid() && !requestedSize.isEmpty() ? requestedSize : QSize(24, 24);
   QImage image(size, QImage::Format_ARGB32_Premultiplied);
   image.fill(Qt::transparent);
-  QSvgRenderer svg(u":/assets/icons/broken_image.svg"_s);
+  QSvgRenderer svg(u":/savorlark/assets/icons/broken_image.svg"_s);
   QPainter p(&image);
   const int side = std::min({24, size.width(), size.height()});
   svg.render(&p, QRectF((size.width() - side) / 2.0, (size.height() - side) / 2.0, side, side));
