@@ -24,6 +24,8 @@
 
 #include <cstdio>
 
+using namespace Qt::StringLiterals;
+
 Q_IMPORT_QML_PLUGIN(SavorlarkPlugin)
 
 namespace {
@@ -49,7 +51,7 @@ QCoro::Task<void> startProgram(NoAuthInit::Options options) {
     co_await std::move(steps);
     g_selfTest.startupResult = 0;
   } catch (const std::exception& e) {
-    NoAuthInit::reportEvent(QStringLiteral("no_auth_init failed: ") + QString::fromUtf8(e.what()));
+    NoAuthInit::reportEvent(u"no_auth_init failed: "_s + QString::fromUtf8(e.what()));
     g_selfTest.startupResult = 1;
   }
   g_selfTest.finishIfReady();
@@ -72,7 +74,7 @@ int main(int argc, char* argv[]) {
   if (selfTest) g_previousHandler = qInstallMessageHandler(selfTestMessageHandler);
 
   QGuiApplication app(argc, argv);
-  QGuiApplication::setApplicationName(QStringLiteral("Savorlark"));
+  QGuiApplication::setApplicationName(u"Savorlark"_s);
   QGuiApplication::setApplicationVersion(QStringLiteral(SAVORLARK_VERSION));
 
   // Every process-wide service exists before anything, QML included, looks one up.
@@ -92,10 +94,10 @@ int main(int argc, char* argv[]) {
   });
   PluginLoader::load(host, QCoreApplication::applicationDirPath(), PluginLoader::defaultPlugins());
 
-  QQuickStyle::setStyle(QStringLiteral("Material"));
+  QQuickStyle::setStyle(u"Material"_s);
   QQmlApplicationEngine engine;
   // Qt 6.4 does not look in the module resource prefix by itself; "import Savorlark" needs it.
-  engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+  engine.addImportPath(u"qrc:/qt/qml"_s);
   QObject::connect(&engine, &QQmlApplicationEngine::warnings, &app, [](const QList<QQmlError>& warnings) {
     for (const auto& w : warnings) {
       ++g_qmlProblems;
@@ -116,8 +118,8 @@ int main(int argc, char* argv[]) {
 #ifdef SAVORLARK_DEV_ROUTES
   startRoute = qEnvironmentVariable("SAVORLARK_ROUTE");
 #endif
-  engine.setInitialProperties({{QStringLiteral("startRoute"), startRoute}, {QStringLiteral("selfTest"), selfTest}});
-  engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Savorlark/app/ui/Main.qml")));
+  engine.setInitialProperties({{u"startRoute"_s, startRoute}, {u"selfTest"_s, selfTest}});
+  engine.load(QUrl(u"qrc:/qt/qml/Savorlark/app/ui/Main.qml"_s));
   if (engine.rootObjects().isEmpty()) {
     std::fprintf(stderr, "savorlark: the main window could not be loaded\n");
     return 1;

@@ -20,7 +20,8 @@ QString ImageLoadFailure::deduplicationKey() const {
   for (const QString& part : {sourceName(source), path, causeType,
                               fileExists ? (*fileExists ? u"1"_s : u"0"_s) : u"-"_s}) {
     const QByteArray bytes = part.toUtf8();
-    h.addData(QByteArray::number(bytes.size()) + ':');
+    const QByteArray length = QByteArray::number(bytes.size()) + ':';
+    h.addData(length);
     h.addData(bytes);
   }
   return QString::fromLatin1(h.result().toHex());

@@ -1,7 +1,7 @@
 #include "app/theme/theme_model.h"
 
 #include "app/theme/theme_metrics.h"
-#include "data/sp/kv_data.h"
+#include "data/settings/kv_data.h"
 
 #include <QLatin1StringView>
 

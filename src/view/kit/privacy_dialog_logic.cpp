@@ -3,7 +3,7 @@
 #include "base/service/i_logger.h"
 #include "base/task/unhandled_task_error.h"
 #include "base/time/clock.h"
-#include "data/nosql/base_kv_data_data.h"
+#include "data/settings/base_kv_data_data.h"
 
 #include <QPointer>
 
