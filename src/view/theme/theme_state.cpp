@@ -32,8 +32,11 @@ ThemeState::ThemeState(ThemeModel& model, QObject* parent) : QObject(parent), m_
 }
 
 ThemeState* ThemeState::create(QQmlEngine*, QJSEngine*) {
-  // One per engine (the engine owns it); the model is the registered service.
-  return new ThemeState(*ServiceRegistry::global().find<ThemeModel>());
+  // One per engine (the engine owns it); the model is the registered service, which
+  // follows the desktop's dark mode from the first window on.
+  ThemeModel& model = *ServiceRegistry::global().find<ThemeModel>();
+  model.followDesktop();
+  return new ThemeState(model);
 }
 
 bool ThemeState::isDark() const {
