@@ -8,6 +8,8 @@
 
 #include "app/app_services.h"
 #include "app/startup/no_auth_init.h"
+#include "base/file/app_file_manager.h"
+#include "view/image/savorlark_image_provider.h"
 #include "app/ui/qml_messages.h"
 #include "base/task/unhandled_task_error.h"
 #include "base/time/clock.h"
@@ -98,12 +100,29 @@ int main(int argc, char* argv[]) {
 
   QQuickStyle::setStyle(u"Material"_s);
   QQmlApplicationEngine engine;
+  // Qt 6.4 does not look in the module resource prefix by itself; "import Savorlark" needs it.
+  engine.addImportPath(u"qrc:/qt/qml"_s);
   QObject::connect(&engine, &QQmlApplicationEngine::warnings, &app, [](const QList<QQmlError>& warnings) {
     for (const auto& w : warnings) {
       ++g_qmlProblems;
       std::fprintf(stderr, "QML: %s\n", qPrintable(w.toString()));
     }
   });
+  engine.addImageProvider(QString::fromLatin1(SavorlarkImageProvider::kId), new SavorlarkImageProvider([]() -> QString {
+    // Asked from the picture loader's thread once a network picture is shown.
+    QString dir;
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [&dir] {
+      const AppFileManager& files = AppFileManager::instance();
+      if (files.isInit()) dir = files.imageNetCache();
+    }, Qt::BlockingQueuedConnection);
+    return dir;
+  }));
+  // The developer route opens the component gallery; the self-test draws it once too.
+  QString startRoute;
+#ifdef SAVORLARK_DEV_ROUTES
+  startRoute = qEnvironmentVariable("SAVORLARK_ROUTE");
+#endif
+  engine.setInitialProperties({{u"startRoute"_s, startRoute}, {u"selfTest"_s, selfTest}});
   engine.load(QUrl(u"qrc:/qt/qml/Savorlark/app/ui/Main.qml"_s));
   if (engine.rootObjects().isEmpty()) {
     std::fprintf(stderr, "savorlark: the main window could not be loaded\n");

@@ -1,5 +1,6 @@
 #include "app/app_services.h"
 
+#include "app/theme/theme_model.h"
 #include "base/file/app_file_manager.h"
 #include "base/service/refresh_hub.h"
 #include "controller/show_recipe_source.h"
@@ -60,6 +61,16 @@ QList<AppServices::Entry> AppServices::entries() {
          }
        }},
       {u"RefreshHub"_s, {}, putNew<RefreshHub>},
+      // Rebuilds both themes when "ThemeControllerTag" is refreshed; reads KVData at each
+      // rebuild, so it may come before the preferences are loaded.
+      {u"ThemeModel"_s,
+       {u"KVData"_s, u"RefreshHub"_s},
+       [](ServiceRegistry& registry) {
+         if (registry.isRegistered<ThemeModel>()) return;
+         auto model = registry.put<ThemeModel>(std::make_shared<ThemeModel>(), {}, true);
+         QObject::connect(registry.find<RefreshHub>().get(), &RefreshHub::refreshed, model.get(),
+                          &ThemeModel::refreshedWith);
+       }},
   };
 }
 

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Material
 import QtQuick.Layouts
+import Savorlark
 
 ApplicationWindow {
     id: window
@@ -10,8 +11,18 @@ ApplicationWindow {
     minimumHeight: 500
     visible: true
     title: "Savorlark"
-    Material.theme: Material.Light
-    Material.accent: Material.DeepOrange
+    // Set by the host: the developer route ("/dev" opens the component gallery) and the
+    // self-test, which draws the gallery once as well.
+    property string startRoute: ""
+    property bool selfTest: false
+    // The theme in force feeds the Material style.
+    Material.theme: Theme.isDark ? Material.Dark : Material.Light
+    Material.primary: Theme.colors.primary
+    Material.accent: Theme.colors.primary
+    Material.background: Theme.colors.surface
+    Material.foreground: Theme.colors.onSurface
+    color: Theme.colors.surface
+    font.pixelSize: Theme.text.bodyMedium
 
     ColumnLayout {
         anchors.centerIn: parent
@@ -32,5 +43,16 @@ ApplicationWindow {
             Layout.alignment: Qt.AlignHCenter
             running: true
         }
+    }
+
+    Loader {
+        objectName: "devRoute"
+        anchors.fill: parent
+        active: window.startRoute === "/dev" || window.selfTest
+        source: "qrc:/qt/qml/Savorlark/pager/dev/KitGalleryPage.qml"
+    }
+
+    DialogOverlay {
+        z: 100
     }
 }

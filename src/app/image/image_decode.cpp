@@ -1,0 +1,164 @@
+#include "app/image/image_decode.h"
+
+#include "base/file/app_file_manager.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QImageReader>
+#include <QMetaEnum>
+#include <QPainter>
+#include <QSvgRenderer>
+#include <QUrl>
+#include <QUrlQuery>
+
+#include <algorithm>
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+using Type = MyImageInfo::ImageType;
+
+namespace ImageDecode {
+namespace {
+
+// Asset paths are ours, but still kept inside the asset folder.
+std::optional<QString> assetFile(const QString& path) {
+  if (!path.startsWith(u"assets/"_s) || path.contains(u".."_s) || path.contains(u'\\')) return std::nullopt;
+  return u":/savorlark/"_s + path;
+}
+
+std::optional<QString> resolve(const Request& r) {
+  switch (r.type) {
+  case Type::svg:
+  case Type::assets: return assetFile(r.path);
+  case Type::file: return PathExtension::localPath(r.path);
+  case Type::cbFile:
+    if (!PathExtension::isPlainFileName(r.path)) return std::nullopt;
+    try {
+      return PathExtension::cbLocalPath(r.path);
+    } catch (const std::exception&) {
+      return std::nullopt;
+    }
+  default: return std::nullopt;
+  }
+}
+
+QSize boundedBy(QSize original, QSize requested) {
+  if (!requested.isValid() || requested.isEmpty() || !original.isValid()) return {};
+  if (requested.width() >= original.width() && requested.height() >= original.height()) return {};
+  return original.scaled(requested, Qt::KeepAspectRatio);
+}
+
+Result read(QImageReader& reader, std::optional<QSize> scaled, const QColor& tint, const QString& file) {
+  if (scaled && scaled->isValid()) reader.setScaledSize(*scaled);
+  QImage image = reader.read();
+  if (image.isNull()) return {{}, u"ImageDecodeError:"_s + QString::number(static_cast<int>(reader.error())), file};
+  if (tint.isValid()) image = tinted(image, tint);
+  return {image, {}, file};
+}
+
+}  // namespace
+
+std::optional<Request> parseId(const QString& id) {
+  const qsizetype q = id.indexOf(u'?');
+  const QString pathPart = q < 0 ? id : id.left(q);
+  const qsizetype slash = pathPart.indexOf(u'/');
+  if (slash <= 0) return std::nullopt;
+  bool ok = false;
+  const int t = QMetaEnum::fromType<Type>().keyToValue(pathPart.left(slash).toLatin1().constData(), &ok);
+  if (!ok || t == static_cast<int>(Type::icon)) return std::nullopt;
+  Request r;
+  r.type = static_cast<Type>(t);
+  r.path = QUrl::fromPercentEncoding(pathPart.mid(slash + 1).toUtf8());
+  if (q >= 0) {
+    const QUrlQuery query(id.mid(q + 1));
+    if (query.hasQueryItem(u"tint"_s)) r.tint = QColor(u"#"_s + query.queryItemValue(u"tint"_s));
+    if (query.hasQueryItem(u"w"_s)) r.width = query.queryItemValue(u"w"_s).toDouble();
+    if (query.hasQueryItem(u"h"_s)) r.height = query.queryItemValue(u"h"_s).toDouble();
+  }
+  return r;
+}
+
+std::optional<QSize> smallDecodeSize(QSize original, double width, double height) {
+  const double w = width < 0 ? 300 : width;
+  const double h = height < 0 ? 300 : height;
+  if (!(w < 250 || h < 250) || !original.isValid()) return std::nullopt;
+  const double pixels = static_cast<double>(original.width()) * original.height();
+  const double maxPixels = kSmallDecodeBytes / 4.0;
+  if (pixels <= maxPixels) return std::nullopt;
+  const double f = std::sqrt(maxPixels / pixels);
+  QSize s(std::max(1, static_cast<int>(std::floor(original.width() * f))),
+          std::max(1, static_cast<int>(std::floor(original.height() * f))));
+  return s;
+}
+
+QImage tinted(const QImage& image, const QColor& color) {
+  QImage out = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  QPainter p(&out);
+  p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+  p.fillRect(out.rect(), color);
+  p.end();
+  return out;
+}
+
+Result decodeLocal(const Request& request, QSize requestedSize) {
+  const std::optional<QString> file = resolve(request);
+  if (!file) return {{}, u"BrokenReference"_s, {}};
+  if (request.type == Type::svg) {
+    QSvgRenderer svg(*file);
+    if (!svg.isValid()) return {{}, u"SvgLoadError"_s, *file};
+    QSize size = svg.defaultSize();
+    if (requestedSize.isValid() && !requestedSize.isEmpty()) size = requestedSize;
+    else if (request.width > 0 && request.height > 0)
+      size = QSize(static_cast<int>(std::ceil(request.width)), static_cast<int>(std::ceil(request.height)));
+    QImage image(size.expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    svg.render(&p);
+    p.end();
+    return {request.tint.isValid() ? tinted(image, request.tint) : image, {}, *file};
+  }
+  QImageReader reader(*file);
+  reader.setAutoTransform(true);
+  if (!QFile::exists(*file)) return {{}, u"FileNotFound"_s, *file};
+  return read(reader, boundedBy(reader.size(), requestedSize), request.tint, *file);
+}
+
+Result decodeBytes(const QByteArray& data, const Request& request, QSize requestedSize) {
+  QBuffer buffer;
+  buffer.setData(data);
+  buffer.open(QIODevice::ReadOnly);
+  QImageReader reader(&buffer);
+  reader.setAutoTransform(true);
+  const QSize original = reader.size();
+  std::optional<QSize> scaled = smallDecodeSize(original, request.width, request.height);
+  if (!scaled) {
+    const QSize b = boundedBy(original, requestedSize);
+    if (b.isValid()) scaled = b;
+  }
+  return read(reader, scaled, {}, {});
+}
+
+QImage errorGlyph(QSize requestedSize) {
+  const QSize size = requestedSize.isValid() && !requestedSize.isEmpty() ? requestedSize : QSize(24, 24);
+  QImage image(size, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  QSvgRenderer svg(u":/savorlark/assets/icons/broken_image.svg"_s);
+  QPainter p(&image);
+  const int side = std::min({24, size.width(), size.height()});
+  svg.render(&p, QRectF((size.width() - side) / 2.0, (size.height() - side) / 2.0, side, side));
+  p.end();
+  return tinted(image, QColor(117, 117, 117));
+}
+
+std::optional<QSize> fileImageSize(const MyImageInfo& info) {
+  if (info.type != Type::file) return std::nullopt;
+  const std::optional<QString> file = PathExtension::localPath(info.path);
+  if (!file) return std::nullopt;
+  QImageReader reader(*file);
+  reader.setAutoTransform(true);
+  const QSize s = reader.size();
+  if (!s.isValid() || (s.width() <= 0 && s.height() <= 0)) return std::nullopt;
+  return s;
+}
+
+}  // namespace ImageDecode

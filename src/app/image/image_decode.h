@@ -1,0 +1,55 @@
+#pragma once
+
+#include "app/image/my_image_info.h"
+
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+#include <optional>
+
+// Turning a picture address of the image provider into pixels; runs on worker threads.
+namespace ImageDecode {
+
+// Small network pictures are decoded within this many bytes (4 bytes a pixel).
+inline constexpr qint64 kSmallDecodeBytes = 256000;
+inline constexpr qint64 kMaxDownloadBytes = 20 * 1024 * 1024;
+inline constexpr int kDownloadTimeoutMs = 30000;
+
+struct Request {
+  MyImageInfo::ImageType type = MyImageInfo::ImageType::file;
+  QString path;
+  QColor tint;
+  double width = -1;
+  double height = -1;
+};
+
+// The part of an "image://savorlark/…" address after the provider name.
+std::optional<Request> parseId(const QString& id);
+
+// The size to decode a picture of the given size at when shown width × height (negative:
+// not given): reduced to fit kSmallDecodeBytes when either side is below 250 (300 when not
+// given), else none (full size).
+std::optional<QSize> smallDecodeSize(QSize original, double width, double height);
+
+struct Result {
+  QImage image;
+  QString causeType;     // empty on success
+  QString resolvedFile;  // the file that was (or would have been) read
+};
+
+// svg, assets, file and cbFile. A reference that is not "local_" plus one plain file name
+// (a plain name inside the recipe-file folder for cbFile) is broken and never read.
+Result decodeLocal(const Request& request, QSize requestedSize);
+// A downloaded picture, bounded by smallDecodeSize.
+Result decodeBytes(const QByteArray& data, const Request& request, QSize requestedSize);
+// What a local picture that cannot be shown looks like: the error glyph, 24 wide, centred
+// in the requested size.
+QImage errorGlyph(QSize requestedSize);
+// Paints the colour through the picture's alpha (source-in).
+QImage tinted(const QImage& image, const QColor& color);
+// The pixel size of a file descriptor's picture from its header alone; none when the
+// reference is broken, the file unreadable or the size empty.
+std::optional<QSize> fileImageSize(const MyImageInfo& info);
+
+}  // namespace ImageDecode

@@ -1,0 +1,18 @@
+#include "app/theme/app_icons.h"
+
+using namespace Qt::StringLiterals;
+
+QString AppIcons::assetFor(int codePoint) {
+  switch (codePoint) {
+  case kAdd: return u"assets/icons/add.svg"_s;
+  case kDone: return u"assets/icons/done.svg"_s;
+  case kEdit: return u"assets/icons/edit.svg"_s;
+  case kError: return u"assets/icons/broken_image.svg"_s;
+  case kExpired: return u"assets/icons/event_busy.svg"_s;
+  case kExpiring: return u"assets/icons/schedule.svg"_s;
+  case kRemark: return u"assets/icons/notes.svg"_s;
+  case kBack: return u"assets/icons/arrow_back.svg"_s;
+  case kDocument: return u"assets/icons/description.svg"_s;
+  default: return {};
+  }
+}

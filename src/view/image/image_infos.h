@@ -1,0 +1,25 @@
+#pragma once
+
+#include "app/image/my_image_info.h"
+
+#include <QColor>
+#include <QObject>
+#include <QVariant>
+#include <QtQml/qqmlregistration.h>
+
+// Makes picture descriptors in QML (a negative size means none).
+class ImageInfos : public QObject {
+  Q_OBJECT
+  QML_ELEMENT
+  QML_SINGLETON
+public:
+  using QObject::QObject;
+  Q_INVOKABLE MyImageInfo create(const QString& path, qreal width = -1) const;
+  Q_INVOKABLE MyImageInfo userImage(const QString& path, qreal width = -1, qreal height = -1, qreal radius = -1) const;
+  Q_INVOKABLE MyImageInfo cbImage(const QString& path, qreal width = -1, qreal height = -1, qreal radius = -1) const;
+  Q_INVOKABLE MyImageInfo svg(const QString& path, qreal width, qreal height, const QColor& color = {}) const;
+  Q_INVOKABLE MyImageInfo assets(const QString& path, qreal width = -1, qreal height = -1) const;
+  Q_INVOKABLE MyImageInfo icon(int codePoint, qreal size, const QColor& color = {}) const;
+  // The picture of an icon code point, tinted; empty for an unknown one.
+  Q_INVOKABLE QString iconSource(int codePoint, const QColor& color, qreal size) const;
+};

@@ -1,0 +1,141 @@
+#include "view/image/savorlark_image_provider.h"
+
+#include "app/image/image_decode.h"
+#include "app/image/image_load_failure.h"
+#include "base/service/i_logger.h"
+#include "data/info/web_address.h"
+
+#include <QCoreApplication>
+#include <QNetworkAccessManager>
+#include <QNetworkDiskCache>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QQuickTextureFactory>
+#include <QThreadPool>
+#include <QThreadStorage>
+#include <QTimer>
+#include <QUrl>
+#include <QtConcurrent>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+using Type = MyImageInfo::ImageType;
+
+namespace {
+
+// One network manager per thread that asks for pictures, sharing the one cache folder.
+QNetworkAccessManager* networkFor(const QString& cacheDir) {
+  static QThreadStorage<QNetworkAccessManager*> managers;
+  if (!managers.hasLocalData()) {
+    auto* nam = new QNetworkAccessManager;
+    nam->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+    if (!cacheDir.isEmpty()) {
+      auto* cache = new QNetworkDiskCache(nam);
+      cache->setCacheDirectory(cacheDir);
+      nam->setCache(cache);
+    }
+    managers.setLocalData(nam);
+  }
+  return managers.localData();
+}
+
+class Response : public QQuickImageResponse {
+public:
+  QQuickTextureFactory* textureFactory() const override { return QQuickTextureFactory::textureFactoryForImage(m_image); }
+  QString errorString() const override { return m_error; }
+
+  void finishWith(const QImage& image, const QString& error) {
+    m_image = image;
+    m_error = error;
+    Q_EMIT finished();
+  }
+
+  // Decodes on the pool and finishes back on this object's thread.
+  void decodeLocal(const ImageDecode::Request& request, QSize requested) {
+    QPointer<Response> self(this);
+    QThreadPool::globalInstance()->start([self, request, requested] {
+      const ImageDecode::Result result = ImageDecode::decodeLocal(request, requested);
+      if (!result.causeType.isEmpty() && (request.type == Type::file || request.type == Type::cbFile)) {
+        // The log and the monitoring hook live on the main thread.
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [request, result] {
+          ImageLoadFailureReporter::reportLocal(request.type == Type::file ? ImageLoadSource::file : ImageLoadSource::cbFile,
+                                                request.path, result.resolvedFile, result.causeType);
+        });
+      } else if (!result.causeType.isEmpty() && request.type == Type::assets) {
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [request, result] {
+          ILogger::ifRegistered([&](ILogger& log) {
+            log.error(u"Image.asset error"_s, result.causeType + u" "_s + request.path, std::nullopt, false);
+          });
+        });
+      }
+      // The view shows the error glyph in the picture's place instead of failing.
+      const QImage image = result.causeType.isEmpty() ? result.image : ImageDecode::errorGlyph(requested);
+      QMetaObject::invokeMethod(self, [self, image] {
+        if (self) self->finishWith(image, {});
+      });
+    });
+  }
+
+  void fetch(const ImageDecode::Request& request, QSize requested, const QString& cacheDir) {
+    QNetworkRequest req{QUrl(request.path)};
+    req.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferCache);
+    req.setTransferTimeout(ImageDecode::kDownloadTimeoutMs);
+    QNetworkReply* reply = networkFor(cacheDir)->get(req);
+    reply->setParent(this);
+    // Pictures above the download limit are dropped before they fill memory.
+    connect(reply, &QNetworkReply::downloadProgress, this, [reply](qint64 received, qint64 total) {
+      if (received > ImageDecode::kMaxDownloadBytes || total > ImageDecode::kMaxDownloadBytes) reply->abort();
+    });
+    connect(reply, &QNetworkReply::finished, this, [this, reply, request, requested] {
+      reply->deleteLater();
+      if (reply->error() != QNetworkReply::NoError) {
+        finishWith({}, reply->errorString());
+        return;
+      }
+      const QByteArray data = reply->readAll();
+      QPointer<Response> self(this);
+      QThreadPool::globalInstance()->start([self, data, request, requested] {
+        const ImageDecode::Result result = ImageDecode::decodeBytes(data, request, requested);
+        QMetaObject::invokeMethod(self, [self, result] {
+          if (self) self->finishWith(result.image, result.causeType);
+        });
+      });
+    });
+  }
+
+private:
+  QImage m_image;
+  QString m_error;
+};
+
+}  // namespace
+
+SavorlarkImageProvider::SavorlarkImageProvider(std::function<QString()> cacheDir)
+    : m_cacheDirSource(std::move(cacheDir)) {}
+
+QString SavorlarkImageProvider::cacheDir() {
+  QMutexLocker lock(&m_mutex);
+  if (m_cacheDir.isEmpty() && m_cacheDirSource) m_cacheDir = m_cacheDirSource();
+  return m_cacheDir;
+}
+
+QQuickImageResponse* SavorlarkImageProvider::requestImageResponse(const QString& id, const QSize& requestedSize) {
+  auto* response = new Response;
+  const std::optional<ImageDecode::Request> request = ImageDecode::parseId(id);
+  if (!request) {
+    QMetaObject::invokeMethod(response, [response] { response->finishWith({}, u"bad picture address"_s); },
+                              Qt::QueuedConnection);
+  } else if (request->type == Type::net && !WebAddress::isHttpImageUri(request->path)) {
+    QMetaObject::invokeMethod(response, [response] { response->finishWith({}, u"not an http address"_s); },
+                              Qt::QueuedConnection);
+  } else if (request->type == Type::net) {
+    QMetaObject::invokeMethod(response, [response, r = *request, requestedSize, dir = cacheDir()] {
+      response->fetch(r, requestedSize, dir);
+    }, Qt::QueuedConnection);
+  } else {
+    response->decodeLocal(*request, requestedSize);
+  }
+  return response;
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QQuickAsyncImageProvider>
+#include <QMutex>
+#include <QString>
+
+#include <functional>
+
+class QNetworkAccessManager;
+
+// Serves "image://savorlark/<kind>/<path>": decodes on the thread pool, tints vector and
+// asset pictures, fetches network pictures through one disk cache and reports local
+// failures. Register with QQmlEngine::addImageProvider(kId, …).
+class SavorlarkImageProvider : public QQuickAsyncImageProvider {
+public:
+  static constexpr const char* kId = "savorlark";
+  // cacheDir: the folder of the network pictures' disk cache ("imageNetCache"), asked for
+  // at the first network picture (the folders exist only after start-up); empty: no cache.
+  explicit SavorlarkImageProvider(std::function<QString()> cacheDir = {});
+  QQuickImageResponse* requestImageResponse(const QString& id, const QSize& requestedSize) override;
+
+private:
+  QString cacheDir();
+  std::function<QString()> m_cacheDirSource;
+  QString m_cacheDir;
+  QMutex m_mutex;
+};

@@ -1,0 +1,126 @@
+import QtQuick
+import QtQuick.Controls.Material
+import Savorlark
+
+// The layer above the pages that shows the kit's dialog routes and snack bars; while it
+// exists it is the dialog host of DialogKit.
+Item {
+    id: overlay
+    property alias host: host
+    anchors.fill: parent
+
+    OverlayDialogHost {
+        id: host
+        width: overlay.width
+        window: overlay.Window.window
+    }
+    Component.onCompleted: host.attach()
+    Component.onDestruction: host.detach()
+
+    Repeater {
+        model: host.routes
+        delegate: FocusScope {
+            id: route
+            required property var modelData
+            readonly property int routeId: modelData.routeId
+            anchors.fill: parent
+            focus: index === host.routes.length - 1
+            required property int index
+            Keys.onEscapePressed: host.escapePressed(routeId)
+
+            Rectangle {
+                objectName: "dialogBarrier"
+                anchors.fill: parent
+                color: Qt.rgba(0, 0, 0, 0.4)
+                MouseArea {
+                    anchors.fill: parent
+                    onClicked: host.barrierTapped(route.routeId)
+                }
+            }
+            Loader {
+                id: loader
+                objectName: "dialogRoute"
+                anchors.fill: parent
+                focus: true
+                Component.onCompleted: {
+                    const props = Object.assign({ routeId: route.routeId, host: host }, route.modelData.properties)
+                    setSource(route.modelData.component, props)
+                }
+            }
+        }
+    }
+
+    // The overlay snack bar: top on wide windows, bottom otherwise.
+    Rectangle {
+        id: snackBar
+        objectName: "overlaySnackBar"
+        readonly property var bar: host.snack
+        readonly property bool wide: !!bar.wide
+        visible: bar.message !== undefined
+        z: 10
+        x: wide ? 24 : 16
+        width: parent.width - 2 * x
+        height: snackRow.implicitHeight + 32
+        y: bar.position === "top" ? (wide ? 24 : 0) : parent.height - height - 20
+        radius: 6
+        color: bar.background !== undefined ? bar.background : "transparent"
+        Row {
+            id: snackRow
+            x: 16
+            anchors.verticalCenter: parent.verticalCenter
+            width: parent.width - 32
+            spacing: 8
+            Text {
+                width: parent.width - (snackAction.visible ? snackAction.width + 8 : 0)
+                anchors.verticalCenter: parent.verticalCenter
+                text: snackBar.bar.message !== undefined ? snackBar.bar.message : ""
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                color: snackBar.bar.content !== undefined ? snackBar.bar.content : "white"
+                font.pixelSize: Theme.text.bodyMedium
+            }
+            Button {
+                id: snackAction
+                flat: true
+                visible: snackBar.bar.actionText !== undefined
+                text: visible ? snackBar.bar.actionText : ""
+                Material.foreground: snackBar.bar.button !== undefined ? snackBar.bar.button : "white"
+                onClicked: {
+                    if (snackBar.bar.onAction) snackBar.bar.onAction()
+                    host.closeShowingSnack()
+                }
+            }
+        }
+        MouseArea {
+            // Swiped or clicked away.
+            anchors.fill: parent
+            z: -1
+            onClicked: host.closeShowingSnack()
+        }
+    }
+
+    // The narrow window's page snack bar.
+    Rectangle {
+        objectName: "pageSnackBar"
+        readonly property var bar: host.pageSnack
+        visible: bar.message !== undefined
+        z: 10
+        x: 16
+        width: parent.width - 32
+        height: pageText.implicitHeight + 28
+        y: parent.height - height - 16
+        radius: 4
+        color: bar.background !== undefined ? bar.background : "transparent"
+        Text {
+            id: pageText
+            x: 16
+            width: parent.width - 32
+            anchors.verticalCenter: parent.verticalCenter
+            text: parent.bar.message !== undefined ? parent.bar.message : ""
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            color: parent.bar.content !== undefined ? parent.bar.content : "white"
+            font.pixelSize: Theme.text.bodyMedium
+        }
+    }
+}

@@ -1,0 +1,126 @@
+#pragma once
+
+#include "app/theme/color_scheme.h"
+#include "view/kit/dialog_host.h"
+
+#include <QCoroTask>
+#include <QJSEngine>
+#include <QJSValue>
+#include <QObject>
+#include <QQmlEngine>
+#include <QUuid>
+#include <QtQml/qqmlregistration.h>
+
+#include <functional>
+
+// Lets the caller that started a loading dialog close it later, also before it is built.
+class LoadingDialogHandle : public QObject {
+  Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("made by DialogKit.newLoadingHandle()")
+  Q_PROPERTY(bool isClosed READ isClosed NOTIFY closedChanged)
+public:
+  explicit LoadingDialogHandle(QObject* parent = nullptr)
+      : QObject(parent), m_key(QUuid::createUuid().toString(QUuid::WithoutBraces)) {}
+  [[nodiscard]] const QString& key() const { return m_key; }
+  [[nodiscard]] bool isClosed() const { return m_closed; }
+  // Marks the handle closed and removes the dialog carrying its key wherever it stands.
+  Q_INVOKABLE void close();
+
+Q_SIGNALS:
+  void closedChanged();
+
+private:
+  QString m_key;
+  bool m_closed = false;
+};
+
+// Runs the C++ callbacks of a route's buttons for its QML content.
+class ActionInvoker : public QObject {
+  Q_OBJECT
+public:
+  using QObject::QObject;
+  QList<std::function<void()>> callbacks;
+  std::function<QCoro::Task<void>()> asyncCancel;
+  Q_INVOKABLE void tap(int index) {
+    if (index >= 0 && index < callbacks.size() && callbacks[index]) callbacks[index]();
+  }
+  Q_INVOKABLE void cancel();
+};
+
+// The colour kinds of snack bars.
+enum class SnackBarColor { error, warn, ok, info };
+namespace SnackBarColors {
+QRgb background(SnackBarColor kind, const ColorScheme& s);
+QRgb content(SnackBarColor kind, const ColorScheme& s);
+QRgb button(SnackBarColor kind, const ColorScheme& s);
+}  // namespace SnackBarColors
+
+// The dialog, loading dialog and snack-bar operations over the registered DialogHost;
+// awaitable from C++ Logic classes and callable from QML as the DialogKit singleton.
+class DialogKit : public QObject {
+  Q_OBJECT
+  QML_ELEMENT
+  QML_SINGLETON
+public:
+  using QObject::QObject;
+  static DialogKit* create(QQmlEngine*, QJSEngine*) { return new DialogKit; }
+
+  // One button of a message dialog.
+  struct Action {
+    QString text;
+    bool highlighted = false;
+    bool isDelete = false;
+    std::function<void()> onTap;
+  };
+
+  // C++ forms: each completes with the value the dialog was closed with (null: none).
+  static QCoro::Task<QVariant> showMyDialogTask(QString title, QString content, QList<Action> actions);
+  static QCoro::Task<void> showLoadDialogTask(LoadingDialogHandle* handle = nullptr, bool showCancel = false,
+                                          std::function<QCoro::Task<void>()> cancelCallback = {});
+  static QCoro::Task<QVariant> waitForRoute(int routeId);
+  static void closeDialogWith(const QVariant& result = {});
+  static void backWith(const QVariant& result = {});
+
+  // QML forms. Actions are objects {text, highlighted, isDelete, onTap}. Each returns the
+  // route id (-1: nothing shown); `closed(routeId, result)` follows.
+  Q_INVOKABLE int showMyDialog(const QString& title, const QString& content, const QJSValue& actions);
+  Q_INVOKABLE int showMyDialogWidget(const QUrl& component, const QVariantMap& properties = {},
+                                     bool adaptMaxWidth = true, bool autoPadding = true, qreal width = -1);
+  Q_INVOKABLE int showMyDialogRowWidget(const QUrl& component, const QVariantMap& properties = {});
+  Q_INVOKABLE int showLoadDialog(LoadingDialogHandle* handle = nullptr, bool showCancel = false,
+                                 const QJSValue& cancelCallback = {});
+  Q_INVOKABLE LoadingDialogHandle* newLoadingHandle();
+  Q_INVOKABLE void closeDialog(const QVariant& result = {}) { closeDialogWith(result); }
+  Q_INVOKABLE void back(const QVariant& result = {}) { backWith(result); }
+  Q_INVOKABLE void closeBottomSheet();
+  // Options: actionText, onAction, duration (s), isDelay, delayMilliseconds, isGet,
+  // snackBarColor (0 error, 1 warn, 2 ok, 3 info), snackPosition ("top"/"bottom").
+  Q_INVOKABLE void showSnackBar(const QVariant& msg, const QVariantMap& options = {});
+  // The three colours of a snack-bar kind under the theme in force.
+  Q_INVOKABLE QVariantMap snackColors(int kind) const;
+  Q_INVOKABLE int showTextFieldCheckboxDialog(const QString& title, const QJSValue& onOk, const QVariantMap& options = {});
+  Q_INVOKABLE int showTextCheckboxDialog(const QString& checkText, const QJSValue& onOk, const QString& title);
+
+  // Sheets: centred panels everywhere; the two action lists rise from the bottom.
+  Q_INVOKABLE int showCupBottomSheet(const QUrl& component, const QVariantMap& properties = {}, bool autoPadding = true);
+  Q_INVOKABLE int showCupBottomHeadSheet(const QUrl& body, const QUrl& head, const QVariantMap& bodyProperties = {},
+                                         const QVariantMap& headProperties = {});
+  Q_INVOKABLE int showCupBottomSheetNoScroll(const QUrl& component, const QVariantMap& properties = {});
+  // Items are objects {text, onTap, isDestructive}.
+  Q_INVOKABLE int showMyBottomSheetList(const QJSValue& items, const QString& msg = {}, const QString& title = {});
+  // cancel is {text, onTap}; its action must close the pop-up itself.
+  Q_INVOKABLE int showCupBottomSheetList(const QJSValue& items, const QJSValue& cancel);
+  // Completes (closed) with the picked item, or null.
+  Q_INVOKABLE int showSelectWrapBottomSheet(const QJSValue& items);
+  Q_INVOKABLE int showSelectTagBottomSheet(const QJSValue& tags);
+  // The privacy agreement: closes with true once stored; back and the barrier leave it.
+  Q_INVOKABLE int showAllowPrivacy(const QVariantMap& properties = {});
+
+Q_SIGNALS:
+  void closed(int routeId, const QVariant& result);
+
+private:
+  DialogHost* host();
+  QPointer<DialogHost> m_connected;
+};

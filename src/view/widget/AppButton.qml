@@ -1,0 +1,59 @@
+import QtQuick
+import QtQuick.Controls.Material
+import Savorlark
+
+// A button drawn with a named style (Theme.buttons.<name> or Theme.button(name, arg)).
+Button {
+    id: control
+    property var buttonStyle: Theme.buttons.normalButtonStyle
+    property int symbol: 0
+    property color fallbackForeground: Theme.colors.primary
+    readonly property color foregroundColor: buttonStyle.foreground(control.visualFocus, control.down, !control.enabled,
+                                                                     control.enabled ? fallbackForeground : Theme.styles.black38)
+    readonly property color backgroundColor: buttonStyle.background(control.visualFocus, control.down, !control.enabled,
+                                                                     "transparent")
+    leftPadding: buttonStyle.paddingLeft
+    rightPadding: buttonStyle.paddingRight
+    topPadding: buttonStyle.paddingTop
+    bottomPadding: buttonStyle.paddingBottom
+    leftInset: 0
+    rightInset: 0
+    topInset: buttonStyle.shrinkWrap ? 0 : 4
+    bottomInset: buttonStyle.shrinkWrap ? 0 : 4
+    implicitWidth: Math.max(buttonStyle.minWidth, implicitContentWidth + leftPadding + rightPadding)
+    implicitHeight: Math.max(buttonStyle.minHeight + topInset + bottomInset,
+                             implicitContentHeight + topPadding + bottomPadding)
+    font.pixelSize: Theme.text.labelLarge
+    font.capitalization: Font.MixedCase
+    font.weight: Font.Medium
+    Material.foreground: foregroundColor
+
+    contentItem: Row {
+        spacing: 6
+        layoutDirection: Qt.LeftToRight
+        AppSymbolIcon {
+            visible: control.symbol !== 0
+            symbol: control.symbol
+            color: control.foregroundColor
+            size: Theme.icon.size18
+            anchors.verticalCenter: parent.verticalCenter
+        }
+        Text {
+            text: control.text
+            font: control.font
+            color: control.foregroundColor
+            textFormat: Text.PlainText
+            elide: Text.ElideRight
+            anchors.verticalCenter: parent.verticalCenter
+            horizontalAlignment: control.buttonStyle.alignStart ? Text.AlignLeft : Text.AlignHCenter
+        }
+    }
+    background: Rectangle {
+        radius: control.buttonStyle.radius
+        color: control.down && !control.buttonStyle.hasBackground ? Qt.rgba(control.foregroundColor.r, control.foregroundColor.g,
+                                                                             control.foregroundColor.b, 0.1)
+                                                                  : control.backgroundColor
+        border.width: control.buttonStyle.borderWidth
+        border.color: control.buttonStyle.borderColor
+    }
+}

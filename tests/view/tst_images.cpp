@@ -1,0 +1,254 @@
+#include "app/image/image_decode.h"
+#include "app/image/image_load_failure.h"
+#include "app/image/my_image_info.h"
+#include "test_env.h"
+#include "view/kit/text_menu.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImageWriter>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using Type = MyImageInfo::ImageType;
+
+namespace {
+// A fresh environment with a signed-in user's picture folder.
+std::unique_ptr<TestEnv> signedInEnv() {
+  auto env = std::make_unique<TestEnv>();
+  AppFileManager::instance().initPath();
+  AppFileManager::instance().initUserPath(u"7"_s);
+  return env;
+}
+}  // namespace
+
+// Picture descriptors, decoding bounds, reference checks, failure reports and the text
+// field's menu entries.
+class TestImages : public QObject {
+  Q_OBJECT
+private Q_SLOTS:
+  void descriptors_data();
+  void descriptors();
+  void sourceRoundTrip();
+  void smallDecodeLimit_data();
+  void smallDecodeLimit();
+  void decodeBytesStaysWithinLimit();
+  void brokenReferencesAreNeverRead_data();
+  void brokenReferencesAreNeverRead();
+  void userPictureDecodesAndTints();
+  void failureKeysAndReporter();
+  void fileImageSizeReadsTheHeader();
+  void menuEntries_data();
+  void menuEntries();
+};
+
+void TestImages::descriptors_data() {
+  QTest::addColumn<int>("maker");  // 0 create, 1 userImage, 2 cbImage
+  QTest::addColumn<QString>("path");
+  QTest::addColumn<int>("type");
+  QTest::addColumn<QString>("storedPath");
+  QTest::newRow("https with blanks") << 1 << u" https://a/x "_s << int(Type::net) << u"https://a/x"_s;
+  QTest::newRow("ftp is no http") << 1 << u"ftp://a/x"_s << int(Type::file) << u"ftp://a/x"_s;
+  QTest::newRow("no host") << 1 << u"http:///x"_s << int(Type::file) << u"http:///x"_s;
+  QTest::newRow("stored reference") << 1 << u"local_a.jpg"_s << int(Type::file) << u"local_a.jpg"_s;
+  QTest::newRow("asset") << 0 << u"assets/error404.svg"_s << int(Type::assets) << u"assets/error404.svg"_s;
+  QTest::newRow("plain name") << 0 << u"a.jpg"_s << int(Type::file) << u"a.jpg"_s;
+  QTest::newRow("create http") << 0 << u"HTTP://a/x"_s << int(Type::net) << u"HTTP://a/x"_s;
+  QTest::newRow("recipe file picture") << 2 << u"p1.jpg"_s << int(Type::cbFile) << u"p1.jpg"_s;
+  QTest::newRow("recipe file net") << 2 << u" https://a/y"_s << int(Type::net) << u"https://a/y"_s;
+  QTest::newRow("empty") << 1 << QString() << int(Type::file) << QString();
+}
+
+void TestImages::descriptors() {
+  QFETCH(int, maker);
+  QFETCH(QString, path);
+  QFETCH(int, type);
+  QFETCH(QString, storedPath);
+  const MyImageInfo info = maker == 0   ? MyImageInfo::create(path)
+                           : maker == 1 ? MyImageInfo::userImage(path)
+                                        : MyImageInfo::cbImage(path);
+  QCOMPARE(int(info.type), type);
+  QCOMPARE(info.path, storedPath);
+  QCOMPARE(info.fit, MyImageInfo::BoxFit::cover);
+  QCOMPARE(info.isEmpty(), path.isEmpty());
+  QCOMPARE(info.source().isEmpty(), path.isEmpty());
+  // An icon shows without a path.
+  QVERIFY(!MyImageInfo::iconGlyph(0xE145, 24).isEmpty());
+  QCOMPARE(MyImageInfo::svg24(u"assets/a.svg"_s, {}, 1.5).width, 36.0);
+}
+
+void TestImages::sourceRoundTrip() {
+  MyImageInfo info = MyImageInfo::userImage(u"local_a b?c/../d.png"_s, 200, 100);
+  info.color = QColor(0x80112233);
+  const QString source = info.source();
+  QVERIFY(source.startsWith(u"image://savorlark/file/"_s));
+  const auto request = ImageDecode::parseId(source.mid(QStringLiteral("image://savorlark/").size()));
+  QVERIFY(request);
+  QCOMPARE(request->path, info.path);
+  QCOMPARE(request->type, Type::file);
+  QCOMPARE(request->tint, QColor(0x80112233));
+  QCOMPARE(request->width, 200.0);
+  QCOMPARE(request->height, 100.0);
+  QVERIFY(!ImageDecode::parseId(u"icon/x"_s));
+  QVERIFY(!ImageDecode::parseId(u"nothing"_s));
+}
+
+void TestImages::smallDecodeLimit_data() {
+  QTest::addColumn<double>("width");
+  QTest::addColumn<double>("height");
+  QTest::addColumn<bool>("reduced");
+  QTest::newRow("200 wide") << 200.0 << -1.0 << true;
+  QTest::newRow("100 high") << -1.0 << 100.0 << true;
+  QTest::newRow("300x300") << 300.0 << 300.0 << false;
+  QTest::newRow("none") << -1.0 << -1.0 << false;
+  QTest::newRow("249 x 400") << 249.0 << 400.0 << true;
+}
+
+void TestImages::smallDecodeLimit() {
+  QFETCH(double, width);
+  QFETCH(double, height);
+  QFETCH(bool, reduced);
+  const QSize original(4000, 3000);
+  const auto size = ImageDecode::smallDecodeSize(original, width, height);
+  QCOMPARE(size.has_value(), reduced);
+  if (size) {
+    QVERIFY(qint64(size->width()) * size->height() * 4 <= ImageDecode::kSmallDecodeBytes);
+    QVERIFY(std::abs(double(size->width()) / size->height() - 4.0 / 3.0) < 0.02);
+  }
+  // A picture already within the bound is never enlarged.
+  QVERIFY(!ImageDecode::smallDecodeSize(QSize(100, 100), width, height));
+}
+
+void TestImages::decodeBytesStaysWithinLimit() {
+  QImage big(2000, 1500, QImage::Format_RGB32);
+  big.fill(Qt::red);
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  QVERIFY(big.save(&buffer, "JPG"));
+  ImageDecode::Request small{Type::net, u"https://a/x"_s, {}, 200, -1};
+  const auto reduced = ImageDecode::decodeBytes(bytes, small, {});
+  QVERIFY(reduced.causeType.isEmpty());
+  QVERIFY(reduced.image.sizeInBytes() <= ImageDecode::kSmallDecodeBytes);
+  ImageDecode::Request full{Type::net, u"https://a/x"_s, {}, 300, 300};
+  QCOMPARE(ImageDecode::decodeBytes(bytes, full, {}).image.size(), QSize(2000, 1500));
+  QVERIFY(!ImageDecode::decodeBytes("not a picture", full, {}).causeType.isEmpty());
+}
+
+void TestImages::brokenReferencesAreNeverRead_data() {
+  QTest::addColumn<int>("type");
+  QTest::addColumn<QString>("reference");
+  QTest::newRow("parent folder") << int(Type::file) << u"local_../x.png"_s;
+  QTest::newRow("sub folder") << int(Type::file) << u"local_a/b.png"_s;
+  QTest::newRow("backslash") << int(Type::file) << u"local_..\\x.png"_s;
+  QTest::newRow("absolute") << int(Type::file) << u"/etc/passwd"_s;
+  QTest::newRow("no prefix") << int(Type::file) << u"x.png"_s;
+  QTest::newRow("recipe file parent") << int(Type::cbFile) << u"../x.png"_s;
+  QTest::newRow("recipe file absolute") << int(Type::cbFile) << u"/tmp/x.png"_s;
+  QTest::newRow("asset outside") << int(Type::assets) << u"assets/../x.png"_s;
+}
+
+void TestImages::brokenReferencesAreNeverRead() {
+  QFETCH(int, type);
+  QFETCH(QString, reference);
+  const auto env = signedInEnv();
+  // A real picture where the traversal would land.
+  QImage pixel(2, 2, QImage::Format_RGB32);
+  pixel.fill(Qt::blue);
+  QVERIFY(pixel.save(AppFileManager::instance().imagePath() + u"../x.png"_s));
+  const auto result = ImageDecode::decodeLocal({static_cast<Type>(type), reference, {}, -1, -1}, {});
+  QCOMPARE(result.causeType, u"BrokenReference"_s);
+  QVERIFY(result.resolvedFile.isEmpty());
+  QVERIFY(result.image.isNull());
+}
+
+void TestImages::userPictureDecodesAndTints() {
+  const auto env = signedInEnv();
+  QImage pic(40, 20, QImage::Format_ARGB32);
+  pic.fill(Qt::transparent);
+  for (int x = 0; x < 20; ++x)
+    for (int y = 0; y < 20; ++y) pic.setPixelColor(x, y, Qt::white);
+  QVERIFY(pic.save(AppFileManager::instance().imagePath() + u"a.png"_s));
+  const auto plain = ImageDecode::decodeLocal({Type::file, u"local_a.png"_s, {}, -1, -1}, {});
+  QVERIFY(plain.causeType.isEmpty());
+  QCOMPARE(plain.image.size(), QSize(40, 20));
+  const auto tinted = ImageDecode::decodeLocal({Type::file, u"local_a.png"_s, QColor(Qt::red), -1, -1}, QSize(20, 10));
+  QCOMPARE(tinted.image.size(), QSize(20, 10));
+  QCOMPARE(tinted.image.pixelColor(2, 2).red(), 255);
+  QCOMPARE(tinted.image.pixelColor(2, 2).green(), 0);
+  QCOMPARE(tinted.image.pixelColor(18, 2).alpha(), 0);  // source-in keeps the transparency
+  const auto missing = ImageDecode::decodeLocal({Type::file, u"local_gone.png"_s, {}, -1, -1}, {});
+  QCOMPARE(missing.causeType, u"FileNotFound"_s);
+  QVERIFY(!missing.resolvedFile.isEmpty());
+  // The vector assets are ours and decode, tinted.
+  const auto svg = ImageDecode::decodeLocal({Type::svg, u"assets/icons/add.svg"_s, QColor(Qt::green), 24, 24}, {});
+  QVERIFY2(svg.causeType.isEmpty(), qPrintable(svg.causeType));
+  QCOMPARE(svg.image.pixelColor(12, 12).green(), 255);
+}
+
+void TestImages::failureKeysAndReporter() {
+  const ImageLoadFailure a{ImageLoadSource::file, u"local_a.png"_s, u"FileNotFound"_s, false};
+  const ImageLoadFailure b = a;
+  QCOMPARE(a.deduplicationKey(), b.deduplicationKey());
+  ImageLoadFailure c = a;
+  c.fileExists = std::nullopt;
+  QVERIFY(c.deduplicationKey() != a.deduplicationKey());
+  ImageLoadFailure d = a;
+  d.source = ImageLoadSource::cbFile;
+  QVERIFY(d.deduplicationKey() != a.deduplicationKey());
+  QCOMPARE(a.toString(), u"ImageLoadFailure(source=file, causeType=FileNotFound, fileExists=false)"_s);
+  QCOMPARE(c.toString(), u"ImageLoadFailure(source=file, causeType=FileNotFound, fileExists=unknown)"_s);
+
+  ImageLoadFailureReporter::report(a, {});  // no hook: nothing happens
+  QList<ImageLoadFailure> seen;
+  ImageLoadFailureReporter::setHook([&seen](const ImageLoadFailure& f, const QString&) {
+    seen.append(f);
+    throw std::runtime_error("monitoring down");
+  });
+  ImageLoadFailureReporter::reportLocal(ImageLoadSource::file, u"local_gone.png"_s, u"/nonexistent/gone.png"_s,
+                                        u"FileNotFound"_s);
+  ImageLoadFailureReporter::reportLocal(ImageLoadSource::file, u"local_gone.png"_s, u"/nonexistent/gone.png"_s,
+                                        u"FileNotFound"_s);
+  ImageLoadFailureReporter::setHook({});
+  QCOMPARE(seen.size(), 2);
+  QCOMPARE(seen[0].fileExists, std::optional<bool>(false));
+  QCOMPARE(seen[0].deduplicationKey(), seen[1].deduplicationKey());
+}
+
+void TestImages::fileImageSizeReadsTheHeader() {
+  const auto env = signedInEnv();
+  QImage pic(30, 17, QImage::Format_RGB32);
+  pic.fill(Qt::gray);
+  QVERIFY(pic.save(AppFileManager::instance().imagePath() + u"s.jpg"_s));
+  QCOMPARE(ImageDecode::fileImageSize(MyImageInfo::userImage(u"local_s.jpg"_s)), std::optional(QSize(30, 17)));
+  QCOMPARE(ImageDecode::fileImageSize(MyImageInfo::userImage(u"local_../s.jpg"_s)), std::nullopt);
+  QCOMPARE(ImageDecode::fileImageSize(MyImageInfo::svg24(u"assets/icons/add.svg"_s)), std::nullopt);
+}
+
+void TestImages::menuEntries_data() {
+  QTest::addColumn<bool>("selection");
+  QTest::addColumn<bool>("readOnly");
+  QTest::addColumn<bool>("obscured");
+  QTest::addColumn<QStringList>("entries");
+  QTest::newRow("selection") << true << false << false << QStringList{u"cut"_s, u"copy"_s, u"paste"_s, u"selectAll"_s};
+  QTest::newRow("none") << false << false << false << QStringList{u"paste"_s, u"selectAll"_s};
+  QTest::newRow("read-only") << true << true << false << QStringList{u"copy"_s, u"selectAll"_s};
+  QTest::newRow("obscured") << true << false << true << QStringList{u"paste"_s, u"selectAll"_s};
+}
+
+void TestImages::menuEntries() {
+  QFETCH(bool, selection);
+  QFETCH(bool, readOnly);
+  QFETCH(bool, obscured);
+  QFETCH(QStringList, entries);
+  QCOMPARE(TextMenuModel().entries(selection, readOnly, obscured, true, true, false), entries);
+  // Whatever order the platform gives, cut, copy and paste lead; a second one is dropped.
+  using K = TextMenu::Kind;
+  QCOMPARE(TextMenu::reorder({K::selectAll, K::paste, K::copy, K::cut, K::copy}),
+           (QList<K>{K::cut, K::copy, K::paste, K::selectAll}));
+}
+
+QTEST_MAIN(TestImages)
+#include "tst_images.moc"
