@@ -1,5 +1,9 @@
 #include "app/app_services.h"
 
+#include "app/app.h"
+#include "app/navigation/navigator.h"
+#include "app/window/desktop_window_manager.h"
+
 #include "base/file/app_file_manager.h"
 #include "base/service/refresh_hub.h"
 #include "controller/show_recipe_source.h"
@@ -60,6 +64,19 @@ QList<AppServices::Entry> AppServices::entries() {
          }
        }},
       {u"RefreshHub"_s, {}, putNew<RefreshHub>},
+      {u"Navigator"_s, {}, putNew<Navigator>},
+      {u"DesktopWindowManager"_s, {}, putNew<DesktopWindowManager>},
+      // The data access objects reach the session's database through the App.
+      {u"App"_s,
+       {u"DaoFactory"_s},
+       [](ServiceRegistry& registry) {
+         if (registry.isRegistered<App>()) return;
+         auto app = registry.put<App>(std::make_shared<App>(), {}, true);
+         DaoFactory::instance().setHolder([app = std::weak_ptr<App>(app)]() -> MyDatabase* {
+           const auto held = app.lock();
+           return held ? held->database() : nullptr;
+         });
+       }},
   };
 }
 

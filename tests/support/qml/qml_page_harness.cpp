@@ -29,6 +29,8 @@ QmlPageHarness::QmlPageHarness() : m_env(std::make_unique<TestEnv>()) {
   g_problems.clear();
   g_previousHandler = qInstallMessageHandler(collectQmlMessages);
   m_engine = std::make_unique<QQmlEngine>();
+  // Qt 6.4 does not look in the module resources by itself (the program adds the same).
+  m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
   QObject::connect(m_engine.get(), &QQmlEngine::warnings, [](const QList<QQmlError>& warnings) {
     for (const auto& w : warnings) g_problems << w.toString();
   });
