@@ -115,6 +115,7 @@ private Q_SLOTS:
   }
   void aSecondUserGetsEverythingOfItsOwn() {
     QFETCH(bool, firstFails);
+    QSignalSpy sessionChanged(m_app.get(), &App::sessionChanged);
     if (firstFails) m_parts->failRegisteringFor = 7;
     try {
       runTask(m_app->prepareUserSession(7));
@@ -132,6 +133,7 @@ private Q_SLOTS:
     QCOMPARE(m_parts->removed, 1);  // 7's holders and page states went, forced
     QVERIFY(m_parts->registeredIn.last().contains(u"/9/"_s));
     QCOMPARE(m_app->sessionUserId(), 9);
+    QVERIFY(sessionChanged.size() >= (firstFails ? 2 : 3));  // QML rebinds to 9's objects
   }
 
   void activationWithoutUserThrows() {

@@ -50,3 +50,4 @@ struct BootstrapForQml {
 public:
   static BootstrapController* create(QQmlEngine*, QJSEngine*) { return registeredForQml<BootstrapController>(); }
 };
+
