@@ -158,6 +158,7 @@ int main(int argc, char* argv[]) {
   host.setWindowHandle(window);
   DesktopWindowManager::instance()->setWindow(window);
   DesktopWindowManager::instance()->setMessenger(&host);
+  program->messenger = &host;
 
   // The stages start after the bootstrap screen's first frame, so it shows at once.
   auto firstFrame = std::make_shared<QMetaObject::Connection>();

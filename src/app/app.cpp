@@ -1,5 +1,6 @@
 #include "app/app.h"
 
+#include "app/channels/cb_channel.h"
 #include "app/config/app_config.h"
 #include "app/diagnostics/diagnostic_log_service.h"
 #include "app/session/session_parts.h"
@@ -70,6 +71,7 @@ QCoro::Task<void> App::init() {
   co_await std::move(neighbours);
   auto pinYin = NoSqlData::instance().setPinYinVersion(1);
   co_await std::move(pinYin);
+  if (messenger) CBChannel::instance()->init(*messenger);
   if (DiagnosticLogService::isRunning()) {
     DiagnosticLogService::instance()->record(DiagnosticLogLevel::info, u"app_init_completed external=true"_s,
                                              u"startup"_s);
@@ -189,10 +191,8 @@ QCoro::Task<void> App::initWindowsFile() {
   const auto path = recipeFilePath(mainArguments.constFirst());
   mainArguments.clear();  // imported once per process
   if (!path) co_return;
-  if (openRecipeFile) {
-    auto open = openRecipeFile(*path);
-    co_await std::move(open);
-  }
+  auto open = openRecipeFile ? openRecipeFile(*path) : CBChannel::instance()->openFile(*path);
+  co_await std::move(open);
 }
 
 QCoro::Task<void> App::endUserSession() {

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 
+class BinaryMessenger;
 class MyDatabase;
 
 // The application object: holds what the whole program shares (the per-user database, the
@@ -39,8 +40,10 @@ public:
   QCoro::Task<void> noAuthInitWithVersion(InstalledAppVersion version);
   // The window step of "no_auth_init" (placement is scheduled, not awaited).
   std::function<QCoro::Task<void>()> initDesktopWindow;
-  // The recipe-file hand-over (CBChannel.openFile): waits for a signed-in user, imports.
+  // The recipe-file hand-over; CBChannel::openFile (waits for a signed-in user) when unset.
   std::function<QCoro::Task<void>(const QString& path)> openRecipeFile;
+  // The host's channels; the host sets it before App.init runs.
+  BinaryMessenger* messenger = nullptr;
 
   // The second start-up half, after the privacy agreement.
   QCoro::Task<void> init();

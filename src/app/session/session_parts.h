@@ -44,6 +44,8 @@ public:
     Q_UNUSED(path);
     co_return;
   }
+  // Removes the recipe-file unpack folders that no page holds any more.
+  virtual void removeUnheldRecipeUnpacks() {}
 
   // Start tasks of the signed-in home after the file: the user refresh, the usage snapshot,
   // the automatic sync, the no-state configuration fetch (started, not awaited).
