@@ -85,6 +85,24 @@ QCoro::Task<void> selfTestRoutes(QQuickWindow* window) {
       selfTestLine(u"route="_s + page.name + (ok ? u" ok"_s : u" failed"_s));
       if (!ok) rc = 5;
     }
+    // The stand-in pages that other parts open directly.
+    const QList<std::pair<QString, QVariantMap>> fallbacks{
+        {u"pager/fallback/LoadingPager.qml"_s, {}},
+        {u"pager/fallback/ErrorPage.qml"_s, {{u"errorText"_s, u"self-test"_s}}},
+        {u"pager/fallback/FUpdatePager.qml"_s, {}},
+    };
+    for (const auto& [path, properties] : fallbacks) {
+      const int before = g_qmlProblems;
+      const int depth = navigator->depth();
+      auto shown = navigator->push(AppPage::modulePage(path), properties);
+      auto drawn = nextFrames(window);
+      co_await std::move(drawn);
+      const bool ok = navigator->depth() == depth + 1 && g_qmlProblems == before;
+      navigator->pop();
+      co_await std::move(shown);
+      selfTestLine(u"page="_s + path + (ok ? u" ok"_s : u" failed"_s));
+      if (!ok) rc = 5;
+    }
   } catch (const std::exception& e) {
     selfTestLine(u"failed: "_s + QString::fromUtf8(e.what()));
     rc = 6;

@@ -172,6 +172,15 @@ int Navigator::replaceAllNamed(const QString& name, const QVariantMap& arguments
 
 int Navigator::open(const QString& name, const QVariantMap& arguments) { return openNamed(name, arguments, false); }
 
+int Navigator::openPage(const QUrl& page, const QVariantMap& properties) {
+  try {
+    return addPage(page, properties, {}, false);
+  } catch (const std::exception& e) {
+    qWarning("Navigator: %s", e.what());
+    return 0;
+  }
+}
+
 int Navigator::openNamed(const QString& name, const QVariantMap& arguments, bool replace) {
   // Called from QML, where an exception cannot go: a failure is a warning and id 0.
   try {

@@ -76,6 +76,9 @@ public:
   // From QML: starts a named route and returns its id at once (0 with a warning when it
   // cannot be made); routeFinished reports its result.
   Q_INVOKABLE int open(const QString& name, const QVariantMap& arguments = {});
+  // From QML: pushes a page of the module directly (most screens are opened this way);
+  // the route id, 0 with a warning when it cannot be made.
+  Q_INVOKABLE int openPage(const QUrl& page, const QVariantMap& properties = {});
   // Removes the top route (page or dialog), finishing it with the result. Ignores blocksBack.
   Q_INVOKABLE bool pop(const QVariant& result = {});
   // Removes the route wherever it stands: a dialog anywhere, a page only on top. False when

@@ -44,6 +44,11 @@ public:
     Q_UNUSED(path);
     co_return;
   }
+  // The system share's stand-in: "save a copy as…" of a file (the recipe-files share manager).
+  virtual QCoro::Task<void> shareFile(const QString& path) {
+    Q_UNUSED(path);
+    co_return;
+  }
   // Removes the recipe-file unpack folders that no page holds any more.
   virtual void removeUnheldRecipeUnpacks() {}
 
