@@ -2,9 +2,32 @@
 
 #include "data/db/tag_dao.h"
 
+#include <QHash>
+
 QList<PlanConditionInfo> PlanConditionDao::queryAllBean() {
+  // The names the terms show come from one read of each table, not one query per term.
+  const std::vector<PlanConditionTableData> rows = m_table.select();
+  QHash<QString, QString> ruleNames;
+  for (const auto& row : rows) ruleNames.insert(row.uid, row.name.value_or(QString()));
+  std::optional<QHash<QString, QString>> tagNames;
+  MyDatabase* db = &m_db;
+  const ConditionNameLookup names{
+      [&tagNames, db](const QString& tagUid) -> std::optional<QString> {
+        if (!tagNames) {
+          tagNames.emplace();
+          for (const auto& tag : db->tagDao().table().select()) tagNames->insert(tag.uid, tag.tagName);
+        }
+        const auto found = tagNames->constFind(tagUid);
+        if (found == tagNames->constEnd()) return std::nullopt;
+        return *found;
+      },
+      [&ruleNames](const QString& conditionUid) -> std::optional<QString> {
+        const auto found = ruleNames.constFind(conditionUid);
+        if (found == ruleNames.constEnd()) return std::nullopt;
+        return *found;
+      }};
   QList<PlanConditionInfo> out;
-  for (const auto& row : m_table.select()) out << recordOf(row);
+  for (const auto& row : rows) out << PlanConditionInfo::newTableData(row, names);
   return out;
 }
 

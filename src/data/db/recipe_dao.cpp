@@ -92,7 +92,13 @@ QList<ShowRecipeInfo> RecipeDao::queryAllShowRecipe() {
   std::vector<RecipeInfo> rows = selectShow({}, {});
   std::stable_sort(rows.begin(), rows.end(), lastOpenedFirst);
   QList<ShowRecipeInfo> out;
-  for (const auto& r : rows) out << r.toShowRecipeInfo();
+  // The name as stored (empty when unnamed): the holder's name order puts unnamed recipes
+  // last, and the shown name is derived from it.
+  for (const auto& r : rows) {
+    ShowRecipeInfo row = r.toShowRecipeInfo();
+    row.name = r.recipeName.value_or(QString());
+    out << row;
+  }
   return out;
 }
 

@@ -16,14 +16,21 @@ using namespace Qt::StringLiterals;
 std::optional<QList<TagInfo>> TagDao::queryAllTag() {
   const auto rows = m_table.select();
   if (rows.empty()) return std::nullopt;
+  // Every tag's count in one grouped read; links whose recipe is gone are not counted.
+  QHash<QString, qint64> counts;
+  try {
+    auto st = m_db.prepare(
+        u"SELECT l.\"tag_id\", COUNT(*) FROM \"recipe_tag_link\" AS l WHERE "
+        "EXISTS (SELECT 1 FROM \"recipe\" AS r WHERE r.\"uid\" = l.\"recipe_id\") GROUP BY l.\"tag_id\""_s);
+    while (st->executeStep())
+      counts.insert(QString::fromStdString(st->getColumn(0).getString()), st->getColumn(1).getInt64());
+  } catch (const SQLite::Exception& e) {
+    throw DatabaseError(e.what());
+  }
   QList<TagInfo> level0, level1;
   for (const auto& row : rows) {
     TagInfo tag = TagInfo::tableData(row);
-    // Links whose recipe is gone are not counted.
-    const qint64 count = m_table.scalar(
-        u"SELECT COUNT(*) FROM \"recipe_tag_link\" AS l WHERE l.\"tag_id\" = ? AND "
-        "EXISTS (SELECT 1 FROM \"recipe\" AS r WHERE r.\"uid\" = l.\"recipe_id\")"_s,
-        {tag.uid});
+    const qint64 count = counts.value(tag.uid, 0);
     if (count > 0) tag.recipeCount = count;
     if (tag.level == 0)
       level0 << tag;

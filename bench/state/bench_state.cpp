@@ -1,0 +1,235 @@
+// Loading every state holder of a session from a generated database (10,000 recipes, 500
+// tags, 5,000 plan entries, 1,000 pantry items) against a plain read of every row of the
+// same tables. Prints the time ratio and the number of SQL statements a load runs (the floor
+// is one statement per table read).
+#include "base/service/refresh_hub.h"
+#include "base/util/common_util.h"
+#include "controller/holder_settings.h"
+#include "controller/i_analytics_recorder.h"
+#include "controller/session_holders.h"
+#include "data/db/dao_factory.h"
+#include "data/db/daos.h"
+#include "data/db/storage_session.h"
+#include "data/info/recipe_tag_link_info.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <iostream>
+#include <map>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+constexpr int kRecipes = 10000;
+constexpr int kTopTags = 100;
+constexpr int kChildrenPerTop = 4;  // 500 tags
+constexpr int kPlanDays = 500;      // 2 heads and 8 recipe entries a day: 5,000 entries
+constexpr int kPantryItems = 1000;
+
+class BenchUsn : public IUsnSource {
+public:
+  qint64 nextUsn() override { return 3; }
+};
+
+// The statements a connection runs, counted through SQLite's own trace hook.
+struct StatementCounter {
+  qint64 count = 0;
+  static int onTrace(unsigned, void* ctx, void*, void* sql) {
+    // Statements run by triggers are reported with a leading comment; only top-level ones count.
+    const char* text = static_cast<const char*>(sql);
+    if (text && text[0] == '-' && text[1] == '-') return 0;
+    ++static_cast<StatementCounter*>(ctx)->count;
+    if (qEnvironmentVariableIsSet("BENCH_STATE_TRACE")) std::cerr << text << '\n';
+    return 0;
+  }
+  void attach(MyDatabase& db) { sqlite3_trace_v2(db.connection().getHandle(), SQLITE_TRACE_STMT, &onTrace, this); }
+};
+
+struct Bench {
+  QTemporaryDir dir;
+  std::unique_ptr<MyDatabase> db;
+  DaoFactory daos;
+  RefreshHub hub;
+  NullAnalyticsRecorder analytics;
+  MemoryHolderSettings settings;
+  StatementCounter counter;
+
+  Bench() {
+    IUsnSource::registerInstance(std::make_shared<BenchUsn>());
+    db = std::make_unique<MyDatabase>(dir.path() + u"/db.sqlite"_s);
+    daos.setHolder([this] { return db.get(); });
+    fill();
+    counter.attach(*db);
+    // One load first: the missing pinyin keys are computed and stored once.
+    SessionHolders warm(context());
+    warm.loadAll();
+    missingPinyin = db->recipeDao().table().scalar(
+        u"SELECT COUNT(*) FROM \"recipe\" WHERE \"recipe_name_pinyin\" IS NULL OR \"recipe_name_pinyin\" = ''"_s, {});
+  }
+  qint64 missingPinyin = 0;
+
+  HolderContext context() { return HolderContext{daos, hub, analytics, settings}; }
+
+  void fill() {
+    db->transaction([&] {
+      QList<TagInfo> tops;
+      QList<TagInfo> all;
+      for (int t = 0; t < kTopTags; ++t) {
+        TagInfo top = TagInfo::newData(u"Tag %1"_s.arg(t), QString::number((t + 1) * 1000000), 0);
+        db->tagDao().addBean(top);
+        all << top;
+        for (int c = 0; c < kChildrenPerTop; ++c) {
+          TagInfo child = TagInfo::newData(u"Tag %1-%2"_s.arg(t).arg(c), QString::number((c + 1) * 100), 1, top.uid);
+          db->tagDao().addBean(child);
+          all << child;
+        }
+      }
+      QStringList recipeIds;
+      for (int i = 0; i < kRecipes; ++i) {
+        RecipeInfo r = RecipeInfo::newRecipe();
+        r.recipeName = u"菜谱 %1 Recipe"_s.arg(i);
+        r.createTime = MicroTime::fromSeconds(1700000000 + i * 37 % 100000);
+        r.lastCheckTime = MicroTime::fromSeconds(1700000000 + i * 53 % 100000);
+        if (i % 7 == 0) r.todoTime = r.createTime;
+        db->recipeDao().addBean(r);
+        recipeIds << r.uid;
+        for (int k = 0; k < 2; ++k) {
+          RecipeTagLinkInfo link = RecipeTagLinkInfo::newData(r.uid, all[(i * 3 + k * 101) % all.size()].uid);
+          db->recipeTagLinkTableDao().addBean(link);
+        }
+      }
+      db->otherDao().updateOrNewMealTime(
+          uR"([{"planMealTimeName":"午餐","isShow":true,"index":"1000000","usn":1},)"
+          uR"({"planMealTimeName":"晚餐","isShow":true,"index":"2000000","usn":1}])"_s);
+      const qint64 firstDay = 1704067200000;
+      for (int d = 0; d < kPlanDays; ++d) {
+        const qint64 day = firstDay + qint64(d) * 86400000;
+        for (const auto& meal : {u"午餐"_s, u"晚餐"_s}) {
+          PlanInfo head = PlanInfo::addRecipeHead(day, meal == u"午餐"_s ? u"1000000"_s : u"2000000"_s, meal);
+          db->planDao().addBean(head);
+          for (int k = 0; k < 4; ++k) {
+            PlanInfo entry = PlanInfo::addRecipeData(day, u"菜谱 %1 Recipe"_s.arg(d * 8 + k), meal,
+                                                     recipeIds[(d * 8 + k) % kRecipes]);
+            entry.index = QString::number(1700000000000 + d * 10 + k);
+            entry.weight = 1.0;
+            db->planDao().addBean(entry);
+          }
+        }
+      }
+      QStringList groups{u"🥬蔬菜"_s, u"🥩肉"_s, u"🥚蛋奶"_s, u"🍝米面"_s, u"🥟速食"_s, u"🧂调料"_s};
+      db->otherDao().updateInventoryGroup(
+          uR"([{"name":"🥬蔬菜","isOpen":true},{"name":"🥩肉"},{"name":"🥚蛋奶"},{"name":"🍝米面"},)"
+          uR"({"name":"🥟速食"},{"name":"🧂调料"}])"_s);
+      for (int i = 0; i < kPantryItems; ++i) {
+        InventoryInfo item = InventoryInfo::create(QString::number(i * 1000000),
+                                                   i % 7 == 6 ? std::nullopt : std::optional<QString>(groups[i % 7]));
+        item.name = u"食材 %1"_s.arg(i);
+        item.weight = i % 11;
+        item.unit = u"g"_s;
+        item.startDate = MicroTime::fromSeconds(1700000000 + i * 3600);
+        item.expDay = 7 + i % 30;
+        db->inventoryDao().addBean(item);
+      }
+      QStringList shopping;
+      for (int i = 0; i < 50; ++i)
+        shopping << uR"({"type":2,"singFoodInfo":{"isDone":false,"name":"item %1","proportion":"%2g"}})"_s.arg(i).arg(i);
+      db->otherDao().updateBuyTodo(u"["_s + shopping.join(u',') + u"]"_s);
+      for (int i = 0; i < 20; ++i) {
+        PlanConditionInfo rule = PlanConditionInfo::newData(QString::number(i * 1000000));
+        rule.isOpen = 1;
+        rule.mealTimeName = u"午餐"_s;
+        rule.expression = {{0, all[i].uid, {}}};
+        db->planConditionDao().addBean(rule);
+      }
+    });
+  }
+
+  // The peer: every row of the tables the holders read, each column touched once.
+  void plainScan() {
+    SQLite::Database& c = db->connection();
+    for (const char* table : {"tag", "recipe", "recipe_tag_link", "plan_condition", "plan", "other", "inventory"}) {
+      SQLite::Statement st(c, std::string("SELECT * FROM \"") + table + "\"");
+      while (st.executeStep())
+        for (int i = 0; i < st.getColumnCount(); ++i) benchmark::DoNotOptimize(st.getColumn(i).getText());
+    }
+  }
+};
+
+Bench& bench() {
+  static Bench b;
+  return b;
+}
+
+void BM_LoadAllHolders(benchmark::State& state) {
+  Bench& b = bench();
+  qint64 statements = 0;
+  for (auto _ : state) {
+    SessionHolders holders(b.context());
+    const qint64 before = b.counter.count;
+    holders.loadAll();
+    statements = b.counter.count - before;
+    benchmark::DoNotOptimize(holders.recipes.showRecipeList().size());
+  }
+  state.counters["statements"] = double(statements);
+  state.counters["floor"] = 7;
+  state.counters["no_pinyin_after_first_load"] = double(b.missingPinyin);
+}
+
+void BM_PlainScan(benchmark::State& state) {
+  Bench& b = bench();
+  for (auto _ : state) b.plainScan();
+}
+
+// One holder at a time (the tag tree loaded first where the holder needs it).
+void BM_LoadOneHolder(benchmark::State& state) {
+  Bench& b = bench();
+  SessionHolders holders(b.context());
+  holders.tags.load();
+  holders.mealTimes.load();
+  const auto which = state.range(0);
+  for (auto _ : state) {
+    switch (which) {
+    case 0: holders.tags.load(); break;
+    case 1: holders.recipes.load(); break;
+    case 2: holders.planConditions.load(); break;
+    case 3: holders.plans.load(); break;
+    case 4: holders.buyTodo.load(); break;
+    case 5: holders.mealTimes.load(); break;
+    default: holders.inventory.load(); break;
+    }
+  }
+  static const char* const names[] = {"tags", "recipes", "plan conditions", "plans", "shopping list", "meal times",
+                                      "pantry"};
+  state.SetLabel(names[which]);
+}
+
+BENCHMARK(BM_LoadAllHolders)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_LoadOneHolder)->DenseRange(0, 6)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_PlainScan)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+  std::map<std::string, double> times;
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const auto& run : runs) times[run.benchmark_name()] = run.GetAdjustedRealTime();
+    ConsoleReporter::ReportRuns(runs);
+  }
+};
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  const auto load = reporter.times.find("BM_LoadAllHolders/iterations:5");
+  const auto scan = reporter.times.find("BM_PlainScan/iterations:5");
+  if (load != reporter.times.end() && scan != reporter.times.end() && scan->second > 0)
+    std::cout << "holders load / plain scan of the same tables: " << load->second / scan->second << "x\n";
+  benchmark::Shutdown();
+  return 0;
+}

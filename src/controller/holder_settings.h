@@ -1,0 +1,72 @@
+#pragma once
+
+#include "data/sp/settings_enums.h"
+
+#include <QtGlobal>
+
+// The preferences the state holders read and write, behind one small interface so a
+// session's holders can be built over fakes in tests.
+class IHolderSettings {
+public:
+  virtual ~IHolderSettings() = default;
+  [[nodiscard]] virtual RecipeListSortType recipeListSortType() const = 0;
+  [[nodiscard]] virtual bool isBuyTodoTypeFood() const = 0;
+  virtual void setIsBuyTodoTypeFood(bool value) = 0;
+  // The number of days the home plan card shows; 0 means all.
+  [[nodiscard]] virtual qint64 homePlanMaxCount() const = 0;
+  virtual void switchOffClearBuyTodoTip() = 0;
+  virtual void switchOffDoneBuyTodoTip() = 0;
+  [[nodiscard]] virtual TodoDelAddInventoryType todoDelAddInventoryType() const = 0;
+  [[nodiscard]] virtual bool isUseUpOpen() const = 0;
+  virtual void setIsUseUpOpen(bool value) = 0;
+  [[nodiscard]] virtual bool isExpiredOpen() const = 0;
+  virtual void setIsExpiredOpen(bool value) = 0;
+  [[nodiscard]] virtual bool isExpiringOpen() const = 0;
+  virtual void setIsExpiringOpen(bool value) = 0;
+};
+
+// The program's settings: the device preferences and the per-user key-value box.
+class StoredHolderSettings : public IHolderSettings {
+public:
+  [[nodiscard]] RecipeListSortType recipeListSortType() const override;
+  [[nodiscard]] bool isBuyTodoTypeFood() const override;
+  void setIsBuyTodoTypeFood(bool value) override;
+  [[nodiscard]] qint64 homePlanMaxCount() const override;
+  void switchOffClearBuyTodoTip() override;
+  void switchOffDoneBuyTodoTip() override;
+  [[nodiscard]] TodoDelAddInventoryType todoDelAddInventoryType() const override;
+  [[nodiscard]] bool isUseUpOpen() const override;
+  void setIsUseUpOpen(bool value) override;
+  [[nodiscard]] bool isExpiredOpen() const override;
+  void setIsExpiredOpen(bool value) override;
+  [[nodiscard]] bool isExpiringOpen() const override;
+  void setIsExpiringOpen(bool value) override;
+};
+
+// Settings held in memory (tests, benchmarks), with the stored defaults.
+class MemoryHolderSettings : public IHolderSettings {
+public:
+  RecipeListSortType sortType = RecipeListSortType::crateTime;
+  bool typeFood = true;
+  qint64 planMaxCount = 7;
+  bool clearTip = true;
+  bool doneTip = true;
+  TodoDelAddInventoryType delAddInventory = TodoDelAddInventoryType::mach;
+  bool useUpOpen = false;
+  bool expiredOpen = false;
+  bool expiringOpen = false;
+
+  [[nodiscard]] RecipeListSortType recipeListSortType() const override { return sortType; }
+  [[nodiscard]] bool isBuyTodoTypeFood() const override { return typeFood; }
+  void setIsBuyTodoTypeFood(bool value) override { typeFood = value; }
+  [[nodiscard]] qint64 homePlanMaxCount() const override { return planMaxCount; }
+  void switchOffClearBuyTodoTip() override { clearTip = false; }
+  void switchOffDoneBuyTodoTip() override { doneTip = false; }
+  [[nodiscard]] TodoDelAddInventoryType todoDelAddInventoryType() const override { return delAddInventory; }
+  [[nodiscard]] bool isUseUpOpen() const override { return useUpOpen; }
+  void setIsUseUpOpen(bool value) override { useUpOpen = value; }
+  [[nodiscard]] bool isExpiredOpen() const override { return expiredOpen; }
+  void setIsExpiredOpen(bool value) override { expiredOpen = value; }
+  [[nodiscard]] bool isExpiringOpen() const override { return expiringOpen; }
+  void setIsExpiringOpen(bool value) override { expiringOpen = value; }
+};

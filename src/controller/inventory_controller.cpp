@@ -1,0 +1,619 @@
+#include "controller/inventory_controller.h"
+
+#include "base/service/refresh_hub.h"
+#include "base/util/text_util.h"
+#include "combined_weight/proportion_info.h"
+#include "controller/buy_todo_controller.h"
+#include "controller/holder_settings.h"
+#include "controller/i_analytics_recorder.h"
+#include "data/db/dao_factory.h"
+#include "data/info/info_tr.h"
+
+#include <QHash>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+int inventoryTypeIndex(InventoryType type) {
+  switch (type) {
+  case InventoryType::normal: return 0;
+  case InventoryType::useUp: return 1;
+  case InventoryType::expired: return 2;
+  case InventoryType::expiring: return 3;
+  }
+  return 0;
+}
+
+// ---------------------------------------------------------------- InventoryShowInfo
+
+bool InventoryShowInfo::shows(const InventoryInfo& item) const {
+  return type == InventoryType::useUp || !item.isUseUp();
+}
+
+bool InventoryShowInfo::isAllSelect() const {
+  return std::all_of(dataList.begin(), dataList.end(),
+                     [&](const InventoryItem& i) { return !shows(*i) || i->isSelect; });
+}
+
+bool InventoryShowInfo::isExitSelect() const {
+  return std::any_of(dataList.begin(), dataList.end(), [&](const InventoryItem& i) { return shows(*i) && i->isSelect; });
+}
+
+qsizetype InventoryShowInfo::dataListNoUseUpCount() const {
+  return std::count_if(dataList.begin(), dataList.end(), [&](const InventoryItem& i) { return shows(*i); });
+}
+
+// ---------------------------------------------------------------- InventoryController
+
+InventoryController::InventoryController(HolderContext context, QObject* parent)
+    : QObject(parent), m_ctx(context), m_sectionModel({"groupName", "type", "isSearch", "items"}),
+      m_fixedModel({"groupName", "type", "isSearch", "items"}), m_groupModel({"name", "isOpen"}) {}
+
+QVariantMap InventoryController::toRow(const InventoryInfo& item) {
+  return {{u"uid"_s, item.uid},
+          {u"name"_s, item.name.value_or(QString())},
+          {u"weight"_s, item.weight ? QVariant(*item.weight) : QVariant()},
+          {u"unit"_s, item.unit.value_or(QString())},
+          {u"group"_s, item.group.value_or(QString())},
+          {u"index"_s, item.index.value_or(QString())},
+          {u"state"_s, inventoryTypeIndex(item.stateType())},
+          {u"isSelect"_s, item.isSelect}};
+}
+
+QVariantMap InventoryController::toRow(const InventoryShowInfo& section) {
+  QVariantList items;
+  for (const auto& i : section.dataList) items << toRow(*i);
+  return {{u"groupName"_s, section.groupName().value_or(QString())},
+          {u"type"_s, inventoryTypeIndex(section.type)},
+          {u"isSearch"_s, section.isSearch},
+          {u"items"_s, items}};
+}
+
+InventoryDao& InventoryController::inventoryDao() { return m_ctx.daos.inventoryDao(); }
+
+void InventoryController::setPagerState(PagerState state) {
+  if (m_pagerState == state) return;
+  m_pagerState = state;
+  Q_EMIT pagerStateChanged();
+}
+
+void InventoryController::load() {
+  setPagerState(PagerState::loading);
+  m_showList.clear();
+  m_groupList.clear();
+  QList<InventoryInfo> items;
+  try {
+    items = inventoryDao().queryAllBean();
+    m_storedGroups.read(m_ctx.daos.otherDao().contentOf(OtherInfo::kPantryGroups), &InventoryGroupInfo::fromJson,
+                        u"pantry groups"_s);
+  } catch (const std::runtime_error& e) {
+    HolderContext::logError(u"inventory controller load error"_s, e);
+    setPagerState(PagerState::error);
+    updateList();
+    return;
+  }
+  for (const auto& g : m_storedGroups.values()) m_groupList << std::make_shared<InventoryGroupInfo>(g);
+  m_showList << InventoryShowInfo{};
+  for (const auto& g : m_groupList) m_showList << InventoryShowInfo{{}, g, InventoryType::normal, false};
+  // Group name → first section, so placing an item does not walk the sections.
+  QHash<QString, qsizetype> sectionOf;
+  for (qsizetype i = m_showList.size() - 1; i >= 1; --i)
+    if (auto n = m_showList[i].groupName()) sectionOf.insert(*n, i);
+  for (const auto& item : items) {
+    qsizetype at = 0;
+    if (item.group) at = sectionOf.value(*item.group, 0);
+    m_showList[at].dataList << std::make_shared<InventoryInfo>(item);
+  }
+  for (auto& s : m_showList) std::stable_sort(s.dataList.begin(), s.dataList.end(), SortInfo::Less{});
+  extraInventoryListLoad();
+  setPagerState(m_storedGroups.isDamaged() ? PagerState::error : PagerState::ok);
+  updateList();
+}
+
+void InventoryController::extraInventoryListLoad() {
+  m_useUp.dataList.clear();
+  m_expired.dataList.clear();
+  m_expiring.dataList.clear();
+  for (const auto& s : m_showList)
+    for (const auto& item : s.dataList) {
+      switch (item->stateType()) {
+      case InventoryType::useUp: m_useUp.dataList << item; break;
+      case InventoryType::expired: m_expired.dataList << item; break;
+      case InventoryType::expiring: m_expiring.dataList << item; break;
+      case InventoryType::normal: break;
+      }
+    }
+  const MicroTime now = MicroTime::now();
+  const auto byExpiry = [&](const InventoryItem& a, const InventoryItem& b) {
+    return a->expirationDate().value_or(now) < b->expirationDate().value_or(now);
+  };
+  std::stable_sort(m_expired.dataList.begin(), m_expired.dataList.end(), byExpiry);
+  std::stable_sort(m_expiring.dataList.begin(), m_expiring.dataList.end(), byExpiry);
+}
+
+void InventoryController::updateList() {
+  const auto sectionRow = [](const InventoryShowInfo& s) { return toRow(s); };
+  m_sectionModel.setList(m_showList, sectionRow);
+  m_fixedModel.setList(QList<InventoryShowInfo>{m_useUp, m_expired, m_expiring}, sectionRow);
+  m_groupModel.setList(m_groupList, [](const InventoryGroup& g) {
+    return QVariantMap{{u"name"_s, g->name.value_or(QString())}, {u"isOpen"_s, g->isOpen.value_or(false)}};
+  });
+  m_ctx.hub.refresh(TAG_InventoryList);
+}
+
+// ---------------------------------------------------------------- queries
+
+bool InventoryController::listDataNull() const {
+  return std::all_of(m_showList.begin(), m_showList.end(), [](const auto& s) { return s.dataList.isEmpty(); });
+}
+
+bool InventoryController::listIsNull() const {
+  return m_showList.isEmpty() || (m_showList.size() == 1 && m_showList.first().dataList.isEmpty());
+}
+
+QStringList InventoryController::allSearchUidList() const {
+  QStringList out;
+  for (const auto& s : m_showList)
+    for (const auto& i : s.dataList)
+      if (!i->isUseUp() && !i->uid.isEmpty()) out << i->uid;
+  return out;
+}
+
+QString InventoryController::searchText(const QList<InventoryItem>& items) {
+  QString out;
+  for (const auto& i : items)
+    if (!i->isUseUp() && i->name) out += *i->name + u' ';
+  return out.trimmed();
+}
+
+QList<InventoryItem> InventoryController::findInventoryName(const QString& text, bool contains) const {
+  QList<InventoryItem> out;
+  const QString trimmed = text.trimmed();
+  for (const auto& s : m_showList)
+    for (const auto& i : s.dataList) {
+      if (!i->name || i->name->isEmpty()) continue;
+      if (i->name->trimmed() == trimmed || (contains && i->name->contains(text))) out << i;
+    }
+  return out;
+}
+
+bool InventoryController::hasItemNamed(const std::optional<QString>& name) const {
+  for (const auto& s : m_showList)
+    for (const auto& i : s.dataList)
+      if (i->name == name) return true;
+  return false;
+}
+
+QList<Two<QString, qint64>> InventoryController::queryAllUnit() const {
+  QList<Two<QString, qint64>> out;
+  for (const auto& s : m_showList)
+    for (const auto& i : s.dataList) {
+      if (!i->unit || i->unit->isEmpty()) continue;
+      auto found = std::find_if(out.begin(), out.end(), [&](const auto& t) { return t.first == *i->unit; });
+      if (found == out.end())
+        out << Two<QString, qint64>{*i->unit, 1};
+      else
+        ++found->second;
+    }
+  std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+  return out;
+}
+
+std::optional<qint64> InventoryController::findAutoUpdateRemindDay(qint64 expDay) const {
+  QList<Two<qint64, qint64>> counts;
+  for (const auto& s : m_showList)
+    for (const auto& i : s.dataList) {
+      if (i->expDay != expDay || !i->remindDay) continue;
+      auto found = std::find_if(counts.begin(), counts.end(), [&](const auto& t) { return t.first == *i->remindDay; });
+      if (found == counts.end())
+        counts << Two<qint64, qint64>{*i->remindDay, 1};
+      else
+        ++found->second;
+    }
+  // At a tie the value met first wins.
+  const Two<qint64, qint64>* best = nullptr;
+  for (const auto& c : counts)
+    if (!best || c.second > best->second) best = &c;
+  if (!best || best->second < 2 || best->first <= 0) return std::nullopt;
+  return best->first;
+}
+
+qsizetype InventoryController::sectionIndexFor(const std::optional<QString>& group) const {
+  if (m_showList.isEmpty()) return -1;
+  for (qsizetype i = 0; i < m_showList.size(); ++i)
+    if (m_showList[i].groupName() == group) return i;
+  return 0;
+}
+
+qsizetype InventoryController::sectionHolding(const InventoryItem& item) const {
+  for (qsizetype i = 0; i < m_showList.size(); ++i)
+    if (m_showList[i].dataList.contains(item)) return i;
+  return m_showList.isEmpty() ? -1 : 0;
+}
+
+QString InventoryController::getNewInventoryIndex(const std::optional<QString>& group) const {
+  const qsizetype at = sectionIndexFor(group);
+  if (at < 0) return QString::number(SortInfo::kFirstKey);
+  return SortInfo::getFirstSortIndex(m_showList[at].dataList);
+}
+
+bool InventoryController::groupIsExist(const std::optional<QString>& name) const {
+  if (!name || name->isEmpty()) return false;
+  return std::any_of(m_groupList.begin(), m_groupList.end(), [&](const InventoryGroup& g) { return g->name == name; });
+}
+
+qsizetype InventoryController::groupNameShowInfo(const std::optional<QString>& name) const {
+  for (qsizetype i = 0; i < m_showList.size(); ++i)
+    if (m_showList[i].groupName() == name) return i;
+  return -1;
+}
+
+// ---------------------------------------------------------------- selection and search
+
+void InventoryController::serAllSelect(bool select) {
+  for (auto* view : {&m_useUp, &m_expired, &m_expiring})
+    for (auto& i : view->dataList) i->isSelect = select;
+  for (auto& s : m_showList)
+    for (auto& i : s.dataList) i->isSelect = select;
+  updateList();
+}
+
+bool InventoryController::isOpen(const InventoryShowInfo& section) const {
+  switch (section.type) {
+  case InventoryType::useUp: return m_ctx.settings.isUseUpOpen();
+  case InventoryType::expired: return m_ctx.settings.isExpiredOpen();
+  case InventoryType::expiring: return m_ctx.settings.isExpiringOpen();
+  case InventoryType::normal: break;
+  }
+  return !section.groupInfo || section.groupInfo->isOpen.value_or(false);
+}
+
+void InventoryController::setOpen(InventoryShowInfo& section, bool open) {
+  switch (section.type) {
+  case InventoryType::useUp: m_ctx.settings.setIsUseUpOpen(open); return;
+  case InventoryType::expired: m_ctx.settings.setIsExpiredOpen(open); return;
+  case InventoryType::expiring: m_ctx.settings.setIsExpiringOpen(open); return;
+  case InventoryType::normal: break;
+  }
+  if (section.groupInfo) section.groupInfo->isOpen = open;
+}
+
+void InventoryController::setAllIsOpen(bool open) {
+  for (auto& s : m_showList) setOpen(s, open);
+  for (auto* view : {&m_useUp, &m_expired, &m_expiring}) setOpen(*view, open);
+  updateList();
+}
+
+void InventoryController::allSelectOnClick(InventoryShowInfo& section) {
+  const bool select = !section.isAllSelect();
+  for (auto& i : section.dataList)
+    if (section.shows(*i)) i->isSelect = select;
+  updateList();
+}
+
+std::optional<InventoryShowInfo> InventoryController::filterShowInfo(const QString& text,
+                                                                     const InventoryShowInfo& section) {
+  if (text.isEmpty()) return section;
+  const QStringList words = TextUtil::getSearchTextList(text);
+  InventoryShowInfo out{{}, nullptr, section.type, true};
+  for (const auto& i : section.dataList) {
+    if (!section.shows(*i)) continue;
+    const QString n = i->name.value_or(QString());
+    if (std::any_of(words.begin(), words.end(), [&](const QString& w) { return n.contains(w); })) out.dataList << i;
+  }
+  if (out.dataList.isEmpty()) return std::nullopt;
+  if (section.groupInfo) out.groupInfo = std::make_shared<InventoryGroupInfo>(InventoryGroupInfo{section.groupInfo->name, true});
+  return out;
+}
+
+QList<InventoryShowInfo> InventoryController::filterShowList(const QString& text,
+                                                            const QList<InventoryShowInfo>& sections) {
+  if (text.isEmpty()) return sections;
+  QList<InventoryShowInfo> out;
+  for (const auto& s : sections)
+    if (auto f = filterShowInfo(text, s)) out << *f;
+  return out;
+}
+
+// ---------------------------------------------------------------- item edits
+
+void InventoryController::storeResortedIfNeeded(InventoryShowInfo& section) {
+  if (!SortInfo::isNeedResortList(section.dataList)) return;
+  SortInfo::resortList(section.dataList);
+  for (const auto& i : section.dataList) inventoryDao().updateBean(*i);
+}
+
+void InventoryController::runInventoryAdd(const std::optional<QString>& source, const std::function<qint64()>& step) {
+  runCountedAdd(m_ctx.analytics, source, &ProductAnalyticsEventDraft::inventoryItemAddStarted,
+                &ProductAnalyticsEventDraft::inventoryItemAddFinished, true, step);
+}
+
+void InventoryController::insertNew(const InventoryItem& item, bool isSync) {
+  if (m_showList.isEmpty()) m_showList << InventoryShowInfo{};
+  InventoryShowInfo& section = m_showList[sectionIndexFor(item->group)];
+  section.dataList.prepend(item);
+  extraInventoryListLoad();
+  updateList();
+  inventoryDao().addBean(*item);
+  storeResortedIfNeeded(section);
+  if (isSync) HolderContext::startSync();
+}
+
+void InventoryController::addInventory(const InventoryItem& item, bool isSync,
+                                       const std::optional<QString>& analyticsSource) {
+  runInventoryAdd(analyticsSource, [&] {
+    insertNew(item, isSync);
+    return qint64(1);
+  });
+}
+
+void InventoryController::updateInventory(const InventoryItem& item, bool isSync) {
+  if (!item) return;
+  if (m_showList.isEmpty()) m_showList << InventoryShowInfo{};
+  const qsizetype from = sectionHolding(item);
+  if (m_showList[from].groupName() != item->group) {
+    m_showList[from].dataList.removeAll(item);
+    InventoryShowInfo& target = m_showList[sectionIndexFor(item->group)];
+    item->index = SortInfo::getFirstSortIndex(target.dataList);
+    target.dataList.prepend(item);
+  }
+  inventoryDao().updateBean(*item);
+  storeResortedIfNeeded(m_showList[from]);
+  extraInventoryListLoad();
+  updateList();
+  if (isSync) HolderContext::startSync();
+}
+
+void InventoryController::del(const InventoryItem& item, bool isSync) {
+  for (auto& s : m_showList) s.dataList.removeAll(item);
+  inventoryDao().delBean(item->uid);
+  if (isSync) HolderContext::startSync();
+  extraInventoryListLoad();
+  updateList();
+}
+
+void InventoryController::delList(const QList<InventoryItem>& items) {
+  for (const auto& i : items) del(i, false);
+  extraInventoryListLoad();
+  updateList();
+  HolderContext::startSync();
+}
+
+void InventoryController::useUp(const InventoryItem& item) {
+  item->weight = 0;
+  inventoryDao().updateBean(*item);
+  extraInventoryListLoad();
+  updateList();
+}
+
+void InventoryController::useUpList(const QList<InventoryItem>& items) {
+  for (const auto& i : items) {
+    useUp(i);
+    i->isSelect = false;
+  }
+  extraInventoryListLoad();
+  updateList();
+  HolderContext::startSync();
+}
+
+void InventoryController::changeGroup(const InventoryItem& item, const std::optional<QString>& group) {
+  item->group = group;
+  updateInventory(item, false);
+}
+
+void InventoryController::changeListGroup(const QList<InventoryItem>& items, const std::optional<QString>& group) {
+  for (const auto& i : items) {
+    i->isSelect = false;
+    changeGroup(i, group);
+  }
+  extraInventoryListLoad();
+  updateList();
+}
+
+void InventoryController::moveToTop(const InventoryItem& item) {
+  if (m_showList.isEmpty()) m_showList << InventoryShowInfo{};
+  InventoryShowInfo& section = m_showList[sectionIndexFor(item->group)];
+  section.dataList.removeAll(item);
+  item->index = SortInfo::getFirstSortIndex(section.dataList);
+  section.dataList.prepend(item);
+  inventoryDao().updateBean(*item);
+  storeResortedIfNeeded(section);
+  extraInventoryListLoad();
+  updateList();
+}
+
+void InventoryController::moveInventoryInfo(InventoryShowInfo& section, int from, int to) {
+  if (from < 0 || from >= section.dataList.size()) return;
+  const InventoryItem item = section.dataList.takeAt(from);
+  to = std::clamp(to, 0, static_cast<int>(section.dataList.size()));
+  storeResortedIfNeeded(section);
+  item->index = SortInfo::getInsertSortIndexList(section.dataList, to);
+  section.dataList.insert(to, item);
+  updateInventory(item, false);
+}
+
+void InventoryController::resetStartDate(const InventoryItem& item) {
+  const MicroTime today = InventoryInfo::todayKey();
+  if (item->startDate && item->startDate->toWireMs() == today.toWireMs()) return;
+  item->startDate = today;
+  inventoryDao().updateBean(*item);
+  extraInventoryListLoad();
+  updateList();
+}
+
+void InventoryController::updateRatio(const InventoryItem& item, double ratio) {
+  if (item->ratio == ratio) return;
+  item->ratio = ratio;
+  inventoryDao().updateBean(*item);
+}
+
+void InventoryController::addTodoFoodToInventory(const QList<TodoFoodGroupInfo>& rows) {
+  if (rows.isEmpty()) return;
+  runInventoryAdd(u"shopping"_s, [&] { return transfer(rows); });
+}
+
+qint64 InventoryController::transfer(const QList<TodoFoodGroupInfo>& rows) {
+  qint64 count = 0;
+  const auto addNew = [&](const QString& nameText, std::optional<double> weight, const std::optional<QString>& unit) {
+    const QString key = m_showList.isEmpty() ? QString::number(SortInfo::kFirstKey)
+                                             : SortInfo::getFirstSortIndex(m_showList.first().dataList);
+    auto item = std::make_shared<InventoryInfo>(InventoryInfo::create(key));
+    item->name = nameText;
+    item->weight = weight;
+    item->unit = unit;
+    item->isSelect = false;
+    insertNew(item, false);
+  };
+  for (const auto& row : rows) {
+    const QList<ProportionInfo> amounts = row.noClearProportionList();
+    if (!row.name || row.name->isEmpty()) continue;
+    const QString nameText = *row.name;
+    const QList<InventoryItem> same = findInventoryName(nameText, false);
+    if (amounts.isEmpty()) {
+      if (same.isEmpty()) {
+        addNew(nameText, std::nullopt, std::nullopt);
+        ++count;
+        continue;
+      }
+      for (const auto& item : same) {
+        if (!item->isUseUp()) continue;
+        if (item->startDate) item->startDate = InventoryInfo::todayKey();
+        item->weight.reset();
+        updateInventory(item, false);
+        ++count;
+      }
+      continue;
+    }
+    for (const auto& amount : amounts) {
+      auto taker = std::find_if(same.begin(), same.end(), [&](const InventoryItem& i) { return i->merge(amount); });
+      if (taker != same.end()) {
+        updateInventory(*taker, false);
+      } else if (amount.count) {
+        addNew(nameText, amount.count, amount.unit);
+      } else {
+        addNew(amount.proportion.isEmpty() ? nameText : nameText + u"("_s + amount.proportion + u")"_s, std::nullopt,
+               std::nullopt);
+      }
+      ++count;
+    }
+  }
+  return count;
+}
+
+// ---------------------------------------------------------------- groups
+
+void InventoryController::addInventoryGroup(const QString& name) { addInventoryGroupList({name}); }
+
+void InventoryController::addInventoryGroupList(const QStringList& names) {
+  QList<InventoryShowInfo> sections;
+  QList<InventoryGroup> groups;
+  for (const auto& name : names) {
+    auto group = std::make_shared<InventoryGroupInfo>(InventoryGroupInfo{name, true});
+    InventoryShowInfo section{{}, group, InventoryType::normal, false};
+    // Items of a group deleted earlier without them (or synced from elsewhere) come back.
+    if (!m_showList.isEmpty() && !m_showList.first().groupInfo) {
+      auto& noGroup = m_showList.first().dataList;
+      for (const auto& i : noGroup)
+        if (i->group == name) section.dataList << i;
+      noGroup.removeIf([&](const InventoryItem& i) { return i->group == name; });
+      std::stable_sort(section.dataList.begin(), section.dataList.end(), SortInfo::Less{});
+    }
+    sections << section;
+    groups << group;
+  }
+  if (m_showList.isEmpty()) m_showList << InventoryShowInfo{};
+  m_showList << sections;
+  m_groupList << groups;
+  extraInventoryListLoad();
+  updateList();
+  updateAndSaveGroupList();
+}
+
+void InventoryController::addInventoryDefGroup() {
+  QStringList names;
+  for (const auto& g : InventoryGroupInfo::defList()) names << g.name.value_or(QString());
+  addInventoryGroupList(names);
+}
+
+QString InventoryController::checkAddGroupName(const QString& text) const {
+  for (const auto& s : m_showList)
+    if (s.groupInfo && s.groupInfo->name == text) return infoTr(u"名称已存在"_s);
+  return {};
+}
+
+QString InventoryController::checkRenameGroupName(const QString& text) const {
+  if (text.size() > kMaxGroupNameLength) return infoTr(u"最大长度为50"_s);
+  for (const auto& g : m_groupList)
+    if (g->name == text) return infoTr(u"名称已存在"_s);
+  return {};
+}
+
+QString InventoryController::delGroupMessage(const InventoryGroup& group) {
+  return infoTr(u"是否要删除「%s」"_s).replace(u"%s"_s, group ? group->name.value_or(QString()) : QString());
+}
+
+void InventoryController::renameGroup(const InventoryGroup& group, const QString& newName) {
+  if (!group) return;
+  const std::optional<QString> oldName = group->name;
+  group->name = newName;
+  // Only the items that carried the old name: a section found some other way (a filtered
+  // copy, the no-group section) must never be relabelled.
+  for (auto& s : m_showList)
+    for (const auto& i : s.dataList) {
+      if (!oldName || i->group != oldName) continue;
+      i->group = newName;
+      inventoryDao().updateBean(*i);
+    }
+  updateAndSaveGroupList();
+  HolderContext::startSync();
+}
+
+void InventoryController::delGroup(const InventoryGroup& group, bool deleteItems) {
+  m_groupList.removeAll(group);
+  QList<InventoryItem> collected;
+  for (const auto& s : m_showList)
+    if (s.groupInfo == group) collected << s.dataList;
+  m_showList.removeIf([&](const InventoryShowInfo& s) { return s.groupInfo == group; });
+  if (!m_showList.isEmpty())
+    for (auto it = collected.crbegin(); it != collected.crend(); ++it) {
+      if (deleteItems)
+        del(*it, false);
+      else
+        moveToTop(*it);
+    }
+  extraInventoryListLoad();
+  updateList();
+  updateAndSaveGroupList();
+  HolderContext::startSync();
+}
+
+void InventoryController::moveGroupInfo(int from, int to) {
+  if (from < 0 || to < 0 || from >= m_groupList.size() || to >= m_groupList.size() || from + 1 >= m_showList.size() ||
+      to + 1 >= m_showList.size())
+    return;
+  m_groupList.move(from, to);
+  m_showList.move(from + 1, to + 1);
+  updateList();
+  saveGroupToDatabase();
+}
+
+void InventoryController::updateGroupState(const InventoryGroup& group) {
+  if (!group) return;
+  group->isOpen = !group->isOpen.value_or(false);
+  updateList();
+  saveGroupToDatabase();
+}
+
+void InventoryController::updateAndSaveGroupList() {
+  updateList();
+  saveGroupToDatabase();
+}
+
+void InventoryController::saveGroupToDatabase() {
+  QList<InventoryGroupInfo> values;
+  for (const auto& g : m_groupList) values << *g;
+  const std::optional<QString> text = m_storedGroups.textFor(values);
+  if (!text) return;
+  m_ctx.daos.otherDao().updateInventoryGroup(*text);
+}

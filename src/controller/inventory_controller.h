@@ -1,0 +1,151 @@
+#pragma once
+
+#include "base/util/two.h"
+#include "controller/holder_context.h"
+#include "controller/pager_state.h"
+#include "controller/row_list_model.h"
+#include "controller/stored_whole_list.h"
+#include "data/info/inventory_info.h"
+
+#include <QObject>
+
+#include <functional>
+#include <memory>
+
+struct TodoFoodGroupInfo;
+class InventoryDao;
+
+// Held pantry items and groups; one object stands in its section and in its fixed view.
+using InventoryItem = std::shared_ptr<InventoryInfo>;
+using InventoryGroup = std::shared_ptr<InventoryGroupInfo>;
+
+// The index of a pantry state as the screens choose colours by it.
+int inventoryTypeIndex(InventoryType type);
+
+// One pantry section (no group, or one group) or one fixed view (used up, expired, expiring).
+struct InventoryShowInfo {
+  QList<InventoryItem> dataList;
+  InventoryGroup groupInfo;
+  InventoryType type = InventoryType::normal;
+  bool isSearch = false;
+
+  [[nodiscard]] std::optional<QString> groupName() const { return groupInfo ? groupInfo->name : std::nullopt; }
+  // Selection over the items the section shows (used-up items only in the used-up view).
+  [[nodiscard]] bool isAllSelect() const;
+  [[nodiscard]] bool isExitSelect() const;
+  [[nodiscard]] qsizetype dataListNoUseUpCount() const;
+  [[nodiscard]] bool shows(const InventoryInfo& item) const;
+};
+
+// The pantry state holder: items in sections by group, three fixed views by state, item
+// and group edits through storage, and the shopping-to-pantry transfer.
+class InventoryController : public QObject {
+  Q_OBJECT
+  Q_PROPERTY(HolderState::PagerState pagerState READ pagerState NOTIFY pagerStateChanged)
+  Q_PROPERTY(RowListModel* sectionModel READ sectionModel CONSTANT)
+  Q_PROPERTY(RowListModel* fixedViewModel READ fixedViewModel CONSTANT)
+  Q_PROPERTY(RowListModel* groupModel READ groupModel CONSTANT)
+public:
+  static inline const QString TAG_InventoryList = QStringLiteral("TAG_InventoryList");
+  static constexpr qsizetype kMaxGroupNameLength = 50;
+
+  explicit InventoryController(HolderContext context, QObject* parent = nullptr);
+
+  static QVariantMap toRow(const InventoryShowInfo& section);
+  static QVariantMap toRow(const InventoryInfo& item);
+
+  [[nodiscard]] PagerState pagerState() const { return m_pagerState; }
+  [[nodiscard]] QList<InventoryShowInfo>& showList() { return m_showList; }
+  [[nodiscard]] QList<InventoryGroup>& groupList() { return m_groupList; }
+  [[nodiscard]] InventoryShowInfo& useUpShowInfo() { return m_useUp; }
+  [[nodiscard]] InventoryShowInfo& expiredShowInfo() { return m_expired; }
+  [[nodiscard]] InventoryShowInfo& expiringShowInfo() { return m_expiring; }
+  RowListModel* sectionModel() { return &m_sectionModel; }
+  RowListModel* fixedViewModel() { return &m_fixedModel; }
+  RowListModel* groupModel() { return &m_groupModel; }
+
+  // --- loading and notifying ---
+  Q_INVOKABLE void load();
+  void extraInventoryListLoad();
+  Q_INVOKABLE void updateList();
+
+  // --- queries ---
+  [[nodiscard]] bool listDataNull() const;
+  [[nodiscard]] bool listIsNull() const;
+  [[nodiscard]] QStringList allSearchUidList() const;
+  static QString searchText(const QList<InventoryItem>& items);
+  [[nodiscard]] QList<InventoryItem> findInventoryName(const QString& text, bool contains = false) const;
+  [[nodiscard]] bool hasItemNamed(const std::optional<QString>& name) const;
+  [[nodiscard]] QList<Two<QString, qint64>> queryAllUnit() const;
+  [[nodiscard]] std::optional<qint64> findAutoUpdateRemindDay(qint64 expDay) const;
+  [[nodiscard]] QString getNewInventoryIndex(const std::optional<QString>& group) const;
+  [[nodiscard]] bool groupIsExist(const std::optional<QString>& name) const;
+  // The position of the first section of that group (none: the no-group section), or -1.
+  [[nodiscard]] qsizetype groupNameShowInfo(const std::optional<QString>& name) const;
+  InventoryDao& inventoryDao();
+
+  // --- selection, expansion and search ---
+  void serAllSelect(bool select);
+  [[nodiscard]] bool isOpen(const InventoryShowInfo& section) const;
+  void setOpen(InventoryShowInfo& section, bool open);
+  void setAllIsOpen(bool open);
+  void allSelectOnClick(InventoryShowInfo& section);
+  static std::optional<InventoryShowInfo> filterShowInfo(const QString& text, const InventoryShowInfo& section);
+  static QList<InventoryShowInfo> filterShowList(const QString& text, const QList<InventoryShowInfo>& sections);
+
+  // --- item edits ---
+  void addInventory(const InventoryItem& item, bool isSync = false,
+                    const std::optional<QString>& analyticsSource = std::nullopt);
+  void updateInventory(const InventoryItem& item, bool isSync = false);
+  void del(const InventoryItem& item, bool isSync = false);
+  void delList(const QList<InventoryItem>& items);
+  void useUp(const InventoryItem& item);
+  void useUpList(const QList<InventoryItem>& items);
+  // group none is the picker's explicit "no group".
+  void changeGroup(const InventoryItem& item, const std::optional<QString>& group);
+  void changeListGroup(const QList<InventoryItem>& items, const std::optional<QString>& group);
+  void moveToTop(const InventoryItem& item);
+  void moveInventoryInfo(InventoryShowInfo& section, int from, int to);
+  void resetStartDate(const InventoryItem& item);
+  void updateRatio(const InventoryItem& item, double ratio);
+  void addTodoFoodToInventory(const QList<TodoFoodGroupInfo>& rows);
+
+  // --- groups ---
+  void addInventoryGroup(const QString& name);
+  void addInventoryGroupList(const QStringList& names);
+  void addInventoryDefGroup();
+  // The checks of the add and rename dialogs; an empty text accepts.
+  [[nodiscard]] Q_INVOKABLE QString checkAddGroupName(const QString& text) const;
+  [[nodiscard]] Q_INVOKABLE QString checkRenameGroupName(const QString& text) const;
+  [[nodiscard]] static QString delGroupMessage(const InventoryGroup& group);
+  void renameGroup(const InventoryGroup& group, const QString& newName);
+  void delGroup(const InventoryGroup& group, bool deleteItems);
+  Q_INVOKABLE void moveGroupInfo(int from, int to);
+  void updateGroupState(const InventoryGroup& group);
+  void saveGroupToDatabase();
+
+Q_SIGNALS:
+  void pagerStateChanged();
+
+private:
+  void setPagerState(PagerState state);
+  qsizetype sectionIndexFor(const std::optional<QString>& group) const;
+  qsizetype sectionHolding(const InventoryItem& item) const;
+  void storeResortedIfNeeded(InventoryShowInfo& section);
+  void insertNew(const InventoryItem& item, bool isSync);
+  void runInventoryAdd(const std::optional<QString>& source, const std::function<qint64()>& step);
+  qint64 transfer(const QList<TodoFoodGroupInfo>& rows);
+  void updateAndSaveGroupList();
+
+  HolderContext m_ctx;
+  PagerState m_pagerState = PagerState::loading;
+  QList<InventoryShowInfo> m_showList;
+  QList<InventoryGroup> m_groupList;
+  InventoryShowInfo m_useUp{{}, nullptr, InventoryType::useUp, false};
+  InventoryShowInfo m_expired{{}, nullptr, InventoryType::expired, false};
+  InventoryShowInfo m_expiring{{}, nullptr, InventoryType::expiring, false};
+  StoredWholeList<InventoryGroupInfo> m_storedGroups;
+  RowListModel m_sectionModel;
+  RowListModel m_fixedModel;
+  RowListModel m_groupModel;
+};

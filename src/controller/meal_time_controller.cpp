@@ -1,0 +1,76 @@
+#include "controller/meal_time_controller.h"
+
+#include "controller/plan_controller.h"
+#include "data/db/dao_factory.h"
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+MealTimeController::MealTimeController(HolderContext context, QObject* parent)
+    : QObject(parent), m_ctx(context), m_model({"planMealTimeName", "isShow", "index", "usn"}) {}
+
+QVariantMap MealTimeController::toRow(const MealTimeInfo& m) {
+  return {{u"planMealTimeName"_s, m.planMealTimeName},
+          {u"isShow"_s, m.isShow},
+          {u"index"_s, m.index.value_or(QString())},
+          {u"usn"_s, m.usn}};
+}
+
+void MealTimeController::setPagerState(PagerState state) {
+  if (m_pagerState == state) return;
+  m_pagerState = state;
+  Q_EMIT pagerStateChanged();
+}
+
+void MealTimeController::refreshList() { m_model.setList(m_mealTimeList, &MealTimeController::toRow); }
+
+void MealTimeController::load() {
+  setPagerState(PagerState::loading);
+  try {
+    m_stored.read(m_ctx.daos.otherDao().contentOf(OtherInfo::kMealTimes), &MealTimeInfo::fromJson, u"meal times"_s);
+    QList<MealTimeInfo> list = m_stored.values();
+    std::stable_sort(list.begin(), list.end(), SortInfo::Less{});
+    m_mealTimeList = list;
+    m_loaded = true;
+    setPagerState(m_stored.isDamaged() ? PagerState::error : PagerState::ok);
+  } catch (const std::runtime_error&) {
+    setPagerState(PagerState::error);
+  }
+  refreshList();
+}
+
+const QList<MealTimeInfo>& MealTimeController::getList() {
+  if (!m_loaded) load();
+  return m_mealTimeList;
+}
+
+void MealTimeController::addMealTime(const QString& name) {
+  m_mealTimeList << MealTimeInfo::newData(name, m_mealTimeList);
+  updateTimeSort();
+}
+
+void MealTimeController::delMealTime(int position) {
+  if (position < 0 || position >= m_mealTimeList.size()) return;
+  m_mealTimeList.removeAt(position);
+  updateTimeSort();
+}
+
+void MealTimeController::renameMealTime(const QString& oldName, const QString& newName, bool renamePlans) {
+  auto found = std::find_if(m_mealTimeList.begin(), m_mealTimeList.end(),
+                            [&](const MealTimeInfo& m) { return m.planMealTimeName == oldName; });
+  if (found != m_mealTimeList.end()) found->planMealTimeName = newName;
+  if (renamePlans) {
+    m_ctx.daos.planDao().updatePlanMealName(oldName, newName);
+    if (m_plans) m_plans->load();
+  }
+  refreshList();
+  updateTimeSort();
+}
+
+void MealTimeController::updateTimeSort() {
+  refreshList();
+  const std::optional<QString> text = m_stored.textFor(m_mealTimeList);
+  if (!text) return;
+  m_ctx.daos.otherDao().updateOrNewMealTime(*text);
+}

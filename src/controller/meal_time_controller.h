@@ -1,0 +1,54 @@
+#pragma once
+
+#include "controller/holder_context.h"
+#include "controller/pager_state.h"
+#include "controller/row_list_model.h"
+#include "controller/stored_whole_list.h"
+#include "data/info/meal_time_info.h"
+
+#include <QObject>
+
+class PlanController;
+
+// The meal times of a session in their order, stored whole in the "other" row of status 1.
+class MealTimeController : public QObject {
+  Q_OBJECT
+  Q_PROPERTY(HolderState::PagerState pagerState READ pagerState NOTIFY pagerStateChanged)
+  Q_PROPERTY(RowListModel* mealTimeModel READ mealTimeModel CONSTANT)
+public:
+  explicit MealTimeController(HolderContext context, QObject* parent = nullptr);
+  void setPlanController(PlanController* plans) { m_plans = plans; }
+
+  static QVariantMap toRow(const MealTimeInfo& mealTime);
+
+  [[nodiscard]] PagerState pagerState() const { return m_pagerState; }
+  [[nodiscard]] QList<MealTimeInfo>& mealTimeList() { return m_mealTimeList; }
+  RowListModel* mealTimeModel() { return &m_model; }
+  // Rebuilds the views after a caller changed the list in place.
+  Q_INVOKABLE void refreshList();
+
+  Q_INVOKABLE void load();
+  // The held list, after a load has run: a holder never loaded loads first, so a plan head
+  // repaired meanwhile takes the real meal-time key.
+  const QList<MealTimeInfo>& getList();
+  Q_INVOKABLE void addMealTime(const QString& name);
+  // Removes the meal time at that position; planned entries of its name stay.
+  Q_INVOKABLE void delMealTime(int position);
+  Q_INVOKABLE void renameMealTime(const QString& oldName, const QString& newName, bool renamePlans);
+  Q_INVOKABLE void updateTimeSort();
+  void addDefMealTime() {}
+
+Q_SIGNALS:
+  void pagerStateChanged();
+
+private:
+  void setPagerState(PagerState state);
+
+  HolderContext m_ctx;
+  PlanController* m_plans = nullptr;
+  PagerState m_pagerState = PagerState::loading;
+  bool m_loaded = false;
+  QList<MealTimeInfo> m_mealTimeList;
+  StoredWholeList<MealTimeInfo> m_stored;
+  RowListModel m_model;
+};

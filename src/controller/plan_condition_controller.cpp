@@ -1,0 +1,146 @@
+#include "controller/plan_condition_controller.h"
+
+#include "controller/meal_time_controller.h"
+#include "controller/tag_controller.h"
+#include "data/db/dao_factory.h"
+#include "data/db/recipe_dao.h"
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+PlanConditionController::PlanConditionController(HolderContext context, QObject* parent)
+    : QObject(parent), m_ctx(context),
+      m_model({"uid", "name", "mealTimeName", "isOpen", "count", "combineType", "index", "autoName"}) {}
+
+QVariantMap PlanConditionController::toRow(const PlanConditionInfo& r) {
+  return {{u"uid"_s, r.uid},
+          {u"name"_s, r.name.value_or(QString())},
+          {u"mealTimeName"_s, r.mealTimeName.value_or(QString())},
+          {u"isOpen"_s, r.isOpen},
+          {u"count"_s, r.count},
+          {u"combineType"_s, r.combineType},
+          {u"index"_s, r.index.value_or(QString())},
+          {u"autoName"_s, r.autoNameText()}};
+}
+
+PlanConditionDao& PlanConditionController::dao() { return m_ctx.daos.planConditionDao(); }
+
+void PlanConditionController::setPagerState(PagerState state) {
+  if (m_pagerState == state) return;
+  m_pagerState = state;
+  Q_EMIT pagerStateChanged();
+}
+
+void PlanConditionController::refreshList() { m_model.setList(m_list, &PlanConditionController::toRow); }
+
+void PlanConditionController::load() {
+  setPagerState(PagerState::loading);
+  try {
+    QList<PlanConditionInfo> loaded = dao().queryAllBean();
+    std::stable_sort(loaded.begin(), loaded.end(), SortInfo::Less{});
+    m_list = loaded;
+    setPagerState(PagerState::ok);
+  } catch (const std::runtime_error& e) {
+    HolderContext::logError(u"pc cont load error"_s, e);
+    setPagerState(PagerState::error);
+  }
+  refreshList();
+}
+
+void PlanConditionController::addBean(PlanConditionInfo& rule) {
+  dao().addBean(rule);
+  m_list << rule;
+  refreshList();
+}
+
+void PlanConditionController::updateBean(PlanConditionInfo& rule) {
+  auto held = std::find_if(m_list.begin(), m_list.end(), [&](const PlanConditionInfo& r) { return r.uid == rule.uid; });
+  if (held == m_list.end()) return;
+  dao().updateBean(rule);
+  if (&*held != &rule) *held = rule;
+  refreshList();
+}
+
+void PlanConditionController::removeBean(const PlanConditionInfo& rule) {
+  const QString uid = rule.uid;
+  dao().delBean(uid);
+  m_list.removeIf([&](const PlanConditionInfo& r) { return r.uid == uid; });
+  refreshList();
+}
+
+void PlanConditionController::checkSortAndSave() {
+  if (m_list.isEmpty() || !SortInfo::isNeedResortList(m_list)) return;
+  SortInfo::resortList(m_list);
+  for (auto& rule : m_list) dao().updateBean(rule);
+  refreshList();
+}
+
+QList<PlanConditionInfo> PlanConditionController::openPlanConditionInfoList() const {
+  QList<PlanConditionInfo> out;
+  for (const auto& r : m_list)
+    if (r.isOpen == 1) out << r;
+  return out;
+}
+
+QList<MealTimeAllConditionInfo> PlanConditionController::getSortPlanConditionToPlanList() {
+  QList<MealTimeAllConditionInfo> groups;
+  for (const auto& r : m_list) {
+    if (r.isOpen != 1 || !r.mealTimeName || r.mealTimeName->isEmpty()) continue;
+    auto g = std::find_if(groups.begin(), groups.end(),
+                          [&](const MealTimeAllConditionInfo& x) { return x.mealTimeName == *r.mealTimeName; });
+    if (g == groups.end())
+      groups.push_back({*r.mealTimeName, {r}});
+    else
+      g->conditions << r;
+  }
+  QList<MealTimeAllConditionInfo> out;
+  if (m_mealTimes) {
+    for (const auto& m : m_mealTimes->getList()) {
+      auto g = std::find_if(groups.begin(), groups.end(),
+                            [&](const MealTimeAllConditionInfo& x) { return x.mealTimeName == m.planMealTimeName; });
+      if (g == groups.end()) continue;
+      out << *g;
+      groups.erase(g);
+    }
+  }
+  out << groups;
+  return out;
+}
+
+QList<RecipeInfo> PlanConditionController::queryMatchConditionRecipe(const ConditionTag& term, QSet<QString> path) {
+  if (term.s.isEmpty()) return {};
+  switch (term.i) {
+  case 2: {
+    if (path.contains(term.s)) return {};
+    auto rule = dao().queryBean(term.s);
+    return rule ? queryMatchConditionListRecipe(rule, path) : QList<RecipeInfo>();
+  }
+  case 1: {
+    const QString code = term.s.left(2);
+    const RecipeSearchType kind = code == u"02"_s   ? RecipeSearchType::food
+                                  : code == u"03"_s ? RecipeSearchType::title
+                                                    : RecipeSearchType::all;
+    const QString text = term.s.mid(2);
+    // A value shorter than its code searches nothing.
+    if (text.isEmpty()) return {};
+    return m_ctx.daos.recipeDao().searchRecipeTypeList({text}, kind);
+  }
+  case 0: {
+    if (!m_tags) return {};
+    auto tag = m_tags->getTag(term.s, true);
+    if (!tag || !tag->recipeList) return {};
+    return *tag->recipeList;
+  }
+  default: return {};
+  }
+}
+
+QList<RecipeInfo> PlanConditionController::queryMatchConditionListRecipe(const std::optional<PlanConditionInfo>& rule,
+                                                                         QSet<QString> path) {
+  if (!rule || rule->expression.isEmpty()) return {};
+  path.insert(rule->uid);
+  QList<QList<RecipeInfo>> lists;
+  for (const auto& term : rule->expression) lists << queryMatchConditionRecipe(term, path);
+  return RecipeDao::combineRecipeList(rule->combine(), lists);
+}

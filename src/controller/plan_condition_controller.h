@@ -1,0 +1,68 @@
+#pragma once
+
+#include "controller/holder_context.h"
+#include "controller/pager_state.h"
+#include "controller/row_list_model.h"
+#include "data/info/plan_condition_info.h"
+#include "data/info/recipe_info.h"
+
+#include <QObject>
+#include <QSet>
+
+class TagController;
+class MealTimeController;
+class PlanConditionDao;
+
+// A meal-time name with its switched-on rules.
+struct MealTimeAllConditionInfo {
+  QString mealTimeName;
+  QList<PlanConditionInfo> conditions;
+};
+
+// The plan-condition state holder: the user's rules in order, their stored changes, and
+// the evaluation of a rule or one of its terms into recipes.
+class PlanConditionController : public QObject {
+  Q_OBJECT
+  Q_PROPERTY(HolderState::PagerState pagerState READ pagerState NOTIFY pagerStateChanged)
+  Q_PROPERTY(RowListModel* conditionModel READ conditionModel CONSTANT)
+public:
+  explicit PlanConditionController(HolderContext context, QObject* parent = nullptr);
+  void setTagController(TagController* tags) { m_tags = tags; }
+  void setMealTimeController(MealTimeController* mealTimes) { m_mealTimes = mealTimes; }
+
+  static QVariantMap toRow(const PlanConditionInfo& rule);
+
+  [[nodiscard]] PagerState pagerState() const { return m_pagerState; }
+  [[nodiscard]] QList<PlanConditionInfo>& planConditionInfoList() { return m_list; }
+  RowListModel* conditionModel() { return &m_model; }
+  Q_INVOKABLE void refreshList();
+
+  Q_INVOKABLE void load();
+  void addBean(PlanConditionInfo& rule);
+  // Writes a held rule (found by uid) and takes it back at its place; a rule not held is
+  // not written.
+  void updateBean(PlanConditionInfo& rule);
+  void removeBean(const PlanConditionInfo& rule);
+  void checkSortAndSave();
+  [[nodiscard]] QList<PlanConditionInfo> openPlanConditionInfoList() const;
+  QList<MealTimeAllConditionInfo> getSortPlanConditionToPlanList();
+  // The recipes of one term. path holds the uids of the rules being evaluated around it: a
+  // rule already on the path contributes no recipes, so a cycle ends.
+  QList<RecipeInfo> queryMatchConditionRecipe(const ConditionTag& term, QSet<QString> path = {});
+  QList<RecipeInfo> queryMatchConditionListRecipe(const std::optional<PlanConditionInfo>& rule,
+                                                  QSet<QString> path = {});
+
+Q_SIGNALS:
+  void pagerStateChanged();
+
+private:
+  void setPagerState(PagerState state);
+  PlanConditionDao& dao();
+
+  HolderContext m_ctx;
+  TagController* m_tags = nullptr;
+  MealTimeController* m_mealTimes = nullptr;
+  PagerState m_pagerState = PagerState::loading;
+  QList<PlanConditionInfo> m_list;
+  RowListModel m_model;
+};

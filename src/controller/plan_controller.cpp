@@ -1,0 +1,405 @@
+#include "controller/plan_controller.h"
+
+#include "base/service/refresh_hub.h"
+#include "base/util/date_util.h"
+#include "base/util/text_util.h"
+#include "controller/i_analytics_recorder.h"
+#include "controller/holder_settings.h"
+#include "controller/inventory_controller.h"
+#include "controller/meal_time_controller.h"
+#include "controller/recipe_controller.h"
+#include "data/db/dao_factory.h"
+#include "data/db/search/match_degree.h"
+
+#include <QSet>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+QVariantMap entryRow(const PlanInfo& p) {
+  QVariantList recipes;
+  if (p.recipeList)
+    for (const auto& r : *p.recipeList) recipes << entryRow(r);
+  return {{u"uid"_s, p.uid},
+          {u"type"_s, p.type},
+          {u"planTimeUtc"_s, p.planTimeUtc},
+          {u"mealTimeName"_s, p.mealTimeName.value_or(QString())},
+          {u"recipeName"_s, p.recipeName.value_or(QString())},
+          {u"recipeId"_s, p.recipeId.value_or(QString())},
+          {u"weight"_s, p.weight.value_or(1.0)},
+          {u"note"_s, p.note.value_or(QString())},
+          {u"voice"_s, p.voice.value_or(QString())},
+          {u"image"_s, p.image.value_or(QStringList())},
+          {u"index"_s, p.index.value_or(QString())},
+          {u"isSelect"_s, p.isSelect},
+          {u"recipeList"_s, recipes}};
+}
+
+void sortDay(QList<PlanInfo>& list) {
+  // Order keys compare as decimals at both levels: a time key of 13 digits must not sort
+  // before a renumbered key by text order.
+  std::stable_sort(list.begin(), list.end(), SortInfo::Less{});
+  for (auto& top : list)
+    if (top.recipeList) std::stable_sort(top.recipeList->begin(), top.recipeList->end(), SortInfo::Less{});
+}
+}  // namespace
+
+// ---------------------------------------------------------------- DayPlanInfo
+
+const PlanInfo* DayPlanInfo::getMealTimePlan(const std::optional<QString>& name) const {
+  if (!name || name->isEmpty() || !planList) return nullptr;
+  for (const auto& p : *planList)
+    if (p.mealTimeName == name) return &p;
+  return nullptr;
+}
+
+std::optional<QString> DayPlanInfo::getFirstMealName() const {
+  if (isNull()) return std::nullopt;
+  return planList->first().mealTimeName;
+}
+
+QList<PlanInfo> DayPlanInfo::toMapPlanInfo() const {
+  QList<PlanInfo> out;
+  if (!planList) return out;
+  for (const auto& p : *planList) {
+    if (!p.recipeList || p.recipeList->isEmpty()) continue;
+    out << p;
+    out << *p.recipeList;
+  }
+  return out;
+}
+
+// ---------------------------------------------------------------- SearchRecipeInfo
+
+SearchRecipeInfo SearchRecipeInfo::named(const QString& name, qint64 degree, SearchAllMarkPlanType kind) {
+  SearchRecipeInfo hit;
+  hit.row.name = name;
+  hit.row.createTime = MicroTime::now();
+  hit.row.lastCheckTime = hit.row.createTime;
+  hit.searchName = name;
+  hit.type = kind;
+  hit.searchMatchingDegree = degree;
+  return hit;
+}
+
+SearchRecipeInfo SearchRecipeInfo::recipe(const ShowRecipeInfo& row, qint64 degree) {
+  return {row, recipeNameShow(row), SearchAllMarkPlanType::recipe, degree};
+}
+
+SearchRecipeInfo SearchRecipeInfo::recipePlanRename(const QString& name, const ShowRecipeInfo& row, qint64 degree) {
+  return {row, name, SearchAllMarkPlanType::plan, degree};
+}
+
+// ---------------------------------------------------------------- PlanController
+
+PlanController::PlanController(HolderContext context, QObject* parent)
+    : QObject(parent), m_ctx(context), m_dayModel({"day", "entries"}) {}
+
+QStringList PlanController::updateIds() {
+  return {tag_plan_card, tag_plan_pager, tag_sort_plan, tag_mark_plan_recipe_list};
+}
+
+QVariantMap PlanController::toRow(const QList<PlanInfo>& day) {
+  QVariantList entries;
+  for (const auto& p : day) entries << entryRow(p);
+  return {{u"day"_s, day.isEmpty() ? 0 : day.first().planTimeUtc}, {u"entries"_s, entries}};
+}
+
+PlanDao& PlanController::dao() { return m_ctx.daos.planDao(); }
+
+qint64 PlanController::todayKey() { return date_util::utcToday().toMSecsSinceEpoch(); }
+
+void PlanController::setPagerState(PagerState state) {
+  if (m_pagerState == state) return;
+  m_pagerState = state;
+  Q_EMIT pagerStateChanged();
+}
+
+void PlanController::load() {
+  setPagerState(PagerState::loading);
+  try {
+    // Heads repaired during the read take their key from the meal times, which must have
+    // been read for real by then.
+    if (m_mealTimes) m_mealTimes->getList();
+    auto loaded = dao().getAllPlan();
+    m_planMap.clear();
+    for (auto& [day, list] : loaded) {
+      sortDay(list);
+      m_planMap.emplace(day, std::move(list));
+    }
+    setPagerState(PagerState::ok);
+  } catch (const std::runtime_error& e) {
+    HolderContext::logError(u"plan c load error"_s, e);
+    setPagerState(PagerState::error);
+  }
+  m_dayModel.setList(allShowPlanList(), &PlanController::toRow);
+  m_ctx.refresh(updateIds());
+}
+
+QList<PlanInfo>& PlanController::getPlanList(qint64 day) {
+  auto& list = m_planMap[day];
+  sortDay(list);
+  return list;
+}
+
+QList<QList<PlanInfo>> PlanController::allFuturePlanList() {
+  QList<QList<PlanInfo>> out;
+  const qint64 today = todayKey();
+  for (auto& [day, list] : m_planMap)
+    if (day >= today && !list.isEmpty()) out << getPlanList(day);
+  return out;
+}
+
+QList<QList<PlanInfo>> PlanController::allShowPlanList() {
+  QList<QList<PlanInfo>> out = allFuturePlanList();
+  const qint64 today = todayKey();
+  for (auto it = m_planMap.rbegin(); it != m_planMap.rend(); ++it)
+    if (it->first < today && !it->second.isEmpty()) out << getPlanList(it->first);
+  return out;
+}
+
+QList<QList<PlanInfo>> PlanController::contentDaysFrom(qint64 from) {
+  QList<QList<PlanInfo>> out;
+  for (auto& [day, list] : m_planMap) {
+    if (day < from || list.isEmpty()) continue;
+    const QList<PlanInfo>& sorted = getPlanList(day);
+    if (!PlanInfo::isNull(sorted)) out << sorted;
+  }
+  return out;
+}
+
+QList<QList<PlanInfo>> PlanController::cardShowList() {
+  QList<QList<PlanInfo>> out = contentDaysFrom(todayKey());
+  const qint64 n = m_ctx.settings.homePlanMaxCount();
+  if (n > 0 && out.size() > n) out.resize(n);
+  return out;
+}
+
+QList<QList<PlanInfo>> PlanController::afterPlan(qint64 day) { return contentDaysFrom(day); }
+
+std::optional<PlanInfo> PlanController::getPlan(const QString& uid) { return dao().queryBean(uid); }
+
+void PlanController::addPlanRecipe(qint64 day, const QString& mealTimeName, const QString& recipeName,
+                                   const std::optional<QString>& recipeId, std::optional<double> weight,
+                                   const std::optional<QString>& analyticsSource, bool isRef) {
+  std::optional<QString> actionId;
+  if (analyticsSource && m_ctx.analytics.isStarted()) {
+    actionId = m_ctx.analytics.newActionId();
+    m_ctx.analytics.record(ProductAnalyticsEventDraft::mealPlanItemAddStarted(*actionId, *analyticsSource));
+  }
+  try {
+    Q_EMIT planUseAdded(recipeId.value_or(QString()), recipeName);
+    QList<PlanInfo>& list = getPlanList(day);
+    const bool hasHead = std::any_of(list.begin(), list.end(), [&](const PlanInfo& p) {
+      return p.type == PlanInfo::kTypeHead && p.mealTimeName == mealTimeName;
+    });
+    if (!hasHead) {
+      const QList<MealTimeInfo> mealTimes = m_mealTimes ? m_mealTimes->getList() : QList<MealTimeInfo>();
+      auto meal = std::find_if(mealTimes.begin(), mealTimes.end(),
+                               [&](const MealTimeInfo& m) { return m.planMealTimeName == mealTimeName; });
+      const QString key = meal != mealTimes.end() && meal->index ? *meal->index : SortInfo::getLastSortIndex(mealTimes);
+      PlanInfo head = PlanInfo::addRecipeHead(day, key, mealTimeName);
+      dao().addBean(head);
+      list << head;
+      std::stable_sort(list.begin(), list.end(), SortInfo::Less{});
+    }
+    for (auto& head : list) {
+      if (head.type != PlanInfo::kTypeHead || head.mealTimeName != mealTimeName) continue;
+      PlanInfo entry = PlanInfo::addRecipeData(head.planTimeUtc, recipeName, mealTimeName, recipeId);
+      entry.weight = weight.value_or(1.0);
+      if (!head.recipeList) head.recipeList = QList<PlanInfo>();
+      head.recipeList->push_back(entry);
+      dao().addBean(head.recipeList->last());
+    }
+    if (isRef) updateAppPlanList();
+  } catch (...) {
+    if (actionId)
+      m_ctx.analytics.record(ProductAnalyticsEventDraft::mealPlanItemAddFinished(*actionId, u"failure"_s,
+                                                                                 *analyticsSource, u"storage"_s));
+    throw;
+  }
+  if (actionId)
+    m_ctx.analytics.record(
+        ProductAnalyticsEventDraft::mealPlanItemAddFinished(*actionId, u"success"_s, *analyticsSource));
+}
+
+void PlanController::addNote(qint64 day, const QString& note, const QStringList& images, bool isRef) {
+  PlanInfo entry = PlanInfo::addNote(day, note, images);
+  dao().addBean(entry);
+  getPlanList(day) << entry;
+  if (isRef) updateAppPlanList();
+}
+
+void PlanController::addVoice(qint64 day, const QString& voicePath) {
+  PlanInfo entry = PlanInfo::addVoice(day, voicePath);
+  dao().addBean(entry);
+  getPlanList(day) << entry;
+}
+
+void PlanController::updatePlan(PlanInfo& entry, bool isRef) {
+  dao().updateBean(entry);
+  if (isRef) updateAppPlanList();
+}
+
+void PlanController::updatePlans(QList<PlanInfo>* entries) {
+  if (!entries) return;
+  for (auto& e : *entries) updatePlan(e, false);
+}
+
+void PlanController::changeWeight(PlanInfo& entry, double weight) {
+  entry.weight = weight;
+  dao().updateBean(entry);
+}
+
+void PlanController::renamePlanRecipe(PlanInfo& entry, const QString& newName) {
+  Q_EMIT planUseRenamed(entry.recipeName.value_or(QString()), newName);
+  entry.recipeName = newName;
+  dao().updateBean(entry);
+  updateAppPlanList();
+}
+
+void PlanController::delPlan(const PlanInfo& given, bool isRef) {
+  const PlanInfo entry = given;  // the caller's entry may live in the list changed below
+  Q_EMIT planUseRemoved(entry.recipeId.value_or(QString()), entry.recipeName.value_or(QString()));
+  QList<PlanInfo>& list = getPlanList(entry.planTimeUtc);
+  QStringList toDelete;
+  if (entry.type == PlanInfo::kTypeHead) {
+    for (qsizetype i = 0; i < list.size(); ++i) {
+      if (list[i].uid != entry.uid) continue;
+      toDelete << entry.uid;
+      if (list[i].recipeList)
+        for (const auto& r : *list[i].recipeList) toDelete << r.uid;
+      list.removeAt(i);
+      break;
+    }
+  } else if (entry.type == PlanInfo::kTypeRecipe) {
+    for (auto& top : list) {
+      if (!top.recipeList) continue;
+      const auto removed = top.recipeList->removeIf([&](const PlanInfo& r) { return r.uid == entry.uid; });
+      for (qsizetype i = 0; i < removed; ++i) toDelete << entry.uid;
+    }
+  } else {
+    const auto removed = list.removeIf([&](const PlanInfo& p) { return p.uid == entry.uid; });
+    if (removed > 0) toDelete << entry.uid;
+  }
+  dao().delBeans(toDelete);
+  if (isRef) updateAppPlanList();
+}
+
+void PlanController::delPlans(const QList<PlanInfo>& entries) {
+  const QList<PlanInfo> copy = entries;
+  for (const auto& e : copy) delPlan(e, false);
+  updateAppPlanList();
+}
+
+void PlanController::moveToPlan(const PlanInfo& given, qint64 day, const std::optional<QString>& mealTimeName,
+                                bool isRef) {
+  const PlanInfo entry = given;
+  // Heads are never moved: their recipes would be deleted without being re-created.
+  if (entry.type == PlanInfo::kTypeHead) return;
+  delPlan(entry, false);
+  switch (entry.type) {
+  case PlanInfo::kTypeNote:
+    addNote(day, entry.note.value_or(QString()), entry.image.value_or(QStringList()), false);
+    break;
+  case PlanInfo::kTypeVoice: addVoice(day, entry.voice.value_or(QString())); break;
+  default:
+    addPlanRecipe(day, mealTimeName ? *mealTimeName : entry.mealTimeName.value_or(QString()),
+                  entry.recipeName.value_or(QString()), entry.recipeId, entry.weight, std::nullopt, false);
+  }
+  if (isRef) updateAppPlanList();
+}
+
+void PlanController::moveToPlans(const QList<PlanInfo>& entries, qint64 day,
+                                 const std::optional<QString>& mealTimeName) {
+  const QList<PlanInfo> copy = entries;
+  for (const auto& e : copy) moveToPlan(e, day, mealTimeName, false);
+  updateAppPlanList();
+}
+
+void PlanController::delayToPlans(const QList<PlanInfo>& entries, qint64 days) {
+  const QList<PlanInfo> copy = entries;
+  if (days != 0)
+    for (const auto& e : copy) moveToPlan(e, e.planTimeUtc + days * kDayMs, std::nullopt, false);
+  updateAppPlanList();
+}
+
+void PlanController::updatePlanImages(const PlanInfo& entry) {
+  dao().updatePlanImages(entry);
+  updateAppPlanList();
+}
+
+void PlanController::refreshImagesFromDatabase(const PlanInfo& stored) {
+  const auto apply = [&](PlanInfo& held) {
+    if (held.uid != stored.uid) return;
+    held.image = stored.image;
+    held.usn = stored.usn;
+    held.updateTime = stored.updateTime;
+  };
+  for (auto& [day, list] : m_planMap)
+    for (auto& top : list) {
+      apply(top);
+      if (top.recipeList)
+        for (auto& r : *top.recipeList) apply(r);
+    }
+  updateAppPlanList();
+}
+
+void PlanController::updateAppPlanList() {
+  m_dayModel.setList(allShowPlanList(), &PlanController::toRow);
+  m_ctx.hub.refresh(TagChoosePlanCalendarList);
+  m_ctx.refresh(updateIds());
+}
+
+void PlanController::updatePlanPagerList() { m_ctx.refresh({tag_mark_plan_recipe_list}); }
+
+// ---------------------------------------------------------------- add-to-plan search
+
+QList<PlanInfo> PlanController::searchPlanName(const QStringList& words) { return dao().searchPlanName(words); }
+
+QList<SearchRecipeInfo> PlanController::searchPlanRecipeByText(const QString& text) {
+  if (text.isEmpty()) return {};
+  const QStringList words = TextUtil::getSearchTextList(text);
+  QList<SearchRecipeInfo> recipeHits, planHits, pantryHits;
+  // A text of spaces only has no words: no search runs, only the new entry is offered.
+  if (!words.isEmpty()) {
+    if (m_recipes)
+      for (const auto& r : m_recipes->searchRecipe(text))
+        recipeHits << SearchRecipeInfo::recipe(r.toShowRecipeInfo(), r.searchMatchingDegree);
+    const auto isRecipeHit = [&](const QString& n) {
+      return std::any_of(recipeHits.begin(), recipeHits.end(), [&](const auto& h) { return h.searchName == n; });
+    };
+    QSet<QString> seen;
+    for (const auto& entry : searchPlanName(words)) {
+      const QString n = entry.recipeName.value_or(QString());
+      if (seen.contains(n)) continue;
+      seen.insert(n);
+      if (isRecipeHit(n)) continue;
+      std::optional<RecipeInfo> recipe = m_recipes ? m_recipes->getRecipe(entry.recipeId) : std::nullopt;
+      planHits << (recipe ? SearchRecipeInfo::recipePlanRename(n, recipe->toShowRecipeInfo(), entry.searchMatchingDegree)
+                          : SearchRecipeInfo::named(n, entry.searchMatchingDegree, SearchAllMarkPlanType::plan));
+    }
+    if (m_inventory) {
+      QStringList names;
+      for (const auto& item : m_inventory->findInventoryName(text, true)) {
+        const QString n = item->name.value_or(QString());
+        if (n.isEmpty() || names.contains(n) || isRecipeHit(n)) continue;
+        if (std::any_of(planHits.begin(), planHits.end(), [&](const auto& h) { return h.searchName == n; })) continue;
+        names << n;
+      }
+      for (const auto& n : names)
+        pantryHits << SearchRecipeInfo::named(n, matchDegreeText(words, n, MatchDegreeType::title),
+                                              SearchAllMarkPlanType::inventory);
+    }
+  }
+  QList<SearchRecipeInfo> hits = recipeHits + planHits + pantryHits;
+  std::stable_sort(hits.begin(), hits.end(), [](const SearchRecipeInfo& a, const SearchRecipeInfo& b) {
+    if (a.searchMatchingDegree != b.searchMatchingDegree) return a.searchMatchingDegree > b.searchMatchingDegree;
+    return static_cast<int>(a.type) < static_cast<int>(b.type);
+  });
+  if (std::any_of(hits.begin(), hits.end(), [&](const auto& h) { return h.searchName == text; })) return hits;
+  hits.prepend(SearchRecipeInfo::named(text, 1000000000, SearchAllMarkPlanType::newMarkPlan));
+  return hits;
+}

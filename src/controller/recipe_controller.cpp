@@ -1,0 +1,481 @@
+#include "controller/recipe_controller.h"
+
+#include "base/service/refresh_hub.h"
+#include "base/util/common_util.h"
+#include "base/util/natural_string_comparator.h"
+#include "base/util/text_util.h"
+#include "controller/holder_settings.h"
+#include "controller/i_analytics_recorder.h"
+#include "controller/tag_controller.h"
+#include "data/db/dao_factory.h"
+#include "data/info/info_tr.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+const QList<QByteArray> kRecipeRoles = {"recipeId", "recipeName", "recipeNameShow", "coverUri", "isStarred",
+                                        "todoTime", "createTime", "lastCheckTime", "tagNames"};
+
+// The name-order key of one row, built once per row and sort.
+struct RecipeNameSortKey {
+  bool isEmptyName = false;
+  QString pinyinKey;
+  QString nameKey;
+  QString recipeId;
+
+  static RecipeNameSortKey fromRecipe(const ShowRecipeInfo& row) {
+    RecipeNameSortKey key;
+    const QString raw = row.name;
+    const QString trimmed = raw.trimmed();
+    key.isEmptyName = trimmed.isEmpty();
+    QString source;
+    if (!key.isEmptyName) {
+      const QString stored = row.pinyin.value_or(QString()).trimmed();
+      source = stored.isEmpty() ? getPinying(trimmed) : stored;
+    }
+    key.pinyinKey = normalizeNaturalSortText(source);
+    key.nameKey = normalizeNaturalSortText(raw);
+    key.recipeId = row.id;
+    return key;
+  }
+
+  [[nodiscard]] int compareTo(const RecipeNameSortKey& other) const {
+    if (isEmptyName != other.isEmptyName) return isEmptyName ? 1 : -1;
+    if (int c = compareNaturalSortKeys(pinyinKey, other.pinyinKey)) return c;
+    if (int c = compareNaturalSortKeys(nameKey, other.nameKey)) return c;
+    return recipeId < other.recipeId ? -1 : (recipeId == other.recipeId ? 0 : 1);
+  }
+};
+
+qsizetype indexOfId(const QList<ShowRecipeRow>& rows, const QString& id) {
+  for (qsizetype i = 0; i < rows.size(); ++i)
+    if (rows[i]->id == id) return i;
+  return -1;
+}
+
+void removeAllOfId(QList<ShowRecipeRow>& rows, const QString& id) {
+  rows.removeIf([&](const ShowRecipeRow& r) { return r->id == id; });
+}
+}  // namespace
+
+QString recipeNameShow(const ShowRecipeInfo& row) { return row.name.isEmpty() ? infoTr(u"未命名"_s) : row.name; }
+
+void updateInfoByRecipe(ShowRecipeInfo& row, const RecipeInfo& recipe) {
+  row.name = recipe.recipeName.value_or(QString());
+  row.pinyin = recipe.recipeNamePingYin;
+  row.cover = recipe.coverUri;
+  row.todoTime = recipe.todoTime;
+  row.createTime = recipe.createTime;
+  row.lastCheckTime = recipe.lastCheckTime;
+  row.tags = recipe.tagList;
+}
+
+ShowRecipeInfoPlan ShowRecipeInfoPlan::formShowRecipeInfo(const ShowRecipeInfo& row, const PlanInfo& plan) {
+  ShowRecipeInfoPlan out{row, plan};
+  out.row.name = plan.recipeName.value_or(QString());
+  return out;
+}
+
+RecipeController::RecipeController(HolderContext context, QObject* parent)
+    : QObject(parent), m_ctx(context), m_recipeModel(kRecipeRoles), m_checkModel(kRecipeRoles),
+      m_todoModel(kRecipeRoles), m_noTagModel(kRecipeRoles) {}
+
+QStringList RecipeController::allIds() {
+  return {TAG_LIST_STATE, TAG_RECIPE_LIST, TAG_CHECK_LIST, TAG_TODO_LIST, TAG_NO_TAG_LIST};
+}
+
+QVariantMap RecipeController::toRow(const ShowRecipeInfo& row) {
+  QStringList tagNames;
+  if (row.tags)
+    for (const auto& t : *row.tags) tagNames << t.tagName;
+  return {{u"recipeId"_s, row.id},
+          {u"recipeName"_s, row.name},
+          {u"recipeNameShow"_s, recipeNameShow(row)},
+          {u"coverUri"_s, row.cover.value_or(QString())},
+          {u"isStarred"_s, row.todoTime.has_value()},
+          {u"todoTime"_s, row.todoTime ? QVariant(row.todoTime->toWireMs()) : QVariant()},
+          {u"createTime"_s, row.createTime.toWireMs()},
+          {u"lastCheckTime"_s, row.lastCheckTime.toWireMs()},
+          {u"tagNames"_s, tagNames}};
+}
+
+RecipeDao& RecipeController::dao() { return m_ctx.daos.recipeDao(); }
+
+void RecipeController::setPagerState(PagerState state) {
+  if (m_pagerState == state) return;
+  m_pagerState = state;
+  Q_EMIT pagerStateChanged();
+}
+
+void RecipeController::name(const QStringList& ids) {
+  const auto toRowFn = [](const ShowRecipeRow& r) { return toRow(*r); };
+  for (const auto& id : ids) {
+    if (id == TAG_RECIPE_LIST) m_recipeModel.setList(sortedShowRecipeInfoList(), toRowFn);
+    else if (id == TAG_CHECK_LIST) m_checkModel.setList(checkShowRecipeList(), toRowFn);
+    else if (id == TAG_TODO_LIST) m_todoModel.setList(todoShowRecipeList(), toRowFn);
+    else if (id == TAG_NO_TAG_LIST) m_noTagModel.setList(m_noTagRecipeList, toRowFn);
+  }
+  m_ctx.refresh(ids);
+}
+
+// ---------------------------------------------------------------- loading
+
+void RecipeController::load() {
+  setPagerState(PagerState::loading);
+  name({TAG_LIST_STATE});
+  try {
+    QList<ShowRecipeRow> rows;
+    const QList<ShowRecipeInfo> loaded = dao().queryAllShowRecipe();
+    rows.reserve(loaded.size());
+    for (const auto& r : loaded) rows << std::make_shared<ShowRecipeInfo>(r);
+    // The missing pinyin keys first, so the tag lists' name order reads each key once.
+    updateRecipePinyin(rows);
+    loadTagToRecipeMap(rows);
+    m_showRecipeList = rows;
+    setPagerState(PagerState::ok);
+    name(allIds());
+  } catch (const std::runtime_error& e) {
+    HolderContext::logError(QString(), e);
+    setPagerState(PagerState::error);
+    name({TAG_LIST_STATE});
+  }
+}
+
+void RecipeController::updateRecipeListPager() {
+  name({TAG_LIST_STATE});
+  load();
+}
+
+void RecipeController::loadTagToRecipeMap(const QList<ShowRecipeRow>& rows) {
+  m_tagRecipeMap.clear();
+  std::unordered_map<QString, qsizetype> entryOf;
+  if (m_tags) {
+    for (const auto& tag : m_tags->getMapTagListAll()) {
+      entryOf.try_emplace(tag.uid, m_tagRecipeMap.size());
+      m_tagRecipeMap.push_back({tag, {}});
+    }
+  }
+  m_noTagRecipeList.clear();
+  // One read of all links, grouped in memory, instead of one query per recipe.
+  const QHash<QString, QList<TagInfo>> tagsOf = m_tags ? m_tags->queryAllRecipeTagLists() : QHash<QString, QList<TagInfo>>();
+  for (const auto& row : rows) {
+    row->tags = tagsOf.value(row->id);
+    if (row->tags->isEmpty()) {
+      m_noTagRecipeList << row;
+      continue;
+    }
+    for (const auto& tag : *row->tags) {
+      auto found = entryOf.find(tag.uid);
+      if (found != entryOf.end()) m_tagRecipeMap[found->second].rows << row;
+    }
+  }
+  sortTagRecipeMap();
+}
+
+void RecipeController::updateRecipePinyin(const QList<ShowRecipeRow>& rows) {
+  QList<ShowRecipeRow> missing;
+  for (const auto& row : rows)
+    if (!row->name.isEmpty() && row->pinyin.value_or(QString()).isEmpty()) missing << row;
+  if (missing.isEmpty()) return;
+  // One transaction for the whole backfill; each key is computed once and kept on the row.
+  m_ctx.daos.db().transaction([&] {
+    for (const auto& row : missing) {
+      const QString pinyin = getPinying(row->name);
+      if (pinyin.isEmpty()) continue;
+      row->pinyin = pinyin;
+      dao().updateRecipePinyin(row->id, pinyin);
+    }
+  });
+}
+
+void RecipeController::sortRecipeList(QList<ShowRecipeRow>& rows, RecipeListSortType order) {
+  switch (order) {
+  case RecipeListSortType::crateTime:
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const ShowRecipeRow& a, const ShowRecipeRow& b) { return a->createTime > b->createTime; });
+    break;
+  case RecipeListSortType::lastTime:
+    std::stable_sort(rows.begin(), rows.end(), [](const ShowRecipeRow& a, const ShowRecipeRow& b) {
+      return a->lastCheckTime > b->lastCheckTime;
+    });
+    break;
+  case RecipeListSortType::name: {
+    // Each row's key once per sort: pinyin and normalisation are the costly parts.
+    std::vector<std::pair<RecipeNameSortKey, ShowRecipeRow>> keyed;
+    keyed.reserve(static_cast<size_t>(rows.size()));
+    for (const auto& r : rows) keyed.emplace_back(RecipeNameSortKey::fromRecipe(*r), r);
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [](const auto& a, const auto& b) { return a.first.compareTo(b.first) < 0; });
+    for (qsizetype i = 0; i < rows.size(); ++i) rows[i] = keyed[static_cast<size_t>(i)].second;
+    break;
+  }
+  }
+}
+
+QList<ShowRecipeRow> RecipeController::showRecipeInfoList(RecipeListSortType order) const {
+  QList<ShowRecipeRow> copy = m_showRecipeList;
+  sortRecipeList(copy, order);
+  return copy;
+}
+
+QList<ShowRecipeRow> RecipeController::sortedShowRecipeInfoList() const {
+  return showRecipeInfoList(m_ctx.settings.recipeListSortType());
+}
+
+QList<ShowRecipeRow> RecipeController::checkShowRecipeList() const {
+  QList<ShowRecipeRow> copy = m_showRecipeList;
+  sortRecipeList(copy, RecipeListSortType::lastTime);
+  if (copy.size() > 8) copy.resize(8);
+  return copy;
+}
+
+QList<ShowRecipeRow> RecipeController::todoShowRecipeList() const {
+  QList<ShowRecipeRow> out;
+  for (const auto& r : m_showRecipeList)
+    if (r->todoTime) out << r;
+  std::stable_sort(out.begin(), out.end(),
+                   [](const ShowRecipeRow& a, const ShowRecipeRow& b) { return *a->todoTime > *b->todoTime; });
+  return out;
+}
+
+bool RecipeController::isRecipeStarred(const QString& recipeId, bool defaultValue) const {
+  if (recipeId.isEmpty()) return defaultValue;
+  auto row = getShowRecipeInfoFormMemory(recipeId);
+  return row ? row->todoTime.has_value() : defaultValue;
+}
+
+QString RecipeController::todoStateId(const QString& recipeId) { return TAG_TODO_LIST + u":"_s + recipeId; }
+
+ShowRecipeRow RecipeController::getShowRecipeInfoFormMemory(const QString& recipeId) const {
+  if (recipeId.isEmpty()) return nullptr;
+  const qsizetype i = indexOfId(m_showRecipeList, recipeId);
+  return i < 0 ? nullptr : m_showRecipeList[i];
+}
+
+void RecipeController::sortTagRecipeMap(std::optional<RecipeListSortType> order) {
+  const RecipeListSortType o = order.value_or(m_ctx.settings.recipeListSortType());
+  for (auto& entry : m_tagRecipeMap) sortRecipeList(entry.rows, o);
+}
+
+void RecipeController::updateRecipeListSort(RecipeListSortType order) {
+  sortTagRecipeMap(order);
+  name({TAG_RECIPE_LIST});
+  Q_EMIT recipeListSortChanged(order);
+}
+
+void RecipeController::addRecipeToTagMap(const QString& tagId, const ShowRecipeRow& row) {
+  for (auto& entry : m_tagRecipeMap) {
+    if (entry.tag.uid != tagId) continue;
+    entry.rows << row;
+    sortRecipeList(entry.rows, m_ctx.settings.recipeListSortType());
+    return;
+  }
+}
+
+void RecipeController::addAtgToRecipeNoDb(const QString& recipeId) {
+  if (getShowRecipeInfoFormMemory(recipeId)) removeAllOfId(m_noTagRecipeList, recipeId);
+}
+
+bool RecipeController::isContainsNoTagRecipeList(const QString& recipeId) const {
+  return indexOfId(m_noTagRecipeList, recipeId) >= 0;
+}
+
+bool RecipeController::addToNoTagRecipeList(const ShowRecipeRow& row) {
+  if (!row || isContainsNoTagRecipeList(row->id)) return false;
+  m_noTagRecipeList << row;
+  return true;
+}
+
+bool RecipeController::removeToNoTagRecipeList(const QString& recipeId) {
+  const bool had = isContainsNoTagRecipeList(recipeId);
+  removeAllOfId(m_noTagRecipeList, recipeId);
+  return had;
+}
+
+void RecipeController::modifyToNoTagRecipeList(const ShowRecipeRow& row) {
+  if (!row) return;
+  if (!row->tags || row->tags->isEmpty())
+    addToNoTagRecipeList(row);
+  else
+    removeToNoTagRecipeList(row->id);
+  name({TAG_NO_TAG_LIST});
+}
+
+void RecipeController::loadNoTagList() {
+  if (m_tags) m_noTagRecipeList = m_tags->queryNoTagRecipeList(m_showRecipeList);
+  name({TAG_NO_TAG_LIST});
+}
+
+ShowRecipeRow RecipeController::fastToM(const QString& recipeId, const QString& nameText) const {
+  if (auto held = getShowRecipeInfoFormMemory(recipeId)) return held;
+  auto row = std::make_shared<ShowRecipeInfo>();
+  row->id = recipeId;
+  row->name = nameText;
+  row->createTime = MicroTime::now();
+  row->lastCheckTime = row->createTime;
+  return row;
+}
+
+ShowRecipeInfoPlan RecipeController::fromMemory(const QString& nameText, const QString& recipeId,
+                                                const PlanInfo& plan) const {
+  if (auto held = getShowRecipeInfoFormMemory(recipeId)) return ShowRecipeInfoPlan::formShowRecipeInfo(*held, plan);
+  ShowRecipeInfoPlan out;
+  out.row.id = recipeId;
+  out.row.name = nameText;
+  out.row.createTime = MicroTime::now();
+  out.row.lastCheckTime = out.row.createTime;
+  out.planInfo = plan;
+  return out;
+}
+
+double RecipeController::planPeopleDouble(const QString& recipeId) {
+  auto recipe = getRecipe(recipeId);
+  return recipe ? recipe->planPeopleDouble() : 1.0;
+}
+
+// ---------------------------------------------------------------- edits
+
+void RecipeController::insertRecipe(RecipeInfo& recipe) {
+  dao().addBean(recipe);
+  // One row object in both lists, so a later patch shows in both.
+  auto row = std::make_shared<ShowRecipeInfo>(recipe.toShowRecipeInfo());
+  if (!recipe.tagList || recipe.tagList->isEmpty()) m_noTagRecipeList << row;
+  m_showRecipeList.prepend(row);
+  name({TAG_RECIPE_LIST, TAG_CHECK_LIST, TAG_NO_TAG_LIST});
+}
+
+void RecipeController::updateRecipeFields(RecipeInfo& recipe, const QList<RecipeFieldUpdateType>& fields) {
+  const QList<RecipeFieldUpdateType> set = fields;
+  if (set.isEmpty()) return;
+  const bool nameChanged = set.contains(RecipeFieldUpdateType::recipeName);
+  const bool coverChanged = set.contains(RecipeFieldUpdateType::coverUri);
+  if (nameChanged) {
+    const QString n = recipe.recipeName.value_or(QString());
+    recipe.recipeNamePingYin = n.isEmpty() ? std::nullopt : std::optional<QString>(getPinying(n));
+  }
+  dao().updateRecipeFields(recipe.uid, RecipeDao::fieldsCompanion(recipe, set));
+  if (!nameChanged && !coverChanged) return;
+  updateShowRecipeMemory(recipe);
+  if (nameChanged) sortTagRecipeMap();
+  name({TAG_RECIPE_LIST, TAG_CHECK_LIST, TAG_TODO_LIST, TAG_NO_TAG_LIST});
+}
+
+void RecipeController::updateRecipe(RecipeInfo& recipe) {
+  const QString n = recipe.recipeName.value_or(QString());
+  if (!n.isEmpty()) recipe.recipeNamePingYin = getPinying(n);
+  dao().updateBean(recipe);
+  updateShowRecipeMemory(recipe);
+  name(allIds());
+}
+
+void RecipeController::updateRecipePeople(const QString& recipeId, const QString& people) {
+  RecipeInfo partial;
+  partial.uid = recipeId;
+  partial.people = people;
+  dao().updateRecipeFields(recipeId, RecipeDao::fieldsCompanion(partial, {RecipeFieldUpdateType::people}));
+}
+
+void RecipeController::updateRecipeTodo(const QString& recipeId, std::optional<MicroTime> time) {
+  dao().updateRecipeTodoTime(recipeId, time);
+  if (auto row = getShowRecipeInfoFormMemory(recipeId)) row->todoTime = time;
+  name({TAG_RECIPE_LIST, TAG_CHECK_LIST, TAG_TODO_LIST, TAG_NO_TAG_LIST, todoStateId(recipeId)});
+  Q_EMIT recipeTodoStateChanged(recipeId);
+}
+
+void RecipeController::updateRecipeLastCheckTime(const QString& recipeId) {
+  const MicroTime now = MicroTime::now();
+  dao().updateRecipeLastCheckTime(recipeId, now);
+  if (auto row = getShowRecipeInfoFormMemory(recipeId)) row->lastCheckTime = now;
+  name({TAG_CHECK_LIST});
+}
+
+void RecipeController::refreshCoverFromDatabase(const QString& recipeId, const QString& cover) {
+  const auto apply = [&](const QList<ShowRecipeRow>& rows) {
+    for (const auto& r : rows)
+      if (r->id == recipeId) r->cover = cover;
+  };
+  apply(m_showRecipeList);
+  apply(m_noTagRecipeList);
+  for (const auto& entry : m_tagRecipeMap) apply(entry.rows);
+  name(allIds());
+}
+
+void RecipeController::updateShowRecipeMemory(const RecipeInfo& recipe) {
+  if (auto row = getShowRecipeInfoFormMemory(recipe.uid)) updateInfoByRecipe(*row, recipe);
+  const qsizetype i = indexOfId(m_noTagRecipeList, recipe.uid);
+  if (i >= 0) updateInfoByRecipe(*m_noTagRecipeList[i], recipe);
+}
+
+void RecipeController::delRecipe(const QString& recipeId) {
+  dao().delBean(recipeId);
+  const qsizetype i = indexOfId(m_showRecipeList, recipeId);
+  if (i >= 0) m_showRecipeList.removeAt(i);
+  removeAllOfId(m_noTagRecipeList, recipeId);
+  for (auto& entry : m_tagRecipeMap) removeAllOfId(entry.rows, recipeId);
+  Q_EMIT recipeRemoved(recipeId);
+  name(allIds());
+}
+
+void RecipeController::delRecipeConfirmed(const QString& recipeId) {
+  delRecipe(recipeId);
+  HolderContext::startSync();
+}
+
+void RecipeController::copyRecipe(const RecipeInfo& recipe) {
+  const QString method = u"copy"_s;
+  std::optional<QString> actionId;
+  if (m_ctx.analytics.isStarted()) {
+    actionId = m_ctx.analytics.newActionId();
+    m_ctx.analytics.record(ProductAnalyticsEventDraft::recipeCaptureStarted(*actionId, u"details"_s, method));
+  }
+  try {
+    RecipeInfo copy = recipe.copyNewRecipe();
+    insertRecipe(copy);
+  } catch (...) {
+    if (actionId)
+      m_ctx.analytics.record(
+          ProductAnalyticsEventDraft::recipeCaptureFinished(*actionId, method, u"failure"_s, u"storage"_s));
+    throw;
+  }
+  if (actionId)
+    m_ctx.analytics.record(ProductAnalyticsEventDraft::recipeCaptureFinished(*actionId, method, u"success"_s));
+}
+
+QString RecipeController::addRecipe(const QString& entryPoint) {
+  if (!m_ctx.analytics.isStarted()) return {};
+  const QString actionId = m_ctx.analytics.newActionId();
+  m_ctx.analytics.record(ProductAnalyticsEventDraft::recipeCaptureStarted(actionId, entryPoint, u"manual"_s));
+  return actionId;
+}
+
+std::optional<RecipeInfo> RecipeController::getRecipe(const std::optional<QString>& recipeId, bool full) {
+  if (!recipeId || recipeId->isEmpty()) return std::nullopt;
+  return dao().queryBean(*recipeId, full);
+}
+
+QList<RecipeInfo> RecipeController::getRecipes(const QStringList& uids) { return dao().queryBeans(uids); }
+
+QList<RecipeInfo> RecipeController::searchRecipe(const QString& text, bool isLoad) {
+  const QStringList words = TextUtil::getSearchTextList(text);
+  if (words.isEmpty()) return {};
+  return dao().searchRecipeTypeList(words, RecipeSearchType::all, isLoad);
+}
+
+RecipeSearchGroups RecipeController::searchRecipeType(const QStringList& words) {
+  return dao().searchRecipeType(words);
+}
+
+std::optional<ExperienceInfo> RecipeController::getExp(const QString& uid) {
+  return m_ctx.daos.experienceDao().queryBean(uid);
+}
+
+void RecipeController::updateExp(ExperienceInfo& exp) { m_ctx.daos.experienceDao().updateBean(exp); }
+
+void RecipeController::delExp(const ExperienceInfo& exp) { m_ctx.daos.experienceDao().delBean(exp.uid); }
+
+ExperienceInfo RecipeController::addExpFromData(const ExperienceInfo& exp) {
+  return m_ctx.daos.experienceDao().addExpFormData(exp);
+}

@@ -1,0 +1,151 @@
+#pragma once
+
+#include "controller/holder_context.h"
+#include "controller/pager_state.h"
+#include "controller/row_list_model.h"
+#include "data/db/recipe_dao.h"
+#include "data/info/experience_info.h"
+#include "data/info/plan_info.h"
+#include "data/info/recipe_info.h"
+#include "data/info/show_recipe_info.h"
+#include "data/sp/settings_enums.h"
+
+#include <QObject>
+
+#include <memory>
+
+class TagController;
+
+// A held display row; the same object stands in every list that shows the recipe.
+using ShowRecipeRow = std::shared_ptr<ShowRecipeInfo>;
+
+// A display row standing for one meal-plan entry.
+struct ShowRecipeInfoPlan {
+  ShowRecipeInfo row;
+  PlanInfo planInfo;
+  // Every field of row except the name, which is the plan entry's own recipe name.
+  static ShowRecipeInfoPlan formShowRecipeInfo(const ShowRecipeInfo& row, const PlanInfo& plan);
+};
+
+// The name shown for a row: its name, or the translation of "未命名" when empty.
+QString recipeNameShow(const ShowRecipeInfo& row);
+// Copies the display fields of a full recipe into a row (the name as stored).
+void updateInfoByRecipe(ShowRecipeInfo& row, const RecipeInfo& recipe);
+
+// The recipe state holder of a session: a display row per recipe, the rows grouped by tag
+// and the untagged rows, the derived lists, and every recipe edit through storage.
+class RecipeController : public QObject {
+  Q_OBJECT
+  Q_PROPERTY(HolderState::PagerState pagerState READ pagerState NOTIFY pagerStateChanged)
+  Q_PROPERTY(RowListModel* recipeModel READ recipeModel CONSTANT)
+  Q_PROPERTY(RowListModel* checkModel READ checkModel CONSTANT)
+  Q_PROPERTY(RowListModel* todoModel READ todoModel CONSTANT)
+  Q_PROPERTY(RowListModel* noTagModel READ noTagModel CONSTANT)
+public:
+  static inline const QString TAG_LIST_STATE = QStringLiteral("TAG_LIST_STATE");
+  static inline const QString TAG_RECIPE_LIST = QStringLiteral("TAG_RECIPE_LIST");
+  static inline const QString TAG_CHECK_LIST = QStringLiteral("TAG_CHECK_LIST");
+  static inline const QString TAG_TODO_LIST = QStringLiteral("TAG_TODO_LIST");
+  static inline const QString TAG_NO_TAG_LIST = QStringLiteral("TAG_NO_TAG_LIST");
+  static QStringList allIds();
+
+  struct TagEntry {
+    TagInfo tag;
+    QList<ShowRecipeRow> rows;
+  };
+
+  explicit RecipeController(HolderContext context, QObject* parent = nullptr);
+  void setTagController(TagController* tags) { m_tags = tags; }
+
+  // The row function of the recipe models.
+  static QVariantMap toRow(const ShowRecipeInfo& row);
+
+  [[nodiscard]] PagerState pagerState() const { return m_pagerState; }
+  [[nodiscard]] const QList<ShowRecipeRow>& showRecipeList() const { return m_showRecipeList; }
+  [[nodiscard]] const QList<TagEntry>& tagRecipeMap() const { return m_tagRecipeMap; }
+  [[nodiscard]] QList<TagEntry>& tagRecipeMap() { return m_tagRecipeMap; }
+  [[nodiscard]] const QList<ShowRecipeRow>& noTagRecipeList() const { return m_noTagRecipeList; }
+  RowListModel* recipeModel() { return &m_recipeModel; }
+  RowListModel* checkModel() { return &m_checkModel; }
+  RowListModel* todoModel() { return &m_todoModel; }
+  RowListModel* noTagModel() { return &m_noTagModel; }
+
+  // --- loading and lookups ---
+  // Reloads every row, the tag map and the untagged list. A storage failure is logged and
+  // ends in the error state with the previous rows kept.
+  Q_INVOKABLE void load();
+  Q_INVOKABLE void updateRecipeListPager();
+  static void sortRecipeList(QList<ShowRecipeRow>& rows, RecipeListSortType order);
+  [[nodiscard]] QList<ShowRecipeRow> showRecipeInfoList(RecipeListSortType order) const;
+  [[nodiscard]] QList<ShowRecipeRow> sortedShowRecipeInfoList() const;
+  [[nodiscard]] QList<ShowRecipeRow> checkShowRecipeList() const;
+  [[nodiscard]] QList<ShowRecipeRow> todoShowRecipeList() const;
+  [[nodiscard]] Q_INVOKABLE bool isRecipeStarred(const QString& recipeId, bool defaultValue = false) const;
+  static QString todoStateId(const QString& recipeId);
+  [[nodiscard]] ShowRecipeRow getShowRecipeInfoFormMemory(const QString& recipeId) const;
+  void updateRecipeListSort(RecipeListSortType order);
+  void addRecipeToTagMap(const QString& tagId, const ShowRecipeRow& row);
+  void addAtgToRecipeNoDb(const QString& recipeId);
+  [[nodiscard]] bool isContainsNoTagRecipeList(const QString& recipeId) const;
+  void modifyToNoTagRecipeList(const ShowRecipeRow& row);
+  void loadNoTagList();
+  // The held row of that recipe, else a stand-alone row with that id and name.
+  [[nodiscard]] ShowRecipeRow fastToM(const QString& recipeId, const QString& name) const;
+  [[nodiscard]] ShowRecipeInfoPlan fromMemory(const QString& name, const QString& recipeId, const PlanInfo& plan) const;
+  // The servings factor of the stored recipe; 1.0 when it is not found.
+  [[nodiscard]] double planPeopleDouble(const QString& recipeId);
+
+  // --- edits ---
+  void insertRecipe(RecipeInfo& recipe);
+  void updateRecipeFields(RecipeInfo& recipe, const QList<RecipeFieldUpdateType>& fields);
+  void updateRecipe(RecipeInfo& recipe);
+  void updateRecipePeople(const QString& recipeId, const QString& people);
+  void updateRecipeTodo(const QString& recipeId, std::optional<MicroTime> time);
+  void updateRecipeLastCheckTime(const QString& recipeId);
+  void refreshCoverFromDatabase(const QString& recipeId, const QString& cover);
+  void delRecipe(const QString& recipeId);
+  // The confirmed choice of the delete dialog: deletes, then starts a sync.
+  void delRecipeConfirmed(const QString& recipeId);
+  void copyRecipe(const RecipeInfo& recipe);
+  // The start of a manual capture: records the started event when analytics runs and gives
+  // the action id (empty without analytics) that the editor carries.
+  QString addRecipe(const QString& entryPoint = QStringLiteral("home"));
+
+  std::optional<RecipeInfo> getRecipe(const std::optional<QString>& recipeId, bool full = false);
+  QList<RecipeInfo> getRecipes(const QStringList& uids);
+  QList<RecipeInfo> searchRecipe(const QString& text, bool isLoad = false);
+  RecipeSearchGroups searchRecipeType(const QStringList& words);
+  std::optional<ExperienceInfo> getExp(const QString& uid);
+  void updateExp(ExperienceInfo& exp);
+  void delExp(const ExperienceInfo& exp);
+  ExperienceInfo addExpFromData(const ExperienceInfo& exp);
+
+Q_SIGNALS:
+  void pagerStateChanged();
+  // For the search drawer and the Search tab, which follow the holder when they exist.
+  void recipeListSortChanged(RecipeListSortType order);
+  void recipeTodoStateChanged(const QString& recipeId);
+  void recipeRemoved(const QString& recipeId);
+
+private:
+  void setPagerState(PagerState state);
+  void name(const QStringList& ids);
+  void loadTagToRecipeMap(const QList<ShowRecipeRow>& rows);
+  void updateRecipePinyin(const QList<ShowRecipeRow>& rows);
+  void sortTagRecipeMap(std::optional<RecipeListSortType> order = std::nullopt);
+  bool addToNoTagRecipeList(const ShowRecipeRow& row);
+  bool removeToNoTagRecipeList(const QString& recipeId);
+  void updateShowRecipeMemory(const RecipeInfo& recipe);
+  RecipeDao& dao();
+
+  HolderContext m_ctx;
+  TagController* m_tags = nullptr;
+  PagerState m_pagerState = PagerState::loading;
+  QList<ShowRecipeRow> m_showRecipeList;
+  QList<TagEntry> m_tagRecipeMap;
+  QList<ShowRecipeRow> m_noTagRecipeList;
+  RowListModel m_recipeModel;
+  RowListModel m_checkModel;
+  RowListModel m_todoModel;
+  RowListModel m_noTagModel;
+};

@@ -1,0 +1,233 @@
+#include "controller/tag_controller.h"
+
+#include "controller/recipe_controller.h"
+#include "data/db/dao_factory.h"
+#include "data/info/recipe_tag_link_info.h"
+
+#include <QSet>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+const QList<QByteArray> kTagRoles = {"uid", "tagName", "level", "parentId", "index", "recipeCount"};
+}
+
+TagController::TagController(HolderContext context, QObject* parent)
+    : QObject(parent), m_ctx(context), m_tagModel(kTagRoles) {}
+
+QVariantMap TagController::toRow(const TagInfo& tag) {
+  return {{u"uid"_s, tag.uid},
+          {u"tagName"_s, tag.tagName},
+          {u"level"_s, tag.level},
+          {u"parentId"_s, tag.parentId.value_or(QString())},
+          {u"index"_s, tag.index.value_or(QString())},
+          {u"recipeCount"_s, tag.recipeCount.value_or(0)}};
+}
+
+TagDao& TagController::dao() { return m_ctx.daos.tagDao(); }
+
+void TagController::setPagerState(PagerState state) {
+  if (m_pagerState == state) return;
+  m_pagerState = state;
+  Q_EMIT pagerStateChanged();
+}
+
+void TagController::refreshTagList() { m_tagModel.setList(getMapTagListAll(), &TagController::toRow); }
+
+void TagController::load() {
+  setPagerState(PagerState::loading);
+  try {
+    auto tree = dao().queryAllTag();
+    m_tagList.clear();
+    if (tree) m_tagList = *tree;
+    setPagerState(PagerState::ok);
+  } catch (const std::runtime_error& e) {
+    setPagerState(PagerState::error);
+    HolderContext::logError(u"tag load error"_s, e);
+  }
+  refreshTagList();
+}
+
+QList<TagInfo> TagController::getMapTagList(const QList<TagInfo>& tops) {
+  QList<TagInfo> out;
+  for (const auto& top : tops) {
+    out << top;
+    if (top.sonTagList) out << *top.sonTagList;
+  }
+  return out;
+}
+
+QList<TagInfo> TagController::getMapTagListAll() const { return getMapTagList(m_tagList); }
+
+TagInfo* TagController::tagFirstWhereOrNull(const std::function<bool(const TagInfo&)>& test) {
+  for (auto& top : m_tagList) {
+    if (test(top)) return &top;
+    if (top.sonTagList)
+      for (auto& child : *top.sonTagList)
+        if (test(child)) return &child;
+  }
+  return nullptr;
+}
+
+const TagInfo* TagController::getTagPrioritizeMemory(const QString& uid) const {
+  return const_cast<TagController*>(this)->tagFirstWhereOrNull([&](const TagInfo& t) { return t.uid == uid; });
+}
+
+int TagController::planInfoCompare(const TagInfo& a, const TagInfo& b) const {
+  return TagInfo::planInfoCompare(a, b, [this](const QString& parentId) -> std::optional<QString> {
+    const TagInfo* parent = getTagPrioritizeMemory(parentId);
+    return parent ? parent->index : std::nullopt;
+  });
+}
+
+void TagController::sortTree(QList<TagInfo>& tags) const {
+  std::stable_sort(tags.begin(), tags.end(),
+                   [this](const TagInfo& a, const TagInfo& b) { return planInfoCompare(a, b) < 0; });
+}
+
+QList<TagInfo> TagController::queryRecipeTagList(const QString& recipeId) {
+  QList<TagInfo> out;
+  for (const auto& uid : dao().queryRecipeTagUidList(recipeId))
+    if (const TagInfo* tag = getTagPrioritizeMemory(uid)) out << *tag;
+  sortTree(out);
+  return out;
+}
+
+QHash<QString, QList<TagInfo>> TagController::queryAllRecipeTagLists() {
+  // The tree order once for all held tags; each recipe's tags then sort by their rank.
+  QList<TagInfo> ordered = getMapTagListAll();
+  sortTree(ordered);
+  QHash<QString, qsizetype> rank;
+  for (qsizetype i = 0; i < ordered.size(); ++i)
+    if (!rank.contains(ordered[i].uid)) rank.insert(ordered[i].uid, i);
+  // First-seen order per recipe, each tag once, as the per-recipe read gives them.
+  QHash<QString, QList<qsizetype>> ranksOf;
+  for (const auto& link : m_ctx.daos.recipeTagLinkTableDao().queryAllBean()) {
+    const auto found = rank.constFind(link.tagId);
+    if (found == rank.constEnd()) continue;
+    QList<qsizetype>& ranks = ranksOf[link.recipeId];
+    if (!ranks.contains(*found)) ranks << *found;
+  }
+  QHash<QString, QList<TagInfo>> out;
+  out.reserve(ranksOf.size());
+  for (auto it = ranksOf.begin(); it != ranksOf.end(); ++it) {
+    std::sort(it->begin(), it->end());
+    QList<TagInfo> tags;
+    tags.reserve(it->size());
+    for (qsizetype r : *it) tags << ordered[r];
+    out.insert(it.key(), tags);
+  }
+  return out;
+}
+
+QList<ShowRecipeRow> TagController::queryNoTagRecipeList(const QList<ShowRecipeRow>& rows) {
+  QSet<QString> linked;
+  for (const auto& link : m_ctx.daos.recipeTagLinkTableDao().queryAllBean()) linked.insert(link.recipeId);
+  QList<ShowRecipeRow> out;
+  for (const auto& row : rows)
+    if (!linked.contains(row->id)) out << row;
+  return out;
+}
+
+std::optional<TagInfo> TagController::getTag(const QString& uid, bool isLoadAddSon) {
+  return dao().getTag(uid, true, isLoadAddSon);
+}
+
+void TagController::addTag(TagInfo& tag, AddTagType kind) {
+  dao().addBean(tag);
+  if (kind == AddTagType::TAG_SON) {
+    if (tag.parentId && !tag.parentId->isEmpty()) {
+      auto top = std::find_if(m_tagList.begin(), m_tagList.end(),
+                              [&](const TagInfo& t) { return t.uid == *tag.parentId; });
+      if (top != m_tagList.end()) {
+        if (!top->sonTagList) top->sonTagList = QList<TagInfo>();
+        top->sonTagList->push_back(tag);
+      }
+    }
+  } else {
+    m_tagList << tag;
+  }
+  refreshTagList();
+  if (m_recipes) m_recipes->tagRecipeMap().push_back({tag, {}});
+}
+
+void TagController::updateTag(TagInfo& tag) {
+  dao().updateBean(tag);
+  // The held tag (and the recipe holder's key) take the caller's values when the caller
+  // changed a copy.
+  if (TagInfo* held = tagFirstWhereOrNull([&](const TagInfo& t) { return t.uid == tag.uid; }); held && held != &tag) {
+    held->tagName = tag.tagName;
+    held->index = tag.index;
+    held->usn = tag.usn;
+    held->updateTime = tag.updateTime;
+  }
+  if (m_recipes)
+    for (auto& entry : m_recipes->tagRecipeMap())
+      if (entry.tag.uid == tag.uid) {
+        entry.tag.tagName = tag.tagName;
+        entry.tag.index = tag.index;
+      }
+  refreshTagList();
+  Q_EMIT tagUpdated(tag);
+}
+
+void TagController::updateTags(QList<TagInfo>* tags) {
+  if (!tags) return;
+  for (auto& t : *tags) updateTag(t);
+}
+
+void TagController::delTag(const TagInfo& tag) {
+  const QString uid = tag.uid;
+  const TagInfo removed = tag;
+  dao().delBean(uid);
+  m_tagList.removeIf([&](const TagInfo& t) { return t.uid == uid; });
+  for (auto& top : m_tagList)
+    if (top.sonTagList) top.sonTagList->removeIf([&](const TagInfo& t) { return t.uid == uid; });
+  refreshTagList();
+  Q_EMIT tagRemoved(removed);
+  if (m_recipes) m_recipes->tagRecipeMap().removeIf([&](const RecipeController::TagEntry& e) { return e.tag.uid == uid; });
+}
+
+void TagController::linkRecipeTag(const QString& recipeId, const QString& tagId) {
+  TagInfo* held = tagFirstWhereOrNull([&](const TagInfo& t) { return t.uid == tagId; });
+  if (held) held->recipeCount = held->recipeCount.value_or(0) + 1;
+  RecipeTagLinkInfo link = RecipeTagLinkInfo::newData(recipeId, tagId);
+  m_ctx.daos.recipeTagLinkTableDao().addBean(link);
+  if (!held || !m_recipes) return;
+  m_recipes->addAtgToRecipeNoDb(recipeId);
+  if (auto row = m_recipes->getShowRecipeInfoFormMemory(recipeId)) m_recipes->addRecipeToTagMap(tagId, row);
+}
+
+void TagController::delLinkRecipeTag(const QString& recipeId, const QString& tagId) {
+  TagInfo* held = tagFirstWhereOrNull([&](const TagInfo& t) { return t.uid == tagId; });
+  if (held) held->recipeCount = held->recipeCount.value_or(1) - 1;
+  m_ctx.daos.recipeTagLinkTableDao().delByLinkTableIds(recipeId, tagId);
+  if (!m_recipes) return;
+  for (auto& entry : m_recipes->tagRecipeMap())
+    if (entry.tag.uid == tagId) entry.rows.removeIf([&](const ShowRecipeRow& r) { return r->id == recipeId; });
+}
+
+void TagController::modifyTagRecipeLink(const QString& recipeId, const QList<TagInfo>& removed,
+                                        const QList<TagInfo>& added) {
+  if (recipeId.isEmpty()) return;
+  for (const auto& t : removed) delLinkRecipeTag(recipeId, t.uid);
+  for (const auto& t : added) linkRecipeTag(recipeId, t.uid);
+  refreshTagList();
+}
+
+QList<TagInfo> TagController::selectRecipeTag(ShowRecipeInfo& row) {
+  row.tags = queryRecipeTagList(row.id);
+  return *row.tags;
+}
+
+bool TagController::isAlready(const QString& name) const {
+  for (const auto& top : m_tagList) {
+    if (top.tagName == name) return true;
+    if (top.sonTagList)
+      for (const auto& child : *top.sonTagList)
+        if (child.tagName == name) return true;
+  }
+  return false;
+}

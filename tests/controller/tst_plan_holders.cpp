@@ -1,0 +1,380 @@
+#include "holder_fixture.h"
+
+#include "base/util/date_util.h"
+
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+constexpr qint64 kDay = PlanController::kDayMs;
+
+qint64 today() { return date_util::utcToday().toMSecsSinceEpoch(); }
+
+void storeMealTimes(MyDatabase& db, const QString& json) { db.otherDao().updateOrNewMealTime(json); }
+
+const QString kMeals =
+    uR"([{"planMealTimeName":"早餐","isShow":true,"index":"1000000","usn":1},)"
+    uR"({"planMealTimeName":"午餐","isShow":true,"index":"2000000","usn":1},)"
+    uR"({"planMealTimeName":"晚餐","isShow":true,"index":"3000000","usn":1}])"_s;
+
+QStringList heads(const QList<PlanInfo>& day) {
+  QStringList out;
+  for (const auto& p : day) out << p.mealTimeName.value_or(QString());
+  return out;
+}
+
+QStringList recipeIds(const QList<RecipeInfo>& list) {
+  QStringList out;
+  for (const auto& r : list) out << r.recipeName.value_or(QString());
+  return out;
+}
+}  // namespace
+
+class TestPlanHolders : public QObject {
+  Q_OBJECT
+private Q_SLOTS:
+  void addCreatesHeadsInMealTimeOrder();
+  void deleteHeadAndEntry();
+  void moveAndDelay();
+  void dayViews();
+  void keysCompareAsDecimals();
+  void picturesRefreshEveryHeldCopy();
+  void mealTimes();
+  void damagedMealTimesAreNeverOverwritten();
+  void conditionEvaluation_data();
+  void conditionEvaluation();
+  void conditionGroupingAndOrder();
+  void mixedSearch_data();
+  void mixedSearch();
+};
+
+void TestPlanHolders::addCreatesHeadsInMealTimeOrder() {
+  HolderFixture f;
+  storeMealTimes(*f.db, kMeals);
+  f.h->mealTimes.load();
+  f.h->plans.load();
+  const qint64 day = today();
+  f.h->plans.addPlanRecipe(day, u"晚餐"_s, u"Soup"_s, u"r1"_s, std::nullopt, u"plan"_s);
+  f.h->plans.addPlanRecipe(day, u"早餐"_s, u"Toast"_s);
+  f.h->plans.addPlanRecipe(day, u"夜宵"_s, u"Noodles"_s, std::nullopt, 2.5);
+  f.h->plans.addPlanRecipe(day, u"晚餐"_s, u"Rice"_s);
+  QList<PlanInfo>& list = f.h->plans.getPlanList(day);
+  QCOMPARE(heads(list), (QStringList{u"早餐"_s, u"晚餐"_s, u"夜宵"_s}));
+  QCOMPARE(list[2].index, u"4000000"_s);
+  QCOMPARE(list[1].recipeList->size(), 2);
+  QCOMPARE(list[1].recipeList->last().recipeName, u"Rice"_s);
+  // Stored: one head per meal time, servings 1.0 unless given.
+  const auto stored = f.db->planDao().getAllPlan();
+  QCOMPARE(stored.at(day).size(), 3);
+  QCOMPARE(stored.at(day)[1].recipeList->first().weight, 1.0);
+  QCOMPARE(stored.at(day)[2].recipeList->first().weight, 2.5);
+  QCOMPARE(f.analytics.names(), (QStringList{u"meal_plan_item_add_started"_s, u"meal_plan_item_add_finished"_s}));
+  QCOMPARE(f.analytics.events[1].properties.value(u"source"_s).toString(), u"plan"_s);
+  QVERIFY(f.named.contains(PlanController::tag_plan_card));
+  // A failed write is recorded as a failure and passed on.
+  f.usn->signedIn = false;
+  QVERIFY_THROWS_EXCEPTION(SessionStateError, f.h->plans.addPlanRecipe(day, u"午餐"_s, u"x"_s, {}, {}, u"plan"_s));
+  QCOMPARE(f.analytics.events.last().properties.value(u"outcome"_s).toString(), u"failure"_s);
+}
+
+void TestPlanHolders::deleteHeadAndEntry() {
+  HolderFixture f;
+  f.h->loadAll();
+  const qint64 day = today();
+  f.h->plans.addPlanRecipe(day, u"午餐"_s, u"A"_s);
+  f.h->plans.addPlanRecipe(day, u"午餐"_s, u"B"_s);
+  f.h->plans.addPlanRecipe(day, u"晚餐"_s, u"C"_s);
+  QList<PlanInfo>& list = f.h->plans.getPlanList(day);
+  const PlanInfo dinner = list[1];
+  // A recipe entry: the head stays, even when empty.
+  f.h->plans.delPlan(dinner.recipeList->first());
+  QCOMPARE(f.h->plans.getPlanList(day).size(), 2);
+  QVERIFY(f.h->plans.getPlanList(day)[1].recipeList->isEmpty());
+  // A head takes its recipe entries' rows along, each with a tombstone.
+  f.h->plans.delPlan(f.h->plans.getPlanList(day).first());
+  QCOMPARE(f.h->plans.getPlanList(day).size(), 1);
+  QCOMPARE(f.db->delDao().getDelList(DelType::plan).size(), 4);
+  QCOMPARE(f.db->planDao().queryAllBeanCount(), 1);
+}
+
+void TestPlanHolders::moveAndDelay() {
+  HolderFixture f;
+  f.h->loadAll();
+  const qint64 day = today();
+  f.h->plans.addPlanRecipe(day, u"午餐"_s, u"A"_s, u"ra"_s, 3.0);
+  f.h->plans.addPlanRecipe(day + kDay, u"午餐"_s, u"Old"_s);
+  f.h->plans.addNote(day, u"buy milk"_s, {u"local_1.jpg"_s});
+  const PlanInfo entry = f.h->plans.getPlanList(day).first().recipeList->first();
+  f.env.clock().advanceMs(1000);
+  f.h->plans.moveToPlan(entry, day + kDay);
+  const QList<PlanInfo>& target = f.h->plans.getPlanList(day + kDay);
+  QCOMPARE(target.size(), 1);
+  const PlanInfo moved = target.first().recipeList->last();
+  QCOMPARE(moved.recipeName, u"A"_s);
+  QVERIFY(moved.uid != entry.uid);
+  QCOMPARE(moved.weight, 3.0);
+  QCOMPARE(moved.recipeId, u"ra"_s);
+  QVERIFY(!f.db->planDao().queryBean(entry.uid));
+  // Delaying a note by -1 day; 0 days moves nothing but refreshes.
+  PlanInfo note;
+  for (const auto& p : f.h->plans.getPlanList(day))
+    if (p.type == PlanInfo::kTypeNote) note = p;
+  f.h->plans.delayToPlans({note}, -1);
+  QCOMPARE(f.h->plans.getPlanList(day - kDay).first().note, u"buy milk"_s);
+  QCOMPARE(f.h->plans.getPlanList(day - kDay).first().image, QStringList{u"local_1.jpg"_s});
+  f.named.clear();
+  f.h->plans.delayToPlans({f.h->plans.getPlanList(day - kDay).first()}, 0);
+  QCOMPARE(f.h->plans.getPlanList(day - kDay).size(), 1);
+  QCOMPARE(f.named.mid(1), PlanController::updateIds());
+}
+
+void TestPlanHolders::dayViews() {
+  HolderFixture f;
+  f.h->loadAll();
+  const qint64 day = today();
+  f.h->plans.addPlanRecipe(day - 2 * kDay, u"午餐"_s, u"past2"_s);
+  f.h->plans.addPlanRecipe(day - kDay, u"午餐"_s, u"past1"_s);
+  f.h->plans.addPlanRecipe(day, u"午餐"_s, u"today"_s);
+  f.h->plans.addPlanRecipe(day + 3 * kDay, u"午餐"_s, u"later"_s);
+  f.h->plans.addNote(day + kDay, QString(), {});  // an empty note: no content
+  f.h->plans.getPlanList(day + 5 * kDay);          // stores an empty list
+  QCOMPARE(f.h->plans.planMap().count(day + 5 * kDay), size_t(1));
+  const auto dayOf = [](const QList<QList<PlanInfo>>& days) {
+    QList<qint64> out;
+    for (const auto& d : days) out << d.first().planTimeUtc;
+    return out;
+  };
+  QCOMPARE(dayOf(f.h->plans.allFuturePlanList()), (QList<qint64>{day, day + kDay, day + 3 * kDay}));
+  QCOMPARE(dayOf(f.h->plans.allShowPlanList()),
+           (QList<qint64>{day, day + kDay, day + 3 * kDay, day - kDay, day - 2 * kDay}));
+  QCOMPARE(dayOf(f.h->plans.cardShowList()), (QList<qint64>{day, day + 3 * kDay}));
+  f.settings.planMaxCount = 1;
+  QCOMPARE(dayOf(f.h->plans.cardShowList()), QList<qint64>{day});
+  QCOMPARE(dayOf(f.h->plans.afterPlan(day - kDay)), (QList<qint64>{day - kDay, day, day + 3 * kDay}));
+  const DayPlanInfo d = f.h->plans.getDayPlanList(day);
+  QCOMPARE(d.getFirstMealName(), u"午餐"_s);
+  QCOMPARE(d.toMapPlanInfo().size(), 2);
+  // A reload drops days whose entries are gone.
+  f.db->planDao().delBeans({f.h->plans.getPlanList(day - 2 * kDay).first().uid,
+                            f.h->plans.getPlanList(day - 2 * kDay).first().recipeList->first().uid});
+  f.h->plans.load();
+  QCOMPARE(f.h->plans.planMap().count(day - 2 * kDay), size_t(0));
+}
+
+void TestPlanHolders::keysCompareAsDecimals() {
+  HolderFixture f;
+  const qint64 day = today();
+  PlanInfo head = PlanInfo::addRecipeHead(day, u"2000000"_s, u"午餐"_s);
+  f.db->planDao().addBean(head);
+  PlanInfo timeKey = PlanInfo::addRecipeData(day, u"time"_s, u"午餐"_s, std::nullopt);
+  timeKey.index = u"1709784306123"_s;
+  f.db->planDao().addBean(timeKey);
+  PlanInfo renumbered = PlanInfo::addRecipeData(day, u"renumbered"_s, u"午餐"_s, std::nullopt);
+  renumbered.index = u"100000000"_s;
+  f.db->planDao().addBean(renumbered);
+  PlanInfo note = PlanInfo::addNote(day, u"n"_s, {});
+  note.index = u"900000000"_s;
+  f.db->planDao().addBean(note);
+  f.h->loadAll();
+  const QList<PlanInfo>& list = f.h->plans.getPlanList(day);
+  QCOMPARE(list.first().type, PlanInfo::kTypeHead);
+  QCOMPARE(list.first().recipeList->first().recipeName, u"renumbered"_s);
+  QCOMPARE(list.last().type, PlanInfo::kTypeNote);
+}
+
+void TestPlanHolders::picturesRefreshEveryHeldCopy() {
+  HolderFixture f;
+  f.h->loadAll();
+  const qint64 day = today();
+  f.h->plans.addPlanRecipe(day, u"午餐"_s, u"A"_s);
+  f.h->plans.addPlanRecipe(day, u"午餐"_s, u"B"_s);
+  PlanInfo stored = f.h->plans.getPlanList(day).first().recipeList->first();
+  stored.image = QStringList{u"https://img/1.jpg"_s};
+  stored.usn = 123;
+  stored.recipeName = u"changed elsewhere"_s;
+  f.h->plans.refreshImagesFromDatabase(stored);
+  const auto& recipes = *f.h->plans.getPlanList(day).first().recipeList;
+  QCOMPARE(recipes[0].image, QStringList{u"https://img/1.jpg"_s});
+  QCOMPARE(recipes[0].usn, 123);
+  QCOMPARE(recipes[0].recipeName, u"A"_s);
+  QVERIFY(!recipes[1].image);
+}
+
+void TestPlanHolders::mealTimes() {
+  HolderFixture f;
+  auto& m = f.h->mealTimes;
+  // Never loaded: asking for the list loads it for real.
+  QVERIFY(m.getList().isEmpty());
+  QCOMPARE(m.pagerState(), PagerState::ok);
+  QVERIFY(!f.db->otherDao().contentOf(OtherInfo::kMealTimes));
+  m.addMealTime(u"早餐"_s);
+  QCOMPARE(m.mealTimeList().first().index, u"1000000"_s);
+  storeMealTimes(*f.db, uR"([{"planMealTimeName":"b","isShow":true,"index":"3000000","usn":1},)"
+                        uR"({"planMealTimeName":"a","isShow":true,"index":"999999","usn":1}])"_s);
+  m.load();
+  QCOMPARE(m.mealTimeList().first().planMealTimeName, u"a"_s);
+  m.addMealTime(u"c"_s);
+  QCOMPARE(m.mealTimeList().last().index, u"4000000"_s);
+  // Renaming with the plans: every stored entry of the old name, heads included.
+  f.h->plans.load();
+  f.h->plans.addPlanRecipe(today(), u"b"_s, u"x"_s);
+  m.renameMealTime(u"b"_s, u"brunch"_s, true);
+  QCOMPARE(m.mealTimeList()[1].planMealTimeName, u"brunch"_s);
+  const auto stored = f.db->planDao().getAllPlan();
+  QCOMPARE(stored.at(today()).first().mealTimeName, u"brunch"_s);
+  QCOMPARE(stored.at(today()).first().recipeList->first().mealTimeName, u"brunch"_s);
+  QCOMPARE(f.h->plans.getPlanList(today()).first().mealTimeName, u"brunch"_s);
+  QVERIFY(f.db->otherDao().contentOf(OtherInfo::kMealTimes)->contains(u"brunch"_s));
+  // A name not in the list still renames the plans.
+  m.renameMealTime(u"brunch"_s, u"x"_s, false);
+  m.renameMealTime(u"nothing"_s, u"y"_s, true);
+  // Deleting keeps the planned entries; a later add under that name gets a key after the last.
+  m.delMealTime(0);
+  QCOMPARE(m.mealTimeList().size(), 2);
+}
+
+void TestPlanHolders::damagedMealTimesAreNeverOverwritten() {
+  HolderFixture f;
+  const QString damaged = u"[{\"planMealTimeName\": \"a\""_s;
+  storeMealTimes(*f.db, damaged);
+  f.h->mealTimes.load();
+  QCOMPARE(f.h->mealTimes.pagerState(), PagerState::error);
+  QVERIFY(f.h->mealTimes.mealTimeList().isEmpty());
+  f.h->mealTimes.addMealTime(u"b"_s);
+  QCOMPARE(*f.db->otherDao().contentOf(OtherInfo::kMealTimes), damaged);
+}
+
+void TestPlanHolders::conditionEvaluation_data() {
+  QTest::addColumn<QString>("rule");
+  QTest::addColumn<QStringList>("expected");
+  QTest::newRow("no terms") << u"empty"_s << QStringList{};
+  QTest::newRow("OR: union, each once") << u"orTags"_s << QStringList{u"a"_s, u"b"_s, u"c"_s, u"d"_s};
+  QTest::newRow("AND: first list's order") << u"andTags"_s << QStringList{u"b"_s};
+  QTest::newRow("top tag takes its children's recipes") << u"topTag"_s << QStringList{u"a"_s, u"b"_s, u"d"_s};
+  QTest::newRow("names-only search") << u"nameSearch"_s << QStringList{u"c"_s};
+  QTest::newRow("nested rule") << u"nested"_s << QStringList{u"b"_s};
+  QTest::newRow("deleted nested rule under AND") << u"deletedNested"_s << QStringList{};
+  QTest::newRow("a cycle ends") << u"cycleA"_s << QStringList{u"a"_s, u"b"_s, u"d"_s};
+}
+
+void TestPlanHolders::conditionEvaluation() {
+  QFETCH(QString, rule);
+  QFETCH(QStringList, expected);
+  HolderFixture f;
+  const TagInfo t1 = f.addTag(u"t1"_s, u"100"_s);
+  const TagInfo t2 = f.addTag(u"t2"_s, u"200"_s);
+  const TagInfo kid = f.addTag(u"kid"_s, u"100"_s, t1.uid);
+  const RecipeInfo a = f.addRecipe(u"a"_s);
+  const RecipeInfo b = f.addRecipe(u"b"_s);
+  const RecipeInfo c = f.addRecipe(u"c"_s);
+  const RecipeInfo d = f.addRecipe(u"d"_s);
+  f.link(a.uid, t1.uid);
+  f.link(b.uid, t1.uid);
+  f.link(b.uid, t2.uid);
+  f.link(c.uid, t2.uid);
+  f.link(d.uid, kid.uid);
+  QHash<QString, PlanConditionInfo> rules;
+  const auto make = [&](const QString& key, qint64 combine, QList<ConditionTag> terms, const QString& uid = {}) {
+    PlanConditionInfo r = PlanConditionInfo::newData(u"0"_s);
+    if (!uid.isEmpty()) r.uid = uid;
+    r.combineType = combine;
+    r.expression = terms;
+    f.db->planConditionDao().addBean(r);
+    rules.insert(key, r);
+  };
+  make(u"empty"_s, 0, {});
+  make(u"orTags"_s, 0, {{0, t1.uid, {}}, {0, t2.uid, {}}});
+  make(u"andTags"_s, 1, {{0, t1.uid, {}}, {0, t2.uid, {}}});
+  make(u"topTag"_s, 0, {{0, t1.uid, {}}});
+  make(u"nameSearch"_s, 0, {{1, u"03c"_s, {}}});
+  make(u"nested"_s, 1, {{2, rules[u"andTags"_s].uid, {}}, {0, t2.uid, {}}});
+  make(u"deletedNested"_s, 1, {{2, u"gone"_s, {}}, {0, t2.uid, {}}});
+  make(u"cycleA"_s, 0, {{2, u"cycle-b"_s, {}}, {0, t1.uid, {}}}, u"cycle-a"_s);
+  make(u"cycleB"_s, 0, {{2, u"cycle-a"_s, {}}}, u"cycle-b"_s);
+  f.h->tags.load();
+  f.h->planConditions.load();
+  QList<RecipeInfo> got = f.h->planConditions.queryMatchConditionListRecipe(rules.value(rule));
+  QStringList names = recipeIds(got);
+  if (rule == u"topTag"_s || rule == u"orTags"_s || rule == u"cycleA"_s) std::sort(names.begin(), names.end());
+  QCOMPARE(names, expected);
+}
+
+void TestPlanHolders::conditionGroupingAndOrder() {
+  HolderFixture f;
+  storeMealTimes(*f.db, kMeals);
+  const auto make = [&](const QString& meal, qint64 open, const QString& index) {
+    PlanConditionInfo r = PlanConditionInfo::newData(index);
+    r.isOpen = open;
+    r.mealTimeName = meal;
+    f.db->planConditionDao().addBean(r);
+    return r;
+  };
+  make(u"gone"_s, 1, u"1000000"_s);
+  make(u"晚餐"_s, 1, u"2000000"_s);
+  make(u"早餐"_s, 0, u"3000000"_s);
+  make(QString(), 1, u"4000000"_s);
+  make(u"早餐"_s, 1, u"5000000"_s);
+  f.h->mealTimes.load();
+  f.h->planConditions.load();
+  QStringList order;
+  for (const auto& g : f.h->planConditions.getSortPlanConditionToPlanList())
+    order << g.mealTimeName + u":"_s + QString::number(g.conditions.size());
+  QCOMPARE(order, (QStringList{u"早餐:1"_s, u"晚餐:1"_s, u"gone:1"_s}));
+  QCOMPARE(f.h->planConditions.openPlanConditionInfoList().size(), 4);
+  // Keys with room: nothing written. Out of order after a drag: renumbered and stored.
+  f.usn->next = 77;
+  f.h->planConditions.checkSortAndSave();
+  QCOMPARE(f.db->planConditionDao().queryAllBean().first().usn, 7);
+  auto& list = f.h->planConditions.planConditionInfoList();
+  list.move(4, 0);
+  f.h->planConditions.checkSortAndSave();
+  QCOMPARE(list.first().index, u"0"_s);
+  QCOMPARE(list.last().index, u"4000000"_s);
+  QCOMPARE(f.db->planConditionDao().queryBean(list.first().uid)->usn, 77);
+  // A rule that is not held is not written.
+  PlanConditionInfo stray = PlanConditionInfo::newData(u"1"_s);
+  f.h->planConditions.updateBean(stray);
+  QVERIFY(!f.db->planConditionDao().queryBean(stray.uid));
+  f.h->planConditions.removeBean(list.first());
+  QCOMPARE(list.size(), 4);
+  QCOMPARE(f.db->delDao().getDelList(DelType::planCondition).size(), 1);
+}
+
+void TestPlanHolders::mixedSearch_data() {
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<QStringList>("expected");  // kind:name
+  QTest::newRow("empty") << QString() << QStringList{};
+  QTest::newRow("no match") << u"zzz"_s << QStringList{u"0:zzz"_s};
+  QTest::newRow("spaces only") << u"   "_s << QStringList{u"0:   "_s};
+  QTest::newRow("recipe name, exact") << u"Egg Tart"_s << QStringList{u"3:Egg Tart"_s};
+  QTest::newRow("differs in case") << u"egg tart"_s << QStringList{u"0:egg tart"_s, u"3:Egg Tart"_s};
+  QTest::newRow("recipe, plan and pantry")
+      << u"Tomato"_s << QStringList{u"2:Tomato"_s, u"1:Tomato Salad"_s, u"3:Tomato Soup"_s};
+}
+
+void TestPlanHolders::mixedSearch() {
+  QFETCH(QString, text);
+  QFETCH(QStringList, expected);
+  HolderFixture f;
+  const RecipeInfo soup = f.addRecipe(u"Tomato Soup"_s);
+  f.addRecipe(u"Egg Tart"_s);
+  f.h->loadAll();
+  f.h->plans.addPlanRecipe(today(), u"午餐"_s, u"Tomato Soup"_s, soup.uid);
+  for (int i = 0; i < 5; ++i) f.h->plans.addPlanRecipe(today(), u"午餐"_s, u"Tomato Salad"_s, u"deleted"_s);
+  auto item = std::make_shared<InventoryInfo>(InventoryInfo::create(u"100"_s));
+  item->name = u"Tomato"_s;
+  f.h->inventory.addInventory(item);
+  QStringList got;
+  for (const auto& hit : f.h->plans.searchPlanRecipeByText(text))
+    got << QString::number(static_cast<int>(hit.type)) + u":"_s + hit.searchName;
+  QCOMPARE(got, expected);
+  if (text == u"Tomato"_s) {
+    const auto hits = f.h->plans.searchPlanRecipeByText(text);
+    QVERIFY(hits[1].row.id.isEmpty());
+    QCOMPARE(hits[2].row.id, soup.uid);
+  }
+}
+
+QTEST_GUILESS_MAIN(TestPlanHolders)
+#include "tst_plan_holders.moc"

@@ -1,0 +1,416 @@
+#include "holder_fixture.h"
+
+#include "base/util/common_util.h"
+#include "data/info/experience_info.h"
+
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+// "id:name:pinyin"
+ShowRecipeRow row(const QString& spec) {
+  const QStringList parts = spec.split(u':');
+  auto r = std::make_shared<ShowRecipeInfo>();
+  r->id = parts.value(0);
+  r->name = parts.value(1);
+  if (!parts.value(2).isEmpty()) r->pinyin = parts.value(2);
+  return r;
+}
+
+QStringList delKinds(MyDatabase& db, QSet<qint64>* usns = nullptr) {
+  QStringList out;
+  for (const auto& d : db.delDao().queryAll()) {
+    out << QString::number(d.type);
+    if (usns) usns->insert(d.usn);
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+}  // namespace
+
+class TestRecipeTagHolders : public QObject {
+  Q_OBJECT
+private Q_SLOTS:
+  void nameOrder_data();
+  void nameOrder();
+  void loadBuildsTagMapAndUntaggedList();
+  void loadOfEmptyDatabase();
+  void failedLoadKeepsRows();
+  void loadBackfillsMissingPinyinWithoutStamp();
+  void derivedLists();
+  void fieldUpdates();
+  void starAndLastOpened();
+  void deleteWritesTombstonesWithOneUsn();
+  void insertAndCopy();
+  void linkAndUnlink();
+  void deleteTopTagWithChildren();
+  void deleteTopTagAlone();
+  void tagNameChecks_data();
+  void tagNameChecks();
+  void newTagKeys();
+  void recommendedSetKeys();
+};
+
+void TestRecipeTagHolders::nameOrder_data() {
+  QTest::addColumn<QStringList>("rows");
+  QTest::addColumn<QStringList>("expected");
+  QTest::newRow("digit runs by value") << QStringList{u"a:甲:pin10"_s, u"b:乙:pin9"_s} << QStringList{u"b"_s, u"a"_s};
+  QTest::newRow("full-width digits") << QStringList{u"a:x１０:x１０"_s, u"b:x9:x9"_s} << QStringList{u"b"_s, u"a"_s};
+  QTest::newRow("shorter run first at equal value")
+      << QStringList{u"a:x007:x007"_s, u"b:x7:x7"_s} << QStringList{u"b"_s, u"a"_s};
+  QTest::newRow("blank names last, by uid")
+      << QStringList{u"c:   :"_s, u"a::"_s, u"b:beta:beta"_s} << QStringList{u"b"_s, u"a"_s, u"c"_s};
+  QTest::newRow("case only differs: uid decides")
+      << QStringList{u"b:Apple:apple"_s, u"a:apple:apple"_s} << QStringList{u"a"_s, u"b"_s};
+  QTest::newRow("pinyin before name") << QStringList{u"a:zzz:b"_s, u"b:aaa:c"_s} << QStringList{u"a"_s, u"b"_s};
+}
+
+void TestRecipeTagHolders::nameOrder() {
+  QFETCH(QStringList, rows);
+  QFETCH(QStringList, expected);
+  QList<ShowRecipeRow> list;
+  for (const auto& spec : rows) list << row(spec);
+  RecipeController::sortRecipeList(list, RecipeListSortType::name);
+  QStringList got;
+  for (const auto& r : list) got << r->id;
+  QCOMPARE(got, expected);
+}
+
+void TestRecipeTagHolders::loadBuildsTagMapAndUntaggedList() {
+  HolderFixture f;
+  const TagInfo top = f.addTag(u"top"_s, u"100"_s);
+  const TagInfo child = f.addTag(u"child"_s, u"100"_s, top.uid);
+  const RecipeInfo r1 = f.addRecipe(u"one"_s, 1000);
+  const RecipeInfo r2 = f.addRecipe(u"two"_s, 2000);
+  const RecipeInfo r3 = f.addRecipe(u"three"_s, 3000);
+  f.link(r1.uid, child.uid);
+  f.link(r1.uid, top.uid);
+  f.link(r1.uid, top.uid);  // twice: still one tag
+  f.link(r2.uid, u"ghost"_s);
+  f.link(r3.uid, child.uid);
+  f.h->tags.load();
+  f.h->recipes.load();
+  auto& recipes = f.h->recipes;
+  QCOMPARE(recipes.pagerState(), PagerState::ok);
+  QCOMPARE(recipes.tagRecipeMap().size(), 2);
+  QCOMPARE(recipes.tagRecipeMap()[0].tag.uid, top.uid);
+  QCOMPARE(f.ids(recipes.tagRecipeMap()[0].rows), QStringList{r1.uid});
+  QCOMPARE(f.ids(recipes.tagRecipeMap()[1].rows), (QStringList{r3.uid, r1.uid}));  // newest first
+  auto held = recipes.getShowRecipeInfoFormMemory(r1.uid);
+  QCOMPARE(held->tags->size(), 2);
+  QCOMPARE(held->tags->at(0).uid, top.uid);
+  // The unknown tag is dropped, so that recipe is untagged.
+  QCOMPARE(f.ids(recipes.noTagRecipeList()), QStringList{r2.uid});
+  // One object in every list.
+  QVERIFY(recipes.tagRecipeMap()[1].rows.contains(held));
+  QCOMPARE(f.named.mid(f.named.size() - 5), RecipeController::allIds());
+  QCOMPARE(recipes.recipeModel()->count(), 3);
+}
+
+void TestRecipeTagHolders::loadOfEmptyDatabase() {
+  HolderFixture f;
+  f.h->loadAll();
+  QCOMPARE(f.h->recipes.pagerState(), PagerState::ok);
+  QCOMPARE(f.h->tags.pagerState(), PagerState::ok);
+  QVERIFY(f.h->recipes.showRecipeList().isEmpty());
+  QVERIFY(f.h->recipes.noTagRecipeList().isEmpty());
+  QVERIFY(f.h->recipes.checkShowRecipeList().isEmpty());
+  QVERIFY(f.h->tags.tagList().isEmpty());
+}
+
+void TestRecipeTagHolders::failedLoadKeepsRows() {
+  HolderFixture f;
+  f.addRecipe(u"kept"_s);
+  f.h->recipes.load();
+  QCOMPARE(f.h->recipes.showRecipeList().size(), 1);
+  f.db->close();
+  f.named.clear();
+  f.h->recipes.load();
+  QCOMPARE(f.h->recipes.pagerState(), PagerState::error);
+  QCOMPARE(f.h->recipes.showRecipeList().size(), 1);
+  QCOMPARE(f.named, (QStringList{RecipeController::TAG_LIST_STATE, RecipeController::TAG_LIST_STATE}));
+  f.h->tags.load();
+  QCOMPARE(f.h->tags.pagerState(), PagerState::error);
+}
+
+void TestRecipeTagHolders::loadBackfillsMissingPinyinWithoutStamp() {
+  HolderFixture f;
+  const RecipeInfo r = f.addRecipe(u"Soup"_s);
+  QVERIFY(!f.db->recipeDao().queryBean(r.uid)->recipeNamePingYin);
+  f.usn->next = 99;
+  f.h->recipes.load();
+  const auto stored = f.db->recipeDao().queryBean(r.uid);
+  QCOMPARE(stored->recipeNamePingYin.value_or(QString()), getPinying(u"Soup"_s));
+  QCOMPARE(stored->usn, r.usn);
+  QCOMPARE(f.h->recipes.showRecipeList().first()->pinyin, stored->recipeNamePingYin);
+}
+
+void TestRecipeTagHolders::derivedLists() {
+  HolderFixture f;
+  QStringList uids;
+  for (int i = 1; i <= 9; ++i) uids << f.addRecipe(QString::number(i), 1000 * i).uid;
+  f.h->recipes.load();
+  auto& recipes = f.h->recipes;
+  QStringList newestEight;
+  for (int i = 8; i >= 1; --i) newestEight << uids[i];
+  QCOMPARE(f.ids(recipes.checkShowRecipeList()), newestEight);
+  // No sort setting: creation time, newest first.
+  QCOMPARE(f.ids(recipes.sortedShowRecipeInfoList()).first(), uids[8]);
+  f.settings.sortType = RecipeListSortType::name;
+  QCOMPARE(f.ids(recipes.sortedShowRecipeInfoList()).first(), uids[0]);
+  QVERIFY(recipes.todoShowRecipeList().isEmpty());
+  QVERIFY(!recipes.isRecipeStarred(uids[0]));
+  QVERIFY(recipes.isRecipeStarred(u"unknown"_s, true));
+  QVERIFY(recipes.isRecipeStarred(QString(), true));
+  // fastToM gives the held object for a held uid, a stand-alone row otherwise.
+  QCOMPARE(recipes.fastToM(uids[0], u"x"_s), recipes.getShowRecipeInfoFormMemory(uids[0]));
+  QCOMPARE(recipes.fastToM(u"other"_s, u"x"_s)->name, u"x"_s);
+}
+
+void TestRecipeTagHolders::fieldUpdates() {
+  HolderFixture f;
+  RecipeInfo a = f.addRecipe(u"Apple"_s, 1000);
+  f.addRecipe(u"Banana"_s, 2000);
+  f.h->recipes.load();
+  f.named.clear();
+  f.usn->next = 50;
+  // An empty field set writes and names nothing.
+  f.h->recipes.updateRecipeFields(a, {});
+  QCOMPARE(f.db->recipeDao().queryBean(a.uid)->usn, a.usn);
+  QVERIFY(f.named.isEmpty());
+  // The description alone: stamped, no view refreshed.
+  a.recipeDescription = u"crisp"_s;
+  f.h->recipes.updateRecipeFields(a, {RecipeFieldUpdateType::recipeDescription});
+  QCOMPARE(f.db->recipeDao().queryBean(a.uid)->usn, 50);
+  QCOMPARE(f.db->recipeDao().queryBean(a.uid)->recipeDescription, u"crisp"_s);
+  QVERIFY(f.named.isEmpty());
+  // Renamed to empty: no pinyin stored, sorted after every named recipe.
+  a.recipeName = QString();
+  f.h->recipes.updateRecipeFields(a, {RecipeFieldUpdateType::recipeName});
+  QVERIFY(!f.db->recipeDao().queryBean(a.uid)->recipeNamePingYin);
+  QCOMPARE(f.named, (QStringList{RecipeController::TAG_RECIPE_LIST, RecipeController::TAG_CHECK_LIST,
+                                 RecipeController::TAG_TODO_LIST, RecipeController::TAG_NO_TAG_LIST}));
+  QCOMPARE(f.ids(f.h->recipes.showRecipeInfoList(RecipeListSortType::name)).last(), a.uid);
+  QCOMPARE(f.h->recipes.getShowRecipeInfoFormMemory(a.uid)->name, QString());
+}
+
+void TestRecipeTagHolders::starAndLastOpened() {
+  HolderFixture f;
+  const RecipeInfo a = f.addRecipe(u"a"_s, 1000);
+  f.h->recipes.load();
+  f.usn->next = 60;
+  f.h->recipes.updateRecipeTodo(a.uid, MicroTime::now());
+  QCOMPARE(f.ids(f.h->recipes.todoShowRecipeList()), QStringList{a.uid});
+  QVERIFY(f.named.contains(RecipeController::todoStateId(a.uid)));
+  f.named.clear();
+  f.h->recipes.updateRecipeTodo(a.uid, std::nullopt);
+  QVERIFY(f.h->recipes.todoShowRecipeList().isEmpty());
+  QVERIFY(!f.db->recipeDao().queryBean(a.uid)->todoTime);
+  QCOMPARE(f.named.last(), u"TAG_TODO_LIST:"_s + a.uid);
+  // Opening: a new last-opened time, no new usn.
+  f.usn->next = 61;
+  f.env.clock().advanceMs(5000);
+  f.h->recipes.updateRecipeLastCheckTime(a.uid);
+  const auto stored = f.db->recipeDao().queryBean(a.uid);
+  QCOMPARE(stored->usn, 60);
+  QCOMPARE(stored->lastCheckTime.toRowSeconds(), MicroTime::now().toRowSeconds());
+}
+
+void TestRecipeTagHolders::deleteWritesTombstonesWithOneUsn() {
+  HolderFixture f;
+  const TagInfo t1 = f.addTag(u"t1"_s, u"100"_s);
+  const TagInfo t2 = f.addTag(u"t2"_s, u"200"_s);
+  const RecipeInfo a = f.addRecipe(u"a"_s);
+  const RecipeInfo keep = f.addRecipe(u"keep"_s);
+  f.link(a.uid, t1.uid);
+  f.link(a.uid, t2.uid);
+  ExperienceInfo note = ExperienceInfo::newData(a.uid, u"tasty"_s, std::nullopt);
+  f.db->experienceDao().addBean(note);
+  f.h->tags.load();
+  f.h->recipes.load();
+  f.usn->next = 42;
+  f.h->recipes.delRecipe(a.uid);
+  QSet<qint64> usns;
+  QCOMPARE(delKinds(*f.db, &usns), (QStringList{u"1"_s, u"5"_s, u"5"_s, u"7"_s}));
+  QCOMPARE(usns, QSet<qint64>{42});
+  QCOMPARE(f.ids(f.h->recipes.showRecipeList()), QStringList{keep.uid});
+  for (const auto& e : f.h->recipes.tagRecipeMap()) QVERIFY(e.rows.isEmpty());
+  QCOMPARE(f.session->syncStarts, 0);
+  f.h->recipes.delRecipeConfirmed(keep.uid);
+  QCOMPARE(f.session->syncStarts, 1);
+}
+
+void TestRecipeTagHolders::insertAndCopy() {
+  HolderFixture f;
+  f.h->recipes.load();
+  RecipeInfo fresh = RecipeInfo::newRecipe();
+  fresh.recipeName = u"Stew"_s;
+  f.h->recipes.insertRecipe(fresh);
+  QCOMPARE(f.h->recipes.showRecipeList().first(), f.h->recipes.noTagRecipeList().first());
+  // An edit patches the one row, seen in both lists.
+  fresh.recipeName = u"Stew 2"_s;
+  f.h->recipes.updateRecipe(fresh);
+  QCOMPARE(f.h->recipes.noTagRecipeList().first()->name, u"Stew 2"_s);
+
+  f.h->recipes.copyRecipe(fresh);
+  const auto copy = f.h->recipes.showRecipeList().first();
+  QCOMPARE(copy->name, u"复制/Stew 2"_s);
+  QVERIFY(f.h->recipes.isContainsNoTagRecipeList(copy->id));
+  QCOMPARE(f.analytics.names(), (QStringList{u"recipe_capture_started"_s, u"recipe_capture_finished"_s}));
+  QCOMPARE(f.analytics.events[1].properties.value(u"outcome"_s).toString(), u"success"_s);
+  QCOMPARE(f.analytics.events[0].actionId, f.analytics.events[1].actionId);
+  // Without a signed-in user the copy fails and the failure is recorded.
+  f.usn->signedIn = false;
+  QVERIFY_THROWS_EXCEPTION(SessionStateError, f.h->recipes.copyRecipe(fresh));
+  QCOMPARE(f.analytics.events.last().properties.value(u"failure_category"_s).toString(), u"storage"_s);
+}
+
+void TestRecipeTagHolders::linkAndUnlink() {
+  HolderFixture f;
+  const TagInfo t = f.addTag(u"t"_s, u"100"_s);
+  const RecipeInfo a = f.addRecipe(u"a"_s);
+  f.h->tags.load();
+  f.h->recipes.load();
+  QVERIFY(f.h->recipes.isContainsNoTagRecipeList(a.uid));
+  // A tag the tree does not hold: the link is written, nothing else moves.
+  f.h->tags.linkRecipeTag(a.uid, u"ghost"_s);
+  QCOMPARE(f.db->recipeTagLinkTableDao().queryAllBean().size(), 1);
+  QVERIFY(f.h->recipes.isContainsNoTagRecipeList(a.uid));
+  f.h->tags.linkRecipeTag(a.uid, t.uid);
+  QVERIFY(!f.h->recipes.isContainsNoTagRecipeList(a.uid));
+  QCOMPARE(f.h->tags.tagList().first().recipeCount, 1);
+  QCOMPARE(f.ids(f.h->recipes.tagRecipeMap().first().rows), QStringList{a.uid});
+  // Unlinking the last tag leaves the recipe out of the untagged list until the caller asks.
+  f.h->tags.delLinkRecipeTag(a.uid, t.uid);
+  QVERIFY(f.h->recipes.tagRecipeMap().first().rows.isEmpty());
+  QVERIFY(!f.h->recipes.isContainsNoTagRecipeList(a.uid));
+  auto row = f.h->recipes.getShowRecipeInfoFormMemory(a.uid);
+  row->tags = QList<TagInfo>();
+  f.h->recipes.modifyToNoTagRecipeList(row);
+  f.h->recipes.modifyToNoTagRecipeList(row);
+  QCOMPARE(f.h->recipes.noTagRecipeList().size(), 1);
+  QCOMPARE(f.named.last(), RecipeController::TAG_NO_TAG_LIST);
+  // An empty recipe uid does nothing at all.
+  f.named.clear();
+  f.h->tags.modifyTagRecipeLink(QString(), {t}, {t});
+  QVERIFY(f.named.isEmpty());
+}
+
+void TestRecipeTagHolders::deleteTopTagWithChildren() {
+  HolderFixture f;
+  const TagInfo top = f.addTag(u"top"_s, u"100"_s);
+  const TagInfo c1 = f.addTag(u"c1"_s, u"100"_s, top.uid);
+  const TagInfo c2 = f.addTag(u"c2"_s, u"200"_s, top.uid);
+  const TagInfo other = f.addTag(u"other"_s, u"300"_s);
+  const RecipeInfo onlyChild = f.addRecipe(u"a"_s);
+  const RecipeInfo alsoOther = f.addRecipe(u"b"_s);
+  f.link(onlyChild.uid, c1.uid);
+  f.link(alsoOther.uid, c2.uid);
+  f.link(alsoOther.uid, other.uid);
+  f.h->tags.load();
+  f.h->recipes.load();
+  QCOMPARE(f.h->recipes.tagRecipeMap().size(), 4);
+  f.h->tagDialogs.deleteTagWithChildren(f.h->tags.tagList().first());
+  QCOMPARE(f.h->tags.getMapTagListAll().size(), 1);
+  QCOMPARE(f.h->recipes.tagRecipeMap().size(), 1);
+  QCOMPARE(f.h->recipes.tagRecipeMap().first().tag.uid, other.uid);
+  QCOMPARE(f.ids(f.h->recipes.noTagRecipeList()), QStringList{onlyChild.uid});
+  QCOMPARE(f.db->tagDao().queryAllTag()->size(), 1);
+}
+
+void TestRecipeTagHolders::deleteTopTagAlone() {
+  HolderFixture f;
+  const TagInfo top = f.addTag(u"top"_s, u"100"_s);
+  const TagInfo child = f.addTag(u"child"_s, u"100"_s, top.uid);
+  const RecipeInfo a = f.addRecipe(u"a"_s);
+  f.link(a.uid, child.uid);
+  f.h->tags.load();
+  f.h->recipes.load();
+  QSignalSpy removed(&f.h->tags, &TagController::tagRemoved);
+  f.h->tags.delTag(f.h->tags.tagList().first());
+  // Storage drops the child and its link; memory drops the tree entries, but only the top
+  // tag's map entry.
+  QVERIFY(!f.db->tagDao().queryAllTag());
+  QVERIFY(f.db->recipeTagLinkTableDao().queryAllBean().isEmpty());
+  QVERIFY(f.h->tags.tagList().isEmpty());
+  QCOMPARE(f.h->recipes.tagRecipeMap().size(), 1);
+  QCOMPARE(f.h->recipes.tagRecipeMap().first().tag.uid, child.uid);
+  QCOMPARE(removed.count(), 1);
+  QCOMPARE(f.db->delDao().getDelList(DelType::tag).size(), 2);
+}
+
+void TestRecipeTagHolders::tagNameChecks_data() {
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<QString>("addMessage");
+  QTest::addColumn<QString>("renameMessage");
+  const QString tooLong = u"最大长度为50"_s;
+  const QString exists = u"分类名已存在"_s;
+  QTest::newRow("50 units") << QString(50, u'x') << QString() << QString();
+  QTest::newRow("51 units") << QString(51, u'x') << tooLong << tooLong;
+  QString emoji25;
+  for (int i = 0; i < 25; ++i) emoji25 += u"😀"_s;
+  QTest::newRow("25 emoji are 50 units") << emoji25 << QString() << QString();
+  QTest::newRow("26 emoji are 52 units") << emoji25 + u"😀"_s << tooLong << tooLong;
+  QTest::newRow("a child's name") << u"child"_s << QString() << exists;
+  QTest::newRow("a top tag's name") << u"top"_s << exists << exists;
+  QTest::newRow("not trimmed") << u" top"_s << QString() << QString();
+  QTest::newRow("empty") << QString() << QString() << u"内容为空"_s;
+}
+
+void TestRecipeTagHolders::tagNameChecks() {
+  QFETCH(QString, text);
+  QFETCH(QString, addMessage);
+  QFETCH(QString, renameMessage);
+  HolderFixture f;
+  const TagInfo top = f.addTag(u"top"_s, u"100"_s);
+  f.addTag(u"child"_s, u"100"_s, top.uid);
+  f.h->tags.load();
+  QCOMPARE(f.h->tagDialogs.checkAddTagName(text), addMessage);
+  QCOMPARE(f.h->tagDialogs.checkRenameTagName(text), renameMessage);
+  QCOMPARE(TagDialogLogic::tagMenuItems(f.h->tags.tagList().first()).first(), u"添加子分类"_s);
+  QCOMPARE(TagDialogLogic::tagMenuItems(f.h->tags.tagList().first().sonTagList->first()).size(), 3);
+}
+
+void TestRecipeTagHolders::newTagKeys() {
+  HolderFixture f;
+  const TagInfo withKids = f.addTag(u"kids"_s, u"100"_s);
+  f.addTag(u"k1"_s, u"100"_s, withKids.uid);
+  f.addTag(u"k2"_s, u"250"_s, withKids.uid);
+  const TagInfo bare = f.addTag(u"bare"_s, u"300"_s);
+  f.h->tags.load();
+  f.h->recipes.load();
+  const TagInfo c = f.h->tagDialogs.addTagFromDialog(AddTagType::TAG_SON, u"k3"_s, withKids.uid);
+  QCOMPARE(c.index, u"350"_s);
+  QCOMPARE(f.h->tags.tagList().first().sonTagList->last().uid, c.uid);
+  const TagInfo first = f.h->tagDialogs.addTagFromDialog(AddTagType::TAG_SON, u"b1"_s, bare.uid);
+  QCOMPARE(first.index, u"100"_s);
+  const TagInfo top = f.h->tagDialogs.addTagFromDialog(AddTagType::TAG, u"new top"_s);
+  QCOMPARE(top.index, u"400"_s);
+  QCOMPARE(f.h->recipes.tagRecipeMap().last().tag.uid, top.uid);
+  // Renaming stores the new name and refreshes the tree.
+  QCOMPARE(f.h->tagDialogs.renameTag(top.uid, u"renamed"_s), u"重命名成功"_s);
+  QCOMPARE(f.db->tagDao().queryBean(top.uid)->tagName, u"renamed"_s);
+  QVERIFY(f.h->tags.isAlready(u"renamed"_s));
+}
+
+void TestRecipeTagHolders::recommendedSetKeys() {
+  HolderFixture f;
+  f.addTag(u"mine"_s, u"5000000"_s);
+  f.h->tags.load();
+  f.h->tagDialogs.addRecommendedSet(LanguageType::enUs);
+  const auto& tops = f.h->tags.tagList();
+  QCOMPARE(tops.size(), 7);
+  QCOMPARE(tops[1].tagName, u"Quick Bites"_s);
+  QCOMPARE(tops[1].index, u"6000000"_s);
+  QStringList childKeys;
+  for (const auto& c : *tops[1].sonTagList) childKeys << c.index.value_or(QString());
+  QCOMPARE(childKeys, (QStringList{u"1000000"_s, u"2000000"_s, u"3000000"_s}));
+  QCOMPARE(tops.last().tagName, u"🧂调料"_s);
+  QVERIFY(!tops.last().sonTagList);
+  QCOMPARE(TagDialogLogic::recommendedSet(LanguageType::zhTcHk).first().children.first(), u"🥪輕食"_s);
+  QCOMPARE(TagDialogLogic::recommendedSet(LanguageType::koKr).first().name, u"Quick Bites"_s);
+}
+
+QTEST_GUILESS_MAIN(TestRecipeTagHolders)
+#include "tst_recipe_tag_holders.moc"
