@@ -8,6 +8,7 @@
 
 #include "app/app.h"
 #include "app/app_services.h"
+#include "app/i18n/app_translation.h"
 #include "app/navigation/app_page.h"
 #include "app/navigation/navigator.h"
 #include "app/startup/bootstrap.h"
@@ -26,6 +27,7 @@
 #include <QQmlEngine>
 #include <QQmlError>
 #include <QQuickStyle>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QTimer>
 #include <QtQml/QQmlExtensionPlugin>
@@ -103,6 +105,34 @@ QCoro::Task<void> selfTestRoutes(QQuickWindow* window) {
       selfTestLine(u"page="_s + path + (ok ? u" ok"_s : u" failed"_s));
       if (!ok) rc = 5;
     }
+    // The language page: to English and back, every text shown again at once.
+    {
+      const int before = g_qmlProblems;
+      auto shown = navigator->push(AppPage::modulePage(u"pager/language/LanguagePage.qml"_s));
+      auto drawn = nextFrames(window);
+      co_await std::move(drawn);
+      QObject* page = navigator->currentItem();
+      auto* logic = page ? page->property("logic").value<QObject*>() : nullptr;
+      auto* title = page ? page->findChild<QObject*>(u"titleText"_s) : nullptr;
+      bool ok = logic && title;
+      if (!ok) selfTestLine(u"language page not found"_s);
+      if (ok) {
+        const int previous = logic->property("selectedType").toInt();
+        QMetaObject::invokeMethod(logic, "choose", Q_ARG(int, 0));
+        auto english = nextFrames(window);
+        co_await std::move(english);
+        ok = title->property("text").toString() == u"Language"_s;
+        if (!ok) selfTestLine(u"language page title: "_s + title->property("text").toString());
+        QMetaObject::invokeMethod(logic, "choose", Q_ARG(int, previous));
+        auto back = nextFrames(window);
+        co_await std::move(back);
+        ok = ok && logic->property("selectedType").toInt() == previous && g_qmlProblems == before;
+      }
+      navigator->pop();
+      co_await std::move(shown);
+      selfTestLine(u"page=pager/language/LanguagePage.qml english-and-back"_s + (ok ? u" ok"_s : u" failed"_s));
+      if (!ok) rc = 5;
+    }
   } catch (const std::exception& e) {
     selfTestLine(u"failed: "_s + QString::fromUtf8(e.what()));
     rc = 6;
@@ -163,6 +193,9 @@ int main(int argc, char* argv[]) {
       std::fprintf(stderr, "QML: %s\n", qPrintable(w.toString()));
     }
   });
+  // A language switch shows every text again at once.
+  QObject::connect(AppTranslation::instance().get(), &AppTranslation::languageChanged, &engine,
+                   [&engine] { engine.retranslate(); });
   engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Savorlark/app/ui/Main.qml")));
   if (engine.rootObjects().isEmpty()) {
     std::fprintf(stderr, "savorlark: the main window could not be loaded\n");

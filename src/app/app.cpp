@@ -2,6 +2,7 @@
 
 #include "app/channels/cb_channel.h"
 #include "app/config/app_config.h"
+#include "app/i18n/app_translation.h"
 #include "app/diagnostics/diagnostic_log_service.h"
 #include "app/session/session_parts.h"
 #include "app/startup/no_auth_init.h"
@@ -59,6 +60,7 @@ QCoro::Task<void> App::noAuthInitWithVersion(InstalledAppVersion version) {
     auto window = initDesktopWindow ? initDesktopWindow() : DesktopWindowManager::instance()->initWindow();
     co_await std::move(window);
     languageInfo = LanguageInfo::init(NoSqlData::instance().languageType());
+    AppTranslation::instance()->install(languageInfo->locale);
     // A registration that exists stays (a retried start).
     if (!IConfig::isRegistered()) IConfig::registerInstance(AppConfig::current(languageInfo->languageType, version));
   };

@@ -2,6 +2,7 @@
 
 #include "app/app.h"
 #include "app/channels/cb_channel.h"
+#include "app/i18n/app_translation.h"
 #include "app/navigation/navigator.h"
 #include "app/window/desktop_window_manager.h"
 
@@ -67,6 +68,7 @@ QList<AppServices::Entry> AppServices::entries() {
       {u"RefreshHub"_s, {}, putNew<RefreshHub>},
       {u"Navigator"_s, {}, putNew<Navigator>},
       {u"CBChannel"_s, {}, putNew<CBChannel>},
+      {u"AppTranslation"_s, {}, putNew<AppTranslation>},
       {u"DesktopWindowManager"_s, {}, putNew<DesktopWindowManager>},
       // The data access objects reach the session's database through the App.
       {u"App"_s,

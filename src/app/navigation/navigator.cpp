@@ -273,6 +273,8 @@ int Navigator::routeIdOf(QObject* item) const {
 
 int Navigator::currentRouteId() const { return m_routes.isEmpty() ? 0 : m_routes.constLast()->id; }
 
+QObject* Navigator::currentItem() const { return m_routes.isEmpty() ? nullptr : m_routes.constLast()->object.data(); }
+
 bool Navigator::isKitDialogShowing() const {
   return std::any_of(m_routes.cbegin(), m_routes.cend(), [](const auto& r) { return r->options.kitDialog; });
 }

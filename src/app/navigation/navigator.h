@@ -95,6 +95,8 @@ public:
   // The route id of a page item or dialog object, 0 when it is not a route.
   Q_INVOKABLE int routeIdOf(QObject* item) const;
   [[nodiscard]] Q_INVOKABLE int currentRouteId() const;
+  // The page item or dialog of the top route; null when there is none.
+  [[nodiscard]] Q_INVOKABLE QObject* currentItem() const;
   [[nodiscard]] int depth() const { return int(m_routes.size()); }
   [[nodiscard]] bool isKitDialogShowing() const;
   [[nodiscard]] bool isBottomSheetShowing() const;

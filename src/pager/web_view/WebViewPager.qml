@@ -51,7 +51,7 @@ Page {
         Button {
             objectName: "openButton"
             Layout.alignment: Qt.AlignHCenter
-            text: qsTrId("在浏览器中打开")
+            text: logic.isOpenable ? qsTrId("打开") : qsTrId("当前网址不能打开")
             enabled: logic.isOpenable
             onClicked: logic.openInBrowser()
         }
