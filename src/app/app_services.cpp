@@ -5,6 +5,7 @@
 #include "app/i18n/app_translation.h"
 #include "app/navigation/navigator.h"
 #include "app/window/desktop_window_manager.h"
+#include "app/window/screen_awake_controller.h"
 
 #include "base/file/app_file_manager.h"
 #include "base/service/refresh_hub.h"
@@ -70,6 +71,7 @@ QList<AppServices::Entry> AppServices::entries() {
       {u"CBChannel"_s, {}, putNew<CBChannel>},
       {u"AppTranslation"_s, {}, putNew<AppTranslation>},
       {u"DesktopWindowManager"_s, {}, putNew<DesktopWindowManager>},
+      {u"ScreenAwakeController"_s, {}, putNew<ScreenAwakeController>},
       // The data access objects reach the session's database through the App.
       {u"App"_s,
        {u"DaoFactory"_s},
