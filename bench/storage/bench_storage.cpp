@@ -8,6 +8,8 @@
 
 #include <QTemporaryDir>
 
+#include "ratio_reporter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <SQLiteCpp/Database.h>
@@ -164,15 +166,6 @@ BENCHMARK(BM_InsertRowsStampedTableAccess)->Unit(benchmark::kMillisecond)->Itera
 BENCHMARK(BM_InsertRecipesRawSqlite)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_BuildUploadSet)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// Prints the runs as usual and remembers their times for the ratio.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-  std::map<std::string, double> times;
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const auto& run : runs) times[run.benchmark_name()] = run.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
 }  // namespace
 
 int main(int argc, char** argv) {

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "base/service/service_interface.h"
+#include "data/info/recipe_info.h"
+
+#include <QList>
+#include <QStringList>
+
+// What recipe files and exports need of the session's recipe state holder.
+class IShareRecipeStore : public ServiceInterface<IShareRecipeStore> {
+public:
+  virtual ~IShareRecipeStore() = default;
+  // Stores a new recipe as the user's "add recipe" does (stamped, shown first in the lists,
+  // no tag links). Storage errors pass to the caller.
+  virtual QCoro::Task<void> insertRecipe(RecipeInfo recipe) = 0;
+  // The uids of all recipes in the holder's current order.
+  [[nodiscard]] virtual QStringList allRecipeIds() const = 0;
+  // The full recipes (with notes and tags) of the uids that load, in the given order.
+  virtual QCoro::Task<QList<RecipeInfo>> getRecipes(QStringList uids) = 0;
+};

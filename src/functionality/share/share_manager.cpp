@@ -1,0 +1,233 @@
+#include "functionality/share/share_manager.h"
+
+#include "base/file/app_file_manager.h"
+#include "base/service/i_logger.h"
+#include "base/service/service_registry.h"
+#include "base/util/file_util.h"
+#include "data/info/info_tr.h"
+#include "data/info/web_address.h"
+#include "functionality/image/image_util.h"
+#include "functionality/share/cb_file_help.h"
+#include "functionality/share/i_share_ui.h"
+#include "functionality/share/markdown_help.h"
+#include "functionality/share/share_file_name.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+using namespace Qt::StringLiterals;
+
+ShareManager& ShareManager::instance() {
+  auto& registry = ServiceRegistry::global();
+  if (!registry.isRegistered<ShareManager>()) registry.put<ShareManager>(std::make_shared<ShareManager>(), {}, true);
+  return *registry.find<ShareManager>();
+}
+
+QCoro::Task<std::optional<QString>> ShareManager::pngFile(QCoro::Task<QByteArray> drawing) {
+  const QByteArray bytes = co_await std::move(drawing);
+  // A picture that could not be encoded is a failed share, never an empty file.
+  if (bytes.isEmpty()) co_return std::nullopt;
+  const QString path = AppFileManager::instance().createTempFile(ShareDraw::getDrawFileName(), u".png"_s);
+  co_return FileUtil::uint8ListSaveToFile(path, bytes);
+}
+
+ShareDraw ShareManager::makeDraw() const {
+  ShareDraw draw(m_loader);
+  if (m_encoder) draw.setEncoder(m_encoder);
+  return draw;
+}
+
+QCoro::Task<std::optional<QString>> ShareManager::createData(std::shared_ptr<ShareStartEvent> event) {
+  switch (event->createEventType) {
+    case ShareCreateEventType::drawRecipe:
+      if (auto* e = dynamic_cast<ShareStartEventSingleRecipe*>(event.get())) {
+        ShareDraw draw = makeDraw();
+        auto file = pngFile(draw.drawRecipeImage(e->data));
+        co_return co_await std::move(file);
+      }
+      break;
+    case ShareCreateEventType::drawBuy:
+      if (auto* e = dynamic_cast<ShareStartEventBuy*>(event.get())) {
+        ShareDraw draw = makeDraw();
+        auto file = pngFile(draw.drawTodoFoodImage(e->data, e->title));
+        co_return co_await std::move(file);
+      }
+      break;
+    case ShareCreateEventType::recipeMd:
+      if (auto* e = dynamic_cast<ShareStartEventSingleRecipe*>(event.get())) {
+        auto file = MarkdownHelp::createSingleRecipeFile(e->data);
+        co_return co_await std::move(file);
+      }
+      break;
+    case ShareCreateEventType::allRecipeMd:
+      if (dynamic_cast<ShareStartEventAllRecipe*>(event.get())) {
+        auto file = MarkdownHelp::createAllRecipeFile();
+        co_return co_await std::move(file);
+      }
+      break;
+    case ShareCreateEventType::recipeCb1:
+      if (auto* e = dynamic_cast<ShareStartEventSingleRecipe*>(event.get())) {
+        auto file = CBFileHelp::shareRecipe(e->data);
+        co_return co_await std::move(file);
+      }
+      break;
+    case ShareCreateEventType::galleryImage:
+      if (auto* e = dynamic_cast<ShareStartEventGallery*>(event.get())) {
+        auto file = galleryImageFile(e->data, e->title);
+        co_return co_await std::move(file);
+      }
+      break;
+    case ShareCreateEventType::file:
+      if (auto* e = dynamic_cast<ShareStartEventFile*>(event.get())) co_return e->data;
+      break;
+  }
+  co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<QString>> ShareManager::galleryImageFile(GalleryItem item, std::optional<QString> title) {
+  const QString name = ShareFileName::safeName(title.value_or(QString()), ShareDraw::getDrawFileName());
+  const auto writeBytes = [&name](const QByteArray& bytes) {
+    const QString path =
+        AppFileManager::instance().createTempFile(name, ImageUtil::getImageFormat(bytes).value_or(QString()));
+    return FileUtil::uint8ListSaveToFile(path, bytes);
+  };
+  if (item.isURL()) {
+    if (!m_loader.fetch) co_return std::nullopt;
+    auto fetch = m_loader.fetch(item.source);
+    const auto bytes = co_await std::move(fetch);
+    if (!bytes || bytes->isEmpty()) co_return std::nullopt;
+    co_return writeBytes(*bytes);
+  }
+  if (item.source.startsWith(u"assets/"_s)) {
+    // The program's own pictures live in its resources under the same relative name.
+    QFile asset(u":/savorlark/"_s + item.source);
+    if (item.source.contains(u".."_s) || !asset.open(QIODevice::ReadOnly)) co_return std::nullopt;
+    co_return writeBytes(asset.readAll());
+  }
+  const auto path = PathExtension::localPath(item.source);
+  if (!path || !QFileInfo(*path).isFile()) co_return std::nullopt;
+  co_return ImageUtil::createTempImage(*path, name);
+}
+
+QCoro::Task<void> ShareManager::shareStartEvent(QPointer<QObject> context, std::shared_ptr<ShareStartEvent> event) {
+  const bool hasContext = !context.isNull();
+  auto ui = IShareUi::instance();
+  ui->showLoadDialog();
+  try {
+    std::optional<QString> file;
+    try {
+      auto create = createData(event);
+      file = co_await std::move(create);
+    } catch (const std::exception& e) {
+      ILogger::ifRegistered(
+          [&](ILogger& log) { log.error(u"ShareManager.createData failed"_s, QString::fromUtf8(e.what())); });
+      file = std::nullopt;
+    }
+    if (!file) {
+      ui->closeLoadDialog();
+      ui->showSnackBar(infoTr(u"分享失败"_s), 4, 500);
+      co_return;
+    }
+    if (!hasContext || !context.isNull()) {
+      auto output = shareFile(event->outputEventType, *file);
+      co_await std::move(output);
+    }
+  } catch (...) {
+    ui->closeLoadDialog();
+    throw;
+  }
+  ui->closeLoadDialog();
+}
+
+QCoro::Task<void> ShareManager::shareFile(ShareOutputEventType output, QString file) {
+  switch (output) {
+    case ShareOutputEventType::more: {
+      auto more = shareFileToMore(file);
+      co_await std::move(more);
+      break;
+    }
+  }
+}
+
+QCoro::Task<void> ShareManager::shareFileToMore(QString file) {
+  auto save = saveDesktopFile(file, file_util::fileName(file));
+  const auto location = co_await std::move(save);
+  if (!location) co_return;
+  auto ui = IShareUi::instance();
+  QString text = infoTr(u"保存在:%s"_s);
+  text.replace(u"%s"_s, *location);
+  const QString saved = *location;
+  ui->showSnackBar(text, 3, 800, false,
+                   IShareUi::SnackAction{infoTr(u"在文件夹中显示"_s), [ui, saved]() { ui->showInFolder(saved); }});
+}
+
+QCoro::Task<std::optional<QString>> ShareManager::saveDesktopFile(QString sourcePath, QString name) {
+  auto pick = IShareUi::instance()->pickSaveFile(name);
+  const auto target = co_await std::move(pick);
+  if (!target || target->isEmpty() || sourcePath.isEmpty()) co_return std::nullopt;
+  QFile source(sourcePath);
+  if (!source.open(QIODevice::ReadOnly)) {
+    throw FileSystemError("cannot read " + sourcePath.toStdString() + ": " + source.errorString().toStdString());
+  }
+  // Written beside the target and renamed over it, so a failed copy never leaves half a file.
+  QSaveFile out(*target);
+  if (!out.open(QIODevice::WriteOnly)) {
+    throw FileSystemError("cannot write " + target->toStdString() + ": " + out.errorString().toStdString());
+  }
+  QByteArray buffer(256 * 1024, Qt::Uninitialized);
+  while (true) {
+    const qint64 n = source.read(buffer.data(), buffer.size());
+    if (n < 0) throw FileSystemError("cannot read " + sourcePath.toStdString());
+    if (n == 0) break;
+    if (out.write(buffer.constData(), n) != n) throw FileSystemError("cannot write " + target->toStdString());
+  }
+  if (!out.commit()) throw FileSystemError("cannot write " + target->toStdString() + ": " + out.errorString().toStdString());
+  co_return *target;
+}
+
+namespace ShareBehavior {
+
+namespace {
+QCoro::Task<void> start(QObject* context, std::shared_ptr<ShareStartEvent> event) {
+  auto run = ShareManager::instance().shareStartEvent(QPointer<QObject>(context), std::move(event));
+  co_await std::move(run);
+}
+}  // namespace
+
+QCoro::Task<void> shareRecipe(QObject* context, ShareRecipeType type, RecipeInfo recipe) {
+  ShareCreateEventType create = ShareCreateEventType::recipeCb1;
+  if (type == ShareRecipeType::md) create = ShareCreateEventType::recipeMd;
+  if (type == ShareRecipeType::image) create = ShareCreateEventType::drawRecipe;
+  auto run = start(context, std::make_shared<ShareStartEventSingleRecipe>(create, std::move(recipe)));
+  co_await std::move(run);
+}
+
+QCoro::Task<void> shareGalleryImage(QObject* context, GalleryItem item, std::optional<QString> title) {
+  auto run = start(context, std::make_shared<ShareStartEventGallery>(std::move(item), std::move(title)));
+  co_await std::move(run);
+}
+
+QCoro::Task<void> shareBuy(QObject* context, QList<BuyTodoInfo> list) {
+  auto run = start(context, std::make_shared<ShareStartEventBuy>(std::move(list), infoTr(u"采购清单"_s)));
+  co_await std::move(run);
+}
+
+QCoro::Task<void> shareAllRecipe(QObject* /*context*/) {
+  // Runs to its end even when the calling screen closes.
+  auto run = start(nullptr, std::make_shared<ShareStartEventAllRecipe>());
+  co_await std::move(run);
+}
+
+QCoro::Task<void> shareFile(QObject* context, QString file) {
+  auto run = start(context, std::make_shared<ShareStartEventFile>(std::move(file)));
+  co_await std::move(run);
+}
+
+void shareFileText(QObject* /*context*/, const QString& text) {
+  auto ui = IShareUi::instance();
+  ui->setClipboardText(text);
+  ui->showSnackBar(infoTr(u"已复制到剪贴板"_s), 1.5, 0);
+}
+
+}  // namespace ShareBehavior

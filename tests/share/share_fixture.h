@@ -1,0 +1,137 @@
+#pragma once
+
+#include "base/file/app_file_manager.h"
+#include "data/info/usn_source.h"
+#include "functionality/share/i_cook_file_pages.h"
+#include "functionality/share/i_share_recipe_store.h"
+#include "functionality/share/i_share_ui.h"
+#include "plain_disk_image_manager.h"
+#include "test_env.h"
+#include "zip_reading.h"
+
+#include <QColor>
+#include <QDir>
+#include <QImage>
+
+#include <memory>
+
+// The screen side of sharing, recorded.
+class FakeShareUi : public IShareUi {
+public:
+  struct Snack {
+    QString text;
+    double duration;
+    int delay;
+    bool hasAction;
+  };
+  std::optional<QString> openAnswer;
+  std::optional<QString> saveAnswer;
+  QStringList proposedNames;
+  QList<Snack> snacks;
+  std::optional<SnackAction> lastAction;
+  QString clipboard;
+  QStringList shownInFolder;
+  int loadShown = 0;
+  int loadClosed = 0;
+
+  QCoro::Task<std::optional<QString>> pickOpenFile(QString, QStringList) override { co_return openAnswer; }
+  QCoro::Task<std::optional<QString>> pickSaveFile(QString proposedName) override {
+    proposedNames << proposedName;
+    co_return saveAnswer;
+  }
+  void showLoadDialog() override { ++loadShown; }
+  void closeLoadDialog() override { ++loadClosed; }
+  void showSnackBar(QString text, double durationSeconds, int delayMs, bool, std::optional<SnackAction> action) override {
+    snacks << Snack{text, durationSeconds, delayMs, action.has_value()};
+    if (action) lastAction = action;
+  }
+  void setClipboardText(QString text) override { clipboard = text; }
+  void showInFolder(QString path) override { shownInFolder << path; }
+};
+
+// The recipe state holder as recipe files and exports see it.
+class FakeRecipeStore : public IShareRecipeStore {
+public:
+  QList<RecipeInfo> recipes;  // in holder order
+  QList<RecipeInfo> inserted;
+
+  QCoro::Task<void> insertRecipe(RecipeInfo recipe) override {
+    inserted << recipe;
+    recipes.prepend(recipe);
+    co_return;
+  }
+  [[nodiscard]] QStringList allRecipeIds() const override {
+    QStringList ids;
+    for (const auto& r : recipes) ids << r.uid;
+    return ids;
+  }
+  QCoro::Task<QList<RecipeInfo>> getRecipes(QStringList uids) override {
+    QList<RecipeInfo> out;
+    for (const auto& uid : uids) {
+      for (const auto& r : recipes) {
+        if (r.uid == uid) out << r;
+      }
+    }
+    co_return out;
+  }
+};
+
+// The recipe-file pages: records what opened and closes at once.
+class FakeCookFilePages : public ICookFilePages {
+public:
+  QList<RecipeInfo> singles;
+  QList<QList<RecipeFileInfoV1>> lists;
+  QStringList pictureFolders;
+  // Whether the picture folder still held its files while the page was open.
+  QList<bool> folderPresentWhileOpen;
+
+  QCoro::Task<void> openSingleCookFile(RecipeInfo recipe, QString, QString pictureFolder) override {
+    singles << recipe;
+    pictureFolders << pictureFolder;
+    folderPresentWhileOpen << QDir(pictureFolder).exists();
+    co_return;
+  }
+  QCoro::Task<void> openCookFileList(QList<RecipeFileInfoV1> recipes, QString pictureFolder) override {
+    lists << recipes;
+    pictureFolders << pictureFolder;
+    folderPresentWhileOpen << QDir(pictureFolder).exists();
+    co_return;
+  }
+};
+
+class CountingUsn : public IUsnSource {
+public:
+  qint64 value = 12;
+  qint64 nextUsn() override { return value; }
+};
+
+// A signed-in user "1" with fresh folders and every share neighbour faked.
+struct ShareFixture {
+  TestEnv env;
+  std::shared_ptr<FakeShareUi> ui = std::make_shared<FakeShareUi>();
+  std::shared_ptr<FakeRecipeStore> store = std::make_shared<FakeRecipeStore>();
+  std::shared_ptr<FakeCookFilePages> pages = std::make_shared<FakeCookFilePages>();
+  std::shared_ptr<PlainDiskImageManager> images = std::make_shared<PlainDiskImageManager>();
+
+  ShareFixture() {
+    auto& files = AppFileManager::instance();
+    files.initPath();
+    files.resetUserPath();
+    files.initUserPath(QStringLiteral("1"));
+    IShareUi::registerInstance(ui);
+    IShareRecipeStore::registerInstance(store);
+    ICookFilePages::registerInstance(pages);
+    IDiskImageManager::registerInstance(images);
+    IUsnSource::registerInstance(std::make_shared<CountingUsn>());
+  }
+
+  // A picture file in the user's picture folder; gives its "local_" reference.
+  static QString addPicture(const QString& name, QColor colour, QSize size = QSize(40, 30),
+                            const char* format = "PNG") {
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(colour);
+    const QString path = AppFileManager::instance().imagePath() + name;
+    image.save(path, format);
+    return QStringLiteral("local_") + name;
+  }
+};

@@ -1,0 +1,213 @@
+// Share pictures: page size, where things land, the footer and the encoding failure.
+#include "functionality/share/share_draw.h"
+#include "run_task.h"
+#include "share_fixture.h"
+
+#include <QFontInfo>
+#include <QTextLayout>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QImage decodePng(const QByteArray& bytes) { return QImage::fromData(bytes, "PNG"); }
+
+// The height of one laid-out line of the style.
+double lineHeight(TextStyleType style) {
+  QTextLayout layout(u"汉"_s, ShareDraw::font(style));
+  layout.beginLayout();
+  QTextLine line = layout.createLine();
+  line.setLineWidth(1000);
+  layout.endLayout();
+  return line.height();
+}
+
+constexpr double kFooter = 100 + 32 + 40;
+
+bool near(QColor a, QColor b, int tolerance = 12) {
+  return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
+         std::abs(a.blue() - b.blue()) <= tolerance;
+}
+
+bool rowsHaveInk(const QImage& image, int from, int to) {
+  for (int y = std::max(0, from); y < std::min(image.height(), to); ++y) {
+    for (int x = 0; x < image.width(); x += 2) {
+      if (qGray(image.pixel(x, y)) < 160) return true;
+    }
+  }
+  return false;
+}
+
+bool hasColour(const QImage& image, QRect area, QColor colour) {
+  area = area.intersected(image.rect());
+  for (int y = area.top(); y <= area.bottom(); ++y) {
+    for (int x = area.left(); x <= area.right(); ++x) {
+      if (near(image.pixelColor(x, y), colour)) return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+class TestShareDraw : public QObject {
+Q_OBJECT
+
+private Q_SLOTS:
+  void cjkTextUsesTheNotoFont();
+  void shortRecipe();
+  void coverAndStepPictures();
+  void veryLongRecipe();
+  void unloadableCoverTakesNoRoom();
+  void encodeFailureGivesNothing();
+  void shoppingList();
+  void drawFileName();
+};
+
+void TestShareDraw::cjkTextUsesTheNotoFont() {
+  const QFontInfo info(ShareDraw::font(TextStyleType::title));
+  QVERIFY2(info.family().contains(u"Noto Sans CJK"_s), qPrintable(info.family()));
+  QCOMPARE(info.pixelSize(), 72);
+}
+
+void TestShareDraw::shortRecipe() {
+  ShareFixture fx;
+  RecipeInfo r(MicroTime::fromSeconds(1), u"r"_s, MicroTime::fromSeconds(1), 1);
+  r.recipeName = u"番茄炒蛋"_s;
+  const QImage image = decodePng(runTask(ShareDraw().drawRecipeImage(r)));
+  QCOMPARE(image.width(), 1200);
+  const double expected = 56 + lineHeight(TextStyleType::title) + kFooter;
+  QVERIFY2(std::abs(image.height() - expected) <= 1, qPrintable(QString::number(image.height())));
+  QCOMPARE(image.pixelColor(0, 0), QColor(Qt::white));
+  QVERIFY(!rowsHaveInk(image, 0, 56));  // the name starts 56 down
+  QVERIFY(rowsHaveInk(image, 56, 56 + int(lineHeight(TextStyleType::title))));
+  // The footer icon sits 100 below the content, centred with the program's name.
+  const int iconTop = int(56 + lineHeight(TextStyleType::title)) + 100 - 16;
+  QVERIFY(hasColour(image, QRect(500, iconTop, 200, 60), QColor(0xF2, 0x8C, 0x28)));
+}
+
+void TestShareDraw::coverAndStepPictures() {
+  ShareFixture fx;
+  RecipeInfo r(MicroTime::fromSeconds(1), u"r"_s, MicroTime::fromSeconds(1), 1);
+  // A wide cover is cropped to 1200x675, centre kept: the red middle fills the cover area.
+  QImage cover(4000, 900, QImage::Format_RGB32);
+  cover.fill(Qt::blue);
+  for (int x = 200; x < 3800; ++x)
+    for (int y = 0; y < 900; ++y) cover.setPixel(x, y, qRgb(255, 0, 0));
+  cover.save(AppFileManager::instance().imagePath() + u"c.png"_s);
+  r.coverUri = u"local_c.png"_s;
+  r.stepList = QList<StepInfo>{StepInfo(fx.addPicture(u"s.png"_s, Qt::green, QSize(100, 50)), std::nullopt)};
+  const QImage image = decodePng(runTask(ShareDraw().drawRecipeImage(r)));
+  QCOMPARE(image.width(), 1200);
+  QVERIFY(near(image.pixelColor(2, 2), Qt::red));
+  QVERIFY(near(image.pixelColor(1197, 672), Qt::red));
+  QVERIFY(near(image.pixelColor(600, 680), Qt::white));
+  // Steps heading, then the picture 32 below it at 1088 wide and its own aspect (544 high).
+  const double stepsTop = 691 + 56 + lineHeight(TextStyleType::subTitle);
+  const double pictureTop = stepsTop + 32;
+  QVERIFY(near(image.pixelColor(60, int(pictureTop) + 4), Qt::green));
+  QVERIFY(near(image.pixelColor(1140, int(pictureTop + 540)), Qt::green));
+  QVERIFY(near(image.pixelColor(20, int(pictureTop) + 200), Qt::white));
+  const double expected = pictureTop + 544 + 8 + kFooter;
+  QVERIFY2(std::abs(image.height() - expected) <= 1, qPrintable(QString::number(image.height())));
+}
+
+void TestShareDraw::veryLongRecipe() {
+  ShareFixture fx;
+  RecipeInfo r(MicroTime::fromSeconds(1), u"r"_s, MicroTime::fromSeconds(1), 1);
+  r.recipeName = u"一道很长很长的菜 with a long Latin name that wraps onto a second line for sure"_s;
+  r.recipeDescription = QString(u"描述文字"_s).repeated(100);
+  QList<FoodInfo> foods{FoodInfo(true, u"主料"_s, std::nullopt)};
+  for (int i = 0; i < 30; ++i) foods << FoodInfo(false, u"食材"_s + QString::number(i), u"100克"_s);
+  r.foodList = foods;
+  QList<StepInfo> steps;
+  const QString picture = fx.addPicture(u"p.png"_s, Qt::magenta, QSize(300, 200));
+  for (int i = 0; i < 15; ++i) steps << StepInfo(picture, QString(u"步骤说明"_s).repeated(30));
+  r.stepList = steps;
+  const QImage image = decodePng(runTask(ShareDraw().drawRecipeImage(r)));
+  QCOMPARE(image.width(), 1200);
+  // 15 pictures of 1088x725 alone are over 10000 pixels.
+  QVERIFY2(image.height() > 15 * 725, qPrintable(QString::number(image.height())));
+  QVERIFY(hasColour(image, QRect(56, image.height() / 2 - 800, 1088, 1600), Qt::magenta));
+  QVERIFY(hasColour(image, QRect(500, image.height() - 120, 200, 80), QColor(0xF2, 0x8C, 0x28)));
+  QVERIFY(!rowsHaveInk(image, image.height() - 30, image.height()));
+}
+
+void TestShareDraw::unloadableCoverTakesNoRoom() {
+  ShareFixture fx;
+  RecipeInfo r(MicroTime::fromSeconds(1), u"r"_s, MicroTime::fromSeconds(1), 1);
+  r.recipeName = u"汤"_s;
+  r.coverUri = u"https://img.example.com/gone.jpg"_s;
+  ShareImageLoader loader;
+  int fetched = 0;
+  loader.fetch = [&fetched](QString) -> QCoro::Task<std::optional<QByteArray>> {
+    ++fetched;
+    co_return std::nullopt;
+  };
+  const QImage image = decodePng(runTask(ShareDraw(loader).drawRecipeImage(r)));
+  QCOMPARE(fetched, 1);
+  QVERIFY(!rowsHaveInk(image, 0, 56));
+  QVERIFY(rowsHaveInk(image, 56, 56 + int(lineHeight(TextStyleType::title))));
+}
+
+void TestShareDraw::encodeFailureGivesNothing() {
+  ShareFixture fx;
+  RecipeInfo r(MicroTime::fromSeconds(1), u"r"_s, MicroTime::fromSeconds(1), 1);
+  r.recipeName = u"汤"_s;
+  ShareDraw draw;
+  draw.setEncoder([](const QImage&) { return std::optional<QByteArray>(); });
+  QVERIFY(runTask(draw.drawRecipeImage(r)).isEmpty());
+  QVERIFY(!ShareDraw::imageToUin8List(QImage()));
+}
+
+void TestShareDraw::shoppingList() {
+  ShareFixture fx;
+  const auto food = [](QString name, QString amount, bool done) {
+    TodoFoodInfo f;
+    f.name = name;
+    if (!amount.isEmpty()) f.proportion = amount;
+    f.isDone = done;
+    return f;
+  };
+  const auto single = [](TodoFoodInfo f) {
+    BuyTodoInfo b;
+    b.type = BuyTodoInfo::kTypeSingle;
+    b.singFoodInfo = f;
+    return b;
+  };
+  const auto group = [](QString name, std::optional<QList<TodoFoodInfo>> lines) {
+    BuyTodoInfo b;
+    b.type = BuyTodoInfo::kTypeRecipe;
+    TodoRecipeInfo t;
+    t.name = name;
+    t.todoFoodList = lines;
+    b.todoRecipeInfo = t;
+    return b;
+  };
+  const double titleOnly = 40 + lineHeight(TextStyleType::title) + kFooter;
+  const QList<BuyTodoInfo> allDone{single(food(u"盐"_s, {}, true)), group(u"汤"_s, QList<TodoFoodInfo>{}),
+                                   group(u"面"_s, std::nullopt),
+                                   group(u"饭"_s, QList<TodoFoodInfo>{food(u"米"_s, u"1杯"_s, true)})};
+  QImage image = decodePng(runTask(ShareDraw().drawTodoFoodImage(allDone, u"采购清单"_s)));
+  QCOMPARE(image.width(), 900);
+  QVERIFY2(std::abs(image.height() - titleOnly) <= 1, qPrintable(QString::number(image.height())));
+
+  const QList<BuyTodoInfo> open{single(food(u"盐"_s, u"1包"_s, false)),
+                                group(u"饭"_s, QList<TodoFoodInfo>{food(u"米"_s, u"1杯"_s, false),
+                                                                   food(u"水"_s, {}, true)})};
+  image = decodePng(runTask(ShareDraw().drawTodoFoodImage(open, u"采购清单"_s)));
+  const double body = lineHeight(TextStyleType::body1);
+  // "\n盐 ---- 1包" is two lines (48 gap), "\n饭" two lines (40 gap), "米 ---- 1杯" one (48 gap).
+  const double expected = 40 + lineHeight(TextStyleType::title) + 48 + 2 * body + 40 + 2 * body + 48 + body + kFooter;
+  QVERIFY2(std::abs(image.height() - expected) <= 2, qPrintable(QString::number(image.height()) + u' ' + QString::number(expected) + u' ' + QString::number(body)));
+}
+
+void TestShareDraw::drawFileName() {
+  ShareFixture fx;
+  QCOMPARE(ShareDraw::getDrawFileName(), u"share1709784306123"_s);
+  QCOMPARE(ShareDraw::getDrawFileName(), ShareDraw::getDrawFileName());
+}
+
+QTEST_MAIN(TestShareDraw)
+#include "tst_share_draw.moc"

@@ -1,0 +1,156 @@
+// The share pipeline: what is produced, the save-a-copy output, failures and text shares.
+#include "functionality/share/share_manager.h"
+#include "run_task.h"
+#include "share_fixture.h"
+
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+RecipeInfo namedRecipe(const QString& name) {
+  RecipeInfo r(MicroTime::fromSeconds(1), u"r"_s, MicroTime::fromSeconds(1), 1);
+  r.recipeName = name;
+  return r;
+}
+
+}  // namespace
+
+class TestShareManager : public QObject {
+Q_OBJECT
+
+private Q_SLOTS:
+  void savesACopyWhereTheUserPicks_data();
+  void savesACopyWhereTheUserPicks();
+  void cancelledSaveDoesNothing();
+  void failuresShowShareFailed_data();
+  void failuresShowShareFailed();
+  void closedScreenGetsNoOutput();
+  void textGoesToTheClipboard();
+};
+
+void TestShareManager::savesACopyWhereTheUserPicks_data() {
+  QTest::addColumn<int>("kind");  // 0 picture, 1 recipe file, 2 markdown, 3 gallery, 4 existing file
+  QTest::addColumn<QString>("proposed");
+  QTest::newRow("recipe picture") << 0 << u"share1709784306123.png"_s;
+  QTest::newRow("recipe file") << 1 << u"番茄.cb1"_s;
+  QTest::newRow("markdown") << 2 << u"番茄.zip"_s;
+  QTest::newRow("gallery picture") << 3 << u"步骤 1.png"_s;
+  QTest::newRow("existing file") << 4 << u"report.txt"_s;
+}
+
+void TestShareManager::savesACopyWhereTheUserPicks() {
+  QFETCH(int, kind);
+  QFETCH(QString, proposed);
+  ShareFixture fx;
+  QObject screen;
+  const QString target = fx.env.root() + u"/picked/copy.bin"_s;
+  QDir().mkpath(fx.env.root() + u"/picked"_s);
+  {
+    QFile old(target);  // an existing file at the picked place is replaced
+    old.open(QIODevice::WriteOnly);
+    old.write("old content that is longer than some outputs");
+  }
+  fx.ui->saveAnswer = target;
+  const RecipeInfo recipe = namedRecipe(u"番茄"_s);
+  switch (kind) {
+    case 0: runTask(ShareBehavior::shareRecipe(&screen, ShareRecipeType::image, recipe)); break;
+    case 1: runTask(ShareBehavior::shareRecipe(&screen, ShareRecipeType::cb1, recipe)); break;
+    case 2: runTask(ShareBehavior::shareRecipe(&screen, ShareRecipeType::md, recipe)); break;
+    case 3:
+      runTask(ShareBehavior::shareGalleryImage(&screen, GalleryItem{fx.addPicture(u"g"_s, Qt::red)}, u"步骤 1"_s));
+      break;
+    case 4: {
+      const QString file = AppFileManager::instance().createTempTextFile(u"report"_s, u"hello"_s, u".txt"_s);
+      runTask(ShareBehavior::shareFile(&screen, file));
+      break;
+    }
+  }
+  QCOMPARE(fx.ui->proposedNames, QStringList{proposed});
+  const QString produced = AppFileManager::instance().temporaryPath() + u'/' + proposed;
+  QVERIFY(QFileInfo(produced).isFile());
+  QCOMPARE(fileBytes(target), fileBytes(produced));
+  if (kind == 0) QCOMPARE(QImage(target).width(), 1200);
+  QCOMPARE(fx.ui->loadShown, 1);
+  QCOMPARE(fx.ui->loadClosed, 1);
+  QCOMPARE(fx.ui->snacks.size(), 1);
+  QCOMPARE(fx.ui->snacks.first().text, u"保存在:"_s + target);
+  QCOMPARE(fx.ui->snacks.first().duration, 3.0);
+  QCOMPARE(fx.ui->snacks.first().delay, 800);
+  QVERIFY(fx.ui->lastAction);
+  fx.ui->lastAction->run();
+  QCOMPARE(fx.ui->shownInFolder, QStringList{target});
+}
+
+void TestShareManager::cancelledSaveDoesNothing() {
+  ShareFixture fx;
+  QObject screen;
+  runTask(ShareBehavior::shareRecipe(&screen, ShareRecipeType::cb1, namedRecipe(u"汤"_s)));
+  QCOMPARE(fx.ui->proposedNames.size(), 1);
+  QVERIFY(fx.ui->snacks.isEmpty());
+  QCOMPARE(fx.ui->loadClosed, 1);
+}
+
+void TestShareManager::failuresShowShareFailed_data() {
+  QTest::addColumn<int>("kind");  // 0 no recipes, 1 unfetchable web picture, 2 encoding fails, 3 empty markdown
+  QTest::newRow("all recipes without any recipe") << 0;
+  QTest::newRow("gallery web picture cannot be fetched") << 1;
+  QTest::newRow("picture cannot be encoded") << 2;
+  QTest::newRow("recipe without markdown text") << 3;
+}
+
+void TestShareManager::failuresShowShareFailed() {
+  QFETCH(int, kind);
+  ShareFixture fx;
+  QObject screen;
+  fx.ui->saveAnswer = fx.env.root() + u"/never"_s;
+  ShareImageLoader loader;
+  loader.fetch = [](QString) -> QCoro::Task<std::optional<QByteArray>> { co_return std::nullopt; };
+  ShareManager::instance().setImageLoader(loader);
+  switch (kind) {
+    case 0: runTask(ShareBehavior::shareAllRecipe(&screen)); break;
+    case 1:
+      runTask(ShareBehavior::shareGalleryImage(&screen, GalleryItem{u"https://img.example.com/a.jpg"_s}, std::nullopt));
+      break;
+    case 2:
+      ShareManager::instance().setDrawEncoder([](const QImage&) { return std::optional<QByteArray>(); });
+      runTask(ShareBehavior::shareRecipe(&screen, ShareRecipeType::image, namedRecipe(u"汤"_s)));
+      break;
+    case 3: runTask(ShareBehavior::shareRecipe(&screen, ShareRecipeType::md, RecipeInfo())); break;
+  }
+  QVERIFY(fx.ui->proposedNames.isEmpty());
+  QCOMPARE(fx.ui->snacks.size(), 1);
+  QCOMPARE(fx.ui->snacks.first().text, u"分享失败"_s);
+  QCOMPARE(fx.ui->snacks.first().duration, 4.0);
+  QCOMPARE(fx.ui->loadClosed, 1);
+  QVERIFY(!QFileInfo::exists(fx.env.root() + u"/never"_s));
+  // No empty picture is left behind for an encoding failure.
+  QCOMPARE(QDir(AppFileManager::instance().temporaryPath()).entryList({u"*.png"_s}), QStringList());
+}
+
+void TestShareManager::closedScreenGetsNoOutput() {
+  ShareFixture fx;
+  auto* screen = new QObject;
+  fx.ui->saveAnswer = fx.env.root() + u"/never.png"_s;
+  // The drawing waits for its encoder on a worker; the screen closes meanwhile.
+  auto task = ShareBehavior::shareRecipe(screen, ShareRecipeType::image, namedRecipe(u"汤"_s));
+  delete screen;
+  runTask(std::move(task));
+  QVERIFY(fx.ui->proposedNames.isEmpty());
+  QVERIFY(QFileInfo(AppFileManager::instance().temporaryPath() + u"/share1709784306123.png"_s).isFile());
+  QCOMPARE(fx.ui->loadClosed, 1);
+}
+
+void TestShareManager::textGoesToTheClipboard() {
+  ShareFixture fx;
+  QObject screen;
+  ShareBehavior::shareFileText(&screen, u"番茄 2个\n鸡蛋 3个"_s);
+  QCOMPARE(fx.ui->clipboard, u"番茄 2个\n鸡蛋 3个"_s);
+  QCOMPARE(fx.ui->snacks.size(), 1);
+  QCOMPARE(fx.ui->snacks.first().text, u"已复制到剪贴板"_s);
+  QVERIFY(fx.ui->proposedNames.isEmpty());
+}
+
+QTEST_MAIN(TestShareManager)
+#include "tst_share_manager.moc"
