@@ -1,12 +1,17 @@
 // Window placement over screen work areas, and the title-bar colours sent once per theme.
 
+#include "app/app.h"
 #include "app/window/desktop_window_manager.h"
+#include "data/nosql/no_sql_data.h"
 #include "base/channel/binary_messenger.h"
+#include "no_auth_fixture.h"
 #include "run_task.h"
 #include "sl_codec.h"
 #include "test_env.h"
 
+#include <QSignalSpy>
 #include <QTest>
+#include <QWindow>
 
 using namespace Qt::StringLiterals;
 
@@ -55,6 +60,41 @@ private Q_SLOTS:
     QFETCH(QList<QRect>, screens);
     QFETCH(QRect, expected);
     QCOMPARE(WindowPlacement::restoredBounds(saved.size(), saved.topLeft(), screens), expected);
+  }
+
+  void theWindowComesBackAtItsLastSize() {
+    TestEnv env;
+    useKeyFile(env);
+    auto app = App::instance();
+    app->initDesktopWindow = []() -> QCoro::Task<void> { co_return; };
+    runTask(app->noAuthInitWithVersion({u"1.0"_s, 1}));
+    app->initDesktopWindow = nullptr;
+    {
+      // First start: nothing saved, the window keeps its size; a resize is kept.
+      QWindow window;
+      window.resize(640, 480);
+      DesktopWindowManager manager;
+      manager.setWindow(&window);
+      QSignalSpy placed(&manager, &DesktopWindowManager::placed);
+      runTask(manager.initWindow());
+      window.show();
+      QVERIFY(QTest::qWaitForWindowExposed(&window));
+      QCOMPARE(placed.size(), 0);
+      QCOMPARE(window.size(), QSize(640, 480));
+      window.resize(520, 410);
+      QTRY_VERIFY_WITH_TIMEOUT(runTask(NoSqlData::instance().getWindowSize()) == QSizeF(520, 410), 3000);
+    }
+    // The next start puts it back.
+    QWindow window;
+    window.resize(300, 300);
+    DesktopWindowManager manager;
+    manager.setWindow(&window);
+    QSignalSpy placed(&manager, &DesktopWindowManager::placed);
+    runTask(manager.initWindow());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCOMPARE(placed.size(), 1);
+    QCOMPARE(window.size(), QSize(520, 410));
   }
 
   void theSameThemeSendsTheColoursOnce() {
