@@ -212,9 +212,10 @@ int main(int argc, char* argv[]) {
   program->messenger = &host;
 
   // The stages start after the bootstrap screen's first frame, so it shows at once.
-  auto firstFrame = std::make_shared<QMetaObject::Connection>();
-  *firstFrame = QObject::connect(window, &QQuickWindow::frameSwapped, &app, [firstFrame, bootstrap] {
-    QObject::disconnect(*firstFrame);
+  // Frames queued before the first is handled must not count again.
+  auto firstFrameSeen = std::make_shared<bool>(false);
+  QObject::connect(window, &QQuickWindow::frameSwapped, &app, [firstFrameSeen, bootstrap] {
+    if (std::exchange(*firstFrameSeen, true)) return;
     StartupEvents::emitEvent(QString::fromLatin1(StartupEvents::kFirstFrame));
     bootstrap->start();
   }, Qt::QueuedConnection);
