@@ -7,7 +7,10 @@
 #include "pager/fallback/fallback_logic.h"
 #include "pager/web_view/web_view_logic.h"
 #include "app/session/session_parts.h"
+#include "app/ui/app_root_logic.h"
+#include "data/sp/kv_data.h"
 #include "qml_page_harness.h"
+#include "run_task.h"
 
 #include <QFile>
 #include <QQuickItem>
@@ -114,6 +117,23 @@ private Q_SLOTS:
     QCOMPARE(logic->openInBrowser(), openable);
     QCOMPARE(std::static_pointer_cast<RecordingLauncher>(launcher)->opened.size(), openable ? 1 : 0);
     SL_VERIFY_NO_QML_PROBLEMS(harness);
+  }
+
+  void theTextScaleFollowsTheSetting() {
+    QmlPageHarness harness;
+    AppFileManager::instance().initPath();
+    AppRootLogic root;
+    QCOMPARE(root.textScale(), 1.0);  // before the preferences are open
+    runTask(KVData::instance().init());
+    QCOMPARE(root.textScale(), 1.0);  // the system's text size by default
+    KVData::instance().setIsSystemTextScaleFactor(false);
+    KVData::instance().setTextScaleFactorIndex(1);
+    QCOMPARE(root.textScale(), 0.82);
+    QFont base;
+    base.setPointSizeF(10);
+    QCOMPARE(root.scaledFont(base).pointSizeF(), 8.2);
+    KVData::instance().setIsSystemTextScaleFactor(true);
+    QCOMPARE(root.scaledFont(base).pointSizeF(), 10.0);
   }
 
   void theComingSoonPageSaysSo() {

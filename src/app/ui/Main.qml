@@ -23,7 +23,13 @@ ApplicationWindow {
         active: Bootstrap.isReady
         sourceComponent: AppNavigatorHost {
             initialRoute: "/splash"
+            // Every page takes the user's text size when they chose one.
+            font: rootLogic.scaledFont(window.font)
         }
+    }
+
+    AppRootLogic {
+        id: rootLogic
     }
 
     BootstrapScreen {
