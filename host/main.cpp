@@ -152,7 +152,7 @@ int main(int argc, char* argv[]) {
   if (selfTest) g_previousHandler = qInstallMessageHandler(selfTestMessageHandler);
 
   QGuiApplication app(argc, argv);
-  QGuiApplication::setApplicationName(QStringLiteral("Savorlark"));
+  QGuiApplication::setApplicationName(u"Savorlark"_s);
   QGuiApplication::setApplicationVersion(QStringLiteral(SAVORLARK_VERSION));
 
   // Every process-wide service exists before anything, QML included, looks one up.

@@ -2,6 +2,7 @@
 
 #include "base/util/common_util.h"
 #include "base/util/number_util.h"
+#include "base/util/text_util.h"
 #include "base/uuid.h"
 #include "data/info/info_tr.h"
 #include "data/info/recipe_file_info_v1.h"
@@ -11,9 +12,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-bool isEmptyText(const std::optional<QString>& t) { return !t || t->isEmpty(); }
-
 std::optional<MicroTime> optFromMs(const std::optional<qint64>& ms) {
   if (!ms) return std::nullopt;
   return MicroTime::fromMs(*ms);
