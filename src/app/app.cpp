@@ -15,8 +15,8 @@
 #include "base/task/unhandled_task_error.h"
 #include "data/db/dao_factory.h"
 #include "data/db/my_database.h"
-#include "data/nosql/no_sql_data.h"
-#include "data/nosql/no_sql_table_manager.h"
+#include "data/settings/no_sql_data.h"
+#include "data/settings/no_sql_table_manager.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -2,7 +2,7 @@
 
 #include "app/app.h"
 #include "app/window/desktop_window_manager.h"
-#include "data/nosql/no_sql_data.h"
+#include "data/settings/no_sql_data.h"
 #include "base/channel/binary_messenger.h"
 #include "no_auth_fixture.h"
 #include "run_task.h"

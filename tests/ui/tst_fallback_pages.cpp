@@ -8,7 +8,7 @@
 #include "pager/web_view/web_view_logic.h"
 #include "app/session/session_parts.h"
 #include "app/ui/app_root_logic.h"
-#include "data/sp/kv_data.h"
+#include "data/settings/kv_data.h"
 #include "qml_page_harness.h"
 #include "run_task.h"
 

@@ -2,7 +2,7 @@
 
 #include "app/config/installed_app_version.h"
 #include "base/service/i_config.h"
-#include "data/sp/settings_enums.h"
+#include "data/settings/settings_enums.h"
 
 #include <QString>
 

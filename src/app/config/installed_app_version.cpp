@@ -42,7 +42,7 @@ InstalledAppVersion InstalledAppVersion::fromPackageInfo(const PackageInfo& info
   const qint64 buildNumber = info.buildNumber.trimmed().toLongLong(&isNumber, 10);
   if (versionName.isEmpty()) throw FormatError("Installed app version is empty");
   if (!isNumber || buildNumber <= 0) {
-    throw FormatError((u"Installed app build number is invalid: "_s + info.buildNumber).toStdString());
+    throw FormatError(QString(u"Installed app build number is invalid: "_s + info.buildNumber).toStdString());
   }
   return {versionName, buildNumber};
 }

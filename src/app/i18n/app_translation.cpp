@@ -2,7 +2,7 @@
 
 #include "base/service/root_service.h"
 #include "base/task/unhandled_task_error.h"
-#include "data/nosql/no_sql_data.h"
+#include "data/settings/no_sql_data.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -10,8 +10,8 @@
 class LoadingWork : public QObject {
   Q_OBJECT
 public:
-  explicit LoadingWork(std::function<QCoro::Task<void>()> onStart, QObject* parent = nullptr)
-      : QObject(parent), onStart(std::move(onStart)) {}
+  explicit LoadingWork(std::function<QCoro::Task<void>()> work, QObject* parent = nullptr)
+      : QObject(parent), onStart(std::move(work)) {}
   std::function<QCoro::Task<void>()> onStart;
 };
 

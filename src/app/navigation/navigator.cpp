@@ -78,7 +78,7 @@ int Navigator::addPage(const QUrl& page, const QVariantMap& properties, const Ro
   registry.endRoute();
   if (!item) {
     registry.removeRoute(registryScope(route->id));
-    throw std::runtime_error((u"the page could not be created: "_s + page.toString()).toStdString());
+    throw std::runtime_error(QString(u"the page could not be created: "_s + page.toString()).toStdString());
   }
   route->object = item;
   m_routes.append(route);
@@ -155,7 +155,7 @@ QVariantMap routeProperties(const QString& name, const QVariantMap& arguments) {
 
 QCoro::Task<QVariant> Navigator::pushNamed(const QString& name, const QVariantMap& arguments) {
   const auto page = AppPage::find(name);
-  if (!page) throw std::invalid_argument((u"no route named "_s + name).toStdString());
+  if (!page) throw std::invalid_argument(QString(u"no route named "_s + name).toStdString());
   RouteOptions options;
   options.name = name;
   const int id = addPage(page->page, routeProperties(name, arguments), options, false);
@@ -185,7 +185,7 @@ int Navigator::openNamed(const QString& name, const QVariantMap& arguments, bool
   // Called from QML, where an exception cannot go: a failure is a warning and id 0.
   try {
     const auto page = AppPage::find(name);
-    if (!page) throw std::invalid_argument((u"no route named "_s + name).toStdString());
+    if (!page) throw std::invalid_argument(QString(u"no route named "_s + name).toStdString());
     RouteOptions options;
     options.name = name;
     return addPage(page->page, routeProperties(name, arguments), options, replace);

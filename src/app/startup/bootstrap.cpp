@@ -6,7 +6,7 @@
 using namespace Qt::StringLiterals;
 
 BootstrapFailure::BootstrapFailure(QString stage, std::exception_ptr cause, QString causeText)
-    : std::runtime_error((u"BootstrapFailure(stage: "_s + stage + u", cause: "_s + causeText + u")"_s).toStdString()),
+    : std::runtime_error(QString(u"BootstrapFailure(stage: "_s + stage + u", cause: "_s + causeText + u")"_s).toStdString()),
       m_stage(std::move(stage)),
       m_cause(std::move(cause)),
       m_causeText(std::move(causeText)) {}

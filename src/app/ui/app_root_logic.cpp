@@ -1,6 +1,6 @@
 #include "app_root_logic.h"
 
-#include "data/sp/kv_data.h"
+#include "data/settings/kv_data.h"
 
 #include <cmath>
 #include <stdexcept>

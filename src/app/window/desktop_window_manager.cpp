@@ -4,7 +4,7 @@
 #include "base/service/i_logger.h"
 #include "base/service/root_service.h"
 #include "base/task/unhandled_task_error.h"
-#include "data/nosql/no_sql_data.h"
+#include "data/settings/no_sql_data.h"
 
 #include <QEvent>
 #include <QGuiApplication>

@@ -36,7 +36,7 @@ QCoro::Task<QDBusMessage> callScreenSaver(const QString& method, const QVariantL
   }
   const QDBusMessage reply = watcher.reply();
   if (reply.type() == QDBusMessage::ErrorMessage) {
-    throw std::runtime_error((method + u": "_s + reply.errorMessage()).toStdString());
+    throw std::runtime_error(QString(method + u": "_s + reply.errorMessage()).toStdString());
   }
   co_return reply;
 }

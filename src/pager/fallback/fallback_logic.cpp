@@ -7,7 +7,7 @@
 #include "base/file/app_file_manager.h"
 #include "base/task/unhandled_task_error.h"
 #include "base/util/url_launcher.h"
-#include "data/sp/kv_data.h"
+#include "data/settings/kv_data.h"
 
 using namespace Qt::StringLiterals;
 
