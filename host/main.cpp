@@ -2,66 +2,147 @@
 // instance, starts the platform thread and the plug-ins, then the program's UI and the loop.
 
 #include "image_compression/compression_engines.h"
+#include "host_channels.h"
 #include "plugin_host.h"
 #include "plugin_loader.h"
 #include "single_instance_relay.h"
 
+#include "app/app.h"
 #include "app/app_services.h"
 #include "app/startup/no_auth_init.h"
 #include "base/file/app_file_manager.h"
 #include "view/image/savorlark_image_provider.h"
+#include "app/i18n/app_translation.h"
+#include "app/navigation/app_page.h"
+#include "app/navigation/navigator.h"
+#include "app/startup/bootstrap.h"
+#include "app/startup/bootstrap_app.h"
+#include "app/startup/startup_events.h"
+#include "app/window/desktop_window_manager.h"
 #include "app/ui/qml_messages.h"
+#include "base/service/service_registry.h"
 #include "base/task/unhandled_task_error.h"
 #include "base/time/clock.h"
 
+#include <QCoroSignal>
+#include <QCoroTimer>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQmlEngine>
 #include <QQmlError>
 #include <QQuickStyle>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QTimer>
 #include <QtQml/QQmlExtensionPlugin>
 
 #include <cstdio>
 
-using namespace Qt::StringLiterals;
-
 Q_IMPORT_QML_PLUGIN(SavorlarkPlugin)
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
 int g_qmlProblems = 0;
 QtMessageHandler g_previousHandler = nullptr;
 
-// The self-test passes once a frame is drawn and the start-up steps have ended well.
-struct SelfTestState {
-  bool frameDrawn = false;
-  int startupResult = -1;  // -1 running, 0 done, else failed
-  void finishIfReady() const {
-    if (!frameDrawn || startupResult < 0) return;
-    const int rc = startupResult != 0 ? 4 : (g_qmlProblems == 0 ? 0 : 2);
-    QTimer::singleShot(0, [rc] { QGuiApplication::exit(rc); });
-  }
-};
-SelfTestState g_selfTest;
-
-QCoro::Task<void> startProgram(NoAuthInit::Options options) {
-  try {
-    auto steps = NoAuthInit::run(std::move(options));
-    co_await std::move(steps);
-    g_selfTest.startupResult = 0;
-  } catch (const std::exception& e) {
-    NoAuthInit::reportEvent(u"no_auth_init failed: "_s + QString::fromUtf8(e.what()));
-    g_selfTest.startupResult = 1;
-  }
-  g_selfTest.finishIfReady();
-}
-
 // In self-test mode every QML or JavaScript warning is a failure.
 void selfTestMessageHandler(QtMsgType type, const QMessageLogContext& context, const QString& message) {
   if (isQmlProblem(type, context)) ++g_qmlProblems;
   if (g_previousHandler) g_previousHandler(type, context, message);
+}
+
+void selfTestLine(const QString& what) {
+  std::fprintf(stderr, "[savorlark.self-test] %s\n", qPrintable(what));
+  std::fflush(stderr);
+}
+
+// Lets the window draw (a frame of the new route) before the next step.
+QCoro::Task<void> nextFrames(QQuickWindow* window) {
+  for (int i = 0; i < 2; ++i) {
+    window->requestUpdate();
+    auto frame = qCoro(window, &QQuickWindow::frameSwapped, std::chrono::milliseconds(2000));
+    co_await std::move(frame);
+  }
+}
+
+// After the stages: the first route, then each other named route pushed and popped. Exit 0
+// only when every step worked without a QML warning.
+QCoro::Task<void> selfTestRoutes(QQuickWindow* window) {
+  int rc = 0;
+  try {
+    auto first = nextFrames(window);
+    co_await std::move(first);
+    auto navigator = Navigator::instance();
+    if (navigator->currentRouteName() != u"/splash"_s) throw std::runtime_error("the first route is not /splash");
+    selfTestLine(u"route=/splash page=shown"_s);
+    for (const auto& page : AppPage::pages()) {
+      if (page.name == u"/splash"_s) continue;
+      const int before = g_qmlProblems;
+      auto shown = navigator->pushNamed(page.name);
+      auto drawn = nextFrames(window);
+      co_await std::move(drawn);
+      const bool ok = navigator->currentRouteName() == page.name && g_qmlProblems == before;
+      if (navigator->currentRouteName() == page.name) {
+        navigator->pop();
+        co_await std::move(shown);
+      }
+      selfTestLine(u"route="_s + page.name + (ok ? u" ok"_s : u" failed"_s));
+      if (!ok) rc = 5;
+    }
+    // The stand-in pages that other parts open directly.
+    const QList<std::pair<QString, QVariantMap>> fallbacks{
+        {u"pager/fallback/LoadingPager.qml"_s, {}},
+        {u"pager/fallback/ErrorPage.qml"_s, {{u"errorText"_s, u"self-test"_s}}},
+        {u"pager/fallback/FUpdatePager.qml"_s, {}},
+    };
+    for (const auto& [path, properties] : fallbacks) {
+      const int before = g_qmlProblems;
+      const int depth = navigator->depth();
+      auto shown = navigator->push(AppPage::modulePage(path), properties);
+      auto drawn = nextFrames(window);
+      co_await std::move(drawn);
+      const bool ok = navigator->depth() == depth + 1 && g_qmlProblems == before;
+      navigator->pop();
+      co_await std::move(shown);
+      selfTestLine(u"page="_s + path + (ok ? u" ok"_s : u" failed"_s));
+      if (!ok) rc = 5;
+    }
+    // The language page: to English and back, every text shown again at once.
+    {
+      const int before = g_qmlProblems;
+      auto shown = navigator->push(AppPage::modulePage(u"pager/language/LanguagePage.qml"_s));
+      auto drawn = nextFrames(window);
+      co_await std::move(drawn);
+      QObject* page = navigator->currentItem();
+      auto* logic = page ? page->property("logic").value<QObject*>() : nullptr;
+      auto* title = page ? page->findChild<QObject*>(u"titleText"_s) : nullptr;
+      bool ok = logic && title;
+      if (!ok) selfTestLine(u"language page not found"_s);
+      if (ok) {
+        const int previous = logic->property("selectedType").toInt();
+        QMetaObject::invokeMethod(logic, "choose", Q_ARG(int, 0));
+        auto english = nextFrames(window);
+        co_await std::move(english);
+        ok = title->property("text").toString() == u"Language"_s;
+        if (!ok) selfTestLine(u"language page title: "_s + title->property("text").toString());
+        QMetaObject::invokeMethod(logic, "choose", Q_ARG(int, previous));
+        auto back = nextFrames(window);
+        co_await std::move(back);
+        ok = ok && logic->property("selectedType").toInt() == previous && g_qmlProblems == before;
+      }
+      navigator->pop();
+      co_await std::move(shown);
+      selfTestLine(u"page=pager/language/LanguagePage.qml english-and-back"_s + (ok ? u" ok"_s : u" failed"_s));
+      if (!ok) rc = 5;
+    }
+  } catch (const std::exception& e) {
+    selfTestLine(u"failed: "_s + QString::fromUtf8(e.what()));
+    rc = 6;
+  }
+  if (rc == 0 && g_qmlProblems > 0) rc = 2;
+  QTimer::singleShot(0, [rc] { QGuiApplication::exit(rc); });
 }
 
 }  // namespace
@@ -80,6 +161,10 @@ int main(int argc, char* argv[]) {
 
   // Every process-wide service exists before anything, QML included, looks one up.
   AppServices::create();
+  auto program = App::instance();
+  program->launchMs = launchMs;
+  program->mainArguments = QCoreApplication::arguments().mid(1);
+  program->mainArguments.removeAll(u"--self-test"_s);
 
   // The self-test must run beside a normal instance, so it takes no part in the relay.
   SingleInstanceRelay relay(selfTest ? QString() : SingleInstanceRelay::defaultServerName());
@@ -93,12 +178,18 @@ int main(int argc, char* argv[]) {
   QObject::connect(&relay, &SingleInstanceRelay::pathReceived, &host, [&host](const QByteArray& path) {
     host.postCopyData(path + '\0');  // WM_COPYDATA carries the path NUL-terminated
   });
+  HostChannels::install(host);
   PluginLoader::load(host, QCoreApplication::applicationDirPath(), PluginLoader::defaultPlugins());
   // The compression engine reaches the codec plug-in over its channel; without the plug-in
   // the calls answer "not implemented" and the built-in engine serves.
   PixelmillWindows::registerWith(host);
 
-  QQuickStyle::setStyle(u"Material"_s);
+  auto steps = StartupStages::programSteps(QStringLiteral(SAVORLARK_VERSION), QString::number(SAVORLARK_BUILD_NUMBER));
+  if (selfTest) steps.stageDone = [](const QString& stage) { selfTestLine(u"stage="_s + stage + u" ok"_s); };
+  auto bootstrap = std::make_shared<BootstrapController>([steps] { return StartupStages::bootstrapApp(steps); });
+  ServiceRegistry::global().put<BootstrapController>(bootstrap, {}, true);
+
+  QQuickStyle::setStyle(QStringLiteral("Material"));
   QQmlApplicationEngine engine;
   // Qt 6.4 does not look in the module resource prefix by itself; "import Savorlark" needs it.
   engine.addImportPath(u"qrc:/qt/qml"_s);
@@ -108,6 +199,9 @@ int main(int argc, char* argv[]) {
       std::fprintf(stderr, "QML: %s\n", qPrintable(w.toString()));
     }
   });
+  // A language switch shows every text again at once.
+  QObject::connect(AppTranslation::instance().get(), &AppTranslation::languageChanged, &engine,
+                   [&engine] { engine.retranslate(); });
   engine.addImageProvider(QString::fromLatin1(SavorlarkImageProvider::kId), new SavorlarkImageProvider([]() -> QString {
     // Asked from the picture loader's thread once a network picture is shown.
     QString dir;
@@ -128,29 +222,39 @@ int main(int argc, char* argv[]) {
     std::fprintf(stderr, "savorlark: the main window could not be loaded\n");
     return 1;
   }
+  auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().constFirst());
+  if (!window) {
+    std::fprintf(stderr, "savorlark: the root object is not a window\n");
+    return 1;
+  }
+  host.setWindowHandle(window);
+  DesktopWindowManager::instance()->setWindow(window);
+  DesktopWindowManager::instance()->setMessenger(&host);
+  program->messenger = &host;
 
-  host.setWindowHandle(engine.rootObjects().constFirst());
+  // The stages start after the bootstrap screen's first frame, so it shows at once.
+  // Frames queued before the first is handled must not count again.
+  auto firstFrameSeen = std::make_shared<bool>(false);
+  QObject::connect(window, &QQuickWindow::frameSwapped, &app, [firstFrameSeen, bootstrap] {
+    if (std::exchange(*firstFrameSeen, true)) return;
+    StartupEvents::emitEvent(QString::fromLatin1(StartupEvents::kFirstFrame));
+    bootstrap->start();
+  }, Qt::QueuedConnection);
 
   if (selfTest) {
-    auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().constFirst());
-    if (!window) {
-      std::fprintf(stderr, "savorlark: the root object is not a window\n");
-      return 1;
-    }
-    QObject::connect(window, &QQuickWindow::frameSwapped, &app, [] {
-      g_selfTest.frameDrawn = true;
-      g_selfTest.finishIfReady();
-    }, Qt::QueuedConnection);
-    QTimer::singleShot(30000, &app, [] {
-      std::fprintf(stderr, "savorlark: no frame was drawn within 30 s\n");
+    QObject::connect(bootstrap.get(), &BootstrapController::finished, &app, [window](bool ok) {
+      if (!ok) {
+        QGuiApplication::exit(4);
+        return;
+      }
+      runDetached(selfTestRoutes(window));
+    });
+    QTimer::singleShot(60000, &app, [] {
+      std::fprintf(stderr, "savorlark: the self-test did not end within 60 s\n");
       QGuiApplication::exit(3);
     });
   }
-  // Started from the event loop, so the window is up while the steps run.
-  QTimer::singleShot(0, &app, [launchMs] {
-    runDetached(startProgram({QStringLiteral(SAVORLARK_VERSION), SAVORLARK_BUILD_NUMBER, launchMs}));
-  });
   const int rc = app.exec();
-  if (selfTest && rc == 0) std::fprintf(stderr, "savorlark: self-test passed\n");
+  if (selfTest && rc == 0) selfTestLine(u"passed"_s);
   return rc;
 }

@@ -1,6 +1,13 @@
 #include "app/app_services.h"
 
 #include "app/theme/theme_model.h"
+#include "app/app.h"
+#include "app/channels/cb_channel.h"
+#include "app/i18n/app_translation.h"
+#include "app/navigation/navigator.h"
+#include "app/window/desktop_window_manager.h"
+#include "app/window/screen_awake_controller.h"
+
 #include "base/file/app_file_manager.h"
 #include "base/service/refresh_hub.h"
 #include "controller/show_recipe_source.h"
@@ -70,6 +77,22 @@ QList<AppServices::Entry> AppServices::entries() {
          auto model = registry.put<ThemeModel>(std::make_shared<ThemeModel>(), {}, true);
          QObject::connect(registry.find<RefreshHub>().get(), &RefreshHub::refreshed, model.get(),
                           &ThemeModel::refreshedWith);
+       }},
+      {u"Navigator"_s, {}, putNew<Navigator>},
+      {u"CBChannel"_s, {}, putNew<CBChannel>},
+      {u"AppTranslation"_s, {}, putNew<AppTranslation>},
+      {u"DesktopWindowManager"_s, {}, putNew<DesktopWindowManager>},
+      {u"ScreenAwakeController"_s, {}, putNew<ScreenAwakeController>},
+      // The data access objects reach the session's database through the App.
+      {u"App"_s,
+       {u"DaoFactory"_s},
+       [](ServiceRegistry& registry) {
+         if (registry.isRegistered<App>()) return;
+         auto app = registry.put<App>(std::make_shared<App>(), {}, true);
+         DaoFactory::instance().setHolder([app = std::weak_ptr<App>(app)]() -> MyDatabase* {
+           const auto held = app.lock();
+           return held ? held->database() : nullptr;
+         });
        }},
   };
 }

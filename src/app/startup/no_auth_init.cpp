@@ -13,7 +13,6 @@
 #include "data/settings/kv_data.h"
 #include "data/settings/preference_file.h"
 
-#include <cstdio>
 #include <stdexcept>
 
 using namespace Qt::StringLiterals;
@@ -38,12 +37,7 @@ public:
 
 }  // namespace
 
-void NoAuthInit::reportEvent(const QString& event) {
-  std::fprintf(stderr, "[savorlark.startup] %s\n", qPrintable(event));
-}
-
 QCoro::Task<void> NoAuthInit::run(Options options) {
-  reportEvent(u"no_auth_init started"_s);
   AppFileManager::instance().initPath();
 
   if (!IKvData::isRegistered()) IKvData::registerInstance(std::make_shared<BoxKvDataImpl>());
@@ -74,8 +68,11 @@ QCoro::Task<void> NoAuthInit::run(Options options) {
   co_await std::move(initPreferences);
   auto moveKeys = preferences.moveToNoSql();
   co_await std::move(moveKeys);
+  if (options.afterPreferences) {
+    auto appSteps = options.afterPreferences();
+    co_await std::move(appSteps);
+  }
   auto openUploadBox = NoSqlTableManager::initNoUerTable();
   co_await std::move(openUploadBox);
   ILogger::instance()->info(u"no_auth_init finished"_s);
-  reportEvent(u"no_auth_init finished"_s);
 }

@@ -3,8 +3,11 @@ import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Savorlark
 
+// The program's window: the bootstrap screen from the first frame, the app root with its
+// page stack once the start-up stages have succeeded.
 ApplicationWindow {
     id: window
+    objectName: "mainWindow"
     width: 1100
     height: 760
     minimumWidth: 400
@@ -24,25 +27,37 @@ ApplicationWindow {
     color: Theme.colors.surface
     font.pixelSize: Theme.text.bodyMedium
 
-    ColumnLayout {
-        anchors.centerIn: parent
-        spacing: 12
+    Loader {
+        id: appRoot
+        objectName: "appRoot"
+        anchors.fill: parent
+        active: Bootstrap.isReady
+        sourceComponent: AppNavigatorHost {
+            initialRoute: "/splash"
+            // Every page takes the user's text size when they chose one.
+            font: rootLogic.scaledFont(window.font)
+        }
+    }
 
-        Label {
-            Layout.alignment: Qt.AlignHCenter
-            text: "Savorlark"
-            font.pixelSize: 32
-            font.weight: Font.DemiBold
-        }
-        Label {
-            Layout.alignment: Qt.AlignHCenter
-            text: qsTr("菜谱本")
-            opacity: 0.7
-        }
-        BusyIndicator {
-            Layout.alignment: Qt.AlignHCenter
-            running: true
-        }
+    AppRootLogic {
+        id: rootLogic
+    }
+
+    BootstrapScreen {
+        anchors.fill: parent
+        visible: !Bootstrap.isReady
+        failed: Bootstrap.isFailed
+        onRetry: Bootstrap.start()
+    }
+
+    Shortcut {
+        sequences: [StandardKey.Back, "Escape"]
+        onActivated: Navigator.back()
+    }
+    MouseArea {
+        anchors.fill: parent
+        acceptedButtons: Qt.BackButton
+        onClicked: Navigator.back()
     }
 
     Loader {

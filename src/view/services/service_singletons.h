@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/navigation/navigator.h"
+#include "app/startup/bootstrap.h"
 #include "base/service/refresh_hub.h"
 #include "base/service/service_registry.h"
 
@@ -27,3 +29,25 @@ struct RefreshHubForQml {
 public:
   static RefreshHub* create(QQmlEngine*, QJSEngine*) { return registeredForQml<RefreshHub>(); }
 };
+
+// `Navigator` in QML: Navigator.open("/webview", {...}), Navigator.pop(result), Navigator.back().
+struct NavigatorForQml {
+  Q_GADGET
+  QML_FOREIGN(Navigator)
+  QML_NAMED_ELEMENT(Navigator)
+  QML_SINGLETON
+public:
+  static Navigator* create(QQmlEngine*, QJSEngine*) { return registeredForQml<Navigator>(); }
+};
+
+// `Bootstrap` in QML: the start-up stages' status (isReady, isFailed) and start() for "重试".
+// The host registers the controller before the window loads.
+struct BootstrapForQml {
+  Q_GADGET
+  QML_FOREIGN(BootstrapController)
+  QML_NAMED_ELEMENT(Bootstrap)
+  QML_SINGLETON
+public:
+  static BootstrapController* create(QQmlEngine*, QJSEngine*) { return registeredForQml<BootstrapController>(); }
+};
+

@@ -1,0 +1,229 @@
+#include "app/app.h"
+
+#include "app/channels/cb_channel.h"
+#include "app/config/app_config.h"
+#include "app/i18n/app_translation.h"
+#include "app/diagnostics/diagnostic_log_service.h"
+#include "app/session/session_parts.h"
+#include "app/startup/no_auth_init.h"
+#include "app/window/desktop_window_manager.h"
+#include "base/file/app_file_manager.h"
+#include "base/service/i_config.h"
+#include "base/service/i_kv_data.h"
+#include "base/service/i_logger.h"
+#include "base/service/root_service.h"
+#include "base/task/unhandled_task_error.h"
+#include "data/db/dao_factory.h"
+#include "data/db/my_database.h"
+#include "data/settings/no_sql_data.h"
+#include "data/settings/no_sql_table_manager.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <stdexcept>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+void recordSession(const QString& message) {
+  if (DiagnosticLogService::isRunning()) {
+    DiagnosticLogService::instance()->record(DiagnosticLogLevel::info, message, u"session"_s);
+  }
+}
+
+QString describe(std::exception_ptr error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::exception& e) {
+    return QString::fromUtf8(e.what());
+  } catch (...) {
+  }
+  return u"unknown error"_s;
+}
+
+}  // namespace
+
+App::App(QObject* parent) : QObject(parent) {}
+
+App::~App() = default;
+
+std::shared_ptr<App> App::instance() { return rootService<App>("App"); }
+
+QCoro::Task<void> App::noAuthInitWithVersion(InstalledAppVersion version) {
+  NoAuthInit::Options options;
+  options.versionName = version.versionName;
+  options.buildNumber = version.buildNumber;
+  options.launchMs = launchMs;
+  options.afterPreferences = [this, version]() -> QCoro::Task<void> {
+    auto window = initDesktopWindow ? initDesktopWindow() : DesktopWindowManager::instance()->initWindow();
+    co_await std::move(window);
+    languageInfo = LanguageInfo::init(NoSqlData::instance().languageType());
+    AppTranslation::instance()->install(languageInfo->locale);
+    // A registration that exists stays (a retried start).
+    if (!IConfig::isRegistered()) IConfig::registerInstance(AppConfig::current(languageInfo->languageType, version));
+  };
+  auto steps = NoAuthInit::run(std::move(options));
+  co_await std::move(steps);
+}
+
+QCoro::Task<void> App::init() {
+  auto neighbours = SessionParts::current()->initNeighbours();
+  co_await std::move(neighbours);
+  auto pinYin = NoSqlData::instance().setPinYinVersion(1);
+  co_await std::move(pinYin);
+  if (messenger) CBChannel::instance()->init(*messenger);
+  if (DiagnosticLogService::isRunning()) {
+    DiagnosticLogService::instance()->record(DiagnosticLogLevel::info, u"app_init_completed external=true"_s,
+                                             u"startup"_s);
+  }
+}
+
+QCoro::Task<void> App::initUser(qint64 userId) {
+  AppFileManager::instance().initUserPath(QString::number(userId));
+  co_return;
+}
+
+QCoro::Task<void> App::prepareUserSession(qint64 userId) {
+  auto parts = SessionParts::current();
+  parts->imageRepairReset();
+  recordSession(u"user_session_prepare_started"_s);
+  ++m_sessionGeneration;
+  auto& files = AppFileManager::instance();
+  if (m_sessionUserId != 0 && m_sessionUserId != userId) {
+    // Another account: nothing of the previous one may stay in reach, also when its own
+    // preparation failed half-way.
+    parts->removeSessionServices();
+    files.resetUserPath();
+  }
+  if (m_database) {
+    m_database->close();
+    m_database.reset();
+    files.resetUserPath();
+    Q_EMIT sessionChanged();
+  }
+  m_sessionUserId = userId;
+  auto user = initUser(userId);
+  co_await std::move(user);
+  auto kv = IKvData::instance()->initUser(userId);
+  co_await std::move(kv);
+  auto noTag = NoSqlData::instance().setShowNoTagRecipe(false);
+  co_await std::move(noTag);
+  m_database = std::make_unique<MyDatabase>(files.dbPath());
+  auto deleted = DeletedRecipeDao::instance().open();
+  co_await std::move(deleted);
+  parts->registerSessionServices();
+  recordSession(u"user_session_prepare_completed"_s);
+  Q_EMIT sessionChanged();
+}
+
+QCoro::Task<void> App::activateUserSession() {
+  auto parts = SessionParts::current();
+  if (!parts->isLogin()) {
+    ILogger::ifRegistered([](ILogger& logger) { logger.error(u"session_activate_without_user"_s); });
+    throw std::runtime_error("session_activate_without_user");
+  }
+  const quint64 generation = m_sessionGeneration;
+  const qint64 userId = parts->userId();
+  auto compression = parts->imageCompressionInit();
+  co_await std::move(compression);
+  // A newer session may have been prepared meanwhile; it does its own activation.
+  if (generation != m_sessionGeneration || userId != parts->userId()) co_return;
+  runDetached(allRef());
+  runDetached(pictureWork(generation, userId));
+  recordSession(u"user_session_activated"_s);
+}
+
+QCoro::Task<void> App::pictureWork(quint64 generation, qint64 userId) {
+  auto parts = SessionParts::current();
+  try {
+    auto reconcile = parts->reconcileMappings();
+    co_await std::move(reconcile);
+  } catch (...) {
+    const QString error = describe(std::current_exception());
+    ILogger::ifRegistered([&](ILogger& logger) { logger.error(u"local_image_reconcile_failed"_s, error, {}, false); });
+  }
+  if (generation != m_sessionGeneration || userId != parts->userId()) co_return;
+  try {
+    auto scan = parts->imageRepairRefresh();
+    co_await std::move(scan);
+  } catch (...) {
+    const QString error = describe(std::current_exception());
+    ILogger::ifRegistered([&](ILogger& logger) { logger.error(u"local_image_scan_failed"_s, error, {}, false); });
+  }
+}
+
+QCoro::Task<void> App::allRef() {
+  for (const auto& load : SessionParts::current()->holderLoads()) {
+    auto task = load();
+    co_await std::move(task);
+  }
+}
+
+QCoro::Task<void> App::startAppOKInit() {
+  if (startTasksStarted) co_return;
+  startTasksStarted = true;
+  auto parts = SessionParts::current();
+  const QList<std::pair<QString, std::function<QCoro::Task<void>()>>> tasks{
+      {u"initWindowsFile"_s, [this] { return initWindowsFile(); }},
+      // No link service on this platform: there is never a link from before start-up.
+      {u"updateUserNet"_s, [parts] { return parts->updateUserNet(); }},
+      {u"recordUsageSnapshot"_s, [parts] { return parts->recordUsageSnapshot(u"local_loaded"_s); }},
+      {u"autoSync"_s, [parts] { return parts->autoSync(); }},
+      {u"updateNetPrivacyTime"_s,
+       [parts]() -> QCoro::Task<void> {
+         parts->updateNetPrivacyTime();
+         co_return;
+       }},
+  };
+  for (const auto& [name, run] : tasks) {
+    try {
+      auto task = run();
+      co_await std::move(task);
+    } catch (...) {
+      const QString error = describe(std::current_exception());
+      ILogger::ifRegistered([&](ILogger& logger) { logger.error(u"start task "_s + name + u" failed"_s, error); });
+    }
+  }
+}
+
+QCoro::Task<void> App::initWindowsFile() {
+  if (mainArguments.isEmpty()) co_return;
+  const auto path = recipeFilePath(mainArguments.constFirst());
+  mainArguments.clear();  // imported once per process
+  if (!path) co_return;
+  auto open = openRecipeFile ? openRecipeFile(*path) : CBChannel::instance()->openFile(*path);
+  co_await std::move(open);
+}
+
+QCoro::Task<void> App::endUserSession() {
+  SessionParts::current()->removeSessionServices();
+  if (m_database) {
+    m_database->close();
+    m_database.reset();
+  }
+  ++m_sessionGeneration;
+  m_sessionUserId = 0;
+  AppFileManager::instance().resetUserPath();
+  startTasksStarted = false;
+  Q_EMIT sessionChanged();
+  co_return;
+}
+
+bool App::isChSCUi() const {
+  return languageInfo &&
+         (languageInfo->languageType == LanguageType::zhSC || languageInfo->languageType == LanguageType::zhTC);
+}
+
+std::optional<QString> App::recipeFilePath(const QString& argument) {
+  if (argument.isEmpty()) return std::nullopt;
+  const QFileInfo info(argument);
+  // Relative names depend on where the program happened to start: not a hand-over.
+  if (!info.isAbsolute()) return std::nullopt;
+  if (!info.exists() || !info.isFile()) return std::nullopt;
+  if (info.suffix().compare(u"cb1"_s, Qt::CaseInsensitive) != 0) return std::nullopt;
+  const QString canonical = info.canonicalFilePath();
+  if (canonical.isEmpty()) return std::nullopt;
+  return canonical;
+}

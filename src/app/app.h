@@ -1,0 +1,77 @@
+#pragma once
+
+#include "app/config/installed_app_version.h"
+#include "app/i18n/language_info.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class BinaryMessenger;
+class MyDatabase;
+
+// The application object: holds what the whole program shares (the per-user database, the
+// chosen language, the command line, how the home was reached), runs the start-up halves,
+// switches user sessions and runs the start tasks of a signed-in home once per sign-in.
+class App : public QObject {
+  Q_OBJECT
+public:
+  explicit App(QObject* parent = nullptr);
+  ~App() override;
+  static std::shared_ptr<App> instance();
+
+  // The command line without the program path; the recipe-file start task empties it.
+  QStringList mainArguments;
+  std::optional<LanguageInfo> languageInfo;
+  bool startTasksStarted = false;
+  QString homeEntryPath = QStringLiteral("local_session");
+  qint64 launchMs = 0;
+
+  [[nodiscard]] MyDatabase* database() const { return m_database.get(); }
+  // The user whose session was prepared last, 0 before the first.
+  [[nodiscard]] qint64 sessionUserId() const { return m_sessionUserId; }
+
+  // Stage "no_auth_init": the nine steps that need no signed-in user, safe to repeat.
+  QCoro::Task<void> noAuthInitWithVersion(InstalledAppVersion version);
+  // The window step of "no_auth_init" (placement is scheduled, not awaited).
+  std::function<QCoro::Task<void>()> initDesktopWindow;
+  // The recipe-file hand-over; CBChannel::openFile (waits for a signed-in user) when unset.
+  std::function<QCoro::Task<void>(const QString& path)> openRecipeFile;
+  // The host's channels; the host sets it before App.init runs.
+  BinaryMessenger* messenger = nullptr;
+
+  // The second start-up half, after the privacy agreement.
+  QCoro::Task<void> init();
+  QCoro::Task<void> prepareUserSession(qint64 userId);
+  QCoro::Task<void> activateUserSession();
+  QCoro::Task<void> initUser(qint64 userId);
+  QCoro::Task<void> allRef();
+  QCoro::Task<void> startAppOKInit();
+  // The session's part of sign-out: holders and page states removed, database closed,
+  // user folders reset, start tasks armed again.
+  QCoro::Task<void> endUserSession();
+  [[nodiscard]] bool isChSCUi() const;
+
+  // An existing regular file with suffix ".cb1" (any case), absolute and canonical; none
+  // for anything else.
+  static std::optional<QString> recipeFilePath(const QString& argument);
+
+Q_SIGNALS:
+  // A session was prepared or ended: holders and page states may be other objects now.
+  void sessionChanged();
+
+private:
+  QCoro::Task<void> initWindowsFile();
+  QCoro::Task<void> pictureWork(quint64 generation, qint64 userId);
+
+  std::unique_ptr<MyDatabase> m_database;
+  qint64 m_sessionUserId = 0;
+  // Bumped by every preparation and sign-out: a pending activation compares it, not the
+  // database's address (a new database can be made at a freed one's address).
+  quint64 m_sessionGeneration = 0;
+};

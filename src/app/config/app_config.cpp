@@ -1,0 +1,37 @@
+#include "app/config/app_config.h"
+
+using namespace Qt::StringLiterals;
+
+QString AppConfig::helpPath(LanguageType language) {
+  switch (language) {
+    case LanguageType::jp: return u"/jp"_s;
+    case LanguageType::zhSC: return u"/"_s;
+    case LanguageType::zhTC:
+    case LanguageType::zhTcHk: return u"/tw"_s;
+    case LanguageType::enUs:
+    case LanguageType::deDe:
+    case LanguageType::es:
+    case LanguageType::frFr:
+    case LanguageType::ptBr:
+    case LanguageType::koKr: break;
+  }
+  return u"/en"_s;
+}
+
+std::shared_ptr<AppConfig> AppConfig::current(LanguageType language, const InstalledAppVersion& version,
+                                              const ReleaseConfiguration& release) {
+  Fields f;
+  f.privacyPolicyUrl = release.staticPageHost + u"/yinsi.html"_s;
+  f.thirdPartySdkListUrl = release.staticPageHost + u"/threeSdk.html"_s;
+  f.userTermsUrl = release.staticPageHost + u"/tiaokuan.html"_s;
+  f.noStateConfigUrl = release.pictureHost + u"/config/no_state_config.json"_s;
+  f.supportEmail = release.supportEmail;
+  f.supportWeChatId = release.supportWeChatId;
+  f.helpUrl = release.helpSite + helpPath(language);
+  f.apiBaseUrl = release.currentAppUri();
+  f.signSalt = release.signSalt;
+  f.isRelease = true;
+  f.buildNumber = int(version.buildNumber);
+  f.versionName = version.versionName;
+  return std::make_shared<AppConfig>(std::move(f));
+}

@@ -1,0 +1,50 @@
+#include "app/navigation/app_page.h"
+
+#include "app/navigation/navigator.h"
+#include "base/util/url_launcher.h"
+
+using namespace Qt::StringLiterals;
+
+QUrl AppPage::modulePage(const QString& path) { return QUrl(u"qrc:/qt/qml/Savorlark/"_s + path); }
+
+QUrl AppPage::comingSoonPage() { return modulePage(u"pager/fallback/ComingSoonPage.qml"_s); }
+
+QList<AppPage::RoutePage> AppPage::pages() {
+  const QUrl soon = comingSoonPage();
+  return {
+      {u"/splash"_s, modulePage(u"pager/start/SplashGradientPage.qml"_s), Transition::Default, true},
+      {u"/dev"_s, soon, Transition::Default, false},
+      {u"/main"_s, soon, Transition::Fade, false},
+      {u"/edit_recipe"_s, soon, Transition::Default, false},
+      {u"/update"_s, soon, Transition::Default, false},
+      {u"/webview"_s, modulePage(u"pager/web_view/WebViewPager.qml"_s), Transition::Default, true},
+      {u"/about"_s, soon, Transition::Default, false},
+      {u"/help_word"_s, soon, Transition::Default, false},
+  };
+}
+
+std::optional<AppPage::RoutePage> AppPage::find(const QString& name) {
+  for (const auto& page : pages()) {
+    if (page.name == name) return page;
+  }
+  return std::nullopt;
+}
+
+QVariantMap AppPage::editRecipeParameters(int mode, const QString& analyticsActionId, const QString& analyticsMethod) {
+  QVariantMap parameters{{u"PagerTyp"_s, QString::number(mode)}};
+  if (!analyticsActionId.isEmpty()) parameters.insert(u"analytics_action_id"_s, analyticsActionId);
+  if (!analyticsMethod.isEmpty()) parameters.insert(u"analytics_method"_s, analyticsMethod);
+  return parameters;
+}
+
+QCoro::Task<QVariant> AppPage::openEditRecipe(int mode, const QVariant& recipeInfo, const QString& analyticsActionId,
+                                              const QString& analyticsMethod) {
+  QVariantMap arguments = editRecipeParameters(mode, analyticsActionId, analyticsMethod);
+  if (recipeInfo.isValid()) arguments.insert(u"recipeInfo"_s, recipeInfo);
+  return Navigator::instance()->pushNamed(u"/edit_recipe"_s, arguments);
+}
+
+bool AppPage::openWebView(const std::optional<QString>& address) {
+  if (!address || address->isEmpty()) return false;
+  return IUrlLauncher::get()->openLink(address);
+}

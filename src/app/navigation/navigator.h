@@ -1,0 +1,135 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+#include <QVariant>
+#include <QVariantMap>
+
+#include <functional>
+#include <memory>
+
+// How a route behaves (Navigator::RouteOptions).
+struct NavigatorRouteOptions {
+  QString name;             // the route's name ("/webview"), empty for pages pushed directly
+  bool blocksBack = false;  // back() leaves the route in place (pop() still removes it)
+  bool kitDialog = false;   // a dialog of the kit (kitDialogShowing)
+  bool bottomSheet = false; // a bottom sheet (bottomSheetShowing)
+  bool deleteOnRemove = true;  // dialogs: deleteLater() once closed
+};
+
+// The program's one navigator over the root page stack: every page and dialog the program
+// shows is a route here, so back, results and route-bound clean-up work the same for all.
+//
+// The stack itself is a QML StackView (app/ui/AppNavigatorHost.qml) that attaches itself with
+// attach(); the navigator calls its functions pushPage(url, properties) -> item,
+// replaceAllPages(url, properties) -> item (200 ms fade) and popPage(). Dialogs are not in
+// the StackView: the dialog kit makes the popup and hands it over with showDialog(); the
+// navigator closes it when its route goes (wherever it stands in the route list).
+//
+// Routes finish with a result (null when dismissed): push(), pushNamed() and showDialog()
+// return a task that completes with it. Services registered in the registry while a route
+// is being built belong to that route and are removed (unless permanent) when it goes.
+//
+// back() (Escape, the mouse's back button, the window's back action) asks the registered
+// interceptors first, newest first (the snack bar hides itself this way), then honours a top
+// route that blocks back, then removes the top route.
+class Navigator : public QObject {
+  Q_OBJECT
+  Q_PROPERTY(int depth READ depth NOTIFY routesChanged)
+  Q_PROPERTY(bool kitDialogShowing READ isKitDialogShowing NOTIFY routesChanged)
+  Q_PROPERTY(bool bottomSheetShowing READ isBottomSheetShowing NOTIFY routesChanged)
+  Q_PROPERTY(QString currentRouteName READ currentRouteName NOTIFY routesChanged)
+
+public:
+  using RouteOptions = NavigatorRouteOptions;
+  using BackInterceptor = std::function<bool()>;  // true: back was handled, stop here
+
+  explicit Navigator(QObject* parent = nullptr);
+  ~Navigator() override;
+
+  static std::shared_ptr<Navigator> instance();
+
+  // The root stack (see above). A new attach replaces the old stack and forgets its routes.
+  Q_INVOKABLE void attach(QObject* stackHost);
+  [[nodiscard]] bool isAttached() const { return !m_host.isNull(); }
+
+  // Pushes a page (a QML file) with initial properties; completes with the route's result.
+  QCoro::Task<QVariant> push(const QUrl& page, const QVariantMap& properties = {}, RouteOptions options = {});
+  // Pushes a named route of the route table (AppPage). Throws std::invalid_argument for an
+  // unknown name. The page gets `routeName` and `routeArguments` as initial properties.
+  QCoro::Task<QVariant> pushNamed(const QString& name, const QVariantMap& arguments = {});
+  // Replaces every route (dialogs closed, pages dropped, all finishing with null) by one
+  // page, faded in over 200 ms. Returns the new route's id. replaceAll throws when the page
+  // cannot be made; replaceAllNamed (for QML) warns and returns 0.
+  int replaceAll(const QUrl& page, const QVariantMap& properties = {}, RouteOptions options = {});
+  Q_INVOKABLE int replaceAllNamed(const QString& name, const QVariantMap& arguments = {});
+
+  // A dialog route for a popup that the caller made (it must have close(); an opened
+  // signal is not needed). Run `create` so what the dialog registers belongs to its route.
+  QCoro::Task<QVariant> showDialog(QObject* dialog, RouteOptions options = {});
+  QCoro::Task<QVariant> showDialog(const std::function<QObject*()>& create, RouteOptions options = {});
+
+  // From QML: starts a named route and returns its id at once (0 with a warning when it
+  // cannot be made); routeFinished reports its result.
+  Q_INVOKABLE int open(const QString& name, const QVariantMap& arguments = {});
+  // From QML: pushes a page of the module directly (most screens are opened this way);
+  // the route id, 0 with a warning when it cannot be made.
+  Q_INVOKABLE int openPage(const QUrl& page, const QVariantMap& properties = {});
+  // Removes the top route (page or dialog), finishing it with the result. Ignores blocksBack.
+  Q_INVOKABLE bool pop(const QVariant& result = {});
+  // Removes the route wherever it stands: a dialog anywhere, a page only on top. False when
+  // the route is unknown or a page below others.
+  Q_INVOKABLE bool removeRoute(int routeId, const QVariant& result = {});
+  // The dialog route of a popup (the kit closes its dialogs through this).
+  Q_INVOKABLE bool removeDialog(QObject* dialog, const QVariant& result = {});
+  Q_INVOKABLE bool back();
+
+  int addBackInterceptor(BackInterceptor interceptor);
+  void removeBackInterceptor(int token);
+
+  Q_INVOKABLE void setBlocksBack(int routeId, bool blocks);
+  // The route id of a page item or dialog object, 0 when it is not a route.
+  Q_INVOKABLE int routeIdOf(QObject* item) const;
+  [[nodiscard]] Q_INVOKABLE int currentRouteId() const;
+  // The page item or dialog of the top route; null when there is none.
+  [[nodiscard]] Q_INVOKABLE QObject* currentItem() const;
+  [[nodiscard]] int depth() const { return int(m_routes.size()); }
+  [[nodiscard]] bool isKitDialogShowing() const;
+  [[nodiscard]] bool isBottomSheetShowing() const;
+  [[nodiscard]] QString currentRouteName() const;
+  [[nodiscard]] QStringList routeNames() const;
+
+  // The registry scope of a route: what was registered while it was built.
+  [[nodiscard]] static QString registryScope(int routeId);
+
+Q_SIGNALS:
+  void routesChanged();
+  void routePushed(int routeId, const QString& name);
+  void routeFinished(int routeId, const QVariant& result);
+
+private:
+  struct Route;
+
+  int openNamed(const QString& name, const QVariantMap& arguments, bool replace);
+  int addPage(const QUrl& page, const QVariantMap& properties, const RouteOptions& options, bool replace);
+  int addDialog(QObject* dialog, const RouteOptions& options);
+  int addDialogFrom(const std::function<QObject*()>& create, const RouteOptions& options);
+  QCoro::Task<QVariant> awaitRoute(int routeId);
+  // Forgets the route, cleans its registry scope and announces the result.
+  void finish(int routeId, const QVariant& result);
+  // Finishes every route with null, newest first, closing dialogs.
+  void dropAll();
+  static void closeDialog(const Route& route);
+  int indexOf(int routeId) const;
+  QObject* callHost(const char* function, const QUrl& page, const QVariantMap& properties);
+
+  QPointer<QObject> m_host;
+  QList<std::shared_ptr<Route>> m_routes;
+  QList<std::pair<int, BackInterceptor>> m_interceptors;
+  int m_nextRouteId = 1;
+  int m_nextInterceptor = 1;
+};

@@ -1,0 +1,36 @@
+#include "app/startup/bootstrap_app.h"
+
+#include "app/app.h"
+#include "app/startup/bootstrap.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+QCoro::Task<void> themeStage(std::function<void()> themeController) {
+  if (themeController) themeController();
+  co_return;
+}
+}  // namespace
+
+QCoro::Task<void> StartupStages::bootstrapApp(Steps steps) {
+  const auto done = [&steps](const char* stage) {
+    if (steps.stageDone) steps.stageDone(QString::fromLatin1(stage));
+  };
+  auto read = runStage<InstalledAppVersion>(QString::fromLatin1(kInstalledAppVersion),
+                                            [&steps] { return InstalledAppVersion::load(steps.loadVersion); });
+  const InstalledAppVersion version = co_await std::move(read);
+  done(kInstalledAppVersion);
+  auto noAuth = runStage<void>(QString::fromLatin1(kNoAuthInit), [&] { return steps.noAuthInit(version); });
+  co_await std::move(noAuth);
+  done(kNoAuthInit);
+  auto theme = runStage<void>(QString::fromLatin1(kThemeController), [&steps] { return themeStage(steps.themeController); });
+  co_await std::move(theme);
+  done(kThemeController);
+}
+
+StartupStages::Steps StartupStages::programSteps(QString versionName, QString buildNumber) {
+  Steps steps;
+  steps.loadVersion = InstalledAppVersion::buildLoader(std::move(versionName), std::move(buildNumber));
+  steps.noAuthInit = [](InstalledAppVersion version) { return App::instance()->noAuthInitWithVersion(std::move(version)); };
+  return steps;
+}

@@ -1,0 +1,42 @@
+#include "app/startup/startup_events.h"
+
+#include <QLoggingCategory>
+
+#include <cstdio>
+
+using namespace Qt::StringLiterals;
+
+// Debug lines only when asked for (QT_LOGGING_RULES): standard error carries the event lines alone.
+Q_LOGGING_CATEGORY(lcStartup, "savorlark.startup", QtInfoMsg)
+
+namespace {
+std::function<void(const QString&)>& lineSink() {
+  static std::function<void(const QString&)> sink;
+  return sink;
+}
+}  // namespace
+
+QString StartupEvents::message(const QString& event, const QString& stage) {
+  QString text = u"event="_s + event;
+  if (!stage.isEmpty()) text += u" stage="_s + stage;
+  return text;
+}
+
+void StartupEvents::emitEvent(const QString& event, const QString& stage, const QString& error,
+                              const QString& stackTrace) {
+  const QString text = message(event, stage);
+  if (error.isEmpty()) {
+    qCDebug(lcStartup).noquote() << text;
+  } else {
+    qCDebug(lcStartup).noquote() << text << u"error:"_s << error << u"stack:"_s << stackTrace;
+  }
+  const QString line = u"[savorlark.startup] "_s + text;
+  if (lineSink()) {
+    lineSink()(line);
+    return;
+  }
+  std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
+  std::fflush(stderr);
+}
+
+void StartupEvents::setLineSink(std::function<void(const QString&)> sink) { lineSink() = std::move(sink); }

@@ -1,0 +1,54 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Savorlark
+
+// The language picker: one radio row per language; a choice shows every text again in it.
+Page {
+    id: page
+    objectName: "languagePage"
+    property alias logic: logic
+
+    LanguageLogic {
+        id: logic
+    }
+
+    header: ToolBar {
+        RowLayout {
+            anchors.fill: parent
+            ToolButton {
+                objectName: "backButton"
+                text: "‹"
+                onClicked: Navigator.back()
+            }
+            Label {
+                objectName: "titleText"
+                Layout.fillWidth: true
+                text: qsTrId("语言")
+            }
+        }
+    }
+
+    ListView {
+        id: list
+        objectName: "languageList"
+        anchors.fill: parent
+        model: logic.languages
+        delegate: ColumnLayout {
+            id: row
+            required property var modelData
+            width: ListView.view.width
+            spacing: 0
+            RadioDelegate {
+                objectName: "language_" + row.modelData.type
+                Layout.fillWidth: true
+                text: row.modelData.translated ? qsTrId(row.modelData.titleKey) : row.modelData.titleKey
+                checked: logic.selectedType === row.modelData.type
+                onClicked: logic.choose(row.modelData.type)
+            }
+            MenuSeparator {
+                Layout.fillWidth: true
+            }
+        }
+    }
+}

@@ -1,0 +1,137 @@
+// Languages and text tables: the type a locale gives, the table a locale uses, the look-up
+// chain through the embedded tables, placeholders, and every table keeping its keys' "%s".
+
+#include "app/i18n/app_translation.h"
+#include "app/i18n/language_info.h"
+#include "test_env.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+#include <QXmlStreamReader>
+
+using namespace Qt::StringLiterals;
+
+class TestTranslation : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<TestEnv> m_env;
+
+private Q_SLOTS:
+  void init() { m_env = std::make_unique<TestEnv>(); }
+  void cleanup() { m_env.reset(); }
+
+  void languageTypeFromLocale_data() {
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<int>("type");
+    QTest::newRow("en-GB") << u"en_GB"_s << int(LanguageType::enUs);
+    QTest::newRow("de-AT") << u"de_AT"_s << int(LanguageType::deDe);
+    QTest::newRow("pt-PT") << u"pt_PT"_s << int(LanguageType::ptBr);
+    QTest::newRow("es-MX") << u"es_MX"_s << int(LanguageType::es);
+    QTest::newRow("it-IT") << u"it_IT"_s << int(LanguageType::zhSC);
+    QTest::newRow("ja-JP") << u"ja_JP"_s << int(LanguageType::jp);
+    QTest::newRow("ko-KR") << u"ko_KR"_s << int(LanguageType::koKr);
+    QTest::newRow("zh-Hant-TW") << u"zh_Hant_TW"_s << int(LanguageType::zhTC);
+    QTest::newRow("zh-TW") << u"zh_TW"_s << int(LanguageType::zhTC);
+    QTest::newRow("zh-HK") << u"zh_HK"_s << int(LanguageType::zhTC);
+    QTest::newRow("zh-CN") << u"zh_CN"_s << int(LanguageType::zhSC);
+    QTest::newRow("zh-SG") << u"zh_SG"_s << int(LanguageType::zhSC);
+    QTest::newRow("zh-MO") << u"zh_MO"_s << int(LanguageType::zhSC);
+    QTest::newRow("zh") << u"zh"_s << int(LanguageType::zhSC);
+  }
+  void languageTypeFromLocale() {
+    QFETCH(QString, locale);
+    QFETCH(int, type);
+    QCOMPARE(int(LanguageInfo::languageTypeFor(QLocale(locale))), type);
+  }
+
+  void aStoredChoiceWins() {
+    QCOMPARE(LanguageInfo::languageTypeFor(QLocale(u"en_US"_s), SettingsEnums::getLanguageTypeByIndex(4)),
+             LanguageType::zhTC);
+    QCOMPARE(LanguageInfo::languageTypeFor(QLocale(u"en_US"_s), SettingsEnums::getLanguageTypeByIndex(12)),
+             LanguageType::zhSC);
+    QCOMPARE(LanguageInfo::init(LanguageType::jp, QLocale(u"de_DE"_s)).locale, u"ja_JP"_s);
+  }
+
+  void tableOfLocale_data() {
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("table");
+    QTest::newRow("es without country") << u"es"_s << u"es"_s;
+    QTest::newRow("es-MX by group") << u"es_MX"_s << u"es"_s;
+    QTest::newRow("zh_TW by name") << u"zh_TW"_s << u"zh_TW"_s;
+    QTest::newRow("zh_SG") << u"zh_SG"_s << u"zh_CN"_s;
+    QTest::newRow("zh_HK") << u"zh_HK"_s << u"zh_TW"_s;
+    QTest::newRow("bare zh: the last of the group") << u"zh"_s << u"zh_TW"_s;
+    QTest::newRow("unknown language") << u"it_IT"_s << u"zh_CN"_s;
+  }
+  void tableOfLocale() {
+    QFETCH(QString, locale);
+    QFETCH(QString, table);
+    QCOMPARE(AppTranslation::tableFor(locale), table);
+  }
+
+  void lookUpChain_data() {
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("zh_CN row that differs") << u"zh_CN"_s << u"显示"_s << u"主题"_s;
+    QTest::newRow("zh_CN identifier key") << u"zh_CN"_s << u"recipe"_s << u"菜谱"_s;
+    QTest::newRow("zh_CN key as text") << u"zh_CN"_s << u"功能正在开发中，即将推出"_s << u"功能正在开发中，即将推出"_s;
+    QTest::newRow("en_US product name") << u"en_US"_s << u"厨语手帖"_s << u"Savorlark"_s;
+    QTest::newRow("es by language") << u"es"_s << u"%s人份"_s << u"Para %s personas"_s;
+    QTest::newRow("ja names itself") << u"ja_JP"_s << u"日本语"_s << u"日本語"_s;
+    QTest::newRow("de falls back to zh_CN") << u"de_DE"_s << u"显示"_s << u"主题"_s;
+    QTest::newRow("nobody holds it") << u"en_US"_s << u"没有这个键"_s << u"没有这个键"_s;
+  }
+  void lookUpChain() {
+    QFETCH(QString, locale);
+    QFETCH(QString, key);
+    QFETCH(QString, text);
+    AppTranslation translation;
+    translation.install(locale);
+    QCOMPARE(AppTranslation::tr(key), text);
+  }
+
+  void placeholders() {
+    QCOMPARE(AppTranslation::fill(u"菜谱来自：%s"_s, {}), u"菜谱来自：%s"_s);
+    QCOMPARE(AppTranslation::fill(u"添加了%s%s"_s, {u"2"_s, u"个"_s}), u"添加了2个"_s);
+    QCOMPARE(AppTranslation::fill(u"%s个日志文件，%s条事件，约%s"_s, {u"1"_s}), u"1个日志文件，%s条事件，约%s"_s);
+    QCOMPARE(AppTranslation::fill(u"%s-%s"_s, {u"%s"_s, u"x"_s}), u"%s-x"_s);  // an argument is not filled again
+    AppTranslation translation;
+    translation.install(u"zh_CN"_s);
+    QCOMPARE(AppTranslation::fillNamed(AppTranslation::tr(u"imageRepair_step"_s), {{u"n"_s, 3}}), u"第 3 步图片"_s);
+  }
+
+  void everyTranslationKeepsItsPlaceholders() {
+    const QDir dir(QStringLiteral(SL_TRANSLATIONS_DIR));
+    const auto files = dir.entryList({u"*.ts"_s});
+    QCOMPARE(files.size(), 9);
+    for (const auto& name : files) {
+      QFile file(dir.filePath(name));
+      QVERIFY(file.open(QIODevice::ReadOnly));
+      QXmlStreamReader xml(&file);
+      QString id;
+      while (!xml.atEnd()) {
+        xml.readNext();
+        if (!xml.isStartElement()) continue;
+        if (xml.name() == u"message"_s) id = xml.attributes().value(u"id"_s).toString();
+        if (xml.name() == u"translation"_s) {
+          const QString text = xml.readElementText();
+          QVERIFY2(text.count(u"%s"_s) == id.count(u"%s"_s), qPrintable(name + u": "_s + id));
+          QVERIFY2(!text.isEmpty(), qPrintable(name + u": "_s + id));
+        }
+      }
+      QVERIFY2(!xml.hasError(), qPrintable(name));
+    }
+  }
+
+  void theLanguagePageOffersNine() {
+    const auto offered = LanguageInfo::offered();
+    QCOMPARE(offered.size(), 9);
+    QVERIFY(!offered.contains(LanguageType::zhTcHk));
+    for (const auto type : offered) QVERIFY(QFile::exists(u"%1/%2"_s.arg(QStringLiteral(SL_SOURCE_DIR), LanguageInfo::docAsset(type))));
+  }
+};
+
+QTEST_GUILESS_MAIN(TestTranslation)
+#include "tst_translation.moc"

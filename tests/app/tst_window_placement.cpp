@@ -1,0 +1,125 @@
+// Window placement over screen work areas, and the title-bar colours sent once per theme.
+
+#include "app/app.h"
+#include "app/window/desktop_window_manager.h"
+#include "data/settings/no_sql_data.h"
+#include "base/channel/binary_messenger.h"
+#include "no_auth_fixture.h"
+#include "run_task.h"
+#include "sl_codec.h"
+#include "test_env.h"
+
+#include <QSignalSpy>
+#include <QTest>
+#include <QWindow>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Answers every call with success and keeps the decoded calls.
+class RecordingMessenger : public BinaryMessenger {
+public:
+  QList<std::pair<QString, sl::MethodCall>> calls;
+  void send(const QString& channel, const QByteArray& message, Reply reply) override {
+    calls.append({channel, sl::decodeMethodCall(reinterpret_cast<const uint8_t*>(message.constData()),
+                                                size_t(message.size()))});
+    const sl::Bytes bytes = sl::encodeReply(sl::MethodReply::success());
+    reply(QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size())));
+  }
+  void setMessageHandler(const QString&, Handler) override {}
+};
+
+}  // namespace
+
+class TestWindowPlacement : public QObject {
+  Q_OBJECT
+
+private Q_SLOTS:
+  void restoredBounds_data() {
+    QTest::addColumn<QRect>("saved");
+    QTest::addColumn<QList<QRect>>("screens");
+    QTest::addColumn<QRect>("expected");
+    const QRect work(0, 0, 1920, 1040);
+    QTest::newRow("off every screen: centred on the primary")
+        << QRect(3000, 100, 1200, 800) << QList<QRect>{work} << QRect(360, 120, 1200, 800);
+    QTest::newRow("too large: fitted, position kept")
+        << QRect(0, 0, 2500, 1400) << QList<QRect>{work} << QRect(0, 0, 1920, 1040);
+    QTest::newRow("partly off the right: clamped")
+        << QRect(1700, 100, 800, 600) << QList<QRect>{work} << QRect(1120, 100, 800, 600);
+    QTest::newRow("150 wide on screen: centred")
+        << QRect(1770, 100, 800, 600) << QList<QRect>{work} << QRect(560, 220, 800, 600);
+    QTest::newRow("equal overlap: the first screen wins")
+        << QRect(1820, 100, 200, 300) << QList<QRect>{work, QRect(1920, 0, 1920, 1040)} << QRect(860, 370, 200, 300);
+    QTest::newRow("mostly on the second screen")
+        << QRect(1900, 100, 800, 600) << QList<QRect>{work, QRect(1920, 0, 1920, 1040)} << QRect(1920, 100, 800, 600);
+    QTest::newRow("no screens: as saved") << QRect(5, 6, 700, 500) << QList<QRect>{} << QRect(5, 6, 700, 500);
+  }
+  void restoredBounds() {
+    QFETCH(QRect, saved);
+    QFETCH(QList<QRect>, screens);
+    QFETCH(QRect, expected);
+    QCOMPARE(WindowPlacement::restoredBounds(saved.size(), saved.topLeft(), screens), expected);
+  }
+
+  void theWindowComesBackAtItsLastSize() {
+    TestEnv env;
+    useKeyFile(env);
+    auto app = App::instance();
+    app->initDesktopWindow = []() -> QCoro::Task<void> { co_return; };
+    runTask(app->noAuthInitWithVersion({u"1.0"_s, 1}));
+    app->initDesktopWindow = nullptr;
+    {
+      // First start: nothing saved, the window keeps its size; a resize is kept.
+      QWindow window;
+      window.resize(640, 480);
+      DesktopWindowManager manager;
+      manager.setWindow(&window);
+      QSignalSpy placed(&manager, &DesktopWindowManager::placed);
+      runTask(manager.initWindow());
+      window.show();
+      QVERIFY(QTest::qWaitForWindowExposed(&window));
+      QCOMPARE(placed.size(), 0);
+      QCOMPARE(window.size(), QSize(640, 480));
+      window.resize(520, 410);
+      QTRY_VERIFY_WITH_TIMEOUT(runTask(NoSqlData::instance().getWindowSize()) == QSizeF(520, 410), 3000);
+    }
+    // The next start puts it back.
+    QWindow window;
+    window.resize(300, 300);
+    DesktopWindowManager manager;
+    manager.setWindow(&window);
+    QSignalSpy placed(&manager, &DesktopWindowManager::placed);
+    runTask(manager.initWindow());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCOMPARE(placed.size(), 1);
+    QCOMPARE(window.size(), QSize(520, 410));
+  }
+
+  void theSameThemeSendsTheColoursOnce() {
+    TestEnv env;
+    RecordingMessenger messenger;
+    DesktopWindowManager manager;
+    manager.setMessenger(&messenger);
+    const QColor surface(0xFF, 0xF8, 0xF0), onSurface(0x20, 0x1A, 0x17), outline(0xD8, 0xC2, 0xBA);
+    manager.themeChanged(false, surface, onSurface, outline);
+    manager.themeChanged(false, surface, onSurface, outline);
+    QTRY_COMPARE(messenger.calls.size(), 1);
+    manager.themeChanged(true, QColor(0x1A, 0x11, 0x0F), QColor(0xF1, 0xDF, 0xDA), QColor(0x53, 0x43, 0x3F));
+    QTRY_COMPARE(messenger.calls.size(), 2);
+    const auto& [channel, call] = messenger.calls.constFirst();
+    QCOMPARE(channel, u"recipe/native_window_theme"_s);
+    QCOMPARE(QString::fromStdString(call.method), u"setTitleBarColors"_s);
+    const auto& map = call.arguments.map();
+    QCOMPARE(map.size(), size_t(4));
+    QCOMPARE(QString::fromStdString(map[0].first.toString()), u"captionColor"_s);
+    QCOMPARE(map[0].second.toInt(), int64_t(surface.rgba()));
+    QCOMPARE(QString::fromStdString(map[3].first.toString()), u"darkMode"_s);
+    QCOMPARE(map[3].second.toBool(), false);
+    QCOMPARE(messenger.calls.at(1).second.arguments.map()[3].second.toBool(), true);
+  }
+};
+
+QTEST_MAIN(TestWindowPlacement)
+#include "tst_window_placement.moc"

@@ -1,0 +1,151 @@
+// The stand-in pages from their QML files: the loading page's work runs once, "发送" with the
+// diagnostic log stopped writes the redacted error file, the web page decodes its address
+// and refuses anything but http(s). Any QML warning fails a case.
+
+#include "app/navigation/fallback_pages.h"
+#include "base/util/url_launcher.h"
+#include "pager/fallback/fallback_logic.h"
+#include "pager/web_view/web_view_logic.h"
+#include "app/session/session_parts.h"
+#include "app/ui/app_root_logic.h"
+#include "data/settings/kv_data.h"
+#include "qml_page_harness.h"
+#include "run_task.h"
+
+#include <QFile>
+#include <QQuickItem>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class SharingParts : public SessionParts {
+public:
+  QStringList shared;
+  QCoro::Task<void> shareFile(const QString& path) override {
+    shared.append(path);
+    co_return;
+  }
+};
+
+class RecordingLauncher : public IUrlLauncher {
+public:
+  QList<QUrl> opened;
+
+protected:
+  bool launchUrl(const QUrl& url) override {
+    opened.append(url);
+    return true;
+  }
+};
+
+}  // namespace
+
+class TestFallbackPages : public QObject {
+  Q_OBJECT
+
+private Q_SLOTS:
+  void theLoadingPageRunsItsWorkOnce() {
+    QmlPageHarness harness;
+    int runs = 0;
+    auto* work = new LoadingWork([&runs]() -> QCoro::Task<void> {
+      ++runs;
+      co_return;
+    });
+    auto page = harness.load(u"pager/fallback/LoadingPager.qml"_s, {{u"work"_s, QVariant::fromValue<QObject*>(work)}});
+    QVERIFY(page);
+    auto* logic = page->property("logic").value<LoadingLogic*>();
+    QTRY_COMPARE(runs, 1);
+    logic->start();
+    logic->start();
+    harness.settle();
+    QCOMPARE(runs, 1);
+    SL_VERIFY_NO_QML_PROBLEMS(harness);
+  }
+
+  void sendWithTheLogStoppedSharesTheRedactedErrorFile() {
+    QmlPageHarness harness;
+    auto parts = harness.provide<SessionParts>(std::make_shared<SharingParts>());
+    AppFileManager::instance().initPath();
+    auto page = harness.load(u"pager/fallback/ErrorPage.qml"_s,
+                             {{u"errorText"_s, u"boom at /home/alice/x.txt"_s}, {u"stackTrace"_s, u"#0 main"_s}});
+    QVERIFY(page);
+    auto* logic = page->property("logic").value<ErrorPageLogic*>();
+    QSignalSpy sent(logic, &ErrorPageLogic::sent);
+    auto* send = page->findChild<QQuickItem*>(u"sendButton"_s);
+    QVERIFY(send);
+    QMetaObject::invokeMethod(send, "clicked");
+    QTRY_COMPARE(sent.size(), 1);
+    const QString path = sent.first().first().toString();
+    QVERIFY2(path.endsWith(u"/error_log.txt"_s), qPrintable(path));
+    QCOMPARE(std::static_pointer_cast<SharingParts>(parts)->shared, QStringList{path});
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(file.readAll());
+    QVERIFY(text.startsWith(u"错误信息: "_s));
+    QVERIFY(text.contains(u"\n堆栈跟踪:\n"_s));
+    QVERIFY2(!text.contains(u"alice"_s), qPrintable(text));  // paths are masked
+    SL_VERIFY_NO_QML_PROBLEMS(harness);
+  }
+
+  void webPageAddress_data() {
+    QTest::addColumn<QString>("uri");
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<bool>("openable");
+    QTest::newRow("encoded https") << u"https%3A%2F%2Fexample.org%2Fa%20b"_s << u"https://example.org/a b"_s << true;
+    QTest::newRow("file") << u"file%3A%2F%2F%2Fetc%2Fpasswd"_s << u"file:///etc/passwd"_s << false;
+    QTest::newRow("javascript") << u"javascript:alert(1)"_s << u"javascript:alert(1)"_s << false;
+    QTest::newRow("missing") << QString() << QString() << false;
+  }
+  void webPageAddress() {
+    QFETCH(QString, uri);
+    QFETCH(QString, address);
+    QFETCH(bool, openable);
+    QmlPageHarness harness;
+    auto launcher = harness.provide<IUrlLauncher>(std::make_shared<RecordingLauncher>());
+    QVariantMap arguments{{u"title"_s, u"帮助"_s}};
+    if (!uri.isNull()) arguments.insert(u"uri"_s, uri);
+    auto page = harness.load(u"pager/web_view/WebViewPager.qml"_s,
+                             {{u"routeName"_s, u"/webview"_s}, {u"routeArguments"_s, arguments}});
+    QVERIFY(page);
+    auto* logic = page->property("logic").value<WebViewLogic*>();
+    QCOMPARE(logic->address(), address);
+    QCOMPARE(logic->title(), u"帮助"_s);
+    QCOMPARE(logic->isOpenable(), openable);
+    QCOMPARE(logic->openInBrowser(), openable);
+    QCOMPARE(std::static_pointer_cast<RecordingLauncher>(launcher)->opened.size(), openable ? 1 : 0);
+    SL_VERIFY_NO_QML_PROBLEMS(harness);
+  }
+
+  void theTextScaleFollowsTheSetting() {
+    QmlPageHarness harness;
+    AppFileManager::instance().initPath();
+    AppRootLogic root;
+    QCOMPARE(root.textScale(), 1.0);  // before the preferences are open
+    runTask(KVData::instance().init());
+    QCOMPARE(root.textScale(), 1.0);  // the system's text size by default
+    KVData::instance().setIsSystemTextScaleFactor(false);
+    KVData::instance().setTextScaleFactorIndex(1);
+    QCOMPARE(root.textScale(), 0.82);
+    QFont base;
+    base.setPointSizeF(10);
+    QCOMPARE(root.scaledFont(base).pointSizeF(), 8.2);
+    KVData::instance().setIsSystemTextScaleFactor(true);
+    QCOMPARE(root.scaledFont(base).pointSizeF(), 10.0);
+  }
+
+  void theComingSoonPageSaysSo() {
+    QmlPageHarness harness;
+    auto page = harness.load(u"pager/fallback/ComingSoonPage.qml"_s, {{u"routeName"_s, u"/about"_s}});
+    QVERIFY(page);
+    auto* text = page->findChild<QQuickItem*>(u"comingSoonText"_s);
+    QVERIFY(text);
+    QCOMPARE(text->property("text").toString(), u"功能正在开发中，即将推出"_s);
+    SL_VERIFY_NO_QML_PROBLEMS(harness);
+  }
+};
+
+QTEST_MAIN(TestFallbackPages)
+#include "tst_fallback_pages.moc"
