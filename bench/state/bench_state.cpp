@@ -1,7 +1,9 @@
 // Loading every state holder of a session from a generated database (10,000 recipes, 500
 // tags, 5,000 plan entries, 1,000 pantry items) against a plain read of every row of the
 // same tables. Prints the time ratio and the number of SQL statements a load runs (the floor
-// is one statement per table read).
+// is one statement per table read). Then the first load of the recipe holder alone (pinyin
+// order keys included) at 10,000 and 100,000 recipes against the same rows read without
+// ordering (aim: within 2x).
 #include "base/service/refresh_hub.h"
 #include "base/util/common_util.h"
 #include "controller/holder_settings.h"
@@ -24,7 +26,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-constexpr int kRecipes = 10000;
 constexpr int kTopTags = 100;
 constexpr int kChildrenPerTop = 4;  // 500 tags
 constexpr int kPlanDays = 500;      // 2 heads and 8 recipe entries a day: 5,000 entries
@@ -58,7 +59,9 @@ struct Bench {
   MemoryHolderSettings settings;
   StatementCounter counter;
 
-  Bench() {
+  int recipes;
+
+  explicit Bench(int recipeCount) : recipes(recipeCount) {
     IUsnSource::registerInstance(std::make_shared<BenchUsn>());
     db = std::make_unique<MyDatabase>(dir.path() + u"/db.sqlite"_s);
     daos.setHolder([this] { return db.get(); });
@@ -89,7 +92,7 @@ struct Bench {
         }
       }
       QStringList recipeIds;
-      for (int i = 0; i < kRecipes; ++i) {
+      for (int i = 0; i < recipes; ++i) {
         RecipeInfo r = RecipeInfo::newRecipe();
         r.recipeName = u"菜谱 %1 Recipe"_s.arg(i);
         r.createTime = MicroTime::fromSeconds(1700000000 + i * 37 % 100000);
@@ -113,7 +116,7 @@ struct Bench {
           db->planDao().addBean(head);
           for (int k = 0; k < 4; ++k) {
             PlanInfo entry = PlanInfo::addRecipeData(day, u"菜谱 %1 Recipe"_s.arg(d * 8 + k), meal,
-                                                     recipeIds[(d * 8 + k) % kRecipes]);
+                                                     recipeIds[(d * 8 + k) % recipes]);
             entry.index = QString::number(1700000000000 + d * 10 + k);
             entry.weight = 1.0;
             db->planDao().addBean(entry);
@@ -159,9 +162,11 @@ struct Bench {
   }
 };
 
-Bench& bench() {
-  static Bench b;
-  return b;
+Bench& bench(int recipes = 10000) {
+  static std::map<int, std::unique_ptr<Bench>> cache;
+  auto& slot = cache[recipes];
+  if (!slot) slot = std::make_unique<Bench>(recipes);
+  return *slot;
 }
 
 void BM_LoadAllHolders(benchmark::State& state) {
@@ -207,9 +212,42 @@ void BM_LoadOneHolder(benchmark::State& state) {
   state.SetLabel(names[which]);
 }
 
+// The recipe holder's first load in a fresh session (the tag tree it maps to loaded first).
+void BM_RecipeHolderFirstLoad(benchmark::State& state) {
+  Bench& b = bench(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto holders = std::make_unique<SessionHolders>(b.context());
+    holders->tags.load();
+    state.ResumeTiming();
+    holders->recipes.load();
+    benchmark::DoNotOptimize(holders->recipes.showRecipeList().size());
+    state.PauseTiming();
+    holders.reset();
+    state.ResumeTiming();
+  }
+}
+
+// Its floor: the display columns of every recipe and the tag links, read without ordering.
+void BM_RecipeRowsPlain(benchmark::State& state) {
+  Bench& b = bench(static_cast<int>(state.range(0)));
+  SQLite::Database& c = b.db->connection();
+  for (auto _ : state) {
+    for (const char* sql : {"SELECT \"uid\", \"recipe_name\", \"recipe_name_pinyin\", \"cover_uri\", \"create_time\", "
+                            "\"last_check_time\", \"todo_time\" FROM \"recipe\"",
+                            "SELECT \"recipe_id\", \"tag_id\" FROM \"recipe_tag_link\""}) {
+      SQLite::Statement st(c, sql);
+      while (st.executeStep())
+        for (int i = 0; i < st.getColumnCount(); ++i) benchmark::DoNotOptimize(st.getColumn(i).getText());
+    }
+  }
+}
+
 BENCHMARK(BM_LoadAllHolders)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_LoadOneHolder)->DenseRange(0, 6)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_PlainScan)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_RecipeHolderFirstLoad)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_RecipeRowsPlain)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
@@ -230,6 +268,13 @@ int main(int argc, char** argv) {
   const auto scan = reporter.times.find("BM_PlainScan/iterations:5");
   if (load != reporter.times.end() && scan != reporter.times.end() && scan->second > 0)
     std::cout << "holders load / plain scan of the same tables: " << load->second / scan->second << "x\n";
+  for (const char* size : {"10000", "100000"}) {
+    const auto first = reporter.times.find(std::string("BM_RecipeHolderFirstLoad/") + size + "/iterations:5");
+    const auto rows = reporter.times.find(std::string("BM_RecipeRowsPlain/") + size + "/iterations:5");
+    if (first != reporter.times.end() && rows != reporter.times.end() && rows->second > 0)
+      std::cout << "recipe holder first load, " << size << " recipes: " << first->second << " ms, floor "
+                << rows->second << " ms, " << first->second / rows->second << "x (aim: within 2x)\n";
+  }
   benchmark::Shutdown();
   return 0;
 }

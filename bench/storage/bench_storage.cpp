@@ -1,6 +1,7 @@
 // Stamped recipe inserts through the data access objects against the same rows inserted as
-// raw prepared SQLite statements, and building the sync upload set over changed rows. The
-// ratios to raw are printed at the end (aim: within 2x).
+// raw prepared SQLite statements (aim: within 1.5x), and building the sync upload set over
+// changed rows against one plain SELECT of the same rows (aim: within 2x), at 10,000 and
+// 100,000 recipes. The ratios to their floors are printed at the end.
 #include "data/db/daos.h"
 #include "data/db/storage_session.h"
 #include "data/db/sync_upload.h"
@@ -23,16 +24,14 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-constexpr int kRows = 10000;
-
-const std::vector<RecipeInfo>& generated() {
-  static const std::vector<RecipeInfo> recipes = [] {
+const std::vector<RecipeInfo>& generated(int rows) {
+  static std::map<int, std::vector<RecipeInfo>> cache;
+  auto& recipes = cache[rows];
+  if (recipes.empty()) {
     QRandomGenerator rng(42);
-    std::vector<RecipeInfo> out;
-    out.reserve(kRows);
-    for (int i = 0; i < kRows; ++i) out.push_back(SampleDb::makeRecipe(rng, i));
-    return out;
-  }();
+    recipes.reserve(static_cast<std::size_t>(rows));
+    for (int i = 0; i < rows; ++i) recipes.push_back(SampleDb::makeRecipe(rng, i));
+  }
   return recipes;
 }
 
@@ -47,7 +46,8 @@ std::shared_ptr<FakeUsnSource> usnSource() {
 
 void BM_InsertRecipesDao(benchmark::State& state) {
   usnSource();
-  auto recipes = generated();
+  const int count = static_cast<int>(state.range(0));
+  auto recipes = generated(count);
   for (auto _ : state) {
     state.PauseTiming();
     QTemporaryDir dir;
@@ -61,15 +61,16 @@ void BM_InsertRecipesDao(benchmark::State& state) {
     db.reset();
     state.ResumeTiming();
   }
-  state.SetItemsProcessed(state.iterations() * kRows);
+  state.SetItemsProcessed(state.iterations() * count);
 }
 
 // The storage layer alone: rows already converted from records, stamped and inserted
 // through the table access (the same work as the raw loop below).
 void BM_InsertRowsStampedTableAccess(benchmark::State& state) {
   usnSource();
+  const int count = static_cast<int>(state.range(0));
   std::vector<RecipeTableData> rows;
-  for (auto r : generated()) rows.push_back(r.toRecipeTableData());
+  for (auto r : generated(count)) rows.push_back(r.toRecipeTableData());
   for (auto _ : state) {
     state.PauseTiming();
     QTemporaryDir dir;
@@ -88,13 +89,14 @@ void BM_InsertRowsStampedTableAccess(benchmark::State& state) {
     db.reset();
     state.ResumeTiming();
   }
-  state.SetItemsProcessed(state.iterations() * kRows);
+  state.SetItemsProcessed(state.iterations() * count);
 }
 
 void BM_InsertRecipesRawSqlite(benchmark::State& state) {
   usnSource();
+  const int count = static_cast<int>(state.range(0));
   std::vector<RecipeTableData> rows;
-  for (auto r : generated()) rows.push_back(r.toRecipeTableData());
+  for (auto r : generated(count)) rows.push_back(r.toRecipeTableData());
   for (auto _ : state) {
     state.PauseTiming();
     QTemporaryDir dir;
@@ -141,18 +143,30 @@ void BM_InsertRecipesRawSqlite(benchmark::State& state) {
     }
     tx.commit();
   }
-  state.SetItemsProcessed(state.iterations() * kRows);
+  state.SetItemsProcessed(state.iterations() * count);
+}
+
+// One database of changed recipes per size, kept for the run.
+MyDatabase& uploadDb(int rows) {
+  static std::map<int, std::pair<std::unique_ptr<QTemporaryDir>, std::unique_ptr<MyDatabase>>> cache;
+  auto& slot = cache[rows];
+  if (!slot.second) {
+    auto source = usnSource();
+    slot.first = std::make_unique<QTemporaryDir>();
+    slot.second = std::make_unique<MyDatabase>(slot.first->path() + u"/db.sqlite"_s);
+    source->setUsn(1);
+    auto recipes = generated(rows);
+    slot.second->transaction([&] {
+      for (auto& r : recipes) slot.second->recipeDao().addBean(r, true);
+    });
+  }
+  return *slot.second;
 }
 
 void BM_BuildUploadSet(benchmark::State& state) {
   auto source = usnSource();
-  QTemporaryDir dir;
-  MyDatabase db(dir.path() + u"/db.sqlite"_s);
-  source->setUsn(1);
-  auto recipes = generated();
-  db.transaction([&] {
-    for (auto& r : recipes) db.recipeDao().addBean(r, true);
-  });
+  const int count = static_cast<int>(state.range(0));
+  MyDatabase& db = uploadDb(count);
   for (auto _ : state) {
     state.PauseTiming();
     db.exec(u"UPDATE \"recipe\" SET \"usn\" = 1"_s);
@@ -161,13 +175,33 @@ void BM_BuildUploadSet(benchmark::State& state) {
     const auto set = SyncUpload::build(db);
     benchmark::DoNotOptimize(set.recipes.size());
   }
-  state.SetItemsProcessed(state.iterations() * kRows);
+  state.SetItemsProcessed(state.iterations() * count);
 }
 
-BENCHMARK(BM_InsertRecipesDao)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_InsertRowsStampedTableAccess)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_InsertRecipesRawSqlite)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_BuildUploadSet)->Unit(benchmark::kMillisecond)->Iterations(5);
+// The floor of the upload set: one plain SELECT of the same changed rows, every column read.
+void BM_SelectChangedRowsPlain(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  MyDatabase& db = uploadDb(count);
+  for (auto _ : state) {
+    state.PauseTiming();
+    db.exec(u"UPDATE \"recipe\" SET \"usn\" = 1"_s);
+    state.ResumeTiming();
+    auto st = db.prepare(u"SELECT * FROM \"recipe\" WHERE \"usn\" > 0"_s);
+    std::size_t bytes = 0;
+    while (st->executeStep())
+      for (int i = 0; i < st->getColumnCount(); ++i) bytes += static_cast<std::size_t>(st->getColumn(i).getBytes());
+    benchmark::DoNotOptimize(bytes);
+  }
+  state.SetItemsProcessed(state.iterations() * count);
+}
+
+// Three runs at each size (a run of the larger size takes seconds).
+void sizes(benchmark::internal::Benchmark* b) { b->Arg(10000)->Arg(100000); }
+BENCHMARK(BM_InsertRecipesDao)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_InsertRowsStampedTableAccess)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_InsertRecipesRawSqlite)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_BuildUploadSet)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SelectChangedRowsPlain)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 
@@ -175,15 +209,21 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  const auto ratio = [&](const char* ours, const char* label) {
-    const auto a = reporter.times.find(ours);
-    const auto raw = reporter.times.find("BM_InsertRecipesRawSqlite/iterations:5");
-    if (a != reporter.times.end() && raw != reporter.times.end() && raw->second > 0)
-      std::cout << label << " / raw SQLite insert: " << a->second / raw->second << "x (aim: within 2x)\n";
+  const auto ratio = [&](const std::string& ours, const std::string& floor, const char* label, const char* aim) {
+    for (const char* size : {"10000", "100000"}) {
+      const auto a = reporter.times.find(ours + "/" + size + "/iterations:3");
+      const auto f = reporter.times.find(floor + "/" + size + "/iterations:3");
+      if (a != reporter.times.end() && f != reporter.times.end() && f->second > 0)
+        std::cout << label << ", " << size << " recipes: " << a->second << " ms, floor " << f->second
+                  << " ms, " << a->second / f->second << "x (aim: " << aim << ")\n";
+    }
   };
   // The DAO figure includes the records' own conversion (ingredient and step JSON).
-  ratio("BM_InsertRecipesDao/iterations:5", "DAO insert from records");
-  ratio("BM_InsertRowsStampedTableAccess/iterations:5", "stamped table insert of rows");
+  ratio("BM_InsertRecipesDao", "BM_InsertRecipesRawSqlite", "DAO insert from records / raw prepared insert",
+        "within 1.5x");
+  ratio("BM_InsertRowsStampedTableAccess", "BM_InsertRecipesRawSqlite", "stamped table insert of rows / raw",
+        "within 1.5x");
+  ratio("BM_BuildUploadSet", "BM_SelectChangedRowsPlain", "upload set / plain SELECT of the rows", "within 2x");
   benchmark::Shutdown();
   return 0;
 }

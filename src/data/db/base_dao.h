@@ -76,11 +76,35 @@ public:
   QList<Receive> queryNeedSyncData() {
     QList<Receive> out;
     const qint64 last = IStorageSessionLastSyncUsn();
-    for (const Row& row : m_table.select(RowMap::quotedColumn(&Row::usn) + QStringLiteral(" > ?"), {last})) {
+    // The stamp is taken once, at the first row: the whole upload carries one usn and time.
+    std::optional<qint64> usn;
+    MicroTime now;
+    // Rows whose re-stamp changes nothing but the stamp are written back by one UPDATE
+    // (one upsert per row was most of building the set); any other row is written whole by
+    // updateBean, already stamped.
+    QStringList stampOnly;
+    std::vector<Row> rows = m_table.select(RowMap::quotedColumn(&Row::usn) + QStringLiteral(" > ?"), {last});
+    out.reserve(static_cast<qsizetype>(rows.size()));
+    for (Row& row : rows) {
       Record record = recordOf(row);
-      if (record.usn < SyncUsn::next()) updateBean(record, true);
+      if (!usn) {
+        usn = SyncUsn::next();
+        now = MicroTime::now();
+      }
+      if (record.usn < *usn) {
+        record.usn = *usn;
+        record.updateTime = now;
+        const Row written = Traits::toRow(record);
+        row.usn = record.usn;
+        row.updateTime = record.updateTime;
+        if (written == row)
+          stampOnly.append(row.uid);
+        else
+          updateBean(record, false);
+      }
       out.push_back(record.toReceive());
     }
+    if (!stampOnly.isEmpty()) m_table.restamp(stampOnly, *usn, now);
     return out;
   }
 

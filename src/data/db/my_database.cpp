@@ -44,6 +44,9 @@ void MyDatabase::open() {
     if (!inMemory) {
       m_db->exec("PRAGMA journal_mode=WAL");
       m_db->exec("PRAGMA synchronous=NORMAL");
+      // Searches and list loads scan whole tables: reading pages through a memory map saves
+      // copying every page out of the system's file cache on each scan.
+      m_db->exec("PRAGMA mmap_size=1073741824");
     }
   } catch (const SQLite::Exception& e) {
     m_db.reset();

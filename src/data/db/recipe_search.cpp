@@ -42,6 +42,12 @@ constexpr int kHitFood = HitFields::kSize + HitLists::indexOf<&R::foodListJson>(
 constexpr int kHitSteps = HitFields::kSize + HitLists::indexOf<&R::stepText>();
 constexpr int kHitColumnCount = HitFields::kSize + HitLists::kSize;
 
+// The columns a full load copies into an entry: every one but the ingredient JSON.
+using LoadFields = RowMap::Projection<R, &R::uid, &R::usn, &R::updateTime, &R::recipeName, &R::recipeNamePinyin,
+                                      &R::coverUri, &R::recipeDescription, &R::people, &R::stepText, &R::fuzzySearch,
+                                      &R::stepType, &R::originUri, &R::origin, &R::todoTime, &R::createTime,
+                                      &R::lastCheckTime>;
+
 QString recipeTable() { return TableAccess<R>::name(); }
 
 bool contains(const std::optional<QString>& text, const QString& word) { return text && text->contains(word); }
@@ -130,22 +136,43 @@ RecipeSearchGroups RecipeSearch::searchRecipe(const QStringList& words, bool isA
 
   QList<RecipeInfo> all = getSortSearchList({title, food, content, exp, tag});
   if (isAllLoad && !all.isEmpty()) {
-    // Each entry's row read whole, as RecipeDao::queryBean(uid, false) reads it, but all of
-    // them in one statement: the uid is the key, so each entry finds the same row.
+    // Each entry takes what fill copies from RecipeInfo::tableData of its stored row, all rows
+    // read in one statement (the uid is the key, so each entry finds the same row). The two
+    // lists are not decoded again: the entry already holds them decoded from the same bytes
+    // (absent only for a NULL column, which the records' path reads as an empty list).
     QStringList uids;
     uids.reserve(all.size());
     for (const auto& entry : all) uids.append(entry.uid);
+    QHash<QString, qsizetype> entryAt;
+    entryAt.reserve(all.size());
+    for (qsizetype i = all.size() - 1; i >= 0; --i) entryAt.insert(all[i].uid, i);
     const auto filter = createEqualListExpression(uids, {kUid});
-    std::vector<RecipeTableData> rows = TableAccess<R>(m_db).select(filter->where, filter->binds);
-    QHash<QString, std::size_t> rowAt;
-    rowAt.reserve(static_cast<qsizetype>(rows.size()));
-    for (std::size_t i = 0; i < rows.size(); ++i) rowAt.insert(rows[i].uid, i);
-    for (auto& entry : all) {
-      const auto it = rowAt.constFind(entry.uid);
-      if (it == rowAt.constEnd()) continue;
-      const qint64 score = entry.searchMatchingDegree;
-      RecipeInfo::tableData(rows[*it]).fill(entry);
-      entry.searchMatchingDegree = score;
+    try {
+      auto st = m_db.prepare(u"SELECT "_s + LoadFields::columnList() + u" FROM "_s + recipeTable() + u" WHERE "_s +
+                             filter->where);
+      TableAccess<R>::bindAll(*st, filter->binds);
+      QSet<QString> seen;
+      while (st->executeStep()) {
+        R row;
+        LoadFields::read(*st, row);
+        // The first row of a uid, as the lookup by uid found it.
+        if (seen.contains(row.uid)) continue;
+        seen.insert(row.uid);
+        const auto it = entryAt.constFind(row.uid);
+        if (it == entryAt.constEnd()) continue;
+        RecipeInfo& entry = all[*it];
+        const std::optional<QString> stepText = std::move(row.stepText);
+        row.stepText.reset();
+        RecipeInfo stored = RecipeInfo::tableData(row);
+        stored.stepText = stepText;
+        stored.foodList = entry.foodList.value_or(QList<FoodInfo>());
+        stored.stepList = entry.stepList.value_or(QList<StepInfo>());
+        const qint64 score = entry.searchMatchingDegree;
+        stored.fill(entry);
+        entry.searchMatchingDegree = score;
+      }
+    } catch (const SQLite::Exception& e) {
+      throw DatabaseError(e.what());
     }
   }
 

@@ -3,6 +3,8 @@
 #include "data/db/my_database.h"
 #include "data/db/row_mapping.h"
 
+#include <QStringList>
+
 #include <SQLiteCpp/Exception.h>
 
 #include <vector>
@@ -107,6 +109,17 @@ public:
     auto rows = select(keyIs(), {key}, {});
     if (rows.empty()) return std::nullopt;
     return std::move(rows.front());
+  }
+
+  // Gives the rows with the given keys one stamp in one statement; the keys are bound as one
+  // JSON array, so any number fits.
+  void restamp(const QStringList& keys, qint64 usn, const MicroTime& updateTime) {
+    nlohmann::json array = nlohmann::json::array();
+    for (const auto& key : keys) array.push_back(key.toStdString());
+    run(QStringLiteral("UPDATE ") + name() + QStringLiteral(" SET ") + RowMap::quotedColumn(&Row::usn) +
+            QStringLiteral(" = ?, ") + RowMap::quotedColumn(&Row::updateTime) + QStringLiteral(" = ? WHERE ") +
+            Sql::quoted(schema().primaryKey) + QStringLiteral(" IN (SELECT value FROM json_each(?))"),
+        {SqlValue(usn), Sql::value(updateTime), SqlValue(QString::fromStdString(array.dump()))});
   }
 
   int remove(const QString& where, const std::vector<SqlValue>& binds) {
