@@ -14,6 +14,7 @@
 #include "data/settings/kv_data.h"
 #include "recipe_db_v1_to_v2/v1_recipe_extension.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QNetworkAccessManager>
@@ -165,6 +166,18 @@ void V1MigrationDriver::skip() {
 }
 
 void V1MigrationDriver::clearMigrationFlag() { KVData::instance().setV1MigrationOk(false); }
+
+QCoro::Task<void> V1MigrationDriver::clearMigration() {
+  clearMigrationFlag();
+  const AppFileManager& files = AppFileManager::instance();
+  const QString folder = files.isUserPathReady() ? files.userPath() : QString();
+  if (auto users = UserController::instance()) {
+    auto task = users->logout();
+    co_await std::move(task);
+  }
+  if (!folder.isEmpty() && QFileInfo(folder).isDir() && !QFileInfo(folder).isSymLink()) QDir(folder).removeRecursively();
+  QCoreApplication::quit();
+}
 
 void V1MigrationDriver::v1WriteToV2Local(MyDatabase& db, const V1AllDataInfo& data, const QSet<QString>& copiedPictures,
                                          const std::optional<QString>& shoppingText, const V1MigrationHooks& hooks) {

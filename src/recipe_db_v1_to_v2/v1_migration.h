@@ -77,7 +77,9 @@ public:
   // stamped so the next sync uploads them; then the meal times and the shopping list.
   static void v1WriteToV2Local(MyDatabase& db, const V1AllDataInfo& data, const QSet<QString>& copiedPictures,
                                const std::optional<QString>& shoppingText, const V1MigrationHooks& hooks);
-  // The developer reset: clears the done flag (sign-out and closing are the caller's).
+  // The developer reset: clears the done flag, signs out, deletes the signed-in user's
+  // folder and asks the program to quit.
+  static QCoro::Task<void> clearMigration();
   static void clearMigrationFlag();
   static QString copyErrorText(const QString& error, const QString& stack);
 

@@ -1,12 +1,17 @@
 #include "data/info/buy_todo_info.h"
+#include "recipe_db_v1_to_v2/v1_help.h"
 #include "recipe_db_v1_to_v2/v1_recipe_extension.h"
 #include "recipe_db_v1_to_v2/v1_records.h"
 #include "recipe_db_v1_to_v2/v1_sync_api.h"
 
+#include "../sync/scripted_server.h"
 #include "fake_usn_source.h"
+#include "run_task.h"
 #include "test_env.h"
 
 #include <QCryptographicHash>
+#include <QNetworkAccessManager>
+#include <QUrlQuery>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -139,6 +144,16 @@ private slots:
     QVERIFY(!V1RecipeExtension::toV2Data(db, {}).recipe.coverUri);
   }
 
+
+  void developerDump() {
+    const QByteArray dump = "[" + Json::dump(recipeMap(u"A,8231509,B"_s)).toUtf8() +
+                            ", {}, 3, \"text\"]";
+    const QList<RecipeInfo> recipes = V1Help::convertDump(dump);
+    QCOMPARE(recipes.size(), 1);
+    QCOMPARE(recipes.first().recipeName, std::optional(u"Soup"_s));
+    QVERIFY_THROWS_EXCEPTION(JsonTypeError, V1Help::convertDump("{\"a\":1}"));
+  }
+
   void textForm() {
     v1::DbRecipe r;
     const QStringList lines = r.toText().split(u'\n');
@@ -189,6 +204,39 @@ private slots:
     // Golden vector, fixed so a change of the form shows.
     QCOMPARE(*sign, u"d88305183c9e1ed0d21efd44f9168df"_s);
     QVERIFY(!v1::V1SyncApi::generateMd5(QString(), salt));
+  }
+
+
+  void getUser_data() {
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<qint64>("id");  // -1: empty result
+    QTest::newRow("user") << 200 << QByteArray(R"({"code":0,"msg":"ok","data":{"id":12,"uid":"u"}})") << qint64(12);
+    QTest::newRow("null data") << 200 << QByteArray(R"({"code":0,"data":null})") << qint64(-1);
+    QTest::newRow("array data") << 200 << QByteArray(R"({"code":0,"data":[{"id":1}]})") << qint64(-1);
+    QTest::newRow("number data") << 200 << QByteArray(R"({"code":0,"data":5})") << qint64(-1);
+    QTest::newRow("empty body") << 200 << QByteArray() << qint64(-1);
+    QTest::newRow("not json") << 200 << QByteArray("<html>") << qint64(-1);
+    QTest::newRow("server error") << 500 << QByteArray(R"({"code":0,"data":{"id":12}})") << qint64(-1);
+  }
+  void getUser() {
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(qint64, id);
+    ScriptedServer server;
+    const quint16 port = server.start();
+    server.answers << ScriptedServer::Answer{status, body};
+    QNetworkAccessManager manager;
+    const QString salt = u"0123456789abcdefghijk"_s;
+    v1::V1SyncApi api(&manager, u"http://127.0.0.1:"_s + QString::number(port), salt);
+    const auto user = runTask(api.getUser(12));
+    QCOMPARE(user ? user->id.value_or(-1) : qint64(-1), id);
+    QCOMPARE(server.received.size(), 1);
+    const auto& got = server.received.first();
+    QCOMPARE(got.path, u"/api/user/getUser"_s);
+    QCOMPARE(ScriptedServer::formNames(got.body), (QStringList{u"userId"_s, u"date"_s, u"sign"_s}));
+    // The salt itself never goes over the wire.
+    QVERIFY(!got.body.contains(salt.toUtf8()));
   }
 
   void userAndEnvelope() {
