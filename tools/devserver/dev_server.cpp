@@ -474,6 +474,27 @@ bool DevServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* soc
       } else {
         ok(d->userJson(id, d->newToken(id)));
       }
+    } else if (endpoint == u"/api/user/migrationV1User"_s) {
+      // A version-1 account uid: the first call makes its account (code 0), later calls
+      // answer 126 (moved before) with the same account.
+      constexpr qint64 kV1Oauth = 99;
+      const QString uid = field(u"uid"_s);
+      if (uid.isEmpty()) {
+        fail(1, u"no uid"_s);
+      } else if (const auto known = d->findOauth(kV1Oauth, uid)) {
+        OrderedJson e = OrderedJson::object();
+        e["code"] = 126;
+        e["msg"] = nullptr;
+        e["data"] = d->userJson(*known, d->newToken(*known));
+        reply(e);
+      } else {
+        SQLite::Transaction tx(*d->db);
+        const qint64 id = d->createAccount(u"v1"_s);
+        d->addOauth(id, kV1Oauth, uid, std::nullopt);
+        const QString t = d->newToken(id);
+        tx.commit();
+        ok(d->userJson(id, t));
+      }
     } else if (endpoint == u"/api/user/getCode"_s) {
       ok(nullptr);
     } else if (endpoint == u"/api/user/getUser"_s && account) {

@@ -64,18 +64,24 @@ void ZipFileHelp::openAt(const QString& path) {
   m_zipFile = path;
 }
 
-void ZipFileHelp::addFile(const QString& path) {
+void ZipFileHelp::addFile(const QString& path) { addFileAs(path, QFileInfo(path).fileName()); }
+
+void ZipFileHelp::addFileAs(const QString& path, const QString& entryName) {
   zip* za = archive();
   const QFileInfo info(path);
   if (!info.isFile()) throw ZipError(QString(u"not a file: "_s + path).toStdString());
   zip_source_t* source = zip_source_file(za, QFile::encodeName(path).constData(), 0, -1);
   if (!source) fail(u"cannot read "_s + path);
-  const zip_int64_t index = zip_file_add(za, info.fileName().toUtf8().constData(), source, ZIP_FL_ENC_UTF_8);
+  const zip_int64_t index = zip_file_add(za, entryName.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8);
   if (index < 0) {
     zip_source_free(source);
     fail(u"cannot add "_s + path);
   }
   zip_file_set_mtime(za, static_cast<zip_uint64_t>(index), info.lastModified().toSecsSinceEpoch(), 0);
+}
+
+void ZipFileHelp::substitute(const QString& itemPath, const QString& replacement) {
+  m_substitutes.insert(QDir::cleanPath(QFileInfo(itemPath).absoluteFilePath()), replacement);
 }
 
 void ZipFileHelp::addDirectory(const std::optional<QString>& path) {
@@ -96,6 +102,10 @@ void ZipFileHelp::addTree(const QString& folder, const QString& prefix) {
   for (const QString& name : names) {
     const QString itemPath = folder + u'/' + name;
     const QString entry = prefix + u'/' + name;
+    if (const auto sub = m_substitutes.constFind(QDir::cleanPath(itemPath)); sub != m_substitutes.constEnd()) {
+      if (!sub->isEmpty()) addFileAs(*sub, entry);
+      continue;
+    }
     const auto st = linkStat(itemPath);
     if (!st) fail(u"cannot read "_s + itemPath);
     const auto mode = static_cast<zip_uint32_t>(st->st_mode);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 
 #include <list>
@@ -35,6 +36,11 @@ public:
   // their modes and modification times; nothing for no folder. Symbolic links inside the
   // folder are skipped, never followed, so a link cannot pull in outside files or loop.
   void addDirectory(const std::optional<QString>& path);
+  // One entry under the given name.
+  void addFileAs(const QString& path, const QString& entryName);
+  // While adding folders, the file at itemPath is taken from replacement instead, or left
+  // out when replacement is empty (a live database goes in as a consistent copy).
+  void substitute(const QString& itemPath, const QString& replacement);
   // An entry from memory.
   void addBytes(const QString& entryName, const QByteArray& data, std::optional<qint64> mtimeSeconds = std::nullopt);
   // Writes the archive and flushes it to disk.
@@ -50,6 +56,7 @@ private:
 
   QString m_name;
   QString m_zipFile;
+  QHash<QString, QString> m_substitutes;
   zip* m_archive = nullptr;
   std::list<QByteArray> m_buffers;  // kept alive until close: libzip reads them then
 };

@@ -19,6 +19,13 @@ using namespace Qt::StringLiterals;
 #define SAVORLARK_SIGN_SALT "q7Vd2LmX9sKp4TzA"
 #endif
 
+#ifndef SAVORLARK_V1_API_BASE
+#define SAVORLARK_V1_API_BASE "https://api-v1.savorlark.app/"
+#endif
+#ifndef SAVORLARK_V1_SIGN_SALT
+#define SAVORLARK_V1_SIGN_SALT "r3Nw8cYq1HfT6uZb0LmKe"
+#endif
+
 namespace {
 void warn(const QString& text) {
   ILogger::ifRegistered([&](ILogger& log) { log.warning(text); });
@@ -27,7 +34,8 @@ void warn(const QString& text) {
 
 ReleaseNetSettings ReleaseNetSettings::builtIn() {
   return {QString::fromUtf8(SAVORLARK_API_BASE), QString::fromUtf8(SAVORLARK_NO_STATE_CONFIG_URL),
-          QString::fromUtf8(SAVORLARK_SIGN_SALT), u"build"_s};
+          QString::fromUtf8(SAVORLARK_SIGN_SALT), QString::fromUtf8(SAVORLARK_V1_API_BASE),
+          QString::fromUtf8(SAVORLARK_V1_SIGN_SALT), u"build"_s};
 }
 
 bool ReleaseNetSettings::isAcceptableApiBase(const QString& url) {
@@ -57,6 +65,11 @@ ReleaseNetSettings ReleaseNetSettings::load(const QString& configFolder) {
       }
       if (auto v = Json::optString(doc, "noStateConfigUrl")) s.noStateConfigUrl = *v;
       if (auto v = Json::optString(doc, "signSalt"); v && !v->isEmpty()) s.signSalt = *v;
+      if (auto v = Json::optString(doc, "v1ApiBaseUrl")) {
+        if (isAcceptableApiBase(*v)) s.v1ApiBaseUrl = *v;
+        else warn(u"net_config_v1_api_base_refused"_s);
+      }
+      if (auto v = Json::optString(doc, "v1SignSalt"); v && !v->isEmpty()) s.v1SignSalt = *v;
     } catch (const std::exception&) {
       warn(u"net_config_unreadable"_s);
     }

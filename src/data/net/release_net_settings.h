@@ -12,6 +12,9 @@ struct ReleaseNetSettings {
   QString apiBaseUrl;
   QString noStateConfigUrl;
   QString signSalt;
+  // The version-1 server (asked once before a migration) and its own 21-character salt.
+  QString v1ApiBaseUrl;
+  QString v1SignSalt;
   // Where the API base came from: "build", "file" or "environment".
   QString apiBaseSource;
 

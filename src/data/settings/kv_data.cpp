@@ -339,6 +339,7 @@ std::optional<OrderedJson> KVData::getV1UserInfo() const {
 }
 
 std::optional<QString> KVData::getBuyTodoJson() const { return store().getString(kTodoBuyKey); }
+void KVData::saveBuyTodoJson(const QString& json) { store().setString(kTodoBuyKey, json); }
 
 std::optional<OrderedJson> KVData::getBuyTodo() const {
   const auto text = getBuyTodoJson();

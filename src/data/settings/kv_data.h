@@ -128,6 +128,7 @@ public:
   // The version-1 user JSON object.
   [[nodiscard]] std::optional<OrderedJson> getV1UserInfo() const;
   [[nodiscard]] std::optional<QString> getBuyTodoJson() const;
+  void saveBuyTodoJson(const QString& json);
   // The version-1 shopping list JSON object.
   [[nodiscard]] std::optional<OrderedJson> getBuyTodo() const;
   void saveLastSyncTime(qint64 ms);

@@ -1,0 +1,302 @@
+#include "../sync/client_fixture.h"
+#include "v1_fixture.h"
+
+#include "base/file/app_file_manager.h"
+#include "data/db/my_database.h"
+#include "data/settings/kv_data.h"
+#include "recipe_db_v1_to_v2/support_exports.h"
+#include "recipe_db_v1_to_v2/v1_migration.h"
+#include "zip_reading.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include <atomic>
+#include <thread>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString v1Root() { return AppFileManager::instance().platformDocumentsPath(); }
+
+void storeV1User(const QString& uid) {
+  KVData::instance().saveUserJson(
+      Json::dump(Json::parse(u"{\"id\":12,\"uid\":\""_s + uid + u"\",\"name\":\"old\",\"oauthList\":[]}"_s)));
+}
+
+// The real hooks of a session, with the version-1 server and the holders left out and the
+// shopping entries collected.
+struct Hooks {
+  ClientFixture& f;
+  QList<BuyTodoInfo> shopping;
+  int signIns = 0;
+  QStringList snacks;
+  V1MigrationHooks make() {
+    V1MigrationHooks h = V1MigrationHooks::fromServices();
+    h.refreshUser = [](qint64) -> QCoro::Task<std::optional<v1::User>> { co_return std::nullopt; };
+    h.database = [this] { return f.session->database(); };
+    h.addShoppingEntry = [this](const BuyTodoInfo& e) { shopping << e; };
+    const auto login = h.loginNet;
+    h.loginNet = [this, login](UserInfo u) -> QCoro::Task<void> {
+      ++signIns;
+      auto task = login(std::move(u));
+      co_await std::move(task);
+    };
+    h.showErrorSnack = [this](const QString& text) { snacks << text; };
+    return h;
+  }
+};
+
+}  // namespace
+
+class TestV1Migration : public QObject {
+  Q_OBJECT
+
+private slots:
+  void offer() {
+    ClientFixture f;
+    QVERIFY(!KVData::instance().v1MigrationOk());
+    QVERIFY(!V1MigrationDriver::hasV1DataToMigrate(v1Root()));
+    QVERIFY(KVData::instance().v1MigrationOk());  // nothing to move: marked done
+
+    V1MigrationDriver::clearMigrationFlag();
+    V1Fixture::build(v1Root());
+    QVERIFY(V1MigrationDriver::hasV1DataToMigrate(v1Root()));
+    KVData::instance().setV1MigrationOk(true);
+    QVERIFY(!V1MigrationDriver::hasV1DataToMigrate(v1Root()));
+  }
+
+  void initTypes() {
+    ClientFixture f;
+    V1Fixture::build(v1Root());
+    Hooks hooks{f};
+    V1MigrationDriver local(v1Root(), hooks.make());
+    runTask(local.init());
+    QCOMPARE(local.state(), MigrationPagerType::prepare);
+    QCOMPARE(local.migrationType(), std::optional(MigrationType::local));
+    QVERIFY(!local.needsConfirmation());
+
+    storeV1User(u"v1-a"_s);
+    V1MigrationDriver net(v1Root(), hooks.make());
+    runTask(net.init());
+    QCOMPARE(net.migrationType(), std::optional(MigrationType::net));
+    QVERIFY(net.needsConfirmation());
+
+  }
+
+  // The fixture moved end to end through the loopback server, then synced.
+  void endToEnd() {
+    ClientFixture f;
+    V1Fixture::build(v1Root());
+    storeV1User(u"v1-end"_s);
+    KVData::instance().saveBuyTodoJson(QString::fromUtf8(V1Fixture::kShopping));
+    Hooks hooks{f};
+    V1MigrationDriver driver(v1Root(), hooks.make());
+    QSignalSpy closed(&driver, &V1MigrationDriver::closeRequested);
+    runTask(driver.init());
+    runTask(driver.migration());
+    QCOMPARE(driver.errorText(), QString());
+    QCOMPARE(closed.size(), 1);
+    QVERIFY(KVData::instance().v1MigrationOk());
+    QVERIFY(f.controller().isLogin());
+    QCOMPARE(hooks.signIns, 1);
+
+    MyDatabase& db = f.db();
+    QList<ShowRecipeInfo> recipes = db.recipeDao().queryAllShowRecipe();
+    QCOMPARE(recipes.size(), 2);
+    std::optional<RecipeInfo> soup;
+    std::optional<RecipeInfo> bread;
+    for (const auto& r : recipes) {
+      auto full = db.recipeDao().queryBean(r.id, true);
+      if (full->recipeName == u"Tomato soup"_s) soup = full;
+      else bread = full;
+    }
+    QVERIFY(soup && bread);
+    QCOMPARE(soup->coverUri, std::optional(u"local_c1.jpg"_s));
+    QCOMPARE(soup->foodList->size(), 3);
+    QCOMPARE(soup->stepList->size(), 2);
+    QCOMPARE(soup->stepList->at(0).imageUri, std::optional(u"local_s1.jpg"_s));
+    QVERIFY(soup->todoTime);
+    QCOMPARE(bread->foodList->value(0).name, std::optional(u"flour"_s));
+    QCOMPARE(bread->stepList->value(0).description, std::optional(u"bake"_s));
+    QCOMPARE(db.experienceDao().queryBeansByRecipeId(soup->uid).size(), 2);
+    for (const char* name : {"c1.jpg", "s1.jpg", "n1.jpg"})
+      QVERIFY(QFileInfo::exists(AppFileManager::instance().imagePath() + QString::fromLatin1(name)));
+    QVERIFY(!QFileInfo::exists(AppFileManager::instance().imagePath() + u"sub"_s));
+
+    // Shopping list: version-1 order kept (entries arrive last first), the group points at
+    // the new recipe.
+    QCOMPARE(hooks.shopping.size(), 2);
+    QCOMPARE(hooks.shopping[0].type, BuyTodoInfo::kTypeSingle);
+    QCOMPARE(hooks.shopping[1].todoRecipeInfo->recipeId, std::optional(soup->uid));
+
+    // A second run does nothing.
+    runTask(driver.migration());
+    QCOMPARE(db.recipeDao().queryAllShowRecipe().size(), 2);
+    QVERIFY(!V1MigrationDriver::hasV1DataToMigrate(v1Root()));
+
+    // The stamped rows go up with the next sync.
+    QVERIFY(runTask(f.session->sync()));
+    const qint64 account = f.controller().user()->id;
+    QCOMPARE(f.server->rowCount(account, u"recipeList"_s), qint64(2));
+    QVERIFY(f.server->hasRow(account, u"recipeList"_s, soup->uid));
+  }
+
+  void userCodes_data() {
+    QTest::addColumn<int>("code");
+    QTest::addColumn<bool>("withUser");
+    QTest::addColumn<bool>("goesOn");
+    QTest::addColumn<bool>("done");
+    QTest::newRow("0 with user") << 0 << true << true << true;
+    QTest::newRow("125 with user") << 125 << true << true << true;
+    QTest::newRow("126 with user") << 126 << true << false << true;
+    QTest::newRow("0 without user") << 0 << false << false << false;
+    QTest::newRow("other code") << 7 << true << false << false;
+  }
+  void userCodes() {
+    QFETCH(int, code);
+    QFETCH(bool, withUser);
+    QFETCH(bool, goesOn);
+    QFETCH(bool, done);
+    ClientFixture f;
+    V1Fixture::build(v1Root());
+    storeV1User(u"v1-codes"_s);
+    Hooks hooks{f};
+    V1MigrationHooks h = hooks.make();
+    const auto real = h.migrationV1User;
+    h.migrationV1User = [=](QString uid) -> QCoro::Task<Result<UserInfo>> {
+      auto task = real(std::move(uid));
+      Result<UserInfo> answer = co_await std::move(task);
+      answer.code = code;
+      answer.msg = u"server says no"_s;
+      if (!withUser) answer.data.reset();
+      co_return answer;
+    };
+    V1MigrationDriver driver(v1Root(), h);
+    QSignalSpy closed(&driver, &V1MigrationDriver::closeRequested);
+    runTask(driver.init());
+    runTask(driver.migration());
+    QCOMPARE(KVData::instance().v1MigrationOk(), done);
+    QCOMPARE(closed.size(), done ? 1 : 0);
+    const bool copied = AppFileManager::instance().isUserPathReady() &&
+                        QFileInfo::exists(AppFileManager::instance().imagePath() + u"c1.jpg"_s);
+    QCOMPARE(copied, goesOn);
+    if (!done) {
+      QCOMPARE(driver.state(), MigrationPagerType::error);
+      QCOMPARE(driver.errorText(), u"登录失败"_s);
+      QCOMPARE(hooks.snacks, QStringList{u"server says no"_s});
+    }
+    if (code == 126) QCOMPARE(hooks.signIns, 1);
+  }
+
+  void noSignInWithoutAccount() {
+    ClientFixture f;
+    V1Fixture::build(v1Root());
+    Hooks hooks{f};
+    V1MigrationHooks h = hooks.make();
+    h.openSignIn = []() -> QCoro::Task<bool> { co_return false; };
+    V1MigrationDriver driver(v1Root(), h);
+    runTask(driver.init());
+    runTask(driver.migration());
+    QCOMPARE(driver.state(), MigrationPagerType::error);
+    QCOMPARE(driver.errorText(), u"登录失败"_s);
+    QVERIFY(!KVData::instance().v1MigrationOk());
+  }
+
+  void copyErrorAndNoData() {
+    ClientFixture f;
+    V1Fixture::build(v1Root());
+    storeV1User(u"v1-copy"_s);
+    Hooks hooks{f};
+    V1MigrationHooks h = hooks.make();
+    const QString blocked = f.dir.path() + u"/blocked/"_s;
+    QDir().mkpath(blocked + u"s1.jpg"_s);  // a folder where a picture must go
+    h.userImagePath = [blocked] { return blocked; };
+    V1MigrationDriver driver(v1Root(), h);
+    runTask(driver.init());
+    runTask(driver.migration());
+    QCOMPARE(driver.state(), MigrationPagerType::error);
+    QVERIFY(driver.errorText().startsWith(u"迁移发生错误\n"_s));
+    QVERIFY(!driver.canSkip());
+    QCOMPARE(f.db().recipeDao().queryAllShowRecipe().size(), 0);
+    QVERIFY(!KVData::instance().v1MigrationOk());
+
+    // A version-1 database without its recipe table: an error the page can skip.
+    QDir(v1Root()).removeRecursively();
+    V1Fixture::build(v1Root(), false);
+    storeV1User(u"v1-copy-2"_s);  // a new account: the first one was moved already (126)
+    V1MigrationDriver empty(v1Root(), hooks.make());
+    QSignalSpy closed(&empty, &V1MigrationDriver::closeRequested);
+    runTask(empty.init());
+    runTask(empty.migration());
+    QCOMPARE(empty.state(), MigrationPagerType::error);
+    QVERIFY(empty.canSkip());
+    empty.skip();
+    QVERIFY(KVData::instance().v1MigrationOk());
+    QCOMPARE(closed.size(), 1);
+  }
+
+  void exports() {
+    ClientFixture f;
+    // No version-1 data at all: one entry, user.json with "null_data".
+    const QString v1Zip = SupportExports::buildV1Zip(v1Root());
+    QCOMPARE(zipEntryNames(v1Zip), QStringList{u"user.json"_s});
+    QCOMPARE(zipEntry(v1Zip, u"user.json"_s), QByteArray("null_data"));
+    // Nothing to pack: an empty archive.
+    QCOMPARE(zipEntryNames(SupportExports::buildSyncErrorZip()), QStringList());
+
+    V1Fixture::build(v1Root());
+    QVERIFY(runTask(f.session->registerTourist()));
+    const QString v1Again = SupportExports::buildV1Zip(v1Root());
+    const QStringList names = zipEntryNames(v1Again);
+    QVERIFY(names.contains(u"img/c1.jpg"_s));
+    QVERIFY(names.contains(u"database.db"_s));
+    QCOMPARE(names.last(), u"user.json"_s);
+
+    f.db().recipeDao().queryAllShowRecipe();  // opens the database file
+    const QString id = QString::number(f.controller().user()->id);
+    const QStringList v2 = zipEntryNames(SupportExports::buildV2Zip());
+    QVERIFY(v2.contains(id + u"/db.sqlite"_s));
+    QVERIFY(!v2.contains(id + u"/db.sqlite-wal"_s));
+    QVERIFY(zipEntryNames(SupportExports::buildSyncErrorZip()).contains(u"db.sqlite"_s));
+    const QString all = SupportExports::buildAllZip(v1Root());
+    QVERIFY(all.endsWith(u"allData.zip"_s));
+    QVERIFY(zipEntryNames(all).contains(QFileInfo(v1Root()).fileName() + u"/database.db"_s));
+  }
+
+  // A snapshot taken while another connection writes opens as a whole database.
+  void snapshotWhileWriting() {
+    TestEnv env;
+    const QString path = env.root() + u"/live.sqlite"_s;
+    {
+      SQLite::Database db(QFile::encodeName(path).toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+      db.exec("PRAGMA journal_mode=WAL");
+      db.exec("CREATE TABLE t (a INTEGER, b INTEGER)");
+    }
+    std::atomic<bool> stop{false};
+    std::thread writer([&] {
+      SQLite::Database db(QFile::encodeName(path).toStdString(), SQLite::OPEN_READWRITE);
+      db.setBusyTimeout(5000);
+      for (int i = 0; !stop; ++i) {
+        // Each transaction writes a pair; a torn copy would hold an odd count.
+        SQLite::Transaction tx(db);
+        db.exec("INSERT INTO t VALUES (" + std::to_string(i) + ", 1)");
+        db.exec("INSERT INTO t VALUES (" + std::to_string(i) + ", 2)");
+        tx.commit();
+      }
+    });
+    for (int round = 0; round < 5; ++round) {
+      const QString copy = env.root() + u"/copy.sqlite"_s;
+      SupportExports::snapshotDatabase(path, copy);
+      SQLite::Database snap(QFile::encodeName(copy).toStdString(), SQLite::OPEN_READONLY);
+      QCOMPARE(QString::fromStdString(snap.execAndGet("PRAGMA integrity_check").getString()), u"ok"_s);
+      QCOMPARE(snap.execAndGet("SELECT COUNT(*) % 2 FROM t").getInt(), 0);
+    }
+    stop = true;
+    writer.join();
+  }
+};
+
+QTEST_GUILESS_MAIN(TestV1Migration)
+#include "tst_v1_migration.moc"
