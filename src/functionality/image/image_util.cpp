@@ -11,6 +11,23 @@
 
 QString ImageUtil::createImaName() { return Uuid::v7().remove(u'-'); }
 
+QString ImageUtil::createImaName(ImageResType kind, const QString& uid) {
+  if (kind != ImageResType::head) return createImaName();
+  return (uid.isEmpty() ? u"0"_s : uid) + u"-h-"_s + createImaName();
+}
+
+bool ImageUtil::isFileTooLarge(const QString& file) {
+  const QFileInfo info(file);
+  if (!info.isFile()) return true;
+  return info.size() > kMaxImportBytes;
+}
+
+QString ImageUtil::toDisplayImageUrl(const QString& address) {
+  const QString legacy = u"http://"_s + kLegacyImageHost + u'/';
+  if (!address.startsWith(legacy)) return address;
+  return u"https://"_s + kImageCdnHost + u"/res/"_s + address.mid(legacy.size());
+}
+
 std::optional<QString> ImageUtil::getImageFormat(const QByteArray& bytes) {
   if (bytes.isEmpty()) return std::nullopt;
   QBuffer buffer;

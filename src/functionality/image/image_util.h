@@ -1,5 +1,7 @@
 #pragma once
 
+#include "functionality/image/i_disk_image_manager.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -10,6 +12,18 @@ class ImageUtil {
 public:
   // A new picture name: a version-7 UUID without its hyphens (32 hex digits).
   static QString createImaName();
+  // The stored name of a picture of this kind: avatars carry the owner's uid ("0" without
+  // one) before "-h-".
+  static QString createImaName(ImageResType kind, const QString& uid);
+  // The same for recipe pictures.
+  static QString getImaName() { return createImaName(); }
+  // True when the file must not be imported: missing, or more than 20 MiB.
+  static bool isFileTooLarge(const QString& file);
+  static constexpr qint64 kMaxImportBytes = 20971520;
+  // Old plain-http addresses of the legacy image host load from the picture CDN instead.
+  static QString toDisplayImageUrl(const QString& address);
+  static constexpr QStringView kLegacyImageHost = u"img.savorlark.invalid";
+  static constexpr QStringView kImageCdnHost = u"cdn.savorlark.invalid";
   // The dotted extension of the picture format told by the content (".jpg", ".png",
   // ".webp", ".gif", ".bmp", ".tiff", ".ico", ".pnm", ".tga", ".psd", ".exr", ".pvr");
   // none when no format is recognised.

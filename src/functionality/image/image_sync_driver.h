@@ -1,0 +1,67 @@
+#pragma once
+
+#include "controller/user_session_host.h"
+#include "functionality/image/image_upload_batch.h"
+#include "image_compression/local_image_reference_replacer.h"
+
+#include <QCoroTask>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+class MyDatabase;
+
+// How a stored picture reference is read: an address, a picture of the user's folder, or
+// neither (left for the repair scan).
+enum class ImageReferenceKind { empty, remote, local, broken };
+ImageReferenceKind classifyImageReference(const std::optional<QString>& reference);
+
+// The "local_" references the rows of a group still hold, recipes (cover, then steps),
+// cooking notes, then plan entries, each once in order of first appearance.
+QStringList localReferencesOf(const WaitUploadImageSourceGroup& group);
+
+// The picture hand-off of a sync pass: uploads every picture the rows name by a local
+// reference and writes the addresses into the rows, attempt after attempt until no row
+// holds one (at most 11 attempts).
+class ImageSyncDriver : public IImageUploadDriver {
+public:
+  static constexpr int kMaxAttempts = 11;
+  struct Hooks {
+    std::function<MyDatabase*()> database;
+    // Throws (ImageRepairChanged) once the session that started the pass is gone.
+    std::function<void()> sessionCheck;
+    // Finishes or gives up compression of the named pictures before their upload files are read.
+    std::function<QCoro::Task<void>(QStringList references)> prepareCompression;
+    std::function<QCoro::Task<std::optional<CompressionUploadAsset>>(QString reference)> uploadAsset;
+    ImageUploadBatchCoordinator::Calls batch;
+    // Sends stored upload receipts of older versions; false when the server refused them.
+    std::function<QCoro::Task<bool>()> flushReceipts;
+    // The signed-in session's defaults: database, compression manager, sync API.
+    static Hooks defaults();
+  };
+
+  explicit ImageSyncDriver(Hooks hooks);
+  ImageSyncDriver() : ImageSyncDriver(Hooks::defaults()) {}
+
+  QCoro::Task<std::optional<QString>> uploadAllImage(std::function<void(const QString&)> progress) override;
+  // One attempt; none when nothing is left, else the failure text. ImageSyncFailure and other
+  // errors are turned into text by uploadAllImage.
+  QCoro::Task<std::optional<QString>> syncImage(std::function<void(const QString&)> progress);
+
+  [[nodiscard]] int lastAttempts() const { return m_attempts; }
+  [[nodiscard]] const std::optional<ImageSyncFailure>& lastFailure() const { return m_lastFailure; }
+  static QString failureText(const ImageSyncFailure& failure);
+
+private:
+  WaitUploadImageSourceGroup scan() const;
+  void check() const {
+    if (m_hooks.sessionCheck) m_hooks.sessionCheck();
+  }
+
+  Hooks m_hooks;
+  ImageUploadBatchCoordinator m_batch;
+  int m_attempts = 0;
+  std::optional<ImageSyncFailure> m_lastFailure;
+};

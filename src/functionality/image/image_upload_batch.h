@@ -1,0 +1,132 @@
+#pragma once
+
+#include "base/json/json_util.h"
+#include "data/net/result.h"
+#include "functionality/image/image_upload_protocol.h"
+#include "image_compression/compression_types.h"
+
+#include <QCoroTask>
+#include <QDateTime>
+#include <QList>
+#include <QPair>
+#include <QString>
+
+#include <functional>
+#include <optional>
+#include <stdexcept>
+
+// Where a picture upload stopped.
+enum class ImageSyncStage {
+  sourceScan,
+  compressionPrepare,
+  compressionResolve,
+  prepareRequest,
+  prepareProtocol,
+  putObject,
+  completeRequest,
+  completeProtocol,
+  businessReplace,
+  unknown
+};
+QString imageSyncStageName(ImageSyncStage stage);
+
+// A failed picture upload: the stage, the reason code and what is known of the cause. The
+// cause's message is kept only in a form without addresses or signatures.
+class ImageSyncFailure : public std::runtime_error {
+public:
+  ImageSyncFailure(ImageSyncStage stage, QString code, std::optional<QString> clientLocalId = std::nullopt,
+                   std::optional<QString> taskId = std::nullopt, std::optional<QString> taskStatus = std::nullopt);
+  // From a caught error: its type name, safe message, HTTP status and failure kind.
+  static ImageSyncFailure fromCause(ImageSyncStage stage, QString code, const std::exception& cause,
+                                    std::optional<QString> clientLocalId = std::nullopt,
+                                    std::optional<QString> taskId = std::nullopt,
+                                    std::optional<QString> taskStatus = std::nullopt);
+
+  ImageSyncStage stage;
+  QString code;
+  std::optional<QString> clientLocalId, taskId, taskStatus, causeType, causeMessage, networkType;
+  std::optional<int> httpStatus;
+};
+
+// The code of a compression error, or the type name of any other error.
+QString imageCompressionFailureCode(const std::exception& error);
+
+// A PUT to a signed address that did not succeed; the target never holds the query.
+class SignedImageUploadException : public std::runtime_error {
+public:
+  SignedImageUploadException(std::optional<int> status, QString target, QString network = {}, QString cause = {})
+      : std::runtime_error("signed upload failed: " + target.toStdString()),
+        statusCode(status), safeTarget(std::move(target)), networkType(std::move(network)),
+        causeType(std::move(cause)) {}
+  std::optional<int> statusCode;
+  QString safeTarget, networkType, causeType;
+};
+
+// Streams one file to a signed address with exactly the signed headers.
+class HttpSignedImageObjectUploader {
+public:
+  using Progress = std::function<void(qint64 sent, qint64 total)>;
+  static QCoro::Task<void> put(QString file, QList<QPair<QString, QString>> headers, QString address,
+                               Progress progress = {});
+  // Scheme, host and path only: no port, query or user information.
+  static QString safeTarget(const QString& address);
+};
+
+// One picture of a batch, written by the batch as it moves through prepare, PUT and
+// complete. Several entries may share one picture identity.
+struct ImageUploadEntry {
+  QString reference;  // the "local_" reference the rows hold
+  std::optional<QString> clientLocalId;
+  QString fileName;
+  QString filePath;
+  std::optional<CompressionUploadAsset> asset;
+  bool uploadRequired = true;
+  bool objectUploaded = false;
+  std::optional<QString> url, uploadSessionId, uploadUrl, uploadUrlExpiresAt;
+  std::optional<QList<QPair<QString, QString>>> uploadHeaders;
+};
+
+struct ImageUploadProgress {
+  QString phase;  // "validating", "requesting", "uploading", "confirming"
+  int completed = 0;
+  int total = 0;
+  qint64 sentBytes = 0;
+  qint64 totalBytes = 0;
+  bool retrying = false;
+};
+
+// Runs prepare, the PUTs and complete for a list of entries, one run at a time.
+class ImageUploadBatchCoordinator {
+public:
+  struct Calls {
+    std::function<QCoro::Task<Result<OrderedJson>>(OrderedJson)> prepare, complete;
+    std::function<QCoro::Task<void>(QString file, QList<QPair<QString, QString>> headers, QString address,
+                                    HttpSignedImageObjectUploader::Progress progress)>
+        put;
+    std::function<QDateTime()> now;
+  };
+  explicit ImageUploadBatchCoordinator(Calls calls);
+
+  // Fails with std::logic_error "Image upload already running" while a run is on.
+  QCoro::Task<void> run(QList<ImageUploadEntry>& entries, std::function<void(const ImageUploadProgress&)> sink,
+                        std::function<void()> sessionCheck);
+  [[nodiscard]] bool isRunning() const { return m_running; }
+
+  static ImageResourceUploadItem toImageResourceUploadItem(const ImageUploadEntry& entry);
+  static std::optional<QString> base64Md5(const QString& md5);
+
+private:
+  QCoro::Task<void> runOnce(QList<ImageUploadEntry>& entries);
+  QCoro::Task<void> prepare(QList<ImageUploadEntry>& entries);
+  QCoro::Task<void> putAll(QList<ImageUploadEntry>& entries, bool retrying);
+  QCoro::Task<void> complete(QList<ImageUploadEntry>& entries);
+  QCoro::Task<void> validateUploadFile(const ImageUploadEntry& entry, ImageSyncStage stage);
+  QList<int> uniqueIndexes(const QList<ImageUploadEntry>& entries) const;
+  void report(const ImageUploadProgress& progress) const;
+  void check() const;
+
+  Calls m_calls;
+  bool m_running = false;
+  std::function<void(const ImageUploadProgress&)> m_sink;
+  std::function<void()> m_check;
+};
