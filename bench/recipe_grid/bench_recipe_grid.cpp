@@ -108,7 +108,7 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   // Both figures are in microseconds (the unit each run reports in).
   const double find = reporter.times["matcher/find_2000"];
-  const double peerTime = reporter.times["peer/search_per_name_2000"];
+  const double peerTime = reporter.times["peer/search_per_name_2000/iterations:5"];
   if (find > 0) std::printf("per-name search / matcher find: %.1f\n", peerTime / find);
   benchmark::Shutdown();
   return 0;

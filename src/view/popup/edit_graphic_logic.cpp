@@ -1,6 +1,11 @@
 #include "edit_graphic_logic.h"
 
+#include "base/service/service_registry.h"
+#include "base/task/unhandled_task_error.h"
 #include "base/time/micro_time.h"
+#include "view/image_pick/i_image_picker.h"
+
+#include <QPointer>
 
 #include <algorithm>
 
@@ -40,6 +45,17 @@ QString EditGraphicLogic::buttonText() const {
     return u"删除"_s;
   }
   return m_actionText;
+}
+
+void EditGraphicLogic::addImage() {
+  const int limit = pickLimit();
+  const auto picker = ServiceRegistry::global().find<IImagePicker>();
+  if (limit <= 0 || !picker) return;
+  runDetached([](QPointer<EditGraphicLogic> self, std::shared_ptr<IImagePicker> picker, int limit) -> QCoro::Task<void> {
+    auto task = picker->getMultiImage(limit, ImageResType::expAndPlan);
+    const QStringList names = co_await std::move(task);
+    if (self) self->appendImages(names);
+  }(this, picker, limit));
 }
 
 void EditGraphicLogic::appendImages(const QStringList& names) {

@@ -48,6 +48,9 @@ public:
   [[nodiscard]] bool dragging() const { return m_dragging; }
   [[nodiscard]] bool armed() const { return m_armed; }
 
+  // Asks the picture picker for up to pickLimit() pictures of the record-and-plan kind and
+  // appends what it imported; nothing when the page is gone by then.
+  Q_INVOKABLE void addImage();
   // Appends picked names, never beyond nine pictures.
   Q_INVOKABLE void appendImages(const QStringList& names);
   Q_INVOKABLE void moveImage(int from, int to);
@@ -77,15 +80,6 @@ private:
 
 // Turning the editor's result into stored changes.
 namespace experience_dialog {
-
-// Shows the editor and gives its content, or none when it was left by back.
-struct EditorRequest {
-  QString title;
-  QString hintText;
-  QString actionText;
-  GraphicInfo info;
-  bool deletesWhenEmpty = false;
-};
 
 // Same text and the same pictures in the same order.
 bool isUnchanged(const std::optional<QString>& storedText, const std::optional<QStringList>& storedImages,

@@ -29,6 +29,9 @@ QmlPageHarness::QmlPageHarness() : m_env(std::make_unique<TestEnv>()) {
   g_problems.clear();
   g_previousHandler = qInstallMessageHandler(collectQmlMessages);
   m_engine = std::make_unique<QQmlEngine>();
+  // Qt 6.4 does not look in the module's resource prefix by itself, so QML files that use the
+  // module's own QML types ("import Savorlark") would find only its C++ types.
+  m_engine->addImportPath(u"qrc:/qt/qml"_s);
   QObject::connect(m_engine.get(), &QQmlEngine::warnings, [](const QList<QQmlError>& warnings) {
     for (const auto& w : warnings) g_problems << w.toString();
   });

@@ -55,7 +55,12 @@ QVariantList WeeklyDatePickerLogic::daysOf(int page) const {
 
 void WeeklyDatePickerLogic::tap(const QString& iso) {
   const QDate day = QDate::fromString(iso, Qt::ISODate);
-  if (day.isValid()) Q_EMIT dayTapped(day);
+  if (day.isValid()) Q_EMIT dayTapped(iso);
+}
+
+void WeeklyDatePickerLogic::selectIso(const QString& iso) {
+  const QDate day = QDate::fromString(iso, Qt::ISODate);
+  if (day.isValid()) setSelectedDay(day);
 }
 
 bool WeeklyDatePickerLogic::isToday(const QDate& day) const { return day == date_util::today().date(); }
@@ -63,7 +68,7 @@ bool WeeklyDatePickerLogic::isToday(const QDate& day) const { return day == date
 void WeeklyDatePickerLogic::pageShown(int page) { Q_EMIT pageIsToday(page == weekly_date_pages::kTodayPage); }
 
 void WeeklyDatePickerLogic::jumpToToday() {
-  Q_EMIT dayTapped(date_util::utcToday().date());
+  Q_EMIT dayTapped(date_util::utcToday().date().toString(Qt::ISODate));
   Q_EMIT animateToPage(weekly_date_pages::kTodayPage);
   Q_EMIT pageIsToday(true);
 }

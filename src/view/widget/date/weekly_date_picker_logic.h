@@ -28,6 +28,7 @@ class WeeklyDatePickerLogic : public QObject {
   Q_OBJECT
   QML_ELEMENT
   Q_PROPERTY(QDate selectedDay READ selectedDay WRITE setSelectedDay NOTIFY selectedDayChanged)
+  Q_PROPERTY(QString selectedIso READ selectedIso WRITE selectIso NOTIFY selectedDayChanged)
   Q_PROPERTY(WeeklyDatePickerController* controller READ controller WRITE setController NOTIFY controllerChanged)
   Q_PROPERTY(QDate anchorDay READ anchorDay CONSTANT)
   Q_PROPERTY(int initialPage READ initialPage CONSTANT)
@@ -38,6 +39,7 @@ public:
 
   [[nodiscard]] QDate selectedDay() const { return m_selected; }
   void setSelectedDay(const QDate& day);
+  [[nodiscard]] QString selectedIso() const { return m_selected.toString(Qt::ISODate); }
   [[nodiscard]] WeeklyDatePickerController* controller() const { return m_controller; }
   void setController(WeeklyDatePickerController* controller);
   [[nodiscard]] QDate anchorDay() const { return m_anchor; }
@@ -50,6 +52,7 @@ public:
   Q_INVOKABLE QVariantList daysOf(int page) const;
   // A cell was tapped.
   Q_INVOKABLE void tap(const QString& iso);
+  Q_INVOKABLE void selectIso(const QString& iso);
   Q_INVOKABLE bool isToday(const QDate& day) const;
   Q_INVOKABLE bool isSelected(const QDate& day) const { return day == m_selected; }
   // Reports whether the shown page is today's.
@@ -59,7 +62,8 @@ public:
 Q_SIGNALS:
   void selectedDayChanged();
   void controllerChanged();
-  void dayTapped(const QDate& day);
+  // The tapped day as ISO text (yyyy-MM-dd).
+  void dayTapped(const QString& iso);
   void pageIsToday(bool isToday);
   // Animate to a page (260 ms, ease-out cubic).
   void animateToPage(int page);

@@ -39,6 +39,17 @@ void FFloatState::show() {
   Q_EMIT entryShownChanged();
 }
 
+void FFloatState::renew() {
+  if (!m_closed) {
+    if (m_controller) m_controller->setDismissTarget(this);
+    return;
+  }
+  m_closed = false;
+  m_closing = 0;
+  m_viewMounted = false;
+  if (m_controller) m_controller->setDismissTarget(this);
+}
+
 void FFloatState::dismiss() {
   setIsShow(false);
   if (!m_entryShown) return;

@@ -51,6 +51,9 @@ public:
 
   // Puts the bubble up once; a closed bubble never comes back.
   Q_INVOKABLE void show();
+  // After the final close: starts a new live bubble in this object (a view that opens its
+  // description again), which the controller then reaches. Nothing while one is live.
+  Q_INVOKABLE void renew();
   // Starts closing; a second call while closing changes nothing.
   Q_INVOKABLE void dismiss();
   // The view exists from now (it shrinks on later dismisses) until viewGone.

@@ -26,6 +26,13 @@ void RecipeStarState::refreshedWith(const QString& id) {
 
 void RecipeStarState::update() {
   // A search hit that is no recipe (no uid) never follows the holder.
-  const auto controller = m_recipeId.isEmpty() ? nullptr : ServiceRegistry::global().find<RecipeController>();
+  std::shared_ptr<RecipeController> controller;
+  if (!m_recipeId.isEmpty()) {
+    try {
+      controller = ServiceRegistry::global().find<RecipeController>();
+    } catch (const std::exception&) {
+      // No holder yet (no signed-in user): the star known when the list was loaded serves.
+    }
+  }
   m_starred = controller ? controller->isRecipeStarred(m_recipeId, m_isStarred) : m_isStarred;
 }

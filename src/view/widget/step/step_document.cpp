@@ -3,7 +3,9 @@
 #include "base/file/app_file_manager.h"
 #include "base/util/common_util.h"
 
+#include <QImage>
 #include <QImageReader>
+#include <QUrl>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -161,8 +163,16 @@ void writeToTextDocument(QTextDocument& document, const StepDocument& delta) {
       image.setName(op.pictureReference());
       double height = kPictureHeight;
       if (const auto file = localPictureFile(op.pictureReference())) {
-        const QSize size = QImageReader(*file).size();
+        // The document shows the picture from memory, decoded at the height it is shown.
+        QImageReader reader(*file);
+        const QSize size = reader.size();
         if (size.isValid() && size.height() < kPictureHeight) height = size.height();
+        if (size.isValid() && size.height() > 0) {
+          reader.setScaledSize(QSize(std::max(1, static_cast<int>(size.width() * height / size.height())),
+                                     static_cast<int>(height)));
+        }
+        const QImage picture = reader.read();
+        if (!picture.isNull()) document.addResource(QTextDocument::ImageResource, QUrl(op.pictureReference()), picture);
       }
       image.setHeight(height);
       cursor.insertImage(image);
