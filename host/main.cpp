@@ -1,6 +1,7 @@
 // Entry point of the host: keeps the arguments, hands a second start's file to the running
 // instance, starts the platform thread and the plug-ins, then the program's UI and the loop.
 
+#include "image_compression/compression_engines.h"
 #include "plugin_host.h"
 #include "plugin_loader.h"
 #include "single_instance_relay.h"
@@ -21,6 +22,8 @@
 #include <QtQml/QQmlExtensionPlugin>
 
 #include <cstdio>
+
+using namespace Qt::StringLiterals;
 
 Q_IMPORT_QML_PLUGIN(SavorlarkPlugin)
 
@@ -47,7 +50,7 @@ QCoro::Task<void> startProgram(NoAuthInit::Options options) {
     co_await std::move(steps);
     g_selfTest.startupResult = 0;
   } catch (const std::exception& e) {
-    NoAuthInit::reportEvent(QStringLiteral("no_auth_init failed: ") + QString::fromUtf8(e.what()));
+    NoAuthInit::reportEvent(u"no_auth_init failed: "_s + QString::fromUtf8(e.what()));
     g_selfTest.startupResult = 1;
   }
   g_selfTest.finishIfReady();
@@ -70,7 +73,7 @@ int main(int argc, char* argv[]) {
   if (selfTest) g_previousHandler = qInstallMessageHandler(selfTestMessageHandler);
 
   QGuiApplication app(argc, argv);
-  QGuiApplication::setApplicationName(QStringLiteral("Savorlark"));
+  QGuiApplication::setApplicationName(u"Savorlark"_s);
   QGuiApplication::setApplicationVersion(QStringLiteral(SAVORLARK_VERSION));
 
   // Every process-wide service exists before anything, QML included, looks one up.
@@ -89,8 +92,11 @@ int main(int argc, char* argv[]) {
     host.postCopyData(path + '\0');  // WM_COPYDATA carries the path NUL-terminated
   });
   PluginLoader::load(host, QCoreApplication::applicationDirPath(), PluginLoader::defaultPlugins());
+  // The compression engine reaches the codec plug-in over its channel; without the plug-in
+  // the calls answer "not implemented" and the built-in engine serves.
+  PixelmillWindows::registerWith(host);
 
-  QQuickStyle::setStyle(QStringLiteral("Material"));
+  QQuickStyle::setStyle(u"Material"_s);
   QQmlApplicationEngine engine;
   QObject::connect(&engine, &QQmlApplicationEngine::warnings, &app, [](const QList<QQmlError>& warnings) {
     for (const auto& w : warnings) {
@@ -98,7 +104,7 @@ int main(int argc, char* argv[]) {
       std::fprintf(stderr, "QML: %s\n", qPrintable(w.toString()));
     }
   });
-  engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Savorlark/app/ui/Main.qml")));
+  engine.load(QUrl(u"qrc:/qt/qml/Savorlark/app/ui/Main.qml"_s));
   if (engine.rootObjects().isEmpty()) {
     std::fprintf(stderr, "savorlark: the main window could not be loaded\n");
     return 1;

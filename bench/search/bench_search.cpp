@@ -3,7 +3,7 @@
 // Counters: median_ms (the search), min_ms (its fastest run), floor_ms (the scan), ratio
 // (median_ms / floor_ms), hits.
 
-#include "data/db/search/recipe_search.h"
+#include "data/db/recipe_search.h"
 #include "search_corpus.h"
 
 #include <QTemporaryDir>
@@ -97,7 +97,7 @@ void fullSearch(benchmark::State& state, int recipes, QStringList words, bool lo
       hits = static_cast<std::size_t>(search.searchRecipeTypeList(words, RecipeSearchType::all, true).size());
     } else {
       const RecipeSearchGroups groups = search.searchRecipe(words);
-      const auto* all = groups.value(u"全部"_s);
+      const auto* all = groups.value(SearchGroupKind::all);
       hits = all ? static_cast<std::size_t>(all->size()) : 0;
     }
     times.push_back(millisSince(t));

@@ -97,8 +97,8 @@ RecipeInfo makeRecipe(Rng& rng, int number) {
   const Vocabulary& v = zh ? chinese() : latin();
   const MicroTime created = MicroTime::fromSeconds(1600000000 + number * 60);
   RecipeInfo r(created, uuidText(rng), created, 1);
-  r.recipeName = zh ? pick(rng, v.methods) + pick(rng, v.mains) + pick(rng, v.suffixes)
-                    : pick(rng, v.methods) + u' ' + pick(rng, v.mains) + pick(rng, v.suffixes);
+  r.recipeName = zh ? QString(pick(rng, v.methods) + pick(rng, v.mains) + pick(rng, v.suffixes))
+                    : QString(pick(rng, v.methods) + u' ' + pick(rng, v.mains) + pick(rng, v.suffixes));
   if (chance(rng, 0.7)) r.recipeDescription = pick(rng, v.descriptions);
   if (chance(rng, 0.5)) r.people = QString::number(between(rng, 1, 6));
   if (chance(rng, 0.3)) r.coverUri = u"local_"_s + uuidText(rng) + u".webp"_s;

@@ -4,6 +4,7 @@
 #include "data/db/daos.h"
 #include "data/db/storage_session.h"
 #include "data/db/sync_upload.h"
+#include "fake_usn_source.h"
 #include "sample_db_generator.h"
 
 #include <QTemporaryDir>
@@ -19,6 +20,8 @@
 #include <iostream>
 #include <map>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 constexpr int kRows = 10000;
 
@@ -33,9 +36,9 @@ const std::vector<RecipeInfo>& generated() {
   return recipes;
 }
 
-std::shared_ptr<SampleDb::FixedUsnSource> usnSource() {
+std::shared_ptr<FakeUsnSource> usnSource() {
   static auto source = [] {
-    auto s = std::make_shared<SampleDb::FixedUsnSource>(2);
+    auto s = std::make_shared<FakeUsnSource>(2);
     IUsnSource::registerInstance(s);
     return s;
   }();
@@ -48,7 +51,7 @@ void BM_InsertRecipesDao(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     QTemporaryDir dir;
-    auto db = std::make_unique<MyDatabase>(dir.path() + QStringLiteral("/db.sqlite"));
+    auto db = std::make_unique<MyDatabase>(dir.path() + u"/db.sqlite"_s);
     db->connection();
     state.ResumeTiming();
     db->transaction([&] {
@@ -70,7 +73,7 @@ void BM_InsertRowsStampedTableAccess(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     QTemporaryDir dir;
-    auto db = std::make_unique<MyDatabase>(dir.path() + QStringLiteral("/db.sqlite"));
+    auto db = std::make_unique<MyDatabase>(dir.path() + u"/db.sqlite"_s);
     db->connection();
     TableAccess<RecipeTableData> table(*db);
     state.ResumeTiming();
@@ -96,8 +99,8 @@ void BM_InsertRecipesRawSqlite(benchmark::State& state) {
     state.PauseTiming();
     QTemporaryDir dir;
     // The same file set-up as the program's: schema, WAL.
-    { MyDatabase(dir.path() + QStringLiteral("/db.sqlite")).connection(); }
-    SQLite::Database raw((dir.path() + QStringLiteral("/db.sqlite")).toStdString(), SQLite::OPEN_READWRITE);
+    { MyDatabase(dir.path() + u"/db.sqlite"_s).connection(); }
+    SQLite::Database raw(QString(dir.path() + u"/db.sqlite"_s).toStdString(), SQLite::OPEN_READWRITE);
     raw.exec("PRAGMA synchronous=NORMAL");
     state.ResumeTiming();
     SQLite::Transaction tx(raw);
@@ -144,7 +147,7 @@ void BM_InsertRecipesRawSqlite(benchmark::State& state) {
 void BM_BuildUploadSet(benchmark::State& state) {
   auto source = usnSource();
   QTemporaryDir dir;
-  MyDatabase db(dir.path() + QStringLiteral("/db.sqlite"));
+  MyDatabase db(dir.path() + u"/db.sqlite"_s);
   source->setUsn(1);
   auto recipes = generated();
   db.transaction([&] {
@@ -152,7 +155,7 @@ void BM_BuildUploadSet(benchmark::State& state) {
   });
   for (auto _ : state) {
     state.PauseTiming();
-    db.exec(QStringLiteral("UPDATE \"recipe\" SET \"usn\" = 1"));
+    db.exec(u"UPDATE \"recipe\" SET \"usn\" = 1"_s);
     source->setUsn(2);
     state.ResumeTiming();
     const auto set = SyncUpload::build(db);

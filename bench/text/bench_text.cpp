@@ -3,6 +3,7 @@
 
 #include "base/util/common_util.h"
 #include "base/util/natural_string_comparator.h"
+#include "base/util/amount_scaler.h"
 #include "base/util/number_util.h"
 
 #include <QStringList>
@@ -113,7 +114,7 @@ BENCHMARK(BM_NaturalSort_PlainCompare)->Unit(benchmark::kMillisecond);
 void BM_AmountScaling(benchmark::State& state) {
   const QStringList lines = ingredientLines();
   for (auto _ : state) {
-    for (const auto& line : lines) benchmark::DoNotOptimize(NumberUtil::proportionReplaceAllMapped(line, true, 1.5));
+    for (const auto& line : lines) benchmark::DoNotOptimize(AmountScaler::proportionReplaceAllMapped(line, true, 1.5));
   }
   perItem(state);
 }

@@ -2,7 +2,9 @@
 
 #include <QMetaObject>
 
-PlatformThread::PlatformThread() { m_thread.setObjectName(QStringLiteral("platform")); }
+using namespace Qt::StringLiterals;
+
+PlatformThread::PlatformThread() { m_thread.setObjectName(u"platform"_s); }
 
 PlatformThread::~PlatformThread() { stop(); }
 

@@ -9,7 +9,7 @@
 
 using namespace Qt::StringLiterals;
 
-QList<PluginLoader::Spec> PluginLoader::defaultPlugins() {
+QList<PluginLoader::PluginEntry> PluginLoader::defaultPlugins() {
   return {
       {u"libpixelmill_windows_plugin.so"_s, QByteArrayLiteral("PixelmillWindowsPluginRegisterWithRegistrar")},
       {u"libdocklatch_plugin.so"_s, QByteArrayLiteral("DocklatchPluginRegisterWithRegistrar")},
@@ -21,12 +21,12 @@ QStringList PluginLoader::searchDirs(const QString& dir) {
 }
 
 QList<PluginLoader::Outcome> PluginLoader::load(PluginHost& host, const QString& dir,
-                                                const QList<Spec>& plugins) {
+                                                const QList<PluginEntry>& plugins) {
   QList<Outcome> outcomes;
-  for (const Spec& spec : plugins) {
-    Outcome outcome{spec, {}, false, {}};
+  for (const PluginEntry& entry : plugins) {
+    Outcome outcome{entry, {}, false, {}};
     for (const QString& folder : searchDirs(dir)) {
-      const QFileInfo candidate(QDir(folder).filePath(spec.fileName));
+      const QFileInfo candidate(QDir(folder).filePath(entry.fileName));
       if (candidate.isFile()) {
         outcome.path = candidate.absoluteFilePath();
         break;
@@ -39,12 +39,12 @@ QList<PluginLoader::Outcome> PluginLoader::load(PluginHost& host, const QString&
       QLibrary library(outcome.path);
       const bool opened = library.load();
       const auto registerFn =
-          opened ? reinterpret_cast<PluginHost::RegisterFn>(library.resolve(spec.exportName.constData()))
+          opened ? reinterpret_cast<PluginHost::RegisterFn>(library.resolve(entry.exportName.constData()))
                  : nullptr;
       if (!opened) {
         outcome.error = library.errorString();
       } else if (!registerFn) {
-        outcome.error = u"the export %1 is missing"_s.arg(QString::fromLatin1(spec.exportName));
+        outcome.error = u"the export %1 is missing"_s.arg(QString::fromLatin1(entry.exportName));
       } else if (!host.registerPlugin(QFileInfo(outcome.path).completeBaseName(), registerFn)) {
         outcome.error = u"registration failed"_s;
       } else {
@@ -53,7 +53,7 @@ QList<PluginLoader::Outcome> PluginLoader::load(PluginHost& host, const QString&
     }
     if (!outcome.loaded) {
       hostWarning(u"The plug-in %1 was not loaded (%2); the program runs without it"_s.arg(
-          spec.fileName, outcome.error));
+          entry.fileName, outcome.error));
     }
     outcomes.append(outcome);
   }

@@ -10,24 +10,24 @@ class PluginHost;
 // Finds plug-in shared libraries, opens them and calls their registration export once.
 class PluginLoader {
 public:
-  struct Spec {
+  struct PluginEntry {
     QString fileName;      // e.g. "libdocklatch_plugin.so"
     QByteArray exportName;  // e.g. "DocklatchPluginRegisterWithRegistrar"
   };
   struct Outcome {
-    Spec spec;
+    PluginEntry entry;
     QString path;   // where it was found; empty when it was not
     bool loaded = false;
     QString error;  // why it was not loaded
   };
 
   // The program's two plug-ins.
-  static QList<Spec> defaultPlugins();
+  static QList<PluginEntry> defaultPlugins();
   // Where plug-ins are looked for: the folder itself, then its "plugins" sub-folder.
   static QStringList searchDirs(const QString& dir);
 
   // Loads each plug-in from the first search folder that holds it. A plug-in that is
   // missing or fails is logged and skipped; the others load regardless. Libraries stay
   // loaded for the life of the process, since the host keeps their objects until exit.
-  static QList<Outcome> load(PluginHost& host, const QString& dir, const QList<Spec>& plugins);
+  static QList<Outcome> load(PluginHost& host, const QString& dir, const QList<PluginEntry>& plugins);
 };

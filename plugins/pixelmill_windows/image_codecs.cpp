@@ -75,6 +75,7 @@ bool prepareJpegDecode(jpeg_decompress_struct& cinfo, const ByteBuffer& bytes, i
   // Progressive pictures keep a whole-image coefficient buffer inside the library: bound
   // it like our own buffers so a forged header cannot claim gigabytes.
   cinfo.mem->max_memory_to_use = static_cast<long>(maxImageBytes());
+  if (!CheckDecodeLimits(cinfo.image_width, cinfo.image_height, message)) return false;
   jpeg_calc_output_dimensions(&cinfo);
   return CheckImageSize(cinfo.output_width, cinfo.output_height, message);
 }
@@ -169,7 +170,7 @@ bool decodePng(const ByteBuffer& bytes, RgbaImage& image, std::string& message) 
     return false;
   }
   png.format = PNG_FORMAT_RGBA;
-  if (!AllocateImage(image, png.width, png.height, message)) {
+  if (!CheckDecodeLimits(png.width, png.height, message) || !AllocateImage(image, png.width, png.height, message)) {
     png_image_free(&png);
     return false;
   }
@@ -189,7 +190,7 @@ bool decodeWebp(const ByteBuffer& bytes, RgbaImage& image, std::string& message)
     message = "WebP header parse failed";
     return false;
   }
-  if (!AllocateImage(image, width, height, message)) return false;
+  if (!CheckDecodeLimits(width, height, message) || !AllocateImage(image, width, height, message)) return false;
   // Decoding straight into our buffer avoids a second full-size copy.
   if (WebPDecodeRGBAInto(bytes.data(), bytes.size(), image.pixels.data(), image.pixels.size(),
                          static_cast<int>(image.stride())) == nullptr) {

@@ -92,8 +92,8 @@ bool keepsDecodedPicture(int32_t width, int32_t height, int orientation,
   return target.width == width && target.height == height;
 }
 
-bool compressImage(const ByteBuffer& input, const std::string& sourcePath,
-                   const CompressOptions& options, ByteBuffer& output, std::string& message) {
+bool compressUnguarded(const ByteBuffer& input, const std::string& sourcePath,
+                       const CompressOptions& options, ByteBuffer& output, std::string& message) {
   MetadataSet metadata;
   bool haveMetadata = false;
   if (options.keepMetadata || options.autoOrient) {
@@ -128,7 +128,7 @@ bool compressImage(const ByteBuffer& input, const std::string& sourcePath,
 bool CompressImage(const ByteBuffer& input, const std::string& sourcePath,
                    const CompressOptions& options, ByteBuffer& output, std::string& message) {
   try {
-    return compressImage(input, sourcePath, options, output, message);
+    return compressUnguarded(input, sourcePath, options, output, message);
   } catch (const std::bad_alloc&) {
     // A picture whose buffers cannot be had fails the call instead of the host.
     message = kImageTooLarge;

@@ -109,6 +109,16 @@ bool CheckImageSize(int64_t width, int64_t height, std::string& message) {
   return true;
 }
 
+bool CheckDecodeLimits(int64_t width, int64_t height, std::string& message) {
+  constexpr int64_t kMaxSide = 12000;
+  constexpr int64_t kMaxPixels = 41943040;
+  if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide || width * height > kMaxPixels) {
+    message = kImageTooLarge;
+    return false;
+  }
+  return true;
+}
+
 bool AllocateImage(RgbaImage& image, int64_t width, int64_t height, std::string& message,
                    int32_t channels) {
   image = RgbaImage();

@@ -52,6 +52,10 @@ void setMaxImageBytes(size_t bytes);
 // size overflows or exceeds the bound. The bound is counted in RGBA bytes whatever the
 // layout, so a picture is accepted or refused the same way on every path.
 bool CheckImageSize(int64_t width, int64_t height, std::string& message);
+// The largest picture the program accepts: 12,000 pixels a side, 41,943,040 pixels in all.
+// False, with kImageTooLarge in `message`, for a source header beyond it; checked before
+// any pixel buffer exists (the product is computed in 64 bits).
+bool CheckDecodeLimits(int64_t width, int64_t height, std::string& message);
 // Sizes `image` to width × height pixels of `channels` bytes (3 or 4), contents undefined.
 // False, with kImageTooLarge in `message`, when CheckImageSize refuses the size or the
 // buffer cannot be allocated.

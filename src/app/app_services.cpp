@@ -4,12 +4,12 @@
 #include "base/service/refresh_hub.h"
 #include "controller/show_recipe_source.h"
 #include "data/db/dao_factory.h"
-#include "data/nosql/base_kv_data_data.h"
-#include "data/nosql/box_store.h"
-#include "data/nosql/no_sql_data.h"
-#include "data/nosql/no_sql_table_manager.h"
-#include "data/sp/kv_data.h"
-#include "data/sp/preference_file.h"
+#include "data/settings/base_kv_data_data.h"
+#include "data/settings/box_store.h"
+#include "data/settings/no_sql_data.h"
+#include "data/settings/no_sql_table_manager.h"
+#include "data/settings/kv_data.h"
+#include "data/settings/preference_file.h"
 
 #include <QSet>
 

@@ -1,8 +1,8 @@
 #include "controller/holder_settings.h"
 
 #include "base/task/unhandled_task_error.h"
-#include "data/nosql/no_sql_data.h"
-#include "data/sp/kv_data.h"
+#include "data/settings/no_sql_data.h"
+#include "data/settings/kv_data.h"
 
 RecipeListSortType StoredHolderSettings::recipeListSortType() const { return KVData::instance().recipeListSortType(); }
 bool StoredHolderSettings::isBuyTodoTypeFood() const { return KVData::instance().isBuyTodoTypeFood(); }

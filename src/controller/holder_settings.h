@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/sp/settings_enums.h"
+#include "data/settings/settings_enums.h"
 
 #include <QtGlobal>
 

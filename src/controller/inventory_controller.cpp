@@ -185,14 +185,14 @@ bool InventoryController::hasItemNamed(const std::optional<QString>& name) const
   return false;
 }
 
-QList<Two<QString, qint64>> InventoryController::queryAllUnit() const {
-  QList<Two<QString, qint64>> out;
+QList<std::pair<QString, qint64>> InventoryController::queryAllUnit() const {
+  QList<std::pair<QString, qint64>> out;
   for (const auto& s : m_showList)
     for (const auto& i : s.dataList) {
       if (!i->unit || i->unit->isEmpty()) continue;
       auto found = std::find_if(out.begin(), out.end(), [&](const auto& t) { return t.first == *i->unit; });
       if (found == out.end())
-        out << Two<QString, qint64>{*i->unit, 1};
+        out << std::pair<QString, qint64>{*i->unit, 1};
       else
         ++found->second;
     }
@@ -201,18 +201,18 @@ QList<Two<QString, qint64>> InventoryController::queryAllUnit() const {
 }
 
 std::optional<qint64> InventoryController::findAutoUpdateRemindDay(qint64 expDay) const {
-  QList<Two<qint64, qint64>> counts;
+  QList<std::pair<qint64, qint64>> counts;
   for (const auto& s : m_showList)
     for (const auto& i : s.dataList) {
       if (i->expDay != expDay || !i->remindDay) continue;
       auto found = std::find_if(counts.begin(), counts.end(), [&](const auto& t) { return t.first == *i->remindDay; });
       if (found == counts.end())
-        counts << Two<qint64, qint64>{*i->remindDay, 1};
+        counts << std::pair<qint64, qint64>{*i->remindDay, 1};
       else
         ++found->second;
     }
   // At a tie the value met first wins.
-  const Two<qint64, qint64>* best = nullptr;
+  const std::pair<qint64, qint64>* best = nullptr;
   for (const auto& c : counts)
     if (!best || c.second > best->second) best = &c;
   if (!best || best->second < 2 || best->first <= 0) return std::nullopt;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "base/util/two.h"
+#include <utility>
 #include "controller/holder_context.h"
 #include "controller/pager_state.h"
 #include "controller/row_list_model.h"
@@ -76,7 +76,7 @@ public:
   static QString searchText(const QList<InventoryItem>& items);
   [[nodiscard]] QList<InventoryItem> findInventoryName(const QString& text, bool contains = false) const;
   [[nodiscard]] bool hasItemNamed(const std::optional<QString>& name) const;
-  [[nodiscard]] QList<Two<QString, qint64>> queryAllUnit() const;
+  [[nodiscard]] QList<std::pair<QString, qint64>> queryAllUnit() const;
   [[nodiscard]] std::optional<qint64> findAutoUpdateRemindDay(qint64 expDay) const;
   [[nodiscard]] QString getNewInventoryIndex(const std::optional<QString>& group) const;
   [[nodiscard]] bool groupIsExist(const std::optional<QString>& name) const;

@@ -9,7 +9,7 @@
 #include "controller/meal_time_controller.h"
 #include "controller/recipe_controller.h"
 #include "data/db/dao_factory.h"
-#include "data/db/search/match_degree.h"
+#include "data/db/match_degree.h"
 
 #include <QSet>
 

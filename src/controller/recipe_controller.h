@@ -8,7 +8,7 @@
 #include "data/info/plan_info.h"
 #include "data/info/recipe_info.h"
 #include "data/info/show_recipe_info.h"
-#include "data/sp/settings_enums.h"
+#include "data/settings/settings_enums.h"
 
 #include <QObject>
 

@@ -15,9 +15,9 @@
 template <typename T> class StoredWholeList {
 public:
   // Reads the stored text; what names the list in the log.
-  template <typename Read> void read(const std::optional<QString>& text, Read read, const QString& what) {
+  template <typename Read> void read(const std::optional<QString>& text, Read reader, const QString& what) {
     QStringList errors;
-    m_list = KeptJsonList<T>::fromText(text, read, [&](const QString& e) { errors << e; });
+    m_list = KeptJsonList<T>::fromText(text, reader, [&](const QString& e) { errors << e; });
     m_damaged = text && !text->isEmpty() && m_list.isEmpty() && !errors.isEmpty();
     if (m_damaged) HolderContext::logError(what + QStringLiteral(" unreadable, kept as stored"), errors.join(u'\n'));
   }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "controller/tag_controller.h"
-#include "data/sp/settings_enums.h"
+#include "data/settings/settings_enums.h"
 
 #include <QObject>
 

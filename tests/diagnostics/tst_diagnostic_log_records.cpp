@@ -98,7 +98,7 @@ private Q_SLOTS:
 
     const QString atLimit(24576, u'x');
     QCOMPARE(DiagnosticLogRedactor::shared().redact(atLimit), atLimit);
-    QCOMPARE(DiagnosticLogRedactor::shared().redact(atLimit + u'y'), atLimit + u"\n<truncated>"_s);
+    QCOMPARE(DiagnosticLogRedactor::shared().redact(QString(atLimit + u'y')), atLimit + u"\n<truncated>"_s);
   }
 
   void module_data() {

@@ -26,7 +26,7 @@ int64_t threadTag() {
   return static_cast<int64_t>(std::hash<std::thread::id>{}(std::this_thread::get_id()));
 }
 
-PluginLoader::Spec testSpec() { return {kPluginFile, QByteArrayLiteral("SlTestPluginRegisterWithRegistrar")}; }
+PluginLoader::PluginEntry testEntry() { return {kPluginFile, QByteArrayLiteral("SlTestPluginRegisterWithRegistrar")}; }
 
 sl::Value nested() {
   return sl::ValueMap{{"name", "汤"},
@@ -59,7 +59,7 @@ private Q_SLOTS:
   void init() {
     m_host = std::make_unique<PluginHost>();
     m_host->start();
-    const auto outcomes = PluginLoader::load(*m_host, kPluginDir, {testSpec()});
+    const auto outcomes = PluginLoader::load(*m_host, kPluginDir, {testEntry()});
     QVERIFY(outcomes.first().loaded);
   }
   void cleanup() { m_host.reset(); }

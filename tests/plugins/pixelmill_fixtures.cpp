@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <jpeglib.h>
 
+using namespace Qt::StringLiterals;
+
 namespace fixtures {
 
 namespace {
@@ -73,7 +75,7 @@ bool facesUp(const QImage& image, QString* why) {
     const QColor want = quadrantColor(i);
     if (qAbs(got.red() - want.red()) > 40 || qAbs(got.green() - want.green()) > 40 ||
         qAbs(got.blue() - want.blue()) > 40) {
-      if (why) *why = QStringLiteral("quadrant %1 is %2, want %3").arg(i).arg(got.name(), want.name());
+      if (why) *why = u"quadrant %1 is %2, want %3"_s.arg(i).arg(got.name(), want.name());
       return false;
     }
   }

@@ -6,6 +6,8 @@
 
 #include <memory>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 const std::string kChannel = "com.vennic/docklatch";
@@ -105,8 +107,8 @@ private Q_SLOTS:
 
   void methodCallsAreNotImplemented_data() {
     QTest::addColumn<QString>("method");
-    QTest::newRow("openFile") << QStringLiteral("openFile");
-    QTest::newRow("anything") << QStringLiteral("getSystemVersion");
+    QTest::newRow("openFile") << u"openFile"_s;
+    QTest::newRow("anything") << u"getSystemVersion"_s;
   }
   void methodCallsAreNotImplemented() {
     QFETCH(QString, method);

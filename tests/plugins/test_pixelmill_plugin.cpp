@@ -14,6 +14,8 @@
 
 #include <memory>
 
+using namespace Qt::StringLiterals;
+
 Q_DECLARE_METATYPE(sl::Value)
 
 using namespace fixtures;
@@ -82,16 +84,16 @@ private Q_SLOTS:
              qPrintable(m_host->errorString()));
     QVERIFY(m_host->hasHandler(kChannel));
 
-    m_png = path(QStringLiteral("source.png"));
+    m_png = path(u"source.png"_s);
     m_pngBytes = encode(quadrants(400, 300), "PNG");
     QVERIFY(writeFile(m_png, m_pngBytes));
-    m_jpeg6 = path(QStringLiteral("oriented6.jpg"));
+    m_jpeg6 = path(u"oriented6.jpg"_s);
     QVERIFY(writeFile(m_jpeg6, encode(storedForOrientation(quadrants(400, 300), 6), "JPG")));
     setOrientation(m_jpeg6, 6);
     // The metadata copy's temporary files go here, so the test can see none is left.
-    QVERIFY(QDir(m_dir.path()).mkdir(QStringLiteral("tmp")));
-    qputenv("TMPDIR", QFile::encodeName(path(QStringLiteral("tmp"))));
-    m_empty = path(QStringLiteral("empty.png"));
+    QVERIFY(QDir(m_dir.path()).mkdir(u"tmp"_s));
+    qputenv("TMPDIR", QFile::encodeName(path(u"tmp"_s)));
+    m_empty = path(u"empty.png"_s);
     QVERIFY(writeFile(m_empty, QByteArray()));
   }
   void cleanupTestCase() { m_host.reset(); }
@@ -106,11 +108,11 @@ private Q_SLOTS:
     QTest::addColumn<bool>("upright");
 
     const sl::Value src = text(m_png);
-    const sl::Value target = text(path(QStringLiteral("out.png")));
+    const sl::Value target = text(path(u"out.png"_s));
     const auto file = fileArgs(src, kNoBound, kNoBound, 95, 0, true, 1, false);
     // [source, w, h, quality, target, rotate, autoOrient, format, keep]
     const sl::ValueList toTarget{src, kNoBound, kNoBound, 95, target, 0, true, 1, false};
-    const QString bad = QStringLiteral("bad_args");
+    const QString bad = u"bad_args"_s;
     const QSize full(400, 300);
 
     QTest::newRow("file, 8 elements: sample size 1") << "compressWithFile" << sl::Value(file)
@@ -166,32 +168,32 @@ private Q_SLOTS:
     QTest::newRow("target: integer path") << "compressAndGetFile"
         << sl::Value(replaced(toTarget, 0, 7)) << int(Error) << bad << "Missing source path" << QSize() << true;
 
-    const QString missing = path(QStringLiteral("missing.png"));
+    const QString missing = path(u"missing.png"_s);
     QTest::newRow("source missing") << "compressWithFile" << sl::Value(replaced(file, 0, text(missing)))
-        << int(Error) << "read_error" << QStringLiteral("Failed to open file: ") + missing << QSize() << true;
+        << int(Error) << "read_error" << u"Failed to open file: "_s + missing << QSize() << true;
     QTest::newRow("source empty") << "compressWithFileAndGetFile"
         << sl::Value(replaced(toTarget, 0, text(m_empty))) << int(Error) << "read_error"
-        << QStringLiteral("Empty file: ") + m_empty << QSize() << true;
+        << u"Empty file: "_s + m_empty << QSize() << true;
     QTest::newRow("source is a folder") << "compressWithFile" << sl::Value(replaced(file, 0, text(m_dir.path())))
-        << int(Error) << "read_error" << QStringLiteral("Failed to open file: ") + m_dir.path() << QSize() << true;
+        << int(Error) << "read_error" << u"Failed to open file: "_s + m_dir.path() << QSize() << true;
     // Sizes are 32-bit positions: a file of 2 GiB has no usable size.
-    const QString huge = path(QStringLiteral("huge.jpg"));
+    const QString huge = path(u"huge.jpg"_s);
     {
       QFile f(huge);
       QVERIFY(f.open(QIODevice::WriteOnly) && f.resize(qint64(1) << 31));  // sparse: no disk used
     }
     QTest::newRow("source of 2 GiB") << "compressWithFile" << sl::Value(replaced(file, 0, text(huge)))
-        << int(Error) << "read_error" << QStringLiteral("Empty file: ") + huge << QSize() << true;
+        << int(Error) << "read_error" << u"Empty file: "_s + huge << QSize() << true;
     QTest::newRow("list: empty bytes") << "compressWithList"
         << sl::Value(replaced(file, 0, sl::Value(sl::Bytes()))) << int(Error) << "compress_error"
         << "Empty input" << QSize() << true;
     QTest::newRow("target not a text") << "compressWithFileAndGetFile"
         << sl::Value(replaced(toTarget, 4, 12)) << int(Error) << "compress_error"
         << "Failed to write file: " << QSize() << true;
-    const QString noFolder = path(QStringLiteral("no/such/folder/out.png"));
+    const QString noFolder = path(u"no/such/folder/out.png"_s);
     QTest::newRow("target in a missing folder") << "compressWithFileAndGetFile"
         << sl::Value(replaced(toTarget, 4, text(noFolder))) << int(Error) << "compress_error"
-        << QStringLiteral("Failed to write file: ") + noFolder << QSize() << true;
+        << u"Failed to write file: "_s + noFolder << QSize() << true;
 
     QTest::newRow("getSystemVersion") << "getSystemVersion" << sl::Value(sl::ValueMap{}) << int(Success)
         << "" << "0" << QSize() << true;
@@ -210,7 +212,7 @@ private Q_SLOTS:
     QFETCH(QSize, size);
     QFETCH(bool, upright);
 
-    QFile::remove(path(QStringLiteral("out.png")));
+    QFile::remove(path(u"out.png"_s));
     const sl::MethodReply reply = call(method.toStdString(), args);
     switch (expect) {
     case NotImplemented: QCOMPARE(reply.kind, sl::MethodReply::Kind::NotImplemented); return;
@@ -220,7 +222,7 @@ private Q_SLOTS:
       QVERIFY(reply.errorMessage.has_value());
       QCOMPARE(QString::fromStdString(*reply.errorMessage), message);
       QVERIFY(reply.errorDetails.isNull());
-      QVERIFY(!QFileInfo::exists(path(QStringLiteral("out.png"))));
+      QVERIFY(!QFileInfo::exists(path(u"out.png"_s)));
       return;
     default: break;
     }
@@ -231,7 +233,7 @@ private Q_SLOTS:
       QCOMPARE(QString::fromStdString(reply.result.toString()), message);
     } else if (reply.result.isString()) {
       const QString written = QString::fromStdString(reply.result.toString());
-      QCOMPARE(written, path(QStringLiteral("out.png")));
+      QCOMPARE(written, path(u"out.png"_s));
       QCOMPARE(QImage(written).size(), size);
     } else {
       QVERIFY(reply.result.isBytes());
@@ -243,15 +245,15 @@ private Q_SLOTS:
   }
 
   void missingFolderIsNotCreated() {
-    const QString folder = path(QStringLiteral("absent"));
+    const QString folder = path(u"absent"_s);
     const auto reply = call("compressAndGetFile",
-                            sl::ValueList{text(m_png), 1920, 1080, 90, text(folder + QStringLiteral("/x.jpg")), 0, true, 0, false});
+                            sl::ValueList{text(m_png), 1920, 1080, 90, text(folder + u"/x.jpg"_s), 0, true, 0, false});
     QCOMPARE(reply.kind, sl::MethodReply::Kind::Error);
     QVERIFY(!QFileInfo::exists(folder));
   }
 
   void targetEqualToSourceReplacesIt() {
-    const QString file = path(QStringLiteral("same.png"));
+    const QString file = path(u"same.png"_s);
     QVERIFY(writeFile(file, m_pngBytes));
     const auto reply = call("compressWithFileAndGetFile",
                             sl::ValueList{text(file), 200, 150, 90, text(file), 0, true, 0, false});
@@ -313,7 +315,7 @@ private Q_SLOTS:
   }
 
   void orientationIsTurnedBeforeScaling() {
-    const QString file = path(QStringLiteral("big6.jpg"));
+    const QString file = path(u"big6.jpg"_s);
     // Stored 4000 × 3000, upright 3000 × 4000.
     QVERIFY(writeFile(file, encode(storedForOrientation(quadrants(3000, 4000), 6), "JPG", 90)));
     setOrientation(file, 6);
@@ -340,7 +342,7 @@ private Q_SLOTS:
     QFETCH(bool, keepMetadata);
     QFETCH(int, format);
     const QImage upright = quadrants(64, 48);
-    const QString file = path(QStringLiteral("orient%1.jpg").arg(orientation));
+    const QString file = path(u"orient%1.jpg"_s.arg(orientation));
     QVERIFY(writeFile(file, encode(storedForOrientation(upright, orientation), "JPG")));
     setOrientation(file, orientation);
     const QByteArray sourceBytes = readFile(file);
@@ -393,7 +395,7 @@ private Q_SLOTS:
     QFETCH(QString, sourceFormat);
     QFETCH(int, format);
     QFETCH(bool, keep);
-    const QString file = path(QStringLiteral("meta.") + sourceFormat.toLower());
+    const QString file = path(u"meta."_s + sourceFormat.toLower());
     QVERIFY(writeFile(file, encode(quadrants(80, 60), sourceFormat.toLatin1().constData())));
     addSampleMetadata(file);
     const auto reply = call("compressWithFile", fileArgs(text(file), kNoBound, kNoBound, 90, 0, true, format, keep));
@@ -437,7 +439,7 @@ private Q_SLOTS:
     QFETCH(QString, message);
     const auto reply = compressList(m_pngBytes, kNoBound, kNoBound, 80, 0, true, format, false);
     if (magic.isEmpty()) {
-      QCOMPARE(QString::fromStdString(reply.errorCode), QStringLiteral("compress_error"));
+      QCOMPARE(QString::fromStdString(reply.errorCode), u"compress_error"_s);
       QCOMPARE(QString::fromStdString(reply.errorMessage.value_or("")), message);
       return;
     }
@@ -475,7 +477,7 @@ private Q_SLOTS:
       QCOMPARE(out.size(), QSize(120, 90));
       return;
     }
-    QCOMPARE(QString::fromStdString(reply.errorCode), QStringLiteral("compress_error"));
+    QCOMPARE(QString::fromStdString(reply.errorCode), u"compress_error"_s);
     QCOMPARE(QString::fromStdString(reply.errorMessage.value_or("")), message);
   }
 
@@ -555,30 +557,36 @@ private Q_SLOTS:
     QFETCH(QString, message);
     for (bool keep : {false, true}) {
       const auto reply = compressList(input, 1920, 1080, 90, 0, true, 0, keep);
-      QCOMPARE(QString::fromStdString(reply.errorCode), QStringLiteral("compress_error"));
+      QCOMPARE(QString::fromStdString(reply.errorCode), u"compress_error"_s);
       QCOMPARE(QString::fromStdString(reply.errorMessage.value_or("")), message);
     }
   }
 
   // A picture wider than an encoder allows fails in that encoder, not in the host.
+  // A source beyond 12,000 pixels a side is refused from its header, before any buffer
+  // exists, so the encoders' own width limits (JPEG 65500, WebP 16383) are never reached.
   void encoderLimits_data() {
     QTest::addColumn<int>("format");
+    QTest::addColumn<int>("width");
     QTest::addColumn<QString>("message");
-    QTest::newRow("jpeg over 65500 wide") << 0 << "JPEG encode failed";
-    QTest::newRow("webp over 16383 wide") << 3 << "WebP encode failed";
-    QTest::newRow("png has no such limit") << 1 << "";
+    QTest::newRow("jpeg source 70000 wide") << 0 << 70000 << "Image too large";
+    QTest::newRow("webp source 70000 wide") << 3 << 70000 << "Image too large";
+    QTest::newRow("png source 70000 wide") << 1 << 70000 << "Image too large";
+    QTest::newRow("png source 12001 wide") << 1 << 12001 << "Image too large";
+    QTest::newRow("png source 12000 wide") << 1 << 12000 << "";
   }
   void encoderLimits() {
     QFETCH(int, format);
+    QFETCH(int, width);
     QFETCH(QString, message);
-    static const QByteArray wide = encode(quadrants(70000, 2), "PNG");
+    const QByteArray wide = encode(quadrants(width, 2), "PNG");
     const auto reply = compressList(wide, kNoBound, kNoBound, 80, 0, true, format, false);
     if (message.isEmpty()) {
       QVERIFY(reply.isSuccess());
-      QCOMPARE(replyImage(reply).size(), QSize(70000, 2));
+      QCOMPARE(replyImage(reply).size(), QSize(width, 2));
       return;
     }
-    QCOMPARE(QString::fromStdString(reply.errorCode), QStringLiteral("compress_error"));
+    QCOMPARE(QString::fromStdString(reply.errorCode), u"compress_error"_s);
     QCOMPARE(QString::fromStdString(reply.errorMessage.value_or("")), message);
   }
 
@@ -645,7 +653,7 @@ private Q_SLOTS:
     QFETCH(int, sameAs);
     const auto a = compressList(m_pngBytes, kNoBound, kNoBound, quality, 0, true, format, false);
     if (sameAs < 0) {
-      QCOMPARE(QString::fromStdString(a.errorMessage.value_or("")), QStringLiteral("WebP encode failed"));
+      QCOMPARE(QString::fromStdString(a.errorMessage.value_or("")), u"WebP encode failed"_s);
       return;
     }
     const auto b = compressList(m_pngBytes, kNoBound, kNoBound, sameAs, 0, true, format, false);
@@ -670,16 +678,16 @@ private Q_SLOTS:
 
   void noTemporaryFolderFailsTheMetadataCopy() {
     const QByteArray saved = qgetenv("TMPDIR");
-    qputenv("TMPDIR", QFile::encodeName(path(QStringLiteral("no-such-tmp"))));
+    qputenv("TMPDIR", QFile::encodeName(path(u"no-such-tmp"_s)));
     const auto reply = call("compressWithFile", fileArgs(text(m_jpeg6), kNoBound, kNoBound, 90, 0, true, 0, true));
     qputenv("TMPDIR", saved);
-    QCOMPARE(QString::fromStdString(reply.errorCode), QStringLiteral("compress_error"));
-    QCOMPARE(QString::fromStdString(reply.errorMessage.value_or("")), QStringLiteral("Failed to create temp path"));
+    QCOMPARE(QString::fromStdString(reply.errorCode), u"compress_error"_s);
+    QCOMPARE(QString::fromStdString(reply.errorMessage.value_or("")), u"Failed to create temp path"_s);
   }
 
   // Runs last: every metadata copy above removed its temporary file.
   void noTemporaryFilesLeft() {
-    QCOMPARE(QDir(path(QStringLiteral("tmp"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+    QCOMPARE(QDir(path(u"tmp"_s)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
   }
 };
 

@@ -4,6 +4,7 @@
 #include "data/info/step_info.h"
 
 #include "fake_usn_source.h"
+#include "recipe_builder.h"
 #include "run_task.h"
 #include "test_env.h"
 
@@ -21,10 +22,7 @@ QString js(const char16_t* text) { return QString::fromUtf16(text).replace(u'\''
 
 
 QList<FoodInfo> foods(std::initializer_list<FoodInfo> list) { return QList<FoodInfo>(list); }
-FoodInfo heading(const QString& name) { return FoodInfo(true, name, std::nullopt); }
-FoodInfo line(const std::optional<QString>& name, const std::optional<QString>& amount) {
-  return FoodInfo(false, name, amount);
-}
+using namespace RecipeParts;
 
 }  // namespace
 

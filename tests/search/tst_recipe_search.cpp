@@ -1,9 +1,11 @@
 #include "data/db/daos.h"
-#include "data/db/search/hit_list_json.h"
-#include "data/db/search/recipe_search.h"
-#include "data/db/search/search_text_match.h"
+#include "data/db/recipe_search.h"
+#include "data/db/search_text_match.h"
 #include "data/db/sql_value.h"
 #include "data/db/table_access.h"
+#include "data/info/json_list_text.h"
+#include "data/info/plain_list_json.h"
+#include "recipe_builder.h"
 #include "test_env.h"
 
 #include <QTest>
@@ -35,8 +37,7 @@ struct RecipeFields {
   std::optional<MicroTime> todoTime;
 };
 
-FoodInfo line(const QString& name, std::optional<QString> amount = {}) { return FoodInfo(false, name, std::move(amount)); }
-StepInfo step(std::optional<QString> text, std::optional<QString> image = {}) { return StepInfo(std::move(image), std::move(text)); }
+using namespace RecipeParts;
 
 // Score of each hit by uid; equal scores have no defined order, so tests compare these maps.
 std::map<QString, qint64> scores(const QList<RecipeInfo>& hits) {
@@ -69,14 +70,16 @@ struct Fixture {
   RecipeSearch search{db};
 
   void addRecipe(const RecipeFields& s) {
-    RecipeInfo r(MicroTime::fromSeconds(1000), s.uid, MicroTime::fromSeconds(2000), 1);
-    r.lastCheckTime = MicroTime::fromSeconds(3000);
-    r.recipeName = s.name;
-    r.foodList = s.food;
-    r.stepList = s.steps;
-    r.recipeDescription = s.description;
-    r.people = s.people;
-    r.todoTime = s.todoTime;
+    RecipeInfo r = RecipeBuilder(s.uid)
+                       .updated(MicroTime::fromSeconds(2000))
+                       .lastOpened(MicroTime::fromSeconds(3000))
+                       .name(s.name)
+                       .food(s.food)
+                       .steps(s.steps)
+                       .description(s.description)
+                       .people(s.people)
+                       .todoTime(s.todoTime)
+                       .build();
     db.recipeDao().addBean(r, false);
   }
   void addTag(const QString& uid, const QString& name) {
@@ -194,26 +197,26 @@ void TestRecipeSearch::passWeights_data() {
   QTest::addColumn<QStringList>("lines");
   QTest::addColumn<QStringList>("steps");
   QTest::addColumn<QString>("description");
-  QTest::addColumn<QString>("group");
+  QTest::addColumn<SearchGroupKind>("group");
   QTest::addColumn<qint64>("score");
   QTest::addColumn<qint64>("allScore");
   QTest::newRow("two words inside the name")
-      << QStringList{u"番茄"_s, u"蛋"_s} << u"番茄炒蛋"_s << QStringList{} << QStringList{} << QString() << kName
+      << QStringList{u"番茄"_s, u"蛋"_s} << u"番茄炒蛋"_s << QStringList{} << QStringList{} << QString() << SearchGroupKind::title
       << qint64(2 * 99999) << qint64(2 * 99999);
   QTest::newRow("three matching lines") << QStringList{u"椒"_s} << u"小炒"_s
                                         << QStringList{u"青椒"_s, u"红椒"_s, u"花椒"_s, u"葱"_s} << QStringList{}
-                                        << QString() << kFood << qint64(3 * 3333) << qint64(3 * 3333);
+                                        << QString() << SearchGroupKind::food << qint64(3 * 3333) << qint64(3 * 3333);
   QTest::newRow("a step hit weighs like a line")
       << QStringList{u"焯水"_s} << u"白灼菜心"_s << QStringList{} << QStringList{u"菜心焯水一分钟"_s, u"淋油"_s}
-      << QString() << kContent << qint64(3333) << qint64(3333);
+      << QString() << SearchGroupKind::content << qint64(3333) << qint64(3333);
   QTest::newRow("a description hit") << QStringList{u"家常"_s} << u"白灼菜心"_s << QStringList{} << QStringList{}
-                                     << u"一道家常菜"_s << kContent << qint64(9) << qint64(9);
+                                     << u"一道家常菜"_s << SearchGroupKind::content << qint64(9) << qint64(9);
   QTest::newRow("description and step together")
-      << QStringList{u"焯水"_s} << u"白灼菜心"_s << QStringList{} << QStringList{u"焯水"_s} << u"先焯水"_s << kContent
+      << QStringList{u"焯水"_s} << u"白灼菜心"_s << QStringList{} << QStringList{u"焯水"_s} << u"先焯水"_s << SearchGroupKind::content
       << qint64(9 + 9999) << qint64(9 + 9999);
   QTest::newRow("repeated word doubles name and lines")
       << QStringList{u"番茄"_s, u"番茄"_s} << u"番茄"_s << QStringList{u"番茄"_s} << QStringList{} << QString()
-      << kFood << qint64(2 * 9999) << qint64(2 * 999999 + 2 * 9999);
+      << SearchGroupKind::food << qint64(2 * 9999) << qint64(2 * 999999 + 2 * 9999);
 }
 
 void TestRecipeSearch::passWeights() {
@@ -222,7 +225,7 @@ void TestRecipeSearch::passWeights() {
   QFETCH(QStringList, lines);
   QFETCH(QStringList, steps);
   QFETCH(QString, description);
-  QFETCH(QString, group);
+  QFETCH(SearchGroupKind, group);
   QFETCH(qint64, score);
   QFETCH(qint64, allScore);
 
@@ -238,7 +241,7 @@ void TestRecipeSearch::passWeights() {
   const RecipeSearchGroups groups = f.search.searchRecipe(words);
   QVERIFY(groups.contains(group));
   QCOMPARE(scores(*groups.value(group)), (std::map<QString, qint64>{{u"r1"_s, score}}));
-  QCOMPARE(scores(*groups.value(kAll)), (std::map<QString, qint64>{{u"r1"_s, allScore}}));
+  QCOMPARE(scores(*groups.value(SearchGroupKind::all)), (std::map<QString, qint64>{{u"r1"_s, allScore}}));
 }
 
 void TestRecipeSearch::nameEqualToOnlyWordAddsIngredientPassInAll() {
@@ -249,11 +252,11 @@ void TestRecipeSearch::nameEqualToOnlyWordAddsIngredientPassInAll() {
   // Through the recipe data access object, as the state holders call it.
   const RecipeSearchGroups groups = f.db.recipeDao().searchRecipeType({u"鸡蛋"_s});
   QCOMPARE(groups.labels(), (QStringList{kAll, kName, kFood}));
-  QCOMPARE(scores(*groups.value(kName)), (std::map<QString, qint64>{{u"egg"_s, 999999}, {u"cake"_s, 99999}}));
-  QCOMPARE(scores(*groups.value(kFood)), (std::map<QString, qint64>{{u"egg"_s, 9999}}));
-  QCOMPARE(scores(*groups.value(kAll)),
+  QCOMPARE(scores(*groups.value(SearchGroupKind::title)), (std::map<QString, qint64>{{u"egg"_s, 999999}, {u"cake"_s, 99999}}));
+  QCOMPARE(scores(*groups.value(SearchGroupKind::food)), (std::map<QString, qint64>{{u"egg"_s, 9999}}));
+  QCOMPARE(scores(*groups.value(SearchGroupKind::all)),
            (std::map<QString, qint64>{{u"egg"_s, 999999 + 9999}, {u"cake"_s, 99999}}));
-  QCOMPARE(groups.value(kAll)->front().uid, u"egg"_s);
+  QCOMPARE(groups.value(SearchGroupKind::all)->front().uid, u"egg"_s);
 }
 
 void TestRecipeSearch::noteOnlyHitsGiveAllAndNotes() {
@@ -267,18 +270,18 @@ void TestRecipeSearch::noteOnlyHitsGiveAllAndNotes() {
 
   const RecipeSearchGroups groups = f.search.searchRecipe({u"糖"_s});
   QCOMPARE(groups.labels(), (QStringList{kAll, kExp}));
-  const auto& notes = *groups.value(kExp);
+  const auto& notes = *groups.value(SearchGroupKind::exp);
   QCOMPARE(scores(notes), (std::map<QString, qint64>{{u"r1"_s, 2 * 9}, {u"r2"_s, 9}}));
   const RecipeInfo* r1 = find(notes, u"r1"_s);
   QVERIFY(r1 && r1->expList);
   QStringList attached;
   for (const auto& n : *r1->expList) attached << n.uid;
   QCOMPARE(attached, (QStringList{u"n1"_s, u"n2"_s}));
-  QCOMPARE(scores(*groups.value(kAll)), scores(notes));
+  QCOMPARE(scores(*groups.value(SearchGroupKind::all)), scores(notes));
 
   // Two words: 9 per word and note.
   const RecipeSearchGroups two = f.search.searchRecipe({u"糖"_s, u"甜"_s});
-  QCOMPARE(scores(*two.value(kExp)), (std::map<QString, qint64>{{u"r1"_s, 3 * 9}, {u"r2"_s, 9}}));
+  QCOMPARE(scores(*two.value(SearchGroupKind::exp)), (std::map<QString, qint64>{{u"r1"_s, 3 * 9}, {u"r2"_s, 9}}));
 }
 
 void TestRecipeSearch::nameAndTagListedOnceWithSummedScore() {
@@ -295,15 +298,15 @@ void TestRecipeSearch::nameAndTagListedOnceWithSummedScore() {
 
   const RecipeSearchGroups groups = f.search.searchRecipe({u"早餐"_s});
   QCOMPARE(groups.labels(), (QStringList{kAll, kName, kTag}));
-  QCOMPARE(scores(*groups.value(kName)), (std::map<QString, qint64>{{u"r1"_s, 99999}}));
-  QCOMPARE(scores(*groups.value(kTag)), (std::map<QString, qint64>{{u"r1"_s, 9999}, {u"r2"_s, 9999 + 3333}}));
-  const auto& all = *groups.value(kAll);
+  QCOMPARE(scores(*groups.value(SearchGroupKind::title)), (std::map<QString, qint64>{{u"r1"_s, 99999}}));
+  QCOMPARE(scores(*groups.value(SearchGroupKind::tag)), (std::map<QString, qint64>{{u"r1"_s, 9999}, {u"r2"_s, 9999 + 3333}}));
+  const auto& all = *groups.value(SearchGroupKind::all);
   QCOMPARE(all.size(), 2);
   QCOMPARE(scores(all), (std::map<QString, qint64>{{u"r1"_s, 99999 + 9999}, {u"r2"_s, 9999 + 3333}}));
   // The merged entry has the content of its name-pass hit: no tag list.
   QVERIFY(!find(all, u"r1"_s)->tagList);
   // The tag hit carries only the matching tags, in link order.
-  const RecipeInfo* r2 = find(*groups.value(kTag), u"r2"_s);
+  const RecipeInfo* r2 = find(*groups.value(SearchGroupKind::tag), u"r2"_s);
   QStringList tagNames;
   for (const auto& t : *r2->tagList) tagNames << t.tagName;
   QCOMPARE(tagNames, (QStringList{u"早餐"_s, u"快手早餐"_s}));
@@ -319,11 +322,11 @@ void TestRecipeSearch::otherAsciiCaseStaysWithScoreZero() {
   f.addNote(u"n1"_s, u"upper"_s, u"PaStA was too soft"_s);
 
   const RecipeSearchGroups groups = f.search.searchRecipe({u"pasta"_s});
-  QCOMPARE(scores(*groups.value(kName)), (std::map<QString, qint64>{{u"lower"_s, 99999}, {u"upper"_s, 0}}));
-  QCOMPARE(scores(*groups.value(kTag)), (std::map<QString, qint64>{{u"lower"_s, 0}}));
-  QCOMPARE(scores(*groups.value(kExp)), (std::map<QString, qint64>{{u"upper"_s, 0}}));
-  QCOMPARE(scores(*groups.value(kAll)), (std::map<QString, qint64>{{u"lower"_s, 99999}, {u"upper"_s, 0}}));
-  QCOMPARE(groups.value(kAll)->front().uid, u"lower"_s);
+  QCOMPARE(scores(*groups.value(SearchGroupKind::title)), (std::map<QString, qint64>{{u"lower"_s, 99999}, {u"upper"_s, 0}}));
+  QCOMPARE(scores(*groups.value(SearchGroupKind::tag)), (std::map<QString, qint64>{{u"lower"_s, 0}}));
+  QCOMPARE(scores(*groups.value(SearchGroupKind::exp)), (std::map<QString, qint64>{{u"upper"_s, 0}}));
+  QCOMPARE(scores(*groups.value(SearchGroupKind::all)), (std::map<QString, qint64>{{u"lower"_s, 99999}, {u"upper"_s, 0}}));
+  QCOMPARE(groups.value(SearchGroupKind::all)->front().uid, u"lower"_s);
 }
 
 void TestRecipeSearch::ingredientNarrowingAndSingleListFood() {
@@ -337,7 +340,7 @@ void TestRecipeSearch::ingredientNarrowingAndSingleListFood() {
 
   const RecipeSearchGroups groups = f.search.searchRecipe({u"name"_s});
   // An amount that holds the word keeps the hit, but only names are scored.
-  QCOMPARE(scores(*groups.value(kFood)), (std::map<QString, qint64>{{u"r1"_s, 3333}, {u"r4"_s, 0}}));
+  QCOMPARE(scores(*groups.value(SearchGroupKind::food)), (std::map<QString, qint64>{{u"r1"_s, 3333}, {u"r4"_s, 0}}));
 
   const QList<RecipeInfo> food = f.search.searchRecipeTypeList({u"name"_s}, RecipeSearchType::food);
   QCOMPARE(scores(food),
@@ -353,8 +356,8 @@ void TestRecipeSearch::contentNarrowingIgnoresPicturesAndEmptySteps() {
   f.addRecipe({u"case"_s, u"D"_s, {}, {step(u"BLUE"_s)}, u"Blue"_s, {}, {}});
 
   const RecipeSearchGroups groups = f.search.searchRecipe({u"blue"_s});
-  QCOMPARE(scores(*groups.value(kContent)), (std::map<QString, qint64>{{u"text"_s, 3333}, {u"desc"_s, 9}}));
-  QVERIFY(!groups.contains(kName));
+  QCOMPARE(scores(*groups.value(SearchGroupKind::content)), (std::map<QString, qint64>{{u"text"_s, 3333}, {u"desc"_s, 9}}));
+  QVERIFY(!groups.contains(SearchGroupKind::title));
 }
 
 void TestRecipeSearch::noWordsRunNoQuery() {
@@ -434,15 +437,15 @@ void TestRecipeSearch::largeValueSets() {
   });
 
   const RecipeSearchGroups groups = f.search.searchRecipe({u"快手"_s});
-  const auto& tagged = *groups.value(kTag);
+  const auto& tagged = *groups.value(SearchGroupKind::tag);
   QCOMPARE(tagged.size(), kLinked);
   for (const auto& h : tagged) {
     QCOMPARE(h.searchMatchingDegree, qint64(3333));
     QCOMPARE(h.tagList->size(), 1);
   }
-  QCOMPARE(groups.value(kExp)->size(), kLinked);
-  QCOMPARE(groups.value(kAll)->size(), kLinked);
-  QCOMPARE(groups.value(kAll)->front().searchMatchingDegree, qint64(3333 + 9));
+  QCOMPARE(groups.value(SearchGroupKind::exp)->size(), kLinked);
+  QCOMPARE(groups.value(SearchGroupKind::all)->size(), kLinked);
+  QCOMPARE(groups.value(SearchGroupKind::all)->front().searchMatchingDegree, qint64(3333 + 9));
 }
 
 void TestRecipeSearch::fullLoadTakesStoredContentKeepsScore() {
@@ -472,7 +475,7 @@ void TestRecipeSearch::displayHitsAndOrphans() {
 
   const RecipeSearchGroups groups = f.search.searchRecipe({u"时间"_s});
   QCOMPARE(groups.labels(), (QStringList{kAll, kContent}));
-  const RecipeInfo& hit = groups.value(kContent)->front();
+  const RecipeInfo& hit = groups.value(SearchGroupKind::content)->front();
   QCOMPARE(hit.uid, u"padded"_s);
   QCOMPARE(hit.recipeName, std::optional<QString>(u""_s));
   QVERIFY(!hit.todoTime);
@@ -523,21 +526,22 @@ void TestRecipeSearch::hitListsReadLikeTheRecords() {
   QFETCH(bool, direct);
   const QByteArray utf8 = json.toUtf8();
   const auto size = static_cast<std::size_t>(utf8.size());
-  // What the records' reader gives: a list as JSON text, or the error.
+  // What the records' document reader gives (the records try the plain reader first, so
+  // the comparison is with the reader behind it): a list as JSON text, or the error.
   const auto viaRecords = [&]() -> QString {
     try {
-      return steps ? StepInfo::stepListToJson(StepInfo::jsonToStepList(json))
-                   : FoodInfo::foodListToJson(FoodInfo::jsonToFoodList(json));
+      return steps ? StepInfo::stepListToJson(JsonListText::decodeObjects<StepInfo>(json, &StepInfo::fromJson))
+                   : FoodInfo::foodListToJson(JsonListText::decodeObjects<FoodInfo>(json, &FoodInfo::fromJson));
     } catch (const std::exception&) {
       return u"error"_s;
     }
   };
   if (steps) {
-    const auto fast = HitListJson::stepList(utf8.constData(), size);
+    const auto fast = PlainListJson::stepList(utf8.constData(), size);
     QCOMPARE(fast.has_value(), direct);
     if (fast) QCOMPARE(StepInfo::stepListToJson(*fast), viaRecords());
   } else {
-    const auto fast = HitListJson::foodList(utf8.constData(), size);
+    const auto fast = PlainListJson::foodList(utf8.constData(), size);
     QCOMPARE(fast.has_value(), direct);
     if (fast) QCOMPARE(FoodInfo::foodListToJson(*fast), viaRecords());
   }
@@ -576,16 +580,16 @@ void TestRecipeSearch::hitListBytesReadLikeTheRecords() {
   const QString text = QString::fromUtf8(bytes);
   const auto viaRecords = [&](bool steps) -> QString {
     try {
-      return steps ? StepInfo::stepListToJson(StepInfo::jsonToStepList(text))
-                   : FoodInfo::foodListToJson(FoodInfo::jsonToFoodList(text));
+      return steps ? StepInfo::stepListToJson(JsonListText::decodeObjects<StepInfo>(text, &StepInfo::fromJson))
+                   : FoodInfo::foodListToJson(JsonListText::decodeObjects<FoodInfo>(text, &FoodInfo::fromJson));
     } catch (const std::exception&) {
       return u"error"_s;
     }
   };
-  const auto food = HitListJson::foodList(bytes.constData(), size);
+  const auto food = PlainListJson::foodList(bytes.constData(), size);
   QCOMPARE(food.has_value(), direct);
   if (food) QCOMPARE(FoodInfo::foodListToJson(*food), viaRecords(false));
-  const auto steps = HitListJson::stepList(bytes.constData(), size);
+  const auto steps = PlainListJson::stepList(bytes.constData(), size);
   QCOMPARE(steps.has_value(), direct);
   if (steps) QCOMPARE(StepInfo::stepListToJson(*steps), viaRecords(true));
 }
@@ -727,8 +731,8 @@ void TestRecipeSearch::wholeRecipesReadLikeTheRecords() {
   const auto records = f.db.recipeDao().queryBean(u"r1"_s, false);
   QVERIFY(records);
   const RecipeSearchGroups groups = f.search.searchRecipe({u"汤"_s});
-  QVERIFY(groups.contains(kTag));
-  same(groups.value(kTag)->front(), *records);
+  QVERIFY(groups.contains(SearchGroupKind::tag));
+  same(groups.value(SearchGroupKind::tag)->front(), *records);
   if (QTest::currentTestFailed()) return;
   const QList<RecipeInfo> loaded = f.search.searchRecipeTypeList({u"汤"_s}, RecipeSearchType::all, true);
   QCOMPARE(loaded.size(), 1);

@@ -1,5 +1,5 @@
-#include "data/nosql/base_kv_data_data.h"
-#include "data/nosql/no_sql_data.h"
+#include "data/settings/base_kv_data_data.h"
+#include "data/settings/no_sql_data.h"
 #include "settings_fixture.h"
 
 #include <QTest>

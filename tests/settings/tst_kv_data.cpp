@@ -1,4 +1,4 @@
-#include "data/nosql/base_kv_data_data.h"
+#include "data/settings/base_kv_data_data.h"
 #include "settings_fixture.h"
 
 #include <QTest>

@@ -1,4 +1,4 @@
-#include "data/nosql/no_sql_table_manager.h"
+#include "data/settings/no_sql_table_manager.h"
 #include "settings_fixture.h"
 
 #include <QTest>

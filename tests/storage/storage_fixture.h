@@ -4,25 +4,13 @@
 #include "data/db/storage_session.h"
 #include "base/protection/data_protection.h"
 #include "data/info/usn_source.h"
+#include "fake_usn_source.h"
 #include "test_env.h"
 
 #include <QByteArray>
 
 #include <algorithm>
 #include <memory>
-
-// The session's usn counter as storage sees it: a fixed next usn, or no signed-in user.
-class FakeUsnSource : public IUsnSource {
-public:
-  qint64 next = 7;
-  bool signedIn = true;
-  int calls = 0;
-  qint64 nextUsn() override {
-    ++calls;
-    if (!signedIn) throw SessionStateError(SyncUsn::kNoUserError);
-    return next;
-  }
-};
 
 // The session's last synced usn and a counter of automatic sync starts.
 class FakeStorageSession : public IStorageSession {

@@ -2,6 +2,7 @@
 #include "data/db/dao_util.h"
 #include "data/db/db_error.h"
 #include "data/db/sync_upload.h"
+#include "recipe_builder.h"
 #include "storage_fixture.h"
 
 #include <QTest>
@@ -9,11 +10,7 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-RecipeInfo recipe(const QString& uid, const QString& name = u"soup"_s) {
-  RecipeInfo r(MicroTime::fromSeconds(1000), uid, MicroTime::fromSeconds(1000), 1);
-  r.recipeName = name;
-  return r;
-}
+RecipeInfo recipe(const QString& uid, const QString& name = u"soup"_s) { return RecipeBuilder(uid).name(name).build(); }
 RecipeTagLinkInfo link(const QString& uid, const QString& recipeId, const QString& tagId) {
   RecipeTagLinkInfo l;
   l.uid = uid;

@@ -1,4 +1,5 @@
 #include "base/util/math_util.h"
+#include "base/util/amount_scaler.h"
 #include "base/util/number_util.h"
 #include "base/util/string_scaler.h"
 
@@ -63,7 +64,7 @@ private Q_SLOTS:
     QFETCH(bool, multiply);
     QFETCH(double, factor);
     QFETCH(QString, expected);
-    QCOMPARE(NumberUtil::proportionReplaceAllMapped(text, multiply, factor), expected);
+    QCOMPARE(AmountScaler::proportionReplaceAllMapped(text, multiply, factor), expected);
   }
 
   void fractions() {

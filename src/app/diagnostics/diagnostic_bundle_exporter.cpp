@@ -43,7 +43,7 @@ DiagnosticBundleExporter::SanitizedLogData DiagnosticBundleExporter::readSanitiz
   for (const QFileInfo& info : m_store.logFiles()) {
     QFile file(info.filePath());
     if (!file.open(QIODevice::ReadOnly)) {
-      throw FileSystemError((u"cannot read "_s + info.filePath() + u": "_s + file.errorString()).toStdString());
+      throw FileSystemError(QString(u"cannot read "_s + info.filePath() + u": "_s + file.errorString()).toStdString());
     }
     // Undecodable bytes become U+FFFD: one damaged line must not fail the whole export.
     const QString text = QString::fromUtf8(file.readAll());
@@ -97,11 +97,11 @@ QString DiagnosticBundleExporter::exportBundle() const {
 
   OrderedJson files = OrderedJson::array();
   for (int i = 0; i < data.files.size(); ++i) {
-    const QString name = entryName(i);
+    const QString fileName = entryName(i);
     const QByteArray& content = data.files.at(i);
-    zip.addBytes(name, content, entrySeconds);
+    zip.addBytes(fileName, content, entrySeconds);
     OrderedJson entry = OrderedJson::object();
-    Json::put(entry, "name", name);
+    Json::put(entry, "name", fileName);
     Json::put(entry, "bytes", static_cast<qint64>(content.size()));
     entry["sha256"] = QCryptographicHash::hash(content, QCryptographicHash::Sha256).toHex().toStdString();
     files.push_back(std::move(entry));

@@ -83,7 +83,7 @@ std::optional<qint64> parse(const QString& text) {
   const qint64 seconds = m.captured(6).toInt();
   qint64 micros = 0;
   if (m.hasCaptured(7)) {
-    const QString digits = (m.captured(7) + u"000000"_s).left(6);
+    const QString digits = QString(m.captured(7) + u"000000"_s).left(6);
     micros = digits.toLongLong();
   }
   const bool zoned = m.hasCaptured(8) && !m.captured(8).isEmpty();

@@ -95,14 +95,14 @@ QString DiagnosticLogRedactor::redact(const QString& value) const {
   text = replaceAll(text, p.bearer, u"Bearer <redacted>"_s);
   text = replaceAll(text, p.jwt, u"<token:redacted>"_s);
   text = replaceEach(text, p.sensitiveAssignment,
-                     [](const QRegularExpressionMatch& m) { return m.captured(1) + u"<redacted>"_s; });
+                     [](const QRegularExpressionMatch& m) -> QString { return m.captured(1) + u"<redacted>"_s; });
   text = replaceAll(text, p.email, u"<email:redacted>"_s);
   text = replaceAll(text, p.uuid, u"<id:redacted>"_s);
   text = replaceAll(text, p.longIdentifier, u"<id:redacted>"_s);
   text = replaceAll(text, p.phone, u"<phone:redacted>"_s);
   text = replaceAll(text, p.ipv4, u"<ip:redacted>"_s);
   text = replaceAll(text, p.macAddress, u"<device:redacted>"_s);
-  text = replaceEach(text, p.contextualIdentifier, [&p](const QRegularExpressionMatch& m) {
+  text = replaceEach(text, p.contextualIdentifier, [&p](const QRegularExpressionMatch& m) -> QString {
     const QString whole = m.captured();
     const auto sep = p.separator.match(whole);
     return whole.left(sep.hasMatch() ? sep.capturedStart() : whole.size()) + u" <id:redacted>"_s;

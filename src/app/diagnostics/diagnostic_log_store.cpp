@@ -16,7 +16,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 [[noreturn]] void fail(const QString& what, const QString& path, const QString& reason = {}) {
-  throw FileSystemError((what + u' ' + path + (reason.isEmpty() ? QString() : u": "_s + reason)).toStdString());
+  throw FileSystemError(QString(what + u' ' + path + (reason.isEmpty() ? QString() : u": "_s + reason)).toStdString());
 }
 
 void removeFile(const QString& path) {

@@ -7,11 +7,11 @@
 #include "base/protection/data_protection.h"
 #include "base/service/i_kv_data.h"
 #include "base/service/i_logger.h"
-#include "data/nosql/box_kv_data_impl.h"
-#include "data/nosql/no_sql_objects.h"
-#include "data/nosql/no_sql_table_manager.h"
-#include "data/sp/kv_data.h"
-#include "data/sp/preference_file.h"
+#include "data/settings/box_kv_data_impl.h"
+#include "data/settings/no_sql_objects.h"
+#include "data/settings/no_sql_table_manager.h"
+#include "data/settings/kv_data.h"
+#include "data/settings/preference_file.h"
 
 #include <cstdio>
 #include <stdexcept>

@@ -54,6 +54,8 @@ public:
   // The per-user config folder (not created here); holds the data-protection key file.
   [[nodiscard]] const QString& configPath() const { return checked(m_configPath); }
   [[nodiscard]] QString syncingDatePath() const { return netCache() + u"error_data"_s; }
+  // The web importer's remote rule cache (not created here).
+  [[nodiscard]] QString recipeWebImporterPath() const { return supportPath() + u"/recipe_web_importer"_s; }
   // The platform Documents folder itself (legacy box location).
   [[nodiscard]] const QString& platformDocumentsPath() const { return checked(m_platformDocumentsPath); }
 

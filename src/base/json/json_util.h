@@ -63,4 +63,23 @@ template <typename T> void putOpt(OrderedJson& obj, const char* key, const std::
 
 inline QString str(const std::string& s) { return QString::fromStdString(s); }
 
+// A list of records under key, each read with T::fromJson (which rejects non-objects);
+// none when the key is missing or null.
+template <typename T, typename List = QList<T>> std::optional<List> optList(const OrderedJson& obj, const char* key) {
+  const OrderedJson* arr = optArray(obj, key);
+  if (!arr) return std::nullopt;
+  List out;
+  out.reserve(qsizetype(arr->size()));
+  for (const auto& element : *arr) out.push_back(T::fromJson(element));
+  return out;
+}
+
+// Writes the list with each record's toJson; nothing when the list is unset.
+template <typename List> void putOptList(OrderedJson& obj, const char* key, const std::optional<List>& list) {
+  if (!list) return;
+  OrderedJson arr = OrderedJson::array();
+  for (const auto& item : *list) arr.push_back(item.toJson());
+  obj[key] = std::move(arr);
+}
+
 }  // namespace Json

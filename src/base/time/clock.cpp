@@ -1,11 +1,11 @@
 #include "base/time/clock.h"
 
 #include "base/service/service_registry.h"
-#include "base/time/micro_time.h"
+#include "base/util/math_util.h"
 
 #include <chrono>
 
-qint64 Clock::nowMs() const { return MicroTime::floorDiv(nowUs(), 1000); }
+qint64 Clock::nowMs() const { return math_util::floorDiv(nowUs(), 1000); }
 
 const Clock& Clock::current() {
   static const SystemClock systemClock;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/util/math_util.h"
+
 #include <QDateTime>
 
 #include <compare>
@@ -24,10 +26,7 @@ public:
 
   constexpr auto operator<=>(const MicroTime&) const = default;
 
-  static constexpr qint64 floorDiv(qint64 a, qint64 b) {
-    const qint64 q = a / b;
-    return (a % b != 0 && ((a < 0) != (b < 0))) ? q - 1 : q;
-  }
+  static constexpr qint64 floorDiv(qint64 a, qint64 b) { return math_util::floorDiv(a, b); }
 
 private:
   constexpr explicit MicroTime(qint64 us) : m_us(us) {}

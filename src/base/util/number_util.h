@@ -4,8 +4,8 @@
 
 #include <optional>
 
-// Number parsing and number captions, and the scaling of the amounts written in an
-// ingredient line when a recipe is cooked for more or fewer servings.
+// Number parsing and number captions. The scaling of ingredient amounts builds on these
+// (StringScaler, AmountScaler), never the other way round.
 class NumberUtil {
 public:
   // Every "," becomes "." and the rest is read as a decimal number (surrounding white space
@@ -16,7 +16,4 @@ public:
   // The shortest decimal text that reads back as x, always with a point ("2.0", "0.5",
   // "0.3333333333333333"); exponent form only below 1e-6 or from 1e21 on.
   static QString doubleToString(double x);
-  // Scales every amount in the text: multiplies by factor when isMultiply, else divides.
-  // Text between the amounts stays as it is.
-  static QString proportionReplaceAllMapped(const QString& text, bool isMultiply, double factor);
 };

@@ -140,7 +140,7 @@ QString StringScaler::scale(const QString& token, bool isMultiply, double factor
       for (const Glyph& g : glyphTable()) {
         if (g.fraction != rest) continue;
         const qint64 whole = r->wholePart();
-        return (whole == 0 ? QString() : QString::number(whole)) + g.glyph;
+        return QString((whole == 0 ? QString() : QString::number(whole)) + g.glyph);
       }
     }
     return roundedText(r->toDouble());

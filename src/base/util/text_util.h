@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 // Text helpers shared by the searches.
 class TextUtil {
@@ -16,3 +17,6 @@ public:
   static QString replaceAllMapped(const QString& text, const QRegularExpression& re,
                                   const std::function<QString(const QRegularExpressionMatch&)>& map);
 };
+
+// An absent or empty text: the one emptiness test of the records.
+inline bool isEmptyText(const std::optional<QString>& text) { return !text || text->isEmpty(); }

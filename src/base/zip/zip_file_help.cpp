@@ -38,7 +38,7 @@ zip* ZipFileHelp::archive() const {
 
 void ZipFileHelp::fail(const QString& what) const {
   const QString reason = m_archive ? QString::fromUtf8(zip_strerror(m_archive)) : QString();
-  throw ZipError((what + (reason.isEmpty() ? QString() : u": "_s + reason)).toStdString());
+  throw ZipError(QString(what + (reason.isEmpty() ? QString() : u": "_s + reason)).toStdString());
 }
 
 void ZipFileHelp::createFile(const QString& ext) {
@@ -59,7 +59,7 @@ void ZipFileHelp::openAt(const QString& path) {
     zip_error_init_with_code(&ze, error);
     const QString reason = QString::fromUtf8(zip_error_strerror(&ze));
     zip_error_fini(&ze);
-    throw ZipError((u"cannot open "_s + path + u": "_s + reason).toStdString());
+    throw ZipError(QString(u"cannot open "_s + path + u": "_s + reason).toStdString());
   }
   m_zipFile = path;
 }
@@ -67,7 +67,7 @@ void ZipFileHelp::openAt(const QString& path) {
 void ZipFileHelp::addFile(const QString& path) {
   zip* za = archive();
   const QFileInfo info(path);
-  if (!info.isFile()) throw ZipError((u"not a file: "_s + path).toStdString());
+  if (!info.isFile()) throw ZipError(QString(u"not a file: "_s + path).toStdString());
   zip_source_t* source = zip_source_file(za, QFile::encodeName(path).constData(), 0, -1);
   if (!source) fail(u"cannot read "_s + path);
   const zip_int64_t index = zip_file_add(za, info.fileName().toUtf8().constData(), source, ZIP_FL_ENC_UTF_8);
@@ -84,7 +84,7 @@ void ZipFileHelp::addDirectory(const std::optional<QString>& path) {
   // The folder named by the caller may itself be a link (a moved Documents folder);
   // links found inside it are not followed.
   const QFileInfo info(*path);
-  if (!info.isDir()) throw ZipError((u"not a folder: "_s + *path).toStdString());
+  if (!info.isDir()) throw ZipError(QString(u"not a folder: "_s + *path).toStdString());
   addTree(info.absoluteFilePath(), info.fileName());
 }
 
@@ -143,10 +143,10 @@ void ZipFileHelp::close() {
   m_buffers.clear();
   QFile file(m_zipFile);
   if (!file.open(empty ? (QIODevice::WriteOnly | QIODevice::Truncate) : QIODevice::ReadWrite)) {
-    throw ZipError((u"cannot write "_s + m_zipFile + u": "_s + file.errorString()).toStdString());
+    throw ZipError(QString(u"cannot write "_s + m_zipFile + u": "_s + file.errorString()).toStdString());
   }
   if (empty && file.write(kEmptyArchive, sizeof kEmptyArchive) != sizeof kEmptyArchive) {
-    throw ZipError((u"cannot write "_s + m_zipFile).toStdString());
+    throw ZipError(QString(u"cannot write "_s + m_zipFile).toStdString());
   }
-  if (!file.flush() || ::fsync(file.handle()) != 0) throw ZipError((u"cannot flush "_s + m_zipFile).toStdString());
+  if (!file.flush() || ::fsync(file.handle()) != 0) throw ZipError(QString(u"cannot flush "_s + m_zipFile).toStdString());
 }

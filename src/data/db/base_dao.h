@@ -76,7 +76,7 @@ public:
   QList<Receive> queryNeedSyncData() {
     QList<Receive> out;
     const qint64 last = IStorageSessionLastSyncUsn();
-    for (const Row& row : m_table.select(QStringLiteral("\"usn\" > ?"), {last})) {
+    for (const Row& row : m_table.select(RowMap::quotedColumn(&Row::usn) + QStringLiteral(" > ?"), {last})) {
       Record record = recordOf(row);
       if (record.usn < SyncUsn::next()) updateBean(record, true);
       out.push_back(record.toReceive());

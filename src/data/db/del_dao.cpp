@@ -1,8 +1,13 @@
 #include "data/db/del_dao.h"
 
-#include "data/db/base_dao.h"
+#include "data/info/usn_source.h"
 
 using namespace Qt::StringLiterals;
+
+namespace {
+using D = DelTableData;
+const QString kOfKind = RowMap::quotedColumn(&D::type) + u" = ? AND "_s + RowMap::quotedColumn(&D::delUid) + u" = ?"_s;
+}  // namespace
 
 qint64 DelDao::addBean(DelInfo& info, bool stamp) {
   if (stamp) {
@@ -10,7 +15,7 @@ qint64 DelDao::addBean(DelInfo& info, bool stamp) {
     info.updateTime = MicroTime::now();
   }
   return m_db.transaction([&]() -> qint64 {
-    const auto rows = m_table.select(u"\"type\" = ? AND \"del_uid\" = ?"_s, {info.type, info.delUid});
+    const auto rows = m_table.select(kOfKind, {info.type, info.delUid});
     if (rows.empty()) return m_table.insert(info.toDelTableData());
     for (std::size_t i = 1; i < rows.size(); ++i) m_table.remove(TableAccess<DelTableData>::keyIs(), {rows[i].uid});
     DelTableCompanion restamp;
@@ -24,7 +29,9 @@ qint64 DelDao::insertDirect(const DelInfo& info) { return m_table.insert(info.to
 QStringList DelDao::getDelList(DelType type) {
   QStringList out;
   try {
-    auto st = m_db.prepare(u"SELECT DISTINCT \"del_uid\" FROM \"del_tab\" WHERE \"type\" = ? ORDER BY \"del_uid\" ASC"_s);
+    const QString delUid = RowMap::quotedColumn(&D::delUid);
+    auto st = m_db.prepare(u"SELECT DISTINCT "_s + delUid + u" FROM "_s + TableAccess<D>::name() + u" WHERE "_s +
+                           RowMap::quotedColumn(&D::type) + u" = ? ORDER BY "_s + delUid + u" ASC"_s);
     st->bind(1, static_cast<int64_t>(type));
     while (st->executeStep()) out << QString::fromStdString(st->getColumn(0).getString());
   } catch (const SQLite::Exception& e) {
@@ -43,7 +50,7 @@ void DelDao::clearSyncOk(const SentDeletions& sent) {
       QStringList uids = it->second;
       uids.removeDuplicates();
       for (const auto& uid : uids)
-        m_table.remove(u"\"type\" = ? AND \"del_uid\" = ? AND \"usn\" <= ?"_s,
+        m_table.remove(kOfKind + u" AND "_s + RowMap::quotedColumn(&D::usn) + u" <= ?"_s,
                        {static_cast<qint64>(kind), uid, sent.localMaxUsn});
     }
   });

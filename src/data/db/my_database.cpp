@@ -75,7 +75,7 @@ void MyDatabase::migrate() {
   if (stored == schemaVersion) return;
   // A newer file is never rewritten: downgrading its mark would hide its newer tables.
   if (stored > schemaVersion)
-    throw DatabaseVersionError(QStringLiteral("database_version_newer: the file has schema version %1, this program knows %2")
+    throw DatabaseVersionError(u"database_version_newer: the file has schema version %1, this program knows %2"_s
                                    .arg(stored)
                                    .arg(schemaVersion));
   // No version of ours is negative: such a file was written by something else and is left

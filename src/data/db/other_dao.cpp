@@ -3,7 +3,8 @@
 using namespace Qt::StringLiterals;
 
 std::optional<OtherTableData> OtherDao::queryBeanByStatusTabData(qint64 status) {
-  auto rows = m_table.select(u"\"status\" = ?"_s, {status}, u"\"update_time\" DESC"_s);
+  auto rows = m_table.select(RowMap::quotedColumn(&OtherTableData::status) + u" = ?"_s, {status},
+                             RowMap::quotedColumn(&OtherTableData::updateTime) + u" DESC"_s);
   if (rows.empty()) return std::nullopt;
   return rows.front();
 }

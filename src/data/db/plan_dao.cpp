@@ -2,7 +2,7 @@
 
 #include "data/db/dao_util.h"
 #include "data/db/other_dao.h"
-#include "data/db/search/match_degree.h"
+#include "data/db/match_degree.h"
 #include "data/info/meal_time_info.h"
 
 #include <algorithm>
@@ -84,12 +84,12 @@ void PlanDao::updatePlanImages(const PlanInfo& info) {
 QList<PlanInfo> PlanDao::getNoUploadPlanList() {
   // instr keeps "_" literal and the match case-sensitive, unlike LIKE.
   QList<PlanInfo> out;
-  for (const auto& row : m_table.select(u"instr(\"image\", ?) > 0"_s, {u"local_"_s})) out << PlanInfo::tableData(row);
+  for (const auto& row : m_table.select(u"instr("_s + RowMap::quotedColumn(&PlanTableData::image) + u", ?) > 0"_s, {u"local_"_s})) out << PlanInfo::tableData(row);
   return out;
 }
 
 QList<PlanInfo> PlanDao::searchPlanName(const QStringList& words) {
-  const auto filter = DaoUtil::createLikeListExpression(words, {"recipe_name"});
+  const auto filter = DaoUtil::createLikeListExpression(words, {RowMap::columnName(&PlanTableData::recipeName)});
   if (!filter) return {};
   QList<PlanInfo> out;
   for (const auto& row : m_table.select(filter->where, filter->binds)) {
@@ -104,7 +104,7 @@ QList<PlanInfo> PlanDao::searchPlanName(const QStringList& words) {
 
 void PlanDao::updatePlanMealName(const QString& oldName, const QString& newName) {
   QList<PlanInfo> entries;
-  for (const auto& row : m_table.select(u"\"meal_time_name\" = ?"_s, {oldName})) {
+  for (const auto& row : m_table.select(RowMap::quotedColumn(&PlanTableData::mealTimeName) + u" = ?"_s, {oldName})) {
     PlanInfo p = PlanInfo::tableData(row);
     p.mealTimeName = newName;
     entries << p;

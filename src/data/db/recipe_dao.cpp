@@ -14,7 +14,14 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-const QString kByRecipe = u"\"recipe_id\" = ?"_s;
+using R = RecipeTableData;
+// The notes and the links of a recipe (both tables name the column alike).
+const QString kByRecipe = RowMap::quotedColumn(&ExperienceTableData::recipeId) + u" = ?"_s;
+const QString kByUid = TableAccess<R>::keyIs();
+
+// The display fields of a recipe, read through the row mapping.
+using ShowFields = RowMap::Projection<R, &R::uid, &R::recipeName, &R::recipeNamePinyin, &R::coverUri, &R::createTime,
+                                      &R::lastCheckTime, &R::todoTime>;
 
 bool lastOpenedFirst(const RecipeInfo& a, const RecipeInfo& b) { return a.lastCheckTime > b.lastCheckTime; }
 }  // namespace
@@ -46,25 +53,22 @@ QList<RecipeInfo> RecipeDao::queryBeans(const QStringList& uids) {
 
 std::vector<RecipeInfo> RecipeDao::selectShow(const QString& where, const std::vector<SqlValue>& binds) {
   std::vector<RecipeInfo> out;
-  QString sql = u"SELECT "_s + QString::fromLatin1(kShowColumns) + u" FROM \"recipe\""_s;
+  QString sql = u"SELECT "_s + ShowFields::columnList() + u" FROM "_s + TableAccess<R>::name();
   if (!where.isEmpty()) sql += u" WHERE "_s + where;
   sql += u" ORDER BY rowid"_s;
   try {
     auto st = m_db.prepare(sql);
-    TableAccess<RecipeTableData>::bindAll(*st, binds);
+    TableAccess<R>::bindAll(*st, binds);
     while (st->executeStep()) {
-      const auto text = [&](int i) {
-        return st->getColumn(i).isNull() ? QString() : QString::fromStdString(st->getColumn(i).getString());
-      };
-      const auto time = [&](int i) -> std::optional<MicroTime> {
-        if (st->getColumn(i).isNull()) return std::nullopt;
-        return MicroTime::fromSeconds(st->getColumn(i).getInt64());
-      };
+      R row;
+      ShowFields::read(*st, row);
       RecipeInfo::ShowArgs args;
-      args.createTime = time(4);
-      args.lastCheckTime = time(5);
-      args.todoTime = time(6);
-      out.push_back(RecipeInfo::newShowRecipe(text(0).trimmed(), text(1), text(2), text(3), args));
+      args.createTime = row.createTime;
+      args.lastCheckTime = row.lastCheckTime;
+      args.todoTime = row.todoTime;
+      out.push_back(RecipeInfo::newShowRecipe(row.uid.trimmed(), row.recipeName.value_or(QString()),
+                                              row.recipeNamePinyin.value_or(QString()),
+                                              row.coverUri.value_or(QString()), args));
     }
   } catch (const SQLite::Exception& e) {
     throw DatabaseError(e.what());
@@ -74,7 +78,7 @@ std::vector<RecipeInfo> RecipeDao::selectShow(const QString& where, const std::v
 
 std::optional<RecipeInfo> RecipeDao::queryShowRecipe(const QString& uid) {
   if (uid.isEmpty()) return std::nullopt;
-  auto rows = selectShow(u"\"uid\" = ?"_s, {uid});
+  auto rows = selectShow(kByUid, {uid});
   if (rows.empty()) return std::nullopt;
   return rows.front();
 }
@@ -105,7 +109,8 @@ QList<ShowRecipeInfo> RecipeDao::queryAllShowRecipe() {
 qint64 RecipeDao::queryAllBeanCount() { return m_table.count(); }
 
 bool RecipeDao::isExist(const QString& uid) {
-  return m_table.scalar(u"SELECT EXISTS(SELECT 1 FROM \"recipe\" WHERE \"uid\" = ?)"_s, {uid}) == 1;
+  return m_table.scalar(u"SELECT EXISTS(SELECT 1 FROM "_s + TableAccess<R>::name() + u" WHERE "_s + kByUid + u")"_s,
+                        {uid}) == 1;
 }
 
 QList<RecipeInfo> RecipeDao::getNoUploadImageList() {
@@ -113,16 +118,18 @@ QList<RecipeInfo> RecipeDao::getNoUploadImageList() {
   // "_" literal and the match case-sensitive, unlike LIKE.
   QList<RecipeInfo> out;
   for (const auto& row :
-       m_table.select(u"\"cover_uri\" REGEXP ? OR instr(\"step_text\", ?) > 0"_s, {u"^local_"_s, u"local_"_s}))
+       m_table.select(RowMap::quotedColumn(&R::coverUri) + u" REGEXP ? OR instr("_s + RowMap::quotedColumn(&R::stepText) +
+                          u", ?) > 0"_s,
+                      {u"^local_"_s, u"local_"_s}))
     out << RecipeInfo::tableData(row);
   return out;
 }
 
-QList<Two<QString, qint64>> RecipeDao::queryFoodUnit(const QString& name) {
+QList<std::pair<QString, qint64>> RecipeDao::queryFoodUnit(const QString& name) {
   // The user's name is matched as a literal fragment of the compact JSON, never as a pattern.
   const QString fragment = u"\"name\":"_s + Json::dump(OrderedJson(name.toStdString()));
-  QList<Two<QString, qint64>> units;
-  for (const auto& row : m_table.select(u"instr(\"food_list_json\", ?) > 0"_s, {fragment})) {
+  QList<std::pair<QString, qint64>> units;
+  for (const auto& row : m_table.select(u"instr("_s + RowMap::quotedColumn(&R::foodListJson) + u", ?) > 0"_s, {fragment})) {
     if (!row.foodListJson || row.foodListJson->isEmpty()) continue;
     for (const auto& food : FoodInfo::jsonToFoodList(row.foodListJson)) {
       if (food.name != name || !food.proportion || food.proportion->isEmpty()) continue;
@@ -132,7 +139,7 @@ QList<Two<QString, qint64>> RecipeDao::queryFoodUnit(const QString& name) {
       if (it != units.end())
         ++it->second;
       else
-        units << Two<QString, qint64>{*unit, 1};
+        units << std::pair<QString, qint64>{*unit, 1};
     }
   }
   std::stable_sort(units.begin(), units.end(), [](const auto& a, const auto& b) { return a.second > b.second; });

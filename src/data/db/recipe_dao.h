@@ -1,11 +1,12 @@
 #pragma once
 
-#include "base/util/two.h"
 #include "data/db/base_dao.h"
-#include "data/db/search/recipe_search.h"
+#include "data/db/recipe_search.h"
 #include "data/info/plan_condition_info.h"
 #include "data/info/recipe_info.h"
 #include "data/info/show_recipe_info.h"
+
+#include <utility>
 
 template <> struct RecordRow<RecipeInfo> {
   using Row = RecipeTableData;
@@ -37,7 +38,7 @@ public:
   bool checkIfIdExists(const QString& uid) { return isExist(uid); }
   QList<RecipeInfo> getNoUploadImageList();
   // Units used with exactly this ingredient name across the stored recipes, most used first.
-  QList<Two<QString, qint64>> queryFoodUnit(const QString& name);
+  QList<std::pair<QString, qint64>> queryFoodUnit(const QString& name);
   static QList<RecipeInfo> combineRecipeList(CombineType combine, const QList<QList<RecipeInfo>>& lists);
 
   // Deletes the recipe with its notes and links in one transaction; with the flag on, all
@@ -64,8 +65,5 @@ public:
   static RecipeTableCompanion fieldsCompanion(RecipeInfo& recipe, const QList<RecipeFieldUpdateType>& types);
 
 private:
-  static constexpr const char* kShowColumns =
-      "\"uid\", \"recipe_name\", \"recipe_name_pinyin\", \"cover_uri\", \"create_time\", \"last_check_time\", "
-      "\"todo_time\"";
   std::vector<RecipeInfo> selectShow(const QString& where, const std::vector<SqlValue>& binds);
 };

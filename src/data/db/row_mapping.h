@@ -205,6 +205,53 @@ template <typename Row, typename T> const ColumnDef& columnOf(T Row::*member) {
   });
   return *found;
 }
+
+// The column name of a field, and the same quoted for a statement: statements name their
+// columns through the mapping, never by a literal.
+template <typename Row, typename T> const char* columnName(T Row::*member) { return columnOf(member).name; }
+template <typename Row, typename T> QString quotedColumn(T Row::*member) { return Sql::quoted(columnOf(member).name); }
+
+// Some fields of a row type, for a SELECT of just their columns in this order: the column
+// list comes from the mapping and each value is read as the whole-row reader reads it.
+template <typename Row, auto... Members> struct Projection {
+  static constexpr int kSize = sizeof...(Members);
+
+  // The quoted column names in projection order.
+  static const QString& columnList() {
+    static const QString list = [] {
+      QString out;
+      ((out += (out.isEmpty() ? QString() : QStringLiteral(", ")) + quotedColumn(Members)), ...);
+      return out;
+    }();
+    return list;
+  }
+  // The place of a field in the projection.
+  template <auto Member> static constexpr int indexOf() {
+    int i = 0;
+    int found = -1;
+    ((same<Member, Members>() ? void(found = i) : void(), ++i), ...);
+    return found;
+  }
+  // Sets the projected fields of `row` from the result columns starting at `first`; the
+  // other fields keep their values.
+  static void read(SQLite::Statement& st, Row& row, int first = 0) {
+    int i = first;
+    (readOne<Members>(st, row, i++), ...);
+  }
+
+private:
+  template <auto A, auto B> static constexpr bool same() {
+    if constexpr (std::is_same_v<decltype(A), decltype(B)>)
+      return A == B;
+    else
+      return false;
+  }
+  template <auto Member> static void readOne(SQLite::Statement& st, Row& row, int i) {
+    using T = std::remove_cvref_t<decltype(row.*Member)>;
+    static const ColumnDef& def = columnOf(Member);
+    row.*Member = detail::fromSql<T>(Sql::read(st.getColumn(i)), def);
+  }
+};
 }  // namespace RowMap
 
 // The table class of a row type: its columns, key, name, insert check and row reader.

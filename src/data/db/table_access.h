@@ -49,7 +49,7 @@ public:
   void upsert(const Row& row) {
     const ColumnValues values = RowMap::toColumns(row, false);
     schema().validateIntegrity(values, true);
-    static const QString sql = [] {
+    static const QString sql = []() -> QString {
       QString sets;
       for (const auto& def : schema().columns) {
         if (std::strcmp(def.name, schema().primaryKey) == 0) continue;
@@ -115,7 +115,7 @@ public:
 
   // The largest usn of the table, 0 when it has no rows.
   qint64 maxUsn() {
-    return scalar(QStringLiteral("SELECT COALESCE(MAX(\"usn\"), 0) FROM ") + name(), {});
+    return scalar(QStringLiteral("SELECT COALESCE(MAX(") + RowMap::quotedColumn(&Row::usn) + QStringLiteral("), 0) FROM ") + name(), {});
   }
   qint64 count() { return scalar(QStringLiteral("SELECT COUNT(*) FROM ") + name(), {}); }
 

@@ -13,6 +13,10 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+using L = RecipeTagLinkTableData;
+}  // namespace
+
 std::optional<QList<TagInfo>> TagDao::queryAllTag() {
   const auto rows = m_table.select();
   if (rows.empty()) return std::nullopt;
@@ -20,8 +24,10 @@ std::optional<QList<TagInfo>> TagDao::queryAllTag() {
   QHash<QString, qint64> counts;
   try {
     auto st = m_db.prepare(
-        u"SELECT l.\"tag_id\", COUNT(*) FROM \"recipe_tag_link\" AS l WHERE "
-        "EXISTS (SELECT 1 FROM \"recipe\" AS r WHERE r.\"uid\" = l.\"recipe_id\") GROUP BY l.\"tag_id\""_s);
+        u"SELECT l."_s + RowMap::quotedColumn(&L::tagId) + u", COUNT(*) FROM "_s + TableAccess<L>::name() +
+        u" AS l WHERE EXISTS (SELECT 1 FROM "_s + TableAccess<RecipeTableData>::name() + u" AS r WHERE r."_s +
+        RowMap::quotedColumn(&RecipeTableData::uid) + u" = l."_s + RowMap::quotedColumn(&L::recipeId) +
+        u") GROUP BY l."_s + RowMap::quotedColumn(&L::tagId));
     while (st->executeStep())
       counts.insert(QString::fromStdString(st->getColumn(0).getString()), st->getColumn(1).getInt64());
   } catch (const SQLite::Exception& e) {
@@ -65,7 +71,7 @@ std::optional<TagInfo> TagDao::queryBean(const QString& uid, bool isLoadRecipe) 
   auto tag = BaseDao::queryBean(uid);
   if (!tag || !isLoadRecipe) return tag;
   QStringList recipeIds;
-  for (const auto& link : m_db.recipeTagLinkTableDao().table().select(u"\"tag_id\" = ?"_s, {uid}))
+  for (const auto& link : m_db.recipeTagLinkTableDao().table().select(RowMap::quotedColumn(&L::tagId) + u" = ?"_s, {uid}))
     recipeIds << link.recipeId;
   if (!recipeIds.isEmpty()) {
     if (auto recipes = m_db.recipeDao().queryShowRecipeList(recipeIds))
@@ -89,13 +95,13 @@ std::optional<TagInfo> TagDao::getTag(const QString& uid, bool isLoadRecipe, boo
 
 QList<TagInfo> TagDao::querySonList(const QString& uid) {
   QList<TagInfo> out;
-  for (const auto& row : m_table.select(u"\"parent_id\" = ?"_s, {uid})) out << TagInfo::tableData(row);
+  for (const auto& row : m_table.select(RowMap::quotedColumn(&TagTableData::parentId) + u" = ?"_s, {uid})) out << TagInfo::tableData(row);
   return out;
 }
 
 QStringList TagDao::queryRecipeTagUidList(const QString& recipeId) {
   QStringList out;
-  for (const auto& link : m_db.recipeTagLinkTableDao().table().select(u"\"recipe_id\" = ?"_s, {recipeId}))
+  for (const auto& link : m_db.recipeTagLinkTableDao().table().select(RowMap::quotedColumn(&L::recipeId) + u" = ?"_s, {recipeId}))
     if (!out.contains(link.tagId)) out << link.tagId;
   return out;
 }
@@ -139,7 +145,7 @@ void TagDao::delBean(const QString& uid, bool stamp) {
       in += in.isEmpty() ? u"?"_s : u", ?"_s;
       binds.push_back(tagUid);
     }
-    const QString where = u"\"tag_id\" IN ("_s + in + u")"_s;
+    const QString where = RowMap::quotedColumn(&L::tagId) + u" IN ("_s + in + u")"_s;
     std::vector<RecipeTagLinkTableData> removedLinks;
     if (stamp) removedLinks = links.select(where, binds);
     links.remove(where, binds);

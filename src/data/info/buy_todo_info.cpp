@@ -1,15 +1,13 @@
 #include "data/info/buy_todo_info.h"
 
-#include "base/util/number_util.h"
+#include "base/util/amount_scaler.h"
+#include "base/util/text_util.h"
 
 #include <QDebug>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-bool isEmptyText(const std::optional<QString>& t) { return !t || t->isEmpty(); }
-
 // Copies of the recipe's lines with every ingredient amount scaled; the recipe keeps its own.
 QList<FoodInfo> scaledLines(const QList<FoodInfo>& lines, bool isMultiply, double factor) {
   QList<FoodInfo> out;
@@ -18,7 +16,7 @@ QList<FoodInfo> scaledLines(const QList<FoodInfo>& lines, bool isMultiply, doubl
     FoodInfo copy(line.isGroup, line.name, line.proportion);
     copy.isSelect = line.isSelect;
     if (!copy.isGroup && !isEmptyText(copy.proportion)) {
-      copy.proportion = NumberUtil::proportionReplaceAllMapped(*copy.proportion, isMultiply, factor);
+      copy.proportion = AmountScaler::proportionReplaceAllMapped(*copy.proportion, isMultiply, factor);
     }
     out << copy;
   }

@@ -1,15 +1,16 @@
 #include "data/info/food_info.h"
 
 #include "base/util/reg_util.h"
+#include "base/util/text_util.h"
 #include "base/uuid.h"
 #include "data/info/info_tr.h"
 #include "data/info/json_list_text.h"
+#include "data/info/plain_list_json.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
 QString foodHeading() { return infoTr(u"食材"_s); }
-bool isEmptyText(const std::optional<QString>& t) { return !t || t->isEmpty(); }
 QString optText(const std::optional<QString>& t) { return t ? *t : u"null"_s; }
 }  // namespace
 
@@ -41,10 +42,28 @@ FoodInfo FoodInfo::fromJson(const OrderedJson& obj) {
                   Json::optString(obj, "proportion"));
 }
 
-QList<FoodInfo> FoodInfo::jsonToFoodList(const std::optional<QString>& text) {
+namespace {
+// The document reader, which decides everything the plain reader declines, errors included.
+QList<FoodInfo> decodeDocument(const std::optional<QString>& text) {
   QList<FoodInfo> list = JsonListText::decodeObjects<FoodInfo>(text, &FoodInfo::fromJson);
   if (list.size() >= 2 && !list.first().isGroup) list.prepend(FoodInfo(true, foodHeading(), std::nullopt));
   return list;
+}
+}  // namespace
+
+// The plain reader first: most texts have its shape, and it is several times faster than
+// building a JSON document.
+QList<FoodInfo> FoodInfo::jsonToFoodList(const std::optional<QString>& text) {
+  if (!text || text->isEmpty()) return {};
+  const QByteArray utf8 = text->toUtf8();
+  if (auto plain = PlainListJson::foodList(utf8.constData(), static_cast<std::size_t>(utf8.size())))
+    return std::move(*plain);
+  return decodeDocument(text);
+}
+
+QList<FoodInfo> FoodInfo::jsonToFoodList(const char* utf8, std::size_t size) {
+  if (auto plain = PlainListJson::foodList(utf8, size)) return std::move(*plain);
+  return decodeDocument(QString::fromUtf8(utf8, static_cast<qsizetype>(size)));
 }
 
 QString FoodInfo::foodListToJson(const QList<FoodInfo>& list) { return JsonListText::encode(list); }

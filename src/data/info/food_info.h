@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 
+#include <cstddef>
 #include <optional>
 
 // The two kinds of entries in the recipe editor's drag list, told apart by key prefix.
@@ -21,8 +22,8 @@ public:
   bool isSelect = false;
 
   FoodInfo() = default;
-  FoodInfo(bool isGroup, std::optional<QString> name, std::optional<QString> proportion)
-      : isGroup(isGroup), name(std::move(name)), proportion(std::move(proportion)) {}
+  FoodInfo(bool group, std::optional<QString> lineName, std::optional<QString> amount)
+      : isGroup(group), name(std::move(lineName)), proportion(std::move(amount)) {}
 
   // Stable list keys ("food_" + UUID v7), made on first use.
   [[nodiscard]] const QString& key() const;
@@ -35,6 +36,8 @@ public:
   // An ingredient text to its list; a list of two or more entries that does not start with
   // a heading gets the translated "食材" heading in front. Errors as JsonListText.
   static QList<FoodInfo> jsonToFoodList(const std::optional<QString>& text);
+  // The same from UTF-8 bytes, such as a stored column read in place.
+  static QList<FoodInfo> jsonToFoodList(const char* utf8, std::size_t size);
   static QString foodListToJson(const QList<FoodInfo>& list);
   // The list of a new recipe: the heading "食材" and one empty line.
   static QList<FoodInfo> defFoodList();

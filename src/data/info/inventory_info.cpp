@@ -3,6 +3,7 @@
 #include "base/service/i_logger.h"
 #include "base/util/date_util.h"
 #include "base/util/math_util.h"
+#include "base/util/text_util.h"
 #include "combined_weight/combined_weight.h"
 #include "combined_weight/proportion_info.h"
 #include "data/info/info_tr.h"
@@ -11,7 +12,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-bool isEmptyText(const std::optional<QString>& t) { return !t || t->isEmpty(); }
 std::optional<MicroTime> dateFromMs(const std::optional<qint64>& ms) {
   if (!ms) return std::nullopt;
   return MicroTime::fromMs(*ms);

@@ -1,6 +1,7 @@
 #include "data/info/plan_info.h"
 
 #include "base/util/number_util.h"
+#include "base/util/text_util.h"
 #include "combined_weight/proportion_info.h"
 #include "data/info/image_uri_list.h"
 #include "data/info/info_tr.h"
@@ -19,7 +20,6 @@ std::optional<QString> weightToText(const std::optional<double>& weight) {
   if (!weight) return std::nullopt;
   return PlanInfo::weightText(*weight);
 }
-bool isEmptyText(const std::optional<QString>& t) { return !t || t->isEmpty(); }
 }  // namespace
 
 OrderedJson PlanReceive::toJson() const {

@@ -2,6 +2,7 @@
 
 #include "base/util/common_util.h"
 #include "base/util/number_util.h"
+#include "base/util/text_util.h"
 #include "base/uuid.h"
 #include "data/info/info_tr.h"
 #include "data/info/recipe_file_info_v1.h"
@@ -11,9 +12,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-bool isEmptyText(const std::optional<QString>& t) { return !t || t->isEmpty(); }
-
 std::optional<MicroTime> optFromMs(const std::optional<qint64>& ms) {
   if (!ms) return std::nullopt;
   return MicroTime::fromMs(*ms);
@@ -73,11 +71,11 @@ RecipeReceive RecipeReceive::fromJson(const OrderedJson& obj) {
 
 // ---- constructors ----
 
-RecipeInfo::RecipeInfo(MicroTime createTime, QString uid, MicroTime updateTime, qint64 usn) {
-  this->uid = std::move(uid);
-  this->usn = usn;
-  this->updateTime = updateTime;
-  this->createTime = createTime;
+RecipeInfo::RecipeInfo(MicroTime created, QString id, MicroTime updated, qint64 usnValue) {
+  this->uid = std::move(id);
+  this->usn = usnValue;
+  this->updateTime = updated;
+  this->createTime = created;
   lastCheckTime = createTime;
   foodList = QList<FoodInfo>();
   expList = QList<ExperienceInfo>();

@@ -11,18 +11,11 @@ using namespace Qt::StringLiterals;
 namespace {
 
 template <typename T> std::optional<QList<T>> readList(const OrderedJson& obj, const char* key) {
-  const OrderedJson* arr = Json::optArray(obj, key);
-  if (!arr) return std::nullopt;
-  QList<T> out;
-  for (const auto& element : *arr) out << T::fromJson(element);
-  return out;
+  return Json::optList<T>(obj, key);
 }
 
 template <typename T> void putList(OrderedJson& obj, const char* key, const std::optional<QList<T>>& list) {
-  if (!list) return;
-  OrderedJson arr = OrderedJson::array();
-  for (const auto& item : *list) arr.push_back(item.toJson());
-  obj[key] = std::move(arr);
+  Json::putOptList(obj, key, list);
 }
 
 QString toBackslashes(QString text) {

@@ -1,13 +1,11 @@
 #include "data/info/step_info.h"
 
+#include "base/util/text_util.h"
 #include "base/uuid.h"
 #include "data/info/json_list_text.h"
+#include "data/info/plain_list_json.h"
 
 using namespace Qt::StringLiterals;
-
-namespace {
-bool isEmptyText(const std::optional<QString>& t) { return !t || t->isEmpty(); }
-}  // namespace
 
 QString stepShowContentTypeText(StepShowContentType type) {
   switch (type) {
@@ -35,8 +33,19 @@ StepInfo StepInfo::fromJson(const OrderedJson& obj) {
   return StepInfo(Json::optString(obj, "imageUri"), Json::optString(obj, "description"));
 }
 
+// As FoodInfo::jsonToFoodList: the plain reader first, the document reader for the rest.
 QList<StepInfo> StepInfo::jsonToStepList(const std::optional<QString>& text) {
+  if (!text || text->isEmpty()) return {};
+  const QByteArray utf8 = text->toUtf8();
+  if (auto plain = PlainListJson::stepList(utf8.constData(), static_cast<std::size_t>(utf8.size())))
+    return std::move(*plain);
   return JsonListText::decodeObjects<StepInfo>(text, &StepInfo::fromJson);
+}
+
+QList<StepInfo> StepInfo::jsonToStepList(const char* utf8, std::size_t size) {
+  if (auto plain = PlainListJson::stepList(utf8, size)) return std::move(*plain);
+  return JsonListText::decodeObjects<StepInfo>(QString::fromUtf8(utf8, static_cast<qsizetype>(size)),
+                                              &StepInfo::fromJson);
 }
 
 QString StepInfo::stepListToJson(const QList<StepInfo>& list) { return JsonListText::encode(list); }

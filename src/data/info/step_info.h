@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 
+#include <cstddef>
 #include <optional>
 
 // How the recipe page lays out a step.
@@ -21,9 +22,8 @@ public:
   std::optional<bool> isCookFile;
 
   StepInfo() = default;
-  StepInfo(std::optional<QString> imageUri, std::optional<QString> description,
-           std::optional<bool> isCookFile = std::nullopt)
-      : imageUri(std::move(imageUri)), description(std::move(description)), isCookFile(isCookFile) {}
+  StepInfo(std::optional<QString> image, std::optional<QString> text, std::optional<bool> cookFile = std::nullopt)
+      : imageUri(std::move(image)), description(std::move(text)), isCookFile(cookFile) {}
 
   // Stable list key ("step_" + UUID v7), made on first use.
   [[nodiscard]] const QString& key() const;
@@ -32,6 +32,8 @@ public:
   static StepInfo fromJson(const OrderedJson& obj);
 
   static QList<StepInfo> jsonToStepList(const std::optional<QString>& text);
+  // The same from UTF-8 bytes, such as a stored column read in place.
+  static QList<StepInfo> jsonToStepList(const char* utf8, std::size_t size);
   static QString stepListToJson(const QList<StepInfo>& list);
   // One empty step.
   static QList<StepInfo> defStepList() { return {StepInfo()}; }

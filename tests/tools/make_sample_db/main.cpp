@@ -2,6 +2,7 @@
 // with the sqlite3 shell.
 #include "data/db/daos.h"
 #include "base/protection/data_protection.h"
+#include "fake_usn_source.h"
 #include "sample_db_generator.h"
 
 #include <QCoreApplication>
@@ -10,6 +11,8 @@
 
 #include <cstdio>
 #include <iostream>
+
+using namespace Qt::StringLiterals;
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
@@ -31,7 +34,7 @@ int main(int argc, char** argv) {
     std::cerr << "refusing to overwrite " << args[1].toStdString() << "\n";
     return 1;
   }
-  IUsnSource::registerInstance(std::make_shared<SampleDb::FixedUsnSource>(1));
+  IUsnSource::registerInstance(std::make_shared<FakeUsnSource>(1));
   // The sample account's token is made up; it is still never written in the clear (under a
   // throw-away key).
   auto protection = std::make_shared<DataProtection>(nullptr);
@@ -41,8 +44,8 @@ int main(int argc, char** argv) {
   DataProtection::registerInstance(protection);
   try {
     MyDatabase db(args[1]);
-    db.userDao().addBean(UserTableData{1, QStringLiteral("sample-user"), QStringLiteral("Sample"), std::nullopt,
-                                       QStringLiteral("[]"), QStringLiteral("sample-token"), 0, 0, 0, 1, 0});
+    db.userDao().addBean(UserTableData{1, u"sample-user"_s, u"Sample"_s, std::nullopt,
+                                       u"[]"_s, u"sample-token"_s, 0, 0, 0, 1, 0});
     const auto stats = SampleDb::fill(db, options);
     db.close();
     std::cout << "wrote " << args[1].toStdString() << ": " << stats.recipes << " recipes (" << stats.deletedRecipes

@@ -3,6 +3,7 @@
 //   recipe_file --data DIR export UID OUT.cb1
 //   recipe_file --data DIR import FILE.cb1          prints the uid of each recipe added
 //   recipe_file markdown --data DIR OUT.zip UID...
+#include "app/app_services.h"
 #include "base/file/app_file_manager.h"
 #include "data/db/daos.h"
 #include "data/info/info_tr.h"
@@ -102,6 +103,7 @@ int markdownFile(MyDatabase& db, const QString& out, const QStringList& uids) {
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
+  AppServices::create();
   QStringList args = app.arguments().mid(1);
   const qsizetype dataAt = args.indexOf(u"--data"_s);
   if (dataAt < 0 || dataAt + 1 >= args.size()) return usage();

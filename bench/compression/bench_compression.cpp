@@ -1,0 +1,142 @@
+// 50 generated 12-megapixel photos through the whole compression queue to upload assets
+// (WebP quality 80, long side 2560, the codec plug-in loaded by the host and called over
+// its channel), against `cwebp -q 80 -resize` on the same files, one after another. Each
+// side reports pictures per second; "ratio" is queue / cwebp (above 1: the queue is
+// faster). The queue's figure includes what cwebp does not do: validating every source,
+// digests, the analysis of source and output, and the task store writes.
+
+#include "base/channel/binary_messenger.h"
+#include "image_compression/compression_exceptions.h"
+#include "image_compression/default_image_compression_plugin.h"
+#include "image_compression/image_file_validator.h"
+#include "plugin_host.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QCoroTask>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QImageWriter>
+#include <QLibrary>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <cmath>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+constexpr int kPictures = 50;
+constexpr int kWidth = 4000;
+constexpr int kHeight = 3000;
+
+QTemporaryDir& workDir() {
+  static QTemporaryDir dir;
+  return dir;
+}
+
+// Photo-like content: smooth light with texture, so encoders do real work.
+QStringList photos() {
+  static QStringList files;
+  if (!files.isEmpty()) return files;
+  QDir().mkpath(workDir().path() + u"/src"_s);
+  for (int i = 0; i < kPictures; ++i) {
+    QImage image(kWidth, kHeight, QImage::Format_RGB32);
+    QRandomGenerator rng(quint32(i + 1));
+    for (int y = 0; y < kHeight; ++y) {
+      auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+      for (int x = 0; x < kWidth; ++x) {
+        const double v = std::sin((x + i * 37) / 180.0) * std::cos((y - i * 11) / 140.0);
+        const int n = int(rng.bounded(24));
+        line[x] = qRgb(std::clamp(int(128 + 90 * v) + n, 0, 255), std::clamp(int(110 + 70 * v) + n / 2, 0, 255),
+                       std::clamp(int(90 - 60 * v) + n, 0, 255));
+      }
+    }
+    const QString path = workDir().path() + u"/src/photo%1.jpg"_s.arg(i, 2, 10, QLatin1Char('0'));
+    QImageWriter writer(path, "jpeg");
+    writer.setQuality(90);
+    writer.write(image);
+    files << path;
+  }
+  return files;
+}
+
+PluginHost& host() {
+  static PluginHost* h = [] {
+    auto* host = new PluginHost();
+    host->start();
+    QLibrary lib(QString::fromUtf8(PIXELMILL_PLUGIN_PATH));
+    auto fn = reinterpret_cast<PluginHost::RegisterFn>(lib.resolve("PixelmillWindowsPluginRegisterWithRegistrar"));
+    if (!fn || !host->registerPlugin(u"pixelmill_windows"_s, fn)) qFatal("codec plug-in not loaded");
+    PixelmillWindows::registerWith(*host);
+    return host;
+  }();
+  return *h;
+}
+
+QCoro::Task<int> prepareAll(DefaultImageCompressionPlugin* plugin, QList<CompressionUploadRequest> requests,
+                            QString out, QString* error) {
+  try {
+    auto prepare = plugin->prepareUploadAssets(requests, {}, CompressionUploadOptions::uploadProfile(), out,
+                                               [] { return true; });
+    const auto assets = co_await std::move(prepare);
+    int compressed = 0;
+    for (const auto& a : assets) compressed += a.isPassthrough ? 0 : 1;
+    co_return compressed;
+  } catch (const std::exception& e) {
+    *error = QString::fromUtf8(e.what());
+  }
+  co_return -1;
+}
+
+void BM_QueueToUploadAssets(benchmark::State& state) {
+  const QStringList files = photos();
+  host();
+  int run = 0;
+  double queueSeconds = 0;
+  for (auto _ : state) {
+    const QString folder = workDir().path() + u"/store%1"_s.arg(run);
+    const QString out = workDir().path() + u"/out%1"_s.arg(run++);
+    ImageFileValidator::instance().forgetForTests();  // every run validates afresh
+    QList<CompressionUploadRequest> requests;
+    for (const auto& f : files) requests.append({f, QFileInfo(f).fileName()});
+    QElapsedTimer timer;
+    timer.start();
+    auto plugin = DefaultImageCompressionPlugin::create(u"bench+1:client_webp_v1"_s, folder);
+    QString error;
+    const int compressed = QCoro::waitFor(prepareAll(plugin.get(), requests, out, &error));
+    queueSeconds = double(timer.nsecsElapsed()) / 1e9;
+    if (compressed != kPictures) state.SkipWithError(QString(u"not all pictures compressed: "_s + error).toStdString().c_str());
+    state.SetIterationTime(queueSeconds);
+  }
+  // The peer on the same files.
+  QElapsedTimer peer;
+  peer.start();
+  QDir().mkpath(workDir().path() + u"/cwebp"_s);
+  for (const auto& f : files) {
+    QProcess p;
+    p.start(u"cwebp"_s, {u"-quiet"_s, u"-q"_s, u"80"_s, u"-resize"_s, u"2560"_s, u"1920"_s, f, u"-o"_s,
+                         workDir().path() + u"/cwebp/"_s + QFileInfo(f).baseName() + u".webp"_s});
+    p.waitForFinished(-1);
+  }
+  const double peerSeconds = double(peer.nsecsElapsed()) / 1e9;
+  state.counters["queue_pictures_per_s"] = kPictures / queueSeconds;
+  state.counters["cwebp_pictures_per_s"] = kPictures / peerSeconds;
+  state.counters["ratio"] = (kPictures / queueSeconds) / (kPictures / peerSeconds);
+}
+BENCHMARK(BM_QueueToUploadAssets)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  if (PluginHost* h = &host()) h->shutdown();
+  return 0;
+}

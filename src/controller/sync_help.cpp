@@ -1,0 +1,243 @@
+#include "controller/sync_help.h"
+
+#include "base/service/i_logger.h"
+#include "controller/user_controller.h"
+#include "data/db/daos.h"
+#include "data/db/sync_restamp.h"
+#include "data/db/sync_upload.h"
+#include "data/info/info_tr.h"
+#include "data/net/api_clients.h"
+#include "data/net/net_api_config.h"
+#include "data/settings/kv_data.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+template <typename T> bool nonEmpty(const std::optional<T>& list) { return list && !list->isEmpty(); }
+}  // namespace
+
+AppControllerUpdateInfo::AppControllerUpdateInfo(const SyncReceiveDbInfo& a) {
+  refRecipe = nonEmpty(a.recipeDel) || nonEmpty(a.recipeList);
+  refPlanCondition = nonEmpty(a.planConditionDel) || nonEmpty(a.planConditionList);
+  refTag = nonEmpty(a.tagDel) || nonEmpty(a.recipeTagLinkDel) || nonEmpty(a.tagList) || nonEmpty(a.recipeTagLinkList);
+  refPlan = nonEmpty(a.planDel) || nonEmpty(a.planList);
+  refInventory = nonEmpty(a.inventoryDel) || nonEmpty(a.inventoryList);
+  if (a.otherList) {
+    for (const auto& row : *a.otherList) {
+      if (row.status == 0) refBuyTodo = true;
+      if (row.status == 1) refMealTime = true;
+      if (row.status == 2) refInventory = true;
+    }
+  }
+}
+
+bool AppControllerUpdateInfo::any() const {
+  return refRecipe || refPlanCondition || refTag || refPlan || refBuyTodo || refMealTime || refInventory;
+}
+
+QStringList AppControllerUpdateInfo::holderNames() const {
+  QStringList names;
+  if (refTag) names << u"TagController"_s;
+  if (refRecipe) names << u"RecipeController"_s;
+  if (refPlanCondition) names << u"PlanConditionController"_s;
+  if (refPlan) names << u"PlanController"_s;
+  if (refBuyTodo) names << u"BuyTodoController"_s;
+  if (refMealTime) names << u"MealTimeController"_s;
+  if (refInventory) names << u"InventoryController"_s;
+  return names;
+}
+
+QCoro::Task<void> AppControllerUpdateInfo::ref() const {
+  auto& registry = ServiceRegistry::global();
+  for (const QString& name : holderNames()) {
+    if (!registry.isRegistered<ISyncReloadTarget>(name)) continue;
+    auto holder = registry.find<ISyncReloadTarget>(name);
+    auto task = holder->reloadAfterSync();
+    co_await std::move(task);
+  }
+}
+
+SyncReceiveInfo SyncHelp::createSyncReceiveInfo(const UserInfo& user, MyDatabase& db, bool allInventory) {
+  const SyncUploadSet set = SyncUpload::build(db);
+  SyncReceiveInfo request;
+  request.lastSyncUsn = user.lastSyncUsn;
+  request.localMaxUsn = user.localMaxUsn;
+  SyncReceiveDbInfo& d = request.data;
+  d.recipeList = set.recipes;
+  d.experienceList = set.experiences;
+  d.recipeTagLinkList = set.recipeTagLinks;
+  d.tagList = set.tags;
+  d.inventoryList = set.inventories;
+  d.planConditionList = set.planConditions;
+  d.planList = set.plans;
+  d.otherList = set.others;
+  for (const DelType kind : {DelType::recipe, DelType::plan, DelType::experience, DelType::tag, DelType::inventory,
+                             DelType::planCondition, DelType::recipeTagLink}) {
+    const auto it = set.deletions.find(kind);
+    d.delList(kind) = it == set.deletions.end() ? QStringList() : it->second;
+  }
+  if (allInventory) d.allInventory = 1;
+  return request;
+}
+
+void SyncHelp::writeReceiveInfo(MyDatabase& db, const SyncReceiveDbInfo& a) {
+  auto dels = [](const std::optional<QStringList>& list, auto& dao) {
+    if (!list) return;
+    for (const auto& uid : *list) dao.delBean(uid, false);
+  };
+  dels(a.planDel, db.planDao());
+  dels(a.inventoryDel, db.inventoryDao());
+  dels(a.recipeDel, db.recipeDao());
+  dels(a.experienceDel, db.experienceDao());
+  dels(a.tagDel, db.tagDao());
+  dels(a.planConditionDel, db.planConditionDao());
+  dels(a.recipeTagLinkDel, db.recipeTagLinkTableDao());
+
+  auto ups = [](const auto& list, auto& dao, auto make) {
+    if (!list) return;
+    for (const auto& wire : *list) {
+      auto record = make(wire);
+      dao.updateBean(record, false);
+    }
+  };
+  ups(a.planList, db.planDao(), [](const PlanReceive& w) { return PlanInfo::receive(w); });
+  ups(a.inventoryList, db.inventoryDao(), [](const InventoryReceive& w) { return InventoryInfo::receive(w); });
+  ups(a.recipeList, db.recipeDao(), [](const RecipeReceive& w) { return RecipeInfo::receive(w); });
+  ups(a.experienceList, db.experienceDao(), [](const ExperienceReceive& w) { return ExperienceInfo::receive(w); });
+  ups(a.tagList, db.tagDao(), [](const TagReceive& w) { return TagInfo::receive(w); });
+  if (a.planConditionList) {
+    // Terms name tags and other rules, so the names are looked up after the tags above.
+    const ConditionNameLookup names = db.planConditionDao().nameLookup();
+    QList<PlanConditionInfo> rules;
+    for (const auto& wire : *a.planConditionList) rules.push_back(PlanConditionInfo::receive(wire, names));
+    for (auto& rule : rules) db.planConditionDao().updateBean(rule, false);
+  }
+  ups(a.recipeTagLinkList, db.recipeTagLinkTableDao(),
+      [](const RecipeTagLinkReceive& w) { return RecipeTagLinkInfo::receive(w); });
+  ups(a.otherList, db.otherDao(), [](const OtherReceive& w) { return OtherInfo::receive(w); });
+}
+
+void SyncHelp::applySyncResult(MyDatabase& db, const SyncReceiveDbInfo& answer, const SyncReceiveInfo& request,
+                               qint64 time, qint64 userId) {
+  if (!answer.serverMaxUsn) throw SyncStateError("sync_response_without_server_max_usn");
+  const qint64 s = *answer.serverMaxUsn;
+  db.transaction([&] {
+    // Rows written while the exchange ran carry a usn above the request's; read them
+    // before the answer's rows land, so they can be told apart.
+    const SyncRestamp::Pending pending = SyncRestamp::collect(db, request.localMaxUsn);
+    writeReceiveInfo(db, answer);
+    SentDeletions sent;
+    sent.localMaxUsn = request.localMaxUsn;
+    for (const DelType kind : {DelType::plan, DelType::recipe, DelType::experience, DelType::inventory, DelType::tag,
+                               DelType::recipeTagLink, DelType::planCondition}) {
+      if (const auto& list = request.data.delList(kind)) sent.lists[kind] = *list;
+    }
+    db.delDao().clearSyncOk(sent);
+    // Another device may have raised the server's usn past those rows; they must still
+    // count as unsent after lastSyncUsn becomes s.
+    SyncRestamp::raise(db, pending, s);
+    db.userDao().updateSyncState(userId, false, time, s, std::nullopt, s);
+  });
+  KVData::instance().setAllInventory(false);
+}
+
+QCoro::Task<bool> SyncHelp::upImage(UserController& c, MyDatabase* db, qint64 userId) {
+  std::optional<QString> failure;
+  auto stillSame = [&c, db, userId] { return c.host().openDatabase() == db && c.userId() == userId; };
+  if (IImageUploadDriver::isRegistered()) {
+    try {
+      auto task = IImageUploadDriver::instance()->uploadAllImage([&c, stillSame](const QString& text) {
+        if (stillSame()) c.setSyncStatus(text);
+      });
+      failure = co_await std::move(task);
+    } catch (const std::exception& e) {
+      ILogger::ifRegistered(
+          [&](ILogger& log) { log.error(u"image_sync_failed"_s, QString::fromUtf8(e.what()), std::nullopt); });
+      failure = infoTr(u"图片上传异常，请检查网络"_s);
+    }
+  }
+  if (!stillSame()) co_return false;
+  if (!failure) co_return true;
+  c.setSyncState(false, *failure);
+  co_return false;
+}
+
+QCoro::Task<bool> SyncHelp::sync(UserController& c) {
+  const std::shared_ptr<UserInfo> user = c.user();
+  MyDatabase* db = c.host().openDatabase();
+  if (!user) co_return false;
+  const qint64 userId = user->id;
+  // After every wait: a pass whose account or database changed meanwhile stops without
+  // writing anything.
+  auto stillCurrent = [&c, user, db] { return c.user() == user && c.host().openDatabase() == db; };
+  // Only a refusal's own message is shown; a success message never stands for a failure.
+  auto fail = [&c](qint64 code, const std::optional<QString>& msg) {
+    c.setSyncState(false, code != 0 && msg ? *msg : infoTr(u"同步错误："_s) + infoTr(u"网络请求异常"_s));
+  };
+
+  c.setSyncState(true);
+  if (!c.isLogin()) {
+    c.setSyncState(false, infoTr(u"未登录"_s));
+    co_return false;
+  }
+  if (!db) {
+    c.setSyncState(false, infoTr(u"同步写入数据失败："_s));
+    co_return false;
+  }
+  auto images = upImage(c, db, userId);
+  if (!co_await std::move(images)) co_return false;
+  c.setSyncStatus(infoTr(u"正在和服务器交换数据"_s));
+
+  auto api = ApiCache::find<SyncApi>();
+  auto checkTask = api->checkSync();
+  const Result<CheckSyncResult> check = co_await std::move(checkTask);
+  if (!stillCurrent()) co_return false;
+  if (check.code != 0 || !check.data || !check.data->time || !check.data->serverMaxUsn) {
+    fail(check.code, check.msg);
+    co_return false;
+  }
+  const qint64 time = *check.data->time;
+  const qint64 s = *check.data->serverMaxUsn;
+  const qint64 l = SyncUpload::localMaxUsn(*db);
+  const qint64 newLocal = std::max({l, user->localMaxUsn, s + 1});
+  const bool allInventory = KVData::instance().allInventory();
+  if (user->lastSyncUsn >= l && user->lastSyncUsn >= s && !allInventory) {
+    c.setSyncState(false, std::nullopt, {time, s, newLocal, s, true});
+    c.host().recordUsageSnapshot(u"sync_complete"_s);
+    co_return false;
+  }
+  UserInfo record = *user;
+  record.serverMaxUsn = s;
+  record.localMaxUsn = newLocal;
+  c.updateUserInto(record, false, db);
+  c.setSyncState(true, infoTr(u"正在和服务器交换数据"_s));
+  const SyncReceiveInfo request = createSyncReceiveInfo(*user, *db, allInventory);
+  record = *user;
+  record.localMaxUsn = newLocal + 1;
+  c.updateUserInto(record, false, db);
+
+  auto dataTask = api->syncData(request);
+  const Result<SyncReceiveDbInfo> answer = co_await std::move(dataTask);
+  if (!stillCurrent()) co_return false;
+  if (answer.code != 0 || !answer.data || !answer.data->serverMaxUsn) {
+    fail(answer.code, answer.msg);
+    co_return false;
+  }
+  const qint64 s2 = *answer.data->serverMaxUsn;
+  AppControllerUpdateInfo flags;
+  try {
+    c.setSyncState(true, infoTr(u"正在写入数据"_s));
+    applySyncResult(*db, *answer.data, request, time, userId);
+    flags = AppControllerUpdateInfo(*answer.data);
+  } catch (const std::exception& e) {
+    ILogger::ifRegistered([&](ILogger& log) {
+      log.error(infoTr(u"同步写入数据失败："_s), QString::fromUtf8(e.what()), std::nullopt);
+    });
+    c.setSyncState(false, infoTr(u"同步写入数据失败："_s) + infoTr(u"网络请求异常"_s));
+    co_return false;
+  }
+  c.setSyncState(false, std::nullopt, {time, s2, std::nullopt, s2, false});
+  auto reload = c.host().allRef(flags);
+  co_await std::move(reload);
+  co_return true;
+}

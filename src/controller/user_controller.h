@@ -1,0 +1,92 @@
+#pragma once
+
+#include "controller/sync_help.h"
+#include "controller/user_session_host.h"
+#include "data/db/storage_session.h"
+#include "data/info/update_info.h"
+#include "data/info/user_info.h"
+#include "data/info/usn_source.h"
+
+#include <QObject>
+
+#include <memory>
+#include <optional>
+
+// Values setSyncState copies into the record when given.
+struct SyncStateValues {
+  std::optional<qint64> lastSyncTime;
+  std::optional<qint64> lastSyncUsn;
+  std::optional<qint64> localMaxUsn;
+  std::optional<qint64> serverMaxUsn;
+  bool persistToDatabase = true;
+};
+
+// The single holder of the signed-in user: sign-in, restore, refresh, sign-out, the usn
+// counters every stamped write asks for, the sync status line and the entry of a sync
+// pass. Registered by type; sign-out registers a fresh one in its place, so callers look
+// it up each time.
+class UserController : public QObject,
+                       public IUsnSource,
+                       public IStorageSession,
+                       public std::enable_shared_from_this<UserController> {
+  Q_OBJECT
+  Q_PROPERTY(QString syncStatus READ syncStatus NOTIFY syncStatusChanged)
+  Q_PROPERTY(bool isSyncing READ isSyncing NOTIFY isSyncingChanged)
+  Q_PROPERTY(bool isLogin READ isLogin NOTIFY userChanged)
+
+public:
+  explicit UserController(std::shared_ptr<IUserSessionHost> host);
+
+  // Registers the controller permanently (also as the usn source and storage session),
+  // replacing any earlier one.
+  static void install(const std::shared_ptr<UserController>& controller);
+  static std::shared_ptr<UserController> instance();
+
+  [[nodiscard]] const std::shared_ptr<UserInfo>& user() const { return m_user; }
+  [[nodiscard]] std::optional<qint64> userId() const;
+  [[nodiscard]] bool isLogin() const { return m_user && m_user->id >= 0; }
+  [[nodiscard]] std::optional<QString> email() const;
+  [[nodiscard]] QString syncStatus() const { return m_syncStatus; }
+  [[nodiscard]] bool isSyncing() const { return m_isSyncing; }
+  [[nodiscard]] IUserSessionHost& host() const { return *m_host; }
+
+  QCoro::Task<bool> loginNet(UserInfo info, HomeEntryPath entryPath);
+  // Restores the saved user; false when there is none or its database file is gone.
+  // JsonTypeError when the login record is not a user record.
+  QCoro::Task<bool> loginLocal();
+  QCoro::Task<void> fillUserData(UserInfo info);
+  bool updateUser(const UserInfo& info, bool keepSyncState = true);
+  bool updateUserInto(const UserInfo& info, bool keepSyncState, MyDatabase* expectedDatabase);
+  void updateUserNet();
+  QCoro::Task<bool> confirmUserFromServer();
+  void forceUpdate(const UpdateInfo& info, int buildNumber);
+  QCoro::Task<void> cancellation(std::optional<QString> email);
+  QCoro::Task<void> logout(bool isDel = false, bool isTokeExp = false);
+
+  // Usn counters.
+  qint64 nextUsn() override;
+  qint64 getLocalMaxUsn();
+  [[nodiscard]] qint64 lastSyncUsn() const override { return m_user ? m_user->lastSyncUsn : 0; }
+  [[nodiscard]] bool isNeedSync(qint64 usn) const { return lastSyncUsn() < usn; }
+  void setSyncState(bool isSyncing, std::optional<QString> text = std::nullopt, SyncStateValues values = {});
+  void setSyncStatus(const QString& text);
+
+  // The sync entry: single-flight; automatic passes obey "is_auto_sync".
+  QCoro::Task<bool> sync(bool manual = false);
+  void startAutoSync() override;
+
+Q_SIGNALS:
+  void syncStatusChanged();
+  void isSyncingChanged();
+  void userChanged();
+
+private:
+  QCoro::Task<void> logoutRest(bool isDel, bool isTokeExp);
+  void storeLoginRecord() const;
+
+  std::shared_ptr<IUserSessionHost> m_host;
+  std::shared_ptr<UserInfo> m_user;
+  SyncHelp m_syncHelp;
+  QString m_syncStatus;
+  bool m_isSyncing = false;
+};

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "data/db/dao_util.h"
+#include "data/db/match_degree.h"
+#include "data/info/recipe_info.h"
+#include "data/info/search_condition_tag_info.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <vector>
+
+class MyDatabase;
+
+// Where the hits of a group were found: every place merged, or one place.
+enum class SearchGroupKind { all, title, food, content, exp, tag };
+
+// The hit lists of a full search by where they were found, in insertion order; a group is
+// present only with a non-empty list. Its label is the translated display text.
+class RecipeSearchGroups {
+public:
+  struct Group {
+    SearchGroupKind kind;
+    QString label;
+    QList<RecipeInfo> hits;
+  };
+
+  // Appends the group unless its list is empty.
+  void add(SearchGroupKind kind, QList<RecipeInfo> hits);
+
+  [[nodiscard]] bool isEmpty() const { return m_groups.isEmpty(); }
+  [[nodiscard]] qsizetype size() const { return m_groups.size(); }
+  // The display texts, in group order.
+  [[nodiscard]] QStringList labels() const;
+  [[nodiscard]] bool contains(SearchGroupKind kind) const { return value(kind) != nullptr; }
+  // The list of the group, or none.
+  [[nodiscard]] const QList<RecipeInfo>* value(SearchGroupKind kind) const;
+  [[nodiscard]] const QList<Group>& groups() const { return m_groups; }
+
+  // The translated display text of a group ("全部", "名称", …).
+  static QString labelOf(SearchGroupKind kind);
+
+private:
+  QList<Group> m_groups;
+};
+
+// Finds recipes by words in their name, ingredient lines, description and steps, cooking
+// notes and tag names: one coarse SQL pass per place, narrowed and scored in memory, then
+// merged by recipe with the scores summed. It reads the tables directly, beside the DAOs.
+class RecipeSearch {
+public:
+  explicit RecipeSearch(MyDatabase& db) : m_db(db) {}
+
+  // The hits grouped by where they were found ("全部" first, with the merged hits).
+  RecipeSearchGroups searchRecipeType(const QStringList& words) { return searchRecipe(words); }
+  // No words: an empty map and no query. With isAllLoad each merged hit takes its stored
+  // recipe's content and keeps its summed score.
+  RecipeSearchGroups searchRecipe(const QStringList& words, bool isAllLoad = false);
+  // One list: all (the merged hits), title (the name pass) or food (the ingredient filter
+  // scored, without the narrowing of the full search).
+  QList<RecipeInfo> searchRecipeTypeList(const QStringList& words, RecipeSearchType type, bool isLoad = false);
+
+  // Merges pass lists by uid: the first hit of a recipe (copied) keeps its content and
+  // gathers the scores of the later ones; sorted by score, highest first.
+  static QList<RecipeInfo> getSortSearchList(const QList<QList<RecipeInfo>>& passes);
+  // uid-style equality over a value set, bound as one JSON array, so any number of values
+  // fits in one statement; none for no values. The columns must be table constants.
+  static std::optional<SqlFilter> createEqualListExpression(const QStringList& values,
+                                                            const std::vector<const char*>& columns);
+
+private:
+  // The hits of the name, ingredient and content filters, before narrowing and scoring.
+  struct RecipeTablePasses {
+    QList<RecipeInfo> title, food, content;
+  };
+  RecipeTablePasses searchRecipeTablePasses(const QStringList& words);
+  // The same with the filters in SQL, for words the in-memory test cannot take.
+  RecipeTablePasses searchRecipeTablePassesInSql(const QStringList& words);
+  QList<RecipeInfo> searchType(MatchDegreeType kind, const QStringList& words);
+  QList<RecipeInfo> searchByExpression(const std::optional<SqlFilter>& filter);
+  QList<RecipeInfo> searchByExperienceTab(const QStringList& words);
+  QList<RecipeInfo> searchByTagTab(const QStringList& words);
+  static void removeNoMachFood(QList<RecipeInfo>& hits, const QStringList& words);
+  static void removeNoMachContent(QList<RecipeInfo>& hits, const QStringList& words);
+  static void addMatchDegreeToList(QList<RecipeInfo>& hits, const QStringList& words, MatchDegreeType kind);
+  static void sortByMatchDegree(QList<RecipeInfo>& hits);
+
+  MyDatabase& m_db;
+};

@@ -1,0 +1,211 @@
+#include "data/info/plain_list_json.h"
+
+#include <nlohmann/json.hpp>
+
+#include <QByteArrayView>
+
+#include <cstring>
+#include <string>
+#include <string_view>
+
+namespace {
+
+using Json = nlohmann::json;
+
+// A SAX consumer for an array of flat objects. Fields::set takes the key and a string, a
+// boolean or null (as std::nullopt of both) and answers false for a key it reads but a value
+// of a kind it does not take; every refusal stops the parse, and the caller falls back.
+template <typename T, typename Fields> class FlatObjectsSax {
+public:
+  QList<T> items;
+
+  bool null() { return value(nullptr, nullptr); }
+  bool boolean(bool v) { return value(nullptr, &v); }
+  bool number_integer(Json::number_integer_t) { return unknownKeyOnly(); }
+  bool number_unsigned(Json::number_unsigned_t) { return unknownKeyOnly(); }
+  bool number_float(Json::number_float_t, const std::string&) { return unknownKeyOnly(); }
+  bool string(std::string& v) {
+    const std::string_view view(v);
+    return value(&view, nullptr);
+  }
+  bool binary(Json::binary_t&) { return false; }
+  bool start_object(std::size_t) {
+    if (m_depth != 1) return false;
+    m_depth = 2;
+    m_item = T();
+    return true;
+  }
+  bool key(std::string& k) {
+    m_key = std::move(k);
+    return true;
+  }
+  bool end_object() {
+    m_depth = 1;
+    items.append(std::move(m_item));
+    return true;
+  }
+  bool start_array(std::size_t) {
+    if (m_depth != 0) return false;
+    m_depth = 1;
+    return true;
+  }
+  bool end_array() {
+    m_depth = 0;
+    return true;
+  }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) { return false; }
+
+private:
+  bool value(const std::string_view* text, const bool* flag) {
+    if (m_depth != 2) return false;
+    return Fields::set(m_item, m_key, text, flag);
+  }
+  bool unknownKeyOnly() { return m_depth == 2 && !Fields::known(m_key); }
+
+  int m_depth = 0;
+  std::string m_key;
+  T m_item;
+};
+
+std::optional<QString> text(const std::string_view* s) {
+  if (!s) return std::nullopt;
+  return QString::fromUtf8(s->data(), static_cast<qsizetype>(s->size()));
+}
+
+// A later value of the same key replaces the earlier one, as in the document reader.
+struct FoodFields {
+  static bool known(std::string_view k) { return k == "isGroup" || k == "name" || k == "proportion"; }
+  static bool set(FoodInfo& f, std::string_view k, const std::string_view* s, const bool* b) {
+    if (k == "isGroup") {
+      if (s) return false;
+      f.isGroup = b && *b;
+    } else if (k == "name") {
+      if (b) return false;
+      f.name = text(s);
+    } else if (k == "proportion") {
+      if (b) return false;
+      f.proportion = text(s);
+    }
+    return true;
+  }
+};
+
+struct StepFields {
+  static bool known(std::string_view k) { return k == "imageUri" || k == "description"; }
+  static bool set(StepInfo& st, std::string_view k, const std::string_view* s, const bool* b) {
+    if (!known(k)) return true;
+    if (b) return false;
+    (k == "imageUri" ? st.imageUri : st.description) = text(s);
+    return true;
+  }
+};
+
+// The text the program itself writes, read by hand: an array of objects whose values are
+// strings without escapes or control characters, true, false or null, in valid UTF-8.
+// Anything else (numbers, escapes, nesting, other whitespace or bytes) gives none and the
+// SAX reader decides; what this accepts is read exactly as that reader would.
+class PlainListReader {
+public:
+  PlainListReader(const char* begin, std::size_t size) : m_p(begin), m_end(begin + size) {}
+
+  template <typename T, typename Fields> std::optional<QList<T>> read() {
+    QList<T> items;
+    items.reserve(countBraces());  // at least one per item, so the list never regrows
+    if (!eat('[')) return std::nullopt;
+    if (!eat(']')) {
+      do {
+        if (!eat('{')) return std::nullopt;
+        T item;
+        if (!eat('}')) {
+          do {
+            std::string_view key;
+            if (!string(key) || !eat(':') || !value<T, Fields>(item, key)) return std::nullopt;
+          } while (eat(','));
+          if (!eat('}')) return std::nullopt;
+        }
+        items.append(std::move(item));
+      } while (eat(','));
+      if (!eat(']')) return std::nullopt;
+    }
+    skipSpace();
+    if (m_p != m_end) return std::nullopt;
+    return items;
+  }
+
+private:
+  qsizetype countBraces() const {
+    qsizetype n = 0;
+    for (const char* p = m_p; (p = static_cast<const char*>(std::memchr(p, '{', static_cast<std::size_t>(m_end - p))));
+         ++p)
+      ++n;
+    return n;
+  }
+  void skipSpace() {
+    while (m_p < m_end && (*m_p == ' ' || *m_p == '\n' || *m_p == '\r' || *m_p == '\t')) ++m_p;
+  }
+  bool eat(char c) {
+    skipSpace();
+    if (m_p == m_end || *m_p != c) return false;
+    ++m_p;
+    return true;
+  }
+  bool literal(std::string_view word) {
+    if (static_cast<std::size_t>(m_end - m_p) < word.size() || std::memcmp(m_p, word.data(), word.size()) != 0)
+      return false;
+    m_p += word.size();
+    return true;
+  }
+  bool string(std::string_view& out) {
+    if (!eat('"')) return false;
+    const char* start = m_p;
+    for (; m_p < m_end; ++m_p) {
+      const auto c = static_cast<unsigned char>(*m_p);
+      if (c == '"') {
+        out = std::string_view(start, static_cast<std::size_t>(m_p - start));
+        ++m_p;
+        return true;
+      }
+      if (c == '\\' || c < 0x20) return false;
+    }
+    return false;
+  }
+  template <typename T, typename Fields> bool value(T& item, std::string_view key) {
+    skipSpace();
+    if (m_p == m_end) return false;
+    if (*m_p == '"') {
+      std::string_view s;
+      return string(s) && Fields::set(item, key, &s, nullptr);
+    }
+    bool flag = true;
+    if (literal("true")) return Fields::set(item, key, nullptr, &flag);
+    flag = false;
+    if (literal("false")) return Fields::set(item, key, nullptr, &flag);
+    if (literal("null")) return Fields::set(item, key, nullptr, nullptr);
+    return false;
+  }
+
+  const char* m_p;
+  const char* m_end;
+};
+
+template <typename T, typename Fields> std::optional<QList<T>> read(const char* utf8, std::size_t size) {
+  if (size == 0) return QList<T>();
+  if (QByteArrayView(utf8, static_cast<qsizetype>(size)).isValidUtf8())
+    if (auto plain = PlainListReader(utf8, size).read<T, Fields>()) return plain;
+  FlatObjectsSax<T, Fields> sax;
+  if (!Json::sax_parse(utf8, utf8 + size, &sax)) return std::nullopt;
+  return std::move(sax.items);
+}
+
+}  // namespace
+
+std::optional<QList<FoodInfo>> PlainListJson::foodList(const char* utf8, std::size_t size) {
+  auto list = read<FoodInfo, FoodFields>(utf8, size);
+  // The default heading that FoodInfo inserts is its document reader's business alone.
+  if (list && list->size() >= 2 && !list->first().isGroup) return std::nullopt;
+  return list;
+}
+
+std::optional<QList<StepInfo>> PlainListJson::stepList(const char* utf8, std::size_t size) {
+  return read<StepInfo, StepFields>(utf8, size);
+}

@@ -1,0 +1,171 @@
+#include "data/net/http_net_client.h"
+
+#include "base/service/i_logger.h"
+#include "data/net/net_util.h"
+
+#include <QFile>
+#include <QHttpMultiPart>
+#include <QNetworkReply>
+#include <QSaveFile>
+#include <QUrlQuery>
+
+#include <QCoroNetworkReply>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+QString joinedUrl(const HttpClient::Settings& s, const QString& path) {
+  return s.baseAddress ? NetUtil::joinUrl(*s.baseAddress, path) : path;
+}
+}  // namespace
+
+QCoro::Task<NetResponse> HttpClient::send(NetRequest request) {
+  for (const auto& interceptor : m_s.interceptors) interceptor->onRequest(request);
+  if (!m_s.manager) throw NetTransportError("no network access manager", 0);
+  const QString url = joinedUrl(m_s, request.path);
+  QNetworkRequest req{QUrl(url)};
+  req.setTransferTimeout(int(m_s.timeout.count()));
+  // Signed headers must not follow a redirect to another host.
+  req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
+  for (const auto& [name, value] : request.headers) req.setRawHeader(name.toUtf8(), value.toUtf8());
+  if (m_s.log) logRequest(request, url);
+
+  QNetworkReply* reply = nullptr;
+  if (request.method == "GET") {
+    reply = m_s.manager->get(req);
+  } else if (request.form) {
+    // A form always goes as multipart form data, whatever type the caller declared.
+    auto* multi = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+    for (const auto& [name, value] : *request.form) {
+      QHttpPart part;
+      QString escaped = name;
+      escaped.replace(u'"', u"%22"_s);
+      part.setHeader(QNetworkRequest::ContentDispositionHeader, QString(u"form-data; name=\""_s + escaped + u'"'));
+      part.setBody(value.value_or(QString()).toUtf8());
+      multi->append(part);
+    }
+    req.setRawHeader("content-type", "multipart/form-data; boundary=" + multi->boundary());
+    reply = m_s.manager->post(req, multi);
+    multi->setParent(reply);
+  } else {
+    if (!request.contentType.isEmpty()) req.setRawHeader("content-type", request.contentType.toUtf8());
+    reply = m_s.manager->post(req, request.json ? request.json->toUtf8() : QByteArray());
+  }
+  std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> guard(reply, [](QNetworkReply* r) { r->deleteLater(); });
+  co_await qCoro(reply).waitForFinished();
+  const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+  const QByteArray body = reply->readAll();
+  if (reply->error() != QNetworkReply::NoError) {
+    if (m_s.log) logError(url, reply->errorString(), status);
+    throw NetTransportError(reply->errorString().toStdString(), status, body);
+  }
+  if (m_s.log) logResponse(url, status, reply->rawHeaderPairs());
+  co_return NetResponse{status, body, url};
+}
+
+QCoro::Task<void> HttpClient::download(QString address, QString filePath) {
+  NetRequest request;
+  request.method = "GET";
+  request.path = std::move(address);
+  auto task = send(std::move(request));
+  const NetResponse response = co_await std::move(task);
+  QSaveFile file(filePath);
+  if (!file.open(QIODevice::WriteOnly) || file.write(response.body) != response.body.size() || !file.commit())
+    throw NetTransportError("cannot write " + filePath.toStdString(), response.status);
+}
+
+void HttpClient::logRequest(const NetRequest& request, const QString& url) const {
+  ILogger::ifRegistered([&](ILogger& log) {
+    log.verbose(u"*** Request ***"_s);
+    log.verbose(u"uri: "_s + url);
+    log.verbose(u"method: "_s + QString::fromLatin1(request.method));
+    log.verbose(u"responseType: plain"_s);
+    log.verbose(u"followRedirects: true"_s);
+    log.verbose(u"connectTimeout: "_s + QString::number(m_s.timeout.count()));
+    log.verbose(u"sendTimeout: null"_s);
+    log.verbose(u"receiveTimeout: null"_s);
+    log.verbose(u"receiveDataWhenStatusError: true"_s);
+    log.verbose(u"extra: {}"_s);
+    log.verbose(u"headers:"_s);
+    for (const auto& [name, value] : request.headers) log.verbose(u" "_s + name + u": "_s + value);
+    log.verbose(QString());
+  });
+}
+
+void HttpClient::logResponse(const QString& url, int status,
+                             const QList<QPair<QByteArray, QByteArray>>& headers) const {
+  ILogger::ifRegistered([&](ILogger& log) {
+    log.verbose(u"*** Response ***"_s);
+    log.verbose(u"uri: "_s + url);
+    log.verbose(u"statusCode: "_s + QString::number(status));
+    log.verbose(u"headers:"_s);
+    for (const auto& [name, value] : headers)
+      log.verbose(u" "_s + QString::fromLatin1(name) + u": "_s + QString::fromUtf8(value));
+    log.verbose(QString());
+  });
+}
+
+void HttpClient::logError(const QString& url, const QString& description, int status) const {
+  ILogger::ifRegistered([&](ILogger& log) {
+    log.verbose(u"*** "_s + QString::fromLatin1(NetTransportError::kTypeName) + u" ***:"_s);
+    log.verbose(u"uri: "_s + url);
+    log.verbose(description);
+    if (status) log.verbose(u"statusCode: "_s + QString::number(status));
+    log.verbose(QString());
+  });
+}
+
+HttpClientCache& HttpClientCache::instance() {
+  static HttpClientCache cache;
+  return cache;
+}
+
+QString HttpClientCache::getKey(const HttpClient::Settings& s) {
+  QString key = QString::number(quintptr(s.manager), 16) + u'|' + s.baseAddress.value_or(u"-"_s) + u'|';
+  for (const auto& i : s.interceptors) key += QString::number(quintptr(i.get()), 16) + u',';
+  key += s.log ? u"|log|"_s : u"|nolog|"_s;
+  key += QString::number(s.timeout.count());
+  return key;
+}
+
+std::shared_ptr<HttpClient> HttpClientCache::getClient(const HttpClient::Settings& settings) {
+  const QString key = getKey(settings);
+  auto it = m_clients.find(key);
+  if (it == m_clients.end()) it = m_clients.insert(key, std::make_shared<HttpClient>(settings));
+  return *it;
+}
+
+std::shared_ptr<HttpClient> HttpNetClient::getClient() const { return HttpClientCache::instance().getClient(m_settings); }
+
+QCoro::Task<NetResponse> HttpNetClient::post(QString path, std::optional<FormData> form, std::optional<QString> json,
+                                             QList<QPair<QString, QString>> headers, QString contentType) {
+  NetRequest request;
+  request.path = std::move(path);
+  request.form = std::move(form);
+  if (!request.form) request.json = std::move(json);
+  request.headers = std::move(headers);
+  request.contentType = std::move(contentType);
+  auto client = getClient();
+  auto task = client->send(std::move(request));
+  co_return co_await std::move(task);
+}
+
+QCoro::Task<NetResponse> HttpNetClient::get(QString path, QList<QPair<QString, QString>> queryParameters) {
+  NetRequest request;
+  request.method = "GET";
+  if (!queryParameters.isEmpty()) {
+    QUrlQuery query;
+    query.setQueryItems(queryParameters);
+    path += (path.contains(u'?') ? u'&' : u'?') + query.toString(QUrl::FullyEncoded);
+  }
+  request.path = std::move(path);
+  auto client = getClient();
+  auto task = client->send(std::move(request));
+  co_return co_await std::move(task);
+}
+
+QCoro::Task<void> HttpNetClient::download(QString address, QString filePath) {
+  auto client = getClient();
+  auto task = client->download(std::move(address), std::move(filePath));
+  co_await std::move(task);
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QString>
+
+#include <optional>
+#include <stdexcept>
+
+// One form field as sent: a field without value goes as an empty part.
+using FormField = QPair<QString, std::optional<QString>>;
+using FormData = QList<FormField>;
+
+// A request on its way through the interceptors: path (relative or absolute), headers in
+// the order they were set, and at most one body (a form wins over a JSON text).
+struct NetRequest {
+  QByteArray method = "POST";
+  QString path;
+  QList<QPair<QString, QString>> headers;
+  std::optional<FormData> form;
+  std::optional<QString> json;
+  QString contentType;
+
+  [[nodiscard]] std::optional<QString> header(const QString& name) const;
+  // Sets a header, replacing a value already set under the same name.
+  void setHeader(const QString& name, const QString& value);
+};
+
+// The answer of a request that the transport completed (any status below 400).
+struct NetResponse {
+  int status = 0;
+  QByteArray body;
+  QString url;
+};
+
+// A transport failure: no connection, a time-out, an error status or a cancelled request.
+// Carries the answer's status when there was one.
+class NetTransportError : public std::runtime_error {
+public:
+  NetTransportError(const std::string& what, int status, QByteArray body = {})
+      : std::runtime_error(what), m_status(status), m_body(std::move(body)) {}
+  static constexpr const char* kTypeName = "NetTransportError";
+  [[nodiscard]] int status() const { return m_status; }
+  [[nodiscard]] const QByteArray& body() const { return m_body; }
+
+private:
+  int m_status;
+  QByteArray m_body;
+};
+
+// Runs on every request of a client before it is sent.
+class INetInterceptor {
+public:
+  virtual ~INetInterceptor() = default;
+  virtual void onRequest(NetRequest& request) = 0;
+};

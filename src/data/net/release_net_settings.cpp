@@ -1,0 +1,74 @@
+#include "data/net/release_net_settings.h"
+
+#include "base/json/json_util.h"
+#include "base/service/i_logger.h"
+
+#include <QFile>
+#include <QHostAddress>
+#include <QUrl>
+
+using namespace Qt::StringLiterals;
+
+#ifndef SAVORLARK_API_BASE
+#define SAVORLARK_API_BASE "https://api.savorlark.app/v2/"
+#endif
+#ifndef SAVORLARK_NO_STATE_CONFIG_URL
+#define SAVORLARK_NO_STATE_CONFIG_URL "https://img.savorlark.app/config/no_state_config.json"
+#endif
+#ifndef SAVORLARK_SIGN_SALT
+#define SAVORLARK_SIGN_SALT "q7Vd2LmX9sKp4TzA"
+#endif
+
+namespace {
+void warn(const QString& text) {
+  ILogger::ifRegistered([&](ILogger& log) { log.warning(text); });
+}
+}  // namespace
+
+ReleaseNetSettings ReleaseNetSettings::builtIn() {
+  return {QString::fromUtf8(SAVORLARK_API_BASE), QString::fromUtf8(SAVORLARK_NO_STATE_CONFIG_URL),
+          QString::fromUtf8(SAVORLARK_SIGN_SALT), u"build"_s};
+}
+
+bool ReleaseNetSettings::isAcceptableApiBase(const QString& url) {
+  const QUrl u(url, QUrl::StrictMode);
+  if (!u.isValid() || u.host().isEmpty()) return false;
+  const QString scheme = u.scheme().toLower();
+  if (scheme == u"https"_s) return true;
+  if (scheme != u"http"_s) return false;
+  if (u.host().compare(u"localhost"_s, Qt::CaseInsensitive) == 0) return true;
+  const QHostAddress address(u.host());
+  return !address.isNull() && address.isLoopback();
+}
+
+ReleaseNetSettings ReleaseNetSettings::load(const QString& configFolder) {
+  ReleaseNetSettings s = builtIn();
+  QFile file(configFolder + u"/net.json"_s);
+  if (file.exists() && file.open(QIODevice::ReadOnly)) {
+    try {
+      const OrderedJson doc = Json::parse(file.readAll());
+      if (auto v = Json::optString(doc, "apiBaseUrl")) {
+        if (isAcceptableApiBase(*v)) {
+          s.apiBaseUrl = *v;
+          s.apiBaseSource = u"file"_s;
+        } else {
+          warn(u"net_config_api_base_refused"_s);
+        }
+      }
+      if (auto v = Json::optString(doc, "noStateConfigUrl")) s.noStateConfigUrl = *v;
+      if (auto v = Json::optString(doc, "signSalt"); v && !v->isEmpty()) s.signSalt = *v;
+    } catch (const std::exception&) {
+      warn(u"net_config_unreadable"_s);
+    }
+  }
+  const QString env = qEnvironmentVariable("SAVORLARK_API_BASE");
+  if (!env.isEmpty()) {
+    if (isAcceptableApiBase(env)) {
+      s.apiBaseUrl = env;
+      s.apiBaseSource = u"environment"_s;
+    } else {
+      warn(u"net_env_api_base_refused"_s);
+    }
+  }
+  return s;
+}

@@ -1,0 +1,86 @@
+#include "data/net/token_and_sign_api_client.h"
+
+#include "base/service/i_app_channel.h"
+#include "base/service/i_logger.h"
+#include "base/task/unhandled_task_error.h"
+#include "data/info/info_tr.h"
+#include "data/net/net_util.h"
+
+#include <QTimer>
+
+using namespace Qt::StringLiterals;
+
+QString IApiClient::createPath(const QString& path) const {
+  if (m_basePath && !m_basePath->isEmpty() && !path.startsWith(u"http"_s)) return *m_basePath + path;
+  return path;
+}
+
+QCoro::Task<NetResponse> IApiClient::get(QString path, QList<QPair<QString, QString>> queryParameters) {
+  auto task = m_client->get(createPath(path), std::move(queryParameters));
+  co_return co_await std::move(task);
+}
+
+QCoro::Task<void> IApiClient::download(QString path, QString filePath) {
+  auto task = m_client->download(createPath(path), std::move(filePath));
+  co_await std::move(task);
+}
+
+QString TokenAndSignApiClient::networkErrorText(int variant) {
+  return infoTr(u"网络请求异常"_s) + u"（"_s + QString::number(variant) + u"）"_s;
+}
+
+QString TokenAndSignApiClient::sessionExpiredText() { return infoTr(u"为了您的账号安全，请重新登录"_s); }
+
+void TokenAndSignApiClient::scheduleSignOut() {
+  QTimer::singleShot(1000, [] {
+    if (IAppChannel::isRegistered()) runDetached(IAppChannel::instance()->logout());
+  });
+}
+
+Result<OrderedJson> TokenAndSignApiClient::caught(const QString& path, const char* what) {
+  ILogger::ifRegistered(
+      [&](ILogger& log) { log.error(u"requestV2=>catch:uri:"_s + path, QString::fromUtf8(what), std::nullopt); });
+  return {Result<OrderedJson>::kOther, networkErrorText(1), std::nullopt};
+}
+
+QCoro::Task<Result<OrderedJson>> TokenAndSignApiClient::requestRaw(bool isToken, bool isRepeat, QString path,
+                                                                   std::optional<FormData> formData,
+                                                                   std::optional<QString> json, bool catching,
+                                                                   bool underBasePath) {
+  using R = Result<OrderedJson>;
+  QList<QPair<QString, QString>> headers = {{u"is-token"_s, isToken ? u"2"_s : u"0"_s},
+                                            {u"is-repeat"_s, isRepeat ? u"2"_s : u"0"_s}};
+  const QString contentType = formData ? u"application/x-www-form-urlencoded"_s : u"application/json"_s;
+  NetResponse response;
+  try {
+    auto task = m_client->post(underBasePath ? createPath(path) : path, std::move(formData), std::move(json), std::move(headers), contentType);
+    response = co_await std::move(task);
+  } catch (const NetTransportError& e) {
+    if (!catching) throw;
+    ILogger::ifRegistered([&](ILogger& log) {
+      log.error(u"requestV2=>"_s + QString::fromLatin1(NetTransportError::kTypeName) + u":uri:"_s + path,
+                QString::fromUtf8(e.what()), std::nullopt);
+    });
+    co_return R{R::kTransport, networkErrorText(2), std::nullopt};
+  } catch (const std::exception& e) {
+    if (!catching) throw;
+    co_return caught(path, e.what());
+  }
+  if (response.body.isEmpty()) co_return R{R::kSessionOrEmpty, networkErrorText(3), std::nullopt};
+  R read;
+  try {
+    OrderedJson doc = Json::parse(response.body);
+    // The envelope is checked without its data; the data is then moved out, not copied
+    // (a sync answer can hold tens of thousands of rows).
+    read = R::fromJson(doc, [](const OrderedJson&) { return OrderedJson(); });
+    if (read.data) read.data = std::move(doc["data"]);
+  } catch (const std::exception& e) {
+    if (!catching) throw;
+    co_return caught(path, e.what());
+  }
+  if (read.code == 120) {
+    scheduleSignOut();
+    co_return R{R::kSessionOrEmpty, sessionExpiredText(), std::nullopt};
+  }
+  co_return read;
+}

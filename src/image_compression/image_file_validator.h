@@ -1,0 +1,55 @@
+#pragma once
+
+#include "image_compression/compression_types.h"
+
+#include <QByteArray>
+#include <QCoroTask>
+#include <QFuture>
+#include <QHash>
+#include <QSize>
+#include <QString>
+
+#include <atomic>
+#include <functional>
+#include <list>
+#include <optional>
+
+// The format told by a picture's leading bytes; unknown when no accepted format matches.
+ImageFormat detectSupportedImageFormat(const QByteArray& bytes);
+
+// Decides whether a file is a picture the pipeline accepts and describes it. Validations
+// run one after another; results are remembered by content digest.
+class ImageFileValidator {
+public:
+  static constexpr qint64 kMaxFileBytes = 20971520;
+  static constexpr int kMaxSide = 12000;
+  static constexpr qint64 kMaxPixels = 41943040;
+  static constexpr int kRememberLimit = 8192;
+
+  static ImageFileValidator& instance();
+  // The file's facts, or InvalidInputImageException / UnsupportedImageFormatException; the
+  // HEIF decoder's busy and stalled states are CompressionStateErrors.
+  static QCoro::Task<CompressionUploadFileMeta> read(QString file) { return instance().validate(std::move(file)); }
+  QCoro::Task<CompressionUploadFileMeta> validate(QString file);
+
+  // How often picture content was inspected (decoded); a remembered result skips it.
+  [[nodiscard]] int inspectCount() const { return m_inspectCount.load(); }
+  // The HEIF decoder, replaceable for tests: gives the picture's size or throws.
+  using HeifProbe = std::function<QSize(const QByteArray& bytes)>;
+  void setHeifProbe(HeifProbe probe);
+  // Forgets remembered results; for tests only.
+  void forgetForTests();
+
+private:
+  ImageFileValidator();
+  QCoro::Task<CompressionUploadFileMeta> readFile(QString file);
+  QCoro::Task<QSize> validateHeif(QByteArray bytes);
+  void remember(const CompressionUploadFileMeta& meta);
+
+  std::optional<QFuture<void>> m_tail;
+  std::list<QString> m_order;  // least recently used first
+  QHash<QString, std::pair<CompressionUploadFileMeta, std::list<QString>::iterator>> m_remembered;
+  bool m_probePending = false;
+  HeifProbe m_heifProbe;
+  std::atomic<int> m_inspectCount{0};
+};

@@ -1,0 +1,235 @@
+#include "recipe_web_importer/html_document.h"
+
+#include <modest/finder/finder.h>
+#include <mycss/mycss.h>
+#include <mycss/selectors/init.h>
+#include <mycss/selectors/list.h>
+#include <myhtml/myhtml.h>
+#include <myhtml/serialization.h>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+// The parser, CSS engine and finder of one thread; Modest objects are not shared between threads.
+struct ThreadEngines {
+  myhtml_t* html = nullptr;
+  mycss_t* css = nullptr;
+  mycss_entry_t* entry = nullptr;
+  modest_finder_t* finder = nullptr;
+
+  ThreadEngines() {
+    html = myhtml_create();
+    myhtml_init(html, MyHTML_OPTIONS_PARSE_MODE_SINGLE, 1, 0);
+    css = mycss_create();
+    mycss_init(css);
+    entry = mycss_entry_create();
+    mycss_entry_init(css, entry);
+    finder = modest_finder_create_simple();
+  }
+  ~ThreadEngines() {
+    modest_finder_destroy(finder, true);
+    mycss_entry_destroy(entry, true);
+    mycss_destroy(css, true);
+    myhtml_destroy(html);
+  }
+};
+
+ThreadEngines& engines() {
+  thread_local ThreadEngines e;
+  return e;
+}
+
+myhtml_tree_node_t* node(HtmlNode n) { return static_cast<myhtml_tree_node_t*>(n.ptr); }
+
+struct SelectorList {
+  mycss_selectors_list_t* list = nullptr;
+  ~SelectorList() {
+    if (list) mycss_selectors_list_destroy(mycss_entry_selectors(engines().entry), list, true);
+  }
+};
+
+// The engine accepts some unfinished selectors ("div[", "a >") as matching nothing; a rule
+// with such a selector is broken, so these are refused before parsing.
+bool looksComplete(const QString& text) {
+  int brackets = 0, parens = 0;
+  QChar quote;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const QChar c = text.at(i);
+    if (!quote.isNull()) {
+      if (c == u'\\') ++i;
+      else if (c == quote) quote = QChar();
+      continue;
+    }
+    if (c == u'"' || c == u'\'') quote = c;
+    else if (c == u'[') ++brackets;
+    else if (c == u']') --brackets;
+    else if (c == u'(') ++parens;
+    else if (c == u')') --parens;
+    if (brackets < 0 || parens < 0) return false;
+  }
+  if (!quote.isNull() || brackets != 0 || parens != 0) return false;
+  const QChar last = text.back();
+  return last != u'>' && last != u'+' && last != u'~' && last != u',';
+}
+
+std::unique_ptr<SelectorList> parseSelector(const QString& selector) {
+  const QString trimmed = selector.trimmed();
+  if (trimmed.isEmpty() || !looksComplete(trimmed)) throw HtmlSelectorError(selector);
+  const QByteArray utf8 = trimmed.toUtf8();
+  mystatus_t status = 0;
+  auto parsed = std::make_unique<SelectorList>();
+  parsed->list = mycss_selectors_parse(mycss_entry_selectors(engines().entry), MyENCODING_UTF_8, utf8.constData(),
+                                       static_cast<size_t>(utf8.size()), &status);
+  if (!parsed->list || status != MyCSS_STATUS_OK || (parsed->list->flags & MyCSS_SELECTORS_FLAGS_SELECTOR_BAD) ||
+      parsed->list->entries_list_length == 0) {
+    throw HtmlSelectorError(selector);
+  }
+  return parsed;
+}
+
+void collectText(myhtml_tree_node_t* n, QByteArray& out) {
+  for (myhtml_tree_node_t* c = myhtml_node_child(n); c; c = myhtml_node_next(c)) {
+    const myhtml_tag_id_t tag = myhtml_node_tag_id(c);
+    if (tag == MyHTML_TAG__TEXT) {
+      size_t len = 0;
+      const char* text = myhtml_node_text(c, &len);
+      if (text) out.append(text, static_cast<qsizetype>(len));
+    } else if (tag != MyHTML_TAG__COMMENT) {
+      collectText(c, out);
+    }
+  }
+}
+
+mystatus_t appendSerialized(const char* data, size_t size, void* ctx) {
+  static_cast<QByteArray*>(ctx)->append(data, static_cast<qsizetype>(size));
+  return MyCORE_STATUS_OK;
+}
+
+}  // namespace
+
+HtmlDocument::HtmlDocument(const QString& html) { parse(html.toUtf8()); }
+
+HtmlDocument::HtmlDocument(const QByteArray& utf8) { parse(utf8); }
+
+void HtmlDocument::parse(const QByteArray& utf8) {
+  auto* tree = myhtml_tree_create();
+  myhtml_tree_init(tree, engines().html);
+  m_tree = tree;
+  myhtml_parse(tree, MyENCODING_UTF_8, utf8.constData(), static_cast<size_t>(utf8.size()));
+}
+
+HtmlDocument::~HtmlDocument() {
+  if (m_tree) myhtml_tree_destroy(static_cast<myhtml_tree_t*>(m_tree));
+}
+
+void HtmlDocument::checkSelector(const QString& selector) { (void)parseSelector(selector); }
+
+HtmlNode HtmlDocument::root() const { return {myhtml_tree_get_node_html(static_cast<myhtml_tree_t*>(m_tree))}; }
+
+HtmlNode HtmlDocument::body() const { return {myhtml_tree_get_node_body(static_cast<myhtml_tree_t*>(m_tree))}; }
+
+int HtmlDocument::orderOf(void* n) const {
+  if (m_order.isEmpty()) {
+    int index = 0;
+    // Pre-order walk without recursion: pages can nest deeply.
+    myhtml_tree_node_t* cur = myhtml_tree_get_node_html(static_cast<myhtml_tree_t*>(m_tree));
+    while (cur) {
+      m_order.insert(cur, index++);
+      if (myhtml_tree_node_t* child = myhtml_node_child(cur)) {
+        cur = child;
+        continue;
+      }
+      while (cur && !myhtml_node_next(cur)) cur = myhtml_node_parent(cur);
+      if (cur) cur = myhtml_node_next(cur);
+    }
+  }
+  return m_order.value(n, -1);
+}
+
+QList<HtmlNode> HtmlDocument::select(const QString& selector, HtmlNode scope) const {
+  auto parsed = parseSelector(selector);
+  myhtml_tree_node_t* start = scope.isNull() ? myhtml_tree_get_node_html(static_cast<myhtml_tree_t*>(m_tree)) : node(scope);
+  QList<HtmlNode> found;
+  if (!start) return found;
+  myhtml_collection_t* collection = nullptr;
+  modest_finder_by_selectors_list(engines().finder, start, parsed->list, &collection);
+  if (collection) {
+    for (size_t i = 0; i < collection->length; ++i) {
+      myhtml_tree_node_t* n = collection->list[i];
+      if (!scope.isNull() && n == start) continue;
+      HtmlNode h{n};
+      if (!found.contains(h)) found.append(h);
+    }
+    myhtml_collection_destroy(collection);
+  }
+  if (found.size() > 1) {
+    std::stable_sort(found.begin(), found.end(),
+                     [this](const HtmlNode& a, const HtmlNode& b) { return orderOf(a.ptr) < orderOf(b.ptr); });
+  }
+  return found;
+}
+
+HtmlNode HtmlDocument::first(const QString& selector, HtmlNode scope) const {
+  const QList<HtmlNode> all = select(selector, scope);
+  return all.isEmpty() ? HtmlNode{} : all.first();
+}
+
+QString HtmlDocument::textContent(HtmlNode n) const {
+  if (n.isNull()) return {};
+  QByteArray out;
+  if (myhtml_node_tag_id(node(n)) == MyHTML_TAG__TEXT) {
+    size_t len = 0;
+    const char* text = myhtml_node_text(node(n), &len);
+    return text ? QString::fromUtf8(text, static_cast<qsizetype>(len)) : QString();
+  }
+  collectText(node(n), out);
+  return QString::fromUtf8(out);
+}
+
+QString HtmlDocument::innerHtml(HtmlNode n) const {
+  if (n.isNull()) return {};
+  QByteArray out;
+  for (myhtml_tree_node_t* c = myhtml_node_child(node(n)); c; c = myhtml_node_next(c))
+    myhtml_serialization_tree_callback(c, appendSerialized, &out);
+  return QString::fromUtf8(out);
+}
+
+QString HtmlDocument::outerHtml(HtmlNode n) const {
+  if (n.isNull()) return {};
+  QByteArray out;
+  myhtml_serialization_tree_callback(node(n), appendSerialized, &out);
+  return QString::fromUtf8(out);
+}
+
+std::optional<QString> HtmlDocument::attribute(HtmlNode n, const QString& name) const {
+  if (n.isNull()) return std::nullopt;
+  const QByteArray key = name.toLower().toUtf8();
+  myhtml_tree_attr_t* attr = myhtml_attribute_by_key(node(n), key.constData(), static_cast<size_t>(key.size()));
+  if (!attr) return std::nullopt;
+  size_t len = 0;
+  const char* value = myhtml_attribute_value(attr, &len);
+  return value ? QString::fromUtf8(value, static_cast<qsizetype>(len)) : QString();
+}
+
+bool HtmlDocument::hasElementChildren(HtmlNode n) const {
+  if (n.isNull()) return false;
+  for (myhtml_tree_node_t* c = myhtml_node_child(node(n)); c; c = myhtml_node_next(c)) {
+    const myhtml_tag_id_t tag = myhtml_node_tag_id(c);
+    if (tag != MyHTML_TAG__TEXT && tag != MyHTML_TAG__COMMENT) return true;
+  }
+  return false;
+}
+
+QString HtmlDocument::tagName(HtmlNode n) const {
+  if (n.isNull()) return {};
+  size_t len = 0;
+  const char* name = myhtml_tag_name_by_id(static_cast<myhtml_tree_t*>(m_tree), myhtml_node_tag_id(node(n)), &len);
+  return name ? QString::fromUtf8(name, static_cast<qsizetype>(len)) : QString();
+}
+
+void HtmlDocument::remove(HtmlNode n) {
+  if (n.isNull()) return;
+  myhtml_node_delete_recursive(node(n));
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "recipe_web_importer/recipe_fetched_page.h"
+#include "recipe_web_importer/recipe_import_draft.h"
+#include "recipe_web_importer/recipe_import_rule.h"
+
+#include <QDeadlineTimer>
+
+#include <memory>
+
+#include <stdexcept>
+
+// Extraction ran past its time budget; the driver reports the rule as invalid for this page.
+class HtmlDocument;
+
+class RecipeExtractionTimeout : public std::runtime_error {
+public:
+  RecipeExtractionTimeout() : std::runtime_error("Recipe extraction time budget exceeded") {}
+};
+
+// Reads a draft recipe out of one page with one rule. Stateless and synchronous; safe to run on
+// a worker thread.
+class RecipeRuleExtractor {
+public:
+  // The deadline is checked between field rules; RecipeExtractionTimeout when it has passed.
+  // parsedPage, when given, receives the parsed page so the assessment need not parse it again.
+  [[nodiscard]] RecipeImportDraft extract(const RecipeFetchedPage& page, const RecipeImportRule& rule,
+                                          const QString& sourceUrl,
+                                          QDeadlineTimer deadline = QDeadlineTimer(QDeadlineTimer::Forever),
+                                          std::unique_ptr<HtmlDocument>* parsedPage = nullptr) const;
+
+  // title 0.25, cover 0.15, description 0.15, ingredients 0.25, steps 0.2, added in this order.
+  static double confidence(const RecipeImportDraft& draft);
+  static std::optional<QString> absoluteUrl(const std::optional<QString>& value, const QUrl& page);
+  static QString stripQuery(const QString& value);
+};

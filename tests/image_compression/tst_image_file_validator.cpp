@@ -1,0 +1,176 @@
+#include "image_compression/compression_exceptions.h"
+#include "image_compression/image_file_validator.h"
+#include "image_compression/image_worker.h"
+
+#include "compression_fixtures.h"
+#include "run_task.h"
+#include "test_env.h"
+
+#include <QFile>
+#include <QTest>
+#include <QThread>
+#include <QtEndian>
+
+using namespace Qt::StringLiterals;
+using namespace CompressionFixtures;
+
+namespace {
+// The failure code of a validation, "ok:<format>:<w>x<h>" on success, or the state error text.
+QString outcome(const QString& file) {
+  try {
+    const auto meta = runTask(ImageFileValidator::read(file));
+    return u"ok:%1:%2x%3"_s.arg(meta.format).arg(meta.width.value_or(-1)).arg(meta.height.value_or(-1));
+  } catch (const InvalidInputImageException& e) {
+    return *e.code();
+  } catch (const UnsupportedImageFormatException&) {
+    return u"unsupported"_s;
+  } catch (const CompressionStateError& e) {
+    return e.message();
+  }
+}
+
+QByteArray ftyp(const QByteArray& major, const QList<QByteArray>& compatible) {
+  QByteArray box(8, '\0');
+  box.replace(4, 4, "ftyp");
+  box += major + QByteArray(4, '\0');
+  for (const auto& c : compatible) box += c;
+  qToBigEndian<quint32>(quint32(box.size()), box.data());
+  return box + QByteArray(64, '\x01');
+}
+}  // namespace
+
+class TestImageFileValidator : public QObject {
+  Q_OBJECT
+
+private Q_SLOTS:
+  void init() { ImageFileValidator::instance().forgetForTests(); }
+  void table_data();
+  void table();
+  void detectFormat_data();
+  void detectFormat();
+  void sizeLimitIsInclusive();
+  void rememberedByContentNotPath();
+  void heifThatCannotBeDecoded();
+  void heifProbeBusyAfterStall();
+
+private:
+  TestEnv* m_env = nullptr;
+};
+
+void TestImageFileValidator::table_data() {
+  QTest::addColumn<QByteArray>("bytes");
+  QTest::addColumn<QString>("expected");
+  const QByteArray jpeg = encode(40, 30, "jpeg");
+  const QByteArray png = encode(40, 30, "png");
+  const QByteArray webp = encode(40, 30, "webp");
+  const QByteArray gif = tinyGif();
+  const QByteArray bmp = encode(40, 30, "bmp");
+  QTest::newRow("jpeg") << jpeg << u"ok:jpeg:40x30"_s;
+  QTest::newRow("png") << png << u"ok:png:40x30"_s;
+  QTest::newRow("webp") << webp << u"ok:webp:40x30"_s;
+  QTest::newRow("gif") << gif << u"ok:gif:1x1"_s;
+  QTest::newRow("bmp") << bmp << u"ok:bmp:40x30"_s;
+  QTest::newRow("jpeg with trailing bytes") << jpeg + QByteArray(10, 'x') << u"ok:jpeg:40x30"_s;
+  QTest::newRow("empty") << QByteArray() << u"image_file_empty"_s;
+  QTest::newRow("11 bytes") << QByteArray(11, 'a') << u"unsupported"_s;
+  QTest::newRow("jpeg cut before end marker") << jpeg.left(jpeg.size() / 2).replace("\xFF\xD9", "\xFF\x00") << u"image_decode_failed"_s;
+  QByteArray pngBadEnd = png;
+  pngBadEnd.insert(pngBadEnd.size() - 12 + 3, '\0');
+  pngBadEnd[pngBadEnd.size() - 13] = 1;  // IEND length 1
+  QTest::newRow("png IEND with length") << pngBadEnd.left(pngBadEnd.size() - 1) << u"image_decode_failed"_s;
+  QTest::newRow("png without IDAT") << pngHeaderOnly(4, 4).replace("IDAT", "tEXt") << u"image_decode_failed"_s;
+  QByteArray webpShort = webp;
+  qToLittleEndian<quint32>(quint32(webp.size() - 8 - 1), webpShort.data() + 4);
+  QTest::newRow("webp riff size one short") << webpShort << u"image_decode_failed"_s;
+  QTest::newRow("gif without trailer") << gif.left(gif.size() - 1) + "x" << u"image_decode_failed"_s;
+  QByteArray bmpWrong = bmp + "xx";
+  QTest::newRow("bmp size field differs") << bmpWrong << u"unsupported"_s;
+  QTest::newRow("side above 12000") << pngHeaderOnly(12001, 1) << u"image_dimensions_too_large"_s;
+  QTest::newRow("area just above the limit") << pngHeaderOnly(8192, 5121) << u"image_dimensions_too_large"_s;
+  // At the limit the header passes and the (empty) pixel data is what fails.
+  QTest::newRow("area at the limit") << pngHeaderOnly(8192, 5120) << u"image_decode_failed"_s;
+  QTest::newRow("avif with heic brand") << ftyp("avif", {"heic"}) << u"unsupported"_s;
+}
+
+void TestImageFileValidator::table() {
+  QFETCH(QByteArray, bytes);
+  QFETCH(QString, expected);
+  TestEnv env;
+  QCOMPARE(outcome(write(env.root() + u"/pic"_s, bytes)), expected);
+}
+
+void TestImageFileValidator::detectFormat_data() {
+  QTest::addColumn<QByteArray>("bytes");
+  QTest::addColumn<int>("format");
+  QTest::newRow("mif1 alone") << ftyp("mif1", {}) << int(ImageFormat::heic);
+  QTest::newRow("heic among others") << ftyp("isom", {"mp41", "heix"}) << int(ImageFormat::heic);
+  QTest::newRow("avif wins over heic") << ftyp("mif1", {"avis"}) << int(ImageFormat::unknown);
+  QTest::newRow("plain mp4") << ftyp("isom", {"mp41"}) << int(ImageFormat::unknown);
+  QByteArray tooBig = ftyp("heic", {});
+  qToBigEndian<quint32>(quint32(tooBig.size() + 1), tooBig.data());
+  QTest::newRow("box larger than the file") << tooBig << int(ImageFormat::unknown);
+}
+
+void TestImageFileValidator::detectFormat() {
+  QFETCH(QByteArray, bytes);
+  QFETCH(int, format);
+  QCOMPARE(int(detectSupportedImageFormat(bytes)), format);
+}
+
+void TestImageFileValidator::sizeLimitIsInclusive() {
+  TestEnv env;
+  QByteArray png = encode(8, 8, "png");
+  png += QByteArray(ImageFileValidator::kMaxFileBytes - png.size(), '\0');  // after IEND: ignored
+  QCOMPARE(outcome(write(env.root() + u"/exact.png"_s, png)), u"ok:png:8x8"_s);
+  QCOMPARE(outcome(write(env.root() + u"/over.png"_s, png + "x")), u"image_file_too_large"_s);
+  QCOMPARE(outcome(env.root() + u"/nothing-here.png"_s), u"image_file_missing"_s);
+  QCOMPARE(outcome(env.root()), u"image_file_missing"_s);  // a folder is not a picture
+}
+
+void TestImageFileValidator::rememberedByContentNotPath() {
+  TestEnv env;
+  const QString a = writePicture(env.root() + u"/a.png"_s, 20, 10, "png");
+  QCOMPARE(outcome(a), u"ok:png:20x10"_s);
+  const int inspected = ImageFileValidator::instance().inspectCount();
+  const QString copy = env.root() + u"/copy.png"_s;
+  QVERIFY(QFile::copy(a, copy));
+  QCOMPARE(outcome(copy), u"ok:png:20x10"_s);
+  QCOMPARE(ImageFileValidator::instance().inspectCount(), inspected);  // no second decode
+  QVERIFY(QFile::remove(copy));
+  QCOMPARE(outcome(copy), u"image_file_missing"_s);
+}
+
+void TestImageFileValidator::heifThatCannotBeDecoded() {
+  TestEnv env;
+  QCOMPARE(outcome(write(env.root() + u"/x.heic"_s, ftyp("heic", {"mif1"}))), u"image_decode_failed"_s);
+  try {
+    runTask(ImageFileValidator::read(env.root() + u"/x.heic"_s));
+    QFAIL("accepted");
+  } catch (const InvalidInputImageException& e) {
+    QCOMPARE(e.message(), u"HEIF image cannot be decoded on this device."_s);
+  }
+}
+
+void TestImageFileValidator::heifProbeBusyAfterStall() {
+  TestEnv env;
+  auto& validator = ImageFileValidator::instance();
+  auto& limits = ImageWorkLimits::current();
+  const auto saved = limits.activeTimeout;
+  limits.activeTimeout = std::chrono::milliseconds(150);
+  validator.setHeifProbe([](const QByteArray&) {
+    QThread::msleep(900);
+    return QSize(10, 20);
+  });
+  const QString a = write(env.root() + u"/a.heic"_s, ftyp("heic", {"a"}));
+  const QString b = write(env.root() + u"/b.heic"_s, ftyp("heic", {"b"}));
+  QCOMPARE(outcome(a), u"Platform image decoder stalled; restart required."_s);
+  QCOMPARE(outcome(b), u"Platform image decoder is still busy; restart required."_s);
+  QTest::qWait(1200);  // the stalled probe ends by itself
+  limits.activeTimeout = saved;
+  validator.setHeifProbe([](const QByteArray&) { return QSize(10, 20); });
+  QCOMPARE(outcome(b), u"ok:heic:10x20"_s);
+  validator.setHeifProbe({});
+}
+
+QTEST_GUILESS_MAIN(TestImageFileValidator)
+#include "tst_image_file_validator.moc"

@@ -1,0 +1,438 @@
+#include "recipe_web_importer/recipe_builtin_rules.h"
+#include "recipe_web_importer/recipe_html_decoder.h"
+#include "recipe_web_importer/recipe_import_error.h"
+#include "recipe_web_importer/recipe_json_path.h"
+#include "recipe_web_importer/recipe_page_assessment.h"
+#include "recipe_web_importer/recipe_rule_extractor.h"
+#include "recipe_web_importer/recipe_saved_page_import.h"
+#include "recipe_web_importer/recipe_web_importer.h"
+
+#include <QFile>
+#include <QtTest>
+
+#include <unicode/ucnv.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+RecipeImportRule rule(const QString& fieldsJson, const QString& extra = {}) {
+  const QString text = uR"~({"id":"t","version":2,"domains":["example.com"],"fields":)~"_s + fieldsJson + extra + u"}"_s;
+  return RecipeImportRule::fromJson(OrderedJson::parse(text.toStdString()));
+}
+
+RecipeImportDraft extract(const QString& html, const QString& fieldsJson, const QString& extra = {},
+                          const QString& url = u"https://example.com/r/1"_s) {
+  const RecipeFetchedPage page{QUrl(url), html, RecipeFetchMethod::http, 200, false};
+  return RecipeRuleExtractor().extract(page, rule(fieldsJson, extra), url);
+}
+
+QByteArray encode(const QString& text, const char* charset) {
+  UErrorCode status = U_ZERO_ERROR;
+  QByteArray out(text.size() * 4 + 8, '\0');
+  const int32_t n = ucnv_convert(charset, "UTF-16LE", out.data(), static_cast<int32_t>(out.size()),
+                                 reinterpret_cast<const char*>(text.utf16()), static_cast<int32_t>(text.size() * 2), &status);
+  out.truncate(n);
+  return out;
+}
+
+QString decodeError(const QByteArray& body, const std::optional<QString>& header, const std::optional<QString>& forced) {
+  try {
+    (void)decodeRecipeHtml(body, header, forced);
+  } catch (const RecipeImportFormatError& e) {
+    return e.message();
+  }
+  return {};
+}
+
+}  // namespace
+
+class TestExtraction : public QObject {
+  Q_OBJECT
+private Q_SLOTS:
+  void decoding_data();
+  void decoding();
+  void decodingErrors();
+  void jsonPath_data();
+  void jsonPath();
+  void jsObjectLiteral();
+  void jsonLdGraphAndSections();
+  void cssRowsListsAndMeta();
+  void scriptRules();
+  void transforms();
+  void descriptionAndStepImagesPolicy();
+  void confidenceGolden();
+  void selectorErrorThrows();
+  void runawayPatternIsStopped();
+  void assessment_data();
+  void assessment();
+  void savedPages_data();
+  void savedPages();
+};
+
+void TestExtraction::decoding_data() {
+  QTest::addColumn<QByteArray>("body");
+  QTest::addColumn<QString>("header");
+  QTest::addColumn<QString>("forced");
+  QTest::addColumn<QString>("expected");
+  const QString zh = u"<p>番茄炒蛋</p>"_s;
+  const QString tw = u"<p>三杯雞</p>"_s;
+  QTest::newRow("utf-8 bom") << QByteArray("\xEF\xBB\xBF") + zh.toUtf8() << QString() << QString() << zh;
+  QTest::newRow("bom only") << QByteArray("\xEF\xBB\xBF") << QString() << QString() << QString();
+  QTest::newRow("utf-16le bom") << QByteArray("\xFF\xFE", 2) + QByteArray(reinterpret_cast<const char*>(zh.utf16()), zh.size() * 2)
+                                << QString() << QString() << zh;
+  QTest::newRow("utf-16le bom only") << QByteArray("\xFF\xFE", 2) << QString() << QString() << QString();
+  QTest::newRow("header gbk") << encode(zh, "GBK") << u"text/html; charset=GBK"_s << QString() << zh;
+  QTest::newRow("header wins over meta") << encode(u"<meta charset=\"utf-8\">"_s + zh, "GBK") << u"text/html;charset=\"gbk\""_s
+                                         << QString() << u"<meta charset=\"utf-8\">"_s + zh;
+  QTest::newRow("meta http-equiv gb2312")
+      << encode(u"<meta http-equiv=\"Content-Type\" content=\"text/html; charset=gb2312\">"_s + zh, "GBK") << QString()
+      << QString() << u"<meta http-equiv=\"Content-Type\" content=\"text/html; charset=gb2312\">"_s + zh;
+  QTest::newRow("meta big5 spaced") << encode(u"<meta charset=\" big5 \">"_s + tw, "Big5") << QString() << QString()
+                                    << u"<meta charset=\" big5 \">"_s + tw;
+  QTest::newRow("forced wins") << encode(tw, "Big5") << u"text/html; charset=utf-8"_s << u"BIG5"_s << tw;
+  QTest::newRow("latin-1 falls back to 1252") << QByteArray("caf\xE9 \x80") << QString() << QString() << u"café €"_s;
+  QTest::newRow("plain utf-8") << zh.toUtf8() << QString() << QString() << zh;
+  QByteArray late(5000, ' ');
+  late.append("<meta charset=\"gbk\">");
+  late.append(zh.toUtf8());
+  QTest::newRow("meta after 4096 bytes unseen") << late << QString() << QString() << QString::fromUtf8(late);
+}
+
+void TestExtraction::decoding() {
+  QFETCH(QByteArray, body);
+  QFETCH(QString, header);
+  QFETCH(QString, forced);
+  QFETCH(QString, expected);
+  const auto h = header.isNull() ? std::nullopt : std::optional<QString>(header);
+  const auto f = forced.isNull() ? std::nullopt : std::optional<QString>(forced);
+  QCOMPARE(decodeRecipeHtml(body, h, f), expected);
+}
+
+void TestExtraction::decodingErrors() {
+  QCOMPARE(decodeError(QByteArray("abcde"), u"text/html; charset=utf-16"_s, std::nullopt), u"Truncated UTF-16 HTML"_s);
+  QCOMPARE(decodeError(QByteArray("<meta charset=\"\">x"), std::nullopt, std::nullopt), u"Unsupported HTML charset: "_s);
+  QCOMPARE(decodeError(QByteArray("x"), u"text/html; charset=Shift_JIS"_s, std::nullopt),
+           u"Unsupported HTML charset: Shift_JIS"_s);
+  // A declared UTF-8 body that is not UTF-8 fails; only the undeclared case falls back.
+  QVERIFY(!decodeError(QByteArray("caf\xE9"), u"text/html; charset=utf-8"_s, std::nullopt).isEmpty());
+  QCOMPARE(decodeRecipeHtml(QByteArray("a\0b\0", 4), u"charset=utf-16"_s, std::nullopt), u"ab"_s);
+  QCOMPARE(decodeRecipeHtml(QByteArray("\0a\0b", 4), u"charset=UTF-16BE"_s, std::nullopt), u"ab"_s);
+}
+
+void TestExtraction::jsonPath_data() {
+  QTest::addColumn<QString>("json");
+  QTest::addColumn<QString>("path");
+  QTest::addColumn<QStringList>("values");
+  const QString doc = uR"~({"a":{"b":[{"c":1},{"c":2.5},{"d":3}]},"x.y":"dot","list":["p","q","r"],"n":null,"t":true})~"_s;
+  QTest::newRow("nested through list") << doc << u"$.a.b.c"_s << QStringList{u"1"_s, u"2.5"_s};
+  QTest::newRow("star index") << doc << u"a.b[*].c"_s << QStringList{u"1"_s, u"2.5"_s};
+  QTest::newRow("index") << doc << u"list[1]"_s << QStringList{u"q"_s};
+  QTest::newRow("index past end") << doc << u"list[9]"_s << QStringList{};
+  QTest::newRow("escaped dot") << doc << u"x\\.y"_s << QStringList{u"dot"_s};
+  QTest::newRow("star on object") << uR"~({"m":{"k1":{"v":"a"},"k2":{"v":"b"}}})~"_s << u"m.*.v"_s << QStringList{u"a"_s, u"b"_s};
+  QTest::newRow("null is none") << doc << u"n"_s << QStringList{};
+  QTest::newRow("boolean text") << doc << u"t"_s << QStringList{u"true"_s};
+  QTest::newRow("two brackets is a key") << uR"~({"a[0][1]":"k"})~"_s << u"a[0][1]"_s << QStringList{u"k"_s};
+  QTest::newRow("whole value") << uR"~(["u","v"])~"_s << u"$"_s << QStringList{u"u"_s, u"v"_s};
+}
+
+void TestExtraction::jsonPath() {
+  QFETCH(QString, json);
+  QFETCH(QString, path);
+  QFETCH(QStringList, values);
+  QCOMPARE(RecipeJsonPath::flattenStrings(RecipeJsonPath::read(OrderedJson::parse(json.toStdString()), path)), values);
+}
+
+void TestExtraction::jsObjectLiteral() {
+  const QString in = uR"~({"a":undefined,"b":[1, undefined ],"c":"undefined,","d":'x: undefined,',"e":undefinedness})~"_s;
+  QCOMPARE(RecipeJsonPath::normalizeJsObjectLiteral(in),
+           uR"~({"a":null,"b":[1, null ],"c":"undefined,","d":'x: undefined,',"e":undefinedness})~"_s);
+  const QString page = uR"~(<script>window.__S__={"note":{"title":"鸡翅","user":undefined,"tags":[undefined,"a"]}};</script>)~"_s;
+  const auto d = extract(page, uR"~({"title":{"type":"scriptJsObjectRegex","pattern":"__S__=(\\{.*?\\});</script>","path":"note.title"},
+      "images":{"type":"scriptJsObjectRegex","pattern":"__S__=(\\{.*?\\});</script>","path":"note.tags"}})~"_s);
+  QCOMPARE(d.title, std::optional<QString>(u"鸡翅"_s));
+  QCOMPARE(d.images, QStringList{u"a"_s});
+}
+
+void TestExtraction::jsonLdGraphAndSections() {
+  QFile f(QStringLiteral(IMPORTER_FIXTURE_DIR "/generic_jsonld_graph.html"));
+  QVERIFY(f.open(QIODevice::ReadOnly));
+  const QString html = QString::fromUtf8(f.readAll());
+  const auto d = extract(html, uR"~({"title":{"type":"jsonLd","path":"name"},"description":{"type":"jsonLd","path":"description"},
+      "cover":{"type":"jsonLd","path":"image.url","transforms":["absoluteUrl"]},
+      "ingredients":{"type":"jsonLd","path":"recipeIngredient","pattern":"^(\\d+ g|\\d+) (.+)$"},
+      "steps":{"type":"jsonLd","path":"recipeInstructions"}})~"_s,
+                         u",\"keepDescriptionWithStructuredFields\":true"_s);
+  // The recipe node comes first, so "name" and "description" are the recipe's, not the site's.
+  QCOMPARE(d.title, std::optional<QString>(u"Lemon cake"_s));
+  QCOMPARE(d.description, std::optional<QString>(u"A soft cake."_s));
+  QCOMPARE(d.coverImageUrl, std::optional<QString>(u"https://example.com/img/lemon.jpg"_s));
+  QCOMPARE(d.ingredients.size(), 3);
+  QCOMPARE(d.ingredients.at(0).name, std::optional<QString>(u"200 g"_s));
+  QCOMPARE(d.ingredients.at(0).amount, std::optional<QString>(u"flour"_s));
+  QCOMPARE(d.steps.size(), 3);  // two sections flattened, their names are not steps
+  QCOMPARE(d.steps.at(0).text, std::optional<QString>(u"Mix the flour and sugar."_s));
+  QCOMPARE(d.steps.at(0).imageUrl, std::optional<QString>(u""_s));  // the empty text comes first
+  QCOMPARE(d.steps.at(1).imageUrl, std::optional<QString>(u"https://example.com/img/s2.jpg"_s));
+  QCOMPARE(d.steps.at(2).text, std::optional<QString>(u"Bake 40 minutes at 180 degrees."_s));
+  QCOMPARE(d.finalUrl, u"https://example.com/r/1"_s);
+  QCOMPARE(d.ruleVersion, 2);
+}
+
+void TestExtraction::cssRowsListsAndMeta() {
+  const QString html = uR"~(<html><head><meta property="og:title" content="OG title"><meta name="description" content="Desc">
+    </head><body><h1>   </h1><h2>Second title</h2>
+    <table><tr class="i"><td class="n"> Salt </td><td class="a"> 1 tsp </td></tr><tr class="i"><td class="n">Pepper</td></tr><tr class="i"><td class="a">orphan</td></tr></table>
+    <div class="pics"><img src="/a.jpg"><img src=" /a.jpg "><img src="//cdn.example.net/b.jpg"></div>
+    <ol><li class="s">One <img src="s1.jpg"></li><li class="s">  </li></ol></body></html>)~"_s;
+  const auto d = extract(html, uR"~({
+      "title":[{"type":"css","selector":"h1"},{"type":"css","selector":"h2"}],
+      "description":{"type":"meta","attr":"description"},
+      "cover":{"type":"meta","selector":"meta[property=\"og:title\"]"},
+      "ingredients":{"type":"cssRows","selector":"tr.i","name":".n","amount":".a"},
+      "images":{"type":"cssList","selector":".pics img","attr":"src","transforms":["absoluteUrl"]},
+      "steps":{"type":"cssList","selector":"li.s","image":"img"}})~"_s,
+                         u",\"keepDescriptionWithStructuredFields\":true"_s);
+  QCOMPARE(d.title, std::optional<QString>(u"Second title"_s));  // the blank first rule falls through
+  QCOMPARE(d.description, std::optional<QString>(u"Desc"_s));
+  QCOMPARE(d.coverImageUrl, std::optional<QString>(u"OG title"_s));
+  QCOMPARE(d.ingredients.size(), 2);  // the row without a name is dropped
+  QCOMPARE(d.ingredients.at(0).name, std::optional<QString>(u"Salt"_s));
+  QCOMPARE(d.ingredients.at(0).amount, std::optional<QString>(u"1 tsp"_s));
+  QCOMPARE(d.ingredients.at(1).amount, std::nullopt);
+  QCOMPARE(d.images, (QStringList{u"https://example.com/a.jpg"_s, u"https://cdn.example.net/b.jpg"_s}));
+  QCOMPARE(d.steps.size(), 1);
+  QCOMPARE(d.steps.at(0).text, std::optional<QString>(u"One"_s));
+  QCOMPARE(d.steps.at(0).imageUrl, std::optional<QString>(u"https://example.com/r/s1.jpg"_s));
+  const auto noAmount = extract(html, uR"~({"ingredients":{"type":"cssRows","selector":"tr.i","name":".n"}})~"_s);
+  QCOMPARE(noAmount.ingredients.at(0).amount, std::nullopt);
+}
+
+void TestExtraction::scriptRules() {
+  const QString html = uR"~(<script>var data = {"v":{"t":"Video","pics":["/p0.jpg","/p1.jpg","/p2.jpg"],"n":3}};
+var plain = "raw text";</script>)~"_s;
+  const auto d = extract(html, uR"~({
+      "title":{"type":"scriptJsonRegex","pattern":"var data = (\\{.*?\\});\\s","path":"v.t"},
+      "description":{"type":"scriptJsonRegex","pattern":"var plain = \"([^\"]*)\""},
+      "cover":{"type":"scriptJsonRegex","pattern":"var data = (\\{.*?\\});\\s","path":"v.n"},
+      "steps":{"type":"imageListSteps","pattern":"var data = (\\{.*?\\});\\s","path":"v.pics","skip":1}})~"_s,
+                         u",\"keepDescriptionWithStructuredFields\":true"_s);
+  QCOMPARE(d.title, std::optional<QString>(u"Video"_s));
+  QCOMPARE(d.description, std::optional<QString>(u"raw text"_s));
+  QCOMPARE(d.coverImageUrl, std::optional<QString>(u"3"_s));
+  QCOMPARE(d.steps.size(), 2);
+  QCOMPARE(d.steps.at(0).text, std::nullopt);
+  QCOMPARE(d.steps.at(0).imageUrl, std::optional<QString>(u"https://example.com/p1.jpg"_s));
+  // Group beyond the pattern's groups, or undecodable JSON: the rule yields nothing.
+  const auto none = extract(html, uR"~({"title":[{"type":"scriptJsonRegex","pattern":"var (plain)","group":3},
+      {"type":"scriptJsonRegex","pattern":"var plain = (\"raw)","path":"x"}]})~"_s);
+  QCOMPARE(none.title, std::nullopt);
+}
+
+void TestExtraction::transforms() {
+  const QString html = uR"~(<div id="a">  line one  
+
+  line two </div><a id="u" href="https://x.org/p?q=1#frag">l</a><a id="r" href="/img.jpg">r</a><p id="m">price $10</p>)~"_s;
+  const auto d = extract(html, uR"~({
+      "title":{"type":"css","selector":"#a","transforms":["removeBlankLines"]},
+      "cover":{"type":"css","selector":"#u","attr":"href","transforms":["stripQuery"]},
+      "description":{"type":"css","selector":"#m","transforms":[{"type":"regexReplace","pattern":"\\$(\\d+)","replacement":"$1 yuan"}]},
+      "images":[{"type":"css","selector":"#r","attr":"href","transforms":[{"type":"prefixUrl","prefix":"https://cdn.org"}]},
+                {"type":"css","selector":"#u","attr":"href","transforms":[{"type":"prefixUrl","prefix":"X"}]}],
+      "finalUrl":{"type":"css","selector":"#r","attr":"href","transforms":["absoluteUrl"]}})~"_s);
+  QCOMPARE(d.title, std::optional<QString>(u"line one\nline two"_s));
+  QCOMPARE(d.coverImageUrl, std::optional<QString>(u"https://x.org/p#frag"_s));
+  QCOMPARE(d.description, std::optional<QString>(u"price $1 yuan"_s));  // replacement taken literally
+  QCOMPARE(d.images, QStringList{u"https://cdn.org/img.jpg"_s});
+  QCOMPARE(d.finalUrl, u"https://example.com/img.jpg"_s);
+  QCOMPARE(RecipeRuleExtractor::absoluteUrl(u"https://a.org/x"_s, QUrl(u"https://b.org"_s)), std::optional<QString>(u"https://a.org/x"_s));
+  QCOMPARE(RecipeRuleExtractor::absoluteUrl(u"   "_s, QUrl(u"https://b.org"_s)), std::optional<QString>(u"   "_s));
+}
+
+void TestExtraction::descriptionAndStepImagesPolicy() {
+  const QString html = uR"~(<h1>T</h1><p id="d">Desc</p><ul><li class="i"><b>egg</b></li></ul>
+    <script>var s = {"p":["/a.jpg","/b.jpg"]};</script>)~"_s;
+  const QString fields = uR"~({"title":{"type":"css","selector":"h1"},"description":{"type":"css","selector":"#d"},
+      "ingredients":{"type":"cssRows","selector":"li.i","name":"b"},
+      "steps":{"type":"imageListSteps","pattern":"var s = (\\{.*?\\});","path":"p"}})~"_s;
+  const auto dropped = extract(html, fields);
+  QCOMPARE(dropped.description, std::nullopt);
+  QCOMPARE(dropped.confidence, 0.25 + 0.25 + 0.2);
+  const auto noImages = extract(html, fields, u",\"keepStepImages\":false"_s);
+  QCOMPARE(noImages.steps.size(), 2);
+  QCOMPARE(noImages.steps.at(0).imageUrl, std::nullopt);
+  QCOMPARE(noImages.steps.at(0).text, std::nullopt);
+}
+
+void TestExtraction::confidenceGolden() {
+  RecipeImportDraft d;
+  d.title = u"T"_s;
+  d.coverImageUrl = u"c"_s;
+  d.steps.append({u"s"_s, std::nullopt});
+  const double c = RecipeRuleExtractor::confidence(d);
+  QCOMPARE(recipeTraceNumber(c), u"0.6000000000000001"_s);
+  QVERIFY(c > 0.6);
+  QCOMPARE(recipeTraceNumber(1.0), u"1.0"_s);
+  d.description = u"x"_s;
+  d.ingredients.append({u"i"_s, std::nullopt, false});
+  QCOMPARE(RecipeRuleExtractor::confidence(d), 1.0);
+  const auto json = d.toJson();
+  QCOMPARE(QString::fromStdString(json.dump()).left(40), uR"~({"title":"T","coverImageUrl":"c","source)~"_s);
+}
+
+void TestExtraction::selectorErrorThrows() {
+  const RecipeFetchedPage page{QUrl(u"https://example.com/"_s), u"<p>x</p>"_s, RecipeFetchMethod::http, 200, false};
+  const auto r = RecipeImportRule::fromJson(OrderedJson::parse(
+      R"~({"id":"bad","version":4,"domains":["example.com"],"fields":{"title":{"type":"meta","attr":"a\"b"}}})~"));
+  const RecipeImportResult result = recipeImportFetchedPage(RecipeRuleExtractor(), page, r, u"u"_s, RecipeImportTrace());
+  QVERIFY(result.isFailure(RecipeImportFailureReason::invalidRule));
+  QVERIFY(result.trace.events.last().startsWith(u"invalid-rule:bad:4:"_s));
+  // A page whose extraction outlives its time budget fails the same way.
+  const auto ok = RecipeImportRule::fromJson(OrderedJson::parse(
+      R"~({"id":"slow","version":1,"domains":["example.com"],"fields":{"title":{"type":"css","selector":"p"}}})~"));
+  const RecipeImportResult late =
+      recipeImportFetchedPage(RecipeRuleExtractor(), page, ok, u"u"_s, RecipeImportTrace(), QDeadlineTimer(0));
+  QCOMPARE(late.trace.events.last(), u"invalid-rule:slow:1:Recipe extraction time budget exceeded"_s);
+}
+
+void TestExtraction::runawayPatternIsStopped() {
+  // Nested repetition over a long run that cannot match backtracks exponentially; the PCRE2
+  // limits end the match, and the rule simply yields nothing.
+  const QString html = u"<script>"_s + QString(5000, u'a') + u"!b</script><h1>Kept</h1>"_s;
+  QElapsedTimer t;
+  t.start();
+  const auto d = extract(html, uR"~({"title":[{"type":"scriptJsonRegex","pattern":"((a+)+)+b"},{"type":"css","selector":"h1"}]})~"_s);
+  QCOMPARE(d.title, std::optional<QString>(u"Kept"_s));
+  QVERIFY(t.elapsed() < 5000);
+}
+
+void TestExtraction::assessment_data() {
+  QTest::addColumn<QString>("html");
+  QTest::addColumn<QString>("url");
+  QTest::addColumn<int>("status");
+  QTest::addColumn<QString>("policy");
+  QTest::addColumn<int>("extracted");  // 0 nothing, 1 a title, 2 a title and an ingredient
+  QTest::addColumn<QString>("expected");
+  const QString none = u"{}"_s;
+  QTest::newRow("hidden login form") << uR"~(<title>Pasta</title><div style="color:red; DISPLAY: none"><input type="password"></div>)~"_s
+                                     << u"https://e.com/p"_s << 200 << none << 0 << u"ok"_s;
+  QTest::newRow("password with title only") << uR"~(<title>Pasta</title><input type="password">)~"_s << u"https://e.com/p"_s << 200
+                                            << none << 1 << u"loginRequired"_s;
+  QTest::newRow("login title") << uR"~(<title>Log in — Site</title>)~"_s << u"https://e.com/p"_s << 200 << none << 0
+                               << u"loginRequired"_s;
+  QTest::newRow("gateway title 200") << uR"~(<title>502 Bad Gateway</title>)~"_s << u"https://e.com/p"_s << 200 << none << 2
+                                     << u"temporaryFailure"_s;
+  QTest::newRow("503 and captcha path") << u"<p>x</p>"_s << u"https://e.com/captcha"_s << 503 << none << 0
+                                        << u"temporaryFailure"_s;
+  QTest::newRow("403 and captcha path") << u"<p>x</p>"_s << u"https://e.com/captcha"_s << 403 << none << 0
+                                        << u"needsVerification"_s;
+  QTest::newRow("403 plain") << u"<p>x</p>"_s << u"https://e.com/p"_s << 403 << none << 2 << u"accessDenied"_s;
+  QTest::newRow("429") << u"<p>please verify</p>"_s << u"https://e.com/p"_s << 429 << none << 0 << u"rateLimited"_s;
+  QTest::newRow("marker in capitals") << u"<p>PLEASE VERIFY you are human</p>"_s << u"https://e.com/p"_s << 200 << none << 0
+                                      << u"needsVerification"_s;
+  QTest::newRow("marker with content") << u"<p>PLEASE VERIFY you are human</p>"_s << u"https://e.com/p"_s << 200 << none << 2
+                                       << u"ok"_s;
+  QTest::newRow("gateway words in article") << u"<p>The Bad Gateway story</p>"_s << u"https://e.com/p"_s << 200 << none << 0
+                                            << u"ok"_s;
+  QTest::newRow("script marker") << u"<script>var jsvmprt=1</script><p>x</p>"_s << u"https://e.com/p"_s << 200 << none << 0
+                                 << u"needsVerification"_s;
+  QTest::newRow("verify title") << u"<title>请完成安全检查</title>"_s << u"https://e.com/p"_s << 200 << none << 2
+                                << u"needsVerification"_s;
+  QTest::newRow("verification beats login")
+      << u"<p>wall</p>"_s << u"https://e.com/p"_s << 200
+      << uR"~({"verification":{"textPatterns":["WALL"]},"login":{"selectors":["p"]}})~"_s << 2 << u"needsVerification"_s;
+  QTest::newRow("blocked signal") << u"<p>denied</p>"_s << u"https://e.com/p"_s << 200
+                                  << uR"~({"blocked":{"urlPatterns":["E\\.COM/P"]}})~"_s << 2 << u"accessDenied"_s;
+  QTest::newRow("hidden element gives no signal") << uR"~(<p hidden class="w">x</p>)~"_s << u"https://e.com/p"_s << 200
+                                                  << uR"~({"login":{"selectors":[".w"]}})~"_s << 2 << u"ok"_s;
+  QTest::newRow("defaults off") << uR"~(<title>502 Bad Gateway</title><input type="password">)~"_s << u"https://e.com/p"_s << 401
+                                << uR"~({"useDefaultDetection":false})~"_s << 0 << u"loginRequired"_s;
+}
+
+void TestExtraction::assessment() {
+  QFETCH(QString, html);
+  QFETCH(QString, url);
+  QFETCH(int, status);
+  QFETCH(QString, policy);
+  QFETCH(int, extracted);
+  QFETCH(QString, expected);
+  const RecipePagePolicy p = RecipePagePolicy::fromJson(std::make_unique<OrderedJson>(OrderedJson::parse(policy.toStdString())).get());
+  RecipeImportDraft d;
+  if (extracted >= 1) d.title = u"T"_s;
+  if (extracted >= 2) d.ingredients.append({u"egg"_s, std::nullopt, false});
+  const RecipeFetchedPage page{QUrl(url), html, RecipeFetchMethod::http, status, false};
+  const RecipePageAssessment a = assessRecipePage(page, d, p);
+  const QString got = a.needsVerification ? u"needsVerification"_s
+                      : a.failureReason  ? recipeImportFailureReasonName(*a.failureReason)
+                                         : u"ok"_s;
+  QCOMPARE(got, expected);
+}
+
+void TestExtraction::savedPages_data() {
+  QTest::addColumn<QString>("url");
+  QTest::addColumn<QString>("file");
+  QTest::addColumn<QString>("ruleId");
+  QTest::addColumn<QString>("title");
+  QTest::addColumn<int>("ingredients");
+  QTest::addColumn<int>("steps");
+  QTest::addColumn<QString>("cover");
+  auto row = [](const char* file, const char* url, const char* id, const QString& title, int ingredients, int steps,
+                const QString& cover) {
+    QTest::newRow(file) << QString::fromUtf8(url) << QString::fromUtf8(file) << QString::fromUtf8(id) << title << ingredients
+                        << steps << cover;
+  };
+  row("generic_jsonld_graph.html", "https://example.com/r/lemon", "generic_web_page", u"Lemon cake"_s, 3, 3,
+      u"https://example.com/img/lemon.jpg"_s);
+  row("generic_microdata.html", "https://example.com/r/soup", "generic_web_page", u"Tomato soup"_s, 2, 2,
+      u"https://example.com/r/photos/soup.jpg"_s);
+  row("generic_meta_only.html", "https://example.com/ice", "generic_web_page", u"Green tea ice cream"_s, 0, 0,
+      u"https://cdn.example.net/icecream.jpg"_s);
+  row("xiachufang.html", "https://www.xiachufang.com/recipe/100001/", "xiachufang", u"番茄炒蛋"_s, 2, 2,
+      u"https://i2.chuimg.com/cover.jpg?imageView2/1"_s);
+  row("lanfan.html", "https://www.lanfanapp.com/recipe/7", "lanfan", u"红烧肉"_s, 2, 2, u"https://www.lanfanapp.com/media/hsr.jpg"_s);
+  row("kitchenstories.html", "https://www.kitchenstories.com/en/recipes/pancakes", "kitchenstories", u"Fluffy pancakes"_s, 2, 2,
+      u"https://images.kitchenstories.io/pancakes-ld.jpg"_s);
+  row("kyounoryouri.html", "https://www.kyounoryouri.jp/recipe/1234_nikujaga.html", "kyounoryouri", u"肉じゃが"_s, 2, 2,
+      u"https://www.kyounoryouri.jp/upfile/r/nikujaga.jpg"_s);
+  row("cookpad.html", "https://cookpad.com/recipe/555", "cookpad", u"卵焼き"_s, 2, 2, u"https://img.cpcdn.com/recipes/1/main.jpg"_s);
+  row("icook.html", "https://icook.tw/recipes/42", "icook", u"三杯雞"_s, 1, 1, QString());
+  row("kurashiru.html", "https://www.kurashiru.com/recipes/abc", "kurashiru", u"親子丼"_s, 2, 2,
+      u"https://video.kurashiru.com/oyakodon.jpg"_s);
+  row("xiaohongshu.html", "https://www.xiaohongshu.com/explore/64f0", "xiaohongshu", u"空气炸锅鸡翅"_s, 0, 2,
+      u"https://sns-img.xhscdn.com/a.jpg"_s);
+  row("bilibili.html", "https://www.bilibili.com/video/BV1xx411c7mD", "bilibili", u"十分钟学会糖醋排骨"_s, 0, 0,
+      u"https://i0.hdslb.com/bfs/archive/cover.jpg"_s);
+  row("youtube.html", "https://www.youtube.com/watch?v=abc", "youtube", u"Perfect risotto"_s, 0, 0,
+      u"https://i.ytimg.com/vi/abc/default.jpg"_s);
+  row("douyin.html", "https://www.douyin.com/video/7", "douyin", u"五分钟葱油拌面 #美食"_s, 0, 0,
+      u"https://p3.douyinpic.com/cover.jpeg"_s);
+  row("tiktok.html", "https://www.tiktok.com/@cook/video/1", "tiktok", u"Garlic butter shrimp in 10 minutes"_s, 0, 0,
+      u"https://p16-sign.tiktokcdn.com/cover.jpeg"_s);
+  row("wechat_mp.html", "https://mp.weixin.qq.com/s/AbCd", "wechat_mp", u"可乐鸡翅的做法"_s, 0, 0,
+      u"https://mmbiz.qpic.cn/cover/0?wx_fmt=jpeg"_s);
+}
+
+void TestExtraction::savedPages() {
+  QFETCH(QString, url);
+  QFETCH(QString, file);
+  QFETCH(QString, ruleId);
+  QFETCH(QString, title);
+  QFETCH(int, ingredients);
+  QFETCH(int, steps);
+  QFETCH(QString, cover);
+  static const RecipeImportRuleSet rules = RecipeBuiltinRules::loadAllRecipeRuleSets();
+  QFile f(QStringLiteral(IMPORTER_FIXTURE_DIR "/") + file);
+  QVERIFY(f.open(QIODevice::ReadOnly));
+  const RecipeImportResult result = importRecipeSavedPage(url, f.readAll(), rules);
+  QVERIFY2(result.kind == RecipeImportResult::Kind::success, qPrintable(result.trace.events.join(u' ')));
+  const RecipeImportDraft& d = *result.draft;
+  QCOMPARE(d.ruleId, ruleId);
+  QCOMPARE(d.title.value_or(QString()), title);
+  QCOMPARE(d.ingredients.size(), ingredients);
+  QCOMPARE(d.steps.size(), steps);
+  QCOMPARE(d.coverImageUrl.value_or(QString()), cover);
+}
+
+QTEST_GUILESS_MAIN(TestExtraction)
+#include "tst_extraction.moc"

@@ -1,0 +1,308 @@
+#include "run_task.h"
+#include "test_env.h"
+
+#include "functionality/image/i_disk_image_manager.h"
+#include "recipe_web_importer/html_format_helper.h"
+#include "recipe_web_importer/recipe_builtin_rules.h"
+#include "recipe_web_importer/recipe_import_error.h"
+
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+RecipeImportResult failure(RecipeImportFailureReason reason, const QString& event = u"x"_s) {
+  return RecipeImportResult::failure(reason, RecipeImportTrace{{event}});
+}
+
+RecipeImportRuleSet someRules(const char* id) {
+  return RecipeImportRuleSet::fromJson(OrderedJson::parse(
+      u"{\"id\":\"%1\",\"version\":1,\"domains\":[\"*\"],\"fields\":{\"title\":{\"type\":\"css\",\"selector\":\"h1\"}}}"_s
+          .arg(QLatin1StringView(id))
+          .toStdString()));
+}
+
+// A runtime whose remote rules and import results the test sets.
+struct RuntimeFixture {
+  std::optional<RecipeWebImporterCachedRules> cached;
+  std::function<RecipeImportResult(const QString& ruleId)> results;
+  QStringList runs;
+
+  RecipeWebImporterRuntime make() {
+    RecipeWebImporterRuntime rt;
+    rt.loadRemoteRules = [this]() -> QCoro::Task<std::optional<RecipeWebImporterCachedRules>> { co_return cached; };
+    rt.loadBuiltinRecipeRules = [] { return someRules("builtin_rule"); };
+    rt.loadBuiltinUrlRules = [](const QString& id) { return RecipeBuiltinRules::loadUrlRuleSet(id); };
+    rt.importRunner = [this](QString address, RecipeImportRuleSet rules, RecipeImportOptions) -> QCoro::Task<RecipeImportResult> {
+      const QString id = rules.rules.first()->id;
+      runs.append(id + u" "_s + address);
+      if (id == u"throws_format"_s) throw RecipeImportFormatError(u"bad path"_s);
+      co_return results(id);
+    };
+    return rt;
+  }
+};
+
+class FakeImages : public IDiskImageManager {
+public:
+  QStringList downloads;
+  QCoro::Task<std::optional<QString>> imageFileToLocalFile(QString, ImageResType) override { co_return std::nullopt; }
+  QCoro::Task<std::optional<QString>> downNetImageToLocal(QString address) override {
+    downloads.append(address);
+    co_return u"local_"_s + QString::number(downloads.size()) + u".jpg"_s;
+  }
+  QCoro::Task<std::optional<QString>> saveCookImage(QString, QString, std::function<void()>) override { co_return std::nullopt; }
+};
+
+class FakeSaver : public IRecipeImportSaver {
+public:
+  QList<RecipeInfo> saved;
+  QCoro::Task<void> insertRecipe(RecipeInfo recipe) override {
+    saved.append(recipe);
+    co_return;
+  }
+};
+
+RecipeInfo blankRecipe() {
+  RecipeInfo r;
+  r.foodList = FoodInfo::defFoodList();
+  r.stepList = StepInfo::defStepList();
+  return r;
+}
+
+}  // namespace
+
+class TestRuntime : public QObject {
+  Q_OBJECT
+private Q_SLOTS:
+  void init() { m_env = std::make_unique<TestEnv>(); }
+  void cleanup() { m_env.reset(); }
+  void fallbackDecision_data();
+  void fallbackDecision();
+  void formatErrorBecomesInvalidRule();
+  void urlNormalisation();
+  void legacyCut_data();
+  void legacyCut();
+  void draftBecomesRecipe();
+  void failureMessages_data();
+  void failureMessages();
+  void cancelledDuringPictureDownload();
+
+private:
+  std::unique_ptr<TestEnv> m_env;
+};
+
+void TestRuntime::fallbackDecision_data() {
+  QTest::addColumn<bool>("cached");
+  QTest::addColumn<bool>("fallbackAllowed");
+  QTest::addColumn<int>("remoteReason");
+  QTest::addColumn<QStringList>("ruleIdsRun");
+  using R = RecipeImportFailureReason;
+  const QStringList both{u"remote_rule"_s, u"builtin_rule"_s};
+  const QStringList remoteOnly{u"remote_rule"_s};
+  for (const R r : {R::unsupportedDomain, R::emptyResult, R::lowConfidence, R::invalidRule, R::notContent}) {
+    QTest::newRow(qPrintable(u"falls back on "_s + recipeImportFailureReasonName(r))) << true << true << int(r) << both;
+    QTest::newRow(qPrintable(u"flag off, "_s + recipeImportFailureReasonName(r))) << true << false << int(r) << remoteOnly;
+  }
+  for (const R r : {R::invalidUrl, R::fetchFailed, R::loginRequired, R::accessDenied, R::rateLimited, R::temporaryFailure})
+    QTest::newRow(qPrintable(u"stays on "_s + recipeImportFailureReasonName(r))) << true << true << int(r) << remoteOnly;
+  QTest::newRow("no cached rules") << false << true << int(R::emptyResult) << QStringList{u"builtin_rule"_s};
+}
+
+void TestRuntime::fallbackDecision() {
+  QFETCH(bool, cached);
+  QFETCH(bool, fallbackAllowed);
+  QFETCH(int, remoteReason);
+  QFETCH(QStringList, ruleIdsRun);
+  RuntimeFixture fx;
+  if (cached) {
+    fx.cached = RecipeWebImporterCachedRules{
+        fallbackAllowed,
+        RecipeUrlExtractionRuleSet::fromJson(OrderedJson::parse(R"~({"id":"remote_url","version":4,"patterns":[{"type":"regex","pattern":"https://\\S+"}]})~")),
+        someRules("remote_rule")};
+  }
+  fx.results = [&](const QString& id) {
+    if (id == u"remote_rule"_s) return failure(static_cast<RecipeImportFailureReason>(remoteReason));
+    RecipeImportDraft d;
+    d.title = u"T"_s;
+    return RecipeImportResult::success(d, RecipeImportTrace{{u"extract-ok:builtin_rule:1"_s}});
+  };
+  RecipeWebImporterRuntime rt = fx.make();
+  const auto result = runTask(rt.importText(u"看这个 https://e.com/r/1 好吃"_s, RecipeImportOptions{}));
+  QStringList ids;
+  for (const QString& run : fx.runs) ids.append(run.section(u' ', 0, 0));
+  QCOMPARE(ids, ruleIdsRun);
+  QCOMPARE(result.attempts.size(), ruleIdsRun.size());
+  QCOMPARE(result.result.kind == RecipeImportResult::Kind::success, ruleIdsRun.last() == u"builtin_rule"_s);
+  QCOMPARE(fx.runs.first().section(u' ', 1), u"https://e.com/r/1"_s);
+  QCOMPARE(result.urlTrace.first(), cached ? u"remote:remote_url:4"_s : u"builtin:http_url_in_text:1"_s);
+}
+
+void TestRuntime::formatErrorBecomesInvalidRule() {
+  RuntimeFixture fx;
+  fx.cached = RecipeWebImporterCachedRules{true, {}, someRules("throws_format")};
+  fx.results = [](const QString&) { return failure(RecipeImportFailureReason::fetchFailed); };
+  RecipeWebImporterRuntime rt = fx.make();
+  const auto result = runTask(rt.importText(u"https://e.com/r"_s, RecipeImportOptions{}));
+  QCOMPARE(result.attempts.size(), 2);
+  QVERIFY(result.attempts.first().result.isFailure(RecipeImportFailureReason::invalidRule));
+  QCOMPARE(result.attempts.first().result.trace.events, QStringList{u"remote-import-error:bad path"_s});
+  // The remote URL rule set is empty here: its extraction fails and normalisation goes on.
+  QCOMPARE(result.urlTrace.first(), u"remote:no-match"_s);
+}
+
+void TestRuntime::urlNormalisation() {
+  RecipeWebImporterRuntime rt;
+  rt.loadBuiltinUrlRules = [](const QString&) -> RecipeUrlExtractionRuleSet { throw RecipeImportFormatError(u"broken file"_s); };
+  const auto n = rt.normalizeUrl(u"快看 https://e.com/r，真香"_s, nullptr);
+  QCOMPARE(n.trace, (QStringList{u"builtin:error:broken file"_s, u"legacy"_s}));
+  QCOMPARE(n.source, RecipeUrlRuleSource::legacy);
+  QCOMPARE(n.url, u"https://e.com/r"_s);
+}
+
+void TestRuntime::legacyCut_data() {
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<QString>("url");
+  QTest::newRow("words around") << u"分享一个菜谱 https://e.com/r/1，快来看 真的"_s << u"https://e.com/r/1"_s;
+  QTest::newRow("space after") << u"https://e.com/r/1 more"_s << u"https://e.com/r/1"_s;
+  QTest::newRow("no address") << u"hello world"_s << u"hello"_s;
+  QTest::newRow("empty") << QString() << QString();
+}
+
+void TestRuntime::legacyCut() {
+  QFETCH(QString, text);
+  QFETCH(QString, url);
+  QCOMPARE(formatLegacyRecipeUrl(text), url);
+}
+
+void TestRuntime::draftBecomesRecipe() {
+  auto images = std::make_shared<FakeImages>();
+  auto saver = std::make_shared<FakeSaver>();
+  QStringList messages;
+  HtmlFormatHelper::Services services;
+  services.images = images;
+  services.saver = saver;
+  services.showMessage = [&](const QString& m) { messages.append(m); };
+  services.newRecipe = blankRecipe;
+  RecipeImportDraft draft;
+  draft.title = u"番茄炒蛋"_s;
+  draft.coverImageUrl = u"  "_s;
+  draft.images = {u" "_s, u"https://e.com/cover.jpg"_s};
+  draft.description = u"desc"_s;
+  draft.finalUrl = u"https://e.com/r/final"_s;
+  draft.ingredients = {{u"番茄"_s, u"2个"_s, false}, {u"鸡蛋"_s, std::nullopt, false}};
+  draft.steps = {{u"切"_s, u"https://e.com/s1.jpg"_s}, {u"炒"_s, u"file:///etc/passwd"_s}, {u"装盘"_s, u"local_x.jpg"_s}};
+  services.makeRuntime = [draft] {
+    RecipeWebImporterRuntime rt;
+    rt.loadRemoteRules = []() -> QCoro::Task<std::optional<RecipeWebImporterCachedRules>> { co_return std::nullopt; };
+    rt.loadBuiltinRecipeRules = [] { return someRules("b"); };
+    rt.loadBuiltinUrlRules = [](const QString& id) { return RecipeBuiltinRules::loadUrlRuleSet(id); };
+    rt.importRunner = [draft](QString, RecipeImportRuleSet, RecipeImportOptions) -> QCoro::Task<RecipeImportResult> {
+      co_return RecipeImportResult::success(draft, RecipeImportTrace{{u"extract-ok:b:1"_s}});
+    };
+    return rt;
+  };
+  HtmlFormatHelper helper(services);
+  const auto recipe = runTask(helper.passe(u"https://e.com/r/1"_s, RecipeImportOptions{}));
+  QVERIFY(recipe);
+  QCOMPARE(saver->saved.size(), 1);
+  QCOMPARE(recipe->recipeName, draft.title);
+  QCOMPARE(recipe->originUri, std::optional<QString>(u"https://e.com/r/final"_s));
+  QCOMPARE(recipe->origin, recipe->originUri);
+  QCOMPARE(recipe->coverUri, std::optional<QString>(u"local_1.jpg"_s));
+  QCOMPARE(images->downloads, (QStringList{u"https://e.com/cover.jpg"_s, u"https://e.com/s1.jpg"_s}));
+  QCOMPARE(recipe->foodList->size(), 3);
+  QVERIFY(recipe->foodList->at(0).isGroup);
+  QCOMPARE(recipe->foodList->at(0).name, std::optional<QString>(u"食材"_s));
+  QCOMPARE(recipe->foodList->at(1).proportion, std::optional<QString>(u"2个"_s));
+  QCOMPARE(recipe->stepList->size(), 3);
+  QCOMPARE(recipe->stepList->at(0).imageUri, std::optional<QString>(u"local_2.jpg"_s));
+  // References that are not web addresses are dropped, never kept as local files.
+  QCOMPARE(recipe->stepList->at(1).imageUri, std::nullopt);
+  QCOMPARE(recipe->stepList->at(2).imageUri, std::nullopt);
+  QVERIFY(messages.isEmpty());
+}
+
+void TestRuntime::failureMessages_data() {
+  QTest::addColumn<int>("kind");
+  QTest::addColumn<int>("reason");
+  QTest::addColumn<QString>("message");
+  using R = RecipeImportFailureReason;
+  using K = RecipeImportResult::Kind;
+  QTest::newRow("login") << int(K::failure) << int(R::loginRequired) << u"该网页需要登录后才能导入"_s;
+  QTest::newRow("rate") << int(K::failure) << int(R::rateLimited) << u"网站访问过于频繁，请稍后重试"_s;
+  QTest::newRow("temporary") << int(K::failure) << int(R::temporaryFailure) << u"网站暂时不可用，请稍后重试"_s;
+  QTest::newRow("denied") << int(K::failure) << int(R::accessDenied) << u"网站拒绝了访问，请尝试在网页中打开"_s;
+  QTest::newRow("empty") << int(K::failure) << int(R::emptyResult) << QString();
+  QTest::newRow("verification") << int(K::needsVerification) << 0 << u"网页验证未完成，暂时无法导入"_s;
+  QTest::newRow("cancelled") << int(K::cancelled) << 0 << QString();
+}
+
+void TestRuntime::failureMessages() {
+  QFETCH(int, kind);
+  QFETCH(int, reason);
+  QFETCH(QString, message);
+  QStringList messages;
+  auto saver = std::make_shared<FakeSaver>();
+  HtmlFormatHelper::Services services;
+  services.saver = saver;
+  services.showMessage = [&](const QString& m) { messages.append(m); };
+  services.newRecipe = blankRecipe;
+  const RecipeImportResult result{static_cast<RecipeImportResult::Kind>(kind), RecipeImportTrace{{u"e"_s}}, std::nullopt,
+                                  static_cast<RecipeImportFailureReason>(reason)};
+  services.makeRuntime = [result] {
+    RecipeWebImporterRuntime rt;
+    rt.loadBuiltinRecipeRules = [] { return someRules("b"); };
+    rt.loadBuiltinUrlRules = [](const QString& id) { return RecipeBuiltinRules::loadUrlRuleSet(id); };
+    rt.importRunner = [result](QString, RecipeImportRuleSet, RecipeImportOptions) -> QCoro::Task<RecipeImportResult> {
+      co_return result;
+    };
+    return rt;
+  };
+  HtmlFormatHelper helper(services);
+  QVERIFY(!runTask(helper.passe(u"https://e.com/r"_s, RecipeImportOptions{})));
+  QCOMPARE(messages, message.isEmpty() ? QStringList{} : QStringList{message});
+  QVERIFY(saver->saved.isEmpty());
+}
+
+void TestRuntime::cancelledDuringPictureDownload() {
+  auto saver = std::make_shared<FakeSaver>();
+  RecipeImportOptions options;
+  options.cancellation = std::make_shared<RecipeImportCancellation>();
+  class CancellingImages : public FakeImages {
+  public:
+    std::shared_ptr<RecipeImportCancellation> cancel;
+    QCoro::Task<std::optional<QString>> downNetImageToLocal(QString) override {
+      cancel->cancel();
+      co_return u"local_1.jpg"_s;
+    }
+  };
+  auto images = std::make_shared<CancellingImages>();
+  images->cancel = options.cancellation;
+  QStringList messages;
+  HtmlFormatHelper::Services services;
+  services.images = images;
+  services.saver = saver;
+  services.newRecipe = blankRecipe;
+  services.showMessage = [&](const QString& m) { messages.append(m); };
+  services.makeRuntime = [] {
+    RecipeWebImporterRuntime rt;
+    rt.loadBuiltinRecipeRules = [] { return someRules("b"); };
+    rt.loadBuiltinUrlRules = [](const QString& id) { return RecipeBuiltinRules::loadUrlRuleSet(id); };
+    rt.importRunner = [](QString, RecipeImportRuleSet, RecipeImportOptions) -> QCoro::Task<RecipeImportResult> {
+      RecipeImportDraft d;
+      d.title = u"T"_s;
+      d.steps = {{u"a"_s, u"https://e.com/1.jpg"_s}, {u"b"_s, u"https://e.com/2.jpg"_s}};
+      co_return RecipeImportResult::success(d, RecipeImportTrace{});
+    };
+    return rt;
+  };
+  HtmlFormatHelper helper(services);
+  QVERIFY(!runTask(helper.passe(u"https://e.com/r"_s, options)));
+  QVERIFY(saver->saved.isEmpty());
+  QVERIFY(messages.isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestRuntime)
+#include "tst_runtime.moc"

@@ -1,0 +1,293 @@
+// The sync wire format, the sync pass and the apply step, against a scripted server and
+// the development server.
+#include "client_fixture.h"
+#include "scripted_server.h"
+#include "sync_data_gen.h"
+#include "test_fakes.h"
+
+#include "controller/sync_help.h"
+#include "data/net/net_api_config.h"
+#include "data/settings/kv_data.h"
+
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+// Says the pictures could not be uploaded.
+class FailingImageDriver : public IImageUploadDriver {
+public:
+  QCoro::Task<std::optional<QString>> uploadAllImage(std::function<void(const QString&)> progress) override {
+    progress(u"上传中"_s);
+    co_return u"图片上传失败"_s;
+  }
+};
+
+QByteArray envelope(const QByteArray& data) { return "{\"code\":0,\"msg\":\"ok\",\"data\":" + data + "}"; }
+
+RecipeInfo addRecipe(MyDatabase& db, const QString& name) {
+  RecipeInfo r = RecipeInfo::newRecipe();
+  r.recipeName = name;
+  r.foodList = QList<FoodInfo>{};
+  r.stepList = QList<StepInfo>{};
+  db.recipeDao().addBean(r);
+  return r;
+}
+
+// A signed-in user with the given counters on a scripted server (no server call needed).
+void signInScripted(ClientFixture& f, qint64 lastSyncUsn, qint64 localMaxUsn, qint64 serverMaxUsn) {
+  UserInfo u;
+  u.id = 77;
+  u.uid = u"u77"_s;
+  u.name = u"n"_s;
+  u.token = u"secret-token"_s;
+  u.serverMaxUsn = serverMaxUsn;
+  QVERIFY(runTask(f.controller().loginNet(u, HomeEntryPath::login)));
+  f.controller().setSyncState(false, std::nullopt, {1, lastSyncUsn, localMaxUsn, serverMaxUsn, true});
+}
+}  // namespace
+
+class TestSyncPass : public QObject {
+  Q_OBJECT
+
+private Q_SLOTS:
+  void initTestCase() { qputenv("SYNC_CLIENT_TIMEOUT_MS", "1500"); }
+
+  void wireFormat() {
+    const auto check = CheckSyncResult::fromJson(Json::parse(QByteArray(R"({"time":12.0,"serverMaxUsn":42})")));
+    QCOMPARE(check.time, std::optional<qint64>(12));
+    QCOMPARE(check.serverMaxUsn, std::optional<qint64>(42));
+    const auto answer = SyncReceiveDbInfo::fromJson(Json::parse(QByteArray(R"({"recipeList":null,"tagList":[]})")));
+    QVERIFY(!answer.serverMaxUsn);
+    QVERIFY(!answer.recipeList);
+    QVERIFY(answer.tagList && answer.tagList->isEmpty());
+    QVERIFY_THROWS_EXCEPTION(JsonTypeError, SyncReceiveDbInfo::fromJson(Json::parse(QByteArray(R"({"recipeDel":[1]})"))));
+    QVERIFY_THROWS_EXCEPTION(JsonTypeError, SyncReceiveDbInfo::fromJson(Json::parse(QByteArray(R"({"tagList":[1]})"))));
+
+    ClientFixture f;
+    QVERIFY(runTask(f.session->registerTourist()));
+    const SyncReceiveInfo request = SyncHelp::createSyncReceiveInfo(*f.controller().user(), f.db(), false);
+    const OrderedJson body = request.toJson();
+    QCOMPARE(body.size(), size_t(3));
+    QVERIFY(!body["data"].contains("allInventory"));
+    QCOMPARE(body["data"].size(), size_t(15));  // all eight row lists and seven deletion lists
+    QVERIFY(SyncHelp::createSyncReceiveInfo(*f.controller().user(), f.db(), true).toJson()["data"]["allInventory"] == 1);
+  }
+
+  void reloadFlags_data() {
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<QStringList>("holders");
+    QTest::newRow("shopping and meal times") << QByteArray(R"({"otherList":[{"uid":"a","usn":1,"updateTime":1,"status":0},{"uid":"b","usn":1,"updateTime":1,"status":1}]})")
+                                             << QStringList{u"BuyTodoController"_s, u"MealTimeController"_s};
+    QTest::newRow("link only") << QByteArray(R"({"recipeTagLinkDel":["x"]})") << QStringList{u"TagController"_s};
+    QTest::newRow("notes only") << QByteArray(R"({"experienceDel":["x"]})") << QStringList();
+    QTest::newRow("pantry groups") << QByteArray(R"({"otherList":[{"uid":"c","usn":1,"updateTime":1,"status":2}]})")
+                                   << QStringList{u"InventoryController"_s};
+    QTest::newRow("empty lists") << QByteArray(R"({"recipeList":[],"planDel":[]})") << QStringList();
+    QTest::newRow("order") << QByteArray(R"({"planDel":["p"],"recipeDel":["r"],"tagDel":["t"],"planConditionDel":["c"]})")
+                           << QStringList{u"TagController"_s, u"RecipeController"_s, u"PlanConditionController"_s,
+                                          u"PlanController"_s};
+  }
+  void reloadFlags() {
+    QFETCH(QByteArray, answer);
+    QFETCH(QStringList, holders);
+    QCOMPARE(AppControllerUpdateInfo(SyncReceiveDbInfo::fromJson(Json::parse(answer))).holderNames(), holders);
+  }
+
+  // The counters of the worked example, and an edit made while the exchange runs.
+  void countersAcrossAPass() {
+    ScriptedServer server;
+    const quint16 port = server.start();
+    ClientFixture f(u"http://127.0.0.1:"_s + QString::number(port) + u"/v2/"_s);
+    signInScripted(f, 7, 8, 7);
+    const RecipeInfo before = addRecipe(f.db(), u"before"_s);
+    QCOMPARE(before.usn, qint64(8));
+    server.answers = {{200, envelope(R"({"time":1709784306123,"serverMaxUsn":9})")},
+                      {200, envelope(R"({"serverMaxUsn":10})")}};
+    std::optional<RecipeInfo> during;
+    server.onRequest = [&](const ScriptedServer::Received& r) {
+      if (r.path.endsWith(u"/sync"_s)) during = addRecipe(f.db(), u"during"_s);
+    };
+    QVERIFY(runTask(f.controller().sync(true)));
+    QCOMPARE(server.received.size(), 2);
+    const OrderedJson body = Json::parse(server.received[1].body);
+    QCOMPARE(body["lastSyncUsn"].get<qint64>(), qint64(7));
+    QCOMPARE(body["localMaxUsn"].get<qint64>(), qint64(10));
+    QCOMPARE(body["data"]["recipeList"].size(), size_t(1));
+    QCOMPARE(body["data"]["recipeList"][0]["usn"].get<qint64>(), qint64(10));
+    QVERIFY(during);
+    QCOMPARE(during->usn, qint64(11));
+    auto user = f.controller().user();
+    QCOMPARE(user->lastSyncUsn, qint64(10));
+    QCOMPARE(user->serverMaxUsn, std::optional<qint64>(10));
+    QCOMPARE(user->localMaxUsn, qint64(11));
+    QCOMPARE(user->lastSyncTime, std::optional<qint64>(1709784306123));
+    const auto row = f.db().userDao().queryBean(77);
+    QCOMPARE(row->lastSyncUsn, qint64(10));
+    QCOMPARE(row->serverMaxUsn, std::optional<qint64>(10));
+    QCOMPARE(row->isSyncing, qint64(0));
+    QVERIFY(f.controller().syncStatus().startsWith(u"上次同步："_s));
+    QVERIFY(f.controller().isNeedSync(during->usn));
+  }
+
+  void nothingToDo_data() {
+    QTest::addColumn<bool>("allInventory");
+    QTest::newRow("no call") << false;
+    QTest::newRow("whole pantry asked") << true;
+  }
+  void nothingToDo() {
+    QFETCH(bool, allInventory);
+    ScriptedServer server;
+    ClientFixture f(u"http://127.0.0.1:"_s + QString::number(server.start()) + u"/v2/"_s);
+    signInScripted(f, 5, 6, 5);
+    KVData::instance().setAllInventory(allInventory);
+    server.answers = {{200, envelope(R"({"time":1000,"serverMaxUsn":5})")}, {200, envelope(R"({"serverMaxUsn":5})")}};
+    const bool exchanged = runTask(f.controller().sync(true));
+    QCOMPARE(exchanged, allInventory);
+    QCOMPARE(server.received.size(), allInventory ? 2 : 1);
+    if (allInventory) QVERIFY(Json::parse(server.received[1].body)["data"]["allInventory"] == 1);
+    QVERIFY(!KVData::instance().allInventory());
+    QCOMPARE(f.controller().user()->lastSyncUsn, qint64(5));
+    QCOMPARE(f.controller().user()->localMaxUsn, qint64(allInventory ? 7 : 6));
+    QVERIFY(f.controller().syncStatus().startsWith(u"上次同步："_s));
+  }
+
+  void failures_data() {
+    QTest::addColumn<QByteArray>("check");
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<int>("calls");
+    QTest::newRow("check refused") << QByteArray(R"({"code":3,"msg":"busy"})") << QByteArray() << u"busy"_s << 1;
+    QTest::newRow("check without usn") << envelope(R"({"time":1})") << QByteArray() << u"同步错误：网络请求异常"_s << 1;
+    QTest::newRow("answer without usn") << envelope(R"({"time":1,"serverMaxUsn":9})") << envelope("{}")
+                                        << u"同步错误：网络请求异常"_s << 2;
+    // The check answer's "ok" must not stand for a failed write.
+    QTest::newRow("unwritable answer")
+        << envelope(R"({"time":1,"serverMaxUsn":9})")
+        << envelope(R"({"serverMaxUsn":10,"recipeList":[{"uid":"r","usn":10,"updateTime":1,"stepType":0,"foodListJson":"not json","createTime":1,"lastCheckTime":1}],"planDel":["p"]})")
+        << u"同步写入数据失败：网络请求异常"_s << 2;
+  }
+  void failures() {
+    QFETCH(QByteArray, check);
+    QFETCH(QByteArray, data);
+    QFETCH(QString, status);
+    QFETCH(int, calls);
+    ScriptedServer server;
+    ClientFixture f(u"http://127.0.0.1:"_s + QString::number(server.start()) + u"/v2/"_s);
+    auto log = std::make_shared<RecordingLogger>();
+    ILogger::registerInstance(log);
+    signInScripted(f, 7, 8, 7);
+    addRecipe(f.db(), u"x"_s);
+    KVData::instance().setAllInventory(true);
+    server.answers = {{200, check}, {200, data}};
+    QVERIFY(!runTask(f.controller().sync(true)));
+    QCOMPARE(server.received.size(), calls);
+    QCOMPARE(f.controller().syncStatus(), status);
+    QCOMPARE(f.controller().isSyncing(), false);
+    QCOMPARE(f.controller().user()->lastSyncUsn, qint64(7));
+    QCOMPARE(f.db().userDao().queryBean(77)->lastSyncUsn, qint64(7));
+    QCOMPARE(f.db().userDao().queryBean(77)->isSyncing, qint64(0));
+    QVERIFY(KVData::instance().allInventory());  // rolled back with the rest
+    QVERIFY(!f.db().recipeDao().queryBean(u"r"_s));
+  }
+
+  void pictureFailureStopsBeforeTheServer() {
+    ScriptedServer server;
+    ClientFixture f(u"http://127.0.0.1:"_s + QString::number(server.start()) + u"/v2/"_s);
+    signInScripted(f, 0, 1, 0);
+    IImageUploadDriver::registerInstance(std::make_shared<FailingImageDriver>());
+    QVERIFY(!runTask(f.controller().sync(true)));
+    QCOMPARE(f.controller().syncStatus(), u"图片上传失败"_s);
+    QCOMPARE(server.received.size(), 0);
+    ServiceRegistry::global().remove<IImageUploadDriver>({}, true);
+  }
+
+  void automaticPassObeysTheSwitch() {
+    ScriptedServer server;
+    ClientFixture f(u"http://127.0.0.1:"_s + QString::number(server.start()) + u"/v2/"_s);
+    signInScripted(f, 0, 1, 0);
+    KVData::instance().setIsAutoSync(false);
+    QVERIFY(!runTask(f.controller().sync(false)));
+    QCOMPARE(server.received.size(), 0);
+    KVData::instance().setIsAutoSync(true);
+  }
+
+  void singleFlight() {
+    ClientFixture f;
+    f.server->setRecording(true);
+    QVERIFY(runTask(f.session->registerTourist()));
+    SyncDataGen::seed(f.db(), 2, 1);
+    auto first = f.controller().sync(true);
+    QVERIFY(f.controller().isSyncing());
+    QVERIFY(!runTask(f.controller().sync(true)));
+    for (int i = 0; i < 5; ++i) f.controller().startAutoSync();
+    QVERIFY2(runTask(std::move(first)), qPrintable(f.controller().syncStatus()));
+    QTest::qWait(50);
+    int checks = 0;
+    for (const auto& r : f.server->recorded()) checks += r.path.endsWith(u"/checkSync"_s) ? 1 : 0;
+    QCOMPARE(checks, 1);
+    QCOMPARE(f.controller().isSyncing(), false);
+  }
+
+  void interruptedPassLosesNothing_data() {
+    QTest::addColumn<QString>("endpoint");
+    QTest::addColumn<int>("fault");
+    for (const QString& e : {u"/api/data/checkSync"_s, u"/api/data/sync"_s}) {
+      QTest::addRow("%s dropped", qPrintable(e)) << e << int(DevServer::Fault::dropConnection);
+      QTest::addRow("%s 500", qPrintable(e)) << e << int(DevServer::Fault::status500);
+      QTest::addRow("%s stalled", qPrintable(e)) << e << int(DevServer::Fault::stall);
+    }
+  }
+  void interruptedPassLosesNothing() {
+    QFETCH(QString, endpoint);
+    QFETCH(int, fault);
+    ClientFixture f;
+    QVERIFY(runTask(f.session->registerTourist()));
+    const qint64 account = *f.controller().userId();
+    SyncDataGen::seed(f.db(), 4, 2);
+    // The access manager resends a request once when a kept-alive connection drops before
+    // any answer, so a dropped connection is a drop of both attempts.
+    const auto kind = DevServer::Fault(fault);
+    f.server->setFault(endpoint, kind, kind == DevServer::Fault::dropConnection ? 2 : 1);
+    QVERIFY(!runTask(f.session->sync()));
+    QCOMPARE(f.controller().isSyncing(), false);
+    QVERIFY(!f.controller().syncStatus().startsWith(u"上次同步："_s));
+    QCOMPARE(f.server->rowCount(account, u"recipeList"_s), qint64(0));
+    QVERIFY(runTask(f.session->sync()));
+    QCOMPARE(f.server->rowCount(account, u"recipeList"_s), qint64(4));
+    QCOMPARE(f.server->rowCount(account, u"planList"_s), qint64(4));
+    QCOMPARE(f.db().delDao().queryAll().size(), size_t(0));
+    // Nothing is left unsent.
+    QCOMPARE(f.controller().user()->lastSyncUsn, f.server->serverUsn(account));
+    for (const auto& row : f.db().recipeDao().table().select()) QVERIFY(row.usn <= f.controller().lastSyncUsn());
+  }
+
+  // A write made while the answer is on its way still reaches the server when another
+  // device raised the server's usn past it meanwhile.
+  void writeDuringExchangeReachesServer() {
+    ClientFixture f;
+    QVERIFY(runTask(f.session->registerTourist()));
+    const qint64 account = *f.controller().userId();
+    SyncDataGen::seed(f.db(), 2, 3);
+    QVERIFY(runTask(f.session->sync()));
+    addRecipe(f.db(), u"changed"_s);
+    std::optional<RecipeInfo> during;
+    f.server->onRequest = [&](const QString& path) {
+      if (!path.endsWith(u"/api/data/sync"_s) || during) return;
+      during = addRecipe(f.db(), u"during"_s);
+      f.db().recipeDao().delBean(f.db().recipeDao().table().select().front().uid);
+      f.server->raiseUsn(account, 50);
+    };
+    QVERIFY(runTask(f.session->sync()));
+    QVERIFY(during);
+    QVERIFY(!f.server->hasRow(account, u"recipeList"_s, during->uid));
+    f.server->onRequest = nullptr;
+    QVERIFY(runTask(f.session->sync()));
+    QVERIFY(f.server->hasRow(account, u"recipeList"_s, during->uid));
+    QCOMPARE(f.server->rowCount(account, u"recipeList"_s), qint64(3));  // 2 seeded, 2 added, 1 deleted
+    QCOMPARE(f.db().delDao().queryAll().size(), size_t(0));
+  }
+};
+
+QTEST_GUILESS_MAIN(TestSyncPass)
+#include "tst_sync_pass.moc"

@@ -1,0 +1,517 @@
+#include "dev_server.h"
+
+#include "base/json/json_util.h"
+#include "data/net/net_util.h"
+#include "data/net/release_net_settings.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QHttpServerRequest>
+#include <QHttpServerResponder>
+#include <QMap>
+#include <QPasswordDigestor>
+#include <QRandomGenerator>
+#include <QTcpSocket>
+
+#include <SQLiteCpp/SQLiteCpp.h>
+
+#include <map>
+#include <optional>
+#include <set>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+// The synced kinds: list key, deletion key (none for the list rows).
+struct Kind {
+  const char* list;
+  const char* del;
+};
+const Kind kKinds[] = {{"planList", "planDel"},
+                       {"recipeList", "recipeDel"},
+                       {"experienceList", "experienceDel"},
+                       {"tagList", "tagDel"},
+                       {"inventoryList", "inventoryDel"},
+                       {"planConditionList", "planConditionDel"},
+                       {"recipeTagLinkList", "recipeTagLinkDel"},
+                       {"otherList", nullptr}};
+
+QByteArray randomHex(int bytes) {
+  QByteArray raw(bytes, Qt::Uninitialized);
+  QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(raw.data()), bytes / 4);
+  return raw.toHex();
+}
+
+QByteArray hashSecret(const QString& secret, const QByteArray& salt) {
+  return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, secret.toUtf8(), salt, 20000, 32).toHex();
+}
+
+std::string s(const QString& v) { return v.toStdString(); }
+
+// Fields of a multipart form body, in order.
+QList<QPair<QString, QString>> parseMultipart(const QByteArray& body, const QByteArray& contentType) {
+  QList<QPair<QString, QString>> out;
+  const qsizetype b = contentType.indexOf("boundary=");
+  if (b < 0) return out;
+  QByteArray boundary = contentType.mid(b + 9);
+  if (boundary.startsWith('"')) boundary = boundary.mid(1, boundary.indexOf('"', 1) - 1);
+  const QByteArray delimiter = "--" + boundary;
+  qsizetype pos = body.indexOf(delimiter);
+  while (pos >= 0) {
+    pos += delimiter.size();
+    if (body.mid(pos, 2) == "--") break;
+    const qsizetype next = body.indexOf(delimiter, pos);
+    if (next < 0) break;
+    QByteArray part = body.mid(pos, next - pos);
+    if (part.startsWith("\r\n")) part.remove(0, 2);
+    if (part.endsWith("\r\n")) part.chop(2);
+    const qsizetype split = part.indexOf("\r\n\r\n");
+    if (split >= 0) {
+      const QByteArray head = part.left(split);
+      const qsizetype n = head.indexOf("name=\"");
+      if (n >= 0) {
+        const qsizetype end = head.indexOf('"', n + 6);
+        out.append({QString::fromUtf8(head.mid(n + 6, end - n - 6)), QString::fromUtf8(part.mid(split + 4))});
+      }
+    }
+    pos = next;
+  }
+  return out;
+}
+}  // namespace
+
+struct DevServer::Impl {
+  std::unique_ptr<SQLite::Database> db;
+
+  explicit Impl(const QString& dataDir) {
+    const std::string path =
+        dataDir.isEmpty() ? std::string(":memory:") : s(QDir(dataDir).filePath(u"devserver.sqlite"_s));
+    if (!dataDir.isEmpty()) QDir().mkpath(dataDir);
+    db = std::make_unique<SQLite::Database>(path, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+    db->exec("PRAGMA journal_mode=WAL");
+    db->exec(
+        "CREATE TABLE IF NOT EXISTS accounts (id INTEGER PRIMARY KEY AUTOINCREMENT, uid TEXT NOT NULL, "
+        "name TEXT NOT NULL, server_usn INTEGER NOT NULL DEFAULT 0);"
+        "CREATE TABLE IF NOT EXISTS oauths (account_id INTEGER NOT NULL, oauth_type INTEGER NOT NULL, "
+        "oauth_id TEXT, secret_hash TEXT, secret_salt TEXT);"
+        "CREATE TABLE IF NOT EXISTS tokens (token TEXT PRIMARY KEY, account_id INTEGER NOT NULL);"
+        "CREATE TABLE IF NOT EXISTS rows (account_id INTEGER NOT NULL, kind TEXT NOT NULL, uid TEXT NOT NULL, "
+        "usn INTEGER NOT NULL, json TEXT NOT NULL, PRIMARY KEY (account_id, kind, uid));"
+        "CREATE TABLE IF NOT EXISTS dels (account_id INTEGER NOT NULL, kind TEXT NOT NULL, uid TEXT NOT NULL, "
+        "usn INTEGER NOT NULL, PRIMARY KEY (account_id, kind, uid));"
+        "CREATE INDEX IF NOT EXISTS rows_by_usn ON rows (account_id, kind, usn);"
+        "CREATE INDEX IF NOT EXISTS dels_by_usn ON dels (account_id, kind, usn);");
+    // Sequential ids start high enough to look like the server's.
+    db->exec("INSERT OR IGNORE INTO sqlite_sequence (name, seq) SELECT 'accounts', 10000 WHERE NOT EXISTS "
+             "(SELECT 1 FROM sqlite_sequence WHERE name = 'accounts')");
+  }
+
+  OrderedJson userJson(qint64 id, const QString& token) {
+    SQLite::Statement a(*db, "SELECT uid, name, server_usn FROM accounts WHERE id = ?");
+    a.bind(1, static_cast<int64_t>(id));
+    if (!a.executeStep()) return nullptr;
+    OrderedJson u = OrderedJson::object();
+    u["id"] = id;
+    u["uid"] = a.getColumn(0).getString();
+    u["name"] = a.getColumn(1).getString();
+    OrderedJson list = OrderedJson::array();
+    SQLite::Statement o(*db, "SELECT oauth_type, oauth_id FROM oauths WHERE account_id = ? ORDER BY rowid");
+    o.bind(1, static_cast<int64_t>(id));
+    while (o.executeStep()) {
+      OrderedJson item = OrderedJson::object();
+      item["oauthType"] = o.getColumn(0).getInt64();
+      if (!o.getColumn(1).isNull()) item["oauthId"] = o.getColumn(1).getString();
+      list.push_back(item);
+    }
+    u["oauthList"] = list;
+    u["token"] = s(token);
+    u["serverMaxUsn"] = a.getColumn(2).getInt64();
+    return u;
+  }
+
+  qint64 createAccount(const QString& name) {
+    SQLite::Statement st(*db, "INSERT INTO accounts (uid, name) VALUES (?, ?)");
+    st.bind(1, randomHex(16).toStdString());
+    st.bind(2, s(name));
+    st.exec();
+    return db->getLastInsertRowid();
+  }
+
+  void addOauth(qint64 id, qint64 type, const std::optional<QString>& oauthId, const std::optional<QString>& secret) {
+    SQLite::Statement st(*db, "INSERT INTO oauths (account_id, oauth_type, oauth_id, secret_hash, secret_salt) "
+                              "VALUES (?, ?, ?, ?, ?)");
+    st.bind(1, static_cast<int64_t>(id));
+    st.bind(2, static_cast<int64_t>(type));
+    if (oauthId) st.bind(3, s(*oauthId));
+    if (secret) {
+      const QByteArray salt = randomHex(16);
+      st.bind(4, hashSecret(*secret, salt).toStdString());
+      st.bind(5, salt.toStdString());
+    }
+    st.exec();
+  }
+
+  QString newToken(qint64 id) {
+    const QString token = QString::fromLatin1(randomHex(32));
+    SQLite::Statement st(*db, "INSERT INTO tokens (token, account_id) VALUES (?, ?)");
+    st.bind(1, s(token));
+    st.bind(2, static_cast<int64_t>(id));
+    st.exec();
+    return token;
+  }
+
+  std::optional<qint64> findOauth(qint64 type, const QString& oauthId) {
+    SQLite::Statement st(*db, "SELECT account_id FROM oauths WHERE oauth_type = ? AND oauth_id = ?");
+    st.bind(1, static_cast<int64_t>(type));
+    st.bind(2, s(oauthId));
+    if (!st.executeStep()) return std::nullopt;
+    return st.getColumn(0).getInt64();
+  }
+
+  bool checkSecret(qint64 type, const QString& oauthId, const QString& secret, qint64& id) {
+    SQLite::Statement st(*db, "SELECT account_id, secret_hash, secret_salt FROM oauths WHERE oauth_type = ? AND "
+                              "oauth_id = ? AND secret_hash IS NOT NULL");
+    st.bind(1, static_cast<int64_t>(type));
+    st.bind(2, s(oauthId));
+    if (!st.executeStep()) return false;
+    id = st.getColumn(0).getInt64();
+    const QByteArray expected = QByteArray::fromStdString(st.getColumn(1).getString());
+    return hashSecret(secret, QByteArray::fromStdString(st.getColumn(2).getString())) == expected;
+  }
+
+  std::optional<qint64> accountOfToken(const QString& userId, const QString& token) {
+    SQLite::Statement st(*db, "SELECT account_id FROM tokens WHERE token = ?");
+    st.bind(1, s(token));
+    if (!st.executeStep()) return std::nullopt;
+    const qint64 id = st.getColumn(0).getInt64();
+    if (QString::number(id) != userId) return std::nullopt;
+    return id;
+  }
+
+  qint64 serverUsn(qint64 id) {
+    SQLite::Statement st(*db, "SELECT server_usn FROM accounts WHERE id = ?");
+    st.bind(1, static_cast<int64_t>(id));
+    return st.executeStep() ? st.getColumn(0).getInt64() : 0;
+  }
+
+  // The answer's data as JSON text: stored rows are passed through as stored, so a large
+  // answer is never parsed again.
+  std::string sync(qint64 id, const OrderedJson& body) {
+    const qint64 last = Json::optInt(body, "lastSyncUsn").value_or(0);
+    const qint64 localMax = Json::optInt(body, "localMaxUsn").value_or(0);
+    const OrderedJson* data = Json::optObject(body, "data");
+    const OrderedJson empty = OrderedJson::object();
+    if (!data) data = &empty;
+    const bool allInventory = Json::optInt(*data, "allInventory").value_or(0) == 1;
+
+    SQLite::Transaction tx(*db);
+    std::map<std::string, std::set<std::string>> incoming;  // kind -> uids sent up or deleted
+    for (const Kind& k : kKinds) {
+      if (const OrderedJson* list = Json::optArray(*data, k.list))
+        for (const auto& row : *list) incoming[k.list].insert(s(Json::requireString(row, "uid")));
+      if (k.del)
+        if (const OrderedJson* dels = Json::optArray(*data, k.del))
+          for (const auto& uid : *dels) incoming[k.list].insert(uid.get<std::string>());
+    }
+
+    std::string answer;
+    SQLite::Statement rowsAbove(*db, "SELECT uid, json FROM rows WHERE account_id = ? AND kind = ? AND usn > ? ORDER BY usn, uid");
+    SQLite::Statement delsAbove(*db, "SELECT uid FROM dels WHERE account_id = ? AND kind = ? AND usn > ? ORDER BY uid");
+    for (const Kind& k : kKinds) {
+      const bool all = allInventory && std::string(k.list) == "inventoryList";
+      rowsAbove.bind(1, static_cast<int64_t>(id));
+      rowsAbove.bind(2, k.list);
+      rowsAbove.bind(3, static_cast<int64_t>(all ? -1 : last));
+      answer += ",\"" + std::string(k.list) + "\":[";
+      bool first = true;
+      while (rowsAbove.executeStep()) {
+        if (incoming[k.list].count(rowsAbove.getColumn(0).getString())) continue;
+        if (!first) answer += ',';
+        first = false;
+        answer += rowsAbove.getColumn(1).getString();
+      }
+      rowsAbove.reset();
+      answer += ']';
+      if (!k.del) continue;
+      delsAbove.bind(1, static_cast<int64_t>(id));
+      delsAbove.bind(2, k.list);
+      delsAbove.bind(3, static_cast<int64_t>(last));
+      OrderedJson dels = OrderedJson::array();
+      while (delsAbove.executeStep())
+        if (!incoming[k.list].count(delsAbove.getColumn(0).getString())) dels.push_back(delsAbove.getColumn(0).getString());
+      delsAbove.reset();
+      answer += ",\"" + std::string(k.del) + "\":" + dels.dump();
+    }
+
+    bool any = false;
+    for (const auto& [kind, uids] : incoming) any = any || !uids.empty();
+    qint64 usn = serverUsn(id);
+    if (any) {
+      usn = std::max(usn + 1, localMax);
+      SQLite::Statement up(*db, "INSERT OR REPLACE INTO rows (account_id, kind, uid, usn, json) VALUES (?, ?, ?, ?, ?)");
+      SQLite::Statement undelete(*db, "DELETE FROM dels WHERE account_id = ? AND kind = ? AND uid = ?");
+      SQLite::Statement rm(*db, "DELETE FROM rows WHERE account_id = ? AND kind = ? AND uid = ?");
+      SQLite::Statement addDel(*db, "INSERT OR REPLACE INTO dels (account_id, kind, uid, usn) VALUES (?, ?, ?, ?)");
+      auto run = [](SQLite::Statement& st) {
+        st.exec();
+        st.reset();
+      };
+      for (const Kind& k : kKinds) {
+        if (const OrderedJson* list = Json::optArray(*data, k.list)) {
+          for (OrderedJson row : *list) {
+            row["usn"] = usn;
+            const std::string uid = s(Json::requireString(row, "uid"));
+            up.bind(1, static_cast<int64_t>(id));
+            up.bind(2, k.list);
+            up.bind(3, uid);
+            up.bind(4, static_cast<int64_t>(usn));
+            up.bind(5, row.dump());
+            run(up);
+            undelete.bind(1, static_cast<int64_t>(id));
+            undelete.bind(2, k.list);
+            undelete.bind(3, uid);
+            run(undelete);
+          }
+        }
+        if (!k.del) continue;
+        if (const OrderedJson* dels = Json::optArray(*data, k.del)) {
+          for (const auto& uid : *dels) {
+            rm.bind(1, static_cast<int64_t>(id));
+            rm.bind(2, k.list);
+            rm.bind(3, uid.get<std::string>());
+            run(rm);
+            addDel.bind(1, static_cast<int64_t>(id));
+            addDel.bind(2, k.list);
+            addDel.bind(3, uid.get<std::string>());
+            addDel.bind(4, static_cast<int64_t>(usn));
+            run(addDel);
+          }
+        }
+      }
+      SQLite::Statement setUsn(*db, "UPDATE accounts SET server_usn = ? WHERE id = ?");
+      setUsn.bind(1, static_cast<int64_t>(usn));
+      setUsn.bind(2, static_cast<int64_t>(id));
+      setUsn.exec();
+    }
+    tx.commit();
+    return "{\"serverMaxUsn\":" + std::to_string(usn) + answer + "}";
+  }
+};
+
+DevServer::DevServer(Options options, QObject* parent)
+    : QAbstractHttpServer(parent), d(std::make_unique<Impl>(options.dataDir)), m_options(std::move(options)) {
+  if (m_options.signSalt.isEmpty()) m_options.signSalt = ReleaseNetSettings::builtIn().signSalt;
+}
+
+DevServer::~DevServer() = default;
+
+quint16 DevServer::start(quint16 port, const QHostAddress& address) { return listen(address, port); }
+
+void DevServer::setFault(const QString& endpoint, Fault fault, int times) { m_faults.insert(endpoint, {fault, times}); }
+
+qint64 DevServer::serverUsn(qint64 accountId) { return d->serverUsn(accountId); }
+
+void DevServer::raiseUsn(qint64 accountId, qint64 by) {
+  SQLite::Statement st(*d->db, "UPDATE accounts SET server_usn = server_usn + ? WHERE id = ?");
+  st.bind(1, static_cast<int64_t>(by));
+  st.bind(2, static_cast<int64_t>(accountId));
+  st.exec();
+}
+
+bool DevServer::hasRow(qint64 accountId, const QString& listKey, const QString& uid) {
+  SQLite::Statement st(*d->db, "SELECT 1 FROM rows WHERE account_id = ? AND kind = ? AND uid = ?");
+  st.bind(1, static_cast<int64_t>(accountId));
+  st.bind(2, s(listKey));
+  st.bind(3, s(uid));
+  return st.executeStep();
+}
+
+qint64 DevServer::rowCount(qint64 accountId, const QString& listKey) {
+  SQLite::Statement st(*d->db, "SELECT COUNT(*) FROM rows WHERE account_id = ? AND kind = ?");
+  st.bind(1, static_cast<int64_t>(accountId));
+  st.bind(2, s(listKey));
+  st.executeStep();
+  return st.getColumn(0).getInt64();
+}
+
+void DevServer::missingHandler(const QHttpServerRequest& request, QTcpSocket* socket) {
+  makeResponder(request, socket).write(QHttpServerResponder::StatusCode::NotFound);
+}
+
+bool DevServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) {
+  const QString path = request.url().path();
+  const QByteArray body = request.body();
+  if (m_recording) m_recorded.append({path, request.headers(), body});
+  if (onRequest) onRequest(path);
+  if (!m_options.recordFile.isEmpty()) {
+    OrderedJson line = OrderedJson::object();
+    line["path"] = s(path);
+    OrderedJson headers = OrderedJson::object();
+    for (const auto& [k, v] : request.headers()) {
+      const QByteArray key = k.toLower();
+      headers[key.toStdString()] = (key == "token" || key == "sign") ? std::string("<redacted>") : v.toStdString();
+    }
+    line["headers"] = headers;
+    line["bodyBytes"] = body.size();
+    QFile file(m_options.recordFile);
+    if (file.open(QIODevice::Append)) file.write(QByteArray::fromStdString(line.dump()) + '\n');
+  }
+
+  for (auto it = m_faults.begin(); it != m_faults.end(); ++it) {
+    if (!path.endsWith(it.key()) || it->second <= 0) continue;
+    const Fault fault = it->first;
+    if (--it->second <= 0) m_faults.erase(it);
+    switch (fault) {
+      case Fault::dropConnection: socket->abort(); return true;
+      case Fault::status500:
+        makeResponder(request, socket).write(QByteArray("{}"), "application/json",
+                                             QHttpServerResponder::StatusCode::InternalServerError);
+        return true;
+      case Fault::stall: return true;  // never answered
+      case Fault::none: break;
+    }
+    break;
+  }
+
+  auto reply = [&](const OrderedJson& envelope) {
+    makeResponder(request, socket).write(QByteArray::fromStdString(envelope.dump()), "application/json");
+  };
+  auto fail = [&](int code, const QString& msg) {
+    OrderedJson e = OrderedJson::object();
+    e["code"] = code;
+    e["msg"] = s(msg);
+    e["data"] = nullptr;
+    reply(e);
+  };
+  auto ok = [&](OrderedJson data) {
+    OrderedJson e = OrderedJson::object();
+    e["code"] = 0;
+    e["msg"] = nullptr;
+    e["data"] = std::move(data);
+    reply(e);
+  };
+
+  const qsizetype api = path.indexOf(u"/api/"_s);
+  if (request.method() != QHttpServerRequest::Method::Post || api < 0) {
+    missingHandler(request, socket);
+    return true;
+  }
+  const QString endpoint = path.mid(api);
+
+  // The sign: the same entries the client signs, rebuilt from what arrived.
+  QMap<QString, QString> entries;
+  for (const char* name : {"date", "is-token", "is-repeat", "uuid", "platform", "version"})
+    entries.insert(QString::fromLatin1(name), QString::fromUtf8(request.value(name)));
+  const bool isToken = request.value("is-token") == "2";
+  if (isToken) {
+    entries.insert(u"user-id"_s, QString::fromUtf8(request.value("user-id")));
+    entries.insert(u"token"_s, QString::fromUtf8(request.value("token")));
+  }
+  const QByteArray contentType = request.value("content-type");
+  QList<QPair<QString, QString>> form;
+  if (contentType.startsWith("multipart/form-data")) {
+    form = parseMultipart(body, contentType);
+    for (const auto& [k, v] : form) entries.insert(k, v);
+  } else if (!body.isEmpty()) {
+    entries.insert(u"json"_s, QString::fromUtf8(body));
+  }
+  const QString expected = NetUtil::createV2Sign(entries, m_options.signSalt).toLower();
+  if (request.value("platform") != "win" || QString::fromUtf8(request.value("sign")) != expected) {
+    fail(401, u"sign error"_s);
+    return true;
+  }
+  auto field = [&](const QString& name) -> QString {
+    for (const auto& [k, v] : form)
+      if (k == name) return v;
+    return {};
+  };
+
+  std::optional<qint64> account;
+  QString token;
+  if (isToken) {
+    token = QString::fromUtf8(request.value("token"));
+    account = d->accountOfToken(QString::fromUtf8(request.value("user-id")), token);
+    if (!account) {
+      fail(120, u"token expired"_s);
+      return true;
+    }
+  }
+
+  try {
+    if (endpoint == u"/api/user/register"_s) {
+      if (field(u"oauthType"_s) != u"4"_s || field(u"credential"_s).isEmpty()) {
+        fail(1, u"unsupported account kind"_s);
+        return true;
+      }
+      SQLite::Transaction tx(*d->db);
+      const qint64 id = d->createAccount(u"游客"_s);
+      d->addOauth(id, 4, std::nullopt, field(u"credential"_s));
+      const QString t = d->newToken(id);
+      tx.commit();
+      ok(d->userJson(id, t));
+    } else if (endpoint == u"/api/user/registerV2"_s) {
+      const qint64 type = field(u"oauthType"_s).toLongLong();
+      const QString oauthId = field(u"oauthId"_s);
+      if ((type != 5 && type != 100) || oauthId.isEmpty() || field(u"password"_s).isEmpty()) {
+        fail(1, u"invalid registration"_s);
+      } else if (m_options.fixedCode.isEmpty() || field(u"code"_s) != m_options.fixedCode) {
+        fail(2, u"验证码错误"_s);
+      } else if (d->findOauth(type, oauthId)) {
+        fail(3, u"账号已存在"_s);
+      } else {
+        SQLite::Transaction tx(*d->db);
+        const qint64 id = d->createAccount(oauthId.section(u'@', 0, 0));
+        d->addOauth(id, type, oauthId, field(u"password"_s));
+        const QString t = d->newToken(id);
+        tx.commit();
+        ok(d->userJson(id, t));
+      }
+    } else if (endpoint == u"/api/user/loginV2"_s) {
+      qint64 id = 0;
+      if (!d->checkSecret(field(u"oauthType"_s).toLongLong(), field(u"oauthId"_s), field(u"password"_s), id)) {
+        fail(4, u"账号或密码错误"_s);
+      } else {
+        ok(d->userJson(id, d->newToken(id)));
+      }
+    } else if (endpoint == u"/api/user/getCode"_s) {
+      ok(nullptr);
+    } else if (endpoint == u"/api/user/getUser"_s && account) {
+      ok(d->userJson(*account, token));
+    } else if (endpoint == u"/api/user/putUserData"_s && account) {
+      SQLite::Statement st(*d->db, "UPDATE accounts SET name = ? WHERE id = ?");
+      st.bind(1, s(field(u"v"_s)));
+      st.bind(2, static_cast<int64_t>(*account));
+      st.exec();
+      ok(d->userJson(*account, token));
+    } else if (endpoint == u"/api/user/cancellation"_s && account) {
+      SQLite::Transaction tx(*d->db);
+      for (const char* table : {"oauths", "tokens", "rows", "dels"}) {
+        SQLite::Statement st(*d->db, std::string("DELETE FROM ") + table + " WHERE account_id = ?");
+        st.bind(1, static_cast<int64_t>(*account));
+        st.exec();
+      }
+      SQLite::Statement st(*d->db, "DELETE FROM accounts WHERE id = ?");
+      st.bind(1, static_cast<int64_t>(*account));
+      st.exec();
+      tx.commit();
+      ok(nullptr);
+    } else if (endpoint == u"/api/config/updateInfo"_s) {
+      ok(nullptr);
+    } else if (endpoint == u"/api/data/checkSync"_s && account) {
+      OrderedJson data = OrderedJson::object();
+      data["time"] = QDateTime::currentMSecsSinceEpoch();
+      data["serverMaxUsn"] = d->serverUsn(*account);
+      ok(data);
+    } else if (endpoint == u"/api/data/sync"_s && account) {
+      const std::string data = d->sync(*account, Json::parse(body));
+      makeResponder(request, socket).write(QByteArray::fromStdString("{\"code\":0,\"msg\":null,\"data\":" + data + "}"),
+                                           "application/json");
+    } else {
+      fail(404, u"unknown call"_s);
+    }
+  } catch (const std::exception& e) {
+    fail(500, QString::fromUtf8(e.what()));
+  }
+  return true;
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QAbstractHttpServer>
+#include <QHash>
+#include <QHostAddress>
+#include <QList>
+#include <QPair>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+namespace SQLite {
+class Database;
+}
+
+// A development server for the program's account and sync endpoints: it checks the
+// request sign, registers accounts (tourist included), signs in with e-mail and password,
+// keeps each account's rows, tombstones and server usn in SQLite, and answers check-sync
+// and sync. It is for development and tests only; the production server is the maker's.
+class DevServer : public QAbstractHttpServer {
+  Q_OBJECT
+public:
+  struct Options {
+    QString dataDir;        // empty: an in-memory store
+    QString fixedCode;      // the one verification code accepted; empty: none is
+    QString signSalt;       // default: the program's built-in salt
+    QString recordFile;     // append every request (secrets blanked) as a JSON line
+  };
+  // What a test can make the server do to requests of an endpoint.
+  enum class Fault { none, dropConnection, status500, stall };
+  struct Recorded {
+    QString path;
+    QList<QPair<QByteArray, QByteArray>> headers;
+    QByteArray body;
+  };
+
+  explicit DevServer(Options options, QObject* parent = nullptr);
+  ~DevServer() override;
+
+  // Listens on the address (loopback unless asked otherwise); gives the port, 0 on failure.
+  quint16 start(quint16 port = 0, const QHostAddress& address = QHostAddress::LocalHost);
+  // The next `times` requests whose path ends with endpoint (e.g. "/api/data/sync") fail so.
+  void setFault(const QString& endpoint, Fault fault, int times = 1);
+  void setRecording(bool on) { m_recording = on; }
+  [[nodiscard]] const QList<Recorded>& recorded() const { return m_recorded; }
+  void clearRecorded() { m_recorded.clear(); }
+  // Test hooks: the account's server usn, raising it as another device would, whether a
+  // row is stored, and a callback run on each request before it is answered.
+  qint64 serverUsn(qint64 accountId);
+  void raiseUsn(qint64 accountId, qint64 by);
+  bool hasRow(qint64 accountId, const QString& listKey, const QString& uid);
+  qint64 rowCount(qint64 accountId, const QString& listKey);
+  std::function<void(const QString& path)> onRequest;
+
+protected:
+  bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override;
+  void missingHandler(const QHttpServerRequest& request, QTcpSocket* socket) override;
+
+private:
+  struct Impl;
+  std::unique_ptr<Impl> d;
+  Options m_options;
+  bool m_recording = false;
+  QList<Recorded> m_recorded;
+  QHash<QString, QPair<Fault, int>> m_faults;
+};
