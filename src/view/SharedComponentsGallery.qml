@@ -16,12 +16,26 @@ Page {
     property alias sortable: sortable
     property alias datePicker: datePicker
     property alias stepArea: stepArea
+    property alias tagGroups: tagGroups
+    property alias miniSwitch: miniSwitch
     property var sortItems: ["A", "B", "C", "D", "E"]
     property string lastMessage
     property string lastOpened
 
     FFloatController {
         id: menuController
+    }
+    TagGroupsModel {
+        id: tagGroups
+        Component.onCompleted: setTagTree([
+            { uid: "a", name: "家常", count: 12 },
+            { uid: "b", name: "快手", count: 0 },
+            { uid: "c", name: "汤", children: [{ uid: "c1", name: "清汤", count: 3 }, { uid: "c2", name: "浓汤" }] },
+            { uid: "d", name: "甜点", count: 5 }
+        ], ["a"])
+    }
+    TipsLogic {
+        id: tips
     }
     LinkTermSet {
         id: terms
@@ -35,6 +49,18 @@ Page {
         ColumnLayout {
             width: parent.width
             spacing: 12
+
+            RowLayout {
+                MiniSwitch {
+                    id: miniSwitch
+                    objectName: "miniSwitch"
+                    label: qsTr("显示数量")
+                    onToggled: (newValue) => miniSwitch.value = newValue
+                }
+                SyncButton {
+                    syncing: miniSwitch.value
+                }
+            }
 
             RecipeGridList {
                 id: grid
@@ -88,6 +114,32 @@ Page {
                 Layout.fillWidth: true
                 markTest: function(iso) { return iso.endsWith("5") }
                 onDayTapped: (iso) => datePicker.selectedIso = iso
+            }
+
+            TagGroupsView {
+                id: tagView
+                objectName: "tagGroupsView"
+                Layout.fillWidth: true
+                Layout.preferredHeight: 200
+                model: tagGroups
+                onTagClicked: (uid) => gallery.lastMessage = uid
+            }
+
+            ChatBubble {
+                Layout.leftMargin: 16
+                color: "#eaddff"
+                Row {
+                    spacing: 8
+                    Label {
+                        text: qsTr("点击清理已购买的食物")
+                        width: Math.min(implicitWidth, gallery.width / 2)
+                        wrapMode: Text.Wrap
+                    }
+                    ToolButton {
+                        text: "×"
+                        onClicked: tips.closeClearBuyTodoTip()
+                    }
+                }
             }
 
             RowLayout {

@@ -44,6 +44,16 @@ ShowRecipeInfo recipe(const QString& id, const QString& name) {
   return r;
 }
 
+// Items below root in the visual tree (view delegates have no QObject parent to search).
+QList<QQuickItem*> itemsNamed(QQuickItem* root, const QString& name) {
+  QList<QQuickItem*> found;
+  for (QQuickItem* item : root->childItems()) {
+    if (item->objectName() == name) found.append(item);
+    found.append(itemsNamed(item, name));
+  }
+  return found;
+}
+
 template <typename T> T* child(QObject* page, const char* property) {
   if (!page) QTest::qFail("the page did not load", __FILE__, __LINE__);
   return page ? page->property(property).value<T*>() : nullptr;
@@ -82,7 +92,8 @@ private Q_SLOTS:
           "view/widget/recipe_list/RecipeGridList.qml", "view/widget/linked_text/LinkedRecipeText.qml",
           "view/widget/float/FFloatBubble.qml", "view/widget/float/FloatMenu.qml", "sortable_list/SortableList.qml",
           "view/widget/date/WeeklyDatePicker.qml", "view/widget/step/StepDocumentArea.qml",
-          "view/popup/EditGraphicPage.qml"}) {
+          "view/popup/EditGraphicPage.qml", "view/widget/tag/TagChip.qml", "view/widget/tag/TagGroupsView.qml",
+          "view/widget/tips/ChatBubble.qml", "view/widget/tips/MiniSwitch.qml", "view/widget/tips/SyncButton.qml"}) {
       QTest::newRow(path) << QString::fromUtf8(path);
     }
   }
@@ -99,7 +110,8 @@ private Q_SLOTS:
   void typeUsable_data() {
     QTest::addColumn<QString>("type");
     for (const char* type : {"RecipeStarBadge", "RecipeGridCard", "RecipeGridList", "LinkedRecipeText", "FFloatBubble",
-                             "FloatMenu", "SortableList", "WeeklyDatePicker", "StepDocumentArea", "EditGraphicPage"}) {
+                             "FloatMenu", "SortableList", "WeeklyDatePicker", "StepDocumentArea", "EditGraphicPage",
+                             "TagChip", "TagGroupsView", "ChatBubble", "MiniSwitch", "SyncButton"}) {
       QTest::newRow(type) << QString::fromUtf8(type);
     }
   }
@@ -229,6 +241,29 @@ private Q_SLOTS:
     g.page.reset();
     QTest::qWait(50);
     QCOMPARE(reorder.size(), 0);
+  }
+
+  void tagGroupsAndSwitch() {
+    Gallery g;
+    auto* groups = g.page->property("tagGroups").value<QAbstractItemModel*>();
+    QVERIFY(groups);
+    QCOMPARE(groups->rowCount(), 3);  // [家常, 快手], 汤 with children, [甜点]
+    auto* view = g.page->findChild<QQuickItem*>(u"tagGroupsView"_s);
+    QVERIFY(view);
+    QTRY_VERIFY(!itemsNamed(view, u"chipCount"_s).isEmpty());
+    int shownCounts = 0;
+    for (QQuickItem* count : itemsNamed(view, u"chipCount"_s)) {
+      if (count->isVisible()) ++shownCounts;
+    }
+    QCOMPARE(shownCounts, 3);  // 12, 3 and 5; "0" and a never counted tag show none
+
+    auto* miniSwitch = child<QQuickItem>(g.page.get(), "miniSwitch");
+    QVERIFY(!miniSwitch->property("value").toBool());
+    // A tap right of the label, on the row's empty part, toggles it.
+    const QPointF point = miniSwitch->mapToScene(QPointF(miniSwitch->width() - 4, miniSwitch->height() / 2));
+    QTest::mouseClick(miniSwitch->window(), Qt::LeftButton, {}, point.toPoint());
+    QTRY_VERIFY(miniSwitch->property("value").toBool());
+    SL_VERIFY_NO_QML_PROBLEMS(*g.harness);
   }
 
   void stepArea() {

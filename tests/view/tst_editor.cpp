@@ -25,7 +25,8 @@ public:
   }
   QCoro::Task<std::optional<QString>> getSingleImage(ImageResType) override {
     ++singleCalls;
-    co_return single;
+    std::optional<QString> reply = single;  // a copy: GCC 12 moves from a member named in co_return
+    co_return reply;
   }
 };
 

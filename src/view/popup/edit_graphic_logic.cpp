@@ -51,8 +51,8 @@ void EditGraphicLogic::addImage() {
   const int limit = pickLimit();
   const auto picker = ServiceRegistry::global().find<IImagePicker>();
   if (limit <= 0 || !picker) return;
-  runDetached([](QPointer<EditGraphicLogic> self, std::shared_ptr<IImagePicker> picker, int limit) -> QCoro::Task<void> {
-    auto task = picker->getMultiImage(limit, ImageResType::expAndPlan);
+  runDetached([](QPointer<EditGraphicLogic> self, std::shared_ptr<IImagePicker> source, int most) -> QCoro::Task<void> {
+    auto task = source->getMultiImage(most, ImageResType::expAndPlan);
     const QStringList names = co_await std::move(task);
     if (self) self->appendImages(names);
   }(this, picker, limit));

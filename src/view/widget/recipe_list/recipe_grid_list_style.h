@@ -1,11 +1,10 @@
 #pragma once
 
+#include "data/settings/settings_enums.h"
+
 #include <QFont>
 #include <QSizeF>
 #include <QString>
-
-// Size class of grid cards; the preference stores the member's index.
-enum class GridItemSize { small = 0, medium = 1, big = 2 };
 
 // Size rules of a recipe grid: card width of a size class, the sensible column count for a
 // width, and the conversions between column count and card width. windowWidth is the logical
