@@ -1,0 +1,183 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Savorlark
+
+// The record and remark editor: a text area above a 3-column grid of up to nine pictures that
+// can be added, opened, reordered by a long-press drag and deleted by dropping them on the bar.
+// finished(text, images) on the action button; back() when left without it.
+Page {
+    id: page
+
+    property alias logic: logic
+    property string pageTitle
+    property string hintText
+    property real safeTopInset: 0
+
+    signal finished(string text, var images)
+    signal back()
+    signal openGallery(var images, int index)
+
+    EditGraphicLogic {
+        id: logic
+    }
+
+    header: ToolBar {
+        RowLayout {
+            anchors.fill: parent
+            ToolButton {
+                objectName: "backButton"
+                text: "‹"
+                onClicked: page.back()
+            }
+            Label {
+                Layout.fillWidth: true
+                text: page.pageTitle
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+            }
+            ToolButton {
+                objectName: "actionButton"
+                text: logic.buttonText
+                onClicked: page.finished(logic.text, logic.images)
+            }
+        }
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        ScrollView {
+            Layout.fillWidth: true
+            Layout.leftMargin: 16
+            Layout.rightMargin: 16
+            Layout.bottomMargin: 16
+            Layout.preferredHeight: Math.max(120, Math.min(300, textArea.implicitHeight))
+
+            TextArea {
+                id: textArea
+                objectName: "noteText"
+                text: logic.text
+                placeholderText: page.hintText
+                wrapMode: TextEdit.Wrap
+                textFormat: TextEdit.PlainText
+                font.pixelSize: 17
+                background: null
+                focus: logic.text.length === 0
+                onTextChanged: logic.text = text
+            }
+        }
+
+        Rectangle {
+            Layout.fillWidth: true
+            Layout.leftMargin: 16
+            Layout.rightMargin: 16
+            Layout.preferredHeight: 0.5
+            color: "#cac4d0"
+        }
+        Label {
+            Layout.leftMargin: 16
+            Layout.topMargin: 6
+            text: qsTr("长按图片可拖动排序或删除")
+            font.pixelSize: 12
+            opacity: 0.6
+        }
+
+        GridView {
+            id: grid
+            objectName: "pictureGrid"
+            readonly property real side: logic.cellSize(page.width)
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            Layout.leftMargin: 16
+            Layout.rightMargin: 16
+            Layout.topMargin: 6
+            Layout.maximumWidth: logic.gridWidth(page.width)
+            cellWidth: side + 6
+            cellHeight: side + 6
+            clip: true
+            interactive: !logic.dragging
+            model: logic.canAdd ? logic.images.length + 1 : logic.images.length
+
+            delegate: Item {
+                id: cell
+                required property int index
+                readonly property bool isAdd: cell.index >= logic.images.length
+                width: grid.side
+                height: grid.side
+
+                Button {
+                    objectName: "addPicture"
+                    visible: cell.isAdd
+                    anchors.fill: parent
+                    text: "+"
+                    font.pixelSize: 24
+                    onClicked: logic.addImage()
+                }
+
+                Image {
+                    id: picture
+                    visible: !cell.isAdd
+                    width: grid.side
+                    height: grid.side
+                    asynchronous: true
+                    fillMode: Image.PreserveAspectCrop
+                    sourceSize: Qt.size(Math.ceil(grid.side), Math.ceil(grid.side))
+                    source: cell.isAdd ? "" : PictureRefs.url(logic.images[cell.index])
+                    clip: true
+                    Drag.active: press.drag.active
+
+                    MouseArea {
+                        id: press
+                        anchors.fill: parent
+                        enabled: !cell.isAdd
+                        drag.target: undefined
+                        onClicked: page.openGallery(logic.images, cell.index)
+                        onPressAndHold: {
+                            drag.target = picture
+                            picture.z = 10
+                            logic.dragStart()
+                        }
+                        onPositionChanged: {
+                            if (drag.target)
+                                logic.dragMove(picture.mapToItem(null, 0, 0).y, page.safeTopInset)
+                        }
+                        onReleased: {
+                            if (!drag.target)
+                                return
+                            const centre = picture.mapToItem(grid.contentItem, grid.side / 2, grid.side / 2)
+                            const target = grid.indexAt(centre.x, centre.y)
+                            drag.target = undefined
+                            picture.x = 0
+                            picture.y = 0
+                            picture.z = 0
+                            if (!logic.dragEnd(cell.index) && target >= 0 && target < logic.images.length)
+                                logic.moveImage(cell.index, target)
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    // The delete bar, over the top of the page while a picture is dragged.
+    Rectangle {
+        objectName: "deleteBar"
+        visible: logic.dragging
+        x: 16
+        y: page.safeTopInset + 16
+        width: page.width - 32
+        z: 20
+        height: 72
+        radius: 8
+        color: logic.armed ? "#e53935" : "#ef9a9a"
+
+        Label {
+            anchors.centerIn: parent
+            text: logic.armed ? "🗑" : "🗑"
+            color: "white"
+            font.pixelSize: 24
+        }
+    }
+}

@@ -1,0 +1,69 @@
+#include "experience_dialog.h"
+
+#include "controller/plan_controller.h"
+#include "controller/recipe_controller.h"
+#include "edit_graphic_logic.h"
+
+#include <QCoreApplication>
+
+namespace experience_dialog {
+
+namespace {
+QString tr(const char* text) { return QCoreApplication::translate("ExperienceDialog", text); }
+QString recordHint() { return tr("可以记录一些菜谱相关的内容"); }
+}  // namespace
+
+QCoro::Task<std::optional<ExperienceInfo>> showNewExperienceDialog(Services services, QString recipeId) {
+  auto opened = services.openEditor({tr("添加记录"), recordHint(), tr("添加"), {}, false});
+  const std::optional<GraphicInfo> result = co_await std::move(opened);
+  if (!result) co_return std::nullopt;
+  co_return ExperienceInfo::newData(recipeId, result->text, result->imageList);
+}
+
+QCoro::Task<std::optional<ExperienceInfo>> showUpdateExperienceDialog(Services services, RecipeController& recipes,
+                                                                      ExperienceInfo record) {
+  const std::optional<ExperienceInfo> stored = recipes.getExp(record.uid);
+  if (!stored) {
+    if (services.showSnack) services.showSnack(tr("没找到记录，请从新打开菜谱后重试"));
+    co_return std::nullopt;
+  }
+  GraphicInfo info{stored->content.value_or(QString()), stored->imageUris.value_or(QStringList())};
+  auto opened = services.openEditor({tr("更新记录"), recordHint(), tr("更新"), info, false});
+  const std::optional<GraphicInfo> result = co_await std::move(opened);
+  if (!result) co_return std::nullopt;
+  std::optional<ExperienceInfo> changed = updatedExperience(*stored, *result);
+  if (!changed) co_return std::nullopt;
+  recipes.updateExp(*changed);
+  if (services.requestSync) services.requestSync();
+  co_return changed;
+}
+
+QCoro::Task<void> showAddPlanRemarkDialog(Services services, PlanController& plans, qint64 day) {
+  auto opened = services.openEditor({tr("添加备注"), {}, tr("添加"), {}, false});
+  const std::optional<GraphicInfo> result = co_await std::move(opened);
+  if (!result) co_return;
+  plans.addNote(day, result->text, result->imageList);
+}
+
+QCoro::Task<void> showUpdatePlanRemarkDialog(Services services, PlanController& plans, PlanInfo& plan) {
+  const std::optional<PlanInfo> stored = plans.getPlan(plan.uid);
+  if (!stored) {
+    if (services.showSnack) services.showSnack(tr("没找到备注，请从重启APP后重试"));
+    co_return;
+  }
+  stored->copyTo(plan);
+  GraphicInfo info{plan.note.value_or(QString()), plan.image.value_or(QStringList())};
+  auto opened = services.openEditor({tr("更新备注"), {}, tr("更新"), info, true});
+  const std::optional<GraphicInfo> result = co_await std::move(opened);
+  if (!result) co_return;
+  switch (remarkOutcome(plan, *result)) {
+    case RemarkOutcome::remove: plans.delPlan(plan); break;
+    case RemarkOutcome::nothing: break;
+    case RemarkOutcome::update:
+      applyRemark(plan, *result);
+      plans.updatePlan(plan);
+      break;
+  }
+}
+
+}  // namespace experience_dialog

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "data/info/experience_info.h"
+#include "data/info/graphic_info.h"
+#include "data/info/plan_info.h"
+
+#include <QCoro/QCoroTask>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class PlanController;
+class RecipeController;
+
+// The four ways into the record and remark editor, and what their results store.
+namespace experience_dialog {
+
+// What the editor page is opened with.
+struct EditorRequest {
+  QString title;
+  QString hintText;
+  QString actionText;
+  GraphicInfo info;
+  bool deletesWhenEmpty = false;
+};
+
+// Pushes the editor page; its content when the action was pressed, none when left by back.
+using OpenEditor = std::function<QCoro::Task<std::optional<GraphicInfo>>(EditorRequest)>;
+// An overlay snack bar that outlives the page (shown after 800 ms).
+using ShowSnack = std::function<void(const QString& text)>;
+// Asks for an automatic sync without waiting for it.
+using RequestSync = std::function<void()>;
+
+struct Services {
+  OpenEditor openEditor;
+  ShowSnack showSnack;
+  RequestSync requestSync;
+};
+
+// A new record, not stored (the caller stores it); none when left by back.
+QCoro::Task<std::optional<ExperienceInfo>> showNewExperienceDialog(Services services, QString recipeId);
+// The changed record, stored and followed by a sync; none when unchanged, left by back, or gone.
+QCoro::Task<std::optional<ExperienceInfo>> showUpdateExperienceDialog(Services services, RecipeController& recipes,
+                                                                      ExperienceInfo record);
+QCoro::Task<void> showAddPlanRemarkDialog(Services services, PlanController& plans, qint64 day);
+// Deletes the remark when emptied of text and pictures, stores it when changed.
+QCoro::Task<void> showUpdatePlanRemarkDialog(Services services, PlanController& plans, PlanInfo& plan);
+
+}  // namespace experience_dialog

@@ -1,0 +1,116 @@
+import QtQuick
+import QtQuick.Controls
+import Savorlark
+
+// A swipeable strip of fortnights, Monday first, in which the user picks a day. Opens on the
+// page holding the selected day; page 5200 is today's fortnight.
+Item {
+    id: root
+
+    property string selectedIso
+    property var markTest: function(iso) { return false }
+    property alias controller: logic.controller
+    property var weekdayLabels: [qsTr("一"), qsTr("二"), qsTr("三"), qsTr("四"), qsTr("五"), qsTr("六"), qsTr("日(礼拜)")]
+    property string todayText: qsTr("今")
+    property real textScale: 1.0
+    readonly property real cellHeight: Math.min(40 * textScale, 40)
+    property alias logic: logic
+
+    signal dayTapped(string iso)
+    signal pageIsToday(bool isToday)
+
+    implicitWidth: 360
+    implicitHeight: 15 * textScale + 15 + 2 * cellHeight
+
+    WeeklyDatePickerLogic {
+        id: logic
+        selectedIso: root.selectedIso
+        onDayTapped: (iso) => root.dayTapped(iso)
+        onPageIsToday: (isToday) => root.pageIsToday(isToday)
+        onAnimateToPage: (page) => pages.currentIndex = page
+    }
+
+    ListView {
+        id: pages
+        objectName: "datePages"
+        anchors.fill: parent
+        orientation: ListView.Horizontal
+        snapMode: ListView.SnapOneItem
+        highlightRangeMode: ListView.StrictlyEnforceRange
+        boundsBehavior: Flickable.StopAtBounds
+        clip: true
+        // Pages have no upper end; twice today's page leaves room to swipe forward for years.
+        // Without a width every page would be empty and the view would make all of them.
+        model: width > 0 ? logic.todayPage * 2 : 0
+        highlightMoveVelocity: -1
+        // The opening page is placed, not scrolled to: nothing between page 0 and it is made.
+        onCountChanged: {
+            if (count === 0)
+                return
+            highlightMoveDuration = 0
+            currentIndex = logic.initialPage
+            positionViewAtIndex(logic.initialPage, ListView.Beginning)
+            logic.pageShown(currentIndex)
+            highlightMoveDuration = 260
+        }
+        onCurrentIndexChanged: logic.pageShown(currentIndex)
+
+        delegate: Row {
+            id: page
+            required property int index
+            readonly property var days: (logic.selectedIso, logic.daysOf(page.index))
+            width: pages.width
+            height: pages.height
+
+            Repeater {
+                model: 7
+                delegate: Column {
+                    id: column
+                    required property int index
+                    width: page.width / 7
+                    spacing: 0
+
+                    Label {
+                        width: parent.width
+                        height: 15 * root.textScale + 4
+                        horizontalAlignment: Text.AlignHCenter
+                        text: root.weekdayLabels[column.index]
+                        opacity: 0.54
+                    }
+                    Repeater {
+                        model: 2
+                        delegate: Item {
+                            id: cell
+                            required property int index
+                            readonly property var day: page.days[cell.index * 7 + column.index]
+                            width: column.width
+                            height: root.cellHeight
+
+                            Button {
+                                objectName: "dayCell"
+                                anchors.fill: parent
+                                anchors.leftMargin: 4
+                                anchors.rightMargin: 4
+                                flat: !cell.day.isSelected
+                                highlighted: cell.day.isSelected
+                                font.bold: cell.day.isToday
+                                text: cell.day.isToday ? root.todayText : String(cell.day.dayNumber)
+                                onClicked: logic.tap(cell.day.iso)
+                            }
+                            Rectangle {
+                                visible: root.markTest(cell.day.iso)
+                                width: 4
+                                height: 4
+                                radius: 2
+                                anchors.horizontalCenter: parent.horizontalCenter
+                                anchors.bottom: parent.bottom
+                                anchors.bottomMargin: 5
+                                color: cell.day.isSelected ? "#6750a4" : Qt.rgba(0, 0, 0, 0.30)
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+}

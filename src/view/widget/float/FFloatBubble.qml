@@ -1,0 +1,93 @@
+import QtQuick
+import QtQuick.Controls
+import Savorlark
+
+// A small bubble of any content over a full-window modal barrier, anchored at a window point in
+// one of twelve alignments. It grows in over 100 ms and shrinks out when dismissed; a tap
+// outside closes it and reaches nothing below.
+Popup {
+    id: bubble
+
+    property point location: Qt.point(0, 0)
+    // FFloatAlignment as its number: topLeft 0 … rightBottom 11.
+    property int alignment: 10
+    property alias controller: state.controller
+    property alias floatState: state
+    property real cornerRadius: 10
+    property real scaleValue: 0
+    property bool interrupting: false
+    readonly property point offset: FloatGeometry.areaOffset(alignment, contentItem.implicitWidth, contentItem.implicitHeight)
+
+    parent: Overlay.overlay
+    modal: true
+    dim: false
+    padding: 0
+    closePolicy: Popup.NoAutoClose
+    x: location.x + offset.x
+    y: location.y + offset.y
+    width: contentItem.implicitWidth
+    height: contentItem.implicitHeight
+
+    FFloatState {
+        id: state
+        onShrinkFromFull: {
+            bubble.interrupting = true
+            grow.stop()
+            bubble.interrupting = false
+            bubble.scaleValue = 1
+            shrink.start()
+        }
+        onEntryShownChanged: if (!entryShown) bubble.close()
+    }
+
+    // The barrier: a tap on it dismisses; everything else stops here.
+    Overlay.modal: Rectangle {
+        color: "transparent"
+        TapHandler {
+            onTapped: state.dismiss()
+        }
+    }
+
+    background: Rectangle {
+        radius: bubble.cornerRadius
+        color: "#7f000000"
+        scale: bubble.scaleValue
+    }
+
+    onOpened: {
+        state.viewCreated()
+        grow.start()
+    }
+    onAboutToShow: {
+        state.renew()
+        state.show()
+    }
+    onClosed: state.viewGone()
+
+    NumberAnimation {
+        id: grow
+        target: bubble
+        property: "scaleValue"
+        from: 0
+        to: 1
+        duration: 100
+        // A grow-in cut short by a dismiss is not the end of a closing.
+        onStopped: if (!bubble.interrupting) state.animationStopped()
+    }
+    NumberAnimation {
+        id: shrink
+        target: bubble
+        property: "scaleValue"
+        to: 0
+        duration: 100
+        onStopped: state.animationStopped()
+    }
+
+    Binding {
+        target: bubble.contentItem
+        property: "scale"
+        value: bubble.scaleValue
+    }
+
+    function dismiss() { state.dismiss() }
+}

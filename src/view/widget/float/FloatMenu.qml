@@ -1,0 +1,77 @@
+import QtQuick
+import QtQuick.Controls
+import Savorlark
+
+// A long-press menu next to the pointer: an optional title line, the item labels in order
+// (at most 300 high, scrolling beyond) and a shared controller, so opening one closes the other.
+FFloatBubble {
+    id: menu
+
+    property var labels: []
+    property string headText
+    property string language: Qt.uiLanguage
+    property real safeTopInset: 0
+
+    signal triggered(string label)
+
+    function popupAt(windowPos) {
+        if (labels.length === 0)
+            return
+        if (controller)
+            controller.dismiss()
+        const window = Overlay.overlay
+        location = FloatGeometry.menuLocation(windowPos.x, windowPos.y, labels.length,
+                                              window ? window.width : 0, window ? window.height : 0,
+                                              safeTopInset, language)
+        open()
+    }
+
+    contentItem: Rectangle {
+        implicitWidth: FloatGeometry.floatWidth(menu.language)
+        implicitHeight: column.implicitHeight + 16
+        radius: 10
+        color: "#f3edf7"
+        border.width: 1
+        border.color: "#e0e0e0"
+
+        Column {
+            id: column
+            x: 8
+            y: 8
+            width: parent.width - 16
+
+            Label {
+                objectName: "menuHead"
+                visible: menu.headText.length > 0
+                width: parent.width
+                leftPadding: 10
+                topPadding: 8
+                bottomPadding: 4
+                text: menu.headText
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                opacity: 0.30
+            }
+            ListView {
+                id: items
+                objectName: "menuItems"
+                width: parent.width
+                height: Math.min(contentHeight, 300)
+                interactive: contentHeight > 300
+                clip: true
+                model: menu.labels
+                delegate: ItemDelegate {
+                    id: item
+                    required property string modelData
+                    width: ListView.view.width
+                    text: FloatGeometry.itemLabel(item.modelData)
+                    palette.text: item.modelData === qsTr("删除") ? "#b3261e" : "#1d1b20"
+                    onClicked: {
+                        menu.dismiss()
+                        menu.triggered(item.modelData)
+                    }
+                }
+            }
+        }
+    }
+}

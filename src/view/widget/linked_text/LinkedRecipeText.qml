@@ -1,0 +1,36 @@
+import QtQuick
+import QtQuick.Controls
+import Savorlark
+
+// A recipe text whose web addresses and recipe names are links. The styled text is made in
+// C++ from escaped runs; a tapped link goes back there by its run number.
+Label {
+    id: root
+
+    property alias sourceText: logic.text
+    property alias leadingText: logic.leading
+    property alias termSet: logic.termSet
+    property alias logic: logic
+
+    signal openRecipe(string uid)
+    signal chooseRecipe(var recipes)
+    signal showSnack(string message)
+
+    LinkedTextLogic {
+        id: logic
+        onOpenRecipe: (uid) => root.openRecipe(uid)
+        onChooseRecipe: (recipes) => root.chooseRecipe(recipes)
+        onShowSnack: (message) => root.showSnack(message)
+    }
+
+    text: logic.styledText
+    textFormat: Text.StyledText
+    wrapMode: Text.Wrap
+    linkColor: color
+    onLinkActivated: (link) => logic.activate(link)
+
+    HoverHandler {
+        enabled: root.hoveredLink.length > 0
+        cursorShape: Qt.PointingHandCursor
+    }
+}

@@ -1,0 +1,74 @@
+#include "linked_text_logic.h"
+
+#include "base/service/service_registry.h"
+#include "base/util/url_launcher.h"
+#include "controller/recipe_controller.h"
+#include "controller/show_recipe_source.h"
+
+#include <QCoreApplication>
+
+using namespace Qt::StringLiterals;
+
+void LinkTermSet::setTerms(const QStringList& terms) {
+  if (m_terms == terms) return;
+  m_terms = terms;
+  m_matcher = TermMatcher(terms);
+  Q_EMIT termsChanged();
+}
+
+void LinkedTextLogic::setText(const QString& text) {
+  if (m_text == text) return;
+  m_text = text;
+  rebuild();
+}
+
+void LinkedTextLogic::setLeading(const QString& leading) {
+  if (m_leading == leading) return;
+  m_leading = leading;
+  rebuild();
+}
+
+void LinkedTextLogic::setTermSet(LinkTermSet* set) {
+  if (m_termSet == set) return;
+  if (m_termSet) disconnect(m_termSet, nullptr, this, nullptr);
+  m_termSet = set;
+  if (m_termSet) connect(m_termSet, &LinkTermSet::termsChanged, this, &LinkedTextLogic::rebuild);
+  rebuild();
+}
+
+void LinkedTextLogic::rebuild() {
+  static const TermMatcher none;
+  m_runs = linked_text::split(m_text, m_termSet ? m_termSet->matcher() : none);
+  m_styled = linked_text::styledText(m_runs, m_leading);
+  Q_EMIT styledTextChanged();
+}
+
+void LinkedTextLogic::activate(const QString& link) {
+  const std::optional<int> index = linked_text::runIndex(link, m_runs.size());
+  if (!index) return;
+  const LinkedRun& run = m_runs.at(*index);
+  if (run.kind == LinkedRun::address) {
+    bool opened = false;
+    try {
+      opened = IUrlLauncher::get()->openLink(linked_text::openableAddress(run.text));
+    } catch (const UrlLauncherError&) {
+      opened = false;
+    }
+    if (!opened) Q_EMIT showSnack(QCoreApplication::translate("LinkedText", "当前网址不能打开"));
+    return;
+  }
+  if (run.kind != LinkedRun::term) return;
+  const auto source = ServiceRegistry::global().find<ShowRecipeSource>();
+  const QList<ShowRecipeInfo> found = linked_text::matchRecipes(run.text, source ? source->allShowRecipes() : QList<ShowRecipeInfo>());
+  if (found.isEmpty()) {
+    Q_EMIT showSnack(QCoreApplication::translate("LinkedText", "没有匹配菜谱"));
+  } else if (found.size() == 1) {
+    Q_EMIT openRecipe(found.first().id);
+  } else {
+    QVariantList choices;
+    for (const ShowRecipeInfo& recipe : found) {
+      choices.append(QVariantMap{{u"uid"_s, recipe.id}, {u"name"_s, recipeNameShow(recipe)}});
+    }
+    Q_EMIT chooseRecipe(choices);
+  }
+}

@@ -1,0 +1,45 @@
+import QtQuick
+import Savorlark
+
+// The star on a cover while the recipe is starred; follows the recipe's star id from the
+// refresh hub, so the card changes without its grid being rebuilt.
+Item {
+    id: badge
+
+    property string recipeId
+    property bool isStarred: false
+    property string starLabel: qsTr("星标")
+    property real size: 22
+    readonly property alias shown: star.starred
+
+    width: star.starred ? size : 0
+    height: star.starred ? size : 0
+
+    RecipeStarState {
+        id: star
+        recipeId: badge.recipeId
+        isStarred: badge.isStarred
+    }
+
+    Connections {
+        target: RefreshHub
+        function onRefreshed(id) { star.refreshedWith(id) }
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        visible: star.starred
+        radius: width / 2
+        color: Qt.rgba(0.92, 0.87, 1.0, 0.84)
+        border.width: 0.75
+        border.color: Qt.rgba(0.40, 0.31, 0.64, 0.22)
+        Accessible.name: badge.starLabel
+
+        Text {
+            anchors.centerIn: parent
+            text: "★"
+            font.pixelSize: badge.size * 0.68
+            color: "#6750a4"
+        }
+    }
+}

@@ -1,0 +1,28 @@
+import QtQuick
+import QtQuick.Controls
+import Savorlark
+
+// The step text of the recipe editor: plain text with pictures on lines of their own, steps
+// separated by "---" lines (the button beside it inserts one).
+TextArea {
+    id: area
+
+    property alias editor: editor
+
+    signal stepsEdited()
+
+    wrapMode: TextEdit.Wrap
+    textFormat: TextEdit.RichText
+    background: null
+
+    StepDocumentEditor {
+        id: editor
+        textDocument: area.textDocument
+        onStepsChanged: area.stepsEdited()
+    }
+
+    function insertSeparator() {
+        const caret = editor.insertSeparator(area.selectionStart, area.selectionEnd)
+        area.cursorPosition = caret
+    }
+}

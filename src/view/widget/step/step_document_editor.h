@@ -1,0 +1,41 @@
+#pragma once
+
+#include "step_document.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QQuickTextDocument>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+// Binds a TextArea's document to a recipe's steps: loads them as a step document (pictures as
+// image objects named by their reference), reads them back after each change, and inserts the
+// "---" separator. No formatting is offered.
+class StepDocumentEditor : public QObject {
+  Q_OBJECT
+  QML_ELEMENT
+  Q_PROPERTY(QQuickTextDocument* textDocument READ textDocument WRITE setTextDocument NOTIFY textDocumentChanged)
+  Q_PROPERTY(int stepCount READ stepCount NOTIFY stepsChanged)
+public:
+  using QObject::QObject;
+  [[nodiscard]] QQuickTextDocument* textDocument() const { return m_document; }
+  void setTextDocument(QQuickTextDocument* document);
+  [[nodiscard]] int stepCount() const { return static_cast<int>(m_steps.size()); }
+  [[nodiscard]] QList<StepInfo> stepList() const { return m_steps; }
+
+  // Steps as maps {description, imageUri}; absent fields are left out.
+  Q_INVOKABLE void load(const QVariantList& steps);
+  Q_INVOKABLE QVariantList steps() const;
+  // Replaces the selection by "\n---\n"; gives the caret position after it.
+  Q_INVOKABLE int insertSeparator(int selectionStart, int selectionEnd);
+
+Q_SIGNALS:
+  void textDocumentChanged();
+  void stepsChanged();
+
+private:
+  void reread();
+
+  QPointer<QQuickTextDocument> m_document;
+  QList<StepInfo> m_steps;
+};

@@ -1,0 +1,52 @@
+import QtQuick
+import QtQuick.Controls
+import Savorlark
+
+// A small tag chip: the name and, when it has one worth showing, the recipe count.
+Button {
+    id: chip
+
+    property string name
+    property string countText
+    property bool isSelect: false
+    // -1: follow the preference; 0 or 1: this chip's own choice.
+    property int isShowCount: -1
+    property bool preferenceShowCount: true
+    property real maxWidth: 0
+    property real windowWidth: Window.window ? Window.window.width : 400
+
+    signal longClicked(point windowPos)
+
+    readonly property bool countShown: countText.length > 0 && countText !== "null" && countText !== "0"
+                                       && (isShowCount < 0 ? preferenceShowCount : isShowCount === 1)
+
+    flat: !isSelect
+    highlighted: isSelect
+    leftPadding: 8
+    rightPadding: 8
+    topPadding: 6
+    bottomPadding: 6
+
+    contentItem: Row {
+        spacing: 4
+        Label {
+            objectName: "chipName"
+            text: chip.name
+            textFormat: Text.PlainText
+            elide: Text.ElideRight
+            width: Math.min(implicitWidth, chip.maxWidth > 0 ? chip.maxWidth : Math.max(100, chip.windowWidth - 80))
+        }
+        Label {
+            objectName: "chipCount"
+            visible: chip.countShown
+            text: chip.countText
+            opacity: 0.54
+        }
+    }
+
+    TapHandler {
+        acceptedButtons: Qt.RightButton
+        onPressedChanged: if (pressed) chip.longClicked(chip.mapToItem(null, point.position))
+    }
+    onPressAndHold: chip.longClicked(chip.mapToItem(null, width / 2, height / 2))
+}

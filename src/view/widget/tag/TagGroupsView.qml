@@ -1,0 +1,63 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Savorlark
+
+// A tag list: runs of childless tags as wrapping chips, each tag with children as a block of
+// its name over its child chips.
+ListView {
+    id: view
+
+    property bool isLeftPadding: true
+    property bool preferenceShowCount: true
+    property bool groupSingle: true
+
+    signal tagClicked(string uid)
+    signal tagLongClicked(string uid, point windowPos)
+
+    leftMargin: isLeftPadding ? 8 : 0
+    rightMargin: 8
+    topMargin: 4
+    clip: true
+    implicitHeight: contentHeight + 4
+
+    delegate: Item {
+        id: group
+        required property string groupType
+        required property var parentChip
+        required property var chips
+        width: ListView.view.width - view.leftMargin - view.rightMargin
+        height: column.implicitHeight + 8
+
+        Column {
+            id: column
+            width: parent.width
+            spacing: 6
+
+            Button {
+                objectName: "parentTag"
+                visible: group.groupType === "tagAndSon"
+                flat: !(group.parentChip.isSelect === true)
+                highlighted: group.parentChip.isSelect === true
+                text: group.parentChip.name !== undefined ? group.parentChip.name : ""
+                onClicked: view.tagClicked(group.parentChip.uid)
+            }
+            Flow {
+                width: parent.width
+                spacing: 8
+                Repeater {
+                    model: group.chips
+                    delegate: TagChip {
+                        required property var modelData
+                        name: modelData.name
+                        countText: modelData.countText
+                        isSelect: modelData.isSelect
+                        preferenceShowCount: view.preferenceShowCount
+                        onClicked: view.tagClicked(modelData.uid)
+                        onLongClicked: (pos) => view.tagLongClicked(modelData.uid, pos)
+                    }
+                }
+            }
+        }
+    }
+}

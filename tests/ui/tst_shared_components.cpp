@@ -1,0 +1,313 @@
+// The shared components on their gallery page and the record editor page, over fake state.
+// Every case ends with no QML warning.
+
+#include "base/util/url_launcher.h"
+#include "controller/show_recipe_source.h"
+#include "fake_url_launcher.h"
+#include "qml_page_harness.h"
+#include "sortable_list/sortable_list_state.h"
+#include "view/image_pick/i_image_picker.h"
+#include "view/popup/edit_graphic_logic.h"
+#include "view/widget/float/ffloat_state.h"
+#include "view/widget/linked_text/linked_text_logic.h"
+#include "view/widget/recipe_list/recipe_grid_metrics.h"
+
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class FakeShowRecipeSource : public ShowRecipeSource {
+public:
+  QList<ShowRecipeInfo> rows;
+  QList<ShowRecipeInfo> allShowRecipes() override { return rows; }
+};
+
+class FakePicker : public IImagePicker {
+public:
+  QList<int> limits;
+  QCoro::Task<QStringList> getMultiImage(int limit, ImageResType) override {
+    limits.append(limit);
+    co_return QStringList();
+  }
+  QCoro::Task<std::optional<QString>> getSingleImage(ImageResType) override { co_return std::nullopt; }
+};
+
+ShowRecipeInfo recipe(const QString& id, const QString& name) {
+  ShowRecipeInfo r;
+  r.id = id;
+  r.name = name;
+  return r;
+}
+
+// Items below root in the visual tree (view delegates have no QObject parent to search).
+QList<QQuickItem*> itemsNamed(QQuickItem* root, const QString& name) {
+  QList<QQuickItem*> found;
+  for (QQuickItem* item : root->childItems()) {
+    if (item->objectName() == name) found.append(item);
+    found.append(itemsNamed(item, name));
+  }
+  return found;
+}
+
+template <typename T> T* child(QObject* page, const char* property) {
+  if (!page) QTest::qFail("the page did not load", __FILE__, __LINE__);
+  return page ? page->property(property).value<T*>() : nullptr;
+}
+
+}  // namespace
+
+class TestSharedComponents : public QObject {
+  Q_OBJECT
+
+private:
+  struct Gallery {
+    std::unique_ptr<QmlPageHarness> harness = std::make_unique<QmlPageHarness>();
+    std::shared_ptr<FakeShowRecipeSource> source = std::make_shared<FakeShowRecipeSource>();
+    std::shared_ptr<FakeUrlLauncher> launcher = std::make_shared<FakeUrlLauncher>();
+    std::unique_ptr<QObject> page;
+
+    Gallery() {
+      harness->provide<ShowRecipeSource>(source);
+      harness->provide<IUrlLauncher>(launcher);
+      page = harness->load(u"view/SharedComponentsGallery.qml"_s);
+      if (auto* item = qobject_cast<QQuickItem*>(page.get())) {
+        item->window()->resize(1000, 700);
+        item->setSize({1000, 700});
+      }
+      harness->settle();
+    }
+  };
+
+private Q_SLOTS:
+  // Each component alone, so a broken one names itself rather than its page.
+  void componentLoads_data() {
+    QTest::addColumn<QString>("path");
+    for (const char* path :
+         {"view/widget/recipe_list/RecipeStarBadge.qml", "view/widget/recipe_list/RecipeGridCard.qml",
+          "view/widget/recipe_list/RecipeGridList.qml", "view/widget/linked_text/LinkedRecipeText.qml",
+          "view/widget/float/FFloatBubble.qml", "view/widget/float/FloatMenu.qml", "sortable_list/SortableList.qml",
+          "view/widget/date/WeeklyDatePicker.qml", "view/widget/step/StepDocumentArea.qml",
+          "view/popup/EditGraphicPage.qml", "view/widget/tag/TagChip.qml", "view/widget/tag/TagGroupsView.qml",
+          "view/widget/tips/ChatBubble.qml", "view/widget/tips/MiniSwitch.qml", "view/widget/tips/SyncButton.qml"}) {
+      QTest::newRow(path) << QString::fromUtf8(path);
+    }
+  }
+  void componentLoads() {
+    QFETCH(QString, path);
+    QmlPageHarness harness;
+    auto component = harness.load(path);
+    QVERIFY2(component, qPrintable(harness.problems().join(QLatin1Char('\n'))));
+    harness.settle();
+    SL_VERIFY_NO_QML_PROBLEMS(harness);
+  }
+
+  // Each component as a type inside another document, sized as a page would size it.
+  void typeUsable_data() {
+    QTest::addColumn<QString>("type");
+    for (const char* type : {"RecipeStarBadge", "RecipeGridCard", "RecipeGridList", "LinkedRecipeText", "FFloatBubble",
+                             "FloatMenu", "SortableList", "WeeklyDatePicker", "StepDocumentArea", "EditGraphicPage",
+                             "TagChip", "TagGroupsView", "ChatBubble", "MiniSwitch", "SyncButton"}) {
+      QTest::newRow(type) << QString::fromUtf8(type);
+    }
+  }
+  void typeUsable() {
+    QFETCH(QString, type);
+    QmlPageHarness harness;
+    const QString qml = u"import QtQuick\nimport Savorlark\nItem { width: 400; height: 400\n"_s + type +
+                        u" { width: 400; height: 300 } }"_s;
+    auto page = harness.loadText(qml.toUtf8());
+    QVERIFY2(page, qPrintable(harness.problems().join(QLatin1Char('\n'))));
+    harness.settle();
+    SL_VERIFY_NO_QML_PROBLEMS(harness);
+  }
+
+  void galleryLoads() {
+    Gallery g;
+    QVERIFY2(g.page, qPrintable(g.harness->problems().join(QLatin1Char('\n'))));
+    SL_VERIFY_NO_QML_PROBLEMS(*g.harness);
+  }
+
+  void gridSizes() {
+    Gallery g;
+    auto* grid = child<QQuickItem>(g.page.get(), "recipeGrid");
+    QVERIFY(grid);
+    grid->setWidth(800);
+    g.harness->settle();
+    auto* metrics = grid->property("metrics").value<RecipeGridMetrics*>();
+    QCOMPARE(metrics->count(), 4);
+    QCOMPARE(metrics->cardWidth(), 200.0);
+    QCOMPARE(grid->property("cellWidth").toDouble(), 200.0);
+    QCOMPARE(grid->property("count").toInt(), 4);
+    SL_VERIFY_NO_QML_PROBLEMS(*g.harness);
+  }
+
+  void linkedText() {
+    Gallery g;
+    auto* text = child<QQuickItem>(g.page.get(), "linkedText");
+    auto* logic = text->property("logic").value<LinkedTextLogic*>();
+    QVERIFY(logic->styledText().contains(u"&lt;b&gt;not bold&lt;/b&gt;"_s));
+    const QList<LinkedRun> runs = logic->runs();
+    qsizetype term = -1;
+    qsizetype address = -1;
+    for (qsizetype i = 0; i < runs.size(); ++i) {
+      if (runs[i].kind == LinkedRun::term) term = i;
+      if (runs[i].kind == LinkedRun::address) address = i;
+    }
+    QVERIFY(term >= 0 && address >= 0);
+    QCOMPARE(runs[term].text, u"mapo tofu"_s);
+
+    // No recipe of the name.
+    logic->activate(u"run:%1"_s.arg(term));
+    QCOMPARE(g.page->property("lastMessage").toString(), u"没有匹配菜谱"_s);
+    // One: opens it.
+    g.source->rows = {recipe(u"r1"_s, u"Mapo Tofu"_s)};
+    logic->activate(u"run:%1"_s.arg(term));
+    QCOMPARE(g.page->property("lastOpened").toString(), u"r1"_s);
+    // Two of the same name: asks which.
+    g.source->rows.append(recipe(u"r9"_s, u"MAPO TOFU"_s));
+    QSignalSpy choose(logic, &LinkedTextLogic::chooseRecipe);
+    logic->activate(u"run:%1"_s.arg(term));
+    QCOMPARE(choose.size(), 1);
+    QCOMPARE(choose.at(0).at(0).toList().size(), 2);
+
+    logic->activate(u"run:%1"_s.arg(address));
+    QCOMPARE(g.launcher->launched, QList<QUrl>({QUrl(u"https://example.org/tofu"_s)}));
+    g.launcher->answer = false;
+    logic->activate(u"run:%1"_s.arg(address));
+    QCOMPARE(g.page->property("lastMessage").toString(), u"当前网址不能打开"_s);
+    SL_VERIFY_NO_QML_PROBLEMS(*g.harness);
+  }
+
+  void menus() {
+    Gallery g;
+    QObject* menu = g.page->property("menu").value<QObject*>();
+    QObject* second = g.page->property("secondMenu").value<QObject*>();
+    auto* controller = child<FFloatController>(g.page.get(), "menuController");
+    QVERIFY(menu && second && controller);
+    QMetaObject::invokeMethod(menu, "popupAt", Q_ARG(QVariant, QVariant(QPointF(100, 300))));
+    QTRY_VERIFY(menu->property("opened").toBool());
+    QVERIFY(controller->isShow());
+    // Left edge held at 60; 5 items: b = 160, y = 280. No Chinese UI language: 180 wide.
+    QCOMPARE(menu->property("location").toPointF(), QPointF(60, 280));
+
+    // A second menu closes the first.
+    QMetaObject::invokeMethod(second, "popupAt", Q_ARG(QVariant, QVariant(QPointF(990, 690))));
+    QTRY_VERIFY(second->property("opened").toBool());
+    QTRY_VERIFY(!menu->property("visible").toBool());
+    QCOMPARE(second->property("location").toPointF(), QPointF(1000 - 180 - 16, 700 - 130));
+
+    controller->dismiss();
+    QTRY_VERIFY(!second->property("visible").toBool());
+    QVERIFY(!controller->isShow());
+    // Reopening makes a new live bubble.
+    QMetaObject::invokeMethod(menu, "popupAt", Q_ARG(QVariant, QVariant(QPointF(400, 300))));
+    QTRY_VERIFY(menu->property("opened").toBool());
+    controller->dismiss();
+    QTRY_VERIFY(!menu->property("visible").toBool());
+    SL_VERIFY_NO_QML_PROBLEMS(*g.harness);
+  }
+
+  void sortable() {
+    Gallery g;
+    auto* list = child<QQuickItem>(g.page.get(), "sortable");
+    auto* state = list->property("sortState").value<SortableListState*>();
+    QVERIFY(state);
+    QCOMPARE(state->count(), 5);
+    QCOMPARE(state->listHeight(), 180.0);
+    QVERIFY(state->touch(0, 0, 30));
+    state->startPendingDrag();
+    state->move(0, 90);
+    QCOMPARE(state->hoverIndex(), 2);
+    g.harness->settle();
+    state->release(0);
+    QTRY_VERIFY(!state->active());
+    QCOMPARE(g.page->property("sortItems").toStringList(), QStringList({u"B"_s, u"C"_s, u"A"_s, u"D"_s, u"E"_s}));
+    SL_VERIFY_NO_QML_PROBLEMS(*g.harness);
+  }
+
+  void sortableDisposedMidDrag() {
+    Gallery g;
+    auto* list = child<QQuickItem>(g.page.get(), "sortable");
+    auto* state = list->property("sortState").value<SortableListState*>();
+    QSignalSpy reorder(state, &SortableListState::reorder);
+    QVERIFY(state->touch(0, 0, 30));
+    state->startPendingDrag();
+    state->move(0, 200);
+    g.page.reset();
+    QTest::qWait(50);
+    QCOMPARE(reorder.size(), 0);
+  }
+
+  void tagGroupsAndSwitch() {
+    Gallery g;
+    auto* groups = g.page->property("tagGroups").value<QAbstractItemModel*>();
+    QVERIFY(groups);
+    QCOMPARE(groups->rowCount(), 3);  // [家常, 快手], 汤 with children, [甜点]
+    auto* view = g.page->findChild<QQuickItem*>(u"tagGroupsView"_s);
+    QVERIFY(view);
+    QTRY_VERIFY(!itemsNamed(view, u"chipCount"_s).isEmpty());
+    int shownCounts = 0;
+    for (QQuickItem* count : itemsNamed(view, u"chipCount"_s)) {
+      if (count->isVisible()) ++shownCounts;
+    }
+    QCOMPARE(shownCounts, 3);  // 12, 3 and 5; "0" and a never counted tag show none
+
+    auto* miniSwitch = child<QQuickItem>(g.page.get(), "miniSwitch");
+    QVERIFY(!miniSwitch->property("value").toBool());
+    // A tap right of the label, on the row's empty part, toggles it.
+    const QPointF point = miniSwitch->mapToScene(QPointF(miniSwitch->width() - 4, miniSwitch->height() / 2));
+    QTest::mouseClick(miniSwitch->window(), Qt::LeftButton, {}, point.toPoint());
+    QTRY_VERIFY(miniSwitch->property("value").toBool());
+    SL_VERIFY_NO_QML_PROBLEMS(*g.harness);
+  }
+
+  void stepArea() {
+    Gallery g;
+    auto* area = child<QQuickItem>(g.page.get(), "stepArea");
+    QObject* editor = area->property("editor").value<QObject*>();
+    QVERIFY(editor);
+    QMetaObject::invokeMethod(editor, "load",
+                              Q_ARG(QVariantList, QVariantList({QVariantMap{{u"description"_s, u"AB"_s}}})));
+    QCOMPARE(editor->property("stepCount").toInt(), 1);
+    area->setProperty("cursorPosition", 1);
+    QMetaObject::invokeMethod(area, "insertSeparator");
+    QCOMPARE(editor->property("stepCount").toInt(), 2);
+    QCOMPARE(area->property("cursorPosition").toInt(), 6);
+    SL_VERIFY_NO_QML_PROBLEMS(*g.harness);
+  }
+
+  void editorPage() {
+    QmlPageHarness harness;
+    auto picker = std::make_shared<FakePicker>();
+    harness.provide<IImagePicker>(std::static_pointer_cast<IImagePicker>(picker));
+    auto page = harness.load(u"view/popup/EditGraphicPage.qml"_s, {{u"pageTitle"_s, u"更新备注"_s}});
+    QVERIFY(page);
+    auto* logic = page->property("logic").value<EditGraphicLogic*>();
+    logic->setActionText(u"更新"_s);
+    logic->setDeletesWhenEmpty(true);
+    harness.settle();
+    auto* action = page->findChild<QObject*>(u"actionButton"_s);
+    QCOMPARE(action->property("text").toString(), u"删除"_s);
+    QStringList seven;
+    for (int i = 0; i < 7; ++i) seven.append(u"https://pictures.invalid/%1.png"_s.arg(i));
+    logic->setImages(seven);
+    logic->setText(u"note"_s);
+    harness.settle();
+    QCOMPARE(action->property("text").toString(), u"更新"_s);
+    logic->addImage();
+    QTRY_COMPARE(picker->limits, QList<int>({2}));
+    QSignalSpy finished(page.get(), SIGNAL(finished(QString, QVariant)));
+    QMetaObject::invokeMethod(action, "clicked");
+    QCOMPARE(finished.size(), 1);
+    QCOMPARE(finished.at(0).at(0).toString(), u"note"_s);
+    SL_VERIFY_NO_QML_PROBLEMS(harness);
+  }
+};
+
+QTEST_MAIN(TestSharedComponents)
+#include "tst_shared_components.moc"
