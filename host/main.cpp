@@ -1,28 +1,28 @@
 // Entry point of the host: keeps the arguments, hands a second start's file to the running
 // instance, starts the platform thread and the plug-ins, then the program's UI and the loop.
 
-#include "image_compression/compression_engines.h"
 #include "host_channels.h"
+#include "image_compression/compression_engines.h"
 #include "plugin_host.h"
 #include "plugin_loader.h"
 #include "single_instance_relay.h"
 
 #include "app/app.h"
 #include "app/app_services.h"
-#include "app/startup/no_auth_init.h"
-#include "base/file/app_file_manager.h"
-#include "view/image/savorlark_image_provider.h"
 #include "app/i18n/app_translation.h"
 #include "app/navigation/app_page.h"
 #include "app/navigation/navigator.h"
 #include "app/startup/bootstrap.h"
 #include "app/startup/bootstrap_app.h"
+#include "app/startup/no_auth_init.h"
 #include "app/startup/startup_events.h"
-#include "app/window/desktop_window_manager.h"
 #include "app/ui/qml_messages.h"
+#include "app/window/desktop_window_manager.h"
+#include "base/file/app_file_manager.h"
 #include "base/service/service_registry.h"
 #include "base/task/unhandled_task_error.h"
 #include "base/time/clock.h"
+#include "view/image/savorlark_image_provider.h"
 
 #include <QCoroSignal>
 #include <QCoroTimer>
@@ -30,8 +30,8 @@
 #include <QQmlApplicationEngine>
 #include <QQmlEngine>
 #include <QQmlError>
-#include <QQuickStyle>
 #include <QQuickItem>
+#include <QQuickStyle>
 #include <QQuickWindow>
 #include <QTimer>
 #include <QtQml/QQmlExtensionPlugin>
@@ -203,14 +203,17 @@ int main(int argc, char* argv[]) {
   QObject::connect(AppTranslation::instance().get(), &AppTranslation::languageChanged, &engine,
                    [&engine] { engine.retranslate(); });
   engine.addImageProvider(QString::fromLatin1(SavorlarkImageProvider::kId), new SavorlarkImageProvider([]() -> QString {
-    // Asked from the picture loader's thread once a network picture is shown.
-    QString dir;
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [&dir] {
-      const AppFileManager& files = AppFileManager::instance();
-      if (files.isInit()) dir = files.imageNetCache();
-    }, Qt::BlockingQueuedConnection);
-    return dir;
-  }));
+                            // Asked from the picture loader's thread once a network picture is shown.
+                            QString dir;
+                            QMetaObject::invokeMethod(
+                                QCoreApplication::instance(),
+                                [&dir] {
+                                  const AppFileManager& files = AppFileManager::instance();
+                                  if (files.isInit()) dir = files.imageNetCache();
+                                },
+                                Qt::BlockingQueuedConnection);
+                            return dir;
+                          }));
   // The developer route opens the component gallery; the self-test draws it once too.
   QString startRoute;
 #ifdef SAVORLARK_DEV_ROUTES
@@ -235,11 +238,14 @@ int main(int argc, char* argv[]) {
   // The stages start after the bootstrap screen's first frame, so it shows at once.
   // Frames queued before the first is handled must not count again.
   auto firstFrameSeen = std::make_shared<bool>(false);
-  QObject::connect(window, &QQuickWindow::frameSwapped, &app, [firstFrameSeen, bootstrap] {
-    if (std::exchange(*firstFrameSeen, true)) return;
-    StartupEvents::emitEvent(QString::fromLatin1(StartupEvents::kFirstFrame));
-    bootstrap->start();
-  }, Qt::QueuedConnection);
+  QObject::connect(
+      window, &QQuickWindow::frameSwapped, &app,
+      [firstFrameSeen, bootstrap] {
+        if (std::exchange(*firstFrameSeen, true)) return;
+        StartupEvents::emitEvent(QString::fromLatin1(StartupEvents::kFirstFrame));
+        bootstrap->start();
+      },
+      Qt::QueuedConnection);
 
   if (selfTest) {
     QObject::connect(bootstrap.get(), &BootstrapController::finished, &app, [window](bool ok) {

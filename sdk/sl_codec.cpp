@@ -8,8 +8,16 @@ namespace sl {
 namespace {
 
 enum Tag : uint8_t {
-  kNull = 0, kFalse = 1, kTrue = 2, kInt32 = 3, kInt64 = 4, kFloat64 = 5,
-  kString = 6, kBytes = 7, kList = 8, kMap = 9,
+  kNull = 0,
+  kFalse = 1,
+  kTrue = 2,
+  kInt32 = 3,
+  kInt64 = 4,
+  kFloat64 = 5,
+  kString = 6,
+  kBytes = 7,
+  kList = 8,
+  kMap = 9,
 };
 
 class Writer {
@@ -43,9 +51,18 @@ public:
     switch (v.type()) {
     case Value::Type::Null: byte(kNull); break;
     case Value::Type::Bool: byte(v.toBool() ? kTrue : kFalse); break;
-    case Value::Type::Int32: byte(kInt32); fixed<int32_t>(std::get<int32_t>(v.storage())); break;
-    case Value::Type::Int64: byte(kInt64); fixed<int64_t>(std::get<int64_t>(v.storage())); break;
-    case Value::Type::Float64: byte(kFloat64); fixed<double>(v.toDouble()); break;
+    case Value::Type::Int32:
+      byte(kInt32);
+      fixed<int32_t>(std::get<int32_t>(v.storage()));
+      break;
+    case Value::Type::Int64:
+      byte(kInt64);
+      fixed<int64_t>(std::get<int64_t>(v.storage()));
+      break;
+    case Value::Type::Float64:
+      byte(kFloat64);
+      fixed<double>(v.toDouble());
+      break;
     case Value::Type::String:
       byte(kString);
       size(v.toString().size());
@@ -233,7 +250,8 @@ MethodReply decodeReply(const uint8_t* data, size_t size) {
     Value code = r.value(0);
     Value message = r.value(0);
     if (!code.isString()) throw DecodeError("error code is not a string");
-    if (!message.isString() && !message.isNull()) throw DecodeError("error message is not a string");
+    if (!message.isString() && !message.isNull())
+      throw DecodeError("error message is not a string");
     reply = MethodReply::error(code.toString(),
                                message.isNull() ? std::nullopt : std::optional(message.toString()),
                                r.value(0));

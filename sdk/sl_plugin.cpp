@@ -65,8 +65,8 @@ void PluginMethodChannel::invokeMethod(const std::string& method, Value argument
                                        ReplyHandler onReply) {
   const Bytes bytes = encodeMethodCall({method, std::move(arguments)});
   if (!onReply) {
-    m_registrar->api->send_message(m_registrar, m_name.c_str(), bytes.data(), bytes.size(),
-                                   nullptr, nullptr);
+    m_registrar->api->send_message(m_registrar, m_name.c_str(), bytes.data(), bytes.size(), nullptr,
+                                   nullptr);
     return;
   }
   auto* ctx = new ReplyHandler(std::move(onReply));
@@ -97,7 +97,8 @@ int addWindowDelegate(SlPluginRegistrar* registrar, WindowDelegate delegate) {
          void* user_data) -> int {
         try {
           return (*static_cast<WindowDelegate*>(user_data))(window, message, wparam, lparam, result)
-                     ? 1 : 0;
+                     ? 1
+                     : 0;
         } catch (...) {
           return 0;  // a failing delegate leaves the message to the host
         }

@@ -23,7 +23,8 @@ public:
   ~MethodResponder();
 
   void success(Value result = {});
-  void error(std::string code, std::optional<std::string> message = std::nullopt, Value details = {});
+  void error(std::string code, std::optional<std::string> message = std::nullopt,
+             Value details = {});
   void notImplemented();
   void reply(const MethodReply& reply);
   [[nodiscard]] bool replied() const { return m_reply == nullptr; }

@@ -43,7 +43,8 @@ MethodReply MethodReply::success(Value result) {
   return r;
 }
 
-MethodReply MethodReply::error(std::string code, std::optional<std::string> message, Value details) {
+MethodReply MethodReply::error(std::string code, std::optional<std::string> message,
+                               Value details) {
   MethodReply r;
   r.kind = Kind::Error;
   r.errorCode = std::move(code);

@@ -44,7 +44,7 @@ public:
   [[nodiscard]] bool toBool() const { return isBool() && std::get<bool>(m_data); }
   // Both integer widths read as 64 bits; anything else is 0.
   [[nodiscard]] int64_t toInt() const;
-  [[nodiscard]] double toDouble() const;  // integers widen, other kinds are 0
+  [[nodiscard]] double toDouble() const;              // integers widen, other kinds are 0
   [[nodiscard]] const std::string& toString() const;  // empty for other kinds
   [[nodiscard]] const Bytes& bytes() const;
   [[nodiscard]] const ValueList& list() const;

@@ -50,8 +50,7 @@ public:
     const char* path = std::getenv("PIXELMILL_PLUGIN");
     void* lib = dlopen(path != nullptr && *path != '\0' ? path : PIXELMILL_PLUGIN_PATH, RTLD_NOW | RTLD_LOCAL);
     if (lib == nullptr) throw std::runtime_error(dlerror());
-    auto fn = reinterpret_cast<void (*)(SlPluginRegistrar*)>(
-        dlsym(lib, "PixelmillWindowsPluginRegisterWithRegistrar"));
+    auto fn = reinterpret_cast<void (*)(SlPluginRegistrar*)>(dlsym(lib, "PixelmillWindowsPluginRegisterWithRegistrar"));
     if (fn == nullptr) throw std::runtime_error("no registration export");
     fn(&m_registrar);
   }
@@ -59,9 +58,10 @@ public:
   sl::MethodReply call(const std::string& method, sl::Value args) {
     const sl::Bytes message = sl::encodeMethodCall({method, std::move(args)});
     sl::Bytes reply;
-    m_handler(message.data(), message.size(),
-              [](const uint8_t* d, size_t n, void* ctx) { static_cast<sl::Bytes*>(ctx)->assign(d, d + n); },
-              &reply, m_userData);
+    m_handler(
+        message.data(), message.size(),
+        [](const uint8_t* d, size_t n, void* ctx) { static_cast<sl::Bytes*>(ctx)->assign(d, d + n); }, &reply,
+        m_userData);
     return sl::decodeReply(reply);
   }
 
@@ -155,7 +155,9 @@ double ownCpuSeconds() {
 double childCpuSeconds() {
   rusage usage{};
   getrusage(RUSAGE_CHILDREN, &usage);
-  const auto sec = [](const timeval& tv) { return static_cast<double>(tv.tv_sec) + static_cast<double>(tv.tv_usec) / 1e6; };
+  const auto sec = [](const timeval& tv) {
+    return static_cast<double>(tv.tv_sec) + static_cast<double>(tv.tv_usec) / 1e6;
+  };
   return sec(usage.ru_utime) + sec(usage.ru_stime);
 }
 
@@ -163,10 +165,10 @@ double childCpuSeconds() {
 struct Case {
   int format;
   int quality;
-  bool turned;  // the sideways photos, which the plug-in turns upright
-  int minWidth;   // far above the photos: no scaling
+  bool turned;   // the sideways photos, which the plug-in turns upright
+  int minWidth;  // far above the photos: no scaling
   int minHeight;
-  const char* tool;  // nullptr: plug-in only
+  const char* tool;         // nullptr: plug-in only
   std::string toolCommand;  // printf pattern of source and target
   std::string sides;        // what each side does, for the label
 };
@@ -200,9 +202,9 @@ void compareWithTool(benchmark::State& state, const Case& c) {
       const double c0 = ownCpuSeconds();
       const auto t0 = Clock::now();
       // The program's call, with autoOrient on and no metadata kept.
-      const sl::MethodReply reply = host().call(
-          "compressWithFileAndGetFile",
-          sl::ValueList{photo.string(), c.minWidth, c.minHeight, c.quality, ours.string(), 0, true, c.format, false, 1, 1});
+      const sl::MethodReply reply =
+          host().call("compressWithFileAndGetFile", sl::ValueList{photo.string(), c.minWidth, c.minHeight, c.quality,
+                                                                  ours.string(), 0, true, c.format, false, 1, 1});
       const auto t1 = Clock::now();
       pluginCpu += ownCpuSeconds() - c0;
       if (!reply.isSuccess()) {
@@ -252,20 +254,20 @@ void BM_WebpQuality80(benchmark::State& state) {
 
 // cjpeg cannot read JPEG, so its side decodes with djpeg first: the same work as ours.
 void BM_JpegQuality85(benchmark::State& state) {
-  compareWithTool(state, {kFormatJpeg, 85, false, 100000, 100000, "cjpeg",
-                          "djpeg '%s' | cjpeg -quality 85 -outfile '%s'",
-                          "plug-in: EXIF read, decode, JPEG q85, file | djpeg | cjpeg -quality 85 "
-                          "(two processes)"});
+  compareWithTool(state,
+                  {kFormatJpeg, 85, false, 100000, 100000, "cjpeg", "djpeg '%s' | cjpeg -quality 85 -outfile '%s'",
+                   "plug-in: EXIF read, decode, JPEG q85, file | djpeg | cjpeg -quality 85 "
+                   "(two processes)"});
 }
 
 // Sideways photos: the plug-in turns the whole picture upright before encoding. No tool
 // turns and re-encodes in one go, so the tool side is the same djpeg | cjpeg without the
 // turn: the ratio shows what turning costs on top.
 void BM_JpegQuality85Turned(benchmark::State& state) {
-  compareWithTool(state, {kFormatJpeg, 85, true, 100000, 100000, "cjpeg",
-                          "djpeg '%s' | cjpeg -quality 85 -outfile '%s'",
-                          "plug-in: EXIF read, decode, turn 90, JPEG q85, file | djpeg | cjpeg "
-                          "-quality 85 (no turn)"});
+  compareWithTool(state,
+                  {kFormatJpeg, 85, true, 100000, 100000, "cjpeg", "djpeg '%s' | cjpeg -quality 85 -outfile '%s'",
+                   "plug-in: EXIF read, decode, turn 90, JPEG q85, file | djpeg | cjpeg "
+                   "-quality 85 (no turn)"});
 }
 
 // The program's usual bounds 1920 x 1080: the 4000 x 3000 photos are scaled to 1920 x 1440.

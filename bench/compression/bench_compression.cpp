@@ -82,8 +82,8 @@ PluginHost& host() {
 QCoro::Task<int> prepareAll(DefaultImageCompressionPlugin* plugin, QList<CompressionUploadRequest> requests,
                             QString out, QString* error) {
   try {
-    auto prepare = plugin->prepareUploadAssets(requests, {}, CompressionUploadOptions::uploadProfile(), out,
-                                               [] { return true; });
+    auto prepare =
+        plugin->prepareUploadAssets(requests, {}, CompressionUploadOptions::uploadProfile(), out, [] { return true; });
     const auto assets = co_await std::move(prepare);
     int compressed = 0;
     for (const auto& a : assets) compressed += a.isPassthrough ? 0 : 1;
@@ -111,7 +111,8 @@ void BM_QueueToUploadAssets(benchmark::State& state) {
     QString error;
     const int compressed = QCoro::waitFor(prepareAll(plugin.get(), requests, out, &error));
     queueSeconds = double(timer.nsecsElapsed()) / 1e9;
-    if (compressed != kPictures) state.SkipWithError(QString(u"not all pictures compressed: "_s + error).toStdString().c_str());
+    if (compressed != kPictures)
+      state.SkipWithError(QString(u"not all pictures compressed: "_s + error).toStdString().c_str());
     state.SetIterationTime(queueSeconds);
   }
   // The peer on the same files.

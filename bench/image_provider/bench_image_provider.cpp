@@ -4,9 +4,9 @@
 // largest decoded image each side holds at once, plus the process's peak resident size.
 
 #include "app/app_services.h"
+#include "app/image/my_image_info.h"
 #include "base/file/app_file_manager.h"
 #include "base/service/service_registry.h"
-#include "app/image/my_image_info.h"
 #include "view/image/savorlark_image_provider.h"
 
 #include <QEventLoop>

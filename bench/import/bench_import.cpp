@@ -24,7 +24,7 @@ struct Page {
 };
 
 QByteArray filler(QRandomGenerator& rng, qsizetype bytes) {
-  static const char* words[] = {"tomato", "garlic", "simmer", "crispy", "ginger", "noodle", "season", "butter",
+  static const char* words[] = {"tomato", "garlic", "simmer", "crispy",  "ginger", "noodle", "season", "butter",
                                 "roast",  "pepper", "basil",  "vinegar", "sesame", "broth",  "onion",  "toast"};
   QByteArray out;
   out.reserve(bytes + 256);
@@ -49,12 +49,15 @@ QList<Page> generatePages() {
     const auto size = static_cast<qsizetype>(std::exp(lo + (hi - lo) * i / 199.0));
     const bool jsonLd = i % 2 == 0;
     const bool site = i % 4 == 1;
-    QByteArray html = "<!doctype html><html><head><meta charset=\"utf-8\"><title>Recipe " + QByteArray::number(i) + "</title>";
+    QByteArray html =
+        "<!doctype html><html><head><meta charset=\"utf-8\"><title>Recipe " + QByteArray::number(i) + "</title>";
     if (jsonLd) {
-      html += R"(<script type="application/ld+json">{"@context":"https://schema.org","@graph":[{"@type":"WebSite","name":"Blog"},)"
-              R"({"@type":"Recipe","name":"Soup )" + QByteArray::number(i) +
-              R"(","image":["/img/cover.jpg"],"description":"Warm soup.","recipeIngredient":["2 tomatoes","1 onion","500 ml broth"],)"
-              R"("recipeInstructions":[{"@type":"HowToStep","text":"Chop."},{"@type":"HowToStep","text":"Simmer."}]}]}</script>)";
+      html +=
+          R"(<script type="application/ld+json">{"@context":"https://schema.org","@graph":[{"@type":"WebSite","name":"Blog"},)"
+          R"({"@type":"Recipe","name":"Soup )" +
+          QByteArray::number(i) +
+          R"(","image":["/img/cover.jpg"],"description":"Warm soup.","recipeIngredient":["2 tomatoes","1 onion","500 ml broth"],)"
+          R"("recipeInstructions":[{"@type":"HowToStep","text":"Chop."},{"@type":"HowToStep","text":"Simmer."}]}]}</script>)";
     }
     html += "</head><body>";
     if (site) {
@@ -66,7 +69,8 @@ QList<Page> generatePages() {
     }
     html += filler(rng, size - html.size());
     html += "</body></html>";
-    const QString url = site ? u"https://www.xiachufang.com/recipe/%1/"_s.arg(i) : u"https://blog.example.org/p/%1"_s.arg(i);
+    const QString url =
+        site ? u"https://www.xiachufang.com/recipe/%1/"_s.arg(i) : u"https://blog.example.org/p/%1"_s.arg(i);
     pages.append({url, html});
   }
   return pages;
@@ -94,7 +98,8 @@ void BM_ImportPages(benchmark::State& state) {
     for (const Page& page : pages()) {
       QElapsedTimer t;
       t.start();
-      const RecipeImportResult r = importRecipeSavedPage(page.url, page.html, rules, std::nullopt, std::chrono::seconds(60));
+      const RecipeImportResult r =
+          importRecipeSavedPage(page.url, page.html, rules, std::nullopt, std::chrono::seconds(60));
       importMs.append(t.nsecsElapsed() / 1e6);
       succeeded += r.kind == RecipeImportResult::Kind::success ? 1 : 0;
       t.restart();

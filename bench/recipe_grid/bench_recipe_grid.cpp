@@ -102,7 +102,9 @@ int main(int argc, char** argv) {
   std::fprintf(stderr, "5000 names, 2000 characters: %lld links\n", static_cast<long long>(ours.size()));
   benchmark::RegisterBenchmark("matcher/build_5000", matcherBuild)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("matcher/find_2000", matcherFind)->Unit(benchmark::kMicrosecond);
-  benchmark::RegisterBenchmark("peer/search_per_name_2000", perNameSearch)->Iterations(5)->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("peer/search_per_name_2000", perNameSearch)
+      ->Iterations(5)
+      ->Unit(benchmark::kMicrosecond);
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);

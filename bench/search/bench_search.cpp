@@ -43,8 +43,9 @@ struct Dataset {
 // Reads every row's seven hit columns, touching each text, as a search that matched all
 // rows would read them at the least.
 std::size_t floorScan(MyDatabase& db) {
-  auto st = db.prepare(u"SELECT \"uid\", \"cover_uri\", \"recipe_name\", \"recipe_name_pinyin\", "
-                       "\"recipe_description\", \"food_list_json\", \"step_text\" FROM \"recipe\""_s);
+  auto st = db.prepare(
+      u"SELECT \"uid\", \"cover_uri\", \"recipe_name\", \"recipe_name_pinyin\", "
+      "\"recipe_description\", \"food_list_json\", \"step_text\" FROM \"recipe\""_s);
   std::size_t bytes = 0;
   while (st->executeStep())
     for (int i = 0; i < 7; ++i) {
@@ -62,8 +63,8 @@ Dataset& dataset(int recipes) {
   slot->db = std::make_unique<MyDatabase>(slot->dir.path() + u"/db.sqlite"_s);
   const auto start = Clock::now();
   const SearchCorpus::Counts counts = SearchCorpus::fill(*slot->db, recipes);
-  std::fprintf(stderr, "generated %d recipes, %d notes, %d tags, %d links in %.0f ms\n", counts.recipes,
-               counts.notes, counts.tags, counts.links, millisSince(start));
+  std::fprintf(stderr, "generated %d recipes, %d notes, %d tags, %d links in %.0f ms\n", counts.recipes, counts.notes,
+               counts.tags, counts.links, millisSince(start));
   std::vector<double> times;
   floorScan(*slot->db);  // warm the page cache like the searches will be
   for (int i = 0; i < 9; ++i) {
@@ -125,14 +126,10 @@ struct Query {
 
 int main(int argc, char** argv) {
   const std::vector<Query> queries{
-      {"rare_truffle", {u"松露"_s}},
-      {"rare_saffron", {u"saffron"_s}},
-      {"common_fish", {u"鲈鱼"_s}},
-      {"common_salt", {u"盐"_s}},
-      {"two_words", {u"番茄"_s, u"鸡蛋"_s}},
-      {"three_words", {u"红烧"_s, u"排骨"_s, u"快手"_s}},
-      {"latin_one", {u"chicken"_s}},
-      {"latin_two", {u"garlic"_s, u"Soup"_s}},
+      {"rare_truffle", {u"松露"_s}},         {"rare_saffron", {u"saffron"_s}},
+      {"common_fish", {u"鲈鱼"_s}},          {"common_salt", {u"盐"_s}},
+      {"two_words", {u"番茄"_s, u"鸡蛋"_s}}, {"three_words", {u"红烧"_s, u"排骨"_s, u"快手"_s}},
+      {"latin_one", {u"chicken"_s}},         {"latin_two", {u"garlic"_s, u"Soup"_s}},
   };
   for (const int recipes : {10000, 100000}) {
     const int iterations = recipes >= 100000 ? 5 : 21;

@@ -14,7 +14,9 @@ using Rng = std::mt19937;
 
 int between(Rng& rng, int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); }
 bool chance(Rng& rng, double p) { return std::bernoulli_distribution(p)(rng); }
-const QString& pick(Rng& rng, const QStringList& from) { return from[between(rng, 0, static_cast<int>(from.size()) - 1)]; }
+const QString& pick(Rng& rng, const QStringList& from) {
+  return from[between(rng, 0, static_cast<int>(from.size()) - 1)];
+}
 
 // A UUID-shaped text from the generator, so runs with one seed give the same rows.
 QString uuidText(Rng& rng) {
@@ -33,19 +35,20 @@ const Vocabulary& chinese() {
   static const Vocabulary v{
       {u"红烧"_s, u"清蒸"_s, u"糖醋"_s, u"宫保"_s, u"麻婆"_s, u"鱼香"_s, u"干煸"_s, u"酸辣"_s, u"香煎"_s, u"凉拌"_s,
        u"水煮"_s, u"蒜蓉"_s, u"黑椒"_s, u"葱爆"_s, u"小炒"_s, u"油焖"_s, u"酱爆"_s, u"椒盐"_s, u"白灼"_s, u"可乐"_s},
-      {u"排骨"_s, u"鸡丁"_s, u"豆腐"_s, u"肉丝"_s, u"鲈鱼"_s, u"土豆丝"_s, u"鸡翅"_s, u"牛肉"_s, u"虾仁"_s, u"茄子"_s,
-       u"五花肉"_s, u"西兰花"_s, u"菜心"_s, u"羊肉"_s, u"鸡蛋"_s, u"青菜"_s, u"带鱼"_s, u"莲藕"_s, u"豆角"_s, u"猪蹄"_s},
+      {u"排骨"_s, u"鸡丁"_s, u"豆腐"_s, u"肉丝"_s,   u"鲈鱼"_s,   u"土豆丝"_s, u"鸡翅"_s,
+       u"牛肉"_s, u"虾仁"_s, u"茄子"_s, u"五花肉"_s, u"西兰花"_s, u"菜心"_s,   u"羊肉"_s,
+       u"鸡蛋"_s, u"青菜"_s, u"带鱼"_s, u"莲藕"_s,   u"豆角"_s,   u"猪蹄"_s},
       {u""_s, u""_s, u""_s, u"（家常版）"_s, u"饭"_s, u"面"_s, u"汤"_s, u" 2"_s},
-      {u"鸡蛋"_s, u"番茄"_s, u"盐"_s, u"白糖"_s, u"生抽"_s, u"老抽"_s, u"料酒"_s, u"姜"_s, u"蒜"_s, u"葱"_s,
-       u"八角"_s, u"花椒"_s, u"干辣椒"_s, u"淀粉"_s, u"食用油"_s, u"蚝油"_s, u"香醋"_s, u"香油"_s, u"白胡椒粉"_s,
-       u"排骨"_s, u"五花肉"_s, u"牛肉"_s, u"鸡胸肉"_s, u"虾仁"_s, u"豆腐"_s, u"土豆"_s, u"茄子"_s, u"青椒"_s,
-       u"红椒"_s, u"洋葱"_s, u"胡萝卜"_s, u"西兰花"_s, u"香菇"_s, u"木耳"_s, u"豆瓣酱"_s, u"冰糖"_s, u"香菜"_s,
-       u"米饭"_s, u"面条"_s, u"鲈鱼"_s},
+      {u"鸡蛋"_s, u"番茄"_s, u"盐"_s,       u"白糖"_s, u"生抽"_s,   u"老抽"_s, u"料酒"_s,   u"姜"_s,
+       u"蒜"_s,   u"葱"_s,   u"八角"_s,     u"花椒"_s, u"干辣椒"_s, u"淀粉"_s, u"食用油"_s, u"蚝油"_s,
+       u"香醋"_s, u"香油"_s, u"白胡椒粉"_s, u"排骨"_s, u"五花肉"_s, u"牛肉"_s, u"鸡胸肉"_s, u"虾仁"_s,
+       u"豆腐"_s, u"土豆"_s, u"茄子"_s,     u"青椒"_s, u"红椒"_s,   u"洋葱"_s, u"胡萝卜"_s, u"西兰花"_s,
+       u"香菇"_s, u"木耳"_s, u"豆瓣酱"_s,   u"冰糖"_s, u"香菜"_s,   u"米饭"_s, u"面条"_s,   u"鲈鱼"_s},
       {u"%1克"_s, u"%1个"_s, u"%1勺"_s, u"适量"_s, u"少许"_s, u"%1毫升"_s, u"%1根"_s, u"%1片"_s},
       {u"主料"_s, u"辅料"_s, u"调料"_s},
-      {u"%1洗净切块，沥干水分。"_s, u"锅中倒油烧热，放入%1翻炒%3分钟。"_s,
-       u"加入%1和%2，大火煮开后转小火炖%3分钟。"_s, u"放入%1调味，翻炒均匀。"_s, u"出锅前撒上%1即可。"_s,
-       u"将%1焯水后捞出备用。"_s, u"%1用%2腌制%3分钟。"_s, u"盖上锅盖焖%3分钟，收汁。"_s},
+      {u"%1洗净切块，沥干水分。"_s, u"锅中倒油烧热，放入%1翻炒%3分钟。"_s, u"加入%1和%2，大火煮开后转小火炖%3分钟。"_s,
+       u"放入%1调味，翻炒均匀。"_s, u"出锅前撒上%1即可。"_s, u"将%1焯水后捞出备用。"_s, u"%1用%2腌制%3分钟。"_s,
+       u"盖上锅盖焖%3分钟，收汁。"_s},
       {u"一道简单的家常菜，适合工作日晚餐。"_s, u"外婆的做法，味道很正。"_s, u"下饭神器，十分钟搞定。"_s,
        u"酸甜可口，老少皆宜。"_s, u"低脂健康，适合减脂期。"_s},
       {u"这次盐放少了，下次多放一点。"_s, u"孩子很喜欢吃"_s, u"火候要小一点，容易糊。"_s, u"多放了%1，味道更香。"_s,
@@ -61,10 +64,11 @@ const Vocabulary& latin() {
        u"Pumpkin"_s, u"Tomato"_s},
       {u" Risotto"_s, u" Curry"_s, u" Stew"_s, u" Pasta"_s, u" Salad"_s, u" Soup"_s, u" Tacos"_s, u" Pie"_s,
        u" Skillet"_s, u" Bowl"_s},
-      {u"olive oil"_s, u"garlic"_s, u"onion"_s, u"salt"_s, u"black pepper"_s, u"butter"_s, u"chicken breast"_s,
-       u"salmon fillet"_s, u"mushrooms"_s, u"heavy cream"_s, u"parmesan"_s, u"tomatoes"_s, u"basil"_s, u"lemon"_s,
-       u"honey"_s, u"paprika"_s, u"cumin"_s, u"rice"_s, u"pasta"_s, u"flour"_s, u"eggs"_s, u"milk"_s, u"carrots"_s,
-       u"celery"_s, u"thyme"_s},
+      {u"olive oil"_s, u"garlic"_s,         u"onion"_s,         u"salt"_s,      u"black pepper"_s,
+       u"butter"_s,    u"chicken breast"_s, u"salmon fillet"_s, u"mushrooms"_s, u"heavy cream"_s,
+       u"parmesan"_s,  u"tomatoes"_s,       u"basil"_s,         u"lemon"_s,     u"honey"_s,
+       u"paprika"_s,   u"cumin"_s,          u"rice"_s,          u"pasta"_s,     u"flour"_s,
+       u"eggs"_s,      u"milk"_s,           u"carrots"_s,       u"celery"_s,    u"thyme"_s},
       {u"%1 g"_s, u"%1 tbsp"_s, u"%1 tsp"_s, u"%1 cups"_s, u"to taste"_s, u"%1 cloves"_s},
       {u"Main"_s, u"Sauce"_s, u"Seasoning"_s},
       {u"Chop the %1 and set aside."_s, u"Heat the %1 in a large pan over medium heat."_s,
@@ -77,11 +81,11 @@ const Vocabulary& latin() {
 }
 
 const QStringList& tagNames() {
-  static const QStringList names{
-      u"早餐"_s, u"午餐"_s,   u"晚餐"_s,       u"快手菜"_s,    u"家常菜"_s, u"川菜"_s,  u"粤菜"_s,     u"湘菜"_s,
-      u"素食"_s, u"汤羹"_s,   u"甜点"_s,       u"烘焙"_s,      u"凉菜"_s,   u"减脂"_s,  u"宴客"_s,     u"下饭菜"_s,
-      u"面食"_s, u"海鲜"_s,   u"儿童餐"_s,     u"节日"_s,      u"Breakfast"_s, u"Dinner"_s, u"Vegetarian"_s,
-      u"Quick"_s, u"Baking"_s, u"Soup"_s, u"Dessert"_s, u"Italian"_s, u"Mexican"_s, u"Healthy"_s};
+  static const QStringList names{u"早餐"_s,   u"午餐"_s, u"晚餐"_s,      u"快手菜"_s,  u"家常菜"_s,     u"川菜"_s,
+                                 u"粤菜"_s,   u"湘菜"_s, u"素食"_s,      u"汤羹"_s,    u"甜点"_s,       u"烘焙"_s,
+                                 u"凉菜"_s,   u"减脂"_s, u"宴客"_s,      u"下饭菜"_s,  u"面食"_s,       u"海鲜"_s,
+                                 u"儿童餐"_s, u"节日"_s, u"Breakfast"_s, u"Dinner"_s,  u"Vegetarian"_s, u"Quick"_s,
+                                 u"Baking"_s, u"Soup"_s, u"Dessert"_s,   u"Italian"_s, u"Mexican"_s,    u"Healthy"_s};
   return names;
 }
 

@@ -46,8 +46,8 @@ struct Fixture {
   RecipeInfo recipe;
 
   Fixture() {
-    AppFileManager::setPlatformFolders(
-        AppFileManager::PlatformFolders{dir.path() + u"/support"_s, dir.path() + u"/tmp"_s, dir.path() + u"/docs"_s, {}});
+    AppFileManager::setPlatformFolders(AppFileManager::PlatformFolders{
+        dir.path() + u"/support"_s, dir.path() + u"/tmp"_s, dir.path() + u"/docs"_s, {}});
     auto& files = AppFileManager::instance();
     files.initPath();
     files.initUserPath(u"1"_s);
@@ -174,7 +174,6 @@ BENCHMARK(BM_RecipeFileWriteRead)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_PlainZipWriteRead)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_DrawRecipeImage)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_EncodeBlankPage)->Unit(benchmark::kMillisecond)->Iterations(5);
-
 
 }  // namespace
 

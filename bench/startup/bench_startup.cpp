@@ -115,7 +115,8 @@ int main(int argc, char** argv) {
   std::cout << "median of " << g_frame.size() << " offscreen runs\n";
   std::cout << "minimal Qt Quick Controls window, first frame: " << peer << " ms\n";
   std::cout << "savorlark, first frame: " << frame << " ms (" << (peer > 0 ? frame / peer : 0) << "x the peer)\n";
-  std::cout << "savorlark, bootstrap.ready: " << ready << " ms (" << (peer > 0 ? ready / peer : 0) << "x the peer's first frame)\n";
+  std::cout << "savorlark, bootstrap.ready: " << ready << " ms (" << (peer > 0 ? ready / peer : 0)
+            << "x the peer's first frame)\n";
   benchmark::Shutdown();
   return 0;
 }

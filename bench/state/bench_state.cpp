@@ -139,7 +139,8 @@ struct Bench {
       }
       QStringList shopping;
       for (int i = 0; i < 50; ++i)
-        shopping << uR"({"type":2,"singFoodInfo":{"isDone":false,"name":"item %1","proportion":"%2g"}})"_s.arg(i).arg(i);
+        shopping << uR"({"type":2,"singFoodInfo":{"isDone":false,"name":"item %1","proportion":"%2g"}})"_s.arg(i).arg(
+            i);
       db->otherDao().updateBuyTodo(u"["_s + shopping.join(u',') + u"]"_s);
       for (int i = 0; i < 20; ++i) {
         PlanConditionInfo rule = PlanConditionInfo::newData(QString::number(i * 1000000));
@@ -207,8 +208,8 @@ void BM_LoadOneHolder(benchmark::State& state) {
     default: holders.inventory.load(); break;
     }
   }
-  static const char* const names[] = {"tags", "recipes", "plan conditions", "plans", "shopping list", "meal times",
-                                      "pantry"};
+  static const char* const names[] = {"tags",          "recipes",    "plan conditions", "plans",
+                                      "shopping list", "meal times", "pantry"};
   state.SetLabel(names[which]);
 }
 

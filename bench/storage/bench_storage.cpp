@@ -214,8 +214,8 @@ int main(int argc, char** argv) {
       const auto a = reporter.times.find(ours + "/" + size + "/iterations:3");
       const auto f = reporter.times.find(floor + "/" + size + "/iterations:3");
       if (a != reporter.times.end() && f != reporter.times.end() && f->second > 0)
-        std::cout << label << ", " << size << " recipes: " << a->second << " ms, floor " << f->second
-                  << " ms, " << a->second / f->second << "x (aim: " << aim << ")\n";
+        std::cout << label << ", " << size << " recipes: " << a->second << " ms, floor " << f->second << " ms, "
+                  << a->second / f->second << "x (aim: " << aim << ")\n";
     }
   };
   // The DAO figure includes the records' own conversion (ingredient and step JSON).

@@ -53,7 +53,8 @@ int runClient(const QString& data, const QStringList& args) {
   QProcess p;
   p.start(QStringLiteral(SYNC_CLIENT_PATH), QStringList{u"--data"_s, data, u"--api"_s, fixture().api} + args);
   p.waitForFinished(-1);
-  if (p.exitCode() != 0) std::fprintf(stderr, "sync_client %s: %s\n", qPrintable(args.join(u' ')), p.readAllStandardError().constData());
+  if (p.exitCode() != 0)
+    std::fprintf(stderr, "sync_client %s: %s\n", qPrintable(args.join(u' ')), p.readAllStandardError().constData());
   return p.exitCode();
 }
 
@@ -66,7 +67,8 @@ bool prepareServer() {
   const QString line = QString::fromUtf8(f.server.readLine()).trimmed();
   f.api = line.section(u' ', 1, 1);
   const QString seeder = f.dir.path() + u"/seeder"_s;
-  return runClient(seeder, {u"register"_s, u"--email"_s, kEmail, u"--password"_s, kPassword, u"--code"_s, u"1"_s}) == 0 &&
+  return runClient(seeder, {u"register"_s, u"--email"_s, kEmail, u"--password"_s, kPassword, u"--code"_s, u"1"_s}) ==
+             0 &&
          runClient(seeder, {u"seed"_s, QString::number(kRecipes), u"--seed"_s, u"1"_s}) == 0 &&
          runClient(seeder, {u"sync"_s}) == 0;
 }
@@ -82,7 +84,8 @@ struct TableRows {
 std::vector<TableRows> readRows(const QString& path) {
   SQLite::Database db(path.toStdString(), SQLite::OPEN_READONLY);
   std::vector<TableRows> out;
-  for (const char* table : {"recipe", "tag", "recipe_tag_link", "experience", "plan", "plan_condition", "inventory", "other"}) {
+  for (const char* table :
+       {"recipe", "tag", "recipe_tag_link", "experience", "plan", "plan_condition", "inventory", "other"}) {
     TableRows t{table, 0, {}};
     SQLite::Statement st(db, std::string("SELECT * FROM \"") + table + "\"");
     t.columns = st.getColumnCount();
@@ -90,11 +93,17 @@ std::vector<TableRows> readRows(const QString& path) {
       std::vector<Value> row;
       for (int i = 0; i < t.columns; ++i) {
         const SQLite::Column c = st.getColumn(i);
-        if (c.isNull()) row.emplace_back(std::monostate{});
-        else if (c.isInteger()) row.emplace_back(qint64(c.getInt64()));
-        else if (c.isFloat()) row.emplace_back(c.getDouble());
-        else if (c.isText()) row.emplace_back(c.getString());
-        else row.emplace_back(std::vector<char>(static_cast<const char*>(c.getBlob()), static_cast<const char*>(c.getBlob()) + c.getBytes()));
+        if (c.isNull())
+          row.emplace_back(std::monostate{});
+        else if (c.isInteger())
+          row.emplace_back(qint64(c.getInt64()));
+        else if (c.isFloat())
+          row.emplace_back(c.getDouble());
+        else if (c.isText())
+          row.emplace_back(c.getString());
+        else
+          row.emplace_back(std::vector<char>(static_cast<const char*>(c.getBlob()),
+                                             static_cast<const char*>(c.getBlob()) + c.getBytes()));
       }
       t.rows.push_back(std::move(row));
     }
@@ -104,7 +113,11 @@ std::vector<TableRows> readRows(const QString& path) {
 }
 
 double insertPeer(const std::vector<TableRows>& tables, const QString& path) {
-  { MyDatabase schema(path); schema.connection(); schema.close(); }  // the same schema, empty
+  {
+    MyDatabase schema(path);
+    schema.connection();
+    schema.close();
+  }  // the same schema, empty
   SQLite::Database db(path.toStdString(), SQLite::OPEN_READWRITE);
   const auto t = Clock::now();
   SQLite::Transaction tx(db);
@@ -114,14 +127,21 @@ double insertPeer(const std::vector<TableRows>& tables, const QString& path) {
     SQLite::Statement st(db, "INSERT INTO \"" + table.name + "\" VALUES (" + marks + ")");
     for (const auto& row : table.rows) {
       for (int i = 0; i < table.columns; ++i) {
-        std::visit([&](const auto& v) {
-          using V = std::decay_t<decltype(v)>;
-          if constexpr (std::is_same_v<V, std::monostate>) st.bind(i + 1);
-          else if constexpr (std::is_same_v<V, qint64>) st.bind(i + 1, static_cast<int64_t>(v));
-          else if constexpr (std::is_same_v<V, double>) st.bind(i + 1, v);
-          else if constexpr (std::is_same_v<V, std::string>) st.bind(i + 1, v);
-          else st.bind(i + 1, v.data(), int(v.size()));
-        }, row[size_t(i)]);
+        std::visit(
+            [&](const auto& v) {
+              using V = std::decay_t<decltype(v)>;
+              if constexpr (std::is_same_v<V, std::monostate>)
+                st.bind(i + 1);
+              else if constexpr (std::is_same_v<V, qint64>)
+                st.bind(i + 1, static_cast<int64_t>(v));
+              else if constexpr (std::is_same_v<V, double>)
+                st.bind(i + 1, v);
+              else if constexpr (std::is_same_v<V, std::string>)
+                st.bind(i + 1, v);
+              else
+                st.bind(i + 1, v.data(), int(v.size()));
+            },
+            row[size_t(i)]);
       }
       st.exec();
       st.reset();
@@ -183,8 +203,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "could not prepare the development server\n");
     return 1;
   }
-  benchmark::RegisterBenchmark("first_sync/10000_recipes", firstSync)->Iterations(3)->UseManualTime()->Unit(
-      benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("first_sync/10000_recipes", firstSync)
+      ->Iterations(3)
+      ->UseManualTime()
+      ->Unit(benchmark::kMillisecond);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -1,9 +1,9 @@
 // Pinyin keys and natural order of recipe names, and amount scaling of ingredient lines,
 // over 10,000 generated items each. Times are reported per item ("per_item").
 
+#include "base/util/amount_scaler.h"
 #include "base/util/common_util.h"
 #include "base/util/natural_string_comparator.h"
-#include "base/util/amount_scaler.h"
 #include "base/util/number_util.h"
 
 #include <QStringList>
@@ -29,19 +29,18 @@ QString pick(std::mt19937& rng, const QStringList& from) {
 
 QStringList recipeNames() {
   std::mt19937 rng(42);
-  const QStringList dishes{u"番茄炒蛋"_s, u"紅燒肉"_s,  u"宫保鸡丁"_s,  u"糖醋排骨"_s, u"麻婆豆腐"_s,
+  const QStringList dishes{u"番茄炒蛋"_s, u"紅燒肉"_s,   u"宫保鸡丁"_s,   u"糖醋排骨"_s, u"麻婆豆腐"_s,
                            u"鱼香肉丝"_s, u"清蒸鲈魚"_s, u"酸辣土豆丝"_s, u"可乐鸡翅"_s, u"蛋炒饭"_s};
   const QStringList extras{u""_s, u"🍳"_s, u" Deluxe"_s, u"（家常版）"_s, u"v2"_s, u"🇨🇳"_s};
   QStringList names;
   names.reserve(kItems);
-  for (int i = 0; i < kItems; ++i)
-    names << pick(rng, dishes) + QString::number(rng() % 200) + pick(rng, extras);
+  for (int i = 0; i < kItems; ++i) names << pick(rng, dishes) + QString::number(rng() % 200) + pick(rng, extras);
   return names;
 }
 
 QStringList ingredientLines() {
   std::mt19937 rng(7);
-  const QStringList lines{u"鸡蛋%1个"_s, u"面粉%1g"_s,   u"牛奶%1ml"_s,     u"糖½杯"_s,  u"盐1/2勺"_s,
+  const QStringList lines{u"鸡蛋%1个"_s,   u"面粉%1g"_s,  u"牛奶%1ml"_s,       u"糖½杯"_s,    u"盐1/2勺"_s,
                           u"黄油1,5 kg"_s, u"葱%1-3根"_s, u"生抽%1.5勺左右"_s, u"适量胡椒"_s, u"水1⅓杯"_s};
   QStringList out;
   out.reserve(kItems);
@@ -54,9 +53,8 @@ QStringList ingredientLines() {
 }
 
 void perItem(benchmark::State& state) {
-  state.counters["per_item"] = benchmark::Counter(static_cast<double>(kItems),
-                                                  benchmark::Counter::kIsIterationInvariantRate |
-                                                      benchmark::Counter::kInvert);
+  state.counters["per_item"] = benchmark::Counter(
+      static_cast<double>(kItems), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void BM_PinyinKeys(benchmark::State& state) {

@@ -15,8 +15,8 @@ void reply(const sl::MethodReply& answer, SlReplyFn respond, void* replyCtx) {
 void onNativeWindowTheme(const uint8_t* data, size_t size, SlReplyFn respond, void* replyCtx, void*) {
   try {
     const sl::MethodCall call = sl::decodeMethodCall(data, size);
-    reply(call.method == "setTitleBarColors" ? sl::MethodReply::success() : sl::MethodReply::notImplemented(),
-          respond, replyCtx);
+    reply(call.method == "setTitleBarColors" ? sl::MethodReply::success() : sl::MethodReply::notImplemented(), respond,
+          replyCtx);
   } catch (const sl::DecodeError& e) {
     reply(sl::MethodReply::error("decode_error", std::string(e.what())), respond, replyCtx);
   }
@@ -28,4 +28,6 @@ void registerHostChannels(SlPluginRegistrar* registrar) {
 
 }  // namespace
 
-bool HostChannels::install(PluginHost& host) { return host.registerPlugin(QStringLiteral("host_channels"), &registerHostChannels); }
+bool HostChannels::install(PluginHost& host) {
+  return host.registerPlugin(QStringLiteral("host_channels"), &registerHostChannels);
+}

@@ -89,8 +89,7 @@ private:
 
 }  // namespace
 
-PluginHost::PluginHost(QObject* parent)
-    : QObject(parent), m_platform(std::make_shared<PlatformThread>()) {}
+PluginHost::PluginHost(QObject* parent) : QObject(parent), m_platform(std::make_shared<PlatformThread>()) {}
 
 PluginHost::~PluginHost() { shutdown(); }
 
@@ -159,12 +158,15 @@ PluginHost* PluginHost::hostOf(SlPluginRegistrar* registrar) {
 
 void PluginHost::send(const QString& channel, const QByteArray& message, Reply reply) {
   auto fallback = std::make_shared<Reply>(reply);
-  const bool posted = m_platform->post(
-      [this, name = channel.toStdString(), message, reply = std::move(reply)]() mutable {
+  const bool posted =
+      m_platform->post([this, name = channel.toStdString(), message, reply = std::move(reply)]() mutable {
         deliverToPlugin(name, message, std::move(reply));
       });
   // With no platform thread there is no plug-in to answer: "not implemented", still async.
-  if (!posted) postToMain(this, [fallback] { if (*fallback) (*fallback)({}); });
+  if (!posted)
+    postToMain(this, [fallback] {
+      if (*fallback) (*fallback)({});
+    });
 }
 
 void PluginHost::deliverToPlugin(const std::string& channel, const QByteArray& message, Reply reply) {
@@ -175,24 +177,25 @@ void PluginHost::deliverToPlugin(const std::string& channel, const QByteArray& m
     if (it != m_pluginHandlers.end()) handler = it->second;
   }
   if (!handler.fn) {
-    postToMain(this, [reply = std::move(reply)] { if (reply) reply({}); });
+    postToMain(this, [reply = std::move(reply)] {
+      if (reply) reply({});
+    });
     return;
   }
   const uint64_t id = addPending(this, std::move(reply));
   try {
-    handler.fn(reinterpret_cast<const uint8_t*>(message.constData()),
-               static_cast<size_t>(message.size()), &PluginHost::replyToProgram, idToContext(id),
-               handler.userData);
+    handler.fn(reinterpret_cast<const uint8_t*>(message.constData()), static_cast<size_t>(message.size()),
+               &PluginHost::replyToProgram, idToContext(id), handler.userData);
   } catch (const std::exception& e) {
-    hostWarning(u"The plug-in handler of %1 threw: %2"_s.arg(QString::fromStdString(channel),
-                                                                QString::fromUtf8(e.what())));
+    hostWarning(
+        u"The plug-in handler of %1 threw: %2"_s.arg(QString::fromStdString(channel), QString::fromUtf8(e.what())));
     const QByteArray error = errorReply(e.what());
-    replyToProgram(reinterpret_cast<const uint8_t*>(error.constData()),
-                   static_cast<size_t>(error.size()), idToContext(id));
+    replyToProgram(reinterpret_cast<const uint8_t*>(error.constData()), static_cast<size_t>(error.size()),
+                   idToContext(id));
   } catch (...) {
     const QByteArray error = errorReply("the plug-in handler failed");
-    replyToProgram(reinterpret_cast<const uint8_t*>(error.constData()),
-                   static_cast<size_t>(error.size()), idToContext(id));
+    replyToProgram(reinterpret_cast<const uint8_t*>(error.constData()), static_cast<size_t>(error.size()),
+                   idToContext(id));
   }
 }
 
@@ -208,7 +211,9 @@ void PluginHost::replyToProgram(const uint8_t* data, size_t size, void* replyCtx
   }
   PendingCall call = std::move(it->second);
   g_pending.erase(it);
-  postToMain(call.host, [reply = std::move(call.reply), bytes] { if (reply) reply(bytes); });
+  postToMain(call.host, [reply = std::move(call.reply), bytes] {
+    if (reply) reply(bytes);
+  });
 }
 
 // ---- plug-in -> program
@@ -222,12 +227,11 @@ void PluginHost::setMessageHandler(const QString& channel, Handler handler) {
   }
 }
 
-void PluginHost::deliverToProgram(const QString& channel, const QByteArray& message, SlReplyFn reply,
-                                  void* replyCtx) {
+void PluginHost::deliverToProgram(const QString& channel, const QByteArray& message, SlReplyFn reply, void* replyCtx) {
   auto answer = std::make_shared<PluginReply>(m_platform, reply, replyCtx);
   const auto it = m_programHandlers.constFind(channel);
   if (it == m_programHandlers.constEnd()) return;  // answer goes out "not implemented"
-  const Handler handler = it.value();  // a copy: the handler may replace itself
+  const Handler handler = it.value();              // a copy: the handler may replace itself
   try {
     handler(message, [answer](const QByteArray& bytes) { answer->answer(bytes); });
   } catch (const std::exception& e) {
@@ -238,8 +242,7 @@ void PluginHost::deliverToProgram(const QString& channel, const QByteArray& mess
 
 // ---- window messages
 
-std::optional<int64_t> PluginHost::dispatchWindowMessage(uint32_t message, uint64_t wparam,
-                                                         int64_t lparam) {
+std::optional<int64_t> PluginHost::dispatchWindowMessage(uint32_t message, uint64_t wparam, int64_t lparam) {
   std::optional<int64_t> result;
   m_platform->runBlocking([&] { result = runDelegates(message, wparam, lparam); });
   return result;
@@ -248,8 +251,7 @@ std::optional<int64_t> PluginHost::dispatchWindowMessage(uint32_t message, uint6
 void PluginHost::postCopyData(const QByteArray& data, uint64_t dwData) {
   if (data.size() > std::numeric_limits<uint32_t>::max()) return;
   m_platform->post([this, data, dwData] {
-    const SlCopyData copyData{dwData, static_cast<uint32_t>(data.size()),
-                              data.isEmpty() ? nullptr : data.constData()};
+    const SlCopyData copyData{dwData, static_cast<uint32_t>(data.size()), data.isEmpty() ? nullptr : data.constData()};
     runDelegates(SL_WM_COPYDATA, 0, static_cast<int64_t>(reinterpret_cast<intptr_t>(&copyData)));
   });
 }
@@ -276,8 +278,8 @@ std::optional<int64_t> PluginHost::runDelegates(uint32_t message, uint64_t wpara
 
 // ---- the C table
 
-void PluginHost::apiSetMessageHandler(SlPluginRegistrar* registrar, const char* channel,
-                                      SlMessageHandler handler, void* userData) {
+void PluginHost::apiSetMessageHandler(SlPluginRegistrar* registrar, const char* channel, SlMessageHandler handler,
+                                      void* userData) {
   PluginHost* host = hostOf(registrar);
   if (!host || !channel) return;
   std::lock_guard lock(host->m_mutex);
@@ -288,19 +290,19 @@ void PluginHost::apiSetMessageHandler(SlPluginRegistrar* registrar, const char* 
   }
 }
 
-void PluginHost::apiSendMessage(SlPluginRegistrar* registrar, const char* channel,
-                                const uint8_t* data, size_t size, SlReplyFn reply, void* replyCtx) {
+void PluginHost::apiSendMessage(SlPluginRegistrar* registrar, const char* channel, const uint8_t* data, size_t size,
+                                SlReplyFn reply, void* replyCtx) {
   PluginHost* host = hostOf(registrar);
   if (!host || !channel) {
     if (reply) reply(nullptr, 0, replyCtx);  // nobody can answer: "not implemented"
     return;
   }
-  postToMain(host, [host, name = QString::fromUtf8(channel), bytes = copyBytes(data, size), reply,
-                    replyCtx] { host->deliverToProgram(name, bytes, reply, replyCtx); });
+  postToMain(host, [host, name = QString::fromUtf8(channel), bytes = copyBytes(data, size), reply, replyCtx] {
+    host->deliverToProgram(name, bytes, reply, replyCtx);
+  });
 }
 
-int PluginHost::apiAddWindowDelegate(SlPluginRegistrar* registrar, SlWindowDelegate delegate,
-                                     void* userData) {
+int PluginHost::apiAddWindowDelegate(SlPluginRegistrar* registrar, SlWindowDelegate delegate, void* userData) {
   PluginHost* host = hostOf(registrar);
   if (!host || !delegate) return 0;
   std::lock_guard lock(host->m_mutex);

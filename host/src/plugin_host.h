@@ -82,15 +82,13 @@ private:
 
   static PluginHost* hostOf(SlPluginRegistrar* registrar);
   static void apiSetMessageHandler(SlPluginRegistrar*, const char*, SlMessageHandler, void*);
-  static void apiSendMessage(SlPluginRegistrar*, const char*, const uint8_t*, size_t, SlReplyFn,
-                             void*);
+  static void apiSendMessage(SlPluginRegistrar*, const char*, const uint8_t*, size_t, SlReplyFn, void*);
   static int apiAddWindowDelegate(SlPluginRegistrar*, SlWindowDelegate, void*);
   static void apiKeepPlugin(SlPluginRegistrar*, void*, void (*)(void*));
   static void replyToProgram(const uint8_t* data, size_t size, void* replyCtx);
 
   void deliverToPlugin(const std::string& channel, const QByteArray& message, Reply reply);
-  void deliverToProgram(const QString& channel, const QByteArray& message, SlReplyFn reply,
-                        void* replyCtx);
+  void deliverToProgram(const QString& channel, const QByteArray& message, SlReplyFn reply, void* replyCtx);
   std::optional<int64_t> runDelegates(uint32_t message, uint64_t wparam, int64_t lparam);
 
   std::shared_ptr<PlatformThread> m_platform;

@@ -16,9 +16,7 @@ QList<PluginLoader::PluginEntry> PluginLoader::defaultPlugins() {
   };
 }
 
-QStringList PluginLoader::searchDirs(const QString& dir) {
-  return {dir, QDir(dir).filePath(u"plugins"_s)};
-}
+QStringList PluginLoader::searchDirs(const QString& dir) { return {dir, QDir(dir).filePath(u"plugins"_s)}; }
 
 QList<PluginLoader::Outcome> PluginLoader::load(PluginHost& host, const QString& dir,
                                                 const QList<PluginEntry>& plugins) {
@@ -39,8 +37,7 @@ QList<PluginLoader::Outcome> PluginLoader::load(PluginHost& host, const QString&
       QLibrary library(outcome.path);
       const bool opened = library.load();
       const auto registerFn =
-          opened ? reinterpret_cast<PluginHost::RegisterFn>(library.resolve(entry.exportName.constData()))
-                 : nullptr;
+          opened ? reinterpret_cast<PluginHost::RegisterFn>(library.resolve(entry.exportName.constData())) : nullptr;
       if (!opened) {
         outcome.error = library.errorString();
       } else if (!registerFn) {
@@ -52,8 +49,8 @@ QList<PluginLoader::Outcome> PluginLoader::load(PluginHost& host, const QString&
       }
     }
     if (!outcome.loaded) {
-      hostWarning(u"The plug-in %1 was not loaded (%2); the program runs without it"_s.arg(
-          entry.fileName, outcome.error));
+      hostWarning(
+          u"The plug-in %1 was not loaded (%2); the program runs without it"_s.arg(entry.fileName, outcome.error));
     }
     outcomes.append(outcome);
   }

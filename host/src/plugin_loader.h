@@ -11,12 +11,12 @@ class PluginHost;
 class PluginLoader {
 public:
   struct PluginEntry {
-    QString fileName;      // e.g. "libdocklatch_plugin.so"
+    QString fileName;       // e.g. "libdocklatch_plugin.so"
     QByteArray exportName;  // e.g. "DocklatchPluginRegisterWithRegistrar"
   };
   struct Outcome {
     PluginEntry entry;
-    QString path;   // where it was found; empty when it was not
+    QString path;  // where it was found; empty when it was not
     bool loaded = false;
     QString error;  // why it was not loaded
   };

@@ -92,8 +92,7 @@ SingleInstanceRelay::Role SingleInstanceRelay::start() {
   m_server->setMaxPendingConnections(kMaxConnections);
   connect(m_server.get(), &QLocalServer::newConnection, this, &SingleInstanceRelay::onNewConnection);
   if (m_server->listen(m_serverName)) return Role::Primary;
-  hostWarning(u"The single-instance socket %1 could not be opened: %2"_s.arg(m_serverName,
-                                                                             m_server->errorString()));
+  hostWarning(u"The single-instance socket %1 could not be opened: %2"_s.arg(m_serverName, m_server->errorString()));
   m_server.reset();
   return Role::Failed;
 }

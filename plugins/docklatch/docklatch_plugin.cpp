@@ -15,13 +15,16 @@ const char* const kChannel = "com.vennic/docklatch";
 class DocklatchPlugin {
 public:
   explicit DocklatchPlugin(SlPluginRegistrar* registrar)
-      : m_registrar(registrar), m_channel(std::make_unique<sl::PluginMethodChannel>(registrar, kChannel)) {
-    m_channel->setMethodCallHandler([this](const sl::MethodCall& call, sl::MethodResponder& result) {
-      HandleMethodCall(call, result);
-    });
+      : m_registrar(registrar),
+        m_channel(std::make_unique<sl::PluginMethodChannel>(registrar, kChannel)) {
+    m_channel->setMethodCallHandler(
+        [this](const sl::MethodCall& call, sl::MethodResponder& result) {
+          HandleMethodCall(call, result);
+        });
     sl::addWindowDelegate(m_registrar, [this](void* window, uint32_t message, uint64_t wparam,
                                               int64_t lparam, int64_t* result) {
-      if (const std::optional<int64_t> handled = HandleWindowMessage(window, message, wparam, lparam)) {
+      if (const std::optional<int64_t> handled =
+              HandleWindowMessage(window, message, wparam, lparam)) {
         *result = *handled;
         return true;
       }
@@ -30,7 +33,9 @@ public:
   }
 
   // The program has nothing to call on this channel.
-  void HandleMethodCall(const sl::MethodCall&, sl::MethodResponder& result) { result.notImplemented(); }
+  void HandleMethodCall(const sl::MethodCall&, sl::MethodResponder& result) {
+    result.notImplemented();
+  }
 
   // Never consumes a message, so the host handles WM_COPYDATA as it would without us.
   std::optional<int64_t> HandleWindowMessage(void*, uint32_t message, uint64_t, int64_t lparam) {

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include <jpeglib.h>
 #include <jerror.h>
+#include <jpeglib.h>
 #include <png.h>
 #include <webp/decode.h>
 #include <webp/encode.h>
@@ -170,7 +170,8 @@ bool decodePng(const ByteBuffer& bytes, RgbaImage& image, std::string& message) 
     return false;
   }
   png.format = PNG_FORMAT_RGBA;
-  if (!CheckDecodeLimits(png.width, png.height, message) || !AllocateImage(image, png.width, png.height, message)) {
+  if (!CheckDecodeLimits(png.width, png.height, message) ||
+      !AllocateImage(image, png.width, png.height, message)) {
     png_image_free(&png);
     return false;
   }
@@ -190,7 +191,8 @@ bool decodeWebp(const ByteBuffer& bytes, RgbaImage& image, std::string& message)
     message = "WebP header parse failed";
     return false;
   }
-  if (!CheckDecodeLimits(width, height, message) || !AllocateImage(image, width, height, message)) return false;
+  if (!CheckDecodeLimits(width, height, message) || !AllocateImage(image, width, height, message))
+    return false;
   // Decoding straight into our buffer avoids a second full-size copy.
   if (WebPDecodeRGBAInto(bytes.data(), bytes.size(), image.pixels.data(), image.pixels.size(),
                          static_cast<int>(image.stride())) == nullptr) {
@@ -210,7 +212,8 @@ bool encodePng(const RgbaImage& image, ByteBuffer& output, std::string& message)
   // The pipeline keeps alpha for PNG output, whose files are therefore always RGBA.
   png.format = image.channels == 3 ? PNG_FORMAT_RGB : PNG_FORMAT_RGBA;
   png_alloc_size_t size = 0;
-  bool ok = png_image_write_to_memory(&png, nullptr, &size, 0, image.pixels.data(), 0, nullptr) != 0;
+  bool ok =
+      png_image_write_to_memory(&png, nullptr, &size, 0, image.pixels.data(), 0, nullptr) != 0;
   if (ok) {
     output.resize(size);
     ok = png_image_write_to_memory(&png, output.data(), &size, 0, image.pixels.data(), 0,
@@ -226,8 +229,9 @@ bool encodeWebp(const RgbaImage& image, int32_t quality, ByteBuffer& output, std
   uint8_t* encoded = nullptr;
   // RGB input gives the same file as opaque RGBA, without the alpha plane's work.
   const auto encode = image.channels == 3 ? WebPEncodeRGB : WebPEncodeRGBA;
-  const size_t size = encode(image.pixels.data(), image.width, image.height,
-                             static_cast<int>(image.stride()), static_cast<float>(quality), &encoded);
+  const size_t size =
+      encode(image.pixels.data(), image.width, image.height, static_cast<int>(image.stride()),
+             static_cast<float>(quality), &encoded);
   if (encoded == nullptr || size == 0) {
     WebPFree(encoded);
     message = "WebP encode failed";
@@ -325,8 +329,8 @@ namespace {
 
 // The library's part of TranscodeJpeg: one error manager for both ends, and the output
 // buffer in the caller's frame so that it is freed however this ends.
-bool transcodeJpeg(const ByteBuffer& bytes, int32_t sampleSize, int32_t quality, ByteBuffer& encoded,
-                   std::string& message) {
+bool transcodeJpeg(const ByteBuffer& bytes, int32_t sampleSize, int32_t quality,
+                   ByteBuffer& encoded, std::string& message) {
   jpeg_decompress_struct input;
   jpeg_compress_struct output;
   std::memset(&output, 0, sizeof output);  // destroying it before it is created is then a no-op
@@ -367,8 +371,8 @@ bool transcodeJpeg(const ByteBuffer& bytes, int32_t sampleSize, int32_t quality,
 
 }  // namespace
 
-bool TranscodeJpeg(const ByteBuffer& bytes, int32_t sampleSize, int32_t quality,
-                   ByteBuffer& output, std::string& message) {
+bool TranscodeJpeg(const ByteBuffer& bytes, int32_t sampleSize, int32_t quality, ByteBuffer& output,
+                   std::string& message) {
   ByteBuffer encoded;
   if (!transcodeJpeg(bytes, sampleSize, quality, encoded, message)) return false;
   output = std::move(encoded);

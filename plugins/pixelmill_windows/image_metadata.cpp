@@ -2,10 +2,10 @@
 
 #include <exiv2/webpimage.hpp>
 
+#include <unistd.h>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <unistd.h>
 
 // Exiv2 0.27 hands images out as std::auto_ptr, which the compilers flag as deprecated.
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
@@ -76,7 +76,8 @@ bool ReadMetadataFromMemory(const std::vector<uint8_t>& bytes, MetadataSet& meta
 bool WriteMetadataToFile(const std::string& path, const MetadataSet& metadata,
                          std::string& message) {
   return withImage([&] { return openLocalImage(path); }, "Failed to open output image for EXIF",
-                   message, [&](Exiv2::Image& image) {
+                   message,
+                   [&](Exiv2::Image& image) {
                      image.setExifData(metadata.exif);
                      image.setIptcData(metadata.iptc);
                      image.setXmpData(metadata.xmp);

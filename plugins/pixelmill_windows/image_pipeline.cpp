@@ -62,7 +62,8 @@ bool transformAndEncode(const ByteBuffer& input, int orientation, const Compress
       options.format == kFormatJpeg || (options.format == kFormatWebp && !freeRotation);
   RgbaImage image;
   int32_t sourceFormat = kFormatUnknown;
-  if (!DecodeImage(input, options.sampleSize, withoutAlpha, image, sourceFormat, message)) return false;
+  if (!DecodeImage(input, options.sampleSize, withoutAlpha, image, sourceFormat, message))
+    return false;
 
   if (!ApplyExifOrientation(image, orientation, message)) return false;
   if (!RotateImage(image, options.rotate, message)) return false;
@@ -86,9 +87,8 @@ bool keepsDecodedPicture(int32_t width, int32_t height, int orientation,
   if (orientation >= 2 && orientation <= 8) return false;
   if (options.rotate % 360 != 0) return false;
   // A JPEG source is already scaled by the decoder, so only the size rule can scale further.
-  const TargetSize target =
-      ComputeTargetSize(width, height, options.minWidth, options.minHeight,
-                        std::min(options.sampleSize, 1));
+  const TargetSize target = ComputeTargetSize(width, height, options.minWidth, options.minHeight,
+                                              std::min(options.sampleSize, 1));
   return target.width == width && target.height == height;
 }
 
@@ -119,7 +119,8 @@ bool compressUnguarded(const ByteBuffer& input, const std::string& sourcePath,
   }
   output = std::move(encoded);
 
-  if (options.keepMetadata && haveMetadata) return copyMetadataInto(metadata, options, output, message);
+  if (options.keepMetadata && haveMetadata)
+    return copyMetadataInto(metadata, options, output, message);
   return true;
 }
 

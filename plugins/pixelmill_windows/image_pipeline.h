@@ -37,8 +37,8 @@ bool ReadJpegSize(const ByteBuffer& bytes, int32_t sampleSize, int32_t& width, i
                   std::string& message);
 // DecodeJpeg then EncodeJpeg with the same results, but row by row without holding the
 // whole picture: for calls that neither turn nor scale it.
-bool TranscodeJpeg(const ByteBuffer& bytes, int32_t sampleSize, int32_t quality,
-                   ByteBuffer& output, std::string& message);
+bool TranscodeJpeg(const ByteBuffer& bytes, int32_t sampleSize, int32_t quality, ByteBuffer& output,
+                   std::string& message);
 
 // Encoding. PNG output is always RGBA.
 bool EncodeImage(const RgbaImage& image, int32_t format, int32_t quality, ByteBuffer& output,

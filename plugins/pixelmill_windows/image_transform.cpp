@@ -36,7 +36,8 @@ template <typename Work> void withPixelSize(int32_t channels, Work work) {
 // Reverses the order of `count` pixels in place.
 template <size_t N> void reversePixels(uint8_t* pixels, size_t count) {
   if (count < 2) return;
-  for (uint8_t *left = pixels, *right = pixels + (count - 1) * N; left < right; left += N, right -= N) {
+  for (uint8_t *left = pixels, *right = pixels + (count - 1) * N; left < right;
+       left += N, right -= N) {
     uint8_t held[N];
     std::memcpy(held, left, N);
     std::memcpy(left, right, N);
@@ -47,7 +48,8 @@ template <size_t N> void reversePixels(uint8_t* pixels, size_t count) {
 // Turns by 180 degrees in place: the last pixel becomes the first.
 void rotateHalfTurn(RgbaImage& image) {
   withPixelSize(image.channels, [&](auto n) {
-    reversePixels<n>(image.pixels.data(), static_cast<size_t>(image.width) * static_cast<size_t>(image.height));
+    reversePixels<n>(image.pixels.data(),
+                     static_cast<size_t>(image.width) * static_cast<size_t>(image.height));
   });
 }
 
@@ -69,7 +71,8 @@ template <size_t N> void turnQuarter(const RgbaImage& src, bool clockwise, RgbaI
         // Output (nx, ny) comes from source column ny (clockwise) or w-1-ny, row h-1-nx or nx.
         const int32_t sx = clockwise ? ny : w - 1 - ny;
         const int32_t sy = clockwise ? h - 1 - nx0 : nx0;
-        auto offset = static_cast<ptrdiff_t>(src.row(sy) - base) + static_cast<ptrdiff_t>(sx) * static_cast<ptrdiff_t>(N);
+        auto offset = static_cast<ptrdiff_t>(src.row(sy) - base) +
+                      static_cast<ptrdiff_t>(sx) * static_cast<ptrdiff_t>(N);
         uint8_t* dst = out.row(ny) + static_cast<size_t>(nx0) * N;
         for (int32_t nx = nx0; nx < nx1; ++nx, dst += N, offset += step) {
           std::memcpy(dst, base + offset, N);
@@ -96,7 +99,9 @@ bool rotateRightAngle(RgbaImage& image, int angle, std::string& message) {
 
 size_t maxImageBytes() { return g_maxImageBytes.load(); }
 
-void setMaxImageBytes(size_t bytes) { g_maxImageBytes = bytes == 0 ? kDefaultMaxImageBytes : bytes; }
+void setMaxImageBytes(size_t bytes) {
+  g_maxImageBytes = bytes == 0 ? kDefaultMaxImageBytes : bytes;
+}
 
 bool CheckImageSize(int64_t width, int64_t height, std::string& message) {
   // Each side is below 2^31, so the product of the three factors fits in 64 bits.
@@ -112,7 +117,8 @@ bool CheckImageSize(int64_t width, int64_t height, std::string& message) {
 bool CheckDecodeLimits(int64_t width, int64_t height, std::string& message) {
   constexpr int64_t kMaxSide = 12000;
   constexpr int64_t kMaxPixels = 41943040;
-  if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide || width * height > kMaxPixels) {
+  if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide ||
+      width * height > kMaxPixels) {
     message = kImageTooLarge;
     return false;
   }
@@ -262,32 +268,32 @@ bool ResizeBilinear(const RgbaImage& image, int32_t newWidth, int32_t newHeight,
     const float x0 = std::floor(fx);
     const auto ix = static_cast<int64_t>(x0);
     const int64_t last = image.width - 1;
-    columns[static_cast<size_t>(x)] = {static_cast<size_t>(std::clamp<int64_t>(ix, 0, last)) * n,
-                                       static_cast<size_t>(std::clamp<int64_t>(ix + 1, 0, last)) * n,
-                                       fx - x0};
+    columns[static_cast<size_t>(x)] = {
+        static_cast<size_t>(std::clamp<int64_t>(ix, 0, last)) * n,
+        static_cast<size_t>(std::clamp<int64_t>(ix + 1, 0, last)) * n, fx - x0};
   }
   withPixelSize(image.channels, [&](auto pixelSize) {
-  for (int32_t y = 0; y < newHeight; ++y) {
-    const float fy = (static_cast<float>(y) + 0.5f) * sy - 0.5f;
-    const float y0 = std::floor(fy);
-    const auto iy = static_cast<int64_t>(y0);
-    const float wy = fy - y0;
-    const int64_t last = image.height - 1;
-    const uint8_t* upper = image.row(static_cast<int32_t>(std::clamp<int64_t>(iy, 0, last)));
-    const uint8_t* lower = image.row(static_cast<int32_t>(std::clamp<int64_t>(iy + 1, 0, last)));
-    uint8_t* dst = out.row(y);
-    for (const Column& col : columns) {
-      for (size_t c = 0; c < pixelSize; ++c) {
-        const float ul = upper[col.left + c];
-        const float ur = upper[col.right + c];
-        const float ll = lower[col.left + c];
-        const float lr = lower[col.right + c];
-        const float top = ul + (ur - ul) * col.weight;
-        const float bottom = ll + (lr - ll) * col.weight;
-        *dst++ = clampToByte(top + (bottom - top) * wy);
+    for (int32_t y = 0; y < newHeight; ++y) {
+      const float fy = (static_cast<float>(y) + 0.5f) * sy - 0.5f;
+      const float y0 = std::floor(fy);
+      const auto iy = static_cast<int64_t>(y0);
+      const float wy = fy - y0;
+      const int64_t last = image.height - 1;
+      const uint8_t* upper = image.row(static_cast<int32_t>(std::clamp<int64_t>(iy, 0, last)));
+      const uint8_t* lower = image.row(static_cast<int32_t>(std::clamp<int64_t>(iy + 1, 0, last)));
+      uint8_t* dst = out.row(y);
+      for (const Column& col : columns) {
+        for (size_t c = 0; c < pixelSize; ++c) {
+          const float ul = upper[col.left + c];
+          const float ur = upper[col.right + c];
+          const float ll = lower[col.left + c];
+          const float lr = lower[col.right + c];
+          const float top = ul + (ur - ul) * col.weight;
+          const float bottom = ll + (lr - ll) * col.weight;
+          *dst++ = clampToByte(top + (bottom - top) * wy);
+        }
       }
     }
-  }
   });
   return true;
 }

@@ -15,9 +15,7 @@ namespace pixelmill_windows {
 // Leaves new bytes uninitialised: every step writes each pixel it allocates, and zeroing
 // a picture-sized buffer first would cost a full extra pass over memory.
 template <typename T> struct UninitialisedAllocator : std::allocator<T> {
-  template <typename U> struct rebind {
-    using other = UninitialisedAllocator<U>;
-  };
+  template <typename U> struct rebind { using other = UninitialisedAllocator<U>; };
   UninitialisedAllocator() = default;
   template <typename U> UninitialisedAllocator(const UninitialisedAllocator<U>&) noexcept {}
   template <typename U> void construct(U* p) noexcept { ::new (static_cast<void*>(p)) U; }
@@ -32,8 +30,12 @@ struct RgbaImage {
   int32_t channels = 4;  // 4: RGBA; 3: RGB, for opaque pictures whose output drops alpha anyway
   std::vector<uint8_t, UninitialisedAllocator<uint8_t>> pixels;
 
-  [[nodiscard]] size_t stride() const { return static_cast<size_t>(width) * static_cast<size_t>(channels); }
-  [[nodiscard]] uint8_t* row(int32_t y) { return pixels.data() + static_cast<size_t>(y) * stride(); }
+  [[nodiscard]] size_t stride() const {
+    return static_cast<size_t>(width) * static_cast<size_t>(channels);
+  }
+  [[nodiscard]] uint8_t* row(int32_t y) {
+    return pixels.data() + static_cast<size_t>(y) * stride();
+  }
   [[nodiscard]] const uint8_t* row(int32_t y) const {
     return pixels.data() + static_cast<size_t>(y) * stride();
   }

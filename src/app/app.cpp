@@ -2,8 +2,8 @@
 
 #include "app/channels/cb_channel.h"
 #include "app/config/app_config.h"
-#include "app/i18n/app_translation.h"
 #include "app/diagnostics/diagnostic_log_service.h"
+#include "app/i18n/app_translation.h"
 #include "app/session/session_parts.h"
 #include "app/startup/no_auth_init.h"
 #include "app/window/desktop_window_manager.h"

@@ -1,10 +1,10 @@
 #include "app/app_services.h"
 
-#include "app/theme/theme_model.h"
 #include "app/app.h"
 #include "app/channels/cb_channel.h"
 #include "app/i18n/app_translation.h"
 #include "app/navigation/navigator.h"
+#include "app/theme/theme_model.h"
 #include "app/window/desktop_window_manager.h"
 #include "app/window/screen_awake_controller.h"
 
@@ -14,9 +14,9 @@
 #include "data/db/dao_factory.h"
 #include "data/settings/base_kv_data_data.h"
 #include "data/settings/box_store.h"
+#include "data/settings/kv_data.h"
 #include "data/settings/no_sql_data.h"
 #include "data/settings/no_sql_table_manager.h"
-#include "data/settings/kv_data.h"
 #include "data/settings/preference_file.h"
 
 #include <QSet>

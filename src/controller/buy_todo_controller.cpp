@@ -95,8 +95,8 @@ QList<ProportionInfo> TodoFoodGroupInfo::mergeAmounts(const QList<const TodoFood
 QString TodoFoodGroupInfo::amountText(const QList<ProportionInfo>& amounts) {
   QStringList texts;
   for (const auto& a : amounts) {
-    const QString t = (a.count ? ProportionInfo::_doubleToShowText(*a.count) + a.unit.value_or(QString()) : a.proportion)
-                          .trimmed();
+    const QString t =
+        (a.count ? ProportionInfo::_doubleToShowText(*a.count) + a.unit.value_or(QString()) : a.proportion).trimmed();
     if (!t.isEmpty()) texts << t;
   }
   return texts.join(u'+');
@@ -134,7 +134,8 @@ void TodoFoodGroupInfo::setOpen(bool open) {
 // ---------------------------------------------------------------- BuyTodoController
 
 BuyTodoController::BuyTodoController(HolderContext context, QObject* parent)
-    : QObject(parent), m_ctx(context),
+    : QObject(parent),
+      m_ctx(context),
       m_recipeModel({"type", "name", "recipeId", "picUrl", "isDone", "lines"}),
       m_foodModel({"name", "proportion", "isDone", "isOpen", "isSelect", "index", "memberCount"}) {}
 
@@ -162,8 +163,12 @@ QVariantMap BuyTodoController::toRow(const BuyTodoInfo& entry) {
 }
 
 QVariantMap BuyTodoController::toRow(const TodoFoodGroupInfo& g) {
-  return {{u"name"_s, g.name.value_or(QString())}, {u"proportion"_s, g.proportion()}, {u"isDone"_s, g.isDone()},
-          {u"isOpen"_s, g.isOpen()},               {u"isSelect"_s, g.isSelect},       {u"index"_s, g.index()},
+  return {{u"name"_s, g.name.value_or(QString())},
+          {u"proportion"_s, g.proportion()},
+          {u"isDone"_s, g.isDone()},
+          {u"isOpen"_s, g.isOpen()},
+          {u"isSelect"_s, g.isSelect},
+          {u"index"_s, g.index()},
           {u"memberCount"_s, g.sonList.size()}};
 }
 
@@ -333,8 +338,8 @@ void BuyTodoController::updateFoodGroupItemState(TodoFoodInfo& line) {
 
 void BuyTodoController::reversalAllRecipeDoneState(TodoRecipeInfo& group) {
   if (group.todoFoodList) {
-    const bool anyDone =
-        std::any_of(group.todoFoodList->begin(), group.todoFoodList->end(), [](const TodoFoodInfo& l) { return l.isDone; });
+    const bool anyDone = std::any_of(group.todoFoodList->begin(), group.todoFoodList->end(),
+                                     [](const TodoFoodInfo& l) { return l.isDone; });
     for (auto& l : *group.todoFoodList) l.isDone = !anyDone;
   }
   afterTick(group.isDone(), u"recipe_group"_s);

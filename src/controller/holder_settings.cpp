@@ -1,15 +1,19 @@
 #include "controller/holder_settings.h"
 
 #include "base/task/unhandled_task_error.h"
-#include "data/settings/no_sql_data.h"
 #include "data/settings/kv_data.h"
+#include "data/settings/no_sql_data.h"
 
 RecipeListSortType StoredHolderSettings::recipeListSortType() const { return KVData::instance().recipeListSortType(); }
 bool StoredHolderSettings::isBuyTodoTypeFood() const { return KVData::instance().isBuyTodoTypeFood(); }
 void StoredHolderSettings::setIsBuyTodoTypeFood(bool value) { KVData::instance().setIsBuyTodoTypeFood(value); }
 qint64 StoredHolderSettings::homePlanMaxCount() const { return KVData::instance().getHomePlanMaxCount(); }
-void StoredHolderSettings::switchOffClearBuyTodoTip() { runDetached(NoSqlData::instance().setIsShowClearBuyTodoTip(false)); }
-void StoredHolderSettings::switchOffDoneBuyTodoTip() { runDetached(NoSqlData::instance().setIsShowDoneBuyTodoTip(false)); }
+void StoredHolderSettings::switchOffClearBuyTodoTip() {
+  runDetached(NoSqlData::instance().setIsShowClearBuyTodoTip(false));
+}
+void StoredHolderSettings::switchOffDoneBuyTodoTip() {
+  runDetached(NoSqlData::instance().setIsShowDoneBuyTodoTip(false));
+}
 TodoDelAddInventoryType StoredHolderSettings::todoDelAddInventoryType() const {
   return NoSqlData::instance().todoDelAddInventoryType();
 }
@@ -18,4 +22,6 @@ void StoredHolderSettings::setIsUseUpOpen(bool value) { runDetached(NoSqlData::i
 bool StoredHolderSettings::isExpiredOpen() const { return NoSqlData::instance().isExpiredOpen(); }
 void StoredHolderSettings::setIsExpiredOpen(bool value) { runDetached(NoSqlData::instance().setIsExpiredOpen(value)); }
 bool StoredHolderSettings::isExpiringOpen() const { return NoSqlData::instance().isExpiringOpen(); }
-void StoredHolderSettings::setIsExpiringOpen(bool value) { runDetached(NoSqlData::instance().setIsExpiringOpen(value)); }
+void StoredHolderSettings::setIsExpiringOpen(bool value) {
+  runDetached(NoSqlData::instance().setIsExpiringOpen(value));
+}

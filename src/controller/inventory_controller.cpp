@@ -37,7 +37,8 @@ bool InventoryShowInfo::isAllSelect() const {
 }
 
 bool InventoryShowInfo::isExitSelect() const {
-  return std::any_of(dataList.begin(), dataList.end(), [&](const InventoryItem& i) { return shows(*i) && i->isSelect; });
+  return std::any_of(dataList.begin(), dataList.end(),
+                     [&](const InventoryItem& i) { return shows(*i) && i->isSelect; });
 }
 
 qsizetype InventoryShowInfo::dataListNoUseUpCount() const {
@@ -47,8 +48,11 @@ qsizetype InventoryShowInfo::dataListNoUseUpCount() const {
 // ---------------------------------------------------------------- InventoryController
 
 InventoryController::InventoryController(HolderContext context, QObject* parent)
-    : QObject(parent), m_ctx(context), m_sectionModel({"groupName", "type", "isSearch", "items"}),
-      m_fixedModel({"groupName", "type", "isSearch", "items"}), m_groupModel({"name", "isOpen"}) {}
+    : QObject(parent),
+      m_ctx(context),
+      m_sectionModel({"groupName", "type", "isSearch", "items"}),
+      m_fixedModel({"groupName", "type", "isSearch", "items"}),
+      m_groupModel({"name", "isOpen"}) {}
 
 QVariantMap InventoryController::toRow(const InventoryInfo& item) {
   return {{u"uid"_s, item.uid},
@@ -303,12 +307,13 @@ std::optional<InventoryShowInfo> InventoryController::filterShowInfo(const QStri
     if (std::any_of(words.begin(), words.end(), [&](const QString& w) { return n.contains(w); })) out.dataList << i;
   }
   if (out.dataList.isEmpty()) return std::nullopt;
-  if (section.groupInfo) out.groupInfo = std::make_shared<InventoryGroupInfo>(InventoryGroupInfo{section.groupInfo->name, true});
+  if (section.groupInfo)
+    out.groupInfo = std::make_shared<InventoryGroupInfo>(InventoryGroupInfo{section.groupInfo->name, true});
   return out;
 }
 
 QList<InventoryShowInfo> InventoryController::filterShowList(const QString& text,
-                                                            const QList<InventoryShowInfo>& sections) {
+                                                             const QList<InventoryShowInfo>& sections) {
   if (text.isEmpty()) return sections;
   QList<InventoryShowInfo> out;
   for (const auto& s : sections)

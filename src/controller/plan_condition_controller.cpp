@@ -10,7 +10,8 @@
 using namespace Qt::StringLiterals;
 
 PlanConditionController::PlanConditionController(HolderContext context, QObject* parent)
-    : QObject(parent), m_ctx(context),
+    : QObject(parent),
+      m_ctx(context),
       m_model({"uid", "name", "mealTimeName", "isOpen", "count", "combineType", "index", "autoName"}) {}
 
 QVariantMap PlanConditionController::toRow(const PlanConditionInfo& r) {

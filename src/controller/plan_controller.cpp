@@ -3,8 +3,8 @@
 #include "base/service/refresh_hub.h"
 #include "base/util/date_util.h"
 #include "base/util/text_util.h"
-#include "controller/i_analytics_recorder.h"
 #include "controller/holder_settings.h"
+#include "controller/i_analytics_recorder.h"
 #include "controller/inventory_controller.h"
 #include "controller/meal_time_controller.h"
 #include "controller/recipe_controller.h"
@@ -216,8 +216,8 @@ void PlanController::addPlanRecipe(qint64 day, const QString& mealTimeName, cons
     if (isRef) updateAppPlanList();
   } catch (...) {
     if (actionId)
-      m_ctx.analytics.record(ProductAnalyticsEventDraft::mealPlanItemAddFinished(*actionId, u"failure"_s,
-                                                                                 *analyticsSource, u"storage"_s));
+      m_ctx.analytics.record(
+          ProductAnalyticsEventDraft::mealPlanItemAddFinished(*actionId, u"failure"_s, *analyticsSource, u"storage"_s));
     throw;
   }
   if (actionId)
@@ -378,8 +378,9 @@ QList<SearchRecipeInfo> PlanController::searchPlanRecipeByText(const QString& te
       seen.insert(n);
       if (isRecipeHit(n)) continue;
       std::optional<RecipeInfo> recipe = m_recipes ? m_recipes->getRecipe(entry.recipeId) : std::nullopt;
-      planHits << (recipe ? SearchRecipeInfo::recipePlanRename(n, recipe->toShowRecipeInfo(), entry.searchMatchingDegree)
-                          : SearchRecipeInfo::named(n, entry.searchMatchingDegree, SearchAllMarkPlanType::plan));
+      planHits << (recipe
+                       ? SearchRecipeInfo::recipePlanRename(n, recipe->toShowRecipeInfo(), entry.searchMatchingDegree)
+                       : SearchRecipeInfo::named(n, entry.searchMatchingDegree, SearchAllMarkPlanType::plan));
     }
     if (m_inventory) {
       QStringList names;

@@ -83,8 +83,7 @@ public:
 
   // --- edits ---
   void addPlanRecipe(qint64 day, const QString& mealTimeName, const QString& recipeName,
-                     const std::optional<QString>& recipeId = std::nullopt,
-                     std::optional<double> weight = std::nullopt,
+                     const std::optional<QString>& recipeId = std::nullopt, std::optional<double> weight = std::nullopt,
                      const std::optional<QString>& analyticsSource = std::nullopt, bool isRef = true);
   void addNote(qint64 day, const QString& note, const QStringList& images, bool isRef = true);
   void addVoice(qint64 day, const QString& voicePath);

@@ -17,7 +17,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 const QList<QByteArray> kRecipeRoles = {"recipeId", "recipeName", "recipeNameShow", "coverUri", "isStarred",
-                                        "todoTime", "createTime", "lastCheckTime", "tagNames"};
+                                        "todoTime", "createTime", "lastCheckTime",  "tagNames"};
 
 // The name-order key of one row, built once per row and sort.
 struct RecipeNameSortKey {
@@ -80,8 +80,12 @@ ShowRecipeInfoPlan ShowRecipeInfoPlan::formShowRecipeInfo(const ShowRecipeInfo& 
 }
 
 RecipeController::RecipeController(HolderContext context, QObject* parent)
-    : QObject(parent), m_ctx(context), m_recipeModel(kRecipeRoles), m_checkModel(kRecipeRoles),
-      m_todoModel(kRecipeRoles), m_noTagModel(kRecipeRoles) {}
+    : QObject(parent),
+      m_ctx(context),
+      m_recipeModel(kRecipeRoles),
+      m_checkModel(kRecipeRoles),
+      m_todoModel(kRecipeRoles),
+      m_noTagModel(kRecipeRoles) {}
 
 QStringList RecipeController::allIds() {
   return {TAG_LIST_STATE, TAG_RECIPE_LIST, TAG_CHECK_LIST, TAG_TODO_LIST, TAG_NO_TAG_LIST};
@@ -113,10 +117,14 @@ void RecipeController::setPagerState(PagerState state) {
 void RecipeController::name(const QStringList& ids) {
   const auto toRowFn = [](const ShowRecipeRow& r) { return toRow(*r); };
   for (const auto& id : ids) {
-    if (id == TAG_RECIPE_LIST) m_recipeModel.setList(sortedShowRecipeInfoList(), toRowFn);
-    else if (id == TAG_CHECK_LIST) m_checkModel.setList(checkShowRecipeList(), toRowFn);
-    else if (id == TAG_TODO_LIST) m_todoModel.setList(todoShowRecipeList(), toRowFn);
-    else if (id == TAG_NO_TAG_LIST) m_noTagModel.setList(m_noTagRecipeList, toRowFn);
+    if (id == TAG_RECIPE_LIST)
+      m_recipeModel.setList(sortedShowRecipeInfoList(), toRowFn);
+    else if (id == TAG_CHECK_LIST)
+      m_checkModel.setList(checkShowRecipeList(), toRowFn);
+    else if (id == TAG_TODO_LIST)
+      m_todoModel.setList(todoShowRecipeList(), toRowFn);
+    else if (id == TAG_NO_TAG_LIST)
+      m_noTagModel.setList(m_noTagRecipeList, toRowFn);
   }
   m_ctx.refresh(ids);
 }
@@ -160,7 +168,8 @@ void RecipeController::loadTagToRecipeMap(const QList<ShowRecipeRow>& rows) {
   }
   m_noTagRecipeList.clear();
   // One read of all links, grouped in memory, instead of one query per recipe.
-  const QHash<QString, QList<TagInfo>> tagsOf = m_tags ? m_tags->queryAllRecipeTagLists() : QHash<QString, QList<TagInfo>>();
+  const QHash<QString, QList<TagInfo>> tagsOf =
+      m_tags ? m_tags->queryAllRecipeTagLists() : QHash<QString, QList<TagInfo>>();
   for (const auto& row : rows) {
     row->tags = tagsOf.value(row->id);
     if (row->tags->isEmpty()) {

@@ -1,8 +1,15 @@
 #include "controller/session_holders.h"
 
 SessionHolders::SessionHolders(HolderContext context, QObject* parent)
-    : QObject(parent), tags(context), recipes(context), planConditions(context), mealTimes(context), plans(context),
-      buyTodo(context), inventory(context), tagDialogs(tags, recipes) {
+    : QObject(parent),
+      tags(context),
+      recipes(context),
+      planConditions(context),
+      mealTimes(context),
+      plans(context),
+      buyTodo(context),
+      inventory(context),
+      tagDialogs(tags, recipes) {
   tags.setRecipeController(&recipes);
   recipes.setTagController(&tags);
   planConditions.setTagController(&tags);

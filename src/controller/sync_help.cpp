@@ -230,9 +230,8 @@ QCoro::Task<bool> SyncHelp::sync(UserController& c) {
     applySyncResult(*db, *answer.data, request, time, userId);
     flags = AppControllerUpdateInfo(*answer.data);
   } catch (const std::exception& e) {
-    ILogger::ifRegistered([&](ILogger& log) {
-      log.error(infoTr(u"同步写入数据失败："_s), QString::fromUtf8(e.what()), std::nullopt);
-    });
+    ILogger::ifRegistered(
+        [&](ILogger& log) { log.error(infoTr(u"同步写入数据失败："_s), QString::fromUtf8(e.what()), std::nullopt); });
     c.setSyncState(false, infoTr(u"同步写入数据失败："_s) + infoTr(u"网络请求异常"_s));
     co_return false;
   }

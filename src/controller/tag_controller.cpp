@@ -139,8 +139,8 @@ void TagController::addTag(TagInfo& tag, AddTagType kind) {
   dao().addBean(tag);
   if (kind == AddTagType::TAG_SON) {
     if (tag.parentId && !tag.parentId->isEmpty()) {
-      auto top = std::find_if(m_tagList.begin(), m_tagList.end(),
-                              [&](const TagInfo& t) { return t.uid == *tag.parentId; });
+      auto top =
+          std::find_if(m_tagList.begin(), m_tagList.end(), [&](const TagInfo& t) { return t.uid == *tag.parentId; });
       if (top != m_tagList.end()) {
         if (!top->sonTagList) top->sonTagList = QList<TagInfo>();
         top->sonTagList->push_back(tag);
@@ -187,7 +187,8 @@ void TagController::delTag(const TagInfo& tag) {
     if (top.sonTagList) top.sonTagList->removeIf([&](const TagInfo& t) { return t.uid == uid; });
   refreshTagList();
   Q_EMIT tagRemoved(removed);
-  if (m_recipes) m_recipes->tagRecipeMap().removeIf([&](const RecipeController::TagEntry& e) { return e.tag.uid == uid; });
+  if (m_recipes)
+    m_recipes->tagRecipeMap().removeIf([&](const RecipeController::TagEntry& e) { return e.tag.uid == uid; });
 }
 
 void TagController::linkRecipeTag(const QString& recipeId, const QString& tagId) {

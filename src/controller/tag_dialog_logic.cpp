@@ -9,7 +9,8 @@ TagDialogLogic::TagDialogLogic(TagController& tags, RecipeController& recipes, Q
     : QObject(parent), m_tags(tags), m_recipes(recipes) {}
 
 QString TagDialogLogic::addDialogTitle(AddTagType kind, const QString& parentName) {
-  if (kind == AddTagType::TAG_SON && !parentName.isEmpty()) return infoTr(u"添加到「%s」"_s).replace(u"%s"_s, parentName);
+  if (kind == AddTagType::TAG_SON && !parentName.isEmpty())
+    return infoTr(u"添加到「%s」"_s).replace(u"%s"_s, parentName);
   return infoTr(u"添加分类"_s);
 }
 
@@ -76,27 +77,28 @@ QList<TagDialogLogic::RecommendedTag> TagDialogLogic::recommendedSet(LanguageTyp
   case LanguageType::jp:
     return {{u"朝食"_s, {u"🍚米物"_s, u"🥖パン"_s, u"🍳卵料理"_s, u"🍢和食"_s}},
             {u"昼食・夕食"_s,
-             {u"🍛ごはんもの"_s, u"🐟魚介"_s, u"🥩お肉"_s, u"🥕野菜"_s, u"🥚たまご"_s, u"🥘大豆加工品"_s, u"🥗サラダ"_s,
-              u"🍜麺類"_s, u"🍱弁当"_s, u"🍲スープ・汁物"_s}},
+             {u"🍛ごはんもの"_s, u"🐟魚介"_s, u"🥩お肉"_s, u"🥕野菜"_s, u"🥚たまご"_s,
+              u"🥘大豆加工品"_s, u"🥗サラダ"_s, u"🍜麺類"_s, u"🍱弁当"_s, u"🍲スープ・汁物"_s}},
             {u"おやつ"_s, {u"🍰ケーキ"_s, u"🍮デザート"_s, u"🍘スナック"_s}},
             {u"飲み物"_s, {u"🍵お茶"_s, u"☕コーヒー"_s, u"🍶お酒"_s}},
             {seasoning, {}}};
   case LanguageType::zhSC:
     return {{u"早餐"_s, {u"🍝米面主食"_s, u"🥛汤水饮料"_s, u"🍳肉蛋"_s}},
             {u"午餐晚餐"_s,
-             {u"🍛一人食"_s, u"🥩荤菜"_s, u"🐟海鲜"_s, u"🥚蛋"_s, u"🍆素菜"_s, u"🥬绿叶"_s, u"🍲汤水"_s, u"🥗凉菜"_s,
-              u"💭蒸菜"_s}},
+             {u"🍛一人食"_s, u"🥩荤菜"_s, u"🐟海鲜"_s, u"🥚蛋"_s, u"🍆素菜"_s, u"🥬绿叶"_s, u"🍲汤水"_s,
+              u"🥗凉菜"_s, u"💭蒸菜"_s}},
             {u"休闲食品"_s, {u"🍰烘焙"_s, u"🍮甜品"_s, u"🍹饮料"_s, u"🍟零食"_s}},
             {seasoning, {}},
             {u"其他"_s, {}}};
   case LanguageType::zhTC:
   case LanguageType::zhTcHk:
-    return {{u"早餐"_s, {u"🥪輕食"_s, u"🍜傳統早餐"_s, u"🍳肉蛋"_s}},
-            {u"午餐晚餐"_s,
-             {u"🍚飯類"_s, u"🍝面類"_s, u"🥦蔬菜"_s, u"🍖肉類"_s, u"🐟魚類"_s, u"🥚蛋"_s, u"🍲湯"_s, u"🥗涼拌"_s}},
-            {u"小食"_s, {u"🍢小吃"_s, u"🍰甜點"_s}},
-            {u"飲品"_s, {u"🍵茶飲"_s, u"🍊鮮果汁"_s, u"🥤健康飲品"_s}},
-            {seasoning, {}}};
+    return {
+        {u"早餐"_s, {u"🥪輕食"_s, u"🍜傳統早餐"_s, u"🍳肉蛋"_s}},
+        {u"午餐晚餐"_s,
+         {u"🍚飯類"_s, u"🍝面類"_s, u"🥦蔬菜"_s, u"🍖肉類"_s, u"🐟魚類"_s, u"🥚蛋"_s, u"🍲湯"_s, u"🥗涼拌"_s}},
+        {u"小食"_s, {u"🍢小吃"_s, u"🍰甜點"_s}},
+        {u"飲品"_s, {u"🍵茶飲"_s, u"🍊鮮果汁"_s, u"🥤健康飲品"_s}},
+        {seasoning, {}}};
   default:
     return {{u"Quick Bites"_s, {u"🍝 Pasta"_s, u"🥪 Sandwiches & Wraps"_s, u"🍖 Quick Meals"_s}},
             {u"Breakfast"_s, {u"🥐Baked Goods"_s, u"🍳Eggs & Dairy"_s, u"🍓Fruits & Vegetables"_s, u"🥓Meats"_s}},

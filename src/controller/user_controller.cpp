@@ -24,7 +24,9 @@ QCoro::Task<void> storeIdentity(std::optional<QString> token, std::optional<qint
   co_await std::move(i);
 }
 
-QString syncDateText(qint64 ms) { return date_util::getSyncDateFormat(QDateTime::fromMSecsSinceEpoch(ms).toLocalTime()); }
+QString syncDateText(qint64 ms) {
+  return date_util::getSyncDateFormat(QDateTime::fromMSecsSinceEpoch(ms).toLocalTime());
+}
 }  // namespace
 
 UserController::UserController(std::shared_ptr<IUserSessionHost> host)
@@ -121,7 +123,8 @@ QCoro::Task<void> UserController::fillUserData(UserInfo info) {
     storeLoginRecord();
     if (MyDatabase* db = m_host->openDatabase()) db->userDao().updateSyncState(m_user->id, false);
   }
-  if (m_user->lastSyncTime) setSyncStatus(*m_user->lastSyncTime <= 0 ? u"未同步"_s : syncDateText(*m_user->lastSyncTime));
+  if (m_user->lastSyncTime)
+    setSyncStatus(*m_user->lastSyncTime <= 0 ? u"未同步"_s : syncDateText(*m_user->lastSyncTime));
   co_return;
 }
 
@@ -201,8 +204,9 @@ QCoro::Task<void> UserController::logoutRest(bool isDel, bool isTokeExp) {
       cleared.token.clear();
       db->userDao().updateBean(cleared.toTabData());
     } catch (const std::exception& e) {
-      ILogger::ifRegistered(
-          [&](ILogger& log) { log.error(u"sign_out_token_clear_failed"_s, QString::fromUtf8(e.what()), std::nullopt); });
+      ILogger::ifRegistered([&](ILogger& log) {
+        log.error(u"sign_out_token_clear_failed"_s, QString::fromUtf8(e.what()), std::nullopt);
+      });
     }
   }
   m_user.reset();
@@ -271,8 +275,8 @@ void UserController::setSyncState(bool isSyncing, std::optional<QString> text, S
   storeLoginRecord();
   if (values.persistToDatabase) {
     if (MyDatabase* db = m_host->openDatabase())
-      db->userDao().updateSyncState(m_user->id, isSyncing, values.lastSyncTime, values.lastSyncUsn,
-                                    values.localMaxUsn, values.serverMaxUsn);
+      db->userDao().updateSyncState(m_user->id, isSyncing, values.lastSyncTime, values.lastSyncUsn, values.localMaxUsn,
+                                    values.serverMaxUsn);
   }
 }
 

@@ -33,9 +33,7 @@ ActiveBudget::ActiveBudget(std::chrono::milliseconds duration, AppLifecycle& lif
 
 ActiveBudget::~ActiveBudget() { dispose(); }
 
-qint64 ActiveBudget::activeMs() const {
-  return m_usedMs + (m_running.isValid() ? m_running.elapsed() : 0);
-}
+qint64 ActiveBudget::activeMs() const { return m_usedMs + (m_running.isValid() ? m_running.elapsed() : 0); }
 
 void ActiveBudget::applyState(Qt::ApplicationState state) {
   if (m_disposed) return;

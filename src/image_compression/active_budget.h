@@ -52,7 +52,7 @@ private:
 
   std::chrono::milliseconds m_duration;
   QElapsedTimer m_running;  // valid while the application is active
-  qint64 m_usedMs = 0;       // active time of earlier stretches
+  qint64 m_usedMs = 0;      // active time of earlier stretches
   QTimer m_timer;
   bool m_expired = false;
   bool m_disposed = false;

@@ -8,8 +8,7 @@
 #include <stdexcept>
 
 CompressionDocumentStore::CompressionDocumentStore(const QString& filePath)
-    : m_db(std::make_unique<SQLite::Database>(filePath.toStdString(),
-                                              SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE)) {
+    : m_db(std::make_unique<SQLite::Database>(filePath.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE)) {
   m_db->exec("PRAGMA journal_mode=WAL");
   m_db->exec("PRAGMA synchronous=NORMAL");
 }
@@ -23,7 +22,8 @@ QString CompressionDocumentStore::table(const QString& store) {
 
 void CompressionDocumentStore::ensureStore(const QString& store) {
   m_db->exec(QString(u"CREATE TABLE IF NOT EXISTS "_s + table(store) +
-              u" (key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL)"_s).toStdString());
+                     u" (key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL)"_s)
+                 .toStdString());
 }
 
 std::optional<OrderedJson> CompressionDocumentStore::get(const QString& store, const QString& key) const {
@@ -49,7 +49,8 @@ std::vector<std::pair<QString, OrderedJson>> CompressionDocumentStore::all(const
 }
 
 void CompressionDocumentStore::put(const QString& store, const QString& key, const OrderedJson& value) {
-  SQLite::Statement q(*m_db, QString(u"INSERT OR REPLACE INTO "_s + table(store) + u" (key, value) VALUES (?, ?)"_s).toStdString());
+  SQLite::Statement q(
+      *m_db, QString(u"INSERT OR REPLACE INTO "_s + table(store) + u" (key, value) VALUES (?, ?)"_s).toStdString());
   q.bind(1, key.toStdString());
   q.bind(2, value.dump());
   q.exec();

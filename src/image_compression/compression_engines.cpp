@@ -28,26 +28,28 @@ bool withinDecodeLimits(QSize s) {
 
 CompressFormat compressFormatOf(ImageFormat f) {
   switch (f) {
-    case ImageFormat::jpeg: return CompressFormat::jpeg;
-    case ImageFormat::png: return CompressFormat::png;
-    case ImageFormat::heic: return CompressFormat::heic;
-    default: return CompressFormat::webp;
+  case ImageFormat::jpeg: return CompressFormat::jpeg;
+  case ImageFormat::png: return CompressFormat::png;
+  case ImageFormat::heic: return CompressFormat::heic;
+  default: return CompressFormat::webp;
   }
 }
 }  // namespace
 
 int nativeFormatCode(CompressFormat format) {
   switch (format) {
-    case CompressFormat::jpeg: return 0;
-    case CompressFormat::png: return 1;
-    case CompressFormat::heic: return 2;
-    case CompressFormat::webp: return 3;
+  case CompressFormat::jpeg: return 0;
+  case CompressFormat::png: return 1;
+  case CompressFormat::heic: return 2;
+  case CompressFormat::webp: return 3;
   }
   return 3;
 }
 
 PixelmillArgumentError::PixelmillArgumentError(const QString& name, const QString& message, const QString& value)
-    : std::invalid_argument(QString(u"Invalid argument (%1): %2%3"_s.arg(name, message, value.isEmpty() ? QString() : u": "_s + value)).toStdString()) {}
+    : std::invalid_argument(
+          QString(u"Invalid argument (%1): %2%3"_s.arg(name, message, value.isEmpty() ? QString() : u": "_s + value))
+              .toStdString()) {}
 
 PixelmillPlatformError::PixelmillPlatformError(const QString& code, const QString& message)
     : std::runtime_error((u"PlatformException(%1, %2)"_s.arg(code, message)).toStdString()) {}
@@ -61,19 +63,23 @@ QSize scaledToLongSide(QSize size, std::optional<int> maxDimension) {
 }
 
 void PixelmillValidator::checkCommonParameters(int quality, int targetHeight, int targetWidth) const {
-  if (targetWidth < 1) throw PixelmillArgumentError(u"targetWidth"_s, u"must be greater than 0"_s, QString::number(targetWidth));
-  if (targetHeight < 1) throw PixelmillArgumentError(u"targetHeight"_s, u"must be greater than 0"_s, QString::number(targetHeight));
+  if (targetWidth < 1)
+    throw PixelmillArgumentError(u"targetWidth"_s, u"must be greater than 0"_s, QString::number(targetWidth));
+  if (targetHeight < 1)
+    throw PixelmillArgumentError(u"targetHeight"_s, u"must be greater than 0"_s, QString::number(targetHeight));
   if (quality < 0 || quality > 100)
     throw PixelmillArgumentError(u"quality"_s, u"must be between 0 and 100"_s, QString::number(quality));
 }
 
 void PixelmillValidator::checkSourceAndTargetPath(const QString& source, const QString& target) const {
-  if (source == target) throw PixelmillArgumentError(u"targetPath"_s, u"Target path and source path cannot be the same."_s);
+  if (source == target)
+    throw PixelmillArgumentError(u"targetPath"_s, u"Target path and source path cannot be the same."_s);
 }
 
 void PixelmillValidator::checkFileNameAndFormat(const QString&, CompressFormat) const {}
 
-QCoro::Task<std::optional<QString>> PixelmillPlatform::compressAndGetFile(QString, QString, CompressFormat, int, int, int) {
+QCoro::Task<std::optional<QString>> PixelmillPlatform::compressAndGetFile(QString, QString, CompressFormat, int, int,
+                                                                          int) {
   throw PixelmillUnimplementedError();
   co_return std::nullopt;
 }
@@ -121,7 +127,7 @@ QCoro::Task<std::optional<QString>> PixelmillWindows::compressAndGetFile(QString
 }
 
 QCoro::Task<std::optional<QString>> Pixelmill::compressAndGetFile(QString source, QString target, CompressFormat format,
-                                                                 int targetWidth, int targetHeight, int quality) {
+                                                                  int targetWidth, int targetHeight, int quality) {
   auto call = PixelmillPlatform::instance().compressAndGetFile(std::move(source), std::move(target), format,
                                                                targetWidth, targetHeight, quality);
   co_return co_await std::move(call);
@@ -151,8 +157,9 @@ QCoro::Task<QString> PixelmillEngine::compress(EngineCompressRequest request) {
     const QSize target = co_await std::move(sizing);
     QDir().mkpath(QFileInfo(request.outputPath).absolutePath());
     const int quality = request.mode == CompressionMode::losslessWebp ? 100 : request.quality;
-    auto call = Pixelmill::compressAndGetFile(request.inputFile, request.outputPath, compressFormatOf(request.targetFormat),
-                                              target.width(), target.height(), quality);
+    auto call =
+        Pixelmill::compressAndGetFile(request.inputFile, request.outputPath, compressFormatOf(request.targetFormat),
+                                      target.width(), target.height(), quality);
     const std::optional<QString> written = co_await std::move(call);
     if (!written) throw ImageCompressFailedException(u"Native engine returned null output."_s);
     co_return *written;
@@ -174,7 +181,8 @@ QString ImagePackageEngine::resolveOutputPath(const QString& outputPath, const Q
   const QFileInfo info(outputPath);
   const QString suffix = info.suffix().isEmpty() ? QString() : u"."_s + info.suffix().toLower();
   if (suffix == wanted) return outputPath;
-  const QString base = info.suffix().isEmpty() ? outputPath : outputPath.left(outputPath.size() - info.suffix().size() - 1);
+  const QString base =
+      info.suffix().isEmpty() ? outputPath : outputPath.left(outputPath.size() - info.suffix().size() - 1);
   return base + wanted;
 }
 
@@ -197,20 +205,26 @@ QString ImagePackageEngine::compressNow(const EngineCompressRequest& request) {
     QByteArray format;
     QString extension;
     switch (request.targetFormat) {
-      case ImageFormat::jpeg: format = "jpeg"; extension = u"jpg"_s; break;
-      case ImageFormat::png: format = "png"; extension = u"png"_s; break;
-      case ImageFormat::webp:
-        if (request.mode == CompressionMode::losslessWebp) {
-          format = "png";
-          extension = u"png"_s;
-        } else {
-          format = "jpeg";
-          extension = u"jpg"_s;
-        }
-        break;
-      default:
-        throw UnsupportedImageFormatException(u"Target format "_s + enumName(request.targetFormat) +
-                                              u" is not supported by the built-in engine."_s);
+    case ImageFormat::jpeg:
+      format = "jpeg";
+      extension = u"jpg"_s;
+      break;
+    case ImageFormat::png:
+      format = "png";
+      extension = u"png"_s;
+      break;
+    case ImageFormat::webp:
+      if (request.mode == CompressionMode::losslessWebp) {
+        format = "png";
+        extension = u"png"_s;
+      } else {
+        format = "jpeg";
+        extension = u"jpg"_s;
+      }
+      break;
+    default:
+      throw UnsupportedImageFormatException(u"Target format "_s + enumName(request.targetFormat) +
+                                            u" is not supported by the built-in engine."_s);
     }
     QByteArray encoded;
     QBuffer buffer(&encoded);

@@ -29,7 +29,8 @@ int nativeFormatCode(CompressFormat format);
 // Errors of the codec channel client, each with the text form the platform gives.
 class CompressError : public std::runtime_error {
 public:
-  explicit CompressError(const QString& message) : std::runtime_error(QString(u"CompressError: "_s + message).toStdString()) {}
+  explicit CompressError(const QString& message)
+      : std::runtime_error(QString(u"CompressError: "_s + message).toStdString()) {}
 };
 class PixelmillArgumentError : public std::invalid_argument {
 public:
@@ -41,7 +42,8 @@ public:
 };
 class PixelmillUnimplementedError : public std::runtime_error {
 public:
-  PixelmillUnimplementedError() : std::runtime_error("UnimplementedError: compressAndGetFile() has not been implemented.") {}
+  PixelmillUnimplementedError()
+      : std::runtime_error("UnimplementedError: compressAndGetFile() has not been implemented.") {}
 };
 
 // Argument checks of the desktop client.

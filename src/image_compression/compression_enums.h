@@ -11,11 +11,26 @@ using namespace Qt::StringLiterals;
 // The task engine's enumerations. Each is stored, exchanged and logged by its member name,
 // so the names below are part of the stored task format.
 enum class CompressionTaskStatus {
-  pending, analyzing, queued, running, succeeded, failedRetryable, failedPermanent, cancelled, paused
+  pending,
+  analyzing,
+  queued,
+  running,
+  succeeded,
+  failedRetryable,
+  failedPermanent,
+  cancelled,
+  paused
 };
 enum class CompressionStage {
-  created, validatingInput, analyzingImage, decidingPlan, waitingInQueue, runningNative,
-  runningBuiltIn, validatingOutput, completed
+  created,
+  validatingInput,
+  analyzingImage,
+  decidingPlan,
+  waitingInQueue,
+  runningNative,
+  runningBuiltIn,
+  validatingOutput,
+  completed
 };
 enum class CompressionEngine { pixelmill, imagePackage };
 enum class CompressionMode { lossyWebp, losslessWebp, originalPassthrough };
@@ -24,16 +39,15 @@ enum class ImageContentKind { photo, graphic };
 enum class ImageFormat { jpeg, png, webp, gif, bmp, heic, unknown };
 
 template <typename E> struct EnumMembers;
-#define SL_ENUM_MEMBERS(E, N, ...)                                              \
-  template <> struct EnumMembers<E> {                                           \
-    static constexpr std::string_view type = #E;                                \
-    static constexpr std::array<std::u16string_view, N> names{__VA_ARGS__};     \
+#define SL_ENUM_MEMBERS(E, N, ...)                                          \
+  template <> struct EnumMembers<E> {                                       \
+    static constexpr std::string_view type = #E;                            \
+    static constexpr std::array<std::u16string_view, N> names{__VA_ARGS__}; \
   };
-SL_ENUM_MEMBERS(CompressionTaskStatus, 9, u"pending", u"analyzing", u"queued", u"running",
-                u"succeeded", u"failedRetryable", u"failedPermanent", u"cancelled", u"paused")
-SL_ENUM_MEMBERS(CompressionStage, 9, u"created", u"validatingInput", u"analyzingImage",
-                u"decidingPlan", u"waitingInQueue", u"runningNative", u"runningBuiltIn",
-                u"validatingOutput", u"completed")
+SL_ENUM_MEMBERS(CompressionTaskStatus, 9, u"pending", u"analyzing", u"queued", u"running", u"succeeded",
+                u"failedRetryable", u"failedPermanent", u"cancelled", u"paused")
+SL_ENUM_MEMBERS(CompressionStage, 9, u"created", u"validatingInput", u"analyzingImage", u"decidingPlan",
+                u"waitingInQueue", u"runningNative", u"runningBuiltIn", u"validatingOutput", u"completed")
 SL_ENUM_MEMBERS(CompressionEngine, 2, u"pixelmill", u"imagePackage")
 SL_ENUM_MEMBERS(CompressionMode, 3, u"lossyWebp", u"losslessWebp", u"originalPassthrough")
 SL_ENUM_MEMBERS(CompressionIntent, 3, u"auto", u"photo", u"graphic")
@@ -48,17 +62,15 @@ template <typename E> QString enumName(E value) {
 }
 // The enumeration and member ("CompressionTaskStatus.queued"), as log lines print it.
 template <typename E> QString enumText(E value) {
-  return QString::fromLatin1(EnumMembers<E>::type.data(),
-                             static_cast<qsizetype>(EnumMembers<E>::type.size())) +
-         u'.' + enumName(value);
+  return QString::fromLatin1(EnumMembers<E>::type.data(), static_cast<qsizetype>(EnumMembers<E>::type.size())) + u'.' +
+         enumName(value);
 }
 // The first member whose name equals the text exactly; none for an absent or unknown name.
 template <typename E> std::optional<E> enumFromName(const std::optional<QString>& name) {
   if (!name) return std::nullopt;
   const auto& names = EnumMembers<E>::names;
   for (size_t i = 0; i < names.size(); ++i) {
-    if (QStringView(names[i].data(), static_cast<qsizetype>(names[i].size())) == *name)
-      return static_cast<E>(i);
+    if (QStringView(names[i].data(), static_cast<qsizetype>(names[i].size())) == *name) return static_cast<E>(i);
   }
   return std::nullopt;
 }

@@ -29,8 +29,7 @@ private:
 
 class InvalidInputImageException : public ImageCompressionException {
 public:
-  InvalidInputImageException(const QString& message, const QString& code)
-      : ImageCompressionException(message, code) {}
+  InvalidInputImageException(const QString& message, const QString& code) : ImageCompressionException(message, code) {}
   [[nodiscard]] QString typeName() const override { return u"InvalidInputImageException"_s; }
   [[nodiscard]] QString errorCode() const override { return u"invalid_input_image"_s; }
   [[nodiscard]] bool isRetryable() const override { return false; }

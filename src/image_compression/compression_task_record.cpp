@@ -29,8 +29,10 @@ template <typename F, typename T> void take(const std::optional<F>& from, T& to)
   if (from) to = *from;
 }
 template <typename T> void takeClearable(const std::optional<T>& value, bool clear, std::optional<T>& to) {
-  if (clear) to.reset();
-  else if (value) to = value;
+  if (clear)
+    to.reset();
+  else if (value)
+    to = value;
 }
 
 }  // namespace
@@ -169,13 +171,15 @@ CompressionTaskRecord CompressionTaskRecord::fromMap(const OrderedJson& map) {
       if (e.value().is_string()) r.metadata.append({Json::str(e.key()), Json::str(e.value().get<std::string>())});
     }
   }
-  if (const auto it = map.find("compressParams"); it != map.end()) r.compressParams = CompressionParams::copyParams(*it);
+  if (const auto it = map.find("compressParams"); it != map.end())
+    r.compressParams = CompressionParams::copyParams(*it);
 
   r.taskId = Json::requireString(map, "taskId");
   // "runningInProcess" is the built-in engine's stage under its other name.
   QString stageName = Json::requireString(map, "stage");
   if (stageName == u"runningInProcess") stageName = u"runningBuiltIn"_s;
-  r.status = enumFromName<CompressionTaskStatus>(Json::requireString(map, "status")).value_or(CompressionTaskStatus::pending);
+  r.status =
+      enumFromName<CompressionTaskStatus>(Json::requireString(map, "status")).value_or(CompressionTaskStatus::pending);
   r.stage = enumFromName<CompressionStage>(stageName).value_or(CompressionStage::created);
   r.originalFileName = Json::requireString(map, "originalFileName");
   r.sourceFilePath = Json::requireString(map, "sourceFilePath");
@@ -276,10 +280,11 @@ CompressionJobRequest CompressionTaskRecord::toRequest() const {
 }
 
 CompressionTaskSnapshot CompressionTaskRecord::toSnapshot() const {
-  return CompressionTaskSnapshot{taskId,        status,        stage,          selectedEngine,
-                                 compressionMode, originalFileName, sourceFilePath, outputFilePath,
-                                 compressionElapsedMs, retryCount, errorCode,    errorMessage,
-                                 createdAt,     updatedAt,     sourceFileMd5,  originalBytes,
-                                 outputFileMd5, outputBytes,   outputWidth,    outputHeight,
-                                 compressPolicy};
+  return CompressionTaskSnapshot{taskId,         status,          stage,
+                                 selectedEngine, compressionMode, originalFileName,
+                                 sourceFilePath, outputFilePath,  compressionElapsedMs,
+                                 retryCount,     errorCode,       errorMessage,
+                                 createdAt,      updatedAt,       sourceFileMd5,
+                                 originalBytes,  outputFileMd5,   outputBytes,
+                                 outputWidth,    outputHeight,    compressPolicy};
 }

@@ -19,18 +19,20 @@ struct Cancelled {};
 
 QString extensionOf(ImageFormat f) {
   switch (f) {
-    case ImageFormat::jpeg: return u"jpg"_s;
-    case ImageFormat::png: return u"png"_s;
-    case ImageFormat::webp: return u"webp"_s;
-    case ImageFormat::gif: return u"gif"_s;
-    case ImageFormat::bmp: return u"bmp"_s;
-    case ImageFormat::heic: return u"heic"_s;
-    case ImageFormat::unknown: return u"img"_s;
+  case ImageFormat::jpeg: return u"jpg"_s;
+  case ImageFormat::png: return u"png"_s;
+  case ImageFormat::webp: return u"webp"_s;
+  case ImageFormat::gif: return u"gif"_s;
+  case ImageFormat::bmp: return u"bmp"_s;
+  case ImageFormat::heic: return u"heic"_s;
+  case ImageFormat::unknown: return u"img"_s;
   }
   return u"img"_s;
 }
 
-[[noreturn]] void invalid(const QString& message) { throw InvalidInputImageException(message, u"invalid_input_image"_s); }
+[[noreturn]] void invalid(const QString& message) {
+  throw InvalidInputImageException(message, u"invalid_input_image"_s);
+}
 
 void validatePixelRisk(qint64 width, qint64 height) {
   if (width < 1 || height < 1) invalid(u"Image has invalid dimensions."_s);
@@ -141,7 +143,8 @@ QCoro::Task<CompressionExecutionResult> DefaultCompressionExecutor::execute(Comp
     auto outputAnalysisTask = m_analyzer->analyze(run.outputFile);
     const ImageAnalysisResult out = co_await std::move(outputAnalysisTask);
     if (out.fileSize < 1) throw OutputValidationFailedException(u"Output bytes must be > 0."_s);
-    if (out.width < 1 || out.height < 1) throw OutputValidationFailedException(u"Output image dimensions are invalid."_s);
+    if (out.width < 1 || out.height < 1)
+      throw OutputValidationFailedException(u"Output image dimensions are invalid."_s);
     if (plan.keepAlpha && !out.hasAlpha)
       throw OutputValidationFailedException(u"Output lost alpha channel when alpha should be kept."_s);
     if (plan.targetFormat == ImageFormat::webp && out.format != ImageFormat::webp &&
@@ -191,8 +194,8 @@ QCoro::Task<CompressionExecutionResult> DefaultCompressionExecutor::execute(Comp
   co_return CompressionExecutionResult{};
 }
 
-bool DefaultCompressionExecutor::fail(const QString& taskId, const ImageCompressionException& error,
-                                      qint64 elapsedMs, const std::optional<Checksums>& digests) {
+bool DefaultCompressionExecutor::fail(const QString& taskId, const ImageCompressionException& error, qint64 elapsedMs,
+                                      const std::optional<Checksums>& digests) {
   const auto stored = m_store.findById(taskId);
   if (stored && stored->status == CompressionTaskStatus::cancelled) return true;  // a cancel stands
   const bool retryable = error.isRetryable();
@@ -215,8 +218,8 @@ bool DefaultCompressionExecutor::fail(const QString& taskId, const ImageCompress
 }
 
 QList<CompressionEngine> DefaultCompressionExecutor::resolveEngineOrder(const CompressionTaskRecord& task,
-                                                                       const CompressionPlan& plan,
-                                                                       const ImageAnalysisResult& analysis) {
+                                                                        const CompressionPlan& plan,
+                                                                        const ImageAnalysisResult& analysis) {
   QList<CompressionEngine> order = plan.enginePriority;
   const bool nativeRefused = !task.allowNativeEngine || task.nativeCrashSuspected || analysis.width > kNativeMaxSide ||
                              analysis.height > kNativeMaxSide ||
@@ -243,14 +246,17 @@ QCoro::Task<DefaultCompressionExecutor::EngineRunResult> DefaultCompressionExecu
     u.stage = native ? CompressionStage::runningNative : CompressionStage::runningBuiltIn;
     u.selectedEngine = type;
     if (!record(task.taskId, u)) throw Cancelled{};
-    if (native) m_guard.markTaskEnteringNative(task.taskId);
-    else m_guard.markTaskEnteringInProcess(task.taskId);
+    if (native)
+      m_guard.markTaskEnteringNative(task.taskId);
+    else
+      m_guard.markTaskEnteringInProcess(task.taskId);
 
     // task id, engine, a fresh UUID: engine names are part of stored names, never change.
-    const QString outputPath = QDir(task.tempDirectoryPath).filePath(
-        task.taskId + u'_' + enumName(type) + u'_' + Uuid::v4() + u'.' + extensionOf(plan.targetFormat));
-    EngineCompressRequest request{task.sourceFilePath, outputPath, plan.targetFormat, plan.mode, plan.maxDimension,
-                                  plan.quality};
+    const QString outputPath =
+        QDir(task.tempDirectoryPath)
+            .filePath(task.taskId + u'_' + enumName(type) + u'_' + Uuid::v4() + u'.' + extensionOf(plan.targetFormat));
+    EngineCompressRequest request{task.sourceFilePath, outputPath,        plan.targetFormat,
+                                  plan.mode,           plan.maxDimension, plan.quality};
     std::exception_ptr error;
     try {
       auto compressTask = withActiveTimeout(it->second->compress(request));
@@ -299,19 +305,20 @@ QString DefaultCompressionExecutor::normalizePolicy(const QString& text) {
   return s;
 }
 
-QString DefaultCompressionExecutor::resolveCompressPolicy(const CompressionTaskRecord& task, const CompressionPlan& plan) {
+QString DefaultCompressionExecutor::resolveCompressPolicy(const CompressionTaskRecord& task,
+                                                          const CompressionPlan& plan) {
   if (task.compressPolicy && !task.compressPolicy->trimmed().isEmpty()) return normalizePolicy(*task.compressPolicy);
   return normalizePolicy(u"default_"_s + enumName(task.intent) + u"_q"_s + QString::number(plan.quality) + u'_' +
                          (task.forceWebpOutput ? u"webp"_s : u"keep"_s) + u'_' +
                          (task.enableFallback ? u"fallback"_s : u"single"_s));
 }
 
-OrderedJson DefaultCompressionExecutor::resolveCompressParams(const CompressionTaskRecord& task, const CompressionPlan& plan) {
+OrderedJson DefaultCompressionExecutor::resolveCompressParams(const CompressionTaskRecord& task,
+                                                              const CompressionPlan& plan) {
   if (task.compressParams && task.compressParams->is_object() && !task.compressParams->empty())
     return CompressionParams::normalizeParamValue(*task.compressParams);
-  OrderedJson params{{"quality", plan.quality},
-                     {"format", task.forceWebpOutput ? "webp" : "keep"},
-                     {"replaceOriginal", false}};
+  OrderedJson params{
+      {"quality", plan.quality}, {"format", task.forceWebpOutput ? "webp" : "keep"}, {"replaceOriginal", false}};
   if (plan.maxDimension) params["maxDimension"] = *plan.maxDimension;
   return params;
 }

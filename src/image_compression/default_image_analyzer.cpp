@@ -119,16 +119,15 @@ CompressionPlan DefaultCompressionPolicy::decide(const CompressionJobRequest& re
   plan.quality = std::clamp(request.lossyQuality, 1, 100);
   const bool alphaGraphicLossless = analysis.hasAlpha && request.allowLosslessForAlphaGraphics;
   switch (request.intent) {
-    case CompressionIntent::graphic:
-      plan.mode = alphaGraphicLossless ? CompressionMode::losslessWebp : CompressionMode::lossyWebp;
-      break;
-    case CompressionIntent::photo:
-      plan.mode = CompressionMode::lossyWebp;
-      break;
-    case CompressionIntent::auto_:
-      plan.mode = alphaGraphicLossless && analysis.contentKind == ImageContentKind::graphic
-                      ? CompressionMode::losslessWebp : CompressionMode::lossyWebp;
-      break;
+  case CompressionIntent::graphic:
+    plan.mode = alphaGraphicLossless ? CompressionMode::losslessWebp : CompressionMode::lossyWebp;
+    break;
+  case CompressionIntent::photo: plan.mode = CompressionMode::lossyWebp; break;
+  case CompressionIntent::auto_:
+    plan.mode = alphaGraphicLossless && analysis.contentKind == ImageContentKind::graphic
+                    ? CompressionMode::losslessWebp
+                    : CompressionMode::lossyWebp;
+    break;
   }
   plan.targetFormat = request.forceWebpOutput ? ImageFormat::webp : analysis.format;
   plan.maxDimension = request.maxDimension;

@@ -24,5 +24,6 @@ public:
 class DefaultCompressionPolicy {
 public:
   virtual ~DefaultCompressionPolicy() = default;
-  [[nodiscard]] virtual CompressionPlan decide(const CompressionJobRequest& request, const ImageAnalysisResult& analysis) const;
+  [[nodiscard]] virtual CompressionPlan decide(const CompressionJobRequest& request,
+                                               const ImageAnalysisResult& analysis) const;
 };

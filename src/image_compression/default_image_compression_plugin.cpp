@@ -13,7 +13,9 @@
 #include <QTimer>
 
 namespace {
-[[noreturn]] void missing(const QString& message) { throw InvalidInputImageException(message, u"image_file_missing"_s); }
+[[noreturn]] void missing(const QString& message) {
+  throw InvalidInputImageException(message, u"image_file_missing"_s);
+}
 
 bool imageFileExists(const QString& file) { return QFileInfo::exists(file); }
 
@@ -49,9 +51,8 @@ std::unique_ptr<DefaultImageCompressionPlugin> DefaultImageCompressionPlugin::cr
   if (parts.engines.empty())
     parts.engines = {std::make_shared<PixelmillEngine>(), std::make_shared<ImagePackageEngine>()};
   if (!parts.analyzer) parts.analyzer = std::make_shared<DefaultImageAnalyzer>();
-  plugin->m_executor = std::make_unique<DefaultCompressionExecutor>(parts.analyzer, parts.engines,
-                                                                    std::make_shared<DefaultCompressionPolicy>(),
-                                                                    *plugin->m_store, *plugin->m_guard);
+  plugin->m_executor = std::make_unique<DefaultCompressionExecutor>(
+      parts.analyzer, parts.engines, std::make_shared<DefaultCompressionPolicy>(), *plugin->m_store, *plugin->m_guard);
   plugin->m_queue = std::make_unique<SerialCompressionQueueManager>(*plugin->m_store, *plugin->m_executor);
   plugin->m_guard->recoverAfterLaunch();
   return plugin;
@@ -154,7 +155,8 @@ void DefaultImageCompressionPlugin::resetTaskForQueue(const QString& taskId, boo
 void DefaultImageCompressionPlugin::retryTask(const QString& taskId) {
   const auto task = m_store->findById(taskId);
   if (!task) throw InvalidInputImageException(u"Task not found: "_s + taskId, u"invalid_input_image"_s);
-  if (task->status != CompressionTaskStatus::failedRetryable && task->status != CompressionTaskStatus::cancelled) return;
+  if (task->status != CompressionTaskStatus::failedRetryable && task->status != CompressionTaskStatus::cancelled)
+    return;
   resetTaskForQueue(taskId);
   m_queue->schedule();
 }
@@ -185,8 +187,8 @@ QList<CompressionTaskSnapshot> DefaultImageCompressionPlugin::getPendingTasks() 
   return out;
 }
 
-QMetaObject::Connection DefaultImageCompressionPlugin::watchTask(const QString& taskId, QObject* context,
-                                                                 std::function<void(const CompressionTaskSnapshot&)> fn) {
+QMetaObject::Connection DefaultImageCompressionPlugin::watchTask(
+    const QString& taskId, QObject* context, std::function<void(const CompressionTaskSnapshot&)> fn) {
   return QObject::connect(m_store.get(), &StoreCompressionTaskRepository::taskSaved, context,
                           [taskId, fn = std::move(fn)](const CompressionTaskRecord& record) {
                             if (record.taskId == taskId) fn(record.toSnapshot());
@@ -221,9 +223,9 @@ QCoro::Task<CompressionUploadFileMeta> DefaultImageCompressionPlugin::metaFromTa
 QCoro::Task<CompressionUploadFileMeta> DefaultImageCompressionPlugin::metaFromTaskSource(CompressionTaskRecord task) {
   if (task.sourceFileMd5 && task.sourceFileSha256 && task.originalBytes.value_or(0) > 0 && task.inputFormat &&
       *task.inputFormat != ImageFormat::unknown) {
-    co_return CompressionUploadFileMeta{*task.sourceFileMd5, *task.sourceFileSha256, *task.originalBytes,
-                                        contentTypeOf(*task.inputFormat), enumName(*task.inputFormat),
-                                        task.originalWidth, task.originalHeight};
+    co_return CompressionUploadFileMeta{
+        *task.sourceFileMd5,         *task.sourceFileSha256, *task.originalBytes, contentTypeOf(*task.inputFormat),
+        enumName(*task.inputFormat), task.originalWidth,     task.originalHeight};
   }
   auto read = ImageFileValidator::read(task.sourceFilePath);
   const CompressionUploadFileMeta meta = co_await std::move(read);
@@ -235,34 +237,51 @@ QCoro::Task<CompressionUploadFileMeta> DefaultImageCompressionPlugin::metaFromTa
 }
 
 QCoro::Task<CompressionUploadAsset> DefaultImageCompressionPlugin::passthroughAssetFromTask(CompressionTaskRecord task,
-                                                                                           QString file, QString reason) {
+                                                                                            QString file,
+                                                                                            QString reason) {
   auto read = ImageFileValidator::read(file);
   const CompressionUploadFileMeta meta = co_await std::move(read);
-  co_return CompressionUploadAsset{task.taskId, task.status, task.sourceFilePath, file, task.originalFileName,
-                                   meta, meta, reason, passthroughParams(task), true};
+  co_return CompressionUploadAsset{task.taskId, task.status, task.sourceFilePath,     file, task.originalFileName, meta,
+                                   meta,        reason,      passthroughParams(task), true};
 }
 
 QCoro::Task<CompressionUploadAsset> DefaultImageCompressionPlugin::passthroughAsset(QString file) {
   auto read = ImageFileValidator::read(file);
   const CompressionUploadFileMeta meta = co_await std::move(read);
-  co_return CompressionUploadAsset{std::nullopt, CompressionTaskStatus::succeeded, file, file, QFileInfo(file).fileName(),
-                                   meta, meta, u"passthrough"_s, std::nullopt, true};
+  co_return CompressionUploadAsset{std::nullopt,
+                                   CompressionTaskStatus::succeeded,
+                                   file,
+                                   file,
+                                   QFileInfo(file).fileName(),
+                                   meta,
+                                   meta,
+                                   u"passthrough"_s,
+                                   std::nullopt,
+                                   true};
 }
 
-QCoro::Task<std::optional<CompressionUploadAsset>> DefaultImageCompressionPlugin::assetFromTask(CompressionTaskRecord task) {
+QCoro::Task<std::optional<CompressionUploadAsset>> DefaultImageCompressionPlugin::assetFromTask(
+    CompressionTaskRecord task) {
   if (task.status == CompressionTaskStatus::succeeded && task.outputFilePath) {
     auto outputMeta = metaFromTaskOutput(task);
     const CompressionUploadFileMeta uploadMeta = co_await std::move(outputMeta);
     if (!task.sourceFileSha256 && !imageFileExists(task.sourceFilePath)) {
-      co_return CompressionUploadAsset{task.taskId, task.status, *task.outputFilePath, *task.outputFilePath,
-                                       task.originalFileName, uploadMeta, uploadMeta, u"legacy_output_passthrough"_s,
-                                       OrderedJson{{"reason", "source_missing_sha256"}}, true};
+      co_return CompressionUploadAsset{task.taskId,
+                                       task.status,
+                                       *task.outputFilePath,
+                                       *task.outputFilePath,
+                                       task.originalFileName,
+                                       uploadMeta,
+                                       uploadMeta,
+                                       u"legacy_output_passthrough"_s,
+                                       OrderedJson{{"reason", "source_missing_sha256"}},
+                                       true};
     }
     auto sourceMeta = metaFromTaskSource(task);
     const CompressionUploadFileMeta source = co_await std::move(sourceMeta);
-    co_return CompressionUploadAsset{task.taskId, task.status, task.sourceFilePath, *task.outputFilePath,
-                                     task.originalFileName, source, uploadMeta, task.compressPolicy,
-                                     task.compressParams, false};
+    co_return CompressionUploadAsset{task.taskId,           task.status, task.sourceFilePath, *task.outputFilePath,
+                                     task.originalFileName, source,      uploadMeta,          task.compressPolicy,
+                                     task.compressParams,   false};
   }
   if (task.status == CompressionTaskStatus::failedPermanent || task.status == CompressionTaskStatus::cancelled) {
     const QString reason = task.status == CompressionTaskStatus::failedPermanent ? u"failed_permanent_passthrough"_s
@@ -377,9 +396,9 @@ QCoro::Task<CompressionUploadAsset> DefaultImageCompressionPlugin::waitForUpload
     const qint64 count = m_store->saveCount();
     if (lastSeen == count) {
       if (budget.hasExpired()) {
-        throw CompressionStateError(u"Image queue stalled: pending="_s + QString::number(m_store->findPendingTasks().size()) +
-                                    u" stage="_s + enumName(snapshot->stage) + u" retries="_s +
-                                    QString::number(snapshot->retryCount));
+        throw CompressionStateError(u"Image queue stalled: pending="_s +
+                                    QString::number(m_store->findPendingTasks().size()) + u" stage="_s +
+                                    enumName(snapshot->stage) + u" retries="_s + QString::number(snapshot->retryCount));
       }
     } else {
       budget.restart();

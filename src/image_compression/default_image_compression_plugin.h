@@ -68,11 +68,12 @@ private:
   QCoro::Task<std::optional<CompressionUploadAsset>> assetFromTask(CompressionTaskRecord task);
   QCoro::Task<CompressionUploadFileMeta> metaFromTaskOutput(CompressionTaskRecord task);
   QCoro::Task<CompressionUploadFileMeta> metaFromTaskSource(CompressionTaskRecord task);
-  QCoro::Task<CompressionUploadAsset> passthroughAssetFromTask(CompressionTaskRecord task, QString file, QString reason);
+  QCoro::Task<CompressionUploadAsset> passthroughAssetFromTask(CompressionTaskRecord task, QString file,
+                                                               QString reason);
   QCoro::Task<CompressionUploadAsset> passthroughAsset(QString file);
-  QCoro::Task<CompressionUploadAsset> waitForUploadAsset(QString filePath, QString taskId,
-                                                         std::function<void()> checkActive,
-                                                         std::function<void(const CompressionTaskSnapshot&)> onSnapshot);
+  QCoro::Task<CompressionUploadAsset> waitForUploadAsset(
+      QString filePath, QString taskId, std::function<void()> checkActive,
+      std::function<void(const CompressionTaskSnapshot&)> onSnapshot);
 
   struct PendingEnqueue;
   std::unique_ptr<StoreCompressionTaskRepository> m_store;

@@ -6,10 +6,10 @@
 #include "data/settings/kv_data.h"
 #include "image_compression/compression_exceptions.h"
 
+#include <QCoroFuture>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QCoroFuture>
 #include <QFuture>
 #include <QPromise>
 
@@ -56,8 +56,9 @@ QCoro::Task<DefaultImageCompressionPlugin*> ImageCompressionTaskManager::plugin(
   }
   m_creation = std::make_shared<Creation>();
   try {
-    m_plugin = DefaultImageCompressionPlugin::create(m_hooks.runtimeVersion(), m_hooks.storageFolder(),
-                                                     m_hooks.parts ? m_hooks.parts() : DefaultImageCompressionPlugin::Parts{});
+    m_plugin =
+        DefaultImageCompressionPlugin::create(m_hooks.runtimeVersion(), m_hooks.storageFolder(),
+                                              m_hooks.parts ? m_hooks.parts() : DefaultImageCompressionPlugin::Parts{});
   } catch (...) {
     m_creationError = std::current_exception();
   }
@@ -222,13 +223,15 @@ void ImageCompressionTaskManager::watchTaskSnapshot(const CompressionTaskSnapsho
   if (m_watches.contains(snapshot.taskId) || isFinished(snapshot.status)) return;
   const int generation = m_sessionGeneration;
   const QString taskId = snapshot.taskId;
-  m_watches.insert(taskId, m_plugin->watchTask(taskId, &m_watchContext,
-                                              [this, generation, database, taskId](const CompressionTaskSnapshot& s) {
-    if (generation != m_sessionGeneration || database != m_hooks.openDatabase()) return;
-    if (!isFinished(s.status)) return;
-    QObject::disconnect(m_watches.take(taskId));
-    if (s.status == CompressionTaskStatus::succeeded) Q_EMIT completedTask();
-  }));
+  m_watches.insert(taskId,
+                   m_plugin->watchTask(taskId, &m_watchContext,
+                                       [this, generation, database, taskId](const CompressionTaskSnapshot& s) {
+                                         if (generation != m_sessionGeneration || database != m_hooks.openDatabase())
+                                           return;
+                                         if (!isFinished(s.status)) return;
+                                         QObject::disconnect(m_watches.take(taskId));
+                                         if (s.status == CompressionTaskStatus::succeeded) Q_EMIT completedTask();
+                                       }));
 }
 
 void ImageCompressionTaskManager::cancelWatches() {

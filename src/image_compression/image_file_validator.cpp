@@ -57,34 +57,33 @@ bool sizeWithinLimits(qint64 w, qint64 h) {
 
 void validateContainer(const QByteArray& b, ImageFormat format) {
   switch (format) {
-    case ImageFormat::jpeg:
-      for (qsizetype i = b.size() - 2; i >= 0; --i)
-        if (uchar(b[i]) == 0xFF && uchar(b[i + 1]) == 0xD9) return;
-      decodeFailed();
-    case ImageFormat::png: {
-      qint64 pos = 8;
-      bool sawIdat = false;
-      while (b.size() - pos >= 12) {
-        const qint64 length = be32(b, pos);
-        if (length > b.size() - pos - 12) decodeFailed();
-        const QByteArray type = b.mid(pos + 4, 4);
-        if (type == "IDAT") sawIdat = true;
-        if (type == "IEND") {
-          if (length == 0 && sawIdat) return;
-          decodeFailed();
-        }
-        pos += length + 12;
+  case ImageFormat::jpeg:
+    for (qsizetype i = b.size() - 2; i >= 0; --i)
+      if (uchar(b[i]) == 0xFF && uchar(b[i + 1]) == 0xD9) return;
+    decodeFailed();
+  case ImageFormat::png: {
+    qint64 pos = 8;
+    bool sawIdat = false;
+    while (b.size() - pos >= 12) {
+      const qint64 length = be32(b, pos);
+      if (length > b.size() - pos - 12) decodeFailed();
+      const QByteArray type = b.mid(pos + 4, 4);
+      if (type == "IDAT") sawIdat = true;
+      if (type == "IEND") {
+        if (length == 0 && sawIdat) return;
+        decodeFailed();
       }
-      decodeFailed();
+      pos += length + 12;
     }
-    case ImageFormat::webp:
-      if (qint64(le32(b, 4)) + 8 == b.size()) return;
-      decodeFailed();
-    case ImageFormat::gif:
-      if (uchar(b[b.size() - 1]) == 0x3B) return;
-      decodeFailed();
-    default:
-      return;
+    decodeFailed();
+  }
+  case ImageFormat::webp:
+    if (qint64(le32(b, 4)) + 8 == b.size()) return;
+    decodeFailed();
+  case ImageFormat::gif:
+    if (uchar(b[b.size() - 1]) == 0x3B) return;
+    decodeFailed();
+  default: return;
   }
 }
 
@@ -178,7 +177,9 @@ ImageFileValidator& ImageFileValidator::instance() {
 
 ImageFileValidator::ImageFileValidator() : m_heifProbe(libheifProbe) {}
 
-void ImageFileValidator::setHeifProbe(HeifProbe probe) { m_heifProbe = probe ? std::move(probe) : HeifProbe(libheifProbe); }
+void ImageFileValidator::setHeifProbe(HeifProbe probe) {
+  m_heifProbe = probe ? std::move(probe) : HeifProbe(libheifProbe);
+}
 
 void ImageFileValidator::forgetForTests() {
   m_order.clear();
@@ -240,8 +241,7 @@ QCoro::Task<CompressionUploadFileMeta> ImageFileValidator::readFile(QString file
 }
 
 QCoro::Task<QSize> ImageFileValidator::validateHeif(QByteArray bytes) {
-  if (m_probePending)
-    throw CompressionStateError(u"Platform image decoder is still busy; restart required."_s);
+  if (m_probePending) throw CompressionStateError(u"Platform image decoder is still busy; restart required."_s);
   m_probePending = true;
   using Outcome = std::variant<QSize, std::exception_ptr>;
   QFuture<Outcome> future = QtConcurrent::run(&imageWorkerPool(), [probe = m_heifProbe, bytes]() -> Outcome {

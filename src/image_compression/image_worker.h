@@ -1,8 +1,8 @@
 #pragma once
 
+#include "base/task/unhandled_task_error.h"
 #include "image_compression/active_budget.h"
 #include "image_compression/compression_exceptions.h"
-#include "base/task/unhandled_task_error.h"
 
 #include <QCoroFuture>
 #include <QCoroTask>
@@ -74,7 +74,8 @@ template <typename T> QCoro::Task<void> drive(QCoro::Task<T> work, std::shared_p
 // with ImageTimeoutError("Image work stalled"). The work is not cancelled; a late result
 // is dropped.
 template <typename T>
-QCoro::Task<T> withActiveTimeout(QCoro::Task<T> work, std::optional<std::chrono::milliseconds> budgetTime = std::nullopt) {
+QCoro::Task<T> withActiveTimeout(QCoro::Task<T> work,
+                                 std::optional<std::chrono::milliseconds> budgetTime = std::nullopt) {
   using namespace image_worker_detail;
   const auto duration = budgetTime.value_or(ImageWorkLimits::current().activeTimeout);
   auto race = std::make_shared<Race<T>>();
@@ -95,8 +96,7 @@ QCoro::Task<T> withActiveTimeout(QCoro::Task<T> work, std::optional<std::chrono:
 // Runs a computation on a worker thread with its own copy of its inputs, under a budget of
 // active time. Its failure comes back with its own kind; a time-out fails with
 // ImageTimeoutError("Image worker stalled") and the worker's late result is discarded.
-template <typename Fn, typename T = std::invoke_result_t<Fn>>
-QCoro::Task<T> runImageWorker(Fn computation) {
+template <typename Fn, typename T = std::invoke_result_t<Fn>> QCoro::Task<T> runImageWorker(Fn computation) {
   using namespace image_worker_detail;
   using Outcome = std::variant<typename Race<T>::Value, std::exception_ptr>;
   const auto duration = ImageWorkLimits::current().workerBudget;
@@ -104,8 +104,9 @@ QCoro::Task<T> runImageWorker(Fn computation) {
   ActiveBudget budget(duration);
   QObject::connect(&budget, &ActiveBudget::expired, [race, duration] {
     if (race->settled) return;
-    race->error = std::make_exception_ptr(ImageTimeoutError(
-        u"Image worker stalled"_s, static_cast<int>(std::chrono::duration_cast<std::chrono::seconds>(duration).count())));
+    race->error = std::make_exception_ptr(
+        ImageTimeoutError(u"Image worker stalled"_s,
+                          static_cast<int>(std::chrono::duration_cast<std::chrono::seconds>(duration).count())));
     race->settle();
   });
   QFuture<Outcome> future = QtConcurrent::run(&imageWorkerPool(), [fn = std::move(computation)]() mutable -> Outcome {
@@ -127,8 +128,10 @@ QCoro::Task<T> runImageWorker(Fn computation) {
       race->error = std::make_exception_ptr(CompressionStateError(u"Image worker exited without a result"_s));
     } else {
       Outcome outcome = future.result();
-      if (auto* e = std::get_if<std::exception_ptr>(&outcome)) race->error = *e;
-      else race->value.emplace(std::move(std::get<0>(outcome)));
+      if (auto* e = std::get_if<std::exception_ptr>(&outcome))
+        race->error = *e;
+      else
+        race->value.emplace(std::move(std::get<0>(outcome)));
     }
     race->settle();
   });

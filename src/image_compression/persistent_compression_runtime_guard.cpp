@@ -15,8 +15,7 @@ constexpr qint64 kDayUs = 86400LL * 1000000;
 PersistentCompressionRuntimeGuard::PersistentCompressionRuntimeGuard(StoreCompressionTaskRepository& repository,
                                                                      QString runtimeVersion, QString file)
     : m_repository(repository), m_runtimeVersion(std::move(runtimeVersion)), m_file(std::move(file)) {
-  if (m_runtimeVersion.trimmed().isEmpty())
-    throw CompressionArgumentError(u"runtimeVersion"_s, u"must not be empty"_s);
+  if (m_runtimeVersion.trimmed().isEmpty()) throw CompressionArgumentError(u"runtimeVersion"_s, u"must not be empty"_s);
 }
 
 void PersistentCompressionRuntimeGuard::resetState() {
@@ -55,9 +54,8 @@ void PersistentCompressionRuntimeGuard::load() {
     m_nativeDisabledUntil = until ? CompressionTime::parseIso(*until) : std::nullopt;
   } catch (const JsonTypeError& e) {
     // A damaged guard must not disable picture sync for good: start clean and rewrite it.
-    ILogger::ifRegistered([&](ILogger& log) {
-      log.warning(u"runtime_guard_state_unreadable error="_s + QString::fromUtf8(e.what()));
-    });
+    ILogger::ifRegistered(
+        [&](ILogger& log) { log.warning(u"runtime_guard_state_unreadable error="_s + QString::fromUtf8(e.what())); });
     resetState();
     save();
   }
@@ -70,8 +68,10 @@ void PersistentCompressionRuntimeGuard::save() {
   json["runtimeVersion"] = m_runtimeVersion.toStdString();
   json["suspectedNativeCrashCount"] = m_suspectedNativeCrashCount;
   json["disableReason"] = m_disableReason && *m_disableReason != kReasonSession
-                              ? OrderedJson(m_disableReason->toStdString()) : OrderedJson(nullptr);
-  json["activeNativeTaskId"] = m_activeNativeTaskId ? OrderedJson(m_activeNativeTaskId->toStdString()) : OrderedJson(nullptr);
+                              ? OrderedJson(m_disableReason->toStdString())
+                              : OrderedJson(nullptr);
+  json["activeNativeTaskId"] =
+      m_activeNativeTaskId ? OrderedJson(m_activeNativeTaskId->toStdString()) : OrderedJson(nullptr);
   json["nativeDisabledUntil"] = m_nativeDisabledUntil
                                     ? OrderedJson(CompressionTime::toIso(*m_nativeDisabledUntil).toStdString())
                                     : OrderedJson(nullptr);
@@ -159,9 +159,9 @@ void PersistentCompressionRuntimeGuard::recoverAfterLaunch() {
   if (m_disableReason == kReasonSession) m_disableReason.reset();
   std::optional<QString> firstInterrupted;
   for (const auto& task : m_repository.findUnfinishedTasks()) {
-    const bool nearNative = task.stage == CompressionStage::runningNative ||
-                            (task.stage == CompressionStage::validatingOutput &&
-                             task.selectedEngine == CompressionEngine::pixelmill);
+    const bool nearNative =
+        task.stage == CompressionStage::runningNative ||
+        (task.stage == CompressionStage::validatingOutput && task.selectedEngine == CompressionEngine::pixelmill);
     if (nearNative) {
       const int retries = task.retryCount + 1;
       CompressionTaskUpdate u;

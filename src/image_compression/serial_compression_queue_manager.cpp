@@ -70,7 +70,8 @@ QCoro::Task<void> SerialCompressionQueueManager::drain() {
     }
     const auto current = m_store.findById(first.taskId);
     if (!current) continue;
-    if (current->status == CompressionTaskStatus::cancelled || current->status == CompressionTaskStatus::paused) continue;
+    if (current->status == CompressionTaskStatus::cancelled || current->status == CompressionTaskStatus::paused)
+      continue;
     auto run = m_executor.execute(*current);
     co_await std::move(run);
   }

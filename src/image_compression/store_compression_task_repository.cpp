@@ -46,8 +46,7 @@ QList<CompressionTaskRecord> StoreCompressionTaskRepository::readAll() const {
       logUnreadable(key, e.what());
     }
   }
-  std::stable_sort(out.begin(), out.end(),
-                   [](const auto& a, const auto& b) { return a.createdAt < b.createdAt; });
+  std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.createdAt < b.createdAt; });
   return out;
 }
 

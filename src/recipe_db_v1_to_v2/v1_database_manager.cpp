@@ -30,7 +30,8 @@ void V1DatabaseManager::initDB() {
 
 V1AllDataInfo V1DatabaseManager::getAllData() {
   if (!m_db) initDB();
-  if (!m_db->tableExists(kRecipeTable.toStdString())) throw V1NoDataError("the version-1 database holds no recipes table");
+  if (!m_db->tableExists(kRecipeTable.toStdString()))
+    throw V1NoDataError("the version-1 database holds no recipes table");
   V1AllDataInfo out;
   SQLite::Statement query(*m_db, "SELECT * FROM \"recipe\" ORDER BY rowid");
   while (query.executeStep()) {
@@ -43,11 +44,16 @@ V1AllDataInfo V1DatabaseManager::getAllData() {
         v1Id = column.getInt64();
         continue;
       }
-      if (column.isNull()) map[name] = nullptr;
-      else if (isFlagColumn(name) && column.isInteger()) map[name] = column.getInt64() != 0;
-      else if (column.isInteger()) map[name] = column.getInt64();
-      else if (column.isFloat()) map[name] = column.getDouble();
-      else map[name] = column.getString();
+      if (column.isNull())
+        map[name] = nullptr;
+      else if (isFlagColumn(name) && column.isInteger())
+        map[name] = column.getInt64() != 0;
+      else if (column.isInteger())
+        map[name] = column.getInt64();
+      else if (column.isFloat())
+        map[name] = column.getDouble();
+      else
+        map[name] = column.getString();
     }
     const auto sync = v1::SyncRecipe::fromMap(map);
     if (!sync) continue;
@@ -62,9 +68,8 @@ QSet<QString> V1DatabaseManager::migrationImageToNewFile(const QString& target) 
   const QDir source(imgRootPath());
   if (!source.exists()) return copied;
   const QString targetDir = target.endsWith(u'/') ? target : target + u'/';
-  const QFileInfoList entries = source.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden |
-                                                         QDir::System,
-                                                     QDir::Name);
+  const QFileInfoList entries =
+      source.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
   for (const QFileInfo& entry : entries) {
     if (!entry.exists() || entry.isSymLink() || !entry.isFile()) continue;
     const QString name = entry.fileName();

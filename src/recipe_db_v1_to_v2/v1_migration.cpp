@@ -175,7 +175,8 @@ QCoro::Task<void> V1MigrationDriver::clearMigration() {
     auto task = users->logout();
     co_await std::move(task);
   }
-  if (!folder.isEmpty() && QFileInfo(folder).isDir() && !QFileInfo(folder).isSymLink()) QDir(folder).removeRecursively();
+  if (!folder.isEmpty() && QFileInfo(folder).isDir() && !QFileInfo(folder).isSymLink())
+    QDir(folder).removeRecursively();
   QCoreApplication::quit();
 }
 
@@ -183,7 +184,8 @@ void V1MigrationDriver::v1WriteToV2Local(MyDatabase& db, const V1AllDataInfo& da
                                          const std::optional<QString>& shoppingText, const V1MigrationHooks& hooks) {
   // Read the shopping list first: a broken one fails the run before anything is written.
   v1::BuyTodoListV1 shopping;
-  if (shoppingText && !shoppingText->trimmed().isEmpty()) shopping = v1::BuyTodoListV1::fromMap(Json::parse(*shoppingText));
+  if (shoppingText && !shoppingText->trimmed().isEmpty())
+    shopping = v1::BuyTodoListV1::fromMap(Json::parse(*shoppingText));
 
   QHash<qint64, QString> ids;
   db.transaction([&] {

@@ -40,8 +40,10 @@ QList<StepInfo> stepRows(const std::optional<QString>& text, const QSet<QString>
     StepInfo step;
     step.description = Json::optString(row, "description");
     const auto net = Json::optString(row, "imageNetPath");
-    if (WebAddress::isHttpImageUri(net)) step.imageUri = WebAddress::normalizeHttpImageUri(*net);
-    else step.imageUri = pictureReference(Json::optString(row, "imageDiskPath"), copied);
+    if (WebAddress::isHttpImageUri(net))
+      step.imageUri = WebAddress::normalizeHttpImageUri(*net);
+    else
+      step.imageUri = pictureReference(Json::optString(row, "imageDiskPath"), copied);
     if (!step.imageUri) step.imageUri = pictureReference(net, copied);
     out.push_back(step);
   }

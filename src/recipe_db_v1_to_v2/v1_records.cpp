@@ -16,7 +16,6 @@ using detail::isEmptyMap;
 using detail::putOrNull;
 using detail::readList;
 
-
 template <typename T> OptList<T> readSyncList(const OrderedJson& map, const char* key) {
   return readList<T>(map, key, [](const OrderedJson& e) { return T::fromMap(e); });
 }
@@ -207,8 +206,8 @@ QString DbRecipe::toText() const {
     return v ? QString::number(v->toWireMs()) : QString();
   };
   QStringList lines;
-  lines << u"id:"_s << (u"recipeName:"_s + text(recipeName)) << (u"isTodo:"_s + flag(isTodo))
-        << u"recipeTagList:"_s << u"coverDiskPath:"_s << (u"coverNetPath:"_s + text(coverNetPath))
+  lines << u"id:"_s << (u"recipeName:"_s + text(recipeName)) << (u"isTodo:"_s + flag(isTodo)) << u"recipeTagList:"_s
+        << u"coverDiskPath:"_s << (u"coverNetPath:"_s + text(coverNetPath))
         << (u"recipeDescription:"_s + text(recipeDescription)) << (u"foodListJson:"_s + text(foodListJson))
         << (u"stepListJson:"_s + text(stepListJson)) << u"experienceList:"_s << (u"originUri:"_s + text(originUri))
         << u"recipePlanList:"_s << (u"lastTime:"_s + time(lastTime)) << (u"createTime:"_s + time(createTime))

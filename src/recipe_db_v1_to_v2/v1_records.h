@@ -36,8 +36,10 @@ namespace detail {
 bool isEmptyMap(const OrderedJson& map);
 // Written in table order; an unset field is null.
 template <typename T> void putOrNull(OrderedJson& obj, const char* key, const std::optional<T>& v) {
-  if (v) Json::put(obj, key, *v);
-  else obj[key] = nullptr;
+  if (v)
+    Json::put(obj, key, *v);
+  else
+    obj[key] = nullptr;
 }
 // A list element by element (an unset element as an empty object), or null when unset.
 template <typename T> void putListOrNull(OrderedJson& obj, const char* key, const OptList<T>& list) {

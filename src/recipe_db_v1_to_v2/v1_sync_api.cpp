@@ -106,8 +106,7 @@ V1SyncApi::V1SyncApi(QNetworkAccessManager* manager, QString baseAddress, QStrin
 std::optional<QString> V1SyncApi::generateMd5(const std::optional<QString>& text, const QString& salt) {
   if (!text || text->isEmpty()) return std::nullopt;
   const QString joined = *text + salt;
-  const QString hex =
-      QString::fromLatin1(QCryptographicHash::hash(joined.toUtf8(), QCryptographicHash::Md5).toHex());
+  const QString hex = QString::fromLatin1(QCryptographicHash::hash(joined.toUtf8(), QCryptographicHash::Md5).toHex());
   const qsizetype half = hex.size() / 2;
   return hex.mid(half + 1) + hex.left(half);
 }

@@ -58,15 +58,22 @@ bool looksComplete(const QString& text) {
   for (qsizetype i = 0; i < text.size(); ++i) {
     const QChar c = text.at(i);
     if (!quote.isNull()) {
-      if (c == u'\\') ++i;
-      else if (c == quote) quote = QChar();
+      if (c == u'\\')
+        ++i;
+      else if (c == quote)
+        quote = QChar();
       continue;
     }
-    if (c == u'"' || c == u'\'') quote = c;
-    else if (c == u'[') ++brackets;
-    else if (c == u']') --brackets;
-    else if (c == u'(') ++parens;
-    else if (c == u')') --parens;
+    if (c == u'"' || c == u'\'')
+      quote = c;
+    else if (c == u'[')
+      ++brackets;
+    else if (c == u']')
+      --brackets;
+    else if (c == u'(')
+      ++parens;
+    else if (c == u')')
+      --parens;
     if (brackets < 0 || parens < 0) return false;
   }
   if (!quote.isNull() || brackets != 0 || parens != 0) return false;
@@ -150,7 +157,8 @@ int HtmlDocument::orderOf(void* n) const {
 
 QList<HtmlNode> HtmlDocument::select(const QString& selector, HtmlNode scope) const {
   auto parsed = parseSelector(selector);
-  myhtml_tree_node_t* start = scope.isNull() ? myhtml_tree_get_node_html(static_cast<myhtml_tree_t*>(m_tree)) : node(scope);
+  myhtml_tree_node_t* start =
+      scope.isNull() ? myhtml_tree_get_node_html(static_cast<myhtml_tree_t*>(m_tree)) : node(scope);
   QList<HtmlNode> found;
   if (!start) return found;
   myhtml_collection_t* collection = nullptr;

@@ -12,7 +12,8 @@
 class HtmlSelectorError : public std::runtime_error {
 public:
   explicit HtmlSelectorError(const QString& selector)
-      : std::runtime_error(QStringLiteral("Invalid CSS selector: %1").arg(selector).toStdString()), m_selector(selector) {}
+      : std::runtime_error(QStringLiteral("Invalid CSS selector: %1").arg(selector).toStdString()),
+        m_selector(selector) {}
   [[nodiscard]] const QString& selector() const { return m_selector; }
 
 private:

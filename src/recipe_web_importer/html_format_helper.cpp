@@ -27,11 +27,11 @@ QString listText(const QStringList& list) { return u"["_s + list.join(u", "_s) +
 
 std::optional<QString> messageFor(RecipeImportFailureReason reason) {
   switch (reason) {
-    case RecipeImportFailureReason::loginRequired: return u"该网页需要登录后才能导入"_s;
-    case RecipeImportFailureReason::rateLimited: return u"网站访问过于频繁，请稍后重试"_s;
-    case RecipeImportFailureReason::temporaryFailure: return u"网站暂时不可用，请稍后重试"_s;
-    case RecipeImportFailureReason::accessDenied: return u"网站拒绝了访问，请尝试在网页中打开"_s;
-    default: return std::nullopt;
+  case RecipeImportFailureReason::loginRequired: return u"该网页需要登录后才能导入"_s;
+  case RecipeImportFailureReason::rateLimited: return u"网站访问过于频繁，请稍后重试"_s;
+  case RecipeImportFailureReason::temporaryFailure: return u"网站暂时不可用，请稍后重试"_s;
+  case RecipeImportFailureReason::accessDenied: return u"网站拒绝了访问，请尝试在网页中打开"_s;
+  default: return std::nullopt;
   }
 }
 
@@ -63,8 +63,8 @@ RecipeImportOptions HtmlFormatHelper::importOptions(RecipeImportOptions options)
 
 QCoro::Task<RecipeImportResult> HtmlFormatHelper::defaultImportRunner(QString address, RecipeImportRuleSet rules,
                                                                       RecipeImportOptions options) const {
-  RecipeWebImporter importer(std::make_shared<RecipePageFetcher>(std::make_shared<RecipeHttpPageFetcher>(m_services.network),
-                                                                 m_services.headless));
+  RecipeWebImporter importer(std::make_shared<RecipePageFetcher>(
+      std::make_shared<RecipeHttpPageFetcher>(m_services.network), m_services.headless));
   auto task = importer.importUrl(options, rules, address);
   co_return co_await std::move(task);
 }
@@ -98,7 +98,8 @@ QCoro::Task<std::optional<RecipeInfo>> HtmlFormatHelper::passe(QString text, Rec
   co_return co_await std::move(task);
 }
 
-QCoro::Task<std::optional<RecipeInfo>> HtmlFormatHelper::passeWithBuiltinRules(QString text, RecipeImportOptions options) {
+QCoro::Task<std::optional<RecipeInfo>> HtmlFormatHelper::passeWithBuiltinRules(QString text,
+                                                                               RecipeImportOptions options) {
   try {
     const RecipeImportOptions completed = importOptions(std::move(options));
     RecipeWebImporterRuntime runtime = m_services.makeRuntime ? m_services.makeRuntime() : defaultRuntime();
@@ -121,7 +122,7 @@ QString HtmlFormatHelper::formatUriWithUrlRuleSet(const QString& text, const Rec
 }
 
 QCoro::Task<std::optional<RecipeInfo>> HtmlFormatHelper::passeWithRuleSet(QString text, RecipeImportRuleSet recipeRules,
-                                                                         RecipeUrlExtractionRuleSet urlRules) {
+                                                                          RecipeUrlExtractionRuleSet urlRules) {
   try {
     const RecipeImportOptions options = importOptions(RecipeImportOptions{});
     const QString address = formatUriWithUrlRuleSet(text, urlRules);
@@ -142,30 +143,30 @@ QCoro::Task<std::optional<RecipeInfo>> HtmlFormatHelper::finalizeImport(
   if (cancellation) cancellation->throwIfCancelled();
   const QString events = listText(result.trace.events);
   switch (result.kind) {
-    case RecipeImportResult::Kind::success: {
-      auto convert = raceRecipeTask(recipeFromImportDraft(*result.draft, cancellation), cancellation.get(),
-                                    std::chrono::milliseconds(-1), QString());
-      RecipeInfo recipe = co_await std::move(convert);
-      if (cancellation) cancellation->throwIfCancelled();
-      if (!m_services.saver) throw std::logic_error("No recipe saver");
-      auto store = m_services.saver->insertRecipe(recipe);
-      co_await std::move(store);
-      co_return recipe;
+  case RecipeImportResult::Kind::success: {
+    auto convert = raceRecipeTask(recipeFromImportDraft(*result.draft, cancellation), cancellation.get(),
+                                  std::chrono::milliseconds(-1), QString());
+    RecipeInfo recipe = co_await std::move(convert);
+    if (cancellation) cancellation->throwIfCancelled();
+    if (!m_services.saver) throw std::logic_error("No recipe saver");
+    auto store = m_services.saver->insertRecipe(recipe);
+    co_await std::move(store);
+    co_return recipe;
+  }
+  case RecipeImportResult::Kind::needsVerification:
+    logVerbose(u"rule html import needs verification trace:"_s + events);
+    if (m_services.showMessage) m_services.showMessage(u"网页验证未完成，暂时无法导入"_s);
+    co_return std::nullopt;
+  case RecipeImportResult::Kind::cancelled:
+    logVerbose(u"rule html import cancelled trace:"_s + events);
+    co_return std::nullopt;
+  case RecipeImportResult::Kind::failure:
+    if (result.reason) {
+      if (const auto message = messageFor(*result.reason); message && m_services.showMessage)
+        m_services.showMessage(*message);
     }
-    case RecipeImportResult::Kind::needsVerification:
-      logVerbose(u"rule html import needs verification trace:"_s + events);
-      if (m_services.showMessage) m_services.showMessage(u"网页验证未完成，暂时无法导入"_s);
-      co_return std::nullopt;
-    case RecipeImportResult::Kind::cancelled:
-      logVerbose(u"rule html import cancelled trace:"_s + events);
-      co_return std::nullopt;
-    case RecipeImportResult::Kind::failure:
-      if (result.reason) {
-        if (const auto message = messageFor(*result.reason); message && m_services.showMessage)
-          m_services.showMessage(*message);
-      }
-      logVerbose(u"rule html import did not produce recipe trace:"_s + events);
-      co_return std::nullopt;
+    logVerbose(u"rule html import did not produce recipe trace:"_s + events);
+    co_return std::nullopt;
   }
   co_return std::nullopt;
 }
@@ -181,8 +182,8 @@ QCoro::Task<std::optional<QString>> HtmlFormatHelper::downloadRemoteImage(
   co_return co_await std::move(download);
 }
 
-QCoro::Task<RecipeInfo> HtmlFormatHelper::recipeFromImportDraft(RecipeImportDraft draft,
-                                                                std::shared_ptr<RecipeImportCancellation> cancellation) {
+QCoro::Task<RecipeInfo> HtmlFormatHelper::recipeFromImportDraft(
+    RecipeImportDraft draft, std::shared_ptr<RecipeImportCancellation> cancellation) {
   if (cancellation) cancellation->throwIfCancelled();
   RecipeInfo recipe = m_services.newRecipe();
   recipe.recipeName = draft.title;

@@ -25,9 +25,9 @@ std::optional<QByteArray> readResource(const QString& key) {
 }  // namespace
 
 const QStringList& RecipeBuiltinRules::recipeRuleIds() {
-  static const QStringList ids{u"xiachufang"_s, u"lanfan"_s,   u"kitchenstories"_s, u"kyounoryouri"_s, u"cookpad"_s,
-                               u"icook"_s,      u"kurashiru"_s, u"xiaohongshu"_s,   u"bilibili"_s,     u"youtube"_s,
-                               u"douyin"_s,     u"tiktok"_s,    u"wechat_mp"_s,     u"generic_web_page"_s};
+  static const QStringList ids{u"xiachufang"_s, u"lanfan"_s,    u"kitchenstories"_s, u"kyounoryouri"_s,    u"cookpad"_s,
+                               u"icook"_s,      u"kurashiru"_s, u"xiaohongshu"_s,    u"bilibili"_s,        u"youtube"_s,
+                               u"douyin"_s,     u"tiktok"_s,    u"wechat_mp"_s,      u"generic_web_page"_s};
   return ids;
 }
 

@@ -61,7 +61,8 @@ QString utf16(const QByteArray& bytes, bool bigEndian) {
 namespace RecipeHtmlDecoding {
 
 std::optional<QString> charsetOf(const QString& text) {
-  static const QRegularExpression re(uR"(charset\s*=\s*["']?([^\s;"'>]+))"_s, QRegularExpression::CaseInsensitiveOption);
+  static const QRegularExpression re(uR"(charset\s*=\s*["']?([^\s;"'>]+))"_s,
+                                     QRegularExpression::CaseInsensitiveOption);
   const auto m = re.match(text);
   if (!m.hasMatch()) return std::nullopt;
   return m.captured(1);

@@ -65,9 +65,8 @@ template <typename T> QCoro::Task<void> drive(QCoro::Task<T> op, std::shared_ptr
 // Waits for the first of: the operation's outcome, the cancellation (RecipeImportCancelledException)
 // and the time limit (RecipeTimeoutError with timeoutMessage; a negative limit waits without one).
 // The operation itself is not stopped.
-template <typename T>
-QCoro::Task<T> raceRecipeTask(QCoro::Task<T> op, RecipeImportCancellation* cancellation, std::chrono::milliseconds limit,
-                              QString timeoutMessage) {
+template <typename T> QCoro::Task<T> raceRecipeTask(QCoro::Task<T> op, RecipeImportCancellation* cancellation,
+                                                    std::chrono::milliseconds limit, QString timeoutMessage) {
   if (cancellation) cancellation->throwIfCancelled();
   auto state = std::make_shared<recipe_race_detail::State<T>>();
   recipe_race_detail::drive<T>(std::move(op), state);

@@ -7,17 +7,17 @@ using namespace Qt::StringLiterals;
 
 QString recipeImportFailureReasonName(RecipeImportFailureReason reason) {
   switch (reason) {
-    case RecipeImportFailureReason::invalidUrl: return u"invalidUrl"_s;
-    case RecipeImportFailureReason::unsupportedDomain: return u"unsupportedDomain"_s;
-    case RecipeImportFailureReason::fetchFailed: return u"fetchFailed"_s;
-    case RecipeImportFailureReason::loginRequired: return u"loginRequired"_s;
-    case RecipeImportFailureReason::accessDenied: return u"accessDenied"_s;
-    case RecipeImportFailureReason::rateLimited: return u"rateLimited"_s;
-    case RecipeImportFailureReason::temporaryFailure: return u"temporaryFailure"_s;
-    case RecipeImportFailureReason::notContent: return u"notContent"_s;
-    case RecipeImportFailureReason::lowConfidence: return u"lowConfidence"_s;
-    case RecipeImportFailureReason::invalidRule: return u"invalidRule"_s;
-    case RecipeImportFailureReason::emptyResult: return u"emptyResult"_s;
+  case RecipeImportFailureReason::invalidUrl: return u"invalidUrl"_s;
+  case RecipeImportFailureReason::unsupportedDomain: return u"unsupportedDomain"_s;
+  case RecipeImportFailureReason::fetchFailed: return u"fetchFailed"_s;
+  case RecipeImportFailureReason::loginRequired: return u"loginRequired"_s;
+  case RecipeImportFailureReason::accessDenied: return u"accessDenied"_s;
+  case RecipeImportFailureReason::rateLimited: return u"rateLimited"_s;
+  case RecipeImportFailureReason::temporaryFailure: return u"temporaryFailure"_s;
+  case RecipeImportFailureReason::notContent: return u"notContent"_s;
+  case RecipeImportFailureReason::lowConfidence: return u"lowConfidence"_s;
+  case RecipeImportFailureReason::invalidRule: return u"invalidRule"_s;
+  case RecipeImportFailureReason::emptyResult: return u"emptyResult"_s;
   }
   return {};
 }

@@ -51,7 +51,7 @@ struct RecipeImportResult {
   enum class Kind { success, failure, needsVerification, cancelled };
   Kind kind = Kind::failure;
   RecipeImportTrace trace;
-  std::optional<RecipeImportDraft> draft;          // success
+  std::optional<RecipeImportDraft> draft;           // success
   std::optional<RecipeImportFailureReason> reason;  // failure
 
   static RecipeImportResult success(RecipeImportDraft draft, RecipeImportTrace trace) {

@@ -70,14 +70,20 @@ QStringList optionalStringList(const OrderedJson& obj, const char* key) {
 }
 
 const QStringList& fieldRuleTypes() {
-  static const QStringList types{u"css"_s,     u"cssList"_s,         u"cssRows"_s,             u"meta"_s,
-                                 u"jsonLd"_s,  u"scriptJsonRegex"_s, u"scriptJsObjectRegex"_s, u"imageListSteps"_s};
+  static const QStringList types{u"css"_s,
+                                 u"cssList"_s,
+                                 u"cssRows"_s,
+                                 u"meta"_s,
+                                 u"jsonLd"_s,
+                                 u"scriptJsonRegex"_s,
+                                 u"scriptJsObjectRegex"_s,
+                                 u"imageListSteps"_s};
   return types;
 }
 
 const QStringList& transformKinds() {
-  static const QStringList kinds{u"trim"_s,       u"removeBlankLines"_s, u"absoluteUrl"_s,
-                                 u"prefixUrl"_s,  u"stripQuery"_s,       u"regexReplace"_s};
+  static const QStringList kinds{u"trim"_s,      u"removeBlankLines"_s, u"absoluteUrl"_s,
+                                 u"prefixUrl"_s, u"stripQuery"_s,       u"regexReplace"_s};
   return kinds;
 }
 
@@ -87,9 +93,9 @@ const QStringList& successFieldNames() {
 }
 
 const QStringList& htmlEncodings() {
-  static const QStringList names{u"utf-8"_s,   u"utf8"_s,      u"utf-16"_s,       u"utf-16le"_s, u"utf-16be"_s,
-                                 u"ascii"_s,   u"us-ascii"_s,  u"latin1"_s,       u"iso-8859-1"_s,
-                                 u"windows-1252"_s, u"gbk"_s,  u"gb2312"_s,       u"big5"_s};
+  static const QStringList names{u"utf-8"_s, u"utf8"_s,     u"utf-16"_s, u"utf-16le"_s,   u"utf-16be"_s,
+                                 u"ascii"_s, u"us-ascii"_s, u"latin1"_s, u"iso-8859-1"_s, u"windows-1252"_s,
+                                 u"gbk"_s,   u"gb2312"_s,   u"big5"_s};
   return names;
 }
 
@@ -137,8 +143,8 @@ std::optional<int> policyInt(const OrderedJson& object, const char* key, int low
     const qint64 n = intValue(*v);
     if (n >= lowest && n <= highest) return static_cast<int>(n);
   }
-  throw RecipeImportFormatError(QLatin1StringView(key) + u" must be between "_s + QString::number(lowest) +
-                                u" and "_s + QString::number(highest));
+  throw RecipeImportFormatError(QLatin1StringView(key) + u" must be between "_s + QString::number(lowest) + u" and "_s +
+                                QString::number(highest));
 }
 
 bool policyBool(const OrderedJson& object, const char* key) {
@@ -242,14 +248,16 @@ RecipeReadyCondition RecipeReadyCondition::fromJson(const OrderedJson* value) {
 
 QString recipeFetchMethodName(RecipeFetchMethod method) {
   switch (method) {
-    case RecipeFetchMethod::http: return u"http"_s;
-    case RecipeFetchMethod::headlessWebView: return u"headlessWebView"_s;
-    case RecipeFetchMethod::interactiveWebView: return u"interactiveWebView"_s;
+  case RecipeFetchMethod::http: return u"http"_s;
+  case RecipeFetchMethod::headlessWebView: return u"headlessWebView"_s;
+  case RecipeFetchMethod::interactiveWebView: return u"interactiveWebView"_s;
   }
   return {};
 }
 
-QString recipeFetchMethodText(RecipeFetchMethod method) { return u"RecipeFetchMethod."_s + recipeFetchMethodName(method); }
+QString recipeFetchMethodText(RecipeFetchMethod method) {
+  return u"RecipeFetchMethod."_s + recipeFetchMethodName(method);
+}
 
 RecipeFetchMethod recipeFetchMethodFromJson(const OrderedJson& value) {
   const QString name = value.is_string() ? text(value) : QString::fromStdString(value.dump());
@@ -264,14 +272,16 @@ RecipeTransformRule RecipeTransformRule::fromJson(const OrderedJson& value) {
   RecipeTransformRule t;
   if (value.is_string()) {
     t.type = text(value);
-    if (!transformKinds().contains(t.type)) throw RecipeImportFormatError(u"Unsupported transform rule type: "_s + t.type);
+    if (!transformKinds().contains(t.type))
+      throw RecipeImportFormatError(u"Unsupported transform rule type: "_s + t.type);
     return t;
   }
   if (!value.is_object()) throw RecipeImportFormatError(u"Transform rule must be a string or object"_s);
   const OrderedJson* type = member(value, "type");
   if (!isNonBlankText(type)) throw RecipeImportFormatError(u"Transform rule type is required"_s);
   t.type = text(*type);
-  if (!transformKinds().contains(t.type)) throw RecipeImportFormatError(u"Unsupported transform rule type: "_s + t.type);
+  if (!transformKinds().contains(t.type))
+    throw RecipeImportFormatError(u"Unsupported transform rule type: "_s + t.type);
   const QString owner = u"Transform rule"_s;
   t.prefix = optionalString(value, "prefix", owner);
   t.pattern = optionalString(value, "pattern", owner);
@@ -463,7 +473,8 @@ RecipeImportRuleSet RecipeImportRuleSet::fromJson(const OrderedJson& value) {
   RecipeImportRuleSet set;
   const OrderedJson* rules = member(value, "rules");
   if (rules && rules->is_array()) {
-    for (const auto& r : *rules) set.rules.append(std::make_shared<const RecipeImportRule>(RecipeImportRule::fromJson(r)));
+    for (const auto& r : *rules)
+      set.rules.append(std::make_shared<const RecipeImportRule>(RecipeImportRule::fromJson(r)));
   } else {
     set.rules.append(std::make_shared<const RecipeImportRule>(RecipeImportRule::fromJson(value)));
   }

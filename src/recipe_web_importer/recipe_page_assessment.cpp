@@ -12,9 +12,9 @@ namespace {
 // article may mention one.
 const QStringList& verificationMarkers() {
   static const QStringList markers = [] {
-    const QStringList all{u"captcha"_s,       u"验证"_s,          u"滑动验证"_s,   u"安全检查"_s,
-                          u"访问异常"_s,      u"登录后查看"_s,    u"please verify"_s, u"jsvmprt"_s,
-                          u"humancheck"_s,    u"502 Bad Gateway"_s, u"Bad Gateway"_s};
+    const QStringList all{u"captcha"_s,    u"验证"_s,          u"滑动验证"_s, u"安全检查"_s,   u"访问异常"_s,
+                          u"登录后查看"_s, u"please verify"_s, u"jsvmprt"_s,  u"humancheck"_s, u"502 Bad Gateway"_s,
+                          u"Bad Gateway"_s};
     QStringList used;
     for (const QString& m : all)
       if (!m.toLower().contains(u"gateway"_s)) used.append(m.toLower());
@@ -81,8 +81,9 @@ RecipePageAssessment assessRecipePage(const RecipeFetchedPage& page, const Recip
   if (statusReason != RecipeImportFailureReason::rateLimited &&
       statusReason != RecipeImportFailureReason::temporaryFailure && policy.useDefaultDetection) {
     if (title.isEmpty()) title = doc->textContent(doc->first(u"h1"_s)).trimmed();
-    static const QRegularExpression gateway(uR"(^(?:50[0234]\s+)?(?:bad gateway|service unavailable|gateway timeout)\b)"_s,
-                                            QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression gateway(
+        uR"(^(?:50[0234]\s+)?(?:bad gateway|service unavailable|gateway timeout)\b)"_s,
+        QRegularExpression::CaseInsensitiveOption);
     if (gateway.match(title).hasMatch()) return {RecipeImportFailureReason::temporaryFailure, false};
     const bool nothingButTitle = recipeIsBlank(result.description) && result.ingredients.isEmpty() &&
                                  result.steps.isEmpty() && (!result.coverImageUrl || result.coverImageUrl->isEmpty()) &&
@@ -93,8 +94,9 @@ RecipePageAssessment assessRecipePage(const RecipeFetchedPage& page, const Recip
       if (doc->matchesAny(u"input[type=\"password\"]"_s) || loginTitle.match(title).hasMatch())
         return {RecipeImportFailureReason::loginRequired, false};
     }
-    static const QRegularExpression verifyPath(u"/(?:captcha|humancheck|humancheck_captcha_redirect|challenge|verify)(?:/|$)"_s,
-                                               QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression verifyPath(
+        u"/(?:captcha|humancheck|humancheck_captcha_redirect|challenge|verify)(?:/|$)"_s,
+        QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression verifyTitle(
         u"^(?:请(?:先)?完成)?(?:滑动验证|安全检查|人机验证|验证码|captcha|please verify|just a moment)(?:\\s|$|[.!！。])"_s,
         QRegularExpression::CaseInsensitiveOption);

@@ -1,9 +1,9 @@
 #include "recipe_web_importer/recipe_page_fetcher.h"
 
-#include "recipe_web_importer/rule_json.h"
-#include "recipe_web_importer/recipe_html_decoder.h"
 #include "base/task/unhandled_task_error.h"
+#include "recipe_web_importer/recipe_html_decoder.h"
 #include "recipe_web_importer/recipe_import_error.h"
+#include "recipe_web_importer/rule_json.h"
 
 #include <QCoroSignal>
 #include <QCoroTimer>
@@ -74,7 +74,8 @@ QCoro::Task<HttpOutcome> getFollowingRedirects(QNetworkAccessManager* network, Q
     if (options.fetchPolicy.useCookies) {
       if (const auto cookie = session->header(current)) headers.insert(u"cookie"_s, *cookie);
     }
-    for (auto it = headers.cbegin(); it != headers.cend(); ++it) request.setRawHeader(it.key().toLatin1(), it.value().toLatin1());
+    for (auto it = headers.cbegin(); it != headers.cend(); ++it)
+      request.setRawHeader(it.key().toLatin1(), it.value().toLatin1());
 
     QNetworkReply* reply = network->get(request);
     bool tooLarge = false;
@@ -129,11 +130,10 @@ QCoro::Task<HttpOutcome> getFollowingRedirects(QNetworkAccessManager* network, Q
   }
 }
 
-
 }  // namespace
 
 QCoro::Task<RecipeFetchResponse> RecipeHttpPageFetcher::fetch(QUrl address, RecipeFetchMethod method,
-                                                             RecipeImportOptions options) {
+                                                              RecipeImportOptions options) {
   if (method != RecipeFetchMethod::http) {
     RecipeFetchResponse r;
     r.error = u"A web-view fetch needs the full page fetcher"_s;
@@ -161,17 +161,17 @@ QCoro::Task<RecipeFetchResponse> RecipeHttpPageFetcher::fetch(QUrl address, Reci
 // ---- page fetcher --------------------------------------------------------------------------
 
 QCoro::Task<RecipeFetchResponse> RecipePageFetcher::fetch(QUrl address, RecipeFetchMethod method,
-                                                         RecipeImportOptions options) {
+                                                          RecipeImportOptions options) {
   switch (method) {
-    case RecipeFetchMethod::interactiveWebView: {
-      auto task = fetchInteractive(address, options);
-      co_return co_await std::move(task);
-    }
-    case RecipeFetchMethod::headlessWebView: {
-      auto task = fetchHeadless(address, options);
-      co_return co_await std::move(task);
-    }
-    case RecipeFetchMethod::http: break;
+  case RecipeFetchMethod::interactiveWebView: {
+    auto task = fetchInteractive(address, options);
+    co_return co_await std::move(task);
+  }
+  case RecipeFetchMethod::headlessWebView: {
+    auto task = fetchHeadless(address, options);
+    co_return co_await std::move(task);
+  }
+  case RecipeFetchMethod::http: break;
   }
   auto task = m_http->fetch(address, method, options);
   co_return co_await std::move(task);

@@ -4,7 +4,9 @@
 
 using namespace Qt::StringLiterals;
 
-RecipeRemoteRulePackage RecipeRemoteRulePackage::fromText(const QByteArray& utf8) { return fromJson(Json::parse(utf8)); }
+RecipeRemoteRulePackage RecipeRemoteRulePackage::fromText(const QByteArray& utf8) {
+  return fromJson(Json::parse(utf8));
+}
 
 RecipeRemoteRulePackage RecipeRemoteRulePackage::fromJson(const OrderedJson& value) {
   if (!value.is_object()) throw RecipeImportFormatError(u"Remote recipe rules must be a JSON object"_s);

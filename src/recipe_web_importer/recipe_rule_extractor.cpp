@@ -228,13 +228,15 @@ public:
         Opt text = applyTransforms(readElement(el, rule.attr), rule.transforms);
         if (text) text = text->trimmed();
         Opt image;
-        if (rule.image) image = RecipeRuleExtractor::absoluteUrl(doc.attribute(doc.first(*rule.image, el), u"src"_s), page.url);
+        if (rule.image)
+          image = RecipeRuleExtractor::absoluteUrl(doc.attribute(doc.first(*rule.image, el), u"src"_s), page.url);
         out.append({text, image});
       }
     } else if (rule.type == u"imageListSteps"_s) {
       const QStringList pictures = readScriptObjectPathStrings(rule);
       for (qsizetype i = rule.skip; i < pictures.size(); ++i) {
-        const Opt picture = RecipeRuleExtractor::absoluteUrl(applyTransforms(pictures.at(i), rule.transforms), page.url);
+        const Opt picture =
+            RecipeRuleExtractor::absoluteUrl(applyTransforms(pictures.at(i), rule.transforms), page.url);
         out.append({std::nullopt, picture});
       }
     }
@@ -301,7 +303,8 @@ private:
       if (!n.is_object()) return false;
       const auto t = n.find("@type");
       if (t == n.end()) return false;
-      if (t->is_string()) return QString::fromStdString(t->get<std::string>()).compare(u"recipe"_s, Qt::CaseInsensitive) == 0;
+      if (t->is_string())
+        return QString::fromStdString(t->get<std::string>()).compare(u"recipe"_s, Qt::CaseInsensitive) == 0;
       if (t->is_array()) {
         for (const auto& e : *t)
           if (RecipeJsonPath::scalarText(e).compare(u"recipe"_s, Qt::CaseInsensitive) == 0) return true;

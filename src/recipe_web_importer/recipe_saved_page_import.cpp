@@ -10,7 +10,8 @@ RecipeImportResult importRecipeSavedPage(const QString& address, const QByteArra
                                          const RecipeImportRuleSet& rules, const std::optional<QString>& contentType,
                                          std::chrono::milliseconds extractionBudget) {
   const std::optional<QUrl> url = recipeParseImportAddress(address);
-  if (!url) return RecipeImportResult::failure(RecipeImportFailureReason::invalidUrl, RecipeImportTrace{{u"invalid-url"_s}});
+  if (!url)
+    return RecipeImportResult::failure(RecipeImportFailureReason::invalidUrl, RecipeImportTrace{{u"invalid-url"_s}});
   const RecipeImportRulePtr rule = rules.match(*url);
   if (!rule)
     return RecipeImportResult::failure(RecipeImportFailureReason::unsupportedDomain,

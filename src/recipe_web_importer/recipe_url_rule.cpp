@@ -26,8 +26,8 @@ const QStringList& urlTransformKinds() {
 const QSet<uint>& trailingPunctuation() {
   static const QSet<uint> set = [] {
     QSet<uint> s;
-    for (const uint c : {0xFF0Cu, 0x3002u, 0xFF01u, 0xFF1Fu, 0x3001u, 0xFF1Bu, 0xFF1Au, 0x2Cu, 0x2Eu, 0x21u, 0x3Fu,
-                         0x3Bu, 0x3Au, 0x29u, 0xFF09u, 0x5Du, 0x3011u, 0x7Du, 0x22u, 0x27u, 0x300Bu, 0x2026u})
+    for (const uint c : {0xFF0Cu, 0x3002u, 0xFF01u, 0xFF1Fu, 0x3001u, 0xFF1Bu, 0xFF1Au, 0x2Cu, 0x2Eu, 0x21u,   0x3Fu,
+                         0x3Bu,   0x3Au,   0x29u,   0xFF09u, 0x5Du,   0x3011u, 0x7Du,   0x22u, 0x27u, 0x300Bu, 0x2026u})
       s.insert(c);
     return s;
   }();
@@ -69,7 +69,8 @@ RecipeUrlPatternRule RecipeUrlPatternRule::fromJson(const OrderedJson& value) {
   if (r.dotAll) options |= QRegularExpression::DotMatchesEverythingOption;
   if (r.multiLine) options |= QRegularExpression::MultilineOption;
   r.compiled = RuleRegex::compile(r.pattern, options);
-  if (!r.compiled.isValid()) throw RecipeImportFormatError(u"URL regex pattern is invalid: "_s + r.compiled.errorString());
+  if (!r.compiled.isValid())
+    throw RecipeImportFormatError(u"URL regex pattern is invalid: "_s + r.compiled.errorString());
   return r;
 }
 
@@ -77,7 +78,8 @@ RecipeUrlTransformRule RecipeUrlTransformRule::fromJson(const OrderedJson& value
   RecipeUrlTransformRule t;
   if (value.is_string()) {
     t.type = text(value);
-    if (!urlTransformKinds().contains(t.type)) throw RecipeImportFormatError(u"Unsupported URL transform type: "_s + t.type);
+    if (!urlTransformKinds().contains(t.type))
+      throw RecipeImportFormatError(u"Unsupported URL transform type: "_s + t.type);
     return t;
   }
   if (!value.is_object()) throw RecipeImportFormatError(u"URL transform must be a string or object"_s);
@@ -85,7 +87,8 @@ RecipeUrlTransformRule RecipeUrlTransformRule::fromJson(const OrderedJson& value
   if (!type || !type->is_string() || text(*type).trimmed().isEmpty())
     throw RecipeImportFormatError(u"URL transform type is required"_s);
   t.type = text(*type);
-  if (!urlTransformKinds().contains(t.type)) throw RecipeImportFormatError(u"Unsupported URL transform type: "_s + t.type);
+  if (!urlTransformKinds().contains(t.type))
+    throw RecipeImportFormatError(u"Unsupported URL transform type: "_s + t.type);
   return t;
 }
 
@@ -104,7 +107,8 @@ RecipeUrlExtractionRule RecipeUrlExtractionRule::fromJson(const OrderedJson& val
   if (!patterns || !patterns->is_array() || patterns->empty())
     throw RecipeImportFormatError(u"URL extraction rule patterns are required"_s);
   const OrderedJson* transforms = member(value, "transforms");
-  if (transforms && !transforms->is_array()) throw RecipeImportFormatError(u"URL extraction transforms must be a list"_s);
+  if (transforms && !transforms->is_array())
+    throw RecipeImportFormatError(u"URL extraction transforms must be a list"_s);
   for (const auto& p : *patterns) r.patterns.append(RecipeUrlPatternRule::fromJson(p));
   if (transforms)
     for (const auto& t : *transforms) r.transforms.append(RecipeUrlTransformRule::fromJson(t));
@@ -183,9 +187,12 @@ std::optional<RecipeUrlExtractionResult> RecipeUrlExtractor::extract(const QStri
       if (captured.trimmed().isEmpty()) continue;
       QString candidate = captured;
       for (const auto& t : rule.transforms) {
-        if (t.type == u"trim"_s) candidate = candidate.trimmed();
-        else if (t.type == u"stripTrailingPunctuation"_s) candidate = stripTrailingPunctuation(candidate);
-        else if (t.type == u"decodeUri"_s) candidate = decodeUri(candidate);
+        if (t.type == u"trim"_s)
+          candidate = candidate.trimmed();
+        else if (t.type == u"stripTrailingPunctuation"_s)
+          candidate = stripTrailingPunctuation(candidate);
+        else if (t.type == u"decodeUri"_s)
+          candidate = decodeUri(candidate);
       }
       const QUrl url(candidate, QUrl::StrictMode);
       const QString scheme = url.scheme().toLower();

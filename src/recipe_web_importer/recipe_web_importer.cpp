@@ -1,7 +1,7 @@
 #include "recipe_web_importer/recipe_web_importer.h"
 
-#include "recipe_web_importer/rule_json.h"
 #include "recipe_web_importer/recipe_page_assessment.h"
+#include "recipe_web_importer/rule_json.h"
 
 #include <QCoroFuture>
 #include <QSet>
@@ -33,7 +33,6 @@ QList<Attempt> plan(const RecipeImportRulePtr& rule, const QUrl& address) {
   return out;
 }
 
-
 }  // namespace
 
 std::optional<QUrl> recipeParseImportAddress(const QString& text) {
@@ -56,8 +55,8 @@ RecipeImportResult recipeImportFetchedPage(const RecipeRuleExtractor& extractor,
       return RecipeImportResult::needsVerification(
           trace.add(u"page-needs-verification:"_s + recipeFetchMethodName(page.method)));
     if (assessment.failureReason)
-      return RecipeImportResult::failure(*assessment.failureReason,
-                                         trace.add(u"page-"_s + recipeImportFailureReasonName(*assessment.failureReason)));
+      return RecipeImportResult::failure(
+          *assessment.failureReason, trace.add(u"page-"_s + recipeImportFailureReasonName(*assessment.failureReason)));
     if (!result->isEmpty() && !recipeMeetsSuccessCondition(*result, page.html, rule.pagePolicy.success))
       return RecipeImportResult::failure(RecipeImportFailureReason::notContent,
                                          trace.add(u"success-condition-not-met:"_s + rule.id));
@@ -71,14 +70,16 @@ RecipeImportResult recipeImportFetchedPage(const RecipeRuleExtractor& extractor,
         trace.add(u"invalid-rule:"_s + idVersion + u":"_s + RuleJson::errorText(std::current_exception())));
   }
   if (result->isEmpty())
-    return RecipeImportResult::failure(RecipeImportFailureReason::emptyResult, trace.add(u"empty-result:"_s + idVersion));
+    return RecipeImportResult::failure(RecipeImportFailureReason::emptyResult,
+                                       trace.add(u"empty-result:"_s + idVersion));
   return RecipeImportResult::success(std::move(*result), trace.add(u"extract-ok:"_s + idVersion));
 }
 
 QCoro::Task<RecipeImportResult> RecipeWebImporter::importUrl(RecipeImportOptions options, RecipeImportRuleSet ruleSet,
                                                              QString text) {
   const std::optional<QUrl> address = recipeParseImportAddress(text);
-  if (!address) co_return RecipeImportResult::failure(RecipeImportFailureReason::invalidUrl, RecipeImportTrace{{u"invalid-url"_s}});
+  if (!address)
+    co_return RecipeImportResult::failure(RecipeImportFailureReason::invalidUrl, RecipeImportTrace{{u"invalid-url"_s}});
   const RecipeImportRulePtr rule = ruleSet.match(*address);
   if (!rule)
     co_return RecipeImportResult::failure(RecipeImportFailureReason::unsupportedDomain,
@@ -108,7 +109,8 @@ QCoro::Task<RecipeImportResult> RecipeWebImporter::importUrl(RecipeImportOptions
       if (attempt.rule->fetchPolicy.timeoutSeconds)
         attemptOptions.timeout = std::chrono::seconds(*attempt.rule->fetchPolicy.timeoutSeconds);
       const QString methodName = recipeFetchMethodName(attempt.method);
-      trace = trace.add(u"candidate:"_s + attempt.address.toString(QUrl::FullyEncoded)).add(u"fetch-start:"_s + methodName);
+      trace =
+          trace.add(u"candidate:"_s + attempt.address.toString(QUrl::FullyEncoded)).add(u"fetch-start:"_s + methodName);
 
       auto fetchTask = m_fetcher->fetch(attempt.address, attempt.method, attemptOptions);
       RecipeFetchResponse response;
@@ -125,7 +127,8 @@ QCoro::Task<RecipeImportResult> RecipeWebImporter::importUrl(RecipeImportOptions
         co_return RecipeImportResult::cancelled(trace.add(u"import-cancelled:"_s + methodName));
       }
       if (!response.page) {
-        const QString detail = response.statusCode ? QString::number(*response.statusCode) : response.error.value_or(QString());
+        const QString detail =
+            response.statusCode ? QString::number(*response.statusCode) : response.error.value_or(QString());
         trace = trace.add(u"fetch-empty:"_s + methodName + u":"_s + detail);
         if (response.needsVerification) {
           current = RecipeImportResult::needsVerification(trace);

@@ -20,8 +20,8 @@
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
-using RuleJson::isInteger;
 using RuleJson::intValue;
+using RuleJson::isInteger;
 using RuleJson::member;
 using Status = RecipeWebImporterRuleUpdateStatus;
 
@@ -119,8 +119,8 @@ void invalidateLegacyCache(const QString& folder) {
   }
 }
 
-RecipeRemoteRuleState enabledState(bool fallback, const QString& generation, qint64 manifestVersion, qint64 rulesVersion,
-                                   const QString& sha, qint64 size, const QString& url) {
+RecipeRemoteRuleState enabledState(bool fallback, const QString& generation, qint64 manifestVersion,
+                                   qint64 rulesVersion, const QString& sha, qint64 size, const QString& url) {
   RecipeRemoteRuleState s;
   s.manifestVersion = manifestVersion;
   s.enabled = true;
@@ -134,7 +134,8 @@ RecipeRemoteRuleState enabledState(bool fallback, const QString& generation, qin
   return s;
 }
 
-RecipeRemoteRuleState disabledState(bool fallback, qint64 manifestVersion, const std::optional<RecipeRemoteRuleState>& previous) {
+RecipeRemoteRuleState disabledState(bool fallback, qint64 manifestVersion,
+                                    const std::optional<RecipeRemoteRuleState>& previous) {
   RecipeRemoteRuleState s;
   s.manifestVersion = manifestVersion;
   s.enabled = false;
@@ -163,12 +164,12 @@ RecipeWebImporterRuleUpdateResult result(Status status, const QString& message, 
 
 QString recipeRuleUpdateStatusName(RecipeWebImporterRuleUpdateStatus status) {
   switch (status) {
-    case Status::updated: return u"updated"_s;
-    case Status::upToDate: return u"upToDate"_s;
-    case Status::disabled: return u"disabled"_s;
-    case Status::rejected: return u"rejected"_s;
-    case Status::incompatibleBuild: return u"incompatibleBuild"_s;
-    case Status::failed: return u"failed"_s;
+  case Status::updated: return u"updated"_s;
+  case Status::upToDate: return u"upToDate"_s;
+  case Status::disabled: return u"disabled"_s;
+  case Status::rejected: return u"rejected"_s;
+  case Status::incompatibleBuild: return u"incompatibleBuild"_s;
+  case Status::failed: return u"failed"_s;
   }
   return {};
 }
@@ -197,7 +198,8 @@ QByteArray RecipeRemoteRuleState::toJsonText() const {
 
 RecipeRemoteRuleState RecipeRemoteRuleState::fromJson(const OrderedJson& value) {
   const OrderedJson* schema = member(value, "schemaVersion");
-  if (!isInteger(schema) || intValue(*schema) != 1) throw RecipeImportFormatError(u"unsupported recipe rule cache state"_s);
+  if (!isInteger(schema) || intValue(*schema) != 1)
+    throw RecipeImportFormatError(u"unsupported recipe rule cache state"_s);
   const OrderedJson* mv = member(value, "manifestVersion");
   const OrderedJson* en = member(value, "enabled");
   const OrderedJson* fb = member(value, "fallbackToBuiltinRules");
@@ -221,7 +223,8 @@ RecipeRemoteRuleState RecipeRemoteRuleState::fromJson(const OrderedJson& value) 
   const bool urlOk = url && url->is_string() && !url->get<std::string>().empty();
   static const QRegularExpression genRe(u"^rules_[0-9]+_[0-9a-f]{64}$"_s);
   if (s.enabled) {
-    if (!gen || !gen->is_string() || !genRe.match(RuleJson::text(*gen)).hasMatch() || !rvOk || !shaOk || !sizeOk || !urlOk)
+    if (!gen || !gen->is_string() || !genRe.match(RuleJson::text(*gen)).hasMatch() || !rvOk || !shaOk || !sizeOk ||
+        !urlOk)
       throw RecipeImportFormatError(u"invalid enabled recipe rule cache state"_s);
   } else {
     if (gen || (rv && !rvOk) || (sha && !shaOk) || (size && !sizeOk) || (url && !urlOk))
@@ -271,7 +274,8 @@ std::optional<RecipeWebImporterRuleCache::Snapshot> RecipeWebImporterRuleCache::
     QFile f(file);
     if (!f.open(QIODevice::ReadOnly)) throw RuleCacheFileError(u"cannot read "_s + file);
     const QByteArray bytes = f.readAll();
-    if (bytes.size() != state.size.value_or(-1) || sha256Hex(bytes) != state.sha256.value_or(QString())) return std::nullopt;
+    if (bytes.size() != state.size.value_or(-1) || sha256Hex(bytes) != state.sha256.value_or(QString()))
+      return std::nullopt;
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     (void)utf8.decode(bytes);
     if (utf8.hasError()) throw RecipeImportFormatError(u"rules file is not UTF-8"_s);
@@ -284,7 +288,8 @@ std::optional<RecipeWebImporterRuleCache::Snapshot> RecipeWebImporterRuleCache::
   }
 }
 
-std::optional<RecipeWebImporterRuleCache::Snapshot> RecipeWebImporterRuleCache::loadActiveSnapshot(const QString& folder) const {
+std::optional<RecipeWebImporterRuleCache::Snapshot> RecipeWebImporterRuleCache::loadActiveSnapshot(
+    const QString& folder) const {
   if (const auto current = readStateFile(folder + u"/"_s + kState)) {
     if (!current->enabled) return std::nullopt;
     if (auto snap = validateState(folder, *current)) return snap;
@@ -393,10 +398,12 @@ QCoro::Task<RecipeWebImporterRuleUpdateResult> RecipeWebImporterRuleCache::updat
   std::optional<RecipeRemoteRuleState> state = readStateFile(folder + u"/"_s + kState);
   if (!state) state = readStateFile(folder + u"/"_s + kBackup);
   if (state && manifestVersion < state->manifestVersion)
-    co_return result(Status::rejected, u"manifest version rollback is not allowed: "_s + QString::number(manifestVersion) +
-                                           u" < "_s + QString::number(state->manifestVersion));
-  const bool fallback =
-      manifest->options && manifest->options->fallbackToBuiltinRules ? *manifest->options->fallbackToBuiltinRules : true;
+    co_return result(Status::rejected, u"manifest version rollback is not allowed: "_s +
+                                           QString::number(manifestVersion) + u" < "_s +
+                                           QString::number(state->manifestVersion));
+  const bool fallback = manifest->options && manifest->options->fallbackToBuiltinRules
+                            ? *manifest->options->fallbackToBuiltinRules
+                            : true;
   const QString backupPath = folder + u"/"_s + kBackup;
 
   if (!manifest->enabled.value_or(false)) {
@@ -436,16 +443,18 @@ QCoro::Task<RecipeWebImporterRuleUpdateResult> RecipeWebImporterRuleCache::updat
     co_return result(Status::rejected, u"rules.url is invalid"_s);
   if (state && state->rulesVersion) {
     if (*version < *state->rulesVersion)
-      co_return result(Status::rejected, u"rules version rollback is not allowed: "_s + QString::number(*version) + u" < "_s +
-                                             QString::number(*state->rulesVersion));
+      co_return result(Status::rejected, u"rules version rollback is not allowed: "_s + QString::number(*version) +
+                                             u" < "_s + QString::number(*state->rulesVersion));
     if (*version == *state->rulesVersion && state->sha256 != sha)
       co_return result(Status::rejected, u"same rules version cannot use a different SHA256"_s);
-    if (state->enabled && state->manifestVersion == manifestVersion && !sameManifest(*state, fallback, *version, sha, size, url))
+    if (state->enabled && state->manifestVersion == manifestVersion &&
+        !sameManifest(*state, fallback, *version, sha, size, url))
       co_return result(Status::rejected, u"same manifest version cannot change remote rule configuration"_s);
   }
   if (const auto snapshot = loadActiveSnapshot(folder);
       snapshot && snapshot->state.rulesVersion == version && snapshot->state.sha256 == sha) {
-    if (snapshot->state.manifestVersion == manifestVersion && sameManifest(snapshot->state, fallback, *version, sha, size, url))
+    if (snapshot->state.manifestVersion == manifestVersion &&
+        sameManifest(snapshot->state, fallback, *version, sha, size, url))
       co_return result(Status::upToDate, u"remote rule generation is valid and up to date"_s);
     RecipeRemoteRuleState next = snapshot->state;
     next.fallbackToBuiltinRules = fallback;
@@ -464,7 +473,8 @@ QCoro::Task<RecipeWebImporterRuleUpdateResult> RecipeWebImporterRuleCache::updat
   const RecipeRuleDownloadResponse response = co_await std::move(download);
   if (response.statusCode < 200 || response.statusCode > 299)
     throw std::runtime_error(
-        QString(u"remote rules download failed: "_s + QString::number(response.statusCode) + u" "_s + url).toStdString());
+        QString(u"remote rules download failed: "_s + QString::number(response.statusCode) + u" "_s + url)
+            .toStdString());
   const QByteArray& bytes = response.bodyBytes;
   if (bytes.size() != *size)
     throw RecipeImportFormatError(u"remote rules size mismatch: "_s + QString::number(bytes.size()) + u" != "_s +
@@ -545,8 +555,8 @@ QCoro::Task<RecipeWebImporterRuleCacheInfo> RecipeWebImporterRuleCache::loadCach
   co_return info;
 }
 
-std::function<QCoro::Task<RecipeRuleDownloadResponse>(QUrl, std::chrono::seconds)> RecipeWebImporterRuleCache::networkDownloader(
-    QNetworkAccessManager* network) {
+std::function<QCoro::Task<RecipeRuleDownloadResponse>(QUrl, std::chrono::seconds)>
+RecipeWebImporterRuleCache::networkDownloader(QNetworkAccessManager* network) {
   return [network](QUrl address, std::chrono::seconds timeout) -> QCoro::Task<RecipeRuleDownloadResponse> {
     QNetworkRequest request(address);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);

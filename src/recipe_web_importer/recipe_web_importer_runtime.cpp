@@ -7,9 +7,9 @@ using namespace Qt::StringLiterals;
 
 QString recipeUrlRuleSourceName(RecipeUrlRuleSource source) {
   switch (source) {
-    case RecipeUrlRuleSource::remote: return u"remote"_s;
-    case RecipeUrlRuleSource::builtin: return u"builtin"_s;
-    case RecipeUrlRuleSource::legacy: return u"legacy"_s;
+  case RecipeUrlRuleSource::remote: return u"remote"_s;
+  case RecipeUrlRuleSource::builtin: return u"builtin"_s;
+  case RecipeUrlRuleSource::legacy: return u"legacy"_s;
   }
   return {};
 }
@@ -29,12 +29,12 @@ QString formatLegacyRecipeUrl(const QString& input) {
 bool RecipeWebImporterRuntime::shouldFallback(const RecipeImportResult& result) {
   if (result.kind != RecipeImportResult::Kind::failure || !result.reason) return false;
   switch (*result.reason) {
-    case RecipeImportFailureReason::unsupportedDomain:
-    case RecipeImportFailureReason::emptyResult:
-    case RecipeImportFailureReason::lowConfidence:
-    case RecipeImportFailureReason::invalidRule:
-    case RecipeImportFailureReason::notContent: return true;
-    default: return false;
+  case RecipeImportFailureReason::unsupportedDomain:
+  case RecipeImportFailureReason::emptyResult:
+  case RecipeImportFailureReason::lowConfidence:
+  case RecipeImportFailureReason::invalidRule:
+  case RecipeImportFailureReason::notContent: return true;
+  default: return false;
   }
 }
 
@@ -81,8 +81,9 @@ QCoro::Task<RecipeWebImporterAttempt> RecipeWebImporterRuntime::runImport(Recipe
     formatError = QString::fromUtf8(e.what());
   }
   co_return RecipeWebImporterAttempt{
-      source, RecipeImportResult::failure(RecipeImportFailureReason::invalidRule,
-                                          RecipeImportTrace{{recipeRuleSourceName(source) + u"-import-error:"_s + formatError}})};
+      source, RecipeImportResult::failure(
+                  RecipeImportFailureReason::invalidRule,
+                  RecipeImportTrace{{recipeRuleSourceName(source) + u"-import-error:"_s + formatError}})};
 }
 
 QCoro::Task<RecipeWebImporterRuntimeResult> RecipeWebImporterRuntime::importText(QString text,

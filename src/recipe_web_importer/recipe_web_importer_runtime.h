@@ -44,7 +44,8 @@ public:
   std::function<QCoro::Task<std::optional<RecipeWebImporterCachedRules>>()> loadRemoteRules;
   std::function<RecipeImportRuleSet()> loadBuiltinRecipeRules;
   std::function<RecipeUrlExtractionRuleSet(const QString& id)> loadBuiltinUrlRules;
-  std::function<QCoro::Task<RecipeImportResult>(QString address, RecipeImportRuleSet rules, RecipeImportOptions options)>
+  std::function<QCoro::Task<RecipeImportResult>(QString address, RecipeImportRuleSet rules,
+                                                RecipeImportOptions options)>
       importRunner;
 
   QCoro::Task<RecipeWebImporterRuntimeResult> importText(QString text, RecipeImportOptions options);

@@ -24,7 +24,8 @@ inline bool isNonBlankText(const OrderedJson* v) { return v && v->is_string() &&
 inline bool isInteger(const OrderedJson* v) { return v && (v->is_number_integer() || v->is_number_unsigned()); }
 // An integer JSON value, huge unsigned ones clamped.
 inline qint64 intValue(const OrderedJson& v) {
-  return v.is_number_unsigned() ? static_cast<qint64>(std::min<quint64>(v.get<quint64>(), 1ULL << 62)) : v.get<qint64>();
+  return v.is_number_unsigned() ? static_cast<qint64>(std::min<quint64>(v.get<quint64>(), 1ULL << 62))
+                                : v.get<qint64>();
 }
 // The entries of a list whose every entry is a non-blank text; none for anything else.
 inline std::optional<QStringList> nonBlankTexts(const OrderedJson& v) {

@@ -75,7 +75,8 @@ void SortableListState::startPendingDrag() {
   m_dragIndex = m_hoverIndex = m_touchedIndex;
   Q_EMIT dragChanged();
   // The raise: the copy moves until the row's centre is under the pointer.
-  const double raise = m_grabOffset - m_extent / 2 + (m_movedPoint - m_touchPoint) + (m_scrollOffset - m_touchScrollOffset);
+  const double raise =
+      m_grabOffset - m_extent / 2 + (m_movedPoint - m_touchPoint) + (m_scrollOffset - m_touchScrollOffset);
   onDeltaChanged(raise);
 }
 
@@ -116,7 +117,8 @@ void SortableListState::updateOverDragScroll() {
 
 void SortableListState::autoScrollTick() {
   const ScrollZone zone = scrollZone(m_boundedDelta, m_pointerPosition, m_listHeight, m_extent);
-  const std::optional<double> step = autoScrollStep(zone, m_pointerPosition, m_listHeight, m_extent, m_scrollOffset, m_count);
+  const std::optional<double> step =
+      autoScrollStep(zone, m_pointerPosition, m_listHeight, m_extent, m_scrollOffset, m_count);
   if (!m_pointerHeld || !step) {
     m_scrollTimer.stop();
     return;

@@ -2,10 +2,10 @@
 
 #include "sortable_list_math.h"
 
+#include <QtQml/qqmlregistration.h>
 #include <QHash>
 #include <QObject>
 #include <QTimer>
-#include <QtQml/qqmlregistration.h>
 
 // The working state of a drag-to-sort list: which row is dragged, where it would land, the
 // floating copy's place and the auto-scroll. QML reports the pointer and draws; the owner

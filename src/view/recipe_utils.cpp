@@ -50,8 +50,8 @@ double getFoodListProportionMaxWidth(const QString& name, const QString& amount,
 }
 
 bool isSingleLineFood(const QString& name1, const QString& amount1, const QString& name2, const QString& amount2,
-                      bool withButton, double width, const QFont& nameStyle, const QFont& amountStyle,
-                      bool isCheckBox, const MeasureWidth& measure) {
+                      bool withButton, double width, const QFont& nameStyle, const QFont& amountStyle, bool isCheckBox,
+                      const MeasureWidth& measure) {
   double a = lineWidth(name1, amount1, nameStyle, amountStyle, measure);
   double b = lineWidth(name2, amount2, nameStyle, amountStyle, measure);
   if (withButton) {

@@ -6,8 +6,8 @@
 using namespace Qt::StringLiterals;
 
 // A valid envelope around a draft; tests change one field at a time.
-inline ProductAnalyticsEventFields eventFields(const AnalyticsEventDraft& draft, qint64 occurredAtUs = 1'780'000'000'000'000,
-                                               qint64 sequence = 1) {
+inline ProductAnalyticsEventFields eventFields(const AnalyticsEventDraft& draft,
+                                               qint64 occurredAtUs = 1'780'000'000'000'000, qint64 sequence = 1) {
   ProductAnalyticsEventFields f;
   f.eventName = draft.name;
   f.eventId = Uuid::v7();

@@ -54,9 +54,7 @@ struct AnalyticsServiceFixture {
         options);
   }
 
-  void start(const QString& reason = u"fresh_install"_s) {
-    runTask(service->initialize(reason));
-  }
+  void start(const QString& reason = u"fresh_install"_s) { runTask(service->initialize(reason)); }
 
   [[nodiscard]] QStringList names() const {
     QStringList out;

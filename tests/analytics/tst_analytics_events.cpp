@@ -20,19 +20,20 @@ private Q_SLOTS:
   void schema_data() {
     QTest::addColumn<AnalyticsEventDraft>("draft");
     QTest::addColumn<QString>("error");
-    QTest::newRow("added success needs count")
-        << F::shoppingItemAddFinished(kAction, 0, u"success"_s, u"manual"_s) << u"Successful add requires added_count"_s;
+    QTest::newRow("added success needs count") << F::shoppingItemAddFinished(kAction, 0, u"success"_s, u"manual"_s)
+                                               << u"Successful add requires added_count"_s;
     QTest::newRow("added cancel zero") << F::shoppingItemAddFinished(kAction, 0, u"cancel"_s, u"manual"_s) << QString();
     QTest::newRow("added failure storage")
         << F::shoppingItemAddFinished(kAction, 0, u"failure"_s, u"manual"_s, u"storage"_s) << QString();
-    QTest::newRow("added failure parse")
-        << F::shoppingItemAddFinished(kAction, 0, u"failure"_s, u"manual"_s, u"parse"_s) << u"Invalid failure_category"_s;
+    QTest::newRow("added failure parse") << F::shoppingItemAddFinished(kAction, 0, u"failure"_s, u"manual"_s,
+                                                                       u"parse"_s)
+                                         << u"Invalid failure_category"_s;
     QTest::newRow("added cancel nonzero") << F::inventoryItemAddFinished(kAction, 2, u"cancel"_s, u"manual"_s)
                                           << u"Unsuccessful add must use zero added_count"_s;
     QTest::newRow("added over 1000") << F::inventoryItemAddFinished(kAction, 1001, u"success"_s, u"manual"_s)
                                      << u"Invalid added_count"_s;
-    QTest::newRow("failure without category")
-        << F::recipeCaptureFinished(kAction, u"manual"_s, u"failure"_s) << u"failure_category is required for recipe_capture_finished"_s;
+    QTest::newRow("failure without category") << F::recipeCaptureFinished(kAction, u"manual"_s, u"failure"_s)
+                                              << u"failure_category is required for recipe_capture_finished"_s;
     QTest::newRow("category on success") << F::recipeCaptureFinished(kAction, u"manual"_s, u"success"_s, u"storage"_s)
                                          << u"failure_category is only valid for failure"_s;
     QTest::newRow("unknown category member") << F::recipeCaptureFinished(kAction, u"manual"_s, u"failure"_s, u"bogus"_s)
@@ -41,7 +42,8 @@ private Q_SLOTS:
                                  << u"Invalid outcome for account_access_finished"_s;
     D capture = F::recipeCaptureFinished(kAction, u"manual"_s, u"success"_s);
     capture.properties.insert(u"entry_point"_s, u"home"_s);
-    QTest::newRow("entry_point not allowed") << capture << u"Invalid analytics properties for recipe_capture_finished"_s;
+    QTest::newRow("entry_point not allowed")
+        << capture << u"Invalid analytics properties for recipe_capture_finished"_s;
     QTest::newRow("required missing") << D{u"welcome_guide_action"_s, std::nullopt, {}}
                                       << u"Invalid analytics properties for welcome_guide_action"_s;
     QTest::newRow("gate plain") << F::accountGateViewed() << QString();
@@ -49,21 +51,24 @@ private Q_SLOTS:
                                         << u"Invalid analytics properties for account_gate_viewed"_s;
     QTest::newRow("gate with action id") << D{u"account_gate_viewed"_s, kAction, {}}
                                          << u"Invalid action_id for account_gate_viewed"_s;
-    QTest::newRow("action event without id") << D{u"meal_plan_item_add_started"_s, std::nullopt, {{u"source"_s, u"plan"_s}}}
-                                             << u"Invalid action_id for meal_plan_item_add_started"_s;
+    QTest::newRow("action event without id")
+        << D{u"meal_plan_item_add_started"_s, std::nullopt, {{u"source"_s, u"plan"_s}}}
+        << u"Invalid action_id for meal_plan_item_add_started"_s;
     QTest::newRow("real value") << D{u"welcome_guide_action"_s, std::nullopt, {{u"action"_s, 1.5}}}
                                 << u"Invalid analytics property type: action"_s;
-    QTest::newRow("source of another enumeration") << F::mealPlanItemAddStarted(kAction, u"manual"_s)
-                                                   << u"Invalid source for meal_plan_item_add_started"_s;
-    QTest::newRow("surface") << F::productSurfaceViewed(u"kitchen"_s) << u"Invalid surface for product_surface_viewed"_s;
+    QTest::newRow("source of another enumeration")
+        << F::mealPlanItemAddStarted(kAction, u"manual"_s) << u"Invalid source for meal_plan_item_add_started"_s;
+    QTest::newRow("surface") << F::productSurfaceViewed(u"kitchen"_s)
+                             << u"Invalid surface for product_surface_viewed"_s;
     QTest::newRow("snapshot over cap") << F::usageStateSnapshot(1'000'001, 3, u"local_loaded"_s, false)
                                        << u"Invalid recipe_current_count"_s;
-    QTest::newRow("snapshot plan negative") << F::usageStateSnapshot(3, -1, u"local_loaded"_s, false)
-                                            << u"Invalid plan_current_count"_s;
+    QTest::newRow("snapshot plan negative")
+        << F::usageStateSnapshot(3, -1, u"local_loaded"_s, false) << u"Invalid plan_current_count"_s;
     QTest::newRow("snapshot ok") << F::usageStateSnapshot(1'000'000, 0, u"sync_complete"_s, true) << QString();
     QTest::newRow("session") << F::appSessionStarted(u"anonymous"_s, u"cold_start"_s) << QString();
     QTest::newRow("completion") << F::shoppingItemCompletionChanged(u"food_group"_s, u"completed"_s) << QString();
-    QTest::newRow("capture started") << F::recipeCaptureStarted(kAction, u"recipe_list"_s, u"web_import"_s) << QString();
+    QTest::newRow("capture started") << F::recipeCaptureStarted(kAction, u"recipe_list"_s, u"web_import"_s)
+                                     << QString();
   }
   void schema() {
     QFETCH(AnalyticsEventDraft, draft);
@@ -122,11 +127,11 @@ private Q_SLOTS:
     const OrderedJson j = event.toJson();
     QStringList keys;
     for (auto it = j.begin(); it != j.end(); ++it) keys << QString::fromStdString(it.key());
-    QCOMPARE(keys, (QStringList{u"envelope_version"_s, u"event_name"_s, u"event_version"_s, u"event_id"_s,
-                                u"occurred_at"_s, u"client_sequence"_s, u"installation_id"_s,
-                                u"analytics_session_id"_s, u"platform"_s, u"distribution"_s, u"environment"_s,
-                                u"app_version"_s, u"build_number"_s, u"consent_revision"_s,
-                                u"analytics_config_version"_s, u"sample_rate"_s, u"properties"_s}));
+    QCOMPARE(keys,
+             (QStringList{u"envelope_version"_s, u"event_name"_s, u"event_version"_s, u"event_id"_s, u"occurred_at"_s,
+                          u"client_sequence"_s, u"installation_id"_s, u"analytics_session_id"_s, u"platform"_s,
+                          u"distribution"_s, u"environment"_s, u"app_version"_s, u"build_number"_s,
+                          u"consent_revision"_s, u"analytics_config_version"_s, u"sample_rate"_s, u"properties"_s}));
     QCOMPARE(j["occurred_at"].get<std::string>(), std::string("2026-03-01T08:15:30.123Z"));
     const std::string text = j.dump();
     QVERIFY(text.find("\"sample_rate\":1.0,") != std::string::npos);

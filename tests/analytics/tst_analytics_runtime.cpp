@@ -58,7 +58,8 @@ struct RuntimeFixture : AnalyticsServiceFixture {
     auto clock = now;
     deps.nowUs = [clock] { return *clock; };
     deps.random = [] { return 0.0; };
-    runtime = runTask(ProductAnalyticsRuntime::initialize(deps, [this] { return signedIn; }, u"fresh_install"_s));
+    runtime = runTask(ProductAnalyticsRuntime::initialize(
+        deps, [this] { return signedIn; }, u"fresh_install"_s));
     settle();
   }
   // Lets the detached flushes finish.

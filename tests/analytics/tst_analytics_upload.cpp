@@ -25,8 +25,8 @@ struct UploadFixture : AnalyticsServiceFixture {
     auto uploader = std::make_shared<SlsAnalyticsBatchUploader>(http, [clock] { return *clock; });
     auto provider = std::make_shared<KestrelAnalyticsCredentialsProvider>(api, service);
     coordinator = std::make_shared<AnalyticsUploadCoordinator>(
-        queue, provider, uploader, [this](std::exception_ptr e) { reportFailure(e); }, 30,
-        [clock] { return *clock; }, [this] { return draw; });
+        queue, provider, uploader, [this](std::exception_ptr e) { reportFailure(e); }, 30, [clock] { return *clock; },
+        [this] { return draw; });
     issueCredentials(3600);
   }
   void reportFailure(std::exception_ptr e) {
@@ -58,8 +58,8 @@ private Q_SLOTS:
                                                   {u"x-log-signaturemethod"_s, u"hmac-sha1"_s},
                                                   {u"x-log-apiversion"_s, u"0.6.0"_s}};
     QCOMPARE(SlsRequestSigner::authorization(u"LTAIkey"_s, u"secéret"_s, u"0F8A1C6D2B3E4F5A6B7C8D9E0F1A2B3C"_s,
-                                             u"application/x-protobuf"_s, u"Wed, 16 Dec 2026 08:05:09 GMT"_s,
-                                             headers, SlsAnalyticsBatchUploader::resourceFor(u"my store"_s)),
+                                             u"application/x-protobuf"_s, u"Wed, 16 Dec 2026 08:05:09 GMT"_s, headers,
+                                             SlsAnalyticsBatchUploader::resourceFor(u"my store"_s)),
              u"LOG LTAIkey:WKHsN6rczcBr4hirn4EdeEFd2eU="_s);
     QCOMPARE(SlsAnalyticsBatchUploader::httpDate(1'797'408'309'000'000), u"Wed, 16 Dec 2026 08:05:09 GMT"_s);
   }
@@ -145,8 +145,9 @@ private Q_SLOTS:
     QStringList keys;
     for (const auto& [k, v] : contents) keys << k;
     QCOMPARE(keys.first(), u"envelope_version"_s);
-    QCOMPARE(keys.mid(keys.size() - 4), (QStringList{u"property_recipe_current_count"_s, u"property_plan_current_count"_s,
-                                                    u"property_data_state"_s, u"property_count_capped"_s}));
+    QCOMPARE(keys.mid(keys.size() - 4),
+             (QStringList{u"property_recipe_current_count"_s, u"property_plan_current_count"_s,
+                          u"property_data_state"_s, u"property_count_capped"_s}));
     QVERIFY(contents.contains({u"sample_rate"_s, u"1.0"_s}));
     QVERIFY(contents.contains({u"property_count_capped"_s, u"false"_s}));
     QVERIFY(contents.contains({u"property_recipe_current_count"_s, u"12"_s}));

@@ -185,9 +185,11 @@ private Q_SLOTS:
     f.start();
     f.monitoring->prepareCrash(u"native-crash"_s);
     runTask(f.monitoring->captureMessage());
-    QCOMPARE(f.event(0)["message"].get<std::string>(), std::string("Savorlark Alibaba Cloud Sentry validation: message"));
+    QCOMPARE(f.event(0)["message"].get<std::string>(),
+             std::string("Savorlark Alibaba Cloud Sentry validation: message"));
     QCOMPARE(f.event(0)["tags"]["savorlark.test_case"].get<std::string>(), std::string("message"));
-    QCOMPARE(f.event(0)["breadcrumbs"]["values"][0]["message"].get<std::string>(), std::string("Triggering native-crash"));
+    QCOMPARE(f.event(0)["breadcrumbs"]["values"][0]["message"].get<std::string>(),
+             std::string("Triggering native-crash"));
     QCOMPARE(*f.monitoring->client().scope().tag(u"savorlark.test_case"_s), u"native-crash"_s);
   }
 };

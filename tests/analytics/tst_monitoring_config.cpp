@@ -53,7 +53,8 @@ private Q_SLOTS:
     if (change == u"expiresNow"_s) expires = kNow;
     if (change == u"reversed"_s) issued = expires;
     if (change == u"issuedZero"_s) issued = 0;
-    auto e = m_signer.envelope(MonitoringConfigSigner::payload(), issued, expires, change == u"negativeRevision"_s ? -1 : 3);
+    auto e =
+        m_signer.envelope(MonitoringConfigSigner::payload(), issued, expires, change == u"negativeRevision"_s ? -1 : 3);
     if (change == u"schema2"_s) e.schemaVersion = 2;
     if (change == u"badKeyId"_s) e.keyId = u"bad key"_s;
     if (change == u"otherKeyId"_s) e.keyId = u"other-key"_s;
@@ -105,7 +106,8 @@ private Q_SLOTS:
     QTest::newRow("environment blank") << u"/environment"_s << u"\"   \""_s << u"Invalid monitoring environment"_s;
     QTest::newRow("traces 1") << u"/tracesSampleRate"_s << u"1"_s << QString();
     QTest::newRow("traces 0") << u"/tracesSampleRate"_s << u"0"_s << QString();
-    QTest::newRow("traces 1.01") << u"/tracesSampleRate"_s << u"1.01"_s << u"tracesSampleRate must be between 0 and 1"_s;
+    QTest::newRow("traces 1.01") << u"/tracesSampleRate"_s << u"1.01"_s
+                                 << u"tracesSampleRate must be between 0 and 1"_s;
     QTest::newRow("traces text") << u"/tracesSampleRate"_s << u"\"0.5\""_s << u"Missing or invalid tracesSampleRate"_s;
     QTest::newRow("provider") << u"/provider"_s << u"\"other\""_s << u"Unsupported monitoring provider: other"_s;
     QTest::newRow("feature missing") << u"/features/anr"_s << QString() << u"Missing or invalid anr"_s;

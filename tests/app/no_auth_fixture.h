@@ -7,7 +7,7 @@
 // The protection key in a file of the test's folder, so start-up steps never ask a keyring.
 inline void useKeyFile(TestEnv& env) {
   if (!DataProtection::isRegistered()) {
-    DataProtection::registerInstance(
-        std::make_shared<DataProtection>(std::make_shared<KeyFileSource>(env.root() + QStringLiteral("/protection.key"))));
+    DataProtection::registerInstance(std::make_shared<DataProtection>(
+        std::make_shared<KeyFileSource>(env.root() + QStringLiteral("/protection.key"))));
   }
 }

@@ -8,9 +8,9 @@
 #include "data/db/dao_factory.h"
 #include "data/settings/base_kv_data_data.h"
 #include "data/settings/box_store.h"
+#include "data/settings/kv_data.h"
 #include "data/settings/no_sql_data.h"
 #include "data/settings/no_sql_table_manager.h"
-#include "data/settings/kv_data.h"
 #include "data/settings/preference_file.h"
 #include "test_env.h"
 
@@ -33,7 +33,8 @@ private Q_SLOTS:
   void entriesComeAfterWhatTheyNeed() {
     QSet<QString> seen;
     for (const auto& entry : AppServices::entries()) {
-      for (const auto& need : entry.needs) QVERIFY2(seen.contains(need), qPrintable(QString(entry.name + u" before "_s + need)));
+      for (const auto& need : entry.needs)
+        QVERIFY2(seen.contains(need), qPrintable(QString(entry.name + u" before "_s + need)));
       QVERIFY2(!seen.contains(entry.name), qPrintable(entry.name));
       seen.insert(entry.name);
     }
@@ -69,8 +70,7 @@ private Q_SLOTS:
     QTest::newRow("DeletedRecipeDao") << u"DeletedRecipeDao"_s << Reach([] { (void)DeletedRecipeDao::instance(); });
     QTest::newRow("DaoFactory") << u"DaoFactory"_s << Reach([] { (void)DaoFactory::instance(); });
     QTest::newRow("ShowRecipeSource") << u"ShowRecipeSource"_s << Reach([] { (void)ShowRecipeSource::instance(); });
-    QTest::newRow("RefreshHub") << u"RefreshHub"_s
-                                << Reach([] { (void)ServiceRegistry::global().find<RefreshHub>(); });
+    QTest::newRow("RefreshHub") << u"RefreshHub"_s << Reach([] { (void)ServiceRegistry::global().find<RefreshHub>(); });
   }
   void everyAccessorFailsBeforeTheRootAndWorksAfter() {
     QFETCH(QString, name);

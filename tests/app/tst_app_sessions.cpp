@@ -73,7 +73,8 @@ public:
 class CapturingLogger : public ILogger {
 public:
   QStringList errors;
-  void error(const QString& message, const std::optional<QString>& error, const std::optional<QString>&, bool) override {
+  void error(const QString& message, const std::optional<QString>& error, const std::optional<QString>&,
+             bool) override {
     errors.append(message + u": "_s + error.value_or(QString()));
   }
   void warning(const QString&) override {}

@@ -106,7 +106,8 @@ private Q_SLOTS:
     QTest::newRow("build -5") << u"2.3.1"_s << u"-5"_s << u"Installed app build number is invalid: -5"_s;
     QTest::newRow("letters") << u"2.3.1"_s << u"abc"_s << u"Installed app build number is invalid: abc"_s;
     QTest::newRow("empty build") << u"2.3.1"_s << QString() << u"Installed app build number is invalid: "_s;
-    QTest::newRow("untrimmed text in message") << u"2.3.1"_s << u" x "_s << u"Installed app build number is invalid:  x "_s;
+    QTest::newRow("untrimmed text in message")
+        << u"2.3.1"_s << u" x "_s << u"Installed app build number is invalid:  x "_s;
     QTest::newRow("blank version") << u"  "_s << u"230"_s << u"Installed app version is empty"_s;
   }
   void versionChecks() {

@@ -129,7 +129,8 @@ private Q_SLOTS:
     const auto offered = LanguageInfo::offered();
     QCOMPARE(offered.size(), 9);
     QVERIFY(!offered.contains(LanguageType::zhTcHk));
-    for (const auto type : offered) QVERIFY(QFile::exists(u"%1/%2"_s.arg(QStringLiteral(SL_SOURCE_DIR), LanguageInfo::docAsset(type))));
+    for (const auto type : offered)
+      QVERIFY(QFile::exists(u"%1/%2"_s.arg(QStringLiteral(SL_SOURCE_DIR), LanguageInfo::docAsset(type))));
   }
 };
 

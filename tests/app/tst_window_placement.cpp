@@ -2,8 +2,8 @@
 
 #include "app/app.h"
 #include "app/window/desktop_window_manager.h"
-#include "data/settings/no_sql_data.h"
 #include "base/channel/binary_messenger.h"
+#include "data/settings/no_sql_data.h"
 #include "no_auth_fixture.h"
 #include "run_task.h"
 #include "sl_codec.h"
@@ -22,8 +22,8 @@ class RecordingMessenger : public BinaryMessenger {
 public:
   QList<std::pair<QString, sl::MethodCall>> calls;
   void send(const QString& channel, const QByteArray& message, Reply reply) override {
-    calls.append({channel, sl::decodeMethodCall(reinterpret_cast<const uint8_t*>(message.constData()),
-                                                size_t(message.size()))});
+    calls.append(
+        {channel, sl::decodeMethodCall(reinterpret_cast<const uint8_t*>(message.constData()), size_t(message.size()))});
     const sl::Bytes bytes = sl::encodeReply(sl::MethodReply::success());
     reply(QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size())));
   }

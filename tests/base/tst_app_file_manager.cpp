@@ -34,8 +34,8 @@ private Q_SLOTS:
   void initPathTwiceKeepsPaths() {
     auto& fm = AppFileManager::instance();
     const QString before = fm.documentsPath();
-    AppFileManager::setPlatformFolders(AppFileManager::PlatformFolders{
-        u"/nonexistent/a"_s, u"/nonexistent/b"_s, u"/nonexistent/c"_s});
+    AppFileManager::setPlatformFolders(
+        AppFileManager::PlatformFolders{u"/nonexistent/a"_s, u"/nonexistent/b"_s, u"/nonexistent/c"_s});
     fm.initPath();  // a retried start-up stage keeps what was set
     QCOMPARE(fm.documentsPath(), before);
   }
@@ -58,7 +58,10 @@ private Q_SLOTS:
     fm.initUserPath(u"456"_s);
     QCOMPARE(fm.userPath(), fm.documentsPath() + u"/456/"_s);
 
-    QVERIFY_THROWS_EXCEPTION(FileSystemError, [&] { fm.resetUserPath(); fm.initUserPath(u"../x"_s); }());
+    QVERIFY_THROWS_EXCEPTION(FileSystemError, [&] {
+      fm.resetUserPath();
+      fm.initUserPath(u"../x"_s);
+    }());
   }
 
   void delUserFileDoesNotFollowLinks() {

@@ -103,8 +103,8 @@ private Q_SLOTS:
     const QString first = Uuid::v7();
     QVERIFY(v7.match(first).hasMatch());
     // The first 48 bits are the clock's milliseconds.
-    const qint64 ms = QStringView(first).left(8).toLongLong(nullptr, 16) << 16 |
-                      QStringView(first).mid(9, 4).toLongLong(nullptr, 16);
+    const qint64 ms =
+        QStringView(first).left(8).toLongLong(nullptr, 16) << 16 | QStringView(first).mid(9, 4).toLongLong(nullptr, 16);
     QCOMPARE(ms, env.clock().nowMs());
 
     // Ids sort in the order they were made, within one millisecond and across them.

@@ -17,7 +17,9 @@ struct Holder {
 class RecordingLogger : public ILogger {
 public:
   QStringList lines;
-  void error(const QString& m, const std::optional<QString>&, const std::optional<QString>&, bool) override { lines << u"E "_s + m; }
+  void error(const QString& m, const std::optional<QString>&, const std::optional<QString>&, bool) override {
+    lines << u"E "_s + m;
+  }
   void warning(const QString& m) override { lines << u"W "_s + m; }
   void info(const QString& m) override { lines << u"I "_s + m; }
   void verbose(const QString& m) override { lines << u"V "_s + m; }
@@ -37,16 +39,14 @@ private Q_SLOTS:
     QTest::addColumn<QStringList>("steps");
     // put:<name>:<value>[:perm]  lazy:<name>:<value>  find:<name>:<expected or ->
     // remove:<name>:<force 0|1>:<expected 0|1>  mark:<name>  registered:<name>:<0|1>
-    QTest::newRow("existing registration wins")
-        << QStringList{u"put::1"_s, u"put::2"_s, u"find::1"_s};
+    QTest::newRow("existing registration wins") << QStringList{u"put::1"_s, u"put::2"_s, u"find::1"_s};
     QTest::newRow("forced removal lets a new one in")
         << QStringList{u"put::1:perm"_s, u"remove::1:1"_s, u"put::2"_s, u"find::2"_s};
     QTest::newRow("unforced removal of a permanent one fails")
         << QStringList{u"put::1:perm"_s, u"remove::0:0"_s, u"find::1"_s};
     QTest::newRow("unforced removal of an ordinary one")
         << QStringList{u"put::1"_s, u"remove::0:1"_s, u"registered::0"_s, u"find::-"_s};
-    QTest::newRow("removing an absent one")
-        << QStringList{u"remove::1:0"_s};
+    QTest::newRow("removing an absent one") << QStringList{u"remove::1:0"_s};
     QTest::newRow("replacement mark lets the next registration replace")
         << QStringList{u"put::1"_s, u"mark:"_s, u"put::2"_s, u"find::2"_s};
     QTest::newRow("names are separate keys")
@@ -70,7 +70,12 @@ private Q_SLOTS:
         registry.put(std::make_shared<Holder>(p[2].toInt()), name, p.value(3) == u"perm");
       } else if (op == u"lazy") {
         const int v = p[2].toInt();
-        registry.lazyPut<Holder>([v, &builds] { ++builds; return std::make_shared<Holder>(v); }, name);
+        registry.lazyPut<Holder>(
+            [v, &builds] {
+              ++builds;
+              return std::make_shared<Holder>(v);
+            },
+            name);
       } else if (op == u"find") {
         if (p[2] == u"-") {
           QVERIFY_THROWS_EXCEPTION(ServiceNotFoundError, registry.find<Holder>(name));

@@ -138,7 +138,7 @@ void TestPlanHolders::dayViews() {
   f.h->plans.addPlanRecipe(day, u"午餐"_s, u"today"_s);
   f.h->plans.addPlanRecipe(day + 3 * kDay, u"午餐"_s, u"later"_s);
   f.h->plans.addNote(day + kDay, QString(), {});  // an empty note: no content
-  f.h->plans.getPlanList(day + 5 * kDay);          // stores an empty list
+  f.h->plans.getPlanList(day + 5 * kDay);         // stores an empty list
   QCOMPARE(f.h->plans.planMap().count(day + 5 * kDay), size_t(1));
   const auto dayOf = [](const QList<QList<PlanInfo>>& days) {
     QList<qint64> out;
@@ -210,8 +210,9 @@ void TestPlanHolders::mealTimes() {
   QVERIFY(!f.db->otherDao().contentOf(OtherInfo::kMealTimes));
   m.addMealTime(u"早餐"_s);
   QCOMPARE(m.mealTimeList().first().index, u"1000000"_s);
-  storeMealTimes(*f.db, uR"([{"planMealTimeName":"b","isShow":true,"index":"3000000","usn":1},)"
-                        uR"({"planMealTimeName":"a","isShow":true,"index":"999999","usn":1}])"_s);
+  storeMealTimes(*f.db,
+                 uR"([{"planMealTimeName":"b","isShow":true,"index":"3000000","usn":1},)"
+                 uR"({"planMealTimeName":"a","isShow":true,"index":"999999","usn":1}])"_s);
   m.load();
   QCOMPARE(m.mealTimeList().first().planMealTimeName, u"a"_s);
   m.addMealTime(u"c"_s);

@@ -39,7 +39,8 @@ QStringList entryNames(const QList<BuyTodoInfo>& list) {
   QStringList out;
   for (const auto& e : list)
     out << (e.todoRecipeInfo ? e.todoRecipeInfo->name.value_or(QString())
-                             : e.singFoodInfo ? e.singFoodInfo->name.value_or(QString()) : u"?"_s);
+            : e.singFoodInfo ? e.singFoodInfo->name.value_or(QString())
+                             : u"?"_s);
   return out;
 }
 

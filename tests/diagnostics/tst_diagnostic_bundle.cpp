@@ -22,7 +22,7 @@ QByteArray line(const QString& timestamp, const QString& message, const QString&
   return (u"{\"formatVersion\":1,\"timestamp\":\""_s + timestamp + u"\",\"level\":\""_s + level +
           u"\",\"module\":\"app\",\"message\":\""_s + message +
           u"\",\"appVersion\":\"1.9.0\",\"buildNumber\":30,\"platform\":\"windows\",\"launchId\":\"aaaaaaaaaaaa\"}"_s)
-             .toUtf8();
+      .toUtf8();
 }
 
 void writeLog(const QString& path, const QByteArray& text, const QDateTime& modified) {
@@ -66,8 +66,8 @@ private Q_SLOTS:
                  line(u"2024-03-01T00:00:01Z"_s, u"mail old@example.com"_s).replace("}", ",\"extra\":1}") + "\n",
              t0);
     writeLog(dir + u"/diagnostic-1.jsonl"_s,
-             "not json\n" + line(u"2024-03-01T00:00:00Z"_s, u"x"_s, u"fatal"_s) + "\n" +
-                 line(u"later"_s, u"x"_s) + "\n{\"formatVersion\":2}\n",
+             "not json\n" + line(u"2024-03-01T00:00:00Z"_s, u"x"_s, u"fatal"_s) + "\n" + line(u"later"_s, u"x"_s) +
+                 "\n{\"formatVersion\":2}\n",
              t0.addSecs(60));
     writeLog(dir + u"/diagnostic-5.jsonl"_s, line(u"2024-02-01T00:00:00+01:00"_s, u"earliest"_s) + "\r\n",
              t0.addSecs(120));
@@ -114,7 +114,8 @@ private Q_SLOTS:
                QString::fromLatin1(QCryptographicHash::hash(entries[i].data, QCryptographicHash::Sha256).toHex()));
     }
     // Member order and two-space indentation.
-    QVERIFY(entries[3].data.startsWith("{\n  \"bundleFormatVersion\": 1,\n  \"logFormatVersion\": 1,\n  \"generatedAt\""));
+    QVERIFY(
+        entries[3].data.startsWith("{\n  \"bundleFormatVersion\": 1,\n  \"logFormatVersion\": 1,\n  \"generatedAt\""));
   }
 
   void emptyLogStillGivesManifestAndReadme() {

@@ -31,7 +31,8 @@ private Q_SLOTS:
     // assignment and a contextual identifier. Still nothing of the secret is left.
     QTest::newRow("jwt") << u"jwt eyJhbGciOiJIUzI1.eyJzdWIiOiIxMjM0.SflKxwRJSMeKKF2QT4 end"_s
                          << u"jwt <token:<redacted> end"_s;
-    QTest::newRow("signature assignment") << u"signature=Q2FmZTEyMzQ1Njc4OTAxMjM0NTY3"_s << u"signature=<id:redacted>"_s;
+    QTest::newRow("signature assignment")
+        << u"signature=Q2FmZTEyMzQ1Njc4OTAxMjM0NTY3"_s << u"signature=<id:redacted>"_s;
     QTest::newRow("password equals") << u"password=hunter2 ok"_s << u"password=<redacted> ok"_s;
     QTest::newRow("json password with space") << u"{\"password\": \"a b\"}"_s << u"{\"password\": <redacted>}"_s;
     QTest::newRow("token colon keeps separator") << u"Token : abc;x"_s << u"Token : <redacted>;x"_s;
@@ -69,8 +70,8 @@ private Q_SLOTS:
     QTest::newRow("home path") << u"open /home/alice/.config/x.json failed"_s << u"open <path:redacted> failed"_s;
     QTest::newRow("mac home") << u"/Users/bob"_s << u"<path:redacted>"_s;
     QTest::newRow("windows path") << u"at C:\\Users\\bob\\AppData\\x.txt!"_s << u"at <path:redacted>"_s;
-    QTest::newRow("container path")
-        << u"/var/mobile/Containers/Data/Application/ABCDEF-12/Documents/a b"_s << u"<path:redacted> b"_s;
+    QTest::newRow("container path") << u"/var/mobile/Containers/Data/Application/ABCDEF-12/Documents/a b"_s
+                                    << u"<path:redacted> b"_s;
     QTest::newRow("other path stays") << u"/usr/lib/x.so"_s << u"/usr/lib/x.so"_s;
   }
 
@@ -155,9 +156,11 @@ private Q_SLOTS:
     QCOMPARE(DiagnosticTimestamp::parse(u"20240307T040506Z"_s), std::optional<qint64>(1709784306000000));
     QCOMPARE(DiagnosticTimestamp::parse(u"2024-03-07T04:05:06.1234569Z"_s), std::optional<qint64>(1709784306123456));
     // Fields past their range roll over, as ISO readers of this kind do.
-    QCOMPARE(DiagnosticTimestamp::parse(u"2024-02-30T00:00:00Z"_s), DiagnosticTimestamp::parse(u"2024-03-01T00:00:00Z"_s));
+    QCOMPARE(DiagnosticTimestamp::parse(u"2024-02-30T00:00:00Z"_s),
+             DiagnosticTimestamp::parse(u"2024-03-01T00:00:00Z"_s));
     const QDateTime local(QDate(2024, 3, 7), QTime(4, 5, 6), Qt::LocalTime);
-    QCOMPARE(DiagnosticTimestamp::parse(u"2024-03-07 04:05:06"_s), std::optional<qint64>(local.toMSecsSinceEpoch() * 1000));
+    QCOMPARE(DiagnosticTimestamp::parse(u"2024-03-07 04:05:06"_s),
+             std::optional<qint64>(local.toMSecsSinceEpoch() * 1000));
     QVERIFY(!DiagnosticTimestamp::parse(u"yesterday"_s));
     QVERIFY(!DiagnosticTimestamp::parse(QString()));
     QVERIFY(!DiagnosticTimestamp::parse(u"2024-03-07T04:05:06Z\n"_s));
@@ -204,7 +207,8 @@ private Q_SLOTS:
     QTest::addColumn<QString>("json");
     QTest::newRow("array") << u"[1]"_s;
     QTest::newRow("text") << u"\"x\""_s;
-    QTest::newRow("no formatVersion") << u"{\"timestamp\":\"2024-03-07T04:05:06Z\",\"level\":\"info\",\"buildNumber\":1}"_s;
+    QTest::newRow("no formatVersion")
+        << u"{\"timestamp\":\"2024-03-07T04:05:06Z\",\"level\":\"info\",\"buildNumber\":1}"_s;
     QTest::newRow("formatVersion 2")
         << u"{\"formatVersion\":2,\"timestamp\":\"2024-03-07T04:05:06Z\",\"level\":\"info\",\"buildNumber\":1}"_s;
     QTest::newRow("unknown level")
@@ -223,11 +227,11 @@ private Q_SLOTS:
   }
 
   void sanitizeCleans() {
-    const auto out = DiagnosticLogRecord::sanitizeJson(Json::parse(
-        u"{\"extra\":true,\"launchId\":\"ABCDEF123456\",\"formatVersion\":1,\"level\":\"warning\","
-        u"\"timestamp\":\"2024-03-07T12:05:06.5+08:00\",\"buildNumber\":9,\"module\":\"Old Module\","
-        u"\"message\":\"mail a@b.io\",\"appVersion\":\"1.0 beta\",\"platform\":\"windows\","
-        u"\"errorType\":\"Bad Type\",\"error\":\"\",\"stackTrace\":\"at /home/bob/x\"}"_s));
+    const auto out = DiagnosticLogRecord::sanitizeJson(
+        Json::parse(u"{\"extra\":true,\"launchId\":\"ABCDEF123456\",\"formatVersion\":1,\"level\":\"warning\","
+                    u"\"timestamp\":\"2024-03-07T12:05:06.5+08:00\",\"buildNumber\":9,\"module\":\"Old Module\","
+                    u"\"message\":\"mail a@b.io\",\"appVersion\":\"1.0 beta\",\"platform\":\"windows\","
+                    u"\"errorType\":\"Bad Type\",\"error\":\"\",\"stackTrace\":\"at /home/bob/x\"}"_s));
     QVERIFY(out);
     QCOMPARE(Json::dump(*out),
              u"{\"formatVersion\":1,\"timestamp\":\"2024-03-07T04:05:06.500Z\",\"level\":\"warning\","
@@ -236,9 +240,9 @@ private Q_SLOTS:
              u"\"stackTrace\":\"at <path:redacted>\"}"_s);
 
     // Absent members take their defaults; a launch id with a trailing line feed is refused.
-    const auto bare = DiagnosticLogRecord::sanitizeJson(Json::parse(
-        u"{\"formatVersion\":1,\"level\":\"info\",\"timestamp\":\"2024-03-07T04:05:06Z\",\"buildNumber\":1,"
-        u"\"launchId\":\"0123456789ab\\n\"}"_s));
+    const auto bare = DiagnosticLogRecord::sanitizeJson(
+        Json::parse(u"{\"formatVersion\":1,\"level\":\"info\",\"timestamp\":\"2024-03-07T04:05:06Z\",\"buildNumber\":1,"
+                    u"\"launchId\":\"0123456789ab\\n\"}"_s));
     QVERIFY(bare);
     QCOMPARE(Json::dump(*bare),
              u"{\"formatVersion\":1,\"timestamp\":\"2024-03-07T04:05:06.000Z\",\"level\":\"info\","

@@ -6,8 +6,8 @@
 #include "diagnostics_fakes.h"
 #include "test_env.h"
 
-#include <QtTest>
 #include <QCoroTimer>
+#include <QtTest>
 
 using namespace Qt::StringLiterals;
 
@@ -72,8 +72,9 @@ private Q_SLOTS:
                  DiagnosticLogService::launchIdFor(1709784306000) + u"\"}"_s);
     QCOMPARE(service->launchId(), DiagnosticLogService::launchIdFor(1709784306000));
     // SHA-256 of "1709784306000", first 12 hex digits.
-    QCOMPARE(DiagnosticLogService::launchIdFor(1709784306000),
-             QString::fromLatin1(QCryptographicHash::hash("1709784306000", QCryptographicHash::Sha256).toHex().left(12)));
+    QCOMPARE(
+        DiagnosticLogService::launchIdFor(1709784306000),
+        QString::fromLatin1(QCryptographicHash::hash("1709784306000", QCryptographicHash::Sha256).toHex().left(12)));
   }
 
   void switchedOffAtStartWritesNothing() {
@@ -162,8 +163,9 @@ private Q_SLOTS:
 
   void serviceRecordsKeepDetailsRedacted() {
     auto service = start();
-    service->record(DiagnosticLogLevel::info, u"prepare_started uid=abc123 mail=a@b.io"_s, u"Session"_s,
-                    DiagnosticErrorDetail::fromException(std::make_exception_ptr(std::out_of_range("index 13800138000"))));
+    service->record(
+        DiagnosticLogLevel::info, u"prepare_started uid=abc123 mail=a@b.io"_s, u"Session"_s,
+        DiagnosticErrorDetail::fromException(std::make_exception_ptr(std::out_of_range("index 13800138000"))));
     QCoro::waitFor(service->drained());
     const auto last = readRecords(service->store().activePath()).last();
     QCOMPARE(messageOf(last), u"prepare_started uid=<redacted> mail=<email:redacted>"_s);

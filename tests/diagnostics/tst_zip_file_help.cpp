@@ -62,8 +62,9 @@ private Q_SLOTS:
     bool ok = false;
     const auto entries = readZip(zip.zipFile(), &ok);
     QVERIFY(ok);
-    QCOMPARE(zipNames(entries), (QStringList{u"single.json"_s, u"tree/a.txt"_s, u"tree/empty/"_s, u"tree/sub/"_s,
-                                             u"tree/sub/b.bin"_s, u"tree/sub/deeper/"_s, u"tree/sub/deeper/菜谱.txt"_s}));
+    QCOMPARE(zipNames(entries),
+             (QStringList{u"single.json"_s, u"tree/a.txt"_s, u"tree/empty/"_s, u"tree/sub/"_s, u"tree/sub/b.bin"_s,
+                          u"tree/sub/deeper/"_s, u"tree/sub/deeper/菜谱.txt"_s}));
     QCOMPARE(entries[0].data, QByteArray("{}"));
     QCOMPARE(entries[1].data, QByteArray("alpha"));
     QCOMPARE(entries[1].mtime, stamp.toSecsSinceEpoch());

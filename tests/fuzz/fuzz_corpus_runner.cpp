@@ -32,8 +32,7 @@ int main(int argc, char** argv) {
     const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     LLVMFuzzerTestOneInput(bytes.data(), bytes.size());
     // Every prefix too: truncation at any point must be handled.
-    for (size_t cut = 0; cut < bytes.size(); cut += 1 + bytes.size() / 64)
-      LLVMFuzzerTestOneInput(bytes.data(), cut);
+    for (size_t cut = 0; cut < bytes.size(); cut += 1 + bytes.size() / 64) LLVMFuzzerTestOneInput(bytes.data(), cut);
   }
   std::printf("%zu passed, 0 failed\n", files.size());
   return 0;

@@ -22,9 +22,7 @@ namespace {
 const QString kPluginDir = QStringLiteral(SL_TEST_PLUGIN_DIR);
 const QString kPluginFile = QStringLiteral(SL_TEST_PLUGIN_FILE);
 
-int64_t threadTag() {
-  return static_cast<int64_t>(std::hash<std::thread::id>{}(std::this_thread::get_id()));
-}
+int64_t threadTag() { return static_cast<int64_t>(std::hash<std::thread::id>{}(std::this_thread::get_id())); }
 
 PluginLoader::PluginEntry testEntry() { return {kPluginFile, QByteArrayLiteral("SlTestPluginRegisterWithRegistrar")}; }
 
@@ -70,8 +68,8 @@ private Q_SLOTS:
     QTest::addColumn<bool>("loaded");
     QTest::addColumn<QString>("errorPart");
     QTest::newRow("beside") << u""_s << QByteArrayLiteral("SlTestPluginRegisterWithRegistrar") << true << u""_s;
-    QTest::newRow("plugins folder") << u"plugins"_s << QByteArrayLiteral("SlTestPluginRegisterWithRegistrar")
-                                    << true << u""_s;
+    QTest::newRow("plugins folder") << u"plugins"_s << QByteArrayLiteral("SlTestPluginRegisterWithRegistrar") << true
+                                    << u""_s;
     QTest::newRow("missing") << u"none"_s << QByteArrayLiteral("SlTestPluginRegisterWithRegistrar") << false
                              << u"not found"_s;
     QTest::newRow("no such export") << u""_s << QByteArrayLiteral("NoSuchRegisterWithRegistrar") << false
@@ -88,8 +86,8 @@ private Q_SLOTS:
     const QString name = u"libsl_test_copy.so"_s;
     if (placement != u"none"_s) {
       QVERIFY(QDir(dir.path()).mkpath(placement.isEmpty() ? u"."_s : placement));
-      QVERIFY(QFile::copy(QDir(kPluginDir).filePath(kPluginFile), QDir(dir.path()).filePath(
-                                                                     placement.isEmpty() ? name : placement + u"/"_s + name)));
+      QVERIFY(QFile::copy(QDir(kPluginDir).filePath(kPluginFile),
+                          QDir(dir.path()).filePath(placement.isEmpty() ? name : placement + u"/"_s + name)));
     }
     PluginHost host;
     host.start();
@@ -122,18 +120,18 @@ private Q_SLOTS:
     QTest::addColumn<bool>("detailsEchoed");
     using K = sl::MethodReply::Kind;
     QTest::newRow("success") << u"test/echo"_s << u"echo"_s << int(K::Success) << u""_s << u"<null>"_s << false;
-    QTest::newRow("error") << u"test/echo"_s << u"fail"_s << int(K::Error) << u"bad_input"_s
-                           << u"the input was bad"_s << true;
-    QTest::newRow("error without message") << u"test/echo"_s << u"failBare"_s << int(K::Error) << u"bare"_s
-                                           << u"<null>"_s << false;
+    QTest::newRow("error") << u"test/echo"_s << u"fail"_s << int(K::Error) << u"bad_input"_s << u"the input was bad"_s
+                           << true;
+    QTest::newRow("error without message")
+        << u"test/echo"_s << u"failBare"_s << int(K::Error) << u"bare"_s << u"<null>"_s << false;
     QTest::newRow("handler throws") << u"test/echo"_s << u"throw"_s << int(K::Error) << u"error"_s << u"boom"_s
                                     << false;
-    QTest::newRow("never answered") << u"test/echo"_s << u"silent"_s << int(K::NotImplemented) << u""_s
-                                    << u"<null>"_s << false;
-    QTest::newRow("unknown method") << u"test/echo"_s << u"nope"_s << int(K::NotImplemented) << u""_s
-                                    << u"<null>"_s << false;
-    QTest::newRow("channel without handler") << u"test/nobody"_s << u"echo"_s << int(K::NotImplemented)
-                                             << u""_s << u"<null>"_s << false;
+    QTest::newRow("never answered") << u"test/echo"_s << u"silent"_s << int(K::NotImplemented) << u""_s << u"<null>"_s
+                                    << false;
+    QTest::newRow("unknown method") << u"test/echo"_s << u"nope"_s << int(K::NotImplemented) << u""_s << u"<null>"_s
+                                    << false;
+    QTest::newRow("channel without handler")
+        << u"test/nobody"_s << u"echo"_s << int(K::NotImplemented) << u""_s << u"<null>"_s << false;
   }
   void callReplies() {
     QFETCH(QString, channel);
@@ -160,10 +158,13 @@ private Q_SLOTS:
   void malformedCallIsAnsweredWithAnError() {
     QByteArray answer;
     int answers = 0;
-    m_host->send(u"test/echo"_s, QByteArrayLiteral("\x06\x09" "abc"), [&](const QByteArray& r) {
-      answer = r;
-      ++answers;
-    });
+    m_host->send(u"test/echo"_s,
+                 QByteArrayLiteral("\x06\x09"
+                                   "abc"),
+                 [&](const QByteArray& r) {
+                   answer = r;
+                   ++answers;
+                 });
     QTRY_COMPARE(answers, 1);
     const sl::MethodReply reply = sl::decodeReply(sl_qt::bytes(answer));
     QCOMPARE(reply.kind, sl::MethodReply::Kind::Error);

@@ -220,8 +220,8 @@ private Q_SLOTS:
 #ifndef SL_DOCKLATCH_DIR
     QSKIP("the file-open plug-in is not built");
 #else
-    const auto outcomes = PluginLoader::load(*m_host, QStringLiteral(SL_DOCKLATCH_DIR),
-                                             {PluginLoader::defaultPlugins().at(1)});
+    const auto outcomes =
+        PluginLoader::load(*m_host, QStringLiteral(SL_DOCKLATCH_DIR), {PluginLoader::defaultPlugins().at(1)});
     QVERIFY2(outcomes.first().loaded, qPrintable(outcomes.first().error));
     MethodChannel channel(*m_host, u"com.vennic/docklatch"_s);
     QStringList opened;

@@ -83,12 +83,12 @@ QByteArray jpegWithOrientation(int w, int h, int orientation) {
   // APP1 "Exif\0\0" + little-endian TIFF with one IFD entry: Orientation (0x0112), SHORT.
   QByteArray tiff("II*\0\x08\0\0\0", 8);
   QByteArray ifd;
-  ifd.append("\x01\x00", 2);                  // one entry
-  ifd.append("\x12\x01\x03\x00", 4);          // tag 0x0112, type SHORT
-  ifd.append("\x01\x00\x00\x00", 4);          // count 1
+  ifd.append("\x01\x00", 2);          // one entry
+  ifd.append("\x12\x01\x03\x00", 4);  // tag 0x0112, type SHORT
+  ifd.append("\x01\x00\x00\x00", 4);  // count 1
   ifd.append(char(orientation));
   ifd.append("\0\0\0", 3);
-  ifd.append("\0\0\0\0", 4);                  // no next IFD
+  ifd.append("\0\0\0\0", 4);  // no next IFD
   const QByteArray payload = QByteArray("Exif\0\0", 6) + tiff + ifd;
   QByteArray app1("\xFF\xE1", 2);
   char len[2];

@@ -44,7 +44,6 @@ public:
   sl::MethodReply answer = sl::MethodReply::success(sl::Value(std::string("/out/target.webp")));
 };
 
-
 CompressionTaskRecord makeTask(const QString& id, CompressionTaskStatus status, CompressionStage stage,
                                std::optional<CompressionEngine> engine = std::nullopt, int retries = 0) {
   CompressionJobRequest request;
@@ -180,7 +179,8 @@ void TestCompressionEngine::guardEscalatesOverLaunches() {
   QList<OrderedJson> files;
   for (int launch = 1; launch <= 3; ++launch) {
     const QString id = u"t%1"_s.arg(launch);
-    store->save(makeTask(id, CompressionTaskStatus::running, CompressionStage::runningNative, CompressionEngine::pixelmill));
+    store->save(
+        makeTask(id, CompressionTaskStatus::running, CompressionStage::runningNative, CompressionEngine::pixelmill));
     if (launch == 1)  // two interrupted tasks in one launch count once
       store->save(makeTask(u"t1b"_s, CompressionTaskStatus::running, CompressionStage::validatingOutput,
                            CompressionEngine::pixelmill));
@@ -218,8 +218,10 @@ void TestCompressionEngine::guardRecoveryRequeuesOthers() {
   TestEnv env;
   const QString folder = env.root() + u"/store"_s;
   auto store = StoreCompressionTaskRepository::open(folder);
-  store->save(makeTask(u"perm"_s, CompressionTaskStatus::running, CompressionStage::runningNative, CompressionEngine::pixelmill, 2));
-  store->save(makeTask(u"builtin"_s, CompressionTaskStatus::running, CompressionStage::validatingOutput, CompressionEngine::imagePackage));
+  store->save(makeTask(u"perm"_s, CompressionTaskStatus::running, CompressionStage::runningNative,
+                       CompressionEngine::pixelmill, 2));
+  store->save(makeTask(u"builtin"_s, CompressionTaskStatus::running, CompressionStage::validatingOutput,
+                       CompressionEngine::imagePackage));
   store->save(makeTask(u"paused"_s, CompressionTaskStatus::paused, CompressionStage::created));
   store->save(makeTask(u"retry"_s, CompressionTaskStatus::failedRetryable, CompressionStage::completed));
   PersistentCompressionRuntimeGuard guard(*store, u"v"_s, folder + u"/g.json"_s);
@@ -234,20 +236,28 @@ void TestCompressionEngine::guardRecoveryRequeuesOthers() {
   // A native time-out turns the engine off for this run only, without touching the file.
   PersistentCompressionRuntimeGuard clean(*store, u"v2"_s, folder + u"/g2.json"_s);
   QVERIFY(clean.canUseNativeEngine());
-  const QByteArray before = QFile(folder + u"/g2.json"_s).exists() ? readJson(folder + u"/g2.json"_s).dump().c_str() : "";
+  const QByteArray before =
+      QFile(folder + u"/g2.json"_s).exists() ? readJson(folder + u"/g2.json"_s).dump().c_str() : "";
   clean.temporarilyDisableNativeEngine();
   QVERIFY(!clean.getStatus().nativeEnabled);
   QCOMPARE(clean.getStatus().disableReason, u"native_disabled_current_session"_s);
-  const QByteArray after = QFile(folder + u"/g2.json"_s).exists() ? readJson(folder + u"/g2.json"_s).dump().c_str() : "";
+  const QByteArray after =
+      QFile(folder + u"/g2.json"_s).exists() ? readJson(folder + u"/g2.json"_s).dump().c_str() : "";
   QCOMPARE(after, before);
 }
 
 void TestCompressionEngine::guardResetsOnOtherVersionAndDamage_data() {
   QTest::addColumn<QByteArray>("content");
   QTest::addColumn<bool>("rewritten");
-  QTest::newRow("other version") << QByteArray(R"({"runtimeVersion":"old","suspectedNativeCrashCount":3,"disableReason":"native_disabled_until_version_upgrade"})") << true;
+  QTest::newRow("other version")
+      << QByteArray(
+             R"({"runtimeVersion":"old","suspectedNativeCrashCount":3,"disableReason":"native_disabled_until_version_upgrade"})")
+      << true;
   QTest::newRow("not json") << QByteArray("{broken") << true;
-  QTest::newRow("wrong kind") << QByteArray(R"({"runtimeVersion":"v","suspectedNativeCrashCount":"three","disableReason":"native_disabled_until_version_upgrade"})") << true;
+  QTest::newRow("wrong kind")
+      << QByteArray(
+             R"({"runtimeVersion":"v","suspectedNativeCrashCount":"three","disableReason":"native_disabled_until_version_upgrade"})")
+      << true;
   QTest::newRow("blank") << QByteArray("  ") << false;
   QTest::newRow("not an object") << QByteArray("[1]") << false;
 }
@@ -295,7 +305,8 @@ void TestCompressionEngine::guardTwentyFourHoursExpire() {
 void TestCompressionEngine::guardRefusesBlankVersion() {
   TestEnv env;
   auto store = StoreCompressionTaskRepository::open(env.root() + u"/s"_s);
-  QVERIFY_THROWS_EXCEPTION(CompressionArgumentError, PersistentCompressionRuntimeGuard(*store, u"  "_s, env.root() + u"/g"_s));
+  QVERIFY_THROWS_EXCEPTION(CompressionArgumentError,
+                           PersistentCompressionRuntimeGuard(*store, u"  "_s, env.root() + u"/g"_s));
 }
 
 void TestCompressionEngine::targetSize_data() {
@@ -332,7 +343,8 @@ void TestCompressionEngine::channelCallArguments() {
   RecordingMessenger messenger;
   PixelmillWindows::registerWith(messenger);
   const QString source = writePicture(env.root() + u"/s.png"_s, 40, 30, "png");
-  EngineCompressRequest request{source, env.root() + u"/out/o.webp"_s, ImageFormat::gif, CompressionMode::losslessWebp, 20, 80};
+  EngineCompressRequest request{
+      source, env.root() + u"/out/o.webp"_s, ImageFormat::gif, CompressionMode::losslessWebp, 20, 80};
   PixelmillEngine engine;
   QCOMPARE(runTask(engine.compress(request)), u"/out/target.webp"_s);
   QCOMPARE(messenger.channels, QStringList{u"pixelmill"_s});
@@ -347,9 +359,11 @@ void TestCompressionEngine::channelCallArguments() {
   QCOMPARE(args[7].toInt(), 3);  // a GIF target goes out as WebP
   QCOMPARE(args[8].toBool(), false);
   messenger.answer = sl::MethodReply::success(sl::Value());
-  QVERIFY(failureOf<ImageCompressFailedException>(engine.compress(request)).contains(u"Native engine returned null output."_s));
+  QVERIFY(failureOf<ImageCompressFailedException>(engine.compress(request))
+              .contains(u"Native engine returned null output."_s));
   messenger.answer = sl::MethodReply::error("compress_error", std::string("boom"));
-  QVERIFY(failureOf<ImageCompressFailedException>(engine.compress(request)).startsWith(u"Native compression failed: "_s));
+  QVERIFY(
+      failureOf<ImageCompressFailedException>(engine.compress(request)).startsWith(u"Native compression failed: "_s));
   PixelmillPlatform::setInstance(nullptr);
   QVERIFY(failureOf<ImageCompressFailedException>(engine.compress(request)).contains(u"UnimplementedError"_s));
 }
@@ -387,10 +401,14 @@ void TestCompressionEngine::builtInEngineOutputs_data() {
   QTest::addColumn<QString>("outputName");
   QTest::addColumn<QString>("expectedName");
   QTest::addColumn<QByteArray>("format");
-  QTest::newRow("webp lossy writes jpeg") << int(ImageFormat::webp) << int(CompressionMode::lossyWebp) << u"o.webp"_s << u"o.jpg"_s << QByteArray("jpeg");
-  QTest::newRow("webp lossless writes png") << int(ImageFormat::webp) << int(CompressionMode::losslessWebp) << u"o.webp"_s << u"o.png"_s << QByteArray("png");
-  QTest::newRow("capital JPG kept") << int(ImageFormat::jpeg) << int(CompressionMode::lossyWebp) << u"o.JPG"_s << u"o.JPG"_s << QByteArray("jpeg");
-  QTest::newRow("png") << int(ImageFormat::png) << int(CompressionMode::lossyWebp) << u"o"_s << u"o.png"_s << QByteArray("png");
+  QTest::newRow("webp lossy writes jpeg")
+      << int(ImageFormat::webp) << int(CompressionMode::lossyWebp) << u"o.webp"_s << u"o.jpg"_s << QByteArray("jpeg");
+  QTest::newRow("webp lossless writes png")
+      << int(ImageFormat::webp) << int(CompressionMode::losslessWebp) << u"o.webp"_s << u"o.png"_s << QByteArray("png");
+  QTest::newRow("capital JPG kept") << int(ImageFormat::jpeg) << int(CompressionMode::lossyWebp) << u"o.JPG"_s
+                                    << u"o.JPG"_s << QByteArray("jpeg");
+  QTest::newRow("png") << int(ImageFormat::png) << int(CompressionMode::lossyWebp) << u"o"_s << u"o.png"_s
+                       << QByteArray("png");
 }
 
 void TestCompressionEngine::builtInEngineOutputs() {
@@ -402,15 +420,15 @@ void TestCompressionEngine::builtInEngineOutputs() {
   TestEnv env;
   const QString source = writePicture(env.root() + u"/s.png"_s, 300, 200, "png");
   ImagePackageEngine engine;
-  const QString written = runTask(engine.compress({source, env.root() + u"/out/"_s + outputName, ImageFormat(target),
-                                                   CompressionMode(mode), 150, 80}));
+  const QString written = runTask(engine.compress(
+      {source, env.root() + u"/out/"_s + outputName, ImageFormat(target), CompressionMode(mode), 150, 80}));
   QCOMPARE(written, env.root() + u"/out/"_s + expectedName);
   QImageReader reader(written);
   QCOMPARE(reader.format(), format);
   QCOMPARE(reader.size(), QSize(150, 100));
   // Smaller than the limit: its own size.
-  const QString small = runTask(engine.compress({source, env.root() + u"/out/s.png"_s, ImageFormat::png,
-                                                 CompressionMode::lossyWebp, 1000, 80}));
+  const QString small = runTask(
+      engine.compress({source, env.root() + u"/out/s.png"_s, ImageFormat::png, CompressionMode::lossyWebp, 1000, 80}));
   QCOMPARE(QImageReader(small).size(), QSize(300, 200));
 }
 
@@ -418,11 +436,14 @@ void TestCompressionEngine::builtInEngineRefusesHugePictures() {
   TestEnv env;
   ImagePackageEngine engine;
   const QString huge = write(env.root() + u"/huge.png"_s, pngHeaderOnly(12001, 2));
-  QVERIFY_THROWS_EXCEPTION(InvalidInputImageException,
-                           runTask(engine.compress({huge, env.root() + u"/o.png"_s, ImageFormat::png, CompressionMode::lossyWebp, {}, 80})));
+  QVERIFY_THROWS_EXCEPTION(
+      InvalidInputImageException,
+      runTask(engine.compress({huge, env.root() + u"/o.png"_s, ImageFormat::png, CompressionMode::lossyWebp, {}, 80})));
   const QString source = writePicture(env.root() + u"/s.png"_s, 30, 20, "png");
-  QVERIFY_THROWS_EXCEPTION(UnsupportedImageFormatException,
-                           runTask(engine.compress({source, env.root() + u"/o.heic"_s, ImageFormat::heic, CompressionMode::lossyWebp, {}, 80})));
+  QVERIFY_THROWS_EXCEPTION(
+      UnsupportedImageFormatException,
+      runTask(
+          engine.compress({source, env.root() + u"/o.heic"_s, ImageFormat::heic, CompressionMode::lossyWebp, {}, 80})));
 }
 
 QTEST_GUILESS_MAIN(TestCompressionEngine)

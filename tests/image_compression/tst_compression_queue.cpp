@@ -53,7 +53,8 @@ struct Rig {
     return writePicture(pictures + name, w, h, "png", alpha);
   }
   CompressionTaskSnapshot upload(const QString& path) {
-    return *runTask(plugin->enqueueUpload({path, QFileInfo(path).fileName()}, CompressionUploadOptions::uploadProfile(), out));
+    return *runTask(
+        plugin->enqueueUpload({path, QFileInfo(path).fileName()}, CompressionUploadOptions::uploadProfile(), out));
   }
   CompressionTaskRecord task(const QString& id) { return *plugin->store().findById(id); }
   bool finished(const QString& id) { return isFinished(task(id).status); }
@@ -193,7 +194,8 @@ void TestCompressionQueue::requestIsValidated() {
   job.maxDimension = 0;
   QVERIFY_THROWS_EXCEPTION(InvalidInputImageException, rig.plugin->enqueue(job));
   QVERIFY(rig.plugin->getAllTasks().isEmpty());
-  QVERIFY_THROWS_EXCEPTION(UnsupportedImageFormatException, rig.upload(write(rig.pictures + u"junk.png"_s, "not a picture at all")));
+  QVERIFY_THROWS_EXCEPTION(UnsupportedImageFormatException,
+                           rig.upload(write(rig.pictures + u"junk.png"_s, "not a picture at all")));
   QVERIFY(rig.plugin->getAllTasks().isEmpty());
   // A source that vanished before its run fails for good at once.
   const QString gone = rig.picture(u"gone.png"_s);
@@ -426,8 +428,8 @@ void TestCompressionQueue::prepareUploadAssets() {
   QList<CompressionPreparationProgress> progress;
   const auto assets = runTask(rig.plugin->prepareUploadAssets(
       {{a, u"a.png"_s}, {u"  "_s, u"x"_s}, {b, u"b.png"_s}, {a, u"again.png"_s}},
-      [&](const CompressionPreparationProgress& p) { progress << p; }, CompressionUploadOptions::uploadProfile(), rig.out,
-      [] { return true; }));
+      [&](const CompressionPreparationProgress& p) { progress << p; }, CompressionUploadOptions::uploadProfile(),
+      rig.out, [] { return true; }));
   QCOMPARE(assets.size(), 2);
   QCOMPARE(assets[0].sourceFilePath, StoreCompressionTaskRepository::normalizePath(a));
   QCOMPARE(assets[1].sourceFilePath, StoreCompressionTaskRepository::normalizePath(b));
@@ -444,8 +446,8 @@ void TestCompressionQueue::preparationRetriesUntilPermanent() {
   auto failing = std::make_shared<FakeEngine>(CompressionEngine::imagePackage, FakeEngine::Mode::fail);
   Rig rig(env, FakeEngine::Mode::fail, failing);
   const QString a = rig.picture(u"a.png"_s);
-  const auto assets = runTask(rig.plugin->prepareUploadAssets({{a, u"a.png"_s}}, {}, CompressionUploadOptions::uploadProfile(),
-                                                              rig.out, [] { return true; }));
+  const auto assets = runTask(rig.plugin->prepareUploadAssets(
+      {{a, u"a.png"_s}}, {}, CompressionUploadOptions::uploadProfile(), rig.out, [] { return true; }));
   QCOMPARE(assets.size(), 1);
   QCOMPARE(assets[0].compressPolicy, u"failed_permanent_passthrough"_s);
   QCOMPARE(rig.task(*assets[0].taskId).retryCount, 3);
@@ -457,10 +459,11 @@ void TestCompressionQueue::preparationStopsWhenInactive() {
   Rig rig(env, FakeEngine::Mode::slow);
   const QString a = rig.picture(u"a.png"_s);
   int asked = 0;
-  auto first = rig.plugin->prepareUploadAssets({{a, u"a.png"_s}}, {}, CompressionUploadOptions::uploadProfile(), rig.out,
-                                               [&] { return ++asked < 4; });
+  auto first = rig.plugin->prepareUploadAssets({{a, u"a.png"_s}}, {}, CompressionUploadOptions::uploadProfile(),
+                                               rig.out, [&] { return ++asked < 4; });
   try {
-    runTask(rig.plugin->prepareUploadAssets({{a, u"a.png"_s}}, {}, CompressionUploadOptions::uploadProfile(), rig.out, {}));
+    runTask(
+        rig.plugin->prepareUploadAssets({{a, u"a.png"_s}}, {}, CompressionUploadOptions::uploadProfile(), rig.out, {}));
     QFAIL("two preparations ran at once");
   } catch (const CompressionStateError& e) {
     QCOMPARE(e.message(), u"Image preparation already running"_s);
@@ -472,7 +475,9 @@ void TestCompressionQueue::preparationStopsWhenInactive() {
     QCOMPARE(e.message(), u"Image preparation session ended"_s);
   }
   // The flag is cleared: the next preparation may run.
-  QCOMPARE(runTask(rig.plugin->prepareUploadAssets({}, {}, CompressionUploadOptions::uploadProfile(), rig.out, {})).size(), 0);
+  QCOMPARE(
+      runTask(rig.plugin->prepareUploadAssets({}, {}, CompressionUploadOptions::uploadProfile(), rig.out, {})).size(),
+      0);
 }
 
 void TestCompressionQueue::stalledQueueFailsOnlyInActiveTime() {
@@ -633,8 +638,8 @@ void TestCompressionQueue::summaryLine() {
   ImageCompressionTaskManager manager(hooks);
   for (const QString& name : {u"a.png"_s, u"b.png"_s, u"c.png"_s})
     writePicture(env.root() + u"/pics/"_s + name, 16, 16, "png");
-  const auto assets = runTask(manager.prepareForSync({u"local_a.png"_s, u"local_b.png"_s, u"local_c.png"_s}, {},
-                                                     [] { return true; }));
+  const auto assets =
+      runTask(manager.prepareForSync({u"local_a.png"_s, u"local_b.png"_s, u"local_c.png"_s}, {}, [] { return true; }));
   QCOMPARE(assets.size(), 3);
   QCOMPARE(logger->infos.size(), 2);
   QVERIFY(logger->infos[0].startsWith(u"compression_summary phase=start elapsedMs=0 nativeEnabled=true counts={"_s));

@@ -70,9 +70,9 @@ void TestCompressionStore::recordRoundTrip() {
 
 void TestCompressionStore::fromMapDefaultsAndUnknownNames() {
   TestEnv env;
-  OrderedJson map{{"taskId", "t"}, {"status", "PENDINGX"}, {"stage", "nope"}, {"originalFileName", "a"},
-                  {"sourceFilePath", "/a"}, {"tempDirectoryPath", "/o"}, {"intent", "x"},
-                  {"selectedEngine", "Pixelmill"}, {"createdAt", "garbage"}};
+  OrderedJson map{{"taskId", "t"},           {"status", "PENDINGX"},          {"stage", "nope"},
+                  {"originalFileName", "a"}, {"sourceFilePath", "/a"},        {"tempDirectoryPath", "/o"},
+                  {"intent", "x"},           {"selectedEngine", "Pixelmill"}, {"createdAt", "garbage"}};
   const auto r = CompressionTaskRecord::fromMap(map);
   QCOMPARE(r.status, CompressionTaskStatus::pending);
   QCOMPARE(r.stage, CompressionStage::created);

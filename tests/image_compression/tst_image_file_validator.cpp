@@ -73,7 +73,8 @@ void TestImageFileValidator::table_data() {
   QTest::newRow("jpeg with trailing bytes") << jpeg + QByteArray(10, 'x') << u"ok:jpeg:40x30"_s;
   QTest::newRow("empty") << QByteArray() << u"image_file_empty"_s;
   QTest::newRow("11 bytes") << QByteArray(11, 'a') << u"unsupported"_s;
-  QTest::newRow("jpeg cut before end marker") << jpeg.left(jpeg.size() / 2).replace("\xFF\xD9", "\xFF\x00") << u"image_decode_failed"_s;
+  QTest::newRow("jpeg cut before end marker")
+      << jpeg.left(jpeg.size() / 2).replace("\xFF\xD9", "\xFF\x00") << u"image_decode_failed"_s;
   QByteArray pngBadEnd = png;
   pngBadEnd.insert(pngBadEnd.size() - 12 + 3, '\0');
   pngBadEnd[pngBadEnd.size() - 13] = 1;  // IEND length 1

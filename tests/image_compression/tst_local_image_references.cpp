@@ -79,7 +79,8 @@ private Q_SLOTS:
 void TestLocalImageReferences::replacesEveryRowInOneGo() {
   Rows rows;
   int checks = 0, usns = 0;
-  LocalImageReferenceReplacer replacer(*rows.f.db, [&] { ++checks; }, [&] { return qint64(++usns); });
+  LocalImageReferenceReplacer replacer(
+      *rows.f.db, [&] { ++checks; }, [&] { return qint64(++usns); });
   QVERIFY(replacer.replace(u"local_old.jpg"_s, u"local_new.webp"_s));
   auto& db = *rows.f.db;
   const auto r1 = db.recipeDao().queryBean(u"r1"_s);
@@ -103,7 +104,8 @@ void TestLocalImageReferences::replacesEveryRowInOneGo() {
 
 void TestLocalImageReferences::equalReferencesWriteNothing() {
   Rows rows;
-  LocalImageReferenceReplacer replacer(*rows.f.db, [] {}, [] { return qint64(1); });
+  LocalImageReferenceReplacer replacer(
+      *rows.f.db, [] {}, [] { return qint64(1); });
   QVERIFY(!replacer.replace(u"local_old.jpg"_s, u"local_old.jpg"_s));
   QVERIFY(!replacer.replace(u"local_absent.jpg"_s, u"local_new.webp"_s));
   QCOMPARE(rows.f.db->recipeDao().queryBean(u"r1"_s)->usn, 1);
@@ -112,9 +114,12 @@ void TestLocalImageReferences::equalReferencesWriteNothing() {
 void TestLocalImageReferences::sessionChangeLeavesNothing() {
   Rows rows;
   int checks = 0;
-  LocalImageReferenceReplacer replacer(*rows.f.db, [&] {
-    if (++checks == 4) throw ImageRepairChanged();
-  }, [] { return qint64(1); });
+  LocalImageReferenceReplacer replacer(
+      *rows.f.db,
+      [&] {
+        if (++checks == 4) throw ImageRepairChanged();
+      },
+      [] { return qint64(1); });
   QVERIFY_THROWS_EXCEPTION(ImageRepairChanged, replacer.replace(u"local_old.jpg"_s, u"local_new.webp"_s));
   QCOMPARE(rows.f.db->recipeDao().queryBean(u"r1"_s)->coverUri, u"local_old.jpg"_s);
   QCOMPARE(rows.f.db->recipeDao().queryBean(u"r1"_s)->usn, 1);

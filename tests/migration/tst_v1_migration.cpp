@@ -82,7 +82,6 @@ private slots:
     runTask(net.init());
     QCOMPARE(net.migrationType(), std::optional(MigrationType::net));
     QVERIFY(net.needsConfirmation());
-
   }
 
   // The fixture moved end to end through the loopback server, then synced.
@@ -109,8 +108,10 @@ private slots:
     std::optional<RecipeInfo> bread;
     for (const auto& r : recipes) {
       auto full = db.recipeDao().queryBean(r.id, true);
-      if (full->recipeName == u"Tomato soup"_s) soup = full;
-      else bread = full;
+      if (full->recipeName == u"Tomato soup"_s)
+        soup = full;
+      else
+        bread = full;
     }
     QVERIFY(soup && bread);
     QCOMPARE(soup->coverUri, std::optional(u"local_c1.jpg"_s));

@@ -11,8 +11,8 @@
 
 #include <QCryptographicHash>
 #include <QNetworkAccessManager>
-#include <QUrlQuery>
 #include <QTest>
+#include <QUrlQuery>
 
 using namespace Qt::StringLiterals;
 
@@ -144,10 +144,8 @@ private slots:
     QVERIFY(!V1RecipeExtension::toV2Data(db, {}).recipe.coverUri);
   }
 
-
   void developerDump() {
-    const QByteArray dump = "[" + Json::dump(recipeMap(u"A,8231509,B"_s)).toUtf8() +
-                            ", {}, 3, \"text\"]";
+    const QByteArray dump = "[" + Json::dump(recipeMap(u"A,8231509,B"_s)).toUtf8() + ", {}, 3, \"text\"]";
     const QList<RecipeInfo> recipes = V1Help::convertDump(dump);
     QCOMPARE(recipes.size(), 1);
     QCOMPARE(recipes.first().recipeName, std::optional(u"Soup"_s));
@@ -205,7 +203,6 @@ private slots:
     QCOMPARE(*sign, u"d88305183c9e1ed0d21efd44f9168df"_s);
     QVERIFY(!v1::V1SyncApi::generateMd5(QString(), salt));
   }
-
 
   void getUser_data() {
     QTest::addColumn<int>("status");

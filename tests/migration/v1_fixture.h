@@ -22,7 +22,8 @@ struct V1Fixture {
 
   static void build(const QString& root, bool withRecipeTable = true) {
     QDir().mkpath(root + QStringLiteral("/img/sub"));
-    for (const char* name : {"c1.jpg", "s1.jpg", "n1.jpg"}) writePicture(root + QStringLiteral("/img/") + QString::fromLatin1(name));
+    for (const char* name : {"c1.jpg", "s1.jpg", "n1.jpg"})
+      writePicture(root + QStringLiteral("/img/") + QString::fromLatin1(name));
     SQLite::Database db(QFile::encodeName(root + QStringLiteral("/database.db")).toStdString(),
                         SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
     if (!withRecipeTable) {
@@ -41,14 +42,18 @@ struct V1Fixture {
       insert.bind(1, id);
       insert.bind(2, name);
       insert.bind(3, todo);
-      if (cover) insert.bind(4, cover);
-      else insert.bind(4);
+      if (cover)
+        insert.bind(4, cover);
+      else
+        insert.bind(4);
       insert.bind(5, "a description");
       insert.bind(6, "2");
       insert.bind(7, "20cm");
       insert.bind(8, content);
-      if (experience) insert.bind(9, experience);
-      else insert.bind(9);
+      if (experience)
+        insert.bind(9, experience);
+      else
+        insert.bind(9);
       insert.bind(10);
       insert.bind(11, "1700000000000");
       insert.bind(12, "1600000000000");

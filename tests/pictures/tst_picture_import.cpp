@@ -108,8 +108,8 @@ private Q_SLOTS:
     QTest::addColumn<QString>("notice");
     QTest::newRow("damaged") << QByteArray("garbage bytes") << DiskImageImageManager::unsupportedNotice();
     QTest::newRow("empty") << QByteArray() << DiskImageImageManager::unsupportedNotice();
-    QTest::newRow("one byte over 20 MiB") << QByteArray(ImageUtil::kMaxImportBytes + 1, 'x')
-                                          << DiskImageImageManager::tooLargeNotice();
+    QTest::newRow("one byte over 20 MiB")
+        << QByteArray(ImageUtil::kMaxImportBytes + 1, 'x') << DiskImageImageManager::tooLargeNotice();
   }
   void rejections() {
     QFETCH(QByteArray, content);
@@ -186,8 +186,8 @@ private Q_SLOTS:
     write(target, QByteArray("keep me"));
     const auto meta = runTask(ImageFileValidator::read(source));
     bool rejected = false;
-    QVERIFY(!runTask(supported_image_file_detector::copyValidatedImageForImport(target, [&] { rejected = true; }, source,
-                                                                                  meta)));
+    QVERIFY(!runTask(supported_image_file_detector::copyValidatedImageForImport(
+        target, [&] { rejected = true; }, source, meta)));
     QVERIFY(rejected);
     QFile kept(target);
     QVERIFY(kept.open(QIODevice::ReadOnly));
@@ -201,8 +201,8 @@ private Q_SLOTS:
     meta.sha256 = QString(64, u'0');
     const QString target = AppFileManager::instance().imagePath() + u"/new.png"_s;
     bool rejected = false;
-    QVERIFY(!runTask(supported_image_file_detector::copyValidatedImageForImport(target, [&] { rejected = true; }, source,
-                                                                                  meta)));
+    QVERIFY(!runTask(supported_image_file_detector::copyValidatedImageForImport(
+        target, [&] { rejected = true; }, source, meta)));
     QVERIFY(rejected);
     QVERIFY(!QFile::exists(target));
   }

@@ -56,8 +56,11 @@ struct Rig {
       if (prepareCode) co_return Result<OrderedJson>{*prepareCode, std::nullopt, std::nullopt};
       OrderedJson items = OrderedJson::array();
       for (const auto& item : request["items"])
-        items.push_back({{"clientLocalId", item["clientLocalId"]}, {"assetId", 1}, {"objectId", 1},
-                         {"uploadRequired", false}, {"reused", true},
+        items.push_back({{"clientLocalId", item["clientLocalId"]},
+                         {"assetId", 1},
+                         {"objectId", 1},
+                         {"uploadRequired", false},
+                         {"reused", true},
                          {"url", "https://cdn.example/" + item["fileName"].get<std::string>()}});
       co_return Result<OrderedJson>{0, std::nullopt, OrderedJson{{"items", items}}};
     };
@@ -146,7 +149,9 @@ private Q_SLOTS:
     rig.addNote(u"n0"_s, {u"local_0.png"_s});
     int added = 0;
     // A picture added during every attempt keeps a row waiting.
-    rig.onPrepare = [&] { rig.addNote(u"n"_s + QString::number(++added), {u"local_x"_s + QString::number(added) + u".png"_s}); };
+    rig.onPrepare = [&] {
+      rig.addNote(u"n"_s + QString::number(++added), {u"local_x"_s + QString::number(added) + u".png"_s});
+    };
     const auto text = rig.upload();
     QVERIFY(text);
     QCOMPARE(rig.driver->lastAttempts(), ImageSyncDriver::kMaxAttempts);

@@ -22,12 +22,15 @@ public:
   QHash<QString, QByteArray> objects;
   QList<QHash<QString, QString>> headers;
   quint16 port = listen(QHostAddress::LocalHost);
-  QString address(const QString& name) const { return u"http://127.0.0.1:"_s + QString::number(port) + u"/put/"_s + name + u"?sig=secret"_s; }
+  QString address(const QString& name) const {
+    return u"http://127.0.0.1:"_s + QString::number(port) + u"/put/"_s + name + u"?sig=secret"_s;
+  }
 
 protected:
   bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override {
     QHash<QString, QString> seen;
-    for (const auto& [name, value] : request.headers()) seen.insert(QString::fromLatin1(name).toLower(), QString::fromLatin1(value));
+    for (const auto& [name, value] : request.headers())
+      seen.insert(QString::fromLatin1(name).toLower(), QString::fromLatin1(value));
     headers << seen;
     const int status = statuses.isEmpty() ? 200 : statuses.takeFirst();
     if (status == 200) objects.insert(request.url().path(), request.body());
@@ -64,7 +67,8 @@ struct Rig {
                          {"uploadRequired", true},
                          {"reused", false},
                          {"uploadSessionId", session.toStdString()},
-                         {"uploadUrl", store.address(QString::fromStdString(id)).replace(u"http://"_s, u"https://"_s).toStdString()},
+                         {"uploadUrl",
+                          store.address(QString::fromStdString(id)).replace(u"http://"_s, u"https://"_s).toStdString()},
                          {"uploadHeaders",
                           {{"content-type", item["compressedContentType"]},
                            {"content-md5", ImageUploadBatchCoordinator::base64Md5(md5)->toStdString()},
@@ -79,8 +83,12 @@ struct Rig {
       OrderedJson items = OrderedJson::array();
       for (const auto& item : request["items"]) {
         const std::string id = item["clientLocalId"];
-        items.push_back({{"clientLocalId", id}, {"assetId", 1}, {"objectId", 2}, {"uploadRequired", false},
-                         {"reused", false}, {"uploadSessionId", item["uploadSessionId"]},
+        items.push_back({{"clientLocalId", id},
+                         {"assetId", 1},
+                         {"objectId", 2},
+                         {"uploadRequired", false},
+                         {"reused", false},
+                         {"uploadSessionId", item["uploadSessionId"]},
                          {"url", "https://cdn.example/" + id + ".png"}});
       }
       co_return Result<OrderedJson>{0, std::nullopt, OrderedJson{{"items", items}}};
@@ -111,7 +119,8 @@ struct Rig {
   }
   std::optional<ImageSyncFailure> run(QList<ImageUploadEntry>& entries) {
     try {
-      runTask(batch->run(entries, [this](const ImageUploadProgress& p) { progress << p; }, [] {}));
+      runTask(batch->run(
+          entries, [this](const ImageUploadProgress& p) { progress << p; }, [] {}));
     } catch (const ImageSyncFailure& f) {
       return f;
     }
@@ -187,9 +196,11 @@ private Q_SLOTS:
   }
 
   void safeTargetDropsSignature() {
-    QCOMPARE(HttpSignedImageObjectUploader::safeTarget(u"https://u:p@host:9000/a/b.webp?sig=1"_s), u"https://host/a/b.webp"_s);
+    QCOMPARE(HttpSignedImageObjectUploader::safeTarget(u"https://u:p@host:9000/a/b.webp?sig=1"_s),
+             u"https://host/a/b.webp"_s);
     QCOMPARE(HttpSignedImageObjectUploader::safeTarget(u"nonsense"_s), u"invalid-url"_s);
-    QCOMPARE(*ImageUploadBatchCoordinator::base64Md5(u"d41d8cd98f00b204e9800998ecf8427e"_s), u"1B2M2Y8AsgTpgAmY7PhCfg=="_s);
+    QCOMPARE(*ImageUploadBatchCoordinator::base64Md5(u"d41d8cd98f00b204e9800998ecf8427e"_s),
+             u"1B2M2Y8AsgTpgAmY7PhCfg=="_s);
     QVERIFY(!ImageUploadBatchCoordinator::base64Md5(u"xyz"_s));
   }
 };

@@ -17,17 +17,16 @@ QJsonObject uploadItem(const QString& id, const QString& session) {
                      {u"reused"_s, false},
                      {u"uploadSessionId"_s, session},
                      {u"uploadUrl"_s, QString(u"https://store.example/put/"_s + id)},
-                     {u"uploadHeaders"_s,
-                      QJsonObject{{u"Content-Type"_s, u"image/webp"_s},
-                                  {u"content-md5"_s, u"AAAAAAAAAAAAAAAAAAAAAA=="_s},
-                                  {u"x-oss-meta-upload-session-id"_s, session}}},
+                     {u"uploadHeaders"_s, QJsonObject{{u"Content-Type"_s, u"image/webp"_s},
+                                                      {u"content-md5"_s, u"AAAAAAAAAAAAAAAAAAAAAA=="_s},
+                                                      {u"x-oss-meta-upload-session-id"_s, session}}},
                      {u"uploadUrlExpiresAt"_s, u"2026-01-01T12:10:00Z"_s},
                      {u"uploadSessionExpiresAt"_s, u"2026-01-01T13:00:00Z"_s}};
 }
 QJsonObject reusedItem(const QString& id) {
-  return QJsonObject{{u"clientLocalId"_s, id},     {u"assetId"_s, 3.7},
-                     {u"objectId"_s, 4},           {u"uploadRequired"_s, false},
-                     {u"reused"_s, true},          {u"url"_s, QString(u"https://cdn.example/"_s + id + u".webp"_s)}};
+  return QJsonObject{{u"clientLocalId"_s, id}, {u"assetId"_s, 3.7},
+                     {u"objectId"_s, 4},       {u"uploadRequired"_s, false},
+                     {u"reused"_s, true},      {u"url"_s, QString(u"https://cdn.example/"_s + id + u".webp"_s)}};
 }
 ImagePrepareUploadResult answer(const QJsonArray& items) {
   return ImagePrepareUploadResult::fromJson(QJsonObject{{u"items"_s, items}});
@@ -53,8 +52,10 @@ private Q_SLOTS:
     const QJsonObject a = uploadItem(u"a"_s, u"s1"_s);
     const QJsonObject b = uploadItem(u"b"_s, u"s2"_s);
     auto with = [](QJsonObject o, const QString& key, const QJsonValue& v) -> QJsonObject {
-      if (v.isUndefined()) o.remove(key);
-      else o.insert(key, v);
+      if (v.isUndefined())
+        o.remove(key);
+      else
+        o.insert(key, v);
       return o;
     };
     auto headers = [&](QJsonObject extra) -> QJsonObject { return with(a, u"uploadHeaders"_s, extra); };
@@ -72,9 +73,9 @@ private Q_SLOTS:
     QTest::newRow("other id") << QStringList{u"a"_s} << QJsonArray{b} << u"response clientLocalId set mismatch"_s;
     QTest::newRow("no state") << QStringList{u"a"_s} << QJsonArray{with(a, u"reused"_s, QJsonValue::Undefined)}
                               << u"prepare response is missing state"_s;
-    QTest::newRow("reuse inconsistent")
-        << QStringList{u"r"_s} << QJsonArray{with(reusedItem(u"r"_s), u"reused"_s, false)}
-        << u"prepare reuse state is inconsistent"_s;
+    QTest::newRow("reuse inconsistent") << QStringList{u"r"_s}
+                                        << QJsonArray{with(reusedItem(u"r"_s), u"reused"_s, false)}
+                                        << u"prepare reuse state is inconsistent"_s;
     QTest::newRow("reused http url") << QStringList{u"r"_s}
                                      << QJsonArray{with(reusedItem(u"r"_s), u"url"_s, u"http://cdn.example/r"_s)}
                                      << u"prepare reuse url must be an HTTPS URL"_s;
@@ -93,12 +94,11 @@ private Q_SLOTS:
                                      << u"uploadUrl must be an HTTPS URL"_s;
     QTest::newRow("no headers") << QStringList{u"a"_s} << QJsonArray{with(a, u"uploadHeaders"_s, QJsonObject{})}
                                 << u"prepare response is missing headers"_s;
-    QTest::newRow("mixed case headers")
-        << QStringList{u"a"_s}
-        << QJsonArray{headers({{u"CONTENT-TYPE"_s, u"image/webp"_s},
-                               {u"Content-MD5"_s, u"x"_s},
-                               {u"X-Oss-Meta-Upload-Session-Id"_s, u"s1"_s}})}
-        << QString();
+    QTest::newRow("mixed case headers") << QStringList{u"a"_s}
+                                        << QJsonArray{headers({{u"CONTENT-TYPE"_s, u"image/webp"_s},
+                                                               {u"Content-MD5"_s, u"x"_s},
+                                                               {u"X-Oss-Meta-Upload-Session-Id"_s, u"s1"_s}})}
+                                        << QString();
     QTest::newRow("fourth header") << QStringList{u"a"_s}
                                    << QJsonArray{headers({{u"content-type"_s, u"image/webp"_s},
                                                           {u"content-md5"_s, u"x"_s},
@@ -109,25 +109,23 @@ private Q_SLOTS:
                                     << QJsonArray{headers({{u"content-type"_s, u"image/webp"_s},
                                                            {u"x-oss-meta-upload-session-id"_s, u"s1"_s}})}
                                     << u"prepare upload headers are incomplete"_s;
-    QTest::newRow("session header differs")
-        << QStringList{u"a"_s}
-        << QJsonArray{headers({{u"content-type"_s, u"image/webp"_s},
-                               {u"content-md5"_s, u"x"_s},
-                               {u"x-oss-meta-upload-session-id"_s, u"s2"_s}})}
-        << u"prepare upload headers are incomplete"_s;
+    QTest::newRow("session header differs") << QStringList{u"a"_s}
+                                            << QJsonArray{headers({{u"content-type"_s, u"image/webp"_s},
+                                                                   {u"content-md5"_s, u"x"_s},
+                                                                   {u"x-oss-meta-upload-session-id"_s, u"s2"_s}})}
+                                            << u"prepare upload headers are incomplete"_s;
     QTest::newRow("expiry missing") << QStringList{u"a"_s} << QJsonArray{with(a, u"uploadUrlExpiresAt"_s, u" "_s)}
                                     << u"uploadUrlExpiresAt is required"_s;
     QTest::newRow("expiry invalid") << QStringList{u"a"_s} << QJsonArray{with(a, u"uploadUrlExpiresAt"_s, u"soon"_s)}
                                     << u"uploadUrlExpiresAt is invalid"_s;
-    QTest::newRow("session ends first")
-        << QStringList{u"a"_s} << QJsonArray{with(a, u"uploadSessionExpiresAt"_s, u"2026-01-01T12:09:59Z"_s)}
-        << u"upload session expires before PUT URL"_s;
+    QTest::newRow("session ends first") << QStringList{u"a"_s}
+                                        << QJsonArray{with(a, u"uploadSessionExpiresAt"_s, u"2026-01-01T12:09:59Z"_s)}
+                                        << u"upload session expires before PUT URL"_s;
     QTest::newRow("29 s left") << QStringList{u"a"_s}
                                << QJsonArray{with(a, u"uploadUrlExpiresAt"_s, u"2026-01-01T12:00:29Z"_s)}
                                << u"upload URL expires too soon"_s;
     QTest::newRow("31 s left") << QStringList{u"a"_s}
-                               << QJsonArray{with(a, u"uploadUrlExpiresAt"_s, u"2026-01-01T12:00:31Z"_s)}
-                               << QString();
+                               << QJsonArray{with(a, u"uploadUrlExpiresAt"_s, u"2026-01-01T12:00:31Z"_s)} << QString();
   }
   void prepareChecks() {
     QFETCH(QStringList, ids);
@@ -148,21 +146,25 @@ private Q_SLOTS:
   void completeChecks_data() {
     QTest::addColumn<QJsonObject>("item");
     QTest::addColumn<QString>("message");
-    const QJsonObject done{{u"clientLocalId"_s, u"a"_s},       {u"assetId"_s, 1},
-                           {u"objectId"_s, 2},                 {u"uploadRequired"_s, false},
-                           {u"reused"_s, false},               {u"uploadSessionId"_s, u"s1"_s},
+    const QJsonObject done{{u"clientLocalId"_s, u"a"_s},          {u"assetId"_s, 1},    {u"objectId"_s, 2},
+                           {u"uploadRequired"_s, false},          {u"reused"_s, false}, {u"uploadSessionId"_s, u"s1"_s},
                            {u"url"_s, u"https://cdn.example/a"_s}};
     auto with = [](QJsonObject o, const QString& key, const QJsonValue& v) -> QJsonObject {
-      if (v.isUndefined()) o.remove(key);
-      else o.insert(key, v);
+      if (v.isUndefined())
+        o.remove(key);
+      else
+        o.insert(key, v);
       return o;
     };
     QTest::newRow("ok") << done << QString();
     QTest::newRow("still required") << with(done, u"uploadRequired"_s, true) << u"complete response session mismatch"_s;
-    QTest::newRow("no reused") << with(done, u"reused"_s, QJsonValue::Undefined) << u"complete response session mismatch"_s;
-    QTest::newRow("other session") << with(done, u"uploadSessionId"_s, u"s2"_s) << u"complete response session mismatch"_s;
+    QTest::newRow("no reused") << with(done, u"reused"_s, QJsonValue::Undefined)
+                               << u"complete response session mismatch"_s;
+    QTest::newRow("other session") << with(done, u"uploadSessionId"_s, u"s2"_s)
+                                   << u"complete response session mismatch"_s;
     QTest::newRow("no url") << with(done, u"url"_s, QJsonValue::Undefined) << u"complete url is required"_s;
-    QTest::newRow("no ids") << with(done, u"assetId"_s, QJsonValue::Undefined) << u"complete is missing canonical IDs"_s;
+    QTest::newRow("no ids") << with(done, u"assetId"_s, QJsonValue::Undefined)
+                            << u"complete is missing canonical IDs"_s;
   }
   void completeChecks() {
     QFETCH(QJsonObject, item);
@@ -189,7 +191,8 @@ private Q_SLOTS:
     changed = asset;
     (*changed.compressParams)["quality"] = 81;
     QVERIFY(ImageUploadProtocol::clientLocalId(changed) != id);
-    QCOMPARE(QString::fromStdString(ImageUploadProtocol::canonicalJson(OrderedJson{{"b", 1}, {"a", {{"d", nullptr}, {"c", "x\"y"}}}})),
+    QCOMPARE(QString::fromStdString(
+                 ImageUploadProtocol::canonicalJson(OrderedJson{{"b", 1}, {"a", {{"d", nullptr}, {"c", "x\"y"}}}})),
              u"{\"a\":{\"c\":\"x\\\"y\",\"d\":null},\"b\":1}"_s);
   }
 };

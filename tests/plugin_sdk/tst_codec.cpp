@@ -65,8 +65,11 @@ void TestCodec::exactBytes_data() {
   QTest::newRow("bytes") << sl::Value(sl::Bytes{1, 2}) << hex("07020102");
   QTest::newRow("list") << sl::Value(sl::ValueList{int32_t{1}, nullptr}) << hex("0802030100000000");
   QTest::newRow("map") << sl::Value(sl::ValueMap{{"k", true}}) << hex("090106016b02");
-  QTest::newRow("two-byte size") << sl::Value(std::string(300, 'a'))
-                                 << [] { sl::Bytes b = hex("06ac02"); b.insert(b.end(), 300, 'a'); return b; }();
+  QTest::newRow("two-byte size") << sl::Value(std::string(300, 'a')) << [] {
+    sl::Bytes b = hex("06ac02");
+    b.insert(b.end(), 300, 'a');
+    return b;
+  }();
 }
 
 void TestCodec::exactBytes() {
@@ -123,8 +126,7 @@ void TestCodec::callsAndReplies() {
   QVERIFY(ok.isSuccess());
   QVERIFY(ok.result == sample());
 
-  const sl::MethodReply error =
-      sl::decodeReply(sl::encodeReply(sl::MethodReply::error("code", "message", sample())));
+  const sl::MethodReply error = sl::decodeReply(sl::encodeReply(sl::MethodReply::error("code", "message", sample())));
   QCOMPARE(error.kind, sl::MethodReply::Kind::Error);
   QCOMPARE(error.errorCode, std::string("code"));
   QCOMPARE(error.errorMessage.value_or("<none>"), std::string("message"));
@@ -156,13 +158,17 @@ void TestCodec::malformed_data() {
   QTest::newRow("very deep") << u"value"_s << nestedListBytes(100000);
   QTest::newRow("trailing byte") << u"value"_s << hex("0000");
   QTest::newRow("empty call") << u"call"_s << sl::Bytes{};
-  QTest::newRow("method not a string") << u"call"_s << hex("0300000000" "00");
+  QTest::newRow("method not a string") << u"call"_s
+                                       << hex("0300000000"
+                                              "00");
   QTest::newRow("call without arguments") << u"call"_s << hex("060161");
   QTest::newRow("call with trailing bytes") << u"call"_s << hex("0601610000");
   QTest::newRow("unknown reply kind") << u"reply"_s << hex("0200");
   QTest::newRow("success without value") << u"reply"_s << hex("00");
   QTest::newRow("error code not a string") << u"reply"_s << hex("01000000");
-  QTest::newRow("error message not a string") << u"reply"_s << hex("0106016502" "00");
+  QTest::newRow("error message not a string") << u"reply"_s
+                                              << hex("0106016502"
+                                                     "00");
   QTest::newRow("error without details") << u"reply"_s << hex("0106016500");
   QTest::newRow("reply with trailing bytes") << u"reply"_s << hex("000000");
 }

@@ -115,8 +115,8 @@ void TestPluginHelpers::channelHandlerReplies() {
   });
   QCOMPARE(fake.channel, std::string("chan"));
   const QByteArray raw = QByteArray::fromHex(message);
-  const sl::Bytes bytes = message.isEmpty() ? sl::encodeMethodCall({method.toStdString(), int32_t{3}})
-                                            : sl::Bytes(raw.begin(), raw.end());
+  const sl::Bytes bytes =
+      message.isEmpty() ? sl::encodeMethodCall({method.toStdString(), int32_t{3}}) : sl::Bytes(raw.begin(), raw.end());
   const Answers answers = deliver(bytes);
   QCOMPARE(answers.replies.size(), size_t{1});
   const sl::MethodReply reply = sl::decodeReply(answers.replies[0]);

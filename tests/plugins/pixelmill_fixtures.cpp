@@ -7,8 +7,8 @@
 
 #include <exiv2/exiv2.hpp>
 
-#include <cstdio>
 #include <jpeglib.h>
+#include <cstdio>
 
 using namespace Qt::StringLiterals;
 
@@ -41,8 +41,7 @@ void putBigEndian(QByteArray& b, int at, uint32_t v, int bytes) {
 }  // namespace
 
 QColor quadrantColor(int index) {
-  static const QColor colors[] = {QColor(220, 30, 30), QColor(30, 200, 30), QColor(30, 30, 220),
-                                  QColor(230, 220, 40)};
+  static const QColor colors[] = {QColor(220, 30, 30), QColor(30, 200, 30), QColor(30, 30, 220), QColor(230, 220, 40)};
   return colors[index];
 }
 
@@ -194,8 +193,7 @@ MetadataSummary readMetadata(const QByteArray& bytes) {
     const auto& exif = image->exifData();
     if (auto it = exif.findKey(Exiv2::ExifKey("Exif.Image.Orientation")); it != exif.end())
       s.orientation = it->toString();
-    if (auto it = exif.findKey(Exiv2::ExifKey("Exif.Image.Artist")); it != exif.end())
-      s.artist = it->toString();
+    if (auto it = exif.findKey(Exiv2::ExifKey("Exif.Image.Artist")); it != exif.end()) s.artist = it->toString();
     const auto& iptc = image->iptcData();
     if (auto it = iptc.findKey(Exiv2::IptcKey("Iptc.Application2.Caption")); it != iptc.end())
       s.caption = it->toString();

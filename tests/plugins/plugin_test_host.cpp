@@ -63,13 +63,11 @@ sl::Bytes PluginTestHost::sendRaw(const std::string& channel, const sl::Bytes& m
   return box.data;
 }
 
-sl::MethodReply PluginTestHost::call(const std::string& channel, const std::string& method,
-                                     sl::Value arguments) {
+sl::MethodReply PluginTestHost::call(const std::string& channel, const std::string& method, sl::Value arguments) {
   return sl::decodeReply(sendRaw(channel, sl::encodeMethodCall({method, std::move(arguments)})));
 }
 
-bool PluginTestHost::dispatchWindowMessage(uint32_t message, uint64_t wparam, int64_t lparam,
-                                           int64_t* result) {
+bool PluginTestHost::dispatchWindowMessage(uint32_t message, uint64_t wparam, int64_t lparam, int64_t* result) {
   for (const Delegate& d : m_delegates) {
     if (d.fn(nullptr, message, wparam, lparam, result, d.userData) != 0) return true;
   }
@@ -80,20 +78,19 @@ PluginTestHost* PluginTestHost::self(SlPluginRegistrar* registrar) {
   return static_cast<PluginTestHost*>(registrar->host_data);
 }
 
-void PluginTestHost::setMessageHandler(SlPluginRegistrar* registrar, const char* channel,
-                                       SlMessageHandler handler, void* userData) {
+void PluginTestHost::setMessageHandler(SlPluginRegistrar* registrar, const char* channel, SlMessageHandler handler,
+                                       void* userData) {
   self(registrar)->m_handlers[channel] = {handler, userData};
 }
 
-void PluginTestHost::sendMessage(SlPluginRegistrar* registrar, const char* channel,
-                                 const uint8_t* data, size_t size, SlReplyFn reply, void* replyCtx) {
+void PluginTestHost::sendMessage(SlPluginRegistrar* registrar, const char* channel, const uint8_t* data, size_t size,
+                                 SlReplyFn reply, void* replyCtx) {
   self(registrar)->m_sent.push_back({channel, sl::Bytes(data, data + size), reply != nullptr});
   // Nothing on the program side answers in these tests: a reply, if wanted, is "not implemented".
   if (reply != nullptr) reply(nullptr, 0, replyCtx);
 }
 
-int PluginTestHost::addWindowDelegate(SlPluginRegistrar* registrar, SlWindowDelegate delegate,
-                                      void* userData) {
+int PluginTestHost::addWindowDelegate(SlPluginRegistrar* registrar, SlWindowDelegate delegate, void* userData) {
   auto* host = self(registrar);
   host->m_delegates.push_back({delegate, userData});
   return static_cast<int>(host->m_delegates.size());

@@ -50,8 +50,7 @@ private Q_SLOTS:
     QTest::newRow("count shorter than text") << ten + '\0' << false << 4u << QByteArray("C:\\r");
     QTest::newRow("count zero") << ten + '\0' << false << 0u << QByteArray();
     QTest::newRow("no data pointer") << QByteArray() << true << 5u << QByteArray();
-    QTest::newRow("utf-8 unchanged") << QByteArray("/home/菜谱.cb1") << false << 17u
-                                     << QByteArray("/home/菜谱.cb1");
+    QTest::newRow("utf-8 unchanged") << QByteArray("/home/菜谱.cb1") << false << 17u << QByteArray("/home/菜谱.cb1");
   }
   void copyDataSendsOpenFile() {
     QFETCH(QByteArray, data);
@@ -112,8 +111,8 @@ private Q_SLOTS:
   }
   void methodCallsAreNotImplemented() {
     QFETCH(QString, method);
-    const sl::Bytes reply = m_host->sendRaw(
-        kChannel, sl::encodeMethodCall({method.toStdString(), sl::ValueList{sl::Value("x")}}));
+    const sl::Bytes reply =
+        m_host->sendRaw(kChannel, sl::encodeMethodCall({method.toStdString(), sl::ValueList{sl::Value("x")}}));
     QVERIFY(reply.empty());
     QCOMPARE(sl::decodeReply(reply).kind, sl::MethodReply::Kind::NotImplemented);
   }

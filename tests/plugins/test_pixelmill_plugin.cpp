@@ -35,8 +35,8 @@ sl::Value text(const QString& s) { return sl::Value(s.toStdString()); }
 sl::Value i64(int64_t v) { return sl::Value(v); }
 
 // [source, minWidth, minHeight, quality, rotate, autoOrient, format, keepMetadata (, sampleSize)]
-sl::ValueList fileArgs(sl::Value source, int minW, int minH, int quality, int rotate, bool autoOrient,
-                       int format, bool keep) {
+sl::ValueList fileArgs(sl::Value source, int minW, int minH, int quality, int rotate, bool autoOrient, int format,
+                       bool keep) {
   return {std::move(source), minW, minH, quality, rotate, autoOrient, format, keep};
 }
 sl::ValueList with(sl::ValueList list, sl::Value extra) {
@@ -56,8 +56,8 @@ class TestPixelmillPlugin : public QObject {
 private:
   QTemporaryDir m_dir;
   std::unique_ptr<PluginTestHost> m_host;
-  QString m_png;       // 400 × 300 quadrants
-  QString m_jpeg6;     // 300 × 400 stored, EXIF orientation 6: upright 400 × 300
+  QString m_png;    // 400 × 300 quadrants
+  QString m_jpeg6;  // 300 × 400 stored, EXIF orientation 6: upright 400 × 300
   QString m_empty;
   QByteArray m_pngBytes;
 
@@ -66,10 +66,11 @@ private:
   sl::MethodReply call(const std::string& method, sl::Value args) {
     return m_host->call(kChannel, method, std::move(args));
   }
-  sl::MethodReply compressList(const QByteArray& bytes, int minW, int minH, int quality, int rotate,
-                               bool autoOrient, int format, bool keep, int sampleSize = 1) {
-    return call("compressWithList", with(fileArgs(sl::Value(toBytes(bytes)), minW, minH, quality, rotate,
-                                                  autoOrient, format, keep), sampleSize));
+  sl::MethodReply compressList(const QByteArray& bytes, int minW, int minH, int quality, int rotate, bool autoOrient,
+                               int format, bool keep, int sampleSize = 1) {
+    return call(
+        "compressWithList",
+        with(fileArgs(sl::Value(toBytes(bytes)), minW, minH, quality, rotate, autoOrient, format, keep), sampleSize));
   }
   static QImage replyImage(const sl::MethodReply& reply) {
     return QImage::fromData(toQByteArray(reply.result.bytes()));
@@ -79,8 +80,7 @@ private Q_SLOTS:
   void initTestCase() {
     QVERIFY(m_dir.isValid());
     m_host = std::make_unique<PluginTestHost>();
-    QVERIFY2(m_host->load(QStringLiteral(PIXELMILL_PLUGIN_PATH),
-                          "PixelmillWindowsPluginRegisterWithRegistrar"),
+    QVERIFY2(m_host->load(QStringLiteral(PIXELMILL_PLUGIN_PATH), "PixelmillWindowsPluginRegisterWithRegistrar"),
              qPrintable(m_host->errorString()));
     QVERIFY(m_host->hasHandler(kChannel));
 
@@ -115,93 +115,103 @@ private Q_SLOTS:
     const QString bad = u"bad_args"_s;
     const QSize full(400, 300);
 
-    QTest::newRow("file, 8 elements: sample size 1") << "compressWithFile" << sl::Value(file)
-        << int(Success) << "" << "" << full << true;
-    QTest::newRow("file, 9 elements: [8] is the sample size") << "compressWithFile"
-        << sl::Value(with(file, 4)) << int(Success) << "" << "" << QSize(100, 75) << true;
-    QTest::newRow("file, 7 elements") << "compressWithFile"
-        << sl::Value(sl::ValueList(file.begin(), file.end() - 1)) << int(Error) << bad
-        << "Arguments length mismatch" << QSize() << true;
+    QTest::newRow("file, 8 elements: sample size 1") << "compressWithFile" << sl::Value(file) << int(Success) << ""
+                                                     << "" << full << true;
+    QTest::newRow("file, 9 elements: [8] is the sample size")
+        << "compressWithFile" << sl::Value(with(file, 4)) << int(Success) << ""
+        << "" << QSize(100, 75) << true;
+    QTest::newRow("file, 7 elements") << "compressWithFile" << sl::Value(sl::ValueList(file.begin(), file.end() - 1))
+                                      << int(Error) << bad << "Arguments length mismatch" << QSize() << true;
     QTest::newRow("target, 8 elements") << "compressWithFileAndGetFile"
-        << sl::Value(sl::ValueList(toTarget.begin(), toTarget.end() - 1)) << int(Error) << bad
-        << "Arguments length mismatch" << QSize() << true;
-    QTest::newRow("target, 9 elements: sample size 1") << "compressWithFileAndGetFile"
-        << sl::Value(toTarget) << int(Success) << "" << "" << full << true;
-    QTest::newRow("target, 10 elements: [9] is the sample size") << "compressWithFileAndGetFile"
-        << sl::Value(with(toTarget, 4)) << int(Success) << "" << "" << QSize(100, 75) << true;
-    QTest::newRow("program's 11-element call") << "compressWithFileAndGetFile"
-        << sl::Value(sl::ValueList{src, kNoBound, kNoBound, 85, target, 0, true, 1, false, 2, 1})
-        << int(Success) << "" << "" << QSize(200, 150) << true;
-    QTest::newRow("compressAndGetFile is the same call") << "compressAndGetFile"
-        << sl::Value(with(toTarget, 2)) << int(Success) << "" << "" << QSize(200, 150) << true;
+                                        << sl::Value(sl::ValueList(toTarget.begin(), toTarget.end() - 1)) << int(Error)
+                                        << bad << "Arguments length mismatch" << QSize() << true;
+    QTest::newRow("target, 9 elements: sample size 1")
+        << "compressWithFileAndGetFile" << sl::Value(toTarget) << int(Success) << ""
+        << "" << full << true;
+    QTest::newRow("target, 10 elements: [9] is the sample size")
+        << "compressWithFileAndGetFile" << sl::Value(with(toTarget, 4)) << int(Success) << ""
+        << "" << QSize(100, 75) << true;
+    QTest::newRow("program's 11-element call")
+        << "compressWithFileAndGetFile"
+        << sl::Value(sl::ValueList{src, kNoBound, kNoBound, 85, target, 0, true, 1, false, 2, 1}) << int(Success) << ""
+        << "" << QSize(200, 150) << true;
+    QTest::newRow("compressAndGetFile is the same call")
+        << "compressAndGetFile" << sl::Value(with(toTarget, 2)) << int(Success) << ""
+        << "" << QSize(200, 150) << true;
     QTest::newRow("list of bytes") << "compressWithList"
-        << sl::Value(fileArgs(sl::Value(toBytes(m_pngBytes)), 200, 150, 95, 0, true, 1, false))
-        << int(Success) << "" << "" << QSize(200, 150) << true;
+                                   << sl::Value(
+                                          fileArgs(sl::Value(toBytes(m_pngBytes)), 200, 150, 95, 0, true, 1, false))
+                                   << int(Success) << ""
+                                   << "" << QSize(200, 150) << true;
 
-    QTest::newRow("64-bit integer: low 32 bits") << "compressWithFile"
-        << sl::Value(replaced(replaced(file, 1, i64((int64_t(1) << 32) + 200)), 2, 150))
-        << int(Success) << "" << "" << QSize(200, 150) << true;
-    QTest::newRow("real bound keeps the default") << "compressWithFile"
-        << sl::Value(replaced(replaced(file, 1, 200.0), 2, 150)) << int(Success) << "" << "" << full << true;
-    QTest::newRow("null bound keeps the default") << "compressWithFile"
-        << sl::Value(replaced(replaced(file, 1, sl::Value()), 2, 150)) << int(Success) << "" << ""
-        << full << true;
+    QTest::newRow("64-bit integer: low 32 bits")
+        << "compressWithFile" << sl::Value(replaced(replaced(file, 1, i64((int64_t(1) << 32) + 200)), 2, 150))
+        << int(Success) << ""
+        << "" << QSize(200, 150) << true;
+    QTest::newRow("real bound keeps the default")
+        << "compressWithFile" << sl::Value(replaced(replaced(file, 1, 200.0), 2, 150)) << int(Success) << ""
+        << "" << full << true;
+    QTest::newRow("null bound keeps the default")
+        << "compressWithFile" << sl::Value(replaced(replaced(file, 1, sl::Value()), 2, 150)) << int(Success) << ""
+        << "" << full << true;
     QTest::newRow("autoOrient false") << "compressWithFile"
-        << sl::Value(replaced(replaced(file, 0, text(m_jpeg6)), 5, false)) << int(Success) << ""
-        << "" << QSize(300, 400) << false;
-    QTest::newRow("autoOrient as integer 0 keeps true") << "compressWithFile"
-        << sl::Value(replaced(replaced(file, 0, text(m_jpeg6)), 5, 0)) << int(Success) << "" << ""
-        << QSize(400, 300) << true;
-    QTest::newRow("sample size as real keeps 1") << "compressWithFile" << sl::Value(with(file, 4.0))
-        << int(Success) << "" << "" << full << true;
+                                      << sl::Value(replaced(replaced(file, 0, text(m_jpeg6)), 5, false)) << int(Success)
+                                      << ""
+                                      << "" << QSize(300, 400) << false;
+    QTest::newRow("autoOrient as integer 0 keeps true")
+        << "compressWithFile" << sl::Value(replaced(replaced(file, 0, text(m_jpeg6)), 5, 0)) << int(Success) << ""
+        << "" << QSize(400, 300) << true;
+    QTest::newRow("sample size as real keeps 1")
+        << "compressWithFile" << sl::Value(with(file, 4.0)) << int(Success) << ""
+        << "" << full << true;
 
-    QTest::newRow("map arguments") << "compressWithFile"
-        << sl::Value(sl::ValueMap{{sl::Value("path"), src}}) << int(Error) << bad
-        << "Invalid arguments" << QSize() << true;
+    QTest::newRow("map arguments") << "compressWithFile" << sl::Value(sl::ValueMap{{sl::Value("path"), src}})
+                                   << int(Error) << bad << "Invalid arguments" << QSize() << true;
     QTest::newRow("no arguments") << "compressWithFileAndGetFile" << sl::Value() << int(Error) << bad
-        << "Invalid arguments" << QSize() << true;
-    QTest::newRow("list: text instead of bytes") << "compressWithList" << sl::Value(file)
-        << int(Error) << bad << "Missing image bytes" << QSize() << true;
-    QTest::newRow("file: bytes instead of path") << "compressWithFile"
-        << sl::Value(replaced(file, 0, sl::Value(toBytes(m_pngBytes)))) << int(Error) << bad
+                                  << "Invalid arguments" << QSize() << true;
+    QTest::newRow("list: text instead of bytes")
+        << "compressWithList" << sl::Value(file) << int(Error) << bad << "Missing image bytes" << QSize() << true;
+    QTest::newRow("file: bytes instead of path")
+        << "compressWithFile" << sl::Value(replaced(file, 0, sl::Value(toBytes(m_pngBytes)))) << int(Error) << bad
         << "Missing source path" << QSize() << true;
-    QTest::newRow("target: integer path") << "compressAndGetFile"
-        << sl::Value(replaced(toTarget, 0, 7)) << int(Error) << bad << "Missing source path" << QSize() << true;
+    QTest::newRow("target: integer path") << "compressAndGetFile" << sl::Value(replaced(toTarget, 0, 7)) << int(Error)
+                                          << bad << "Missing source path" << QSize() << true;
 
     const QString missing = path(u"missing.png"_s);
-    QTest::newRow("source missing") << "compressWithFile" << sl::Value(replaced(file, 0, text(missing)))
-        << int(Error) << "read_error" << u"Failed to open file: "_s + missing << QSize() << true;
-    QTest::newRow("source empty") << "compressWithFileAndGetFile"
-        << sl::Value(replaced(toTarget, 0, text(m_empty))) << int(Error) << "read_error"
-        << u"Empty file: "_s + m_empty << QSize() << true;
+    QTest::newRow("source missing") << "compressWithFile" << sl::Value(replaced(file, 0, text(missing))) << int(Error)
+                                    << "read_error" << u"Failed to open file: "_s + missing << QSize() << true;
+    QTest::newRow("source empty") << "compressWithFileAndGetFile" << sl::Value(replaced(toTarget, 0, text(m_empty)))
+                                  << int(Error) << "read_error" << u"Empty file: "_s + m_empty << QSize() << true;
     QTest::newRow("source is a folder") << "compressWithFile" << sl::Value(replaced(file, 0, text(m_dir.path())))
-        << int(Error) << "read_error" << u"Failed to open file: "_s + m_dir.path() << QSize() << true;
+                                        << int(Error) << "read_error" << u"Failed to open file: "_s + m_dir.path()
+                                        << QSize() << true;
     // Sizes are 32-bit positions: a file of 2 GiB has no usable size.
     const QString huge = path(u"huge.jpg"_s);
     {
       QFile f(huge);
       QVERIFY(f.open(QIODevice::WriteOnly) && f.resize(qint64(1) << 31));  // sparse: no disk used
     }
-    QTest::newRow("source of 2 GiB") << "compressWithFile" << sl::Value(replaced(file, 0, text(huge)))
-        << int(Error) << "read_error" << u"Empty file: "_s + huge << QSize() << true;
-    QTest::newRow("list: empty bytes") << "compressWithList"
-        << sl::Value(replaced(file, 0, sl::Value(sl::Bytes()))) << int(Error) << "compress_error"
-        << "Empty input" << QSize() << true;
-    QTest::newRow("target not a text") << "compressWithFileAndGetFile"
-        << sl::Value(replaced(toTarget, 4, 12)) << int(Error) << "compress_error"
-        << "Failed to write file: " << QSize() << true;
+    QTest::newRow("source of 2 GiB") << "compressWithFile" << sl::Value(replaced(file, 0, text(huge))) << int(Error)
+                                     << "read_error" << u"Empty file: "_s + huge << QSize() << true;
+    QTest::newRow("list: empty bytes") << "compressWithList" << sl::Value(replaced(file, 0, sl::Value(sl::Bytes())))
+                                       << int(Error) << "compress_error"
+                                       << "Empty input" << QSize() << true;
+    QTest::newRow("target not a text") << "compressWithFileAndGetFile" << sl::Value(replaced(toTarget, 4, 12))
+                                       << int(Error) << "compress_error"
+                                       << "Failed to write file: " << QSize() << true;
     const QString noFolder = path(u"no/such/folder/out.png"_s);
-    QTest::newRow("target in a missing folder") << "compressWithFileAndGetFile"
-        << sl::Value(replaced(toTarget, 4, text(noFolder))) << int(Error) << "compress_error"
-        << u"Failed to write file: "_s + noFolder << QSize() << true;
+    QTest::newRow("target in a missing folder")
+        << "compressWithFileAndGetFile" << sl::Value(replaced(toTarget, 4, text(noFolder))) << int(Error)
+        << "compress_error" << u"Failed to write file: "_s + noFolder << QSize() << true;
 
-    QTest::newRow("getSystemVersion") << "getSystemVersion" << sl::Value(sl::ValueMap{}) << int(Success)
-        << "" << "0" << QSize() << true;
-    QTest::newRow("showLog") << "showLog" << sl::Value(1) << int(Success) << "" << "" << QSize() << true;
-    QTest::newRow("compress is not a method") << "compress" << sl::Value(file) << int(NotImplemented)
-        << "" << "" << QSize() << true;
-    QTest::newRow("names compare exactly") << "compressWithFile " << sl::Value(file)
-        << int(NotImplemented) << "" << "" << QSize() << true;
+    QTest::newRow("getSystemVersion") << "getSystemVersion" << sl::Value(sl::ValueMap{}) << int(Success) << ""
+                                      << "0" << QSize() << true;
+    QTest::newRow("showLog") << "showLog" << sl::Value(1) << int(Success) << ""
+                             << "" << QSize() << true;
+    QTest::newRow("compress is not a method") << "compress" << sl::Value(file) << int(NotImplemented) << ""
+                                              << "" << QSize() << true;
+    QTest::newRow("names compare exactly") << "compressWithFile " << sl::Value(file) << int(NotImplemented) << ""
+                                           << "" << QSize() << true;
   }
   void channelCalls() {
     QFETCH(QString, method);
@@ -255,8 +265,8 @@ private Q_SLOTS:
   void targetEqualToSourceReplacesIt() {
     const QString file = path(u"same.png"_s);
     QVERIFY(writeFile(file, m_pngBytes));
-    const auto reply = call("compressWithFileAndGetFile",
-                            sl::ValueList{text(file), 200, 150, 90, text(file), 0, true, 0, false});
+    const auto reply =
+        call("compressWithFileAndGetFile", sl::ValueList{text(file), 200, 150, 90, text(file), 0, true, 0, false});
     QVERIFY(reply.isSuccess());
     const QByteArray now = readFile(file);
     QVERIFY(now.startsWith("\xFF\xD8"));  // the PNG source became the JPEG result
@@ -264,11 +274,11 @@ private Q_SLOTS:
   }
 
   void integerQualityUsesLowBits() {
-    const auto wide = call("compressWithFile", replaced(fileArgs(text(m_png), kNoBound, kNoBound, 0, 0, true, 0,
-                                                                  false), 3, i64((int64_t(1) << 32) + 80)));
+    const auto wide = call("compressWithFile", replaced(fileArgs(text(m_png), kNoBound, kNoBound, 0, 0, true, 0, false),
+                                                        3, i64((int64_t(1) << 32) + 80)));
     const auto plain = call("compressWithFile", fileArgs(text(m_png), kNoBound, kNoBound, 80, 0, true, 0, false));
-    const auto real = call("compressWithFile", replaced(fileArgs(text(m_png), kNoBound, kNoBound, 0, 0, true, 0,
-                                                                  false), 3, 80.0));
+    const auto real =
+        call("compressWithFile", replaced(fileArgs(text(m_png), kNoBound, kNoBound, 0, 0, true, 0, false), 3, 80.0));
     const auto fallback = call("compressWithFile", fileArgs(text(m_png), kNoBound, kNoBound, 95, 0, true, 0, false));
     QVERIFY(wide.isSuccess() && plain.isSuccess() && real.isSuccess() && fallback.isSuccess());
     QCOMPARE(wide.result, plain.result);
@@ -348,8 +358,8 @@ private Q_SLOTS:
     const QByteArray sourceBytes = readFile(file);
 
     // Through a file and through bytes: the orientation comes from either.
-    const auto fromFile = call("compressWithFile",
-                               fileArgs(text(file), kNoBound, kNoBound, 95, 0, true, format, keepMetadata));
+    const auto fromFile =
+        call("compressWithFile", fileArgs(text(file), kNoBound, kNoBound, 95, 0, true, format, keepMetadata));
     const auto fromBytes = compressList(sourceBytes, kNoBound, kNoBound, 95, 0, true, format, keepMetadata);
     for (const auto* reply : {&fromFile, &fromBytes}) {
       QVERIFY2(reply->isSuccess(), reply->errorMessage.value_or("").c_str());
@@ -462,8 +472,16 @@ private Q_SLOTS:
     QTest::newRow("cmyk jpeg") << cmykJpeg(32, 32) << "Unsupported JPEG components";
     QTest::newRow("bmp") << encode(picture, "BMP") << "Unknown image format";
     QTest::newRow("gif header") << QByteArray("GIF89a\x10\x00\x10\x00\x00\x00\x00", 13) << "Unknown image format";
-    QTest::newRow("heif") << QByteArray("\x00\x00\x00\x18" "ftypheic\x00\x00\x00\x00mif1heic", 24) << "HEIC not supported";
-    QTest::newRow("avif") << QByteArray("\x00\x00\x00\x1C" "ftypavif\x00\x00\x00\x00", 16) << "HEIC not supported";
+    QTest::newRow("heif") << QByteArray(
+                                 "\x00\x00\x00\x18"
+                                 "ftypheic\x00\x00\x00\x00mif1heic",
+                                 24)
+                          << "HEIC not supported";
+    QTest::newRow("avif") << QByteArray(
+                                 "\x00\x00\x00\x1C"
+                                 "ftypavif\x00\x00\x00\x00",
+                                 16)
+                          << "HEIC not supported";
     QTest::newRow("11 bytes") << QByteArray("hello world") << "Unknown image format";
     QTest::newRow("png signature start, 7 bytes") << QByteArray("\x89PNG\r\n\x1A", 7) << "Unknown image format";
   }
@@ -502,8 +520,8 @@ private Q_SLOTS:
     const QByteArray baseline = encode(picture, "JPG");
     QTest::newRow("baseline") << baseline << kNoBound << 1 << QSize(160, 120) << true;
     QTest::newRow("progressive") << progressive << kNoBound << 1 << QSize(160, 120) << true;
-    QTest::newRow("grey") << encode(picture.convertToFormat(QImage::Format_Grayscale8), "JPG")
-                          << kNoBound << 1 << QSize(160, 120) << false;
+    QTest::newRow("grey") << encode(picture.convertToFormat(QImage::Format_Grayscale8), "JPG") << kNoBound << 1
+                          << QSize(160, 120) << false;
     QTest::newRow("sample size 2") << baseline << kNoBound << 2 << QSize(80, 60) << true;
     QTest::newRow("sample size 8") << progressive << kNoBound << 8 << QSize(20, 15) << true;
     QTest::newRow("scaled by the size rule") << baseline << 80 << 1 << QSize(107, 80) << true;
@@ -634,8 +652,7 @@ private Q_SLOTS:
     const auto reply = compressList(encode(clear, "PNG"), kNoBound, kNoBound, 100, 0, true, 0, false);
     QVERIFY(reply.isSuccess());
     const QColor c = replyImage(reply).pixelColor(16, 16);
-    QVERIFY2(qAbs(c.red() - 200) <= 3 && qAbs(c.green() - 100) <= 3 && qAbs(c.blue() - 50) <= 3,
-             qPrintable(c.name()));
+    QVERIFY2(qAbs(c.red() - 200) <= 3 && qAbs(c.green() - 100) <= 3 && qAbs(c.blue() - 50) <= 3, qPrintable(c.name()));
   }
 
   void qualityIsClampedForJpegOnly_data() {

@@ -17,7 +17,8 @@ using namespace Qt::StringLiterals;
 namespace {
 
 RecipeImportRule rule(const QString& fieldsJson, const QString& extra = {}) {
-  const QString text = uR"~({"id":"t","version":2,"domains":["example.com"],"fields":)~"_s + fieldsJson + extra + u"}"_s;
+  const QString text =
+      uR"~({"id":"t","version":2,"domains":["example.com"],"fields":)~"_s + fieldsJson + extra + u"}"_s;
   return RecipeImportRule::fromJson(OrderedJson::parse(text.toStdString()));
 }
 
@@ -30,13 +31,15 @@ RecipeImportDraft extract(const QString& html, const QString& fieldsJson, const 
 QByteArray encode(const QString& text, const char* charset) {
   UErrorCode status = U_ZERO_ERROR;
   QByteArray out(text.size() * 4 + 8, '\0');
-  const int32_t n = ucnv_convert(charset, "UTF-16LE", out.data(), static_cast<int32_t>(out.size()),
-                                 reinterpret_cast<const char*>(text.utf16()), static_cast<int32_t>(text.size() * 2), &status);
+  const int32_t n =
+      ucnv_convert(charset, "UTF-16LE", out.data(), static_cast<int32_t>(out.size()),
+                   reinterpret_cast<const char*>(text.utf16()), static_cast<int32_t>(text.size() * 2), &status);
   out.truncate(n);
   return out;
 }
 
-QString decodeError(const QByteArray& body, const std::optional<QString>& header, const std::optional<QString>& forced) {
+QString decodeError(const QByteArray& body, const std::optional<QString>& header,
+                    const std::optional<QString>& forced) {
   try {
     (void)decodeRecipeHtml(body, header, forced);
   } catch (const RecipeImportFormatError& e) {
@@ -79,12 +82,14 @@ void TestExtraction::decoding_data() {
   const QString tw = u"<p>三杯雞</p>"_s;
   QTest::newRow("utf-8 bom") << QByteArray("\xEF\xBB\xBF") + zh.toUtf8() << QString() << QString() << zh;
   QTest::newRow("bom only") << QByteArray("\xEF\xBB\xBF") << QString() << QString() << QString();
-  QTest::newRow("utf-16le bom") << QByteArray("\xFF\xFE", 2) + QByteArray(reinterpret_cast<const char*>(zh.utf16()), zh.size() * 2)
+  QTest::newRow("utf-16le bom") << QByteArray("\xFF\xFE", 2) +
+                                       QByteArray(reinterpret_cast<const char*>(zh.utf16()), zh.size() * 2)
                                 << QString() << QString() << zh;
   QTest::newRow("utf-16le bom only") << QByteArray("\xFF\xFE", 2) << QString() << QString() << QString();
   QTest::newRow("header gbk") << encode(zh, "GBK") << u"text/html; charset=GBK"_s << QString() << zh;
-  QTest::newRow("header wins over meta") << encode(u"<meta charset=\"utf-8\">"_s + zh, "GBK") << u"text/html;charset=\"gbk\""_s
-                                         << QString() << u"<meta charset=\"utf-8\">"_s + zh;
+  QTest::newRow("header wins over meta") << encode(u"<meta charset=\"utf-8\">"_s + zh, "GBK")
+                                         << u"text/html;charset=\"gbk\""_s << QString()
+                                         << u"<meta charset=\"utf-8\">"_s + zh;
   QTest::newRow("meta http-equiv gb2312")
       << encode(u"<meta http-equiv=\"Content-Type\" content=\"text/html; charset=gb2312\">"_s + zh, "GBK") << QString()
       << QString() << u"<meta http-equiv=\"Content-Type\" content=\"text/html; charset=gb2312\">"_s + zh;
@@ -111,7 +116,8 @@ void TestExtraction::decoding() {
 
 void TestExtraction::decodingErrors() {
   QCOMPARE(decodeError(QByteArray("abcde"), u"text/html; charset=utf-16"_s, std::nullopt), u"Truncated UTF-16 HTML"_s);
-  QCOMPARE(decodeError(QByteArray("<meta charset=\"\">x"), std::nullopt, std::nullopt), u"Unsupported HTML charset: "_s);
+  QCOMPARE(decodeError(QByteArray("<meta charset=\"\">x"), std::nullopt, std::nullopt),
+           u"Unsupported HTML charset: "_s);
   QCOMPARE(decodeError(QByteArray("x"), u"text/html; charset=Shift_JIS"_s, std::nullopt),
            u"Unsupported HTML charset: Shift_JIS"_s);
   // A declared UTF-8 body that is not UTF-8 fails; only the undeclared case falls back.
@@ -124,13 +130,15 @@ void TestExtraction::jsonPath_data() {
   QTest::addColumn<QString>("json");
   QTest::addColumn<QString>("path");
   QTest::addColumn<QStringList>("values");
-  const QString doc = uR"~({"a":{"b":[{"c":1},{"c":2.5},{"d":3}]},"x.y":"dot","list":["p","q","r"],"n":null,"t":true})~"_s;
+  const QString doc =
+      uR"~({"a":{"b":[{"c":1},{"c":2.5},{"d":3}]},"x.y":"dot","list":["p","q","r"],"n":null,"t":true})~"_s;
   QTest::newRow("nested through list") << doc << u"$.a.b.c"_s << QStringList{u"1"_s, u"2.5"_s};
   QTest::newRow("star index") << doc << u"a.b[*].c"_s << QStringList{u"1"_s, u"2.5"_s};
   QTest::newRow("index") << doc << u"list[1]"_s << QStringList{u"q"_s};
   QTest::newRow("index past end") << doc << u"list[9]"_s << QStringList{};
   QTest::newRow("escaped dot") << doc << u"x\\.y"_s << QStringList{u"dot"_s};
-  QTest::newRow("star on object") << uR"~({"m":{"k1":{"v":"a"},"k2":{"v":"b"}}})~"_s << u"m.*.v"_s << QStringList{u"a"_s, u"b"_s};
+  QTest::newRow("star on object") << uR"~({"m":{"k1":{"v":"a"},"k2":{"v":"b"}}})~"_s << u"m.*.v"_s
+                                  << QStringList{u"a"_s, u"b"_s};
   QTest::newRow("null is none") << doc << u"n"_s << QStringList{};
   QTest::newRow("boolean text") << doc << u"t"_s << QStringList{u"true"_s};
   QTest::newRow("two brackets is a key") << uR"~({"a[0][1]":"k"})~"_s << u"a[0][1]"_s << QStringList{u"k"_s};
@@ -145,11 +153,15 @@ void TestExtraction::jsonPath() {
 }
 
 void TestExtraction::jsObjectLiteral() {
-  const QString in = uR"~({"a":undefined,"b":[1, undefined ],"c":"undefined,","d":'x: undefined,',"e":undefinedness})~"_s;
+  const QString in =
+      uR"~({"a":undefined,"b":[1, undefined ],"c":"undefined,","d":'x: undefined,',"e":undefinedness})~"_s;
   QCOMPARE(RecipeJsonPath::normalizeJsObjectLiteral(in),
            uR"~({"a":null,"b":[1, null ],"c":"undefined,","d":'x: undefined,',"e":undefinedness})~"_s);
-  const QString page = uR"~(<script>window.__S__={"note":{"title":"鸡翅","user":undefined,"tags":[undefined,"a"]}};</script>)~"_s;
-  const auto d = extract(page, uR"~({"title":{"type":"scriptJsObjectRegex","pattern":"__S__=(\\{.*?\\});</script>","path":"note.title"},
+  const QString page =
+      uR"~(<script>window.__S__={"note":{"title":"鸡翅","user":undefined,"tags":[undefined,"a"]}};</script>)~"_s;
+  const auto d =
+      extract(page,
+              uR"~({"title":{"type":"scriptJsObjectRegex","pattern":"__S__=(\\{.*?\\});</script>","path":"note.title"},
       "images":{"type":"scriptJsObjectRegex","pattern":"__S__=(\\{.*?\\});</script>","path":"note.tags"}})~"_s);
   QCOMPARE(d.title, std::optional<QString>(u"鸡翅"_s));
   QCOMPARE(d.images, QStringList{u"a"_s});
@@ -159,11 +171,13 @@ void TestExtraction::jsonLdGraphAndSections() {
   QFile f(QStringLiteral(IMPORTER_FIXTURE_DIR "/generic_jsonld_graph.html"));
   QVERIFY(f.open(QIODevice::ReadOnly));
   const QString html = QString::fromUtf8(f.readAll());
-  const auto d = extract(html, uR"~({"title":{"type":"jsonLd","path":"name"},"description":{"type":"jsonLd","path":"description"},
+  const auto d =
+      extract(html,
+              uR"~({"title":{"type":"jsonLd","path":"name"},"description":{"type":"jsonLd","path":"description"},
       "cover":{"type":"jsonLd","path":"image.url","transforms":["absoluteUrl"]},
       "ingredients":{"type":"jsonLd","path":"recipeIngredient","pattern":"^(\\d+ g|\\d+) (.+)$"},
       "steps":{"type":"jsonLd","path":"recipeInstructions"}})~"_s,
-                         u",\"keepDescriptionWithStructuredFields\":true"_s);
+              u",\"keepDescriptionWithStructuredFields\":true"_s);
   // The recipe node comes first, so "name" and "description" are the recipe's, not the site's.
   QCOMPARE(d.title, std::optional<QString>(u"Lemon cake"_s));
   QCOMPARE(d.description, std::optional<QString>(u"A soft cake."_s));
@@ -181,12 +195,14 @@ void TestExtraction::jsonLdGraphAndSections() {
 }
 
 void TestExtraction::cssRowsListsAndMeta() {
-  const QString html = uR"~(<html><head><meta property="og:title" content="OG title"><meta name="description" content="Desc">
+  const QString html =
+      uR"~(<html><head><meta property="og:title" content="OG title"><meta name="description" content="Desc">
     </head><body><h1>   </h1><h2>Second title</h2>
     <table><tr class="i"><td class="n"> Salt </td><td class="a"> 1 tsp </td></tr><tr class="i"><td class="n">Pepper</td></tr><tr class="i"><td class="a">orphan</td></tr></table>
     <div class="pics"><img src="/a.jpg"><img src=" /a.jpg "><img src="//cdn.example.net/b.jpg"></div>
     <ol><li class="s">One <img src="s1.jpg"></li><li class="s">  </li></ol></body></html>)~"_s;
-  const auto d = extract(html, uR"~({
+  const auto d = extract(html,
+                         uR"~({
       "title":[{"type":"css","selector":"h1"},{"type":"css","selector":"h2"}],
       "description":{"type":"meta","attr":"description"},
       "cover":{"type":"meta","selector":"meta[property=\"og:title\"]"},
@@ -210,9 +226,11 @@ void TestExtraction::cssRowsListsAndMeta() {
 }
 
 void TestExtraction::scriptRules() {
-  const QString html = uR"~(<script>var data = {"v":{"t":"Video","pics":["/p0.jpg","/p1.jpg","/p2.jpg"],"n":3}};
+  const QString html =
+      uR"~(<script>var data = {"v":{"t":"Video","pics":["/p0.jpg","/p1.jpg","/p2.jpg"],"n":3}};
 var plain = "raw text";</script>)~"_s;
-  const auto d = extract(html, uR"~({
+  const auto d = extract(html,
+                         uR"~({
       "title":{"type":"scriptJsonRegex","pattern":"var data = (\\{.*?\\});\\s","path":"v.t"},
       "description":{"type":"scriptJsonRegex","pattern":"var plain = \"([^\"]*)\""},
       "cover":{"type":"scriptJsonRegex","pattern":"var data = (\\{.*?\\});\\s","path":"v.n"},
@@ -225,16 +243,19 @@ var plain = "raw text";</script>)~"_s;
   QCOMPARE(d.steps.at(0).text, std::nullopt);
   QCOMPARE(d.steps.at(0).imageUrl, std::optional<QString>(u"https://example.com/p1.jpg"_s));
   // Group beyond the pattern's groups, or undecodable JSON: the rule yields nothing.
-  const auto none = extract(html, uR"~({"title":[{"type":"scriptJsonRegex","pattern":"var (plain)","group":3},
+  const auto none = extract(html,
+                            uR"~({"title":[{"type":"scriptJsonRegex","pattern":"var (plain)","group":3},
       {"type":"scriptJsonRegex","pattern":"var plain = (\"raw)","path":"x"}]})~"_s);
   QCOMPARE(none.title, std::nullopt);
 }
 
 void TestExtraction::transforms() {
-  const QString html = uR"~(<div id="a">  line one  
+  const QString html =
+      uR"~(<div id="a">  line one  
 
   line two </div><a id="u" href="https://x.org/p?q=1#frag">l</a><a id="r" href="/img.jpg">r</a><p id="m">price $10</p>)~"_s;
-  const auto d = extract(html, uR"~({
+  const auto d = extract(html,
+                         uR"~({
       "title":{"type":"css","selector":"#a","transforms":["removeBlankLines"]},
       "cover":{"type":"css","selector":"#u","attr":"href","transforms":["stripQuery"]},
       "description":{"type":"css","selector":"#m","transforms":[{"type":"regexReplace","pattern":"\\$(\\d+)","replacement":"$1 yuan"}]},
@@ -246,14 +267,17 @@ void TestExtraction::transforms() {
   QCOMPARE(d.description, std::optional<QString>(u"price $1 yuan"_s));  // replacement taken literally
   QCOMPARE(d.images, QStringList{u"https://cdn.org/img.jpg"_s});
   QCOMPARE(d.finalUrl, u"https://example.com/img.jpg"_s);
-  QCOMPARE(RecipeRuleExtractor::absoluteUrl(u"https://a.org/x"_s, QUrl(u"https://b.org"_s)), std::optional<QString>(u"https://a.org/x"_s));
+  QCOMPARE(RecipeRuleExtractor::absoluteUrl(u"https://a.org/x"_s, QUrl(u"https://b.org"_s)),
+           std::optional<QString>(u"https://a.org/x"_s));
   QCOMPARE(RecipeRuleExtractor::absoluteUrl(u"   "_s, QUrl(u"https://b.org"_s)), std::optional<QString>(u"   "_s));
 }
 
 void TestExtraction::descriptionAndStepImagesPolicy() {
-  const QString html = uR"~(<h1>T</h1><p id="d">Desc</p><ul><li class="i"><b>egg</b></li></ul>
+  const QString html =
+      uR"~(<h1>T</h1><p id="d">Desc</p><ul><li class="i"><b>egg</b></li></ul>
     <script>var s = {"p":["/a.jpg","/b.jpg"]};</script>)~"_s;
-  const QString fields = uR"~({"title":{"type":"css","selector":"h1"},"description":{"type":"css","selector":"#d"},
+  const QString fields =
+      uR"~({"title":{"type":"css","selector":"h1"},"description":{"type":"css","selector":"#d"},
       "ingredients":{"type":"cssRows","selector":"li.i","name":"b"},
       "steps":{"type":"imageListSteps","pattern":"var s = (\\{.*?\\});","path":"p"}})~"_s;
   const auto dropped = extract(html, fields);
@@ -285,7 +309,8 @@ void TestExtraction::selectorErrorThrows() {
   const RecipeFetchedPage page{QUrl(u"https://example.com/"_s), u"<p>x</p>"_s, RecipeFetchMethod::http, 200, false};
   const auto r = RecipeImportRule::fromJson(OrderedJson::parse(
       R"~({"id":"bad","version":4,"domains":["example.com"],"fields":{"title":{"type":"meta","attr":"a\"b"}}})~"));
-  const RecipeImportResult result = recipeImportFetchedPage(RecipeRuleExtractor(), page, r, u"u"_s, RecipeImportTrace());
+  const RecipeImportResult result =
+      recipeImportFetchedPage(RecipeRuleExtractor(), page, r, u"u"_s, RecipeImportTrace());
   QVERIFY(result.isFailure(RecipeImportFailureReason::invalidRule));
   QVERIFY(result.trace.events.last().startsWith(u"invalid-rule:bad:4:"_s));
   // A page whose extraction outlives its time budget fails the same way.
@@ -302,7 +327,8 @@ void TestExtraction::runawayPatternIsStopped() {
   const QString html = u"<script>"_s + QString(5000, u'a') + u"!b</script><h1>Kept</h1>"_s;
   QElapsedTimer t;
   t.start();
-  const auto d = extract(html, uR"~({"title":[{"type":"scriptJsonRegex","pattern":"((a+)+)+b"},{"type":"css","selector":"h1"}]})~"_s);
+  const auto d = extract(
+      html, uR"~({"title":[{"type":"scriptJsonRegex","pattern":"((a+)+)+b"},{"type":"css","selector":"h1"}]})~"_s);
   QCOMPARE(d.title, std::optional<QString>(u"Kept"_s));
   QVERIFY(t.elapsed() < 5000);
 }
@@ -315,39 +341,42 @@ void TestExtraction::assessment_data() {
   QTest::addColumn<int>("extracted");  // 0 nothing, 1 a title, 2 a title and an ingredient
   QTest::addColumn<QString>("expected");
   const QString none = u"{}"_s;
-  QTest::newRow("hidden login form") << uR"~(<title>Pasta</title><div style="color:red; DISPLAY: none"><input type="password"></div>)~"_s
-                                     << u"https://e.com/p"_s << 200 << none << 0 << u"ok"_s;
-  QTest::newRow("password with title only") << uR"~(<title>Pasta</title><input type="password">)~"_s << u"https://e.com/p"_s << 200
-                                            << none << 1 << u"loginRequired"_s;
+  QTest::newRow("hidden login form")
+      << uR"~(<title>Pasta</title><div style="color:red; DISPLAY: none"><input type="password"></div>)~"_s
+      << u"https://e.com/p"_s << 200 << none << 0 << u"ok"_s;
+  QTest::newRow("password with title only") << uR"~(<title>Pasta</title><input type="password">)~"_s
+                                            << u"https://e.com/p"_s << 200 << none << 1 << u"loginRequired"_s;
   QTest::newRow("login title") << uR"~(<title>Log in — Site</title>)~"_s << u"https://e.com/p"_s << 200 << none << 0
                                << u"loginRequired"_s;
-  QTest::newRow("gateway title 200") << uR"~(<title>502 Bad Gateway</title>)~"_s << u"https://e.com/p"_s << 200 << none << 2
-                                     << u"temporaryFailure"_s;
+  QTest::newRow("gateway title 200") << uR"~(<title>502 Bad Gateway</title>)~"_s << u"https://e.com/p"_s << 200 << none
+                                     << 2 << u"temporaryFailure"_s;
   QTest::newRow("503 and captcha path") << u"<p>x</p>"_s << u"https://e.com/captcha"_s << 503 << none << 0
                                         << u"temporaryFailure"_s;
   QTest::newRow("403 and captcha path") << u"<p>x</p>"_s << u"https://e.com/captcha"_s << 403 << none << 0
                                         << u"needsVerification"_s;
   QTest::newRow("403 plain") << u"<p>x</p>"_s << u"https://e.com/p"_s << 403 << none << 2 << u"accessDenied"_s;
   QTest::newRow("429") << u"<p>please verify</p>"_s << u"https://e.com/p"_s << 429 << none << 0 << u"rateLimited"_s;
-  QTest::newRow("marker in capitals") << u"<p>PLEASE VERIFY you are human</p>"_s << u"https://e.com/p"_s << 200 << none << 0
-                                      << u"needsVerification"_s;
-  QTest::newRow("marker with content") << u"<p>PLEASE VERIFY you are human</p>"_s << u"https://e.com/p"_s << 200 << none << 2
-                                       << u"ok"_s;
-  QTest::newRow("gateway words in article") << u"<p>The Bad Gateway story</p>"_s << u"https://e.com/p"_s << 200 << none << 0
-                                            << u"ok"_s;
-  QTest::newRow("script marker") << u"<script>var jsvmprt=1</script><p>x</p>"_s << u"https://e.com/p"_s << 200 << none << 0
-                                 << u"needsVerification"_s;
+  QTest::newRow("marker in capitals") << u"<p>PLEASE VERIFY you are human</p>"_s << u"https://e.com/p"_s << 200 << none
+                                      << 0 << u"needsVerification"_s;
+  QTest::newRow("marker with content") << u"<p>PLEASE VERIFY you are human</p>"_s << u"https://e.com/p"_s << 200 << none
+                                       << 2 << u"ok"_s;
+  QTest::newRow("gateway words in article")
+      << u"<p>The Bad Gateway story</p>"_s << u"https://e.com/p"_s << 200 << none << 0 << u"ok"_s;
+  QTest::newRow("script marker") << u"<script>var jsvmprt=1</script><p>x</p>"_s << u"https://e.com/p"_s << 200 << none
+                                 << 0 << u"needsVerification"_s;
   QTest::newRow("verify title") << u"<title>请完成安全检查</title>"_s << u"https://e.com/p"_s << 200 << none << 2
                                 << u"needsVerification"_s;
   QTest::newRow("verification beats login")
       << u"<p>wall</p>"_s << u"https://e.com/p"_s << 200
-      << uR"~({"verification":{"textPatterns":["WALL"]},"login":{"selectors":["p"]}})~"_s << 2 << u"needsVerification"_s;
+      << uR"~({"verification":{"textPatterns":["WALL"]},"login":{"selectors":["p"]}})~"_s << 2
+      << u"needsVerification"_s;
   QTest::newRow("blocked signal") << u"<p>denied</p>"_s << u"https://e.com/p"_s << 200
                                   << uR"~({"blocked":{"urlPatterns":["E\\.COM/P"]}})~"_s << 2 << u"accessDenied"_s;
   QTest::newRow("hidden element gives no signal") << uR"~(<p hidden class="w">x</p>)~"_s << u"https://e.com/p"_s << 200
                                                   << uR"~({"login":{"selectors":[".w"]}})~"_s << 2 << u"ok"_s;
-  QTest::newRow("defaults off") << uR"~(<title>502 Bad Gateway</title><input type="password">)~"_s << u"https://e.com/p"_s << 401
-                                << uR"~({"useDefaultDetection":false})~"_s << 0 << u"loginRequired"_s;
+  QTest::newRow("defaults off") << uR"~(<title>502 Bad Gateway</title><input type="password">)~"_s
+                                << u"https://e.com/p"_s << 401 << uR"~({"useDefaultDetection":false})~"_s << 0
+                                << u"loginRequired"_s;
 }
 
 void TestExtraction::assessment() {
@@ -357,15 +386,16 @@ void TestExtraction::assessment() {
   QFETCH(QString, policy);
   QFETCH(int, extracted);
   QFETCH(QString, expected);
-  const RecipePagePolicy p = RecipePagePolicy::fromJson(std::make_unique<OrderedJson>(OrderedJson::parse(policy.toStdString())).get());
+  const RecipePagePolicy p =
+      RecipePagePolicy::fromJson(std::make_unique<OrderedJson>(OrderedJson::parse(policy.toStdString())).get());
   RecipeImportDraft d;
   if (extracted >= 1) d.title = u"T"_s;
   if (extracted >= 2) d.ingredients.append({u"egg"_s, std::nullopt, false});
   const RecipeFetchedPage page{QUrl(url), html, RecipeFetchMethod::http, status, false};
   const RecipePageAssessment a = assessRecipePage(page, d, p);
   const QString got = a.needsVerification ? u"needsVerification"_s
-                      : a.failureReason  ? recipeImportFailureReasonName(*a.failureReason)
-                                         : u"ok"_s;
+                      : a.failureReason   ? recipeImportFailureReasonName(*a.failureReason)
+                                          : u"ok"_s;
   QCOMPARE(got, expected);
 }
 
@@ -379,8 +409,8 @@ void TestExtraction::savedPages_data() {
   QTest::addColumn<QString>("cover");
   auto row = [](const char* file, const char* url, const char* id, const QString& title, int ingredients, int steps,
                 const QString& cover) {
-    QTest::newRow(file) << QString::fromUtf8(url) << QString::fromUtf8(file) << QString::fromUtf8(id) << title << ingredients
-                        << steps << cover;
+    QTest::newRow(file) << QString::fromUtf8(url) << QString::fromUtf8(file) << QString::fromUtf8(id) << title
+                        << ingredients << steps << cover;
   };
   row("generic_jsonld_graph.html", "https://example.com/r/lemon", "generic_web_page", u"Lemon cake"_s, 3, 3,
       u"https://example.com/img/lemon.jpg"_s);
@@ -390,12 +420,14 @@ void TestExtraction::savedPages_data() {
       u"https://cdn.example.net/icecream.jpg"_s);
   row("xiachufang.html", "https://www.xiachufang.com/recipe/100001/", "xiachufang", u"番茄炒蛋"_s, 2, 2,
       u"https://i2.chuimg.com/cover.jpg?imageView2/1"_s);
-  row("lanfan.html", "https://www.lanfanapp.com/recipe/7", "lanfan", u"红烧肉"_s, 2, 2, u"https://www.lanfanapp.com/media/hsr.jpg"_s);
-  row("kitchenstories.html", "https://www.kitchenstories.com/en/recipes/pancakes", "kitchenstories", u"Fluffy pancakes"_s, 2, 2,
-      u"https://images.kitchenstories.io/pancakes-ld.jpg"_s);
+  row("lanfan.html", "https://www.lanfanapp.com/recipe/7", "lanfan", u"红烧肉"_s, 2, 2,
+      u"https://www.lanfanapp.com/media/hsr.jpg"_s);
+  row("kitchenstories.html", "https://www.kitchenstories.com/en/recipes/pancakes", "kitchenstories",
+      u"Fluffy pancakes"_s, 2, 2, u"https://images.kitchenstories.io/pancakes-ld.jpg"_s);
   row("kyounoryouri.html", "https://www.kyounoryouri.jp/recipe/1234_nikujaga.html", "kyounoryouri", u"肉じゃが"_s, 2, 2,
       u"https://www.kyounoryouri.jp/upfile/r/nikujaga.jpg"_s);
-  row("cookpad.html", "https://cookpad.com/recipe/555", "cookpad", u"卵焼き"_s, 2, 2, u"https://img.cpcdn.com/recipes/1/main.jpg"_s);
+  row("cookpad.html", "https://cookpad.com/recipe/555", "cookpad", u"卵焼き"_s, 2, 2,
+      u"https://img.cpcdn.com/recipes/1/main.jpg"_s);
   row("icook.html", "https://icook.tw/recipes/42", "icook", u"三杯雞"_s, 1, 1, QString());
   row("kurashiru.html", "https://www.kurashiru.com/recipes/abc", "kurashiru", u"親子丼"_s, 2, 2,
       u"https://video.kurashiru.com/oyakodon.jpg"_s);

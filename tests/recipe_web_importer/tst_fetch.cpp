@@ -30,7 +30,8 @@ struct PageServers {
       referers.append({r.url().path(), r.value("referer")});
       cookies.append({r.url().path(), r.value("cookie")});
     };
-    auto redirect = [](const QByteArray& location, QHttpServerResponse::StatusCode code = QHttpServerResponse::StatusCode::Found) {
+    auto redirect = [](const QByteArray& location,
+                       QHttpServerResponse::StatusCode code = QHttpServerResponse::StatusCode::Found) {
       QHttpServerResponse resp(QByteArray("moved"), code);
       resp.addHeader("Location", location);
       return resp;
@@ -75,9 +76,8 @@ struct PageServers {
       resp.addHeader("Set-Cookie", "lang=zh; Path=/");
       return resp;
     });
-    a.route(u"/gbk"_s, [] {
-      return QHttpServerResponse("text/html; charset=GBK", QByteArray("<p>\xB7\xAC\xC7\xD1</p>"));
-    });
+    a.route(u"/gbk"_s,
+            [] { return QHttpServerResponse("text/html; charset=GBK", QByteArray("<p>\xB7\xAC\xC7\xD1</p>")); });
     a.route(u"/big"_s, [] { return QHttpServerResponse("text/html", QByteArray(11 * 1024 * 1024, 'a')); });
     a.route(u"/slow"_s, [] {
       return QtConcurrent::run([] {
@@ -112,7 +112,9 @@ class FakeView : public IRecipeHeadlessView {
 public:
   std::function<QString()> answer;
   QUrl loaded;
-  void load(const QUrl& address, const QMap<QString, QString>&, const std::optional<QString>&) override { loaded = address; }
+  void load(const QUrl& address, const QMap<QString, QString>&, const std::optional<QString>&) override {
+    loaded = address;
+  }
   QCoro::Task<QString> evaluate(QString) override { co_return answer ? answer() : QString(); }
 };
 
@@ -194,7 +196,8 @@ void TestFetch::redirects() {
   PageServers servers;
   QNetworkAccessManager network;
   RecipeHttpPageFetcher fetcher(&network);
-  const RecipeFetchResponse r = runTask(fetcher.fetch(servers.urlA(path), RecipeFetchMethod::http, options(maxRedirects)));
+  const RecipeFetchResponse r =
+      runTask(fetcher.fetch(servers.urlA(path), RecipeFetchMethod::http, options(maxRedirects)));
   if (!error.isEmpty()) {
     QVERIFY(!r.page);
     QCOMPARE(r.error.value_or(QString()), error);
@@ -321,23 +324,26 @@ void TestFetch::headlessReadyWait() {
   RecipeScriptEvaluator changing = [&](QString) -> QCoro::Task<QString> {
     co_return probe(true, u"<p>%1</p>"_s.arg(clock.elapsed() / 300));
   };
-  QVERIFY_THROWS_EXCEPTION(RecipeTimeoutError, runTask(waitForRecipeWebView(cancel, settle, changing, QUrl(u"https://e.com/"_s),
-                                                                             RecipeFetchMethod::headlessWebView)));
+  QVERIFY_THROWS_EXCEPTION(RecipeTimeoutError,
+                           runTask(waitForRecipeWebView(cancel, settle, changing, QUrl(u"https://e.com/"_s),
+                                                        RecipeFetchMethod::headlessWebView)));
   RecipeReadyCondition instant;
   instant.settleMilliseconds = 0;
   RecipeScriptEvaluator ready = [&](QString) -> QCoro::Task<QString> {
     ++n;
     // A JSON-string wrapped answer is unwrapped once.
-    co_return QString::fromStdString(OrderedJson(probe(n >= 2, u"<p>ok</p>"_s, u"https://e.com/final"_s).toStdString()).dump());
+    co_return QString::fromStdString(
+        OrderedJson(probe(n >= 2, u"<p>ok</p>"_s, u"https://e.com/final"_s).toStdString()).dump());
   };
-  const RecipeFetchedPage page =
-      runTask(waitForRecipeWebView(cancel, instant, ready, QUrl(u"https://e.com/"_s), RecipeFetchMethod::headlessWebView));
+  const RecipeFetchedPage page = runTask(
+      waitForRecipeWebView(cancel, instant, ready, QUrl(u"https://e.com/"_s), RecipeFetchMethod::headlessWebView));
   QCOMPARE(n, 2);
   QCOMPARE(page.url, QUrl(u"https://e.com/final"_s));
   QCOMPARE(page.html, u"<p>ok</p>"_s);
   RecipeScriptEvaluator garbage = [](QString) -> QCoro::Task<QString> { co_return QString(); };
-  QVERIFY_THROWS_EXCEPTION(std::exception, runTask(waitForRecipeWebView(cancel, instant, garbage, QUrl(u"https://e.com/"_s),
-                                                                         RecipeFetchMethod::headlessWebView)));
+  QVERIFY_THROWS_EXCEPTION(std::exception,
+                           runTask(waitForRecipeWebView(cancel, instant, garbage, QUrl(u"https://e.com/"_s),
+                                                        RecipeFetchMethod::headlessWebView)));
   QTimer::singleShot(150, cancel.get(), &RecipeImportCancellation::cancel);
   RecipeScriptEvaluator never = [](QString) -> QCoro::Task<QString> { co_return probe(false, QString()); };
   QVERIFY_THROWS_EXCEPTION(RecipeImportCancelledException,
@@ -381,15 +387,18 @@ void TestFetch::headlessFetch() {
   QCOMPARE(made, 3);
   Q_UNUSED(last);
   RecipePageFetcher noView(nullptr);
-  const auto unavailable = runTask(noView.fetch(QUrl(u"https://e.com/p"_s), RecipeFetchMethod::headlessWebView, options()));
+  const auto unavailable =
+      runTask(noView.fetch(QUrl(u"https://e.com/p"_s), RecipeFetchMethod::headlessWebView, options()));
   QCOMPARE(unavailable.error, std::optional<QString>(u"Headless WebView unavailable"_s));
-  const auto interactive = runTask(noView.fetch(QUrl(u"https://e.com/p"_s), RecipeFetchMethod::interactiveWebView, options()));
+  const auto interactive =
+      runTask(noView.fetch(QUrl(u"https://e.com/p"_s), RecipeFetchMethod::interactiveWebView, options()));
   QCOMPARE(interactive.error, std::optional<QString>(u"Interactive WebView unavailable"_s));
   RecipeImportOptions withLoader = options();
   withLoader.interactiveRequestLoader = [](QUrl, RecipeImportOptions) -> QCoro::Task<std::optional<RecipeFetchedPage>> {
     co_return std::nullopt;
   };
-  QVERIFY(runTask(noView.fetch(QUrl(u"https://e.com/p"_s), RecipeFetchMethod::interactiveWebView, withLoader)).needsVerification);
+  QVERIFY(runTask(noView.fetch(QUrl(u"https://e.com/p"_s), RecipeFetchMethod::interactiveWebView, withLoader))
+              .needsVerification);
 }
 
 void TestFetch::driverPlansAttempts() {
@@ -405,19 +414,22 @@ void TestFetch::driverPlansAttempts() {
     return r;
   };
   RecipeWebImporter importer(fetcher);
-  const auto rules = ruleSet(R"~({"id":"s","version":1,"domains":["e.com"],"fields":{"title":{"type":"css","selector":"h1"}},
+  const auto rules =
+      ruleSet(R"~({"id":"s","version":1,"domains":["e.com"],"fields":{"title":{"type":"css","selector":"h1"}},
       "fetchOrder":["http","headlessWebView"],"urlCandidates":["{url}","{scheme}://m.{host}{path}"]})~");
   const RecipeImportResult r = runTask(importer.importUrl(RecipeImportOptions{}, rules, u"  https://e.com/r/1  "_s));
   QCOMPARE(fetcher->asked, (QStringList{u"http https://e.com/r/1"_s, u"headlessWebView https://e.com/r/1"_s,
                                         u"http https://m.e.com/r/1"_s, u"headlessWebView https://m.e.com/r/1"_s}));
   QVERIFY(r.isFailure(RecipeImportFailureReason::rateLimited));
-  QCOMPARE(r.trace.events.mid(0, 3), (QStringList{u"candidate:https://e.com/r/1"_s, u"fetch-start:http"_s, u"fetch-empty:http:429"_s}));
+  QCOMPARE(r.trace.events.mid(0, 3),
+           (QStringList{u"candidate:https://e.com/r/1"_s, u"fetch-start:http"_s, u"fetch-empty:http:429"_s}));
   // A later failure without a reason leaves the earlier result with its own trace.
   QCOMPARE(r.trace.events.size(), 9);
   QCOMPARE(r.trace.events.last(), u"fetch-empty:http:429"_s);
   // Interactive attempts are never planned on this desktop.
   fetcher->asked.clear();
-  const auto defaults = ruleSet(R"~({"id":"s","version":1,"domains":["e.com"],"fields":{"title":{"type":"css","selector":"h1"}}})~");
+  const auto defaults =
+      ruleSet(R"~({"id":"s","version":1,"domains":["e.com"],"fields":{"title":{"type":"css","selector":"h1"}}})~");
   (void)runTask(importer.importUrl(RecipeImportOptions{}, defaults, u"https://e.com/r/1"_s));
   QCOMPARE(fetcher->asked.size(), 2);
   const auto invalid = runTask(importer.importUrl(RecipeImportOptions{}, defaults, u"ftp://e.com/r"_s));
@@ -437,9 +449,11 @@ void TestFetch::driverRedirectRules() {
   };
   QString json = u"{\"rules\":["_s;
   for (char c = 'a'; c <= 'g'; ++c)
-    json += u"{\"id\":\"%1\",\"version\":1,\"domains\":[\"%1.com\"],\"fetchOrder\":[\"http\"],\"fields\":{\"title\":{\"type\":\"css\",\"selector\":\"h1\"}}},"_s
-                .arg(QChar::fromLatin1(c));
-  json += uR"~({"id":"any","version":1,"domains":["*"],"fetchOrder":["http"],"fields":{"title":{"type":"css","selector":"h1"}}}]})~"_s;
+    json +=
+        u"{\"id\":\"%1\",\"version\":1,\"domains\":[\"%1.com\"],\"fetchOrder\":[\"http\"],\"fields\":{\"title\":{\"type\":\"css\",\"selector\":\"h1\"}}},"_s
+            .arg(QChar::fromLatin1(c));
+  json +=
+      uR"~({"id":"any","version":1,"domains":["*"],"fetchOrder":["http"],"fields":{"title":{"type":"css","selector":"h1"}}}]})~"_s;
   const auto rules = RecipeImportRuleSet::fromJson(OrderedJson::parse(json.toStdString()));
   RecipeWebImporter importer(fetcher);
   const RecipeImportResult r = runTask(importer.importUrl(RecipeImportOptions{}, rules, u"https://a.com/r"_s));
@@ -448,7 +462,9 @@ void TestFetch::driverRedirectRules() {
   QVERIFY(r.isFailure(RecipeImportFailureReason::emptyResult));
   // A redirect to a host only the fallback rule serves keeps the site rule.
   fetcher->asked.clear();
-  fetcher->answer = [](const QUrl&, RecipeFetchMethod) { return pageResponse(u"https://elsewhere.net/x"_s, u"<h1>T</h1>"_s); };
+  fetcher->answer = [](const QUrl&, RecipeFetchMethod) {
+    return pageResponse(u"https://elsewhere.net/x"_s, u"<h1>T</h1>"_s);
+  };
   const RecipeImportResult kept = runTask(importer.importUrl(RecipeImportOptions{}, rules, u"https://a.com/r"_s));
   QCOMPARE(kept.kind, RecipeImportResult::Kind::success);
   QCOMPARE(kept.draft->ruleId, u"a"_s);
@@ -494,10 +510,12 @@ void TestFetch::driverCancellation() {
     return r;
   };
   RecipeWebImporter importer(fetcher);
-  const auto rules = ruleSet(R"~({"id":"s","version":1,"domains":["e.com"],"fetchOrder":["headlessWebView"],"fields":{"title":{"type":"css","selector":"h1"}}})~");
+  const auto rules = ruleSet(
+      R"~({"id":"s","version":1,"domains":["e.com"],"fetchOrder":["headlessWebView"],"fields":{"title":{"type":"css","selector":"h1"}}})~");
   const auto r = runTask(importer.importUrl(o, rules, u"https://e.com/r"_s));
   QCOMPARE(r.kind, RecipeImportResult::Kind::cancelled);
-  QVERIFY(r.trace.events.last() == u"import-cancelled"_s || r.trace.events.last() == u"import-cancelled:headlessWebView"_s);
+  QVERIFY(r.trace.events.last() == u"import-cancelled"_s ||
+          r.trace.events.last() == u"import-cancelled:headlessWebView"_s);
   const auto again = runTask(importer.importUrl(o, rules, u"https://e.com/r"_s));
   QCOMPARE(again.trace.events, QStringList{u"import-cancelled"_s});
 }

@@ -27,8 +27,8 @@ QString sha(const QByteArray& bytes) {
   return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
 }
 
-RecipeWebImporterConfig manifest(qint64 manifestVersion, qint64 rulesVersion, const QByteArray& bytes, bool enabled = true,
-                                 std::optional<bool> fallback = std::nullopt) {
+RecipeWebImporterConfig manifest(qint64 manifestVersion, qint64 rulesVersion, const QByteArray& bytes,
+                                 bool enabled = true, std::optional<bool> fallback = std::nullopt) {
   RecipeWebImporterConfig m;
   m.enabled = enabled;
   m.manifestVersion = manifestVersion;
@@ -118,7 +118,8 @@ void TestRuleCache::disabledWithoutState() {
   QCOMPARE(r.status, Status::disabled);
   QCOMPARE(r.message, u"remote rules disabled; builtin rules are active"_s);
   const QByteArray state = readFile(m_folder + u"/state.json"_s);
-  QVERIFY(state.startsWith(R"({"schemaVersion":1,"manifestVersion":1,"enabled":false,"updatedAt":"2024-03-07T04:05:06.123Z")"));
+  QVERIFY(state.startsWith(
+      R"({"schemaVersion":1,"manifestVersion":1,"enabled":false,"updatedAt":"2024-03-07T04:05:06.123Z")"));
   QVERIFY(!runTask(m_cache->loadCachedRules()));
   QCOMPARE(apply(std::nullopt).message, u"recipe web importer manifest is missing"_s);
 }
@@ -148,15 +149,18 @@ void TestRuleCache::manifestChecks_data() {
   QTest::addColumn<QString>("change");
   QTest::addColumn<int>("status");
   QTest::addColumn<QString>("message");
-  QTest::newRow("no manifest version") << u"manifestVersion"_s << int(Status::rejected) << u"manifestVersion must be a positive integer"_s;
+  QTest::newRow("no manifest version") << u"manifestVersion"_s << int(Status::rejected)
+                                       << u"manifestVersion must be a positive integer"_s;
   QTest::newRow("sha 63") << u"sha63"_s << int(Status::rejected) << u"rules.sha256 must be a lowercase SHA256 value"_s;
   QTest::newRow("size 0") << u"size0"_s << int(Status::rejected) << u"rules.size must be positive when provided"_s;
   QTest::newRow("size absent") << u"sizeAbsent"_s << int(Status::rejected) << u"rules.size is required"_s;
   QTest::newRow("http address") << u"http"_s << int(Status::rejected) << u"rules.url is invalid"_s;
   QTest::newRow("no host") << u"nohost"_s << int(Status::rejected) << u"rules.url is invalid"_s;
   QTest::newRow("no url") << u"nourl"_s << int(Status::rejected) << u"rules.url is required"_s;
-  QTest::newRow("rules version 0") << u"version0"_s << int(Status::rejected) << u"rules.version must be a positive integer"_s;
-  QTest::newRow("build above") << u"buildAbove"_s << int(Status::incompatibleBuild) << u"app build 100 is lower than 101"_s;
+  QTest::newRow("rules version 0") << u"version0"_s << int(Status::rejected)
+                                   << u"rules.version must be a positive integer"_s;
+  QTest::newRow("build above") << u"buildAbove"_s << int(Status::incompatibleBuild)
+                               << u"app build 100 is lower than 101"_s;
   QTest::newRow("build equal") << u"buildEqual"_s << int(Status::updated) << u"remote rules updated to 1"_s;
 }
 
@@ -241,7 +245,8 @@ void TestRuleCache::downloadFailuresKeepActiveRules() {
   QCOMPARE(QDir(m_folder + u"/generations"_s).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden).size(), 1);
   QVERIFY(runTask(m_cache->loadCachedRules()));
   m_cache->recordManifestFetchFailure(u"offline"_s);
-  QCOMPARE(runTask(m_cache->loadCacheInfo()).lastUpdateMessage, std::optional<QString>(u"no state config fetch or parse failed"_s));
+  QCOMPARE(runTask(m_cache->loadCacheInfo()).lastUpdateMessage,
+           std::optional<QString>(u"no state config fetch or parse failed"_s));
 }
 
 void TestRuleCache::restoreFromBackup() {
@@ -258,7 +263,8 @@ void TestRuleCache::restoreFromBackup() {
   // A disabled current state is final: the backup is not consulted.
   QFile state(m_folder + u"/state.json"_s);
   QVERIFY(state.open(QIODevice::WriteOnly | QIODevice::Truncate));
-  state.write(R"({"schemaVersion":1,"manifestVersion":9,"enabled":false,"updatedAt":"x","fallbackToBuiltinRules":true})");
+  state.write(
+      R"({"schemaVersion":1,"manifestVersion":9,"enabled":false,"updatedAt":"x","fallbackToBuiltinRules":true})");
   state.close();
   QVERIFY(!runTask(m_cache->loadCachedRules()));
 }
@@ -300,7 +306,8 @@ void TestRuleCache::cleanupKeepsTwoGenerations() {
     m_served.insert(u"https://rules.example/pkg.json"_s, p);
     QCOMPARE(apply(manifest(v, v, p)).status, Status::updated);
   }
-  const QStringList dirs = QDir(m_folder + u"/generations"_s).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+  const QStringList dirs =
+      QDir(m_folder + u"/generations"_s).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
   QCOMPARE(dirs.size(), 2);
   QVERIFY(dirs.contains(u"rules_3_"_s + sha(package(3))));
   QVERIFY(dirs.contains(u"rules_2_"_s + sha(package(2))));

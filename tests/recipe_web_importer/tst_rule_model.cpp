@@ -78,7 +78,8 @@ void TestRuleModel::ruleReaderErrors_data() {
   row("minConfidence below", "minConfidence", "-0.1", u"Rule minConfidence must be between 0 and 1"_s);
   row("minConfidence text", "minConfidence", R"("0.5")", u"Rule minConfidence must be between 0 and 1"_s);
   row("keepStepImages text", "keepStepImages", R"("yes")", u"Rule keepStepImages must be a boolean"_s);
-  row("bad url pattern", "urlPatterns", R"(["("])", u"Rule URL match pattern is invalid: missing closing parenthesis"_s);
+  row("bad url pattern", "urlPatterns", R"(["("])",
+      u"Rule URL match pattern is invalid: missing closing parenthesis"_s);
   row("fetch method capitals", "fetchOrder", R"(["HTTP"])", u"Unsupported fetch method: HTTP"_s);
   row("fetchPolicy list", "fetchPolicy", "[]", u"fetchPolicy must be an object"_s);
   row("cookie header", "fetchPolicy", R"({"headers":{"Cookie":"a=b"}})", u"Unsupported fetch header: cookie"_s);
@@ -91,8 +92,10 @@ void TestRuleModel::ruleReaderErrors_data() {
   row("ready timeout 400", "readyCondition", R"({"timeoutMilliseconds":400})",
       u"settleMilliseconds must be less than timeoutMilliseconds"_s);
   row("ready bad selector", "readyCondition", R"({"selectors":["div["]})", u"Invalid policy CSS selector: div["_s);
-  row("signals blank", "pagePolicy", R"({"login":{"textPatterns":[""]}})", u"textPatterns must contain non-empty strings"_s);
-  row("success field", "pagePolicy", R"({"success":{"requiredFields":["name"]}})", u"Unsupported success field: name"_s);
+  row("signals blank", "pagePolicy", R"({"login":{"textPatterns":[""]}})",
+      u"textPatterns must contain non-empty strings"_s);
+  row("success field", "pagePolicy", R"({"success":{"requiredFields":["name"]}})",
+      u"Unsupported success field: name"_s);
   row("page signals list", "pagePolicy", R"({"blocked":[]})", u"page signals must be an object"_s);
 }
 
@@ -113,10 +116,11 @@ void TestRuleModel::checksRunInOrder() {
                           "fetchOrder":["ftp"],"fetchPolicy":{"maxRedirects":-1}})");
            }),
            u"maxRedirects must be between 0 and 10"_s);
-  QCOMPARE(formatMessage([] {
-             (void)rule(R"({"id":"r","version":1,"domains":["a"],"fields":{"title":{"type":"x"}},"fetchOrder":["ftp"]})");
-           }),
-           u"Unsupported fetch method: ftp"_s);
+  QCOMPARE(
+      formatMessage([] {
+        (void)rule(R"({"id":"r","version":1,"domains":["a"],"fields":{"title":{"type":"x"}},"fetchOrder":["ftp"]})");
+      }),
+      u"Unsupported fetch method: ftp"_s);
   QCOMPARE(formatMessage([] { (void)RecipeImportRule::fromJson(j("[]")); }), u"Rule must be a JSON object"_s);
 }
 
@@ -129,7 +133,8 @@ void TestRuleModel::fieldRuleErrors_data() {
   row("not object", R"("css")", u"Field rule must be a JSON object"_s);
   row("no type", R"({})", u"Field rule type is required"_s);
   row("type spaced", R"({"type":" css"})", u"Unsupported field rule type:  css"_s);
-  row("transforms object", R"({"type":"css","selector":"a","transforms":{}})", u"Field rule transforms must be a list"_s);
+  row("transforms object", R"({"type":"css","selector":"a","transforms":{}})",
+      u"Field rule transforms must be a list"_s);
   row("attr number", R"({"type":"css","selector":"a","attr":1})", u"Field rule attr must be a string"_s);
   row("group real", R"({"type":"css","selector":"a","group":1.5})", u"Field rule group must be an integer"_s);
   row("skip text", R"({"type":"css","selector":"a","skip":"1"})", u"Field rule skip must be an integer"_s);
@@ -142,9 +147,12 @@ void TestRuleModel::fieldRuleErrors_data() {
   row("json regex no pattern", R"({"type":"scriptJsonRegex"})", u"scriptJsonRegex field rule pattern is required"_s);
   row("json regex bad", R"({"type":"scriptJsonRegex","pattern":"[a"})",
       u"scriptJsonRegex field rule pattern is invalid: missing terminating ] for character class"_s);
-  row("group negative", R"({"type":"scriptJsonRegex","pattern":"a","group":-1})", u"Field rule group must not be negative"_s);
-  row("transform unknown", R"({"type":"css","selector":"a","transforms":["upper"]})", u"Unsupported transform rule type: upper"_s);
-  row("transform number", R"({"type":"css","selector":"a","transforms":[1]})", u"Transform rule must be a string or object"_s);
+  row("group negative", R"({"type":"scriptJsonRegex","pattern":"a","group":-1})",
+      u"Field rule group must not be negative"_s);
+  row("transform unknown", R"({"type":"css","selector":"a","transforms":["upper"]})",
+      u"Unsupported transform rule type: upper"_s);
+  row("transform number", R"({"type":"css","selector":"a","transforms":[1]})",
+      u"Transform rule must be a string or object"_s);
   row("transform no type", R"({"type":"css","selector":"a","transforms":[{}]})", u"Transform rule type is required"_s);
   row("prefixUrl object", R"({"type":"css","selector":"a","transforms":[{"type":"prefixUrl"}]})",
       u"prefixUrl transform prefix is required"_s);
@@ -213,8 +221,9 @@ void TestRuleModel::matching_data() {
   QTest::newRow("pattern match") << patterns << u"https://example.com/recipe/12"_s << true;
   QTest::newRow("pattern miss") << patterns << u"https://example.com/about"_s << false;
   QTest::newRow("excluded beats included") << patterns << u"https://example.com/recipe/0"_s << false;
-  QTest::newRow("pattern is case-sensitive") << uR"({"id":"r","version":1,"domains":["example.com"],"urlPatterns":["/Recipe/"],"fields":{}})"_s
-                                             << u"https://example.com/recipe/1"_s << false;
+  QTest::newRow("pattern is case-sensitive")
+      << uR"({"id":"r","version":1,"domains":["example.com"],"urlPatterns":["/Recipe/"],"fields":{}})"_s
+      << u"https://example.com/recipe/1"_s << false;
 }
 
 void TestRuleModel::matching() {
@@ -246,7 +255,8 @@ void TestRuleModel::candidates() {
   QCOMPARE(noQuery.at(1).toString(), u"https://example.com/r/1"_s);
   const QList<QUrl> withQuery = r.candidateUris(QUrl(u"https://example.com/r/1?a=b"_s));
   QCOMPARE(withQuery.at(0).toString(), u"https://m.example.com/r/1?a=b"_s);
-  const RecipeImportRule onlyBad = rule(R"({"id":"r","version":1,"domains":["example.com"],"fields":{},"urlCandidates":["{path}"]})");
+  const RecipeImportRule onlyBad =
+      rule(R"({"id":"r","version":1,"domains":["example.com"],"fields":{},"urlCandidates":["{path}"]})");
   QCOMPARE(onlyBad.candidateUris(QUrl(u"https://example.com/p"_s)), QList<QUrl>{QUrl(u"https://example.com/p"_s)});
 }
 
@@ -286,9 +296,11 @@ void TestRuleModel::urlRuleErrors_data() {
   row("transforms object", R"({"id":"a","version":1,"patterns":[{"type":"regex","pattern":"x"}],"transforms":{}})",
       u"URL extraction transforms must be a list"_s);
   row("pattern not object", R"({"id":"a","version":1,"patterns":["x"]})", u"URL pattern rule must be an object"_s);
-  row("type glob", R"({"id":"a","version":1,"patterns":[{"type":"glob","pattern":"x"}]})", u"Unsupported URL pattern type: glob"_s);
+  row("type glob", R"({"id":"a","version":1,"patterns":[{"type":"glob","pattern":"x"}]})",
+      u"Unsupported URL pattern type: glob"_s);
   row("type absent", R"({"id":"a","version":1,"patterns":[{"pattern":"x"}]})", u"Unsupported URL pattern type: null"_s);
-  row("pattern empty", R"({"id":"a","version":1,"patterns":[{"type":"regex","pattern":""}]})", u"URL regex pattern is required"_s);
+  row("pattern empty", R"({"id":"a","version":1,"patterns":[{"type":"regex","pattern":""}]})",
+      u"URL regex pattern is required"_s);
   row("group text", R"({"id":"a","version":1,"patterns":[{"type":"regex","pattern":"x","group":"1"}]})",
       u"URL regex group must be an integer"_s);
   row("dotAll text", R"({"id":"a","version":1,"patterns":[{"type":"regex","pattern":"x","dotAll":"yes"}]})",
@@ -297,20 +309,23 @@ void TestRuleModel::urlRuleErrors_data() {
       u"URL regex group must not be negative"_s);
   row("pattern bad", R"({"id":"a","version":1,"patterns":[{"type":"regex","pattern":"(x"}]})",
       u"URL regex pattern is invalid: missing closing parenthesis"_s);
-  row("transform unknown", R"({"id":"a","version":1,"patterns":[{"type":"regex","pattern":"x"}],"transforms":["lower"]})",
+  row("transform unknown",
+      R"({"id":"a","version":1,"patterns":[{"type":"regex","pattern":"x"}],"transforms":["lower"]})",
       u"Unsupported URL transform type: lower"_s);
   row("transform number", R"({"id":"a","version":1,"patterns":[{"type":"regex","pattern":"x"}],"transforms":[2]})",
       u"URL transform must be a string or object"_s);
   row("transform no type", R"({"id":"a","version":1,"patterns":[{"type":"regex","pattern":"x"}],"transforms":[{}]})",
       u"URL transform type is required"_s);
-  row("duplicate", R"({"rules":[{"id":"a","version":1,"patterns":[{"type":"regex","pattern":"x"}]},{"id":"a","version":2,"patterns":[{"type":"regex","pattern":"y"}]}]})",
+  row("duplicate",
+      R"({"rules":[{"id":"a","version":1,"patterns":[{"type":"regex","pattern":"x"}]},{"id":"a","version":2,"patterns":[{"type":"regex","pattern":"y"}]}]})",
       u"Duplicate URL extraction rule id: a"_s);
 }
 
 void TestRuleModel::urlRuleErrors() {
   QFETCH(QString, json);
   QFETCH(QString, message);
-  QCOMPARE(formatMessage([&] { (void)RecipeUrlExtractionRuleSet::fromJson(OrderedJson::parse(json.toStdString())); }), message);
+  QCOMPARE(formatMessage([&] { (void)RecipeUrlExtractionRuleSet::fromJson(OrderedJson::parse(json.toStdString())); }),
+           message);
 }
 
 void TestRuleModel::urlExtraction_data() {
@@ -323,14 +338,17 @@ void TestRuleModel::urlExtraction_data() {
   QTest::newRow("full stop cut") << strip << u"看看 https://a.com/r/1。 好吃"_s << u"https://a.com/r/1"_s << u"s"_s;
   QTest::newRow("bang paren cut") << strip << u"(see https://a.com/r/1!)"_s << u"https://a.com/r/1"_s << u"s"_s;
   QTest::newRow("open paren kept") << strip << u"https://a.com/r/1("_s << u"https://a.com/r/1("_s << u"s"_s;
-  const QString caseRule = uR"({"id":"c","version":1,"patterns":[{"type":"regex","pattern":"HTTPS://A\\.COM/\\w+"}]})"_s;
-  QTest::newRow("case ignored by default") << caseRule << u"x https://a.com/abc y"_s << u"https://a.com/abc"_s << u"c"_s;
+  const QString caseRule =
+      uR"({"id":"c","version":1,"patterns":[{"type":"regex","pattern":"HTTPS://A\\.COM/\\w+"}]})"_s;
+  QTest::newRow("case ignored by default")
+      << caseRule << u"x https://a.com/abc y"_s << u"https://a.com/abc"_s << u"c"_s;
   const QString sensitive =
       uR"({"id":"c","version":1,"patterns":[{"type":"regex","pattern":"HTTPS://A\\.COM/\\w+","caseSensitive":true}]})"_s;
   QTest::newRow("case sensitive") << sensitive << u"x https://a.com/abc y"_s << QString() << QString();
   const QString groups =
       uR"({"rules":[{"id":"g","version":1,"patterns":[{"type":"regex","pattern":"(https://\\S+){1}","group":2},{"type":"regex","pattern":"(\\s*)(x)?(https://\\S+){1}","group":2}]},{"id":"h","version":1,"patterns":[{"type":"regex","pattern":"app://\\S+"},{"type":"regex","pattern":"(https://\\S+){1}","group":1}]}]})"_s;
-  QTest::newRow("group out of range and unused group skipped") << groups << u"go https://b.org/x"_s << u"https://b.org/x"_s << u"h"_s;
+  QTest::newRow("group out of range and unused group skipped")
+      << groups << u"go https://b.org/x"_s << u"https://b.org/x"_s << u"h"_s;
   const QString spaced =
       uR"({"id":"w","version":1,"patterns":[{"type":"regex","pattern":"link:(.*){1}$"}],"transforms":[]})"_s;
   QTest::newRow("untrimmed capture fails to parse") << spaced << u"link: https://a.com/x "_s << QString() << QString();
@@ -369,7 +387,8 @@ void TestRuleModel::builtinRulesLoad() {
   QCOMPARE(all.match(QUrl(u"https://www.xiachufang.com/recipe/1/"_s))->id, u"xiachufang"_s);
   QCOMPARE(all.match(QUrl(u"https://blog.example.org/soup"_s))->id, u"generic_web_page"_s);
   const auto url = RecipeBuiltinRules::loadUrlRuleSet();
-  const auto found = RecipeUrlExtractor::extract(u"【番茄炒蛋】的做法 https://www.xiachufang.com/recipe/100/，快来看"_s, url);
+  const auto found =
+      RecipeUrlExtractor::extract(u"【番茄炒蛋】的做法 https://www.xiachufang.com/recipe/100/，快来看"_s, url);
   QVERIFY(found);
   QCOMPARE(found->url, u"https://www.xiachufang.com/recipe/100/"_s);
   QVERIFY_THROWS_EXCEPTION(std::invalid_argument, RecipeBuiltinRules::loadRecipeRuleJson(u"nope"_s));
@@ -386,15 +405,18 @@ void TestRuleModel::remotePackage_data() {
     return QString::fromUtf8("{") + QString::fromUtf8(head) + u","_s + QString::fromUtf8(url) +
            uR"(,"recipeRules":)"_s + QString::fromUtf8(recipeRules) + u"}"_s;
   };
-  const char* oneFallback = R"({"rules":[{"id":"g","version":1,"domains":["*"],"fields":{"title":{"type":"css","selector":"h1"}}}]})";
+  const char* oneFallback =
+      R"({"rules":[{"id":"g","version":1,"domains":["*"],"fields":{"title":{"type":"css","selector":"h1"}}}]})";
   QTest::newRow("valid 1.0") << doc(R"("schemaVersion":1.0,"version":3)", oneFallback) << QString();
   QTest::newRow("schema 2") << doc(R"("schemaVersion":2,"version":3)", oneFallback)
                             << u"Unsupported remote recipe rules schema version: 2"_s;
-  QTest::newRow("schema absent") << doc(R"("version":3)", oneFallback) << u"Unsupported remote recipe rules schema version: null"_s;
+  QTest::newRow("schema absent") << doc(R"("version":3)", oneFallback)
+                                 << u"Unsupported remote recipe rules schema version: null"_s;
   QTest::newRow("version zero") << doc(R"("schemaVersion":1,"version":0)", oneFallback)
                                 << u"Remote recipe rules version must be a positive integer"_s;
   QTest::newRow("no fallback")
-      << doc(R"("schemaVersion":1,"version":1)", R"({"rules":[{"id":"s","version":1,"domains":["a.com"],"fields":{"title":{"type":"css","selector":"h1"}}}]})")
+      << doc(R"("schemaVersion":1,"version":1)",
+             R"({"rules":[{"id":"s","version":1,"domains":["a.com"],"fields":{"title":{"type":"css","selector":"h1"}}}]})")
       << u"Remote recipe rules must contain exactly one fallback rule, found 0"_s;
   QTest::newRow("two fallbacks")
       << doc(R"("schemaVersion":1,"version":1)",
@@ -404,7 +426,8 @@ void TestRuleModel::remotePackage_data() {
       << doc(R"("schemaVersion":1,"version":1)",
              R"({"rules":[{"id":"a","version":1,"domains":["*"],"fields":{"title":{"type":"css","selector":"h1"}}},{"id":"e","version":1,"domains":["a.com"],"fields":{}}]})")
       << u"Remote recipe rule fields must not be empty: e"_s;
-  QTest::newRow("no url rules") << uR"({"schemaVersion":1,"version":1})"_s << u"URL extraction rule set must be an object"_s;
+  QTest::newRow("no url rules") << uR"({"schemaVersion":1,"version":1})"_s
+                                << u"URL extraction rule set must be an object"_s;
 }
 
 void TestRuleModel::remotePackage() {

@@ -34,7 +34,8 @@ struct RuntimeFixture {
     rt.loadRemoteRules = [this]() -> QCoro::Task<std::optional<RecipeWebImporterCachedRules>> { co_return cached; };
     rt.loadBuiltinRecipeRules = [] { return someRules("builtin_rule"); };
     rt.loadBuiltinUrlRules = [](const QString& id) { return RecipeBuiltinRules::loadUrlRuleSet(id); };
-    rt.importRunner = [this](QString address, RecipeImportRuleSet rules, RecipeImportOptions) -> QCoro::Task<RecipeImportResult> {
+    rt.importRunner = [this](QString address, RecipeImportRuleSet rules,
+                             RecipeImportOptions) -> QCoro::Task<RecipeImportResult> {
       const QString id = rules.rules.first()->id;
       runs.append(id + u" "_s + address);
       if (id == u"throws_format"_s) throw RecipeImportFormatError(u"bad path"_s);
@@ -52,7 +53,9 @@ public:
     downloads.append(address);
     co_return u"local_"_s + QString::number(downloads.size()) + u".jpg"_s;
   }
-  QCoro::Task<std::optional<QString>> saveCookImage(QString, QString, std::function<void()>) override { co_return std::nullopt; }
+  QCoro::Task<std::optional<QString>> saveCookImage(QString, QString, std::function<void()>) override {
+    co_return std::nullopt;
+  }
 };
 
 class FakeSaver : public IRecipeImportSaver {
@@ -103,10 +106,13 @@ void TestRuntime::fallbackDecision_data() {
   const QStringList remoteOnly{u"remote_rule"_s};
   for (const R r : {R::unsupportedDomain, R::emptyResult, R::lowConfidence, R::invalidRule, R::notContent}) {
     QTest::newRow(qPrintable(u"falls back on "_s + recipeImportFailureReasonName(r))) << true << true << int(r) << both;
-    QTest::newRow(qPrintable(u"flag off, "_s + recipeImportFailureReasonName(r))) << true << false << int(r) << remoteOnly;
+    QTest::newRow(qPrintable(u"flag off, "_s + recipeImportFailureReasonName(r)))
+        << true << false << int(r) << remoteOnly;
   }
-  for (const R r : {R::invalidUrl, R::fetchFailed, R::loginRequired, R::accessDenied, R::rateLimited, R::temporaryFailure})
-    QTest::newRow(qPrintable(u"stays on "_s + recipeImportFailureReasonName(r))) << true << true << int(r) << remoteOnly;
+  for (const R r :
+       {R::invalidUrl, R::fetchFailed, R::loginRequired, R::accessDenied, R::rateLimited, R::temporaryFailure})
+    QTest::newRow(qPrintable(u"stays on "_s + recipeImportFailureReasonName(r)))
+        << true << true << int(r) << remoteOnly;
   QTest::newRow("no cached rules") << false << true << int(R::emptyResult) << QStringList{u"builtin_rule"_s};
 }
 
@@ -119,7 +125,8 @@ void TestRuntime::fallbackDecision() {
   if (cached) {
     fx.cached = RecipeWebImporterCachedRules{
         fallbackAllowed,
-        RecipeUrlExtractionRuleSet::fromJson(OrderedJson::parse(R"~({"id":"remote_url","version":4,"patterns":[{"type":"regex","pattern":"https://\\S+"}]})~")),
+        RecipeUrlExtractionRuleSet::fromJson(OrderedJson::parse(
+            R"~({"id":"remote_url","version":4,"patterns":[{"type":"regex","pattern":"https://\\S+"}]})~")),
         someRules("remote_rule")};
   }
   fx.results = [&](const QString& id) {
@@ -154,7 +161,9 @@ void TestRuntime::formatErrorBecomesInvalidRule() {
 
 void TestRuntime::urlNormalisation() {
   RecipeWebImporterRuntime rt;
-  rt.loadBuiltinUrlRules = [](const QString&) -> RecipeUrlExtractionRuleSet { throw RecipeImportFormatError(u"broken file"_s); };
+  rt.loadBuiltinUrlRules = [](const QString&) -> RecipeUrlExtractionRuleSet {
+    throw RecipeImportFormatError(u"broken file"_s);
+  };
   const auto n = rt.normalizeUrl(u"快看 https://e.com/r，真香"_s, nullptr);
   QCOMPARE(n.trace, (QStringList{u"builtin:error:broken file"_s, u"legacy"_s}));
   QCOMPARE(n.source, RecipeUrlRuleSource::legacy);
@@ -192,7 +201,8 @@ void TestRuntime::draftBecomesRecipe() {
   draft.description = u"desc"_s;
   draft.finalUrl = u"https://e.com/r/final"_s;
   draft.ingredients = {{u"番茄"_s, u"2个"_s, false}, {u"鸡蛋"_s, std::nullopt, false}};
-  draft.steps = {{u"切"_s, u"https://e.com/s1.jpg"_s}, {u"炒"_s, u"file:///etc/passwd"_s}, {u"装盘"_s, u"local_x.jpg"_s}};
+  draft.steps = {
+      {u"切"_s, u"https://e.com/s1.jpg"_s}, {u"炒"_s, u"file:///etc/passwd"_s}, {u"装盘"_s, u"local_x.jpg"_s}};
   services.makeRuntime = [draft] {
     RecipeWebImporterRuntime rt;
     rt.loadRemoteRules = []() -> QCoro::Task<std::optional<RecipeWebImporterCachedRules>> { co_return std::nullopt; };
@@ -249,8 +259,8 @@ void TestRuntime::failureMessages() {
   services.saver = saver;
   services.showMessage = [&](const QString& m) { messages.append(m); };
   services.newRecipe = blankRecipe;
-  const RecipeImportResult result{static_cast<RecipeImportResult::Kind>(kind), RecipeImportTrace{{u"e"_s}}, std::nullopt,
-                                  static_cast<RecipeImportFailureReason>(reason)};
+  const RecipeImportResult result{static_cast<RecipeImportResult::Kind>(kind), RecipeImportTrace{{u"e"_s}},
+                                  std::nullopt, static_cast<RecipeImportFailureReason>(reason)};
   services.makeRuntime = [result] {
     RecipeWebImporterRuntime rt;
     rt.loadBuiltinRecipeRules = [] { return someRules("b"); };

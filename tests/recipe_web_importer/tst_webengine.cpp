@@ -43,7 +43,8 @@ void TestWebEngine::scriptFilledPageIsTaken() {
   o.readyCondition.selectors = {u"#content"_s};
   o.readyCondition.timeoutMilliseconds = 15000;
   o.readyCondition.settleMilliseconds = 200;
-  const auto r = runTask(fetcher.fetch(QUrl(u"http://127.0.0.1:%1/late"_s.arg(m_port)), RecipeFetchMethod::headlessWebView, o));
+  const auto r =
+      runTask(fetcher.fetch(QUrl(u"http://127.0.0.1:%1/late"_s.arg(m_port)), RecipeFetchMethod::headlessWebView, o));
   QVERIFY2(r.page, qPrintable(r.error.value_or(QString())));
   QVERIFY(r.page->html.contains(u"Braised tofu"_s));
   QCOMPARE(r.page->method, RecipeFetchMethod::headlessWebView);
@@ -53,7 +54,8 @@ void TestWebEngine::mainDocumentStatusIsReported() {
   RecipePageFetcher fetcher(nullptr, recipeWebEngineViewFactory());
   RecipeImportOptions o;
   o.timeout = 20s;
-  const auto r = runTask(fetcher.fetch(QUrl(u"http://127.0.0.1:%1/limited"_s.arg(m_port)), RecipeFetchMethod::headlessWebView, o));
+  const auto r =
+      runTask(fetcher.fetch(QUrl(u"http://127.0.0.1:%1/limited"_s.arg(m_port)), RecipeFetchMethod::headlessWebView, o));
   QVERIFY(!r.page);
   QCOMPARE(r.statusCode, std::optional<int>(429));
   QCOMPARE(r.failureReason, std::optional(RecipeImportFailureReason::rateLimited));

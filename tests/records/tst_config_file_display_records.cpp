@@ -36,13 +36,16 @@ private Q_SLOTS:
     const NoStateConfigInfo empty = NoStateConfigInfo::fromJson(OrderedJson::object());
     QVERIFY(!empty.privacyInfo && !empty.recipeWebImporter);
     QCOMPARE(dump(empty.toJson()), u"{}"_s);
-    const QString full = js(
-        u"{'privacyInfo':{'updateTime':1700000000000},'recipeWebImporter':{'enabled':true,'manifestVersion':3.0,'rules':{'version':2,'url':'https://r.example.com/p.zip','sha256':'ab','size':10},'options':{'downloadTimeoutSeconds':0}}}");
+    const QString full =
+        js(u"{'privacyInfo':{'updateTime':1700000000000},'recipeWebImporter':{'enabled':true,'manifestVersion':3.0,'"
+           u"rules':{'version':2,'url':'https://r.example.com/"
+           u"p.zip','sha256':'ab','size':10},'options':{'downloadTimeoutSeconds':0}}}");
     const NoStateConfigInfo c = NoStateConfigInfo::fromJson(obj(full));
     QCOMPARE(c.recipeWebImporter->manifestVersion, std::optional<qint64>(3));
     QVERIFY(!c.recipeWebImporter->options->fallbackToBuiltinRules);
     QCOMPARE(dump(c.toJson()), QString(full).replace(u"3.0"_s, u"3"_s));
-    QVERIFY_THROWS_EXCEPTION(JsonTypeError, NoStateConfigInfo::fromJson(obj(js(u"{'recipeWebImporter':{'enabled':'yes'}}"))));
+    QVERIFY_THROWS_EXCEPTION(JsonTypeError,
+                             NoStateConfigInfo::fromJson(obj(js(u"{'recipeWebImporter':{'enabled':'yes'}}"))));
     QVERIFY_THROWS_EXCEPTION(JsonTypeError, NoStateConfigInfo::fromJson(obj(js(u"{'privacyInfo':[]}"))));
   }
 
@@ -89,9 +92,10 @@ private Q_SLOTS:
     const ShareFileInfo onlyType = ShareFileInfo::fromJson(obj(js(u"{'type':0}")));
     QVERIFY(!onlyType.recipeListV1);
     QVERIFY_THROWS_EXCEPTION(JsonTypeError, ShareFileInfo::fromJson(obj(js(u"{'recipeListV1':[]}"))));
-    QVERIFY_THROWS_EXCEPTION(JsonTypeError,
-                             ShareFileInfo::fromJson(obj(js(u"{'type':0,'recipeListV1':[{'foodList':[{'name':'a'}]}]}"))));
-    const ShareFileInfo f = ShareFileInfo::fromJson(obj(js(u"{'type':0,'recipeListV1':[{'foodList':[{'isGroup':false}]}]}")));
+    QVERIFY_THROWS_EXCEPTION(
+        JsonTypeError, ShareFileInfo::fromJson(obj(js(u"{'type':0,'recipeListV1':[{'foodList':[{'name':'a'}]}]}"))));
+    const ShareFileInfo f =
+        ShareFileInfo::fromJson(obj(js(u"{'type':0,'recipeListV1':[{'foodList':[{'isGroup':false}]}]}")));
     QVERIFY(!f.recipeListV1->at(0).foodList->at(0).isGroup);
     QVERIFY(!f.recipeListV1->at(0).foodList->at(0).name);
   }

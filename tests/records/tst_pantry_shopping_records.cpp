@@ -160,13 +160,14 @@ private Q_SLOTS:
   // ---- pantry wire and row ----
 
   void inventoryWire() {
-    const OrderedJson in = Json::parse(js(
-        u"{'uid':'i','usn':1,'updateTime':2,'name':'米','weight':2,'startDate':1709251200000,'expDay':7.9,'isManualRemind':0,'index':'1','ratio':0.1}"));
+    const OrderedJson in =
+        Json::parse(js(u"{'uid':'i','usn':1,'updateTime':2,'name':'米','weight':2,'startDate':1709251200000,'expDay':7."
+                       u"9,'isManualRemind':0,'index':'1','ratio':0.1}"));
     const InventoryInfo item = InventoryInfo::receive(InventoryReceive::fromJson(in));
     QVERIFY(!item.isManualRemind.has_value());
     QCOMPARE(item.expDay, std::optional<qint64>(7));
-    QCOMPARE(dump(item.toReceive().toJson()),
-             js(u"{'uid':'i','usn':1,'updateTime':2,'name':'米','weight':2.0,'startDate':1709251200000,'expDay':7,'index':'1','ratio':0.1}"));
+    QCOMPARE(dump(item.toReceive().toJson()), js(u"{'uid':'i','usn':1,'updateTime':2,'name':'米','weight':2.0,'"
+                                                 u"startDate':1709251200000,'expDay':7,'index':'1','ratio':0.1}"));
     InventoryInfo manual = item;
     manual.isManualRemind = true;
     QCOMPARE(manual.toTabData().isManualRemind, std::optional<qint64>(1));
@@ -282,14 +283,18 @@ private Q_SLOTS:
   }
 
   void shoppingListKeepsUnreadableEntries() {
-    const QString text = js(
-        u"[{'type':1,'todoRecipeInfo':{'recipeId':'r','color':3.5,'todoFoodList':[{'isDone':true,'name':'a','open':1,'index':4}]}},{'type':2,'singFoodInfo':{'isDone':false}},{'singFoodInfo':{'isDone':false}},{'type':2,'singFoodInfo':{'name':'no isDone'}},{'type':2}]");
+    const QString text =
+        js(u"[{'type':1,'todoRecipeInfo':{'recipeId':'r','color':3.5,'todoFoodList':[{'isDone':true,'name':'a','open':"
+           u"1,'index':4}]}},{'type':2,'singFoodInfo':{'isDone':false}},{'singFoodInfo':{'isDone':false}},{'type':2,'"
+           u"singFoodInfo':{'name':'no isDone'}},{'type':2}]");
     KeptJsonList<BuyTodoInfo> list = BuyTodoInfo::buyTodoInfoJsonToList(text);
     QCOMPARE(list.values().size(), 3);
     QCOMPARE(list.unreadableCount(), 2);
     QVERIFY(list.values().first().todoRecipeInfo->isDone());
     QCOMPARE(list.toJsonText(),
-             js(u"[{'type':1,'todoRecipeInfo':{'recipeId':'r','color':3,'todoFoodList':[{'isDone':true,'name':'a','open':1,'index':4}]}},{'type':2,'singFoodInfo':{'isDone':false}},{'singFoodInfo':{'isDone':false}},{'type':2,'singFoodInfo':{'name':'no isDone'}},{'type':2}]"));
+             js(u"[{'type':1,'todoRecipeInfo':{'recipeId':'r','color':3,'todoFoodList':[{'isDone':true,'name':'a','"
+                u"open':1,'index':4}]}},{'type':2,'singFoodInfo':{'isDone':false}},{'singFoodInfo':{'isDone':false}},{'"
+                u"type':2,'singFoodInfo':{'name':'no isDone'}},{'type':2}]"));
     QVERIFY(BuyTodoInfo::buyTodoInfoJsonToList(u"[]"_s).isEmpty());
     QVERIFY(BuyTodoInfo::buyTodoInfoJsonToList(u""_s).isEmpty());
     QVERIFY(BuyTodoInfo::buyTodoInfoJsonToList(u"{}"_s).isEmpty());

@@ -20,7 +20,6 @@ QString dump(const OrderedJson& j) { return Json::dump(j); }
 // JSON written with single quotes, so fixtures need no escapes.
 QString js(const char16_t* text) { return QString::fromUtf16(text).replace(u'\'', u'"'); }
 
-
 QList<FoodInfo> foods(std::initializer_list<FoodInfo> list) { return QList<FoodInfo>(list); }
 using namespace RecipeParts;
 
@@ -53,7 +52,9 @@ private Q_SLOTS:
     QCOMPARE(foodJson, js(u"[{'isGroup':false,'name':'蛋','proportion':'2个','isSelect':false}]"));
     j["foodListJson"] = "F";
     const QString expected =
-        js(u"{'uid':'u1','usn':7,'updateTime':-1,'recipeName':'番茄炒蛋','coverNetPath':'https://img.example.com/a.jpg','people':'×2','stepText':'[]','stepType':0,'foodListJson':'F','todoTime':5,'createTime':1000000,'lastCheckTime':2000}");
+        js(u"{'uid':'u1','usn':7,'updateTime':-1,'recipeName':'番茄炒蛋','coverNetPath':'https://img.example.com/"
+           u"a.jpg','people':'×2','stepText':'[]','stepType':0,'foodListJson':'F','todoTime':5,'createTime':1000000,'"
+           u"lastCheckTime':2000}");
     QCOMPARE(dump(j), expected);
   }
 
@@ -89,8 +90,8 @@ private Q_SLOTS:
     QTest::newRow("no stepType") << u"{"_s + base + u"}"_s << u"error"_s;
     QTest::newRow("no createTime") << js(u"{'uid':'a','usn':1,'updateTime':1,'lastCheckTime':3,'stepType':0}")
                                    << u"error"_s;
-    QTest::newRow("uid null") << js(u"{'uid':null,'usn':1,'updateTime':1,'createTime':2,'lastCheckTime':3,'stepType':0}")
-                              << u"error"_s;
+    QTest::newRow("uid null")
+        << js(u"{'uid':null,'usn':1,'updateTime':1,'createTime':2,'lastCheckTime':3,'stepType':0}") << u"error"_s;
     QTest::newRow("name a number") << u"{"_s + base + js(u",'stepType':0,'recipeName':5}") << u"error"_s;
     QTest::newRow("todoTime a string") << u"{"_s + base + js(u",'stepType':0,'todoTime':'1'}") << u"error"_s;
     QTest::newRow("unknown keys ignored") << u"{"_s + base + js(u",'stepType':0,'extra':[1]}") << u"ok:7"_s;
@@ -107,7 +108,8 @@ private Q_SLOTS:
 
   void receiveRules() {
     OrderedJson obj = Json::parse(
-        js(u"{'uid':'a','usn':1,'updateTime':1500,'createTime':2000,'lastCheckTime':3000,'stepType':0,'recipeName':'','todoTime':null,'coverNetPath':'https://x.example.com/c.png','fuzzySearch':'f'}"));
+        js(u"{'uid':'a','usn':1,'updateTime':1500,'createTime':2000,'lastCheckTime':3000,'stepType':0,'recipeName':'','"
+           u"todoTime':null,'coverNetPath':'https://x.example.com/c.png','fuzzySearch':'f'}"));
     obj["foodListJson"] = js(u"[{'name':'a'},{'name':'b'}]").toStdString();
     obj["stepText"] = js(u"[{'description':'s','isCookFile':true}]").toStdString();
     const RecipeInfo r = RecipeInfo::receive(RecipeReceive::fromJson(obj));
@@ -124,8 +126,8 @@ private Q_SLOTS:
     QVERIFY(!r.expList.has_value());
     QVERIFY(!r.tagList.has_value());
 
-    const RecipeInfo named = RecipeInfo::receive(
-        readWire(js(u"{'uid':'a','usn':1,'updateTime':1,'createTime':2,'lastCheckTime':3,'stepType':0,'recipeName':'番茄'}")));
+    const RecipeInfo named = RecipeInfo::receive(readWire(
+        js(u"{'uid':'a','usn':1,'updateTime':1,'createTime':2,'lastCheckTime':3,'stepType':0,'recipeName':'番茄'}")));
     QVERIFY(named.recipeNamePingYin.has_value());
     QVERIFY(!named.recipeNamePingYin->isEmpty());
   }
@@ -349,7 +351,8 @@ private Q_SLOTS:
     TagInfo tag;
     tag.tagName = u"家常"_s;
     r.tagList = QList<TagInfo>{tag};
-    for (const auto& word : {u"烧"_s, u"主料"_s, u"五花"_s, u"焯"_s, u"火候"_s, u"家常"_s}) QVERIFY2(r.containFood(word), qPrintable(word));
+    for (const auto& word : {u"烧"_s, u"主料"_s, u"五花"_s, u"焯"_s, u"火候"_s, u"家常"_s})
+      QVERIFY2(r.containFood(word), qPrintable(word));
     QVERIFY(!r.containFood(u"500"_s));  // amounts are not searched
     const ShowRecipeInfo show = r.toShowRecipeInfo();
     QCOMPARE(show.name, u"红烧肉"_s);
@@ -395,7 +398,8 @@ private Q_SLOTS:
       return;
     }
     QStringList names;
-    for (const auto& f : FoodInfo::jsonToFoodList(text)) names << (f.isGroup ? u"#"_s : QString()) + f.name.value_or(QString());
+    for (const auto& f : FoodInfo::jsonToFoodList(text))
+      names << (f.isGroup ? u"#"_s : QString()) + f.name.value_or(QString());
     QCOMPARE(names.join(u'|'), expect);
   }
 
@@ -419,11 +423,10 @@ private Q_SLOTS:
     QTest::newRow("default") << FoodInfo::defFoodList() << true << true;
     QTest::newRow("other heading name") << foods({heading(u"主料"_s), line(u""_s, u""_s)}) << false << true;
     QTest::newRow("blank lines") << foods({line(u""_s, std::nullopt), line(std::nullopt, u""_s)}) << true << true;
-    QTest::newRow("heading and amount without digit") << foods({heading(u"A"_s), line(u"盐"_s, u"少许"_s)}) << false
-                                                      << true;
-    QTest::newRow("trailing heading stays") << foods({heading(u"A"_s), line(u"x"_s, u"2个"_s), heading(u"B"_s),
-                                                      line(u"y"_s, u"适量"_s)})
-                                            << false << false;
+    QTest::newRow("heading and amount without digit")
+        << foods({heading(u"A"_s), line(u"盐"_s, u"少许"_s)}) << false << true;
+    QTest::newRow("trailing heading stays")
+        << foods({heading(u"A"_s), line(u"x"_s, u"2个"_s), heading(u"B"_s), line(u"y"_s, u"适量"_s)}) << false << false;
     QTest::newRow("single line with digit") << foods({line(u"x"_s, u"2个"_s)}) << false << true;
   }
   void foodIsNull() {
@@ -441,8 +444,8 @@ private Q_SLOTS:
     QCOMPARE(kept[0].name, std::optional<QString>(u"A"_s));
     QCOMPARE(kept[1].name, std::optional<QString>(u"x"_s));
     QCOMPARE(kept[2].name, std::optional<QString>(u"B"_s));
-    const auto dropped = FoodInfo::getListByHaveCount(
-        foods({heading(u"A"_s), heading(u"B"_s), line(u"y"_s, u"1杯"_s)}));
+    const auto dropped =
+        FoodInfo::getListByHaveCount(foods({heading(u"A"_s), heading(u"B"_s), line(u"y"_s, u"1杯"_s)}));
     QCOMPARE(dropped.size(), 2);
     QCOMPARE(dropped[0].name, std::optional<QString>(u"B"_s));
   }

@@ -55,28 +55,36 @@ private Q_SLOTS:
     QTest::addColumn<QString>("in");
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("out");
-    QTest::newRow("tag without parent") << js(u"{'level':0,'tagName':'汤','index':'100','uid':'t','usn':1,'updateTime':5}")
-                                        << u"tag"_s << js(u"{'uid':'t','usn':1,'updateTime':5,'tagName':'汤','level':0,'index':'100'}");
-    QTest::newRow("tag parent null") << js(u"{'uid':'t','usn':1,'updateTime':5,'tagName':'a','parentId':null,'level':1,'index':'1'}")
-                                     << u"tag"_s << js(u"{'uid':'t','usn':1,'updateTime':5,'tagName':'a','level':1,'index':'1'}");
+    QTest::newRow("tag without parent")
+        << js(u"{'level':0,'tagName':'汤','index':'100','uid':'t','usn':1,'updateTime':5}") << u"tag"_s
+        << js(u"{'uid':'t','usn':1,'updateTime':5,'tagName':'汤','level':0,'index':'100'}");
+    QTest::newRow("tag parent null")
+        << js(u"{'uid':'t','usn':1,'updateTime':5,'tagName':'a','parentId':null,'level':1,'index':'1'}") << u"tag"_s
+        << js(u"{'uid':'t','usn':1,'updateTime':5,'tagName':'a','level':1,'index':'1'}");
     QTest::newRow("link") << js(u"{'recipeId':'r','tagId':'g','uid':'l','usn':2,'updateTime':3}") << u"link"_s
                           << js(u"{'uid':'l','usn':2,'updateTime':3,'tagId':'g','recipeId':'r'}");
-    QTest::newRow("note") << js(u"{'uid':'e','usn':2,'updateTime':3,'createTime':4,'recipeId':'r','content':'c','imageUris':'a@()#96axu1%b'}")
+    QTest::newRow("note") << js(u"{'uid':'e','usn':2,'updateTime':3,'createTime':4,'recipeId':'r','content':'c','"
+                                u"imageUris':'a@()#96axu1%b'}")
                           << u"note"_s
-                          << js(u"{'uid':'e','usn':2,'updateTime':3,'content':'c','imageUris':'a@()#96axu1%b','recipeId':'r','createTime':4}");
-    QTest::newRow("note empty pictures") << js(u"{'uid':'e','usn':2,'updateTime':3,'createTime':4,'imageUris':''}") << u"note"_s
-                                         << js(u"{'uid':'e','usn':2,'updateTime':3,'createTime':4}");
+                          << js(u"{'uid':'e','usn':2,'updateTime':3,'content':'c','imageUris':'a@()#96axu1%b','"
+                                u"recipeId':'r','createTime':4}");
+    QTest::newRow("note empty pictures") << js(u"{'uid':'e','usn':2,'updateTime':3,'createTime':4,'imageUris':''}")
+                                         << u"note"_s << js(u"{'uid':'e','usn':2,'updateTime':3,'createTime':4}");
     QTest::newRow("other") << js(u"{'uid':'o','usn':1,'updateTime':2,'status':1.7}") << u"other"_s
                            << js(u"{'uid':'o','usn':1,'updateTime':2,'status':1}");
-    QTest::newRow("plan") << js(u"{'uid':'p','usn':1,'updateTime':2,'planTimeUtc':1709596800000,'type':1,'recipeId':'r','weight':'1,5','index':'7'}")
+    QTest::newRow("plan") << js(u"{'uid':'p','usn':1,'updateTime':2,'planTimeUtc':1709596800000,'type':1,'recipeId':'r'"
+                                u",'weight':'1,5','index':'7'}")
                           << u"plan"_s
-                          << js(u"{'uid':'p','usn':1,'updateTime':2,'planTimeUtc':1709596800000,'type':1,'recipeId':'r','weight':'1.5','index':'7'}");
-    QTest::newRow("plan without index") << js(u"{'uid':'p','usn':1,'updateTime':2,'planTimeUtc':0,'type':2,'weight':'x'}")
-                                        << u"plan"_s
-                                        << js(u"{'uid':'p','usn':1,'updateTime':2,'planTimeUtc':0,'type':2,'index':'0'}");
-    QTest::newRow("condition") << js(u"{'uid':'c','usn':1,'updateTime':2,'open':1,'repeat':0,'autoName':1,'count':2,'combineType':1,'expression':'[]'}")
+                          << js(u"{'uid':'p','usn':1,'updateTime':2,'planTimeUtc':1709596800000,'type':1,'recipeId':'r'"
+                                u",'weight':'1.5','index':'7'}");
+    QTest::newRow("plan without index")
+        << js(u"{'uid':'p','usn':1,'updateTime':2,'planTimeUtc':0,'type':2,'weight':'x'}") << u"plan"_s
+        << js(u"{'uid':'p','usn':1,'updateTime':2,'planTimeUtc':0,'type':2,'index':'0'}");
+    QTest::newRow("condition") << js(u"{'uid':'c','usn':1,'updateTime':2,'open':1,'repeat':0,'autoName':1,'count':2,'"
+                                     u"combineType':1,'expression':'[]'}")
                                << u"condition"_s
-                               << js(u"{'uid':'c','usn':1,'updateTime':2,'open':1,'repeat':0,'autoName':1,'count':2,'combineType':1,'expression':'[]','index':'0'}");
+                               << js(u"{'uid':'c','usn':1,'updateTime':2,'open':1,'repeat':0,'autoName':1,'count':2,'"
+                                     u"combineType':1,'expression':'[]','index':'0'}");
   }
   void goldenWire() {
     QFETCH(QString, in);
@@ -89,7 +97,8 @@ private Q_SLOTS:
     if (kind == u"note"_s) written = ExperienceInfo::receive(ExperienceReceive::fromJson(j)).toReceive().toJson();
     if (kind == u"other"_s) written = OtherInfo::receive(OtherReceive::fromJson(j)).toReceive().toJson();
     if (kind == u"plan"_s) written = PlanInfo::receive(PlanReceive::fromJson(j)).toReceive().toJson();
-    if (kind == u"condition"_s) written = PlanConditionInfo::receive(PlanConditionReceive::fromJson(j), {}).toReceive().toJson();
+    if (kind == u"condition"_s)
+      written = PlanConditionInfo::receive(PlanConditionReceive::fromJson(j), {}).toReceive().toJson();
     QCOMPARE(dump(written), out);
   }
 
@@ -97,14 +106,18 @@ private Q_SLOTS:
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("json");
     QTest::newRow("tag without index") << u"tag"_s << js(u"{'uid':'t','usn':1,'updateTime':5,'tagName':'a','level':0}");
-    QTest::newRow("tag index a number") << u"tag"_s << js(u"{'uid':'t','usn':1,'updateTime':5,'tagName':'a','level':0,'index':1}");
+    QTest::newRow("tag index a number") << u"tag"_s
+                                        << js(u"{'uid':'t','usn':1,'updateTime':5,'tagName':'a','level':0,'index':1}");
     QTest::newRow("link without recipeId") << u"link"_s << js(u"{'uid':'l','usn':2,'updateTime':3,'tagId':'g'}");
     QTest::newRow("note without createTime") << u"note"_s << js(u"{'uid':'e','usn':2,'updateTime':3}");
     QTest::newRow("other without status") << u"other"_s << js(u"{'uid':'o','usn':1,'updateTime':2}");
     QTest::newRow("other usn a string") << u"other"_s << js(u"{'uid':'o','usn':'1','updateTime':2,'status':0}");
     QTest::newRow("plan type missing") << u"plan"_s << js(u"{'uid':'p','usn':1,'updateTime':2,'planTimeUtc':0}");
-    QTest::newRow("plan weight a number") << u"plan"_s << js(u"{'uid':'p','usn':1,'updateTime':2,'planTimeUtc':0,'type':1,'weight':1.5}");
-    QTest::newRow("condition without open") << u"condition"_s << js(u"{'uid':'c','usn':1,'updateTime':2,'repeat':0,'autoName':1,'count':2,'combineType':1}");
+    QTest::newRow("plan weight a number")
+        << u"plan"_s << js(u"{'uid':'p','usn':1,'updateTime':2,'planTimeUtc':0,'type':1,'weight':1.5}");
+    QTest::newRow("condition without open")
+        << u"condition"_s
+        << js(u"{'uid':'c','usn':1,'updateTime':2,'repeat':0,'autoName':1,'count':2,'combineType':1}");
     QTest::newRow("meal time without isShow") << u"meal"_s << js(u"{'planMealTimeName':'早餐','index':'1','usn':1}");
   }
   void requiredAndWrongKind() {
@@ -215,8 +228,12 @@ private Q_SLOTS:
   }
 
   void tagTreeOrder() {
-    QList<TagInfo> tags{tag(u"B"_s, 0, u"200"_s), tag(u"a1"_s, 1, u"5"_s, u"A"_s), tag(u"A"_s, 0, u"100"_s),
-                        tag(u"a2"_s, 1, u"3"_s, u"A"_s), tag(u"zero"_s, 0, u"0"_s), tag(u"neg"_s, 0, u"-5"_s),
+    QList<TagInfo> tags{tag(u"B"_s, 0, u"200"_s),
+                        tag(u"a1"_s, 1, u"5"_s, u"A"_s),
+                        tag(u"A"_s, 0, u"100"_s),
+                        tag(u"a2"_s, 1, u"3"_s, u"A"_s),
+                        tag(u"zero"_s, 0, u"0"_s),
+                        tag(u"neg"_s, 0, u"-5"_s),
                         tag(u"orphan"_s, 1, u"7"_s, u"gone"_s)};
     const auto parentIndex = [&](const QString& id) -> std::optional<QString> {
       for (const auto& t : tags) {
@@ -317,7 +334,9 @@ private Q_SLOTS:
   void mealTimesKeepUnreadableEntries() {
     QVERIFY(MealTimeInfo::mealTimeJsonToList(u"[]"_s).isEmpty());
     QVERIFY(MealTimeInfo::mealTimeJsonToList(u"{"_s).isEmpty());
-    const QString text = js(u"[{'planMealTimeName':'早餐','isShow':true,'index':'1','usn':2.9},{'planMealTimeName':'午餐','index':'2','usn':1},7,{'planMealTimeName':'晚餐','isShow':false,'index':'3','usn':1}]");
+    const QString text =
+        js(u"[{'planMealTimeName':'早餐','isShow':true,'index':'1','usn':2.9},{'planMealTimeName':'午餐','index':'2','"
+           u"usn':1},7,{'planMealTimeName':'晚餐','isShow':false,'index':'3','usn':1}]");
     KeptJsonList<MealTimeInfo> list = MealTimeInfo::mealTimeJsonToList(text);
     QCOMPARE(list.values().size(), 2);
     QCOMPARE(list.unreadableCount(), 2);
@@ -327,7 +346,8 @@ private Q_SLOTS:
     values[1].isShow = true;
     list.setValues(values);
     QCOMPARE(list.toJsonText(),
-             js(u"[{'planMealTimeName':'早餐','isShow':true,'index':'1','usn':2},{'planMealTimeName':'午餐','index':'2','usn':1},7,{'planMealTimeName':'晚餐','isShow':true,'index':'3','usn':1}]"));
+             js(u"[{'planMealTimeName':'早餐','isShow':true,'index':'1','usn':2},{'planMealTimeName':'午餐','index':'2'"
+                u",'usn':1},7,{'planMealTimeName':'晚餐','isShow':true,'index':'3','usn':1}]"));
     values.removeFirst();
     list.setValues(values);
     QCOMPARE(list.entries().size(), 3);
@@ -355,7 +375,8 @@ private Q_SLOTS:
     PlanConditionTableData row;
     row.index = u"5"_s;
     row.combineType = 2;
-    row.expression = js(u"[{'i':0,'s':'t1'},{'i':0,'s':'deleted'},{'i':1,'s':'02番茄'},{'i':1,'s':'01'},{'i':2.9,'s':'c'}]");
+    row.expression =
+        js(u"[{'i':0,'s':'t1'},{'i':0,'s':'deleted'},{'i':1,'s':'02番茄'},{'i':1,'s':'01'},{'i':2.9,'s':'c'}]");
     const PlanConditionInfo c = PlanConditionInfo::newTableData(row, names);
     QCOMPARE(c.combine(), CombineType::AND);
     QCOMPARE(c.expression.size(), 5);
@@ -364,7 +385,8 @@ private Q_SLOTS:
     QCOMPARE(c.expression[2].showName, std::optional<QString>(u"番茄"_s));
     QCOMPARE(c.expression[3].showName, std::optional<QString>(u""_s));
     QCOMPARE(c.expression[4].showName, std::optional<QString>(u"规则"_s));
-    QCOMPARE(c.toTabData().expression, js(u"[{'i':0,'s':'t1'},{'i':0,'s':'deleted'},{'i':1,'s':'02番茄'},{'i':1,'s':'01'},{'i':2,'s':'c'}]"));
+    QCOMPARE(c.toTabData().expression,
+             js(u"[{'i':0,'s':'t1'},{'i':0,'s':'deleted'},{'i':1,'s':'02番茄'},{'i':1,'s':'01'},{'i':2,'s':'c'}]"));
 
     row.expression = u""_s;
     QCOMPARE(PlanConditionInfo::newTableData(row, names).toTabData().expression, std::optional<QString>(u"[]"_s));

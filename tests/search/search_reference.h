@@ -3,9 +3,9 @@
 #include "data/db/daos.h"
 #include "data/db/match_degree.h"
 #include "data/db/recipe_search.h"
+#include "data/db/search_text_match.h"
 #include "data/db/sql_value.h"
 #include "data/db/table_access.h"
-#include "data/db/search_text_match.h"
 
 #include <QHash>
 #include <QList>
@@ -45,8 +45,7 @@ inline QString filterOf(const QStringList& words, const QStringList& columns, st
   return terms.join(u" OR "_s);
 }
 
-template <typename Row>
-std::vector<Row> select(MyDatabase& db, const QStringList& words, const QStringList& columns) {
+template <typename Row> std::vector<Row> select(MyDatabase& db, const QStringList& words, const QStringList& columns) {
   std::vector<SqlValue> binds;
   const QString where = filterOf(words, columns, binds);
   return TableAccess<Row>(db).select(where, binds);
@@ -142,9 +141,9 @@ inline Groups search(MyDatabase& db, const QStringList& words) {
   sortByScore(all);
 
   Groups groups;
-  const std::pair<SearchGroupKind, QList<Hit>*> order[] = {{SearchGroupKind::all, &all},         {SearchGroupKind::title, &title},
-                                                           {SearchGroupKind::food, &food},       {SearchGroupKind::content, &content},
-                                                           {SearchGroupKind::exp, &exp},         {SearchGroupKind::tag, &tag}};
+  const std::pair<SearchGroupKind, QList<Hit>*> order[] = {
+      {SearchGroupKind::all, &all},         {SearchGroupKind::title, &title}, {SearchGroupKind::food, &food},
+      {SearchGroupKind::content, &content}, {SearchGroupKind::exp, &exp},     {SearchGroupKind::tag, &tag}};
   for (const auto& [kind, hits] : order)
     if (!hits->isEmpty()) groups << std::pair{kind, *hits};
   return groups;

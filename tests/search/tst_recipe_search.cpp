@@ -156,7 +156,8 @@ void TestRecipeSearch::matchDegreeText_data() {
   QTest::newRow("no words") << QStringList{} << std::optional<QString>(u"番茄"_s) << title << qint64(0);
   QTest::newRow("absent text") << QStringList{u"番茄"_s} << std::optional<QString>() << title << qint64(0);
   QTest::newRow("empty text") << QStringList{u"番茄"_s} << std::optional<QString>(u""_s) << title << qint64(0);
-  QTest::newRow("title equal") << QStringList{u"番茄"_s} << std::optional<QString>(u"番茄"_s) << title << qint64(999999);
+  QTest::newRow("title equal") << QStringList{u"番茄"_s} << std::optional<QString>(u"番茄"_s) << title
+                               << qint64(999999);
   QTest::newRow("title contained") << QStringList{u"番茄"_s} << std::optional<QString>(u"番茄炒蛋"_s) << title
                                    << qint64(99999);
   QTest::newRow("two contained") << QStringList{u"番茄"_s, u"蛋"_s} << std::optional<QString>(u"番茄炒蛋"_s) << title
@@ -201,8 +202,8 @@ void TestRecipeSearch::passWeights_data() {
   QTest::addColumn<qint64>("score");
   QTest::addColumn<qint64>("allScore");
   QTest::newRow("two words inside the name")
-      << QStringList{u"番茄"_s, u"蛋"_s} << u"番茄炒蛋"_s << QStringList{} << QStringList{} << QString() << SearchGroupKind::title
-      << qint64(2 * 99999) << qint64(2 * 99999);
+      << QStringList{u"番茄"_s, u"蛋"_s} << u"番茄炒蛋"_s << QStringList{} << QStringList{} << QString()
+      << SearchGroupKind::title << qint64(2 * 99999) << qint64(2 * 99999);
   QTest::newRow("three matching lines") << QStringList{u"椒"_s} << u"小炒"_s
                                         << QStringList{u"青椒"_s, u"红椒"_s, u"花椒"_s, u"葱"_s} << QStringList{}
                                         << QString() << SearchGroupKind::food << qint64(3 * 3333) << qint64(3 * 3333);
@@ -212,8 +213,8 @@ void TestRecipeSearch::passWeights_data() {
   QTest::newRow("a description hit") << QStringList{u"家常"_s} << u"白灼菜心"_s << QStringList{} << QStringList{}
                                      << u"一道家常菜"_s << SearchGroupKind::content << qint64(9) << qint64(9);
   QTest::newRow("description and step together")
-      << QStringList{u"焯水"_s} << u"白灼菜心"_s << QStringList{} << QStringList{u"焯水"_s} << u"先焯水"_s << SearchGroupKind::content
-      << qint64(9 + 9999) << qint64(9 + 9999);
+      << QStringList{u"焯水"_s} << u"白灼菜心"_s << QStringList{} << QStringList{u"焯水"_s} << u"先焯水"_s
+      << SearchGroupKind::content << qint64(9 + 9999) << qint64(9 + 9999);
   QTest::newRow("repeated word doubles name and lines")
       << QStringList{u"番茄"_s, u"番茄"_s} << u"番茄"_s << QStringList{u"番茄"_s} << QStringList{} << QString()
       << SearchGroupKind::food << qint64(2 * 9999) << qint64(2 * 999999 + 2 * 9999);
@@ -246,13 +247,20 @@ void TestRecipeSearch::passWeights() {
 
 void TestRecipeSearch::nameEqualToOnlyWordAddsIngredientPassInAll() {
   Fixture f;
-  f.addRecipe({u"egg"_s, u"鸡蛋"_s, {FoodInfo(true, u"主料"_s, std::nullopt), line(u"鸡蛋"_s, u"2个"_s), line(u"盐"_s)}, {}, {}, {}, {}});
+  f.addRecipe({u"egg"_s,
+               u"鸡蛋"_s,
+               {FoodInfo(true, u"主料"_s, std::nullopt), line(u"鸡蛋"_s, u"2个"_s), line(u"盐"_s)},
+               {},
+               {},
+               {},
+               {}});
   f.addRecipe({u"cake"_s, u"鸡蛋糕"_s, {}, {}, {}, {}, {}});
 
   // Through the recipe data access object, as the state holders call it.
   const RecipeSearchGroups groups = f.db.recipeDao().searchRecipeType({u"鸡蛋"_s});
   QCOMPARE(groups.labels(), (QStringList{kAll, kName, kFood}));
-  QCOMPARE(scores(*groups.value(SearchGroupKind::title)), (std::map<QString, qint64>{{u"egg"_s, 999999}, {u"cake"_s, 99999}}));
+  QCOMPARE(scores(*groups.value(SearchGroupKind::title)),
+           (std::map<QString, qint64>{{u"egg"_s, 999999}, {u"cake"_s, 99999}}));
   QCOMPARE(scores(*groups.value(SearchGroupKind::food)), (std::map<QString, qint64>{{u"egg"_s, 9999}}));
   QCOMPARE(scores(*groups.value(SearchGroupKind::all)),
            (std::map<QString, qint64>{{u"egg"_s, 999999 + 9999}, {u"cake"_s, 99999}}));
@@ -299,7 +307,8 @@ void TestRecipeSearch::nameAndTagListedOnceWithSummedScore() {
   const RecipeSearchGroups groups = f.search.searchRecipe({u"早餐"_s});
   QCOMPARE(groups.labels(), (QStringList{kAll, kName, kTag}));
   QCOMPARE(scores(*groups.value(SearchGroupKind::title)), (std::map<QString, qint64>{{u"r1"_s, 99999}}));
-  QCOMPARE(scores(*groups.value(SearchGroupKind::tag)), (std::map<QString, qint64>{{u"r1"_s, 9999}, {u"r2"_s, 9999 + 3333}}));
+  QCOMPARE(scores(*groups.value(SearchGroupKind::tag)),
+           (std::map<QString, qint64>{{u"r1"_s, 9999}, {u"r2"_s, 9999 + 3333}}));
   const auto& all = *groups.value(SearchGroupKind::all);
   QCOMPARE(all.size(), 2);
   QCOMPARE(scores(all), (std::map<QString, qint64>{{u"r1"_s, 99999 + 9999}, {u"r2"_s, 9999 + 3333}}));
@@ -322,10 +331,12 @@ void TestRecipeSearch::otherAsciiCaseStaysWithScoreZero() {
   f.addNote(u"n1"_s, u"upper"_s, u"PaStA was too soft"_s);
 
   const RecipeSearchGroups groups = f.search.searchRecipe({u"pasta"_s});
-  QCOMPARE(scores(*groups.value(SearchGroupKind::title)), (std::map<QString, qint64>{{u"lower"_s, 99999}, {u"upper"_s, 0}}));
+  QCOMPARE(scores(*groups.value(SearchGroupKind::title)),
+           (std::map<QString, qint64>{{u"lower"_s, 99999}, {u"upper"_s, 0}}));
   QCOMPARE(scores(*groups.value(SearchGroupKind::tag)), (std::map<QString, qint64>{{u"lower"_s, 0}}));
   QCOMPARE(scores(*groups.value(SearchGroupKind::exp)), (std::map<QString, qint64>{{u"upper"_s, 0}}));
-  QCOMPARE(scores(*groups.value(SearchGroupKind::all)), (std::map<QString, qint64>{{u"lower"_s, 99999}, {u"upper"_s, 0}}));
+  QCOMPARE(scores(*groups.value(SearchGroupKind::all)),
+           (std::map<QString, qint64>{{u"lower"_s, 99999}, {u"upper"_s, 0}}));
   QCOMPARE(groups.value(SearchGroupKind::all)->front().uid, u"lower"_s);
 }
 
@@ -343,8 +354,7 @@ void TestRecipeSearch::ingredientNarrowingAndSingleListFood() {
   QCOMPARE(scores(*groups.value(SearchGroupKind::food)), (std::map<QString, qint64>{{u"r1"_s, 3333}, {u"r4"_s, 0}}));
 
   const QList<RecipeInfo> food = f.search.searchRecipeTypeList({u"name"_s}, RecipeSearchType::food);
-  QCOMPARE(scores(food),
-           (std::map<QString, qint64>{{u"r1"_s, 3333}, {u"r2"_s, 0}, {u"r3"_s, 0}, {u"r4"_s, 0}}));
+  QCOMPARE(scores(food), (std::map<QString, qint64>{{u"r1"_s, 3333}, {u"r2"_s, 0}, {u"r3"_s, 0}, {u"r4"_s, 0}}));
   QVERIFY(sortedByScore(food));
 }
 
@@ -356,7 +366,8 @@ void TestRecipeSearch::contentNarrowingIgnoresPicturesAndEmptySteps() {
   f.addRecipe({u"case"_s, u"D"_s, {}, {step(u"BLUE"_s)}, u"Blue"_s, {}, {}});
 
   const RecipeSearchGroups groups = f.search.searchRecipe({u"blue"_s});
-  QCOMPARE(scores(*groups.value(SearchGroupKind::content)), (std::map<QString, qint64>{{u"text"_s, 3333}, {u"desc"_s, 9}}));
+  QCOMPARE(scores(*groups.value(SearchGroupKind::content)),
+           (std::map<QString, qint64>{{u"text"_s, 3333}, {u"desc"_s, 9}}));
   QVERIFY(!groups.contains(SearchGroupKind::title));
 }
 
@@ -502,9 +513,11 @@ void TestRecipeSearch::hitListsReadLikeTheRecords_data() {
   QTest::addColumn<bool>("steps");
   QTest::addColumn<bool>("direct");  // read without the records' reader
   QTest::newRow("empty") << u""_s << false << true;
-  QTest::newRow("heading first") << uR"([{"isGroup":true,"name":"主料","isSelect":false},{"isGroup":false,"name":"盐","proportion":"1勺","isSelect":true}])"_s
-                                 << false << true;
-  QTest::newRow("nulls and unknown number") << uR"([{"isGroup":null,"name":null,"proportion":"2个","extra":5}])"_s << false << true;
+  QTest::newRow("heading first")
+      << uR"([{"isGroup":true,"name":"主料","isSelect":false},{"isGroup":false,"name":"盐","proportion":"1勺","isSelect":true}])"_s
+      << false << true;
+  QTest::newRow("nulls and unknown number")
+      << uR"([{"isGroup":null,"name":null,"proportion":"2个","extra":5}])"_s << false << true;
   QTest::newRow("later key wins") << uR"([{"name":"a","name":"b","isGroup":true,"isGroup":null}])"_s << false << true;
   QTest::newRow("escapes") << uR"([{"isGroup":true,"name":"\u6c64 \"q\" \\"}])"_s << false << true;
   QTest::newRow("inserted heading") << uR"([{"name":"a"},{"name":"b"}])"_s << false << false;
@@ -515,8 +528,8 @@ void TestRecipeSearch::hitListsReadLikeTheRecords_data() {
   QTest::newRow("not an array") << u"{}"_s << false << false;
   QTest::newRow("invalid") << u"[{"_s << false << false;
   QTest::newRow("trailing text") << u"[] x"_s << false << false;
-  QTest::newRow("steps") << uR"([{"imageUri":"local_a.jpg","description":"切块","isCookFile":true},{"imageUri":null}])"_s
-                         << true << true;
+  QTest::newRow("steps")
+      << uR"([{"imageUri":"local_a.jpg","description":"切块","isCookFile":true},{"imageUri":null}])"_s << true << true;
   QTest::newRow("step wrong kind") << uR"([{"description":true}])"_s << true << false;
 }
 
@@ -555,7 +568,8 @@ void TestRecipeSearch::hitListBytesReadLikeTheRecords_data() {
   QTest::addColumn<bool>("direct");
   QTest::newRow("spaces everywhere") << QByteArray(" [ { \"isGroup\" : true ,\"name\":\"a\" } ,\n\t{ } ]\r\n") << true;
   QTest::newRow("empty array spaced") << QByteArray(" [ ] ") << true;
-  QTest::newRow("unknown keys of every kind") << QByteArray(R"([{"isGroup":true,"x":true,"y":null,"z":"s","w":1.5e3}])") << true;
+  QTest::newRow("unknown keys of every kind")
+      << QByteArray(R"([{"isGroup":true,"x":true,"y":null,"z":"s","w":1.5e3}])") << true;
   QTest::newRow("four-byte and DEL") << QByteArray("[{\"isGroup\":true,\"name\":\"\xF0\x9F\x8D\x85\x7F\"}]") << true;
   QTest::newRow("escaped key") << QByteArray(R"([{"isGroup":true,"na\u006de":"x"}])") << true;
   QTest::newRow("byte order mark") << QByteArray("\xEF\xBB\xBF[]") << true;
@@ -610,7 +624,10 @@ void TestRecipeSearch::textMatchAgreesWithSqlFilter_data() {
   row("sharp s", "straße", {u"STRASSE"_s});
   row("Kelvin sign", "5 \xE2\x84\xAA", {u"k"_s});
   row("dotted capital I", "\xC4\xB0stanbul", {u"istanbul"_s});
-  row("full-width letters", "\xEF\xBD\x81" "bc", {u"abc"_s});
+  row("full-width letters",
+      "\xEF\xBD\x81"
+      "bc",
+      {u"abc"_s});
   row("letters and CJK", "Tomato番茄汤", {u"tomato番"_s});
   row("emoji then word", "\xF0\x9F\x8D\x85SOUP", {u"soup"_s});
   row("percent literal", "50% off", {u"50%"_s});
@@ -697,10 +714,12 @@ void TestRecipeSearch::wholeRecipesReadLikeTheRecords_data() {
   QTest::addColumn<std::optional<QString>>("food");
   QTest::addColumn<std::optional<QString>>("steps");
   using T = std::optional<QString>;
-  QTest::newRow("as written") << T(uR"([{"isGroup":true,"name":"主料","isSelect":false},{"isGroup":false,"name":"盐","proportion":"1勺","isSelect":false}])"_s)
-                              << T(uR"([{"imageUri":"local_a.webp","description":"切块"},{"description":"炖"}])"_s);
+  QTest::newRow("as written")
+      << T(uR"([{"isGroup":true,"name":"主料","isSelect":false},{"isGroup":false,"name":"盐","proportion":"1勺","isSelect":false}])"_s)
+      << T(uR"([{"imageUri":"local_a.webp","description":"切块"},{"description":"炖"}])"_s);
   QTest::newRow("heading inserted") << T(uR"([{"name":"a"},{"name":"b"}])"_s) << T(uR"([])"_s);
-  QTest::newRow("escapes") << T(uR"([{"isGroup":true,"name":"\u6c64 \"q\""}])"_s) << T(uR"([{"description":"a\nb"}])"_s);
+  QTest::newRow("escapes") << T(uR"([{"isGroup":true,"name":"\u6c64 \"q\""}])"_s)
+                           << T(uR"([{"description":"a\nb"}])"_s);
   QTest::newRow("nested unknown") << T(uR"([{"isGroup":true,"name":"a","x":{"y":1}}])"_s)
                                   << T(uR"([{"description":"a","x":[1]}])"_s);
   QTest::newRow("not arrays") << T(u"{}"_s) << T(u"null"_s);

@@ -3,8 +3,8 @@
 #include "base/file/app_file_manager.h"
 #include "base/protection/data_protection.h"
 #include "data/settings/box_kv_data_impl.h"
-#include "data/settings/no_sql_objects.h"
 #include "data/settings/kv_data.h"
+#include "data/settings/no_sql_objects.h"
 #include "run_task.h"
 #include "test_env.h"
 

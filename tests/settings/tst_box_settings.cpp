@@ -69,7 +69,8 @@ private Q_SLOTS:
     QTest::addColumn<TodoDelAddInventoryType>("expected");
     const QVariant none;
     QTest::newRow("name none") << QVariant(u"none"_s) << none << TodoDelAddInventoryType::none;
-    QTest::newRow("name mach") << QVariant(u"mach"_s) << QVariant::fromValue<qint64>(2) << TodoDelAddInventoryType::mach;
+    QTest::newRow("name mach") << QVariant(u"mach"_s) << QVariant::fromValue<qint64>(2)
+                               << TodoDelAddInventoryType::mach;
     QTest::newRow("unknown name") << QVariant(u"other"_s) << none << TodoDelAddInventoryType::mach;
     QTest::newRow("old 2") << none << QVariant::fromValue<qint64>(2) << TodoDelAddInventoryType::none;
     QTest::newRow("old 1") << none << QVariant::fromValue<qint64>(1) << TodoDelAddInventoryType::mach;
@@ -170,7 +171,8 @@ private Q_SLOTS:
   void gridWidths() {
     SettingsFixture f;
     auto& data = NoSqlData::instance();
-    data.setHooks({{}, [](GridItemSize size, double width) { return width / (static_cast<int>(size) + 2); },
+    data.setHooks({{},
+                   [](GridItemSize size, double width) { return width / (static_cast<int>(size) + 2); },
                    [] { return 900.0; }});
     QCOMPARE(data.getMarkPlanGridRecipeSize(600), 200.0);  // medium by default: 600 / 3
     runTask(data.setMarkPlanGridRecipeSize(0.5));

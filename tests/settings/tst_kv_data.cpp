@@ -13,9 +13,7 @@ QList<QPair<int, qint64>> codes(const QList<HomeCardInfo>& cards) {
 }
 
 // Writes a preference value straight into the store, as an earlier run left it.
-void storeRaw(const QString& key, const QVariant& value) {
-  runTask(PreferenceFile::instance()->setValue(key, value));
-}
+void storeRaw(const QString& key, const QVariant& value) { runTask(PreferenceFile::instance()->setValue(key, value)); }
 
 }  // namespace
 
@@ -147,20 +145,42 @@ private Q_SLOTS:
   void homeCardList_data() {
     QTest::addColumn<QVariant>("stored");
     QTest::addColumn<QList<HomeCardInfo>>("expected");
-    const QList<HomeCardInfo> defaults{{HomeCardType::recipe, 1}, {HomeCardType::plan, 1}, {HomeCardType::buy_list, 1}, {HomeCardType::star_recipe, 1}, {HomeCardType::no_tag_recipe, 0}};
+    const QList<HomeCardInfo> defaults{{HomeCardType::recipe, 1},
+                                       {HomeCardType::plan, 1},
+                                       {HomeCardType::buy_list, 1},
+                                       {HomeCardType::star_recipe, 1},
+                                       {HomeCardType::no_tag_recipe, 0}};
     QTest::newRow("nothing") << QVariant() << defaults;
     QTest::newRow("empty") << QVariant(u""_s) << defaults;
     QTest::newRow("two entries") << QVariant(u"plan,1.recipe,0"_s)
-                                 << QList<HomeCardInfo>{{HomeCardType::plan, 1}, {HomeCardType::recipe, 0}, {HomeCardType::buy_list, 1}, {HomeCardType::star_recipe, 1}, {HomeCardType::no_tag_recipe, 0}};
+                                 << QList<HomeCardInfo>{{HomeCardType::plan, 1},
+                                                        {HomeCardType::recipe, 0},
+                                                        {HomeCardType::buy_list, 1},
+                                                        {HomeCardType::star_recipe, 1},
+                                                        {HomeCardType::no_tag_recipe, 0}};
     QTest::newRow("bad parts") << QVariant(u"plan,1.nocomma.recipe,x"_s)
-                               << QList<HomeCardInfo>{{HomeCardType::plan, 1}, {HomeCardType::recipe, 1}, {HomeCardType::buy_list, 1}, {HomeCardType::star_recipe, 1}, {HomeCardType::no_tag_recipe, 0}};
+                               << QList<HomeCardInfo>{{HomeCardType::plan, 1},
+                                                      {HomeCardType::recipe, 1},
+                                                      {HomeCardType::buy_list, 1},
+                                                      {HomeCardType::star_recipe, 1},
+                                                      {HomeCardType::no_tag_recipe, 0}};
     QTest::newRow("unknown word") << QVariant(u"weather,1"_s)
-                                  << QList<HomeCardInfo>{{HomeCardType::recipe, 1}, {HomeCardType::plan, 1}, {HomeCardType::buy_list, 1}, {HomeCardType::star_recipe, 1}, {HomeCardType::no_tag_recipe, 0}};
+                                  << QList<HomeCardInfo>{{HomeCardType::recipe, 1},
+                                                         {HomeCardType::plan, 1},
+                                                         {HomeCardType::buy_list, 1},
+                                                         {HomeCardType::star_recipe, 1},
+                                                         {HomeCardType::no_tag_recipe, 0}};
     QTest::newRow("star card word") << QVariant(u"todo_recipe,0"_s)
-                                    << QList<HomeCardInfo>{{HomeCardType::star_recipe, 0}, {HomeCardType::plan, 1}, {HomeCardType::buy_list, 1}, {HomeCardType::star_recipe, 1}, {HomeCardType::no_tag_recipe, 0}};
-    QTest::newRow("six as read")
-        << QVariant(u"no_tag_recipe,1.todo_recipe,1.buy_list,0.plan,1.recipe,1.plan,0"_s)
-        << QList<HomeCardInfo>{{HomeCardType::no_tag_recipe, 1}, {HomeCardType::star_recipe, 1}, {HomeCardType::buy_list, 0}, {HomeCardType::plan, 1}, {HomeCardType::recipe, 1}, {HomeCardType::plan, 0}};
+                                    << QList<HomeCardInfo>{{HomeCardType::star_recipe, 0},
+                                                           {HomeCardType::plan, 1},
+                                                           {HomeCardType::buy_list, 1},
+                                                           {HomeCardType::star_recipe, 1},
+                                                           {HomeCardType::no_tag_recipe, 0}};
+    QTest::newRow("six as read") << QVariant(u"no_tag_recipe,1.todo_recipe,1.buy_list,0.plan,1.recipe,1.plan,0"_s)
+                                 << QList<HomeCardInfo>{
+                                        {HomeCardType::no_tag_recipe, 1}, {HomeCardType::star_recipe, 1},
+                                        {HomeCardType::buy_list, 0},      {HomeCardType::plan, 1},
+                                        {HomeCardType::recipe, 1},        {HomeCardType::plan, 0}};
   }
   void homeCardList() {
     QFETCH(QVariant, stored);
@@ -173,7 +193,10 @@ private Q_SLOTS:
   void homeCardListWrites() {
     SettingsFixture f;
     auto& d = kv();
-    d.setHomeCardList({{HomeCardType::star_recipe, 1}, {HomeCardType::recipe, 0}, {HomeCardType::no_tag_recipe, 1}, {static_cast<HomeCardType>(7), 0}});
+    d.setHomeCardList({{HomeCardType::star_recipe, 1},
+                       {HomeCardType::recipe, 0},
+                       {HomeCardType::no_tag_recipe, 1},
+                       {static_cast<HomeCardType>(7), 0}});
     QCOMPARE(PreferenceFile::instance()->value(u"home_card_list"_s),
              QVariant(u"todo_recipe,1.recipe,0.no_tag_recipe,1.no_tag_recipe,0"_s));
     d.setHomeCardList({});

@@ -67,7 +67,11 @@ private Q_SLOTS:
     BoxWriter w(nullptr);
     const UploadOkImage image{u"a"_s, std::nullopt, std::nullopt, std::nullopt};
     UploadOkImageAdapter().write(w, QVariant::fromValue(image));
-    const QByteArray expected = QByteArray("\x04\x00\x05\x01" "a" "\x01\x00\x02\x00\x03\x00", 11);
+    const QByteArray expected = QByteArray(
+        "\x04\x00\x05\x01"
+        "a"
+        "\x01\x00\x02\x00\x03\x00",
+        11);
     QCOMPARE(w.data(), expected);
   }
 
@@ -121,7 +125,8 @@ private Q_SLOTS:
   void textForms() {
     const UploadOkImage image{u"m"_s, u"u"_s, std::nullopt, 3.0};
     QCOMPARE(image.toString(), u"UploadOkImage{md5Text: m, url: u, fileName: null, size: 3}"_s);
-    QVERIFY(sampleDeleted().toString().startsWith(u"DeletedRecipeInfo{uid: 0190a1b2-uid, recipeName: 番茄炒蛋, deletedTime: "_s));
+    QVERIFY(sampleDeleted().toString().startsWith(
+        u"DeletedRecipeInfo{uid: 0190a1b2-uid, recipeName: 番茄炒蛋, deletedTime: "_s));
   }
 
   void registeringTwiceAddsNothing() {

@@ -41,7 +41,8 @@ public:
   }
   void showLoadDialog() override { ++loadShown; }
   void closeLoadDialog() override { ++loadClosed; }
-  void showSnackBar(QString text, double durationSeconds, int delayMs, bool, std::optional<SnackAction> action) override {
+  void showSnackBar(QString text, double durationSeconds, int delayMs, bool,
+                    std::optional<SnackAction> action) override {
     snacks << Snack{text, durationSeconds, delayMs, action.has_value()};
     if (action) lastAction = action;
   }

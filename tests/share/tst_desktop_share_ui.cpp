@@ -10,7 +10,7 @@
 using namespace Qt::StringLiterals;
 
 class TestDesktopShareUi : public QObject {
-Q_OBJECT
+  Q_OBJECT
 
 private Q_SLOTS:
   void clipboardAndSnackBars() {

@@ -52,7 +52,7 @@ const QString kFullText =
 }  // namespace
 
 class TestMarkdown : public QObject {
-Q_OBJECT
+  Q_OBJECT
 
 private Q_SLOTS:
   void initTestCase() {
@@ -83,7 +83,8 @@ void TestMarkdown::oneRecipeGolden() {
   // Each link of the text names an entry of the archive.
   const QString text = help.recipeToMarkdownText(fullRecipe(cover, step));
   Q_UNUSED(text);
-  for (const auto& name : names.mid(1)) QVERIFY(QRegularExpression(u"^img/[0-9a-f]{32}\\.png$"_s).match(name).hasMatch());
+  for (const auto& name : names.mid(1))
+    QVERIFY(QRegularExpression(u"^img/[0-9a-f]{32}\\.png$"_s).match(name).hasMatch());
 }
 
 void TestMarkdown::severalRecipesGolden() {
@@ -104,7 +105,8 @@ void TestMarkdown::severalRecipesGolden() {
   QCOMPARE(QFileInfo(*archive).fileName(), u"所有菜谱.zip"_s);
   QFile md(AppFileManager::instance().temporaryPath() + u"/所有菜谱.md"_s);
   QVERIFY(md.open(QIODevice::ReadOnly));
-  QCOMPARE(anonymised(QString::fromUtf8(md.readAll())), u"<!--title-->\n# 粥\n\n***\n***\n"_s + kFullText + u"***\n***\n"_s);
+  QCOMPARE(anonymised(QString::fromUtf8(md.readAll())),
+           u"<!--title-->\n# 粥\n\n***\n***\n"_s + kFullText + u"***\n***\n"_s);
   QCOMPARE(zipEntryNames(*archive).size(), 3);
 }
 
@@ -118,10 +120,10 @@ void TestMarkdown::titleAndPictureLines_data() {
   QTest::newRow("web cover packs nothing") << u"面"_s << QString() << u"http://img.example.com/a.jpg"_s
                                            << u"<!--cover-->\n![image_net](http://img.example.com/a.jpg)\n\n"
                                               "<!--title-->\n# 面\n\n"_s;
-  QTest::newRow("missing local cover is dropped") << u"面"_s << QString() << u"local_gone.png"_s
-                                                  << u"<!--title-->\n# 面\n\n"_s;
-  QTest::newRow("broken reference is dropped") << u"面"_s << QString() << u"local_../../etc/passwd"_s
-                                               << u"<!--title-->\n# 面\n\n"_s;
+  QTest::newRow("missing local cover is dropped")
+      << u"面"_s << QString() << u"local_gone.png"_s << u"<!--title-->\n# 面\n\n"_s;
+  QTest::newRow("broken reference is dropped")
+      << u"面"_s << QString() << u"local_../../etc/passwd"_s << u"<!--title-->\n# 面\n\n"_s;
 }
 
 void TestMarkdown::titleAndPictureLines() {

@@ -89,7 +89,7 @@ RecipeInfo fullRecipe(const QString& coverRef, const QString& stepRef) {
 }  // namespace
 
 class TestRecipeFile : public QObject {
-Q_OBJECT
+  Q_OBJECT
 
 private Q_SLOTS:
   void writesTheDocumentAndPictures();
@@ -128,7 +128,8 @@ void TestRecipeFile::writesTheDocumentAndPictures() {
   QCOMPARE(zipEntry(*file, u"img/"_s + coverRef.mid(4)), fileBytes(*PathExtension::localPath(cover)));
   QCOMPARE(QString::fromStdString(recipe["stepList"][0]["image"].get<std::string>()), u"img\\s1.png"_s);
   // A web picture stays a trimmed address.
-  QCOMPARE(QString::fromStdString(recipe["stepList"][2]["image"].get<std::string>()), u"https://img.example.com/s.jpg"_s);
+  QCOMPARE(QString::fromStdString(recipe["stepList"][2]["image"].get<std::string>()),
+           u"https://img.example.com/s.jpg"_s);
 }
 
 void TestRecipeFile::documentGolden() {
@@ -228,7 +229,8 @@ void TestRecipeFile::roundTripThroughTheUserCollection() {
   for (int i = 0; i < 4; ++i) {
     QCOMPARE(saved.foodList->at(i).isGroup, original.foodList->at(i).isGroup);
     QCOMPARE(saved.foodList->at(i).name, original.foodList->at(i).name);
-    QCOMPARE(saved.foodList->at(i).proportion.value_or(QString()), original.foodList->at(i).proportion.value_or(QString()));
+    QCOMPARE(saved.foodList->at(i).proportion.value_or(QString()),
+             original.foodList->at(i).proportion.value_or(QString()));
   }
   QCOMPARE(saved.stepList->size(), 3);
   QCOMPARE(saved.stepList->at(0).description, original.stepList->at(0).description);
@@ -247,21 +249,24 @@ void TestRecipeFile::hostileArchives_data() {
   const QByteArray doc = oneRecipeDocument();
   const QByteArray png = pngBytes(Qt::red);
   const Entry data{u"data.json"_s, doc, std::nullopt};
-  QTest::newRow("climbs out with ..") << QList<Entry>{data, {u"../evil.txt"_s, "x", {}}, {u"img/../../evil2"_s, "x", {}}}
+  QTest::newRow("climbs out with ..") << QList<Entry>{data,
+                                                      {u"../evil.txt"_s, "x", {}},
+                                                      {u"img/../../evil2"_s, "x", {}}}
                                       << QStringList{u"../evil.txt"_s, u"img/../../evil2"_s} << QString();
   QTest::newRow("backslash climb") << QList<Entry>{data, {u"img\\..\\..\\evil"_s, "x", {}}}
                                    << QStringList{u"img\\..\\..\\evil"_s} << QString();
-  QTest::newRow("absolute name") << QList<Entry>{data, {u"/tmp/evil-abs"_s, "x", {}}}
-                                 << QStringList{u"/tmp/evil-abs"_s} << QString();
+  QTest::newRow("absolute name") << QList<Entry>{data, {u"/tmp/evil-abs"_s, "x", {}}} << QStringList{u"/tmp/evil-abs"_s}
+                                 << QString();
   QTest::newRow("drive letter") << QList<Entry>{data, {u"C:/evil"_s, "x", {}}, {u"C:evil"_s, "x", {}}}
                                 << QStringList{u"C:/evil"_s, u"C:evil"_s} << QString();
   QTest::newRow("link entry") << QList<Entry>{data, {u"img/a.png"_s, "/etc/passwd", mode_t(S_IFLNK | 0777)}}
                               << QStringList{u"img/a.png"_s} << QString();
-  QTest::newRow("regular picture") << QList<Entry>{data, {u"img/a.png"_s, png, mode_t(S_IFREG | 0644)}}
-                                   << QStringList() << QString();
-  QTest::newRow("missing data file") << QList<Entry>{{u"img/a.png"_s, png, {}}} << QStringList() << u"data.json文件为空"_s;
+  QTest::newRow("regular picture") << QList<Entry>{data, {u"img/a.png"_s, png, mode_t(S_IFREG | 0644)}} << QStringList()
+                                   << QString();
+  QTest::newRow("missing data file") << QList<Entry>{{u"img/a.png"_s, png, {}}} << QStringList()
+                                     << u"data.json文件为空"_s;
   QTest::newRow("data file is a folder") << QList<Entry>{{u"data.json/x"_s, doc, {}}} << QStringList()
-                                        << u"data.json文件为空"_s;
+                                         << u"data.json文件为空"_s;
   QTest::newRow("empty data file") << QList<Entry>{{u"data.json"_s, "", {}}} << QStringList() << u"data.json文件为空"_s;
 }
 
@@ -310,7 +315,8 @@ void TestRecipeFile::boundsAbortAndCleanUp() {
   QFETCH(int, entryBytes);
   ShareFixture fx;
   QList<Entry> entries;
-  for (int i = 0; i < entryCount; ++i) entries << Entry{u"img/"_s + QString::number(i), QByteArray(entryBytes, '\0'), {}};
+  for (int i = 0; i < entryCount; ++i)
+    entries << Entry{u"img/"_s + QString::number(i), QByteArray(entryBytes, '\0'), {}};
   const QString archive = writeArchive(fx.env.root() + u"/bomb.cb1"_s, entries);
   const QString target = fx.env.root() + u"/unpack"_s;
   QVERIFY_THROWS_EXCEPTION(CookFileArchiveError,
@@ -321,9 +327,9 @@ void TestRecipeFile::boundsAbortAndCleanUp() {
 void TestRecipeFile::archiveBombThroughRead() {
   ShareFixture fx;
   // 201 MiB of zeros packs into a small file; the real bound is 200 MiB.
-  const QString archive = writeArchive(fx.env.root() + u"/bomb.cb1"_s,
-                                       {{u"data.json"_s, oneRecipeDocument(), {}},
-                                        {u"img/zero"_s, QByteArray(201 * 1024 * 1024, '\0'), {}}});
+  const QString archive = writeArchive(
+      fx.env.root() + u"/bomb.cb1"_s,
+      {{u"data.json"_s, oneRecipeDocument(), {}}, {u"img/zero"_s, QByteArray(201 * 1024 * 1024, '\0'), {}}});
   QVERIFY(QFileInfo(archive).size() < 2 * 1024 * 1024);
   try {
     CBFileHelp::readCookFile(archive);

@@ -4,8 +4,8 @@
 #include "share_fixture.h"
 
 #include <QFontInfo>
-#include <QTextLayout>
 #include <QTest>
+#include <QTextLayout>
 
 using namespace Qt::StringLiterals;
 
@@ -52,7 +52,7 @@ bool hasColour(const QImage& image, QRect area, QColor colour) {
 }  // namespace
 
 class TestShareDraw : public QObject {
-Q_OBJECT
+  Q_OBJECT
 
 private Q_SLOTS:
   void cjkTextUsesTheNotoFont();
@@ -193,14 +193,16 @@ void TestShareDraw::shoppingList() {
   QCOMPARE(image.width(), 900);
   QVERIFY2(std::abs(image.height() - titleOnly) <= 1, qPrintable(QString::number(image.height())));
 
-  const QList<BuyTodoInfo> open{single(food(u"盐"_s, u"1包"_s, false)),
-                                group(u"饭"_s, QList<TodoFoodInfo>{food(u"米"_s, u"1杯"_s, false),
-                                                                   food(u"水"_s, {}, true)})};
+  const QList<BuyTodoInfo> open{
+      single(food(u"盐"_s, u"1包"_s, false)),
+      group(u"饭"_s, QList<TodoFoodInfo>{food(u"米"_s, u"1杯"_s, false), food(u"水"_s, {}, true)})};
   image = decodePng(runTask(ShareDraw().drawTodoFoodImage(open, u"采购清单"_s)));
   const double body = lineHeight(TextStyleType::body1);
   // "\n盐 ---- 1包" is two lines (48 gap), "\n饭" two lines (40 gap), "米 ---- 1杯" one (48 gap).
   const double expected = 40 + lineHeight(TextStyleType::title) + 48 + 2 * body + 40 + 2 * body + 48 + body + kFooter;
-  QVERIFY2(std::abs(image.height() - expected) <= 2, qPrintable(QString::number(image.height()) + u' ' + QString::number(expected) + u' ' + QString::number(body)));
+  QVERIFY2(
+      std::abs(image.height() - expected) <= 2,
+      qPrintable(QString::number(image.height()) + u' ' + QString::number(expected) + u' ' + QString::number(body)));
 }
 
 void TestShareDraw::drawFileName() {

@@ -11,7 +11,7 @@
 using namespace Qt::StringLiterals;
 
 class TestShareImageFetcher : public QObject {
-Q_OBJECT
+  Q_OBJECT
 
 private Q_SLOTS:
   void fetchesCachesAndRefuses() {
@@ -22,7 +22,8 @@ private Q_SLOTS:
       ++hits;
       return QHttpServerResponse("image/png", QByteArray("PNGDATA"));
     });
-    server.route(u"/big"_s, []() { return QHttpServerResponse("image/png", QByteArray(ShareImageFetcher::kMaxBytes + 1, 'x')); });
+    server.route(u"/big"_s,
+                 []() { return QHttpServerResponse("image/png", QByteArray(ShareImageFetcher::kMaxBytes + 1, 'x')); });
     server.route(u"/missing"_s, []() { return QHttpServerResponse(QHttpServerResponder::StatusCode::NotFound); });
     const quint16 port = server.listen(QHostAddress::LocalHost);
     QVERIFY(port != 0);

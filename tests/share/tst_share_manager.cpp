@@ -18,7 +18,7 @@ RecipeInfo namedRecipe(const QString& name) {
 }  // namespace
 
 class TestShareManager : public QObject {
-Q_OBJECT
+  Q_OBJECT
 
 private Q_SLOTS:
   void savesACopyWhereTheUserPicks_data();
@@ -55,17 +55,17 @@ void TestShareManager::savesACopyWhereTheUserPicks() {
   fx.ui->saveAnswer = target;
   const RecipeInfo recipe = namedRecipe(u"番茄"_s);
   switch (kind) {
-    case 0: runTask(ShareBehavior::shareRecipe(&screen, ShareRecipeType::image, recipe)); break;
-    case 1: runTask(ShareBehavior::shareRecipe(&screen, ShareRecipeType::cb1, recipe)); break;
-    case 2: runTask(ShareBehavior::shareRecipe(&screen, ShareRecipeType::md, recipe)); break;
-    case 3:
-      runTask(ShareBehavior::shareGalleryImage(&screen, GalleryItem{fx.addPicture(u"g"_s, Qt::red)}, u"步骤 1"_s));
-      break;
-    case 4: {
-      const QString file = AppFileManager::instance().createTempTextFile(u"report"_s, u"hello"_s, u".txt"_s);
-      runTask(ShareBehavior::shareFile(&screen, file));
-      break;
-    }
+  case 0: runTask(ShareBehavior::shareRecipe(&screen, ShareRecipeType::image, recipe)); break;
+  case 1: runTask(ShareBehavior::shareRecipe(&screen, ShareRecipeType::cb1, recipe)); break;
+  case 2: runTask(ShareBehavior::shareRecipe(&screen, ShareRecipeType::md, recipe)); break;
+  case 3:
+    runTask(ShareBehavior::shareGalleryImage(&screen, GalleryItem{fx.addPicture(u"g"_s, Qt::red)}, u"步骤 1"_s));
+    break;
+  case 4: {
+    const QString file = AppFileManager::instance().createTempTextFile(u"report"_s, u"hello"_s, u".txt"_s);
+    runTask(ShareBehavior::shareFile(&screen, file));
+    break;
+  }
   }
   QCOMPARE(fx.ui->proposedNames, QStringList{proposed});
   const QString produced = AppFileManager::instance().temporaryPath() + u'/' + proposed;
@@ -109,15 +109,15 @@ void TestShareManager::failuresShowShareFailed() {
   loader.fetch = [](QString) -> QCoro::Task<std::optional<QByteArray>> { co_return std::nullopt; };
   ShareManager::instance().setImageLoader(loader);
   switch (kind) {
-    case 0: runTask(ShareBehavior::shareAllRecipe(&screen)); break;
-    case 1:
-      runTask(ShareBehavior::shareGalleryImage(&screen, GalleryItem{u"https://img.example.com/a.jpg"_s}, std::nullopt));
-      break;
-    case 2:
-      ShareManager::instance().setDrawEncoder([](const QImage&) { return std::optional<QByteArray>(); });
-      runTask(ShareBehavior::shareRecipe(&screen, ShareRecipeType::image, namedRecipe(u"汤"_s)));
-      break;
-    case 3: runTask(ShareBehavior::shareRecipe(&screen, ShareRecipeType::md, RecipeInfo())); break;
+  case 0: runTask(ShareBehavior::shareAllRecipe(&screen)); break;
+  case 1:
+    runTask(ShareBehavior::shareGalleryImage(&screen, GalleryItem{u"https://img.example.com/a.jpg"_s}, std::nullopt));
+    break;
+  case 2:
+    ShareManager::instance().setDrawEncoder([](const QImage&) { return std::optional<QByteArray>(); });
+    runTask(ShareBehavior::shareRecipe(&screen, ShareRecipeType::image, namedRecipe(u"汤"_s)));
+    break;
+  case 3: runTask(ShareBehavior::shareRecipe(&screen, ShareRecipeType::md, RecipeInfo())); break;
   }
   QVERIFY(fx.ui->proposedNames.isEmpty());
   QCOMPARE(fx.ui->snacks.size(), 1);

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "base/protection/data_protection.h"
 #include "data/db/daos.h"
 #include "data/db/storage_session.h"
-#include "base/protection/data_protection.h"
 #include "data/info/usn_source.h"
 #include "fake_usn_source.h"
 #include "test_env.h"

@@ -434,8 +434,7 @@ void TestDaos::planLoadRepairsHeadsAndOrdersByDecimalKey() {
   auto& db = *f.db;
   QVERIFY(db.planDao().getAllPlan().empty());
   const qint64 day = 1704067200000;
-  db.otherDao().updateOrNewMealTime(
-      uR"([{"planMealTimeName":"早","isShow":true,"usn":1,"index":"100000000"}])"_s);
+  db.otherDao().updateOrNewMealTime(uR"([{"planMealTimeName":"早","isShow":true,"usn":1,"index":"100000000"}])"_s);
   for (auto p : {planEntry(u"h1"_s, 0, u"100000000"_s, u"中"_s, day), planEntry(u"h2"_s, 0, u"5"_s, u"中"_s, day),
                  planEntry(u"a"_s, 1, u"1700000000000"_s, u"中"_s, day), planEntry(u"b"_s, 1, u"999"_s, u"中"_s, day),
                  planEntry(u"n"_s, 2, u"2000000"_s, u"中"_s, day), planEntry(u"x1"_s, 1, u"1"_s, u"夜宵"_s, day),
@@ -598,13 +597,16 @@ void TestDaos::likeFiltersEscapeWildcards() {
   QVERIFY(!DaoUtil::createLikeListExpression({}, {"recipe_name"}));
   QVERIFY(!DaoUtil::createLikeListExpression({u"a"_s}, {}));
   const auto filter = DaoUtil::createLikeListExpression({u"a"_s, u"b"_s}, {"x", "y"});
-  QCOMPARE(filter->where,
-           uR"((((("x" LIKE ? ESCAPE '\') OR ("y" LIKE ? ESCAPE '\')) OR ("x" LIKE ? ESCAPE '\')) OR ("y" LIKE ? ESCAPE '\')))"_s);
+  QCOMPARE(
+      filter->where,
+      uR"((((("x" LIKE ? ESCAPE '\') OR ("y" LIKE ? ESCAPE '\')) OR ("x" LIKE ? ESCAPE '\')) OR ("y" LIKE ? ESCAPE '\')))"_s);
   QCOMPARE(filter->binds.size(), std::size_t(4));
 
   StorageFixture f;
-  for (const auto& [uid, name] : QList<QPair<QString, QString>>{{u"1"_s, u"50% soup"_s}, {u"2"_s, u"500 soup"_s},
-                                                                {u"3"_s, u"a_b"_s},     {u"4"_s, u"axb"_s},
+  for (const auto& [uid, name] : QList<QPair<QString, QString>>{{u"1"_s, u"50% soup"_s},
+                                                                {u"2"_s, u"500 soup"_s},
+                                                                {u"3"_s, u"a_b"_s},
+                                                                {u"4"_s, u"axb"_s},
                                                                 {u"5"_s, u"back\\slash"_s}}) {
     PlanInfo p = planEntry(uid, 1, u"1"_s, u"早"_s);
     p.recipeName = name;
@@ -628,9 +630,9 @@ void TestDaos::tagTreeRepairAndCounts() {
   StorageFixture f;
   auto& db = *f.db;
   QVERIFY(!db.tagDao().queryAllTag());
-  for (auto t : {tag(u"big"_s, u"100000000"_s, 0), tag(u"small"_s, u"2000000"_s, 0),
-                 tag(u"o1"_s, u"5"_s, 1, u"missing"_s), tag(u"kid"_s, u"1"_s, 1, u"small"_s),
-                 tag(u"o2"_s, u"6"_s, 1, u"kid"_s)})
+  for (auto t :
+       {tag(u"big"_s, u"100000000"_s, 0), tag(u"small"_s, u"2000000"_s, 0), tag(u"o1"_s, u"5"_s, 1, u"missing"_s),
+        tag(u"kid"_s, u"1"_s, 1, u"small"_s), tag(u"o2"_s, u"6"_s, 1, u"kid"_s)})
     db.tagDao().addBean(t, false);
   RecipeInfo r1 = recipe(u"r1"_s), r2 = recipe(u"r2"_s);
   db.recipeDao().addBean(r1, false);

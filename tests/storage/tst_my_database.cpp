@@ -57,12 +57,15 @@ private Q_SLOTS:
 void TestMyDatabase::createStatements_data() {
   QTest::addColumn<QString>("table");
   QTest::addColumn<QString>("sql");
-  QTest::newRow("tag default") << u"tag"_s
-                               << uR"(CREATE TABLE IF NOT EXISTS "tag" ("uid" TEXT NOT NULL, "usn" INTEGER NOT NULL, "update_time" INTEGER NOT NULL, "index" TEXT NOT NULL, "tag_name" TEXT NOT NULL, "parent_id" TEXT NULL, "level" INTEGER NOT NULL DEFAULT 1, PRIMARY KEY ("uid"));)"_s;
-  QTest::newRow("other constraint") << u"other"_s
-                                    << uR"(CREATE TABLE IF NOT EXISTS "other" ("uid" TEXT NOT NULL, "usn" INTEGER NOT NULL, "update_time" INTEGER NOT NULL, "status" INTEGER NOT NULL UNIQUE, "content" TEXT NOT NULL, PRIMARY KEY ("uid"));)"_s;
-  QTest::newRow("user by id") << u"user_db"_s
-                              << uR"(CREATE TABLE IF NOT EXISTS "user_db" ("id" INTEGER NOT NULL, "uid" TEXT NOT NULL, "name" TEXT NOT NULL, "avatar" TEXT NULL, "oauth_list_json" TEXT NOT NULL, "token" TEXT NOT NULL, "is_syncing" INTEGER NOT NULL, "last_sync_time" INTEGER NULL, "last_sync_usn" INTEGER NOT NULL, "local_max_usn" INTEGER NOT NULL, "server_max_usn" INTEGER NULL, PRIMARY KEY ("id"));)"_s;
+  QTest::newRow("tag default")
+      << u"tag"_s
+      << uR"(CREATE TABLE IF NOT EXISTS "tag" ("uid" TEXT NOT NULL, "usn" INTEGER NOT NULL, "update_time" INTEGER NOT NULL, "index" TEXT NOT NULL, "tag_name" TEXT NOT NULL, "parent_id" TEXT NULL, "level" INTEGER NOT NULL DEFAULT 1, PRIMARY KEY ("uid"));)"_s;
+  QTest::newRow("other constraint")
+      << u"other"_s
+      << uR"(CREATE TABLE IF NOT EXISTS "other" ("uid" TEXT NOT NULL, "usn" INTEGER NOT NULL, "update_time" INTEGER NOT NULL, "status" INTEGER NOT NULL UNIQUE, "content" TEXT NOT NULL, PRIMARY KEY ("uid"));)"_s;
+  QTest::newRow("user by id")
+      << u"user_db"_s
+      << uR"(CREATE TABLE IF NOT EXISTS "user_db" ("id" INTEGER NOT NULL, "uid" TEXT NOT NULL, "name" TEXT NOT NULL, "avatar" TEXT NULL, "oauth_list_json" TEXT NOT NULL, "token" TEXT NOT NULL, "is_syncing" INTEGER NOT NULL, "last_sync_time" INTEGER NULL, "last_sync_usn" INTEGER NOT NULL, "local_max_usn" INTEGER NOT NULL, "server_max_usn" INTEGER NULL, PRIMARY KEY ("id"));)"_s;
   QTest::newRow("inventory real and keywords")
       << u"inventory"_s
       << uR"(CREATE TABLE IF NOT EXISTS "inventory" ("uid" TEXT NOT NULL, "usn" INTEGER NOT NULL, "update_time" INTEGER NOT NULL, "index" TEXT NOT NULL, "name" TEXT NULL, "weight" REAL NULL, "unit" TEXT NULL, "group" TEXT NULL, "remark" TEXT NULL, "start_date" INTEGER NULL, "exp_day" INTEGER NULL, "remind_day" INTEGER NULL, "ratio" REAL NULL, "is_manual_remind" INTEGER NULL, PRIMARY KEY ("uid"));)"_s;
@@ -105,7 +108,8 @@ void TestMyDatabase::versionOneFileGainsInventory() {
     SQLite::Database raw(path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
     for (const auto* t : MyDatabase::allSchemaEntities())
       if (t != &Db::inventory()) raw.exec(t->createStatement().toStdString());
-    raw.exec(R"(INSERT INTO "recipe" ("uid", "usn", "update_time", "step_type", "create_time", "last_check_time", "recipe_name") VALUES ('r1', 3, 10, 0, 10, 10, 'soup'))");
+    raw.exec(
+        R"(INSERT INTO "recipe" ("uid", "usn", "update_time", "step_type", "create_time", "last_check_time", "recipe_name") VALUES ('r1', 3, 10, 0, 10, 10, 'soup'))");
     raw.exec("PRAGMA user_version = 1");
   }
   int marks = 0;
@@ -292,8 +296,9 @@ void TestMyDatabase::failedCommitLeavesTheConnectionUsable() {
 void TestMyDatabase::rowFormsAndChecks() {
   StorageFixture f;
   TableAccess<ExperienceTableData> notes(*f.db);
-  ExperienceTableData row{u"e1"_s, 4, MicroTime::fromUs(1700000000123456), std::nullopt, std::nullopt, std::nullopt,
-                          std::nullopt, u"r1"_s, MicroTime::fromSeconds(1700000000)};
+  ExperienceTableData row{
+      u"e1"_s,      4,       MicroTime::fromUs(1700000000123456), std::nullopt, std::nullopt, std::nullopt,
+      std::nullopt, u"r1"_s, MicroTime::fromSeconds(1700000000)};
   notes.insert(row);
   const auto back = notes.selectByKey(u"e1"_s);
   QVERIFY(back);
@@ -302,8 +307,9 @@ void TestMyDatabase::rowFormsAndChecks() {
   QCOMPARE(back->updateTime, MicroTime::fromSeconds(1700000000));
 
   const OrderedJson json = RowMap::toJson(*back);
-  QCOMPARE(QString::fromStdString(json.dump()),
-           uR"({"uid":"e1","usn":4,"updateTime":1700000000000,"content":null,"imageUris":null,"voicePath":null,"voiceText":null,"recipeId":"r1","createTime":1700000000000})"_s);
+  QCOMPARE(
+      QString::fromStdString(json.dump()),
+      uR"({"uid":"e1","usn":4,"updateTime":1700000000000,"content":null,"imageUris":null,"voicePath":null,"voiceText":null,"recipeId":"r1","createTime":1700000000000})"_s);
   QVERIFY(RowMap::toString(OtherTableData{u"o1"_s, 1, {}, 0, u""_s}).startsWith(u"OtherTableData(uid: o1, usn: 1"_s));
 
   // Nulls left out on request; NOT NULL columns always present.
@@ -321,8 +327,11 @@ void TestMyDatabase::rowFormsAndChecks() {
   QCOMPARE(f.db->recipeDao().queryAllBeanCount(), 0);
 
   // A NULL for a NOT NULL column fails the read; a prefixed result row is read by prefix.
-  SqlRow joined{{u"l.uid"_s, u"k"_s}, {u"l.usn"_s, qint64(2)}, {u"l.update_time"_s, qint64(3)},
-                {u"l.recipe_id"_s, u"r"_s}, {u"l.tag_id"_s, u"t"_s}};
+  SqlRow joined{{u"l.uid"_s, u"k"_s},
+                {u"l.usn"_s, qint64(2)},
+                {u"l.update_time"_s, qint64(3)},
+                {u"l.recipe_id"_s, u"r"_s},
+                {u"l.tag_id"_s, u"t"_s}};
   QCOMPARE(RecipeTagLinkTableTable().map(joined, u"l"_s).tagId, u"t"_s);
   joined.remove(u"l.tag_id"_s);
   QVERIFY_THROWS_EXCEPTION(DatabaseError, RecipeTagLinkTableTable().map(joined, u"l"_s));
@@ -344,8 +353,19 @@ void TestMyDatabase::rowFormsAndChecks() {
 void TestMyDatabase::companionWritesOnlyPresentColumns() {
   StorageFixture f;
   TableAccess<PlanTableData> plans(*f.db);
-  PlanTableData row{u"p1"_s, 3, MicroTime::fromSeconds(100), u"5"_s, 1704067200000, 2, u"note"_s, u"local_a"_s,
-                    u"v"_s, u"早"_s, std::nullopt, std::nullopt, u"1.5"_s};
+  PlanTableData row{u"p1"_s,
+                    3,
+                    MicroTime::fromSeconds(100),
+                    u"5"_s,
+                    1704067200000,
+                    2,
+                    u"note"_s,
+                    u"local_a"_s,
+                    u"v"_s,
+                    u"早"_s,
+                    std::nullopt,
+                    std::nullopt,
+                    u"1.5"_s};
   plans.insert(row);
   PlanTableCompanion c;
   c.set(&PlanTableData::image, std::optional<QString>(u"https://x/a"_s))

@@ -20,8 +20,9 @@ QByteArray AnalyticsTestServer::PutLogs::header(const QByteArray& name) const {
 }
 
 AnalyticsTestServer::AnalyticsTestServer() : m_server(std::make_unique<QHttpServer>()) {
-  m_server->setMissingHandler(
-      [this](const QHttpServerRequest& request, QHttpServerResponder&& responder) { handle(request, std::move(responder)); });
+  m_server->setMissingHandler([this](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
+    handle(request, std::move(responder));
+  });
   m_port = m_server->listen(QHostAddress::LocalHost, 0);
 }
 
@@ -116,17 +117,20 @@ void AnalyticsTestServer::handle(const QHttpServerRequest& request, QHttpServerR
     entry.headers = request.headers();
     const QByteArray body = request.body();
     const QString md5 = QString::fromLatin1(entry.header("content-md5"));
-    entry.md5Valid = md5 == QString::fromLatin1(QCryptographicHash::hash(body, QCryptographicHash::Md5).toHex().toUpper());
+    entry.md5Valid =
+        md5 == QString::fromLatin1(QCryptographicHash::hash(body, QCryptographicHash::Md5).toHex().toUpper());
     QList<SlsRequestSigner::Header> logHeaders;
     for (const auto& [key, value] : entry.headers) {
       const QString name = QString::fromLatin1(key).toLower();
-      if (name.startsWith(u"x-log-"_s) || name.startsWith(u"x-acs-"_s)) logHeaders.append({name, QString::fromUtf8(value)});
+      if (name.startsWith(u"x-log-"_s) || name.startsWith(u"x-acs-"_s))
+        logHeaders.append({name, QString::fromUtf8(value)});
     }
     const QString authorization = QString::fromUtf8(entry.header("authorization"));
     const QString keyId = authorization.section(u':', 0, 0).mid(4);
-    entry.signatureValid = authorization == SlsRequestSigner::authorization(
-                                                keyId, accessKeySecret, md5, QString::fromLatin1(entry.header("content-type")),
-                                                QString::fromLatin1(entry.header("date")), logHeaders, path);
+    entry.signatureValid =
+        authorization == SlsRequestSigner::authorization(keyId, accessKeySecret, md5,
+                                                         QString::fromLatin1(entry.header("content-type")),
+                                                         QString::fromLatin1(entry.header("date")), logHeaders, path);
     try {
       decodeLogGroup(body, entry);
     } catch (const std::exception&) {
@@ -143,14 +147,14 @@ void AnalyticsTestServer::handle(const QHttpServerRequest& request, QHttpServerR
   }
 }
 
-QCoro::Task<std::pair<int, std::optional<OrderedJson>>> LoopbackAnalyticsConfigApi::call(QString path,
-                                                                                       std::optional<OrderedJson> body) {
+QCoro::Task<std::pair<int, std::optional<OrderedJson>>> LoopbackAnalyticsConfigApi::call(
+    QString path, std::optional<OrderedJson> body) {
   QUrl url = m_base;
   url.setPath(path);
   QNetworkRequest request(url);
   request.setHeader(QNetworkRequest::ContentTypeHeader, u"application/json"_s);
-  QNetworkReply* reply = body ? m_network->post(request, QByteArray::fromStdString(body->dump()))
-                              : m_network->get(request);
+  QNetworkReply* reply =
+      body ? m_network->post(request, QByteArray::fromStdString(body->dump())) : m_network->get(request);
   auto finished = qCoro(reply).waitForFinished();
   co_await std::move(finished);
   reply->deleteLater();

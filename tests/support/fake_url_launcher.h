@@ -9,7 +9,7 @@
 class FakeUrlLauncher : public IUrlLauncher {
 public:
   QList<QUrl> launched;
-  bool answer = true;        // what the platform "says"
+  bool answer = true;          // what the platform "says"
   bool throwOnLaunch = false;  // simulate a launcher error
 
 protected:

@@ -38,7 +38,8 @@ public:
     EVP_DigestSignInit(ctx, nullptr, nullptr, nullptr, m_key);
     unsigned char sig[64];
     size_t size = sizeof sig;
-    EVP_DigestSign(ctx, sig, &size, reinterpret_cast<const unsigned char*>(message.constData()), size_t(message.size()));
+    EVP_DigestSign(ctx, sig, &size, reinterpret_cast<const unsigned char*>(message.constData()),
+                   size_t(message.size()));
     EVP_MD_CTX_free(ctx);
     return QByteArray(reinterpret_cast<const char*>(sig), qsizetype(size));
   }

@@ -8,10 +8,10 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-const QStringList kDishes{u"番茄炒蛋"_s, u"红烧肉"_s, u"Beef stew"_s,  u"宫保鸡丁"_s,   u"Apple pie"_s,
-                          u"麻婆豆腐"_s, u"Pad thai"_s, u"清蒸鲈鱼"_s, u"Ratatouille"_s, u"酸辣汤"_s};
-const QStringList kFoods{u"鸡蛋"_s, u"番茄"_s, u"盐"_s,   u"sugar"_s, u"五花肉"_s, u"葱"_s,    u"姜"_s,
-                         u"蒜"_s,   u"flour"_s, u"butter"_s, u"豆腐"_s, u"鸡胸肉"_s, u"花生"_s, u"rice"_s};
+const QStringList kDishes{u"番茄炒蛋"_s, u"红烧肉"_s,   u"Beef stew"_s, u"宫保鸡丁"_s,    u"Apple pie"_s,
+                          u"麻婆豆腐"_s, u"Pad thai"_s, u"清蒸鲈鱼"_s,  u"Ratatouille"_s, u"酸辣汤"_s};
+const QStringList kFoods{u"鸡蛋"_s, u"番茄"_s,  u"盐"_s,     u"sugar"_s, u"五花肉"_s, u"葱"_s,   u"姜"_s,
+                         u"蒜"_s,   u"flour"_s, u"butter"_s, u"豆腐"_s,  u"鸡胸肉"_s, u"花生"_s, u"rice"_s};
 const QStringList kAmounts{u"2个"_s, u"200g"_s, u"1勺"_s, u"适量"_s, u"3-4片"_s, u"100克左右"_s, u"1.5 cup"_s, u""_s};
 const QStringList kMeals{u"早"_s, u"中"_s, u"晚"_s};
 
@@ -23,8 +23,10 @@ RecipeInfo SampleDb::makeRecipe(QRandomGenerator& rng, int number) {
   r.recipeName = pick(rng, kDishes) + u' ' + QString::number(number);
   r.recipeDescription = u"Generated recipe number "_s + QString::number(number);
   r.people = QString::number(1 + rng.bounded(6));
-  if (rng.bounded(4) == 0) r.coverUri = u"local_cover_"_s + QString::number(number) + u".jpg"_s;
-  else if (rng.bounded(3) == 0) r.coverUri = u"https://img.example.com/res/"_s + QString::number(number) + u".jpg"_s;
+  if (rng.bounded(4) == 0)
+    r.coverUri = u"local_cover_"_s + QString::number(number) + u".jpg"_s;
+  else if (rng.bounded(3) == 0)
+    r.coverUri = u"https://img.example.com/res/"_s + QString::number(number) + u".jpg"_s;
   QList<FoodInfo> foods{FoodInfo(true, u"食材"_s, std::nullopt)};
   const int lines = 3 + rng.bounded(10);
   for (int i = 0; i < lines; ++i) {
@@ -36,7 +38,8 @@ RecipeInfo SampleDb::makeRecipe(QRandomGenerator& rng, int number) {
   const int stepCount = 2 + rng.bounded(7);
   for (int i = 0; i < stepCount; ++i) {
     std::optional<QString> image;
-    if (rng.bounded(5) == 0) image = u"local_step_"_s + QString::number(number) + u"_"_s + QString::number(i) + u".jpg"_s;
+    if (rng.bounded(5) == 0)
+      image = u"local_step_"_s + QString::number(number) + u"_"_s + QString::number(i) + u".jpg"_s;
     steps << StepInfo(image, u"Step "_s + QString::number(i + 1) + u": "_s + pick(rng, kFoods));
   }
   r.stepType = 0;
@@ -72,7 +75,8 @@ SampleDb::Stats SampleDb::fill(MyDatabase& db, const Options& options) {
       for (int n = rng.bounded(3); n > 0; --n) {
         std::optional<QStringList> images;
         if (rng.bounded(2) == 0) images = QStringList{u"local_note_"_s + Uuid::v4() + u".jpg"_s};
-        db.experienceDao().addExpFormData(ExperienceInfo::newData(r.uid, u"Cooked it again, "_s + pick(rng, kFoods), images));
+        db.experienceDao().addExpFormData(
+            ExperienceInfo::newData(r.uid, u"Cooked it again, "_s + pick(rng, kFoods), images));
         ++stats.notes;
       }
       for (int l = rng.bounded(3); l > 0; --l) {
@@ -136,7 +140,8 @@ SampleDb::Stats SampleDb::fill(MyDatabase& db, const Options& options) {
 
     QStringList pantryUids;
     for (int p = 0; p < 20; ++p) {
-      InventoryInfo item = InventoryInfo::create(QString::number(p * 1000000), p % 3 == 0 ? std::optional<QString>(u"冷藏"_s) : std::nullopt);
+      InventoryInfo item = InventoryInfo::create(QString::number(p * 1000000),
+                                                 p % 3 == 0 ? std::optional<QString>(u"冷藏"_s) : std::nullopt);
       item.name = pick(rng, kFoods);
       item.weight = double(rng.bounded(500));
       item.unit = u"g"_s;

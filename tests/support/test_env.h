@@ -22,8 +22,9 @@ public:
     ServiceRegistry::global().clear();
     m_clock = std::make_shared<FixedClock>(nowUs);
     Clock::setCurrent(m_clock);
-    AppFileManager::setPlatformFolders(AppFileManager::PlatformFolders{
-        m_dir.path() + QStringLiteral("/support"), m_dir.path() + QStringLiteral("/tmp"), m_dir.path() + QStringLiteral("/Documents")});
+    AppFileManager::setPlatformFolders(AppFileManager::PlatformFolders{m_dir.path() + QStringLiteral("/support"),
+                                                                       m_dir.path() + QStringLiteral("/tmp"),
+                                                                       m_dir.path() + QStringLiteral("/Documents")});
     AppServices::create();
   }
   ~TestEnv() {

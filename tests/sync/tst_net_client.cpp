@@ -31,7 +31,7 @@ AddHeadAndSignInterceptor::Sources fixedSources() {
 
 // A signed API object of the given kind on the scripted server.
 template <typename Api> std::shared_ptr<Api> api(QNetworkAccessManager& manager, quint16 port, const QString& basePath,
-                                                  std::chrono::milliseconds timeout = std::chrono::seconds(5)) {
+                                                 std::chrono::milliseconds timeout = std::chrono::seconds(5)) {
   HttpClient::Settings s;
   s.manager = &manager;
   s.baseAddress = u"http://127.0.0.1:"_s + QString::number(port) + u"/v2/"_s;
@@ -97,10 +97,12 @@ private Q_SLOTS:
     QList<QByteArray> own;
     for (const auto& [k, v] : got.headers) {
       const QByteArray name = k.toLower();
-      if (QList<QByteArray>{"date", "is-token", "is-repeat", "uuid", "platform", "version", "sign", "locale"}.contains(name))
+      if (QList<QByteArray>{"date", "is-token", "is-repeat", "uuid", "platform", "version", "sign", "locale"}.contains(
+              name))
         own << name;
     }
-    QCOMPARE(own, (QList<QByteArray>{"date", "is-token", "is-repeat", "uuid", "platform", "version", "sign", "locale"}));
+    QCOMPARE(own,
+             (QList<QByteArray>{"date", "is-token", "is-repeat", "uuid", "platform", "version", "sign", "locale"}));
   }
 
   void signTable_data() {
@@ -121,8 +123,8 @@ private Q_SLOTS:
     auto sync = api<SyncApi>(*m_manager, m_port, u"/api/data"_s);
     const QString base = u"http://127.0.0.1:"_s + QString::number(m_port);
     QMap<QString, QString> entries{{u"date"_s, u"1709784306123"_s}, {u"is-token"_s, u"2"_s}, {u"is-repeat"_s, u"2"_s},
-                                   {u"user-id"_s, u"42"_s},        {u"token"_s, u"tok"_s},   {u"uuid"_s, kUuid},
-                                   {u"platform"_s, u"win"_s},      {u"version"_s, u"200"_s}};
+                                   {u"user-id"_s, u"42"_s},         {u"token"_s, u"tok"_s},  {u"uuid"_s, kUuid},
+                                   {u"platform"_s, u"win"_s},       {u"version"_s, u"200"_s}};
     if (kind == u"json"_s) {
       runTask(sync->requestAddTokenAndSign<OrderedJson>(kRaw, true, u"/x"_s, std::nullopt, true, u"{\"a\":1}"_s));
     } else if (kind == u"none"_s) {
@@ -159,7 +161,8 @@ private Q_SLOTS:
     QTest::addColumn<QString>("base");
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("joined");
-    QTest::newRow("slash at the seam") << u"https://h/v2/"_s << u"/api/user/loginV2"_s << u"https://h/v2/api/user/loginV2"_s;
+    QTest::newRow("slash at the seam") << u"https://h/v2/"_s << u"/api/user/loginV2"_s
+                                       << u"https://h/v2/api/user/loginV2"_s;
     QTest::newRow("no slash") << u"https://h/v2"_s << u"api/x"_s << u"https://h/v2api/x"_s;
     QTest::newRow("double inside") << u"http://127.0.0.1:8/v2//"_s << u"//a"_s << u"http://127.0.0.1:8/v2/a"_s;
     QTest::newRow("absolute path") << u"https://h/v2/"_s << u"https://other/x"_s << u"https://other/x"_s;
@@ -194,7 +197,8 @@ private Q_SLOTS:
     QTest::newRow("bare success") << 200 << QByteArray("{\"code\":0}") << qint64(0) << u"-"_s << false << QString();
     QTest::newRow("null data") << 200 << QByteArray("{\"code\":0,\"data\":null}") << qint64(0) << u"-"_s << false
                                << QString();
-    QTest::newRow("data read") << 200 << QByteArray("{\"code\":0,\"msg\":\"ok\",\"data\":{\"time\":12.0,\"serverMaxUsn\":42}}")
+    QTest::newRow("data read") << 200
+                               << QByteArray("{\"code\":0,\"msg\":\"ok\",\"data\":{\"time\":12.0,\"serverMaxUsn\":42}}")
                                << qint64(0) << u"ok"_s << true << QString();
     QTest::newRow("server code kept") << 200 << QByteArray("{\"code\":5,\"msg\":\"nope\",\"data\":{}}") << qint64(5)
                                       << u"nope"_s << true << QString();
@@ -233,7 +237,8 @@ private Q_SLOTS:
     m_server->answers = {{200, "{\"code\":0,\"data\":null}"}};
     auto sync = api<SyncApi>(*m_manager, m_port, u"/api/data"_s);
     int calls = 0;
-    const auto answer = runTask(sync->requestAddTokenAndSign<int>([&](const OrderedJson&) { return ++calls; }, true, u"/x"_s));
+    const auto answer =
+        runTask(sync->requestAddTokenAndSign<int>([&](const OrderedJson&) { return ++calls; }, true, u"/x"_s));
     QCOMPARE(answer.code, 0);
     QCOMPARE(calls, 0);
   }
@@ -302,7 +307,8 @@ private Q_SLOTS:
                                 << QStringList{u"oauthType"_s, u"oauthId"_s, u"password"_s, u"code"_s}
                                 << QByteArray("2") << QByteArray("2");
     QTest::newRow("bind apple") << u"bindApple"_s << u"/v2/api/user/bindingAccount"_s
-                                << QStringList{u"oauthType"_s, u"oauthId"_s, u"oauthToken"_s, u"credential"_s, u"code"_s}
+                                << QStringList{u"oauthType"_s, u"oauthId"_s, u"oauthToken"_s, u"credential"_s,
+                                               u"code"_s}
                                 << QByteArray("2") << QByteArray("2");
     QTest::newRow("findPassword") << u"findPassword"_s << u"/v2/api/user/findPasswordV2"_s
                                   << QStringList{u"phone"_s, u"password"_s, u"code"_s} << QByteArray("0")
@@ -310,12 +316,12 @@ private Q_SLOTS:
     QTest::newRow("getCode") << u"getCode"_s << u"/v2/api/user/getCode"_s << QStringList{u"phone"_s} << QByteArray("0")
                              << QByteArray("0");
     QTest::newRow("getUser") << u"getUser"_s << u"/v2/api/user/getUser"_s << none << QByteArray("2") << QByteArray("2");
-    QTest::newRow("cancellation empty") << u"cancelEmpty"_s << u"/v2/api/user/cancellation"_s << none
+    QTest::newRow("cancellation empty") << u"cancelEmpty"_s << u"/v2/api/user/cancellation"_s << none << QByteArray("2")
+                                        << QByteArray("0");
+    QTest::newRow("cancellation email") << u"cancelEmail"_s << u"/v2/api/user/cancellation"_s << QStringList{u"email"_s}
                                         << QByteArray("2") << QByteArray("0");
-    QTest::newRow("cancellation email") << u"cancelEmail"_s << u"/v2/api/user/cancellation"_s
-                                        << QStringList{u"email"_s} << QByteArray("2") << QByteArray("0");
-    QTest::newRow("unboundAccount") << u"unbound"_s << u"/v2/api/user/unboundAccount"_s
-                                    << QStringList{u"oauthType"_s} << QByteArray("2") << QByteArray("2");
+    QTest::newRow("unboundAccount") << u"unbound"_s << u"/v2/api/user/unboundAccount"_s << QStringList{u"oauthType"_s}
+                                    << QByteArray("2") << QByteArray("2");
     QTest::newRow("putUserData") << u"putUserData"_s << u"/v2/api/user/putUserData"_s
                                  << QStringList{u"userSetType"_s, u"v"_s} << QByteArray("2") << QByteArray("2");
     QTest::newRow("migrationV1User") << u"migration"_s << u"/v2/api/user/migrationV1User"_s << QStringList{u"uid"_s}
@@ -330,8 +336,8 @@ private Q_SLOTS:
                           << QByteArray("0");
     QTest::newRow("saveImageList") << u"saveImageList"_s << u"/v2/api/data/saveImageList"_s << QStringList{u"json"_s}
                                    << QByteArray("2") << QByteArray("2");
-    QTest::newRow("image prepare") << u"imagePrepare"_s << u"/v2/api/images/prepare-upload"_s
-                                   << QStringList{u"json"_s} << QByteArray("2") << QByteArray("2");
+    QTest::newRow("image prepare") << u"imagePrepare"_s << u"/v2/api/images/prepare-upload"_s << QStringList{u"json"_s}
+                                   << QByteArray("2") << QByteArray("2");
   }
   void endpoints() {
     QFETCH(QString, call);

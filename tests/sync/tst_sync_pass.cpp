@@ -61,7 +61,8 @@ private Q_SLOTS:
     QVERIFY(!answer.serverMaxUsn);
     QVERIFY(!answer.recipeList);
     QVERIFY(answer.tagList && answer.tagList->isEmpty());
-    QVERIFY_THROWS_EXCEPTION(JsonTypeError, SyncReceiveDbInfo::fromJson(Json::parse(QByteArray(R"({"recipeDel":[1]})"))));
+    QVERIFY_THROWS_EXCEPTION(JsonTypeError,
+                             SyncReceiveDbInfo::fromJson(Json::parse(QByteArray(R"({"recipeDel":[1]})"))));
     QVERIFY_THROWS_EXCEPTION(JsonTypeError, SyncReceiveDbInfo::fromJson(Json::parse(QByteArray(R"({"tagList":[1]})"))));
 
     ClientFixture f;
@@ -71,20 +72,24 @@ private Q_SLOTS:
     QCOMPARE(body.size(), size_t(3));
     QVERIFY(!body["data"].contains("allInventory"));
     QCOMPARE(body["data"].size(), size_t(15));  // all eight row lists and seven deletion lists
-    QVERIFY(SyncHelp::createSyncReceiveInfo(*f.controller().user(), f.db(), true).toJson()["data"]["allInventory"] == 1);
+    QVERIFY(SyncHelp::createSyncReceiveInfo(*f.controller().user(), f.db(), true).toJson()["data"]["allInventory"] ==
+            1);
   }
 
   void reloadFlags_data() {
     QTest::addColumn<QByteArray>("answer");
     QTest::addColumn<QStringList>("holders");
-    QTest::newRow("shopping and meal times") << QByteArray(R"({"otherList":[{"uid":"a","usn":1,"updateTime":1,"status":0},{"uid":"b","usn":1,"updateTime":1,"status":1}]})")
-                                             << QStringList{u"BuyTodoController"_s, u"MealTimeController"_s};
+    QTest::newRow("shopping and meal times")
+        << QByteArray(
+               R"({"otherList":[{"uid":"a","usn":1,"updateTime":1,"status":0},{"uid":"b","usn":1,"updateTime":1,"status":1}]})")
+        << QStringList{u"BuyTodoController"_s, u"MealTimeController"_s};
     QTest::newRow("link only") << QByteArray(R"({"recipeTagLinkDel":["x"]})") << QStringList{u"TagController"_s};
     QTest::newRow("notes only") << QByteArray(R"({"experienceDel":["x"]})") << QStringList();
     QTest::newRow("pantry groups") << QByteArray(R"({"otherList":[{"uid":"c","usn":1,"updateTime":1,"status":2}]})")
                                    << QStringList{u"InventoryController"_s};
     QTest::newRow("empty lists") << QByteArray(R"({"recipeList":[],"planDel":[]})") << QStringList();
-    QTest::newRow("order") << QByteArray(R"({"planDel":["p"],"recipeDel":["r"],"tagDel":["t"],"planConditionDel":["c"]})")
+    QTest::newRow("order") << QByteArray(
+                                  R"({"planDel":["p"],"recipeDel":["r"],"tagDel":["t"],"planConditionDel":["c"]})")
                            << QStringList{u"TagController"_s, u"RecipeController"_s, u"PlanConditionController"_s,
                                           u"PlanController"_s};
   }
@@ -164,7 +169,8 @@ private Q_SLOTS:
     // The check answer's "ok" must not stand for a failed write.
     QTest::newRow("unwritable answer")
         << envelope(R"({"time":1,"serverMaxUsn":9})")
-        << envelope(R"({"serverMaxUsn":10,"recipeList":[{"uid":"r","usn":10,"updateTime":1,"stepType":0,"foodListJson":"not json","createTime":1,"lastCheckTime":1}],"planDel":["p"]})")
+        << envelope(
+               R"({"serverMaxUsn":10,"recipeList":[{"uid":"r","usn":10,"updateTime":1,"stepType":0,"foodListJson":"not json","createTime":1,"lastCheckTime":1}],"planDel":["p"]})")
         << u"同步写入数据失败：网络请求异常"_s << 2;
   }
   void failures() {

@@ -31,7 +31,8 @@ private:
     env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
     env.insert(u"DBUS_SESSION_BUS_ADDRESS"_s, u"disabled:"_s);
     p.setProcessEnvironment(env);
-    p.start(QStringLiteral(SYNC_CLIENT_PATH), QStringList{u"--data"_s, m_dir.path() + u'/' + name, u"--api"_s, m_api} + args);
+    p.start(QStringLiteral(SYNC_CLIENT_PATH),
+            QStringList{u"--data"_s, m_dir.path() + u'/' + name, u"--api"_s, m_api} + args);
     QEventLoop loop;
     connect(&p, &QProcess::finished, &loop, &QEventLoop::quit);
     QTimer::singleShot(120000, &loop, &QEventLoop::quit);
@@ -58,14 +59,16 @@ private Q_SLOTS:
   }
 
   void twoClientsAgree() {
-    QVERIFY(ok(u"a"_s, {u"register"_s, u"--email"_s, u"cook@example.org"_s, u"--password"_s, u"pw"_s, u"--code"_s, u"4321"_s}));
+    QVERIFY(ok(u"a"_s,
+               {u"register"_s, u"--email"_s, u"cook@example.org"_s, u"--password"_s, u"pw"_s, u"--code"_s, u"4321"_s}));
     QVERIFY(ok(u"a"_s, {u"seed"_s, u"8"_s, u"--seed"_s, u"5"_s}));
     QVERIFY(ok(u"a"_s, {u"sync"_s}));
     QVERIFY(ok(u"b"_s, {u"sign-in"_s, u"--email"_s, u"cook@example.org"_s, u"--password"_s, u"pw"_s}));
     QVERIFY(ok(u"b"_s, {u"sync"_s}));
     const OrderedJson first = dump(u"a"_s);
     QCOMPARE(dump(u"b"_s), first);
-    for (const char* kind : {"recipes", "tags", "recipeTagLinks", "notes", "plans", "planConditions", "inventory", "others"})
+    for (const char* kind :
+         {"recipes", "tags", "recipeTagLinks", "notes", "plans", "planConditions", "inventory", "others"})
       QVERIFY2(!first[kind].empty(), kind);
 
     // Edits and deletions on b reach a.

@@ -22,11 +22,14 @@ private Q_SLOTS:
     QTest::addColumn<QByteArray>("written");  // empty: not checked
     QTest::newRow("no serverMaxUsn reads 0 and is written")
         << QByteArray(R"({"id":12.0,"uid":"u","name":"n","oauthList":[],"token":"t"})") << true
-        << QByteArray(R"({"id":12,"uid":"u","name":"n","oauthList":[],"token":"t","isSyncing":0,"lastSyncUsn":0,"localMaxUsn":0,"serverMaxUsn":0})");
+        << QByteArray(
+               R"({"id":12,"uid":"u","name":"n","oauthList":[],"token":"t","isSyncing":0,"lastSyncUsn":0,"localMaxUsn":0,"serverMaxUsn":0})");
     QTest::newRow("avatar and lastSyncTime kept")
-        << QByteArray(R"({"id":1,"uid":"u","name":"n","avatar":"a","oauthList":[{"oauthType":5,"oauthId":"e"},{"oauthType":4}],"token":"t","lastSyncTime":7,"serverMaxUsn":3})")
+        << QByteArray(
+               R"({"id":1,"uid":"u","name":"n","avatar":"a","oauthList":[{"oauthType":5,"oauthId":"e"},{"oauthType":4}],"token":"t","lastSyncTime":7,"serverMaxUsn":3})")
         << true
-        << QByteArray(R"({"id":1,"uid":"u","name":"n","avatar":"a","oauthList":[{"oauthType":5,"oauthId":"e"},{"oauthType":4}],"token":"t","isSyncing":0,"lastSyncTime":7,"lastSyncUsn":0,"localMaxUsn":0,"serverMaxUsn":3})");
+        << QByteArray(
+               R"({"id":1,"uid":"u","name":"n","avatar":"a","oauthList":[{"oauthType":5,"oauthId":"e"},{"oauthType":4}],"token":"t","isSyncing":0,"lastSyncTime":7,"lastSyncUsn":0,"localMaxUsn":0,"serverMaxUsn":3})");
     QTest::newRow("missing token") << QByteArray(R"({"id":1,"uid":"u","name":"n","oauthList":[]})") << false
                                    << QByteArray();
     QTest::newRow("missing uid") << QByteArray(R"({"id":1,"name":"n","oauthList":[],"token":"t"})") << false
@@ -116,7 +119,8 @@ private Q_SLOTS:
     QTest::addColumn<std::optional<QString>>("text");
     QTest::addColumn<std::optional<qint64>>("time");
     QTest::addColumn<QString>("prefix");
-    QTest::newRow("running default") << true << std::optional<QString>() << std::optional<qint64>() << u"正在同步数据中"_s;
+    QTest::newRow("running default") << true << std::optional<QString>() << std::optional<qint64>()
+                                     << u"正在同步数据中"_s;
     QTest::newRow("running text") << true << std::optional<QString>(u"x"_s) << std::optional<qint64>() << u"x"_s;
     QTest::newRow("failed default") << false << std::optional<QString>() << std::optional<qint64>()
                                     << u"同步发生一些错误"_s;

@@ -24,17 +24,36 @@ void TestTheme::defaultLightSchemeIsExact() {
   const ColorScheme s = ColorScheme::forThemeColor(0xFFFB8C00, false);
   QVERIFY(s.isDefTheme());
   QVERIFY(!s.dark);
-  const std::pair<R, QRgb> expected[] = {
-      {R::primary, 0xFFFB8C00},          {R::onPrimary, 0xFFF0F0F0},       {R::primaryContainer, 0xFFFFEDE4},
-      {R::onPrimaryContainer, 0xFF212121}, {R::secondary, 0xFF212121},      {R::onSecondary, 0xFFF5F5F5},
-      {R::secondaryContainer, 0xFFF4F4F4}, {R::onSecondaryContainer, 0xFF311300}, {R::tertiary, 0xFF212121},
-      {R::onTertiary, 0xFFF5F5F5},       {R::tertiaryContainer, 0xFFE5E6AD}, {R::onTertiaryContainer, 0xFF1C1D00},
-      {R::error, 0xFFBA1A1A},            {R::onError, 0xFFFFFFFF},         {R::errorContainer, 0xFFFFDAD6},
-      {R::onErrorContainer, 0xFF410002}, {R::surface, 0xFFFEFEFE},         {R::onSurface, 0xFF252525},
-      {R::surfaceContainerHighest, 0xFFF5F5F5}, {R::onSurfaceVariant, 0xBB201A17}, {R::outline, 0xFF84746A},
-      {R::outlineVariant, 0x29D7C3B7},   {R::shadow, 0xFF000000},          {R::scrim, 0xFF000000},
-      {R::inverseSurface, 0xFF362F2B},   {R::onInverseSurface, 0xFFFBEEE8}, {R::inversePrimary, 0xFFFFB786},
-      {R::surfaceTint, 0xFF964900},      {R::background, 0xFFFCFCFC},      {R::onBackground, 0xFF201A17}};
+  const std::pair<R, QRgb> expected[] = {{R::primary, 0xFFFB8C00},
+                                         {R::onPrimary, 0xFFF0F0F0},
+                                         {R::primaryContainer, 0xFFFFEDE4},
+                                         {R::onPrimaryContainer, 0xFF212121},
+                                         {R::secondary, 0xFF212121},
+                                         {R::onSecondary, 0xFFF5F5F5},
+                                         {R::secondaryContainer, 0xFFF4F4F4},
+                                         {R::onSecondaryContainer, 0xFF311300},
+                                         {R::tertiary, 0xFF212121},
+                                         {R::onTertiary, 0xFFF5F5F5},
+                                         {R::tertiaryContainer, 0xFFE5E6AD},
+                                         {R::onTertiaryContainer, 0xFF1C1D00},
+                                         {R::error, 0xFFBA1A1A},
+                                         {R::onError, 0xFFFFFFFF},
+                                         {R::errorContainer, 0xFFFFDAD6},
+                                         {R::onErrorContainer, 0xFF410002},
+                                         {R::surface, 0xFFFEFEFE},
+                                         {R::onSurface, 0xFF252525},
+                                         {R::surfaceContainerHighest, 0xFFF5F5F5},
+                                         {R::onSurfaceVariant, 0xBB201A17},
+                                         {R::outline, 0xFF84746A},
+                                         {R::outlineVariant, 0x29D7C3B7},
+                                         {R::shadow, 0xFF000000},
+                                         {R::scrim, 0xFF000000},
+                                         {R::inverseSurface, 0xFF362F2B},
+                                         {R::onInverseSurface, 0xFFFBEEE8},
+                                         {R::inversePrimary, 0xFFFFB786},
+                                         {R::surfaceTint, 0xFF964900},
+                                         {R::background, 0xFFFCFCFC},
+                                         {R::onBackground, 0xFF201A17}};
   for (const auto& [role, argb] : expected) QCOMPARE(QString::number(s[role], 16), QString::number(argb, 16));
 }
 
@@ -65,13 +84,20 @@ void TestTheme::seededRolesSitAtTheirTones() {
     double light, dark;
     double hueOffset;  // relative to the seed's hue; < 0: no hue test (near-grey tones)
   };
-  const Case cases[] = {{R::primary, 40, 80, 0},          {R::onPrimary, 100, 20, -1},
-                        {R::primaryContainer, 90, 30, 0},  {R::onPrimaryContainer, 10, 90, -1},
-                        {R::secondary, 40, 80, 0},         {R::tertiary, 40, 80, 60},
-                        {R::surface, 99, 10, -1},          {R::onSurface, 10, 90, -1},
-                        {R::onSurfaceVariant, 30, 80, -1}, {R::outline, 50, 60, -1},
-                        {R::outlineVariant, 80, 30, -1},   {R::inverseSurface, 20, 90, -1},
-                        {R::onInverseSurface, 95, 20, -1}, {R::inversePrimary, 80, 40, 0},
+  const Case cases[] = {{R::primary, 40, 80, 0},
+                        {R::onPrimary, 100, 20, -1},
+                        {R::primaryContainer, 90, 30, 0},
+                        {R::onPrimaryContainer, 10, 90, -1},
+                        {R::secondary, 40, 80, 0},
+                        {R::tertiary, 40, 80, 60},
+                        {R::surface, 99, 10, -1},
+                        {R::onSurface, 10, 90, -1},
+                        {R::onSurfaceVariant, 30, 80, -1},
+                        {R::outline, 50, 60, -1},
+                        {R::outlineVariant, 80, 30, -1},
+                        {R::inverseSurface, 20, 90, -1},
+                        {R::onInverseSurface, 95, 20, -1},
+                        {R::inversePrimary, 80, 40, 0},
                         {R::surfaceContainerHighest, 90, 22, -1}};
   for (const Case& k : cases) {
     const double tone = dark ? k.dark : k.light;
@@ -114,8 +140,10 @@ void TestTheme::swatch_data() {
   QTest::addColumn<quint32>("own");
   QTest::newRow("default light") << 0xFFFB8C00u << false << 0xFFFEFEFEu;
   QTest::newRow("default dark") << 0xFFFB8C00u << true << 0xFF201A17u;
-  QTest::newRow("blue light") << 0xFF2196F3u << false << quint32(ColorScheme::fromSeed(0xFF2196F3, false)[R::inversePrimary]);
-  QTest::newRow("blue dark") << 0xFF2196F3u << true << quint32(ColorScheme::fromSeed(0xFF2196F3, true)[R::inversePrimary]);
+  QTest::newRow("blue light") << 0xFF2196F3u << false
+                              << quint32(ColorScheme::fromSeed(0xFF2196F3, false)[R::inversePrimary]);
+  QTest::newRow("blue dark") << 0xFF2196F3u << true
+                             << quint32(ColorScheme::fromSeed(0xFF2196F3, true)[R::inversePrimary]);
 }
 
 void TestTheme::swatch() {
@@ -222,7 +250,8 @@ void TestTheme::portalValue_data() {
   QTest::newRow("0 no preference") << QVariant(0u) << false;
   QTest::newRow("missing") << QVariant() << false;
   QTest::newRow("wrong type") << QVariant(u"1"_s) << false;
-  QTest::newRow("wrapped 1") << QVariant::fromValue(QDBusVariant(QVariant::fromValue(QDBusVariant(QVariant(1u))))) << true;
+  QTest::newRow("wrapped 1") << QVariant::fromValue(QDBusVariant(QVariant::fromValue(QDBusVariant(QVariant(1u)))))
+                             << true;
   QTest::newRow("wrapped string") << QVariant::fromValue(QDBusVariant(QVariant(u"dark"_s))) << false;
 }
 

@@ -3,12 +3,12 @@
 // and refuses anything but http(s). Any QML warning fails a case.
 
 #include "app/navigation/fallback_pages.h"
-#include "base/util/url_launcher.h"
-#include "pager/fallback/fallback_logic.h"
-#include "pager/web_view/web_view_logic.h"
 #include "app/session/session_parts.h"
 #include "app/ui/app_root_logic.h"
+#include "base/util/url_launcher.h"
 #include "data/settings/kv_data.h"
+#include "pager/fallback/fallback_logic.h"
+#include "pager/web_view/web_view_logic.h"
 #include "qml_page_harness.h"
 #include "run_task.h"
 

@@ -112,8 +112,8 @@ private Q_SLOTS:
   void filterMatchesNameOrPinyin() {
     QFETCH(QString, filter);
     QFETCH(QStringList, shown);
-    Loaded t({row(u"a"_s, u"番茄炒蛋"_s, false, u"fanqiechaodan"_s), row(u"b"_s, u"Pancakes"_s),
-              row(u"c"_s, u"Soup"_s)});
+    Loaded t(
+        {row(u"a"_s, u"番茄炒蛋"_s, false, u"fanqiechaodan"_s), row(u"b"_s, u"Pancakes"_s), row(u"c"_s, u"Soup"_s)});
     QVERIFY2(t.page, qPrintable(t.harness->problems().join(u'\n')));
     auto* field = t.page->findChild<QQuickItem*>(u"filterField"_s);
     QVERIFY(field);
@@ -166,7 +166,8 @@ private Q_SLOTS:
         "ListView { width: 100; height: 100; model: ListModel { ListElement { name: \"x\" } }\n"
         "  delegate: Item { required property string title; width: 10; height: 10 } }\n");
     QTest::newRow("binding error") << QByteArray("import QtQuick\nItem { width: undefinedThing.width }\n");
-    QTest::newRow("console warning") << QByteArray("import QtQuick\nItem { Component.onCompleted: console.warn(\"x\") }\n");
+    QTest::newRow("console warning") << QByteArray(
+        "import QtQuick\nItem { Component.onCompleted: console.warn(\"x\") }\n");
     QTest::newRow("unknown type") << QByteArray("import QtQuick\nNoSuchType {}\n");
   }
   void harnessFailsOnMissingRoleAndWarnings() {

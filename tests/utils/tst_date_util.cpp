@@ -74,12 +74,11 @@ private Q_SLOTS:
     QTest::newRow("two days back") << sh << u"2024-03-07T00:10:00"_s << u"2024-03-05T18:30:00"_s
                                    << u"2024-03-05 18:30"_s;
     // The spring-forward day is 23 hours long; the day before is still yesterday.
-    QTest::newRow("yesterday across DST") << ny << u"2024-03-11T23:00:00"_s << u"2024-03-10T23:55:00"_s
-                                          << u"昨天 23:55"_s;
-    QTest::newRow("yesterday across DST, early") << ny << u"2024-03-11T00:30:00"_s << u"2024-03-10T00:15:00"_s
-                                                 << u"昨天 00:15"_s;
-    QTest::newRow("future day") << sh << u"2024-03-07T12:00:00"_s << u"2024-03-08T08:00:00"_s
-                                << u"2024-03-08 08:00"_s;
+    QTest::newRow("yesterday across DST")
+        << ny << u"2024-03-11T23:00:00"_s << u"2024-03-10T23:55:00"_s << u"昨天 23:55"_s;
+    QTest::newRow("yesterday across DST, early")
+        << ny << u"2024-03-11T00:30:00"_s << u"2024-03-10T00:15:00"_s << u"昨天 00:15"_s;
+    QTest::newRow("future day") << sh << u"2024-03-07T12:00:00"_s << u"2024-03-08T08:00:00"_s << u"2024-03-08 08:00"_s;
   }
   void syncCaption() {
     QFETCH(QByteArray, tz);
@@ -147,8 +146,7 @@ private Q_SLOTS:
     QCOMPARE(t->timeSpec(), Qt::LocalTime);
     QCOMPARE(t->toMSecsSinceEpoch(), 1709784306123);
     QCOMPARE(date_util::milDateTime(0).toMSecsSinceEpoch(), 0);
-    QVERIFY(date_util::isSameDay(local(u"2024-03-07T00:30:00"_s),
-                                 QDateTime(QDate(2024, 3, 7), QTime(0, 0), Qt::UTC)));
+    QVERIFY(date_util::isSameDay(local(u"2024-03-07T00:30:00"_s), QDateTime(QDate(2024, 3, 7), QTime(0, 0), Qt::UTC)));
   }
 };
 

@@ -41,9 +41,9 @@ private Q_SLOTS:
     // width 200; line 2 is "盐" "2g": 24+10+16+20 = 70.
     QTest::newRow("both fit in half") << u"鸡蛋"_s << u"2个"_s << false << false << false;  // 24+20+16+20 = 80
     QTest::newRow("first needs more than half") << u"很长很长很长"_s << u"2个"_s << false << false << true;  // 120
-    QTest::newRow("button pushes over") << u"鸡蛋鸡"_s << u"2个"_s << true << false << true;  // 90+16
-    QTest::newRow("check box pushes over") << u"鸡蛋"_s << u"2个"_s << false << true << true;  // 80+48
-    QTest::newRow("no amount") << u"鸡蛋"_s << u""_s << false << false << false;  // 44
+    QTest::newRow("button pushes over") << u"鸡蛋鸡"_s << u"2个"_s << true << false << true;                 // 90+16
+    QTest::newRow("check box pushes over") << u"鸡蛋"_s << u"2个"_s << false << true << true;                // 80+48
+    QTest::newRow("no amount") << u"鸡蛋"_s << u""_s << false << false << false;                             // 44
   }
   void singleLine() {
     QFETCH(QString, name1);
@@ -68,7 +68,8 @@ private Q_SLOTS:
     QCOMPARE(recipe_utils::boundingTextSize(u"番茄"_s, font, 2.0).width(), one.width() * 2);
     // At most 29 lines are laid out.
     const QString many = QString(u"1\n"_s).repeated(40);
-    QCOMPARE(recipe_utils::boundingTextSize(many, font), recipe_utils::boundingTextSize(QString(u"1\n"_s).repeated(28) + u"1"_s, font));
+    QCOMPARE(recipe_utils::boundingTextSize(many, font),
+             recipe_utils::boundingTextSize(QString(u"1\n"_s).repeated(28) + u"1"_s, font));
     QVERIFY(recipe_utils::digitLineHeight(font) > 0);
   }
 };

@@ -1,5 +1,5 @@
-#include "base/util/math_util.h"
 #include "base/util/amount_scaler.h"
+#include "base/util/math_util.h"
 #include "base/util/number_util.h"
 #include "base/util/string_scaler.h"
 
@@ -55,8 +55,8 @@ private Q_SLOTS:
     // Amounts beyond 64-bit fractions fall back to floating point.
     QTest::newRow("19 digits") << u"1234567890123456789g"_s << true << 2.0 << u"2469135780246913536g"_s;
     QTest::newRow("20 digits") << u"99999999999999999999g"_s << true << 1.0 / 3.0 << u"33333333333333331968g"_s;
-    QTest::newRow("19 digits divided by a fraction") << u"9000000000000000000"_s << false << 1.0 / 3.0
-                                                     << u"27000000000000000000"_s;
+    QTest::newRow("19 digits divided by a fraction")
+        << u"9000000000000000000"_s << false << 1.0 / 3.0 << u"27000000000000000000"_s;
     QTest::newRow("huge factor") << u"3"_s << true << 1e30 << u"3000000000000000341128851226624"_s;
   }
   void scale() {

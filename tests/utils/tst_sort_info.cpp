@@ -123,7 +123,7 @@ private Q_SLOTS:
     QCOMPARE(SortInfo::getInsertSortIndexList(list, 1), u"150"_s);
     QCOMPARE(SortInfo::getInsertSortIndexList(list, 2), u"1000200"_s);
     QCOMPARE(SortInfo::getInsertSortIndexList(list, -3), u"100000000"_s);  // both neighbours outside
-    QCOMPARE(SortInfo::getInsertSortIndexList(list, 9), u"100000000"_s);  // past the end: neither
+    QCOMPARE(SortInfo::getInsertSortIndexList(list, 9), u"100000000"_s);   // past the end: neither
     QCOMPARE(SortInfo::getInsertSortIndexList(static_cast<const std::vector<Rec>*>(nullptr), 0), u"100000000"_s);
   }
 
@@ -182,7 +182,12 @@ private Q_SLOTS:
     auto fine = recs({u"0"_s, u"1000000"_s});
     int saves = 0, thens = 0;
     SortInfo::moveResortIndex(
-        fine, [&](std::vector<Rec>&) -> QCoro::Task<void> { ++saves; co_return; }, [&] { ++thens; });
+        fine,
+        [&](std::vector<Rec>&) -> QCoro::Task<void> {
+          ++saves;
+          co_return;
+        },
+        [&] { ++thens; });
     QCOMPARE(saves, 0);
     QCOMPARE(thens, 1);
 

@@ -25,8 +25,8 @@ private Q_SLOTS:
     QTest::newRow("zeros") << u"00"_s << u"0"_s << 1;
     QTest::newRow("equal") << u"abc12"_s << u"abc12"_s << 0;
     QTest::newRow("case by code unit") << u"B"_s << u"a"_s << -1;
-    QTest::newRow("long runs beyond 64 bits") << u"x123456789012345678901234567890"_s
-                                              << u"x123456789012345678901234567891"_s << -1;
+    QTest::newRow("long runs beyond 64 bits")
+        << u"x123456789012345678901234567890"_s << u"x123456789012345678901234567891"_s << -1;
     QTest::newRow("digit against letter") << u"1"_s << u"a"_s << -1;
     QTest::newRow("later run decides") << u"v1.10"_s << u"v1.9"_s << 1;
     QTest::newRow("empty") << u""_s << u"a"_s << -1;
@@ -99,7 +99,8 @@ private Q_SLOTS:
   void smallHelpers() {
     QVERIFY(!generateMd5V1(u""_s));
     QCOMPARE(*generateMd5V1(u"abc"_s), u"900150983cd24fb0d6963f7d28e17f72"_s);
-    QCOMPARE(*generateMd5V1(u"菜"_s), QString::fromLatin1(QCryptographicHash::hash(u"菜"_s.toUtf8(), QCryptographicHash::Md5).toHex()));
+    QCOMPARE(*generateMd5V1(u"菜"_s),
+             QString::fromLatin1(QCryptographicHash::hash(u"菜"_s.toUtf8(), QCryptographicHash::Md5).toHex()));
 
     QCOMPARE(trimES(u" \n a\tb \n"_s), u"a\tb"_s);
     QCOMPARE(trimES(u"\ta "_s), u"\ta"_s);

@@ -52,7 +52,8 @@ private Q_SLOTS:
     QTest::addColumn<QString>("label");
     QTest::newRow("remark emptied") << u"更新"_s << true << QString() << QStringList() << u"删除"_s;
     QTest::newRow("remark with pictures left") << u"更新"_s << true << QString() << QStringList{u"p"_s} << u"更新"_s;
-    QTest::newRow("record emptied is stored, not deleted") << u"更新"_s << false << QString() << QStringList() << u"更新"_s;
+    QTest::newRow("record emptied is stored, not deleted")
+        << u"更新"_s << false << QString() << QStringList() << u"更新"_s;
     QTest::newRow("new record") << u"添加"_s << false << QString() << QStringList() << u"添加"_s;
   }
   void actionLabel() {

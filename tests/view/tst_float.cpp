@@ -100,12 +100,14 @@ private Q_SLOTS:
     QTest::addColumn<int>("count");
     QTest::addColumn<QSizeF>("window");
     QTest::addColumn<QPointF>("anchor");
-    QTest::newRow("12 items at H 700: y 350 at the top") << QPointF(400, 10) << 12 << QSizeF(1000, 700) << QPointF(290, 350);
-    QTest::newRow("12 items at H 700: y 350 at the bottom") << QPointF(400, 690) << 12 << QSizeF(1000, 700) << QPointF(290, 350);
+    QTest::newRow("12 items at H 700: y 350 at the top")
+        << QPointF(400, 10) << 12 << QSizeF(1000, 700) << QPointF(290, 350);
+    QTest::newRow("12 items at H 700: y 350 at the bottom")
+        << QPointF(400, 690) << 12 << QSizeF(1000, 700) << QPointF(290, 350);
     QTest::newRow("near the left edge") << QPointF(169, 300) << 3 << QSizeF(1000, 700) << QPointF(60, 280);
     QTest::newRow("right clamp") << QPointF(990, 300) << 3 << QSizeF(1000, 700) << QPointF(1000 - 140 - 16, 280);
-    QTest::newRow("between W − width − 16 and W − width stays") << QPointF(960, 300) << 3 << QSizeF(1000, 700)
-                                                                 << QPointF(850, 280);
+    QTest::newRow("between W − width − 16 and W − width stays")
+        << QPointF(960, 300) << 3 << QSizeF(1000, 700) << QPointF(850, 280);
     QTest::newRow("top clamp") << QPointF(400, 20) << 3 << QSizeF(1000, 700) << QPointF(290, 100);
     QTest::newRow("bottom clamp") << QPointF(400, 690) << 3 << QSizeF(1000, 700) << QPointF(290, 600);
   }
@@ -114,8 +116,9 @@ private Q_SLOTS:
     QFETCH(int, count);
     QFETCH(QSizeF, window);
     QFETCH(QPointF, anchor);
-    QCOMPARE(float_geometry::getFFloatPlanRecipeLocation(position, count, window, 0, float_geometry::floatWidth(u"zhSC"_s)),
-             anchor);
+    QCOMPARE(
+        float_geometry::getFFloatPlanRecipeLocation(position, count, window, 0, float_geometry::floatWidth(u"zhSC"_s)),
+        anchor);
   }
 
   void menuLabels() {

@@ -71,8 +71,9 @@ private:
     return l;
   }
   static QJSValue actions(QmlPageHarness& h, int count) {
-    return h.engine().evaluate(
-        u"(function(n){ var a=[]; for (var i=0;i<n;++i) a.push({text:'A'+i, onTap:function(){}}); return a })"_s)
+    return h.engine()
+        .evaluate(
+            u"(function(n){ var a=[]; for (var i=0;i<n;++i) a.push({text:'A'+i, onTap:function(){}}); return a })"_s)
         .call({QJSValue(count)});
   }
 
@@ -239,8 +240,8 @@ void TestKit::textDialogFlow() {
   auto l = layer(800);
   QJSValue state = l->harness->engine().evaluate(u"({ validated: [], resolve: null })"_s);
   l->harness->engine().globalObject().setProperty(u"state"_s, state);
-  const QJSValue validation = l->harness->engine().evaluate(
-      u"(function(t) { state.validated.push(t); return t === '  ' ? null : 'bad' })"_s);
+  const QJSValue validation =
+      l->harness->engine().evaluate(u"(function(t) { state.validated.push(t); return t === '  ' ? null : 'bad' })"_s);
   const QJSValue onOk = l->harness->engine().evaluate(
       u"(function(t, c) { return new Promise(function(res) { state.resolve = res }) })"_s);
   l->kit.showTextFieldCheckboxDialog(u"名称"_s, onOk, {{u"validationCallback"_s, QVariant::fromValue(validation)}});
@@ -316,8 +317,10 @@ void TestKit::sheetSizes() {
   QFETCH(qreal, maxWidth);
   auto l = layer(width);
   const QUrl body(u"qrc:/qt/qml/Savorlark/view/widget/CommonVerticalDivider.qml"_s);
-  if (noScroll) l->kit.showCupBottomSheetNoScroll(body);
-  else l->kit.showCupBottomSheet(body);
+  if (noScroll)
+    l->kit.showCupBottomSheetNoScroll(body);
+  else
+    l->kit.showCupBottomSheet(body);
   l->harness->settle();
   QQuickItem* panel = findItem(l->item, u"sheetPanel"_s);
   QVERIFY(panel);
@@ -330,7 +333,8 @@ void TestKit::sheetSizes() {
 void TestKit::chooserCompletesWithTheItem() {
   auto l = layer(800);
   QSignalSpy closed(&l->kit, &DialogKit::closed);
-  const QJSValue items = l->harness->engine().evaluate(u"[{selectShowName:'早餐', id: 1}, {selectShowName:'午餐', id: 2}]"_s);
+  const QJSValue items =
+      l->harness->engine().evaluate(u"[{selectShowName:'早餐', id: 1}, {selectShowName:'午餐', id: 2}]"_s);
   l->kit.showSelectWrapBottomSheet(items);
   l->harness->settle();
   QQuickItem* chip = findItem(l->item, u"chip1"_s);

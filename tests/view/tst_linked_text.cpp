@@ -39,15 +39,15 @@ private Q_SLOTS:
                                          << QList<Match>{{0, 6, 1}, {11, 3, 0}};
     QTest::newRow("same start: first listed wins although shorter")
         << QStringList{u"egg"_s, u"eggplant"_s} << u"eggplant"_s << QList<Match>{{0, 3, 0}};
-    QTest::newRow("same start: first listed longer") << QStringList{u"eggplant"_s, u"egg"_s} << u"eggplant egg"_s
-                                                     << QList<Match>{{0, 8, 0}, {9, 3, 1}};
+    QTest::newRow("same start: first listed longer")
+        << QStringList{u"eggplant"_s, u"egg"_s} << u"eggplant egg"_s << QList<Match>{{0, 8, 0}, {9, 3, 1}};
     QTest::newRow("case ignored, twice") << QStringList{u"Mapo Tofu"_s} << u"mapo tofu or MAPO TOFU"_s
                                          << QList<Match>{{0, 9, 0}, {13, 9, 0}};
     QTest::newRow("overlapping: search goes on after a match")
         << QStringList{u"aba"_s} << u"ababa"_s << QList<Match>{{0, 3, 0}};
     QTest::newRow("empty terms skipped") << QStringList{QString(), u"汤"_s} << u"番茄蛋汤"_s << QList<Match>{{3, 1, 1}};
-    QTest::newRow("a longer term that fails falls back") << QStringList{u"abcd"_s, u"bc"_s} << u"abce"_s
-                                                         << QList<Match>{{1, 2, 1}};
+    QTest::newRow("a longer term that fails falls back")
+        << QStringList{u"abcd"_s, u"bc"_s} << u"abce"_s << QList<Match>{{1, 2, 1}};
     QTest::newRow("no terms") << QStringList{} << u"anything"_s << QList<Match>{};
   }
   void matcher() {
@@ -79,7 +79,8 @@ private Q_SLOTS:
   }
 
   void lookup() {
-    const QList<ShowRecipeInfo> recipes{recipe(u"1"_s, u"Tofu"_s), recipe(u"2"_s, u"Soup"_s), recipe(u"3"_s, u"tofu"_s)};
+    const QList<ShowRecipeInfo> recipes{recipe(u"1"_s, u"Tofu"_s), recipe(u"2"_s, u"Soup"_s),
+                                        recipe(u"3"_s, u"tofu"_s)};
     QVERIFY(linked_text::matchRecipes(u"rice"_s, recipes).isEmpty());
     QCOMPARE(linked_text::matchRecipes(u"SOUP"_s, recipes).size(), 1);
     const QList<ShowRecipeInfo> two = linked_text::matchRecipes(u"TOFU"_s, recipes);

@@ -52,8 +52,8 @@ private Q_SLOTS:
     QTest::addColumn<QStringList>("steps");
     QTest::newRow("empty document") << StepDocument{Op::run(u"\n"_s)} << QStringList{u"|~"_s};
     QTest::newRow("two text steps") << StepDocument{Op::run(u"A\n---\nB\n---\n"_s)} << QStringList{u"A|~"_s, u"B|~"_s};
-    QTest::newRow("text and picture")
-        << StepDocument{Op::run(u"A\n"_s), Op::picture(u"p"_s), Op::run(u"\n---\n"_s)} << QStringList{u"A|p"_s};
+    QTest::newRow("text and picture") << StepDocument{Op::run(u"A\n"_s), Op::picture(u"p"_s), Op::run(u"\n---\n"_s)}
+                                      << QStringList{u"A|p"_s};
     QTest::newRow("text step then picture step")
         << StepDocument{Op::run(u"A\n---\n"_s), Op::picture(u"p"_s), Op::run(u"\n---\n"_s)}
         << QStringList{u"A|~"_s, u"~|p"_s};
@@ -63,7 +63,8 @@ private Q_SLOTS:
         << StepDocument{Op::picture(u"p"_s), Op::run(u"\n"_s), Op::picture(u"q"_s)} << QStringList{u"~|p"_s, u"|q"_s};
     QTest::newRow("text after a picture is its own step")
         << StepDocument{Op::picture(u"p"_s), Op::run(u"\nC\n---\n"_s)} << QStringList{u"~|p"_s, u"C|~"_s};
-    QTest::newRow("hyphens inside a line") << StepDocument{Op::run(u"mix---stir\n"_s)} << QStringList{u"mix|~"_s, u"stir|~"_s};
+    QTest::newRow("hyphens inside a line")
+        << StepDocument{Op::run(u"mix---stir\n"_s)} << QStringList{u"mix|~"_s, u"stir|~"_s};
     QTest::newRow("four hyphens") << StepDocument{Op::run(u"mix----stir\n"_s)} << QStringList{u"mix|~"_s, u"-stir|~"_s};
     QTest::newRow("leading separator") << StepDocument{Op::run(u"---\nA\n"_s)} << QStringList{u"A|~"_s};
     QTest::newRow("only a separator") << StepDocument{Op::run(u"---\n"_s)} << QStringList{u"~|~"_s};
@@ -71,9 +72,9 @@ private Q_SLOTS:
     QTest::newRow("trim spaces and line feeds, keep a tab")
         << StepDocument{Op::run(u"  \n\tA  \n---\n"_s)} << QStringList{u"\tA|~"_s};
     // Formatting splits the text into runs; reading sees one text.
-    QTest::newRow("formatted runs")
-        << StepDocument{Op::run(u"mi"_s), Op::run(u"x\n--"_s, {{u"bold"_s, true}}), Op::run(u"-\nstir\n"_s)}
-        << QStringList{u"mix|~"_s, u"stir|~"_s};
+    QTest::newRow("formatted runs") << StepDocument{Op::run(u"mi"_s), Op::run(u"x\n--"_s, {{u"bold"_s, true}}),
+                                                    Op::run(u"-\nstir\n"_s)}
+                                    << QStringList{u"mix|~"_s, u"stir|~"_s};
     // An embed of unknown kind is not there, also not as the last operation.
     QTest::newRow("trailing unknown embed")
         << StepDocument{Op::run(u"A\n---\nB\n"_s), Op{true, {}, {}, {{u"video"_s, u"v"_s}}}}
@@ -89,8 +90,8 @@ private Q_SLOTS:
   }
 
   void roundTrip() {
-    const QList<StepInfo> steps{step(u"A"_s, u"local_a.jpg"_s), step(u"line1\nline2"_s), step(std::nullopt, u"https://x/y.png"_s),
-                                step(u"B"_s)};
+    const QList<StepInfo> steps{step(u"A"_s, u"local_a.jpg"_s), step(u"line1\nline2"_s),
+                                step(std::nullopt, u"https://x/y.png"_s), step(u"B"_s)};
     QCOMPARE(describe(step_document::documentToStep(step_document::stepToDocument(steps))), describe(steps));
   }
 

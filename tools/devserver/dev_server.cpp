@@ -103,8 +103,9 @@ struct DevServer::Impl {
         "CREATE INDEX IF NOT EXISTS rows_by_usn ON rows (account_id, kind, usn);"
         "CREATE INDEX IF NOT EXISTS dels_by_usn ON dels (account_id, kind, usn);");
     // Sequential ids start high enough to look like the server's.
-    db->exec("INSERT OR IGNORE INTO sqlite_sequence (name, seq) SELECT 'accounts', 10000 WHERE NOT EXISTS "
-             "(SELECT 1 FROM sqlite_sequence WHERE name = 'accounts')");
+    db->exec(
+        "INSERT OR IGNORE INTO sqlite_sequence (name, seq) SELECT 'accounts', 10000 WHERE NOT EXISTS "
+        "(SELECT 1 FROM sqlite_sequence WHERE name = 'accounts')");
   }
 
   OrderedJson userJson(qint64 id, const QString& token) {
@@ -139,8 +140,9 @@ struct DevServer::Impl {
   }
 
   void addOauth(qint64 id, qint64 type, const std::optional<QString>& oauthId, const std::optional<QString>& secret) {
-    SQLite::Statement st(*db, "INSERT INTO oauths (account_id, oauth_type, oauth_id, secret_hash, secret_salt) "
-                              "VALUES (?, ?, ?, ?, ?)");
+    SQLite::Statement st(*db,
+                         "INSERT INTO oauths (account_id, oauth_type, oauth_id, secret_hash, secret_salt) "
+                         "VALUES (?, ?, ?, ?, ?)");
     st.bind(1, static_cast<int64_t>(id));
     st.bind(2, static_cast<int64_t>(type));
     if (oauthId) st.bind(3, s(*oauthId));
@@ -170,8 +172,9 @@ struct DevServer::Impl {
   }
 
   bool checkSecret(qint64 type, const QString& oauthId, const QString& secret, qint64& id) {
-    SQLite::Statement st(*db, "SELECT account_id, secret_hash, secret_salt FROM oauths WHERE oauth_type = ? AND "
-                              "oauth_id = ? AND secret_hash IS NOT NULL");
+    SQLite::Statement st(*db,
+                         "SELECT account_id, secret_hash, secret_salt FROM oauths WHERE oauth_type = ? AND "
+                         "oauth_id = ? AND secret_hash IS NOT NULL");
     st.bind(1, static_cast<int64_t>(type));
     st.bind(2, s(oauthId));
     if (!st.executeStep()) return false;
@@ -216,7 +219,8 @@ struct DevServer::Impl {
     }
 
     std::string answer;
-    SQLite::Statement rowsAbove(*db, "SELECT uid, json FROM rows WHERE account_id = ? AND kind = ? AND usn > ? ORDER BY usn, uid");
+    SQLite::Statement rowsAbove(
+        *db, "SELECT uid, json FROM rows WHERE account_id = ? AND kind = ? AND usn > ? ORDER BY usn, uid");
     SQLite::Statement delsAbove(*db, "SELECT uid FROM dels WHERE account_id = ? AND kind = ? AND usn > ? ORDER BY uid");
     for (const Kind& k : kKinds) {
       const bool all = allInventory && std::string(k.list) == "inventoryList";
@@ -239,7 +243,8 @@ struct DevServer::Impl {
       delsAbove.bind(3, static_cast<int64_t>(last));
       OrderedJson dels = OrderedJson::array();
       while (delsAbove.executeStep())
-        if (!incoming[k.list].count(delsAbove.getColumn(0).getString())) dels.push_back(delsAbove.getColumn(0).getString());
+        if (!incoming[k.list].count(delsAbove.getColumn(0).getString()))
+          dels.push_back(delsAbove.getColumn(0).getString());
       delsAbove.reset();
       answer += ",\"" + std::string(k.del) + "\":" + dels.dump();
     }
@@ -249,7 +254,8 @@ struct DevServer::Impl {
     qint64 usn = serverUsn(id);
     if (any) {
       usn = std::max(usn + 1, localMax);
-      SQLite::Statement up(*db, "INSERT OR REPLACE INTO rows (account_id, kind, uid, usn, json) VALUES (?, ?, ?, ?, ?)");
+      SQLite::Statement up(*db,
+                           "INSERT OR REPLACE INTO rows (account_id, kind, uid, usn, json) VALUES (?, ?, ?, ?, ?)");
       SQLite::Statement undelete(*db, "DELETE FROM dels WHERE account_id = ? AND kind = ? AND uid = ?");
       SQLite::Statement rm(*db, "DELETE FROM rows WHERE account_id = ? AND kind = ? AND uid = ?");
       SQLite::Statement addDel(*db, "INSERT OR REPLACE INTO dels (account_id, kind, uid, usn) VALUES (?, ?, ?, ?)");
@@ -363,13 +369,13 @@ bool DevServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* soc
     const Fault fault = it->first;
     if (--it->second <= 0) m_faults.erase(it);
     switch (fault) {
-      case Fault::dropConnection: socket->abort(); return true;
-      case Fault::status500:
-        makeResponder(request, socket).write(QByteArray("{}"), "application/json",
-                                             QHttpServerResponder::StatusCode::InternalServerError);
-        return true;
-      case Fault::stall: return true;  // never answered
-      case Fault::none: break;
+    case Fault::dropConnection: socket->abort(); return true;
+    case Fault::status500:
+      makeResponder(request, socket)
+          .write(QByteArray("{}"), "application/json", QHttpServerResponder::StatusCode::InternalServerError);
+      return true;
+    case Fault::stall: return true;  // never answered
+    case Fault::none: break;
     }
     break;
   }
@@ -526,8 +532,8 @@ bool DevServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* soc
       ok(data);
     } else if (endpoint == u"/api/data/sync"_s && account) {
       const std::string data = d->sync(*account, Json::parse(body));
-      makeResponder(request, socket).write(QByteArray::fromStdString("{\"code\":0,\"msg\":null,\"data\":" + data + "}"),
-                                           "application/json");
+      makeResponder(request, socket)
+          .write(QByteArray::fromStdString("{\"code\":0,\"msg\":null,\"data\":" + data + "}"), "application/json");
     } else {
       fail(404, u"unknown call"_s);
     }

@@ -22,10 +22,10 @@ class DevServer : public QAbstractHttpServer {
   Q_OBJECT
 public:
   struct Options {
-    QString dataDir;        // empty: an in-memory store
-    QString fixedCode;      // the one verification code accepted; empty: none is
-    QString signSalt;       // default: the program's built-in salt
-    QString recordFile;     // append every request (secrets blanked) as a JSON line
+    QString dataDir;     // empty: an in-memory store
+    QString fixedCode;   // the one verification code accepted; empty: none is
+    QString signSalt;    // default: the program's built-in salt
+    QString recordFile;  // append every request (secrets blanked) as a JSON line
   };
   // What a test can make the server do to requests of an endpoint.
   enum class Fault { none, dropConnection, status500, stall };

@@ -34,7 +34,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "invalid --host\n");
     return 2;
   }
-  if (!address.isLoopback()) std::fprintf(stderr, "warning: listening beyond loopback on %s\n", qPrintable(address.toString()));
+  if (!address.isLoopback())
+    std::fprintf(stderr, "warning: listening beyond loopback on %s\n", qPrintable(address.toString()));
   const quint16 port = server.start(quint16(parser.value(u"port"_s).toUInt()), address);
   if (port == 0) {
     std::fprintf(stderr, "cannot listen on port %s\n", qPrintable(parser.value(u"port"_s)));

@@ -79,12 +79,9 @@ AnalyticsAccountIdentityInfo AnalyticsAccountIdentityInfo::fromJson(const Ordere
 
 QString analyticsUploadFailureKindName(AnalyticsUploadFailureKind kind) {
   switch (kind) {
-  case AnalyticsUploadFailureKind::unauthorized:
-    return u"unauthorized"_s;
-  case AnalyticsUploadFailureKind::retryable:
-    return u"retryable"_s;
-  case AnalyticsUploadFailureKind::permanent:
-    break;
+  case AnalyticsUploadFailureKind::unauthorized: return u"unauthorized"_s;
+  case AnalyticsUploadFailureKind::retryable: return u"retryable"_s;
+  case AnalyticsUploadFailureKind::permanent: break;
   }
   return u"permanent"_s;
 }
@@ -161,9 +158,8 @@ QCoro::Task<void> SlsAnalyticsBatchUploader::upload(QList<ProductAnalyticsEvent>
                                              {"date", date.toLatin1()},
                                              {"content-md5", md5.toLatin1()}};
   for (const auto& [name, value] : logHeaders) headers.append({name.toLatin1(), value.toUtf8()});
-  headers.append({"authorization", SlsRequestSigner::authorization(credentials.accessKeyId,
-                                                                   credentials.accessKeySecret, md5, contentType,
-                                                                   date, logHeaders, resource)
+  headers.append({"authorization", SlsRequestSigner::authorization(credentials.accessKeyId, credentials.accessKeySecret,
+                                                                   md5, contentType, date, logHeaders, resource)
                                        .toUtf8()});
   int status = 0;
   try {

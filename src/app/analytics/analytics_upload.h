@@ -109,8 +109,7 @@ public:
 // at a loopback server; the program gives none.
 class NetworkAnalyticsHttpClient : public AnalyticsHttpClient {
 public:
-  explicit NetworkAnalyticsHttpClient(QNetworkAccessManager* network,
-                                      std::function<QUrl(const QUrl&)> rewrite = {});
+  explicit NetworkAnalyticsHttpClient(QNetworkAccessManager* network, std::function<QUrl(const QUrl&)> rewrite = {});
   QCoro::Task<int> post(QUrl url, QList<Header> headers, QByteArray body, int timeoutMs) override;
 
 private:

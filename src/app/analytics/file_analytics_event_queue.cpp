@@ -171,8 +171,8 @@ qsizetype FileAnalyticsEventQueue::pruneToCapacity() {
   };
   while (!fits()) {
     qsizetype victim = -1;
-    for (const auto priority : {AnalyticsEventPriority::low, AnalyticsEventPriority::normal,
-                                AnalyticsEventPriority::high}) {
+    for (const auto priority :
+         {AnalyticsEventPriority::low, AnalyticsEventPriority::normal, AnalyticsEventPriority::high}) {
       for (qsizetype i = 0; i < m_events.size() && victim < 0; ++i)
         if (m_events[i].priority() == priority) victim = i;
       if (victim >= 0) break;

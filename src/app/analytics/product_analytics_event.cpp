@@ -71,49 +71,75 @@ const QHash<QString, EventRule>& eventRules() {
     QHash<QString, EventRule> t;
     t.insert(u"analytics_started"_s, {P::high, false, {u"reason"_s}, {{u"reason"_s, u"AnalyticsStartReason"_s}}, {}});
     t.insert(u"app_session_started"_s,
-             {P::high, false, {u"entry_reason"_s, u"auth_state"_s},
+             {P::high,
+              false,
+              {u"entry_reason"_s, u"auth_state"_s},
               {{u"entry_reason"_s, u"AnalyticsSessionEntryReason"_s}, {u"auth_state"_s, u"AnalyticsAuthState"_s}},
               {}});
-    t.insert(u"product_surface_viewed"_s,
-             {P::low, false, {u"surface"_s, u"entry"_s},
-              {{u"surface"_s, u"ProductSurface"_s}, {u"entry"_s, u"SurfaceEntry"_s}}, {}});
+    t.insert(u"product_surface_viewed"_s, {P::low,
+                                           false,
+                                           {u"surface"_s, u"entry"_s},
+                                           {{u"surface"_s, u"ProductSurface"_s}, {u"entry"_s, u"SurfaceEntry"_s}},
+                                           {}});
     t.insert(u"account_gate_viewed"_s, {P::normal, false, {}, {}, {}});
     t.insert(u"account_access_finished"_s,
-             {P::normal, false, {u"flow"_s, u"outcome"_s, u"failure_category"_s}, {{u"flow"_s, u"AccountFlow"_s}},
+             {P::normal,
+              false,
+              {u"flow"_s, u"outcome"_s, u"failure_category"_s},
+              {{u"flow"_s, u"AccountFlow"_s}},
               {u"validation"_s, u"network"_s, u"credentials"_s, u"server"_s, u"unknown"_s}});
-    t.insert(u"home_ready"_s, {P::normal, false, {u"entry_path"_s, u"is_first_observed_home"_s},
-                               {{u"entry_path"_s, u"HomeEntryPath"_s}}, {}});
+    t.insert(u"home_ready"_s, {P::normal,
+                               false,
+                               {u"entry_path"_s, u"is_first_observed_home"_s},
+                               {{u"entry_path"_s, u"HomeEntryPath"_s}},
+                               {}});
     t.insert(u"welcome_guide_action"_s,
              {P::normal, false, {u"action"_s}, {{u"action"_s, u"WelcomeGuideAction"_s}}, {}});
     t.insert(u"recipe_capture_started"_s,
-             {P::normal, true, {u"method"_s, u"entry_point"_s},
-              {{u"method"_s, u"RecipeCaptureMethod"_s}, {u"entry_point"_s, u"RecipeCaptureEntryPoint"_s}}, {}});
+             {P::normal,
+              true,
+              {u"method"_s, u"entry_point"_s},
+              {{u"method"_s, u"RecipeCaptureMethod"_s}, {u"entry_point"_s, u"RecipeCaptureEntryPoint"_s}},
+              {}});
     t.insert(u"recipe_capture_finished"_s,
-             {P::high, true, {u"method"_s, u"outcome"_s, u"failure_category"_s},
+             {P::high,
+              true,
+              {u"method"_s, u"outcome"_s, u"failure_category"_s},
               {{u"method"_s, u"RecipeCaptureMethod"_s}},
               {u"validation"_s, u"parse"_s, u"network"_s, u"storage"_s, u"permission"_s, u"unknown"_s}});
     t.insert(u"meal_plan_item_add_started"_s,
              {P::normal, true, {u"source"_s}, {{u"source"_s, u"MealPlanSource"_s}}, {}});
-    t.insert(u"meal_plan_item_add_finished"_s,
-             {P::high, true, {u"source"_s, u"outcome"_s, u"failure_category"_s},
-              {{u"source"_s, u"MealPlanSource"_s}}, addFailures});
+    t.insert(u"meal_plan_item_add_finished"_s, {P::high,
+                                                true,
+                                                {u"source"_s, u"outcome"_s, u"failure_category"_s},
+                                                {{u"source"_s, u"MealPlanSource"_s}},
+                                                addFailures});
     t.insert(u"shopping_item_add_started"_s,
              {P::normal, true, {u"source"_s}, {{u"source"_s, u"ShoppingSource"_s}}, {}});
-    t.insert(u"shopping_item_add_finished"_s,
-             {P::high, true, {u"source"_s, u"outcome"_s, u"added_count"_s, u"failure_category"_s},
-              {{u"source"_s, u"ShoppingSource"_s}}, addFailures});
+    t.insert(u"shopping_item_add_finished"_s, {P::high,
+                                               true,
+                                               {u"source"_s, u"outcome"_s, u"added_count"_s, u"failure_category"_s},
+                                               {{u"source"_s, u"ShoppingSource"_s}},
+                                               addFailures});
     t.insert(u"shopping_item_completion_changed"_s,
-             {P::normal, false, {u"state"_s, u"source"_s},
-              {{u"state"_s, u"ShoppingCompletionState"_s}, {u"source"_s, u"ShoppingCompletionSource"_s}}, {}});
+             {P::normal,
+              false,
+              {u"state"_s, u"source"_s},
+              {{u"state"_s, u"ShoppingCompletionState"_s}, {u"source"_s, u"ShoppingCompletionSource"_s}},
+              {}});
     t.insert(u"inventory_item_add_started"_s,
              {P::normal, true, {u"source"_s}, {{u"source"_s, u"InventorySource"_s}}, {}});
-    t.insert(u"inventory_item_add_finished"_s,
-             {P::high, true, {u"source"_s, u"outcome"_s, u"added_count"_s, u"failure_category"_s},
-              {{u"source"_s, u"InventorySource"_s}}, addFailures});
+    t.insert(u"inventory_item_add_finished"_s, {P::high,
+                                                true,
+                                                {u"source"_s, u"outcome"_s, u"added_count"_s, u"failure_category"_s},
+                                                {{u"source"_s, u"InventorySource"_s}},
+                                                addFailures});
     t.insert(u"usage_state_snapshot"_s,
-             {P::high, false,
+             {P::high,
+              false,
               {u"recipe_current_count"_s, u"plan_current_count"_s, u"data_state"_s, u"count_capped"_s},
-              {{u"data_state"_s, u"UsageDataState"_s}}, {}});
+              {{u"data_state"_s, u"UsageDataState"_s}},
+              {}});
     return t;
   }();
   return table;
@@ -135,10 +161,8 @@ bool isInteger(const QVariant& v) {
   case QMetaType::Long:
   case QMetaType::ULong:
   case QMetaType::Short:
-  case QMetaType::UShort:
-    return true;
-  default:
-    return false;
+  case QMetaType::UShort: return true;
+  default: return false;
   }
 }
 bool isBool(const QVariant& v) { return v.metaType().id() == QMetaType::Bool; }
@@ -154,9 +178,8 @@ bool intIn(const QVariant& v, qint64 lo, qint64 hi) {
 }
 
 const QRegularExpression& uuidPattern() {
-  static const QRegularExpression re(
-      u"^[0-9a-f]{8}-[0-9a-f]{4}-[1-8][0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$"_s,
-      QRegularExpression::CaseInsensitiveOption);
+  static const QRegularExpression re(u"^[0-9a-f]{8}-[0-9a-f]{4}-[1-8][0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$"_s,
+                                     QRegularExpression::CaseInsensitiveOption);
   return re;
 }
 
@@ -205,8 +228,7 @@ void AnalyticsEventSchema::validate(const QString& eventName, const AnalyticsPro
 
   const QVariant outcome = properties.value(u"outcome"_s);
   const QVariant category = properties.value(u"failure_category"_s);
-  if (outcome.isValid() && !isTextMember(outcome, u"AnalyticsOutcome"_s))
-    fail(u"Invalid outcome for "_s + eventName);
+  if (outcome.isValid() && !isTextMember(outcome, u"AnalyticsOutcome"_s)) fail(u"Invalid outcome for "_s + eventName);
   if (category.isValid() && !isTextMember(category, u"AnalyticsFailureCategory"_s))
     fail(u"Invalid failure_category for "_s + eventName);
   static const QStringList enumKeys{u"reason"_s, u"entry_reason"_s, u"auth_state"_s, u"surface"_s, u"entry"_s,
@@ -230,8 +252,7 @@ void AnalyticsEventSchema::validate(const QString& eventName, const AnalyticsPro
   if (outcome.isValid() && outcomeText == u"failure"_s && !category.isValid())
     fail(u"failure_category is required for "_s + eventName);
   if (outcomeText != u"failure"_s && category.isValid()) fail(u"failure_category is only valid for failure"_s);
-  if (category.isValid() && !rule.failureCategories.contains(category.toString()))
-    fail(u"Invalid failure_category"_s);
+  if (category.isValid() && !rule.failureCategories.contains(category.toString())) fail(u"Invalid failure_category"_s);
   if (added.isValid()) {
     if (outcomeText == u"success"_s && added.toLongLong() < 1) fail(u"Successful add requires added_count"_s);
     if (outcomeText != u"success"_s && added.toLongLong() != 0) fail(u"Unsuccessful add must use zero added_count"_s);
@@ -255,12 +276,10 @@ void ProductAnalyticsEvent::validate(const ProductAnalyticsEventFields& f) {
     fail(u"Invalid analytics UUID version"_s);
   if (f.accountAnalyticsId.has_value() != f.accountIdentityClaim.has_value())
     fail(u"Analytics account identity must be paired"_s);
-  if (f.accountIdentityClaim && f.accountIdentityClaim->size() > 4096)
-    fail(u"Analytics account claim is too large"_s);
+  if (f.accountIdentityClaim && f.accountIdentityClaim->size() > 4096) fail(u"Analytics account claim is too large"_s);
   // occurred_at is held as UTC microseconds, so only the sequence can break this rule.
   if (f.clientSequence < 1) fail(u"Invalid analytics ordering fields"_s);
-  if (f.appVersion.isEmpty() || f.appVersion.size() > 32 || f.buildNumber < 1)
-    fail(u"Invalid analytics app version"_s);
+  if (f.appVersion.isEmpty() || f.appVersion.size() > 32 || f.buildNumber < 1) fail(u"Invalid analytics app version"_s);
   if (f.consentRevision < 1 || f.analyticsConfigVersion < 1) fail(u"Invalid analytics config revision"_s);
   if (!std::isfinite(f.sampleRate) || f.sampleRate <= 0 || f.sampleRate > 1) fail(u"Invalid analytics sample rate"_s);
   AnalyticsEventSchema::validate(f.eventName, f.properties, f.actionId);

@@ -108,8 +108,8 @@ QCoro::Task<std::shared_ptr<ProductAnalyticsRuntime>> ProductAnalyticsRuntime::i
   rt->m_queue = std::make_shared<FileAnalyticsEventQueue>(rt->m_deps.supportFolder + u"/analytics/events-v1.json"_s,
                                                           AnalyticsQueueLimits{}, rt->m_nowUs);
   auto state = std::make_shared<AnalyticsLocalState>(rt->m_deps.preferences);
-  rt->m_service = std::make_shared<ProductAnalyticsService>(rt->m_queue, state, meta, &recordFailure,
-                                                            rt->m_deps.serviceOptions);
+  rt->m_service =
+      std::make_shared<ProductAnalyticsService>(rt->m_queue, state, meta, &recordFailure, rt->m_deps.serviceOptions);
   auto queueInit = rt->m_queue->initialize();
   co_await std::move(queueInit);
   auto apply = rt->m_service->applyRemoteConfig(loaded.revision, loaded.config.enabled, loaded.config.sampleRate);
@@ -119,9 +119,9 @@ QCoro::Task<std::shared_ptr<ProductAnalyticsRuntime>> ProductAnalyticsRuntime::i
 
   auto provider = std::make_shared<KestrelAnalyticsCredentialsProvider>(rt->m_deps.api, rt->m_service);
   auto uploader = std::make_shared<SlsAnalyticsBatchUploader>(rt->m_deps.http, rt->m_nowUs);
-  rt->m_coordinator = std::make_shared<AnalyticsUploadCoordinator>(
-      rt->m_queue, provider, uploader, &recordFailure, loaded.config.minimumUploadIntervalSeconds, rt->m_nowUs,
-      rt->m_deps.random);
+  rt->m_coordinator = std::make_shared<AnalyticsUploadCoordinator>(rt->m_queue, provider, uploader, &recordFailure,
+                                                                   loaded.config.minimumUploadIntervalSeconds,
+                                                                   rt->m_nowUs, rt->m_deps.random);
   rt->m_uploadActive = loaded.config.enabled && loaded.config.sampleRate > 0;
   rt->m_coordinator->setEnabled(rt->m_uploadActive);
 
@@ -132,14 +132,12 @@ QCoro::Task<std::shared_ptr<ProductAnalyticsRuntime>> ProductAnalyticsRuntime::i
   if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
     // Coming back to the window is "resumed"; hidden or suspended is leaving it.
     rt->m_timer = std::make_unique<QTimer>();
-    QObject::connect(app, &QGuiApplication::applicationStateChanged, rt->m_timer.get(),
-                     [weak](Qt::ApplicationState s) {
-                       auto self = weak.lock();
-                       if (!self) return;
-                       if (s == Qt::ApplicationActive) runDetached(self->onForeground());
-                       if (s == Qt::ApplicationHidden || s == Qt::ApplicationSuspended)
-                         runDetached(self->onBackground());
-                     });
+    QObject::connect(app, &QGuiApplication::applicationStateChanged, rt->m_timer.get(), [weak](Qt::ApplicationState s) {
+      auto self = weak.lock();
+      if (!self) return;
+      if (s == Qt::ApplicationActive) runDetached(self->onForeground());
+      if (s == Qt::ApplicationHidden || s == Qt::ApplicationSuspended) runDetached(self->onBackground());
+    });
   }
   if (!rt->m_timer) rt->m_timer = std::make_unique<QTimer>();
   rt->m_timer->setInterval(kTimerIntervalMs);
@@ -284,9 +282,8 @@ QCoro::Task<void> ProductAnalyticsRuntime::recordUsageSnapshot(QString dataState
   auto self = shared_from_this();
   constexpr qint64 kCap = 1'000'000;
   const bool capped = recipeCount > kCap || planCount > kCap;
-  const auto draft = ProductAnalyticsEventDraft::usageStateSnapshot(std::clamp<qint64>(recipeCount, 0, kCap),
-                                                                    std::clamp<qint64>(planCount, 0, kCap), dataState,
-                                                                    capped);
+  const auto draft = ProductAnalyticsEventDraft::usageStateSnapshot(
+      std::clamp<qint64>(recipeCount, 0, kCap), std::clamp<qint64>(planCount, 0, kCap), dataState, capped);
   const QString propsText = Json::dump(ProductAnalyticsEvent::propertiesJson(draft.properties));
   QString scope = u"pending"_s;
   if (m_service->accountIdentity())

@@ -140,8 +140,7 @@ bool ProductAnalyticsService::stableSample(const QString& key, double rate) {
 template <typename T>
 QCoro::Task<T> ProductAnalyticsService::guarded(std::function<QCoro::Task<T>()> operation, T fallback) {
   auto reporter = m_reporter;
-  std::function<QCoro::Task<T>()> job = [operation = std::move(operation), reporter,
-                                         fallback]() -> QCoro::Task<T> {
+  std::function<QCoro::Task<T>()> job = [operation = std::move(operation), reporter, fallback]() -> QCoro::Task<T> {
     try {
       auto task = operation();
       co_return co_await std::move(task);

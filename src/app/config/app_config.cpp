@@ -4,16 +4,16 @@ using namespace Qt::StringLiterals;
 
 QString AppConfig::helpPath(LanguageType language) {
   switch (language) {
-    case LanguageType::jp: return u"/jp"_s;
-    case LanguageType::zhSC: return u"/"_s;
-    case LanguageType::zhTC:
-    case LanguageType::zhTcHk: return u"/tw"_s;
-    case LanguageType::enUs:
-    case LanguageType::deDe:
-    case LanguageType::es:
-    case LanguageType::frFr:
-    case LanguageType::ptBr:
-    case LanguageType::koKr: break;
+  case LanguageType::jp: return u"/jp"_s;
+  case LanguageType::zhSC: return u"/"_s;
+  case LanguageType::zhTC:
+  case LanguageType::zhTcHk: return u"/tw"_s;
+  case LanguageType::enUs:
+  case LanguageType::deDe:
+  case LanguageType::es:
+  case LanguageType::frFr:
+  case LanguageType::ptBr:
+  case LanguageType::koKr: break;
   }
   return u"/en"_s;
 }

@@ -9,7 +9,7 @@
 
 // The installed program's version as read in stage "installed_app_version".
 struct InstalledAppVersion {
-  QString versionName;   // trimmed, never empty
+  QString versionName;     // trimmed, never empty
   qint64 buildNumber = 0;  // > 0
 
   // What the platform's package reader answers, texts as given.

@@ -55,8 +55,9 @@ DiagnosticBundleExporter::SanitizedLogData DiagnosticBundleExporter::readSanitiz
         sanitized = DiagnosticLogRecord::sanitizeJson(Json::parse(line));
       } catch (const JsonFormatError&) {
       }
-      const auto timestamp = sanitized ? DiagnosticTimestamp::parse(Json::str((*sanitized)["timestamp"].get<std::string>()))
-                                       : std::nullopt;
+      const auto timestamp = sanitized
+                                 ? DiagnosticTimestamp::parse(Json::str((*sanitized)["timestamp"].get<std::string>()))
+                                 : std::nullopt;
       if (!timestamp) {
         ++data.invalidLineCount;
         continue;

@@ -71,7 +71,8 @@ void DiagnosticErrorHooks::install(std::shared_ptr<DiagnosticLogService> service
   // there unless it was ours already.
   const QtMessageHandler previousFramework = qInstallMessageHandler(&DiagnosticErrorHooks::handleFrameworkMessage);
   if (!s.frameworkInstalled || previousFramework != &DiagnosticErrorHooks::handleFrameworkMessage) {
-    s.previousFramework = previousFramework == &DiagnosticErrorHooks::handleFrameworkMessage ? nullptr : previousFramework;
+    s.previousFramework =
+        previousFramework == &DiagnosticErrorHooks::handleFrameworkMessage ? nullptr : previousFramework;
   }
   s.frameworkInstalled = true;
   const auto previousPlatform = UnhandledTaskError::setHandler(&DiagnosticErrorHooks::handlePlatformError);

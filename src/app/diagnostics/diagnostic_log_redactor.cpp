@@ -11,13 +11,14 @@ namespace {
 
 // The patterns follow ECMAScript rules, where \s also matches the Unicode spaces; PCRE's
 // \s does not, so it is spelled out (inside a class as kWs, alone as [kWs]).
-const QString kWs = u"\\t\\n\\x{0B}\\f\\r \\x{A0}\\x{1680}\\x{2000}-\\x{200A}\\x{2028}\\x{2029}\\x{202F}\\x{205F}\\x{3000}\\x{FEFF}"_s;
+const QString kWs =
+    u"\\t\\n\\x{0B}\\f\\r \\x{A0}\\x{1680}\\x{2000}-\\x{200A}\\x{2028}\\x{2029}\\x{202F}\\x{205F}\\x{3000}\\x{FEFF}"_s;
 
 QString ws() { return u'[' + kWs + u']'; }
 
 QRegularExpression compile(const QString& pattern, bool caseInsensitive = false) {
-  QRegularExpression re(pattern, caseInsensitive ? QRegularExpression::CaseInsensitiveOption
-                                                 : QRegularExpression::NoPatternOption);
+  QRegularExpression re(
+      pattern, caseInsensitive ? QRegularExpression::CaseInsensitiveOption : QRegularExpression::NoPatternOption);
   re.optimize();
   return re;
 }
@@ -26,8 +27,7 @@ QRegularExpression compile(const QString& pattern, bool caseInsensitive = false)
 struct Patterns {
   QRegularExpression url = compile(u"https?://[^"_s + kWs + u"\"<>]+"_s, true);
   QRegularExpression bearer = compile(u"\\bBearer"_s + ws() + u"+[A-Za-z0-9._~+/=-]+"_s, true);
-  QRegularExpression jwt =
-      compile(u"\\beyJ[A-Za-z0-9_-]{8,}\\.[A-Za-z0-9_-]{8,}(?:\\.[A-Za-z0-9_-]{8,})?\\b"_s);
+  QRegularExpression jwt = compile(u"\\beyJ[A-Za-z0-9_-]{8,}\\.[A-Za-z0-9_-]{8,}(?:\\.[A-Za-z0-9_-]{8,})?\\b"_s);
   QRegularExpression sensitiveAssignment = compile(
       u"([\"']?(?:authorization|cookie|set-cookie|password|passwd|secret|api[_-]?key|access[_-]?key|"
       u"access[_-]?token|refresh[_-]?token|token|user[_-]?id|uid|email|phone|request[_-]?body|"
@@ -37,13 +37,12 @@ struct Patterns {
       true);
   QRegularExpression email =
       compile(u"(?<![A-Za-z0-9._%+-])[A-Za-z0-9._%+-]+@[A-Za-z0-9.-]+\\.[A-Za-z]{2,}(?![A-Za-z0-9])"_s);
-  QRegularExpression uuid =
-      compile(u"\\b[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}\\b"_s, true);
+  QRegularExpression uuid = compile(u"\\b[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}\\b"_s, true);
   QRegularExpression longIdentifier =
       compile(u"\\b(?=[A-Za-z0-9_-]{24,}\\b)(?=[A-Za-z0-9_-]*[0-9])[A-Za-z0-9_-]+\\b"_s);
   QRegularExpression phone = compile(u"(?<!\\d)(?:\\+?\\d[\\d -]{8,}\\d)(?!\\d)"_s);
-  QRegularExpression ipv4 = compile(
-      u"(?<!\\d)(?:(?:25[0-5]|2[0-4]\\d|1?\\d?\\d)\\.){3}(?:25[0-5]|2[0-4]\\d|1?\\d?\\d)(?!\\d)"_s);
+  QRegularExpression ipv4 =
+      compile(u"(?<!\\d)(?:(?:25[0-5]|2[0-4]\\d|1?\\d?\\d)\\.){3}(?:25[0-5]|2[0-4]\\d|1?\\d?\\d)(?!\\d)"_s);
   QRegularExpression macAddress = compile(u"\\b(?:[0-9a-f]{2}[:-]){5}[0-9a-f]{2}\\b"_s, true);
   QRegularExpression contextualIdentifier =
       compile(u"\\b(?:user|uid|account|device|recipe|session)[#:_="_s + kWs + u"-]+[A-Za-z0-9_-]{4,}\\b"_s, true);
@@ -51,8 +50,7 @@ struct Patterns {
   QRegularExpression appleContainerPath =
       compile(u"/var/mobile/Containers/(?:Data/)?Application/[0-9A-Fa-f-]+(?:/[^"_s + kWs + u"]*)?"_s);
   QRegularExpression homePath = compile(u"/(?:Users|home)/[^/"_s + kWs + u"]+(?:/[^"_s + kWs + u"]*)?"_s);
-  QRegularExpression windowsPath =
-      compile(u"\\b[A-Za-z]:\\\\(?:[^"_s + kWs + u"\\\\]+\\\\)*[^"_s + kWs + u"]*"_s);
+  QRegularExpression windowsPath = compile(u"\\b[A-Za-z]:\\\\(?:[^"_s + kWs + u"\\\\]+\\\\)*[^"_s + kWs + u"]*"_s);
   // \z, not $: PCRE's $ also matches before a final line feed.
   QRegularExpression wholeEventName = compile(u"\\A[A-Za-z][A-Za-z0-9_.-]{0,95}\\z"_s);
   QRegularExpression leadingEventName = compile(u"\\A[A-Za-z][A-Za-z0-9_.-]{2,95}"_s);

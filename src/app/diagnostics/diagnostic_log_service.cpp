@@ -46,9 +46,8 @@ QString DiagnosticLogService::launchIdFor(qint64 launchSeedMs) {
 }
 
 DiagnosticLogService::DiagnosticLogService(std::unique_ptr<DiagnosticLogStore> store,
-                                           std::shared_ptr<DiagnosticPreferenceStore> preferences,
-                                           QString appVersion, qint64 buildNumber, QString launchId,
-                                           QString operatingSystemVersion)
+                                           std::shared_ptr<DiagnosticPreferenceStore> preferences, QString appVersion,
+                                           qint64 buildNumber, QString launchId, QString operatingSystemVersion)
     : m_store(std::move(store)),
       m_preferences(std::move(preferences)),
       m_appVersion(std::move(appVersion)),
@@ -57,12 +56,13 @@ DiagnosticLogService::DiagnosticLogService(std::unique_ptr<DiagnosticLogStore> s
       m_operatingSystemVersion(std::move(operatingSystemVersion)) {}
 
 QCoro::Task<std::shared_ptr<DiagnosticLogService>> DiagnosticLogService::initialize(
-    qint64 launchSeedMs, QString appVersion, qint64 buildNumber, std::shared_ptr<DiagnosticPreferenceStore> preferences) {
+    qint64 launchSeedMs, QString appVersion, qint64 buildNumber,
+    std::shared_ptr<DiagnosticPreferenceStore> preferences) {
   if (!preferences) throw std::logic_error("the preference store is not open");
   auto store = std::make_unique<DiagnosticLogStore>(AppFileManager::instance().supportPath() + u"/diagnostics"_s);
-  auto service = std::make_shared<DiagnosticLogService>(std::move(store), std::move(preferences), std::move(appVersion),
-                                                        buildNumber, launchIdFor(launchSeedMs),
-                                                        QSysInfo::prettyProductName());
+  auto service =
+      std::make_shared<DiagnosticLogService>(std::move(store), std::move(preferences), std::move(appVersion),
+                                             buildNumber, launchIdFor(launchSeedMs), QSysInfo::prettyProductName());
   auto started = service->initializeStore();
   co_await started;
   ServiceRegistry::global().remove<DiagnosticLogService>({}, true);
@@ -80,8 +80,8 @@ bool DiagnosticLogService::isRunning() { return ServiceRegistry::global().isRegi
 QCoro::Task<void> DiagnosticLogService::initializeStore() {
   m_enabled = m_preferences->readBool(QString(kEnabledKey)).value_or(true);
   m_store->initialize();
-  record(DiagnosticLogLevel::info,
-         u"diagnostic_log_initialized enabled="_s + (m_enabled ? u"true"_s : u"false"_s), u"startup"_s);
+  record(DiagnosticLogLevel::info, u"diagnostic_log_initialized enabled="_s + (m_enabled ? u"true"_s : u"false"_s),
+         u"startup"_s);
   // The first record is on disk before start-up goes on.
   auto drained = m_chain.drained();
   co_await drained;
@@ -181,8 +181,9 @@ QCoro::Task<QString> DiagnosticLogService::exportBundle() {
 
 QCoro::Task<DiagnosticBundlePreview> DiagnosticLogService::previewBundle() {
   auto self = shared_from_this();
-  std::function<QCoro::Task<DiagnosticBundlePreview>()> operation =
-      [self]() -> QCoro::Task<DiagnosticBundlePreview> { co_return self->exporter().preview(); };
+  std::function<QCoro::Task<DiagnosticBundlePreview>()> operation = [self]() -> QCoro::Task<DiagnosticBundlePreview> {
+    co_return self->exporter().preview();
+  };
   auto task = m_chain.run<DiagnosticBundlePreview>(std::move(operation));
   co_return co_await task;
 }

@@ -41,8 +41,9 @@ public:
   // First 12 hex digits of SHA-256 over the seed's decimal digits.
   static QString launchIdFor(qint64 launchSeedMs);
 
-  DiagnosticLogService(std::unique_ptr<DiagnosticLogStore> store, std::shared_ptr<DiagnosticPreferenceStore> preferences,
-                       QString appVersion, qint64 buildNumber, QString launchId, QString operatingSystemVersion);
+  DiagnosticLogService(std::unique_ptr<DiagnosticLogStore> store,
+                       std::shared_ptr<DiagnosticPreferenceStore> preferences, QString appVersion, qint64 buildNumber,
+                       QString launchId, QString operatingSystemVersion);
 
   // Returns at once and never throws; does nothing (not even redaction) while switched off.
   void record(DiagnosticLogLevel level, const QString& message, const QString& module,

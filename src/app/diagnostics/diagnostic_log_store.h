@@ -12,8 +12,8 @@
 class DiagnosticLogStore {
 public:
   static constexpr qint64 kMaxActiveBytes = 524288;  // 512 KiB
-  static constexpr int kMaxFiles = 4;                 // the active file included
-  static constexpr qint64 kMaxAgeSeconds = 1209600;   // 14 days, by last-modified time
+  static constexpr int kMaxFiles = 4;                // the active file included
+  static constexpr qint64 kMaxAgeSeconds = 1209600;  // 14 days, by last-modified time
 
   static constexpr QLatin1String kActiveFileName{"diagnostic-current.jsonl"};
   static constexpr QLatin1String kStateFileName{"state.json"};

@@ -17,10 +17,10 @@ struct ModuleKeyword {
 
 // "qnam" is the usual short name of QNetworkAccessManager, the program's HTTP client.
 constexpr ModuleKeyword kModuleKeywords[] = {
-    {u"sync", u"sync"},         {u"purchase", u"purchase"}, {u"pay", u"purchase"},     {u"image", u"image"},
-    {u"oss", u"image"},         {u"startup", u"startup"},   {u"init", u"startup"},     {u"sentry", u"monitoring"},
-    {u"monitor", u"monitoring"}, {u"http", u"network"},     {u"qnam", u"network"},     {u"net", u"network"},
-    {u"database", u"database"}, {u"sqlite", u"database"},
+    {u"sync", u"sync"},          {u"purchase", u"purchase"}, {u"pay", u"purchase"}, {u"image", u"image"},
+    {u"oss", u"image"},          {u"startup", u"startup"},   {u"init", u"startup"}, {u"sentry", u"monitoring"},
+    {u"monitor", u"monitoring"}, {u"http", u"network"},      {u"qnam", u"network"}, {u"net", u"network"},
+    {u"database", u"database"},  {u"sqlite", u"database"},
 };
 
 // Forwarding failures, immediate or later, never reach the caller of error().
@@ -75,7 +75,9 @@ void DiagnosticLogger::warning(const QString& message) {
   record(DiagnosticLogLevel::warning, message, std::nullopt, std::nullopt);
 }
 
-void DiagnosticLogger::info(const QString& message) { record(DiagnosticLogLevel::info, message, std::nullopt, std::nullopt); }
+void DiagnosticLogger::info(const QString& message) {
+  record(DiagnosticLogLevel::info, message, std::nullopt, std::nullopt);
+}
 
 void DiagnosticLogger::verbose(const QString& message) {
   record(DiagnosticLogLevel::verbose, message, std::nullopt, std::nullopt);

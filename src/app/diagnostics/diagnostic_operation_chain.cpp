@@ -27,7 +27,8 @@ void DiagnosticOperationChain::schedule(std::shared_ptr<State> state) {
     drain(std::move(state));
     return;
   }
-  QMetaObject::invokeMethod(app, [state = std::move(state)]() { drain(state); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      app, [state = std::move(state)]() { drain(state); }, Qt::QueuedConnection);
 }
 
 QCoro::Task<void> DiagnosticOperationChain::drain(std::shared_ptr<State> state) {

@@ -60,9 +60,8 @@ private:
   };
 
   // Parameters live in the coroutine frame, so nothing dangles while the operation waits.
-  template <typename T>
-  static QCoro::Task<void> settle(std::function<QCoro::Task<T>()> operation,
-                                  std::shared_ptr<Completion<T>> completion) {
+  template <typename T> static QCoro::Task<void> settle(std::function<QCoro::Task<T>()> operation,
+                                                        std::shared_ptr<Completion<T>> completion) {
     try {
       auto task = operation();
       if constexpr (std::is_void_v<T>) {

@@ -41,8 +41,10 @@ QString AppTranslation::tableFor(const QString& locale) {
   name.replace(u'-', u'_');
   const QString language = QLocale::languageToCode(QLocale(name).language());
   const qsizetype cut = name.indexOf(u'_');
-  if (cut > 0 && !language.isEmpty()) name = language + name.mid(cut);
-  else if (!language.isEmpty()) name = language;
+  if (cut > 0 && !language.isEmpty())
+    name = language + name.mid(cut);
+  else if (!language.isEmpty())
+    name = language;
   for (const auto& [key, table] : tableKeys()) {
     if (key == name) return table;
   }

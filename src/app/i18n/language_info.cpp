@@ -60,6 +60,6 @@ QString LanguageInfo::docAsset(LanguageType type) { return QString::fromUtf16(ro
 QString LanguageInfo::toText(LanguageType type) { return u"LanguageType."_s + QString::fromUtf16(rowOf(type).member); }
 
 QList<LanguageType> LanguageInfo::offered() {
-  return {LanguageType::enUs, LanguageType::jp,  LanguageType::zhSC, LanguageType::zhTC, LanguageType::deDe,
+  return {LanguageType::enUs, LanguageType::jp,   LanguageType::zhSC, LanguageType::zhTC, LanguageType::deDe,
           LanguageType::es,   LanguageType::frFr, LanguageType::ptBr, LanguageType::koKr};
 }

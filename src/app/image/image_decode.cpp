@@ -107,7 +107,8 @@ Result decodeLocal(const Request& request, QSize requestedSize) {
     QSvgRenderer svg(*file);
     if (!svg.isValid()) return {{}, u"SvgLoadError"_s, *file};
     QSize size = svg.defaultSize();
-    if (requestedSize.isValid() && !requestedSize.isEmpty()) size = requestedSize;
+    if (requestedSize.isValid() && !requestedSize.isEmpty())
+      size = requestedSize;
     else if (request.width > 0 && request.height > 0)
       size = QSize(static_cast<int>(std::ceil(request.width)), static_cast<int>(std::ceil(request.height)));
     QImage image(size.expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);

@@ -10,15 +10,15 @@ using namespace Qt::StringLiterals;
 
 QString ImageLoadFailure::toString() const {
   const QString exists = fileExists ? (*fileExists ? u"true"_s : u"false"_s) : u"unknown"_s;
-  return u"ImageLoadFailure(source="_s + sourceName(source) + u", causeType="_s + causeType + u", fileExists="_s + exists +
-         u")"_s;
+  return u"ImageLoadFailure(source="_s + sourceName(source) + u", causeType="_s + causeType + u", fileExists="_s +
+         exists + u")"_s;
 }
 
 QString ImageLoadFailure::deduplicationKey() const {
   QCryptographicHash h(QCryptographicHash::Sha256);
   // Length-prefixed so that no two value sets give the same bytes.
-  for (const QString& part : {sourceName(source), path, causeType,
-                              fileExists ? (*fileExists ? u"1"_s : u"0"_s) : u"-"_s}) {
+  for (const QString& part :
+       {sourceName(source), path, causeType, fileExists ? (*fileExists ? u"1"_s : u"0"_s) : u"-"_s}) {
     const QByteArray bytes = part.toUtf8();
     const QByteArray length = QByteArray::number(bytes.size()) + ':';
     h.addData(length);
@@ -52,7 +52,8 @@ void report(const ImageLoadFailure& failure, const QString& stackTrace) {
   }
 }
 
-void reportLocal(ImageLoadSource source, const QString& reference, const QString& resolvedFile, const QString& causeType) {
+void reportLocal(ImageLoadSource source, const QString& reference, const QString& resolvedFile,
+                 const QString& causeType) {
   ImageLoadFailure failure{source, reference, causeType, std::nullopt};
   // A broken reference is never resolved, so whether its file exists is unknown.
   if (!resolvedFile.isEmpty()) failure.fileExists = QFileInfo::exists(resolvedFile);

@@ -17,7 +17,9 @@ struct ImageLoadFailure {
   [[nodiscard]] QString toString() const;
   // Equal for failures with equal values, so monitoring sends one event per distinct failure.
   [[nodiscard]] QString deduplicationKey() const;
-  static QString sourceName(ImageLoadSource s) { return s == ImageLoadSource::file ? QStringLiteral("file") : QStringLiteral("cbFile"); }
+  static QString sourceName(ImageLoadSource s) {
+    return s == ImageLoadSource::file ? QStringLiteral("file") : QStringLiteral("cbFile");
+  }
 };
 
 // The one process-wide slot through which picture failures reach crash monitoring.
@@ -27,5 +29,6 @@ void setHook(Hook hook);
 // Does nothing while no hook is set; an exception from the hook is swallowed.
 void report(const ImageLoadFailure& failure, const QString& stackTrace);
 // Logs "image_load_failed.<source>" (not uploaded) and reports; fileExists is tested here.
-void reportLocal(ImageLoadSource source, const QString& reference, const QString& resolvedFile, const QString& causeType);
+void reportLocal(ImageLoadSource source, const QString& reference, const QString& resolvedFile,
+                 const QString& causeType);
 }  // namespace ImageLoadFailureReporter

@@ -60,8 +60,8 @@ QString MyImageInfo::typeName(ImageType type) {
 QString MyImageInfo::source() const {
   if (isEmpty() || type == ImageType::icon) return {};
   QUrlQuery q;
-  if (color.isValid() && (type == ImageType::svg || type == ImageType::assets || type == ImageType::file ||
-                          type == ImageType::cbFile))
+  if (color.isValid() &&
+      (type == ImageType::svg || type == ImageType::assets || type == ImageType::file || type == ImageType::cbFile))
     q.addQueryItem(u"tint"_s, color.name(QColor::HexArgb).mid(1));
   if (width >= 0) q.addQueryItem(u"w"_s, QString::number(width));
   if (height >= 0) q.addQueryItem(u"h"_s, QString::number(height));

@@ -13,13 +13,13 @@ class MyImageInfo {
   Q_GADGET
   Q_PROPERTY(QString path MEMBER path)
   Q_PROPERTY(ImageType type MEMBER type)
-  Q_PROPERTY(qreal width MEMBER width)          // < 0: none
-  Q_PROPERTY(qreal height MEMBER height)        // < 0: none
+  Q_PROPERTY(qreal width MEMBER width)                // < 0: none
+  Q_PROPERTY(qreal height MEMBER height)              // < 0: none
   Q_PROPERTY(qreal cornerRadius MEMBER cornerRadius)  // < 0: none
   Q_PROPERTY(BoxFit fit MEMBER fit)
-  Q_PROPERTY(int icon MEMBER icon)              // code point of an icon glyph, 0: none
-  Q_PROPERTY(QColor color MEMBER color)         // invalid: no tint
-  Q_PROPERTY(QString source READ source)        // the image provider address, empty: nothing
+  Q_PROPERTY(int icon MEMBER icon)        // code point of an icon glyph, 0: none
+  Q_PROPERTY(QColor color MEMBER color)   // invalid: no tint
+  Q_PROPERTY(QString source READ source)  // the image provider address, empty: nothing
 public:
   enum class ImageType { svg, assets, file, net, icon, cbFile };
   Q_ENUM(ImageType)
@@ -37,9 +37,11 @@ public:
 
   static MyImageInfo create(const QString& path, std::optional<qreal> width = std::nullopt);
   static MyImageInfo userImage(const QString& path, std::optional<qreal> width = std::nullopt,
-                               std::optional<qreal> height = std::nullopt, std::optional<qreal> cornerRadius = std::nullopt);
+                               std::optional<qreal> height = std::nullopt,
+                               std::optional<qreal> cornerRadius = std::nullopt);
   static MyImageInfo cbImage(const QString& path, std::optional<qreal> width = std::nullopt,
-                             std::optional<qreal> height = std::nullopt, std::optional<qreal> cornerRadius = std::nullopt);
+                             std::optional<qreal> height = std::nullopt,
+                             std::optional<qreal> cornerRadius = std::nullopt);
   static MyImageInfo svg24(const QString& path, const QColor& color = {}, double textScale = 1.0);
   static MyImageInfo iconGlyph(int codePoint, qreal size, const QColor& color = {});
 

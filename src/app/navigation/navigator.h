@@ -14,10 +14,10 @@
 
 // How a route behaves (Navigator::RouteOptions).
 struct NavigatorRouteOptions {
-  QString name;             // the route's name ("/webview"), empty for pages pushed directly
-  bool blocksBack = false;  // back() leaves the route in place (pop() still removes it)
-  bool kitDialog = false;   // a dialog of the kit (kitDialogShowing)
-  bool bottomSheet = false; // a bottom sheet (bottomSheetShowing)
+  QString name;                // the route's name ("/webview"), empty for pages pushed directly
+  bool blocksBack = false;     // back() leaves the route in place (pop() still removes it)
+  bool kitDialog = false;      // a dialog of the kit (kitDialogShowing)
+  bool bottomSheet = false;    // a bottom sheet (bottomSheetShowing)
   bool deleteOnRemove = true;  // dialogs: deleteLater() once closed
 };
 

@@ -85,9 +85,8 @@ bool ed25519Verify(const QByteArray& publicKey, const QByteArray& signature, con
 QByteArray decodeBase64Url(const QString& text) {
   QByteArray data = text.trimmed().toLatin1();
   while (data.endsWith('=')) data.chop(1);
-  const auto decoded =
-      QByteArray::fromBase64Encoding(data, QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals |
-                                               QByteArray::AbortOnBase64DecodingErrors);
+  const auto decoded = QByteArray::fromBase64Encoding(
+      data, QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals | QByteArray::AbortOnBase64DecodingErrors);
   if (!decoded || data.size() % 4 == 1) fail(u"Invalid base64url text"_s);
   return *decoded;
 }
@@ -122,8 +121,13 @@ QString SignedMonitoringConfigEnvelope::encode(const SignedMonitoringConfigEnvel
 }
 
 QByteArray SignedMonitoringConfigEnvelope::signingBytes(const QString& contextLine) const {
-  const QStringList parts{contextLine,        QString::number(schemaVersion), keyId, QString::number(issuedAt),
-                          QString::number(expiresAt), QString::number(revision), payload};
+  const QStringList parts{contextLine,
+                          QString::number(schemaVersion),
+                          keyId,
+                          QString::number(issuedAt),
+                          QString::number(expiresAt),
+                          QString::number(revision),
+                          payload};
   return parts.join(u'\n').toUtf8();
 }
 
@@ -287,6 +291,7 @@ QCoro::Task<void> SentryMonitoringConfigRefresh::refresh(std::shared_ptr<IAnalyt
     }
   } catch (const std::exception& e) {
     const QString error = QString::fromUtf8(e.what());
-    ILogger::ifRegistered([&](ILogger& logger) { logger.error(u"Signed monitoring config refresh rejected"_s, error); });
+    ILogger::ifRegistered(
+        [&](ILogger& logger) { logger.error(u"Signed monitoring config refresh rejected"_s, error); });
   }
 }

@@ -135,6 +135,6 @@ private:
 // rejection is logged as an error).
 namespace SentryMonitoringConfigRefresh {
 using OnConfig = std::function<QCoro::Task<void>(MonitoringConfigPayload payload, qint64 revision)>;
-QCoro::Task<void> refresh(std::shared_ptr<IAnalyticsConfigApi> api, std::shared_ptr<MonitoringConfigRepository> repository,
-                          OnConfig onConfig);
+QCoro::Task<void> refresh(std::shared_ptr<IAnalyticsConfigApi> api,
+                          std::shared_ptr<MonitoringConfigRepository> repository, OnConfig onConfig);
 }  // namespace SentryMonitoringConfigRefresh

@@ -11,9 +11,7 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-QString fileExistsText(const std::optional<bool>& v) {
-  return v ? (*v ? u"true"_s : u"false"_s) : u"unknown"_s;
-}
+QString fileExistsText(const std::optional<bool>& v) { return v ? (*v ? u"true"_s : u"false"_s) : u"unknown"_s; }
 // Sends one image report; its failure, at once or later, is dropped. The parameters live
 // in the coroutine frame.
 QCoro::Task<void> captureSafely(SentryImageLoadFailureReporter::Capture capture, ImageLoadSentryEvent event) {

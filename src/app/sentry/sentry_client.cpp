@@ -67,8 +67,7 @@ void SentryClient::init(const std::function<void(SentryOptions&)>& configure) {
   m_enabled = true;
 }
 
-QByteArray SentryClient::eventJson(const QString& eventId,
-                                   const std::optional<std::pair<QString, QString>>& exception,
+QByteArray SentryClient::eventJson(const QString& eventId, const std::optional<std::pair<QString, QString>>& exception,
                                    const std::optional<QString>& stackTrace, const std::optional<QString>& message,
                                    const SentryTags& eventTags) const {
   OrderedJson e = OrderedJson::object();
@@ -143,10 +142,10 @@ QCoro::Task<std::optional<QString>> SentryClient::send(QByteArray event, QString
   OrderedJson item = OrderedJson::object();
   item["type"] = "event";
   item["length"] = event.size();
-  const QByteArray body = QByteArray::fromStdString(header.dump()) + '\n' + QByteArray::fromStdString(item.dump()) +
-                          '\n' + event + '\n';
-  const QByteArray auth = "Sentry sentry_version=7, sentry_client=savorlark.monitor/1.0.0, sentry_key=" +
-                          m_dsn.userName().toUtf8();
+  const QByteArray body =
+      QByteArray::fromStdString(header.dump()) + '\n' + QByteArray::fromStdString(item.dump()) + '\n' + event + '\n';
+  const QByteArray auth =
+      "Sentry sentry_version=7, sentry_client=savorlark.monitor/1.0.0, sentry_key=" + m_dsn.userName().toUtf8();
   QList<AnalyticsHttpClient::Header> headers{{"content-type", "application/x-sentry-envelope"},
                                              {"x-sentry-auth", auth}};
   int status = 0;

@@ -82,8 +82,8 @@ public:
 
   // Both send one event and answer its id; nothing (and no request) while not enabled.
   // A refused or failed send throws.
-  QCoro::Task<std::optional<QString>> captureException(QString type, QString value,
-                                                       std::optional<QString> stackTrace, SentryTags eventTags = {});
+  QCoro::Task<std::optional<QString>> captureException(QString type, QString value, std::optional<QString> stackTrace,
+                                                       SentryTags eventTags = {});
   QCoro::Task<std::optional<QString>> captureMessage(QString message, SentryTags eventTags = {});
 
   // The intake address of a DSN: https://host[:port]/[prefix/]api/<project>/envelope/.
@@ -91,7 +91,8 @@ public:
 
 private:
   QCoro::Task<std::optional<QString>> send(QByteArray eventJson, QString eventId);
-  [[nodiscard]] QByteArray eventJson(const QString& eventId, const std::optional<std::pair<QString, QString>>& exception,
+  [[nodiscard]] QByteArray eventJson(const QString& eventId,
+                                     const std::optional<std::pair<QString, QString>>& exception,
                                      const std::optional<QString>& stackTrace, const std::optional<QString>& message,
                                      const SentryTags& eventTags) const;
 

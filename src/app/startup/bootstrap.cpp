@@ -6,7 +6,8 @@
 using namespace Qt::StringLiterals;
 
 BootstrapFailure::BootstrapFailure(QString stage, std::exception_ptr cause, QString causeText)
-    : std::runtime_error(QString(u"BootstrapFailure(stage: "_s + stage + u", cause: "_s + causeText + u")"_s).toStdString()),
+    : std::runtime_error(
+          QString(u"BootstrapFailure(stage: "_s + stage + u", cause: "_s + causeText + u")"_s).toStdString()),
       m_stage(std::move(stage)),
       m_cause(std::move(cause)),
       m_causeText(std::move(causeText)) {}
@@ -21,7 +22,8 @@ QString StartupStages::describe(std::exception_ptr error) {
   return u"unknown error"_s;
 }
 
-BootstrapController::BootstrapController(Stages stages, QObject* parent) : QObject(parent), m_stages(std::move(stages)) {}
+BootstrapController::BootstrapController(Stages stages, QObject* parent)
+    : QObject(parent), m_stages(std::move(stages)) {}
 
 void BootstrapController::start() {
   if (m_isRunning) return;

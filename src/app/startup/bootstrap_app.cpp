@@ -23,7 +23,8 @@ QCoro::Task<void> StartupStages::bootstrapApp(Steps steps) {
   auto noAuth = runStage<void>(QString::fromLatin1(kNoAuthInit), [&] { return steps.noAuthInit(version); });
   co_await std::move(noAuth);
   done(kNoAuthInit);
-  auto theme = runStage<void>(QString::fromLatin1(kThemeController), [&steps] { return themeStage(steps.themeController); });
+  auto theme =
+      runStage<void>(QString::fromLatin1(kThemeController), [&steps] { return themeStage(steps.themeController); });
   co_await std::move(theme);
   done(kThemeController);
 }
@@ -31,6 +32,8 @@ QCoro::Task<void> StartupStages::bootstrapApp(Steps steps) {
 StartupStages::Steps StartupStages::programSteps(QString versionName, QString buildNumber) {
   Steps steps;
   steps.loadVersion = InstalledAppVersion::buildLoader(std::move(versionName), std::move(buildNumber));
-  steps.noAuthInit = [](InstalledAppVersion version) { return App::instance()->noAuthInitWithVersion(std::move(version)); };
+  steps.noAuthInit = [](InstalledAppVersion version) {
+    return App::instance()->noAuthInitWithVersion(std::move(version));
+  };
   return steps;
 }

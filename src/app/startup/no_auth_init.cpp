@@ -8,9 +8,9 @@
 #include "base/service/i_kv_data.h"
 #include "base/service/i_logger.h"
 #include "data/settings/box_kv_data_impl.h"
+#include "data/settings/kv_data.h"
 #include "data/settings/no_sql_objects.h"
 #include "data/settings/no_sql_table_manager.h"
-#include "data/settings/kv_data.h"
 #include "data/settings/preference_file.h"
 
 #include <stdexcept>
@@ -57,8 +57,8 @@ QCoro::Task<void> NoAuthInit::run(Options options) {
 
   if (!DiagnosticLogService::isRunning()) {
     auto preferenceStore = std::make_shared<PreferenceFileDiagnosticStore>();
-    auto initLog = DiagnosticLogService::initialize(options.launchMs, options.versionName, options.buildNumber,
-                                                    preferenceStore);
+    auto initLog =
+        DiagnosticLogService::initialize(options.launchMs, options.versionName, options.buildNumber, preferenceStore);
     auto service = co_await std::move(initLog);
     installDiagnosticLogger(service);
   }

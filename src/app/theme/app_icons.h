@@ -6,9 +6,9 @@
 // pictures (tinted when shown) instead of a symbol font.
 namespace AppIcons {
 inline constexpr int kAdd = 0xE145;
-inline constexpr int kDone = 0xE876;        // finish editing
+inline constexpr int kDone = 0xE876;  // finish editing
 inline constexpr int kEdit = 0xF097;
-inline constexpr int kError = 60327;        // a picture that could not be shown
+inline constexpr int kError = 60327;  // a picture that could not be shown
 inline constexpr int kExpired = 59973;
 inline constexpr int kExpiring = 59974;
 inline constexpr int kRemark = 60110;

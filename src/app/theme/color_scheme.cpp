@@ -11,23 +11,48 @@ struct CorePalette {
 
   static CorePalette of(QRgb seed) {
     const Hct::Color c = Hct::fromArgb(seed);
-    return {{c.hue, std::max(48.0, c.chroma)}, {c.hue, 16.0}, {c.hue + 60.0, 24.0},
-            {c.hue, 4.0},                      {c.hue, 8.0},  {25.0, 84.0}};
+    return {{c.hue, std::max(48.0, c.chroma)},
+            {c.hue, 16.0},
+            {c.hue + 60.0, 24.0},
+            {c.hue, 4.0},
+            {c.hue, 8.0},
+            {25.0, 84.0}};
   }
 };
 
 }  // namespace
 
 const char* ColorScheme::roleName(ColorRole r) {
-  static constexpr const char* kNames[] = {
-      "primary", "onPrimary", "primaryContainer", "onPrimaryContainer",
-      "secondary", "onSecondary", "secondaryContainer", "onSecondaryContainer",
-      "tertiary", "onTertiary", "tertiaryContainer", "onTertiaryContainer",
-      "error", "onError", "errorContainer", "onErrorContainer",
-      "surface", "onSurface", "surfaceContainerHighest", "onSurfaceVariant",
-      "outline", "outlineVariant", "shadow", "scrim",
-      "inverseSurface", "onInverseSurface", "inversePrimary", "surfaceTint",
-      "background", "onBackground"};
+  static constexpr const char* kNames[] = {"primary",
+                                           "onPrimary",
+                                           "primaryContainer",
+                                           "onPrimaryContainer",
+                                           "secondary",
+                                           "onSecondary",
+                                           "secondaryContainer",
+                                           "onSecondaryContainer",
+                                           "tertiary",
+                                           "onTertiary",
+                                           "tertiaryContainer",
+                                           "onTertiaryContainer",
+                                           "error",
+                                           "onError",
+                                           "errorContainer",
+                                           "onErrorContainer",
+                                           "surface",
+                                           "onSurface",
+                                           "surfaceContainerHighest",
+                                           "onSurfaceVariant",
+                                           "outline",
+                                           "outlineVariant",
+                                           "shadow",
+                                           "scrim",
+                                           "inverseSurface",
+                                           "onInverseSurface",
+                                           "inversePrimary",
+                                           "surfaceTint",
+                                           "background",
+                                           "onBackground"};
   static_assert(std::size(kNames) == static_cast<std::size_t>(ColorRole::count));
   return kNames[static_cast<std::size_t>(r)];
 }

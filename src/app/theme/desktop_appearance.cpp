@@ -22,12 +22,14 @@ DesktopAppearance::DesktopAppearance(QObject* parent) : QObject(parent) {}
 bool DesktopAppearance::isDarkValue(const QVariant& value) {
   QVariant v = value;
   for (int depth = 0; depth < 3; ++depth) {
-    if (v.metaType() == QMetaType::fromType<QDBusVariant>()) v = v.value<QDBusVariant>().variant();
+    if (v.metaType() == QMetaType::fromType<QDBusVariant>())
+      v = v.value<QDBusVariant>().variant();
     else if (v.metaType() == QMetaType::fromType<QDBusArgument>()) {
       QDBusVariant inner;
       v.value<QDBusArgument>() >> inner;
       v = inner.variant();
-    } else break;
+    } else
+      break;
   }
   const int id = v.metaType().id();
   if (id != QMetaType::UInt && id != QMetaType::Int) return false;

@@ -12,9 +12,8 @@ namespace {
 using Vec3 = std::array<double, 3>;
 constexpr double kPi = std::numbers::pi;
 
-constexpr double kSrgbToXyz[3][3] = {{0.41233895, 0.35762064, 0.18051042},
-                                     {0.2126, 0.7152, 0.0722},
-                                     {0.01932141, 0.11916382, 0.95034478}};
+constexpr double kSrgbToXyz[3][3] = {
+    {0.41233895, 0.35762064, 0.18051042}, {0.2126, 0.7152, 0.0722}, {0.01932141, 0.11916382, 0.95034478}};
 constexpr double kXyzToSrgb[3][3] = {{3.2413774792388685, -1.5376652402851851, -0.49885366846268053},
                                      {-0.9691452513005321, 1.8758853451067872, 0.04156585616912061},
                                      {0.05562093689691305, -0.20395524564742123, 1.0571799111220335}};
@@ -49,7 +48,8 @@ double yFromLstar(double lstar) { return 100.0 * labInvf((lstar + 16.0) / 116.0)
 Vec3 xyzFromArgb(QRgb argb) {
   const Vec3 lin = {linearized(qRed(argb)), linearized(qGreen(argb)), linearized(qBlue(argb))};
   Vec3 out{};
-  for (int i = 0; i < 3; ++i) out[i] = kSrgbToXyz[i][0] * lin[0] + kSrgbToXyz[i][1] * lin[1] + kSrgbToXyz[i][2] * lin[2];
+  for (int i = 0; i < 3; ++i)
+    out[i] = kSrgbToXyz[i][0] * lin[0] + kSrgbToXyz[i][1] * lin[1] + kSrgbToXyz[i][2] * lin[2];
   return out;
 }
 
@@ -135,8 +135,10 @@ struct Cam16 {
     const double u = (20.0 * a3[0] + 20.0 * a3[1] + 21.0 * a3[2]) / 20.0;
     const double p2 = (40.0 * a3[0] + 20.0 * a3[1] + a3[2]) / 20.0;
     double hue = std::atan2(b, a) * 180.0 / kPi;
-    if (hue < 0) hue += 360.0;
-    else if (hue >= 360.0) hue -= 360.0;
+    if (hue < 0)
+      hue += 360.0;
+    else if (hue >= 360.0)
+      hue -= 360.0;
     const double ac = p2 * vc.nbb;
     const double j = 100.0 * std::pow(ac / vc.aw, vc.c * vc.z);
     const double huePrime = hue < 20.14 ? hue + 360 : hue;
@@ -203,8 +205,10 @@ std::optional<Cam16> findCamByJ(double hue, double chroma, double lstar) {
       }
     }
     if (bestdL == 0 && bestdE == 0) break;
-    if (clippedLstar < lstar) low = mid;
-    else high = mid;
+    if (clippedLstar < lstar)
+      low = mid;
+    else
+      high = mid;
   }
   return best;
 }
@@ -234,7 +238,8 @@ QRgb toArgb(double hue, double chroma, double tone) {
       mid = low + (high - low) / 2.0;
       continue;
     }
-    if (!possible) high = mid;
+    if (!possible)
+      high = mid;
     else {
       answer = possible;
       low = mid;

@@ -63,8 +63,12 @@ QRgb NamedStyles::buyTodoButtonIcon(bool done) const {
 QRgb NamedStyles::buyTodoButtonBackground(bool done) const {
   return done ? withOpacity(m_s[R::secondaryContainer], 0.2) : m_s[R::secondaryContainer];
 }
-QRgb NamedStyles::sonTagIcon(bool selected) const { return selected ? m_s[R::onPrimary] : m_s[R::onSecondaryContainer]; }
-QRgb NamedStyles::sonTagBackground(bool selected) const { return selected ? m_s[R::primary] : m_s[R::secondaryContainer]; }
+QRgb NamedStyles::sonTagIcon(bool selected) const {
+  return selected ? m_s[R::onPrimary] : m_s[R::onSecondaryContainer];
+}
+QRgb NamedStyles::sonTagBackground(bool selected) const {
+  return selected ? m_s[R::primary] : m_s[R::secondaryContainer];
+}
 QRgb NamedStyles::inventoryBackground(InventoryState state) const {
   switch (state) {
   case InventoryState::expired: return m_s[R::error];
@@ -131,7 +135,9 @@ ButtonStyle NamedStyles::smallButtonStyle() const { return withMin({}, 48, 32); 
 ButtonStyle NamedStyles::schemeMiniButtonStyle() const {
   return withMin(geometry(EdgeInsets::symmetric(8, 4), std::nullopt, std::nullopt, std::nullopt), 0, 0);
 }
-ButtonStyle NamedStyles::iconButtonStyle() const { return withMin(geometry(std::nullopt, 10, std::nullopt, true), 48, 48); }
+ButtonStyle NamedStyles::iconButtonStyle() const {
+  return withMin(geometry(std::nullopt, 10, std::nullopt, true), 48, 48);
+}
 ButtonStyle NamedStyles::iconButtonHeight24Style() const {
   return withMin(geometry(std::nullopt, 10, std::nullopt, true), 24, 24);
 }

@@ -42,8 +42,8 @@ struct ButtonStyle {
   std::optional<double> borderWidth;
   std::optional<QRgb> borderColor;
   std::optional<double> radius;
-  bool alignStart = false;           // content centred left
-  std::optional<bool> shrinkWrap;    // false: padded tap target
+  bool alignStart = false;         // content centred left
+  std::optional<bool> shrinkWrap;  // false: padded tap target
   bool operator==(const ButtonStyle&) const = default;
 };
 

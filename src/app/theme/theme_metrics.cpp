@@ -49,8 +49,9 @@ RoundTabIndicator RoundTabIndicator::lerp(const RoundTabIndicator& a, const Roun
   const QColor ca = QColor::fromRgba(a.color), cb = QColor::fromRgba(b.color);
   RoundTabIndicator out;
   out.width = mix(a.width, b.width);
-  out.color = QColor::fromRgbF(static_cast<float>(mix(ca.redF(), cb.redF())), static_cast<float>(mix(ca.greenF(), cb.greenF())),
-                               static_cast<float>(mix(ca.blueF(), cb.blueF())), static_cast<float>(mix(ca.alphaF(), cb.alphaF())))
+  out.color = QColor::fromRgbF(
+                  static_cast<float>(mix(ca.redF(), cb.redF())), static_cast<float>(mix(ca.greenF(), cb.greenF())),
+                  static_cast<float>(mix(ca.blueF(), cb.blueF())), static_cast<float>(mix(ca.alphaF(), cb.alphaF())))
                   .rgba();
   out.insets = {mix(a.insets.left, b.insets.left), mix(a.insets.top, b.insets.top), mix(a.insets.right, b.insets.right),
                 mix(a.insets.bottom, b.insets.bottom)};

@@ -53,7 +53,7 @@ struct RoundTabIndicator {
   struct Insets {
     double left = 0, top = 0, right = 0, bottom = 0;
   };
-  double width = 3;       // border side width w
+  double width = 3;  // border side width w
   quint32 color = 0xFF000000;
   Insets insets{0, 0, 0, 4};
   bool gradient = true;  // the theme's primary-to-primary gradient: a solid bar

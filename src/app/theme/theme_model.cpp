@@ -46,7 +46,8 @@ void ThemeModel::rebuild() {
 
 void ThemeModel::reloadTextScale() {
   const ThemeSettings s = m_reader();
-  if (s.isSystemTextScaleFactor == m_settings.isSystemTextScaleFactor && s.textScaleFactor == m_settings.textScaleFactor)
+  if (s.isSystemTextScaleFactor == m_settings.isSystemTextScaleFactor &&
+      s.textScaleFactor == m_settings.textScaleFactor)
     return;
   m_settings.isSystemTextScaleFactor = s.isSystemTextScaleFactor;
   m_settings.textScaleFactor = s.textScaleFactor;

@@ -18,7 +18,9 @@ double AppRootLogic::textScale() const {
 QFont AppRootLogic::scaledFont(const QFont& base) const {
   QFont font = base;
   const double scale = textScale();
-  if (font.pointSizeF() > 0) font.setPointSizeF(font.pointSizeF() * scale);
-  else if (font.pixelSize() > 0) font.setPixelSize(int(std::lround(font.pixelSize() * scale)));
+  if (font.pointSizeF() > 0)
+    font.setPointSizeF(font.pointSizeF() * scale);
+  else if (font.pixelSize() > 0)
+    font.setPixelSize(int(std::lround(font.pixelSize() * scale)));
   return font;
 }

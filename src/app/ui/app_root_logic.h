@@ -1,8 +1,8 @@
 #pragma once
 
+#include <QtQml/qqmlregistration.h>
 #include <QFont>
 #include <QObject>
-#include <QtQml/qqmlregistration.h>
 
 // The app root's settings: the text scale every page gets (the system's unless the user
 // chose a size of their own).

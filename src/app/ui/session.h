@@ -1,8 +1,8 @@
 #pragma once
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QString>
-#include <QtQml/qqmlregistration.h>
 
 // QML's way to the state holders and page states of the current session: find them by type
 // name, and rebind when `changed` says a session was prepared or ended (the objects may be

@@ -32,8 +32,10 @@ QRect WindowPlacement::restoredBounds(const QSize& size, const QPoint& position,
   if (screens.isEmpty()) return {position, size};
   const QRect saved(position, size);
   const auto overlap = [&saved](const QRect& screen) {
-    const int w = std::max(0, std::min(saved.x() + saved.width(), screen.x() + screen.width()) - std::max(saved.x(), screen.x()));
-    const int h = std::max(0, std::min(saved.y() + saved.height(), screen.y() + screen.height()) - std::max(saved.y(), screen.y()));
+    const int w =
+        std::max(0, std::min(saved.x() + saved.width(), screen.x() + screen.width()) - std::max(saved.x(), screen.x()));
+    const int h = std::max(
+        0, std::min(saved.y() + saved.height(), screen.y() + screen.height()) - std::max(saved.y(), screen.y()));
     return QSize(w, h);
   };
   qint64 bestArea = -1;
@@ -72,9 +74,7 @@ std::shared_ptr<DesktopWindowManager> DesktopWindowManager::instance() {
   return rootService<DesktopWindowManager>("DesktopWindowManager");
 }
 
-bool DesktopWindowManager::canPlaceWindows() {
-  return !QGuiApplication::platformName().startsWith(u"wayland"_s);
-}
+bool DesktopWindowManager::canPlaceWindows() { return !QGuiApplication::platformName().startsWith(u"wayland"_s); }
 
 void DesktopWindowManager::setWindow(QWindow* window) {
   if (m_window) m_window->removeEventFilter(this);
@@ -95,14 +95,14 @@ QCoro::Task<void> DesktopWindowManager::initWindow() {
 bool DesktopWindowManager::eventFilter(QObject* watched, QEvent* event) {
   if (watched == m_window) {
     switch (event->type()) {
-      case QEvent::Expose:
-        if (m_placementPending && m_window->isExposed()) place();
-        break;
-      case QEvent::Move:
-      case QEvent::Resize:
-        if (m_placed) scheduleSave();
-        break;
-      default: break;
+    case QEvent::Expose:
+      if (m_placementPending && m_window->isExposed()) place();
+      break;
+    case QEvent::Move:
+    case QEvent::Resize:
+      if (m_placed) scheduleSave();
+      break;
+    default: break;
     }
   }
   return QObject::eventFilter(watched, event);
@@ -116,7 +116,8 @@ void DesktopWindowManager::place() {
     try {
       screens = WindowPlacement::visibleScreenRects(QGuiApplication::screens(), QGuiApplication::primaryScreen());
     } catch (const std::exception& e) {
-      ILogger::ifRegistered([&](ILogger& l) { l.error(u"get visible screen rects error"_s, QString::fromUtf8(e.what())); });
+      ILogger::ifRegistered(
+          [&](ILogger& l) { l.error(u"get visible screen rects error"_s, QString::fromUtf8(e.what())); });
     }
     const QRect bounds = WindowPlacement::restoredBounds(m_savedSize->toSize(), m_savedPosition->toPoint(), screens);
     if (m_window->windowStates() & (Qt::WindowFullScreen | Qt::WindowMaximized | Qt::WindowMinimized)) {
@@ -141,13 +142,14 @@ QCoro::Task<void> DesktopWindowManager::saveBounds() {
   co_await std::move(position);
 }
 
-QCoro::Task<void> DesktopWindowManager::applyNativeTitleBar(std::optional<bool> dark, std::optional<QColor> titleBarColor,
+QCoro::Task<void> DesktopWindowManager::applyNativeTitleBar(std::optional<bool> dark,
+                                                            std::optional<QColor> titleBarColor,
                                                             std::optional<QColor> titleBarTextColor,
                                                             std::optional<QColor> titleBarBorderColor) {
   if (m_window) {
     // Normal title bar, minimisable, maximisable, closable, resizable.
-    m_window->setFlags((m_window->flags() & ~Qt::FramelessWindowHint) | Qt::WindowTitleHint |
-                       Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
+    m_window->setFlags((m_window->flags() & ~Qt::FramelessWindowHint) | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                       Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
   }
   if (!titleBarColor) co_return;
   try {
@@ -163,7 +165,8 @@ QCoro::Task<void> DesktopWindowManager::applyNativeTitleBar(std::optional<bool> 
     const sl::MethodReply reply = co_await std::move(call);
     if (reply.kind == sl::MethodReply::Kind::Error) throw std::runtime_error("the host refused the colours");
   } catch (const std::exception& e) {
-    ILogger::ifRegistered([&](ILogger& l) { l.error(u"set native title bar colors error"_s, QString::fromUtf8(e.what())); });
+    ILogger::ifRegistered(
+        [&](ILogger& l) { l.error(u"set native title bar colors error"_s, QString::fromUtf8(e.what())); });
   }
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QCoroTask>
 #include <QColor>
+#include <QCoroTask>
 #include <QList>
 #include <QObject>
 #include <QPointer>

@@ -26,8 +26,8 @@ QString describe(std::exception_ptr error) {
 }
 
 QCoro::Task<QDBusMessage> callScreenSaver(const QString& method, const QVariantList& arguments) {
-  QDBusMessage message = QDBusMessage::createMethodCall(u"org.freedesktop.ScreenSaver"_s, u"/org/freedesktop/ScreenSaver"_s,
-                                                        u"org.freedesktop.ScreenSaver"_s, method);
+  QDBusMessage message = QDBusMessage::createMethodCall(
+      u"org.freedesktop.ScreenSaver"_s, u"/org/freedesktop/ScreenSaver"_s, u"org.freedesktop.ScreenSaver"_s, method);
   message.setArguments(arguments);
   QDBusPendingCallWatcher watcher(QDBusConnection::sessionBus().asyncCall(message));
   if (!watcher.isFinished()) {

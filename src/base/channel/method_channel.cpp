@@ -8,8 +8,7 @@
 MethodChannel::MethodChannel(BinaryMessenger& messenger, QString name)
     : m_messenger(messenger), m_name(std::move(name)) {}
 
-QCoro::Task<sl::MethodReply> MethodChannel::invokeMethod(const QString& method,
-                                                         sl::Value arguments) {
+QCoro::Task<sl::MethodReply> MethodChannel::invokeMethod(const QString& method, sl::Value arguments) {
   const sl::Bytes call = sl::encodeMethodCall({method.toStdString(), std::move(arguments)});
   auto promise = std::make_shared<QPromise<QByteArray>>();
   QFuture<QByteArray> future = promise->future();
@@ -20,8 +19,7 @@ QCoro::Task<sl::MethodReply> MethodChannel::invokeMethod(const QString& method,
   });
   const QByteArray reply = co_await future;
   try {
-    co_return sl::decodeReply(reinterpret_cast<const uint8_t*>(reply.constData()),
-                              static_cast<size_t>(reply.size()));
+    co_return sl::decodeReply(reinterpret_cast<const uint8_t*>(reply.constData()), static_cast<size_t>(reply.size()));
   } catch (const sl::DecodeError& e) {
     co_return sl::MethodReply::error("decode_error", std::string(e.what()));
   }
@@ -33,8 +31,7 @@ void MethodChannel::setMethodCallHandler(Handler handler) {
     return;
   }
   m_messenger.setMessageHandler(
-      m_name, [handler = std::move(handler)](const QByteArray& message,
-                                             BinaryMessenger::Reply reply) {
+      m_name, [handler = std::move(handler)](const QByteArray& message, BinaryMessenger::Reply reply) {
         sl::MethodCall call;
         try {
           call = sl::decodeMethodCall(reinterpret_cast<const uint8_t*>(message.constData()),

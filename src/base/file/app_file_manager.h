@@ -73,8 +73,8 @@ private:
   const QString& checked(const QString& value) const;
 
   bool m_isInit = false;
-  QString m_supportPath, m_temporaryPath, m_cbTemporaryPath, m_logPath, m_documentsPath, m_netCache,
-      m_imageNetCache, m_noSqlPath, m_platformDocumentsPath, m_configPath;
+  QString m_supportPath, m_temporaryPath, m_cbTemporaryPath, m_logPath, m_documentsPath, m_netCache, m_imageNetCache,
+      m_noSqlPath, m_platformDocumentsPath, m_configPath;
   QString m_userPath, m_imagePath, m_userVoicePath, m_dbPath, m_dbBackupPath;
   bool m_isUserPathReady = false;
 };

@@ -88,11 +88,10 @@ std::optional<QString> DataProtection::unprotect(const QString& stored) const {
   QByteArray plain(cipherSize, '\0');
   auto ctx = newCtx();
   int len = 0;
-  const bool ok =
-      EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, bytes(m_key), nonce) == 1 &&
-      EVP_DecryptUpdate(ctx.get(), bytes(plain), &len, cipher, static_cast<int>(cipherSize)) == 1 &&
-      EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, kTagSize, tag.data()) == 1 &&
-      EVP_DecryptFinal_ex(ctx.get(), bytes(plain) + len, &len) == 1;
+  const bool ok = EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, bytes(m_key), nonce) == 1 &&
+                  EVP_DecryptUpdate(ctx.get(), bytes(plain), &len, cipher, static_cast<int>(cipherSize)) == 1 &&
+                  EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, kTagSize, tag.data()) == 1 &&
+                  EVP_DecryptFinal_ex(ctx.get(), bytes(plain) + len, &len) == 1;
   if (!ok) return std::nullopt;
   return QString::fromUtf8(plain);
 }
@@ -102,8 +101,9 @@ DataProtection::Readback DataProtection::read(const QString& stored) const {
   if (looksProtected(stored)) {
     // Never taken as clear text: storing it again "protected" would destroy the real value.
     ILogger::ifRegistered([](ILogger& log) {
-      log.warning(u"A protected value cannot be opened with the current protection key (the key changed "
-                  u"or the value was damaged); it is treated as absent and the user must sign in again"_s);
+      log.warning(
+          u"A protected value cannot be opened with the current protection key (the key changed "
+          u"or the value was damaged); it is treated as absent and the user must sign in again"_s);
     });
     return {QString(), false, true};
   }

@@ -31,8 +31,7 @@ QByteArray KeyFileSource::readExisting() const {
   const QByteArray key = file.read(kKeySize + 1);
   if (key.size() != kKeySize) return {};
   // A key file that others can read is narrowed back to the owner.
-  const auto wide = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther |
-                    QFileDevice::WriteOther;
+  const auto wide = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther;
   if (file.permissions() & wide) file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
   return key;
 }

@@ -47,8 +47,7 @@ class SystemKeySource : public IKeySource {
 public:
   SystemKeySource(QString service, QString entry, QString keyFilePath,
                   std::chrono::milliseconds timeout = std::chrono::seconds(10))
-      : m_service(std::move(service)), m_entry(std::move(entry)), m_file(std::move(keyFilePath)),
-        m_timeout(timeout) {}
+      : m_service(std::move(service)), m_entry(std::move(entry)), m_file(std::move(keyFilePath)), m_timeout(timeout) {}
   QCoro::Task<QByteArray> loadKey() override;
 
 private:

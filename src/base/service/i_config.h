@@ -26,8 +26,8 @@ public:
 class BaseConfig : public IConfig {
 public:
   struct Fields {
-    QString privacyPolicyUrl, thirdPartySdkListUrl, userTermsUrl, noStateConfigUrl, supportEmail,
-        supportWeChatId, helpUrl, apiBaseUrl, signSalt;
+    QString privacyPolicyUrl, thirdPartySdkListUrl, userTermsUrl, noStateConfigUrl, supportEmail, supportWeChatId,
+        helpUrl, apiBaseUrl, signSalt;
     bool isRelease = true;
     int buildNumber = 0;
     QString versionName;

@@ -71,9 +71,7 @@ private:
     QString name;
     bool operator==(const Key& o) const { return type == o.type && name == o.name; }
   };
-  friend size_t qHash(const Key& k, size_t seed) {
-    return qHashMulti(seed, k.type.hash_code(), k.name);
-  }
+  friend size_t qHash(const Key& k, size_t seed) { return qHashMulti(seed, k.type.hash_code(), k.name); }
   struct Slot {
     std::shared_ptr<void> instance;
     std::function<std::shared_ptr<void>()> builder;

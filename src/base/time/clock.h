@@ -9,7 +9,7 @@ class Clock {
 public:
   virtual ~Clock() = default;
   [[nodiscard]] virtual qint64 nowUs() const = 0;  // microseconds since the Unix epoch
-  [[nodiscard]] qint64 nowMs() const;               // floor of nowUs / 1000
+  [[nodiscard]] qint64 nowMs() const;              // floor of nowUs / 1000
 
   // The clock registered in the service registry, else the system clock.
   static const Clock& current();

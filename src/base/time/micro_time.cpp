@@ -4,6 +4,4 @@
 
 MicroTime MicroTime::now() { return fromUs(Clock::current().nowUs()); }
 
-QDateTime MicroTime::toLocalDateTime() const {
-  return QDateTime::fromMSecsSinceEpoch(toWireMs(), Qt::LocalTime);
-}
+QDateTime MicroTime::toLocalDateTime() const { return QDateTime::fromMSecsSinceEpoch(toWireMs(), Qt::LocalTime); }

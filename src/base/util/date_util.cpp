@@ -96,8 +96,7 @@ QString getPlanDateFormatUtc(const QDateTime& t, bool weekday) {
 
 QString formatDateToDay(const QDateTime& t) {
   const qint64 diffUs = Clock::current().nowUs() - t.toMSecsSinceEpoch() * 1000;
-  constexpr qint64 kMs = 1000, kSecond = 1000 * kMs, kMinute = 60 * kSecond, kHour = 60 * kMinute,
-                   kDay = 24 * kHour;
+  constexpr qint64 kMs = 1000, kSecond = 1000 * kMs, kMinute = 60 * kSecond, kHour = 60 * kMinute, kDay = 24 * kHour;
   const qint64 days = diffUs / kDay;
   if (days == 1) return tr("昨天");
   if (days == 0) {

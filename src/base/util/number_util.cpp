@@ -1,6 +1,5 @@
 #include "base/util/number_util.h"
 
-
 #include <charconv>
 #include <cmath>
 
@@ -13,7 +12,8 @@ std::optional<double> NumberUtil::doubleTryParse(const QString& text) {
   // Plain decimal notation only: QString::toDouble would also take "inf" and "nan".
   for (QChar c : s) {
     const char16_t u = c.unicode();
-    if (!((u >= u'0' && u <= u'9') || u == u'.' || u == u'-' || u == u'+' || u == u'e' || u == u'E')) return std::nullopt;
+    if (!((u >= u'0' && u <= u'9') || u == u'.' || u == u'-' || u == u'+' || u == u'e' || u == u'E'))
+      return std::nullopt;
   }
   bool ok = false;
   const double v = s.toDouble(&ok);
@@ -33,7 +33,8 @@ QString NumberUtil::doubleToString(double x) {
   char buf[64];
   const double a = std::fabs(x);
   const bool plain = a == 0 || (a >= 1e-6 && a < 1e21);
-  const auto res = std::to_chars(buf, buf + sizeof buf, x, plain ? std::chars_format::fixed : std::chars_format::scientific);
+  const auto res =
+      std::to_chars(buf, buf + sizeof buf, x, plain ? std::chars_format::fixed : std::chars_format::scientific);
   QString text = QString::fromLatin1(buf, res.ptr - buf);
   if (plain && !text.contains(QLatin1Char('.'))) text += u".0"_s;
   return text;

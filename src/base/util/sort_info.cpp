@@ -66,9 +66,8 @@ std::optional<mpq_class> SortInfo::tryParse(const QString& text) {
 
 mpq_class SortInfo::d(const QString& text) {
   if (auto v = tryParse(text)) return *v;
-  ILogger::ifRegistered([&](ILogger& log) {
-    log.error(u"解析排序数字错误"_s + text, u"not a decimal number: \""_s + text + u"\""_s);
-  });
+  ILogger::ifRegistered(
+      [&](ILogger& log) { log.error(u"解析排序数字错误"_s + text, u"not a decimal number: \""_s + text + u"\""_s); });
   return mpq_class(kUnreadableKey);
 }
 

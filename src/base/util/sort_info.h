@@ -100,8 +100,7 @@ public:
     };
     const auto* prev = at(index - 1);
     const auto* next = at(index);
-    return insertKeyBetween(prev != nullptr, prev ? *prev : std::nullopt, next != nullptr,
-                            next ? *next : std::nullopt);
+    return insertKeyBetween(prev != nullptr, prev ? *prev : std::nullopt, next != nullptr, next ? *next : std::nullopt);
   }
   template <typename List> static QString getInsertSortIndexList(const List* list, qsizetype index) {
     return list ? getInsertSortIndexList(*list, index) : insertKeyBetween(false, {}, false, {});
@@ -129,7 +128,7 @@ public:
   // Returns without waiting for the save. The list must outlive the started save call only
   // as far as save itself needs it.
   template <typename List, typename Save>
-    requires std::invocable<Save&, List&>
+  requires std::invocable<Save&, List&>
   static void moveResortIndex(List& list, Save&& save, std::function<void()> then) {
     if (!isNeedResortList(list)) {
       if (then) then();

@@ -29,7 +29,7 @@ class StringScaler {
 public:
   struct Glyph {
     QString glyph;
-    QString decimal;  // replaces the glyph on input
+    QString decimal;    // replaces the glyph on input
     Fraction fraction;  // stands for the glyph on output
   };
   static const QList<Glyph>& glyphTable();

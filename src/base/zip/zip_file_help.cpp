@@ -41,9 +41,7 @@ void ZipFileHelp::fail(const QString& what) const {
   throw ZipError(QString(what + (reason.isEmpty() ? QString() : u": "_s + reason)).toStdString());
 }
 
-void ZipFileHelp::createFile(const QString& ext) {
-  openAt(AppFileManager::instance().createTempFile(m_name, ext));
-}
+void ZipFileHelp::createFile(const QString& ext) { openAt(AppFileManager::instance().createTempFile(m_name, ext)); }
 
 void ZipFileHelp::openAt(const QString& path) {
   if (m_archive) {
@@ -158,5 +156,6 @@ void ZipFileHelp::close() {
   if (empty && file.write(kEmptyArchive, sizeof kEmptyArchive) != sizeof kEmptyArchive) {
     throw ZipError(QString(u"cannot write "_s + m_zipFile).toStdString());
   }
-  if (!file.flush() || ::fsync(file.handle()) != 0) throw ZipError(QString(u"cannot flush "_s + m_zipFile).toStdString());
+  if (!file.flush() || ::fsync(file.handle()) != 0)
+    throw ZipError(QString(u"cannot flush "_s + m_zipFile).toStdString());
 }

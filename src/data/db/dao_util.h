@@ -23,7 +23,8 @@ std::optional<SqlFilter> createLikeListExpression(const QStringList& words, cons
 
 // Higher degree first; equal degrees compare equal.
 template <typename T> int sortMatchingDegree(const T& a, const T& b) {
-  return b.searchMatchingDegree < a.searchMatchingDegree ? -1 : (b.searchMatchingDegree > a.searchMatchingDegree ? 1 : 0);
+  return b.searchMatchingDegree < a.searchMatchingDegree ? -1
+                                                         : (b.searchMatchingDegree > a.searchMatchingDegree ? 1 : 0);
 }
 // Higher degree first; at equal degree by hit kind in member order.
 template <typename T> int sortMatchingDegreeSearchAllMarkPlanInfo(const T& a, const T& b) {

@@ -41,8 +41,8 @@ QStringList DelDao::getDelList(DelType type) {
 }
 
 void DelDao::clearSyncOk(const SentDeletions& sent) {
-  static constexpr DelType kOrder[] = {DelType::plan,      DelType::recipe, DelType::experience,   DelType::inventory,
-                                       DelType::tag,       DelType::recipeTagLink, DelType::planCondition};
+  static constexpr DelType kOrder[] = {DelType::plan, DelType::recipe,        DelType::experience,   DelType::inventory,
+                                       DelType::tag,  DelType::recipeTagLink, DelType::planCondition};
   m_db.transaction([&] {
     for (const DelType kind : kOrder) {
       const auto it = sent.lists.find(kind);

@@ -4,7 +4,8 @@ using namespace Qt::StringLiterals;
 
 QList<ExperienceInfo> ExperienceDao::queryBeansByRecipeId(const QString& recipeId) {
   QList<ExperienceTableData> rows;
-  for (auto& row : m_table.select(RowMap::quotedColumn(&ExperienceTableData::recipeId) + u" = ?"_s, {recipeId})) rows << std::move(row);
+  for (auto& row : m_table.select(RowMap::quotedColumn(&ExperienceTableData::recipeId) + u" = ?"_s, {recipeId}))
+    rows << std::move(row);
   return ExperienceInfo::experienceTagDataList(rows);
 }
 
@@ -24,7 +25,8 @@ void ExperienceDao::updateExpImages(const ExperienceInfo& info) {
 QList<ExperienceInfo> ExperienceDao::getNoUploadImageList() {
   // instr, not LIKE '%local_%': "_" would be a wildcard and LIKE ignores case.
   QList<ExperienceInfo> out;
-  for (const auto& row : m_table.select(u"instr("_s + RowMap::quotedColumn(&ExperienceTableData::imageUris) + u", ?) > 0"_s, {u"local_"_s}))
+  for (const auto& row : m_table.select(
+           u"instr("_s + RowMap::quotedColumn(&ExperienceTableData::imageUris) + u", ?) > 0"_s, {u"local_"_s}))
     out << ExperienceInfo::tableData(row);
   return out;
 }

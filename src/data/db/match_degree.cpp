@@ -41,18 +41,23 @@ qint64 getMatchDegree(const QStringList& words, const RecipeInfo& hit, MatchDegr
   case MatchDegreeType::title: return matchDegreeText(words, hit.recipeName, MatchDegreeType::title);
   case MatchDegreeType::food:
     if (FoodInfo::isNull(hit.foodList)) return 0;
-    return sumOver(words, hit.foodList, MatchDegreeType::food, [](const FoodInfo& line) -> const auto& { return line.name; });
+    return sumOver(
+        words, hit.foodList, MatchDegreeType::food, [](const FoodInfo& line) -> const auto& { return line.name; });
   case MatchDegreeType::content: {
     const qint64 description = matchDegreeText(words, hit.recipeDescription, MatchDegreeType::content);
     if (StepInfo::isNull(hit.stepList)) return description;
     // Step texts weigh like ingredient lines, far above the description.
-    return description +
-           sumOver(words, hit.stepList, MatchDegreeType::food, [](const StepInfo& step) -> const auto& { return step.description; });
+    return description + sumOver(
+                             words, hit.stepList, MatchDegreeType::food,
+                             [](const StepInfo& step) -> const auto& { return step.description; });
   }
   case MatchDegreeType::exp:
-    return sumOver(words, hit.expList, MatchDegreeType::exp, [](const ExperienceInfo& note) -> const auto& { return note.content; });
+    return sumOver(
+        words, hit.expList, MatchDegreeType::exp,
+        [](const ExperienceInfo& note) -> const auto& { return note.content; });
   case MatchDegreeType::tag:
-    return sumOver(words, hit.tagList, MatchDegreeType::tag, [](const TagInfo& tag) -> const auto& { return tag.tagName; });
+    return sumOver(
+        words, hit.tagList, MatchDegreeType::tag, [](const TagInfo& tag) -> const auto& { return tag.tagName; });
   case MatchDegreeType::none: break;
   }
   return 0;

@@ -16,8 +16,6 @@ StatementHandle::~StatementHandle() {
   if (m_st && m_db) m_db->giveBack(std::move(m_key), std::move(m_st));
 }
 
-
-
 SQLite::Database& MyDatabase::connection() {
   switch (m_state) {
   case State::Open: return *m_db;
@@ -78,9 +76,9 @@ void MyDatabase::migrate() {
   if (stored == schemaVersion) return;
   // A newer file is never rewritten: downgrading its mark would hide its newer tables.
   if (stored > schemaVersion)
-    throw DatabaseVersionError(u"database_version_newer: the file has schema version %1, this program knows %2"_s
-                                   .arg(stored)
-                                   .arg(schemaVersion));
+    throw DatabaseVersionError(
+        u"database_version_newer: the file has schema version %1, this program knows %2"_s.arg(stored).arg(
+            schemaVersion));
   // No version of ours is negative: such a file was written by something else and is left
   // exactly as it is.
   if (stored < 0)
@@ -101,9 +99,8 @@ void MyDatabase::migrate() {
     try {
       m_options.onInventoryTableAdded();
     } catch (const std::exception& e) {
-      ILogger::ifRegistered([&](ILogger& log) {
-        log.warning(u"whole-pantry mark not saved: "_s + QString::fromUtf8(e.what()));
-      });
+      ILogger::ifRegistered(
+          [&](ILogger& log) { log.warning(u"whole-pantry mark not saved: "_s + QString::fromUtf8(e.what())); });
     }
   }
 }

@@ -1,8 +1,8 @@
 #include "data/db/plan_dao.h"
 
 #include "data/db/dao_util.h"
-#include "data/db/other_dao.h"
 #include "data/db/match_degree.h"
+#include "data/db/other_dao.h"
 #include "data/info/meal_time_info.h"
 
 #include <algorithm>
@@ -47,11 +47,13 @@ std::map<qint64, QList<PlanInfo>> PlanDao::getAllPlan() {
         continue;
       }
       // The meal-time list as stored; the meal-time holder loads the same list.
-      if (!mealTimes) mealTimes = MealTimeInfo::mealTimeJsonToList(m_db.otherDao().contentOf(OtherInfo::kMealTimes)).values();
+      if (!mealTimes)
+        mealTimes = MealTimeInfo::mealTimeJsonToList(m_db.otherDao().contentOf(OtherInfo::kMealTimes)).values();
       const QString name = recipe.mealTimeName.value_or(QString());
       auto meal = std::find_if(mealTimes->begin(), mealTimes->end(),
                                [&](const MealTimeInfo& m) { return m.planMealTimeName == name; });
-      const QString key = meal != mealTimes->end() && meal->index ? *meal->index : SortInfo::getLastSortIndex(*mealTimes);
+      const QString key =
+          meal != mealTimes->end() && meal->index ? *meal->index : SortInfo::getLastSortIndex(*mealTimes);
       PlanInfo newHead = PlanInfo::addRecipeHead(day, key, name);
       newHead.mealTimeName = recipe.mealTimeName;
       newHead.recipeList = QList<PlanInfo>{recipe};
@@ -84,7 +86,9 @@ void PlanDao::updatePlanImages(const PlanInfo& info) {
 QList<PlanInfo> PlanDao::getNoUploadPlanList() {
   // instr keeps "_" literal and the match case-sensitive, unlike LIKE.
   QList<PlanInfo> out;
-  for (const auto& row : m_table.select(u"instr("_s + RowMap::quotedColumn(&PlanTableData::image) + u", ?) > 0"_s, {u"local_"_s})) out << PlanInfo::tableData(row);
+  for (const auto& row :
+       m_table.select(u"instr("_s + RowMap::quotedColumn(&PlanTableData::image) + u", ?) > 0"_s, {u"local_"_s}))
+    out << PlanInfo::tableData(row);
   return out;
 }
 

@@ -37,9 +37,8 @@ std::optional<RecipeInfo> RecipeDao::queryBean(const QString& uid, bool withDeta
     if (auto parent = tagDao.BaseDao<TagInfo>::queryBean(parentId)) return parent->index;
     return std::nullopt;
   };
-  std::stable_sort(tags.begin(), tags.end(), [&](const TagInfo& a, const TagInfo& b) {
-    return TagInfo::planInfoCompare(a, b, parentIndex) < 0;
-  });
+  std::stable_sort(tags.begin(), tags.end(),
+                   [&](const TagInfo& a, const TagInfo& b) { return TagInfo::planInfoCompare(a, b, parentIndex) < 0; });
   recipe->tagList = tags;
   return recipe;
 }
@@ -117,10 +116,9 @@ QList<RecipeInfo> RecipeDao::getNoUploadImageList() {
   // A cover that starts with "local_", or a step text that holds it anywhere; instr keeps
   // "_" literal and the match case-sensitive, unlike LIKE.
   QList<RecipeInfo> out;
-  for (const auto& row :
-       m_table.select(RowMap::quotedColumn(&R::coverUri) + u" REGEXP ? OR instr("_s + RowMap::quotedColumn(&R::stepText) +
-                          u", ?) > 0"_s,
-                      {u"^local_"_s, u"local_"_s}))
+  for (const auto& row : m_table.select(RowMap::quotedColumn(&R::coverUri) + u" REGEXP ? OR instr("_s +
+                                            RowMap::quotedColumn(&R::stepText) + u", ?) > 0"_s,
+                                        {u"^local_"_s, u"local_"_s}))
     out << RecipeInfo::tableData(row);
   return out;
 }
@@ -129,7 +127,8 @@ QList<std::pair<QString, qint64>> RecipeDao::queryFoodUnit(const QString& name) 
   // The user's name is matched as a literal fragment of the compact JSON, never as a pattern.
   const QString fragment = u"\"name\":"_s + Json::dump(OrderedJson(name.toStdString()));
   QList<std::pair<QString, qint64>> units;
-  for (const auto& row : m_table.select(u"instr("_s + RowMap::quotedColumn(&R::foodListJson) + u", ?) > 0"_s, {fragment})) {
+  for (const auto& row :
+       m_table.select(u"instr("_s + RowMap::quotedColumn(&R::foodListJson) + u", ?) > 0"_s, {fragment})) {
     if (!row.foodListJson || row.foodListJson->isEmpty()) continue;
     for (const auto& food : FoodInfo::jsonToFoodList(row.foodListJson)) {
       if (food.name != name || !food.proportion || food.proportion->isEmpty()) continue;
@@ -229,12 +228,14 @@ RecipeTableCompanion RecipeDao::fieldsCompanion(RecipeInfo& recipe, const QList<
     switch (t) {
     case RecipeFieldUpdateType::recipeName:
       c.set(&RecipeTableData::recipeName, row.recipeName);
-      c.set(&RecipeTableData::recipeNamePinyin,
-            row.recipeName && !row.recipeName->isEmpty() ? std::optional<QString>(getPinying(*row.recipeName))
-                                                         : std::nullopt);
+      c.set(&RecipeTableData::recipeNamePinyin, row.recipeName && !row.recipeName->isEmpty()
+                                                    ? std::optional<QString>(getPinying(*row.recipeName))
+                                                    : std::nullopt);
       break;
     case RecipeFieldUpdateType::coverUri: c.set(&RecipeTableData::coverUri, row.coverUri); break;
-    case RecipeFieldUpdateType::recipeDescription: c.set(&RecipeTableData::recipeDescription, row.recipeDescription); break;
+    case RecipeFieldUpdateType::recipeDescription:
+      c.set(&RecipeTableData::recipeDescription, row.recipeDescription);
+      break;
     case RecipeFieldUpdateType::people: c.set(&RecipeTableData::people, row.people); break;
     case RecipeFieldUpdateType::foodList: c.set(&RecipeTableData::foodListJson, row.foodListJson); break;
     case RecipeFieldUpdateType::stepList:

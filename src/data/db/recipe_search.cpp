@@ -32,8 +32,8 @@ const char* const kTagId = RowMap::columnName(&RecipeTagLinkTableData::tagId);
 
 // The columns of a hit: the display fields through the row mapping, then the two list
 // texts, which are decoded from the column bytes in place (most of a search's reading).
-using HitFields = RowMap::Projection<R, &R::uid, &R::coverUri, &R::recipeName, &R::recipeNamePinyin,
-                                     &R::recipeDescription>;
+using HitFields =
+    RowMap::Projection<R, &R::uid, &R::coverUri, &R::recipeName, &R::recipeNamePinyin, &R::recipeDescription>;
 using HitLists = RowMap::Projection<R, &R::foodListJson, &R::stepText>;
 const QString kHitColumns = HitFields::columnList() + u", "_s + HitLists::columnList();
 constexpr int kHitName = HitFields::indexOf<&R::recipeName>();
@@ -43,10 +43,10 @@ constexpr int kHitSteps = HitFields::kSize + HitLists::indexOf<&R::stepText>();
 constexpr int kHitColumnCount = HitFields::kSize + HitLists::kSize;
 
 // The columns a full load copies into an entry: every one but the ingredient JSON.
-using LoadFields = RowMap::Projection<R, &R::uid, &R::usn, &R::updateTime, &R::recipeName, &R::recipeNamePinyin,
-                                      &R::coverUri, &R::recipeDescription, &R::people, &R::stepText, &R::fuzzySearch,
-                                      &R::stepType, &R::originUri, &R::origin, &R::todoTime, &R::createTime,
-                                      &R::lastCheckTime>;
+using LoadFields =
+    RowMap::Projection<R, &R::uid, &R::usn, &R::updateTime, &R::recipeName, &R::recipeNamePinyin, &R::coverUri,
+                       &R::recipeDescription, &R::people, &R::stepText, &R::fuzzySearch, &R::stepType, &R::originUri,
+                       &R::origin, &R::todoTime, &R::createTime, &R::lastCheckTime>;
 
 QString recipeTable() { return TableAccess<R>::name(); }
 
@@ -77,14 +77,16 @@ RecipeInfo readHit(SQLite::Statement& st) {
   HitFields::read(st, row);
   RecipeInfo::ShowArgs args;
   args.recipeDescription = row.recipeDescription;
-  RecipeInfo hit = RecipeInfo::newShowRecipe(row.uid.trimmed(), row.recipeName.value_or(QString()),
-                                             row.recipeNamePinyin.value_or(QString()), row.coverUri.value_or(QString()),
-                                             args);
+  RecipeInfo hit =
+      RecipeInfo::newShowRecipe(row.uid.trimmed(), row.recipeName.value_or(QString()),
+                                row.recipeNamePinyin.value_or(QString()), row.coverUri.value_or(QString()), args);
   // The lists as newShowRecipe would decode them.
   if (const SQLite::Column c = st.getColumn(kHitFood); !c.isNull())
-    hit.foodList = FoodInfo::jsonToFoodList(static_cast<const char*>(c.getBlob()), static_cast<std::size_t>(c.getBytes()));
+    hit.foodList =
+        FoodInfo::jsonToFoodList(static_cast<const char*>(c.getBlob()), static_cast<std::size_t>(c.getBytes()));
   if (const SQLite::Column c = st.getColumn(kHitSteps); !c.isNull())
-    hit.stepList = StepInfo::jsonToStepList(static_cast<const char*>(c.getBlob()), static_cast<std::size_t>(c.getBytes()));
+    hit.stepList =
+        StepInfo::jsonToStepList(static_cast<const char*>(c.getBlob()), static_cast<std::size_t>(c.getBytes()));
   return hit;
 }
 }  // namespace
@@ -207,9 +209,7 @@ QList<RecipeInfo> RecipeSearch::searchType(MatchDegreeType kind, const QStringLi
   QList<RecipeInfo> hits;
   switch (kind) {
   case MatchDegreeType::none: return hits;
-  case MatchDegreeType::title:
-    hits = searchByExpression(containsFilter(words, {kRecipeName}));
-    break;
+  case MatchDegreeType::title: hits = searchByExpression(containsFilter(words, {kRecipeName})); break;
   case MatchDegreeType::food:
     hits = searchByExpression(containsFilter(words, {kFoodListJson}));
     removeNoMachFood(hits, words);
@@ -228,8 +228,8 @@ QList<RecipeInfo> RecipeSearch::searchType(MatchDegreeType kind, const QStringLi
 QList<RecipeInfo> RecipeSearch::searchByExpression(const std::optional<SqlFilter>& filter) {
   QList<RecipeInfo> hits;
   if (!filter) return hits;
-  const QString sql = u"SELECT "_s + kHitColumns + u" FROM "_s + recipeTable() + u" WHERE "_s + filter->where +
-                      u" ORDER BY rowid"_s;
+  const QString sql =
+      u"SELECT "_s + kHitColumns + u" FROM "_s + recipeTable() + u" WHERE "_s + filter->where + u" ORDER BY rowid"_s;
   try {
     auto st = m_db.prepare(sql);
     TableAccess<RecipeTableData>::bindAll(*st, filter->binds);
@@ -251,8 +251,8 @@ RecipeSearch::RecipeTablePasses RecipeSearch::searchRecipeTablePasses(const QStr
   // to every pass it matched. Rows come in the table's order, as the SQL scan gave them.
   const auto found = [&](SQLite::Statement& st, int column) {
     const SQLite::Column c = st.getColumn(column);
-    return !c.isNull() && match.matches(static_cast<const char*>(c.getBlob()), static_cast<std::size_t>(c.getBytes()),
-                                        c.isBlob());
+    return !c.isNull() &&
+           match.matches(static_cast<const char*>(c.getBlob()), static_cast<std::size_t>(c.getBytes()), c.isBlob());
   };
   try {
     auto st = m_db.prepare(u"SELECT "_s + kHitColumns + u" FROM "_s + recipeTable());
@@ -330,7 +330,8 @@ void RecipeSearch::removeNoMachContent(QList<RecipeInfo>& hits, const QStringLis
 QList<RecipeInfo> RecipeSearch::searchByExperienceTab(const QStringList& words) {
   const auto filter = containsFilter(words, {kContent});
   if (!filter) return {};
-  const std::vector<ExperienceTableData> rows = TableAccess<ExperienceTableData>(m_db).select(filter->where, filter->binds);
+  const std::vector<ExperienceTableData> rows =
+      TableAccess<ExperienceTableData>(m_db).select(filter->where, filter->binds);
   if (rows.empty()) return {};
 
   QList<ExperienceInfo> notes;

@@ -10,6 +10,7 @@ QList<RecipeTagLinkInfo> RecipeTagLinkTableDao::queryAllBean() {
 
 void RecipeTagLinkTableDao::delByLinkTableIds(const QString& recipeId, const QString& tagId) {
   for (const auto& row : m_table.select(RowMap::quotedColumn(&RecipeTagLinkTableData::recipeId) + u" = ? AND "_s +
-                                            RowMap::quotedColumn(&RecipeTagLinkTableData::tagId) + u" = ?"_s, {recipeId, tagId}))
+                                            RowMap::quotedColumn(&RecipeTagLinkTableData::tagId) + u" = ?"_s,
+                                        {recipeId, tagId}))
     delBean(row.uid, true);
 }

@@ -38,8 +38,8 @@ void regexpFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     sqlite3_set_auxdata(ctx, 0, re, deleteRegex);
     // set_auxdata may have freed it already when it could not keep it.
     if (sqlite3_get_auxdata(ctx, 0) != re) {
-      QRegularExpression again(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(argv[0])),
-                                                 sqlite3_value_bytes(argv[0])));
+      QRegularExpression again(
+          QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(argv[0])), sqlite3_value_bytes(argv[0])));
       const auto* x = reinterpret_cast<const char*>(sqlite3_value_text(argv[1]));
       sqlite3_result_int(ctx, again.match(QString::fromUtf8(x, sqlite3_value_bytes(argv[1]))).hasMatch() ? 1 : 0);
       return;

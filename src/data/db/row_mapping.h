@@ -17,10 +17,10 @@
 
 template <typename Row> struct RowSchema;  // specialised per row type below
 
-#define SL_ROW_SCHEMA(ROW, TABLE, ...)                                     \
-  template <> struct RowSchema<ROW> {                                      \
-    static constexpr const char* kName = #ROW;                             \
-    static const TableSchema& table() { return Db::TABLE(); }              \
+#define SL_ROW_SCHEMA(ROW, TABLE, ...)                                      \
+  template <> struct RowSchema<ROW> {                                       \
+    static constexpr const char* kName = #ROW;                              \
+    static const TableSchema& table() { return Db::TABLE(); }               \
     static constexpr auto fields() { return std::make_tuple(__VA_ARGS__); } \
   };
 
@@ -163,8 +163,8 @@ template <typename Row> Row map(const SqlRow& data, const QString& tablePrefix =
   Row row;
   detail::forEachField<Row>([&](auto member, const ColumnDef& def) {
     using T = std::remove_cvref_t<decltype(row.*member)>;
-    const QString key =
-        tablePrefix.isEmpty() ? QString::fromLatin1(def.name) : tablePrefix + QLatin1Char('.') + QString::fromLatin1(def.name);
+    const QString key = tablePrefix.isEmpty() ? QString::fromLatin1(def.name)
+                                              : tablePrefix + QLatin1Char('.') + QString::fromLatin1(def.name);
     row.*member = detail::fromSql<T>(data.value(key), def);
   });
   return row;
@@ -342,8 +342,9 @@ using UserTableCompanion = TableCompanion<UserTableData>;
 using DelTableCompanion = TableCompanion<DelTableData>;
 
 template <typename Row> QString TableCompanion<Row>::toString() const {
-  QString out = QString::fromLatin1(RowSchema<Row>::kName).replace(QStringLiteral("Data"), QStringLiteral("Companion")) +
-                QLatin1Char('(');
+  QString out =
+      QString::fromLatin1(RowSchema<Row>::kName).replace(QStringLiteral("Data"), QStringLiteral("Companion")) +
+      QLatin1Char('(');
   for (const auto& def : RowSchema<Row>::table().columns) {
     out += QString::fromLatin1(def.field) + QStringLiteral(": ");
     bool present = false;
@@ -362,5 +363,6 @@ template <typename Row> QString TableCompanion<Row>::toString() const {
     if (!present) out += QStringLiteral("absent");
     out += QStringLiteral(", ");
   }
-  return out + QStringLiteral("rowid: ") + (m_rowid ? QString::number(*m_rowid) : QStringLiteral("absent")) + QLatin1Char(')');
+  return out + QStringLiteral("rowid: ") + (m_rowid ? QString::number(*m_rowid) : QStringLiteral("absent")) +
+         QLatin1Char(')');
 }

@@ -25,7 +25,8 @@ bool holds(const char* text, std::size_t size, const std::string& word) {
   for (; i + k - 1 + 16 <= size; i += 16) {
     const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
     const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i + k - 1));
-    auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, last))));
+    auto mask =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, last))));
     for (; mask; mask &= mask - 1) {
       const std::size_t at = i + static_cast<std::size_t>(__builtin_ctz(mask));
       if (std::memcmp(text + at + 1, word.data() + 1, k - 2) == 0) return true;
@@ -72,9 +73,8 @@ bool holdsFolded(const char* text, std::size_t size, const std::string& lowerWor
 }  // namespace
 
 bool SearchTextMatch::usesLike(const QString& word) {
-  return std::any_of(word.begin(), word.end(), [](QChar c) {
-    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
-  });
+  return std::any_of(word.begin(), word.end(),
+                     [](QChar c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); });
 }
 
 SearchTextMatch::SearchTextMatch(const QStringList& words) {
@@ -94,7 +94,8 @@ bool SearchTextMatch::matches(const char* utf8, std::size_t size, bool blob) con
   std::size_t likeSize = size;
   if (m_anyLike && size) {
     // LIKE reads the text as a C string.
-    if (const auto* nul = static_cast<const char*>(std::memchr(utf8, 0, size))) likeSize = static_cast<std::size_t>(nul - utf8);
+    if (const auto* nul = static_cast<const char*>(std::memchr(utf8, 0, size)))
+      likeSize = static_cast<std::size_t>(nul - utf8);
   }
   for (const Word& w : m_words) {
     if (w.like ? !blob && holdsFolded(utf8, likeSize, w.bytes) : holds(utf8, size, w.bytes)) return true;

@@ -22,7 +22,9 @@ template <typename Row> void raiseRows(MyDatabase& db, const QList<QPair<QString
 }
 
 template <typename... Rows> struct Tables {
-  static void collect(MyDatabase& db, qint64 usn, SyncRestamp::Pending& p) { (p.tables.push_back(rowsAbove<Rows>(db, usn)), ...); }
+  static void collect(MyDatabase& db, qint64 usn, SyncRestamp::Pending& p) {
+    (p.tables.push_back(rowsAbove<Rows>(db, usn)), ...);
+  }
   static void raise(MyDatabase& db, const SyncRestamp::Pending& p, qint64 s) {
     size_t i = 0;
     (raiseRows<Rows>(db, p.tables.at(i++), s), ...);

@@ -128,7 +128,9 @@ public:
 
   // The largest usn of the table, 0 when it has no rows.
   qint64 maxUsn() {
-    return scalar(QStringLiteral("SELECT COALESCE(MAX(") + RowMap::quotedColumn(&Row::usn) + QStringLiteral("), 0) FROM ") + name(), {});
+    return scalar(QStringLiteral("SELECT COALESCE(MAX(") + RowMap::quotedColumn(&Row::usn) +
+                      QStringLiteral("), 0) FROM ") + name(),
+                  {});
   }
   qint64 count() { return scalar(QStringLiteral("SELECT COUNT(*) FROM ") + name(), {}); }
 

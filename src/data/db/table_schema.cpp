@@ -88,8 +88,9 @@ void TableSchema::validateIntegrity(const ColumnValues& values, bool isInserting
       continue;
     }
     const bool ok = def->type == T::Text ? std::holds_alternative<QString>(value)
-                    : def->type == T::Real ? (std::holds_alternative<double>(value) || std::holds_alternative<qint64>(value))
-                                           : std::holds_alternative<qint64>(value);
+                    : def->type == T::Real
+                        ? (std::holds_alternative<double>(value) || std::holds_alternative<qint64>(value))
+                        : std::holds_alternative<qint64>(value);
     if (!ok) wrongKind << QString::fromLatin1(def->field);
   }
   QStringList missing;
@@ -114,17 +115,15 @@ void TableSchema::validateIntegrity(const ColumnValues& values, bool isInserting
 
 namespace Db {
 const TableSchema& delTab() {
-  static const TableSchema s{kDelTab,
-                             withSync({col("type", "type", T::Integer, kNotNull),
-                                       col("del_uid", "delUid", T::Text, kNotNull)}),
-                             "uid"};
+  static const TableSchema s{
+      kDelTab, withSync({col("type", "type", T::Integer, kNotNull), col("del_uid", "delUid", T::Text, kNotNull)}),
+      "uid"};
   return s;
 }
 const TableSchema& recipeTagLink() {
-  static const TableSchema s{kRecipeTagLink,
-                             withSync({col("recipe_id", "recipeId", T::Text, kNotNull),
-                                       col("tag_id", "tagId", T::Text, kNotNull)}),
-                             "uid"};
+  static const TableSchema s{
+      kRecipeTagLink,
+      withSync({col("recipe_id", "recipeId", T::Text, kNotNull), col("tag_id", "tagId", T::Text, kNotNull)}), "uid"};
   return s;
 }
 const TableSchema& other() {
@@ -139,66 +138,57 @@ const TableSchema& recipe() {
   return s;
 }
 const TableSchema& plan() {
-  static const TableSchema s{kPlan,
-                             withSync({col("index", "index", T::Text, kNotNull),
-                                       col("plan_time_utc", "planTimeUtc", T::Integer, kNotNull),
-                                       col("type", "type", T::Integer, kNotNull),
-                                       col("note", "note", T::Text, kNull),
-                                       col("image", "image", T::Text, kNull),
-                                       col("voice", "voice", T::Text, kNull),
-                                       col("meal_time_name", "mealTimeName", T::Text, kNull),
-                                       col("recipe_name", "recipeName", T::Text, kNull),
-                                       col("recipe_id", "recipeId", T::Text, kNull),
-                                       col("weight", "weight", T::Text, kNull)}),
-                             "uid"};
+  static const TableSchema s{
+      kPlan,
+      withSync({col("index", "index", T::Text, kNotNull), col("plan_time_utc", "planTimeUtc", T::Integer, kNotNull),
+                col("type", "type", T::Integer, kNotNull), col("note", "note", T::Text, kNull),
+                col("image", "image", T::Text, kNull), col("voice", "voice", T::Text, kNull),
+                col("meal_time_name", "mealTimeName", T::Text, kNull), col("recipe_name", "recipeName", T::Text, kNull),
+                col("recipe_id", "recipeId", T::Text, kNull), col("weight", "weight", T::Text, kNull)}),
+      "uid"};
   return s;
 }
 const TableSchema& planCondition() {
-  static const TableSchema s{kPlanCondition,
-                             withSync({col("index", "index", T::Text, kNotNull),
-                                       col("expression", "expression", T::Text, kNull),
-                                       col("is_open", "isOpen", T::Integer, kNotNull, "1"),
-                                       col("is_repeat", "isRepeat", T::Integer, kNotNull, "1"),
-                                       col("is_auto_name", "isAutoName", T::Integer, kNotNull, "1"),
-                                       col("meal_time_name", "mealTimeName", T::Text, kNull),
-                                       col("name", "name", T::Text, kNull),
-                                       col("count", "count", T::Integer, kNotNull),
-                                       col("combine_type", "combineType", T::Integer, kNotNull)}),
-                             "uid"};
+  static const TableSchema s{
+      kPlanCondition,
+      withSync({col("index", "index", T::Text, kNotNull), col("expression", "expression", T::Text, kNull),
+                col("is_open", "isOpen", T::Integer, kNotNull, "1"),
+                col("is_repeat", "isRepeat", T::Integer, kNotNull, "1"),
+                col("is_auto_name", "isAutoName", T::Integer, kNotNull, "1"),
+                col("meal_time_name", "mealTimeName", T::Text, kNull), col("name", "name", T::Text, kNull),
+                col("count", "count", T::Integer, kNotNull), col("combine_type", "combineType", T::Integer, kNotNull)}),
+      "uid"};
   return s;
 }
 const TableSchema& experience() {
-  static const TableSchema s{kExperience,
-                             withSync({col("content", "content", T::Text, kNull),
-                                       col("image_uris", "imageUris", T::Text, kNull),
-                                       col("voice_path", "voicePath", T::Text, kNull),
-                                       col("voice_text", "voiceText", T::Text, kNull),
-                                       col("recipe_id", "recipeId", T::Text, kNull),
-                                       col("create_time", "createTime", T::Time, kNotNull)}),
-                             "uid"};
+  static const TableSchema s{
+      kExperience,
+      withSync({col("content", "content", T::Text, kNull), col("image_uris", "imageUris", T::Text, kNull),
+                col("voice_path", "voicePath", T::Text, kNull), col("voice_text", "voiceText", T::Text, kNull),
+                col("recipe_id", "recipeId", T::Text, kNull), col("create_time", "createTime", T::Time, kNotNull)}),
+      "uid"};
   return s;
 }
 const TableSchema& userDb() {
-  static const TableSchema s{kUserDb,
-                             {col("id", "id", T::Integer, kNotNull), col("uid", "uid", T::Text, kNotNull),
-                              col("name", "name", T::Text, kNotNull), col("avatar", "avatar", T::Text, kNull),
-                              col("oauth_list_json", "oauthListJson", T::Text, kNotNull),
-                              ColumnDef{"token", "token", T::Text, kNotNull, nullptr, nullptr, true},
-                              col("is_syncing", "isSyncing", T::Integer, kNotNull),
-                              col("last_sync_time", "lastSyncTime", T::Integer, kNull),
-                              col("last_sync_usn", "lastSyncUsn", T::Integer, kNotNull),
-                              col("local_max_usn", "localMaxUsn", T::Integer, kNotNull),
-                              col("server_max_usn", "serverMaxUsn", T::Integer, kNull)},
-                             "id"};
+  static const TableSchema s{
+      kUserDb,
+      {col("id", "id", T::Integer, kNotNull), col("uid", "uid", T::Text, kNotNull),
+       col("name", "name", T::Text, kNotNull), col("avatar", "avatar", T::Text, kNull),
+       col("oauth_list_json", "oauthListJson", T::Text, kNotNull),
+       ColumnDef{"token", "token", T::Text, kNotNull, nullptr, nullptr, true},
+       col("is_syncing", "isSyncing", T::Integer, kNotNull), col("last_sync_time", "lastSyncTime", T::Integer, kNull),
+       col("last_sync_usn", "lastSyncUsn", T::Integer, kNotNull),
+       col("local_max_usn", "localMaxUsn", T::Integer, kNotNull),
+       col("server_max_usn", "serverMaxUsn", T::Integer, kNull)},
+      "id"};
   return s;
 }
 const TableSchema& tag() {
-  static const TableSchema s{kTag,
-                             withSync({col("index", "index", T::Text, kNotNull),
-                                       col("tag_name", "tagName", T::Text, kNotNull),
-                                       col("parent_id", "parentId", T::Text, kNull),
-                                       col("level", "level", T::Integer, kNotNull, "1")}),
-                             "uid"};
+  static const TableSchema s{
+      kTag,
+      withSync({col("index", "index", T::Text, kNotNull), col("tag_name", "tagName", T::Text, kNotNull),
+                col("parent_id", "parentId", T::Text, kNull), col("level", "level", T::Integer, kNotNull, "1")}),
+      "uid"};
   return s;
 }
 const TableSchema& delRecipe() {
@@ -212,19 +202,15 @@ const TableSchema& delRecipe() {
   return s;
 }
 const TableSchema& inventory() {
-  static const TableSchema s{kInventory,
-                             withSync({col("index", "index", T::Text, kNotNull),
-                                       col("name", "name", T::Text, kNull),
-                                       col("weight", "weight", T::Real, kNull),
-                                       col("unit", "unit", T::Text, kNull),
-                                       col("group", "group", T::Text, kNull),
-                                       col("remark", "remark", T::Text, kNull),
-                                       col("start_date", "startDate", T::Integer, kNull),
-                                       col("exp_day", "expDay", T::Integer, kNull),
-                                       col("remind_day", "remindDay", T::Integer, kNull),
-                                       col("ratio", "ratio", T::Real, kNull),
-                                       col("is_manual_remind", "isManualRemind", T::Integer, kNull)}),
-                             "uid"};
+  static const TableSchema s{
+      kInventory,
+      withSync({col("index", "index", T::Text, kNotNull), col("name", "name", T::Text, kNull),
+                col("weight", "weight", T::Real, kNull), col("unit", "unit", T::Text, kNull),
+                col("group", "group", T::Text, kNull), col("remark", "remark", T::Text, kNull),
+                col("start_date", "startDate", T::Integer, kNull), col("exp_day", "expDay", T::Integer, kNull),
+                col("remind_day", "remindDay", T::Integer, kNull), col("ratio", "ratio", T::Real, kNull),
+                col("is_manual_remind", "isManualRemind", T::Integer, kNull)}),
+      "uid"};
   return s;
 }
 const std::vector<const TableSchema*>& allSchemaEntities() {

@@ -23,11 +23,11 @@ std::optional<QList<TagInfo>> TagDao::queryAllTag() {
   // Every tag's count in one grouped read; links whose recipe is gone are not counted.
   QHash<QString, qint64> counts;
   try {
-    auto st = m_db.prepare(
-        u"SELECT l."_s + RowMap::quotedColumn(&L::tagId) + u", COUNT(*) FROM "_s + TableAccess<L>::name() +
-        u" AS l WHERE EXISTS (SELECT 1 FROM "_s + TableAccess<RecipeTableData>::name() + u" AS r WHERE r."_s +
-        RowMap::quotedColumn(&RecipeTableData::uid) + u" = l."_s + RowMap::quotedColumn(&L::recipeId) +
-        u") GROUP BY l."_s + RowMap::quotedColumn(&L::tagId));
+    auto st =
+        m_db.prepare(u"SELECT l."_s + RowMap::quotedColumn(&L::tagId) + u", COUNT(*) FROM "_s + TableAccess<L>::name() +
+                     u" AS l WHERE EXISTS (SELECT 1 FROM "_s + TableAccess<RecipeTableData>::name() +
+                     u" AS r WHERE r."_s + RowMap::quotedColumn(&RecipeTableData::uid) + u" = l."_s +
+                     RowMap::quotedColumn(&L::recipeId) + u") GROUP BY l."_s + RowMap::quotedColumn(&L::tagId));
     while (st->executeStep())
       counts.insert(QString::fromStdString(st->getColumn(0).getString()), st->getColumn(1).getInt64());
   } catch (const SQLite::Exception& e) {
@@ -71,7 +71,8 @@ std::optional<TagInfo> TagDao::queryBean(const QString& uid, bool isLoadRecipe) 
   auto tag = BaseDao::queryBean(uid);
   if (!tag || !isLoadRecipe) return tag;
   QStringList recipeIds;
-  for (const auto& link : m_db.recipeTagLinkTableDao().table().select(RowMap::quotedColumn(&L::tagId) + u" = ?"_s, {uid}))
+  for (const auto& link :
+       m_db.recipeTagLinkTableDao().table().select(RowMap::quotedColumn(&L::tagId) + u" = ?"_s, {uid}))
     recipeIds << link.recipeId;
   if (!recipeIds.isEmpty()) {
     if (auto recipes = m_db.recipeDao().queryShowRecipeList(recipeIds))
@@ -95,13 +96,15 @@ std::optional<TagInfo> TagDao::getTag(const QString& uid, bool isLoadRecipe, boo
 
 QList<TagInfo> TagDao::querySonList(const QString& uid) {
   QList<TagInfo> out;
-  for (const auto& row : m_table.select(RowMap::quotedColumn(&TagTableData::parentId) + u" = ?"_s, {uid})) out << TagInfo::tableData(row);
+  for (const auto& row : m_table.select(RowMap::quotedColumn(&TagTableData::parentId) + u" = ?"_s, {uid}))
+    out << TagInfo::tableData(row);
   return out;
 }
 
 QStringList TagDao::queryRecipeTagUidList(const QString& recipeId) {
   QStringList out;
-  for (const auto& link : m_db.recipeTagLinkTableDao().table().select(RowMap::quotedColumn(&L::recipeId) + u" = ?"_s, {recipeId}))
+  for (const auto& link :
+       m_db.recipeTagLinkTableDao().table().select(RowMap::quotedColumn(&L::recipeId) + u" = ?"_s, {recipeId}))
     if (!out.contains(link.tagId)) out << link.tagId;
   return out;
 }

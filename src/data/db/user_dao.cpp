@@ -52,4 +52,3 @@ void UserDao::updateLocalMaxUsn(qint64 id, qint64 value) {
   c.set(&UserTableData::localMaxUsn, value);
   m_table.update(c.toColumns(), TableAccess<UserTableData>::keyIs(), {id});
 }
-

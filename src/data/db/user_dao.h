@@ -15,7 +15,8 @@ public:
   void updateBean(const UserTableData& user);
   // is_syncing always; each other counter only when given.
   void updateSyncState(qint64 id, bool isSyncing, std::optional<qint64> lastSyncTime = std::nullopt,
-                       std::optional<qint64> lastSyncUsn = std::nullopt, std::optional<qint64> localMaxUsn = std::nullopt,
+                       std::optional<qint64> lastSyncUsn = std::nullopt,
+                       std::optional<qint64> localMaxUsn = std::nullopt,
                        std::optional<qint64> serverMaxUsn = std::nullopt);
   void updateLocalMaxUsn(qint64 id, qint64 value);
 

@@ -129,7 +129,8 @@ OrderedJson BuyTodoInfo::toJson() const {
 BuyTodoInfo BuyTodoInfo::fromJson(const OrderedJson& obj) {
   BuyTodoInfo b;
   b.type = Json::requireInt(obj, "type");
-  if (const OrderedJson* single = Json::optObject(obj, "singFoodInfo")) b.singFoodInfo = TodoFoodInfo::fromJson(*single);
+  if (const OrderedJson* single = Json::optObject(obj, "singFoodInfo"))
+    b.singFoodInfo = TodoFoodInfo::fromJson(*single);
   if (const OrderedJson* group = Json::optObject(obj, "todoRecipeInfo")) {
     b.todoRecipeInfo = TodoRecipeInfo::fromJson(*group);
   }

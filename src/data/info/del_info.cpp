@@ -9,13 +9,13 @@ DelInfo DelInfo::create(DelType type, const QString& delUid) {
 
 const char* DelInfo::syncListKey(DelType type) {
   switch (type) {
-    case DelType::recipe: return "recipeDel";
-    case DelType::tag: return "tagDel";
-    case DelType::planCondition: return "planConditionDel";
-    case DelType::plan: return "planDel";
-    case DelType::recipeTagLink: return "recipeTagLinkDel";
-    case DelType::experience: return "experienceDel";
-    case DelType::inventory: return "inventoryDel";
+  case DelType::recipe: return "recipeDel";
+  case DelType::tag: return "tagDel";
+  case DelType::planCondition: return "planConditionDel";
+  case DelType::plan: return "planDel";
+  case DelType::recipeTagLink: return "recipeTagLinkDel";
+  case DelType::experience: return "experienceDel";
+  case DelType::inventory: return "inventoryDel";
   }
   return "";
 }

@@ -121,6 +121,5 @@ bool FoodInfo::isListCountNull(const QList<FoodInfo>& list) {
 
 QString FoodInfo::toString() const {
   return u"FoodInfo{isGroup: "_s + (isGroup ? u"true"_s : u"false"_s) + u", name: "_s + optText(name) +
-         u", proportion: "_s + optText(proportion) + u", isSelect: "_s + (isSelect ? u"true"_s : u"false"_s) +
-         u'}';
+         u", proportion: "_s + optText(proportion) + u", isSelect: "_s + (isSelect ? u"true"_s : u"false"_s) + u'}';
 }

@@ -33,10 +33,10 @@ QString withNumber(const QString& key, qint64 n) { return infoTr(key).replace(u"
 
 QString inventoryTypeText(InventoryType type) {
   switch (type) {
-    case InventoryType::useUp: return u"InventoryType.useUp"_s;
-    case InventoryType::expired: return u"InventoryType.expired"_s;
-    case InventoryType::expiring: return u"InventoryType.expiring"_s;
-    case InventoryType::normal: break;
+  case InventoryType::useUp: return u"InventoryType.useUp"_s;
+  case InventoryType::expired: return u"InventoryType.expired"_s;
+  case InventoryType::expiring: return u"InventoryType.expiring"_s;
+  case InventoryType::normal: break;
   }
   return u"InventoryType.normal"_s;
 }
@@ -137,8 +137,13 @@ InventoryReceive InventoryInfo::toReceive() const {
 }
 
 InventoryTableData InventoryInfo::toTabData() const {
-  return {uid,    usn,    updateTime,          index.value_or(QString()), name,     weight, unit, group,
-          remark, dateToMs(startDate), expDay, remindDay,                 ratio, manualRemindTo(isManualRemind)};
+  return {uid,        usn,
+          updateTime, index.value_or(QString()),
+          name,       weight,
+          unit,       group,
+          remark,     dateToMs(startDate),
+          expDay,     remindDay,
+          ratio,      manualRemindTo(isManualRemind)};
 }
 
 void InventoryInfo::apply(const InventoryInfo& other) {
@@ -242,7 +247,8 @@ KeptJsonList<InventoryGroupInfo> InventoryGroupInfo::jsonToList(const std::optio
 
 QList<InventoryGroupInfo> InventoryGroupInfo::defList() {
   QList<InventoryGroupInfo> out;
-  for (const auto& key : {u"🥬蔬菜"_s, u"🥩肉"_s, u"🥚蛋奶"_s, u"🍝米面"_s, u"🥟速食"_s, u"🧂调料"_s}) {
+  for (const auto& key :
+       {u"🥬蔬菜"_s, u"🥩肉"_s, u"🥚蛋奶"_s, u"🍝米面"_s, u"🥟速食"_s, u"🧂调料"_s}) {
     out << InventoryGroupInfo{infoTr(key), true};
   }
   return out;

@@ -19,7 +19,8 @@ template <typename T, typename Read> QList<T> decodeObjects(const std::optional<
   const OrderedJson value = Json::parse(*text);
   if (!value.is_array()) return out;
   for (const auto& element : value) {
-    if (!element.is_object()) throw JsonTypeError(std::string("list element: expected an object, got ") + element.type_name());
+    if (!element.is_object())
+      throw JsonTypeError(std::string("list element: expected an object, got ") + element.type_name());
     out << read(element);
   }
   return out;

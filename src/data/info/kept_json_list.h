@@ -27,7 +27,8 @@ public:
   // unreadable object); elements that fail, and elements that are not objects, are kept
   // raw. Invalid JSON or a top level that is not an array gives an empty list. Errors are
   // reported through onError and never thrown.
-  template <typename Read> static KeptJsonList fromText(const std::optional<QString>& text, Read read, const OnError& onError) {
+  template <typename Read>
+  static KeptJsonList fromText(const std::optional<QString>& text, Read read, const OnError& onError) {
     KeptJsonList list;
     if (!text || text->isEmpty()) return list;
     OrderedJson value;

@@ -127,8 +127,18 @@ PlanConditionReceive PlanConditionInfo::toReceive() const {
 }
 
 PlanConditionTableData PlanConditionInfo::toTabData() const {
-  return {uid,          usn,  updateTime, index.value_or(QString()), expressionToJson(expression), isOpen, isRepeat,
-          isAutoName, mealTimeName, name, count, combineType};
+  return {uid,
+          usn,
+          updateTime,
+          index.value_or(QString()),
+          expressionToJson(expression),
+          isOpen,
+          isRepeat,
+          isAutoName,
+          mealTimeName,
+          name,
+          count,
+          combineType};
 }
 
 QString PlanConditionInfo::autoNameText() const {

@@ -151,8 +151,19 @@ PlanReceive PlanInfo::toReceive() const {
 }
 
 PlanTableData PlanInfo::toTabData() const {
-  return {uid,  usn,          updateTime, index.value_or(QString()), planTimeUtc, type, note, ImageUriList::join(image),
-          voice, mealTimeName, recipeName, recipeId,                  weightToText(weight)};
+  return {uid,
+          usn,
+          updateTime,
+          index.value_or(QString()),
+          planTimeUtc,
+          type,
+          note,
+          ImageUriList::join(image),
+          voice,
+          mealTimeName,
+          recipeName,
+          recipeId,
+          weightToText(weight)};
 }
 
 void PlanInfo::copyTo(PlanInfo& other) const {
@@ -192,15 +203,15 @@ int PlanInfo::planInfoCompare(const PlanInfo& a, const PlanInfo& b) {
 
 QString PlanInfo::sortShowTitle() const {
   switch (type) {
-    case kTypeHead: return mealTimeName.value_or(QString());
-    case kTypeRecipe: return recipeName.value_or(QString());
-    case kTypeNote: return note.value_or(QString());
-    case kTypeVoice: {
-      // The day key read as UTC, so the time part is always 00:00.
-      const QDateTime day = QDateTime::fromMSecsSinceEpoch(planTimeUtc, Qt::UTC);
-      return infoTr(u"语音"_s) + u'-' + day.toString(u"dd"_s) + u"日 "_s + day.toString(u"HH:mm"_s);
-    }
-    default: return {};
+  case kTypeHead: return mealTimeName.value_or(QString());
+  case kTypeRecipe: return recipeName.value_or(QString());
+  case kTypeNote: return note.value_or(QString());
+  case kTypeVoice: {
+    // The day key read as UTC, so the time part is always 00:00.
+    const QDateTime day = QDateTime::fromMSecsSinceEpoch(planTimeUtc, Qt::UTC);
+    return infoTr(u"语音"_s) + u'-' + day.toString(u"dd"_s) + u"日 "_s + day.toString(u"HH:mm"_s);
+  }
+  default: return {};
   }
 }
 
@@ -212,6 +223,5 @@ QString PlanInfo::toString() const {
          QString::number(planTimeUtc) + u", type: "_s + QString::number(type) + u", mealTimeName: "_s +
          t(mealTimeName) + u", recipeName: "_s + t(recipeName) + u", weight: "_s +
          (weight ? QString::number(*weight) : u"null"_s) + u", recipeId: "_s + t(recipeId) + u", note: "_s + t(note) +
-         u", voice: "_s + t(voice) + u", image: "_s + t(ImageUriList::join(image)) + u", index: "_s + t(index) +
-         u'}';
+         u", voice: "_s + t(voice) + u", image: "_s + t(ImageUriList::join(image)) + u", index: "_s + t(index) + u'}';
 }

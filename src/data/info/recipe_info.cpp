@@ -283,18 +283,16 @@ RecipeInfo RecipeInfo::copyNewRecipe() const {
 
 // ---- queries ----
 
-QString RecipeInfo::recipeNameShow() const {
-  return isEmptyText(recipeName) ? infoTr(u"未命名"_s) : *recipeName;
-}
+QString RecipeInfo::recipeNameShow() const { return isEmptyText(recipeName) ? infoTr(u"未命名"_s) : *recipeName; }
 
 bool RecipeInfo::hasCover() const { return !isEmptyText(coverUri); }
 
 bool RecipeInfo::isOriginRecipe() const { return WebAddress::isWebAddress(origin); }
 
 bool RecipeInfo::isNullRecipe() const {
-  return isEmptyText(recipeName) && isEmptyText(coverUri) && isEmptyText(recipeDescription) &&
-         isEmptyText(originUri) && FoodInfo::isNull(foodList) && StepInfo::isNull(stepList) &&
-         (!expList || expList->isEmpty()) && (!tagList || tagList->isEmpty());
+  return isEmptyText(recipeName) && isEmptyText(coverUri) && isEmptyText(recipeDescription) && isEmptyText(originUri) &&
+         FoodInfo::isNull(foodList) && StepInfo::isNull(stepList) && (!expList || expList->isEmpty()) &&
+         (!tagList || tagList->isEmpty());
 }
 
 bool RecipeInfo::containFood(const QString& text) const {
@@ -412,14 +410,15 @@ QCoro::Task<int> RecipeInfo::convertCookImage(CookImageSaver saveCookImage) {
 QString RecipeInfo::toString() const {
   const auto t = [](const std::optional<QString>& v) { return v ? *v : u"null"_s; };
   const auto time = [](const std::optional<MicroTime>& v) { return v ? QString::number(v->us()) : u"null"_s; };
-  const auto count = [](const auto& list) { return list ? u"["_s + QString::number(list->size()) + u" items]"_s : u"null"_s; };
+  const auto count = [](const auto& list) {
+    return list ? u"["_s + QString::number(list->size()) + u" items]"_s : u"null"_s;
+  };
   return u"RecipeInfo{recipeName: "_s + t(recipeName) + u", recipeNamePingYin: "_s + t(recipeNamePingYin) +
          u", coverUri: "_s + t(coverUri) + u", recipeDescription: "_s + t(recipeDescription) + u", people: "_s +
          t(people) + u", foodList: "_s + count(foodList) + u", stepType: "_s + QString::number(stepType) +
-         u", stepText: "_s + t(stepText) + u", fuzzySearch: "_s + t(fuzzySearch) + u", stepList: "_s +
-         count(stepList) + u", todoTime: "_s + time(todoTime) + u", createTime: "_s + time(createTime) +
-         u", lastCheckTime: "_s + time(lastCheckTime) + u", originUri: "_s + t(originUri) + u", origin: "_s +
-         t(origin) + u", expList: "_s + count(expList) + u", tagList: "_s + count(tagList) + u", isSelect: "_s +
-         (isSelect ? u"true"_s : u"false"_s) + u", searchMatchingDegree: "_s + QString::number(searchMatchingDegree) +
-         u'}';
+         u", stepText: "_s + t(stepText) + u", fuzzySearch: "_s + t(fuzzySearch) + u", stepList: "_s + count(stepList) +
+         u", todoTime: "_s + time(todoTime) + u", createTime: "_s + time(createTime) + u", lastCheckTime: "_s +
+         time(lastCheckTime) + u", originUri: "_s + t(originUri) + u", origin: "_s + t(origin) + u", expList: "_s +
+         count(expList) + u", tagList: "_s + count(tagList) + u", isSelect: "_s + (isSelect ? u"true"_s : u"false"_s) +
+         u", searchMatchingDegree: "_s + QString::number(searchMatchingDegree) + u'}';
 }

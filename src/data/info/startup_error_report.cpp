@@ -44,8 +44,8 @@ QString StartupErrorReport::platformVersion() {
 StartupErrorReport StartupErrorReport::fromException(int launchSession, const QString& version,
                                                      const QString& buildNumber, const std::exception& error,
                                                      const std::optional<QString>& stackTrace, const Redact& redact) {
-  return fromError(launchSession, version, buildNumber, demangled(typeid(error).name()), QString::fromUtf8(error.what()),
-                   stackTrace, redact);
+  return fromError(launchSession, version, buildNumber, demangled(typeid(error).name()),
+                   QString::fromUtf8(error.what()), stackTrace, redact);
 }
 
 StartupErrorReport StartupErrorReport::fromError(int launchSession, const QString& version, const QString& buildNumber,

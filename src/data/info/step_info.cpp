@@ -9,9 +9,9 @@ using namespace Qt::StringLiterals;
 
 QString stepShowContentTypeText(StepShowContentType type) {
   switch (type) {
-    case StepShowContentType::image: return u"StepShowContentType.image"_s;
-    case StepShowContentType::imageAndText: return u"StepShowContentType.imageAndText"_s;
-    case StepShowContentType::text: break;
+  case StepShowContentType::image: return u"StepShowContentType.image"_s;
+  case StepShowContentType::imageAndText: return u"StepShowContentType.imageAndText"_s;
+  case StepShowContentType::text: break;
   }
   return u"StepShowContentType.text"_s;
 }
@@ -45,7 +45,7 @@ QList<StepInfo> StepInfo::jsonToStepList(const std::optional<QString>& text) {
 QList<StepInfo> StepInfo::jsonToStepList(const char* utf8, std::size_t size) {
   if (auto plain = PlainListJson::stepList(utf8, size)) return std::move(*plain);
   return JsonListText::decodeObjects<StepInfo>(QString::fromUtf8(utf8, static_cast<qsizetype>(size)),
-                                              &StepInfo::fromJson);
+                                               &StepInfo::fromJson);
 }
 
 QString StepInfo::stepListToJson(const QList<StepInfo>& list) { return JsonListText::encode(list); }

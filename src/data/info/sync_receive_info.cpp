@@ -102,13 +102,13 @@ OrderedJson SyncReceiveDbInfo::toJson() const {
 
 std::optional<QStringList>& SyncReceiveDbInfo::delList(DelType type) {
   switch (type) {
-    case DelType::recipe: return recipeDel;
-    case DelType::tag: return tagDel;
-    case DelType::planCondition: return planConditionDel;
-    case DelType::plan: return planDel;
-    case DelType::recipeTagLink: return recipeTagLinkDel;
-    case DelType::experience: return experienceDel;
-    case DelType::inventory: return inventoryDel;
+  case DelType::recipe: return recipeDel;
+  case DelType::tag: return tagDel;
+  case DelType::planCondition: return planConditionDel;
+  case DelType::plan: return planDel;
+  case DelType::recipeTagLink: return recipeTagLinkDel;
+  case DelType::experience: return experienceDel;
+  case DelType::inventory: return inventoryDel;
   }
   throw std::logic_error("unknown tombstone kind");
 }

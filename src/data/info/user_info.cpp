@@ -83,6 +83,6 @@ UserInfo UserInfo::tableData(const UserTableData& row) {
 UserTableData UserInfo::toTabData() const {
   OrderedJson list = OrderedJson::array();
   for (const auto& o : oauthList) list.push_back(o.toJson());
-  return {id, uid, name, avatar, Json::dump(list), token, isSyncing, lastSyncTime, lastSyncUsn, localMaxUsn,
-          serverMaxUsn};
+  return {id,        uid,          name,        avatar,      Json::dump(list), token,
+          isSyncing, lastSyncTime, lastSyncUsn, localMaxUsn, serverMaxUsn};
 }

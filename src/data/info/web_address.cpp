@@ -11,9 +11,7 @@ bool WebAddress::isHttpImageUri(const std::optional<QString>& text) {
   return text && IUrlLauncher::openableLink(text->trimmed()).has_value();
 }
 
-QString WebAddress::normalizeHttpImageUri(const QString& text) {
-  return isHttpImageUri(text) ? text.trimmed() : text;
-}
+QString WebAddress::normalizeHttpImageUri(const QString& text) { return isHttpImageUri(text) ? text.trimmed() : text; }
 
 bool WebAddress::isWebAddress(const std::optional<QString>& text) {
   if (!text) return false;

@@ -36,8 +36,8 @@ void AddHeadAndSignInterceptor::onRequest(NetRequest& request) {
   const QString isToken = request.header(u"is-token"_s).value_or(u"0"_s);
   const QString isRepeat = request.header(u"is-repeat"_s).value_or(u"2"_s);
   const auto version = request.header(u"version"_s);
-  static const QStringList kOwn = {u"date"_s,  u"is-token"_s, u"is-repeat"_s, u"user-id"_s, u"token"_s,
-                                   u"uuid"_s,  u"platform"_s, u"version"_s,   u"sign"_s,    u"locale"_s};
+  static const QStringList kOwn = {u"date"_s, u"is-token"_s, u"is-repeat"_s, u"user-id"_s, u"token"_s,
+                                   u"uuid"_s, u"platform"_s, u"version"_s,   u"sign"_s,    u"locale"_s};
   request.headers.removeIf([](const auto& h) { return kOwn.contains(h.first.toLower()); });
   QMap<QString, QString> entries;
   auto both = [&](const QString& name, const QString& value) {

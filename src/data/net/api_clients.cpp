@@ -19,9 +19,8 @@ namespace {
 // a password; other kinds send the outside credential (and, to register, a name and an
 // always empty avatar).
 QPair<QString, FormData> accountForm(const QString& path, qint64 kindId, const std::optional<QString>& account,
-                                     const std::optional<QString>& oauthToken,
-                                     const std::optional<QString>& credential, const std::optional<QString>& code,
-                                     std::optional<std::optional<QString>> name) {
+                                     const std::optional<QString>& oauthToken, const std::optional<QString>& credential,
+                                     const std::optional<QString>& code, std::optional<std::optional<QString>> name) {
   if (kindId == 5 || kindId == 100)
     return {path + u"V2"_s,
             {{u"oauthType"_s, num(kindId)}, {u"oauthId"_s, account}, {u"password"_s, credential}, {u"code"_s, code}}};
@@ -138,16 +137,16 @@ QCoro::Task<std::optional<NoStateConfigInfo>> ConfigApi::getNoStateConfig(QStrin
 }
 
 QCoro::Task<Result<CheckSyncResult>> SyncApi::checkSync() {
-  auto task = requestAddTokenAndSign<CheckSyncResult>(
-      [](const OrderedJson& v) { return CheckSyncResult::fromJson(v); }, true, u"/checkSync"_s);
+  auto task = requestAddTokenAndSign<CheckSyncResult>([](const OrderedJson& v) { return CheckSyncResult::fromJson(v); },
+                                                      true, u"/checkSync"_s);
   co_return co_await std::move(task);
 }
 
 QCoro::Task<Result<SyncReceiveDbInfo>> SyncApi::syncData(SyncReceiveInfo request) {
   // The access manager itself asks for gzip and unpacks it ("accept-encoding: gzip").
-  auto task = requestAddTokenAndSign<SyncReceiveDbInfo>(
-      [](const OrderedJson& v) { return SyncReceiveDbInfo::fromJson(v); }, true, u"/sync"_s, std::nullopt, false,
-      Json::dump(request.toJson()));
+  auto task =
+      requestAddTokenAndSign<SyncReceiveDbInfo>([](const OrderedJson& v) { return SyncReceiveDbInfo::fromJson(v); },
+                                                true, u"/sync"_s, std::nullopt, false, Json::dump(request.toJson()));
   co_return co_await std::move(task);
 }
 
@@ -158,17 +157,19 @@ QCoro::Task<Result<QString>> SyncApi::saveImageList(OrderedJson receipt) {
     if (!inner.is_string()) throw JsonTypeError("saveImageList data does not hold a JSON string");
     return Json::str(inner.get<std::string>());
   };
-  auto task = requestAddTokenAndSign<QString>(reader, true, u"/saveImageList"_s, std::nullopt, true,
-                                              Json::dump(receipt));
+  auto task =
+      requestAddTokenAndSign<QString>(reader, true, u"/saveImageList"_s, std::nullopt, true, Json::dump(receipt));
   co_return co_await std::move(task);
 }
 
 QCoro::Task<Result<OrderedJson>> SyncApi::prepareImageUpload(OrderedJson request) {
-  auto task = requestAddTokenAndSignNoCatch<OrderedJson>(kRaw, Json::dump(request), u"/api/images/prepare-upload"_s, false);
+  auto task =
+      requestAddTokenAndSignNoCatch<OrderedJson>(kRaw, Json::dump(request), u"/api/images/prepare-upload"_s, false);
   co_return co_await std::move(task);
 }
 
 QCoro::Task<Result<OrderedJson>> SyncApi::completeImageUpload(OrderedJson request) {
-  auto task = requestAddTokenAndSignNoCatch<OrderedJson>(kRaw, Json::dump(request), u"/api/images/complete-upload"_s, false);
+  auto task =
+      requestAddTokenAndSignNoCatch<OrderedJson>(kRaw, Json::dump(request), u"/api/images/complete-upload"_s, false);
   co_return co_await std::move(task);
 }

@@ -135,7 +135,9 @@ std::shared_ptr<HttpClient> HttpClientCache::getClient(const HttpClient::Setting
   return *it;
 }
 
-std::shared_ptr<HttpClient> HttpNetClient::getClient() const { return HttpClientCache::instance().getClient(m_settings); }
+std::shared_ptr<HttpClient> HttpNetClient::getClient() const {
+  return HttpClientCache::instance().getClient(m_settings);
+}
 
 QCoro::Task<NetResponse> HttpNetClient::post(QString path, std::optional<FormData> form, std::optional<QString> json,
                                              QList<QPair<QString, QString>> headers, QString contentType) {

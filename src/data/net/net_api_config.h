@@ -35,8 +35,8 @@ class NetApiConfig : public INetApiConfig {
 public:
   struct Options {
     QNetworkAccessManager* manager = nullptr;
-    QString apiBaseUrl;                   // the release setting
-    std::optional<QString> debugUrl;      // the developer override as stored
+    QString apiBaseUrl;               // the release setting
+    std::optional<QString> debugUrl;  // the developer override as stored
     std::chrono::milliseconds signedTimeout{std::chrono::seconds(120)};
     std::shared_ptr<INetInterceptor> signInterceptor;  // default: the shared one
   };

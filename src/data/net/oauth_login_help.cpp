@@ -9,14 +9,14 @@ using namespace Qt::StringLiterals;
 
 qint64 oauthTypeId(OauthType type) {
   switch (type) {
-    case OauthType::apple: return 0;
-    case OauthType::qq: return 1;
-    case OauthType::weibo: return 2;
-    case OauthType::wechat: return 3;
-    case OauthType::tourist: return 4;
-    case OauthType::email: return 5;
-    case OauthType::google: return 6;
-    case OauthType::phone: return 100;
+  case OauthType::apple: return 0;
+  case OauthType::qq: return 1;
+  case OauthType::weibo: return 2;
+  case OauthType::wechat: return 3;
+  case OauthType::tourist: return 4;
+  case OauthType::email: return 5;
+  case OauthType::google: return 6;
+  case OauthType::phone: return 100;
   }
   return -1;
 }
@@ -40,33 +40,33 @@ void OauthLoginHelp::callError(const QString& text) {
 
 void OauthLoginHelp::login(OauthType kind) {
   switch (kind) {
-    case OauthType::tourist: {
-      if (!m_onResult) return;
-      // A v7 UUID: time-ordered, its random bits from the system CSPRNG.
-      OauthLoginResp resp;
-      resp.oauthType = OauthType::tourist;
-      resp.credential = Uuid::v7();
-      m_onResult(resp);
-      return;
+  case OauthType::tourist: {
+    if (!m_onResult) return;
+    // A v7 UUID: time-ordered, its random bits from the system CSPRNG.
+    OauthLoginResp resp;
+    resp.oauthType = OauthType::tourist;
+    resp.credential = Uuid::v7();
+    m_onResult(resp);
+    return;
+  }
+  case OauthType::apple: runDetached(handleAppleLogin()); return;
+  case OauthType::google: {
+    if (!m_onError) return;
+    const QString text = infoTr(u"登录失败"_s);
+    try {
+      m_onError(text);
+    } catch (const std::exception& e) {
+      m_onError(text);
+      ILogger::ifRegistered(
+          [&](ILogger& log) { log.error(u"onGoogleClick Exception"_s, QString::fromUtf8(e.what()), std::nullopt); });
     }
-    case OauthType::apple: runDetached(handleAppleLogin()); return;
-    case OauthType::google: {
-      if (!m_onError) return;
-      const QString text = infoTr(u"登录失败"_s);
-      try {
-        m_onError(text);
-      } catch (const std::exception& e) {
-        m_onError(text);
-        ILogger::ifRegistered(
-            [&](ILogger& log) { log.error(u"onGoogleClick Exception"_s, QString::fromUtf8(e.what()), std::nullopt); });
-      }
-      return;
-    }
-    case OauthType::wechat: runDetached(onWechatLoginClick()); return;
-    case OauthType::qq:
-    case OauthType::weibo:
-    case OauthType::email:
-    case OauthType::phone: return;
+    return;
+  }
+  case OauthType::wechat: runDetached(onWechatLoginClick()); return;
+  case OauthType::qq:
+  case OauthType::weibo:
+  case OauthType::email:
+  case OauthType::phone: return;
   }
 }
 

@@ -33,8 +33,8 @@ void warn(const QString& text) {
 }  // namespace
 
 ReleaseNetSettings ReleaseNetSettings::builtIn() {
-  return {QString::fromUtf8(SAVORLARK_API_BASE), QString::fromUtf8(SAVORLARK_NO_STATE_CONFIG_URL),
-          QString::fromUtf8(SAVORLARK_SIGN_SALT), QString::fromUtf8(SAVORLARK_V1_API_BASE),
+  return {QString::fromUtf8(SAVORLARK_API_BASE),     QString::fromUtf8(SAVORLARK_NO_STATE_CONFIG_URL),
+          QString::fromUtf8(SAVORLARK_SIGN_SALT),    QString::fromUtf8(SAVORLARK_V1_API_BASE),
           QString::fromUtf8(SAVORLARK_V1_SIGN_SALT), u"build"_s};
 }
 
@@ -66,8 +66,10 @@ ReleaseNetSettings ReleaseNetSettings::load(const QString& configFolder) {
       if (auto v = Json::optString(doc, "noStateConfigUrl")) s.noStateConfigUrl = *v;
       if (auto v = Json::optString(doc, "signSalt"); v && !v->isEmpty()) s.signSalt = *v;
       if (auto v = Json::optString(doc, "v1ApiBaseUrl")) {
-        if (isAcceptableApiBase(*v)) s.v1ApiBaseUrl = *v;
-        else warn(u"net_config_v1_api_base_refused"_s);
+        if (isAcceptableApiBase(*v))
+          s.v1ApiBaseUrl = *v;
+        else
+          warn(u"net_config_v1_api_base_refused"_s);
       }
       if (auto v = Json::optString(doc, "v1SignSalt"); v && !v->isEmpty()) s.v1SignSalt = *v;
     } catch (const std::exception&) {

@@ -53,7 +53,8 @@ QCoro::Task<Result<OrderedJson>> TokenAndSignApiClient::requestRaw(bool isToken,
   const QString contentType = formData ? u"application/x-www-form-urlencoded"_s : u"application/json"_s;
   NetResponse response;
   try {
-    auto task = m_client->post(underBasePath ? createPath(path) : path, std::move(formData), std::move(json), std::move(headers), contentType);
+    auto task = m_client->post(underBasePath ? createPath(path) : path, std::move(formData), std::move(json),
+                               std::move(headers), contentType);
     response = co_await std::move(task);
   } catch (const NetTransportError& e) {
     if (!catching) throw;

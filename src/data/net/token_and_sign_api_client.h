@@ -35,10 +35,10 @@ public:
   template <typename T> using Reader = std::function<T(const OrderedJson&)>;
 
   // Never fails: transport failures give 11, anything else 12 (both logged).
-  template <typename T>
-  QCoro::Task<Result<T>> requestAddTokenAndSign(Reader<T> reader, bool isToken, QString path,
-                                                std::optional<FormData> formData = std::nullopt, bool isRepeat = true,
-                                                std::optional<QString> json = std::nullopt) {
+  template <typename T> QCoro::Task<Result<T>> requestAddTokenAndSign(Reader<T> reader, bool isToken, QString path,
+                                                                      std::optional<FormData> formData = std::nullopt,
+                                                                      bool isRepeat = true,
+                                                                      std::optional<QString> json = std::nullopt) {
     auto task = requestRaw(isToken, isRepeat, path, std::move(formData), std::move(json), true);
     Result<OrderedJson> raw = co_await std::move(task);
     co_return convert<T>(raw, reader, path);
@@ -46,9 +46,8 @@ public:
 
   // The upload hand-shakes' twin: "is-token" and "is-repeat" "2", a JSON body; transport
   // and read failures reach the caller.
-  template <typename T>
-  QCoro::Task<Result<T>> requestAddTokenAndSignNoCatch(Reader<T> reader, QString json, QString path,
-                                                       bool underBasePath = true) {
+  template <typename T> QCoro::Task<Result<T>> requestAddTokenAndSignNoCatch(Reader<T> reader, QString json,
+                                                                             QString path, bool underBasePath = true) {
     auto task = requestRaw(true, true, path, std::nullopt, std::move(json), false, underBasePath);
     Result<OrderedJson> raw = co_await std::move(task);
     Result<T> out = raw.template withoutData<T>();
@@ -66,8 +65,8 @@ protected:
   QCoro::Task<Result<OrderedJson>> requestRaw(bool isToken, bool isRepeat, QString path,
                                               std::optional<FormData> formData, std::optional<QString> json,
                                               bool catching, bool underBasePath = true);
-  template <typename T> static Result<T> convert(const Result<OrderedJson>& raw, const Reader<T>& reader,
-                                                 const QString& path) {
+  template <typename T>
+  static Result<T> convert(const Result<OrderedJson>& raw, const Reader<T>& reader, const QString& path) {
     Result<T> out = raw.template withoutData<T>();
     if (!raw.data) return out;
     try {

@@ -18,9 +18,7 @@ QVariant orNone(const std::optional<qint64>& v) { return v ? QVariant::fromValue
 QVariant orNone(const std::optional<QString>& v) { return v ? QVariant(*v) : QVariant(); }
 }  // namespace
 
-BaseKvDataData& BaseKvDataData::instance() {
-  return *rootService<BaseKvDataData>("BaseKvDataData");
-}
+BaseKvDataData& BaseKvDataData::instance() { return *rootService<BaseKvDataData>("BaseKvDataData"); }
 
 std::optional<qint64> BaseKvDataData::userId() const { return iNoSql()->getAs<qint64>(kUserId); }
 

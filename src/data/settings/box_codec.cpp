@@ -5,8 +5,17 @@
 #include <cstring>
 
 namespace {
-enum Kind : quint8 { kNone = 0, kFalse = 1, kTrue = 2, kInt = 3, kDouble = 4, kString = 5, kDateTime = 6,
-                     kStringList = 7, kObject = 8 };
+enum Kind : quint8 {
+  kNone = 0,
+  kFalse = 1,
+  kTrue = 2,
+  kInt = 3,
+  kDouble = 4,
+  kString = 5,
+  kDateTime = 6,
+  kStringList = 7,
+  kObject = 8
+};
 constexpr int kMaxSizeBytes = 10;
 }  // namespace
 
@@ -61,36 +70,36 @@ void BoxWriter::writeValue(const QVariant& value) {
     return;
   }
   switch (value.metaType().id()) {
-    case QMetaType::Bool: writeByte(value.toBool() ? kTrue : kFalse); return;
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::UInt:
-      writeByte(kInt);
-      writeInt64(value.toLongLong());
-      return;
-    case QMetaType::Double:
-      writeByte(kDouble);
-      writeDouble(value.toDouble());
-      return;
-    case QMetaType::QString:
-      writeByte(kString);
-      writeString(value.toString());
-      return;
-    case QMetaType::QDateTime: {
-      const QDateTime dt = value.toDateTime();
-      writeByte(kDateTime);
-      writeInt64(dt.toMSecsSinceEpoch());
-      writeByte(dt.timeSpec() == Qt::UTC ? 1 : 0);
-      return;
-    }
-    case QMetaType::QStringList: {
-      const QStringList list = value.toStringList();
-      writeByte(kStringList);
-      writeSize(static_cast<quint64>(list.size()));
-      for (const auto& s : list) writeString(s);
-      return;
-    }
-    default: break;
+  case QMetaType::Bool: writeByte(value.toBool() ? kTrue : kFalse); return;
+  case QMetaType::Int:
+  case QMetaType::LongLong:
+  case QMetaType::UInt:
+    writeByte(kInt);
+    writeInt64(value.toLongLong());
+    return;
+  case QMetaType::Double:
+    writeByte(kDouble);
+    writeDouble(value.toDouble());
+    return;
+  case QMetaType::QString:
+    writeByte(kString);
+    writeString(value.toString());
+    return;
+  case QMetaType::QDateTime: {
+    const QDateTime dt = value.toDateTime();
+    writeByte(kDateTime);
+    writeInt64(dt.toMSecsSinceEpoch());
+    writeByte(dt.timeSpec() == Qt::UTC ? 1 : 0);
+    return;
+  }
+  case QMetaType::QStringList: {
+    const QStringList list = value.toStringList();
+    writeByte(kStringList);
+    writeSize(static_cast<quint64>(list.size()));
+    for (const auto& s : list) writeString(s);
+    return;
+  }
+  default: break;
   }
   QByteArray body;
   int typeId = 0;
@@ -152,35 +161,35 @@ QString BoxReader::readString() {
 QVariant BoxReader::readValue() {
   const quint8 kind = readByte();
   switch (kind) {
-    case kNone: return {};
-    case kFalse: return false;
-    case kTrue: return true;
-    case kInt: return QVariant::fromValue<qint64>(readInt64());
-    case kDouble: return readDouble();
-    case kString: return readString();
-    case kDateTime: {
-      const qint64 ms = readInt64();
-      const bool utc = readByte() == 1;
-      return QDateTime::fromMSecsSinceEpoch(ms, utc ? Qt::UTC : Qt::LocalTime);
-    }
-    case kStringList: {
-      const quint64 count = readSize();
-      if (count > static_cast<quint64>(remaining())) throw BoxStoreError(kNotEnoughBytes);
-      QStringList list;
-      for (quint64 i = 0; i < count; ++i) list.append(readString());
-      return list;
-    }
-    case kObject: {
-      const int typeId = static_cast<int>(readSize());
-      const quint64 size = readSize();
-      if (size > static_cast<quint64>(remaining())) throw BoxStoreError(kNotEnoughBytes);
-      QByteArray body = take(static_cast<qsizetype>(size));
-      const BoxTypeAdapter* adapter = m_adapters ? m_adapters->byId(typeId) : nullptr;
-      if (!adapter) return QVariant::fromValue(BoxRawObject{typeId, body});
-      BoxReader inner(std::move(body), m_adapters);
-      return adapter->read(inner);
-    }
-    default: throw BoxStoreError("unknown value kind " + std::to_string(kind) + " in box data");
+  case kNone: return {};
+  case kFalse: return false;
+  case kTrue: return true;
+  case kInt: return QVariant::fromValue<qint64>(readInt64());
+  case kDouble: return readDouble();
+  case kString: return readString();
+  case kDateTime: {
+    const qint64 ms = readInt64();
+    const bool utc = readByte() == 1;
+    return QDateTime::fromMSecsSinceEpoch(ms, utc ? Qt::UTC : Qt::LocalTime);
+  }
+  case kStringList: {
+    const quint64 count = readSize();
+    if (count > static_cast<quint64>(remaining())) throw BoxStoreError(kNotEnoughBytes);
+    QStringList list;
+    for (quint64 i = 0; i < count; ++i) list.append(readString());
+    return list;
+  }
+  case kObject: {
+    const int typeId = static_cast<int>(readSize());
+    const quint64 size = readSize();
+    if (size > static_cast<quint64>(remaining())) throw BoxStoreError(kNotEnoughBytes);
+    QByteArray body = take(static_cast<qsizetype>(size));
+    const BoxTypeAdapter* adapter = m_adapters ? m_adapters->byId(typeId) : nullptr;
+    if (!adapter) return QVariant::fromValue(BoxRawObject{typeId, body});
+    BoxReader inner(std::move(body), m_adapters);
+    return adapter->read(inner);
+  }
+  default: throw BoxStoreError("unknown value kind " + std::to_string(kind) + " in box data");
   }
 }
 

@@ -18,7 +18,8 @@ public:
   QCoro::Task<void> initUser(qint64 userId) override;
   QCoro::Task<void> closeUser() override;
   [[nodiscard]] QVariant get(const QString& key, std::optional<qint64> userId = std::nullopt) override;
-  QCoro::Task<void> put(const QString& key, const QVariant& value, std::optional<qint64> userId = std::nullopt) override;
+  QCoro::Task<void> put(const QString& key, const QVariant& value,
+                        std::optional<qint64> userId = std::nullopt) override;
   QCoro::Task<void> remove(const QString& key, std::optional<qint64> userId = std::nullopt) override;
 
   [[nodiscard]] std::shared_ptr<Box> globalBox() const { return m_globalBox; }

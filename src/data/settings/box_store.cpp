@@ -129,9 +129,7 @@ void Box::persist() {
   }
 }
 
-std::shared_ptr<BoxStore> BoxStore::instance() {
-  return rootService<BoxStore>("BoxStore");
-}
+std::shared_ptr<BoxStore> BoxStore::instance() { return rootService<BoxStore>("BoxStore"); }
 
 QString BoxStore::fileName(const QString& name) { return name.toLower() + kExtension; }
 

@@ -80,9 +80,7 @@ OrderedJson decodeObject(const QString& text) {
 
 }  // namespace
 
-KVData& KVData::instance() {
-  return *rootService<KVData>("KVData");
-}
+KVData& KVData::instance() { return *rootService<KVData>("KVData"); }
 
 KVData::KVData() : m_appSessionId(Clock::current().nowMs()) {}
 
@@ -119,9 +117,9 @@ void KVData::setThemeColor(qint64 v) { store().setInt(kThemeColor, v); }
 
 AppThemeMode KVData::customAppearance() const {
   switch (intOr(kCustomAppearance, 0)) {
-    case 1: return AppThemeMode::light;
-    case 2: return AppThemeMode::dark;
-    default: return AppThemeMode::system;
+  case 1: return AppThemeMode::light;
+  case 2: return AppThemeMode::dark;
+  default: return AppThemeMode::system;
   }
 }
 void KVData::setCustomAppearance(AppThemeMode v) { store().setInt(kCustomAppearance, static_cast<qint64>(v)); }
@@ -154,23 +152,27 @@ void KVData::setIsBuyTodoTypeFood(bool v) { store().setBool(kIsBuyTodoTypeFood, 
 RecipeListShowType KVData::recipeListShowType() const {
   return intOr(kRecipeListShowType, 1) == 0 ? RecipeListShowType::list : RecipeListShowType::grid;
 }
-void KVData::setRecipeListShowType(RecipeListShowType v) { store().setInt(kRecipeListShowType, static_cast<qint64>(v)); }
+void KVData::setRecipeListShowType(RecipeListShowType v) {
+  store().setInt(kRecipeListShowType, static_cast<qint64>(v));
+}
 
 RecipeListSortType KVData::recipeListSortType() const {
   switch (intOr(kRecipeListSortType, 2)) {
-    case 0: return RecipeListSortType::name;
-    case 2: return RecipeListSortType::crateTime;
-    default: return RecipeListSortType::lastTime;
+  case 0: return RecipeListSortType::name;
+  case 2: return RecipeListSortType::crateTime;
+  default: return RecipeListSortType::lastTime;
   }
 }
-void KVData::setRecipeListSortType(RecipeListSortType v) { store().setInt(kRecipeListSortType, static_cast<qint64>(v)); }
+void KVData::setRecipeListSortType(RecipeListSortType v) {
+  store().setInt(kRecipeListSortType, static_cast<qint64>(v));
+}
 
 namespace {
 GridItemSize gridSize(qint64 code) {
   switch (code) {
-    case 0: return GridItemSize::small;
-    case 2: return GridItemSize::big;
-    default: return GridItemSize::medium;
+  case 0: return GridItemSize::small;
+  case 2: return GridItemSize::big;
+  default: return GridItemSize::medium;
   }
 }
 }  // namespace
@@ -232,13 +234,13 @@ void KVData::setHomePlanMax(qint64 code) { store().setInt(kHomePlanMax, code); }
 qint64 KVData::getHomePlanMaxCount() const {
   const qint64 code = getHomePlanMax();
   switch (code) {
-    case 0: return 1;
-    case 1: return 2;
-    case 2: return 3;
-    case 3: return 5;
-    case 4: return 7;
-    case 5: return 0;
-    default: return code;
+  case 0: return 1;
+  case 1: return 2;
+  case 2: return 3;
+  case 3: return 5;
+  case 4: return 7;
+  case 5: return 0;
+  default: return code;
   }
 }
 

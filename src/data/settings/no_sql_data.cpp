@@ -7,9 +7,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-template <typename T> QVariant orNone(const std::optional<T>& v) {
-  return v ? QVariant::fromValue(*v) : QVariant();
-}
+template <typename T> QVariant orNone(const std::optional<T>& v) { return v ? QVariant::fromValue(*v) : QVariant(); }
 
 // Two decimal numbers joined by ","; nothing when the text does not hold exactly that.
 std::optional<std::pair<double, double>> parsePair(const QString& text) {
@@ -26,17 +24,11 @@ QString joinPair(double a, double b) { return QString::number(a) + u',' + QStrin
 
 }  // namespace
 
-NoSqlData& NoSqlData::instance() {
-  return *rootService<NoSqlData>("NoSqlData");
-}
+NoSqlData& NoSqlData::instance() { return *rootService<NoSqlData>("NoSqlData"); }
 
-std::optional<qint64> NoSqlData::currentUser() const {
-  return m_hooks.userId ? m_hooks.userId() : std::nullopt;
-}
+std::optional<qint64> NoSqlData::currentUser() const { return m_hooks.userId ? m_hooks.userId() : std::nullopt; }
 
-QCoro::Task<void> NoSqlData::putGlobal(QString key, QVariant value) {
-  co_await IKvData::instance()->put(key, value);
-}
+QCoro::Task<void> NoSqlData::putGlobal(QString key, QVariant value) { co_await IKvData::instance()->put(key, value); }
 
 QCoro::Task<void> NoSqlData::putUser(QString key, QVariant value) {
   co_await IKvData::instance()->put(key, value, currentUser());
@@ -71,8 +63,7 @@ std::optional<LanguageType> NoSqlData::languageType() const {
 }
 
 QCoro::Task<void> NoSqlData::setLanguageType(std::optional<LanguageType> value) {
-  co_await putGlobal(u"languageType"_s,
-                     value ? QVariant::fromValue<qint64>(static_cast<qint64>(*value)) : QVariant());
+  co_await putGlobal(u"languageType"_s, value ? QVariant::fromValue<qint64>(static_cast<qint64>(*value)) : QVariant());
 }
 
 bool NoSqlData::isRoot() const { return global<bool>(u"isRoot"_s).value_or(false); }
@@ -182,7 +173,7 @@ TodoDelAddInventoryType NoSqlData::todoDelAddInventoryType() const {
     return *name == u"none"_s ? TodoDelAddInventoryType::none : TodoDelAddInventoryType::mach;
   }
   return perUser<qint64>(u"todoDelAddInventoryType"_s) == 2 ? TodoDelAddInventoryType::none
-                                                             : TodoDelAddInventoryType::mach;
+                                                            : TodoDelAddInventoryType::mach;
 }
 QCoro::Task<void> NoSqlData::setTodoDelAddInventoryType(TodoDelAddInventoryType value) {
   co_await putUser(u"todoDelAddInventoryTypeName"_s, SettingsEnums::memberName(value));

@@ -96,9 +96,7 @@ public:
 
 private:
   [[nodiscard]] std::optional<qint64> currentUser() const;
-  template <typename T> std::optional<T> global(const QString& key) const {
-    return IKvData::instance()->getAs<T>(key);
-  }
+  template <typename T> std::optional<T> global(const QString& key) const { return IKvData::instance()->getAs<T>(key); }
   template <typename T> std::optional<T> perUser(const QString& key) const {
     return IKvData::instance()->getAs<T>(key, currentUser());
   }

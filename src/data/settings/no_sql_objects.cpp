@@ -31,8 +31,8 @@ template <typename T> T required(const QHash<quint8, QVariant>& fields, quint8 i
 }  // namespace
 
 QString UploadOkImage::toString() const {
-  return u"UploadOkImage{md5Text: "_s + show(md5Text) + u", url: "_s + show(url) + u", fileName: "_s +
-         show(fileName) + u", size: "_s + (size ? QString::number(*size) : u"null"_s) + u"}"_s;
+  return u"UploadOkImage{md5Text: "_s + show(md5Text) + u", url: "_s + show(url) + u", fileName: "_s + show(fileName) +
+         u", size: "_s + (size ? QString::number(*size) : u"null"_s) + u"}"_s;
 }
 
 QString DeletedRecipeInfo::toString() const {
@@ -43,8 +43,8 @@ QString DeletedRecipeInfo::toString() const {
 
 QVariant UploadOkImageAdapter::read(BoxReader& reader) const {
   const auto f = BoxFields::read(reader);
-  return QVariant::fromValue(UploadOkImage{optional<QString>(f, 0), optional<QString>(f, 1),
-                                           optional<QString>(f, 2), optional<double>(f, 3)});
+  return QVariant::fromValue(
+      UploadOkImage{optional<QString>(f, 0), optional<QString>(f, 1), optional<QString>(f, 2), optional<double>(f, 3)});
 }
 
 void UploadOkImageAdapter::write(BoxWriter& writer, const QVariant& value) const {
@@ -54,8 +54,7 @@ void UploadOkImageAdapter::write(BoxWriter& writer, const QVariant& value) const
 
 QVariant TranslationTextAdapter::read(BoxReader& reader) const {
   const auto f = BoxFields::read(reader);
-  return QVariant::fromValue(
-      TranslationText{optional<QString>(f, 0), optional<QString>(f, 1), required<bool>(f, 2)});
+  return QVariant::fromValue(TranslationText{optional<QString>(f, 0), optional<QString>(f, 1), required<bool>(f, 2)});
 }
 
 void TranslationTextAdapter::write(BoxWriter& writer, const QVariant& value) const {
@@ -91,8 +90,10 @@ void DeletedRecipeInfoAdapter::write(BoxWriter& writer, const QVariant& value) c
 
 void registerNoSqlAdapters() {
   auto store = BoxStore::instance();
-  if (!store->isAdapterRegistered(UploadOkImage::kTypeId)) store->registerAdapter(std::make_shared<UploadOkImageAdapter>());
-  if (!store->isAdapterRegistered(TranslationText::kTypeId)) store->registerAdapter(std::make_shared<TranslationTextAdapter>());
+  if (!store->isAdapterRegistered(UploadOkImage::kTypeId))
+    store->registerAdapter(std::make_shared<UploadOkImageAdapter>());
+  if (!store->isAdapterRegistered(TranslationText::kTypeId))
+    store->registerAdapter(std::make_shared<TranslationTextAdapter>());
   if (!store->isAdapterRegistered(DeletedRecipeInfo::kTypeId)) {
     store->registerAdapter(std::make_shared<DeletedRecipeInfoAdapter>());
   }

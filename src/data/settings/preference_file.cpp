@@ -2,9 +2,9 @@
 
 #include "base/file/app_file_manager.h"
 #include "base/json/json_util.h"
-#include "base/service/root_service.h"
 #include "base/service/i_kv_data.h"
 #include "base/service/i_logger.h"
+#include "base/service/root_service.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,7 +13,9 @@
 
 using namespace Qt::StringLiterals;
 
-QString PreferenceFile::defaultPath() { return AppFileManager::instance().supportPath() + u"/shared_preferences.json"_s; }
+QString PreferenceFile::defaultPath() {
+  return AppFileManager::instance().supportPath() + u"/shared_preferences.json"_s;
+}
 
 std::shared_ptr<PreferenceFile> PreferenceFile::instance() { return rootService<PreferenceFile>("PreferenceFile"); }
 
@@ -30,10 +32,14 @@ void PreferenceFile::load() {
     for (auto it = json.begin(); it != json.end(); ++it) {
       const QString key = QString::fromStdString(it.key());
       const auto& v = it.value();
-      if (v.is_boolean()) m_values.insert(key, v.get<bool>());
-      else if (v.is_number_integer()) m_values.insert(key, QVariant::fromValue<qint64>(v.get<qint64>()));
-      else if (v.is_number_float()) m_values.insert(key, v.get<double>());
-      else if (v.is_string()) m_values.insert(key, QString::fromStdString(v.get<std::string>()));
+      if (v.is_boolean())
+        m_values.insert(key, v.get<bool>());
+      else if (v.is_number_integer())
+        m_values.insert(key, QVariant::fromValue<qint64>(v.get<qint64>()));
+      else if (v.is_number_float())
+        m_values.insert(key, v.get<double>());
+      else if (v.is_string())
+        m_values.insert(key, QString::fromStdString(v.get<std::string>()));
     }
   } catch (const std::exception& e) {
     m_values.clear();
@@ -53,10 +59,10 @@ bool PreferenceFile::persist() {
     const QVariant& v = m_values[key];
     const std::string k = key.toStdString();
     switch (v.metaType().id()) {
-      case QMetaType::Bool: json[k] = v.toBool(); break;
-      case QMetaType::Double: json[k] = v.toDouble(); break;
-      case QMetaType::QString: json[k] = v.toString().toStdString(); break;
-      default: json[k] = v.toLongLong(); break;
+    case QMetaType::Bool: json[k] = v.toBool(); break;
+    case QMetaType::Double: json[k] = v.toDouble(); break;
+    case QMetaType::QString: json[k] = v.toString().toStdString(); break;
+    default: json[k] = v.toLongLong(); break;
     }
   }
   AppFileManager::ensureDir(QFileInfo(m_path).absolutePath());
@@ -122,6 +128,4 @@ QCoro::Task<bool> PreferenceStore::setString(const QString& key, const QString& 
   co_return co_await file().setValue(key, value);
 }
 
-QCoro::Task<bool> PreferenceStore::remove(const QString& key) {
-  co_return co_await file().remove(key);
-}
+QCoro::Task<bool> PreferenceStore::remove(const QString& key) { co_return co_await file().remove(key); }

@@ -15,24 +15,24 @@ WordSegmentLang getLangType(const QString& text) {
 
 LanguageType getLanguageTypeByIndex(int index) {
   switch (index) {
-    case 0: return LanguageType::enUs;
-    case 1: return LanguageType::jp;
-    case 3:
-    case 4: return LanguageType::zhTC;
-    case 5: return LanguageType::deDe;
-    case 6: return LanguageType::es;
-    case 7: return LanguageType::frFr;
-    case 8: return LanguageType::ptBr;
-    case 9: return LanguageType::koKr;
-    default: return LanguageType::zhSC;
+  case 0: return LanguageType::enUs;
+  case 1: return LanguageType::jp;
+  case 3:
+  case 4: return LanguageType::zhTC;
+  case 5: return LanguageType::deDe;
+  case 6: return LanguageType::es;
+  case 7: return LanguageType::frFr;
+  case 8: return LanguageType::ptBr;
+  case 9: return LanguageType::koKr;
+  default: return LanguageType::zhSC;
   }
 }
 
 SearchSelectInventoryType searchSelectInventoryTypeFormInt(qint64 code) {
   switch (code) {
-    case 1: return SearchSelectInventoryType::all;
-    case 2: return SearchSelectInventoryType::select;
-    default: return SearchSelectInventoryType::none;
+  case 1: return SearchSelectInventoryType::all;
+  case 2: return SearchSelectInventoryType::select;
+  default: return SearchSelectInventoryType::none;
   }
 }
 
@@ -40,9 +40,9 @@ QString toText(ListOrder v) { return v == ListOrder::ase ? u"ListOrder.ase"_s : 
 
 QString toText(SearchSelectInventoryType v) {
   switch (v) {
-    case SearchSelectInventoryType::all: return u"SearchSelectInventoryType.all"_s;
-    case SearchSelectInventoryType::select: return u"SearchSelectInventoryType.select"_s;
-    default: return u"SearchSelectInventoryType.none"_s;
+  case SearchSelectInventoryType::all: return u"SearchSelectInventoryType.all"_s;
+  case SearchSelectInventoryType::select: return u"SearchSelectInventoryType.select"_s;
+  default: return u"SearchSelectInventoryType.none"_s;
   }
 }
 

@@ -83,11 +83,12 @@ QCoro::Task<std::optional<QString>> DiskImageImageManager::getSingleImage(ImageR
   if (!m_hooks.picker) co_return std::nullopt;
   std::optional<QString> picked;
   try {
-    auto task = m_session.run<std::optional<QString>>([this, maxWidth, maxHeight]() -> QCoro::Task<std::optional<QString>> {
-      if (!co_await getCatchPermissions()) co_return std::nullopt;
-      auto pick = m_hooks.picker->pickImage(maxWidth.value_or(1200), maxHeight);
-      co_return co_await std::move(pick);
-    });
+    auto task =
+        m_session.run<std::optional<QString>>([this, maxWidth, maxHeight]() -> QCoro::Task<std::optional<QString>> {
+          if (!co_await getCatchPermissions()) co_return std::nullopt;
+          auto pick = m_hooks.picker->pickImage(maxWidth.value_or(1200), maxHeight);
+          co_return co_await std::move(pick);
+        });
     auto result = co_await std::move(task);
     if (result) picked = *result;
   } catch (const ImagePickerError& e) {
@@ -251,8 +252,7 @@ QCoro::Task<std::optional<QString>> copyValidatedImageForImport(QString target, 
 QCoro::Task<void> downloadCapped(QString address, QString target, qint64 maxBytes) {
   const QUrl url(address);
   const QString scheme = url.scheme().toLower();
-  if (!url.isValid() || (scheme != u"http" && scheme != u"https"))
-    throw NetTransportError("not an http(s) address", 0);
+  if (!url.isValid() || (scheme != u"http" && scheme != u"https")) throw NetTransportError("not an http(s) address", 0);
   QNetworkAccessManager manager;
   QNetworkRequest request(url);
   request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
@@ -287,8 +287,10 @@ QCoro::Task<void> downloadCapped(QString address, QString target, qint64 maxByte
   if (!tooLarge && !writeFailed && error == QNetworkReply::NoError) {
     const QByteArray rest = reply->readAll();
     received += rest.size();
-    if (received > maxBytes) tooLarge = true;
-    else if (file.write(rest) != rest.size()) writeFailed = true;
+    if (received > maxBytes)
+      tooLarge = true;
+    else if (file.write(rest) != rest.size())
+      writeFailed = true;
   }
   reply->deleteLater();
   if (tooLarge) throw NetTransportError("download larger than the picture limit", status);

@@ -25,7 +25,8 @@ QSet<QString> imageNameList(const WaitUploadImageSourceGroup& group) {
 }
 
 void EditorImageHolds::hold(const QString& reference) {
-  if (classifyImageReference(reference) == ImageReferenceKind::local) ++holds()[PathExtension::localFileName(reference)];
+  if (classifyImageReference(reference) == ImageReferenceKind::local)
+    ++holds()[PathExtension::localFileName(reference)];
 }
 void EditorImageHolds::release(const QString& reference) {
   const QString name = PathExtension::localFileName(reference);

@@ -1,10 +1,10 @@
 #include "functionality/image/image_sync_driver.h"
 
+#include "base/file/app_file_manager.h"
 #include "base/service/i_logger.h"
 #include "controller/user_controller.h"
 #include "data/db/my_database.h"
 #include "data/info/info_tr.h"
-#include "base/file/app_file_manager.h"
 #include "data/net/api_clients.h"
 #include "data/net/net_api_config.h"
 #include "image_compression/image_compression_task_manager.h"
@@ -17,7 +17,8 @@ using namespace Qt::StringLiterals;
 
 ImageReferenceKind classifyImageReference(const std::optional<QString>& reference) {
   if (!reference || reference->isEmpty()) return ImageReferenceKind::empty;
-  if (reference->startsWith(u"http://"_s, Qt::CaseInsensitive) || reference->startsWith(u"https://"_s, Qt::CaseInsensitive))
+  if (reference->startsWith(u"http://"_s, Qt::CaseInsensitive) ||
+      reference->startsWith(u"https://"_s, Qt::CaseInsensitive))
     return ImageReferenceKind::remote;
   if (reference->startsWith(u"local_"_s)) return ImageReferenceKind::local;
   return ImageReferenceKind::broken;
@@ -158,7 +159,8 @@ QCoro::Task<std::optional<QString>> ImageSyncDriver::syncImage(std::function<voi
   check();
   if (m_hooks.flushReceipts) {
     auto flush = m_hooks.flushReceipts();
-    if (!co_await std::move(flush)) throw ImageSyncFailure(ImageSyncStage::prepareRequest, u"legacy_receipt_upload_failed"_s);
+    if (!co_await std::move(flush))
+      throw ImageSyncFailure(ImageSyncStage::prepareRequest, u"legacy_receipt_upload_failed"_s);
   }
   check();
   group = scan();
@@ -210,10 +212,12 @@ QCoro::Task<std::optional<QString>> ImageSyncDriver::syncImage(std::function<voi
   if (!db) throw ImageRepairChanged();
   // The rows are stamped with the session's next usn by the data access objects; the
   // provider only re-checks the session.
-  LocalImageReferenceReplacer replacer(*db, [this] { check(); }, [this] {
-    check();
-    return qint64(0);
-  });
+  LocalImageReferenceReplacer replacer(
+      *db, [this] { check(); },
+      [this] {
+        check();
+        return qint64(0);
+      });
   for (const auto& entry : entries) {
     if (!entry.url || entry.url->isEmpty())
       throw ImageSyncFailure(ImageSyncStage::businessReplace, u"canonical_mapping_missing"_s, entry.clientLocalId);
@@ -228,7 +232,8 @@ QCoro::Task<std::optional<QString>> ImageSyncDriver::syncImage(std::function<voi
   }
   if (m_hooks.flushReceipts) {
     auto flush = m_hooks.flushReceipts();
-    if (!co_await std::move(flush)) throw ImageSyncFailure(ImageSyncStage::businessReplace, u"upload_receipt_save_failed"_s);
+    if (!co_await std::move(flush))
+      throw ImageSyncFailure(ImageSyncStage::businessReplace, u"upload_receipt_save_failed"_s);
   }
   co_return std::nullopt;
 }

@@ -22,16 +22,16 @@ using namespace Qt::StringLiterals;
 
 QString imageSyncStageName(ImageSyncStage stage) {
   switch (stage) {
-    case ImageSyncStage::sourceScan: return u"sourceScan"_s;
-    case ImageSyncStage::compressionPrepare: return u"compressionPrepare"_s;
-    case ImageSyncStage::compressionResolve: return u"compressionResolve"_s;
-    case ImageSyncStage::prepareRequest: return u"prepareRequest"_s;
-    case ImageSyncStage::prepareProtocol: return u"prepareProtocol"_s;
-    case ImageSyncStage::putObject: return u"putObject"_s;
-    case ImageSyncStage::completeRequest: return u"completeRequest"_s;
-    case ImageSyncStage::completeProtocol: return u"completeProtocol"_s;
-    case ImageSyncStage::businessReplace: return u"businessReplace"_s;
-    case ImageSyncStage::unknown: break;
+  case ImageSyncStage::sourceScan: return u"sourceScan"_s;
+  case ImageSyncStage::compressionPrepare: return u"compressionPrepare"_s;
+  case ImageSyncStage::compressionResolve: return u"compressionResolve"_s;
+  case ImageSyncStage::prepareRequest: return u"prepareRequest"_s;
+  case ImageSyncStage::prepareProtocol: return u"prepareProtocol"_s;
+  case ImageSyncStage::putObject: return u"putObject"_s;
+  case ImageSyncStage::completeRequest: return u"completeRequest"_s;
+  case ImageSyncStage::completeProtocol: return u"completeProtocol"_s;
+  case ImageSyncStage::businessReplace: return u"businessReplace"_s;
+  case ImageSyncStage::unknown: break;
   }
   return u"unknown"_s;
 }
@@ -76,7 +76,10 @@ bool parseTimeBefore(const std::optional<QString>& text, const QDateTime& instan
 ImageSyncFailure::ImageSyncFailure(ImageSyncStage stage_, QString code_, std::optional<QString> clientLocalId_,
                                    std::optional<QString> taskId_, std::optional<QString> taskStatus_)
     : std::runtime_error(QString(u"image sync failed: "_s + imageSyncStageName(stage_) + u'/' + code_).toStdString()),
-      stage(stage_), code(std::move(code_)), clientLocalId(std::move(clientLocalId_)), taskId(std::move(taskId_)),
+      stage(stage_),
+      code(std::move(code_)),
+      clientLocalId(std::move(clientLocalId_)),
+      taskId(std::move(taskId_)),
       taskStatus(std::move(taskStatus_)) {}
 
 ImageSyncFailure ImageSyncFailure::fromCause(ImageSyncStage stage, QString code, const std::exception& cause,
@@ -90,13 +93,16 @@ ImageSyncFailure ImageSyncFailure::fromCause(ImageSyncStage stage, QString code,
     return failure;
   }
   failure.causeType = typeName(cause);
-  if (const auto* format = dynamic_cast<const ImageUploadFormatError*>(&cause)) failure.causeMessage = format->message();
-  else failure.causeMessage = safeMessage(QString::fromUtf8(cause.what()));
+  if (const auto* format = dynamic_cast<const ImageUploadFormatError*>(&cause))
+    failure.causeMessage = format->message();
+  else
+    failure.causeMessage = safeMessage(QString::fromUtf8(cause.what()));
   return failure;
 }
 
 QString imageCompressionFailureCode(const std::exception& error) {
-  if (const auto* invalid = dynamic_cast<const InvalidInputImageException*>(&error)) return invalid->code().value_or(invalid->errorCode());
+  if (const auto* invalid = dynamic_cast<const InvalidInputImageException*>(&error))
+    return invalid->code().value_or(invalid->errorCode());
   if (dynamic_cast<const UnsupportedImageFormatException*>(&error)) return u"unsupported_image_format"_s;
   return typeName(error);
 }
@@ -114,7 +120,8 @@ QCoro::Task<void> HttpSignedImageObjectUploader::put(QString file, QList<QPair<Q
   if (info.size() <= 0) throw std::logic_error("Signed image upload source is empty.");
   const QString target = safeTarget(address);
   auto body = std::make_unique<QFile>(file);
-  if (!body->open(QIODevice::ReadOnly)) throw SignedImageUploadException(std::nullopt, target, u"unknown"_s, u"FileSystemException"_s);
+  if (!body->open(QIODevice::ReadOnly))
+    throw SignedImageUploadException(std::nullopt, target, u"unknown"_s, u"FileSystemException"_s);
   QNetworkRequest request{QUrl(address)};
   for (const auto& [name, value] : headers) request.setRawHeader(name.toUtf8(), value.toUtf8());
   request.setRawHeader("content-length", QByteArray::number(info.size()));
@@ -133,12 +140,12 @@ QCoro::Task<void> HttpSignedImageObjectUploader::put(QString file, QList<QPair<Q
   QString kind = u"badResponse"_s;
   if (!status) {
     switch (error) {
-      case QNetworkReply::TimeoutError: kind = u"receiveTimeout"_s; break;
-      case QNetworkReply::OperationCanceledError: kind = u"cancel"_s; break;
-      case QNetworkReply::ConnectionRefusedError:
-      case QNetworkReply::HostNotFoundError:
-      case QNetworkReply::RemoteHostClosedError: kind = u"connectionError"_s; break;
-      default: kind = u"unknown"_s;
+    case QNetworkReply::TimeoutError: kind = u"receiveTimeout"_s; break;
+    case QNetworkReply::OperationCanceledError: kind = u"cancel"_s; break;
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::RemoteHostClosedError: kind = u"connectionError"_s; break;
+    default: kind = u"unknown"_s;
     }
   }
   throw SignedImageUploadException(status, target, kind, u"DioException"_s);
@@ -228,7 +235,8 @@ std::optional<QString> ImageUploadBatchCoordinator::base64Md5(const QString& md5
 }
 
 QCoro::Task<void> ImageUploadBatchCoordinator::validateUploadFile(const ImageUploadEntry& entry, ImageSyncStage stage) {
-  const QString path = entry.asset && !entry.asset->uploadFilePath.isEmpty() ? entry.asset->uploadFilePath : entry.filePath;
+  const QString path =
+      entry.asset && !entry.asset->uploadFilePath.isEmpty() ? entry.asset->uploadFilePath : entry.filePath;
   if (path.isEmpty() || !entry.asset) throw ImageSyncFailure(stage, u"missing_upload_metadata"_s, entry.clientLocalId);
   const CompressionUploadFileMeta& expected = entry.asset->uploadMeta;
   try {
@@ -274,12 +282,14 @@ QCoro::Task<void> ImageUploadBatchCoordinator::prepare(QList<ImageUploadEntry>& 
   try {
     std::optional<ImagePrepareUploadResult> result;
     if (answer.data && answer.data->is_object())
-      result = ImagePrepareUploadResult::fromJson(QJsonDocument::fromJson(QByteArray::fromStdString(answer.data->dump())).object());
+      result = ImagePrepareUploadResult::fromJson(
+          QJsonDocument::fromJson(QByteArray::fromStdString(answer.data->dump())).object());
     else if (answer.data && !answer.data->is_null())
       throw ImageUploadFormatError(u"prepare response is not an object"_s);
     items = ImageUploadProtocol::validatePrepareResponse(ids, m_calls.now(), result);
   } catch (const ImageUploadFormatError& e) {
-    const QString code = e.message() == u"upload URL expires too soon" ? u"signed_url_expired"_s : u"invalid_prepare_response"_s;
+    const QString code =
+        e.message() == u"upload URL expires too soon" ? u"signed_url_expired"_s : u"invalid_prepare_response"_s;
     throw ImageSyncFailure::fromCause(ImageSyncStage::prepareProtocol, code, e);
   }
   for (auto& entry : entries) {
@@ -292,7 +302,8 @@ QCoro::Task<void> ImageUploadBatchCoordinator::prepare(QList<ImageUploadEntry>& 
         match = headers.value(u"content-type"_s) == entry.asset->uploadMeta.contentType &&
                 std::optional<QString>(headers.value(u"content-md5"_s)) == base64Md5(entry.asset->uploadMeta.md5);
       }
-      if (!match) throw ImageSyncFailure(ImageSyncStage::prepareProtocol, u"signed_header_mismatch"_s, entry.clientLocalId);
+      if (!match)
+        throw ImageSyncFailure(ImageSyncStage::prepareProtocol, u"signed_header_mismatch"_s, entry.clientLocalId);
     }
     entry.uploadRequired = item.uploadRequired.value_or(false);
     entry.objectUploaded = false;
@@ -323,7 +334,8 @@ QCoro::Task<void> ImageUploadBatchCoordinator::putAll(QList<ImageUploadEntry>& e
     check();
     if (!parseTimeBefore(entry.uploadUrlExpiresAt, m_calls.now().addSecs(ImageUploadProtocol::kUrlMarginSeconds)))
       throw ImageSyncFailure(ImageSyncStage::putObject, u"signed_url_expired"_s, entry.clientLocalId);
-    const QString path = entry.asset && !entry.asset->uploadFilePath.isEmpty() ? entry.asset->uploadFilePath : entry.filePath;
+    const QString path =
+        entry.asset && !entry.asset->uploadFilePath.isEmpty() ? entry.asset->uploadFilePath : entry.filePath;
     if (path.isEmpty() || !entry.uploadUrl || entry.uploadUrl->isEmpty() || !entry.uploadHeaders || !entry.asset)
       throw ImageSyncFailure(ImageSyncStage::putObject, u"incomplete_put_grant"_s, entry.clientLocalId);
     const qint64 size = entry.asset->uploadMeta.sizeBytes;
@@ -332,9 +344,10 @@ QCoro::Task<void> ImageUploadBatchCoordinator::putAll(QList<ImageUploadEntry>& e
     check();
     report({u"uploading"_s, done, m, 0, size, retrying});
     try {
-      auto put = m_calls.put(path, *entry.uploadHeaders, *entry.uploadUrl, [this, done, m, retrying](qint64 sent, qint64 total) {
-        report({u"uploading"_s, done, m, sent, total, retrying});
-      });
+      auto put = m_calls.put(path, *entry.uploadHeaders, *entry.uploadUrl,
+                             [this, done, m, retrying](qint64 sent, qint64 total) {
+                               report({u"uploading"_s, done, m, sent, total, retrying});
+                             });
       co_await std::move(put);
     } catch (const SignedImageUploadException& e) {
       throw ImageSyncFailure::fromCause(ImageSyncStage::putObject,
@@ -375,7 +388,8 @@ QCoro::Task<void> ImageUploadBatchCoordinator::complete(QList<ImageUploadEntry>&
   try {
     std::optional<ImagePrepareUploadResult> result;
     if (answer.data && answer.data->is_object())
-      result = ImagePrepareUploadResult::fromJson(QJsonDocument::fromJson(QByteArray::fromStdString(answer.data->dump())).object());
+      result = ImagePrepareUploadResult::fromJson(
+          QJsonDocument::fromJson(QByteArray::fromStdString(answer.data->dump())).object());
     items = ImageUploadProtocol::validateCompleteResponse(sent, result);
   } catch (const ImageUploadFormatError& e) {
     throw ImageSyncFailure::fromCause(ImageSyncStage::completeProtocol, u"invalid_complete_response"_s, e);

@@ -56,7 +56,9 @@ class SignedImageUploadException : public std::runtime_error {
 public:
   SignedImageUploadException(std::optional<int> status, QString target, QString network = {}, QString cause = {})
       : std::runtime_error("signed upload failed: " + target.toStdString()),
-        statusCode(status), safeTarget(std::move(target)), networkType(std::move(network)),
+        statusCode(status),
+        safeTarget(std::move(target)),
+        networkType(std::move(network)),
         causeType(std::move(cause)) {}
   std::optional<int> statusCode;
   QString safeTarget, networkType, causeType;

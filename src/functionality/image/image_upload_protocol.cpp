@@ -191,7 +191,8 @@ void ImageUploadProtocol::requireCanonicalResult(const ImagePrepareUploadItem& i
 QHash<QString, ImagePrepareUploadItem> ImageUploadProtocol::validateExactItems(
     const QStringList& requestIds, const std::optional<ImagePrepareUploadResult>& result) {
   const QSet<QString> requested(requestIds.begin(), requestIds.end());
-  const bool anyBlank = std::any_of(requestIds.begin(), requestIds.end(), [](const QString& id) { return id.trimmed().isEmpty(); });
+  const bool anyBlank =
+      std::any_of(requestIds.begin(), requestIds.end(), [](const QString& id) { return id.trimmed().isEmpty(); });
   if (requestIds.isEmpty() || anyBlank || requested.size() != requestIds.size())
     fail(u"request clientLocalId set is invalid"_s);
   if (!result || !result->items || result->items->size() != requestIds.size()) fail(u"response item count mismatch"_s);
@@ -269,7 +270,8 @@ OrderedJson ImageUploadProtocol::metaIdentity(const CompressionUploadFileMeta& m
 std::string ImageUploadProtocol::canonicalJson(const OrderedJson& value) {
   if (value.is_object()) {
     std::vector<std::pair<QString, const OrderedJson*>> entries;
-    for (auto it = value.begin(); it != value.end(); ++it) entries.emplace_back(QString::fromStdString(it.key()), &it.value());
+    for (auto it = value.begin(); it != value.end(); ++it)
+      entries.emplace_back(QString::fromStdString(it.key()), &it.value());
     // QString compares by UTF-16 code units.
     std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     std::string out = "{";
@@ -303,7 +305,8 @@ QString ImageUploadProtocol::clientLocalId(const CompressionUploadAsset& asset) 
   identity["format"] = asset.uploadMeta.format.toStdString();
   identity["width"] = asset.uploadMeta.width ? OrderedJson(*asset.uploadMeta.width) : OrderedJson(nullptr);
   identity["height"] = asset.uploadMeta.height ? OrderedJson(*asset.uploadMeta.height) : OrderedJson(nullptr);
-  identity["compressPolicy"] = asset.compressPolicy ? OrderedJson(asset.compressPolicy->toStdString()) : OrderedJson(nullptr);
+  identity["compressPolicy"] =
+      asset.compressPolicy ? OrderedJson(asset.compressPolicy->toStdString()) : OrderedJson(nullptr);
   identity["compressParams"] = asset.compressParams ? *asset.compressParams : OrderedJson(nullptr);
   const std::string text = canonicalJson(identity);
   return QString::fromLatin1(

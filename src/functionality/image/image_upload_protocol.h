@@ -82,16 +82,15 @@ class ImageUploadProtocol {
 public:
   static constexpr qint64 kUrlMarginSeconds = 30;
   static inline const QStringList kSignedHeaders{QStringLiteral("content-type"), QStringLiteral("content-md5"),
-                                                  QStringLiteral("x-oss-meta-upload-session-id")};
+                                                 QStringLiteral("x-oss-meta-upload-session-id")};
 
-  static QHash<QString, ImagePrepareUploadItem> validatePrepareResponse(const QStringList& requestIds,
-                                                                        const QDateTime& now,
-                                                                        const std::optional<ImagePrepareUploadResult>& result);
+  static QHash<QString, ImagePrepareUploadItem> validatePrepareResponse(
+      const QStringList& requestIds, const QDateTime& now, const std::optional<ImagePrepareUploadResult>& result);
   static QHash<QString, ImagePrepareUploadItem> validateCompleteResponse(
       const QMap<QString, QString>& sessions, const std::optional<ImagePrepareUploadResult>& result);
 
-  static QHash<QString, ImagePrepareUploadItem> validateExactItems(const QStringList& requestIds,
-                                                                   const std::optional<ImagePrepareUploadResult>& result);
+  static QHash<QString, ImagePrepareUploadItem> validateExactItems(
+      const QStringList& requestIds, const std::optional<ImagePrepareUploadResult>& result);
   static void requireCanonicalResult(const ImagePrepareUploadItem& item, const QString& label);
   static void requireHttpsUrl(const QString& text, const QString& label);
   static QString required(const std::optional<QString>& text, const QString& label);

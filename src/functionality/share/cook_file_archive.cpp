@@ -64,7 +64,8 @@ CookFileArchive::Result CookFileArchive::extract(const QString& archivePath, con
   AppFileManager::ensureDir(root);
 
   int openError = 0;
-  std::unique_ptr<zip_t, ZipCloser> archive(zip_open(QFile::encodeName(archivePath).constData(), ZIP_RDONLY, &openError));
+  std::unique_ptr<zip_t, ZipCloser> archive(
+      zip_open(QFile::encodeName(archivePath).constData(), ZIP_RDONLY, &openError));
   if (!archive) {
     result.damage = zipErrorText(openError);
     return result;

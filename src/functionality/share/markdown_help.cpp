@@ -30,9 +30,7 @@ QString foodLine(const FoodInfo& food) {
   return u"* "_s + text;
 }
 
-QString noteDate(const MicroTime& time) {
-  return time.toLocalDateTime().toString(u"yyyy.M.d  hh:mm"_s);
-}
+QString noteDate(const MicroTime& time) { return time.toLocalDateTime().toString(u"yyyy.M.d  hh:mm"_s); }
 
 }  // namespace
 

@@ -28,7 +28,8 @@ public:
   QString recipeListToMarkdownText(const QList<RecipeInfo>& recipes);
   // The picture line + "\n", or "" for no picture (or a local picture that cannot be packed).
   QString getImageMdShow(const std::optional<QString>& reference);
-  static std::optional<QString> getTitleMdText(const std::optional<QString>& name, const std::optional<QString>& originUri);
+  static std::optional<QString> getTitleMdText(const std::optional<QString>& name,
+                                               const std::optional<QString>& originUri);
   // Writes the text to the temporary file title + ".md" and gives it.
   static QString createMDFile(const QString& text, const QString& title);
 

@@ -32,10 +32,10 @@ struct TextStyle {
 
 TextStyle styleOf(TextStyleType style) {
   switch (style) {
-    case TextStyleType::title: return {72, 221, 600};
-    case TextStyleType::subTitle: return {56, 221, 600};
-    case TextStyleType::body1: return {56, 221, 400};
-    case TextStyleType::cap: return {48, 138, 400};
+  case TextStyleType::title: return {72, 221, 600};
+  case TextStyleType::subTitle: return {56, 221, 600};
+  case TextStyleType::body1: return {56, 221, 400};
+  case TextStyleType::cap: return {48, 138, 400};
   }
   return {56, 221, 400};
 }

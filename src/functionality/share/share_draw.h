@@ -3,8 +3,8 @@
 #include "data/info/buy_todo_info.h"
 #include "data/info/recipe_info.h"
 
-#include <QCoroTask>
 #include <QByteArray>
+#include <QCoroTask>
 #include <QFont>
 #include <QImage>
 #include <QList>

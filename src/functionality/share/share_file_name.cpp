@@ -12,10 +12,16 @@ bool isReserved(QChar c) {
   if (c.unicode() < 0x20 || c.unicode() == 0x7f) return true;
   if (c.category() == QChar::Other_Control || c.category() == QChar::Other_Format) return true;
   switch (c.unicode()) {
-    case '/': case '\\': case ':': case '*': case '?': case '"': case '<': case '>': case '|':
-      return true;
-    default:
-      return false;
+  case '/':
+  case '\\':
+  case ':':
+  case '*':
+  case '?':
+  case '"':
+  case '<':
+  case '>':
+  case '|': return true;
+  default: return false;
   }
 }
 

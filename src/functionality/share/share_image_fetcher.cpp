@@ -36,7 +36,7 @@ QCoro::Task<std::optional<QByteArray>> ShareImageFetcher::fetch(QString address)
   request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
   request.setTransferTimeout(static_cast<int>(m_timeout.count()));
   std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(m_network->get(request),
-                                                                   [](QNetworkReply* r) { r->deleteLater(); });
+                                                                 [](QNetworkReply* r) { r->deleteLater(); });
   bool tooLarge = false;
   QNetworkReply* raw = reply.get();
   QObject::connect(raw, &QNetworkReply::downloadProgress, raw, [raw, &tooLarge](qint64 received, qint64 total) {

@@ -40,47 +40,47 @@ ShareDraw ShareManager::makeDraw() const {
 
 QCoro::Task<std::optional<QString>> ShareManager::createData(std::shared_ptr<ShareStartEvent> event) {
   switch (event->createEventType) {
-    case ShareCreateEventType::drawRecipe:
-      if (auto* e = dynamic_cast<ShareStartEventSingleRecipe*>(event.get())) {
-        ShareDraw draw = makeDraw();
-        auto file = pngFile(draw.drawRecipeImage(e->data));
-        co_return co_await std::move(file);
-      }
-      break;
-    case ShareCreateEventType::drawBuy:
-      if (auto* e = dynamic_cast<ShareStartEventBuy*>(event.get())) {
-        ShareDraw draw = makeDraw();
-        auto file = pngFile(draw.drawTodoFoodImage(e->data, e->title));
-        co_return co_await std::move(file);
-      }
-      break;
-    case ShareCreateEventType::recipeMd:
-      if (auto* e = dynamic_cast<ShareStartEventSingleRecipe*>(event.get())) {
-        auto file = MarkdownHelp::createSingleRecipeFile(e->data);
-        co_return co_await std::move(file);
-      }
-      break;
-    case ShareCreateEventType::allRecipeMd:
-      if (dynamic_cast<ShareStartEventAllRecipe*>(event.get())) {
-        auto file = MarkdownHelp::createAllRecipeFile();
-        co_return co_await std::move(file);
-      }
-      break;
-    case ShareCreateEventType::recipeCb1:
-      if (auto* e = dynamic_cast<ShareStartEventSingleRecipe*>(event.get())) {
-        auto file = CBFileHelp::shareRecipe(e->data);
-        co_return co_await std::move(file);
-      }
-      break;
-    case ShareCreateEventType::galleryImage:
-      if (auto* e = dynamic_cast<ShareStartEventGallery*>(event.get())) {
-        auto file = galleryImageFile(e->data, e->title);
-        co_return co_await std::move(file);
-      }
-      break;
-    case ShareCreateEventType::file:
-      if (auto* e = dynamic_cast<ShareStartEventFile*>(event.get())) co_return e->data;
-      break;
+  case ShareCreateEventType::drawRecipe:
+    if (auto* e = dynamic_cast<ShareStartEventSingleRecipe*>(event.get())) {
+      ShareDraw draw = makeDraw();
+      auto file = pngFile(draw.drawRecipeImage(e->data));
+      co_return co_await std::move(file);
+    }
+    break;
+  case ShareCreateEventType::drawBuy:
+    if (auto* e = dynamic_cast<ShareStartEventBuy*>(event.get())) {
+      ShareDraw draw = makeDraw();
+      auto file = pngFile(draw.drawTodoFoodImage(e->data, e->title));
+      co_return co_await std::move(file);
+    }
+    break;
+  case ShareCreateEventType::recipeMd:
+    if (auto* e = dynamic_cast<ShareStartEventSingleRecipe*>(event.get())) {
+      auto file = MarkdownHelp::createSingleRecipeFile(e->data);
+      co_return co_await std::move(file);
+    }
+    break;
+  case ShareCreateEventType::allRecipeMd:
+    if (dynamic_cast<ShareStartEventAllRecipe*>(event.get())) {
+      auto file = MarkdownHelp::createAllRecipeFile();
+      co_return co_await std::move(file);
+    }
+    break;
+  case ShareCreateEventType::recipeCb1:
+    if (auto* e = dynamic_cast<ShareStartEventSingleRecipe*>(event.get())) {
+      auto file = CBFileHelp::shareRecipe(e->data);
+      co_return co_await std::move(file);
+    }
+    break;
+  case ShareCreateEventType::galleryImage:
+    if (auto* e = dynamic_cast<ShareStartEventGallery*>(event.get())) {
+      auto file = galleryImageFile(e->data, e->title);
+      co_return co_await std::move(file);
+    }
+    break;
+  case ShareCreateEventType::file:
+    if (auto* e = dynamic_cast<ShareStartEventFile*>(event.get())) co_return e->data;
+    break;
   }
   co_return std::nullopt;
 }
@@ -142,11 +142,11 @@ QCoro::Task<void> ShareManager::shareStartEvent(QPointer<QObject> context, std::
 
 QCoro::Task<void> ShareManager::shareFile(ShareOutputEventType output, QString file) {
   switch (output) {
-    case ShareOutputEventType::more: {
-      auto more = shareFileToMore(file);
-      co_await std::move(more);
-      break;
-    }
+  case ShareOutputEventType::more: {
+    auto more = shareFileToMore(file);
+    co_await std::move(more);
+    break;
+  }
   }
 }
 
@@ -182,7 +182,8 @@ QCoro::Task<std::optional<QString>> ShareManager::saveDesktopFile(QString source
     if (n == 0) break;
     if (out.write(buffer.constData(), n) != n) throw FileSystemError("cannot write " + target->toStdString());
   }
-  if (!out.commit()) throw FileSystemError("cannot write " + target->toStdString() + ": " + out.errorString().toStdString());
+  if (!out.commit())
+    throw FileSystemError("cannot write " + target->toStdString() + ": " + out.errorString().toStdString());
   co_return *target;
 }
 

@@ -68,7 +68,9 @@ public:
   void setImageLoader(ShareImageLoader loader) { m_loader = std::move(loader); }
   [[nodiscard]] const ShareImageLoader& imageLoader() const { return m_loader; }
   // Tests replace the PNG encoder of share pictures to reach the failure path.
-  void setDrawEncoder(std::function<std::optional<QByteArray>(const QImage&)> encoder) { m_encoder = std::move(encoder); }
+  void setDrawEncoder(std::function<std::optional<QByteArray>(const QImage&)> encoder) {
+    m_encoder = std::move(encoder);
+  }
 
   // context: the calling screen; once it is gone nothing is output. Null: always output.
   QCoro::Task<void> shareStartEvent(QPointer<QObject> context, std::shared_ptr<ShareStartEvent> event);

@@ -18,7 +18,8 @@ std::optional<ZipImagePathInfo> ZipImagePathInfo::createZipImagePathInfo(const Q
 }
 
 std::optional<QString> ZipImagePathInfo::createImageDirectory(const QList<ZipImagePathInfo>& images) {
-  const QString folder = FileUtil::getDirectory(AppFileManager::instance().temporaryPath() + u'/' + kFolder.toString(), true);
+  const QString folder =
+      FileUtil::getDirectory(AppFileManager::instance().temporaryPath() + u'/' + kFolder.toString(), true);
   if (images.isEmpty()) return std::nullopt;
   for (const auto& image : images) {
     if (!QFileInfo(image.localPath).isFile()) continue;

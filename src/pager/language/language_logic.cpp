@@ -16,8 +16,8 @@ QVariantList LanguageLogic::languages() const {
     // The first four names go through the tables, the others stand as they are.
     const bool translated = type == LanguageType::enUs || type == LanguageType::jp || type == LanguageType::zhSC ||
                             type == LanguageType::zhTC;
-    rows.append(QVariantMap{{u"type"_s, int(type)}, {u"titleKey"_s, LanguageInfo::titleKey(type)},
-                            {u"translated"_s, translated}});
+    rows.append(QVariantMap{
+        {u"type"_s, int(type)}, {u"titleKey"_s, LanguageInfo::titleKey(type)}, {u"translated"_s, translated}});
   }
   return rows;
 }

@@ -1,9 +1,9 @@
 #pragma once
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QStringList>
 #include <QVariantList>
-#include <QtQml/qqmlregistration.h>
 
 // The language page's state: the offered languages (all but the Hong Kong variant) with
 // their title keys, the one in force, and choosing one (stored, and shown at once).

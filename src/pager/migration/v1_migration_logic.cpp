@@ -29,10 +29,10 @@ V1MigrationLogic::V1MigrationLogic(QObject* parent) : QObject(parent) {
 
 QString V1MigrationLogic::state() const {
   switch (m_driver->state()) {
-    case MigrationPagerType::init: return u"init"_s;
-    case MigrationPagerType::error: return u"error"_s;
-    case MigrationPagerType::prepare: return u"prepare"_s;
-    case MigrationPagerType::migrating: return u"migrating"_s;
+  case MigrationPagerType::init: return u"init"_s;
+  case MigrationPagerType::error: return u"error"_s;
+  case MigrationPagerType::prepare: return u"prepare"_s;
+  case MigrationPagerType::migrating: return u"migrating"_s;
   }
   return u"init"_s;
 }

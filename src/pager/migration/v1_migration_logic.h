@@ -3,9 +3,9 @@
 #include "base/service/service_interface.h"
 #include "recipe_db_v1_to_v2/v1_migration.h"
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QString>
-#include <QtQml/qqmlregistration.h>
 
 #include <memory>
 

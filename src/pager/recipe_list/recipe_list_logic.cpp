@@ -27,7 +27,8 @@ void RecipeListLogic::applyFilter() {
   } else {
     QList<ShowRecipeInfo> shown;
     for (const auto& r : m_all) {
-      if (r.name.contains(needle, Qt::CaseInsensitive) || r.pinyin.value_or(QString()).contains(needle, Qt::CaseInsensitive)) {
+      if (r.name.contains(needle, Qt::CaseInsensitive) ||
+          r.pinyin.value_or(QString()).contains(needle, Qt::CaseInsensitive)) {
         shown << r;
       }
     }

@@ -3,9 +3,9 @@
 #include "data/info/show_recipe_info.h"
 #include "pager/recipe_list/recipe_list_model.h"
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QString>
-#include <QtQml/qqmlregistration.h>
 
 // The recipe list page's state: all display rows from the ShowRecipeSource service, narrowed
 // by the filter text, reloaded when "TAG_RECIPE_LIST" is announced.

@@ -1,9 +1,9 @@
 #pragma once
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QString>
 #include <QVariantMap>
-#include <QtQml/qqmlregistration.h>
 
 // The web page route's state: the title and the percent-decoded "uri" parameter, which is
 // opened (here in the system browser) only when it is an http or https address.

@@ -46,7 +46,8 @@ void RecipeWebEngineView::load(const QUrl& address, const QMap<QString, QString>
                                const std::optional<QString>& userAgent) {
   if (userAgent) m_profile->setHttpUserAgent(*userAgent);
   QWebEngineHttpRequest request(address);
-  for (auto it = headers.cbegin(); it != headers.cend(); ++it) request.setHeader(it.key().toLatin1(), it.value().toLatin1());
+  for (auto it = headers.cbegin(); it != headers.cend(); ++it)
+    request.setHeader(it.key().toLatin1(), it.value().toLatin1());
   m_page->load(request);
 }
 

@@ -19,7 +19,8 @@ public:
   RecipeWebEngineView();
   ~RecipeWebEngineView() override;
 
-  void load(const QUrl& address, const QMap<QString, QString>& headers, const std::optional<QString>& userAgent) override;
+  void load(const QUrl& address, const QMap<QString, QString>& headers,
+            const std::optional<QString>& userAgent) override;
   QCoro::Task<QString> evaluate(QString script) override;
 
 private:

@@ -2,10 +2,10 @@
 
 #include "app/image/my_image_info.h"
 
+#include <QtQml/qqmlregistration.h>
 #include <QColor>
 #include <QObject>
 #include <QVariant>
-#include <QtQml/qqmlregistration.h>
 
 // Makes picture descriptors in QML (a negative size means none).
 class ImageInfos : public QObject {

@@ -43,7 +43,9 @@ QNetworkAccessManager* networkFor(const QString& cacheDir) {
 
 class Response : public QQuickImageResponse {
 public:
-  QQuickTextureFactory* textureFactory() const override { return QQuickTextureFactory::textureFactoryForImage(m_image); }
+  QQuickTextureFactory* textureFactory() const override {
+    return QQuickTextureFactory::textureFactoryForImage(m_image);
+  }
   QString errorString() const override { return m_error; }
 
   void finishWith(const QImage& image, const QString& error) {
@@ -60,8 +62,9 @@ public:
       if (!result.causeType.isEmpty() && (request.type == Type::file || request.type == Type::cbFile)) {
         // The log and the monitoring hook live on the main thread.
         QMetaObject::invokeMethod(QCoreApplication::instance(), [request, result] {
-          ImageLoadFailureReporter::reportLocal(request.type == Type::file ? ImageLoadSource::file : ImageLoadSource::cbFile,
-                                                request.path, result.resolvedFile, result.causeType);
+          ImageLoadFailureReporter::reportLocal(
+              request.type == Type::file ? ImageLoadSource::file : ImageLoadSource::cbFile, request.path,
+              result.resolvedFile, result.causeType);
         });
       } else if (!result.causeType.isEmpty() && request.type == Type::assets) {
         QMetaObject::invokeMethod(QCoreApplication::instance(), [request, result] {
@@ -125,15 +128,15 @@ QQuickImageResponse* SavorlarkImageProvider::requestImageResponse(const QString&
   auto* response = new Response;
   const std::optional<ImageDecode::Request> request = ImageDecode::parseId(id);
   if (!request) {
-    QMetaObject::invokeMethod(response, [response] { response->finishWith({}, u"bad picture address"_s); },
-                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        response, [response] { response->finishWith({}, u"bad picture address"_s); }, Qt::QueuedConnection);
   } else if (request->type == Type::net && !WebAddress::isHttpImageUri(request->path)) {
-    QMetaObject::invokeMethod(response, [response] { response->finishWith({}, u"not an http address"_s); },
-                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        response, [response] { response->finishWith({}, u"not an http address"_s); }, Qt::QueuedConnection);
   } else if (request->type == Type::net) {
-    QMetaObject::invokeMethod(response, [response, r = *request, requestedSize, dir = cacheDir()] {
-      response->fetch(r, requestedSize, dir);
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        response, [response, r = *request, requestedSize, dir = cacheDir()] { response->fetch(r, requestedSize, dir); },
+        Qt::QueuedConnection);
   } else {
     response->decodeLocal(*request, requestedSize);
   }

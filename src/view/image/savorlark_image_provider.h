@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QQuickAsyncImageProvider>
 #include <QMutex>
+#include <QQuickAsyncImageProvider>
 #include <QString>
 
 #include <functional>

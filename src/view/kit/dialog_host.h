@@ -16,14 +16,14 @@ class DialogHost : public QObject, public ServiceInterface<DialogHost> {
   Q_OBJECT
 public:
   struct Route {
-    QUrl component;             // the QML content
-    QVariantMap properties;     // set on the content when it is made
-    bool kitRoute = false;      // one of the kit's own dialog routes (sets the flag)
-    bool bottomSheet = false;   // the modal bottom-sheet route
+    QUrl component;            // the QML content
+    QVariantMap properties;    // set on the content when it is made
+    bool kitRoute = false;     // one of the kit's own dialog routes (sets the flag)
+    bool bottomSheet = false;  // the modal bottom-sheet route
     bool barrierDismissible = true;
-    bool blocksBack = false;    // back and Esc leave it
-    bool escapeCloses = true;   // Esc pops it (unless it blocks back)
-    QString key;                // found again by a loading handle
+    bool blocksBack = false;   // back and Esc leave it
+    bool escapeCloses = true;  // Esc pops it (unless it blocks back)
+    QString key;               // found again by a loading handle
   };
 
   using QObject::QObject;
@@ -33,7 +33,7 @@ public:
   // Removes the route wherever it stands; its result is `result`. False when not active.
   virtual bool remove(int routeId, const QVariant& result = {}) = 0;
   [[nodiscard]] virtual int routeForKey(const QString& key) const = 0;  // -1: none
-  [[nodiscard]] virtual int topRouteId() const = 0;  // -1: none
+  [[nodiscard]] virtual int topRouteId() const = 0;                     // -1: none
   [[nodiscard]] virtual bool isActive(int routeId) const = 0;
   [[nodiscard]] virtual bool isKitDialogOnTop() const = 0;
   [[nodiscard]] virtual bool isBottomSheetOnTop() const = 0;

@@ -15,9 +15,7 @@ namespace {
 
 QUrl kitUrl(const QString& file) { return QUrl(u"qrc:/qt/qml/Savorlark/view/kit/"_s + file); }
 
-DialogHost* currentHost() {
-  return DialogHost::isRegistered() ? DialogHost::instance().get() : nullptr;
-}
+DialogHost* currentHost() { return DialogHost::isRegistered() ? DialogHost::instance().get() : nullptr; }
 
 ColorScheme currentScheme() {
   auto& registry = ServiceRegistry::global();
@@ -107,7 +105,9 @@ QCoro::Task<QVariant> DialogKit::showMyDialogTask(QString title, QString content
   DialogHost::Route route;
   route.component = kitUrl(u"MyDialogContent.qml"_s);
   route.kitRoute = true;
-  route.properties = {{u"title"_s, title}, {u"content"_s, content}, {u"actions"_s, list},
+  route.properties = {{u"title"_s, title},
+                      {u"content"_s, content},
+                      {u"actions"_s, list},
                       {u"invoker"_s, QVariant::fromValue<QObject*>(invoker)}};
   const int id = h->push(route);
   auto wait = waitForRoute(id);
@@ -117,7 +117,7 @@ QCoro::Task<QVariant> DialogKit::showMyDialogTask(QString title, QString content
 }
 
 QCoro::Task<void> DialogKit::showLoadDialogTask(LoadingDialogHandle* handle, bool showCancel,
-                                            std::function<QCoro::Task<void>()> cancelCallback) {
+                                                std::function<QCoro::Task<void>()> cancelCallback) {
   DialogHost* h = currentHost();
   // Never over another kit dialog: the handle stays as it is.
   if (!h || h->isKitDialogOnTop()) co_return;
@@ -136,8 +136,10 @@ QCoro::Task<void> DialogKit::showLoadDialogTask(LoadingDialogHandle* handle, boo
       auto task = cancelCallback();
       co_await std::move(task);
     }
-    if (!hasHandle) closeDialogWith();
-    else if (guard) guard->close();
+    if (!hasHandle)
+      closeDialogWith();
+    else if (guard)
+      guard->close();
   };
   route.properties = {{u"showCancel"_s, showCancel}, {u"invoker"_s, QVariant::fromValue<QObject*>(invoker)}};
   const int id = h->push(route);
@@ -298,8 +300,9 @@ int DialogKit::showTextFieldCheckboxDialog(const QString& title, const QJSValue&
 }
 
 int DialogKit::showTextCheckboxDialog(const QString& checkText, const QJSValue& onOk, const QString& title) {
-  return showMyDialogRowWidget(kitUrl(u"TextCheckboxDialog.qml"_s),
-                               {{u"title"_s, title}, {u"checkText"_s, checkText}, {u"okCallback"_s, QVariant::fromValue(onOk)}});
+  return showMyDialogRowWidget(
+      kitUrl(u"TextCheckboxDialog.qml"_s),
+      {{u"title"_s, title}, {u"checkText"_s, checkText}, {u"okCallback"_s, QVariant::fromValue(onOk)}});
 }
 
 namespace {
@@ -314,7 +317,8 @@ DialogHost::Route sheetRoute(const QVariantMap& properties) {
 int DialogKit::showCupBottomSheet(const QUrl& component, const QVariantMap& properties, bool autoPadding) {
   DialogHost* h = host();
   if (!h) return -1;
-  return h->push(sheetRoute({{u"child"_s, component}, {u"childProperties"_s, properties}, {u"autoPadding"_s, autoPadding}}));
+  return h->push(
+      sheetRoute({{u"child"_s, component}, {u"childProperties"_s, properties}, {u"autoPadding"_s, autoPadding}}));
 }
 
 int DialogKit::showCupBottomHeadSheet(const QUrl& body, const QUrl& head, const QVariantMap& bodyProperties,

@@ -3,13 +3,13 @@
 #include "app/theme/color_scheme.h"
 #include "view/kit/dialog_host.h"
 
+#include <QtQml/qqmlregistration.h>
 #include <QCoroTask>
 #include <QJSEngine>
 #include <QJSValue>
 #include <QObject>
 #include <QQmlEngine>
 #include <QUuid>
-#include <QtQml/qqmlregistration.h>
 
 #include <functional>
 
@@ -77,7 +77,7 @@ public:
   // C++ forms: each completes with the value the dialog was closed with (null: none).
   static QCoro::Task<QVariant> showMyDialogTask(QString title, QString content, QList<Action> actions);
   static QCoro::Task<void> showLoadDialogTask(LoadingDialogHandle* handle = nullptr, bool showCancel = false,
-                                          std::function<QCoro::Task<void>()> cancelCallback = {});
+                                              std::function<QCoro::Task<void>()> cancelCallback = {});
   static QCoro::Task<QVariant> waitForRoute(int routeId);
   static void closeDialogWith(const QVariant& result = {});
   static void backWith(const QVariant& result = {});
@@ -99,11 +99,13 @@ public:
   Q_INVOKABLE void showSnackBar(const QVariant& msg, const QVariantMap& options = {});
   // The three colours of a snack-bar kind under the theme in force.
   Q_INVOKABLE QVariantMap snackColors(int kind) const;
-  Q_INVOKABLE int showTextFieldCheckboxDialog(const QString& title, const QJSValue& onOk, const QVariantMap& options = {});
+  Q_INVOKABLE int showTextFieldCheckboxDialog(const QString& title, const QJSValue& onOk,
+                                              const QVariantMap& options = {});
   Q_INVOKABLE int showTextCheckboxDialog(const QString& checkText, const QJSValue& onOk, const QString& title);
 
   // Sheets: centred panels everywhere; the two action lists rise from the bottom.
-  Q_INVOKABLE int showCupBottomSheet(const QUrl& component, const QVariantMap& properties = {}, bool autoPadding = true);
+  Q_INVOKABLE int showCupBottomSheet(const QUrl& component, const QVariantMap& properties = {},
+                                     bool autoPadding = true);
   Q_INVOKABLE int showCupBottomHeadSheet(const QUrl& body, const QUrl& head, const QVariantMap& bodyProperties = {},
                                          const QVariantMap& headProperties = {});
   Q_INVOKABLE int showCupBottomSheetNoScroll(const QUrl& component, const QVariantMap& properties = {});

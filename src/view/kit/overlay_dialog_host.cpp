@@ -133,10 +133,13 @@ void OverlayDialogHost::afterNextFrame(std::function<void()> fn) {
     return;
   }
   auto connection = std::make_shared<QMetaObject::Connection>();
-  *connection = connect(m_window, &QQuickWindow::frameSwapped, this, [connection, fn = std::move(fn)] {
-    QObject::disconnect(*connection);
-    fn();
-  }, Qt::QueuedConnection);
+  *connection = connect(
+      m_window, &QQuickWindow::frameSwapped, this,
+      [connection, fn = std::move(fn)] {
+        QObject::disconnect(*connection);
+        fn();
+      },
+      Qt::QueuedConnection);
   m_window->update();
 }
 

@@ -2,12 +2,12 @@
 
 #include "view/kit/dialog_host.h"
 
+#include <QtQml/qqmlregistration.h>
 #include <QList>
 #include <QPointer>
 #include <QQuickWindow>
 #include <QTimer>
 #include <QVariantList>
-#include <QtQml/qqmlregistration.h>
 
 // The dialog host over a QML layer above the pages (DialogOverlay.qml): a stack of dialog
 // routes shown by a Repeater and one queue of overlay snack bars. Registers itself as the

@@ -1,8 +1,8 @@
 #pragma once
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QString>
-#include <QtQml/qqmlregistration.h>
 
 // State of the privacy agreement dialog: storing the agreement time, and the visible error
 // when the store fails so the user can try again.

@@ -39,7 +39,8 @@ QString kindName(Kind k) {
 QStringList TextMenuModel::entries(bool hasSelection, bool readOnly, bool obscured, bool canPaste, bool hasText,
                                    bool allSelected) const {
   QStringList out;
-  for (auto k : TextMenu::reorder(TextMenu::defaultEntries(hasSelection, readOnly, obscured, canPaste, hasText, allSelected)))
+  for (auto k :
+       TextMenu::reorder(TextMenu::defaultEntries(hasSelection, readOnly, obscured, canPaste, hasText, allSelected)))
     out.append(TextMenu::kindName(k));
   return out;
 }

@@ -4,10 +4,10 @@
 #include "data/info/graphic_info.h"
 #include "data/info/plan_info.h"
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
-#include <QtQml/qqmlregistration.h>
 
 #include <functional>
 #include <optional>
@@ -44,7 +44,9 @@ public:
 
   [[nodiscard]] QString buttonText() const;
   [[nodiscard]] bool canAdd() const { return m_info.imageList.size() < kMaxImages; }
-  [[nodiscard]] Q_INVOKABLE int pickLimit() const { return std::max(0, kMaxImages - static_cast<int>(m_info.imageList.size())); }
+  [[nodiscard]] Q_INVOKABLE int pickLimit() const {
+    return std::max(0, kMaxImages - static_cast<int>(m_info.imageList.size()));
+  }
   [[nodiscard]] bool dragging() const { return m_dragging; }
   [[nodiscard]] bool armed() const { return m_armed; }
 

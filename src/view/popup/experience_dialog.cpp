@@ -57,12 +57,12 @@ QCoro::Task<void> showUpdatePlanRemarkDialog(Services services, PlanController& 
   const std::optional<GraphicInfo> result = co_await std::move(opened);
   if (!result) co_return;
   switch (remarkOutcome(plan, *result)) {
-    case RemarkOutcome::remove: plans.delPlan(plan); break;
-    case RemarkOutcome::nothing: break;
-    case RemarkOutcome::update:
-      applyRemark(plan, *result);
-      plans.updatePlan(plan);
-      break;
+  case RemarkOutcome::remove: plans.delPlan(plan); break;
+  case RemarkOutcome::nothing: break;
+  case RemarkOutcome::update:
+    applyRemark(plan, *result);
+    plans.updatePlan(plan);
+    break;
   }
 }
 

@@ -5,9 +5,9 @@
 #include "base/service/refresh_hub.h"
 #include "base/service/service_registry.h"
 
+#include <QtQml/qqmlregistration.h>
 #include <QJSEngine>
 #include <QQmlEngine>
-#include <QtQml/qqmlregistration.h>
 
 // Services reach QML as singletons: each wrapper names a registered service as a QML type
 // and hands QML the instance the composition root (or a test) registered, owned by C++. A
@@ -50,4 +50,3 @@ struct BootstrapForQml {
 public:
   static BootstrapController* create(QQmlEngine*, QJSEngine*) { return registeredForQml<BootstrapController>(); }
 };
-

@@ -16,7 +16,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-
 const QString kDialogQml = u"import QtQuick\nimport QtQuick.Dialogs\nFileDialog {}\n"_s;
 
 }  // namespace

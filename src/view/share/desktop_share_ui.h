@@ -10,7 +10,7 @@ class QQmlEngine;
 
 // Turns the dialog's QML signals into one C++ signal that can be awaited.
 class DesktopDialogWaiter : public QObject {
-Q_OBJECT
+  Q_OBJECT
 
 public:
   using QObject::QObject;
@@ -27,7 +27,7 @@ Q_SIGNALS:
 // clipboard, and the file manager for "show in folder". Snack bars and the loading dialog
 // are asked for by signal, for the dialog kit to show.
 class DesktopShareUi : public QObject, public IShareUi {
-Q_OBJECT
+  Q_OBJECT
 
 public:
   explicit DesktopShareUi(QQmlEngine* engine, QObject* parent = nullptr);

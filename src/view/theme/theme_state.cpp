@@ -89,12 +89,16 @@ QColor ThemeState::styleColor(const QString& name, const QVariant& arg, int) con
   const bool flag = arg.toBool();
   static const std::map<QString, std::function<QRgb(const NamedStyles&, const QVariant&, bool)>> kTable{
       {u"buyTodoButtonIcon"_s, [](const NamedStyles& s, const QVariant&, bool f) { return s.buyTodoButtonIcon(f); }},
-      {u"buyTodoButtonBackground"_s, [](const NamedStyles& s, const QVariant&, bool f) { return s.buyTodoButtonBackground(f); }},
+      {u"buyTodoButtonBackground"_s,
+       [](const NamedStyles& s, const QVariant&, bool f) { return s.buyTodoButtonBackground(f); }},
       {u"sonTagIcon"_s, [](const NamedStyles& s, const QVariant&, bool f) { return s.sonTagIcon(f); }},
       {u"sonTagBackground"_s, [](const NamedStyles& s, const QVariant&, bool f) { return s.sonTagBackground(f); }},
-      {u"inventoryBackground"_s, [](const NamedStyles& s, const QVariant& a, bool) { return s.inventoryBackground(inventoryOf(a)); }},
-      {u"planHistoryCardColor"_s, [](const NamedStyles& s, const QVariant&, bool f) { return s.planHistoryCardColor(f); }},
-      {u"planHistoryCardTextColor"_s, [](const NamedStyles& s, const QVariant&, bool f) { return s.planHistoryCardTextColor(f); }},
+      {u"inventoryBackground"_s,
+       [](const NamedStyles& s, const QVariant& a, bool) { return s.inventoryBackground(inventoryOf(a)); }},
+      {u"planHistoryCardColor"_s,
+       [](const NamedStyles& s, const QVariant&, bool f) { return s.planHistoryCardColor(f); }},
+      {u"planHistoryCardTextColor"_s,
+       [](const NamedStyles& s, const QVariant&, bool f) { return s.planHistoryCardTextColor(f); }},
   };
   const auto it = kTable.find(name);
   if (it != kTable.end()) return QColor::fromRgba(it->second(n, arg, flag));

@@ -3,12 +3,12 @@
 #include "app/theme/named_styles.h"
 #include "app/theme/theme_model.h"
 
-#include <QColor>
-#include <QObject>
-#include <QVariantMap>
-#include <QJSEngine>
-#include <QQmlEngine>
 #include <QtQml/qqmlregistration.h>
+#include <QColor>
+#include <QJSEngine>
+#include <QObject>
+#include <QQmlEngine>
+#include <QVariantMap>
 
 // A button style for QML: colours per state and the geometry of the style.
 class QmlButtonStyle {

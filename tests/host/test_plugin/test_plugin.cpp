@@ -11,27 +11,21 @@
 namespace {
 
 // The same computation in the test executable identifies the thread a handler ran on.
-int64_t threadTag() {
-  return static_cast<int64_t>(std::hash<std::thread::id>{}(std::this_thread::get_id()));
-}
+int64_t threadTag() { return static_cast<int64_t>(std::hash<std::thread::id>{}(std::this_thread::get_id())); }
 
 sl::Value describe(const sl::MethodReply& reply) {
   const char* kind = reply.kind == sl::MethodReply::Kind::Success ? "success"
                      : reply.kind == sl::MethodReply::Kind::Error ? "error"
-                                                                   : "notImplemented";
-  return sl::ValueMap{{"kind", kind},
-                      {"result", reply.result},
-                      {"code", reply.errorCode},
-                      {"threadTag", threadTag()}};
+                                                                  : "notImplemented";
+  return sl::ValueMap{{"kind", kind}, {"result", reply.result}, {"code", reply.errorCode}, {"threadTag", threadTag()}};
 }
 
 class TestPlugin {
 public:
   explicit TestPlugin(SlPluginRegistrar* registrar)
       : m_echo(registrar, "test/echo"), m_toProgram(registrar, "test/from_plugin") {
-    m_echo.setMethodCallHandler([this](const sl::MethodCall& call, sl::MethodResponder& responder) {
-      handle(call, responder);
-    });
+    m_echo.setMethodCallHandler(
+        [this](const sl::MethodCall& call, sl::MethodResponder& responder) { handle(call, responder); });
     sl::addWindowDelegate(registrar, [this](void*, uint32_t message, uint64_t, int64_t lparam, int64_t*) {
       if (message == SL_WM_COPYDATA) relayCopyData(reinterpret_cast<const SlCopyData*>(lparam));
       return false;  // like the file-open plug-in: seen, never consumed
@@ -65,9 +59,8 @@ private:
       throw std::runtime_error("boom");
     } else if (m == "callProgram") {
       auto pending = std::make_shared<sl::MethodResponder>(std::move(responder));
-      m_toProgram.invokeMethod("ping", call.arguments, [pending](const sl::MethodReply& reply) {
-        pending->success(describe(reply));
-      });
+      m_toProgram.invokeMethod("ping", call.arguments,
+                               [pending](const sl::MethodReply& reply) { pending->success(describe(reply)); });
     } else if (m == "notify") {
       m_toProgram.invokeMethod("note", call.arguments);
       responder.success(true);
@@ -82,10 +75,9 @@ private:
       const auto* begin = static_cast<const uint8_t*>(data->lpData);
       raw.assign(begin, begin + data->cbData);
     }
-    m_toProgram.invokeMethod("copyData",
-                             sl::ValueMap{{"raw", raw},
-                                          {"cbData", static_cast<int64_t>(data ? data->cbData : 0)},
-                                          {"threadTag", threadTag()}});
+    m_toProgram.invokeMethod("copyData", sl::ValueMap{{"raw", raw},
+                                                      {"cbData", static_cast<int64_t>(data ? data->cbData : 0)},
+                                                      {"threadTag", threadTag()}});
   }
 
   sl::PluginMethodChannel m_echo;
@@ -94,8 +86,7 @@ private:
 
 }  // namespace
 
-extern "C" __attribute__((visibility("default"))) void SlTestPluginRegisterWithRegistrar(
-    SlPluginRegistrar* registrar) {
+extern "C" __attribute__((visibility("default"))) void SlTestPluginRegisterWithRegistrar(SlPluginRegistrar* registrar) {
   sl::keepAlive(registrar, std::make_unique<TestPlugin>(registrar));
 }
 

@@ -43,9 +43,7 @@ QmlPageHarness::~QmlPageHarness() {
   g_previousHandler = nullptr;
 }
 
-QUrl QmlPageHarness::moduleUrl(const QString& modulePath) {
-  return QUrl(u"qrc:/qt/qml/Savorlark/"_s + modulePath);
-}
+QUrl QmlPageHarness::moduleUrl(const QString& modulePath) { return QUrl(u"qrc:/qt/qml/Savorlark/"_s + modulePath); }
 
 std::unique_ptr<QObject> QmlPageHarness::load(const QString& modulePath, const QVariantMap& properties) {
   QQmlComponent component(m_engine.get(), moduleUrl(modulePath));

@@ -54,5 +54,5 @@ private:
   std::unique_ptr<QQuickWindow> m_window;
 };
 
-#define SL_VERIFY_NO_QML_PROBLEMS(harness)                                                                  \
+#define SL_VERIFY_NO_QML_PROBLEMS(harness) \
   QVERIFY2((harness).problems().isEmpty(), qPrintable((harness).problems().join(QLatin1Char('\n'))))

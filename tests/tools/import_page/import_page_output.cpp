@@ -15,7 +15,8 @@ OrderedJson importPageError(const OrderedJson& url, const OrderedJson& page, con
 }
 
 OrderedJson importPageOutput(const OrderedJson& url, const OrderedJson& page, const RecipeImportResult& result) {
-  if (result.kind == RecipeImportResult::Kind::needsVerification) return importPageError(url, page, u"needsVerification"_s);
+  if (result.kind == RecipeImportResult::Kind::needsVerification)
+    return importPageError(url, page, u"needsVerification"_s);
   if (result.kind == RecipeImportResult::Kind::cancelled) return importPageError(url, page, u"cancelled"_s);
   if (result.kind == RecipeImportResult::Kind::failure || !result.draft)
     return importPageError(url, page, result.reason ? recipeImportFailureReasonName(*result.reason) : u"failed"_s);

@@ -57,7 +57,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (args.at(0) != u"--jsonl"_s) {
-    writeLine(importOne(rules, OrderedJson(args.at(0).toStdString()), OrderedJson(args.at(1).toStdString()), args.at(1)));
+    writeLine(
+        importOne(rules, OrderedJson(args.at(0).toStdString()), OrderedJson(args.at(1).toStdString()), args.at(1)));
     return 0;
   }
   QFile list(args.at(1));

@@ -1,7 +1,7 @@
 // make_sample_db OUTPUT_FILE [RECIPE_COUNT]: writes a generated user database for inspection
 // with the sqlite3 shell.
-#include "data/db/daos.h"
 #include "base/protection/data_protection.h"
+#include "data/db/daos.h"
 #include "fake_usn_source.h"
 #include "sample_db_generator.h"
 
@@ -44,8 +44,8 @@ int main(int argc, char** argv) {
   DataProtection::registerInstance(protection);
   try {
     MyDatabase db(args[1]);
-    db.userDao().addBean(UserTableData{1, u"sample-user"_s, u"Sample"_s, std::nullopt,
-                                       u"[]"_s, u"sample-token"_s, 0, 0, 0, 1, 0});
+    db.userDao().addBean(
+        UserTableData{1, u"sample-user"_s, u"Sample"_s, std::nullopt, u"[]"_s, u"sample-token"_s, 0, 0, 0, 1, 0});
     const auto stats = SampleDb::fill(db, options);
     db.close();
     std::cout << "wrote " << args[1].toStdString() << ": " << stats.recipes << " recipes (" << stats.deletedRecipes

@@ -26,8 +26,8 @@ QString locateUserFolder(const QString& dataDir) {
     if (QFileInfo(entry.filePath() + u"/db.sqlite"_s).isFile()) found << entry.fileName();
   }
   if (found.size() != 1) {
-    throw ToolError(("expected exactly one user folder with db.sqlite in " + documents.toStdString() + " (data folder " +
-                     dataDir.toStdString() + "), found " + std::to_string(found.size()))
+    throw ToolError(("expected exactly one user folder with db.sqlite in " + documents.toStdString() +
+                     " (data folder " + dataDir.toStdString() + "), found " + std::to_string(found.size()))
                         .c_str());
   }
   return found.first();

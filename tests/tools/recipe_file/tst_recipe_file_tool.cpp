@@ -35,7 +35,7 @@ ToolRun runTool(const QStringList& args) {
 }  // namespace
 
 class TestRecipeFileTool : public QObject {
-Q_OBJECT
+  Q_OBJECT
 
 private Q_SLOTS:
   void init();
@@ -148,7 +148,8 @@ void TestRecipeFileTool::refusedFiles() {
     int error = 0;
     zip_t* za = zip_open(QFile::encodeName(file).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
     const QByteArray doc = R"({"type":0,"recipeListV1":[{"name":"x"}]})";
-    if (entryName != u"data.json"_s) zip_file_add(za, "data.json", zip_source_buffer(za, doc.constData(), doc.size(), 0), 0);
+    if (entryName != u"data.json"_s)
+      zip_file_add(za, "data.json", zip_source_buffer(za, doc.constData(), doc.size(), 0), 0);
     zip_file_add(za, entryName.toUtf8().constData(), zip_source_buffer(za, content.constData(), content.size(), 0), 0);
     QCOMPARE(zip_close(za), 0);
   }

@@ -10,8 +10,8 @@
 #include "data/net/oauth_login_help.h"
 #include "data/net/release_net_settings.h"
 #include "data/settings/box_kv_data_impl.h"
-#include "data/settings/no_sql_objects.h"
 #include "data/settings/kv_data.h"
+#include "data/settings/no_sql_objects.h"
 
 #include <algorithm>
 
@@ -79,8 +79,8 @@ QCoro::Task<bool> SyncClientSession::registerTourist() {
                                        [&resp](const OauthLoginResp& r) { resp = r; }, {});
   OauthLoginHelp::instance().login(OauthType::tourist);
   if (!resp) co_return false;
-  auto call = ApiCache::find<UserApi>()->registerUser(oauthTypeId(OauthType::tourist), resp->oauthId,
-                                                      resp->oauthToken, resp->credential, std::nullopt, resp->name);
+  auto call = ApiCache::find<UserApi>()->registerUser(oauthTypeId(OauthType::tourist), resp->oauthId, resp->oauthToken,
+                                                      resp->credential, std::nullopt, resp->name);
   const Result<UserInfo> answer = co_await std::move(call);
   auto finish = finishLogin(answer, HomeEntryPath::register_);
   co_return co_await std::move(finish);
@@ -131,8 +131,9 @@ template <typename Dao> OrderedJson rowsOf(Dao& dao) {
     obj.erase("usn");
     rows.push_back(std::move(obj));
   }
-  std::sort(rows.begin(), rows.end(),
-            [](const OrderedJson& a, const OrderedJson& b) { return a["uid"].get<std::string>() < b["uid"].get<std::string>(); });
+  std::sort(rows.begin(), rows.end(), [](const OrderedJson& a, const OrderedJson& b) {
+    return a["uid"].get<std::string>() < b["uid"].get<std::string>();
+  });
   return OrderedJson(rows);
 }
 }  // namespace

@@ -12,7 +12,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 QString word(QRandomGenerator& rng) {
-  static const QStringList kWords = {u"番茄"_s, u"鸡蛋"_s, u"土豆"_s, u"牛肉"_s, u"青椒"_s, u"米饭"_s,
+  static const QStringList kWords = {u"番茄"_s, u"鸡蛋"_s,  u"土豆"_s,  u"牛肉"_s,   u"青椒"_s,   u"米饭"_s,
                                      u"salt"_s, u"basil"_s, u"flour"_s, u"butter"_s, u"garlic"_s, u"lemon"_s};
   return kWords.at(rng.bounded(qsizetype(kWords.size())));
 }

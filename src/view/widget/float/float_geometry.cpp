@@ -8,25 +8,23 @@ QPointF calculateAreaOffset(FFloatAlignment alignment, const QSizeF& content) {
   const double w = content.width();
   const double h = content.height();
   switch (alignment) {
-    case FFloatAlignment::topLeft: return {0, -h};
-    case FFloatAlignment::topCenter: return {-w / 2, -h};
-    case FFloatAlignment::topRight: return {-w, -h};
-    case FFloatAlignment::bottomLeft: return {0, 0};
-    case FFloatAlignment::bottomCenter: return {-w / 2, 0};
-    case FFloatAlignment::bottomRight: return {-w, 0};
-    case FFloatAlignment::leftTop: return {-w, 0};
-    case FFloatAlignment::leftCenter: return {-w, -h / 2};
-    case FFloatAlignment::leftBottom: return {-w, -h};
-    case FFloatAlignment::rightTop: return {0, 0};
-    case FFloatAlignment::rightCenter: return {0, -h / 2};
-    case FFloatAlignment::rightBottom: return {0, -h};
+  case FFloatAlignment::topLeft: return {0, -h};
+  case FFloatAlignment::topCenter: return {-w / 2, -h};
+  case FFloatAlignment::topRight: return {-w, -h};
+  case FFloatAlignment::bottomLeft: return {0, 0};
+  case FFloatAlignment::bottomCenter: return {-w / 2, 0};
+  case FFloatAlignment::bottomRight: return {-w, 0};
+  case FFloatAlignment::leftTop: return {-w, 0};
+  case FFloatAlignment::leftCenter: return {-w, -h / 2};
+  case FFloatAlignment::leftBottom: return {-w, -h};
+  case FFloatAlignment::rightTop: return {0, 0};
+  case FFloatAlignment::rightCenter: return {0, -h / 2};
+  case FFloatAlignment::rightBottom: return {0, -h};
   }
   return {};
 }
 
-double floatWidth(const QString& language) {
-  return language == u"zhSC"_s || language == u"zhTC"_s ? 140 : 180;
-}
+double floatWidth(const QString& language) { return language == u"zhSC"_s || language == u"zhTC"_s ? 140 : 180; }
 
 QPointF getFFloatPlanRecipeLocation(const QPointF& position, int count, const QSizeF& window, double topInset,
                                     double floatWidth) {
@@ -45,8 +43,6 @@ QPointF getFFloatPlanRecipeLocation(const QPointF& position, int count, const QS
   return {x, y};
 }
 
-QString itemLabel(const QString& label) {
-  return label.size() <= 2 ? label + u"    "_s : label;
-}
+QString itemLabel(const QString& label) { return label.size() <= 2 ? label + u"    "_s : label; }
 
 }  // namespace float_geometry

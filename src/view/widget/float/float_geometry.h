@@ -6,8 +6,18 @@
 
 // Where a pop-over bubble lies relative to its anchor point.
 enum class FFloatAlignment {
-  topLeft, topCenter, topRight, bottomLeft, bottomCenter, bottomRight,
-  leftTop, leftCenter, leftBottom, rightTop, rightCenter, rightBottom
+  topLeft,
+  topCenter,
+  topRight,
+  bottomLeft,
+  bottomCenter,
+  bottomRight,
+  leftTop,
+  leftCenter,
+  leftBottom,
+  rightTop,
+  rightCenter,
+  rightBottom
 };
 
 // Placement of pop-over bubbles and of the long-press menus built on them.

@@ -5,7 +5,8 @@
 #include <algorithm>
 
 QPointF FloatGeometry::areaOffset(int alignment, double width, double height) {
-  return float_geometry::calculateAreaOffset(static_cast<FFloatAlignment>(std::clamp(alignment, 0, 11)), {width, height});
+  return float_geometry::calculateAreaOffset(static_cast<FFloatAlignment>(std::clamp(alignment, 0, 11)),
+                                             {width, height});
 }
 
 QPointF FloatGeometry::menuLocation(double x, double y, int count, double windowWidth, double windowHeight,

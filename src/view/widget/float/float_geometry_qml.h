@@ -1,9 +1,9 @@
 #pragma once
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QPointF>
 #include <QString>
-#include <QtQml/qqmlregistration.h>
 
 // Pop-over and menu placement for QML.
 class FloatGeometry : public QObject {

@@ -9,9 +9,11 @@ DetailsImageSlot::DetailsImageSlot(ImageLocation location, bool hasRecord, Get g
       m_changed(std::move(changed)),
       m_picker(std::move(picker)) {}
 
-DetailsImageState DetailsImageSlot::stateOf(ImageLocation location, bool hasRecord, const std::optional<QString>& reference) {
+DetailsImageState DetailsImageSlot::stateOf(ImageLocation location, bool hasRecord,
+                                            const std::optional<QString>& reference) {
   const bool filled = reference && !reference->isEmpty();
-  if (location == ImageLocation::cover) return filled ? DetailsImageState::CoverEditYes : DetailsImageState::CoverEditNo;
+  if (location == ImageLocation::cover)
+    return filled ? DetailsImageState::CoverEditYes : DetailsImageState::CoverEditNo;
   return hasRecord && filled ? DetailsImageState::StepEditYes : DetailsImageState::StepEditNo;
 }
 
@@ -22,10 +24,10 @@ DetailsImageState DetailsImageSlot::state() const {
 double DetailsImageSlot::height() const {
   if (!m_hasRecord) return 0;
   switch (state()) {
-    case DetailsImageState::CoverEditYes:
-    case DetailsImageState::CoverEditNo: return 250;
-    case DetailsImageState::StepEditYes: return 224;
-    case DetailsImageState::StepEditNo: return 100;
+  case DetailsImageState::CoverEditYes:
+  case DetailsImageState::CoverEditNo: return 250;
+  case DetailsImageState::StepEditYes: return 224;
+  case DetailsImageState::StepEditNo: return 100;
   }
   return 0;
 }

@@ -31,7 +31,8 @@ public:
   DetailsImageSlot& operator=(const DetailsImageSlot&) = delete;
 
   [[nodiscard]] DetailsImageState state() const;
-  [[nodiscard]] static DetailsImageState stateOf(ImageLocation location, bool hasRecord, const std::optional<QString>& reference);
+  [[nodiscard]] static DetailsImageState stateOf(ImageLocation location, bool hasRecord,
+                                                 const std::optional<QString>& reference);
   // The slot's fixed height: 250 for the cover, 224 with a step picture, 100 without; 0 for
   // a step slot without a step record.
   [[nodiscard]] double height() const;

@@ -4,12 +4,12 @@
 
 QUrl PictureRefs::url(const QString& reference) {
   switch (step_document::pictureKind(reference)) {
-    case StepPictureKind::net: return QUrl(reference);
-    case StepPictureKind::local: {
-      const auto file = step_document::localPictureFile(reference);
-      return file ? QUrl::fromLocalFile(*file) : QUrl();
-    }
-    case StepPictureKind::broken: return {};
+  case StepPictureKind::net: return QUrl(reference);
+  case StepPictureKind::local: {
+    const auto file = step_document::localPictureFile(reference);
+    return file ? QUrl::fromLocalFile(*file) : QUrl();
+  }
+  case StepPictureKind::broken: return {};
   }
   return {};
 }

@@ -1,9 +1,9 @@
 #pragma once
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QString>
 #include <QUrl>
-#include <QtQml/qqmlregistration.h>
 
 // Turns a stored picture reference into what an Image loads: http(s) addresses as they are,
 // "local_" names only inside the user's picture folder; anything else loads nothing.

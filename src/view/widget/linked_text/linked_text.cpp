@@ -37,9 +37,7 @@ void appendPlain(QList<LinkedRun>& runs, const QString& text, const TermMatcher&
   if (at < text.size()) runs.append({LinkedRun::plain, text.mid(at)});
 }
 
-QString escapedLines(const QString& text) {
-  return text.toHtmlEscaped().replace(u'\n', u"<br>"_s);
-}
+QString escapedLines(const QString& text) { return text.toHtmlEscaped().replace(u'\n', u"<br>"_s); }
 
 }  // namespace
 

@@ -59,7 +59,8 @@ void LinkedTextLogic::activate(const QString& link) {
   }
   if (run.kind != LinkedRun::term) return;
   const auto source = ServiceRegistry::global().find<ShowRecipeSource>();
-  const QList<ShowRecipeInfo> found = linked_text::matchRecipes(run.text, source ? source->allShowRecipes() : QList<ShowRecipeInfo>());
+  const QList<ShowRecipeInfo> found =
+      linked_text::matchRecipes(run.text, source ? source->allShowRecipes() : QList<ShowRecipeInfo>());
   if (found.isEmpty()) {
     Q_EMIT showSnack(QCoreApplication::translate("LinkedText", "没有匹配菜谱"));
   } else if (found.size() == 1) {

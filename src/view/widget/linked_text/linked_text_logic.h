@@ -3,11 +3,11 @@
 #include "linked_text.h"
 #include "term_matcher.h"
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
 #include <QVariantList>
-#include <QtQml/qqmlregistration.h>
 
 // The names to link, with their matcher built once per list and shared by every text of a page.
 class LinkTermSet : public QObject {

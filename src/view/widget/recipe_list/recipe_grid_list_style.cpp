@@ -15,9 +15,9 @@ int roundCount(double value) { return static_cast<int>(std::round(value)); }
 double RecipeGridListStyle::recipeListSizeTypeSize(GridItemSize size, double windowWidth) {
   const bool wide = windowWidth > 720;
   switch (size) {
-    case GridItemSize::small: return wide ? 150 : 96;
-    case GridItemSize::medium: return wide ? 200 : 120;
-    case GridItemSize::big: return wide ? 280 : 160;
+  case GridItemSize::small: return wide ? 150 : 96;
+  case GridItemSize::medium: return wide ? 200 : 120;
+  case GridItemSize::big: return wide ? 280 : 160;
   }
   return wide ? 200 : 120;
 }

@@ -2,9 +2,9 @@
 
 #include "recipe_grid_list_style.h"
 
+#include <QtQml/qqmlregistration.h>
 #include <QFont>
 #include <QObject>
-#include <QtQml/qqmlregistration.h>
 
 // The grid layout a RecipeGridList lays its cards out by, from its width, the wanted card
 // width and the window; recomputed when any input changes.

@@ -1,8 +1,8 @@
 #pragma once
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QString>
-#include <QtQml/qqmlregistration.h>
 
 // Whether a cover shows the star badge: follows "TAG_TODO_LIST:<uid>" from the refresh hub and
 // asks the recipe state holder, so a grid card changes without the grid being rebuilt.

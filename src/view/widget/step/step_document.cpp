@@ -5,12 +5,12 @@
 
 #include <QImage>
 #include <QImageReader>
-#include <QUrl>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFragment>
 #include <QTextImageFormat>
+#include <QUrl>
 
 #include <algorithm>
 
@@ -140,7 +140,8 @@ StepPictureKind pictureKind(const QString& reference) {
   if (reference.contains(u"base64"_s) || reference.startsWith(u"data:"_s, Qt::CaseInsensitive)) {
     return StepPictureKind::broken;
   }
-  if (reference.startsWith(u"http://"_s, Qt::CaseInsensitive) || reference.startsWith(u"https://"_s, Qt::CaseInsensitive)) {
+  if (reference.startsWith(u"http://"_s, Qt::CaseInsensitive) ||
+      reference.startsWith(u"https://"_s, Qt::CaseInsensitive)) {
     return StepPictureKind::net;
   }
   return PathExtension::localPath(reference) ? StepPictureKind::local : StepPictureKind::broken;
@@ -168,8 +169,8 @@ void writeToTextDocument(QTextDocument& document, const StepDocument& delta) {
         const QSize size = reader.size();
         if (size.isValid() && size.height() < kPictureHeight) height = size.height();
         if (size.isValid() && size.height() > 0) {
-          reader.setScaledSize(QSize(std::max(1, static_cast<int>(size.width() * height / size.height())),
-                                     static_cast<int>(height)));
+          reader.setScaledSize(
+              QSize(std::max(1, static_cast<int>(size.width() * height / size.height())), static_cast<int>(height)));
         }
         const QImage picture = reader.read();
         if (!picture.isNull()) document.addResource(QTextDocument::ImageResource, QUrl(op.pictureReference()), picture);
@@ -193,7 +194,8 @@ StepDocument readFromTextDocument(const QTextDocument& document) {
       const QTextCharFormat format = fragment.charFormat();
       if (format.isImageFormat()) {
         // One fragment can hold several equal image objects in a row.
-        for (qsizetype k = 0; k < fragment.length(); ++k) ops.append(StepDocumentOp::picture(format.toImageFormat().name()));
+        for (qsizetype k = 0; k < fragment.length(); ++k)
+          ops.append(StepDocumentOp::picture(format.toImageFormat().name()));
       } else {
         ops.append(StepDocumentOp::run(fragment.text()));
       }

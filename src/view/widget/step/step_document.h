@@ -18,8 +18,12 @@ struct StepDocumentOp {
   QVariantMap attributes;
   QVariantMap embed;
 
-  static StepDocumentOp run(QString text, QVariantMap attributes = {}) { return {false, std::move(text), std::move(attributes), {}}; }
-  static StepDocumentOp picture(const QString& reference) { return {true, {}, {}, {{QStringLiteral("image"), reference}}}; }
+  static StepDocumentOp run(QString text, QVariantMap attributes = {}) {
+    return {false, std::move(text), std::move(attributes), {}};
+  }
+  static StepDocumentOp picture(const QString& reference) {
+    return {true, {}, {}, {{QStringLiteral("image"), reference}}};
+  }
   [[nodiscard]] bool isPicture() const { return isEmbed && embed.contains(QStringLiteral("image")); }
   [[nodiscard]] QString pictureReference() const { return embed.value(QStringLiteral("image")).toString(); }
   bool operator==(const StepDocumentOp& other) const = default;

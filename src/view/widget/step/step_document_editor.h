@@ -2,11 +2,11 @@
 
 #include "step_document.h"
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QPointer>
 #include <QQuickTextDocument>
 #include <QVariantList>
-#include <QtQml/qqmlregistration.h>
 
 // Binds a TextArea's document to a recipe's steps: loads them as a step document (pictures as
 // image objects named by their reference), reads them back after each change, and inserts the

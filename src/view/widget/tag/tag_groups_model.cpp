@@ -26,8 +26,7 @@ TagGroupsModel::TagGroupsModel(QObject* parent)
            {"chips",
             [this](const TagShowWidgetInfo& g) {
               QVariantList chips;
-              const QList<TagInfo>& tags =
-                  g.parentTag ? g.parentTag->sonTagList.value_or(QList<TagInfo>()) : g.tagList;
+              const QList<TagInfo>& tags = g.parentTag ? g.parentTag->sonTagList.value_or(QList<TagInfo>()) : g.tagList;
               for (const TagInfo& tag : tags) chips.append(chip(tag, m_selected));
               return QVariant(chips);
             }}},

@@ -3,8 +3,8 @@
 #include "tag_list_data.h"
 #include "view/model/value_list_model.h"
 
-#include <QSet>
 #include <QtQml/qqmlregistration.h>
+#include <QSet>
 
 // The groups of a tag list as a QML list: groupType ("tags" or "tagAndSon"), parent (a chip
 // map, for tagAndSon) and chips (the childless tags, or the parent's children), each chip a

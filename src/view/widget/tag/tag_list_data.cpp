@@ -40,9 +40,7 @@ int getTagListCount(const QList<TagInfo>& tagList) {
   return count;
 }
 
-QString countText(const TagInfo& tag) {
-  return tag.recipeCount ? QString::number(*tag.recipeCount) : u"null"_s;
-}
+QString countText(const TagInfo& tag) { return tag.recipeCount ? QString::number(*tag.recipeCount) : u"null"_s; }
 
 bool isCountShown(const QString& countText, std::optional<bool> isShowCount, bool preferenceShowCount) {
   if (countText.isEmpty() || countText == u"null"_s || countText == u"0"_s) return false;

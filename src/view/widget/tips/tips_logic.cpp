@@ -28,7 +28,9 @@ QCoro::Task<void> closeTip(QPointer<TipsLogic> logic, QCoro::Task<void> write, b
 }
 }  // namespace
 
-bool TipsLogic::showSearchTip() const { return readOr([] { return NoSqlData::instance().isShowSearchTip(); }); }
+bool TipsLogic::showSearchTip() const {
+  return readOr([] { return NoSqlData::instance().isShowSearchTip(); });
+}
 
 bool TipsLogic::showTodoAddToInventoryTip() const {
   return readOr([] { return NoSqlData::instance().showTodoAddToInventoryTip(); });

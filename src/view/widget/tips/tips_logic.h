@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QObject>
 #include <QtQml/qqmlregistration.h>
+#include <QObject>
 
 // The one-time tips: each shows until the user closes it; closing writes false for good and
 // every view bound here hides the tip at once.
