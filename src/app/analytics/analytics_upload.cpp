@@ -21,18 +21,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString requireText(const OrderedJson& j, const char* key) {
-  const auto it = j.find(key);
-  if (it == j.end() || !it->is_string()) throw JsonTypeError(std::string("missing or invalid ") + key);
-  return QString::fromStdString(it->get<std::string>());
-}
-
-qint64 requireInteger(const OrderedJson& j, const char* key) {
-  const auto it = j.find(key);
-  if (it == j.end() || !it->is_number_integer()) throw JsonTypeError(std::string("missing or invalid ") + key);
-  return it->get<qint64>();
-}
-
 void requireObject(const OrderedJson& j) {
   if (!j.is_object()) throw JsonTypeError("an object was expected");
 }
@@ -52,16 +40,16 @@ OrderedJson AnalyticsCredentialsRequestInfo::toJson() const {
 AnalyticsSlsCredentialsInfo AnalyticsSlsCredentialsInfo::fromJson(const OrderedJson& j) {
   requireObject(j);
   AnalyticsSlsCredentialsInfo c;
-  c.accessKeyId = requireText(j, "accessKeyId");
-  c.accessKeySecret = requireText(j, "accessKeySecret");
-  c.securityToken = requireText(j, "securityToken");
-  c.issuedAtS = requireInteger(j, "issuedAt");
-  const auto expiration = ProductAnalyticsEvent::parseInstant(requireText(j, "expiration"));
+  c.accessKeyId = Json::requireString(j, "accessKeyId");
+  c.accessKeySecret = Json::requireString(j, "accessKeySecret");
+  c.securityToken = Json::requireString(j, "securityToken");
+  c.issuedAtS = Json::requireInt(j, "issuedAt");
+  const auto expiration = ProductAnalyticsEvent::parseInstant(Json::requireString(j, "expiration"));
   if (!expiration) throw JsonTypeError("missing or invalid expiration");
   c.expirationUs = *expiration;
-  c.endpoint = requireText(j, "endpoint");
-  c.project = requireText(j, "project");
-  c.logstore = requireText(j, "logstore");
+  c.endpoint = Json::requireString(j, "endpoint");
+  c.project = Json::requireString(j, "project");
+  c.logstore = Json::requireString(j, "logstore");
   return c;
 }
 
@@ -73,8 +61,8 @@ OrderedJson AnalyticsIdentityRequestInfo::toJson() const {
 
 AnalyticsAccountIdentityInfo AnalyticsAccountIdentityInfo::fromJson(const OrderedJson& j) {
   requireObject(j);
-  return {requireText(j, "accountAnalyticsId"), requireInteger(j, "issuedAt"), requireInteger(j, "expiresAt"),
-          requireText(j, "claim")};
+  return {Json::requireString(j, "accountAnalyticsId"), Json::requireInt(j, "issuedAt"),
+          Json::requireInt(j, "expiresAt"), Json::requireString(j, "claim")};
 }
 
 QString analyticsUploadFailureKindName(AnalyticsUploadFailureKind kind) {

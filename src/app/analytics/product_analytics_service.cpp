@@ -17,18 +17,9 @@ constexpr qint64 kUsPerS = 1'000'000;
 
 AnalyticsAccountIdentity AnalyticsAccountIdentity::fromJson(const OrderedJson& json) {
   if (!json.is_object()) throw JsonTypeError("analytics identity must be an object");
-  const auto integer = [&](const char* key) {
-    const auto it = json.find(key);
-    if (it == json.end() || !it->is_number_integer()) throw JsonTypeError(std::string("missing ") + key);
-    return it->get<qint64>();
-  };
-  const auto text = [&](const char* key) {
-    const auto it = json.find(key);
-    if (it == json.end() || !it->is_string()) throw JsonTypeError(std::string("missing ") + key);
-    return QString::fromStdString(it->get<std::string>());
-  };
-  return {text("account_analytics_id"), text("installation_id"), integer("issued_at"), integer("expires_at"),
-          text("claim")};
+  return {Json::requireString(json, "account_analytics_id"), Json::requireString(json, "installation_id"),
+          Json::requireInt(json, "issued_at"), Json::requireInt(json, "expires_at"),
+          Json::requireString(json, "claim")};
 }
 
 OrderedJson AnalyticsAccountIdentity::toJson() const {
