@@ -3,10 +3,8 @@
 // by a scale, the way a plain image view would do it. Reports the time of the 300 and the
 // largest decoded image each side holds at once, plus the process's peak resident size.
 
-#include "app/app_services.h"
 #include "app/image/my_image_info.h"
-#include "base/file/app_file_manager.h"
-#include "base/service/service_registry.h"
+#include "../bench_user_folders.h"
 #include "view/image/savorlark_image_provider.h"
 
 #include <QEventLoop>
@@ -31,16 +29,10 @@ constexpr int kFiles = 6;  // distinct photos, shown in turn
 const QSize kShown(120, 80);
 
 struct Fixture {
-  QTemporaryDir dir;
+  BenchUserFolders folders;
   QStringList references;
 
   Fixture() {
-    AppFileManager::setPlatformFolders(AppFileManager::PlatformFolders{
-        dir.path() + u"/support"_s, dir.path() + u"/tmp"_s, dir.path() + u"/Documents"_s});
-    ServiceRegistry::global().clear();
-    AppServices::create();
-    AppFileManager::instance().initPath();
-    AppFileManager::instance().initUserPath(u"1"_s);
     for (int i = 0; i < kFiles; ++i) {
       // A 4000 × 3000 photo-like picture: gradients and shapes, so JPEG has work to do.
       QImage photo(4000, 3000, QImage::Format_RGB32);

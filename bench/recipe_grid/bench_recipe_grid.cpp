@@ -1,9 +1,13 @@
 // The linked-text term matcher over many recipe names against a search per name, both
-// giving the same links (earliest start, then first listed).
+// giving the same links (earliest start, then first listed); then the frame times of a
+// scrolling recipe grid against a grid of plain rectangles.
 
+#include "grid_frames.h"
 #include "ratio_reporter.h"
 #include "view/widget/linked_text/term_matcher.h"
 
+#include <QGuiApplication>
+#include <QQuickWindow>
 #include <QRandomGenerator>
 #include <QString>
 #include <QStringList>
@@ -91,6 +95,10 @@ void perNameSearch(benchmark::State& state) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Offscreen by default, drawn by the software renderer so the run needs no GPU.
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+  QGuiApplication app(argc, argv);
   const TermMatcher matcher(corpus().terms);
   const auto ours = matcher.findAll(corpus().body);
   const auto peer = searchPerName(corpus().terms, corpus().body);
@@ -113,5 +121,5 @@ int main(int argc, char** argv) {
   const double peerTime = reporter.times["peer/search_per_name_2000/iterations:5"];
   if (find > 0) std::printf("per-name search / matcher find: %.1f\n", peerTime / find);
   benchmark::Shutdown();
-  return 0;
+  return runGridFrameBenchmark() ? 0 : 1;
 }

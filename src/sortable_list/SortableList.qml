@@ -65,7 +65,8 @@ Item {
                 Label {
                     anchors.centerIn: parent
                     text: "≡"
-                    font.pixelSize: 20
+                    font.pixelSize: Theme.icon.size20
+                    color: Theme.colors.onSurfaceVariant
                 }
 
                 DragHandler {
@@ -104,8 +105,8 @@ Item {
         width: root.width
         height: root.itemExtent
         y: sortState.copyY
-        color: "#fffbfe"
-        border.color: "#d0bcff"
+        color: Theme.colors.surface
+        border.color: Theme.colors.primaryContainer
         z: 2
 
         Loader {

@@ -18,6 +18,26 @@ Page {
     property alias stepArea: stepArea
     property alias tagGroups: tagGroups
     property alias miniSwitch: miniSwitch
+    property alias sliverGrid: sliverGrid
+    property alias waterfall: waterfall
+    property alias recipeMenuLogic: recipeMenuLogic
+    property alias recipeMenu: recipeMenu
+    property alias dayPlan: dayPlan
+    // Fake holder rows: the row form the state holders give the lists.
+    property var fakeRows: [
+        { recipeId: "r1", recipeNameShow: "Mapo Tofu", coverUri: "", isStarred: true, todoTime: 1765000000000,
+          lastCheckTime: 1765900000000, tagNames: ["家常", "川菜"] },
+        { recipeId: "r2", recipeNameShow: "Tomato Egg", coverUri: "", isStarred: false, todoTime: null,
+          lastCheckTime: 1765800000000, tagNames: ["快手"] },
+        { recipeId: "r3", recipeNameShow: "未命名", coverUri: "", isStarred: false, todoTime: null,
+          lastCheckTime: 1765700000000, tagNames: [] },
+        { recipeId: "r4", recipeNameShow: "Green Beans", coverUri: "", isStarred: false, todoTime: null,
+          lastCheckTime: 1765600000000, tagNames: ["", "素菜"] },
+        { recipeId: "r5", recipeNameShow: "Fish Soup", coverUri: "", isStarred: true, todoTime: 1765100000000,
+          lastCheckTime: 1765500000000, tagNames: ["汤"] }
+    ]
+    // A developer can still scroll the whole gallery when it is a section of the kit gallery.
+    implicitHeight: content.implicitHeight + 24
     property var sortItems: ["A", "B", "C", "D", "E"]
     property string lastMessage
     property string lastOpened
@@ -42,11 +62,23 @@ Page {
         terms: ["Mapo Tofu", "Tomato Egg", "番茄炒蛋"]
     }
 
+    RecipeMenuLogic {
+        id: recipeMenuLogic
+    }
+
+    component Caption: Label {
+        font.pixelSize: Theme.text.titleMedium
+        font.weight: 500
+        color: Theme.colors.onSurface
+    }
+
     ScrollView {
+        id: scroller
         anchors.fill: parent
         contentWidth: availableWidth
 
         ColumnLayout {
+            id: content
             width: parent.width
             spacing: 12
 
@@ -155,9 +187,177 @@ Page {
                     onClicked: stepArea.insertSeparator()
                 }
             }
+
+            Caption { text: "RecipeGridSliver" }
+            Flickable {
+                id: outer
+                objectName: "sliverOuter"
+                Layout.fillWidth: true
+                Layout.preferredHeight: 300
+                contentHeight: sliverColumn.implicitHeight
+                clip: true
+                Column {
+                    id: sliverColumn
+                    width: outer.width
+                    Label {
+                        text: qsTr("分类") + " · 家常"
+                        color: Theme.colors.onSurface
+                        font.pixelSize: Theme.text.titleSmall
+                        height: 40
+                    }
+                    RecipeGridSliver {
+                        id: sliverGrid
+                        objectName: "sliverGrid"
+                        width: parent.width
+                        height: implicitHeight
+                        flickable: outer
+                        windowWidth: 1000
+                        itemWidth: 150
+                        model: Array.from({ length: 60 }, (_, i) => ({ uid: "s" + i, name: "Recipe " + (i + 1), starred: i % 7 === 0 }))
+                        onRecipeLongClicked: (uid, pos) => recipeMenu.openFor({ recipeId: uid, recipeNameShow: uid, isStarred: false }, pos)
+                    }
+                }
+            }
+
+            Caption { text: "RecipeGridWaterfall" }
+            RecipeGridWaterfall {
+                id: waterfall
+                objectName: "waterfall"
+                Layout.fillWidth: true
+                Layout.preferredHeight: implicitHeight
+                windowWidth: 1000
+                itemWidth: 200
+                recipes: gallery.fakeRows
+                bottomBuilder: (i) => i % 2 === 0 ? tagBottom : null
+                onRecipeLongClicked: (uid, pos) => {
+                    const row = gallery.fakeRows.find((r) => r.recipeId === uid)
+                    recipeMenu.openFor(row, pos)
+                }
+            }
+            Component {
+                id: tagBottom
+                RecipeGridTagBottom {
+                    tagNames: ["家常", "", "川菜"]
+                }
+            }
+
+            Caption { text: "RecipeItem" }
+            Repeater {
+                model: [RecipeRows.Tag, RecipeRows.CenterTag, RecipeRows.TagSelect, RecipeRows.TodoTime,
+                        RecipeRows.TagAndUpdate, RecipeRows.UpdateTime]
+                delegate: RecipeItem {
+                    required property int modelData
+                    required property int index
+                    objectName: "recipeItem" + modelData
+                    Layout.fillWidth: true
+                    Layout.preferredHeight: implicitHeight
+                    info: gallery.fakeRows[index % gallery.fakeRows.length]
+                    showType: modelData
+                    hasTag: index % 2 === 0
+                    imageWidth: modelData === RecipeRows.TagSelect ? 64 : 120
+                    imageHeight: modelData === RecipeRows.TagSelect ? 64 : 80
+                    onClicked: gallery.lastMessage = "row " + modelData
+                    onLongClicked: (pos) => recipeMenu.openFor(info, pos)
+                }
+            }
+
+            Caption { text: "MealtimeHead · DayPlanListWidget · LineCard" }
+            LineCard {
+                Layout.fillWidth: true
+                Layout.preferredHeight: 260
+                margin: 8
+                Column {
+                    anchors.fill: parent
+                    anchors.margins: 12
+                    spacing: 8
+                    MealtimeHead {
+                        isToday: true
+                        title: "早餐"
+                        last: "2"
+                    }
+                    MealtimeHead {
+                        title: "晚餐"
+                    }
+                    DayPlanListWidget {
+                        id: dayPlan
+                        objectName: "dayPlan"
+                        width: parent.width
+                        height: 160
+                        lines: [
+                            { isMealTime: true, text: "早餐", gapBelow: 0 },
+                            { isMealTime: false, text: "Tomato Egg", gapBelow: 4 },
+                            { isMealTime: false, text: "豆浆", gapBelow: 12 },
+                            { isMealTime: true, text: "午餐", gapBelow: 0 },
+                            { isMealTime: false, text: "Mapo Tofu", gapBelow: 4 },
+                            { isMealTime: false, text: "米饭", gapBelow: 4 },
+                            { isMealTime: false, text: "Fish Soup", gapBelow: 12 },
+                            { isMealTime: true, text: "晚餐", gapBelow: 0 },
+                            { isMealTime: false, text: "Green Beans", gapBelow: 4 }
+                        ]
+                    }
+                }
+            }
+            DayPlanListWidget {
+                objectName: "emptyDayPlan"
+                Layout.fillWidth: true
+                Layout.preferredHeight: 60
+                lines: []
+            }
+
+            Caption { text: "Tips" }
+            SearchTipView {
+                Layout.fillWidth: true
+                Layout.preferredHeight: implicitHeight
+            }
+            TodoAddToInventoryTipView {
+                Layout.fillWidth: true
+                Layout.preferredHeight: implicitHeight
+            }
+            ClearBuyTodoTipView {
+                Layout.preferredHeight: implicitHeight
+            }
+            DoneBuyTodoTipView {
+                Layout.preferredHeight: implicitHeight
+            }
+
+            Caption { text: "EditGraphicPage" }
+            Row {
+                spacing: 8
+                AppButton {
+                    objectName: "openEditor"
+                    text: qsTr("添加记录")
+                    buttonStyle: Theme.buttons.outlineButtonStyle
+                    onClicked: Navigator.openPage(Qt.resolvedUrl("popup/EditGraphicPage.qml"),
+                                                  { pageTitle: qsTr("添加记录"), hintText: qsTr("可以记录一些菜谱相关的内容"),
+                                                    actionText: qsTr("添加"), asRoute: true })
+                }
+                AppButton {
+                    text: qsTr("更新备注")
+                    buttonStyle: Theme.buttons.outlineButtonStyle
+                    onClicked: Navigator.openPage(Qt.resolvedUrl("popup/EditGraphicPage.qml"),
+                                                  { pageTitle: qsTr("更新备注"), actionText: qsTr("更新"),
+                                                    deletesWhenEmpty: true, initialText: "Rice for two", asRoute: true })
+                }
+            }
         }
     }
 
+    // The recipe menu of the lists: its items come from the item makers.
+    FloatMenu {
+        id: recipeMenu
+        objectName: "recipeMenu"
+        controller: menuController
+        labels: recipeMenuLogic.labels
+        headText: recipeMenuLogic.headText
+        function openFor(row, pos) {
+            recipeMenuLogic.recipeMenu(row)
+            popupAt(pos)
+        }
+        onTriggered: (label) => {
+            gallery.lastMessage = label
+            recipeMenuLogic.trigger(label)
+        }
+    }
     FloatMenu {
         id: menu
         objectName: "floatMenu"

@@ -6,7 +6,7 @@
 #include "fake_url_launcher.h"
 #include "qml_page_harness.h"
 #include "sortable_list/sortable_list_state.h"
-#include "view/image_pick/i_image_picker.h"
+#include "view/image_pick/i_stored_image_picker.h"
 #include "view/popup/edit_graphic_logic.h"
 #include "view/widget/float/ffloat_state.h"
 #include "view/widget/linked_text/linked_text_logic.h"
@@ -16,6 +16,8 @@
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -27,7 +29,7 @@ public:
   QList<ShowRecipeInfo> allShowRecipes() override { return rows; }
 };
 
-class FakePicker : public IImagePicker {
+class FakePicker : public IStoredImagePicker {
 public:
   QList<int> limits;
   QCoro::Task<QStringList> getMultiImage(int limit, ImageResType) override {
@@ -87,13 +89,34 @@ private Q_SLOTS:
   // Each component alone, so a broken one names itself rather than its page.
   void componentLoads_data() {
     QTest::addColumn<QString>("path");
-    for (const char* path :
-         {"view/widget/recipe_list/RecipeStarBadge.qml", "view/widget/recipe_list/RecipeGridCard.qml",
-          "view/widget/recipe_list/RecipeGridList.qml", "view/widget/linked_text/LinkedRecipeText.qml",
-          "view/widget/float/FFloatBubble.qml", "view/widget/float/FloatMenu.qml", "sortable_list/SortableList.qml",
-          "view/widget/date/WeeklyDatePicker.qml", "view/widget/step/StepDocumentArea.qml",
-          "view/popup/EditGraphicPage.qml", "view/widget/tag/TagChip.qml", "view/widget/tag/TagGroupsView.qml",
-          "view/widget/tips/ChatBubble.qml", "view/widget/tips/MiniSwitch.qml", "view/widget/tips/SyncButton.qml"}) {
+    for (const char* path : {"view/widget/recipe_list/RecipeStarBadge.qml",
+                             "view/widget/recipe_list/RecipeGridCard.qml",
+                             "view/widget/recipe_list/RecipeGridList.qml",
+                             "view/widget/linked_text/LinkedRecipeText.qml",
+                             "view/widget/float/FFloatBubble.qml",
+                             "view/widget/float/FloatMenu.qml",
+                             "sortable_list/SortableList.qml",
+                             "view/widget/date/WeeklyDatePicker.qml",
+                             "view/widget/step/StepDocumentArea.qml",
+                             "view/popup/EditGraphicPage.qml",
+                             "view/widget/tag/TagChip.qml",
+                             "view/widget/tag/TagGroupsView.qml",
+                             "view/widget/tips/ChatBubble.qml",
+                             "view/widget/tips/MiniSwitch.qml",
+                             "view/widget/tips/SyncButton.qml",
+                             "view/widget/recipe_list/RecipeGridSliver.qml",
+                             "view/widget/recipe_list/RecipeGridWaterfall.qml",
+                             "view/widget/recipe_list/RecipeItem.qml",
+                             "view/widget/recipe_list/RecipeGridTagBottom.qml",
+                             "view/widget/recipe_list/RecipeGridFoodBottom.qml",
+                             "view/widget/date/MealtimeHead.qml",
+                             "view/widget/date/DayPlanListWidget.qml",
+                             "view/widget/date/LineCard.qml",
+                             "view/widget/tips/SearchTipView.qml",
+                             "view/widget/tips/TodoAddToInventoryTipView.qml",
+                             "view/widget/tips/ClearBuyTodoTipView.qml",
+                             "view/widget/tips/DoneBuyTodoTipView.qml",
+                             "view/image_pick/ImagePickerHost.qml"}) {
       QTest::newRow(path) << QString::fromUtf8(path);
     }
   }
@@ -109,9 +132,30 @@ private Q_SLOTS:
   // Each component as a type inside another document, sized as a page would size it.
   void typeUsable_data() {
     QTest::addColumn<QString>("type");
-    for (const char* type : {"RecipeStarBadge", "RecipeGridCard", "RecipeGridList", "LinkedRecipeText", "FFloatBubble",
-                             "FloatMenu", "SortableList", "WeeklyDatePicker", "StepDocumentArea", "EditGraphicPage",
-                             "TagChip", "TagGroupsView", "ChatBubble", "MiniSwitch", "SyncButton"}) {
+    for (const char* type : {"RecipeStarBadge",
+                             "RecipeGridCard",
+                             "RecipeGridList",
+                             "LinkedRecipeText",
+                             "FFloatBubble",
+                             "FloatMenu",
+                             "SortableList",
+                             "WeeklyDatePicker",
+                             "StepDocumentArea",
+                             "EditGraphicPage",
+                             "TagChip",
+                             "TagGroupsView",
+                             "ChatBubble",
+                             "MiniSwitch",
+                             "SyncButton",
+                             "RecipeGridSliver",
+                             "RecipeGridWaterfall",
+                             "RecipeItem",
+                             "MealtimeHead",
+                             "DayPlanListWidget",
+                             "LineCard",
+                             "SearchTipView",
+                             "TodoAddToInventoryTipView",
+                             "ClearBuyTodoTipView"}) {
       QTest::newRow(type) << QString::fromUtf8(type);
     }
   }
@@ -143,6 +187,104 @@ private Q_SLOTS:
     QCOMPARE(metrics->cardWidth(), 200.0);
     QCOMPARE(grid->property("cellWidth").toDouble(), 200.0);
     QCOMPARE(grid->property("count").toInt(), 4);
+    SL_VERIFY_NO_QML_PROBLEMS(*g.harness);
+  }
+
+  // The section form makes only the cards near the outer view and follows its scrolling.
+  void sliverGrid() {
+    Gallery g;
+    auto* sliver = child<QQuickItem>(g.page.get(), "sliverGrid");
+    auto* outer = g.page->findChild<QQuickItem*>(u"sliverOuter"_s);
+    QVERIFY(sliver && outer);
+    g.harness->settle();
+    // 60 cards of 150 in 1000: 7 columns, 9 rows; as high as all of them.
+    auto* metrics = sliver->property("metrics").value<RecipeGridMetrics*>();
+    QCOMPARE(metrics->count(), 7);
+    QCOMPARE(sliver->height(), 9 * metrics->cardHeight());
+    const auto namesShown = [&] {
+      QStringList names;
+      for (QQuickItem* name : itemsNamed(sliver, u"tileName"_s)) {
+        if (name->isVisible()) names << name->property("text").toString();
+      }
+      return names;
+    };
+    const QStringList first = namesShown();
+    QVERIFY(first.contains(u"Recipe 1"_s));
+    QVERIFY(!first.contains(u"Recipe 60"_s));
+    QVERIFY(first.size() < 60);
+    outer->setProperty("contentY", outer->property("contentHeight").toDouble() - outer->height());
+    g.harness->settle();
+    QTRY_VERIFY(namesShown().contains(u"Recipe 60"_s));
+    SL_VERIFY_NO_QML_PROBLEMS(*g.harness);
+  }
+
+  // The waterfall puts row i in column i mod count, each card at its own height.
+  void waterfall() {
+    Gallery g;
+    auto* fall = child<QQuickItem>(g.page.get(), "waterfall");
+    QVERIFY(fall);
+    // Two columns: rows 0, 2, 4 in the first, 1 and 3 in the second.
+    fall->setProperty("itemWidth", fall->width() / 2);
+    g.harness->settle();
+    auto* metrics = fall->property("metrics").value<RecipeGridMetrics*>();
+    QCOMPARE(metrics->count(), 2);
+    QList<QQuickItem*> cards = itemsNamed(fall, u"waterfallCard"_s);
+    QCOMPARE(cards.size(), 5);
+    std::sort(cards.begin(), cards.end(), [](QQuickItem* a, QQuickItem* b) {
+      return a->property("rowIndex").toInt() < b->property("rowIndex").toInt();
+    });
+    const auto at = [&](int row) { return cards[row]->mapToItem(fall, {0, 0}); };
+    QCOMPARE(at(2).x(), at(0).x());
+    QCOMPARE(at(4).x(), at(0).x());
+    QCOMPARE(at(1).x(), at(0).x() + metrics->cardWidth());
+    // Even rows carry a tag line: their cards take their own height, not the grid's, and
+    // the next card starts right under them.
+    QVERIFY(qAbs(cards[0]->height() - cards[1]->height()) > 1);
+    QCOMPARE(cards[1]->height(), metrics->cardHeight());
+    QCOMPARE(at(2).y(), at(0).y() + cards[0]->height());
+    QCOMPARE(at(3).y(), at(1).y() + cards[1]->height());
+    SL_VERIFY_NO_QML_PROBLEMS(*g.harness);
+  }
+
+  void recipeRows() {
+    Gallery g;
+    g.harness->settle();
+    // Layout 3 (star time) shows row 3, which has no star: an empty time line.
+    auto* root = qobject_cast<QQuickItem*>(g.page.get());
+    const auto row = [&](const QString& name) { return itemsNamed(root, name).value(0); };
+    auto* todo = row(u"recipeItem3"_s);
+    QVERIFY(todo);
+    const QList<QQuickItem*> times = itemsNamed(todo, u"rowTime"_s);
+    QCOMPARE(times.size(), 1);
+    QCOMPARE(times.first()->property("text").toString(), QString());
+    // The chip layouts show the recipe's tags as chips.
+    auto* tagged = row(u"recipeItem0"_s);
+    QCOMPARE(itemsNamed(tagged, u"chipName"_s).size(), 2);
+    // The tag editing layout marks a recipe that has the tag.
+    auto* select = row(u"recipeItem2"_s);
+    QCOMPARE(itemsNamed(select, u"tagMark"_s).first()->property("name").toString(), u"remove_circle"_s);
+    SL_VERIFY_NO_QML_PROBLEMS(*g.harness);
+  }
+
+  void dayPlanAndRecipeMenu() {
+    Gallery g;
+    g.harness->settle();
+    auto* empty = g.page->findChild<QQuickItem*>(u"emptyDayPlan"_s);
+    QVERIFY(itemsNamed(empty, u"noPlanText"_s).first()->isVisible());
+    auto* day = child<QQuickItem>(g.page.get(), "dayPlan");
+    QVERIFY(!itemsNamed(day, u"noPlanText"_s).first()->isVisible());
+    QCOMPARE(itemsNamed(day, u"dayMealTime"_s).size(), 3);
+    QCOMPARE(itemsNamed(day, u"dayRecipe"_s).size(), 6);
+
+    // The lists' recipe menu: the item makers' labels, the name as its head.
+    QObject* menu = g.page->property("recipeMenu").value<QObject*>();
+    const QVariant row =
+        QVariantMap{{u"recipeId"_s, u"r2"_s}, {u"recipeNameShow"_s, u"Tomato Egg"_s}, {u"isStarred"_s, true}};
+    QMetaObject::invokeMethod(menu, "openFor", Q_ARG(QVariant, row), Q_ARG(QVariant, QVariant(QPointF(300, 300))));
+    QTRY_VERIFY(menu->property("opened").toBool());
+    QCOMPARE(menu->property("headText").toString(), u"Tomato Egg"_s);
+    QCOMPARE(menu->property("labels").toStringList(),
+             QStringList({u"加入计划"_s, u"加入采购"_s, u"移除星标"_s, u"添加记录"_s, u"删除"_s}));
     SL_VERIFY_NO_QML_PROBLEMS(*g.harness);
   }
 
@@ -284,7 +426,7 @@ private Q_SLOTS:
   void editorPage() {
     QmlPageHarness harness;
     auto picker = std::make_shared<FakePicker>();
-    harness.provide<IImagePicker>(std::static_pointer_cast<IImagePicker>(picker));
+    harness.provide<IStoredImagePicker>(std::static_pointer_cast<IStoredImagePicker>(picker));
     auto page = harness.load(u"view/popup/EditGraphicPage.qml"_s, {{u"pageTitle"_s, u"更新备注"_s}});
     QVERIFY(page);
     auto* logic = page->property("logic").value<EditGraphicLogic*>();
@@ -305,6 +447,27 @@ private Q_SLOTS:
     QMetaObject::invokeMethod(action, "clicked");
     QCOMPARE(finished.size(), 1);
     QCOMPARE(finished.at(0).at(0).toString(), u"note"_s);
+    SL_VERIFY_NO_QML_PROBLEMS(harness);
+  }
+
+  // Pushed as a route, the page starts from what it was opened with.
+  void editorRouteStart() {
+    QmlPageHarness harness;
+    auto page =
+        harness.load(u"view/popup/EditGraphicPage.qml"_s, {{u"asRoute"_s, true},
+                                                           {u"actionText"_s, u"更新"_s},
+                                                           {u"deletesWhenEmpty"_s, true},
+                                                           {u"initialText"_s, u"rice"_s},
+                                                           {u"initialImages"_s, QStringList{u"local_a.jpg"_s}}});
+    QVERIFY(page);
+    harness.settle();
+    auto* logic = page->property("logic").value<EditGraphicLogic*>();
+    QCOMPARE(logic->text(), u"rice"_s);
+    QCOMPARE(logic->images(), QStringList({u"local_a.jpg"_s}));
+    QVERIFY(logic->deletesWhenEmpty());
+    logic->setText(QString());
+    logic->setImages({});
+    QCOMPARE(logic->buttonText(), u"删除"_s);
     SL_VERIFY_NO_QML_PROBLEMS(harness);
   }
 };

@@ -13,7 +13,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-class FakePicker : public IImagePicker {
+class FakePicker : public IStoredImagePicker {
 public:
   QStringList multi;
   std::optional<QString> single;

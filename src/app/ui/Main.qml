@@ -70,4 +70,5 @@ ApplicationWindow {
     DialogOverlay {
         z: 100
     }
+    ImagePickerHost {}
 }

@@ -316,6 +316,7 @@ Rectangle {
                     }
                 }
             }
+            SharedComponentsGallery { objectName: "sharedComponents"; width: parent.width; height: implicitHeight }
         }
     }
 }

@@ -13,6 +13,13 @@ Page {
     property string pageTitle
     property string hintText
     property real safeTopInset: 0
+    // Pushed on the navigator: the route completes with {text, images} on the action and
+    // with null on back. The initial content is read once.
+    property bool asRoute: false
+    property string actionText
+    property bool deletesWhenEmpty: false
+    property string initialText
+    property var initialImages: []
 
     signal finished(string text, var images)
     signal back()
@@ -21,6 +28,17 @@ Page {
     EditGraphicLogic {
         id: logic
     }
+
+    Component.onCompleted: {
+        if (!asRoute)
+            return
+        logic.actionText = actionText
+        logic.deletesWhenEmpty = deletesWhenEmpty
+        logic.images = initialImages
+        logic.text = initialText
+    }
+    onFinished: (text, images) => { if (asRoute) Navigator.pop({ "text": text, "images": images }) }
+    onBack: if (asRoute) Navigator.pop(null)
 
     header: ToolBar {
         RowLayout {
@@ -62,7 +80,8 @@ Page {
                 placeholderText: page.hintText
                 wrapMode: TextEdit.Wrap
                 textFormat: TextEdit.PlainText
-                font.pixelSize: 17
+                font.pixelSize: 17 * Theme.textScale
+                color: Theme.colors.onSurface
                 background: null
                 focus: logic.text.length === 0
                 onTextChanged: logic.text = text
@@ -74,14 +93,14 @@ Page {
             Layout.leftMargin: 16
             Layout.rightMargin: 16
             Layout.preferredHeight: 0.5
-            color: "#cac4d0"
+            color: Theme.colors.outlineVariant
         }
         Label {
             Layout.leftMargin: 16
             Layout.topMargin: 6
             text: qsTr("长按图片可拖动排序或删除")
-            font.pixelSize: 12
-            opacity: 0.6
+            font.pixelSize: Theme.text.bodySmall
+            color: Theme.colors.onSurfaceVariant
         }
 
         GridView {
@@ -111,9 +130,16 @@ Page {
                     objectName: "addPicture"
                     visible: cell.isAdd
                     anchors.fill: parent
-                    text: "+"
-                    font.pixelSize: 24
+                    palette.button: Theme.styles.foodGroupColor
                     onClicked: logic.addImage()
+                    contentItem: Item {
+                        AppSymbolIcon {
+                            anchors.centerIn: parent
+                            symbol: 0xE145
+                            size: 24
+                            color: Theme.styles.baseOnClickBackground
+                        }
+                    }
                 }
 
                 Image {
@@ -171,13 +197,13 @@ Page {
         z: 20
         height: 72
         radius: 8
-        color: logic.armed ? "#e53935" : "#ef9a9a"
+        color: logic.armed ? "#e53935" : "#ef9a9a"  // red 600 / red 200
 
         Label {
             anchors.centerIn: parent
             text: logic.armed ? "🗑" : "🗑"
             color: "white"
-            font.pixelSize: 24
+            font.pixelSize: Theme.icon.size24
         }
     }
 }

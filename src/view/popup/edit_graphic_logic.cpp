@@ -3,7 +3,8 @@
 #include "base/service/service_registry.h"
 #include "base/task/unhandled_task_error.h"
 #include "base/time/micro_time.h"
-#include "view/image_pick/i_image_picker.h"
+#include "view/image_pick/i_stored_image_picker.h"
+#include "view/widget/registered_holder.h"
 
 #include <QPointer>
 
@@ -49,13 +50,14 @@ QString EditGraphicLogic::buttonText() const {
 
 void EditGraphicLogic::addImage() {
   const int limit = pickLimit();
-  const auto picker = ServiceRegistry::global().find<IImagePicker>();
+  const auto picker = registeredHolder<IStoredImagePicker>();
   if (limit <= 0 || !picker) return;
-  runDetached([](QPointer<EditGraphicLogic> self, std::shared_ptr<IImagePicker> source, int most) -> QCoro::Task<void> {
-    auto task = source->getMultiImage(most, ImageResType::expAndPlan);
-    const QStringList names = co_await std::move(task);
-    if (self) self->appendImages(names);
-  }(this, picker, limit));
+  runDetached(
+      [](QPointer<EditGraphicLogic> self, std::shared_ptr<IStoredImagePicker> source, int most) -> QCoro::Task<void> {
+        auto task = source->getMultiImage(most, ImageResType::expAndPlan);
+        const QStringList names = co_await std::move(task);
+        if (self) self->appendImages(names);
+      }(this, picker, limit));
 }
 
 void EditGraphicLogic::appendImages(const QStringList& names) {

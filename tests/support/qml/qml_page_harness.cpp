@@ -1,6 +1,7 @@
 #include "qml_page_harness.h"
 
 #include "app/ui/qml_messages.h"
+#include "view/image/savorlark_image_provider.h"
 
 #include <QCoreApplication>
 #include <QQmlComponent>
@@ -31,6 +32,8 @@ QmlPageHarness::QmlPageHarness() : m_env(std::make_unique<TestEnv>()) {
   m_engine = std::make_unique<QQmlEngine>();
   // Qt 6.4 does not look in the module resource prefix by itself; "import Savorlark" needs it.
   m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+  // As in the program: icons and pictures of the views come from this provider.
+  m_engine->addImageProvider(QString::fromLatin1(SavorlarkImageProvider::kId), new SavorlarkImageProvider);
   QObject::connect(m_engine.get(), &QQmlEngine::warnings, [](const QList<QQmlError>& warnings) {
     for (const auto& w : warnings) g_problems << w.toString();
   });

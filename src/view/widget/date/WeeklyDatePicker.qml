@@ -12,7 +12,7 @@ Item {
     property alias controller: logic.controller
     property var weekdayLabels: [qsTr("一"), qsTr("二"), qsTr("三"), qsTr("四"), qsTr("五"), qsTr("六"), qsTr("日(礼拜)")]
     property string todayText: qsTr("今")
-    property real textScale: 1.0
+    property real textScale: Theme.textScale
     readonly property real cellHeight: Math.min(40 * textScale, 40)
     property alias logic: logic
 
@@ -75,6 +75,8 @@ Item {
                         height: 15 * root.textScale + 4
                         horizontalAlignment: Text.AlignHCenter
                         text: root.weekdayLabels[column.index]
+                        font.pixelSize: Theme.text.labelLarge
+                        color: Theme.colors.onSurface
                         opacity: 0.54
                     }
                     Repeater {
@@ -91,9 +93,15 @@ Item {
                                 anchors.fill: parent
                                 anchors.leftMargin: 4
                                 anchors.rightMargin: 4
-                                flat: !cell.day.isSelected
-                                highlighted: cell.day.isSelected
+                                readonly property var dayStyle: Theme.button("customTagButtonStyleMax1", cell.day.isSelected,
+                                                                             true, Theme.revision)
                                 font.bold: cell.day.isToday
+                                font.pixelSize: Theme.text.labelLarge
+                                palette.buttonText: Theme.colors.onSurface
+                                background: Rectangle {
+                                    radius: parent.dayStyle.radius
+                                    color: parent.dayStyle.background(parent.visualFocus, parent.down, false, "transparent")
+                                }
                                 text: cell.day.isToday ? root.todayText : String(cell.day.dayNumber)
                                 onClicked: logic.tap(cell.day.iso)
                             }
@@ -105,7 +113,9 @@ Item {
                                 anchors.horizontalCenter: parent.horizontalCenter
                                 anchors.bottom: parent.bottom
                                 anchors.bottomMargin: 5
-                                color: cell.day.isSelected ? "#6750a4" : Qt.rgba(0, 0, 0, 0.30)
+                                color: cell.day.isSelected ? Theme.colors.primary
+                                                           : Qt.rgba(Theme.colors.onSurface.r, Theme.colors.onSurface.g,
+                                                                     Theme.colors.onSurface.b, 0.30)
                             }
                         }
                     }

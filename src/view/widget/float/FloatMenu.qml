@@ -30,9 +30,9 @@ FFloatBubble {
         implicitWidth: FloatGeometry.floatWidth(menu.language)
         implicitHeight: column.implicitHeight + 16
         radius: 10
-        color: "#f3edf7"
+        color: Theme.styles.surface2
         border.width: 1
-        border.color: "#e0e0e0"
+        border.color: Theme.colors.outlineVariant
 
         Column {
             id: column
@@ -50,6 +50,8 @@ FFloatBubble {
                 text: menu.headText
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
+                font.pixelSize: Theme.text.labelLarge
+                color: Theme.colors.onSurface
                 opacity: 0.30
             }
             ListView {
@@ -65,7 +67,8 @@ FFloatBubble {
                     required property string modelData
                     width: ListView.view.width
                     text: FloatGeometry.itemLabel(item.modelData)
-                    palette.text: item.modelData === qsTr("删除") ? "#b3261e" : "#1d1b20"
+                    font.pixelSize: Theme.text.bodyMedium
+                    palette.text: item.modelData === qsTr("删除") ? Theme.colors.error : Theme.colors.onSurface
                     onClicked: {
                         menu.dismiss()
                         menu.triggered(item.modelData)

@@ -1,7 +1,7 @@
 #include "details_image_slot.h"
 
 DetailsImageSlot::DetailsImageSlot(ImageLocation location, bool hasRecord, Get get, Set set, Changed changed,
-                                   std::shared_ptr<IImagePicker> picker)
+                                   std::shared_ptr<IStoredImagePicker> picker)
     : m_location(location),
       m_hasRecord(location == ImageLocation::cover || hasRecord),
       m_get(std::move(get)),

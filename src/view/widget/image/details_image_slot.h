@@ -1,6 +1,6 @@
 #pragma once
 
-#include "view/image_pick/i_image_picker.h"
+#include "view/image_pick/i_stored_image_picker.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>
@@ -25,7 +25,7 @@ public:
 
   // hasRecord: a step slot without a step record shows nothing and never writes.
   DetailsImageSlot(ImageLocation location, bool hasRecord, Get get, Set set, Changed changed,
-                   std::shared_ptr<IImagePicker> picker);
+                   std::shared_ptr<IStoredImagePicker> picker);
   ~DetailsImageSlot() { dispose(); }
   DetailsImageSlot(const DetailsImageSlot&) = delete;
   DetailsImageSlot& operator=(const DetailsImageSlot&) = delete;
@@ -50,6 +50,6 @@ private:
   Get m_get;
   Set m_set;
   Changed m_changed;
-  std::shared_ptr<IImagePicker> m_picker;
+  std::shared_ptr<IStoredImagePicker> m_picker;
   std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

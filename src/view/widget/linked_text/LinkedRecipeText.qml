@@ -25,6 +25,8 @@ Label {
 
     text: logic.styledText
     textFormat: Text.StyledText
+    font.pixelSize: Theme.text.bodyLarge
+    color: Theme.colors.onSurface
     wrapMode: Text.Wrap
     linkColor: color
     onLinkActivated: (link) => logic.activate(link)

@@ -17,16 +17,21 @@ Item {
     property real cardHeight: 200
     property real imageHeight: 184
     property bool nameTitleMedium: false
+    // The view under the card (food or tag line); with one the card takes its natural height.
+    property Component bottomView: null
+    readonly property bool hasBottom: bottomView !== null
 
     signal clicked(point windowPos)
     signal longClicked(point windowPos)
 
     width: cardWidth
-    height: cardHeight
+    height: !hasBottom ? cardHeight
+                       : hasCover ? imageColumn.implicitHeight : tile.height + textBottom.height + 6 + 9
 
     readonly property bool hasCover: imageUri.length > 0
 
     Column {
+        id: imageColumn
         visible: card.hasCover
         x: 4
         width: card.width - 8
@@ -34,7 +39,7 @@ Item {
 
         Item {
             width: parent.width
-            height: card.height - nameLine.height - 6
+            height: card.hasBottom ? card.imageHeight : card.height - nameLine.height - 6
 
             Image {
                 id: cover
@@ -66,18 +71,34 @@ Item {
             textFormat: Text.PlainText
             elide: Text.ElideRight
             maximumLineCount: 1
-            font.pixelSize: card.nameTitleMedium ? 16 : 14
+            font.pixelSize: card.nameTitleMedium ? Theme.text.titleMedium : Theme.text.titleSmall
+            color: Theme.colors.onSurface
             opacity: 0.54
+        }
+        Loader {
+            width: parent.width
+            active: card.hasCover && card.hasBottom
+            sourceComponent: card.bottomView
         }
     }
 
+    Loader {
+        id: textBottom
+        x: 4
+        y: tile.height
+        width: card.width - 8
+        active: !card.hasCover && card.hasBottom
+        sourceComponent: card.bottomView
+    }
+
     Rectangle {
+        id: tile
         visible: !card.hasCover
         x: 4
         width: card.width - 8
-        height: card.height - 9
+        height: card.hasBottom ? card.cardHeight * 2 / 3 : card.cardHeight - 9
         radius: 10
-        color: "#e8def8"
+        color: Theme.colors.secondaryContainer
 
         Label {
             objectName: "tileName"
@@ -90,8 +111,8 @@ Item {
             wrapMode: Text.Wrap
             elide: Text.ElideRight
             maximumLineCount: 3
-            font.pixelSize: (card.nameTitleMedium ? 16 : 14) + 1
-            color: "#1d192b"
+            font.pixelSize: (card.nameTitleMedium ? Theme.text.titleMedium : Theme.text.titleSmall) + 1
+            color: Theme.colors.onSecondaryContainer
         }
         Label {
             objectName: "tileSubText"
@@ -103,8 +124,9 @@ Item {
             textFormat: Text.PlainText
             horizontalAlignment: Text.AlignHCenter
             maximumLineCount: 3
-            font.pixelSize: 12
-            color: Qt.rgba(0.11, 0.10, 0.17, 0.30)
+            font.pixelSize: Theme.text.labelMedium
+            color: Theme.colors.onSecondaryContainer
+            opacity: 0.30
         }
         RecipeStarBadge {
             anchors.top: parent.top

@@ -1,24 +1,27 @@
 import QtQuick
 import Savorlark
 
-// A grid of recipe cards over a model with the roles uid, name, cover, starred and subText.
-// The grid's sizes come from RecipeGridMetrics; every card of a build shares them.
+// A grid of recipe cards with a scroll view of its own, over a model whose rows hold the
+// grid's roles (uid, name, cover, starred, subText) or the state holders' (recipeId,
+// recipeNameShow, coverUri, isStarred). The sizes come from RecipeGridMetrics; every card of
+// a build shares them. RecipeGridSliver and RecipeGridWaterfall are the forms that sit in an
+// outer scroll view.
 GridView {
     id: grid
 
     property real itemWidth: 200
     property real windowWidth: Window.window ? Window.window.width : width
-    property real textScale: 1.0
+    property real textScale: Theme.textScale
     property real padding: 0
     // Own scroll view sized to its content, for grids inside another scrolling page.
     property bool shrinkWrap: false
-    property alias metrics: metrics
+    property alias metrics: gridMetrics
 
     signal recipeClicked(string uid, point windowPos)
     signal recipeLongClicked(string uid, point windowPos)
 
     RecipeGridMetrics {
-        id: metrics
+        id: gridMetrics
         width: grid.width - 2 * grid.padding
         itemWidth: grid.itemWidth
         windowWidth: grid.windowWidth
@@ -29,8 +32,8 @@ GridView {
     rightMargin: padding
     topMargin: padding
     bottomMargin: padding
-    cellWidth: metrics.count > 0 ? (width - 2 * padding) / metrics.count : width
-    cellHeight: metrics.cardHeight
+    cellWidth: gridMetrics.count > 0 ? (width - 2 * padding) / gridMetrics.count : width
+    cellHeight: gridMetrics.cardHeight
     interactive: !shrinkWrap
     implicitHeight: shrinkWrap ? contentHeight + 2 * padding : 400
     clip: true
@@ -39,28 +42,18 @@ GridView {
 
     delegate: Item {
         id: cell
-        required property string uid
-        required property string name
-        required property string cover
-        required property bool starred
-        required property string subText
+        required property var model
+        required property int index
 
         width: grid.cellWidth
         height: grid.cellHeight
 
-        RecipeGridCard {
-            name: cell.name
-            subText: cell.subText
-            recipeId: cell.uid
-            imageUri: cell.cover
-            isStarred: cell.starred
-            showStar: cell.uid.length > 0
-            cardWidth: metrics.cardWidth
-            cardHeight: metrics.cardHeight
-            imageHeight: metrics.imageHeight
-            nameTitleMedium: metrics.nameIsTitleMedium
-            onClicked: (pos) => grid.recipeClicked(cell.uid, pos)
-            onLongClicked: (pos) => grid.recipeLongClicked(cell.uid, pos)
+        RecipeGridCell {
+            id: card
+            row: cell.model.modelData !== undefined ? cell.model.modelData : cell.model
+            metrics: gridMetrics
+            onClicked: (pos) => grid.recipeClicked(card.rowUid, pos)
+            onLongClicked: (pos) => grid.recipeLongClicked(card.rowUid, pos)
         }
     }
 }

@@ -30,16 +30,16 @@ Item {
         anchors.fill: parent
         visible: star.starred
         radius: width / 2
-        color: Qt.rgba(0.92, 0.87, 1.0, 0.84)
+        color: Qt.rgba(Theme.colors.primaryContainer.r, Theme.colors.primaryContainer.g, Theme.colors.primaryContainer.b, 0.84)
         border.width: 0.75
-        border.color: Qt.rgba(0.40, 0.31, 0.64, 0.22)
+        border.color: Qt.rgba(Theme.colors.primary.r, Theme.colors.primary.g, Theme.colors.primary.b, 0.22)
         Accessible.name: badge.starLabel
 
-        Text {
+        AssetIcon {
             anchors.centerIn: parent
-            text: "★"
-            font.pixelSize: badge.size * 0.68
-            color: "#6750a4"
+            name: "star"
+            size: badge.size * 0.68
+            color: Theme.colors.primary
         }
     }
 }

@@ -1,12 +1,15 @@
 #include "recipe_grid_metrics.h"
+
+#include "app/theme/theme_metrics.h"
+
 #include <algorithm>
 
 RecipeGridMetrics::RecipeGridMetrics(QObject* parent) : QObject(parent) {
-  // Until the theme hands its styles in: Material's title sizes.
-  m_titleMedium.setPixelSize(16);
-  m_titleMedium.setWeight(QFont::Medium);
-  m_titleSmall.setPixelSize(14);
-  m_titleSmall.setWeight(QFont::Medium);
+  // The theme's name styles before the text scale, which recompute() applies.
+  m_titleMedium.setPixelSize(static_cast<int>(TypeScale::titleMedium.size));
+  m_titleMedium.setWeight(static_cast<QFont::Weight>(TypeScale::titleMedium.weight));
+  m_titleSmall.setPixelSize(static_cast<int>(TypeScale::titleSmall.size));
+  m_titleSmall.setWeight(static_cast<QFont::Weight>(TypeScale::titleSmall.weight));
   recompute();
 }
 

@@ -13,6 +13,8 @@ TextArea {
 
     wrapMode: TextEdit.Wrap
     textFormat: TextEdit.RichText
+    font.pixelSize: Theme.text.bodyLarge
+    color: Theme.colors.onSurface
     background: null
 
     StepDocumentEditor {

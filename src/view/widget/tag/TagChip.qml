@@ -20,8 +20,12 @@ Button {
     readonly property bool countShown: countText.length > 0 && countText !== "null" && countText !== "0"
                                        && (isShowCount < 0 ? preferenceShowCount : isShowCount === 1)
 
-    flat: !isSelect
-    highlighted: isSelect
+    readonly property var tagStyle: Theme.button("customTagOutlinedButtonStyle", isSelect, true, Theme.revision)
+
+    background: Rectangle {
+        radius: chip.tagStyle.radius
+        color: chip.tagStyle.background(chip.visualFocus, chip.down, !chip.enabled, "transparent")
+    }
     leftPadding: 8
     rightPadding: 8
     topPadding: 6
@@ -31,6 +35,9 @@ Button {
         spacing: 4
         Label {
             objectName: "chipName"
+            font.pixelSize: Theme.text.titleSmall
+            font.weight: 500
+            color: Theme.styleColor("sonTagIcon", chip.isSelect, Theme.revision)
             text: chip.name
             textFormat: Text.PlainText
             elide: Text.ElideRight
@@ -40,6 +47,8 @@ Button {
             objectName: "chipCount"
             visible: chip.countShown
             text: chip.countText
+            font.pixelSize: Theme.text.titleSmall
+            color: Theme.styleColor("sonTagIcon", chip.isSelect, Theme.revision)
             opacity: 0.54
         }
     }

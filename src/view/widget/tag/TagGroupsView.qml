@@ -34,11 +34,14 @@ ListView {
             width: parent.width
             spacing: 6
 
-            Button {
+            AppButton {
                 objectName: "parentTag"
                 visible: group.groupType === "tagAndSon"
-                flat: !(group.parentChip.isSelect === true)
-                highlighted: group.parentChip.isSelect === true
+                buttonStyle: group.parentChip.isSelect === true ? Theme.buttons.selectPaddingTagOutlinedButtonStyle
+                                                                 : Theme.buttons.noSelectPaddingTagOutlinedButtonStyle
+                fallbackForeground: group.parentChip.isSelect === true ? Theme.colors.onPrimary : Theme.colors.onSurface
+                font.pixelSize: Theme.text.titleMedium
+                font.weight: 300
                 text: group.parentChip.name !== undefined ? group.parentChip.name : ""
                 onClicked: view.tagClicked(group.parentChip.uid)
             }

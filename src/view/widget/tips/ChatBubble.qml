@@ -5,7 +5,7 @@ import Savorlark
 Column {
     id: bubble
 
-    property color color: "#eaddff"
+    property color color: Theme.colors.primaryContainer
     property real radius: 12
     property real windowWidth: Window.window ? Window.window.width : 400
     default property alias content: box.data
@@ -27,6 +27,11 @@ Column {
             ctx.lineTo(width, height)
             ctx.closePath()
             ctx.fill()
+        }
+        onVisibleChanged: requestPaint()
+        Connections {
+            target: bubble
+            function onColorChanged() { pointer.requestPaint() }
         }
     }
     Rectangle {

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Savorlark
 
 // A small switch with its label; a tap anywhere on the row toggles it once.
 Item {
@@ -7,7 +8,8 @@ Item {
 
     property bool value: false
     property string label
-    property real textScale: 1.0
+    property real textScale: Theme.textScale
+    function alpha(c, a) { return Qt.rgba(c.r, c.g, c.b, a) }
 
     signal toggled(bool newValue)
 
@@ -20,9 +22,9 @@ Item {
         width: 28 * root.textScale
         height: 16 * root.textScale
         radius: 8 * root.textScale
-        color: root.value ? "#6750a4" : Qt.rgba(0.19, 0.19, 0.2, 0.38)
+        color: root.value ? Theme.colors.primary : root.alpha(Theme.colors.onInverseSurface, 0.38)
         border.width: root.value ? 0 : 2
-        border.color: Qt.rgba(0.47, 0.45, 0.5, 0.38)
+        border.color: root.alpha(Theme.colors.outline, 0.38)
         Behavior on color { ColorAnimation { duration: 200 } }
 
         Rectangle {
@@ -31,7 +33,7 @@ Item {
             radius: width / 2
             y: (parent.height - height) / 2
             x: root.value ? parent.width - width - 2 * root.textScale : 2 * root.textScale
-            color: root.value ? "white" : Qt.rgba(0.47, 0.45, 0.5, 0.38)
+            color: root.value ? Theme.colors.onPrimary : root.alpha(Theme.colors.outline, 0.38)
             Behavior on x { NumberAnimation { duration: 200 } }
         }
     }
@@ -42,7 +44,8 @@ Item {
         anchors.verticalCenter: parent.verticalCenter
         text: root.label
         textFormat: Text.PlainText
-        opacity: root.value ? 1 : 0.38
+        font.pixelSize: Theme.text.labelMedium
+        color: root.value ? Theme.colors.onSurfaceVariant : root.alpha(Theme.colors.onSurface, 0.38)
     }
     TapHandler {
         onTapped: root.toggled(!root.value)

@@ -1,4 +1,5 @@
 import QtQuick
+import Savorlark
 
 // The sync picture of the My tab: turns (one turn a second) and fades to 30 % while a sync
 // runs, and stops where it is when the sync ends. No tap action of its own.
@@ -6,8 +7,10 @@ Item {
     id: root
 
     property bool syncing: false
-    property url source
-    property real textScale: 1.0
+    // The sync picture, in the on-surface colour.
+    property url source: ImageInfos.svg("assets/icons/sync.svg", 24 * textScale, 24 * textScale,
+                                        Theme.colors.onSurface).source
+    property real textScale: Theme.textScale
 
     implicitWidth: 60
     implicitHeight: 60

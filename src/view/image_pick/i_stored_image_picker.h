@@ -10,9 +10,9 @@
 
 // Lets the user pick pictures and imports them into the picture folder; gives the stored
 // names. Failures and cancelling give nothing (the picture store reports its own failures).
-class IImagePicker : public ServiceInterface<IImagePicker> {
+class IStoredImagePicker : public ServiceInterface<IStoredImagePicker> {
 public:
-  virtual ~IImagePicker() = default;
+  virtual ~IStoredImagePicker() = default;
   // At most `limit` pictures, in the picked order.
   virtual QCoro::Task<QStringList> getMultiImage(int limit, ImageResType kind) = 0;
   // One picture; the default maximum width of 1200 applies.

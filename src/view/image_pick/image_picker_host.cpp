@@ -1,0 +1,78 @@
+#include "image_picker_host.h"
+
+#include "base/service/service_registry.h"
+
+#include <QCoroSignal>
+
+FileDialogImagePicker::FileDialogImagePicker(QObject* parent) : QObject(parent) {}
+
+FileDialogImagePicker::~FileDialogImagePicker() {
+  auto& registry = ServiceRegistry::global();
+  // Only our own registrations go; a newer window's picker stays.
+  if (registry.isRegistered<IStoredImagePicker>() && registry.find<IStoredImagePicker>() == m_stored) {
+    registry.remove<IStoredImagePicker>({}, true);
+  }
+  // A pick still waiting ends empty.
+  if (m_busy) Q_EMIT picked({});
+}
+
+void FileDialogImagePicker::componentComplete() {
+  // Owned by QML: the registry holds it without owning it.
+  m_self = std::shared_ptr<IImagePicker>(static_cast<IImagePicker*>(this), [](IImagePicker*) {});
+  DiskImageImageManager::Hooks hooks;
+  hooks.picker = m_self;
+  m_stored = std::make_shared<DiskStoredImagePicker>(std::make_shared<DiskImageImageManager>(hooks));
+  auto& registry = ServiceRegistry::global();
+  registry.markForReplacement<IStoredImagePicker>();
+  registry.put<IStoredImagePicker>(m_stored, {}, true);
+}
+
+QCoro::Task<QStringList> FileDialogImagePicker::ask(bool multiple) {
+  if (m_busy) throw ImagePickerError(QStringLiteral("already_active"), QStringLiteral("Cancelled by a second request"));
+  m_busy = true;
+  Q_EMIT busyChanged();
+  QPointer<FileDialogImagePicker> self(this);
+  auto answer = qCoro(this, &FileDialogImagePicker::picked);
+  Q_EMIT openRequested(multiple);
+  QStringList paths = co_await std::move(answer);
+  if (self) {
+    m_busy = false;
+    Q_EMIT self->busyChanged();
+  }
+  co_return paths;
+}
+
+QCoro::Task<std::optional<QString>> FileDialogImagePicker::pickImage(int, std::optional<int>) {
+  auto asked = ask(false);
+  const QStringList paths = co_await std::move(asked);
+  if (paths.isEmpty()) co_return std::nullopt;
+  co_return paths.first();
+}
+
+QCoro::Task<QStringList> FileDialogImagePicker::pickMultiImage(int limit, int) {
+  auto asked = ask(true);
+  QStringList paths = co_await std::move(asked);
+  if (limit >= 0 && paths.size() > limit) paths = paths.mid(0, limit);
+  co_return paths;
+}
+
+void FileDialogImagePicker::accept(const QList<QUrl>& files) {
+  QStringList paths;
+  for (const QUrl& url : files) {
+    if (url.isLocalFile()) paths << url.toLocalFile();
+  }
+  Q_EMIT picked(paths);
+}
+
+void FileDialogImagePicker::reject() { Q_EMIT picked({}); }
+
+QCoro::Task<QStringList> DiskStoredImagePicker::getMultiImage(int limit, ImageResType kind) {
+  auto task = m_manager->getMultiImage(limit, kind);
+  const std::optional<QStringList> names = co_await std::move(task);
+  co_return names.value_or(QStringList());
+}
+
+QCoro::Task<std::optional<QString>> DiskStoredImagePicker::getSingleImage(ImageResType kind) {
+  auto task = m_manager->getSingleImage(kind);
+  co_return co_await std::move(task);
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "view/popup/experience_dialog.h"
+
+#include <QJSValue>
+#include <QObject>
+#include <QVariant>
+
+#include <functional>
+
+class QJSEngine;
+
+// A C++ action the kit's script callbacks can run: the kit calls script functions (snack-bar
+// actions, dialog confirmations), and this turns one into a call of the action.
+class ScriptCallback : public QObject {
+  Q_OBJECT
+public:
+  using Action = std::function<void(const QVariant& value)>;
+  // The callback lives as long as the engine.
+  static QJSValue wrap(QJSEngine* engine, Action action);
+  Q_INVOKABLE void run(const QVariant& value);
+
+private:
+  ScriptCallback(Action action, QObject* parent) : QObject(parent), m_action(std::move(action)) {}
+  Action m_action;
+};
+
+// The record editor's services in the program: the page pushed on the navigator, the kit's
+// overlay snack bar (after 800 ms, outliving the page) and the automatic sync request.
+experience_dialog::Services editGraphicServices();
+
+// The kit's text input dialog as a task: the confirmed text, none when cancelled. engine: the
+// script engine of the view that asks.
+QCoro::Task<std::optional<QString>> askTextInput(QJSEngine* engine, QString title, QString initial);
+
+// One snack bar of the kit for C++ callers; an action, when given, is offered under actionText.
+void showKitSnack(QJSEngine* engine, const QString& text, int colour, const QString& actionText = {},
+                  std::function<void()> onAction = {}, const QVariantMap& options = {});

@@ -1,0 +1,260 @@
+#include "float_menu_items.h"
+
+#include "app/navigation/app_page.h"
+#include "app/navigation/navigator.h"
+#include "base/task/unhandled_task_error.h"
+#include "base/time/micro_time.h"
+#include "controller/buy_todo_controller.h"
+#include "controller/holder_context.h"
+#include "controller/plan_controller.h"
+#include "controller/recipe_controller.h"
+#include "view/kit/dialog_kit.h"
+#include "view/popup/edit_graphic_page_opener.h"
+#include "view/widget/registered_holder.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QQmlEngine>
+
+using namespace Qt::StringLiterals;
+
+void FloatItems::add(const QString& label, std::function<void()> action) {
+  for (auto& item : m_items) {
+    if (item.first == label) {
+      item.second = std::move(action);
+      return;
+    }
+  }
+  m_items.append({label, std::move(action)});
+}
+
+QStringList FloatItems::labels() const {
+  QStringList out;
+  for (const auto& item : m_items) out << item.first;
+  return out;
+}
+
+bool FloatItems::trigger(const QString& label) const {
+  for (const auto& item : m_items) {
+    if (item.first != label) continue;
+    if (item.second) item.second();
+    return true;
+  }
+  return false;
+}
+
+namespace my_ffloat {
+
+namespace {
+QString tr(const char* text) { return QCoreApplication::translate("MyFFloat", text); }
+
+void sync(const Host& host) {
+  if (host->requestSync) host->requestSync();
+}
+
+void standIn(const Host& host, const QString& what) {
+  if (host->openStandIn) host->openStandIn(what);
+}
+
+void runAfter(const After& after) {
+  if (after) after();
+}
+}  // namespace
+
+void addPlanFloatMap(FloatItems& items, Host host, const QString& uid, const QString& name, bool withContext) {
+  items.add(tr("加入计划"), [host, uid, name, withContext] {
+    // The servings factor is read for the add-to-plan pop-up, which the plan tab brings.
+    if (const auto recipes = registeredHolder<RecipeController>()) (void)recipes->getRecipe(uid);
+    if (withContext && !host->mounted()) return;
+    standIn(host, u"addPlanPop:"_s + name);
+  });
+}
+
+void addBuyTodoFloatMap(FloatItems& items, Host host, const std::optional<QString>& uid, const QString& name,
+                        bool withContext, After onOk) {
+  items.add(tr("加入采购"), [host, uid, name, withContext, onOk] {
+    if (const auto shopping = registeredHolder<BuyTodoController>()) shopping->addUidRecipeToList(uid, name);
+    if (withContext && !host->mounted()) return;
+    if (host->snack) {
+      host->snack(tr("添加成功"), 2, tr("查看"), [host] { standIn(host, u"buyTodoPager"_s); });
+    }
+    runAfter(onOk);
+  });
+}
+
+void addTodoFloatMap(FloatItems& items, Host host, const QString& uid, bool starred) {
+  Q_UNUSED(host);
+  items.add(starred ? tr("移除星标") : tr("加入星标"), [uid, starred] {
+    if (const auto recipes = registeredHolder<RecipeController>()) {
+      recipes->updateRecipeTodo(uid, starred ? std::nullopt : std::optional(MicroTime::now()));
+    }
+  });
+}
+
+void addNoteFloatMap(FloatItems& items, Host host, const QString& uid, After onOk) {
+  items.add(tr("添加记录"), [host, uid, onOk] {
+    runDetached([](Host h, QString recipeId, After ok) -> QCoro::Task<void> {
+      const auto recipes = registeredHolder<RecipeController>();
+      if (!recipes || !recipes->getRecipe(recipeId, false)) {
+        if (h->snack) h->snack(tr("没有对应的菜谱数据"), 3, {}, {});
+        co_return;
+      }
+      auto opened = experience_dialog::showNewExperienceDialog(h->editor, recipeId);
+      const std::optional<ExperienceInfo> record = co_await std::move(opened);
+      if (record) {
+        // The holder may have gone with the session while the editor was open.
+        if (const auto still = registeredHolder<RecipeController>()) {
+          still->addExpFromData(*record);
+          sync(h);
+        }
+      }
+      runAfter(ok);
+    }(host, uid, onOk));
+  });
+}
+
+void addDelFloatMap(FloatItems& items, Host host, const QString& uid, const QString& name) {
+  items.add(tr("删除"), [host, uid, name] {
+    runDetached([](Host h, QString recipeId, QString shown) -> QCoro::Task<void> {
+      if (!h->confirmDelete) co_return;
+      auto asked = h->confirmDelete(shown);
+      const bool confirmed = co_await std::move(asked);
+      if (!confirmed) co_return;
+      if (const auto recipes = registeredHolder<RecipeController>()) {
+        recipes->delRecipe(recipeId);
+        sync(h);
+      }
+    }(host, uid, name));
+  });
+}
+
+void addDelPlanFloatMap(FloatItems& items, Host host, const PlanInfo& plan, After after) {
+  items.add(tr("删除"), [host, plan, after] {
+    if (const auto plans = registeredHolder<PlanController>()) plans->delPlan(plan);
+    sync(host);
+    runAfter(after);
+  });
+}
+
+void addCopyPlanFloatMap(FloatItems& items, Host host, const PlanInfo& plan, After after) {
+  items.add(tr("复制"), [host, plan, after] {
+    standIn(host, u"modifyPlan:copy:"_s + plan.uid);
+    runAfter(after);
+  });
+}
+
+void addMovePlanFloatMap(FloatItems& items, Host host, const PlanInfo& plan, After after) {
+  items.add(tr("移动"), [host, plan, after] {
+    standIn(host, u"modifyPlan:move:"_s + plan.uid);
+    runAfter(after);
+  });
+}
+
+void addRenamePlanFloatMap(FloatItems& items, Host host, const PlanInfo& plan) {
+  items.add(tr("重命名"), [host, plan] {
+    runDetached([](Host h, PlanInfo entry) -> QCoro::Task<void> {
+      if (!h->askText) co_return;
+      auto asked = h->askText(tr("重命名"), entry.recipeName.value_or(QString()));
+      const std::optional<QString> text = co_await std::move(asked);
+      if (!text) co_return;
+      if (const auto plans = registeredHolder<PlanController>()) {
+        plans->renamePlanRecipe(entry, *text);
+        sync(h);
+      }
+    }(host, plan));
+  });
+}
+
+void addPlanSortFloatMap(FloatItems& items, Host host, const QString& mealTimeName, qint64 planTimeUtc, After after) {
+  items.add(tr("排序"), [host, mealTimeName, planTimeUtc, after] {
+    standIn(host, u"planSort:"_s + QString::number(planTimeUtc) + u":"_s + mealTimeName);
+    runAfter(after);
+  });
+}
+
+FloatItems recipeLongClickFloat(Host host, const QString& uid, const QString& nameShow, bool shownStarred) {
+  FloatItems items;
+  addPlanFloatMap(items, host, uid, nameShow);
+  addBuyTodoFloatMap(items, host, uid, nameShow);
+  const auto recipes = registeredHolder<RecipeController>();
+  addTodoFloatMap(items, host, uid, recipes ? recipes->isRecipeStarred(uid, shownStarred) : shownStarred);
+  addNoteFloatMap(items, host, uid);
+  addDelFloatMap(items, host, uid, nameShow);
+  return items;
+}
+
+FloatItems planRecipeLongClickFloat(Host host, const PlanInfo& plan) {
+  FloatItems items;
+  addMovePlanFloatMap(items, host, plan);
+  addPlanSortFloatMap(items, host, plan.mealTimeName.value_or(QString()), plan.planTimeUtc);
+  addRenamePlanFloatMap(items, host, plan);
+  addBuyTodoFloatMap(items, host, plan.recipeId, plan.recipeName.value_or(QString()), true);
+  if (plan.recipeId && !plan.recipeId->isEmpty()) addNoteFloatMap(items, host, *plan.recipeId);
+  addDelPlanFloatMap(items, host, plan);
+  return items;
+}
+
+Host defaultHost(QObject* context) {
+  auto host = std::make_shared<FloatActionHost>();
+  QPointer<QObject> guard(context);
+  host->mounted = [guard] { return !guard.isNull(); };
+  host->snack = [guard](const QString& text, int colour, const QString& actionText, std::function<void()> onAction) {
+    showKitSnack(guard ? qjsEngine(guard.data()) : nullptr, text, colour, actionText, std::move(onAction),
+                 {{u"duration"_s, actionText.isEmpty() ? 1.5 : 3.0}});
+  };
+  host->openStandIn = [](const QString&) {
+    // The pages of the plan tab and the shopping list come with their screens.
+    if (const auto navigator = registeredHolder<Navigator>()) navigator->openPage(AppPage::comingSoonPage());
+  };
+  host->requestSync = [] { HolderContext::startSync(); };
+  host->confirmDelete = [](QString name) -> QCoro::Task<bool> {
+    QList<DialogKit::Action> actions{
+        {tr("取消"), false, false, [] { DialogKit::closeDialogWith(false); }},
+        {tr("确定"), true, true, [] { DialogKit::closeDialogWith(true); }},
+    };
+    auto shown = DialogKit::showMyDialogTask(tr("删除"), tr("是否要删除「%1」").arg(name), actions);
+    const QVariant result = co_await std::move(shown);
+    co_return result.toBool();
+  };
+  host->askText = [guard](QString title, QString initial) -> QCoro::Task<std::optional<QString>> {
+    return askTextInput(guard ? qjsEngine(guard.data()) : nullptr, std::move(title), std::move(initial));
+  };
+  host->editor = editGraphicServices();
+  return host;
+}
+
+}  // namespace my_ffloat
+
+RecipeMenuLogic::RecipeMenuLogic(QObject* parent) : QObject(parent) {}
+
+my_ffloat::Host RecipeMenuLogic::host() {
+  if (!m_host) m_host = my_ffloat::defaultHost(this);
+  return m_host;
+}
+
+void RecipeMenuLogic::setItems(FloatItems items, const QString& head) {
+  m_items = std::move(items);
+  m_headText = head;
+  Q_EMIT itemsChanged();
+}
+
+QStringList RecipeMenuLogic::recipeMenu(const QVariantMap& row) {
+  const QString uid = row.value(u"recipeId"_s).toString();
+  QString name = row.value(u"recipeNameShow"_s).toString();
+  if (name.isEmpty()) name = tr("未命名");
+  setItems(my_ffloat::recipeLongClickFloat(host(), uid, name, row.value(u"isStarred"_s).toBool()), name);
+  return labels();
+}
+
+QStringList RecipeMenuLogic::planMenu(const QString& planUid) {
+  const auto plans = registeredHolder<PlanController>();
+  const std::optional<PlanInfo> plan = plans ? plans->getPlan(planUid) : std::nullopt;
+  if (!plan) {
+    setItems({}, {});
+    return {};
+  }
+  setItems(my_ffloat::planRecipeLongClickFloat(host(), *plan), plan->recipeName.value_or(QString()));
+  return labels();
+}
+
+bool RecipeMenuLogic::trigger(const QString& label) { return m_items.trigger(label); }

@@ -1,0 +1,108 @@
+#pragma once
+
+#include "data/info/plan_info.h"
+#include "view/popup/experience_dialog.h"
+
+#include <QtQml/qqmlregistration.h>
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QStringList>
+#include <QVariantMap>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+// The items of a long-press menu in the order they were added; a label added again keeps its
+// place and takes the new action.
+class FloatItems {
+public:
+  void add(const QString& label, std::function<void()> action);
+  [[nodiscard]] QStringList labels() const;
+  [[nodiscard]] bool isEmpty() const { return m_items.isEmpty(); }
+  // Runs the action of the label; false when there is none.
+  bool trigger(const QString& label) const;
+
+private:
+  QList<std::pair<QString, std::function<void()>>> m_items;
+};
+
+// What the menu actions need of the program. The defaults reach the dialog kit, the
+// navigator and the sync request; tests replace them.
+struct FloatActionHost {
+  // A snack bar; colour as the kit's kinds (0 error, 1 warn, 2 ok, 3 info). An action, when
+  // given, is offered under actionText.
+  std::function<void(const QString& text, int colour, const QString& actionText, std::function<void()> onAction)> snack;
+  // A screen of another part that is not built yet: the coming-soon page stands in.
+  std::function<void(const QString& what)> openStandIn;
+  // Starts a sync without waiting for it.
+  std::function<void()> requestSync;
+  // The delete confirmation of a recipe ("是否要删除「name」"): true when confirmed.
+  std::function<QCoro::Task<bool>(QString name)> confirmDelete;
+  // The rename dialog, prefilled; none when cancelled.
+  std::function<QCoro::Task<std::optional<QString>>(QString title, QString initial)> askText;
+  // The record editor's page push and its snack bar.
+  experience_dialog::Services editor;
+  // Whether the view that opened the menu is still there.
+  std::function<bool()> mounted = [] { return true; };
+};
+
+// The item makers of the standard recipe and plan-entry menus. Each adds one item whose action
+// works on the state holders registered at the time it runs.
+namespace my_ffloat {
+using Host = std::shared_ptr<FloatActionHost>;
+using After = std::function<void()>;
+
+void addPlanFloatMap(FloatItems& items, Host host, const QString& uid, const QString& name, bool withContext = false);
+void addBuyTodoFloatMap(FloatItems& items, Host host, const std::optional<QString>& uid, const QString& name,
+                        bool withContext = false, After onOk = {});
+void addTodoFloatMap(FloatItems& items, Host host, const QString& uid, bool starred);
+void addNoteFloatMap(FloatItems& items, Host host, const QString& uid, After onOk = {});
+void addDelFloatMap(FloatItems& items, Host host, const QString& uid, const QString& name);
+void addDelPlanFloatMap(FloatItems& items, Host host, const PlanInfo& plan, After after = {});
+void addCopyPlanFloatMap(FloatItems& items, Host host, const PlanInfo& plan, After after = {});
+void addMovePlanFloatMap(FloatItems& items, Host host, const PlanInfo& plan, After after = {});
+void addRenamePlanFloatMap(FloatItems& items, Host host, const PlanInfo& plan);
+void addPlanSortFloatMap(FloatItems& items, Host host, const QString& mealTimeName, qint64 planTimeUtc,
+                         After after = {});
+
+// The menu of a recipe in a list or grid: 加入计划, 加入采购, 移除/加入星标, 添加记录, 删除.
+FloatItems recipeLongClickFloat(Host host, const QString& uid, const QString& nameShow, bool shownStarred);
+// The menu of a plan entry: 移动, 排序, 重命名, 加入采购, 添加记录 (stored recipes only), 删除.
+FloatItems planRecipeLongClickFloat(Host host, const PlanInfo& plan);
+
+// The program's own host: kit snack bars and dialogs, the navigator, the sync request.
+Host defaultHost(QObject* context);
+}  // namespace my_ffloat
+
+// The standard long-press menus for QML: builds the items of a recipe or plan entry, gives
+// their labels and head line to a FloatMenu and runs the chosen one.
+class RecipeMenuLogic : public QObject {
+  Q_OBJECT
+  QML_ELEMENT
+  Q_PROPERTY(QString headText READ headText NOTIFY itemsChanged)
+  Q_PROPERTY(QStringList labels READ labels NOTIFY itemsChanged)
+public:
+  explicit RecipeMenuLogic(QObject* parent = nullptr);
+
+  [[nodiscard]] QString headText() const { return m_headText; }
+  [[nodiscard]] QStringList labels() const { return m_items.labels(); }
+  void setHost(my_ffloat::Host host) { m_host = std::move(host); }
+
+  // A recipe holder row (recipeId, recipeNameShow, isStarred).
+  Q_INVOKABLE QStringList recipeMenu(const QVariantMap& row);
+  // A plan entry by its uid, read from the plan holder; no items when it is gone.
+  Q_INVOKABLE QStringList planMenu(const QString& planUid);
+  Q_INVOKABLE bool trigger(const QString& label);
+
+Q_SIGNALS:
+  void itemsChanged();
+
+private:
+  void setItems(FloatItems items, const QString& head);
+  my_ffloat::Host host();
+
+  my_ffloat::Host m_host;
+  FloatItems m_items;
+  QString m_headText;
+};

@@ -1,0 +1,73 @@
+import QtQuick
+import Savorlark
+
+// A recipe grid as a section of an outer scroll view (a page's Flickable): as high as all its
+// rows, yet only the cards in or near the outer view are made, so long sections stay cheap.
+Item {
+    id: sliver
+
+    // The outer scroll view this section lies in; without one every row is laid out.
+    property Flickable flickable: null
+    property var model
+    property real itemWidth: 200
+    property real windowWidth: Window.window ? Window.window.width : width
+    property real textScale: Theme.textScale
+    property real padding: 0
+    property alias metrics: gridMetrics
+    readonly property int rowCount: gridMetrics.count > 0 ? Math.ceil(grid.count / gridMetrics.count) : 0
+
+    signal recipeClicked(string uid, point windowPos)
+    signal recipeLongClicked(string uid, point windowPos)
+
+    RecipeGridMetrics {
+        id: gridMetrics
+        width: sliver.width - 2 * sliver.padding
+        itemWidth: sliver.itemWidth
+        windowWidth: sliver.windowWidth
+        textScale: sliver.textScale
+    }
+
+    implicitHeight: rowCount * gridMetrics.cardHeight + 2 * padding
+
+    // The part of this section inside the outer view, in this section's coordinates. The
+    // outer contentY is read so the binding follows scrolling.
+    readonly property real visibleTop: {
+        if (!flickable || !flickable.contentItem)
+            return 0
+        const top = flickable.contentY - (sliver.y, sliver.mapToItem(flickable.contentItem, 0, 0).y)
+        return Math.max(0, Math.min(top, height))
+    }
+    readonly property real visibleHeight: flickable ? Math.min(flickable.height, height) : height
+
+    GridView {
+        id: grid
+        objectName: "sliverGrid"
+        x: sliver.padding
+        width: sliver.width - 2 * sliver.padding
+        // The view covers only the visible stretch and shows the rows that belong there.
+        y: sliver.padding + Math.min(sliver.visibleTop, Math.max(0, sliver.height - 2 * sliver.padding - height))
+        height: Math.max(0, Math.min(sliver.visibleHeight, sliver.height - 2 * sliver.padding))
+        contentY: y - sliver.padding + originY
+        interactive: false
+        model: sliver.model
+        cellWidth: gridMetrics.count > 0 ? width / gridMetrics.count : width
+        cellHeight: gridMetrics.cardHeight
+        cacheBuffer: cellHeight
+        reuseItems: true
+
+        delegate: Item {
+            id: cell
+            required property var model
+            width: grid.cellWidth
+            height: grid.cellHeight
+
+            RecipeGridCell {
+                id: card
+                row: cell.model.modelData !== undefined ? cell.model.modelData : cell.model
+                metrics: gridMetrics
+                onClicked: (pos) => sliver.recipeClicked(card.rowUid, pos)
+                onLongClicked: (pos) => sliver.recipeLongClicked(card.rowUid, pos)
+            }
+        }
+    }
+}

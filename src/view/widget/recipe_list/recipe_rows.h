@@ -1,0 +1,63 @@
+#pragma once
+
+#include "data/info/plan_info.h"
+#include "data/info/recipe_info.h"
+#include "data/info/tag_info.h"
+
+#include <QtQml/qqmlregistration.h>
+#include <QObject>
+#include <QStringList>
+#include <QVariantList>
+
+#include <optional>
+
+// The six layouts of a recipe row.
+enum class RecipeSunTitleShowType { tag, centerTag, tagSelect, todoTime, tagAndUpdate, updateTime };
+
+// What the lines under a card, the recipe rows and the plan-day views show, as pure functions.
+namespace recipe_rows {
+
+// The filter's pantry names that the recipe uses, in filter order, each once; none without a recipe.
+QStringList foodBottomNames(const QStringList& filter, const std::optional<RecipeInfo>& recipe);
+// The tag names that are present and non-empty, joined by two spaces.
+QString tagBottomText(const QStringList& tagNames);
+QString tagBottomText(const std::optional<QList<TagInfo>>& tags);
+// The time line of a row: the star day for todoTime (empty without a star), the last-check
+// day for updateTime and tagAndUpdate, nothing for the chip layouts.
+QString timeLine(RecipeSunTitleShowType type, std::optional<qint64> todoTimeMs, qint64 lastCheckTimeMs);
+
+// One line of the day overview: a meal time or a recipe; gapBelow is 12 before a meal time,
+// else 4.
+struct DayPlanLine {
+  bool isMealTime = false;
+  QString text;
+  double gapBelow = 4;
+};
+// The flattened entries of a day as lines; none when no meal time holds a named recipe (the
+// view then says "当日无计划"). Entries of other kinds are left out.
+QList<DayPlanLine> dayPlanLines(const QList<PlanInfo>& topLevel);
+
+}  // namespace recipe_rows
+
+// The row texts and plan-day lines for QML, over the state holders when they are registered.
+class RecipeRows : public QObject {
+  Q_OBJECT
+  QML_ELEMENT
+  QML_SINGLETON
+public:
+  // RecipeSunTitleShowType for QML.
+  enum ShowType { Tag, CenterTag, TagSelect, TodoTime, TagAndUpdate, UpdateTime };
+  Q_ENUM(ShowType)
+
+  using QObject::QObject;
+
+  Q_INVOKABLE static QString tagBottomText(const QStringList& tagNames);
+  // The recipe is read from the recipe holder; without a holder or recipe, nothing.
+  Q_INVOKABLE static QStringList foodBottomNames(const QStringList& filter, const QString& recipeId);
+  // showType: RecipeSunTitleShowType as int; row: a recipe holder row (todoTime, lastCheckTime in ms).
+  Q_INVOKABLE static QString timeLine(int showType, const QVariantMap& row);
+  // The day's lines as {isMealTime, text, gapBelow}; empty when nothing is planned.
+  Q_INVOKABLE static QVariantList dayPlanLines(qint64 dayKey);
+  // Whether a plan day key is today's (UTC midnight of the local date).
+  Q_INVOKABLE static bool isTodayKey(qint64 dayKey);
+};

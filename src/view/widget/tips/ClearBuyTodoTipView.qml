@@ -1,0 +1,13 @@
+import QtQuick
+import Savorlark
+
+// The shopping list's bubble on clearing bought food; closing it hides it for good and has
+// the shopping list rebuild.
+BubbleTip {
+    property TipsLogic tips: TipsLogic {}
+    visible: tips.showClearBuyTodoTip
+    height: visible ? implicitHeight : 0
+    text: qsTr("点击清理已购买的食物")
+    closable: true
+    onCloseClicked: tips.closeClearBuyTodoTip()
+}
