@@ -1,6 +1,7 @@
 #include "grid_frames.h"
 
 #include "bench_user_folders.h"
+#include "view/image/savorlark_image_provider.h"
 
 #include <QtQml/qqmlextensionplugin.h>
 #include <QElapsedTimer>
@@ -103,6 +104,7 @@ bool runGridFrameBenchmark() {
   window.show();
   QQmlEngine engine;
   engine.addImportPath(u"qrc:/qt/qml"_s);
+  engine.addImageProvider(QString::fromLatin1(SavorlarkImageProvider::kId), new SavorlarkImageProvider);
 
   const QByteArray cards =
       "import QtQuick\nimport Savorlark\n"
