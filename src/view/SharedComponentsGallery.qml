@@ -159,7 +159,7 @@ Page {
 
             ChatBubble {
                 Layout.leftMargin: 16
-                color: "#eaddff"
+                color: Theme.colors.primaryContainer
                 Row {
                     spacing: 8
                     Label {
@@ -241,6 +241,28 @@ Page {
                 }
             }
 
+            RecipeGridMetrics {
+                id: selectMetrics
+                width: 600
+                itemWidth: 150
+                windowWidth: 1000
+                textScale: Theme.textScale
+            }
+            Row {
+                spacing: 0
+                Repeater {
+                    model: 3
+                    delegate: SelectTextImageGridItem {
+                        required property int index
+                        objectName: "selectCard" + index
+                        metrics: selectMetrics
+                        name: gallery.fakeRows[index].recipeNameShow
+                        isSelect: index !== 1
+                        onClicked: isSelect = !isSelect
+                    }
+                }
+            }
+
             Caption { text: "RecipeItem" }
             Repeater {
                 model: [RecipeRows.Tag, RecipeRows.CenterTag, RecipeRows.TagSelect, RecipeRows.TodoTime,
@@ -318,6 +340,25 @@ Page {
             }
             DoneBuyTodoTipView {
                 Layout.preferredHeight: implicitHeight
+            }
+
+            Caption { text: "DetailsImage" }
+            Row {
+                spacing: 8
+                DetailsImage {
+                    objectName: "coverSlot"
+                    width: 420
+                    height: implicitHeight
+                    reference: null
+                    onReferenceEdited: (value) => gallery.lastMessage = "cover " + value
+                }
+                DetailsImage {
+                    objectName: "stepSlot"
+                    width: 420
+                    height: implicitHeight
+                    isStep: true
+                    reference: ""
+                }
             }
 
             Caption { text: "EditGraphicPage" }

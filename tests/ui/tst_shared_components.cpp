@@ -9,6 +9,7 @@
 #include "view/image_pick/i_stored_image_picker.h"
 #include "view/popup/edit_graphic_logic.h"
 #include "view/widget/float/ffloat_state.h"
+#include "view/widget/image/details_image_logic.h"
 #include "view/widget/linked_text/linked_text_logic.h"
 #include "view/widget/recipe_list/recipe_grid_metrics.h"
 
@@ -36,7 +37,11 @@ public:
     limits.append(limit);
     co_return QStringList();
   }
-  QCoro::Task<std::optional<QString>> getSingleImage(ImageResType) override { co_return std::nullopt; }
+  std::optional<QString> single;
+  QCoro::Task<std::optional<QString>> getSingleImage(ImageResType) override {
+    std::optional<QString> answer = single;
+    co_return answer;
+  }
 };
 
 ShowRecipeInfo recipe(const QString& id, const QString& name) {
@@ -116,7 +121,9 @@ private Q_SLOTS:
                              "view/widget/tips/TodoAddToInventoryTipView.qml",
                              "view/widget/tips/ClearBuyTodoTipView.qml",
                              "view/widget/tips/DoneBuyTodoTipView.qml",
-                             "view/image_pick/ImagePickerHost.qml"}) {
+                             "view/image_pick/ImagePickerHost.qml",
+                             "view/widget/recipe_list/SelectTextImageGridItem.qml",
+                             "view/widget/image/DetailsImage.qml"}) {
       QTest::newRow(path) << QString::fromUtf8(path);
     }
   }
@@ -155,7 +162,9 @@ private Q_SLOTS:
                              "LineCard",
                              "SearchTipView",
                              "TodoAddToInventoryTipView",
-                             "ClearBuyTodoTipView"}) {
+                             "ClearBuyTodoTipView",
+                             "SelectTextImageGridItem",
+                             "DetailsImage"}) {
       QTest::newRow(type) << QString::fromUtf8(type);
     }
   }
@@ -447,6 +456,48 @@ private Q_SLOTS:
     QMetaObject::invokeMethod(action, "clicked");
     QCOMPARE(finished.size(), 1);
     QCOMPARE(finished.at(0).at(0).toString(), u"note"_s);
+    SL_VERIFY_NO_QML_PROBLEMS(harness);
+  }
+
+  // The editor's picture slot: its height by state, and what a pick, a cancel and a delete write.
+  void pictureSlot() {
+    QmlPageHarness harness;
+    auto picker = std::make_shared<FakePicker>();
+    harness.provide<IStoredImagePicker>(std::static_pointer_cast<IStoredImagePicker>(picker));
+    auto slot = harness.load(u"view/widget/image/DetailsImage.qml"_s);
+    QVERIFY(slot);
+    harness.settle();
+    auto* logic = slot->property("logic").value<DetailsImageLogic*>();
+    QSignalSpy edited(slot.get(), SIGNAL(referenceEdited(QVariant)));
+    // A cover whose reference is the empty text is empty.
+    slot->setProperty("reference", u""_s);
+    QCOMPARE(logic->state(), 1);
+    QCOMPARE(slot->property("implicitHeight").toDouble(), 250.0);
+
+    // Cancelled: nothing written, nobody told.
+    logic->pick();
+    QTest::qWait(10);
+    QCOMPARE(edited.size(), 0);
+    picker->single = u"local_new.jpg"_s;
+    logic->pick();
+    QTRY_COMPARE(edited.size(), 1);
+    QCOMPARE(edited.at(0).at(0).toString(), u"local_new.jpg"_s);
+    QCOMPARE(logic->state(), 0);
+    // Deleting writes null, not the empty text, once.
+    logic->remove();
+    QTRY_COMPARE(edited.size(), 2);
+    QVERIFY(edited.at(1).at(0).isNull());
+    QVERIFY(logic->reference().isNull());
+
+    // A step slot without its step takes no room; with one and no picture, 100.
+    slot->setProperty("isStep", true);
+    slot->setProperty("hasRecord", false);
+    QCOMPARE(slot->property("implicitHeight").toDouble(), 0.0);
+    slot->setProperty("hasRecord", true);
+    QCOMPARE(slot->property("implicitHeight").toDouble(), 100.0);
+    slot->setProperty("reference", u"local_a.jpg"_s);
+    QCOMPARE(slot->property("implicitHeight").toDouble(), 224.0);
+    harness.settle();
     SL_VERIFY_NO_QML_PROBLEMS(harness);
   }
 
