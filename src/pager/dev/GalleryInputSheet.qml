@@ -1,0 +1,34 @@
+import QtQuick
+import QtQuick.Controls.Material
+import Savorlark
+
+// A pop-up of the gallery: a text field in the keyboard-aware sheet body, closing itself.
+IPopActivity {
+    id: root
+    implicitHeight: body.implicitHeight
+
+    AutoInputBottomSheet {
+        id: body
+        width: root.width
+        Column {
+            width: parent.width
+            spacing: 12
+            Text {
+                text: qsTr("备注")
+                color: Theme.colors.onSurface
+                font.pixelSize: Theme.text.titleMedium
+            }
+            AppTextField {
+                objectName: "galleryInputField"
+                width: parent.width
+                placeholderText: qsTr("名称")
+            }
+            AppButton {
+                objectName: "galleryInputDone"
+                text: qsTr("完成")
+                buttonStyle: Theme.buttons.activityButtonStyle
+                onClicked: root.close(true)
+            }
+        }
+    }
+}
