@@ -22,11 +22,12 @@ IPopActivity {
                 objectName: "galleryInputField"
                 width: parent.width
                 placeholderText: qsTr("名称")
+                focus: true
             }
             AppButton {
                 objectName: "galleryInputDone"
                 text: qsTr("完成")
-                buttonStyle: Theme.buttons.activityButtonStyle
+                buttonStyle: Theme.buttons.schemeActivityButtonStyle
                 onClicked: root.close(true)
             }
         }

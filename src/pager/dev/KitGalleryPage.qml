@@ -258,11 +258,20 @@ Rectangle {
 
             Section {
                 title: "App bars"
-                MyAppBar { width: 320; title: qsTr("菜谱详情") }
-                MyAppBar {
-                    // The title-area room a macOS window would add.
-                    width: 320; title: qsTr("留出窗口标题区"); chromeInset: 12
-                    trailing: AppSymbolIcon { symbol: 0xF097; size: 24 }
+                Rectangle {
+                    width: 322; height: plainBar.height + 2
+                    color: "transparent"; border.width: 1; border.color: Theme.styles.cardSlideColor
+                    MyAppBar { id: plainBar; x: 1; y: 1; width: 320; title: qsTr("菜谱详情") }
+                }
+                Rectangle {
+                    width: 322; height: paddedBar.height + 2
+                    color: "transparent"; border.width: 1; border.color: Theme.styles.cardSlideColor
+                    MyAppBar {
+                        // The title-area room a macOS window would add.
+                        id: paddedBar
+                        x: 1; y: 1; width: 320; title: qsTr("留出窗口标题区"); chromeInset: 12
+                        trailing: AppSymbolIcon { symbol: 0xF097; size: 24 }
+                    }
                 }
             }
 
