@@ -27,8 +27,9 @@ struct NavigatorRouteOptions {
 // The stack itself is a QML StackView (app/ui/AppNavigatorHost.qml) that attaches itself with
 // attach(); the navigator calls its functions pushPage(url, properties) -> item,
 // replaceAllPages(url, properties) -> item (200 ms fade) and popPage(). Dialogs are not in
-// the StackView: the dialog kit makes the popup and hands it over with showDialog(); the
-// navigator closes it when its route goes (wherever it stands in the route list).
+// the StackView: whoever draws a dialog (the kit's overlay layer) hands over an object with
+// close() through showDialog() or openDialog(); the navigator calls close() when its route
+// goes (wherever it stands in the route list).
 //
 // Routes finish with a result (null when dismissed): push(), pushNamed() and showDialog()
 // return a task that completes with it. Services registered in the registry while a route
