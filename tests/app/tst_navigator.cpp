@@ -176,10 +176,45 @@ private Q_SLOTS:
     auto shown = m_nav->showDialog(&dialog, options);
     QVERIFY(m_nav->removeRoute(aId, 3));
     QCOMPARE(runTask(std::move(a)).toInt(), 3);
-    QCOMPARE(m_nav->depth(), 2);
-    m_nav->pop();
+    // The dialog opened over the page went with it.
+    QCOMPARE(m_nav->depth(), 1);
+    QCOMPARE(dialog.closed, 1);
+    QVERIFY(!runTask(std::move(shown)).isValid());
     runTask(std::move(b));
-    runTask(std::move(shown));
+  }
+
+  void dialogsGoWithThePageTheyWereOpenedOver() {
+    FakeDialog overHome;
+    FakeDialog overPage;
+    Navigator::RouteOptions options;
+    options.deleteOnRemove = false;
+    auto homeDialog = m_nav->showDialog(&overHome, options);
+    const int homeDialogId = m_nav->currentRouteId();
+    auto page = m_nav->push(QUrl(u"qrc:/a.qml"_s));
+    // A page above a dialog covers it; the dialog stays a route.
+    QVERIFY(m_nav->hasPageAbove(homeDialogId));
+    auto pageDialog = m_nav->showDialog(&overPage, options);
+    QVERIFY(m_nav->isActive(homeDialogId));
+    // Leaving the page by back: first its dialog, then the page, the older dialog stays.
+    QVERIFY(m_nav->back(u"picked"_s));
+    QCOMPARE(runTask(std::move(pageDialog)).toString(), u"picked"_s);
+    QVERIFY(m_nav->back());
+    QVERIFY(!runTask(std::move(page)).isValid());
+    QCOMPARE(overHome.closed, 0);
+    QVERIFY(!m_nav->hasPageAbove(homeDialogId));
+    QCOMPARE(m_nav->currentRouteId(), homeDialogId);
+
+    // A page that goes from under its dialog (its item destroyed) takes the dialog along.
+    auto second = m_nav->push(QUrl(u"qrc:/b.qml"_s));
+    FakeDialog overSecond;
+    auto secondDialog = m_nav->showDialog(&overSecond, options);
+    delete m_stack->items.takeLast();
+    QCOMPARE(overSecond.closed, 1);
+    QVERIFY(!runTask(std::move(secondDialog)).isValid());
+    QVERIFY(!runTask(std::move(second)).isValid());
+    QCOMPARE(m_nav->currentRouteId(), homeDialogId);
+    m_nav->pop();
+    runTask(std::move(homeDialog));
   }
 
   void backAsksInterceptorsNewestFirst() {

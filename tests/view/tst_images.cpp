@@ -1,14 +1,18 @@
 #include "app/image/image_decode.h"
 #include "app/image/image_load_failure.h"
 #include "app/image/my_image_info.h"
+#include "run_task.h"
 #include "test_env.h"
+#include "view/image/image_size.h"
 #include "view/kit/text_menu.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QHttpServer>
 #include <QImageWriter>
+#include <QNetworkAccessManager>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -40,6 +44,8 @@ private Q_SLOTS:
   void userPictureDecodesAndTints();
   void failureKeysAndReporter();
   void fileImageSizeReadsTheHeader();
+  void createImageSize_data();
+  void createImageSize();
   void menuEntries_data();
   void menuEntries();
 };
@@ -225,6 +231,72 @@ void TestImages::fileImageSizeReadsTheHeader() {
   QCOMPARE(ImageDecode::fileImageSize(MyImageInfo::userImage(u"local_s.jpg"_s)), std::optional(QSize(30, 17)));
   QCOMPARE(ImageDecode::fileImageSize(MyImageInfo::userImage(u"local_../s.jpg"_s)), std::nullopt);
   QCOMPARE(ImageDecode::fileImageSize(MyImageInfo::svg24(u"assets/icons/add.svg"_s)), std::nullopt);
+}
+
+void TestImages::createImageSize_data() {
+  QTest::addColumn<int>("kind");  // 0 file, 1 net (path on the loopback server), 2 svg
+  QTest::addColumn<QString>("path");
+  QTest::addColumn<std::optional<QSize>>("size");
+  QTest::addColumn<bool>("throws");
+  QTest::addColumn<int>("requests");
+  QTest::newRow("stored picture") << 0 << u"local_s.jpg"_s << std::optional(QSize(30, 17)) << false << 0;
+  QTest::newRow("missing file fails") << 0 << u"local_none.jpg"_s << std::optional<QSize>() << true << 0;
+  QTest::newRow("not a picture fails") << 0 << u"local_t.jpg"_s << std::optional<QSize>() << true << 0;
+  QTest::newRow("broken reference fails") << 0 << u"local_../s.jpg"_s << std::optional<QSize>() << true << 0;
+  QTest::newRow("network picture") << 1 << u"/p.png"_s << std::optional(QSize(40, 25)) << false << 1;
+  QTest::newRow("missing network picture: three tries") << 1 << u"/missing"_s << std::optional<QSize>() << false << 3;
+  QTest::newRow("network text: three tries") << 1 << u"/text"_s << std::optional<QSize>() << false << 3;
+  QTest::newRow("vector asset") << 2 << u"assets/icons/add.svg"_s << std::optional<QSize>() << false << 0;
+}
+
+void TestImages::createImageSize() {
+  QFETCH(int, kind);
+  QFETCH(QString, path);
+  QFETCH(std::optional<QSize>, size);
+  QFETCH(bool, throws);
+  QFETCH(int, requests);
+  const auto env = signedInEnv();
+  QImage pic(30, 17, QImage::Format_RGB32);
+  pic.fill(Qt::gray);
+  QVERIFY(pic.save(AppFileManager::instance().imagePath() + u"s.jpg"_s));
+  QFile text(AppFileManager::instance().imagePath() + u"t.jpg"_s);
+  QVERIFY(text.open(QIODevice::WriteOnly));
+  text.write("no picture here");
+  text.close();
+
+  QByteArray png;
+  {
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    QImage(40, 25, QImage::Format_ARGB32).save(&buffer, "PNG");
+  }
+  int hits = 0;
+  QHttpServer server;
+  server.route(u"/p.png"_s, [&] {
+    ++hits;
+    return QHttpServerResponse("image/png", png);
+  });
+  server.route(u"/text"_s, [&] {
+    ++hits;
+    return QHttpServerResponse("text/plain", QByteArray("hello"));
+  });
+  server.route(u"/missing"_s, [&] {
+    ++hits;
+    return QHttpServerResponse(QHttpServerResponder::StatusCode::NotFound);
+  });
+  const quint16 port = server.listen(QHostAddress::LocalHost);
+  QVERIFY(port != 0);
+  QNetworkAccessManager network;
+
+  const MyImageInfo info = kind == 0   ? MyImageInfo::userImage(path)
+                           : kind == 1 ? MyImageInfo::userImage(u"http://127.0.0.1:"_s + QString::number(port) + path)
+                                       : MyImageInfo::svg24(path);
+  if (throws) {
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, runTask(ImageSize::createImageSize(info, &network)));
+  } else {
+    QCOMPARE(runTask(ImageSize::createImageSize(info, &network)), size);
+  }
+  QCOMPARE(hits, requests);
 }
 
 void TestImages::menuEntries_data() {

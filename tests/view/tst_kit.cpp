@@ -1,10 +1,15 @@
+#include "app/navigation/navigator.h"
+#include "app/theme/theme_model.h"
 #include "base/service/i_kv_data.h"
 #include "qml_page_harness.h"
+#include "run_task.h"
 #include "view/image/savorlark_image_provider.h"
 #include "view/kit/dialog_kit.h"
+#include "view/kit/i_pop_activity.h"
 #include "view/kit/overlay_dialog_host.h"
 #include "view/kit/privacy_dialog_logic.h"
 #include "view/kit/text_input_dialog_logic.h"
+#include "view/widget/desktop_window_chrome.h"
 
 #include <QQuickItem>
 #include <QSignalSpy>
@@ -23,6 +28,25 @@ Item {
     DialogOverlay { id: overlay }
 }
 )";
+
+// The program's arrangement: the navigator's page stack with the kit's layer above it.
+const QByteArray kNavigatorLayer = R"(
+import QtQuick
+import Savorlark
+Item {
+    property alias overlay: overlay
+    AppNavigatorHost { anchors.fill: parent }
+    DialogOverlay { id: overlay }
+}
+)";
+
+const QUrl kPage(u"qrc:/qt/qml/Savorlark/view/widget/PagerLoading.qml"_s);
+
+// A pop-up view of another screen: shows the plain pop-up body.
+class TestPop : public IPopActivity {
+public:
+  [[nodiscard]] QUrl view() const override { return QUrl(u"qrc:/qt/qml/Savorlark/view/kit/IPopActivity.qml"_s); }
+};
 
 QQuickItem* findItem(QQuickItem* root, const QString& name) {
   if (!root) return nullptr;
@@ -61,7 +85,7 @@ private:
   };
   static std::unique_ptr<Layer> layer(qreal width) {
     auto l = std::make_unique<Layer>();
-    l->harness->engine().addImageProvider(QString::fromLatin1(SavorlarkImageProvider::kId), new SavorlarkImageProvider);
+    addImages(*l->harness);
     l->root = l->harness->loadText(kOverlay);
     l->item = qobject_cast<QQuickItem*>(l->root.get());
     if (!l->item) return l;
@@ -69,6 +93,23 @@ private:
     l->host = qvariant_cast<QObject*>(l->item->property("overlay"))->findChild<OverlayDialogHost*>();
     l->harness->settle();
     return l;
+  }
+  // The layer over the navigator's stack, with one page shown.
+  static std::unique_ptr<Layer> navigatorLayer(qreal width = 800) {
+    auto l = std::make_unique<Layer>();
+    addImages(*l->harness);
+    l->root = l->harness->loadText(kNavigatorLayer);
+    l->item = qobject_cast<QQuickItem*>(l->root.get());
+    if (!l->item) return l;
+    l->item->setSize({width, 600});
+    l->host = qvariant_cast<QObject*>(l->item->property("overlay"))->findChild<OverlayDialogHost*>();
+    Navigator::instance()->replaceAll(kPage);
+    l->harness->settle();
+    return l;
+  }
+  // Pictures of the kit come from the program's image provider.
+  static void addImages(QmlPageHarness& h) {
+    h.engine().addImageProvider(QString::fromLatin1(SavorlarkImageProvider::kId), new SavorlarkImageProvider);
   }
   static QJSValue actions(QmlPageHarness& h, int count) {
     return h.engine()
@@ -96,6 +137,20 @@ private Q_SLOTS:
   void chooserCompletesWithTheItem();
   void emptyTagChooser();
   void actionListRows();
+  void navigatorHandleClosedBeforeFirstFrame();
+  void navigatorHandleUnderAPageRemovesOnlyItsOwn();
+  void navigatorNoLoadingOverMessageAndBack();
+  void navigatorPageTakesItsDialogs();
+  void navigatorBackClosesSnackFirst();
+  void toastsShowOneAfterAnother();
+  void listSheet_data();
+  void listSheet();
+  void popActivityCompletesWhenClosed();
+  void inputSheetBodyFollowsKeyboard();
+  void appBarChromeRoom_data();
+  void appBarChromeRoom();
+  void pantryItemText_data();
+  void pantryItemText();
 };
 
 void TestKit::messageDialogWidth_data() {
@@ -382,6 +437,282 @@ void TestKit::actionListRows() {
   QVERIFY(l->host->routes().isEmpty());
   QCOMPARE(state.property(u"ran"_s).toInt(), 1);
   SL_VERIFY_NO_QML_PROBLEMS(*l->harness);
+}
+
+void TestKit::navigatorHandleClosedBeforeFirstFrame() {
+  auto l = navigatorLayer();
+  QVERIFY(l->host);
+  auto nav = Navigator::instance();
+  QCOMPARE(nav->depth(), 1);
+  auto* handle = l->kit.newLoadingHandle();
+  QVERIFY(l->kit.showLoadDialog(handle) >= 0);
+  QCOMPARE(nav->depth(), 2);
+  QVERIFY(nav->isKitDialogShowing());
+  handle->close();  // before anything was built or drawn
+  QTRY_VERIFY(l->host->routes().isEmpty());
+  QCOMPARE(nav->depth(), 1);
+  delete handle;
+  SL_VERIFY_NO_QML_PROBLEMS(*l->harness);
+}
+
+void TestKit::navigatorHandleUnderAPageRemovesOnlyItsOwn() {
+  auto l = navigatorLayer();
+  auto nav = Navigator::instance();
+  auto* handle = l->kit.newLoadingHandle();
+  const int loading = l->kit.showLoadDialog(handle, true);
+  l->harness->settle();
+  QVERIFY(findItem(l->item, u"loadingDialog"_s));
+  // A page opened above the loading dialog covers it.
+  const int page = nav->openPage(kPage);
+  QVERIFY(page > 0);
+  l->harness->settle();
+  QVERIFY(!findItem(l->item, u"loadingDialog"_s));
+  QVERIFY(!l->host->isKitDialogOnTop());
+  handle->close();
+  QVERIFY(!l->host->isActive(loading));
+  QCOMPARE(nav->currentRouteId(), page);
+  QCOMPARE(nav->depth(), 2);
+  delete handle;
+  SL_VERIFY_NO_QML_PROBLEMS(*l->harness);
+}
+
+void TestKit::navigatorNoLoadingOverMessageAndBack() {
+  auto l = navigatorLayer();
+  auto nav = Navigator::instance();
+  QSignalSpy closed(&l->kit, &DialogKit::closed);
+  const int message = l->kit.showMyDialog(u"t"_s, u"c"_s, actions(*l->harness, 2));
+  auto* handle = l->kit.newLoadingHandle();
+  QCOMPARE(l->kit.showLoadDialog(handle), -1);
+  handle->close();
+  QVERIFY(l->host->isActive(message));
+  QCOMPARE(nav->depth(), 2);
+  // The window's back (Esc) closes the message dialog, not the page under it.
+  QVERIFY(nav->back());
+  QVERIFY(!l->host->isActive(message));
+  QCOMPARE(closed.count(), 1);
+  QCOMPARE(nav->depth(), 1);
+  // Back leaves a loading dialog, and the page under it.
+  const int loading = l->kit.showLoadDialog(nullptr, false);
+  l->harness->settle();
+  nav->back();
+  l->host->barrierTapped(loading);
+  QVERIFY(l->host->isActive(loading));
+  QCOMPARE(nav->depth(), 2);
+  l->kit.closeDialog();
+  QVERIFY(!l->host->isActive(loading));
+  QCOMPARE(nav->depth(), 1);
+  delete handle;
+  SL_VERIFY_NO_QML_PROBLEMS(*l->harness);
+}
+
+void TestKit::navigatorPageTakesItsDialogs() {
+  auto l = navigatorLayer();
+  auto nav = Navigator::instance();
+  QSignalSpy closed(&l->kit, &DialogKit::closed);
+  const int page = nav->openPage(kPage);
+  const int sheet = l->kit.showCupBottomSheet(QUrl(u"qrc:/qt/qml/Savorlark/view/widget/CommonVerticalDivider.qml"_s));
+  l->harness->settle();
+  QVERIFY(findItem(l->item, u"sheetPanel"_s));
+  QVERIFY(nav->removeRoute(page));
+  QVERIFY(!l->host->isActive(sheet));
+  QCOMPARE(closed.count(), 1);
+  QVERIFY(closed.at(0).at(1).value<QVariant>().isNull());
+  // Replacing every page closes the dialogs too.
+  const int message = l->kit.showMyDialog(u"t"_s, u"c"_s, actions(*l->harness, 2));
+  nav->replaceAll(kPage);
+  QVERIFY(!l->host->isActive(message));
+  QVERIFY(l->host->routes().isEmpty());
+  l->harness->settle();
+  SL_VERIFY_NO_QML_PROBLEMS(*l->harness);
+}
+
+void TestKit::navigatorBackClosesSnackFirst() {
+  auto l = navigatorLayer(1000);
+  auto nav = Navigator::instance();
+  const int message = l->kit.showMyDialog(u"t"_s, u"c"_s, actions(*l->harness, 2));
+  l->kit.showSnackBar(u"saved"_s);
+  QTRY_VERIFY(l->host->hasOverlaySnack());
+  QVERIFY(nav->back());
+  QVERIFY(!l->host->hasOverlaySnack());
+  QVERIFY(l->host->isActive(message));
+  // A chooser's pick goes back with the item as the result.
+  QSignalSpy closed(&l->kit, &DialogKit::closed);
+  l->kit.back(u"picked"_s);
+  QCOMPARE(closed.count(), 1);
+  QCOMPARE(closed.at(0).at(1).value<QVariant>().toString(), u"picked"_s);
+  SL_VERIFY_NO_QML_PROBLEMS(*l->harness);
+}
+
+void TestKit::toastsShowOneAfterAnother() {
+  auto l = navigatorLayer(800);
+  auto nav = Navigator::instance();
+  l->kit.showToast(u"first"_s);
+  l->kit.showToast(u"second"_s);
+  QCOMPARE(l->host->toast(), u"first"_s);
+  QCOMPARE(l->host->toastInterval(), 1800);
+  l->harness->settle();
+  QQuickItem* toast = findItem(l->item, u"toast"_s);
+  QVERIFY(toast);
+  QVERIFY(toast->width() >= 80);
+  QVERIFY(toast->height() >= 38);
+  // A toast asked for on a page that has gone by its turn is dropped.
+  const int page = nav->openPage(kPage);
+  l->kit.showToast(u"on the page"_s);
+  nav->removeRoute(page);
+  l->kit.showToast(QString(400, u'长'));
+  l->host->finishToast();
+  QCOMPARE(l->host->toast(), u"second"_s);
+  l->host->finishToast();
+  QCOMPARE(l->host->toast(), QString(400, u'长'));
+  l->harness->settle();
+  QCOMPARE(findItem(l->item, u"toast"_s)->width(), 800.0 - 48);
+  l->host->finishToast();
+  QVERIFY(l->host->toast().isEmpty());
+  l->harness->settle();
+  QVERIFY(!findItem(l->item, u"toast"_s));
+  // Its own timer ends the last one.
+  l->kit.showToast(u"timed"_s);
+  QTRY_VERIFY_WITH_TIMEOUT(l->host->toast().isEmpty(), 4000);
+  SL_VERIFY_NO_QML_PROBLEMS(*l->harness);
+}
+
+void TestKit::listSheet_data() {
+  QTest::addColumn<int>("count");
+  QTest::addColumn<qreal>("panelHeight");
+  QTest::newRow("short list keeps the minimum") << 3 << 200.0 + 48;
+  QTest::newRow("long list stops at H - 100") << 100 << 500.0 + 48;
+}
+
+void TestKit::listSheet() {
+  QFETCH(int, count);
+  QFETCH(qreal, panelHeight);
+  auto l = navigatorLayer(800);
+  QQmlComponent row(&l->harness->engine());
+  row.setData(
+      "import QtQuick\nRectangle { required property int index; objectName: 'row' + index; width: 100; height: 40 }",
+      QUrl(u"qrc:/row.qml"_s));
+  QVERIFY2(row.isReady(), qPrintable(row.errorString()));
+  QSignalSpy closed(&l->kit, &DialogKit::closed);
+  const int route = l->kit.showCupBottomSheetListView(&row, count);
+  l->harness->settle();
+  QQuickItem* panel = findItem(l->item, u"sheetPanel"_s);
+  QVERIFY(panel);
+  QCOMPARE(panel->height(), panelHeight);
+  auto* list = findItem(l->item, u"sheetList"_s);
+  QVERIFY(list);
+  QCOMPARE(list->property("contentHeight").toReal(), 40.0 * count);
+  QCOMPARE(list->height(), std::min(40.0 * count, 500.0));
+  // Rows are made on demand: never all hundred at once.
+  QVERIFY(findItem(l->item, u"row0"_s));
+  QCOMPARE(findItem(l->item, QString(u"row"_s + QString::number(count - 1))) != nullptr, count == 3);
+  l->host->barrierTapped(route);
+  QCOMPARE(closed.count(), 1);
+  SL_VERIFY_NO_QML_PROBLEMS(*l->harness);
+}
+
+void TestKit::popActivityCompletesWhenClosed() {
+  auto l = navigatorLayer();
+  TestPop pop;
+  auto shown = pop.show();
+  l->harness->settle();
+  QCOMPARE(l->host->routes().size(), 1);
+  QVERIFY(findItem(l->item, u"sheetPanel"_s));
+  QVERIFY(!shown.isReady());
+  Navigator::instance()->back();
+  runTask(std::move(shown));
+  QVERIFY(l->host->routes().isEmpty());
+  SL_VERIFY_NO_QML_PROBLEMS(*l->harness);
+}
+
+void TestKit::inputSheetBodyFollowsKeyboard() {
+  QmlPageHarness harness;
+  auto root = harness.loadText(R"(
+import QtQuick
+import Savorlark
+AutoInputBottomSheet {
+    width: 300
+    Rectangle { width: 300; height: 50 }
+}
+)");
+  auto* body = qobject_cast<QQuickItem*>(root.get());
+  QVERIFY(body);
+  harness.settle();
+  QCOMPARE(body->implicitHeight(), 50.0 + 16);
+  body->setProperty("keyboardHeight", 300);
+  QTRY_COMPARE(body->implicitHeight(), 50.0 + 300 + 16);
+  SL_VERIFY_NO_QML_PROBLEMS(harness);
+}
+
+void TestKit::appBarChromeRoom_data() {
+  QTest::addColumn<qreal>("room");
+  QTest::addColumn<qreal>("topInset");
+  QTest::newRow("no room (this desktop)") << DesktopWindowChrome::topInteractivePadding() << 0.0;
+  QTest::newRow("macOS room") << DesktopWindowChrome::topInteractivePaddingOf(true) << 0.0;
+  QTest::newRow("room over a screen inset") << 12.0 << 20.0;
+}
+
+void TestKit::appBarChromeRoom() {
+  QFETCH(qreal, room);
+  QFETCH(qreal, topInset);
+  QCOMPARE(DesktopWindowChrome::topInteractivePadding(), 0.0);
+  QmlPageHarness harness;
+  addImages(harness);
+  auto root = harness.loadText(R"(
+import QtQuick
+import Savorlark
+MyAppBar { width: 300; title: "t" }
+)");
+  auto* bar = qobject_cast<QQuickItem*>(root.get());
+  QVERIFY(bar);
+  bar->setProperty("chromeInset", room);
+  bar->setProperty("topInset", topInset);
+  harness.settle();
+  QCOMPARE(bar->implicitHeight(), 56.0 + topInset + room);
+  QCOMPARE(bar->findChild<QQuickItem*>(u"appBarContent"_s)->y(), topInset + room);
+  SL_VERIFY_NO_QML_PROBLEMS(harness);
+}
+
+void TestKit::pantryItemText_data() {
+  QTest::addColumn<int>("state");  // 0 normal, 1 used up, 2 expired, 3 expiring
+  QTest::addColumn<QString>("listType");
+  QTest::addColumn<QString>("amount");
+  QTest::addColumn<QString>("shown");
+  QTest::addColumn<bool>("greyed");
+  QTest::newRow("used up in the pantry list") << 1 << u"page"_s << u"0"_s << u"用完"_s << true;
+  QTest::newRow("used up in the pop-up list") << 1 << u"pop"_s << u"0"_s << u"用完"_s << false;
+  QTest::newRow("expiring") << 3 << u"page"_s << u"2 盒"_s << u"2 盒"_s << false;
+  QTest::newRow("expired") << 2 << u"page"_s << u"1 袋"_s << u"1 袋"_s << false;
+}
+
+void TestKit::pantryItemText() {
+  QFETCH(int, state);
+  QFETCH(QString, listType);
+  QFETCH(QString, amount);
+  QFETCH(QString, shown);
+  QFETCH(bool, greyed);
+  QmlPageHarness harness;
+  addImages(harness);
+  auto root = harness.loadText(R"(
+import QtQuick
+import Savorlark
+InventoryFoodTextWidget { name: "酸奶"; showExpiration: true; expirationText: "2天后过期"; remark: "冷藏" }
+)");
+  auto* block = qobject_cast<QQuickItem*>(root.get());
+  QVERIFY(block);
+  block->setProperty("itemState", state);
+  block->setProperty("listType", listType);
+  block->setProperty("amount", amount);
+  harness.settle();
+  QCOMPARE(block->findChild<QQuickItem*>(u"inventoryAmount"_s)->property("text").toString(), shown);
+  QCOMPARE(block->property("greyed").toBool(), greyed);
+  const ColorScheme& scheme = ServiceRegistry::global().find<ThemeModel>()->current();
+  const QColor expected = state == 2
+                              ? QColor::fromRgba(scheme[ColorRole::error])
+                              : (state == 3 ? QColor(0xFFF9A825) : QColor::fromRgba(scheme[ColorRole::secondary]));
+  QCOMPARE(block->property("stateColor").value<QColor>(), expected);
+  QVERIFY(block->findChild<QQuickItem*>(u"inventoryExpiry"_s)->isVisible());
+  QVERIFY(block->findChild<QQuickItem*>(u"inventoryRemark"_s)->isVisible());
+  SL_VERIFY_NO_QML_PROBLEMS(harness);
 }
 
 QTEST_MAIN(TestKit)

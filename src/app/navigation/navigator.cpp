@@ -7,6 +7,7 @@
 #include <QCoroSignal>
 #include <QMetaObject>
 
+#include <algorithm>
 #include <stdexcept>
 
 using namespace Qt::StringLiterals;
@@ -85,7 +86,10 @@ int Navigator::addPage(const QUrl& page, const QVariantMap& properties, const Ro
   // The stack destroys a page when it goes; a page that goes without us ends its route.
   const int id = route->id;
   connect(item, &QObject::destroyed, this, [this, id] {
-    if (indexOf(id) >= 0) finish(id, {});
+    const int index = indexOf(id);
+    if (index < 0) return;
+    dropDialogsAbove(index);
+    finish(id, {});
   });
   Q_EMIT routePushed(id, options.name);
   Q_EMIT routesChanged();
@@ -195,6 +199,8 @@ int Navigator::openNamed(const QString& name, const QVariantMap& arguments, bool
   }
 }
 
+int Navigator::openDialog(QObject* dialog, const RouteOptions& options) { return addDialog(dialog, options); }
+
 QCoro::Task<QVariant> Navigator::showDialog(QObject* dialog, RouteOptions options) {
   const int id = addDialog(dialog, options);
   return awaitRoute(id);
@@ -223,6 +229,7 @@ bool Navigator::removeRoute(int routeId, const QVariant& result) {
   for (int i = index + 1; i < m_routes.size(); ++i) {
     if (!m_routes.at(i)->isDialog) return false;
   }
+  dropDialogsAbove(index);
   finish(routeId, result);
   if (m_host) QMetaObject::invokeMethod(m_host, "popPage");
   return true;
@@ -234,7 +241,7 @@ bool Navigator::removeDialog(QObject* dialog, const QVariant& result) {
   return removeRoute(id, result);
 }
 
-bool Navigator::back() {
+bool Navigator::back(const QVariant& result) {
   for (auto it = m_interceptors.crbegin(); it != m_interceptors.crend(); ++it) {
     // A copy: an interceptor may remove itself.
     const BackInterceptor interceptor = it->second;
@@ -245,7 +252,7 @@ bool Navigator::back() {
   if (top->options.blocksBack) return true;
   // The last page stays: there is nothing under it to go back to.
   if (!top->isDialog && m_routes.size() == 1) return false;
-  return removeRoute(top->id, {});
+  return removeRoute(top->id, result);
 }
 
 int Navigator::addBackInterceptor(BackInterceptor interceptor) {
@@ -283,6 +290,16 @@ bool Navigator::isBottomSheetShowing() const {
   return std::any_of(m_routes.cbegin(), m_routes.cend(), [](const auto& r) { return r->options.bottomSheet; });
 }
 
+bool Navigator::isKitDialogOnTop() const { return !m_routes.isEmpty() && m_routes.constLast()->options.kitDialog; }
+
+bool Navigator::isBottomSheetOnTop() const { return !m_routes.isEmpty() && m_routes.constLast()->options.bottomSheet; }
+
+bool Navigator::hasPageAbove(int routeId) const {
+  const int index = indexOf(routeId);
+  if (index < 0) return false;
+  return std::any_of(m_routes.cbegin() + index + 1, m_routes.cend(), [](const auto& r) { return !r->isDialog; });
+}
+
 QString Navigator::currentRouteName() const {
   return m_routes.isEmpty() ? QString() : m_routes.constLast()->options.name;
 }
@@ -317,6 +334,15 @@ void Navigator::dropAll() {
     const auto top = m_routes.constLast();
     finish(top->id, {});
     if (top->isDialog) closeDialog(*top);
+  }
+}
+
+void Navigator::dropDialogsAbove(int index) {
+  while (m_routes.size() > index + 1) {
+    const auto top = m_routes.constLast();
+    if (!top->isDialog) return;
+    finish(top->id, {});
+    closeDialog(*top);
   }
 }
 

@@ -27,8 +27,9 @@ struct NavigatorRouteOptions {
 // The stack itself is a QML StackView (app/ui/AppNavigatorHost.qml) that attaches itself with
 // attach(); the navigator calls its functions pushPage(url, properties) -> item,
 // replaceAllPages(url, properties) -> item (200 ms fade) and popPage(). Dialogs are not in
-// the StackView: the dialog kit makes the popup and hands it over with showDialog(); the
-// navigator closes it when its route goes (wherever it stands in the route list).
+// the StackView: whoever draws a dialog (the kit's overlay layer) hands over an object with
+// close() through showDialog() or openDialog(); the navigator calls close() when its route
+// goes (wherever it stands in the route list).
 //
 // Routes finish with a result (null when dismissed): push(), pushNamed() and showDialog()
 // return a task that completes with it. Services registered in the registry while a route
@@ -36,7 +37,8 @@ struct NavigatorRouteOptions {
 //
 // back() (Escape, the mouse's back button, the window's back action) asks the registered
 // interceptors first, newest first (the snack bar hides itself this way), then honours a top
-// route that blocks back, then removes the top route.
+// route that blocks back, then removes the top route. A page that goes takes the dialogs
+// opened above it along.
 class Navigator : public QObject {
   Q_OBJECT
   Q_PROPERTY(int depth READ depth NOTIFY routesChanged)
@@ -72,6 +74,8 @@ public:
   // signal is not needed). Run `create` so what the dialog registers belongs to its route.
   QCoro::Task<QVariant> showDialog(QObject* dialog, RouteOptions options = {});
   QCoro::Task<QVariant> showDialog(const std::function<QObject*()>& create, RouteOptions options = {});
+  // The same for a caller that follows routeFinished itself: the dialog's route id.
+  int openDialog(QObject* dialog, const RouteOptions& options);
 
   // From QML: starts a named route and returns its id at once (0 with a warning when it
   // cannot be made); routeFinished reports its result.
@@ -86,7 +90,8 @@ public:
   Q_INVOKABLE bool removeRoute(int routeId, const QVariant& result = {});
   // The dialog route of a popup (the kit closes its dialogs through this).
   Q_INVOKABLE bool removeDialog(QObject* dialog, const QVariant& result = {});
-  Q_INVOKABLE bool back();
+  // Finishes the removed route with `result` (a chooser's pick, say).
+  Q_INVOKABLE bool back(const QVariant& result = {});
 
   int addBackInterceptor(BackInterceptor interceptor);
   void removeBackInterceptor(int token);
@@ -100,6 +105,12 @@ public:
   [[nodiscard]] int depth() const { return int(m_routes.size()); }
   [[nodiscard]] bool isKitDialogShowing() const;
   [[nodiscard]] bool isBottomSheetShowing() const;
+  // Whether the top route is a dialog of the kit (its bottom sheet).
+  [[nodiscard]] bool isKitDialogOnTop() const;
+  [[nodiscard]] bool isBottomSheetOnTop() const;
+  // A page stands above the route (a dialog under it is covered, not gone).
+  [[nodiscard]] bool hasPageAbove(int routeId) const;
+  [[nodiscard]] bool isActive(int routeId) const { return indexOf(routeId) >= 0; }
   [[nodiscard]] QString currentRouteName() const;
   [[nodiscard]] QStringList routeNames() const;
 
@@ -123,6 +134,8 @@ private:
   void finish(int routeId, const QVariant& result);
   // Finishes every route with null, newest first, closing dialogs.
   void dropAll();
+  // Dialogs opened over a page go with it: closes those above the index, newest first.
+  void dropDialogsAbove(int index);
   static void closeDialog(const Route& route);
   int indexOf(int routeId) const;
   QObject* callHost(const char* function, const QUrl& page, const QVariantMap& properties);

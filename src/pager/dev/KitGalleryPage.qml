@@ -237,6 +237,42 @@ Rectangle {
                     FoodTextWidget { name: qsTr("鸡蛋"); amount: "2 个"; stock: "3 个 + 1 个"; windowWidth: 340 }
                     FoodTextWidget { name: qsTr("牛奶"); amount: "200 ml"; done: true; windowWidth: 340 }
                 }
+                Column {
+                    objectName: "galleryPantryItems"
+                    width: 260
+                    spacing: 8
+                    InventoryFoodTextWidget {
+                        name: qsTr("酸奶"); amount: "2 盒"; itemState: 3; showExpiration: true
+                        expirationText: qsTr("2天后过期"); remark: qsTr("冷藏第二层"); windowWidth: 340
+                    }
+                    InventoryFoodTextWidget {
+                        name: qsTr("面包"); amount: "1 袋"; itemState: 2; showExpiration: true
+                        expirationText: qsTr("已过期3天"); windowWidth: 340
+                    }
+                    InventoryFoodTextWidget { name: qsTr("大米"); amount: "0"; itemState: 1; windowWidth: 340 }
+                    InventoryFoodTextWidget {
+                        name: qsTr("大米"); amount: "0"; itemState: 1; listType: "pop"; remark: qsTr("弹出列表"); windowWidth: 340
+                    }
+                }
+            }
+
+            Section {
+                title: "App bars"
+                Rectangle {
+                    width: 322; height: plainBar.height + 2
+                    color: "transparent"; border.width: 1; border.color: Theme.styles.cardSlideColor
+                    MyAppBar { id: plainBar; x: 1; y: 1; width: 320; title: qsTr("菜谱详情") }
+                }
+                Rectangle {
+                    width: 322; height: paddedBar.height + 2
+                    color: "transparent"; border.width: 1; border.color: Theme.styles.cardSlideColor
+                    MyAppBar {
+                        // The title-area room a macOS window would add.
+                        id: paddedBar
+                        x: 1; y: 1; width: 320; title: qsTr("留出窗口标题区"); chromeInset: 12
+                        trailing: AppSymbolIcon { symbol: 0xF097; size: 24 }
+                    }
+                }
             }
 
             Section {
@@ -303,6 +339,37 @@ Rectangle {
                     text: "no tags"
                     buttonStyle: Theme.buttons.outlineButtonStyle
                     onClicked: DialogKit.showSelectTagBottomSheet([])
+                }
+                AppButton {
+                    objectName: "galleryToast"
+                    text: "three toasts"
+                    buttonStyle: Theme.buttons.outlineButtonStyle
+                    onClicked: {
+                        DialogKit.showToast(qsTr("已复制"))
+                        DialogKit.showToast(qsTr("第二条提示"))
+                        DialogKit.showToast(qsTr("第三条提示，稍长一些的文字"))
+                    }
+                }
+                AppButton {
+                    objectName: "galleryListSheet"
+                    text: "list sheet"
+                    buttonStyle: Theme.buttons.outlineButtonStyle
+                    onClicked: DialogKit.showCupBottomSheetListView(listRow, 30)
+                    Component {
+                        id: listRow
+                        ItemDelegate {
+                            required property int index
+                            width: ListView.view ? ListView.view.width : 0
+                            text: qsTr("红烧肉") + " " + (index + 1)
+                            onClicked: DialogKit.back(index)
+                        }
+                    }
+                }
+                AppButton {
+                    objectName: "galleryInputSheet"
+                    text: "input pop-up"
+                    buttonStyle: Theme.buttons.outlineButtonStyle
+                    onClicked: DialogKit.showCupBottomSheet(Qt.resolvedUrl("GalleryInputSheet.qml"))
                 }
                 Repeater {
                     model: ["error", "warn", "ok", "info"]

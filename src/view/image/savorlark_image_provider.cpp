@@ -23,10 +23,8 @@
 using namespace Qt::StringLiterals;
 using Type = MyImageInfo::ImageType;
 
-namespace {
-
 // One network manager per thread that asks for pictures, sharing the one cache folder.
-QNetworkAccessManager* networkFor(const QString& cacheDir) {
+QNetworkAccessManager* SavorlarkImageProvider::networkFor(const QString& cacheDir) {
   static QThreadStorage<QNetworkAccessManager*> managers;
   if (!managers.hasLocalData()) {
     auto* nam = new QNetworkAccessManager;
@@ -40,6 +38,8 @@ QNetworkAccessManager* networkFor(const QString& cacheDir) {
   }
   return managers.localData();
 }
+
+namespace {
 
 class Response : public QQuickImageResponse {
 public:
@@ -85,7 +85,7 @@ public:
     QNetworkRequest req{QUrl(request.path)};
     req.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferCache);
     req.setTransferTimeout(ImageDecode::kDownloadTimeoutMs);
-    QNetworkReply* reply = networkFor(cacheDir)->get(req);
+    QNetworkReply* reply = SavorlarkImageProvider::networkFor(cacheDir)->get(req);
     reply->setParent(this);
     // Pictures above the download limit are dropped before they fill memory.
     connect(reply, &QNetworkReply::downloadProgress, this, [reply](qint64 received, qint64 total) {

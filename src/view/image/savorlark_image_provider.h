@@ -18,6 +18,8 @@ public:
   // at the first network picture (the folders exist only after start-up); empty: no cache.
   explicit SavorlarkImageProvider(std::function<QString()> cacheDir = {});
   QQuickImageResponse* requestImageResponse(const QString& id, const QSize& requestedSize) override;
+  // The calling thread's network manager for pictures, over the disk cache in cacheDir.
+  static QNetworkAccessManager* networkFor(const QString& cacheDir);
 
 private:
   QString cacheDir();

@@ -18,14 +18,18 @@ Item {
     Component.onDestruction: host.detach()
 
     Repeater {
-        model: host.routes
+        model: host.routeModel
         delegate: FocusScope {
             id: route
-            required property var modelData
-            readonly property int routeId: modelData.routeId
-            anchors.fill: parent
-            focus: index === host.routes.length - 1
+            required property int routeId
+            required property url component
+            required property var routeProperties
+            // A page opened above the dialog hides it until that page goes.
+            required property bool covered
             required property int index
+            anchors.fill: parent
+            visible: !covered
+            focus: !covered && index === host.routes.length - 1
             Keys.onEscapePressed: host.escapePressed(routeId)
 
             Rectangle {
@@ -43,10 +47,35 @@ Item {
                 anchors.fill: parent
                 focus: true
                 Component.onCompleted: {
-                    const props = Object.assign({ routeId: route.routeId, host: host }, route.modelData.properties)
-                    setSource(route.modelData.component, props)
+                    const props = Object.assign({ routeId: route.routeId, host: host }, route.routeProperties)
+                    setSource(route.component, props)
                 }
             }
+        }
+    }
+
+    // The toast: a centred, non-interactive box, one at a time.
+    Rectangle {
+        objectName: "toast"
+        visible: host.toast !== ""
+        z: 11
+        anchors.centerIn: parent
+        width: Math.min(Math.max(80, toastText.implicitWidth + 32), overlay.width - 48)
+        height: Math.max(38, toastText.implicitHeight + 32)
+        radius: 6
+        color: Qt.rgba(0, 0, 0, 0.54)
+        Text {
+            id: toastText
+            x: 16
+            width: parent.width - 32
+            anchors.verticalCenter: parent.verticalCenter
+            horizontalAlignment: Text.AlignHCenter
+            text: host.toast
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            color: "white"
+            font.pixelSize: 16
+            lineHeight: 1
         }
     }
 

@@ -16,6 +16,12 @@ FocusScope {
     property bool autoPadding: true
     property string widthMode: "adaptive"   // "adaptive", "fixed" or "noScroll"
     property real minHeight: 200
+    // The list sheet: listCount rows that listDelegate makes on demand, as tall as its rows.
+    property Component listDelegate: null
+    property int listCount: 0
+    // The window's bottom safe-area inset; a desktop window has none.
+    property real bottomInset: 0
+    readonly property bool isList: listDelegate !== null
     anchors.fill: parent
     focus: true
     readonly property real framePadding: autoPadding ? 24 : 4
@@ -27,7 +33,9 @@ FocusScope {
         objectName: "sheetPanel"
         anchors.centerIn: parent
         width: root.panelWidth + 2 * root.framePadding
-        height: Math.max(root.minHeight, Math.min(root.maxHeight, headLoader.height + body.implicitHeight)) + 2 * root.framePadding
+        height: Math.max(root.minHeight, Math.min(root.maxHeight, root.isList
+                                                    ? list.contentHeight + root.bottomInset
+                                                    : headLoader.height + body.implicitHeight)) + 2 * root.framePadding
         radius: 16
         color: Theme.styles.surface3
         MouseArea { anchors.fill: parent }
@@ -39,7 +47,21 @@ FocusScope {
             active: root.head.toString() !== ""
             Component.onCompleted: if (active) setSource(root.head, root.headProperties)
         }
+        ListView {
+            id: list
+            objectName: "sheetList"
+            visible: root.isList
+            x: root.framePadding
+            y: root.framePadding
+            width: root.panelWidth
+            height: Math.min(contentHeight, parent.height - 2 * root.framePadding - root.bottomInset)
+            clip: true
+            boundsBehavior: Flickable.StopAtBounds
+            model: root.isList ? root.listCount : 0
+            delegate: root.listDelegate
+        }
         Flickable {
+            visible: !root.isList
             x: root.framePadding
             y: root.framePadding + headLoader.height
             width: root.panelWidth
@@ -50,7 +72,7 @@ FocusScope {
                 id: body
                 width: parent.width
                 focus: true
-                Component.onCompleted: setSource(root.child, root.childProperties)
+                Component.onCompleted: if (!root.isList) setSource(root.child, root.childProperties)
                 // Contents that want to close their own route say so with these two properties.
                 onLoaded: {
                     if ("routeId" in item) item.routeId = root.routeId

@@ -50,6 +50,8 @@ public:
   virtual void showPageSnack(const QVariantMap& bar) = 0;
   // Runs fn once the next frame has been drawn.
   virtual void afterNextFrame(std::function<void()> fn) = 0;
+  // Toasts: one queue, each shown 1.8 s; one whose page has gone by its turn is dropped.
+  virtual void enqueueToast(const QString& text) = 0;
 
 Q_SIGNALS:
   void routeClosed(int routeId, const QVariant& result);

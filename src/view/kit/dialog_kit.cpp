@@ -152,6 +152,10 @@ QCoro::Task<void> DialogKit::showLoadDialogTask(LoadingDialogHandle* handle, boo
   invoker->deleteLater();
 }
 
+void DialogKit::showToastText(const QString& text) {
+  if (DialogHost* h = currentHost()) h->enqueueToast(text);
+}
+
 void DialogKit::closeDialogWith(const QVariant& result) {
   DialogHost* h = currentHost();
   if (!h) return;
@@ -339,6 +343,22 @@ int DialogKit::showCupBottomSheetNoScroll(const QUrl& component, const QVariantM
                              {u"childProperties"_s, properties},
                              {u"widthMode"_s, u"noScroll"_s},
                              {u"minHeight"_s, 100}}));
+}
+
+QCoro::Task<QVariant> DialogKit::showCupBottomSheetTask(QUrl component, QVariantMap properties) {
+  DialogHost* h = currentHost();
+  if (!h) co_return QVariant();
+  const int id = h->push(sheetRoute({{u"child"_s, component}, {u"childProperties"_s, properties}}));
+  auto wait = waitForRoute(id);
+  QVariant result = co_await std::move(wait);
+  co_return result;
+}
+
+int DialogKit::showCupBottomSheetListView(QQmlComponent* itemBuilder, int itemCount) {
+  DialogHost* h = host();
+  if (!h || !itemBuilder) return -1;
+  return h->push(sheetRoute(
+      {{u"listDelegate"_s, QVariant::fromValue<QObject*>(itemBuilder)}, {u"listCount"_s, std::max(0, itemCount)}}));
 }
 
 int DialogKit::showMyBottomSheetList(const QJSValue& items, const QString& msg, const QString& title) {

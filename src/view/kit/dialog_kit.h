@@ -8,6 +8,7 @@
 #include <QJSEngine>
 #include <QJSValue>
 #include <QObject>
+#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QUuid>
 
@@ -79,6 +80,9 @@ public:
   static QCoro::Task<void> showLoadDialogTask(LoadingDialogHandle* handle = nullptr, bool showCancel = false,
                                               std::function<QCoro::Task<void>()> cancelCallback = {});
   static QCoro::Task<QVariant> waitForRoute(int routeId);
+  // The standard sheet holding a QML view; completes with the sheet's result.
+  static QCoro::Task<QVariant> showCupBottomSheetTask(QUrl component, QVariantMap properties = {});
+  static void showToastText(const QString& text);
   static void closeDialogWith(const QVariant& result = {});
   static void backWith(const QVariant& result = {});
 
@@ -97,6 +101,8 @@ public:
   // Options: actionText, onAction, duration (s), isDelay, delayMilliseconds, isGet,
   // snackBarColor (0 error, 1 warn, 2 ok, 3 info), snackPosition ("top"/"bottom").
   Q_INVOKABLE void showSnackBar(const QVariant& msg, const QVariantMap& options = {});
+  // A short text in the middle of the window for 1.8 s; later ones wait their turn.
+  Q_INVOKABLE void showToast(const QString& text) { showToastText(text); }
   // The three colours of a snack-bar kind under the theme in force.
   Q_INVOKABLE QVariantMap snackColors(int kind) const;
   Q_INVOKABLE int showTextFieldCheckboxDialog(const QString& title, const QJSValue& onOk,
@@ -109,6 +115,8 @@ public:
   Q_INVOKABLE int showCupBottomHeadSheet(const QUrl& body, const QUrl& head, const QVariantMap& bodyProperties = {},
                                          const QVariantMap& headProperties = {});
   Q_INVOKABLE int showCupBottomSheetNoScroll(const QUrl& component, const QVariantMap& properties = {});
+  // A sheet of itemCount rows that itemBuilder (a Component with `index`) makes on demand.
+  Q_INVOKABLE int showCupBottomSheetListView(QQmlComponent* itemBuilder, int itemCount);
   // Items are objects {text, onTap, isDestructive}.
   Q_INVOKABLE int showMyBottomSheetList(const QJSValue& items, const QString& msg = {}, const QString& title = {});
   // cancel is {text, onTap}; its action must close the pop-up itself.

@@ -1,20 +1,108 @@
 #include "view/kit/overlay_dialog_host.h"
 
+#include "app/navigation/navigator.h"
+
 #include <algorithm>
 #include <memory>
 
 using namespace Qt::StringLiterals;
 
+namespace {
+// How long one toast shows.
+constexpr int kToastMs = 1800;
+}  // namespace
+
+// Stands for one kit dialog in the navigator: the navigator closes a dialog route by calling
+// close() on its object.
+class KitDialogRouteToken : public QObject {
+  Q_OBJECT
+public:
+  using QObject::QObject;
+  std::function<void()> onClose;
+  Q_INVOKABLE void close() {
+    if (onClose) onClose();
+  }
+};
+
+DialogRouteModel::DialogRouteModel(OverlayDialogHost* host) : QAbstractListModel(host), m_host(host) {}
+
+int DialogRouteModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : int(m_host->m_routes.size());
+}
+
+QVariant DialogRouteModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid() || index.row() >= m_host->m_routes.size()) return {};
+  const OverlayDialogHost::Entry& e = m_host->m_routes.at(index.row());
+  switch (role) {
+  case RouteIdRole: return e.id;
+  case ComponentRole: return e.route.component;
+  case PropertiesRole: return e.route.properties;
+  case CoveredRole: return m_host->m_navigator && e.navRoute != 0 && m_host->m_navigator->hasPageAbove(e.navRoute);
+  default: return {};
+  }
+}
+
+QHash<int, QByteArray> DialogRouteModel::roleNames() const {
+  return {{RouteIdRole, "routeId"},
+          {ComponentRole, "component"},
+          {PropertiesRole, "routeProperties"},
+          {CoveredRole, "covered"}};
+}
+
+void DialogRouteModel::beginAppend() {
+  const int row = int(m_host->m_routes.size());
+  beginInsertRows({}, row, row);
+}
+
+void DialogRouteModel::coverChanged() {
+  if (rowCount() > 0) Q_EMIT dataChanged(index(0), index(rowCount() - 1), {CoveredRole});
+}
+
 OverlayDialogHost::OverlayDialogHost(QObject* parent) : DialogHost(parent) {
+  m_toastTimer.setSingleShot(true);
+  m_toastTimer.setInterval(kToastMs);
+  connect(&m_toastTimer, &QTimer::timeout, this, &OverlayDialogHost::finishToast);
   m_snackTimer.setSingleShot(true);
   connect(&m_snackTimer, &QTimer::timeout, this, &OverlayDialogHost::closeShowingSnack);
   m_pageSnackTimer.setSingleShot(true);
   connect(&m_pageSnackTimer, &QTimer::timeout, this, &OverlayDialogHost::hidePageSnack);
 }
 
-OverlayDialogHost::~OverlayDialogHost() { detach(); }
+OverlayDialogHost::~OverlayDialogHost() {
+  detach();
+  if (m_navigator && m_backInterceptor) m_navigator->removeBackInterceptor(m_backInterceptor);
+}
+
+Navigator* OverlayDialogHost::navigator() {
+  auto& registry = ServiceRegistry::global();
+  Navigator* current = registry.isRegistered<Navigator>() ? registry.find<Navigator>().get() : nullptr;
+  if (current == m_navigator) return current;
+  if (m_navigator) {
+    disconnect(m_navigator, nullptr, this, nullptr);
+    if (m_backInterceptor) m_navigator->removeBackInterceptor(m_backInterceptor);
+  }
+  m_navigator = current;
+  m_backInterceptor = 0;
+  if (!current) return nullptr;
+  connect(current, &Navigator::routeFinished, this, &OverlayDialogHost::navigatorRouteFinished);
+  connect(current, &Navigator::routesChanged, this, [this] { m_model.coverChanged(); });
+  // Back closes a showing (or waiting) overlay snack bar and does nothing else.
+  m_backInterceptor = current->addBackInterceptor([this] {
+    if (!hasOverlaySnack()) return false;
+    closeShowingSnack();
+    return true;
+  });
+  return current;
+}
+
+int OverlayDialogHost::indexOfEntry(int routeId) const {
+  for (qsizetype i = 0; i < m_routes.size(); ++i)
+    if (m_routes[i].id == routeId) return int(i);
+  return -1;
+}
 
 void OverlayDialogHost::attach() {
+  navigator();
   auto& registry = ServiceRegistry::global();
   registry.remove<DialogHost>({}, true);
   // The QML layer owns this object; the registry only points at it.
@@ -32,20 +120,63 @@ void OverlayDialogHost::detach() {
 
 int OverlayDialogHost::push(const Route& route) {
   const int id = m_nextId++;
-  m_routes.append({id, route});
+  Entry entry{id, route, 0};
+  if (Navigator* nav = navigator()) {
+    // Owned by this host: a host that goes takes its routes out of the navigator.
+    auto* token = new KitDialogRouteToken(this);
+    token->onClose = [this, id] { removeLocal(id, {}); };
+    NavigatorRouteOptions options;
+    options.kitDialog = route.kitRoute;
+    options.bottomSheet = route.bottomSheet;
+    options.blocksBack = route.blocksBack;
+    entry.navRoute = nav->openDialog(token, options);
+  }
+  m_model.beginAppend();
+  m_routes.append(entry);
+  m_model.endAppend();
   Q_EMIT routesChanged();
   return id;
 }
 
 bool OverlayDialogHost::remove(int routeId, const QVariant& result) {
-  for (qsizetype i = 0; i < m_routes.size(); ++i) {
-    if (m_routes[i].id != routeId) continue;
-    m_routes.removeAt(i);
-    Q_EMIT routesChanged();
-    Q_EMIT routeClosed(routeId, result);
-    return true;
+  const int index = indexOfEntry(routeId);
+  if (index < 0) return false;
+  const int navRoute = m_routes.at(index).navRoute;
+  // The navigator finishes the route with the result and tells us (navigatorRouteFinished).
+  if (m_navigator && navRoute != 0 && m_navigator->isActive(navRoute))
+    return m_navigator->removeRoute(navRoute, result);
+  return removeLocal(routeId, result);
+}
+
+bool OverlayDialogHost::removeLocal(int routeId, const QVariant& result) {
+  const int index = indexOfEntry(routeId);
+  if (index < 0) return false;
+  m_model.beginRemove(index);
+  m_routes.removeAt(index);
+  m_model.endRemove();
+  Q_EMIT routesChanged();
+  Q_EMIT routeClosed(routeId, result);
+  return true;
+}
+
+void OverlayDialogHost::navigatorRouteFinished(int navRoute, const QVariant& result) {
+  for (const Entry& e : m_routes) {
+    if (e.navRoute == navRoute) {
+      removeLocal(e.id, result);
+      return;
+    }
   }
-  return false;
+}
+
+int OverlayDialogHost::topRouteId() const {
+  if (m_navigator) {
+    const int top = m_navigator->currentRouteId();
+    for (const Entry& e : m_routes)
+      if (e.navRoute != 0 && e.navRoute == top) return e.id;
+    // Entries made before a navigator was there (none in the program) stay local.
+    return (!m_routes.isEmpty() && m_routes.last().navRoute == 0) ? m_routes.last().id : -1;
+  }
+  return m_routes.isEmpty() ? -1 : m_routes.last().id;
 }
 
 int OverlayDialogHost::routeForKey(const QString& key) const {
@@ -59,10 +190,21 @@ bool OverlayDialogHost::isActive(int routeId) const {
   return std::any_of(m_routes.begin(), m_routes.end(), [routeId](const Entry& e) { return e.id == routeId; });
 }
 
-bool OverlayDialogHost::isKitDialogOnTop() const { return !m_routes.isEmpty() && m_routes.last().route.kitRoute; }
-bool OverlayDialogHost::isBottomSheetOnTop() const { return !m_routes.isEmpty() && m_routes.last().route.bottomSheet; }
+bool OverlayDialogHost::isKitDialogOnTop() const {
+  const int top = topRouteId();
+  return top >= 0 && m_routes.at(indexOfEntry(top)).route.kitRoute;
+}
+
+bool OverlayDialogHost::isBottomSheetOnTop() const {
+  const int top = topRouteId();
+  return top >= 0 && m_routes.at(indexOfEntry(top)).route.bottomSheet;
+}
 
 void OverlayDialogHost::back(const QVariant& result) {
+  if (Navigator* nav = navigator()) {
+    nav->back(result);
+    return;
+  }
   if (hasOverlaySnack()) {
     closeShowingSnack();
     return;
@@ -143,6 +285,30 @@ void OverlayDialogHost::afterNextFrame(std::function<void()> fn) {
   m_window->update();
 }
 
+void OverlayDialogHost::enqueueToast(const QString& text) {
+  Navigator* nav = navigator();
+  m_toasts.append({text, nav ? nav->currentRouteId() : 0});
+  if (m_toasts.size() == 1) startToast();
+}
+
+void OverlayDialogHost::startToast() {
+  // One whose page (or dialog) has gone by its turn is dropped.
+  while (!m_toasts.isEmpty() && m_toasts.first().context != 0 &&
+         (!m_navigator || !m_navigator->isActive(m_toasts.first().context)))
+    m_toasts.removeFirst();
+  if (m_toasts.isEmpty())
+    m_toastTimer.stop();
+  else
+    m_toastTimer.start();
+  Q_EMIT toastChanged();
+}
+
+void OverlayDialogHost::finishToast() {
+  if (m_toasts.isEmpty()) return;
+  m_toasts.removeFirst();
+  startToast();
+}
+
 QVariantList OverlayDialogHost::routes() const {
   QVariantList out;
   for (const Entry& e : m_routes) {
@@ -151,7 +317,8 @@ QVariantList OverlayDialogHost::routes() const {
                            {u"properties"_s, e.route.properties},
                            {u"barrierDismissible"_s, e.route.barrierDismissible},
                            {u"blocksBack"_s, e.route.blocksBack},
-                           {u"bottomSheet"_s, e.route.bottomSheet}});
+                           {u"bottomSheet"_s, e.route.bottomSheet},
+                           {u"covered"_s, m_navigator && e.navRoute != 0 && m_navigator->hasPageAbove(e.navRoute)}});
   }
   return out;
 }
@@ -167,3 +334,5 @@ void OverlayDialogHost::setWindow(QQuickWindow* w) {
   m_window = w;
   Q_EMIT windowChanged();
 }
+
+#include "overlay_dialog_host.moc"

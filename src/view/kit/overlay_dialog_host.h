@@ -3,19 +3,49 @@
 #include "view/kit/dialog_host.h"
 
 #include <QtQml/qqmlregistration.h>
+#include <QAbstractListModel>
 #include <QList>
 #include <QPointer>
 #include <QQuickWindow>
 #include <QTimer>
 #include <QVariantList>
 
-// The dialog host over a QML layer above the pages (DialogOverlay.qml): a stack of dialog
-// routes shown by a Repeater and one queue of overlay snack bars. Registers itself as the
-// DialogHost while attached.
+class Navigator;
+class OverlayDialogHost;
+
+// The dialog routes as the layer draws them: rows come and go one at a time, so a dialog
+// under a new one keeps its content (and what was typed into it).
+class DialogRouteModel : public QAbstractListModel {
+  Q_OBJECT
+public:
+  enum Roles { RouteIdRole = Qt::UserRole, ComponentRole, PropertiesRole, CoveredRole };
+  explicit DialogRouteModel(OverlayDialogHost* host);
+  [[nodiscard]] int rowCount(const QModelIndex& parent = {}) const override;
+  [[nodiscard]] QVariant data(const QModelIndex& index, int role) const override;
+  [[nodiscard]] QHash<int, QByteArray> roleNames() const override;
+  void beginAppend();
+  void endAppend() { endInsertRows(); }
+  void beginRemove(int row) { beginRemoveRows({}, row, row); }
+  void endRemove() { endRemoveRows(); }
+  void coverChanged();
+
+private:
+  OverlayDialogHost* m_host;
+};
+
+// The dialog host over a QML layer above the pages (DialogOverlay.qml): the dialog routes,
+// one queue of overlay snack bars and one of toasts. Registers itself as the DialogHost
+// while attached.
+//
+// With a Navigator registered, each dialog is also a dialog route there: back, page pops and
+// replace-all close dialogs as they close any route, a page opened above a dialog covers
+// it, and the navigator's back asks this host to close a showing snack bar first.
 class OverlayDialogHost : public DialogHost {
   Q_OBJECT
   QML_ELEMENT
   Q_PROPERTY(QVariantList routes READ routes NOTIFY routesChanged)
+  Q_PROPERTY(QAbstractListModel* routeModel READ routeModel CONSTANT)
+  Q_PROPERTY(QString toast READ toast NOTIFY toastChanged)
   Q_PROPERTY(QVariantMap snack READ snack NOTIFY snackChanged)
   Q_PROPERTY(QVariantMap pageSnack READ pageSnack NOTIFY pageSnackChanged)
   Q_PROPERTY(qreal width READ windowWidth WRITE setWidth NOTIFY widthChanged)
@@ -32,7 +62,7 @@ public:
   bool remove(int routeId, const QVariant& result = {}) override;
   [[nodiscard]] int routeForKey(const QString& key) const override;
   [[nodiscard]] bool isActive(int routeId) const override;
-  [[nodiscard]] int topRouteId() const override { return m_routes.isEmpty() ? -1 : m_routes.last().id; }
+  [[nodiscard]] int topRouteId() const override;
   [[nodiscard]] bool isKitDialogOnTop() const override;
   [[nodiscard]] bool isBottomSheetOnTop() const override;
   Q_INVOKABLE void back(const QVariant& result = {}) override;
@@ -43,6 +73,11 @@ public:
   void clearSnacks() override;
   void showPageSnack(const QVariantMap& bar) override;
   void afterNextFrame(std::function<void()> fn) override;
+  void enqueueToast(const QString& text) override;
+  [[nodiscard]] QString toast() const { return m_toasts.isEmpty() ? QString() : m_toasts.first().text; }
+  // The toast's time is up: the next one that still has its page shows.
+  Q_INVOKABLE void finishToast();
+  [[nodiscard]] int toastInterval() const { return m_toastTimer.interval(); }
 
   // From the layer: a tap on a route's barrier, Esc in a route's frame.
   Q_INVOKABLE void barrierTapped(int routeId);
@@ -51,6 +86,7 @@ public:
   Q_INVOKABLE void hidePageSnack();
 
   [[nodiscard]] QVariantList routes() const;
+  [[nodiscard]] QAbstractListModel* routeModel() { return &m_model; }
   [[nodiscard]] QVariantMap snack() const { return m_snacks.isEmpty() ? QVariantMap{} : m_snacks.first(); }
   [[nodiscard]] QVariantMap pageSnack() const { return m_pageSnack; }
   void setWidth(qreal w);
@@ -63,14 +99,33 @@ Q_SIGNALS:
   void pageSnackChanged();
   void widthChanged();
   void windowChanged();
+  void toastChanged();
 
 private:
+  friend class DialogRouteModel;
   struct Entry {
     int id;
     Route route;
+    int navRoute = 0;  // its route in the navigator, 0 when none
+  };
+  struct Toast {
+    QString text;
+    int context = 0;  // the navigator's top route when asked for; 0: none
   };
   void startSnack();
+  void startToast();
+  // The registered navigator, when there is one; connects to it on first sight.
+  Navigator* navigator();
+  void navigatorRouteFinished(int navRoute, const QVariant& result);
+  // Forgets the entry and tells the kit; the navigator's side is already done.
+  bool removeLocal(int routeId, const QVariant& result);
+  [[nodiscard]] int indexOfEntry(int routeId) const;
 
+  DialogRouteModel m_model{this};
+  QPointer<Navigator> m_navigator;
+  int m_backInterceptor = 0;
+  QList<Toast> m_toasts;
+  QTimer m_toastTimer;
   QList<Entry> m_routes;
   QList<QVariantMap> m_snacks;
   QVariantMap m_pageSnack;

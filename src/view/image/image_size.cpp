@@ -1,0 +1,121 @@
+#include "view/image/image_size.h"
+
+#include "app/image/image_decode.h"
+#include "base/file/app_file_manager.h"
+#include "base/service/i_logger.h"
+#include "data/info/web_address.h"
+#include "view/image/savorlark_image_provider.h"
+
+#include <QBuffer>
+#include <QCoroNetworkReply>
+#include <QCoroTimer>
+#include <QImageReader>
+#include <QMetaEnum>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QTimer>
+
+#include <chrono>
+#include <stdexcept>
+
+using namespace Qt::StringLiterals;
+using Type = MyImageInfo::ImageType;
+
+namespace ImageSize {
+
+namespace {
+
+constexpr int kAttempts = 3;
+constexpr int kRetryPauseMs = 100;
+
+std::optional<QSize> nonEmpty(QSize size) {
+  if (!size.isValid() || (size.width() <= 0 && size.height() <= 0)) return std::nullopt;
+  return size;
+}
+
+std::optional<QSize> fileSize(const MyImageInfo& info) {
+  const std::optional<QString> file = PathExtension::localPath(info.path);
+  if (!file) throw std::runtime_error("broken picture reference");
+  QImageReader reader(*file);
+  reader.setAutoTransform(true);
+  const QSize size = reader.size();
+  if (!reader.canRead()) throw std::runtime_error(reader.errorString().toStdString());
+  return nonEmpty(size);
+}
+
+// One try; the error text when it failed.
+QCoro::Task<std::pair<std::optional<QSize>, QString>> fetchOnce(QNetworkAccessManager* network, QUrl url) {
+  QNetworkRequest request(url);
+  request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferCache);
+  request.setTransferTimeout(ImageDecode::kDownloadTimeoutMs);
+  QPointer<QNetworkReply> reply = network->get(request);
+  // Pictures above the download limit are dropped before they fill memory.
+  QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64 total) {
+    if (received > ImageDecode::kMaxDownloadBytes || total > ImageDecode::kMaxDownloadBytes) reply->abort();
+  });
+  auto finished =
+      qCoro(reply.data()).waitForFinished(std::chrono::milliseconds(ImageDecode::kDownloadTimeoutMs + 1000));
+  co_await std::move(finished);
+  if (!reply) co_return std::pair{std::optional<QSize>(), u"the request went away"_s};
+  reply->deleteLater();
+  if (!reply->isFinished()) {
+    reply->abort();
+    co_return std::pair{std::optional<QSize>(), u"timed out"_s};
+  }
+  if (reply->error() != QNetworkReply::NoError) co_return std::pair{std::optional<QSize>(), reply->errorString()};
+  const std::optional<QSize> size = sizeOfBytes(reply->readAll());
+  if (!size) co_return std::pair{std::optional<QSize>(), u"not a picture"_s};
+  co_return std::pair{size, QString()};
+}
+
+QNetworkAccessManager* cachedNetwork() {
+  const AppFileManager& files = AppFileManager::instance();
+  return SavorlarkImageProvider::networkFor(files.isInit() ? files.imageNetCache() : QString());
+}
+
+}  // namespace
+
+std::optional<QSize> sizeOfBytes(const QByteArray& data) {
+  QBuffer buffer;
+  buffer.setData(data);
+  buffer.open(QIODevice::ReadOnly);
+  QImageReader reader(&buffer);
+  reader.setAutoTransform(true);
+  return nonEmpty(reader.size());
+}
+
+QCoro::Task<std::optional<QSize>> createImageSize(MyImageInfo info, QNetworkAccessManager* network) {
+  if (info.type == Type::file) co_return fileSize(info);
+  if (info.type != Type::net) {
+    const QString kind = QString::fromLatin1(QMetaEnum::fromType<MyImageInfo::ImageType>().valueToKey(int(info.type)));
+    ILogger::ifRegistered([&](ILogger& log) {
+      log.error(u"image type error:"_s + kind + u"  imageName:"_s + info.path, std::nullopt, std::nullopt, true);
+    });
+    co_return std::nullopt;
+  }
+  if (!WebAddress::isHttpImageUri(info.path)) {
+    qWarning("Failed to load image: not an http address");
+    co_return std::nullopt;
+  }
+  QNetworkAccessManager* manager = network ? network : cachedNetwork();
+  QString error;
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    if (attempt > 0) {
+      QTimer pause;
+      pause.setSingleShot(true);
+      pause.start(kRetryPauseMs);
+      auto waited = qCoro(pause).waitForTimeout();
+      co_await std::move(waited);
+    }
+    auto fetched = fetchOnce(manager, QUrl(info.path));
+    const auto [size, failure] = co_await std::move(fetched);
+    if (size) co_return size;
+    error = failure;
+  }
+  qWarning("Failed to load image: %s", qUtf8Printable(error));
+  co_return std::nullopt;
+}
+
+}  // namespace ImageSize

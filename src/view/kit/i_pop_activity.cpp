@@ -1,0 +1,8 @@
+#include "view/kit/i_pop_activity.h"
+
+#include "view/kit/dialog_kit.h"
+
+QCoro::Task<void> IPopActivity::show() const {
+  auto shown = DialogKit::showCupBottomSheetTask(view(), properties());
+  co_await std::move(shown);
+}
