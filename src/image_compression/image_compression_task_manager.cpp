@@ -3,6 +3,8 @@
 #include "base/file/app_file_manager.h"
 #include "base/service/i_config.h"
 #include "base/service/i_logger.h"
+#include "base/service/service_registry.h"
+#include "controller/user_controller.h"
 #include "data/settings/kv_data.h"
 #include "image_compression/compression_exceptions.h"
 
@@ -22,13 +24,19 @@ struct ImageCompressionTaskManager::Creation {
 
 CompressionManagerHooks CompressionManagerHooks::defaults() {
   CompressionManagerHooks h;
-  h.storageFolder = [] { return AppFileManager::instance().noSqlPath() + u"compress_store"_s; };
-  h.runtimeVersion = [] {
+  // Explicit QString results: a deduced string builder would outlive its temporaries.
+  h.storageFolder = []() -> QString { return AppFileManager::instance().noSqlPath() + u"compress_store"_s; };
+  h.runtimeVersion = []() -> QString {
     const auto config = IConfig::instance();
     return config->versionName() + u'+' + QString::number(config->buildNumber()) + u":client_webp_v1"_s;
   };
   h.imageFolder = [] { return AppFileManager::instance().imagePath(); };
-  h.openDatabase = []() -> const void* { return nullptr; };
+  h.openDatabase = []() -> const void* {
+    // Finished tasks are announced only while a user's database is open.
+    if (!ServiceRegistry::global().isRegistered<UserController>()) return nullptr;
+    auto user = UserController::instance();
+    return user ? user->host().openDatabase() : nullptr;
+  };
   h.compressionEnabled = [] { return KVData::instance().imageCompressionEnabled(); };
   h.setCompressionEnabled = [](bool v) { KVData::instance().setImageCompressionEnabled(v); };
   h.parts = [] { return DefaultImageCompressionPlugin::Parts{}; };

@@ -92,6 +92,21 @@ private Q_SLOTS:
     QTest::newRow("http upload url") << QStringList{u"a"_s}
                                      << QJsonArray{with(a, u"uploadUrl"_s, u"http://store.example/x"_s)}
                                      << u"uploadUrl must be an HTTPS URL"_s;
+    QTest::newRow("http loopback upload url")
+        << QStringList{u"a"_s} << QJsonArray{with(a, u"uploadUrl"_s, u"http://127.0.0.1:18480/store/x"_s)} << QString();
+    QTest::newRow("http localhost upload url")
+        << QStringList{u"a"_s} << QJsonArray{with(a, u"uploadUrl"_s, u"http://LOCALHOST:9/x"_s)} << QString();
+    QTest::newRow("http ipv6 loopback upload url")
+        << QStringList{u"a"_s} << QJsonArray{with(a, u"uploadUrl"_s, u"http://[::1]:9/x"_s)} << QString();
+    QTest::newRow("http private address upload url")
+        << QStringList{u"a"_s} << QJsonArray{with(a, u"uploadUrl"_s, u"http://10.0.0.1/x"_s)}
+        << u"uploadUrl must be an HTTPS URL"_s;
+    QTest::newRow("http lookalike host upload url")
+        << QStringList{u"a"_s} << QJsonArray{with(a, u"uploadUrl"_s, u"http://127.0.0.1.example/x"_s)}
+        << u"uploadUrl must be an HTTPS URL"_s;
+    QTest::newRow("ftp loopback upload url")
+        << QStringList{u"a"_s} << QJsonArray{with(a, u"uploadUrl"_s, u"ftp://127.0.0.1/x"_s)}
+        << u"uploadUrl must be an HTTPS URL"_s;
     QTest::newRow("no headers") << QStringList{u"a"_s} << QJsonArray{with(a, u"uploadHeaders"_s, QJsonObject{})}
                                 << u"prepare response is missing headers"_s;
     QTest::newRow("mixed case headers") << QStringList{u"a"_s}

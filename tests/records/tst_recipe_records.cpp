@@ -66,6 +66,8 @@ private Q_SLOTS:
     QTest::newRow("no dot") << u"abc"_s << false;
     QTest::newRow("bare host") << u"www.example.com"_s << true;
     QTest::newRow("trailing newline") << u"https://example.com/a\n"_s << false;
+    QTest::newRow("ip host and port") << u"http://127.0.0.1:18480/store/a.jpg"_s << true;
+    QTest::newRow("ipv6 host") << u"https://[::1]/a.jpg"_s << true;
   }
   void coverSentOnlyWhenWebAddress() {
     QFETCH(QString, cover);

@@ -32,6 +32,7 @@ public:
   RecipeBuilder& updated(MicroTime time) { return set(&RecipeInfo::updateTime, time); }
   RecipeBuilder& lastOpened(MicroTime time) { return set(&RecipeInfo::lastCheckTime, time); }
   RecipeBuilder& name(std::optional<QString> text) { return set(&RecipeInfo::recipeName, std::move(text)); }
+  RecipeBuilder& cover(std::optional<QString> reference) { return set(&RecipeInfo::coverUri, std::move(reference)); }
   RecipeBuilder& description(std::optional<QString> text) {
     return set(&RecipeInfo::recipeDescription, std::move(text));
   }

@@ -2,10 +2,10 @@
 // the development server: what one makes, edits and deletes appears, changes and vanishes
 // on the other, kind by kind.
 #include "dev_server.h"
+#include "sync_client_runner.h"
 
 #include "base/json/json_util.h"
 
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -19,35 +19,9 @@ private:
   QTemporaryDir m_dir;
   QString m_api;
 
-  struct Run {
-    int status = -1;
-    QByteArray out;
-    QByteArray err;
-  };
-  // Runs the client while this process keeps serving.
-  Run client(const QString& name, const QStringList& args) {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
-    env.insert(u"DBUS_SESSION_BUS_ADDRESS"_s, u"disabled:"_s);
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral(SYNC_CLIENT_PATH),
-            QStringList{u"--data"_s, m_dir.path() + u'/' + name, u"--api"_s, m_api} + args);
-    QEventLoop loop;
-    connect(&p, &QProcess::finished, &loop, &QEventLoop::quit);
-    QTimer::singleShot(120000, &loop, &QEventLoop::quit);
-    if (p.state() != QProcess::NotRunning) loop.exec();
-    Run r;
-    r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = p.readAllStandardOutput();
-    r.err = p.readAllStandardError();
-    return r;
-  }
-  bool ok(const QString& name, const QStringList& args) {
-    const Run r = client(name, args);
-    if (r.status != 0) qWarning("%s %s failed: %s", qPrintable(name), qPrintable(args.join(u' ')), r.err.constData());
-    return r.status == 0;
-  }
+  std::unique_ptr<SyncClientRunner> m_clients;
+  SyncClientRunner::Run client(const QString& name, const QStringList& args) { return m_clients->client(name, args); }
+  bool ok(const QString& name, const QStringList& args) { return m_clients->ok(name, args); }
   OrderedJson dump(const QString& name) { return Json::parse(client(name, {u"dump"_s}).out); }
 
 private Q_SLOTS:
@@ -56,6 +30,7 @@ private Q_SLOTS:
     const quint16 port = m_server->start();
     QVERIFY(port != 0);
     m_api = u"http://127.0.0.1:"_s + QString::number(port) + u"/v2/"_s;
+    m_clients = std::make_unique<SyncClientRunner>(QStringLiteral(SYNC_CLIENT_PATH), m_dir.path(), m_api);
   }
 
   void twoClientsAgree() {
@@ -93,10 +68,10 @@ private Q_SLOTS:
   }
 
   void failuresExitNonZero() {
-    const Run r = client(u"c"_s, {u"sync"_s});
+    const auto r = client(u"c"_s, {u"sync"_s});
     QVERIFY(r.status != 0);
     QVERIFY(!r.err.isEmpty());
-    const Run wrong = client(u"c"_s, {u"sign-in"_s, u"--email"_s, u"cook@example.org"_s, u"--password"_s, u"nope"_s});
+    const auto wrong = client(u"c"_s, {u"sign-in"_s, u"--email"_s, u"cook@example.org"_s, u"--password"_s, u"nope"_s});
     QVERIFY(wrong.status != 0);
     QVERIFY(ok(u"t"_s, {u"register-tourist"_s}));
     QVERIFY(ok(u"t"_s, {u"sync"_s}));

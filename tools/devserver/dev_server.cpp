@@ -1,5 +1,7 @@
 #include "dev_server.h"
 
+#include "dev_picture_store.h"
+
 #include "base/json/json_util.h"
 #include "data/net/net_util.h"
 #include "data/net/release_net_settings.h"
@@ -83,6 +85,7 @@ QList<QPair<QString, QString>> parseMultipart(const QByteArray& body, const QByt
 
 struct DevServer::Impl {
   std::unique_ptr<SQLite::Database> db;
+  std::unique_ptr<DevPictureStore> pictures;
 
   explicit Impl(const QString& dataDir) {
     const std::string path =
@@ -106,6 +109,8 @@ struct DevServer::Impl {
     db->exec(
         "INSERT OR IGNORE INTO sqlite_sequence (name, seq) SELECT 'accounts', 10000 WHERE NOT EXISTS "
         "(SELECT 1 FROM sqlite_sequence WHERE name = 'accounts')");
+    // A fresh signing secret per start: addresses of an earlier run stop working.
+    pictures = std::make_unique<DevPictureStore>(*db, randomHex(32));
   }
 
   OrderedJson userJson(qint64 id, const QString& token) {
@@ -128,6 +133,7 @@ struct DevServer::Impl {
     u["oauthList"] = list;
     u["token"] = s(token);
     u["serverMaxUsn"] = a.getColumn(2).getInt64();
+    if (const auto avatar = pictures->avatarOf(id)) u["avatar"] = s(*avatar);
     return u;
   }
 
@@ -314,6 +320,8 @@ DevServer::~DevServer() = default;
 
 quint16 DevServer::start(quint16 port, const QHostAddress& address) { return listen(address, port); }
 
+DevPictureStore& DevServer::pictures() { return *d->pictures; }
+
 void DevServer::setFault(const QString& endpoint, Fault fault, int times) { m_faults.insert(endpoint, {fault, times}); }
 
 qint64 DevServer::serverUsn(qint64 accountId) { return d->serverUsn(accountId); }
@@ -378,6 +386,26 @@ bool DevServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* soc
     case Fault::none: break;
     }
     break;
+  }
+
+  // The picture store: signed PUTs and plain GETs of stored objects.
+  const QString base = u"http://"_s +
+                       (socket->localAddress().protocol() == QAbstractSocket::IPv6Protocol
+                            ? u'[' + socket->localAddress().toString() + u']'
+                            : socket->localAddress().toString()) +
+                       u':' + QString::number(socket->localPort());
+  if (path.startsWith(u"/store/"_s)) {
+    const QString key = path.mid(7);
+    DevPictureStore::Answer answer;
+    if (request.method() == QHttpServerRequest::Method::Put)
+      answer = d->pictures->put(key, request.url().query(), request.headers(), body);
+    else if (request.method() == QHttpServerRequest::Method::Get)
+      answer = d->pictures->get(key);
+    else
+      answer = {405, "MethodNotAllowed", "text/plain"};
+    makeResponder(request, socket)
+        .write(answer.body, answer.contentType, QHttpServerResponder::StatusCode(answer.status));
+    return true;
   }
 
   auto reply = [&](const OrderedJson& envelope) {
@@ -530,6 +558,28 @@ bool DevServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* soc
       data["time"] = QDateTime::currentMSecsSinceEpoch();
       data["serverMaxUsn"] = d->serverUsn(*account);
       ok(data);
+    } else if ((endpoint == u"/api/images/prepare-upload"_s || endpoint == u"/api/images/complete-upload"_s ||
+                endpoint == u"/api/user/avatar/prepare-upload"_s) &&
+               account) {
+      OrderedJson data;
+      const OrderedJson in = Json::parse(body);
+      const auto refused =
+          endpoint.endsWith(u"/avatar/prepare-upload"_s) ? d->pictures->prepareAvatar(*account, in, base, data)
+          : endpoint.endsWith(u"/prepare-upload"_s)      ? d->pictures->prepareImages(*account, in, base, data)
+                                                         : d->pictures->completeImages(*account, in, base, data);
+      if (refused)
+        fail(refused->code, refused->message);
+      else
+        ok(data);
+    } else if (endpoint == u"/api/user/avatar/complete-upload"_s && account) {
+      QString url;
+      if (const auto refused = d->pictures->completeAvatar(*account, Json::parse(body), base, url))
+        fail(refused->code, refused->message);
+      else
+        ok(d->userJson(*account, token));
+    } else if (endpoint == u"/api/data/saveImageList"_s && account) {
+      // Receipts of older versions: taken and forgotten; the answer is a JSON text of a text.
+      ok(OrderedJson(std::string("\"ok\"")));
     } else if (endpoint == u"/api/data/sync"_s && account) {
       const std::string data = d->sync(*account, Json::parse(body));
       makeResponder(request, socket)

@@ -10,14 +10,17 @@
 #include <functional>
 #include <memory>
 
+class DevPictureStore;
+
 namespace SQLite {
 class Database;
 }
 
 // A development server for the program's account and sync endpoints: it checks the
 // request sign, registers accounts (tourist included), signs in with e-mail and password,
-// keeps each account's rows, tombstones and server usn in SQLite, and answers check-sync
-// and sync. It is for development and tests only; the production server is the maker's.
+// keeps each account's rows, tombstones and server usn in SQLite, answers check-sync and
+// sync, and stores pictures behind signed PUT addresses (served back over http). It is for
+// development and tests only; the production server is the maker's.
 class DevServer : public QAbstractHttpServer {
   Q_OBJECT
 public:
@@ -52,6 +55,8 @@ public:
   bool hasRow(qint64 accountId, const QString& listKey, const QString& uid);
   qint64 rowCount(qint64 accountId, const QString& listKey);
   std::function<void(const QString& path)> onRequest;
+  // The picture store, for tests (its clock and address lifetime among them).
+  DevPictureStore& pictures();
 
 protected:
   bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override;

@@ -195,8 +195,10 @@ RecipeReceive RecipeInfo::toReceive() const {
   w.createTime = createTime.toWireMs();
   w.lastCheckTime = lastCheckTime.toWireMs();
   if (todoTime) w.todoTime = todoTime->toWireMs();
-  // A cover that is still a local picture is not sent.
-  if (WebAddress::isWebAddress(coverUri)) w.coverNetPath = coverUri;
+  // A cover that is still a local picture is not sent. The dotted-address pattern alone
+  // would also drop uploaded covers whose address has an IP host.
+  if (WebAddress::isWebAddress(coverUri) || (WebAddress::isHttpImageUri(coverUri) && *coverUri == coverUri->trimmed()))
+    w.coverNetPath = coverUri;
   w.recipeName = recipeName;
   w.recipeDescription = recipeDescription;
   w.people = people;

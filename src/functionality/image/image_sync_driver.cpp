@@ -1,12 +1,15 @@
 #include "functionality/image/image_sync_driver.h"
 
+#include "app/i18n/app_translation.h"
 #include "base/file/app_file_manager.h"
 #include "base/service/i_logger.h"
 #include "controller/user_controller.h"
 #include "data/db/my_database.h"
-#include "data/info/info_tr.h"
 #include "data/net/api_clients.h"
 #include "data/net/net_api_config.h"
+#include "data/settings/no_sql_table_manager.h"
+#include "functionality/image/image_mapping.h"
+#include "functionality/image/image_repair.h"
 #include "image_compression/image_compression_task_manager.h"
 
 #include <QCoroTimer>
@@ -49,9 +52,39 @@ ImageSyncDriver::Hooks ImageSyncDriver::Hooks::defaults() {
     auto user = UserController::instance();
     return user ? user->host().openDatabase() : nullptr;
   };
-  hooks.prepareCompression = [](QStringList references) -> QCoro::Task<void> {
-    auto task = ImageCompressionTaskManager::instance().prepareForSync(std::move(references), {}, [] { return true; });
+  hooks.sessionCheck = [] {
+    auto repair = ImageRepairController::instance();
+    repair->attach();
+    if (const auto service = repair->service()) service->checkSession();
+  };
+  hooks.prepareCompression =
+      [](std::function<void(int, int)> onMapping,
+         std::function<void(const CompressionPreparationProgress&)> onPreparation) -> QCoro::Task<void> {
+    const auto service = ImageRepairController::instance()->service();
+    auto task = ImageMappingService::instance()->prepareLocalImagesForSync(
+        std::move(onMapping), std::move(onPreparation), [service] { return !service || service->isCurrent(); });
     co_await std::move(task);
+  };
+  hooks.checkBroken = [](std::function<void(int)> onChecked) -> QCoro::Task<void> {
+    auto repair = ImageRepairController::instance();
+    auto scan = repair->refresh(false, std::move(onChecked));
+    co_await std::move(scan);
+    if (repair->isScanFailed()) throw ImageSyncFailure(ImageSyncStage::compressionPrepare, u"image_scan_failed"_s);
+    if (!repair->brokenReferences().isEmpty())
+      throw ImageSyncFailure(ImageSyncStage::compressionPrepare, u"invalid_input_image"_s);
+  };
+  hooks.onLocalImageUnavailable = [] { runDetached(ImageRepairController::instance()->refresh()); };
+  hooks.flushReceipts = []() -> QCoro::Task<bool> {
+    auto& store = UploadOkImageDao::instance();
+    auto flush = flushUploadReceipts(
+        store.getAllTypeUploadImageReceiveInfo(),
+        [](OrderedJson receipt) { return ApiCache::find<SyncApi>()->saveImageList(std::move(receipt)); },
+        [&store] { runDetached(store.clearAll()); },
+        [] {
+          auto repair = ImageRepairController::instance();
+          if (const auto service = repair->service()) service->checkSession();
+        });
+    co_return co_await std::move(flush);
   };
   hooks.uploadAsset = [](QString reference) -> QCoro::Task<std::optional<CompressionUploadAsset>> {
     auto task = ImageCompressionTaskManager::instance().getUploadAsset(std::move(reference));
@@ -70,9 +103,29 @@ ImageSyncDriver::Hooks ImageSyncDriver::Hooks::defaults() {
 
 ImageSyncDriver::ImageSyncDriver(Hooks hooks) : m_hooks(std::move(hooks)), m_batch(m_hooks.batch) {}
 
-QString ImageSyncDriver::failureText(const ImageSyncFailure& failure) {
-  Q_UNUSED(failure);
-  return infoTr(u"图片上传异常，请检查网络"_s);
+QString ImageSyncDriver::failureText(const ImageSyncFailure& failure) { return imageSyncUserMessage(failure); }
+
+QCoro::Task<bool> ImageSyncDriver::flushUploadReceipts(QList<UploadOkImage> receipts,
+                                                       std::function<QCoro::Task<Result<QString>>(OrderedJson)> save,
+                                                       std::function<void()> clear,
+                                                       std::function<void()> sessionCheck) {
+  if (sessionCheck) sessionCheck();
+  if (receipts.isEmpty()) co_return true;
+  OrderedJson list = OrderedJson::array();
+  for (const UploadOkImage& r : receipts) {
+    OrderedJson item = OrderedJson::object();
+    if (r.md5Text) item["md5Text"] = r.md5Text->toStdString();
+    if (r.url) item["url"] = r.url->toStdString();
+    if (r.fileName) item["fileName"] = r.fileName->toStdString();
+    if (r.size) item["size"] = *r.size;
+    list.push_back(std::move(item));
+  }
+  auto send = save(OrderedJson{{"imageList", std::move(list)}});
+  const Result<QString> answer = co_await std::move(send);
+  if (sessionCheck) sessionCheck();
+  if (answer.code != 0) co_return false;
+  if (clear) clear();
+  co_return true;
 }
 
 WaitUploadImageSourceGroup ImageSyncDriver::scan() const {
@@ -112,7 +165,7 @@ QCoro::Task<std::optional<QString>> ImageSyncDriver::uploadAllImage(std::functio
       ILogger::ifRegistered([&](ILogger& log) {
         log.error(u"Image upload exception 3, exceeded "_s + QString::number(m_attempts) + u" times"_s);
       });
-      co_return infoTr(u"图片上传异常，请检查网络"_s);
+      co_return AppTranslation::tr(u"图片上传异常，请检查网络"_s);
     }
     ++m_attempts;
     co_await QCoro::sleepFor(std::chrono::microseconds(500));
@@ -126,8 +179,9 @@ QCoro::Task<std::optional<QString>> ImageSyncDriver::uploadAllImage(std::functio
       m_lastFailure = ImageSyncFailure::fromCause(ImageSyncStage::unknown, imageCompressionFailureCode(e), e);
     }
     if (m_lastFailure) {
+      if (isLocalImageUnavailable(*m_lastFailure) && m_hooks.onLocalImageUnavailable) m_hooks.onLocalImageUnavailable();
       ILogger::ifRegistered([&](ILogger& log) {
-        log.error(u"image_upload_attempt_failed"_s, QString::fromUtf8(m_lastFailure->what()), std::nullopt, false);
+        log.error(u"image_upload_attempt_failed"_s, imageSyncSafeDescription(*m_lastFailure), std::nullopt, false);
       });
       co_return failureText(*m_lastFailure);
     }
@@ -139,24 +193,45 @@ QCoro::Task<std::optional<QString>> ImageSyncDriver::uploadAllImage(std::functio
 }
 
 QCoro::Task<std::optional<QString>> ImageSyncDriver::syncImage(std::function<void(const QString&)> progress) {
-  auto say = [this, &progress](const QString& text) {
-    check();
-    if (progress) progress(text);
+  // Each text first meets the session check, so a changed session ends the attempt.
+  ImageSyncProgressReporter reporter(
+      [this, &progress](const QString& text) {
+        check();
+        if (progress) progress(text);
+      },
+      m_hooks.clockMs, m_hooks.recordProgress);
+  struct Closer {
+    ImageSyncProgressReporter& r;
+    ~Closer() { r.close(); }
+  } closer{reporter};
+  auto phase = [&reporter](const QString& name, int completed = 0, std::optional<int> total = std::nullopt) {
+    ImageSyncProgress p;
+    p.phase = name;
+    p.completed = completed;
+    p.total = total;
+    reporter.report(p);
   };
+  check();
+  if (m_hooks.prepareCompression) {
+    auto prepare = imageSyncAtStage(
+        ImageSyncStage::compressionPrepare,
+        m_hooks.prepareCompression([&phase](int done, int total) { phase(u"mapping_local"_s, done, total); },
+                                   [&reporter](const CompressionPreparationProgress& p) {
+                                     reporter.report(ImageSyncProgress{p.phase, p.completed, p.total, 0, 0, false,
+                                                                       p.passthroughCount, p.stage, p.retries});
+                                   }));
+    co_await std::move(prepare);
+  }
+  if (m_hooks.checkBroken) {
+    phase(u"checking"_s);
+    auto scanBroken = m_hooks.checkBroken([&phase](int checked) { phase(u"checking"_s, checked); });
+    co_await std::move(scanBroken);
+    check();
+  }
   WaitUploadImageSourceGroup group = scan();
   QStringList references = localReferencesOf(group);
   if (references.isEmpty()) co_return std::nullopt;
-  if (m_hooks.prepareCompression) {
-    try {
-      auto prepare = m_hooks.prepareCompression(references);
-      co_await std::move(prepare);
-    } catch (const ImageRepairChanged&) {
-      throw;
-    } catch (const std::exception& e) {
-      throw ImageSyncFailure::fromCause(ImageSyncStage::compressionPrepare, imageCompressionFailureCode(e), e);
-    }
-  }
-  check();
+  phase(u"requesting"_s);
   if (m_hooks.flushReceipts) {
     auto flush = m_hooks.flushReceipts();
     if (!co_await std::move(flush))
@@ -171,19 +246,11 @@ QCoro::Task<std::optional<QString>> ImageSyncDriver::syncImage(std::function<voi
   const int n = static_cast<int>(references.size());
   for (int i = 0; i < n; ++i) {
     check();
-    say(infoTr(u"正在准备图片"_s) + u' ' + QString::number(i) + u'/' + QString::number(n));
     const QString& reference = references[i];
     const auto path = PathExtension::localPath(reference);
     if (!path) throw ImageSyncFailure(ImageSyncStage::compressionResolve, u"business_path_missing"_s);
-    std::optional<CompressionUploadAsset> asset;
-    try {
-      auto resolve = m_hooks.uploadAsset(reference);
-      asset = co_await std::move(resolve);
-    } catch (const ImageRepairChanged&) {
-      throw;
-    } catch (const std::exception& e) {
-      throw ImageSyncFailure::fromCause(ImageSyncStage::compressionResolve, imageCompressionFailureCode(e), e);
-    }
+    auto resolve = imageSyncAtStage(ImageSyncStage::compressionResolve, m_hooks.uploadAsset(reference));
+    std::optional<CompressionUploadAsset> asset = co_await std::move(resolve);
     if (!asset) throw ImageSyncFailure(ImageSyncStage::compressionResolve, u"source_and_output_missing"_s);
     if (asset->sourceMeta.sha256.isEmpty() || asset->uploadMeta.sha256.isEmpty())
       throw ImageSyncFailure(ImageSyncStage::compressionResolve, u"sha256_missing"_s, std::nullopt, asset->taskId,
@@ -198,16 +265,14 @@ QCoro::Task<std::optional<QString>> ImageSyncDriver::syncImage(std::function<voi
   }
   auto run = m_batch.run(
       entries,
-      [&say](const ImageUploadProgress& p) {
-        QString text = infoTr(u"正在上传图片"_s);
-        if (p.total > 0) text += u' ' + QString::number(p.completed) + u'/' + QString::number(p.total);
-        say(text);
+      [&reporter](const ImageUploadProgress& p) {
+        reporter.report(ImageSyncProgress{p.phase, p.completed, p.total, p.sentBytes, p.totalBytes, p.retrying});
       },
       [this] { check(); });
   co_await std::move(run);
 
   check();
-  say(infoTr(u"正在更新图片地址"_s));
+  phase(u"mapping"_s);
   MyDatabase* db = m_hooks.database();
   if (!db) throw ImageRepairChanged();
   // The rows are stamped with the session's next usn by the data access objects; the
@@ -218,7 +283,8 @@ QCoro::Task<std::optional<QString>> ImageSyncDriver::syncImage(std::function<voi
         check();
         return qint64(0);
       });
-  for (const auto& entry : entries) {
+  // A plain function: rethrowing from a handler inside a coroutine is not safe here.
+  auto replaceOne = [&replacer](const ImageUploadEntry& entry) {
     if (!entry.url || entry.url->isEmpty())
       throw ImageSyncFailure(ImageSyncStage::businessReplace, u"canonical_mapping_missing"_s, entry.clientLocalId);
     try {
@@ -229,7 +295,8 @@ QCoro::Task<std::optional<QString>> ImageSyncDriver::syncImage(std::function<voi
       throw ImageSyncFailure::fromCause(ImageSyncStage::businessReplace, imageCompressionFailureCode(e), e,
                                         entry.clientLocalId);
     }
-  }
+  };
+  for (const auto& entry : entries) replaceOne(entry);
   if (m_hooks.flushReceipts) {
     auto flush = m_hooks.flushReceipts();
     if (!co_await std::move(flush))

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "controller/user_session_host.h"
+#include "data/settings/no_sql_objects.h"
+#include "functionality/image/image_sync_progress.h"
 #include "functionality/image/image_upload_batch.h"
 #include "image_compression/local_image_reference_replacer.h"
 
@@ -32,12 +34,23 @@ public:
     std::function<MyDatabase*()> database;
     // Throws (ImageRepairChanged) once the session that started the pass is gone.
     std::function<void()> sessionCheck;
-    // Finishes or gives up compression of the named pictures before their upload files are read.
-    std::function<QCoro::Task<void>(QStringList references)> prepareCompression;
+    // Maps finished outputs and finishes or gives up compression of every local picture
+    // of the rows, rewriting rows to the prepared files (mapping progress, preparation progress).
+    std::function<QCoro::Task<void>(std::function<void(int, int)>,
+                                    std::function<void(const CompressionPreparationProgress&)>)>
+        prepareCompression;
+    // Rescans for broken pictures (progress: pictures checked) and throws ImageSyncFailure
+    // "image_scan_failed" or "invalid_input_image" when the scan failed or found some.
+    std::function<QCoro::Task<void>(std::function<void(int)>)> checkBroken;
+    // Called after a failure that says a local picture cannot be read: the repair list refreshes.
+    std::function<void()> onLocalImageUnavailable;
     std::function<QCoro::Task<std::optional<CompressionUploadAsset>>(QString reference)> uploadAsset;
     ImageUploadBatchCoordinator::Calls batch;
     // Sends stored upload receipts of older versions; false when the server refused them.
     std::function<QCoro::Task<bool>()> flushReceipts;
+    // The progress log line sink (the diagnostic log by default) and the clock in ms.
+    std::function<void(const QString&)> recordProgress;
+    std::function<qint64()> clockMs;
     // The signed-in session's defaults: database, compression manager, sync API.
     static Hooks defaults();
   };
@@ -53,6 +66,12 @@ public:
   [[nodiscard]] int lastAttempts() const { return m_attempts; }
   [[nodiscard]] const std::optional<ImageSyncFailure>& lastFailure() const { return m_lastFailure; }
   static QString failureText(const ImageSyncFailure& failure);
+
+  // Sends receipts that earlier versions stored; an empty list needs no call. The store is
+  // cleared (not awaited) after the server took them.
+  static QCoro::Task<bool> flushUploadReceipts(QList<UploadOkImage> receipts,
+                                               std::function<QCoro::Task<Result<QString>>(OrderedJson)> save,
+                                               std::function<void()> clear, std::function<void()> sessionCheck);
 
 private:
   WaitUploadImageSourceGroup scan() const;

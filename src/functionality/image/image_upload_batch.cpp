@@ -3,6 +3,7 @@
 #include "base/file/app_file_manager.h"
 #include "image_compression/compression_exceptions.h"
 #include "image_compression/image_file_validator.h"
+#include "image_compression/local_image_reference_replacer.h"
 
 #include <QCoroNetworkReply>
 #include <QFile>
@@ -55,14 +56,8 @@ QString safeMessage(const QString& message) {
 
 // Runs a step; any error that is not already a sync failure becomes one of this stage.
 template <typename Fn> QCoro::Task<void> staged(ImageSyncStage stage, Fn fn) {
-  try {
-    auto task = fn();
-    co_await std::move(task);
-  } catch (const ImageSyncFailure&) {
-    throw;
-  } catch (const std::exception& e) {
-    throw ImageSyncFailure::fromCause(stage, imageCompressionFailureCode(e), e);
-  }
+  auto task = imageSyncAtStage(stage, fn());
+  co_await std::move(task);
 }
 
 bool parseTimeBefore(const std::optional<QString>& text, const QDateTime& instant) {
@@ -98,6 +93,18 @@ ImageSyncFailure ImageSyncFailure::fromCause(ImageSyncStage stage, QString code,
   else
     failure.causeMessage = safeMessage(QString::fromUtf8(cause.what()));
   return failure;
+}
+
+void rethrowAtStage(const std::exception_ptr& error, ImageSyncStage stage) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const ImageSyncFailure&) {
+    throw;
+  } catch (const ImageRepairChanged&) {
+    throw;
+  } catch (const std::exception& e) {
+    throw ImageSyncFailure::fromCause(stage, imageCompressionFailureCode(e), e);
+  }
 }
 
 QString imageCompressionFailureCode(const std::exception& error) {

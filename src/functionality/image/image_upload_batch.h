@@ -14,6 +14,7 @@
 #include <functional>
 #include <optional>
 #include <stdexcept>
+#include <type_traits>
 
 // Where a picture upload stopped.
 enum class ImageSyncStage {
@@ -50,6 +51,27 @@ public:
 
 // The code of a compression error, or the type name of any other error.
 QString imageCompressionFailureCode(const std::exception& error);
+
+// Throws error again: a sync failure or a session change unchanged, anything else as a
+// failure of the stage (code from imageCompressionFailureCode).
+[[noreturn]] void rethrowAtStage(const std::exception_ptr& error, ImageSyncStage stage);
+
+// Awaits the action; its errors leave as failures of the stage.
+template <typename T> QCoro::Task<T> imageSyncAtStage(ImageSyncStage stage, QCoro::Task<T> action) {
+  std::exception_ptr error;
+  try {
+    if constexpr (std::is_void_v<T>) {
+      co_await std::move(action);
+      co_return;
+    } else {
+      co_return co_await std::move(action);
+    }
+  } catch (...) {
+    error = std::current_exception();
+  }
+  // Outside the handler: a rethrow inside a coroutine's handler is not safe here.
+  rethrowAtStage(error, stage);
+}
 
 // A PUT to a signed address that did not succeed; the target never holds the query.
 class SignedImageUploadException : public std::runtime_error {

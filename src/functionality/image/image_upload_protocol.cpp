@@ -1,5 +1,7 @@
 #include "functionality/image/image_upload_protocol.h"
 
+#include <QHostAddress>
+
 #include <QCryptographicHash>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -177,9 +179,20 @@ QString ImageUploadProtocol::required(const std::optional<QString>& text, const 
   return text->trimmed();
 }
 
-void ImageUploadProtocol::requireHttpsUrl(const QString& text, const QString& label) {
+bool ImageUploadProtocol::isSecureAddress(const QString& text) {
   const QUrl url(text, QUrl::StrictMode);
-  if (!url.isValid() || url.scheme() != u"https" || url.host().isEmpty()) fail(label + u" must be an HTTPS URL"_s);
+  if (!url.isValid() || url.host().isEmpty()) return false;
+  if (url.scheme() == u"https") return true;
+  // Plain http only to this machine (the development store): loopback never leaves it.
+  if (url.scheme() != u"http") return false;
+  const QString host = url.host();
+  if (host.compare(u"localhost"_s, Qt::CaseInsensitive) == 0) return true;
+  const QHostAddress address(host);
+  return !address.isNull() && address.isLoopback();
+}
+
+void ImageUploadProtocol::requireHttpsUrl(const QString& text, const QString& label) {
+  if (!isSecureAddress(text)) fail(label + u" must be an HTTPS URL"_s);
 }
 
 void ImageUploadProtocol::requireCanonicalResult(const ImagePrepareUploadItem& item, const QString& label) {

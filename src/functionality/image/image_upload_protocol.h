@@ -93,6 +93,8 @@ public:
       const QStringList& requestIds, const std::optional<ImagePrepareUploadResult>& result);
   static void requireCanonicalResult(const ImagePrepareUploadItem& item, const QString& label);
   static void requireHttpsUrl(const QString& text, const QString& label);
+  // An https address, or an http one whose host is a loopback address or "localhost".
+  static bool isSecureAddress(const QString& text);
   static QString required(const std::optional<QString>& text, const QString& label);
 
   // The picture's identity: SHA-256 of the canonical JSON of its facts.

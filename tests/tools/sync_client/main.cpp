@@ -1,10 +1,15 @@
 // sync_client --data DIR --api URL COMMAND: a client over the real session, storage and
 // sync code. Commands: register-tourist; register --email E --password P [--code C];
-// sign-in --email E --password P; seed N [--seed S]; mutate N [--seed S]; sync; dump.
+// sign-in --email E --password P; seed N [--seed S]; mutate N [--seed S]; add-pictures N
+// [--seed S]; sync; dump.
 #include "app/app_services.h"
+#include "picture_gen.h"
 #include "sync_client_session.h"
 #include "sync_data_gen.h"
 
+#include "functionality/image/picture_session_services.h"
+
+#include "base/service/i_logger.h"
 #include "base/task/unhandled_task_error.h"
 
 #include <QCommandLineParser>
@@ -49,9 +54,26 @@ QCoro::Task<int> run(QCommandLineParser& parser) {
         SyncDataGen::mutate(*db, n, seed);
       ok = true;
     }
+  } else if (command == u"add-pictures"_s) {
+    MyDatabase* db = session.database();
+    if (!db || args.size() < 2) {
+      session.error = db ? u"a count is needed"_s : u"not signed in"_s;
+    } else {
+      auto add = PictureGen::addPictures(*db, args.at(1).toInt(), parser.value(u"seed"_s).toUInt(),
+                                         parser.value(u"data"_s) + u"/generated"_s);
+      const int attached = co_await std::move(add);
+      std::printf("%d\n", attached);
+      ok = true;
+    }
   } else if (command == u"sync"_s) {
+    // As the program does at session activation: pictures go up before the rows.
+    if (session.database()) {
+      auto pictures = PictureSessionServices::start();
+      co_await std::move(pictures);
+    }
     auto task = session.sync();
     ok = co_await std::move(task);
+    PictureSessionServices::stop();
   } else if (command == u"dump"_s) {
     const QByteArray out = session.dump();
     std::fwrite(out.constData(), 1, size_t(out.size()), stdout);
@@ -67,6 +89,8 @@ QCoro::Task<int> run(QCommandLineParser& parser) {
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   AppServices::create();
+  // SYNC_CLIENT_LOG=1 shows the program's log lines (errors of picture uploads among them).
+  if (qEnvironmentVariableIsSet("SYNC_CLIENT_LOG")) ILogger::registerInstance(std::make_shared<ConsoleLogger>());
   QCommandLineParser parser;
   parser.addHelpOption();
   parser.addOption({u"data"_s, u"Client data folder"_s, u"DIR"_s});
@@ -76,7 +100,8 @@ int main(int argc, char** argv) {
   parser.addOption({u"password"_s, u"Password"_s, u"P"_s});
   parser.addOption({u"code"_s, u"Verification code"_s, u"C"_s, u"000000"_s});
   parser.addOption({u"seed"_s, u"Seed of the generated data"_s, u"S"_s, u"1"_s});
-  parser.addPositionalArgument(u"command"_s, u"register-tourist, register, sign-in, seed, mutate, sync, dump"_s);
+  parser.addPositionalArgument(u"command"_s,
+                               u"register-tourist, register, sign-in, seed, mutate, add-pictures, sync, dump"_s);
   parser.process(app);
   int status = 1;
   QTimer::singleShot(0, [&] {

@@ -1,0 +1,394 @@
+#include "functionality/image/image_repair.h"
+
+#include "base/file/app_file_manager.h"
+#include "base/service/service_registry.h"
+#include "controller/user_controller.h"
+#include "data/db/experience_dao.h"
+#include "data/db/my_database.h"
+#include "data/db/plan_dao.h"
+#include "data/db/recipe_dao.h"
+#include "data/db/table_schema.h"
+#include "data/info/image_uri_list.h"
+#include "functionality/image/image_mapping.h"
+#include "image_compression/compression_exceptions.h"
+#include "image_compression/image_compression_task_manager.h"
+#include "image_compression/image_file_validator.h"
+
+#include <QHash>
+
+#include <sqlite3.h>
+
+using namespace Qt::StringLiterals;
+
+QString brokenImageKindName(BrokenImageReference::Kind kind) {
+  switch (kind) {
+  case BrokenImageReference::Kind::cover: return u"cover"_s;
+  case BrokenImageReference::Kind::step: return u"step"_s;
+  case BrokenImageReference::Kind::experience: return u"experience"_s;
+  case BrokenImageReference::Kind::plan: return u"plan"_s;
+  }
+  return {};
+}
+
+QCoro::Task<std::optional<QString>> ImageRepairService::failureReason(QString reference) {
+  checkSession();
+  const QString file = m_fn.resolvePath(reference);
+  std::optional<QString> code;
+  if (file.isEmpty()) {
+    code = u"image_file_missing"_s;
+  } else {
+    try {
+      auto read = m_fn.readFacts(file);
+      co_await std::move(read);
+    } catch (const InvalidInputImageException& e) {
+      code = e.code().value_or(e.errorCode());
+    } catch (const UnsupportedImageFormatException&) {
+      code = u"unsupported_image_format"_s;
+    } catch (const ImageAnalyzeFailedException&) {
+      code = u"invalid_input_image"_s;
+    }
+  }
+  checkSession();
+  if (!code) co_return std::nullopt;
+  // A picture whose source is gone may still go up from its compression output.
+  try {
+    auto get = m_fn.uploadAssetOf(reference);
+    const std::optional<CompressionUploadAsset> asset = co_await std::move(get);
+    checkSession();
+    if (asset) {
+      auto read = m_fn.readFacts(asset->uploadFilePath);
+      co_await std::move(read);
+      checkSession();
+      co_return std::nullopt;
+    }
+  } catch (const ImageCompressionException&) {
+    // Not usable either; the source's code stands.
+  }
+  checkSession();
+  co_return code;
+}
+
+QCoro::Task<QList<BrokenImageReference>> ImageRepairService::scan(std::function<void(int)> onProgress) {
+  checkSession();
+  const QList<RecipeInfo> recipes = m_db.recipeDao().getNoUploadImageList();
+  const QList<ExperienceInfo> notes = m_db.experienceDao().getNoUploadImageList();
+  const QList<PlanInfo> plans = m_db.planDao().getNoUploadPlanList();
+  checkSession();
+
+  QList<BrokenImageReference> result;
+  QHash<QString, std::optional<QString>> memo;
+  if (onProgress) onProgress(0);
+  // Each distinct reference is validated once; every use of a broken one is listed.
+  // Parameters by value: the task runs on after the caller's temporaries are gone.
+  auto consider = [&](std::optional<QString> reference, BrokenImageReference base) -> QCoro::Task<void> {
+    if (!reference || !reference->startsWith(PathExtension::kLocalPrefix)) co_return;
+    if (!memo.contains(*reference)) {
+      auto reason = failureReason(*reference);
+      memo.insert(*reference, co_await std::move(reason));
+      if (onProgress) onProgress(int(memo.size()));
+    }
+    const std::optional<QString> code = memo.value(*reference);
+    if (!code) co_return;
+    base.path = *reference;
+    base.reason = *code;
+    result << base;
+  };
+  auto row = [](const SyncNetInfo& info, BrokenImageReference::Kind kind, int index) {
+    BrokenImageReference b;
+    b.kind = kind;
+    b.uid = info.uid;
+    b.usn = info.usn;
+    b.updateTime = info.updateTime;
+    b.index = index;
+    return b;
+  };
+  auto recipeRow = [this](const std::optional<QString>& uid) -> std::optional<RecipeInfo> {
+    std::optional<RecipeInfo> found;
+    if (uid && !uid->isEmpty()) found = m_db.recipeDao().queryBean(*uid);
+    if (!isCurrent()) throw ImageRepairChanged();
+    return found;
+  };
+
+  for (RecipeInfo recipe : recipes) {
+    const std::optional<QString> stepText = recipe.toRecipeTableData().stepText;
+    BrokenImageReference cover = row(recipe, BrokenImageReference::Kind::cover, 0);
+    cover.title = recipe.recipeName.value_or(QString());
+    cover.recipeId = recipe.uid;
+    cover.imageSnapshot = recipe.coverUri;
+    auto c = consider(recipe.coverUri, cover);
+    co_await std::move(c);
+    const QList<StepInfo> steps = recipe.stepList.value_or(QList<StepInfo>());
+    for (int i = 0; i < steps.size(); ++i) {
+      BrokenImageReference step = row(recipe, BrokenImageReference::Kind::step, i);
+      step.title = cover.title;
+      step.recipeId = recipe.uid;
+      step.imageSnapshot = stepText;
+      auto s = consider(steps[i].imageUri, step);
+      co_await std::move(s);
+    }
+  }
+  for (const ExperienceInfo& note : notes) {
+    const std::optional<RecipeInfo> owner = recipeRow(note.recipeId);
+    const QStringList images = note.imageUris.value_or(QStringList());
+    for (int i = 0; i < images.size(); ++i) {
+      BrokenImageReference b = row(note, BrokenImageReference::Kind::experience, i);
+      b.imageSnapshot = ImageUriList::join(note.imageUris);
+      b.recordTime = note.createTime;
+      if (owner) {
+        b.title = owner->recipeName.value_or(QString());
+        b.recipeId = owner->uid;
+      }
+      auto s = consider(images[i], b);
+      co_await std::move(s);
+    }
+  }
+  for (const PlanInfo& plan : plans) {
+    const std::optional<RecipeInfo> owner = recipeRow(plan.recipeId);
+    const QStringList images = plan.image.value_or(QStringList());
+    for (int i = 0; i < images.size(); ++i) {
+      BrokenImageReference b = row(plan, BrokenImageReference::Kind::plan, i);
+      b.imageSnapshot = ImageUriList::join(plan.image);
+      b.planTimeUtc = plan.planTimeUtc;
+      b.mealTimeName = plan.mealTimeName;
+      if (owner) {
+        b.title = owner->recipeName.value_or(QString());
+        b.recipeId = owner->uid;
+      } else {
+        b.title = plan.recipeName.value_or(plan.mealTimeName.value_or(QString()));
+      }
+      auto s = consider(images[i], b);
+      co_await std::move(s);
+    }
+  }
+  checkSession();
+  co_return result;
+}
+
+// --- table changes ---
+
+namespace {
+void onSqliteUpdate(void* context, int, const char*, const char* table, sqlite3_int64) {
+  static_cast<DatabaseTableWatcher*>(context)->noteChanged(QString::fromUtf8(table));
+}
+}  // namespace
+
+DatabaseTableWatcher::DatabaseTableWatcher(MyDatabase& db, QObject* parent) : QObject(parent), m_db(db) {
+  sqlite3_update_hook(m_db.connection().getHandle(), &onSqliteUpdate, this);
+}
+
+DatabaseTableWatcher::~DatabaseTableWatcher() {
+  if (m_db.state() == MyDatabase::State::Open) sqlite3_update_hook(m_db.connection().getHandle(), nullptr, nullptr);
+}
+
+void DatabaseTableWatcher::noteChanged(const QString& table) {
+  m_pending.insert(table);
+  if (m_scheduled) return;
+  m_scheduled = true;
+  // One batch per event-loop turn, after the writing transaction.
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        m_scheduled = false;
+        const QSet<QString> batch = std::exchange(m_pending, {});
+        Q_EMIT tablesChanged(batch);
+      },
+      Qt::QueuedConnection);
+}
+
+// --- controller ---
+
+namespace {
+std::shared_ptr<ImageRepairController>& installedController() {
+  static std::shared_ptr<ImageRepairController> controller;
+  return controller;
+}
+}  // namespace
+
+std::shared_ptr<ImageRepairController> ImageRepairController::instance() {
+  if (!installedController()) installedController() = std::make_shared<ImageRepairController>(Hooks::defaults());
+  return installedController();
+}
+
+void ImageRepairController::install(std::shared_ptr<ImageRepairController> controller) {
+  installedController() = std::move(controller);
+}
+
+ImageRepairController::Hooks ImageRepairController::Hooks::defaults() {
+  Hooks h;
+  auto user = []() -> std::shared_ptr<UserController> {
+    if (!ServiceRegistry::global().isRegistered<UserController>()) return nullptr;
+    return UserController::instance();
+  };
+  h.database = [user]() -> MyDatabase* {
+    auto u = user();
+    return u ? u->host().openDatabase() : nullptr;
+  };
+  h.userId = [user]() -> std::optional<qint64> {
+    auto u = user();
+    if (!u) return std::nullopt;
+    return u->userId().value_or(-1);
+  };
+  h.nextUsn = [user]() -> qint64 {
+    auto u = user();
+    if (!u) throw ImageRepairChanged();
+    return u->nextUsn();
+  };
+  h.isSyncing = [user] {
+    auto u = user();
+    return u && u->isSyncing();
+  };
+  h.imageFolder = [] { return AppFileManager::instance().imagePath(); };
+  h.uploadAssetOf = [](QString reference) {
+    return ImageCompressionTaskManager::instance().getUploadAsset(std::move(reference));
+  };
+  h.readFacts = [](QString file) { return ImageFileValidator::read(std::move(file)); };
+  h.reconcileMappings = []() -> QCoro::Task<void> {
+    auto run = ImageMappingService::instance()->reconcileMappings();
+    co_await std::move(run);
+  };
+  h.mappingRunning = [] { return ImageMappingService::instance()->coordinator().isRunning(); };
+  h.compressionManager = &ImageCompressionTaskManager::instance();
+  return h;
+}
+
+ImageRepairController::ImageRepairController(Hooks hooks, QObject* parent)
+    : QObject(parent), m_hooks(std::move(hooks)) {
+  m_debounce.setSingleShot(true);
+  m_debounce.setInterval(kDebounceMs);
+  connect(&m_debounce, &QTimer::timeout, this, [this] {
+    if (!syncing()) runDetached(refresh());
+  });
+}
+
+ImageRepairController::~ImageRepairController() { reset(); }
+
+bool ImageRepairController::syncing() const { return m_hooks.isSyncing && m_hooks.isSyncing(); }
+
+void ImageRepairController::setScanning(bool v) {
+  if (m_scanning == v) return;
+  m_scanning = v;
+  Q_EMIT isScanningChanged();
+}
+
+void ImageRepairController::setScanFailed(bool v) {
+  if (m_scanFailed == v) return;
+  m_scanFailed = v;
+  Q_EMIT isScanFailedChanged();
+}
+
+void ImageRepairController::reset() {
+  ++m_generation;
+  ++m_sessionVersion;
+  ++m_scanRun;
+  QObject::disconnect(m_taskConnection);
+  m_watcher.reset();
+  m_debounce.stop();
+  m_attached = nullptr;
+  m_service.reset();
+  m_coordinator.reset();
+  const bool hadList = !m_broken.isEmpty();
+  m_broken.clear();
+  setScanning(false);
+  setScanFailed(false);
+  if (hadList) Q_EMIT brokenReferencesChanged();
+  Q_EMIT sessionVersionChanged();
+}
+
+void ImageRepairController::attach() {
+  MyDatabase* db = m_hooks.database ? m_hooks.database() : nullptr;
+  if (!db) return;
+  const std::optional<qint64> userId = m_hooks.userId ? m_hooks.userId() : std::nullopt;
+  if (!userId || db == m_attached) return;
+  reset();
+  m_attached = db;
+  const int generation = m_generation;
+  const QString folder = m_hooks.imageFolder();
+
+  ImageRepairService::Functions fn;
+  fn.isCurrent = [this, generation, db, userId] {
+    return m_generation == generation && m_hooks.database() == db && m_hooks.userId() == userId;
+  };
+  fn.canWrite = [this] { return !syncing(); };
+  fn.nextUsn = m_hooks.nextUsn;
+  fn.resolvePath = [folder](const QString& reference) -> QString {
+    if (!reference.startsWith(PathExtension::kLocalPrefix)) return reference;
+    const QString name = PathExtension::localFileName(reference);
+    // Only one plain file name inside the picture folder is ever opened.
+    return PathExtension::isPlainFileName(name) ? folder + name : QString();
+  };
+  fn.uploadAssetOf = m_hooks.uploadAssetOf;
+  fn.readFacts = m_hooks.readFacts;
+  m_service = std::make_shared<ImageRepairService>(*db, std::move(fn));
+
+  if (m_hooks.compressionManager) {
+    m_taskConnection = connect(m_hooks.compressionManager, SIGNAL(completedTask()), this, SLOT(onTaskCompleted()));
+  }
+  m_watcher = std::make_unique<DatabaseTableWatcher>(*db);
+  connect(m_watcher.get(), &DatabaseTableWatcher::tablesChanged, this, &ImageRepairController::onTablesChanged);
+}
+
+void ImageRepairController::onTaskCompleted() {
+  if (m_service && !syncing()) runDetached(refresh());
+}
+
+void ImageRepairController::onTablesChanged(const QSet<QString>& tables) {
+  if (syncing() || (m_hooks.mappingRunning && m_hooks.mappingRunning())) return;
+  const bool relevant = std::any_of(tables.begin(), tables.end(), [](const QString& t) {
+    return t == QLatin1StringView(Db::kRecipe) || t == QLatin1StringView(Db::kExperience) ||
+           t == QLatin1StringView(Db::kPlan);
+  });
+  if (!relevant) return;
+  m_debounce.stop();
+  if (m_coordinator.isRunning()) {
+    m_coordinator.invalidate();
+  } else {
+    m_debounce.start();
+  }
+}
+
+QCoro::Task<void> ImageRepairController::refresh(bool reconcile, std::function<void(int)> onProgress) {
+  attach();
+  const std::shared_ptr<ImageRepairService> service = m_service;
+  if (!service) co_return;
+  if (reconcile && m_hooks.reconcileMappings) {
+    bool changed = false;
+    try {
+      auto mapping = m_hooks.reconcileMappings();
+      co_await std::move(mapping);
+    } catch (const ImageRepairChanged&) {
+      changed = true;
+    } catch (...) {
+      // A failed mapping does not stop the scan.
+    }
+    if (changed) co_return;
+  }
+  if (service != m_service || !service->isCurrent()) co_return;
+  auto run = m_coordinator.run(
+      [this, service](std::function<void(const int&)> report) -> QCoro::Task<void> {
+        return runRefresh(service, [report](int n) { report(n); });
+      },
+      onProgress ? SharedPassCoordinator<int>::Listener([onProgress](const int& n) { onProgress(n); })
+                 : SharedPassCoordinator<int>::Listener());
+  co_await std::move(run);
+}
+
+QCoro::Task<void> ImageRepairController::runRefresh(std::shared_ptr<ImageRepairService> service,
+                                                    std::function<void(int)> report) {
+  if (service != m_service || !service->isCurrent()) co_return;
+  const int run = ++m_scanRun;
+  setScanning(true);
+  try {
+    auto scan = service->scan(report);
+    QList<BrokenImageReference> result = co_await std::move(scan);
+    if (m_scanRun == run) {
+      m_broken = std::move(result);
+      Q_EMIT brokenReferencesChanged();
+      setScanFailed(false);
+    }
+  } catch (const ImageRepairChanged&) {
+    // The session or the data moved on; the list stays as it was.
+  } catch (...) {
+    if (m_scanRun == run) setScanFailed(true);
+  }
+  if (m_scanRun == run) setScanning(false);
+}
