@@ -35,6 +35,15 @@ public:
 class TestWindowPlacement : public QObject {
   Q_OBJECT
 
+  // The settings as stage "no_auth_init" leaves them, without its window step.
+  static void openSettings(TestEnv& env) {
+    useKeyFile(env);
+    auto app = App::instance();
+    app->initDesktopWindow = []() -> QCoro::Task<void> { co_return; };
+    runTask(app->noAuthInitWithVersion({u"1.0"_s, 1}));
+    app->initDesktopWindow = nullptr;
+  }
+
 private Q_SLOTS:
   void restoredBounds_data() {
     QTest::addColumn<QRect>("saved");
@@ -62,13 +71,50 @@ private Q_SLOTS:
     QCOMPARE(WindowPlacement::restoredBounds(saved.size(), saved.topLeft(), screens), expected);
   }
 
+  // A first start's default size on small and large screens.
+  void firstStartBounds_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QList<QRect>>("screens");
+    QTest::addColumn<QRect>("expected");
+    QTest::newRow("700 wide screen: narrowed, centred")
+        << QSize(1100, 760) << QList<QRect>{QRect(0, 0, 700, 800)} << QRect(0, 20, 700, 760);
+    QTest::newRow("short screen: lowered")
+        << QSize(1100, 760) << QList<QRect>{QRect(0, 30, 1366, 700)} << QRect(133, 30, 1100, 700);
+    QTest::newRow("fits: centred on the primary")
+        << QSize(1100, 760) << QList<QRect>{QRect(1920, 0, 1920, 1040), QRect(0, 0, 1920, 1040)}
+        << QRect(2330, 140, 1100, 760);
+    QTest::newRow("no screens: as it is") << QSize(1100, 760) << QList<QRect>{} << QRect(0, 0, 1100, 760);
+  }
+  void firstStartBounds() {
+    QFETCH(QSize, size);
+    QFETCH(QList<QRect>, screens);
+    QFETCH(QRect, expected);
+    QCOMPARE(WindowPlacement::firstStartBounds(size, screens), expected);
+  }
+
+  // A resize still waiting for its quiet time is kept when the window closes.
+  void closingKeepsAPendingResize() {
+    TestEnv env;
+    openSettings(env);
+    QWindow window;
+    window.resize(640, 480);
+    DesktopWindowManager manager;
+    manager.setWindow(&window);
+    runTask(manager.initWindow());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    // Nothing saved yet, and 640 by 480 fits the screen: the size stays.
+    QCOMPARE(window.size(), QSize(640, 480));
+    window.resize(500, 400);
+    QTest::qWait(20);  // the resize event arrives; its quiet time has just begun
+    window.close();
+    QTest::qWait(50);  // well inside the 500 ms of quiet
+    QCOMPARE(runTask(NoSqlData::instance().getWindowSize()), std::optional<QSizeF>(QSizeF(500, 400)));
+  }
+
   void theWindowComesBackAtItsLastSize() {
     TestEnv env;
-    useKeyFile(env);
-    auto app = App::instance();
-    app->initDesktopWindow = []() -> QCoro::Task<void> { co_return; };
-    runTask(app->noAuthInitWithVersion({u"1.0"_s, 1}));
-    app->initDesktopWindow = nullptr;
+    openSettings(env);
     {
       // First start: nothing saved, the window keeps its size; a resize is kept.
       QWindow window;

@@ -22,16 +22,22 @@ struct SettingsFixture {
   std::shared_ptr<BoxKvDataImpl> kv;
   std::shared_ptr<DataProtection> protection;
 
-  explicit SettingsFixture(bool openBoxes = true) {
+  explicit SettingsFixture(bool openBoxes = true) { kv = openStores(openBoxes, &protection); }
+
+  // The steps above inside an environment made elsewhere (a QML page harness's).
+  static std::shared_ptr<BoxKvDataImpl> openStores(bool openBoxes = true,
+                                                   std::shared_ptr<DataProtection>* protectionOut = nullptr) {
     AppFileManager::instance().initPath();
-    protection = std::make_shared<DataProtection>(
+    auto protection = std::make_shared<DataProtection>(
         std::make_shared<KeyFileSource>(AppFileManager::instance().configPath() + u"/protection.key"_s));
     runTask(protection->load());
     DataProtection::registerInstance(protection);
-    kv = std::make_shared<BoxKvDataImpl>();
+    auto kv = std::make_shared<BoxKvDataImpl>();
     IKvData::registerInstance(kv);
     if (openBoxes) runTask(kv->init(registerNoSqlAdapters));
     KVData::instance().initWith(PreferenceFile::instance());
+    if (protectionOut) *protectionOut = protection;
+    return kv;
   }
 
   QString documents() const { return AppFileManager::instance().documentsPath(); }

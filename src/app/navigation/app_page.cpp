@@ -14,7 +14,7 @@ QList<AppPage::RoutePage> AppPage::pages() {
   return {
       {u"/splash"_s, modulePage(u"pager/start/SplashGradientPage.qml"_s), Transition::Default, true},
       {u"/dev"_s, soon, Transition::Default, false},
-      {u"/main"_s, soon, Transition::Fade, false},
+      {u"/main"_s, modulePage(u"pager/main/MainPager.qml"_s), Transition::Fade, true},
       {u"/edit_recipe"_s, soon, Transition::Default, false},
       {u"/update"_s, soon, Transition::Default, false},
       {u"/webview"_s, modulePage(u"pager/web_view/WebViewPager.qml"_s), Transition::Default, true},

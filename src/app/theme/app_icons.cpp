@@ -13,6 +13,8 @@ QString AppIcons::assetFor(int codePoint) {
   case kRemark: return u"assets/icons/notes.svg"_s;
   case kBack: return u"assets/icons/arrow_back.svg"_s;
   case kDocument: return u"assets/icons/description.svg"_s;
+  case kCardSettings: return u"assets/icons/tune.svg"_s;
+  case kListSettings: return u"assets/icons/list_settings.svg"_s;
   default: return {};
   }
 }

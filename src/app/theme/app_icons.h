@@ -14,6 +14,8 @@ inline constexpr int kExpiring = 59974;
 inline constexpr int kRemark = 60110;
 inline constexpr int kBack = 0xE5C4;
 inline constexpr int kDocument = 0xE873;
+inline constexpr int kCardSettings = 0xF500;  // the home cards' settings
+inline constexpr int kListSettings = 0xE0EE;  // the recipe list's display settings
 
 // "assets/icons/<name>.svg" for a known code point; empty otherwise.
 QString assetFor(int codePoint);

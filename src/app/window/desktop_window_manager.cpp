@@ -63,6 +63,15 @@ QRect WindowPlacement::restoredBounds(const QSize& size, const QPoint& position,
   return {at, fitted};
 }
 
+QRect WindowPlacement::firstStartBounds(const QSize& size, const QList<QRect>& screens) {
+  if (screens.isEmpty()) return {QPoint(), size};
+  const QRect screen = screens.constFirst();
+  const QSize fitted(std::min(size.width(), screen.width()), std::min(size.height(), screen.height()));
+  return {
+      QPoint(screen.x() + (screen.width() - fitted.width()) / 2, screen.y() + (screen.height() - fitted.height()) / 2),
+      fitted};
+}
+
 DesktopWindowManager::DesktopWindowManager(QObject* parent) : QObject(parent) {
   // Moves and resizes come in bursts; the bounds are kept once they settle.
   m_saveTimer.setSingleShot(true);
@@ -102,6 +111,13 @@ bool DesktopWindowManager::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::Resize:
       if (m_placed) scheduleSave();
       break;
+    case QEvent::Close:
+      // A change still waiting for its quiet time is kept now.
+      if (m_placed && m_saveTimer.isActive()) {
+        m_saveTimer.stop();
+        runDetached(saveBounds());
+      }
+      break;
     default: break;
     }
   }
@@ -111,15 +127,28 @@ bool DesktopWindowManager::eventFilter(QObject* watched, QEvent* event) {
 void DesktopWindowManager::place() {
   m_placementPending = false;
   runDetached(applyNativeTitleBar());
-  if (m_window && m_savedSize && m_savedPosition) {
-    QList<QRect> screens;
+  QList<QRect> screens;
+  if (m_window) {
     try {
       screens = WindowPlacement::visibleScreenRects(QGuiApplication::screens(), QGuiApplication::primaryScreen());
     } catch (const std::exception& e) {
       ILogger::ifRegistered(
           [&](ILogger& l) { l.error(u"get visible screen rects error"_s, QString::fromUtf8(e.what())); });
     }
-    const QRect bounds = WindowPlacement::restoredBounds(m_savedSize->toSize(), m_savedPosition->toPoint(), screens);
+  }
+  if (m_window && !m_savedSize && !screens.isEmpty()) {
+    // Nothing saved yet: the default size must not open cut off on a small screen.
+    const QRect bounds = WindowPlacement::firstStartBounds(m_window->size(), screens);
+    if (bounds.size() != m_window->size()) {
+      m_window->resize(bounds.size());
+      if (m_canPlace) m_window->setPosition(bounds.topLeft());
+    }
+  }
+  if (m_window && m_savedSize) {
+    // Where the platform keeps no position, only the size comes back (centred).
+    const QRect bounds =
+        m_savedPosition ? WindowPlacement::restoredBounds(m_savedSize->toSize(), m_savedPosition->toPoint(), screens)
+                        : WindowPlacement::firstStartBounds(m_savedSize->toSize(), screens);
     if (m_window->windowStates() & (Qt::WindowFullScreen | Qt::WindowMaximized | Qt::WindowMinimized)) {
       m_window->setWindowStates(Qt::WindowNoState);
     }

@@ -22,10 +22,13 @@ QList<QRect> visibleScreenRects(const QList<QScreen*>& screens, const QScreen* p
 // tie; the first when it overlaps none); the size only shrinks; the position stays
 // (clamped) when at least 200 by 120 of it was on that screen, else the window is centred.
 QRect restoredBounds(const QSize& size, const QPoint& position, const QList<QRect>& screens);
+// A first start's bounds: the default size shrunk to the first screen and centred on it.
+QRect firstStartBounds(const QSize& size, const QList<QRect>& screens);
 }  // namespace WindowPlacement
 
 // The program's top-level window: puts it back where the user left it at its first show,
-// keeps its bounds for the next start, and keeps the title bar in the theme's colours.
+// keeps its bounds for the next start (once they have been still for 500 ms, and at close),
+// fits a first start's default size to the screen, and keeps the title bar in the theme's colours.
 class DesktopWindowManager : public QObject {
   Q_OBJECT
 public:

@@ -12,6 +12,8 @@ Page {
 
     property alias logic: logic
 
+    function jumpToTop() { list.positionViewAtBeginning() }
+
     RecipeListLogic {
         id: logic
     }

@@ -88,6 +88,16 @@ void QmlPageHarness::settle() {
   QCoreApplication::processEvents();
 }
 
+QQuickItem* QmlPageHarness::findItem(QQuickItem* root, const QString& name) {
+  if (!root) return nullptr;
+  if (root->objectName() == name) return root;
+  const auto children = root->childItems();
+  for (QQuickItem* child : children) {
+    if (QQuickItem* found = findItem(child, name)) return found;
+  }
+  return nullptr;
+}
+
 QStringList QmlPageHarness::problems() const { return g_problems; }
 
 void QmlPageHarness::clearProblems() { g_problems.clear(); }

@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QQmlEngine>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QStringList>
 #include <QTest>
@@ -38,6 +39,9 @@ public:
   std::unique_ptr<QObject> loadText(const QByteArray& qml, const QVariantMap& properties = {});
 
   [[nodiscard]] static QUrl moduleUrl(const QString& modulePath);
+  // The first item of that object name below root in the visual tree (delegates, loaded
+  // pages and headers included), shown or not; null if none.
+  [[nodiscard]] static QQuickItem* findItem(QQuickItem* root, const QString& name);
   [[nodiscard]] QQmlEngine& engine() { return *m_engine; }
   [[nodiscard]] TestEnv& env() { return *m_env; }
   // Lets queued QML work (bindings, Component.onCompleted chains, delegates) run.

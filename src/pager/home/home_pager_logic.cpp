@@ -1,0 +1,223 @@
+#include "pager/home/home_pager_logic.h"
+
+#include "app/i18n/app_translation.h"
+#include "app/navigation/app_page.h"
+#include "app/navigation/navigator.h"
+#include "base/service/i_logger.h"
+#include "base/task/unhandled_task_error.h"
+#include "controller/i_analytics_recorder.h"
+#include "controller/recipe_controller.h"
+#include "data/settings/no_sql_data.h"
+#include "pager/main/main_pager_logic.h"
+#include "pager/main/main_shell_ports.h"
+#include "pager/main/page_logic_registration.h"
+#include "view/kit/dialog_host.h"
+#include "view/kit/dialog_kit.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kMethod = u"web_import"_s;
+
+void logError(const QString& message, const QString& error) {
+  ILogger::ifRegistered([&](ILogger& l) { l.error(message, error); });
+}
+
+}  // namespace
+
+HomePagerLogic::HomePagerLogic(QObject* parent) : QObject(parent) {
+  const qint64 saved = NoSqlData::instance().homePagerIndex();
+  m_selectIndex = saved == 1 ? 1 : 0;
+  m_recipeCount = MainShellPorts::current()->recipeCount();
+  PageLogicRegistration::add(this);
+}
+
+HomePagerLogic::~HomePagerLogic() { PageLogicRegistration::remove(this); }
+
+HomePagerLogic* HomePagerLogic::registered() { return PageLogicRegistration::find<HomePagerLogic>().get(); }
+
+void HomePagerLogic::setMounted(bool mounted) {
+  if (m_mounted == mounted) return;
+  m_mounted = mounted;
+  Q_EMIT mountedChanged();
+}
+
+QStringList HomePagerLogic::myTabs(int count) {
+  QString recipes = AppTranslation::tr(u"recipes"_s);
+  if (count != 0) recipes += u"("_s + QString::number(count) + u")"_s;
+  return {AppTranslation::tr(u"首页"_s), recipes};
+}
+
+RecipeImportOptions HomePagerLogic::importOptions(std::shared_ptr<RecipeImportCancellation> cancellation) {
+  RecipeImportOptions options;
+  options.cancellation = std::move(cancellation);
+  options.timeout = std::chrono::milliseconds(10'000);
+  options.fetchPolicy.headers.clear();
+  options.fetchPolicy.maxRedirects = 5;
+  options.fetchPolicy.useCookies = true;
+  options.readyCondition.selectors.clear();
+  options.readyCondition.timeoutMilliseconds = 5000;
+  options.readyCondition.settleMilliseconds = 400;
+  return options;
+}
+
+void HomePagerLogic::setSelectIndex(int index) {
+  if (index != 0 && index != 1) return;
+  runDetached(NoSqlData::instance().setHomePagerIndex(index));
+  if (m_selectIndex != index) {
+    m_selectIndex = index;
+    Q_EMIT selectIndexChanged();
+  }
+  const auto analytics = MainShellPorts::current()->analytics();
+  if (analytics && analytics->isStarted())
+    analytics->record(ProductAnalyticsEventDraft::productSurfaceViewed(index == 1 ? u"recipe_library"_s : u"home"_s));
+}
+
+void HomePagerLogic::tapSubTab(int index) {
+  if (index != m_selectIndex)
+    setSelectIndex(index);
+  else
+    Q_EMIT jumpToTop(index);
+}
+
+void HomePagerLogic::swiped(int index) {
+  if (index != m_selectIndex) setSelectIndex(index);
+}
+
+void HomePagerLogic::refreshedWith(const QString& id) {
+  if (id == RecipeController::TAG_NO_TAG_LIST) reloadCount();
+}
+
+void HomePagerLogic::reloadCount() {
+  const int count = MainShellPorts::current()->recipeCount();
+  if (count == m_recipeCount) return;
+  m_recipeCount = count;
+  Q_EMIT recipeCountChanged();
+}
+
+void HomePagerLogic::setCard() {
+  // The card settings page and the recipe-list pop-up come with their screens.
+  Navigator::instance()->openPage(AppPage::comingSoonPage(), {{u"routeName"_s, u"SetHomeCardPager"_s}});
+}
+
+void HomePagerLogic::setRecipeList() {
+  Navigator::instance()->openPage(AppPage::comingSoonPage(), {{u"routeName"_s, u"SetRecipeListPop"_s}});
+}
+
+void HomePagerLogic::addRecipe() { MainShellPorts::current()->addRecipe(); }
+
+void HomePagerLogic::addRecipeFromFile() { MainShellPorts::current()->pickRecipeFile(); }
+
+void HomePagerLogic::addRecipeFormHtml() { runDetached(addRecipeFormHtmlTask()); }
+
+void HomePagerLogic::openUsageGuide() { MainShellPorts::current()->openAddRecipeHtmlGuide(); }
+
+void HomePagerLogic::openRecipeDetail(const QString& recipeId) {
+  MainShellPorts::current()->openRecipeDetail(recipeId);
+}
+
+void HomePagerLogic::startTasks() {
+  auto ports = MainShellPorts::current();
+  runDetached([](std::shared_ptr<MainShellPorts> p) -> QCoro::Task<void> {
+    auto task = p->startAppOKInit();
+    co_await std::move(task);
+  }(ports));
+}
+
+QCoro::Task<std::optional<QString>> HomePagerLogic::loadClipboardText() {
+  QPointer<HomePagerLogic> self(this);
+  std::optional<QString> text;
+  try {
+    text = MainShellPorts::current()->clipboardText().trimmed();
+  } catch (const std::exception& e) {
+    logError(u"read clipboard error"_s, QString::fromUtf8(e.what()));
+    if (self && m_mounted) Q_EMIT tip(AppTranslation::tr(kEmptyClipboardTip), true);
+    co_return std::nullopt;
+  }
+  if (!self || !m_mounted) co_return std::nullopt;
+  co_return text;
+}
+
+std::optional<QString> HomePagerLogic::checkClipboardText(const QString& text) {
+  if (text.isEmpty()) {
+    Q_EMIT tip(AppTranslation::tr(kEmptyClipboardTip), true);
+    return std::nullopt;
+  }
+  if (!text.contains(u"http"_s, Qt::CaseSensitive)) {
+    Q_EMIT tip(AppTranslation::tr(kNoAddressTip), true);
+    return std::nullopt;
+  }
+  return text;
+}
+
+QCoro::Task<void> HomePagerLogic::recordImportFinished(std::optional<QString> actionId, QString outcome,
+                                                       std::optional<QString> failureCategory) {
+  if (!actionId) co_return;
+  const auto analytics = MainShellPorts::current()->analytics();
+  if (analytics && analytics->isStarted())
+    analytics->record(ProductAnalyticsEventDraft::recipeCaptureFinished(*actionId, kMethod, outcome, failureCategory));
+}
+
+QCoro::Task<void> HomePagerLogic::addRecipeFormHtmlTask() {
+  QPointer<HomePagerLogic> self(this);
+  const auto ports = MainShellPorts::current();
+  std::optional<QString> actionId;
+  if (const auto analytics = ports->analytics(); analytics && analytics->isStarted()) {
+    actionId = analytics->newActionId();
+    analytics->record(ProductAnalyticsEventDraft::recipeCaptureStarted(*actionId, u"home"_s, kMethod));
+  }
+  // The long-press haptic is a no-op here.
+  if (!self || !m_mounted) co_return;
+
+  auto load = loadClipboardText();
+  const std::optional<QString> loaded = co_await std::move(load);
+  if (!self || !m_mounted) co_return;
+  const std::optional<QString> text = loaded ? checkClipboardText(*loaded) : std::nullopt;
+  if (!text) {
+    auto record = recordImportFinished(actionId, u"failure"_s, u"validation"_s);
+    co_await std::move(record);
+    co_return;
+  }
+
+  auto cancellation = std::make_shared<RecipeImportCancellation>();
+  std::optional<RecipeInfo> recipe;
+  {
+    // No loading dialog (and so no cancel) over a dialog that is already open.
+    const bool showLoading = !(DialogHost::isRegistered() && DialogHost::instance()->isKitDialogOnTop());
+    auto handle = std::make_unique<LoadingDialogHandle>();
+    if (showLoading) {
+      runDetached(DialogKit::showLoadDialogTask(handle.get(), true, [cancellation]() -> QCoro::Task<void> {
+        cancellation->cancel();
+        co_return;
+      }));
+    }
+    bool threw = false;
+    try {
+      auto import = ports->importRecipe(*text, importOptions(cancellation));
+      recipe = co_await std::move(import);
+    } catch (const std::exception& e) {
+      logError(u"web import error"_s, QString::fromUtf8(e.what()));
+      threw = true;
+    }
+    if (threw && self && m_mounted) Q_EMIT tip(AppTranslation::tr(kImportThrewTip), false);
+    if (showLoading) handle->close();
+  }
+  if (!self || !m_mounted) co_return;
+
+  if (!recipe) {
+    auto record = cancellation->isCancelled() ? recordImportFinished(actionId, u"cancel"_s, std::nullopt)
+                                              : recordImportFinished(actionId, u"failure"_s, u"parse"_s);
+    co_await std::move(record);
+    co_return;
+  }
+  auto record = recordImportFinished(actionId, u"success"_s, std::nullopt);
+  co_await std::move(record);
+  if (!self || !m_mounted) co_return;
+  if (!recipe->recipeName.value_or(QString()).isEmpty()) {
+    ports->openRecipeDetail(recipe->uid);
+    ports->autoSync();
+  } else {
+    ports->openEditRecipe(*recipe);
+  }
+}

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "recipe_web_importer/recipe_import_options.h"
+
+#include <QtQml/qqmlregistration.h>
+#include <QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+
+// The home page's controller: the sub-tab shown (cards or recipes, kept per user), the
+// sub-tab titles with the recipe count, the add actions and the web import from the
+// clipboard. Registered while the home page exists.
+class HomePagerLogic : public QObject {
+  Q_OBJECT
+  QML_ELEMENT
+  Q_PROPERTY(int selectIndex READ selectIndex NOTIFY selectIndexChanged)
+  Q_PROPERTY(int recipeCount READ recipeCount NOTIFY recipeCountChanged)
+  Q_PROPERTY(QStringList tabTitles READ tabTitles NOTIFY recipeCountChanged)
+  // Cleared by the page when it goes: an import in flight then ends silently.
+  Q_PROPERTY(bool mounted READ mounted WRITE setMounted NOTIFY mountedChanged)
+public:
+  static inline const QString kEmptyClipboardTip = QStringLiteral("剪贴板为空，请把要保存的菜谱地址复制到剪贴板");
+  static inline const QString kNoAddressTip = QStringLiteral("剪贴板没有网址，请把要保存的菜谱地址复制到剪贴板");
+  static inline const QString kImportThrewTip = QStringLiteral("请检查网址是否正确");
+
+  // Starts on the saved per-user sub-tab and registers itself.
+  explicit HomePagerLogic(QObject* parent = nullptr);
+  ~HomePagerLogic() override;
+  // The registered one; null while no home page exists.
+  static HomePagerLogic* registered();
+
+  [[nodiscard]] int selectIndex() const { return m_selectIndex; }
+  [[nodiscard]] int recipeCount() const { return m_recipeCount; }
+  [[nodiscard]] QStringList tabTitles() const { return myTabs(m_recipeCount); }
+  [[nodiscard]] bool mounted() const { return m_mounted; }
+  void setMounted(bool mounted);
+
+  // "首页", and "recipes" with the count in brackets unless it is 0 (both translated).
+  static QStringList myTabs(int count);
+  // What the home page hands to the web importer.
+  static RecipeImportOptions importOptions(std::shared_ptr<RecipeImportCancellation> cancellation);
+
+  // Keeps and shows the sub-tab and records the surface.
+  Q_INVOKABLE void setSelectIndex(int index);
+  // A tap on a sub-tab: switches, or on the shown one asks its list to scroll to the top.
+  Q_INVOKABLE void tapSubTab(int index);
+  // A swipe reported by the tab view's FastSwitchTabHelp.
+  Q_INVOKABLE void swiped(int index);
+  // Reads the recipe count again (the holder announced "TAG_NO_TAG_LIST").
+  Q_INVOKABLE void refreshedWith(const QString& id);
+  Q_INVOKABLE void reloadCount();
+  // Settings of the shown sub-tab: the card settings page or the recipe-list pop-up.
+  Q_INVOKABLE void setCard();
+  Q_INVOKABLE void setRecipeList();
+  // The add button: a new recipe.
+  Q_INVOKABLE void addRecipe();
+  // The add dialog's entries.
+  Q_INVOKABLE void addRecipeFromFile();
+  Q_INVOKABLE void addRecipeFormHtml();
+  Q_INVOKABLE void openUsageGuide();
+  // A recipe of the recipes sub-tab.
+  Q_INVOKABLE void openRecipeDetail(const QString& recipeId);
+  // The first frame of the home page: the app's start tasks, not awaited.
+  Q_INVOKABLE void startTasks();
+
+  QCoro::Task<void> addRecipeFormHtmlTask();
+
+Q_SIGNALS:
+  void selectIndexChanged();
+  void recipeCountChanged();
+  void mountedChanged();
+  // The shown sub-tab's list should scroll to the top (0 cards, 1 recipes).
+  void jumpToTop(int subTab);
+  // A 3-second snack bar in the page, with the usage-guide action when asked.
+  void tip(const QString& text, bool withGuide);
+
+private:
+  QCoro::Task<std::optional<QString>> loadClipboardText();
+  [[nodiscard]] std::optional<QString> checkClipboardText(const QString& text);
+  QCoro::Task<void> recordImportFinished(std::optional<QString> actionId, QString outcome,
+                                         std::optional<QString> failureCategory);
+
+  int m_selectIndex = 0;
+  int m_recipeCount = 0;
+  bool m_mounted = true;
+};

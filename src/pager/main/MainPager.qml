@@ -1,0 +1,181 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Savorlark
+
+// The main window of a signed-in user: five tabs, in a rail on the left when the window is
+// over 800 wide, else in a bottom bar. A tab change is an immediate jump, never a swipe.
+Page {
+    id: page
+    objectName: "mainPager"
+
+    readonly property bool wide: Theme.isBigScreenModelC800(width)
+    readonly property MainPagerLogic logic: mainState.logic
+    readonly property real iconSize: 24 * Theme.textScale
+
+    MainPagerState {
+        id: mainState
+    }
+
+    // The surface is recorded once the window has drawn its first frame.
+    Connections {
+        target: page.Window.window
+        enabled: !page.firstFrameSeen
+        function onFrameSwapped() {
+            page.firstFrameSeen = true
+            page.logic.recordVisibleSurface()
+        }
+    }
+    property bool firstFrameSeen: false
+
+    component TabIcon: MyImageWidget {
+        required property var tab
+        required property bool selected
+        width: page.iconSize
+        height: page.iconSize
+        info: ImageInfos.svg(selected ? tab.selectedIcon : tab.icon, page.iconSize, page.iconSize,
+                             selected ? Theme.colors.onPrimaryContainer : Theme.colors.onSurfaceVariant)
+    }
+
+    RowLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        Rectangle {
+            id: rail
+            objectName: "navigationRail"
+            visible: page.wide
+            Layout.fillHeight: true
+            Layout.preferredWidth: Theme.navigationRailWidthSum(0, page.width)
+            color: Theme.styles.surface2
+
+            Column {
+                // Destinations grouped near the top (alignment -0.9 of the free height).
+                y: (rail.height - height) * 0.05
+                width: parent.width
+                spacing: 12
+                Repeater {
+                    model: mainState.tabs
+                    delegate: Item {
+                        id: railItem
+                        required property var modelData
+                        required property int index
+                        readonly property bool selected: page.logic.index === index
+                        objectName: "railTab" + index
+                        width: rail.width
+                        height: railColumn.implicitHeight
+                        Column {
+                            id: railColumn
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            spacing: 4
+                            Rectangle {
+                                anchors.horizontalCenter: parent.horizontalCenter
+                                width: 56
+                                height: 32
+                                radius: 16
+                                color: railItem.selected ? Theme.colors.secondaryContainer : "transparent"
+                                TabIcon {
+                                    anchors.centerIn: parent
+                                    tab: railItem.modelData
+                                    selected: railItem.selected
+                                }
+                            }
+                            Text {
+                                anchors.horizontalCenter: parent.horizontalCenter
+                                text: qsTrId(railItem.modelData.label)
+                                color: Theme.colors.onSurfaceVariant
+                                font.pixelSize: Theme.text.labelMedium
+                                font.weight: railItem.selected ? Font.DemiBold : Font.Normal
+                            }
+                        }
+                        TapHandler {
+                            onTapped: mainState.selectedIndexCallBack(railItem.index)
+                        }
+                    }
+                }
+            }
+        }
+
+        StackLayout {
+            id: pages
+            objectName: "tabPages"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            currentIndex: page.logic.index
+
+            Repeater {
+                model: mainState.tabs
+                delegate: Loader {
+                    id: tabLoader
+                    required property var modelData
+                    required property int index
+                    objectName: "tabPage" + index
+                    // A tab's page is made at its first visit and kept.
+                    active: false
+                    Component.onCompleted: if (StackLayout.isCurrentItem) active = true
+                    StackLayout.onIsCurrentItemChanged: if (StackLayout.isCurrentItem) active = true
+                    source: modelData.page !== "" ? "qrc:/qt/qml/Savorlark/" + modelData.page
+                                                  : "qrc:/qt/qml/Savorlark/view/widget/PagerLoading.qml"
+                }
+            }
+        }
+    }
+
+    footer: Column {
+        visible: !page.wide
+        objectName: "bottomBar"
+        CommonDivider {
+            width: parent.width
+            visible: Theme.isDefTheme
+            height: 0.5
+        }
+        Rectangle {
+            width: page.width
+            height: 64
+            color: Theme.isDefTheme ? Theme.colors.surface : Theme.styles.surface2
+            RowLayout {
+                id: bottomRow
+                anchors.fill: parent
+                spacing: 0
+                Repeater {
+                    model: mainState.tabs
+                    delegate: Item {
+                        id: barItem
+                        required property var modelData
+                        required property int index
+                        readonly property bool selected: page.logic.index === index
+                        objectName: "barTab" + index
+                        Layout.fillWidth: true
+                        Layout.fillHeight: true
+                        Column {
+                            anchors.centerIn: parent
+                            spacing: 4
+                            Rectangle {
+                                anchors.horizontalCenter: parent.horizontalCenter
+                                width: 56
+                                height: 28
+                                radius: 14
+                                color: barItem.selected ? Theme.colors.secondaryContainer : "transparent"
+                                TabIcon {
+                                    anchors.centerIn: parent
+                                    tab: barItem.modelData
+                                    selected: barItem.selected
+                                }
+                            }
+                            Text {
+                                anchors.horizontalCenter: parent.horizontalCenter
+                                text: qsTrId(barItem.modelData.label)
+                                color: Theme.colors.onSurfaceVariant
+                                font.pixelSize: Theme.text.labelMedium
+                                font.weight: barItem.selected ? Font.DemiBold : Font.Normal
+                            }
+                        }
+                        TapHandler {
+                            onTapped: mainState.selectedIndexCallBack(barItem.index)
+                        }
+                    }
+                }
+            }
+        }
+    }
+}

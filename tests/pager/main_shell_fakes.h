@@ -1,0 +1,131 @@
+#pragma once
+
+#include "controller/i_analytics_recorder.h"
+#include "pager/main/main_shell_ports.h"
+#include "view/kit/dialog_host.h"
+
+#include <QCoroSignal>
+#include <QStringList>
+#include <QTimer>
+
+#include <algorithm>
+#include <functional>
+
+// Records what would reach analytics, one line an event: name, action id, properties.
+class FakeAnalyticsRecorder : public IAnalyticsRecorder {
+public:
+  QList<AnalyticsEventDraft> events;
+  int nextId = 0;
+  [[nodiscard]] bool isStarted() const override { return true; }
+  QString newActionId() override { return QStringLiteral("action-%1").arg(++nextId); }
+  void record(const AnalyticsEventDraft& event) override { events << event; }
+
+  static QString line(const AnalyticsEventDraft& event) {
+    QStringList parts{event.name, event.actionId.value_or(QStringLiteral("-"))};
+    for (const auto& [key, value] : event.properties.entries()) parts << key + u'=' + value.toString();
+    return parts.join(u' ');
+  }
+  [[nodiscard]] QStringList lines() const {
+    QStringList out;
+    for (const auto& event : events) out << line(event);
+    return out;
+  }
+};
+
+// The main window's neighbours as a test sets them.
+class FakeMainShellPorts : public MainShellPorts {
+public:
+  std::shared_ptr<FakeAnalyticsRecorder> recorder;  // null: analytics does not run
+  int syncs = 0;
+  int startTaskRuns = 0;
+  int count = 0;
+  int adds = 0;
+  int filePicks = 0;
+  int guides = 0;
+  QString clipboard;
+  bool clipboardThrows = false;
+  QStringList importedTexts;
+  std::function<std::optional<RecipeInfo>(const RecipeImportOptions&)> importer;
+  QStringList details;
+  QList<RecipeInfo> editors;
+
+  std::shared_ptr<IAnalyticsRecorder> analytics() override { return recorder; }
+  void autoSync() override { ++syncs; }
+  QCoro::Task<void> startAppOKInit() override {
+    ++startTaskRuns;
+    co_return;
+  }
+  int recipeCount() override { return count; }
+  void addRecipe() override { ++adds; }
+  QString clipboardText() override {
+    if (clipboardThrows) throw std::runtime_error("clipboard is busy");
+    return clipboard;
+  }
+  QCoro::Task<std::optional<RecipeInfo>> importRecipe(QString text, RecipeImportOptions options) override {
+    importedTexts << text;
+    // One turn of the loop, as a real import never completes at once.
+    QTimer timer;
+    timer.setSingleShot(true);
+    timer.start(0);
+    co_await qCoro(&timer, &QTimer::timeout);
+    co_return importer ? importer(options) : std::nullopt;
+  }
+  void openRecipeDetail(const QString& recipeId) override { details << recipeId; }
+  void openEditRecipe(const RecipeInfo& recipe) override { editors << recipe; }
+  void pickRecipeFile() override { ++filePicks; }
+  void openAddRecipeHtmlGuide() override { ++guides; }
+};
+
+// Dialog routes without a window: what was pushed, which are open, and the snack bars.
+class FakeDialogHost : public DialogHost {
+public:
+  struct Pushed {
+    int id;
+    Route route;
+  };
+  QList<Pushed> routes;  // the open ones, bottom first
+  QList<Route> everPushed;
+  QList<QVariantMap> snacks;
+  qreal width = 1000;
+  int nextId = 1;
+
+  int push(const Route& route) override {
+    routes << Pushed{nextId, route};
+    everPushed << route;
+    return nextId++;
+  }
+  bool remove(int routeId, const QVariant& result = {}) override {
+    for (int i = 0; i < routes.size(); ++i) {
+      if (routes[i].id != routeId) continue;
+      routes.removeAt(i);
+      Q_EMIT routeClosed(routeId, result);
+      return true;
+    }
+    return false;
+  }
+  [[nodiscard]] int routeForKey(const QString& key) const override {
+    for (const auto& r : routes)
+      if (!key.isEmpty() && r.route.key == key) return r.id;
+    return -1;
+  }
+  [[nodiscard]] int topRouteId() const override { return routes.isEmpty() ? -1 : routes.constLast().id; }
+  [[nodiscard]] bool isActive(int routeId) const override {
+    return std::any_of(routes.begin(), routes.end(), [routeId](const Pushed& r) { return r.id == routeId; });
+  }
+  [[nodiscard]] bool isKitDialogOnTop() const override {
+    return !routes.isEmpty() && routes.constLast().route.kitRoute;
+  }
+  [[nodiscard]] bool isBottomSheetOnTop() const override {
+    return !routes.isEmpty() && routes.constLast().route.bottomSheet;
+  }
+  void back(const QVariant& result = {}) override {
+    if (!routes.isEmpty()) remove(routes.constLast().id, result);
+  }
+  [[nodiscard]] qreal windowWidth() const override { return width; }
+  void enqueueSnack(const QVariantMap& bar) override { snacks << bar; }
+  [[nodiscard]] bool hasOverlaySnack() const override { return false; }
+  void closeShowingSnack() override {}
+  void clearSnacks() override {}
+  void showPageSnack(const QVariantMap& bar) override { snacks << bar; }
+  void afterNextFrame(std::function<void()> fn) override { QTimer::singleShot(0, this, std::move(fn)); }
+};

@@ -1,0 +1,198 @@
+// The main window and the home page loaded from their QML files over fake neighbours: the
+// rail and bottom bar by width, tab jumps, the home page's titles, add dialog and tips.
+// Any QML warning fails a test.
+
+#include "controller/show_recipe_source.h"
+#include "main_shell_fakes.h"
+#include "pager/home/home_pager_logic.h"
+#include "pager/main/main_pager_logic.h"
+#include "pager/mark_plan/mark_plan_page_logic.h"
+#include "qml_page_harness.h"
+#include "settings_fixture.h"
+#include "view/image/savorlark_image_provider.h"
+
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class NoRecipes : public ShowRecipeSource {
+public:
+  QList<ShowRecipeInfo> allShowRecipes() override { return {}; }
+};
+
+// A harness with settings, fake neighbours and a fake dialog layer.
+struct Shell {
+  QmlPageHarness harness;
+  std::shared_ptr<FakeMainShellPorts> ports = std::make_shared<FakeMainShellPorts>();
+  std::shared_ptr<FakeDialogHost> dialogs = std::make_shared<FakeDialogHost>();
+  std::unique_ptr<QObject> page;
+
+  explicit Shell(int recipes = 0) {
+    SettingsFixture::openStores();
+    ports->recorder = std::make_shared<FakeAnalyticsRecorder>();
+    ports->count = recipes;
+    harness.provide<MainShellPorts>(ports);
+    harness.provide<DialogHost>(dialogs);
+    harness.provide<ShowRecipeSource>(std::make_shared<NoRecipes>());
+    harness.engine().addImageProvider(QString::fromLatin1(SavorlarkImageProvider::kId), new SavorlarkImageProvider);
+  }
+  QQuickItem* load(const QString& path, qreal width) {
+    page = harness.load(path);
+    auto* item = qobject_cast<QQuickItem*>(page.get());
+    if (!item) return nullptr;
+    item->setWidth(width);
+    harness.settle();
+    return item;
+  }
+  [[nodiscard]] QQuickItem* find(const QString& name) const {
+    return QmlPageHarness::findItem(qobject_cast<QQuickItem*>(page.get()), name);
+  }
+  [[nodiscard]] bool shown(const QString& name) const {
+    auto* item = find(name);
+    return item && item->isVisible();
+  }
+};
+
+void tap(QQuickItem* item) {
+  QVERIFY(item);
+  const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+  QTest::mouseClick(item->window(), Qt::LeftButton, {}, centre.toPoint());
+}
+
+}  // namespace
+
+class TestMainWindow : public QObject {
+  Q_OBJECT
+
+private Q_SLOTS:
+  void railOrBottomBarByWidth_data() {
+    QTest::addColumn<qreal>("width");
+    QTest::addColumn<bool>("rail");
+    QTest::newRow("800: bottom bar") << 800.0 << false;
+    QTest::newRow("801: rail") << 801.0 << true;
+  }
+  void railOrBottomBarByWidth() {
+    QFETCH(qreal, width);
+    QFETCH(bool, rail);
+    Shell s;
+    QVERIFY2(s.load(u"pager/main/MainPager.qml"_s, width), qPrintable(s.harness.problems().join(u'\n')));
+    QCOMPARE(s.shown(u"navigationRail"_s), rail);
+    QCOMPARE(s.shown(u"bottomBar"_s), !rail);
+    SL_VERIFY_NO_QML_PROBLEMS(s.harness);
+  }
+
+  // A tap jumps at once; tabs without their screens show the loading stand-in; the plan
+  // tab is the plan page.
+  void tabsJumpAndKeepTheirPages() {
+    Shell s;
+    QVERIFY2(s.load(u"pager/main/MainPager.qml"_s, 400), qPrintable(s.harness.problems().join(u'\n')));
+    auto* logic = s.page->property("logic").value<MainPagerLogic*>();
+    QVERIFY(logic);
+    QCOMPARE(logic->index(), 0);
+    QVERIFY(s.find(u"homePager"_s));
+
+    tap(s.find(u"barTab2"_s));
+    s.harness.settle();
+    QCOMPARE(logic->index(), 2);
+    auto* pantry = s.find(u"tabPage2"_s);
+    QVERIFY(pantry && pantry->isVisible());
+    QVERIFY(QmlPageHarness::findItem(pantry, u"loadingIndicator"_s));
+
+    tap(s.find(u"barTab1"_s));
+    s.harness.settle();
+    QCOMPARE(logic->index(), 1);
+    QVERIFY(s.find(u"markPlanPage"_s));
+    QVERIFY(!pantry->isVisible());
+    // The settings page's way to the theme card.
+    logic->jumpToPager(0);
+    logic->jumpEditThemeModule();
+    s.harness.settle();
+    QCOMPARE(logic->index(), 1);
+    QVERIFY(s.shown(u"themeCardPlaceholder"_s));
+    SL_VERIFY_NO_QML_PROBLEMS(s.harness);
+  }
+
+  void homePageTitlesCountRecipes_data() {
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("none") << 0 << u"recipes"_s;
+    QTest::newRow("twelve") << 12 << u"recipes(12)"_s;
+  }
+  void homePageTitlesCountRecipes() {
+    QFETCH(int, count);
+    QFETCH(QString, title);
+    Shell s(count);
+    QVERIFY2(s.load(u"pager/home/HomePager.qml"_s, 400), qPrintable(s.harness.problems().join(u'\n')));
+    auto* second = s.find(u"subTab1"_s);
+    QVERIFY(second);
+    auto* text = QmlPageHarness::findItem(second, u"subTabText"_s);
+    QCOMPARE(text->property("text").toString(), title);
+    SL_VERIFY_NO_QML_PROBLEMS(s.harness);
+  }
+
+  // The home page starts the start tasks after its first frame; a sub-tab tap switches the
+  // view; the add button's press adds, its right click opens the add dialog.
+  void homePageActions() {
+    Shell s;
+    auto* item = s.load(u"pager/home/HomePager.qml"_s, 400);
+    QVERIFY2(item, qPrintable(s.harness.problems().join(u'\n')));
+    item->setHeight(600);
+    QTRY_COMPARE(s.ports->startTaskRuns, 1);
+    auto* logic = item->property("logic").value<HomePagerLogic*>();
+    QVERIFY(logic);
+
+    tap(s.find(u"subTab1"_s));
+    QCOMPARE(logic->selectIndex(), 1);
+    auto* view = s.find(u"subTabView"_s);
+    QTRY_COMPARE(view->property("currentIndex").toInt(), 1);
+
+    tap(s.find(u"addButton"_s));
+    QCOMPARE(s.ports->adds, 1);
+    auto* add = s.find(u"addButton"_s);
+    const QPointF centre = add->mapToScene(QPointF(add->width() / 2, add->height() / 2));
+    QTest::mouseClick(add->window(), Qt::RightButton, {}, centre.toPoint());
+    auto* dialog = s.page->findChild<QObject*>(u"addDialog"_s);
+    QVERIFY(dialog);
+    QTRY_VERIFY(dialog->property("opened").toBool());
+    QCOMPARE(s.ports->adds, 1);
+
+    // Its file entry closes it and picks a recipe file.
+    auto* overlay = qvariant_cast<QQuickItem*>(dialog->property("contentItem"));
+    tap(QmlPageHarness::findItem(overlay, u"addFromFile"_s));
+    QTRY_VERIFY(!dialog->property("visible").toBool());
+    QCOMPARE(s.ports->filePicks, 1);
+
+    // A long press opens it as well, without adding.
+    QTest::mousePress(add->window(), Qt::LeftButton, {}, centre.toPoint());
+    QTest::qWait(1200);  // the long-press timer runs
+    // The release's time stamp is as late as the wait was long.
+    QTest::mouseRelease(add->window(), Qt::LeftButton, {}, centre.toPoint(), 1200);
+    QTRY_VERIFY(dialog->property("opened").toBool());
+    QCOMPARE(s.ports->adds, 1);
+    SL_VERIFY_NO_QML_PROBLEMS(s.harness);
+  }
+
+  // A failed clipboard check shows a 3-second tip with the usage-guide action.
+  void clipboardTipsAreSnackBars() {
+    Shell s;
+    auto* item = s.load(u"pager/home/HomePager.qml"_s, 400);
+    QVERIFY2(item, qPrintable(s.harness.problems().join(u'\n')));
+    auto* logic = item->property("logic").value<HomePagerLogic*>();
+    s.ports->clipboard = u"no address here"_s;
+    logic->addRecipeFormHtml();
+    QTRY_COMPARE(s.dialogs->snacks.size(), 1);
+    const QVariantMap bar = s.dialogs->snacks.constFirst();
+    QCOMPARE(bar.value(u"message"_s).toString(), HomePagerLogic::kNoAddressTip);
+    QCOMPARE(bar.value(u"displayMs"_s).toInt(), 3500);
+    QCOMPARE(bar.value(u"actionText"_s).toString(), u"使用说明"_s);
+    SL_VERIFY_NO_QML_PROBLEMS(s.harness);
+  }
+};
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_main_window.moc"
