@@ -14,6 +14,16 @@ inline constexpr int kExpiring = 59974;
 inline constexpr int kRemark = 60110;
 inline constexpr int kBack = 0xE5C4;
 inline constexpr int kDocument = 0xE873;
+// The home cards and their settings pages.
+inline constexpr int kVisibility = 0xE8F4;
+inline constexpr int kVisibilityOff = 0xE8F5;
+inline constexpr int kSettings = 0xE8B8;
+inline constexpr int kMoreVert = 0xE5D4;
+inline constexpr int kArrowForward = 0xE5E1;
+inline constexpr int kClose = 0xE5CD;
+inline constexpr int kLabel = 0xE892;
+inline constexpr int kCheck = 0xE5CA;
+inline constexpr int kHelp = 0xE887;
 
 // "assets/icons/<name>.svg" for a known code point; empty otherwise.
 QString assetFor(int codePoint);
