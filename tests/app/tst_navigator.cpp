@@ -110,7 +110,8 @@ private Q_SLOTS:
     QStringList names;
     for (const auto& page : AppPage::pages()) names.append(page.name);
     QCOMPARE(names, (QStringList{u"/splash"_s, u"/dev"_s, u"/main"_s, u"/edit_recipe"_s, u"/update"_s, u"/webview"_s,
-                                 u"/about"_s, u"/help_word"_s}));
+                                 u"/about"_s, u"/help_word"_s, u"/set_home_card"_s, u"/set_plan_card"_s,
+                                 u"/set_todo_card"_s, u"/todo_recipe"_s}));
   }
 
   void replaceAllFinishesEveryRouteWithNull() {

@@ -20,6 +20,11 @@ QList<AppPage::RoutePage> AppPage::pages() {
       {u"/webview"_s, modulePage(u"pager/web_view/WebViewPager.qml"_s), Transition::Default, true},
       {u"/about"_s, soon, Transition::Default, false},
       {u"/help_word"_s, soon, Transition::Default, false},
+      // The home cards' settings pages and the starred recipes' page.
+      {u"/set_home_card"_s, modulePage(u"pager/home_card/SetHomeCardPager.qml"_s), Transition::Default, true},
+      {u"/set_plan_card"_s, modulePage(u"pager/home_card/SetPlanCardPager.qml"_s), Transition::Default, true},
+      {u"/set_todo_card"_s, modulePage(u"pager/home_card/SetTodoCardPager.qml"_s), Transition::Default, true},
+      {u"/todo_recipe"_s, modulePage(u"pager/home_card/TodoRecipePager.qml"_s), Transition::Default, true},
   };
 }
 

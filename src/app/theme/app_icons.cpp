@@ -15,6 +15,15 @@ QString AppIcons::assetFor(int codePoint) {
   case kDocument: return u"assets/icons/description.svg"_s;
   case kCardSettings: return u"assets/icons/tune.svg"_s;
   case kListSettings: return u"assets/icons/list_settings.svg"_s;
+  case kVisibility: return u"assets/icons/visibility.svg"_s;
+  case kVisibilityOff: return u"assets/icons/visibility_off.svg"_s;
+  case kSettings: return u"assets/icons/settings.svg"_s;
+  case kMoreVert: return u"assets/icons/more_vert.svg"_s;
+  case kArrowForward: return u"assets/icons/arrow_forward.svg"_s;
+  case kClose: return u"assets/icons/close.svg"_s;
+  case kLabel: return u"assets/icons/label.svg"_s;
+  case kCheck: return u"assets/icons/check.svg"_s;
+  case kHelp: return u"assets/icons/help.svg"_s;
   default: return {};
   }
 }

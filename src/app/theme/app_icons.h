@@ -16,6 +16,16 @@ inline constexpr int kBack = 0xE5C4;
 inline constexpr int kDocument = 0xE873;
 inline constexpr int kCardSettings = 0xF500;  // the home cards' settings
 inline constexpr int kListSettings = 0xE0EE;  // the recipe list's display settings
+// The home cards and their settings pages.
+inline constexpr int kVisibility = 0xE8F4;
+inline constexpr int kVisibilityOff = 0xE8F5;
+inline constexpr int kSettings = 0xE8B8;
+inline constexpr int kMoreVert = 0xE5D4;
+inline constexpr int kArrowForward = 0xE5E1;
+inline constexpr int kClose = 0xE5CD;
+inline constexpr int kLabel = 0xE892;
+inline constexpr int kCheck = 0xE5CA;
+inline constexpr int kHelp = 0xE887;
 
 // "assets/icons/<name>.svg" for a known code point; empty otherwise.
 QString assetFor(int codePoint);

@@ -1,0 +1,157 @@
+// The home card page over 10,000 untagged recipes of which 2,000 are starred: its first
+// frame and its frame times while it scrolls, against a plain ListView of as many text rows
+// in the same window.
+
+#include "card_world.h"
+#include "pager/home_card/card_pager_logic.h"
+#include "qml_page_harness.h"
+#include "ratio_reporter.h"
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QQuickItem>
+#include <QQuickWindow>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int kRecipes = 10000;
+constexpr int kStarred = 2000;
+constexpr double kStep = 240;  // one scroll step, about a wheel notch and a half
+
+const QByteArray kPlainList = R"(
+import QtQuick
+import QtQuick.Controls
+ListView {
+    property int rows: 0
+    model: rows
+    clip: true
+    delegate: Label {
+        required property int index
+        width: ListView.view.width
+        height: 96
+        text: "row " + index
+        textFormat: Text.PlainText
+    }
+})";
+
+struct World {
+  QmlPageHarness harness;
+  CardWorld w;
+  int rows = 0;
+  World() {
+    KVData::instance().setHomeCardList({{HomeCardType::star_recipe, 1},
+                                        {HomeCardType::no_tag_recipe, 1},
+                                        {HomeCardType::recipe, 0},
+                                        {HomeCardType::plan, 0},
+                                        {HomeCardType::buy_list, 0}});
+    KVData::instance().setIsFirstTipClose(false);
+    w.addTag(u"汤"_s);
+    const QStringList ids = w.addRecipes(kRecipes, u"菜谱"_s);
+    w.h->loadAll();
+    for (int i = 0; i < kStarred; ++i) w.h->recipes.updateRecipeTodo(ids.at(i), MicroTime::fromSeconds(1709000000 + i));
+  }
+  QVariantMap holders() {
+    return {{u"recipes"_s, QVariant::fromValue<QObject*>(&w.h->recipes)},
+            {u"tags"_s, QVariant::fromValue<QObject*>(&w.h->tags)},
+            {u"plans"_s, QVariant::fromValue<QObject*>(&w.h->plans)},
+            {u"buyTodo"_s, QVariant::fromValue<QObject*>(&w.h->buyTodo)}};
+  }
+};
+
+World& world() {
+  static World instance;
+  return instance;
+}
+
+QQuickWindow* windowOf(QObject* root) {
+  auto* item = qobject_cast<QQuickItem*>(root);
+  return item ? item->window() : nullptr;
+}
+
+// Loads a view and draws its first frame.
+std::unique_ptr<QObject> firstFrame(bool cards) {
+  auto& wd = world();
+  std::unique_ptr<QObject> view = cards ? wd.harness.load(u"pager/home_card/HomeCardPager.qml"_s, wd.holders())
+                                        : wd.harness.loadText(kPlainList, {{u"rows"_s, wd.rows}});
+  if (QQuickWindow* window = windowOf(view.get())) benchmark::DoNotOptimize(window->grabWindow());
+  return view;
+}
+
+// Moves the list one step (back to the top at the end) and draws the frame.
+void scrollFrame(QQuickItem* list) {
+  const double top = list->property("originY").toDouble();
+  const double end = top + list->property("contentHeight").toDouble() - list->height();
+  double next = list->property("contentY").toDouble() + kStep;
+  if (next > end) next = top;
+  list->setProperty("contentY", next);
+  benchmark::DoNotOptimize(list->window()->grabWindow());
+}
+
+std::vector<double> g_frames[2];
+
+void firstFrameBench(benchmark::State& state, bool cards) {
+  for (auto _ : state) {
+    auto view = firstFrame(cards);
+    state.PauseTiming();
+    view.reset();
+    state.ResumeTiming();
+  }
+}
+
+void scrollBench(benchmark::State& state, bool cards) {
+  auto view = firstFrame(cards);
+  auto* list = cards ? view->findChild<QQuickItem*>(u"cardList"_s) : qobject_cast<QQuickItem*>(view.get());
+  auto& frames = g_frames[cards ? 0 : 1];
+  QElapsedTimer timer;
+  for (auto _ : state) {
+    timer.start();
+    scrollFrame(list);
+    frames.push_back(double(timer.nsecsElapsed()) / 1e6);
+  }
+}
+
+double percentile(std::vector<double> v, double p) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return v[std::min(v.size() - 1, static_cast<size_t>(p * double(v.size())))];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QGuiApplication app(argc, argv);
+  {
+    auto cards = firstFrame(true);
+    auto* logic = cards->property("logic").value<CardPagerLogic*>();
+    world().rows = logic->model()->rowCount();
+    std::fprintf(stderr, "card page: %d rows (%d untagged, %d starred)\n", world().rows, kRecipes, kStarred);
+  }
+  benchmark::RegisterBenchmark("cards/first_frame", firstFrameBench, true)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("peer/plain_list_first_frame", firstFrameBench, false)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("cards/scroll_frame", scrollBench, true)->Iterations(400)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("peer/plain_list_scroll_frame", scrollBench, false)
+      ->Iterations(400)
+      ->Unit(benchmark::kMillisecond);
+  benchmark::Initialize(&argc, argv);
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  const double first = reporter.times["cards/first_frame"];
+  const double firstPeer = reporter.times["peer/plain_list_first_frame"];
+  if (firstPeer > 0) std::printf("first frame: cards / plain list: %.2f\n", first / firstPeer);
+  for (int i = 0; i < 2; ++i) {
+    std::printf("%s scroll frames: median %.2f ms, p99 %.2f ms\n", i == 0 ? "cards" : "plain list",
+                percentile(g_frames[i], 0.5), percentile(g_frames[i], 0.99));
+  }
+  if (percentile(g_frames[1], 0.5) > 0)
+    std::printf("scroll median: cards / plain list: %.2f\n",
+                percentile(g_frames[0], 0.5) / percentile(g_frames[1], 0.5));
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,129 @@
+#pragma once
+
+#include "controller/recipe_controller.h"
+#include "data/info/home_card_info.h"
+#include "pager/home_card/home_card_feed_model.h"
+#include "pager/home_card/update_card_logic.h"
+
+#include <QtQml/qqmlregistration.h>
+#include <QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QVariantList>
+
+class BuyTodoController;
+
+// The roles of a recipe row of the home cards: uid, name, cover, starred and the relative
+// date of `when` as subtitle.
+QVariantMap homeRecipeRow(const ShowRecipeInfo& row, const std::optional<MicroTime>& when);
+
+class PlanController;
+class TagController;
+
+// The home page's card list: the stored card order and visibility, one flat row model of
+// every shown card, the pull-to-refresh, and the card actions that change holders. The
+// holders are given by the page, else found in the session.
+class CardPagerLogic : public QObject {
+  Q_OBJECT
+  QML_ELEMENT
+  Q_PROPERTY(QObject* recipes READ recipes WRITE setRecipes NOTIFY holdersChanged)
+  Q_PROPERTY(QObject* tags READ tags WRITE setTags NOTIFY holdersChanged)
+  Q_PROPERTY(QObject* plans READ plans WRITE setPlans NOTIFY holdersChanged)
+  Q_PROPERTY(QObject* buyTodo READ buyTodo WRITE setBuyTodo NOTIFY holdersChanged)
+  Q_PROPERTY(HomeCardFeedModel* model READ model CONSTANT)
+  Q_PROPERTY(QVariantList cards READ cards NOTIFY cardsChanged)
+  Q_PROPERTY(bool refreshing READ refreshing NOTIFY refreshingChanged)
+  Q_PROPERTY(QString lastSyncText READ lastSyncText NOTIFY refreshingChanged)
+  Q_PROPERTY(int planShowType READ planShowType NOTIFY planSettingsChanged)
+  Q_PROPERTY(UpdateCardLogic* updateCard READ updateCard NOTIFY updateCardChanged)
+public:
+  explicit CardPagerLogic(QObject* parent = nullptr);
+  ~CardPagerLogic() override;
+  // The one the home page made, if any (the card settings page edits its list).
+  static CardPagerLogic* current();
+
+  [[nodiscard]] QObject* recipes() const { return m_recipes; }
+  void setRecipes(QObject* holder);
+  [[nodiscard]] QObject* tags() const { return m_tags; }
+  void setTags(QObject* holder);
+  [[nodiscard]] QObject* plans() const { return m_plans; }
+  void setPlans(QObject* holder);
+  [[nodiscard]] QObject* buyTodo() const { return m_buyTodo; }
+  void setBuyTodo(QObject* holder);
+  [[nodiscard]] HomeCardFeedModel* model() { return &m_model; }
+  [[nodiscard]] QVariantList cards() const;
+  [[nodiscard]] const QList<HomeCardInfo>& cardList() const { return m_cards; }
+  [[nodiscard]] bool refreshing() const { return m_refreshing; }
+  [[nodiscard]] QString lastSyncText() const;
+  [[nodiscard]] int planShowType() const;
+  [[nodiscard]] UpdateCardLogic* updateCard() const { return m_updateCard; }
+  // Puts an update card logic in place of the session's (tests, the gallery).
+  void setUpdateCard(UpdateCardLogic* logic);
+
+  // Finds missing holders in the session, asks for the update card and builds the rows.
+  Q_INVOKABLE void start();
+  Q_INVOKABLE void rebuild();
+  Q_INVOKABLE void refreshedWith(const QString& id);
+  Q_INVOKABLE void jumpToTop() { Q_EMIT jumpToTopRequested(); }
+
+  // Pull-to-refresh: waits for the pass in flight or runs a manual one; ends the indicator.
+  Q_INVOKABLE void pullRefresh();
+  QCoro::Task<void> refresh();
+
+  // The card settings page's edits, each stored at once.
+  Q_INVOKABLE void toggleCard(int index);
+  Q_INVOKABLE void moveCard(int from, int to);
+  void setCards(QList<HomeCardInfo> cards);
+  [[nodiscard]] Q_INVOKABLE QString showCountText() const;
+  [[nodiscard]] Q_INVOKABLE QString checkShowCount(const QString& text) const;
+  Q_INVOKABLE void storeShowCount(const QString& text);
+
+  // The welcome card.
+  [[nodiscard]] Q_INVOKABLE bool firstTipShown() const;
+  Q_INVOKABLE void recordWelcome(const QString& action) const;
+  Q_INVOKABLE void closeFirstTip();
+
+  // The recently viewed card's menu: "加入采购" and the confirmed "删除".
+  Q_INVOKABLE void addRecipeToBuyList(const QString& uid, const QString& name);
+  Q_INVOKABLE void deleteRecipe(const QString& uid);
+  // "移除" on a starred recipe.
+  Q_INVOKABLE void removeStar(const QString& uid);
+  // The untagged card's tag button: keeps the card visible and gives the picker's tags.
+  Q_INVOKABLE QVariantList tagButtonClicked(const QString& uid);
+  // The picker's choice for a recipe: the link is stored and the untagged list follows.
+  Q_INVOKABLE void fileRecipeTag(const QString& uid, const QString& tagId);
+  [[nodiscard]] bool keepNoTagVisible() const { return m_keepNoTag; }
+  void setKeepNoTagVisible(bool keep);
+
+  // The plan card's note menu: "删除".
+  Q_INVOKABLE void deletePlanEntry(const QString& uid);
+
+Q_SIGNALS:
+  void holdersChanged();
+  void cardsChanged();
+  void refreshingChanged();
+  void planSettingsChanged();
+  void updateCardChanged();
+  void jumpToTopRequested();
+
+private:
+  void watch(QObject* holder);
+  [[nodiscard]] RecipeController* recipeHolder() const;
+  [[nodiscard]] TagController* tagHolder() const;
+  [[nodiscard]] PlanController* planHolder() const;
+  [[nodiscard]] BuyTodoController* buyHolder() const;
+  QVariantMap rowOf(const HomeCardFeedModel::Run& run, qsizetype item) const;
+  void setRefreshing(bool on);
+
+  QPointer<QObject> m_recipes, m_tags, m_plans, m_buyTodo;
+  QList<HomeCardInfo> m_cards;
+  HomeCardFeedModel m_model;
+  bool m_refreshing = false;
+  bool m_keepNoTag = true;
+  bool m_started = false;
+  QPointer<UpdateCardLogic> m_updateCard;
+  // What the rows show, taken at each build.
+  QList<ShowRecipeRow> m_recent, m_star, m_noTag;
+  QList<QList<PlanInfo>> m_days;
+  QList<QVariantMap> m_buyRows;
+};

@@ -1,0 +1,89 @@
+#include "pager/home_card/home_card_feed_model.h"
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+// The roles every row has; the row function adds the rest under these names.
+const QList<QByteArray> kRoles{"kind",    "cardType", "item",   "title",   "uid",     "name",  "cover",   "subtitle",
+                               "starred", "detail",   "isDone", "caption", "entries", "strip", "isFirst", "count"};
+}  // namespace
+
+HomeCardFeedModel::HomeCardFeedModel(QObject* parent) : QAbstractListModel(parent) {}
+
+void HomeCardFeedModel::setRuns(QList<Run> runs, RowFn rowFn) {
+  const qsizetype before = m_total;
+  beginResetModel();
+  m_runs = std::move(runs);
+  m_rowFn = std::move(rowFn);
+  m_starts.clear();
+  m_total = 0;
+  for (const auto& run : std::as_const(m_runs)) {
+    m_starts.append(m_total);
+    m_total += run.count;
+  }
+  m_cachedRow = -1;
+  m_cached.clear();
+  endResetModel();
+  if (before != m_total) Q_EMIT countChanged();
+}
+
+int HomeCardFeedModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : static_cast<int>(m_total);
+}
+
+bool HomeCardFeedModel::locate(qsizetype row, qsizetype& run, qsizetype& item) const {
+  if (row < 0 || row >= m_total) return false;
+  const auto it = std::upper_bound(m_starts.cbegin(), m_starts.cend(), row);
+  run = (it - m_starts.cbegin()) - 1;
+  item = row - m_starts[run];
+  return true;
+}
+
+QVariantMap HomeCardFeedModel::row(int index) const {
+  if (index == m_cachedRow) return m_cached;
+  qsizetype run = 0, item = 0;
+  if (!locate(index, run, item)) return {};
+  const Run& r = m_runs[run];
+  QVariantMap map = m_rowFn ? m_rowFn(r, item) : QVariantMap();
+  map.insert(u"kind"_s, r.kind);
+  map.insert(u"cardType"_s, r.cardType);
+  map.insert(u"item"_s, static_cast<int>(item));
+  m_cachedRow = index;
+  m_cached = map;
+  return map;
+}
+
+QVariant HomeCardFeedModel::data(const QModelIndex& index, int role) const {
+  const int r = role - Qt::UserRole - 1;
+  if (!index.isValid() || r < 0 || r >= kRoles.size()) return {};
+  const QVariantMap map = row(index.row());
+  const auto it = map.constFind(QString::fromLatin1(kRoles[r]));
+  if (it != map.cend()) return *it;
+  // Every role is defined on every row so delegates never meet an undefined value.
+  const QByteArray& name = kRoles[r];
+  if (name == "starred" || name == "isDone" || name == "isFirst") return false;
+  if (name == "entries" || name == "strip") return QVariantList();
+  if (name == "count") return 0;
+  return QString();
+}
+
+QHash<int, QByteArray> HomeCardFeedModel::roleNames() const {
+  QHash<int, QByteArray> names;
+  for (int i = 0; i < kRoles.size(); ++i) names.insert(Qt::UserRole + 1 + i, kRoles[i]);
+  return names;
+}
+
+QStringList HomeCardFeedModel::kinds() const {
+  QStringList out;
+  for (const auto& run : m_runs)
+    for (qsizetype i = 0; i < run.count; ++i) out << run.kind;
+  return out;
+}
+
+int HomeCardFeedModel::firstRowOf(const QString& kind) const {
+  for (qsizetype i = 0; i < m_runs.size(); ++i)
+    if (m_runs[i].kind == kind && m_runs[i].count > 0) return static_cast<int>(m_starts[i]);
+  return -1;
+}

@@ -1,0 +1,69 @@
+#include "pager/home_card/home_sync_port.h"
+
+#include "controller/sync_help.h"
+#include "controller/user_controller.h"
+
+#include <QCoroSignal>
+
+#include <chrono>
+
+namespace {
+
+std::shared_ptr<UserController> controller() {
+  try {
+    return UserController::instance();
+  } catch (const ServiceNotFoundError&) {
+    return nullptr;
+  }
+}
+
+}  // namespace
+
+std::shared_ptr<HomeSyncPort> HomeSyncPort::current() {
+  if (isRegistered()) return instance();
+  return std::make_shared<UserControllerSyncPort>();
+}
+
+bool UserControllerSyncPort::isSignedIn() const {
+  const auto c = controller();
+  return c && c->isLogin();
+}
+
+std::optional<qint64> UserControllerSyncPort::lastSyncTime() const {
+  const auto c = controller();
+  if (!c || !c->user()) return std::nullopt;
+  return c->user()->lastSyncTime;
+}
+
+bool UserControllerSyncPort::isSyncRunning() const {
+  const auto c = controller();
+  return c && c->isSyncing();
+}
+
+QCoro::Task<void> UserControllerSyncPort::waitSyncEnd() {
+  using namespace std::chrono_literals;
+  // Wakes on the controller's change, and at least once a second in case the controller was
+  // replaced (a sign-out) while the pass ran.
+  for (auto c = controller(); c && c->isSyncing(); c = controller()) {
+    auto changed = qCoro(c.get(), &UserController::isSyncingChanged, 1000ms);
+    co_await std::move(changed);
+  }
+}
+
+QCoro::Task<bool> UserControllerSyncPort::manualSync() {
+  const auto c = controller();
+  if (!c) co_return false;
+  auto pass = c->sync(true);
+  const bool ok = co_await std::move(pass);
+  co_return ok;
+}
+
+QCoro::Task<void> UserControllerSyncPort::reloadAll() {
+  const auto c = controller();
+  if (!c) co_return;
+  AppControllerUpdateInfo all;
+  all.refRecipe = all.refPlanCondition = all.refTag = all.refPlan = all.refBuyTodo = all.refMealTime =
+      all.refInventory = true;
+  auto reload = c->host().allRef(all);
+  co_await std::move(reload);
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "base/service/service_interface.h"
+
+#include <QCoroTask>
+
+#include <memory>
+#include <optional>
+
+// What the card page's pull-to-refresh needs of the signed-in user and the sync: the sync
+// pass in flight (the user controller's running pass, not the flag stored in the user record,
+// which a failed picture upload can leave set), a manual pass and the reload of the holders.
+class HomeSyncPort : public ServiceInterface<HomeSyncPort> {
+public:
+  virtual ~HomeSyncPort() = default;
+  [[nodiscard]] virtual bool isSignedIn() const = 0;
+  [[nodiscard]] virtual std::optional<qint64> lastSyncTime() const = 0;
+  [[nodiscard]] virtual bool isSyncRunning() const = 0;
+  // Completes when no pass runs any more.
+  virtual QCoro::Task<void> waitSyncEnd() = 0;
+  virtual QCoro::Task<bool> manualSync() = 0;
+  // Reloads every state holder from storage.
+  virtual QCoro::Task<void> reloadAll() = 0;
+
+  // The registered port, else the one over the registered user controller.
+  static std::shared_ptr<HomeSyncPort> current();
+};
+
+// The port over the registered UserController, looked up at each call because a sign-out
+// registers a fresh controller.
+class UserControllerSyncPort : public HomeSyncPort {
+public:
+  [[nodiscard]] bool isSignedIn() const override;
+  [[nodiscard]] std::optional<qint64> lastSyncTime() const override;
+  [[nodiscard]] bool isSyncRunning() const override;
+  QCoro::Task<void> waitSyncEnd() override;
+  QCoro::Task<bool> manualSync() override;
+  QCoro::Task<void> reloadAll() override;
+};

@@ -1,0 +1,102 @@
+#pragma once
+
+#include "../controller/holder_fixture.h"
+
+#include "base/service/refresh_hub.h"
+#include "base/service/service_registry.h"
+#include "data/settings/box_kv_data_impl.h"
+#include "data/settings/kv_data.h"
+#include "data/settings/no_sql_objects.h"
+#include "data/settings/preference_file.h"
+#include "pager/home_card/home_sync_port.h"
+#include "run_task.h"
+
+#include <QCoroSignal>
+
+// The sync as the card page sees it: a pass can be running, a manual pass can be asked for
+// (and may fail), the holders reloaded; every call counted.
+class FakeSyncPort : public QObject, public HomeSyncPort {
+  Q_OBJECT
+public:
+  bool signedIn = true;
+  std::optional<qint64> lastSync;
+  bool running = false;
+  bool syncResult = true;
+  int manualSyncs = 0;
+  int reloads = 0;
+
+  [[nodiscard]] bool isSignedIn() const override { return signedIn; }
+  [[nodiscard]] std::optional<qint64> lastSyncTime() const override { return lastSync; }
+  [[nodiscard]] bool isSyncRunning() const override { return running; }
+  QCoro::Task<void> waitSyncEnd() override {
+    while (running) {
+      auto ended = qCoro(this, &FakeSyncPort::passEnded);
+      co_await std::move(ended);
+    }
+  }
+  QCoro::Task<bool> manualSync() override {
+    ++manualSyncs;
+    co_return syncResult;
+  }
+  QCoro::Task<void> reloadAll() override {
+    ++reloads;
+    co_return;
+  }
+  // The running pass ends.
+  void endPass() {
+    running = false;
+    Q_EMIT passEnded();
+  }
+
+Q_SIGNALS:
+  void passEnded();
+};
+
+// A session for the home cards inside an existing test environment: an in-memory database,
+// the seven holders on the registry's refresh hub (so pages hear their ids), the device
+// preferences and the global box.
+struct CardWorld {
+  std::shared_ptr<FakeUsnSource> usn = std::make_shared<FakeUsnSource>();
+  std::shared_ptr<FakeStorageSession> session = std::make_shared<FakeStorageSession>();
+  std::unique_ptr<MyDatabase> db = std::make_unique<MyDatabase>(QStringLiteral(":memory:"));
+  DaoFactory daos;
+  RecordingAnalytics analytics;
+  MemoryHolderSettings settings;
+  std::shared_ptr<BoxKvDataImpl> kv;
+  std::shared_ptr<FakeSyncPort> sync = std::make_shared<FakeSyncPort>();
+  std::unique_ptr<SessionHolders> h;
+
+  CardWorld() {
+    auto& registry = ServiceRegistry::global();
+    IUsnSource::registerInstance(usn);
+    IStorageSession::registerInstance(session);
+    auto protection = std::make_shared<DataProtection>(nullptr);
+    protection->setKey(QByteArray(32, 'k'));
+    DataProtection::registerInstance(protection);
+    AppFileManager::instance().initPath();
+    kv = std::make_shared<BoxKvDataImpl>();
+    IKvData::registerInstance(kv);
+    runTask(kv->init(registerNoSqlAdapters));
+    KVData::instance().initWith(PreferenceFile::instance());
+    HomeSyncPort::registerInstance(sync);
+    daos.setHolder([this] { return db.get(); });
+    h = std::make_unique<SessionHolders>(HolderContext{daos, *registry.find<RefreshHub>(), analytics, settings});
+  }
+
+  RecipeInfo addRecipe(const QString& name) {
+    RecipeInfo r = RecipeInfo::newRecipe();
+    r.recipeName = name;
+    db->recipeDao().addBean(r);
+    return r;
+  }
+  QStringList addRecipes(int n, const QString& prefix = QStringLiteral("r")) {
+    QStringList ids;
+    for (int i = 0; i < n; ++i) ids << addRecipe(prefix + QString::number(i)).uid;
+    return ids;
+  }
+  TagInfo addTag(const QString& name) {
+    TagInfo t = TagInfo::newData(name, QStringLiteral("1"), 0, std::nullopt);
+    db->tagDao().addBean(t);
+    return t;
+  }
+};
