@@ -128,4 +128,6 @@ public:
   void clearSnacks() override {}
   void showPageSnack(const QVariantMap& bar) override { snacks << bar; }
   void afterNextFrame(std::function<void()> fn) override { QTimer::singleShot(0, this, std::move(fn)); }
+  void enqueueToast(const QString& text) override { toasts << text; }
+  QStringList toasts;
 };
