@@ -31,6 +31,8 @@ struct Rig {
   int prepares = 0;
   std::optional<qint64> prepareCode;
   std::function<void()> onPrepare;
+  std::function<QCoro::Task<bool>()> flushReceipts;
+  QStringList progress;
   std::unique_ptr<ImageSyncDriver> driver;
 
   Rig() {
@@ -67,9 +69,16 @@ struct Rig {
     hooks.batch.complete = [](OrderedJson) -> QCoro::Task<Result<OrderedJson>> {
       co_return Result<OrderedJson>{0, std::nullopt, std::nullopt};
     };
+    hooks.flushReceipts = [this]() -> QCoro::Task<bool> {
+      if (!flushReceipts) co_return true;
+      auto flush = flushReceipts();
+      co_return co_await std::move(flush);
+    };
     driver = std::make_unique<ImageSyncDriver>(hooks);
   }
-  std::optional<QString> upload() { return runTask(driver->uploadAllImage({})); }
+  std::optional<QString> upload() {
+    return runTask(driver->uploadAllImage([this](const QString& text) { progress << text; }));
+  }
   void addNote(const QString& uid, QStringList images) {
     ExperienceInfo e;
     e.uid = uid;
@@ -167,6 +176,44 @@ private Q_SLOTS:
     QCOMPARE(rig.driver->lastFailure()->code, u"server_9999"_s);
     QCOMPARE(rig.driver->lastFailure()->stage, ImageSyncStage::prepareRequest);
     QCOMPARE(*rig.f.db->experienceDao().queryBeansByRecipeId(u"r1"_s).first().imageUris, QStringList{u"local_0.png"_s});
+  }
+
+  // Receipts of older versions go up as one list and are cleared only after the server took
+  // them; an empty store makes no call.
+  void legacyReceiptFlush() {
+    QList<UploadOkImage> receipts{{u"m1"_s, u"https://cdn.example/1.png"_s, u"1.png"_s, 12.5},
+                                  {std::nullopt, u"https://cdn.example/2.png"_s, std::nullopt, std::nullopt}};
+    std::optional<OrderedJson> sent;
+    qint64 code = 0;
+    int clears = 0;
+    auto save = [&](OrderedJson receipt) -> QCoro::Task<Result<QString>> {
+      sent = receipt;
+      co_return Result<QString>{code, std::nullopt, u"ok"_s};
+    };
+    QVERIFY(runTask(ImageSyncDriver::flushUploadReceipts(receipts, save, [&] { ++clears; }, {})));
+    const OrderedJson expected = OrderedJson::parse(
+        "{\"imageList\":[{\"md5Text\":\"m1\",\"url\":\"https://cdn.example/1.png\",\"fileName\":\"1.png\","
+        "\"size\":12.5},{\"url\":\"https://cdn.example/2.png\"}]}");
+    QCOMPARE(sent->dump(), expected.dump());  // key order too
+    QCOMPARE(clears, 1);
+    code = 7;
+    QVERIFY(!runTask(ImageSyncDriver::flushUploadReceipts(receipts, save, [&] { ++clears; }, {})));
+    QCOMPARE(clears, 1);
+    sent.reset();
+    QVERIFY(runTask(ImageSyncDriver::flushUploadReceipts({}, save, [&] { ++clears; }, {})));
+    QVERIFY(!sent);
+  }
+
+  // A refused receipt flush ends the attempt before any picture is announced.
+  void refusedReceiptsStopTheUpload() {
+    Rig rig;
+    rig.addNote(u"n0"_s, {u"local_0.png"_s});
+    rig.flushReceipts = []() -> QCoro::Task<bool> { co_return false; };
+    QVERIFY(rig.upload());
+    QCOMPARE(rig.driver->lastFailure()->code, u"legacy_receipt_upload_failed"_s);
+    QCOMPARE(rig.driver->lastFailure()->stage, ImageSyncStage::prepareRequest);
+    QCOMPARE(rig.prepares, 0);
+    QVERIFY(!rig.progress.isEmpty());  // "requesting" was shown before the flush
   }
 };
 

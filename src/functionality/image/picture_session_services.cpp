@@ -2,6 +2,7 @@
 
 #include "base/service/i_logger.h"
 #include "base/service/service_registry.h"
+#include "base/task/unhandled_task_error.h"
 #include "functionality/image/image_mapping.h"
 #include "functionality/image/image_repair.h"
 #include "functionality/image/image_sync_driver.h"
@@ -9,24 +10,40 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+void logFailure(const QString& text) {
+  ILogger::ifRegistered([&](ILogger& log) { log.error(u"local_image_reconcile_failed"_s, text, std::nullopt, false); });
+}
+
+// Maps what finished while the program was closed, then lists broken pictures; the session
+// does not wait for either.
+QCoro::Task<void> mapThenScan() {
+  std::optional<QString> failure;
+  try {
+    auto mapping = ImageMappingService::instance()->reconcileMappings();
+    co_await std::move(mapping);
+  } catch (const ImageRepairChanged&) {
+    co_return;  // the session moved on
+  } catch (const std::exception& e) {
+    failure = QString::fromUtf8(e.what());
+  }
+  if (failure) logFailure(*failure);
+  auto scan = ImageRepairController::instance()->refresh(false);
+  co_await std::move(scan);
+}
+}  // namespace
+
 QCoro::Task<void> PictureSessionServices::start() {
   IImageUploadDriver::registerInstance(std::make_shared<ImageSyncDriver>());
   std::optional<QString> failure;
   try {
     auto init = ImageCompressionTaskManager::instance().init();
     co_await std::move(init);
-    auto mapping = ImageMappingService::instance()->reconcileMappings();
-    co_await std::move(mapping);
   } catch (const std::exception& e) {
     failure = QString::fromUtf8(e.what());
   }
-  if (failure) {
-    ILogger::ifRegistered(
-        [&](ILogger& log) { log.error(u"local_image_reconcile_failed"_s, *failure, std::nullopt, false); });
-  }
-  // The mapping ran just now; the scan need not map again.
-  auto scan = ImageRepairController::instance()->refresh(false);
-  co_await std::move(scan);
+  if (failure) logFailure(*failure);
+  runDetached(mapThenScan());
 }
 
 void PictureSessionServices::stop() {
