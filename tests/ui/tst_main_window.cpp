@@ -177,6 +177,37 @@ private Q_SLOTS:
     SL_VERIFY_NO_QML_PROBLEMS(s.harness);
   }
 
+  // The sub-tab follows a drag as soon as the page is half-way over and goes back under
+  // half-way; a tapped sub-tab's animation records its change once.
+  void subTabsFollowADragHalfWay() {
+    Shell s;
+    auto* item = s.load(u"pager/home/HomePager.qml"_s, 400);
+    QVERIFY2(item, qPrintable(s.harness.problems().join(u'\n')));
+    auto* logic = item->property("logic").value<HomePagerLogic*>();
+    auto* view = s.find(u"subTabView"_s);
+    auto* list = view->property("contentItem").value<QQuickItem*>();
+    QVERIFY(list);
+    const qreal width = view->width();
+    QVERIFY(width > 0);
+    const auto dragTo = [&](qreal position) { list->setProperty("contentX", position * width); };
+    dragTo(0.3);
+    QCOMPARE(logic->selectIndex(), 0);
+    dragTo(0.5);
+    QCOMPARE(logic->selectIndex(), 1);
+    dragTo(0.3);
+    QCOMPARE(logic->selectIndex(), 0);
+    dragTo(0);
+    QCOMPARE(logic->selectIndex(), 0);
+    s.ports->recorder->events.clear();
+
+    tap(s.find(u"subTab1"_s));
+    QTRY_COMPARE(list->property("contentX").toReal(), width);
+    QCOMPARE(logic->selectIndex(), 1);
+    QCOMPARE(s.ports->recorder->lines(),
+             QStringList{u"product_surface_viewed - surface=recipe_library entry=navigation"_s});
+    SL_VERIFY_NO_QML_PROBLEMS(s.harness);
+  }
+
   // A failed clipboard check shows a 3-second tip with the usage-guide action.
   void clipboardTipsAreSnackBars() {
     Shell s;

@@ -27,8 +27,10 @@ Page {
                 onAction: function() { logic.openUsageGuide() }
             } : {})
         }
+        // A tap or another caller changed the sub-tab: the view animates to it. A change that
+        // follows the user's swipe leaves the view where the finger has it.
         onSelectIndexChanged: {
-            if (swipe.currentIndex !== logic.selectIndex && !swipe.contentItem.moving)
+            if (!page.followingSwipe && swipe.currentIndex !== logic.selectIndex)
                 page.showSubTab(logic.selectIndex)
         }
     }
@@ -91,7 +93,13 @@ Page {
 
     FastSwitchTabHelp {
         id: switchHelp
-        onSwitched: function(index) { logic.swiped(index) }
+        onSwitched: function(index) { page.followSwipe(index) }
+    }
+    property bool followingSwipe: false
+    function followSwipe(index) {
+        page.followingSwipe = true
+        logic.swiped(index)
+        page.followingSwipe = false
     }
     // The sub-tab a tapped tab is animating to; -1 while none.
     property int animatingTo: -1
@@ -255,7 +263,7 @@ Page {
         }
         function onMovementEnded() {
             switchHelp.controllerChanged(swipe.currentIndex, false)
-            logic.swiped(swipe.currentIndex)
+            page.followSwipe(swipe.currentIndex)
         }
     }
 
