@@ -116,6 +116,13 @@ void scrollBench(benchmark::State& state, bool cards) {
   }
 }
 
+// The card list's rows built again from the holders (every refresh id of the cards does this).
+void rebuildBench(benchmark::State& state) {
+  auto view = firstFrame(true);
+  auto* logic = view->property("logic").value<CardPagerLogic*>();
+  for (auto _ : state) logic->rebuild();
+}
+
 double percentile(std::vector<double> v, double p) {
   if (v.empty()) return 0;
   std::sort(v.begin(), v.end());
@@ -135,6 +142,7 @@ int main(int argc, char** argv) {
   }
   benchmark::RegisterBenchmark("cards/first_frame", firstFrameBench, true)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("peer/plain_list_first_frame", firstFrameBench, false)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("cards/rebuild_rows", rebuildBench)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("cards/scroll_frame", scrollBench, true)->Iterations(400)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("peer/plain_list_scroll_frame", scrollBench, false)
       ->Iterations(400)
