@@ -64,9 +64,11 @@ struct World {
   }
 };
 
+// Made at the first use, dropped before the application goes.
+std::unique_ptr<World> g_world;
 World& world() {
-  static World instance;
-  return instance;
+  if (!g_world) g_world = std::make_unique<World>();
+  return *g_world;
 }
 
 QQuickWindow* windowOf(QObject* root) {
@@ -160,6 +162,8 @@ int main(int argc, char** argv) {
   if (percentile(g_frames[1], 0.5) > 0)
     std::printf("scroll median: cards / plain list: %.2f\n",
                 percentile(g_frames[0], 0.5) / percentile(g_frames[1], 0.5));
+  std::fflush(stdout);
   benchmark::Shutdown();
+  g_world.reset();
   return 0;
 }
