@@ -64,9 +64,11 @@ struct World {
   }
 };
 
+// Made at the first use, dropped before the application goes.
+std::unique_ptr<World> g_world;
 World& world() {
-  static World instance;
-  return instance;
+  if (!g_world) g_world = std::make_unique<World>();
+  return *g_world;
 }
 
 QQuickWindow* windowOf(QObject* root) {
@@ -116,6 +118,13 @@ void scrollBench(benchmark::State& state, bool cards) {
   }
 }
 
+// The card list's rows built again from the holders (every refresh id of the cards does this).
+void rebuildBench(benchmark::State& state) {
+  auto view = firstFrame(true);
+  auto* logic = view->property("logic").value<CardPagerLogic*>();
+  for (auto _ : state) logic->rebuild();
+}
+
 double percentile(std::vector<double> v, double p) {
   if (v.empty()) return 0;
   std::sort(v.begin(), v.end());
@@ -135,6 +144,7 @@ int main(int argc, char** argv) {
   }
   benchmark::RegisterBenchmark("cards/first_frame", firstFrameBench, true)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("peer/plain_list_first_frame", firstFrameBench, false)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("cards/rebuild_rows", rebuildBench)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("cards/scroll_frame", scrollBench, true)->Iterations(400)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("peer/plain_list_scroll_frame", scrollBench, false)
       ->Iterations(400)
@@ -152,6 +162,8 @@ int main(int argc, char** argv) {
   if (percentile(g_frames[1], 0.5) > 0)
     std::printf("scroll median: cards / plain list: %.2f\n",
                 percentile(g_frames[0], 0.5) / percentile(g_frames[1], 0.5));
+  std::fflush(stdout);
   benchmark::Shutdown();
+  g_world.reset();
   return 0;
 }

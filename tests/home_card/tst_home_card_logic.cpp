@@ -369,6 +369,9 @@ private Q_SLOTS:
     QCOMPARE(cardKinds(*logic), (QStringList{u"starHead"_s, u"starRow"_s, u"starRow"_s, u"cardFoot"_s}));
     // Newest star first.
     QCOMPARE(logic->model()->row(logic->model()->firstRowOf(u"starRow"_s)).value(u"uid"_s).toString(), ids.at(2));
+    // A newer star on the other recipe: the same rows, now in the other order.
+    w.h->recipes.updateRecipeTodo(ids.at(0), MicroTime::fromSeconds(1700000200));
+    QCOMPARE(logic->model()->row(logic->model()->firstRowOf(u"starRow"_s)).value(u"uid"_s).toString(), ids.at(0));
     logic->removeStar(ids.at(2));
     QCOMPARE(cardKinds(*logic).count(u"starRow"_s), 1);
     logic->removeStar(ids.at(0));

@@ -24,6 +24,10 @@ Item {
     signal addInputPlan()
     signal openGuide()
     signal addRecord(string uid)
+    // The plan card: a planned recipe, a note, and a note's pictures from index.
+    signal openPlanRecipe(string uid, string mealTimeName)
+    signal openPlanNote(string uid)
+    signal openGallery(var images, int index)
 
     function confirmDelete(uid) {
         DialogKit.showMyDialog(qsTrId("删除"), qsTrId("确定删除这个菜谱吗？"), [
@@ -335,6 +339,17 @@ Item {
                         entries: row.entries
                         isFirst: row.isFirst
                         gridMode: pagerLogic.planShowType === 1
+                        onRecipeClicked: function(recipe, head) { page.openPlanRecipe(recipe.uid, head.mealTimeName) }
+                        onNoteClicked: function(note) { page.openPlanNote(note.uid) }
+                        onPictureClicked: function(images, index) { page.openGallery(images, index) }
+                        onRecipeContext: function(recipe, pos) {
+                            planRecipeMenu.headText = recipe.name
+                            planRecipeMenu.planUid = recipe.uid
+                            planRecipeMenu.recipeId = recipe.recipeId
+                            planRecipeMenu.labels = recipe.recipeId.length > 0 ? [qsTrId("加入采购"), qsTrId("删除")]
+                                                                               : [qsTrId("删除")]
+                            planRecipeMenu.popupAt(pos)
+                        }
                         onNoteContext: function(note, pos) {
                             noteMenu.planUid = note.uid
                             noteMenu.popupAt(pos)
@@ -492,6 +507,18 @@ Item {
         id: planMenu
         labels: [qsTrId("编辑"), qsTrId("历史")]
         onTriggered: function(label) { page.openPlanList(label === qsTrId("编辑")) }
+    }
+    // A planned recipe's menu. Moving, sorting, renaming and records come with the plan pages.
+    FloatMenu {
+        id: planRecipeMenu
+        property string planUid
+        property string recipeId
+        onTriggered: function(label) {
+            if (label === qsTrId("删除"))
+                pagerLogic.deletePlanEntry(planUid)
+            else
+                pagerLogic.addRecipeToBuyList(recipeId, headText)
+        }
     }
     FloatMenu {
         id: noteMenu

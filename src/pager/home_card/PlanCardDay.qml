@@ -72,11 +72,17 @@ Item {
                                     width: root.gridMode ? 72 : parent.width
                                     height: root.gridMode ? 72 + 20 : nameLabel.implicitHeight + 4
                                     Rectangle {
-                                        visible: root.gridMode
+                                        visible: root.gridMode && recipeItem.modelData.cover.length === 0
                                         width: 72
                                         height: 72
                                         radius: 10
                                         color: Theme.styles.imageClick
+                                    }
+                                    MyImageWidget {
+                                        visible: root.gridMode && recipeItem.modelData.cover.length > 0
+                                        width: 72
+                                        height: 72
+                                        info: visible ? ImageInfos.userImage(recipeItem.modelData.cover, 72, 72, 10) : undefined
                                     }
                                     Label {
                                         id: nameLabel

@@ -49,21 +49,26 @@ namespace {
 
 // The entries of one plan day as the card shows them: meal-time heads with recipes and notes
 // with text or pictures; recipe, voice and empty entries show nothing.
-QVariantList dayEntries(const QList<PlanInfo>& day) {
+QVariantList dayEntries(const QList<PlanInfo>& day, const RecipeController* recipes) {
   QVariantList out;
   for (const auto& entry : day) {
     if (entry.type == PlanInfo::kTypeHead) {
       if (!entry.recipeList || entry.recipeList->isEmpty()) continue;
-      QVariantList recipes;
+      QVariantList list;
       for (const auto& r : *entry.recipeList) {
-        recipes << QVariantMap{{u"uid"_s, r.uid},
-                               {u"name"_s, r.recipeName.value_or(QString())},
-                               {u"recipeId"_s, r.recipeId.value_or(QString())}};
+        // The loaded recipe's cover when the recipe still exists; the plan's own name always.
+        QString cover;
+        if (recipes && r.recipeId)
+          cover = recipes->fromMemory(r.recipeName.value_or(QString()), *r.recipeId, r).row.cover.value_or(QString());
+        list << QVariantMap{{u"uid"_s, r.uid},
+                            {u"name"_s, r.recipeName.value_or(QString())},
+                            {u"recipeId"_s, r.recipeId.value_or(QString())},
+                            {u"cover"_s, cover}};
       }
       out << QVariantMap{{u"type"_s, u"head"_s},
                          {u"uid"_s, entry.uid},
                          {u"mealTimeName"_s, entry.mealTimeName.value_or(QString())},
-                         {u"recipes"_s, recipes}};
+                         {u"recipes"_s, list}};
     } else if (entry.type == PlanInfo::kTypeNote) {
       const QString text = entry.note.value_or(QString());
       const QStringList images = entry.image.value_or(QStringList());
@@ -272,7 +277,7 @@ QVariantMap CardPagerLogic::rowOf(const HomeCardFeedModel::Run& run, qsizetype i
     const qint64 key = day.isEmpty() ? 0 : day.first().planTimeUtc;
     return {
         {u"caption"_s, date_util::getPlanDateFormatUtc(QDateTime::fromMSecsSinceEpoch(key, QTimeZone::utc()), true)},
-        {u"entries"_s, dayEntries(day)},
+        {u"entries"_s, dayEntries(day, recipeHolder())},
         {u"isFirst"_s, item == 0}};
   }
   if (kind == u"recent"_s) {

@@ -13,6 +13,14 @@ const QList<QByteArray> kRoles{"kind",    "cardType", "item",   "title",   "uid"
 HomeCardFeedModel::HomeCardFeedModel(QObject* parent) : QAbstractListModel(parent) {}
 
 void HomeCardFeedModel::setRuns(QList<Run> runs, RowFn rowFn) {
+  m_cachedRow = -1;
+  m_cached.clear();
+  if (runs == m_runs) {
+    // The same rows: the views keep their delegates and only re-read the values.
+    m_rowFn = std::move(rowFn);
+    if (m_total > 0) Q_EMIT dataChanged(index(0), index(static_cast<int>(m_total) - 1));
+    return;
+  }
   const qsizetype before = m_total;
   beginResetModel();
   m_runs = std::move(runs);

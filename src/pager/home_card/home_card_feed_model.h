@@ -21,6 +21,7 @@ public:
     QString kind;
     int cardType = -1;
     qsizetype count = 1;
+    bool operator==(const Run&) const = default;
   };
   // The roles of one row beyond kind, cardType and item.
   using RowFn = std::function<QVariantMap(const Run& run, qsizetype item)>;
