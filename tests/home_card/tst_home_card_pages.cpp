@@ -152,6 +152,15 @@ private Q_SLOTS:
     harness.settle();
     QTest::qWait(300);
     item->window()->grabWindow().save(dir + u"/cards_dark_scrolled.png"_s);
+    item->setVisible(false);
+    for (const QString& other : {u"SetHomeCardPager"_s, u"ChangeThemeCard"_s}) {
+      auto shown = harness.load(u"pager/home_card/"_s + other + u".qml"_s);
+      auto* otherItem = qobject_cast<QQuickItem*>(shown.get());
+      otherItem->setSize(QSizeF(720, 1000));
+      harness.settle();
+      QTest::qWait(300);
+      item->window()->grabWindow().save(dir + u"/"_s + other + u".png"_s);
+    }
   }
 
   void welcomeCardClosesForGood() {
