@@ -58,12 +58,22 @@ void selfTestLine(const QString& what) {
   std::fflush(stderr);
 }
 
-// Lets the window draw (a frame of the new route) before the next step.
+// Lets the window draw (a frame of the new route) before the next step. The wait is our own:
+// QCoro's timed signal wait keeps a queued call to its freed frame when the render thread swaps
+// two frames in a row. Here the queued calls go to a context object that dies with the wait.
 QCoro::Task<void> nextFrames(QQuickWindow* window) {
   for (int i = 0; i < 2; ++i) {
+    auto gate = std::make_unique<QObject>();
+    auto finished = std::make_shared<bool>(false);
+    QObject* context = gate.get();
+    const auto once = [finished]() { *finished = true; };
+    QObject::connect(window, &QQuickWindow::frameSwapped, context, once, Qt::QueuedConnection);
+    QTimer::singleShot(2000, context, once);
     window->requestUpdate();
-    auto frame = qCoro(window, &QQuickWindow::frameSwapped, std::chrono::milliseconds(2000));
-    co_await std::move(frame);
+    while (!*finished) {
+      auto tick = QCoro::sleepFor(std::chrono::milliseconds(5));
+      co_await std::move(tick);
+    }
   }
 }
 

@@ -8,6 +8,8 @@ import Savorlark
 Page {
     id: page
     objectName: "mainPager"
+    property string routeName
+    property var routeArguments: ({})
 
     readonly property bool wide: Theme.isBigScreenModelC800(width)
     readonly property MainPagerLogic logic: mainState.logic
