@@ -22,8 +22,8 @@ struct ImageCompressionTaskManager::Creation {
 
 CompressionManagerHooks CompressionManagerHooks::defaults() {
   CompressionManagerHooks h;
-  h.storageFolder = [] { return AppFileManager::instance().noSqlPath() + u"compress_store"_s; };
-  h.runtimeVersion = [] {
+  h.storageFolder = []() -> QString { return AppFileManager::instance().noSqlPath() + u"compress_store"_s; };
+  h.runtimeVersion = []() -> QString {
     const auto config = IConfig::instance();
     return config->versionName() + u'+' + QString::number(config->buildNumber()) + u":client_webp_v1"_s;
   };
