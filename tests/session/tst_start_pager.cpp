@@ -6,11 +6,14 @@
 #include "app/session/app_session_parts.h"
 #include "base/file/app_file_manager.h"
 #include "controller/user_controller.h"
+#include "data/net/http_net_client.h"
 #include "data/settings/base_kv_data_data.h"
 #include "data/settings/kv_data.h"
+#include "dev_server.h"
 #include "local_user.h"
 #include "no_auth_fixture.h"
 #include "pager/start/feed_back_logic.h"
+#include "pager/start/home_login_logic.h"
 #include "pager/start/start_pager_logic.h"
 #include "qml_page_harness.h"
 #include "run_task.h"
@@ -218,6 +221,30 @@ private Q_SLOTS:
     QCOMPARE(KVData::instance().loginUserJson().has_value(), databaseExists);
     QCOMPARE(bool(parts->sessionObject(u"RecipeController"_s)), databaseExists);
     if (databaseExists) runTask(UserController::instance()->logout());
+  }
+
+  // The sign-in stand-in's tourist entry after App.init, against the development server on
+  // loopback: an account is made, the session prepared and activated with its holders.
+  void touristSignInAfterInit() {
+    cleanup();
+    HttpClientCache::instance().clear();
+    DevServer server(DevServer::Options{});
+    const QString api = u"http://127.0.0.1:"_s + QString::number(server.start()) + u"/v2/"_s;
+    qputenv("SAVORLARK_API_BASE", api.toUtf8());
+    init();
+    auto app = App::instance();
+    runTask(app->init());
+    HomeLoginLogic login;
+    QVERIFY(runTask(login.touristSignIn()));
+    qunsetenv("SAVORLARK_API_BASE");
+    auto users = UserController::instance();
+    QVERIFY(users->isLogin());
+    QCOMPARE(app->homeEntryPath, u"login"_s);
+    QVERIFY(app->database());
+    QVERIFY(SessionParts::current()->sessionObject(u"RecipeController"_s));
+    QVERIFY(KVData::instance().loginUserJson());  // restored at the next start
+    runTask(users->logout());
+    HttpClientCache::instance().clear();
   }
 
   void standInPagesLoad_data() {
