@@ -12,6 +12,7 @@
 #include "app/i18n/app_translation.h"
 #include "app/navigation/app_page.h"
 #include "app/navigation/navigator.h"
+#include "app/session/session_parts.h"
 #include "app/startup/bootstrap.h"
 #include "app/startup/bootstrap_app.h"
 #include "app/startup/no_auth_init.h"
@@ -22,10 +23,18 @@
 #include "base/service/service_registry.h"
 #include "base/task/unhandled_task_error.h"
 #include "base/time/clock.h"
+#include "data/info/user_info.h"
+#include "data/settings/kv_data.h"
 #include "view/image/savorlark_image_provider.h"
+#include "view/kit/dialog_kit.h"
+#include "view/kit/privacy_dialog_logic.h"
+#include "view/share/desktop_share_ui.h"
 
 #include <QCoroSignal>
 #include <QCoroTimer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQmlEngine>
@@ -33,6 +42,7 @@
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtQml/QQmlExtensionPlugin>
 
@@ -58,6 +68,44 @@ void selfTestLine(const QString& what) {
   std::fflush(stderr);
 }
 
+// The share side of the screen: file dialogs and the clipboard, its snack bars and loading
+// dialog shown by the dialog kit.
+void installShareUi(QQmlEngine& engine) {
+  auto ui = std::make_shared<DesktopShareUi>(&engine);
+  IShareUi::registerInstance(ui);
+  auto* kit = new DialogKit(ui.get());
+  // The snack bar's button runs the action the share side keeps.
+  const QJSValue actionOf = engine.evaluate(u"(function(ui) { return function() { ui.runSnackAction() } })"_s);
+  const QJSValue onAction = actionOf.call({engine.newQObject(ui.get())});
+  QJSEngine::setObjectOwnership(ui.get(), QJSEngine::CppOwnership);
+  QObject::connect(
+      ui.get(), &DesktopShareUi::snackBarRequested, kit,
+      [kit, onAction](const QString& text, double duration, int delayMs, bool isError, const QString& actionLabel) {
+        QVariantMap options{{u"duration"_s, duration},
+                            {u"snackBarColor"_s, int(isError ? SnackBarColor::error : SnackBarColor::info)}};
+        if (delayMs > 0) {
+          options.insert(u"isDelay"_s, true);
+          options.insert(u"delayMilliseconds"_s, delayMs);
+        }
+        if (!actionLabel.isEmpty()) {
+          options.insert(u"actionText"_s, actionLabel);
+          options.insert(u"onAction"_s, QVariant::fromValue(onAction));
+        }
+        kit->showSnackBar(text, options);
+      });
+  auto handle = std::make_shared<QPointer<LoadingDialogHandle>>();
+  QObject::connect(ui.get(), &DesktopShareUi::loadDialogRequested, kit, [kit, handle](bool shown) {
+    if (shown && !*handle) {
+      *handle = new LoadingDialogHandle(kit);
+      runDetached(DialogKit::showLoadDialogTask(*handle, false));
+    } else if (!shown && *handle) {
+      (*handle)->close();
+      (*handle)->deleteLater();
+      *handle = nullptr;
+    }
+  });
+}
+
 // Lets the window draw (a frame of the new route) before the next step. The wait is our own:
 // QCoro's timed signal wait keeps a queued call to its freed frame when the render thread swaps
 // two frames in a row. Here the queued calls go to a context object that dies with the wait.
@@ -77,8 +125,61 @@ QCoro::Task<void> nextFrames(QQuickWindow* window) {
   }
 }
 
-// After the stages: the first route, then each other named route pushed and popped. Exit 0
-// only when every step worked without a QML warning.
+// The first object of the type below an item, through the visual tree too (delegates of
+// views have no QObject parent there).
+template <typename T> T* findInItems(QQuickItem* item) {
+  if (!item) return nullptr;
+  if (auto* found = item->findChild<T*>()) return found;
+  for (QQuickItem* child : item->childItems()) {
+    if (auto* found = findInItems<T>(child)) return found;
+  }
+  return nullptr;
+}
+
+// Waits up to the time-out for a condition, letting the window draw meanwhile.
+QCoro::Task<bool> waitUntil(QQuickWindow* window, std::function<bool()> done, int timeoutMs) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!done()) {
+    if (timer.elapsed() > timeoutMs) co_return false;
+    auto frame = nextFrames(window);
+    co_await std::move(frame);
+    auto pause = QCoro::sleepFor(std::chrono::milliseconds(50));
+    co_await std::move(pause);
+  }
+  co_return true;
+}
+
+// The self-test's throw-away home: the program's folders in a temporary folder, so it
+// neither reads nor changes the user's own data.
+QTemporaryDir& selfTestHome() {
+  static QTemporaryDir dir;
+  return dir;
+}
+
+// A local user over the sample database named by SAVORLARK_SELF_TEST_DB, saved as the
+// signed-in user, so the start page restores it. Runs once the preferences are open.
+void seedSelfTestUser() {
+  const QString sample = qEnvironmentVariable("SAVORLARK_SELF_TEST_DB");
+  if (sample.isEmpty()) return;
+  const QString folder = AppFileManager::instance().documentsPath() + u"/1"_s;
+  QDir().mkpath(folder);
+  if (!QFile::copy(sample, folder + u"/db.sqlite"_s)) {
+    selfTestLine(u"sample database not copied: "_s + sample);
+    return;
+  }
+  UserInfo user;
+  user.id = 1;
+  user.uid = u"sample-user"_s;
+  user.name = u"Sample"_s;
+  user.token = u"self-test"_s;
+  KVData::instance().setLoginUserJson(user.toJson());
+  selfTestLine(u"sample user saved"_s);
+}
+
+// After the stages: the start page agrees to the privacy dialog and restores the saved
+// user (the main window) or, without one, shows the sign-in page; then each other named
+// route pushed and popped. Exit 0 only when every step worked without a QML warning.
 QCoro::Task<void> selfTestRoutes(QQuickWindow* window) {
   int rc = 0;
   try {
@@ -87,6 +188,42 @@ QCoro::Task<void> selfTestRoutes(QQuickWindow* window) {
     auto navigator = Navigator::instance();
     if (navigator->currentRouteName() != u"/splash"_s) throw std::runtime_error("the first route is not /splash");
     selfTestLine(u"route=/splash page=shown"_s);
+    PrivacyDialogLogic* privacy = nullptr;
+    auto dialog = waitUntil(
+        window,
+        [window, &privacy] {
+          privacy = findInItems<PrivacyDialogLogic>(window->contentItem());
+          return privacy != nullptr;
+        },
+        15000);
+    if (!co_await std::move(dialog)) {
+      QObject* page = navigator->currentItem();
+      throw std::runtime_error(
+          QStringLiteral("the privacy dialog did not show (dialog shown: %1, page: %2)")
+              .arg(navigator->isKitDialogShowing() ? u"yes"_s : u"no"_s, page ? page->objectName() : u"none"_s)
+              .toStdString());
+    }
+    privacy->agree();
+    selfTestLine(u"privacy=agreed"_s);
+    const bool withUser = !qEnvironmentVariableIsEmpty("SAVORLARK_SELF_TEST_DB");
+    auto left = waitUntil(
+        window,
+        [navigator, withUser] {
+          QObject* page = navigator->currentItem();
+          // Restored: the main window over a session whose holders are registered.
+          if (withUser)
+            return navigator->currentRouteName() == u"/main"_s &&
+                   SessionParts::current()->sessionObject(u"RecipeController"_s) != nullptr;
+          return page && page->objectName() == u"homeLoginPage"_s;
+        },
+        20000);
+    if (!co_await std::move(left)) {
+      QObject* page = navigator->currentItem();
+      throw std::runtime_error(QStringLiteral("the start page did not lead on; showing %1")
+                                   .arg(page ? page->objectName() : u"nothing"_s)
+                                   .toStdString());
+    }
+    selfTestLine(withUser ? u"start=restored route=/main"_s : u"start=sign-in page"_s);
     for (const auto& page : AppPage::pages()) {
       if (page.name == u"/splash"_s) continue;
       const int before = g_qmlProblems;
@@ -169,6 +306,11 @@ int main(int argc, char* argv[]) {
   QGuiApplication::setApplicationName(u"Savorlark"_s);
   QGuiApplication::setApplicationVersion(QStringLiteral(SAVORLARK_VERSION));
 
+  if (selfTest) {
+    const QString home = selfTestHome().path();
+    AppFileManager::setPlatformFolders(AppFileManager::PlatformFolders{home + u"/support"_s, home + u"/tmp"_s,
+                                                                       home + u"/Documents"_s, home + u"/config"_s});
+  }
   // Every process-wide service exists before anything, QML included, looks one up.
   AppServices::create();
   auto program = App::instance();
@@ -195,7 +337,12 @@ int main(int argc, char* argv[]) {
   PixelmillWindows::registerWith(host);
 
   auto steps = StartupStages::programSteps(QStringLiteral(SAVORLARK_VERSION), QString::number(SAVORLARK_BUILD_NUMBER));
-  if (selfTest) steps.stageDone = [](const QString& stage) { selfTestLine(u"stage="_s + stage + u" ok"_s); };
+  if (selfTest) {
+    steps.stageDone = [](const QString& stage) {
+      selfTestLine(u"stage="_s + stage + u" ok"_s);
+      if (stage == u"no_auth_init"_s) seedSelfTestUser();
+    };
+  }
   auto bootstrap = std::make_shared<BootstrapController>([steps] { return StartupStages::bootstrapApp(steps); });
   ServiceRegistry::global().put<BootstrapController>(bootstrap, {}, true);
 
@@ -224,6 +371,7 @@ int main(int argc, char* argv[]) {
                                 Qt::BlockingQueuedConnection);
                             return dir;
                           }));
+  installShareUi(engine);
   // The developer route opens the component gallery; the self-test draws it once too.
   QString startRoute;
 #ifdef SAVORLARK_DEV_ROUTES

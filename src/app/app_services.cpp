@@ -4,6 +4,7 @@
 #include "app/channels/cb_channel.h"
 #include "app/i18n/app_translation.h"
 #include "app/navigation/navigator.h"
+#include "app/session/app_session_parts.h"
 #include "app/theme/theme_model.h"
 #include "app/window/desktop_window_manager.h"
 #include "app/window/screen_awake_controller.h"
@@ -93,6 +94,14 @@ QList<AppServices::Entry> AppServices::entries() {
            const auto held = app.lock();
            return held ? held->database() : nullptr;
          });
+       }},
+      // The App's neighbours; tests put fakes in its place, so it gives way to a new one.
+      {u"SessionParts"_s,
+       {u"App"_s, u"RefreshHub"_s},
+       [](ServiceRegistry& registry) {
+         if (registry.isRegistered<SessionParts>()) return;
+         registry.put<SessionParts>(std::make_shared<AppSessionParts>(), {}, true);
+         registry.markForReplacement<SessionParts>();
        }},
   };
 }

@@ -50,6 +50,12 @@ void MealTimeController::addMealTime(const QString& name) {
   updateTimeSort();
 }
 
+void MealTimeController::addDefMealTime() {
+  if (!getList().isEmpty()) return;
+  for (const QString& name : {u"早"_s, u"中"_s, u"晚"_s}) m_mealTimeList << MealTimeInfo::newData(name, m_mealTimeList);
+  updateTimeSort();
+}
+
 void MealTimeController::delMealTime(int position) {
   if (position < 0 || position >= m_mealTimeList.size()) return;
   m_mealTimeList.removeAt(position);

@@ -36,7 +36,9 @@ public:
   Q_INVOKABLE void delMealTime(int position);
   Q_INVOKABLE void renameMealTime(const QString& oldName, const QString& newName, bool renamePlans);
   Q_INVOKABLE void updateTimeSort();
-  void addDefMealTime() {}
+  // The default meal times "早", "中", "晚" when the list is empty (a moved version-1
+  // account has none); a list with entries stays as it is.
+  void addDefMealTime();
 
 Q_SIGNALS:
   void pagerStateChanged();

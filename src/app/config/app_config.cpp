@@ -1,5 +1,8 @@
 #include "app/config/app_config.h"
 
+#include "base/file/app_file_manager.h"
+#include "data/net/release_net_settings.h"
+
 using namespace Qt::StringLiterals;
 
 QString AppConfig::helpPath(LanguageType language) {
@@ -30,6 +33,13 @@ std::shared_ptr<AppConfig> AppConfig::current(LanguageType language, const Insta
   f.helpUrl = release.helpSite + helpPath(language);
   f.apiBaseUrl = release.currentAppUri();
   f.signSalt = release.signSalt;
+  // The API address and the request salt have one source, the network release settings
+  // (a development run points them at its own server), so signed calls match the server.
+  if (ServiceRegistry::global().isRegistered<AppFileManager>() && AppFileManager::instance().isInit()) {
+    const auto net = ReleaseNetSettings::load(AppFileManager::instance().configPath());
+    f.apiBaseUrl = net.apiBaseUrl;
+    f.signSalt = net.signSalt;
+  }
   f.isRelease = true;
   f.buildNumber = int(version.buildNumber);
   f.versionName = version.versionName;

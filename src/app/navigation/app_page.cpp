@@ -9,10 +9,14 @@ QUrl AppPage::modulePage(const QString& path) { return QUrl(u"qrc:/qt/qml/Savorl
 
 QUrl AppPage::comingSoonPage() { return modulePage(u"pager/fallback/ComingSoonPage.qml"_s); }
 
+QUrl AppPage::signInPage() { return modulePage(u"pager/start/HomeLoginPage.qml"_s); }
+
+QUrl AppPage::feedbackPage() { return modulePage(u"pager/start/FeedBackPager.qml"_s); }
+
 QList<AppPage::RoutePage> AppPage::pages() {
   const QUrl soon = comingSoonPage();
   return {
-      {u"/splash"_s, modulePage(u"pager/start/SplashGradientPage.qml"_s), Transition::Default, true},
+      {u"/splash"_s, modulePage(u"pager/start/StartPager.qml"_s), Transition::Default, true},
       {u"/dev"_s, soon, Transition::Default, false},
       {u"/main"_s, modulePage(u"pager/main/MainPager.qml"_s), Transition::Fade, true},
       {u"/edit_recipe"_s, soon, Transition::Default, false},

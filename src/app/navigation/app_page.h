@@ -26,6 +26,10 @@ public:
   // The page of a QML file of the module by its path below src/.
   static QUrl modulePage(const QString& path);
   static QUrl comingSoonPage();
+  // The sign-in page ("openMainOnSuccess": replace every page by "/main" once signed in)
+  // and the feedback page ("reportFileName", "reportText": a start-up error report).
+  static QUrl signInPage();
+  static QUrl feedbackPage();
 
   // "/edit_recipe" parameters: "PagerTyp" always, the analytics entries only when given.
   static QVariantMap editRecipeParameters(int mode, const QString& analyticsActionId = {},

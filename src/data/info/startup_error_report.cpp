@@ -41,15 +41,16 @@ QString StartupErrorReport::platformVersion() {
   return QSysInfo::prettyProductName() + u" (kernel "_s + QSysInfo::kernelVersion() + u')';
 }
 
-StartupErrorReport StartupErrorReport::fromException(int launchSession, const QString& version,
+StartupErrorReport StartupErrorReport::fromException(qint64 launchSession, const QString& version,
                                                      const QString& buildNumber, const std::exception& error,
                                                      const std::optional<QString>& stackTrace, const Redact& redact) {
   return fromError(launchSession, version, buildNumber, demangled(typeid(error).name()),
                    QString::fromUtf8(error.what()), stackTrace, redact);
 }
 
-StartupErrorReport StartupErrorReport::fromError(int launchSession, const QString& version, const QString& buildNumber,
-                                                 const QString& errorType, const std::optional<QString>& errorText,
+StartupErrorReport StartupErrorReport::fromError(qint64 launchSession, const QString& version,
+                                                 const QString& buildNumber, const QString& errorType,
+                                                 const std::optional<QString>& errorText,
                                                  const std::optional<QString>& stackTrace, const Redact& redact) {
   const qint64 nowUs = MicroTime::now().us();
   QString digits;

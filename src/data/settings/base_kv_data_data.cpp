@@ -55,6 +55,8 @@ QCoro::Task<void> BaseKvDataData::isOpenProxySet(bool value) { co_await iNoSql()
 
 qint64 BaseKvDataData::allowPrivacyTime() const { return iNoSql()->getAs<qint64>(kAllowPrivacyTime).value_or(0); }
 
+qint64 BaseKvDataData::updatePrivacyTime() const { return iNoSql()->getAs<qint64>(kUpdatePrivacyTime).value_or(0); }
+
 QCoro::Task<void> BaseKvDataData::allowPrivacyTimeSet(qint64 value) {
   co_await iNoSql()->put(kAllowPrivacyTime, QVariant::fromValue(value));
 }

@@ -25,6 +25,7 @@ public:
   QCoro::Task<void> isOpenProxySet(bool value);
   [[nodiscard]] qint64 allowPrivacyTime() const;
   QCoro::Task<void> allowPrivacyTimeSet(qint64 value);
+  [[nodiscard]] qint64 updatePrivacyTime() const;
   QCoro::Task<void> updatePrivacyTimeSet(qint64 value);
   QCoro::Task<void> forceUpdateCodeSet(qint64 value);
 };

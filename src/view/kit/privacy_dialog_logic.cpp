@@ -14,6 +14,7 @@ using namespace Qt::StringLiterals;
 PrivacyDialogLogic::PrivacyDialogLogic(QObject* parent) : QObject(parent) {
   try {
     m_isUpdate = BaseKvDataData::instance().allowPrivacyTime() > 0;
+    m_updatePrivacyTime = BaseKvDataData::instance().updatePrivacyTime();
   } catch (const std::exception&) {
     m_isUpdate = false;  // the store is not readable: a first agreement
   }

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QCoroTask>
+
+class QNetworkAccessManager;
+
+// Telemetry of the second start-up half: crash monitoring with its picture-failure hook and
+// the unhandled-error hooks, then product analytics with the monitoring configuration fetch.
+// Telemetry never stops the start: every failure is logged and the program goes on.
+namespace AppTelemetry {
+QCoro::Task<void> initMonitoring(QNetworkAccessManager* network);
+// Needs the server API clients (registered before).
+QCoro::Task<void> initAnalytics(QNetworkAccessManager* network);
+}  // namespace AppTelemetry

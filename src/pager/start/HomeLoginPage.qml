@@ -1,0 +1,42 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Savorlark
+
+// The sign-in page until the account screens exist: only the tourist entry.
+Page {
+    id: page
+    objectName: "homeLoginPage"
+    property alias openMainOnSuccess: logic.openMainOnSuccess
+    property alias logic: logic
+
+    HomeLoginLogic {
+        id: logic
+        onCloseRequested: Navigator.removeRoute(Navigator.routeIdOf(page), true)
+    }
+
+    background: Rectangle { color: Theme.colors.surface }
+
+    ColumnLayout {
+        anchors.centerIn: parent
+        spacing: 16
+
+        Image {
+            Layout.alignment: Qt.AlignHCenter
+            Layout.preferredWidth: 96
+            Layout.preferredHeight: 99
+            fillMode: Image.PreserveAspectFit
+            source: "qrc:/qt/qml/Savorlark/assets/start_icon.png"
+            sourceSize.width: 96
+        }
+        AppButton {
+            objectName: "touristLogin"
+            Layout.alignment: Qt.AlignHCenter
+            text: qsTr("使用游客登入")
+            symbol: 0xE7FD
+            enabled: !logic.busy
+            buttonStyle: Theme.buttons.activityTextButtonStyle
+            onClicked: logic.touristLogin()
+        }
+    }
+}

@@ -1,0 +1,44 @@
+#include "pager/start/feed_back_logic.h"
+
+#include "base/file/app_file_manager.h"
+#include "base/service/i_logger.h"
+#include "base/task/unhandled_task_error.h"
+#include "functionality/share/i_share_ui.h"
+#include "functionality/share/share_manager.h"
+
+#include <QClipboard>
+#include <QFileInfo>
+#include <QGuiApplication>
+
+using namespace Qt::StringLiterals;
+
+void FeedBackLogic::copyError() {
+  if (IShareUi::isRegistered()) {
+    IShareUi::instance()->setClipboardText(m_text);
+    IShareUi::instance()->showSnackBar(u"已复制到剪贴板"_s, 1.5, 0, false, std::nullopt);
+  } else if (auto* clipboard = QGuiApplication::clipboard()) {
+    clipboard->setText(m_text);
+  }
+}
+
+QString FeedBackLogic::writeReportFile() const {
+  // Only the plain name: the file stays inside the private temporary folder.
+  QString name = QFileInfo(m_fileName).fileName();
+  if (name.isEmpty()) name = u"savorlark_startup_error.txt"_s;
+  const QString suffix = u".txt"_s;
+  if (name.endsWith(suffix)) name.chop(suffix.size());
+  return AppFileManager::instance().createTempTextFile(name, m_text, suffix);
+}
+
+void FeedBackLogic::sendErrorFile() {
+  QString path;
+  try {
+    path = writeReportFile();
+  } catch (const std::exception& e) {
+    const QString error = QString::fromUtf8(e.what());
+    ILogger::ifRegistered([&](ILogger& log) { log.error(u"startup_report_write_failed"_s, error); });
+    if (IShareUi::isRegistered()) IShareUi::instance()->showSnackBar(u"分享失败"_s, 1.5, 0, true, std::nullopt);
+    return;
+  }
+  runDetached(ShareManager::instance().shareFileToMore(path));
+}

@@ -1,0 +1,170 @@
+// The App's neighbours as the program wires them: a sign-in registers the session's state
+// holders and loads them, a sign-out or a user switch removes them, the sync reloads them,
+// and a version-1 move keeps its shopping list and gets the default meal times.
+
+#include "app/app.h"
+#include "app/session/app_session_parts.h"
+#include "base/file/app_file_manager.h"
+#include "controller/session_holders.h"
+#include "controller/sync_help.h"
+#include "controller/user_controller.h"
+#include "data/db/daos.h"
+#include "data/db/my_database.h"
+#include "data/settings/kv_data.h"
+#include "local_user.h"
+#include "no_auth_fixture.h"
+#include "recipe_db_v1_to_v2/v1_migration.h"
+#include "run_task.h"
+#include "test_env.h"
+#include "v1_fixture.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+template <typename T> bool registered() { return ServiceRegistry::global().isRegistered<T>(); }
+
+}  // namespace
+
+class TestSessionParts : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<TestEnv> m_env;
+  std::shared_ptr<App> m_app;
+  std::shared_ptr<AppSessionParts> m_parts;
+
+  void signIn(qint64 id) {
+    QVERIFY(runTask(UserController::instance()->loginNet(localUser(id), HomeEntryPath::login)));
+    // The holders' first load runs in the background after the activation.
+    QTRY_VERIFY(m_parts->holders() && m_parts->holders()->inventory.pagerState() != HolderState::PagerState::loading);
+  }
+
+private Q_SLOTS:
+  void init() {
+    m_env = std::make_unique<TestEnv>();
+    useKeyFile(*m_env);
+    m_app = App::instance();
+    runTask(m_app->noAuthInitWithVersion({u"1.0"_s, 1}));
+    m_parts = std::dynamic_pointer_cast<AppSessionParts>(SessionParts::current());
+    QVERIFY(m_parts);  // the composition root's own
+    m_parts->installUserController();
+  }
+  void cleanup() {
+    m_parts.reset();
+    m_app.reset();
+    m_env.reset();
+  }
+
+  void signInRegistersAndLoadsHolders() {
+    QVERIFY(!m_parts->sessionObject(u"RecipeController"_s));
+    signIn(7);
+    QVERIFY(m_parts->isLogin());
+    QCOMPARE(m_parts->userId(), 7);
+    QCOMPARE(m_app->homeEntryPath, u"login"_s);
+    SessionHolders* holders = m_parts->holders();
+    QCOMPARE(ServiceRegistry::global().find<RecipeController>().get(), &holders->recipes);
+    QCOMPARE(ServiceRegistry::global().find<MealTimeController>().get(), &holders->mealTimes);
+    for (const QString& name : AppSessionParts::holderNames()) {
+      QVERIFY2(m_parts->sessionObject(name), qPrintable(name));
+      QVERIFY2(ServiceRegistry::global().isRegistered<ISyncReloadTarget>(name), qPrintable(name));
+    }
+    QCOMPARE(holders->recipes.pagerState(), HolderState::PagerState::ok);
+    QCOMPARE(holders->tags.pagerState(), HolderState::PagerState::ok);
+    QVERIFY(m_app->database());
+    QVERIFY(m_app->database()->path().endsWith(u"/7/db.sqlite"_s));
+    QVERIFY(IImageUploadDriver::isRegistered());  // the sync uploads pictures first
+  }
+
+  void signOutRemovesHolders() {
+    signIn(7);
+    m_app->startTasksStarted = true;
+    QPointer<QObject> recipes = m_parts->sessionObject(u"RecipeController"_s);
+    auto users = UserController::instance();
+    runTask(users->logout());
+    QVERIFY(!UserController::instance()->isLogin());
+    QVERIFY(!m_parts->holders());
+    QVERIFY(!m_parts->sessionObject(u"RecipeController"_s));
+    QVERIFY(recipes.isNull());  // nothing keeps the old holders alive
+    QVERIFY(!registered<RecipeController>());
+    QVERIFY(!registered<BuyTodoController>());
+    QVERIFY(!ServiceRegistry::global().isRegistered<ISyncReloadTarget>(u"TagController"_s));
+    QVERIFY(!m_app->database());
+    QVERIFY(!m_app->startTasksStarted);
+    QVERIFY(!KVData::instance().loginUserJson());
+
+    // The next sign-in builds a new set over its own database.
+    signIn(9);
+    QVERIFY(m_parts->sessionObject(u"RecipeController"_s));
+    QVERIFY(m_app->database()->path().endsWith(u"/9/db.sqlite"_s));
+  }
+
+  void userSwitchGivesNewHolders() {
+    signIn(7);
+    QPointer<QObject> first = m_parts->sessionObject(u"PlanController"_s);
+    m_parts->holders()->mealTimes.addMealTime(u"brunch"_s);
+    signIn(9);
+    QVERIFY(first.isNull());
+    QVERIFY(m_parts->sessionObject(u"PlanController"_s));
+    QVERIFY(m_parts->holders()->mealTimes.mealTimeList().isEmpty());  // 7's meal time stays with 7
+  }
+
+  void syncReloadsFlaggedHolders() {
+    signIn(7);
+    // A meal time written behind the holder's back shows after the sync's reload.
+    m_app->database()->otherDao().updateOrNewMealTime(
+        u"[{\"planMealTimeName\":\"tea\",\"isShow\":true,\"index\":\"0.5\",\"usn\":0}]"_s);
+    QVERIFY(m_parts->holders()->mealTimes.mealTimeList().isEmpty());
+    AppControllerUpdateInfo flags;
+    flags.refMealTime = true;
+    runTask(UserController::instance()->host().allRef(flags));
+    QCOMPARE(m_parts->holders()->mealTimes.mealTimeList().size(), 1);
+  }
+
+  void defaultMealTimes_data() {
+    QTest::addColumn<QStringList>("before");
+    QTest::addColumn<QStringList>("after");
+    QTest::newRow("empty gets the three") << QStringList{} << QStringList{u"早"_s, u"中"_s, u"晚"_s};
+    QTest::newRow("own list stays") << QStringList{u"tea"_s} << QStringList{u"tea"_s};
+  }
+  void defaultMealTimes() {
+    QFETCH(QStringList, before);
+    QFETCH(QStringList, after);
+    signIn(7);
+    MealTimeController& mealTimes = m_parts->holders()->mealTimes;
+    for (const QString& name : before) mealTimes.addMealTime(name);
+    mealTimes.addDefMealTime();
+    mealTimes.load();  // what was stored, not only what is held
+    QStringList names;
+    for (const auto& m : mealTimes.mealTimeList()) names << m.planMealTimeName;
+    QCOMPARE(names, after);
+  }
+
+  // The move writes through the session's holders: the shopping list and the meal times
+  // arrive in them and in the database.
+  void v1MoveKeepsShoppingAndMealTimes() {
+    signIn(7);
+    const QString root = AppFileManager::instance().platformDocumentsPath();
+    V1Fixture::build(root);
+    KVData::instance().saveBuyTodoJson(QString::fromUtf8(V1Fixture::kShopping));
+    V1MigrationHooks hooks = V1MigrationHooks::fromServices();
+    hooks.refreshUser = [](qint64) -> QCoro::Task<std::optional<v1::User>> { co_return std::nullopt; };
+    V1MigrationDriver driver(root, hooks);
+    runTask(driver.init());
+    runTask(driver.migration());
+    QCOMPARE(driver.errorText(), QString());
+    QVERIFY(KVData::instance().v1MigrationOk());
+
+    SessionHolders* holders = m_parts->holders();
+    holders->buyTodo.load();
+    holders->mealTimes.load();
+    QCOMPARE(holders->buyTodo.buyTodoInfoList().size(), 2);
+    QCOMPARE(holders->mealTimes.mealTimeList().size(), 3);
+    QCOMPARE(holders->recipes.pagerState(), HolderState::PagerState::ok);
+  }
+};
+
+QTEST_GUILESS_MAIN(TestSessionParts)
+#include "tst_session_parts.moc"
