@@ -23,6 +23,8 @@
 #include "data/net/release_net_settings.h"
 #include "data/settings/base_kv_data_data.h"
 #include "functionality/image/disk_image_image_manager.h"
+#include "functionality/image/image_mapping.h"
+#include "functionality/image/image_repair.h"
 #include "functionality/image/image_sync_driver.h"
 #include "functionality/share/cb_file_help.h"
 #include "functionality/share/i_share_ui.h"
@@ -96,6 +98,24 @@ QCoro::Task<void> AppSessionParts::imageCompressionInit() {
   co_await std::move(init);
 }
 
+// Nothing of the previous session's picture work may reach the next one's database.
+void AppSessionParts::imageRepairReset() {
+  ImageRepairController::instance()->reset();
+  ImageMappingService::instance()->resetSession();
+  ImageCompressionTaskManager::instance().resetSession();
+}
+
+QCoro::Task<void> AppSessionParts::reconcileMappings() {
+  auto mapping = ImageMappingService::instance()->reconcileMappings();
+  co_await std::move(mapping);
+}
+
+// The mapping has just run in the same background pass; the scan need not run it again.
+QCoro::Task<void> AppSessionParts::imageRepairRefresh() {
+  auto scan = ImageRepairController::instance()->refresh(false);
+  co_await std::move(scan);
+}
+
 void AppSessionParts::registerSessionServices() {
   auto& registry = ServiceRegistry::global();
   // A second preparation without a sign-out keeps the holders; they read the new database
@@ -151,6 +171,10 @@ void AppSessionParts::removeSessionServices() {
   for (const QString& name : holderNames()) registry.remove<ISyncReloadTarget>(name, true);
   m_objects.clear();
   m_holders.reset();
+  // The picture upload belongs to the signed-in user's database.
+  imageRepairReset();
+  registry.remove<IImageUploadDriver>();
+  registry.remove<IDiskImageManager>();
 }
 
 QList<std::function<QCoro::Task<void>()>> AppSessionParts::holderLoads() {

@@ -39,11 +39,9 @@ public:
   [[nodiscard]] qint64 userId() const override;
 
   QCoro::Task<void> imageCompressionInit() override;
-  // The picture repair state and the mapping reconciliation land with their own classes
-  // (the picture folder's repair controller); each is one call here.
-  void imageRepairReset() override {}
-  QCoro::Task<void> reconcileMappings() override { co_return; }
-  QCoro::Task<void> imageRepairRefresh() override { co_return; }
+  void imageRepairReset() override;
+  QCoro::Task<void> reconcileMappings() override;
+  QCoro::Task<void> imageRepairRefresh() override;
 
   void registerSessionServices() override;
   void removeSessionServices() override;
