@@ -58,12 +58,20 @@ void selfTestLine(const QString& what) {
   std::fflush(stderr);
 }
 
-// Lets the window draw (a frame of the new route) before the next step.
+// Lets the window draw (a frame of the new route) before the next step. A frame (or 2 s)
+// wakes a single-shot timer that is awaited: QCoro's timed wait for a signal uses its timer
+// after it has gone when the signal comes twice before it resumes (a resize draws twice).
 QCoro::Task<void> nextFrames(QQuickWindow* window) {
   for (int i = 0; i < 2; ++i) {
+    QTimer wake;
+    wake.setSingleShot(true);
+    const auto frame = QObject::connect(
+        window, &QQuickWindow::frameSwapped, &wake, [&wake] { wake.start(0); }, Qt::SingleShotConnection);
+    wake.start(2000);
     window->requestUpdate();
-    auto frame = qCoro(window, &QQuickWindow::frameSwapped, std::chrono::milliseconds(2000));
-    co_await std::move(frame);
+    auto woken = qCoro(&wake, &QTimer::timeout);
+    co_await std::move(woken);
+    QObject::disconnect(frame);
   }
 }
 

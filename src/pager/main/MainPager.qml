@@ -8,6 +8,9 @@ import Savorlark
 Page {
     id: page
     objectName: "mainPager"
+    // Every named route's page gets these.
+    property string routeName
+    property var routeArguments: ({})
 
     readonly property bool wide: Theme.isBigScreenModelC800(width)
     readonly property MainPagerLogic logic: mainState.logic
