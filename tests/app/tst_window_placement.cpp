@@ -103,6 +103,7 @@ private Q_SLOTS:
     runTask(manager.initWindow());
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCoreApplication::processEvents();  // the placement, queued by the first show
     // Nothing saved yet, and 640 by 480 fits the screen: the size stays.
     QCOMPARE(window.size(), QSize(640, 480));
     window.resize(500, 400);
@@ -139,7 +140,7 @@ private Q_SLOTS:
     runTask(manager.initWindow());
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QCOMPARE(placed.size(), 1);
+    QTRY_COMPARE(placed.size(), 1);  // placed once the window has shown
     QCOMPARE(window.size(), QSize(520, 410));
   }
 

@@ -98,14 +98,21 @@ QCoro::Task<void> DesktopWindowManager::initWindow() {
   auto readPosition = data.getWindowPosition();
   m_savedPosition = co_await std::move(readPosition);
   m_placementPending = true;
-  if (m_window && m_window->isExposed()) place();
+  if (m_window && m_window->isExposed()) schedulePlacement();
+}
+
+void DesktopWindowManager::schedulePlacement() {
+  // Never from inside the caller: resizing a shown window delivers events at once, and a
+  // caller that is itself running from a queued call must not see them.
+  m_placementPending = false;
+  QMetaObject::invokeMethod(this, &DesktopWindowManager::place, Qt::QueuedConnection);
 }
 
 bool DesktopWindowManager::eventFilter(QObject* watched, QEvent* event) {
   if (watched == m_window) {
     switch (event->type()) {
     case QEvent::Expose:
-      if (m_placementPending && m_window->isExposed()) place();
+      if (m_placementPending && m_window->isExposed()) schedulePlacement();
       break;
     case QEvent::Move:
     case QEvent::Resize:
@@ -125,7 +132,6 @@ bool DesktopWindowManager::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void DesktopWindowManager::place() {
-  m_placementPending = false;
   runDetached(applyNativeTitleBar());
   QList<QRect> screens;
   if (m_window) {

@@ -61,6 +61,7 @@ Q_SIGNALS:
   void placed(const QRect& bounds);
 
 private:
+  void schedulePlacement();
   void place();
   void scheduleSave();
   QCoro::Task<void> saveBounds();

@@ -8,6 +8,7 @@ import Savorlark
 Page {
     id: page
     objectName: "mainPager"
+    // Every named route's page gets these.
     property string routeName
     property var routeArguments: ({})
 
