@@ -34,15 +34,22 @@ SyncUploadSet SyncUpload::build(MyDatabase& db, const Stamp& stamp) {
 
 QCoro::Task<SyncUploadSet> SyncUpload::buildInBackground(MyDatabase& db) {
   if (db.path() == u":memory:"_s) co_return build(db);
-  // The session is asked here, on its own thread; the next usn only when a changed row
-  // exists, as the build in place would (asking may write the session's user row).
+  // The session is asked here, on its own thread, for the usn the build would take at its
+  // first changed row (in a sync the session's local usn is already ahead, so asking writes
+  // nothing); without a signed-in user the build fails as it would in place, and only when a
+  // changed row needs the usn.
   Stamp stamp = Stamp::ofSession();
-  if (localMaxUsn(db) > stamp.lastSyncUsn) {
-    const qint64 usn = stamp.nextUsn();
-    stamp.nextUsn = [usn] { return usn; };
-  } else {
-    stamp.nextUsn = []() -> qint64 { throw SessionStateError(SyncUsn::kNoUserError); };
+  std::exception_ptr noUsn;
+  qint64 usn = 0;
+  try {
+    usn = stamp.nextUsn();
+  } catch (const SessionStateError&) {
+    noUsn = std::current_exception();
   }
+  stamp.nextUsn = [usn, noUsn]() -> qint64 {
+    if (noUsn) std::rethrow_exception(noUsn);
+    return usn;
+  };
   const QString path = db.path();
   struct Outcome {
     std::optional<SyncUploadSet> set;
