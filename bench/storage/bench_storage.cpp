@@ -8,7 +8,12 @@
 #include "fake_usn_source.h"
 #include "sample_db_generator.h"
 
+#include <QCoreApplication>
+#include <QCoroTask>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include "ratio_reporter.h"
 
@@ -18,6 +23,7 @@
 #include <SQLiteCpp/Statement.h>
 #include <SQLiteCpp/Transaction.h>
 
+#include <algorithm>
 #include <iostream>
 #include <map>
 
@@ -178,6 +184,44 @@ void BM_BuildUploadSet(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * count);
 }
 
+// The upload set as the sync builds it: on a worker over its own connection, while the main
+// thread's event loop runs a 1 ms timer. Counter max_pause_ms: the longest gap between two
+// ticks (aim: under 50 ms).
+void BM_BuildUploadSetInBackground(benchmark::State& state) {
+  auto source = usnSource();
+  const int count = static_cast<int>(state.range(0));
+  MyDatabase& db = uploadDb(count);
+  double maxPause = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    db.exec(u"UPDATE \"recipe\" SET \"usn\" = 1"_s);
+    source->setUsn(2);
+    state.ResumeTiming();
+    QEventLoop loop;
+    QElapsedTimer sinceTick;
+    sinceTick.start();
+    QTimer ticker;
+    ticker.setInterval(1);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+      maxPause = std::max(maxPause, static_cast<double>(sinceTick.nsecsElapsed()) / 1e6);
+      sinceTick.restart();
+    });
+    ticker.start();
+    std::size_t built = 0;
+    auto run = [&]() -> QCoro::Task<void> {
+      auto task = SyncUpload::buildInBackground(db);
+      const SyncUploadSet set = co_await std::move(task);
+      built = static_cast<std::size_t>(set.recipes.size());
+      loop.quit();
+    };
+    auto task = run();
+    loop.exec();
+    benchmark::DoNotOptimize(built);
+  }
+  state.counters["max_pause_ms"] = maxPause;
+  state.SetItemsProcessed(state.iterations() * count);
+}
+
 // The floor of the upload set: one plain SELECT of the same changed rows, every column read.
 void BM_SelectChangedRowsPlain(benchmark::State& state) {
   const int count = static_cast<int>(state.range(0));
@@ -201,11 +245,13 @@ BENCHMARK(BM_InsertRecipesDao)->Apply(sizes)->Unit(benchmark::kMillisecond)->Ite
 BENCHMARK(BM_InsertRowsStampedTableAccess)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_InsertRecipesRawSqlite)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_BuildUploadSet)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_BuildUploadSetInBackground)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_SelectChangedRowsPlain)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -224,6 +270,8 @@ int main(int argc, char** argv) {
   ratio("BM_InsertRowsStampedTableAccess", "BM_InsertRecipesRawSqlite", "stamped table insert of rows / raw",
         "within 1.5x");
   ratio("BM_BuildUploadSet", "BM_SelectChangedRowsPlain", "upload set / plain SELECT of the rows", "within 2x");
+  ratio("BM_BuildUploadSetInBackground", "BM_SelectChangedRowsPlain",
+        "upload set on its worker (see max_pause_ms) / plain SELECT of the rows", "within 2x");
   benchmark::Shutdown();
   return 0;
 }

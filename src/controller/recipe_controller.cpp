@@ -266,7 +266,27 @@ ShowRecipeRow RecipeController::getShowRecipeInfoFormMemory(const QString& recip
 
 void RecipeController::sortTagRecipeMap(std::optional<RecipeListSortType> order) {
   const RecipeListSortType o = order.value_or(m_ctx.settings.recipeListSortType());
-  for (auto& entry : m_tagRecipeMap) sortRecipeList(entry.rows, o);
+  if (o != RecipeListSortType::name) {
+    for (auto& entry : m_tagRecipeMap) sortRecipeList(entry.rows, o);
+    return;
+  }
+  // A recipe sits in several tags: its name key is built once, all rows are put in name
+  // order once, and each tag's list is then ordered by that rank (rows with equal keys share
+  // a rank, so the stable sort leaves them as the key sort would).
+  std::vector<std::pair<RecipeNameSortKey, const ShowRecipeInfo*>> keyed;
+  std::unordered_map<const ShowRecipeInfo*, qsizetype> rank;
+  for (const auto& entry : m_tagRecipeMap)
+    for (const auto& row : entry.rows)
+      if (rank.try_emplace(row.get(), 0).second) keyed.emplace_back(RecipeNameSortKey::fromRecipe(*row), row.get());
+  std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first.compareTo(b.first) < 0; });
+  for (std::size_t i = 0; i < keyed.size(); ++i) {
+    const bool sameAsBefore = i > 0 && keyed[i].first.compareTo(keyed[i - 1].first) == 0;
+    rank[keyed[i].second] = sameAsBefore ? rank[keyed[i - 1].second] : static_cast<qsizetype>(i);
+  }
+  for (auto& entry : m_tagRecipeMap)
+    std::stable_sort(entry.rows.begin(), entry.rows.end(), [&](const ShowRecipeRow& a, const ShowRecipeRow& b) {
+      return rank.at(a.get()) < rank.at(b.get());
+    });
 }
 
 void RecipeController::updateRecipeListSort(RecipeListSortType order) {

@@ -58,7 +58,10 @@ QCoro::Task<void> AppControllerUpdateInfo::ref() const {
 }
 
 SyncReceiveInfo SyncHelp::createSyncReceiveInfo(const UserInfo& user, MyDatabase& db, bool allInventory) {
-  const SyncUploadSet set = SyncUpload::build(db);
+  return createSyncReceiveInfo(user, SyncUpload::build(db), allInventory);
+}
+
+SyncReceiveInfo SyncHelp::createSyncReceiveInfo(const UserInfo& user, const SyncUploadSet& set, bool allInventory) {
   SyncReceiveInfo request;
   request.lastSyncUsn = user.lastSyncUsn;
   request.localMaxUsn = user.localMaxUsn;
@@ -211,7 +214,11 @@ QCoro::Task<bool> SyncHelp::sync(UserController& c) {
   record.localMaxUsn = newLocal;
   c.updateUserInto(record, false, db);
   c.setSyncState(true, infoTr(u"正在和服务器交换数据"_s));
-  const SyncReceiveInfo request = createSyncReceiveInfo(*user, *db, allInventory);
+  // Thousands of changed recipes take a while to read and re-stamp: off the main thread.
+  auto uploadTask = SyncUpload::buildInBackground(*db);
+  const SyncUploadSet upload = co_await std::move(uploadTask);
+  if (!stillCurrent()) co_return false;
+  const SyncReceiveInfo request = createSyncReceiveInfo(*user, upload, allInventory);
   record = *user;
   record.localMaxUsn = newLocal + 1;
   c.updateUserInto(record, false, db);

@@ -8,6 +8,7 @@
 
 class MyDatabase;
 class UserController;
+struct SyncUploadSet;
 struct UserInfo;
 
 // A broken sync precondition inside the apply step.
@@ -45,6 +46,8 @@ public:
   // The request for the record: every changed row (re-stamped to the record's next usn)
   // and every tombstone.
   static SyncReceiveInfo createSyncReceiveInfo(const UserInfo& user, MyDatabase& db, bool allInventory);
+  // The same from an upload set already built.
+  static SyncReceiveInfo createSyncReceiveInfo(const UserInfo& user, const SyncUploadSet& set, bool allInventory);
   // Writes the answer, clears the delivered tombstones and stores the user's sync state in
   // one transaction; rows written during the exchange that the new server usn would hide
   // are re-stamped above it. Clears "_allInventory" after the commit.

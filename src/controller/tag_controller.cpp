@@ -104,10 +104,10 @@ QHash<QString, QList<TagInfo>> TagController::queryAllRecipeTagLists() {
     if (!rank.contains(ordered[i].uid)) rank.insert(ordered[i].uid, i);
   // First-seen order per recipe, each tag once, as the per-recipe read gives them.
   QHash<QString, QList<qsizetype>> ranksOf;
-  for (const auto& link : m_ctx.daos.recipeTagLinkTableDao().queryAllBean()) {
-    const auto found = rank.constFind(link.tagId);
+  for (const auto& [recipeId, tagId] : m_ctx.daos.recipeTagLinkTableDao().queryAllRecipeTagIds()) {
+    const auto found = rank.constFind(tagId);
     if (found == rank.constEnd()) continue;
-    QList<qsizetype>& ranks = ranksOf[link.recipeId];
+    QList<qsizetype>& ranks = ranksOf[recipeId];
     if (!ranks.contains(*found)) ranks << *found;
   }
   QHash<QString, QList<TagInfo>> out;

@@ -18,6 +18,8 @@ class TestSearchReference : public QObject {
 private Q_SLOTS:
   void sameAsPlainPasses_data();
   void sameAsPlainPasses();
+  void sameOverStoredListsOfEveryShape_data();
+  void sameOverStoredListsOfEveryShape();
 };
 
 namespace {
@@ -77,6 +79,57 @@ void TestSearchReference::sameAsPlainPasses() {
   // Only the truffle and the wildcards are in no recipe of the notebook.
   QCOMPARE(want.isEmpty(), words.contains(u"松露"_s) || words.contains(u"%"_s));
   compare(SearchReference::of(search.searchRecipe(words)), want);
+}
+
+// The stored list texts the search narrows and scores in place, next to those it must decode
+// (escapes, numbers, nesting) and those FoodInfo's reader changes (a list without a heading
+// gets the translated "食材" heading; the untouched default list scores nothing).
+void TestSearchReference::sameOverStoredListsOfEveryShape_data() {
+  QTest::addColumn<QStringList>("words");
+  QTest::newRow("plain word") << QStringList{u"盐"_s};
+  QTest::newRow("the inserted heading") << QStringList{u"食材"_s};
+  QTest::newRow("escaped quote") << QStringList{u"\"q"_s};
+  QTest::newRow("escaped character") << QStringList{u"汤"_s};
+  QTest::newRow("line break") << QStringList{u"a\nb"_s};
+  QTest::newRow("latin either case") << QStringList{u"Name"_s, u"salt"_s};
+  QTest::newRow("lone surrogate") << QStringList{QString(QChar(0xD800)), u"盐"_s};
+  QTest::newRow("replacement character") << QStringList{QString(QChar(0xFFFD))};
+  QTest::newRow("picture name") << QStringList{u"local_"_s};
+}
+
+void TestSearchReference::sameOverStoredListsOfEveryShape() {
+  QFETCH(QStringList, words);
+  TestEnv env;
+  FakeUsnSource::install(5);
+  MyDatabase db(u":memory:"_s);
+  using T = std::optional<QString>;
+  const std::pair<T, T> lists[] = {
+      {uR"([{"isGroup":true,"name":"主料"},{"isGroup":false,"name":"盐","proportion":"1勺"}])"_s,
+       uR"([{"description":"加盐"},{"imageUri":"local_a.webp"}])"_s},
+      {uR"([{"name":"盐"},{"name":"姜","proportion":"食材"}])"_s,
+       uR"([{"imageUri":"local_b.webp","description":""}])"_s},
+      {uR"([{"isGroup":true,"name":"食材"},{"name":"","proportion":""}])"_s, uR"([{}])"_s},
+      {uR"([{"name":"\"q\" \u6c64"},{"name":"盐","n":1}])"_s, uR"([{"description":"a\nb \ud83c\udf45"}])"_s},
+      {uR"([{"isGroup":true,"name":"\ufffd"},{"name":"x"}])"_s, uR"([{"description":"\ufffd盐"}])"_s},
+      {uR"([{"isGroup":false,"name":"salt","x":{"y":[1]}}])"_s, uR"([{"description":"Salt"}])"_s},
+      {uR"({"name":"盐"})"_s, u"null"_s},
+      {u"[]"_s, u""_s},
+      {T(), T()},
+  };
+  int n = 0;
+  for (const auto& [food, steps] : lists) {
+    RecipeInfo r = RecipeInfo::newRecipe();
+    r.uid = u"r%1"_s.arg(++n);
+    r.recipeName = u"菜 %1 Name"_s.arg(n);
+    r.recipeDescription = n % 2 ? T(u"盐 汤"_s) : T();
+    db.recipeDao().addBean(r, false);
+    auto st = db.prepare(u"UPDATE \"recipe\" SET \"food_list_json\" = ?, \"step_text\" = ? WHERE \"uid\" = ?"_s);
+    const auto value = [](const T& text) { return text ? SqlValue(*text) : SqlValue(); };
+    TableAccess<RecipeTableData>::bindAll(*st, {value(food), value(steps), SqlValue(r.uid)});
+    st->exec();
+  }
+  RecipeSearch search(db);
+  compare(SearchReference::of(search.searchRecipe(words)), SearchReference::search(db, words));
 }
 
 QTEST_GUILESS_MAIN(TestSearchReference)

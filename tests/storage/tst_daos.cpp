@@ -5,6 +5,9 @@
 #include "recipe_builder.h"
 #include "storage_fixture.h"
 
+#include "run_task.h"
+
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -70,6 +73,7 @@ private Q_SLOTS:
   void needSyncDataBoundaries();
   void uploadSetIsBuiltWhole();
   void failedUploadSetLeavesNoRestamp();
+  void uploadSetOnItsWorkerMatchesTheBuildInPlace();
   void clearSyncOkBounds();
   void planLoadRepairsHeadsAndOrdersByDecimalKey();
   void otherRowWritesAndSyncTrigger();
@@ -406,6 +410,60 @@ void TestDaos::failedUploadSetLeavesNoRestamp() {
   QCOMPARE(db.recipeDao().queryBean(u"r1"_s)->updateTime, MicroTime::fromSeconds(1000));
   QCOMPARE(db.tagDao().queryBean(u"t1"_s)->usn, 3);
   QCOMPARE(SyncUpload::localMaxUsn(db), 4);
+}
+
+// The sync builds its upload set on a worker over a connection of its own: the same set and
+// re-stamps as the build in place, visible to the main connection afterwards, and a failure
+// there reaches the caller as itself, with nothing re-stamped.
+void TestDaos::uploadSetOnItsWorkerMatchesTheBuildInPlace() {
+  StorageFixture f;
+  QTemporaryDir dir;
+  const auto fill = [&](MyDatabase& db) {
+    RecipeInfo r = recipe(u"r1"_s);
+    r.usn = 2;
+    db.recipeDao().addBean(r, false);
+    RecipeInfo old = recipe(u"r0"_s);
+    old.usn = 1;
+    db.recipeDao().addBean(old, false);
+    PlanInfo p = planEntry(u"p1"_s, PlanInfo::kTypeNote, u"1"_s, u"早"_s);
+    p.usn = 3;
+    db.planDao().addBean(p, false);
+    db.tagDao().delBean(u"t9"_s);
+  };
+  // The wire form without the re-stamp time, which is now at each build.
+  const auto wire = [](const auto& receive) {
+    OrderedJson j = receive.toJson();
+    j.erase("updateTime");
+    return Json::dump(j);
+  };
+  f.session->last = 1;
+  f.usn->next = 11;
+  MyDatabase inPlace(u":memory:"_s);
+  fill(inPlace);
+  const SyncUploadSet want = SyncUpload::build(inPlace);
+
+  MyDatabase db(dir.path() + u"/db.sqlite"_s);
+  fill(db);
+  const SyncUploadSet got = runTask(SyncUpload::buildInBackground(db));
+  QCOMPARE(got.recipes.size(), 1);
+  QCOMPARE(wire(got.recipes[0]), wire(want.recipes[0]));
+  QCOMPARE(got.plans.size(), 1);
+  QCOMPARE(wire(got.plans[0]), wire(want.plans[0]));
+  QCOMPARE(got.deletions, want.deletions);
+  QCOMPARE(db.recipeDao().queryBean(u"r1"_s)->usn, 11);
+  QCOMPARE(db.recipeDao().queryBean(u"r0"_s)->usn, 1);
+  QVERIFY(!db.inTransaction());
+
+  // A row that no longer converts fails the worker's transaction.
+  RecipeInfo r = recipe(u"r2"_s);
+  r.usn = 5;
+  db.recipeDao().addBean(r, false);
+  db.exec(u"UPDATE recipe SET food_list_json = '[{' WHERE uid = 'r2'"_s);
+  f.usn->next = 12;
+  QVERIFY_THROWS_EXCEPTION(JsonFormatError, runTask(SyncUpload::buildInBackground(db)));
+  QCOMPARE(db.recipeDao().queryBean(u"r1"_s)->usn, 11);
+  // The main connection still writes.
+  db.recipeDao().updateRecipePinyin(u"r1"_s, u"a"_s);
 }
 
 void TestDaos::clearSyncOkBounds() {

@@ -8,6 +8,8 @@
 #include <QList>
 #include <QStringList>
 
+#include <functional>
+
 class DelDao;
 
 namespace Stamp {
@@ -73,9 +75,11 @@ public:
 
   // The rows changed since the last sync, as wire records; a row whose usn is below the
   // next usn is first re-stamped (written back) so the whole upload carries one usn.
-  QList<Receive> queryNeedSyncData() {
+  QList<Receive> queryNeedSyncData() { return queryNeedSyncData(IStorageSessionLastSyncUsn(), &SyncUsn::next); }
+  // The same with the last synced usn and the source of the next usn given (a worker thread
+  // cannot ask the session); nextUsn is called at most once.
+  QList<Receive> queryNeedSyncData(qint64 last, const std::function<qint64()>& nextUsn) {
     QList<Receive> out;
-    const qint64 last = IStorageSessionLastSyncUsn();
     // The stamp is taken once, at the first row: the whole upload carries one usn and time.
     std::optional<qint64> usn;
     MicroTime now;
@@ -88,7 +92,7 @@ public:
     for (Row& row : rows) {
       Record record = recordOf(row);
       if (!usn) {
-        usn = SyncUsn::next();
+        usn = nextUsn();
         now = MicroTime::now();
       }
       if (record.usn < *usn) {

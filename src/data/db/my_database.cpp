@@ -42,6 +42,9 @@ void MyDatabase::open() {
     if (!inMemory) {
       m_db->exec("PRAGMA journal_mode=WAL");
       m_db->exec("PRAGMA synchronous=NORMAL");
+      // Another connection of this program (the sync upload's worker) may hold the write
+      // lock for a moment: wait for it rather than fail.
+      m_db->setBusyTimeout(5000);
       // Searches and list loads scan whole tables: reading pages through a memory map saves
       // copying every page out of the system's file cache on each scan.
       m_db->exec("PRAGMA mmap_size=1073741824");

@@ -10,6 +10,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <numeric>
 
 using namespace Qt::StringLiterals;
 
@@ -92,14 +93,19 @@ std::optional<QList<RecipeInfo>> RecipeDao::queryShowRecipeList(const QStringLis
 }
 
 QList<ShowRecipeInfo> RecipeDao::queryAllShowRecipe() {
-  std::vector<RecipeInfo> rows = selectShow({}, {});
-  std::stable_sort(rows.begin(), rows.end(), lastOpenedFirst);
+  const std::vector<RecipeInfo> rows = selectShow({}, {});
+  // The order is found on positions: moving the records themselves was most of the sort.
+  std::vector<std::size_t> order(rows.size());
+  std::iota(order.begin(), order.end(), std::size_t(0));
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) { return lastOpenedFirst(rows[a], rows[b]); });
   QList<ShowRecipeInfo> out;
+  out.reserve(static_cast<qsizetype>(rows.size()));
   // The name as stored (empty when unnamed): the holder's name order puts unnamed recipes
   // last, and the shown name is derived from it.
-  for (const auto& r : rows) {
-    ShowRecipeInfo row = r.toShowRecipeInfo();
-    row.name = r.recipeName.value_or(QString());
+  for (const std::size_t i : order) {
+    ShowRecipeInfo row = rows[i].toShowRecipeInfo();
+    row.name = rows[i].recipeName.value_or(QString());
     out << row;
   }
   return out;

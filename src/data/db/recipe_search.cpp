@@ -6,6 +6,7 @@
 #include "data/db/table_access.h"
 #include "data/info/experience_info.h"
 #include "data/info/info_tr.h"
+#include "data/info/plain_list_json.h"
 #include "data/info/tag_info.h"
 
 #include <QHash>
@@ -42,15 +43,7 @@ constexpr int kHitFood = HitFields::kSize + HitLists::indexOf<&R::foodListJson>(
 constexpr int kHitSteps = HitFields::kSize + HitLists::indexOf<&R::stepText>();
 constexpr int kHitColumnCount = HitFields::kSize + HitLists::kSize;
 
-// The columns a full load copies into an entry: every one but the ingredient JSON.
-using LoadFields =
-    RowMap::Projection<R, &R::uid, &R::usn, &R::updateTime, &R::recipeName, &R::recipeNamePinyin, &R::coverUri,
-                       &R::recipeDescription, &R::people, &R::stepText, &R::fuzzySearch, &R::stepType, &R::originUri,
-                       &R::origin, &R::todoTime, &R::createTime, &R::lastCheckTime>;
-
 QString recipeTable() { return TableAccess<R>::name(); }
-
-bool contains(const std::optional<QString>& text, const QString& word) { return text && text->contains(word); }
 
 // The text filter of the searches: (((c1 ~ w1) OR (c2 ~ w1)) OR (c1 ~ w2)) … with every word
 // bound and taken literally. A word with an ASCII letter uses LIKE (escaped), which ignores
@@ -71,24 +64,178 @@ std::optional<SqlFilter> containsFilter(const QStringList& words, const std::vec
   return filter;
 }
 
-// One display hit from the hit columns at the start of the current result row.
+// One display hit from the hit columns at the start of the current result row. Its lists
+// are not decoded: the passes narrow and score them in place (ListMatcher), and the loaded
+// list reads them whole.
 RecipeInfo readHit(SQLite::Statement& st) {
   R row;
   HitFields::read(st, row);
   RecipeInfo::ShowArgs args;
   args.recipeDescription = row.recipeDescription;
-  RecipeInfo hit =
-      RecipeInfo::newShowRecipe(row.uid.trimmed(), row.recipeName.value_or(QString()),
-                                row.recipeNamePinyin.value_or(QString()), row.coverUri.value_or(QString()), args);
-  // The lists as newShowRecipe would decode them.
-  if (const SQLite::Column c = st.getColumn(kHitFood); !c.isNull())
-    hit.foodList =
-        FoodInfo::jsonToFoodList(static_cast<const char*>(c.getBlob()), static_cast<std::size_t>(c.getBytes()));
-  if (const SQLite::Column c = st.getColumn(kHitSteps); !c.isNull())
-    hit.stepList =
-        StepInfo::jsonToStepList(static_cast<const char*>(c.getBlob()), static_cast<std::size_t>(c.getBytes()));
-  return hit;
+  return RecipeInfo::newShowRecipe(row.uid.trimmed(), row.recipeName.value_or(QString()),
+                                   row.recipeNamePinyin.value_or(QString()), row.coverUri.value_or(QString()), args);
 }
+
+// Text tests over a stored text, either decoded or a view into its UTF-8 bytes (with the
+// words in UTF-8): for valid UTF-8, bytes hold and equal where the strings do.
+bool isEmpty(const std::optional<QString>& t) { return !t || t->isEmpty(); }
+bool isEmpty(const std::optional<std::string_view>& t) { return !t || t->empty(); }
+bool holds(const std::optional<QString>& t, const QString& word) { return t && t->contains(word); }
+bool holds(const std::optional<std::string_view>& t, const std::string& word) {
+  return t && t->find(word) != std::string_view::npos;
+}
+template <typename Text, typename Word> bool equals(const std::optional<Text>& t, const Word& word) {
+  return t && *t == word;
+}
+
+// matchDegreeText over either kind of text.
+template <typename Text, typename Words>
+qint64 degreeOf(const Words& words, const std::optional<Text>& text, MatchDegreeType kind) {
+  if (words.empty() || isEmpty(text)) return 0;
+  const MatchDegreeWeights weights = matchDegreeWeights(kind);
+  qint64 score = 0;
+  for (const auto& word : words) {
+    if (equals(text, word))
+      score += weights.equal;
+    else if (holds(text, word))
+      score += weights.contained;
+  }
+  return score;
+}
+
+// Whether a pass keeps a hit, and its score there.
+struct PassMatch {
+  bool kept = false;
+  qint64 score = 0;
+};
+
+// The ingredient pass over a hit's lines: kept when a line with a name or an amount holds a
+// word in either; scored by the line names unless the list counts as empty (FoodInfo::isNull).
+template <typename Line, typename Words, typename Heading>
+PassMatch foodMatch(const QList<Line>& lines, const Words& words, const Heading& heading) {
+  PassMatch m;
+  const auto isNullLine = [](const Line& line) { return isEmpty(line.name) && isEmpty(line.proportion); };
+  for (const Line& line : lines) {
+    if (m.kept) break;
+    if (isNullLine(line)) continue;
+    for (const auto& word : words)
+      if (holds(line.name, word) || holds(line.proportion, word)) {
+        m.kept = true;
+        break;
+      }
+  }
+  const bool untouchedDefault = lines.size() == 2 && lines[0].isGroup && equals(lines[0].name, heading) &&
+                                isEmpty(lines[1].name) && isEmpty(lines[1].proportion);
+  if (lines.isEmpty() || untouchedDefault || std::all_of(lines.begin(), lines.end(), isNullLine)) return m;
+  for (const Line& line : lines) m.score += degreeOf(words, line.name, MatchDegreeType::food);
+  return m;
+}
+
+// The step part of the content pass (StepInfo::isNull lists count for nothing): whether a
+// step with text or a picture holds a word in its text, and the step texts' score (with
+// the ingredient weights).
+template <typename Step, typename Words> PassMatch stepMatch(const QList<Step>& steps, const Words& words) {
+  PassMatch m;
+  const auto isNullStep = [](const Step& step) { return isEmpty(step.description) && isEmpty(step.imageUri); };
+  if (std::all_of(steps.begin(), steps.end(), isNullStep)) return m;
+  for (const Step& step : steps) {
+    if (!m.kept && !isNullStep(step))
+      for (const auto& word : words)
+        if (holds(step.description, word)) {
+          m.kept = true;
+          break;
+        }
+    m.score += degreeOf(words, step.description, MatchDegreeType::food);
+  }
+  return m;
+}
+
+// Narrows and scores the ingredient and step lists of the hit columns in place, without
+// building the lists: the plain JSON shape is read as views into the column bytes; any other
+// text (and any word that UTF-8 cannot carry unchanged) is decoded as the records' reader
+// does and tested the same way.
+class ListMatcher {
+public:
+  explicit ListMatcher(const QStringList& words) : m_words(words), m_heading(infoTr(u"食材"_s)) {
+    m_headingUtf8 = m_heading.toStdString();
+    std::vector<std::string> utf8;
+    for (const QString& word : words) {
+      const QByteArray bytes = word.toUtf8();
+      if (QString::fromUtf8(bytes) != word) return;  // a lone surrogate, replaced in UTF-8
+      utf8.emplace_back(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    }
+    m_utf8Words = std::move(utf8);
+  }
+
+  // The ingredient pass; an absent text has no lines.
+  PassMatch food(SQLite::Statement& st) const {
+    const SQLite::Column c = st.getColumn(kHitFood);
+    if (c.isNull()) return {};
+    const auto* bytes = static_cast<const char*>(c.getBlob());
+    const auto size = static_cast<std::size_t>(c.getBytes());
+    if (m_utf8Words && PlainListJson::foodLineViews(bytes, size, m_lines)) {
+      // FoodInfo's reader puts its default heading before a list that starts without one.
+      if (m_lines.size() >= 2 && !m_lines.first().isGroup)
+        m_lines.prepend(PlainListJson::FoodLineView{true, std::string_view(m_headingUtf8), std::nullopt});
+      return foodMatch(m_lines, *m_utf8Words, std::string_view(m_headingUtf8));
+    }
+    return foodMatch(FoodInfo::jsonToFoodList(bytes, size), m_words, m_heading);
+  }
+
+  // The content pass: the description (already read) holds a word, or a step text does.
+  PassMatch content(SQLite::Statement& st, const std::optional<QString>& description) const {
+    PassMatch m;
+    m.score = degreeOf(m_words, description, MatchDegreeType::content);
+    for (const QString& word : m_words)
+      if (holds(description, word)) m.kept = true;
+    const SQLite::Column c = st.getColumn(kHitSteps);
+    if (c.isNull()) return m;
+    const auto* bytes = static_cast<const char*>(c.getBlob());
+    const auto size = static_cast<std::size_t>(c.getBytes());
+    const PassMatch steps = m_utf8Words && PlainListJson::stepViews(bytes, size, m_steps)
+                                ? stepMatch(m_steps, *m_utf8Words)
+                                : stepMatch(StepInfo::jsonToStepList(bytes, size), m_words);
+    m.kept = m.kept || steps.kept;
+    m.score += steps.score;
+    return m;
+  }
+
+private:
+  QStringList m_words;
+  QString m_heading;
+  std::string m_headingUtf8;
+  std::optional<std::vector<std::string>> m_utf8Words;
+  // Reused for every row: the views of its lists.
+  mutable QList<PlainListJson::FoodLineView> m_lines;
+  mutable QList<PlainListJson::StepView> m_steps;
+};
+// Which of the name, ingredient and content filters a row passed.
+struct PassFlags {
+  bool title = false;
+  bool food = false;
+  bool content = false;
+};
+
+// Narrows and scores a row for the passes whose filters it passed and appends its hit to
+// each pass that keeps it. (Passes: the search's private list triple.)
+template <typename Passes> void addToPasses(Passes& passes, SQLite::Statement& st, const ListMatcher& match,
+                                            PassFlags found, const QStringList& words) {
+  // The lists are tested first: most rows the ingredient filter finds are narrowed away,
+  // and those need no hit at all.
+  PassMatch food;
+  if (found.food) food = match.food(st);
+  if (!found.title && !food.kept && !found.content) return;
+  RecipeInfo hit = readHit(st);
+  PassMatch content;
+  if (found.content) content = match.content(st, hit.recipeDescription);
+  if (!found.title && !food.kept && !content.kept) return;
+  const std::size_t at = passes.store.size();
+  if (found.title) passes.title.push_back({at, matchDegreeText(words, hit.recipeName, MatchDegreeType::title)});
+  if (food.kept) passes.food.push_back({at, food.score});
+  if (content.kept) passes.content.push_back({at, content.score});
+  passes.store.push_back(std::move(hit));
+}
+
 }  // namespace
 
 void RecipeSearchGroups::add(SearchGroupKind kind, QList<RecipeInfo> hits) {
@@ -124,59 +271,17 @@ RecipeSearchGroups RecipeSearch::searchRecipe(const QStringList& words, bool isA
   RecipeSearchGroups groups;
   if (words.isEmpty()) return groups;
 
+  // The name, ingredient and content passes come narrowed and scored.
   RecipeTablePasses passes = searchRecipeTablePasses(words);
-  QList<RecipeInfo>& title = passes.title;
-  QList<RecipeInfo>& food = passes.food;
-  QList<RecipeInfo>& content = passes.content;
-  removeNoMachFood(food, words);
-  removeNoMachContent(content, words);
-  addMatchDegreeToList(title, words, MatchDegreeType::title);
-  addMatchDegreeToList(food, words, MatchDegreeType::food);
-  addMatchDegreeToList(content, words, MatchDegreeType::content);
+  const QList<RecipeInfo> title = passes.sorted(std::move(passes.title));
+  const QList<RecipeInfo> food = passes.sorted(std::move(passes.food));
+  const QList<RecipeInfo> content = passes.sorted(std::move(passes.content));
+  passes.store.clear();
   const QList<RecipeInfo> exp = searchType(MatchDegreeType::exp, words);
   const QList<RecipeInfo> tag = searchType(MatchDegreeType::tag, words);
 
   QList<RecipeInfo> all = getSortSearchList({title, food, content, exp, tag});
-  if (isAllLoad && !all.isEmpty()) {
-    // Each entry takes what fill copies from RecipeInfo::tableData of its stored row, all rows
-    // read in one statement (the uid is the key, so each entry finds the same row). The two
-    // lists are not decoded again: the entry already holds them decoded from the same bytes
-    // (absent only for a NULL column, which the records' path reads as an empty list).
-    QStringList uids;
-    uids.reserve(all.size());
-    for (const auto& entry : all) uids.append(entry.uid);
-    QHash<QString, qsizetype> entryAt;
-    entryAt.reserve(all.size());
-    for (qsizetype i = all.size() - 1; i >= 0; --i) entryAt.insert(all[i].uid, i);
-    const auto filter = createEqualListExpression(uids, {kUid});
-    try {
-      auto st = m_db.prepare(u"SELECT "_s + LoadFields::columnList() + u" FROM "_s + recipeTable() + u" WHERE "_s +
-                             filter->where);
-      TableAccess<R>::bindAll(*st, filter->binds);
-      QSet<QString> seen;
-      while (st->executeStep()) {
-        R row;
-        LoadFields::read(*st, row);
-        // The first row of a uid, as the lookup by uid found it.
-        if (seen.contains(row.uid)) continue;
-        seen.insert(row.uid);
-        const auto it = entryAt.constFind(row.uid);
-        if (it == entryAt.constEnd()) continue;
-        RecipeInfo& entry = all[*it];
-        const std::optional<QString> stepText = std::move(row.stepText);
-        row.stepText.reset();
-        RecipeInfo stored = RecipeInfo::tableData(row);
-        stored.stepText = stepText;
-        stored.foodList = entry.foodList.value_or(QList<FoodInfo>());
-        stored.stepList = entry.stepList.value_or(QList<StepInfo>());
-        const qint64 score = entry.searchMatchingDegree;
-        stored.fill(entry);
-        entry.searchMatchingDegree = score;
-      }
-    } catch (const SQLite::Exception& e) {
-      throw DatabaseError(e.what());
-    }
-  }
+  if (isAllLoad && !all.isEmpty()) loadWhole(all);
 
   groups.add(SearchGroupKind::all, std::move(all));
   groups.add(SearchGroupKind::title, title);
@@ -185,6 +290,30 @@ RecipeSearchGroups RecipeSearch::searchRecipe(const QStringList& words, bool isA
   groups.add(SearchGroupKind::exp, exp);
   groups.add(SearchGroupKind::tag, tag);
   return groups;
+}
+
+void RecipeSearch::loadWhole(QList<RecipeInfo>& entries) {
+  // Each entry takes what fill copies from RecipeInfo::tableData of its stored row, all rows
+  // read in one statement (the uid is the key, so each entry finds the same row).
+  QStringList uids;
+  uids.reserve(entries.size());
+  for (const auto& entry : entries) uids.append(entry.uid);
+  QHash<QString, qsizetype> entryAt;
+  entryAt.reserve(entries.size());
+  for (qsizetype i = entries.size() - 1; i >= 0; --i) entryAt.insert(entries[i].uid, i);
+  const auto filter = createEqualListExpression(uids, {kUid});
+  QSet<QString> seen;
+  for (const R& row : TableAccess<R>(m_db).select(filter->where, filter->binds)) {
+    // The first row of a uid, as the lookup by uid found it.
+    if (seen.contains(row.uid)) continue;
+    seen.insert(row.uid);
+    const auto it = entryAt.constFind(row.uid);
+    if (it == entryAt.constEnd()) continue;
+    RecipeInfo& entry = entries[*it];
+    const qint64 score = entry.searchMatchingDegree;
+    RecipeInfo::tableData(row).fill(entry);
+    entry.searchMatchingDegree = score;
+  }
 }
 
 QList<RecipeInfo> RecipeSearch::searchRecipeTypeList(const QStringList& words, RecipeSearchType type, bool isLoad) {
@@ -197,8 +326,14 @@ QList<RecipeInfo> RecipeSearch::searchRecipeTypeList(const QStringList& words, R
   case RecipeSearchType::title: return searchType(MatchDegreeType::title, words);
   case RecipeSearchType::food: {
     // Unlike the full search, a hit of the JSON filter stays even when no line holds a word.
-    QList<RecipeInfo> hits = searchByExpression(containsFilter(words, {kFoodListJson}));
-    addMatchDegreeToList(hits, words, MatchDegreeType::food);
+    const ListMatcher match(words);
+    QList<RecipeInfo> hits;
+    forEachHitRow(containsFilter(words, {kFoodListJson}), [&](SQLite::Statement& st) {
+      RecipeInfo hit = readHit(st);
+      hit.searchMatchingDegree = match.food(st).score;
+      hits.append(std::move(hit));
+    });
+    sortByMatchDegree(hits);
     return hits;
   }
   }
@@ -209,15 +344,14 @@ QList<RecipeInfo> RecipeSearch::searchType(MatchDegreeType kind, const QStringLi
   QList<RecipeInfo> hits;
   switch (kind) {
   case MatchDegreeType::none: return hits;
-  case MatchDegreeType::title: hits = searchByExpression(containsFilter(words, {kRecipeName})); break;
+  case MatchDegreeType::title:
   case MatchDegreeType::food:
-    hits = searchByExpression(containsFilter(words, {kFoodListJson}));
-    removeNoMachFood(hits, words);
-    break;
-  case MatchDegreeType::content:
-    hits = searchByExpression(containsFilter(words, {kStepText, kRecipeDescription}));
-    removeNoMachContent(hits, words);
-    break;
+  case MatchDegreeType::content: {
+    RecipeTablePasses passes = searchTableFilter(kind, words);
+    return passes.sorted(kind == MatchDegreeType::title  ? std::move(passes.title)
+                         : kind == MatchDegreeType::food ? std::move(passes.food)
+                                                         : std::move(passes.content));
+  }
   case MatchDegreeType::exp: hits = searchByExperienceTab(words); break;
   case MatchDegreeType::tag: hits = searchByTagTab(words); break;
   }
@@ -225,19 +359,60 @@ QList<RecipeInfo> RecipeSearch::searchType(MatchDegreeType kind, const QStringLi
   return hits;
 }
 
-QList<RecipeInfo> RecipeSearch::searchByExpression(const std::optional<SqlFilter>& filter) {
-  QList<RecipeInfo> hits;
-  if (!filter) return hits;
+void RecipeSearch::forEachHitRow(const std::optional<SqlFilter>& filter,
+                                 const std::function<void(SQLite::Statement&)>& onRow) {
+  if (!filter) return;
   const QString sql =
       u"SELECT "_s + kHitColumns + u" FROM "_s + recipeTable() + u" WHERE "_s + filter->where + u" ORDER BY rowid"_s;
   try {
     auto st = m_db.prepare(sql);
     TableAccess<RecipeTableData>::bindAll(*st, filter->binds);
-    while (st->executeStep()) hits.append(readHit(*st));
+    while (st->executeStep()) onRow(*st);
   } catch (const SQLite::Exception& e) {
     throw DatabaseError(e.what());
   }
+}
+
+QList<RecipeInfo> RecipeSearch::searchByExpression(const std::optional<SqlFilter>& filter) {
+  QList<RecipeInfo> hits;
+  forEachHitRow(filter, [&](SQLite::Statement& st) { hits.append(readHit(st)); });
   return hits;
+}
+
+QList<RecipeInfo> RecipeSearch::RecipeTablePasses::sorted(std::vector<Scored> pass) const {
+  std::stable_sort(pass.begin(), pass.end(),
+                   [](const Scored& a, const Scored& b) { return DaoUtil::sortMatchingDegree(a, b) < 0; });
+  QList<RecipeInfo> hits;
+  hits.reserve(static_cast<qsizetype>(pass.size()));
+  for (const Scored& s : pass) {
+    hits.append(store[s.at]);
+    hits.back().searchMatchingDegree = s.searchMatchingDegree;
+  }
+  return hits;
+}
+
+RecipeSearch::RecipeTablePasses RecipeSearch::searchTableFilter(MatchDegreeType kind, const QStringList& words) {
+  RecipeTablePasses passes;
+  const ListMatcher match(words);
+  switch (kind) {
+  case MatchDegreeType::title:
+    forEachHitRow(containsFilter(words, {kRecipeName}), [&](SQLite::Statement& st) {
+      addToPasses(passes, st, match, {true, false, false}, words);
+    });
+    break;
+  case MatchDegreeType::food:
+    forEachHitRow(containsFilter(words, {kFoodListJson}), [&](SQLite::Statement& st) {
+      addToPasses(passes, st, match, {false, true, false}, words);
+    });
+    break;
+  case MatchDegreeType::content:
+    forEachHitRow(containsFilter(words, {kStepText, kRecipeDescription}), [&](SQLite::Statement& st) {
+      addToPasses(passes, st, match, {false, false, true}, words);
+    });
+    break;
+  default: break;
+  }
+  return passes;
 }
 
 RecipeSearch::RecipeTablePasses RecipeSearch::searchRecipeTablePasses(const QStringList& words) {
@@ -254,17 +429,14 @@ RecipeSearch::RecipeTablePasses RecipeSearch::searchRecipeTablePasses(const QStr
     return !c.isNull() &&
            match.matches(static_cast<const char*>(c.getBlob()), static_cast<std::size_t>(c.getBytes()), c.isBlob());
   };
+  const ListMatcher lists(words);
   try {
     auto st = m_db.prepare(u"SELECT "_s + kHitColumns + u" FROM "_s + recipeTable());
     while (st->executeStep()) {
-      const bool title = found(*st, kHitName);
-      const bool food = found(*st, kHitFood);
-      const bool content = found(*st, kHitSteps) || found(*st, kHitDescription);
-      if (!title && !food && !content) continue;
-      const RecipeInfo hit = readHit(*st);
-      if (title) passes.title.append(hit);
-      if (food) passes.food.append(hit);
-      if (content) passes.content.append(hit);
+      const PassFlags flags{found(*st, kHitName), found(*st, kHitFood),
+                            found(*st, kHitSteps) || found(*st, kHitDescription)};
+      if (!flags.title && !flags.food && !flags.content) continue;
+      addToPasses(passes, *st, lists, flags, words);
     }
   } catch (const SQLite::Exception& e) {
     throw DatabaseError(e.what());
@@ -286,45 +458,20 @@ RecipeSearch::RecipeTablePasses RecipeSearch::searchRecipeTablePassesInSql(const
                       recipeTable() + u".rowid = m.rid WHERE m.t OR m.f OR m.c"_s;
   std::vector<SqlValue> binds;
   for (const auto* f : {&*title, &*food, &*content}) binds.insert(binds.end(), f->binds.begin(), f->binds.end());
+  const ListMatcher lists(words);
   try {
     auto st = m_db.prepare(sql);
     TableAccess<RecipeTableData>::bindAll(*st, binds);
     while (st->executeStep()) {
-      const RecipeInfo hit = readHit(*st);
-      if (st->getColumn(kHitColumnCount).getInt()) passes.title.append(hit);
-      if (st->getColumn(kHitColumnCount + 1).getInt()) passes.food.append(hit);
-      if (st->getColumn(kHitColumnCount + 2).getInt()) passes.content.append(hit);
+      const PassFlags passed{st->getColumn(kHitColumnCount).getInt() != 0,
+                             st->getColumn(kHitColumnCount + 1).getInt() != 0,
+                             st->getColumn(kHitColumnCount + 2).getInt() != 0};
+      addToPasses(passes, *st, lists, passed, words);
     }
   } catch (const SQLite::Exception& e) {
     throw DatabaseError(e.what());
   }
   return passes;
-}
-
-void RecipeSearch::removeNoMachFood(QList<RecipeInfo>& hits, const QStringList& words) {
-  hits.removeIf([&](const RecipeInfo& hit) {
-    if (!hit.foodList) return true;
-    for (const FoodInfo& line : *hit.foodList) {
-      if (line.isFoodNull()) continue;
-      for (const QString& word : words)
-        if (contains(line.name, word) || contains(line.proportion, word)) return false;
-    }
-    return true;
-  });
-}
-
-void RecipeSearch::removeNoMachContent(QList<RecipeInfo>& hits, const QStringList& words) {
-  hits.removeIf([&](const RecipeInfo& hit) {
-    const bool hasSteps = !StepInfo::isNull(hit.stepList);
-    for (const QString& word : words) {
-      if (contains(hit.recipeDescription, word)) return false;
-      if (!hasSteps) continue;
-      // A step picture alone never keeps a hit: only the step texts are looked at.
-      for (const StepInfo& step : *hit.stepList)
-        if (!step.isStepNull() && contains(step.description, word)) return false;
-    }
-    return true;
-  });
 }
 
 QList<RecipeInfo> RecipeSearch::searchByExperienceTab(const QStringList& words) {

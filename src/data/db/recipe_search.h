@@ -9,10 +9,15 @@
 #include <QString>
 #include <QStringList>
 
+#include <deque>
+#include <functional>
 #include <optional>
 #include <vector>
 
 class MyDatabase;
+namespace SQLite {
+class Statement;
+}
 
 // Where the hits of a group were found: every place merged, or one place.
 enum class SearchGroupKind { all, title, food, content, exp, tag };
@@ -55,8 +60,10 @@ public:
 
   // The hits grouped by where they were found ("全部" first, with the merged hits).
   RecipeSearchGroups searchRecipeType(const QStringList& words) { return searchRecipe(words); }
-  // No words: an empty map and no query. With isAllLoad each merged hit takes its stored
-  // recipe's content and keeps its summed score.
+  // No words: an empty map and no query. A hit carries the display fields and its score (and
+  // the notes or tags that found it); its ingredient and step lists are left unread, as
+  // nothing shows them in a result list. With isAllLoad each merged hit takes its stored
+  // recipe's content, lists included, and keeps its summed score.
   RecipeSearchGroups searchRecipe(const QStringList& words, bool isAllLoad = false);
   // One list: all (the merged hits), title (the name pass) or food (the ingredient filter
   // scored, without the narrowing of the full search).
@@ -71,19 +78,33 @@ public:
                                                             const std::vector<const char*>& columns);
 
 private:
-  // The hits of the name, ingredient and content filters, before narrowing and scoring.
+  // The hits of the name, ingredient and content filters: each row found is read once into
+  // the store, and a pass holds the positions it keeps with their scores for that pass.
   struct RecipeTablePasses {
-    QList<RecipeInfo> title, food, content;
+    struct Scored {
+      std::size_t at = 0;
+      qint64 searchMatchingDegree = 0;
+    };
+    std::deque<RecipeInfo> store;
+    std::vector<Scored> title, food, content;
+    // A pass's hits, best first (stable), each a copy of its stored hit with the pass's score.
+    [[nodiscard]] QList<RecipeInfo> sorted(std::vector<Scored> pass) const;
   };
+  // The three passes narrowed (ingredients and content) and scored, not yet sorted. Their
+  // hits carry the display fields, not the lists.
   RecipeTablePasses searchRecipeTablePasses(const QStringList& words);
   // The same with the filters in SQL, for words the in-memory test cannot take.
   RecipeTablePasses searchRecipeTablePassesInSql(const QStringList& words);
+  // One of the three passes through its own SQL filter, narrowed and scored.
+  RecipeTablePasses searchTableFilter(MatchDegreeType kind, const QStringList& words);
   QList<RecipeInfo> searchType(MatchDegreeType kind, const QStringList& words);
+  // Each row of the hit columns matching the filter, in table order; nothing for no filter.
+  void forEachHitRow(const std::optional<SqlFilter>& filter, const std::function<void(SQLite::Statement&)>& onRow);
   QList<RecipeInfo> searchByExpression(const std::optional<SqlFilter>& filter);
   QList<RecipeInfo> searchByExperienceTab(const QStringList& words);
   QList<RecipeInfo> searchByTagTab(const QStringList& words);
-  static void removeNoMachFood(QList<RecipeInfo>& hits, const QStringList& words);
-  static void removeNoMachContent(QList<RecipeInfo>& hits, const QStringList& words);
+  // Fills each merged entry from its stored recipe, keeping its score.
+  void loadWhole(QList<RecipeInfo>& entries);
   static void addMatchDegreeToList(QList<RecipeInfo>& hits, const QStringList& words, MatchDegreeType kind);
   static void sortByMatchDegree(QList<RecipeInfo>& hits);
 

@@ -66,7 +66,7 @@ QList<FoodInfo> FoodInfo::jsonToFoodList(const char* utf8, std::size_t size) {
   return decodeDocument(QString::fromUtf8(utf8, static_cast<qsizetype>(size)));
 }
 
-QString FoodInfo::foodListToJson(const QList<FoodInfo>& list) { return JsonListText::encode(list); }
+QString FoodInfo::foodListToJson(const QList<FoodInfo>& list) { return PlainListJson::foodListText(list); }
 
 QList<FoodInfo> FoodInfo::defFoodList() {
   return {FoodInfo(true, foodHeading(), std::nullopt), FoodInfo(false, u""_s, u""_s)};

@@ -1,5 +1,7 @@
 #include "data/info/plain_list_json.h"
 
+#include "data/info/json_list_text.h"
+
 #include <nlohmann/json.hpp>
 
 #include <QByteArrayView>
@@ -100,6 +102,30 @@ struct StepFields {
   }
 };
 
+// The same fields kept as views into the text (the hand reader only: its strings are spans
+// of the text, unlike the SAX reader's).
+struct FoodViewFields {
+  static bool set(PlainListJson::FoodLineView& f, std::string_view k, const std::string_view* s, const bool* b) {
+    if (k == "isGroup") {
+      if (s) return false;
+      f.isGroup = b && *b;
+    } else if (k == "name" || k == "proportion") {
+      if (b) return false;
+      (k == "name" ? f.name : f.proportion) = s ? std::optional<std::string_view>(*s) : std::nullopt;
+    }
+    return true;
+  }
+};
+
+struct StepViewFields {
+  static bool set(PlainListJson::StepView& st, std::string_view k, const std::string_view* s, const bool* b) {
+    if (!StepFields::known(k)) return true;
+    if (b) return false;
+    (k == "imageUri" ? st.imageUri : st.description) = s ? std::optional<std::string_view>(*s) : std::nullopt;
+    return true;
+  }
+};
+
 // The text the program itself writes, read by hand: an array of objects whose values are
 // strings without escapes or control characters, true, false or null, in valid UTF-8.
 // Anything else (numbers, escapes, nesting, other whitespace or bytes) gives none and the
@@ -108,28 +134,28 @@ class PlainListReader {
 public:
   PlainListReader(const char* begin, std::size_t size) : m_p(begin), m_end(begin + size) {}
 
-  template <typename T, typename Fields> std::optional<QList<T>> read() {
-    QList<T> items;
+  // Into a list the caller keeps (emptied first), so a reused one allocates once.
+  template <typename T, typename Fields> bool readInto(QList<T>& items) {
+    items.clear();
     items.reserve(countBraces());  // at least one per item, so the list never regrows
-    if (!eat('[')) return std::nullopt;
+    if (!eat('[')) return false;
     if (!eat(']')) {
       do {
-        if (!eat('{')) return std::nullopt;
+        if (!eat('{')) return false;
         T item;
         if (!eat('}')) {
           do {
             std::string_view key;
-            if (!string(key) || !eat(':') || !value<T, Fields>(item, key)) return std::nullopt;
+            if (!string(key) || !eat(':') || !value<T, Fields>(item, key)) return false;
           } while (eat(','));
-          if (!eat('}')) return std::nullopt;
+          if (!eat('}')) return false;
         }
         items.append(std::move(item));
       } while (eat(','));
-      if (!eat(']')) return std::nullopt;
+      if (!eat(']')) return false;
     }
     skipSpace();
-    if (m_p != m_end) return std::nullopt;
-    return items;
+    return m_p == m_end;
   }
 
 private:
@@ -188,16 +214,141 @@ private:
   const char* m_end;
 };
 
+// The hand reader alone, into a list the caller keeps (emptied first).
+template <typename T, typename Fields> bool readViewsInto(const char* utf8, std::size_t size, QList<T>& into) {
+  into.clear();
+  if (size == 0) return true;
+  if (!QByteArrayView(utf8, static_cast<qsizetype>(size)).isValidUtf8()) return false;
+  return PlainListReader(utf8, size).readInto<T, Fields>(into);
+}
+
 template <typename T, typename Fields> std::optional<QList<T>> read(const char* utf8, std::size_t size) {
-  if (size == 0) return QList<T>();
-  if (QByteArrayView(utf8, static_cast<qsizetype>(size)).isValidUtf8())
-    if (auto plain = PlainListReader(utf8, size).read<T, Fields>()) return plain;
+  if (QList<T> plain; readViewsInto<T, Fields>(utf8, size, plain)) return plain;
   FlatObjectsSax<T, Fields> sax;
   if (!Json::sax_parse(utf8, utf8 + size, &sax)) return std::nullopt;
   return std::move(sax.items);
 }
 
+// Appends JSON text the way the document writer dumps it: a key or a string value in quotes
+// with `"`, `\\` and the controls escaped (\b \f \n \r \t, else \u00xx in lower case),
+// everything else as is. A text with a lone surrogate is refused (the caller takes the
+// document writer), as its UTF-8 conversion replaces it.
+class PlainListWriter {
+public:
+  explicit PlainListWriter(qsizetype hint) { m_out.reserve(hint); }
+
+  void raw(QStringView text) { m_out.append(text); }
+  void boolean(bool v) { m_out.append(v ? u"true" : u"false"); }
+  bool string(QStringView text) {
+    m_out.append(u'"');
+    const QChar* run = text.data();
+    const QChar* end = text.data() + text.size();
+    for (const QChar* p = run; p != end; ++p) {
+      const char16_t c = p->unicode();
+      if (c >= 0x20 && c != u'"' && c != u'\\') {
+        if (QChar::isSurrogate(c)) {
+          const bool paired = QChar::isHighSurrogate(c) && p + 1 != end && (p + 1)->isLowSurrogate();
+          if (!paired) return false;
+          ++p;
+        }
+        continue;
+      }
+      m_out.append(run, p - run);
+      run = p + 1;
+      switch (c) {
+      case u'"': m_out.append(u"\\\""); break;
+      case u'\\': m_out.append(u"\\\\"); break;
+      case u'\b': m_out.append(u"\\b"); break;
+      case u'\f': m_out.append(u"\\f"); break;
+      case u'\n': m_out.append(u"\\n"); break;
+      case u'\r': m_out.append(u"\\r"); break;
+      case u'\t': m_out.append(u"\\t"); break;
+      default: {
+        static constexpr char16_t kHex[] = u"0123456789abcdef";
+        const char16_t escaped[] = {u'\\', u'u', u'0', u'0', kHex[c >> 4], kHex[c & 0xF]};
+        m_out.append(reinterpret_cast<const QChar*>(escaped), 6);
+      }
+      }
+    }
+    m_out.append(run, end - run);
+    m_out.append(u'"');
+    return true;
+  }
+  // ,"key":"text" for a present text (the key is plain ASCII).
+  bool optText(QStringView key, const std::optional<QString>& text) {
+    if (!text) return true;
+    raw(key);
+    return string(*text);
+  }
+  QString take() { return std::move(m_out); }
+
+private:
+  QString m_out;
+};
+
 }  // namespace
+
+bool PlainListJson::foodLineViews(const char* utf8, std::size_t size, QList<FoodLineView>& into) {
+  return readViewsInto<FoodLineView, FoodViewFields>(utf8, size, into);
+}
+
+bool PlainListJson::stepViews(const char* utf8, std::size_t size, QList<StepView>& into) {
+  return readViewsInto<StepView, StepViewFields>(utf8, size, into);
+}
+
+namespace {
+// The array of the entries, each written by item (false: refused, and the document writer
+// writes the whole list).
+template <typename T, typename Item> QString writeList(const QList<T>& list, qsizetype perItem, Item item) {
+  PlainListWriter w(list.size() * perItem + 2);
+  w.raw(u"[");
+  for (qsizetype i = 0; i < list.size(); ++i) {
+    if (i) w.raw(u",");
+    if (!item(w, list[i])) return JsonListText::encode(list);
+  }
+  w.raw(u"]");
+  return w.take();
+}
+}  // namespace
+
+QString PlainListJson::foodListText(const QList<FoodInfo>& list) {
+  return writeList(list, 64, [](PlainListWriter& w, const FoodInfo& f) {
+    w.raw(u"{\"isGroup\":");
+    w.boolean(f.isGroup);
+    if (!w.optText(u",\"name\":", f.name) || !w.optText(u",\"proportion\":", f.proportion)) return false;
+    w.raw(u",\"isSelect\":");
+    w.boolean(f.isSelect);
+    w.raw(u"}");
+    return true;
+  });
+}
+
+QString PlainListJson::stepListText(const QList<StepInfo>& list) {
+  return writeList(list, 96, [](PlainListWriter& w, const StepInfo& st) {
+    w.raw(u"{");
+    // The first present key opens the object without a comma.
+    bool first = true;
+    const auto key = [&](QStringView name) {
+      if (!first) w.raw(u",");
+      first = false;
+      w.raw(name);
+    };
+    if (st.imageUri) {
+      key(u"\"imageUri\":");
+      if (!w.string(*st.imageUri)) return false;
+    }
+    if (st.description) {
+      key(u"\"description\":");
+      if (!w.string(*st.description)) return false;
+    }
+    if (st.isCookFile) {
+      key(u"\"isCookFile\":");
+      w.boolean(*st.isCookFile);
+    }
+    w.raw(u"}");
+    return true;
+  });
+}
 
 std::optional<QList<FoodInfo>> PlainListJson::foodList(const char* utf8, std::size_t size) {
   auto list = read<FoodInfo, FoodFields>(utf8, size);

@@ -48,7 +48,7 @@ QList<StepInfo> StepInfo::jsonToStepList(const char* utf8, std::size_t size) {
                                                &StepInfo::fromJson);
 }
 
-QString StepInfo::stepListToJson(const QList<StepInfo>& list) { return JsonListText::encode(list); }
+QString StepInfo::stepListToJson(const QList<StepInfo>& list) { return PlainListJson::stepListText(list); }
 
 QList<StepInfo> StepInfo::v1FileToStepList(const std::optional<QList<StepFileInfoV1>>& list) {
   QList<StepInfo> out;
