@@ -186,7 +186,8 @@ QCoro::Task<void> selfTestRoutes(QQuickWindow* window) {
     auto first = nextFrames(window);
     co_await std::move(first);
     auto navigator = Navigator::instance();
-    if (navigator->currentRouteName() != u"/splash"_s) throw std::runtime_error("the first route is not /splash");
+    // The privacy dialog may already stand over it as a route of its own.
+    if (navigator->routeNames().value(0) != u"/splash"_s) throw std::runtime_error("the first route is not /splash");
     selfTestLine(u"route=/splash page=shown"_s);
     PrivacyDialogLogic* privacy = nullptr;
     auto dialog = waitUntil(

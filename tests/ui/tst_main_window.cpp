@@ -113,7 +113,7 @@ private Q_SLOTS:
     logic->jumpEditThemeModule();
     s.harness.settle();
     QCOMPARE(logic->index(), 1);
-    QVERIFY(s.shown(u"themeCardPlaceholder"_s));
+    QVERIFY(s.shown(u"changeThemeCard"_s));
     SL_VERIFY_NO_QML_PROBLEMS(s.harness);
   }
 

@@ -234,13 +234,14 @@ Page {
 
         DesktopLimitSizePager {
             maxWidth: 600
-            // Placeholder: the home card list (pager/home_card/HomeCardPager.qml) goes here.
-            Item {
+            HomeCardPager {
                 id: cardPlaceholder
-                objectName: "homeCardPlaceholder"
+                objectName: "homeCardPager"
                 width: parent.width
                 height: parent.height
-                function jumpToTop() {}
+                function jumpToTop() { listView.positionViewAtBeginning() }
+                onOpenRecipe: function(uid) { logic.openRecipeDetail(uid) }
+                onOpenGuide: logic.openUsageGuide()
             }
         }
         RecipeListPage {

@@ -17,10 +17,19 @@ Page {
         anchors.fill: parent
         visible: !logic.showTheme
     }
-    // Placeholder: the theme-colour card (pager/home_card/) goes here while showTheme is set.
-    Item {
-        objectName: "themeCardPlaceholder"
+    // The theme-colour card, while the settings page asks for it.
+    Loader {
+        objectName: "themeCardHost"
         anchors.fill: parent
-        visible: logic.showTheme
+        active: logic.showTheme
+        sourceComponent: Flickable {
+            contentHeight: themeCard.height + 16
+            ChangeThemeCard {
+                id: themeCard
+                y: 8
+                width: parent.width
+                onCloseRequested: logic.showTheme = false
+            }
+        }
     }
 }

@@ -93,16 +93,19 @@ public:
     });
     connect(reply, &QNetworkReply::finished, this, [this, reply, request, requested] {
       reply->deleteLater();
+      // An unreachable or refused picture shows the error glyph, like a local one; the image
+      // item would otherwise log a warning for every card of an offline notebook.
       if (reply->error() != QNetworkReply::NoError) {
-        finishWith({}, reply->errorString());
+        finishWith(ImageDecode::errorGlyph(requested), {});
         return;
       }
       const QByteArray data = reply->readAll();
       QPointer<Response> self(this);
       QThreadPool::globalInstance()->start([self, data, request, requested] {
         const ImageDecode::Result result = ImageDecode::decodeBytes(data, request, requested);
-        QMetaObject::invokeMethod(self, [self, result] {
-          if (self) self->finishWith(result.image, result.causeType);
+        const QImage image = result.causeType.isEmpty() ? result.image : ImageDecode::errorGlyph(requested);
+        QMetaObject::invokeMethod(self, [self, image] {
+          if (self) self->finishWith(image, {});
         });
       });
     });
