@@ -28,9 +28,18 @@ Button {
     font.weight: Font.Medium
     Material.foreground: foregroundColor
 
-    contentItem: Row {
+    // The icon and label sit in the middle of a button wider than them (its minimum width),
+    // or at its start for start-aligned styles.
+    contentItem: Item {
+        implicitWidth: (control.symbol !== 0 ? Theme.icon.size18 + row.spacing : 0) + label.implicitWidth
+        implicitHeight: Math.max(control.symbol !== 0 ? Theme.icon.size18 : 0, label.implicitHeight)
+    Row {
+        id: row
         spacing: 6
         layoutDirection: Qt.LeftToRight
+        width: Math.min(implicitWidth, parent.width)
+        anchors.verticalCenter: parent.verticalCenter
+        x: control.buttonStyle.alignStart ? 0 : Math.max(0, (parent.width - width) / 2)
         AppSymbolIcon {
             visible: control.symbol !== 0
             symbol: control.symbol
@@ -39,14 +48,17 @@ Button {
             anchors.verticalCenter: parent.verticalCenter
         }
         Text {
+            id: label
             text: control.text
             font: control.font
             color: control.foregroundColor
             textFormat: Text.PlainText
             elide: Text.ElideRight
             anchors.verticalCenter: parent.verticalCenter
+            width: Math.min(implicitWidth, row.parent.width - (control.symbol !== 0 ? Theme.icon.size18 + row.spacing : 0))
             horizontalAlignment: control.buttonStyle.alignStart ? Text.AlignLeft : Text.AlignHCenter
         }
+    }
     }
     background: Rectangle {
         radius: control.buttonStyle.radius
