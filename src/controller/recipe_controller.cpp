@@ -136,9 +136,9 @@ void RecipeController::load() {
   name({TAG_LIST_STATE});
   try {
     QList<ShowRecipeRow> rows;
-    const QList<ShowRecipeInfo> loaded = dao().queryAllShowRecipe();
+    QList<ShowRecipeInfo> loaded = dao().queryAllShowRecipe();
     rows.reserve(loaded.size());
-    for (const auto& r : loaded) rows << std::make_shared<ShowRecipeInfo>(r);
+    for (auto& r : loaded) rows << std::make_shared<ShowRecipeInfo>(std::move(r));
     // The missing pinyin keys first, so the tag lists' name order reads each key once.
     updateRecipePinyin(rows);
     loadTagToRecipeMap(rows);

@@ -96,12 +96,26 @@ QList<TagInfo> TagController::queryRecipeTagList(const QString& recipeId) {
 }
 
 QHash<QString, QList<TagInfo>> TagController::queryAllRecipeTagLists() {
-  // The tree order once for all held tags; each recipe's tags then sort by their rank.
+  // The tree order once for all held tags; each recipe's tags then sort by their rank. The
+  // parent keys come from a map built once (the first held tag of a uid, as the tree walk
+  // finds it): a walk per comparison was most of this sort.
+  const auto firstIndexOf = [](const QList<TagInfo>& list) {
+    QHash<QString, qsizetype> first;
+    first.reserve(list.size());
+    for (qsizetype i = 0; i < list.size(); ++i)
+      if (!first.contains(list[i].uid)) first.insert(list[i].uid, i);
+    return first;
+  };
   QList<TagInfo> ordered = getMapTagListAll();
-  sortTree(ordered);
-  QHash<QString, qsizetype> rank;
-  for (qsizetype i = 0; i < ordered.size(); ++i)
-    if (!rank.contains(ordered[i].uid)) rank.insert(ordered[i].uid, i);
+  const QHash<QString, qsizetype> firstOf = firstIndexOf(ordered);
+  const QList<TagInfo> held = ordered;
+  const TagInfo::ParentIndexLookup parentIndex = [&](const QString& parentId) -> std::optional<QString> {
+    const auto found = firstOf.constFind(parentId);
+    return found == firstOf.constEnd() ? std::nullopt : held[*found].index;
+  };
+  std::stable_sort(ordered.begin(), ordered.end(),
+                   [&](const TagInfo& a, const TagInfo& b) { return TagInfo::planInfoCompare(a, b, parentIndex) < 0; });
+  const QHash<QString, qsizetype> rank = firstIndexOf(ordered);
   // First-seen order per recipe, each tag once, as the per-recipe read gives them.
   QHash<QString, QList<qsizetype>> ranksOf;
   for (const auto& [recipeId, tagId] : m_ctx.daos.recipeTagLinkTableDao().queryAllRecipeTagIds()) {
@@ -110,14 +124,20 @@ QHash<QString, QList<TagInfo>> TagController::queryAllRecipeTagLists() {
     QList<qsizetype>& ranks = ranksOf[recipeId];
     if (!ranks.contains(*found)) ranks << *found;
   }
+  // Recipes with the same tags share one list.
+  QHash<QList<qsizetype>, QList<TagInfo>> listOf;
   QHash<QString, QList<TagInfo>> out;
   out.reserve(ranksOf.size());
   for (auto it = ranksOf.begin(); it != ranksOf.end(); ++it) {
     std::sort(it->begin(), it->end());
-    QList<TagInfo> tags;
-    tags.reserve(it->size());
-    for (qsizetype r : *it) tags << ordered[r];
-    out.insert(it.key(), tags);
+    auto shared = listOf.find(*it);
+    if (shared == listOf.end()) {
+      QList<TagInfo> tags;
+      tags.reserve(it->size());
+      for (qsizetype r : *it) tags << ordered[r];
+      shared = listOf.insert(*it, tags);
+    }
+    out.insert(it.key(), *shared);
   }
   return out;
 }

@@ -35,6 +35,7 @@ private Q_SLOTS:
   void nameOrder_data();
   void nameOrder();
   void loadBuildsTagMapAndUntaggedList();
+  void loadTagListsMatchPerRecipeRead();
   void loadOfEmptyDatabase();
   void failedLoadKeepsRows();
   void loadBackfillsMissingPinyinWithoutStamp();
@@ -106,6 +107,42 @@ void TestRecipeTagHolders::loadBuildsTagMapAndUntaggedList() {
   QVERIFY(recipes.tagRecipeMap()[1].rows.contains(held));
   QCOMPARE(f.named.mid(f.named.size() - 5), RecipeController::allIds());
   QCOMPARE(recipes.recipeModel()->count(), 3);
+}
+
+// The load builds every recipe's tag list from one read of the links; each must equal what
+// the per-recipe read gives (children ordered under their parent's key, each tag once).
+void TestRecipeTagHolders::loadTagListsMatchPerRecipeRead() {
+  HolderFixture f;
+  QList<TagInfo> tags;
+  for (const auto& topKey : {u"300"_s, u"100"_s, u"200"_s}) {
+    const TagInfo top = f.addTag(u"top "_s + topKey, topKey);
+    tags << top << f.addTag(u"child a "_s + topKey, u"20"_s, top.uid)
+         << f.addTag(u"child b "_s + topKey, u"10"_s, top.uid);
+  }
+  // Link orders that differ for the same set, shared sets, and a repeated link.
+  const QList<QList<int>> linkSets = {{0, 4, 8}, {8, 4, 0}, {5, 1}, {1, 5, 5}, {7}, {2, 6, 3, 0}, {6, 2}};
+  QStringList recipeIds;
+  for (qsizetype i = 0; i < linkSets.size(); ++i) {
+    const RecipeInfo r = f.addRecipe(u"r%1"_s.arg(i), 1000 + i);
+    recipeIds << r.uid;
+    for (int t : linkSets[i]) f.link(r.uid, tags[t].uid);
+  }
+  f.h->tags.load();
+  f.h->recipes.load();
+  const auto uids = [](const QList<TagInfo>& list) {
+    QStringList out;
+    for (const auto& t : list) out << t.uid;
+    return out;
+  };
+  for (const auto& id : recipeIds) {
+    const auto held = f.h->recipes.getShowRecipeInfoFormMemory(id);
+    QVERIFY(held && held->tags);
+    QCOMPARE(uids(*held->tags), uids(f.h->tags.queryRecipeTagList(id)));
+  }
+  // Tree order whatever the link order: a child sorts by its parent's key (100, 200, 300).
+  const QStringList expected{tags[4].uid, tags[8].uid, tags[0].uid};
+  QCOMPARE(uids(*f.h->recipes.getShowRecipeInfoFormMemory(recipeIds[0])->tags), expected);
+  QCOMPARE(uids(*f.h->recipes.getShowRecipeInfoFormMemory(recipeIds[1])->tags), expected);
 }
 
 void TestRecipeTagHolders::loadOfEmptyDatabase() {

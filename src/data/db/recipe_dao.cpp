@@ -51,8 +51,8 @@ QList<RecipeInfo> RecipeDao::queryBeans(const QStringList& uids) {
   return out;
 }
 
-std::vector<RecipeInfo> RecipeDao::selectShow(const QString& where, const std::vector<SqlValue>& binds) {
-  std::vector<RecipeInfo> out;
+void RecipeDao::readShow(const QString& where, const std::vector<SqlValue>& binds,
+                         const std::function<void(R&)>& onRow) {
   QString sql = u"SELECT "_s + ShowFields::columnList() + u" FROM "_s + TableAccess<R>::name();
   if (!where.isEmpty()) sql += u" WHERE "_s + where;
   sql += u" ORDER BY rowid"_s;
@@ -62,17 +62,24 @@ std::vector<RecipeInfo> RecipeDao::selectShow(const QString& where, const std::v
     while (st->executeStep()) {
       R row;
       ShowFields::read(*st, row);
-      RecipeInfo::ShowArgs args;
-      args.createTime = row.createTime;
-      args.lastCheckTime = row.lastCheckTime;
-      args.todoTime = row.todoTime;
-      out.push_back(RecipeInfo::newShowRecipe(row.uid.trimmed(), row.recipeName.value_or(QString()),
-                                              row.recipeNamePinyin.value_or(QString()),
-                                              row.coverUri.value_or(QString()), args));
+      onRow(row);
     }
   } catch (const SQLite::Exception& e) {
     throw DatabaseError(e.what());
   }
+}
+
+std::vector<RecipeInfo> RecipeDao::selectShow(const QString& where, const std::vector<SqlValue>& binds) {
+  std::vector<RecipeInfo> out;
+  readShow(where, binds, [&](R& row) {
+    RecipeInfo::ShowArgs args;
+    args.createTime = row.createTime;
+    args.lastCheckTime = row.lastCheckTime;
+    args.todoTime = row.todoTime;
+    out.push_back(RecipeInfo::newShowRecipe(row.uid.trimmed(), row.recipeName.value_or(QString()),
+                                            row.recipeNamePinyin.value_or(QString()), row.coverUri.value_or(QString()),
+                                            args));
+  });
   return out;
 }
 
@@ -93,21 +100,29 @@ std::optional<QList<RecipeInfo>> RecipeDao::queryShowRecipeList(const QStringLis
 }
 
 QList<ShowRecipeInfo> RecipeDao::queryAllShowRecipe() {
-  const std::vector<RecipeInfo> rows = selectShow({}, {});
+  // Straight into display rows: building a full record per row first was most of the read.
+  // The name as stored (empty when unnamed): the holder's name order puts unnamed recipes
+  // last, and the shown name is derived from it.
+  std::vector<ShowRecipeInfo> rows;
+  readShow({}, {}, [&](R& row) {
+    ShowRecipeInfo show;
+    show.id = row.uid.trimmed();
+    show.name = row.recipeName.value_or(QString());
+    show.pinyin = row.recipeNamePinyin.value_or(QString());
+    show.cover = row.coverUri.value_or(QString());
+    show.todoTime = row.todoTime;
+    show.createTime = row.createTime;
+    show.lastCheckTime = row.lastCheckTime;
+    rows.push_back(std::move(show));
+  });
   // The order is found on positions: moving the records themselves was most of the sort.
   std::vector<std::size_t> order(rows.size());
   std::iota(order.begin(), order.end(), std::size_t(0));
   std::stable_sort(order.begin(), order.end(),
-                   [&](std::size_t a, std::size_t b) { return lastOpenedFirst(rows[a], rows[b]); });
+                   [&](std::size_t a, std::size_t b) { return rows[a].lastCheckTime > rows[b].lastCheckTime; });
   QList<ShowRecipeInfo> out;
   out.reserve(static_cast<qsizetype>(rows.size()));
-  // The name as stored (empty when unnamed): the holder's name order puts unnamed recipes
-  // last, and the shown name is derived from it.
-  for (const std::size_t i : order) {
-    ShowRecipeInfo row = rows[i].toShowRecipeInfo();
-    row.name = rows[i].recipeName.value_or(QString());
-    out << row;
-  }
+  for (const std::size_t i : order) out << std::move(rows[i]);
   return out;
 }
 

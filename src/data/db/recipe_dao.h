@@ -6,6 +6,7 @@
 #include "data/info/recipe_info.h"
 #include "data/info/show_recipe_info.h"
 
+#include <functional>
 #include <utility>
 
 template <> struct RecordRow<RecipeInfo> {
@@ -65,5 +66,8 @@ public:
   static RecipeTableCompanion fieldsCompanion(RecipeInfo& recipe, const QList<RecipeFieldUpdateType>& types);
 
 private:
+  // The display columns of the rows matching `where`, in row order.
+  void readShow(const QString& where, const std::vector<SqlValue>& binds,
+                const std::function<void(RecipeTableData&)>& onRow);
   std::vector<RecipeInfo> selectShow(const QString& where, const std::vector<SqlValue>& binds);
 };
