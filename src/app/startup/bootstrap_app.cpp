@@ -2,6 +2,8 @@
 
 #include "app/app.h"
 #include "app/startup/bootstrap.h"
+#include "app/theme/theme_model.h"
+#include "base/service/service_registry.h"
 
 using namespace Qt::StringLiterals;
 
@@ -34,6 +36,11 @@ StartupStages::Steps StartupStages::programSteps(QString versionName, QString bu
   steps.loadVersion = InstalledAppVersion::buildLoader(std::move(versionName), std::move(buildNumber));
   steps.noAuthInit = [](InstalledAppVersion version) {
     return App::instance()->noAuthInitWithVersion(std::move(version));
+  };
+  // The theme was built before the preferences were open; the stored colour, appearance and
+  // text size apply from here on.
+  steps.themeController = [] {
+    if (auto theme = ServiceRegistry::global().find<ThemeModel>()) theme->rebuild();
   };
   return steps;
 }
