@@ -1,5 +1,6 @@
 // The full recipe search over 10,000 and 100,000 generated recipes, against the floor: one
 // plain scan of the recipe table reading the same seven columns, measured in the same run.
+// A large table is searched in parts at once; the one_thread lines keep it to this thread.
 // Counters: median_ms (the search), min_ms (its fastest run), floor_ms (the scan), ratio
 // (median_ms / floor_ms), hits.
 
@@ -87,9 +88,10 @@ void report(benchmark::State& state, const Dataset& data, const std::vector<doub
 }
 
 // The full search (grouped), or with loadAll its single "all" list with every hit read whole.
-void fullSearch(benchmark::State& state, int recipes, QStringList words, bool loadAll) {
+// With oneThread the table is read in one part on this thread (what a single core gives).
+void fullSearch(benchmark::State& state, int recipes, QStringList words, bool loadAll, bool oneThread) {
   Dataset& data = dataset(recipes);
-  RecipeSearch search(*data.db);
+  RecipeSearch search(*data.db, oneThread ? 0 : RecipeSearch::kRowsPerPart);
   std::vector<double> times;
   std::size_t hits = 0;
   for (auto _ : state) {
@@ -138,13 +140,18 @@ int main(int argc, char** argv) {
         ->Iterations(iterations)
         ->Unit(benchmark::kMillisecond);
     for (const auto& q : queries)
-      benchmark::RegisterBenchmark(("full_search/" + size + "/" + q.label).c_str(), fullSearch, recipes, q.words, false)
+      for (const bool oneThread : {false, true})
+        benchmark::RegisterBenchmark(
+            ((oneThread ? "full_search_one_thread/" : "full_search/") + size + "/" + q.label).c_str(), fullSearch,
+            recipes, q.words, false, oneThread)
+            ->Iterations(iterations)
+            ->Unit(benchmark::kMillisecond);
+    for (const bool oneThread : {false, true})
+      benchmark::RegisterBenchmark(
+          ((oneThread ? "all_list_loaded_one_thread/" : "all_list_loaded/") + size + "/two_words").c_str(), fullSearch,
+          recipes, queries[4].words, true, oneThread)
           ->Iterations(iterations)
           ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark(("all_list_loaded/" + size + "/two_words").c_str(), fullSearch, recipes,
-                                 queries[4].words, true)
-        ->Iterations(iterations)
-        ->Unit(benchmark::kMillisecond);
   }
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

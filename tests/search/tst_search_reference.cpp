@@ -5,7 +5,10 @@
 #include "search_reference.h"
 #include "test_env.h"
 
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <stdexcept>
 
 #include <map>
 
@@ -20,22 +23,37 @@ private Q_SLOTS:
   void sameAsPlainPasses();
   void sameOverStoredListsOfEveryShape_data();
   void sameOverStoredListsOfEveryShape();
+  void sameWhenTheTableIsReadInParts_data() { sameAsPlainPasses_data(); }
+  void sameWhenTheTableIsReadInParts();
+  void loadedListSameWhenReadInParts();
+  void seesUncommittedWritesOfItsConnection();
 };
 
 namespace {
+// A generated notebook in memory, or in a file (which a search may read in parts over
+// connections of its own).
 struct Notebook {
   TestEnv env;
-  MyDatabase db{u":memory:"_s};
-  Notebook() {
+  QTemporaryDir dir;
+  MyDatabase db;
+  explicit Notebook(bool inFile) : db(inFile ? dir.path() + u"/db.sqlite"_s : u":memory:"_s) {
     FakeUsnSource::install(5);
     SampleDb::fill(db, SampleDb::Options{400, 11, true});
   }
 };
 
 Notebook& notebook() {
-  static Notebook n;
+  static Notebook n(false);
   return n;
 }
+
+Notebook& fileNotebook() {
+  static Notebook n(true);
+  return n;
+}
+
+// Parts of at least this many rows: the 400-row notebook is read in several.
+constexpr qint64 kSmallParts = 30;
 
 // Scores in order, and each hit's score: ties have no defined order among themselves.
 void compare(const SearchReference::Groups& got, const SearchReference::Groups& want) {
@@ -130,6 +148,61 @@ void TestSearchReference::sameOverStoredListsOfEveryShape() {
   }
   RecipeSearch search(db);
   compare(SearchReference::of(search.searchRecipe(words)), SearchReference::search(db, words));
+}
+
+void TestSearchReference::sameWhenTheTableIsReadInParts() {
+  QFETCH(QStringList, words);
+  Notebook& n = fileNotebook();
+  RecipeSearch inParts(n.db, kSmallParts);
+  const SearchReference::Groups want = SearchReference::search(n.db, words);
+  const SearchReference::Groups got = SearchReference::of(inParts.searchRecipe(words));
+  compare(got, want);
+  // Ties keep the table's order, as one scan gives them.
+  RecipeSearch oneScan(n.db, 0);
+  const SearchReference::Groups single = SearchReference::of(oneScan.searchRecipe(words));
+  QCOMPARE(got.size(), single.size());
+  for (qsizetype g = 0; g < got.size(); ++g)
+    for (qsizetype i = 0; i < got[g].second.size(); ++i) QCOMPARE(got[g].second[i].uid, single[g].second[i].uid);
+}
+
+void TestSearchReference::loadedListSameWhenReadInParts() {
+  Notebook& n = fileNotebook();
+  const QStringList words{u"盐"_s, u"Cooked"_s};
+  const QList<RecipeInfo> got =
+      RecipeSearch(n.db, kSmallParts).searchRecipeTypeList(words, RecipeSearchType::all, true);
+  const QList<RecipeInfo> want = RecipeSearch(n.db, 0).searchRecipeTypeList(words, RecipeSearchType::all, true);
+  QVERIFY(got.size() > 40);
+  QCOMPARE(got.size(), want.size());
+  for (qsizetype i = 0; i < got.size(); ++i) {
+    RecipeInfo a = got[i];
+    RecipeInfo b = want[i];
+    QCOMPARE(a.uid, b.uid);
+    QCOMPARE(a.searchMatchingDegree, b.searchMatchingDegree);
+    QVERIFY(a.foodList && !a.foodList->isEmpty());
+    QVERIFY(a.toRecipeTableData() == b.toRecipeTableData());
+  }
+}
+
+// Other connections do not see a transaction's writes before its commit: a search inside one
+// reads on its own connection and finds them.
+void TestSearchReference::seesUncommittedWritesOfItsConnection() {
+  Notebook& n = fileNotebook();
+  const QStringList words{u"独一无二"_s};
+  qsizetype found = -1;
+  try {
+    n.db.transaction([&] {
+      RecipeInfo r = RecipeInfo::newRecipe();
+      r.recipeName = u"独一无二的汤"_s;
+      n.db.recipeDao().addBean(r, false);
+      const RecipeSearchGroups groups = RecipeSearch(n.db, kSmallParts).searchRecipe(words);
+      const auto* title = groups.value(SearchGroupKind::title);
+      found = title ? title->size() : 0;
+      throw std::runtime_error("rolled back");
+    });
+  } catch (const std::runtime_error&) {
+  }
+  QCOMPARE(found, qsizetype(1));
+  QVERIFY(RecipeSearch(n.db, kSmallParts).searchRecipe(words).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestSearchReference)

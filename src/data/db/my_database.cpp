@@ -145,9 +145,31 @@ void MyDatabase::exec(const QString& sql) {
 }
 
 void MyDatabase::close() {
+  {
+    const std::lock_guard lock(m_readersLock);
+    m_readers.clear();
+  }
   m_cache.clear();
   m_db.reset();
   m_state = State::Closed;
+}
+
+std::unique_ptr<MyDatabase> MyDatabase::takeReader() {
+  {
+    const std::lock_guard lock(m_readersLock);
+    if (!m_readers.empty()) {
+      auto reader = std::move(m_readers.back());
+      m_readers.pop_back();
+      return reader;
+    }
+  }
+  return std::make_unique<MyDatabase>(m_path);
+}
+
+void MyDatabase::giveBackReader(std::unique_ptr<MyDatabase> reader) {
+  if (!reader || reader->state() != State::Open || m_state == State::Closed) return;
+  const std::lock_guard lock(m_readersLock);
+  m_readers.push_back(std::move(reader));
 }
 
 void MyDatabase::beginTransaction() {

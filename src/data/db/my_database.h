@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -77,8 +78,14 @@ public:
   StatementHandle prepare(const QString& sql);
   // Runs SQL without results.
   void exec(const QString& sql);
-  // Closes the connection; a closed object is never opened again.
+  // Closes the connection and the kept readers; a closed object is never opened again.
   void close();
+
+  // A connection of its own to this file, for a read split over threads (each reader is used
+  // by one thread at a time). Readers given back are kept until close, so their page maps
+  // stay warm for the next such read.
+  std::unique_ptr<MyDatabase> takeReader();
+  void giveBackReader(std::unique_ptr<MyDatabase> reader);
 
   // Runs fn in one transaction (a savepoint when nested): committed when fn returns,
   // rolled back when it throws (the exception goes on).
@@ -148,6 +155,8 @@ private:
   std::unique_ptr<SQLite::Database> m_db;
   std::unordered_map<std::string, std::vector<std::unique_ptr<SQLite::Statement>>> m_cache;
   int m_txDepth = 0;
+  std::mutex m_readersLock;
+  std::vector<std::unique_ptr<MyDatabase>> m_readers;
 
   struct Daos;
   std::unique_ptr<Daos> m_daos;

@@ -12,10 +12,17 @@
 #include <QHash>
 #include <QSet>
 
+#include <QThread>
+
 #include <SQLiteCpp/Exception.h>
+#include <sqlite3.h>
 
 #include <algorithm>
+#include <exception>
+#include <iterator>
+#include <limits>
 #include <numeric>
+#include <thread>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -67,11 +74,12 @@ std::optional<SqlFilter> containsFilter(const QStringList& words, const std::vec
 // One display hit from the hit columns at the start of the current result row. Its lists
 // are not decoded: the passes narrow and score them in place (ListMatcher), and the loaded
 // list reads them whole.
-RecipeInfo readHit(SQLite::Statement& st) {
+RecipeInfo readHit(SQLite::Statement& st, MicroTime now) {
   R row;
   HitFields::read(st, row);
   RecipeInfo::ShowArgs args;
   args.recipeDescription = row.recipeDescription;
+  args.now = now;
   return RecipeInfo::newShowRecipe(row.uid.trimmed(), row.recipeName.value_or(QString()),
                                    row.recipeNamePinyin.value_or(QString()), row.coverUri.value_or(QString()), args);
 }
@@ -218,14 +226,14 @@ struct PassFlags {
 
 // Narrows and scores a row for the passes whose filters it passed and appends its hit to
 // each pass that keeps it. (Passes: the search's private list triple.)
-template <typename Passes> void addToPasses(Passes& passes, SQLite::Statement& st, const ListMatcher& match,
-                                            PassFlags found, const QStringList& words) {
+template <typename Passes> void addToPasses(Passes& passes, SQLite::Statement& st, MicroTime now,
+                                            const ListMatcher& match, PassFlags found, const QStringList& words) {
   // The lists are tested first: most rows the ingredient filter finds are narrowed away,
   // and those need no hit at all.
   PassMatch food;
   if (found.food) food = match.food(st);
   if (!found.title && !food.kept && !found.content) return;
-  RecipeInfo hit = readHit(st);
+  RecipeInfo hit = readHit(st, now);
   PassMatch content;
   if (found.content) content = match.content(st, hit.recipeDescription);
   if (!found.title && !food.kept && !content.kept) return;
@@ -268,42 +276,62 @@ QString RecipeSearchGroups::labelOf(SearchGroupKind kind) {
 }
 
 RecipeSearchGroups RecipeSearch::searchRecipe(const QStringList& words, bool isAllLoad) {
+  m_now = MicroTime::now();
   RecipeSearchGroups groups;
   if (words.isEmpty()) return groups;
 
   // The name, ingredient and content passes come narrowed and scored.
-  RecipeTablePasses passes = searchRecipeTablePasses(words);
-  const QList<RecipeInfo> title = passes.sorted(std::move(passes.title));
-  const QList<RecipeInfo> food = passes.sorted(std::move(passes.food));
-  const QList<RecipeInfo> content = passes.sorted(std::move(passes.content));
+  QList<RecipeInfo> exp;
+  QList<RecipeInfo> tag;
+  RecipeTablePasses passes = searchRecipeTablePasses(words, exp, tag);
+  // The three pass lists and the merged list are made at once: each only reads the store.
+  for (auto* pass : {&passes.title, &passes.food, &passes.content}) passes.sortPass(*pass);
+  QList<RecipeInfo> title, food, content, all;
+  const std::size_t jobs = m_rowsPerPart > 0 && passes.store.size() >= 1000 ? 4 : 1;
+  runAtOnce(jobs, [&](std::size_t job) {
+    if (job == 1 || jobs == 1) title = passes.hitsOf(passes.title);
+    if (job == 2 || jobs == 1) food = passes.hitsOf(passes.food);
+    if (job == 3 || jobs == 1) content = passes.hitsOf(passes.content);
+    if (job == 0) all = passes.merged(exp, tag);
+  });
   passes.store.clear();
-  const QList<RecipeInfo> exp = searchType(MatchDegreeType::exp, words);
-  const QList<RecipeInfo> tag = searchType(MatchDegreeType::tag, words);
-
-  QList<RecipeInfo> all = getSortSearchList({title, food, content, exp, tag});
   if (isAllLoad && !all.isEmpty()) loadWhole(all);
 
   groups.add(SearchGroupKind::all, std::move(all));
-  groups.add(SearchGroupKind::title, title);
-  groups.add(SearchGroupKind::food, food);
-  groups.add(SearchGroupKind::content, content);
-  groups.add(SearchGroupKind::exp, exp);
-  groups.add(SearchGroupKind::tag, tag);
+  groups.add(SearchGroupKind::title, std::move(title));
+  groups.add(SearchGroupKind::food, std::move(food));
+  groups.add(SearchGroupKind::content, std::move(content));
+  groups.add(SearchGroupKind::exp, std::move(exp));
+  groups.add(SearchGroupKind::tag, std::move(tag));
   return groups;
 }
 
 void RecipeSearch::loadWhole(QList<RecipeInfo>& entries) {
+  // Reading a whole record costs about as much as scanning eight rows: a long list is read
+  // in parts at once, each part filling its own entries.
+  RecipeInfo* const first = entries.data();
+  const qsizetype n = entries.size();
+  const std::size_t count = partsFor(n * 8);
+  runParts(count, [&](MyDatabase& db, std::size_t part) {
+    const qsizetype from = n * static_cast<qsizetype>(part) / static_cast<qsizetype>(count);
+    const qsizetype to = n * static_cast<qsizetype>(part + 1) / static_cast<qsizetype>(count);
+    loadWhole(db, first + from, to - from);
+  });
+}
+
+void RecipeSearch::loadWhole(MyDatabase& db, RecipeInfo* entries, qsizetype count) {
   // Each entry takes what fill copies from RecipeInfo::tableData of its stored row, all rows
   // read in one statement (the uid is the key, so each entry finds the same row).
+  if (count <= 0) return;
   QStringList uids;
-  uids.reserve(entries.size());
-  for (const auto& entry : entries) uids.append(entry.uid);
+  uids.reserve(count);
+  for (qsizetype i = 0; i < count; ++i) uids.append(entries[i].uid);
   QHash<QString, qsizetype> entryAt;
-  entryAt.reserve(entries.size());
-  for (qsizetype i = entries.size() - 1; i >= 0; --i) entryAt.insert(entries[i].uid, i);
+  entryAt.reserve(count);
+  for (qsizetype i = count - 1; i >= 0; --i) entryAt.insert(entries[i].uid, i);
   const auto filter = createEqualListExpression(uids, {kUid});
   QSet<QString> seen;
-  for (const R& row : TableAccess<R>(m_db).select(filter->where, filter->binds)) {
+  for (const R& row : TableAccess<R>(db).select(filter->where, filter->binds)) {
     // The first row of a uid, as the lookup by uid found it.
     if (seen.contains(row.uid)) continue;
     seen.insert(row.uid);
@@ -317,6 +345,7 @@ void RecipeSearch::loadWhole(QList<RecipeInfo>& entries) {
 }
 
 QList<RecipeInfo> RecipeSearch::searchRecipeTypeList(const QStringList& words, RecipeSearchType type, bool isLoad) {
+  m_now = MicroTime::now();
   switch (type) {
   case RecipeSearchType::all: {
     const RecipeSearchGroups groups = searchRecipe(words, isLoad);
@@ -329,7 +358,7 @@ QList<RecipeInfo> RecipeSearch::searchRecipeTypeList(const QStringList& words, R
     const ListMatcher match(words);
     QList<RecipeInfo> hits;
     forEachHitRow(containsFilter(words, {kFoodListJson}), [&](SQLite::Statement& st) {
-      RecipeInfo hit = readHit(st);
+      RecipeInfo hit = readHit(st, m_now);
       hit.searchMatchingDegree = match.food(st).score;
       hits.append(std::move(hit));
     });
@@ -375,13 +404,16 @@ void RecipeSearch::forEachHitRow(const std::optional<SqlFilter>& filter,
 
 QList<RecipeInfo> RecipeSearch::searchByExpression(const std::optional<SqlFilter>& filter) {
   QList<RecipeInfo> hits;
-  forEachHitRow(filter, [&](SQLite::Statement& st) { hits.append(readHit(st)); });
+  forEachHitRow(filter, [&](SQLite::Statement& st) { hits.append(readHit(st, m_now)); });
   return hits;
 }
 
-QList<RecipeInfo> RecipeSearch::RecipeTablePasses::sorted(std::vector<Scored> pass) const {
+void RecipeSearch::RecipeTablePasses::sortPass(std::vector<Scored>& pass) {
   std::stable_sort(pass.begin(), pass.end(),
                    [](const Scored& a, const Scored& b) { return DaoUtil::sortMatchingDegree(a, b) < 0; });
+}
+
+QList<RecipeInfo> RecipeSearch::RecipeTablePasses::hitsOf(const std::vector<Scored>& pass) const {
   QList<RecipeInfo> hits;
   hits.reserve(static_cast<qsizetype>(pass.size()));
   for (const Scored& s : pass) {
@@ -391,23 +423,66 @@ QList<RecipeInfo> RecipeSearch::RecipeTablePasses::sorted(std::vector<Scored> pa
   return hits;
 }
 
+QList<RecipeInfo> RecipeSearch::RecipeTablePasses::sorted(std::vector<Scored> pass) const {
+  sortPass(pass);
+  return hitsOf(pass);
+}
+
+QList<RecipeInfo> RecipeSearch::RecipeTablePasses::merged(const QList<RecipeInfo>& exp,
+                                                          const QList<RecipeInfo>& tag) const {
+  // What getSortSearchList makes of the sorted pass lists, without making them first: a
+  // recipe's entry is a copy of its first hit in pass order, with the scores of all summed.
+  struct Entry {
+    const RecipeInfo* first;
+    qint64 searchMatchingDegree;
+  };
+  std::vector<Entry> entries;
+  QHash<QString, std::size_t> at;
+  const std::size_t total = title.size() + food.size() + content.size() + static_cast<std::size_t>(exp.size()) +
+                            static_cast<std::size_t>(tag.size());
+  entries.reserve(total);
+  at.reserve(static_cast<qsizetype>(total));
+  const auto add = [&](const RecipeInfo& hit, qint64 score) {
+    const auto it = at.constFind(hit.uid);
+    if (it == at.constEnd()) {
+      at.insert(hit.uid, entries.size());
+      entries.push_back({&hit, score});
+    } else {
+      entries[*it].searchMatchingDegree += score;
+    }
+  };
+  for (const auto* pass : {&title, &food, &content})
+    for (const Scored& s : *pass) add(store[s.at], s.searchMatchingDegree);
+  for (const auto* list : {&exp, &tag})
+    for (const RecipeInfo& hit : *list) add(hit, hit.searchMatchingDegree);
+  std::stable_sort(entries.begin(), entries.end(),
+                   [](const Entry& a, const Entry& b) { return DaoUtil::sortMatchingDegree(a, b) < 0; });
+  QList<RecipeInfo> out;
+  out.reserve(static_cast<qsizetype>(entries.size()));
+  for (const Entry& e : entries) {
+    out.append(e.first->copy());
+    out.back().searchMatchingDegree = e.searchMatchingDegree;
+  }
+  return out;
+}
+
 RecipeSearch::RecipeTablePasses RecipeSearch::searchTableFilter(MatchDegreeType kind, const QStringList& words) {
   RecipeTablePasses passes;
   const ListMatcher match(words);
   switch (kind) {
   case MatchDegreeType::title:
     forEachHitRow(containsFilter(words, {kRecipeName}), [&](SQLite::Statement& st) {
-      addToPasses(passes, st, match, {true, false, false}, words);
+      addToPasses(passes, st, m_now, match, {true, false, false}, words);
     });
     break;
   case MatchDegreeType::food:
     forEachHitRow(containsFilter(words, {kFoodListJson}), [&](SQLite::Statement& st) {
-      addToPasses(passes, st, match, {false, true, false}, words);
+      addToPasses(passes, st, m_now, match, {false, true, false}, words);
     });
     break;
   case MatchDegreeType::content:
     forEachHitRow(containsFilter(words, {kStepText, kRecipeDescription}), [&](SQLite::Statement& st) {
-      addToPasses(passes, st, match, {false, false, true}, words);
+      addToPasses(passes, st, m_now, match, {false, false, true}, words);
     });
     break;
   default: break;
@@ -415,11 +490,69 @@ RecipeSearch::RecipeTablePasses RecipeSearch::searchTableFilter(MatchDegreeType 
   return passes;
 }
 
-RecipeSearch::RecipeTablePasses RecipeSearch::searchRecipeTablePasses(const QStringList& words) {
+RecipeSearch::RecipeTablePasses RecipeSearch::searchRecipeTablePasses(const QStringList& words, QList<RecipeInfo>& exp,
+                                                                      QList<RecipeInfo>& tag) {
   RecipeTablePasses passes;
   if (words.isEmpty()) return passes;
+  const auto otherPasses = [&](MyDatabase& db, bool isExp) {
+    RecipeSearch on(db);
+    on.m_now = m_now;
+    (isExp ? exp : tag) = on.searchType(isExp ? MatchDegreeType::exp : MatchDegreeType::tag, words);
+  };
+  if (!SearchTextMatch(words).isExact()) {
+    passes = searchRecipeTablePassesInSql(words);
+    otherPasses(m_db, true);
+    otherPasses(m_db, false);
+    return passes;
+  }
+  qint64 first = 0;
+  qint64 last = -1;
+  try {
+    auto st = m_db.prepare(u"SELECT min(rowid), max(rowid) FROM "_s + recipeTable());
+    if (st->executeStep() && !st->getColumn(0).isNull()) {
+      first = st->getColumn(0).getInt64();
+      last = st->getColumn(1).getInt64();
+    }
+  } catch (const SQLite::Exception& e) {
+    throw DatabaseError(e.what());
+  }
+  const std::size_t count = last < first ? 1 : partsFor(last - first + 1);
+  if (count <= 1) {
+    passes = scanRecipeTable(m_db, words, m_now, std::nullopt);
+    otherPasses(m_db, true);
+    otherPasses(m_db, false);
+    return passes;
+  }
+  // Equal rowid ranges in table order, the last one open-ended for rows added meanwhile;
+  // the note and tag passes are the two parts after them.
+  std::vector<RecipeTablePasses> parts(count);
+  const qint64 span = (last - first) / static_cast<qint64>(count) + 1;
+  runParts(count + 2, [&](MyDatabase& db, std::size_t i) {
+    if (i == count || i == count + 1) return otherPasses(db, i == count);
+    const qint64 from = i == 0 ? std::numeric_limits<qint64>::min() : first + span * static_cast<qint64>(i);
+    const qint64 to =
+        i + 1 == count ? std::numeric_limits<qint64>::max() : first + span * static_cast<qint64>(i + 1) - 1;
+    parts[i] = scanRecipeTable(db, words, m_now, std::make_pair(from, to));
+  });
+  for (RecipeTablePasses& part : parts) {
+    const std::size_t offset = passes.store.size();
+    std::move(part.store.begin(), part.store.end(), std::back_inserter(passes.store));
+    const auto append = [offset](std::vector<RecipeTablePasses::Scored>& to,
+                                 const std::vector<RecipeTablePasses::Scored>& from) {
+      to.reserve(to.size() + from.size());
+      for (const RecipeTablePasses::Scored& s : from) to.push_back({s.at + offset, s.searchMatchingDegree});
+    };
+    append(passes.title, part.title);
+    append(passes.food, part.food);
+    append(passes.content, part.content);
+  }
+  return passes;
+}
+
+RecipeSearch::RecipeTablePasses RecipeSearch::scanRecipeTable(MyDatabase& db, const QStringList& words, MicroTime now,
+                                                              std::optional<std::pair<qint64, qint64>> range) {
+  RecipeTablePasses passes;
   const SearchTextMatch match(words);
-  if (!match.isExact()) return searchRecipeTablePassesInSql(words);
   // One plain scan for the name, ingredient and content filters, tested here rather than in
   // SQL (SQLite's instr and LIKE step through the text a character at a time, which made
   // them most of the search). Each matched row is read and its JSON parsed once, then handed
@@ -431,17 +564,64 @@ RecipeSearch::RecipeTablePasses RecipeSearch::searchRecipeTablePasses(const QStr
   };
   const ListMatcher lists(words);
   try {
-    auto st = m_db.prepare(u"SELECT "_s + kHitColumns + u" FROM "_s + recipeTable());
+    QString sql = u"SELECT "_s + kHitColumns + u" FROM "_s + recipeTable();
+    if (range) sql += u" WHERE rowid BETWEEN ? AND ?"_s;
+    auto st = db.prepare(sql);
+    if (range) {
+      st->bind(1, static_cast<int64_t>(range->first));
+      st->bind(2, static_cast<int64_t>(range->second));
+    }
     while (st->executeStep()) {
       const PassFlags flags{found(*st, kHitName), found(*st, kHitFood),
                             found(*st, kHitSteps) || found(*st, kHitDescription)};
       if (!flags.title && !flags.food && !flags.content) continue;
-      addToPasses(passes, *st, lists, flags, words);
+      addToPasses(passes, *st, now, lists, flags, words);
     }
   } catch (const SQLite::Exception& e) {
     throw DatabaseError(e.what());
   }
   return passes;
+}
+
+std::size_t RecipeSearch::partsFor(qint64 rows) const {
+  if (rows <= 0 || m_rowsPerPart <= 0) return 1;
+  const QString& path = m_db.path();
+  if (path.isEmpty() || path == u":memory:"_s || path.startsWith(u"file:"_s)) return 1;
+  if (sqlite3_get_autocommit(m_db.connection().getHandle()) == 0) return 1;
+  const auto threads = static_cast<qint64>(std::clamp(QThread::idealThreadCount(), 1, 8));
+  return static_cast<std::size_t>(std::clamp(rows / m_rowsPerPart, qint64(1), threads));
+}
+
+void RecipeSearch::runAtOnce(std::size_t count, const std::function<void(std::size_t)>& job) {
+  std::vector<std::exception_ptr> errors(count);
+  {
+    std::vector<std::jthread> threads;
+    threads.reserve(count);
+    for (std::size_t i = 1; i < count; ++i)
+      threads.emplace_back([&, i] {
+        try {
+          job(i);
+        } catch (...) {
+          errors[i] = std::current_exception();
+        }
+      });
+    if (count > 0) try {
+        job(0);
+      } catch (...) {
+        errors[0] = std::current_exception();
+      }
+  }
+  for (const auto& error : errors)
+    if (error) std::rethrow_exception(error);
+}
+
+void RecipeSearch::runParts(std::size_t count, const std::function<void(MyDatabase&, std::size_t)>& part) {
+  runAtOnce(count, [&](std::size_t i) {
+    if (i == 0) return part(m_db, 0);
+    std::unique_ptr<MyDatabase> reader = m_db.takeReader();
+    part(*reader, i);
+    m_db.giveBackReader(std::move(reader));
+  });
 }
 
 RecipeSearch::RecipeTablePasses RecipeSearch::searchRecipeTablePassesInSql(const QStringList& words) {
@@ -466,7 +646,7 @@ RecipeSearch::RecipeTablePasses RecipeSearch::searchRecipeTablePassesInSql(const
       const PassFlags passed{st->getColumn(kHitColumnCount).getInt() != 0,
                              st->getColumn(kHitColumnCount + 1).getInt() != 0,
                              st->getColumn(kHitColumnCount + 2).getInt() != 0};
-      addToPasses(passes, *st, lists, passed, words);
+      addToPasses(passes, *st, m_now, lists, passed, words);
     }
   } catch (const SQLite::Exception& e) {
     throw DatabaseError(e.what());

@@ -12,6 +12,7 @@
 #include <deque>
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class MyDatabase;
@@ -56,7 +57,11 @@ private:
 // merged by recipe with the scores summed. It reads the tables directly, beside the DAOs.
 class RecipeSearch {
 public:
-  explicit RecipeSearch(MyDatabase& db) : m_db(db) {}
+  // A scan of a large table is split into parts of at least this many rows (by rowid), run
+  // at once on connections of their own to the database file.
+  static constexpr qint64 kRowsPerPart = 2500;
+
+  explicit RecipeSearch(MyDatabase& db, qint64 rowsPerPart = kRowsPerPart) : m_db(db), m_rowsPerPart(rowsPerPart) {}
 
   // The hits grouped by where they were found ("全部" first, with the merged hits).
   RecipeSearchGroups searchRecipeType(const QStringList& words) { return searchRecipe(words); }
@@ -89,10 +94,29 @@ private:
     std::vector<Scored> title, food, content;
     // A pass's hits, best first (stable), each a copy of its stored hit with the pass's score.
     [[nodiscard]] QList<RecipeInfo> sorted(std::vector<Scored> pass) const;
+    // The same in two steps: the pass sorted, then its hits.
+    static void sortPass(std::vector<Scored>& pass);
+    [[nodiscard]] QList<RecipeInfo> hitsOf(const std::vector<Scored>& pass) const;
+    // getSortSearchList of the sorted title, food and content passes and the note and tag hits.
+    [[nodiscard]] QList<RecipeInfo> merged(const QList<RecipeInfo>& exp, const QList<RecipeInfo>& tag) const;
   };
   // The three passes narrowed (ingredients and content) and scored, not yet sorted. Their
-  // hits carry the display fields, not the lists.
-  RecipeTablePasses searchRecipeTablePasses(const QStringList& words);
+  // hits carry the display fields, not the lists. The note and tag passes are made at the
+  // same time, beside the parts of the table scan.
+  RecipeTablePasses searchRecipeTablePasses(const QStringList& words, QList<RecipeInfo>& exp, QList<RecipeInfo>& tag);
+  // The table scan's passes over the rows whose rowid is in [from, to] (all rows without).
+  static RecipeTablePasses scanRecipeTable(MyDatabase& db, const QStringList& words, MicroTime now,
+                                           std::optional<std::pair<qint64, qint64>> range);
+  // How many parts a read of about this many rows may be split into: one for a database
+  // without a file or inside a transaction (other connections would not see its writes), or
+  // a small read.
+  [[nodiscard]] std::size_t partsFor(qint64 rows) const;
+  // Runs part(db, i) for each i below count at once: part 0 on this thread over this
+  // database, the others on threads of their own, each over its own connection to the file.
+  void runParts(std::size_t count, const std::function<void(MyDatabase&, std::size_t)>& part);
+  // Runs job(i) for each i below count at once, job 0 on this thread; the first failure goes
+  // on once all have ended.
+  static void runAtOnce(std::size_t count, const std::function<void(std::size_t)>& job);
   // The same with the filters in SQL, for words the in-memory test cannot take.
   RecipeTablePasses searchRecipeTablePassesInSql(const QStringList& words);
   // One of the three passes through its own SQL filter, narrowed and scored.
@@ -105,8 +129,13 @@ private:
   QList<RecipeInfo> searchByTagTab(const QStringList& words);
   // Fills each merged entry from its stored recipe, keeping its score.
   void loadWhole(QList<RecipeInfo>& entries);
+  static void loadWhole(MyDatabase& db, RecipeInfo* entries, qsizetype count);
   static void addMatchDegreeToList(QList<RecipeInfo>& hits, const QStringList& words, MatchDegreeType kind);
   static void sortByMatchDegree(QList<RecipeInfo>& hits);
 
   MyDatabase& m_db;
+  qint64 m_rowsPerPart;
+  // The search's moment, stamped on its display hits (read once: reading the clock goes
+  // through the service registry, which threads should not share per row).
+  MicroTime m_now;
 };

@@ -140,7 +140,7 @@ RecipeInfo RecipeInfo::newRecipe() {
 RecipeInfo RecipeInfo::newShowRecipe(const QString& uid, const std::optional<QString>& recipeName,
                                      const std::optional<QString>& recipeNamePingYin,
                                      const std::optional<QString>& coverUri, const ShowArgs& args) {
-  const MicroTime now = MicroTime::now();
+  const MicroTime now = args.now ? *args.now : MicroTime::now();
   RecipeInfo r;
   r.uid = uid;
   r.usn = 0;

@@ -69,6 +69,8 @@ public:
     std::optional<QString> recipeDescription;
     std::optional<QString> stepText;
     std::optional<MicroTime> todoTime;
+    // The moment taken as now (read once by a caller making many).
+    std::optional<MicroTime> now;
   };
   // Imports one recipe-file picture and gives its new "local_" reference, or none (calling
   // onInvalid when the file is not a readable picture).
