@@ -37,6 +37,8 @@ private Q_SLOTS:
   void createStatements();
   void newFileGetsSchemaOnce();
   void versionOneFileGainsInventory();
+  void everyVersionTwoFileGainsTheIndexes_data();
+  void everyVersionTwoFileGainsTheIndexes();
   void failedWholePantryMarkDoesNotStopTheUpgrade();
   void unknownVersionIsRefusedAndKept_data();
   void unknownVersionIsRefusedAndKept();
@@ -119,6 +121,45 @@ void TestMyDatabase::versionOneFileGainsInventory() {
   QCOMPARE(userVersion(path), 2);
   QVERIFY(tableNames(path).contains(u"inventory"_s));
   QCOMPARE(db.recipeDao().queryBean(u"r1"_s)->recipeName, u"soup"_s);
+}
+
+void TestMyDatabase::everyVersionTwoFileGainsTheIndexes_data() {
+  QTest::addColumn<int>("storedVersion");
+  QTest::newRow("new file") << -1;
+  QTest::newRow("version 1") << 1;
+  QTest::newRow("version 2 without them") << 2;
+}
+
+// The link index is an addition a version-2 reader ignores: any file opened here has it
+// afterwards, keeps its version and its rows, and a later open finds it in place.
+void TestMyDatabase::everyVersionTwoFileGainsTheIndexes() {
+  QFETCH(int, storedVersion);
+  TestEnv env;
+  const QString path = env.root() + u"/db.sqlite"_s;
+  if (storedVersion > 0) {
+    SQLite::Database raw(path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+    for (const auto* t : MyDatabase::allSchemaEntities())
+      if (storedVersion == 2 || t != &Db::inventory()) raw.exec(t->createStatement().toStdString());
+    raw.exec(
+        R"(INSERT INTO "recipe_tag_link" ("uid", "usn", "update_time", "recipe_id", "tag_id") VALUES ('l1', 1, 2, 'r1', 't1'))");
+    raw.exec("PRAGMA user_version = " + std::to_string(storedVersion));
+  }
+  const auto indexes = [&] {
+    SQLite::Database raw(path.toStdString(), SQLite::OPEN_READONLY);
+    SQLite::Statement st(raw,
+                         "SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = 'recipe_tag_link' "
+                         "AND sql IS NOT NULL");
+    QStringList names;
+    while (st.executeStep()) names << QString::fromStdString(st.getColumn(0).getString());
+    return names;
+  };
+  for (int open = 0; open < 2; ++open) {
+    MyDatabase db(path);
+    QCOMPARE(db.recipeTagLinkTableDao().queryAllBean().size(), storedVersion > 0 ? 1 : 0);
+    db.close();
+    QCOMPARE(indexes(), QStringList{u"recipe_tag_link_tag_id"_s});
+    QCOMPARE(userVersion(path), 2);
+  }
 }
 
 void TestMyDatabase::failedWholePantryMarkDoesNotStopTheUpgrade() {

@@ -76,7 +76,7 @@ void MyDatabase::open() {
 
 void MyDatabase::migrate() {
   const int stored = m_db->execAndGet("PRAGMA user_version").getInt();
-  if (stored == schemaVersion) return;
+  if (stored == schemaVersion) return addIndexes();
   // A newer file is never rewritten: downgrading its mark would hide its newer tables.
   if (stored > schemaVersion)
     throw DatabaseVersionError(
@@ -98,6 +98,7 @@ void MyDatabase::migrate() {
   }
   m_db->exec("PRAGMA user_version = 2;");
   tx.commit();
+  addIndexes();
   if (addedInventory && m_options.onInventoryTableAdded) {
     try {
       m_options.onInventoryTableAdded();
@@ -105,6 +106,29 @@ void MyDatabase::migrate() {
       ILogger::ifRegistered(
           [&](ILogger& log) { log.warning(u"whole-pantry mark not saved: "_s + QString::fromUtf8(e.what())); });
     }
+  }
+}
+
+void MyDatabase::addIndexes() {
+  // Indexes beyond the tables' keys, for reads that would otherwise scan a whole table (the
+  // search's tag pass finds links by tag). A version-2 file is the same file with or without
+  // them; one that lacks them (written before, or by another program) gains them here, and a
+  // file that has them opens without a write.
+  static const char* const kIndexes[][2] = {
+      {"recipe_tag_link_tag_id",
+       R"(CREATE INDEX IF NOT EXISTS "recipe_tag_link_tag_id" ON "recipe_tag_link" ("tag_id"))"},
+  };
+  // Only a speed-up: a file that cannot take one now (read-only, busy) still opens.
+  try {
+    SQLite::Statement exists(*m_db, "SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?");
+    for (const auto& [name, create] : kIndexes) {
+      exists.reset();
+      exists.bind(1, name);
+      if (!exists.executeStep()) m_db->exec(create);
+    }
+  } catch (const SQLite::Exception& e) {
+    ILogger::ifRegistered(
+        [&](ILogger& log) { log.warning(u"database index not added: "_s + QString::fromUtf8(e.what())); });
   }
 }
 

@@ -142,6 +142,7 @@ private:
   }
   void open();
   void migrate();
+  void addIndexes();
   void giveBack(std::string key, std::unique_ptr<SQLite::Statement> st);
   void beginTransaction();
   void commitTransaction();

@@ -495,7 +495,7 @@ RecipeSearch::RecipeTablePasses RecipeSearch::searchRecipeTablePasses(const QStr
   RecipeTablePasses passes;
   if (words.isEmpty()) return passes;
   const auto otherPasses = [&](MyDatabase& db, bool isExp) {
-    RecipeSearch on(db);
+    RecipeSearch on(db, m_rowsPerPart);
     on.m_now = m_now;
     (isExp ? exp : tag) = on.searchType(isExp ? MatchDegreeType::exp : MatchDegreeType::tag, words);
   };
@@ -505,17 +505,7 @@ RecipeSearch::RecipeTablePasses RecipeSearch::searchRecipeTablePasses(const QStr
     otherPasses(m_db, false);
     return passes;
   }
-  qint64 first = 0;
-  qint64 last = -1;
-  try {
-    auto st = m_db.prepare(u"SELECT min(rowid), max(rowid) FROM "_s + recipeTable());
-    if (st->executeStep() && !st->getColumn(0).isNull()) {
-      first = st->getColumn(0).getInt64();
-      last = st->getColumn(1).getInt64();
-    }
-  } catch (const SQLite::Exception& e) {
-    throw DatabaseError(e.what());
-  }
+  const auto [first, last] = rowidSpan();
   const std::size_t count = last < first ? 1 : partsFor(last - first + 1);
   if (count <= 1) {
     passes = scanRecipeTable(m_db, words, m_now, std::nullopt);
@@ -523,16 +513,12 @@ RecipeSearch::RecipeTablePasses RecipeSearch::searchRecipeTablePasses(const QStr
     otherPasses(m_db, false);
     return passes;
   }
-  // Equal rowid ranges in table order, the last one open-ended for rows added meanwhile;
-  // the note and tag passes are the two parts after them.
+  // The note and tag passes are the two parts after the table's ranges.
   std::vector<RecipeTablePasses> parts(count);
-  const qint64 span = (last - first) / static_cast<qint64>(count) + 1;
+  const auto ranges = rowidRanges(count, first, last);
   runParts(count + 2, [&](MyDatabase& db, std::size_t i) {
     if (i == count || i == count + 1) return otherPasses(db, i == count);
-    const qint64 from = i == 0 ? std::numeric_limits<qint64>::min() : first + span * static_cast<qint64>(i);
-    const qint64 to =
-        i + 1 == count ? std::numeric_limits<qint64>::max() : first + span * static_cast<qint64>(i + 1) - 1;
-    parts[i] = scanRecipeTable(db, words, m_now, std::make_pair(from, to));
+    parts[i] = scanRecipeTable(db, words, m_now, ranges[i]);
   });
   for (RecipeTablePasses& part : parts) {
     const std::size_t offset = passes.store.size();
@@ -581,6 +567,50 @@ RecipeSearch::RecipeTablePasses RecipeSearch::scanRecipeTable(MyDatabase& db, co
     throw DatabaseError(e.what());
   }
   return passes;
+}
+
+std::pair<qint64, qint64> RecipeSearch::rowidSpan() {
+  try {
+    auto st = m_db.prepare(u"SELECT min(rowid), max(rowid) FROM "_s + recipeTable());
+    if (st->executeStep() && !st->getColumn(0).isNull())
+      return {st->getColumn(0).getInt64(), st->getColumn(1).getInt64()};
+  } catch (const SQLite::Exception& e) {
+    throw DatabaseError(e.what());
+  }
+  return {0, -1};
+}
+
+std::vector<std::pair<qint64, qint64>> RecipeSearch::rowidRanges(std::size_t count, qint64 first, qint64 last) {
+  // Equal ranges in table order; the first and the last are open-ended, for rows added
+  // since the span was read.
+  std::vector<std::pair<qint64, qint64>> ranges;
+  const auto n = static_cast<qint64>(count);
+  const qint64 span = (last - first) / n + 1;
+  for (qint64 i = 0; i < n; ++i)
+    ranges.emplace_back(i == 0 ? std::numeric_limits<qint64>::min() : first + span * i,
+                        i + 1 == n ? std::numeric_limits<qint64>::max() : first + span * (i + 1) - 1);
+  return ranges;
+}
+
+QList<RecipeInfo> RecipeSearch::wholeRecipes(const SqlFilter& filter, qsizetype expected) {
+  // A whole record costs about as much as scanning eight rows.
+  const auto [first, last] = rowidSpan();
+  const std::size_t count = last < first ? 1 : partsFor(expected * 8);
+  const auto ranges = rowidRanges(count, first, last);
+  std::vector<QList<RecipeInfo>> parts(count);
+  runParts(count, [&](MyDatabase& db, std::size_t i) {
+    std::vector<SqlValue> binds = filter.binds;
+    QString where = filter.where;
+    if (count > 1) {
+      where = u"("_s + where + u") AND rowid BETWEEN ? AND ?"_s;
+      binds.emplace_back(ranges[i].first);
+      binds.emplace_back(ranges[i].second);
+    }
+    for (const auto& row : TableAccess<R>(db).select(where, binds)) parts[i].append(RecipeInfo::tableData(row));
+  });
+  QList<RecipeInfo> out = std::move(parts.front());
+  for (std::size_t i = 1; i < count; ++i) out.append(std::move(parts[i]));
+  return out;
 }
 
 std::size_t RecipeSearch::partsFor(qint64 rows) const {
@@ -709,10 +739,7 @@ QList<RecipeInfo> RecipeSearch::searchByTagTab(const QStringList& words) {
       seenRecipeIds.insert(l.recipeId);
       recipeIds.append(l.recipeId);
     }
-  const auto recipeFilter = createEqualListExpression(recipeIds, {kUid});
-  QList<RecipeInfo> hits;
-  for (const auto& row : TableAccess<R>(m_db).select(recipeFilter->where, recipeFilter->binds))
-    hits.append(RecipeInfo::tableData(row));
+  QList<RecipeInfo> hits = wholeRecipes(*createEqualListExpression(recipeIds, {kUid}), recipeIds.size());
   if (hits.isEmpty()) return hits;
 
   // The first recipe and the first tag of each uid, found by hash instead of a scan per link.

@@ -111,6 +111,13 @@ private:
   // without a file or inside a transaction (other connections would not see its writes), or
   // a small read.
   [[nodiscard]] std::size_t partsFor(qint64 rows) const;
+  // The recipe table's smallest and largest rowid ({0, -1} for no rows), and that span cut
+  // into count ranges that cover every rowid, in table order.
+  std::pair<qint64, qint64> rowidSpan();
+  static std::vector<std::pair<qint64, qint64>> rowidRanges(std::size_t count, qint64 first, qint64 last);
+  // The recipes the filter finds, whole, in table order (about expected of them: a long read
+  // is split into ranges read at once).
+  QList<RecipeInfo> wholeRecipes(const SqlFilter& filter, qsizetype expected);
   // Runs part(db, i) for each i below count at once: part 0 on this thread over this
   // database, the others on threads of their own, each over its own connection to the file.
   void runParts(std::size_t count, const std::function<void(MyDatabase&, std::size_t)>& part);
