@@ -594,19 +594,38 @@ std::vector<std::pair<qint64, qint64>> RecipeSearch::rowidRanges(std::size_t cou
 
 QList<RecipeInfo> RecipeSearch::wholeRecipes(const SqlFilter& filter, qsizetype expected) {
   // A whole record costs about as much as scanning eight rows.
-  const auto [first, last] = rowidSpan();
-  const std::size_t count = last < first ? 1 : partsFor(expected * 8);
-  const auto ranges = rowidRanges(count, first, last);
+  const std::size_t count = partsFor(expected * 8);
+  if (count <= 1) {
+    QList<RecipeInfo> out;
+    for (const auto& row : TableAccess<R>(m_db).select(filter.where, filter.binds))
+      out.append(RecipeInfo::tableData(row));
+    return out;
+  }
+  // Their rowids in table order first (the key's index holds them), then each part reads its
+  // share of them by rowid.
+  std::vector<qint64> rowids;
+  try {
+    auto st =
+        m_db.prepare(u"SELECT rowid FROM "_s + recipeTable() + u" WHERE "_s + filter.where + u" ORDER BY rowid"_s);
+    TableAccess<R>::bindAll(*st, filter.binds);
+    while (st->executeStep()) rowids.push_back(st->getColumn(0).getInt64());
+  } catch (const SQLite::Exception& e) {
+    throw DatabaseError(e.what());
+  }
+  const auto n = static_cast<qsizetype>(rowids.size());
   std::vector<QList<RecipeInfo>> parts(count);
   runParts(count, [&](MyDatabase& db, std::size_t i) {
-    std::vector<SqlValue> binds = filter.binds;
-    QString where = filter.where;
-    if (count > 1) {
-      where = u"("_s + where + u") AND rowid BETWEEN ? AND ?"_s;
-      binds.emplace_back(ranges[i].first);
-      binds.emplace_back(ranges[i].second);
+    const qsizetype from = n * static_cast<qsizetype>(i) / static_cast<qsizetype>(count);
+    const qsizetype to = n * static_cast<qsizetype>(i + 1) / static_cast<qsizetype>(count);
+    if (from == to) return;
+    QString set = u"["_s;
+    for (qsizetype k = from; k < to; ++k) {
+      if (k > from) set += u',';
+      set += QString::number(rowids[static_cast<std::size_t>(k)]);
     }
-    for (const auto& row : TableAccess<R>(db).select(where, binds)) parts[i].append(RecipeInfo::tableData(row));
+    set += u']';
+    for (const auto& row : TableAccess<R>(db).select(u"rowid IN (SELECT value FROM json_each(?))"_s, {SqlValue(set)}))
+      parts[i].append(RecipeInfo::tableData(row));
   });
   QList<RecipeInfo> out = std::move(parts.front());
   for (std::size_t i = 1; i < count; ++i) out.append(std::move(parts[i]));
