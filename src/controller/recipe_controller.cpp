@@ -159,26 +159,38 @@ void RecipeController::updateRecipeListPager() {
 
 void RecipeController::loadTagToRecipeMap(const QList<ShowRecipeRow>& rows) {
   m_tagRecipeMap.clear();
-  std::unordered_map<QString, qsizetype> entryOf;
-  if (m_tags) {
-    for (const auto& tag : m_tags->getMapTagListAll()) {
-      entryOf.try_emplace(tag.uid, m_tagRecipeMap.size());
-      m_tagRecipeMap.push_back({tag, {}});
-    }
-  }
   m_noTagRecipeList.clear();
+  if (!m_tags) {
+    for (const auto& row : rows) {
+      row->tags = QList<TagInfo>();
+      m_noTagRecipeList << row;
+    }
+    sortTagRecipeMap();
+    return;
+  }
+  std::unordered_map<QString, qsizetype> entryOf;
+  for (const auto& tag : m_tags->getMapTagListAll()) {
+    entryOf.try_emplace(tag.uid, m_tagRecipeMap.size());
+    m_tagRecipeMap.push_back({tag, {}});
+  }
   // One read of all links, grouped in memory, instead of one query per recipe.
-  const QHash<QString, QList<TagInfo>> tagsOf =
-      m_tags ? m_tags->queryAllRecipeTagLists() : QHash<QString, QList<TagInfo>>();
-  for (const auto& row : rows) {
-    row->tags = tagsOf.value(row->id);
+  const TagController::RecipeTagLists lists = m_tags->queryAllRecipeTagLists(rows);
+  // The map entry of each tag place, found once instead of once per link.
+  std::vector<qsizetype> entryOfPlace(static_cast<std::size_t>(lists.ordered.size()), -1);
+  for (qsizetype place = 0; place < lists.ordered.size(); ++place) {
+    const auto found = entryOf.find(lists.ordered[place].uid);
+    if (found != entryOf.end()) entryOfPlace[static_cast<std::size_t>(place)] = found->second;
+  }
+  for (qsizetype i = 0; i < rows.size(); ++i) {
+    const auto& row = rows[i];
+    row->tags = lists.tags[static_cast<std::size_t>(i)];
     if (row->tags->isEmpty()) {
       m_noTagRecipeList << row;
       continue;
     }
-    for (const auto& tag : *row->tags) {
-      auto found = entryOf.find(tag.uid);
-      if (found != entryOf.end()) m_tagRecipeMap[found->second].rows << row;
+    for (const qsizetype place : lists.places(i)) {
+      const qsizetype entry = entryOfPlace[static_cast<std::size_t>(place)];
+      if (entry >= 0) m_tagRecipeMap[entry].rows << row;
     }
   }
   sortTagRecipeMap();
