@@ -116,8 +116,13 @@ TagController::RecipeTagLists TagController::queryAllRecipeTagLists(const QList<
     const auto found = firstOf.constFind(parentId);
     return found == firstOf.constEnd() ? std::nullopt : held[*found].index;
   };
-  std::stable_sort(out.ordered.begin(), out.ordered.end(),
-                   [&](const TagInfo& a, const TagInfo& b) { return TagInfo::planInfoCompare(a, b, parentIndex) < 0; });
+  const auto treeLess = [&](const TagInfo& a, const TagInfo& b) {
+    return TagInfo::planInfoCompare(a, b, parentIndex) < 0;
+  };
+  // The held tree is normally in order already: checking that takes one comparison per tag,
+  // each of which parses two keys, against many for the sort.
+  if (!std::is_sorted(out.ordered.begin(), out.ordered.end(), treeLess))
+    std::stable_sort(out.ordered.begin(), out.ordered.end(), treeLess);
   const QHash<QString, qsizetype> placeOf = firstIndexOf(out.ordered);
 
   // The first row of each uid stands for all rows of that uid. The links then become
