@@ -125,27 +125,21 @@ TagController::RecipeTagLists TagController::queryAllRecipeTagLists(const QList<
     std::stable_sort(out.ordered.begin(), out.ordered.end(), treeLess);
   const QHash<QString, qsizetype> placeOf = firstIndexOf(out.ordered);
 
-  // The first row of each uid stands for all rows of that uid. The links then become
-  // (row, place) pairs: sorting plain numbers groups and orders them, where a string-keyed
-  // map per recipe cost most of the load.
+  // The links come as (row, tag) number pairs, each row being the first of its uid: sorting
+  // plain numbers groups and orders them, where a string-keyed map per recipe cost most of
+  // the load.
   const auto n = static_cast<std::size_t>(rows.size());
-  std::vector<qsizetype> headOf(n);
-  QHash<QString, qsizetype> rowOf;
-  rowOf.reserve(rows.size());
-  for (std::size_t i = 0; i < n; ++i) {
-    qsizetype& slot = rowOf[rows[static_cast<qsizetype>(i)]->id];
-    if (slot == 0) slot = static_cast<qsizetype>(i) + 1;
-    headOf[i] = slot - 1;
-  }
-  const QList<QPair<QString, QString>> links = m_ctx.daos.recipeTagLinkTableDao().queryAllRecipeTagIds();
+  const RecipeDao::ShowRowTagLinks links = m_ctx.daos.recipeDao().queryShowRowTagLinks(
+      rows.size(), [&](qsizetype i) -> const QString& { return rows[i]->id; });
+  const std::vector<qsizetype>& headOf = links.headOf;
+  std::vector<qsizetype> placeOfTag(static_cast<std::size_t>(links.tagIds.size()));
+  for (qsizetype t = 0; t < links.tagIds.size(); ++t)
+    placeOfTag[static_cast<std::size_t>(t)] = placeOf.value(links.tagIds[t], -1);
   std::vector<std::pair<qsizetype, qsizetype>> pairs;
-  pairs.reserve(static_cast<std::size_t>(links.size()));
-  for (const auto& [recipeId, tagId] : links) {
-    const auto place = placeOf.constFind(tagId);
-    if (place == placeOf.constEnd()) continue;
-    const auto row = rowOf.constFind(recipeId);
-    if (row == rowOf.constEnd()) continue;
-    pairs.emplace_back(*row - 1, *place);
+  pairs.reserve(links.links.size());
+  for (const auto& [row, tag] : links.links) {
+    const qsizetype place = placeOfTag[static_cast<std::size_t>(tag)];
+    if (place >= 0) pairs.emplace_back(row, place);
   }
   std::sort(pairs.begin(), pairs.end());
   pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());

@@ -36,6 +36,9 @@ private Q_SLOTS:
   void nameOrder();
   void loadBuildsTagMapAndUntaggedList();
   void loadTagListsMatchPerRecipeRead();
+  void loadMatchesLinksByUid_data();
+  void loadMatchesLinksByUid();
+  void loadOrdersTagsOfAnUnsortedTree();
   void loadOfEmptyDatabase();
   void failedLoadKeepsRows();
   void loadBackfillsMissingPinyinWithoutStamp();
@@ -143,6 +146,86 @@ void TestRecipeTagHolders::loadTagListsMatchPerRecipeRead() {
   const QStringList expected{tags[4].uid, tags[8].uid, tags[0].uid};
   QCOMPARE(uids(*f.h->recipes.getShowRecipeInfoFormMemory(recipeIds[0])->tags), expected);
   QCOMPARE(uids(*f.h->recipes.getShowRecipeInfoFormMemory(recipeIds[1])->tags), expected);
+}
+
+// Links name recipes by uid; the load matches them to rows on the uid as held (trimmed), as
+// the per-recipe read does, whatever characters the uid has.
+void TestRecipeTagHolders::loadMatchesLinksByUid_data() {
+  QTest::addColumn<QStringList>("uids");    // stored recipe uids, last opened first
+  QTest::addColumn<QStringList>("links");   // "recipe uid|tag number"
+  QTest::addColumn<QStringList>("tagged");  // per row: its tag numbers in tree order
+  QTest::newRow("ascii, repeats, unknown tag and recipe")
+      << QStringList{u"r-1"_s, u"r-2"_s, u"r-3"_s}
+      << QStringList{u"r-1|2"_s, u"r-1|0"_s, u"r-1|2"_s, u"r-2|9"_s, u"gone|1"_s, u"r-3|1"_s}
+      << QStringList{u"0 2"_s, u""_s, u"1"_s};
+  QTest::newRow("non-ascii uids") << QStringList{u"菜-1"_s, u"é"_s, u"e"_s}
+                                  << QStringList{u"菜-1|1"_s, u"é|0"_s, u"e|2"_s, u"菜|0"_s}
+                                  << QStringList{u"1"_s, u"0"_s, u"2"_s};
+  QTest::newRow("held uid is trimmed") << QStringList{u" pad "_s, u"\u00a0nb"_s}
+                                       << QStringList{u"pad|0"_s, u" pad |1"_s, u"nb|2"_s, u"\u00a0nb|1"_s}
+                                       << QStringList{u"0"_s, u"2"_s};
+  QTest::newRow("uids equal once trimmed share links")
+      << QStringList{u"dup"_s, u" dup"_s, u"other"_s} << QStringList{u"dup|1"_s, u" dup|0"_s, u"other|2"_s}
+      << QStringList{u"1"_s, u"1"_s, u"2"_s};
+  QTest::newRow("empty uid") << QStringList{u""_s, u"x"_s} << QStringList{u"|0"_s, u"x|1"_s}
+                             << QStringList{u"0"_s, u"1"_s};
+}
+
+void TestRecipeTagHolders::loadMatchesLinksByUid() {
+  QFETCH(QStringList, uids);
+  QFETCH(QStringList, links);
+  QFETCH(QStringList, tagged);
+  HolderFixture f;
+  const TagInfo top = f.addTag(u"top"_s, u"100"_s);
+  const QStringList tags{top.uid, f.addTag(u"a"_s, u"10"_s, top.uid).uid, f.addTag(u"b"_s, u"20"_s, top.uid).uid};
+  for (qsizetype i = 0; i < uids.size(); ++i) {
+    RecipeInfo r = RecipeInfo::newRecipe();
+    r.uid = uids[i];
+    r.recipeName = u"r%1"_s.arg(i);
+    r.lastCheckTime = MicroTime::fromSeconds(10000 - i);
+    f.db->recipeDao().addBean(r);
+  }
+  for (const auto& link : links) {
+    const QStringList parts = link.split(u'|');
+    const int tag = parts[1].toInt();
+    f.link(parts[0], tag < tags.size() ? tags[tag] : u"unknown"_s);
+  }
+  f.h->tags.load();
+  f.h->recipes.load();
+  const auto& rows = f.h->recipes.showRecipeList();
+  QCOMPARE(rows.size(), uids.size());
+  QStringList untagged;
+  for (qsizetype i = 0; i < rows.size(); ++i) {
+    QCOMPARE(rows[i]->id, uids[i].trimmed());
+    QStringList got;
+    for (const auto& t : rows[i]->tags.value_or(QList<TagInfo>())) got << QString::number(tags.indexOf(t.uid));
+    QCOMPARE(got.join(u' '), tagged[i]);
+    QStringList perRecipe;
+    for (const auto& t : f.h->tags.queryRecipeTagList(rows[i]->id)) perRecipe << QString::number(tags.indexOf(t.uid));
+    QCOMPARE(got, perRecipe);
+    if (got.isEmpty()) untagged << rows[i]->id;
+  }
+  QCOMPARE(f.ids(f.h->recipes.noTagRecipeList()), untagged);
+}
+
+// A tree changed in memory out of key order: the load still lists each recipe's tags in tree
+// order, as the per-recipe read does.
+void TestRecipeTagHolders::loadOrdersTagsOfAnUnsortedTree() {
+  HolderFixture f;
+  const TagInfo first = f.addTag(u"first"_s, u"100"_s);
+  const TagInfo second = f.addTag(u"second"_s, u"200"_s);
+  const TagInfo child = f.addTag(u"child"_s, u"10"_s, second.uid);
+  const RecipeInfo r = f.addRecipe(u"r"_s, 1000);
+  for (const auto& t : {first, second, child}) f.link(r.uid, t.uid);
+  f.h->tags.load();
+  f.h->tags.tagFirstWhereOrNull([&](const TagInfo& t) { return t.uid == first.uid; })->index = u"300"_s;
+  f.h->recipes.load();
+  QStringList got;
+  for (const auto& t : *f.h->recipes.getShowRecipeInfoFormMemory(r.uid)->tags) got << t.uid;
+  QCOMPARE(got, (QStringList{second.uid, child.uid, first.uid}));
+  QStringList perRecipe;
+  for (const auto& t : f.h->tags.queryRecipeTagList(r.uid)) perRecipe << t.uid;
+  QCOMPARE(got, perRecipe);
 }
 
 void TestRecipeTagHolders::loadOfEmptyDatabase() {

@@ -11,6 +11,9 @@
 
 #include <algorithm>
 #include <numeric>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 
 using namespace Qt::StringLiterals;
 
@@ -123,6 +126,70 @@ QList<ShowRecipeInfo> RecipeDao::queryAllShowRecipe() {
   QList<ShowRecipeInfo> out;
   out.reserve(static_cast<qsizetype>(rows.size()));
   for (const std::size_t i : order) out << std::move(rows[i]);
+  return out;
+}
+
+RecipeDao::ShowRowTagLinks RecipeDao::queryShowRowTagLinks(qsizetype rowCount,
+                                                           const std::function<const QString&(qsizetype)>& idOf) {
+  // Uids are matched on their bytes, not as strings built per link: that building and the
+  // string hashing were most of the holder's load. Only ASCII uids take this way, where bytes
+  // and characters are one to one; any other uid is matched as a string.
+  const auto isAscii = [](const QString& text) {
+    return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
+  };
+  ShowRowTagLinks out;
+  out.headOf.resize(static_cast<std::size_t>(rowCount));
+  std::size_t asciiBytes = 0;
+  for (qsizetype i = 0; i < rowCount; ++i)
+    if (const QString& id = idOf(i); isAscii(id)) asciiBytes += static_cast<std::size_t>(id.size());
+  std::string arena;
+  arena.reserve(asciiBytes);  // never grows below: the keys point into it
+  std::unordered_map<std::string_view, qsizetype> asciiRow;
+  asciiRow.reserve(static_cast<std::size_t>(rowCount));
+  QHash<QString, qsizetype> otherRow;
+  for (qsizetype i = 0; i < rowCount; ++i) {
+    const QString& id = idOf(i);
+    qsizetype head = i;
+    if (isAscii(id)) {
+      const std::size_t start = arena.size();
+      for (const QChar c : id) arena.push_back(static_cast<char>(c.unicode()));
+      head = asciiRow.try_emplace(std::string_view(arena).substr(start), i).first->second;
+    } else {
+      const auto found = otherRow.constFind(id);
+      if (found != otherRow.constEnd())
+        head = *found;
+      else
+        otherRow.insert(id, i);
+    }
+    out.headOf[static_cast<std::size_t>(i)] = head;
+  }
+
+  using L = RecipeTagLinkTableData;
+  std::unordered_map<std::string, qsizetype> tagOf;
+  std::string tagKey;
+  try {
+    auto st = m_db.prepare(u"SELECT "_s + RowMap::quotedColumn(&L::recipeId) + u", "_s +
+                           RowMap::quotedColumn(&L::tagId) + u" FROM "_s + TableAccess<L>::name());
+    while (st->executeStep()) {
+      const SQLite::Column recipeColumn = st->getColumn(0);
+      const std::string_view recipeId(recipeColumn.getText(), static_cast<std::size_t>(recipeColumn.getBytes()));
+      qsizetype row = -1;
+      if (std::all_of(recipeId.begin(), recipeId.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        const auto found = asciiRow.find(recipeId);
+        if (found != asciiRow.end()) row = found->second;
+      } else if (!otherRow.isEmpty()) {
+        row = otherRow.value(QString::fromUtf8(recipeId.data(), static_cast<qsizetype>(recipeId.size())), -1);
+      }
+      if (row < 0) continue;
+      const SQLite::Column tagColumn = st->getColumn(1);
+      tagKey.assign(tagColumn.getText(), static_cast<std::size_t>(tagColumn.getBytes()));
+      auto [tag, added] = tagOf.try_emplace(tagKey, out.tagIds.size());
+      if (added) out.tagIds << QString::fromUtf8(tagKey.data(), static_cast<qsizetype>(tagKey.size()));
+      out.links.emplace_back(row, tag->second);
+    }
+  } catch (const SQLite::Exception& e) {
+    throw DatabaseError(e.what());
+  }
   return out;
 }
 
