@@ -10,6 +10,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <bit>
 #include <numeric>
 #include <string>
 #include <string_view>
@@ -26,6 +27,45 @@ const QString kByUid = TableAccess<R>::keyIs();
 // The display fields of a recipe, read through the row mapping.
 using ShowFields = RowMap::Projection<R, &R::uid, &R::recipeName, &R::recipeNamePinyin, &R::coverUri, &R::createTime,
                                       &R::lastCheckTime, &R::todoTime>;
+
+// Byte keys to the first value given with them, in one flat array probed in line: a map
+// with a node per key cost a cache miss per step and was the slowest part of a large load.
+// The keys are not copied and must outlive the index.
+class ByteKeyIndex {
+public:
+  explicit ByteKeyIndex(std::size_t expected) : m_slots(std::bit_ceil(std::max<std::size_t>(16, expected * 2))) {}
+
+  // The value kept for the key: the one given when the key is new.
+  qsizetype insert(std::string_view key, qsizetype value) {
+    const std::size_t hash = std::hash<std::string_view>{}(key);
+    for (std::size_t i = hash & mask();; i = (i + 1) & mask()) {
+      Slot& slot = m_slots[i];
+      if (slot.value < 0) {
+        slot = {hash, key, value};
+        return value;
+      }
+      if (slot.hash == hash && slot.key == key) return slot.value;
+    }
+  }
+  // The value of the key, −1 when absent.
+  [[nodiscard]] qsizetype find(std::string_view key) const {
+    const std::size_t hash = std::hash<std::string_view>{}(key);
+    for (std::size_t i = hash & mask();; i = (i + 1) & mask()) {
+      const Slot& slot = m_slots[i];
+      if (slot.value < 0) return -1;
+      if (slot.hash == hash && slot.key == key) return slot.value;
+    }
+  }
+
+private:
+  struct Slot {
+    std::size_t hash = 0;
+    std::string_view key;
+    qsizetype value = -1;
+  };
+  [[nodiscard]] std::size_t mask() const { return m_slots.size() - 1; }
+  std::vector<Slot> m_slots;
+};
 
 bool lastOpenedFirst(const RecipeInfo& a, const RecipeInfo& b) { return a.lastCheckTime > b.lastCheckTime; }
 }  // namespace
@@ -144,8 +184,7 @@ RecipeDao::ShowRowTagLinks RecipeDao::queryShowRowTagLinks(qsizetype rowCount,
     if (const QString& id = idOf(i); isAscii(id)) asciiBytes += static_cast<std::size_t>(id.size());
   std::string arena;
   arena.reserve(asciiBytes);  // never grows below: the keys point into it
-  std::unordered_map<std::string_view, qsizetype> asciiRow;
-  asciiRow.reserve(static_cast<std::size_t>(rowCount));
+  ByteKeyIndex asciiRow(static_cast<std::size_t>(rowCount));
   QHash<QString, qsizetype> otherRow;
   for (qsizetype i = 0; i < rowCount; ++i) {
     const QString& id = idOf(i);
@@ -153,7 +192,7 @@ RecipeDao::ShowRowTagLinks RecipeDao::queryShowRowTagLinks(qsizetype rowCount,
     if (isAscii(id)) {
       const std::size_t start = arena.size();
       for (const QChar c : id) arena.push_back(static_cast<char>(c.unicode()));
-      head = asciiRow.try_emplace(std::string_view(arena).substr(start), i).first->second;
+      head = asciiRow.insert(std::string_view(arena).substr(start), i);
     } else {
       const auto found = otherRow.constFind(id);
       if (found != otherRow.constEnd())
@@ -175,8 +214,7 @@ RecipeDao::ShowRowTagLinks RecipeDao::queryShowRowTagLinks(qsizetype rowCount,
       const std::string_view recipeId(recipeColumn.getText(), static_cast<std::size_t>(recipeColumn.getBytes()));
       qsizetype row = -1;
       if (std::all_of(recipeId.begin(), recipeId.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
-        const auto found = asciiRow.find(recipeId);
-        if (found != asciiRow.end()) row = found->second;
+        row = asciiRow.find(recipeId);
       } else if (!otherRow.isEmpty()) {
         row = otherRow.value(QString::fromUtf8(recipeId.data(), static_cast<qsizetype>(recipeId.size())), -1);
       }
