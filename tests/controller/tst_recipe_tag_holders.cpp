@@ -1,6 +1,7 @@
 #include "holder_fixture.h"
 
 #include "base/util/common_util.h"
+#include "base/util/natural_string_comparator.h"
 #include "data/info/experience_info.h"
 
 #include <QtTest>
@@ -27,6 +28,28 @@ QStringList delKinds(MyDatabase& db, QSet<qint64>* usns = nullptr) {
   std::sort(out.begin(), out.end());
   return out;
 }
+
+// The list orders as first written, a key built per comparison and a plain stable sort: what
+// the load's one sort over stored keys must reproduce.
+bool referenceBefore(const ShowRecipeRow& a, const ShowRecipeRow& b, RecipeListSortType order) {
+  if (order == RecipeListSortType::crateTime) return a->createTime > b->createTime;
+  if (order == RecipeListSortType::lastTime) return a->lastCheckTime > b->lastCheckTime;
+  const auto key = [](const ShowRecipeInfo& r) {
+    const QString trimmed = r.name.trimmed();
+    QString source;
+    if (!trimmed.isEmpty()) {
+      const QString stored = r.pinyin.value_or(QString()).trimmed();
+      source = stored.isEmpty() ? getPinying(trimmed) : stored;
+    }
+    return std::make_tuple(trimmed.isEmpty(), normalizeNaturalSortText(source), normalizeNaturalSortText(r.name), r.id);
+  };
+  const auto [emptyA, pinyinA, nameA, idA] = key(*a);
+  const auto [emptyB, pinyinB, nameB, idB] = key(*b);
+  if (emptyA != emptyB) return emptyB;
+  if (int c = compareNaturalSortKeys(pinyinA, pinyinB)) return c < 0;
+  if (int c = compareNaturalSortKeys(nameA, nameB)) return c < 0;
+  return idA < idB;
+}
 }  // namespace
 
 class TestRecipeTagHolders : public QObject {
@@ -39,6 +62,8 @@ private Q_SLOTS:
   void loadMatchesLinksByUid_data();
   void loadMatchesLinksByUid();
   void loadOrdersTagsOfAnUnsortedTree();
+  void loadOrdersAsPlainSort_data();
+  void loadOrdersAsPlainSort();
   void loadOfEmptyDatabase();
   void failedLoadKeepsRows();
   void loadBackfillsMissingPinyinWithoutStamp();
@@ -226,6 +251,65 @@ void TestRecipeTagHolders::loadOrdersTagsOfAnUnsortedTree() {
   QStringList perRecipe;
   for (const auto& t : f.h->tags.queryRecipeTagList(r.uid)) perRecipe << t.uid;
   QCOMPARE(got, perRecipe);
+}
+
+void TestRecipeTagHolders::loadOrdersAsPlainSort_data() {
+  QTest::addColumn<RecipeListSortType>("order");
+  QTest::newRow("name") << RecipeListSortType::name;
+  QTest::newRow("created") << RecipeListSortType::crateTime;
+  QTest::newRow("last opened") << RecipeListSortType::lastTime;
+}
+
+// Generated names (CJK, Latin, digits, full-width digits, blank, equal names and keys) and
+// times with ties: the recipe list and every tag's list come out as a plain stable sort of the
+// held rows gives them.
+void TestRecipeTagHolders::loadOrdersAsPlainSort() {
+  QFETCH(RecipeListSortType, order);
+  HolderFixture f;
+  f.settings.sortType = order;
+  const TagInfo top = f.addTag(u"top"_s, u"100"_s);
+  const QList<TagInfo> tags{top, f.addTag(u"a"_s, u"10"_s, top.uid), f.addTag(u"b"_s, u"20"_s, top.uid)};
+  const QStringList names{u"菜谱 %1"_s, u"Apple %1"_s, u"%1"_s,    u""_s,       u"   "_s,    u"同名"_s,
+                          u"菜１%1"_s,  u"apple %1"_s, u"x0%1y"_s, u" Zebra"_s, u"番茄%1"_s, u"同名"_s};
+  for (int i = 0; i < 72; ++i) {
+    RecipeInfo r = RecipeInfo::newRecipe();
+    r.recipeName =
+        names[i % names.size()].contains(u"%1"_s) ? names[i % names.size()].arg(i % 13) : names[i % names.size()];
+    // Stored keys for some rows, equal keys for different names in others.
+    if (i % 4 == 1) r.recipeNamePingYin = u"tongming"_s;
+    r.createTime = MicroTime::fromSeconds(1000 + i % 5);
+    r.lastCheckTime = MicroTime::fromSeconds(2000 + i % 7);
+    f.db->recipeDao().addBean(r);
+    if (i % 5 != 4) f.link(r.uid, tags[i % 3].uid);
+    if (i % 2 == 0) f.link(r.uid, tags[0].uid);
+  }
+  f.h->tags.load();
+  f.h->recipes.load();
+  auto& recipes = f.h->recipes;
+  const auto plainSort = [&](QList<ShowRecipeRow> rows) {
+    std::stable_sort(rows.begin(), rows.end(),
+                     [&](const ShowRecipeRow& a, const ShowRecipeRow& b) { return referenceBefore(a, b, order); });
+    return f.ids(rows);
+  };
+  QStringList shown;
+  for (int i = 0; i < recipes.recipeModel()->count(); ++i)
+    shown << recipes.recipeModel()->get(i, u"recipeId"_s).toString();
+  QCOMPARE(shown, plainSort(recipes.showRecipeList()));
+  QCOMPARE(f.ids(recipes.sortedShowRecipeInfoList()), shown);
+  QCOMPARE(recipes.tagRecipeMap().size(), tags.size());
+  for (const auto& entry : recipes.tagRecipeMap()) {
+    QList<ShowRecipeRow> members;
+    for (const auto& row : recipes.showRecipeList())
+      if (std::any_of(row->tags->cbegin(), row->tags->cend(), [&](const TagInfo& t) { return t.uid == entry.tag.uid; }))
+        members << row;
+    QVERIFY(!members.isEmpty());
+    QCOMPARE(f.ids(entry.rows), plainSort(members));
+  }
+  // The eight last opened, ties in list place.
+  QList<ShowRecipeRow> byLastOpened = recipes.showRecipeList();
+  std::stable_sort(byLastOpened.begin(), byLastOpened.end(),
+                   [](const ShowRecipeRow& a, const ShowRecipeRow& b) { return a->lastCheckTime > b->lastCheckTime; });
+  QCOMPARE(f.ids(recipes.checkShowRecipeList()), f.ids(byLastOpened.mid(0, 8)));
 }
 
 void TestRecipeTagHolders::loadOfEmptyDatabase() {
