@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdint>
 #include <numeric>
 #include <string>
 #include <string_view>
@@ -30,21 +31,26 @@ using ShowFields = RowMap::Projection<R, &R::uid, &R::recipeName, &R::recipeName
 
 // Byte keys to the first value given with them, in one flat array probed in line: a map
 // with a node per key cost a cache miss per step and was the slowest part of a large load.
-// The keys are not copied and must outlive the index.
+// A slot holds only a hash and a key number, so the array stays small; the keys are not
+// copied and must outlive the index.
 class ByteKeyIndex {
 public:
-  explicit ByteKeyIndex(std::size_t expected) : m_slots(std::bit_ceil(std::max<std::size_t>(16, expected * 2))) {}
+  explicit ByteKeyIndex(std::size_t expected) : m_slots(std::bit_ceil(std::max<std::size_t>(16, expected * 2))) {
+    m_keys.reserve(expected);
+  }
 
   // The value kept for the key: the one given when the key is new.
   qsizetype insert(std::string_view key, qsizetype value) {
     const std::size_t hash = std::hash<std::string_view>{}(key);
     for (std::size_t i = hash & mask();; i = (i + 1) & mask()) {
       Slot& slot = m_slots[i];
-      if (slot.value < 0) {
-        slot = {hash, key, value};
+      if (slot.key == kFree) {
+        slot = {static_cast<std::uint32_t>(hash), static_cast<std::uint32_t>(m_keys.size())};
+        m_keys.push_back({key, value});
         return value;
       }
-      if (slot.hash == hash && slot.key == key) return slot.value;
+      if (slot.hash == static_cast<std::uint32_t>(hash) && m_keys[slot.key].first == key)
+        return m_keys[slot.key].second;
     }
   }
   // The value of the key, −1 when absent.
@@ -52,19 +58,21 @@ public:
     const std::size_t hash = std::hash<std::string_view>{}(key);
     for (std::size_t i = hash & mask();; i = (i + 1) & mask()) {
       const Slot& slot = m_slots[i];
-      if (slot.value < 0) return -1;
-      if (slot.hash == hash && slot.key == key) return slot.value;
+      if (slot.key == kFree) return -1;
+      if (slot.hash == static_cast<std::uint32_t>(hash) && m_keys[slot.key].first == key)
+        return m_keys[slot.key].second;
     }
   }
 
 private:
+  static constexpr std::uint32_t kFree = 0xFFFFFFFF;
   struct Slot {
-    std::size_t hash = 0;
-    std::string_view key;
-    qsizetype value = -1;
+    std::uint32_t hash = 0;
+    std::uint32_t key = kFree;
   };
   [[nodiscard]] std::size_t mask() const { return m_slots.size() - 1; }
   std::vector<Slot> m_slots;
+  std::vector<std::pair<std::string_view, qsizetype>> m_keys;
 };
 
 bool lastOpenedFirst(const RecipeInfo& a, const RecipeInfo& b) { return a.lastCheckTime > b.lastCheckTime; }
