@@ -167,10 +167,14 @@ QList<ShowRecipeInfo> RecipeDao::queryAllShowRecipe() {
     rows.push_back(std::move(show));
   });
   // The order is found on positions: moving the records themselves was most of the sort.
+  // The keys side by side: reading each through its record missed the cache on large tables.
+  std::vector<MicroTime> lastOpened;
+  lastOpened.reserve(rows.size());
+  for (const auto& row : rows) lastOpened.push_back(row.lastCheckTime);
   std::vector<std::size_t> order(rows.size());
   std::iota(order.begin(), order.end(), std::size_t(0));
   std::stable_sort(order.begin(), order.end(),
-                   [&](std::size_t a, std::size_t b) { return rows[a].lastCheckTime > rows[b].lastCheckTime; });
+                   [&](std::size_t a, std::size_t b) { return lastOpened[a] > lastOpened[b]; });
   QList<ShowRecipeInfo> out;
   out.reserve(static_cast<qsizetype>(rows.size()));
   for (const std::size_t i : order) out << std::move(rows[i]);
