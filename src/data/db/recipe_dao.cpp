@@ -9,6 +9,8 @@
 
 #include <QHash>
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <bit>
 #include <cstdint>
@@ -75,6 +77,22 @@ private:
   std::vector<std::pair<std::string_view, qsizetype>> m_keys;
 };
 
+// One display column off the statement, without a whole record around it: text and integer
+// times, the kinds stored here, are read in place; any other kind goes through the row
+// mapping as in every other read.
+template <auto Member> auto showColumn(SQLite::Statement& st) {
+  using T = std::remove_cvref_t<decltype(std::declval<R&>().*Member)>;
+  static const ColumnDef& def = RowMap::columnOf(Member);
+  const SQLite::Column column = st.getColumn(ShowFields::indexOf<Member>());
+  const int type = column.getType();
+  if constexpr (std::is_same_v<T, QString> || std::is_same_v<T, std::optional<QString>>) {
+    if (type == SQLITE_TEXT) return T(QString::fromUtf8(column.getText(), column.getBytes()));
+  } else if constexpr (std::is_same_v<T, MicroTime> || std::is_same_v<T, std::optional<MicroTime>>) {
+    if (type == SQLITE_INTEGER) return T(MicroTime::fromSeconds(column.getInt64()));
+  }
+  return RowMap::detail::fromSql<T>(Sql::read(column), def);
+}
+
 bool lastOpenedFirst(const RecipeInfo& a, const RecipeInfo& b) { return a.lastCheckTime > b.lastCheckTime; }
 }  // namespace
 
@@ -104,17 +122,22 @@ QList<RecipeInfo> RecipeDao::queryBeans(const QStringList& uids) {
 
 void RecipeDao::readShow(const QString& where, const std::vector<SqlValue>& binds,
                          const std::function<void(R&)>& onRow) {
+  readShowStatement(where, binds, [&](SQLite::Statement& st) {
+    R row;
+    ShowFields::read(st, row);
+    onRow(row);
+  });
+}
+
+void RecipeDao::readShowStatement(const QString& where, const std::vector<SqlValue>& binds,
+                                  const std::function<void(SQLite::Statement&)>& onRow) {
   QString sql = u"SELECT "_s + ShowFields::columnList() + u" FROM "_s + TableAccess<R>::name();
   if (!where.isEmpty()) sql += u" WHERE "_s + where;
   sql += u" ORDER BY rowid"_s;
   try {
     auto st = m_db.prepare(sql);
     TableAccess<R>::bindAll(*st, binds);
-    while (st->executeStep()) {
-      R row;
-      ShowFields::read(*st, row);
-      onRow(row);
-    }
+    while (st->executeStep()) onRow(*st);
   } catch (const SQLite::Exception& e) {
     throw DatabaseError(e.what());
   }
@@ -155,15 +178,15 @@ QList<ShowRecipeInfo> RecipeDao::queryAllShowRecipe() {
   // The name as stored (empty when unnamed): the holder's name order puts unnamed recipes
   // last, and the shown name is derived from it.
   std::vector<ShowRecipeInfo> rows;
-  readShow({}, {}, [&](R& row) {
+  readShowStatement({}, {}, [&](SQLite::Statement& st) {
     ShowRecipeInfo show;
-    show.id = row.uid.trimmed();
-    show.name = row.recipeName.value_or(QString());
-    show.pinyin = row.recipeNamePinyin.value_or(QString());
-    show.cover = row.coverUri.value_or(QString());
-    show.todoTime = row.todoTime;
-    show.createTime = row.createTime;
-    show.lastCheckTime = row.lastCheckTime;
+    show.id = showColumn<&R::uid>(st).trimmed();
+    show.name = showColumn<&R::recipeName>(st).value_or(QString());
+    show.pinyin = showColumn<&R::recipeNamePinyin>(st).value_or(QString());
+    show.cover = showColumn<&R::coverUri>(st).value_or(QString());
+    show.createTime = showColumn<&R::createTime>(st);
+    show.lastCheckTime = showColumn<&R::lastCheckTime>(st);
+    show.todoTime = showColumn<&R::todoTime>(st);
     rows.push_back(std::move(show));
   });
   // The order is found on positions: moving the records themselves was most of the sort.

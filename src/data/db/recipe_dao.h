@@ -81,5 +81,8 @@ private:
   // The display columns of the rows matching `where`, in row order.
   void readShow(const QString& where, const std::vector<SqlValue>& binds,
                 const std::function<void(RecipeTableData&)>& onRow);
+  // The same rows as they stand in the statement, for a reader that takes the columns itself.
+  void readShowStatement(const QString& where, const std::vector<SqlValue>& binds,
+                         const std::function<void(SQLite::Statement&)>& onRow);
   std::vector<RecipeInfo> selectShow(const QString& where, const std::vector<SqlValue>& binds);
 };
