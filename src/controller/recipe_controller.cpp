@@ -11,6 +11,7 @@
 #include "data/info/info_tr.h"
 
 #include <algorithm>
+#include <numeric>
 #include <unordered_map>
 
 using namespace Qt::StringLiterals;
@@ -114,11 +115,11 @@ void RecipeController::setPagerState(PagerState state) {
   Q_EMIT pagerStateChanged();
 }
 
-void RecipeController::name(const QStringList& ids) {
+void RecipeController::name(const QStringList& ids, const QList<ShowRecipeRow>* sorted) {
   const auto toRowFn = [](const ShowRecipeRow& r) { return toRow(*r); };
   for (const auto& id : ids) {
     if (id == TAG_RECIPE_LIST)
-      m_recipeModel.setList(sortedShowRecipeInfoList(), toRowFn);
+      m_recipeModel.setList(sorted ? *sorted : sortedShowRecipeInfoList(), toRowFn);
     else if (id == TAG_CHECK_LIST)
       m_checkModel.setList(checkShowRecipeList(), toRowFn);
     else if (id == TAG_TODO_LIST)
@@ -141,10 +142,15 @@ void RecipeController::load() {
     for (auto& r : loaded) rows << std::make_shared<ShowRecipeInfo>(std::move(r));
     // The missing pinyin keys first, so the tag lists' name order reads each key once.
     updateRecipePinyin(rows);
-    loadTagToRecipeMap(rows);
+    // One sort of all rows serves the recipe list and, filtered, every tag's list.
+    const std::vector<qsizetype> order = sortedPlaces(rows, m_ctx.settings.recipeListSortType());
+    QList<ShowRecipeRow> sorted;
+    sorted.reserve(rows.size());
+    for (const qsizetype place : order) sorted << rows[place];
+    loadTagToRecipeMap(rows, order);
     m_showRecipeList = rows;
     setPagerState(PagerState::ok);
-    name(allIds());
+    name(allIds(), &sorted);
   } catch (const std::runtime_error& e) {
     HolderContext::logError(QString(), e);
     setPagerState(PagerState::error);
@@ -157,31 +163,40 @@ void RecipeController::updateRecipeListPager() {
   load();
 }
 
-void RecipeController::loadTagToRecipeMap(const QList<ShowRecipeRow>& rows) {
+void RecipeController::loadTagToRecipeMap(const QList<ShowRecipeRow>& rows, const std::vector<qsizetype>& order) {
   m_tagRecipeMap.clear();
-  std::unordered_map<QString, qsizetype> entryOf;
-  if (m_tags) {
-    for (const auto& tag : m_tags->getMapTagListAll()) {
-      entryOf.try_emplace(tag.uid, m_tagRecipeMap.size());
-      m_tagRecipeMap.push_back({tag, {}});
-    }
-  }
   m_noTagRecipeList.clear();
-  // One read of all links, grouped in memory, instead of one query per recipe.
-  const QHash<QString, QList<TagInfo>> tagsOf =
-      m_tags ? m_tags->queryAllRecipeTagLists() : QHash<QString, QList<TagInfo>>();
-  for (const auto& row : rows) {
-    row->tags = tagsOf.value(row->id);
-    if (row->tags->isEmpty()) {
+  if (!m_tags) {
+    for (const auto& row : rows) {
+      row->tags = QList<TagInfo>();
       m_noTagRecipeList << row;
-      continue;
     }
-    for (const auto& tag : *row->tags) {
-      auto found = entryOf.find(tag.uid);
-      if (found != entryOf.end()) m_tagRecipeMap[found->second].rows << row;
-    }
+    return;
   }
-  sortTagRecipeMap();
+  std::unordered_map<QString, qsizetype> entryOf;
+  for (const auto& tag : m_tags->getMapTagListAll()) {
+    entryOf.try_emplace(tag.uid, m_tagRecipeMap.size());
+    m_tagRecipeMap.push_back({tag, {}});
+  }
+  // One read of all links, grouped in memory, instead of one query per recipe.
+  const TagController::RecipeTagLists lists = m_tags->queryAllRecipeTagLists(rows);
+  // The map entry of each tag place, found once instead of once per link.
+  std::vector<qsizetype> entryOfPlace(static_cast<std::size_t>(lists.ordered.size()), -1);
+  for (qsizetype place = 0; place < lists.ordered.size(); ++place) {
+    const auto found = entryOf.find(lists.ordered[place].uid);
+    if (found != entryOf.end()) entryOfPlace[static_cast<std::size_t>(place)] = found->second;
+  }
+  for (qsizetype i = 0; i < rows.size(); ++i) {
+    const auto& row = rows[i];
+    row->tags = lists.tags[static_cast<std::size_t>(i)];
+    if (row->tags->isEmpty()) m_noTagRecipeList << row;
+  }
+  // Filled in list order, each tag's rows need no sort of their own.
+  for (const qsizetype i : order)
+    for (const qsizetype place : lists.places(i)) {
+      const qsizetype entry = entryOfPlace[static_cast<std::size_t>(place)];
+      if (entry >= 0) m_tagRecipeMap[entry].rows << rows[i];
+    }
 }
 
 void RecipeController::updateRecipePinyin(const QList<ShowRecipeRow>& rows) {
@@ -200,28 +215,41 @@ void RecipeController::updateRecipePinyin(const QList<ShowRecipeRow>& rows) {
   });
 }
 
-void RecipeController::sortRecipeList(QList<ShowRecipeRow>& rows, RecipeListSortType order) {
+std::vector<qsizetype> RecipeController::sortedPlaces(const QList<ShowRecipeRow>& rows, RecipeListSortType order) {
+  std::vector<qsizetype> places(static_cast<std::size_t>(rows.size()));
+  std::iota(places.begin(), places.end(), qsizetype(0));
+  // Each row's key once, side by side: pinyin and normalisation are the costly parts of a
+  // name key, and reading every comparison's key through its row missed the cache.
+  const auto byTimeDesc = [&](MicroTime ShowRecipeInfo::*field) {
+    std::vector<MicroTime> keys;
+    keys.reserve(places.size());
+    for (const auto& r : rows) keys.push_back((*r).*field);
+    std::stable_sort(places.begin(), places.end(), [&](qsizetype a, qsizetype b) {
+      return keys[static_cast<std::size_t>(a)] > keys[static_cast<std::size_t>(b)];
+    });
+  };
   switch (order) {
-  case RecipeListSortType::crateTime:
-    std::stable_sort(rows.begin(), rows.end(),
-                     [](const ShowRecipeRow& a, const ShowRecipeRow& b) { return a->createTime > b->createTime; });
-    break;
-  case RecipeListSortType::lastTime:
-    std::stable_sort(rows.begin(), rows.end(), [](const ShowRecipeRow& a, const ShowRecipeRow& b) {
-      return a->lastCheckTime > b->lastCheckTime;
+  case RecipeListSortType::crateTime: byTimeDesc(&ShowRecipeInfo::createTime); break;
+  case RecipeListSortType::lastTime: byTimeDesc(&ShowRecipeInfo::lastCheckTime); break;
+  case RecipeListSortType::name: {
+    std::vector<RecipeNameSortKey> keys;
+    keys.reserve(places.size());
+    for (const auto& r : rows) keys.push_back(RecipeNameSortKey::fromRecipe(*r));
+    std::stable_sort(places.begin(), places.end(), [&](qsizetype a, qsizetype b) {
+      return keys[static_cast<std::size_t>(a)].compareTo(keys[static_cast<std::size_t>(b)]) < 0;
     });
     break;
-  case RecipeListSortType::name: {
-    // Each row's key once per sort: pinyin and normalisation are the costly parts.
-    std::vector<std::pair<RecipeNameSortKey, ShowRecipeRow>> keyed;
-    keyed.reserve(static_cast<size_t>(rows.size()));
-    for (const auto& r : rows) keyed.emplace_back(RecipeNameSortKey::fromRecipe(*r), r);
-    std::stable_sort(keyed.begin(), keyed.end(),
-                     [](const auto& a, const auto& b) { return a.first.compareTo(b.first) < 0; });
-    for (qsizetype i = 0; i < rows.size(); ++i) rows[i] = keyed[static_cast<size_t>(i)].second;
-    break;
   }
   }
+  return places;
+}
+
+void RecipeController::sortRecipeList(QList<ShowRecipeRow>& rows, RecipeListSortType order) {
+  const std::vector<qsizetype> places = sortedPlaces(rows, order);
+  QList<ShowRecipeRow> sorted;
+  sorted.reserve(rows.size());
+  for (const qsizetype place : places) sorted << rows[place];
+  rows = std::move(sorted);
 }
 
 QList<ShowRecipeRow> RecipeController::showRecipeInfoList(RecipeListSortType order) const {
@@ -235,10 +263,21 @@ QList<ShowRecipeRow> RecipeController::sortedShowRecipeInfoList() const {
 }
 
 QList<ShowRecipeRow> RecipeController::checkShowRecipeList() const {
-  QList<ShowRecipeRow> copy = m_showRecipeList;
-  sortRecipeList(copy, RecipeListSortType::lastTime);
-  if (copy.size() > 8) copy.resize(8);
-  return copy;
+  // The eight last opened as a stable sort would give them (ties by place), without sorting
+  // every row.
+  std::vector<qsizetype> places(static_cast<std::size_t>(m_showRecipeList.size()));
+  std::iota(places.begin(), places.end(), qsizetype(0));
+  const auto count = std::min<std::size_t>(8, places.size());
+  std::partial_sort(places.begin(), places.begin() + static_cast<std::ptrdiff_t>(count), places.end(),
+                    [&](qsizetype a, qsizetype b) {
+                      const MicroTime& ta = m_showRecipeList[a]->lastCheckTime;
+                      const MicroTime& tb = m_showRecipeList[b]->lastCheckTime;
+                      return ta != tb ? ta > tb : a < b;
+                    });
+  QList<ShowRecipeRow> out;
+  out.reserve(static_cast<qsizetype>(count));
+  for (std::size_t i = 0; i < count; ++i) out << m_showRecipeList[places[i]];
+  return out;
 }
 
 QList<ShowRecipeRow> RecipeController::todoShowRecipeList() const {

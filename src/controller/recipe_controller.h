@@ -13,6 +13,7 @@
 #include <QObject>
 
 #include <memory>
+#include <vector>
 
 class TagController;
 
@@ -76,6 +77,8 @@ public:
   Q_INVOKABLE void load();
   Q_INVOKABLE void updateRecipeListPager();
   static void sortRecipeList(QList<ShowRecipeRow>& rows, RecipeListSortType order);
+  // The places of the rows in that order (a stable sort: equal rows keep their places' order).
+  static std::vector<qsizetype> sortedPlaces(const QList<ShowRecipeRow>& rows, RecipeListSortType order);
   [[nodiscard]] QList<ShowRecipeRow> showRecipeInfoList(RecipeListSortType order) const;
   [[nodiscard]] QList<ShowRecipeRow> sortedShowRecipeInfoList() const;
   [[nodiscard]] QList<ShowRecipeRow> checkShowRecipeList() const;
@@ -129,8 +132,10 @@ Q_SIGNALS:
 
 private:
   void setPagerState(PagerState state);
-  void name(const QStringList& ids);
-  void loadTagToRecipeMap(const QList<ShowRecipeRow>& rows);
+  // `sorted`: the rows in the list order when the caller has them already.
+  void name(const QStringList& ids, const QList<ShowRecipeRow>* sorted = nullptr);
+  // `order`: sortedPlaces() of the rows in the list order.
+  void loadTagToRecipeMap(const QList<ShowRecipeRow>& rows, const std::vector<qsizetype>& order);
   void updateRecipePinyin(const QList<ShowRecipeRow>& rows);
   void sortTagRecipeMap(std::optional<RecipeListSortType> order = std::nullopt);
   bool addToNoTagRecipeList(const ShowRecipeRow& row);

@@ -7,6 +7,8 @@
 #include <QSet>
 
 #include <algorithm>
+#include <string_view>
+#include <unordered_map>
 
 using namespace Qt::StringLiterals;
 
@@ -95,8 +97,8 @@ QList<TagInfo> TagController::queryRecipeTagList(const QString& recipeId) {
   return out;
 }
 
-QHash<QString, QList<TagInfo>> TagController::queryAllRecipeTagLists() {
-  // The tree order once for all held tags; each recipe's tags then sort by their rank. The
+TagController::RecipeTagLists TagController::queryAllRecipeTagLists(const QList<ShowRecipeRow>& rows) {
+  // The tree order once for all held tags; each recipe's tags then sort by their place. The
   // parent keys come from a map built once (the first held tag of a uid, as the tree walk
   // finds it): a walk per comparison was most of this sort.
   const auto firstIndexOf = [](const QList<TagInfo>& list) {
@@ -106,38 +108,70 @@ QHash<QString, QList<TagInfo>> TagController::queryAllRecipeTagLists() {
       if (!first.contains(list[i].uid)) first.insert(list[i].uid, i);
     return first;
   };
-  QList<TagInfo> ordered = getMapTagListAll();
-  const QHash<QString, qsizetype> firstOf = firstIndexOf(ordered);
-  const QList<TagInfo> held = ordered;
+  RecipeTagLists out;
+  out.ordered = getMapTagListAll();
+  const QHash<QString, qsizetype> firstOf = firstIndexOf(out.ordered);
+  const QList<TagInfo> held = out.ordered;
   const TagInfo::ParentIndexLookup parentIndex = [&](const QString& parentId) -> std::optional<QString> {
     const auto found = firstOf.constFind(parentId);
     return found == firstOf.constEnd() ? std::nullopt : held[*found].index;
   };
-  std::stable_sort(ordered.begin(), ordered.end(),
-                   [&](const TagInfo& a, const TagInfo& b) { return TagInfo::planInfoCompare(a, b, parentIndex) < 0; });
-  const QHash<QString, qsizetype> rank = firstIndexOf(ordered);
-  // First-seen order per recipe, each tag once, as the per-recipe read gives them.
-  QHash<QString, QList<qsizetype>> ranksOf;
-  for (const auto& [recipeId, tagId] : m_ctx.daos.recipeTagLinkTableDao().queryAllRecipeTagIds()) {
-    const auto found = rank.constFind(tagId);
-    if (found == rank.constEnd()) continue;
-    QList<qsizetype>& ranks = ranksOf[recipeId];
-    if (!ranks.contains(*found)) ranks << *found;
+  const auto treeLess = [&](const TagInfo& a, const TagInfo& b) {
+    return TagInfo::planInfoCompare(a, b, parentIndex) < 0;
+  };
+  // The held tree is normally in order already: checking that takes one comparison per tag,
+  // each of which parses two keys, against many for the sort.
+  if (!std::is_sorted(out.ordered.begin(), out.ordered.end(), treeLess))
+    std::stable_sort(out.ordered.begin(), out.ordered.end(), treeLess);
+  const QHash<QString, qsizetype> placeOf = firstIndexOf(out.ordered);
+
+  // The links come as (row, tag) number pairs, each row being the first of its uid: sorting
+  // plain numbers groups and orders them, where a string-keyed map per recipe cost most of
+  // the load.
+  const auto n = static_cast<std::size_t>(rows.size());
+  const RecipeDao::ShowRowTagLinks links = m_ctx.daos.recipeDao().queryShowRowTagLinks(
+      rows.size(), [&](qsizetype i) -> const QString& { return rows[i]->id; });
+  const std::vector<qsizetype>& headOf = links.headOf;
+  std::vector<qsizetype> placeOfTag(static_cast<std::size_t>(links.tagIds.size()));
+  for (qsizetype t = 0; t < links.tagIds.size(); ++t)
+    placeOfTag[static_cast<std::size_t>(t)] = placeOf.value(links.tagIds[t], -1);
+  std::vector<std::pair<qsizetype, qsizetype>> pairs;
+  pairs.reserve(links.links.size());
+  for (const auto& [row, tag] : links.links) {
+    const qsizetype place = placeOfTag[static_cast<std::size_t>(tag)];
+    if (place >= 0) pairs.emplace_back(row, place);
   }
-  // Recipes with the same tags share one list.
-  QHash<QList<qsizetype>, QList<TagInfo>> listOf;
-  QHash<QString, QList<TagInfo>> out;
-  out.reserve(ranksOf.size());
-  for (auto it = ranksOf.begin(); it != ranksOf.end(); ++it) {
-    std::sort(it->begin(), it->end());
-    auto shared = listOf.find(*it);
-    if (shared == listOf.end()) {
-      QList<TagInfo> tags;
-      tags.reserve(it->size());
-      for (qsizetype r : *it) tags << ordered[r];
-      shared = listOf.insert(*it, tags);
+  std::sort(pairs.begin(), pairs.end());
+  pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
+
+  out.flatPlaces.reserve(pairs.size());
+  out.spanOf.assign(n, {0, 0});
+  out.tags.resize(n);
+  // Recipes with the same tags share one list, keyed by the bytes of their places.
+  std::unordered_map<std::string_view, QList<TagInfo>> listOf;
+  for (std::size_t p = 0; p < pairs.size();) {
+    const qsizetype row = pairs[p].first;
+    const auto begin = static_cast<qsizetype>(out.flatPlaces.size());
+    for (; p < pairs.size() && pairs[p].first == row; ++p) out.flatPlaces.push_back(pairs[p].second);
+    out.spanOf[static_cast<std::size_t>(row)] = {begin, static_cast<qsizetype>(out.flatPlaces.size())};
+  }
+  // flatPlaces no longer grows: the keys below may point into it.
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::size_t head = static_cast<std::size_t>(headOf[i]);
+    if (head != i) {
+      out.spanOf[i] = out.spanOf[head];
+      out.tags[i] = out.tags[head];
+      continue;
     }
-    out.insert(it.key(), *shared);
+    const std::span<const qsizetype> places = out.places(static_cast<qsizetype>(i));
+    if (places.empty()) continue;
+    const std::string_view key(reinterpret_cast<const char*>(places.data()), places.size_bytes());
+    auto [shared, added] = listOf.try_emplace(key);
+    if (added) {
+      shared->second.reserve(static_cast<qsizetype>(places.size()));
+      for (const qsizetype place : places) shared->second << out.ordered[place];
+    }
+    out.tags[i] = shared->second;
   }
   return out;
 }

@@ -13,6 +13,8 @@
 
 #include <functional>
 #include <memory>
+#include <span>
+#include <vector>
 
 class RecipeController;
 using ShowRecipeRow = std::shared_ptr<ShowRecipeInfo>;
@@ -46,9 +48,23 @@ public:
   [[nodiscard]] const TagInfo* getTagPrioritizeMemory(const QString& uid) const;
   // The recipe's tags that the tree holds, in tree order.
   QList<TagInfo> queryRecipeTagList(const QString& recipeId);
-  // The tags of every recipe from one read of the link table: recipe uid → its held tags in
-  // tree order (recipes without a held tag are absent).
-  QHash<QString, QList<TagInfo>> queryAllRecipeTagLists();
+  // The held tags of every row from one read of the link table.
+  struct RecipeTagLists {
+    // The held tags in tree order.
+    QList<TagInfo> ordered;
+    // Per row: those of its tags the tree holds, in tree order; rows with the same tags share one list.
+    std::vector<QList<TagInfo>> tags;
+    // Per row: the same tags as places in `ordered`.
+    [[nodiscard]] std::span<const qsizetype> places(qsizetype row) const {
+      const auto [begin, end] = spanOf[static_cast<std::size_t>(row)];
+      return {flatPlaces.data() + begin, static_cast<std::size_t>(end - begin)};
+    }
+
+    std::vector<qsizetype> flatPlaces;
+    std::vector<std::pair<qsizetype, qsizetype>> spanOf;
+  };
+  // Rows with the same uid get the same tags.
+  RecipeTagLists queryAllRecipeTagLists(const QList<ShowRecipeRow>& rows);
   // The rows, in order, whose recipe no link row names.
   QList<ShowRecipeRow> queryNoTagRecipeList(const QList<ShowRecipeRow>& rows);
   std::optional<TagInfo> getTag(const QString& uid, bool isLoadAddSon = false);

@@ -1,6 +1,7 @@
 #include "holder_fixture.h"
 
 #include "base/util/common_util.h"
+#include "base/util/natural_string_comparator.h"
 #include "data/info/experience_info.h"
 
 #include <QtTest>
@@ -27,6 +28,28 @@ QStringList delKinds(MyDatabase& db, QSet<qint64>* usns = nullptr) {
   std::sort(out.begin(), out.end());
   return out;
 }
+
+// The list orders as first written, a key built per comparison and a plain stable sort: what
+// the load's one sort over stored keys must reproduce.
+bool referenceBefore(const ShowRecipeRow& a, const ShowRecipeRow& b, RecipeListSortType order) {
+  if (order == RecipeListSortType::crateTime) return a->createTime > b->createTime;
+  if (order == RecipeListSortType::lastTime) return a->lastCheckTime > b->lastCheckTime;
+  const auto key = [](const ShowRecipeInfo& r) {
+    const QString trimmed = r.name.trimmed();
+    QString source;
+    if (!trimmed.isEmpty()) {
+      const QString stored = r.pinyin.value_or(QString()).trimmed();
+      source = stored.isEmpty() ? getPinying(trimmed) : stored;
+    }
+    return std::make_tuple(trimmed.isEmpty(), normalizeNaturalSortText(source), normalizeNaturalSortText(r.name), r.id);
+  };
+  const auto [emptyA, pinyinA, nameA, idA] = key(*a);
+  const auto [emptyB, pinyinB, nameB, idB] = key(*b);
+  if (emptyA != emptyB) return emptyB;
+  if (int c = compareNaturalSortKeys(pinyinA, pinyinB)) return c < 0;
+  if (int c = compareNaturalSortKeys(nameA, nameB)) return c < 0;
+  return idA < idB;
+}
 }  // namespace
 
 class TestRecipeTagHolders : public QObject {
@@ -36,6 +59,11 @@ private Q_SLOTS:
   void nameOrder();
   void loadBuildsTagMapAndUntaggedList();
   void loadTagListsMatchPerRecipeRead();
+  void loadMatchesLinksByUid_data();
+  void loadMatchesLinksByUid();
+  void loadOrdersTagsOfAnUnsortedTree();
+  void loadOrdersAsPlainSort_data();
+  void loadOrdersAsPlainSort();
   void loadOfEmptyDatabase();
   void failedLoadKeepsRows();
   void loadBackfillsMissingPinyinWithoutStamp();
@@ -143,6 +171,145 @@ void TestRecipeTagHolders::loadTagListsMatchPerRecipeRead() {
   const QStringList expected{tags[4].uid, tags[8].uid, tags[0].uid};
   QCOMPARE(uids(*f.h->recipes.getShowRecipeInfoFormMemory(recipeIds[0])->tags), expected);
   QCOMPARE(uids(*f.h->recipes.getShowRecipeInfoFormMemory(recipeIds[1])->tags), expected);
+}
+
+// Links name recipes by uid; the load matches them to rows on the uid as held (trimmed), as
+// the per-recipe read does, whatever characters the uid has.
+void TestRecipeTagHolders::loadMatchesLinksByUid_data() {
+  QTest::addColumn<QStringList>("uids");    // stored recipe uids, last opened first
+  QTest::addColumn<QStringList>("links");   // "recipe uid|tag number"
+  QTest::addColumn<QStringList>("tagged");  // per row: its tag numbers in tree order
+  QTest::newRow("ascii, repeats, unknown tag and recipe")
+      << QStringList{u"r-1"_s, u"r-2"_s, u"r-3"_s}
+      << QStringList{u"r-1|2"_s, u"r-1|0"_s, u"r-1|2"_s, u"r-2|9"_s, u"gone|1"_s, u"r-3|1"_s}
+      << QStringList{u"0 2"_s, u""_s, u"1"_s};
+  QTest::newRow("non-ascii uids") << QStringList{u"菜-1"_s, u"é"_s, u"e"_s}
+                                  << QStringList{u"菜-1|1"_s, u"é|0"_s, u"e|2"_s, u"菜|0"_s}
+                                  << QStringList{u"1"_s, u"0"_s, u"2"_s};
+  QTest::newRow("held uid is trimmed") << QStringList{u" pad "_s, u"\u00a0nb"_s}
+                                       << QStringList{u"pad|0"_s, u" pad |1"_s, u"nb|2"_s, u"\u00a0nb|1"_s}
+                                       << QStringList{u"0"_s, u"2"_s};
+  QTest::newRow("uids equal once trimmed share links")
+      << QStringList{u"dup"_s, u" dup"_s, u"other"_s} << QStringList{u"dup|1"_s, u" dup|0"_s, u"other|2"_s}
+      << QStringList{u"1"_s, u"1"_s, u"2"_s};
+  QTest::newRow("empty uid") << QStringList{u""_s, u"x"_s} << QStringList{u"|0"_s, u"x|1"_s}
+                             << QStringList{u"0"_s, u"1"_s};
+}
+
+void TestRecipeTagHolders::loadMatchesLinksByUid() {
+  QFETCH(QStringList, uids);
+  QFETCH(QStringList, links);
+  QFETCH(QStringList, tagged);
+  HolderFixture f;
+  const TagInfo top = f.addTag(u"top"_s, u"100"_s);
+  const QStringList tags{top.uid, f.addTag(u"a"_s, u"10"_s, top.uid).uid, f.addTag(u"b"_s, u"20"_s, top.uid).uid};
+  for (qsizetype i = 0; i < uids.size(); ++i) {
+    RecipeInfo r = RecipeInfo::newRecipe();
+    r.uid = uids[i];
+    r.recipeName = u"r%1"_s.arg(i);
+    r.lastCheckTime = MicroTime::fromSeconds(10000 - i);
+    f.db->recipeDao().addBean(r);
+  }
+  for (const auto& link : links) {
+    const QStringList parts = link.split(u'|');
+    const int tag = parts[1].toInt();
+    f.link(parts[0], tag < tags.size() ? tags[tag] : u"unknown"_s);
+  }
+  f.h->tags.load();
+  f.h->recipes.load();
+  const auto& rows = f.h->recipes.showRecipeList();
+  QCOMPARE(rows.size(), uids.size());
+  QStringList untagged;
+  for (qsizetype i = 0; i < rows.size(); ++i) {
+    QCOMPARE(rows[i]->id, uids[i].trimmed());
+    QStringList got;
+    for (const auto& t : rows[i]->tags.value_or(QList<TagInfo>())) got << QString::number(tags.indexOf(t.uid));
+    QCOMPARE(got.join(u' '), tagged[i]);
+    QStringList perRecipe;
+    for (const auto& t : f.h->tags.queryRecipeTagList(rows[i]->id)) perRecipe << QString::number(tags.indexOf(t.uid));
+    QCOMPARE(got, perRecipe);
+    if (got.isEmpty()) untagged << rows[i]->id;
+  }
+  QCOMPARE(f.ids(f.h->recipes.noTagRecipeList()), untagged);
+}
+
+// A tree changed in memory out of key order: the load still lists each recipe's tags in tree
+// order, as the per-recipe read does.
+void TestRecipeTagHolders::loadOrdersTagsOfAnUnsortedTree() {
+  HolderFixture f;
+  const TagInfo first = f.addTag(u"first"_s, u"100"_s);
+  const TagInfo second = f.addTag(u"second"_s, u"200"_s);
+  const TagInfo child = f.addTag(u"child"_s, u"10"_s, second.uid);
+  const RecipeInfo r = f.addRecipe(u"r"_s, 1000);
+  for (const auto& t : {first, second, child}) f.link(r.uid, t.uid);
+  f.h->tags.load();
+  f.h->tags.tagFirstWhereOrNull([&](const TagInfo& t) { return t.uid == first.uid; })->index = u"300"_s;
+  f.h->recipes.load();
+  QStringList got;
+  for (const auto& t : *f.h->recipes.getShowRecipeInfoFormMemory(r.uid)->tags) got << t.uid;
+  QCOMPARE(got, (QStringList{second.uid, child.uid, first.uid}));
+  QStringList perRecipe;
+  for (const auto& t : f.h->tags.queryRecipeTagList(r.uid)) perRecipe << t.uid;
+  QCOMPARE(got, perRecipe);
+}
+
+void TestRecipeTagHolders::loadOrdersAsPlainSort_data() {
+  QTest::addColumn<RecipeListSortType>("order");
+  QTest::newRow("name") << RecipeListSortType::name;
+  QTest::newRow("created") << RecipeListSortType::crateTime;
+  QTest::newRow("last opened") << RecipeListSortType::lastTime;
+}
+
+// Generated names (CJK, Latin, digits, full-width digits, blank, equal names and keys) and
+// times with ties: the recipe list and every tag's list come out as a plain stable sort of the
+// held rows gives them.
+void TestRecipeTagHolders::loadOrdersAsPlainSort() {
+  QFETCH(RecipeListSortType, order);
+  HolderFixture f;
+  f.settings.sortType = order;
+  const TagInfo top = f.addTag(u"top"_s, u"100"_s);
+  const QList<TagInfo> tags{top, f.addTag(u"a"_s, u"10"_s, top.uid), f.addTag(u"b"_s, u"20"_s, top.uid)};
+  const QStringList names{u"菜谱 %1"_s, u"Apple %1"_s, u"%1"_s,    u""_s,       u"   "_s,    u"同名"_s,
+                          u"菜１%1"_s,  u"apple %1"_s, u"x0%1y"_s, u" Zebra"_s, u"番茄%1"_s, u"同名"_s};
+  for (int i = 0; i < 72; ++i) {
+    RecipeInfo r = RecipeInfo::newRecipe();
+    r.recipeName =
+        names[i % names.size()].contains(u"%1"_s) ? names[i % names.size()].arg(i % 13) : names[i % names.size()];
+    // Stored keys for some rows, equal keys for different names in others.
+    if (i % 4 == 1) r.recipeNamePingYin = u"tongming"_s;
+    r.createTime = MicroTime::fromSeconds(1000 + i % 5);
+    r.lastCheckTime = MicroTime::fromSeconds(2000 + i % 7);
+    f.db->recipeDao().addBean(r);
+    if (i % 5 != 4) f.link(r.uid, tags[i % 3].uid);
+    if (i % 2 == 0) f.link(r.uid, tags[0].uid);
+  }
+  f.h->tags.load();
+  f.h->recipes.load();
+  auto& recipes = f.h->recipes;
+  const auto plainSort = [&](QList<ShowRecipeRow> rows) {
+    std::stable_sort(rows.begin(), rows.end(),
+                     [&](const ShowRecipeRow& a, const ShowRecipeRow& b) { return referenceBefore(a, b, order); });
+    return f.ids(rows);
+  };
+  QStringList shown;
+  for (int i = 0; i < recipes.recipeModel()->count(); ++i)
+    shown << recipes.recipeModel()->get(i, u"recipeId"_s).toString();
+  QCOMPARE(shown, plainSort(recipes.showRecipeList()));
+  QCOMPARE(f.ids(recipes.sortedShowRecipeInfoList()), shown);
+  QCOMPARE(recipes.tagRecipeMap().size(), tags.size());
+  for (const auto& entry : recipes.tagRecipeMap()) {
+    QList<ShowRecipeRow> members;
+    for (const auto& row : recipes.showRecipeList())
+      if (std::any_of(row->tags->cbegin(), row->tags->cend(), [&](const TagInfo& t) { return t.uid == entry.tag.uid; }))
+        members << row;
+    QVERIFY(!members.isEmpty());
+    QCOMPARE(f.ids(entry.rows), plainSort(members));
+  }
+  // The eight last opened, ties in list place.
+  QList<ShowRecipeRow> byLastOpened = recipes.showRecipeList();
+  std::stable_sort(byLastOpened.begin(), byLastOpened.end(),
+                   [](const ShowRecipeRow& a, const ShowRecipeRow& b) { return a->lastCheckTime > b->lastCheckTime; });
+  QCOMPARE(f.ids(recipes.checkShowRecipeList()), f.ids(byLastOpened.mid(0, 8)));
 }
 
 void TestRecipeTagHolders::loadOfEmptyDatabase() {

@@ -61,6 +61,7 @@ std::vector<DelTableData> tombstones(MyDatabase& db) { return db.delDao().queryA
 class TestDaos : public QObject {
   Q_OBJECT
 private Q_SLOTS:
+  void displayRowsMatchRecordRead();
   void stampingOfWholeRowWrites_data();
   void stampingOfWholeRowWrites();
   void partialWritesStampAndNeverStampWritesDoNot();
@@ -731,6 +732,47 @@ void TestDaos::factoryNeedsAHeldDatabase() {
   held = nullptr;
   QVERIFY_THROWS_EXCEPTION(NoDatabaseError, factory.userDao());
   factory.setHolder({});
+}
+
+// The holder's display read takes its columns straight off the statement; whatever kind a
+// value was stored as, each row must equal what the record read of that uid gives.
+void TestDaos::displayRowsMatchRecordRead() {
+  StorageFixture f;
+  auto& db = *f.db;
+  auto& recipes = db.recipeDao();
+  for (const auto& uid : {u"plain"_s, u"nulls"_s, u"kinds"_s, u" pad "_s}) {
+    RecipeInfo r = recipe(uid, u"菜 "_s + uid);
+    r.recipeNamePingYin = u"cai"_s;
+    r.coverUri = u"local_1.jpg"_s;
+    r.todoTime = MicroTime::fromSeconds(300);
+    recipes.addBean(r, false);
+  }
+  auto& c = db.connection();
+  c.exec(R"(UPDATE "recipe" SET "recipe_name" = NULL, "recipe_name_pinyin" = NULL, "cover_uri" = NULL,)"
+         R"( "todo_time" = NULL WHERE "uid" = 'nulls')");
+  c.exec(R"(UPDATE "recipe" SET "recipe_name" = 42, "recipe_name_pinyin" = X'E88F9C', "cover_uri" = '',)"
+         R"( "create_time" = 1.9, "last_check_time" = '77', "todo_time" = 5.5 WHERE "uid" = 'kinds')");
+  const QList<ShowRecipeInfo> rows = recipes.queryAllShowRecipe();
+  QCOMPARE(rows.size(), 4);
+  for (const auto& row : rows) {
+    const QString stored = row.id == u"pad"_s ? u" pad "_s : row.id;
+    const auto record = recipes.queryShowRecipe(stored);
+    QVERIFY2(record, qPrintable(stored));
+    QCOMPARE(row.id, record->uid);
+    QCOMPARE(row.name, record->recipeName.value_or(QString()));
+    QCOMPARE(row.pinyin, record->recipeNamePingYin);
+    QCOMPARE(row.cover, record->coverUri);
+    QCOMPARE(row.createTime, record->createTime);
+    QCOMPARE(row.lastCheckTime, record->lastCheckTime);
+    QCOMPARE(row.todoTime, record->todoTime);
+  }
+  const auto kinds = std::find_if(rows.cbegin(), rows.cend(), [](const auto& r) { return r.id == u"kinds"_s; });
+  QCOMPARE(kinds->pinyin, u"菜"_s);
+  QCOMPARE(kinds->createTime, MicroTime::fromSeconds(1));
+  // A time that is no number fails the read as the record read fails it.
+  c.exec(R"(UPDATE "recipe" SET "create_time" = 'soon' WHERE "uid" = 'plain')");
+  QVERIFY_THROWS_EXCEPTION(DatabaseError, recipes.queryAllShowRecipe());
+  QVERIFY_THROWS_EXCEPTION(DatabaseError, recipes.queryShowRecipe(u"plain"_s));
 }
 
 void TestDaos::recipeReadsAndCombining() {

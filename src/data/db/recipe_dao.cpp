@@ -9,8 +9,15 @@
 
 #include <QHash>
 
+#include <sqlite3.h>
+
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <numeric>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 
 using namespace Qt::StringLiterals;
 
@@ -23,6 +30,68 @@ const QString kByUid = TableAccess<R>::keyIs();
 // The display fields of a recipe, read through the row mapping.
 using ShowFields = RowMap::Projection<R, &R::uid, &R::recipeName, &R::recipeNamePinyin, &R::coverUri, &R::createTime,
                                       &R::lastCheckTime, &R::todoTime>;
+
+// Byte keys to the first value given with them, in one flat array probed in line: a map
+// with a node per key cost a cache miss per step and was the slowest part of a large load.
+// A slot holds only a hash and a key number, so the array stays small; the keys are not
+// copied and must outlive the index.
+class ByteKeyIndex {
+public:
+  explicit ByteKeyIndex(std::size_t expected) : m_slots(std::bit_ceil(std::max<std::size_t>(16, expected * 2))) {
+    m_keys.reserve(expected);
+  }
+
+  // The value kept for the key: the one given when the key is new.
+  qsizetype insert(std::string_view key, qsizetype value) {
+    const std::size_t hash = std::hash<std::string_view>{}(key);
+    for (std::size_t i = hash & mask();; i = (i + 1) & mask()) {
+      Slot& slot = m_slots[i];
+      if (slot.key == kFree) {
+        slot = {static_cast<std::uint32_t>(hash), static_cast<std::uint32_t>(m_keys.size())};
+        m_keys.push_back({key, value});
+        return value;
+      }
+      if (slot.hash == static_cast<std::uint32_t>(hash) && m_keys[slot.key].first == key)
+        return m_keys[slot.key].second;
+    }
+  }
+  // The value of the key, −1 when absent.
+  [[nodiscard]] qsizetype find(std::string_view key) const {
+    const std::size_t hash = std::hash<std::string_view>{}(key);
+    for (std::size_t i = hash & mask();; i = (i + 1) & mask()) {
+      const Slot& slot = m_slots[i];
+      if (slot.key == kFree) return -1;
+      if (slot.hash == static_cast<std::uint32_t>(hash) && m_keys[slot.key].first == key)
+        return m_keys[slot.key].second;
+    }
+  }
+
+private:
+  static constexpr std::uint32_t kFree = 0xFFFFFFFF;
+  struct Slot {
+    std::uint32_t hash = 0;
+    std::uint32_t key = kFree;
+  };
+  [[nodiscard]] std::size_t mask() const { return m_slots.size() - 1; }
+  std::vector<Slot> m_slots;
+  std::vector<std::pair<std::string_view, qsizetype>> m_keys;
+};
+
+// One display column off the statement, without a whole record around it: text and integer
+// times, the kinds stored here, are read in place; any other kind goes through the row
+// mapping as in every other read.
+template <auto Member> auto showColumn(SQLite::Statement& st) {
+  using T = std::remove_cvref_t<decltype(std::declval<R&>().*Member)>;
+  static const ColumnDef& def = RowMap::columnOf(Member);
+  const SQLite::Column column = st.getColumn(ShowFields::indexOf<Member>());
+  const int type = column.getType();
+  if constexpr (std::is_same_v<T, QString> || std::is_same_v<T, std::optional<QString>>) {
+    if (type == SQLITE_TEXT) return T(QString::fromUtf8(column.getText(), column.getBytes()));
+  } else if constexpr (std::is_same_v<T, MicroTime> || std::is_same_v<T, std::optional<MicroTime>>) {
+    if (type == SQLITE_INTEGER) return T(MicroTime::fromSeconds(column.getInt64()));
+  }
+  return RowMap::detail::fromSql<T>(Sql::read(column), def);
+}
 
 bool lastOpenedFirst(const RecipeInfo& a, const RecipeInfo& b) { return a.lastCheckTime > b.lastCheckTime; }
 }  // namespace
@@ -53,17 +122,22 @@ QList<RecipeInfo> RecipeDao::queryBeans(const QStringList& uids) {
 
 void RecipeDao::readShow(const QString& where, const std::vector<SqlValue>& binds,
                          const std::function<void(R&)>& onRow) {
+  readShowStatement(where, binds, [&](SQLite::Statement& st) {
+    R row;
+    ShowFields::read(st, row);
+    onRow(row);
+  });
+}
+
+void RecipeDao::readShowStatement(const QString& where, const std::vector<SqlValue>& binds,
+                                  const std::function<void(SQLite::Statement&)>& onRow) {
   QString sql = u"SELECT "_s + ShowFields::columnList() + u" FROM "_s + TableAccess<R>::name();
   if (!where.isEmpty()) sql += u" WHERE "_s + where;
   sql += u" ORDER BY rowid"_s;
   try {
     auto st = m_db.prepare(sql);
     TableAccess<R>::bindAll(*st, binds);
-    while (st->executeStep()) {
-      R row;
-      ShowFields::read(*st, row);
-      onRow(row);
-    }
+    while (st->executeStep()) onRow(*st);
   } catch (const SQLite::Exception& e) {
     throw DatabaseError(e.what());
   }
@@ -104,25 +178,91 @@ QList<ShowRecipeInfo> RecipeDao::queryAllShowRecipe() {
   // The name as stored (empty when unnamed): the holder's name order puts unnamed recipes
   // last, and the shown name is derived from it.
   std::vector<ShowRecipeInfo> rows;
-  readShow({}, {}, [&](R& row) {
+  readShowStatement({}, {}, [&](SQLite::Statement& st) {
     ShowRecipeInfo show;
-    show.id = row.uid.trimmed();
-    show.name = row.recipeName.value_or(QString());
-    show.pinyin = row.recipeNamePinyin.value_or(QString());
-    show.cover = row.coverUri.value_or(QString());
-    show.todoTime = row.todoTime;
-    show.createTime = row.createTime;
-    show.lastCheckTime = row.lastCheckTime;
+    show.id = showColumn<&R::uid>(st).trimmed();
+    show.name = showColumn<&R::recipeName>(st).value_or(QString());
+    show.pinyin = showColumn<&R::recipeNamePinyin>(st).value_or(QString());
+    show.cover = showColumn<&R::coverUri>(st).value_or(QString());
+    show.createTime = showColumn<&R::createTime>(st);
+    show.lastCheckTime = showColumn<&R::lastCheckTime>(st);
+    show.todoTime = showColumn<&R::todoTime>(st);
     rows.push_back(std::move(show));
   });
   // The order is found on positions: moving the records themselves was most of the sort.
+  // The keys side by side: reading each through its record missed the cache on large tables.
+  std::vector<MicroTime> lastOpened;
+  lastOpened.reserve(rows.size());
+  for (const auto& row : rows) lastOpened.push_back(row.lastCheckTime);
   std::vector<std::size_t> order(rows.size());
   std::iota(order.begin(), order.end(), std::size_t(0));
   std::stable_sort(order.begin(), order.end(),
-                   [&](std::size_t a, std::size_t b) { return rows[a].lastCheckTime > rows[b].lastCheckTime; });
+                   [&](std::size_t a, std::size_t b) { return lastOpened[a] > lastOpened[b]; });
   QList<ShowRecipeInfo> out;
   out.reserve(static_cast<qsizetype>(rows.size()));
   for (const std::size_t i : order) out << std::move(rows[i]);
+  return out;
+}
+
+RecipeDao::ShowRowTagLinks RecipeDao::queryShowRowTagLinks(qsizetype rowCount,
+                                                           const std::function<const QString&(qsizetype)>& idOf) {
+  // Uids are matched on their bytes, not as strings built per link: that building and the
+  // string hashing were most of the holder's load. Only ASCII uids take this way, where bytes
+  // and characters are one to one; any other uid is matched as a string.
+  const auto isAscii = [](const QString& text) {
+    return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
+  };
+  ShowRowTagLinks out;
+  out.headOf.resize(static_cast<std::size_t>(rowCount));
+  std::size_t asciiBytes = 0;
+  for (qsizetype i = 0; i < rowCount; ++i)
+    if (const QString& id = idOf(i); isAscii(id)) asciiBytes += static_cast<std::size_t>(id.size());
+  std::string arena;
+  arena.reserve(asciiBytes);  // never grows below: the keys point into it
+  ByteKeyIndex asciiRow(static_cast<std::size_t>(rowCount));
+  QHash<QString, qsizetype> otherRow;
+  for (qsizetype i = 0; i < rowCount; ++i) {
+    const QString& id = idOf(i);
+    qsizetype head = i;
+    if (isAscii(id)) {
+      const std::size_t start = arena.size();
+      for (const QChar c : id) arena.push_back(static_cast<char>(c.unicode()));
+      head = asciiRow.insert(std::string_view(arena).substr(start), i);
+    } else {
+      const auto found = otherRow.constFind(id);
+      if (found != otherRow.constEnd())
+        head = *found;
+      else
+        otherRow.insert(id, i);
+    }
+    out.headOf[static_cast<std::size_t>(i)] = head;
+  }
+
+  using L = RecipeTagLinkTableData;
+  std::unordered_map<std::string, qsizetype> tagOf;
+  std::string tagKey;
+  try {
+    auto st = m_db.prepare(u"SELECT "_s + RowMap::quotedColumn(&L::recipeId) + u", "_s +
+                           RowMap::quotedColumn(&L::tagId) + u" FROM "_s + TableAccess<L>::name());
+    while (st->executeStep()) {
+      const SQLite::Column recipeColumn = st->getColumn(0);
+      const std::string_view recipeId(recipeColumn.getText(), static_cast<std::size_t>(recipeColumn.getBytes()));
+      qsizetype row = -1;
+      if (std::all_of(recipeId.begin(), recipeId.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        row = asciiRow.find(recipeId);
+      } else if (!otherRow.isEmpty()) {
+        row = otherRow.value(QString::fromUtf8(recipeId.data(), static_cast<qsizetype>(recipeId.size())), -1);
+      }
+      if (row < 0) continue;
+      const SQLite::Column tagColumn = st->getColumn(1);
+      tagKey.assign(tagColumn.getText(), static_cast<std::size_t>(tagColumn.getBytes()));
+      auto [tag, added] = tagOf.try_emplace(tagKey, out.tagIds.size());
+      if (added) out.tagIds << QString::fromUtf8(tagKey.data(), static_cast<qsizetype>(tagKey.size()));
+      out.links.emplace_back(row, tag->second);
+    }
+  } catch (const SQLite::Exception& e) {
+    throw DatabaseError(e.what());
+  }
   return out;
 }
 

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <utility>
+#include <vector>
 
 template <> struct RecordRow<RecipeInfo> {
   using Row = RecipeTableData;
@@ -34,6 +35,17 @@ public:
   // None for an empty list; else the recipes found, last opened first.
   std::optional<QList<RecipeInfo>> queryShowRecipeList(const QStringList& uids);
   QList<ShowRecipeInfo> queryAllShowRecipe();
+  // Every stored recipe-tag link matched to display rows by uid in one read.
+  struct ShowRowTagLinks {
+    // The distinct tag ids the matched links name.
+    QStringList tagIds;
+    // (row, place in tagIds) per matched link, as stored (repeats kept). Rows that share a
+    // uid get their links on the first of them.
+    std::vector<std::pair<qsizetype, qsizetype>> links;
+    // Per row: the first row with the same uid.
+    std::vector<qsizetype> headOf;
+  };
+  ShowRowTagLinks queryShowRowTagLinks(qsizetype rowCount, const std::function<const QString&(qsizetype)>& idOf);
   qint64 queryAllBeanCount();
   bool isExist(const QString& uid);
   bool checkIfIdExists(const QString& uid) { return isExist(uid); }
@@ -69,5 +81,8 @@ private:
   // The display columns of the rows matching `where`, in row order.
   void readShow(const QString& where, const std::vector<SqlValue>& binds,
                 const std::function<void(RecipeTableData&)>& onRow);
+  // The same rows as they stand in the statement, for a reader that takes the columns itself.
+  void readShowStatement(const QString& where, const std::vector<SqlValue>& binds,
+                         const std::function<void(SQLite::Statement&)>& onRow);
   std::vector<RecipeInfo> selectShow(const QString& where, const std::vector<SqlValue>& binds);
 };
