@@ -204,12 +204,14 @@ void BM_BuildUploadSet(benchmark::State& state) {
 
 // The upload set as the sync builds it: on a worker over its own connection, while the main
 // thread's event loop runs a 1 ms timer. Counter max_pause_ms: the longest gap between two
-// ticks (aim: under 50 ms).
+// ticks (aim: under 50 ms); release_ms: the longest time the main thread then took to free
+// the set (the caller's, once the request is sent).
 void BM_BuildUploadSetInBackground(benchmark::State& state) {
   auto source = usnSource();
   const int count = static_cast<int>(state.range(0));
   MyDatabase& db = uploadDb(count);
   double maxPause = 0;
+  double maxRelease = 0;
   for (auto _ : state) {
     state.PauseTiming();
     markAllChanged(db);
@@ -228,8 +230,12 @@ void BM_BuildUploadSetInBackground(benchmark::State& state) {
     std::size_t built = 0;
     auto run = [&]() -> QCoro::Task<void> {
       auto task = SyncUpload::buildInBackground(db);
-      const SyncUploadSet set = co_await std::move(task);
+      SyncUploadSet set = co_await std::move(task);
       built = static_cast<std::size_t>(set.recipes.size());
+      QElapsedTimer release;
+      release.start();
+      set = {};
+      maxRelease = std::max(maxRelease, static_cast<double>(release.nsecsElapsed()) / 1e6);
       loop.quit();
     };
     auto task = run();
@@ -237,6 +243,7 @@ void BM_BuildUploadSetInBackground(benchmark::State& state) {
     benchmark::DoNotOptimize(built);
   }
   state.counters["max_pause_ms"] = maxPause;
+  state.counters["release_ms"] = maxRelease;
   state.SetItemsProcessed(state.iterations() * count);
 }
 

@@ -35,7 +35,11 @@ QList<typename BaseDao<Record>::Receive> referenceNeedSyncData(BaseDao<Record>& 
     }
     out << record.toReceive();
   }
-  if (!stampOnly.isEmpty()) dao.table().restamp(stampOnly, usn, now);
+  for (const auto& uid : stampOnly) {
+    TableCompanion<Row> stamp;
+    stamp.set(&Row::usn, usn).set(&Row::updateTime, now);
+    dao.table().update(stamp.toColumns(), TableAccess<Row>::keyIs(), {uid});
+  }
   return out;
 }
 

@@ -87,8 +87,11 @@ public:
     MicroTime now;
     // Rows whose re-stamp changes nothing but the stamp are written back by one UPDATE
     // (one upsert per row was most of building the set); any other row is written whole by
-    // updateBean, already stamped.
+    // updateBean, already stamped. When no row was written whole, the stamp-only rows are
+    // exactly those between the last synced and the next usn, and the UPDATE takes them by
+    // their usn in one pass instead of one key search each.
     QStringList stampOnly;
+    bool wroteWhole = false;
     std::vector<Row> rows = m_table.select(RowMap::quotedColumn(&Row::usn) + QStringLiteral(" > ?"), {last});
     out.reserve(static_cast<qsizetype>(rows.size()));
     for (Row& row : rows) {
@@ -116,14 +119,19 @@ public:
         const Row written = Traits::toRow(record);
         row.usn = record.usn;
         row.updateTime = record.updateTime;
-        if (written == row)
+        if (written == row) {
           stampOnly.append(row.uid);
-        else
+        } else {
           updateBean(record, false);
+          wroteWhole = true;
+        }
       }
       out.push_back(record.toReceive());
     }
-    if (!stampOnly.isEmpty()) m_table.restamp(stampOnly, *usn, now);
+    if (!stampOnly.isEmpty() && !wroteWhole)
+      m_table.restampBetween(last, *usn, *usn, now);
+    else if (!stampOnly.isEmpty())
+      m_table.restamp(stampOnly, *usn, now);
     return out;
   }
 
