@@ -1,7 +1,7 @@
 // Stamped recipe inserts through the data access objects against the same rows inserted as
-// raw prepared SQLite statements (aim: within 1.5x), and building the sync upload set over
-// changed rows against one plain SELECT of the same rows (aim: within 2x), at 10,000 and
-// 100,000 recipes. The ratios to their floors are printed at the end.
+// raw prepared SQLite statements (aim: within 1.5x), and building the sync upload set of a
+// notebook whose rows all changed (recipes with lines and steps, notes, tags, links) against
+// one plain SELECT of the same rows (aim: within 2x), at 10,000 and 100,000 recipes. The ratios to their floors are printed at the end.
 #include "data/db/daos.h"
 #include "data/db/storage_session.h"
 #include "data/db/sync_upload.h"
@@ -152,7 +152,8 @@ void BM_InsertRecipesRawSqlite(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * count);
 }
 
-// One database of changed recipes per size, kept for the run.
+// One generated notebook per size, kept for the run: recipes with ingredient lines and steps,
+// their notes and tag links, the tags, and a few plans, plan rules and pantry items.
 MyDatabase& uploadDb(int rows) {
   static std::map<int, std::pair<std::unique_ptr<QTemporaryDir>, std::unique_ptr<MyDatabase>>> cache;
   auto& slot = cache[rows];
@@ -161,12 +162,29 @@ MyDatabase& uploadDb(int rows) {
     slot.first = std::make_unique<QTemporaryDir>();
     slot.second = std::make_unique<MyDatabase>(slot.first->path() + u"/db.sqlite"_s);
     source->setUsn(1);
-    auto recipes = generated(rows);
-    slot.second->transaction([&] {
-      for (auto& r : recipes) slot.second->recipeDao().addBean(r, true);
-    });
+    SampleDb::Options options;
+    options.recipeCount = rows;
+    options.seed = 42;
+    options.withDeletions = false;
+    SampleDb::fill(*slot.second, options);
   }
   return *slot.second;
+}
+
+// The synced tables, each as its row type.
+template <typename... Rows> struct SyncedTables {
+  static QStringList names() { return {TableAccess<Rows>::name()...}; }
+};
+const QStringList& syncedTableNames() {
+  static const QStringList names =
+      SyncedTables<RecipeTableData, ExperienceTableData, RecipeTagLinkTableData, TagTableData, InventoryTableData,
+                   PlanConditionTableData, PlanTableData, OtherTableData>::names();
+  return names;
+}
+
+// Every row of the notebook changed since the last sync (at usn 0), below the next usn.
+void markAllChanged(MyDatabase& db) {
+  for (const auto& name : syncedTableNames()) db.exec(u"UPDATE "_s + name + u" SET \"usn\" = 1"_s);
 }
 
 void BM_BuildUploadSet(benchmark::State& state) {
@@ -175,7 +193,7 @@ void BM_BuildUploadSet(benchmark::State& state) {
   MyDatabase& db = uploadDb(count);
   for (auto _ : state) {
     state.PauseTiming();
-    db.exec(u"UPDATE \"recipe\" SET \"usn\" = 1"_s);
+    markAllChanged(db);
     source->setUsn(2);
     state.ResumeTiming();
     const auto set = SyncUpload::build(db);
@@ -186,15 +204,17 @@ void BM_BuildUploadSet(benchmark::State& state) {
 
 // The upload set as the sync builds it: on a worker over its own connection, while the main
 // thread's event loop runs a 1 ms timer. Counter max_pause_ms: the longest gap between two
-// ticks (aim: under 50 ms).
+// ticks (aim: under 50 ms); release_ms: the longest time the main thread then took to free
+// the set (the caller's, once the request is sent).
 void BM_BuildUploadSetInBackground(benchmark::State& state) {
   auto source = usnSource();
   const int count = static_cast<int>(state.range(0));
   MyDatabase& db = uploadDb(count);
   double maxPause = 0;
+  double maxRelease = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    db.exec(u"UPDATE \"recipe\" SET \"usn\" = 1"_s);
+    markAllChanged(db);
     source->setUsn(2);
     state.ResumeTiming();
     QEventLoop loop;
@@ -210,8 +230,12 @@ void BM_BuildUploadSetInBackground(benchmark::State& state) {
     std::size_t built = 0;
     auto run = [&]() -> QCoro::Task<void> {
       auto task = SyncUpload::buildInBackground(db);
-      const SyncUploadSet set = co_await std::move(task);
+      SyncUploadSet set = co_await std::move(task);
       built = static_cast<std::size_t>(set.recipes.size());
+      QElapsedTimer release;
+      release.start();
+      set = {};
+      maxRelease = std::max(maxRelease, static_cast<double>(release.nsecsElapsed()) / 1e6);
       loop.quit();
     };
     auto task = run();
@@ -219,21 +243,25 @@ void BM_BuildUploadSetInBackground(benchmark::State& state) {
     benchmark::DoNotOptimize(built);
   }
   state.counters["max_pause_ms"] = maxPause;
+  state.counters["release_ms"] = maxRelease;
   state.SetItemsProcessed(state.iterations() * count);
 }
 
-// The floor of the upload set: one plain SELECT of the same changed rows, every column read.
+// The floor of the upload set: one plain SELECT per synced table of the same changed rows,
+// every column read.
 void BM_SelectChangedRowsPlain(benchmark::State& state) {
   const int count = static_cast<int>(state.range(0));
   MyDatabase& db = uploadDb(count);
   for (auto _ : state) {
     state.PauseTiming();
-    db.exec(u"UPDATE \"recipe\" SET \"usn\" = 1"_s);
+    markAllChanged(db);
     state.ResumeTiming();
-    auto st = db.prepare(u"SELECT * FROM \"recipe\" WHERE \"usn\" > 0"_s);
     std::size_t bytes = 0;
-    while (st->executeStep())
-      for (int i = 0; i < st->getColumnCount(); ++i) bytes += static_cast<std::size_t>(st->getColumn(i).getBytes());
+    for (const auto& name : syncedTableNames()) {
+      auto st = db.prepare(u"SELECT * FROM "_s + name + u" WHERE \"usn\" > 0"_s);
+      while (st->executeStep())
+        for (int i = 0; i < st->getColumnCount(); ++i) bytes += static_cast<std::size_t>(st->getColumn(i).getBytes());
+    }
     benchmark::DoNotOptimize(bytes);
   }
   state.SetItemsProcessed(state.iterations() * count);

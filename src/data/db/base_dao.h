@@ -22,7 +22,9 @@ inline void apply(SyncNetInfo& record) {
 }
 }  // namespace Stamp
 
-// How a synced record meets its row: the row type, both conversions and its tombstone kind.
+// How a synced record meets its row: the row type, both conversions and its tombstone kind;
+// optionally plainReceive(row), the wire record of a row that the round trip through its
+// record leaves as it is (none for any other row).
 template <typename Record> struct RecordRow;
 
 // The common members of the synced-table data access objects: stamped add, update and
@@ -85,30 +87,51 @@ public:
     MicroTime now;
     // Rows whose re-stamp changes nothing but the stamp are written back by one UPDATE
     // (one upsert per row was most of building the set); any other row is written whole by
-    // updateBean, already stamped.
+    // updateBean, already stamped. When no row was written whole, the stamp-only rows are
+    // exactly those between the last synced and the next usn, and the UPDATE takes them by
+    // their usn in one pass instead of one key search each.
     QStringList stampOnly;
+    bool wroteWhole = false;
     std::vector<Row> rows = m_table.select(RowMap::quotedColumn(&Row::usn) + QStringLiteral(" > ?"), {last});
     out.reserve(static_cast<qsizetype>(rows.size()));
     for (Row& row : rows) {
-      Record record = recordOf(row);
       if (!usn) {
         usn = nextUsn();
         now = MicroTime::now();
       }
+      // A row already in the form its record writes goes out straight from its columns:
+      // decoding and re-encoding its lists was most of building the set.
+      if constexpr (requires { Traits::plainReceive(row); }) {
+        if (auto wire = Traits::plainReceive(row)) {
+          if (row.usn < *usn) {
+            wire->usn = *usn;
+            wire->updateTime = now.toWireMs();
+            stampOnly.append(row.uid);
+          }
+          out.push_back(std::move(*wire));
+          continue;
+        }
+      }
+      Record record = recordOf(row);
       if (record.usn < *usn) {
         record.usn = *usn;
         record.updateTime = now;
         const Row written = Traits::toRow(record);
         row.usn = record.usn;
         row.updateTime = record.updateTime;
-        if (written == row)
+        if (written == row) {
           stampOnly.append(row.uid);
-        else
+        } else {
           updateBean(record, false);
+          wroteWhole = true;
+        }
       }
       out.push_back(record.toReceive());
     }
-    if (!stampOnly.isEmpty()) m_table.restamp(stampOnly, *usn, now);
+    if (!stampOnly.isEmpty() && !wroteWhole)
+      m_table.restampBetween(last, *usn, *usn, now);
+    else if (!stampOnly.isEmpty())
+      m_table.restamp(stampOnly, *usn, now);
     return out;
   }
 

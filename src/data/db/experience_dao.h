@@ -8,6 +8,7 @@ template <> struct RecordRow<ExperienceInfo> {
   static constexpr DelType kKind = DelType::experience;
   static Row toRow(const ExperienceInfo& r) { return r.toTabData(); }
   static ExperienceInfo fromRow(const Row& row) { return ExperienceInfo::tableData(row); }
+  static std::optional<ExperienceReceive> plainReceive(const Row& row) { return ExperienceInfo::plainReceive(row); }
 };
 
 // The cooking notes of recipes.

@@ -16,6 +16,7 @@ template <> struct RecordRow<RecipeInfo> {
   // Re-encodes the step text from the step list, in the caller's record too.
   static Row toRow(RecipeInfo& r) { return r.toRecipeTableData(); }
   static RecipeInfo fromRow(const Row& row) { return RecipeInfo::tableData(row); }
+  static std::optional<RecipeReceive> plainReceive(const Row& row) { return RecipeInfo::plainReceive(row); }
 };
 
 // The kinds of recipe field that a save names; the recipe state holder turns them into the

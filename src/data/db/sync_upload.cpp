@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <memory>
 #include <optional>
 
 using namespace Qt::StringLiterals;
@@ -55,20 +56,23 @@ QCoro::Task<SyncUploadSet> SyncUpload::buildInBackground(MyDatabase& db) {
     std::optional<SyncUploadSet> set;
     std::exception_ptr error;
   };
-  // A worker's exception comes back as a value: a future passes on only its own kind.
-  auto future = QtConcurrent::run([path, stamp]() -> Outcome {
+  // The worker leaves its set (or its exception: a future passes on only its own kind) here
+  // rather than as the future's result: the future keeps a copy of its result, and that
+  // copy's release, the last one, freed every record of the set on the main thread.
+  auto outcome = std::make_shared<Outcome>();
+  QFuture<void> future = QtConcurrent::run([path, stamp, outcome] {
     try {
       MyDatabase worker(path);
-      Outcome out{build(worker, stamp), nullptr};
+      outcome->set.emplace(build(worker, stamp));
       worker.close();
-      return out;
     } catch (...) {
-      return {std::nullopt, std::current_exception()};
+      outcome->set.reset();
+      outcome->error = std::current_exception();
     }
   });
-  Outcome outcome = co_await future;
-  if (outcome.error) std::rethrow_exception(outcome.error);
-  co_return std::move(*outcome.set);
+  co_await future;
+  if (outcome->error) std::rethrow_exception(outcome->error);
+  co_return std::move(*outcome->set);
 }
 
 qint64 SyncUpload::localMaxUsn(MyDatabase& db) {

@@ -122,6 +122,16 @@ public:
         {SqlValue(usn), Sql::value(updateTime), SqlValue(QString::fromStdString(array.dump()))});
   }
 
+  // Gives every row with a usn strictly between the two bounds one stamp, in one pass over
+  // the table (a row found by its key costs an index search each).
+  void restampBetween(qint64 aboveUsn, qint64 belowUsn, qint64 usn, const MicroTime& updateTime) {
+    const QString usnColumn = RowMap::quotedColumn(&Row::usn);
+    run(QStringLiteral("UPDATE ") + name() + QStringLiteral(" SET ") + usnColumn + QStringLiteral(" = ?, ") +
+            RowMap::quotedColumn(&Row::updateTime) + QStringLiteral(" = ? WHERE ") + usnColumn +
+            QStringLiteral(" > ? AND ") + usnColumn + QStringLiteral(" < ?"),
+        {SqlValue(usn), Sql::value(updateTime), SqlValue(aboveUsn), SqlValue(belowUsn)});
+  }
+
   int remove(const QString& where, const std::vector<SqlValue>& binds) {
     return run(QStringLiteral("DELETE FROM ") + name() + QStringLiteral(" WHERE ") + where, binds);
   }

@@ -67,15 +67,35 @@ ExperienceInfo ExperienceInfo::newData(const std::optional<QString>& recipeId, c
   return info;
 }
 
-ExperienceReceive ExperienceInfo::toReceive() const {
+namespace {
+// The wire fields that a note and its row hold alike (by the same names); the picture
+// list's text is each caller's.
+template <typename Source> ExperienceReceive wireFields(const Source& from) {
   ExperienceReceive r;
-  static_cast<ReceiveBaseInfo&>(r) = toWireBase();
-  r.content = content;
+  r.uid = from.uid;
+  r.usn = from.usn;
+  r.updateTime = from.updateTime.toWireMs();
+  r.content = from.content;
+  r.voicePath = from.voicePath;
+  r.voiceText = from.voiceText;
+  r.recipeId = from.recipeId;
+  r.createTime = from.createTime.toWireMs();
+  return r;
+}
+}  // namespace
+
+ExperienceReceive ExperienceInfo::toReceive() const {
+  ExperienceReceive r = wireFields(*this);
   r.imageUris = ImageUriList::join(imageUris);
-  r.voicePath = voicePath;
-  r.voiceText = voiceText;
-  r.recipeId = recipeId;
-  r.createTime = createTime.toWireMs();
+  return r;
+}
+
+std::optional<ExperienceReceive> ExperienceInfo::plainReceive(const ExperienceTableData& row) {
+  // Splitting the picture text and joining it again gives it back, except an empty one,
+  // which is left out.
+  if (row.imageUris && row.imageUris->isEmpty()) return std::nullopt;
+  ExperienceReceive r = wireFields(row);
+  r.imageUris = row.imageUris;
   return r;
 }
 

@@ -37,6 +37,9 @@ struct ExperienceInfo : SyncNetInfo {
                                 const std::optional<QStringList>& imageUris,
                                 std::optional<MicroTime> createTime = std::nullopt);
   [[nodiscard]] ExperienceReceive toReceive() const;
+  // The wire form of a row that reading into a record and writing back would leave as it is,
+  // straight from its columns (the same as tableData(row).toReceive()); none for any other.
+  static std::optional<ExperienceReceive> plainReceive(const ExperienceTableData& row);
   [[nodiscard]] ExperienceTableData toTabData() const;
   // The notes of the rows, newest update first.
   static QList<ExperienceInfo> experienceTagDataList(const QList<ExperienceTableData>& rows);

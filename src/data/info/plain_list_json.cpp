@@ -350,6 +350,137 @@ QString PlainListJson::stepListText(const QList<StepInfo>& list) {
   });
 }
 
+namespace {
+// Walks a text in the writer's exact form: no space, keys in the writer's order, strings
+// with only the escapes it writes. A literal that does not match leaves the position where
+// it was (the optional keys are tried that way).
+class WrittenFormScan {
+public:
+  explicit WrittenFormScan(QStringView text) : m_p(text.data()), m_end(text.data() + text.size()) {}
+
+  bool done() const { return m_p == m_end; }
+  bool literal(QStringView word) {
+    if (m_end - m_p < word.size() || QStringView(m_p, word.size()) != word) return false;
+    m_p += word.size();
+    return true;
+  }
+  bool boolean(bool& v) {
+    if (literal(u"true"))
+      v = true;
+    else if (literal(u"false"))
+      v = false;
+    else
+      return false;
+    return true;
+  }
+  // A quoted string: no raw control, quote or lone surrogate, and only the escapes
+  // PlainListWriter::string gives for them.
+  bool string() {
+    if (!literal(u"\"")) return false;
+    while (m_p != m_end) {
+      const char16_t c = m_p->unicode();
+      if (c == u'"') {
+        ++m_p;
+        return true;
+      }
+      if (c < 0x20) return false;
+      if (c == u'\\') {
+        if (!escape()) return false;
+        continue;
+      }
+      if (QChar::isSurrogate(c)) {
+        if (!QChar::isHighSurrogate(c) || m_end - m_p < 2 || !m_p[1].isLowSurrogate()) return false;
+        ++m_p;
+      }
+      ++m_p;
+    }
+    return false;
+  }
+
+private:
+  bool escape() {
+    if (m_end - m_p < 2) return false;
+    switch (m_p[1].unicode()) {
+    case u'"':
+    case u'\\':
+    case u'b':
+    case u'f':
+    case u'n':
+    case u'r':
+    case u't': m_p += 2; return true;
+    case u'u': {
+      // \u00xx in lower case, for a control without a short form.
+      if (m_end - m_p < 6 || m_p[2] != u'0' || m_p[3] != u'0') return false;
+      const char16_t high = m_p[4].unicode();
+      const char16_t low = m_p[5].unicode();
+      if (high != u'0' && high != u'1') return false;
+      int lowValue = 0;
+      if (low >= u'0' && low <= u'9')
+        lowValue = low - u'0';
+      else if (low >= u'a' && low <= u'f')
+        lowValue = low - u'a' + 10;
+      else
+        return false;
+      const int value = (high - u'0') * 16 + lowValue;
+      if (value == '\b' || value == '\f' || value == '\n' || value == '\r' || value == '\t') return false;
+      m_p += 6;
+      return true;
+    }
+    default: return false;
+    }
+  }
+
+  const QChar* m_p;
+  const QChar* m_end;
+};
+
+// The array of the written form, each entry read by item (which answers false at a
+// mismatch); gives the number of entries, none when the text is not of that form.
+template <typename Item> std::optional<qsizetype> writtenList(QStringView text, Item item) {
+  WrittenFormScan scan(text);
+  if (!scan.literal(u"[")) return std::nullopt;
+  qsizetype count = 0;
+  if (!scan.literal(u"]")) {
+    do {
+      if (!item(scan, count)) return std::nullopt;
+      ++count;
+    } while (scan.literal(u","));
+    if (!scan.literal(u"]")) return std::nullopt;
+  }
+  if (!scan.done()) return std::nullopt;
+  return count;
+}
+}  // namespace
+
+bool PlainListJson::isFoodListText(QStringView text) {
+  bool firstIsGroup = false;
+  const auto count = writtenList(text, [&](WrittenFormScan& scan, qsizetype index) {
+    bool isGroup = false;
+    if (!scan.literal(u"{\"isGroup\":") || !scan.boolean(isGroup)) return false;
+    if (index == 0) firstIsGroup = isGroup;
+    if (scan.literal(u",\"name\":") && !scan.string()) return false;
+    if (scan.literal(u",\"proportion\":") && !scan.string()) return false;
+    // A line is read unselected.
+    return scan.literal(u",\"isSelect\":false}");
+  });
+  // A longer list that does not open with a heading is read with one inserted.
+  return count && (*count < 2 || firstIsGroup);
+}
+
+bool PlainListJson::isStepListText(QStringView text) {
+  // "isCookFile" is not read back, so a text that holds it is written again without it.
+  return writtenList(text,
+                     [](WrittenFormScan& scan, qsizetype) {
+                       if (!scan.literal(u"{")) return false;
+                       const bool hasImage = scan.literal(u"\"imageUri\":");
+                       if (hasImage && !scan.string()) return false;
+                       if (scan.literal(hasImage ? u",\"description\":" : u"\"description\":") && !scan.string())
+                         return false;
+                       return scan.literal(u"}");
+                     })
+      .has_value();
+}
+
 std::optional<QList<FoodInfo>> PlainListJson::foodList(const char* utf8, std::size_t size) {
   auto list = read<FoodInfo, FoodFields>(utf8, size);
   // The default heading that FoodInfo inserts is its document reader's business alone.

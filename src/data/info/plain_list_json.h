@@ -42,4 +42,10 @@ bool stepViews(const char* utf8, std::size_t size, QList<StepView>& into);
 QString foodListText(const QList<FoodInfo>& list);
 QString stepListText(const QList<StepInfo>& list);
 
+// True when the text is exactly what the two above write for the list it decodes to, so that
+// decoding it and writing the list again would give the same text: the sync upload then
+// passes it on unread. A text these refuse may still be such a text (the caller decodes).
+bool isFoodListText(QStringView text);
+bool isStepListText(QStringView text);
+
 }  // namespace PlainListJson

@@ -5,6 +5,7 @@
 #include "base/util/text_util.h"
 #include "base/uuid.h"
 #include "data/info/info_tr.h"
+#include "data/info/plain_list_json.h"
 #include "data/info/recipe_file_info_v1.h"
 #include "data/info/usn_source.h"
 #include "data/info/web_address.h"
@@ -189,24 +190,51 @@ RecipeInfo RecipeInfo::formRecipeFileInfoV1(const RecipeFileInfoV1& file) {
 
 // ---- conversions ----
 
-RecipeReceive RecipeInfo::toReceive() const {
+namespace {
+// The wire fields that a record and its row hold alike (by the same names); the ingredient
+// text is each caller's.
+template <typename Source> RecipeReceive wireFields(const Source& from) {
   RecipeReceive w;
-  static_cast<ReceiveBaseInfo&>(w) = toWireBase();
-  w.createTime = createTime.toWireMs();
-  w.lastCheckTime = lastCheckTime.toWireMs();
-  if (todoTime) w.todoTime = todoTime->toWireMs();
+  w.uid = from.uid;
+  w.usn = from.usn;
+  w.updateTime = from.updateTime.toWireMs();
+  w.createTime = from.createTime.toWireMs();
+  w.lastCheckTime = from.lastCheckTime.toWireMs();
+  if (from.todoTime) w.todoTime = from.todoTime->toWireMs();
   // A cover that is still a local picture is not sent. The dotted-address pattern alone
   // would also drop uploaded covers whose address has an IP host.
-  if (WebAddress::isWebAddress(coverUri) || (WebAddress::isHttpImageUri(coverUri) && *coverUri == coverUri->trimmed()))
-    w.coverNetPath = coverUri;
-  w.recipeName = recipeName;
-  w.recipeDescription = recipeDescription;
-  w.people = people;
-  w.stepText = stepText;
-  w.stepType = stepType;
-  w.originUri = originUri;
-  w.origin = origin;
+  const auto& cover = from.coverUri;
+  if (WebAddress::isWebAddress(cover) || (WebAddress::isHttpImageUri(cover) && *cover == cover->trimmed()))
+    w.coverNetPath = cover;
+  w.recipeName = from.recipeName;
+  w.recipeDescription = from.recipeDescription;
+  w.people = from.people;
+  w.stepText = from.stepText;
+  w.stepType = from.stepType;
+  w.originUri = from.originUri;
+  w.origin = from.origin;
+  return w;
+}
+}  // namespace
+
+RecipeReceive RecipeInfo::toReceive() const {
+  RecipeReceive w = wireFields(*this);
   w.foodListJson = FoodInfo::foodListToJson(foodList.value_or(QList<FoodInfo>()));
+  return w;
+}
+
+std::optional<RecipeReceive> RecipeInfo::plainReceive(const RecipeTableData& row) {
+  // Reading the row drops the search text; writing the record back re-encodes both lists
+  // (the steps only as step type 0) and leaves an empty ingredient list out.
+  if (row.fuzzySearch) return std::nullopt;
+  const auto& food = row.foodListJson;
+  if (food && (*food == u"[]"_s || !PlainListJson::isFoodListText(*food))) return std::nullopt;
+  // Other step types keep their text, but it is still read as a list (a broken one fails).
+  const auto& steps = row.stepText;
+  if (steps ? !PlainListJson::isStepListText(*steps) && !(row.stepType != 0 && steps->isEmpty()) : row.stepType == 0)
+    return std::nullopt;
+  RecipeReceive w = wireFields(row);
+  w.foodListJson = food ? *food : u"[]"_s;
   return w;
 }
 

@@ -93,6 +93,9 @@ public:
                                   const std::optional<QString>& coverUri, const ShowArgs& args = {});
 
   [[nodiscard]] RecipeReceive toReceive() const;
+  // The wire form of a row that reading into a record and writing back would leave as it is,
+  // straight from its columns (the same as tableData(row).toReceive()); none for any other.
+  static std::optional<RecipeReceive> plainReceive(const RecipeTableData& row);
   // With stepType 0 the step text is first re-encoded from stepList, in this record too.
   RecipeTableData toRecipeTableData();
   [[nodiscard]] ShowRecipeInfo toShowRecipeInfo() const;

@@ -1,0 +1,194 @@
+#include "data/db/sync_upload.h"
+#include "sample_db_generator.h"
+#include "storage_fixture.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <map>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The upload of one table as it was built before rows went out straight from their columns:
+// every row read into its record, re-stamped below the next usn, written back whole unless
+// only the stamp changed, and sent as the record's wire form.
+template <typename Record>
+QList<typename BaseDao<Record>::Receive> referenceNeedSyncData(BaseDao<Record>& dao, qint64 last, qint64 usn) {
+  using Row = typename BaseDao<Record>::Row;
+  const MicroTime now = MicroTime::now();
+  QList<typename BaseDao<Record>::Receive> out;
+  QStringList stampOnly;
+  for (Row row : dao.table().select(RowMap::quotedColumn(&Row::usn) + u" > ?"_s, {last})) {
+    Record record = *dao.queryBean(row.uid);
+    if (record.usn < usn) {
+      record.usn = usn;
+      record.updateTime = now;
+      const Row written = BaseDao<Record>::Traits::toRow(record);
+      row.usn = usn;
+      row.updateTime = now;
+      if (written == row)
+        stampOnly << row.uid;
+      else
+        dao.updateBean(record, false);
+    }
+    out << record.toReceive();
+  }
+  for (const auto& uid : stampOnly) {
+    TableCompanion<Row> stamp;
+    stamp.set(&Row::usn, usn).set(&Row::updateTime, now);
+    dao.table().update(stamp.toColumns(), TableAccess<Row>::keyIs(), {uid});
+  }
+  return out;
+}
+
+SyncUploadSet referenceSet(MyDatabase& db, qint64 last, qint64 usn) {
+  return db.transaction([&] {
+    SyncUploadSet set;
+    set.recipes = referenceNeedSyncData<RecipeInfo>(db.recipeDao(), last, usn);
+    set.experiences = referenceNeedSyncData<ExperienceInfo>(db.experienceDao(), last, usn);
+    set.recipeTagLinks = referenceNeedSyncData<RecipeTagLinkInfo>(db.recipeTagLinkTableDao(), last, usn);
+    set.tags = referenceNeedSyncData<TagInfo>(db.tagDao(), last, usn);
+    set.inventories = referenceNeedSyncData<InventoryInfo>(db.inventoryDao(), last, usn);
+    set.planConditions = referenceNeedSyncData<PlanConditionInfo>(db.planConditionDao(), last, usn);
+    set.plans = referenceNeedSyncData<PlanInfo>(db.planDao(), last, usn);
+    set.others = referenceNeedSyncData<OtherInfo>(db.otherDao(), last, usn);
+    for (const DelType kind : {DelType::recipe, DelType::tag, DelType::planCondition, DelType::plan,
+                               DelType::recipeTagLink, DelType::experience, DelType::inventory})
+      set.deletions[kind] = db.delDao().getDelList(kind);
+    return set;
+  });
+}
+
+// What the server receives of one list: each record's wire JSON.
+template <typename Receive> QStringList wire(const QList<Receive>& list) {
+  QStringList out;
+  for (const auto& r : list) out << Json::dump(r.toJson());
+  return out;
+}
+
+// The uid of the first row that differs between the two tables, or of the size when only that
+// differs; empty when they are equal.
+template <typename Row> QString firstDifference(MyDatabase& a, MyDatabase& b) {
+  const auto rowsA = TableAccess<Row>(a).select();
+  const auto rowsB = TableAccess<Row>(b).select();
+  for (std::size_t i = 0; i < std::min(rowsA.size(), rowsB.size()); ++i)
+    if (!(rowsA[i] == rowsB[i])) return TableAccess<Row>::name() + u": "_s + rowsA[i].uid;
+  if (rowsA.size() != rowsB.size()) return TableAccess<Row>::name() + u": row count"_s;
+  return {};
+}
+
+// Rows that are not in the form the program writes, each changed in place on one generated
+// recipe or note: text with escapes, lists with keys the reader drops or another
+// layout, empty and absent texts, other step types, a search text, covers of each rule.
+struct Odd {
+  const char* table;
+  const char* column;
+  SqlValue value;
+};
+QList<Odd> oddRows() {
+  const SqlValue null;
+  return {
+      {"recipe", "step_text", uR"([{"description":"line 1\nline \"2\" \\ \u0001"},{"imageUri":"local_x.jpg"}])"_s},
+      {"recipe", "step_text", uR"([{"description":"a","isCookFile":false}])"_s},
+      {"recipe", "step_text", null},
+      {"recipe", "step_text", u""_s},
+      {"recipe", "step_text", uR"([ {"description":"a"} ])"_s},
+      {"recipe", "food_list_json", u"[]"_s},
+      {"recipe", "food_list_json", u""_s},
+      {"recipe", "food_list_json", null},
+      {"recipe", "food_list_json",
+       uR"([{"isGroup":false,"name":"a","isSelect":false},{"isGroup":false,"name":"b","isSelect":false}])"_s},
+      {"recipe", "food_list_json", uR"([{"isGroup":true,"name":"x","isSelect":true}])"_s},
+      {"recipe", "food_list_json", uR"([{"isGroup":true,"name":"\u000a\t","isSelect":false}])"_s},
+      {"recipe", "food_list_json", uR"([{"isGroup": true, "name": "x", "isSelect": false}])"_s},
+      {"recipe", "fuzzy_search", u"fan qie"_s},
+      {"recipe", "cover_uri", u"http://10.0.0.1/a.jpg"_s},
+      {"recipe", "cover_uri", u" https://img.example.com/a.jpg"_s},
+      {"recipe", "cover_uri", u"ftp://files.example.com/a.jpg"_s},
+      {"experience", "image_uris", u""_s},
+      {"experience", "image_uris", null},
+      {"experience", "image_uris", u"a.jpg@()#96axu1%b.jpg"_s},
+      {"experience", "image_uris", u"@()#96axu1%"_s},
+  };
+}
+
+}  // namespace
+
+// Building the upload set passes rows on straight from their columns where it can; what the
+// server receives and what the build writes back must stay what the record round trip gave.
+class TestSyncUploadSet : public QObject {
+  Q_OBJECT
+private Q_SLOTS:
+  void sameAsTheRecordRoundTrip_data();
+  void sameAsTheRecordRoundTrip();
+};
+
+void TestSyncUploadSet::sameAsTheRecordRoundTrip_data() {
+  QTest::addColumn<qint64>("last");
+  QTest::addColumn<int>("oddStepType");
+  QTest::newRow("everything changed") << qint64(0) << 0;
+  QTest::newRow("everything changed, odd rows of another step type") << qint64(0) << 1;
+  QTest::newRow("only the rows above the last sync") << qint64(7) << 0;
+}
+
+void TestSyncUploadSet::sameAsTheRecordRoundTrip() {
+  QFETCH(qint64, last);
+  QFETCH(int, oddStepType);
+  StorageFixture f;
+  QTemporaryDir dir;
+  {
+    MyDatabase made(dir.path() + u"/made.sqlite"_s);
+    f.usn->next = 7;
+    SampleDb::fill(made, SampleDb::Options{120, 3, true});
+    // The n-th row left of a table (the generator deleted some recipes and their notes).
+    const auto nth = [](const char* table, int n) -> QString {
+      return u"rowid = (SELECT rowid FROM "_s + QLatin1String(table) + u" ORDER BY rowid LIMIT 1 OFFSET "_s +
+             QString::number(n) + u")"_s;
+    };
+    std::map<QString, int> used;
+    for (const auto& odd : oddRows()) {
+      const QString where = nth(odd.table, used[QLatin1String(odd.table)]++);
+      made.recipeDao().table().run(
+          u"UPDATE "_s + QLatin1String(odd.table) + u" SET "_s + QLatin1String(odd.column) + u" = ? WHERE "_s + where,
+          {odd.value});
+      if (oddStepType && QLatin1String(odd.table) == u"recipe")
+        made.exec(u"UPDATE recipe SET step_type = 1 WHERE "_s + where);
+    }
+    // Rows already at or above the next usn are sent as they are, not re-stamped: an odd and
+    // a plain recipe, an odd and a plain note.
+    for (const auto& where : {nth("recipe", 0), nth("recipe", 60)})
+      made.exec(u"UPDATE recipe SET usn = 30 WHERE "_s + where);
+    for (const auto& where : {nth("experience", 0), nth("experience", 30)})
+      made.exec(u"UPDATE experience SET usn = 30 WHERE "_s + where);
+    made.exec(u"VACUUM INTO '"_s + dir.path() + u"/ours.sqlite'"_s);
+    made.exec(u"VACUUM INTO '"_s + dir.path() + u"/reference.sqlite'"_s);
+  }
+  MyDatabase ours(dir.path() + u"/ours.sqlite"_s);
+  MyDatabase reference(dir.path() + u"/reference.sqlite"_s);
+  f.env.clock().advanceMs(5000);
+  const SyncUploadSet want = referenceSet(reference, last, 20);
+  const SyncUploadSet got = SyncUpload::build(ours, {last, [] { return qint64(20); }});
+
+  QVERIFY(want.recipes.size() > (last ? 1 : 100));
+  QVERIFY(want.experiences.size() > (last ? 0 : 50));
+  QCOMPARE(wire(got.recipes), wire(want.recipes));
+  QCOMPARE(wire(got.experiences), wire(want.experiences));
+  QCOMPARE(wire(got.recipeTagLinks), wire(want.recipeTagLinks));
+  QCOMPARE(wire(got.tags), wire(want.tags));
+  QCOMPARE(wire(got.inventories), wire(want.inventories));
+  QCOMPARE(wire(got.planConditions), wire(want.planConditions));
+  QCOMPARE(wire(got.plans), wire(want.plans));
+  QCOMPARE(wire(got.others), wire(want.others));
+  QCOMPARE(got.deletions, want.deletions);
+  // The same rows written back, stamped alike.
+  QCOMPARE(firstDifference<RecipeTableData>(ours, reference), QString());
+  QCOMPARE(firstDifference<ExperienceTableData>(ours, reference), QString());
+  QCOMPARE(firstDifference<RecipeTagLinkTableData>(ours, reference), QString());
+  QCOMPARE(firstDifference<TagTableData>(ours, reference), QString());
+  QCOMPARE(firstDifference<PlanTableData>(ours, reference), QString());
+}
+
+QTEST_GUILESS_MAIN(TestSyncUploadSet)
+#include "tst_sync_upload_set.moc"
