@@ -1,6 +1,7 @@
 #include "controller/sync_help.h"
 
 #include "base/service/i_logger.h"
+#include "base/task/release_on_worker.h"
 #include "controller/user_controller.h"
 #include "data/db/daos.h"
 #include "data/db/sync_restamp.h"
@@ -216,9 +217,10 @@ QCoro::Task<bool> SyncHelp::sync(UserController& c) {
   c.setSyncState(true, infoTr(u"正在和服务器交换数据"_s));
   // Thousands of changed recipes take a while to read and re-stamp: off the main thread.
   auto uploadTask = SyncUpload::buildInBackground(*db);
-  const SyncUploadSet upload = co_await std::move(uploadTask);
+  SyncUploadSet upload = co_await std::move(uploadTask);
   if (!stillCurrent()) co_return false;
-  const SyncReceiveInfo request = createSyncReceiveInfo(*user, upload, allInventory);
+  SyncReceiveInfo request = createSyncReceiveInfo(*user, upload, allInventory);
+  releaseOnWorker(std::move(upload));
   record = *user;
   record.localMaxUsn = newLocal + 1;
   c.updateUserInto(record, false, db);
@@ -236,6 +238,8 @@ QCoro::Task<bool> SyncHelp::sync(UserController& c) {
     c.setSyncState(true, infoTr(u"正在写入数据"_s));
     applySyncResult(*db, *answer.data, request, time, userId);
     flags = AppControllerUpdateInfo(*answer.data);
+    // The request is the last owner of the uploaded records.
+    releaseOnWorker(std::move(request));
   } catch (const std::exception& e) {
     ILogger::ifRegistered(
         [&](ILogger& log) { log.error(infoTr(u"同步写入数据失败："_s), QString::fromUtf8(e.what()), std::nullopt); });

@@ -1,11 +1,16 @@
+#include "base/task/release_on_worker.h"
 #include "data/db/sync_upload.h"
 #include "sample_db_generator.h"
 #include "storage_fixture.h"
 
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+#include <QThreadPool>
 
+#include <atomic>
 #include <map>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -123,6 +128,7 @@ class TestSyncUploadSet : public QObject {
 private Q_SLOTS:
   void sameAsTheRecordRoundTrip_data();
   void sameAsTheRecordRoundTrip();
+  void setHandedOffIsFreedOnAPoolThread();
 };
 
 void TestSyncUploadSet::sameAsTheRecordRoundTrip_data() {
@@ -188,6 +194,25 @@ void TestSyncUploadSet::sameAsTheRecordRoundTrip() {
   QCOMPARE(firstDifference<RecipeTagLinkTableData>(ours, reference), QString());
   QCOMPARE(firstDifference<TagTableData>(ours, reference), QString());
   QCOMPARE(firstDifference<PlanTableData>(ours, reference), QString());
+}
+
+// A sync hands its upload set to the pool when done with it; the records must be freed there
+// (a copy kept on this thread would make it free them here after all).
+void TestSyncUploadSet::setHandedOffIsFreedOnAPoolThread() {
+  struct Probe {
+    std::shared_ptr<std::atomic<QThread*>> freedOn = std::make_shared<std::atomic<QThread*>>(nullptr);
+    Probe() = default;
+    Probe(Probe&& other) noexcept : freedOn(std::move(other.freedOn)) {}
+    ~Probe() {
+      if (freedOn) freedOn->store(QThread::currentThread());
+    }
+  };
+  Probe probe;
+  const auto freedOn = probe.freedOn;
+  releaseOnWorker(std::move(probe));
+  QVERIFY(QThreadPool::globalInstance()->waitForDone(5000));
+  QVERIFY(freedOn->load() != nullptr);
+  QVERIFY(freedOn->load() != QThread::currentThread());
 }
 
 QTEST_GUILESS_MAIN(TestSyncUploadSet)
