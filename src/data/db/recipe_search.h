@@ -59,7 +59,7 @@ class RecipeSearch {
 public:
   // A scan of a large table is split into parts of at least this many rows (by rowid), run
   // at once on connections of their own to the database file.
-  static constexpr qint64 kRowsPerPart = 2500;
+  static constexpr qint64 kRowsPerPart = 1250;
 
   explicit RecipeSearch(MyDatabase& db, qint64 rowsPerPart = kRowsPerPart) : m_db(db), m_rowsPerPart(rowsPerPart) {}
 
