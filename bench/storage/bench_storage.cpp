@@ -2,6 +2,7 @@
 // raw prepared SQLite statements (aim: within 1.5x), and building the sync upload set of a
 // notebook whose rows all changed (recipes with lines and steps, notes, tags, links) against
 // one plain SELECT of the same rows (aim: within 2x), at 10,000 and 100,000 recipes. The ratios to their floors are printed at the end.
+#include "base/task/release_on_worker.h"
 #include "data/db/daos.h"
 #include "data/db/storage_session.h"
 #include "data/db/sync_upload.h"
@@ -204,8 +205,8 @@ void BM_BuildUploadSet(benchmark::State& state) {
 
 // The upload set as the sync builds it: on a worker over its own connection, while the main
 // thread's event loop runs a 1 ms timer. Counter max_pause_ms: the longest gap between two
-// ticks (aim: under 50 ms); release_ms: the longest time the main thread then took to free
-// the set (the caller's, once the request is sent).
+// ticks (aim: under 50 ms); release_ms: the longest time the main thread then took to let the
+// set go, handing it to a pool thread as the sync does once the request is sent.
 void BM_BuildUploadSetInBackground(benchmark::State& state) {
   auto source = usnSource();
   const int count = static_cast<int>(state.range(0));
@@ -234,7 +235,7 @@ void BM_BuildUploadSetInBackground(benchmark::State& state) {
       built = static_cast<std::size_t>(set.recipes.size());
       QElapsedTimer release;
       release.start();
-      set = {};
+      releaseOnWorker(std::move(set));
       maxRelease = std::max(maxRelease, static_cast<double>(release.nsecsElapsed()) / 1e6);
       loop.quit();
     };
