@@ -137,11 +137,13 @@ void TestCompressionQueue::fallbackFromPluginToBuiltIn() {
 
 void TestCompressionQueue::nativeTimeoutFallsBackAndDisablesForTheRun() {
   TestEnv env;
-  ImageWorkLimits::current().activeTimeout = 300ms;
+  // The limit holds for the built-in engine's work too: short enough to end the hung engine
+  // soon, long enough for a small picture on a loaded machine (300 ms was not).
+  ImageWorkLimits::current().activeTimeout = 1500ms;
   Rig rig(env, FakeEngine::Mode::hang);
   const auto s = rig.upload(rig.picture(u"a.png"_s));
   rig.plugin->recoverAndResume();
-  QTRY_VERIFY_WITH_TIMEOUT(rig.finished(s.taskId), 5000);
+  QTRY_VERIFY_WITH_TIMEOUT(rig.finished(s.taskId), 15000);
   QCOMPARE(rig.task(s.taskId).selectedEngine, CompressionEngine::imagePackage);
   QVERIFY(rig.task(s.taskId).fallbackUsed);
   const auto status = rig.plugin->getRuntimeStatus();
@@ -150,7 +152,7 @@ void TestCompressionQueue::nativeTimeoutFallsBackAndDisablesForTheRun() {
   // The next task does not try the native engine at all.
   const auto next = rig.upload(rig.picture(u"b.png"_s));
   rig.plugin->recoverAndResume();
-  QTRY_VERIFY_WITH_TIMEOUT(rig.finished(next.taskId), 5000);
+  QTRY_VERIFY_WITH_TIMEOUT(rig.finished(next.taskId), 15000);
   QCOMPARE(rig.native->calls, 1);
 }
 
