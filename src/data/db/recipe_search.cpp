@@ -244,6 +244,45 @@ template <typename Passes> void addToPasses(Passes& passes, SQLite::Statement& s
   passes.store.push_back(std::move(hit));
 }
 
+// Merges hits by uid in the order they are added: a recipe's entry is a copy of its first
+// hit with the scores of all its hits summed; taken best first (stable). The hits must
+// outlive the merger.
+class HitMerger {
+public:
+  explicit HitMerger(std::size_t total) {
+    m_entries.reserve(total);
+    m_at.reserve(static_cast<qsizetype>(total));
+  }
+  void add(const RecipeInfo& hit, qint64 score) {
+    const auto it = m_at.constFind(hit.uid);
+    if (it == m_at.constEnd()) {
+      m_at.insert(hit.uid, m_entries.size());
+      m_entries.push_back({&hit, score});
+    } else {
+      m_entries[*it].searchMatchingDegree += score;
+    }
+  }
+  QList<RecipeInfo> take() {
+    std::stable_sort(m_entries.begin(), m_entries.end(),
+                     [](const Entry& a, const Entry& b) { return DaoUtil::sortMatchingDegree(a, b) < 0; });
+    QList<RecipeInfo> out;
+    out.reserve(static_cast<qsizetype>(m_entries.size()));
+    for (const Entry& e : m_entries) {
+      out.append(e.first->copy());
+      out.back().searchMatchingDegree = e.searchMatchingDegree;
+    }
+    return out;
+  }
+
+private:
+  struct Entry {
+    const RecipeInfo* first;
+    qint64 searchMatchingDegree;
+  };
+  std::vector<Entry> m_entries;
+  QHash<QString, std::size_t> m_at;
+};
+
 }  // namespace
 
 void RecipeSearchGroups::add(SearchGroupKind kind, QList<RecipeInfo> hits) {
@@ -430,40 +469,14 @@ QList<RecipeInfo> RecipeSearch::RecipeTablePasses::sorted(std::vector<Scored> pa
 
 QList<RecipeInfo> RecipeSearch::RecipeTablePasses::merged(const QList<RecipeInfo>& exp,
                                                           const QList<RecipeInfo>& tag) const {
-  // What getSortSearchList makes of the sorted pass lists, without making them first: a
-  // recipe's entry is a copy of its first hit in pass order, with the scores of all summed.
-  struct Entry {
-    const RecipeInfo* first;
-    qint64 searchMatchingDegree;
-  };
-  std::vector<Entry> entries;
-  QHash<QString, std::size_t> at;
-  const std::size_t total = title.size() + food.size() + content.size() + static_cast<std::size_t>(exp.size()) +
-                            static_cast<std::size_t>(tag.size());
-  entries.reserve(total);
-  at.reserve(static_cast<qsizetype>(total));
-  const auto add = [&](const RecipeInfo& hit, qint64 score) {
-    const auto it = at.constFind(hit.uid);
-    if (it == at.constEnd()) {
-      at.insert(hit.uid, entries.size());
-      entries.push_back({&hit, score});
-    } else {
-      entries[*it].searchMatchingDegree += score;
-    }
-  };
+  // What getSortSearchList makes of the sorted pass lists, without making them first.
+  HitMerger merger(title.size() + food.size() + content.size() + static_cast<std::size_t>(exp.size()) +
+                   static_cast<std::size_t>(tag.size()));
   for (const auto* pass : {&title, &food, &content})
-    for (const Scored& s : *pass) add(store[s.at], s.searchMatchingDegree);
+    for (const Scored& s : *pass) merger.add(store[s.at], s.searchMatchingDegree);
   for (const auto* list : {&exp, &tag})
-    for (const RecipeInfo& hit : *list) add(hit, hit.searchMatchingDegree);
-  std::stable_sort(entries.begin(), entries.end(),
-                   [](const Entry& a, const Entry& b) { return DaoUtil::sortMatchingDegree(a, b) < 0; });
-  QList<RecipeInfo> out;
-  out.reserve(static_cast<qsizetype>(entries.size()));
-  for (const Entry& e : entries) {
-    out.append(e.first->copy());
-    out.back().searchMatchingDegree = e.searchMatchingDegree;
-  }
-  return out;
+    for (const RecipeInfo& hit : *list) merger.add(hit, hit.searchMatchingDegree);
+  return merger.take();
 }
 
 RecipeSearch::RecipeTablePasses RecipeSearch::searchTableFilter(MatchDegreeType kind, const QStringList& words) {
@@ -815,23 +828,10 @@ void RecipeSearch::sortByMatchDegree(QList<RecipeInfo>& hits) {
 }
 
 QList<RecipeInfo> RecipeSearch::getSortSearchList(const QList<QList<RecipeInfo>>& passes) {
-  QList<RecipeInfo> merged;
-  QHash<QString, qsizetype> at;
-  qsizetype total = 0;
-  for (const auto& pass : passes) total += pass.size();
-  merged.reserve(total);
-  at.reserve(total);
-  for (const auto& pass : passes) {
-    for (const auto& hit : pass) {
-      const auto it = at.constFind(hit.uid);
-      if (it == at.constEnd()) {
-        at.insert(hit.uid, merged.size());
-        merged.append(hit.copy());
-      } else {
-        merged[*it].searchMatchingDegree += hit.searchMatchingDegree;
-      }
-    }
-  }
-  sortByMatchDegree(merged);
-  return merged;
+  std::size_t total = 0;
+  for (const auto& pass : passes) total += static_cast<std::size_t>(pass.size());
+  HitMerger merger(total);
+  for (const auto& pass : passes)
+    for (const auto& hit : pass) merger.add(hit, hit.searchMatchingDegree);
+  return merger.take();
 }
