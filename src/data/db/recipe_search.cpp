@@ -2,6 +2,7 @@
 
 #include "base/json/json_util.h"
 #include "data/db/db_error.h"
+#include "data/db/read_parts.h"
 #include "data/db/search_text_match.h"
 #include "data/db/table_access.h"
 #include "data/info/experience_info.h"
@@ -582,27 +583,10 @@ RecipeSearch::RecipeTablePasses RecipeSearch::scanRecipeTable(MyDatabase& db, co
   return passes;
 }
 
-std::pair<qint64, qint64> RecipeSearch::rowidSpan() {
-  try {
-    auto st = m_db.prepare(u"SELECT min(rowid), max(rowid) FROM "_s + recipeTable());
-    if (st->executeStep() && !st->getColumn(0).isNull())
-      return {st->getColumn(0).getInt64(), st->getColumn(1).getInt64()};
-  } catch (const SQLite::Exception& e) {
-    throw DatabaseError(e.what());
-  }
-  return {0, -1};
-}
+std::pair<qint64, qint64> RecipeSearch::rowidSpan() { return ReadParts::rowidSpan(m_db, recipeTable()); }
 
 std::vector<std::pair<qint64, qint64>> RecipeSearch::rowidRanges(std::size_t count, qint64 first, qint64 last) {
-  // Equal ranges in table order; the first and the last are open-ended, for rows added
-  // since the span was read.
-  std::vector<std::pair<qint64, qint64>> ranges;
-  const auto n = static_cast<qint64>(count);
-  const qint64 span = (last - first) / n + 1;
-  for (qint64 i = 0; i < n; ++i)
-    ranges.emplace_back(i == 0 ? std::numeric_limits<qint64>::min() : first + span * i,
-                        i + 1 == n ? std::numeric_limits<qint64>::max() : first + span * (i + 1) - 1);
-  return ranges;
+  return ReadParts::rowidRanges(count, first, last);
 }
 
 QList<RecipeInfo> RecipeSearch::wholeRecipes(const SqlFilter& filter, qsizetype expected) {
@@ -645,45 +629,14 @@ QList<RecipeInfo> RecipeSearch::wholeRecipes(const SqlFilter& filter, qsizetype 
   return out;
 }
 
-std::size_t RecipeSearch::partsFor(qint64 rows) const {
-  if (rows <= 0 || m_rowsPerPart <= 0) return 1;
-  const QString& path = m_db.path();
-  if (path.isEmpty() || path == u":memory:"_s || path.startsWith(u"file:"_s)) return 1;
-  if (sqlite3_get_autocommit(m_db.connection().getHandle()) == 0) return 1;
-  const auto threads = static_cast<qint64>(std::clamp(QThread::idealThreadCount(), 1, 8));
-  return static_cast<std::size_t>(std::clamp(rows / m_rowsPerPart, qint64(1), threads));
-}
+std::size_t RecipeSearch::partsFor(qint64 rows) const { return ReadParts::partsFor(m_db, rows, m_rowsPerPart); }
 
 void RecipeSearch::runAtOnce(std::size_t count, const std::function<void(std::size_t)>& job) {
-  std::vector<std::exception_ptr> errors(count);
-  {
-    std::vector<std::jthread> threads;
-    threads.reserve(count);
-    for (std::size_t i = 1; i < count; ++i)
-      threads.emplace_back([&, i] {
-        try {
-          job(i);
-        } catch (...) {
-          errors[i] = std::current_exception();
-        }
-      });
-    if (count > 0) try {
-        job(0);
-      } catch (...) {
-        errors[0] = std::current_exception();
-      }
-  }
-  for (const auto& error : errors)
-    if (error) std::rethrow_exception(error);
+  ReadParts::runAtOnce(count, job);
 }
 
 void RecipeSearch::runParts(std::size_t count, const std::function<void(MyDatabase&, std::size_t)>& part) {
-  runAtOnce(count, [&](std::size_t i) {
-    if (i == 0) return part(m_db, 0);
-    std::unique_ptr<MyDatabase> reader = m_db.takeReader();
-    part(*reader, i);
-    m_db.giveBackReader(std::move(reader));
-  });
+  ReadParts::runParts(m_db, count, part);
 }
 
 RecipeSearch::RecipeTablePasses RecipeSearch::searchRecipeTablePassesInSql(const QStringList& words) {
