@@ -136,10 +136,7 @@ void RecipeController::load() {
   setPagerState(PagerState::loading);
   name({TAG_LIST_STATE});
   try {
-    QList<ShowRecipeRow> rows;
-    QList<ShowRecipeInfo> loaded = dao().queryAllShowRecipe();
-    rows.reserve(loaded.size());
-    for (auto& r : loaded) rows << std::make_shared<ShowRecipeInfo>(std::move(r));
+    QList<ShowRecipeRow> rows = dao().queryAllShowRecipeShared(m_readRowsPerPart);
     // The missing pinyin keys first, so the tag lists' name order reads each key once.
     updateRecipePinyin(rows);
     // One sort of all rows serves the recipe list and, filtered, every tag's list.
@@ -179,7 +176,7 @@ void RecipeController::loadTagToRecipeMap(const QList<ShowRecipeRow>& rows, cons
     m_tagRecipeMap.push_back({tag, {}});
   }
   // One read of all links, grouped in memory, instead of one query per recipe.
-  const TagController::RecipeTagLists lists = m_tags->queryAllRecipeTagLists(rows);
+  const TagController::RecipeTagLists lists = m_tags->queryAllRecipeTagLists(rows, m_readRowsPerPart);
   // The map entry of each tag place, found once instead of once per link.
   std::vector<qsizetype> entryOfPlace(static_cast<std::size_t>(lists.ordered.size()), -1);
   for (qsizetype place = 0; place < lists.ordered.size(); ++place) {

@@ -57,6 +57,8 @@ public:
 
   explicit RecipeController(HolderContext context, QObject* parent = nullptr);
   void setTagController(TagController* tags) { m_tags = tags; }
+  // Rows per part of a load's parallel reads; 0 reads on this thread alone.
+  void setReadRowsPerPart(qint64 rows) { m_readRowsPerPart = rows; }
 
   // The row function of the recipe models.
   static QVariantMap toRow(const ShowRecipeInfo& row);
@@ -145,6 +147,7 @@ private:
 
   HolderContext m_ctx;
   TagController* m_tags = nullptr;
+  qint64 m_readRowsPerPart = ReadParts::kRowsPerPart;
   PagerState m_pagerState = PagerState::loading;
   QList<ShowRecipeRow> m_showRecipeList;
   QList<TagEntry> m_tagRecipeMap;

@@ -97,7 +97,8 @@ QList<TagInfo> TagController::queryRecipeTagList(const QString& recipeId) {
   return out;
 }
 
-TagController::RecipeTagLists TagController::queryAllRecipeTagLists(const QList<ShowRecipeRow>& rows) {
+TagController::RecipeTagLists TagController::queryAllRecipeTagLists(const QList<ShowRecipeRow>& rows,
+                                                                    qint64 rowsPerPart) {
   // The tree order once for all held tags; each recipe's tags then sort by their place. The
   // parent keys come from a map built once (the first held tag of a uid, as the tree walk
   // finds it): a walk per comparison was most of this sort.
@@ -130,7 +131,7 @@ TagController::RecipeTagLists TagController::queryAllRecipeTagLists(const QList<
   // the load.
   const auto n = static_cast<std::size_t>(rows.size());
   const RecipeDao::ShowRowTagLinks links = m_ctx.daos.recipeDao().queryShowRowTagLinks(
-      rows.size(), [&](qsizetype i) -> const QString& { return rows[i]->id; });
+      rows.size(), [&](qsizetype i) -> const QString& { return rows[i]->id; }, rowsPerPart);
   const std::vector<qsizetype>& headOf = links.headOf;
   std::vector<qsizetype> placeOfTag(static_cast<std::size_t>(links.tagIds.size()));
   for (qsizetype t = 0; t < links.tagIds.size(); ++t)

@@ -3,6 +3,7 @@
 #include "controller/holder_context.h"
 #include "controller/pager_state.h"
 #include "controller/row_list_model.h"
+#include "data/db/read_parts.h"
 #include "data/db/recipe_tag_link_table_dao.h"
 #include "data/db/tag_dao.h"
 #include "data/info/show_recipe_info.h"
@@ -64,7 +65,7 @@ public:
     std::vector<std::pair<qsizetype, qsizetype>> spanOf;
   };
   // Rows with the same uid get the same tags.
-  RecipeTagLists queryAllRecipeTagLists(const QList<ShowRecipeRow>& rows);
+  RecipeTagLists queryAllRecipeTagLists(const QList<ShowRecipeRow>& rows, qint64 rowsPerPart = ReadParts::kRowsPerPart);
   // The rows, in order, whose recipe no link row names.
   QList<ShowRecipeRow> queryNoTagRecipeList(const QList<ShowRecipeRow>& rows);
   std::optional<TagInfo> getTag(const QString& uid, bool isLoadAddSon = false);

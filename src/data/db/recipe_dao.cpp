@@ -131,11 +131,16 @@ void RecipeDao::readShow(const QString& where, const std::vector<SqlValue>& bind
 
 void RecipeDao::readShowStatement(const QString& where, const std::vector<SqlValue>& binds,
                                   const std::function<void(SQLite::Statement&)>& onRow) {
+  readShowStatement(m_db, where, binds, onRow);
+}
+
+void RecipeDao::readShowStatement(MyDatabase& db, const QString& where, const std::vector<SqlValue>& binds,
+                                  const std::function<void(SQLite::Statement&)>& onRow) {
   QString sql = u"SELECT "_s + ShowFields::columnList() + u" FROM "_s + TableAccess<R>::name();
   if (!where.isEmpty()) sql += u" WHERE "_s + where;
   sql += u" ORDER BY rowid"_s;
   try {
-    auto st = m_db.prepare(sql);
+    auto st = db.prepare(sql);
     TableAccess<R>::bindAll(*st, binds);
     while (st->executeStep()) onRow(*st);
   } catch (const SQLite::Exception& e) {
@@ -174,38 +179,61 @@ std::optional<QList<RecipeInfo>> RecipeDao::queryShowRecipeList(const QStringLis
 }
 
 QList<ShowRecipeInfo> RecipeDao::queryAllShowRecipe() {
+  QList<ShowRecipeInfo> out;
+  const QList<std::shared_ptr<ShowRecipeInfo>> rows = queryAllShowRecipeShared();
+  out.reserve(rows.size());
+  for (const auto& row : rows) out << std::move(*row);
+  return out;
+}
+
+QList<std::shared_ptr<ShowRecipeInfo>> RecipeDao::queryAllShowRecipeShared(qint64 rowsPerPart) {
   // Straight into display rows: building a full record per row first was most of the read.
   // The name as stored (empty when unnamed): the holder's name order puts unnamed recipes
-  // last, and the shown name is derived from it.
-  std::vector<ShowRecipeInfo> rows;
-  readShowStatement({}, {}, [&](SQLite::Statement& st) {
-    ShowRecipeInfo show;
-    show.id = showColumn<&R::uid>(st).trimmed();
-    show.name = showColumn<&R::recipeName>(st).value_or(QString());
-    show.pinyin = showColumn<&R::recipeNamePinyin>(st).value_or(QString());
-    show.cover = showColumn<&R::coverUri>(st).value_or(QString());
-    show.createTime = showColumn<&R::createTime>(st);
-    show.lastCheckTime = showColumn<&R::lastCheckTime>(st);
-    show.todoTime = showColumn<&R::todoTime>(st);
-    rows.push_back(std::move(show));
+  // last, and the shown name is derived from it. Reading the columns and making the rows was
+  // the whole read's cost, so a large table is read in parts at once.
+  using Held = std::shared_ptr<ShowRecipeInfo>;
+  const auto [first, last] = ReadParts::rowidSpan(m_db, TableAccess<R>::name());
+  const std::size_t count = last < first ? 1 : ReadParts::partsFor(m_db, last - first + 1, rowsPerPart);
+  const auto ranges = ReadParts::rowidRanges(count, first, last);
+  std::vector<std::vector<Held>> parts(count);
+  ReadParts::runParts(m_db, count, [&](MyDatabase& db, std::size_t part) {
+    std::vector<SqlValue> binds;
+    if (count > 1) binds = {SqlValue(ranges[part].first), SqlValue(ranges[part].second)};
+    std::vector<Held>& rows = parts[part];
+    readShowStatement(db, count > 1 ? u"rowid BETWEEN ? AND ?"_s : QString(), binds, [&](SQLite::Statement& st) {
+      auto show = std::make_shared<ShowRecipeInfo>();
+      show->id = showColumn<&R::uid>(st).trimmed();
+      show->name = showColumn<&R::recipeName>(st).value_or(QString());
+      show->pinyin = showColumn<&R::recipeNamePinyin>(st).value_or(QString());
+      show->cover = showColumn<&R::coverUri>(st).value_or(QString());
+      show->createTime = showColumn<&R::createTime>(st);
+      show->lastCheckTime = showColumn<&R::lastCheckTime>(st);
+      show->todoTime = showColumn<&R::todoTime>(st);
+      rows.push_back(std::move(show));
+    });
   });
-  // The order is found on positions: moving the records themselves was most of the sort.
-  // The keys side by side: reading each through its record missed the cache on large tables.
+  // The order is found on positions, over the keys side by side: reading each through its
+  // row missed the cache on large tables.
+  std::vector<Held*> at;
   std::vector<MicroTime> lastOpened;
-  lastOpened.reserve(rows.size());
-  for (const auto& row : rows) lastOpened.push_back(row.lastCheckTime);
-  std::vector<std::size_t> order(rows.size());
+  for (auto& part : parts)
+    for (Held& row : part) {
+      at.push_back(&row);
+      lastOpened.push_back(row->lastCheckTime);
+    }
+  std::vector<std::size_t> order(at.size());
   std::iota(order.begin(), order.end(), std::size_t(0));
   std::stable_sort(order.begin(), order.end(),
                    [&](std::size_t a, std::size_t b) { return lastOpened[a] > lastOpened[b]; });
-  QList<ShowRecipeInfo> out;
-  out.reserve(static_cast<qsizetype>(rows.size()));
-  for (const std::size_t i : order) out << std::move(rows[i]);
+  QList<Held> out;
+  out.reserve(static_cast<qsizetype>(order.size()));
+  for (const std::size_t i : order) out << std::move(*at[i]);
   return out;
 }
 
 RecipeDao::ShowRowTagLinks RecipeDao::queryShowRowTagLinks(qsizetype rowCount,
-                                                           const std::function<const QString&(qsizetype)>& idOf) {
+                                                           const std::function<const QString&(qsizetype)>& idOf,
+                                                           qint64 rowsPerPart) {
   // Uids are matched on their bytes, not as strings built per link: that building and the
   // string hashing were most of the holder's load. Only ASCII uids take this way, where bytes
   // and characters are one to one; any other uid is matched as a string.
@@ -238,30 +266,63 @@ RecipeDao::ShowRowTagLinks RecipeDao::queryShowRowTagLinks(qsizetype rowCount,
     out.headOf[static_cast<std::size_t>(i)] = head;
   }
 
+  // The links are read in rowid ranges at once for a large table, each part naming its tags
+  // in the order it meets them; the parts joined in table order give the one read's lists.
   using L = RecipeTagLinkTableData;
-  std::unordered_map<std::string, qsizetype> tagOf;
-  std::string tagKey;
-  try {
-    auto st = m_db.prepare(u"SELECT "_s + RowMap::quotedColumn(&L::recipeId) + u", "_s +
-                           RowMap::quotedColumn(&L::tagId) + u" FROM "_s + TableAccess<L>::name());
-    while (st->executeStep()) {
-      const SQLite::Column recipeColumn = st->getColumn(0);
-      const std::string_view recipeId(recipeColumn.getText(), static_cast<std::size_t>(recipeColumn.getBytes()));
-      qsizetype row = -1;
-      if (std::all_of(recipeId.begin(), recipeId.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
-        row = asciiRow.find(recipeId);
-      } else if (!otherRow.isEmpty()) {
-        row = otherRow.value(QString::fromUtf8(recipeId.data(), static_cast<qsizetype>(recipeId.size())), -1);
+  struct PartLinks {
+    std::vector<std::string> tagKeys;
+    std::vector<std::pair<qsizetype, qsizetype>> links;
+  };
+  const auto [first, last] = ReadParts::rowidSpan(m_db, TableAccess<L>::name());
+  const std::size_t count = last < first ? 1 : ReadParts::partsFor(m_db, last - first + 1, rowsPerPart);
+  const auto ranges = ReadParts::rowidRanges(count, first, last);
+  std::vector<PartLinks> parts(count);
+  QString sql = u"SELECT "_s + RowMap::quotedColumn(&L::recipeId) + u", "_s + RowMap::quotedColumn(&L::tagId) +
+                u" FROM "_s + TableAccess<L>::name();
+  if (count > 1) sql += u" WHERE rowid BETWEEN ? AND ?"_s;
+  sql += u" ORDER BY rowid"_s;
+  ReadParts::runParts(m_db, count, [&](MyDatabase& db, std::size_t part) {
+    PartLinks& found = parts[part];
+    std::unordered_map<std::string, qsizetype> tagOf;
+    std::string tagKey;
+    try {
+      auto st = db.prepare(sql);
+      if (count > 1) {
+        st->bind(1, static_cast<int64_t>(ranges[part].first));
+        st->bind(2, static_cast<int64_t>(ranges[part].second));
       }
-      if (row < 0) continue;
-      const SQLite::Column tagColumn = st->getColumn(1);
-      tagKey.assign(tagColumn.getText(), static_cast<std::size_t>(tagColumn.getBytes()));
-      auto [tag, added] = tagOf.try_emplace(tagKey, out.tagIds.size());
-      if (added) out.tagIds << QString::fromUtf8(tagKey.data(), static_cast<qsizetype>(tagKey.size()));
-      out.links.emplace_back(row, tag->second);
+      while (st->executeStep()) {
+        const SQLite::Column recipeColumn = st->getColumn(0);
+        const std::string_view recipeId(recipeColumn.getText(), static_cast<std::size_t>(recipeColumn.getBytes()));
+        qsizetype row = -1;
+        if (std::all_of(recipeId.begin(), recipeId.end(),
+                        [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+          row = asciiRow.find(recipeId);
+        } else if (!otherRow.isEmpty()) {
+          row = otherRow.value(QString::fromUtf8(recipeId.data(), static_cast<qsizetype>(recipeId.size())), -1);
+        }
+        if (row < 0) continue;
+        const SQLite::Column tagColumn = st->getColumn(1);
+        tagKey.assign(tagColumn.getText(), static_cast<std::size_t>(tagColumn.getBytes()));
+        auto [tag, added] = tagOf.try_emplace(tagKey, static_cast<qsizetype>(found.tagKeys.size()));
+        if (added) found.tagKeys.push_back(tagKey);
+        found.links.emplace_back(row, tag->second);
+      }
+    } catch (const SQLite::Exception& e) {
+      throw DatabaseError(e.what());
     }
-  } catch (const SQLite::Exception& e) {
-    throw DatabaseError(e.what());
+  });
+  std::unordered_map<std::string_view, qsizetype> tagOf;
+  std::vector<qsizetype> tagAt;
+  for (const PartLinks& part : parts) {
+    tagAt.clear();
+    for (const std::string& key : part.tagKeys) {
+      auto [tag, added] = tagOf.try_emplace(key, out.tagIds.size());
+      if (added) out.tagIds << QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size()));
+      tagAt.push_back(tag->second);
+    }
+    out.links.reserve(out.links.size() + part.links.size());
+    for (const auto& [row, tag] : part.links) out.links.emplace_back(row, tagAt[static_cast<std::size_t>(tag)]);
   }
   return out;
 }

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "data/db/base_dao.h"
+#include "data/db/read_parts.h"
 #include "data/db/recipe_search.h"
 #include "data/info/plan_condition_info.h"
 #include "data/info/recipe_info.h"
 #include "data/info/show_recipe_info.h"
 
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -35,7 +37,11 @@ public:
   std::optional<RecipeInfo> queryShowRecipe(const QString& uid);
   // None for an empty list; else the recipes found, last opened first.
   std::optional<QList<RecipeInfo>> queryShowRecipeList(const QStringList& uids);
+  // Every recipe's display row, last opened first (ties in table order).
   QList<ShowRecipeInfo> queryAllShowRecipe();
+  // The same rows, each made once where it is read: a large table is read in rowid ranges
+  // at once (parts of at least rowsPerPart rows; one part for 0) and joined in table order.
+  QList<std::shared_ptr<ShowRecipeInfo>> queryAllShowRecipeShared(qint64 rowsPerPart = ReadParts::kRowsPerPart);
   // Every stored recipe-tag link matched to display rows by uid in one read.
   struct ShowRowTagLinks {
     // The distinct tag ids the matched links name.
@@ -46,7 +52,9 @@ public:
     // Per row: the first row with the same uid.
     std::vector<qsizetype> headOf;
   };
-  ShowRowTagLinks queryShowRowTagLinks(qsizetype rowCount, const std::function<const QString&(qsizetype)>& idOf);
+  // A large link table is read in parts at once, as queryAllShowRecipeShared reads.
+  ShowRowTagLinks queryShowRowTagLinks(qsizetype rowCount, const std::function<const QString&(qsizetype)>& idOf,
+                                       qint64 rowsPerPart = ReadParts::kRowsPerPart);
   qint64 queryAllBeanCount();
   bool isExist(const QString& uid);
   bool checkIfIdExists(const QString& uid) { return isExist(uid); }
@@ -85,5 +93,7 @@ private:
   // The same rows as they stand in the statement, for a reader that takes the columns itself.
   void readShowStatement(const QString& where, const std::vector<SqlValue>& binds,
                          const std::function<void(SQLite::Statement&)>& onRow);
+  static void readShowStatement(MyDatabase& db, const QString& where, const std::vector<SqlValue>& binds,
+                                const std::function<void(SQLite::Statement&)>& onRow);
   std::vector<RecipeInfo> selectShow(const QString& where, const std::vector<SqlValue>& binds);
 };
