@@ -2,8 +2,11 @@
 
 #include "base/util/common_util.h"
 #include "base/util/natural_string_comparator.h"
+#include "data/db/read_parts.h"
 #include "data/info/experience_info.h"
+#include "sample_db_generator.h"
 
+#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -64,6 +67,9 @@ private Q_SLOTS:
   void loadOrdersTagsOfAnUnsortedTree();
   void loadOrdersAsPlainSort_data();
   void loadOrdersAsPlainSort();
+  void loadInPartsSameAsOnePart_data();
+  void loadInPartsSameAsOnePart();
+  void loadInsideTransactionSeesItsWrites();
   void loadOfEmptyDatabase();
   void failedLoadKeepsRows();
   void loadBackfillsMissingPinyinWithoutStamp();
@@ -310,6 +316,107 @@ void TestRecipeTagHolders::loadOrdersAsPlainSort() {
   std::stable_sort(byLastOpened.begin(), byLastOpened.end(),
                    [](const ShowRecipeRow& a, const ShowRecipeRow& b) { return a->lastCheckTime > b->lastCheckTime; });
   QCOMPARE(f.ids(recipes.checkShowRecipeList()), f.ids(byLastOpened.mid(0, 8)));
+}
+
+namespace {
+// A generated notebook of a few thousand recipes in a file, which a load may read in parts
+// over readers of its own: deleted rows leave rowid gaps, stored times tie by the second,
+// some recipes share tags or have none, and links added later name recipes out of table order.
+struct FileNotebook : HolderFixture {
+  QTemporaryDir dir;
+  FileNotebook() {
+    db = std::make_unique<MyDatabase>(dir.path() + u"/db.sqlite"_s);
+    SampleDb::fill(*db, SampleDb::Options{3000, 7, true});
+    const QList<ShowRecipeInfo> rows = db->recipeDao().queryAllShowRecipe();
+    const QList<TagInfo> tags = db->tagDao().queryAllTag().value_or(QList<TagInfo>());
+    db->transaction([&] {
+      for (qsizetype i = 0; i < rows.size(); i += 37) link(rows[i].id, tags[i % tags.size()].uid);
+      for (qsizetype i = 5; i < rows.size(); i += 101) link(rows[i].id, rows[i].id);  // a tag no tree holds
+    });
+  }
+};
+
+// Every held field of a row, its tags by uid in their order.
+QString describe(const ShowRecipeRow& r) {
+  QStringList tagIds;
+  if (r->tags)
+    for (const auto& t : *r->tags) tagIds << t.uid;
+  return QStringList{r->id,
+                     r->name,
+                     r->pinyin.value_or(u"-"_s),
+                     r->cover.value_or(u"-"_s),
+                     r->todoTime ? QString::number(r->todoTime->toWireMs()) : u"-"_s,
+                     QString::number(r->createTime.toWireMs()),
+                     QString::number(r->lastCheckTime.toWireMs()),
+                     r->tags ? tagIds.join(u',') : u"none"_s}
+      .join(u'|');
+}
+
+QStringList describe(const QList<ShowRecipeRow>& rows) {
+  QStringList out;
+  for (const auto& r : rows) out << describe(r);
+  return out;
+}
+}  // namespace
+
+void TestRecipeTagHolders::loadInPartsSameAsOnePart_data() {
+  QTest::addColumn<RecipeListSortType>("order");
+  QTest::newRow("name") << RecipeListSortType::name;
+  QTest::newRow("created") << RecipeListSortType::crateTime;
+  QTest::newRow("last opened") << RecipeListSortType::lastTime;
+}
+
+// A load that reads the rows and the links in parts at once gives exactly the rows, fields
+// and orders of a load on one connection.
+void TestRecipeTagHolders::loadInPartsSameAsOnePart() {
+  QFETCH(RecipeListSortType, order);
+  static FileNotebook f;
+  f.settings.sortType = order;
+  if (QThread::idealThreadCount() > 1) QVERIFY(ReadParts::partsFor(*f.db, 3000, 100) > 1);
+  const HolderContext context{f.daos, f.hub, f.analytics, f.settings};
+  SessionHolders inParts(context);
+  SessionHolders onePart(context);
+  inParts.recipes.setReadRowsPerPart(100);
+  onePart.recipes.setReadRowsPerPart(0);
+  for (SessionHolders* h : {&inParts, &onePart}) {
+    h->tags.load();
+    h->recipes.load();
+    QCOMPARE(h->recipes.pagerState(), PagerState::ok);
+  }
+  const RecipeController& got = inParts.recipes;
+  const RecipeController& want = onePart.recipes;
+  QVERIFY(want.showRecipeList().size() > 2500);
+  QCOMPARE(describe(got.showRecipeList()), describe(want.showRecipeList()));
+  QCOMPARE(describe(got.sortedShowRecipeInfoList()), describe(want.sortedShowRecipeInfoList()));
+  QCOMPARE(describe(got.noTagRecipeList()), describe(want.noTagRecipeList()));
+  QCOMPARE(describe(got.checkShowRecipeList()), describe(want.checkShowRecipeList()));
+  QCOMPARE(describe(got.todoShowRecipeList()), describe(want.todoShowRecipeList()));
+  QCOMPARE(got.tagRecipeMap().size(), want.tagRecipeMap().size());
+  for (qsizetype i = 0; i < want.tagRecipeMap().size(); ++i) {
+    QCOMPARE(got.tagRecipeMap()[i].tag.uid, want.tagRecipeMap()[i].tag.uid);
+    QCOMPARE(describe(got.tagRecipeMap()[i].rows), describe(want.tagRecipeMap()[i].rows));
+  }
+  QVERIFY(!want.noTagRecipeList().isEmpty());
+  QVERIFY(std::all_of(want.tagRecipeMap().cbegin(), want.tagRecipeMap().cend(),
+                      [](const RecipeController::TagEntry& e) { return !e.rows.isEmpty(); }));
+}
+
+// Readers of the file would not see the writes of a transaction still open on the session's
+// connection: a load inside one reads on that connection alone.
+void TestRecipeTagHolders::loadInsideTransactionSeesItsWrites() {
+  FileNotebook f;
+  const TagInfo tag = f.db->tagDao().queryAllTag()->first();
+  f.h->tags.load();
+  f.h->recipes.setReadRowsPerPart(100);
+  f.db->transaction([&] {
+    const RecipeInfo added = f.addRecipe(u"Uncommitted"_s, 5000000000);
+    f.link(added.uid, tag.uid);
+    f.h->recipes.load();
+    const ShowRecipeRow held = f.h->recipes.getShowRecipeInfoFormMemory(added.uid);
+    QVERIFY(held);
+    QCOMPARE(held->tags->size(), 1);
+    QCOMPARE(f.h->recipes.showRecipeList().first()->id, added.uid);
+  });
 }
 
 void TestRecipeTagHolders::loadOfEmptyDatabase() {
