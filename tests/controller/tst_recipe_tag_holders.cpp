@@ -67,7 +67,7 @@ private Q_SLOTS:
   void loadOrdersTagsOfAnUnsortedTree();
   void loadOrdersAsPlainSort_data();
   void loadOrdersAsPlainSort();
-  void loadInPartsSameAsOnePart_data();
+  void loadInPartsSameAsOnePart_data() { loadOrdersAsPlainSort_data(); }
   void loadInPartsSameAsOnePart();
   void loadInsideTransactionSeesItsWrites();
   void loadOfEmptyDatabase();
@@ -358,13 +358,6 @@ QStringList describe(const QList<ShowRecipeRow>& rows) {
   return out;
 }
 }  // namespace
-
-void TestRecipeTagHolders::loadInPartsSameAsOnePart_data() {
-  QTest::addColumn<RecipeListSortType>("order");
-  QTest::newRow("name") << RecipeListSortType::name;
-  QTest::newRow("created") << RecipeListSortType::crateTime;
-  QTest::newRow("last opened") << RecipeListSortType::lastTime;
-}
 
 // A load that reads the rows and the links in parts at once gives exactly the rows, fields
 // and orders of a load on one connection.
