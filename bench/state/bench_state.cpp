@@ -214,11 +214,15 @@ void BM_LoadOneHolder(benchmark::State& state) {
 }
 
 // The recipe holder's first load in a fresh session (the tag tree it maps to loaded first).
-void BM_RecipeHolderFirstLoad(benchmark::State& state) {
+// It reads a large notebook in parts at once; the one_thread line keeps it to this thread,
+// the name_order line sorts by the stored pinyin keys instead of the creation time.
+void recipeHolderFirstLoad(benchmark::State& state, bool oneThread, RecipeListSortType order) {
   Bench& b = bench(static_cast<int>(state.range(0)));
+  b.settings.sortType = order;
   for (auto _ : state) {
     state.PauseTiming();
     auto holders = std::make_unique<SessionHolders>(b.context());
+    if (oneThread) holders->recipes.setReadRowsPerPart(0);
     holders->tags.load();
     state.ResumeTiming();
     holders->recipes.load();
@@ -227,6 +231,17 @@ void BM_RecipeHolderFirstLoad(benchmark::State& state) {
     holders.reset();
     state.ResumeTiming();
   }
+  b.settings.sortType = MemoryHolderSettings().sortType;
+}
+
+void BM_RecipeHolderFirstLoad(benchmark::State& state) {
+  recipeHolderFirstLoad(state, false, MemoryHolderSettings().sortType);
+}
+void BM_RecipeHolderFirstLoad_one_thread(benchmark::State& state) {
+  recipeHolderFirstLoad(state, true, MemoryHolderSettings().sortType);
+}
+void BM_RecipeHolderFirstLoad_name_order(benchmark::State& state) {
+  recipeHolderFirstLoad(state, false, RecipeListSortType::name);
 }
 
 // Its floor: the display columns of every recipe and the tag links, read without ordering.
@@ -248,6 +263,8 @@ BENCHMARK(BM_LoadAllHolders)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_LoadOneHolder)->DenseRange(0, 6)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_PlainScan)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_RecipeHolderFirstLoad)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_RecipeHolderFirstLoad_one_thread)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_RecipeHolderFirstLoad_name_order)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_RecipeRowsPlain)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -269,13 +286,14 @@ int main(int argc, char** argv) {
   const auto scan = reporter.times.find("BM_PlainScan/iterations:5");
   if (load != reporter.times.end() && scan != reporter.times.end() && scan->second > 0)
     std::cout << "holders load / plain scan of the same tables: " << load->second / scan->second << "x\n";
-  for (const char* size : {"10000", "100000"}) {
-    const auto first = reporter.times.find(std::string("BM_RecipeHolderFirstLoad/") + size + "/iterations:5");
-    const auto rows = reporter.times.find(std::string("BM_RecipeRowsPlain/") + size + "/iterations:5");
-    if (first != reporter.times.end() && rows != reporter.times.end() && rows->second > 0)
-      std::cout << "recipe holder first load, " << size << " recipes: " << first->second << " ms, floor "
-                << rows->second << " ms, " << first->second / rows->second << "x (aim: within 2x)\n";
-  }
+  for (const char* size : {"10000", "100000"})
+    for (const std::string line : {"", "_one_thread", "_name_order"}) {
+      const auto first = reporter.times.find("BM_RecipeHolderFirstLoad" + line + "/" + size + "/iterations:5");
+      const auto rows = reporter.times.find(std::string("BM_RecipeRowsPlain/") + size + "/iterations:5");
+      if (first != reporter.times.end() && rows != reporter.times.end() && rows->second > 0)
+        std::cout << "recipe holder first load" << line << ", " << size << " recipes: " << first->second
+                  << " ms, floor " << rows->second << " ms, " << first->second / rows->second << "x (aim: within 2x)\n";
+    }
   benchmark::Shutdown();
   return 0;
 }
