@@ -28,7 +28,10 @@ std::size_t partsFor(MyDatabase& db, qint64 rows, qint64 rowsPerPart) {
 
 std::pair<qint64, qint64> rowidSpan(MyDatabase& db, const QString& table) {
   try {
-    auto st = db.prepare(u"SELECT min(rowid), max(rowid) FROM "_s + table);
+    // Each bound in a query of its own: SQLite finds a lone min() or max() of the rowid at an
+    // end of the table, but scans the whole table (or an index of it) for the two together.
+    auto st =
+        db.prepare(u"SELECT (SELECT min(rowid) FROM "_s + table + u"), (SELECT max(rowid) FROM "_s + table + u")"_s);
     if (st->executeStep() && !st->getColumn(0).isNull())
       return {st->getColumn(0).getInt64(), st->getColumn(1).getInt64()};
   } catch (const SQLite::Exception& e) {
