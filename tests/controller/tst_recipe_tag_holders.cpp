@@ -321,7 +321,8 @@ void TestRecipeTagHolders::loadOrdersAsPlainSort() {
 namespace {
 // A generated notebook of a few thousand recipes in a file, which a load may read in parts
 // over readers of its own: deleted rows leave rowid gaps, stored times tie by the second,
-// some recipes share tags or have none, and links added later name recipes out of table order.
+// some recipes share tags or have none, links added later name recipes out of table order, and
+// a few uids take the string way.
 struct FileNotebook : HolderFixture {
   QTemporaryDir dir;
   FileNotebook() {
@@ -332,6 +333,17 @@ struct FileNotebook : HolderFixture {
     db->transaction([&] {
       for (qsizetype i = 0; i < rows.size(); i += 37) link(rows[i].id, tags[i % tags.size()].uid);
       for (qsizetype i = 5; i < rows.size(); i += 101) link(rows[i].id, rows[i].id);  // a tag no tree holds
+      // Uids that are not ASCII, padded, equal once trimmed or empty, first and last in the list.
+      const QStringList odd{u"菜-1"_s, u" pad "_s, u"dup"_s, u" dup"_s, u"é"_s, u""_s};
+      for (qsizetype i = 0; i < odd.size(); ++i) {
+        RecipeInfo r = RecipeInfo::newRecipe();
+        r.uid = odd[i];
+        r.recipeName = u"odd %1"_s.arg(i);
+        r.lastCheckTime = MicroTime::fromSeconds(i % 2 ? 1000 + i : 5000000000 + i);
+        db->recipeDao().addBean(r);
+        link(odd[i], tags[i % tags.size()].uid);
+        link(odd[i].trimmed(), tags[(i + 1) % tags.size()].uid);
+      }
     });
   }
 };
@@ -367,6 +379,8 @@ void TestRecipeTagHolders::loadInPartsSameAsOnePart() {
   f.settings.sortType = order;
   if (QThread::idealThreadCount() > 1) QVERIFY(ReadParts::partsFor(*f.db, 3000, 100) > 1);
   const HolderContext context{f.daos, f.hub, f.analytics, f.settings};
+  // The first load stores the missing pinyin keys; both loads compared read the same table.
+  SessionHolders(context).loadAll();
   SessionHolders inParts(context);
   SessionHolders onePart(context);
   inParts.recipes.setReadRowsPerPart(100);
@@ -402,7 +416,7 @@ void TestRecipeTagHolders::loadInsideTransactionSeesItsWrites() {
   f.h->tags.load();
   f.h->recipes.setReadRowsPerPart(100);
   f.db->transaction([&] {
-    const RecipeInfo added = f.addRecipe(u"Uncommitted"_s, 5000000000);
+    const RecipeInfo added = f.addRecipe(u"Uncommitted"_s, 6000000000);
     f.link(added.uid, tag.uid);
     f.h->recipes.load();
     const ShowRecipeRow held = f.h->recipes.getShowRecipeInfoFormMemory(added.uid);

@@ -41,9 +41,9 @@ public:
     m_keys.reserve(expected);
   }
 
-  // The value kept for the key: the one given when the key is new.
-  qsizetype insert(std::string_view key, qsizetype value) {
-    const std::size_t hash = std::hash<std::string_view>{}(key);
+  // The value kept for the key: the one given when the key is new. The hash is the key's
+  // std::hash.
+  qsizetype insert(std::string_view key, std::size_t hash, qsizetype value) {
     for (std::size_t i = hash & mask();; i = (i + 1) & mask()) {
       Slot& slot = m_slots[i];
       if (slot.key == kFree) {
@@ -237,33 +237,68 @@ RecipeDao::ShowRowTagLinks RecipeDao::queryShowRowTagLinks(qsizetype rowCount,
   // Uids are matched on their bytes, not as strings built per link: that building and the
   // string hashing were most of the holder's load. Only ASCII uids take this way, where bytes
   // and characters are one to one; any other uid is matched as a string.
-  const auto isAscii = [](const QString& text) {
-    return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
+  // The held uids are gathered as bytes with their hashes in parts at once: the rows come
+  // from other threads' reads, and fetching each uid from them on this thread stalled on
+  // every row.
+  struct UidBytes {
+    std::string arena;
+    // Per row of the part: its place in the arena (size kNotAscii for a uid that is not ASCII).
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> at;
+    std::vector<std::size_t> hashes;
   };
+  static constexpr std::uint32_t kNotAscii = 0xFFFFFFFF;
+  const std::size_t uidParts = ReadParts::partsFor(m_db, rowCount, rowsPerPart);
+  std::vector<UidBytes> uids(uidParts);
+  const auto partStart = [&](std::size_t part) {
+    return rowCount * static_cast<qsizetype>(part) / static_cast<qsizetype>(uidParts);
+  };
+  ReadParts::runAtOnce(uidParts, [&](std::size_t part) {
+    UidBytes& bytes = uids[part];
+    const qsizetype from = partStart(part);
+    const qsizetype to = partStart(part + 1);
+    bytes.at.reserve(static_cast<std::size_t>(to - from));
+    bytes.hashes.reserve(static_cast<std::size_t>(to - from));
+    bytes.arena.reserve(static_cast<std::size_t>(to - from) * 36);
+    for (qsizetype i = from; i < to; ++i) {
+      const QString& id = idOf(i);
+      const auto start = static_cast<std::uint32_t>(bytes.arena.size());
+      bool ascii = true;
+      for (const QChar c : id) {
+        if (c.unicode() >= 0x80) {
+          ascii = false;
+          break;
+        }
+        bytes.arena.push_back(static_cast<char>(c.unicode()));
+      }
+      if (!ascii) bytes.arena.resize(start);
+      const auto size = ascii ? static_cast<std::uint32_t>(bytes.arena.size() - start) : kNotAscii;
+      bytes.at.emplace_back(start, size);
+      bytes.hashes.push_back(ascii ? std::hash<std::string_view>{}(std::string_view(bytes.arena).substr(start)) : 0);
+    }
+  });
   ShowRowTagLinks out;
   out.headOf.resize(static_cast<std::size_t>(rowCount));
-  std::size_t asciiBytes = 0;
-  for (qsizetype i = 0; i < rowCount; ++i)
-    if (const QString& id = idOf(i); isAscii(id)) asciiBytes += static_cast<std::size_t>(id.size());
-  std::string arena;
-  arena.reserve(asciiBytes);  // never grows below: the keys point into it
   ByteKeyIndex asciiRow(static_cast<std::size_t>(rowCount));
   QHash<QString, qsizetype> otherRow;
-  for (qsizetype i = 0; i < rowCount; ++i) {
-    const QString& id = idOf(i);
-    qsizetype head = i;
-    if (isAscii(id)) {
-      const std::size_t start = arena.size();
-      for (const QChar c : id) arena.push_back(static_cast<char>(c.unicode()));
-      head = asciiRow.insert(std::string_view(arena).substr(start), i);
-    } else {
-      const auto found = otherRow.constFind(id);
-      if (found != otherRow.constEnd())
-        head = *found;
-      else
-        otherRow.insert(id, i);
+  for (std::size_t part = 0; part < uidParts; ++part) {
+    const UidBytes& bytes = uids[part];  // no longer grows: the keys point into its arena
+    const qsizetype from = partStart(part);
+    for (std::size_t k = 0; k < bytes.at.size(); ++k) {
+      const qsizetype i = from + static_cast<qsizetype>(k);
+      const auto [start, size] = bytes.at[k];
+      qsizetype head = i;
+      if (size != kNotAscii) {
+        head = asciiRow.insert(std::string_view(bytes.arena).substr(start, size), bytes.hashes[k], i);
+      } else {
+        const QString& id = idOf(i);
+        const auto found = otherRow.constFind(id);
+        if (found != otherRow.constEnd())
+          head = *found;
+        else
+          otherRow.insert(id, i);
+      }
+      out.headOf[static_cast<std::size_t>(i)] = head;
     }
-    out.headOf[static_cast<std::size_t>(i)] = head;
   }
 
   // The links are read in rowid ranges at once for a large table, each part naming its tags
