@@ -11,6 +11,7 @@
 #include "data/info/info_tr.h"
 
 #include <algorithm>
+#include <functional>
 #include <numeric>
 #include <unordered_map>
 
@@ -50,6 +51,33 @@ struct RecipeNameSortKey {
     return recipeId < other.recipeId ? -1 : (recipeId == other.recipeId ? 0 : 1);
   }
 };
+
+// Runs job(from, to) over `parts` equal ranges of [0, n) at once.
+void inParts(std::size_t parts, std::size_t n, const std::function<void(std::size_t, std::size_t)>& job) {
+  ReadParts::runAtOnce(parts, [&](std::size_t part) { job(n * part / parts, n * (part + 1) / parts); });
+}
+
+// A stable sort in parts at once: each part sorted, then neighbouring parts merged in rounds.
+// Both steps keep equal elements in place order, so the result is the one stable sort's.
+template <typename Less> void stableSortInParts(std::vector<qsizetype>& places, std::size_t parts, const Less& less) {
+  if (parts <= 1) {
+    std::stable_sort(places.begin(), places.end(), less);
+    return;
+  }
+  std::vector<std::ptrdiff_t> bounds(parts + 1);
+  for (std::size_t i = 0; i <= parts; ++i) bounds[i] = static_cast<std::ptrdiff_t>(places.size() * i / parts);
+  const auto at = [&](std::size_t bound) { return places.begin() + bounds[bound]; };
+  ReadParts::runAtOnce(parts, [&](std::size_t part) { std::stable_sort(at(part), at(part + 1), less); });
+  for (std::size_t width = 1; width < parts; width *= 2) {
+    const std::size_t merges = (parts + 2 * width - 1) / (2 * width);
+    ReadParts::runAtOnce(merges, [&](std::size_t merge) {
+      const std::size_t low = 2 * width * merge;
+      const std::size_t mid = std::min(low + width, parts);
+      const std::size_t high = std::min(low + 2 * width, parts);
+      if (mid < high) std::inplace_merge(at(low), at(mid), at(high), less);
+    });
+  }
+}
 
 qsizetype indexOfId(const QList<ShowRecipeRow>& rows, const QString& id) {
   for (qsizetype i = 0; i < rows.size(); ++i)
@@ -140,7 +168,9 @@ void RecipeController::load() {
     // The missing pinyin keys first, so the tag lists' name order reads each key once.
     updateRecipePinyin(rows);
     // One sort of all rows serves the recipe list and, filtered, every tag's list.
-    const std::vector<qsizetype> order = sortedPlaces(rows, m_ctx.settings.recipeListSortType());
+    // A large notebook's keys are built and sorted in parts at once, as its rows were read.
+    const std::size_t parts = ReadParts::partsFor(m_ctx.daos.db(), rows.size(), m_readRowsPerPart);
+    const std::vector<qsizetype> order = sortedPlaces(rows, m_ctx.settings.recipeListSortType(), parts);
     QList<ShowRecipeRow> sorted;
     sorted.reserve(rows.size());
     for (const qsizetype place : order) sorted << rows[place];
@@ -212,16 +242,19 @@ void RecipeController::updateRecipePinyin(const QList<ShowRecipeRow>& rows) {
   });
 }
 
-std::vector<qsizetype> RecipeController::sortedPlaces(const QList<ShowRecipeRow>& rows, RecipeListSortType order) {
-  std::vector<qsizetype> places(static_cast<std::size_t>(rows.size()));
+std::vector<qsizetype> RecipeController::sortedPlaces(const QList<ShowRecipeRow>& rows, RecipeListSortType order,
+                                                      std::size_t parts) {
+  const auto n = static_cast<std::size_t>(rows.size());
+  std::vector<qsizetype> places(n);
   std::iota(places.begin(), places.end(), qsizetype(0));
   // Each row's key once, side by side: pinyin and normalisation are the costly parts of a
   // name key, and reading every comparison's key through its row missed the cache.
   const auto byTimeDesc = [&](MicroTime ShowRecipeInfo::*field) {
-    std::vector<MicroTime> keys;
-    keys.reserve(places.size());
-    for (const auto& r : rows) keys.push_back((*r).*field);
-    std::stable_sort(places.begin(), places.end(), [&](qsizetype a, qsizetype b) {
+    std::vector<MicroTime> keys(n);
+    inParts(parts, n, [&](std::size_t from, std::size_t to) {
+      for (std::size_t i = from; i < to; ++i) keys[i] = (*rows[static_cast<qsizetype>(i)]).*field;
+    });
+    stableSortInParts(places, parts, [&](qsizetype a, qsizetype b) {
       return keys[static_cast<std::size_t>(a)] > keys[static_cast<std::size_t>(b)];
     });
   };
@@ -229,10 +262,11 @@ std::vector<qsizetype> RecipeController::sortedPlaces(const QList<ShowRecipeRow>
   case RecipeListSortType::crateTime: byTimeDesc(&ShowRecipeInfo::createTime); break;
   case RecipeListSortType::lastTime: byTimeDesc(&ShowRecipeInfo::lastCheckTime); break;
   case RecipeListSortType::name: {
-    std::vector<RecipeNameSortKey> keys;
-    keys.reserve(places.size());
-    for (const auto& r : rows) keys.push_back(RecipeNameSortKey::fromRecipe(*r));
-    std::stable_sort(places.begin(), places.end(), [&](qsizetype a, qsizetype b) {
+    std::vector<RecipeNameSortKey> keys(n);
+    inParts(parts, n, [&](std::size_t from, std::size_t to) {
+      for (std::size_t i = from; i < to; ++i) keys[i] = RecipeNameSortKey::fromRecipe(*rows[static_cast<qsizetype>(i)]);
+    });
+    stableSortInParts(places, parts, [&](qsizetype a, qsizetype b) {
       return keys[static_cast<std::size_t>(a)].compareTo(keys[static_cast<std::size_t>(b)]) < 0;
     });
     break;

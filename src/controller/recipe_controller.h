@@ -79,8 +79,10 @@ public:
   Q_INVOKABLE void load();
   Q_INVOKABLE void updateRecipeListPager();
   static void sortRecipeList(QList<ShowRecipeRow>& rows, RecipeListSortType order);
-  // The places of the rows in that order (a stable sort: equal rows keep their places' order).
-  static std::vector<qsizetype> sortedPlaces(const QList<ShowRecipeRow>& rows, RecipeListSortType order);
+  // The places of the rows in that order (a stable sort: equal rows keep their places' order),
+  // found in that many parts at once.
+  static std::vector<qsizetype> sortedPlaces(const QList<ShowRecipeRow>& rows, RecipeListSortType order,
+                                             std::size_t parts = 1);
   [[nodiscard]] QList<ShowRecipeRow> showRecipeInfoList(RecipeListSortType order) const;
   [[nodiscard]] QList<ShowRecipeRow> sortedShowRecipeInfoList() const;
   [[nodiscard]] QList<ShowRecipeRow> checkShowRecipeList() const;
