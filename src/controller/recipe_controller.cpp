@@ -165,16 +165,20 @@ void RecipeController::load() {
   name({TAG_LIST_STATE});
   try {
     QList<ShowRecipeRow> rows = dao().queryAllShowRecipeShared(m_readRowsPerPart);
-    // The missing pinyin keys first, so the tag lists' name order reads each key once.
-    updateRecipePinyin(rows);
-    // One sort of all rows serves the recipe list and, filtered, every tag's list.
-    // A large notebook's keys are built and sorted in parts at once, as its rows were read.
+    // A large notebook's rows are gone over in parts at once, as they were read.
     const std::size_t parts = ReadParts::partsFor(m_ctx.daos.db(), rows.size(), m_readRowsPerPart);
+    // The missing pinyin keys first, so the tag lists' name order reads each key once.
+    updateRecipePinyin(rows, parts);
+    // One sort of all rows serves the recipe list and, filtered, every tag's list.
     const std::vector<qsizetype> order = sortedPlaces(rows, m_ctx.settings.recipeListSortType(), parts);
-    QList<ShowRecipeRow> sorted;
-    sorted.reserve(rows.size());
-    for (const qsizetype place : order) sorted << rows[place];
-    loadTagToRecipeMap(rows, order);
+    // The lists are filled in parts too: copying a row's pointer touches the row, and each
+    // such first touch of a row made on another thread stalled this one.
+    QList<ShowRecipeRow> sorted(rows.size());
+    ShowRecipeRow* const sortedAt = sorted.data();
+    inParts(parts, order.size(), [&](std::size_t from, std::size_t to) {
+      for (std::size_t i = from; i < to; ++i) sortedAt[i] = rows[order[i]];
+    });
+    loadTagToRecipeMap(rows, order, parts);
     m_showRecipeList = rows;
     setPagerState(PagerState::ok);
     name(allIds(), &sorted);
@@ -190,7 +194,8 @@ void RecipeController::updateRecipeListPager() {
   load();
 }
 
-void RecipeController::loadTagToRecipeMap(const QList<ShowRecipeRow>& rows, const std::vector<qsizetype>& order) {
+void RecipeController::loadTagToRecipeMap(const QList<ShowRecipeRow>& rows, const std::vector<qsizetype>& order,
+                                          std::size_t parts) {
   m_tagRecipeMap.clear();
   m_noTagRecipeList.clear();
   if (!m_tags) {
@@ -213,23 +218,51 @@ void RecipeController::loadTagToRecipeMap(const QList<ShowRecipeRow>& rows, cons
     const auto found = entryOf.find(lists.ordered[place].uid);
     if (found != entryOf.end()) entryOfPlace[static_cast<std::size_t>(place)] = found->second;
   }
-  for (qsizetype i = 0; i < rows.size(); ++i) {
-    const auto& row = rows[i];
-    row->tags = lists.tags[static_cast<std::size_t>(i)];
-    if (row->tags->isEmpty()) m_noTagRecipeList << row;
+  const auto entryOfLink = [&](qsizetype place) { return entryOfPlace[static_cast<std::size_t>(place)]; };
+  // The rows are touched in parts at once (see load); a row's tags are empty exactly when it
+  // has no places.
+  inParts(parts, static_cast<std::size_t>(rows.size()), [&](std::size_t from, std::size_t to) {
+    for (std::size_t i = from; i < to; ++i) rows[static_cast<qsizetype>(i)]->tags = lists.tags[i];
+  });
+  for (qsizetype i = 0; i < rows.size(); ++i)
+    if (lists.places(i).empty()) m_noTagRecipeList << rows[i];
+  // Filled in list order, each tag's rows need no sort of their own. Each list is sized first;
+  // a part fills the lists of every parts-th map entry.
+  std::vector<qsizetype> sizes(static_cast<std::size_t>(m_tagRecipeMap.size()), 0);
+  for (qsizetype i = 0; i < rows.size(); ++i)
+    for (const qsizetype place : lists.places(i))
+      if (const qsizetype entry = entryOfLink(place); entry >= 0) ++sizes[static_cast<std::size_t>(entry)];
+  std::vector<ShowRecipeRow*> listAt;
+  listAt.reserve(sizes.size());
+  for (qsizetype entry = 0; entry < m_tagRecipeMap.size(); ++entry) {
+    m_tagRecipeMap[entry].rows.resize(sizes[static_cast<std::size_t>(entry)]);
+    listAt.push_back(m_tagRecipeMap[entry].rows.data());
   }
-  // Filled in list order, each tag's rows need no sort of their own.
-  for (const qsizetype i : order)
-    for (const qsizetype place : lists.places(i)) {
-      const qsizetype entry = entryOfPlace[static_cast<std::size_t>(place)];
-      if (entry >= 0) m_tagRecipeMap[entry].rows << rows[i];
-    }
+  ReadParts::runAtOnce(parts, [&](std::size_t part) {
+    std::vector<qsizetype> filled(sizes.size(), 0);
+    for (const qsizetype i : order)
+      for (const qsizetype place : lists.places(i)) {
+        const qsizetype entry = entryOfLink(place);
+        if (entry < 0 || static_cast<std::size_t>(entry) % parts != part) continue;
+        auto& at = filled[static_cast<std::size_t>(entry)];
+        listAt[static_cast<std::size_t>(entry)][at++] = rows[i];
+      }
+  });
 }
 
-void RecipeController::updateRecipePinyin(const QList<ShowRecipeRow>& rows) {
+void RecipeController::updateRecipePinyin(const QList<ShowRecipeRow>& rows, std::size_t parts) {
+  std::vector<std::vector<qsizetype>> missingOf(std::max<std::size_t>(parts, 1));
+  ReadParts::runAtOnce(missingOf.size(), [&](std::size_t part) {
+    const auto n = static_cast<std::size_t>(rows.size());
+    for (std::size_t i = n * part / missingOf.size(); i < n * (part + 1) / missingOf.size(); ++i) {
+      const ShowRecipeInfo& row = *rows[static_cast<qsizetype>(i)];
+      if (!row.name.isEmpty() && row.pinyin.value_or(QString()).isEmpty())
+        missingOf[part].push_back(static_cast<qsizetype>(i));
+    }
+  });
   QList<ShowRecipeRow> missing;
-  for (const auto& row : rows)
-    if (!row->name.isEmpty() && row->pinyin.value_or(QString()).isEmpty()) missing << row;
+  for (const auto& part : missingOf)
+    for (const qsizetype i : part) missing << rows[i];
   if (missing.isEmpty()) return;
   // One transaction for the whole backfill; each key is computed once and kept on the row.
   m_ctx.daos.db().transaction([&] {

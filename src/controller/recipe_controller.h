@@ -138,9 +138,10 @@ private:
   void setPagerState(PagerState state);
   // `sorted`: the rows in the list order when the caller has them already.
   void name(const QStringList& ids, const QList<ShowRecipeRow>* sorted = nullptr);
-  // `order`: sortedPlaces() of the rows in the list order.
-  void loadTagToRecipeMap(const QList<ShowRecipeRow>& rows, const std::vector<qsizetype>& order);
-  void updateRecipePinyin(const QList<ShowRecipeRow>& rows);
+  // `order`: sortedPlaces() of the rows in the list order; `parts`: how many parts to go over
+  // the rows in at once.
+  void loadTagToRecipeMap(const QList<ShowRecipeRow>& rows, const std::vector<qsizetype>& order, std::size_t parts);
+  void updateRecipePinyin(const QList<ShowRecipeRow>& rows, std::size_t parts);
   void sortTagRecipeMap(std::optional<RecipeListSortType> order = std::nullopt);
   bool addToNoTagRecipeList(const ShowRecipeRow& row);
   bool removeToNoTagRecipeList(const QString& recipeId);

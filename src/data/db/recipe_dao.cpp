@@ -195,11 +195,17 @@ QList<std::shared_ptr<ShowRecipeInfo>> RecipeDao::queryAllShowRecipeShared(qint6
   const auto [first, last] = ReadParts::rowidSpan(m_db, TableAccess<R>::name());
   const std::size_t count = last < first ? 1 : ReadParts::partsFor(m_db, last - first + 1, rowsPerPart);
   const auto ranges = ReadParts::rowidRanges(count, first, last);
-  std::vector<std::vector<Held>> parts(count);
+  // Each part keeps its rows' last-opened keys side by side for the sort below: reading
+  // them back through rows made on other threads stalled on every row.
+  struct Part {
+    std::vector<Held> rows;
+    std::vector<MicroTime> lastOpened;
+  };
+  std::vector<Part> parts(count);
   ReadParts::runParts(m_db, count, [&](MyDatabase& db, std::size_t part) {
     std::vector<SqlValue> binds;
     if (count > 1) binds = {SqlValue(ranges[part].first), SqlValue(ranges[part].second)};
-    std::vector<Held>& rows = parts[part];
+    Part& read = parts[part];
     readShowStatement(db, count > 1 ? u"rowid BETWEEN ? AND ?"_s : QString(), binds, [&](SQLite::Statement& st) {
       auto show = std::make_shared<ShowRecipeInfo>();
       show->id = showColumn<&R::uid>(st).trimmed();
@@ -209,18 +215,18 @@ QList<std::shared_ptr<ShowRecipeInfo>> RecipeDao::queryAllShowRecipeShared(qint6
       show->createTime = showColumn<&R::createTime>(st);
       show->lastCheckTime = showColumn<&R::lastCheckTime>(st);
       show->todoTime = showColumn<&R::todoTime>(st);
-      rows.push_back(std::move(show));
+      read.lastOpened.push_back(show->lastCheckTime);
+      read.rows.push_back(std::move(show));
     });
   });
   // The order is found on positions, over the keys side by side: reading each through its
   // row missed the cache on large tables.
   std::vector<Held*> at;
   std::vector<MicroTime> lastOpened;
-  for (auto& part : parts)
-    for (Held& row : part) {
-      at.push_back(&row);
-      lastOpened.push_back(row->lastCheckTime);
-    }
+  for (Part& part : parts) {
+    for (Held& row : part.rows) at.push_back(&row);
+    lastOpened.insert(lastOpened.end(), part.lastOpened.begin(), part.lastOpened.end());
+  }
   std::vector<std::size_t> order(at.size());
   std::iota(order.begin(), order.end(), std::size_t(0));
   std::stable_sort(order.begin(), order.end(),
