@@ -12,17 +12,12 @@
 #include <QHash>
 #include <QSet>
 
-#include <QThread>
-
 #include <SQLiteCpp/Exception.h>
-#include <sqlite3.h>
 
 #include <algorithm>
 #include <exception>
 #include <iterator>
-#include <limits>
 #include <numeric>
-#include <thread>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -327,7 +322,7 @@ RecipeSearchGroups RecipeSearch::searchRecipe(const QStringList& words, bool isA
   for (auto* pass : {&passes.title, &passes.food, &passes.content}) passes.sortPass(*pass);
   QList<RecipeInfo> title, food, content, all;
   const std::size_t jobs = m_rowsPerPart > 0 && passes.store.size() >= 1000 ? 4 : 1;
-  runAtOnce(jobs, [&](std::size_t job) {
+  ReadParts::runAtOnce(jobs, [&](std::size_t job) {
     if (job == 1 || jobs == 1) title = passes.hitsOf(passes.title);
     if (job == 2 || jobs == 1) food = passes.hitsOf(passes.food);
     if (job == 3 || jobs == 1) content = passes.hitsOf(passes.content);
@@ -518,7 +513,7 @@ RecipeSearch::RecipeTablePasses RecipeSearch::searchRecipeTablePasses(const QStr
     otherPasses(m_db, false);
     return passes;
   }
-  const auto [first, last] = rowidSpan();
+  const auto [first, last] = ReadParts::rowidSpan(m_db, recipeTable());
   const std::size_t count = last < first ? 1 : partsFor(last - first + 1);
   if (count <= 1) {
     passes = scanRecipeTable(m_db, words, m_now, std::nullopt);
@@ -528,7 +523,7 @@ RecipeSearch::RecipeTablePasses RecipeSearch::searchRecipeTablePasses(const QStr
   }
   // The note and tag passes are the two parts after the table's ranges.
   std::vector<RecipeTablePasses> parts(count);
-  const auto ranges = rowidRanges(count, first, last);
+  const auto ranges = ReadParts::rowidRanges(count, first, last);
   runParts(count + 2, [&](MyDatabase& db, std::size_t i) {
     if (i == count || i == count + 1) return otherPasses(db, i == count);
     parts[i] = scanRecipeTable(db, words, m_now, ranges[i]);
@@ -582,29 +577,6 @@ RecipeSearch::RecipeTablePasses RecipeSearch::scanRecipeTable(MyDatabase& db, co
   return passes;
 }
 
-std::pair<qint64, qint64> RecipeSearch::rowidSpan() {
-  try {
-    auto st = m_db.prepare(u"SELECT min(rowid), max(rowid) FROM "_s + recipeTable());
-    if (st->executeStep() && !st->getColumn(0).isNull())
-      return {st->getColumn(0).getInt64(), st->getColumn(1).getInt64()};
-  } catch (const SQLite::Exception& e) {
-    throw DatabaseError(e.what());
-  }
-  return {0, -1};
-}
-
-std::vector<std::pair<qint64, qint64>> RecipeSearch::rowidRanges(std::size_t count, qint64 first, qint64 last) {
-  // Equal ranges in table order; the first and the last are open-ended, for rows added
-  // since the span was read.
-  std::vector<std::pair<qint64, qint64>> ranges;
-  const auto n = static_cast<qint64>(count);
-  const qint64 span = (last - first) / n + 1;
-  for (qint64 i = 0; i < n; ++i)
-    ranges.emplace_back(i == 0 ? std::numeric_limits<qint64>::min() : first + span * i,
-                        i + 1 == n ? std::numeric_limits<qint64>::max() : first + span * (i + 1) - 1);
-  return ranges;
-}
-
 QList<RecipeInfo> RecipeSearch::wholeRecipes(const SqlFilter& filter, qsizetype expected) {
   // A whole record costs about as much as scanning eight rows.
   const std::size_t count = partsFor(expected * 8);
@@ -646,39 +618,11 @@ QList<RecipeInfo> RecipeSearch::wholeRecipes(const SqlFilter& filter, qsizetype 
 }
 
 std::size_t RecipeSearch::partsFor(qint64 rows) const {
-  if (rows <= 0 || m_rowsPerPart <= 0) return 1;
-  const QString& path = m_db.path();
-  if (path.isEmpty() || path == u":memory:"_s || path.startsWith(u"file:"_s)) return 1;
-  if (sqlite3_get_autocommit(m_db.connection().getHandle()) == 0) return 1;
-  const auto threads = static_cast<qint64>(std::clamp(QThread::idealThreadCount(), 1, 8));
-  return static_cast<std::size_t>(std::clamp(rows / m_rowsPerPart, qint64(1), threads));
-}
-
-void RecipeSearch::runAtOnce(std::size_t count, const std::function<void(std::size_t)>& job) {
-  std::vector<std::exception_ptr> errors(count);
-  {
-    std::vector<std::jthread> threads;
-    threads.reserve(count);
-    for (std::size_t i = 1; i < count; ++i)
-      threads.emplace_back([&, i] {
-        try {
-          job(i);
-        } catch (...) {
-          errors[i] = std::current_exception();
-        }
-      });
-    if (count > 0) try {
-        job(0);
-      } catch (...) {
-        errors[0] = std::current_exception();
-      }
-  }
-  for (const auto& error : errors)
-    if (error) std::rethrow_exception(error);
+  return ReadParts::canSplit(m_db) ? ReadParts::partsFor(rows, m_rowsPerPart) : 1;
 }
 
 void RecipeSearch::runParts(std::size_t count, const std::function<void(MyDatabase&, std::size_t)>& part) {
-  runAtOnce(count, [&](std::size_t i) {
+  ReadParts::runAtOnce(count, [&](std::size_t i) {
     if (i == 0) return part(m_db, 0);
     std::unique_ptr<MyDatabase> reader = m_db.takeReader();
     part(*reader, i);

@@ -1,0 +1,71 @@
+#include "data/db/read_parts.h"
+
+#include <QThread>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <exception>
+#include <limits>
+#include <thread>
+
+using namespace Qt::StringLiterals;
+
+bool ReadParts::canSplit(MyDatabase& db) {
+  const QString& path = db.path();
+  if (path.isEmpty() || path == u":memory:"_s || path.startsWith(u"file:"_s)) return false;
+  return sqlite3_get_autocommit(db.connection().getHandle()) != 0;
+}
+
+std::size_t ReadParts::partsFor(qint64 rows, qint64 rowsPerPart) {
+  if (rows <= 0 || rowsPerPart <= 0) return 1;
+  const auto threads = static_cast<qint64>(std::clamp(QThread::idealThreadCount(), 1, 8));
+  return static_cast<std::size_t>(std::clamp(rows / rowsPerPart, qint64(1), threads));
+}
+
+ReadParts::Range ReadParts::rowidSpan(MyDatabase& db, const QString& table) {
+  try {
+    // Each bound on its own: SQLite reads a lone min() or max() of the rowid off the end of
+    // the table, but the two together scan every row.
+    auto st =
+        db.prepare(u"SELECT (SELECT min(rowid) FROM "_s + table + u"), (SELECT max(rowid) FROM "_s + table + u")"_s);
+    if (st->executeStep() && !st->getColumn(0).isNull())
+      return {st->getColumn(0).getInt64(), st->getColumn(1).getInt64()};
+  } catch (const SQLite::Exception& e) {
+    throw DatabaseError(e.what());
+  }
+  return {0, -1};
+}
+
+std::vector<ReadParts::Range> ReadParts::rowidRanges(std::size_t count, qint64 first, qint64 last) {
+  std::vector<Range> ranges;
+  const auto n = static_cast<qint64>(std::max<std::size_t>(count, 1));
+  const qint64 span = (last - first) / n + 1;
+  for (qint64 i = 0; i < n; ++i)
+    ranges.emplace_back(i == 0 ? std::numeric_limits<qint64>::min() : first + span * i,
+                        i + 1 == n ? std::numeric_limits<qint64>::max() : first + span * (i + 1) - 1);
+  return ranges;
+}
+
+void ReadParts::runAtOnce(std::size_t count, const std::function<void(std::size_t)>& job) {
+  std::vector<std::exception_ptr> errors(count);
+  {
+    std::vector<std::jthread> threads;
+    threads.reserve(count);
+    for (std::size_t i = 1; i < count; ++i)
+      threads.emplace_back([&, i] {
+        try {
+          job(i);
+        } catch (...) {
+          errors[i] = std::current_exception();
+        }
+      });
+    if (count > 0) try {
+        job(0);
+      } catch (...) {
+        errors[0] = std::current_exception();
+      }
+  }
+  for (const auto& error : errors)
+    if (error) std::rethrow_exception(error);
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "data/db/my_database.h"
+
+#include <QString>
+
+#include <cstddef>
+#include <functional>
+#include <utility>
+#include <vector>
+
+// A read of a large table split by rowid into parts that run at once, each over a connection
+// of its own to the database file (MyDatabase::takeReader).
+namespace ReadParts {
+using Range = std::pair<qint64, qint64>;
+
+// A part holds at least this many rows: fewer would cost more in threads than they save.
+inline constexpr qint64 kRowsPerPart = 1250;
+
+// Whether other connections read what this one reads: not for a database without a file,
+// nor inside an open transaction (its writes are its own until it commits).
+bool canSplit(MyDatabase& db);
+// How many parts about `rows` rows make: at most one per core and eight.
+std::size_t partsFor(qint64 rows, qint64 rowsPerPart = kRowsPerPart);
+// The table's smallest and largest rowid ({0, -1} for no rows).
+Range rowidSpan(MyDatabase& db, const QString& table);
+// [first, last] cut into count ranges that cover every rowid, in table order; the first and
+// the last are open-ended, for rows added since the span was read.
+std::vector<Range> rowidRanges(std::size_t count, qint64 first, qint64 last);
+// Runs job(i) for each i below count at once, job 0 on this thread; the first failure goes
+// on once all have ended.
+void runAtOnce(std::size_t count, const std::function<void(std::size_t)>& job);
+}  // namespace ReadParts
