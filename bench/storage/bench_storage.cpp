@@ -183,25 +183,35 @@ const QStringList& syncedTableNames() {
   return names;
 }
 
-// Every row of the notebook changed since the last sync (at usn 0), below the next usn.
-void markAllChanged(MyDatabase& db) {
-  for (const auto& name : syncedTableNames()) db.exec(u"UPDATE "_s + name + u" SET \"usn\" = 1"_s);
+// Every row of the notebook changed since the last sync (at usn 0), at the given usn.
+void markAllChanged(MyDatabase& db, qint64 usn = 1) {
+  for (const auto& name : syncedTableNames())
+    db.exec(u"UPDATE "_s + name + u" SET \"usn\" = "_s + QString::number(usn));
 }
 
-void BM_BuildUploadSet(benchmark::State& state) {
-  auto source = usnSource();
+// The build as the sync's worker runs it: the last synced usn and the request's usn given,
+// the large tables read in parts at once (one part with oneThread).
+void buildUploadSet(benchmark::State& state, qint64 rowsUsn, bool oneThread) {
   const int count = static_cast<int>(state.range(0));
   MyDatabase& db = uploadDb(count);
+  SyncUpload::Stamp stamp{0, [] { return qint64(2); }, !oneThread};
   for (auto _ : state) {
     state.PauseTiming();
-    markAllChanged(db);
-    source->setUsn(2);
+    markAllChanged(db, rowsUsn);
     state.ResumeTiming();
-    const auto set = SyncUpload::build(db);
+    const auto set = SyncUpload::build(db, stamp);
     benchmark::DoNotOptimize(set.recipes.size());
   }
   state.SetItemsProcessed(state.iterations() * count);
 }
+// The rows are below the request's usn, so each is re-stamped (written back) first: what a
+// sync builds when another device synced since this one's changes were made.
+void BM_BuildUploadSet(benchmark::State& state) { buildUploadSet(state, 1, false); }
+void BM_BuildUploadSet_one_thread(benchmark::State& state) { buildUploadSet(state, 1, true); }
+// The usual sync: every change since the last sync took the same usn, which the sync then
+// requests, so the rows go up as stored and nothing is written.
+void BM_BuildUploadSetAtRequestUsn(benchmark::State& state) { buildUploadSet(state, 2, false); }
+void BM_BuildUploadSetAtRequestUsn_one_thread(benchmark::State& state) { buildUploadSet(state, 2, true); }
 
 // The upload set as the sync builds it: on a worker over its own connection, while the main
 // thread's event loop runs a 1 ms timer. Counter max_pause_ms: the longest gap between two
@@ -248,9 +258,10 @@ void BM_BuildUploadSetInBackground(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * count);
 }
 
-// The floor of the upload set: one plain SELECT per synced table of the same changed rows,
-// every column read.
-void BM_SelectChangedRowsPlain(benchmark::State& state) {
+// The floors: one plain SELECT per synced table of the same changed rows, every column read;
+// with restamp, each followed by one plain UPDATE that writes the new usn and time into the
+// same rows, all in one transaction.
+void selectChangedRows(benchmark::State& state, bool restamp) {
   const int count = static_cast<int>(state.range(0));
   MyDatabase& db = uploadDb(count);
   for (auto _ : state) {
@@ -258,15 +269,22 @@ void BM_SelectChangedRowsPlain(benchmark::State& state) {
     markAllChanged(db);
     state.ResumeTiming();
     std::size_t bytes = 0;
-    for (const auto& name : syncedTableNames()) {
-      auto st = db.prepare(u"SELECT * FROM "_s + name + u" WHERE \"usn\" > 0"_s);
-      while (st->executeStep())
-        for (int i = 0; i < st->getColumnCount(); ++i) bytes += static_cast<std::size_t>(st->getColumn(i).getBytes());
-    }
+    db.transaction([&] {
+      for (const auto& name : syncedTableNames()) {
+        auto st = db.prepare(u"SELECT * FROM "_s + name + u" WHERE \"usn\" > 0"_s);
+        while (st->executeStep())
+          for (int i = 0; i < st->getColumnCount(); ++i) bytes += static_cast<std::size_t>(st->getColumn(i).getBytes());
+        if (restamp)
+          db.exec(u"UPDATE "_s + name +
+                  u" SET \"usn\" = 2, \"update_time\" = 1700000000000000 WHERE \"usn\" > 0 AND \"usn\" < 2"_s);
+      }
+    });
     benchmark::DoNotOptimize(bytes);
   }
   state.SetItemsProcessed(state.iterations() * count);
 }
+void BM_SelectChangedRowsPlain(benchmark::State& state) { selectChangedRows(state, false); }
+void BM_SelectAndRestampChangedRowsPlain(benchmark::State& state) { selectChangedRows(state, true); }
 
 // Three runs at each size (a run of the larger size takes seconds).
 void sizes(benchmark::internal::Benchmark* b) { b->Arg(10000)->Arg(100000); }
@@ -274,8 +292,12 @@ BENCHMARK(BM_InsertRecipesDao)->Apply(sizes)->Unit(benchmark::kMillisecond)->Ite
 BENCHMARK(BM_InsertRowsStampedTableAccess)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_InsertRecipesRawSqlite)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_BuildUploadSet)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_BuildUploadSet_one_thread)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_BuildUploadSetAtRequestUsn)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_BuildUploadSetAtRequestUsn_one_thread)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_BuildUploadSetInBackground)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_SelectChangedRowsPlain)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SelectAndRestampChangedRowsPlain)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 
@@ -298,7 +320,16 @@ int main(int argc, char** argv) {
         "within 1.5x");
   ratio("BM_InsertRowsStampedTableAccess", "BM_InsertRecipesRawSqlite", "stamped table insert of rows / raw",
         "within 1.5x");
-  ratio("BM_BuildUploadSet", "BM_SelectChangedRowsPlain", "upload set / plain SELECT of the rows", "within 2x");
+  ratio("BM_BuildUploadSetAtRequestUsn", "BM_SelectChangedRowsPlain",
+        "upload set, rows at the request's usn / plain SELECT of the rows", "within 2x");
+  ratio("BM_BuildUploadSetAtRequestUsn_one_thread", "BM_SelectChangedRowsPlain",
+        "the same on one thread / plain SELECT of the rows", "-");
+  ratio("BM_BuildUploadSet", "BM_SelectChangedRowsPlain", "upload set, every row re-stamped / plain SELECT of the rows",
+        "within 2x");
+  ratio("BM_BuildUploadSet_one_thread", "BM_SelectChangedRowsPlain",
+        "the same on one thread / plain SELECT of the rows", "-");
+  ratio("BM_BuildUploadSet", "BM_SelectAndRestampChangedRowsPlain",
+        "upload set, every row re-stamped / plain SELECT and UPDATE of the rows", "-");
   ratio("BM_BuildUploadSetInBackground", "BM_SelectChangedRowsPlain",
         "upload set on its worker (see max_pause_ms) / plain SELECT of the rows", "within 2x");
   benchmark::Shutdown();

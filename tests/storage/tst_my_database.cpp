@@ -130,8 +130,8 @@ void TestMyDatabase::everyVersionTwoFileGainsTheIndexes_data() {
   QTest::newRow("version 2 without them") << 2;
 }
 
-// The link index is an addition a version-2 reader ignores: any file opened here has it
-// afterwards, keeps its version and its rows, and a later open finds it in place.
+// The added indexes are additions a version-2 reader ignores: any file opened here has them
+// afterwards, keeps its version and its rows, and a later open finds them in place.
 void TestMyDatabase::everyVersionTwoFileGainsTheIndexes() {
   QFETCH(int, storedVersion);
   TestEnv env;
@@ -146,9 +146,7 @@ void TestMyDatabase::everyVersionTwoFileGainsTheIndexes() {
   }
   const auto indexes = [&] {
     SQLite::Database raw(path.toStdString(), SQLite::OPEN_READONLY);
-    SQLite::Statement st(raw,
-                         "SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = 'recipe_tag_link' "
-                         "AND sql IS NOT NULL");
+    SQLite::Statement st(raw, "SELECT name FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL ORDER BY name");
     QStringList names;
     while (st.executeStep()) names << QString::fromStdString(st.getColumn(0).getString());
     return names;
@@ -157,7 +155,7 @@ void TestMyDatabase::everyVersionTwoFileGainsTheIndexes() {
     MyDatabase db(path);
     QCOMPARE(db.recipeTagLinkTableDao().queryAllBean().size(), storedVersion > 0 ? 1 : 0);
     db.close();
-    QCOMPARE(indexes(), QStringList{u"recipe_tag_link_tag_id"_s});
+    QCOMPARE(indexes(), (QStringList{u"del_tab_type_del_uid"_s, u"recipe_tag_link_tag_id"_s}));
     QCOMPARE(userVersion(path), 2);
   }
 }

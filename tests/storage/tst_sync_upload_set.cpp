@@ -128,20 +128,25 @@ class TestSyncUploadSet : public QObject {
 private Q_SLOTS:
   void sameAsTheRecordRoundTrip_data();
   void sameAsTheRecordRoundTrip();
+  void partsSeeWhatTheBuildSees();
   void setHandedOffIsFreedOnAPoolThread();
 };
 
 void TestSyncUploadSet::sameAsTheRecordRoundTrip_data() {
   QTest::addColumn<qint64>("last");
   QTest::addColumn<int>("oddStepType");
-  QTest::newRow("everything changed") << qint64(0) << 0;
-  QTest::newRow("everything changed, odd rows of another step type") << qint64(0) << 1;
-  QTest::newRow("only the rows above the last sync") << qint64(7) << 0;
+  QTest::addColumn<bool>("inParts");
+  QTest::newRow("everything changed") << qint64(0) << 0 << false;
+  QTest::newRow("everything changed, odd rows of another step type") << qint64(0) << 1 << false;
+  QTest::newRow("only the rows above the last sync") << qint64(7) << 0 << false;
+  QTest::newRow("everything changed, read in parts") << qint64(0) << 0 << true;
+  QTest::newRow("only the rows above the last sync, read in parts") << qint64(7) << 0 << true;
 }
 
 void TestSyncUploadSet::sameAsTheRecordRoundTrip() {
   QFETCH(qint64, last);
   QFETCH(int, oddStepType);
+  QFETCH(bool, inParts);
   StorageFixture f;
   QTemporaryDir dir;
   {
@@ -175,7 +180,8 @@ void TestSyncUploadSet::sameAsTheRecordRoundTrip() {
   MyDatabase reference(dir.path() + u"/reference.sqlite"_s);
   f.env.clock().advanceMs(5000);
   const SyncUploadSet want = referenceSet(reference, last, 20);
-  const SyncUploadSet got = SyncUpload::build(ours, {last, [] { return qint64(20); }});
+  // In parts: about ten rows a part, so each large table is read by several threads.
+  const SyncUploadSet got = SyncUpload::build(ours, {last, [] { return qint64(20); }, inParts}, inParts ? 10 : 0);
 
   QVERIFY(want.recipes.size() > (last ? 1 : 100));
   QVERIFY(want.experiences.size() > (last ? 0 : 50));
@@ -194,6 +200,33 @@ void TestSyncUploadSet::sameAsTheRecordRoundTrip() {
   QCOMPARE(firstDifference<RecipeTagLinkTableData>(ours, reference), QString());
   QCOMPARE(firstDifference<TagTableData>(ours, reference), QString());
   QCOMPARE(firstDifference<PlanTableData>(ours, reference), QString());
+}
+
+// A build that reads in parts does so over other connections, which see only what is
+// committed: inside a caller's open transaction it reads alone and sees its writes, and a
+// failure in a part fails the build with nothing re-stamped.
+void TestSyncUploadSet::partsSeeWhatTheBuildSees() {
+  StorageFixture f;
+  QTemporaryDir dir;
+  MyDatabase db(dir.path() + u"/db.sqlite"_s);
+  f.usn->next = 7;
+  SampleDb::fill(db, SampleDb::Options{60, 5, false});
+  const qint64 rowsAtSeven = db.recipeDao().table().scalar(u"SELECT COUNT(*) FROM recipe WHERE usn = 7"_s, {});
+  QVERIFY(rowsAtSeven > 50);
+
+  const SyncUpload::Stamp stamp{0, [] { return qint64(20); }, true};
+  const SyncUploadSet set = db.transaction([&] {
+    db.exec(u"UPDATE recipe SET recipe_name = 'uncommitted' WHERE rowid = (SELECT max(rowid) FROM recipe)"_s);
+    return SyncUpload::build(db, stamp, 5);
+  });
+  QCOMPARE(set.recipes.size(), rowsAtSeven);
+  QCOMPARE(set.recipes.last().recipeName, u"uncommitted"_s);
+
+  db.exec(u"UPDATE recipe SET usn = 7"_s);
+  const SyncUpload::Stamp noUser{0, []() -> qint64 { throw SessionStateError("session_next_usn_without_user"); }, true};
+  QVERIFY_THROWS_EXCEPTION(SessionStateError, SyncUpload::build(db, noUser, 5));
+  QVERIFY(!db.inTransaction());
+  QCOMPARE(db.recipeDao().table().scalar(u"SELECT COUNT(*) FROM recipe WHERE usn = 7"_s, {}), rowsAtSeven);
 }
 
 // A sync hands its upload set to the pool when done with it; the records must be freed there

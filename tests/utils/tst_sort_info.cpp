@@ -68,6 +68,12 @@ private Q_SLOTS:
     QTest::newRow("point only") << u"."_s;
     QTest::newRow("blank around") << u" 5"_s;
     QTest::newRow("huge exponent") << u"1e999999999"_s;
+    QTest::newRow("sign only") << u"-"_s;
+    QTest::newRow("exponent without digits") << u"1e"_s;
+    QTest::newRow("two points") << u"1.2.3"_s;
+    // Digits of other scripts are digits to Unicode, not to the key arithmetic.
+    QTest::newRow("full-width digits") << u"\uFF15\uFF10"_s;
+    QTest::newRow("Arabic-Indic digits") << u"\u0665"_s;
   }
   void unreadableKeys() {
     QFETCH(QString, text);

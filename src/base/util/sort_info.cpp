@@ -2,9 +2,8 @@
 
 #include "base/service/i_logger.h"
 
-#include <QRegularExpression>
-
 #include <exception>
+#include <string>
 
 using namespace Qt::StringLiterals;
 
@@ -37,22 +36,40 @@ QCoro::Task<void> awaitThen(QCoro::Task<void> save, std::function<void()> then) 
 }  // namespace
 
 std::optional<mpq_class> SortInfo::tryParse(const QString& text) {
-  static const QRegularExpression re(u"^([+-]?)(\\d*)(?:\\.(\\d*))?(?:[eE]([+-]?\\d+))?$"_s);
-  const auto m = re.match(text);
-  if (!m.hasMatch()) return std::nullopt;
-  const QString intPart = m.captured(2);
-  const QString fracPart = m.captured(3);
-  if (intPart.isEmpty() && fracPart.isEmpty()) return std::nullopt;
+  // [+-]? digits? ('.' digits?)? ([eE] [+-]? digits)? with ASCII digits and nothing around,
+  // read by hand: lists compare keys on every step of a sort, and a regular expression made
+  // that most of loading them.
+  const qsizetype n = text.size();
+  qsizetype i = 0;
+  const auto digitAt = [&](qsizetype k) { return k < n && text[k] >= u'0' && text[k] <= u'9'; };
+  const auto signAt = [&](qsizetype k) { return k < n && (text[k] == u'+' || text[k] == u'-'); };
+  const bool negative = signAt(i) && text[i] == u'-';
+  if (signAt(i)) ++i;
+  std::string digits;
+  digits.reserve(static_cast<std::size_t>(n));
+  qsizetype intDigits = 0;
+  for (; digitAt(i); ++i, ++intDigits) digits += static_cast<char>(text[i].unicode());
+  qsizetype fracDigits = 0;
+  if (i < n && text[i] == u'.')
+    for (++i; digitAt(i); ++i, ++fracDigits) digits += static_cast<char>(text[i].unicode());
+  if (intDigits == 0 && fracDigits == 0) return std::nullopt;
   long exponent = 0;
-  if (m.hasCaptured(4)) {
-    const QString e = m.captured(4);
-    bool ok = false;
-    exponent = e.toLong(&ok);
-    if (!ok || exponent > kMaxExponent || exponent < -kMaxExponent) return std::nullopt;
+  if (i < n && (text[i] == u'e' || text[i] == u'E')) {
+    ++i;
+    const bool negativeExponent = signAt(i) && text[i] == u'-';
+    if (signAt(i)) ++i;
+    if (!digitAt(i)) return std::nullopt;
+    for (; digitAt(i); ++i) {
+      exponent = exponent * 10 + (text[i].unicode() - u'0');
+      if (exponent > kMaxExponent) return std::nullopt;
+    }
+    if (negativeExponent) exponent = -exponent;
   }
-  const QString digits = intPart + fracPart;
-  mpz_class num(digits.isEmpty() ? "0" : digits.toStdString(), 10);
-  const long scale = static_cast<long>(fracPart.size()) - exponent;
+  // One line break may end a key: keys have always been read so.
+  if (i + 1 == n && text[i] == u'\n') ++i;
+  if (i != n) return std::nullopt;
+  mpz_class num(digits, 10);
+  const long scale = static_cast<long>(fracDigits) - exponent;
   mpq_class value;
   if (scale >= 0) {
     value = mpq_class(num, pow10(static_cast<unsigned long>(scale)));
@@ -60,7 +77,7 @@ std::optional<mpq_class> SortInfo::tryParse(const QString& text) {
     value = mpq_class(num * pow10(static_cast<unsigned long>(-scale)));
   }
   value.canonicalize();
-  if (m.captured(1) == u"-"_s) value = -value;
+  if (negative) value = -value;
   return value;
 }
 

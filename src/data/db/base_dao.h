@@ -8,7 +8,12 @@
 #include <QList>
 #include <QStringList>
 
+#include <algorithm>
 #include <functional>
+#include <iterator>
+#include <optional>
+#include <utility>
+#include <vector>
 
 class DelDao;
 
@@ -81,58 +86,104 @@ public:
   // The same with the last synced usn and the source of the next usn given (a worker thread
   // cannot ask the session); nextUsn is called at most once.
   QList<Receive> queryNeedSyncData(qint64 last, const std::function<qint64()>& nextUsn) {
-    QList<Receive> out;
     // The stamp is taken once, at the first row: the whole upload carries one usn and time.
-    std::optional<qint64> usn;
-    MicroTime now;
-    // Rows whose re-stamp changes nothing but the stamp are written back by one UPDATE
-    // (one upsert per row was most of building the set); any other row is written whole by
-    // updateBean, already stamped. When no row was written whole, the stamp-only rows are
-    // exactly those between the last synced and the next usn, and the UPDATE takes them by
-    // their usn in one pass instead of one key search each.
-    QStringList stampOnly;
-    bool wroteWhole = false;
-    std::vector<Row> rows = m_table.select(RowMap::quotedColumn(&Row::usn) + QStringLiteral(" > ?"), {last});
-    out.reserve(static_cast<qsizetype>(rows.size()));
-    for (Row& row : rows) {
-      if (!usn) {
-        usn = nextUsn();
-        now = MicroTime::now();
+    std::optional<SyncStamp> stamp;
+    NeedSync got = readNeedSync(m_table, last, std::nullopt, [&] {
+      if (!stamp) {
+        const qint64 usn = nextUsn();
+        stamp = SyncStamp{usn, MicroTime::now()};
       }
+      return *stamp;
+    });
+    if (stamp) writeNeedSync(got, last, *stamp);
+    return std::move(got.out);
+  }
+
+  // The usn and time a re-stamped row takes.
+  struct SyncStamp {
+    qint64 usn = 0;
+    MicroTime now;
+  };
+  // A share of the rows to upload, in table order: their wire records, and what writing the
+  // new stamp back takes (rows whose stamp is all that changes, rows written whole).
+  struct NeedSync {
+    QList<Receive> out;
+    QStringList stampOnly;
+    QList<Record> whole;
+    // The shares joined in order, each row moved once.
+    static NeedSync joined(std::vector<NeedSync>& shares) {
+      NeedSync all;
+      qsizetype rows = 0;
+      for (const NeedSync& share : shares) rows += share.out.size();
+      all.out.reserve(rows);
+      for (NeedSync& share : shares) {
+        std::move(share.out.begin(), share.out.end(), std::back_inserter(all.out));
+        all.stampOnly.append(std::move(share.stampOnly));
+        all.whole.append(std::move(share.whole));
+        share = {};
+      }
+      return all;
+    }
+  };
+  // Reads the rows above the last synced usn (those with a rowid in range, all without) over
+  // `from`, which may be another connection to this database: nothing is written, so shares
+  // can be read at once. stampOf is asked at the first row; it must give one stamp for all.
+  NeedSync readNeedSync(TableAccess<Row>& from, qint64 last, std::optional<std::pair<qint64, qint64>> range,
+                        const std::function<SyncStamp()>& stampOf) {
+    NeedSync got;
+    std::optional<SyncStamp> stamp;
+    QString where = RowMap::quotedColumn(&Row::usn) + QStringLiteral(" > ?");
+    std::vector<SqlValue> binds{last};
+    if (range) {
+      where += QStringLiteral(" AND rowid BETWEEN ? AND ?");
+      binds.emplace_back(range->first);
+      binds.emplace_back(range->second);
+    }
+    std::vector<Row> rows = from.select(where, binds);
+    got.out.reserve(static_cast<qsizetype>(rows.size()));
+    for (Row& row : rows) {
+      if (!stamp) stamp = stampOf();
       // A row already in the form its record writes goes out straight from its columns:
       // decoding and re-encoding its lists was most of building the set.
       if constexpr (requires { Traits::plainReceive(row); }) {
         if (auto wire = Traits::plainReceive(row)) {
-          if (row.usn < *usn) {
-            wire->usn = *usn;
-            wire->updateTime = now.toWireMs();
-            stampOnly.append(row.uid);
+          if (row.usn < stamp->usn) {
+            wire->usn = stamp->usn;
+            wire->updateTime = stamp->now.toWireMs();
+            got.stampOnly.append(row.uid);
           }
-          out.push_back(std::move(*wire));
+          got.out.push_back(std::move(*wire));
           continue;
         }
       }
       Record record = recordOf(row);
-      if (record.usn < *usn) {
-        record.usn = *usn;
-        record.updateTime = now;
+      if (record.usn < stamp->usn) {
+        record.usn = stamp->usn;
+        record.updateTime = stamp->now;
         const Row written = Traits::toRow(record);
         row.usn = record.usn;
         row.updateTime = record.updateTime;
-        if (written == row) {
-          stampOnly.append(row.uid);
-        } else {
-          updateBean(record, false);
-          wroteWhole = true;
-        }
+        if (written == row)
+          got.stampOnly.append(row.uid);
+        else
+          got.whole.append(record);
       }
-      out.push_back(record.toReceive());
+      got.out.push_back(record.toReceive());
     }
-    if (!stampOnly.isEmpty() && !wroteWhole)
-      m_table.restampBetween(last, *usn, *usn, now);
-    else if (!stampOnly.isEmpty())
-      m_table.restamp(stampOnly, *usn, now);
-    return out;
+    return got;
+  }
+  // Writes back the stamp of what readNeedSync found. A row whose re-stamp changes nothing
+  // but the stamp is written by one UPDATE (one upsert per row was most of building the
+  // set); any other row whole, already stamped. When no row is written whole, the stamp-only
+  // rows are exactly those between the last synced and the next usn, and the UPDATE takes
+  // them by their usn in one pass instead of one key search each.
+  void writeNeedSync(NeedSync& got, qint64 last, const SyncStamp& stamp) {
+    for (Record& record : got.whole) updateBean(record, false);
+    if (got.stampOnly.isEmpty()) return;
+    if (got.whole.isEmpty())
+      m_table.restampBetween(last, stamp.usn, stamp.usn, stamp.now);
+    else
+      m_table.restamp(got.stampOnly, stamp.usn, stamp.now);
   }
 
   qint64 queryMaxUsn() { return m_table.maxUsn(); }

@@ -111,12 +111,14 @@ void MyDatabase::migrate() {
 
 void MyDatabase::addIndexes() {
   // Indexes beyond the tables' keys, for reads that would otherwise scan a whole table (the
-  // search's tag pass finds links by tag). A version-2 file is the same file with or without
-  // them; one that lacks them (written before, or by another program) gains them here, and a
-  // file that has them opens without a write.
+  // search's tag pass finds links by tag; each deletion and each cleared tombstone finds its
+  // tombstone by kind and uid). A version-2 file is the same file with or without them; one
+  // that lacks them (written before, or by another program) gains them here, and a file that
+  // has them opens without a write.
   static const char* const kIndexes[][2] = {
       {"recipe_tag_link_tag_id",
        R"(CREATE INDEX IF NOT EXISTS "recipe_tag_link_tag_id" ON "recipe_tag_link" ("tag_id"))"},
+      {"del_tab_type_del_uid", R"(CREATE INDEX IF NOT EXISTS "del_tab_type_del_uid" ON "del_tab" ("type", "del_uid"))"},
   };
   // Only a speed-up: a file that cannot take one now (read-only, busy) still opens.
   try {

@@ -1,11 +1,7 @@
 #include "data/db/read_parts.h"
 
-#include "data/db/db_error.h"
-#include "data/db/my_database.h"
-
 #include <QThread>
 
-#include <SQLiteCpp/Exception.h>
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -15,21 +11,26 @@
 
 using namespace Qt::StringLiterals;
 
-namespace ReadParts {
-
-std::size_t partsFor(MyDatabase& db, qint64 rows, qint64 rowsPerPart) {
-  if (rows <= 0 || rowsPerPart <= 0) return 1;
+bool ReadParts::canSplit(MyDatabase& db) {
   const QString& path = db.path();
-  if (path.isEmpty() || path == u":memory:"_s || path.startsWith(u"file:"_s)) return 1;
-  if (sqlite3_get_autocommit(db.connection().getHandle()) == 0) return 1;
+  if (path.isEmpty() || path == u":memory:"_s || path.startsWith(u"file:"_s)) return false;
+  return sqlite3_get_autocommit(db.connection().getHandle()) != 0;
+}
+
+std::size_t ReadParts::partsFor(qint64 rows, qint64 rowsPerPart) {
+  if (rows <= 0 || rowsPerPart <= 0) return 1;
   const auto threads = static_cast<qint64>(std::clamp(QThread::idealThreadCount(), 1, 8));
   return static_cast<std::size_t>(std::clamp(rows / rowsPerPart, qint64(1), threads));
 }
 
-std::pair<qint64, qint64> rowidSpan(MyDatabase& db, const QString& table) {
+std::size_t ReadParts::partsFor(MyDatabase& db, qint64 rows, qint64 rowsPerPart) {
+  return canSplit(db) ? partsFor(rows, rowsPerPart) : 1;
+}
+
+ReadParts::Range ReadParts::rowidSpan(MyDatabase& db, const QString& table) {
   try {
-    // Each bound in a query of its own: SQLite finds a lone min() or max() of the rowid at an
-    // end of the table, but scans the whole table (or an index of it) for the two together.
+    // Each bound on its own: SQLite reads a lone min() or max() of the rowid off the end of
+    // the table, but the two together scan every row.
     auto st =
         db.prepare(u"SELECT (SELECT min(rowid) FROM "_s + table + u"), (SELECT max(rowid) FROM "_s + table + u")"_s);
     if (st->executeStep() && !st->getColumn(0).isNull())
@@ -40,11 +41,9 @@ std::pair<qint64, qint64> rowidSpan(MyDatabase& db, const QString& table) {
   return {0, -1};
 }
 
-std::vector<std::pair<qint64, qint64>> rowidRanges(std::size_t count, qint64 first, qint64 last) {
-  // Equal ranges in table order; the first and the last are open-ended, for rows added
-  // since the span was read.
-  std::vector<std::pair<qint64, qint64>> ranges;
-  const auto n = static_cast<qint64>(count);
+std::vector<ReadParts::Range> ReadParts::rowidRanges(std::size_t count, qint64 first, qint64 last) {
+  std::vector<Range> ranges;
+  const auto n = static_cast<qint64>(std::max<std::size_t>(count, 1));
   const qint64 span = (last - first) / n + 1;
   for (qint64 i = 0; i < n; ++i)
     ranges.emplace_back(i == 0 ? std::numeric_limits<qint64>::min() : first + span * i,
@@ -52,7 +51,7 @@ std::vector<std::pair<qint64, qint64>> rowidRanges(std::size_t count, qint64 fir
   return ranges;
 }
 
-void runAtOnce(std::size_t count, const std::function<void(std::size_t)>& job) {
+void ReadParts::runAtOnce(std::size_t count, const std::function<void(std::size_t)>& job) {
   std::vector<std::exception_ptr> errors(count);
   {
     std::vector<std::jthread> threads;
@@ -75,7 +74,7 @@ void runAtOnce(std::size_t count, const std::function<void(std::size_t)>& job) {
     if (error) std::rethrow_exception(error);
 }
 
-void runParts(MyDatabase& db, std::size_t count, const std::function<void(MyDatabase&, std::size_t)>& part) {
+void ReadParts::runParts(MyDatabase& db, std::size_t count, const std::function<void(MyDatabase&, std::size_t)>& part) {
   runAtOnce(count, [&](std::size_t i) {
     if (i == 0) return part(db, 0);
     std::unique_ptr<MyDatabase> reader = db.takeReader();
@@ -83,5 +82,3 @@ void runParts(MyDatabase& db, std::size_t count, const std::function<void(MyData
     db.giveBackReader(std::move(reader));
   });
 }
-
-}  // namespace ReadParts

@@ -2,7 +2,6 @@
 
 #include "base/json/json_util.h"
 #include "data/db/db_error.h"
-#include "data/db/read_parts.h"
 #include "data/db/search_text_match.h"
 #include "data/db/table_access.h"
 #include "data/info/experience_info.h"
@@ -13,17 +12,12 @@
 #include <QHash>
 #include <QSet>
 
-#include <QThread>
-
 #include <SQLiteCpp/Exception.h>
-#include <sqlite3.h>
 
 #include <algorithm>
 #include <exception>
 #include <iterator>
-#include <limits>
 #include <numeric>
-#include <thread>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -328,7 +322,7 @@ RecipeSearchGroups RecipeSearch::searchRecipe(const QStringList& words, bool isA
   for (auto* pass : {&passes.title, &passes.food, &passes.content}) passes.sortPass(*pass);
   QList<RecipeInfo> title, food, content, all;
   const std::size_t jobs = m_rowsPerPart > 0 && passes.store.size() >= 1000 ? 4 : 1;
-  runAtOnce(jobs, [&](std::size_t job) {
+  ReadParts::runAtOnce(jobs, [&](std::size_t job) {
     if (job == 1 || jobs == 1) title = passes.hitsOf(passes.title);
     if (job == 2 || jobs == 1) food = passes.hitsOf(passes.food);
     if (job == 3 || jobs == 1) content = passes.hitsOf(passes.content);
@@ -519,7 +513,7 @@ RecipeSearch::RecipeTablePasses RecipeSearch::searchRecipeTablePasses(const QStr
     otherPasses(m_db, false);
     return passes;
   }
-  const auto [first, last] = rowidSpan();
+  const auto [first, last] = ReadParts::rowidSpan(m_db, recipeTable());
   const std::size_t count = last < first ? 1 : partsFor(last - first + 1);
   if (count <= 1) {
     passes = scanRecipeTable(m_db, words, m_now, std::nullopt);
@@ -529,7 +523,7 @@ RecipeSearch::RecipeTablePasses RecipeSearch::searchRecipeTablePasses(const QStr
   }
   // The note and tag passes are the two parts after the table's ranges.
   std::vector<RecipeTablePasses> parts(count);
-  const auto ranges = rowidRanges(count, first, last);
+  const auto ranges = ReadParts::rowidRanges(count, first, last);
   runParts(count + 2, [&](MyDatabase& db, std::size_t i) {
     if (i == count || i == count + 1) return otherPasses(db, i == count);
     parts[i] = scanRecipeTable(db, words, m_now, ranges[i]);
@@ -583,12 +577,6 @@ RecipeSearch::RecipeTablePasses RecipeSearch::scanRecipeTable(MyDatabase& db, co
   return passes;
 }
 
-std::pair<qint64, qint64> RecipeSearch::rowidSpan() { return ReadParts::rowidSpan(m_db, recipeTable()); }
-
-std::vector<std::pair<qint64, qint64>> RecipeSearch::rowidRanges(std::size_t count, qint64 first, qint64 last) {
-  return ReadParts::rowidRanges(count, first, last);
-}
-
 QList<RecipeInfo> RecipeSearch::wholeRecipes(const SqlFilter& filter, qsizetype expected) {
   // A whole record costs about as much as scanning eight rows.
   const std::size_t count = partsFor(expected * 8);
@@ -630,10 +618,6 @@ QList<RecipeInfo> RecipeSearch::wholeRecipes(const SqlFilter& filter, qsizetype 
 }
 
 std::size_t RecipeSearch::partsFor(qint64 rows) const { return ReadParts::partsFor(m_db, rows, m_rowsPerPart); }
-
-void RecipeSearch::runAtOnce(std::size_t count, const std::function<void(std::size_t)>& job) {
-  ReadParts::runAtOnce(count, job);
-}
 
 void RecipeSearch::runParts(std::size_t count, const std::function<void(MyDatabase&, std::size_t)>& part) {
   ReadParts::runParts(m_db, count, part);

@@ -2,6 +2,7 @@
 
 #include "data/db/dao_util.h"
 #include "data/db/match_degree.h"
+#include "data/db/read_parts.h"
 #include "data/info/recipe_info.h"
 #include "data/info/search_condition_tag_info.h"
 
@@ -59,7 +60,7 @@ class RecipeSearch {
 public:
   // A scan of a large table is split into parts of at least this many rows (by rowid), run
   // at once on connections of their own to the database file.
-  static constexpr qint64 kRowsPerPart = 1250;
+  static constexpr qint64 kRowsPerPart = ReadParts::kRowsPerPart;
 
   explicit RecipeSearch(MyDatabase& db, qint64 rowsPerPart = kRowsPerPart) : m_db(db), m_rowsPerPart(rowsPerPart) {}
 
@@ -111,19 +112,12 @@ private:
   // without a file or inside a transaction (other connections would not see its writes), or
   // a small read.
   [[nodiscard]] std::size_t partsFor(qint64 rows) const;
-  // The recipe table's smallest and largest rowid ({0, -1} for no rows), and that span cut
-  // into count ranges that cover every rowid, in table order.
-  std::pair<qint64, qint64> rowidSpan();
-  static std::vector<std::pair<qint64, qint64>> rowidRanges(std::size_t count, qint64 first, qint64 last);
   // The recipes the filter finds, whole, in table order (about expected of them: a long read
   // is split into ranges read at once).
   QList<RecipeInfo> wholeRecipes(const SqlFilter& filter, qsizetype expected);
   // Runs part(db, i) for each i below count at once: part 0 on this thread over this
   // database, the others on threads of their own, each over its own connection to the file.
   void runParts(std::size_t count, const std::function<void(MyDatabase&, std::size_t)>& part);
-  // Runs job(i) for each i below count at once, job 0 on this thread; the first failure goes
-  // on once all have ended.
-  static void runAtOnce(std::size_t count, const std::function<void(std::size_t)>& job);
   // The same with the filters in SQL, for words the in-memory test cannot take.
   RecipeTablePasses searchRecipeTablePassesInSql(const QStringList& words);
   // One of the three passes through its own SQL filter, narrowed and scored.

@@ -1,9 +1,12 @@
 #include "data/db/sync_upload.h"
 
+#include "data/db/read_parts.h"
+
 #include <QCoroFuture>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <atomic>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -15,12 +18,82 @@ SyncUpload::Stamp SyncUpload::Stamp::ofSession() { return {IStorageSession::curr
 SyncUploadSet SyncUpload::build(MyDatabase& db) { return build(db, Stamp::ofSession()); }
 
 SyncUploadSet SyncUpload::build(MyDatabase& db, const Stamp& stamp) {
+  return build(db, stamp, ReadParts::kRowsPerPart);
+}
+
+namespace {
+// The recipes, notes and tag links (the tables that grow with a notebook) read in rowid
+// parts at once, over the build's connection and readers of the same file, then written
+// back on the build's connection. The readers see what the build's transaction sees: it
+// has written nothing yet, and its write lock keeps every other writer out meanwhile.
+class LargeTables {
+public:
+  LargeTables(MyDatabase& db, const SyncUpload::Stamp& stamp, qint64 rowsPerPart)
+      : m_db(db), m_stamp(stamp), m_rowsPerPart(rowsPerPart), m_now(MicroTime::now()) {}
+
+  void read(SyncUploadSet& set) {
+    add(m_db.recipeDao(), set.recipes);
+    add(m_db.experienceDao(), set.experiences);
+    add(m_db.recipeTagLinkTableDao(), set.recipeTagLinks);
+    // A small notebook is read here alone: threads and readers would cost more than they save.
+    const std::size_t threads = std::min(m_jobs.size(), ReadParts::partsFor(m_rows, m_rowsPerPart));
+    std::atomic<std::size_t> next{0};
+    ReadParts::runAtOnce(threads, [&](std::size_t thread) {
+      std::unique_ptr<MyDatabase> reader = thread == 0 ? nullptr : m_db.takeReader();
+      MyDatabase& on = reader ? *reader : m_db;
+      for (std::size_t job = next++; job < m_jobs.size(); job = next++) m_jobs[job](on);
+      if (reader) m_db.giveBackReader(std::move(reader));
+    });
+    for (const auto& join : m_joins) join();
+  }
+
+private:
+  template <typename Record, typename Receive> void add(BaseDao<Record>& dao, QList<Receive>& into) {
+    using Dao = BaseDao<Record>;
+    using Row = typename Dao::Row;
+    const auto [first, last] = ReadParts::rowidSpan(m_db, TableAccess<Row>::name());
+    const qint64 rows = last < first ? 0 : last - first + 1;
+    m_rows += rows;
+    const std::size_t count = ReadParts::partsFor(rows, m_rowsPerPart);
+    auto parts = std::make_shared<std::vector<typename Dao::NeedSync>>(count);
+    const auto stampOf = [this] { return typename Dao::SyncStamp{m_stamp.nextUsn(), m_now}; };
+    const auto ranges = ReadParts::rowidRanges(count, first, last);
+    for (std::size_t i = 0; i < count; ++i)
+      m_jobs.push_back([&dao, parts, i, range = ranges[i], stampOf, lastSync = m_stamp.lastSyncUsn](MyDatabase& on) {
+        TableAccess<Row> table(on);
+        (*parts)[i] = dao.readNeedSync(table, lastSync, range, stampOf);
+      });
+    m_joins.push_back([this, &dao, &into, parts] {
+      typename Dao::NeedSync got = Dao::NeedSync::joined(*parts);
+      if (!got.out.isEmpty()) dao.writeNeedSync(got, m_stamp.lastSyncUsn, {m_stamp.nextUsn(), m_now});
+      into = std::move(got.out);
+    });
+  }
+
+  MyDatabase& m_db;
+  const SyncUpload::Stamp& m_stamp;
+  qint64 m_rowsPerPart;
+  MicroTime m_now;
+  // About how many rows the large tables hold.
+  qint64 m_rows = 0;
+  std::vector<std::function<void(MyDatabase&)>> m_jobs;
+  std::vector<std::function<void()>> m_joins;
+};
+}  // namespace
+
+SyncUploadSet SyncUpload::build(MyDatabase& db, const Stamp& stamp, qint64 rowsPerPart) {
   const qint64 last = stamp.lastSyncUsn;
+  // Read before the transaction begins: inside it, this connection is always in one.
+  const bool inParts = stamp.anyThread && rowsPerPart > 0 && ReadParts::canSplit(db);
   return db.transaction([&] {
     SyncUploadSet set;
-    set.recipes = db.recipeDao().queryNeedSyncData(last, stamp.nextUsn);
-    set.experiences = db.experienceDao().queryNeedSyncData(last, stamp.nextUsn);
-    set.recipeTagLinks = db.recipeTagLinkTableDao().queryNeedSyncData(last, stamp.nextUsn);
+    if (inParts) {
+      LargeTables(db, stamp, rowsPerPart).read(set);
+    } else {
+      set.recipes = db.recipeDao().queryNeedSyncData(last, stamp.nextUsn);
+      set.experiences = db.experienceDao().queryNeedSyncData(last, stamp.nextUsn);
+      set.recipeTagLinks = db.recipeTagLinkTableDao().queryNeedSyncData(last, stamp.nextUsn);
+    }
     set.tags = db.tagDao().queryNeedSyncData(last, stamp.nextUsn);
     set.inventories = db.inventoryDao().queryNeedSyncData(last, stamp.nextUsn);
     set.planConditions = db.planConditionDao().queryNeedSyncData(last, stamp.nextUsn);
@@ -51,6 +124,7 @@ QCoro::Task<SyncUploadSet> SyncUpload::buildInBackground(MyDatabase& db) {
     if (noUsn) std::rethrow_exception(noUsn);
     return usn;
   };
+  stamp.anyThread = true;
   const QString path = db.path();
   struct Outcome {
     std::optional<SyncUploadSet> set;

@@ -27,6 +27,9 @@ namespace SyncUpload {
 struct Stamp {
   qint64 lastSyncUsn = 0;
   std::function<qint64()> nextUsn;
+  // nextUsn gives a fixed value and may be asked on any thread: the large tables may then be
+  // read in parts at once.
+  bool anyThread = false;
   // The signed-in session's values.
   static Stamp ofSession();
 };
@@ -34,6 +37,8 @@ struct Stamp {
 // Builds the set in one transaction, so no write can land between two table reads.
 SyncUploadSet build(MyDatabase& db);
 SyncUploadSet build(MyDatabase& db, const Stamp& stamp);
+// The same with the rows a part of a large table's read holds at least (for tests).
+SyncUploadSet build(MyDatabase& db, const Stamp& stamp, qint64 rowsPerPart);
 // The same on a worker thread over a connection of its own to the database file, so a large
 // upload never holds the main thread (the session's values are taken here first). A database
 // without a file is built here, on its one connection.

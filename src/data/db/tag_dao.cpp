@@ -23,11 +23,13 @@ std::optional<QList<TagInfo>> TagDao::queryAllTag() {
   // Every tag's count in one grouped read; links whose recipe is gone are not counted.
   QHash<QString, qint64> counts;
   try {
-    auto st =
-        m_db.prepare(u"SELECT l."_s + RowMap::quotedColumn(&L::tagId) + u", COUNT(*) FROM "_s + TableAccess<L>::name() +
-                     u" AS l WHERE EXISTS (SELECT 1 FROM "_s + TableAccess<RecipeTableData>::name() +
-                     u" AS r WHERE r."_s + RowMap::quotedColumn(&RecipeTableData::uid) + u" = l."_s +
-                     RowMap::quotedColumn(&L::recipeId) + u") GROUP BY l."_s + RowMap::quotedColumn(&L::tagId));
+    // The links are read in table order (through the tag index, each link cost a look-up of
+    // its row) and checked by IN against the recipes' key index (a correlated EXISTS per link
+    // was slower still).
+    auto st = m_db.prepare(u"SELECT "_s + RowMap::quotedColumn(&L::tagId) + u", COUNT(*) FROM "_s +
+                           TableAccess<L>::name() + u" NOT INDEXED WHERE "_s + RowMap::quotedColumn(&L::recipeId) +
+                           u" IN (SELECT "_s + RowMap::quotedColumn(&RecipeTableData::uid) + u" FROM "_s +
+                           TableAccess<RecipeTableData>::name() + u") GROUP BY "_s + RowMap::quotedColumn(&L::tagId));
     while (st->executeStep())
       counts.insert(QString::fromStdString(st->getColumn(0).getString()), st->getColumn(1).getInt64());
   } catch (const SQLite::Exception& e) {
