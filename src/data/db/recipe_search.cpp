@@ -584,7 +584,10 @@ RecipeSearch::RecipeTablePasses RecipeSearch::scanRecipeTable(MyDatabase& db, co
 
 std::pair<qint64, qint64> RecipeSearch::rowidSpan() {
   try {
-    auto st = m_db.prepare(u"SELECT min(rowid), max(rowid) FROM "_s + recipeTable());
+    // Each bound in a query of its own: SQLite finds a lone min() or max() of the rowid at
+    // the table's ends, but with both in one query it reads every row.
+    auto st = m_db.prepare(u"SELECT (SELECT min(rowid) FROM "_s + recipeTable() + u"), (SELECT max(rowid) FROM "_s +
+                           recipeTable() + u")"_s);
     if (st->executeStep() && !st->getColumn(0).isNull())
       return {st->getColumn(0).getInt64(), st->getColumn(1).getInt64()};
   } catch (const SQLite::Exception& e) {
