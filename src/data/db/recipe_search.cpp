@@ -346,9 +346,7 @@ RecipeSearchGroups RecipeSearch::searchRecipe(const QStringList& words, bool isA
   // The three pass lists and the merged list are ordered on positions first; then the hits
   // are copied into them at once, each job its share of every list.
   for (auto* pass : {&passes.title, &passes.food, &passes.content}) passes.sortPass(*pass);
-  const std::size_t jobs = m_rowsPerPart > 0 && passes.hits.size() >= 1000
-                               ? static_cast<std::size_t>(std::clamp(QThread::idealThreadCount(), 1, 8))
-                               : 1;
+  const std::size_t jobs = jobsFor(static_cast<qint64>(passes.hits.size()));
   std::vector<ListOfSources> sources(4);
   sources[0] = {passes.merged(exp, tag, jobs), true};
   sources[1].sources = passes.sourcesOf(passes.title);
@@ -751,13 +749,19 @@ QList<RecipeInfo> RecipeSearch::wholeRecipes(const SqlFilter& filter, qsizetype 
   return out;
 }
 
+std::size_t RecipeSearch::jobsFor(qint64 items) const {
+  if (items <= 0 || m_rowsPerPart <= 0) return 1;
+  const auto threads = static_cast<qint64>(std::clamp(QThread::idealThreadCount(), 1, 8));
+  return static_cast<std::size_t>(std::clamp(items / m_rowsPerPart, qint64(1), threads));
+}
+
 std::size_t RecipeSearch::partsFor(qint64 rows) const {
-  if (rows <= 0 || m_rowsPerPart <= 0) return 1;
+  const std::size_t count = jobsFor(rows);
+  if (count <= 1) return 1;
   const QString& path = m_db.path();
   if (path.isEmpty() || path == u":memory:"_s || path.startsWith(u"file:"_s)) return 1;
   if (sqlite3_get_autocommit(m_db.connection().getHandle()) == 0) return 1;
-  const auto threads = static_cast<qint64>(std::clamp(QThread::idealThreadCount(), 1, 8));
-  return static_cast<std::size_t>(std::clamp(rows / m_rowsPerPart, qint64(1), threads));
+  return count;
 }
 
 void RecipeSearch::runAtOnce(std::size_t count, const std::function<void(std::size_t)>& job) {

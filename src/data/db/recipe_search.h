@@ -132,6 +132,9 @@ private:
   // without a file or inside a transaction (other connections would not see its writes), or
   // a small read.
   [[nodiscard]] std::size_t partsFor(qint64 rows) const;
+  // How many jobs work on this many items in memory: a part's worth of rows each, at most
+  // one per core (up to eight).
+  [[nodiscard]] std::size_t jobsFor(qint64 items) const;
   // The recipe table's smallest and largest rowid ({0, -1} for no rows), and that span cut
   // into count ranges that cover every rowid, in table order.
   std::pair<qint64, qint64> rowidSpan();
