@@ -453,10 +453,10 @@ QList<RecipeInfo> RecipeSearch::searchType(MatchDegreeType kind, const QStringLi
 }
 
 void RecipeSearch::forEachHitRow(const std::optional<SqlFilter>& filter,
-                                 const std::function<void(SQLite::Statement&)>& onRow) {
+                                 const std::function<void(SQLite::Statement&)>& onRow, bool withLists) {
   if (!filter) return;
-  const QString sql =
-      u"SELECT "_s + kHitColumns + u" FROM "_s + recipeTable() + u" WHERE "_s + filter->where + u" ORDER BY rowid"_s;
+  const QString sql = u"SELECT "_s + (withLists ? kHitColumns : HitFields::columnList()) + u" FROM "_s + recipeTable() +
+                      u" WHERE "_s + filter->where + u" ORDER BY rowid"_s;
   try {
     auto st = m_db.prepare(sql);
     TableAccess<RecipeTableData>::bindAll(*st, filter->binds);
@@ -468,7 +468,9 @@ void RecipeSearch::forEachHitRow(const std::optional<SqlFilter>& filter,
 
 QList<RecipeInfo> RecipeSearch::searchByExpression(const std::optional<SqlFilter>& filter) {
   QList<RecipeInfo> hits;
-  forEachHitRow(filter, [&](SQLite::Statement& st) { hits.append(readHit(st, m_now)); });
+  // The display fields only: the list texts are most of a row.
+  forEachHitRow(
+      filter, [&](SQLite::Statement& st) { hits.append(readHit(st, m_now)); }, false);
   return hits;
 }
 

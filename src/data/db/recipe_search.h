@@ -161,8 +161,10 @@ private:
   // One of the three passes through its own SQL filter, narrowed and scored.
   RecipeTablePasses searchTableFilter(MatchDegreeType kind, const QStringList& words);
   QList<RecipeInfo> searchType(MatchDegreeType kind, const QStringList& words);
-  // Each row of the hit columns matching the filter, in table order; nothing for no filter.
-  void forEachHitRow(const std::optional<SqlFilter>& filter, const std::function<void(SQLite::Statement&)>& onRow);
+  // Each row of the hit columns (without the list texts unless withLists) matching the filter,
+  // in table order; nothing for no filter.
+  void forEachHitRow(const std::optional<SqlFilter>& filter, const std::function<void(SQLite::Statement&)>& onRow,
+                     bool withLists = true);
   QList<RecipeInfo> searchByExpression(const std::optional<SqlFilter>& filter);
   QList<RecipeInfo> searchByExperienceTab(const QStringList& words);
   QList<RecipeInfo> searchByTagTab(const QStringList& words);
