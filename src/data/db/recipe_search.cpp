@@ -74,8 +74,8 @@ std::optional<SqlFilter> containsFilter(const QStringList& words, const std::vec
 
 // One display hit from the hit columns at the start of the current result row. Its lists
 // are not decoded: the passes narrow and score them in place (ListMatcher), and the loaded
-// list reads them whole.
-// With uidIsKey: whether the hit's uid is the row's key as stored (not empty, not trimmed).
+// list reads them whole. With uidIsKey: whether the hit's uid is the row's key as stored
+// (not empty, not trimmed).
 RecipeInfo readHit(SQLite::Statement& st, MicroTime now, bool* uidIsKey = nullptr) {
   R row;
   HitFields::read(st, row);

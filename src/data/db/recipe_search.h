@@ -114,6 +114,7 @@ private:
     // The same in two steps: the pass sorted, then its hits.
     static void sortPass(std::vector<Scored>& pass);
     [[nodiscard]] QList<RecipeInfo> hitsOf(const std::vector<Scored>& pass) const;
+    // A sorted pass's hits with their scores, not yet copied.
     [[nodiscard]] std::vector<HitSource> sourcesOf(const std::vector<Scored>& pass) const;
     // What getSortSearchList makes of the sorted title, food and content passes and the note
     // and tag hits, before the copies: each recipe's first hit with its summed score, best
