@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+#include <optional>
 #include <stdexcept>
 
 #include <map>
@@ -26,6 +28,8 @@ private Q_SLOTS:
   void sameWhenTheTableIsReadInParts_data() { sameAsPlainPasses_data(); }
   void sameWhenTheTableIsReadInParts();
   void loadedListSameWhenReadInParts();
+  void mergedListIsThePassesMergedByUid_data();
+  void mergedListIsThePassesMergedByUid();
   void seesUncommittedWritesOfItsConnection();
 };
 
@@ -180,6 +184,87 @@ void TestSearchReference::loadedListSameWhenReadInParts() {
     QCOMPARE(a.searchMatchingDegree, b.searchMatchingDegree);
     QVERIFY(a.foodList && !a.foodList->isEmpty());
     QVERIFY(a.toRecipeTableData() == b.toRecipeTableData());
+  }
+}
+
+// The merged list is the other lists merged by uid (getSortSearchList): the same hits, scores
+// and order, whether each row's uid is a recipe of its own or keys that differ only in spaces
+// (and an empty key) meet in one uid once trimmed; read in one scan or in parts.
+void TestSearchReference::mergedListIsThePassesMergedByUid_data() {
+  QTest::addColumn<bool>("paddedKeys");
+  QTest::addColumn<qint64>("rowsPerPart");
+  QTest::addColumn<QStringList>("words");
+  const QStringList notebookWords{u"盐"_s, u"红烧肉"_s, u"Cooked"_s, u"Top 1"_s};
+  QTest::newRow("notebook, one scan") << false << qint64(0) << notebookWords;
+  QTest::newRow("notebook, in parts") << false << kSmallParts << notebookWords;
+  QTest::newRow("padded keys, one scan") << true << qint64(0) << QStringList{u"汤"_s};
+  QTest::newRow("padded keys, in parts") << true << qint64(1) << QStringList{u"汤"_s};
+}
+
+void TestSearchReference::mergedListIsThePassesMergedByUid() {
+  QFETCH(bool, paddedKeys);
+  QFETCH(qint64, rowsPerPart);
+  QFETCH(QStringList, words);
+  // The notebook's environment serves both databases (a new one would end its session).
+  Notebook& notebook = fileNotebook();
+  QTemporaryDir dir;
+  std::optional<MyDatabase> padded;
+  if (paddedKeys) {
+    padded.emplace(dir.path() + u"/db.sqlite"_s);
+    const QString keys[] = {u"dup"_s, u" dup"_s, u"solo"_s, u"dup "_s, u""_s, u"other"_s};
+    int n = 0;
+    for (const QString& key : keys) {
+      RecipeInfo r(MicroTime::fromSeconds(1000 + n), key, MicroTime::fromSeconds(1000), 1);
+      r.recipeName = n % 2 ? u"汤 %1"_s.arg(n) : u"菜 %1"_s.arg(n);
+      r.foodList = QList<FoodInfo>{FoodInfo(false, n % 3 ? u"汤底"_s : u"盐"_s, u"1勺"_s)};
+      r.recipeDescription = n % 4 == 0 ? std::optional<QString>(u"汤"_s) : std::nullopt;
+      padded->recipeDao().addBean(r, false);
+      ++n;
+    }
+    ExperienceInfo note;
+    note.uid = u"n1"_s;
+    note.recipeId = u"dup "_s;
+    note.content = u"汤很好"_s;
+    padded->experienceDao().addBean(note, false);
+    TagInfo t;
+    t.uid = u"t1"_s;
+    t.index = u"100000000"_s;
+    t.tagName = u"汤羹"_s;
+    t.level = 1;
+    padded->tagDao().addBean(t, false);
+    for (const QString& recipe : {u" dup"_s, u"other"_s, u"gone"_s}) {
+      RecipeTagLinkInfo link;
+      link.uid = u"l"_s + recipe;
+      link.recipeId = recipe;
+      link.tagId = t.uid;
+      padded->recipeTagLinkTableDao().addBean(link, false);
+    }
+  }
+  MyDatabase& db = paddedKeys ? *padded : notebook.db;
+
+  const RecipeSearchGroups groups = RecipeSearch(db, rowsPerPart).searchRecipe(words);
+  QList<QList<RecipeInfo>> passes;
+  for (const SearchGroupKind kind : {SearchGroupKind::title, SearchGroupKind::food, SearchGroupKind::content,
+                                     SearchGroupKind::exp, SearchGroupKind::tag})
+    if (const auto* hits = groups.value(kind)) passes << *hits;
+  // Every place finds something, so the merge has work to do.
+  QCOMPARE(passes.size(), qsizetype(5));
+  const QList<RecipeInfo> want = RecipeSearch::getSortSearchList(passes);
+  const QList<RecipeInfo>* all = groups.value(SearchGroupKind::all);
+  QVERIFY(all);
+  QCOMPARE(all->size(), want.size());
+  for (qsizetype i = 0; i < want.size(); ++i) {
+    const RecipeInfo& a = (*all)[i];
+    const RecipeInfo& b = want[i];
+    QCOMPARE(a.uid, b.uid);
+    QCOMPARE(a.searchMatchingDegree, b.searchMatchingDegree);
+    QCOMPARE(a.recipeName, b.recipeName);
+    QCOMPARE(a.expList.has_value(), b.expList.has_value());
+    QCOMPARE(a.tagList.has_value(), b.tagList.has_value());
+  }
+  if (paddedKeys) {
+    // The three keys that trim to "dup" are one hit there.
+    QCOMPARE(std::count_if(all->begin(), all->end(), [](const RecipeInfo& h) { return h.uid == u"dup"_s; }), 1);
   }
 }
 

@@ -1,6 +1,7 @@
 #include "data/db/recipe_search.h"
 
 #include "base/json/json_util.h"
+#include "base/task/release_on_worker.h"
 #include "data/db/db_error.h"
 #include "data/db/search_text_match.h"
 #include "data/db/table_access.h"
@@ -68,15 +69,18 @@ std::optional<SqlFilter> containsFilter(const QStringList& words, const std::vec
 
 // One display hit from the hit columns at the start of the current result row. Its lists
 // are not decoded: the passes narrow and score them in place (ListMatcher), and the loaded
-// list reads them whole.
-RecipeInfo readHit(SQLite::Statement& st, MicroTime now) {
+// list reads them whole. With uidIsKey: whether the hit's uid is the row's key as stored
+// (not empty, not trimmed).
+RecipeInfo readHit(SQLite::Statement& st, MicroTime now, bool* uidIsKey = nullptr) {
   R row;
   HitFields::read(st, row);
   RecipeInfo::ShowArgs args;
   args.recipeDescription = row.recipeDescription;
   args.now = now;
-  return RecipeInfo::newShowRecipe(row.uid.trimmed(), row.recipeName.value_or(QString()),
-                                   row.recipeNamePinyin.value_or(QString()), row.coverUri.value_or(QString()), args);
+  const QString uid = row.uid.trimmed();
+  if (uidIsKey) *uidIsKey = !uid.isEmpty() && uid.size() == row.uid.size();
+  return RecipeInfo::newShowRecipe(uid, row.recipeName.value_or(QString()), row.recipeNamePinyin.value_or(QString()),
+                                   row.coverUri.value_or(QString()), args);
 }
 
 // Text tests over a stored text, either decoded or a view into its UTF-8 bytes (with the
@@ -228,25 +232,28 @@ template <typename Passes> void addToPasses(Passes& passes, SQLite::Statement& s
   PassMatch food;
   if (found.food) food = match.food(st);
   if (!found.title && !food.kept && !found.content) return;
-  RecipeInfo hit = readHit(st, now);
+  bool uidIsKey = false;
+  RecipeInfo hit = readHit(st, now, &uidIsKey);
   PassMatch content;
   if (found.content) content = match.content(st, hit.recipeDescription);
   if (!found.title && !food.kept && !content.kept) return;
-  const std::size_t at = passes.store.size();
+  const std::size_t at = passes.hits.size();
   if (found.title) passes.title.push_back({at, matchDegreeText(words, hit.recipeName, MatchDegreeType::title)});
   if (food.kept) passes.food.push_back({at, food.score});
   if (content.kept) passes.content.push_back({at, content.score});
-  passes.store.push_back(std::move(hit));
+  passes.add(std::move(hit), uidIsKey);
 }
 
-// Merges hits by uid in the order they are added: a recipe's entry is a copy of its first
-// hit with the scores of all its hits summed; taken best first (stable). The hits must
-// outlive the merger.
+// Merges hits by uid in the order they are added: a recipe's entry is its first hit with the
+// scores of all its hits summed; taken best first (stable). A hit whose entry the caller
+// keeps (by position) is added without looking its uid up. The hits must outlive the merger.
 class HitMerger {
 public:
-  explicit HitMerger(std::size_t total) {
+  using Entry = RecipeSearch::HitSource;
+
+  explicit HitMerger(std::size_t total, std::size_t byUid) {
     m_entries.reserve(total);
-    m_at.reserve(static_cast<qsizetype>(total));
+    m_at.reserve(static_cast<qsizetype>(byUid));
   }
   void add(const RecipeInfo& hit, qint64 score) {
     const auto it = m_at.constFind(hit.uid);
@@ -257,26 +264,39 @@ public:
       m_entries[*it].searchMatchingDegree += score;
     }
   }
-  QList<RecipeInfo> take() {
+  // entry: the recipe's entry, or -1 before its first hit (then set).
+  void add(const RecipeInfo& hit, qint64 score, std::ptrdiff_t& entry) {
+    if (entry < 0) {
+      entry = static_cast<std::ptrdiff_t>(m_entries.size());
+      m_entries.push_back({&hit, score});
+    } else {
+      m_entries[static_cast<std::size_t>(entry)].searchMatchingDegree += score;
+    }
+  }
+  std::vector<Entry> takeOrder() {
     std::stable_sort(m_entries.begin(), m_entries.end(),
                      [](const Entry& a, const Entry& b) { return DaoUtil::sortMatchingDegree(a, b) < 0; });
+    return std::move(m_entries);
+  }
+  QList<RecipeInfo> take() {
     QList<RecipeInfo> out;
     out.reserve(static_cast<qsizetype>(m_entries.size()));
-    for (const Entry& e : m_entries) {
-      out.append(e.first->copy());
+    for (const Entry& e : takeOrder()) {
+      out.append(e.hit->copy());
       out.back().searchMatchingDegree = e.searchMatchingDegree;
     }
     return out;
   }
 
 private:
-  struct Entry {
-    const RecipeInfo* first;
-    qint64 searchMatchingDegree;
-  };
   std::vector<Entry> m_entries;
   QHash<QString, std::size_t> m_at;
 };
+
+// The share [from, to) of n items that job i of count takes.
+std::pair<std::size_t, std::size_t> shareOf(std::size_t n, std::size_t i, std::size_t count) {
+  return {n * i / count, n * (i + 1) / count};
+}
 
 }  // namespace
 
@@ -318,23 +338,28 @@ RecipeSearchGroups RecipeSearch::searchRecipe(const QStringList& words, bool isA
   QList<RecipeInfo> exp;
   QList<RecipeInfo> tag;
   RecipeTablePasses passes = searchRecipeTablePasses(words, exp, tag);
-  // The three pass lists and the merged list are made at once: each only reads the store.
+  // The three pass lists and the merged list are ordered on positions first; then the hits
+  // are copied into them at once, each job its share of every list.
   for (auto* pass : {&passes.title, &passes.food, &passes.content}) passes.sortPass(*pass);
-  QList<RecipeInfo> title, food, content, all;
-  const std::size_t jobs = m_rowsPerPart > 0 && passes.store.size() >= 1000 ? 4 : 1;
-  ReadParts::runAtOnce(jobs, [&](std::size_t job) {
-    if (job == 1 || jobs == 1) title = passes.hitsOf(passes.title);
-    if (job == 2 || jobs == 1) food = passes.hitsOf(passes.food);
-    if (job == 3 || jobs == 1) content = passes.hitsOf(passes.content);
-    if (job == 0) all = passes.merged(exp, tag);
-  });
-  passes.store.clear();
+  const std::size_t jobs = jobsFor(static_cast<qint64>(passes.hits.size()));
+  std::vector<ListOfSources> sources(4);
+  sources[0] = {passes.merged(exp, tag, jobs), true};
+  sources[1].sources = passes.sourcesOf(passes.title);
+  sources[2].sources = passes.sourcesOf(passes.food);
+  sources[3].sources = passes.sourcesOf(passes.content);
+  std::vector<QList<RecipeInfo>> lists = copyLists(sources, jobs);
+  QList<RecipeInfo> all = std::move(lists[0]);
+  // The store is freed away from this thread (with one job, here).
+  if (jobs > 1)
+    releaseOnWorker(std::move(passes.stores));
+  else
+    passes.stores.clear();
   if (isAllLoad && !all.isEmpty()) loadWhole(all);
 
   groups.add(SearchGroupKind::all, std::move(all));
-  groups.add(SearchGroupKind::title, std::move(title));
-  groups.add(SearchGroupKind::food, std::move(food));
-  groups.add(SearchGroupKind::content, std::move(content));
+  groups.add(SearchGroupKind::title, std::move(lists[1]));
+  groups.add(SearchGroupKind::food, std::move(lists[2]));
+  groups.add(SearchGroupKind::content, std::move(lists[3]));
   groups.add(SearchGroupKind::exp, std::move(exp));
   groups.add(SearchGroupKind::tag, std::move(tag));
   return groups;
@@ -423,10 +448,10 @@ QList<RecipeInfo> RecipeSearch::searchType(MatchDegreeType kind, const QStringLi
 }
 
 void RecipeSearch::forEachHitRow(const std::optional<SqlFilter>& filter,
-                                 const std::function<void(SQLite::Statement&)>& onRow) {
+                                 const std::function<void(SQLite::Statement&)>& onRow, bool withLists) {
   if (!filter) return;
-  const QString sql =
-      u"SELECT "_s + kHitColumns + u" FROM "_s + recipeTable() + u" WHERE "_s + filter->where + u" ORDER BY rowid"_s;
+  const QString sql = u"SELECT "_s + (withLists ? kHitColumns : HitFields::columnList()) + u" FROM "_s + recipeTable() +
+                      u" WHERE "_s + filter->where + u" ORDER BY rowid"_s;
   try {
     auto st = m_db.prepare(sql);
     TableAccess<RecipeTableData>::bindAll(*st, filter->binds);
@@ -438,7 +463,9 @@ void RecipeSearch::forEachHitRow(const std::optional<SqlFilter>& filter,
 
 QList<RecipeInfo> RecipeSearch::searchByExpression(const std::optional<SqlFilter>& filter) {
   QList<RecipeInfo> hits;
-  forEachHitRow(filter, [&](SQLite::Statement& st) { hits.append(readHit(st, m_now)); });
+  // The display fields only: the list texts are most of a row.
+  forEachHitRow(
+      filter, [&](SQLite::Statement& st) { hits.append(readHit(st, m_now)); }, false);
   return hits;
 }
 
@@ -447,14 +474,42 @@ void RecipeSearch::RecipeTablePasses::sortPass(std::vector<Scored>& pass) {
                    [](const Scored& a, const Scored& b) { return DaoUtil::sortMatchingDegree(a, b) < 0; });
 }
 
+void RecipeSearch::RecipeTablePasses::add(RecipeInfo hit, bool uidIsKey) {
+  if (stores.empty()) stores.emplace_back();
+  stores.back().push_back(std::move(hit));
+  hits.push_back(&stores.back().back());
+  uidsAreKeys = uidsAreKeys && uidIsKey;
+}
+
+void RecipeSearch::RecipeTablePasses::append(RecipeTablePasses&& next) {
+  const std::size_t offset = hits.size();
+  hits.insert(hits.end(), next.hits.begin(), next.hits.end());
+  std::move(next.stores.begin(), next.stores.end(), std::back_inserter(stores));
+  const auto appendPass = [offset](std::vector<Scored>& to, const std::vector<Scored>& from) {
+    to.reserve(to.size() + from.size());
+    for (const Scored& s : from) to.push_back({s.at + offset, s.searchMatchingDegree});
+  };
+  appendPass(title, next.title);
+  appendPass(food, next.food);
+  appendPass(content, next.content);
+  uidsAreKeys = uidsAreKeys && next.uidsAreKeys;
+}
+
 QList<RecipeInfo> RecipeSearch::RecipeTablePasses::hitsOf(const std::vector<Scored>& pass) const {
-  QList<RecipeInfo> hits;
-  hits.reserve(static_cast<qsizetype>(pass.size()));
+  QList<RecipeInfo> out;
+  out.reserve(static_cast<qsizetype>(pass.size()));
   for (const Scored& s : pass) {
-    hits.append(store[s.at]);
-    hits.back().searchMatchingDegree = s.searchMatchingDegree;
+    out.append(*hits[s.at]);
+    out.back().searchMatchingDegree = s.searchMatchingDegree;
   }
-  return hits;
+  return out;
+}
+
+std::vector<RecipeSearch::HitSource> RecipeSearch::RecipeTablePasses::sourcesOf(const std::vector<Scored>& pass) const {
+  std::vector<HitSource> out;
+  out.reserve(pass.size());
+  for (const Scored& s : pass) out.push_back({hits[s.at], s.searchMatchingDegree});
+  return out;
 }
 
 QList<RecipeInfo> RecipeSearch::RecipeTablePasses::sorted(std::vector<Scored> pass) const {
@@ -462,16 +517,75 @@ QList<RecipeInfo> RecipeSearch::RecipeTablePasses::sorted(std::vector<Scored> pa
   return hitsOf(pass);
 }
 
-QList<RecipeInfo> RecipeSearch::RecipeTablePasses::merged(const QList<RecipeInfo>& exp,
-                                                          const QList<RecipeInfo>& tag) const {
-  // What getSortSearchList makes of the sorted pass lists, without making them first.
-  HitMerger merger(title.size() + food.size() + content.size() + static_cast<std::size_t>(exp.size()) +
-                   static_cast<std::size_t>(tag.size()));
+std::vector<RecipeSearch::HitSource> RecipeSearch::RecipeTablePasses::merged(const QList<RecipeInfo>& exp,
+                                                                             const QList<RecipeInfo>& tag,
+                                                                             std::size_t jobs) const {
+  const std::size_t others = static_cast<std::size_t>(exp.size() + tag.size());
+  HitMerger merger(title.size() + food.size() + content.size() + others, uidsAreKeys ? others : hits.size() + others);
+  if (!uidsAreKeys) {
+    // Two rows may give one uid: merged by uid throughout.
+    for (const auto* pass : {&title, &food, &content})
+      for (const Scored& s : *pass) merger.add(*hits[s.at], s.searchMatchingDegree);
+    for (const auto* list : {&exp, &tag})
+      for (const RecipeInfo& hit : *list) merger.add(hit, hit.searchMatchingDegree);
+    return merger.takeOrder();
+  }
+  // Each position is a recipe of its own: the table passes merge by position, and only the
+  // note and tag hits are looked up by uid. Their uids are found among the positions in jobs
+  // (each uid at one position at most, so no two jobs write one slot).
+  std::vector<std::ptrdiff_t> entryAt(hits.size(), -1);
   for (const auto* pass : {&title, &food, &content})
-    for (const Scored& s : *pass) merger.add(store[s.at], s.searchMatchingDegree);
+    for (const Scored& s : *pass) merger.add(*hits[s.at], s.searchMatchingDegree, entryAt[s.at]);
+  if (others == 0) return merger.takeOrder();
+  QHash<QString, std::size_t> otherAt;
+  otherAt.reserve(static_cast<qsizetype>(others));
+  std::size_t k = 0;
   for (const auto* list : {&exp, &tag})
-    for (const RecipeInfo& hit : *list) merger.add(hit, hit.searchMatchingDegree);
-  return merger.take();
+    for (const RecipeInfo& hit : *list) otherAt.insert(hit.uid, k++);
+  std::vector<std::ptrdiff_t> positionOf(others, -1);
+  ReadParts::runAtOnce(jobs, [&](std::size_t job) {
+    const auto [from, to] = shareOf(hits.size(), job, jobs);
+    for (std::size_t at = from; at < to; ++at) {
+      const auto it = otherAt.constFind(hits[at]->uid);
+      if (it != otherAt.constEnd()) positionOf[*it] = static_cast<std::ptrdiff_t>(at);
+    }
+  });
+  // otherAt keeps the last of a repeated uid; any of its hits finds the same position.
+  for (const auto* list : {&exp, &tag})
+    for (const RecipeInfo& hit : *list) {
+      const std::ptrdiff_t at = positionOf[otherAt.value(hit.uid)];
+      if (at >= 0)
+        merger.add(hit, hit.searchMatchingDegree, entryAt[static_cast<std::size_t>(at)]);
+      else
+        merger.add(hit, hit.searchMatchingDegree);
+    }
+  return merger.takeOrder();
+}
+
+std::vector<QList<RecipeInfo>> RecipeSearch::copyLists(const std::vector<ListOfSources>& lists, std::size_t jobs) {
+  // The lists are made first (one job each), then filled in place: a job copies the same
+  // share of every list, so the copies spread evenly.
+  std::vector<QList<RecipeInfo>> out(lists.size());
+  std::vector<RecipeInfo*> data(lists.size());
+  ReadParts::runAtOnce(std::min(jobs, lists.size()), [&](std::size_t job) {
+    for (std::size_t k = job; k < lists.size(); k += std::min(jobs, lists.size())) {
+      out[k] = QList<RecipeInfo>(static_cast<qsizetype>(lists[k].sources.size()));
+      data[k] = out[k].data();
+    }
+  });
+  ReadParts::runAtOnce(jobs, [&](std::size_t job) {
+    for (std::size_t k = 0; k < lists.size(); ++k) {
+      const auto [from, to] = shareOf(lists[k].sources.size(), job, jobs);
+      for (std::size_t i = from; i < to; ++i) {
+        const HitSource& source = lists[k].sources[i];
+        RecipeInfo& hit = data[k][i];
+        hit = *source.hit;
+        if (lists[k].isMerged) hit.isSelect = false;
+        hit.searchMatchingDegree = source.searchMatchingDegree;
+      }
+    }
+  });
+  return out;
 }
 
 RecipeSearch::RecipeTablePasses RecipeSearch::searchTableFilter(MatchDegreeType kind, const QStringList& words) {
@@ -528,18 +642,7 @@ RecipeSearch::RecipeTablePasses RecipeSearch::searchRecipeTablePasses(const QStr
     if (i == count || i == count + 1) return otherPasses(db, i == count);
     parts[i] = scanRecipeTable(db, words, m_now, ranges[i]);
   });
-  for (RecipeTablePasses& part : parts) {
-    const std::size_t offset = passes.store.size();
-    std::move(part.store.begin(), part.store.end(), std::back_inserter(passes.store));
-    const auto append = [offset](std::vector<RecipeTablePasses::Scored>& to,
-                                 const std::vector<RecipeTablePasses::Scored>& from) {
-      to.reserve(to.size() + from.size());
-      for (const RecipeTablePasses::Scored& s : from) to.push_back({s.at + offset, s.searchMatchingDegree});
-    };
-    append(passes.title, part.title);
-    append(passes.food, part.food);
-    append(passes.content, part.content);
-  }
+  for (RecipeTablePasses& part : parts) passes.append(std::move(part));
   return passes;
 }
 
@@ -617,7 +720,9 @@ QList<RecipeInfo> RecipeSearch::wholeRecipes(const SqlFilter& filter, qsizetype 
   return out;
 }
 
-std::size_t RecipeSearch::partsFor(qint64 rows) const { return ReadParts::partsFor(m_db, rows, m_rowsPerPart); }
+std::size_t RecipeSearch::jobsFor(qint64 items) const { return ReadParts::partsFor(items, m_rowsPerPart); }
+
+std::size_t RecipeSearch::partsFor(qint64 rows) const { return ReadParts::canSplit(m_db) ? jobsFor(rows) : 1; }
 
 void RecipeSearch::runParts(std::size_t count, const std::function<void(MyDatabase&, std::size_t)>& part) {
   ReadParts::runParts(m_db, count, part);
@@ -767,7 +872,7 @@ void RecipeSearch::sortByMatchDegree(QList<RecipeInfo>& hits) {
 QList<RecipeInfo> RecipeSearch::getSortSearchList(const QList<QList<RecipeInfo>>& passes) {
   std::size_t total = 0;
   for (const auto& pass : passes) total += static_cast<std::size_t>(pass.size());
-  HitMerger merger(total);
+  HitMerger merger(total, total);
   for (const auto& pass : passes)
     for (const auto& hit : pass) merger.add(hit, hit.searchMatchingDegree);
   return merger.take();

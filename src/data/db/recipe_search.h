@@ -83,23 +83,45 @@ public:
   static std::optional<SqlFilter> createEqualListExpression(const QStringList& values,
                                                             const std::vector<const char*>& columns);
 
+  // A hit of a result list before it is copied there: the hit and its score in that list.
+  struct HitSource {
+    const RecipeInfo* hit = nullptr;
+    qint64 searchMatchingDegree = 0;
+  };
+
 private:
   // The hits of the name, ingredient and content filters: each row found is read once into
-  // the store, and a pass holds the positions it keeps with their scores for that pass.
+  // a store, and a pass holds the positions it keeps with their scores for that pass.
   struct RecipeTablePasses {
     struct Scored {
       std::size_t at = 0;
       qint64 searchMatchingDegree = 0;
     };
-    std::deque<RecipeInfo> store;
+    // The rows read, one store per part of the table (in table order; a store never moves its
+    // hits), and the hit at each position.
+    std::vector<std::deque<RecipeInfo>> stores;
+    std::vector<const RecipeInfo*> hits;
     std::vector<Scored> title, food, content;
+    // Whether each hit's uid is its row's key as stored (not empty, not trimmed): then no two
+    // hits share a uid, and a position stands for its recipe.
+    bool uidsAreKeys = true;
+
+    // Appends a row's hit at the next position.
+    void add(RecipeInfo hit, bool uidIsKey);
+    // Appends the hits and passes of the rows after these.
+    void append(RecipeTablePasses&& next);
     // A pass's hits, best first (stable), each a copy of its stored hit with the pass's score.
     [[nodiscard]] QList<RecipeInfo> sorted(std::vector<Scored> pass) const;
     // The same in two steps: the pass sorted, then its hits.
     static void sortPass(std::vector<Scored>& pass);
     [[nodiscard]] QList<RecipeInfo> hitsOf(const std::vector<Scored>& pass) const;
-    // getSortSearchList of the sorted title, food and content passes and the note and tag hits.
-    [[nodiscard]] QList<RecipeInfo> merged(const QList<RecipeInfo>& exp, const QList<RecipeInfo>& tag) const;
+    // A sorted pass's hits with their scores, not yet copied.
+    [[nodiscard]] std::vector<HitSource> sourcesOf(const std::vector<Scored>& pass) const;
+    // What getSortSearchList makes of the sorted title, food and content passes and the note
+    // and tag hits, before the copies: each recipe's first hit with its summed score, best
+    // first. Finding a position's recipe among the note and tag hits runs in jobs at once.
+    [[nodiscard]] std::vector<HitSource> merged(const QList<RecipeInfo>& exp, const QList<RecipeInfo>& tag,
+                                                std::size_t jobs) const;
   };
   // The three passes narrowed (ingredients and content) and scored, not yet sorted. Their
   // hits carry the display fields, not the lists. The note and tag passes are made at the
@@ -112,19 +134,32 @@ private:
   // without a file or inside a transaction (other connections would not see its writes), or
   // a small read.
   [[nodiscard]] std::size_t partsFor(qint64 rows) const;
+  // How many jobs work on this many items in memory: a part's worth of rows each, at most
+  // one per core (up to eight).
+  [[nodiscard]] std::size_t jobsFor(qint64 items) const;
   // The recipes the filter finds, whole, in table order (about expected of them: a long read
   // is split into ranges read at once).
   QList<RecipeInfo> wholeRecipes(const SqlFilter& filter, qsizetype expected);
   // Runs part(db, i) for each i below count at once: part 0 on this thread over this
   // database, the others on threads of their own, each over its own connection to the file.
   void runParts(std::size_t count, const std::function<void(MyDatabase&, std::size_t)>& part);
+  // Lists of copies of their sources' hits, each with its source's score (a merged list's
+  // copies unselected, as RecipeInfo::copy makes them), made in jobs at once: each job
+  // copies its share of every list.
+  struct ListOfSources {
+    std::vector<HitSource> sources;
+    bool isMerged = false;
+  };
+  static std::vector<QList<RecipeInfo>> copyLists(const std::vector<ListOfSources>& lists, std::size_t jobs);
   // The same with the filters in SQL, for words the in-memory test cannot take.
   RecipeTablePasses searchRecipeTablePassesInSql(const QStringList& words);
   // One of the three passes through its own SQL filter, narrowed and scored.
   RecipeTablePasses searchTableFilter(MatchDegreeType kind, const QStringList& words);
   QList<RecipeInfo> searchType(MatchDegreeType kind, const QStringList& words);
-  // Each row of the hit columns matching the filter, in table order; nothing for no filter.
-  void forEachHitRow(const std::optional<SqlFilter>& filter, const std::function<void(SQLite::Statement&)>& onRow);
+  // Each row of the hit columns (without the list texts unless withLists) matching the filter,
+  // in table order; nothing for no filter.
+  void forEachHitRow(const std::optional<SqlFilter>& filter, const std::function<void(SQLite::Statement&)>& onRow,
+                     bool withLists = true);
   QList<RecipeInfo> searchByExpression(const std::optional<SqlFilter>& filter);
   QList<RecipeInfo> searchByExperienceTab(const QStringList& words);
   QList<RecipeInfo> searchByTagTab(const QStringList& words);
