@@ -11,7 +11,6 @@
 #include "data/info/info_tr.h"
 
 #include <algorithm>
-#include <functional>
 #include <numeric>
 #include <unordered_map>
 
@@ -52,11 +51,6 @@ struct RecipeNameSortKey {
   }
 };
 
-// Runs job(from, to) over `parts` equal ranges of [0, n) at once.
-void inParts(std::size_t parts, std::size_t n, const std::function<void(std::size_t, std::size_t)>& job) {
-  ReadParts::runAtOnce(parts, [&](std::size_t part) { job(n * part / parts, n * (part + 1) / parts); });
-}
-
 // A stable sort in parts at once: each part sorted, then neighbouring parts merged in rounds.
 // Both steps keep equal elements in place order, so the result is the one stable sort's.
 template <typename Less> void stableSortInParts(std::vector<qsizetype>& places, std::size_t parts, const Less& less) {
@@ -64,9 +58,9 @@ template <typename Less> void stableSortInParts(std::vector<qsizetype>& places, 
     std::stable_sort(places.begin(), places.end(), less);
     return;
   }
-  std::vector<std::ptrdiff_t> bounds(parts + 1);
-  for (std::size_t i = 0; i <= parts; ++i) bounds[i] = static_cast<std::ptrdiff_t>(places.size() * i / parts);
-  const auto at = [&](std::size_t bound) { return places.begin() + bounds[bound]; };
+  const auto at = [&](std::size_t bound) {
+    return places.begin() + static_cast<std::ptrdiff_t>(ReadParts::shareOf(places.size(), bound, parts).first);
+  };
   ReadParts::runAtOnce(parts, [&](std::size_t part) { std::stable_sort(at(part), at(part + 1), less); });
   for (std::size_t width = 1; width < parts; width *= 2) {
     const std::size_t merges = (parts + 2 * width - 1) / (2 * width);
@@ -175,7 +169,7 @@ void RecipeController::load() {
     // such first touch of a row made on another thread stalled this one.
     QList<ShowRecipeRow> sorted(rows.size());
     ShowRecipeRow* const sortedAt = sorted.data();
-    inParts(parts, order.size(), [&](std::size_t from, std::size_t to) {
+    ReadParts::runShares(parts, order.size(), [&](std::size_t from, std::size_t to) {
       for (std::size_t i = from; i < to; ++i) sortedAt[i] = rows[order[i]];
     });
     loadTagToRecipeMap(rows, order, parts);
@@ -221,7 +215,7 @@ void RecipeController::loadTagToRecipeMap(const QList<ShowRecipeRow>& rows, cons
   const auto entryOfLink = [&](qsizetype place) { return entryOfPlace[static_cast<std::size_t>(place)]; };
   // The rows are touched in parts at once (see load); a row's tags are empty exactly when it
   // has no places.
-  inParts(parts, static_cast<std::size_t>(rows.size()), [&](std::size_t from, std::size_t to) {
+  ReadParts::runShares(parts, static_cast<std::size_t>(rows.size()), [&](std::size_t from, std::size_t to) {
     for (std::size_t i = from; i < to; ++i) rows[static_cast<qsizetype>(i)]->tags = lists.tags[i];
   });
   for (qsizetype i = 0; i < rows.size(); ++i)
@@ -253,8 +247,8 @@ void RecipeController::loadTagToRecipeMap(const QList<ShowRecipeRow>& rows, cons
 void RecipeController::updateRecipePinyin(const QList<ShowRecipeRow>& rows, std::size_t parts) {
   std::vector<std::vector<qsizetype>> missingOf(std::max<std::size_t>(parts, 1));
   ReadParts::runAtOnce(missingOf.size(), [&](std::size_t part) {
-    const auto n = static_cast<std::size_t>(rows.size());
-    for (std::size_t i = n * part / missingOf.size(); i < n * (part + 1) / missingOf.size(); ++i) {
+    const auto [from, to] = ReadParts::shareOf(static_cast<std::size_t>(rows.size()), part, missingOf.size());
+    for (std::size_t i = from; i < to; ++i) {
       const ShowRecipeInfo& row = *rows[static_cast<qsizetype>(i)];
       if (!row.name.isEmpty() && row.pinyin.value_or(QString()).isEmpty())
         missingOf[part].push_back(static_cast<qsizetype>(i));
@@ -284,7 +278,7 @@ std::vector<qsizetype> RecipeController::sortedPlaces(const QList<ShowRecipeRow>
   // name key, and reading every comparison's key through its row missed the cache.
   const auto byTimeDesc = [&](MicroTime ShowRecipeInfo::*field) {
     std::vector<MicroTime> keys(n);
-    inParts(parts, n, [&](std::size_t from, std::size_t to) {
+    ReadParts::runShares(parts, n, [&](std::size_t from, std::size_t to) {
       for (std::size_t i = from; i < to; ++i) keys[i] = (*rows[static_cast<qsizetype>(i)]).*field;
     });
     stableSortInParts(places, parts, [&](qsizetype a, qsizetype b) {
@@ -296,7 +290,7 @@ std::vector<qsizetype> RecipeController::sortedPlaces(const QList<ShowRecipeRow>
   case RecipeListSortType::lastTime: byTimeDesc(&ShowRecipeInfo::lastCheckTime); break;
   case RecipeListSortType::name: {
     std::vector<RecipeNameSortKey> keys(n);
-    inParts(parts, n, [&](std::size_t from, std::size_t to) {
+    ReadParts::runShares(parts, n, [&](std::size_t from, std::size_t to) {
       for (std::size_t i = from; i < to; ++i) keys[i] = RecipeNameSortKey::fromRecipe(*rows[static_cast<qsizetype>(i)]);
     });
     stableSortInParts(places, parts, [&](qsizetype a, qsizetype b) {

@@ -51,6 +51,11 @@ std::vector<ReadParts::Range> ReadParts::rowidRanges(std::size_t count, qint64 f
   return ranges;
 }
 
+std::vector<ReadParts::Range> ReadParts::tableRanges(MyDatabase& db, const QString& table, qint64 rowsPerPart) {
+  const auto [first, last] = rowidSpan(db, table);
+  return rowidRanges(last < first ? 1 : partsFor(db, last - first + 1, rowsPerPart), first, last);
+}
+
 void ReadParts::runAtOnce(std::size_t count, const std::function<void(std::size_t)>& job) {
   std::vector<std::exception_ptr> errors(count);
   {
@@ -72,6 +77,17 @@ void ReadParts::runAtOnce(std::size_t count, const std::function<void(std::size_
   }
   for (const auto& error : errors)
     if (error) std::rethrow_exception(error);
+}
+
+std::pair<std::size_t, std::size_t> ReadParts::shareOf(std::size_t n, std::size_t i, std::size_t count) {
+  return {n * i / count, n * (i + 1) / count};
+}
+
+void ReadParts::runShares(std::size_t count, std::size_t n, const std::function<void(std::size_t, std::size_t)>& job) {
+  runAtOnce(count, [&](std::size_t part) {
+    const auto [from, to] = shareOf(n, part, count);
+    job(from, to);
+  });
 }
 
 void ReadParts::runParts(MyDatabase& db, std::size_t count, const std::function<void(MyDatabase&, std::size_t)>& part) {

@@ -29,9 +29,16 @@ Range rowidSpan(MyDatabase& db, const QString& table);
 // [first, last] cut into count ranges that cover every rowid, in table order; the first and
 // the last are open-ended, for rows added since the span was read.
 std::vector<Range> rowidRanges(std::size_t count, qint64 first, qint64 last);
+// The table's rowids in as many ranges as partsFor(db, ...) gives for its span: one range
+// over every rowid where the read is small or cannot be split.
+std::vector<Range> tableRanges(MyDatabase& db, const QString& table, qint64 rowsPerPart = kRowsPerPart);
 // Runs job(i) for each i below count at once, job 0 on this thread; the first failure goes
 // on once all have ended.
 void runAtOnce(std::size_t count, const std::function<void(std::size_t)>& job);
+// The share [from, to) of n items that part i of count takes: equal shares in order.
+std::pair<std::size_t, std::size_t> shareOf(std::size_t n, std::size_t i, std::size_t count);
+// Runs job(from, to) over the count shares of n items at once.
+void runShares(std::size_t count, std::size_t n, const std::function<void(std::size_t, std::size_t)>& job);
 // Runs part(reader, i) for each i below count at once: part 0 on this thread over db, the
 // others each over a reader of db's file of their own.
 void runParts(MyDatabase& db, std::size_t count, const std::function<void(MyDatabase&, std::size_t)>& part);

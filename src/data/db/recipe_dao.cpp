@@ -192,9 +192,8 @@ QList<std::shared_ptr<ShowRecipeInfo>> RecipeDao::queryAllShowRecipeShared(qint6
   // last, and the shown name is derived from it. Reading the columns and making the rows was
   // the whole read's cost, so a large table is read in parts at once.
   using Held = std::shared_ptr<ShowRecipeInfo>;
-  const auto [first, last] = ReadParts::rowidSpan(m_db, TableAccess<R>::name());
-  const std::size_t count = last < first ? 1 : ReadParts::partsFor(m_db, last - first + 1, rowsPerPart);
-  const auto ranges = ReadParts::rowidRanges(count, first, last);
+  const auto ranges = ReadParts::tableRanges(m_db, TableAccess<R>::name(), rowsPerPart);
+  const std::size_t count = ranges.size();
   // Each part keeps its rows' last-opened keys side by side for the sort below: reading
   // them back through rows made on other threads stalled on every row.
   struct Part {
@@ -256,7 +255,7 @@ RecipeDao::ShowRowTagLinks RecipeDao::queryShowRowTagLinks(qsizetype rowCount,
   const std::size_t uidParts = ReadParts::partsFor(m_db, rowCount, rowsPerPart);
   std::vector<UidBytes> uids(uidParts);
   const auto partStart = [&](std::size_t part) {
-    return rowCount * static_cast<qsizetype>(part) / static_cast<qsizetype>(uidParts);
+    return static_cast<qsizetype>(ReadParts::shareOf(static_cast<std::size_t>(rowCount), part, uidParts).first);
   };
   ReadParts::runAtOnce(uidParts, [&](std::size_t part) {
     UidBytes& bytes = uids[part];
@@ -314,9 +313,8 @@ RecipeDao::ShowRowTagLinks RecipeDao::queryShowRowTagLinks(qsizetype rowCount,
     std::vector<std::string> tagKeys;
     std::vector<std::pair<qsizetype, qsizetype>> links;
   };
-  const auto [first, last] = ReadParts::rowidSpan(m_db, TableAccess<L>::name());
-  const std::size_t count = last < first ? 1 : ReadParts::partsFor(m_db, last - first + 1, rowsPerPart);
-  const auto ranges = ReadParts::rowidRanges(count, first, last);
+  const auto ranges = ReadParts::tableRanges(m_db, TableAccess<L>::name(), rowsPerPart);
+  const std::size_t count = ranges.size();
   std::vector<PartLinks> parts(count);
   QString sql = u"SELECT "_s + RowMap::quotedColumn(&L::recipeId) + u", "_s + RowMap::quotedColumn(&L::tagId) +
                 u" FROM "_s + TableAccess<L>::name();

@@ -293,11 +293,6 @@ private:
   QHash<QString, std::size_t> m_at;
 };
 
-// The share [from, to) of n items that job i of count takes.
-std::pair<std::size_t, std::size_t> shareOf(std::size_t n, std::size_t i, std::size_t count) {
-  return {n * i / count, n * (i + 1) / count};
-}
-
 }  // namespace
 
 void RecipeSearchGroups::add(SearchGroupKind kind, QList<RecipeInfo> hits) {
@@ -372,9 +367,8 @@ void RecipeSearch::loadWhole(QList<RecipeInfo>& entries) {
   const qsizetype n = entries.size();
   const std::size_t count = partsFor(n * 8);
   runParts(count, [&](MyDatabase& db, std::size_t part) {
-    const qsizetype from = n * static_cast<qsizetype>(part) / static_cast<qsizetype>(count);
-    const qsizetype to = n * static_cast<qsizetype>(part + 1) / static_cast<qsizetype>(count);
-    loadWhole(db, first + from, to - from);
+    const auto [from, to] = ReadParts::shareOf(static_cast<std::size_t>(n), part, count);
+    loadWhole(db, first + from, static_cast<qsizetype>(to - from));
   });
 }
 
@@ -544,7 +538,7 @@ std::vector<RecipeSearch::HitSource> RecipeSearch::RecipeTablePasses::merged(con
     for (const RecipeInfo& hit : *list) otherAt.insert(hit.uid, k++);
   std::vector<std::ptrdiff_t> positionOf(others, -1);
   ReadParts::runAtOnce(jobs, [&](std::size_t job) {
-    const auto [from, to] = shareOf(hits.size(), job, jobs);
+    const auto [from, to] = ReadParts::shareOf(hits.size(), job, jobs);
     for (std::size_t at = from; at < to; ++at) {
       const auto it = otherAt.constFind(hits[at]->uid);
       if (it != otherAt.constEnd()) positionOf[*it] = static_cast<std::ptrdiff_t>(at);
@@ -575,7 +569,7 @@ std::vector<QList<RecipeInfo>> RecipeSearch::copyLists(const std::vector<ListOfS
   });
   ReadParts::runAtOnce(jobs, [&](std::size_t job) {
     for (std::size_t k = 0; k < lists.size(); ++k) {
-      const auto [from, to] = shareOf(lists[k].sources.size(), job, jobs);
+      const auto [from, to] = ReadParts::shareOf(lists[k].sources.size(), job, jobs);
       for (std::size_t i = from; i < to; ++i) {
         const HitSource& source = lists[k].sources[i];
         RecipeInfo& hit = data[k][i];
@@ -627,8 +621,8 @@ RecipeSearch::RecipeTablePasses RecipeSearch::searchRecipeTablePasses(const QStr
     otherPasses(m_db, false);
     return passes;
   }
-  const auto [first, last] = ReadParts::rowidSpan(m_db, recipeTable());
-  const std::size_t count = last < first ? 1 : partsFor(last - first + 1);
+  const auto ranges = ReadParts::tableRanges(m_db, recipeTable(), m_rowsPerPart);
+  const std::size_t count = ranges.size();
   if (count <= 1) {
     passes = scanRecipeTable(m_db, words, m_now, std::nullopt);
     otherPasses(m_db, true);
@@ -637,7 +631,6 @@ RecipeSearch::RecipeTablePasses RecipeSearch::searchRecipeTablePasses(const QStr
   }
   // The note and tag passes are the two parts after the table's ranges.
   std::vector<RecipeTablePasses> parts(count);
-  const auto ranges = ReadParts::rowidRanges(count, first, last);
   runParts(count + 2, [&](MyDatabase& db, std::size_t i) {
     if (i == count || i == count + 1) return otherPasses(db, i == count);
     parts[i] = scanRecipeTable(db, words, m_now, ranges[i]);
@@ -700,16 +693,14 @@ QList<RecipeInfo> RecipeSearch::wholeRecipes(const SqlFilter& filter, qsizetype 
   } catch (const SQLite::Exception& e) {
     throw DatabaseError(e.what());
   }
-  const auto n = static_cast<qsizetype>(rowids.size());
   std::vector<QList<RecipeInfo>> parts(count);
   runParts(count, [&](MyDatabase& db, std::size_t i) {
-    const qsizetype from = n * static_cast<qsizetype>(i) / static_cast<qsizetype>(count);
-    const qsizetype to = n * static_cast<qsizetype>(i + 1) / static_cast<qsizetype>(count);
+    const auto [from, to] = ReadParts::shareOf(rowids.size(), i, count);
     if (from == to) return;
     QString set = u"["_s;
-    for (qsizetype k = from; k < to; ++k) {
+    for (std::size_t k = from; k < to; ++k) {
       if (k > from) set += u',';
-      set += QString::number(rowids[static_cast<std::size_t>(k)]);
+      set += QString::number(rowids[k]);
     }
     set += u']';
     for (const auto& row : TableAccess<R>(db).select(u"rowid IN (SELECT value FROM json_each(?))"_s, {SqlValue(set)}))

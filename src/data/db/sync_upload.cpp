@@ -37,12 +37,10 @@ public:
     add(m_db.recipeTagLinkTableDao(), set.recipeTagLinks);
     // A small notebook is read here alone: threads and readers would cost more than they save.
     const std::size_t threads = std::min(m_jobs.size(), ReadParts::partsFor(m_rows, m_rowsPerPart));
+    // Each thread takes the next job until none is left.
     std::atomic<std::size_t> next{0};
-    ReadParts::runAtOnce(threads, [&](std::size_t thread) {
-      std::unique_ptr<MyDatabase> reader = thread == 0 ? nullptr : m_db.takeReader();
-      MyDatabase& on = reader ? *reader : m_db;
+    ReadParts::runParts(m_db, threads, [&](MyDatabase& on, std::size_t) {
       for (std::size_t job = next++; job < m_jobs.size(); job = next++) m_jobs[job](on);
-      if (reader) m_db.giveBackReader(std::move(reader));
     });
     for (const auto& join : m_joins) join();
   }
