@@ -87,7 +87,9 @@ QString getPlanDateFormatUtc(const QDateTime& t, bool weekday) {
   if (d == 0) return qtTrId("今天") + suffix;
   if (d == 1) return qtTrId("明天") + suffix;
   const QDate date = key.date();
-  return QString::number(date.month()) + qtTrId("月") + QString::number(date.day()) + qtTrId("日") + suffix;
+  // A language without a word after the day ("3/7" in English) gives "日" as a blank.
+  const QString monthDay = QString::number(date.month()) + qtTrId("月") + QString::number(date.day()) + qtTrId("日");
+  return monthDay.trimmed() + suffix;
 }
 
 QString formatDateToDay(const QDateTime& t) {
