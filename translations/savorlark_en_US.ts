@@ -16,8 +16,8 @@
     <message id="当前网址不能打开"><source>当前网址不能打开</source><translation>This address cannot be opened</translation></message>
     <message id="有问题，联系客服"><source>有问题，联系客服</source><translation>Questions? Contact support</translation></message>
     <message id="语言"><source>语言</source><translation>Language</translation></message>
-    <message id="recipe"><source>recipe</source><translation>recipe</translation></message>
-    <message id="recipes"><source>recipes</source><translation>recipes</translation></message>
+    <message id="recipe"><source>recipe</source><translation>Recipe</translation></message>
+    <message id="recipes"><source>recipes</source><translation>Recipes</translation></message>
     <message id="sync_image_network_error"><source>sync_image_network_error</source><translation>Image upload could not connect or timed out. Check your network and try again.</translation></message>
     <message id="sync_image_service_error"><source>sync_image_service_error</source><translation>The image upload service could not complete the request. Try again later; if it keeps failing, contact us through Help &amp; Feedback.</translation></message>
     <message id="imageRepair_title"><source>imageRepair_title</source><translation>Images that could not sync</translation></message>
@@ -84,7 +84,7 @@
     <message id="添加记录"><source>添加记录</source><translation>Add note</translation></message>
     <message id="没找到记录，请从新打开菜谱后重试"><source>没找到记录，请从新打开菜谱后重试</source><translation>Note not found. Please reopen the recipe and try again.</translation></message>
     <message id="长按图片可拖动排序或删除"><source>长按图片可拖动排序或删除</source><translation>Press and hold an image to reorder or delete it</translation></message>
-    <message id="点击添加封面"><source>点击添加封面</source><translation>Tap to add a cover</translation></message>
+    <message id="点击添加封面"><source>点击添加封面</source><translation>Click to add a cover</translation></message>
     <message id="存在无法读取的本地图片，请重新添加或删除对应图片后再同步"><source>存在无法读取的本地图片，请重新添加或删除对应图片后再同步</source><translation>Some local images cannot be read. Add them again or delete them, then sync.</translation></message>
     <message id="计划"><source>计划</source><translation>Plan</translation></message>
     <message id="历史"><source>历史</source><translation>History</translation></message>
@@ -92,8 +92,8 @@
     <message id="加入采购"><source>加入采购</source><translation>Add to shopping list</translation></message>
     <message id="采购清单"><source>采购清单</source><translation>Shopping list</translation></message>
     <message id="当名称匹配时，在首页删除的采购会直接添加到库存哦～"><source>当名称匹配时，在首页删除的采购会直接添加到库存哦～</source><translation>When the names match, shopping items you delete on the home page go straight into the pantry~</translation></message>
-    <message id="点击清理已购买的食物"><source>点击清理已购买的食物</source><translation>Tap to clear bought items</translation></message>
-    <message id="点击标记食物已购买"><source>点击标记食物已购买</source><translation>Tap an item to mark it as bought</translation></message>
+    <message id="点击清理已购买的食物"><source>点击清理已购买的食物</source><translation>Click to clear bought items</translation></message>
+    <message id="点击标记食物已购买"><source>点击标记食物已购买</source><translation>Click an item to mark it as bought</translation></message>
     <message id="库存"><source>库存</source><translation>Pantry</translation></message>
     <message id="用库存做菜"><source>用库存做菜</source><translation>Cook from the pantry</translation></message>
     <message id="用完"><source>用完</source><translation>Used up</translation></message>
@@ -152,7 +152,7 @@
     <message id="退出"><source>退出</source><translation>Quit</translation></message>
     <message id="用户协议和隐私条款"><source>用户协议和隐私条款</source><translation>Terms of Service and Privacy Policy</translation></message>
     <message id="协议有更新"><source>协议有更新</source><translation>Our terms have been updated</translation></message>
-    <message id="请充分阅读「用户协议」和「隐私条款」，点击同意并继续按钮代表您阅读并同意前述协议的内容"><source>请充分阅读「用户协议」和「隐私条款」，点击同意并继续按钮代表您阅读并同意前述协议的内容</source><translation>Please read the Terms of Service and the Privacy Policy carefully. By tapping Agree you confirm that you have read and accept them.</translation></message>
+    <message id="请充分阅读「用户协议」和「隐私条款」，点击同意并继续按钮代表您阅读并同意前述协议的内容"><source>请充分阅读「用户协议」和「隐私条款」，点击同意并继续按钮代表您阅读并同意前述协议的内容</source><translation>Please read the Terms of Service and the Privacy Policy carefully. By choosing Agree you confirm that you have read and accept them.</translation></message>
     <message id="更新"><source>更新</source><translation>Update</translation></message>
     <message id="更新成功~"><source>更新成功~</source><translation>updated successfully~</translation></message>
     <message id="分享失败"><source>分享失败</source><translation>Sharing failed</translation></message>
@@ -229,7 +229,7 @@
     <message id="名称已存在"><source>名称已存在</source><translation>This name already exists</translation></message>
     <message id="请输入一个整数"><source>请输入一个整数</source><translation>Please enter a whole number</translation></message>
     <message id="最近"><source>最近</source><translation>Recent</translation></message>
-    <message id="点击右上角「+」可以创建菜谱"><source>点击右上角「+」可以创建菜谱</source><translation>Tap “+” at the top right to create a recipe</translation></message>
+    <message id="点击右上角「+」可以创建菜谱"><source>点击右上角「+」可以创建菜谱</source><translation>Click “+” at the top right to create a recipe</translation></message>
     <message id="首页卡片设置"><source>首页卡片设置</source><translation>Home card settings</translation></message>
     <message id="编辑计划卡片"><source>编辑计划卡片</source><translation>Edit plan card</translation></message>
     <message id="菜谱显示方式"><source>菜谱显示方式</source><translation>Recipe display</translation></message>
@@ -254,5 +254,13 @@
     <message id="选择图片"><source>选择图片</source><translation>Choose images</translation></message>
     <message id="剪切"><source>剪切</source><translation>Cut</translation></message>
     <message id="粘贴"><source>粘贴</source><translation>Paste</translation></message>
+    <message id="图片为空、损坏或当前设备无法读取，已跳过"><source>图片为空、损坏或当前设备无法读取，已跳过</source><translation>The image is empty, damaged or cannot be read on this device, so it was skipped</translation></message>
+    <message id="图片文件过大(最大%sMb)"><source>图片文件过大(最大%sMb)</source><translation>The image file is too large (at most %s MB)</translation></message>
+    <message id="游客账号仅为功能体验使用，当卸载或退出账号后即失效，如体验后准备长期使用App，建议及时绑定其他登录方式"><source>游客账号仅为功能体验使用，当卸载或退出账号后即失效，如体验后准备长期使用App，建议及时绑定其他登录方式</source><translation>A guest account is only for trying the app out. It stops working once you uninstall the app or sign out. If you plan to keep using the app, link another sign-in method soon.</translation></message>
+    <message id="网站拒绝了访问，请尝试在网页中打开"><source>网站拒绝了访问，请尝试在网页中打开</source><translation>The website refused access. Try opening it in a browser.</translation></message>
+    <message id="网站暂时不可用，请稍后重试"><source>网站暂时不可用，请稍后重试</source><translation>The website is temporarily unavailable. Please try again later.</translation></message>
+    <message id="网站访问过于频繁，请稍后重试"><source>网站访问过于频繁，请稍后重试</source><translation>Too many requests to the website. Please try again later.</translation></message>
+    <message id="网页验证未完成，暂时无法导入"><source>网页验证未完成，暂时无法导入</source><translation>The page's verification was not completed, so it cannot be imported right now.</translation></message>
+    <message id="该网页需要登录后才能导入"><source>该网页需要登录后才能导入</source><translation>This page requires signing in before it can be imported.</translation></message>
 </context>
 </TS>
