@@ -27,10 +27,10 @@ QString listText(const QStringList& list) { return u"["_s + list.join(u", "_s) +
 
 std::optional<QString> messageFor(RecipeImportFailureReason reason) {
   switch (reason) {
-  case RecipeImportFailureReason::loginRequired: return u"该网页需要登录后才能导入"_s;
-  case RecipeImportFailureReason::rateLimited: return u"网站访问过于频繁，请稍后重试"_s;
-  case RecipeImportFailureReason::temporaryFailure: return u"网站暂时不可用，请稍后重试"_s;
-  case RecipeImportFailureReason::accessDenied: return u"网站拒绝了访问，请尝试在网页中打开"_s;
+  case RecipeImportFailureReason::loginRequired: return qtTrId("该网页需要登录后才能导入");
+  case RecipeImportFailureReason::rateLimited: return qtTrId("网站访问过于频繁，请稍后重试");
+  case RecipeImportFailureReason::temporaryFailure: return qtTrId("网站暂时不可用，请稍后重试");
+  case RecipeImportFailureReason::accessDenied: return qtTrId("网站拒绝了访问，请尝试在网页中打开");
   default: return std::nullopt;
   }
 }
@@ -155,7 +155,7 @@ QCoro::Task<std::optional<RecipeInfo>> HtmlFormatHelper::finalizeImport(
   }
   case RecipeImportResult::Kind::needsVerification:
     logVerbose(u"rule html import needs verification trace:"_s + events);
-    if (m_services.showMessage) m_services.showMessage(u"网页验证未完成，暂时无法导入"_s);
+    if (m_services.showMessage) m_services.showMessage(qtTrId("网页验证未完成，暂时无法导入"));
     co_return std::nullopt;
   case RecipeImportResult::Kind::cancelled:
     logVerbose(u"rule html import cancelled trace:"_s + events);

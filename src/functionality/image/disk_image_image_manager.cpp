@@ -63,8 +63,8 @@ DiskImageImageManager::DiskImageImageManager(Hooks hooks) : m_hooks(std::move(ho
   if (!m_hooks.currentUid) m_hooks.currentUid = fallback.currentUid;
 }
 
-QString DiskImageImageManager::unsupportedNotice() { return u"图片为空、损坏或当前设备无法读取，已跳过"_s; }
-QString DiskImageImageManager::tooLargeNotice() { return u"图片文件过大(最大%sMb)"_s.replace(u"%s"_s, u"20.0"_s); }
+QString DiskImageImageManager::unsupportedNotice() { return qtTrId("图片为空、损坏或当前设备无法读取，已跳过"); }
+QString DiskImageImageManager::tooLargeNotice() { return qtTrId("图片文件过大(最大%sMb)").replace(u"%s"_s, u"20.0"_s); }
 
 void DiskImageImageManager::showUnsupported() const { m_hooks.snackBar(unsupportedNotice()); }
 
