@@ -69,6 +69,14 @@ QList<AppServices::Entry> AppServices::entries() {
          }
        }},
       {u"RefreshHub"_s, {}, putNew<RefreshHub>},
+      // Screens record analytics through it; it records nothing until analytics has started.
+      {u"IAnalyticsRecorder"_s,
+       {},
+       [](ServiceRegistry& registry) {
+         if (registry.isRegistered<IAnalyticsRecorder>()) return;
+         registry.put<IAnalyticsRecorder>(std::make_shared<RuntimeAnalyticsRecorder>(), {}, true);
+         registry.markForReplacement<IAnalyticsRecorder>();
+       }},
       // Rebuilds both themes when "ThemeControllerTag" is refreshed; reads KVData at each
       // rebuild, so it may come before the preferences are loaded.
       {u"ThemeModel"_s,
