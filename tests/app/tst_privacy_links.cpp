@@ -73,13 +73,14 @@ private Q_SLOTS:
     const int route = kit.showAllowPrivacy();
     harness.settle();
     auto* item = qobject_cast<QQuickItem*>(root.get());
+    QList<QUrl> expected;
     for (const auto& [button, page] : {std::pair{"privacyTerms", "/tiaokuan.html"}, {"privacyPolicy", "/yinsi.html"}}) {
       QQuickItem* link = harness.findItem(item, QString::fromLatin1(button));
       QVERIFY2(link, button);
       QVERIFY(QMetaObject::invokeMethod(link, "clicked"));
-      QCOMPARE(fake->launched.constLast(), QUrl(host + QString::fromLatin1(page)));
+      expected << QUrl(host + QString::fromLatin1(page));
+      QCOMPARE(fake->launched, expected);
     }
-    QCOMPARE(fake->launched.size(), 2);
     QVERIFY(dialogs->isActive(route));  // reading the pages leaves the dialog open
     SL_VERIFY_NO_QML_PROBLEMS(harness);
   }
