@@ -1,16 +1,7 @@
 # Runs the program's self-test and checks its route lines: each named route either shows its
 # page ("ok") or the coming-soon page ("stand-in"), and the count at the end matches the
 # stand-in lines, so what is left to build can be read from the output.
-file(REMOVE_RECURSE ${HOME_DIR})
-file(MAKE_DIRECTORY ${HOME_DIR}/run)
-file(CHMOD ${HOME_DIR}/run DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
-set(ENV{QT_QPA_PLATFORM} offscreen)
-set(ENV{HOME} ${HOME_DIR})
-set(ENV{XDG_DATA_HOME} ${HOME_DIR}/.local/share)
-set(ENV{XDG_CONFIG_HOME} ${HOME_DIR}/.config)
-set(ENV{XDG_CACHE_HOME} ${HOME_DIR}/.cache)
-set(ENV{XDG_RUNTIME_DIR} ${HOME_DIR}/run)
-set(ENV{DBUS_SESSION_BUS_ADDRESS} disabled:)
+include(${CMAKE_CURRENT_LIST_DIR}/fresh_home.cmake)
 execute_process(COMMAND ${PROGRAM} --self-test ERROR_VARIABLE err OUTPUT_QUIET RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "the self-test failed (${rc}):\n${err}")

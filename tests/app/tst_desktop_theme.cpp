@@ -4,8 +4,7 @@
 
 #include "app/theme/theme_model.h"
 #include "app/window/desktop_window_manager.h"
-#include "base/channel/binary_messenger.h"
-#include "sl_codec.h"
+#include "recording_messenger.h"
 #include "test_env.h"
 #include "view/theme/theme_state.h"
 
@@ -20,19 +19,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Answers every call with success and keeps the decoded calls.
-class RecordingMessenger : public BinaryMessenger {
-public:
-  QList<sl::MethodCall> calls;
-  void send(const QString&, const QByteArray& message, Reply reply) override {
-    calls.append(sl::decodeMethodCall(reinterpret_cast<const uint8_t*>(message.constData()), size_t(message.size())));
-    const sl::Bytes bytes = sl::encodeReply(sl::MethodReply::success());
-    reply(QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size())));
-  }
-  void setMessageHandler(const QString&, Handler) override {}
-  [[nodiscard]] bool lastDark() const { return calls.last().arguments.map()[3].second.toBool(); }
-  [[nodiscard]] int64_t lastCaption() const { return calls.last().arguments.map()[0].second.toInt(); }
-};
+// The title-bar colours of the last "setTitleBarColors" call.
+bool lastDark(const RecordingMessenger& host) { return host.calls.last().second.arguments.map()[3].second.toBool(); }
+int64_t lastCaption(const RecordingMessenger& host) {
+  return host.calls.last().second.arguments.map()[0].second.toInt();
+}
 
 }  // namespace
 
@@ -78,7 +69,7 @@ private Q_SLOTS:
     RecordingMessenger host;
     DesktopWindowManager::instance()->setMessenger(&host);
     QCOMPARE(host.calls.size(), 1);
-    QVERIFY(!host.lastDark());
+    QVERIFY(!lastDark(host));
     // The window's theme singleton starts following the desktop.
     std::unique_ptr<ThemeState> theme(ThemeState::create(nullptr, nullptr));
     auto model = ServiceRegistry::global().find<ThemeModel>();
@@ -87,12 +78,12 @@ private Q_SLOTS:
     QTRY_VERIFY(theme->isDark());
     QVERIFY(model->isDark());
     QTRY_COMPARE(host.calls.size(), 2);
-    QVERIFY(host.lastDark());
-    QCOMPARE(host.lastCaption(), int64_t(model->dark()[ColorRole::surface]));
+    QVERIFY(lastDark(host));
+    QCOMPARE(lastCaption(host), int64_t(model->dark()[ColorRole::surface]));
     portalSays(2);
     QTRY_VERIFY(!theme->isDark());
     QTRY_COMPARE(host.calls.size(), 3);
-    QVERIFY(!host.lastDark());
+    QVERIFY(!lastDark(host));
     // Other settings of the portal change nothing.
     QDBusConnection portal(u"fake-portal"_s);
     QDBusMessage other = QDBusMessage::createSignal(u"/org/freedesktop/portal/desktop"_s,
