@@ -86,6 +86,7 @@ QCoro::Task<HttpOutcome> getFollowingRedirects(QNetworkAccessManager* network, Q
       }
     });
     const auto left = std::chrono::milliseconds(std::max<qint64>(0, options.timeout.count() - stopwatch.elapsed()));
+    std::exception_ptr failure;
     try {
       auto wait = raceRecipeTask(waitFinished(reply), cancellation, left, u"Recipe page fetch timed out"_s);
       co_await std::move(wait);
@@ -93,8 +94,9 @@ QCoro::Task<HttpOutcome> getFollowingRedirects(QNetworkAccessManager* network, Q
       QObject::disconnect(reply, nullptr, nullptr, nullptr);
       reply->abort();
       reply->deleteLater();
-      throw;
+      failure = std::current_exception();
     }
+    if (failure) std::rethrow_exception(failure);
     QObject::disconnect(reply, &QNetworkReply::downloadProgress, nullptr, nullptr);
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> owned(reply, [](QNetworkReply* r) { r->deleteLater(); });
     if (tooLarge) throw PageTooLarge();

@@ -236,6 +236,13 @@ QCoro::Task<void> AppSessionParts::autoSync() {
 
 void AppSessionParts::updateNetPrivacyTime() { runDetached(updateNoStateConfig()); }
 
+QCoro::Task<void> AppSessionParts::recordHomeReady(const QString& entryPath) {
+  auto runtime = ProductAnalyticsRuntime::startedInstance();
+  if (!runtime) co_return;
+  auto record = runtime->recordHomeReady(entryPath);
+  co_await std::move(record);
+}
+
 QCoro::Task<void> AppSessionParts::updateNoStateConfig() {
   auto cache = ServiceRegistry::global().isRegistered<RecipeWebImporterRuleCache>()
                    ? ServiceRegistry::global().find<RecipeWebImporterRuleCache>()

@@ -10,8 +10,6 @@ Item {
     property int routeId: -1
     property var host
     property alias logic: logic
-    property string termsUrl: ""
-    property string policyUrl: ""
     signal exitRequested()
     anchors.fill: parent
 
@@ -59,14 +57,16 @@ Item {
                         symbol: 0xE873
                         enabled: !logic.saving
                         buttonStyle: Theme.buttons.activityTextButtonStyle
-                        onClicked: if (root.termsUrl !== "") Qt.openUrlExternally(root.termsUrl)
+                        objectName: "privacyTerms"
+                        onClicked: logic.openUserTerms()
                     }
                     AppButton {
                         text: qsTrId("阅读「隐私条款」")
                         symbol: 0xE873
                         enabled: !logic.saving
                         buttonStyle: Theme.buttons.activityTextButtonStyle
-                        onClicked: if (root.policyUrl !== "") Qt.openUrlExternally(root.policyUrl)
+                        objectName: "privacyPolicy"
+                        onClicked: logic.openPrivacyPolicy()
                     }
                 }
                 Text {
