@@ -194,11 +194,14 @@ void HtmlDocument::parse(const QByteArray& utf8, QDeadlineTimer deadline) {
   try {
     myhtml_callback_tree_node_insert_set(tree, watchInsert, &watch);
     myhtml_encoding_set(tree, MyENCODING_UTF_8);
-    for (qsizetype at = 0; at < utf8.size(); at += kParseChunkBytes) {
-      myhtml_parse_chunk(tree, utf8.constData() + at,
-                         static_cast<size_t>(std::min(kParseChunkBytes, utf8.size() - at)));
+    // At least one piece, even an empty one: ending a parse that was never fed crashes.
+    qsizetype at = 0;
+    do {
+      const qsizetype size = std::min(kParseChunkBytes, utf8.size() - at);
+      myhtml_parse_chunk(tree, utf8.constData() + at, static_cast<size_t>(size));
+      at += size;
       checkParse(watch, deadline);
-    }
+    } while (at < utf8.size());
     myhtml_parse_chunk_end(tree);
     myhtml_callback_tree_node_insert_set(tree, nullptr, nullptr);
     checkParse(watch, deadline);

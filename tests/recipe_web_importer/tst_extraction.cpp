@@ -1,3 +1,4 @@
+#include "recipe_web_importer/html_document.h"
 #include "recipe_web_importer/recipe_builtin_rules.h"
 #include "recipe_web_importer/recipe_html_decoder.h"
 #include "recipe_web_importer/recipe_import_error.h"
@@ -77,6 +78,8 @@ private Q_SLOTS:
   void hostilePagesImportNothing();
   void hostilePageRunsOutOfTime();
   void largeSanePageStillImports();
+  void emptyPage();
+  void textAcrossParsePieces();
 };
 
 void TestExtraction::decoding_data() {
@@ -578,6 +581,25 @@ void TestExtraction::largeSanePageStillImports() {
   QCOMPARE(result.draft->title, std::optional<QString>(u"Deep soup"_s));
   QCOMPARE(result.draft->ingredients.size(), 2);
   QCOMPARE(result.draft->steps.size(), 1);
+}
+
+void TestExtraction::emptyPage() {
+  static const RecipeImportRuleSet rules = RecipeBuiltinRules::loadAllRecipeRuleSets();
+  const RecipeImportResult result = importRecipeSavedPage(u"https://example.com/r/1"_s, QByteArray(), rules);
+  QVERIFY2(result.isFailure(RecipeImportFailureReason::emptyResult), qPrintable(result.trace.events.join(u' ')));
+  QVERIFY(HtmlDocument(QString()).body().ptr);
+}
+
+// The parse takes the page in pieces; characters, attributes and texts cut by a piece's end
+// come out whole.
+void TestExtraction::textAcrossParsePieces() {
+  const QString text = u"番茄炒蛋。"_s.repeated(9000);
+  const QString link = u"https://example.com/"_s + u"路"_s.repeated(7000);
+  const HtmlDocument doc(u"<html><body><p id=\"a\">"_s + text + u"</p><a href=\""_s + link +
+                         u"\">x</a><p id=\"b\">after</p></body></html>"_s);
+  QCOMPARE(doc.textContent(doc.first(u"#a"_s)), text);
+  QCOMPARE(doc.attribute(doc.first(u"a"_s), u"href"_s), std::optional<QString>(link));
+  QCOMPARE(doc.textContent(doc.first(u"#b"_s)), u"after"_s);
 }
 
 QTEST_GUILESS_MAIN(TestExtraction)
