@@ -104,24 +104,38 @@ std::unique_ptr<SelectorList> parseSelector(const QString& selector) {
   return parsed;
 }
 
-// Pre-order over the subtree without recursion.
-void collectText(myhtml_tree_node_t* root, QByteArray& out) {
-  myhtml_tree_node_t* c = myhtml_node_child(root);
+// Visits the nodes below root in document order without recursion: pages can nest deeply.
+// visit(node, depth) gets depth 1 for root's children and returns whether to go into the node.
+template <typename Visit> void walkBelow(myhtml_tree_node_t* root, Visit&& visit) {
+  int depth = 1;
+  myhtml_tree_node_t* c = root ? myhtml_node_child(root) : nullptr;
   while (c) {
+    if (visit(c, depth)) {
+      if (myhtml_tree_node_t* first = myhtml_node_child(c)) {
+        c = first;
+        ++depth;
+        continue;
+      }
+    }
+    while (c != root && !myhtml_node_next(c)) {
+      c = myhtml_node_parent(c);
+      --depth;
+    }
+    c = c == root ? nullptr : myhtml_node_next(c);
+  }
+}
+
+void collectText(myhtml_tree_node_t* root, QByteArray& out) {
+  walkBelow(root, [&out](myhtml_tree_node_t* c, int) {
     const myhtml_tag_id_t tag = myhtml_node_tag_id(c);
     if (tag == MyHTML_TAG__TEXT) {
       size_t len = 0;
       const char* text = myhtml_node_text(c, &len);
       if (text) out.append(text, static_cast<qsizetype>(len));
-    } else if (tag != MyHTML_TAG__COMMENT) {
-      if (myhtml_tree_node_t* first = myhtml_node_child(c)) {
-        c = first;
-        continue;
-      }
+      return false;
     }
-    while (c != root && !myhtml_node_next(c)) c = myhtml_node_parent(c);
-    c = c == root ? nullptr : myhtml_node_next(c);
-  }
+    return tag != MyHTML_TAG__COMMENT;
+  });
 }
 
 // The parse is fed in pieces so that it can stop between them: a deep or huge page makes the
@@ -155,24 +169,11 @@ void checkParse(const ParseWatch& watch, QDeadlineTimer deadline) {
 // The open-element count seen during the parse is a cheap early stop; the finished tree is
 // measured exactly, since misnested markup can place nodes deeper than that count.
 int treeDepth(myhtml_tree_t* tree) {
-  myhtml_tree_node_t* root = myhtml_tree_get_document(tree);
-  int depth = 0;
   int deepest = 0;
-  myhtml_tree_node_t* c = root ? myhtml_node_child(root) : nullptr;
-  if (c) depth = 1;
-  while (c) {
+  walkBelow(myhtml_tree_get_document(tree), [&deepest](myhtml_tree_node_t*, int depth) {
     deepest = std::max(deepest, depth);
-    if (myhtml_tree_node_t* first = myhtml_node_child(c)) {
-      c = first;
-      ++depth;
-      continue;
-    }
-    while (c != root && !myhtml_node_next(c)) {
-      c = myhtml_node_parent(c);
-      --depth;
-    }
-    c = c == root ? nullptr : myhtml_node_next(c);
-  }
+    return true;
+  });
   return deepest;
 }
 
@@ -226,17 +227,10 @@ HtmlNode HtmlDocument::body() const { return {myhtml_tree_get_node_body(static_c
 int HtmlDocument::orderOf(void* n) const {
   if (m_order.isEmpty()) {
     int index = 0;
-    // Pre-order walk without recursion: pages can nest deeply.
-    myhtml_tree_node_t* cur = myhtml_tree_get_node_html(static_cast<myhtml_tree_t*>(m_tree));
-    while (cur) {
-      m_order.insert(cur, index++);
-      if (myhtml_tree_node_t* child = myhtml_node_child(cur)) {
-        cur = child;
-        continue;
-      }
-      while (cur && !myhtml_node_next(cur)) cur = myhtml_node_parent(cur);
-      if (cur) cur = myhtml_node_next(cur);
-    }
+    walkBelow(myhtml_tree_get_document(static_cast<myhtml_tree_t*>(m_tree)), [&](myhtml_tree_node_t* c, int) {
+      m_order.insert(c, index++);
+      return true;
+    });
   }
   return m_order.value(n, -1);
 }
