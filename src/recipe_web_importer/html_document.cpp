@@ -222,7 +222,12 @@ void HtmlDocument::checkSelector(const QString& selector) { (void)parseSelector(
 
 HtmlNode HtmlDocument::root() const { return {myhtml_tree_get_node_html(static_cast<myhtml_tree_t*>(m_tree))}; }
 
-HtmlNode HtmlDocument::body() const { return {myhtml_tree_get_node_body(static_cast<myhtml_tree_t*>(m_tree))}; }
+HtmlNode HtmlDocument::body() const {
+  myhtml_tree_node_t* body = myhtml_tree_get_node_body(static_cast<myhtml_tree_t*>(m_tree));
+  // A body taken out of the tree (a hidden one) is no longer the page's body.
+  if (body && !myhtml_node_parent(body)) return {};
+  return {body};
+}
 
 int HtmlDocument::orderOf(void* n) const {
   if (m_order.isEmpty()) {

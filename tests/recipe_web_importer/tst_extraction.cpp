@@ -80,6 +80,7 @@ private Q_SLOTS:
   void largeSanePageStillImports();
   void emptyPage();
   void textAcrossParsePieces();
+  void hiddenBodyIsGone();
 };
 
 void TestExtraction::decoding_data() {
@@ -600,6 +601,13 @@ void TestExtraction::textAcrossParsePieces() {
   QCOMPARE(doc.textContent(doc.first(u"#a"_s)), text);
   QCOMPARE(doc.attribute(doc.first(u"a"_s), u"href"_s), std::optional<QString>(link));
   QCOMPARE(doc.textContent(doc.first(u"#b"_s)), u"after"_s);
+}
+
+void TestExtraction::hiddenBodyIsGone() {
+  const auto doc = visibleRecipeDocument(u"<html><head><title>T</title></head><body hidden><p>secret</p></body></html>"_s);
+  QVERIFY(doc->body().isNull());
+  QCOMPARE(doc->textContent(doc->first(u"title"_s)), u"T"_s);
+  QVERIFY(doc->first(u"p"_s).isNull());
 }
 
 QTEST_GUILESS_MAIN(TestExtraction)
