@@ -262,5 +262,13 @@
     <message id="网站访问过于频繁，请稍后重试"><source>网站访问过于频繁，请稍后重试</source><translation>Too many requests to the website. Please try again later.</translation></message>
     <message id="网页验证未完成，暂时无法导入"><source>网页验证未完成，暂时无法导入</source><translation>The page's verification was not completed, so it cannot be imported right now.</translation></message>
     <message id="该网页需要登录后才能导入"><source>该网页需要登录后才能导入</source><translation>This page requires signing in before it can be imported.</translation></message>
+    <message id="没有在该网页中找到菜谱"><source>没有在该网页中找到菜谱</source><translation>No recipe was found on this page.</translation></message>
+    <message id="无法连接到该网站，请稍后重试"><source>无法连接到该网站，请稍后重试</source><translation>Could not connect to the website. Please try again later.</translation></message>
+    <message id="找不到该网站，请检查网址"><source>找不到该网站，请检查网址</source><translation>The website could not be found. Please check the address.</translation></message>
+    <message id="网站长时间没有响应，请稍后重试"><source>网站长时间没有响应，请稍后重试</source><translation>The website did not respond. Please try again later.</translation></message>
+    <message id="网页过大或层级过深，无法导入"><source>网页过大或层级过深，无法导入</source><translation>This page is too large or too deeply nested to import.</translation></message>
+    <message id="网页读取超时，无法导入"><source>网页读取超时，无法导入</source><translation>Reading this page took too long; nothing was imported.</translation></message>
+    <message id="无法打开该网页"><source>无法打开该网页</source><translation>The page could not be opened.</translation></message>
+    <message id="没有找到有效的网址"><source>没有找到有效的网址</source><translation>No valid web address was found.</translation></message>
 </context>
 </TS>
