@@ -15,6 +15,7 @@
 #include "view/widget/recipe_list/recipe_grid_metrics.h"
 
 #include <QImage>
+#include <QScopeGuard>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
@@ -450,6 +451,7 @@ private Q_SLOTS:
     // Pictures from files of the signed-in user: nothing here waits on a name look-up.
     AppFileManager::instance().initPath();
     AppFileManager::instance().initUserPath(u"7"_s);
+    const auto signOut = qScopeGuard([] { AppFileManager::instance().resetUserPath(); });
     QImage pixel(4, 4, QImage::Format_RGB32);
     pixel.fill(Qt::darkGreen);
     QStringList seven;
