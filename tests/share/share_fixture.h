@@ -154,12 +154,17 @@ struct ShareFixture {
   std::shared_ptr<PlainDiskImageManager> images = std::make_shared<PlainDiskImageManager>();
   std::shared_ptr<RecordingLogger> log = std::make_shared<RecordingLogger>();
 
-  ShareFixture() {
+  // screen: the share side of the screen to use instead of the recording fake.
+  explicit ShareFixture(std::shared_ptr<IShareUi> screen = nullptr) {
     auto& files = AppFileManager::instance();
     files.initPath();
     files.resetUserPath();
     files.initUserPath(QStringLiteral("1"));
-    IShareUi::registerInstance(ui);
+    if (screen) {
+      IShareUi::registerInstance(screen);
+    } else {
+      IShareUi::registerInstance(ui);
+    }
     IShareRecipeStore::registerInstance(store);
     ICookFilePages::registerInstance(pages);
     IDiskImageManager::registerInstance(images);
