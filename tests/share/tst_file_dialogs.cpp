@@ -33,42 +33,47 @@ struct Shown {
 };
 
 // Waits for the program's file dialog to show, then pastes each text into its file name
-// field and presses Enter (a folder first moves the dialog there); no text: presses Escape.
+// field and presses Enter, as a user pasting a path would; a folder first moves the dialog
+// there. No text: presses Escape. Repeated until the dialog has gone, since the completion
+// list that the field opens on its own time may take an Enter.
 std::shared_ptr<Shown> answerNextDialog(const QStringList& typed) {
   auto shown = std::make_shared<Shown>();
+  auto step = std::make_shared<qsizetype>(0);
   auto* poll = new QTimer(qApp);
-  poll->setInterval(20);
-  QObject::connect(poll, &QTimer::timeout, poll, [poll, shown, typed] {
+  poll->setInterval(50);
+  QObject::connect(poll, &QTimer::timeout, poll, [poll, shown, step, typed] {
     QFileDialog* dialog = nullptr;
     for (QWidget* w : QApplication::topLevelWidgets()) {
       if (auto* d = qobject_cast<QFileDialog*>(w); d && d->isVisible()) dialog = d;
     }
     if (!dialog) return;
-    poll->stop();
-    poll->deleteLater();
-    shown->visible = true;
-    shown->acceptMode = dialog->acceptMode();
-    shown->fileMode = dialog->fileMode();
-    shown->nameFilters = dialog->nameFilters();
     auto* field = dialog->findChild<QLineEdit*>(u"fileNameEdit"_s);
-    if (!field) return;
-    shown->typedOver = field->text();
-    if (typed.isEmpty()) {
+    if (!shown->visible) {
+      // Answers this dialog only: done once it has closed.
+      QObject::connect(dialog, &QDialog::finished, poll, [poll] {
+        poll->stop();
+        poll->deleteLater();
+      });
+      shown->visible = true;
+      shown->acceptMode = dialog->acceptMode();
+      shown->fileMode = dialog->fileMode();
+      shown->nameFilters = dialog->nameFilters();
+      shown->typedOver = field ? field->text() : QString();
+    }
+    if (typed.isEmpty() || !field) {
       QTest::keyClick(dialog, Qt::Key_Escape);
       return;
     }
-    for (const QString& text : typed) {
-      // Pasted, as a user would paste a path, then Enter.
-      field->setFocus();
-      field->selectAll();
-      field->insert(text);
-      if (field->completer() && field->completer()->popup()->isVisible()) {
-        QTest::keyClick(field->completer()->popup(), Qt::Key_Escape);
-      }
-      QTest::keyClick(field, Qt::Key_Return);
-      QTest::qWait(50);
-      if (!dialog->isVisible()) break;
+    const QString& text = typed[*step];
+    if (*step + 1 < typed.size() && QDir(dialog->directory()).absolutePath() == QDir(text).absolutePath()) {
+      ++*step;  // the dialog has moved to the folder
+      return;
     }
+    field->setFocus();
+    field->selectAll();
+    field->insert(text);
+    if (field->completer() && field->completer()->popup()->isVisible()) field->completer()->popup()->hide();
+    QTest::keyClick(field, Qt::Key_Return);
   });
   poll->start();
   return shown;

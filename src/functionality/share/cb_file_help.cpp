@@ -175,6 +175,7 @@ QCoro::Task<void> CBFileHelp::userCookFileAddRecipe(std::optional<QString> file)
   CookFileContent content;
   ++g_readingStarts;
   std::optional<CookFileReadError> failed;
+  std::exception_ptr other;
   try {
     if (!file) {
       auto picked = ui->pickOpenFile(u"cb"_s, {u"cb1"_s});
@@ -184,10 +185,12 @@ QCoro::Task<void> CBFileHelp::userCookFileAddRecipe(std::optional<QString> file)
   } catch (const CookFileReadError& e) {
     failed = e;
   } catch (...) {
-    --g_readingStarts;
-    throw;
+    other = std::current_exception();
   }
   --g_readingStarts;
+  // Rethrown outside the handler: a bare rethrow inside a coroutine's handler breaks the
+  // exception state with this compiler.
+  if (other) std::rethrow_exception(other);
   if (failed) {
     ILogger::ifRegistered([&](ILogger& log) { log.error(u"cb_file_open_failed"_s, QString::fromUtf8(failed->what())); });
     if (failed->userText()) ui->showSnackBar(*failed->userText(), 1.5, 0);
@@ -213,8 +216,6 @@ QCoro::Task<void> CBFileHelp::userCookFileAddRecipe(std::optional<QString> file)
     openFailure = std::current_exception();
   }
   if (openFailure) {
-    // Rethrown outside the handler: a bare rethrow inside a coroutine's handler breaks the
-    // exception state with this compiler.
     removeOpenFolder(content.folder);
     std::rethrow_exception(openFailure);
   }
@@ -230,7 +231,7 @@ namespace {
 // Pictures copied by a save are listed, one "local_" reference a line, in a journal of that
 // save until its recipes are committed; a journal left behind names pictures of a save that
 // never finished.
-QString journalFolder() { return AppFileManager::instance().userPath() + u"/cook_saves"_s; }
+QString journalFolder() { return QDir::cleanPath(AppFileManager::instance().userPath() + u"/cook_saves"_s); }
 
 QSet<QString>& runningJournals() {
   static QSet<QString> running;
@@ -270,7 +271,8 @@ QCoro::Task<int> CBFileHelp::saveCookFileRecipes(QList<RecipeInfo>& recipes, QSt
   // Checked before any picture is copied.
   for (const auto& recipe : recipes) RecordLimits::check(recipe);
   removeUnfinishedSaves();
-  const QString journal = AppFileManager::ensureDir(journalFolder()) + u'/' + Uuid::v7() + u".pending"_s;
+  const QString journal =
+      QFileInfo(AppFileManager::ensureDir(journalFolder()) + u'/' + Uuid::v7() + u".pending"_s).absoluteFilePath();
   runningJournals().insert(journal);
 
   auto images = IDiskImageManager::instance();
