@@ -443,10 +443,9 @@ void TestRecipeFile::brokenFilesSayWhy_data() {
                                                                       {u"img/a.png"_s, pngBytes(Qt::red), {}}});
   const QByteArray archive = fileBytes(whole);
   QTest::newRow("not a zip") << QByteArray("plain text, no archive") << u"文件已损坏，无法读取"_s
-                             << u"damaged recipe file"_s;
-  QTest::newRow("cut short") << archive.left(archive.size() / 2) << u"文件已损坏，无法读取"_s
-                             << u"damaged recipe file"_s;
-  QTest::newRow("empty file") << QByteArray() << u"文件已损坏，无法读取"_s << u"damaged recipe file"_s;
+                             << u"damaged archive (Not a zip archive)"_s;
+  QTest::newRow("cut short") << archive.left(archive.size() / 2) << u"文件已损坏，无法读取"_s << u"damaged archive ("_s;
+  QTest::newRow("empty file") << QByteArray() << u"文件已损坏，无法读取"_s << u"damaged archive ("_s;
 }
 
 void TestRecipeFile::brokenFilesSayWhy() {

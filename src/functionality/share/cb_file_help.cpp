@@ -135,7 +135,7 @@ CookFileContent CBFileHelp::readCookFile(const QString& path) {
   const auto refuse = [&content](const std::string& why, const QString& userText) {
     removeOpenFolder(content.folder);
     if (content.damage) {
-      throw CookFileReadError("damaged recipe file: " + content.damage->toStdString() + "; " + why,
+      throw CookFileReadError("damaged archive (" + content.damage->toStdString() + "), " + why,
                               infoTr(u"文件已损坏，无法读取"_s));
     }
     throw CookFileReadError(why, userText);
