@@ -75,6 +75,27 @@ RecipeInfo blankRecipe() {
   return r;
 }
 
+// Services whose importer finds this draft on every page.
+HtmlFormatHelper::Services draftServices(const RecipeImportDraft& draft, std::shared_ptr<FakeImages> images,
+                                         std::shared_ptr<FakeSaver> saver, QStringList& messages) {
+  HtmlFormatHelper::Services services;
+  services.images = std::move(images);
+  services.saver = std::move(saver);
+  services.showMessage = [&messages](const QString& m) { messages.append(m); };
+  services.newRecipe = blankRecipe;
+  services.makeRuntime = [draft] {
+    RecipeWebImporterRuntime rt;
+    rt.loadRemoteRules = []() -> QCoro::Task<std::optional<RecipeWebImporterCachedRules>> { co_return std::nullopt; };
+    rt.loadBuiltinRecipeRules = [] { return someRules("b"); };
+    rt.loadBuiltinUrlRules = [](const QString& id) { return RecipeBuiltinRules::loadUrlRuleSet(id); };
+    rt.importRunner = [draft](QString, RecipeImportRuleSet, RecipeImportOptions) -> QCoro::Task<RecipeImportResult> {
+      co_return RecipeImportResult::success(draft, RecipeImportTrace{{u"extract-ok:b:1"_s}});
+    };
+    return rt;
+  };
+  return services;
+}
+
 }  // namespace
 
 class TestRuntime : public QObject {
@@ -192,11 +213,6 @@ void TestRuntime::draftBecomesRecipe() {
   auto images = std::make_shared<FakeImages>();
   auto saver = std::make_shared<FakeSaver>();
   QStringList messages;
-  HtmlFormatHelper::Services services;
-  services.images = images;
-  services.saver = saver;
-  services.showMessage = [&](const QString& m) { messages.append(m); };
-  services.newRecipe = blankRecipe;
   RecipeImportDraft draft;
   draft.title = u"番茄炒蛋"_s;
   draft.coverImageUrl = u"  "_s;
@@ -206,16 +222,7 @@ void TestRuntime::draftBecomesRecipe() {
   draft.ingredients = {{u"番茄"_s, u"2个"_s, false}, {u"鸡蛋"_s, std::nullopt, false}};
   draft.steps = {
       {u"切"_s, u"https://e.com/s1.jpg"_s}, {u"炒"_s, u"file:///etc/passwd"_s}, {u"装盘"_s, u"local_x.jpg"_s}};
-  services.makeRuntime = [draft] {
-    RecipeWebImporterRuntime rt;
-    rt.loadRemoteRules = []() -> QCoro::Task<std::optional<RecipeWebImporterCachedRules>> { co_return std::nullopt; };
-    rt.loadBuiltinRecipeRules = [] { return someRules("b"); };
-    rt.loadBuiltinUrlRules = [](const QString& id) { return RecipeBuiltinRules::loadUrlRuleSet(id); };
-    rt.importRunner = [draft](QString, RecipeImportRuleSet, RecipeImportOptions) -> QCoro::Task<RecipeImportResult> {
-      co_return RecipeImportResult::success(draft, RecipeImportTrace{{u"extract-ok:b:1"_s}});
-    };
-    return rt;
-  };
+  HtmlFormatHelper::Services services = draftServices(draft, images, saver, messages);
   HtmlFormatHelper helper(services);
   const auto recipe = runTask(helper.passe(u"https://e.com/r/1"_s, RecipeImportOptions{}));
   QVERIFY(recipe);
@@ -251,11 +258,6 @@ void TestRuntime::draftOverTheLimitsIsRefused() {
   auto images = std::make_shared<FakeImages>();
   auto saver = std::make_shared<FakeSaver>();
   QStringList messages;
-  HtmlFormatHelper::Services services;
-  services.images = images;
-  services.saver = saver;
-  services.showMessage = [&](const QString& m) { messages.append(m); };
-  services.newRecipe = blankRecipe;
   RecipeImportDraft draft;
   draft.title = u"汤"_s;
   draft.coverImageUrl = u"https://e.com/cover.jpg"_s;
@@ -269,16 +271,7 @@ void TestRuntime::draftOverTheLimitsIsRefused() {
   case 2: draft.steps.append({huge, std::nullopt}); break;
   case 3: draft.ingredients.append({QString(RecordLimits::kMaxIngredientText + 1, u'x'), std::nullopt, false}); break;
   }
-  services.makeRuntime = [draft] {
-    RecipeWebImporterRuntime rt;
-    rt.loadRemoteRules = []() -> QCoro::Task<std::optional<RecipeWebImporterCachedRules>> { co_return std::nullopt; };
-    rt.loadBuiltinRecipeRules = [] { return someRules("b"); };
-    rt.loadBuiltinUrlRules = [](const QString& id) { return RecipeBuiltinRules::loadUrlRuleSet(id); };
-    rt.importRunner = [draft](QString, RecipeImportRuleSet, RecipeImportOptions) -> QCoro::Task<RecipeImportResult> {
-      co_return RecipeImportResult::success(draft, RecipeImportTrace{{u"extract-ok:b:1"_s}});
-    };
-    return rt;
-  };
+  HtmlFormatHelper::Services services = draftServices(draft, images, saver, messages);
   HtmlFormatHelper helper(services);
   QVERIFY(!runTask(helper.passe(u"https://e.com/r/1"_s, RecipeImportOptions{})));
   QVERIFY(saver->saved.isEmpty());
