@@ -602,10 +602,14 @@ std::optional<ExperienceInfo> RecipeController::getExp(const QString& uid) {
   return m_ctx.daos.experienceDao().queryBean(uid);
 }
 
-void RecipeController::updateExp(ExperienceInfo& exp) { m_ctx.daos.experienceDao().updateBean(exp); }
+void RecipeController::updateExp(ExperienceInfo& exp) {
+  RecordLimits::check(exp);
+  m_ctx.daos.experienceDao().updateBean(exp);
+}
 
 void RecipeController::delExp(const ExperienceInfo& exp) { m_ctx.daos.experienceDao().delBean(exp.uid); }
 
 ExperienceInfo RecipeController::addExpFromData(const ExperienceInfo& exp) {
+  RecordLimits::check(exp);
   return m_ctx.daos.experienceDao().addExpFormData(exp);
 }

@@ -597,6 +597,20 @@ void TestRecipeTagHolders::textsOverTheLimitsAreRefused() {
   longest.recipeName = QString(RecordLimits::kMaxName, u'x');
   f.h->recipes.insertRecipe(longest);
   QCOMPARE(f.db->recipeDao().queryAllBeanCount(), 2);
+
+  // Cooking notes and tags are refused the same way.
+  const QString longNote(RecordLimits::kMaxNote + 1, u'x');
+  ExperienceInfo note = ExperienceInfo::newData(kept.uid, longNote, std::nullopt);
+  QVERIFY_THROWS_EXCEPTION(RecordLimitError, f.h->recipes.addExpFromData(note));
+  QVERIFY(f.db->experienceDao().queryBeansByRecipeId(kept.uid).isEmpty());
+  note.content = u"好吃"_s;
+  f.h->recipes.addExpFromData(note);
+  note.content = longNote;
+  QVERIFY_THROWS_EXCEPTION(RecordLimitError, f.h->recipes.updateExp(note));
+  QCOMPARE(f.db->experienceDao().queryBeansByRecipeId(kept.uid).first().content, u"好吃"_s);
+  TagInfo tag = TagInfo::newData(QString(RecordLimits::kMaxTagName + 1, u'x'), u"a"_s, 0);
+  QVERIFY_THROWS_EXCEPTION(RecordLimitError, f.h->tags.addTag(tag, AddTagType::TAG));
+  QVERIFY(!f.db->tagDao().queryBean(tag.uid));
 }
 
 void TestRecipeTagHolders::insertAndCopy() {
