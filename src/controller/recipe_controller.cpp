@@ -9,6 +9,7 @@
 #include "controller/tag_controller.h"
 #include "data/db/dao_factory.h"
 #include "data/info/info_tr.h"
+#include "data/info/record_limits.h"
 
 #include <algorithm>
 #include <numeric>
@@ -465,6 +466,7 @@ double RecipeController::planPeopleDouble(const QString& recipeId) {
 // ---------------------------------------------------------------- edits
 
 void RecipeController::insertRecipe(RecipeInfo& recipe) {
+  RecordLimits::check(recipe);
   dao().addBean(recipe);
   // One row object in both lists, so a later patch shows in both.
   auto row = std::make_shared<ShowRecipeInfo>(recipe.toShowRecipeInfo());
@@ -476,6 +478,7 @@ void RecipeController::insertRecipe(RecipeInfo& recipe) {
 void RecipeController::updateRecipeFields(RecipeInfo& recipe, const QList<RecipeFieldUpdateType>& fields) {
   const QList<RecipeFieldUpdateType> set = fields;
   if (set.isEmpty()) return;
+  RecordLimits::check(recipe);
   const bool nameChanged = set.contains(RecipeFieldUpdateType::recipeName);
   const bool coverChanged = set.contains(RecipeFieldUpdateType::coverUri);
   if (nameChanged) {
@@ -490,6 +493,7 @@ void RecipeController::updateRecipeFields(RecipeInfo& recipe, const QList<Recipe
 }
 
 void RecipeController::updateRecipe(RecipeInfo& recipe) {
+  RecordLimits::check(recipe);
   const QString n = recipe.recipeName.value_or(QString());
   if (!n.isEmpty()) recipe.recipeNamePingYin = getPinying(n);
   dao().updateBean(recipe);
@@ -598,10 +602,14 @@ std::optional<ExperienceInfo> RecipeController::getExp(const QString& uid) {
   return m_ctx.daos.experienceDao().queryBean(uid);
 }
 
-void RecipeController::updateExp(ExperienceInfo& exp) { m_ctx.daos.experienceDao().updateBean(exp); }
+void RecipeController::updateExp(ExperienceInfo& exp) {
+  RecordLimits::check(exp);
+  m_ctx.daos.experienceDao().updateBean(exp);
+}
 
 void RecipeController::delExp(const ExperienceInfo& exp) { m_ctx.daos.experienceDao().delBean(exp.uid); }
 
 ExperienceInfo RecipeController::addExpFromData(const ExperienceInfo& exp) {
+  RecordLimits::check(exp);
   return m_ctx.daos.experienceDao().addExpFormData(exp);
 }
