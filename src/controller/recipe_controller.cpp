@@ -475,6 +475,20 @@ void RecipeController::insertRecipe(RecipeInfo& recipe) {
   name({TAG_RECIPE_LIST, TAG_CHECK_LIST, TAG_NO_TAG_LIST});
 }
 
+void RecipeController::insertRecipes(QList<RecipeInfo>& recipes) {
+  for (const RecipeInfo& recipe : recipes) RecordLimits::check(recipe);
+  m_ctx.daos.db().transaction([&] {
+    for (RecipeInfo& recipe : recipes) dao().addBean(recipe);
+  });
+  // The lists change only once every row is stored.
+  for (const RecipeInfo& recipe : recipes) {
+    auto row = std::make_shared<ShowRecipeInfo>(recipe.toShowRecipeInfo());
+    if (!recipe.tagList || recipe.tagList->isEmpty()) m_noTagRecipeList << row;
+    m_showRecipeList.prepend(row);
+  }
+  if (!recipes.isEmpty()) name({TAG_RECIPE_LIST, TAG_CHECK_LIST, TAG_NO_TAG_LIST});
+}
+
 void RecipeController::updateRecipeFields(RecipeInfo& recipe, const QList<RecipeFieldUpdateType>& fields) {
   const QList<RecipeFieldUpdateType> set = fields;
   if (set.isEmpty()) return;
