@@ -74,7 +74,9 @@ private Q_SLOTS:
     auto* content = t.list->property("contentItem").value<QQuickItem*>();
     QVERIFY(content);
     QStringList names;
-    for (auto* delegate : content->childItems()) names << delegate->property("name").toString();
+    // The rows' delegates (the content also holds the focus highlight).
+    for (auto* delegate : content->childItems())
+      if (delegate->property("uid").isValid()) names << delegate->property("name").toString();
     names.sort();
     QCOMPARE(names, (QStringList{u"Pancakes"_s, u"番茄炒蛋"_s}));
   }

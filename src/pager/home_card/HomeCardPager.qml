@@ -23,18 +23,10 @@ Item {
     signal addPlan(string uid, string name)
     signal addInputPlan()
     signal openGuide()
-    signal addRecord(string uid)
     // The plan card: a planned recipe, a note, and a note's pictures from index.
     signal openPlanRecipe(string uid, string mealTimeName)
     signal openPlanNote(string uid)
     signal openGallery(var images, int index)
-
-    function confirmDelete(uid) {
-        DialogKit.showMyDialog(qsTrId("删除"), qsTrId("确定删除这个菜谱吗？"), [
-            { text: qsTrId("取消") },
-            { text: qsTrId("删除"), isDelete: true, onTap: function() { pagerLogic.deleteRecipe(uid) } }
-        ])
-    }
 
     CardPagerLogic {
         id: pagerLogic
@@ -273,9 +265,8 @@ Item {
                                 LongSecondaryGestureDetector {
                                     anchors.fill: parent
                                     onContextRequested: function(pos) {
-                                        recipeMenu.recipeId = cover.modelData.uid
-                                        recipeMenu.headText = cover.modelData.name
-                                        recipeMenu.popupAt(pos)
+                                        recentMenu.showRecent({ recipeId: cover.modelData.uid,
+                                                                recipeNameShow: cover.modelData.name }, pos)
                                     }
                                 }
                             }
@@ -488,20 +479,10 @@ Item {
         labels: [qsTrId("移除")]
         onTriggered: pagerLogic.removeStar(recipeId)
     }
-    FloatMenu {
-        id: recipeMenu
-        property string recipeId
-        labels: [qsTrId("加入计划"), qsTrId("加入采购"), qsTrId("添加记录"), qsTrId("删除")]
-        onTriggered: function(label) {
-            if (label === qsTrId("加入计划"))
-                page.addPlan(recipeId, headText)
-            else if (label === qsTrId("加入采购"))
-                pagerLogic.addRecipeToBuyList(recipeId, headText)
-            else if (label === qsTrId("添加记录"))
-                page.addRecord(recipeId)
-            else
-                page.confirmDelete(recipeId)
-        }
+    // The recently viewed card's menu, with the standard actions and the delete confirmation.
+    RecipeContextMenu {
+        id: recentMenu
+        objectName: "recentMenu"
     }
     FloatMenu {
         id: planMenu

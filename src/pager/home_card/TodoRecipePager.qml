@@ -13,6 +13,7 @@ Page {
     property QtObject recipes: null
     property alias logic: logic
     signal openRecipe(string uid)
+    onOpenRecipe: function(uid) { logic.openRecipe(uid) }
     background: Rectangle { color: Theme.colors.surface }
 
     TodoRecipePagerLogic {

@@ -397,10 +397,6 @@ void CardPagerLogic::addRecipeToBuyList(const QString& uid, const QString& name)
   if (BuyTodoController* buy = buyHolder()) buy->addUidRecipeToList(uid, name);
 }
 
-void CardPagerLogic::deleteRecipe(const QString& uid) {
-  if (RecipeController* recipes = recipeHolder()) recipes->delRecipeConfirmed(uid);
-}
-
 void CardPagerLogic::removeStar(const QString& uid) {
   if (RecipeController* recipes = recipeHolder()) recipes->updateRecipeTodo(uid, std::nullopt);
   rebuild();

@@ -83,9 +83,8 @@ public:
   Q_INVOKABLE void recordWelcome(const QString& action) const;
   Q_INVOKABLE void closeFirstTip();
 
-  // The recently viewed card's menu: "加入采购" and the confirmed "删除".
+  // A planned recipe's "加入采购".
   Q_INVOKABLE void addRecipeToBuyList(const QString& uid, const QString& name);
-  Q_INVOKABLE void deleteRecipe(const QString& uid);
   // "移除" on a starred recipe.
   Q_INVOKABLE void removeStar(const QString& uid);
   // The untagged card's tag button: keeps the card visible and gives the picker's tags.

@@ -13,6 +13,7 @@ Item {
     property string termsUrl: ""
     property string policyUrl: ""
     signal exitRequested()
+    onExitRequested: Qt.quit()
     anchors.fill: parent
 
     PrivacyDialogLogic {
@@ -84,7 +85,7 @@ Item {
                         text: qsTr("退出")
                         enabled: !logic.saving
                         buttonStyle: Theme.buttons.activityTextButtonStyle
-                        onClicked: { root.exitRequested(); Qt.quit() }
+                        onClicked: root.exitRequested()
                     }
                     AppButton {
                         objectName: "privacyAgree"
