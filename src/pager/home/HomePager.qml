@@ -293,6 +293,8 @@ Page {
         modal: true
         dim: false
         padding: 0
+        // Takes the keyboard, so Esc closes it.
+        focus: true
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
         background: Rectangle { color: Qt.rgba(16 / 255, 16 / 255, 16 / 255, 246 / 255) }
 

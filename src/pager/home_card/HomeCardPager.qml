@@ -35,6 +35,7 @@ Item {
         plans: page.plans
         buyTodo: page.buyTodo
         onJumpToTopRequested: toTop.restart()
+        onRefreshFailed: function(message) { DialogKit.showSnackBar(message) }
     }
 
     Component.onCompleted: pagerLogic.start()
@@ -52,7 +53,9 @@ Item {
     Item {
         id: pullHeader
         objectName: "pullHeader"
-        readonly property real pull: Math.max(0, list.originY - list.contentY - list.topMargin)
+        // How far the list is pulled past its top: the view's own overshoot, which does not
+        // depend on how well the view has estimated the height of rows not yet made.
+        readonly property real pull: Math.max(0, -list.verticalOvershoot)
         readonly property bool armed: pull >= page.pullThreshold
         property bool showDone: false
         readonly property string phaseText: pagerLogic.refreshing ? qsTrId("正在同步数据中")
@@ -118,7 +121,18 @@ Item {
         boundsBehavior: Flickable.DragOverBounds
         reuseItems: true
         onDragEnded: if (pullHeader.armed && !pagerLogic.refreshing) pagerLogic.pullRefresh()
-        ScrollBar.vertical: ScrollBar {}
+        ScrollBar.vertical: ScrollBar { objectName: "cardScrollBar"; policy: ScrollBar.AsNeeded }
+        activeFocusOnTab: true
+        Keys.onPressed: (event) => listKeys.handle(event)
+        DesktopListKeys {
+            id: listKeys
+            view: list
+            scrollOnly: true
+        }
+        // A click on the cards gives them the keyboard.
+        TapHandler {
+            onTapped: list.forceActiveFocus()
+        }
 
         delegate: Item {
             id: row
@@ -250,16 +264,31 @@ Item {
                                         size: 22
                                     }
                                 }
+                                // The name uses the whole column and fades out at its end
+                                // rather than giving room to an ellipsis.
                                 Label {
+                                    id: tileName
+                                    objectName: "recentName"
                                     x: 6
                                     y: recent.side + 4
-                                    width: recent.side
+                                    width: cover.width - 6
                                     text: cover.modelData.name
                                     textFormat: Text.PlainText
-                                    elide: Text.ElideRight
-                                    maximumLineCount: 1
+                                    wrapMode: Text.NoWrap
+                                    clip: true
                                     font.pixelSize: Theme.text.labelLarge
                                     color: Theme.colors.onSurfaceVariant
+                                    Rectangle {
+                                        visible: tileName.implicitWidth > tileName.width
+                                        anchors.right: parent.right
+                                        width: 16
+                                        height: parent.height
+                                        gradient: Gradient {
+                                            orientation: Gradient.Horizontal
+                                            GradientStop { position: 0; color: "transparent" }
+                                            GradientStop { position: 1; color: Theme.styles.surface1 }
+                                        }
+                                    }
                                 }
                                 TapHandler { onTapped: page.openRecipe(cover.modelData.uid) }
                                 LongSecondaryGestureDetector {
@@ -453,6 +482,18 @@ Item {
                 }
             }
         }
+    }
+
+    // The keyboard's place: a ring round the cards while they have it.
+    Rectangle {
+        objectName: "cardFocus"
+        anchors.fill: list
+        visible: list.activeFocus
+        color: "transparent"
+        border.width: 2
+        border.color: Theme.colors.primary
+        radius: 4
+        z: 2
     }
 
     // The picker's choice files the recipe; the untagged card follows.

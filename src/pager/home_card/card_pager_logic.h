@@ -67,6 +67,7 @@ public:
   Q_INVOKABLE void jumpToTop() { Q_EMIT jumpToTopRequested(); }
 
   // Pull-to-refresh: waits for the pass in flight or runs a manual one; ends the indicator.
+  // Once at a time: a pull while one runs does nothing. A failed pass is told.
   Q_INVOKABLE void pullRefresh();
   QCoro::Task<void> refresh();
 
@@ -104,6 +105,8 @@ Q_SIGNALS:
   void planSettingsChanged();
   void updateCardChanged();
   void jumpToTopRequested();
+  // A pull-to-refresh whose sync failed: what the user is told.
+  void refreshFailed(const QString& message);
 
 private:
   void watch(QObject* holder);

@@ -25,10 +25,20 @@ Page {
 
     Component.onCompleted: logic.reload()
 
-    header: TextField {
-        objectName: "filterField"
-        placeholderText: qsTr("搜索菜谱")
-        onTextChanged: logic.filterText = text
+    // The search field, clear of the window edges.
+    header: Item {
+        implicitHeight: filterField.implicitHeight + 16
+        TextField {
+            id: filterField
+            objectName: "filterField"
+            anchors.fill: parent
+            anchors.leftMargin: 16
+            anchors.rightMargin: 16
+            anchors.topMargin: 8
+            anchors.bottomMargin: 8
+            placeholderText: qsTr("搜索菜谱")
+            onTextChanged: logic.filterText = text
+        }
     }
 
     ListView {
@@ -37,6 +47,26 @@ Page {
         anchors.fill: parent
         clip: true
         model: logic.model
+        activeFocusOnTab: true
+        keyNavigationEnabled: true
+        currentIndex: -1
+        ScrollBar.vertical: ScrollBar { objectName: "recipeListScrollBar"; policy: ScrollBar.AsNeeded }
+        Keys.onPressed: (event) => listKeys.handle(event)
+        highlightMoveDuration: 0
+        // The keyboard's place, shown only while the list has the keyboard.
+        highlight: Rectangle {
+            objectName: "recipeListFocus"
+            visible: list.activeFocus
+            color: "transparent"
+            border.width: 2
+            border.color: Theme.colors.primary
+            radius: 4
+        }
+        DesktopListKeys {
+            id: listKeys
+            view: list
+            onActivated: (index) => page.openRecipe(logic.model.uidAt(index))
+        }
         delegate: ItemDelegate {
             id: row
             required property int index
@@ -44,7 +74,22 @@ Page {
             required property string name
             required property bool starred
             width: ListView.view.width
-            onClicked: page.openRecipe(row.uid)
+            focusPolicy: Qt.NoFocus
+            onClicked: {
+                list.currentIndex = row.index
+                list.forceActiveFocus()
+                page.openRecipe(row.uid)
+            }
+            // A long press or a right click: the recipe's menu.
+            function showMenu(x, y) {
+                recipeMenu.showRow({ recipeId: row.uid, recipeNameShow: row.name, isStarred: row.starred },
+                                   row.mapToItem(null, x, y))
+            }
+            onPressAndHold: showMenu(pressX, pressY)
+            TapHandler {
+                acceptedButtons: Qt.RightButton
+                onTapped: (point) => row.showMenu(point.position.x, point.position.y)
+            }
             contentItem: RowLayout {
                 Label {
                     Layout.fillWidth: true
@@ -58,6 +103,10 @@ Page {
                 }
             }
         }
+    }
+
+    RecipeContextMenu {
+        id: recipeMenu
     }
 
     Label {
