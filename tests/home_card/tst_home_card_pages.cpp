@@ -537,11 +537,17 @@ private Q_SLOTS:
     auto* header = h.find(u"pullHeader"_s);
     QVERIFY(list && header);
     if (untagged > 0) {
-      // Down the page and back, as a user would before pulling.
-      QMetaObject::invokeMethod(list, "positionViewAtEnd");
-      h.harness->settle();
-      QMetaObject::invokeMethod(list, "positionViewAtBeginning");
-      h.harness->settle();
+      // Down the page and back up, as the wheel takes it, before pulling: the rows above are
+      // made again on the way and the view's estimate of its top moves.
+      for (int step = 0; step < 40; ++step) {
+        list->setProperty("contentY", list->property("contentY").toReal() + 300);
+        h.harness->settle();
+      }
+      while (!list->property("atYBeginning").toBool()) {
+        const qreal top = list->property("originY").toReal() - list->property("topMargin").toReal();
+        list->setProperty("contentY", std::max(top, list->property("contentY").toReal() - 300));
+        h.harness->settle();
+      }
     }
     const qreal threshold = h.find(u"homeCardPager"_s)->property("pullThreshold").toReal();
     const QPoint start = list->mapToScene(QPointF(list->width() / 2, 60)).toPoint();
