@@ -225,19 +225,20 @@ private Q_SLOTS:
       QTRY_VERIFY(dialog->property("opened").toBool());
     };
     s.ports->clipboard = u"https://a"_s;
-    s.ports->hold = true;
+    auto* address = QmlPageHarness::findItem(overlay, u"addFromAddress"_s);
 
     openDialog();
     QTest::keyClick(item->window(), Qt::Key_Escape);
     QTRY_VERIFY(!dialog->property("visible").toBool());
 
+    s.ports->hold = true;
     openDialog();
-    auto* address = QmlPageHarness::findItem(overlay, u"addFromAddress"_s);
     const QPointF at = address->mapToScene(QPointF(address->width() / 2, address->height() / 2));
     QTest::mouseDClick(item->window(), Qt::LeftButton, {}, at.toPoint());
     QTRY_VERIFY(logic->busy());
     openDialog();
     tap(address);
+    openDialog();
     tap(QmlPageHarness::findItem(overlay, u"addFromFile"_s));
     s.harness.settle();
     QCOMPARE(s.ports->importedTexts.size(), 1);
@@ -247,6 +248,7 @@ private Q_SLOTS:
 
     openDialog();
     tap(QmlPageHarness::findItem(overlay, u"addFromFile"_s));
+    openDialog();
     tap(QmlPageHarness::findItem(overlay, u"addFromFile"_s));
     QCOMPARE(s.ports->filePicks, 1);
     s.ports->release();

@@ -310,7 +310,10 @@ Page {
                     iconInfo: ImageInfos.svg("assets/cb_Icon.svg", 50, 50)
                     title: qsTrId("使用文件")
                     subtitle: qsTrId("导入CB1文件")
+                    // A second click of a double click lands while the dialog fades out.
                     onClicked: {
+                        if (!addDialog.opened)
+                            return
                         addDialog.close()
                         logic.addRecipeFromFile()
                     }
@@ -321,6 +324,8 @@ Page {
                     title: qsTrId("使用网址")
                     subtitle: qsTrId("用粘贴板中的的网址新建菜谱")
                     onClicked: {
+                        if (!addDialog.opened)
+                            return
                         addDialog.close()
                         logic.addRecipeFormHtml()
                     }
