@@ -142,7 +142,7 @@ private Q_SLOTS:
     QVERIFY2(t.page, qPrintable(t.harness->problems().join(u'\n')));
     QQuickWindow* window = t.list->window();
     auto* bar = t.page->findChild<QQuickItem*>(u"recipeListScrollBar"_s);
-    QVERIFY(bar && bar->isVisible());
+    QVERIFY(bar && bar->isVisible() && bar->opacity() > 0);
 
     QSignalSpy opened(t.page.get(), SIGNAL(openRecipe(QString)));
     t.list->forceActiveFocus();
@@ -189,7 +189,12 @@ private Q_SLOTS:
     QTRY_VERIFY(menu->property("opened").toBool());
     QCOMPARE(menu->property("headText").toString(), shownRow->property("name").toString());
     QVERIFY(menu->property("labels").toStringList().contains(u"删除"_s));
+    QCOMPARE(opened.size(), 1);  // the right click did not open the recipe as well
     QMetaObject::invokeMethod(menu, "dismiss");
+    QTRY_VERIFY(!menu->property("visible").toBool());
+    QTest::mouseClick(window, Qt::LeftButton, {}, rowCentre);
+    QCOMPARE(opened.size(), 2);
+    QCOMPARE(opened.constLast().at(0).toString(), shownRow->property("uid").toString());
 
     // A star goes: the rows stay and so does the list.
     const qreal before = t.list->property("contentY").toReal();

@@ -121,7 +121,12 @@ Item {
         boundsBehavior: Flickable.DragOverBounds
         reuseItems: true
         onDragEnded: if (pullHeader.armed && !pagerLogic.refreshing) pagerLogic.pullRefresh()
-        ScrollBar.vertical: ScrollBar { objectName: "cardScrollBar"; policy: ScrollBar.AsNeeded }
+        ScrollBar.vertical: ScrollBar {
+            objectName: "cardScrollBar"
+            // Always there while the content is longer than the view, as desktop lists are.
+            policy: ScrollBar.AlwaysOn
+            visible: size < 1
+        }
         activeFocusOnTab: true
         Keys.onPressed: (event) => listKeys.handle(event)
         DesktopListKeys {
@@ -270,7 +275,8 @@ Item {
                                     id: tileName
                                     objectName: "recentName"
                                     x: 6
-                                    y: recent.side + 4
+                                    // On one baseline whichever font a name falls back to.
+                                    y: recent.side + 4 + nameMetrics.ascent - baselineOffset
                                     width: cover.width - 6
                                     text: cover.modelData.name
                                     textFormat: Text.PlainText
@@ -278,6 +284,10 @@ Item {
                                     clip: true
                                     font.pixelSize: Theme.text.labelLarge
                                     color: Theme.colors.onSurfaceVariant
+                                    FontMetrics {
+                                        id: nameMetrics
+                                        font: tileName.font
+                                    }
                                     Rectangle {
                                         visible: tileName.implicitWidth > tileName.width
                                         anchors.right: parent.right

@@ -50,7 +50,12 @@ Page {
         activeFocusOnTab: true
         keyNavigationEnabled: true
         currentIndex: -1
-        ScrollBar.vertical: ScrollBar { objectName: "recipeListScrollBar"; policy: ScrollBar.AsNeeded }
+        ScrollBar.vertical: ScrollBar {
+            objectName: "recipeListScrollBar"
+            // Always there while the content is longer than the view, as desktop lists are.
+            policy: ScrollBar.AlwaysOn
+            visible: size < 1
+        }
         Keys.onPressed: (event) => listKeys.handle(event)
         highlightMoveDuration: 0
         // The keyboard's place, shown only while the list has the keyboard.
@@ -75,17 +80,21 @@ Page {
             required property bool starred
             width: ListView.view.width
             focusPolicy: Qt.NoFocus
-            onClicked: {
-                list.currentIndex = row.index
-                list.forceActiveFocus()
-                page.openRecipe(row.uid)
-            }
-            // A long press or a right click: the recipe's menu.
+            // The row's own click would answer any button: the handlers tell them apart. A
+            // left tap opens the recipe; a long press or a right click opens its menu.
             function showMenu(x, y) {
                 recipeMenu.showRow({ recipeId: row.uid, recipeNameShow: row.name, isStarred: row.starred },
                                    row.mapToItem(null, x, y))
             }
-            onPressAndHold: showMenu(pressX, pressY)
+            TapHandler {
+                acceptedButtons: Qt.LeftButton
+                onTapped: {
+                    list.currentIndex = row.index
+                    list.forceActiveFocus()
+                    page.openRecipe(row.uid)
+                }
+                onLongPressed: row.showMenu(point.position.x, point.position.y)
+            }
             TapHandler {
                 acceptedButtons: Qt.RightButton
                 onTapped: (point) => row.showMenu(point.position.x, point.position.y)
