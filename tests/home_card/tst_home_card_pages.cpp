@@ -571,10 +571,14 @@ private Q_SLOTS:
     // Again while it runs: nothing more.
     h.cards()->pullRefresh();
     QCOMPARE(h.w.sync->manualSyncs, 1);
+    QTRY_VERIFY(!list->property("moving").toBool());  // the cards rest under the header
     h.w.sync->syncResult = false;
     h.w.sync->failure = u"同步发生一些错误"_s;
     h.w.sync->endPass();
     QTRY_VERIFY(!h.cards()->refreshing());
+    // The cards go back to the top, the header out of sight.
+    QTRY_COMPARE(header->property("pull").toReal(), 0.0);
+    QTRY_VERIFY(list->property("atYBeginning").toBool());
     const auto said = [&] {
       return h.dialogs->snack().value(u"message"_s).toString() + h.dialogs->pageSnack().value(u"message"_s).toString();
     };

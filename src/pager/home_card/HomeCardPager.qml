@@ -106,6 +106,8 @@ Item {
                 if (!pagerLogic.refreshing) {
                     pullHeader.showDone = true
                     doneTimer.restart()
+                    // The header's room goes: the cards move back up to the top.
+                    list.returnToBounds()
                 }
             }
         }
