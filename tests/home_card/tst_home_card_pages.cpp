@@ -624,6 +624,37 @@ private Q_SLOTS:
     SL_VERIFY_NO_QML_PROBLEMS(*h.harness);
   }
 
+  // Taking the star off a recipe in the middle of a long starred list leaves the list where
+  // it was.
+  void todoRecipePagerKeepsItsPlace() {
+    auto harnessOwner = harnessWithImages();
+    QmlPageHarness& harness = *harnessOwner;
+    CardWorld w;
+    const QStringList ids = w.addRecipes(60);
+    w.h->loadAll();
+    for (int i = 0; i < ids.size(); ++i) w.h->recipes.updateRecipeTodo(ids.at(i), MicroTime::fromSeconds(1709700000 + i));
+    auto page = harness.load(u"pager/home_card/TodoRecipePager.qml"_s,
+                             {{u"recipes"_s, QVariant::fromValue<QObject*>(&w.h->recipes)}});
+    QVERIFY2(page, qPrintable(harness.problems().join(u'\n')));
+    auto* list = itemNamed(page.get(), u"todoList"_s);
+    QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, 30), Q_ARG(int, 0));
+    harness.settle();
+    const qreal before = list->property("contentY").toReal();
+    QVERIFY(before > 1000);
+    QQuickItem* unstar = nullptr;
+    for (QObject* o : named(list, u"unstar"_s)) {
+      auto* b = qobject_cast<QQuickItem*>(o);
+      const qreal y = b ? b->mapToItem(list, QPointF(0, 0)).y() : -1;
+      if (b && b->isVisible() && y > 0 && y < list->height() - b->height()) unstar = b;
+    }
+    QVERIFY(unstar);
+    tapItem(unstar);
+    harness.settle();
+    QCOMPARE(list->property("count").toInt(), 59);
+    QCOMPARE(list->property("contentY").toReal(), before);
+    SL_VERIFY_NO_QML_PROBLEMS(harness);
+  }
+
   void themeCard_data() {
     QTest::addColumn<qint64>("stored");
     QTest::addColumn<int>("selected");
