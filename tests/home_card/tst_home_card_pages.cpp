@@ -123,16 +123,6 @@ template <typename T> void registerHolder(T* holder) {
   ServiceRegistry::global().put<T>(std::shared_ptr<T>(holder, [](T*) {}), {}, true);
 }
 
-const QByteArray kWindowLayer = R"(
-import QtQuick
-import Savorlark
-Item {
-    property alias overlay: overlay
-    AppNavigatorHost { anchors.fill: parent }
-    DialogOverlay { id: overlay }
-}
-)";
-
 // The home page as the program shows it: on the navigator's stack under the dialog layer,
 // over a session of the world's holders.
 struct HomeWindow {
@@ -150,7 +140,7 @@ struct HomeWindow {
     registerHolder(&w.h->tags);
     registerHolder(&w.h->plans);
     registerHolder(&w.h->buyTodo);
-    root = harness->loadText(kWindowLayer);
+    root = harness->loadText(QmlPageHarness::kNavigatorLayer);
     item = qobject_cast<QQuickItem*>(root.get());
     if (!item) return;
     item->window()->resize(700, 900);
