@@ -1,5 +1,7 @@
 #include "pager/home_card/card_pager_logic.h"
 
+#include "controller/session_holders.h"
+
 #include "app/i18n/app_translation.h"
 #include "app/session/session_parts.h"
 #include "base/service/i_logger.h"
@@ -162,16 +164,16 @@ void CardPagerLogic::setUpdateCard(UpdateCardLogic* logic) {
 }
 
 void CardPagerLogic::start() {
-  const auto session = SessionParts::current();
-  const auto find = [&](QPointer<QObject>& slot, const QString& name) {
+  SessionHolders* session = SessionParts::current()->holders();
+  const auto find = [&](QPointer<QObject>& slot, QObject* held) {
     if (slot) return;
-    slot = session->sessionObject(name);
+    slot = held;
     watch(slot);
   };
-  find(m_recipes, u"RecipeController"_s);
-  find(m_tags, u"TagController"_s);
-  find(m_plans, u"PlanController"_s);
-  find(m_buyTodo, u"BuyTodoController"_s);
+  find(m_recipes, session ? &session->recipes : nullptr);
+  find(m_tags, session ? &session->tags : nullptr);
+  find(m_plans, session ? &session->plans : nullptr);
+  find(m_buyTodo, session ? &session->buyTodo : nullptr);
   Q_EMIT holdersChanged();
   if (!m_updateCard) setUpdateCard(UpdateCardLogic::sessionLogic());
   m_started = true;

@@ -1,5 +1,7 @@
 #include "pager/home_card/home_card_settings_logic.h"
 
+#include "controller/session_holders.h"
+
 #include "app/session/session_parts.h"
 #include "base/service/refresh_hub.h"
 #include "base/service/service_registry.h"
@@ -21,7 +23,11 @@ void announce(const QString& id) {
   if (registry.isRegistered<RefreshHub>()) registry.find<RefreshHub>()->refresh(id);
 }
 
-QObject* sessionObject(const QString& name) { return SessionParts::current()->sessionObject(name); }
+SessionHolders* sessionHolders() { return SessionParts::current()->holders(); }
+BuyTodoController* sessionShopping() {
+  SessionHolders* held = sessionHolders();
+  return held ? &held->buyTodo : nullptr;
+}
 
 }  // namespace
 
@@ -65,13 +71,13 @@ void SetTodoCardLogic::setBuyTodo(QObject* holder) {
 
 bool SetTodoCardLogic::isTypeFood() const {
   auto* buy = qobject_cast<BuyTodoController*>(m_buyTodo.data());
-  if (!buy) buy = qobject_cast<BuyTodoController*>(sessionObject(u"BuyTodoController"_s));
+  if (!buy) buy = sessionShopping();
   return buy ? buy->isTypeFood() : KVData::instance().isBuyTodoTypeFood();
 }
 
 void SetTodoCardLogic::choose(bool typeFood) {
   auto* buy = qobject_cast<BuyTodoController*>(m_buyTodo.data());
-  if (!buy) buy = qobject_cast<BuyTodoController*>(sessionObject(u"BuyTodoController"_s));
+  if (!buy) buy = sessionShopping();
   if (buy) {
     buy->updateIsTypeFood(typeFood);
     buy->load();
@@ -127,7 +133,7 @@ void TodoRecipePagerLogic::setRecipes(QObject* holder) {
 
 RecipeController* TodoRecipePagerLogic::holder() const {
   auto* recipes = qobject_cast<RecipeController*>(m_recipes.data());
-  return recipes ? recipes : qobject_cast<RecipeController*>(sessionObject(u"RecipeController"_s));
+  return recipes ? recipes : (sessionHolders() ? &sessionHolders()->recipes : nullptr);
 }
 
 void TodoRecipePagerLogic::reload() {
