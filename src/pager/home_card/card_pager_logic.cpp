@@ -1,7 +1,5 @@
 #include "pager/home_card/card_pager_logic.h"
 
-#include "controller/session_holders.h"
-
 #include "app/i18n/app_translation.h"
 #include "app/session/session_parts.h"
 #include "base/service/i_logger.h"
@@ -113,25 +111,25 @@ CardPagerLogic* CardPagerLogic::current() {
   return registry.isRegistered<CardPagerLogic>() ? registry.find<CardPagerLogic>().get() : nullptr;
 }
 
-void CardPagerLogic::setRecipes(QObject* holder) {
+void CardPagerLogic::setRecipes(RecipeController* holder) {
   m_recipes = holder;
   watch(holder);
   Q_EMIT holdersChanged();
   if (m_started) rebuild();
 }
-void CardPagerLogic::setTags(QObject* holder) {
+void CardPagerLogic::setTags(TagController* holder) {
   m_tags = holder;
   watch(holder);
   Q_EMIT holdersChanged();
   if (m_started) rebuild();
 }
-void CardPagerLogic::setPlans(QObject* holder) {
+void CardPagerLogic::setPlans(PlanController* holder) {
   m_plans = holder;
   watch(holder);
   Q_EMIT holdersChanged();
   if (m_started) rebuild();
 }
-void CardPagerLogic::setBuyTodo(QObject* holder) {
+void CardPagerLogic::setBuyTodo(BuyTodoController* holder) {
   m_buyTodo = holder;
   watch(holder);
   Q_EMIT holdersChanged();
@@ -153,10 +151,10 @@ void CardPagerLogic::watch(QObject* holder) {
     connect(buy, &BuyTodoController::isTypeFoodChanged, this, changed);
 }
 
-RecipeController* CardPagerLogic::recipeHolder() const { return qobject_cast<RecipeController*>(m_recipes.data()); }
-TagController* CardPagerLogic::tagHolder() const { return qobject_cast<TagController*>(m_tags.data()); }
-PlanController* CardPagerLogic::planHolder() const { return qobject_cast<PlanController*>(m_plans.data()); }
-BuyTodoController* CardPagerLogic::buyHolder() const { return qobject_cast<BuyTodoController*>(m_buyTodo.data()); }
+RecipeController* CardPagerLogic::recipeHolder() const { return m_recipes; }
+TagController* CardPagerLogic::tagHolder() const { return m_tags; }
+PlanController* CardPagerLogic::planHolder() const { return m_plans; }
+BuyTodoController* CardPagerLogic::buyHolder() const { return m_buyTodo; }
 
 void CardPagerLogic::setUpdateCard(UpdateCardLogic* logic) {
   m_updateCard = logic;
@@ -164,17 +162,6 @@ void CardPagerLogic::setUpdateCard(UpdateCardLogic* logic) {
 }
 
 void CardPagerLogic::start() {
-  SessionHolders* session = SessionParts::current()->holders();
-  const auto find = [&](QPointer<QObject>& slot, QObject* held) {
-    if (slot) return;
-    slot = held;
-    watch(slot);
-  };
-  find(m_recipes, session ? &session->recipes : nullptr);
-  find(m_tags, session ? &session->tags : nullptr);
-  find(m_plans, session ? &session->plans : nullptr);
-  find(m_buyTodo, session ? &session->buyTodo : nullptr);
-  Q_EMIT holdersChanged();
   if (!m_updateCard) setUpdateCard(UpdateCardLogic::sessionLogic());
   m_started = true;
   rebuild();
