@@ -41,21 +41,14 @@ class TestSessionParts : public QObject {
   std::shared_ptr<App> m_app;
   std::shared_ptr<AppSessionParts> m_parts;
 
-  void signIn(qint64 id) {
-    QVERIFY(runTask(UserController::instance()->loginNet(localUser(id), HomeEntryPath::login)));
-    // The holders' first load runs in the background after the activation.
-    QTRY_VERIFY(m_parts->holders() && m_parts->holders()->inventory.pagerState() != HolderState::PagerState::loading);
-  }
+  void signIn(qint64 id) { QVERIFY(signInLocally(*m_parts, id)); }
 
 private Q_SLOTS:
   void init() {
     m_env = std::make_unique<TestEnv>();
-    useKeyFile(*m_env);
     m_app = App::instance();
-    runTask(m_app->noAuthInitWithVersion({u"1.0"_s, 1}));
-    m_parts = std::dynamic_pointer_cast<AppSessionParts>(SessionParts::current());
+    m_parts = startProgramSession(*m_env);
     QVERIFY(m_parts);  // the composition root's own
-    m_parts->installUserController();
   }
   void cleanup() {
     m_parts.reset();

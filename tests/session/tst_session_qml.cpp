@@ -25,20 +25,14 @@ class TestSessionQml : public QObject {
   std::shared_ptr<App> m_app;
   std::shared_ptr<AppSessionParts> m_parts;
 
-  void signIn(qint64 id) {
-    QVERIFY(runTask(UserController::instance()->loginNet(localUser(id), HomeEntryPath::login)));
-    QTRY_VERIFY(m_parts->holders() && m_parts->holders()->inventory.pagerState() != HolderState::PagerState::loading);
-  }
+  void signIn(qint64 id) { QVERIFY(signInLocally(*m_parts, id)); }
 
 private Q_SLOTS:
   void init() {
     m_harness = std::make_unique<QmlPageHarness>();
-    useKeyFile(m_harness->env());
     m_app = App::instance();
-    runTask(m_app->noAuthInitWithVersion({u"1.0"_s, 1}));
-    m_parts = std::dynamic_pointer_cast<AppSessionParts>(SessionParts::current());
-    QVERIFY(m_parts);
-    m_parts->installUserController();
+    m_parts = startProgramSession(m_harness->env());
+    QVERIFY(m_parts);  // the composition root's own
   }
   void cleanup() {
     m_parts.reset();
