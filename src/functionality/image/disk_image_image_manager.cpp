@@ -82,6 +82,7 @@ QCoro::Task<std::optional<QString>> DiskImageImageManager::getSingleImage(ImageR
                                                                           std::optional<int> maxHeight) {
   if (!m_hooks.picker) co_return std::nullopt;
   std::optional<QString> picked;
+  std::exception_ptr programmingError;
   try {
     auto task =
         m_session.run<std::optional<QString>>([this, maxWidth, maxHeight]() -> QCoro::Task<std::optional<QString>> {
@@ -94,10 +95,12 @@ QCoro::Task<std::optional<QString>> DiskImageImageManager::getSingleImage(ImageR
   } catch (const ImagePickerError& e) {
     if (e.message() != u"Cancelled by a second request") logPickerError(e);
   } catch (const std::logic_error&) {
-    throw;  // a programming error
+    programmingError = std::current_exception();
   } catch (const std::exception& e) {
     logPickerError(e);
   }
+  // A programming error goes on to the caller, rethrown outside the handler.
+  if (programmingError) std::rethrow_exception(programmingError);
   if (!picked) co_return std::nullopt;
   auto import = imageFileToLocalFile(*picked, kind);
   co_return co_await std::move(import);
@@ -107,6 +110,7 @@ QCoro::Task<std::optional<QStringList>> DiskImageImageManager::getMultiImage(int
   if (!m_hooks.picker) co_return std::nullopt;
   bool refused = false;
   QStringList files;
+  std::exception_ptr programmingError;
   try {
     auto task = m_session.run<QStringList>([this, limit, &refused]() -> QCoro::Task<QStringList> {
       if (!co_await getCatchPermissions()) {
@@ -121,10 +125,12 @@ QCoro::Task<std::optional<QStringList>> DiskImageImageManager::getMultiImage(int
   } catch (const ImagePickerError& e) {
     if (e.message() != u"Cancelled by a second request") logPickerError(e);
   } catch (const std::logic_error&) {
-    throw;
+    programmingError = std::current_exception();
   } catch (const std::exception& e) {
     logPickerError(e);
   }
+  // A programming error goes on to the caller, rethrown outside the handler.
+  if (programmingError) std::rethrow_exception(programmingError);
   if (refused) co_return std::nullopt;
   bool rejected = false;
   QStringList references;
@@ -154,11 +160,15 @@ QCoro::Task<std::optional<QString>> DiskImageImageManager::downNetImageToLocal(Q
   }
   auto import = importImageFile(target, ImageResType::recipe, [this] { showUnsupported(); });
   std::optional<QString> reference;
+  std::exception_ptr error;
   try {
     reference = co_await std::move(import);
   } catch (...) {
+    error = std::current_exception();
+  }
+  if (error) {
     QFile::remove(target);
-    throw;
+    std::rethrow_exception(error);
   }
   // The stored copy is what counts; the download is not kept in the temporary folder.
   QFile::remove(target);

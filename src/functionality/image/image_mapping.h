@@ -17,6 +17,10 @@
 class ImageCompressionTaskManager;
 class MyDatabase;
 
+// Reloads the session's recipe and plan holders through the entry a sync answer uses, after
+// picture references were rewritten in their rows behind them.
+QCoro::Task<void> reloadPictureHolders();
+
 // (done, total) of a mapping pass.
 using MappingProgress = std::pair<int, int>;
 using MappingProgressFn = std::function<void(int done, int total)>;
