@@ -249,16 +249,20 @@ QCoro::Task<void> ImageMappingService::prepareLocalImagesForSync(
     if (reference.startsWith(PathExtension::kLocalPrefix)) references << reference;
   references.sort();
   checkSession();
-  auto prepare = m_manager.prepareForSync(references, onPreparation, isCurrent);
+  auto prepare = m_hooks.prepareForSync ? m_hooks.prepareForSync(references, onPreparation, isCurrent)
+                                        : m_manager.prepareForSync(references, onPreparation, isCurrent);
   const QList<CompressionUploadAsset> assets = co_await std::move(prepare);
   checkSession();
+  // prepareForSync skips references that are no plain file name; those stay for the scan.
+  QStringList prepared;
+  for (const QString& reference : references)
+    if (m_manager.realPath(reference)) prepared << reference;
+  // Assets pair with references by position: a batch of another length would write one
+  // row's picture into another row. None at all is right only with compression off.
+  const bool nothingToMap = assets.isEmpty() && !m_hooks.compressionEnabled();
+  if (!nothingToMap && assets.size() != prepared.size())
+    throw CompressionStateError(u"Image preparation returned an incomplete batch"_s);
   if (!assets.isEmpty()) {
-    // prepareForSync skips references that are no plain file name; those stay for the scan.
-    QStringList prepared;
-    for (const QString& reference : references)
-      if (m_manager.realPath(reference)) prepared << reference;
-    if (assets.size() != prepared.size())
-      throw CompressionStateError(u"Image preparation returned an incomplete batch"_s);
     LocalImageReferenceReplacer replacer(*key.database, checkSession, [this, checkSession] {
       checkSession();
       return m_hooks.nextUsn();
