@@ -5,7 +5,6 @@
 // the repair page and never stops the sync; an imported avatar uploads.
 #include "app/app.h"
 #include "app/diagnostics/diagnostic_log_service.h"
-#include "app/diagnostics/logged_error_sink.h"
 #include "app/session/app_session_parts.h"
 #include "base/file/app_file_manager.h"
 #include "controller/session_holders.h"
@@ -23,6 +22,7 @@
 #include "functionality/image/image_sync_progress.h"
 #include "functionality/image/image_util.h"
 
+#include "../diagnostics/diagnostics_fakes.h"
 #include "../image_compression/compression_fixtures.h"
 #include "no_auth_fixture.h"
 #include "run_task.h"
@@ -36,26 +36,13 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Crash monitoring as the logger sees it: every forwarded error.
-class RecordingSink : public LoggedErrorSink {
-public:
-  struct Call {
-    QString event;
-    std::optional<QString> error, stackTrace;
-  };
-  QCoro::Task<void> captureLoggedError(const QString& eventName, const std::optional<QString>& error,
-                                       const std::optional<QString>& stackTrace) override {
-    calls.append({eventName, error, stackTrace});
-    co_return;
-  }
-  QList<Call> calls;
-  [[nodiscard]] QList<Call> of(const QString& event) const {
-    QList<Call> out;
-    for (const auto& c : calls)
-      if (c.event == event) out << c;
-    return out;
-  }
-};
+// What the program's logger forwarded to crash monitoring under one event name.
+QList<FakeErrorSink::Call> forwarded(const FakeErrorSink& sink, const QString& event) {
+  QList<FakeErrorSink::Call> out;
+  for (const auto& c : sink.calls)
+    if (c.eventName == event) out << c;
+  return out;
+}
 
 QString pictureOf(const QString& name, int width) {
   CompressionFixtures::writePicture(AppFileManager::instance().imagePath() + name, width, 40, "png");
@@ -69,7 +56,7 @@ class TestPictureSyncSession : public QObject {
 
   std::unique_ptr<TestEnv> m_env;
   std::unique_ptr<DevServer> m_server;
-  std::shared_ptr<RecordingSink> m_sink;
+  std::shared_ptr<FakeErrorSink> m_sink;
   QString m_base;
 
   SessionHolders& holders() { return *std::dynamic_pointer_cast<AppSessionParts>(SessionParts::current())->holders(); }
@@ -99,7 +86,7 @@ private Q_SLOTS:
     auto app = App::instance();
     runTask(app->noAuthInitWithVersion({u"1.0"_s, 1}));
     runTask(app->init());
-    m_sink = std::make_shared<RecordingSink>();
+    m_sink = std::make_shared<FakeErrorSink>();
     LoggedErrorSink::registerInstance(m_sink);
 
     // A tourist account of the development server, signed in through the user controller.
@@ -152,7 +139,7 @@ private Q_SLOTS:
     const QStringList images = heldPlanImages(noteUid).value_or(QStringList());
     QCOMPARE(images.size(), 1);
     QVERIFY2(images.first().startsWith(store), qPrintable(images.first()));
-    QVERIFY(m_sink->of(u"image_sync_failure"_s).isEmpty());
+    QVERIFY(forwarded(*m_sink, u"image_sync_failure"_s).isEmpty());
   }
 
   // A failed attempt is logged as "image_sync_failure" with the record's fields in its text
@@ -165,7 +152,7 @@ private Q_SLOTS:
 
     const std::optional<QString> text = uploadPictures();
     QCOMPARE(text, u"图片上传连接失败或超时，请检查网络后重试"_s);
-    const auto logged = m_sink->of(u"image_sync_failure"_s);
+    const auto logged = forwarded(*m_sink, u"image_sync_failure"_s);
     QCOMPARE(logged.size(), 1);
     const auto fields = imageSyncDiagnosticFieldsOf(logged[0].error.value_or(QString()));
     QVERIFY2(fields, qPrintable(logged[0].error.value_or(u"none"_s)));
@@ -175,7 +162,7 @@ private Q_SLOTS:
                                                   {u"networkType"_s, u"connectionError"_s}};
     QCOMPARE(*fields, expected);
     QVERIFY(logged[0].stackTrace && !logged[0].stackTrace->isEmpty());
-    QVERIFY(m_sink->of(u"image_upload_stopped"_s).isEmpty());  // not forwarded
+    QVERIFY(forwarded(*m_sink, u"image_upload_stopped"_s).isEmpty());  // not forwarded
 
     runTask(DiagnosticLogService::instance()->drained());
     bool written = false;
