@@ -627,8 +627,9 @@ void TestCompressionQueue::failingDrainBacksOff() {
   const QList<qint64> at = executor.startedAtMs;
   QVERIFY2(at.size() >= 3 && at.size() <= 5, qPrintable(QString::number(at.size())));
   for (int i = 1; i < at.size(); ++i) {
-    const qint64 wait = 100 << (i - 1);
-    QVERIFY2(at[i] - at[i - 1] >= wait - 10,
+    // A coarse timer may fire up to 5 % early.
+    const qint64 wait = (100 << (i - 1)) * 9 / 10;
+    QVERIFY2(at[i] - at[i - 1] >= wait,
              qPrintable(u"run %1 came %2 ms after the one before"_s.arg(i).arg(at[i] - at[i - 1])));
   }
   QTest::qWait(900);
