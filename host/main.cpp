@@ -225,6 +225,8 @@ QCoro::Task<void> selfTestRoutes(QQuickWindow* window) {
                                    .toStdString());
     }
     selfTestLine(withUser ? u"start=restored route=/main"_s : u"start=sign-in page"_s);
+    // A route that shows the coming-soon page is not done: "stand-in", and counted.
+    int standIns = 0;
     for (const auto& page : AppPage::pages()) {
       if (page.name == u"/splash"_s) continue;
       const int before = g_qmlProblems;
@@ -232,13 +234,17 @@ QCoro::Task<void> selfTestRoutes(QQuickWindow* window) {
       auto drawn = nextFrames(window);
       co_await std::move(drawn);
       const bool ok = navigator->currentRouteName() == page.name && g_qmlProblems == before;
+      QObject* item = ok ? navigator->currentItem() : nullptr;
+      const bool standIn = item && item->objectName() == u"comingSoonPage"_s;
       if (navigator->currentRouteName() == page.name) {
         navigator->pop();
         co_await std::move(shown);
       }
-      selfTestLine(u"route="_s + page.name + (ok ? u" ok"_s : u" failed"_s));
+      selfTestLine(u"route="_s + page.name + (!ok ? u" failed"_s : standIn ? u" stand-in"_s : u" ok"_s));
+      if (standIn) ++standIns;
       if (!ok) rc = 5;
     }
+    selfTestLine(u"stand-in routes="_s + QString::number(standIns));
     // The stand-in pages that other parts open directly.
     const QList<std::pair<QString, QVariantMap>> fallbacks{
         {u"pager/fallback/LoadingPager.qml"_s, {}},

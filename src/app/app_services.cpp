@@ -69,6 +69,14 @@ QList<AppServices::Entry> AppServices::entries() {
          }
        }},
       {u"RefreshHub"_s, {}, putNew<RefreshHub>},
+      // Screens record analytics through it; it records nothing until analytics has started.
+      {u"IAnalyticsRecorder"_s,
+       {},
+       [](ServiceRegistry& registry) {
+         if (registry.isRegistered<IAnalyticsRecorder>()) return;
+         registry.put<IAnalyticsRecorder>(std::make_shared<RuntimeAnalyticsRecorder>(), {}, true);
+         registry.markForReplacement<IAnalyticsRecorder>();
+       }},
       // Rebuilds both themes when "ThemeControllerTag" is refreshed; reads KVData at each
       // rebuild, so it may come before the preferences are loaded.
       {u"ThemeModel"_s,
@@ -82,7 +90,14 @@ QList<AppServices::Entry> AppServices::entries() {
       {u"Navigator"_s, {}, putNew<Navigator>},
       {u"CBChannel"_s, {}, putNew<CBChannel>},
       {u"AppTranslation"_s, {}, putNew<AppTranslation>},
-      {u"DesktopWindowManager"_s, {}, putNew<DesktopWindowManager>},
+      // The title bar follows the theme in force.
+      {u"DesktopWindowManager"_s,
+       {u"ThemeModel"_s},
+       [](ServiceRegistry& registry) {
+         if (registry.isRegistered<DesktopWindowManager>()) return;
+         auto manager = registry.put<DesktopWindowManager>(std::make_shared<DesktopWindowManager>(), {}, true);
+         manager->followTheme(registry.find<ThemeModel>().get());
+       }},
       {u"ScreenAwakeController"_s, {}, putNew<ScreenAwakeController>},
       // The data access objects reach the session's database through the App.
       {u"App"_s,

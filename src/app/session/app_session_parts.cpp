@@ -236,6 +236,13 @@ QCoro::Task<void> AppSessionParts::autoSync() {
 
 void AppSessionParts::updateNetPrivacyTime() { runDetached(updateNoStateConfig()); }
 
+QCoro::Task<void> AppSessionParts::recordHomeReady(const QString& entryPath) {
+  auto runtime = ProductAnalyticsRuntime::startedInstance();
+  if (!runtime) co_return;
+  auto record = runtime->recordHomeReady(entryPath);
+  co_await std::move(record);
+}
+
 QCoro::Task<void> AppSessionParts::updateNoStateConfig() {
   auto cache = ServiceRegistry::global().isRegistered<RecipeWebImporterRuleCache>()
                    ? ServiceRegistry::global().find<RecipeWebImporterRuleCache>()
@@ -352,7 +359,7 @@ QCoro::Task<void> AppUserSessionHost::afterSignOut(bool isTokeExp) {
   if (isTokeExp) {
     auto wait = QCoro::sleepFor(std::chrono::milliseconds(500));
     co_await std::move(wait);
-    showSnackBar(u"为了您的账号安全，请重新登录"_s);
+    showSnackBar(qtTrId("为了您的账号安全，请重新登录"));
   }
 }
 

@@ -7,7 +7,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -41,23 +40,21 @@ public:
   template <typename T> QCoro::Task<std::optional<T>> run(std::function<QCoro::Task<T>()> action) {
     if (m_busy) co_return std::nullopt;
     m_busy = true;
-    std::exception_ptr error;
-    bool alreadyActive = false;
+    std::exception_ptr failure;
     try {
       auto task = action();
       T result = co_await std::move(task);
       m_busy = false;
       co_return result;
     } catch (const ImagePickerError& e) {
-      alreadyActive = e.code() == u"already_active";
-      error = std::current_exception();
+      m_busy = false;
+      if (e.code() == u"already_active") co_return std::nullopt;
+      failure = std::current_exception();
     } catch (...) {
-      error = std::current_exception();
+      m_busy = false;
+      failure = std::current_exception();
     }
-    m_busy = false;
-    if (alreadyActive) co_return std::nullopt;
-    // Outside the handler: a bare rethrow inside a coroutine's handler is not safe here.
-    std::rethrow_exception(error);
+    std::rethrow_exception(failure);
   }
   [[nodiscard]] bool busy() const { return m_busy; }
 

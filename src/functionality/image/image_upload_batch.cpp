@@ -259,18 +259,20 @@ QCoro::Task<void> ImageUploadBatchCoordinator::run(QList<ImageUploadEntry>& entr
   m_running = true;
   m_sink = std::move(sink);
   m_check = std::move(sessionCheck);
-  std::exception_ptr error;
+  std::exception_ptr failure;
   try {
     auto task = runOnce(entries);
     co_await std::move(task);
   } catch (...) {
-    error = std::current_exception();
+    m_running = false;
+    m_sink = {};
+    m_check = {};
+    failure = std::current_exception();
   }
+  if (failure) std::rethrow_exception(failure);
   m_running = false;
   m_sink = {};
   m_check = {};
-  // Outside the handler: a bare rethrow inside a coroutine's handler is not safe here.
-  if (error) std::rethrow_exception(error);
 }
 
 QList<int> ImageUploadBatchCoordinator::uniqueIndexes(const QList<ImageUploadEntry>& entries) const {
@@ -291,7 +293,7 @@ QCoro::Task<void> ImageUploadBatchCoordinator::runOnce(QList<ImageUploadEntry>& 
   if (entries.isEmpty()) co_return;
   bool retrying = false;
   for (;;) {
-    std::optional<ImageSyncFailure> failure;
+    std::exception_ptr failure;
     try {
       check();
       auto prepared = staged(ImageSyncStage::prepareRequest, [&] { return prepare(entries); });
@@ -300,10 +302,10 @@ QCoro::Task<void> ImageUploadBatchCoordinator::runOnce(QList<ImageUploadEntry>& 
       co_await std::move(put);
       check();
       break;
-    } catch (const ImageSyncFailure& caught) {
-      failure = caught;
+    } catch (const ImageSyncFailure& expired) {
+      if (expired.code != u"signed_url_expired" || retrying) failure = std::current_exception();
     }
-    if (failure->code != u"signed_url_expired" || retrying) throw *failure;
+    if (failure) std::rethrow_exception(failure);
     // One fresh grant for the whole batch after an expired signature.
     retrying = true;
   }

@@ -165,6 +165,7 @@ QCoro::Task<void> CBFileHelp::userCookFileAddRecipe(std::optional<QString> file)
     co_return;
   }
   auto pages = ICookFilePages::instance();
+  std::exception_ptr failure;
   try {
     if (content.recipes.size() == 1) {
       auto open = pages->openSingleCookFile(RecipeInfo::formRecipeFileInfoV1(content.recipes.first()), Uuid::v7(),
@@ -176,8 +177,9 @@ QCoro::Task<void> CBFileHelp::userCookFileAddRecipe(std::optional<QString> file)
     }
   } catch (...) {
     removeOpenFolder(content.folder);
-    throw;
+    failure = std::current_exception();
   }
+  if (failure) std::rethrow_exception(failure);
   // The page may still be fading out and reading its pictures.
   co_await QCoro::sleepFor(std::chrono::seconds(1));
   removeOpenFolder(content.folder);

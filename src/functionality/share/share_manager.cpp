@@ -114,6 +114,7 @@ QCoro::Task<void> ShareManager::shareStartEvent(QPointer<QObject> context, std::
   const bool hasContext = !context.isNull();
   auto ui = IShareUi::instance();
   ui->showLoadDialog();
+  std::exception_ptr failure;
   try {
     std::optional<QString> file;
     try {
@@ -134,10 +135,10 @@ QCoro::Task<void> ShareManager::shareStartEvent(QPointer<QObject> context, std::
       co_await std::move(output);
     }
   } catch (...) {
-    ui->closeLoadDialog();
-    throw;
+    failure = std::current_exception();
   }
   ui->closeLoadDialog();
+  if (failure) std::rethrow_exception(failure);
 }
 
 QCoro::Task<void> ShareManager::shareFile(ShareOutputEventType output, QString file) {

@@ -27,7 +27,7 @@ Page {
 
     header: TextField {
         objectName: "filterField"
-        placeholderText: qsTr("搜索菜谱")
+        placeholderText: qsTrId("搜索菜谱")
         onTextChanged: logic.filterText = text
     }
 
@@ -64,6 +64,6 @@ Page {
         objectName: "emptyHint"
         anchors.centerIn: parent
         visible: logic.isEmpty || logic.isFilteredEmpty
-        text: logic.isEmpty ? qsTr("还没有菜谱") : qsTr("没有匹配的菜谱")
+        text: logic.isEmpty ? qsTrId("还没有菜谱") : qsTrId("没有匹配的菜谱")
     }
 }

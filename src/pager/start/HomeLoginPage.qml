@@ -32,7 +32,7 @@ Page {
         AppButton {
             objectName: "touristLogin"
             Layout.alignment: Qt.AlignHCenter
-            text: qsTr("使用游客登入")
+            text: qsTrId("使用游客登入")
             symbol: 0xE7FD
             enabled: !logic.busy
             buttonStyle: Theme.buttons.activityTextButtonStyle

@@ -19,8 +19,8 @@ Item {
     }
     FileDialog {
         id: dialog
-        title: qsTr("选择图片")
-        nameFilters: [qsTr("图片") + " (*.jpg *.jpeg *.png *.webp *.gif *.bmp *.heic *.heif)"]
+        title: qsTrId("选择图片")
+        nameFilters: [qsTrId("图片") + " (*.jpg *.jpeg *.png *.webp *.gif *.bmp *.heic *.heif)"]
         onAccepted: picker.accept(selectedFiles)
         onRejected: picker.reject()
     }

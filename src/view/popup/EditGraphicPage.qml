@@ -98,7 +98,7 @@ Page {
         Label {
             Layout.leftMargin: 16
             Layout.topMargin: 6
-            text: qsTr("长按图片可拖动排序或删除")
+            text: qsTrId("长按图片可拖动排序或删除")
             font.pixelSize: Theme.text.bodySmall
             color: Theme.colors.onSurfaceVariant
         }
