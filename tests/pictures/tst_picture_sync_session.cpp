@@ -86,8 +86,6 @@ private Q_SLOTS:
     auto app = App::instance();
     runTask(app->noAuthInitWithVersion({u"1.0"_s, 1}));
     runTask(app->init());
-    m_sink = std::make_shared<FakeErrorSink>();
-    LoggedErrorSink::registerInstance(m_sink);
 
     // A tourist account of the development server, signed in through the user controller.
     std::optional<OauthLoginResp> resp;
@@ -101,6 +99,12 @@ private Q_SLOTS:
     QVERIFY(runTask(UserController::instance()->loginNet(*answer.data, HomeEntryPath::login)));
     QTRY_VERIFY(holders().plans.pagerState() != HolderState::PagerState::loading);
     QVERIFY(IImageUploadDriver::isRegistered());
+    // In place of the crash monitoring the session start registered.
+    QVERIFY(LoggedErrorSink::isRegistered());
+    ServiceRegistry::global().remove<LoggedErrorSink>();
+    m_sink = std::make_shared<FakeErrorSink>();
+    LoggedErrorSink::registerInstance(m_sink);
+    QCOMPARE(LoggedErrorSink::instance().get(), m_sink.get());
   }
   void cleanup() {
     if (UserController::instance() && UserController::instance()->isLogin())
