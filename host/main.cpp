@@ -30,6 +30,7 @@
 #include "view/kit/privacy_dialog_logic.h"
 #include "view/share/desktop_share_ui.h"
 
+#include <QApplication>
 #include <QCoroSignal>
 #include <QCoroTimer>
 #include <QDir>
@@ -71,7 +72,7 @@ void selfTestLine(const QString& what) {
 // The share side of the screen: file dialogs and the clipboard, its snack bars and loading
 // dialog shown by the dialog kit.
 void installShareUi(QQmlEngine& engine) {
-  auto ui = std::make_shared<DesktopShareUi>(&engine);
+  auto ui = std::make_shared<DesktopShareUi>();
   IShareUi::registerInstance(ui);
   auto* kit = new DialogKit(ui.get());
   // The snack bar's button runs the action the share side keeps.
@@ -309,7 +310,8 @@ int main(int argc, char* argv[]) {
   }
   if (selfTest) g_previousHandler = qInstallMessageHandler(selfTestMessageHandler);
 
-  QGuiApplication app(argc, argv);
+  // A QApplication, not only a QGuiApplication: the file dialogs are QtWidgets dialogs.
+  QApplication app(argc, argv);
   QGuiApplication::setApplicationName(u"Savorlark"_s);
   QGuiApplication::setApplicationVersion(QStringLiteral(SAVORLARK_VERSION));
 

@@ -270,5 +270,9 @@
     <message id="网页读取超时，无法导入"><source>网页读取超时，无法导入</source><translation>Reading this page took too long; nothing was imported.</translation></message>
     <message id="无法打开该网页"><source>无法打开该网页</source><translation>The page could not be opened.</translation></message>
     <message id="没有找到有效的网址"><source>没有找到有效的网址</source><translation>No valid web address was found.</translation></message>
+    <message id="文件已损坏，无法读取"><source>文件已损坏，无法读取</source><translation>The file is damaged and cannot be read.</translation></message>
+    <message id="内容过长或无效，未保存"><source>内容过长或无效，未保存</source><translation>Too long or invalid; nothing was saved.</translation></message>
+    <message id="data.json文件json解析错误"><source>data.json文件json解析错误</source><translation>The recipe file&#x27;s data could not be read (invalid JSON).</translation></message>
+    <message id="data.json没有有效数据"><source>data.json没有有效数据</source><translation>The recipe file holds no valid data.</translation></message>
 </context>
 </TS>

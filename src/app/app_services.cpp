@@ -4,6 +4,7 @@
 #include "app/channels/cb_channel.h"
 #include "app/i18n/app_translation.h"
 #include "app/navigation/navigator.h"
+#include "app/navigation/stand_in_cook_file_pages.h"
 #include "app/session/app_session_parts.h"
 #include "app/theme/theme_model.h"
 #include "app/window/desktop_window_manager.h"
@@ -88,6 +89,15 @@ QList<AppServices::Entry> AppServices::entries() {
                           &ThemeModel::refreshedWith);
        }},
       {u"Navigator"_s, {}, putNew<Navigator>},
+      // What an opened recipe file holds is shown on pages of the navigator; tests give way
+      // to pages of their own.
+      {u"ICookFilePages"_s,
+       {u"Navigator"_s},
+       [](ServiceRegistry& registry) {
+         if (registry.isRegistered<ICookFilePages>()) return;
+         ICookFilePages::registerInstance(std::make_shared<StandInCookFilePages>());
+         registry.markForReplacement<ICookFilePages>();  // tests put their own pages in its place
+       }},
       {u"CBChannel"_s, {}, putNew<CBChannel>},
       {u"AppTranslation"_s, {}, putNew<AppTranslation>},
       // The title bar follows the theme in force.

@@ -2,6 +2,7 @@
 
 #include "base/service/i_logger.h"
 #include "data/info/info_tr.h"
+#include "data/info/record_limits.h"
 #include "data/info/web_address.h"
 #include "functionality/image/i_disk_image_manager.h"
 #include "recipe_web_importer/recipe_builtin_rules.h"
@@ -23,6 +24,16 @@ void logVerbose(const QString& text) {
 
 void logError(const QString& text, const QString& error) {
   ILogger::ifRegistered([&](ILogger& logger) { logger.error(text, error); });
+}
+
+RecordLimits::RecipeTexts draftTexts(const RecipeImportDraft& draft) {
+  RecordLimits::RecipeTexts texts;
+  texts.name = draft.title;
+  texts.description = draft.description;
+  texts.originUri = draft.finalUrl;
+  for (const auto& step : draft.steps) texts.steps << step.text.value_or(QString());
+  for (const auto& line : draft.ingredients) texts.ingredients << line.name.value_or(QString()) << line.amount.value_or(QString());
+  return texts;
 }
 
 QString listText(const QStringList& list) { return u"["_s + list.join(u", "_s) + u"]"_s; }
@@ -178,6 +189,12 @@ QCoro::Task<std::optional<RecipeInfo>> HtmlFormatHelper::finalizeImport(
   const QString events = listText(result.trace.events);
   switch (result.kind) {
   case RecipeImportResult::Kind::success: {
+    // Checked before any picture is downloaded, so a refused page leaves nothing behind.
+    if (const auto why = RecordLimits::refusal(draftTexts(*result.draft))) {
+      logError(u"rule html import refused"_s, *why);
+      if (m_services.showMessage) m_services.showMessage(RecordLimitError::userText());
+      co_return std::nullopt;
+    }
     auto convert = raceRecipeTask(recipeFromImportDraft(*result.draft, cancellation), cancellation.get(),
                                   std::chrono::milliseconds(-1), QString());
     RecipeInfo recipe = co_await std::move(convert);

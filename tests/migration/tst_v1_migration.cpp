@@ -388,9 +388,34 @@ private slots:
     QVERIFY(v2.contains(id + u"/db.sqlite"_s));
     QVERIFY(!v2.contains(id + u"/db.sqlite-wal"_s));
     QVERIFY(zipEntryNames(SupportExports::buildSyncErrorZip()).contains(u"db.sqlite"_s));
+    // The person's own files beside the program's in the documents folder, a key file of the
+    // program and a log line.
+    const auto write = [](const QString& path, const QByteArray& bytes) {
+      QDir().mkpath(QFileInfo(path).absolutePath());
+      QFile file(path);
+      QVERIFY(file.open(QIODevice::WriteOnly));
+      file.write(bytes);
+    };
+    const AppFileManager& fm = AppFileManager::instance();
+    write(v1Root() + u"/tax-return.pdf"_s, "private");
+    write(v1Root() + u"/Photos/holiday.jpg"_s, "private");
+    write(fm.configPath() + u"/data.key"_s, "secret key");
+    write(fm.supportPath() + u"/recipe_web_importer/rules.json"_s, "{}");
+    write(fm.logPath() + u"/app.log"_s, "a log line");
     const QString all = SupportExports::buildAllZip(v1Root());
     QVERIFY(all.endsWith(u"allData.zip"_s));
-    QVERIFY(zipEntryNames(all).contains(QFileInfo(v1Root()).fileName() + u"/database.db"_s));
+    const QStringList entries = zipEntryNames(all);
+    const QString top = QFileInfo(v1Root()).fileName();
+    for (const QString& wanted : QStringList{top + u"/database.db"_s, top + u"/img/c1.jpg"_s, top + u"/user.json"_s,
+                                  top + u"/Savorlark/"_s + id + u"/db.sqlite"_s, u"support/recipe_web_importer/rules.json"_s,
+                                  u"log/app.log"_s}) {
+      QVERIFY2(entries.contains(wanted), qPrintable(wanted + u" missing from "_s + entries.join(u", "_s)));
+    }
+    for (const QString& entry : entries) {
+      QVERIFY2(!entry.contains(u"tax-return"_s) && !entry.contains(u"Photos"_s) && !entry.contains(u"data.key"_s) &&
+                   !entry.endsWith(u"db.sqlite-wal"_s) && !entry.contains(u"allData"_s),
+               qPrintable(entry));
+    }
   }
 
   // A snapshot taken while another connection writes opens as a whole database.

@@ -2,6 +2,7 @@
 #include "test_env.h"
 
 #include "base/service/i_logger.h"
+#include "data/info/record_limits.h"
 #include "functionality/image/i_disk_image_manager.h"
 #include "recipe_web_importer/html_format_helper.h"
 #include "recipe_web_importer/recipe_builtin_rules.h"
@@ -122,6 +123,27 @@ RecipeInfo blankRecipe() {
   return r;
 }
 
+// Services whose importer finds this draft on every page.
+HtmlFormatHelper::Services draftServices(const RecipeImportDraft& draft, std::shared_ptr<FakeImages> images,
+                                         std::shared_ptr<FakeSaver> saver, QStringList& messages) {
+  HtmlFormatHelper::Services services;
+  services.images = std::move(images);
+  services.saver = std::move(saver);
+  services.showMessage = [&messages](const QString& m) { messages.append(m); };
+  services.newRecipe = blankRecipe;
+  services.makeRuntime = [draft] {
+    RecipeWebImporterRuntime rt;
+    rt.loadRemoteRules = []() -> QCoro::Task<std::optional<RecipeWebImporterCachedRules>> { co_return std::nullopt; };
+    rt.loadBuiltinRecipeRules = [] { return someRules("b"); };
+    rt.loadBuiltinUrlRules = [](const QString& id) { return RecipeBuiltinRules::loadUrlRuleSet(id); };
+    rt.importRunner = [draft](QString, RecipeImportRuleSet, RecipeImportOptions) -> QCoro::Task<RecipeImportResult> {
+      co_return RecipeImportResult::success(draft, RecipeImportTrace{{u"extract-ok:b:1"_s}});
+    };
+    return rt;
+  };
+  return services;
+}
+
 }  // namespace
 
 class TestRuntime : public QObject {
@@ -136,6 +158,8 @@ private Q_SLOTS:
   void legacyCut_data();
   void legacyCut();
   void draftBecomesRecipe();
+  void draftOverTheLimitsIsRefused_data();
+  void draftOverTheLimitsIsRefused();
   void failureMessages_data();
   void failureMessages();
   void webFailuresSayWhy_data();
@@ -239,11 +263,6 @@ void TestRuntime::draftBecomesRecipe() {
   auto images = std::make_shared<FakeImages>();
   auto saver = std::make_shared<FakeSaver>();
   QStringList messages;
-  HtmlFormatHelper::Services services;
-  services.images = images;
-  services.saver = saver;
-  services.showMessage = [&](const QString& m) { messages.append(m); };
-  services.newRecipe = blankRecipe;
   RecipeImportDraft draft;
   draft.title = u"番茄炒蛋"_s;
   draft.coverImageUrl = u"  "_s;
@@ -253,16 +272,7 @@ void TestRuntime::draftBecomesRecipe() {
   draft.ingredients = {{u"番茄"_s, u"2个"_s, false}, {u"鸡蛋"_s, std::nullopt, false}};
   draft.steps = {
       {u"切"_s, u"https://e.com/s1.jpg"_s}, {u"炒"_s, u"file:///etc/passwd"_s}, {u"装盘"_s, u"local_x.jpg"_s}};
-  services.makeRuntime = [draft] {
-    RecipeWebImporterRuntime rt;
-    rt.loadRemoteRules = []() -> QCoro::Task<std::optional<RecipeWebImporterCachedRules>> { co_return std::nullopt; };
-    rt.loadBuiltinRecipeRules = [] { return someRules("b"); };
-    rt.loadBuiltinUrlRules = [](const QString& id) { return RecipeBuiltinRules::loadUrlRuleSet(id); };
-    rt.importRunner = [draft](QString, RecipeImportRuleSet, RecipeImportOptions) -> QCoro::Task<RecipeImportResult> {
-      co_return RecipeImportResult::success(draft, RecipeImportTrace{{u"extract-ok:b:1"_s}});
-    };
-    return rt;
-  };
+  HtmlFormatHelper::Services services = draftServices(draft, images, saver, messages);
   HtmlFormatHelper helper(services);
   const auto recipe = runTask(helper.passe(u"https://e.com/r/1"_s, RecipeImportOptions{}));
   QVERIFY(recipe);
@@ -282,6 +292,41 @@ void TestRuntime::draftBecomesRecipe() {
   QCOMPARE(recipe->stepList->at(1).imageUri, std::nullopt);
   QCOMPARE(recipe->stepList->at(2).imageUri, std::nullopt);
   QVERIFY(messages.isEmpty());
+}
+
+void TestRuntime::draftOverTheLimitsIsRefused_data() {
+  QTest::addColumn<int>("field");
+  QTest::newRow("title") << 0;
+  QTest::newRow("description") << 1;
+  QTest::newRow("step") << 2;
+  QTest::newRow("ingredient") << 3;
+}
+
+// Refused before any picture is fetched: nothing of the page is stored.
+void TestRuntime::draftOverTheLimitsIsRefused() {
+  QFETCH(int, field);
+  auto images = std::make_shared<FakeImages>();
+  auto saver = std::make_shared<FakeSaver>();
+  QStringList messages;
+  RecipeImportDraft draft;
+  draft.title = u"汤"_s;
+  draft.coverImageUrl = u"https://e.com/cover.jpg"_s;
+  draft.finalUrl = u"https://e.com/r/1"_s;
+  draft.ingredients = {{u"番茄"_s, u"2个"_s, false}};
+  draft.steps = {{u"切"_s, u"https://e.com/s1.jpg"_s}};
+  const QString huge(RecordLimits::kMaxDescription + 1, u'x');
+  switch (field) {
+  case 0: draft.title = QString(RecordLimits::kMaxName + 1, u'x'); break;
+  case 1: draft.description = huge; break;
+  case 2: draft.steps.append({huge, std::nullopt}); break;
+  case 3: draft.ingredients.append({QString(RecordLimits::kMaxIngredientText + 1, u'x'), std::nullopt, false}); break;
+  }
+  HtmlFormatHelper::Services services = draftServices(draft, images, saver, messages);
+  HtmlFormatHelper helper(services);
+  QVERIFY(!runTask(helper.passe(u"https://e.com/r/1"_s, RecipeImportOptions{})));
+  QVERIFY(saver->saved.isEmpty());
+  QVERIFY(images->downloads.isEmpty());
+  QCOMPARE(messages, QStringList{RecordLimitError::userText()});
 }
 
 void TestRuntime::failureMessages_data() {

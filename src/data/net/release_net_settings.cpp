@@ -87,6 +87,13 @@ ReleaseNetSettings ReleaseNetSettings::load(const QString& configFolder) {
   const QString env = qEnvironmentVariable("SAVORLARK_API_BASE");
   if (!env.isEmpty()) {
     if (isAcceptableApiBase(env)) {
+      // A development run asks its own server for the no-state configuration too, unless
+      // net.json names one: the release address would only be a look-up that fails.
+      if (s.noStateConfigUrl == builtIn().noStateConfigUrl) {
+        QUrl config(env);
+        config.setPath(u"/config/no_state_config.json"_s);
+        s.noStateConfigUrl = config.toString();
+      }
       s.apiBaseUrl = env;
       s.apiBaseSource = u"environment"_s;
     } else {

@@ -36,6 +36,9 @@ Page {
             symbol: 0xE7FD
             enabled: !logic.busy
             buttonStyle: Theme.buttons.activityTextButtonStyle
+            // Room on the right as wide as the icon on the left: the label sits under the
+            // logo's centre.
+            rightPadding: buttonStyle.paddingRight + Theme.icon.size18 + 6
             onClicked: logic.touristLogin()
         }
     }

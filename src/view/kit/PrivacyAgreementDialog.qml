@@ -11,6 +11,7 @@ Item {
     property var host
     property alias logic: logic
     signal exitRequested()
+    onExitRequested: Qt.quit()
     anchors.fill: parent
 
     PrivacyDialogLogic {
@@ -84,7 +85,7 @@ Item {
                         text: qsTrId("退出")
                         enabled: !logic.saving
                         buttonStyle: Theme.buttons.activityTextButtonStyle
-                        onClicked: { root.exitRequested(); Qt.quit() }
+                        onClicked: root.exitRequested()
                     }
                     AppButton {
                         objectName: "privacyAgree"

@@ -49,6 +49,16 @@ QmlPageHarness::~QmlPageHarness() {
   g_previousHandler = nullptr;
 }
 
+const QByteArray QmlPageHarness::kNavigatorLayer = R"(
+import QtQuick
+import Savorlark
+Item {
+    property alias overlay: overlay
+    AppNavigatorHost { anchors.fill: parent }
+    DialogOverlay { id: overlay }
+}
+)";
+
 QUrl QmlPageHarness::moduleUrl(const QString& modulePath) { return QUrl(u"qrc:/qt/qml/Savorlark/"_s + modulePath); }
 
 std::unique_ptr<QObject> QmlPageHarness::load(const QString& modulePath, const QVariantMap& properties) {

@@ -14,6 +14,7 @@
 #include "view/widget/registered_holder.h"
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <QPointer>
 #include <QQmlEngine>
 
@@ -183,6 +184,15 @@ FloatItems recipeLongClickFloat(Host host, const QString& uid, const QString& na
   return items;
 }
 
+FloatItems recentRecipeFloat(Host host, const QString& uid, const QString& nameShow) {
+  FloatItems items;
+  addPlanFloatMap(items, host, uid, nameShow);
+  addBuyTodoFloatMap(items, host, uid, nameShow);
+  addNoteFloatMap(items, host, uid);
+  addDelFloatMap(items, host, uid, nameShow);
+  return items;
+}
+
 FloatItems planRecipeLongClickFloat(Host host, const PlanInfo& plan) {
   FloatItems items;
   addMovePlanFloatMap(items, host, plan);
@@ -243,6 +253,25 @@ QStringList RecipeMenuLogic::recipeMenu(const QVariantMap& row) {
   QString name = row.value(u"recipeNameShow"_s).toString();
   if (name.isEmpty()) name = qtTrId("未命名");
   setItems(my_ffloat::recipeLongClickFloat(host(), uid, name, row.value(u"isStarred"_s).toBool()), name);
+  return labels();
+}
+
+QStringList RecipeMenuLogic::recipeMenuOf(const QString& uid) {
+  const auto recipes = registeredHolder<RecipeController>();
+  const auto& rows = recipes ? recipes->showRecipeList() : QList<ShowRecipeRow>();
+  const auto found =
+      std::find_if(rows.begin(), rows.end(), [&uid](const ShowRecipeRow& row) { return row && row->id == uid; });
+  if (found == rows.end()) {
+    setItems({}, {});
+    return {};
+  }
+  return recipeMenu(RecipeController::toRow(**found));
+}
+
+QStringList RecipeMenuLogic::recentMenu(const QVariantMap& row) {
+  recipeMenu(row);  // the shown name, as the full menu heads it
+  const QString name = m_headText;
+  setItems(my_ffloat::recentRecipeFloat(host(), row.value(u"recipeId"_s).toString(), name), name);
   return labels();
 }
 
