@@ -72,6 +72,12 @@ ReleaseNetSettings ReleaseNetSettings::load(const QString& configFolder) {
           warn(u"net_config_v1_api_base_refused"_s);
       }
       if (auto v = Json::optString(doc, "v1SignSalt"); v && !v->isEmpty()) s.v1SignSalt = *v;
+      if (auto v = Json::optInt(doc, "maxAnswerMiB")) {
+        if (*v >= 1 && *v <= 4096)
+          s.maxAnswerMiB = *v;
+        else
+          warn(u"net_config_max_answer_refused"_s);
+      }
     } catch (const std::exception&) {
       warn(u"net_config_unreadable"_s);
     }

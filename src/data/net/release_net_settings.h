@@ -17,6 +17,8 @@ struct ReleaseNetSettings {
   QString v1SignSalt;
   // Where the API base came from: "build", "file" or "environment".
   QString apiBaseSource;
+  // The largest server answer read, in MiB ("maxAnswerMiB", 1 to 4096).
+  qint64 maxAnswerMiB = 256;
 
   static ReleaseNetSettings builtIn();
   // Reads configFolder + "/net.json" when it exists; a value that is not acceptable is
