@@ -1,14 +1,17 @@
 // The sync wire format, the sync pass and the apply step, against a scripted server and
 // the development server.
 #include "client_fixture.h"
+#include "raw_answer_server.h"
 #include "scripted_server.h"
 #include "sync_data_gen.h"
 #include "test_fakes.h"
 
 #include "controller/sync_help.h"
+#include "data/info/sync_bounds.h"
 #include "data/net/net_api_config.h"
 #include "data/settings/kv_data.h"
 
+#include <QElapsedTimer>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -193,8 +196,124 @@ private Q_SLOTS:
     QCOMPARE(f.controller().user()->lastSyncUsn, qint64(7));
     QCOMPARE(f.db().userDao().queryBean(77)->lastSyncUsn, qint64(7));
     QCOMPARE(f.db().userDao().queryBean(77)->isSyncing, qint64(0));
+    // The check's usn is stored only by a pass that succeeds.
+    QCOMPARE(f.controller().user()->serverMaxUsn, std::optional<qint64>(7));
+    QCOMPARE(f.db().userDao().queryBean(77)->serverMaxUsn, std::optional<qint64>(7));
     QVERIFY(KVData::instance().allInventory());  // rolled back with the rest
     QVERIFY(!f.db().recipeDao().queryBean(u"r"_s));
+  }
+
+  // A usn or time no real account has: the pass stops with its own message and nothing
+  // written; an edit made after it still gets a usn a pass sends, and the next pass with
+  // sane answers sends every pending row.
+  void outOfRangeAnswerRefused_data() {
+    QTest::addColumn<QByteArray>("check");
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<int>("calls");
+    const QByteArray check = envelope(R"({"time":1709784306123,"serverMaxUsn":9})");
+    const QByteArray tag = R"({"uid":"t","usn":10,"updateTime":1,"tagName":"x","level":0,"index":"1"})";
+    auto answer = [](const QByteArray& rows) { return envelope(R"({"serverMaxUsn":10,"tagList":[)" + rows + "]}"); };
+    QTest::newRow("check usn 2^63-1") << envelope(R"({"time":1709784306123,"serverMaxUsn":9223372036854775807})")
+                                      << QByteArray() << 1;
+    QTest::newRow("check usn negative") << envelope(R"({"time":1709784306123,"serverMaxUsn":-5})") << QByteArray()
+                                        << 1;
+    QTest::newRow("check time 2^63-1") << envelope(R"({"time":9223372036854775807,"serverMaxUsn":9})") << QByteArray()
+                                       << 1;
+    QTest::newRow("answer usn 2^63-1") << check << envelope(R"({"serverMaxUsn":9223372036854775807})") << 2;
+    QTest::newRow("answer usn just above the range")
+        << check << envelope(R"({"serverMaxUsn":)" + QByteArray::number(SyncBounds::kMaxUsn + 1) + "}") << 2;
+    QTest::newRow("row usn 2^63-1") << check
+                                    << answer(tag + R"(,{"uid":"u","usn":9223372036854775807,"updateTime":1,)"
+                                                    R"("tagName":"y","level":0,"index":"2"})")
+                                    << 2;
+    QTest::newRow("row updateTime 2^63-1")
+        << check
+        << answer(tag + R"(,{"uid":"u","usn":10,"updateTime":9223372036854775807,"tagName":"y","level":0,"index":"2"})")
+        << 2;
+    QTest::newRow("row updateTime -2^63")
+        << check
+        << answer(tag + R"(,{"uid":"u","usn":10,"updateTime":-9223372036854775808,"tagName":"y","level":0,"index":"2"})")
+        << 2;
+  }
+  void outOfRangeAnswerRefused() {
+    QFETCH(QByteArray, check);
+    QFETCH(QByteArray, data);
+    QFETCH(int, calls);
+    ScriptedServer server;
+    ClientFixture f(u"http://127.0.0.1:"_s + QString::number(server.start()) + u"/v2/"_s);
+    auto log = std::make_shared<RecordingLogger>();
+    ILogger::registerInstance(log);
+    signInScripted(f, 7, 8, 7);
+    const RecipeInfo before = addRecipe(f.db(), u"before"_s);
+    server.answers = {{200, check}, {200, data}};
+    QVERIFY(!runTask(f.controller().sync(true)));
+    QCOMPARE(server.received.size(), calls);
+    QCOMPARE(f.controller().syncStatus(), u"同步错误：服务器数据超出范围"_s);
+    QVERIFY2(log->errors.contains(u"sync_answer_out_of_range"_s), qPrintable(log->lines.join(u'\n')));
+    const auto row = f.db().userDao().queryBean(77);
+    for (const UserInfo& user : {*f.controller().user(), UserInfo::tableData(*row)}) {
+      QCOMPARE(user.lastSyncUsn, qint64(7));
+      QCOMPARE(user.serverMaxUsn, std::optional<qint64>(7));
+      QCOMPARE(user.lastSyncTime, std::optional<qint64>(1));
+      QVERIFY(user.localMaxUsn <= SyncBounds::kMaxUsn);
+    }
+    QVERIFY(!f.db().tagDao().queryBean(u"t"_s));
+
+    const RecipeInfo after = addRecipe(f.db(), u"after"_s);
+    QVERIFY(after.usn > 7 && after.usn <= SyncBounds::kMaxUsn);
+    server.received.clear();
+    server.answers = {{200, envelope(R"({"time":1709784306123,"serverMaxUsn":9})")},
+                      {200, envelope(R"({"serverMaxUsn":12})")}};
+    QVERIFY2(runTask(f.controller().sync(true)), qPrintable(f.controller().syncStatus()));
+    const OrderedJson sent = Json::parse(server.received[1].body)["data"]["recipeList"];
+    QStringList uids;
+    for (const auto& r : sent) uids << QString::fromStdString(r["uid"].get<std::string>());
+    uids.sort();
+    QStringList expected{before.uid, after.uid};
+    expected.sort();
+    QCOMPARE(uids, expected);
+    QCOMPARE(f.controller().user()->lastSyncUsn, qint64(12));
+  }
+
+  // Answers a well-behaved server never gives: more bytes than the cap (declared or not)
+  // and one that drips in forever. Each ends the pass as a transport failure, with its
+  // reason in the log and nothing written.
+  void hostileAnswerEndsThePass_data() {
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("declared 4 GiB") << int(RawAnswerServer::Mode::declaredHuge) << u"answer larger than"_s;
+    QTest::newRow("endless") << int(RawAnswerServer::Mode::endless) << u"answer larger than"_s;
+    QTest::newRow("a byte every 100 ms") << int(RawAnswerServer::Mode::drip) << u"no complete answer within"_s;
+  }
+  void hostileAnswerEndsThePass() {
+    QFETCH(int, mode);
+    QFETCH(QString, reason);
+    RawAnswerServer server;
+    server.mode = RawAnswerServer::Mode(mode);
+    server.hostilePath = u"/api/data/sync"_s;
+    server.normal = [](const QString&) { return envelope(R"({"time":1709784306123,"serverMaxUsn":9})"); };
+    const quint16 port = server.start();
+    qputenv("SYNC_CLIENT_MAX_ANSWER_BYTES", QByteArray::number(1024 * 1024));
+    qputenv("SYNC_CLIENT_TOTAL_TIMEOUT_MS", "1200");
+    ClientFixture f(u"http://127.0.0.1:"_s + QString::number(port) + u"/v2/"_s);
+    qunsetenv("SYNC_CLIENT_MAX_ANSWER_BYTES");
+    qunsetenv("SYNC_CLIENT_TOTAL_TIMEOUT_MS");
+    auto log = std::make_shared<RecordingLogger>();
+    ILogger::registerInstance(log);
+    signInScripted(f, 7, 8, 7);
+    addRecipe(f.db(), u"mine"_s);
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(!runTask(f.controller().sync(true)));
+    QVERIFY2(clock.elapsed() < 30'000, "the pass must end by itself");  // not a speed check: a hang guard
+    QVERIFY2(log->lines.join(u'\n').contains(reason), qPrintable(log->lines.join(u'\n')));
+    QVERIFY(!f.controller().syncStatus().startsWith(u"上次同步："_s));
+    // The cap stops the reading long before the server has sent its 64 MiB.
+    if (server.mode != RawAnswerServer::Mode::drip) QVERIFY(server.sent < server.sendLimit);
+    const auto row = f.db().userDao().queryBean(77);
+    QCOMPARE(row->lastSyncUsn, qint64(7));
+    QCOMPARE(row->serverMaxUsn, std::optional<qint64>(7));
+    QCOMPARE(f.controller().isSyncing(), false);
   }
 
   void pictureFailureStopsBeforeTheServer() {
