@@ -38,10 +38,10 @@ RecipeInfo addRecipe(MyDatabase& db, const QString& name) {
 }
 
 // A signed-in user with the given counters on a scripted server (no server call needed).
-void signInScripted(ClientFixture& f, qint64 lastSyncUsn, qint64 localMaxUsn, qint64 serverMaxUsn) {
+void signInScripted(ClientFixture& f, qint64 lastSyncUsn, qint64 localMaxUsn, qint64 serverMaxUsn, qint64 id = 77) {
   UserInfo u;
-  u.id = 77;
-  u.uid = u"u77"_s;
+  u.id = id;
+  u.uid = u"u"_s + QString::number(id);
   u.name = u"n"_s;
   u.token = u"secret-token"_s;
   u.serverMaxUsn = serverMaxUsn;
@@ -385,6 +385,86 @@ private Q_SLOTS:
     // Nothing is left unsent.
     QCOMPARE(f.controller().user()->lastSyncUsn, f.server->serverUsn(account));
     for (const auto& row : f.db().recipeDao().table().select()) QVERIFY(row.usn <= f.controller().lastSyncUsn());
+  }
+
+  // The account signs out, or another signs in, while the sync call is on its way: the
+  // answer lands in no notebook, no user record takes its counters, and the pass fails.
+  void accountChangeDuringTheCallWritesNothing_data() {
+    QTest::addColumn<qint64>("next");  // who is signed in when the answer comes; 0: nobody
+    QTest::newRow("another account") << qint64(78);
+    QTest::newRow("signed out and in again") << qint64(77);
+    QTest::newRow("signed out") << qint64(0);
+  }
+  void accountChangeDuringTheCallWritesNothing() {
+    QFETCH(qint64, next);
+    ScriptedServer server;
+    ClientFixture f(u"http://127.0.0.1:"_s + QString::number(server.start()) + u"/v2/"_s);
+    signInScripted(f, 7, 8, 7);
+    addRecipe(f.db(), u"mine"_s);
+    const QString firstPath = f.db().path();
+    server.answers = {
+        {200, envelope(R"({"time":1709784306123,"serverMaxUsn":9})")},
+        {200, envelope(R"({"serverMaxUsn":10,"tagList":[{"uid":"from-server","usn":10,"updateTime":1,)"
+                       R"("tagName":"x","level":0,"index":"1"}]})")}};
+    // The same account comes back with the counters it had; another starts afresh.
+    const qint64 last = next == 77 ? 7 : 0;
+    QString statusAfterChange;
+    server.onRequest = [&](const ScriptedServer::Received& r) {
+      if (!r.path.endsWith(u"/api/data/sync"_s)) return;
+      runTask(f.controller().logout());
+      if (next == 0) return;
+      signInScripted(f, last, last + 1, last, next);
+      statusAfterChange = UserController::instance()->syncStatus();
+    };
+    QVERIFY(!runTask(UserController::instance()->sync(true)));
+    QCOMPARE(server.received.size(), 2);
+    auto& users = *UserController::instance();
+    if (next != 0) {
+      QCOMPARE(users.userId(), std::optional<qint64>(next));
+      QVERIFY(!f.db().tagDao().queryBean(u"from-server"_s));
+      QCOMPARE(users.user()->lastSyncUsn, last);
+      QCOMPARE(users.user()->serverMaxUsn, std::optional<qint64>(last));
+      QCOMPARE(f.db().userDao().queryBean(next)->lastSyncUsn, last);
+      QCOMPARE(users.syncStatus(), statusAfterChange);
+      runTask(users.logout());
+    } else {
+      QVERIFY(!users.isLogin());
+    }
+    // 77's own notebook, read from its file.
+    MyDatabase first(firstPath);
+    QVERIFY(!first.tagDao().queryBean(u"from-server"_s));
+    QCOMPARE(first.userDao().queryBean(77)->lastSyncUsn, qint64(7));
+    first.close();
+  }
+
+  // A row written during the exchange whose usn is exactly the server's new highest is
+  // raised above it, and the next pass sends it.
+  void writeAtTheNewServerUsnIsRaised() {
+    ScriptedServer server;
+    ClientFixture f(u"http://127.0.0.1:"_s + QString::number(server.start()) + u"/v2/"_s);
+    signInScripted(f, 7, 8, 7);
+    addRecipe(f.db(), u"before"_s);
+    // The request goes out at usn 10, so a write meanwhile takes 11: the answer's highest.
+    server.answers = {{200, envelope(R"({"time":1709784306123,"serverMaxUsn":9})")},
+                      {200, envelope(R"({"serverMaxUsn":11})")}};
+    std::optional<RecipeInfo> during;
+    server.onRequest = [&](const ScriptedServer::Received& r) {
+      if (r.path.endsWith(u"/api/data/sync"_s)) during = addRecipe(f.db(), u"during"_s);
+    };
+    QVERIFY(runTask(f.controller().sync(true)));
+    QVERIFY(during);
+    QCOMPARE(during->usn, qint64(11));
+    QCOMPARE(f.controller().lastSyncUsn(), qint64(11));
+    QVERIFY(f.db().recipeDao().queryBean(during->uid)->usn > 11);
+    server.onRequest = nullptr;
+    server.received.clear();
+    server.answers = {{200, envelope(R"({"time":1709784306124,"serverMaxUsn":11})")},
+                      {200, envelope(R"({"serverMaxUsn":13})")}};
+    QVERIFY(runTask(f.controller().sync(true)));
+    QCOMPARE(server.received.size(), 2);
+    const OrderedJson sent = Json::parse(server.received[1].body)["data"]["recipeList"];
+    QCOMPARE(sent.size(), size_t(1));
+    QCOMPARE(QString::fromStdString(sent[0]["uid"].get<std::string>()), during->uid);
   }
 
   // A write made while the answer is on its way still reaches the server when another

@@ -353,7 +353,7 @@ QCoro::Task<void> AppUserSessionHost::afterSignOut(bool isTokeExp) {
   if (isTokeExp) {
     auto wait = QCoro::sleepFor(std::chrono::milliseconds(500));
     co_await std::move(wait);
-    showSnackBar(u"为了您的账号安全，请重新登录"_s);
+    showSnackBar(TokenAndSignApiClient::sessionExpiredText());
   }
 }
 
