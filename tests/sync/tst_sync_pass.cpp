@@ -48,6 +48,17 @@ void signInScripted(ClientFixture& f, qint64 lastSyncUsn, qint64 localMaxUsn, qi
   QVERIFY(runTask(f.controller().loginNet(u, HomeEntryPath::login)));
   f.controller().setSyncState(false, std::nullopt, {1, lastSyncUsn, localMaxUsn, serverMaxUsn, true});
 }
+// A client signed in as 77 (lastSyncUsn 7, localMaxUsn 8, serverMaxUsn 7) on a scripted
+// server, with its log recorded.
+struct ScriptedClient {
+  ScriptedServer server;
+  ClientFixture f{u"http://127.0.0.1:"_s + QString::number(server.start()) + u"/v2/"_s};
+  std::shared_ptr<RecordingLogger> log = std::make_shared<RecordingLogger>();
+  ScriptedClient() {
+    ILogger::registerInstance(log);
+    signInScripted(f, 7, 8, 7);
+  }
+};
 }  // namespace
 
 class TestSyncPass : public QObject {
@@ -181,11 +192,8 @@ private Q_SLOTS:
     QFETCH(QByteArray, data);
     QFETCH(QString, status);
     QFETCH(int, calls);
-    ScriptedServer server;
-    ClientFixture f(u"http://127.0.0.1:"_s + QString::number(server.start()) + u"/v2/"_s);
-    auto log = std::make_shared<RecordingLogger>();
-    ILogger::registerInstance(log);
-    signInScripted(f, 7, 8, 7);
+    ScriptedClient client;
+    auto& [server, f, log] = client;
     addRecipe(f.db(), u"x"_s);
     KVData::instance().setAllInventory(true);
     server.answers = {{200, check}, {200, data}};
@@ -239,11 +247,8 @@ private Q_SLOTS:
     QFETCH(QByteArray, check);
     QFETCH(QByteArray, data);
     QFETCH(int, calls);
-    ScriptedServer server;
-    ClientFixture f(u"http://127.0.0.1:"_s + QString::number(server.start()) + u"/v2/"_s);
-    auto log = std::make_shared<RecordingLogger>();
-    ILogger::registerInstance(log);
-    signInScripted(f, 7, 8, 7);
+    ScriptedClient client;
+    auto& [server, f, log] = client;
     const RecipeInfo before = addRecipe(f.db(), u"before"_s);
     server.answers = {{200, check}, {200, data}};
     QVERIFY(!runTask(f.controller().sync(true)));
@@ -397,9 +402,8 @@ private Q_SLOTS:
   }
   void accountChangeDuringTheCallWritesNothing() {
     QFETCH(qint64, next);
-    ScriptedServer server;
-    ClientFixture f(u"http://127.0.0.1:"_s + QString::number(server.start()) + u"/v2/"_s);
-    signInScripted(f, 7, 8, 7);
+    ScriptedClient client;
+    auto& [server, f, log] = client;
     addRecipe(f.db(), u"mine"_s);
     const QString firstPath = f.db().path();
     server.answers = {
@@ -440,9 +444,8 @@ private Q_SLOTS:
   // A row written during the exchange whose usn is exactly the server's new highest is
   // raised above it, and the next pass sends it.
   void writeAtTheNewServerUsnIsRaised() {
-    ScriptedServer server;
-    ClientFixture f(u"http://127.0.0.1:"_s + QString::number(server.start()) + u"/v2/"_s);
-    signInScripted(f, 7, 8, 7);
+    ScriptedClient client;
+    auto& [server, f, log] = client;
     addRecipe(f.db(), u"before"_s);
     // The request goes out at usn 10, so a write meanwhile takes 11: the answer's highest.
     server.answers = {{200, envelope(R"({"time":1709784306123,"serverMaxUsn":9})")},
