@@ -30,6 +30,7 @@
 #include "view/kit/privacy_dialog_logic.h"
 #include "view/share/desktop_share_ui.h"
 
+#include <QApplication>
 #include <QCoroSignal>
 #include <QCoroTimer>
 #include <QDir>
@@ -71,7 +72,7 @@ void selfTestLine(const QString& what) {
 // The share side of the screen: file dialogs and the clipboard, its snack bars and loading
 // dialog shown by the dialog kit.
 void installShareUi(QQmlEngine& engine) {
-  auto ui = std::make_shared<DesktopShareUi>(&engine);
+  auto ui = std::make_shared<DesktopShareUi>();
   IShareUi::registerInstance(ui);
   auto* kit = new DialogKit(ui.get());
   // The snack bar's button runs the action the share side keeps.
@@ -225,6 +226,8 @@ QCoro::Task<void> selfTestRoutes(QQuickWindow* window) {
                                    .toStdString());
     }
     selfTestLine(withUser ? u"start=restored route=/main"_s : u"start=sign-in page"_s);
+    // A route that shows the coming-soon page is not done: "stand-in", and counted.
+    int standIns = 0;
     for (const auto& page : AppPage::pages()) {
       if (page.name == u"/splash"_s) continue;
       const int before = g_qmlProblems;
@@ -232,13 +235,17 @@ QCoro::Task<void> selfTestRoutes(QQuickWindow* window) {
       auto drawn = nextFrames(window);
       co_await std::move(drawn);
       const bool ok = navigator->currentRouteName() == page.name && g_qmlProblems == before;
+      QObject* item = ok ? navigator->currentItem() : nullptr;
+      const bool standIn = item && item->objectName() == u"comingSoonPage"_s;
       if (navigator->currentRouteName() == page.name) {
         navigator->pop();
         co_await std::move(shown);
       }
-      selfTestLine(u"route="_s + page.name + (ok ? u" ok"_s : u" failed"_s));
+      selfTestLine(u"route="_s + page.name + (!ok ? u" failed"_s : standIn ? u" stand-in"_s : u" ok"_s));
+      if (standIn) ++standIns;
       if (!ok) rc = 5;
     }
+    selfTestLine(u"stand-in routes="_s + QString::number(standIns));
     // The stand-in pages that other parts open directly.
     const QList<std::pair<QString, QVariantMap>> fallbacks{
         {u"pager/fallback/LoadingPager.qml"_s, {}},
@@ -303,7 +310,8 @@ int main(int argc, char* argv[]) {
   }
   if (selfTest) g_previousHandler = qInstallMessageHandler(selfTestMessageHandler);
 
-  QGuiApplication app(argc, argv);
+  // A QApplication, not only a QGuiApplication: the file dialogs are QtWidgets dialogs.
+  QApplication app(argc, argv);
   QGuiApplication::setApplicationName(u"Savorlark"_s);
   QGuiApplication::setApplicationVersion(QStringLiteral(SAVORLARK_VERSION));
 

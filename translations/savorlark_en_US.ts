@@ -3,234 +3,277 @@
 <TS version="2.1" language="en_US">
 <context>
     <name></name>
-    <message id="English">
-        <source>English</source>
-        <translation>English</translation>
-    </message>
-    <message id="简体中文">
-        <source>简体中文</source>
-        <translation>简体中文</translation>
-    </message>
-    <message id="日本语">
-        <source>日本语</source>
-        <translation>日本語</translation>
-    </message>
-    <message id="繁体中文">
-        <source>繁体中文</source>
-        <translation>繁體中文</translation>
-    </message>
-    <message id="厨语手帖">
-        <source>厨语手帖</source>
-        <translation>Savorlark</translation>
-    </message>
-    <message id="欢迎使用厨语手帖~">
-        <source>欢迎使用厨语手帖~</source>
-        <translation>Welcome to Savorlark~</translation>
-    </message>
-    <message id="菜谱来自：%s">
-        <source>菜谱来自：%s</source>
-        <translation>Recipe from: %s</translation>
-    </message>
-    <message id="%s人份">
-        <source>%s人份</source>
-        <translation>For %s persons</translation>
-    </message>
-    <message id="功能正在开发中，即将推出">
-        <source>功能正在开发中，即将推出</source>
-        <translation>This feature is in development and coming soon</translation>
-    </message>
-    <message id="打开">
-        <source>打开</source>
-        <translation>Open</translation>
-    </message>
-    <message id="当前网址不能打开">
-        <source>当前网址不能打开</source>
-        <translation>This address cannot be opened</translation>
-    </message>
-    <message id="有问题，联系客服">
-        <source>有问题，联系客服</source>
-        <translation>Questions? Contact support</translation>
-    </message>
-    <message id="语言">
-        <source>语言</source>
-        <translation>Language</translation>
-    </message>
-    <message id="recipe">
-        <source>recipe</source>
-        <translation>recipe</translation>
-    </message>
-    <message id="recipes">
-        <source>recipes</source>
-        <translation>recipes</translation>
-    </message>
-    <message id="sync_image_network_error">
-        <source>sync_image_network_error</source>
-        <translation>Image upload could not connect or timed out. Check your network and try again.</translation>
-    </message>
-    <message id="sync_image_service_error">
-        <source>sync_image_service_error</source>
-        <translation>The image upload service could not complete the request. Try again later; if it keeps failing, contact us through Help &amp; Feedback.</translation>
-    </message>
-    <message id="imageRepair_title">
-        <source>imageRepair_title</source>
-        <translation>Images that could not sync</translation>
-    </message>
-    <message id="imageRepair_entry">
-        <source>imageRepair_entry</source>
-        <translation>@count images could not sync</translation>
-    </message>
-    <message id="imageRepair_view">
-        <source>imageRepair_view</source>
-        <translation>View recipe</translation>
-    </message>
-    <message id="imageRepair_remove">
-        <source>imageRepair_remove</source>
-        <translation>Remove image</translation>
-    </message>
-    <message id="imageRepair_cover">
-        <source>imageRepair_cover</source>
-        <translation>Recipe cover</translation>
-    </message>
-    <message id="imageRepair_step">
-        <source>imageRepair_step</source>
-        <translation>Step @n image</translation>
-    </message>
-    <message id="imageRepair_experience">
-        <source>imageRepair_experience</source>
-        <translation>Note · Image @n</translation>
-    </message>
-    <message id="imageRepair_plan">
-        <source>imageRepair_plan</source>
-        <translation>Plan · Image @n</translation>
-    </message>
-    <message id="imageRepair_missing">
-        <source>imageRepair_missing</source>
-        <translation>The original image could not be found.</translation>
-    </message>
-    <message id="imageRepair_empty">
-        <source>imageRepair_empty</source>
-        <translation>This image was not saved completely.</translation>
-    </message>
-    <message id="imageRepair_invalid">
-        <source>imageRepair_invalid</source>
-        <translation>This image is damaged and cannot be opened.</translation>
-    </message>
-    <message id="imageRepair_unreadable">
-        <source>imageRepair_unreadable</source>
-        <translation>This image cannot be opened right now. Try again later.</translation>
-    </message>
-    <message id="imageRepair_limit">
-        <source>imageRepair_limit</source>
-        <translation>This image is too large to upload.</translation>
-    </message>
-    <message id="imageRepair_changed">
-        <source>imageRepair_changed</source>
-        <translation>The content has changed. Please check again.</translation>
-    </message>
-    <message id="imageRepair_scanFailed">
-        <source>imageRepair_scanFailed</source>
-        <translation>The check could not finish. Please try again.</translation>
-    </message>
-    <message id="imageRepair_refresh">
-        <source>imageRepair_refresh</source>
-        <translation>Check again</translation>
-    </message>
-    <message id="imageRepair_clear">
-        <source>imageRepair_clear</source>
-        <translation>Your images are sorted</translation>
-    </message>
-    <message id="imageRepair_sync">
-        <source>imageRepair_sync</source>
-        <translation>Sync again</translation>
-    </message>
-    <message id="imageRepair_removeTitle">
-        <source>imageRepair_removeTitle</source>
-        <translation>Remove this image?</translation>
-    </message>
-    <message id="imageRepair_removeBody">
-        <source>imageRepair_removeBody</source>
-        <translation>Only this image will be removed here.
-Your recipe text and other images will stay.</translation>
-    </message>
-    <message id="imageRepair_cancel">
-        <source>imageRepair_cancel</source>
-        <translation>Cancel</translation>
-    </message>
-    <message id="imageRepair_later">
-        <source>imageRepair_later</source>
-        <translation>Later</translation>
-    </message>
-    <message id="imageRepair_manual">
-        <source>imageRepair_manual</source>
-        <translation>@count images could not sync. Take a look before deciding whether to remove them.</translation>
-    </message>
-    <message id="imageRepair_open">
-        <source>imageRepair_open</source>
-        <translation>View images</translation>
-    </message>
-    <message id="imageRepair_busy">
-        <source>imageRepair_busy</source>
-        <translation>Syncing. Please wait a moment.</translation>
-    </message>
-    <message id="imageRepair_failed">
-        <source>imageRepair_failed</source>
-        <translation>That did not work. Please try again.</translation>
-    </message>
-    <message id="imageRepair_intro">
-        <source>imageRepair_intro</source>
-        <translation>You can view the recipe before deciding to remove an image. Your recipe text and other images will stay.</translation>
-    </message>
-    <message id="imageRepair_issue">
-        <source>imageRepair_issue</source>
-        <translation>This image could not sync</translation>
-    </message>
-    <message id="imageRepair_viewPlan">
-        <source>imageRepair_viewPlan</source>
-        <translation>View plan</translation>
-    </message>
-    <message id="imageSyncProgress_resolving">
-        <source>imageSyncProgress_resolving</source>
-        <translation>Preparing uploads: @done / @total</translation>
-    </message>
-    <message id="imageSyncProgress_mappingProgress">
-        <source>imageSyncProgress_mappingProgress</source>
-        <translation>Saving image results: @done / @total</translation>
-    </message>
-    <message id="imageSyncProgress_checking">
-        <source>imageSyncProgress_checking</source>
-        <translation>Checking local images: @done checked</translation>
-    </message>
-    <message id="imageSyncProgress_queueing">
-        <source>imageSyncProgress_queueing</source>
-        <translation>Preparing images: @done / @total</translation>
-    </message>
-    <message id="imageSyncProgress_preparing">
-        <source>imageSyncProgress_preparing</source>
-        <translation>Processing images: @done / @total</translation>
-    </message>
-    <message id="imageSyncProgress_validating">
-        <source>imageSyncProgress_validating</source>
-        <translation>Checking uploads: @done / @total</translation>
-    </message>
-    <message id="imageSyncProgress_uploading">
-        <source>imageSyncProgress_uploading</source>
-        <translation>Uploading images: @done / @total, current @percent%</translation>
-    </message>
-    <message id="imageSyncProgress_retrying">
-        <source>imageSyncProgress_retrying</source>
-        <translation>Retrying upload: @done / @total, current @percent%</translation>
-    </message>
-    <message id="imageSyncProgress_confirming">
-        <source>imageSyncProgress_confirming</source>
-        <translation>Confirming image uploads</translation>
-    </message>
-    <message id="imageSyncProgress_mapping">
-        <source>imageSyncProgress_mapping</source>
-        <translation>Saving image results</translation>
-    </message>
-    <message id="imageSyncProgress_requesting">
-        <source>imageSyncProgress_requesting</source>
-        <translation>Connecting to image service</translation>
-    </message>
+    <message id="English"><source>English</source><translation>English</translation></message>
+    <message id="简体中文"><source>简体中文</source><translation>简体中文</translation></message>
+    <message id="日本语"><source>日本语</source><translation>日本語</translation></message>
+    <message id="繁体中文"><source>繁体中文</source><translation>繁體中文</translation></message>
+    <message id="厨语手帖"><source>厨语手帖</source><translation>Savorlark</translation></message>
+    <message id="欢迎使用厨语手帖~"><source>欢迎使用厨语手帖~</source><translation>Welcome to Savorlark~</translation></message>
+    <message id="菜谱来自：%s"><source>菜谱来自：%s</source><translation>Recipe from: %s</translation></message>
+    <message id="%s人份"><source>%s人份</source><translation>For %s persons</translation></message>
+    <message id="功能正在开发中，即将推出"><source>功能正在开发中，即将推出</source><translation>This feature is in development and coming soon</translation></message>
+    <message id="打开"><source>打开</source><translation>Open</translation></message>
+    <message id="当前网址不能打开"><source>当前网址不能打开</source><translation>This address cannot be opened</translation></message>
+    <message id="有问题，联系客服"><source>有问题，联系客服</source><translation>Questions? Contact support</translation></message>
+    <message id="语言"><source>语言</source><translation>Language</translation></message>
+    <message id="recipe"><source>recipe</source><translation>Recipe</translation></message>
+    <message id="recipes"><source>recipes</source><translation>Recipes</translation></message>
+    <message id="sync_image_network_error"><source>sync_image_network_error</source><translation>Image upload could not connect or timed out. Check your network and try again.</translation></message>
+    <message id="sync_image_service_error"><source>sync_image_service_error</source><translation>The image upload service could not complete the request. Try again later; if it keeps failing, contact us through Help &amp; Feedback.</translation></message>
+    <message id="imageRepair_title"><source>imageRepair_title</source><translation>Images that could not sync</translation></message>
+    <message id="imageRepair_entry"><source>imageRepair_entry</source><translation>@count images could not sync</translation></message>
+    <message id="imageRepair_view"><source>imageRepair_view</source><translation>View recipe</translation></message>
+    <message id="imageRepair_remove"><source>imageRepair_remove</source><translation>Remove image</translation></message>
+    <message id="imageRepair_cover"><source>imageRepair_cover</source><translation>Recipe cover</translation></message>
+    <message id="imageRepair_step"><source>imageRepair_step</source><translation>Step @n image</translation></message>
+    <message id="imageRepair_experience"><source>imageRepair_experience</source><translation>Note · Image @n</translation></message>
+    <message id="imageRepair_plan"><source>imageRepair_plan</source><translation>Plan · Image @n</translation></message>
+    <message id="imageRepair_missing"><source>imageRepair_missing</source><translation>The original image could not be found.</translation></message>
+    <message id="imageRepair_empty"><source>imageRepair_empty</source><translation>This image was not saved completely.</translation></message>
+    <message id="imageRepair_invalid"><source>imageRepair_invalid</source><translation>This image is damaged and cannot be opened.</translation></message>
+    <message id="imageRepair_unreadable"><source>imageRepair_unreadable</source><translation>This image cannot be opened right now. Try again later.</translation></message>
+    <message id="imageRepair_limit"><source>imageRepair_limit</source><translation>This image is too large to upload.</translation></message>
+    <message id="imageRepair_changed"><source>imageRepair_changed</source><translation>The content has changed. Please check again.</translation></message>
+    <message id="imageRepair_scanFailed"><source>imageRepair_scanFailed</source><translation>The check could not finish. Please try again.</translation></message>
+    <message id="imageRepair_refresh"><source>imageRepair_refresh</source><translation>Check again</translation></message>
+    <message id="imageRepair_clear"><source>imageRepair_clear</source><translation>Your images are sorted</translation></message>
+    <message id="imageRepair_sync"><source>imageRepair_sync</source><translation>Sync again</translation></message>
+    <message id="imageRepair_removeTitle"><source>imageRepair_removeTitle</source><translation>Remove this image?</translation></message>
+    <message id="imageRepair_removeBody"><source>imageRepair_removeBody</source><translation>Only this image will be removed here.&#10;Your recipe text and other images will stay.</translation></message>
+    <message id="imageRepair_cancel"><source>imageRepair_cancel</source><translation>Cancel</translation></message>
+    <message id="imageRepair_later"><source>imageRepair_later</source><translation>Later</translation></message>
+    <message id="imageRepair_manual"><source>imageRepair_manual</source><translation>@count images could not sync. Take a look before deciding whether to remove them.</translation></message>
+    <message id="imageRepair_open"><source>imageRepair_open</source><translation>View images</translation></message>
+    <message id="imageRepair_busy"><source>imageRepair_busy</source><translation>Syncing. Please wait a moment.</translation></message>
+    <message id="imageRepair_failed"><source>imageRepair_failed</source><translation>That did not work. Please try again.</translation></message>
+    <message id="imageRepair_intro"><source>imageRepair_intro</source><translation>You can view the recipe before deciding to remove an image. Your recipe text and other images will stay.</translation></message>
+    <message id="imageRepair_issue"><source>imageRepair_issue</source><translation>This image could not sync</translation></message>
+    <message id="imageRepair_viewPlan"><source>imageRepair_viewPlan</source><translation>View plan</translation></message>
+    <message id="imageSyncProgress_resolving"><source>imageSyncProgress_resolving</source><translation>Preparing uploads: @done / @total</translation></message>
+    <message id="imageSyncProgress_mappingProgress"><source>imageSyncProgress_mappingProgress</source><translation>Saving image results: @done / @total</translation></message>
+    <message id="imageSyncProgress_checking"><source>imageSyncProgress_checking</source><translation>Checking local images: @done checked</translation></message>
+    <message id="imageSyncProgress_queueing"><source>imageSyncProgress_queueing</source><translation>Preparing images: @done / @total</translation></message>
+    <message id="imageSyncProgress_preparing"><source>imageSyncProgress_preparing</source><translation>Processing images: @done / @total</translation></message>
+    <message id="imageSyncProgress_validating"><source>imageSyncProgress_validating</source><translation>Checking uploads: @done / @total</translation></message>
+    <message id="imageSyncProgress_uploading"><source>imageSyncProgress_uploading</source><translation>Uploading images: @done / @total, current @percent%</translation></message>
+    <message id="imageSyncProgress_retrying"><source>imageSyncProgress_retrying</source><translation>Retrying upload: @done / @total, current @percent%</translation></message>
+    <message id="imageSyncProgress_confirming"><source>imageSyncProgress_confirming</source><translation>Confirming image uploads</translation></message>
+    <message id="imageSyncProgress_mapping"><source>imageSyncProgress_mapping</source><translation>Saving image results</translation></message>
+    <message id="imageSyncProgress_requesting"><source>imageSyncProgress_requesting</source><translation>Connecting to image service</translation></message>
+    <message id="星标"><source>星标</source><translation>Starred</translation></message>
+    <message id="星标菜谱"><source>星标菜谱</source><translation>Starred recipes</translation></message>
+    <message id="加入星标"><source>加入星标</source><translation>Star</translation></message>
+    <message id="移除星标"><source>移除星标</source><translation>Unstar</translation></message>
+    <message id="有星标菜谱时显示"><source>有星标菜谱时显示</source><translation>Shown when there are starred recipes</translation></message>
+    <message id="分类"><source>分类</source><translation>Categories</translation></message>
+    <message id="添加分类"><source>添加分类</source><translation>Add category</translation></message>
+    <message id="添加子分类"><source>添加子分类</source><translation>Add subcategory</translation></message>
+    <message id="分类名已存在"><source>分类名已存在</source><translation>This category name already exists</translation></message>
+    <message id="没有分类，可以在「我的 - 分类」 中创建分类"><source>没有分类，可以在「我的 - 分类」 中创建分类</source><translation>No categories yet. You can create them under Me &gt; Categories.</translation></message>
+    <message id="无分类菜谱列表"><source>无分类菜谱列表</source><translation>Uncategorized recipes</translation></message>
+    <message id="所有菜谱"><source>所有菜谱</source><translation>All recipes</translation></message>
+    <message id="随机菜谱"><source>随机菜谱</source><translation>Random recipes</translation></message>
+    <message id="内容"><source>内容</source><translation>Content</translation></message>
+    <message id="内容为空"><source>内容为空</source><translation>Nothing entered</translation></message>
+    <message id="食材"><source>食材</source><translation>Ingredients</translation></message>
+    <message id="步骤"><source>步骤</source><translation>Steps</translation></message>
+    <message id="记录"><source>记录</source><translation>Notes</translation></message>
+    <message id="更新记录"><source>更新记录</source><translation>Edit note</translation></message>
+    <message id="可以记录一些菜谱相关的内容"><source>可以记录一些菜谱相关的内容</source><translation>Write down anything about this recipe</translation></message>
+    <message id="加入计划"><source>加入计划</source><translation>Add to plan</translation></message>
+    <message id="添加记录"><source>添加记录</source><translation>Add note</translation></message>
+    <message id="没找到记录，请从新打开菜谱后重试"><source>没找到记录，请从新打开菜谱后重试</source><translation>Note not found. Please reopen the recipe and try again.</translation></message>
+    <message id="长按图片可拖动排序或删除"><source>长按图片可拖动排序或删除</source><translation>Press and hold an image to reorder or delete it</translation></message>
+    <message id="点击添加封面"><source>点击添加封面</source><translation>Click to add a cover</translation></message>
+    <message id="存在无法读取的本地图片，请重新添加或删除对应图片后再同步"><source>存在无法读取的本地图片，请重新添加或删除对应图片后再同步</source><translation>Some local images cannot be read. Add them again or delete them, then sync.</translation></message>
+    <message id="计划"><source>计划</source><translation>Plan</translation></message>
+    <message id="历史"><source>历史</source><translation>History</translation></message>
+    <message id="当日无计划"><source>当日无计划</source><translation>Nothing planned for this day</translation></message>
+    <message id="加入采购"><source>加入采购</source><translation>Add to shopping list</translation></message>
+    <message id="采购清单"><source>采购清单</source><translation>Shopping list</translation></message>
+    <message id="当名称匹配时，在首页删除的采购会直接添加到库存哦～"><source>当名称匹配时，在首页删除的采购会直接添加到库存哦～</source><translation>When the names match, shopping items you delete on the home page go straight into the pantry~</translation></message>
+    <message id="点击清理已购买的食物"><source>点击清理已购买的食物</source><translation>Click to clear bought items</translation></message>
+    <message id="点击标记食物已购买"><source>点击标记食物已购买</source><translation>Click an item to mark it as bought</translation></message>
+    <message id="库存"><source>库存</source><translation>Pantry</translation></message>
+    <message id="用库存做菜"><source>用库存做菜</source><translation>Cook from the pantry</translation></message>
+    <message id="用完"><source>用完</source><translation>Used up</translation></message>
+    <message id="过期"><source>过期</source><translation>Expires</translation></message>
+    <message id="已过期%s天"><source>已过期%s天</source><translation>Expired %s days ago</translation></message>
+    <message id="%s天后过期"><source>%s天后过期</source><translation>Expires in %s days</translation></message>
+    <message id="今天过期"><source>今天过期</source><translation>Expires today</translation></message>
+    <message id="🥬蔬菜"><source>🥬蔬菜</source><translation>🥬Vegetables</translation></message>
+    <message id="🥩肉"><source>🥩肉</source><translation>🥩Meat</translation></message>
+    <message id="🥚蛋奶"><source>🥚蛋奶</source><translation>🥚Eggs &amp; dairy</translation></message>
+    <message id="🍝米面"><source>🍝米面</source><translation>🍝Rice &amp; noodles</translation></message>
+    <message id="🥟速食"><source>🥟速食</source><translation>🥟Convenience food</translation></message>
+    <message id="🧂调料"><source>🧂调料</source><translation>🧂Seasonings</translation></message>
+    <message id="数量必须大于等于0"><source>数量必须大于等于0</source><translation>The number must be 0 or more</translation></message>
+    <message id="如何拥有更多筛选条件？"><source>如何拥有更多筛选条件？</source><translation>How do I get more filters?</translation></message>
+    <message id="当使用了分类，库存，星标等功能后，都可以在这里快速筛选哦～"><source>当使用了分类，库存，星标等功能后，都可以在这里快速筛选哦～</source><translation>Once you use categories, the pantry, stars and more, you can filter by them here~</translation></message>
+    <message id="未命名"><source>未命名</source><translation>Untitled</translation></message>
+    <message id="编辑"><source>编辑</source><translation>Edit</translation></message>
+    <message id="排序"><source>排序</source><translation>Sort</translation></message>
+    <message id="重试"><source>重试</source><translation>Retry</translation></message>
+    <message id="确定"><source>确定</source><translation>OK</translation></message>
+    <message id="我的"><source>我的</source><translation>Me</translation></message>
+    <message id="提示"><source>提示</source><translation>Notice</translation></message>
+    <message id="使用说明"><source>使用说明</source><translation>How to use</translation></message>
+    <message id="返回"><source>返回</source><translation>Back</translation></message>
+    <message id="添加"><source>添加</source><translation>Add</translation></message>
+    <message id="添加成功"><source>添加成功</source><translation>Added</translation></message>
+    <message id="添加到「%s」"><source>添加到「%s」</source><translation>Add to “%s”</translation></message>
+    <message id="移除"><source>移除</source><translation>Remove</translation></message>
+    <message id="备注"><source>备注</source><translation>Memo</translation></message>
+    <message id="添加备注"><source>添加备注</source><translation>Add memo</translation></message>
+    <message id="更新备注"><source>更新备注</source><translation>Edit memo</translation></message>
+    <message id="没找到备注，请从重启APP后重试"><source>没找到备注，请从重启APP后重试</source><translation>Memo not found. Please restart the app and try again.</translation></message>
+    <message id="删除"><source>删除</source><translation>Delete</translation></message>
+    <message id="是否要删除「%s」"><source>是否要删除「%s」</source><translation>Delete “%s”?</translation></message>
+    <message id="关闭"><source>关闭</source><translation>Close</translation></message>
+    <message id="取消"><source>取消</source><translation>Cancel</translation></message>
+    <message id="全选"><source>全选</source><translation>Select all</translation></message>
+    <message id="替换"><source>替换</source><translation>Replace</translation></message>
+    <message id="重命名"><source>重命名</source><translation>Rename</translation></message>
+    <message id="重命名成功"><source>重命名成功</source><translation>Renamed</translation></message>
+    <message id="复制"><source>复制</source><translation>Copy</translation></message>
+    <message id="已复制到粘贴板"><source>已复制到粘贴板</source><translation>Copied to the clipboard</translation></message>
+    <message id="移动"><source>移动</source><translation>Move</translation></message>
+    <message id="首页"><source>首页</source><translation>Home</translation></message>
+    <message id="查看"><source>查看</source><translation>View</translation></message>
+    <message id="查看详情"><source>查看详情</source><translation>Details</translation></message>
+    <message id="名称"><source>名称</source><translation>Name</translation></message>
+    <message id="修改主题"><source>修改主题</source><translation>Change theme</translation></message>
+    <message id="全部"><source>全部</source><translation>All</translation></message>
+    <message id="查看使用指南"><source>查看使用指南</source><translation>View the guide</translation></message>
+    <message id="我们为你准备一份简短的使用指南，来帮你快速了解如何使用。"><source>我们为你准备一份简短的使用指南，来帮你快速了解如何使用。</source><translation>We have prepared a short guide to help you get started quickly.</translation></message>
+    <message id="同意"><source>同意</source><translation>Agree</translation></message>
+    <message id="阅读「用户协议」"><source>阅读「用户协议」</source><translation>Read the Terms of Service</translation></message>
+    <message id="阅读「隐私条款」"><source>阅读「隐私条款」</source><translation>Read the Privacy Policy</translation></message>
+    <message id="退出"><source>退出</source><translation>Quit</translation></message>
+    <message id="用户协议和隐私条款"><source>用户协议和隐私条款</source><translation>Terms of Service and Privacy Policy</translation></message>
+    <message id="协议有更新"><source>协议有更新</source><translation>Our terms have been updated</translation></message>
+    <message id="请充分阅读「用户协议」和「隐私条款」，点击同意并继续按钮代表您阅读并同意前述协议的内容"><source>请充分阅读「用户协议」和「隐私条款」，点击同意并继续按钮代表您阅读并同意前述协议的内容</source><translation>Please read the Terms of Service and the Privacy Policy carefully. By choosing Agree you confirm that you have read and accept them.</translation></message>
+    <message id="更新"><source>更新</source><translation>Update</translation></message>
+    <message id="更新成功~"><source>更新成功~</source><translation>updated successfully~</translation></message>
+    <message id="分享失败"><source>分享失败</source><translation>Sharing failed</translation></message>
+    <message id="保存在:%s"><source>保存在:%s</source><translation>Saved to: %s</translation></message>
+    <message id="请检查是否安装微信最新版本"><source>请检查是否安装微信最新版本</source><translation>Please check that the latest version of WeChat is installed</translation></message>
+    <message id="当前设备不支持苹果登录"><source>当前设备不支持苹果登录</source><translation>Sign in with Apple is not supported on this device</translation></message>
+    <message id="使用游客登入"><source>使用游客登入</source><translation>Continue as guest</translation></message>
+    <message id="未登录"><source>未登录</source><translation>Not signed in</translation></message>
+    <message id="登录失败"><source>登录失败</source><translation>Sign-in failed</translation></message>
+    <message id="为了您的账号安全，请重新登录"><source>为了您的账号安全，请重新登录</source><translation>For the security of your account, please sign in again</translation></message>
+    <message id="未同步"><source>未同步</source><translation>Not synced</translation></message>
+    <message id="正在和服务器交换数据"><source>正在和服务器交换数据</source><translation>Exchanging data with the server</translation></message>
+    <message id="正在写入数据"><source>正在写入数据</source><translation>Saving data</translation></message>
+    <message id="编辑图片"><source>编辑图片</source><translation>Edit image</translation></message>
+    <message id="同步错误："><source>同步错误：</source><translation>Sync error: </translation></message>
+    <message id="服务器数据超出范围"><source>服务器数据超出范围</source><translation>the server sent values out of range</translation></message>
+    <message id="同步写入数据失败："><source>同步写入数据失败：</source><translation>Saving synced data failed: </translation></message>
+    <message id="图片上传异常，请检查网络"><source>图片上传异常，请检查网络</source><translation>Image sync did not finish. Please try again; if it still fails, contact us through Help &amp; Feedback.</translation></message>
+    <message id="松手同步数据"><source>松手同步数据</source><translation>Release to sync</translation></message>
+    <message id="继续下拉立即同步:"><source>继续下拉立即同步:</source><translation>Pull further to sync now&#10;Last sync: </translation></message>
+    <message id="上次同步："><source>上次同步：</source><translation>Last sync: </translation></message>
+    <message id="正在同步数据中"><source>正在同步数据中</source><translation>Syncing data</translation></message>
+    <message id="完成同步"><source>完成同步</source><translation>Sync complete</translation></message>
+    <message id="月"><source>月</source><translation>/</translation></message>
+    <message id="日"><source>日</source><translation> </translation></message>
+    <message id="昨天"><source>昨天</source><translation>Yesterday</translation></message>
+    <message id="今天"><source>今天</source><translation>Today</translation></message>
+    <message id="今"><source>今</source><translation>Today</translation></message>
+    <message id="明天"><source>明天</source><translation>Tomorrow</translation></message>
+    <message id="明"><source>明</source><translation>Tomorrow</translation></message>
+    <message id="刚刚"><source>刚刚</source><translation>Just now</translation></message>
+    <message id="秒前"><source>秒前</source><translation>s ago</translation></message>
+    <message id="分钟前"><source>分钟前</source><translation>min ago</translation></message>
+    <message id="小时前"><source>小时前</source><translation>h ago</translation></message>
+    <message id="周一"><source>周一</source><translation>Mon</translation></message>
+    <message id="周二"><source>周二</source><translation>Tue</translation></message>
+    <message id="周三"><source>周三</source><translation>Wed</translation></message>
+    <message id="周四"><source>周四</source><translation>Thu</translation></message>
+    <message id="周五"><source>周五</source><translation>Fri</translation></message>
+    <message id="周六"><source>周六</source><translation>Sat</translation></message>
+    <message id="周日"><source>周日</source><translation>Sun</translation></message>
+    <message id="一"><source>一</source><translation>Mon</translation></message>
+    <message id="二"><source>二</source><translation>Tue</translation></message>
+    <message id="三"><source>三</source><translation>Wed</translation></message>
+    <message id="四"><source>四</source><translation>Thu</translation></message>
+    <message id="五"><source>五</source><translation>Fri</translation></message>
+    <message id="六"><source>六</source><translation>Sat</translation></message>
+    <message id="日(礼拜)"><source>日(礼拜)</source><translation>Sun</translation></message>
+    <message id="计划最多显示天数"><source>计划最多显示天数</source><translation>Days of plans to show</translation></message>
+    <message id="1天"><source>1天</source><translation>1 day</translation></message>
+    <message id="2天"><source>2天</source><translation>2 days</translation></message>
+    <message id="3天"><source>3天</source><translation>3 days</translation></message>
+    <message id="5天"><source>5天</source><translation>5 days</translation></message>
+    <message id="7天"><source>7天</source><translation>7 days</translation></message>
+    <message id="所有"><source>所有</source><translation>All</translation></message>
+    <message id="复制错误"><source>复制错误</source><translation>Copy error</translation></message>
+    <message id="发送错误文件"><source>发送错误文件</source><translation>Send error file</translation></message>
+    <message id="搜索"><source>搜索</source><translation>Search</translation></message>
+    <message id="搜索菜谱"><source>搜索菜谱</source><translation>Search recipes</translation></message>
+    <message id="使用网址"><source>使用网址</source><translation>From a web address</translation></message>
+    <message id="用粘贴板中的的网址新建菜谱"><source>用粘贴板中的的网址新建菜谱</source><translation>Create a recipe from the web address on the clipboard</translation></message>
+    <message id="剪贴板为空，请把要保存的菜谱地址复制到剪贴板"><source>剪贴板为空，请把要保存的菜谱地址复制到剪贴板</source><translation>The clipboard is empty. Copy the address of the recipe you want to save to the clipboard.</translation></message>
+    <message id="剪贴板没有网址，请把要保存的菜谱地址复制到剪贴板"><source>剪贴板没有网址，请把要保存的菜谱地址复制到剪贴板</source><translation>The clipboard has no web address. Copy the address of the recipe you want to save to the clipboard.</translation></message>
+    <message id="请检查网址是否正确"><source>请检查网址是否正确</source><translation>Please check that the web address is correct</translation></message>
+    <message id="使用文件"><source>使用文件</source><translation>From a file</translation></message>
+    <message id="导入CB1文件"><source>导入CB1文件</source><translation>Import a CB1 file</translation></message>
+    <message id="文件不存在"><source>文件不存在</source><translation>The file does not exist</translation></message>
+    <message id="data.json文件为空"><source>data.json文件为空</source><translation>data.json is empty</translation></message>
+    <message id="文件类型错误"><source>文件类型错误</source><translation>Wrong file type</translation></message>
+    <message id="列表样式"><source>列表样式</source><translation>List style</translation></message>
+    <message id="没有对应的菜谱数据"><source>没有对应的菜谱数据</source><translation>The recipe could not be found</translation></message>
+    <message id="最大长度为50"><source>最大长度为50</source><translation>At most 50 characters</translation></message>
+    <message id="网络请求异常"><source>网络请求异常</source><translation>Network request failed</translation></message>
+    <message id="没有匹配菜谱"><source>没有匹配菜谱</source><translation>No matching recipe</translation></message>
+    <message id="名称已存在"><source>名称已存在</source><translation>This name already exists</translation></message>
+    <message id="请输入一个整数"><source>请输入一个整数</source><translation>Please enter a whole number</translation></message>
+    <message id="最近"><source>最近</source><translation>Recent</translation></message>
+    <message id="点击右上角「+」可以创建菜谱"><source>点击右上角「+」可以创建菜谱</source><translation>Click “+” at the top right to create a recipe</translation></message>
+    <message id="首页卡片设置"><source>首页卡片设置</source><translation>Home card settings</translation></message>
+    <message id="编辑计划卡片"><source>编辑计划卡片</source><translation>Edit plan card</translation></message>
+    <message id="菜谱显示方式"><source>菜谱显示方式</source><translation>Recipe display</translation></message>
+    <message id="图片"><source>图片</source><translation>Images</translation></message>
+    <message id="文字"><source>文字</source><translation>Text</translation></message>
+    <message id="大于设置数量时显示（用于快速设置分类）"><source>大于设置数量时显示（用于快速设置分类）</source><translation>Shown when above the set number (for quickly adding categories)</translation></message>
+    <message id="大于多少时显示"><source>大于多少时显示</source><translation>Show when more than</translation></message>
+    <message id="还没有菜谱"><source>还没有菜谱</source><translation>No recipes yet</translation></message>
+    <message id="没有匹配的菜谱"><source>没有匹配的菜谱</source><translation>No matching recipes</translation></message>
+    <message id="意见反馈"><source>意见反馈</source><translation>Feedback</translation></message>
+    <message id="启动时发生错误，请把错误信息发送给我们"><source>启动时发生错误，请把错误信息发送给我们</source><translation>An error occurred at start-up. Please send us the error details.</translation></message>
+    <message id="采购清单卡片"><source>采购清单卡片</source><translation>Shopping list card</translation></message>
+    <message id="确定删除这个菜谱吗？"><source>确定删除这个菜谱吗？</source><translation>Delete this recipe?</translation></message>
+    <message id="跳过"><source>跳过</source><translation>Skip</translation></message>
+    <message id="在文件夹中显示"><source>在文件夹中显示</source><translation>Show in folder</translation></message>
+    <message id="已复制到剪贴板"><source>已复制到剪贴板</source><translation>Copied to the clipboard</translation></message>
+    <message id="文件过大"><source>文件过大</source><translation>The file is too large</translation></message>
+    <message id="语音"><source>语音</source><translation>Voice</translation></message>
+    <message id="初始化失败"><source>初始化失败</source><translation>Initialization failed</translation></message>
+    <message id="迁移数据库中"><source>迁移数据库中</source><translation>Migrating the database</translation></message>
+    <message id="版本 1 的数据库里没有可迁移的菜谱"><source>版本 1 的数据库里没有可迁移的菜谱</source><translation>The version 1 database has no recipes to migrate</translation></message>
+    <message id="选择图片"><source>选择图片</source><translation>Choose images</translation></message>
+    <message id="剪切"><source>剪切</source><translation>Cut</translation></message>
+    <message id="粘贴"><source>粘贴</source><translation>Paste</translation></message>
+    <message id="图片为空、损坏或当前设备无法读取，已跳过"><source>图片为空、损坏或当前设备无法读取，已跳过</source><translation>The image is empty, damaged or cannot be read on this device, so it was skipped</translation></message>
+    <message id="图片文件过大(最大%sMb)"><source>图片文件过大(最大%sMb)</source><translation>The image file is too large (at most %s MB)</translation></message>
+    <message id="游客账号仅为功能体验使用，当卸载或退出账号后即失效，如体验后准备长期使用App，建议及时绑定其他登录方式"><source>游客账号仅为功能体验使用，当卸载或退出账号后即失效，如体验后准备长期使用App，建议及时绑定其他登录方式</source><translation>A guest account is only for trying the app out. It stops working once you uninstall the app or sign out. If you plan to keep using the app, link another sign-in method soon.</translation></message>
+    <message id="网站拒绝了访问，请尝试在网页中打开"><source>网站拒绝了访问，请尝试在网页中打开</source><translation>The website refused access. Try opening it in a browser.</translation></message>
+    <message id="网站暂时不可用，请稍后重试"><source>网站暂时不可用，请稍后重试</source><translation>The website is temporarily unavailable. Please try again later.</translation></message>
+    <message id="网站访问过于频繁，请稍后重试"><source>网站访问过于频繁，请稍后重试</source><translation>Too many requests to the website. Please try again later.</translation></message>
+    <message id="网页验证未完成，暂时无法导入"><source>网页验证未完成，暂时无法导入</source><translation>The page's verification was not completed, so it cannot be imported right now.</translation></message>
+    <message id="该网页需要登录后才能导入"><source>该网页需要登录后才能导入</source><translation>This page requires signing in before it can be imported.</translation></message>
+    <message id="没有在该网页中找到菜谱"><source>没有在该网页中找到菜谱</source><translation>No recipe was found on this page.</translation></message>
+    <message id="无法连接到该网站，请稍后重试"><source>无法连接到该网站，请稍后重试</source><translation>Could not connect to the website. Please try again later.</translation></message>
+    <message id="找不到该网站，请检查网址"><source>找不到该网站，请检查网址</source><translation>The website could not be found. Please check the address.</translation></message>
+    <message id="网站长时间没有响应，请稍后重试"><source>网站长时间没有响应，请稍后重试</source><translation>The website did not respond. Please try again later.</translation></message>
+    <message id="网页过大或层级过深，无法导入"><source>网页过大或层级过深，无法导入</source><translation>This page is too large or too deeply nested to import.</translation></message>
+    <message id="网页读取超时，无法导入"><source>网页读取超时，无法导入</source><translation>Reading this page took too long; nothing was imported.</translation></message>
+    <message id="无法打开该网页"><source>无法打开该网页</source><translation>The page could not be opened.</translation></message>
+    <message id="没有找到有效的网址"><source>没有找到有效的网址</source><translation>No valid web address was found.</translation></message>
+    <message id="文件已损坏，无法读取"><source>文件已损坏，无法读取</source><translation>The file is damaged and cannot be read.</translation></message>
+    <message id="内容过长或无效，未保存"><source>内容过长或无效，未保存</source><translation>Too long or invalid; nothing was saved.</translation></message>
+    <message id="data.json文件json解析错误"><source>data.json文件json解析错误</source><translation>The recipe file&#x27;s data could not be read (invalid JSON).</translation></message>
+    <message id="data.json没有有效数据"><source>data.json没有有效数据</source><translation>The recipe file holds no valid data.</translation></message>
 </context>
 </TS>

@@ -6,6 +6,7 @@
 // not do; exif_read_ms shows that step alone. PIXELMILL_PLUGIN=<path> loads another build
 // of the plug-in, for before/after comparisons.
 
+#include "bench_smoke.h"
 #include "image_metadata.h"
 #include "image_pipeline.h"
 
@@ -120,7 +121,7 @@ struct PhotoSet {
     for (uint32_t seed = 1; seed <= 3; ++seed) {
       ByteBuffer bytes;
       std::string message;
-      if (!EncodeJpeg(makePhoto(4000, 3000, seed), 92, bytes, message)) throw std::runtime_error(message);
+      if (!EncodeJpeg(makePhoto(benchSize(4000, 800), benchSize(3000, 600), seed), 92, bytes, message)) throw std::runtime_error(message);
       const fs::path path = folder / ("photo" + std::to_string(seed) + ".jpg");
       if (!WriteFileBytes(path.string(), bytes, message)) throw std::runtime_error(message);
       jpegs.push_back(path);

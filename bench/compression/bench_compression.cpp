@@ -5,6 +5,7 @@
 // faster). The queue's figure includes what cwebp does not do: validating every source,
 // digests, the analysis of source and output, and the task store writes.
 
+#include "bench_smoke.h"
 #include "base/channel/binary_messenger.h"
 #include "image_compression/compression_exceptions.h"
 #include "image_compression/default_image_compression_plugin.h"
@@ -31,9 +32,9 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-constexpr int kPictures = 50;
-constexpr int kWidth = 4000;
-constexpr int kHeight = 3000;
+const int kPictures = benchSize(50, 2);
+const int kWidth = benchSize(4000, 800);
+const int kHeight = benchSize(3000, 600);
 
 QTemporaryDir& workDir() {
   static QTemporaryDir dir;

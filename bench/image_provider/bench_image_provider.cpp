@@ -4,6 +4,7 @@
 // largest decoded image each side holds at once, plus the process's peak resident size.
 
 #include "app/image/my_image_info.h"
+#include "../bench_smoke.h"
 #include "../bench_user_folders.h"
 #include "view/image/savorlark_image_provider.h"
 
@@ -24,7 +25,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int kCovers = 300;
+const int kCovers = benchSize(300, 12);
 constexpr int kFiles = 6;  // distinct photos, shown in turn
 const QSize kShown(120, 80);
 

@@ -4,6 +4,7 @@
 // Counters: median_ms (the search), min_ms (its fastest run), floor_ms (the scan), ratio
 // (median_ms / floor_ms), hits.
 
+#include "bench_smoke.h"
 #include "data/db/recipe_search.h"
 #include "search_corpus.h"
 
@@ -133,7 +134,8 @@ int main(int argc, char** argv) {
       {"two_words", {u"番茄"_s, u"鸡蛋"_s}}, {"three_words", {u"红烧"_s, u"排骨"_s, u"快手"_s}},
       {"latin_one", {u"chicken"_s}},         {"latin_two", {u"garlic"_s, u"Soup"_s}},
   };
-  for (const int recipes : {10000, 100000}) {
+  const std::vector<int> sizes = benchSmoke() ? std::vector<int>{500} : std::vector<int>{10000, 100000};
+  for (const int recipes : sizes) {
     const int iterations = recipes >= 100000 ? 5 : 21;
     const std::string size = std::to_string(recipes);
     benchmark::RegisterBenchmark(("floor_scan/" + size).c_str(), floorBench, recipes)

@@ -17,6 +17,7 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
+#include "bench_user_folders.h"
 #include "ratio_reporter.h"
 
 #include <benchmark/benchmark.h>
@@ -41,16 +42,12 @@ template <typename T> T await(QCoro::Task<T>&& task) { return QCoro::waitFor(std
 
 // A user with 20 noise JPEGs of about 500 KiB each.
 struct Fixture {
-  QTemporaryDir dir;
+  BenchUserFolders folders;  // the program's services, user "1"
   QStringList references;
   RecipeInfo recipe;
 
   Fixture() {
-    AppFileManager::setPlatformFolders(AppFileManager::PlatformFolders{
-        dir.path() + u"/support"_s, dir.path() + u"/tmp"_s, dir.path() + u"/docs"_s, {}});
     auto& files = AppFileManager::instance();
-    files.initPath();
-    files.initUserPath(u"1"_s);
     IUsnSource::registerInstance(std::make_shared<OneUsn>());
     QRandomGenerator rng(7);
     QImage noise(520, 520, QImage::Format_RGB32);

@@ -4,6 +4,7 @@
 // is one statement per table read). Then the first load of the recipe holder alone (pinyin
 // order keys included) at 10,000 and 100,000 recipes against the same rows read without
 // ordering (aim: within 2x).
+#include "bench_smoke.h"
 #include "base/service/refresh_hub.h"
 #include "base/util/common_util.h"
 #include "controller/holder_settings.h"
@@ -259,13 +260,20 @@ void BM_RecipeRowsPlain(benchmark::State& state) {
   }
 }
 
+// The holder's first load at 10,000 and 100,000 recipes (a few hundred in a smoke run).
+void recipeCounts(benchmark::internal::Benchmark* b) {
+  if (benchSmoke())
+    b->Arg(300);
+  else
+    b->Arg(10000)->Arg(100000);
+}
 BENCHMARK(BM_LoadAllHolders)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_LoadOneHolder)->DenseRange(0, 6)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_PlainScan)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_RecipeHolderFirstLoad)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_RecipeHolderFirstLoad_one_thread)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_RecipeHolderFirstLoad_name_order)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_RecipeRowsPlain)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_RecipeHolderFirstLoad)->Apply(recipeCounts)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_RecipeHolderFirstLoad_one_thread)->Apply(recipeCounts)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_RecipeHolderFirstLoad_name_order)->Apply(recipeCounts)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_RecipeRowsPlain)->Apply(recipeCounts)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 class RatioReporter : public benchmark::ConsoleReporter {
 public:

@@ -2,6 +2,7 @@
 // raw prepared SQLite statements (aim: within 1.5x), and building the sync upload set of a
 // notebook whose rows all changed (recipes with lines and steps, notes, tags, links) against
 // one plain SELECT of the same rows (aim: within 2x), at 10,000 and 100,000 recipes. The ratios to their floors are printed at the end.
+#include "bench_smoke.h"
 #include "base/task/release_on_worker.h"
 #include "data/db/daos.h"
 #include "data/db/storage_session.h"
@@ -287,7 +288,12 @@ void BM_SelectChangedRowsPlain(benchmark::State& state) { selectChangedRows(stat
 void BM_SelectAndRestampChangedRowsPlain(benchmark::State& state) { selectChangedRows(state, true); }
 
 // Three runs at each size (a run of the larger size takes seconds).
-void sizes(benchmark::internal::Benchmark* b) { b->Arg(10000)->Arg(100000); }
+void sizes(benchmark::internal::Benchmark* b) {
+  if (benchSmoke())
+    b->Arg(500);
+  else
+    b->Arg(10000)->Arg(100000);
+}
 BENCHMARK(BM_InsertRecipesDao)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_InsertRowsStampedTableAccess)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_InsertRecipesRawSqlite)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -9,6 +9,8 @@
 #include "run_task.h"
 #include "sync_client_session.h"
 
+#include "app/app_services.h"
+#include "bench_smoke.h"
 #include "base/service/service_registry.h"
 #include "data/db/my_database.h"
 
@@ -30,7 +32,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 using Clock = std::chrono::steady_clock;
-constexpr int kRecipes = 10000;
+const int kRecipes = benchSize(10000, 200);
 const QString kEmail = u"bench@example.org"_s;
 const QString kPassword = u"bench-password"_s;
 
@@ -159,7 +161,9 @@ double median(std::vector<double> v) {
 void firstSync(benchmark::State& state) {
   Fixture& f = fixture();
   for (auto _ : state) {
+    // Each run is a new client: a fresh registry with the program's services.
     ServiceRegistry::global().clear();
+    AppServices::create();
     const QString data = f.dir.path() + u"/client"_s + QString::number(++f.clients);
     double ms = 0;
     QString dbPath;

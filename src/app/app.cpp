@@ -190,6 +190,8 @@ QCoro::Task<void> App::startAppOKInit() {
       ILogger::ifRegistered([&](ILogger& logger) { logger.error(u"start task "_s + name + u" failed"_s, error); });
     }
   }
+  auto ready = parts->recordHomeReady(homeEntryPath);
+  co_await std::move(ready);
 }
 
 QCoro::Task<void> App::initWindowsFile() {

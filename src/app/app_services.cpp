@@ -4,6 +4,7 @@
 #include "app/channels/cb_channel.h"
 #include "app/i18n/app_translation.h"
 #include "app/navigation/navigator.h"
+#include "app/navigation/stand_in_cook_file_pages.h"
 #include "app/session/app_session_parts.h"
 #include "app/theme/theme_model.h"
 #include "app/window/desktop_window_manager.h"
@@ -69,6 +70,14 @@ QList<AppServices::Entry> AppServices::entries() {
          }
        }},
       {u"RefreshHub"_s, {}, putNew<RefreshHub>},
+      // Screens record analytics through it; it records nothing until analytics has started.
+      {u"IAnalyticsRecorder"_s,
+       {},
+       [](ServiceRegistry& registry) {
+         if (registry.isRegistered<IAnalyticsRecorder>()) return;
+         registry.put<IAnalyticsRecorder>(std::make_shared<RuntimeAnalyticsRecorder>(), {}, true);
+         registry.markForReplacement<IAnalyticsRecorder>();
+       }},
       // Rebuilds both themes when "ThemeControllerTag" is refreshed; reads KVData at each
       // rebuild, so it may come before the preferences are loaded.
       {u"ThemeModel"_s,
@@ -80,9 +89,22 @@ QList<AppServices::Entry> AppServices::entries() {
                           &ThemeModel::refreshedWith);
        }},
       {u"Navigator"_s, {}, putNew<Navigator>},
+      // What an opened recipe file holds is shown on pages of the navigator.
+      {u"ICookFilePages"_s,
+       {u"Navigator"_s},
+       [](ServiceRegistry& registry) {
+         if (!registry.isRegistered<ICookFilePages>()) ICookFilePages::registerInstance(std::make_shared<StandInCookFilePages>());
+       }},
       {u"CBChannel"_s, {}, putNew<CBChannel>},
       {u"AppTranslation"_s, {}, putNew<AppTranslation>},
-      {u"DesktopWindowManager"_s, {}, putNew<DesktopWindowManager>},
+      // The title bar follows the theme in force.
+      {u"DesktopWindowManager"_s,
+       {u"ThemeModel"_s},
+       [](ServiceRegistry& registry) {
+         if (registry.isRegistered<DesktopWindowManager>()) return;
+         auto manager = registry.put<DesktopWindowManager>(std::make_shared<DesktopWindowManager>(), {}, true);
+         manager->followTheme(registry.find<ThemeModel>().get());
+       }},
       {u"ScreenAwakeController"_s, {}, putNew<ScreenAwakeController>},
       // The data access objects reach the session's database through the App.
       {u"App"_s,

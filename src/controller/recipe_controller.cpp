@@ -9,6 +9,7 @@
 #include "controller/tag_controller.h"
 #include "data/db/dao_factory.h"
 #include "data/info/info_tr.h"
+#include "data/info/record_limits.h"
 
 #include <algorithm>
 #include <numeric>
@@ -465,6 +466,7 @@ double RecipeController::planPeopleDouble(const QString& recipeId) {
 // ---------------------------------------------------------------- edits
 
 void RecipeController::insertRecipe(RecipeInfo& recipe) {
+  RecordLimits::check(recipe);
   dao().addBean(recipe);
   // One row object in both lists, so a later patch shows in both.
   auto row = std::make_shared<ShowRecipeInfo>(recipe.toShowRecipeInfo());
@@ -473,9 +475,24 @@ void RecipeController::insertRecipe(RecipeInfo& recipe) {
   name({TAG_RECIPE_LIST, TAG_CHECK_LIST, TAG_NO_TAG_LIST});
 }
 
+void RecipeController::insertRecipes(QList<RecipeInfo>& recipes) {
+  for (const RecipeInfo& recipe : recipes) RecordLimits::check(recipe);
+  m_ctx.daos.db().transaction([&] {
+    for (RecipeInfo& recipe : recipes) dao().addBean(recipe);
+  });
+  // The lists change only once every row is stored.
+  for (const RecipeInfo& recipe : recipes) {
+    auto row = std::make_shared<ShowRecipeInfo>(recipe.toShowRecipeInfo());
+    if (!recipe.tagList || recipe.tagList->isEmpty()) m_noTagRecipeList << row;
+    m_showRecipeList.prepend(row);
+  }
+  if (!recipes.isEmpty()) name({TAG_RECIPE_LIST, TAG_CHECK_LIST, TAG_NO_TAG_LIST});
+}
+
 void RecipeController::updateRecipeFields(RecipeInfo& recipe, const QList<RecipeFieldUpdateType>& fields) {
   const QList<RecipeFieldUpdateType> set = fields;
   if (set.isEmpty()) return;
+  RecordLimits::check(recipe);
   const bool nameChanged = set.contains(RecipeFieldUpdateType::recipeName);
   const bool coverChanged = set.contains(RecipeFieldUpdateType::coverUri);
   if (nameChanged) {
@@ -490,6 +507,7 @@ void RecipeController::updateRecipeFields(RecipeInfo& recipe, const QList<Recipe
 }
 
 void RecipeController::updateRecipe(RecipeInfo& recipe) {
+  RecordLimits::check(recipe);
   const QString n = recipe.recipeName.value_or(QString());
   if (!n.isEmpty()) recipe.recipeNamePingYin = getPinying(n);
   dao().updateBean(recipe);
@@ -598,10 +616,14 @@ std::optional<ExperienceInfo> RecipeController::getExp(const QString& uid) {
   return m_ctx.daos.experienceDao().queryBean(uid);
 }
 
-void RecipeController::updateExp(ExperienceInfo& exp) { m_ctx.daos.experienceDao().updateBean(exp); }
+void RecipeController::updateExp(ExperienceInfo& exp) {
+  RecordLimits::check(exp);
+  m_ctx.daos.experienceDao().updateBean(exp);
+}
 
 void RecipeController::delExp(const ExperienceInfo& exp) { m_ctx.daos.experienceDao().delBean(exp.uid); }
 
 ExperienceInfo RecipeController::addExpFromData(const ExperienceInfo& exp) {
+  RecordLimits::check(exp);
   return m_ctx.daos.experienceDao().addExpFormData(exp);
 }

@@ -104,6 +104,8 @@ public:
 
   // --- edits ---
   void insertRecipe(RecipeInfo& recipe);
+  // Several new recipes in one transaction: all stored or, when one fails, none.
+  void insertRecipes(QList<RecipeInfo>& recipes);
   void updateRecipeFields(RecipeInfo& recipe, const QList<RecipeFieldUpdateType>& fields);
   void updateRecipe(RecipeInfo& recipe);
   void updateRecipePeople(const QString& recipeId, const QString& people);

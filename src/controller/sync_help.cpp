@@ -7,6 +7,7 @@
 #include "data/db/sync_restamp.h"
 #include "data/db/sync_upload.h"
 #include "data/info/info_tr.h"
+#include "data/info/record_limits.h"
 #include "data/info/sync_bounds.h"
 #include "data/net/api_clients.h"
 #include "data/net/net_api_config.h"
@@ -85,6 +86,22 @@ SyncReceiveInfo SyncHelp::createSyncReceiveInfo(const UserInfo& user, const Sync
   return request;
 }
 
+namespace {
+
+// A received row over the text bounds (or with a broken uid) is left out and logged; the
+// rest of the answer is stored. Failing the pass instead would stop the account's sync for
+// good on one row that this device cannot hold.
+template <typename Record> bool refusedRow(const Record& record) {
+  const auto why = RecordLimits::refusal(record);
+  if (!why) return false;
+  // The uid is named when it is itself printable.
+  const QString detail = RecordLimits::uidRefusal(record.uid) ? *why : *why + u" (uid "_s + record.uid + u')';
+  ILogger::ifRegistered([&](ILogger& log) { log.error(u"sync_row_refused"_s, detail, std::nullopt); });
+  return true;
+}
+
+}  // namespace
+
 void SyncHelp::writeReceiveInfo(MyDatabase& db, const SyncReceiveDbInfo& a) {
   auto dels = [](const std::optional<QStringList>& list, auto& dao) {
     if (!list) return;
@@ -102,6 +119,7 @@ void SyncHelp::writeReceiveInfo(MyDatabase& db, const SyncReceiveDbInfo& a) {
     if (!list) return;
     for (const auto& wire : *list) {
       auto record = make(wire);
+      if (refusedRow(record)) continue;
       dao.updateBean(record, false);
     }
   };
@@ -114,7 +132,10 @@ void SyncHelp::writeReceiveInfo(MyDatabase& db, const SyncReceiveDbInfo& a) {
     // Terms name tags and other rules, so the names are looked up after the tags above.
     const ConditionNameLookup names = db.planConditionDao().nameLookup();
     QList<PlanConditionInfo> rules;
-    for (const auto& wire : *a.planConditionList) rules.push_back(PlanConditionInfo::receive(wire, names));
+    for (const auto& wire : *a.planConditionList) {
+      auto rule = PlanConditionInfo::receive(wire, names);
+      if (!refusedRow(rule)) rules.push_back(std::move(rule));
+    }
     for (auto& rule : rules) db.planConditionDao().updateBean(rule, false);
   }
   ups(a.recipeTagLinkList, db.recipeTagLinkTableDao(),

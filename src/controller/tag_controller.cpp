@@ -2,6 +2,7 @@
 
 #include "controller/recipe_controller.h"
 #include "data/db/dao_factory.h"
+#include "data/info/record_limits.h"
 #include "data/info/recipe_tag_link_info.h"
 
 #include <QSet>
@@ -191,6 +192,7 @@ std::optional<TagInfo> TagController::getTag(const QString& uid, bool isLoadAddS
 }
 
 void TagController::addTag(TagInfo& tag, AddTagType kind) {
+  RecordLimits::check(tag);
   dao().addBean(tag);
   if (kind == AddTagType::TAG_SON) {
     if (tag.parentId && !tag.parentId->isEmpty()) {
@@ -209,6 +211,7 @@ void TagController::addTag(TagInfo& tag, AddTagType kind) {
 }
 
 void TagController::updateTag(TagInfo& tag) {
+  RecordLimits::check(tag);
   dao().updateBean(tag);
   // The held tag (and the recipe holder's key) take the caller's values when the caller
   // changed a copy.

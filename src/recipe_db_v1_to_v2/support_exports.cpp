@@ -133,12 +133,25 @@ QString buildSyncErrorZip() {
 }
 
 QString buildAllZip(const QString& v1Root) {
+  const AppFileManager& fm = AppFileManager::instance();
   ZipFileHelp zip(u"allData"_s);
   zip.createFile(u".zip"_s);
   writeUserJson(v1Root);
-  const QString root = QDir::cleanPath(v1Root);
-  substituteLiveDatabases(zip, root);
-  zip.addDirectory(root);
+  // Only the program's own folders go in. The platform documents folder is the person's,
+  // with their private files: of it only the version-1 files and the program's folder.
+  const V1DatabaseManager v1(QDir::cleanPath(v1Root));
+  const QString v1Top = QFileInfo(v1.rootPath()).fileName();
+  if (QFileInfo(v1.imgRootPath()).isDir()) zip.addDirectoryAs(QDir::cleanPath(v1.imgRootPath()), v1Top + u"/img"_s);
+  if (v1.dbExists()) zip.addFileAs(v1.dbPath(), v1Top + u"/database.db"_s);
+  zip.addFileAs(v1.userTextPath(), v1Top + u"/user.json"_s);
+  const QString documents = QDir::cleanPath(fm.documentsPath());
+  substituteLiveDatabases(zip, documents);
+  zip.addDirectoryAs(documents, QFileInfo(fm.platformDocumentsPath()).fileName() + u'/' +
+                                    QFileInfo(documents).fileName());
+  // The support folder without the key folder: keys never leave the machine.
+  zip.substitute(fm.configPath(), QString());
+  if (QFileInfo(fm.supportPath()).isDir()) zip.addDirectoryAs(fm.supportPath(), u"support"_s);
+  if (QFileInfo(fm.logPath()).isDir()) zip.addDirectoryAs(QDir::cleanPath(fm.logPath()), u"log"_s);
   zip.close();
   return zip.zipFile();
 }

@@ -20,6 +20,9 @@ QString v1UserText();
 QString buildV1Zip(const QString& v1Root);
 QString buildV2Zip();
 QString buildSyncErrorZip();
+// The program's own data: the version-1 files of v1Root, the program's documents folder
+// (live databases as snapshots), its support folder without the key folder, and its logs.
+// Nothing else of the platform documents folder.
 QString buildAllZip(const QString& v1Root);
 
 // The exports as the pages start them: every failure is logged, nothing is shared then;

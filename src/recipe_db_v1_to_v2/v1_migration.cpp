@@ -77,7 +77,7 @@ QCoro::Task<void> V1MigrationDriver::init() {
     setState(MigrationPagerType::prepare);
   } catch (const std::exception& e) {
     logError(u"migration init error"_s, QString::fromUtf8(e.what()));
-    fail(tr("初始化失败"));
+    fail(qtTrId("初始化失败"));
   }
 }
 
@@ -100,8 +100,8 @@ QCoro::Task<bool> V1MigrationDriver::migrationUser() {
       signedIn = co_await std::move(task);
     }
     if (signedIn) co_return true;
-    fail(tr("登录失败"));
-    if (m_hooks.showErrorSnack) m_hooks.showErrorSnack(tr("登录失败"));
+    fail(qtTrId("登录失败"));
+    if (m_hooks.showErrorSnack) m_hooks.showErrorSnack(qtTrId("登录失败"));
     co_return false;
   }
   Result<UserInfo> answer;
@@ -124,9 +124,9 @@ QCoro::Task<bool> V1MigrationDriver::migrationUser() {
     Q_EMIT closeRequested();
     co_return false;
   }
-  fail(tr("登录失败"));
+  fail(qtTrId("登录失败"));
   if (m_hooks.showErrorSnack)
-    m_hooks.showErrorSnack(answer.msg && !answer.msg->isEmpty() ? *answer.msg : tr("网络请求异常"));
+    m_hooks.showErrorSnack(answer.msg && !answer.msg->isEmpty() ? *answer.msg : qtTrId("网络请求异常"));
   co_return false;
 }
 
@@ -134,7 +134,7 @@ QCoro::Task<void> V1MigrationDriver::migration() {
   if (KVData::instance().v1MigrationOk() || m_state == MigrationPagerType::migrating) co_return;
   delFile();
   m_canSkip = false;
-  m_progress = tr("迁移数据库中");
+  m_progress = qtTrId("迁移数据库中");
   setState(MigrationPagerType::migrating);
   auto userTask = migrationUser();
   if (!co_await std::move(userTask)) co_return;
@@ -153,7 +153,7 @@ QCoro::Task<void> V1MigrationDriver::migration() {
     Q_EMIT closeRequested();
   } catch (const V1NoDataError& e) {
     logError(u"migration error "_s, QString::fromUtf8(e.what()));
-    fail(tr("版本 1 的数据库里没有可迁移的菜谱"), true);
+    fail(qtTrId("版本 1 的数据库里没有可迁移的菜谱"), true);
   } catch (const std::exception& e) {
     logError(u"migration error "_s, QString::fromUtf8(e.what()));
     fail(copyErrorText(QString::fromUtf8(e.what()), QString()));

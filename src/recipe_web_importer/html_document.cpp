@@ -1,14 +1,22 @@
 #include "recipe_web_importer/html_document.h"
 
+#include "recipe_web_importer/recipe_page_limits.h"
+
 #include <modest/finder/finder.h>
 #include <mycss/mycss.h>
 #include <mycss/selectors/init.h>
 #include <mycss/selectors/list.h>
+#include <myhtml/callback.h>
 #include <myhtml/myhtml.h>
 #include <myhtml/serialization.h>
+#include <myhtml/tree.h>
+
+#include <QSet>
 
 #include <algorithm>
 #include <memory>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -96,17 +104,77 @@ std::unique_ptr<SelectorList> parseSelector(const QString& selector) {
   return parsed;
 }
 
-void collectText(myhtml_tree_node_t* n, QByteArray& out) {
-  for (myhtml_tree_node_t* c = myhtml_node_child(n); c; c = myhtml_node_next(c)) {
+// Visits the nodes below root in document order without recursion: pages can nest deeply.
+// visit(node, depth) gets depth 1 for root's children and returns whether to go into the node.
+template <typename Visit> void walkBelow(myhtml_tree_node_t* root, Visit&& visit) {
+  int depth = 1;
+  myhtml_tree_node_t* c = root ? myhtml_node_child(root) : nullptr;
+  while (c) {
+    if (visit(c, depth)) {
+      if (myhtml_tree_node_t* first = myhtml_node_child(c)) {
+        c = first;
+        ++depth;
+        continue;
+      }
+    }
+    while (c != root && !myhtml_node_next(c)) {
+      c = myhtml_node_parent(c);
+      --depth;
+    }
+    c = c == root ? nullptr : myhtml_node_next(c);
+  }
+}
+
+void collectText(myhtml_tree_node_t* root, QByteArray& out) {
+  walkBelow(root, [&out](myhtml_tree_node_t* c, int) {
     const myhtml_tag_id_t tag = myhtml_node_tag_id(c);
     if (tag == MyHTML_TAG__TEXT) {
       size_t len = 0;
       const char* text = myhtml_node_text(c, &len);
       if (text) out.append(text, static_cast<qsizetype>(len));
-    } else if (tag != MyHTML_TAG__COMMENT) {
-      collectText(c, out);
+      return false;
     }
-  }
+    return tag != MyHTML_TAG__COMMENT;
+  });
+}
+
+// The parse is fed in pieces so that it can stop between them: a deep or huge page makes the
+// parser's own work grow faster than its size, and that work cannot be interrupted.
+constexpr qsizetype kParseChunkBytes = 16 * 1024;
+
+struct ParseWatch {
+  qsizetype nodes = 0;
+  size_t deepestOpen = 0;
+};
+
+void watchInsert(myhtml_tree_t* tree, myhtml_tree_node_t*, void* ctx) {
+  auto* watch = static_cast<ParseWatch*>(ctx);
+  ++watch->nodes;
+  if (!tree->open_elements) return;
+  const size_t open = tree->open_elements->length;
+  watch->deepestOpen = std::max(watch->deepestOpen, open);
+}
+
+[[noreturn]] void tooDeep() {
+  throw RecipePageTooComplex(u"Page elements nest deeper than %1 levels"_s.arg(kRecipePageMaxDepth));
+}
+
+void checkParse(const ParseWatch& watch, QDeadlineTimer deadline) {
+  if (watch.nodes > kRecipePageMaxNodes)
+    throw RecipePageTooComplex(u"Page has more than %1 nodes"_s.arg(kRecipePageMaxNodes));
+  if (watch.deepestOpen > static_cast<size_t>(kRecipePageMaxDepth)) tooDeep();
+  if (deadline.hasExpired()) throw RecipeExtractionTimeout();
+}
+
+// The open-element count seen during the parse is a cheap early stop; the finished tree is
+// measured exactly, since misnested markup can place nodes deeper than that count.
+int treeDepth(myhtml_tree_t* tree) {
+  int deepest = 0;
+  walkBelow(myhtml_tree_get_document(tree), [&deepest](myhtml_tree_node_t*, int depth) {
+    deepest = std::max(deepest, depth);
+    return true;
+  });
+  return deepest;
 }
 
 mystatus_t appendSerialized(const char* data, size_t size, void* ctx) {
@@ -116,15 +184,34 @@ mystatus_t appendSerialized(const char* data, size_t size, void* ctx) {
 
 }  // namespace
 
-HtmlDocument::HtmlDocument(const QString& html) { parse(html.toUtf8()); }
+HtmlDocument::HtmlDocument(const QString& html, QDeadlineTimer deadline) { parse(html.toUtf8(), deadline); }
 
-HtmlDocument::HtmlDocument(const QByteArray& utf8) { parse(utf8); }
+HtmlDocument::HtmlDocument(const QByteArray& utf8, QDeadlineTimer deadline) { parse(utf8, deadline); }
 
-void HtmlDocument::parse(const QByteArray& utf8) {
+void HtmlDocument::parse(const QByteArray& utf8, QDeadlineTimer deadline) {
   auto* tree = myhtml_tree_create();
   myhtml_tree_init(tree, engines().html);
+  ParseWatch watch;
+  try {
+    myhtml_callback_tree_node_insert_set(tree, watchInsert, &watch);
+    myhtml_encoding_set(tree, MyENCODING_UTF_8);
+    // At least one piece, even an empty one: ending a parse that was never fed crashes.
+    qsizetype at = 0;
+    do {
+      const qsizetype size = std::min(kParseChunkBytes, utf8.size() - at);
+      myhtml_parse_chunk(tree, utf8.constData() + at, static_cast<size_t>(size));
+      at += size;
+      checkParse(watch, deadline);
+    } while (at < utf8.size());
+    myhtml_parse_chunk_end(tree);
+    myhtml_callback_tree_node_insert_set(tree, nullptr, nullptr);
+    checkParse(watch, deadline);
+    if (treeDepth(tree) > kRecipePageMaxDepth) tooDeep();
+  } catch (...) {
+    myhtml_tree_destroy(tree);
+    throw;
+  }
   m_tree = tree;
-  myhtml_parse(tree, MyENCODING_UTF_8, utf8.constData(), static_cast<size_t>(utf8.size()));
 }
 
 HtmlDocument::~HtmlDocument() {
@@ -135,22 +222,20 @@ void HtmlDocument::checkSelector(const QString& selector) { (void)parseSelector(
 
 HtmlNode HtmlDocument::root() const { return {myhtml_tree_get_node_html(static_cast<myhtml_tree_t*>(m_tree))}; }
 
-HtmlNode HtmlDocument::body() const { return {myhtml_tree_get_node_body(static_cast<myhtml_tree_t*>(m_tree))}; }
+HtmlNode HtmlDocument::body() const {
+  myhtml_tree_node_t* body = myhtml_tree_get_node_body(static_cast<myhtml_tree_t*>(m_tree));
+  // A body taken out of the tree (a hidden one) is no longer the page's body.
+  if (body && !myhtml_node_parent(body)) return {};
+  return {body};
+}
 
 int HtmlDocument::orderOf(void* n) const {
   if (m_order.isEmpty()) {
     int index = 0;
-    // Pre-order walk without recursion: pages can nest deeply.
-    myhtml_tree_node_t* cur = myhtml_tree_get_node_html(static_cast<myhtml_tree_t*>(m_tree));
-    while (cur) {
-      m_order.insert(cur, index++);
-      if (myhtml_tree_node_t* child = myhtml_node_child(cur)) {
-        cur = child;
-        continue;
-      }
-      while (cur && !myhtml_node_next(cur)) cur = myhtml_node_parent(cur);
-      if (cur) cur = myhtml_node_next(cur);
-    }
+    walkBelow(myhtml_tree_get_document(static_cast<myhtml_tree_t*>(m_tree)), [&](myhtml_tree_node_t* c, int) {
+      m_order.insert(c, index++);
+      return true;
+    });
   }
   return m_order.value(n, -1);
 }
@@ -164,11 +249,14 @@ QList<HtmlNode> HtmlDocument::select(const QString& selector, HtmlNode scope) co
   myhtml_collection_t* collection = nullptr;
   modest_finder_by_selectors_list(engines().finder, start, parsed->list, &collection);
   if (collection) {
+    // A selector list can find one element more than once.
+    QSet<void*> seen;
     for (size_t i = 0; i < collection->length; ++i) {
       myhtml_tree_node_t* n = collection->list[i];
       if (!scope.isNull() && n == start) continue;
-      HtmlNode h{n};
-      if (!found.contains(h)) found.append(h);
+      if (seen.contains(n)) continue;
+      seen.insert(n);
+      found.append(HtmlNode{n});
     }
     myhtml_collection_destroy(collection);
   }
@@ -239,5 +327,7 @@ QString HtmlDocument::tagName(HtmlNode n) const {
 
 void HtmlDocument::remove(HtmlNode n) {
   if (n.isNull()) return;
-  myhtml_node_delete_recursive(node(n));
+  // Only unlinked: the tree's memory goes with the tree. Freeing node by node costs time that
+  // grows with the square of the count in the parser's allocator.
+  myhtml_node_remove(node(n));
 }

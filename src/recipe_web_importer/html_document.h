@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -29,10 +30,13 @@ struct HtmlNode {
 
 // A parsed HTML page with CSS selector queries, over the Modest parser. One document is used
 // by one thread at a time; each thread keeps its own parser objects.
+// The parse refuses a page beyond the limits of recipe_page_limits.h (RecipePageTooComplex) and
+// stops when the deadline passes (RecipeExtractionTimeout), so every document nests at most
+// kRecipePageMaxDepth deep.
 class HtmlDocument {
 public:
-  explicit HtmlDocument(const QString& html);
-  explicit HtmlDocument(const QByteArray& utf8);
+  explicit HtmlDocument(const QString& html, QDeadlineTimer deadline = QDeadlineTimer(QDeadlineTimer::Forever));
+  explicit HtmlDocument(const QByteArray& utf8, QDeadlineTimer deadline = QDeadlineTimer(QDeadlineTimer::Forever));
   ~HtmlDocument();
   HtmlDocument(const HtmlDocument&) = delete;
   HtmlDocument& operator=(const HtmlDocument&) = delete;
@@ -51,14 +55,14 @@ public:
   [[nodiscard]] QString tagName(HtmlNode node) const;
   [[nodiscard]] HtmlNode root() const;
   [[nodiscard]] HtmlNode body() const;
-  // Removes the node with its content from the tree.
+  // Takes the node with its content out of the tree.
   void remove(HtmlNode node);
 
   // Raises HtmlSelectorError when the selector does not parse.
   static void checkSelector(const QString& selector);
 
 private:
-  void parse(const QByteArray& utf8);
+  void parse(const QByteArray& utf8, QDeadlineTimer deadline);
   [[nodiscard]] int orderOf(void* node) const;
 
   void* m_tree = nullptr;

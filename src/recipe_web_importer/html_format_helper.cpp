@@ -2,12 +2,15 @@
 
 #include "base/service/i_logger.h"
 #include "data/info/info_tr.h"
+#include "data/info/record_limits.h"
 #include "data/info/web_address.h"
 #include "functionality/image/i_disk_image_manager.h"
 #include "recipe_web_importer/recipe_builtin_rules.h"
 #include "recipe_web_importer/recipe_web_importer.h"
 #include "recipe_web_importer/recipe_web_importer_rule_cache.h"
 #include "recipe_web_importer/rule_json.h"
+
+#include <QCoreApplication>
 
 #include <stdexcept>
 
@@ -23,16 +26,46 @@ void logError(const QString& text, const QString& error) {
   ILogger::ifRegistered([&](ILogger& logger) { logger.error(text, error); });
 }
 
+RecordLimits::RecipeTexts draftTexts(const RecipeImportDraft& draft) {
+  RecordLimits::RecipeTexts texts;
+  texts.name = draft.title;
+  texts.description = draft.description;
+  texts.originUri = draft.finalUrl;
+  for (const auto& step : draft.steps) texts.steps << step.text.value_or(QString());
+  for (const auto& line : draft.ingredients) texts.ingredients << line.name.value_or(QString()) << line.amount.value_or(QString());
+  return texts;
+}
+
 QString listText(const QStringList& list) { return u"["_s + list.join(u", "_s) + u"]"_s; }
 
-std::optional<QString> messageFor(RecipeImportFailureReason reason) {
-  switch (reason) {
-  case RecipeImportFailureReason::loginRequired: return u"该网页需要登录后才能导入"_s;
-  case RecipeImportFailureReason::rateLimited: return u"网站访问过于频繁，请稍后重试"_s;
-  case RecipeImportFailureReason::temporaryFailure: return u"网站暂时不可用，请稍后重试"_s;
-  case RecipeImportFailureReason::accessDenied: return u"网站拒绝了访问，请尝试在网页中打开"_s;
-  default: return std::nullopt;
+// The message key of a failure: the detail, when there is one, tells the user more than the
+// reason. Keys are the Simplified-Chinese texts of the translation tables.
+const char* failureMessageKey(const RecipeImportResult& result) {
+  using D = RecipeImportFailureDetail;
+  switch (result.detail) {
+  case D::hostNotFound: return "找不到该网站，请检查网址";
+  case D::connectionFailed: return "无法连接到该网站，请稍后重试";
+  case D::noAnswer: return "网站长时间没有响应，请稍后重试";
+  case D::pageTooComplex: return "网页过大或层级过深，无法导入";
+  case D::pageTimedOut: return "网页读取超时，无法导入";
+  case D::none: break;
   }
+  if (!result.reason) return nullptr;
+  using R = RecipeImportFailureReason;
+  switch (*result.reason) {
+  case R::loginRequired: return "该网页需要登录后才能导入";
+  case R::rateLimited: return "网站访问过于频繁，请稍后重试";
+  case R::temporaryFailure: return "网站暂时不可用，请稍后重试";
+  case R::accessDenied: return "网站拒绝了访问，请尝试在网页中打开";
+  case R::invalidUrl: return "没有找到有效的网址";
+  case R::fetchFailed: return "无法打开该网页";
+  case R::unsupportedDomain:
+  case R::notContent:
+  case R::lowConfidence:
+  case R::invalidRule:
+  case R::emptyResult: return "没有在该网页中找到菜谱";
+  }
+  return nullptr;
 }
 
 // There is no view a user could operate on this desktop, so a verification page cannot be
@@ -44,6 +77,18 @@ QCoro::Task<std::optional<RecipeFetchedPage>> loadInteractiveVerificationPage(QU
 }
 
 }  // namespace
+
+std::optional<QString> recipeImportResultMessage(const RecipeImportResult& result) {
+  switch (result.kind) {
+  case RecipeImportResult::Kind::success:
+  case RecipeImportResult::Kind::cancelled: return std::nullopt;
+  case RecipeImportResult::Kind::needsVerification: return qtTrId("网页验证未完成，暂时无法导入");
+  case RecipeImportResult::Kind::failure: break;
+  }
+  const char* key = failureMessageKey(result);
+  if (!key) return std::nullopt;
+  return qtTrId(key);
+}
 
 std::optional<QString> recipeFirstNotEmpty(const QList<std::optional<QString>>& list) {
   for (const auto& s : list)
@@ -144,6 +189,12 @@ QCoro::Task<std::optional<RecipeInfo>> HtmlFormatHelper::finalizeImport(
   const QString events = listText(result.trace.events);
   switch (result.kind) {
   case RecipeImportResult::Kind::success: {
+    // Checked before any picture is downloaded, so a refused page leaves nothing behind.
+    if (const auto why = RecordLimits::refusal(draftTexts(*result.draft))) {
+      logError(u"rule html import refused"_s, *why);
+      if (m_services.showMessage) m_services.showMessage(RecordLimitError::userText());
+      co_return std::nullopt;
+    }
     auto convert = raceRecipeTask(recipeFromImportDraft(*result.draft, cancellation), cancellation.get(),
                                   std::chrono::milliseconds(-1), QString());
     RecipeInfo recipe = co_await std::move(convert);
@@ -155,17 +206,18 @@ QCoro::Task<std::optional<RecipeInfo>> HtmlFormatHelper::finalizeImport(
   }
   case RecipeImportResult::Kind::needsVerification:
     logVerbose(u"rule html import needs verification trace:"_s + events);
-    if (m_services.showMessage) m_services.showMessage(u"网页验证未完成，暂时无法导入"_s);
+    if (const auto message = recipeImportResultMessage(result); message && m_services.showMessage)
+      m_services.showMessage(*message);
     co_return std::nullopt;
   case RecipeImportResult::Kind::cancelled:
     logVerbose(u"rule html import cancelled trace:"_s + events);
     co_return std::nullopt;
   case RecipeImportResult::Kind::failure:
-    if (result.reason) {
-      if (const auto message = messageFor(*result.reason); message && m_services.showMessage)
-        m_services.showMessage(*message);
-    }
-    logVerbose(u"rule html import did not produce recipe trace:"_s + events);
+    if (const auto message = recipeImportResultMessage(result); message && m_services.showMessage)
+      m_services.showMessage(*message);
+    logVerbose(u"rule html import did not produce recipe trace:"_s + events + u" reason:"_s +
+               (result.reason ? recipeImportFailureReasonName(*result.reason) : u"none"_s) + u" detail:"_s +
+               recipeImportFailureDetailName(result.detail));
     co_return std::nullopt;
   }
   co_return std::nullopt;

@@ -66,5 +66,9 @@ private:
   Services m_services;
 };
 
+// The message shown to the user for an import that gave no recipe (translated); none for a
+// success or a cancellation.
+std::optional<QString> recipeImportResultMessage(const RecipeImportResult& result);
+
 // The first entry that is not blank once trimmed, untrimmed; none when there is none.
 std::optional<QString> recipeFirstNotEmpty(const QList<std::optional<QString>>& list);

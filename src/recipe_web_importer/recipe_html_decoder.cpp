@@ -2,6 +2,7 @@
 
 #include "recipe_web_importer/html_document.h"
 #include "recipe_web_importer/recipe_import_error.h"
+#include "recipe_web_importer/recipe_page_limits.h"
 
 #include <QRegularExpression>
 #include <QStringDecoder>
@@ -91,13 +92,19 @@ QString decodeRecipeHtml(const QByteArray& body, const std::optional<QString>& c
   if (body.size() >= 2 && body.startsWith("\xFF\xFE")) return decode(body.mid(2), u"utf-16le"_s);
   if (body.size() >= 2 && body.startsWith("\xFE\xFF")) return decode(body.mid(2), u"utf-16be"_s);
   if (const auto cs = charsetOf(contentType.value_or(QString()))) return decode(body, *cs);
-  {
-    const HtmlDocument head(QString::fromLatin1(body.left(4096)));
-    for (const HtmlNode meta : head.select(u"meta"_s)) {
-      if (const auto cs = head.attribute(meta, u"charset"_s)) return decode(body, *cs);
-      const auto equiv = head.attribute(meta, u"http-equiv"_s);
+  std::unique_ptr<HtmlDocument> head;
+  try {
+    head = std::make_unique<HtmlDocument>(QString::fromLatin1(body.left(4096)));
+  } catch (const RecipePageTooComplex&) {
+    // A start this deep names no charset that counts; the full parse refuses the page later.
+  }
+  if (head) {
+    for (const HtmlNode meta : head->select(u"meta"_s)) {
+      if (const auto cs = head->attribute(meta, u"charset"_s)) return decode(body, *cs);
+      const auto equiv = head->attribute(meta, u"http-equiv"_s);
       if (equiv && equiv->compare(u"content-type"_s, Qt::CaseInsensitive) == 0) {
-        if (const auto cs = charsetOf(head.attribute(meta, u"content"_s).value_or(QString()))) return decode(body, *cs);
+        if (const auto cs = charsetOf(head->attribute(meta, u"content"_s).value_or(QString())))
+          return decode(body, *cs);
       }
     }
   }

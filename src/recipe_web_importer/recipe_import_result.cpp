@@ -26,6 +26,18 @@ QString recipeImportFailureReasonText(RecipeImportFailureReason reason) {
   return u"RecipeImportFailureReason."_s + recipeImportFailureReasonName(reason);
 }
 
+QString recipeImportFailureDetailName(RecipeImportFailureDetail detail) {
+  switch (detail) {
+  case RecipeImportFailureDetail::none: return u"none"_s;
+  case RecipeImportFailureDetail::hostNotFound: return u"hostNotFound"_s;
+  case RecipeImportFailureDetail::connectionFailed: return u"connectionFailed"_s;
+  case RecipeImportFailureDetail::noAnswer: return u"noAnswer"_s;
+  case RecipeImportFailureDetail::pageTooComplex: return u"pageTooComplex"_s;
+  case RecipeImportFailureDetail::pageTimedOut: return u"pageTimedOut"_s;
+  }
+  return {};
+}
+
 std::optional<RecipeImportFailureReason> recipeFailureReasonForStatus(std::optional<int> status) {
   if (!status || (*status >= 200 && *status <= 299)) return std::nullopt;
   if (*status == 401) return RecipeImportFailureReason::loginRequired;

@@ -25,6 +25,18 @@ enum class RecipeImportFailureReason {
 QString recipeImportFailureReasonName(RecipeImportFailureReason reason);
 // "RecipeImportFailureReason." + the name.
 QString recipeImportFailureReasonText(RecipeImportFailureReason reason);
+
+// What the reason alone does not tell the user: why a fetch failed, or why a fetched page was
+// not read. It picks the message shown; the reason still decides the fallback.
+enum class RecipeImportFailureDetail {
+  none,
+  hostNotFound,      // the host name does not resolve
+  connectionFailed,  // refused, reset or another transport error
+  noAnswer,          // the site did not answer within the fetch time-out
+  pageTooComplex,    // the page is beyond the page limits (size, nodes, depth)
+  pageTimedOut,      // reading the page ran past the extraction budget
+};
+QString recipeImportFailureDetailName(RecipeImportFailureDetail detail);
 // HTTP status to failure reason: none for no status and 2xx.
 std::optional<RecipeImportFailureReason> recipeFailureReasonForStatus(std::optional<int> status);
 
@@ -53,12 +65,14 @@ struct RecipeImportResult {
   RecipeImportTrace trace;
   std::optional<RecipeImportDraft> draft;           // success
   std::optional<RecipeImportFailureReason> reason;  // failure
+  RecipeImportFailureDetail detail = RecipeImportFailureDetail::none;  // failure
 
   static RecipeImportResult success(RecipeImportDraft draft, RecipeImportTrace trace) {
     return {Kind::success, std::move(trace), std::move(draft), std::nullopt};
   }
-  static RecipeImportResult failure(RecipeImportFailureReason reason, RecipeImportTrace trace) {
-    return {Kind::failure, std::move(trace), std::nullopt, reason};
+  static RecipeImportResult failure(RecipeImportFailureReason reason, RecipeImportTrace trace,
+                                    RecipeImportFailureDetail detail = RecipeImportFailureDetail::none) {
+    return {Kind::failure, std::move(trace), std::nullopt, reason, detail};
   }
   static RecipeImportResult needsVerification(RecipeImportTrace trace) {
     return {Kind::needsVerification, std::move(trace), std::nullopt, std::nullopt};

@@ -504,8 +504,9 @@ RecipeImportRulePtr RecipeImportRuleSet::match(const QUrl& address) const {
   return nullptr;
 }
 
-bool recipeMeetsSuccessCondition(const RecipeImportDraft& draft, const QString& pageHtml,
-                                 const RecipeSuccessCondition& condition) {
+namespace {
+
+bool meetsFields(const RecipeImportDraft& draft, const RecipeSuccessCondition& condition) {
   auto present = [&](const QString& name) {
     if (name == u"title"_s) return !recipeIsBlank(draft.title);
     if (name == u"cover"_s) return !recipeIsBlank(draft.coverImageUrl);
@@ -522,11 +523,25 @@ bool recipeMeetsSuccessCondition(const RecipeImportDraft& draft, const QString& 
     for (const QString& f : condition.anyFields) any = any || present(f);
     if (!any) return false;
   }
+  return true;
+}
+
+}  // namespace
+
+bool recipeMeetsSuccessCondition(const RecipeImportDraft& draft, const QString& pageHtml,
+                                 const RecipeSuccessCondition& condition) {
+  if (!meetsFields(draft, condition)) return false;
   if (condition.selectors.isEmpty()) return true;
-  HtmlDocument doc(pageHtml);
+  const HtmlDocument doc(pageHtml);
+  return recipeMeetsSuccessCondition(draft, doc, condition);
+}
+
+bool recipeMeetsSuccessCondition(const RecipeImportDraft& draft, const HtmlDocument& page,
+                                 const RecipeSuccessCondition& condition) {
+  if (!meetsFields(draft, condition)) return false;
   for (const QString& s : condition.selectors) {
     try {
-      if (!doc.matchesAny(s)) return false;
+      if (!page.matchesAny(s)) return false;
     } catch (const HtmlSelectorError&) {
       return false;
     }

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 
+class HtmlDocument;
 struct RecipeImportDraft;
 
 // How one attempt fetches its page.
@@ -95,6 +96,9 @@ public:
 
 // Whether a non-empty draft has what the rule's success condition asks.
 bool recipeMeetsSuccessCondition(const RecipeImportDraft& draft, const QString& pageHtml,
+                                 const RecipeSuccessCondition& condition);
+// The same over the page already parsed (unchanged: hidden parts count).
+bool recipeMeetsSuccessCondition(const RecipeImportDraft& draft, const HtmlDocument& page,
                                  const RecipeSuccessCondition& condition);
 
 // "{url}", "original" and the {scheme}/{host}/{path}/{query} placeholders.

@@ -1,6 +1,7 @@
 #include "recipe_web_importer/recipe_page_assessment.h"
 
 #include "recipe_web_importer/recipe_import_error.h"
+#include "recipe_web_importer/recipe_page_limits.h"
 
 #include <QRegularExpression>
 
@@ -41,31 +42,45 @@ bool signalMatches(const RecipePageSignals& s, const QString& url, const QString
 
 }  // namespace
 
-std::unique_ptr<HtmlDocument> visibleRecipeDocument(const QString& html) {
-  return visibleRecipeDocument(std::make_unique<HtmlDocument>(html));
+std::unique_ptr<HtmlDocument> visibleRecipeDocument(const QString& html, QDeadlineTimer deadline) {
+  return visibleRecipeDocument(std::make_unique<HtmlDocument>(html, deadline), deadline);
 }
 
-std::unique_ptr<HtmlDocument> visibleRecipeDocument(std::unique_ptr<HtmlDocument> doc) {
+std::unique_ptr<HtmlDocument> visibleRecipeDocument(std::unique_ptr<HtmlDocument> doc, QDeadlineTimer deadline) {
+  auto checkTime = [&deadline] {
+    if (deadline.hasExpired()) throw RecipeExtractionTimeout();
+  };
   // Reverse document order deletes descendants before their ancestors, so no node is
   // touched after its subtree went.
   QList<HtmlNode> hidden = doc->select(u"script,style,noscript,template,[hidden],[aria-hidden=\"true\"]"_s);
-  for (auto it = hidden.crbegin(); it != hidden.crend(); ++it) doc->remove(*it);
+  for (auto it = hidden.crbegin(); it != hidden.crend(); ++it) {
+    checkTime();
+    doc->remove(*it);
+  }
   static const QRegularExpression hiddenStyle(uR"((?:display\s*:\s*none|visibility\s*:\s*(?:hidden|collapse))\b)"_s,
                                               QRegularExpression::CaseInsensitiveOption);
   QList<HtmlNode> styled;
-  for (const HtmlNode n : doc->select(u"[style]"_s))
+  for (const HtmlNode n : doc->select(u"[style]"_s)) {
+    checkTime();
     if (hiddenStyle.match(doc->attribute(n, u"style"_s).value_or(QString())).hasMatch()) styled.append(n);
-  for (auto it = styled.crbegin(); it != styled.crend(); ++it) doc->remove(*it);
+  }
+  for (auto it = styled.crbegin(); it != styled.crend(); ++it) {
+    checkTime();
+    doc->remove(*it);
+  }
   return doc;
 }
 
 RecipePageAssessment assessRecipePage(const RecipeFetchedPage& page, const RecipeImportDraft& result,
-                                      const RecipePagePolicy& policy, std::unique_ptr<HtmlDocument> parsedPage) {
-  const auto doc = parsedPage ? visibleRecipeDocument(std::move(parsedPage)) : visibleRecipeDocument(page.html);
+                                      const RecipePagePolicy& policy, std::unique_ptr<HtmlDocument> parsedPage,
+                                      QDeadlineTimer deadline) {
+  const auto doc = parsedPage ? visibleRecipeDocument(std::move(parsedPage), deadline)
+                              : visibleRecipeDocument(page.html, deadline);
   QString title = doc->textContent(doc->first(u"title"_s)).trimmed();
   const HtmlNode body = doc->body();
   const QString text = title + u"\n"_s + (body.isNull() ? QString() : doc->textContent(body));
   const QString url = page.url.toString(QUrl::FullyEncoded);
+  if (deadline.hasExpired()) throw RecipeExtractionTimeout();
 
   if (signalMatches(policy.verification, url, text, *doc)) return {std::nullopt, true};
   const std::pair<const RecipePageSignals*, RecipeImportFailureReason> groups[] = {

@@ -28,6 +28,22 @@ public:
   PageTooLarge() : std::runtime_error("Recipe page is larger than 10 MiB") {}
 };
 
+// A transport failure with what the user is told about it.
+class FetchFailure : public std::runtime_error {
+public:
+  FetchFailure(RecipeImportFailureDetail why, const QString& message)
+      : std::runtime_error(message.toStdString()), detail(why) {}
+  RecipeImportFailureDetail detail;
+};
+
+RecipeImportFailureDetail transportDetail(QNetworkReply::NetworkError error) {
+  switch (error) {
+  case QNetworkReply::HostNotFoundError: return RecipeImportFailureDetail::hostNotFound;
+  case QNetworkReply::TimeoutError: return RecipeImportFailureDetail::noAnswer;
+  default: return RecipeImportFailureDetail::connectionFailed;
+  }
+}
+
 struct HttpOutcome {
   int status = 0;
   QByteArray body;
@@ -86,20 +102,25 @@ QCoro::Task<HttpOutcome> getFollowingRedirects(QNetworkAccessManager* network, Q
       }
     });
     const auto left = std::chrono::milliseconds(std::max<qint64>(0, options.timeout.count() - stopwatch.elapsed()));
+    // Rethrown after the handler: a bare rethrow inside a coroutine's handler is not safe here.
+    std::exception_ptr waitError;
     try {
       auto wait = raceRecipeTask(waitFinished(reply), cancellation, left, u"Recipe page fetch timed out"_s);
       co_await std::move(wait);
     } catch (...) {
+      waitError = std::current_exception();
+    }
+    if (waitError) {
       QObject::disconnect(reply, nullptr, nullptr, nullptr);
       reply->abort();
       reply->deleteLater();
-      throw;
+      std::rethrow_exception(waitError);
     }
     QObject::disconnect(reply, &QNetworkReply::downloadProgress, nullptr, nullptr);
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> owned(reply, [](QNetworkReply* r) { r->deleteLater(); });
     if (tooLarge) throw PageTooLarge();
     const QVariant statusAttr = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!statusAttr.isValid()) throw std::runtime_error(reply->errorString().toStdString());
+    if (!statusAttr.isValid()) throw FetchFailure(transportDetail(reply->error()), reply->errorString());
     const int status = statusAttr.toInt();
     if (options.fetchPolicy.useCookies) {
       QStringList setCookies;
@@ -151,6 +172,15 @@ QCoro::Task<RecipeFetchResponse> RecipeHttpPageFetcher::fetch(QUrl address, Reci
     response = RecipeFetchResponse{};
     response.error = QString::fromUtf8(e.what());
     response.failureReason = RecipeImportFailureReason::notContent;
+    response.detail = RecipeImportFailureDetail::pageTooComplex;
+  } catch (const FetchFailure& e) {
+    response = RecipeFetchResponse{};
+    response.error = QString::fromUtf8(e.what());
+    response.detail = e.detail;
+  } catch (const RecipeTimeoutError& e) {
+    response = RecipeFetchResponse{};
+    response.error = QString::fromUtf8(e.what());
+    response.detail = RecipeImportFailureDetail::noAnswer;
   } catch (...) {
     response = RecipeFetchResponse{};
     response.error = RuleJson::errorText(std::current_exception());
@@ -242,6 +272,7 @@ QCoro::Task<void> runReadyWait(std::shared_ptr<ResponseSlot> slot, std::shared_p
     RecipeFetchResponse r;
     r.error = QString::fromUtf8(e.what());
     r.failureReason = RecipeImportFailureReason::notContent;
+    r.detail = RecipeImportFailureDetail::pageTooComplex;
     slot->fill(std::move(r));
   } catch (...) {
     RecipeFetchResponse r;
@@ -299,6 +330,10 @@ QCoro::Task<RecipeFetchResponse> RecipePageFetcher::fetchHeadless(QUrl address, 
   } catch (const RecipeImportCancelledException&) {
     answer = RecipeFetchResponse{};
     answer.page = RecipeFetchedPage::cancelledPage(address, RecipeFetchMethod::headlessWebView);
+  } catch (const RecipeTimeoutError& e) {
+    answer = RecipeFetchResponse{};
+    answer.error = QString::fromUtf8(e.what());
+    answer.detail = RecipeImportFailureDetail::noAnswer;
   } catch (...) {
     answer = RecipeFetchResponse{};
     answer.error = RuleJson::errorText(std::current_exception());

@@ -21,6 +21,8 @@ struct RecipeFetchResponse {
   std::optional<QString> error;
   bool needsVerification = false;
   std::optional<RecipeImportFailureReason> failureReason;
+  // Why there is no page, where the fetch could tell.
+  RecipeImportFailureDetail detail = RecipeImportFailureDetail::none;
 };
 
 // The most bytes of a page body or web-view snapshot that are read; larger pages are not content.

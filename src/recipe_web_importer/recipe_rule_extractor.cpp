@@ -6,6 +6,8 @@
 
 #include <QSet>
 
+#include <vector>
+
 using namespace Qt::StringLiterals;
 using Opt = std::optional<QString>;
 
@@ -13,7 +15,10 @@ namespace {
 
 bool blank(const Opt& s) { return !s || s->trimmed().isEmpty(); }
 
+// JSON text taken from the page: its depth is checked on the text before any value is built, as
+// copying a value recurses as deep as it nests. Discarded when it does not decode.
 OrderedJson parseJson(const QString& text) {
+  recipeCheckJsonDepth(text);
   return OrderedJson::parse(text.toStdString(), nullptr, /*allow_exceptions=*/false);
 }
 
@@ -23,7 +28,7 @@ bool isNone(const OrderedJson& v) { return v.is_null() || v.is_discarded(); }
 class Context {
 public:
   Context(const RecipeFetchedPage& fetched, QDeadlineTimer budget)
-      : page(fetched), parsed(std::make_unique<HtmlDocument>(fetched.html)), doc(*parsed), deadline(budget) {
+      : page(fetched), parsed(std::make_unique<HtmlDocument>(fetched.html, budget)), doc(*parsed), deadline(budget) {
     readJsonLd();
   }
 
@@ -151,7 +156,10 @@ public:
     if (rule.type == u"css"_s) {
       raw.append(readElement(doc.first(*rule.selector), rule.attr));
     } else if (rule.type == u"cssList"_s) {
-      for (const HtmlNode el : doc.select(*rule.selector)) raw.append(readElement(el, rule.attr));
+      for (const HtmlNode el : doc.select(*rule.selector)) {
+        checkTime();
+        raw.append(readElement(el, rule.attr));
+      }
     } else if (rule.type == u"meta"_s) {
       raw.append(readMeta(rule));
     } else if (rule.type == u"jsonLd"_s) {
@@ -225,6 +233,7 @@ public:
       }
     } else if (rule.type == u"cssList"_s) {
       for (const HtmlNode el : doc.select(*rule.selector)) {
+        checkTime();
         Opt text = applyTransforms(readElement(el, rule.attr), rule.transforms);
         if (text) text = text->trimmed();
         Opt image;
@@ -276,6 +285,7 @@ public:
       }
     } else if (rule.type == u"cssRows"_s) {
       for (const HtmlNode row : doc.select(*rule.selector)) {
+        checkTime();
         const HtmlNode nameEl = doc.first(*rule.name, row);
         Opt name = nameEl.isNull() ? Opt() : applyTransforms(doc.textContent(nameEl), rule.transforms);
         if (name) name = name->trimmed();
@@ -293,11 +303,12 @@ public:
 private:
   void readJsonLd() {
     for (const HtmlNode script : doc.select(u"script[type=\"application/ld+json\"]"_s)) {
+      checkTime();
       const QString text = doc.textContent(script).trimmed();
       if (text.isEmpty()) continue;
-      const OrderedJson decoded = parseJson(text);
+      OrderedJson decoded = parseJson(text);
       if (decoded.is_discarded()) continue;
-      flatten(decoded);
+      flatten(std::move(decoded));
     }
     auto isRecipe = [](const OrderedJson& n) {
       if (!n.is_object()) return false;
@@ -319,19 +330,27 @@ private:
     }
   }
 
-  void flatten(const OrderedJson& v) {
-    if (v.is_array()) {
-      for (const auto& e : v) flatten(e);
-      return;
-    }
-    if (v.is_object()) {
-      const auto graph = v.find("@graph");
-      if (graph != v.end() && graph->is_array()) {
-        for (const auto& e : *graph) flatten(e);
-        return;
+  // Lists and "@graph" lists give their elements, in document order; values are moved, never
+  // copied. An explicit stack instead of recursion.
+  void flatten(OrderedJson value) {
+    std::vector<OrderedJson> pending;
+    pending.push_back(std::move(value));
+    while (!pending.empty()) {
+      OrderedJson v = std::move(pending.back());
+      pending.pop_back();
+      OrderedJson* list = nullptr;
+      if (v.is_array()) {
+        list = &v;
+      } else if (v.is_object()) {
+        const auto graph = v.find("@graph");
+        if (graph != v.end() && graph->is_array()) list = &*graph;
       }
+      if (!list) {
+        nodes.append(std::move(v));
+        continue;
+      }
+      for (auto it = list->rbegin(); it != list->rend(); ++it) pending.push_back(std::move(*it));
     }
-    nodes.append(v);
   }
 };
 

@@ -3,26 +3,21 @@
 #include "recipe_web_importer/recipe_fetched_page.h"
 #include "recipe_web_importer/recipe_import_draft.h"
 #include "recipe_web_importer/recipe_import_rule.h"
+#include "recipe_web_importer/recipe_page_limits.h"
 
 #include <QDeadlineTimer>
 
 #include <memory>
 
-#include <stdexcept>
-
-// Extraction ran past its time budget; the driver reports the rule as invalid for this page.
 class HtmlDocument;
-
-class RecipeExtractionTimeout : public std::runtime_error {
-public:
-  RecipeExtractionTimeout() : std::runtime_error("Recipe extraction time budget exceeded") {}
-};
 
 // Reads a draft recipe out of one page with one rule. Stateless and synchronous; safe to run on
 // a worker thread.
 class RecipeRuleExtractor {
 public:
-  // The deadline is checked between field rules; RecipeExtractionTimeout when it has passed.
+  // The deadline is checked during the parse, between field rules and between the elements a
+  // rule reads; RecipeExtractionTimeout when it has passed. RecipePageTooComplex when the page
+  // or JSON read from it is beyond the page limits.
   // parsedPage, when given, receives the parsed page so the assessment need not parse it again.
   [[nodiscard]] RecipeImportDraft extract(const RecipeFetchedPage& page, const RecipeImportRule& rule,
                                           const QString& sourceUrl,

@@ -20,7 +20,8 @@ RecipeImportResult importRecipeSavedPage(const QString& address, const QByteArra
   trace = trace.add(u"candidate:"_s + url->toString(QUrl::FullyEncoded)).add(u"fetch-start:http"_s);
   if (body.size() > kRecipeMaxPageBytes)
     return RecipeImportResult::failure(RecipeImportFailureReason::notContent,
-                                       trace.add(u"fetch-empty:http:Recipe page is larger than 10 MiB"_s));
+                                       trace.add(u"fetch-empty:http:Recipe page is larger than 10 MiB"_s),
+                                       RecipeImportFailureDetail::pageTooComplex);
   QString html;
   try {
     html = decodeRecipeHtml(body, contentType, rule->fetchPolicy.encoding);

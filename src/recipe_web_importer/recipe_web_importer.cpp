@@ -50,20 +50,34 @@ RecipeImportResult recipeImportFetchedPage(const RecipeRuleExtractor& extractor,
   try {
     std::unique_ptr<HtmlDocument> parsed;
     result = extractor.extract(page, rule, text, deadline, &parsed);
-    const RecipePageAssessment assessment = assessRecipePage(page, *result, rule.pagePolicy, std::move(parsed));
+    // The success condition reads the page as it came, so it is checked before the assessment
+    // removes the hidden parts from the tree; its answer is used in the Part's order below.
+    const bool meetsSuccess =
+        result->isEmpty() || recipeMeetsSuccessCondition(*result, *parsed, rule.pagePolicy.success);
+    const RecipePageAssessment assessment =
+        assessRecipePage(page, *result, rule.pagePolicy, std::move(parsed), deadline);
     if (assessment.needsVerification)
       return RecipeImportResult::needsVerification(
           trace.add(u"page-needs-verification:"_s + recipeFetchMethodName(page.method)));
     if (assessment.failureReason)
       return RecipeImportResult::failure(
           *assessment.failureReason, trace.add(u"page-"_s + recipeImportFailureReasonName(*assessment.failureReason)));
-    if (!result->isEmpty() && !recipeMeetsSuccessCondition(*result, page.html, rule.pagePolicy.success))
+    if (!meetsSuccess)
       return RecipeImportResult::failure(RecipeImportFailureReason::notContent,
                                          trace.add(u"success-condition-not-met:"_s + rule.id));
     if (!result->isEmpty() && result->confidence < rule.minConfidence)
       return RecipeImportResult::failure(RecipeImportFailureReason::lowConfidence,
                                          trace.add(u"low-confidence:"_s + recipeTraceNumber(result->confidence) +
                                                    u":"_s + recipeTraceNumber(rule.minConfidence)));
+  } catch (const RecipeExtractionTimeout&) {
+    // The page, not the rule, is at fault: reported like a fetch that gave no readable page.
+    return RecipeImportResult::failure(RecipeImportFailureReason::fetchFailed,
+                                       trace.add(u"page-timed-out:"_s + idVersion), RecipeImportFailureDetail::pageTimedOut);
+  } catch (const RecipePageTooComplex& e) {
+    return RecipeImportResult::failure(
+        RecipeImportFailureReason::fetchFailed,
+        trace.add(u"page-too-complex:"_s + idVersion + u":"_s + QString::fromUtf8(e.what())),
+        RecipeImportFailureDetail::pageTooComplex);
   } catch (...) {
     return RecipeImportResult::failure(
         RecipeImportFailureReason::invalidRule,
@@ -133,9 +147,9 @@ QCoro::Task<RecipeImportResult> RecipeWebImporter::importUrl(RecipeImportOptions
         if (response.needsVerification) {
           current = RecipeImportResult::needsVerification(trace);
         } else if (response.failureReason) {
-          current = RecipeImportResult::failure(*response.failureReason, trace);
+          current = RecipeImportResult::failure(*response.failureReason, trace, response.detail);
         } else if (!current) {
-          current = RecipeImportResult::failure(RecipeImportFailureReason::fetchFailed, trace);
+          current = RecipeImportResult::failure(RecipeImportFailureReason::fetchFailed, trace, response.detail);
         }
         continue;
       }

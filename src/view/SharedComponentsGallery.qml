@@ -86,7 +86,7 @@ Page {
                 MiniSwitch {
                     id: miniSwitch
                     objectName: "miniSwitch"
-                    label: qsTr("显示数量")
+                    label: "显示数量"
                     onToggled: (newValue) => miniSwitch.value = newValue
                 }
                 SyncButton {
@@ -163,7 +163,7 @@ Page {
                 Row {
                     spacing: 8
                     Label {
-                        text: qsTr("点击清理已购买的食物")
+                        text: "点击清理已购买的食物"
                         width: Math.min(implicitWidth, gallery.width / 2)
                         wrapMode: Text.Wrap
                     }
@@ -200,7 +200,7 @@ Page {
                     id: sliverColumn
                     width: outer.width
                     Label {
-                        text: qsTr("分类") + " · 家常"
+                        text: "分类" + " · 家常"
                         color: Theme.colors.onSurface
                         font.pixelSize: Theme.text.titleSmall
                         height: 40
@@ -366,17 +366,17 @@ Page {
                 spacing: 8
                 AppButton {
                     objectName: "openEditor"
-                    text: qsTr("添加记录")
+                    text: "添加记录"
                     buttonStyle: Theme.buttons.outlineButtonStyle
                     onClicked: Navigator.openPage(Qt.resolvedUrl("popup/EditGraphicPage.qml"),
-                                                  { pageTitle: qsTr("添加记录"), hintText: qsTr("可以记录一些菜谱相关的内容"),
-                                                    actionText: qsTr("添加"), asRoute: true })
+                                                  { pageTitle: "添加记录", hintText: "可以记录一些菜谱相关的内容",
+                                                    actionText: "添加", asRoute: true })
                 }
                 AppButton {
-                    text: qsTr("更新备注")
+                    text: "更新备注"
                     buttonStyle: Theme.buttons.outlineButtonStyle
                     onClicked: Navigator.openPage(Qt.resolvedUrl("popup/EditGraphicPage.qml"),
-                                                  { pageTitle: qsTr("更新备注"), actionText: qsTr("更新"),
+                                                  { pageTitle: "更新备注", actionText: "更新",
                                                     deletesWhenEmpty: true, initialText: "Rice for two", asRoute: true })
                 }
             }
@@ -404,14 +404,14 @@ Page {
         objectName: "floatMenu"
         controller: menuController
         headText: "Mapo Tofu"
-        labels: [qsTr("加入计划"), qsTr("加入采购"), qsTr("加入星标"), qsTr("添加记录"), qsTr("删除")]
+        labels: ["加入计划", "加入采购", "加入星标", "添加记录", "删除"]
         onTriggered: (label) => gallery.lastMessage = label
     }
     FloatMenu {
         id: secondMenu
         objectName: "secondMenu"
         controller: menuController
-        labels: [qsTr("移动"), qsTr("排序"), qsTr("重命名"), qsTr("删除")]
+        labels: ["移动", "排序", "重命名", "删除"]
         onTriggered: (label) => gallery.lastMessage = label
     }
 }

@@ -97,6 +97,26 @@ private Q_SLOTS:
     QCOMPARE(readAll(m_file), arrayOf({fresh}));
   }
 
+  // A stored file over the limit is trimmed at start, also when some of it had expired.
+  void startTrimsToLimit_data() {
+    QTest::addColumn<bool>("oneExpired");
+    QTest::newRow("none expired") << false;
+    QTest::newRow("one expired") << true;
+  }
+  void startTrimsToLimit() {
+    QFETCH(bool, oneExpired);
+    QList<ProductAnalyticsEvent> stored;
+    for (int i = 0; i < 5; ++i) stored << normal(kNow - 10 + i);
+    if (oneExpired) stored[0] = normal(kNow - 8 * kDayUs);
+    QDir().mkpath(QFileInfo(m_file).absolutePath());
+    writeAll(m_file, arrayOf(stored));
+    auto q = open({604'800, 3, 2'097'152});
+    const QList<ProductAnalyticsEvent> kept = stored.mid(2);  // the oldest go first
+    QCOMPARE(q->events().size(), 3);
+    for (int i = 0; i < 3; ++i) QCOMPARE(q->events()[i].eventId(), kept[i].eventId());
+    QCOMPARE(readAll(m_file), arrayOf(kept));
+  }
+
   void peekLimits() {
     auto q = open();
     QVERIFY_THROWS_EXCEPTION(std::out_of_range, runTask(q->peek(0)));

@@ -1,15 +1,6 @@
 # Starts the program in a fresh home for a few seconds and compares its standard error with
 # the two start-up event lines.
-file(REMOVE_RECURSE ${HOME_DIR})
-file(MAKE_DIRECTORY ${HOME_DIR}/run)
-file(CHMOD ${HOME_DIR}/run DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
-set(ENV{QT_QPA_PLATFORM} offscreen)
-set(ENV{HOME} ${HOME_DIR})
-set(ENV{XDG_DATA_HOME} ${HOME_DIR}/.local/share)
-set(ENV{XDG_CONFIG_HOME} ${HOME_DIR}/.config)
-set(ENV{XDG_CACHE_HOME} ${HOME_DIR}/.cache)
-set(ENV{XDG_RUNTIME_DIR} ${HOME_DIR}/run)
-set(ENV{DBUS_SESSION_BUS_ADDRESS} disabled:)
+include(${CMAKE_CURRENT_LIST_DIR}/fresh_home.cmake)
 execute_process(COMMAND timeout 5 ${PROGRAM} ERROR_VARIABLE err OUTPUT_QUIET RESULT_VARIABLE rc)
 set(expected "[savorlark.startup] event=bootstrap.first_frame\n[savorlark.startup] event=bootstrap.ready\n")
 if(NOT err STREQUAL expected)

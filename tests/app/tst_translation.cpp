@@ -1,14 +1,19 @@
 // Languages and text tables: the type a locale gives, the table a locale uses, the look-up
-// chain through the embedded tables, placeholders, and every table keeping its keys' "%s".
+// chain through the embedded tables, placeholders, every table keeping its keys' "%s", and
+// captions built in code answering in the chosen language.
 
 #include "app/i18n/app_translation.h"
 #include "app/i18n/language_info.h"
+#include "base/util/date_util.h"
+#include "data/info/recipe_info.h"
 #include "test_env.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTest>
 #include <QXmlStreamReader>
+
+#include <ctime>
 
 using namespace Qt::StringLiterals;
 
@@ -123,6 +128,28 @@ private Q_SLOTS:
       }
       QVERIFY2(!xml.hasError(), qPrintable(name));
     }
+  }
+
+  // Date captions and the records' texts are looked up by id, so the English table answers them.
+  void englishReachesCaptionsAndRecords() {
+    qputenv("TZ", "UTC");
+    tzset();
+    m_env->clock().setUs(TestEnv::kDefaultNowUs);  // Thursday 2024-03-07, 04:05 UTC
+    AppTranslation translation;
+    translation.install(u"en_US"_s);
+    const QDateTime today = date_util::utcToday();
+    QCOMPARE(date_util::getPlanDateFormatUtc(today), u"Today"_s);
+    QCOMPARE(date_util::getPlanDateFormatUtc(today.addDays(1), true), u"Tomorrow -  Fri"_s);
+    QCOMPARE(date_util::getPlanDateFormatUtc(today.addDays(4), true), u"3/11 -  Mon"_s);
+    QCOMPARE(date_util::getMonth(today.addDays(3)), u"(Sun)"_s);
+    QCOMPARE(date_util::formatDateToDay(QDateTime::fromMSecsSinceEpoch(TestEnv::kDefaultNowUs / 1000 - 3 * 3600 * 1000)),
+             u"3h ago"_s);
+    QCOMPARE(RecipeInfo().recipeNameShow(), u"Untitled"_s);
+    translation.install(u"zh_CN"_s);
+    QCOMPARE(date_util::getPlanDateFormatUtc(today.addDays(4), true), u"3月11日 -  周一"_s);
+    QCOMPARE(RecipeInfo().recipeNameShow(), u"未命名"_s);
+    qunsetenv("TZ");
+    tzset();
   }
 
   void theLanguagePageOffersNine() {

@@ -2,11 +2,10 @@
 
 #include "app/app.h"
 #include "app/window/desktop_window_manager.h"
-#include "base/channel/binary_messenger.h"
 #include "data/settings/no_sql_data.h"
 #include "no_auth_fixture.h"
+#include "recording_messenger.h"
 #include "run_task.h"
-#include "sl_codec.h"
 #include "test_env.h"
 
 #include <QSignalSpy>
@@ -14,23 +13,6 @@
 #include <QWindow>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-// Answers every call with success and keeps the decoded calls.
-class RecordingMessenger : public BinaryMessenger {
-public:
-  QList<std::pair<QString, sl::MethodCall>> calls;
-  void send(const QString& channel, const QByteArray& message, Reply reply) override {
-    calls.append(
-        {channel, sl::decodeMethodCall(reinterpret_cast<const uint8_t*>(message.constData()), size_t(message.size()))});
-    const sl::Bytes bytes = sl::encodeReply(sl::MethodReply::success());
-    reply(QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size())));
-  }
-  void setMessageHandler(const QString&, Handler) override {}
-};
-
-}  // namespace
 
 class TestWindowPlacement : public QObject {
   Q_OBJECT

@@ -4,6 +4,14 @@
 
 #include <QtTest>
 
+#include <csignal>
+#include <functional>
+#include <optional>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -27,6 +35,38 @@ QStringList heads(const QList<PlanInfo>& day) {
 QStringList recipeIds(const QList<RecipeInfo>& list) {
   QStringList out;
   for (const auto& r : list) out << r.recipeName.value_or(QString());
+  return out;
+}
+
+// Runs fn in a child process and gives what it wrote, or nothing when the child did not end
+// by itself: an evaluation that never ends (a recursion without bound) then fails the test
+// instead of crashing it.
+std::optional<QByteArray> inChildProcess(const std::function<QByteArray()>& fn) {
+  int fds[2];
+  if (::pipe(fds) != 0) return std::nullopt;
+  const pid_t pid = ::fork();
+  if (pid < 0) return std::nullopt;
+  if (pid == 0) {
+    ::close(fds[0]);
+    for (const int sig : {SIGSEGV, SIGBUS, SIGABRT}) std::signal(sig, SIG_DFL);  // no test crash report
+    const rlimit noCore{0, 0};
+    ::setrlimit(RLIMIT_CORE, &noCore);
+    int code = 0;
+    try {
+      const QByteArray out = fn();
+      if (::write(fds[1], out.constData(), static_cast<size_t>(out.size())) != out.size()) code = 3;
+    } catch (...) {
+      code = 2;
+    }
+    ::_exit(code);
+  }
+  ::close(fds[1]);
+  QByteArray out;
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) out.append(buffer, n);
+  ::close(fds[0]);
+  int status = 0;
+  if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
   return out;
 }
 }  // namespace
@@ -256,7 +296,10 @@ void TestPlanHolders::conditionEvaluation_data() {
   QTest::newRow("names-only search") << u"nameSearch"_s << QStringList{u"c"_s};
   QTest::newRow("nested rule") << u"nested"_s << QStringList{u"b"_s};
   QTest::newRow("deleted nested rule under AND") << u"deletedNested"_s << QStringList{};
+  // A rule met again on its own path contributes no recipes: under OR the other terms count,
+  // under AND nothing is left.
   QTest::newRow("a cycle ends") << u"cycleA"_s << QStringList{u"a"_s, u"b"_s, u"d"_s};
+  QTest::newRow("a rule naming itself under AND") << u"selfAnd"_s << QStringList{};
 }
 
 void TestPlanHolders::conditionEvaluation() {
@@ -293,10 +336,14 @@ void TestPlanHolders::conditionEvaluation() {
   make(u"deletedNested"_s, 1, {{2, u"gone"_s, {}}, {0, t2.uid, {}}});
   make(u"cycleA"_s, 0, {{2, u"cycle-b"_s, {}}, {0, t1.uid, {}}}, u"cycle-a"_s);
   make(u"cycleB"_s, 0, {{2, u"cycle-a"_s, {}}}, u"cycle-b"_s);
+  make(u"selfAnd"_s, 1, {{2, u"self-and"_s, {}}, {0, t1.uid, {}}}, u"self-and"_s);
   f.h->tags.load();
   f.h->planConditions.load();
-  QList<RecipeInfo> got = f.h->planConditions.queryMatchConditionListRecipe(rules.value(rule));
-  QStringList names = recipeIds(got);
+  const auto evaluated = inChildProcess([&] {
+    return recipeIds(f.h->planConditions.queryMatchConditionListRecipe(rules.value(rule))).join(u'\n').toUtf8();
+  });
+  QVERIFY2(evaluated, "the evaluation did not end");
+  QStringList names = evaluated->isEmpty() ? QStringList() : QString::fromUtf8(*evaluated).split(u'\n');
   if (rule == u"topTag"_s || rule == u"orTags"_s || rule == u"cycleA"_s) std::sort(names.begin(), names.end());
   QCOMPARE(names, expected);
 }

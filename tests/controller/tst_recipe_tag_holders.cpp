@@ -4,6 +4,7 @@
 #include "base/util/natural_string_comparator.h"
 #include "data/db/read_parts.h"
 #include "data/info/experience_info.h"
+#include "data/info/record_limits.h"
 #include "sample_db_generator.h"
 
 #include <QTemporaryDir>
@@ -78,6 +79,7 @@ private Q_SLOTS:
   void starAndLastOpened();
   void deleteWritesTombstonesWithOneUsn();
   void insertAndCopy();
+  void textsOverTheLimitsAreRefused();
   void linkAndUnlink();
   void deleteTopTagWithChildren();
   void deleteTopTagAlone();
@@ -557,6 +559,58 @@ void TestRecipeTagHolders::deleteWritesTombstonesWithOneUsn() {
   QCOMPARE(f.session->syncStarts, 0);
   f.h->recipes.delRecipeConfirmed(keep.uid);
   QCOMPARE(f.session->syncStarts, 1);
+}
+
+// The editors save through these calls: a recipe over a text limit is refused whole and
+// neither the database nor the lists change.
+void TestRecipeTagHolders::textsOverTheLimitsAreRefused() {
+  HolderFixture f;
+  f.h->recipes.load();
+  RecipeInfo kept = RecipeInfo::newRecipe();
+  kept.recipeName = u"Stew"_s;
+  f.h->recipes.insertRecipe(kept);
+  const auto oversize = [](RecipeInfo& r, int field) {
+    switch (field) {
+    case 0: r.recipeName = QString(RecordLimits::kMaxName + 1, u'x'); break;
+    case 1: r.recipeDescription = QString(RecordLimits::kMaxDescription + 1, u'x'); break;
+    case 2: r.stepList = QList<StepInfo>{StepInfo(std::nullopt, QString(RecordLimits::kMaxStepText + 1, u'x'))}; break;
+    case 3: r.tagList = QList<TagInfo>{TagInfo::newData(QString(RecordLimits::kMaxTagName + 1, u'x'), u"a"_s, 0)}; break;
+    case 4: r.uid = u"a\nb"_s; break;
+    }
+  };
+  for (int field = 0; field < 5; ++field) {
+    RecipeInfo fresh = RecipeInfo::newRecipe();
+    oversize(fresh, field);
+    QVERIFY_THROWS_EXCEPTION(RecordLimitError, f.h->recipes.insertRecipe(fresh));
+    RecipeInfo edited = kept;
+    oversize(edited, field);
+    QVERIFY_THROWS_EXCEPTION(RecordLimitError, f.h->recipes.updateRecipe(edited));
+    QVERIFY_THROWS_EXCEPTION(RecordLimitError,
+                             f.h->recipes.updateRecipeFields(edited, {RecipeFieldUpdateType::recipeName}));
+  }
+  QCOMPARE(f.db->recipeDao().queryAllBeanCount(), 1);
+  QCOMPARE(f.db->recipeDao().queryBean(kept.uid)->recipeName, u"Stew"_s);
+  QCOMPARE(f.h->recipes.showRecipeList().size(), 1);
+  QCOMPARE(f.h->recipes.showRecipeList().first()->name, u"Stew"_s);
+  // At the limit is fine.
+  RecipeInfo longest = RecipeInfo::newRecipe();
+  longest.recipeName = QString(RecordLimits::kMaxName, u'x');
+  f.h->recipes.insertRecipe(longest);
+  QCOMPARE(f.db->recipeDao().queryAllBeanCount(), 2);
+
+  // Cooking notes and tags are refused the same way.
+  const QString longNote(RecordLimits::kMaxNote + 1, u'x');
+  ExperienceInfo note = ExperienceInfo::newData(kept.uid, longNote, std::nullopt);
+  QVERIFY_THROWS_EXCEPTION(RecordLimitError, f.h->recipes.addExpFromData(note));
+  QVERIFY(f.db->experienceDao().queryBeansByRecipeId(kept.uid).isEmpty());
+  note.content = u"好吃"_s;
+  f.h->recipes.addExpFromData(note);
+  note.content = longNote;
+  QVERIFY_THROWS_EXCEPTION(RecordLimitError, f.h->recipes.updateExp(note));
+  QCOMPARE(f.db->experienceDao().queryBeansByRecipeId(kept.uid).first().content, u"好吃"_s);
+  TagInfo tag = TagInfo::newData(QString(RecordLimits::kMaxTagName + 1, u'x'), u"a"_s, 0);
+  QVERIFY_THROWS_EXCEPTION(RecordLimitError, f.h->tags.addTag(tag, AddTagType::TAG));
+  QVERIFY(!f.db->tagDao().queryBean(tag.uid));
 }
 
 void TestRecipeTagHolders::insertAndCopy() {

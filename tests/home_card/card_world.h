@@ -22,6 +22,10 @@ public:
   std::optional<qint64> lastSync;
   bool running = false;
   bool syncResult = true;
+  // What a failed pass said.
+  QString failure;
+  // A held manual pass runs until endPass().
+  bool holdManual = false;
   int manualSyncs = 0;
   int reloads = 0;
 
@@ -36,8 +40,14 @@ public:
   }
   QCoro::Task<bool> manualSync() override {
     ++manualSyncs;
+    if (holdManual) {
+      running = true;
+      auto ended = qCoro(this, &FakeSyncPort::passEnded);
+      co_await std::move(ended);
+    }
     co_return syncResult;
   }
+  [[nodiscard]] QString failureText() const override { return failure; }
   QCoro::Task<void> reloadAll() override {
     ++reloads;
     co_return;

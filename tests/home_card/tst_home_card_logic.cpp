@@ -3,6 +3,7 @@
 
 #include "card_world.h"
 
+#include "app/app.h"
 #include "base/util/date_util.h"
 #include "controller/user_controller.h"
 #include "pager/home_card/card_pager_logic.h"
@@ -11,6 +12,7 @@
 #include "run_task.h"
 
 #include <QFile>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -510,6 +512,19 @@ private Q_SLOTS:
     QCOMPARE(w.sync->manualSyncs, 1);
     QCOMPARE(w.sync->reloads, reloads);
     QVERIFY(!logic->refreshing());
+  }
+
+  // The update card of a session goes with it: the next account gets a card of its own.
+  void updateCardEndsWithTheSession() {
+    TestEnv env;
+    CardWorld w;
+    QPointer<UpdateCardLogic> first = UpdateCardLogic::sessionLogic();
+    QVERIFY(first);
+    QCOMPARE(UpdateCardLogic::sessionLogic(), first.data());  // one per session
+    runTask(App::instance()->endUserSession());
+    QVERIFY(first.isNull());
+    QVERIFY(!ServiceRegistry::global().isRegistered<UpdateCardLogic>());
+    QVERIFY(UpdateCardLogic::sessionLogic());
   }
 
   void lastSyncText_data() {

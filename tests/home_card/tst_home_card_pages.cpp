@@ -4,8 +4,12 @@
 
 #include "card_world.h"
 
+#include "app/navigation/navigator.h"
+#include "app/session/session_parts.h"
 #include "base/util/date_util.h"
+#include "pager/home/home_pager_logic.h"
 #include "pager/home_card/card_pager_logic.h"
+#include "view/kit/overlay_dialog_host.h"
 #include "pager/home_card/home_card_settings_logic.h"
 #include "qml_page_harness.h"
 #include "view/image/savorlark_image_provider.h"
@@ -71,6 +75,11 @@ std::unique_ptr<QmlPageHarness> harnessWithImages() {
   return harness;
 }
 
+QString w_firstRecipe(CardWorld& w) {
+  const auto& rows = w.h->recipes.showRecipeList();
+  return rows.isEmpty() ? QString() : rows.first()->id;
+}
+
 // A notebook with something in every card, every card shown.
 void fillNotebook(CardWorld& w) {
   KVData::instance().setHomeCardList({{HomeCardType::recipe, 1},
@@ -90,6 +99,95 @@ void fillNotebook(CardWorld& w) {
   eggs.type = BuyTodoInfo::kTypeSingle;
   eggs.singFoodInfo = TodoFoodInfo{false, u"鸡蛋"_s, u"6个"_s, std::nullopt, std::nullopt};
   w.h->buyTodo.addFoodToList(eggs);
+}
+
+// The session as the program's pages find it: the holders by name for QML, and registered
+// for the menus' actions.
+class WorldSession : public SessionParts {
+public:
+  explicit WorldSession(CardWorld& w) : m_w(w) {}
+  [[nodiscard]] bool isLogin() const override { return true; }
+  [[nodiscard]] QObject* sessionObject(const QString& name) override {
+    if (name == u"RecipeController"_s) return &m_w.h->recipes;
+    if (name == u"TagController"_s) return &m_w.h->tags;
+    if (name == u"PlanController"_s) return &m_w.h->plans;
+    if (name == u"BuyTodoController"_s) return &m_w.h->buyTodo;
+    return nullptr;
+  }
+
+private:
+  CardWorld& m_w;
+};
+
+template <typename T> void registerHolder(T* holder) {
+  ServiceRegistry::global().put<T>(std::shared_ptr<T>(holder, [](T*) {}), {}, true);
+}
+
+// The home page as the program shows it: on the navigator's stack under the dialog layer,
+// over a session of the world's holders.
+struct HomeWindow {
+  std::unique_ptr<QmlPageHarness> harness = harnessWithImages();
+  CardWorld w;
+  std::unique_ptr<QObject> root;
+  QQuickItem* item = nullptr;
+  OverlayDialogHost* dialogs = nullptr;
+
+  explicit HomeWindow(const std::function<void(CardWorld&)>& fill = {}) {
+    if (fill) fill(w);
+    w.h->loadAll();
+    ServiceRegistry::global().put<SessionParts>(std::make_shared<WorldSession>(w), {}, true);
+    registerHolder(&w.h->recipes);
+    registerHolder(&w.h->tags);
+    registerHolder(&w.h->plans);
+    registerHolder(&w.h->buyTodo);
+    root = harness->loadText(QmlPageHarness::kNavigatorLayer);
+    item = qobject_cast<QQuickItem*>(root.get());
+    if (!item) return;
+    item->window()->resize(700, 900);
+    item->setSize({700, 900});
+    dialogs = qvariant_cast<QObject*>(item->property("overlay"))->findChild<OverlayDialogHost*>();
+    Navigator::instance()->replaceAll(QmlPageHarness::moduleUrl(u"pager/home/HomePager.qml"_s));
+    settleTransition();
+  }
+  // The stack takes no input while a page fades in.
+  void settleTransition() const {
+    harness->settle();
+    QTest::qWait(350);
+    harness->settle();
+  }
+  ~HomeWindow() { Navigator::instance()->attach(nullptr); }
+  [[nodiscard]] QQuickItem* find(const QString& name) const { return QmlPageHarness::findItem(item, name); }
+  [[nodiscard]] QQuickItem* shown(const QString& name) const {
+    QList<QObject*> all;
+    collect(item, all);
+    for (QObject* o : all) {
+      auto* candidate = qobject_cast<QQuickItem*>(o);
+      if (candidate && o->objectName() == name && candidate->isVisible()) return candidate;
+    }
+    return nullptr;
+  }
+  [[nodiscard]] QString route() const { return Navigator::instance()->currentRouteName(); }
+  [[nodiscard]] QObject* top() const { return Navigator::instance()->currentItem(); }
+  [[nodiscard]] CardPagerLogic* cards() const {
+    auto* pager = find(u"homeCardPager"_s);
+    return pager ? pager->property("logic").value<CardPagerLogic*>() : nullptr;
+  }
+  [[nodiscard]] QQuickItem* cardList() const { return find(u"cardList"_s); }
+};
+
+void tapItem(QQuickItem* target, Qt::MouseButton button = Qt::LeftButton) {
+  QVERIFY(target);
+  const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+  QTest::mouseClick(target->window(), button, {}, centre.toPoint());
+}
+
+// A mouse drag on the window from a point, down by dy in small steps, released or not.
+void dragDown(QQuickWindow* window, QPoint from, int dy, bool release = true) {
+  QTest::mousePress(window, Qt::LeftButton, {}, from);
+  for (int moved = 8; moved <= dy; moved += 8) {
+    QTest::mouseMove(window, from + QPoint(0, moved), 16);
+  }
+  if (release) QTest::mouseRelease(window, Qt::LeftButton, {}, from + QPoint(0, dy), 16);
 }
 
 }  // namespace
@@ -295,6 +393,255 @@ private Q_SLOTS:
     QVERIFY(click(page.get(), u"unstar"_s));
     QVERIFY(!w.h->recipes.isRecipeStarred(ids.at(1)));
     QVERIFY(empty->isVisible());
+    SL_VERIFY_NO_QML_PROBLEMS(harness);
+  }
+
+  // The settings button of the cards opens the card settings page; its rows open the plan
+  // card's and the shopping card's settings.
+  void settingsButtonOpensTheCardSettings() {
+    HomeWindow h;
+    QVERIFY2(h.item, qPrintable(h.harness->problems().join(u'\n')));
+    tapItem(h.find(u"settingsButton"_s));
+    h.settleTransition();
+    QCOMPARE(h.route(), u"/set_home_card"_s);
+    QCOMPARE(h.top()->objectName(), u"setHomeCardPager"_s);
+    const QList<HomeCardInfo> cards = KVData::instance().getHomeCardList();
+    const auto rowOf = [&](HomeCardType type) {
+      for (int i = 0; i < cards.size(); ++i)
+        if (cards.at(i).type == type) return QString::number(i);
+      return QString();
+    };
+    const QList<std::pair<HomeCardType, QString>> reached{{HomeCardType::plan, u"/set_plan_card"_s},
+                                                          {HomeCardType::buy_list, u"/set_todo_card"_s}};
+    for (const auto& [type, route] : reached) {
+      QVERIFY(click(h.item, u"settings"_s + rowOf(type)));
+      h.settleTransition();
+      QCOMPARE(h.route(), route);
+      QVERIFY(Navigator::instance()->back());
+      h.settleTransition();
+      QCOMPARE(h.route(), u"/set_home_card"_s);
+    }
+    SL_VERIFY_NO_QML_PROBLEMS(*h.harness);
+  }
+
+  // A right click on a recently viewed recipe: the standard menu; its delete asks
+  // "是否要删除「name」", and both answers close the dialog.
+  void recentRecipeDeleteAsksAndCloses() {
+    HomeWindow h([](CardWorld& w) { w.addRecipe(u"宫保鸡丁"_s); });
+    QVERIFY2(h.item, qPrintable(h.harness->problems().join(u'\n')));
+    const QString uid = w_firstRecipe(h.w);
+    auto* strip = h.shown(u"recentStrip"_s);
+    QVERIFY(strip);
+    auto* tile = strip->property("contentItem").value<QQuickItem*>()->childItems().value(0);
+    QVERIFY(tile);
+    QObject* menu = named(h.find(u"homeCardPager"_s), u"recentMenu"_s).value(0);
+    for (const bool confirm : {false, true}) {
+      tapItem(tile, Qt::RightButton);
+      QVERIFY(menu);
+      QTRY_VERIFY(menu->property("opened").toBool());
+      QCOMPARE(menu->property("labels").toStringList(),
+               (QStringList{u"加入计划"_s, u"加入采购"_s, u"添加记录"_s, u"删除"_s}));
+      QCOMPARE(menu->property("headText").toString(), u"宫保鸡丁"_s);
+      QMetaObject::invokeMethod(menu, "dismiss");
+      QMetaObject::invokeMethod(menu, "triggered", Q_ARG(QString, u"删除"_s));
+      QTRY_VERIFY(h.shown(u"messageDialog"_s));
+      QTRY_VERIFY(!menu->property("visible").toBool());
+      QCOMPARE(h.shown(u"dialogContent"_s)->property("text").toString(), u"是否要删除「宫保鸡丁」"_s);
+      QCOMPARE(h.shown(u"dialogButton0"_s)->property("text").toString(), u"取消"_s);
+      QCOMPARE(h.shown(u"dialogButton1"_s)->property("text").toString(), u"确定"_s);
+      tapItem(h.shown(confirm ? u"dialogButton1"_s : u"dialogButton0"_s));
+      QTRY_VERIFY(!h.shown(u"messageDialog"_s));
+      QVERIFY(h.dialogs->routes().isEmpty());
+      QCOMPARE(h.w.h->recipes.getRecipe(uid, false).has_value(), !confirm);
+      h.harness->settle();
+    }
+    QVERIFY(h.shown(u"recentEmptyHint"_s));
+    SL_VERIFY_NO_QML_PROBLEMS(*h.harness);
+  }
+
+  // Each control of the cards whose screen is not built opens the coming-soon page with the
+  // screen's name and arguments.
+  void cardControlsReachTheirScreens_data() {
+    QTest::addColumn<QString>("control");  // a button's name, else "signal:<name>"
+    QTest::addColumn<QString>("screen");
+    QTest::addColumn<QString>("argument");  // one argument's key=value, or empty
+    QTest::newRow("plan add") << u"planAdd"_s << u"AddInputPlanPop"_s << QString();
+    QTest::newRow("starred add-to-plan") << u"addPlanButton"_s << u"addPlanPop"_s << u"name=菜1"_s;  // newest star first
+    QTest::newRow("plan list") << u"signal:openPlanList"_s << u"PlanPage"_s << u"edit=true"_s;
+    QTest::newRow("planned recipe") << u"signal:openPlanRecipe"_s << u"planDetails"_s << u"mealTimeName=午餐"_s;
+    QTest::newRow("plan note") << u"signal:openPlanNote"_s << u"editNote"_s << u"uid=n1"_s;
+    QTest::newRow("note pictures") << u"signal:openGallery"_s << u"GalleryPager"_s << u"index=1"_s;
+  }
+  void cardControlsReachTheirScreens() {
+    QFETCH(QString, control);
+    QFETCH(QString, screen);
+    QFETCH(QString, argument);
+    HomeWindow h(fillNotebook);
+    QVERIFY2(h.item, qPrintable(h.harness->problems().join(u'\n')));
+    auto* pager = h.find(u"homeCardPager"_s);
+    if (control == u"addPlanButton"_s) {
+      QMetaObject::invokeMethod(h.cardList(), "positionViewAtIndex",
+                                Q_ARG(int, h.cards()->model()->firstRowOf(u"starRow"_s)), Q_ARG(int, 0));
+      h.harness->settle();
+    }
+    if (control == u"signal:openPlanList"_s)
+      QMetaObject::invokeMethod(pager, "openPlanList", Q_ARG(bool, true));
+    else if (control == u"signal:openPlanRecipe"_s)
+      QMetaObject::invokeMethod(pager, "openPlanRecipe", Q_ARG(QString, u"p1"_s), Q_ARG(QString, u"午餐"_s));
+    else if (control == u"signal:openPlanNote"_s)
+      QMetaObject::invokeMethod(pager, "openPlanNote", Q_ARG(QString, u"n1"_s));
+    else if (control == u"signal:openGallery"_s)
+      QMetaObject::invokeMethod(pager, "openGallery", Q_ARG(QVariant, (QVariantList{u"a.jpg"_s, u"b.jpg"_s})),
+                                Q_ARG(int, 1));
+    else
+      tapItem(h.shown(control));
+    h.settleTransition();
+    QObject* top = h.top();
+    QVERIFY(top);
+    QCOMPARE(top->objectName(), u"comingSoonPage"_s);
+    QCOMPARE(top->property("routeName").toString(), screen);
+    if (!argument.isEmpty()) {
+      const QVariantMap args = top->property("routeArguments").toMap();
+      QCOMPARE(args.value(argument.section(u'=', 0, 0)).toString(), argument.section(u'=', 1));
+    }
+    SL_VERIFY_NO_QML_PROBLEMS(*h.harness);
+  }
+
+  // A pull past the header's distance starts one sync, on a short page as on a long one; a
+  // second pull while it runs does nothing; a failed pass says so.
+  void pullToRefresh_data() {
+    QTest::addColumn<int>("untagged");
+    QTest::newRow("short page") << 0;
+    QTest::newRow("1,800 untagged recipes") << 1800;
+  }
+  void pullToRefresh() {
+    QFETCH(int, untagged);
+    HomeWindow h([untagged](CardWorld& w) {
+      if (untagged > 0) {
+        w.addTag(u"汤"_s);
+        w.addRecipes(untagged, u"菜"_s);
+      }
+    });
+    QVERIFY2(h.item, qPrintable(h.harness->problems().join(u'\n')));
+    auto* list = h.cardList();
+    auto* header = h.find(u"pullHeader"_s);
+    QVERIFY(list && header);
+    if (untagged > 0) {
+      // Down the page and back up, as the wheel takes it, before pulling: the rows above are
+      // made again on the way and the view's estimate of its top moves.
+      for (int step = 0; step < 40; ++step) {
+        list->setProperty("contentY", list->property("contentY").toReal() + 300);
+        h.harness->settle();
+      }
+      while (!list->property("atYBeginning").toBool()) {
+        const qreal top = list->property("originY").toReal() - list->property("topMargin").toReal();
+        list->setProperty("contentY", std::max(top, list->property("contentY").toReal() - 300));
+        h.harness->settle();
+      }
+    }
+    const qreal threshold = h.find(u"homeCardPager"_s)->property("pullThreshold").toReal();
+    const QPoint start = list->mapToScene(QPointF(list->width() / 2, 60)).toPoint();
+    QQuickWindow* window = list->window();
+    // A short pull: not armed, and the release does nothing.
+    dragDown(window, start, 40, false);
+    QVERIFY(!header->property("armed").toBool());
+    QTest::mouseRelease(window, Qt::LeftButton, {}, start + QPoint(0, 40), 16);
+    QTRY_VERIFY(!list->property("moving").toBool());
+    QCOMPARE(h.w.sync->manualSyncs, 0);
+    // A long one arms the header when the cards have moved the header's distance down, the
+    // same on a short page and a long one; the release syncs.
+    h.w.sync->holdManual = true;
+    dragDown(window, start, 200, false);
+    const qreal pull = header->property("pull").toReal();
+    QVERIFY2(pull >= threshold && pull <= 200, qPrintable(QString::number(pull)));
+    QVERIFY(header->property("armed").toBool());
+    QTest::mouseRelease(window, Qt::LeftButton, {}, start + QPoint(0, 200), 16);
+    QCOMPARE(h.w.sync->manualSyncs, 1);
+    QVERIFY(h.cards()->refreshing());
+    // Again while it runs: nothing more.
+    h.cards()->pullRefresh();
+    QCOMPARE(h.w.sync->manualSyncs, 1);
+    QTRY_VERIFY(!list->property("moving").toBool());  // the cards rest under the header
+    h.w.sync->syncResult = false;
+    h.w.sync->failure = u"同步发生一些错误"_s;
+    h.w.sync->endPass();
+    QTRY_VERIFY(!h.cards()->refreshing());
+    // The cards go back to the top, the header out of sight.
+    QTRY_COMPARE(header->property("pull").toReal(), 0.0);
+    QTRY_VERIFY(list->property("atYBeginning").toBool());
+    const auto said = [&] {
+      return h.dialogs->snack().value(u"message"_s).toString() + h.dialogs->pageSnack().value(u"message"_s).toString();
+    };
+    QTRY_COMPARE(said(), u"同步发生一些错误"_s);
+    SL_VERIFY_NO_QML_PROBLEMS(*h.harness);
+  }
+
+  // Taking a star off a starred recipe in the middle of a long page leaves the page where it
+  // was; the keys move it a page, and to its ends.
+  void longPageKeepsItsPlaceAndTakesKeys() {
+    HomeWindow h([](CardWorld& w) {
+      const QStringList ids = w.addRecipes(60, u"菜"_s);
+      w.h->loadAll();
+      for (int i = 0; i < 40; ++i) w.h->recipes.updateRecipeTodo(ids.at(i), MicroTime::fromSeconds(1709700000 + i));
+    });
+    QVERIFY2(h.item, qPrintable(h.harness->problems().join(u'\n')));
+    auto* list = h.cardList();
+    auto* logic = h.cards();
+    const int firstStar = logic->model()->firstRowOf(u"starRow"_s);
+    QVERIFY(firstStar > 0);
+    QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, firstStar + 20), Q_ARG(int, 0));
+    h.harness->settle();
+    const qreal before = list->property("contentY").toReal();
+    QVERIFY(before > 500);
+    const int count = list->property("count").toInt();
+    const QString uid = logic->model()->row(firstStar + 22).value(u"uid"_s).toString();
+    logic->removeStar(uid);
+    h.harness->settle();
+    QCOMPARE(list->property("count").toInt(), count - 1);
+    QVERIFY(!h.w.h->recipes.isRecipeStarred(uid));
+    QCOMPARE(list->property("contentY").toReal(), before);
+
+    list->forceActiveFocus();
+    QVERIFY(h.shown(u"cardFocus"_s));
+    QTest::keyClick(list->window(), Qt::Key_PageDown);
+    QVERIFY(list->property("contentY").toReal() > before + list->height() / 2);
+    QTest::keyClick(list->window(), Qt::Key_Home);
+    h.harness->settle();
+    QVERIFY(list->property("atYBeginning").toBool());
+    QTest::keyClick(list->window(), Qt::Key_End);
+    h.harness->settle();
+    QVERIFY(list->property("atYEnd").toBool());
+    SL_VERIFY_NO_QML_PROBLEMS(*h.harness);
+  }
+
+  // Taking the star off a recipe in the middle of a long starred list leaves the list where
+  // it was.
+  void todoRecipePagerKeepsItsPlace() {
+    auto harnessOwner = harnessWithImages();
+    QmlPageHarness& harness = *harnessOwner;
+    CardWorld w;
+    const QStringList ids = w.addRecipes(60);
+    w.h->loadAll();
+    for (int i = 0; i < ids.size(); ++i) w.h->recipes.updateRecipeTodo(ids.at(i), MicroTime::fromSeconds(1709700000 + i));
+    auto page = harness.load(u"pager/home_card/TodoRecipePager.qml"_s,
+                             {{u"recipes"_s, QVariant::fromValue<QObject*>(&w.h->recipes)}});
+    QVERIFY2(page, qPrintable(harness.problems().join(u'\n')));
+    auto* list = itemNamed(page.get(), u"todoList"_s);
+    QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, 30), Q_ARG(int, 0));
+    harness.settle();
+    const qreal before = list->property("contentY").toReal();
+    QVERIFY(before > 1000);
+    QQuickItem* unstar = nullptr;
+    for (QObject* o : named(list, u"unstar"_s)) {
+      auto* b = qobject_cast<QQuickItem*>(o);
+      const qreal y = b ? b->mapToItem(list, QPointF(0, 0)).y() : -1;
+      if (b && b->isVisible() && y > 0 && y < list->height() - b->height()) unstar = b;
+    }
+    QVERIFY(unstar);
+    tapItem(unstar);
+    harness.settle();
+    QCOMPARE(list->property("count").toInt(), 59);
+    QCOMPARE(list->property("contentY").toReal(), before);
     SL_VERIFY_NO_QML_PROBLEMS(harness);
   }
 

@@ -8,8 +8,10 @@
 #include "recipe_db_v1_to_v2/v1_migration.h"
 #include "zip_reading.h"
 
+#include <QCoroSignal>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include <atomic>
 #include <thread>
@@ -47,6 +49,11 @@ struct Hooks {
     return h;
   }
 };
+
+qint64 rowCount(MyDatabase& db, const char* table) {
+  auto st = db.prepare(u"SELECT COUNT(*) FROM "_s + QString::fromLatin1(table));
+  return st->executeStep() ? st->getColumn(0).getInt64() : -1;
+}
 
 }  // namespace
 
@@ -142,6 +149,126 @@ private slots:
     const qint64 account = f.controller().user()->id;
     QCOMPARE(f.server->rowCount(account, u"recipeList"_s), qint64(2));
     QVERIFY(f.server->hasRow(account, u"recipeList"_s, soup->uid));
+  }
+
+  // The clean-up before a run removes the folder an earlier run left for its account, but
+  // never the folder of the account signed in now: it holds that account's database.
+  void cleanUpSparesSignedInFolder_data() {
+    QTest::addColumn<bool>("recordedIsSignedIn");
+    QTest::newRow("recorded account signed in") << true;
+    QTest::newRow("recorded account elsewhere") << false;
+  }
+  void cleanUpSparesSignedInFolder() {
+    QFETCH(bool, recordedIsSignedIn);
+    ClientFixture f;
+    V1Fixture::build(v1Root());
+    QVERIFY(runTask(f.session->registerTourist()));
+    const qint64 signedIn = f.controller().user()->id;
+    f.db().recipeDao().queryAllShowRecipe();  // opens the database file
+    const QString own = AppFileManager::instance().imagePath() + u"own.jpg"_s;
+    V1Fixture::writePicture(own);
+    const qint64 recorded = recordedIsSignedIn ? signedIn : signedIn + 1000;
+    const QString stale = AppFileManager::instance().documentsPath() + u'/' + QString::number(recorded);
+    if (!recordedIsSignedIn) {
+      QDir().mkpath(stale + u"/image"_s);
+      V1Fixture::writePicture(stale + u"/image/half.jpg"_s);
+    }
+    KVData::instance().setMigrationUserId(recorded);
+    Hooks hooks{f};
+    V1MigrationDriver driver(v1Root(), hooks.make());
+    runTask(driver.init());
+    runTask(driver.migration());
+    QCOMPARE(driver.errorText(), QString());
+    QVERIFY(QFileInfo::exists(own));
+    QVERIFY(QFileInfo::exists(AppFileManager::instance().userPath() + u"db.sqlite"_s));
+    QCOMPARE(f.db().recipeDao().queryAllShowRecipe().size(), 2);
+    QCOMPARE(QFileInfo::exists(stale), recordedIsSignedIn);
+  }
+
+  // The recipes go in as one transaction: a write refused on the third of three rows leaves
+  // no recipe and no note, and a later run moves all three.
+  void recipesWrittenInOneTransaction() {
+    ClientFixture f;
+    V1Fixture::build(v1Root());
+    {
+      SQLite::Database v1(QFile::encodeName(v1Root() + u"/database.db"_s).toStdString(), SQLite::OPEN_READWRITE);
+      v1.exec(
+          "INSERT INTO recipe SELECT 3, 'Third', is_todo, cover_net_path, recipe_description, people, cake_size,"
+          " content, experience, origin_uri, last_time, create_time, last_modify_date, is_def_open_web, 43,"
+          " sync_state FROM recipe WHERE id = 2");
+    }
+    QVERIFY(runTask(f.session->registerTourist()));
+    f.db().exec(
+        u"CREATE TEMP TRIGGER third_refused BEFORE INSERT ON main.recipe"
+        " WHEN (SELECT COUNT(*) FROM main.recipe) >= 2 BEGIN SELECT RAISE(ABORT, 'refused'); END"_s);
+    Hooks hooks{f};
+    V1MigrationDriver driver(v1Root(), hooks.make());
+    runTask(driver.init());
+    runTask(driver.migration());
+    QCOMPARE(driver.state(), MigrationPagerType::error);
+    QVERIFY(driver.errorText().contains(u"refused"_s));
+    QCOMPARE(rowCount(f.db(), Db::kRecipe), qint64(0));
+    QCOMPARE(rowCount(f.db(), Db::kExperience), qint64(0));
+    QVERIFY(!KVData::instance().v1MigrationOk());
+
+    f.db().exec(u"DROP TRIGGER temp.third_refused"_s);
+    runTask(driver.migration());
+    QVERIFY(KVData::instance().v1MigrationOk());
+    QCOMPARE(rowCount(f.db(), Db::kRecipe), qint64(3));
+  }
+
+  // A second start while the first waits on the server runs nothing twice.
+  void secondStartWhileWaitingRunsNothing() {
+    ClientFixture f;
+    V1Fixture::build(v1Root());
+    storeV1User(u"v1-twice"_s);
+    Hooks hooks{f};
+    V1MigrationHooks h = hooks.make();
+    int serverCalls = 0;
+    QTimer answer;
+    answer.setSingleShot(true);
+    const auto real = h.migrationV1User;
+    h.migrationV1User = [&serverCalls, &answer, real](QString uid) -> QCoro::Task<Result<UserInfo>> {
+      ++serverCalls;
+      auto arrived = qCoro(&answer, &QTimer::timeout);
+      co_await std::move(arrived);
+      auto task = real(std::move(uid));
+      co_return co_await std::move(task);
+    };
+    V1MigrationDriver driver(v1Root(), h);
+    runTask(driver.init());
+    QCoro::Task<void> first = driver.migration();
+    QCOMPARE(serverCalls, 1);
+    // The answer comes while the second start runs, so a second run would go on as well.
+    answer.start(20);
+    runTask(driver.migration());
+    runTask(std::move(first));
+    QCOMPARE(driver.errorText(), QString());
+    QCOMPARE(serverCalls, 1);
+    QCOMPARE(hooks.signIns, 1);
+    QCOMPARE(f.db().recipeDao().queryAllShowRecipe().size(), 2);
+    QCOMPARE(rowCount(f.db(), Db::kExperience), qint64(2));
+  }
+
+  // A symbolic link among the version-1 pictures is neither followed nor copied.
+  void pictureLinksNotCopied() {
+    ClientFixture f;
+    V1Fixture::build(v1Root());
+    const QString outside = f.dir.path() + u"/outside"_s;
+    QDir().mkpath(outside);
+    V1Fixture::writePicture(outside + u"/private.jpg"_s);
+    QVERIFY(QFile::link(outside + u"/private.jpg"_s, v1Root() + u"/img/link.jpg"_s));
+    QVERIFY(QFile::link(outside, v1Root() + u"/img/linked"_s));
+    QVERIFY(runTask(f.session->registerTourist()));
+    Hooks hooks{f};
+    V1MigrationDriver driver(v1Root(), hooks.make());
+    runTask(driver.init());
+    runTask(driver.migration());
+    QCOMPARE(driver.errorText(), QString());
+    const QStringList copied = QDir(AppFileManager::instance().imagePath())
+                                   .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                                              QDir::Name);
+    QCOMPARE(copied, (QStringList{u"c1.jpg"_s, u"n1.jpg"_s, u"s1.jpg"_s}));
   }
 
   void userCodes_data() {
@@ -261,9 +388,34 @@ private slots:
     QVERIFY(v2.contains(id + u"/db.sqlite"_s));
     QVERIFY(!v2.contains(id + u"/db.sqlite-wal"_s));
     QVERIFY(zipEntryNames(SupportExports::buildSyncErrorZip()).contains(u"db.sqlite"_s));
+    // The person's own files beside the program's in the documents folder, a key file of the
+    // program and a log line.
+    const auto write = [](const QString& path, const QByteArray& bytes) {
+      QDir().mkpath(QFileInfo(path).absolutePath());
+      QFile file(path);
+      QVERIFY(file.open(QIODevice::WriteOnly));
+      file.write(bytes);
+    };
+    const AppFileManager& fm = AppFileManager::instance();
+    write(v1Root() + u"/tax-return.pdf"_s, "private");
+    write(v1Root() + u"/Photos/holiday.jpg"_s, "private");
+    write(fm.configPath() + u"/data.key"_s, "secret key");
+    write(fm.supportPath() + u"/recipe_web_importer/rules.json"_s, "{}");
+    write(fm.logPath() + u"/app.log"_s, "a log line");
     const QString all = SupportExports::buildAllZip(v1Root());
     QVERIFY(all.endsWith(u"allData.zip"_s));
-    QVERIFY(zipEntryNames(all).contains(QFileInfo(v1Root()).fileName() + u"/database.db"_s));
+    const QStringList entries = zipEntryNames(all);
+    const QString top = QFileInfo(v1Root()).fileName();
+    for (const QString& wanted : QStringList{top + u"/database.db"_s, top + u"/img/c1.jpg"_s, top + u"/user.json"_s,
+                                  top + u"/Savorlark/"_s + id + u"/db.sqlite"_s, u"support/recipe_web_importer/rules.json"_s,
+                                  u"log/app.log"_s}) {
+      QVERIFY2(entries.contains(wanted), qPrintable(wanted + u" missing from "_s + entries.join(u", "_s)));
+    }
+    for (const QString& entry : entries) {
+      QVERIFY2(!entry.contains(u"tax-return"_s) && !entry.contains(u"Photos"_s) && !entry.contains(u"data.key"_s) &&
+                   !entry.endsWith(u"db.sqlite-wal"_s) && !entry.contains(u"allData"_s),
+               qPrintable(entry));
+    }
   }
 
   // A snapshot taken while another connection writes opens as a whole database.

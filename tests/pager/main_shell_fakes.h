@@ -46,6 +46,11 @@ public:
   bool clipboardThrows = false;
   QStringList importedTexts;
   std::function<std::optional<RecipeInfo>(const RecipeImportOptions&)> importer;
+  // The importer's message when it gives no recipe.
+  QString importMessage;
+  // Held imports and file picks wait until release() (a press while one runs).
+  bool hold = false;
+  QTimer gate;
   QStringList details;
   QList<RecipeInfo> editors;
 
@@ -61,19 +66,41 @@ public:
     if (clipboardThrows) throw std::runtime_error("clipboard is busy");
     return clipboard;
   }
-  QCoro::Task<std::optional<RecipeInfo>> importRecipe(QString text, RecipeImportOptions options) override {
+  QCoro::Task<ImportOutcome> importRecipe(QString text, RecipeImportOptions options) override {
     importedTexts << text;
-    // One turn of the loop, as a real import never completes at once.
+    auto wait = longWork();
+    co_await std::move(wait);
+    ImportOutcome outcome;
+    outcome.recipe = importer ? importer(options) : std::nullopt;
+    if (!outcome.recipe) outcome.message = importMessage;
+    co_return outcome;
+  }
+  void openRecipeDetail(const QString& recipeId) override { details << recipeId; }
+  void openEditRecipe(const RecipeInfo& recipe) override { editors << recipe; }
+  QCoro::Task<void> pickRecipeFile() override {
+    ++filePicks;
+    auto wait = longWork();
+    co_await std::move(wait);
+  }
+  void release() {
+    gate.setSingleShot(true);
+    gate.start(0);
+  }
+  void openAddRecipeHtmlGuide() override { ++guides; }
+
+private:
+  // At least one turn of the loop, as real work never completes at once; while held, until
+  // release().
+  QCoro::Task<void> longWork() {
+    if (hold) {
+      co_await qCoro(&gate, &QTimer::timeout);
+      co_return;
+    }
     QTimer timer;
     timer.setSingleShot(true);
     timer.start(0);
     co_await qCoro(&timer, &QTimer::timeout);
-    co_return importer ? importer(options) : std::nullopt;
   }
-  void openRecipeDetail(const QString& recipeId) override { details << recipeId; }
-  void openEditRecipe(const RecipeInfo& recipe) override { editors << recipe; }
-  void pickRecipeFile() override { ++filePicks; }
-  void openAddRecipeHtmlGuide() override { ++guides; }
 };
 
 // Dialog routes without a window: what was pushed, which are open, and the snack bars.

@@ -39,7 +39,7 @@ RecipeInfo importedRecipe(const QString& uid, const std::optional<QString>& name
   return recipe;
 }
 
-enum class Import { named, unnamed, none, userCancels, throws };
+enum class Import { named, unnamed, none, refused, userCancels, throws };
 
 }  // namespace
 
@@ -320,8 +320,13 @@ private Q_SLOTS:
         << u"success"_s << true << QStringList{} << 1 << 0;
     QTest::newRow("cancel") << u"https://a"_s << false << Import::userCancels << false << QStringList{u"https://a"_s}
                             << QString() << u"cancel"_s << true << QStringList{} << 0 << 0;
-    QTest::newRow("no recipe") << u"https://a"_s << false << Import::none << false << QStringList{u"https://a"_s}
-                               << QString() << u"failure parse"_s << true << QStringList{} << 0 << 0;
+    // A failure always ends with a word: the importer's own, else the generic one.
+    QTest::newRow("no recipe, no message") << u"https://a"_s << false << Import::none << false
+                                           << QStringList{u"https://a"_s} << HomePagerLogic::kImportThrewTip
+                                           << u"failure parse"_s << true << QStringList{} << 0 << 0;
+    QTest::newRow("no recipe, importer's message")
+        << u"https://a"_s << false << Import::refused << false << QStringList{u"https://a"_s}
+        << u"网站拒绝了访问，请尝试在网页中打开"_s << u"failure parse"_s << true << QStringList{} << 0 << 0;
     QTest::newRow("import throws") << u"https://a"_s << false << Import::throws << false << QStringList{u"https://a"_s}
                                    << HomePagerLogic::kImportThrewTip << u"failure parse"_s << true << QStringList{}
                                    << 0 << 0;
@@ -359,6 +364,7 @@ private Q_SLOTS:
       case Import::named: return importedRecipe(u"r1"_s, u"番茄炒蛋"_s);
       case Import::unnamed: return importedRecipe(u"r2"_s, QString());
       case Import::none: return std::nullopt;
+      case Import::refused: f.ports->importMessage = u"网站拒绝了访问，请尝试在网页中打开"_s; return std::nullopt;
       case Import::throws: throw std::runtime_error("no network");
       case Import::userCancels: {
         // The cancel button of the loading dialog, as the user presses it.
@@ -378,8 +384,10 @@ private Q_SLOTS:
     QTest::qWait(1);
 
     QCOMPARE(f.ports->importedTexts, imported);
+    QCOMPARE(tips.size(), tip.isEmpty() ? 0 : 1);
     QCOMPARE(tips.isEmpty() ? QString() : tips.constFirst().at(0).toString(), tip);
-    if (!tips.isEmpty()) QCOMPARE(tips.constFirst().at(1).toBool(), tip != HomePagerLogic::kImportThrewTip);
+    // Only the clipboard tips offer the usage guide.
+    if (!tips.isEmpty()) QCOMPARE(tips.constFirst().at(1).toBool(), tip == HomePagerLogic::kEmptyClipboardTip || tip == HomePagerLogic::kNoAddressTip);
     QCOMPARE(loadingWasOpen, loadingShown);
     QCOMPARE(dialogs.everPushed.size() - routesBefore, loadingShown ? 1 : 0);
     // The loading dialog is gone in every outcome; another dialog stays.

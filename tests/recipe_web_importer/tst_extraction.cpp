@@ -1,3 +1,4 @@
+#include "recipe_web_importer/html_document.h"
 #include "recipe_web_importer/recipe_builtin_rules.h"
 #include "recipe_web_importer/recipe_html_decoder.h"
 #include "recipe_web_importer/recipe_import_error.h"
@@ -71,6 +72,15 @@ private Q_SLOTS:
   void assessment();
   void savedPages_data();
   void savedPages();
+  void jsonDepthCheck_data();
+  void jsonDepthCheck();
+  void hostilePagesImportNothing_data();
+  void hostilePagesImportNothing();
+  void hostilePageRunsOutOfTime();
+  void largeSanePageStillImports();
+  void emptyPage();
+  void textAcrossParsePieces();
+  void hiddenBodyIsGone();
 };
 
 void TestExtraction::decoding_data() {
@@ -313,12 +323,14 @@ void TestExtraction::selectorErrorThrows() {
       recipeImportFetchedPage(RecipeRuleExtractor(), page, r, u"u"_s, RecipeImportTrace());
   QVERIFY(result.isFailure(RecipeImportFailureReason::invalidRule));
   QVERIFY(result.trace.events.last().startsWith(u"invalid-rule:bad:4:"_s));
-  // A page whose extraction outlives its time budget fails the same way.
+  // A page whose reading outlives its time budget is a time-out, not a broken rule.
   const auto ok = RecipeImportRule::fromJson(OrderedJson::parse(
       R"~({"id":"slow","version":1,"domains":["example.com"],"fields":{"title":{"type":"css","selector":"p"}}})~"));
   const RecipeImportResult late =
       recipeImportFetchedPage(RecipeRuleExtractor(), page, ok, u"u"_s, RecipeImportTrace(), QDeadlineTimer(0));
-  QCOMPARE(late.trace.events.last(), u"invalid-rule:slow:1:Recipe extraction time budget exceeded"_s);
+  QVERIFY(late.isFailure(RecipeImportFailureReason::fetchFailed));
+  QCOMPARE(late.detail, RecipeImportFailureDetail::pageTimedOut);
+  QCOMPARE(late.trace.events.last(), u"page-timed-out:slow:1"_s);
 }
 
 void TestExtraction::runawayPatternIsStopped() {
@@ -464,6 +476,138 @@ void TestExtraction::savedPages() {
   QCOMPARE(d.ingredients.size(), ingredients);
   QCOMPARE(d.steps.size(), steps);
   QCOMPARE(d.coverImageUrl.value_or(QString()), cover);
+}
+
+void TestExtraction::jsonDepthCheck_data() {
+  QTest::addColumn<QString>("json");
+  QTest::addColumn<bool>("refused");
+  const int limit = kRecipePageMaxDepth;
+  QTest::newRow("at the limit") << QString(QString(limit, u'[') + QString(limit, u']')) << false;
+  QTest::newRow("one deeper") << QString(QString(limit + 1, u'[') + QString(limit + 1, u']')) << true;
+  QTest::newRow("mixed objects and lists")
+      << QString(QString(limit / 2 + 1, u'[') + u"{\"a\":"_s.repeated(limit / 2) + u"1"_s) << true;
+  // Brackets inside strings, escaped quotes included, are text.
+  QTest::newRow("brackets in strings") << QString(u"[\""_s + QString(2000, u'[') + u"\\\"{{\"]"_s) << false;
+  QTest::newRow("closed levels do not add up") << u"[[]]"_s.repeated(5000) << false;
+}
+
+void TestExtraction::jsonDepthCheck() {
+  QFETCH(QString, json);
+  QFETCH(bool, refused);
+  bool threw = false;
+  try {
+    recipeCheckJsonDepth(json);
+  } catch (const RecipePageTooComplex&) {
+    threw = true;
+  }
+  QCOMPARE(threw, refused);
+}
+
+void TestExtraction::hostilePagesImportNothing_data() {
+  QTest::addColumn<QString>("url");
+  QTest::addColumn<QString>("html");
+  const QString ld = u"<html><body><script type=\"application/ld+json\">%1</script></body></html>"_s;
+  const QString page = u"https://example.com/r/1"_s;
+  auto nested = [](const QString& open, const QString& inner, const QString& close, int n) -> QString {
+    return open.repeated(n) + inner + close.repeated(n);
+  };
+  QTest::newRow("JSON-LD arrays 50,000 deep") << page << ld.arg(nested(u"["_s, QString(), u"]"_s, 50'000));
+  QTest::newRow("JSON-LD objects 100,000 deep") << page << ld.arg(nested(u"{\"a\":"_s, u"1"_s, u"}"_s, 100'000));
+  QTest::newRow("@graph 100,000 levels") << page << ld.arg(nested(u"{\"@graph\":["_s, u"{}"_s, u"]}"_s, 100'000));
+  QTest::newRow("recipeInstructions 100,000 deep")
+      << page
+      << ld.arg(QString(u"{\"@type\":\"Recipe\",\"name\":\"Soup\",\"recipeInstructions\":"_s +
+                        nested(u"["_s, u"\"Stir\""_s, u"]"_s, 100'000) + u"}"_s));
+  QTest::newRow("image 100,000 deep") << page
+                                      << ld.arg(QString(u"{\"@type\":\"Recipe\",\"name\":\"Soup\",\"image\":"_s +
+                                                        nested(u"["_s, u"\"a.jpg\""_s, u"]"_s, 100'000) + u"}"_s));
+  QTest::newRow("script state object 100,000 deep")
+      << u"https://www.xiaohongshu.com/explore/64f0"_s
+      << QString(u"<html><body><script>window.__INITIAL_STATE__="_s +
+                 nested(u"{\"note\":"_s, u"1"_s, u"}"_s, 100'000) + u"</script></body></html>"_s);
+  QTest::newRow("tables 50,000 deep") << page << nested(u"<table><tr><td>"_s, u"x"_s, QString(), 50'000);
+  QTest::newRow("div 100,000 deep") << page << nested(u"<div>"_s, u"x"_s, u"</div>"_s, 100'000);
+  QTest::newRow("1,000,000 unclosed b") << page << QString(u"<title>Soup</title>"_s + u"<b>"_s.repeated(1'000'000));
+  QTest::newRow("100,000 JSON-LD scripts") << page
+                                           << u"<script type=\"application/ld+json\">{\"@type\":\"Thing\"}</script>"_s
+                                                  .repeated(100'000);
+  QTest::newRow("250,000 flat elements") << page << QString(u"<title>Soup</title>"_s + u"<i></i>"_s.repeated(250'000));
+}
+
+// Pages beyond the page limits: nothing is imported, the result says why, nothing crashes.
+void TestExtraction::hostilePagesImportNothing() {
+  QFETCH(QString, url);
+  QFETCH(QString, html);
+  static const RecipeImportRuleSet rules = RecipeBuiltinRules::loadAllRecipeRuleSets();
+  const RecipeImportResult result = importRecipeSavedPage(url, html.toUtf8(), rules);
+  QVERIFY2(result.isFailure(RecipeImportFailureReason::fetchFailed), qPrintable(result.trace.events.join(u' ')));
+  QCOMPARE(result.detail, RecipeImportFailureDetail::pageTooComplex);
+  QVERIFY2(result.trace.events.last().startsWith(u"page-too-complex:"_s), qPrintable(result.trace.events.last()));
+  QVERIFY(!result.draft);
+}
+
+// A page within the limits whose reading needs longer than its budget ends as a time-out.
+void TestExtraction::hostilePageRunsOutOfTime() {
+  static const RecipeImportRuleSet rules = RecipeBuiltinRules::loadAllRecipeRuleSets();
+  const QString script =
+      u"<script type=\"application/ld+json\">{\"@type\":\"Recipe\",\"name\":\"Soup\",\"recipeIngredient\":[\"salt\"]}</script>"_s;
+  const QByteArray html = (u"<title>Soup</title>"_s + script.repeated(40'000)).toUtf8();
+  const RecipeImportResult result =
+      importRecipeSavedPage(u"https://example.com/r/1"_s, html, rules, std::nullopt, std::chrono::milliseconds(5));
+  QVERIFY2(result.isFailure(RecipeImportFailureReason::fetchFailed), qPrintable(result.trace.events.join(u' ')));
+  QCOMPARE(result.detail, RecipeImportFailureDetail::pageTimedOut);
+  QCOMPARE(result.trace.events.last(), u"page-timed-out:generic_web_page:1"_s);
+}
+
+// Deep but legal nesting, a script far longer than one parse piece and nested JSON: the page
+// limits leave such a page alone.
+void TestExtraction::largeSanePageStillImports() {
+  static const RecipeImportRuleSet rules = RecipeBuiltinRules::loadAllRecipeRuleSets();
+  const int depth = kRecipePageMaxDepth - 12;
+  const QString description = u"Slowly. "_s.repeated(12'000);
+  // Lists nested just below the limit (the object around them is one more level).
+  auto deepList = [](const QString& inner) -> QString {
+    const int levels = kRecipePageMaxDepth - 1;
+    return QString(levels, u'[') + inner + QString(levels, u']');
+  };
+  const QString html = u"<html><head><title>Soup</title></head><body>"_s + u"<div>"_s.repeated(depth) +
+                       u"<script type=\"application/ld+json\">{\"@type\":\"Recipe\",\"name\":\"Deep soup\","_s +
+                       u"\"description\":\""_s + description + u"\",\"recipeIngredient\":"_s +
+                       deepList(u"\"salt\",\"water\""_s) + u",\"recipeInstructions\":"_s +
+                       deepList(u"\"Boil\""_s) + u"}</script>"_s + u"<p>text</p>"_s + u"</div>"_s.repeated(depth) +
+                       u"</body></html>"_s;
+  QVERIFY(html.toUtf8().size() > 64 * 1024);
+  const RecipeImportResult result = importRecipeSavedPage(u"https://example.com/r/1"_s, html.toUtf8(), rules);
+  QVERIFY2(result.kind == RecipeImportResult::Kind::success, qPrintable(result.trace.events.join(u' ')));
+  QCOMPARE(result.draft->title, std::optional<QString>(u"Deep soup"_s));
+  QCOMPARE(result.draft->ingredients.size(), 2);
+  QCOMPARE(result.draft->steps.size(), 1);
+}
+
+void TestExtraction::emptyPage() {
+  static const RecipeImportRuleSet rules = RecipeBuiltinRules::loadAllRecipeRuleSets();
+  const RecipeImportResult result = importRecipeSavedPage(u"https://example.com/r/1"_s, QByteArray(), rules);
+  QVERIFY2(result.isFailure(RecipeImportFailureReason::emptyResult), qPrintable(result.trace.events.join(u' ')));
+  QVERIFY(HtmlDocument(QString()).body().ptr);
+}
+
+// The parse takes the page in pieces; characters, attributes and texts cut by a piece's end
+// come out whole.
+void TestExtraction::textAcrossParsePieces() {
+  const QString text = u"番茄炒蛋。"_s.repeated(9000);
+  const QString link = u"https://example.com/"_s + u"路"_s.repeated(7000);
+  const HtmlDocument doc(u"<html><body><p id=\"a\">"_s + text + u"</p><a href=\""_s + link +
+                         u"\">x</a><p id=\"b\">after</p></body></html>"_s);
+  QCOMPARE(doc.textContent(doc.first(u"#a"_s)), text);
+  QCOMPARE(doc.attribute(doc.first(u"a"_s), u"href"_s), std::optional<QString>(link));
+  QCOMPARE(doc.textContent(doc.first(u"#b"_s)), u"after"_s);
+}
+
+void TestExtraction::hiddenBodyIsGone() {
+  const auto doc = visibleRecipeDocument(u"<html><head><title>T</title></head><body hidden><p>secret</p></body></html>"_s);
+  QVERIFY(doc->body().isNull());
+  QCOMPARE(doc->textContent(doc->first(u"title"_s)), u"T"_s);
+  QVERIFY(doc->first(u"p"_s).isNull());
 }
 
 QTEST_GUILESS_MAIN(TestExtraction)

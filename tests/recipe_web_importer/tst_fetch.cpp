@@ -76,6 +76,15 @@ struct PageServers {
       resp.addHeader("Set-Cookie", "lang=zh; Path=/");
       return resp;
     });
+    // Sets a cookie for 127.0.0.1 and sends the client on to "localhost", another host on the
+    // same machine and port.
+    a.route(u"/cookiehop"_s, [this, record](const QHttpServerRequest& r) {
+      record(r);
+      QHttpServerResponse resp(QByteArray("moved"), QHttpServerResponse::StatusCode::Found);
+      resp.addHeader("Set-Cookie", "sid=abc; Path=/");
+      resp.addHeader("Location", "http://localhost:" + QByteArray::number(portA) + "/final");
+      return resp;
+    });
     a.route(u"/gbk"_s,
             [] { return QHttpServerResponse("text/html; charset=GBK", QByteArray("<p>\xB7\xAC\xC7\xD1</p>")); });
     a.route(u"/big"_s, [] { return QHttpServerResponse("text/html", QByteArray(11 * 1024 * 1024, 'a')); });
@@ -158,6 +167,7 @@ private Q_SLOTS:
   void redirects();
   void refererDroppedAcrossHosts();
   void cookiesOverHttp();
+  void cookiesStayWithTheirHost();
   void bodyDecodingAndLimits();
   void sharedBudget();
   void cancelDuringHttpFetch();
@@ -238,6 +248,23 @@ void TestFetch::cookiesOverHttp() {
   off.session = o.session;
   QVERIFY(runTask(fetcher.fetch(servers.urlA(u"/page"_s), RecipeFetchMethod::http, off)).page);
   QCOMPARE(servers.cookies.last().second, QByteArray());
+}
+
+void TestFetch::cookiesStayWithTheirHost() {
+  PageServers servers;
+  QNetworkAccessManager network;
+  RecipeHttpPageFetcher fetcher(&network);
+  RecipeImportOptions o = options();
+  const RecipeFetchResponse r = runTask(fetcher.fetch(servers.urlA(u"/cookiehop"_s), RecipeFetchMethod::http, o));
+  QVERIFY(r.page);
+  QCOMPARE(r.page->url.host(), u"localhost"_s);
+  QCOMPARE(o.session->cookies().size(), 1);
+  QCOMPARE(servers.cookies.size(), 2);
+  QCOMPARE(servers.cookies.last().first, u"/final"_s);
+  QCOMPARE(servers.cookies.last().second, QByteArray());
+  // Back on the host that set it, the cookie is sent.
+  QVERIFY(runTask(fetcher.fetch(servers.urlA(u"/final"_s), RecipeFetchMethod::http, o)).page);
+  QCOMPARE(servers.cookies.last().second, QByteArray("sid=abc"));
 }
 
 void TestFetch::bodyDecodingAndLimits() {

@@ -244,6 +244,13 @@ void TestRuleModel::fallbackRuleIsLast() {
   // The second fallback rule is never used, even when the first refuses the address.
   QVERIFY(!set.match(QUrl(u"https://other.org/else"_s)));
   QVERIFY(set.rules.last()->isFallback());
+  // A fallback that takes every address, listed first, still loses to the site's own rule.
+  const auto open = RecipeImportRuleSet::fromJson(j(R"({"rules":[
+      {"id":"any","version":1,"domains":["*"],"fields":{}},
+      {"id":"site","version":1,"domains":["example.com"],"fields":{}}]})"));
+  QVERIFY(open.rules.first()->matches(QUrl(u"https://example.com/x"_s)));
+  QCOMPARE(open.match(QUrl(u"https://example.com/x"_s))->id, u"site"_s);
+  QCOMPARE(open.match(QUrl(u"https://other.org/x"_s))->id, u"any"_s);
 }
 
 void TestRuleModel::candidates() {

@@ -1,11 +1,19 @@
 #include "run_task.h"
 #include "test_env.h"
 
+#include "base/service/i_logger.h"
+#include "data/info/record_limits.h"
 #include "functionality/image/i_disk_image_manager.h"
 #include "recipe_web_importer/html_format_helper.h"
 #include "recipe_web_importer/recipe_builtin_rules.h"
 #include "recipe_web_importer/recipe_import_error.h"
 
+#include <QHttpServer>
+#include <QHttpServerResponse>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -67,11 +75,73 @@ public:
   }
 };
 
+class RecordingLogger : public ILogger {
+public:
+  QStringList verboseLines;
+  void error(const QString&, const std::optional<QString>&, const std::optional<QString>&, bool) override {}
+  void warning(const QString&) override {}
+  void info(const QString&) override {}
+  void verbose(const QString& message) override { verboseLines.append(message); }
+  void navigationLogWriter(const QString&, bool) override {}
+};
+
+// Stands in for a name look-up that fails: tests never depend on the resolver.
+class HostNotFoundReply : public QNetworkReply {
+public:
+  HostNotFoundReply(const QNetworkRequest& request, QObject* parent) : QNetworkReply(parent) {
+    setRequest(request);
+    setUrl(request.url());
+    setOperation(QNetworkAccessManager::GetOperation);
+    open(QIODevice::ReadOnly);
+    setError(HostNotFoundError, u"Host %1 not found"_s.arg(request.url().host()));
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+          setFinished(true);
+          Q_EMIT errorOccurred(error());
+          Q_EMIT finished();
+        },
+        Qt::QueuedConnection);
+  }
+  void abort() override {}
+
+protected:
+  qint64 readData(char*, qint64) override { return -1; }
+};
+
+class UnresolvableNetwork : public QNetworkAccessManager {
+protected:
+  QNetworkReply* createRequest(Operation, const QNetworkRequest& request, QIODevice*) override {
+    return new HostNotFoundReply(request, this);
+  }
+};
+
 RecipeInfo blankRecipe() {
   RecipeInfo r;
   r.foodList = FoodInfo::defFoodList();
   r.stepList = StepInfo::defStepList();
   return r;
+}
+
+// Services whose importer finds this draft on every page.
+HtmlFormatHelper::Services draftServices(const RecipeImportDraft& draft, std::shared_ptr<FakeImages> images,
+                                         std::shared_ptr<FakeSaver> saver, QStringList& messages) {
+  HtmlFormatHelper::Services services;
+  services.images = std::move(images);
+  services.saver = std::move(saver);
+  services.showMessage = [&messages](const QString& m) { messages.append(m); };
+  services.newRecipe = blankRecipe;
+  services.makeRuntime = [draft] {
+    RecipeWebImporterRuntime rt;
+    rt.loadRemoteRules = []() -> QCoro::Task<std::optional<RecipeWebImporterCachedRules>> { co_return std::nullopt; };
+    rt.loadBuiltinRecipeRules = [] { return someRules("b"); };
+    rt.loadBuiltinUrlRules = [](const QString& id) { return RecipeBuiltinRules::loadUrlRuleSet(id); };
+    rt.importRunner = [draft](QString, RecipeImportRuleSet, RecipeImportOptions) -> QCoro::Task<RecipeImportResult> {
+      co_return RecipeImportResult::success(draft, RecipeImportTrace{{u"extract-ok:b:1"_s}});
+    };
+    return rt;
+  };
+  return services;
 }
 
 }  // namespace
@@ -88,8 +158,12 @@ private Q_SLOTS:
   void legacyCut_data();
   void legacyCut();
   void draftBecomesRecipe();
+  void draftOverTheLimitsIsRefused_data();
+  void draftOverTheLimitsIsRefused();
   void failureMessages_data();
   void failureMessages();
+  void webFailuresSayWhy_data();
+  void webFailuresSayWhy();
   void cancelledDuringPictureDownload();
 
 private:
@@ -189,11 +263,6 @@ void TestRuntime::draftBecomesRecipe() {
   auto images = std::make_shared<FakeImages>();
   auto saver = std::make_shared<FakeSaver>();
   QStringList messages;
-  HtmlFormatHelper::Services services;
-  services.images = images;
-  services.saver = saver;
-  services.showMessage = [&](const QString& m) { messages.append(m); };
-  services.newRecipe = blankRecipe;
   RecipeImportDraft draft;
   draft.title = u"番茄炒蛋"_s;
   draft.coverImageUrl = u"  "_s;
@@ -203,16 +272,7 @@ void TestRuntime::draftBecomesRecipe() {
   draft.ingredients = {{u"番茄"_s, u"2个"_s, false}, {u"鸡蛋"_s, std::nullopt, false}};
   draft.steps = {
       {u"切"_s, u"https://e.com/s1.jpg"_s}, {u"炒"_s, u"file:///etc/passwd"_s}, {u"装盘"_s, u"local_x.jpg"_s}};
-  services.makeRuntime = [draft] {
-    RecipeWebImporterRuntime rt;
-    rt.loadRemoteRules = []() -> QCoro::Task<std::optional<RecipeWebImporterCachedRules>> { co_return std::nullopt; };
-    rt.loadBuiltinRecipeRules = [] { return someRules("b"); };
-    rt.loadBuiltinUrlRules = [](const QString& id) { return RecipeBuiltinRules::loadUrlRuleSet(id); };
-    rt.importRunner = [draft](QString, RecipeImportRuleSet, RecipeImportOptions) -> QCoro::Task<RecipeImportResult> {
-      co_return RecipeImportResult::success(draft, RecipeImportTrace{{u"extract-ok:b:1"_s}});
-    };
-    return rt;
-  };
+  HtmlFormatHelper::Services services = draftServices(draft, images, saver, messages);
   HtmlFormatHelper helper(services);
   const auto recipe = runTask(helper.passe(u"https://e.com/r/1"_s, RecipeImportOptions{}));
   QVERIFY(recipe);
@@ -234,24 +294,79 @@ void TestRuntime::draftBecomesRecipe() {
   QVERIFY(messages.isEmpty());
 }
 
+void TestRuntime::draftOverTheLimitsIsRefused_data() {
+  QTest::addColumn<int>("field");
+  QTest::newRow("title") << 0;
+  QTest::newRow("description") << 1;
+  QTest::newRow("step") << 2;
+  QTest::newRow("ingredient") << 3;
+}
+
+// Refused before any picture is fetched: nothing of the page is stored.
+void TestRuntime::draftOverTheLimitsIsRefused() {
+  QFETCH(int, field);
+  auto images = std::make_shared<FakeImages>();
+  auto saver = std::make_shared<FakeSaver>();
+  QStringList messages;
+  RecipeImportDraft draft;
+  draft.title = u"汤"_s;
+  draft.coverImageUrl = u"https://e.com/cover.jpg"_s;
+  draft.finalUrl = u"https://e.com/r/1"_s;
+  draft.ingredients = {{u"番茄"_s, u"2个"_s, false}};
+  draft.steps = {{u"切"_s, u"https://e.com/s1.jpg"_s}};
+  const QString huge(RecordLimits::kMaxDescription + 1, u'x');
+  switch (field) {
+  case 0: draft.title = QString(RecordLimits::kMaxName + 1, u'x'); break;
+  case 1: draft.description = huge; break;
+  case 2: draft.steps.append({huge, std::nullopt}); break;
+  case 3: draft.ingredients.append({QString(RecordLimits::kMaxIngredientText + 1, u'x'), std::nullopt, false}); break;
+  }
+  HtmlFormatHelper::Services services = draftServices(draft, images, saver, messages);
+  HtmlFormatHelper helper(services);
+  QVERIFY(!runTask(helper.passe(u"https://e.com/r/1"_s, RecipeImportOptions{})));
+  QVERIFY(saver->saved.isEmpty());
+  QVERIFY(images->downloads.isEmpty());
+  QCOMPARE(messages, QStringList{RecordLimitError::userText()});
+}
+
 void TestRuntime::failureMessages_data() {
   QTest::addColumn<int>("kind");
   QTest::addColumn<int>("reason");
+  QTest::addColumn<int>("detail");
   QTest::addColumn<QString>("message");
   using R = RecipeImportFailureReason;
   using K = RecipeImportResult::Kind;
-  QTest::newRow("login") << int(K::failure) << int(R::loginRequired) << u"该网页需要登录后才能导入"_s;
-  QTest::newRow("rate") << int(K::failure) << int(R::rateLimited) << u"网站访问过于频繁，请稍后重试"_s;
-  QTest::newRow("temporary") << int(K::failure) << int(R::temporaryFailure) << u"网站暂时不可用，请稍后重试"_s;
-  QTest::newRow("denied") << int(K::failure) << int(R::accessDenied) << u"网站拒绝了访问，请尝试在网页中打开"_s;
-  QTest::newRow("empty") << int(K::failure) << int(R::emptyResult) << QString();
-  QTest::newRow("verification") << int(K::needsVerification) << 0 << u"网页验证未完成，暂时无法导入"_s;
-  QTest::newRow("cancelled") << int(K::cancelled) << 0 << QString();
+  using D = RecipeImportFailureDetail;
+  const int none = int(D::none);
+  QTest::newRow("login") << int(K::failure) << int(R::loginRequired) << none << u"该网页需要登录后才能导入"_s;
+  QTest::newRow("rate") << int(K::failure) << int(R::rateLimited) << none << u"网站访问过于频繁，请稍后重试"_s;
+  QTest::newRow("temporary") << int(K::failure) << int(R::temporaryFailure) << none << u"网站暂时不可用，请稍后重试"_s;
+  QTest::newRow("denied") << int(K::failure) << int(R::accessDenied) << none << u"网站拒绝了访问，请尝试在网页中打开"_s;
+  for (const R r : {R::emptyResult, R::notContent, R::lowConfidence, R::unsupportedDomain, R::invalidRule})
+    QTest::newRow(qPrintable(recipeImportFailureReasonName(r)))
+        << int(K::failure) << int(r) << none << u"没有在该网页中找到菜谱"_s;
+  QTest::newRow("invalid address") << int(K::failure) << int(R::invalidUrl) << none << u"没有找到有效的网址"_s;
+  QTest::newRow("fetch failed") << int(K::failure) << int(R::fetchFailed) << none << u"无法打开该网页"_s;
+  QTest::newRow("host not found") << int(K::failure) << int(R::fetchFailed) << int(D::hostNotFound)
+                                  << u"找不到该网站，请检查网址"_s;
+  QTest::newRow("connection failed") << int(K::failure) << int(R::fetchFailed) << int(D::connectionFailed)
+                                     << u"无法连接到该网站，请稍后重试"_s;
+  QTest::newRow("no answer") << int(K::failure) << int(R::fetchFailed) << int(D::noAnswer)
+                             << u"网站长时间没有响应，请稍后重试"_s;
+  QTest::newRow("page too complex") << int(K::failure) << int(R::fetchFailed) << int(D::pageTooComplex)
+                                    << u"网页过大或层级过深，无法导入"_s;
+  QTest::newRow("too large, not content") << int(K::failure) << int(R::notContent) << int(D::pageTooComplex)
+                                          << u"网页过大或层级过深，无法导入"_s;
+  QTest::newRow("page timed out") << int(K::failure) << int(R::fetchFailed) << int(D::pageTimedOut)
+                                  << u"网页读取超时，无法导入"_s;
+  QTest::newRow("verification") << int(K::needsVerification) << 0 << none << u"网页验证未完成，暂时无法导入"_s;
+  QTest::newRow("cancelled") << int(K::cancelled) << 0 << none << QString();
 }
 
 void TestRuntime::failureMessages() {
   QFETCH(int, kind);
   QFETCH(int, reason);
+  QFETCH(int, detail);
   QFETCH(QString, message);
   QStringList messages;
   auto saver = std::make_shared<FakeSaver>();
@@ -259,8 +374,12 @@ void TestRuntime::failureMessages() {
   services.saver = saver;
   services.showMessage = [&](const QString& m) { messages.append(m); };
   services.newRecipe = blankRecipe;
-  const RecipeImportResult result{static_cast<RecipeImportResult::Kind>(kind), RecipeImportTrace{{u"e"_s}},
-                                  std::nullopt, static_cast<RecipeImportFailureReason>(reason)};
+  RecipeImportResult result{static_cast<RecipeImportResult::Kind>(kind), RecipeImportTrace{{u"e"_s}}, std::nullopt,
+                            std::nullopt};
+  if (result.kind == RecipeImportResult::Kind::failure) {
+    result.reason = static_cast<RecipeImportFailureReason>(reason);
+    result.detail = static_cast<RecipeImportFailureDetail>(detail);
+  }
   services.makeRuntime = [result] {
     RecipeWebImporterRuntime rt;
     rt.loadBuiltinRecipeRules = [] { return someRules("b"); };
@@ -274,6 +393,90 @@ void TestRuntime::failureMessages() {
   QVERIFY(!runTask(helper.passe(u"https://e.com/r"_s, RecipeImportOptions{})));
   QCOMPARE(messages, message.isEmpty() ? QStringList{} : QStringList{message});
   QVERIFY(saver->saved.isEmpty());
+}
+
+void TestRuntime::webFailuresSayWhy_data() {
+  QTest::addColumn<QString>("failure");
+  QTest::addColumn<QString>("message");
+  QTest::addColumn<QString>("logged");
+  QTest::newRow("page without a recipe")
+      << u"no-recipe"_s << u"没有在该网页中找到菜谱"_s << u"success-condition-not-met:generic_web_page"_s;
+  QTest::newRow("refused connection") << u"refused"_s << u"无法连接到该网站，请稍后重试"_s << u"refused"_s;
+  QTest::newRow("server never answers") << u"silent"_s << u"网站长时间没有响应，请稍后重试"_s
+                                        << u"Recipe page fetch timed out"_s;
+  QTest::newRow("host does not resolve") << u"unresolved"_s << u"找不到该网站，请检查网址"_s << u"not found"_s;
+  QTest::newRow("page nested too deep") << u"deep"_s << u"网页过大或层级过深，无法导入"_s
+                                        << u"page-too-complex:generic_web_page:1"_s;
+}
+
+// Failures of a web import through the program's own road (helper, runtime, importer, HTTP
+// fetch, extraction on a worker) against loopback servers: each shows its message and the
+// log line says why.
+void TestRuntime::webFailuresSayWhy() {
+  QFETCH(QString, failure);
+  QFETCH(QString, message);
+  QFETCH(QString, logged);
+  auto logger = std::make_shared<RecordingLogger>();
+  ILogger::replaceWith(logger);
+
+  QHttpServer pages;
+  pages.route(u"/plain"_s, [] {
+    return QHttpServerResponse(
+        "text/html", QByteArray("<html><head><title>Opening hours</title></head><body><p>Open daily.</p></body></html>"));
+  });
+  pages.route(u"/deep"_s, [] {
+    const QByteArray deep = QByteArray("[").repeated(50'000) + QByteArray("]").repeated(50'000);
+    return QHttpServerResponse("text/html", "<html><head><title>Soup</title><script type=\"application/ld+json\">" +
+                                                deep + "</script></head><body></body></html>");
+  });
+  const quint16 pagesPort = pages.listen(QHostAddress(u"127.0.0.1"_s), 0);
+  QVERIFY(pagesPort != 0);
+  // Accepts connections and never answers.
+  QTcpServer silent;
+  QList<QTcpSocket*> held;
+  QObject::connect(&silent, &QTcpServer::newConnection, &silent, [&] {
+    while (QTcpSocket* s = silent.nextPendingConnection()) held.append(s);
+  });
+  QVERIFY(silent.listen(QHostAddress(u"127.0.0.1"_s), 0));
+  // A port that was just free and is closed again refuses connections.
+  quint16 closedPort = 0;
+  {
+    QTcpServer probe;
+    QVERIFY(probe.listen(QHostAddress(u"127.0.0.1"_s), 0));
+    closedPort = probe.serverPort();
+  }
+
+  QNetworkAccessManager network;
+  UnresolvableNetwork unresolvable;
+  QString address;
+  QNetworkAccessManager* used = &network;
+  if (failure == u"no-recipe"_s) address = u"http://127.0.0.1:%1/plain"_s.arg(pagesPort);
+  if (failure == u"deep"_s) address = u"http://127.0.0.1:%1/deep"_s.arg(pagesPort);
+  if (failure == u"refused"_s) address = u"http://127.0.0.1:%1/r"_s.arg(closedPort);
+  if (failure == u"silent"_s) address = u"http://127.0.0.1:%1/r"_s.arg(silent.serverPort());
+  if (failure == u"unresolved"_s) {
+    address = u"http://recipes.invalid/r/1"_s;
+    used = &unresolvable;
+  }
+
+  QStringList messages;
+  auto saver = std::make_shared<FakeSaver>();
+  HtmlFormatHelper::Services services;
+  services.saver = saver;
+  services.network = used;
+  services.newRecipe = blankRecipe;
+  services.showMessage = [&](const QString& m) { messages.append(m); };
+  HtmlFormatHelper helper(services);
+  RecipeImportOptions options;
+  options.timeout = std::chrono::milliseconds(300);
+  QVERIFY(!runTask(helper.passe(address, options)));
+
+  QCOMPARE(messages, QStringList{message});
+  QVERIFY(saver->saved.isEmpty());
+  const QStringList lines = logger->verboseLines.filter(u"rule html import did not produce recipe"_s);
+  QCOMPARE(lines.size(), 1);
+  QVERIFY2(lines.first().contains(logged, Qt::CaseInsensitive), qPrintable(lines.first()));
+  qDeleteAll(held);
 }
 
 void TestRuntime::cancelledDuringPictureDownload() {

@@ -143,6 +143,8 @@ private Q_SLOTS:
   void textMatchAgreesWithSqlFilter_data();
   void textMatchAgreesWithSqlFilter();
   void textMatchAgreesWithSqlFilterOnGeneratedTexts();
+  void textMatchStopsAtTextEnd_data();
+  void textMatchStopsAtTextEnd();
   void wholeRecipesReadLikeTheRecords_data();
   void wholeRecipesReadLikeTheRecords();
 };
@@ -677,6 +679,30 @@ void TestRecipeSearch::textMatchAgreesWithSqlFilter() {
   QCOMPARE(match.matches(text.constData(), static_cast<std::size_t>(text.size()), true), sqlBlob);
   // SQLite cuts a LIKE pattern at U+0000, which the in-memory test leaves to SQL.
   QVERIFY(!SearchTextMatch({u"a"_s + QChar(u'\0') + u"b"_s}).isExact());
+}
+
+// A word cut by the end of the text never matches, whatever bytes follow the text in memory:
+// a candidate in the last bytes of a text long enough for the block comparison.
+void TestRecipeSearch::textMatchStopsAtTextEnd_data() {
+  QTest::addColumn<QString>("word");
+  QTest::newRow("LIKE word") << u"aBcD"_s;
+  QTest::newRow("instr word") << u"1234"_s;
+  QTest::newRow("instr CJK word") << u"番茄"_s;
+}
+
+void TestRecipeSearch::textMatchStopsAtTextEnd() {
+  QFETCH(QString, word);
+  const QByteArray bytes = word.toUtf8();
+  const SearchTextMatch match({word});
+  for (qsizetype size = 16; size <= 50; ++size) {
+    for (qsizetype cut = 1; cut < bytes.size(); ++cut) {
+      // The word starts `bytes.size() - cut` bytes before the end; its rest lies just after.
+      const QByteArray memory = QByteArray(size - bytes.size() + cut, '.') + bytes + QByteArray(16, '.');
+      QVERIFY2(!match.matches(memory.constData(), static_cast<std::size_t>(size)),
+               qPrintable(u"size %1, %2 bytes after the end"_s.arg(size).arg(cut)));
+      QVERIFY(match.matches(memory.constData(), static_cast<std::size_t>(size + cut)));
+    }
+  }
 }
 
 // The same agreement on generated texts of up to 90 bytes over a small alphabet (so that

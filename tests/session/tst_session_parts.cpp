@@ -6,6 +6,11 @@
 #include "app/session/app_session_parts.h"
 #include "base/file/app_file_manager.h"
 #include "controller/session_holders.h"
+#include "data/info/record_limits.h"
+#include "functionality/share/cb_file_help.h"
+#include "functionality/share/i_cook_file_pages.h"
+#include "functionality/share/i_share_recipe_store.h"
+#include "recipe_builder.h"
 #include "controller/sync_help.h"
 #include "controller/user_controller.h"
 #include "data/db/daos.h"
@@ -109,6 +114,40 @@ private Q_SLOTS:
     QVERIFY(first.isNull());
     QVERIFY(m_parts->sessionObject(u"PlanController"_s));
     QVERIFY(m_parts->holders()->mealTimes.mealTimeList().isEmpty());  // 7's meal time stays with 7
+  }
+
+  // Recipe files store through the session's recipe holder: all of a batch or none, shown in
+  // the lists at once, and nothing of the store outlives the session.
+  void recipeFilesStoreThroughTheHolder() {
+    QVERIFY(ICookFilePages::isRegistered());  // the composition root's pages
+    signIn(7);
+    auto& recipes = m_parts->holders()->recipes;
+    const qsizetype before = recipes.showRecipeList().size();
+
+    QList<RecipeInfo> batch{RecipeBuilder(u"f1"_s).name(u"Soup"_s).build(),
+                            RecipeBuilder(u"f2"_s).name(u"Bread"_s).build()};
+    runTask(CBFileHelp::saveCookFileRecipes(batch, QString()));
+    QCOMPARE(recipes.showRecipeList().size(), before + 2);
+    QCOMPARE(recipes.showRecipeList().first()->id, u"f2"_s);  // the newest first
+    QVERIFY(m_app->database()->recipeDao().queryBean(u"f1"_s, false));
+    const QStringList ids = IShareRecipeStore::instance()->allRecipeIds();
+    QVERIFY(ids.contains(u"f1"_s) && ids.contains(u"f2"_s));
+
+    // A recipe over a limit refuses the whole batch: nothing stored, the lists unchanged.
+    QList<RecipeInfo> refused{RecipeBuilder(u"f3"_s).name(u"Tea"_s).build(),
+                              RecipeBuilder(u"f4"_s).name(QString(RecordLimits::kMaxName + 1, u'x')).build()};
+    bool threw = false;
+    try {
+      runTask(IShareRecipeStore::instance()->insertRecipes(refused));
+    } catch (const std::exception&) {
+      threw = true;
+    }
+    QVERIFY(threw);
+    QVERIFY(!m_app->database()->recipeDao().queryBean(u"f3"_s, false));
+    QCOMPARE(recipes.showRecipeList().size(), before + 2);
+
+    runTask(UserController::instance()->logout());
+    QVERIFY(!registered<IShareRecipeStore>());
   }
 
   void syncReloadsFlaggedHolders() {

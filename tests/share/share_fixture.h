@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/file/app_file_manager.h"
+#include "base/service/i_logger.h"
 #include "data/info/usn_source.h"
 #include "functionality/share/i_cook_file_pages.h"
 #include "functionality/share/i_share_recipe_store.h"
@@ -10,9 +11,11 @@
 #include "zip_reading.h"
 
 #include <QColor>
+#include <QCoroTimer>
 #include <QDir>
 #include <QImage>
 
+#include <chrono>
 #include <memory>
 
 // The screen side of sharing, recorded.
@@ -34,10 +37,21 @@ public:
   int loadShown = 0;
   int loadClosed = 0;
 
-  QCoro::Task<std::optional<QString>> pickOpenFile(QString, QStringList) override { co_return openAnswer; }
+  // Dialogs stay open this long before they answer (a user taking their time).
+  std::chrono::milliseconds dialogTime{0};
+  int openDialogs = 0;
+
+  QCoro::Task<std::optional<QString>> pickOpenFile(QString, QStringList) override {
+    ++openDialogs;
+    if (dialogTime.count() > 0) co_await QCoro::sleepFor(dialogTime);
+    const std::optional<QString> answer = openAnswer;  // co_return of a member may move from it
+    co_return answer;
+  }
   QCoro::Task<std::optional<QString>> pickSaveFile(QString proposedName) override {
     proposedNames << proposedName;
-    co_return saveAnswer;
+    if (dialogTime.count() > 0) co_await QCoro::sleepFor(dialogTime);
+    const std::optional<QString> answer = saveAnswer;
+    co_return answer;
   }
   void showLoadDialog() override { ++loadShown; }
   void closeLoadDialog() override { ++loadClosed; }
@@ -55,10 +69,15 @@ class FakeRecipeStore : public IShareRecipeStore {
 public:
   QList<RecipeInfo> recipes;  // in holder order
   QList<RecipeInfo> inserted;
+  // Fails the store (storing nothing) when set.
+  bool failInsert = false;
 
-  QCoro::Task<void> insertRecipe(RecipeInfo recipe) override {
-    inserted << recipe;
-    recipes.prepend(recipe);
+  QCoro::Task<void> insertRecipes(QList<RecipeInfo> batch) override {
+    if (failInsert) throw std::runtime_error("disk full");
+    for (const auto& recipe : batch) {
+      inserted << recipe;
+      recipes.prepend(recipe);
+    }
     co_return;
   }
   [[nodiscard]] QStringList allRecipeIds() const override {
@@ -100,6 +119,26 @@ public:
   }
 };
 
+// The log, one "message: detail" line per entry.
+class RecordingLogger : public ILogger {
+public:
+  QStringList lines;
+  void error(const QString& message, const std::optional<QString>& error, const std::optional<QString>&,
+             bool) override {
+    lines << message + QStringLiteral(": ") + error.value_or(QString());
+  }
+  void warning(const QString& message) override { lines << message; }
+  void info(const QString& message) override { lines << message; }
+  void verbose(const QString&) override {}
+  void navigationLogWriter(const QString&, bool) override {}
+  [[nodiscard]] QString find(const QString& start) const {
+    for (const auto& line : lines) {
+      if (line.startsWith(start)) return line;
+    }
+    return {};
+  }
+};
+
 class CountingUsn : public IUsnSource {
 public:
   qint64 value = 12;
@@ -113,17 +152,24 @@ struct ShareFixture {
   std::shared_ptr<FakeRecipeStore> store = std::make_shared<FakeRecipeStore>();
   std::shared_ptr<FakeCookFilePages> pages = std::make_shared<FakeCookFilePages>();
   std::shared_ptr<PlainDiskImageManager> images = std::make_shared<PlainDiskImageManager>();
+  std::shared_ptr<RecordingLogger> log = std::make_shared<RecordingLogger>();
 
-  ShareFixture() {
+  // screen: the share side of the screen to use instead of the recording fake.
+  explicit ShareFixture(std::shared_ptr<IShareUi> screen = nullptr) {
     auto& files = AppFileManager::instance();
     files.initPath();
     files.resetUserPath();
     files.initUserPath(QStringLiteral("1"));
-    IShareUi::registerInstance(ui);
+    if (screen) {
+      IShareUi::registerInstance(screen);
+    } else {
+      IShareUi::registerInstance(ui);
+    }
     IShareRecipeStore::registerInstance(store);
     ICookFilePages::registerInstance(pages);
     IDiskImageManager::registerInstance(images);
     IUsnSource::registerInstance(std::make_shared<CountingUsn>());
+    ILogger::replaceWith(log);
   }
 
   // A picture file in the user's picture folder; gives its "local_" reference.

@@ -1,4 +1,5 @@
-// The desktop share side: clipboard, snack-bar requests with their action, no engine.
+// The desktop share side: clipboard, snack-bar requests with their action, no dialogs
+// without a QApplication.
 #include "run_task.h"
 #include "view/share/desktop_share_ui.h"
 
@@ -39,7 +40,8 @@ private Q_SLOTS:
     QCOMPARE(load.last().first().toBool(), false);
   }
 
-  void noEngineGivesNoFile() {
+  // A program without a QApplication shows no dialog and picks nothing (never a crash).
+  void withoutWidgetsNoFile() {
     DesktopShareUi ui(nullptr);
     QVERIFY(!runTask(ui.pickSaveFile(u"a.png"_s)));
     QVERIFY(!runTask(ui.pickOpenFile(u"cb"_s, {u"cb1"_s})));

@@ -3,6 +3,8 @@
 #include "base/util/file_util.h"
 #include "functionality/share/cb_file_help.h"
 #include "functionality/share/cook_file_archive.h"
+#include "functionality/share/share_file_name.h"
+#include "data/info/record_limits.h"
 #include "run_task.h"
 #include "share_fixture.h"
 
@@ -107,6 +109,15 @@ private Q_SLOTS:
   void openingShowsWhatTheFileHolds_data();
   void openingShowsWhatTheFileHolds();
   void handedOverPathsAreChecked();
+  void brokenFilesSayWhy_data();
+  void brokenFilesSayWhy();
+  void secondPickWhileOneRunsDoesNothing();
+  void saveIsAllOrNothing();
+  void unfinishedSavePicturesAreRemoved();
+  void lyingSizesAreStoppedByTheByteCount();
+  void removeOpenFolderStaysInsideTheRoot();
+  void shareFileNamesRefuseDevices_data();
+  void shareFileNamesRefuseDevices();
 };
 
 void TestRecipeFile::writesTheDocumentAndPictures() {
@@ -373,8 +384,12 @@ void TestRecipeFile::openingShowsWhatTheFileHolds_data() {
   QTest::newRow("one recipe") << oneRecipeDocument() << u"x.cb1"_s << 1 << 0 << QString();
   QTest::newRow("three recipes") << three << u"x.cb1"_s << 0 << 1 << QString();
   QTest::newRow("empty list") << QByteArray(R"({"type":0,"recipeListV1":[]})") << u"x.cb1"_s << 0 << 0 << QString();
-  QTest::newRow("not json") << QByteArray("{not json") << u"x.cb1"_s << 0 << 0 << QString();
-  QTest::newRow("wrong kinds") << QByteArray(R"({"type":"0"})") << u"x.cb1"_s << 0 << 0 << QString();
+  QTest::newRow("not json") << QByteArray("{not json") << u"x.cb1"_s << 0 << 0 << u"data.json文件json解析错误"_s;
+  QTest::newRow("wrong kinds") << QByteArray(R"({"type":"0"})") << u"x.cb1"_s << 0 << 0 << u"data.json没有有效数据"_s;
+  QTest::newRow("name over the limit")
+      << (u"{\"type\":0,\"recipeListV1\":[{\"name\":\"a\"},{\"name\":\""_s + QString(1001, u'汤') + u"\"}]}"_s)
+             .toUtf8()
+      << u"x.cb1"_s << 0 << 0 << RecordLimitError::userText();
   QTest::newRow("capital suffix") << oneRecipeDocument() << u"x.CB1"_s << 0 << 0 << u"文件类型错误"_s;
   QTest::newRow("no file") << QByteArray() << QString() << 0 << 0 << u"文件不存在"_s;
 }
@@ -417,6 +432,186 @@ void TestRecipeFile::handedOverPathsAreChecked() {
   QVERIFY(fx.pages->singles.isEmpty());
   QVERIFY(runTask(CBFileHelp::openHandedOverFile(good)));
   QCOMPARE(fx.pages->singles.size(), 1);
+}
+
+void TestRecipeFile::brokenFilesSayWhy_data() {
+  QTest::addColumn<QByteArray>("bytes");  // the file as it is on disk
+  QTest::addColumn<QString>("snack");
+  QTest::addColumn<QString>("why");  // in the log line
+  ShareFixture fx;
+  const QString whole = writeArchive(fx.env.root() + u"/whole.cb1"_s, {{u"data.json"_s, oneRecipeDocument(), {}},
+                                                                      {u"img/a.png"_s, pngBytes(Qt::red), {}}});
+  const QByteArray archive = fileBytes(whole);
+  QTest::newRow("not a zip") << QByteArray("plain text, no archive") << u"文件已损坏，无法读取"_s
+                             << u"damaged archive (Not a zip archive)"_s;
+  QTest::newRow("cut short") << archive.left(archive.size() / 2) << u"文件已损坏，无法读取"_s << u"damaged archive ("_s;
+  QTest::newRow("empty file") << QByteArray() << u"文件已损坏，无法读取"_s << u"damaged archive ("_s;
+}
+
+void TestRecipeFile::brokenFilesSayWhy() {
+  QFETCH(QByteArray, bytes);
+  QFETCH(QString, snack);
+  QFETCH(QString, why);
+  ShareFixture fx;
+  const QString file = fx.env.root() + u"/broken.cb1"_s;
+  QFile out(file);
+  QVERIFY(out.open(QIODevice::WriteOnly));
+  out.write(bytes);
+  out.close();
+  runTask(CBFileHelp::userCookFileAddRecipe(file));
+  QCOMPARE(fx.pages->singles.size() + fx.pages->lists.size(), 0);
+  QCOMPARE(fx.ui->snacks.size(), 1);
+  QCOMPARE(fx.ui->snacks.first().text, snack);
+  QVERIFY2(fx.log->find(u"cb_file_open_failed: "_s).contains(why), qPrintable(fx.log->lines.join(u'\n')));
+  QCOMPARE(treeOf(AppFileManager::instance().cbTemporaryPath()), QStringList());
+}
+
+void TestRecipeFile::secondPickWhileOneRunsDoesNothing() {
+  ShareFixture fx;
+  fx.ui->openAnswer = writeArchive(fx.env.root() + u"/a.cb1"_s, {{u"data.json"_s, oneRecipeDocument(), {}}});
+  fx.ui->dialogTime = std::chrono::milliseconds(200);
+  // The first press opens the dialog; the second, while it is open, does nothing.
+  auto first = CBFileHelp::userCookFileAddRecipe();
+  runTask(CBFileHelp::userCookFileAddRecipe());
+  QCOMPARE(fx.ui->openDialogs, 1);
+  runTask(std::move(first));
+  QCOMPARE(fx.pages->singles.size(), 1);
+  // A file handed over from outside is opened even then (its page stays open past the dialog).
+  auto third = CBFileHelp::userCookFileAddRecipe();
+  runTask(CBFileHelp::userCookFileAddRecipe(*fx.ui->openAnswer));
+  runTask(std::move(third));
+  QCOMPARE(fx.ui->openDialogs, 2);
+  QCOMPARE(fx.pages->singles.size(), 3);
+  // Once it has ended, a press opens the dialog again.
+  fx.ui->dialogTime = std::chrono::milliseconds(0);
+  runTask(CBFileHelp::userCookFileAddRecipe());
+  QCOMPARE(fx.ui->openDialogs, 3);
+}
+
+void TestRecipeFile::saveIsAllOrNothing() {
+  ShareFixture fx;
+  const QByteArray three =
+      R"({"type":0,"recipeListV1":[{"name":"a","cover":"img\\a.png"},{"name":"b","cover":"img\\b.png"},{"name":"c"}]})";
+  const QString file = writeArchive(fx.env.root() + u"/three.cb1"_s, {{u"data.json"_s, three, {}},
+                                                                      {u"img/a.png"_s, pngBytes(Qt::red), {}},
+                                                                      {u"img/b.png"_s, pngBytes(Qt::blue), {}}});
+  const CookFileContent content = CBFileHelp::readCookFile(file);
+  const auto fresh = [&content] {
+    QList<RecipeInfo> recipes;
+    for (const auto& entry : content.recipes) recipes << RecipeInfo::formRecipeFileInfoV1(entry);
+    return recipes;
+  };
+  const QStringList picturesBefore = treeOf(AppFileManager::instance().imagePath());
+
+  // The store fails: no recipe, and the pictures already copied are gone again.
+  fx.store->failInsert = true;
+  QList<RecipeInfo> recipes = fresh();
+  QVERIFY_THROWS_EXCEPTION(std::runtime_error, runTask(CBFileHelp::saveCookFileRecipes(recipes, content.pictureFolder())));
+  QVERIFY(fx.store->inserted.isEmpty());
+  QCOMPARE(treeOf(AppFileManager::instance().imagePath()), picturesBefore);
+
+  // The last recipe has grown over a limit (as an edit could): refused before anything is copied.
+  fx.store->failInsert = false;
+  recipes = fresh();
+  recipes.last().recipeDescription = QString(RecordLimits::kMaxDescription + 1, u'x');
+  QVERIFY_THROWS_EXCEPTION(RecordLimitError, runTask(CBFileHelp::saveCookFileRecipes(recipes, content.pictureFolder())));
+  QVERIFY(fx.store->inserted.isEmpty());
+  QCOMPARE(treeOf(AppFileManager::instance().imagePath()), picturesBefore);
+
+  recipes = fresh();
+  QCOMPARE(runTask(CBFileHelp::saveCookFileRecipes(recipes, content.pictureFolder())), 0);
+  QCOMPARE(fx.store->inserted.size(), 3);
+  QCOMPARE(treeOf(AppFileManager::instance().imagePath()).size(), picturesBefore.size() + 2);
+  // No journal of a finished save is left.
+  QCOMPARE(treeOf(AppFileManager::instance().userPath() + u"/cook_saves"_s), QStringList());
+  CBFileHelp::removeOpenFolder(content.folder);
+}
+
+void TestRecipeFile::unfinishedSavePicturesAreRemoved() {
+  ShareFixture fx;
+  // What a save killed before its commit leaves: a copied picture named in its journal.
+  const QString orphan = ShareFixture::addPicture(u"orphan.png"_s, Qt::red);
+  const QString kept = ShareFixture::addPicture(u"kept.png"_s, Qt::blue);
+  const QString journals = AppFileManager::ensureDir(AppFileManager::instance().userPath() + u"/cook_saves"_s);
+  QFile journal(journals + u"/old.pending"_s);
+  QVERIFY(journal.open(QIODevice::WriteOnly));
+  journal.write((orphan + u"\nlocal_../../escape.png\n"_s).toUtf8());
+  journal.close();
+  CBFileHelp::removeUnfinishedSaves();
+  QVERIFY(!QFileInfo::exists(*PathExtension::localPath(orphan)));
+  QVERIFY(QFileInfo::exists(*PathExtension::localPath(kept)));
+  QCOMPARE(treeOf(journals), QStringList());
+}
+
+void TestRecipeFile::lyingSizesAreStoppedByTheByteCount() {
+  ShareFixture fx;
+  // One entry that inflates to 4 MiB while its headers say 100 bytes.
+  const QString archive = writeArchive(fx.env.root() + u"/liar.cb1"_s,
+                                       {{u"data.json"_s, oneRecipeDocument(), {}},
+                                        {u"img/zero"_s, QByteArray(4 * 1024 * 1024, '\0'), {}}});
+  QByteArray bytes = fileBytes(archive);
+  const auto patch32 = [&bytes](qsizetype at, quint32 value) {
+    for (int i = 0; i < 4; ++i) bytes[at + i] = char((value >> (8 * i)) & 0xff);
+  };
+  int patched = 0;
+  for (qsizetype at = bytes.indexOf("PK\x03\x04"); at >= 0; at = bytes.indexOf("PK\x03\x04", at + 4)) {
+    if (bytes.mid(at + 30, 8) == "img/zero") {
+      patch32(at + 22, 100);  // uncompressed size in the local header
+      ++patched;
+    }
+  }
+  for (qsizetype at = bytes.indexOf("PK\x01\x02"); at >= 0; at = bytes.indexOf("PK\x01\x02", at + 4)) {
+    if (bytes.mid(at + 46, 8) == "img/zero") {
+      patch32(at + 24, 100);  // and in the central directory
+      ++patched;
+    }
+  }
+  QCOMPARE(patched, 2);
+  QFile out(archive);
+  QVERIFY(out.open(QIODevice::WriteOnly));
+  out.write(bytes);
+  out.close();
+  const QString target = fx.env.root() + u"/unpack"_s;
+  QVERIFY_THROWS_EXCEPTION(CookFileArchiveError,
+                           CookFileArchive::extract(archive, target, CookFileArchive::Limits{10, 1024 * 1024}));
+  QVERIFY(!QFileInfo::exists(target));
+}
+
+void TestRecipeFile::removeOpenFolderStaysInsideTheRoot() {
+  ShareFixture fx;
+  const QString root = QDir::cleanPath(AppFileManager::instance().cbTemporaryPath());
+  const QString inside = AppFileManager::ensureDir(root + u"/open1"_s);
+  const QString sibling = AppFileManager::ensureDir(root + u"-sibling/open1"_s);
+  const QString likeRoot = AppFileManager::ensureDir(root + u"x"_s);
+  for (const QString& folder : QStringList{root, root + u"/"_s, root + u"/."_s, root + u"/open1/.."_s, root + u"-sibling"_s,
+                                sibling, likeRoot, root + u"/../"_s + QFileInfo(likeRoot).fileName()}) {
+    CBFileHelp::removeOpenFolder(folder);
+  }
+  QVERIFY(QFileInfo(inside).isDir());
+  QVERIFY(QFileInfo(sibling).isDir());
+  QVERIFY(QFileInfo(likeRoot).isDir());
+  CBFileHelp::removeOpenFolder(inside);
+  QVERIFY(!QFileInfo::exists(inside));
+  QVERIFY(QFileInfo(root).isDir());
+}
+
+void TestRecipeFile::shareFileNamesRefuseDevices_data() {
+  QTest::addColumn<QString>("name");
+  QTest::addColumn<QString>("expected");
+  for (const QString& device : {u"con"_s, u"CON"_s, u"nul"_s, u"Nul"_s, u"com1"_s, u"COM1"_s, u"lpt9"_s, u"LpT9"_s,
+                                u"con.cb1"_s, u"NUL.txt"_s, u"com1.tar.gz"_s, u"lpt9.png"_s, u"prn"_s, u"aux.md"_s}) {
+    QTest::newRow(qPrintable(device)) << device << u"fallback"_s;
+  }
+  // Names that only look alike stay.
+  for (const QString& plain : {u"console"_s, u"com10"_s, u"lpt0"_s, u"nullable"_s, u"my con"_s}) {
+    QTest::newRow(qPrintable(plain)) << plain << plain;
+  }
+}
+
+void TestRecipeFile::shareFileNamesRefuseDevices() {
+  QFETCH(QString, name);
+  QFETCH(QString, expected);
+  QCOMPARE(ShareFileName::safeName(name, u"fallback"_s), expected);
 }
 
 QTEST_MAIN(TestRecipeFile)

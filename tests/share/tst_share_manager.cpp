@@ -28,6 +28,7 @@ private Q_SLOTS:
   void failuresShowShareFailed();
   void closedScreenGetsNoOutput();
   void textGoesToTheClipboard();
+  void oneShareAtATime();
 };
 
 void TestShareManager::savesACopyWhereTheUserPicks_data() {
@@ -150,6 +151,31 @@ void TestShareManager::textGoesToTheClipboard() {
   QCOMPARE(fx.ui->snacks.size(), 1);
   QCOMPARE(fx.ui->snacks.first().text, u"已复制到剪贴板"_s);
   QVERIFY(fx.ui->proposedNames.isEmpty());
+}
+
+void TestShareManager::oneShareAtATime() {
+  ShareFixture fx;
+  QObject screen;
+  fx.ui->saveAnswer = fx.env.root() + u"/copy.cb1"_s;
+  fx.ui->dialogTime = std::chrono::milliseconds(200);
+  // A second press while the save dialog of the first is open does nothing.
+  auto first = ShareBehavior::shareRecipe(&screen, ShareRecipeType::cb1, namedRecipe(u"汤"_s));
+  runTask(ShareBehavior::shareRecipe(&screen, ShareRecipeType::md, namedRecipe(u"粥"_s)));
+  runTask(std::move(first));
+  QCOMPARE(fx.ui->proposedNames, QStringList{u"汤.cb1"_s});
+  QCOMPARE(fx.ui->loadShown, 1);
+  QVERIFY(QFileInfo(fx.env.root() + u"/copy.cb1"_s).isFile());
+
+  // A share that fails on its way out lets the next one run.
+  fx.ui->dialogTime = std::chrono::milliseconds(0);
+  fx.ui->saveAnswer = fx.env.root() + u"/missing-folder/copy.cb1"_s;
+  QVERIFY_THROWS_EXCEPTION(FileSystemError,
+                           runTask(ShareBehavior::shareRecipe(&screen, ShareRecipeType::cb1, namedRecipe(u"汤"_s))));
+  QCOMPARE(fx.ui->loadClosed, 2);
+  fx.ui->saveAnswer = fx.env.root() + u"/copy.zip"_s;
+  runTask(ShareBehavior::shareRecipe(&screen, ShareRecipeType::md, namedRecipe(u"粥"_s)));
+  QCOMPARE(fx.ui->proposedNames.size(), 3);
+  QVERIFY(QFileInfo(fx.env.root() + u"/copy.zip"_s).isFile());
 }
 
 QTEST_MAIN(TestShareManager)

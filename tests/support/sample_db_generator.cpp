@@ -26,7 +26,9 @@ RecipeInfo SampleDb::makeRecipe(QRandomGenerator& rng, int number) {
   if (rng.bounded(4) == 0)
     r.coverUri = u"local_cover_"_s + QString::number(number) + u".jpg"_s;
   else if (rng.bounded(3) == 0)
-    r.coverUri = u"https://img.example.com/res/"_s + QString::number(number) + u".jpg"_s;
+    // A picture address on loopback where nothing listens: the program's self-test shows
+    // these covers and must not wait on a name look-up.
+    r.coverUri = u"http://127.0.0.1:9/res/"_s + QString::number(number) + u".jpg"_s;
   QList<FoodInfo> foods{FoodInfo(true, u"食材"_s, std::nullopt)};
   const int lines = 3 + rng.bounded(10);
   for (int i = 0; i < lines; ++i) {

@@ -321,6 +321,42 @@ private Q_SLOTS:
     QCOMPARE(f.controller().isSyncing(), false);
   }
 
+  // A received row over the text limits, or with a broken uid, is left out and logged; the
+  // rest of the answer is stored and the pass goes on.
+  void oversizedRowsAreLeftOut() {
+    ScriptedServer server;
+    ClientFixture f(u"http://127.0.0.1:"_s + QString::number(server.start()) + u"/v2/"_s);
+    auto log = std::make_shared<RecordingLogger>();
+    ILogger::registerInstance(log);
+    signInScripted(f, 7, 8, 7);
+    const auto recipe = [](const QString& uid, const QString& name) -> QString {
+      return u"{\"uid\":\""_s + uid + u"\",\"usn\":10,\"updateTime\":1,\"stepType\":0,\"recipeName\":\""_s + name +
+             u"\",\"createTime\":1,\"lastCheckTime\":1}"_s;
+    };
+    const QString data = u"{\"serverMaxUsn\":10,\"recipeList\":["_s + recipe(u"ok"_s, u"汤"_s) + u',' +
+                         recipe(u"big"_s, QString(1001, u'汤')) + u',' + recipe(u"nul\\u0000uid"_s, u"粥"_s) +
+                         u"],\"tagList\":[{\"uid\":\"t\",\"usn\":10,\"updateTime\":1,\"tagName\":\""_s +
+                         QString(201, u'x') + u"\",\"level\":0,\"index\":\"a\"}]"_s +
+                         u",\"experienceList\":[{\"uid\":\"e\",\"usn\":10,\"updateTime\":1,\"recipeId\":\"ok\",\"content\":\""_s +
+                         QString(100001, u'x') + u"\",\"createTime\":1}]}"_s;
+    server.answers = {{200, envelope(R"({"time":1,"serverMaxUsn":9})")}, {200, envelope(data.toUtf8())}};
+    QVERIFY(runTask(f.controller().sync(true)));
+    QVERIFY(f.db().recipeDao().queryBean(u"ok"_s));
+    QVERIFY(!f.db().recipeDao().queryBean(u"big"_s));
+    QCOMPARE(f.db().recipeDao().queryAllBeanCount(), 1);
+    QVERIFY(!f.db().tagDao().queryBean(u"t"_s));
+    QVERIFY(f.db().experienceDao().queryBeansByRecipeId(u"ok"_s).isEmpty());
+    QStringList refused;
+    for (const auto& line : log->lines) {
+      if (line.startsWith(u"sync_row_refused"_s)) refused << line;
+    }
+    QCOMPARE(refused.size(), 4);
+    QVERIFY2(refused[0].contains(u"recipe name has 1001 characters"_s) && refused[0].contains(u"(uid big)"_s),
+             qPrintable(refused[0]));
+    QVERIFY2(refused[1].contains(u"control character U+0000"_s), qPrintable(refused[1]));
+    QCOMPARE(f.db().userDao().queryBean(77)->lastSyncUsn, qint64(10));
+  }
+
   void pictureFailureStopsBeforeTheServer() {
     ScriptedServer server;
     ClientFixture f(u"http://127.0.0.1:"_s + QString::number(server.start()) + u"/v2/"_s);

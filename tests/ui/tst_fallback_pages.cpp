@@ -3,6 +3,7 @@
 // and refuses anything but http(s). Any QML warning fails a case.
 
 #include "app/navigation/fallback_pages.h"
+#include "app/theme/theme_model.h"
 #include "app/session/session_parts.h"
 #include "app/ui/app_root_logic.h"
 #include "base/util/url_launcher.h"
@@ -143,6 +144,33 @@ private Q_SLOTS:
     auto* text = page->findChild<QQuickItem*>(u"comingSoonText"_s);
     QVERIFY(text);
     QCOMPARE(text->property("text").toString(), u"功能正在开发中，即将推出"_s);
+    SL_VERIFY_NO_QML_PROBLEMS(harness);
+  }
+
+  // The back glyph stands out from its bar in both themes (it was white on a light bar in
+  // dark mode).
+  void theComingSoonBackGlyphIsReadable_data() {
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("light") << false;
+    QTest::newRow("dark") << true;
+  }
+  void theComingSoonBackGlyphIsReadable() {
+    QFETCH(bool, dark);
+    QmlPageHarness harness;
+    ServiceRegistry::global().find<ThemeModel>()->setSystemDark(dark);
+    auto page = harness.load(u"pager/fallback/ComingSoonPage.qml"_s, {{u"routeName"_s, u"/about"_s}});
+    QVERIFY(page);
+    auto* bar = page->findChild<QQuickItem*>(u"comingSoonBar"_s);
+    QVERIFY(bar);
+    const QColor barColor = bar->property("color").value<QColor>();
+    QQuickItem* glyph = nullptr;
+    for (auto* item : bar->findChildren<QQuickItem*>())
+      if (item->property("symbol").isValid() && item->property("color").isValid()) glyph = item;
+    QVERIFY(glyph);
+    const QColor glyphColor = glyph->property("color").value<QColor>();
+    QCOMPARE(barColor.lightnessF() < 0.5, dark);
+    QVERIFY2(std::abs(barColor.lightnessF() - glyphColor.lightnessF()) > 0.5,
+             qPrintable(barColor.name() + u" / "_s + glyphColor.name()));
     SL_VERIFY_NO_QML_PROBLEMS(harness);
   }
 };

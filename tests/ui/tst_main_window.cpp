@@ -208,6 +208,85 @@ private Q_SLOTS:
     SL_VERIFY_NO_QML_PROBLEMS(s.harness);
   }
 
+  // A double click or a second press on "使用网址" or "使用文件" while the first runs starts
+  // nothing more; once it has ended a press works again. Esc closes the dialog.
+  void addDialogEntriesRunOnceAtATime() {
+    Shell s;
+    auto* item = s.load(u"pager/home/HomePager.qml"_s, 400);
+    QVERIFY2(item, qPrintable(s.harness.problems().join(u'\n')));
+    item->setHeight(600);
+    auto* logic = item->property("logic").value<HomePagerLogic*>();
+    auto* dialog = s.page->findChild<QObject*>(u"addDialog"_s);
+    auto* overlay = qvariant_cast<QQuickItem*>(dialog->property("contentItem"));
+    auto* add = s.find(u"addButton"_s);
+    const auto openDialog = [&] {
+      const QPointF centre = add->mapToScene(QPointF(add->width() / 2, add->height() / 2));
+      QTest::mouseClick(add->window(), Qt::RightButton, {}, centre.toPoint());
+      QTRY_VERIFY(dialog->property("opened").toBool());
+    };
+    s.ports->clipboard = u"https://a"_s;
+    auto* address = QmlPageHarness::findItem(overlay, u"addFromAddress"_s);
+
+    openDialog();
+    QTest::keyClick(item->window(), Qt::Key_Escape);
+    QTRY_VERIFY(!dialog->property("visible").toBool());
+
+    s.ports->hold = true;
+    openDialog();
+    const QPointF at = address->mapToScene(QPointF(address->width() / 2, address->height() / 2));
+    QTest::mouseDClick(item->window(), Qt::LeftButton, {}, at.toPoint());
+    QTRY_VERIFY(logic->busy());
+    openDialog();
+    tap(address);
+    openDialog();
+    tap(QmlPageHarness::findItem(overlay, u"addFromFile"_s));
+    s.harness.settle();
+    QCOMPARE(s.ports->importedTexts.size(), 1);
+    QCOMPARE(s.ports->filePicks, 0);
+    s.ports->release();
+    QTRY_VERIFY(!logic->busy());
+
+    openDialog();
+    tap(QmlPageHarness::findItem(overlay, u"addFromFile"_s));
+    openDialog();
+    tap(QmlPageHarness::findItem(overlay, u"addFromFile"_s));
+    QCOMPARE(s.ports->filePicks, 1);
+    s.ports->release();
+    QTRY_VERIFY(!logic->busy());
+    openDialog();
+    tap(address);
+    QTRY_COMPARE(s.ports->importedTexts.size(), 2);
+    s.ports->release();
+    QTRY_VERIFY(!logic->busy());
+    SL_VERIFY_NO_QML_PROBLEMS(s.harness);
+  }
+
+  // An import that ends without a recipe tells why: the importer's message, or the generic
+  // one when it gave none.
+  void failedImportShowsItsMessage_data() {
+    QTest::addColumn<QString>("importerSays");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("importer's message") << u"该网页需要登录后才能导入"_s << u"该网页需要登录后才能导入"_s;
+    QTest::newRow("no message") << QString() << HomePagerLogic::kImportThrewTip;
+  }
+  void failedImportShowsItsMessage() {
+    QFETCH(QString, importerSays);
+    QFETCH(QString, shown);
+    Shell s;
+    auto* item = s.load(u"pager/home/HomePager.qml"_s, 400);
+    QVERIFY2(item, qPrintable(s.harness.problems().join(u'\n')));
+    s.ports->clipboard = u"https://a"_s;
+    s.ports->importMessage = importerSays;
+    auto* dialog = s.page->findChild<QObject*>(u"addDialog"_s);
+    QMetaObject::invokeMethod(dialog, "open");
+    QTRY_VERIFY(dialog->property("opened").toBool());
+    tap(QmlPageHarness::findItem(qvariant_cast<QQuickItem*>(dialog->property("contentItem")), u"addFromAddress"_s));
+    QTRY_COMPARE(s.dialogs->snacks.size(), 1);
+    QCOMPARE(s.dialogs->snacks.constFirst().value(u"message"_s).toString(), shown);
+    QVERIFY(s.ports->details.isEmpty());
+    SL_VERIFY_NO_QML_PROBLEMS(s.harness);
+  }
+
   // A failed clipboard check shows a 3-second tip with the usage-guide action.
   void clipboardTipsAreSnackBars() {
     Shell s;

@@ -6,7 +6,9 @@
 #include "pager/recipe_list/recipe_list_logic.h"
 #include "qml_page_harness.h"
 
+#include <QGuiApplication>
 #include <QQuickItem>
+#include <QWheelEvent>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -74,7 +76,9 @@ private Q_SLOTS:
     auto* content = t.list->property("contentItem").value<QQuickItem*>();
     QVERIFY(content);
     QStringList names;
-    for (auto* delegate : content->childItems()) names << delegate->property("name").toString();
+    // The rows' delegates (the content also holds the focus highlight).
+    for (auto* delegate : content->childItems())
+      if (delegate->property("uid").isValid()) names << delegate->property("name").toString();
     names.sort();
     QCOMPARE(names, (QStringList{u"Pancakes"_s, u"番茄炒蛋"_s}));
   }
@@ -127,6 +131,93 @@ private Q_SLOTS:
     QCOMPARE(uids, shown);
     QCOMPARE(t.list->property("count").toInt(), shown.size());
     SL_VERIFY_NO_QML_PROBLEMS(*t.harness);
+  }
+
+  // A long list on the desktop: a scroll bar, the keys with a visible place, the wheel, a
+  // right click opening the recipe menu, and a star taken off leaving the list where it is.
+  void longListDesktopConventions() {
+    QList<ShowRecipeInfo> rows;
+    for (int i = 0; i < 1800; ++i) rows << row(u"r"_s + QString::number(i), u"菜谱 "_s + QString::number(i), i % 3 == 0);
+    Loaded t(rows);
+    QVERIFY2(t.page, qPrintable(t.harness->problems().join(u'\n')));
+    QQuickWindow* window = t.list->window();
+    auto* bar = t.page->findChild<QQuickItem*>(u"recipeListScrollBar"_s);
+    QVERIFY(bar && bar->isVisible() && bar->opacity() > 0);
+
+    QSignalSpy opened(t.page.get(), SIGNAL(openRecipe(QString)));
+    t.list->forceActiveFocus();
+    QTest::keyClick(window, Qt::Key_Down);
+    QCOMPARE(t.list->property("currentIndex").toInt(), 0);
+    auto* focus = t.page->findChild<QQuickItem*>(u"recipeListFocus"_s);
+    if (!focus) focus = QmlPageHarness::findItem(t.list, u"recipeListFocus"_s);
+    QVERIFY(focus && focus->isVisible());
+    QTest::keyClick(window, Qt::Key_PageDown);
+    const int afterPage = t.list->property("currentIndex").toInt();
+    QVERIFY2(afterPage > 5, qPrintable(QString::number(afterPage)));
+    QVERIFY(t.list->property("contentY").toReal() > 0);
+    QTest::keyClick(window, Qt::Key_End);
+    t.harness->settle();
+    QCOMPARE(t.list->property("currentIndex").toInt(), 1799);
+    QVERIFY(t.list->property("atYEnd").toBool());
+    QTest::keyClick(window, Qt::Key_Home);
+    t.harness->settle();
+    QCOMPARE(t.list->property("currentIndex").toInt(), 0);
+    QVERIFY(t.list->property("atYBeginning").toBool());
+    QTest::keyClick(window, Qt::Key_Return);
+    QCOMPARE(opened.size(), 1);
+    QCOMPARE(opened.constFirst().at(0).toString(), u"r0"_s);
+
+    // The wheel scrolls.
+    const QPoint inside = t.list->mapToScene(QPointF(t.list->width() / 2, t.list->height() / 2)).toPoint();
+    QWheelEvent wheel(inside, window->mapToGlobal(inside), {}, QPoint(0, -360), Qt::NoButton, {}, Qt::NoScrollPhase,
+                      false);
+    QGuiApplication::sendEvent(window, &wheel);
+    QTRY_VERIFY(t.list->property("contentY").toReal() > 100);
+
+    // A right click on a row: the recipe menu of that row.
+    auto* content = t.list->property("contentItem").value<QQuickItem*>();
+    QQuickItem* shownRow = nullptr;
+    for (auto* d : content->childItems()) {
+      const qreal middle = d->mapToItem(t.list, QPointF(0, d->height() / 2)).y();
+      if (d->property("uid").isValid() && d->isVisible() && middle > 0 && middle < t.list->height()) shownRow = d;
+    }
+    QVERIFY(shownRow);
+    const QPoint rowCentre = shownRow->mapToScene(QPointF(shownRow->width() / 2, shownRow->height() / 2)).toPoint();
+    QTest::mouseClick(window, Qt::RightButton, {}, rowCentre);
+    auto* menu = t.page->findChild<QObject*>(u"recipeContextMenu"_s);
+    QVERIFY(menu);
+    QTRY_VERIFY(menu->property("opened").toBool());
+    QCOMPARE(menu->property("headText").toString(), shownRow->property("name").toString());
+    QVERIFY(menu->property("labels").toStringList().contains(u"删除"_s));
+    QCOMPARE(opened.size(), 1);  // the right click did not open the recipe as well
+    QMetaObject::invokeMethod(menu, "dismiss");
+    QTRY_VERIFY(!menu->property("visible").toBool());
+    QTest::mouseClick(window, Qt::LeftButton, {}, rowCentre);
+    QCOMPARE(opened.size(), 2);
+    QCOMPARE(opened.constLast().at(0).toString(), shownRow->property("uid").toString());
+
+    // A star goes: the rows stay and so does the list.
+    const qreal before = t.list->property("contentY").toReal();
+    const QString starredId = shownRow->property("uid").toString();
+    for (auto& r : t.source->rows)
+      if (r.id == starredId) r.todoTime = r.todoTime ? std::nullopt : std::optional(MicroTime::fromSeconds(1));
+    ServiceRegistry::global().find<RefreshHub>()->refresh(u"TAG_RECIPE_LIST"_s);
+    t.harness->settle();
+    QCOMPARE(t.list->property("contentY").toReal(), before);
+    QCOMPARE(t.list->property("count").toInt(), 1800);
+    SL_VERIFY_NO_QML_PROBLEMS(*t.harness);
+  }
+
+  // The search field keeps clear of the window's edges.
+  void searchFieldHasRoom() {
+    Loaded t({row(u"a"_s, u"Soup"_s)});
+    QVERIFY2(t.page, qPrintable(t.harness->problems().join(u'\n')));
+    auto* field = t.page->findChild<QQuickItem*>(u"filterField"_s);
+    const QRectF inPage = field->mapRectToItem(qobject_cast<QQuickItem*>(t.page.get()),
+                                               QRectF(0, 0, field->width(), field->height()));
+    QVERIFY(inPage.left() >= 12);
+    QVERIFY(qobject_cast<QQuickItem*>(t.page.get())->width() - inPage.right() >= 12);
+    QVERIFY(inPage.top() >= 4);
   }
 
   void reloadsOnlyOnTheRecipeListRefreshId() {

@@ -1,6 +1,7 @@
 // The shared components on their gallery page and the record editor page, over fake state.
 // Every case ends with no QML warning.
 
+#include "base/file/app_file_manager.h"
 #include "base/util/url_launcher.h"
 #include "controller/show_recipe_source.h"
 #include "fake_url_launcher.h"
@@ -13,12 +14,15 @@
 #include "view/widget/linked_text/linked_text_logic.h"
 #include "view/widget/recipe_list/recipe_grid_metrics.h"
 
+#include <QImage>
+#include <QScopeGuard>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTest>
 
 #include <algorithm>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 
@@ -444,12 +448,28 @@ private Q_SLOTS:
     harness.settle();
     auto* action = page->findChild<QObject*>(u"actionButton"_s);
     QCOMPARE(action->property("text").toString(), u"删除"_s);
+    // Pictures from files of the signed-in user: nothing here waits on a name look-up.
+    AppFileManager::instance().initPath();
+    AppFileManager::instance().initUserPath(u"7"_s);
+    const auto signOut = qScopeGuard([] { AppFileManager::instance().resetUserPath(); });
+    QImage pixel(4, 4, QImage::Format_RGB32);
+    pixel.fill(Qt::darkGreen);
     QStringList seven;
-    for (int i = 0; i < 7; ++i) seven.append(u"https://pictures.invalid/%1.png"_s.arg(i));
+    for (int i = 0; i < 7; ++i) {
+      QVERIFY(pixel.save(AppFileManager::instance().imagePath() + u"p%1.png"_s.arg(i)));
+      seven.append(u"local_p%1.png"_s.arg(i));
+    }
     logic->setImages(seven);
     logic->setText(u"note"_s);
     harness.settle();
     QCOMPARE(action->property("text").toString(), u"更新"_s);
+    const std::function<int(QQuickItem*)> shownPictures = [&](QQuickItem* item) {
+      int ready = item->inherits("QQuickImage") && item->property("source").toUrl().isLocalFile() &&
+                  item->property("status").toInt() == 1;  // Image.Ready
+      for (QQuickItem* child : item->childItems()) ready += shownPictures(child);
+      return ready;
+    };
+    QTRY_COMPARE(shownPictures(qobject_cast<QQuickItem*>(page.get())), 7);
     logic->addImage();
     QTRY_COMPARE(picker->limits, QList<int>({2}));
     QSignalSpy finished(page.get(), SIGNAL(finished(QString, QVariant)));

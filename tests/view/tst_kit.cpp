@@ -29,17 +29,6 @@ Item {
 }
 )";
 
-// The program's arrangement: the navigator's page stack with the kit's layer above it.
-const QByteArray kNavigatorLayer = R"(
-import QtQuick
-import Savorlark
-Item {
-    property alias overlay: overlay
-    AppNavigatorHost { anchors.fill: parent }
-    DialogOverlay { id: overlay }
-}
-)";
-
 const QUrl kPage(u"qrc:/qt/qml/Savorlark/view/widget/PagerLoading.qml"_s);
 
 // A pop-up view of another screen: shows the plain pop-up body.
@@ -98,7 +87,7 @@ private:
   static std::unique_ptr<Layer> navigatorLayer(qreal width = 800) {
     auto l = std::make_unique<Layer>();
     addImages(*l->harness);
-    l->root = l->harness->loadText(kNavigatorLayer);
+    l->root = l->harness->loadText(QmlPageHarness::kNavigatorLayer);
     l->item = qobject_cast<QQuickItem*>(l->root.get());
     if (!l->item) return l;
     l->item->setSize({width, 600});

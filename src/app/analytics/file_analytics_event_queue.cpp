@@ -101,8 +101,9 @@ QCoro::Task<void> FileAnalyticsEventQueue::initialize() {
     auto loading = load();
     co_await std::move(loading);
     m_initialized = true;
+    // Both steps always run: a file written under larger limits must shrink to these too.
     const qsizetype expired = pruneExpired();
-    const qsizetype shed = expired == 0 ? pruneToCapacity() : 0;
+    const qsizetype shed = pruneToCapacity();
     if (expired + shed > 0) {
       auto writing = persist();
       co_await std::move(writing);

@@ -130,14 +130,20 @@ QCoro::Task<std::shared_ptr<ProductAnalyticsRuntime>> ProductAnalyticsRuntime::i
 
   std::weak_ptr<ProductAnalyticsRuntime> weak = rt;
   if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-    // Coming back to the window is "resumed"; hidden or suspended is leaving it.
+    // On the desktop a window that loses the focus or is minimised is "inactive"; hidden
+    // and suspended hardly occur. So the active window is the foreground and any other
+    // state is the background; only a change between the two counts, so the background
+    // keeps the time it began (inactive, then hidden, is one stay).
     rt->m_timer = std::make_unique<QTimer>();
-    QObject::connect(app, &QGuiApplication::applicationStateChanged, rt->m_timer.get(), [weak](Qt::ApplicationState s) {
-      auto self = weak.lock();
-      if (!self) return;
-      if (s == Qt::ApplicationActive) runDetached(self->onForeground());
-      if (s == Qt::ApplicationHidden || s == Qt::ApplicationSuspended) runDetached(self->onBackground());
-    });
+    auto away = std::make_shared<bool>(app->applicationState() != Qt::ApplicationActive);
+    QObject::connect(app, &QGuiApplication::applicationStateChanged, rt->m_timer.get(),
+                     [weak, away](Qt::ApplicationState s) {
+                       auto self = weak.lock();
+                       const bool leaving = s != Qt::ApplicationActive;
+                       if (!self || leaving == *away) return;
+                       *away = leaving;
+                       runDetached(leaving ? self->onBackground() : self->onForeground());
+                     });
   }
   if (!rt->m_timer) rt->m_timer = std::make_unique<QTimer>();
   rt->m_timer->setInterval(kTimerIntervalMs);

@@ -70,13 +70,17 @@ QCoro::Task<void> CBChannel::openFile(const QString& path) {
     co_await std::move(previous);
   }
   m_busy = true;
+  std::exception_ptr failure;
   try {
     auto run = handOver(path);
     co_await std::move(run);
   } catch (...) {
+    failure = std::current_exception();
+  }
+  if (failure) {
     m_busy = false;
     Q_EMIT handOverDone(path);
-    throw;
+    std::rethrow_exception(failure);
   }
   m_busy = false;
   Q_EMIT handOverDone(path);

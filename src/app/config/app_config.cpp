@@ -33,12 +33,19 @@ std::shared_ptr<AppConfig> AppConfig::current(LanguageType language, const Insta
   f.helpUrl = release.helpSite + helpPath(language);
   f.apiBaseUrl = release.currentAppUri();
   f.signSalt = release.signSalt;
-  // The API address and the request salt have one source, the network release settings
-  // (a development run points them at its own server), so signed calls match the server.
+  // The API address, the request salt and the web pages' host have one source, the network
+  // release settings (a development run points the API at its own server), so signed calls
+  // match the server.
   if (ServiceRegistry::global().isRegistered<AppFileManager>() && AppFileManager::instance().isInit()) {
     const auto net = ReleaseNetSettings::load(AppFileManager::instance().configPath());
     f.apiBaseUrl = net.apiBaseUrl;
     f.signSalt = net.signSalt;
+    // The pages the privacy dialog, the about page and the sign-in page open.
+    QString pages = net.staticPageHost;
+    while (pages.endsWith(u'/')) pages.chop(1);
+    f.privacyPolicyUrl = pages + u"/yinsi.html"_s;
+    f.thirdPartySdkListUrl = pages + u"/threeSdk.html"_s;
+    f.userTermsUrl = pages + u"/tiaokuan.html"_s;
   }
   f.isRelease = true;
   f.buildNumber = int(version.buildNumber);

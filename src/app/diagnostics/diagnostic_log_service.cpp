@@ -142,13 +142,15 @@ QCoro::Task<void> DiagnosticLogService::setEnabled(bool value) {
       self->m_store->append(self->createRecord(DiagnosticLogLevel::info, u"diagnostic_log_enabled"_s, u"settings"_s));
     }
   };
+  std::exception_ptr failure;
   try {
     auto task = m_chain.run<void>(std::move(operation));
     co_await task;
   } catch (...) {
     m_enabled = old;
-    throw;
+    failure = std::current_exception();
   }
+  if (failure) std::rethrow_exception(failure);
 }
 
 QCoro::Task<void> DiagnosticLogService::clear() {

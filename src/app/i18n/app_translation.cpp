@@ -2,6 +2,7 @@
 
 #include "base/service/root_service.h"
 #include "base/task/unhandled_task_error.h"
+#include "data/info/info_tr.h"
 #include "data/settings/no_sql_data.h"
 
 #include <QCoreApplication>
@@ -73,7 +74,7 @@ void AppTranslation::install(const QString& locale) {
   Q_EMIT languageChanged();
 }
 
-QString AppTranslation::tr(const QString& key) { return qtTrId(key.toUtf8().constData()); }
+QString AppTranslation::tr(const QString& key) { return infoTr(key); }
 
 QString AppTranslation::fill(const QString& text, const QStringList& arguments) {
   QString result = text;

@@ -14,6 +14,7 @@
 #include "base/service/refresh_hub.h"
 #include "base/service/service_registry.h"
 #include "base/task/unhandled_task_error.h"
+#include "controller/holder_share_recipe_store.h"
 #include "controller/session_holders.h"
 #include "controller/user_controller.h"
 #include "data/db/dao_factory.h"
@@ -151,6 +152,10 @@ void AppSessionParts::registerSessionServices() {
                                     }),
                                     name, true);
   }
+  // Recipe files and exports store through the session's recipe holder.
+  registry.remove<IShareRecipeStore>();
+  IShareRecipeStore::registerInstance(std::make_shared<HolderShareRecipeStore>(
+      std::shared_ptr<RecipeController>(m_holders, &m_holders->recipes)));
   // Pictures of this session: the import for screens, the upload before each sync pass.
   if (!IDiskImageManager::isRegistered())
     IDiskImageManager::registerInstance(std::make_shared<DiskImageImageManager>());
@@ -169,6 +174,7 @@ void AppSessionParts::removeSessionServices() {
   removeMember<PlanConditionController>();
   removeMember<TagDialogLogic>();
   for (const QString& name : holderNames()) registry.remove<ISyncReloadTarget>(name, true);
+  registry.remove<IShareRecipeStore>();
   m_objects.clear();
   m_holders.reset();
   // The picture upload belongs to the signed-in user's database.
@@ -235,6 +241,13 @@ QCoro::Task<void> AppSessionParts::autoSync() {
 }
 
 void AppSessionParts::updateNetPrivacyTime() { runDetached(updateNoStateConfig()); }
+
+QCoro::Task<void> AppSessionParts::recordHomeReady(const QString& entryPath) {
+  auto runtime = ProductAnalyticsRuntime::startedInstance();
+  if (!runtime) co_return;
+  auto record = runtime->recordHomeReady(entryPath);
+  co_await std::move(record);
+}
 
 QCoro::Task<void> AppSessionParts::updateNoStateConfig() {
   auto cache = ServiceRegistry::global().isRegistered<RecipeWebImporterRuleCache>()
@@ -353,7 +366,7 @@ QCoro::Task<void> AppUserSessionHost::afterSignOut(bool isTokeExp) {
   if (isTokeExp) {
     auto wait = QCoro::sleepFor(std::chrono::milliseconds(500));
     co_await std::move(wait);
-    showSnackBar(TokenAndSignApiClient::sessionExpiredText());
+    showSnackBar(qtTrId("为了您的账号安全，请重新登录"));
   }
 }
 

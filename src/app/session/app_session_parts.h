@@ -56,6 +56,7 @@ public:
   QCoro::Task<void> recordUsageSnapshot(const QString& state) override;
   QCoro::Task<void> autoSync() override;
   void updateNetPrivacyTime() override;
+  QCoro::Task<void> recordHomeReady(const QString& entryPath) override;
   // The no-state configuration fetch that updateNetPrivacyTime starts.
   QCoro::Task<void> updateNoStateConfig();
 

@@ -4,6 +4,7 @@
 #include "app/analytics/product_analytics_runtime.h"
 #include "app/diagnostics/diagnostic_error_hooks.h"
 #include "app/diagnostics/diagnostic_log_service.h"
+#include "app/diagnostics/logged_error_sink.h"
 #include "app/sentry/monitoring_config.h"
 #include "app/sentry/sentry_app_monitoring.h"
 #include "app/sentry/sentry_client.h"
@@ -81,7 +82,11 @@ qint64 buildNumber() { return IConfig::isRegistered() ? IConfig::instance()->bui
 
 QCoro::Task<void> AppTelemetry::initMonitoring(QNetworkAccessManager* network) {
   auto& p = parts();
-  if (p.monitoring) co_return;
+  if (p.monitoring) {
+    // Started before in this process; a rebuilt registry (tests) needs the sink again.
+    if (!LoggedErrorSink::isRegistered()) LoggedErrorSink::registerInstance(p.monitoring);
+    co_return;
+  }
   try {
     auto init = p.preferences->init();
     co_await std::move(init);
@@ -95,12 +100,16 @@ QCoro::Task<void> AppTelemetry::initMonitoring(QNetworkAccessManager* network) {
     auto start = monitoring->initialize();
     co_await std::move(start);
     p.monitoring = monitoring;
+    // Logged errors reach crash monitoring from now on (it drops them while switched off).
+    LoggedErrorSink::registerInstance(monitoring);
     SentryImageLoadFailureReporter::install(monitoring);
   } catch (...) {
     logFailure(u"crash_monitoring_init_failed"_s, std::current_exception());
   }
   if (DiagnosticLogService::isRunning()) DiagnosticErrorHooks::install(DiagnosticLogService::instance());
 }
+
+std::shared_ptr<SentryAppMonitoring> AppTelemetry::monitoring() { return parts().monitoring; }
 
 QCoro::Task<void> AppTelemetry::initAnalytics(QNetworkAccessManager* network) {
   auto& p = parts();

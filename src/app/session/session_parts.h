@@ -61,6 +61,11 @@ public:
   }
   virtual QCoro::Task<void> autoSync() { co_return; }
   virtual void updateNetPrivacyTime() {}
+  // After the start tasks: the home is ready, reached by the given entry path.
+  virtual QCoro::Task<void> recordHomeReady(const QString& entryPath) {
+    Q_UNUSED(entryPath);
+    co_return;
+  }
 
   // The parts of the second start-up half that belong to others (monitoring, API clients,
   // analytics, the user controller, the link service).

@@ -1,5 +1,7 @@
 #include "app/theme/desktop_appearance.h"
 
+#include "base/service/i_logger.h"
+
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -39,8 +41,13 @@ bool DesktopAppearance::isDarkValue(const QVariant& value) {
 void DesktopAppearance::start() {
   QDBusConnection bus = QDBusConnection::sessionBus();
   if (!bus.isConnected()) return;
-  bus.connect(kService, kPath, kInterface, u"SettingChanged"_s, this,
-              SLOT(onSettingChanged(QString, QString, QDBusVariant)));
+  // D-Bus matches the slot's parameters by type name: an unregistered QDBusVariant makes the
+  // connection fail without a word, and only the first read would ever count.
+  qRegisterMetaType<QDBusVariant>();
+  if (!bus.connect(kService, kPath, kInterface, u"SettingChanged"_s, this,
+                   SLOT(onSettingChanged(QString, QString, QDBusVariant)))) {
+    ILogger::ifRegistered([](ILogger& log) { log.warning(u"desktop_appearance_change_not_followed"_s); });
+  }
   QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, u"Read"_s);
   call << kNamespace << kKey;
   auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, 2000), this);

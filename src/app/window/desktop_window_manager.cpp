@@ -1,5 +1,6 @@
 #include "app/window/desktop_window_manager.h"
 
+#include "app/theme/theme_model.h"
 #include "base/channel/method_channel.h"
 #include "base/service/i_logger.h"
 #include "base/service/root_service.h"
@@ -203,6 +204,26 @@ QCoro::Task<void> DesktopWindowManager::applyNativeTitleBar(std::optional<bool> 
     ILogger::ifRegistered(
         [&](ILogger& l) { l.error(u"set native title bar colors error"_s, QString::fromUtf8(e.what())); });
   }
+}
+
+void DesktopWindowManager::setMessenger(BinaryMessenger* messenger) {
+  m_messenger = messenger;
+  syncTitleBar();
+}
+
+void DesktopWindowManager::followTheme(ThemeModel* model) {
+  if (m_theme) disconnect(m_theme, nullptr, this, nullptr);
+  m_theme = model;
+  if (model) connect(model, &ThemeModel::themeChanged, this, &DesktopWindowManager::syncTitleBar);
+  syncTitleBar();
+}
+
+void DesktopWindowManager::syncTitleBar() {
+  // Without the host's channel nothing is sent, and nothing remembered as sent.
+  if (!m_theme || !m_messenger) return;
+  const ColorScheme& scheme = m_theme->current();
+  themeChanged(m_theme->isDark(), QColor::fromRgba(scheme[ColorRole::surface]),
+               QColor::fromRgba(scheme[ColorRole::onSurface]), QColor::fromRgba(scheme[ColorRole::outlineVariant]));
 }
 
 void DesktopWindowManager::themeChanged(bool dark, const QColor& surface, const QColor& onSurface,

@@ -12,6 +12,7 @@
 
 class BinaryMessenger;
 class QScreen;
+class ThemeModel;
 class QWindow;
 
 // Where a window saved at some bounds goes on the screens there are now.
@@ -37,7 +38,10 @@ public:
 
   // The host hands over the window and the channel to itself.
   void setWindow(QWindow* window);
-  void setMessenger(BinaryMessenger* messenger) { m_messenger = messenger; }
+  void setMessenger(BinaryMessenger* messenger);
+  // Keeps the title bar in the colours of the model's theme in force: sent once the host's
+  // channel is there, then at every change of the theme.
+  void followTheme(ThemeModel* model);
 
   // Reads the saved bounds and schedules the placement for the window's first show;
   // returns before it is done.
@@ -66,8 +70,10 @@ private:
   void scheduleSave();
   QCoro::Task<void> saveBounds();
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void syncTitleBar();
 
   QPointer<QWindow> m_window;
+  QPointer<ThemeModel> m_theme;
   BinaryMessenger* m_messenger = nullptr;
   std::optional<QSizeF> m_savedSize;
   std::optional<QPointF> m_savedPosition;

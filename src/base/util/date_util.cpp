@@ -11,9 +11,6 @@ namespace date_util {
 
 namespace {
 
-// Captions are Simplified-Chinese source texts looked up in the app's translation tables.
-QString tr(const char* source) { return QCoreApplication::translate("AppTranslation", source); }
-
 QDateTime nowLocal() { return QDateTime::fromMSecsSinceEpoch(Clock::current().nowMs(), Qt::LocalTime); }
 
 QDateTime utcMidnight(QDate date) { return QDateTime(date, QTime(0, 0), Qt::UTC); }
@@ -67,43 +64,44 @@ QString getMonth(const QDateTime& t) {
   const qint64 d = dayDifference(t, nowLocal());
   QString mark;
   if (d == 0) {
-    mark = tr("今");
+    mark = qtTrId("今");
   } else if (d == 1) {
-    mark = tr("明");
+    mark = qtTrId("明");
   } else {
     static const char* const kMarks[] = {"一", "二", "三", "四", "五", "六", "日(礼拜)"};
-    mark = tr(kMarks[t.date().dayOfWeek() - 1]);
+    mark = qtTrId(kMarks[t.date().dayOfWeek() - 1]);
   }
   return u"("_s + mark + u")"_s;
 }
 
 QString getPlanDateFormatWeekday(const QDateTime& t) {
   const int weekday = t.date().dayOfWeek();
-  if (weekday == 1) return u" 周一"_s;
-  static const char* const kNames[] = {"周二", "周三", "周四", "周五", "周六", "周日"};
-  return u" "_s + tr(kNames[weekday - 2]);
+  static const char* const kNames[] = {"周一", "周二", "周三", "周四", "周五", "周六", "周日"};
+  return u" "_s + qtTrId(kNames[weekday - 1]);
 }
 
 QString getPlanDateFormatUtc(const QDateTime& t, bool weekday) {
   const QDateTime key = t.toUTC();
   const qint64 d = dayDifference(key, utcToday());
   const QString suffix = weekday ? u" - "_s + getPlanDateFormatWeekday(key) : QString();
-  if (d == 0) return tr("今天") + suffix;
-  if (d == 1) return tr("明天") + suffix;
+  if (d == 0) return qtTrId("今天") + suffix;
+  if (d == 1) return qtTrId("明天") + suffix;
   const QDate date = key.date();
-  return QString::number(date.month()) + tr("月") + QString::number(date.day()) + tr("日") + suffix;
+  // A language without a word after the day ("3/7" in English) gives "日" as a blank.
+  const QString monthDay = QString::number(date.month()) + qtTrId("月") + QString::number(date.day()) + qtTrId("日");
+  return monthDay.trimmed() + suffix;
 }
 
 QString formatDateToDay(const QDateTime& t) {
   const qint64 diffUs = Clock::current().nowUs() - t.toMSecsSinceEpoch() * 1000;
   constexpr qint64 kMs = 1000, kSecond = 1000 * kMs, kMinute = 60 * kSecond, kHour = 60 * kMinute, kDay = 24 * kHour;
   const qint64 days = diffUs / kDay;
-  if (days == 1) return tr("昨天");
+  if (days == 1) return qtTrId("昨天");
   if (days == 0) {
-    if (const qint64 hours = diffUs / kHour; hours > 0) return QString::number(hours) + tr("小时前");
-    if (const qint64 minutes = diffUs / kMinute; minutes > 0) return QString::number(minutes) + tr("分钟前");
-    if (const qint64 seconds = diffUs / kSecond; seconds > 0) return QString::number(seconds) + tr("秒前");
-    if (diffUs / kMs > 0) return tr("刚刚");
+    if (const qint64 hours = diffUs / kHour; hours > 0) return QString::number(hours) + qtTrId("小时前");
+    if (const qint64 minutes = diffUs / kMinute; minutes > 0) return QString::number(minutes) + qtTrId("分钟前");
+    if (const qint64 seconds = diffUs / kSecond; seconds > 0) return QString::number(seconds) + qtTrId("秒前");
+    if (diffUs / kMs > 0) return qtTrId("刚刚");
   }
   const QDate date = t.toLocalTime().date();
   return QString::number(date.month()) + u"/"_s + QString::number(date.day());

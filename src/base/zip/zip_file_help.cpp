@@ -84,12 +84,17 @@ void ZipFileHelp::substitute(const QString& itemPath, const QString& replacement
 
 void ZipFileHelp::addDirectory(const std::optional<QString>& path) {
   if (!path || path->isEmpty()) return;
-  archive();
   // The folder named by the caller may itself be a link (a moved Documents folder);
   // links found inside it are not followed.
   const QFileInfo info(*path);
-  if (!info.isDir()) throw ZipError(QString(u"not a folder: "_s + *path).toStdString());
-  addTree(info.absoluteFilePath(), info.fileName());
+  addDirectoryAs(*path, info.fileName());
+}
+
+void ZipFileHelp::addDirectoryAs(const QString& path, const QString& entryPrefix) {
+  archive();
+  const QFileInfo info(path);
+  if (!info.isDir()) throw ZipError(QString(u"not a folder: "_s + path).toStdString());
+  addTree(info.absoluteFilePath(), entryPrefix);
 }
 
 void ZipFileHelp::addTree(const QString& folder, const QString& prefix) {

@@ -36,6 +36,8 @@ public:
   // their modes and modification times; nothing for no folder. Symbolic links inside the
   // folder are skipped, never followed, so a link cannot pull in outside files or loop.
   void addDirectory(const std::optional<QString>& path);
+  // The same under another top-level name: "<entryPrefix>/<relative path>".
+  void addDirectoryAs(const QString& path, const QString& entryPrefix);
   // One entry under the given name.
   void addFileAs(const QString& path, const QString& entryName);
   // While adding folders, the file at itemPath is taken from replacement instead, or left

@@ -1,3 +1,5 @@
 #include "data/info/info_tr.h"
 
-QString infoTr(const QString& key) { return key; }
+#include <QCoreApplication>
+
+QString infoTr(const QString& key) { return qtTrId(key.toUtf8().constData()); }

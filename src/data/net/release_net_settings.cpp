@@ -19,6 +19,10 @@ using namespace Qt::StringLiterals;
 #define SAVORLARK_SIGN_SALT "q7Vd2LmX9sKp4TzA"
 #endif
 
+#ifndef SAVORLARK_STATIC_PAGE_HOST
+#define SAVORLARK_STATIC_PAGE_HOST "https://static.savorlark.app"
+#endif
+
 #ifndef SAVORLARK_V1_API_BASE
 #define SAVORLARK_V1_API_BASE "https://api-v1.savorlark.app/"
 #endif
@@ -35,7 +39,8 @@ void warn(const QString& text) {
 ReleaseNetSettings ReleaseNetSettings::builtIn() {
   return {QString::fromUtf8(SAVORLARK_API_BASE),     QString::fromUtf8(SAVORLARK_NO_STATE_CONFIG_URL),
           QString::fromUtf8(SAVORLARK_SIGN_SALT),    QString::fromUtf8(SAVORLARK_V1_API_BASE),
-          QString::fromUtf8(SAVORLARK_V1_SIGN_SALT), u"build"_s};
+          QString::fromUtf8(SAVORLARK_V1_SIGN_SALT), u"build"_s,
+          QString::fromUtf8(SAVORLARK_STATIC_PAGE_HOST)};
 }
 
 bool ReleaseNetSettings::isAcceptableApiBase(const QString& url) {
@@ -72,6 +77,12 @@ ReleaseNetSettings ReleaseNetSettings::load(const QString& configFolder) {
           warn(u"net_config_v1_api_base_refused"_s);
       }
       if (auto v = Json::optString(doc, "v1SignSalt"); v && !v->isEmpty()) s.v1SignSalt = *v;
+      if (auto v = Json::optString(doc, "staticPageHost")) {
+        if (isAcceptableApiBase(*v))
+          s.staticPageHost = *v;
+        else
+          warn(u"net_config_static_page_host_refused"_s);
+      }
       if (auto v = Json::optInt(doc, "maxAnswerMiB")) {
         if (*v >= 1 && *v <= 4096)
           s.maxAnswerMiB = *v;

@@ -17,6 +17,9 @@ struct ReleaseNetSettings {
   QString v1SignSalt;
   // Where the API base came from: "build", "file" or "environment".
   QString apiBaseSource;
+  // The web pages' host (user terms, privacy policy): build-time, or "staticPageHost" of
+  // "net.json"; held to the same rule as an API base.
+  QString staticPageHost;
   // The largest server answer read, in MiB ("maxAnswerMiB", 1 to 4096).
   qint64 maxAnswerMiB = 256;
 

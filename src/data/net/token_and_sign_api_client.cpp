@@ -52,21 +52,26 @@ QCoro::Task<Result<OrderedJson>> TokenAndSignApiClient::requestRaw(bool isToken,
                                             {u"is-repeat"_s, isRepeat ? u"2"_s : u"0"_s}};
   const QString contentType = formData ? u"application/x-www-form-urlencoded"_s : u"application/json"_s;
   NetResponse response;
+  std::exception_ptr failure;
   try {
     auto task = m_client->post(underBasePath ? createPath(path) : path, std::move(formData), std::move(json),
                                std::move(headers), contentType);
     response = co_await std::move(task);
   } catch (const NetTransportError& e) {
-    if (!catching) throw;
-    ILogger::ifRegistered([&](ILogger& log) {
-      log.error(u"requestV2=>"_s + QString::fromLatin1(NetTransportError::kTypeName) + u":uri:"_s + path,
-                QString::fromUtf8(e.what()), std::nullopt);
-    });
-    co_return R{R::kTransport, networkErrorText(2), std::nullopt};
+    if (!catching) {
+      failure = std::current_exception();
+    } else {
+      ILogger::ifRegistered([&](ILogger& log) {
+        log.error(u"requestV2=>"_s + QString::fromLatin1(NetTransportError::kTypeName) + u":uri:"_s + path,
+                  QString::fromUtf8(e.what()), std::nullopt);
+      });
+      co_return R{R::kTransport, networkErrorText(2), std::nullopt};
+    }
   } catch (const std::exception& e) {
-    if (!catching) throw;
-    co_return caught(path, e.what());
+    if (catching) co_return caught(path, e.what());
+    failure = std::current_exception();
   }
+  if (failure) std::rethrow_exception(failure);
   if (response.body.isEmpty()) co_return R{R::kSessionOrEmpty, networkErrorText(3), std::nullopt};
   R read;
   try {
@@ -76,9 +81,10 @@ QCoro::Task<Result<OrderedJson>> TokenAndSignApiClient::requestRaw(bool isToken,
     read = R::fromJson(doc, [](const OrderedJson&) { return OrderedJson(); });
     if (read.data) read.data = std::move(doc["data"]);
   } catch (const std::exception& e) {
-    if (!catching) throw;
-    co_return caught(path, e.what());
+    if (catching) co_return caught(path, e.what());
+    failure = std::current_exception();
   }
+  if (failure) std::rethrow_exception(failure);
   if (read.code == 120) {
     scheduleSignOut();
     co_return R{R::kSessionOrEmpty, sessionExpiredText(), std::nullopt};

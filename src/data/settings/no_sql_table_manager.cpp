@@ -37,6 +37,7 @@ QList<UploadOkImage> UploadOkImageDao::getAllTypeUploadImageReceiveInfo() const 
 DeletedRecipeDao& DeletedRecipeDao::instance() { return *rootService<DeletedRecipeDao>("DeletedRecipeDao"); }
 
 QCoro::Task<void> DeletedRecipeDao::open() {
+  std::exception_ptr failure;
   try {
     if (m_box && m_box->isOpen()) co_await close();
     const QString folder = AppFileManager::instance().userPath();
@@ -46,8 +47,9 @@ QCoro::Task<void> DeletedRecipeDao::open() {
   } catch (const std::exception& e) {
     const QString what = QString::fromUtf8(e.what());
     ILogger::ifRegistered([&](ILogger& l) { l.error(u"Failed to open DeletedRecipeDao"_s, what); });
-    throw;
+    failure = std::current_exception();
   }
+  if (failure) std::rethrow_exception(failure);
 }
 
 QCoro::Task<void> DeletedRecipeDao::close() {

@@ -63,8 +63,8 @@ DiskImageImageManager::DiskImageImageManager(Hooks hooks) : m_hooks(std::move(ho
   if (!m_hooks.currentUid) m_hooks.currentUid = fallback.currentUid;
 }
 
-QString DiskImageImageManager::unsupportedNotice() { return u"图片为空、损坏或当前设备无法读取，已跳过"_s; }
-QString DiskImageImageManager::tooLargeNotice() { return u"图片文件过大(最大%sMb)"_s.replace(u"%s"_s, u"20.0"_s); }
+QString DiskImageImageManager::unsupportedNotice() { return qtTrId("图片为空、损坏或当前设备无法读取，已跳过"); }
+QString DiskImageImageManager::tooLargeNotice() { return qtTrId("图片文件过大(最大%sMb)").replace(u"%s"_s, u"20.0"_s); }
 
 void DiskImageImageManager::showUnsupported() const { m_hooks.snackBar(unsupportedNotice()); }
 
@@ -82,6 +82,7 @@ QCoro::Task<std::optional<QString>> DiskImageImageManager::getSingleImage(ImageR
                                                                           std::optional<int> maxHeight) {
   if (!m_hooks.picker) co_return std::nullopt;
   std::optional<QString> picked;
+  std::exception_ptr failure;
   try {
     auto task =
         m_session.run<std::optional<QString>>([this, maxWidth, maxHeight]() -> QCoro::Task<std::optional<QString>> {
@@ -94,10 +95,11 @@ QCoro::Task<std::optional<QString>> DiskImageImageManager::getSingleImage(ImageR
   } catch (const ImagePickerError& e) {
     if (e.message() != u"Cancelled by a second request") logPickerError(e);
   } catch (const std::logic_error&) {
-    throw;  // a programming error
+    failure = std::current_exception();  // a programming error
   } catch (const std::exception& e) {
     logPickerError(e);
   }
+  if (failure) std::rethrow_exception(failure);
   if (!picked) co_return std::nullopt;
   auto import = imageFileToLocalFile(*picked, kind);
   co_return co_await std::move(import);
@@ -107,6 +109,7 @@ QCoro::Task<std::optional<QStringList>> DiskImageImageManager::getMultiImage(int
   if (!m_hooks.picker) co_return std::nullopt;
   bool refused = false;
   QStringList files;
+  std::exception_ptr failure;
   try {
     auto task = m_session.run<QStringList>([this, limit, &refused]() -> QCoro::Task<QStringList> {
       if (!co_await getCatchPermissions()) {
@@ -121,10 +124,11 @@ QCoro::Task<std::optional<QStringList>> DiskImageImageManager::getMultiImage(int
   } catch (const ImagePickerError& e) {
     if (e.message() != u"Cancelled by a second request") logPickerError(e);
   } catch (const std::logic_error&) {
-    throw;
+    failure = std::current_exception();
   } catch (const std::exception& e) {
     logPickerError(e);
   }
+  if (failure) std::rethrow_exception(failure);
   if (refused) co_return std::nullopt;
   bool rejected = false;
   QStringList references;
@@ -154,12 +158,14 @@ QCoro::Task<std::optional<QString>> DiskImageImageManager::downNetImageToLocal(Q
   }
   auto import = importImageFile(target, ImageResType::recipe, [this] { showUnsupported(); });
   std::optional<QString> reference;
+  std::exception_ptr failure;
   try {
     reference = co_await std::move(import);
   } catch (...) {
     QFile::remove(target);
-    throw;
+    failure = std::current_exception();
   }
+  if (failure) std::rethrow_exception(failure);
   // The stored copy is what counts; the download is not kept in the temporary folder.
   QFile::remove(target);
   co_return reference;

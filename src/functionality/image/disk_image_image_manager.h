@@ -40,6 +40,7 @@ public:
   template <typename T> QCoro::Task<std::optional<T>> run(std::function<QCoro::Task<T>()> action) {
     if (m_busy) co_return std::nullopt;
     m_busy = true;
+    std::exception_ptr failure;
     try {
       auto task = action();
       T result = co_await std::move(task);
@@ -48,11 +49,12 @@ public:
     } catch (const ImagePickerError& e) {
       m_busy = false;
       if (e.code() == u"already_active") co_return std::nullopt;
-      throw;
+      failure = std::current_exception();
     } catch (...) {
       m_busy = false;
-      throw;
+      failure = std::current_exception();
     }
+    std::rethrow_exception(failure);
   }
   [[nodiscard]] bool busy() const { return m_busy; }
 

@@ -177,6 +177,7 @@ QCoro::Task<void> ImageUploadBatchCoordinator::run(QList<ImageUploadEntry>& entr
   m_running = true;
   m_sink = std::move(sink);
   m_check = std::move(sessionCheck);
+  std::exception_ptr failure;
   try {
     auto task = runOnce(entries);
     co_await std::move(task);
@@ -184,8 +185,9 @@ QCoro::Task<void> ImageUploadBatchCoordinator::run(QList<ImageUploadEntry>& entr
     m_running = false;
     m_sink = {};
     m_check = {};
-    throw;
+    failure = std::current_exception();
   }
+  if (failure) std::rethrow_exception(failure);
   m_running = false;
   m_sink = {};
   m_check = {};
@@ -209,6 +211,7 @@ QCoro::Task<void> ImageUploadBatchCoordinator::runOnce(QList<ImageUploadEntry>& 
   if (entries.isEmpty()) co_return;
   bool retrying = false;
   for (;;) {
+    std::exception_ptr failure;
     try {
       check();
       auto prepared = staged(ImageSyncStage::prepareRequest, [&] { return prepare(entries); });
@@ -217,9 +220,10 @@ QCoro::Task<void> ImageUploadBatchCoordinator::runOnce(QList<ImageUploadEntry>& 
       co_await std::move(put);
       check();
       break;
-    } catch (const ImageSyncFailure& failure) {
-      if (failure.code != u"signed_url_expired" || retrying) throw;
+    } catch (const ImageSyncFailure& expired) {
+      if (expired.code != u"signed_url_expired" || retrying) failure = std::current_exception();
     }
+    if (failure) std::rethrow_exception(failure);
     // One fresh grant for the whole batch after an expired signature.
     retrying = true;
   }

@@ -7,6 +7,7 @@
 #include "base/uuid.h"
 #include "base/zip/zip_file_help.h"
 #include "data/info/info_tr.h"
+#include "data/info/record_limits.h"
 #include "data/info/web_address.h"
 #include "functionality/image/i_disk_image_manager.h"
 #include "functionality/share/i_cook_file_pages.h"
@@ -17,7 +18,9 @@
 #include <QCoroTimer>
 #include <QDebug>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 #include <chrono>
 
@@ -109,7 +112,7 @@ void CBFileHelp::removeAllOpenFolders() {
 
 CookFileContent CBFileHelp::readCookFile(const QString& path) {
   const QFileInfo info(path);
-  if (path.isEmpty() || !info.isFile()) throw CookFileReadError("recipe file does not exist", infoTr(u"文件不存在"_s));
+  if (path.isEmpty() || !info.isFile()) throw CookFileReadError("recipe file does not exist: " + path.toStdString(), infoTr(u"文件不存在"_s));
   // The suffix is compared exactly, as the file-open hand-over does.
   if (!path.endsWith(kSuffix)) throw CookFileReadError("not a recipe file name", infoTr(u"文件类型错误"_s));
 
@@ -127,44 +130,79 @@ CookFileContent CBFileHelp::readCookFile(const QString& path) {
     removeOpenFolder(content.folder);
     throw CookFileReadError(e.what(), infoTr(u"文件过大"_s));
   }
+  // Whatever stops the document below: a file that could not be read to its end (not a ZIP
+  // archive, cut short) is reported as damaged, not by what the damage did to the document.
+  const auto refuse = [&content](const std::string& why, const QString& userText) {
+    removeOpenFolder(content.folder);
+    if (content.damage) {
+      throw CookFileReadError("damaged archive (" + content.damage->toStdString() + "), " + why,
+                              infoTr(u"文件已损坏，无法读取"_s));
+    }
+    throw CookFileReadError(why, userText);
+  };
 
   // An archive may hold "data.json" as a folder; only a regular file is a document.
   const QString dataPath = content.folder + u'/' + kDataFile.toString();
   const auto text = QFileInfo(dataPath).isFile() ? FileUtil::getFileText(dataPath) : std::nullopt;
-  if (!text || text->isEmpty()) {
-    removeOpenFolder(content.folder);
-    throw CookFileReadError("data.json is missing or empty", infoTr(u"data.json文件为空"_s));
-  }
+  if (!text || text->isEmpty()) refuse("data.json is missing or empty", infoTr(u"data.json文件为空"_s));
   try {
     const ShareFileInfo document = ShareFileInfo::fromJson(Json::parse(*text));
     content.recipes = document.recipeListV1.value_or(QList<RecipeFileInfoV1>());
-  } catch (const std::exception& e) {
-    // Not JSON, or values of the wrong kinds: logged, nothing opens.
+  } catch (const JsonFormatError& e) {
     logError(u"cb json错误"_s, e);
-    removeOpenFolder(content.folder);
-    throw CookFileReadError(e.what(), std::nullopt);
+    refuse(std::string("data.json is not JSON: ") + e.what(), infoTr(u"data.json文件json解析错误"_s));
+  } catch (const std::exception& e) {
+    // JSON, but values of the wrong kinds.
+    logError(u"cb json错误"_s, e);
+    refuse(std::string("data.json holds no recipe document: ") + e.what(), infoTr(u"data.json没有有效数据"_s));
+  }
+  // One recipe over the limits refuses the whole file: an import is all its recipes or none.
+  for (const auto& recipe : content.recipes) {
+    if (const auto why = RecordLimits::refusal(recipe)) refuse("recipe refused: " + why->toStdString(), RecordLimitError::userText());
   }
   return content;
 }
 
+namespace {
+// Starts that pick and read a file right now.
+int g_readingStarts = 0;
+}  // namespace
+
 QCoro::Task<void> CBFileHelp::userCookFileAddRecipe(std::optional<QString> file) {
+  // A second press while the dialog is open or the file is read does nothing.
+  if (!file && g_readingStarts > 0) co_return;
   auto ui = IShareUi::instance();
-  if (!file) {
-    auto picked = ui->pickOpenFile(u"cb"_s, {u"cb1"_s});
-    file = co_await std::move(picked);
-  }
   CookFileContent content;
+  ++g_readingStarts;
+  std::optional<CookFileReadError> failed;
+  std::exception_ptr other;
   try {
+    if (!file) {
+      auto picked = ui->pickOpenFile(u"cb"_s, {u"cb1"_s});
+      file = co_await std::move(picked);
+    }
     content = readCookFile(file.value_or(QString()));
   } catch (const CookFileReadError& e) {
-    if (e.userText()) ui->showSnackBar(*e.userText(), 1.5, 0);
+    failed = e;
+  } catch (...) {
+    other = std::current_exception();
+  }
+  --g_readingStarts;
+  // Rethrown outside the handler: a bare rethrow inside a coroutine's handler breaks the
+  // exception state with this compiler.
+  if (other) std::rethrow_exception(other);
+  if (failed) {
+    ILogger::ifRegistered([&](ILogger& log) { log.error(u"cb_file_open_failed"_s, QString::fromUtf8(failed->what())); });
+    if (failed->userText()) ui->showSnackBar(*failed->userText(), 1.5, 0);
     co_return;
   }
   if (content.recipes.isEmpty()) {
+    ILogger::ifRegistered([](ILogger& log) { log.warning(u"cb_file_open_empty: the recipe file holds no recipe"_s); });
     removeOpenFolder(content.folder);
     co_return;
   }
   auto pages = ICookFilePages::instance();
+  std::exception_ptr openFailure;
   try {
     if (content.recipes.size() == 1) {
       auto open = pages->openSingleCookFile(RecipeInfo::formRecipeFileInfoV1(content.recipes.first()), Uuid::v7(),
@@ -175,30 +213,103 @@ QCoro::Task<void> CBFileHelp::userCookFileAddRecipe(std::optional<QString> file)
       co_await std::move(open);
     }
   } catch (...) {
+    openFailure = std::current_exception();
+  }
+  if (openFailure) {
     removeOpenFolder(content.folder);
-    throw;
+    std::rethrow_exception(openFailure);
   }
   // The page may still be fading out and reading its pictures.
   co_await QCoro::sleepFor(std::chrono::seconds(1));
   removeOpenFolder(content.folder);
 }
 
-QCoro::Task<int> CBFileHelp::saveCookFileRecipe(RecipeInfo& recipe, QString pictureFolder) {
+// ---- saving ----
+
+namespace {
+
+// Pictures copied by a save are listed, one "local_" reference a line, in a journal of that
+// save until its recipes are committed; a journal left behind names pictures of a save that
+// never finished.
+QString journalFolder() { return QDir::cleanPath(AppFileManager::instance().userPath() + u"/cook_saves"_s); }
+
+QSet<QString>& runningJournals() {
+  static QSet<QString> running;
+  return running;
+}
+
+void appendToJournal(const QString& journal, const QString& reference) {
+  QFile file(journal);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Append) || file.write((reference + u'\n').toUtf8()) < 0) {
+    throw FileSystemError("cannot write " + journal.toStdString());
+  }
+}
+
+// Removes the journal, and with removePictures the pictures it names first.
+void closeJournal(const QString& journal, bool removePictures) {
+  if (removePictures) {
+    const auto text = FileUtil::getFileText(journal);
+    for (const QString& reference : text.value_or(QString()).split(u'\n', Qt::SkipEmptyParts)) {
+      // localPath gives only plain names inside the picture folder.
+      if (const auto path = PathExtension::localPath(reference)) QFile::remove(*path);
+    }
+  }
+  QFile::remove(journal);
+  runningJournals().remove(journal);
+}
+
+}  // namespace
+
+void CBFileHelp::removeUnfinishedSaves() {
+  const QDir folder(journalFolder());
+  for (const QFileInfo& entry : folder.entryInfoList({u"*.pending"_s}, QDir::Files | QDir::NoSymLinks)) {
+    if (!runningJournals().contains(entry.absoluteFilePath())) closeJournal(entry.absoluteFilePath(), true);
+  }
+}
+
+QCoro::Task<int> CBFileHelp::saveCookFileRecipes(QList<RecipeInfo>& recipes, QString pictureFolder) {
+  // Checked before any picture is copied.
+  for (const auto& recipe : recipes) RecordLimits::check(recipe);
+  removeUnfinishedSaves();
+  const QString journal =
+      QFileInfo(AppFileManager::ensureDir(journalFolder()) + u'/' + Uuid::v7() + u".pending"_s).absoluteFilePath();
+  runningJournals().insert(journal);
+
   auto images = IDiskImageManager::instance();
-  auto saver = [images, pictureFolder](const QString& reference,
-                                       std::function<void()> onInvalid) -> QCoro::Task<std::optional<QString>> {
+  auto saver = [images, pictureFolder, journal](const QString& reference,
+                                                std::function<void()> onInvalid) -> QCoro::Task<std::optional<QString>> {
     const auto name = RecipeFilePicture::fileName(reference);
     if (!name) {
       onInvalid();
       co_return std::nullopt;
     }
     auto saved = images->saveCookImage(pictureFolder, *name, std::move(onInvalid));
-    co_return co_await std::move(saved);
+    const auto stored = co_await std::move(saved);
+    if (stored) appendToJournal(journal, *stored);
+    co_return stored;
   };
-  auto convert = recipe.convertCookImage(saver);
-  const int skipped = co_await std::move(convert);
-  auto insert = IShareRecipeStore::instance()->insertRecipe(recipe);
-  co_await std::move(insert);
+  int skipped = 0;
+  std::exception_ptr failure;
+  try {
+    for (auto& recipe : recipes) {
+      auto convert = recipe.convertCookImage(saver);
+      skipped += co_await std::move(convert);
+    }
+    auto insert = IShareRecipeStore::instance()->insertRecipes(recipes);
+    co_await std::move(insert);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  closeJournal(journal, failure != nullptr);
+  if (failure) std::rethrow_exception(failure);
+  co_return skipped;
+}
+
+QCoro::Task<int> CBFileHelp::saveCookFileRecipe(RecipeInfo& recipe, QString pictureFolder) {
+  QList<RecipeInfo> one{recipe};
+  auto save = saveCookFileRecipes(one, std::move(pictureFolder));
+  const int skipped = co_await std::move(save);
+  recipe = one.first();
   co_return skipped;
 }
 

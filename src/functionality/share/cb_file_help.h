@@ -9,6 +9,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <stdexcept>
 
@@ -52,15 +53,25 @@ public:
   // folder). Throws CookFileReadError; the folder is gone again when it throws.
   static CookFileContent readCookFile(const QString& path);
   // Reads the file (asking for one when none is given) and opens what it holds; its folder is
-  // deleted 1 s after the opened page closes. Reports to the user by snack bar.
+  // deleted 1 s after the opened page closes. Reports to the user by snack bar and says why
+  // in the log. While one start picks and reads its file, a second start without a file (a
+  // second press) does nothing; a file handed over from outside is still opened.
   static QCoro::Task<void> userCookFileAddRecipe(std::optional<QString> file = std::nullopt);
   // A path handed over from outside (the command line, a second start, the file-open
   // plug-in): only an existing regular file named "*.cb1" is opened; gives whether it was.
   static QCoro::Task<bool> openHandedOverFile(QString path);
   // Saves one recipe of an opened file into the user's collection, as the save button of its
-  // page does: its pictures are imported from the open's picture folder, then the recipe is
-  // stored through the recipe state holder. Gives the number of pictures that were skipped.
+  // page does (saveCookFileRecipes with one recipe).
   static QCoro::Task<int> saveCookFileRecipe(RecipeInfo& recipe, QString pictureFolder);
+  // Saves recipes of an opened file as one unit: all are checked against the record limits
+  // (RecordLimitError, nothing copied), their pictures are imported from the open's picture
+  // folder, then all are stored in one transaction. When a step fails no recipe is stored and
+  // the pictures copied for them are removed; when the program dies on the way, the next
+  // save (or removeUnfinishedSaves) removes them. Gives the number of pictures skipped.
+  static QCoro::Task<int> saveCookFileRecipes(QList<RecipeInfo>& recipes, QString pictureFolder);
+  // Removes the pictures of saves that never finished (the program ended during one); saves
+  // running in this process are left alone. Needs a signed-in user's folders.
+  static void removeUnfinishedSaves();
   // Deletes every open's unpack folder, left over when the program ended with a page open;
   // only at start-up, before anything is opened.
   static void removeAllOpenFolders();

@@ -10,9 +10,10 @@
 class IShareRecipeStore : public ServiceInterface<IShareRecipeStore> {
 public:
   virtual ~IShareRecipeStore() = default;
-  // Stores a new recipe as the user's "add recipe" does (stamped, shown first in the lists,
-  // no tag links). Storage errors pass to the caller.
-  virtual QCoro::Task<void> insertRecipe(RecipeInfo recipe) = 0;
+  // Stores new recipes as the user's "add recipe" does (stamped, shown first in the lists,
+  // no tag links), all in one transaction: all of them or, when one fails, none. Storage
+  // errors pass to the caller.
+  virtual QCoro::Task<void> insertRecipes(QList<RecipeInfo> recipes) = 0;
   // The uids of all recipes in the holder's current order.
   [[nodiscard]] virtual QStringList allRecipeIds() const = 0;
   // The full recipes (with notes and tags) of the uids that load, in the given order.

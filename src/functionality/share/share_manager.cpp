@@ -111,9 +111,14 @@ QCoro::Task<std::optional<QString>> ShareManager::galleryImageFile(GalleryItem i
 }
 
 QCoro::Task<void> ShareManager::shareStartEvent(QPointer<QObject> context, std::shared_ptr<ShareStartEvent> event) {
+  // One share at a time: a second press while a file is made or its save dialog is open
+  // does nothing.
+  if (m_running) co_return;
+  m_running = true;
   const bool hasContext = !context.isNull();
   auto ui = IShareUi::instance();
   ui->showLoadDialog();
+  std::exception_ptr failure;
   try {
     std::optional<QString> file;
     try {
@@ -127,6 +132,7 @@ QCoro::Task<void> ShareManager::shareStartEvent(QPointer<QObject> context, std::
     if (!file) {
       ui->closeLoadDialog();
       ui->showSnackBar(infoTr(u"分享失败"_s), 4, 500);
+      m_running = false;
       co_return;
     }
     if (!hasContext || !context.isNull()) {
@@ -134,10 +140,13 @@ QCoro::Task<void> ShareManager::shareStartEvent(QPointer<QObject> context, std::
       co_await std::move(output);
     }
   } catch (...) {
-    ui->closeLoadDialog();
-    throw;
+    failure = std::current_exception();
   }
+  m_running = false;
   ui->closeLoadDialog();
+  // Rethrown outside the handler: a bare rethrow inside a coroutine's handler breaks the
+  // exception state with this compiler.
+  if (failure) std::rethrow_exception(failure);
 }
 
 QCoro::Task<void> ShareManager::shareFile(ShareOutputEventType output, QString file) {

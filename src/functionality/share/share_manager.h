@@ -73,6 +73,7 @@ public:
   }
 
   // context: the calling screen; once it is gone nothing is output. Null: always output.
+  // While one share runs, another start does nothing.
   QCoro::Task<void> shareStartEvent(QPointer<QObject> context, std::shared_ptr<ShareStartEvent> event);
   // The produced file, or none when the event gives nothing (also when its kind does not
   // fit the create type).
@@ -90,6 +91,7 @@ private:
 
   ShareImageLoader m_loader;
   std::function<std::optional<QByteArray>(const QImage&)> m_encoder;
+  bool m_running = false;
 };
 
 // The share entry points that screens call.

@@ -14,19 +14,19 @@ IPopActivity {
             width: parent.width
             spacing: 12
             Text {
-                text: qsTr("备注")
+                text: "备注"
                 color: Theme.colors.onSurface
                 font.pixelSize: Theme.text.titleMedium
             }
             AppTextField {
                 objectName: "galleryInputField"
                 width: parent.width
-                placeholderText: qsTr("名称")
+                placeholderText: "名称"
                 focus: true
             }
             AppButton {
                 objectName: "galleryInputDone"
-                text: qsTr("完成")
+                text: "完成"
                 buttonStyle: Theme.buttons.schemeActivityButtonStyle
                 onClicked: root.close(true)
             }

@@ -158,7 +158,7 @@ Rectangle {
                     height: 48
                     Text {
                         anchors.centerIn: parent
-                        text: qsTr("菜谱")
+                        text: "菜谱"
                         color: Theme.colors.onSurface
                         font.pixelSize: Theme.text.titleLarge
                         font.weight: 700
@@ -190,13 +190,13 @@ Rectangle {
                 title: "Loading and errors"
                 Rectangle {
                     width: 220; height: 180; color: Theme.styles.surface1; radius: 14
-                    PagerLoading { anchors.fill: parent; text: qsTr("加载中") }
+                    PagerLoading { anchors.fill: parent; text: "加载中" }
                 }
                 Rectangle {
                     width: 220; height: 180; color: Theme.styles.surface1; radius: 14
                     PagerLoading {
                         anchors.fill: parent
-                        button: ({ text: qsTr("取消"), onTap: function() {} })
+                        button: ({ text: "取消", onTap: function() {} })
                     }
                 }
                 Rectangle {
@@ -219,39 +219,39 @@ Rectangle {
                     width: 300; height: 360; color: Theme.styles.surface1; radius: 14
                     MyErrorWidget {
                         anchors.fill: parent
-                        message: qsTr("没有分类，可以在「我的 - 分类」 中创建分类")
-                        buttons: [{ text: qsTr("重试"), onTap: function() {} }, { text: qsTr("返回"), onTap: function() {} }]
+                        message: "没有分类，可以在「我的 - 分类」 中创建分类"
+                        buttons: [{ text: "重试", onTap: function() {} }, { text: "返回", onTap: function() {} }]
                     }
                 }
             }
 
             Section {
                 title: "Text field, lines and dividers"
-                AppTextField { width: 260; placeholderText: qsTr("名称"); maxLength: 6 }
+                AppTextField { width: 260; placeholderText: "名称"; maxLength: 6 }
                 AppTextField { width: 260; text: "secret"; echoMode: TextInput.Password }
                 Column {
                     width: 260
                     spacing: 8
                     DashLine { width: parent.width; color: Theme.colors.outline }
                     CommonDivider { width: parent.width; height: 8; indent: 16 }
-                    FoodTextWidget { name: qsTr("鸡蛋"); amount: "2 个"; stock: "3 个 + 1 个"; windowWidth: 340 }
-                    FoodTextWidget { name: qsTr("牛奶"); amount: "200 ml"; done: true; windowWidth: 340 }
+                    FoodTextWidget { name: "鸡蛋"; amount: "2 个"; stock: "3 个 + 1 个"; windowWidth: 340 }
+                    FoodTextWidget { name: "牛奶"; amount: "200 ml"; done: true; windowWidth: 340 }
                 }
                 Column {
                     objectName: "galleryPantryItems"
                     width: 260
                     spacing: 8
                     InventoryFoodTextWidget {
-                        name: qsTr("酸奶"); amount: "2 盒"; itemState: 3; showExpiration: true
-                        expirationText: qsTr("2天后过期"); remark: qsTr("冷藏第二层"); windowWidth: 340
+                        name: "酸奶"; amount: "2 盒"; itemState: 3; showExpiration: true
+                        expirationText: "2天后过期"; remark: "冷藏第二层"; windowWidth: 340
                     }
                     InventoryFoodTextWidget {
-                        name: qsTr("面包"); amount: "1 袋"; itemState: 2; showExpiration: true
-                        expirationText: qsTr("已过期3天"); windowWidth: 340
+                        name: "面包"; amount: "1 袋"; itemState: 2; showExpiration: true
+                        expirationText: "已过期3天"; windowWidth: 340
                     }
-                    InventoryFoodTextWidget { name: qsTr("大米"); amount: "0"; itemState: 1; windowWidth: 340 }
+                    InventoryFoodTextWidget { name: "大米"; amount: "0"; itemState: 1; windowWidth: 340 }
                     InventoryFoodTextWidget {
-                        name: qsTr("大米"); amount: "0"; itemState: 1; listType: "pop"; remark: qsTr("弹出列表"); windowWidth: 340
+                        name: "大米"; amount: "0"; itemState: 1; listType: "pop"; remark: "弹出列表"; windowWidth: 340
                     }
                 }
             }
@@ -261,7 +261,7 @@ Rectangle {
                 Rectangle {
                     width: 322; height: plainBar.height + 2
                     color: "transparent"; border.width: 1; border.color: Theme.styles.cardSlideColor
-                    MyAppBar { id: plainBar; x: 1; y: 1; width: 320; title: qsTr("菜谱详情") }
+                    MyAppBar { id: plainBar; x: 1; y: 1; width: 320; title: "菜谱详情" }
                 }
                 Rectangle {
                     width: 322; height: paddedBar.height + 2
@@ -269,7 +269,7 @@ Rectangle {
                     MyAppBar {
                         // The title-area room a macOS window would add.
                         id: paddedBar
-                        x: 1; y: 1; width: 320; title: qsTr("留出窗口标题区"); chromeInset: 12
+                        x: 1; y: 1; width: 320; title: "留出窗口标题区"; chromeInset: 12
                         trailing: AppSymbolIcon { symbol: 0xF097; size: 24 }
                     }
                 }
@@ -281,14 +281,14 @@ Rectangle {
                     objectName: "galleryMessage"
                     text: "message dialog"
                     buttonStyle: Theme.buttons.outlineButtonStyle
-                    onClicked: DialogKit.showMyDialog(qsTr("删除菜谱"), qsTr("删除后无法恢复"), [
-                        { text: qsTr("取消"), onTap: function() { DialogKit.closeDialog() } },
-                        { text: qsTr("删除"), isDelete: true, onTap: function() { DialogKit.closeDialog(true) } }])
+                    onClicked: DialogKit.showMyDialog("删除菜谱", "删除后无法恢复", [
+                        { text: "取消", onTap: function() { DialogKit.closeDialog() } },
+                        { text: "删除", isDelete: true, onTap: function() { DialogKit.closeDialog(true) } }])
                 }
                 AppButton {
                     text: "option list"
                     buttonStyle: Theme.buttons.outlineButtonStyle
-                    onClicked: DialogKit.showMyDialog(qsTr("选择"), "", [
+                    onClicked: DialogKit.showMyDialog("选择", "", [
                         { text: "A", onTap: function() { DialogKit.closeDialog("A") } },
                         { text: "B", onTap: function() { DialogKit.closeDialog("B") } },
                         { text: "C", onTap: function() { DialogKit.closeDialog("C") } }])
@@ -307,16 +307,16 @@ Rectangle {
                 AppButton {
                     text: "text dialog"
                     buttonStyle: Theme.buttons.outlineButtonStyle
-                    onClicked: DialogKit.showTextFieldCheckboxDialog(qsTr("修改名称"), function(text, checked) {
-                        return text.trim() === "x" ? qsTr("名称已存在") : null
-                    }, { checkText: qsTr("同时修改子分类"), hintText: qsTr("名称") })
+                    onClicked: DialogKit.showTextFieldCheckboxDialog("修改名称", function(text, checked) {
+                        return text.trim() === "x" ? "名称已存在" : null
+                    }, { checkText: "同时修改子分类", hintText: "名称" })
                 }
                 AppButton {
                     text: "checkbox dialog"
                     buttonStyle: Theme.buttons.outlineButtonStyle
-                    onClicked: DialogKit.showTextCheckboxDialog(qsTr("同时删除分组中的物品"), function(checked) {
+                    onClicked: DialogKit.showTextCheckboxDialog("同时删除分组中的物品", function(checked) {
                         DialogKit.showSnackBar(checked ? "with items" : "group only")
-                    }, qsTr("删除分组"))
+                    }, "删除分组")
                 }
                 AppButton {
                     text: "privacy dialog"
@@ -327,13 +327,13 @@ Rectangle {
                     text: "action list"
                     buttonStyle: Theme.buttons.outlineButtonStyle
                     onClicked: DialogKit.showMyBottomSheetList([
-                        { text: qsTr("编辑"), onTap: function() {} },
-                        { text: qsTr("删除"), isDestructive: true, onTap: function() {} }], qsTr("菜谱操作"), qsTr("红烧肉"))
+                        { text: "编辑", onTap: function() {} },
+                        { text: "删除", isDestructive: true, onTap: function() {} }], "菜谱操作", "红烧肉")
                 }
                 AppButton {
                     text: "tag chooser"
                     buttonStyle: Theme.buttons.outlineButtonStyle
-                    onClicked: DialogKit.showSelectTagBottomSheet([{ name: qsTr("家常菜") }, { name: qsTr("汤") }, { name: qsTr("甜点") }])
+                    onClicked: DialogKit.showSelectTagBottomSheet([{ name: "家常菜" }, { name: "汤" }, { name: "甜点" }])
                 }
                 AppButton {
                     text: "no tags"
@@ -345,9 +345,9 @@ Rectangle {
                     text: "three toasts"
                     buttonStyle: Theme.buttons.outlineButtonStyle
                     onClicked: {
-                        DialogKit.showToast(qsTr("已复制"))
-                        DialogKit.showToast(qsTr("第二条提示"))
-                        DialogKit.showToast(qsTr("第三条提示，稍长一些的文字"))
+                        DialogKit.showToast("已复制")
+                        DialogKit.showToast("第二条提示")
+                        DialogKit.showToast("第三条提示，稍长一些的文字")
                     }
                 }
                 AppButton {
@@ -360,7 +360,7 @@ Rectangle {
                         ItemDelegate {
                             required property int index
                             width: ListView.view ? ListView.view.width : 0
-                            text: qsTr("红烧肉") + " " + (index + 1)
+                            text: "红烧肉" + " " + (index + 1)
                             onClicked: DialogKit.back(index)
                         }
                     }
@@ -378,7 +378,7 @@ Rectangle {
                         required property string modelData
                         text: "snack " + modelData
                         buttonStyle: Theme.buttons.outlineButtonStyle
-                        onClicked: DialogKit.showSnackBar(qsTr("添加成功") + " · " + modelData,
+                        onClicked: DialogKit.showSnackBar("添加成功" + " · " + modelData,
                                                           { snackBarColor: index, duration: 3 })
                     }
                 }

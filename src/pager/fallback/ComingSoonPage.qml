@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Layouts
 import Savorlark
 
 // Stands in for a named route whose screen is not built yet.
@@ -10,17 +9,12 @@ Page {
     property string routeName
     property var routeArguments: ({})
 
-    header: ToolBar {
-        RowLayout {
-            anchors.fill: parent
-            ToolButton {
-                objectName: "backButton"
-                text: "‹"
-                visible: Navigator.depth > 1
-                onClicked: Navigator.back()
-            }
-            Item { Layout.fillWidth: true }
-        }
+    // The program's own app bar: its back glyph takes the theme's on-surface colour on the
+    // surface, in dark mode too.
+    header: MyAppBar {
+        objectName: "comingSoonBar"
+        showBack: Navigator.depth > 1
+        onBack: Navigator.back()
     }
 
     Label {

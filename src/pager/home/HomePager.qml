@@ -242,6 +242,18 @@ Page {
                 function jumpToTop() { listView.positionViewAtBeginning() }
                 onOpenRecipe: function(uid) { logic.openRecipeDetail(uid) }
                 onOpenGuide: logic.openUsageGuide()
+                // The plan pages, the add-to-plan pop-ups and the picture gallery come with
+                // their screens; each stands in with its name and arguments.
+                onOpenPlanList: function(edit) { logic.openStandIn("PlanPage", { edit: edit }) }
+                onAddPlan: function(uid, name) { logic.openStandIn("addPlanPop", { uid: uid, name: name }) }
+                onAddInputPlan: logic.openStandIn("AddInputPlanPop")
+                onOpenPlanRecipe: function(uid, mealTimeName) {
+                    logic.openStandIn("planDetails", { uid: uid, mealTimeName: mealTimeName })
+                }
+                onOpenPlanNote: function(uid) { logic.openStandIn("editNote", { uid: uid }) }
+                onOpenGallery: function(images, index) {
+                    logic.openStandIn("GalleryPager", { images: images, index: index })
+                }
             }
         }
         RecipeListPage {
@@ -281,6 +293,8 @@ Page {
         modal: true
         dim: false
         padding: 0
+        // Takes the keyboard, so Esc closes it.
+        focus: true
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
         background: Rectangle { color: Qt.rgba(16 / 255, 16 / 255, 16 / 255, 246 / 255) }
 
@@ -296,7 +310,10 @@ Page {
                     iconInfo: ImageInfos.svg("assets/cb_Icon.svg", 50, 50)
                     title: qsTrId("使用文件")
                     subtitle: qsTrId("导入CB1文件")
+                    // A second click of a double click lands while the dialog fades out.
                     onClicked: {
+                        if (!addDialog.opened)
+                            return
                         addDialog.close()
                         logic.addRecipeFromFile()
                     }
@@ -307,6 +324,8 @@ Page {
                     title: qsTrId("使用网址")
                     subtitle: qsTrId("用粘贴板中的的网址新建菜谱")
                     onClicked: {
+                        if (!addDialog.opened)
+                            return
                         addDialog.close()
                         logic.addRecipeFormHtml()
                     }

@@ -96,20 +96,60 @@ void HomePagerLogic::reloadCount() {
   Q_EMIT recipeCountChanged();
 }
 
-void HomePagerLogic::setCard() {
-  // The card settings page and the recipe-list pop-up come with their screens.
-  Navigator::instance()->openPage(AppPage::comingSoonPage(), {{u"routeName"_s, u"SetHomeCardPager"_s}});
-}
+void HomePagerLogic::setCard() { Navigator::instance()->open(u"/set_home_card"_s); }
 
 void HomePagerLogic::setRecipeList() {
-  Navigator::instance()->openPage(AppPage::comingSoonPage(), {{u"routeName"_s, u"SetRecipeListPop"_s}});
+  // The recipe-list pop-up comes with its screen.
+  openStandIn(u"SetRecipeListPop"_s);
+}
+
+void HomePagerLogic::openStandIn(const QString& screen, const QVariantMap& arguments) {
+  Navigator::instance()->openPage(AppPage::comingSoonPage(),
+                                  {{u"routeName"_s, screen}, {u"routeArguments"_s, arguments}});
+}
+
+void HomePagerLogic::setBusy(bool busy) {
+  if (m_busy == busy) return;
+  m_busy = busy;
+  Q_EMIT busyChanged();
 }
 
 void HomePagerLogic::addRecipe() { MainShellPorts::current()->addRecipe(); }
 
-void HomePagerLogic::addRecipeFromFile() { MainShellPorts::current()->pickRecipeFile(); }
+void HomePagerLogic::addRecipeFromFile() {
+  if (m_busy) return;
+  setBusy(true);  // in the same turn as the test: a second press finds it set
+  runDetached(addRecipeFromFileTask());
+}
 
-void HomePagerLogic::addRecipeFormHtml() { runDetached(addRecipeFormHtmlTask()); }
+QCoro::Task<void> HomePagerLogic::addRecipeFromFileTask() {
+  QPointer<HomePagerLogic> self(this);
+  std::exception_ptr error;
+  try {
+    auto pick = MainShellPorts::current()->pickRecipeFile();
+    co_await std::move(pick);
+  } catch (...) {
+    error = std::current_exception();
+  }
+  if (self) setBusy(false);
+  if (error) std::rethrow_exception(error);
+}
+
+void HomePagerLogic::addRecipeFormHtml() {
+  if (m_busy) return;
+  setBusy(true);
+  runDetached([](QPointer<HomePagerLogic> self) -> QCoro::Task<void> {
+    std::exception_ptr error;
+    try {
+      auto import = self->addRecipeFormHtmlTask();
+      co_await std::move(import);
+    } catch (...) {
+      error = std::current_exception();
+    }
+    if (self) self->setBusy(false);
+    if (error) std::rethrow_exception(error);
+  }(this));
+}
 
 void HomePagerLogic::openUsageGuide() { MainShellPorts::current()->openAddRecipeHtmlGuide(); }
 
@@ -182,6 +222,7 @@ QCoro::Task<void> HomePagerLogic::addRecipeFormHtmlTask() {
 
   auto cancellation = std::make_shared<RecipeImportCancellation>();
   std::optional<RecipeInfo> recipe;
+  QString failure;
   {
     // No loading dialog (and so no cancel) over a dialog that is already open.
     const bool showLoading = !(DialogHost::isRegistered() && DialogHost::instance()->isKitDialogOnTop());
@@ -195,12 +236,20 @@ QCoro::Task<void> HomePagerLogic::addRecipeFormHtmlTask() {
     bool threw = false;
     try {
       auto import = ports->importRecipe(*text, importOptions(cancellation));
-      recipe = co_await std::move(import);
+      MainShellPorts::ImportOutcome outcome = co_await std::move(import);
+      recipe = std::move(outcome.recipe);
+      failure = outcome.message;
     } catch (const std::exception& e) {
       logError(u"web import error"_s, QString::fromUtf8(e.what()));
       threw = true;
     }
     if (threw && self && m_mounted) Q_EMIT tip(AppTranslation::tr(kImportThrewTip), false);
+    // Every other failure ends with a word as well: the importer's own, else the generic one.
+    if (!threw && !recipe && !cancellation->isCancelled()) {
+      logError(u"web import failed"_s, failure.isEmpty() ? u"the importer gave no recipe and no message"_s : failure);
+      if (self && m_mounted)
+        Q_EMIT tip(failure.isEmpty() ? AppTranslation::tr(kImportThrewTip) : AppTranslation::tr(failure), false);
+    }
     if (showLoading) handle->close();
   }
   if (!self || !m_mounted) co_return;

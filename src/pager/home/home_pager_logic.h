@@ -23,6 +23,8 @@ class HomePagerLogic : public QObject {
   Q_PROPERTY(QStringList tabTitles READ tabTitles NOTIFY recipeCountChanged)
   // Cleared by the page when it goes: an import in flight then ends silently.
   Q_PROPERTY(bool mounted READ mounted WRITE setMounted NOTIFY mountedChanged)
+  // A web or file import started from this page is running; another press does nothing.
+  Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
 public:
   static inline const QString kEmptyClipboardTip = QStringLiteral("剪贴板为空，请把要保存的菜谱地址复制到剪贴板");
   static inline const QString kNoAddressTip = QStringLiteral("剪贴板没有网址，请把要保存的菜谱地址复制到剪贴板");
@@ -39,6 +41,7 @@ public:
   [[nodiscard]] QStringList tabTitles() const { return myTabs(m_recipeCount); }
   [[nodiscard]] bool mounted() const { return m_mounted; }
   void setMounted(bool mounted);
+  [[nodiscard]] bool busy() const { return m_busy; }
 
   // "首页", and "recipes" with the count in brackets unless it is 0 (both translated).
   static QStringList myTabs(int count);
@@ -59,9 +62,12 @@ public:
   Q_INVOKABLE void setRecipeList();
   // The add button: a new recipe.
   Q_INVOKABLE void addRecipe();
-  // The add dialog's entries.
+  // The add dialog's entries; each runs once at a time (see busy).
   Q_INVOKABLE void addRecipeFromFile();
   Q_INVOKABLE void addRecipeFormHtml();
+  // A screen the home cards lead to that is not built yet: the coming-soon page stands in,
+  // carrying the screen's name and arguments.
+  Q_INVOKABLE void openStandIn(const QString& screen, const QVariantMap& arguments = {});
   Q_INVOKABLE void openUsageGuide();
   // A recipe of the recipes sub-tab.
   Q_INVOKABLE void openRecipeDetail(const QString& recipeId);
@@ -74,6 +80,7 @@ Q_SIGNALS:
   void selectIndexChanged();
   void recipeCountChanged();
   void mountedChanged();
+  void busyChanged();
   // The shown sub-tab's list should scroll to the top (0 cards, 1 recipes).
   void jumpToTop(int subTab);
   // A 3-second snack bar in the page, with the usage-guide action when asked.
@@ -84,8 +91,11 @@ private:
   [[nodiscard]] std::optional<QString> checkClipboardText(const QString& text);
   QCoro::Task<void> recordImportFinished(std::optional<QString> actionId, QString outcome,
                                          std::optional<QString> failureCategory);
+  QCoro::Task<void> addRecipeFromFileTask();
+  void setBusy(bool busy);
 
   int m_selectIndex = 0;
   int m_recipeCount = 0;
   bool m_mounted = true;
+  bool m_busy = false;
 };

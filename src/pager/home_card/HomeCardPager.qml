@@ -23,18 +23,10 @@ Item {
     signal addPlan(string uid, string name)
     signal addInputPlan()
     signal openGuide()
-    signal addRecord(string uid)
     // The plan card: a planned recipe, a note, and a note's pictures from index.
     signal openPlanRecipe(string uid, string mealTimeName)
     signal openPlanNote(string uid)
     signal openGallery(var images, int index)
-
-    function confirmDelete(uid) {
-        DialogKit.showMyDialog(qsTrId("删除"), qsTrId("确定删除这个菜谱吗？"), [
-            { text: qsTrId("取消") },
-            { text: qsTrId("删除"), isDelete: true, onTap: function() { pagerLogic.deleteRecipe(uid) } }
-        ])
-    }
 
     CardPagerLogic {
         id: pagerLogic
@@ -43,6 +35,7 @@ Item {
         plans: page.plans
         buyTodo: page.buyTodo
         onJumpToTopRequested: toTop.restart()
+        onRefreshFailed: function(message) { DialogKit.showSnackBar(message) }
     }
 
     Component.onCompleted: pagerLogic.start()
@@ -60,7 +53,9 @@ Item {
     Item {
         id: pullHeader
         objectName: "pullHeader"
-        readonly property real pull: Math.max(0, list.originY - list.contentY - list.topMargin)
+        // How far the list is pulled past its top: the view's own overshoot, which does not
+        // depend on how well the view has estimated the height of rows not yet made.
+        readonly property real pull: Math.max(0, -list.verticalOvershoot)
         readonly property bool armed: pull >= page.pullThreshold
         property bool showDone: false
         readonly property string phaseText: pagerLogic.refreshing ? qsTrId("正在同步数据中")
@@ -111,6 +106,8 @@ Item {
                 if (!pagerLogic.refreshing) {
                     pullHeader.showDone = true
                     doneTimer.restart()
+                    // The header's room goes: the cards move back up to the top.
+                    list.returnToBounds()
                 }
             }
         }
@@ -126,7 +123,23 @@ Item {
         boundsBehavior: Flickable.DragOverBounds
         reuseItems: true
         onDragEnded: if (pullHeader.armed && !pagerLogic.refreshing) pagerLogic.pullRefresh()
-        ScrollBar.vertical: ScrollBar {}
+        ScrollBar.vertical: ScrollBar {
+            objectName: "cardScrollBar"
+            // Always there while the content is longer than the view, as desktop lists are.
+            policy: ScrollBar.AlwaysOn
+            visible: size < 1
+        }
+        activeFocusOnTab: true
+        Keys.onPressed: (event) => listKeys.handle(event)
+        DesktopListKeys {
+            id: listKeys
+            view: list
+            scrollOnly: true
+        }
+        // A click on the cards gives them the keyboard.
+        TapHandler {
+            onTapped: list.forceActiveFocus()
+        }
 
         delegate: Item {
             id: row
@@ -258,24 +271,43 @@ Item {
                                         size: 22
                                     }
                                 }
+                                // The name uses the whole column and fades out at its end
+                                // rather than giving room to an ellipsis.
                                 Label {
+                                    id: tileName
+                                    objectName: "recentName"
                                     x: 6
-                                    y: recent.side + 4
-                                    width: recent.side
+                                    // On one baseline whichever font a name falls back to.
+                                    y: recent.side + 4 + nameMetrics.ascent - baselineOffset
+                                    width: cover.width - 6
                                     text: cover.modelData.name
                                     textFormat: Text.PlainText
-                                    elide: Text.ElideRight
-                                    maximumLineCount: 1
+                                    wrapMode: Text.NoWrap
+                                    clip: true
                                     font.pixelSize: Theme.text.labelLarge
                                     color: Theme.colors.onSurfaceVariant
+                                    FontMetrics {
+                                        id: nameMetrics
+                                        font: tileName.font
+                                    }
+                                    Rectangle {
+                                        visible: tileName.implicitWidth > tileName.width
+                                        anchors.right: parent.right
+                                        width: 16
+                                        height: parent.height
+                                        gradient: Gradient {
+                                            orientation: Gradient.Horizontal
+                                            GradientStop { position: 0; color: "transparent" }
+                                            GradientStop { position: 1; color: Theme.styles.surface1 }
+                                        }
+                                    }
                                 }
                                 TapHandler { onTapped: page.openRecipe(cover.modelData.uid) }
                                 LongSecondaryGestureDetector {
                                     anchors.fill: parent
                                     onContextRequested: function(pos) {
-                                        recipeMenu.recipeId = cover.modelData.uid
-                                        recipeMenu.headText = cover.modelData.name
-                                        recipeMenu.popupAt(pos)
+                                        recentMenu.showRecent({ recipeId: cover.modelData.uid,
+                                                                recipeNameShow: cover.modelData.name }, pos)
                                     }
                                 }
                             }
@@ -464,6 +496,18 @@ Item {
         }
     }
 
+    // The keyboard's place: a ring round the cards while they have it.
+    Rectangle {
+        objectName: "cardFocus"
+        anchors.fill: list
+        visible: list.activeFocus
+        color: "transparent"
+        border.width: 2
+        border.color: Theme.colors.primary
+        radius: 4
+        z: 2
+    }
+
     // The picker's choice files the recipe; the untagged card follows.
     QtObject {
         id: tagPicker
@@ -488,20 +532,10 @@ Item {
         labels: [qsTrId("移除")]
         onTriggered: pagerLogic.removeStar(recipeId)
     }
-    FloatMenu {
-        id: recipeMenu
-        property string recipeId
-        labels: [qsTrId("加入计划"), qsTrId("加入采购"), qsTrId("添加记录"), qsTrId("删除")]
-        onTriggered: function(label) {
-            if (label === qsTrId("加入计划"))
-                page.addPlan(recipeId, headText)
-            else if (label === qsTrId("加入采购"))
-                pagerLogic.addRecipeToBuyList(recipeId, headText)
-            else if (label === qsTrId("添加记录"))
-                page.addRecord(recipeId)
-            else
-                page.confirmDelete(recipeId)
-        }
+    // The recently viewed card's menu, with the standard actions and the delete confirmation.
+    RecipeContextMenu {
+        id: recentMenu
+        objectName: "recentMenu"
     }
     FloatMenu {
         id: planMenu

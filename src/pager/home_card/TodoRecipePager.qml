@@ -13,6 +13,7 @@ Page {
     property QtObject recipes: null
     property alias logic: logic
     signal openRecipe(string uid)
+    onOpenRecipe: function(uid) { logic.openRecipe(uid) }
     background: Rectangle { color: Theme.colors.surface }
 
     TodoRecipePagerLogic {
@@ -36,6 +37,34 @@ Page {
             anchors.fill: parent
             clip: true
             model: logic.model
+            activeFocusOnTab: true
+            ScrollBar.vertical: ScrollBar {
+                policy: ScrollBar.AlwaysOn
+                visible: size < 1
+            }
+            Keys.onPressed: (event) => listKeys.handle(event)
+            keyNavigationEnabled: true
+            currentIndex: -1
+            highlightMoveDuration: 0
+            highlight: Rectangle {
+                visible: list.activeFocus
+                color: "transparent"
+                border.width: 2
+                border.color: Theme.colors.primary
+                radius: 12
+            }
+            DesktopListKeys {
+                id: listKeys
+                view: list
+                onActivated: (index) => page.openRecipe(logic.model.get(index, "uid"))
+            }
+            // A star taken off reloads the rows: the list stays where it was.
+            function unstarKeepingPlace(uid) {
+                const y = list.contentY
+                logic.unstar(uid)
+                list.forceLayout()
+                list.contentY = Math.max(list.originY, Math.min(y, list.originY + list.contentHeight - list.height))
+            }
             delegate: Item {
                 id: item
                 required property string uid
@@ -55,7 +84,7 @@ Page {
                     trailing: ToolButton {
                         objectName: "unstar"
                         contentItem: AppSymbolIcon { symbol: 0xE5CD; size: 24 * Theme.textScale }
-                        onClicked: logic.unstar(item.uid)
+                        onClicked: list.unstarKeepingPlace(item.uid)
                     }
                 }
             }

@@ -1,6 +1,8 @@
 #include "pager/home_card/card_pager_logic.h"
 
+#include "app/i18n/app_translation.h"
 #include "app/session/session_parts.h"
+#include "base/service/i_logger.h"
 #include "base/service/refresh_hub.h"
 #include "base/service/service_registry.h"
 #include "base/task/unhandled_task_error.h"
@@ -20,6 +22,9 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// What a failed pull-to-refresh says when the sync left no text of its own.
+const QString kSyncFailedText = u"同步发生一些错误"_s;
 
 QString typeName(HomeCardType type) { return qtTrId(HomeCardInfo{type, 1}.name().toUtf8().constData()); }
 
@@ -316,6 +321,7 @@ QCoro::Task<void> CardPagerLogic::refresh() {
   setRefreshing(true);
   setKeepNoTagVisible(false);
   std::exception_ptr error;
+  QString failure;
   try {
     const auto port = HomeSyncPort::current();
     if (port->isSyncRunning()) {
@@ -325,6 +331,8 @@ QCoro::Task<void> CardPagerLogic::refresh() {
       auto pass = port->manualSync();
       const bool ok = co_await std::move(pass);
       if (!ok) {
+        if (port->isSignedIn()) failure = port->failureText();
+        if (failure.isEmpty() && port->isSignedIn()) failure = kSyncFailedText;
         auto reload = port->reloadAll();
         co_await std::move(reload);
       }
@@ -336,6 +344,10 @@ QCoro::Task<void> CardPagerLogic::refresh() {
   if (self) {
     setRefreshing(false);
     rebuild();
+    if (!failure.isEmpty()) {
+      ILogger::ifRegistered([&](ILogger& l) { l.error(u"pull-to-refresh sync failed"_s, failure); });
+      Q_EMIT refreshFailed(AppTranslation::tr(failure));
+    }
   }
   if (error) std::rethrow_exception(error);
 }
@@ -395,10 +407,6 @@ void CardPagerLogic::closeFirstTip() {
 
 void CardPagerLogic::addRecipeToBuyList(const QString& uid, const QString& name) {
   if (BuyTodoController* buy = buyHolder()) buy->addUidRecipeToList(uid, name);
-}
-
-void CardPagerLogic::deleteRecipe(const QString& uid) {
-  if (RecipeController* recipes = recipeHolder()) recipes->delRecipeConfirmed(uid);
 }
 
 void CardPagerLogic::removeStar(const QString& uid) {

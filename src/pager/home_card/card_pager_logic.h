@@ -67,6 +67,7 @@ public:
   Q_INVOKABLE void jumpToTop() { Q_EMIT jumpToTopRequested(); }
 
   // Pull-to-refresh: waits for the pass in flight or runs a manual one; ends the indicator.
+  // Once at a time: a pull while one runs does nothing. A failed pass is told.
   Q_INVOKABLE void pullRefresh();
   QCoro::Task<void> refresh();
 
@@ -83,9 +84,8 @@ public:
   Q_INVOKABLE void recordWelcome(const QString& action) const;
   Q_INVOKABLE void closeFirstTip();
 
-  // The recently viewed card's menu: "加入采购" and the confirmed "删除".
+  // A planned recipe's "加入采购".
   Q_INVOKABLE void addRecipeToBuyList(const QString& uid, const QString& name);
-  Q_INVOKABLE void deleteRecipe(const QString& uid);
   // "移除" on a starred recipe.
   Q_INVOKABLE void removeStar(const QString& uid);
   // The untagged card's tag button: keeps the card visible and gives the picker's tags.
@@ -105,6 +105,8 @@ Q_SIGNALS:
   void planSettingsChanged();
   void updateCardChanged();
   void jumpToTopRequested();
+  // A pull-to-refresh whose sync failed: what the user is told.
+  void refreshFailed(const QString& message);
 
 private:
   void watch(QObject* holder);

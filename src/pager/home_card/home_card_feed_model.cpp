@@ -1,5 +1,7 @@
 #include "pager/home_card/home_card_feed_model.h"
 
+#include "view/model/row_span.h"
+
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
@@ -21,19 +23,48 @@ void HomeCardFeedModel::setRuns(QList<Run> runs, RowFn rowFn) {
     if (m_total > 0) Q_EMIT dataChanged(index(0), index(static_cast<int>(m_total) - 1));
     return;
   }
-  const qsizetype before = m_total;
-  beginResetModel();
-  m_runs = std::move(runs);
-  m_rowFn = std::move(rowFn);
-  m_starts.clear();
-  m_total = 0;
-  for (const auto& run : std::as_const(m_runs)) {
-    m_starts.append(m_total);
-    m_total += run.count;
+  QList<qsizetype> starts;
+  qsizetype total = 0;
+  for (const auto& run : std::as_const(runs)) {
+    starts.append(total);
+    total += run.count;
   }
-  m_cachedRow = -1;
-  m_cached.clear();
-  endResetModel();
+  // Rows of the same kind of the same card count as the same row: a row taken out of a card
+  // (a star removed) leaves the list where it is, and the rest re-read their values.
+  const auto runOf = [](const QList<qsizetype>& at, qsizetype row) {
+    return (std::upper_bound(at.cbegin(), at.cend(), row) - at.cbegin()) - 1;
+  };
+  const RowSpan span = changedRowSpan(m_total, total, [&](qsizetype a, qsizetype b) {
+    const Run& was = m_runs[runOf(m_starts, a)];
+    const Run& is = runs[runOf(starts, b)];
+    return was.kind == is.kind && was.cardType == is.cardType;
+  });
+  const qsizetype before = m_total;
+  const auto install = [&] {
+    m_runs = std::move(runs);
+    m_rowFn = std::move(rowFn);
+    m_starts = std::move(starts);
+    m_total = total;
+    m_cachedRow = -1;
+    m_cached.clear();
+  };
+  const bool reset = span.removed > 0 && span.inserted > 0;
+  if (span.removed == 0 && span.inserted == 0) {
+    install();
+  } else if (span.inserted == 0) {
+    beginRemoveRows({}, int(span.first), int(span.first + span.removed - 1));
+    install();
+    endRemoveRows();
+  } else if (span.removed == 0) {
+    beginInsertRows({}, int(span.first), int(span.first + span.inserted - 1));
+    install();
+    endInsertRows();
+  } else {
+    beginResetModel();
+    install();
+    endResetModel();
+  }
+  if (!reset && m_total > 0) Q_EMIT dataChanged(index(0), index(static_cast<int>(m_total) - 1));
   if (before != m_total) Q_EMIT countChanged();
 }
 

@@ -58,6 +58,11 @@ QCoro::Task<bool> UserControllerSyncPort::manualSync() {
   co_return ok;
 }
 
+QString UserControllerSyncPort::failureText() const {
+  const auto c = controller();
+  return c ? c->syncStatus() : QString();
+}
+
 QCoro::Task<void> UserControllerSyncPort::reloadAll() {
   const auto c = controller();
   if (!c) co_return;

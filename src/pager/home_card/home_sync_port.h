@@ -3,6 +3,7 @@
 #include "base/service/service_interface.h"
 
 #include <QCoroTask>
+#include <QString>
 
 #include <memory>
 #include <optional>
@@ -19,6 +20,8 @@ public:
   // Completes when no pass runs any more.
   virtual QCoro::Task<void> waitSyncEnd() = 0;
   virtual QCoro::Task<bool> manualSync() = 0;
+  // What the last pass said when it failed (the sync status text); empty when it said nothing.
+  [[nodiscard]] virtual QString failureText() const { return {}; }
   // Reloads every state holder from storage.
   virtual QCoro::Task<void> reloadAll() = 0;
 
@@ -35,5 +38,6 @@ public:
   [[nodiscard]] bool isSyncRunning() const override;
   QCoro::Task<void> waitSyncEnd() override;
   QCoro::Task<bool> manualSync() override;
+  [[nodiscard]] QString failureText() const override;
   QCoro::Task<void> reloadAll() override;
 };

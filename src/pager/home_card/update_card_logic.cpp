@@ -1,5 +1,6 @@
 #include "pager/home_card/update_card_logic.h"
 
+#include "app/app.h"
 #include "base/service/i_config.h"
 #include "base/service/service_registry.h"
 #include "base/task/unhandled_task_error.h"
@@ -46,6 +47,16 @@ UpdateCardLogic* UpdateCardLogic::sessionLogic() {
   if (!registry.isRegistered<UpdateCardLogic>()) {
     auto made = std::make_shared<UpdateCardLogic>(programDeps());
     registry.put<UpdateCardLogic>(made);
+    // It belongs to this session: a sign-out or the next session's preparation drops it, so
+    // another account never sees this one's card.
+    if (registry.isRegistered<App>()) {
+      QObject::connect(App::instance().get(), &App::sessionChanged, made.get(), [weak = std::weak_ptr(made)] {
+        auto& services = ServiceRegistry::global();
+        const auto held = weak.lock();
+        if (held && services.isRegistered<UpdateCardLogic>() && services.find<UpdateCardLogic>() == held)
+          services.remove<UpdateCardLogic>();
+      });
+    }
     runDetached([](std::shared_ptr<UpdateCardLogic> logic) -> QCoro::Task<void> {
       auto init = logic->initUpdateInfo();
       co_await std::move(init);

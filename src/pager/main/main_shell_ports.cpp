@@ -11,7 +11,6 @@
 #include "functionality/image/i_disk_image_manager.h"
 #include "functionality/share/cb_file_help.h"
 #include "recipe_web_importer/html_format_helper.h"
-#include "view/kit/dialog_kit.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -65,22 +64,23 @@ QString MainShellPorts::clipboardText() {
   return clipboard->text();
 }
 
-QCoro::Task<std::optional<RecipeInfo>> MainShellPorts::importRecipe(QString text, RecipeImportOptions options) {
+QCoro::Task<MainShellPorts::ImportOutcome> MainShellPorts::importRecipe(QString text, RecipeImportOptions options) {
   // One network manager for every import of the process; the importer keeps no state in it
   // beyond its cookie jar, which the Part's policy allows.
   static QNetworkAccessManager* network = new QNetworkAccessManager(qApp);
   HtmlFormatHelper::Services services;
-  services.showMessage = [](const QString& message) {
-    DialogKit kit;
-    kit.showSnackBar(message);
-  };
+  // The importer's word for the user goes back with the outcome; the home page shows it.
+  auto message = std::make_shared<QString>();
+  services.showMessage = [message](const QString& text) { *message = text; };
   services.saver = std::make_shared<HolderImportSaver>();
   if (IDiskImageManager::isRegistered()) services.images = IDiskImageManager::instance();
   services.network = network;
   HtmlFormatHelper helper(std::move(services));
   auto task = helper.passe(std::move(text), std::move(options));
-  std::optional<RecipeInfo> recipe = co_await std::move(task);
-  co_return recipe;
+  ImportOutcome outcome;
+  outcome.recipe = co_await std::move(task);
+  if (!outcome.recipe) outcome.message = *message;
+  co_return outcome;
 }
 
 void MainShellPorts::openRecipeDetail(const QString& recipeId) {
@@ -94,7 +94,10 @@ void MainShellPorts::openEditRecipe(const RecipeInfo& recipe) {
   runDetached([](QCoro::Task<QVariant> task) -> QCoro::Task<void> { co_await std::move(task); }(std::move(open)));
 }
 
-void MainShellPorts::pickRecipeFile() { runDetached(CBFileHelp::userCookFileAddRecipe()); }
+QCoro::Task<void> MainShellPorts::pickRecipeFile() {
+  auto pick = CBFileHelp::userCookFileAddRecipe();
+  co_await std::move(pick);
+}
 
 void MainShellPorts::openAddRecipeHtmlGuide() {
   // The usage guides are not built yet: their stand-in carries the entry point.

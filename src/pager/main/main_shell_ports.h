@@ -31,13 +31,18 @@ public:
   virtual void addRecipe();
   // The clipboard's plain text (empty when it holds none); throws when it cannot be read.
   [[nodiscard]] virtual QString clipboardText();
-  // The web import of a pasted text: the stored recipe, or none after the importer's own
-  // message (or none when cancelled).
-  virtual QCoro::Task<std::optional<RecipeInfo>> importRecipe(QString text, RecipeImportOptions options);
+  // The end of a web import: the stored recipe, or none with the importer's message for the
+  // user (empty when it gave none, or when the import was cancelled).
+  struct ImportOutcome {
+    std::optional<RecipeInfo> recipe;
+    QString message;
+  };
+  // The web import of a pasted text.
+  virtual QCoro::Task<ImportOutcome> importRecipe(QString text, RecipeImportOptions options);
   virtual void openRecipeDetail(const QString& recipeId);
   virtual void openEditRecipe(const RecipeInfo& recipe);
-  // Lets the user pick a recipe file and imports it; not awaited.
-  virtual void pickRecipeFile();
+  // Lets the user pick a recipe file and imports it; completes when the import has ended.
+  virtual QCoro::Task<void> pickRecipeFile();
   // The usage guide at its entry on adding a recipe from a web address.
   virtual void openAddRecipeHtmlGuide();
 

@@ -69,14 +69,14 @@ Page {
                         objectName: "retryButton"
                         flat: true
                         visible: !logic.canSkip
-                        text: qsTr("重试")
+                        text: qsTrId("重试")
                         onClicked: logic.retry()
                     }
                     Button {
                         objectName: "skipButton"
                         flat: true
                         visible: logic.canSkip
-                        text: qsTr("跳过")
+                        text: qsTrId("跳过")
                         onClicked: logic.skip()
                     }
                 }
@@ -146,7 +146,7 @@ Page {
         objectName: "confirmDialog"
         anchors.centerIn: parent
         modal: true
-        title: qsTr("提示")
+        title: qsTrId("提示")
         visible: logic.confirmVisible
         closePolicy: Popup.NoAutoClose
 

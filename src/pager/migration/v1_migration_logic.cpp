@@ -73,7 +73,7 @@ void V1MigrationLogic::copyErrorText() {
   const QString text = m_driver->errorText();
   if (IShareUi::isRegistered()) {
     IShareUi::instance()->setClipboardText(text);
-    IShareUi::instance()->showSnackBar(tr("已复制到粘贴板"), 2.0, 0);
+    IShareUi::instance()->showSnackBar(qtTrId("已复制到粘贴板"), 2.0, 0);
   } else if (auto* clipboard = QGuiApplication::clipboard()) {
     clipboard->setText(text);
   }

@@ -2,6 +2,10 @@
 
 #include "controller/show_recipe_source.h"
 
+namespace {
+bool sameRecipe(const ShowRecipeInfo& a, const ShowRecipeInfo& b) { return a.id == b.id; }
+}  // namespace
+
 RecipeListLogic::RecipeListLogic(QObject* parent) : QObject(parent) {}
 
 void RecipeListLogic::setFilterText(const QString& text) {
@@ -23,7 +27,7 @@ void RecipeListLogic::refreshedWith(const QString& id) {
 void RecipeListLogic::applyFilter() {
   const QString needle = m_filterText.trimmed();
   if (needle.isEmpty()) {
-    m_model.setRows(m_all);
+    m_model.updateRows(m_all, sameRecipe);
   } else {
     QList<ShowRecipeInfo> shown;
     for (const auto& r : m_all) {
@@ -32,7 +36,7 @@ void RecipeListLogic::applyFilter() {
         shown << r;
       }
     }
-    m_model.setRows(std::move(shown));
+    m_model.updateRows(std::move(shown), sameRecipe);
   }
   Q_EMIT listChanged();
 }

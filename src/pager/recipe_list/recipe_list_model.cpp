@@ -17,3 +17,5 @@ QList<ValueListModel<ShowRecipeInfo>::Role> recipeRoles() {
 }  // namespace
 
 RecipeListModel::RecipeListModel(QObject* parent) : ValueListModel(recipeRoles(), parent) {}
+
+QString RecipeListModel::uidAt(int row) const { return row >= 0 && row < rows().size() ? rows().at(row).id : QString(); }

@@ -12,4 +12,6 @@ class RecipeListModel : public ValueListModel<ShowRecipeInfo> {
   QML_UNCREATABLE("a RecipeListLogic makes its model")
 public:
   explicit RecipeListModel(QObject* parent = nullptr);
+  // The uid of a row; empty out of range.
+  [[nodiscard]] Q_INVOKABLE QString uidAt(int row) const;
 };

@@ -24,14 +24,14 @@ Page {
         spacing: 12
 
         Text {
-            text: qsTr("意见反馈")
+            text: qsTrId("意见反馈")
             color: Theme.colors.onSurface
             font.pixelSize: Theme.text.headlineSmall
         }
         Text {
             Layout.fillWidth: true
             visible: logic.reportText !== ""
-            text: qsTr("启动时发生错误，请把错误信息发送给我们")
+            text: qsTrId("启动时发生错误，请把错误信息发送给我们")
             color: Theme.colors.onSurfaceVariant
             font.pixelSize: Theme.text.bodyMedium
             wrapMode: Text.Wrap
@@ -73,13 +73,13 @@ Page {
             visible: logic.reportText !== ""
             AppButton {
                 objectName: "copyError"
-                text: qsTr("复制错误")
+                text: qsTrId("复制错误")
                 buttonStyle: Theme.buttons.activityTextButtonStyle
                 onClicked: logic.copyError()
             }
             AppButton {
                 objectName: "sendErrorFile"
-                text: qsTr("发送错误文件")
+                text: qsTrId("发送错误文件")
                 buttonStyle: Theme.buttons.schemeActivityButtonStyle
                 onClicked: logic.sendErrorFile()
             }

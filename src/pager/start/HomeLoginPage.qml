@@ -32,10 +32,13 @@ Page {
         AppButton {
             objectName: "touristLogin"
             Layout.alignment: Qt.AlignHCenter
-            text: qsTr("使用游客登入")
+            text: qsTrId("使用游客登入")
             symbol: 0xE7FD
             enabled: !logic.busy
             buttonStyle: Theme.buttons.activityTextButtonStyle
+            // Room on the right as wide as the icon on the left: the label sits under the
+            // logo's centre.
+            rightPadding: buttonStyle.paddingRight + Theme.icon.size18 + 6
             onClicked: logic.touristLogin()
         }
     }

@@ -15,7 +15,7 @@ using namespace Qt::StringLiterals;
 void FeedBackLogic::copyError() {
   if (IShareUi::isRegistered()) {
     IShareUi::instance()->setClipboardText(m_text);
-    IShareUi::instance()->showSnackBar(u"已复制到剪贴板"_s, 1.5, 0, false, std::nullopt);
+    IShareUi::instance()->showSnackBar(qtTrId("已复制到剪贴板"), 1.5, 0, false, std::nullopt);
   } else if (auto* clipboard = QGuiApplication::clipboard()) {
     clipboard->setText(m_text);
   }
@@ -37,7 +37,7 @@ void FeedBackLogic::sendErrorFile() {
   } catch (const std::exception& e) {
     const QString error = QString::fromUtf8(e.what());
     ILogger::ifRegistered([&](ILogger& log) { log.error(u"startup_report_write_failed"_s, error); });
-    if (IShareUi::isRegistered()) IShareUi::instance()->showSnackBar(u"分享失败"_s, 1.5, 0, true, std::nullopt);
+    if (IShareUi::isRegistered()) IShareUi::instance()->showSnackBar(qtTrId("分享失败"), 1.5, 0, true, std::nullopt);
     return;
   }
   runDetached(ShareManager::instance().shareFileToMore(path));

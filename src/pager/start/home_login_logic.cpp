@@ -35,10 +35,10 @@ QCoro::Task<void> HomeLoginLogic::touristFlow() {
   QPointer<HomeLoginLogic> self(this);
   bool confirmed = false;
   auto ask = DialogKit::showMyDialogTask(
-      u"提示"_s,
-      u"游客账号仅为功能体验使用，当卸载或退出账号后即失效，如体验后准备长期使用App，建议及时绑定其他登录方式"_s,
-      {DialogKit::Action{u"取消"_s, false, false, [] { DialogKit::closeDialogWith(); }},
-       DialogKit::Action{u"确定"_s, true, false, [&confirmed] {
+      qtTrId("提示"),
+      qtTrId("游客账号仅为功能体验使用，当卸载或退出账号后即失效，如体验后准备长期使用App，建议及时绑定其他登录方式"),
+      {DialogKit::Action{qtTrId("取消"), false, false, [] { DialogKit::closeDialogWith(); }},
+       DialogKit::Action{qtTrId("确定"), true, false, [&confirmed] {
                            confirmed = true;
                            DialogKit::closeDialogWith();
                          }}});

@@ -58,7 +58,14 @@ public:
   void decodeLocal(const ImageDecode::Request& request, QSize requested) {
     QPointer<Response> self(this);
     QThreadPool::globalInstance()->start([self, request, requested] {
-      const ImageDecode::Result result = ImageDecode::decodeLocal(request, requested);
+      // An exception must not leave a pool thread (it would end the program): a decode whose
+      // services are already gone, as at shutdown, shows the error glyph like any other failure.
+      ImageDecode::Result result;
+      try {
+        result = ImageDecode::decodeLocal(request, requested);
+      } catch (const std::exception& e) {
+        result.causeType = QString::fromUtf8(e.what());
+      }
       if (!result.causeType.isEmpty() && (request.type == Type::file || request.type == Type::cbFile)) {
         // The log and the monitoring hook live on the main thread.
         QMetaObject::invokeMethod(QCoreApplication::instance(), [request, result] {
@@ -102,7 +109,12 @@ public:
       const QByteArray data = reply->readAll();
       QPointer<Response> self(this);
       QThreadPool::globalInstance()->start([self, data, request, requested] {
-        const ImageDecode::Result result = ImageDecode::decodeBytes(data, request, requested);
+        ImageDecode::Result result;
+        try {
+          result = ImageDecode::decodeBytes(data, request, requested);
+        } catch (const std::exception& e) {
+          result.causeType = QString::fromUtf8(e.what());
+        }
         const QImage image = result.causeType.isEmpty() ? result.image : ImageDecode::errorGlyph(requested);
         QMetaObject::invokeMethod(self, [self, image] {
           if (self) self->finishWith(image, {});

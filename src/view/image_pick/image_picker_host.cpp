@@ -1,8 +1,7 @@
 #include "image_picker_host.h"
 
 #include "base/service/service_registry.h"
-
-#include <QCoroSignal>
+#include "view/share/desktop_file_dialog.h"
 
 FileDialogImagePicker::FileDialogImagePicker(QObject* parent) : QObject(parent) {}
 
@@ -12,8 +11,6 @@ FileDialogImagePicker::~FileDialogImagePicker() {
   if (registry.isRegistered<IStoredImagePicker>() && registry.find<IStoredImagePicker>() == m_stored) {
     registry.remove<IStoredImagePicker>({}, true);
   }
-  // A pick still waiting ends empty.
-  if (m_busy) Q_EMIT picked({});
 }
 
 void FileDialogImagePicker::componentComplete() {
@@ -32,9 +29,12 @@ QCoro::Task<QStringList> FileDialogImagePicker::ask(bool multiple) {
   m_busy = true;
   Q_EMIT busyChanged();
   QPointer<FileDialogImagePicker> self(this);
-  auto answer = qCoro(this, &FileDialogImagePicker::picked);
-  Q_EMIT openRequested(multiple);
-  QStringList paths = co_await std::move(answer);
+  DesktopFileDialog::Request request;
+  request.mode = multiple ? DesktopFileDialog::Mode::openMany : DesktopFileDialog::Mode::openOne;
+  request.title = qtTrId("选择图片");
+  request.nameFilters = {qtTrId("图片") + QStringLiteral(" (*.jpg *.jpeg *.png *.webp *.gif *.bmp *.heic *.heif)")};
+  auto dialog = DesktopFileDialog::run(std::move(request));
+  QStringList paths = co_await std::move(dialog);
   if (self) {
     m_busy = false;
     Q_EMIT self->busyChanged();
@@ -55,16 +55,6 @@ QCoro::Task<QStringList> FileDialogImagePicker::pickMultiImage(int limit, int) {
   if (limit >= 0 && paths.size() > limit) paths = paths.mid(0, limit);
   co_return paths;
 }
-
-void FileDialogImagePicker::accept(const QList<QUrl>& files) {
-  QStringList paths;
-  for (const QUrl& url : files) {
-    if (url.isLocalFile()) paths << url.toLocalFile();
-  }
-  Q_EMIT picked(paths);
-}
-
-void FileDialogImagePicker::reject() { Q_EMIT picked({}); }
 
 QCoro::Task<QStringList> DiskStoredImagePicker::getMultiImage(int limit, ImageResType kind) {
   auto task = m_manager->getMultiImage(limit, kind);

@@ -8,9 +8,10 @@
 #include <QQmlParserStatus>
 #include <QUrl>
 
-// The desktop's picture picker: a file dialog that the window's QML carries (ImagePickerHost).
-// While it exists it is the platform picker of the picture import, and the views' picking
-// (IStoredImagePicker) imports through the disk image manager with it.
+// The desktop's picture picker, carried by the window's QML (ImagePickerHost): the program's
+// file dialog (DesktopFileDialog) for pictures. While it exists it is the platform picker of
+// the picture import, and the views' picking (IStoredImagePicker) imports through the disk
+// image manager with it.
 class FileDialogImagePicker : public QObject, public QQmlParserStatus, public IImagePicker {
   Q_OBJECT
   QML_ELEMENT
@@ -25,17 +26,10 @@ public:
   QCoro::Task<std::optional<QString>> pickImage(int maxWidth, std::optional<int> maxHeight) override;
   QCoro::Task<QStringList> pickMultiImage(int limit, int maxWidth) override;
 
-  // The dialog's answers.
-  Q_INVOKABLE void accept(const QList<QUrl>& files);
-  Q_INVOKABLE void reject();
-
   void classBegin() override {}
   void componentComplete() override;
 
 Q_SIGNALS:
-  // The QML side opens its dialog for one or several files.
-  void openRequested(bool multiple);
-  void picked(const QStringList& paths);
   void busyChanged();
 
 private:

@@ -11,7 +11,7 @@ Item {
     property string title: ""
     property string message: ""
     property var items: []           // [{text, onTap, isDestructive}]
-    property string cancelText: qsTr("取消")
+    property string cancelText: qsTrId("取消")
     property var cancelCallback: null      // null: the cancel row only closes the sheet
     property bool closeFirstWithBack: false
     readonly property color accent: Theme.isDark ? "#0A84FF" : "#007AFF"

@@ -46,7 +46,7 @@ TextField {
         else if (entry === "paste") paste()
         else if (entry === "selectAll") selectAll()
     }
-    readonly property var entryTexts: ({ cut: qsTr("剪切"), copy: qsTr("复制"), paste: qsTr("粘贴"), selectAll: qsTr("全选") })
+    readonly property var entryTexts: ({ cut: qsTrId("剪切"), copy: qsTrId("复制"), paste: qsTrId("粘贴"), selectAll: qsTrId("全选") })
 
     TapHandler {
         acceptedButtons: Qt.RightButton

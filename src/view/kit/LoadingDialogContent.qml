@@ -31,7 +31,7 @@ Item {
                 visible: root.showCancel
                 flat: true
                 anchors.horizontalCenter: parent.horizontalCenter
-                text: qsTr("取消")
+                text: qsTrId("取消")
                 font.pixelSize: Theme.text.labelLarge
                 Material.foreground: "white"
                 onClicked: if (root.invoker) root.invoker.cancel()

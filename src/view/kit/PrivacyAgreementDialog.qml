@@ -10,9 +10,8 @@ Item {
     property int routeId: -1
     property var host
     property alias logic: logic
-    property string termsUrl: ""
-    property string policyUrl: ""
     signal exitRequested()
+    onExitRequested: Qt.quit()
     anchors.fill: parent
 
     PrivacyDialogLogic {
@@ -38,7 +37,7 @@ Item {
                 width: parent.width
                 spacing: 12
                 Text {
-                    text: qsTr("用户协议和隐私条款")
+                    text: qsTrId("用户协议和隐私条款")
                     color: Theme.colors.onSurface
                     font.pixelSize: Theme.text.headlineSmall
                 }
@@ -48,25 +47,27 @@ Item {
                     wrapMode: Text.Wrap
                     color: Theme.colors.onSurfaceVariant
                     font.pixelSize: Theme.text.bodyMedium
-                    text: (logic.isUpdate ? qsTr("协议有更新") : qsTr("欢迎使用厨语手帖~")) + "\n"
-                          + qsTr("请充分阅读「用户协议」和「隐私条款」，点击同意并继续按钮代表您阅读并同意前述协议的内容")
+                    text: (logic.isUpdate ? qsTrId("协议有更新") : qsTrId("欢迎使用厨语手帖~")) + "\n"
+                          + qsTrId("请充分阅读「用户协议」和「隐私条款」，点击同意并继续按钮代表您阅读并同意前述协议的内容")
                 }
                 Flow {
                     Layout.fillWidth: true
                     spacing: 8
                     AppButton {
-                        text: qsTr("阅读「用户协议」")
+                        text: qsTrId("阅读「用户协议」")
                         symbol: 0xE873
                         enabled: !logic.saving
                         buttonStyle: Theme.buttons.activityTextButtonStyle
-                        onClicked: if (root.termsUrl !== "") Qt.openUrlExternally(root.termsUrl)
+                        objectName: "privacyTerms"
+                        onClicked: logic.openUserTerms()
                     }
                     AppButton {
-                        text: qsTr("阅读「隐私条款」")
+                        text: qsTrId("阅读「隐私条款」")
                         symbol: 0xE873
                         enabled: !logic.saving
                         buttonStyle: Theme.buttons.activityTextButtonStyle
-                        onClicked: if (root.policyUrl !== "") Qt.openUrlExternally(root.policyUrl)
+                        objectName: "privacyPolicy"
+                        onClicked: logic.openPrivacyPolicy()
                     }
                 }
                 Text {
@@ -81,14 +82,14 @@ Item {
                     spacing: 8
                     AppButton {
                         objectName: "privacyExit"
-                        text: qsTr("退出")
+                        text: qsTrId("退出")
                         enabled: !logic.saving
                         buttonStyle: Theme.buttons.activityTextButtonStyle
-                        onClicked: { root.exitRequested(); Qt.quit() }
+                        onClicked: root.exitRequested()
                     }
                     AppButton {
                         objectName: "privacyAgree"
-                        text: qsTr("同意")
+                        text: qsTrId("同意")
                         enabled: !logic.saving
                         buttonStyle: Theme.buttons.schemeActivityButtonStyle
                         onClicked: logic.agree()

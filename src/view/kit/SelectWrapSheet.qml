@@ -35,6 +35,6 @@ Item {
         width: root.width
         y: 8
         height: implicitHeight
-        message: qsTr("没有分类，可以在「我的 - 分类」 中创建分类")
+        message: qsTrId("没有分类，可以在「我的 - 分类」 中创建分类")
     }
 }

@@ -57,13 +57,13 @@ Item {
                 Layout.alignment: Qt.AlignRight
                 spacing: 8
                 AppButton {
-                    text: qsTr("取消")
+                    text: qsTrId("取消")
                     buttonStyle: Theme.buttons.activityTextButtonStyle
                     onClicked: DialogKit.back()
                 }
                 AppButton {
                     objectName: "checkboxDialogOk"
-                    text: qsTr("确定")
+                    text: qsTrId("确定")
                     buttonStyle: Theme.buttons.activityTextButtonStyle
                     onClicked: {
                         const checked = root.isChecked

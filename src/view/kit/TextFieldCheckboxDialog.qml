@@ -102,14 +102,14 @@ Item {
                 spacing: 8
                 AppButton {
                     objectName: "dialogCancel"
-                    text: qsTr("取消")
+                    text: qsTrId("取消")
                     enabled: !logic.busy
                     buttonStyle: Theme.buttons.activityTextButtonStyle
                     onClicked: DialogKit.back()
                 }
                 AppButton {
                     objectName: "dialogOk"
-                    text: qsTr("确定")
+                    text: qsTrId("确定")
                     enabled: !logic.busy
                     buttonStyle: Theme.buttons.activityTextButtonStyle
                     onClicked: logic.confirm()

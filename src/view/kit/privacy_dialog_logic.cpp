@@ -1,5 +1,7 @@
 #include "view/kit/privacy_dialog_logic.h"
 
+#include "app/navigation/app_page.h"
+#include "base/service/i_config.h"
 #include "base/service/i_logger.h"
 #include "base/task/unhandled_task_error.h"
 #include "base/time/clock.h"
@@ -45,6 +47,19 @@ void PrivacyDialogLogic::agree() {
   m_errorText.clear();
   Q_EMIT stateChanged();
   runDetached(store(this, agreementTime(Clock::current().nowMs(), m_updatePrivacyTime)));
+}
+
+namespace {
+std::optional<QString> configured(QString (IConfig::*address)() const) {
+  if (!IConfig::isRegistered()) return std::nullopt;
+  return (IConfig::instance().get()->*address)();
+}
+}  // namespace
+
+bool PrivacyDialogLogic::openUserTerms() const { return AppPage::openWebView(configured(&IConfig::userTermsUrl)); }
+
+bool PrivacyDialogLogic::openPrivacyPolicy() const {
+  return AppPage::openWebView(configured(&IConfig::privacyPolicyUrl));
 }
 
 void PrivacyDialogLogic::finish(const QString& failure) {

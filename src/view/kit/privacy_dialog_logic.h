@@ -23,6 +23,10 @@ public:
   // it cannot bring the dialog back at every start.
   static qint64 agreementTime(qint64 nowMs, qint64 updatePrivacyTime);
   Q_INVOKABLE void agree();
+  // The user terms and the privacy policy of the release settings, in the system browser;
+  // false when the address is missing or refused. The dialog stays open.
+  Q_INVOKABLE bool openUserTerms() const;
+  Q_INVOKABLE bool openPrivacyPolicy() const;
   // The end of the store: empty failure means stored.
   Q_INVOKABLE void finish(const QString& failure);
 

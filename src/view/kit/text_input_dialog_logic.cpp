@@ -81,7 +81,7 @@ void PromiseSink::reject(const QJSValue& error) {
 void TextInputDialogLogic::confirm() {
   if (m_busy || m_validating) return;
   if (m_text.isEmpty()) {
-    m_errorText = u"内容为空"_s;
+    m_errorText = qtTrId("内容为空");
     Q_EMIT stateChanged();
     return;
   }

@@ -6,6 +6,8 @@
 #include <QList>
 #include <QVariant>
 
+#include "view/model/row_span.h"
+
 #include <functional>
 #include <utility>
 
@@ -60,6 +62,29 @@ public:
     beginResetModel();
     m_rows = std::move(rows);
     endResetModel();
+    if (countChanges) Q_EMIT countChanged();
+  }
+
+  // Replaces the rows keeping the delegates of the rows that stay: rows the same by `sameKey`
+  // at the start and the end keep their place (a star taken off leaves the view where it
+  // was); the run between them is removed and inserted.
+  template <typename SameKey> void updateRows(QList<Row> rows, SameKey sameKey) {
+    const RowSpan span = changedRowSpan(m_rows.size(), rows.size(), [&](qsizetype a, qsizetype b) {
+      return sameKey(m_rows.at(a), rows.at(b));
+    });
+    const bool countChanges = rows.size() != m_rows.size();
+    if (span.removed > 0) {
+      beginRemoveRows({}, int(span.first), int(span.first + span.removed - 1));
+      m_rows.remove(span.first, span.removed);
+      endRemoveRows();
+    }
+    if (span.inserted > 0) {
+      beginInsertRows({}, int(span.first), int(span.first + span.inserted - 1));
+      m_rows = m_rows.mid(0, span.first) + rows.mid(span.first, span.inserted) + m_rows.mid(span.first);
+      endInsertRows();
+    }
+    m_rows = std::move(rows);
+    if (!m_rows.isEmpty()) Q_EMIT dataChanged(index(0), index(int(m_rows.size()) - 1));
     if (countChanges) Q_EMIT countChanged();
   }
 

@@ -24,6 +24,11 @@ Page {
     signal finished(string text, var images)
     signal back()
     signal openGallery(var images, int index)
+    // The picture gallery comes with its screen.
+    onOpenGallery: function(images, index) {
+        Navigator.openPage(Qt.resolvedUrl("../../pager/fallback/ComingSoonPage.qml"),
+                           { routeName: "GalleryPager", routeArguments: { images: images, index: index } })
+    }
 
     EditGraphicLogic {
         id: logic
@@ -98,7 +103,7 @@ Page {
         Label {
             Layout.leftMargin: 16
             Layout.topMargin: 6
-            text: qsTr("长按图片可拖动排序或删除")
+            text: qsTrId("长按图片可拖动排序或删除")
             font.pixelSize: Theme.text.bodySmall
             color: Theme.colors.onSurfaceVariant
         }

@@ -9,12 +9,11 @@
 namespace experience_dialog {
 
 namespace {
-QString tr(const char* text) { return QCoreApplication::translate("ExperienceDialog", text); }
-QString recordHint() { return tr("可以记录一些菜谱相关的内容"); }
+QString recordHint() { return qtTrId("可以记录一些菜谱相关的内容"); }
 }  // namespace
 
 QCoro::Task<std::optional<ExperienceInfo>> showNewExperienceDialog(Services services, QString recipeId) {
-  auto opened = services.openEditor({tr("添加记录"), recordHint(), tr("添加"), {}, false});
+  auto opened = services.openEditor({qtTrId("添加记录"), recordHint(), qtTrId("添加"), {}, false});
   const std::optional<GraphicInfo> result = co_await std::move(opened);
   if (!result) co_return std::nullopt;
   co_return ExperienceInfo::newData(recipeId, result->text, result->imageList);
@@ -24,11 +23,11 @@ QCoro::Task<std::optional<ExperienceInfo>> showUpdateExperienceDialog(Services s
                                                                       ExperienceInfo record) {
   const std::optional<ExperienceInfo> stored = recipes.getExp(record.uid);
   if (!stored) {
-    if (services.showSnack) services.showSnack(tr("没找到记录，请从新打开菜谱后重试"));
+    if (services.showSnack) services.showSnack(qtTrId("没找到记录，请从新打开菜谱后重试"));
     co_return std::nullopt;
   }
   GraphicInfo info{stored->content.value_or(QString()), stored->imageUris.value_or(QStringList())};
-  auto opened = services.openEditor({tr("更新记录"), recordHint(), tr("更新"), info, false});
+  auto opened = services.openEditor({qtTrId("更新记录"), recordHint(), qtTrId("更新"), info, false});
   const std::optional<GraphicInfo> result = co_await std::move(opened);
   if (!result) co_return std::nullopt;
   std::optional<ExperienceInfo> changed = updatedExperience(*stored, *result);
@@ -39,7 +38,7 @@ QCoro::Task<std::optional<ExperienceInfo>> showUpdateExperienceDialog(Services s
 }
 
 QCoro::Task<void> showAddPlanRemarkDialog(Services services, PlanController& plans, qint64 day) {
-  auto opened = services.openEditor({tr("添加备注"), {}, tr("添加"), {}, false});
+  auto opened = services.openEditor({qtTrId("添加备注"), {}, qtTrId("添加"), {}, false});
   const std::optional<GraphicInfo> result = co_await std::move(opened);
   if (!result) co_return;
   plans.addNote(day, result->text, result->imageList);
@@ -48,12 +47,12 @@ QCoro::Task<void> showAddPlanRemarkDialog(Services services, PlanController& pla
 QCoro::Task<void> showUpdatePlanRemarkDialog(Services services, PlanController& plans, PlanInfo& plan) {
   const std::optional<PlanInfo> stored = plans.getPlan(plan.uid);
   if (!stored) {
-    if (services.showSnack) services.showSnack(tr("没找到备注，请从重启APP后重试"));
+    if (services.showSnack) services.showSnack(qtTrId("没找到备注，请从重启APP后重试"));
     co_return;
   }
   stored->copyTo(plan);
   GraphicInfo info{plan.note.value_or(QString()), plan.image.value_or(QStringList())};
-  auto opened = services.openEditor({tr("更新备注"), {}, tr("更新"), info, true});
+  auto opened = services.openEditor({qtTrId("更新备注"), {}, qtTrId("更新"), info, true});
   const std::optional<GraphicInfo> result = co_await std::move(opened);
   if (!result) co_return;
   switch (remarkOutcome(plan, *result)) {

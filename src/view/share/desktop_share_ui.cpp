@@ -1,49 +1,27 @@
 #include "view/share/desktop_share_ui.h"
 
+#include "view/share/desktop_file_dialog.h"
+
 #include <QClipboard>
-#include <QCoroSignal>
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QQmlComponent>
-#include <QQmlEngine>
-#include <QStandardPaths>
 #include <QUrl>
-
-#include <memory>
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-const QString kDialogQml = u"import QtQuick\nimport QtQuick.Dialogs\nFileDialog {}\n"_s;
-
-}  // namespace
-
-DesktopShareUi::DesktopShareUi(QQmlEngine* engine, QObject* parent) : QObject(parent), m_engine(engine) {}
+DesktopShareUi::DesktopShareUi(QObject* parent) : QObject(parent) {}
 
 QCoro::Task<std::optional<QString>> DesktopShareUi::runDialog(bool save, QString proposedName,
                                                               QStringList nameFilters) {
-  if (!m_engine) co_return std::nullopt;
-  QQmlComponent component(m_engine);
-  component.setData(kDialogQml.toUtf8(), QUrl(u"qrc:/savorlark/share/FileDialog.qml"_s));
-  std::unique_ptr<QObject> dialog(component.create());
-  if (!dialog) co_return std::nullopt;
-  // FileDialog.OpenFile is 0, FileDialog.SaveFile 2.
-  dialog->setProperty("fileMode", save ? 2 : 0);
-  if (!nameFilters.isEmpty()) dialog->setProperty("nameFilters", nameFilters);
-  const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-  dialog->setProperty("currentFolder", QUrl::fromLocalFile(documents));
-  if (save) dialog->setProperty("selectedFile", QUrl::fromLocalFile(documents + u'/' + proposedName));
-  DesktopDialogWaiter waiter;
-  connect(dialog.get(), SIGNAL(accepted()), &waiter, SLOT(accept()));
-  connect(dialog.get(), SIGNAL(rejected()), &waiter, SLOT(reject()));
-  QMetaObject::invokeMethod(dialog.get(), "open");
-  const bool accepted = co_await qCoro(&waiter, &DesktopDialogWaiter::finished);
-  if (!accepted) co_return std::nullopt;
-  const QUrl chosen = dialog->property("selectedFile").toUrl();
-  if (!chosen.isLocalFile() || chosen.toLocalFile().isEmpty()) co_return std::nullopt;
-  co_return chosen.toLocalFile();
+  DesktopFileDialog::Request request;
+  request.mode = save ? DesktopFileDialog::Mode::save : DesktopFileDialog::Mode::openOne;
+  request.nameFilters = nameFilters;
+  request.proposedName = proposedName;
+  auto dialog = DesktopFileDialog::run(std::move(request));
+  const QStringList picked = co_await std::move(dialog);
+  if (picked.isEmpty()) co_return std::nullopt;
+  co_return picked.first();
 }
 
 QCoro::Task<std::optional<QString>> DesktopShareUi::pickOpenFile(QString groupLabel, QStringList extensions) {

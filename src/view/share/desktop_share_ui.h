@@ -3,34 +3,16 @@
 #include "functionality/share/i_share_ui.h"
 
 #include <QObject>
-#include <QPointer>
 #include <QString>
 
-class QQmlEngine;
-
-// Turns the dialog's QML signals into one C++ signal that can be awaited.
-class DesktopDialogWaiter : public QObject {
-  Q_OBJECT
-
-public:
-  using QObject::QObject;
-
-public Q_SLOTS:
-  void accept() { Q_EMIT finished(true); }
-  void reject() { Q_EMIT finished(false); }
-
-Q_SIGNALS:
-  void finished(bool accepted);
-};
-
-// The share side of the screen on this desktop: file dialogs through Qt Quick Dialogs, the
-// clipboard, and the file manager for "show in folder". Snack bars and the loading dialog
+// The share side of the screen on this desktop: the program's file dialogs (DesktopFileDialog),
+// the clipboard, and the file manager for "show in folder". Snack bars and the loading dialog
 // are asked for by signal, for the dialog kit to show.
 class DesktopShareUi : public QObject, public IShareUi {
   Q_OBJECT
 
 public:
-  explicit DesktopShareUi(QQmlEngine* engine, QObject* parent = nullptr);
+  explicit DesktopShareUi(QObject* parent = nullptr);
 
   QCoro::Task<std::optional<QString>> pickOpenFile(QString groupLabel, QStringList extensions) override;
   QCoro::Task<std::optional<QString>> pickSaveFile(QString proposedName) override;
@@ -54,6 +36,5 @@ private:
   // Shows one file dialog and gives the chosen path, or none.
   QCoro::Task<std::optional<QString>> runDialog(bool save, QString proposedName, QStringList nameFilters);
 
-  QPointer<QQmlEngine> m_engine;
   std::optional<SnackAction> m_action;
 };

@@ -33,7 +33,7 @@ Column {
     Text {
         objectName: "inventoryAmount"
         visible: root.amount !== ""
-        text: root.amount === "0" ? qsTr("用完") : root.amount
+        text: root.amount === "0" ? qsTrId("用完") : root.amount
         textFormat: Text.PlainText
         color: root.c
         font.pixelSize: Theme.text.labelMedium

@@ -8,6 +8,6 @@ Rectangle {
     signal cancelled()
     PagerLoading {
         anchors.fill: parent
-        button: ({ text: qsTr("取消"), onTap: function() { root.cancelled() } })
+        button: ({ text: qsTrId("取消"), onTap: function() { root.cancelled() } })
     }
 }

@@ -7,6 +7,7 @@
 #include <QQmlComponent>
 #include <QQmlError>
 #include <QQuickItem>
+#include <QThreadPool>
 #include <QtQml/QQmlExtensionPlugin>
 
 Q_IMPORT_QML_PLUGIN(SavorlarkPlugin)
@@ -42,9 +43,21 @@ QmlPageHarness::QmlPageHarness() : m_env(std::make_unique<TestEnv>()) {
 QmlPageHarness::~QmlPageHarness() {
   m_window.reset();
   m_engine.reset();
+  // Picture decodes still on the pool read the environment's services: they end before it.
+  QThreadPool::globalInstance()->waitForDone();
   qInstallMessageHandler(g_previousHandler);
   g_previousHandler = nullptr;
 }
+
+const QByteArray QmlPageHarness::kNavigatorLayer = R"(
+import QtQuick
+import Savorlark
+Item {
+    property alias overlay: overlay
+    AppNavigatorHost { anchors.fill: parent }
+    DialogOverlay { id: overlay }
+}
+)";
 
 QUrl QmlPageHarness::moduleUrl(const QString& modulePath) { return QUrl(u"qrc:/qt/qml/Savorlark/"_s + modulePath); }
 

@@ -39,6 +39,9 @@ public:
   std::unique_ptr<QObject> loadText(const QByteArray& qml, const QVariantMap& properties = {});
 
   [[nodiscard]] static QUrl moduleUrl(const QString& modulePath);
+  // The program's arrangement for loadText: the navigator's page stack with the dialog kit's
+  // layer above it (the layer as the root's `overlay`).
+  static const QByteArray kNavigatorLayer;
   // The first item of that object name below root in the visual tree (delegates, loaded
   // pages and headers included), shown or not; null if none.
   [[nodiscard]] static QQuickItem* findItem(QQuickItem* root, const QString& name);

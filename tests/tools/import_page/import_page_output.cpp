@@ -18,8 +18,11 @@ OrderedJson importPageOutput(const OrderedJson& url, const OrderedJson& page, co
   if (result.kind == RecipeImportResult::Kind::needsVerification)
     return importPageError(url, page, u"needsVerification"_s);
   if (result.kind == RecipeImportResult::Kind::cancelled) return importPageError(url, page, u"cancelled"_s);
-  if (result.kind == RecipeImportResult::Kind::failure || !result.draft)
-    return importPageError(url, page, result.reason ? recipeImportFailureReasonName(*result.reason) : u"failed"_s);
+  if (result.kind == RecipeImportResult::Kind::failure || !result.draft) {
+    QString error = result.reason ? recipeImportFailureReasonName(*result.reason) : u"failed"_s;
+    if (result.detail != RecipeImportFailureDetail::none) error += u":"_s + recipeImportFailureDetailName(result.detail);
+    return importPageError(url, page, error);
+  }
   const RecipeImportDraft& d = *result.draft;
   OrderedJson o = OrderedJson::object();
   o["url"] = url;

@@ -7,6 +7,7 @@
 #include "base/file/app_file_manager.h"
 #include "data/db/daos.h"
 #include "data/info/info_tr.h"
+#include "data/info/record_limits.h"
 #include "functionality/share/cb_file_help.h"
 #include "functionality/share/markdown_help.h"
 #include "recipe_file_session.h"
@@ -74,12 +75,20 @@ int importFile(const QString& path) {
   }
   if (content.damage) return refuse("damaged recipe file: " + content.damage->toStdString());
   if (content.recipes.isEmpty()) return refuse("the recipe file holds no recipe");
-  for (const auto& entry : content.recipes) {
-    RecipeInfo recipe = RecipeInfo::formRecipeFileInfoV1(entry);
-    const int skipped = runTask(CBFileHelp::saveCookFileRecipe(recipe, content.pictureFolder()));
-    if (skipped > 0) std::cerr << "note: " << skipped << " unreadable picture(s) skipped\n";
-    std::cout << recipe.uid.toStdString() << "\n";
+  // All recipes of the file or none.
+  QList<RecipeInfo> recipes;
+  for (const auto& entry : content.recipes) recipes << RecipeInfo::formRecipeFileInfoV1(entry);
+  int skipped = 0;
+  try {
+    skipped = runTask(CBFileHelp::saveCookFileRecipes(recipes, content.pictureFolder()));
+  } catch (const RecordLimitError& e) {
+    return refuse(std::string("recipe refused: ") + e.what());
+  } catch (...) {
+    CBFileHelp::removeOpenFolder(content.folder);
+    throw;
   }
+  if (skipped > 0) std::cerr << "note: " << skipped << " unreadable picture(s) skipped\n";
+  for (const auto& recipe : recipes) std::cout << recipe.uid.toStdString() << "\n";
   CBFileHelp::removeOpenFolder(content.folder);
   return 0;
 }

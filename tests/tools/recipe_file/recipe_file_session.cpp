@@ -4,8 +4,13 @@
 #include "data/db/daos.h"
 #include "plain_disk_image_manager.h"
 
+#include "functionality/share/cb_file_help.h"
+
 #include <QDir>
 #include <QFileInfo>
+
+#include <csignal>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -42,8 +47,18 @@ qint64 UserRowUsnSource::nextUsn() {
   return server + 1;
 }
 
-QCoro::Task<void> DaoRecipeStore::insertRecipe(RecipeInfo recipe) {
-  m_db.recipeDao().addBean(recipe);
+QCoro::Task<void> DaoRecipeStore::insertRecipes(QList<RecipeInfo> recipes) {
+  // Tests end the process here, after this many rows, to see that nothing of it stays.
+  const int killAfter = qEnvironmentVariableIsSet("RECIPE_FILE_KILL_AFTER")
+                            ? qEnvironmentVariableIntValue("RECIPE_FILE_KILL_AFTER")
+                            : -1;
+  m_db.transaction([&] {
+    int written = 0;
+    for (auto& recipe : recipes) {
+      if (written++ == killAfter) ::kill(::getpid(), SIGKILL);
+      m_db.recipeDao().addBean(recipe);
+    }
+  });
   co_return;
 }
 
@@ -80,6 +95,8 @@ RecipeFileSession::RecipeFileSession(const QString& dataDir, const QString& temp
   IUsnSource::registerInstance(std::make_shared<UserRowUsnSource>(*m_db, userId));
   IShareRecipeStore::registerInstance(std::make_shared<DaoRecipeStore>(*m_db));
   IDiskImageManager::registerInstance(std::make_shared<PlainDiskImageManager>());
+  // Pictures of an import that a killed run left behind.
+  CBFileHelp::removeUnfinishedSaves();
 }
 
 RecipeFileSession::~RecipeFileSession() {

@@ -36,12 +36,12 @@ private:
   qint64 m_userId;
 };
 
-// The recipe state holder's storage side, straight over the DAOs: a new recipe is stamped
-// and inserted with no tag links.
+// The recipe state holder's storage side, straight over the DAOs: new recipes are stamped
+// and inserted with no tag links, in one transaction.
 class DaoRecipeStore : public IShareRecipeStore {
 public:
   explicit DaoRecipeStore(MyDatabase& db) : m_db(db) {}
-  QCoro::Task<void> insertRecipe(RecipeInfo recipe) override;
+  QCoro::Task<void> insertRecipes(QList<RecipeInfo> recipes) override;
   [[nodiscard]] QStringList allRecipeIds() const override;
   QCoro::Task<QList<RecipeInfo>> getRecipes(QStringList uids) override;
 

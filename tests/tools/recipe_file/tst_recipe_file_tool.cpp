@@ -5,6 +5,7 @@
 #include "test_env.h"
 #include "zip_reading.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QImage>
 #include <QProcess>
@@ -24,8 +25,9 @@ struct ToolRun {
   QString err;
 };
 
-ToolRun runTool(const QStringList& args) {
+ToolRun runTool(const QStringList& args, const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment()) {
   QProcess process;
+  process.setProcessEnvironment(env);
   process.start(QStringLiteral(RECIPE_FILE_TOOL), args);
   process.waitForFinished(60000);
   return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
@@ -44,6 +46,8 @@ private Q_SLOTS:
   void refusedFiles_data();
   void refusedFiles();
   void dataFolderWithoutOneUser();
+  void killedImportLeavesNothing();
+  void oversizedRecipeIsRefused();
 
 private:
   std::unique_ptr<TestEnv> m_env;
@@ -131,8 +135,8 @@ void TestRecipeFileTool::refusedFiles_data() {
   QTest::addColumn<QByteArray>("content");
   QTest::addColumn<QString>("message");
   QTest::newRow("zip-slip entry") << u"../../evil"_s << QByteArray("x") << u"hostile recipe file"_s;
-  QTest::newRow("not a zip") << QString() << QByteArray("garbage that is no archive") << u"data.json文件为空"_s;
-  QTest::newRow("not json") << u"data.json"_s << QByteArray("{oops") << u"cb json错误"_s;
+  QTest::newRow("not a zip") << QString() << QByteArray("garbage that is no archive") << u"文件已损坏，无法读取"_s;
+  QTest::newRow("not json") << u"data.json"_s << QByteArray("{oops") << u"data.json文件json解析错误"_s;
 }
 
 void TestRecipeFileTool::refusedFiles() {
@@ -167,6 +171,65 @@ void TestRecipeFileTool::dataFolderWithoutOneUser() {
   QCOMPARE(run.exitCode, 1);
   QVERIFY2(run.err.contains(u"exactly one user folder"_s), qPrintable(run.err));
   QCOMPARE(runTool({u"--data"_s}).exitCode, 2);
+}
+
+// A recipe file of `count` recipes, each with its own cover picture.
+QString writeRecipeFile(const QString& path, int count, const QString& firstName = u"r"_s) {
+  int error = 0;
+  zip_t* za = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+  QStringList recipes;
+  static std::list<QByteArray> keep;
+  for (int i = 0; i < count; ++i) {
+    const QString name = i == 0 ? firstName : u"r"_s + QString::number(i);
+    recipes << u"{\"name\":\""_s + name + u"\",\"cover\":\"img\\\\p"_s + QString::number(i) + u".png\"}"_s;
+    QImage picture(8, 8, QImage::Format_RGB32);
+    picture.fill(QColor(i, 0, 0));
+    QByteArray& png = keep.emplace_back();
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    zip_file_add(za, ("img/p" + std::to_string(i) + ".png").c_str(), zip_source_buffer(za, png.constData(), png.size(), 0), 0);
+  }
+  QByteArray& doc = keep.emplace_back((u"{\"type\":0,\"recipeListV1\":["_s + recipes.join(u',') + u"]}"_s).toUtf8());
+  zip_file_add(za, "data.json", zip_source_buffer(za, doc.constData(), doc.size(), 0), 0);
+  if (zip_close(za) != 0) qFatal("cannot write test archive");
+  return path;
+}
+
+void TestRecipeFileTool::killedImportLeavesNothing() {
+  const QString file = writeRecipeFile(m_env->root() + u"/many.cb1"_s, 20);
+  const QStringList picturesBefore = QDir(m_userFolder + u"image"_s).entryList(QDir::Files);
+  // The process is killed between the 10th and the 11th recipe of the import.
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(u"RECIPE_FILE_KILL_AFTER"_s, u"10"_s);
+  ToolRun run = runTool({u"--data"_s, m_data, u"import"_s, file}, env);
+  QCOMPARE(run.exitCode, -1);
+  QVERIFY(run.out.isEmpty());
+  QCOMPARE(openDb()->recipeDao().queryAllBeanCount(), 2);
+  // The next start removes the pictures the killed import had copied.
+  QVERIFY(QDir(m_userFolder + u"image"_s).entryList(QDir::Files).size() > picturesBefore.size());
+  run = runTool({u"--data"_s, m_data, u"export"_s, u"r1"_s, m_env->root() + u"/x.cb1"_s});
+  QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+  QCOMPARE(QDir(m_userFolder + u"image"_s).entryList(QDir::Files), picturesBefore);
+  QCOMPARE(openDb()->recipeDao().queryAllBeanCount(), 2);
+
+  // Unkilled, the same file adds all its recipes.
+  run = runTool({u"--data"_s, m_data, u"import"_s, file});
+  QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+  QCOMPARE(run.out.trimmed().split(u'\n').size(), 20);
+  QCOMPARE(openDb()->recipeDao().queryAllBeanCount(), 22);
+}
+
+void TestRecipeFileTool::oversizedRecipeIsRefused() {
+  // The first of three recipes has a name far over the limit.
+  const QString file = writeRecipeFile(m_env->root() + u"/big.cb1"_s, 3, QString(1001, u'汤'));
+  const QStringList picturesBefore = QDir(m_userFolder + u"image"_s).entryList(QDir::Files);
+  const ToolRun run = runTool({u"--data"_s, m_data, u"import"_s, file});
+  QCOMPARE(run.exitCode, 3);
+  QVERIFY2(run.err.contains(u"recipe name has 1001 characters, the limit is 1000"_s), qPrintable(run.err));
+  QVERIFY(run.out.isEmpty());
+  QCOMPARE(openDb()->recipeDao().queryAllBeanCount(), 2);
+  QCOMPARE(QDir(m_userFolder + u"image"_s).entryList(QDir::Files), picturesBefore);
 }
 
 QTEST_MAIN(TestRecipeFileTool)

@@ -23,7 +23,7 @@ Item {
         objectName: "noPlanText"
         anchors.centerIn: parent
         visible: day.lines.length === 0
-        text: qsTr("当日无计划")
+        text: qsTrId("当日无计划")
         font.pixelSize: Theme.text.labelLarge
         color: day.faint()
     }

@@ -10,8 +10,8 @@ Item {
     property string selectedIso
     property var markTest: function(iso) { return false }
     property alias controller: logic.controller
-    property var weekdayLabels: [qsTr("一"), qsTr("二"), qsTr("三"), qsTr("四"), qsTr("五"), qsTr("六"), qsTr("日(礼拜)")]
-    property string todayText: qsTr("今")
+    property var weekdayLabels: [qsTrId("一"), qsTrId("二"), qsTrId("三"), qsTrId("四"), qsTrId("五"), qsTrId("六"), qsTrId("日(礼拜)")]
+    property string todayText: qsTrId("今")
     property real textScale: Theme.textScale
     readonly property real cellHeight: Math.min(40 * textScale, 40)
     property alias logic: logic

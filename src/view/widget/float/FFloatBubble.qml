@@ -22,7 +22,10 @@ Popup {
     modal: true
     dim: false
     padding: 0
-    closePolicy: Popup.NoAutoClose
+    // The overlay keeps presses outside from the barrier's handlers: the popup closes itself
+    // on one (and on Esc, with the keyboard it takes).
+    closePolicy: Popup.CloseOnPressOutside | Popup.CloseOnEscape
+    focus: true
     x: location.x + offset.x
     y: location.y + offset.y
     width: contentItem.implicitWidth

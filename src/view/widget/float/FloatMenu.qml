@@ -68,7 +68,7 @@ FFloatBubble {
                     width: ListView.view.width
                     text: FloatGeometry.itemLabel(item.modelData)
                     font.pixelSize: Theme.text.bodyMedium
-                    palette.text: item.modelData === qsTr("删除") ? Theme.colors.error : Theme.colors.onSurface
+                    palette.text: item.modelData === qsTrId("删除") ? Theme.colors.error : Theme.colors.onSurface
                     onClicked: {
                         menu.dismiss()
                         menu.triggered(item.modelData)

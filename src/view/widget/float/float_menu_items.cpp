@@ -1,5 +1,6 @@
 #include "float_menu_items.h"
 
+#include "app/i18n/app_translation.h"
 #include "app/navigation/app_page.h"
 #include "app/navigation/navigator.h"
 #include "base/task/unhandled_task_error.h"
@@ -13,6 +14,7 @@
 #include "view/widget/registered_holder.h"
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <QPointer>
 #include <QQmlEngine>
 
@@ -46,7 +48,6 @@ bool FloatItems::trigger(const QString& label) const {
 namespace my_ffloat {
 
 namespace {
-QString tr(const char* text) { return QCoreApplication::translate("MyFFloat", text); }
 
 void sync(const Host& host) {
   if (host->requestSync) host->requestSync();
@@ -62,7 +63,7 @@ void runAfter(const After& after) {
 }  // namespace
 
 void addPlanFloatMap(FloatItems& items, Host host, const QString& uid, const QString& name, bool withContext) {
-  items.add(tr("加入计划"), [host, uid, name, withContext] {
+  items.add(qtTrId("加入计划"), [host, uid, name, withContext] {
     // The servings factor is read for the add-to-plan pop-up, which the plan tab brings.
     if (const auto recipes = registeredHolder<RecipeController>()) (void)recipes->getRecipe(uid);
     if (withContext && !host->mounted()) return;
@@ -72,11 +73,11 @@ void addPlanFloatMap(FloatItems& items, Host host, const QString& uid, const QSt
 
 void addBuyTodoFloatMap(FloatItems& items, Host host, const std::optional<QString>& uid, const QString& name,
                         bool withContext, After onOk) {
-  items.add(tr("加入采购"), [host, uid, name, withContext, onOk] {
+  items.add(qtTrId("加入采购"), [host, uid, name, withContext, onOk] {
     if (const auto shopping = registeredHolder<BuyTodoController>()) shopping->addUidRecipeToList(uid, name);
     if (withContext && !host->mounted()) return;
     if (host->snack) {
-      host->snack(tr("添加成功"), 2, tr("查看"), [host] { standIn(host, u"buyTodoPager"_s); });
+      host->snack(qtTrId("添加成功"), 2, qtTrId("查看"), [host] { standIn(host, u"buyTodoPager"_s); });
     }
     runAfter(onOk);
   });
@@ -84,7 +85,7 @@ void addBuyTodoFloatMap(FloatItems& items, Host host, const std::optional<QStrin
 
 void addTodoFloatMap(FloatItems& items, Host host, const QString& uid, bool starred) {
   Q_UNUSED(host);
-  items.add(starred ? tr("移除星标") : tr("加入星标"), [uid, starred] {
+  items.add(starred ? qtTrId("移除星标") : qtTrId("加入星标"), [uid, starred] {
     if (const auto recipes = registeredHolder<RecipeController>()) {
       recipes->updateRecipeTodo(uid, starred ? std::nullopt : std::optional(MicroTime::now()));
     }
@@ -92,11 +93,11 @@ void addTodoFloatMap(FloatItems& items, Host host, const QString& uid, bool star
 }
 
 void addNoteFloatMap(FloatItems& items, Host host, const QString& uid, After onOk) {
-  items.add(tr("添加记录"), [host, uid, onOk] {
+  items.add(qtTrId("添加记录"), [host, uid, onOk] {
     runDetached([](Host h, QString recipeId, After ok) -> QCoro::Task<void> {
       const auto recipes = registeredHolder<RecipeController>();
       if (!recipes || !recipes->getRecipe(recipeId, false)) {
-        if (h->snack) h->snack(tr("没有对应的菜谱数据"), 3, {}, {});
+        if (h->snack) h->snack(qtTrId("没有对应的菜谱数据"), 3, {}, {});
         co_return;
       }
       auto opened = experience_dialog::showNewExperienceDialog(h->editor, recipeId);
@@ -114,7 +115,7 @@ void addNoteFloatMap(FloatItems& items, Host host, const QString& uid, After onO
 }
 
 void addDelFloatMap(FloatItems& items, Host host, const QString& uid, const QString& name) {
-  items.add(tr("删除"), [host, uid, name] {
+  items.add(qtTrId("删除"), [host, uid, name] {
     runDetached([](Host h, QString recipeId, QString shown) -> QCoro::Task<void> {
       if (!h->confirmDelete) co_return;
       auto asked = h->confirmDelete(shown);
@@ -129,7 +130,7 @@ void addDelFloatMap(FloatItems& items, Host host, const QString& uid, const QStr
 }
 
 void addDelPlanFloatMap(FloatItems& items, Host host, const PlanInfo& plan, After after) {
-  items.add(tr("删除"), [host, plan, after] {
+  items.add(qtTrId("删除"), [host, plan, after] {
     if (const auto plans = registeredHolder<PlanController>()) plans->delPlan(plan);
     sync(host);
     runAfter(after);
@@ -137,24 +138,24 @@ void addDelPlanFloatMap(FloatItems& items, Host host, const PlanInfo& plan, Afte
 }
 
 void addCopyPlanFloatMap(FloatItems& items, Host host, const PlanInfo& plan, After after) {
-  items.add(tr("复制"), [host, plan, after] {
+  items.add(qtTrId("复制"), [host, plan, after] {
     standIn(host, u"modifyPlan:copy:"_s + plan.uid);
     runAfter(after);
   });
 }
 
 void addMovePlanFloatMap(FloatItems& items, Host host, const PlanInfo& plan, After after) {
-  items.add(tr("移动"), [host, plan, after] {
+  items.add(qtTrId("移动"), [host, plan, after] {
     standIn(host, u"modifyPlan:move:"_s + plan.uid);
     runAfter(after);
   });
 }
 
 void addRenamePlanFloatMap(FloatItems& items, Host host, const PlanInfo& plan) {
-  items.add(tr("重命名"), [host, plan] {
+  items.add(qtTrId("重命名"), [host, plan] {
     runDetached([](Host h, PlanInfo entry) -> QCoro::Task<void> {
       if (!h->askText) co_return;
-      auto asked = h->askText(tr("重命名"), entry.recipeName.value_or(QString()));
+      auto asked = h->askText(qtTrId("重命名"), entry.recipeName.value_or(QString()));
       const std::optional<QString> text = co_await std::move(asked);
       if (!text) co_return;
       if (const auto plans = registeredHolder<PlanController>()) {
@@ -166,7 +167,7 @@ void addRenamePlanFloatMap(FloatItems& items, Host host, const PlanInfo& plan) {
 }
 
 void addPlanSortFloatMap(FloatItems& items, Host host, const QString& mealTimeName, qint64 planTimeUtc, After after) {
-  items.add(tr("排序"), [host, mealTimeName, planTimeUtc, after] {
+  items.add(qtTrId("排序"), [host, mealTimeName, planTimeUtc, after] {
     standIn(host, u"planSort:"_s + QString::number(planTimeUtc) + u":"_s + mealTimeName);
     runAfter(after);
   });
@@ -178,6 +179,15 @@ FloatItems recipeLongClickFloat(Host host, const QString& uid, const QString& na
   addBuyTodoFloatMap(items, host, uid, nameShow);
   const auto recipes = registeredHolder<RecipeController>();
   addTodoFloatMap(items, host, uid, recipes ? recipes->isRecipeStarred(uid, shownStarred) : shownStarred);
+  addNoteFloatMap(items, host, uid);
+  addDelFloatMap(items, host, uid, nameShow);
+  return items;
+}
+
+FloatItems recentRecipeFloat(Host host, const QString& uid, const QString& nameShow) {
+  FloatItems items;
+  addPlanFloatMap(items, host, uid, nameShow);
+  addBuyTodoFloatMap(items, host, uid, nameShow);
   addNoteFloatMap(items, host, uid);
   addDelFloatMap(items, host, uid, nameShow);
   return items;
@@ -209,10 +219,10 @@ Host defaultHost(QObject* context) {
   host->requestSync = [] { HolderContext::startSync(); };
   host->confirmDelete = [](QString name) -> QCoro::Task<bool> {
     QList<DialogKit::Action> actions{
-        {tr("取消"), false, false, [] { DialogKit::closeDialogWith(false); }},
-        {tr("确定"), true, true, [] { DialogKit::closeDialogWith(true); }},
+        {qtTrId("取消"), false, false, [] { DialogKit::closeDialogWith(false); }},
+        {qtTrId("确定"), true, true, [] { DialogKit::closeDialogWith(true); }},
     };
-    auto shown = DialogKit::showMyDialogTask(tr("删除"), tr("是否要删除「%1」").arg(name), actions);
+    auto shown = DialogKit::showMyDialogTask(qtTrId("删除"), AppTranslation::fill(qtTrId("是否要删除「%s」"), {name}), actions);
     const QVariant result = co_await std::move(shown);
     co_return result.toBool();
   };
@@ -241,8 +251,27 @@ void RecipeMenuLogic::setItems(FloatItems items, const QString& head) {
 QStringList RecipeMenuLogic::recipeMenu(const QVariantMap& row) {
   const QString uid = row.value(u"recipeId"_s).toString();
   QString name = row.value(u"recipeNameShow"_s).toString();
-  if (name.isEmpty()) name = tr("未命名");
+  if (name.isEmpty()) name = qtTrId("未命名");
   setItems(my_ffloat::recipeLongClickFloat(host(), uid, name, row.value(u"isStarred"_s).toBool()), name);
+  return labels();
+}
+
+QStringList RecipeMenuLogic::recipeMenuOf(const QString& uid) {
+  const auto recipes = registeredHolder<RecipeController>();
+  const auto& rows = recipes ? recipes->showRecipeList() : QList<ShowRecipeRow>();
+  const auto found =
+      std::find_if(rows.begin(), rows.end(), [&uid](const ShowRecipeRow& row) { return row && row->id == uid; });
+  if (found == rows.end()) {
+    setItems({}, {});
+    return {};
+  }
+  return recipeMenu(RecipeController::toRow(**found));
+}
+
+QStringList RecipeMenuLogic::recentMenu(const QVariantMap& row) {
+  recipeMenu(row);  // the shown name, as the full menu heads it
+  const QString name = m_headText;
+  setItems(my_ffloat::recentRecipeFloat(host(), row.value(u"recipeId"_s).toString(), name), name);
   return labels();
 }
 

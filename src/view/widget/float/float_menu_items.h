@@ -68,6 +68,8 @@ void addPlanSortFloatMap(FloatItems& items, Host host, const QString& mealTimeNa
 
 // The menu of a recipe in a list or grid: 加入计划, 加入采购, 移除/加入星标, 添加记录, 删除.
 FloatItems recipeLongClickFloat(Host host, const QString& uid, const QString& nameShow, bool shownStarred);
+// The menu of a tile of the recently viewed card: 加入计划, 加入采购, 添加记录, 删除.
+FloatItems recentRecipeFloat(Host host, const QString& uid, const QString& nameShow);
 // The menu of a plan entry: 移动, 排序, 重命名, 加入采购, 添加记录 (stored recipes only), 删除.
 FloatItems planRecipeLongClickFloat(Host host, const PlanInfo& plan);
 
@@ -91,6 +93,11 @@ public:
 
   // A recipe holder row (recipeId, recipeNameShow, isStarred).
   Q_INVOKABLE QStringList recipeMenu(const QVariantMap& row);
+  // The same by the recipe's uid, its name and star read from the recipe holder; no items
+  // when the recipe is not there.
+  Q_INVOKABLE QStringList recipeMenuOf(const QString& uid);
+  // A tile of the recently viewed card (recipeId, recipeNameShow): no star item.
+  Q_INVOKABLE QStringList recentMenu(const QVariantMap& row);
   // A plan entry by its uid, read from the plan holder; no items when it is gone.
   Q_INVOKABLE QStringList planMenu(const QString& planUid);
   Q_INVOKABLE bool trigger(const QString& label);

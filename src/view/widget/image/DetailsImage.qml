@@ -35,9 +35,9 @@ Item {
 
     function openEditSheet() {
         DialogKit.showMyBottomSheetList([
-            { text: qsTr("替换"), onTap: function() { logic.pick() } },
-            { text: qsTr("删除"), isDestructive: true, onTap: function() { logic.remove() } }
-        ], qsTr("编辑图片"))
+            { text: qsTrId("替换"), onTap: function() { logic.pick() } },
+            { text: qsTrId("删除"), isDestructive: true, onTap: function() { logic.remove() } }
+        ], qsTrId("编辑图片"))
     }
 
     Item {
@@ -82,7 +82,7 @@ Item {
                 objectName: "slotInvite"
                 visible: !slot.isStep
                 anchors.horizontalCenter: parent.horizontalCenter
-                text: qsTr("点击添加封面")
+                text: qsTrId("点击添加封面")
                 font.pixelSize: Theme.text.labelLarge
                 color: Theme.colors.onSurface
             }

@@ -54,7 +54,7 @@ void LinkedTextLogic::activate(const QString& link) {
     } catch (const UrlLauncherError&) {
       opened = false;
     }
-    if (!opened) Q_EMIT showSnack(QCoreApplication::translate("LinkedText", "当前网址不能打开"));
+    if (!opened) Q_EMIT showSnack(qtTrId("当前网址不能打开"));
     return;
   }
   if (run.kind != LinkedRun::term) return;
@@ -62,7 +62,7 @@ void LinkedTextLogic::activate(const QString& link) {
   const QList<ShowRecipeInfo> found =
       linked_text::matchRecipes(run.text, source ? source->allShowRecipes() : QList<ShowRecipeInfo>());
   if (found.isEmpty()) {
-    Q_EMIT showSnack(QCoreApplication::translate("LinkedText", "没有匹配菜谱"));
+    Q_EMIT showSnack(qtTrId("没有匹配菜谱"));
   } else if (found.size() == 1) {
     Q_EMIT openRecipe(found.first().id);
   } else {

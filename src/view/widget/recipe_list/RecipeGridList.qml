@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import Savorlark
 
 // A grid of recipe cards with a scroll view of its own, over a model whose rows hold the
@@ -19,6 +20,12 @@ GridView {
 
     signal recipeClicked(string uid, point windowPos)
     signal recipeLongClicked(string uid, point windowPos)
+    // A long press or right click opens the recipe's standard menu.
+    onRecipeLongClicked: function(uid, windowPos) { recipeMenu.showRecipe(uid, windowPos) }
+
+    RecipeContextMenu {
+        id: recipeMenu
+    }
 
     RecipeGridMetrics {
         id: gridMetrics
@@ -39,11 +46,39 @@ GridView {
     clip: true
     cacheBuffer: cellHeight * 2
     reuseItems: true
+    // The desktop's ways through a long grid: a scroll bar, the keys with the current card
+    // shown while the grid has the keyboard, Enter opening it.
+    activeFocusOnTab: interactive
+    keyNavigationEnabled: true
+    currentIndex: -1
+    highlightMoveDuration: 0
+    ScrollBar.vertical: ScrollBar {
+        policy: ScrollBar.AlwaysOn
+        visible: grid.interactive && size < 1
+    }
+    Keys.onPressed: (event) => gridKeys.handle(event)
+    DesktopListKeys {
+        id: gridKeys
+        view: grid
+        onActivated: function(index) {
+            const cell = grid.itemAtIndex(index)
+            if (cell)
+                grid.recipeClicked(cell.rowUid, cell.mapToItem(null, cell.width / 2, cell.height / 2))
+        }
+    }
+    highlight: Rectangle {
+        visible: grid.activeFocus
+        color: "transparent"
+        border.width: 2
+        border.color: Theme.colors.primary
+        radius: 12
+    }
 
     delegate: Item {
         id: cell
         required property var model
         required property int index
+        readonly property string rowUid: card.rowUid
 
         width: grid.cellWidth
         height: grid.cellHeight

@@ -18,6 +18,12 @@ Item {
 
     signal recipeClicked(string uid, point windowPos)
     signal recipeLongClicked(string uid, point windowPos)
+    // A long press or right click opens the recipe's standard menu.
+    onRecipeLongClicked: function(uid, windowPos) { recipeMenu.showRecipe(uid, windowPos) }
+
+    RecipeContextMenu {
+        id: recipeMenu
+    }
 
     RecipeGridMetrics {
         id: gridMetrics

@@ -8,7 +8,7 @@ Item {
 
     property string recipeId
     property bool isStarred: false
-    property string starLabel: qsTr("星标")
+    property string starLabel: qsTrId("星标")
     property real size: 22
     readonly property alias shown: star.starred
 

@@ -7,9 +7,8 @@ import Savorlark
 TextArea {
     id: area
 
+    // Its stepsChanged tells the owner that the steps were edited.
     property alias editor: editor
-
-    signal stepsEdited()
 
     wrapMode: TextEdit.Wrap
     textFormat: TextEdit.RichText
@@ -20,7 +19,6 @@ TextArea {
     StepDocumentEditor {
         id: editor
         textDocument: area.textDocument
-        onStepsChanged: area.stepsEdited()
     }
 
     function insertSeparator() {

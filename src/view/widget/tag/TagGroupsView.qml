@@ -15,6 +15,14 @@ ListView {
     signal tagClicked(string uid)
     signal tagLongClicked(string uid, point windowPos)
 
+    // The tag's recipe list and the tag menu come with the tag screens.
+    function openStandIn(screen, uid) {
+        Navigator.openPage(Qt.resolvedUrl("../../../pager/fallback/ComingSoonPage.qml"),
+                           { routeName: screen, routeArguments: { uid: uid } })
+    }
+    onTagClicked: function(uid) { openStandIn("tagRecipes", uid) }
+    onTagLongClicked: function(uid, windowPos) { openStandIn("tagLongClick", uid) }
+
     leftMargin: isLeftPadding ? 8 : 0
     rightMargin: 8
     topMargin: 4

@@ -7,7 +7,7 @@ BubbleTip {
     property TipsLogic tips: TipsLogic {}
     visible: tips.showClearBuyTodoTip
     height: visible ? implicitHeight : 0
-    text: qsTr("点击清理已购买的食物")
+    text: qsTrId("点击清理已购买的食物")
     closable: true
     onCloseClicked: tips.closeClearBuyTodoTip()
 }

@@ -3,5 +3,5 @@ import Savorlark
 
 // The shopping list's bubble on ticking food as bought; its screen decides when it shows.
 BubbleTip {
-    text: qsTr("点击标记食物已购买")
+    text: qsTrId("点击标记食物已购买")
 }

@@ -18,7 +18,7 @@ TipCard {
             width: parent.width
             rightPadding: 16
             bottomPadding: 4
-            text: qsTr("如何拥有更多筛选条件？")
+            text: qsTrId("如何拥有更多筛选条件？")
             wrapMode: Text.Wrap
             font.pixelSize: 13 * Theme.textScale
             font.weight: 500
@@ -29,7 +29,7 @@ TipCard {
             width: parent.width
             topPadding: 4
             bottomPadding: 4
-            text: qsTr("当使用了分类，库存，星标等功能后，都可以在这里快速筛选哦～")
+            text: qsTrId("当使用了分类，库存，星标等功能后，都可以在这里快速筛选哦～")
             wrapMode: Text.Wrap
             font.pixelSize: 13 * Theme.textScale
             font.letterSpacing: 0.7

@@ -18,7 +18,7 @@ TipCard {
         Label {
             width: parent.width
             bottomPadding: 4
-            text: qsTr("当名称匹配时，在首页删除的采购会直接添加到库存哦～")
+            text: qsTrId("当名称匹配时，在首页删除的采购会直接添加到库存哦～")
             wrapMode: Text.Wrap
             font.pixelSize: Theme.text.bodyMedium
             font.weight: 500
@@ -27,7 +27,7 @@ TipCard {
         AppButton {
             objectName: "tipDetails"
             anchors.right: parent.right
-            text: qsTr("查看详情")
+            text: qsTrId("查看详情")
             buttonStyle: Theme.buttons.outlineButtonStyle
             onClicked: Navigator.open("/help_word", { "docType": "todoAddToInventoryTip" })
         }

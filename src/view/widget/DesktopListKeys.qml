@@ -1,0 +1,75 @@
+import QtQuick
+
+// The desktop's keys for a long list or grid: the arrows move the current row (the view's
+// own key navigation), PageUp/PageDown move a page, Home/End go to the ends, Enter or Space
+// opens the current row. The view shows its current row only while it has the keyboard.
+// A view of mixed rows (cards) scrolls instead: the arrows by a line, the pages by a page.
+QtObject {
+    id: keys
+
+    required property Item view
+    property bool scrollOnly: false
+    readonly property real lineStep: 48
+    signal activated(int index)
+
+    function scrollBy(delta) {
+        const top = view.originY - view.topMargin
+        const bottom = Math.max(top, view.originY + view.contentHeight + view.bottomMargin - view.height)
+        view.contentY = Math.max(top, Math.min(bottom, view.contentY + delta))
+    }
+    function scroll(event) {
+        switch (event.key) {
+        case Qt.Key_Down: scrollBy(lineStep); break
+        case Qt.Key_Up: scrollBy(-lineStep); break
+        case Qt.Key_PageDown: scrollBy(view.height - lineStep); break
+        case Qt.Key_PageUp: scrollBy(-(view.height - lineStep)); break
+        case Qt.Key_Home: view.positionViewAtBeginning(); break
+        case Qt.Key_End: view.positionViewAtEnd(); break
+        default: return
+        }
+        event.accepted = true
+    }
+
+    function pageStep() {
+        const count = view.count
+        if (count === 0)
+            return 1
+        const first = view.indexAt(view.contentX + 1, view.contentY + 1)
+        const last = view.indexAt(view.contentX + 1, view.contentY + view.height - 2)
+        return Math.max(1, (first >= 0 && last >= first) ? last - first : 1)
+    }
+    function moveTo(index) {
+        if (view.count === 0)
+            return
+        view.currentIndex = Math.max(0, Math.min(view.count - 1, index))
+        view.positionViewAtIndex(view.currentIndex, ListView.Contain)
+    }
+    function firstShown() {
+        const found = view.indexAt(view.contentX + 1, view.contentY + 1)
+        return found >= 0 ? found : 0
+    }
+    // Keys.onPressed of the view.
+    function handle(event) {
+        if (scrollOnly) {
+            scroll(event)
+            return
+        }
+        const current = view.currentIndex >= 0 ? view.currentIndex : firstShown()
+        switch (event.key) {
+        case Qt.Key_PageDown: moveTo(current + pageStep()); break
+        case Qt.Key_PageUp: moveTo(current - pageStep()); break
+        case Qt.Key_Home: moveTo(0); view.positionViewAtBeginning(); break
+        case Qt.Key_End: moveTo(view.count - 1); view.positionViewAtEnd(); break
+        case Qt.Key_Return:
+        case Qt.Key_Enter:
+        case Qt.Key_Space:
+            if (view.currentIndex < 0)
+                return
+            keys.activated(view.currentIndex)
+            break
+        default:
+            return
+        }
+        event.accepted = true
+    }
+}

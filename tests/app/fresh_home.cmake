@@ -1,0 +1,11 @@
+# The program's folders in a new, empty home (HOME_DIR), offscreen and without a session bus.
+file(REMOVE_RECURSE ${HOME_DIR})
+file(MAKE_DIRECTORY ${HOME_DIR}/run)
+file(CHMOD ${HOME_DIR}/run DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+set(ENV{QT_QPA_PLATFORM} offscreen)
+set(ENV{HOME} ${HOME_DIR})
+set(ENV{XDG_DATA_HOME} ${HOME_DIR}/.local/share)
+set(ENV{XDG_CONFIG_HOME} ${HOME_DIR}/.config)
+set(ENV{XDG_CACHE_HOME} ${HOME_DIR}/.cache)
+set(ENV{XDG_RUNTIME_DIR} ${HOME_DIR}/run)
+set(ENV{DBUS_SESSION_BUS_ADDRESS} disabled:)
