@@ -74,7 +74,7 @@ private Q_SLOTS:
     QmlPageHarness harness;
     useKeyFile(harness.env());
     // The program's share side: its snack bars go to the dialog kit.
-    auto ui = std::make_shared<DesktopShareUi>(&harness.engine());
+    auto ui = std::make_shared<DesktopShareUi>();
     IShareUi::registerInstance(ui);
     QSignalSpy snacks(ui.get(), &DesktopShareUi::snackBarRequested);
     auto window = harness.loadText(kWindow);
