@@ -89,11 +89,14 @@ QList<AppServices::Entry> AppServices::entries() {
                           &ThemeModel::refreshedWith);
        }},
       {u"Navigator"_s, {}, putNew<Navigator>},
-      // What an opened recipe file holds is shown on pages of the navigator.
+      // What an opened recipe file holds is shown on pages of the navigator; tests give way
+      // to pages of their own.
       {u"ICookFilePages"_s,
        {u"Navigator"_s},
        [](ServiceRegistry& registry) {
-         if (!registry.isRegistered<ICookFilePages>()) ICookFilePages::registerInstance(std::make_shared<StandInCookFilePages>());
+         if (registry.isRegistered<ICookFilePages>()) return;
+         ICookFilePages::registerInstance(std::make_shared<StandInCookFilePages>());
+         registry.markForReplacement<ICookFilePages>();  // tests put their own pages in its place
        }},
       {u"CBChannel"_s, {}, putNew<CBChannel>},
       {u"AppTranslation"_s, {}, putNew<AppTranslation>},

@@ -7,6 +7,8 @@
 #include "app/startup/bootstrap_app.h"
 #include "app/startup/startup_events.h"
 #include "base/service/i_config.h"
+#include "base/file/app_file_manager.h"
+#include "data/net/release_net_settings.h"
 #include "no_auth_fixture.h"
 #include "run_task.h"
 #include "test_env.h"
@@ -172,6 +174,9 @@ private Q_SLOTS:
     QVERIFY(app->languageInfo.has_value());
     QCOMPARE(IConfig::instance()->versionName(), u"2.0"_s);
     QCOMPARE(IConfig::instance()->buildNumber(), 20);
+    // The no-state configuration comes from the network settings, like the API address.
+    QCOMPARE(IConfig::instance()->noStateConfigUrl(),
+             ReleaseNetSettings::load(AppFileManager::instance().configPath()).noStateConfigUrl);
     app->initDesktopWindow = nullptr;
   }
 

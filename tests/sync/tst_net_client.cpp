@@ -446,6 +446,39 @@ private Q_SLOTS:
     QCOMPARE(ReleaseNetSettings::isAcceptableApiBase(url), ok);
   }
 
+  // A development run (API from the environment) asks its own server for the no-state
+  // configuration, unless net.json names an address; a release run keeps the built-in one.
+  void noStateConfigFollowsTheApiServer_data() {
+    QTest::addColumn<QString>("environment");
+    QTest::addColumn<QString>("netJson");
+    QTest::addColumn<QString>("expected");
+    const QString builtIn = ReleaseNetSettings::builtIn().noStateConfigUrl;
+    QTest::newRow("release") << QString() << QString() << builtIn;
+    QTest::newRow("development") << u"http://127.0.0.1:18480/v2/"_s << QString()
+                                 << u"http://127.0.0.1:18480/config/no_state_config.json"_s;
+    QTest::newRow("net.json wins") << u"http://127.0.0.1:18480/v2/"_s
+                                   << u"{\"noStateConfigUrl\": \"https://cfg.example.org/a.json\"}"_s
+                                   << u"https://cfg.example.org/a.json"_s;
+  }
+  void noStateConfigFollowsTheApiServer() {
+    QFETCH(QString, environment);
+    QFETCH(QString, netJson);
+    QFETCH(QString, expected);
+    QTemporaryDir folder;
+    if (!netJson.isEmpty()) {
+      QFile file(folder.path() + u"/net.json"_s);
+      QVERIFY(file.open(QIODevice::WriteOnly));
+      file.write(netJson.toUtf8());
+    }
+    const QByteArray saved = qgetenv("SAVORLARK_API_BASE");
+    if (environment.isEmpty()) qunsetenv("SAVORLARK_API_BASE");
+    else qputenv("SAVORLARK_API_BASE", environment.toUtf8());
+    const auto settings = ReleaseNetSettings::load(folder.path());
+    if (saved.isEmpty()) qunsetenv("SAVORLARK_API_BASE");
+    else qputenv("SAVORLARK_API_BASE", saved);
+    QCOMPARE(settings.noStateConfigUrl, expected);
+  }
+
   void debugUrlOverride_data() {
     QTest::addColumn<std::optional<QString>>("debugUrl");
     QTest::addColumn<bool>("active");

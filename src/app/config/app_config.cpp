@@ -40,6 +40,7 @@ std::shared_ptr<AppConfig> AppConfig::current(LanguageType language, const Insta
     const auto net = ReleaseNetSettings::load(AppFileManager::instance().configPath());
     f.apiBaseUrl = net.apiBaseUrl;
     f.signSalt = net.signSalt;
+    f.noStateConfigUrl = net.noStateConfigUrl;
     // The pages the privacy dialog, the about page and the sign-in page open.
     QString pages = net.staticPageHost;
     while (pages.endsWith(u'/')) pages.chop(1);
