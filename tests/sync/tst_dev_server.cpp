@@ -97,6 +97,17 @@ private Q_SLOTS:
 
   // The client's usn bounds: a localMaxUsn of 2^63-1 is refused and the account's usn
   // stays where it was.
+  // A development run asks its own server for the no-state configuration: an empty one.
+  void noStateConfigServed() {
+    ClientFixture f;
+    QUrl address(f.api);
+    address.setPath(u"/config/no_state_config.json"_s);
+    const auto config = runTask(ApiCache::find<ConfigApi>()->getNoStateConfig(address.toString()));
+    QVERIFY(config.has_value());
+    QVERIFY(!config->privacyInfo);
+    QVERIFY(!config->recipeWebImporter);
+  }
+
   void usnAtTheTopRefused() {
     ClientFixture f;
     QVERIFY(runTask(f.session->registerTourist()));

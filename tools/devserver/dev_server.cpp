@@ -458,6 +458,12 @@ bool DevServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* soc
                             ? u'[' + socket->localAddress().toString() + u']'
                             : socket->localAddress().toString()) +
                        u':' + QString::number(socket->localPort());
+  // The no-state configuration a development run asks for: nothing to announce (no privacy
+  // update, no importer rule manifest).
+  if (path == u"/config/no_state_config.json"_s && request.method() == QHttpServerRequest::Method::Get) {
+    makeResponder(request, socket).write(QByteArrayLiteral("{}"), "application/json");
+    return true;
+  }
   if (path.startsWith(u"/store/"_s)) {
     const QString key = path.mid(7);
     DevPictureStore::Answer answer;
