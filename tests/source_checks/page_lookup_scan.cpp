@@ -59,11 +59,17 @@ QList<Found> lookups(const QString& source) {
   static const QRegularExpression call(
       QString::fromLatin1(R"(\b(instance|current|registered)\s*\(\s*\)|\bServiceRegistry\s*::\s*global\b|)"
                           R"(\bsessionObject\b|\bregisteredHolder\b)"));
+  static const QRegularExpression qtApplication(QString::fromLatin1(R"(\bQ(Core|Gui)?Application\s*::\s*$)"));
   QList<Found> found;
   const QStringList lines = codeOnly(source).split(u'\n');
   for (int i = 0; i < lines.size(); ++i) {
     auto it = call.globalMatch(lines.at(i));
-    while (it.hasNext()) found.append({i + 1, it.next().captured(0).remove(u' ')});
+    while (it.hasNext()) {
+      const auto match = it.next();
+      // Qt's own application object is no dependency of the program's.
+      if (qtApplication.match(lines.at(i).left(match.capturedStart())).hasMatch()) continue;
+      found.append({i + 1, match.captured(0).remove(u' ')});
+    }
   }
   return found;
 }

@@ -50,6 +50,8 @@ private Q_SLOTS:
                                           << QString();
     QTest::newRow("names that only look alike")
         << u"isRegistered(); instanceCount(); currentIndex(); m_instance(1); registeredForQml<T>();"_s << QString();
+    QTest::newRow("Qt's application object") << u"if (!qobject_cast<QApplication*>(QCoreApplication::instance()))"_s
+                                             << QString();
     QTest::newRow("typed inputs") << u"void setRecipes(RecipeController* recipes);"_s << QString();
   }
   void plantedCases() {
