@@ -3,6 +3,7 @@
 #include "base/file/app_file_manager.h"
 #include "base/service/i_config.h"
 #include "base/service/i_logger.h"
+#include "base/service/root_service.h"
 #include "base/service/service_registry.h"
 #include "controller/user_controller.h"
 #include "data/settings/kv_data.h"
@@ -44,8 +45,7 @@ CompressionManagerHooks CompressionManagerHooks::defaults() {
 }
 
 ImageCompressionTaskManager& ImageCompressionTaskManager::instance() {
-  static ImageCompressionTaskManager* manager = new ImageCompressionTaskManager();
-  return *manager;
+  return *rootService<ImageCompressionTaskManager>("ImageCompressionTaskManager");
 }
 
 ImageCompressionTaskManager::ImageCompressionTaskManager(CompressionManagerHooks hooks) : m_hooks(std::move(hooks)) {}

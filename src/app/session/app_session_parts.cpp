@@ -288,7 +288,8 @@ QCoro::Task<void> AppSessionParts::initNeighbours() {
   options.apiBaseUrl =
       net.apiBaseUrl.isEmpty() && IConfig::isRegistered() ? IConfig::instance()->apiBaseUrl() : net.apiBaseUrl;
   options.debugUrl = BaseKvDataData::instance().debugUrl();
-  INetApiConfig::registerInstance(std::make_shared<NetApiConfig>(options));
+  // A repeated start-up keeps the clients' set-up it made first and runs it again.
+  if (!INetApiConfig::isRegistered()) INetApiConfig::registerInstance(std::make_shared<NetApiConfig>(options));
   INetApiConfig::instance()->init();
   auto analytics = AppTelemetry::initAnalytics(&m_network);
   co_await std::move(analytics);

@@ -2,7 +2,7 @@
 
 #include "base/file/app_file_manager.h"
 #include "base/service/i_logger.h"
-#include "base/service/service_registry.h"
+#include "base/service/root_service.h"
 #include "controller/user_controller.h"
 #include "data/db/experience_dao.h"
 #include "data/db/my_database.h"
@@ -74,20 +74,9 @@ QCoro::Task<void> reconcileImageMappings(std::function<void()> checkSession, std
   }
 }
 
-namespace {
-std::shared_ptr<ImageMappingService>& installed() {
-  static std::shared_ptr<ImageMappingService> service;
-  return service;
-}
-}  // namespace
-
 std::shared_ptr<ImageMappingService> ImageMappingService::instance() {
-  if (!installed())
-    installed() = std::make_shared<ImageMappingService>(ImageCompressionTaskManager::instance(), Hooks::defaults());
-  return installed();
+  return rootService<ImageMappingService>("ImageMappingService");
 }
-
-void ImageMappingService::install(std::shared_ptr<ImageMappingService> service) { installed() = std::move(service); }
 
 ImageMappingService::Hooks ImageMappingService::Hooks::defaults() {
   Hooks h;

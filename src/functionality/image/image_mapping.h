@@ -66,8 +66,8 @@ public:
     std::function<void(std::function<void()>)> refreshViews;  // reload recipe and plan holders
     static Hooks defaults();
   };
+  // The composition root's service.
   static std::shared_ptr<ImageMappingService> instance();
-  static void install(std::shared_ptr<ImageMappingService> service);
 
   ImageMappingService(ImageCompressionTaskManager& manager, Hooks hooks, QObject* parent = nullptr);
 

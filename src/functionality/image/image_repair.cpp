@@ -1,7 +1,7 @@
 #include "functionality/image/image_repair.h"
 
 #include "base/file/app_file_manager.h"
-#include "base/service/service_registry.h"
+#include "base/service/root_service.h"
 #include "controller/user_controller.h"
 #include "data/db/experience_dao.h"
 #include "data/db/my_database.h"
@@ -197,20 +197,8 @@ void DatabaseTableWatcher::noteChanged(const QString& table) {
 
 // --- controller ---
 
-namespace {
-std::shared_ptr<ImageRepairController>& installedController() {
-  static std::shared_ptr<ImageRepairController> controller;
-  return controller;
-}
-}  // namespace
-
 std::shared_ptr<ImageRepairController> ImageRepairController::instance() {
-  if (!installedController()) installedController() = std::make_shared<ImageRepairController>(Hooks::defaults());
-  return installedController();
-}
-
-void ImageRepairController::install(std::shared_ptr<ImageRepairController> controller) {
-  installedController() = std::move(controller);
+  return rootService<ImageRepairController>("ImageRepairController");
 }
 
 ImageRepairController::Hooks ImageRepairController::Hooks::defaults() {

@@ -116,8 +116,8 @@ public:
     static Hooks defaults();
   };
 
+  // The composition root's controller.
   static std::shared_ptr<ImageRepairController> instance();
-  static void install(std::shared_ptr<ImageRepairController> controller);
 
   explicit ImageRepairController(Hooks hooks, QObject* parent = nullptr);
   ~ImageRepairController() override;
