@@ -92,12 +92,17 @@ AppServices::AppServices(ServiceRegistry& registry)
       })),
       screenAwake(own<ScreenAwakeController>(makeNew<ScreenAwakeController>)),
       imageValidator(own<ImageFileValidator>(makeNew<ImageFileValidator>)),
-      imageCompression(own<ImageCompressionTaskManager>(makeNew<ImageCompressionTaskManager>)),
-      imageMapping(own<ImageMappingService>([this] {
-        return std::make_shared<ImageMappingService>(*imageCompression, ImageMappingService::Hooks::defaults());
+      imageCompression(own<ImageCompressionTaskManager>([this] {
+        return std::make_shared<ImageCompressionTaskManager>(CompressionManagerHooks::defaults(*files, *kvData));
       })),
-      imageRepair(own<ImageRepairController>(
-          [] { return std::make_shared<ImageRepairController>(ImageRepairController::Hooks::defaults()); })),
+      imageMapping(own<ImageMappingService>([this] {
+        return std::make_shared<ImageMappingService>(*imageCompression,
+                                                     ImageMappingService::Hooks::defaults(*files, *kvData));
+      })),
+      imageRepair(own<ImageRepairController>([this] {
+        return std::make_shared<ImageRepairController>(
+            ImageRepairController::Hooks::defaults(*files, *imageValidator, *imageCompression, *imageMapping));
+      })),
       httpClients(own<HttpClientCache>(makeNew<HttpClientCache>)),
       apis(own<ApiCache>(makeNew<ApiCache>)),
       oauth(own<OauthLoginHelp>(makeNew<OauthLoginHelp>)),

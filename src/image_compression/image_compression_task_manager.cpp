@@ -23,23 +23,23 @@ struct ImageCompressionTaskManager::Creation {
   Creation() { gate.start(); }
 };
 
-CompressionManagerHooks CompressionManagerHooks::defaults() {
+CompressionManagerHooks CompressionManagerHooks::defaults(AppFileManager& files, KVData& settings) {
   CompressionManagerHooks h;
   // Explicit QString results: a deduced string builder would outlive its temporaries.
-  h.storageFolder = []() -> QString { return AppFileManager::instance().noSqlPath() + u"compress_store"_s; };
+  h.storageFolder = [f = &files]() -> QString { return f->noSqlPath() + u"compress_store"_s; };
   h.runtimeVersion = []() -> QString {
     const auto config = IConfig::instance();
     return config->versionName() + u'+' + QString::number(config->buildNumber()) + u":client_webp_v1"_s;
   };
-  h.imageFolder = [] { return AppFileManager::instance().imagePath(); };
+  h.imageFolder = [f = &files] { return f->imagePath(); };
   h.openDatabase = []() -> const void* {
     // Finished tasks are announced only while a user's database is open.
     if (!ServiceRegistry::global().isRegistered<UserController>()) return nullptr;
     auto user = UserController::instance();
     return user ? user->host().openDatabase() : nullptr;
   };
-  h.compressionEnabled = [] { return KVData::instance().imageCompressionEnabled(); };
-  h.setCompressionEnabled = [](bool v) { KVData::instance().setImageCompressionEnabled(v); };
+  h.compressionEnabled = [s = &settings] { return s->imageCompressionEnabled(); };
+  h.setCompressionEnabled = [s = &settings](bool v) { s->setImageCompressionEnabled(v); };
   h.parts = [] { return DefaultImageCompressionPlugin::Parts{}; };
   return h;
 }

@@ -78,7 +78,7 @@ std::shared_ptr<ImageMappingService> ImageMappingService::instance() {
   return rootService<ImageMappingService>("ImageMappingService");
 }
 
-ImageMappingService::Hooks ImageMappingService::Hooks::defaults() {
+ImageMappingService::Hooks ImageMappingService::Hooks::defaults(AppFileManager& files, KVData& settings) {
   Hooks h;
   h.database = []() -> MyDatabase* {
     if (!ServiceRegistry::global().isRegistered<UserController>()) return nullptr;
@@ -91,8 +91,8 @@ ImageMappingService::Hooks ImageMappingService::Hooks::defaults() {
     if (!user) return std::nullopt;
     return user->userId().value_or(-1);
   };
-  h.imageFolder = [] { return AppFileManager::instance().imagePath(); };
-  h.compressionEnabled = [] { return KVData::instance().imageCompressionEnabled(); };
+  h.imageFolder = [f = &files] { return f->imagePath(); };
+  h.compressionEnabled = [s = &settings] { return s->imageCompressionEnabled(); };
   h.nextUsn = [] { return UserController::instance()->nextUsn(); };
   h.refreshViews = [](const std::function<void()>& checkSession) {
     // The holders reload through the same entry a sync answer uses.

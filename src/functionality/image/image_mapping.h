@@ -14,6 +14,9 @@
 #include <optional>
 #include <utility>
 
+class AppFileManager;
+class KVData;
+
 class ImageCompressionTaskManager;
 class MyDatabase;
 
@@ -64,7 +67,7 @@ public:
     std::function<bool()> compressionEnabled;                 // "_imageCompressionEnabled"
     std::function<qint64()> nextUsn;                          // the session's next usn
     std::function<void(std::function<void()>)> refreshViews;  // reload recipe and plan holders
-    static Hooks defaults();
+    static Hooks defaults(AppFileManager& files, KVData& settings);
   };
   // The composition root's service.
   static std::shared_ptr<ImageMappingService> instance();

@@ -16,6 +16,11 @@
 #include <memory>
 #include <optional>
 
+class AppFileManager;
+class ImageCompressionTaskManager;
+class ImageFileValidator;
+class ImageMappingService;
+
 class MyDatabase;
 
 // One use of one unusable local picture, as the repair page lists it.
@@ -113,7 +118,8 @@ public:
     std::function<bool()> isSyncing;
     // The object whose completedTask signal announces finished compression tasks.
     QObject* compressionManager = nullptr;
-    static Hooks defaults();
+    static Hooks defaults(AppFileManager& files, ImageFileValidator& validator, ImageCompressionTaskManager& compression,
+                          ImageMappingService& mapping);
   };
 
   // The composition root's controller.
