@@ -19,6 +19,9 @@
 #include "data/net/http_net_client.h"
 #include "data/net/net_api_config.h"
 #include "data/net/oauth_login_help.h"
+#include "app/session/session_parts.h"
+#include "functionality/image/image_mapping.h"
+#include "functionality/image/image_repair.h"
 #include "functionality/share/share_manager.h"
 #include "image_compression/image_compression_task_manager.h"
 #include "image_compression/image_file_validator.h"
@@ -100,6 +103,11 @@ private Q_SLOTS:
     QTest::newRow("OauthLoginHelp") << u"OauthLoginHelp"_s << Reach([] { (void)OauthLoginHelp::instance(); });
     QTest::newRow("ShareManager") << u"ShareManager"_s << Reach([] { (void)ShareManager::instance(); });
     QTest::newRow("ImportNetwork") << u"ImportNetwork"_s << Reach([] { (void)ImportNetwork::instance(); });
+    QTest::newRow("ImageMappingService") << u"ImageMappingService"_s
+                                         << Reach([] { (void)ImageMappingService::instance(); });
+    QTest::newRow("ImageRepairController") << u"ImageRepairController"_s
+                                           << Reach([] { (void)ImageRepairController::instance(); });
+    QTest::newRow("SessionParts") << u"SessionParts"_s << Reach([] { (void)SessionParts::current(); });
   }
   void everyAccessorFailsBeforeTheRootAndWorksAfter() {
     QFETCH(QString, name);
