@@ -2,9 +2,9 @@
 
 #include "base/json/json_util.h"
 #include "base/service/i_logger.h"
+#include "base/util/loopback_http.h"
 
 #include <QFile>
-#include <QHostAddress>
 #include <QUrl>
 
 using namespace Qt::StringLiterals;
@@ -48,10 +48,7 @@ bool ReleaseNetSettings::isAcceptableApiBase(const QString& url) {
   if (!u.isValid() || u.host().isEmpty()) return false;
   const QString scheme = u.scheme().toLower();
   if (scheme == u"https"_s) return true;
-  if (scheme != u"http"_s) return false;
-  if (u.host().compare(u"localhost"_s, Qt::CaseInsensitive) == 0) return true;
-  const QHostAddress address(u.host());
-  return !address.isNull() && address.isLoopback();
+  return LoopbackHttp::isAllowed(u);
 }
 
 ReleaseNetSettings ReleaseNetSettings::load(const QString& configFolder) {
@@ -82,6 +79,12 @@ ReleaseNetSettings ReleaseNetSettings::load(const QString& configFolder) {
           s.staticPageHost = *v;
         else
           warn(u"net_config_static_page_host_refused"_s);
+      }
+      if (auto v = Json::optInt(doc, "maxAnswerMiB")) {
+        if (*v >= 1 && *v <= 4096)
+          s.maxAnswerMiB = *v;
+        else
+          warn(u"net_config_max_answer_refused"_s);
       }
     } catch (const std::exception&) {
       warn(u"net_config_unreadable"_s);
