@@ -49,7 +49,26 @@ ImageCompressionTaskManager& ImageCompressionTaskManager::instance() {
 }
 
 ImageCompressionTaskManager::ImageCompressionTaskManager(CompressionManagerHooks hooks) : m_hooks(std::move(hooks)) {}
-ImageCompressionTaskManager::~ImageCompressionTaskManager() { cancelWatches(); }
+namespace {
+
+// An engine whose queue was still running when its manager went: it stays until the drain
+// has ended, since the running task's steps still use its store.
+struct RetiredEngine : QObject {
+  std::unique_ptr<DefaultImageCompressionPlugin> plugin;
+};
+
+}  // namespace
+
+ImageCompressionTaskManager::~ImageCompressionTaskManager() {
+  cancelWatches();
+  if (m_plugin && m_plugin->queue().isDraining()) {
+    m_plugin->pauseQueue();
+    auto* retired = new RetiredEngine;
+    retired->plugin = std::move(m_plugin);
+    QObject::connect(&retired->plugin->queue(), &SerialCompressionQueueManager::idle, retired, &QObject::deleteLater,
+                     Qt::QueuedConnection);
+  }
+}
 
 QCoro::Task<DefaultImageCompressionPlugin*> ImageCompressionTaskManager::plugin() {
   if (m_plugin) co_return m_plugin.get();
