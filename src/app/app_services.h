@@ -74,6 +74,7 @@ private:
 public:
   // In creation order.
   const std::shared_ptr<AppFileManager> files;
+  // Whether the root registered the preference file (made and read at its first look-up).
   const bool preferenceFile;
   const std::shared_ptr<BoxStore> boxStore;
   const std::shared_ptr<KVData> kvData;
