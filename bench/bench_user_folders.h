@@ -7,17 +7,20 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <memory>
+
 // The program's services over a fresh temporary folder with user "1" signed in, so pictures
 // written to imagePath() resolve as "local_" references.
 struct BenchUserFolders {
   QTemporaryDir dir;
+  std::unique_ptr<AppServices> services;
 
   BenchUserFolders() {
     using namespace Qt::StringLiterals;
     AppFileManager::setPlatformFolders(AppFileManager::PlatformFolders{
         dir.path() + u"/support"_s, dir.path() + u"/tmp"_s, dir.path() + u"/Documents"_s});
     ServiceRegistry::global().clear();
-    AppServices::create();
+    services = std::make_unique<AppServices>();
     AppFileManager::instance().initPath();
     AppFileManager::instance().initUserPath(u"1"_s);
   }

@@ -321,8 +321,8 @@ int main(int argc, char* argv[]) {
                                                                        home + u"/Documents"_s, home + u"/config"_s});
   }
   // Every process-wide service exists before anything, QML included, looks one up.
-  AppServices::create();
-  auto program = App::instance();
+  AppServices services;
+  auto program = services.app;
   program->launchMs = launchMs;
   program->mainArguments = QCoreApplication::arguments().mid(1);
   program->mainArguments.removeAll(u"--self-test"_s);

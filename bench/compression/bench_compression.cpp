@@ -6,6 +6,7 @@
 // digests, the analysis of source and output, and the task store writes.
 
 #include "bench_smoke.h"
+#include "app/app_services.h"
 #include "base/channel/binary_messenger.h"
 #include "image_compression/compression_exceptions.h"
 #include "image_compression/default_image_compression_plugin.h"
@@ -136,6 +137,7 @@ BENCHMARK(BM_QueueToUploadAssets)->Iterations(1)->UseManualTime()->Unit(benchmar
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
+  AppServices services;  // the validator the queue uses
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -63,7 +63,7 @@ struct Bench {
   int recipes;
 
   explicit Bench(int recipeCount) : recipes(recipeCount) {
-    IUsnSource::registerInstance(std::make_shared<BenchUsn>());
+    ServiceRegistry::global().replace<IUsnSource>(std::make_shared<BenchUsn>());
     db = std::make_unique<MyDatabase>(dir.path() + u"/db.sqlite"_s);
     daos.setHolder([this] { return db.get(); });
     fill();

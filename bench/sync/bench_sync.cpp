@@ -163,7 +163,7 @@ void firstSync(benchmark::State& state) {
   for (auto _ : state) {
     // Each run is a new client: a fresh registry with the program's services.
     ServiceRegistry::global().clear();
-    AppServices::create();
+    AppServices services;
     const QString data = f.dir.path() + u"/client"_s + QString::number(++f.clients);
     double ms = 0;
     QString dbPath;

@@ -74,7 +74,8 @@ QCoro::Task<void> App::init() {
   auto neighbours = SessionParts::current()->initNeighbours();
   co_await std::move(neighbours);
   // The signed client's way back into the program when the server says the session expired.
-  IAppChannel::registerInstance(std::make_shared<AppChannel>());
+  // A registration that exists stays (a retried start, or a test's channel).
+  if (!IAppChannel::isRegistered()) IAppChannel::registerInstance(std::make_shared<AppChannel>());
   auto pinYin = NoSqlData::instance().setPinYinVersion(1);
   co_await std::move(pinYin);
   if (messenger) CBChannel::instance()->init(*messenger);

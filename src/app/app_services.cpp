@@ -14,140 +14,114 @@
 #include "base/service/refresh_hub.h"
 #include "controller/show_recipe_source.h"
 #include "data/db/dao_factory.h"
+#include "data/net/http_net_client.h"
+#include "data/net/net_api_config.h"
+#include "data/net/oauth_login_help.h"
 #include "data/settings/base_kv_data_data.h"
 #include "data/settings/box_store.h"
 #include "data/settings/kv_data.h"
 #include "data/settings/no_sql_data.h"
 #include "data/settings/no_sql_table_manager.h"
 #include "data/settings/preference_file.h"
-
-#include <QSet>
-
-#include <stdexcept>
-
-using namespace Qt::StringLiterals;
+#include "functionality/image/image_mapping.h"
+#include "functionality/image/image_repair.h"
+#include "functionality/share/share_manager.h"
+#include "image_compression/image_compression_task_manager.h"
+#include "image_compression/image_file_validator.h"
+#include "recipe_web_importer/import_network.h"
 
 namespace {
 
-// The finished marker: registered last, so its presence means every entry ran.
+// Registered last and taken out first: its presence means a whole root is alive.
 struct AppServicesCreated {};
 
-template <typename T> void putNew(ServiceRegistry& registry) {
-  if (!registry.isRegistered<T>()) registry.put<T>(std::make_shared<T>(), {}, true);
-}
+template <typename T> std::shared_ptr<T> makeNew() { return std::make_shared<T>(); }
 
 }  // namespace
 
-QList<AppServices::Entry> AppServices::entries() {
-  return {
-      {u"AppFileManager"_s, {}, putNew<AppFileManager>},
-      // Its file lives in the support folder, known only once start-up ran initPath, so the
-      // file is read at the first look-up.
-      {u"PreferenceFile"_s,
-       {u"AppFileManager"_s},
-       [](ServiceRegistry& registry) {
-         if (registry.isRegistered<PreferenceFile>()) return;
-         registry.lazyPut<PreferenceFile>(
-             [] {
-               auto file = std::make_shared<PreferenceFile>(PreferenceFile::defaultPath());
-               file->load();
-               return file;
-             },
-             {}, true);
-       }},
-      {u"BoxStore"_s, {u"AppFileManager"_s}, putNew<BoxStore>},
-      {u"KVData"_s, {u"PreferenceFile"_s}, putNew<KVData>},
-      {u"BaseKvDataData"_s, {u"BoxStore"_s}, putNew<BaseKvDataData>},
-      {u"NoSqlData"_s, {u"BoxStore"_s, u"KVData"_s}, putNew<NoSqlData>},
-      {u"UploadOkImageDao"_s, {u"BoxStore"_s, u"AppFileManager"_s}, putNew<UploadOkImageDao>},
-      {u"DeletedRecipeDao"_s, {u"BoxStore"_s, u"AppFileManager"_s}, putNew<DeletedRecipeDao>},
-      {u"DaoFactory"_s, {}, putNew<DaoFactory>},
-      {u"ShowRecipeSource"_s,
-       {u"DaoFactory"_s},
-       [](ServiceRegistry& registry) {
-         if (!registry.isRegistered<ShowRecipeSource>()) {
-           registry.put<ShowRecipeSource>(std::make_shared<DaoShowRecipeSource>(), {}, true);
-         }
-       }},
-      {u"RefreshHub"_s, {}, putNew<RefreshHub>},
-      // Screens record analytics through it; it records nothing until analytics has started.
-      {u"IAnalyticsRecorder"_s,
-       {},
-       [](ServiceRegistry& registry) {
-         if (registry.isRegistered<IAnalyticsRecorder>()) return;
-         registry.put<IAnalyticsRecorder>(std::make_shared<RuntimeAnalyticsRecorder>(), {}, true);
-         registry.markForReplacement<IAnalyticsRecorder>();
-       }},
-      // Rebuilds both themes when "ThemeControllerTag" is refreshed; reads KVData at each
-      // rebuild, so it may come before the preferences are loaded.
-      {u"ThemeModel"_s,
-       {u"KVData"_s, u"RefreshHub"_s},
-       [](ServiceRegistry& registry) {
-         if (registry.isRegistered<ThemeModel>()) return;
-         auto model = registry.put<ThemeModel>(std::make_shared<ThemeModel>(), {}, true);
-         QObject::connect(registry.find<RefreshHub>().get(), &RefreshHub::refreshed, model.get(),
-                          &ThemeModel::refreshedWith);
-       }},
-      {u"Navigator"_s, {}, putNew<Navigator>},
-      // What an opened recipe file holds is shown on pages of the navigator; tests give way
-      // to pages of their own.
-      {u"ICookFilePages"_s,
-       {u"Navigator"_s},
-       [](ServiceRegistry& registry) {
-         if (registry.isRegistered<ICookFilePages>()) return;
-         ICookFilePages::registerInstance(std::make_shared<StandInCookFilePages>());
-         registry.markForReplacement<ICookFilePages>();  // tests put their own pages in its place
-       }},
-      {u"CBChannel"_s, {}, putNew<CBChannel>},
-      {u"AppTranslation"_s, {}, putNew<AppTranslation>},
-      // The title bar follows the theme in force.
-      {u"DesktopWindowManager"_s,
-       {u"ThemeModel"_s},
-       [](ServiceRegistry& registry) {
-         if (registry.isRegistered<DesktopWindowManager>()) return;
-         auto manager = registry.put<DesktopWindowManager>(std::make_shared<DesktopWindowManager>(), {}, true);
-         manager->followTheme(registry.find<ThemeModel>().get());
-       }},
-      {u"ScreenAwakeController"_s, {}, putNew<ScreenAwakeController>},
-      // The data access objects reach the session's database through the App.
-      {u"App"_s,
-       {u"DaoFactory"_s},
-       [](ServiceRegistry& registry) {
-         if (registry.isRegistered<App>()) return;
-         auto app = registry.put<App>(std::make_shared<App>(), {}, true);
-         DaoFactory::instance().setHolder([app = std::weak_ptr<App>(app)]() -> MyDatabase* {
-           const auto held = app.lock();
-           return held ? held->database() : nullptr;
-         });
-       }},
-      // The App's neighbours; tests put fakes in its place, so it gives way to a new one.
-      {u"SessionParts"_s,
-       {u"App"_s, u"RefreshHub"_s},
-       [](ServiceRegistry& registry) {
-         if (registry.isRegistered<SessionParts>()) return;
-         registry.put<SessionParts>(std::make_shared<AppSessionParts>(), {}, true);
-         registry.markForReplacement<SessionParts>();
-       }},
-  };
+template <typename T, typename Make> std::shared_ptr<T> AppServices::own(Make make) {
+  // A test put its own in place before the root ran: that one serves.
+  if (m_registry.isRegistered<T>()) return m_registry.find<T>();
+  std::shared_ptr<T> made = make();
+  m_registry.put<T>(made, {}, true);
+  m_unregister.push_back([this, raw = static_cast<const void*>(made.get())] { m_registry.removeIfHolds<T>(raw); });
+  return made;
 }
 
-void AppServices::create(ServiceRegistry& registry) {
-  createFrom(entries(), registry);
-  putNew<AppServicesCreated>(registry);
+bool AppServices::registerPreferenceFile() {
+  if (m_registry.isRegistered<PreferenceFile>()) return false;
+  m_registry.lazyPut<PreferenceFile>(
+      [] {
+        auto file = std::make_shared<PreferenceFile>(PreferenceFile::defaultPath());
+        file->load();
+        return file;
+      },
+      {}, true);
+  // Whatever the registry built is the root's.
+  m_unregister.push_back([this] { m_registry.remove<PreferenceFile>({}, true); });
+  return true;
 }
 
-void AppServices::createFrom(const QList<Entry>& list, ServiceRegistry& registry) {
-  QSet<QString> done;
-  for (const auto& entry : list) {
-    for (const auto& need : entry.needs) {
-      if (!done.contains(need)) {
-        const QString message = entry.name + u" needs "_s + need + u", which is not created yet"_s;
-        throw std::logic_error(message.toStdString());
-      }
-    }
-    entry.create(registry);
-    done.insert(entry.name);
-  }
+AppServices::AppServices(ServiceRegistry& registry)
+    : m_registry(registry),
+      files(own<AppFileManager>(makeNew<AppFileManager>)),
+      preferenceFile(registerPreferenceFile()),
+      boxStore(own<BoxStore>(makeNew<BoxStore>)),
+      kvData(own<KVData>(makeNew<KVData>)),
+      baseKvData(own<BaseKvDataData>(makeNew<BaseKvDataData>)),
+      noSqlData(own<NoSqlData>(makeNew<NoSqlData>)),
+      uploadOkImages(own<UploadOkImageDao>(makeNew<UploadOkImageDao>)),
+      deletedRecipes(own<DeletedRecipeDao>(makeNew<DeletedRecipeDao>)),
+      daos(own<DaoFactory>(makeNew<DaoFactory>)),
+      showRecipes(own<ShowRecipeSource>([] { return std::make_shared<DaoShowRecipeSource>(); })),
+      refreshHub(own<RefreshHub>(makeNew<RefreshHub>)),
+      analytics(own<IAnalyticsRecorder>([] { return std::make_shared<RuntimeAnalyticsRecorder>(); })),
+      theme(own<ThemeModel>([this] {
+        auto model = std::make_shared<ThemeModel>();
+        QObject::connect(refreshHub.get(), &RefreshHub::refreshed, model.get(), &ThemeModel::refreshedWith);
+        return model;
+      })),
+      navigator(own<Navigator>(makeNew<Navigator>)),
+      cookFilePages(own<ICookFilePages>([] { return std::make_shared<StandInCookFilePages>(); })),
+      cbChannel(own<CBChannel>(makeNew<CBChannel>)),
+      translation(own<AppTranslation>(makeNew<AppTranslation>)),
+      window(own<DesktopWindowManager>([this] {
+        auto manager = std::make_shared<DesktopWindowManager>();
+        manager->followTheme(theme.get());
+        return manager;
+      })),
+      screenAwake(own<ScreenAwakeController>(makeNew<ScreenAwakeController>)),
+      imageValidator(own<ImageFileValidator>(makeNew<ImageFileValidator>)),
+      imageCompression(own<ImageCompressionTaskManager>([this] {
+        return std::make_shared<ImageCompressionTaskManager>(CompressionManagerHooks::defaults(*files, *kvData));
+      })),
+      imageMapping(own<ImageMappingService>([this] {
+        return std::make_shared<ImageMappingService>(*imageCompression,
+                                                     ImageMappingService::Hooks::defaults(*files, *kvData));
+      })),
+      imageRepair(own<ImageRepairController>([this] {
+        return std::make_shared<ImageRepairController>(
+            ImageRepairController::Hooks::defaults(*files, *imageValidator, *imageCompression, *imageMapping));
+      })),
+      httpClients(own<HttpClientCache>(makeNew<HttpClientCache>)),
+      apis(own<ApiCache>(makeNew<ApiCache>)),
+      oauth(own<OauthLoginHelp>(makeNew<OauthLoginHelp>)),
+      share(own<ShareManager>(makeNew<ShareManager>)),
+      importNetwork(own<ImportNetwork>(makeNew<ImportNetwork>)),
+      app(own<App>([this] {
+        auto made = std::make_shared<App>();
+        daos->setHolder([held = std::weak_ptr<App>(made)]() -> MyDatabase* {
+          const auto owner = held.lock();
+          return owner ? owner->database() : nullptr;
+        });
+        return made;
+      })),
+      sessionParts(own<SessionParts>([] { return std::make_shared<AppSessionParts>(); })) {
+  own<AppServicesCreated>(makeNew<AppServicesCreated>);
+}
+
+AppServices::~AppServices() {
+  for (auto it = m_unregister.rbegin(); it != m_unregister.rend(); ++it) (*it)();
 }
 
 bool AppServices::isCreated(ServiceRegistry& registry) { return registry.isRegistered<AppServicesCreated>(); }

@@ -2,32 +2,115 @@
 
 #include "base/service/service_registry.h"
 
-#include <QList>
-#include <QString>
-#include <QStringList>
-
 #include <functional>
+#include <memory>
+#include <vector>
 
-// The composition root: creates the process-wide services in the order their dependencies
-// need and registers them (permanent) in the service registry, the only place they live.
-// Every `X::instance()` accessor forwards to the registry, so a look-up before create() fails
-// with the service's name. The App object of start-up owns the call; tests call it through
-// TestEnv.
+class ApiCache;
+class App;
+class AppFileManager;
+class AppTranslation;
+class BaseKvDataData;
+class BoxStore;
+class CBChannel;
+class DaoFactory;
+class DeletedRecipeDao;
+class DesktopWindowManager;
+class HttpClientCache;
+class IAnalyticsRecorder;
+class ICookFilePages;
+class ImageCompressionTaskManager;
+class ImageFileValidator;
+class ImageMappingService;
+class ImageRepairController;
+class ImportNetwork;
+class KVData;
+class Navigator;
+class NoSqlData;
+class OauthLoginHelp;
+class RefreshHub;
+class ScreenAwakeController;
+class SessionParts;
+class ShareManager;
+class ShowRecipeSource;
+class ThemeModel;
+class UploadOkImageDao;
+
+// The composition root: owns the process-wide services and makes them in the order they are
+// declared here, each from the ones above it. Each is also registered (permanent) in the
+// service registry so that the `X::instance()` accessors of code not yet handed its services
+// find it; a look-up before the root exists fails with the service's name. main() owns the
+// root for the life of the program; tests own one through TestEnv.
+//
+// A service a test registered before the root ran is used in place of the root's own (the
+// root then neither makes nor wires that one). To swap a fake in afterwards, a test calls
+// ServiceRegistry::replace.
+//
+// The preference file is registered by the root but read at its first look-up: its folder is
+// known only once the start-up step has set the paths. Services that a start-up or session
+// step builds later (the configuration, the API clients' set-up, the logger, the diagnostic
+// log, analytics, the user controller and the session's holders) stay with that step; it
+// registers them when built.
 class AppServices {
 public:
-  struct Entry {
-    QString name;
-    QStringList needs;  // names of entries that must be registered first
-    // Registers the service; may look up the services it needs.
-    std::function<void(ServiceRegistry&)> create;
-  };
+  explicit AppServices(ServiceRegistry& registry = ServiceRegistry::global());
+  // Takes the root's registrations out of the registry, then the services go in the reverse
+  // of their creation order.
+  ~AppServices();
+  AppServices(const AppServices&) = delete;
+  AppServices& operator=(const AppServices&) = delete;
 
-  // The services in creation order.
-  static QList<Entry> entries();
-  // Runs the entries in order. Throws std::logic_error when an entry needs one that is not
-  // registered yet (nothing after it is created). A repeated call keeps what is there.
-  static void create(ServiceRegistry& registry = ServiceRegistry::global());
-  static void createFrom(const QList<Entry>& entries, ServiceRegistry& registry = ServiceRegistry::global());
-  // True once create() has run on this registry (its last entry is registered).
+  // True while a root's services are registered in this registry.
   static bool isCreated(ServiceRegistry& registry = ServiceRegistry::global());
+
+private:
+  ServiceRegistry& m_registry;
+  // How to take each registration out again, in creation order.
+  std::vector<std::function<void()>> m_unregister;
+
+  template <typename T, typename Make> std::shared_ptr<T> own(Make make);
+  bool registerPreferenceFile();
+
+public:
+  // In creation order.
+  const std::shared_ptr<AppFileManager> files;
+  // Whether the root registered the preference file (made and read at its first look-up).
+  const bool preferenceFile;
+  const std::shared_ptr<BoxStore> boxStore;
+  const std::shared_ptr<KVData> kvData;
+  const std::shared_ptr<BaseKvDataData> baseKvData;
+  const std::shared_ptr<NoSqlData> noSqlData;
+  const std::shared_ptr<UploadOkImageDao> uploadOkImages;
+  const std::shared_ptr<DeletedRecipeDao> deletedRecipes;
+  const std::shared_ptr<DaoFactory> daos;
+  const std::shared_ptr<ShowRecipeSource> showRecipes;
+  const std::shared_ptr<RefreshHub> refreshHub;
+  // Screens record analytics through it; it records nothing until analytics has started.
+  const std::shared_ptr<IAnalyticsRecorder> analytics;
+  // Rebuilds both themes when "ThemeControllerTag" is refreshed; reads KVData at each
+  // rebuild, so it may come before the preferences are loaded.
+  const std::shared_ptr<ThemeModel> theme;
+  const std::shared_ptr<Navigator> navigator;
+  // What an opened recipe file holds is shown on pages of the navigator.
+  const std::shared_ptr<ICookFilePages> cookFilePages;
+  const std::shared_ptr<CBChannel> cbChannel;
+  const std::shared_ptr<AppTranslation> translation;
+  // The title bar follows the theme in force.
+  const std::shared_ptr<DesktopWindowManager> window;
+  const std::shared_ptr<ScreenAwakeController> screenAwake;
+  const std::shared_ptr<ImageFileValidator> imageValidator;
+  const std::shared_ptr<ImageCompressionTaskManager> imageCompression;
+  // Maps the session's pictures to their compressed files as compression finishes.
+  const std::shared_ptr<ImageMappingService> imageMapping;
+  const std::shared_ptr<ImageRepairController> imageRepair;
+  const std::shared_ptr<HttpClientCache> httpClients;
+  // Filled by the API set-up step of start-up.
+  const std::shared_ptr<ApiCache> apis;
+  const std::shared_ptr<OauthLoginHelp> oauth;
+  const std::shared_ptr<ShareManager> share;
+  const std::shared_ptr<ImportNetwork> importNetwork;
+  // The data access objects reach the session's database through the App.
+  const std::shared_ptr<App> app;
+  // The App's neighbours.
+  const std::shared_ptr<SessionParts> sessionParts;
 };

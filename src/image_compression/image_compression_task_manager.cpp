@@ -3,6 +3,7 @@
 #include "base/file/app_file_manager.h"
 #include "base/service/i_config.h"
 #include "base/service/i_logger.h"
+#include "base/service/root_service.h"
 #include "base/service/service_registry.h"
 #include "controller/user_controller.h"
 #include "data/settings/kv_data.h"
@@ -22,34 +23,52 @@ struct ImageCompressionTaskManager::Creation {
   Creation() { gate.start(); }
 };
 
-CompressionManagerHooks CompressionManagerHooks::defaults() {
+CompressionManagerHooks CompressionManagerHooks::defaults(AppFileManager& files, KVData& settings) {
   CompressionManagerHooks h;
   // Explicit QString results: a deduced string builder would outlive its temporaries.
-  h.storageFolder = []() -> QString { return AppFileManager::instance().noSqlPath() + u"compress_store"_s; };
+  h.storageFolder = [f = &files]() -> QString { return f->noSqlPath() + u"compress_store"_s; };
   h.runtimeVersion = []() -> QString {
     const auto config = IConfig::instance();
     return config->versionName() + u'+' + QString::number(config->buildNumber()) + u":client_webp_v1"_s;
   };
-  h.imageFolder = [] { return AppFileManager::instance().imagePath(); };
+  h.imageFolder = [f = &files] { return f->imagePath(); };
   h.openDatabase = []() -> const void* {
     // Finished tasks are announced only while a user's database is open.
     if (!ServiceRegistry::global().isRegistered<UserController>()) return nullptr;
     auto user = UserController::instance();
     return user ? user->host().openDatabase() : nullptr;
   };
-  h.compressionEnabled = [] { return KVData::instance().imageCompressionEnabled(); };
-  h.setCompressionEnabled = [](bool v) { KVData::instance().setImageCompressionEnabled(v); };
+  h.compressionEnabled = [s = &settings] { return s->imageCompressionEnabled(); };
+  h.setCompressionEnabled = [s = &settings](bool v) { s->setImageCompressionEnabled(v); };
   h.parts = [] { return DefaultImageCompressionPlugin::Parts{}; };
   return h;
 }
 
 ImageCompressionTaskManager& ImageCompressionTaskManager::instance() {
-  static ImageCompressionTaskManager* manager = new ImageCompressionTaskManager();
-  return *manager;
+  return *rootService<ImageCompressionTaskManager>("ImageCompressionTaskManager");
 }
 
 ImageCompressionTaskManager::ImageCompressionTaskManager(CompressionManagerHooks hooks) : m_hooks(std::move(hooks)) {}
-ImageCompressionTaskManager::~ImageCompressionTaskManager() { cancelWatches(); }
+namespace {
+
+// An engine whose queue was still running when its manager went: it stays until the drain
+// has ended, since the running task's steps still use its store.
+struct RetiredEngine : QObject {
+  std::unique_ptr<DefaultImageCompressionPlugin> plugin;
+};
+
+}  // namespace
+
+ImageCompressionTaskManager::~ImageCompressionTaskManager() {
+  cancelWatches();
+  if (m_plugin && m_plugin->queue().isDraining()) {
+    m_plugin->pauseQueue();
+    auto* retired = new RetiredEngine;
+    retired->plugin = std::move(m_plugin);
+    QObject::connect(&retired->plugin->queue(), &SerialCompressionQueueManager::idle, retired, &QObject::deleteLater,
+                     Qt::QueuedConnection);
+  }
+}
 
 QCoro::Task<DefaultImageCompressionPlugin*> ImageCompressionTaskManager::plugin() {
   if (m_plugin) co_return m_plugin.get();

@@ -11,8 +11,11 @@
 #include <memory>
 #include <optional>
 
+class AppFileManager;
+class KVData;
+
 // What the picture compression needs of the program around it; the defaults read the
-// configuration, the file manager and the settings. Tests replace them.
+// configuration, the given file manager and settings. Tests replace them.
 struct CompressionManagerHooks {
   std::function<QString()> storageFolder;     // <nosql>/compress_store
   std::function<QString()> runtimeVersion;    // version name + "+" + build + ":client_webp_v1"
@@ -21,7 +24,7 @@ struct CompressionManagerHooks {
   std::function<bool()> compressionEnabled;   // "_imageCompressionEnabled", true when unset
   std::function<void(bool)> setCompressionEnabled;
   std::function<DefaultImageCompressionPlugin::Parts()> parts;
-  static CompressionManagerHooks defaults();
+  static CompressionManagerHooks defaults(AppFileManager& files, KVData& settings);
 };
 
 // What the developer page shows.
@@ -42,7 +45,7 @@ class ImageCompressionTaskManager : public QObject {
 
 public:
   static ImageCompressionTaskManager& instance();
-  explicit ImageCompressionTaskManager(CompressionManagerHooks hooks = CompressionManagerHooks::defaults());
+  explicit ImageCompressionTaskManager(CompressionManagerHooks hooks);
   ~ImageCompressionTaskManager() override;
 
   QCoro::Task<void> init();

@@ -1,5 +1,7 @@
 #include "image_compression/image_file_validator.h"
 
+#include "base/service/root_service.h"
+
 #include "image_compression/compression_exceptions.h"
 #include "image_compression/image_worker.h"
 
@@ -170,10 +172,7 @@ ImageFormat detectSupportedImageFormat(const QByteArray& b) {
   return detectHeifFamily(b);
 }
 
-ImageFileValidator& ImageFileValidator::instance() {
-  static ImageFileValidator validator;
-  return validator;
-}
+ImageFileValidator& ImageFileValidator::instance() { return *rootService<ImageFileValidator>("ImageFileValidator"); }
 
 ImageFileValidator::ImageFileValidator() : m_heifProbe(libheifProbe) {}
 
@@ -241,8 +240,8 @@ QCoro::Task<CompressionUploadFileMeta> ImageFileValidator::readFile(QString file
 }
 
 QCoro::Task<QSize> ImageFileValidator::validateHeif(QByteArray bytes) {
-  if (m_probePending) throw CompressionStateError(u"Platform image decoder is still busy; restart required."_s);
-  m_probePending = true;
+  if (*m_probePending) throw CompressionStateError(u"Platform image decoder is still busy; restart required."_s);
+  *m_probePending = true;
   using Outcome = std::variant<QSize, std::exception_ptr>;
   QFuture<Outcome> future = QtConcurrent::run(&imageWorkerPool(), [probe = m_heifProbe, bytes]() -> Outcome {
     try {
@@ -254,10 +253,11 @@ QCoro::Task<QSize> ImageFileValidator::validateHeif(QByteArray bytes) {
           InvalidInputImageException(u"HEIF image cannot be decoded on this device."_s, kDecodeFailed));
     }
   });
-  // The mark stays until the probe really ends, also after the caller gave up on it.
+  // The mark stays until the probe really ends, also after the caller gave up on it (or the
+  // validator is gone).
   auto* watcher = new QFutureWatcher<Outcome>();
-  QObject::connect(watcher, &QFutureWatcherBase::finished, watcher, [this, watcher] {
-    m_probePending = false;
+  QObject::connect(watcher, &QFutureWatcherBase::finished, watcher, [pending = m_probePending, watcher] {
+    *pending = false;
     watcher->deleteLater();
   });
   watcher->setFuture(future);

@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <list>
 #include <optional>
 
@@ -26,6 +27,8 @@ public:
   static constexpr qint64 kMaxPixels = 41943040;
   static constexpr int kRememberLimit = 8192;
 
+  ImageFileValidator();
+  // The composition root's validator.
   static ImageFileValidator& instance();
   // The file's facts, or InvalidInputImageException / UnsupportedImageFormatException; the
   // HEIF decoder's busy and stalled states are CompressionStateErrors.
@@ -41,7 +44,6 @@ public:
   void forgetForTests();
 
 private:
-  ImageFileValidator();
   QCoro::Task<CompressionUploadFileMeta> readFile(QString file);
   QCoro::Task<QSize> validateHeif(QByteArray bytes);
   void remember(const CompressionUploadFileMeta& meta);
@@ -49,7 +51,7 @@ private:
   std::optional<QFuture<void>> m_tail;
   std::list<QString> m_order;  // least recently used first
   QHash<QString, std::pair<CompressionUploadFileMeta, std::list<QString>::iterator>> m_remembered;
-  bool m_probePending = false;
+  std::shared_ptr<bool> m_probePending = std::make_shared<bool>(false);
   HeifProbe m_heifProbe;
   std::atomic<int> m_inspectCount{0};
 };

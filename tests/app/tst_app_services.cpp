@@ -1,5 +1,6 @@
-// The composition root: every process-wide service is created in an order its needs allow,
-// lives only in the registry, and a look-up before the root ran fails with its name.
+// The composition root: every process-wide service is made in declaration order from the
+// ones before it, is reached through the registry while the root lives, and a look-up
+// before the root ran fails with its name.
 
 #include "app/app_services.h"
 #include "base/file/app_file_manager.h"
@@ -12,6 +13,19 @@
 #include "data/settings/no_sql_data.h"
 #include "data/settings/no_sql_table_manager.h"
 #include "data/settings/preference_file.h"
+#include "app/app.h"
+#include "app/theme/theme_model.h"
+#include "app/window/desktop_window_manager.h"
+#include "data/net/http_net_client.h"
+#include "data/net/net_api_config.h"
+#include "data/net/oauth_login_help.h"
+#include "app/session/session_parts.h"
+#include "functionality/image/image_mapping.h"
+#include "functionality/image/image_repair.h"
+#include "functionality/share/share_manager.h"
+#include "image_compression/image_compression_task_manager.h"
+#include "image_compression/image_file_validator.h"
+#include "recipe_web_importer/import_network.h"
 #include "test_env.h"
 
 #include <QSet>
@@ -30,30 +44,39 @@ private Q_SLOTS:
   void init() { m_env = std::make_unique<TestEnv>(); }
   void cleanup() { m_env.reset(); }
 
-  void entriesComeAfterWhatTheyNeed() {
-    QSet<QString> seen;
-    for (const auto& entry : AppServices::entries()) {
-      for (const auto& need : entry.needs)
-        QVERIFY2(seen.contains(need), qPrintable(QString(entry.name + u" before "_s + need)));
-      QVERIFY2(!seen.contains(entry.name), qPrintable(entry.name));
-      seen.insert(entry.name);
-    }
+  void theAccessorsReachTheRootsOwnServices() {
+    auto& services = m_env->services();
+    QCOMPARE(&DaoFactory::instance(), services.daos.get());
+    QCOMPARE(ServiceRegistry::global().find<RefreshHub>(), services.refreshHub);
+    QCOMPARE(&ImageCompressionTaskManager::instance(), services.imageCompression.get());
+    QCOMPARE(&ImageFileValidator::instance(), services.imageValidator.get());
+    QCOMPARE(&ImportNetwork::instance(), services.importNetwork.get());
+    QCOMPARE(App::instance(), services.app);
   }
 
-  void aMisorderedRootStopsWithTheNames() {
+  void aTestsOwnServiceRegisteredBeforeTheRootServes() {
+    m_env.reset();
     ServiceRegistry::global().clear();
-    auto entries = AppServices::entries();
-    // Move the preference file ahead of the file manager it needs.
-    const auto preferences = entries.takeAt(1);
-    QCOMPARE(preferences.name, u"PreferenceFile"_s);
-    entries.prepend(preferences);
-    try {
-      AppServices::createFrom(entries);
-      QFAIL("no error");
-    } catch (const std::logic_error& e) {
-      QCOMPARE(QString::fromUtf8(e.what()), u"PreferenceFile needs AppFileManager, which is not created yet"_s);
+    auto mine = std::make_shared<ShareManager>();
+    ServiceRegistry::global().put<ShareManager>(mine, {}, true);
+    {
+      AppServices services;
+      QCOMPARE(services.share, mine);
+      QCOMPARE(&ShareManager::instance(), mine.get());
     }
-    QVERIFY(!ServiceRegistry::global().isRegistered<PreferenceFile>());
+    // Gone with the root are only the registrations the root made.
+    QCOMPARE(&ShareManager::instance(), mine.get());
+    QVERIFY(!ServiceRegistry::global().isRegistered<DaoFactory>());
+    QVERIFY(!AppServices::isCreated());
+  }
+
+  void theRootTakesItsServicesAlongWhenItGoes() {
+    std::weak_ptr<DaoFactory> daos = m_env->services().daos;
+    std::weak_ptr<ImageCompressionTaskManager> compression = m_env->services().imageCompression;
+    QVERIFY(AppServices::isCreated());
+    m_env.reset();
+    QVERIFY(daos.expired());
+    QVERIFY(compression.expired());
     QVERIFY(!AppServices::isCreated());
   }
 
@@ -71,6 +94,20 @@ private Q_SLOTS:
     QTest::newRow("DaoFactory") << u"DaoFactory"_s << Reach([] { (void)DaoFactory::instance(); });
     QTest::newRow("ShowRecipeSource") << u"ShowRecipeSource"_s << Reach([] { (void)ShowRecipeSource::instance(); });
     QTest::newRow("RefreshHub") << u"RefreshHub"_s << Reach([] { (void)ServiceRegistry::global().find<RefreshHub>(); });
+    QTest::newRow("ImageFileValidator") << u"ImageFileValidator"_s
+                                        << Reach([] { (void)ImageFileValidator::instance(); });
+    QTest::newRow("ImageCompressionTaskManager")
+        << u"ImageCompressionTaskManager"_s << Reach([] { (void)ImageCompressionTaskManager::instance(); });
+    QTest::newRow("HttpClientCache") << u"HttpClientCache"_s << Reach([] { (void)HttpClientCache::instance(); });
+    QTest::newRow("ApiCache") << u"ApiCache"_s << Reach([] { (void)ApiCache::instance(); });
+    QTest::newRow("OauthLoginHelp") << u"OauthLoginHelp"_s << Reach([] { (void)OauthLoginHelp::instance(); });
+    QTest::newRow("ShareManager") << u"ShareManager"_s << Reach([] { (void)ShareManager::instance(); });
+    QTest::newRow("ImportNetwork") << u"ImportNetwork"_s << Reach([] { (void)ImportNetwork::instance(); });
+    QTest::newRow("ImageMappingService") << u"ImageMappingService"_s
+                                         << Reach([] { (void)ImageMappingService::instance(); });
+    QTest::newRow("ImageRepairController") << u"ImageRepairController"_s
+                                           << Reach([] { (void)ImageRepairController::instance(); });
+    QTest::newRow("SessionParts") << u"SessionParts"_s << Reach([] { (void)SessionParts::current(); });
   }
   void everyAccessorFailsBeforeTheRootAndWorksAfter() {
     QFETCH(QString, name);
@@ -83,16 +120,19 @@ private Q_SLOTS:
       const QString what = QString::fromUtf8(e.what());
       QVERIFY2(what.contains(name), qPrintable(what));
     }
-    AppServices::create();
+    AppServices services;
     AppFileManager::instance().initPath();
     reach();
   }
 
-  void aRepeatedRunKeepsTheInstances() {
+  void aSecondRootKeepsTheInstances() {
     auto* files = &AppFileManager::instance();
     auto* daos = &DaoFactory::instance();
     auto hub = ServiceRegistry::global().find<RefreshHub>();
-    AppServices::create();
+    {
+      AppServices second;
+      QCOMPARE(second.daos.get(), daos);
+    }
     QCOMPARE(&AppFileManager::instance(), files);
     QCOMPARE(&DaoFactory::instance(), daos);
     QCOMPARE(ServiceRegistry::global().find<RefreshHub>(), hub);

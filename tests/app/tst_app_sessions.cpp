@@ -101,7 +101,7 @@ private Q_SLOTS:
     m_app = App::instance();
     runTask(m_app->noAuthInitWithVersion({u"1.0"_s, 1}));
     m_parts = std::make_shared<FakeParts>();
-    ServiceRegistry::global().put<SessionParts>(m_parts, {}, true);
+    ServiceRegistry::global().replace<SessionParts>(m_parts);
   }
   void cleanup() {
     m_app.reset();

@@ -52,7 +52,6 @@ private Q_SLOTS:
     m_server.reset();
   }
   void init() {
-    HttpClientCache::instance().clear();
     m_env = std::make_unique<TestEnv>();
     useKeyFile(*m_env);
     m_app = App::instance();
@@ -64,7 +63,6 @@ private Q_SLOTS:
     if (auto runtime = ProductAnalyticsRuntime::startedInstance()) settle();
     m_app.reset();
     m_env.reset();
-    HttpClientCache::instance().clear();
   }
 
   void homeReadyAfterStartTasks() {

@@ -56,7 +56,7 @@ private Q_SLOTS:
   void init() {
     m_env = std::make_unique<TestEnv>();
     m_parts = std::make_shared<ImportParts>();
-    ServiceRegistry::global().put<SessionParts>(m_parts, {}, true);
+    ServiceRegistry::global().replace<SessionParts>(m_parts);
   }
   void cleanup() {
     m_parts.reset();

@@ -4,7 +4,10 @@
 
 #include "test_env.h"
 
+#include <QProcess>
 #include <QtTest>
+
+#include <cstdio>
 
 using namespace Qt::StringLiterals;
 
@@ -30,16 +33,22 @@ public:
 class TestServiceRegistry : public QObject {
   Q_OBJECT
 
+  static inline const ServiceRegistry::DuplicatePolicy s_startPolicy = ServiceRegistry::duplicatePolicy();
+
 private Q_SLOTS:
   void init() { m_env = std::make_unique<TestEnv>(); }
-  void cleanup() { m_env.reset(); }
+  void cleanup() {
+    m_env.reset();
+    ServiceRegistry::setDuplicatePolicy(s_startPolicy);
+  }
 
   // One sequence of operations per row; each step names what it expects.
   void rules_data() {
     QTest::addColumn<QStringList>("steps");
     // put:<name>:<value>[:perm]  lazy:<name>:<value>  find:<name>:<expected or ->
-    // remove:<name>:<force 0|1>:<expected 0|1>  mark:<name>  registered:<name>:<0|1>
-    QTest::newRow("existing registration wins") << QStringList{u"put::1"_s, u"put::2"_s, u"find::1"_s};
+    // remove:<name>:<force 0|1>:<expected 0|1>  replace:<name>:<value>  registered:<name>:<0|1>
+    // A put or lazy of a live key must report the duplicate (checked at the step).
+    QTest::newRow("a second registration keeps the first") << QStringList{u"put::1"_s, u"put::2"_s, u"find::1"_s};
     QTest::newRow("forced removal lets a new one in")
         << QStringList{u"put::1:perm"_s, u"remove::1:1"_s, u"put::2"_s, u"find::2"_s};
     QTest::newRow("unforced removal of a permanent one fails")
@@ -47,25 +56,30 @@ private Q_SLOTS:
     QTest::newRow("unforced removal of an ordinary one")
         << QStringList{u"put::1"_s, u"remove::0:1"_s, u"registered::0"_s, u"find::-"_s};
     QTest::newRow("removing an absent one") << QStringList{u"remove::1:0"_s};
-    QTest::newRow("replacement mark lets the next registration replace")
-        << QStringList{u"put::1"_s, u"mark:"_s, u"put::2"_s, u"find::2"_s};
+    QTest::newRow("replace puts the new one in place")
+        << QStringList{u"put::1"_s, u"replace::2"_s, u"find::2"_s, u"put::3"_s, u"find::2"_s};
+    QTest::newRow("replace of nothing registers") << QStringList{u"replace::2"_s, u"find::2"_s};
     QTest::newRow("names are separate keys")
         << QStringList{u"put:a:1"_s, u"put:b:2"_s, u"find:a:1"_s, u"find:b:2"_s, u"find::-"_s};
     QTest::newRow("lazy registration is built once at first look-up")
         << QStringList{u"lazy::5"_s, u"registered::1"_s, u"find::5"_s, u"find::5"_s};
     QTest::newRow("a lazy registration also wins over a later put")
         << QStringList{u"lazy::5"_s, u"put::6"_s, u"find::5"_s};
+    QTest::newRow("a lazy registration of a live key is a duplicate too")
+        << QStringList{u"put::1"_s, u"lazy::5"_s, u"find::1"_s};
     QTest::newRow("nothing registered") << QStringList{u"registered::0"_s, u"find::-"_s};
   }
 
   void rules() {
     QFETCH(QStringList, steps);
     auto& registry = ServiceRegistry::global();
+    ServiceRegistry::setDuplicatePolicy(ServiceRegistry::DuplicatePolicy::log);
     int builds = 0;
     for (const QString& step : steps) {
       const QStringList p = step.split(u':');
       const QString& op = p[0];
       const QString& name = p[1];
+      if ((op == u"put" || op == u"lazy") && registry.isRegistered<Holder>(name)) expectDuplicateLogged();
       if (op == u"put") {
         registry.put(std::make_shared<Holder>(p[2].toInt()), name, p.value(3) == u"perm");
       } else if (op == u"lazy") {
@@ -84,8 +98,8 @@ private Q_SLOTS:
         }
       } else if (op == u"remove") {
         QCOMPARE(registry.remove<Holder>(name, p[2] == u"1"), p[3] == u"1");
-      } else if (op == u"mark") {
-        registry.markForReplacement<Holder>(name);
+      } else if (op == u"replace") {
+        registry.replace(std::make_shared<Holder>(p[2].toInt()), name);
       } else if (op == u"registered") {
         QCOMPARE(registry.isRegistered<Holder>(name), p[2] == u"1");
       }
@@ -95,7 +109,9 @@ private Q_SLOTS:
 
   void registerAtOnceReturnsTheExistingInstance() {
     auto& registry = ServiceRegistry::global();
+    ServiceRegistry::setDuplicatePolicy(ServiceRegistry::DuplicatePolicy::log);
     auto first = registry.put(std::make_shared<Holder>(1));
+    expectDuplicateLogged();
     auto second = registry.put(std::make_shared<Holder>(2));
     QCOMPARE(second.get(), first.get());
   }
@@ -134,7 +150,10 @@ private Q_SLOTS:
     auto first = std::make_shared<RecordingLogger>();
     ILogger::registerInstance(first);
     auto second = std::make_shared<RecordingLogger>();
-    // A plain register keeps the first logger; the replacement procedure swaps it.
+    // A plain register keeps the first logger (and is reported); the replacement procedure
+    // swaps it.
+    ServiceRegistry::setDuplicatePolicy(ServiceRegistry::DuplicatePolicy::log);
+    expectDuplicateLogged();
     ILogger::registerInstance(second);
     ILogger::instance()->info(u"a"_s);
     ILogger::replaceWith(second);
@@ -143,9 +162,49 @@ private Q_SLOTS:
     QCOMPARE(second->lines, QStringList{u"I b"_s});
   }
 
+  void duplicatesStopTheProgramInDebugBuildsAndAreLoggedOtherwise() {
+    // The program's own policy, before any test environment set the failing one.
+#ifdef QT_NO_DEBUG
+    QCOMPARE(s_startPolicy, ServiceRegistry::DuplicatePolicy::log);
+#else
+    QCOMPARE(s_startPolicy, ServiceRegistry::DuplicatePolicy::fail);
+#endif
+    // The failing policy ends the process, so it runs in a child of this test.
+    QProcess child;
+    auto env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"SERVICE_REGISTRY_DUPLICATE_CHILD"_s, u"1"_s);
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), {});
+    QVERIFY(child.waitForFinished(30000));
+    const QString err = QString::fromLocal8Bit(child.readAllStandardError());
+    QVERIFY2(child.exitStatus() == QProcess::CrashExit || child.exitCode() != 0, qPrintable(err));
+    QVERIFY2(err.contains(u"service registered twice"_s), qPrintable(err));
+    QVERIFY2(!err.contains(u"survived"_s), qPrintable(err));
+  }
+
 private:
+  static void expectDuplicateLogged() {
+    QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(u"^service registered twice: "_s));
+  }
+
   std::unique_ptr<TestEnv> m_env;
 };
 
-QTEST_GUILESS_MAIN(TestServiceRegistry)
+// The child of duplicatesStopTheProgram…: registers one key twice under the failing policy.
+static int duplicateChild() {
+  ServiceRegistry registry;
+  ServiceRegistry::setDuplicatePolicy(ServiceRegistry::DuplicatePolicy::fail);
+  registry.put(std::make_shared<Holder>(1));
+  registry.put(std::make_shared<Holder>(2));
+  std::fputs("survived\n", stderr);
+  return 0;
+}
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  if (qEnvironmentVariableIsSet("SERVICE_REGISTRY_DUPLICATE_CHILD")) return duplicateChild();
+  TestServiceRegistry test;
+  QTEST_SET_MAIN_SOURCE_PATH
+  return QTest::qExec(&test, argc, argv);
+}
 #include "tst_service_registry.moc"

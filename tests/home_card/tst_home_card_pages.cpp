@@ -129,7 +129,7 @@ struct HomeWindow {
   explicit HomeWindow(const std::function<void(CardWorld&)>& fill = {}) {
     if (fill) fill(w);
     w.h->loadAll();
-    ServiceRegistry::global().put<SessionParts>(std::make_shared<WorldSession>(w), {}, true);
+    ServiceRegistry::global().replace<SessionParts>(std::make_shared<WorldSession>(w));
     registerHolder(&w.h->recipes);
     registerHolder(&w.h->tags);
     registerHolder(&w.h->plans);

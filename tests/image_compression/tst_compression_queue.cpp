@@ -71,7 +71,6 @@ class TestCompressionQueue : public QObject {
   Q_OBJECT
 
 private Q_SLOTS:
-  void init() { ImageFileValidator::instance().forgetForTests(); }
   void cleanup() {
     ImageWorkLimits::current() = ImageWorkLimits{};
     AppLifecycle::instance().setState(Qt::ApplicationActive);

@@ -43,7 +43,6 @@ class TestImageFileValidator : public QObject {
   Q_OBJECT
 
 private Q_SLOTS:
-  void init() { ImageFileValidator::instance().forgetForTests(); }
   void table_data();
   void table();
   void detectFormat_data();

@@ -101,7 +101,6 @@ class TestImageMapping : public QObject {
   Q_OBJECT
 
 private Q_SLOTS:
-  void init() { ImageFileValidator::instance().forgetForTests(); }
 
   // Two callers share one pass; the later one first hears the last progress.
   void joinersShareOnePass() {

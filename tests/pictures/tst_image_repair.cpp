@@ -113,7 +113,6 @@ class TestImageRepair : public QObject {
   Q_OBJECT
 
 private Q_SLOTS:
-  void init() { ImageFileValidator::instance().forgetForTests(); }
 
   void failureReasons_data() {
     QTest::addColumn<QByteArray>("content");  // "<none>": no file

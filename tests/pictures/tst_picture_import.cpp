@@ -69,7 +69,6 @@ class TestPictureImport : public QObject {
   Q_OBJECT
 
 private Q_SLOTS:
-  void init() { ImageFileValidator::instance().forgetForTests(); }
 
   void importNamesByContent() {
     Rig rig;

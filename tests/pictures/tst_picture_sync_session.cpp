@@ -77,7 +77,6 @@ class TestPictureSyncSession : public QObject {
 
 private Q_SLOTS:
   void init() {
-    HttpClientCache::instance().clear();
     m_server = std::make_unique<DevServer>(DevServer::Options{});
     m_base = u"http://127.0.0.1:"_s + QString::number(m_server->start());
     qputenv("SAVORLARK_API_BASE", QString(m_base + u"/v2/"_s).toUtf8());
@@ -114,7 +113,6 @@ private Q_SLOTS:
     qunsetenv("SAVORLARK_API_BASE");
     m_env.reset();
     m_server.reset();
-    HttpClientCache::instance().clear();
   }
 
   // The upload writes addresses into the rows; the recipe and plan holders show them

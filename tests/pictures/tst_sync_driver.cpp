@@ -96,7 +96,6 @@ class TestSyncDriver : public QObject {
   Q_OBJECT
 
 private Q_SLOTS:
-  void init() { ImageFileValidator::instance().forgetForTests(); }
   void referenceKinds_data() {
     QTest::addColumn<QString>("reference");
     QTest::addColumn<int>("kind");

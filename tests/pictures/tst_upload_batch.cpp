@@ -140,7 +140,6 @@ class TestUploadBatch : public QObject {
   Q_OBJECT
 
 private Q_SLOTS:
-  void init() { ImageFileValidator::instance().forgetForTests(); }
 
   void uploadsEachPictureOnceAndFillsEveryEntry() {
     Rig rig;

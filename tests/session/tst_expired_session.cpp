@@ -67,7 +67,6 @@ class TestExpiredSession : public QObject {
 
 private Q_SLOTS:
   void expiredSignInSignsOutAndKeepsUnsyncedRows() {
-    HttpClientCache::instance().clear();
     DevServer server(DevServer::Options{QString(), u"4321"_s, QString(), QString()});
     const QString api = u"http://127.0.0.1:"_s + QString::number(server.start()) + u"/v2/"_s;
     qputenv("SAVORLARK_API_BASE", api.toUtf8());

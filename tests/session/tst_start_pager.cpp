@@ -227,7 +227,6 @@ private Q_SLOTS:
   // loopback: an account is made, the session prepared and activated with its holders.
   void touristSignInAfterInit() {
     cleanup();
-    HttpClientCache::instance().clear();
     DevServer server(DevServer::Options{});
     const QString api = u"http://127.0.0.1:"_s + QString::number(server.start()) + u"/v2/"_s;
     qputenv("SAVORLARK_API_BASE", api.toUtf8());

@@ -166,7 +166,7 @@ struct ShareFixture {
       IShareUi::registerInstance(ui);
     }
     IShareRecipeStore::registerInstance(store);
-    ICookFilePages::registerInstance(pages);
+    ServiceRegistry::global().replace<ICookFilePages>(pages);
     IDiskImageManager::registerInstance(images);
     IUsnSource::registerInstance(std::make_shared<CountingUsn>());
     ILogger::replaceWith(log);

@@ -10,8 +10,9 @@
 
 #include <memory>
 
-// A fresh environment per test case: a registry with only the composition root's services,
-// a fixed clock and the platform folders inside a new temporary directory.
+// A fresh environment per test case: a registry with only the composition root's services
+// (the root owned here), a fixed clock and the platform folders inside a new temporary
+// directory.
 class TestEnv {
 public:
   // 2024-03-07T04:05:06.123456Z
@@ -19,15 +20,18 @@ public:
 
   explicit TestEnv(qint64 nowUs = kDefaultNowUs) {
     QStandardPaths::setTestModeEnabled(true);
+    // A service registered twice stops the test, as it would stop a debug build.
+    ServiceRegistry::setDuplicatePolicy(ServiceRegistry::DuplicatePolicy::fail);
     ServiceRegistry::global().clear();
     m_clock = std::make_shared<FixedClock>(nowUs);
     Clock::setCurrent(m_clock);
     AppFileManager::setPlatformFolders(AppFileManager::PlatformFolders{m_dir.path() + QStringLiteral("/support"),
                                                                        m_dir.path() + QStringLiteral("/tmp"),
                                                                        m_dir.path() + QStringLiteral("/Documents")});
-    AppServices::create();
+    m_services = std::make_unique<AppServices>();
   }
   ~TestEnv() {
+    m_services.reset();
     AppFileManager::setPlatformFolders(std::nullopt);
     ServiceRegistry::global().clear();
   }
@@ -36,8 +40,10 @@ public:
 
   [[nodiscard]] QString root() const { return m_dir.path(); }
   FixedClock& clock() { return *m_clock; }
+  AppServices& services() { return *m_services; }
 
 private:
   QTemporaryDir m_dir;
   std::shared_ptr<FixedClock> m_clock;
+  std::unique_ptr<AppServices> m_services;
 };

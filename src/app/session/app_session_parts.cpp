@@ -249,7 +249,8 @@ QCoro::Task<void> AppSessionParts::initNeighbours() {
       net.apiBaseUrl.isEmpty() && IConfig::isRegistered() ? IConfig::instance()->apiBaseUrl() : net.apiBaseUrl;
   options.debugUrl = BaseKvDataData::instance().debugUrl();
   options.maxAnswerBytes = net.maxAnswerMiB * 1024 * 1024;
-  INetApiConfig::registerInstance(std::make_shared<NetApiConfig>(options));
+  // A repeated start-up keeps the clients' set-up it made first and runs it again.
+  if (!INetApiConfig::isRegistered()) INetApiConfig::registerInstance(std::make_shared<NetApiConfig>(options));
   INetApiConfig::instance()->init();
   auto analytics = AppTelemetry::initAnalytics(&m_network);
   co_await std::move(analytics);

@@ -1,6 +1,5 @@
 #include "app/session/session_parts.h"
 
-std::shared_ptr<SessionParts> SessionParts::current() {
-  if (!isRegistered()) registerInstance(std::make_shared<SessionParts>());
-  return instance();
-}
+#include "base/service/root_service.h"
+
+std::shared_ptr<SessionParts> SessionParts::current() { return rootService<SessionParts>("SessionParts"); }

@@ -70,6 +70,6 @@ public:
   // analytics, the user controller, the link service).
   virtual QCoro::Task<void> initNeighbours() { co_return; }
 
-  // The found implementation, or the empty one.
+  // The composition root's parts (or a test's in their place).
   static std::shared_ptr<SessionParts> current();
 };

@@ -12,7 +12,6 @@ Q_LOGGING_CATEGORY(lcNavigation, "savorlark.navigation")
 void ILogger::replaceWith(std::shared_ptr<ILogger> logger) {
   auto& registry = ServiceRegistry::global();
   if (registry.isRegistered<ILogger>()) {
-    registry.markForReplacement<ILogger>();
     if (!registry.remove<ILogger>({}, true)) {
       throw std::logic_error("the registered logger could not be removed");
     }

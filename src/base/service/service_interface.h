@@ -7,6 +7,8 @@
 template <typename I> class ServiceInterface {
 public:
   // Lazy, unnamed, not permanent: the registry takes the object over at the first look-up.
+  // Registering over a live registration is a programming error (ServiceRegistry::replace
+  // swaps on purpose).
   static void registerInstance(std::shared_ptr<I> impl) {
     ServiceRegistry::global().lazyPut<I>([impl = std::move(impl)]() { return impl; });
   }

@@ -1,19 +1,46 @@
 #include "base/service/service_registry.h"
 
+#include <QtGlobal>
+
+namespace {
+
+#ifdef QT_NO_DEBUG
+ServiceRegistry::DuplicatePolicy g_duplicatePolicy = ServiceRegistry::DuplicatePolicy::log;
+#else
+ServiceRegistry::DuplicatePolicy g_duplicatePolicy = ServiceRegistry::DuplicatePolicy::fail;
+#endif
+
+}  // namespace
+
 ServiceRegistry& ServiceRegistry::global() {
   static ServiceRegistry registry;
   return registry;
 }
 
+ServiceRegistry::DuplicatePolicy ServiceRegistry::duplicatePolicy() { return g_duplicatePolicy; }
+
+void ServiceRegistry::setDuplicatePolicy(DuplicatePolicy policy) { g_duplicatePolicy = policy; }
+
 std::shared_ptr<void> ServiceRegistry::insert(const Key& k, Slot slot) {
   auto it = m_slots.find(k);
-  if (it != m_slots.end() && !it->replaceMark) {
+  if (it != m_slots.end()) {
+    // Two owners think they made the same service; the one registered first stays so that
+    // what was handed out keeps working.
+    const QByteArray what = "service registered twice: " + QByteArray(k.type.name()) +
+                            (k.name.isEmpty() ? QByteArray() : " named " + k.name.toUtf8());
+    if (g_duplicatePolicy == DuplicatePolicy::fail) qFatal("%s", what.constData());
+    qCritical("%s", what.constData());
     if (slot.instance) return lookup(k);
     return nullptr;
   }
   slot.route = m_buildingRoute;
   m_slots.insert(k, std::move(slot));
   return nullptr;
+}
+
+void ServiceRegistry::replaceKey(const Key& k, Slot slot) {
+  slot.route = m_buildingRoute;
+  m_slots.insert(k, std::move(slot));
 }
 
 std::shared_ptr<void> ServiceRegistry::lookup(const Key& k) {
@@ -46,6 +73,13 @@ bool ServiceRegistry::removeKey(const Key& k, bool force) {
   auto it = m_slots.find(k);
   if (it == m_slots.end()) return false;
   if (it->permanent && !force) return false;
+  m_slots.erase(it);
+  return true;
+}
+
+bool ServiceRegistry::removeHolding(const Key& k, const void* object) {
+  auto it = m_slots.find(k);
+  if (it == m_slots.end() || it->instance.get() != object) return false;
   m_slots.erase(it);
   return true;
 }

@@ -15,11 +15,19 @@ public:
 };
 
 // The process-wide service locator: objects found by type and optional name. Used only on
-// the main thread. A registration of a key that is still registered keeps the old object
-// unless the old one was marked for replacement.
+// the main thread. Registering a key that is still registered is a programming error: the
+// old object stays and the duplicate is reported (see DuplicatePolicy). Replacing a live
+// registration is done on purpose, through replace().
 class ServiceRegistry {
 public:
   static ServiceRegistry& global();
+
+  // What a second registration of a live key does besides keeping the old object: `fail`
+  // stops the program (qFatal), `log` writes a critical message. Debug builds fail, release
+  // builds log; tests switch it to see both.
+  enum class DuplicatePolicy { fail, log };
+  static DuplicatePolicy duplicatePolicy();
+  static void setDuplicatePolicy(DuplicatePolicy policy);
 
   template <typename T>
   std::shared_ptr<T> put(std::shared_ptr<T> instance, const QString& name = {}, bool permanent = false) {
@@ -51,9 +59,22 @@ public:
     return removeKey(key<T>(name), force);
   }
 
-  template <typename T> void markForReplacement(const QString& name = {}) {
-    auto it = m_slots.find(key<T>(name));
-    if (it != m_slots.end()) it->replaceMark = true;
+  // Puts instance in place of whatever is registered under the key (nothing registered is
+  // fine): for tests that swap a fake in after the composition root made the real one, and
+  // for a service whose owner makes a new one.
+  template <typename T>
+  std::shared_ptr<T> replace(std::shared_ptr<T> instance, const QString& name = {}, bool permanent = true) {
+    Slot slot;
+    slot.instance = instance;
+    slot.permanent = permanent;
+    replaceKey(key<T>(name), std::move(slot));
+    return instance;
+  }
+
+  // Takes the registration out when it still holds object (an unbuilt lazy one is not
+  // built for this); for an owner giving up what it registered.
+  template <typename T> bool removeIfHolds(const void* object, const QString& name = {}) {
+    return removeHolding(key<T>(name), object);
   }
 
   // Page clean-up: registrations made while a route is being built belong to that route
@@ -76,16 +97,17 @@ private:
     std::shared_ptr<void> instance;
     std::function<std::shared_ptr<void>()> builder;
     bool permanent = false;
-    bool replaceMark = false;
     QString route;
   };
 
   template <typename T> static Key key(const QString& name) { return {std::type_index(typeid(T)), name}; }
-  // Returns the existing instance when the existing registration wins (built or not: an
-  // unbuilt lazy slot is built so register-at-once can hand it back).
+  // Returns the existing instance when the key is live (built or not: an unbuilt lazy slot
+  // is built so register-at-once can hand it back), after reporting the duplicate.
   std::shared_ptr<void> insert(const Key& k, Slot slot);
+  void replaceKey(const Key& k, Slot slot);
   std::shared_ptr<void> lookup(const Key& k);
   bool removeKey(const Key& k, bool force);
+  bool removeHolding(const Key& k, const void* object);
 
   QHash<Key, Slot> m_slots;
   QString m_buildingRoute;

@@ -1,6 +1,7 @@
 #include "data/net/http_net_client.h"
 
 #include "base/service/i_logger.h"
+#include "base/service/root_service.h"
 #include "data/net/net_util.h"
 
 #include <QFile>
@@ -151,10 +152,7 @@ void HttpClient::logError(const QString& url, const QString& description, int st
   });
 }
 
-HttpClientCache& HttpClientCache::instance() {
-  static HttpClientCache cache;
-  return cache;
-}
+HttpClientCache& HttpClientCache::instance() { return *rootService<HttpClientCache>("HttpClientCache"); }
 
 QString HttpClientCache::getKey(const HttpClient::Settings& s) {
   QString key = QString::number(quintptr(s.manager), 16) + u'|' + s.baseAddress.value_or(u"-"_s) + u'|';

@@ -1,15 +1,13 @@
 #include "data/net/net_api_config.h"
 
 #include "base/service/i_logger.h"
+#include "base/service/root_service.h"
 #include "data/net/add_head_and_sign_interceptor.h"
 #include "data/net/release_net_settings.h"
 
 using namespace Qt::StringLiterals;
 
-ApiCache& ApiCache::instance() {
-  static ApiCache cache;
-  return cache;
-}
+ApiCache& ApiCache::instance() { return *rootService<ApiCache>("ApiCache"); }
 
 void NetApiConfig::init() {
   auto& cache = ApiCache::instance();

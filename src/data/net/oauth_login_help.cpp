@@ -1,6 +1,7 @@
 #include "data/net/oauth_login_help.h"
 
 #include "base/service/i_logger.h"
+#include "base/service/root_service.h"
 #include "base/task/unhandled_task_error.h"
 #include "base/uuid.h"
 #include "data/info/info_tr.h"
@@ -21,10 +22,7 @@ qint64 oauthTypeId(OauthType type) {
   return -1;
 }
 
-OauthLoginHelp& OauthLoginHelp::instance() {
-  static OauthLoginHelp help;
-  return help;
-}
+OauthLoginHelp& OauthLoginHelp::instance() { return *rootService<OauthLoginHelp>("OauthLoginHelp"); }
 
 void OauthLoginHelp::setListen(std::function<void(const QString&)> onError,
                                std::function<void(const OauthLoginResp&)> onResult,

@@ -2,7 +2,7 @@
 
 #include "base/file/app_file_manager.h"
 #include "base/service/i_logger.h"
-#include "base/service/service_registry.h"
+#include "base/service/root_service.h"
 #include "controller/sync_help.h"
 #include "controller/user_controller.h"
 #include "data/db/experience_dao.h"
@@ -75,13 +75,6 @@ QCoro::Task<void> reconcileImageMappings(std::function<void()> checkSession, std
   }
 }
 
-namespace {
-std::shared_ptr<ImageMappingService>& installed() {
-  static std::shared_ptr<ImageMappingService> service;
-  return service;
-}
-}  // namespace
-
 QCoro::Task<void> reloadPictureHolders() {
   AppControllerUpdateInfo holders;
   holders.refRecipe = true;
@@ -91,14 +84,10 @@ QCoro::Task<void> reloadPictureHolders() {
 }
 
 std::shared_ptr<ImageMappingService> ImageMappingService::instance() {
-  if (!installed())
-    installed() = std::make_shared<ImageMappingService>(ImageCompressionTaskManager::instance(), Hooks::defaults());
-  return installed();
+  return rootService<ImageMappingService>("ImageMappingService");
 }
 
-void ImageMappingService::install(std::shared_ptr<ImageMappingService> service) { installed() = std::move(service); }
-
-ImageMappingService::Hooks ImageMappingService::Hooks::defaults() {
+ImageMappingService::Hooks ImageMappingService::Hooks::defaults(AppFileManager& files, KVData& settings) {
   Hooks h;
   h.database = []() -> MyDatabase* {
     if (!ServiceRegistry::global().isRegistered<UserController>()) return nullptr;
@@ -111,8 +100,8 @@ ImageMappingService::Hooks ImageMappingService::Hooks::defaults() {
     if (!user) return std::nullopt;
     return user->userId().value_or(-1);
   };
-  h.imageFolder = [] { return AppFileManager::instance().imagePath(); };
-  h.compressionEnabled = [] { return KVData::instance().imageCompressionEnabled(); };
+  h.imageFolder = [f = &files] { return f->imagePath(); };
+  h.compressionEnabled = [s = &settings] { return s->imageCompressionEnabled(); };
   h.nextUsn = [] { return UserController::instance()->nextUsn(); };
   h.refreshViews = [](const std::function<void()>& checkSession) {
     checkSession();

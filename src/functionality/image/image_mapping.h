@@ -14,6 +14,9 @@
 #include <optional>
 #include <utility>
 
+class AppFileManager;
+class KVData;
+
 class ImageCompressionTaskManager;
 class MyDatabase;
 
@@ -73,10 +76,10 @@ public:
         QStringList references, std::function<void(const CompressionPreparationProgress&)> onPreparation,
         std::function<bool()> isActive)>
         prepareForSync;
-    static Hooks defaults();
+    static Hooks defaults(AppFileManager& files, KVData& settings);
   };
+  // The composition root's service.
   static std::shared_ptr<ImageMappingService> instance();
-  static void install(std::shared_ptr<ImageMappingService> service);
 
   ImageMappingService(ImageCompressionTaskManager& manager, Hooks hooks, QObject* parent = nullptr);
 

@@ -1,7 +1,7 @@
 #include "functionality/image/image_repair.h"
 
 #include "base/file/app_file_manager.h"
-#include "base/service/service_registry.h"
+#include "base/service/root_service.h"
 #include "controller/user_controller.h"
 #include "data/db/experience_dao.h"
 #include "data/db/my_database.h"
@@ -197,23 +197,14 @@ void DatabaseTableWatcher::noteChanged(const QString& table) {
 
 // --- controller ---
 
-namespace {
-std::shared_ptr<ImageRepairController>& installedController() {
-  static std::shared_ptr<ImageRepairController> controller;
-  return controller;
-}
-}  // namespace
-
 std::shared_ptr<ImageRepairController> ImageRepairController::instance() {
-  if (!installedController()) installedController() = std::make_shared<ImageRepairController>(Hooks::defaults());
-  return installedController();
+  return rootService<ImageRepairController>("ImageRepairController");
 }
 
-void ImageRepairController::install(std::shared_ptr<ImageRepairController> controller) {
-  installedController() = std::move(controller);
-}
-
-ImageRepairController::Hooks ImageRepairController::Hooks::defaults() {
+ImageRepairController::Hooks ImageRepairController::Hooks::defaults(AppFileManager& files,
+                                                                    ImageFileValidator& validator,
+                                                                    ImageCompressionTaskManager& compression,
+                                                                    ImageMappingService& mapping) {
   Hooks h;
   auto user = []() -> std::shared_ptr<UserController> {
     if (!ServiceRegistry::global().isRegistered<UserController>()) return nullptr;
@@ -237,17 +228,15 @@ ImageRepairController::Hooks ImageRepairController::Hooks::defaults() {
     auto u = user();
     return u && u->isSyncing();
   };
-  h.imageFolder = [] { return AppFileManager::instance().imagePath(); };
-  h.uploadAssetOf = [](QString reference) {
-    return ImageCompressionTaskManager::instance().getUploadAsset(std::move(reference));
-  };
-  h.readFacts = [](QString file) { return ImageFileValidator::read(std::move(file)); };
-  h.reconcileMappings = []() -> QCoro::Task<void> {
-    auto run = ImageMappingService::instance()->reconcileMappings();
+  h.imageFolder = [f = &files] { return f->imagePath(); };
+  h.uploadAssetOf = [c = &compression](QString reference) { return c->getUploadAsset(std::move(reference)); };
+  h.readFacts = [v = &validator](QString file) { return v->validate(std::move(file)); };
+  h.reconcileMappings = [m = &mapping]() -> QCoro::Task<void> {
+    auto run = m->reconcileMappings();
     co_await std::move(run);
   };
-  h.mappingRunning = [] { return ImageMappingService::instance()->coordinator().isRunning(); };
-  h.compressionManager = &ImageCompressionTaskManager::instance();
+  h.mappingRunning = [m = &mapping] { return m->coordinator().isRunning(); };
+  h.compressionManager = &compression;
   return h;
 }
 

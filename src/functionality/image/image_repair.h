@@ -16,6 +16,11 @@
 #include <memory>
 #include <optional>
 
+class AppFileManager;
+class ImageCompressionTaskManager;
+class ImageFileValidator;
+class ImageMappingService;
+
 class MyDatabase;
 
 // One use of one unusable local picture, as the repair page lists it.
@@ -113,11 +118,12 @@ public:
     std::function<bool()> isSyncing;
     // The object whose completedTask signal announces finished compression tasks.
     QObject* compressionManager = nullptr;
-    static Hooks defaults();
+    static Hooks defaults(AppFileManager& files, ImageFileValidator& validator, ImageCompressionTaskManager& compression,
+                          ImageMappingService& mapping);
   };
 
+  // The composition root's controller.
   static std::shared_ptr<ImageRepairController> instance();
-  static void install(std::shared_ptr<ImageRepairController> controller);
 
   explicit ImageRepairController(Hooks hooks, QObject* parent = nullptr);
   ~ImageRepairController() override;

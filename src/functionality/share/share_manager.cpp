@@ -2,7 +2,7 @@
 
 #include "base/file/app_file_manager.h"
 #include "base/service/i_logger.h"
-#include "base/service/service_registry.h"
+#include "base/service/root_service.h"
 #include "base/util/file_util.h"
 #include "data/info/info_tr.h"
 #include "data/info/web_address.h"
@@ -18,11 +18,7 @@
 
 using namespace Qt::StringLiterals;
 
-ShareManager& ShareManager::instance() {
-  auto& registry = ServiceRegistry::global();
-  if (!registry.isRegistered<ShareManager>()) registry.put<ShareManager>(std::make_shared<ShareManager>(), {}, true);
-  return *registry.find<ShareManager>();
-}
+ShareManager& ShareManager::instance() { return *rootService<ShareManager>("ShareManager"); }
 
 QCoro::Task<std::optional<QString>> ShareManager::pngFile(QCoro::Task<QByteArray> drawing) {
   const QByteArray bytes = co_await std::move(drawing);

@@ -94,8 +94,7 @@ CardPagerLogic::CardPagerLogic(QObject* parent) : QObject(parent) {
     m_keepNoTag = true;  // the box is not open: the setting's own default
   }
   auto& registry = ServiceRegistry::global();
-  registry.markForReplacement<CardPagerLogic>();
-  registry.put<CardPagerLogic>(std::shared_ptr<CardPagerLogic>(this, [](CardPagerLogic*) {}));
+  registry.replace<CardPagerLogic>(std::shared_ptr<CardPagerLogic>(this, [](CardPagerLogic*) {}), {}, false);
   if (registry.isRegistered<RefreshHub>())
     connect(registry.find<RefreshHub>().get(), &RefreshHub::refreshed, this, &CardPagerLogic::refreshedWith);
 }

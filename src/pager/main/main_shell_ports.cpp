@@ -13,6 +13,7 @@
 #include "functionality/image/i_disk_image_manager.h"
 #include "functionality/share/cb_file_help.h"
 #include "recipe_web_importer/html_format_helper.h"
+#include "recipe_web_importer/import_network.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -68,16 +69,13 @@ QString MainShellPorts::clipboardText() {
 }
 
 QCoro::Task<MainShellPorts::ImportOutcome> MainShellPorts::importRecipe(QString text, RecipeImportOptions options) {
-  // One network manager for every import of the process; the importer keeps no state in it
-  // beyond its cookie jar, which the Part's policy allows.
-  static QNetworkAccessManager* network = new QNetworkAccessManager(qApp);
   HtmlFormatHelper::Services services;
   // The importer's word for the user goes back with the outcome; the home page shows it.
   auto message = std::make_shared<QString>();
   services.showMessage = [message](const QString& text) { *message = text; };
   services.saver = std::make_shared<HolderImportSaver>();
   if (IDiskImageManager::isRegistered()) services.images = IDiskImageManager::instance();
-  services.network = network;
+  services.network = &ImportNetwork::instance();
   HtmlFormatHelper helper(std::move(services));
   auto task = helper.passe(std::move(text), std::move(options));
   ImportOutcome outcome;

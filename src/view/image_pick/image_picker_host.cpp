@@ -20,8 +20,7 @@ void FileDialogImagePicker::componentComplete() {
   hooks.picker = m_self;
   m_stored = std::make_shared<DiskStoredImagePicker>(std::make_shared<DiskImageImageManager>(hooks));
   auto& registry = ServiceRegistry::global();
-  registry.markForReplacement<IStoredImagePicker>();
-  registry.put<IStoredImagePicker>(m_stored, {}, true);
+  registry.replace<IStoredImagePicker>(m_stored);
 }
 
 QCoro::Task<QStringList> FileDialogImagePicker::ask(bool multiple) {

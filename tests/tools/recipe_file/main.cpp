@@ -112,7 +112,7 @@ int markdownFile(MyDatabase& db, const QString& out, const QStringList& uids) {
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
-  AppServices::create();
+  AppServices services;
   QStringList args = app.arguments().mid(1);
   const qsizetype dataAt = args.indexOf(u"--data"_s);
   if (dataAt < 0 || dataAt + 1 >= args.size()) return usage();

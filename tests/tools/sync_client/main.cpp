@@ -88,7 +88,7 @@ QCoro::Task<int> run(QCommandLineParser& parser) {
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
-  AppServices::create();
+  AppServices services;
   // SYNC_CLIENT_LOG=1 shows the program's log lines (errors of picture uploads among them).
   if (qEnvironmentVariableIsSet("SYNC_CLIENT_LOG")) ILogger::registerInstance(std::make_shared<ConsoleLogger>());
   QCommandLineParser parser;
