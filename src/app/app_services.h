@@ -12,7 +12,7 @@
 // need and registers them (permanent) in the service registry, the only place they live.
 // Every `X::instance()` accessor forwards to the registry, so a look-up before create() fails
 // with the service's name. The App object of start-up owns the call; tests call it through
-// TestEnv.
+// AppTestEnv.
 class AppServices {
 public:
   struct Entry {

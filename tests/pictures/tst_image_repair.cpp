@@ -5,8 +5,8 @@
 #include "image_compression/image_compression_task_manager.h"
 #include "image_compression/image_file_validator.h"
 
-#include "../image_compression/compression_fixtures.h"
-#include "../storage/storage_fixture.h"
+#include "compression_fixtures.h"
+#include "storage_fixture.h"
 #include "../support/recipe_builder.h"
 #include "../support/run_task.h"
 

@@ -1,7 +1,7 @@
 #include "functionality/image/image_upload_batch.h"
 #include "image_compression/image_file_validator.h"
 
-#include "../image_compression/compression_fixtures.h"
+#include "compression_fixtures.h"
 #include "../support/run_task.h"
 #include "../support/test_env.h"
 
