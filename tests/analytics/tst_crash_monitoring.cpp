@@ -1,6 +1,7 @@
 #include "analytics_service_fixture.h"
 #include "analytics_test_server.h"
 #include "app/sentry/sentry_app_monitoring.h"
+#include "functionality/image/image_sync_progress.h"
 #include "monitoring_config_signer.h"
 
 #include <QNetworkAccessManager>
@@ -136,6 +137,34 @@ private Q_SLOTS:
     QVERIFY(!f.monitoring->client().scope().tag(u"savorlark.account_analytics_id"_s));
     QVERIFY(!f.monitoring->client().scope().userId());
     QCOMPARE(*f.monitoring->client().scope().tag(u"savorlark.analytics_session_id"_s), u"sess-2"_s);
+  }
+
+  // A logged picture-sync failure carries each of its diagnostic fields as a tag of its own
+  // event; any other logged error carries none.
+  void pictureSyncFailureTags() {
+    MonitoringFixture f;
+    f.start();
+    ImageSyncFailure failure(ImageSyncStage::putObject, u"put_failed"_s, u"abc"_s);
+    failure.causeType = u"DioException"_s;
+    failure.networkType = u"sendTimeout"_s;
+    failure.causeMessage = u"refused"_s;
+    runTask(f.monitoring->captureLoggedError(u"image_sync_failure"_s, imageSyncSafeDescription(failure),
+                                             u"#0 upload()"_s));
+    const OrderedJson e = f.event(0);
+    QCOMPARE(e["tags"]["savorlark.error_event"].get<std::string>(), std::string("image_sync_failure"));
+    QStringList keys;
+    for (const auto& [key, value] : imageSyncDiagnosticFields(failure)) {
+      keys << key;
+      const std::string tag = "savorlark.image_" + key.toStdString();
+      QVERIFY2(e["tags"].contains(tag), tag.c_str());
+      QCOMPARE(QString::fromStdString(e["tags"][tag].get<std::string>()), value);
+    }
+    QCOMPARE(keys, (QStringList{u"stage"_s, u"code"_s, u"causeType"_s, u"networkType"_s, u"imageRef"_s}));
+    QVERIFY(!e["tags"].contains("savorlark.image_causeMessage"));
+    QVERIFY(!f.monitoring->client().scope().tag(u"savorlark.image_stage"_s));  // this event only
+
+    runTask(f.monitoring->captureLoggedError(u"recipe_save_failed"_s, u"disk full"_s, std::nullopt));
+    QVERIFY(!f.event(1)["tags"].contains("savorlark.image_stage"));
   }
 
   void imageReports() {

@@ -11,7 +11,9 @@
 #include "run_task.h"
 #include "test_env.h"
 
+#include <QCoroTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImageReader>
 #include <QSignalSpy>
@@ -582,16 +584,20 @@ void TestCompressionQueue::managerFront() {
 }
 
 namespace {
-// An executor whose store "fails" on every run.
+// An executor whose store "fails" on every run, after a turn of the event loop as a real
+// worker would, so a drain retried at once spins instead of recursing.
 class BrokenExecutor : public DefaultCompressionExecutor {
 public:
   using DefaultCompressionExecutor::DefaultCompressionExecutor;
   QCoro::Task<CompressionExecutionResult> execute(CompressionTaskRecord) override {
     ++runs;
+    startedAtMs << clock.elapsed();
+    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
     throw std::runtime_error("disk I/O error");
-    co_return CompressionExecutionResult{};
   }
   int runs = 0;
+  QElapsedTimer clock;
+  QList<qint64> startedAtMs;
 };
 
 class RecordingLogger : public ConsoleLogger {
@@ -613,11 +619,19 @@ void TestCompressionQueue::failingDrainBacksOff() {
   job.sourceFile = u"/p/a.png"_s;
   job.originalFileName = u"a.png"_s;
   store->save(CompressionTaskRecord::create(CompressionTime::now(), job, u"t"_s));
+  executor.clock.start();
   queue.resume();
   QTest::qWait(750);
-  // 100 + 200 + 400 ms of waiting: a handful of runs, not a spin.
-  QVERIFY2(executor.runs >= 3 && executor.runs <= 5, qPrintable(QString::number(executor.runs)));
   queue.pause();
+  // 100 + 200 + 400 ms of waiting: a handful of runs, not a spin, each wait twice the last.
+  const QList<qint64> at = executor.startedAtMs;
+  QVERIFY2(at.size() >= 3 && at.size() <= 5, qPrintable(QString::number(at.size())));
+  for (int i = 1; i < at.size(); ++i) {
+    // A coarse timer may fire up to 5 % early.
+    const qint64 wait = (100 << (i - 1)) * 9 / 10;
+    QVERIFY2(at[i] - at[i - 1] >= wait,
+             qPrintable(u"run %1 came %2 ms after the one before"_s.arg(i).arg(at[i] - at[i - 1])));
+  }
   QTest::qWait(900);
 }
 

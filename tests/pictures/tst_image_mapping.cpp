@@ -280,6 +280,57 @@ private Q_SLOTS:
     QVERIFY(seen.endsWith(MappingProgress{1, 1}));
   }
 
+  // Only a file directly inside the session's picture folder is a picture the rows may name.
+  void outsideTheFolderMapsToNoReference_data() {
+    QTest::addColumn<QString>("path");  // "<f>" is the picture folder, with its "/"
+    QTest::addColumn<QString>("reference");
+    QTest::newRow("inside") << u"<f>a.png"_s << u"local_a.png"_s;
+    QTest::newRow("elsewhere") << u"/elsewhere/a.png"_s << QString();
+    QTest::newRow("parent") << u"<f>../a.png"_s << QString();
+    QTest::newRow("sub-folder") << u"<f>sub/a.png"_s << QString();
+    QTest::newRow("sibling named alike") << u"<f>../pics2/a.png"_s << QString();
+    QTest::newRow("sibling of the same length") << u"<f>../picz/a.png"_s << QString();
+    QTest::newRow("the folder itself") << u"<f>"_s << QString();
+  }
+  void outsideTheFolderMapsToNoReference() {
+    QFETCH(QString, path);
+    QFETCH(QString, reference);
+    Rig rig;
+    const auto mapped = rig.service->toAppImagePath(path.replace(u"<f>"_s, rig.pictures));
+    QCOMPARE(mapped.value_or(QString()), reference);
+  }
+
+  // Prepared files pair with the rows' references by position: a batch with fewer files is
+  // refused before any row is written.
+  void shortPreparedBatchChangesNoRow() {
+    Rig rig;
+    for (const QString& name : {u"b"_s, u"c"_s}) {
+      CompressionFixtures::writePicture(rig.pictures + name + u".png"_s, name == u"b" ? 30 : 31, 20, "png");
+      RecipeInfo r = recipe(u"r-"_s + name);
+      r.coverUri = u"local_"_s + name + u".png"_s;
+      rig.f.db->recipeDao().addBean(r, false);
+    }
+    ImageMappingService::Hooks hooks;
+    hooks.database = [&rig]() -> MyDatabase* { return rig.f.db.get(); };
+    hooks.userId = []() -> std::optional<qint64> { return 7; };
+    hooks.imageFolder = [&rig] { return rig.pictures; };
+    hooks.compressionEnabled = [] { return true; };
+    hooks.nextUsn = [&rig] { return qint64(++rig.usns); };
+    hooks.prepareForSync = [&rig](QStringList references,
+                                  std::function<void(const CompressionPreparationProgress&)> progress,
+                                  std::function<bool()> isActive) -> QCoro::Task<QList<CompressionUploadAsset>> {
+      auto prepare = rig.manager->prepareForSync(references, progress, isActive);
+      QList<CompressionUploadAsset> assets = co_await std::move(prepare);
+      assets.removeFirst();  // b's file is missing from the answer
+      co_return assets;
+    };
+    ImageMappingService service(*rig.manager, hooks);
+    QVERIFY_THROWS_EXCEPTION(CompressionStateError, runTask(service.prepareLocalImagesForSync({}, {}, [] { return true; })));
+    QCOMPARE(*rig.f.db->recipeDao().queryBean(u"r-b"_s)->coverUri, u"local_b.png"_s);
+    QCOMPARE(*rig.f.db->recipeDao().queryBean(u"r-c"_s)->coverUri, u"local_c.png"_s);
+    QCOMPARE(rig.usns, 0);
+  }
+
   // A user change between the start of a pass and its row writes stops it before a write.
   void sessionChangeStopsThePass() {
     Rig rig;

@@ -88,7 +88,7 @@ struct Rig {
     c.put = &HttpSignedImageObjectUploader::put;
     c.now = [] { return QDateTime::currentDateTimeUtc(); };
     c.imageFolder = [this] { return pictures; };
-    c.userId = [] { return std::optional<qint64>(1); };
+    c.userUid = [] { return u"1"_s; };
     return c;
   }
 };

@@ -1,7 +1,12 @@
 #include "app/i18n/app_translation.h"
+#include "base/file/app_file_manager.h"
+#include "data/net/net_request.h"
 #include "functionality/image/image_sync_progress.h"
 
+#include <QNetworkReply>
 #include <QTest>
+
+#include <filesystem>
 
 using namespace Qt::StringLiterals;
 
@@ -168,6 +173,65 @@ private Q_SLOTS:
     QCOMPARE(text,
              u"stage=putObject code=put_failed causeType=SignedImageUploadException httpStatus=403 "
              "imageRef=ba7816bf8f01cfea causeMessage=refused"_s);
+  }
+
+  // A failure made from a cause keeps what may be logged of it: the OS error of a
+  // file-system error, the kind and status of an HTTP failure, a cause text without
+  // addresses or paths, cut to 512 characters; and where it was made.
+  void failureFromCause() {
+    const auto from = [](const std::exception& e) {
+      return ImageSyncFailure::fromCause(ImageSyncStage::compressionResolve, u"x"_s, e);
+    };
+    const ImageSyncFailure denied = from(FileSystemError(u"cannot open"_s, u"/home/alice/pics/a.png"_s, 5));
+    QCOMPARE(denied.osErrorCode, 5);
+    QCOMPARE(*denied.causeType, u"FileSystemException"_s);
+    QCOMPARE(*denied.causeMessage, u"cannot open"_s);
+    QVERIFY(imageSyncSafeDescription(denied).contains(u"osErrorCode=5"_s));
+    QVERIFY(!imageSyncSafeDescription(denied).contains(u"alice"_s));
+    const ImageSyncFailure gone = from(std::filesystem::filesystem_error(
+        "copy", "/home/alice/a.png", std::make_error_code(std::errc::no_such_file_or_directory)));
+    QCOMPARE(gone.osErrorCode, ENOENT);
+    QVERIFY(!gone.causeMessage->contains(u"alice"_s));
+
+    const ImageSyncFailure redacted = from(std::runtime_error(
+        "GET HTTPS://store.example/a/b.png?sig=1 failed, see /var/tmp/x.png and dir/y.png or 'C:/z'"));
+    QVERIFY2(!redacted.causeMessage->contains(u"store.example"_s), qPrintable(*redacted.causeMessage));
+    QVERIFY2(!redacted.causeMessage->contains(u"sig=1"_s), qPrintable(*redacted.causeMessage));
+    QVERIFY2(redacted.causeMessage->startsWith(u"GET <url:redacted>"_s), qPrintable(*redacted.causeMessage));
+    QVERIFY2(redacted.causeMessage->contains(u"see <path:redacted> and dir/y.png"_s), qPrintable(*redacted.causeMessage));
+    QVERIFY(!redacted.osErrorCode);
+
+    const ImageSyncFailure longCause = from(std::runtime_error(std::string(3000, 'a')));
+    QCOMPARE(*longCause.causeMessage, QString(512, u'a') + u"<truncated>"_s);
+
+    // The HTTP client's time-out shows the network text; its message (the address) stays out.
+    const ImageSyncFailure timedOut = ImageSyncFailure::fromCause(
+        ImageSyncStage::prepareRequest, u"NetTransportError"_s,
+        NetTransportError("timeout of https://api.example/x", 0, {}, QNetworkReply::OperationCanceledError));
+    QCOMPARE(*timedOut.networkType, u"receiveTimeout"_s);
+    QVERIFY(!timedOut.causeMessage);
+    QCOMPARE(imageSyncUserMessageKey(timedOut), u"sync_image_network_error"_s);
+    const ImageSyncFailure refused = ImageSyncFailure::fromCause(
+        ImageSyncStage::completeRequest, u"NetTransportError"_s,
+        NetTransportError("503", 503, {}, QNetworkReply::ServiceUnavailableError));
+    QCOMPARE(refused.httpStatus, 503);
+    QCOMPARE(imageSyncUserMessageKey(refused), u"sync_image_service_error"_s);
+
+    QVERIFY(denied.stackTrace && !denied.stackTrace->isEmpty());
+    QVERIFY(ImageSyncFailure(ImageSyncStage::putObject, u"y"_s).stackTrace);
+  }
+
+  // Crash monitoring gets a failure as its text form and reads the fields back from it.
+  void fieldsFromTheTextForm() {
+    ImageSyncFailure failure(ImageSyncStage::putObject, u"put_failed"_s, u"abc"_s);
+    failure.causeType = u"DioException"_s;
+    failure.networkType = u"sendTimeout"_s;
+    failure.osErrorCode = 13;
+    failure.causeMessage = u"a=b stage=x"_s;
+    QCOMPARE(imageSyncDiagnosticFieldsOf(imageSyncSafeDescription(failure)), imageSyncDiagnosticFields(failure));
+    QVERIFY(!imageSyncDiagnosticFieldsOf(u"refused"_s));
+    QVERIFY(!imageSyncDiagnosticFieldsOf(u"code=x stage=putObject"_s));
+    QVERIFY(!imageSyncDiagnosticFieldsOf(u"stage=putObject code=x secret=1"_s));
   }
 };
 

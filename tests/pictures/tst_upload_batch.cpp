@@ -6,6 +6,8 @@
 #include "../support/test_env.h"
 
 #include <QAbstractHttpServer>
+#include <QFileInfo>
+#include <QImage>
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
 #include <QTcpSocket>
@@ -46,6 +48,8 @@ struct Rig {
   QDateTime now = QDateTime::currentDateTimeUtc();
   int prepares = 0, completes = 0;
   QList<int> prepareExpirySeconds;  // per prepare call; 600 once empty
+  std::function<void()> onPrepare;                // runs inside each prepare call
+  std::function<void(OrderedJson& item)> editGrant;  // changes each granted item
   std::unique_ptr<ImageUploadBatchCoordinator> batch;
   QList<ImageUploadProgress> progress;
 
@@ -54,6 +58,7 @@ struct Rig {
     calls.now = [this] { return now; };
     calls.prepare = [this](OrderedJson request) -> QCoro::Task<Result<OrderedJson>> {
       ++prepares;
+      if (onPrepare) onPrepare();
       const int expiry = prepareExpirySeconds.isEmpty() ? 600 : prepareExpirySeconds.takeFirst();
       OrderedJson items = OrderedJson::array();
       int n = 0;
@@ -75,6 +80,7 @@ struct Rig {
                            {"x-oss-meta-upload-session-id", session.toStdString()}}},
                          {"uploadUrlExpiresAt", now.addSecs(expiry).toString(Qt::ISODate).toStdString()},
                          {"uploadSessionExpiresAt", now.addSecs(3600).toString(Qt::ISODate).toStdString()}});
+        if (editGrant) editGrant(items.back());
       }
       co_return Result<OrderedJson>{0, std::nullopt, OrderedJson{{"items", items}}};
     };
@@ -102,8 +108,9 @@ struct Rig {
     batch = std::make_unique<ImageUploadBatchCoordinator>(calls);
   }
 
-  ImageUploadEntry entry(const QString& name, int w) {
-    const QString path = writePicture(env.root() + u'/' + name, w, 20, "png");
+  ImageUploadEntry entry(const QString& name, int w) { return entryOf(writePicture(env.root() + u'/' + name, w, 20, "png")); }
+  ImageUploadEntry entryOf(const QString& path) {
+    const QString name = QFileInfo(path).fileName();
     ImageUploadEntry e;
     e.reference = u"local_"_s + name;
     e.fileName = name;
@@ -193,6 +200,46 @@ private Q_SLOTS:
     QCOMPARE(failure->code, u"image_file_changed"_s);
     QCOMPARE(failure->stage, ImageSyncStage::compressionResolve);
     QCOMPARE(rig.prepares, 0);
+  }
+
+  // A file rewritten after its facts were read, with other content of the same size, is
+  // refused before its PUT.
+  void sameSizeChangeIsRefusedBeforeThePut() {
+    Rig rig;
+    const auto bmp = [&rig](Qt::GlobalColor colour) {
+      QImage image(24, 16, QImage::Format_RGB32);
+      image.fill(colour);
+      const QString path = rig.env.root() + u"/a.bmp"_s;
+      image.save(path, "BMP");
+      return path;
+    };
+    QList<ImageUploadEntry> entries{rig.entryOf(bmp(Qt::red))};
+    const qint64 size = QFileInfo(entries[0].filePath).size();
+    rig.onPrepare = [&] {
+      bmp(Qt::blue);
+      QCOMPARE(QFileInfo(entries[0].filePath).size(), size);
+    };
+    const auto failure = rig.run(entries);
+    QVERIFY(failure);
+    QCOMPARE(failure->code, u"image_file_changed"_s);
+    QCOMPARE(failure->stage, ImageSyncStage::putObject);
+    QCOMPARE(rig.store.headers.size(), 0);  // nothing was sent
+    QCOMPARE(rig.completes, 0);
+  }
+
+  // A grant that signs another MD5 than the file's would store other bytes under this
+  // picture's name: refused as a signed-header mismatch, before any PUT.
+  void grantForOtherBytesIsRefused() {
+    Rig rig;
+    rig.editGrant = [](OrderedJson& item) { item["uploadHeaders"]["content-md5"] = "AAAAAAAAAAAAAAAAAAAAAA=="; };
+    QList<ImageUploadEntry> entries{rig.entry(u"a.png"_s, 30)};
+    const auto failure = rig.run(entries);
+    QVERIFY(failure);
+    QCOMPARE(failure->code, u"signed_header_mismatch"_s);
+    QCOMPARE(failure->stage, ImageSyncStage::prepareProtocol);
+    QCOMPARE(failure->clientLocalId, entries[0].clientLocalId);
+    QCOMPARE(rig.store.headers.size(), 0);
+    QVERIFY(!entries[0].url);
   }
 
   void safeTargetDropsSignature() {

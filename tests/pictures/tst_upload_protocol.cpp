@@ -1,3 +1,5 @@
+#include "base/util/loopback_http.h"
+#include "data/net/release_net_settings.h"
 #include "functionality/image/image_upload_protocol.h"
 
 #include <QJsonArray>
@@ -186,6 +188,29 @@ private Q_SLOTS:
     QFETCH(QString, message);
     const QMap<QString, QString> sent{{u"a"_s, u"s1"_s}};
     QCOMPARE(failure([&] { ImageUploadProtocol::validateCompleteResponse(sent, answer({item})); }), message);
+  }
+
+  // Plain http reaches only this machine, and only in a build made for the development
+  // server; the API base and the picture addresses follow the same rule.
+  void plainHttpOnlyToLoopbackInDevelopmentBuilds_data() {
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<bool>("loopbackHttp");
+    QTest::newRow("https") << u"https://store.example/a.png"_s << false;
+    QTest::newRow("loopback v4") << u"http://127.0.0.1:8080/store/a.png"_s << true;
+    QTest::newRow("loopback v4 range") << u"http://127.9.9.9/a.png"_s << true;
+    QTest::newRow("loopback v6") << u"http://[::1]:8080/a.png"_s << true;
+    QTest::newRow("localhost") << u"http://LOCALHOST:8080/a.png"_s << true;
+    QTest::newRow("private network") << u"http://192.168.1.2/a.png"_s << false;
+    QTest::newRow("public host") << u"http://store.example/a.png"_s << false;
+    QTest::newRow("loopback-looking name") << u"http://127.0.0.1.example/a.png"_s << false;
+  }
+  void plainHttpOnlyToLoopbackInDevelopmentBuilds() {
+    QFETCH(QString, address);
+    QFETCH(bool, loopbackHttp);
+    const bool https = address.startsWith(u"https://"_s);
+    const bool expected = https || (loopbackHttp && LoopbackHttp::kBuildAllows);
+    QCOMPARE(ImageUploadProtocol::isSecureAddress(address), expected);
+    QCOMPARE(ReleaseNetSettings::isAcceptableApiBase(address), expected);
   }
 
   void identityIsStableAndSensitive() {

@@ -5,6 +5,7 @@
 #include "base/task/unhandled_task_error.h"
 #include "base/time/clock.h"
 #include "data/settings/preference_file.h"
+#include "functionality/image/image_sync_progress.h"
 
 #include <QRegularExpression>
 
@@ -158,7 +159,11 @@ QCoro::Task<void> SentryAppMonitoring::captureLoggedError(const QString& eventNa
   const QString type = error ? u"LoggedError"_s : u"StateError"_s;
   const QString value = error ? redactor.redact(*error) : eventName;
   const std::optional<QString> stack = stackTrace ? std::optional(redactor.redact(*stackTrace)) : std::nullopt;
-  const SentryTags tags{{u"savorlark.error_source"_s, u"legacy_logger"_s}, {u"savorlark.error_event"_s, eventName}};
+  SentryTags tags{{u"savorlark.error_source"_s, u"legacy_logger"_s}, {u"savorlark.error_event"_s, eventName}};
+  // A picture-sync failure arrives as its text form; its diagnostic fields become tags.
+  if (error)
+    if (const auto fields = imageSyncDiagnosticFieldsOf(*error))
+      for (const auto& [key, field] : *fields) tags.append({u"savorlark.image_"_s + key, field});
   auto task = m_client->captureException(type, value, stack, tags);
   co_await std::move(task);
 }

@@ -11,6 +11,18 @@ using namespace Qt::StringLiterals;
 class FileSystemError : public std::runtime_error {
 public:
   using std::runtime_error::runtime_error;
+  // A failure whose operating-system error is known: what() names the path, message()
+  // does not.
+  FileSystemError(const QString& message, const QString& path, int osErrorCode)
+      : std::runtime_error(QString(message + u" (path: "_s + path + u')').toStdString()),
+        m_message(message),
+        m_osErrorCode(osErrorCode) {}
+  [[nodiscard]] const std::optional<QString>& message() const { return m_message; }
+  [[nodiscard]] std::optional<int> osErrorCode() const { return m_osErrorCode; }
+
+private:
+  std::optional<QString> m_message;
+  std::optional<int> m_osErrorCode;
 };
 
 // The one owner of the program's folder and file paths. Global folders are set once by

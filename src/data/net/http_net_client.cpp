@@ -57,7 +57,7 @@ QCoro::Task<NetResponse> HttpClient::send(NetRequest request) {
   const QByteArray body = reply->readAll();
   if (reply->error() != QNetworkReply::NoError) {
     if (m_s.log) logError(url, reply->errorString(), status);
-    throw NetTransportError(reply->errorString().toStdString(), status, body);
+    throw NetTransportError(reply->errorString().toStdString(), status, body, int(reply->error()));
   }
   if (m_s.log) logResponse(url, status, reply->rawHeaderPairs());
   co_return NetResponse{status, body, url};

@@ -38,15 +38,18 @@ struct NetResponse {
 // Carries the answer's status when there was one.
 class NetTransportError : public std::runtime_error {
 public:
-  NetTransportError(const std::string& what, int status, QByteArray body = {})
-      : std::runtime_error(what), m_status(status), m_body(std::move(body)) {}
+  NetTransportError(const std::string& what, int status, QByteArray body = {}, int networkError = 0)
+      : std::runtime_error(what), m_status(status), m_body(std::move(body)), m_networkError(networkError) {}
   static constexpr const char* kTypeName = "NetTransportError";
   [[nodiscard]] int status() const { return m_status; }
   [[nodiscard]] const QByteArray& body() const { return m_body; }
+  // The QNetworkReply::NetworkError of the failed reply; 0 when the transport did not say.
+  [[nodiscard]] int networkError() const { return m_networkError; }
 
 private:
   int m_status;
   QByteArray m_body;
+  int m_networkError;
 };
 
 // Runs on every request of a client before it is sent.

@@ -2,9 +2,9 @@
 
 #include "base/json/json_util.h"
 #include "base/service/i_logger.h"
+#include "base/util/loopback_http.h"
 
 #include <QFile>
-#include <QHostAddress>
 #include <QUrl>
 
 using namespace Qt::StringLiterals;
@@ -48,10 +48,7 @@ bool ReleaseNetSettings::isAcceptableApiBase(const QString& url) {
   if (!u.isValid() || u.host().isEmpty()) return false;
   const QString scheme = u.scheme().toLower();
   if (scheme == u"https"_s) return true;
-  if (scheme != u"http"_s) return false;
-  if (u.host().compare(u"localhost"_s, Qt::CaseInsensitive) == 0) return true;
-  const QHostAddress address(u.host());
-  return !address.isNull() && address.isLoopback();
+  return LoopbackHttp::isAllowed(u);
 }
 
 ReleaseNetSettings ReleaseNetSettings::load(const QString& configFolder) {

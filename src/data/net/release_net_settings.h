@@ -7,7 +7,7 @@
 // The server addresses and the signing salt of the release configuration: build-time
 // defaults, then the optional "net.json" of the program's config folder, then (for
 // development runs) the SAVORLARK_API_BASE environment variable. An API base must be
-// https, or http to a loopback address.
+// https, or (development builds only) http to a loopback address.
 struct ReleaseNetSettings {
   QString apiBaseUrl;
   QString noStateConfigUrl;
@@ -25,7 +25,8 @@ struct ReleaseNetSettings {
   // Reads configFolder + "/net.json" when it exists; a value that is not acceptable is
   // ignored with a warning and the earlier one kept.
   static ReleaseNetSettings load(const QString& configFolder);
-  // https with a host, or http to 127.0.0.0/8, ::1 or "localhost".
+  // https with a host; in development builds also http to 127.0.0.0/8, ::1 or
+  // "localhost" (LoopbackHttp).
   static bool isAcceptableApiBase(const QString& url);
 };
 

@@ -5,6 +5,7 @@
 #include "data/net/api_clients.h"
 #include "data/net/net_api_config.h"
 #include "functionality/image/image_upload_protocol.h"
+#include "functionality/image/image_util.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -51,10 +52,7 @@ AvatarSignedUploadClient::Calls AvatarSignedUploadClient::Calls::defaults() {
   c.put = &HttpSignedImageObjectUploader::put;
   c.now = [] { return QDateTime::currentDateTimeUtc(); };
   c.imageFolder = [] { return AppFileManager::instance().imagePath(); };
-  c.userId = []() -> std::optional<qint64> {
-    auto user = UserController::instance();
-    return user ? user->userId() : std::nullopt;
-  };
+  c.userUid = &ImageUtil::signedInUid;
   return c;
 }
 
@@ -82,8 +80,8 @@ QCoro::Task<UserInfo> AvatarSignedUploadClient::upload(QString file) {
   const QFileInfo info(file);
   // Only the avatar prepared for this user, inside the user's picture folder, is signed.
   const QString folder = QDir(m_calls.imageFolder()).canonicalPath();
-  const std::optional<qint64> uid = m_calls.userId ? m_calls.userId() : std::nullopt;
-  const bool ownAvatar = uid && info.fileName().startsWith(QString::number(*uid) + u"-h-"_s);
+  const QString uid = m_calls.userUid ? m_calls.userUid() : QString();
+  const bool ownAvatar = !uid.isEmpty() && info.fileName().startsWith(ImageUtil::avatarNamePrefix(uid));
   if (!info.isFile() || info.size() <= 0 || folder.isEmpty() || info.canonicalPath() != folder || !ownAvatar)
     throw ImageSyncFailure(ImageSyncStage::compressionResolve, u"avatar_file_missing"_s);
   QFile f(info.canonicalFilePath());

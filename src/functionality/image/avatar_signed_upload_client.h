@@ -25,8 +25,8 @@ public:
     std::function<QDateTime()> now;
     // The user's picture folder: only a file inside it is ever sent.
     std::function<QString()> imageFolder;
-    // The signed-in user's id: the avatar prepared for them is named "<id>-h-…".
-    std::function<std::optional<qint64>()> userId;
+    // The signed-in user's uid (empty without one): their avatar is named "<uid>-h-…".
+    std::function<QString()> userUid;
     static Calls defaults();
   };
   explicit AvatarSignedUploadClient(Calls calls = Calls::defaults()) : m_calls(std::move(calls)) {}

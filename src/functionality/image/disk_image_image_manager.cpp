@@ -47,11 +47,7 @@ DiskImageImageManager::Hooks DiskImageImageManager::Hooks::defaults() {
     auto task = downloadCapped(std::move(address), std::move(target), kMaxDownloadBytes);
     co_await std::move(task);
   };
-  hooks.currentUid = []() -> QString {
-    const auto user = UserController::instance();
-    if (!user || !user->user()) return {};
-    return user->user()->uid;
-  };
+  hooks.currentUid = &ImageUtil::signedInUid;
   return hooks;
 }
 

@@ -3,6 +3,7 @@
 #include "base/file/app_file_manager.h"
 #include "base/service/i_logger.h"
 #include "base/service/service_registry.h"
+#include "controller/sync_help.h"
 #include "controller/user_controller.h"
 #include "data/db/experience_dao.h"
 #include "data/db/my_database.h"
@@ -81,6 +82,14 @@ std::shared_ptr<ImageMappingService>& installed() {
 }
 }  // namespace
 
+QCoro::Task<void> reloadPictureHolders() {
+  AppControllerUpdateInfo holders;
+  holders.refRecipe = true;
+  holders.refPlan = true;
+  auto reload = holders.ref();
+  co_await std::move(reload);
+}
+
 std::shared_ptr<ImageMappingService> ImageMappingService::instance() {
   if (!installed())
     installed() = std::make_shared<ImageMappingService>(ImageCompressionTaskManager::instance(), Hooks::defaults());
@@ -106,14 +115,8 @@ ImageMappingService::Hooks ImageMappingService::Hooks::defaults() {
   h.compressionEnabled = [] { return KVData::instance().imageCompressionEnabled(); };
   h.nextUsn = [] { return UserController::instance()->nextUsn(); };
   h.refreshViews = [](const std::function<void()>& checkSession) {
-    // The holders reload through the same entry a sync answer uses.
-    for (const QString& name : {u"RecipeController"_s, u"PlanController"_s}) {
-      checkSession();
-      auto& registry = ServiceRegistry::global();
-      if (!registry.isRegistered<ISyncReloadTarget>(name)) continue;
-      runDetached(registry.find<ISyncReloadTarget>(name)->reloadAfterSync());
-    }
     checkSession();
+    runDetached(reloadPictureHolders());
   };
   return h;
 }
@@ -246,16 +249,20 @@ QCoro::Task<void> ImageMappingService::prepareLocalImagesForSync(
     if (reference.startsWith(PathExtension::kLocalPrefix)) references << reference;
   references.sort();
   checkSession();
-  auto prepare = m_manager.prepareForSync(references, onPreparation, isCurrent);
+  auto prepare = m_hooks.prepareForSync ? m_hooks.prepareForSync(references, onPreparation, isCurrent)
+                                        : m_manager.prepareForSync(references, onPreparation, isCurrent);
   const QList<CompressionUploadAsset> assets = co_await std::move(prepare);
   checkSession();
+  // prepareForSync skips references that are no plain file name; those stay for the scan.
+  QStringList prepared;
+  for (const QString& reference : references)
+    if (m_manager.realPath(reference)) prepared << reference;
+  // Assets pair with references by position: a batch of another length would write one
+  // row's picture into another row. None at all is right only with compression off.
+  const bool nothingToMap = assets.isEmpty() && !m_hooks.compressionEnabled();
+  if (!nothingToMap && assets.size() != prepared.size())
+    throw CompressionStateError(u"Image preparation returned an incomplete batch"_s);
   if (!assets.isEmpty()) {
-    // prepareForSync skips references that are no plain file name; those stay for the scan.
-    QStringList prepared;
-    for (const QString& reference : references)
-      if (m_manager.realPath(reference)) prepared << reference;
-    if (assets.size() != prepared.size())
-      throw CompressionStateError(u"Image preparation returned an incomplete batch"_s);
     LocalImageReferenceReplacer replacer(*key.database, checkSession, [this, checkSession] {
       checkSession();
       return m_hooks.nextUsn();

@@ -17,6 +17,10 @@
 class ImageCompressionTaskManager;
 class MyDatabase;
 
+// Reloads the session's recipe and plan holders through the entry a sync answer uses, after
+// picture references were rewritten in their rows behind them.
+QCoro::Task<void> reloadPictureHolders();
+
 // (done, total) of a mapping pass.
 using MappingProgress = std::pair<int, int>;
 using MappingProgressFn = std::function<void(int done, int total)>;
@@ -64,6 +68,11 @@ public:
     std::function<bool()> compressionEnabled;                 // "_imageCompressionEnabled"
     std::function<qint64()> nextUsn;                          // the session's next usn
     std::function<void(std::function<void()>)> refreshViews;  // reload recipe and plan holders
+    // The compression manager's prepareForSync unless set (tests change its answer).
+    std::function<QCoro::Task<QList<CompressionUploadAsset>>(
+        QStringList references, std::function<void(const CompressionPreparationProgress&)> onPreparation,
+        std::function<bool()> isActive)>
+        prepareForSync;
     static Hooks defaults();
   };
   static std::shared_ptr<ImageMappingService> instance();

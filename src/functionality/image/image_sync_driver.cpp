@@ -10,6 +10,7 @@
 #include "data/settings/no_sql_table_manager.h"
 #include "functionality/image/image_mapping.h"
 #include "functionality/image/image_repair.h"
+#include "functionality/image/image_sync_progress.h"
 #include "image_compression/image_compression_task_manager.h"
 
 #include <QCoroTimer>
@@ -23,7 +24,11 @@ ImageReferenceKind classifyImageReference(const std::optional<QString>& referenc
   if (reference->startsWith(u"http://"_s, Qt::CaseInsensitive) ||
       reference->startsWith(u"https://"_s, Qt::CaseInsensitive))
     return ImageReferenceKind::remote;
-  if (reference->startsWith(u"local_"_s)) return ImageReferenceKind::local;
+  // Rows may come from another device: only "local_" and one plain file name of the
+  // picture folder is a local picture; "local_../x" and the like are broken.
+  if (reference->startsWith(PathExtension::kLocalPrefix) &&
+      PathExtension::isPlainFileName(PathExtension::localFileName(*reference)))
+    return ImageReferenceKind::local;
   return ImageReferenceKind::broken;
 }
 
@@ -44,6 +49,12 @@ QStringList localReferencesOf(const WaitUploadImageSourceGroup& group) {
   for (const auto& plan : group.plans.value_or(QList<PlanInfo>()))
     for (const auto& image : plan.image.value_or(QStringList())) add(image);
   return out;
+}
+
+bool blocksSync(const QList<BrokenImageReference>& broken) {
+  return std::any_of(broken.begin(), broken.end(), [](const BrokenImageReference& b) {
+    return classifyImageReference(b.path) == ImageReferenceKind::local;
+  });
 }
 
 ImageSyncDriver::Hooks ImageSyncDriver::Hooks::defaults() {
@@ -70,9 +81,10 @@ ImageSyncDriver::Hooks ImageSyncDriver::Hooks::defaults() {
     auto scan = repair->refresh(false, std::move(onChecked));
     co_await std::move(scan);
     if (repair->isScanFailed()) throw ImageSyncFailure(ImageSyncStage::compressionPrepare, u"image_scan_failed"_s);
-    if (!repair->brokenReferences().isEmpty())
+    if (blocksSync(repair->brokenReferences()))
       throw ImageSyncFailure(ImageSyncStage::compressionPrepare, u"invalid_input_image"_s);
   };
+  hooks.reloadHolders = [] { return reloadPictureHolders(); };
   hooks.onLocalImageUnavailable = [] { runDetached(ImageRepairController::instance()->refresh()); };
   hooks.flushReceipts = []() -> QCoro::Task<bool> {
     auto& store = UploadOkImageDao::instance();
@@ -170,20 +182,19 @@ QCoro::Task<std::optional<QString>> ImageSyncDriver::uploadAllImage(std::functio
     ++m_attempts;
     co_await QCoro::sleepFor(std::chrono::microseconds(500));
     std::optional<QString> stopped;
+    std::optional<ImageSyncFailure> escaped;
     try {
       auto attempt = syncImage(progress);
       stopped = co_await std::move(attempt);
     } catch (const ImageSyncFailure& failure) {
-      m_lastFailure = failure;
+      escaped = failure;
     } catch (const std::exception& e) {
-      m_lastFailure = ImageSyncFailure::fromCause(ImageSyncStage::unknown, imageCompressionFailureCode(e), e);
+      escaped = ImageSyncFailure::fromCause(ImageSyncStage::unknown, imageCompressionFailureCode(e), e);
     }
-    if (m_lastFailure) {
-      if (isLocalImageUnavailable(*m_lastFailure) && m_hooks.onLocalImageUnavailable) m_hooks.onLocalImageUnavailable();
-      ILogger::ifRegistered([&](ILogger& log) {
-        log.error(u"image_upload_attempt_failed"_s, imageSyncSafeDescription(*m_lastFailure), std::nullopt, false);
-      });
-      co_return failureText(*m_lastFailure);
+    if (escaped) {
+      m_lastFailure = escaped;
+      logFailure(u"image_upload_attempt_failed"_s, *escaped);
+      co_return failureText(*escaped);
     }
     if (stopped) {
       ILogger::ifRegistered([&](ILogger& log) { log.error(u"image_upload_stopped"_s, *stopped, std::nullopt, false); });
@@ -192,7 +203,36 @@ QCoro::Task<std::optional<QString>> ImageSyncDriver::uploadAllImage(std::functio
   }
 }
 
+void ImageSyncDriver::logFailure(const QString& event, const ImageSyncFailure& failure) {
+  // The text form carries the diagnostic fields that crash monitoring turns into tags.
+  ILogger::ifRegistered(
+      [&](ILogger& log) { log.error(event, imageSyncSafeDescription(failure), failure.stackTrace, true); });
+}
+
 QCoro::Task<std::optional<QString>> ImageSyncDriver::syncImage(std::function<void(const QString&)> progress) {
+  std::optional<ImageSyncFailure> failure;
+  bool ownFailure = false;
+  try {
+    auto attempt = runAttempt(std::move(progress));
+    co_await std::move(attempt);
+  } catch (const ImageSyncFailure& caught) {
+    failure = caught;
+    ownFailure = true;
+  } catch (const std::exception& e) {
+    failure = ImageSyncFailure::fromCause(ImageSyncStage::unknown, imageCompressionFailureCode(e), e);
+  }
+  if (!failure) co_return std::nullopt;
+  m_lastFailure = failure;
+  if (ownFailure) {
+    // A changed session leaves from here, unlogged as this attempt's failure.
+    check();
+    if (isLocalImageUnavailable(*failure) && m_hooks.onLocalImageUnavailable) m_hooks.onLocalImageUnavailable();
+  }
+  logFailure(u"image_sync_failure"_s, *failure);
+  co_return failureText(*failure);
+}
+
+QCoro::Task<void> ImageSyncDriver::runAttempt(std::function<void(const QString&)> progress) {
   // Each text first meets the session check, so a changed session ends the attempt.
   ImageSyncProgressReporter reporter(
       [this, &progress](const QString& text) {
@@ -230,7 +270,7 @@ QCoro::Task<std::optional<QString>> ImageSyncDriver::syncImage(std::function<voi
   }
   WaitUploadImageSourceGroup group = scan();
   QStringList references = localReferencesOf(group);
-  if (references.isEmpty()) co_return std::nullopt;
+  if (references.isEmpty()) co_return;
   phase(u"requesting"_s);
   if (m_hooks.flushReceipts) {
     auto flush = m_hooks.flushReceipts();
@@ -240,7 +280,7 @@ QCoro::Task<std::optional<QString>> ImageSyncDriver::syncImage(std::function<voi
   check();
   group = scan();
   references = localReferencesOf(group);
-  if (references.isEmpty()) co_return std::nullopt;
+  if (references.isEmpty()) co_return;
 
   QList<ImageUploadEntry> entries;
   const int n = static_cast<int>(references.size());
@@ -283,24 +323,30 @@ QCoro::Task<std::optional<QString>> ImageSyncDriver::syncImage(std::function<voi
         check();
         return qint64(0);
       });
-  // A plain function: rethrowing from a handler inside a coroutine is not safe here.
   auto replaceOne = [&replacer](const ImageUploadEntry& entry) {
     if (!entry.url || entry.url->isEmpty())
       throw ImageSyncFailure(ImageSyncStage::businessReplace, u"canonical_mapping_missing"_s, entry.clientLocalId);
     try {
-      replacer.replace(entry.reference, *entry.url);
+      return replacer.replace(entry.reference, *entry.url);
     } catch (const ImageRepairChanged&) {
-      throw;
+      throw ImageRepairChanged();
     } catch (const std::exception& e) {
       throw ImageSyncFailure::fromCause(ImageSyncStage::businessReplace, imageCompressionFailureCode(e), e,
                                         entry.clientLocalId);
     }
   };
-  for (const auto& entry : entries) replaceOne(entry);
+  bool rewritten = false;
+  for (const auto& entry : entries) rewritten = replaceOne(entry) || rewritten;
+  // The rows changed under the holders: they show the addresses from now on, not the
+  // "local_" references they loaded.
+  if (rewritten && m_hooks.reloadHolders) {
+    check();
+    auto reload = m_hooks.reloadHolders();
+    co_await std::move(reload);
+  }
   if (m_hooks.flushReceipts) {
     auto flush = m_hooks.flushReceipts();
     if (!co_await std::move(flush))
       throw ImageSyncFailure(ImageSyncStage::businessReplace, u"upload_receipt_save_failed"_s);
   }
-  co_return std::nullopt;
 }

@@ -20,6 +20,12 @@ class MyDatabase;
 enum class ImageReferenceKind { empty, remote, local, broken };
 ImageReferenceKind classifyImageReference(const std::optional<QString>& reference);
 
+struct BrokenImageReference;
+// Whether broken pictures stop the sync: only a picture of this folder that cannot be read
+// does; a reference that names no file of the folder (as another device may send) is left
+// to the repair page.
+bool blocksSync(const QList<BrokenImageReference>& broken);
+
 // The "local_" references the rows of a group still hold, recipes (cover, then steps),
 // cooking notes, then plan entries, each once in order of first appearance.
 QStringList localReferencesOf(const WaitUploadImageSourceGroup& group);
@@ -48,6 +54,8 @@ public:
     ImageUploadBatchCoordinator::Calls batch;
     // Sends stored upload receipts of older versions; false when the server refused them.
     std::function<QCoro::Task<bool>()> flushReceipts;
+    // Reloads the session's recipe and plan holders after rows were rewritten.
+    std::function<QCoro::Task<void>()> reloadHolders;
     // The progress log line sink (the diagnostic log by default) and the clock in ms.
     std::function<void(const QString&)> recordProgress;
     std::function<qint64()> clockMs;
@@ -59,8 +67,8 @@ public:
   ImageSyncDriver() : ImageSyncDriver(Hooks::defaults()) {}
 
   QCoro::Task<std::optional<QString>> uploadAllImage(std::function<void(const QString&)> progress) override;
-  // One attempt; none when nothing is left, else the failure text. ImageSyncFailure and other
-  // errors are turned into text by uploadAllImage.
+  // One attempt; none when nothing is left, else the failure's text (the failure is logged as
+  // "image_sync_failure"). Raises only a session change met in its own failure handling.
   QCoro::Task<std::optional<QString>> syncImage(std::function<void(const QString&)> progress);
 
   [[nodiscard]] int lastAttempts() const { return m_attempts; }
@@ -74,6 +82,8 @@ public:
                                                std::function<void()> clear, std::function<void()> sessionCheck);
 
 private:
+  QCoro::Task<void> runAttempt(std::function<void(const QString&)> progress);
+  static void logFailure(const QString& event, const ImageSyncFailure& failure);
   WaitUploadImageSourceGroup scan() const;
   void check() const {
     if (m_hooks.sessionCheck) m_hooks.sessionCheck();

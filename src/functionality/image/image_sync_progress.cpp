@@ -105,6 +105,7 @@ QList<QPair<QString, QString>> imageSyncDiagnosticFields(const ImageSyncFailure&
   if (failure.causeType) fields.append({u"causeType"_s, *failure.causeType});
   if (failure.networkType) fields.append({u"networkType"_s, *failure.networkType});
   if (failure.httpStatus) fields.append({u"httpStatus"_s, QString::number(*failure.httpStatus)});
+  if (failure.osErrorCode) fields.append({u"osErrorCode"_s, QString::number(*failure.osErrorCode)});
   if (failure.taskStatus) fields.append({u"taskStatus"_s, *failure.taskStatus});
   // The identity itself never reaches a log; a short digest lets two lines be matched.
   const std::optional<QString> id = failure.clientLocalId ? failure.clientLocalId : failure.taskId;
@@ -121,4 +122,24 @@ QString imageSyncSafeDescription(const ImageSyncFailure& failure) {
   QString text = parts.join(u' ');
   if (failure.causeMessage) text += u" causeMessage="_s + *failure.causeMessage;
   return text;
+}
+
+std::optional<QList<QPair<QString, QString>>> imageSyncDiagnosticFieldsOf(const QString& description) {
+  static const QStringList keys{u"stage"_s,       u"code"_s,       u"causeType"_s,  u"networkType"_s,
+                                u"httpStatus"_s,  u"osErrorCode"_s, u"taskStatus"_s, u"imageRef"_s};
+  const qsizetype cause = description.indexOf(u" causeMessage="_s);
+  const QString head = cause < 0 ? description : description.left(cause);
+  QList<QPair<QString, QString>> fields;
+  qsizetype next = 0;  // keys come in their fixed order, each at most once
+  for (const QString& token : head.split(u' ')) {
+    const qsizetype eq = token.indexOf(u'=');
+    if (eq <= 0) return std::nullopt;
+    const QString key = token.left(eq);
+    const qsizetype at = keys.indexOf(key, next);
+    if (at < 0) return std::nullopt;
+    next = at + 1;
+    fields.append({key, token.mid(eq + 1)});
+  }
+  if (fields.size() < 2 || fields[0].first != u"stage"_s || fields[1].first != u"code"_s) return std::nullopt;
+  return fields;
 }

@@ -62,3 +62,6 @@ QString imageSyncUserMessage(const ImageSyncFailure& failure);
 QList<QPair<QString, QString>> imageSyncDiagnosticFields(const ImageSyncFailure& failure);
 // The fields as "key=value" joined by spaces, then the redacted cause message.
 QString imageSyncSafeDescription(const ImageSyncFailure& failure);
+// The fields back from a failure's text form (the description above); none for a text that
+// is not one. Crash monitoring receives logged errors as text and tags them with these.
+std::optional<QList<QPair<QString, QString>>> imageSyncDiagnosticFieldsOf(const QString& description);

@@ -1,6 +1,8 @@
 #include "functionality/image/image_upload_batch.h"
 
+#include "app/diagnostics/diagnostic_log_redactor.h"
 #include "base/file/app_file_manager.h"
+#include "data/net/net_request.h"
 #include "image_compression/compression_exceptions.h"
 #include "image_compression/image_file_validator.h"
 #include "image_compression/local_image_reference_replacer.h"
@@ -17,7 +19,14 @@
 #include <QSet>
 #include <QUrl>
 
+#include <cxxabi.h>
+#include <system_error>
 #include <typeinfo>
+
+#if __has_include(<execinfo.h>)
+#include <execinfo.h>
+#define SAVORLARK_HAS_BACKTRACE 1
+#endif
 
 using namespace Qt::StringLiterals;
 
@@ -43,16 +52,40 @@ QString typeName(const std::exception& e) {
   if (dynamic_cast<const ImageUploadFormatError*>(&e)) return u"FormatException"_s;
   if (dynamic_cast<const SignedImageUploadException*>(&e)) return u"SignedImageUploadException"_s;
   if (dynamic_cast<const ImageSyncFailure*>(&e)) return u"ImageSyncFailure"_s;
-  if (dynamic_cast<const FileSystemError*>(&e)) return u"FileSystemException"_s;
+  if (dynamic_cast<const FileSystemError*>(&e) || dynamic_cast<const std::system_error*>(&e))
+    return u"FileSystemException"_s;
+  if (dynamic_cast<const NetTransportError*>(&e)) return QString::fromLatin1(NetTransportError::kTypeName);
   if (dynamic_cast<const std::logic_error*>(&e)) return u"StateError"_s;
   return u"Exception"_s;
 }
 
-// Messages may carry signed addresses: keep only what precedes any "http".
-QString safeMessage(const QString& message) {
-  const qsizetype at = message.indexOf(u"http"_s, 0, Qt::CaseInsensitive);
-  return (at < 0 ? message : QString(message.left(at) + u"<address>"_s)).left(300);
+// The operating-system error of a file-system failure, when it says one.
+std::optional<int> osErrorOf(const std::exception& e) {
+  if (const auto* fs = dynamic_cast<const FileSystemError*>(&e)) return fs->osErrorCode();
+  if (const auto* sys = dynamic_cast<const std::system_error*>(&e)) {
+    const auto& category = sys->code().category();
+    if (category == std::system_category() || category == std::generic_category()) return sys->code().value();
+  }
+  return std::nullopt;
 }
+
+#ifdef SAVORLARK_HAS_BACKTRACE
+// "module(symbol+0x10) [0x...]" with the symbol demangled and the module's folder dropped.
+QString readableFrame(const char* line) {
+  QString text = QString::fromLocal8Bit(line);
+  const qsizetype open = text.indexOf(u'(');
+  const qsizetype plus = text.indexOf(u'+', open);
+  if (open >= 0 && plus > open + 1) {
+    const QByteArray mangled = text.mid(open + 1, plus - open - 1).toLocal8Bit();
+    int status = -1;
+    char* plain = abi::__cxa_demangle(mangled.constData(), nullptr, nullptr, &status);
+    if (status == 0 && plain) text = text.left(open + 1) + QString::fromLocal8Bit(plain) + text.mid(plus);
+    std::free(plain);
+  }
+  const qsizetype slash = text.lastIndexOf(u'/', open < 0 ? -1 : open);
+  return slash >= 0 ? text.mid(slash + 1) : text;
+}
+#endif
 
 // Runs a step; any error that is not already a sync failure becomes one of this stage.
 template <typename Fn> QCoro::Task<void> staged(ImageSyncStage stage, Fn fn) {
@@ -68,6 +101,59 @@ bool parseTimeBefore(const std::optional<QString>& text, const QDateTime& instan
 }
 }  // namespace
 
+QString currentStackTrace() {
+#ifdef SAVORLARK_HAS_BACKTRACE
+  void* frames[48];
+  const int count = backtrace(frames, 48);
+  char** lines = backtrace_symbols(frames, count);
+  if (!lines) return {};
+  QStringList out;
+  for (int i = 1; i < count; ++i) out << u'#' + QString::number(i - 1) + u' ' + readableFrame(lines[i]);
+  std::free(lines);
+  return out.join(u'\n');
+#else
+  return {};
+#endif
+}
+
+QString imageSyncSafeCauseMessage(const std::exception& cause) {
+  QString text;
+  if (const auto* fs = dynamic_cast<const FileSystemError*>(&cause); fs && fs->message())
+    text = *fs->message();
+  else if (const auto* sys = dynamic_cast<const std::system_error*>(&cause))
+    text = QString::fromStdString(sys->code().message());
+  else if (const auto* compression = dynamic_cast<const ImageCompressionException*>(&cause))
+    text = compression->toString();
+  else if (const auto* format = dynamic_cast<const ImageUploadFormatError*>(&cause))
+    text = format->message();
+  else
+    text = QString::fromUtf8(cause.what());
+  text = DiagnosticLogRedactor(2048).redact(text);
+  static const QRegularExpression address(u"https?://[^\\s<>\"']*"_s, QRegularExpression::CaseInsensitiveOption);
+  static const QRegularExpression path(u"(?<![A-Za-z0-9])/[^\\s<>\"']+"_s);
+  text.replace(address, u"<url:redacted>"_s);
+  text.replace(path, u"<path:redacted>"_s);
+  constexpr qsizetype kMax = 512;
+  if (text.size() > kMax) text = text.left(kMax) + u"<truncated>"_s;
+  return text;
+}
+
+QString networkFailureKind(int networkError, bool answered) {
+  if (answered) return u"badResponse"_s;
+  switch (QNetworkReply::NetworkError(networkError)) {
+  // The transfer time-out of a request aborts it; this program cancels requests no other way.
+  case QNetworkReply::TimeoutError:
+  case QNetworkReply::OperationCanceledError: return u"receiveTimeout"_s;
+  case QNetworkReply::ConnectionRefusedError:
+  case QNetworkReply::HostNotFoundError:
+  case QNetworkReply::RemoteHostClosedError:
+  case QNetworkReply::TemporaryNetworkFailureError:
+  case QNetworkReply::NetworkSessionFailedError:
+  case QNetworkReply::UnknownNetworkError: return u"connectionError"_s;
+  default: return u"unknown"_s;
+  }
+}
+
 ImageSyncFailure::ImageSyncFailure(ImageSyncStage stage_, QString code_, std::optional<QString> clientLocalId_,
                                    std::optional<QString> taskId_, std::optional<QString> taskStatus_)
     : std::runtime_error(QString(u"image sync failed: "_s + imageSyncStageName(stage_) + u'/' + code_).toStdString()),
@@ -75,7 +161,8 @@ ImageSyncFailure::ImageSyncFailure(ImageSyncStage stage_, QString code_, std::op
       code(std::move(code_)),
       clientLocalId(std::move(clientLocalId_)),
       taskId(std::move(taskId_)),
-      taskStatus(std::move(taskStatus_)) {}
+      taskStatus(std::move(taskStatus_)),
+      stackTrace(currentStackTrace()) {}
 
 ImageSyncFailure ImageSyncFailure::fromCause(ImageSyncStage stage, QString code, const std::exception& cause,
                                              std::optional<QString> clientLocalId, std::optional<QString> taskId,
@@ -85,13 +172,18 @@ ImageSyncFailure ImageSyncFailure::fromCause(ImageSyncStage stage, QString code,
     failure.httpStatus = signedFailure->statusCode;
     if (!signedFailure->networkType.isEmpty()) failure.networkType = signedFailure->networkType;
     failure.causeType = signedFailure->causeType.isEmpty() ? typeName(cause) : signedFailure->causeType;
+    if (!signedFailure->stackTrace.isEmpty()) failure.stackTrace = signedFailure->stackTrace;
     return failure;
   }
   failure.causeType = typeName(cause);
-  if (const auto* format = dynamic_cast<const ImageUploadFormatError*>(&cause))
-    failure.causeMessage = format->message();
-  else
-    failure.causeMessage = safeMessage(QString::fromUtf8(cause.what()));
+  if (const auto* http = dynamic_cast<const NetTransportError*>(&cause)) {
+    // An HTTP failure's message may hold the address: its kind and status say enough.
+    failure.networkType = networkFailureKind(http->networkError(), http->status() > 0);
+    if (http->status() > 0) failure.httpStatus = http->status();
+    return failure;
+  }
+  failure.osErrorCode = osErrorOf(cause);
+  failure.causeMessage = imageSyncSafeCauseMessage(cause);
   return failure;
 }
 
@@ -144,18 +236,8 @@ QCoro::Task<void> HttpSignedImageObjectUploader::put(QString file, QList<QPair<Q
   reply->deleteLater();
   const bool ok = status && *status >= 200 && *status < 300;
   if (ok) co_return;
-  QString kind = u"badResponse"_s;
-  if (!status) {
-    switch (error) {
-    case QNetworkReply::TimeoutError: kind = u"receiveTimeout"_s; break;
-    case QNetworkReply::OperationCanceledError: kind = u"cancel"_s; break;
-    case QNetworkReply::ConnectionRefusedError:
-    case QNetworkReply::HostNotFoundError:
-    case QNetworkReply::RemoteHostClosedError: kind = u"connectionError"_s; break;
-    default: kind = u"unknown"_s;
-    }
-  }
-  throw SignedImageUploadException(status, target, kind, u"DioException"_s);
+  throw SignedImageUploadException(status, target, networkFailureKind(int(error), status.has_value()),
+                                   u"DioException"_s);
 }
 
 ImageUploadBatchCoordinator::ImageUploadBatchCoordinator(Calls calls) : m_calls(std::move(calls)) {

@@ -46,8 +46,23 @@ public:
   ImageSyncStage stage;
   QString code;
   std::optional<QString> clientLocalId, taskId, taskStatus, causeType, causeMessage, networkType;
-  std::optional<int> httpStatus;
+  std::optional<int> httpStatus, osErrorCode;
+  // Where the failure was made (for a failure from a cause: where the cause was caught,
+  // or the signed upload's own trace).
+  std::optional<QString> stackTrace;
 };
+
+// The stack of the calling thread, one frame a line, without this function's own frame.
+QString currentStackTrace();
+
+// A cause's message in the form logs may carry: the file-system error's message without its
+// path, passed through the diagnostic redactor, every address and absolute path replaced
+// ("<url:redacted>", "<path:redacted>"), at most 512 characters then "<truncated>".
+QString imageSyncSafeCauseMessage(const std::exception& cause);
+
+// The failure kind of an HTTP transport error by name ("receiveTimeout", "connectionError",
+// "badResponse", "cancel", "unknown"), from the reply's QNetworkReply::NetworkError.
+QString networkFailureKind(int networkError, bool answered);
 
 // The code of a compression error, or the type name of any other error.
 QString imageCompressionFailureCode(const std::exception& error);
@@ -81,9 +96,10 @@ public:
         statusCode(status),
         safeTarget(std::move(target)),
         networkType(std::move(network)),
-        causeType(std::move(cause)) {}
+        causeType(std::move(cause)),
+        stackTrace(currentStackTrace()) {}
   std::optional<int> statusCode;
-  QString safeTarget, networkType, causeType;
+  QString safeTarget, networkType, causeType, stackTrace;
 };
 
 // Streams one file to a signed address with exactly the signed headers.

@@ -1,6 +1,7 @@
 #include "functionality/image/image_upload_protocol.h"
 
-#include <QHostAddress>
+#include "base/util/loopback_http.h"
+
 
 #include <QCryptographicHash>
 #include <QJsonArray>
@@ -183,12 +184,8 @@ bool ImageUploadProtocol::isSecureAddress(const QString& text) {
   const QUrl url(text, QUrl::StrictMode);
   if (!url.isValid() || url.host().isEmpty()) return false;
   if (url.scheme() == u"https") return true;
-  // Plain http only to this machine (the development store): loopback never leaves it.
-  if (url.scheme() != u"http") return false;
-  const QString host = url.host();
-  if (host.compare(u"localhost"_s, Qt::CaseInsensitive) == 0) return true;
-  const QHostAddress address(host);
-  return !address.isNull() && address.isLoopback();
+  // Plain http only to the development store on this machine, in development builds.
+  return LoopbackHttp::isAllowed(url);
 }
 
 void ImageUploadProtocol::requireHttpsUrl(const QString& text, const QString& label) {

@@ -93,7 +93,8 @@ public:
       const QStringList& requestIds, const std::optional<ImagePrepareUploadResult>& result);
   static void requireCanonicalResult(const ImagePrepareUploadItem& item, const QString& label);
   static void requireHttpsUrl(const QString& text, const QString& label);
-  // An https address, or an http one whose host is a loopback address or "localhost".
+  // An https address; in development builds also an http one to a loopback host
+  // (LoopbackHttp).
   static bool isSecureAddress(const QString& text);
   static QString required(const std::optional<QString>& text, const QString& label);
 

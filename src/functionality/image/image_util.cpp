@@ -3,6 +3,7 @@
 #include "base/file/app_file_manager.h"
 #include "base/util/file_util.h"
 #include "base/uuid.h"
+#include "controller/user_controller.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -13,7 +14,15 @@ QString ImageUtil::createImaName() { return Uuid::v7().remove(u'-'); }
 
 QString ImageUtil::createImaName(ImageResType kind, const QString& uid) {
   if (kind != ImageResType::head) return createImaName();
-  return (uid.isEmpty() ? u"0"_s : uid) + u"-h-"_s + createImaName();
+  return avatarNamePrefix(uid) + createImaName();
+}
+
+QString ImageUtil::avatarNamePrefix(const QString& uid) { return (uid.isEmpty() ? u"0"_s : uid) + u"-h-"_s; }
+
+QString ImageUtil::signedInUid() {
+  const auto user = UserController::instance();
+  if (!user || !user->user()) return {};
+  return user->user()->uid;
 }
 
 bool ImageUtil::isFileTooLarge(const QString& file) {

@@ -15,6 +15,11 @@ public:
   // The stored name of a picture of this kind: avatars carry the owner's uid ("0" without
   // one) before "-h-".
   static QString createImaName(ImageResType kind, const QString& uid);
+  // How the avatar names of the user with that uid begin: the one rule of the import and
+  // the upload.
+  static QString avatarNamePrefix(const QString& uid);
+  // The signed-in user's uid; empty when there is none.
+  static QString signedInUid();
   // The same for recipe pictures.
   static QString getImaName() { return createImaName(); }
   // True when the file must not be imported: missing, or more than 20 MiB.
