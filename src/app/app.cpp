@@ -1,5 +1,6 @@
 #include "app/app.h"
 
+#include "app/channels/app_channel.h"
 #include "app/channels/cb_channel.h"
 #include "app/config/app_config.h"
 #include "app/diagnostics/diagnostic_log_service.h"
@@ -8,6 +9,7 @@
 #include "app/startup/no_auth_init.h"
 #include "app/window/desktop_window_manager.h"
 #include "base/file/app_file_manager.h"
+#include "base/service/i_app_channel.h"
 #include "base/service/i_config.h"
 #include "base/service/i_kv_data.h"
 #include "base/service/i_logger.h"
@@ -71,6 +73,8 @@ QCoro::Task<void> App::noAuthInitWithVersion(InstalledAppVersion version) {
 QCoro::Task<void> App::init() {
   auto neighbours = SessionParts::current()->initNeighbours();
   co_await std::move(neighbours);
+  // The signed client's way back into the program when the server says the session expired.
+  IAppChannel::registerInstance(std::make_shared<AppChannel>());
   auto pinYin = NoSqlData::instance().setPinYinVersion(1);
   co_await std::move(pinYin);
   if (messenger) CBChannel::instance()->init(*messenger);

@@ -8,6 +8,7 @@
 #include "data/db/sync_upload.h"
 #include "data/info/info_tr.h"
 #include "data/info/record_limits.h"
+#include "data/info/sync_bounds.h"
 #include "data/net/api_clients.h"
 #include "data/net/net_api_config.h"
 #include "data/settings/kv_data.h"
@@ -221,18 +222,35 @@ QCoro::Task<bool> SyncHelp::sync(UserController& c) {
     fail(check.code, check.msg);
     co_return false;
   }
+  // A usn or time no real account has would wrap the counters below: the pass stops here,
+  // with nothing written, and the next pass with a sane answer sends everything pending.
+  auto outOfRange = [&c](const std::string& what) {
+    ILogger::ifRegistered(
+        [&](ILogger& log) { log.error(u"sync_answer_out_of_range"_s, QString::fromStdString(what), std::nullopt); });
+    c.setSyncState(false, infoTr(u"同步错误："_s) + infoTr(u"服务器数据超出范围"_s));
+  };
   const qint64 time = *check.data->time;
   const qint64 s = *check.data->serverMaxUsn;
+  if (!SyncBounds::saneUsn(s) || !SyncBounds::saneTimeMs(time) || time < 0) {
+    outOfRange(SyncBounds::saneUsn(s) ? "checkSync.time" : "checkSync.serverMaxUsn");
+    co_return false;
+  }
   const qint64 l = SyncUpload::localMaxUsn(*db);
   const qint64 newLocal = std::max({l, user->localMaxUsn, s + 1});
+  if (!SyncBounds::saneUsn(newLocal)) {
+    outOfRange("localMaxUsn");
+    co_return false;
+  }
   const bool allInventory = KVData::instance().allInventory();
   if (user->lastSyncUsn >= l && user->lastSyncUsn >= s && !allInventory) {
     c.setSyncState(false, std::nullopt, {time, s, newLocal, s, true});
     c.host().recordUsageSnapshot(u"sync_complete"_s);
     co_return false;
   }
+  // Only the local counter moves before the exchange (so that writes meanwhile stamp above
+  // the request); the server's usn is stored by a pass that succeeded, never by one that
+  // fails later.
   UserInfo record = *user;
-  record.serverMaxUsn = s;
   record.localMaxUsn = newLocal;
   c.updateUserInto(record, false, db);
   c.setSyncState(true, infoTr(u"正在和服务器交换数据"_s));
@@ -251,6 +269,10 @@ QCoro::Task<bool> SyncHelp::sync(UserController& c) {
   if (!stillCurrent()) co_return false;
   if (answer.code != 0 || !answer.data || !answer.data->serverMaxUsn) {
     fail(answer.code, answer.msg);
+    co_return false;
+  }
+  if (const auto field = SyncBounds::firstOutOfRange(*answer.data)) {
+    outOfRange(*field);
     co_return false;
   }
   const qint64 s2 = *answer.data->serverMaxUsn;

@@ -6,6 +6,7 @@
 #include "data/db/daos.h"
 #include "data/db/sync_upload.h"
 #include "data/info/info_tr.h"
+#include "data/info/sync_bounds.h"
 #include "data/net/api_clients.h"
 #include "data/net/net_api_config.h"
 #include "data/settings/base_kv_data_data.h"
@@ -61,7 +62,18 @@ void UserController::storeLoginRecord() const {
   KVData::instance().setLoginUserJson(m_user ? std::optional<OrderedJson>(m_user->toJson()) : std::nullopt);
 }
 
+namespace {
+// A server usn no real account has is not kept: the next check of a sync pass gives one.
+void dropInsaneServerUsn(UserInfo& info) {
+  if (info.serverMaxUsn && !SyncBounds::saneUsn(*info.serverMaxUsn)) {
+    ILogger::ifRegistered([](ILogger& log) { log.error(u"session_server_usn_out_of_range"_s); });
+    info.serverMaxUsn.reset();
+  }
+}
+}  // namespace
+
 QCoro::Task<bool> UserController::loginNet(UserInfo info, HomeEntryPath entryPath) {
+  dropInsaneServerUsn(info);
   auto prepare = m_host->prepareUserSession(info.id);
   co_await std::move(prepare);
   auto identity = storeIdentity(info.token, info.id);
@@ -138,6 +150,7 @@ bool UserController::updateUserInto(const UserInfo& given, bool keepSyncState, M
   if (!target) return false;
   if (expectedDatabase && expectedDatabase != open) return false;
   UserInfo info = given;
+  dropInsaneServerUsn(info);
   if (m_user && keepSyncState)
     info.setSyncDate(m_user->isSyncing, m_user->lastSyncTime, m_user->lastSyncUsn, m_user->localMaxUsn);
   // The loaded record is changed in place, so a running pass still recognises it.
@@ -228,6 +241,12 @@ qint64 UserController::nextUsn() {
     throw SessionStateError(SyncUsn::kNoUserError);
   }
   const qint64 s = m_user->serverMaxUsn.value_or(0);
+  // A stored counter beyond the sane range would wrap to a negative usn that no sync ever
+  // sends: the write fails instead of losing the edit silently.
+  if (s > SyncBounds::kMaxUsn || m_user->localMaxUsn > SyncBounds::kMaxUsn) {
+    ILogger::ifRegistered([](ILogger& log) { log.error(u"session_usn_out_of_range"_s); });
+    throw SessionStateError("session_usn_out_of_range");
+  }
   if (m_user->localMaxUsn > s) return m_user->localMaxUsn;
   m_user->localMaxUsn = s + 1;
   if (MyDatabase* db = m_host->openDatabase()) {

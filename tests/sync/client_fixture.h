@@ -22,10 +22,12 @@ struct ClientFixture {
   std::unique_ptr<SyncClientSession> session;
   QString api;
 
-  explicit ClientFixture(QString apiBase = {}) {
+  static DevServer::Options serverOptions() { return DevServer::Options{QString(), u"4321"_s, QString(), QString()}; }
+
+  explicit ClientFixture(QString apiBase = {}, const DevServer::Options& options = serverOptions()) {
     HttpClientCache::instance().clear();
     if (apiBase.isEmpty()) {
-      server = std::make_unique<DevServer>(DevServer::Options{QString(), u"4321"_s, QString(), QString()});
+      server = std::make_unique<DevServer>(options);
       apiBase = u"http://127.0.0.1:"_s + QString::number(server->start()) + u"/v2/"_s;
     }
     api = apiBase;

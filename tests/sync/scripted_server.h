@@ -16,6 +16,7 @@ public:
   struct Answer {
     int status = 200;
     QByteArray body;
+    QList<QPair<QByteArray, QByteArray>> headers;  // besides the content type
   };
   // The names of a multipart body's fields, in order.
   static QStringList formNames(const QByteArray& body) {
@@ -44,7 +45,7 @@ public:
     }
   };
 
-  quint16 start() { return listen(QHostAddress::LocalHost, 0); }
+  quint16 start(const QHostAddress& address = QHostAddress::LocalHost) { return listen(address, 0); }
   QList<Answer> answers;
   QList<Received> received;
   std::function<void(const Received&)> onRequest;
@@ -55,7 +56,16 @@ protected:
     const Answer a = answers.isEmpty() ? Answer{200, QByteArray("{\"code\":0}")} : answers.takeFirst();
     if (onRequest) onRequest(received.last());
     if (a.status == 0) return true;  // stalled: never answered
-    makeResponder(request, socket).write(a.body, "application/json", QHttpServerResponder::StatusCode(a.status));
+    if (a.headers.isEmpty()) {
+      makeResponder(request, socket).write(a.body, "application/json", QHttpServerResponder::StatusCode(a.status));
+      return true;
+    }
+    QHttpServerResponder responder = makeResponder(request, socket);
+    responder.writeStatusLine(QHttpServerResponder::StatusCode(a.status));
+    responder.writeHeader("Content-Type", "application/json");
+    responder.writeHeader("Content-Length", QByteArray::number(a.body.size()));
+    for (const auto& [name, value] : a.headers) responder.writeHeader(name, value);
+    responder.writeBody(a.body);
     return true;
   }
   void missingHandler(const QHttpServerRequest& request, QTcpSocket* socket) override {

@@ -271,6 +271,41 @@ private Q_SLOTS:
     QCOMPARE(answer.code, qint64(11));
   }
 
+  // A signed call redirected to another host sends nothing there (no token, user id or
+  // sign) and ends as a transport failure.
+  void redirectToAnotherHostSendsNothing_data() {
+    QTest::addColumn<int>("status");
+    QTest::newRow("307 keeps the method") << 307;
+    QTest::newRow("302") << 302;
+  }
+  void redirectToAnotherHostSendsNothing() {
+    QFETCH(int, status);
+    ScriptedServer other;
+    const quint16 otherPort = other.start(QHostAddress(u"127.0.0.2"_s));
+    QVERIFY(otherPort != 0);
+    const QByteArray target = "http://127.0.0.2:" + QByteArray::number(otherPort) + "/v2/api/data/sync";
+    m_server->answers = {{status, "{}", {{"Location", target}}}};
+    auto sync = api<SyncApi>(*m_manager, m_port, u"/api/data"_s);
+    const auto answer = runTask(sync->requestAddTokenAndSign<OrderedJson>(kRaw, true, u"/sync"_s, std::nullopt, true,
+                                                                          u"{\"lastSyncUsn\":0}"_s));
+    QCOMPARE(answer.code, qint64(11));
+    QCOMPARE(m_server->received.size(), 1);
+    QCOMPARE(m_server->received.first().header("token"), QByteArray("tok"));  // it was a signed call
+    QTest::qWait(100);
+    QCOMPARE(other.received.size(), 0);
+  }
+
+  // A form field name holding a quote cannot end its Content-Disposition early.
+  void formFieldNameQuoteEscaped() {
+    auto user = api<UserApi>(*m_manager, m_port, u"/api/user"_s);
+    const FormData form{{u"a\"; name=\"b"_s, u"v"_s}};
+    runTask(user->requestAddTokenAndSign<OrderedJson>(kRaw, false, u"/x"_s, form));
+    QCOMPARE(m_server->received.size(), 1);
+    const QByteArray body = m_server->received.first().body;
+    QVERIFY2(body.contains("form-data; name=\"a%22; name=%22b\""), body.constData());
+    QCOMPARE(ScriptedServer::formNames(body), QStringList{u"a%22; name=%22b"_s});
+  }
+
   void noCatchTwin() {
     auto user = api<UserApi>(*m_manager, m_port, u"/api/user"_s);
     m_server->answers = {{200, {}}};

@@ -1,14 +1,17 @@
 // The sync wire format, the sync pass and the apply step, against a scripted server and
 // the development server.
 #include "client_fixture.h"
+#include "raw_answer_server.h"
 #include "scripted_server.h"
 #include "sync_data_gen.h"
 #include "test_fakes.h"
 
 #include "controller/sync_help.h"
+#include "data/info/sync_bounds.h"
 #include "data/net/net_api_config.h"
 #include "data/settings/kv_data.h"
 
+#include <QElapsedTimer>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -35,16 +38,27 @@ RecipeInfo addRecipe(MyDatabase& db, const QString& name) {
 }
 
 // A signed-in user with the given counters on a scripted server (no server call needed).
-void signInScripted(ClientFixture& f, qint64 lastSyncUsn, qint64 localMaxUsn, qint64 serverMaxUsn) {
+void signInScripted(ClientFixture& f, qint64 lastSyncUsn, qint64 localMaxUsn, qint64 serverMaxUsn, qint64 id = 77) {
   UserInfo u;
-  u.id = 77;
-  u.uid = u"u77"_s;
+  u.id = id;
+  u.uid = u"u"_s + QString::number(id);
   u.name = u"n"_s;
   u.token = u"secret-token"_s;
   u.serverMaxUsn = serverMaxUsn;
   QVERIFY(runTask(f.controller().loginNet(u, HomeEntryPath::login)));
   f.controller().setSyncState(false, std::nullopt, {1, lastSyncUsn, localMaxUsn, serverMaxUsn, true});
 }
+// A client signed in as 77 (lastSyncUsn 7, localMaxUsn 8, serverMaxUsn 7) on a scripted
+// server, with its log recorded.
+struct ScriptedClient {
+  ScriptedServer server;
+  ClientFixture f{u"http://127.0.0.1:"_s + QString::number(server.start()) + u"/v2/"_s};
+  std::shared_ptr<RecordingLogger> log = std::make_shared<RecordingLogger>();
+  ScriptedClient() {
+    ILogger::registerInstance(log);
+    signInScripted(f, 7, 8, 7);
+  }
+};
 }  // namespace
 
 class TestSyncPass : public QObject {
@@ -178,11 +192,8 @@ private Q_SLOTS:
     QFETCH(QByteArray, data);
     QFETCH(QString, status);
     QFETCH(int, calls);
-    ScriptedServer server;
-    ClientFixture f(u"http://127.0.0.1:"_s + QString::number(server.start()) + u"/v2/"_s);
-    auto log = std::make_shared<RecordingLogger>();
-    ILogger::registerInstance(log);
-    signInScripted(f, 7, 8, 7);
+    ScriptedClient client;
+    auto& [server, f, log] = client;
     addRecipe(f.db(), u"x"_s);
     KVData::instance().setAllInventory(true);
     server.answers = {{200, check}, {200, data}};
@@ -193,8 +204,121 @@ private Q_SLOTS:
     QCOMPARE(f.controller().user()->lastSyncUsn, qint64(7));
     QCOMPARE(f.db().userDao().queryBean(77)->lastSyncUsn, qint64(7));
     QCOMPARE(f.db().userDao().queryBean(77)->isSyncing, qint64(0));
+    // The check's usn is stored only by a pass that succeeds.
+    QCOMPARE(f.controller().user()->serverMaxUsn, std::optional<qint64>(7));
+    QCOMPARE(f.db().userDao().queryBean(77)->serverMaxUsn, std::optional<qint64>(7));
     QVERIFY(KVData::instance().allInventory());  // rolled back with the rest
     QVERIFY(!f.db().recipeDao().queryBean(u"r"_s));
+  }
+
+  // A usn or time no real account has: the pass stops with its own message and nothing
+  // written; an edit made after it still gets a usn a pass sends, and the next pass with
+  // sane answers sends every pending row.
+  void outOfRangeAnswerRefused_data() {
+    QTest::addColumn<QByteArray>("check");
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<int>("calls");
+    const QByteArray check = envelope(R"({"time":1709784306123,"serverMaxUsn":9})");
+    const QByteArray tag = R"({"uid":"t","usn":10,"updateTime":1,"tagName":"x","level":0,"index":"1"})";
+    auto answer = [](const QByteArray& rows) { return envelope(R"({"serverMaxUsn":10,"tagList":[)" + rows + "]}"); };
+    QTest::newRow("check usn 2^63-1") << envelope(R"({"time":1709784306123,"serverMaxUsn":9223372036854775807})")
+                                      << QByteArray() << 1;
+    QTest::newRow("check usn negative") << envelope(R"({"time":1709784306123,"serverMaxUsn":-5})") << QByteArray()
+                                        << 1;
+    QTest::newRow("check time 2^63-1") << envelope(R"({"time":9223372036854775807,"serverMaxUsn":9})") << QByteArray()
+                                       << 1;
+    QTest::newRow("answer usn 2^63-1") << check << envelope(R"({"serverMaxUsn":9223372036854775807})") << 2;
+    QTest::newRow("answer usn just above the range")
+        << check << envelope(R"({"serverMaxUsn":)" + QByteArray::number(SyncBounds::kMaxUsn + 1) + "}") << 2;
+    QTest::newRow("row usn 2^63-1") << check
+                                    << answer(tag + R"(,{"uid":"u","usn":9223372036854775807,"updateTime":1,)"
+                                                    R"("tagName":"y","level":0,"index":"2"})")
+                                    << 2;
+    QTest::newRow("row updateTime 2^63-1")
+        << check
+        << answer(tag + R"(,{"uid":"u","usn":10,"updateTime":9223372036854775807,"tagName":"y","level":0,"index":"2"})")
+        << 2;
+    QTest::newRow("row updateTime -2^63")
+        << check
+        << answer(tag + R"(,{"uid":"u","usn":10,"updateTime":-9223372036854775808,"tagName":"y","level":0,"index":"2"})")
+        << 2;
+  }
+  void outOfRangeAnswerRefused() {
+    QFETCH(QByteArray, check);
+    QFETCH(QByteArray, data);
+    QFETCH(int, calls);
+    ScriptedClient client;
+    auto& [server, f, log] = client;
+    const RecipeInfo before = addRecipe(f.db(), u"before"_s);
+    server.answers = {{200, check}, {200, data}};
+    QVERIFY(!runTask(f.controller().sync(true)));
+    QCOMPARE(server.received.size(), calls);
+    QCOMPARE(f.controller().syncStatus(), u"同步错误：服务器数据超出范围"_s);
+    QVERIFY2(log->errors.contains(u"sync_answer_out_of_range"_s), qPrintable(log->lines.join(u'\n')));
+    const auto row = f.db().userDao().queryBean(77);
+    for (const UserInfo& user : {*f.controller().user(), UserInfo::tableData(*row)}) {
+      QCOMPARE(user.lastSyncUsn, qint64(7));
+      QCOMPARE(user.serverMaxUsn, std::optional<qint64>(7));
+      QCOMPARE(user.lastSyncTime, std::optional<qint64>(1));
+      QVERIFY(user.localMaxUsn <= SyncBounds::kMaxUsn);
+    }
+    QVERIFY(!f.db().tagDao().queryBean(u"t"_s));
+
+    const RecipeInfo after = addRecipe(f.db(), u"after"_s);
+    QVERIFY(after.usn > 7 && after.usn <= SyncBounds::kMaxUsn);
+    server.received.clear();
+    server.answers = {{200, envelope(R"({"time":1709784306123,"serverMaxUsn":9})")},
+                      {200, envelope(R"({"serverMaxUsn":12})")}};
+    QVERIFY2(runTask(f.controller().sync(true)), qPrintable(f.controller().syncStatus()));
+    const OrderedJson sent = Json::parse(server.received[1].body)["data"]["recipeList"];
+    QStringList uids;
+    for (const auto& r : sent) uids << QString::fromStdString(r["uid"].get<std::string>());
+    uids.sort();
+    QStringList expected{before.uid, after.uid};
+    expected.sort();
+    QCOMPARE(uids, expected);
+    QCOMPARE(f.controller().user()->lastSyncUsn, qint64(12));
+  }
+
+  // Answers a well-behaved server never gives: more bytes than the cap (declared or not)
+  // and one that drips in forever. Each ends the pass as a transport failure, with its
+  // reason in the log and nothing written.
+  void hostileAnswerEndsThePass_data() {
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("declared 4 GiB") << int(RawAnswerServer::Mode::declaredHuge) << u"answer larger than"_s;
+    QTest::newRow("endless") << int(RawAnswerServer::Mode::endless) << u"answer larger than"_s;
+    QTest::newRow("a byte every 100 ms") << int(RawAnswerServer::Mode::drip) << u"no complete answer within"_s;
+  }
+  void hostileAnswerEndsThePass() {
+    QFETCH(int, mode);
+    QFETCH(QString, reason);
+    RawAnswerServer server;
+    server.mode = RawAnswerServer::Mode(mode);
+    server.hostilePath = u"/api/data/sync"_s;
+    server.normal = [](const QString&) { return envelope(R"({"time":1709784306123,"serverMaxUsn":9})"); };
+    const quint16 port = server.start();
+    qputenv("SYNC_CLIENT_MAX_ANSWER_BYTES", QByteArray::number(1024 * 1024));
+    qputenv("SYNC_CLIENT_TOTAL_TIMEOUT_MS", "1200");
+    ClientFixture f(u"http://127.0.0.1:"_s + QString::number(port) + u"/v2/"_s);
+    qunsetenv("SYNC_CLIENT_MAX_ANSWER_BYTES");
+    qunsetenv("SYNC_CLIENT_TOTAL_TIMEOUT_MS");
+    auto log = std::make_shared<RecordingLogger>();
+    ILogger::registerInstance(log);
+    signInScripted(f, 7, 8, 7);
+    addRecipe(f.db(), u"mine"_s);
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(!runTask(f.controller().sync(true)));
+    QVERIFY2(clock.elapsed() < 30'000, "the pass must end by itself");  // not a speed check: a hang guard
+    QVERIFY2(log->lines.join(u'\n').contains(reason), qPrintable(log->lines.join(u'\n')));
+    QVERIFY(!f.controller().syncStatus().startsWith(u"上次同步："_s));
+    // The cap stops the reading long before the server has sent its 64 MiB.
+    if (server.mode != RawAnswerServer::Mode::drip) QVERIFY(server.sent < server.sendLimit);
+    const auto row = f.db().userDao().queryBean(77);
+    QCOMPARE(row->lastSyncUsn, qint64(7));
+    QCOMPARE(row->serverMaxUsn, std::optional<qint64>(7));
+    QCOMPARE(f.controller().isSyncing(), false);
   }
 
   // A received row over the text limits, or with a broken uid, is left out and logged; the
@@ -302,6 +426,84 @@ private Q_SLOTS:
     // Nothing is left unsent.
     QCOMPARE(f.controller().user()->lastSyncUsn, f.server->serverUsn(account));
     for (const auto& row : f.db().recipeDao().table().select()) QVERIFY(row.usn <= f.controller().lastSyncUsn());
+  }
+
+  // The account signs out, or another signs in, while the sync call is on its way: the
+  // answer lands in no notebook, no user record takes its counters, and the pass fails.
+  void accountChangeDuringTheCallWritesNothing_data() {
+    QTest::addColumn<qint64>("next");  // who is signed in when the answer comes; 0: nobody
+    QTest::newRow("another account") << qint64(78);
+    QTest::newRow("signed out and in again") << qint64(77);
+    QTest::newRow("signed out") << qint64(0);
+  }
+  void accountChangeDuringTheCallWritesNothing() {
+    QFETCH(qint64, next);
+    ScriptedClient client;
+    auto& [server, f, log] = client;
+    addRecipe(f.db(), u"mine"_s);
+    const QString firstPath = f.db().path();
+    server.answers = {
+        {200, envelope(R"({"time":1709784306123,"serverMaxUsn":9})")},
+        {200, envelope(R"({"serverMaxUsn":10,"tagList":[{"uid":"from-server","usn":10,"updateTime":1,)"
+                       R"("tagName":"x","level":0,"index":"1"}]})")}};
+    // The same account comes back with the counters it had; another starts afresh.
+    const qint64 last = next == 77 ? 7 : 0;
+    QString statusAfterChange;
+    server.onRequest = [&](const ScriptedServer::Received& r) {
+      if (!r.path.endsWith(u"/api/data/sync"_s)) return;
+      runTask(f.controller().logout());
+      if (next == 0) return;
+      signInScripted(f, last, last + 1, last, next);
+      statusAfterChange = UserController::instance()->syncStatus();
+    };
+    QVERIFY(!runTask(UserController::instance()->sync(true)));
+    QCOMPARE(server.received.size(), 2);
+    auto& users = *UserController::instance();
+    if (next != 0) {
+      QCOMPARE(users.userId(), std::optional<qint64>(next));
+      QVERIFY(!f.db().tagDao().queryBean(u"from-server"_s));
+      QCOMPARE(users.user()->lastSyncUsn, last);
+      QCOMPARE(users.user()->serverMaxUsn, std::optional<qint64>(last));
+      QCOMPARE(f.db().userDao().queryBean(next)->lastSyncUsn, last);
+      QCOMPARE(users.syncStatus(), statusAfterChange);
+      runTask(users.logout());
+    } else {
+      QVERIFY(!users.isLogin());
+    }
+    // 77's own notebook, read from its file.
+    MyDatabase first(firstPath);
+    QVERIFY(!first.tagDao().queryBean(u"from-server"_s));
+    QCOMPARE(first.userDao().queryBean(77)->lastSyncUsn, qint64(7));
+    first.close();
+  }
+
+  // A row written during the exchange whose usn is exactly the server's new highest is
+  // raised above it, and the next pass sends it.
+  void writeAtTheNewServerUsnIsRaised() {
+    ScriptedClient client;
+    auto& [server, f, log] = client;
+    addRecipe(f.db(), u"before"_s);
+    // The request goes out at usn 10, so a write meanwhile takes 11: the answer's highest.
+    server.answers = {{200, envelope(R"({"time":1709784306123,"serverMaxUsn":9})")},
+                      {200, envelope(R"({"serverMaxUsn":11})")}};
+    std::optional<RecipeInfo> during;
+    server.onRequest = [&](const ScriptedServer::Received& r) {
+      if (r.path.endsWith(u"/api/data/sync"_s)) during = addRecipe(f.db(), u"during"_s);
+    };
+    QVERIFY(runTask(f.controller().sync(true)));
+    QVERIFY(during);
+    QCOMPARE(during->usn, qint64(11));
+    QCOMPARE(f.controller().lastSyncUsn(), qint64(11));
+    QVERIFY(f.db().recipeDao().queryBean(during->uid)->usn > 11);
+    server.onRequest = nullptr;
+    server.received.clear();
+    server.answers = {{200, envelope(R"({"time":1709784306124,"serverMaxUsn":11})")},
+                      {200, envelope(R"({"serverMaxUsn":13})")}};
+    QVERIFY(runTask(f.controller().sync(true)));
+    QCOMPARE(server.received.size(), 2);
+    const OrderedJson sent = Json::parse(server.received[1].body)["data"]["recipeList"];
+    QCOMPARE(sent.size(), size_t(1));
+    QCOMPARE(QString::fromStdString(sent[0]["uid"].get<std::string>()), during->uid);
   }
 
   // A write made while the answer is on its way still reaches the server when another

@@ -1,8 +1,10 @@
 #include "dev_server.h"
 
 #include "dev_picture_store.h"
+#include "request_gate.h"
 
 #include "base/json/json_util.h"
+#include "data/info/sync_bounds.h"
 #include "data/net/net_util.h"
 #include "data/net/release_net_settings.h"
 
@@ -51,6 +53,20 @@ QByteArray hashSecret(const QString& secret, const QByteArray& salt) {
 
 std::string s(const QString& v) { return v.toStdString(); }
 
+// A request body as JSON, refused past the depth limit while it is read, so no deeper value
+// is ever built (copying or writing one would recurse once per level).
+OrderedJson parseBody(const QByteArray& body) {
+  const auto limit = [](int depth, nlohmann::detail::parse_event_t, OrderedJson&) {
+    if (depth > DevServer::kMaxJsonDepth) throw JsonFormatError("request nested too deeply");
+    return true;
+  };
+  try {
+    return OrderedJson::parse(body.constData(), body.constData() + body.size(), limit);
+  } catch (const nlohmann::json::parse_error& e) {
+    throw JsonFormatError(e.what());
+  }
+}
+
 // Fields of a multipart form body, in order.
 QList<QPair<QString, QString>> parseMultipart(const QByteArray& body, const QByteArray& contentType) {
   QList<QPair<QString, QString>> out;
@@ -83,6 +99,10 @@ QList<QPair<QString, QString>> parseMultipart(const QByteArray& body, const QByt
 }
 }  // namespace
 
+struct UsnOutOfRange : std::runtime_error {
+  UsnOutOfRange() : std::runtime_error("usn out of range") {}
+};
+
 struct DevServer::Impl {
   std::unique_ptr<SQLite::Database> db;
   std::unique_ptr<DevPictureStore> pictures;
@@ -98,19 +118,33 @@ struct DevServer::Impl {
         "name TEXT NOT NULL, server_usn INTEGER NOT NULL DEFAULT 0);"
         "CREATE TABLE IF NOT EXISTS oauths (account_id INTEGER NOT NULL, oauth_type INTEGER NOT NULL, "
         "oauth_id TEXT, secret_hash TEXT, secret_salt TEXT);"
-        "CREATE TABLE IF NOT EXISTS tokens (token TEXT PRIMARY KEY, account_id INTEGER NOT NULL);"
+        "CREATE TABLE IF NOT EXISTS tokens (token TEXT PRIMARY KEY, account_id INTEGER NOT NULL, "
+        "created_ms INTEGER NOT NULL DEFAULT 0);"
         "CREATE TABLE IF NOT EXISTS rows (account_id INTEGER NOT NULL, kind TEXT NOT NULL, uid TEXT NOT NULL, "
         "usn INTEGER NOT NULL, json TEXT NOT NULL, PRIMARY KEY (account_id, kind, uid));"
         "CREATE TABLE IF NOT EXISTS dels (account_id INTEGER NOT NULL, kind TEXT NOT NULL, uid TEXT NOT NULL, "
         "usn INTEGER NOT NULL, PRIMARY KEY (account_id, kind, uid));"
         "CREATE INDEX IF NOT EXISTS rows_by_usn ON rows (account_id, kind, usn);"
         "CREATE INDEX IF NOT EXISTS dels_by_usn ON dels (account_id, kind, usn);");
+    // Stores of earlier versions lack the creation time; their tokens count as made now.
+    if (!hasColumn("tokens", "created_ms")) {
+      db->exec("ALTER TABLE tokens ADD COLUMN created_ms INTEGER NOT NULL DEFAULT 0");
+      SQLite::Statement now(*db, "UPDATE tokens SET created_ms = ?");
+      now.bind(1, static_cast<int64_t>(QDateTime::currentMSecsSinceEpoch()));
+      now.exec();
+    }
     // Sequential ids start high enough to look like the server's.
     db->exec(
         "INSERT OR IGNORE INTO sqlite_sequence (name, seq) SELECT 'accounts', 10000 WHERE NOT EXISTS "
         "(SELECT 1 FROM sqlite_sequence WHERE name = 'accounts')");
     // A fresh signing secret per start: addresses of an earlier run stop working.
     pictures = std::make_unique<DevPictureStore>(*db, randomHex(32));
+  }
+
+  bool hasColumn(const char* table, const char* column) {
+    SQLite::Statement st(*db, std::string("SELECT 1 FROM pragma_table_info('") + table + "') WHERE name = ?");
+    st.bind(1, column);
+    return st.executeStep();
   }
 
   OrderedJson userJson(qint64 id, const QString& token) {
@@ -162,9 +196,10 @@ struct DevServer::Impl {
 
   QString newToken(qint64 id) {
     const QString token = QString::fromLatin1(randomHex(32));
-    SQLite::Statement st(*db, "INSERT INTO tokens (token, account_id) VALUES (?, ?)");
+    SQLite::Statement st(*db, "INSERT INTO tokens (token, account_id, created_ms) VALUES (?, ?, ?)");
     st.bind(1, s(token));
     st.bind(2, static_cast<int64_t>(id));
+    st.bind(3, static_cast<int64_t>(QDateTime::currentMSecsSinceEpoch()));
     st.exec();
     return token;
   }
@@ -189,12 +224,14 @@ struct DevServer::Impl {
     return hashSecret(secret, QByteArray::fromStdString(st.getColumn(2).getString())) == expected;
   }
 
-  std::optional<qint64> accountOfToken(const QString& userId, const QString& token) {
-    SQLite::Statement st(*db, "SELECT account_id FROM tokens WHERE token = ?");
+  std::optional<qint64> accountOfToken(const QString& userId, const QString& token, qint64 tokenSeconds) {
+    SQLite::Statement st(*db, "SELECT account_id, created_ms FROM tokens WHERE token = ?");
     st.bind(1, s(token));
     if (!st.executeStep()) return std::nullopt;
     const qint64 id = st.getColumn(0).getInt64();
     if (QString::number(id) != userId) return std::nullopt;
+    if (tokenSeconds > 0 && QDateTime::currentMSecsSinceEpoch() - st.getColumn(1).getInt64() >= tokenSeconds * 1000)
+      return std::nullopt;
     return id;
   }
 
@@ -209,6 +246,8 @@ struct DevServer::Impl {
   std::string sync(qint64 id, const OrderedJson& body) {
     const qint64 last = Json::optInt(body, "lastSyncUsn").value_or(0);
     const qint64 localMax = Json::optInt(body, "localMaxUsn").value_or(0);
+    // The client's own bounds: a usn beyond them would wrap the account's counter.
+    if (!SyncBounds::saneUsn(last) || !SyncBounds::saneUsn(localMax)) throw UsnOutOfRange();
     const OrderedJson* data = Json::optObject(body, "data");
     const OrderedJson empty = OrderedJson::object();
     if (!data) data = &empty;
@@ -318,7 +357,32 @@ DevServer::DevServer(Options options, QObject* parent)
 
 DevServer::~DevServer() = default;
 
-quint16 DevServer::start(quint16 port, const QHostAddress& address) { return listen(address, port); }
+quint16 DevServer::start(quint16 port, const QHostAddress& address) {
+  auto* tcp = new GatedTcpServer([this](const GateHead& head) { return screen(head); }, this);
+  if (!tcp->listen(address, port)) {
+    delete tcp;
+    return 0;
+  }
+  bind(tcp);
+  return tcp->serverPort();
+}
+
+std::optional<GateRefusal> DevServer::screen(const GateHead& head) const {
+  if (head.headers.value("content-length").toLongLong() > m_options.maxBodyBytes)
+    return GateRefusal{413, "{\"code\":413,\"msg\":\"request body too large\",\"data\":null}"};
+  // An API call without the sign's headers is refused before its body is read; the sign
+  // itself covers the body and is checked once the body is in.
+  if (head.method == "POST" && head.path.contains(u"/api/"_s) &&
+      (head.headers.value("platform") != "win" || head.headers.value("sign").isEmpty()))
+    return GateRefusal{200, "{\"code\":401,\"msg\":\"sign error\",\"data\":null}"};
+  return std::nullopt;
+}
+
+void DevServer::expireTokens(qint64 accountId) {
+  SQLite::Statement st(*d->db, "DELETE FROM tokens WHERE account_id = ?");
+  st.bind(1, static_cast<int64_t>(accountId));
+  st.exec();
+}
 
 DevPictureStore& DevServer::pictures() { return *d->pictures; }
 
@@ -394,6 +458,12 @@ bool DevServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* soc
                             ? u'[' + socket->localAddress().toString() + u']'
                             : socket->localAddress().toString()) +
                        u':' + QString::number(socket->localPort());
+  // The no-state configuration a development run asks for: nothing to announce (no privacy
+  // update, no importer rule manifest).
+  if (path == u"/config/no_state_config.json"_s && request.method() == QHttpServerRequest::Method::Get) {
+    makeResponder(request, socket).write(QByteArrayLiteral("{}"), "application/json");
+    return true;
+  }
   if (path.startsWith(u"/store/"_s)) {
     const QString key = path.mid(7);
     DevPictureStore::Answer answer;
@@ -465,7 +535,7 @@ bool DevServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* soc
   QString token;
   if (isToken) {
     token = QString::fromUtf8(request.value("token"));
-    account = d->accountOfToken(QString::fromUtf8(request.value("user-id")), token);
+    account = d->accountOfToken(QString::fromUtf8(request.value("user-id")), token, m_options.tokenSeconds);
     if (!account) {
       fail(120, u"token expired"_s);
       return true;
@@ -562,7 +632,7 @@ bool DevServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* soc
                 endpoint == u"/api/user/avatar/prepare-upload"_s) &&
                account) {
       OrderedJson data;
-      const OrderedJson in = Json::parse(body);
+      const OrderedJson in = parseBody(body);
       const auto refused =
           endpoint.endsWith(u"/avatar/prepare-upload"_s) ? d->pictures->prepareAvatar(*account, in, base, data)
           : endpoint.endsWith(u"/prepare-upload"_s)      ? d->pictures->prepareImages(*account, in, base, data)
@@ -573,7 +643,7 @@ bool DevServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* soc
         ok(data);
     } else if (endpoint == u"/api/user/avatar/complete-upload"_s && account) {
       QString url;
-      if (const auto refused = d->pictures->completeAvatar(*account, Json::parse(body), base, url))
+      if (const auto refused = d->pictures->completeAvatar(*account, parseBody(body), base, url))
         fail(refused->code, refused->message);
       else
         ok(d->userJson(*account, token));
@@ -581,12 +651,16 @@ bool DevServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* soc
       // Receipts of older versions: taken and forgotten; the answer is a JSON text of a text.
       ok(OrderedJson(std::string("\"ok\"")));
     } else if (endpoint == u"/api/data/sync"_s && account) {
-      const std::string data = d->sync(*account, Json::parse(body));
+      const std::string data = d->sync(*account, parseBody(body));
       makeResponder(request, socket)
           .write(QByteArray::fromStdString("{\"code\":0,\"msg\":null,\"data\":" + data + "}"), "application/json");
     } else {
       fail(404, u"unknown call"_s);
     }
+  } catch (const UsnOutOfRange& e) {
+    fail(400, QString::fromUtf8(e.what()));
+  } catch (const JsonFormatError& e) {
+    fail(400, QString::fromUtf8(e.what()));
   } catch (const std::exception& e) {
     fail(500, QString::fromUtf8(e.what()));
   }

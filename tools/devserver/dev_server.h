@@ -1,5 +1,7 @@
 #pragma once
 
+#include "request_gate.h"
+
 #include <QAbstractHttpServer>
 #include <QHash>
 #include <QHostAddress>
@@ -9,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class DevPictureStore;
 
@@ -29,7 +32,15 @@ public:
     QString fixedCode;   // the one verification code accepted; empty: none is
     QString signSalt;    // default: the program's built-in salt
     QString recordFile;  // append every request (secrets blanked) as a JSON line
+    // Sign-in tokens older than this end as an expired session (code 120); 0: never.
+    qint64 tokenSeconds = 0;
+    // The largest request body read; a larger one is refused before it is read.
+    qint64 maxBodyBytes = kDefaultMaxBodyBytes;
   };
+  // The client's answer cap: a first sync of the largest notebook fits many times over.
+  static constexpr qint64 kDefaultMaxBodyBytes = 256LL * 1024 * 1024;
+  // Far deeper than any request of the program (a sync row is four levels down).
+  static constexpr int kMaxJsonDepth = 64;
   // What a test can make the server do to requests of an endpoint.
   enum class Fault { none, dropConnection, status500, stall };
   struct Recorded {
@@ -54,11 +65,16 @@ public:
   void raiseUsn(qint64 accountId, qint64 by);
   bool hasRow(qint64 accountId, const QString& listKey, const QString& uid);
   qint64 rowCount(qint64 accountId, const QString& listKey);
+  // Ends every sign-in of the account: its next signed call is answered with code 120.
+  void expireTokens(qint64 accountId);
   std::function<void(const QString& path)> onRequest;
   // The picture store, for tests (its clock and address lifetime among them).
   DevPictureStore& pictures();
 
 protected:
+  // Looks at a request's head before its body is read: refuses a body over the cap and an
+  // API call without a sign.
+  std::optional<GateRefusal> screen(const GateHead& head) const;
   bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override;
   void missingHandler(const QHttpServerRequest& request, QTcpSocket* socket) override;
 

@@ -1,5 +1,5 @@
 // The development server: `savorlark-devserver --port P --data DIR [--fixed-code C]
-// [--salt S] [--record FILE] [--host ADDRESS]`. Listens on 127.0.0.1 unless --host says
+// [--salt S] [--record FILE] [--host ADDRESS] [--token-seconds N] [--max-body-mib M]`. Listens on 127.0.0.1 unless --host says
 // otherwise.
 #include "dev_server.h"
 
@@ -21,6 +21,9 @@ int main(int argc, char** argv) {
   parser.addOption({u"salt"_s, u"Request-signing salt (default: the program's)"_s, u"S"_s});
   parser.addOption({u"record"_s, u"Append each request (secrets blanked) to this file"_s, u"FILE"_s});
   parser.addOption({u"host"_s, u"Address to listen on"_s, u"ADDRESS"_s, u"127.0.0.1"_s});
+  parser.addOption({u"token-seconds"_s, u"Sign-ins expire after N seconds (0: never)"_s, u"N"_s, u"0"_s});
+  parser.addOption({u"max-body-mib"_s, u"Largest request body read, in MiB"_s, u"M"_s,
+                    QString::number(DevServer::kDefaultMaxBodyBytes / (1024 * 1024))});
   parser.process(app);
 
   DevServer::Options options;
@@ -28,6 +31,18 @@ int main(int argc, char** argv) {
   options.fixedCode = parser.value(u"fixed-code"_s);
   options.signSalt = parser.value(u"salt"_s);
   options.recordFile = parser.value(u"record"_s);
+  bool ok = false;
+  options.tokenSeconds = parser.value(u"token-seconds"_s).toLongLong(&ok);
+  if (!ok || options.tokenSeconds < 0) {
+    std::fprintf(stderr, "invalid --token-seconds\n");
+    return 2;
+  }
+  const qint64 mib = parser.value(u"max-body-mib"_s).toLongLong(&ok);
+  if (!ok || mib < 1 || mib > 4096) {
+    std::fprintf(stderr, "invalid --max-body-mib (1 to 4096)\n");
+    return 2;
+  }
+  options.maxBodyBytes = mib * 1024 * 1024;
   DevServer server(options);
   const QHostAddress address(parser.value(u"host"_s));
   if (address.isNull()) {

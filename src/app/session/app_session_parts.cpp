@@ -288,6 +288,7 @@ QCoro::Task<void> AppSessionParts::initNeighbours() {
   options.apiBaseUrl =
       net.apiBaseUrl.isEmpty() && IConfig::isRegistered() ? IConfig::instance()->apiBaseUrl() : net.apiBaseUrl;
   options.debugUrl = BaseKvDataData::instance().debugUrl();
+  options.maxAnswerBytes = net.maxAnswerMiB * 1024 * 1024;
   INetApiConfig::registerInstance(std::make_shared<NetApiConfig>(options));
   INetApiConfig::instance()->init();
   auto analytics = AppTelemetry::initAnalytics(&m_network);

@@ -7,6 +7,7 @@
 #include <QHttpMultiPart>
 #include <QNetworkReply>
 #include <QSaveFile>
+#include <QTimer>
 #include <QUrlQuery>
 
 #include <QCoroNetworkReply>
@@ -52,9 +53,44 @@ QCoro::Task<NetResponse> HttpClient::send(NetRequest request) {
     reply = m_s.manager->post(req, request.json ? request.json->toUtf8() : QByteArray());
   }
   std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> guard(reply, [](QNetworkReply* r) { r->deleteLater(); });
-  co_await qCoro(reply).waitForFinished();
+  // The answer is taken as it arrives, into the cap, so a huge or endless one costs at most
+  // the cap; the total time ends one that never completes.
+  QObject context;
+  QByteArray body;
+  std::string stopped;
+  const qint64 cap = m_s.maxAnswerBytes;
+  auto stop = [&stopped, reply](std::string why) {
+    if (!stopped.empty()) return;
+    stopped = std::move(why);
+    // Aborted on the next turn: the reply's own signal may be running this.
+    QTimer::singleShot(0, reply, [reply] { reply->abort(); });
+  };
+  auto take = [&] {
+    if (!stopped.empty()) return;
+    const qint64 declared = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+    if (declared > cap || body.size() + reply->bytesAvailable() > cap) {
+      stop("answer larger than " + std::to_string(cap) + " bytes");
+      return;
+    }
+    if (body.isEmpty() && declared > 0) body.reserve(declared);
+    body.append(reply->readAll());
+  };
+  QObject::connect(reply, &QNetworkReply::metaDataChanged, &context, take);
+  QObject::connect(reply, &QNetworkReply::readyRead, &context, take);
+  QTimer total;
+  total.setSingleShot(true);
+  QObject::connect(&total, &QTimer::timeout, &context, [&] {
+    stop("no complete answer within " + std::to_string(m_s.totalTimeout.count()) + " ms");
+  });
+  total.start(m_s.totalTimeout);
+  if (!reply->isFinished()) co_await qCoro(reply).waitForFinished();
+  total.stop();
+  take();
   const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-  const QByteArray body = reply->readAll();
+  if (!stopped.empty()) {
+    if (m_s.log) logError(url, QString::fromStdString(stopped), status);
+    throw NetTransportError(stopped, status);
+  }
   if (reply->error() != QNetworkReply::NoError) {
     if (m_s.log) logError(url, reply->errorString(), status);
     throw NetTransportError(reply->errorString().toStdString(), status, body, int(reply->error()));
@@ -124,7 +160,8 @@ QString HttpClientCache::getKey(const HttpClient::Settings& s) {
   QString key = QString::number(quintptr(s.manager), 16) + u'|' + s.baseAddress.value_or(u"-"_s) + u'|';
   for (const auto& i : s.interceptors) key += QString::number(quintptr(i.get()), 16) + u',';
   key += s.log ? u"|log|"_s : u"|nolog|"_s;
-  key += QString::number(s.timeout.count());
+  key += QString::number(s.timeout.count()) + u'|' + QString::number(s.totalTimeout.count()) + u'|' +
+         QString::number(s.maxAnswerBytes);
   return key;
 }
 

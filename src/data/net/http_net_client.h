@@ -25,7 +25,14 @@ public:
     // Inactivity limit for a whole call. Without one a stalled answer would hold a sync
     // pass for the life of the process, so signed calls get 120 s.
     std::chrono::milliseconds timeout{std::chrono::minutes(10)};
+    // The whole call, however the answer trickles in: an answer that drips a byte now and
+    // then never trips the inactivity limit.
+    std::chrono::milliseconds totalTimeout{std::chrono::minutes(30)};
+    // The largest answer read; a larger one ends the call as a transport failure.
+    qint64 maxAnswerBytes = kDefaultMaxAnswerBytes;
   };
+  // Far above the largest real notebook (20,000 recipes answer in well under 100 MiB).
+  static constexpr qint64 kDefaultMaxAnswerBytes = 256LL * 1024 * 1024;
   explicit HttpClient(Settings settings) : m_s(std::move(settings)) {}
 
   // Runs the interceptors, sends, and gives the answer; NetTransportError on failure.

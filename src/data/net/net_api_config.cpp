@@ -16,6 +16,7 @@ void NetApiConfig::init() {
   HttpClient::Settings plain;
   plain.manager = m_o.manager;
   plain.log = true;
+  plain.maxAnswerBytes = m_o.maxAnswerBytes;
   cache.put(OrdinaryApi::kName, std::make_shared<OrdinaryApi>(std::make_shared<HttpNetClient>(plain), std::nullopt));
 
   m_chosen = m_o.apiBaseUrl;
@@ -35,6 +36,8 @@ void NetApiConfig::init() {
   sign.baseAddress = m_chosen;
   sign.interceptors = {m_o.signInterceptor ? m_o.signInterceptor : NetInterceptor::addHeadAndSignInterceptor()};
   sign.timeout = m_o.signedTimeout;
+  sign.totalTimeout = m_o.signedTotalTimeout;
+  sign.maxAnswerBytes = m_o.maxAnswerBytes;
   auto client = std::make_shared<HttpNetClient>(sign);
   cache.put(ConfigApi::kName, std::make_shared<ConfigApi>(client, u"/api/config"_s));
   cache.put(UserApi::kName, std::make_shared<UserApi>(client, u"/api/user"_s));
@@ -42,5 +45,6 @@ void NetApiConfig::init() {
 
   HttpClient::Settings extra;
   extra.manager = m_o.manager;
+  extra.maxAnswerBytes = m_o.maxAnswerBytes;
   cache.put(ApiExtra::kName, std::make_shared<ApiExtra>(std::make_shared<HttpNetClient>(extra), std::nullopt));
 }

@@ -38,6 +38,9 @@ public:
     QString apiBaseUrl;               // the release setting
     std::optional<QString> debugUrl;  // the developer override as stored
     std::chrono::milliseconds signedTimeout{std::chrono::seconds(120)};
+    // A whole signed call, and the largest answer read (see HttpClient::Settings).
+    std::chrono::milliseconds signedTotalTimeout{std::chrono::minutes(10)};
+    qint64 maxAnswerBytes = HttpClient::kDefaultMaxAnswerBytes;
     std::shared_ptr<INetInterceptor> signInterceptor;  // default: the shared one
   };
   explicit NetApiConfig(Options options) : m_o(std::move(options)) {}

@@ -80,6 +80,12 @@ ReleaseNetSettings ReleaseNetSettings::load(const QString& configFolder) {
         else
           warn(u"net_config_static_page_host_refused"_s);
       }
+      if (auto v = Json::optInt(doc, "maxAnswerMiB")) {
+        if (*v >= 1 && *v <= 4096)
+          s.maxAnswerMiB = *v;
+        else
+          warn(u"net_config_max_answer_refused"_s);
+      }
     } catch (const std::exception&) {
       warn(u"net_config_unreadable"_s);
     }

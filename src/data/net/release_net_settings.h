@@ -20,6 +20,8 @@ struct ReleaseNetSettings {
   // The web pages' host (user terms, privacy policy): build-time, or "staticPageHost" of
   // "net.json"; held to the same rule as an API base.
   QString staticPageHost;
+  // The largest server answer read, in MiB ("maxAnswerMiB", 1 to 4096).
+  qint64 maxAnswerMiB = 256;
 
   static ReleaseNetSettings builtIn();
   // Reads configFolder + "/net.json" when it exists; a value that is not acceptable is

@@ -76,6 +76,8 @@ QCoro::Task<Result<OrderedJson>> TokenAndSignApiClient::requestRaw(bool isToken,
   R read;
   try {
     OrderedJson doc = Json::parse(response.body);
+    // The answer's bytes are not kept beside their parsed form.
+    response.body = QByteArray();
     // The envelope is checked without its data; the data is then moved out, not copied
     // (a sync answer can hold tens of thousands of rows).
     read = R::fromJson(doc, [](const OrderedJson&) { return OrderedJson(); });

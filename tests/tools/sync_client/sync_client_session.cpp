@@ -53,6 +53,10 @@ QCoro::Task<bool> SyncClientSession::start() {
   options.apiBaseUrl = m_apiBase;
   if (const QString t = qEnvironmentVariable("SYNC_CLIENT_TIMEOUT_MS"); !t.isEmpty())
     options.signedTimeout = std::chrono::milliseconds(t.toLongLong());
+  if (const QString t = qEnvironmentVariable("SYNC_CLIENT_TOTAL_TIMEOUT_MS"); !t.isEmpty())
+    options.signedTotalTimeout = std::chrono::milliseconds(t.toLongLong());
+  if (const QString t = qEnvironmentVariable("SYNC_CLIENT_MAX_ANSWER_BYTES"); !t.isEmpty())
+    options.maxAnswerBytes = t.toLongLong();
   auto config = std::make_shared<NetApiConfig>(options);
   INetApiConfig::registerInstance(config);
   INetApiConfig::instance()->init();

@@ -1,0 +1,152 @@
+// The development server against hostile requests: a deeply nested row, a huge body with
+// or without a sign, a usn at the top of 64 bits; and its expiring sign-ins.
+#include "client_fixture.h"
+#include "test_fakes.h"
+
+#include "data/net/net_api_config.h"
+
+#include <QTcpSocket>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+const auto kRaw = [](const OrderedJson& v) { return v; };
+
+// A signed call of the signed-in client with a JSON text of its own.
+Result<OrderedJson> signedCall(const QString& path, const QString& json) {
+  auto api = ApiCache::find<SyncApi>();
+  return runTask(api->requestAddTokenAndSign<OrderedJson>(kRaw, true, path, std::nullopt, true, json));
+}
+
+QString syncBody(qint64 localMaxUsn, const QString& rows) {
+  return u"{\"lastSyncUsn\":0,\"localMaxUsn\":"_s + QString::number(localMaxUsn) + u",\"data\":{\"tagList\":["_s +
+         rows + u"]}}"_s;
+}
+
+const QString kTag = uR"({"uid":"t","usn":1,"updateTime":1,"tagName":"x","level":0,"index":"1"})"_s;
+
+// Sends a request head that declares a body of `declared` bytes, then only `sent` of them,
+// and gives whatever answer arrives within a few seconds (the server runs on this thread,
+// so the wait runs the event loop).
+QByteArray sendHeadOnly(quint16 port, const QByteArray& extraHeaders, qint64 declared, qint64 sent) {
+  QTcpSocket socket;
+  QByteArray answer;
+  QObject::connect(&socket, &QTcpSocket::readyRead, [&] { answer += socket.readAll(); });
+  QObject::connect(&socket, &QTcpSocket::connected, [&] {
+    socket.write("POST /v2/api/data/sync HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n" +
+                 extraHeaders + "Content-Length: " + QByteArray::number(declared) + "\r\n\r\n");
+    socket.write(QByteArray(sent, '['));
+  });
+  socket.connectToHost(QHostAddress::LocalHost, port);
+  QDeadlineTimer deadline(5000);
+  while (!deadline.hasExpired() && !answer.contains("}")) QTest::qWait(20);
+  return answer;
+}
+}  // namespace
+
+class TestDevServer : public QObject {
+  Q_OBJECT
+
+private Q_SLOTS:
+  // A row nesting 100,000 arrays (200 KB) is refused while it is read, and the server
+  // answers the next call as before.
+  void deepRowRefused() {
+    ClientFixture f;
+    QVERIFY(runTask(f.session->registerTourist()));
+    const qint64 account = *f.controller().userId();
+    const QString deep = uR"({"uid":"d","usn":1,"updateTime":1,"tagName":)"_s + QString(100'000, u'[') +
+                         QString(100'000, u']') + u",\"level\":0,\"index\":\"1\"}"_s;
+    const auto refused = signedCall(u"/sync"_s, syncBody(0, deep));
+    QCOMPARE(refused.code, qint64(400));
+    QVERIFY(refused.msg->contains(u"nested too deeply"_s));
+    QVERIFY(!f.server->hasRow(account, u"tagList"_s, u"d"_s));
+    const auto next = signedCall(u"/sync"_s, syncBody(0, kTag));
+    QCOMPARE(next.code, qint64(0));
+    QVERIFY(f.server->hasRow(account, u"tagList"_s, u"t"_s));
+  }
+
+  // A body over the cap, and an API call without its sign, are answered from the head:
+  // the body (64 KiB of it sent) is never waited for, and nothing reaches the
+  // request handler.
+  void bodyRefusedBeforeItIsRead_data() {
+    QTest::addColumn<QByteArray>("headers");
+    QTest::addColumn<QByteArray>("status");
+    QTest::addColumn<QByteArray>("code");
+    QTest::addColumn<qint64>("declared");
+    QTest::newRow("unsigned 100 MiB") << QByteArray() << QByteArray("HTTP/1.1 200") << QByteArray("\"code\":401")
+                                      << (100LL << 20);
+    QTest::newRow("unsigned 1 GiB") << QByteArray() << QByteArray("HTTP/1.1 413") << QByteArray("\"code\":413")
+                                    << (1LL << 30);
+    QTest::newRow("signed 1 GiB") << QByteArray("platform: win\r\nsign: abc\r\n") << QByteArray("HTTP/1.1 413")
+                                  << QByteArray("\"code\":413") << (1LL << 30);
+  }
+  void bodyRefusedBeforeItIsRead() {
+    QFETCH(QByteArray, headers);
+    QFETCH(QByteArray, status);
+    QFETCH(QByteArray, code);
+    QFETCH(qint64, declared);
+    DevServer server(DevServer::Options{});
+    server.setRecording(true);
+    const quint16 port = server.start();
+    const QByteArray answer = sendHeadOnly(port, headers, declared, 64 * 1024);
+    QVERIFY2(answer.startsWith(status), answer.constData());
+    QVERIFY2(answer.contains(code), answer.constData());
+    QVERIFY(server.recorded().isEmpty());
+  }
+
+  // The client's usn bounds: a localMaxUsn of 2^63-1 is refused and the account's usn
+  // stays where it was.
+  // A development run asks its own server for the no-state configuration: an empty one.
+  void noStateConfigServed() {
+    ClientFixture f;
+    QUrl address(f.api);
+    address.setPath(u"/config/no_state_config.json"_s);
+    const auto config = runTask(ApiCache::find<ConfigApi>()->getNoStateConfig(address.toString()));
+    QVERIFY(config.has_value());
+    QVERIFY(!config->privacyInfo);
+    QVERIFY(!config->recipeWebImporter);
+  }
+
+  void usnAtTheTopRefused() {
+    ClientFixture f;
+    QVERIFY(runTask(f.session->registerTourist()));
+    const qint64 account = *f.controller().userId();
+    QCOMPARE(signedCall(u"/sync"_s, syncBody(5, kTag)).code, qint64(0));
+    const qint64 before = f.server->serverUsn(account);
+    const auto refused = signedCall(u"/sync"_s, syncBody(std::numeric_limits<qint64>::max(), kTag));
+    QCOMPARE(refused.code, qint64(400));
+    QCOMPARE(f.server->serverUsn(account), before);
+    QCOMPARE(signedCall(u"/sync"_s, syncBody(before, kTag)).code, qint64(0));
+    QCOMPARE(f.server->serverUsn(account), before + 1);
+  }
+
+  // Expired sign-ins, by age or by the test call, answer code 120: the client's envelope
+  // 9999 and its sign-out one second later.
+  void expiredSignIn_data() {
+    QTest::addColumn<bool>("byAge");
+    QTest::newRow("--token-seconds 1") << true;
+    QTest::newRow("expireTokens") << false;
+  }
+  void expiredSignIn() {
+    QFETCH(bool, byAge);
+    DevServer::Options options = ClientFixture::serverOptions();
+    if (byAge) options.tokenSeconds = 1;
+    ClientFixture f({}, options);
+    auto channel = std::make_shared<CountingAppChannel>();
+    IAppChannel::registerInstance(channel);
+    QVERIFY(runTask(f.session->registerTourist()));
+    auto sync = ApiCache::find<SyncApi>();
+    QCOMPARE(runTask(sync->checkSync()).code, qint64(0));
+    if (byAge)
+      QTest::qWait(1100);
+    else
+      f.server->expireTokens(*f.controller().userId());
+    const auto answer = runTask(sync->checkSync());
+    QCOMPARE(answer.code, qint64(9999));
+    QTRY_COMPARE_WITH_TIMEOUT(channel->logouts, 1, 3000);
+  }
+};
+
+QTEST_GUILESS_MAIN(TestDevServer)
+#include "tst_dev_server.moc"
