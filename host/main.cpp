@@ -215,7 +215,7 @@ QCoro::Task<void> selfTestRoutes(QQuickWindow* window) {
           // Restored: the main window over a session whose holders are registered.
           if (withUser)
             return navigator->currentRouteName() == u"/main"_s &&
-                   SessionParts::current()->sessionObject(u"RecipeController"_s) != nullptr;
+                   SessionParts::current()->holders() != nullptr;
           return page && page->objectName() == u"homeLoginPage"_s;
         },
         20000);

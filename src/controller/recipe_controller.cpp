@@ -150,6 +150,7 @@ void RecipeController::name(const QStringList& ids, const QList<ShowRecipeRow>* 
     else if (id == TAG_NO_TAG_LIST)
       m_noTagModel.setList(m_noTagRecipeList, toRowFn);
   }
+  Q_EMIT listsChanged(ids);
   m_ctx.refresh(ids);
 }
 

@@ -131,6 +131,9 @@ public:
 
 Q_SIGNALS:
   void pagerStateChanged();
+  // The lists of those refresh ids (TAG_RECIPE_LIST, …) were rebuilt; pages over the holder
+  // follow this rather than the app-wide refresh hub.
+  void listsChanged(const QStringList& ids);
   // For the search drawer and the Search tab, which follow the holder when they exist.
   void recipeListSortChanged(RecipeListSortType order);
   void recipeTodoStateChanged(const QString& recipeId);

@@ -22,12 +22,8 @@ SessionHolders::SessionHolders(HolderContext context, QObject* parent)
   buyTodo.setInventoryController(&inventory);
 }
 
+SessionHolders::~SessionHolders() { Q_EMIT ending(); }
+
 void SessionHolders::loadAll() {
-  tags.load();
-  recipes.load();
-  planConditions.load();
-  plans.load();
-  buyTodo.load();
-  mealTimes.load();
-  inventory.load();
+  forEachHolder([](auto& holder) { holder.load(); });
 }

@@ -2,6 +2,7 @@
 
 #include "base/service/i_logger.h"
 #include "base/task/release_on_worker.h"
+#include "controller/session_holders.h"
 #include "controller/user_controller.h"
 #include "data/db/daos.h"
 #include "data/db/sync_restamp.h"
@@ -40,13 +41,13 @@ bool AppControllerUpdateInfo::any() const {
 
 QStringList AppControllerUpdateInfo::holderNames() const {
   QStringList names;
-  if (refTag) names << u"TagController"_s;
-  if (refRecipe) names << u"RecipeController"_s;
-  if (refPlanCondition) names << u"PlanConditionController"_s;
-  if (refPlan) names << u"PlanController"_s;
-  if (refBuyTodo) names << u"BuyTodoController"_s;
-  if (refMealTime) names << u"MealTimeController"_s;
-  if (refInventory) names << u"InventoryController"_s;
+  if (refTag) names << holderKey<TagController>();
+  if (refRecipe) names << holderKey<RecipeController>();
+  if (refPlanCondition) names << holderKey<PlanConditionController>();
+  if (refPlan) names << holderKey<PlanController>();
+  if (refBuyTodo) names << holderKey<BuyTodoController>();
+  if (refMealTime) names << holderKey<MealTimeController>();
+  if (refInventory) names << holderKey<InventoryController>();
   return names;
 }
 

@@ -64,6 +64,10 @@ Page {
 
     RecipeMenuLogic {
         id: recipeMenuLogic
+        recipes: Session.recipes
+        plans: Session.plans
+        shopping: Session.shopping
+        navigator: Navigator
     }
 
     component Caption: Label {

@@ -101,19 +101,13 @@ void fillNotebook(CardWorld& w) {
   w.h->buyTodo.addFoodToList(eggs);
 }
 
-// The session as the program's pages find it: the holders by name for QML, and registered
+// The session as the program's pages find it: the holders for QML, and registered
 // for the menus' actions.
 class WorldSession : public SessionParts {
 public:
   explicit WorldSession(CardWorld& w) : m_w(w) {}
   [[nodiscard]] bool isLogin() const override { return true; }
-  [[nodiscard]] QObject* sessionObject(const QString& name) override {
-    if (name == u"RecipeController"_s) return &m_w.h->recipes;
-    if (name == u"TagController"_s) return &m_w.h->tags;
-    if (name == u"PlanController"_s) return &m_w.h->plans;
-    if (name == u"BuyTodoController"_s) return &m_w.h->buyTodo;
-    return nullptr;
-  }
+  [[nodiscard]] SessionHolders* holders() const override { return m_w.h.get(); }
 
 private:
   CardWorld& m_w;

@@ -1,6 +1,7 @@
 // The main window's and the home page's logic without a window: tab restore, tab taps,
 // surfaces, the lifecycle sync, the swipe aid, the sub-tab titles and the web import.
 
+#include "holder_fixture.h"
 #include "data/settings/no_sql_data.h"
 #include "main_shell_fakes.h"
 #include "pager/home/home_pager_logic.h"
@@ -244,6 +245,7 @@ private Q_SLOTS:
   }
 
   void theCountFollowsTheRecipeHolder() {
+    HolderFixture holders;  // a session's holders; the shell's fixture comes after its storage
     ShellFixture f;
     f.ports->count = 3;
     HomePagerLogic home;
@@ -254,6 +256,14 @@ private Q_SLOTS:
     QCOMPARE(changed.size(), 0);
     home.refreshedWith(u"TAG_NO_TAG_LIST"_s);
     QCOMPARE(home.tabTitles().at(1), u"recipes(4)"_s);
+
+    // Given the session's holder, the page follows the holder's own announcements.
+    home.setRecipes(&holders.h->recipes);
+    f.ports->count = 5;
+    Q_EMIT holders.h->recipes.listsChanged({RecipeController::TAG_CHECK_LIST});
+    QCOMPARE(home.tabTitles().at(1), u"recipes(4)"_s);
+    Q_EMIT holders.h->recipes.listsChanged({RecipeController::TAG_RECIPE_LIST, RecipeController::TAG_NO_TAG_LIST});
+    QCOMPARE(home.tabTitles().at(1), u"recipes(5)"_s);
   }
 
   void subTabsSwitchOrScrollAndAreKept() {

@@ -41,21 +41,14 @@ class TestSessionParts : public QObject {
   std::shared_ptr<App> m_app;
   std::shared_ptr<AppSessionParts> m_parts;
 
-  void signIn(qint64 id) {
-    QVERIFY(runTask(UserController::instance()->loginNet(localUser(id), HomeEntryPath::login)));
-    // The holders' first load runs in the background after the activation.
-    QTRY_VERIFY(m_parts->holders() && m_parts->holders()->inventory.pagerState() != HolderState::PagerState::loading);
-  }
+  void signIn(qint64 id) { QVERIFY(signInLocally(*m_parts, id)); }
 
 private Q_SLOTS:
   void init() {
     m_env = std::make_unique<AppTestEnv>();
-    useKeyFile(*m_env);
     m_app = App::instance();
-    runTask(m_app->noAuthInitWithVersion({u"1.0"_s, 1}));
-    m_parts = std::dynamic_pointer_cast<AppSessionParts>(SessionParts::current());
+    m_parts = startProgramSession(*m_env);
     QVERIFY(m_parts);  // the composition root's own
-    m_parts->installUserController();
   }
   void cleanup() {
     m_parts.reset();
@@ -64,7 +57,7 @@ private Q_SLOTS:
   }
 
   void signInRegistersAndLoadsHolders() {
-    QVERIFY(!m_parts->sessionObject(u"RecipeController"_s));
+    QVERIFY(!m_parts->holders());
     signIn(7);
     QVERIFY(m_parts->isLogin());
     QCOMPARE(m_parts->userId(), 7);
@@ -72,10 +65,22 @@ private Q_SLOTS:
     SessionHolders* holders = m_parts->holders();
     QCOMPARE(ServiceRegistry::global().find<RecipeController>().get(), &holders->recipes);
     QCOMPARE(ServiceRegistry::global().find<MealTimeController>().get(), &holders->mealTimes);
-    for (const QString& name : AppSessionParts::holderNames()) {
-      QVERIFY2(m_parts->sessionObject(name), qPrintable(name));
+    int held = 0;
+    holders->forEachObject([&](auto& member) {
+      using T = std::remove_reference_t<decltype(member)>;
+      QCOMPARE(ServiceRegistry::global().find<T>().get(), &member);
+      ++held;
+    });
+    QCOMPARE(held, 8);
+    // The sync reloads each holder by the name its answer flags give.
+    QStringList reloads;
+    holders->forEachHolder([&](auto& holder) { reloads << holderKey<std::remove_reference_t<decltype(holder)>>(); });
+    AppControllerUpdateInfo all;
+    all.refRecipe = all.refPlanCondition = all.refTag = all.refPlan = all.refBuyTodo = all.refMealTime =
+        all.refInventory = true;
+    QCOMPARE(reloads, all.holderNames());
+    for (const QString& name : reloads)
       QVERIFY2(ServiceRegistry::global().isRegistered<ISyncReloadTarget>(name), qPrintable(name));
-    }
     QCOMPARE(holders->recipes.pagerState(), HolderState::PagerState::ok);
     QCOMPARE(holders->tags.pagerState(), HolderState::PagerState::ok);
     QVERIFY(m_app->database());
@@ -86,12 +91,11 @@ private Q_SLOTS:
   void signOutRemovesHolders() {
     signIn(7);
     m_app->startTasksStarted = true;
-    QPointer<QObject> recipes = m_parts->sessionObject(u"RecipeController"_s);
+    QPointer<QObject> recipes = &m_parts->holders()->recipes;
     auto users = UserController::instance();
     runTask(users->logout());
     QVERIFY(!UserController::instance()->isLogin());
     QVERIFY(!m_parts->holders());
-    QVERIFY(!m_parts->sessionObject(u"RecipeController"_s));
     QVERIFY(recipes.isNull());  // nothing keeps the old holders alive
     QVERIFY(!registered<RecipeController>());
     QVERIFY(!registered<BuyTodoController>());
@@ -102,17 +106,17 @@ private Q_SLOTS:
 
     // The next sign-in builds a new set over its own database.
     signIn(9);
-    QVERIFY(m_parts->sessionObject(u"RecipeController"_s));
+    QVERIFY(m_parts->holders());
     QVERIFY(m_app->database()->path().endsWith(u"/9/db.sqlite"_s));
   }
 
   void userSwitchGivesNewHolders() {
     signIn(7);
-    QPointer<QObject> first = m_parts->sessionObject(u"PlanController"_s);
+    QPointer<QObject> first = &m_parts->holders()->plans;
     m_parts->holders()->mealTimes.addMealTime(u"brunch"_s);
     signIn(9);
     QVERIFY(first.isNull());
-    QVERIFY(m_parts->sessionObject(u"PlanController"_s));
+    QVERIFY(m_parts->holders());
     QVERIFY(m_parts->holders()->mealTimes.mealTimeList().isEmpty());  // 7's meal time stays with 7
   }
 

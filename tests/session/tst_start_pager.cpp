@@ -219,7 +219,7 @@ private Q_SLOTS:
     QCOMPARE(runTask(sequence.run()), outcome);
     QCOMPARE(UserController::instance()->isLogin(), databaseExists);
     QCOMPARE(KVData::instance().loginUserJson().has_value(), databaseExists);
-    QCOMPARE(bool(parts->sessionObject(u"RecipeController"_s)), databaseExists);
+    QCOMPARE(bool(parts->holders()), databaseExists);
     if (databaseExists) runTask(UserController::instance()->logout());
   }
 
@@ -241,7 +241,7 @@ private Q_SLOTS:
     QVERIFY(users->isLogin());
     QCOMPARE(app->homeEntryPath, u"login"_s);
     QVERIFY(app->database());
-    QVERIFY(SessionParts::current()->sessionObject(u"RecipeController"_s));
+    QVERIFY(SessionParts::current()->holders());
     QVERIFY(KVData::instance().loginUserJson());  // restored at the next start
     runTask(users->logout());
     HttpClientCache::instance().clear();

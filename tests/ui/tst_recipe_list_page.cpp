@@ -1,9 +1,11 @@
-// The recipe list page, loaded from its QML file over fake display rows: the worked example
-// of a page test. Any QML warning (a missing role, a broken binding) fails it.
+// The recipe list page, loaded from its QML file over the session's real recipe holder: the
+// worked example of a page test. Any QML warning (a missing role, a broken binding) fails it.
 
+#include "app/session/session_parts.h"
 #include "base/service/refresh_hub.h"
-#include "controller/show_recipe_source.h"
+#include "card_world.h"
 #include "pager/recipe_list/recipe_list_logic.h"
+#include "view/widget/recipe_list/recipe_star_state.h"
 #include "qml_page_harness.h"
 
 #include <QGuiApplication>
@@ -16,24 +18,41 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-class FakeShowRecipeSource : public ShowRecipeSource {
-public:
-  QList<ShowRecipeInfo> rows;
-  int reads = 0;
-  QList<ShowRecipeInfo> allShowRecipes() override {
-    ++reads;
-    return rows;
-  }
+struct Recipe {
+  QString id;
+  QString name;
+  bool starred = false;
+  std::optional<QString> pinyin;
 };
 
-ShowRecipeInfo row(const QString& id, const QString& name, bool starred = false,
-                   const std::optional<QString>& pinyin = std::nullopt) {
-  ShowRecipeInfo r;
-  r.id = id;
-  r.name = name;
-  r.pinyin = pinyin;
-  if (starred) r.todoTime = MicroTime::fromSeconds(1700000000);
-  return r;
+// The session as the page's Session singleton reads it.
+class WorldSession : public SessionParts {
+public:
+  explicit WorldSession(CardWorld& w) : m_w(w) {}
+  [[nodiscard]] bool isLogin() const override { return true; }
+  [[nodiscard]] SessionHolders* holders() const override { return m_w.h.get(); }
+
+private:
+  CardWorld& m_w;
+};
+
+// Stores the recipes and loads the holder over them.
+void store(CardWorld& world, const QList<Recipe>& recipes) {
+  for (const Recipe& recipe : recipes) {
+    RecipeInfo r = RecipeInfo::newRecipe();
+    r.uid = recipe.id;
+    r.recipeName = recipe.name;
+    r.recipeNamePingYin = recipe.pinyin;
+    if (recipe.starred) r.todoTime = MicroTime::fromSeconds(1700000000);
+    world.db->recipeDao().addBean(r);
+  }
+  world.h->recipes.load();
+}
+
+QStringList shownUids(QAbstractItemModel& model) {
+  QStringList uids;
+  for (int i = 0; i < model.rowCount(); ++i) uids << model.data(model.index(i, 0), model.roleNames().key("uid")).toString();
+  return uids;
 }
 
 }  // namespace
@@ -44,14 +63,14 @@ class TestRecipeListPage : public QObject {
 private:
   struct Loaded {
     std::unique_ptr<QmlPageHarness> harness = std::make_unique<QmlPageHarness>();
-    std::shared_ptr<FakeShowRecipeSource> source = std::make_shared<FakeShowRecipeSource>();
+    std::unique_ptr<CardWorld> world = std::make_unique<CardWorld>();
     std::unique_ptr<QObject> page;
     RecipeListLogic* logic = nullptr;
     QQuickItem* list = nullptr;
 
-    explicit Loaded(QList<ShowRecipeInfo> rows) {
-      source->rows = std::move(rows);
-      harness->provide<ShowRecipeSource>(source);
+    explicit Loaded(const QList<Recipe>& recipes) {
+      store(*world, recipes);
+      harness->provide<SessionParts>(std::make_shared<WorldSession>(*world));
       page = harness->load(u"pager/recipe_list/RecipeListPage.qml"_s);
       if (!page) return;
       logic = page->property("logic").value<RecipeListLogic*>();
@@ -65,9 +84,10 @@ private:
 
 private Q_SLOTS:
   void showsTheRowsWithoutWarnings() {
-    Loaded t({row(u"a"_s, u"番茄炒蛋"_s, true), row(u"b"_s, u"Pancakes"_s)});
+    Loaded t({{u"a"_s, u"番茄炒蛋"_s, true}, {u"b"_s, u"Pancakes"_s}});
     QVERIFY2(t.page, qPrintable(t.harness->problems().join(u'\n')));
     QVERIFY(t.logic);
+    QCOMPARE(t.logic->recipes(), &t.world->h->recipes);  // the session's holder, through Session
     SL_VERIFY_NO_QML_PROBLEMS(*t.harness);
     QCOMPARE(t.logic->totalCount(), 2);
     QCOMPARE(t.list->property("count").toInt(), 2);
@@ -93,7 +113,7 @@ private Q_SLOTS:
     empty.page.reset();
     empty.harness.reset();
 
-    Loaded some({row(u"a"_s, u"Soup"_s)});
+    Loaded some({{u"a"_s, u"Soup"_s}});
     QVERIFY2(some.page, qPrintable(some.harness->problems().join(u'\n')));
     QVERIFY(some.emptyHint().isEmpty());
     some.logic->setFilterText(u"cake"_s);
@@ -116,18 +136,14 @@ private Q_SLOTS:
   void filterMatchesNameOrPinyin() {
     QFETCH(QString, filter);
     QFETCH(QStringList, shown);
-    Loaded t(
-        {row(u"a"_s, u"番茄炒蛋"_s, false, u"fanqiechaodan"_s), row(u"b"_s, u"Pancakes"_s), row(u"c"_s, u"Soup"_s)});
+    Loaded t({{u"a"_s, u"番茄炒蛋"_s, false, u"fanqiechaodan"_s}, {u"b"_s, u"Pancakes"_s}, {u"c"_s, u"Soup"_s}});
     QVERIFY2(t.page, qPrintable(t.harness->problems().join(u'\n')));
     auto* field = t.page->findChild<QQuickItem*>(u"filterField"_s);
     QVERIFY(field);
     field->setProperty("text", filter);  // through the page's binding, as typing does
     QCOMPARE(t.logic->filterText(), filter);
-    QStringList uids;
-    auto* model = t.logic->model();
-    for (int i = 0; i < model->rowCount(); ++i) {
-      uids << model->data(model->index(i), model->roleNames().key("uid")).toString();
-    }
+    QStringList uids = shownUids(*t.logic->model());
+    uids.sort();  // the order is the holder's list order
     QCOMPARE(uids, shown);
     QCOMPARE(t.list->property("count").toInt(), shown.size());
     SL_VERIFY_NO_QML_PROBLEMS(*t.harness);
@@ -136,8 +152,8 @@ private Q_SLOTS:
   // A long list on the desktop: a scroll bar, the keys with a visible place, the wheel, a
   // right click opening the recipe menu, and a star taken off leaving the list where it is.
   void longListDesktopConventions() {
-    QList<ShowRecipeInfo> rows;
-    for (int i = 0; i < 1800; ++i) rows << row(u"r"_s + QString::number(i), u"菜谱 "_s + QString::number(i), i % 3 == 0);
+    QList<Recipe> rows;
+    for (int i = 0; i < 1800; ++i) rows.append({u"r"_s + QString::number(i), u"菜谱 "_s + QString::number(i), i % 3 == 0});
     Loaded t(rows);
     QVERIFY2(t.page, qPrintable(t.harness->problems().join(u'\n')));
     QQuickWindow* window = t.list->window();
@@ -165,7 +181,7 @@ private Q_SLOTS:
     QVERIFY(t.list->property("atYBeginning").toBool());
     QTest::keyClick(window, Qt::Key_Return);
     QCOMPARE(opened.size(), 1);
-    QCOMPARE(opened.constFirst().at(0).toString(), u"r0"_s);
+    QCOMPARE(opened.constFirst().at(0).toString(), t.logic->model()->uidAt(0));
 
     // The wheel scrolls.
     const QPoint inside = t.list->mapToScene(QPointF(t.list->width() / 2, t.list->height() / 2)).toPoint();
@@ -199,10 +215,11 @@ private Q_SLOTS:
     // A star goes: the rows stay and so does the list.
     const qreal before = t.list->property("contentY").toReal();
     const QString starredId = shownRow->property("uid").toString();
-    for (auto& r : t.source->rows)
-      if (r.id == starredId) r.todoTime = r.todoTime ? std::nullopt : std::optional(MicroTime::fromSeconds(1));
-    ServiceRegistry::global().find<RefreshHub>()->refresh(u"TAG_RECIPE_LIST"_s);
+    auto& recipes = t.world->h->recipes;
+    recipes.updateRecipeTodo(starredId, recipes.isRecipeStarred(starredId) ? std::nullopt
+                                                                          : std::optional(MicroTime::fromSeconds(1)));
     t.harness->settle();
+    QCOMPARE(shownRow->property("starred").toBool(), recipes.isRecipeStarred(starredId));
     QCOMPARE(t.list->property("contentY").toReal(), before);
     QCOMPARE(t.list->property("count").toInt(), 1800);
     SL_VERIFY_NO_QML_PROBLEMS(*t.harness);
@@ -210,7 +227,7 @@ private Q_SLOTS:
 
   // The search field keeps clear of the window's edges.
   void searchFieldHasRoom() {
-    Loaded t({row(u"a"_s, u"Soup"_s)});
+    Loaded t({{u"a"_s, u"Soup"_s}});
     QVERIFY2(t.page, qPrintable(t.harness->problems().join(u'\n')));
     auto* field = t.page->findChild<QQuickItem*>(u"filterField"_s);
     const QRectF inPage = field->mapRectToItem(qobject_cast<QQuickItem*>(t.page.get()),
@@ -220,33 +237,90 @@ private Q_SLOTS:
     QVERIFY(inPage.top() >= 4);
   }
 
-  void reloadsOnlyOnTheRecipeListRefreshId() {
-    Loaded t({row(u"a"_s, u"Soup"_s)});
+  // The page follows its holder: a recipe stored through it shows at once, lists of other ids
+  // leave the rows alone, and a session that ends takes the rows along.
+  void followsTheHolder() {
+    Loaded t({{u"a"_s, u"Soup"_s}});
     QVERIFY2(t.page, qPrintable(t.harness->problems().join(u'\n')));
-    const int readsAfterLoad = t.source->reads;
-    t.source->rows << row(u"b"_s, u"Bread"_s);
-    auto hub = ServiceRegistry::global().find<RefreshHub>();
-    hub->refresh(u"TAG_CHECK_LIST"_s);
-    QCOMPARE(t.source->reads, readsAfterLoad);
-    QCOMPARE(t.list->property("count").toInt(), 1);
-    hub->refresh(u"TAG_RECIPE_LIST"_s);  // reaches the page through the QML singleton
-    QCOMPARE(t.source->reads, readsAfterLoad + 1);
+    auto& recipes = t.world->h->recipes;
+    QSignalSpy resets(t.logic->model(), &QAbstractItemModel::modelReset);
+    RecipeInfo bread = RecipeInfo::newRecipe();
+    bread.uid = u"b"_s;
+    bread.recipeName = u"Bread"_s;
+    recipes.insertRecipe(bread);
     QCOMPARE(t.list->property("count").toInt(), 2);
+    QCOMPARE(t.logic->totalCount(), 2);
+
+    t.world->db->recipeDao().delBean(u"b"_s, false);  // behind the holder's back
+    Q_EMIT recipes.listsChanged({RecipeController::TAG_CHECK_LIST});
+    QCOMPARE(t.list->property("count").toInt(), 2);
+    QCOMPARE(resets.size(), 0);
+
+    // The session ends: Session lets go, and the page shows nothing of it.
+    t.world->h.reset();
+    QCOMPARE(t.logic->recipes(), nullptr);
+    QCOMPARE(t.list->property("count").toInt(), 0);
+    QVERIFY(t.logic->isEmpty());
     SL_VERIFY_NO_QML_PROBLEMS(*t.harness);
   }
 
-  void modelRolesComeFromOneMapping() {
-    RecipeListModel model;
-    model.setRows({row(u"a"_s, u"Soup"_s, true)});
-    const auto names = model.roleNames();
-    QCOMPARE(names.size(), 5);
-    const auto value = [&](const QByteArray& role) { return model.data(model.index(0), names.key(role)); };
-    QCOMPARE(value("uid").toString(), u"a"_s);
-    QCOMPARE(value("name").toString(), u"Soup"_s);
-    QCOMPARE(value("cover").toString(), QString());
-    QCOMPARE(value("starred").toBool(), true);
-    QVERIFY(!model.data(model.index(0), Qt::UserRole + names.size()).isValid());
-    QVERIFY(!model.data(model.index(1), names.key("uid")).isValid());
+  // The logic on its own, as a test or another page's C++ makes it: a holder set as its
+  // property, the filter narrowing without resetting the model.
+  void logicOverAHolder() {
+    QmlPageHarness harness;
+    CardWorld world;
+    store(world, {{u"a"_s, u"Tomato soup"_s}, {u"b"_s, u"Pancakes"_s}, {u"c"_s, u"Soup"_s, false, u"tang"_s}});
+    RecipeListLogic logic;
+    QVERIFY(logic.isEmpty());  // no holder, no rows
+    logic.setRecipes(&world.h->recipes);
+    QCOMPARE(logic.totalCount(), 3);
+    QSignalSpy resets(logic.model(), &QAbstractItemModel::modelReset);
+    QSignalSpy listChanged(&logic, &RecipeListLogic::listChanged);
+    for (const QString& typed : {u"s"_s, u"so"_s, u"sou"_s, u"soup"_s}) logic.setFilterText(typed);
+    QStringList soups = shownUids(*logic.model());
+    soups.sort();
+    QCOMPARE(soups, (QStringList{u"a"_s, u"c"_s}));
+    QCOMPARE(resets.size(), 0);  // rows left; nothing rebuilt
+    QCOMPARE(listChanged.size(), 4);
+    logic.setFilterText(u"TANG"_s);
+    QCOMPARE(shownUids(*logic.model()), QStringList{u"c"_s});
+    QCOMPARE(logic.model()->uidAt(0), u"c"_s);
+    QCOMPARE(logic.model()->uidAt(1), QString());
+    logic.setFilterText(u"xyz"_s);
+    QVERIFY(logic.isFilteredEmpty());
+    QVERIFY(!logic.isEmpty());
+
+    // The rows are the holder's, in its list order.
+    logic.setFilterText(QString());
+    QStringList order;
+    for (const auto& row : world.h->recipes.sortedShowRecipeInfoList()) order << row->id;
+    QCOMPARE(shownUids(*logic.model()), order);
+
+    logic.setRecipes(nullptr);
+    QVERIFY(logic.isEmpty());
+  }
+
+  // A cover's star follows the holder's star changes of its own recipe; without a holder the
+  // star the list was loaded with stands.
+  void starFollowsTheHolder() {
+    QmlPageHarness harness;
+    CardWorld world;
+    store(world, {{u"a"_s, u"Soup"_s}, {u"b"_s, u"Bread"_s, true}});
+    RecipeStarState star;
+    star.setRecipeId(u"a"_s);
+    star.setIsStarred(true);
+    QVERIFY(star.starred());  // nothing to ask yet
+    star.setRecipes(&world.h->recipes);
+    QVERIFY(!star.starred());
+    QSignalSpy changed(&star, &RecipeStarState::starredChanged);
+    world.h->recipes.updateRecipeTodo(u"b"_s, std::nullopt);  // another recipe's star
+    QCOMPARE(changed.size(), 0);
+    world.h->recipes.updateRecipeTodo(u"a"_s, MicroTime::fromSeconds(5));
+    QCOMPARE(changed.size(), 1);
+    QVERIFY(star.starred());
+    world.h.reset();  // the session ends
+    QVERIFY(star.starred());  // the loaded star again
+    QCOMPARE(star.recipes(), nullptr);
   }
 
   // The harness itself must catch what the page tests rely on it for.

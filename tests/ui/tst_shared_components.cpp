@@ -3,7 +3,7 @@
 
 #include "base/file/app_file_manager.h"
 #include "base/util/url_launcher.h"
-#include "controller/show_recipe_source.h"
+#include "card_world.h"
 #include "fake_url_launcher.h"
 #include "qml_page_harness.h"
 #include "sortable_list/sortable_list_state.h"
@@ -28,12 +28,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-class FakeShowRecipeSource : public ShowRecipeSource {
-public:
-  QList<ShowRecipeInfo> rows;
-  QList<ShowRecipeInfo> allShowRecipes() override { return rows; }
-};
-
 class FakePicker : public IStoredImagePicker {
 public:
   QList<int> limits;
@@ -48,11 +42,12 @@ public:
   }
 };
 
-ShowRecipeInfo recipe(const QString& id, const QString& name) {
-  ShowRecipeInfo r;
-  r.id = id;
-  r.name = name;
-  return r;
+// Stores a recipe through the session's recipe holder.
+void addRecipe(CardWorld& world, const QString& id, const QString& name) {
+  RecipeInfo r = RecipeInfo::newRecipe();
+  r.uid = id;
+  r.recipeName = name;
+  world.h->recipes.insertRecipe(r);
 }
 
 // Items below root in the visual tree (view delegates have no QObject parent to search).
@@ -78,12 +73,10 @@ class TestSharedComponents : public QObject {
 private:
   struct Gallery {
     std::unique_ptr<QmlPageHarness> harness = std::make_unique<QmlPageHarness>();
-    std::shared_ptr<FakeShowRecipeSource> source = std::make_shared<FakeShowRecipeSource>();
     std::shared_ptr<FakeUrlLauncher> launcher = std::make_shared<FakeUrlLauncher>();
     std::unique_ptr<QObject> page;
 
     Gallery() {
-      harness->provide<ShowRecipeSource>(source);
       harness->provide<IUrlLauncher>(launcher);
       page = harness->load(u"view/SharedComponentsGallery.qml"_s);
       if (auto* item = qobject_cast<QQuickItem*>(page.get())) {
@@ -316,15 +309,21 @@ private Q_SLOTS:
     QVERIFY(term >= 0 && address >= 0);
     QCOMPARE(runs[term].text, u"mapo tofu"_s);
 
-    // No recipe of the name.
+    // Without a session no name matches.
+    QCOMPARE(logic->recipes(), nullptr);
+    logic->activate(u"run:%1"_s.arg(term));
+    QCOMPARE(g.page->property("lastMessage").toString(), u"没有匹配菜谱"_s);
+    // The names are looked for in the recipe holder it is given.
+    CardWorld world;
+    logic->setRecipes(&world.h->recipes);
     logic->activate(u"run:%1"_s.arg(term));
     QCOMPARE(g.page->property("lastMessage").toString(), u"没有匹配菜谱"_s);
     // One: opens it.
-    g.source->rows = {recipe(u"r1"_s, u"Mapo Tofu"_s)};
+    addRecipe(world, u"r1"_s, u"Mapo Tofu"_s);
     logic->activate(u"run:%1"_s.arg(term));
     QCOMPARE(g.page->property("lastOpened").toString(), u"r1"_s);
     // Two of the same name: asks which.
-    g.source->rows.append(recipe(u"r9"_s, u"MAPO TOFU"_s));
+    addRecipe(world, u"r9"_s, u"MAPO TOFU"_s);
     QSignalSpy choose(logic, &LinkedTextLogic::chooseRecipe);
     logic->activate(u"run:%1"_s.arg(term));
     QCOMPARE(choose.size(), 1);

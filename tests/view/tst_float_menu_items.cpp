@@ -25,8 +25,16 @@ struct RecordingHost {
   QList<experience_dialog::EditorRequest> editorOpened;
   std::optional<GraphicInfo> editorAnswer;
 
+  // The session's holders the actions are handed.
+  SessionHolders* held = nullptr;
+
   std::shared_ptr<FloatActionHost> host() {
     auto h = std::make_shared<FloatActionHost>();
+    if (held) {
+      h->recipes = &held->recipes;
+      h->plans = &held->plans;
+      h->shopping = &held->buyTodo;
+    }
     h->snack = [this](const QString& t, int colour, const QString& actionText, std::function<void()> onAction) {
       snacks << t;
       colours << colour;
@@ -54,22 +62,10 @@ struct RecordingHost {
   }
 };
 
-// The fixture's holders registered as the session's, without handing them over.
-struct RegisteredHolders {
+// The fixture's holders, loaded, as a session hands them to a menu.
+struct GivenHolders {
   HolderFixture f;
-  RegisteredHolders() {
-    auto& r = ServiceRegistry::global();
-    r.put<RecipeController>(std::shared_ptr<RecipeController>(&f.h->recipes, [](RecipeController*) {}));
-    r.put<PlanController>(std::shared_ptr<PlanController>(&f.h->plans, [](PlanController*) {}));
-    r.put<BuyTodoController>(std::shared_ptr<BuyTodoController>(&f.h->buyTodo, [](BuyTodoController*) {}));
-    f.h->loadAll();
-  }
-  ~RegisteredHolders() {
-    auto& r = ServiceRegistry::global();
-    r.remove<RecipeController>({}, true);
-    r.remove<PlanController>({}, true);
-    r.remove<BuyTodoController>({}, true);
-  }
+  GivenHolders() { f.h->loadAll(); }
 };
 
 qint64 today() { return date_util::utcToday().toMSecsSinceEpoch(); }
@@ -104,11 +100,12 @@ private Q_SLOTS:
     QFETCH(bool, shownStarred);
     QFETCH(bool, heldStarred);
     QFETCH(QString, starLabel);
-    RegisteredHolders s;
+    GivenHolders s;
     const RecipeInfo r = s.f.addRecipe(u"Mapo Tofu"_s);
     s.f.h->recipes.load();
     s.f.h->recipes.updateRecipeTodo(r.uid, heldStarred ? std::optional(MicroTime::now()) : std::nullopt);
     RecordingHost rec;
+    rec.held = s.f.h.get();
     const FloatItems items = my_ffloat::recipeLongClickFloat(rec.host(), r.uid, u"Mapo Tofu"_s, shownStarred);
     QCOMPARE(items.labels(), QStringList({u"加入计划"_s, u"加入采购"_s, starLabel, u"添加记录"_s, u"删除"_s}));
 
@@ -121,8 +118,9 @@ private Q_SLOTS:
   }
 
   void shoppingItem() {
-    RegisteredHolders s;
+    GivenHolders s;
     RecordingHost rec;
+    rec.held = s.f.h.get();
     FloatItems items;
     int oks = 0;
     my_ffloat::addBuyTodoFloatMap(items, rec.host(), std::nullopt, u"Rice"_s, true, [&] { ++oks; });
@@ -145,10 +143,11 @@ private Q_SLOTS:
   }
 
   void noteItem() {
-    RegisteredHolders s;
+    GivenHolders s;
     const RecipeInfo r = s.f.addRecipe(u"Soup"_s);
     s.f.h->recipes.load();
     RecordingHost rec;
+    rec.held = s.f.h.get();
     int oks = 0;
     FloatItems items;
     my_ffloat::addNoteFloatMap(items, rec.host(), u"missing"_s, [&] { ++oks; });
@@ -173,10 +172,11 @@ private Q_SLOTS:
   }
 
   void deleteRecipeAsks() {
-    RegisteredHolders s;
+    GivenHolders s;
     const RecipeInfo r = s.f.addRecipe(u"Old"_s);
     s.f.h->recipes.load();
     RecordingHost rec;
+    rec.held = s.f.h.get();
     FloatItems items;
     my_ffloat::addDelFloatMap(items, rec.host(), r.uid, u"Old"_s);
     items.trigger(u"删除"_s);
@@ -189,7 +189,7 @@ private Q_SLOTS:
   }
 
   void planMenu() {
-    RegisteredHolders s;
+    GivenHolders s;
     const RecipeInfo r = s.f.addRecipe(u"Fish"_s);
     s.f.h->recipes.load();
     s.f.h->plans.addPlanRecipe(today(), u"午餐"_s, u"Fish"_s, r.uid);
@@ -200,6 +200,7 @@ private Q_SLOTS:
     const PlanInfo loose = flat[1].recipeName == u"Fish"_s ? flat[2] : flat[1];
 
     RecordingHost rec;
+    rec.held = s.f.h.get();
     QCOMPARE(my_ffloat::planRecipeLongClickFloat(rec.host(), stored).labels(),
              QStringList({u"移动"_s, u"排序"_s, u"重命名"_s, u"加入采购"_s, u"添加记录"_s, u"删除"_s}));
     // An entry without a stored recipe has no record item.

@@ -40,25 +40,21 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// A holder as the sync's reload target: a reload is the holder's own load.
-class HolderReload : public ISyncReloadTarget {
+// A holder as the sync's reload target: a reload is the holder's own load, while the set it
+// belongs to is still the session's.
+template <typename Holder> class HolderReload : public ISyncReloadTarget {
 public:
-  explicit HolderReload(std::function<void()> load) : m_load(std::move(load)) {}
+  HolderReload(std::weak_ptr<SessionHolders> holders, Holder& holder) : m_holders(std::move(holders)), m_holder(holder) {}
   QCoro::Task<void> reloadAfterSync() override {
-    m_load();
+    // The holders may have gone with a sign-out meanwhile.
+    if (m_holders.lock()) m_holder.load();
     co_return;
   }
 
 private:
-  std::function<void()> m_load;
+  std::weak_ptr<SessionHolders> m_holders;
+  Holder& m_holder;
 };
-
-// Registers one member of the holders under its own type, sharing the holders' lifetime.
-template <typename T> void putMember(const std::shared_ptr<SessionHolders>& holders, T* member) {
-  ServiceRegistry::global().put<T>(std::shared_ptr<T>(holders, member), {}, true);
-}
-
-template <typename T> void removeMember() { ServiceRegistry::global().remove<T>({}, true); }
 
 }  // namespace
 
@@ -71,13 +67,6 @@ QString RuntimeAnalyticsRecorder::newActionId() {
 
 void RuntimeAnalyticsRecorder::record(const AnalyticsEventDraft& event) {
   if (auto runtime = ProductAnalyticsRuntime::startedInstance()) runtime->record(event);
-}
-
-const QStringList& AppSessionParts::holderNames() {
-  static const QStringList names{u"BuyTodoController"_s,      u"PlanController"_s, u"InventoryController"_s,
-                                 u"RecipeController"_s,       u"TagController"_s,  u"MealTimeController"_s,
-                                 u"PlanConditionController"_s};
-  return names;
 }
 
 AppSessionParts::AppSessionParts() = default;
@@ -124,34 +113,16 @@ void AppSessionParts::registerSessionServices() {
   if (!m_holders) {
     HolderContext context{DaoFactory::instance(), *registry.find<RefreshHub>(), m_analytics, m_settings};
     m_holders = std::make_shared<SessionHolders>(context);
-    m_objects = {
-        {u"BuyTodoController"_s, &m_holders->buyTodo},
-        {u"PlanController"_s, &m_holders->plans},
-        {u"InventoryController"_s, &m_holders->inventory},
-        {u"RecipeController"_s, &m_holders->recipes},
-        {u"TagController"_s, &m_holders->tags},
-        {u"MealTimeController"_s, &m_holders->mealTimes},
-        {u"PlanConditionController"_s, &m_holders->planConditions},
-        {u"TagDialogLogic"_s, &m_holders->tagDialogs},
-    };
   }
-  putMember(m_holders, &m_holders->buyTodo);
-  putMember(m_holders, &m_holders->plans);
-  putMember(m_holders, &m_holders->inventory);
-  putMember(m_holders, &m_holders->recipes);
-  putMember(m_holders, &m_holders->tags);
-  putMember(m_holders, &m_holders->mealTimes);
-  putMember(m_holders, &m_holders->planConditions);
-  putMember(m_holders, &m_holders->tagDialogs);
-  const std::weak_ptr<SessionHolders> weak = m_holders;
-  for (const QString& name : holderNames()) {
-    QObject* holder = m_objects.value(name);
-    registry.put<ISyncReloadTarget>(std::make_shared<HolderReload>([weak, holder] {
-                                      // The holders may have gone with a sign-out meanwhile.
-                                      if (weak.lock()) QMetaObject::invokeMethod(holder, "load");
-                                    }),
-                                    name, true);
-  }
+  const std::shared_ptr<SessionHolders> holders = m_holders;
+  holders->forEachObject([&](auto& member) {
+    using T = std::remove_reference_t<decltype(member)>;
+    registry.put<T>(std::shared_ptr<T>(holders, &member), {}, true);
+  });
+  holders->forEachHolder([&](auto& holder) {
+    using T = std::remove_reference_t<decltype(holder)>;
+    registry.put<ISyncReloadTarget>(std::make_shared<HolderReload<T>>(holders, holder), holderKey<T>(), true);
+  });
   // Recipe files and exports store through the session's recipe holder.
   registry.remove<IShareRecipeStore>();
   IShareRecipeStore::registerInstance(std::make_shared<HolderShareRecipeStore>(
@@ -165,17 +136,15 @@ void AppSessionParts::registerSessionServices() {
 
 void AppSessionParts::removeSessionServices() {
   auto& registry = ServiceRegistry::global();
-  removeMember<BuyTodoController>();
-  removeMember<PlanController>();
-  removeMember<InventoryController>();
-  removeMember<RecipeController>();
-  removeMember<TagController>();
-  removeMember<MealTimeController>();
-  removeMember<PlanConditionController>();
-  removeMember<TagDialogLogic>();
-  for (const QString& name : holderNames()) registry.remove<ISyncReloadTarget>(name, true);
+  if (m_holders) {
+    m_holders->forEachObject([&](auto& member) {
+      registry.remove<std::remove_reference_t<decltype(member)>>({}, true);
+    });
+    m_holders->forEachHolder([&](auto& holder) {
+      registry.remove<ISyncReloadTarget>(holderKey<std::remove_reference_t<decltype(holder)>>(), true);
+    });
+  }
   registry.remove<IShareRecipeStore>();
-  m_objects.clear();
   m_holders.reset();
   // The picture upload belongs to the signed-in user's database.
   imageRepairReset();
@@ -185,25 +154,16 @@ void AppSessionParts::removeSessionServices() {
 
 QList<std::function<QCoro::Task<void>()>> AppSessionParts::holderLoads() {
   QList<std::function<QCoro::Task<void>()>> loads;
+  if (!m_holders) return loads;
   const std::weak_ptr<SessionHolders> weak = m_holders;
-  // The activation order: tags, recipes, plan conditions, plans, shopping list, meal times,
-  // pantry.
-  const QList<std::function<void(SessionHolders&)>> order{
-      [](SessionHolders& h) { h.tags.load(); },           [](SessionHolders& h) { h.recipes.load(); },
-      [](SessionHolders& h) { h.planConditions.load(); }, [](SessionHolders& h) { h.plans.load(); },
-      [](SessionHolders& h) { h.buyTodo.load(); },        [](SessionHolders& h) { h.mealTimes.load(); },
-      [](SessionHolders& h) { h.inventory.load(); },
-  };
-  for (const auto& step : order) {
-    loads.append([weak, step]() -> QCoro::Task<void> {
-      if (auto held = weak.lock()) step(*held);
+  m_holders->forEachHolder([&](auto& holder) {
+    loads.append([weak, &holder]() -> QCoro::Task<void> {
+      if (weak.lock()) holder.load();
       co_return;
     });
-  }
+  });
   return loads;
 }
-
-QObject* AppSessionParts::sessionObject(const QString& name) { return m_objects.value(name); }
 
 QCoro::Task<void> AppSessionParts::importRecipeFile(const QString& path) {
   runDetached([](QString file) -> QCoro::Task<void> {

@@ -5,7 +5,6 @@
 #include "controller/i_analytics_recorder.h"
 #include "controller/user_session_host.h"
 
-#include <QHash>
 #include <QNetworkAccessManager>
 
 #include <memory>
@@ -29,9 +28,6 @@ public:
 // the web importer's rule cache and telemetry.
 class AppSessionParts : public SessionParts {
 public:
-  // The state holders, in their registration order.
-  static const QStringList& holderNames();
-
   AppSessionParts();
   ~AppSessionParts() override;
 
@@ -46,8 +42,7 @@ public:
   void registerSessionServices() override;
   void removeSessionServices() override;
   [[nodiscard]] QList<std::function<QCoro::Task<void>()>> holderLoads() override;
-  [[nodiscard]] QObject* sessionObject(const QString& name) override;
-  [[nodiscard]] SessionHolders* holders() const { return m_holders.get(); }
+  [[nodiscard]] SessionHolders* holders() const override { return m_holders.get(); }
 
   QCoro::Task<void> importRecipeFile(const QString& path) override;
   QCoro::Task<void> shareFile(const QString& path) override;
@@ -73,7 +68,6 @@ private:
   StoredHolderSettings m_settings;
   RuntimeAnalyticsRecorder m_analytics;
   std::shared_ptr<SessionHolders> m_holders;
-  QHash<QString, QObject*> m_objects;
   std::shared_ptr<IUserSessionHost> m_host;
   QNetworkAccessManager m_network;
 };

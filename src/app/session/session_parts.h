@@ -8,6 +8,8 @@
 
 #include <functional>
 
+class SessionHolders;
+
 // What the App object calls of the parts built beside it (the user controller, the picture
 // work, the state holders and page states, the recipe-file import, telemetry). Each owner
 // registers its own implementation; until then the empty one below stands and tests fake it.
@@ -33,11 +35,8 @@ public:
   // The holders' loads in the order tags, recipes, plan conditions, plans, shopping list,
   // meal times, pantry.
   [[nodiscard]] virtual QList<std::function<QCoro::Task<void>()>> holderLoads() { return {}; }
-  // A holder or page state by its type name, for QML ("RecipeController"); null if none.
-  [[nodiscard]] virtual QObject* sessionObject(const QString& name) {
-    Q_UNUSED(name);
-    return nullptr;
-  }
+  // The state holders of the signed-in session; null while there is none.
+  [[nodiscard]] virtual SessionHolders* holders() const { return nullptr; }
 
   // The recipe-file import of a checked file; returns without waiting for it.
   virtual QCoro::Task<void> importRecipeFile(const QString& path) {

@@ -1,27 +1,112 @@
 #pragma once
 
+#include "controller/session_holders.h"
+#include "controller/user_controller.h"
+
+#include <QtQml/qqml.h>
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
-#include <QString>
+#include <QPointer>
 
-// QML's way to the state holders and page states of the current session: find them by type
-// name, and rebind when `changed` says a session was prepared or ended (the objects may be
-// others then).
+// QML's way to the signed-in session: its state holders, the tag dialog state and the user
+// controller as typed properties, null while no session is held. `changed` tells when a
+// session was prepared or ended; the objects are others then and the old ones are gone, so
+// pages bind to these properties (`RecipeListLogic { recipes: Session.recipes }`) and never
+// keep a holder of their own.
 class Session : public QObject {
   Q_OBJECT
   QML_ELEMENT
   QML_SINGLETON
   Q_PROPERTY(int generation READ generation NOTIFY changed)
+  Q_PROPERTY(TagController* tags READ tags NOTIFY changed)
+  Q_PROPERTY(RecipeController* recipes READ recipes NOTIFY changed)
+  Q_PROPERTY(PlanConditionController* planConditions READ planConditions NOTIFY changed)
+  Q_PROPERTY(PlanController* plans READ plans NOTIFY changed)
+  Q_PROPERTY(BuyTodoController* shopping READ shopping NOTIFY changed)
+  Q_PROPERTY(MealTimeController* mealTimes READ mealTimes NOTIFY changed)
+  Q_PROPERTY(InventoryController* pantry READ pantry NOTIFY changed)
+  Q_PROPERTY(TagDialogLogic* tagDialogs READ tagDialogs NOTIFY changed)
+  Q_PROPERTY(UserController* user READ user NOTIFY changed)
 public:
   explicit Session(QObject* parent = nullptr);
 
   [[nodiscard]] int generation() const { return m_generation; }
-  // A holder or page state by its type name ("RecipeController"); null when there is none.
-  Q_INVOKABLE QObject* find(const QString& name) const;
+  [[nodiscard]] TagController* tags() const { return m_holders ? &m_holders->tags : nullptr; }
+  [[nodiscard]] RecipeController* recipes() const { return m_holders ? &m_holders->recipes : nullptr; }
+  [[nodiscard]] PlanConditionController* planConditions() const {
+    return m_holders ? &m_holders->planConditions : nullptr;
+  }
+  [[nodiscard]] PlanController* plans() const { return m_holders ? &m_holders->plans : nullptr; }
+  [[nodiscard]] BuyTodoController* shopping() const { return m_holders ? &m_holders->buyTodo : nullptr; }
+  [[nodiscard]] MealTimeController* mealTimes() const { return m_holders ? &m_holders->mealTimes : nullptr; }
+  [[nodiscard]] InventoryController* pantry() const { return m_holders ? &m_holders->inventory : nullptr; }
+  [[nodiscard]] TagDialogLogic* tagDialogs() const { return m_holders ? &m_holders->tagDialogs : nullptr; }
+  [[nodiscard]] UserController* user() const;
 
 Q_SIGNALS:
   void changed();
 
 private:
+  // Takes the session's current holders (or none) and tells QML.
+  void follow();
+
   int m_generation = 0;
+  QPointer<SessionHolders> m_holders;
+};
+
+// The holders' types for QML: made by the session only, never in QML. They live in the
+// QML-free core, so their QML names are given here.
+struct TagControllerForQml {
+  Q_GADGET
+  QML_FOREIGN(TagController)
+  QML_NAMED_ELEMENT(TagController)
+  QML_UNCREATABLE("the session holds it")
+};
+struct RecipeControllerForQml {
+  Q_GADGET
+  QML_FOREIGN(RecipeController)
+  QML_NAMED_ELEMENT(RecipeController)
+  QML_UNCREATABLE("the session holds it")
+};
+struct PlanConditionControllerForQml {
+  Q_GADGET
+  QML_FOREIGN(PlanConditionController)
+  QML_NAMED_ELEMENT(PlanConditionController)
+  QML_UNCREATABLE("the session holds it")
+};
+struct PlanControllerForQml {
+  Q_GADGET
+  QML_FOREIGN(PlanController)
+  QML_NAMED_ELEMENT(PlanController)
+  QML_UNCREATABLE("the session holds it")
+};
+struct BuyTodoControllerForQml {
+  Q_GADGET
+  QML_FOREIGN(BuyTodoController)
+  QML_NAMED_ELEMENT(BuyTodoController)
+  QML_UNCREATABLE("the session holds it")
+};
+struct MealTimeControllerForQml {
+  Q_GADGET
+  QML_FOREIGN(MealTimeController)
+  QML_NAMED_ELEMENT(MealTimeController)
+  QML_UNCREATABLE("the session holds it")
+};
+struct InventoryControllerForQml {
+  Q_GADGET
+  QML_FOREIGN(InventoryController)
+  QML_NAMED_ELEMENT(InventoryController)
+  QML_UNCREATABLE("the session holds it")
+};
+struct TagDialogLogicForQml {
+  Q_GADGET
+  QML_FOREIGN(TagDialogLogic)
+  QML_NAMED_ELEMENT(TagDialogLogic)
+  QML_UNCREATABLE("the session holds it")
+};
+struct UserControllerForQml {
+  Q_GADGET
+  QML_FOREIGN(UserController)
+  QML_NAMED_ELEMENT(UserController)
+  QML_UNCREATABLE("the session holds it")
 };

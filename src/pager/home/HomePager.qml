@@ -14,6 +14,7 @@ Page {
 
     HomePagerLogic {
         id: logic
+        recipes: Session.recipes
         onJumpToTop: function(subTab) {
             if (subTab === 0)
                 cardPlaceholder.jumpToTop()
@@ -35,11 +36,6 @@ Page {
         }
     }
     Component.onDestruction: logic.mounted = false
-
-    Connections {
-        target: RefreshHub
-        function onRefreshed(id) { logic.refreshedWith(id) }
-    }
 
     // The app's start tasks begin once the home page has drawn its first frame.
     property bool firstFrameSeen: false

@@ -85,6 +85,19 @@ void HomePagerLogic::swiped(int index) {
   if (index != m_selectIndex) setSelectIndex(index);
 }
 
+void HomePagerLogic::setRecipes(RecipeController* recipes) {
+  if (m_recipes == recipes) return;
+  if (m_recipes) disconnect(m_recipes, nullptr, this, nullptr);
+  m_recipes = recipes;
+  if (recipes) {
+    connect(recipes, &RecipeController::listsChanged, this, [this](const QStringList& ids) {
+      for (const QString& id : ids) refreshedWith(id);
+    });
+  }
+  Q_EMIT recipesChanged();
+  reloadCount();
+}
+
 void HomePagerLogic::refreshedWith(const QString& id) {
   if (id == RecipeController::TAG_NO_TAG_LIST) reloadCount();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controller/recipe_controller.h"
 #include "recipe_web_importer/recipe_import_options.h"
 
 #include <QtQml/qqmlregistration.h>
@@ -19,6 +20,8 @@ class HomePagerLogic : public QObject {
   Q_OBJECT
   QML_ELEMENT
   Q_PROPERTY(int selectIndex READ selectIndex NOTIFY selectIndexChanged)
+  // The session's recipe holder, whose announcements keep the count current.
+  Q_PROPERTY(RecipeController* recipes READ recipes WRITE setRecipes NOTIFY recipesChanged)
   Q_PROPERTY(int recipeCount READ recipeCount NOTIFY recipeCountChanged)
   Q_PROPERTY(QStringList tabTitles READ tabTitles NOTIFY recipeCountChanged)
   // Cleared by the page when it goes: an import in flight then ends silently.
@@ -54,8 +57,10 @@ public:
   Q_INVOKABLE void tapSubTab(int index);
   // A swipe reported by the tab view's FastSwitchTabHelp.
   Q_INVOKABLE void swiped(int index);
-  // Reads the recipe count again (the holder announced "TAG_NO_TAG_LIST").
-  Q_INVOKABLE void refreshedWith(const QString& id);
+  [[nodiscard]] RecipeController* recipes() const { return m_recipes; }
+  void setRecipes(RecipeController* recipes);
+  // Reads the recipe count again when the holder announced its untagged list.
+  void refreshedWith(const QString& id);
   Q_INVOKABLE void reloadCount();
   // Settings of the shown sub-tab: the card settings page or the recipe-list pop-up.
   Q_INVOKABLE void setCard();
@@ -77,6 +82,7 @@ public:
   QCoro::Task<void> addRecipeFormHtmlTask();
 
 Q_SIGNALS:
+  void recipesChanged();
   void selectIndexChanged();
   void recipeCountChanged();
   void mountedChanged();
@@ -94,6 +100,7 @@ private:
   QCoro::Task<void> addRecipeFromFileTask();
   void setBusy(bool busy);
 
+  QPointer<RecipeController> m_recipes;
   int m_selectIndex = 0;
   int m_recipeCount = 0;
   bool m_mounted = true;

@@ -5,14 +5,14 @@ import Savorlark
 
 // The home page's cards sub-tab: one flat, lazily built list of card rows (a card of
 // thousands of recipes scrolls like a short one) under a pull-to-refresh header. The holders
-// may be given; otherwise the logic finds the session's.
+// are the session's unless the page is given others.
 Item {
     id: page
 
-    property QtObject recipes: null
-    property QtObject tags: null
-    property QtObject plans: null
-    property QtObject buyTodo: null
+    property RecipeController recipes: Session.recipes
+    property TagController tags: Session.tags
+    property PlanController plans: Session.plans
+    property BuyTodoController buyTodo: Session.shopping
     property alias logic: pagerLogic
     property alias listView: list
     // Pulled past this distance, a release starts the refresh.

@@ -10,7 +10,7 @@ Page {
     property string routeName
     property var routeArguments: ({})
     objectName: "setTodoCardPager"
-    property QtObject buyTodo: null
+    property BuyTodoController buyTodo: Session.shopping
     property alias logic: logic
     signal openGuide()
     background: Rectangle { color: Theme.colors.surface }

@@ -10,7 +10,7 @@ Page {
     property string routeName
     property var routeArguments: ({})
     objectName: "todoRecipePager"
-    property QtObject recipes: null
+    property RecipeController recipes: Session.recipes
     property alias logic: logic
     signal openRecipe(string uid)
     onOpenRecipe: function(uid) { logic.openRecipe(uid) }

@@ -111,25 +111,25 @@ CardPagerLogic* CardPagerLogic::current() {
   return registry.isRegistered<CardPagerLogic>() ? registry.find<CardPagerLogic>().get() : nullptr;
 }
 
-void CardPagerLogic::setRecipes(QObject* holder) {
+void CardPagerLogic::setRecipes(RecipeController* holder) {
   m_recipes = holder;
   watch(holder);
   Q_EMIT holdersChanged();
   if (m_started) rebuild();
 }
-void CardPagerLogic::setTags(QObject* holder) {
+void CardPagerLogic::setTags(TagController* holder) {
   m_tags = holder;
   watch(holder);
   Q_EMIT holdersChanged();
   if (m_started) rebuild();
 }
-void CardPagerLogic::setPlans(QObject* holder) {
+void CardPagerLogic::setPlans(PlanController* holder) {
   m_plans = holder;
   watch(holder);
   Q_EMIT holdersChanged();
   if (m_started) rebuild();
 }
-void CardPagerLogic::setBuyTodo(QObject* holder) {
+void CardPagerLogic::setBuyTodo(BuyTodoController* holder) {
   m_buyTodo = holder;
   watch(holder);
   Q_EMIT holdersChanged();
@@ -151,10 +151,10 @@ void CardPagerLogic::watch(QObject* holder) {
     connect(buy, &BuyTodoController::isTypeFoodChanged, this, changed);
 }
 
-RecipeController* CardPagerLogic::recipeHolder() const { return qobject_cast<RecipeController*>(m_recipes.data()); }
-TagController* CardPagerLogic::tagHolder() const { return qobject_cast<TagController*>(m_tags.data()); }
-PlanController* CardPagerLogic::planHolder() const { return qobject_cast<PlanController*>(m_plans.data()); }
-BuyTodoController* CardPagerLogic::buyHolder() const { return qobject_cast<BuyTodoController*>(m_buyTodo.data()); }
+RecipeController* CardPagerLogic::recipeHolder() const { return m_recipes; }
+TagController* CardPagerLogic::tagHolder() const { return m_tags; }
+PlanController* CardPagerLogic::planHolder() const { return m_plans; }
+BuyTodoController* CardPagerLogic::buyHolder() const { return m_buyTodo; }
 
 void CardPagerLogic::setUpdateCard(UpdateCardLogic* logic) {
   m_updateCard = logic;
@@ -162,17 +162,6 @@ void CardPagerLogic::setUpdateCard(UpdateCardLogic* logic) {
 }
 
 void CardPagerLogic::start() {
-  const auto session = SessionParts::current();
-  const auto find = [&](QPointer<QObject>& slot, const QString& name) {
-    if (slot) return;
-    slot = session->sessionObject(name);
-    watch(slot);
-  };
-  find(m_recipes, u"RecipeController"_s);
-  find(m_tags, u"TagController"_s);
-  find(m_plans, u"PlanController"_s);
-  find(m_buyTodo, u"BuyTodoController"_s);
-  Q_EMIT holdersChanged();
   if (!m_updateCard) setUpdateCard(UpdateCardLogic::sessionLogic());
   m_started = true;
   rebuild();

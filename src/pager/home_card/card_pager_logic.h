@@ -1,6 +1,9 @@
 #pragma once
 
+#include "controller/buy_todo_controller.h"
+#include "controller/plan_controller.h"
 #include "controller/recipe_controller.h"
+#include "controller/tag_controller.h"
 #include "data/info/home_card_info.h"
 #include "pager/home_card/home_card_feed_model.h"
 #include "pager/home_card/update_card_logic.h"
@@ -11,25 +14,21 @@
 #include <QPointer>
 #include <QVariantList>
 
-class BuyTodoController;
-
 // The roles of a recipe row of the home cards: uid, name, cover, starred and the relative
 // date of `when` as subtitle.
 QVariantMap homeRecipeRow(const ShowRecipeInfo& row, const std::optional<MicroTime>& when);
 
-class PlanController;
-class TagController;
 
 // The home page's card list: the stored card order and visibility, one flat row model of
 // every shown card, the pull-to-refresh, and the card actions that change holders. The
-// holders are given by the page, else found in the session.
+// holders are given by the page (the session's, bound in its QML).
 class CardPagerLogic : public QObject {
   Q_OBJECT
   QML_ELEMENT
-  Q_PROPERTY(QObject* recipes READ recipes WRITE setRecipes NOTIFY holdersChanged)
-  Q_PROPERTY(QObject* tags READ tags WRITE setTags NOTIFY holdersChanged)
-  Q_PROPERTY(QObject* plans READ plans WRITE setPlans NOTIFY holdersChanged)
-  Q_PROPERTY(QObject* buyTodo READ buyTodo WRITE setBuyTodo NOTIFY holdersChanged)
+  Q_PROPERTY(RecipeController* recipes READ recipes WRITE setRecipes NOTIFY holdersChanged)
+  Q_PROPERTY(TagController* tags READ tags WRITE setTags NOTIFY holdersChanged)
+  Q_PROPERTY(PlanController* plans READ plans WRITE setPlans NOTIFY holdersChanged)
+  Q_PROPERTY(BuyTodoController* buyTodo READ buyTodo WRITE setBuyTodo NOTIFY holdersChanged)
   Q_PROPERTY(HomeCardFeedModel* model READ model CONSTANT)
   Q_PROPERTY(QVariantList cards READ cards NOTIFY cardsChanged)
   Q_PROPERTY(bool refreshing READ refreshing NOTIFY refreshingChanged)
@@ -42,14 +41,14 @@ public:
   // The one the home page made, if any (the card settings page edits its list).
   static CardPagerLogic* current();
 
-  [[nodiscard]] QObject* recipes() const { return m_recipes; }
-  void setRecipes(QObject* holder);
-  [[nodiscard]] QObject* tags() const { return m_tags; }
-  void setTags(QObject* holder);
-  [[nodiscard]] QObject* plans() const { return m_plans; }
-  void setPlans(QObject* holder);
-  [[nodiscard]] QObject* buyTodo() const { return m_buyTodo; }
-  void setBuyTodo(QObject* holder);
+  [[nodiscard]] RecipeController* recipes() const { return m_recipes; }
+  void setRecipes(RecipeController* holder);
+  [[nodiscard]] TagController* tags() const { return m_tags; }
+  void setTags(TagController* holder);
+  [[nodiscard]] PlanController* plans() const { return m_plans; }
+  void setPlans(PlanController* holder);
+  [[nodiscard]] BuyTodoController* buyTodo() const { return m_buyTodo; }
+  void setBuyTodo(BuyTodoController* holder);
   [[nodiscard]] HomeCardFeedModel* model() { return &m_model; }
   [[nodiscard]] QVariantList cards() const;
   [[nodiscard]] const QList<HomeCardInfo>& cardList() const { return m_cards; }
@@ -117,7 +116,10 @@ private:
   QVariantMap rowOf(const HomeCardFeedModel::Run& run, qsizetype item) const;
   void setRefreshing(bool on);
 
-  QPointer<QObject> m_recipes, m_tags, m_plans, m_buyTodo;
+  QPointer<RecipeController> m_recipes;
+  QPointer<TagController> m_tags;
+  QPointer<PlanController> m_plans;
+  QPointer<BuyTodoController> m_buyTodo;
   QList<HomeCardInfo> m_cards;
   HomeCardFeedModel m_model;
   bool m_refreshing = false;

@@ -1,6 +1,5 @@
 #include "pager/home_card/home_card_settings_logic.h"
 
-#include "app/session/session_parts.h"
 #include "base/service/refresh_hub.h"
 #include "base/service/service_registry.h"
 #include "controller/buy_todo_controller.h"
@@ -21,7 +20,6 @@ void announce(const QString& id) {
   if (registry.isRegistered<RefreshHub>()) registry.find<RefreshHub>()->refresh(id);
 }
 
-QObject* sessionObject(const QString& name) { return SessionParts::current()->sessionObject(name); }
 
 }  // namespace
 
@@ -55,26 +53,21 @@ void SetPlanCardLogic::setType(int type) {
 
 SetTodoCardLogic::SetTodoCardLogic(QObject* parent) : QObject(parent) {}
 
-void SetTodoCardLogic::setBuyTodo(QObject* holder) {
+void SetTodoCardLogic::setBuyTodo(BuyTodoController* holder) {
   if (m_buyTodo) disconnect(m_buyTodo, nullptr, this, nullptr);
   m_buyTodo = holder;
-  if (auto* buy = qobject_cast<BuyTodoController*>(holder))
-    connect(buy, &BuyTodoController::isTypeFoodChanged, this, &SetTodoCardLogic::changed);
+  if (holder) connect(holder, &BuyTodoController::isTypeFoodChanged, this, &SetTodoCardLogic::changed);
   Q_EMIT changed();
 }
 
 bool SetTodoCardLogic::isTypeFood() const {
-  auto* buy = qobject_cast<BuyTodoController*>(m_buyTodo.data());
-  if (!buy) buy = qobject_cast<BuyTodoController*>(sessionObject(u"BuyTodoController"_s));
-  return buy ? buy->isTypeFood() : KVData::instance().isBuyTodoTypeFood();
+  return m_buyTodo ? m_buyTodo->isTypeFood() : KVData::instance().isBuyTodoTypeFood();
 }
 
 void SetTodoCardLogic::choose(bool typeFood) {
-  auto* buy = qobject_cast<BuyTodoController*>(m_buyTodo.data());
-  if (!buy) buy = qobject_cast<BuyTodoController*>(sessionObject(u"BuyTodoController"_s));
-  if (buy) {
-    buy->updateIsTypeFood(typeFood);
-    buy->load();
+  if (m_buyTodo) {
+    m_buyTodo->updateIsTypeFood(typeFood);
+    m_buyTodo->load();
   } else {
     KVData::instance().setIsBuyTodoTypeFood(typeFood);
   }
@@ -114,34 +107,26 @@ void SetHomeCardLogic::setCardLogic(QObject* logic) {
 }
 
 TodoRecipePagerLogic::TodoRecipePagerLogic(QObject* parent)
-    : QObject(parent), m_model({"uid", "name", "cover", "starred", "subtitle"}) {
-  auto& registry = ServiceRegistry::global();
-  if (registry.isRegistered<RefreshHub>())
-    connect(registry.find<RefreshHub>().get(), &RefreshHub::refreshed, this, &TodoRecipePagerLogic::refreshedWith);
-}
+    : QObject(parent), m_model({"uid", "name", "cover", "starred", "subtitle"}) {}
 
-void TodoRecipePagerLogic::setRecipes(QObject* holder) {
+void TodoRecipePagerLogic::setRecipes(RecipeController* holder) {
+  if (m_recipes) disconnect(m_recipes, nullptr, this, nullptr);
   m_recipes = holder;
+  if (holder) {
+    connect(holder, &RecipeController::listsChanged, this, [this](const QStringList& ids) {
+      if (ids.contains(RecipeController::TAG_TODO_LIST)) reload();
+    });
+  }
   reload();
 }
 
-RecipeController* TodoRecipePagerLogic::holder() const {
-  auto* recipes = qobject_cast<RecipeController*>(m_recipes.data());
-  return recipes ? recipes : qobject_cast<RecipeController*>(sessionObject(u"RecipeController"_s));
-}
-
 void TodoRecipePagerLogic::reload() {
-  RecipeController* recipes = holder();
-  m_model.setList(recipes ? recipes->todoShowRecipeList() : QList<ShowRecipeRow>(),
+  m_model.setList(m_recipes ? m_recipes->todoShowRecipeList() : QList<ShowRecipeRow>(),
                   [](const ShowRecipeRow& r) { return homeRecipeRow(*r, r->todoTime); });
   Q_EMIT changed();
 }
 
-void TodoRecipePagerLogic::refreshedWith(const QString& id) {
-  if (id == RecipeController::TAG_TODO_LIST) reload();
-}
-
 void TodoRecipePagerLogic::unstar(const QString& uid) {
-  if (RecipeController* recipes = holder()) recipes->updateRecipeTodo(uid, std::nullopt);
+  if (m_recipes) m_recipes->updateRecipeTodo(uid, std::nullopt);
   reload();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controller/buy_todo_controller.h"
 #include "controller/recipe_controller.h"
 #include "controller/row_list_model.h"
 
@@ -41,12 +42,13 @@ private:
 class SetTodoCardLogic : public QObject {
   Q_OBJECT
   QML_ELEMENT
-  Q_PROPERTY(QObject* buyTodo READ buyTodo WRITE setBuyTodo NOTIFY changed)
+  // The session's shopping holder; without one the choice is kept in the settings alone.
+  Q_PROPERTY(BuyTodoController* buyTodo READ buyTodo WRITE setBuyTodo NOTIFY changed)
   Q_PROPERTY(bool isTypeFood READ isTypeFood NOTIFY changed)
 public:
   explicit SetTodoCardLogic(QObject* parent = nullptr);
-  [[nodiscard]] QObject* buyTodo() const { return m_buyTodo; }
-  void setBuyTodo(QObject* holder);
+  [[nodiscard]] BuyTodoController* buyTodo() const { return m_buyTodo; }
+  void setBuyTodo(BuyTodoController* holder);
   [[nodiscard]] bool isTypeFood() const;
   // The drop-down's choice; stores it, reloads the list, and the home card follows.
   Q_INVOKABLE void choose(bool typeFood);
@@ -55,7 +57,7 @@ Q_SIGNALS:
   void changed();
 
 private:
-  QPointer<QObject> m_buyTodo;
+  QPointer<BuyTodoController> m_buyTodo;
 };
 
 // The theme-colour card: the fixed palette and the chosen colour, stored and applied at once.
@@ -103,24 +105,23 @@ private:
 class TodoRecipePagerLogic : public QObject {
   Q_OBJECT
   QML_ELEMENT
-  Q_PROPERTY(QObject* recipes READ recipes WRITE setRecipes NOTIFY changed)
+  // The session's recipe holder; its starred list is shown and followed.
+  Q_PROPERTY(RecipeController* recipes READ recipes WRITE setRecipes NOTIFY changed)
   Q_PROPERTY(RowListModel* model READ model CONSTANT)
   Q_PROPERTY(bool isEmpty READ isEmpty NOTIFY changed)
 public:
   explicit TodoRecipePagerLogic(QObject* parent = nullptr);
-  [[nodiscard]] QObject* recipes() const { return m_recipes; }
-  void setRecipes(QObject* holder);
+  [[nodiscard]] RecipeController* recipes() const { return m_recipes; }
+  void setRecipes(RecipeController* holder);
   [[nodiscard]] RowListModel* model() { return &m_model; }
   [[nodiscard]] bool isEmpty() const { return m_model.count() == 0; }
   Q_INVOKABLE void reload();
-  Q_INVOKABLE void refreshedWith(const QString& id);
   Q_INVOKABLE void unstar(const QString& uid);
 
 Q_SIGNALS:
   void changed();
 
 private:
-  [[nodiscard]] RecipeController* holder() const;
-  QPointer<QObject> m_recipes;
+  QPointer<RecipeController> m_recipes;
   RowListModel m_model;
 };

@@ -1,5 +1,7 @@
 #include "pager/main/main_shell_ports.h"
 
+#include "controller/session_holders.h"
+
 #include "app/analytics/product_analytics_runtime.h"
 #include "app/app.h"
 #include "app/navigation/app_page.h"
@@ -21,7 +23,8 @@ using namespace Qt::StringLiterals;
 namespace {
 
 RecipeController* recipeController() {
-  return qobject_cast<RecipeController*>(SessionParts::current()->sessionObject(u"RecipeController"_s));
+  SessionHolders* session = SessionParts::current()->holders();
+  return session ? &session->recipes : nullptr;
 }
 
 // Hands an imported recipe to the recipe state holder.

@@ -3,8 +3,8 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Savorlark
 
-// The recipe list: a filter field over the display rows. Layout and bindings only; the
-// state is RecipeListLogic's.
+// The recipe list: a filter field over the session's recipes. Layout and bindings only; the
+// state is RecipeListLogic's, which follows the recipe holder itself.
 Page {
     id: page
 
@@ -16,14 +16,8 @@ Page {
 
     RecipeListLogic {
         id: logic
+        recipes: Session.recipes
     }
-
-    Connections {
-        target: RefreshHub
-        function onRefreshed(id) { logic.refreshedWith(id) }
-    }
-
-    Component.onCompleted: logic.reload()
 
     // The search field, clear of the window edges.
     header: Item {

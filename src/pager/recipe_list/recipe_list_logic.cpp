@@ -1,42 +1,35 @@
 #include "pager/recipe_list/recipe_list_logic.h"
 
-#include "controller/show_recipe_source.h"
-
 namespace {
-bool sameRecipe(const ShowRecipeInfo& a, const ShowRecipeInfo& b) { return a.id == b.id; }
+bool sameRecipe(const ShowRecipeRow& a, const ShowRecipeRow& b) { return a->id == b->id; }
 }  // namespace
 
 RecipeListLogic::RecipeListLogic(QObject* parent) : QObject(parent) {}
+
+void RecipeListLogic::setRecipes(RecipeController* recipes) {
+  if (recipes == m_recipes) return;
+  if (m_recipes) disconnect(m_recipes, nullptr, this, nullptr);
+  m_recipes = recipes;
+  if (recipes) {
+    connect(recipes, &RecipeController::listsChanged, this, [this](const QStringList& ids) {
+      if (ids.contains(RecipeController::TAG_RECIPE_LIST)) reload();
+    });
+    // A session that ends takes its holder along.
+    connect(recipes, &QObject::destroyed, this, [this] { reload(); });
+  }
+  Q_EMIT recipesChanged();
+  reload();
+}
 
 void RecipeListLogic::setFilterText(const QString& text) {
   if (text == m_filterText) return;
   m_filterText = text;
   Q_EMIT filterTextChanged();
-  applyFilter();
+  m_filter.setText(text);
+  Q_EMIT listChanged();
 }
 
 void RecipeListLogic::reload() {
-  m_all = ShowRecipeSource::instance()->allShowRecipes();
-  applyFilter();
-}
-
-void RecipeListLogic::refreshedWith(const QString& id) {
-  if (id == kRefreshId) reload();
-}
-
-void RecipeListLogic::applyFilter() {
-  const QString needle = m_filterText.trimmed();
-  if (needle.isEmpty()) {
-    m_model.updateRows(m_all, sameRecipe);
-  } else {
-    QList<ShowRecipeInfo> shown;
-    for (const auto& r : m_all) {
-      if (r.name.contains(needle, Qt::CaseInsensitive) ||
-          r.pinyin.value_or(QString()).contains(needle, Qt::CaseInsensitive)) {
-        shown << r;
-      }
-    }
-    m_model.updateRows(std::move(shown), sameRecipe);
-  }
+  m_rows.updateRows(m_recipes ? m_recipes->sortedShowRecipeInfoList() : QList<ShowRecipeRow>(), sameRecipe);
   Q_EMIT listChanged();
 }

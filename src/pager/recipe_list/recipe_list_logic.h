@@ -1,50 +1,53 @@
 #pragma once
 
-#include "data/info/show_recipe_info.h"
+#include "controller/recipe_controller.h"
 #include "pager/recipe_list/recipe_list_model.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
-// The recipe list page's state: all display rows from the ShowRecipeSource service, narrowed
-// by the filter text, reloaded when "TAG_RECIPE_LIST" is announced.
+// The recipe list page's state: the recipe holder's rows in the list order, narrowed by the
+// filter text. It follows the holder's own announcements, so the page has no refresh wiring.
 class RecipeListLogic : public QObject {
   Q_OBJECT
   QML_ELEMENT
-  // Input.
+  // Inputs.
+  Q_PROPERTY(RecipeController* recipes READ recipes WRITE setRecipes NOTIFY recipesChanged REQUIRED)
   Q_PROPERTY(QString filterText READ filterText WRITE setFilterText NOTIFY filterTextChanged)
   // Outputs.
-  Q_PROPERTY(RecipeListModel* model READ model CONSTANT)
+  Q_PROPERTY(RecipeListFilter* model READ model CONSTANT)
   Q_PROPERTY(int totalCount READ totalCount NOTIFY listChanged)
   Q_PROPERTY(bool isEmpty READ isEmpty NOTIFY listChanged)
   Q_PROPERTY(bool isFilteredEmpty READ isFilteredEmpty NOTIFY listChanged)
 public:
-  static constexpr QStringView kRefreshId = u"TAG_RECIPE_LIST";
-
   explicit RecipeListLogic(QObject* parent = nullptr);
 
+  [[nodiscard]] RecipeController* recipes() const { return m_recipes; }
+  // The session's recipe holder; null shows no rows (nobody signed in).
+  void setRecipes(RecipeController* recipes);
   [[nodiscard]] const QString& filterText() const { return m_filterText; }
   void setFilterText(const QString& text);
-  [[nodiscard]] RecipeListModel* model() { return &m_model; }
-  [[nodiscard]] int totalCount() const { return static_cast<int>(m_all.size()); }
+  [[nodiscard]] RecipeListFilter* model() { return &m_filter; }
+  // Every row, shown or not.
+  [[nodiscard]] RecipeListModel& allRows() { return m_rows; }
+  [[nodiscard]] int totalCount() const { return m_rows.count(); }
   // No recipe at all (the empty-notebook hint) versus none that matches the filter.
-  [[nodiscard]] bool isEmpty() const { return m_all.isEmpty(); }
-  [[nodiscard]] bool isFilteredEmpty() const { return !m_all.isEmpty() && m_model.rowCount() == 0; }
-
-  // Reads the rows again from the source.
-  Q_INVOKABLE void reload();
-  // Reloads when the id announces a change of the recipe lists.
-  Q_INVOKABLE void refreshedWith(const QString& id);
+  [[nodiscard]] bool isEmpty() const { return m_rows.count() == 0; }
+  [[nodiscard]] bool isFilteredEmpty() const { return m_rows.count() > 0 && m_filter.rowCount() == 0; }
 
 Q_SIGNALS:
+  void recipesChanged();
   void filterTextChanged();
   void listChanged();
 
 private:
-  void applyFilter();
+  // Takes the holder's rows again.
+  void reload();
 
+  QPointer<RecipeController> m_recipes;
   QString m_filterText;
-  QList<ShowRecipeInfo> m_all;
-  RecipeListModel m_model;
+  RecipeListModel m_rows;
+  RecipeListFilter m_filter{m_rows};
 };

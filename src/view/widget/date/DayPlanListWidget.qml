@@ -10,7 +10,7 @@ Item {
     // The day key: milliseconds of the UTC midnight of the local date.
     property var dayKey: 0
     // The lines to show ({isMealTime, text, gapBelow}); read from the plan holder unless set.
-    property var lines: RecipeRows.dayPlanLines(dayKey)
+    property var lines: RecipeRows.dayPlanLines(Session.plans, dayKey)
 
     implicitWidth: 360
     implicitHeight: 160

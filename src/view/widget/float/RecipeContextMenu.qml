@@ -11,6 +11,10 @@ FloatMenu {
 
     RecipeMenuLogic {
         id: menuLogic
+        recipes: Session.recipes
+        plans: Session.plans
+        shopping: Session.shopping
+        navigator: Navigator
     }
 
     // A recipe holder row (recipeId, recipeNameShow, isStarred).

@@ -11,7 +11,6 @@
 #include "controller/recipe_controller.h"
 #include "view/kit/dialog_kit.h"
 #include "view/popup/edit_graphic_page_opener.h"
-#include "view/widget/registered_holder.h"
 
 #include <QCoreApplication>
 #include <algorithm>
@@ -65,7 +64,7 @@ void runAfter(const After& after) {
 void addPlanFloatMap(FloatItems& items, Host host, const QString& uid, const QString& name, bool withContext) {
   items.add(qtTrId("加入计划"), [host, uid, name, withContext] {
     // The servings factor is read for the add-to-plan pop-up, which the plan tab brings.
-    if (const auto recipes = registeredHolder<RecipeController>()) (void)recipes->getRecipe(uid);
+    if (host->recipes) (void)host->recipes->getRecipe(uid);
     if (withContext && !host->mounted()) return;
     standIn(host, u"addPlanPop:"_s + name);
   });
@@ -74,7 +73,7 @@ void addPlanFloatMap(FloatItems& items, Host host, const QString& uid, const QSt
 void addBuyTodoFloatMap(FloatItems& items, Host host, const std::optional<QString>& uid, const QString& name,
                         bool withContext, After onOk) {
   items.add(qtTrId("加入采购"), [host, uid, name, withContext, onOk] {
-    if (const auto shopping = registeredHolder<BuyTodoController>()) shopping->addUidRecipeToList(uid, name);
+    if (host->shopping) host->shopping->addUidRecipeToList(uid, name);
     if (withContext && !host->mounted()) return;
     if (host->snack) {
       host->snack(qtTrId("添加成功"), 2, qtTrId("查看"), [host] { standIn(host, u"buyTodoPager"_s); });
@@ -84,18 +83,16 @@ void addBuyTodoFloatMap(FloatItems& items, Host host, const std::optional<QStrin
 }
 
 void addTodoFloatMap(FloatItems& items, Host host, const QString& uid, bool starred) {
-  Q_UNUSED(host);
-  items.add(starred ? qtTrId("移除星标") : qtTrId("加入星标"), [uid, starred] {
-    if (const auto recipes = registeredHolder<RecipeController>()) {
-      recipes->updateRecipeTodo(uid, starred ? std::nullopt : std::optional(MicroTime::now()));
-    }
+  items.add(starred ? qtTrId("移除星标") : qtTrId("加入星标"), [host, uid, starred] {
+    if (host->recipes) host->recipes->updateRecipeTodo(uid, starred ? std::nullopt : std::optional(MicroTime::now()));
   });
 }
 
 void addNoteFloatMap(FloatItems& items, Host host, const QString& uid, After onOk) {
   items.add(qtTrId("添加记录"), [host, uid, onOk] {
     runDetached([](Host h, QString recipeId, After ok) -> QCoro::Task<void> {
-      const auto recipes = registeredHolder<RecipeController>();
+      // The holder of the session the menu was opened in; it may go while the editor is open.
+      const QPointer<RecipeController> recipes = h->recipes;
       if (!recipes || !recipes->getRecipe(recipeId, false)) {
         if (h->snack) h->snack(qtTrId("没有对应的菜谱数据"), 3, {}, {});
         co_return;
@@ -103,9 +100,8 @@ void addNoteFloatMap(FloatItems& items, Host host, const QString& uid, After onO
       auto opened = experience_dialog::showNewExperienceDialog(h->editor, recipeId);
       const std::optional<ExperienceInfo> record = co_await std::move(opened);
       if (record) {
-        // The holder may have gone with the session while the editor was open.
-        if (const auto still = registeredHolder<RecipeController>()) {
-          still->addExpFromData(*record);
+        if (recipes) {
+          recipes->addExpFromData(*record);
           sync(h);
         }
       }
@@ -121,8 +117,8 @@ void addDelFloatMap(FloatItems& items, Host host, const QString& uid, const QStr
       auto asked = h->confirmDelete(shown);
       const bool confirmed = co_await std::move(asked);
       if (!confirmed) co_return;
-      if (const auto recipes = registeredHolder<RecipeController>()) {
-        recipes->delRecipe(recipeId);
+      if (h->recipes) {
+        h->recipes->delRecipe(recipeId);
         sync(h);
       }
     }(host, uid, name));
@@ -131,7 +127,7 @@ void addDelFloatMap(FloatItems& items, Host host, const QString& uid, const QStr
 
 void addDelPlanFloatMap(FloatItems& items, Host host, const PlanInfo& plan, After after) {
   items.add(qtTrId("删除"), [host, plan, after] {
-    if (const auto plans = registeredHolder<PlanController>()) plans->delPlan(plan);
+    if (host->plans) host->plans->delPlan(plan);
     sync(host);
     runAfter(after);
   });
@@ -158,8 +154,8 @@ void addRenamePlanFloatMap(FloatItems& items, Host host, const PlanInfo& plan) {
       auto asked = h->askText(qtTrId("重命名"), entry.recipeName.value_or(QString()));
       const std::optional<QString> text = co_await std::move(asked);
       if (!text) co_return;
-      if (const auto plans = registeredHolder<PlanController>()) {
-        plans->renamePlanRecipe(entry, *text);
+      if (h->plans) {
+        h->plans->renamePlanRecipe(entry, *text);
         sync(h);
       }
     }(host, plan));
@@ -177,8 +173,7 @@ FloatItems recipeLongClickFloat(Host host, const QString& uid, const QString& na
   FloatItems items;
   addPlanFloatMap(items, host, uid, nameShow);
   addBuyTodoFloatMap(items, host, uid, nameShow);
-  const auto recipes = registeredHolder<RecipeController>();
-  addTodoFloatMap(items, host, uid, recipes ? recipes->isRecipeStarred(uid, shownStarred) : shownStarred);
+  addTodoFloatMap(items, host, uid, host->recipes ? host->recipes->isRecipeStarred(uid, shownStarred) : shownStarred);
   addNoteFloatMap(items, host, uid);
   addDelFloatMap(items, host, uid, nameShow);
   return items;
@@ -212,9 +207,9 @@ Host defaultHost(QObject* context) {
     showKitSnack(guard ? qjsEngine(guard.data()) : nullptr, text, colour, actionText, std::move(onAction),
                  {{u"duration"_s, actionText.isEmpty() ? 1.5 : 3.0}});
   };
-  host->openStandIn = [](const QString&) {
+  host->openStandIn = [weak = std::weak_ptr<FloatActionHost>(host)](const QString&) {
     // The pages of the plan tab and the shopping list come with their screens.
-    if (const auto navigator = registeredHolder<Navigator>()) navigator->openPage(AppPage::comingSoonPage());
+    if (const auto self = weak.lock(); self && self->navigator) self->navigator->openPage(AppPage::comingSoonPage());
   };
   host->requestSync = [] { HolderContext::startSync(); };
   host->confirmDelete = [](QString name) -> QCoro::Task<bool> {
@@ -238,8 +233,48 @@ Host defaultHost(QObject* context) {
 RecipeMenuLogic::RecipeMenuLogic(QObject* parent) : QObject(parent) {}
 
 my_ffloat::Host RecipeMenuLogic::host() {
-  if (!m_host) m_host = my_ffloat::defaultHost(this);
+  if (!m_host) {
+    m_host = my_ffloat::defaultHost(this);
+    giveHolders();
+  }
   return m_host;
+}
+
+void RecipeMenuLogic::setHost(my_ffloat::Host host) {
+  m_host = std::move(host);
+  giveHolders();
+}
+
+void RecipeMenuLogic::giveHolders() {
+  if (!m_host) return;
+  m_host->recipes = m_recipes;
+  m_host->plans = m_plans;
+  m_host->shopping = m_shopping;
+  m_host->navigator = m_navigator;
+}
+
+void RecipeMenuLogic::setRecipes(RecipeController* recipes) {
+  m_recipes = recipes;
+  giveHolders();
+  Q_EMIT inputsChanged();
+}
+
+void RecipeMenuLogic::setPlans(PlanController* plans) {
+  m_plans = plans;
+  giveHolders();
+  Q_EMIT inputsChanged();
+}
+
+void RecipeMenuLogic::setShopping(BuyTodoController* shopping) {
+  m_shopping = shopping;
+  giveHolders();
+  Q_EMIT inputsChanged();
+}
+
+void RecipeMenuLogic::setNavigator(Navigator* navigator) {
+  m_navigator = navigator;
+  giveHolders();
+  Q_EMIT inputsChanged();
 }
 
 void RecipeMenuLogic::setItems(FloatItems items, const QString& head) {
@@ -257,8 +292,7 @@ QStringList RecipeMenuLogic::recipeMenu(const QVariantMap& row) {
 }
 
 QStringList RecipeMenuLogic::recipeMenuOf(const QString& uid) {
-  const auto recipes = registeredHolder<RecipeController>();
-  const auto& rows = recipes ? recipes->showRecipeList() : QList<ShowRecipeRow>();
+  const auto& rows = m_recipes ? m_recipes->showRecipeList() : QList<ShowRecipeRow>();
   const auto found =
       std::find_if(rows.begin(), rows.end(), [&uid](const ShowRecipeRow& row) { return row && row->id == uid; });
   if (found == rows.end()) {
@@ -276,8 +310,7 @@ QStringList RecipeMenuLogic::recentMenu(const QVariantMap& row) {
 }
 
 QStringList RecipeMenuLogic::planMenu(const QString& planUid) {
-  const auto plans = registeredHolder<PlanController>();
-  const std::optional<PlanInfo> plan = plans ? plans->getPlan(planUid) : std::nullopt;
+  const std::optional<PlanInfo> plan = m_plans ? m_plans->getPlan(planUid) : std::nullopt;
   if (!plan) {
     setItems({}, {});
     return {};

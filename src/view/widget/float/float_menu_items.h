@@ -1,11 +1,16 @@
 #pragma once
 
+#include "app/navigation/navigator.h"
+#include "controller/buy_todo_controller.h"
+#include "controller/plan_controller.h"
+#include "controller/recipe_controller.h"
 #include "data/info/plan_info.h"
 #include "view/popup/experience_dialog.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QCoro/QCoroTask>
 #include <QObject>
+#include <QPointer>
 #include <QStringList>
 #include <QVariantMap>
 
@@ -27,9 +32,16 @@ private:
   QList<std::pair<QString, std::function<void()>>> m_items;
 };
 
-// What the menu actions need of the program. The defaults reach the dialog kit, the
-// navigator and the sync request; tests replace them.
+// What the menu actions need of the program: the session's holders they work on (null while
+// there is none: the action then does nothing to it), and the kit, the navigator and the sync
+// request. The defaults reach the program's own; tests replace them.
 struct FloatActionHost {
+  QPointer<RecipeController> recipes;
+  QPointer<PlanController> plans;
+  QPointer<BuyTodoController> shopping;
+  // Where the default stand-in opens.
+  QPointer<Navigator> navigator;
+
   // A snack bar; colour as the kit's kinds (0 error, 1 warn, 2 ok, 3 info). An action, when
   // given, is offered under actionText.
   std::function<void(const QString& text, int colour, const QString& actionText, std::function<void()> onAction)> snack;
@@ -48,7 +60,7 @@ struct FloatActionHost {
 };
 
 // The item makers of the standard recipe and plan-entry menus. Each adds one item whose action
-// works on the state holders registered at the time it runs.
+// works on the host's holders at the time it runs.
 namespace my_ffloat {
 using Host = std::shared_ptr<FloatActionHost>;
 using After = std::function<void()>;
@@ -73,7 +85,7 @@ FloatItems recentRecipeFloat(Host host, const QString& uid, const QString& nameS
 // The menu of a plan entry: 移动, 排序, 重命名, 加入采购, 添加记录 (stored recipes only), 删除.
 FloatItems planRecipeLongClickFloat(Host host, const PlanInfo& plan);
 
-// The program's own host: kit snack bars and dialogs, the navigator, the sync request.
+// The program's own host: kit snack bars and dialogs, the host's navigator, the sync request.
 Host defaultHost(QObject* context);
 }  // namespace my_ffloat
 
@@ -82,6 +94,11 @@ Host defaultHost(QObject* context);
 class RecipeMenuLogic : public QObject {
   Q_OBJECT
   QML_ELEMENT
+  // Inputs: the session's holders and the navigator (the stand-in pages open there).
+  Q_PROPERTY(RecipeController* recipes READ recipes WRITE setRecipes NOTIFY inputsChanged)
+  Q_PROPERTY(PlanController* plans READ plans WRITE setPlans NOTIFY inputsChanged)
+  Q_PROPERTY(BuyTodoController* shopping READ shopping WRITE setShopping NOTIFY inputsChanged)
+  Q_PROPERTY(Navigator* navigator READ navigator WRITE setNavigator NOTIFY inputsChanged)
   Q_PROPERTY(QString headText READ headText NOTIFY itemsChanged)
   Q_PROPERTY(QStringList labels READ labels NOTIFY itemsChanged)
 public:
@@ -89,7 +106,16 @@ public:
 
   [[nodiscard]] QString headText() const { return m_headText; }
   [[nodiscard]] QStringList labels() const { return m_items.labels(); }
-  void setHost(my_ffloat::Host host) { m_host = std::move(host); }
+  // A host of the caller's own (tests); the holders set here go to it too.
+  void setHost(my_ffloat::Host host);
+  [[nodiscard]] RecipeController* recipes() const { return m_recipes; }
+  void setRecipes(RecipeController* recipes);
+  [[nodiscard]] PlanController* plans() const { return m_plans; }
+  void setPlans(PlanController* plans);
+  [[nodiscard]] BuyTodoController* shopping() const { return m_shopping; }
+  void setShopping(BuyTodoController* shopping);
+  [[nodiscard]] Navigator* navigator() const { return m_navigator; }
+  void setNavigator(Navigator* navigator);
 
   // A recipe holder row (recipeId, recipeNameShow, isStarred).
   Q_INVOKABLE QStringList recipeMenu(const QVariantMap& row);
@@ -104,11 +130,18 @@ public:
 
 Q_SIGNALS:
   void itemsChanged();
+  void inputsChanged();
 
 private:
   void setItems(FloatItems items, const QString& head);
   my_ffloat::Host host();
+  // Hands the current holders and navigator to the host.
+  void giveHolders();
 
+  QPointer<RecipeController> m_recipes;
+  QPointer<PlanController> m_plans;
+  QPointer<BuyTodoController> m_shopping;
+  QPointer<Navigator> m_navigator;
   my_ffloat::Host m_host;
   FloatItems m_items;
   QString m_headText;

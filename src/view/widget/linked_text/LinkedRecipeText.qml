@@ -18,6 +18,7 @@ Label {
 
     LinkedTextLogic {
         id: logic
+        recipes: Session.recipes
         onOpenRecipe: (uid) => root.openRecipe(uid)
         onChooseRecipe: (recipes) => root.chooseRecipe(recipes)
         onShowSnack: (message) => root.showSnack(message)

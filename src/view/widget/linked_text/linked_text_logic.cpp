@@ -1,13 +1,17 @@
 #include "linked_text_logic.h"
 
-#include "base/service/service_registry.h"
 #include "base/util/url_launcher.h"
 #include "controller/recipe_controller.h"
-#include "controller/show_recipe_source.h"
 
 #include <QCoreApplication>
 
 using namespace Qt::StringLiterals;
+
+void LinkedTextLogic::setRecipes(RecipeController* recipes) {
+  if (m_recipes == recipes) return;
+  m_recipes = recipes;
+  Q_EMIT recipesChanged();
+}
 
 void LinkTermSet::setTerms(const QStringList& terms) {
   if (m_terms == terms) return;
@@ -58,9 +62,12 @@ void LinkedTextLogic::activate(const QString& link) {
     return;
   }
   if (run.kind != LinkedRun::term) return;
-  const auto source = ServiceRegistry::global().find<ShowRecipeSource>();
-  const QList<ShowRecipeInfo> found =
-      linked_text::matchRecipes(run.text, source ? source->allShowRecipes() : QList<ShowRecipeInfo>());
+  QList<ShowRecipeInfo> held;
+  if (m_recipes) {
+    held.reserve(m_recipes->showRecipeList().size());
+    for (const ShowRecipeRow& row : m_recipes->showRecipeList()) held.append(*row);
+  }
+  const QList<ShowRecipeInfo> found = linked_text::matchRecipes(run.text, held);
   if (found.isEmpty()) {
     Q_EMIT showSnack(qtTrId("没有匹配菜谱"));
   } else if (found.size() == 1) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controller/recipe_controller.h"
 #include "linked_text.h"
 #include "term_matcher.h"
 
@@ -35,6 +36,8 @@ class LinkedTextLogic : public QObject {
   Q_PROPERTY(QString text READ text WRITE setText NOTIFY styledTextChanged)
   Q_PROPERTY(QString leading READ leading WRITE setLeading NOTIFY styledTextChanged)
   Q_PROPERTY(LinkTermSet* termSet READ termSet WRITE setTermSet NOTIFY styledTextChanged)
+  // The recipes a tapped name is looked for in; without a holder no name matches.
+  Q_PROPERTY(RecipeController* recipes READ recipes WRITE setRecipes NOTIFY recipesChanged)
   Q_PROPERTY(QString styledText READ styledText NOTIFY styledTextChanged)
 public:
   using QObject::QObject;
@@ -44,6 +47,8 @@ public:
   void setLeading(const QString& leading);
   [[nodiscard]] LinkTermSet* termSet() const { return m_termSet; }
   void setTermSet(LinkTermSet* set);
+  [[nodiscard]] RecipeController* recipes() const { return m_recipes; }
+  void setRecipes(RecipeController* recipes);
   [[nodiscard]] QString styledText() const { return m_styled; }
   [[nodiscard]] QList<LinkedRun> runs() const { return m_runs; }
 
@@ -53,6 +58,7 @@ public:
 
 Q_SIGNALS:
   void styledTextChanged();
+  void recipesChanged();
   void showSnack(const QString& text);
   void openRecipe(const QString& uid);
   // Several recipes of the name: a list of {uid, name} maps to choose from.
@@ -64,6 +70,7 @@ private:
   QString m_text;
   QString m_leading;
   QPointer<LinkTermSet> m_termSet;
+  QPointer<RecipeController> m_recipes;
   QList<LinkedRun> m_runs;
   QString m_styled;
 };

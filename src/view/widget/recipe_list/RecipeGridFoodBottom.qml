@@ -10,7 +10,7 @@ Flow {
     property string recipeId
     property var filter: []
     // The names to show; read from the recipe holder unless the owner sets them.
-    property var names: RecipeRows.foodBottomNames(filter ? filter : [], recipeId)
+    property var names: RecipeRows.foodBottomNames(Session.recipes, filter ? filter : [], recipeId)
 
     visible: names.length > 0
     height: visible ? implicitHeight + 8 : 0

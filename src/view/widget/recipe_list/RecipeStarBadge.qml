@@ -1,8 +1,8 @@
 import QtQuick
 import Savorlark
 
-// The star on a cover while the recipe is starred; follows the recipe's star id from the
-// refresh hub, so the card changes without its grid being rebuilt.
+// The star on a cover while the recipe is starred; follows the session's recipe holder, so
+// the card changes without its grid being rebuilt.
 Item {
     id: badge
 
@@ -19,11 +19,7 @@ Item {
         id: star
         recipeId: badge.recipeId
         isStarred: badge.isStarred
-    }
-
-    Connections {
-        target: RefreshHub
-        function onRefreshed(id) { star.refreshedWith(id) }
+        recipes: Session.recipes
     }
 
     Rectangle {

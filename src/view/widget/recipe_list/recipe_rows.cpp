@@ -3,7 +3,6 @@
 #include "base/util/date_util.h"
 #include "controller/plan_controller.h"
 #include "controller/recipe_controller.h"
-#include "view/widget/registered_holder.h"
 
 using namespace Qt::StringLiterals;
 
@@ -71,8 +70,8 @@ QList<DayPlanLine> dayPlanLines(const QList<PlanInfo>& topLevel) {
 
 QString RecipeRows::tagBottomText(const QStringList& tagNames) { return recipe_rows::tagBottomText(tagNames); }
 
-QStringList RecipeRows::foodBottomNames(const QStringList& filter, const QString& recipeId) {
-  const auto recipes = registeredHolder<RecipeController>();
+QStringList RecipeRows::foodBottomNames(RecipeController* recipes, const QStringList& filter,
+                                        const QString& recipeId) {
   if (!recipes || recipeId.isEmpty() || filter.isEmpty()) return {};
   return recipe_rows::foodBottomNames(filter, recipes->getRecipe(recipeId, true));
 }
@@ -85,9 +84,8 @@ QString RecipeRows::timeLine(int showType, const QVariantMap& row) {
                                row.value(u"lastCheckTime"_s).toLongLong());
 }
 
-QVariantList RecipeRows::dayPlanLines(qint64 dayKey) {
+QVariantList RecipeRows::dayPlanLines(PlanController* plans, qint64 dayKey) {
   QVariantList out;
-  const auto plans = registeredHolder<PlanController>();
   if (!plans) return out;
   for (const auto& line : recipe_rows::dayPlanLines(plans->getPlanList(dayKey))) {
     out << QVariantMap{{u"isMealTime"_s, line.isMealTime}, {u"text"_s, line.text}, {u"gapBelow"_s, line.gapBelow}};

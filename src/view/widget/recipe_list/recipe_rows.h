@@ -1,5 +1,7 @@
 #pragma once
 
+#include "controller/plan_controller.h"
+#include "controller/recipe_controller.h"
 #include "data/info/plan_info.h"
 #include "data/info/recipe_info.h"
 #include "data/info/tag_info.h"
@@ -39,7 +41,7 @@ QList<DayPlanLine> dayPlanLines(const QList<PlanInfo>& topLevel);
 
 }  // namespace recipe_rows
 
-// The row texts and plan-day lines for QML, over the state holders when they are registered.
+// The row texts and plan-day lines for QML, over the session's holders the caller hands in.
 class RecipeRows : public QObject {
   Q_OBJECT
   QML_ELEMENT
@@ -53,11 +55,13 @@ public:
 
   Q_INVOKABLE static QString tagBottomText(const QStringList& tagNames);
   // The recipe is read from the recipe holder; without a holder or recipe, nothing.
-  Q_INVOKABLE static QStringList foodBottomNames(const QStringList& filter, const QString& recipeId);
+  Q_INVOKABLE static QStringList foodBottomNames(RecipeController* recipes, const QStringList& filter,
+                                                 const QString& recipeId);
   // showType: RecipeSunTitleShowType as int; row: a recipe holder row (todoTime, lastCheckTime in ms).
   Q_INVOKABLE static QString timeLine(int showType, const QVariantMap& row);
-  // The day's lines as {isMealTime, text, gapBelow}; empty when nothing is planned.
-  Q_INVOKABLE static QVariantList dayPlanLines(qint64 dayKey);
+  // The day's lines as {isMealTime, text, gapBelow}; empty when nothing is planned or there
+  // is no plan holder.
+  Q_INVOKABLE static QVariantList dayPlanLines(PlanController* plans, qint64 dayKey);
   // Whether a plan day key is today's (UTC midnight of the local date).
   Q_INVOKABLE static bool isTodayKey(qint64 dayKey);
 };

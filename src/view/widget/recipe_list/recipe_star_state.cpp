@@ -1,8 +1,5 @@
 #include "recipe_star_state.h"
 
-#include "base/service/service_registry.h"
-#include "controller/recipe_controller.h"
-
 void RecipeStarState::setRecipeId(const QString& id) {
   if (m_recipeId == id) return;
   m_recipeId = id;
@@ -17,8 +14,21 @@ void RecipeStarState::setIsStarred(bool value) {
   Q_EMIT starredChanged();
 }
 
-void RecipeStarState::refreshedWith(const QString& id) {
-  if (m_recipeId.isEmpty() || id != RecipeController::todoStateId(m_recipeId)) return;
+void RecipeStarState::setRecipes(RecipeController* recipes) {
+  if (m_recipes == recipes) return;
+  if (m_recipes) disconnect(m_recipes, nullptr, this, nullptr);
+  m_recipes = recipes;
+  if (recipes) {
+    connect(recipes, &RecipeController::recipeTodoStateChanged, this, [this](const QString& recipeId) {
+      if (recipeId == m_recipeId) follow();
+    });
+    connect(recipes, &QObject::destroyed, this, &RecipeStarState::follow);
+  }
+  update();
+  Q_EMIT starredChanged();
+}
+
+void RecipeStarState::follow() {
   const bool before = m_starred;
   update();
   if (before != m_starred) Q_EMIT starredChanged();
@@ -26,13 +36,5 @@ void RecipeStarState::refreshedWith(const QString& id) {
 
 void RecipeStarState::update() {
   // A search hit that is no recipe (no uid) never follows the holder.
-  std::shared_ptr<RecipeController> controller;
-  if (!m_recipeId.isEmpty()) {
-    try {
-      controller = ServiceRegistry::global().find<RecipeController>();
-    } catch (const std::exception&) {
-      // No holder yet (no signed-in user): the star known when the list was loaded serves.
-    }
-  }
-  m_starred = controller ? controller->isRecipeStarred(m_recipeId, m_isStarred) : m_isStarred;
+  m_starred = m_recipes && !m_recipeId.isEmpty() ? m_recipes->isRecipeStarred(m_recipeId, m_isStarred) : m_isStarred;
 }

@@ -54,7 +54,7 @@ public:
     m_steps.append(m_current);
     m_current = StepInfo();
   }
-  StepInfo& current() { return m_current; }
+  StepInfo& reading() { return m_current; }
   QList<StepInfo> take() { return std::move(m_steps); }
 
 private:
@@ -99,7 +99,7 @@ QList<StepInfo> documentToStep(const StepDocument& delta) {
     const bool isLast = i == ops.size() - 1;
     const bool nextIsText = !isLast && !ops.at(i + 1).isEmbed;
     if (op.isEmbed) {
-      reader.current().imageUri = op.pictureReference();
+      reader.reading().imageUri = op.pictureReference();
       reader.close();
       if (nextIsText && trimES(ops.at(i + 1).text) == separator) ++i;
       continue;

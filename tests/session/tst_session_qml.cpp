@@ -1,0 +1,114 @@
+// The session as QML sees it, through the program's own wiring: typed holders that follow a
+// sign-in, a sign-out and another user's sign-in, with nothing of the first user's session
+// left in reach.
+
+#include "app/app.h"
+#include "app/session/app_session_parts.h"
+#include "app/ui/session.h"
+#include "controller/session_holders.h"
+#include "controller/user_controller.h"
+#include "local_user.h"
+#include "no_auth_fixture.h"
+#include "qml_page_harness.h"
+#include "run_task.h"
+
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+class TestSessionQml : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<QmlPageHarness> m_harness;
+  std::shared_ptr<App> m_app;
+  std::shared_ptr<AppSessionParts> m_parts;
+
+  void signIn(qint64 id) { QVERIFY(signInLocally(*m_parts, id)); }
+
+private Q_SLOTS:
+  void init() {
+    m_harness = std::make_unique<QmlPageHarness>();
+    m_app = App::instance();
+    m_parts = startProgramSession(m_harness->env());
+    QVERIFY(m_parts);  // the composition root's own
+  }
+  void cleanup() {
+    m_parts.reset();
+    m_app.reset();
+    m_harness.reset();
+  }
+
+  void propertiesFollowTheSignedInSession() {
+    auto page = m_harness->loadText("import QtQuick\nimport Savorlark\nQtObject {\n"
+                                    "  property RecipeController recipes: Session.recipes\n"
+                                    "  property TagController tags: Session.tags\n"
+                                    "  property PlanController plans: Session.plans\n"
+                                    "  property PlanConditionController planConditions: Session.planConditions\n"
+                                    "  property MealTimeController mealTimes: Session.mealTimes\n"
+                                    "  property BuyTodoController shopping: Session.shopping\n"
+                                    "  property InventoryController pantry: Session.pantry\n"
+                                    "  property TagDialogLogic tagDialogs: Session.tagDialogs\n"
+                                    "  property UserController user: Session.user\n"
+                                    "}\n");
+    QVERIFY2(page, qPrintable(m_harness->problems().join(u'\n')));
+    const auto held = [&](const char* name) { return page->property(name).value<QObject*>(); };
+    QVERIFY(!held("recipes"));  // nobody signed in yet
+
+    signIn(7);
+    SessionHolders* first = m_parts->holders();
+    QCOMPARE(held("recipes"), &first->recipes);
+    QCOMPARE(held("tags"), &first->tags);
+    QCOMPARE(held("plans"), &first->plans);
+    QCOMPARE(held("planConditions"), &first->planConditions);
+    QCOMPARE(held("mealTimes"), &first->mealTimes);
+    QCOMPARE(held("shopping"), &first->buyTodo);
+    QCOMPARE(held("pantry"), &first->inventory);
+    QCOMPARE(held("tagDialogs"), &first->tagDialogs);
+    QCOMPARE(held("user"), UserController::instance().get());
+    QPointer<QObject> firstRecipes = &first->recipes;
+    QPointer<QObject> firstSet = first;
+
+    // A sign-out lets go of every holder of the session, in QML too.
+    runTask(UserController::instance()->logout());
+    QVERIFY(firstSet.isNull());
+    QVERIFY(firstRecipes.isNull());
+    for (const char* name : {"recipes", "tags", "plans", "planConditions", "mealTimes", "shopping", "pantry",
+                             "tagDialogs"})
+      QVERIFY2(!held(name), name);
+
+    // Another user's session: other objects, over that user's database.
+    signIn(9);
+    QVERIFY(held("recipes"));
+    QCOMPARE(held("recipes"), &m_parts->holders()->recipes);
+    QCOMPARE(held("pantry"), &m_parts->holders()->inventory);
+    SL_VERIFY_NO_QML_PROBLEMS(*m_harness);
+  }
+
+  // A user switch without a sign-out between: the first user's holders go before the second
+  // user's database opens, and QML never reads a destroyed one.
+  void userSwitchReplacesTheHolders() {
+    auto page = m_harness->loadText("import QtQuick\nimport Savorlark\nQtObject {\n"
+                                    "  property Session session: Session\n"
+                                    "  property RecipeController recipes: Session.recipes\n"
+                                    "  property int shown: recipes ? recipes.recipeModel.count : -1\n"
+                                    "}\n");
+    QVERIFY2(page, qPrintable(m_harness->problems().join(u'\n')));
+    signIn(7);
+    QPointer<QObject> first = page->property("recipes").value<QObject*>();
+    QVERIFY(first);
+    auto* session = page->property("session").value<Session*>();
+    QVERIFY(session);
+    QSignalSpy changed(session, &Session::changed);
+    signIn(9);
+    QVERIFY(first.isNull());
+    QVERIFY(!changed.isEmpty());
+    QCOMPARE(page->property("recipes").value<QObject*>(), &m_parts->holders()->recipes);
+    QCOMPARE(page->property("shown").toInt(), 0);
+    SL_VERIFY_NO_QML_PROBLEMS(*m_harness);
+  }
+};
+
+QTEST_MAIN(TestSessionQml)
+#include "tst_session_qml.moc"

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+// Finds the ways a page could reach a dependency by itself instead of being handed it: an
+// `instance()` forwarder, the global registry, a `current()` or `registered()` page or
+// session, a session object by name or a registered holder. Pages under src/pager and
+// src/view take what they use as typed properties or constructor arguments.
+//
+// A line-level reading: comments and string literals are left out, so a comment may name
+// these calls.
+namespace page_lookup_scan {
+
+struct Found {
+  int line = 0;  // 1-based
+  QString call;  // the look-up as written, e.g. "instance()"
+};
+
+[[nodiscard]] QList<Found> lookups(const QString& source);
+
+}  // namespace page_lookup_scan

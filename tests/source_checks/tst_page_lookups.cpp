@@ -1,0 +1,97 @@
+// Pages take their dependencies: no look-up of a service, holder, session or other page under
+// src/pager and src/view, except in the files still listed in page_lookups_pending.txt (a
+// list that only shrinks: a listed file without look-ups fails too, so it leaves the list).
+
+#include "page_lookup_scan.h"
+
+#include <QDirIterator>
+#include <QFile>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString lineCalls(const QList<page_lookup_scan::Found>& found) {
+  QStringList out;
+  for (const auto& f : found) out << QString::number(f.line) + u':' + f.call;
+  return out.join(u' ');
+}
+
+QStringList pending() {
+  QFile file(QStringLiteral(SL_SOURCE_DIR "/tests/source_checks/page_lookups_pending.txt"));
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  QStringList paths;
+  for (const QByteArray& raw : file.readAll().split('\n')) {
+    const QString line = QString::fromUtf8(raw).trimmed();
+    if (!line.isEmpty() && !line.startsWith(u'#')) paths << line;
+  }
+  return paths;
+}
+
+}  // namespace
+
+class TestPageLookups : public QObject {
+  Q_OBJECT
+private Q_SLOTS:
+  void plantedCases_data() {
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("found");
+    QTest::newRow("forwarder") << u"void f() {\n  auto kv = KVData::instance();\n}\n"_s << u"2:instance()"_s;
+    QTest::newRow("registry") << u"auto& r = ServiceRegistry::global();"_s << u"1:ServiceRegistry::global"_s;
+    QTest::newRow("page finds a page") << u"if (auto* p = CardPagerLogic::current())\n  MainPagerLogic::registered ( );"_s
+                                       << u"1:current() 2:registered()"_s;
+    QTest::newRow("session by name") << u"x = parts->sessionObject(name);"_s << u"1:sessionObject"_s;
+    QTest::newRow("registered holder") << u"auto r = registeredHolder<RecipeController>();"_s
+                                       << u"1:registeredHolder"_s;
+    QTest::newRow("two on a line") << u"a(X::instance(), Y::instance());"_s << u"1:instance() 1:instance()"_s;
+    QTest::newRow("comments and strings") << u"// X::instance()\n/* ServiceRegistry::global()\n current() */\n"
+                                             "log(\"registeredHolder\"); char c = '\\'';\n"_s
+                                          << QString();
+    QTest::newRow("names that only look alike")
+        << u"isRegistered(); instanceCount(); currentIndex(); m_instance(1); registeredForQml<T>();"_s << QString();
+    QTest::newRow("Qt's application object") << u"if (!qobject_cast<QApplication*>(QCoreApplication::instance()))"_s
+                                             << QString();
+    QTest::newRow("typed inputs") << u"void setRecipes(RecipeController* recipes);"_s << QString();
+  }
+  void plantedCases() {
+    QFETCH(QString, source);
+    QFETCH(QString, found);
+    QCOMPARE(lineCalls(page_lookup_scan::lookups(source)), found);
+  }
+
+  void pagesTakeTheirDependencies() {
+    const QString root = QStringLiteral(SL_SOURCE_DIR);
+    const QStringList waiting = pending();
+    QStringList offenders;
+    QStringList clean;
+    int files = 0;
+    for (const QString& folder : {u"src/pager"_s, u"src/view"_s}) {
+      QDirIterator it(root + u'/' + folder, {u"*.cpp"_s, u"*.h"_s, u"*.qml"_s}, QDir::Files,
+                      QDirIterator::Subdirectories);
+      while (it.hasNext()) {
+        const QString path = it.next();
+        const QString relative = path.mid(root.size() + 1);
+        QFile file(path);
+        QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(path));
+        ++files;
+        const auto found = page_lookup_scan::lookups(QString::fromUtf8(file.readAll()));
+        if (waiting.contains(relative)) {
+          if (found.isEmpty()) clean << relative;
+        } else if (!found.isEmpty()) {
+          offenders << relative + u' ' + lineCalls(found);
+        }
+      }
+    }
+    QVERIFY(files > 50);
+    QVERIFY2(offenders.isEmpty(),
+             qPrintable(u"a page looks up what it should be given (take it as a typed property or constructor "
+                        "argument; other pages through the Navigator):\n  "_s +
+                        offenders.join(u"\n  "_s)));
+    QVERIFY2(clean.isEmpty(), qPrintable(u"no look-ups left: take these off page_lookups_pending.txt:\n  "_s +
+                                         clean.join(u"\n  "_s)));
+  }
+};
+
+QTEST_GUILESS_MAIN(TestPageLookups)
+#include "tst_page_lookups.moc"
