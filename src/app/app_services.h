@@ -40,7 +40,7 @@ class UploadOkImageDao;
 // declared here, each from the ones above it. Each is also registered (permanent) in the
 // service registry so that the `X::instance()` accessors of code not yet handed its services
 // find it; a look-up before the root exists fails with the service's name. main() owns the
-// root for the life of the program; tests own one through TestEnv.
+// root for the life of the program; tests own one through AppTestEnv.
 //
 // A service a test registered before the root ran is used in place of the root's own (the
 // root then neither makes nor wires that one). To swap a fake in afterwards, a test calls

@@ -2,7 +2,7 @@
 
 #include "base/protection/data_protection.h"
 #include "base/protection/key_source.h"
-#include "test_env.h"
+#include "app_test_env.h"
 
 // The protection key in a file of the test's folder, so start-up steps never ask a keyring.
 inline void useKeyFile(TestEnv& env) {

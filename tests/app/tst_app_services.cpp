@@ -26,7 +26,7 @@
 #include "image_compression/image_compression_task_manager.h"
 #include "image_compression/image_file_validator.h"
 #include "recipe_web_importer/import_network.h"
-#include "test_env.h"
+#include "app_test_env.h"
 
 #include <QSet>
 #include <QTest>
@@ -41,7 +41,7 @@ class TestAppServices : public QObject {
   using Reach = std::function<void()>;
 
 private Q_SLOTS:
-  void init() { m_env = std::make_unique<TestEnv>(); }
+  void init() { m_env = std::make_unique<AppTestEnv>(); }
   void cleanup() { m_env.reset(); }
 
   void theAccessorsReachTheRootsOwnServices() {
@@ -156,13 +156,13 @@ private Q_SLOTS:
     // A fresh registry gives fresh instances: nothing is kept on the side.
     std::weak_ptr<DaoFactory> before = ServiceRegistry::global().find<DaoFactory>();
     std::weak_ptr<KVData> beforeKv = ServiceRegistry::global().find<KVData>();
-    m_env = std::make_unique<TestEnv>();
+    m_env = std::make_unique<AppTestEnv>();
     QVERIFY(before.expired());
     QVERIFY(beforeKv.expired());
   }
 
 private:
-  std::unique_ptr<TestEnv> m_env;
+  std::unique_ptr<AppTestEnv> m_env;
 };
 
 QTEST_GUILESS_MAIN(TestAppServices)

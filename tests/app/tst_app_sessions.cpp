@@ -9,7 +9,7 @@
 #include "data/db/my_database.h"
 #include "no_auth_fixture.h"
 #include "run_task.h"
-#include "test_env.h"
+#include "app_test_env.h"
 
 #include <QCoroTimer>
 
@@ -88,7 +88,7 @@ public:
 class TestAppSessions : public QObject {
   Q_OBJECT
 
-  std::unique_ptr<TestEnv> m_env;
+  std::unique_ptr<AppTestEnv> m_env;
   std::shared_ptr<FakeParts> m_parts;
   std::shared_ptr<App> m_app;
 
@@ -96,7 +96,7 @@ class TestAppSessions : public QObject {
 
 private Q_SLOTS:
   void init() {
-    m_env = std::make_unique<TestEnv>();
+    m_env = std::make_unique<AppTestEnv>();
     useKeyFile(*m_env);
     m_app = App::instance();
     runTask(m_app->noAuthInitWithVersion({u"1.0"_s, 1}));

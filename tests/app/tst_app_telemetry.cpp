@@ -33,7 +33,7 @@ class TestAppTelemetry : public QObject {
   Q_OBJECT
 
   std::unique_ptr<DevServer> m_server;
-  std::unique_ptr<TestEnv> m_env;
+  std::unique_ptr<AppTestEnv> m_env;
   std::shared_ptr<App> m_app;
 
   // Lets the recorder's detached work reach the queue.
@@ -52,7 +52,7 @@ private Q_SLOTS:
     m_server.reset();
   }
   void init() {
-    m_env = std::make_unique<TestEnv>();
+    m_env = std::make_unique<AppTestEnv>();
     useKeyFile(*m_env);
     m_app = App::instance();
     runTask(m_app->noAuthInitWithVersion({u"1.0"_s, 1}));

@@ -11,7 +11,7 @@
 #include "data/net/release_net_settings.h"
 #include "no_auth_fixture.h"
 #include "run_task.h"
-#include "test_env.h"
+#include "app_test_env.h"
 
 #include <QCoroTimer>
 #include <QSignalSpy>
@@ -153,7 +153,7 @@ private Q_SLOTS:
   }
 
   void aRetryRepeatsEveryNoAuthStepAndSucceeds() {
-    TestEnv env;
+    AppTestEnv env;
     useKeyFile(env);
     auto app = App::instance();
     int windowSteps = 0;

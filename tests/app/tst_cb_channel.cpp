@@ -7,7 +7,7 @@
 #include "plugin_host.h"
 #include "plugin_loader.h"
 #include "run_task.h"
-#include "test_env.h"
+#include "app_test_env.h"
 
 #include <QCoroTimer>
 #include <QElapsedTimer>
@@ -42,7 +42,7 @@ public:
 class TestCbChannel : public QObject {
   Q_OBJECT
 
-  std::unique_ptr<TestEnv> m_env;
+  std::unique_ptr<AppTestEnv> m_env;
   std::shared_ptr<ImportParts> m_parts;
 
   QString makeFile(const QString& name) {
@@ -54,7 +54,7 @@ class TestCbChannel : public QObject {
 
 private Q_SLOTS:
   void init() {
-    m_env = std::make_unique<TestEnv>();
+    m_env = std::make_unique<AppTestEnv>();
     m_parts = std::make_shared<ImportParts>();
     ServiceRegistry::global().replace<SessionParts>(m_parts);
   }

@@ -5,7 +5,7 @@
 #include "app/theme/theme_model.h"
 #include "app/window/desktop_window_manager.h"
 #include "recording_messenger.h"
-#include "test_env.h"
+#include "app_test_env.h"
 #include "view/theme/theme_state.h"
 
 #include <QDBusConnection>
@@ -65,7 +65,7 @@ private Q_SLOTS:
   }
 
   void liveChangesSwitchTheTheme() {
-    TestEnv env;
+    AppTestEnv env;
     RecordingMessenger host;
     DesktopWindowManager::instance()->setMessenger(&host);
     QCOMPARE(host.calls.size(), 1);

@@ -5,7 +5,7 @@
 #include "app/navigation/navigator.h"
 #include "base/service/service_registry.h"
 #include "run_task.h"
-#include "test_env.h"
+#include "app_test_env.h"
 
 #include <QPointer>
 #include <QSignalSpy>
@@ -63,13 +63,13 @@ struct PageState {};
 class TestNavigator : public QObject {
   Q_OBJECT
 
-  std::unique_ptr<TestEnv> m_env;
+  std::unique_ptr<AppTestEnv> m_env;
   std::unique_ptr<FakeStack> m_stack;
   std::shared_ptr<Navigator> m_nav;
 
 private Q_SLOTS:
   void init() {
-    m_env = std::make_unique<TestEnv>();
+    m_env = std::make_unique<AppTestEnv>();
     m_stack = std::make_unique<FakeStack>();
     m_nav = Navigator::instance();
     m_nav->attach(m_stack.get());

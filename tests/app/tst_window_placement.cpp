@@ -6,7 +6,7 @@
 #include "no_auth_fixture.h"
 #include "recording_messenger.h"
 #include "run_task.h"
-#include "test_env.h"
+#include "app_test_env.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -18,7 +18,7 @@ class TestWindowPlacement : public QObject {
   Q_OBJECT
 
   // The settings as stage "no_auth_init" leaves them, without its window step.
-  static void openSettings(TestEnv& env) {
+  static void openSettings(AppTestEnv& env) {
     useKeyFile(env);
     auto app = App::instance();
     app->initDesktopWindow = []() -> QCoro::Task<void> { co_return; };
@@ -76,7 +76,7 @@ private Q_SLOTS:
 
   // A resize still waiting for its quiet time is kept when the window closes.
   void closingKeepsAPendingResize() {
-    TestEnv env;
+    AppTestEnv env;
     openSettings(env);
     QWindow window;
     window.resize(640, 480);
@@ -96,7 +96,7 @@ private Q_SLOTS:
   }
 
   void theWindowComesBackAtItsLastSize() {
-    TestEnv env;
+    AppTestEnv env;
     openSettings(env);
     {
       // First start: nothing saved, the window keeps its size; a resize is kept.
@@ -127,7 +127,7 @@ private Q_SLOTS:
   }
 
   void theSameThemeSendsTheColoursOnce() {
-    TestEnv env;
+    AppTestEnv env;
     RecordingMessenger messenger;
     DesktopWindowManager manager;
     manager.setMessenger(&messenger);

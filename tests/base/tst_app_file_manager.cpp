@@ -1,6 +1,6 @@
 #include "base/file/app_file_manager.h"
 
-#include "test_env.h"
+#include "app_test_env.h"
 
 #include <QtTest>
 
@@ -11,7 +11,7 @@ class TestAppFileManager : public QObject {
 
 private Q_SLOTS:
   void init() {
-    m_env = std::make_unique<TestEnv>();
+    m_env = std::make_unique<AppTestEnv>();
     AppFileManager::instance().initPath();
   }
   void cleanup() { m_env.reset(); }
@@ -124,7 +124,7 @@ private Q_SLOTS:
   }
 
 private:
-  std::unique_ptr<TestEnv> m_env;
+  std::unique_ptr<AppTestEnv> m_env;
 };
 
 QTEST_GUILESS_MAIN(TestAppFileManager)

@@ -1,7 +1,7 @@
 #include "app/diagnostics/diagnostic_log_service.h"
 
 #include "diagnostics_fakes.h"
-#include "test_env.h"
+#include "app_test_env.h"
 #include "zip_reader.h"
 
 #include <QtTest>
@@ -47,7 +47,7 @@ class TestDiagnosticBundle : public QObject {
 
 private Q_SLOTS:
   void init() {
-    m_env = std::make_unique<TestEnv>();
+    m_env = std::make_unique<AppTestEnv>();
     AppFileManager::instance().initPath();
     m_prefs = std::make_shared<FakePreferenceStore>();
     m_service = QCoro::waitFor(DiagnosticLogService::initialize(1709784306000, u"2.0.0"_s, 42, m_prefs));
@@ -171,7 +171,7 @@ private Q_SLOTS:
   }
 
 private:
-  std::unique_ptr<TestEnv> m_env;
+  std::unique_ptr<AppTestEnv> m_env;
   std::shared_ptr<FakePreferenceStore> m_prefs;
   std::shared_ptr<DiagnosticLogService> m_service;
 };

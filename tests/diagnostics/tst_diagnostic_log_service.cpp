@@ -4,7 +4,7 @@
 #include "base/task/unhandled_task_error.h"
 
 #include "diagnostics_fakes.h"
-#include "test_env.h"
+#include "app_test_env.h"
 
 #include <QCoroTimer>
 #include <QtTest>
@@ -41,7 +41,7 @@ class TestDiagnosticLogService : public QObject {
 
 private Q_SLOTS:
   void init() {
-    m_env = std::make_unique<TestEnv>();
+    m_env = std::make_unique<AppTestEnv>();
     AppFileManager::instance().initPath();
     m_prefs = std::make_shared<FakePreferenceStore>();
   }
@@ -295,7 +295,7 @@ private:
     return QCoro::waitFor(DiagnosticLogService::initialize(1709784306000, u"2.0.0"_s, 42, m_prefs));
   }
 
-  std::unique_ptr<TestEnv> m_env;
+  std::unique_ptr<AppTestEnv> m_env;
   std::shared_ptr<FakePreferenceStore> m_prefs;
 };
 

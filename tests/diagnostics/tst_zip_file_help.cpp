@@ -1,7 +1,7 @@
 #include "base/zip/zip_file_help.h"
 
 #include "base/file/app_file_manager.h"
-#include "test_env.h"
+#include "app_test_env.h"
 #include "zip_reader.h"
 
 #include <QtTest>
@@ -26,7 +26,7 @@ class TestZipFileHelp : public QObject {
 
 private Q_SLOTS:
   void init() {
-    m_env = std::make_unique<TestEnv>();
+    m_env = std::make_unique<AppTestEnv>();
     AppFileManager::instance().initPath();
   }
   void cleanup() { m_env.reset(); }
@@ -109,7 +109,7 @@ private Q_SLOTS:
   }
 
 private:
-  std::unique_ptr<TestEnv> m_env;
+  std::unique_ptr<AppTestEnv> m_env;
 };
 
 QTEST_GUILESS_MAIN(TestZipFileHelp)

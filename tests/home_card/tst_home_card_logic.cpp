@@ -130,7 +130,7 @@ private Q_SLOTS:
     QFETCH(QString, text);
     QFETCH(QString, error);
     QCOMPARE(home_card::checkShowCountText(text), error);
-    TestEnv env;
+    AppTestEnv env;
     CardWorld w;
     auto logic = cardPage(w);
     logic->storeShowCount(text);
@@ -155,7 +155,7 @@ private Q_SLOTS:
   void cardListReadAndRoundTrip() {
     QFETCH(QString, stored);
     QFETCH(QString, read);
-    TestEnv env;
+    AppTestEnv env;
     CardWorld w;
     if (!stored.isNull()) runTask(PreferenceFile::instance()->setValue(kCardListKey, stored));
     auto logic = cardPage(w);
@@ -200,7 +200,7 @@ private Q_SLOTS:
     QFETCH(std::optional<qint64>, code);
     QFETCH(qint64, closedCode);
     QFETCH(bool, offered);
-    TestEnv env;
+    AppTestEnv env;
     CardWorld w;
     UpdateWorld u;
     u.writeLog("[]");
@@ -220,7 +220,7 @@ private Q_SLOTS:
   }
 
   void forcedNoticeLeavesTheCardAlone() {
-    TestEnv env;
+    AppTestEnv env;
     CardWorld w;
     UpdateWorld u;
     u.writeLog("[]");
@@ -237,7 +237,7 @@ private Q_SLOTS:
   }
 
   void whatsNewShowsOnceThenClears() {
-    TestEnv env;
+    AppTestEnv env;
     CardWorld w;
     UpdateWorld u;
     u.writeLog(kLog120to125);
@@ -262,7 +262,7 @@ private Q_SLOTS:
   }
 
   void whatsNewClearsOnAnotherDayAndByItsButton() {
-    TestEnv env;
+    AppTestEnv env;
     CardWorld w;
     UpdateWorld u;
     u.writeLog(kLog120to125);
@@ -292,7 +292,7 @@ private Q_SLOTS:
   }
   void unusableWhatsNewSkipsTheQuery() {
     QFETCH(QByteArray, log);
-    TestEnv env;
+    AppTestEnv env;
     CardWorld w;
     UpdateWorld u;
     if (!log.isEmpty()) u.writeLog(log);
@@ -319,7 +319,7 @@ private Q_SLOTS:
     QFETCH(bool, withTag);
     QFETCH(bool, keepVisible);
     QFETCH(bool, shown);
-    TestEnv env;
+    AppTestEnv env;
     CardWorld w;
     showOnly(HomeCardType::no_tag_recipe);
     w.addRecipes(untagged);
@@ -335,7 +335,7 @@ private Q_SLOTS:
   // Filing through the tag button keeps the card, now one shorter; a pull goes back to the
   // threshold rule.
   void untaggedCardKeptWhileFiling() {
-    TestEnv env;
+    AppTestEnv env;
     CardWorld w;
     showOnly(HomeCardType::no_tag_recipe);
     const QStringList ids = w.addRecipes(21);
@@ -359,7 +359,7 @@ private Q_SLOTS:
   }
 
   void removingTheLastStarHidesTheStarredCard() {
-    TestEnv env;
+    AppTestEnv env;
     CardWorld w;
     showOnly(HomeCardType::star_recipe);
     const QStringList ids = w.addRecipes(3);
@@ -382,7 +382,7 @@ private Q_SLOTS:
   }
 
   void planCardStates() {
-    TestEnv env;
+    AppTestEnv env;
     CardWorld w;
     showOnly(HomeCardType::plan);
     auto logic = cardPage(w);
@@ -427,7 +427,7 @@ private Q_SLOTS:
   void planDayCodes() {
     QFETCH(qint64, code);
     QFETCH(int, days);
-    TestEnv env;
+    AppTestEnv env;
     CardWorld w;
     showOnly(HomeCardType::plan);
     KVData::instance().setHomePlanMax(code);
@@ -444,7 +444,7 @@ private Q_SLOTS:
 
   // A pull while a pass runs waits for that pass and starts none; the indicator ends with it.
   void pullDuringARunningSync() {
-    TestEnv env;
+    AppTestEnv env;
     CardWorld w;
     auto logic = cardPage(w);
     w.sync->running = true;
@@ -464,7 +464,7 @@ private Q_SLOTS:
   // The same over the real user controller: the pull follows the controller's running pass,
   // not the flag stored in the user record, which a failed picture upload leaves set.
   void pullFollowsTheControllersPassNotTheStoredFlag() {
-    TestEnv env;
+    AppTestEnv env;
     CardWorld w;
     ServiceRegistry::global().remove<HomeSyncPort>({}, true);
     struct Host : BasicUserSessionHost {
@@ -504,7 +504,7 @@ private Q_SLOTS:
   void pullRunsOneManualSync() {
     QFETCH(bool, syncOk);
     QFETCH(int, reloads);
-    TestEnv env;
+    AppTestEnv env;
     CardWorld w;
     auto logic = cardPage(w);
     w.sync->syncResult = syncOk;
@@ -516,7 +516,7 @@ private Q_SLOTS:
 
   // The update card of a session goes with it: the next account gets a card of its own.
   void updateCardEndsWithTheSession() {
-    TestEnv env;
+    AppTestEnv env;
     CardWorld w;
     QPointer<UpdateCardLogic> first = UpdateCardLogic::sessionLogic();
     QVERIFY(first);
@@ -540,7 +540,7 @@ private Q_SLOTS:
     QFETCH(bool, signedIn);
     QFETCH(std::optional<qint64>, lastSync);
     QFETCH(bool, never);
-    TestEnv env;
+    AppTestEnv env;
     const QString text = home_card::lastSyncText(signedIn, lastSync);
     QCOMPARE(text == u"未同步"_s, never);
     if (!never) QVERIFY2(text.startsWith(u"今天"_s), qPrintable(text));

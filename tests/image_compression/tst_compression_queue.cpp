@@ -9,7 +9,7 @@
 #include "compression_fixtures.h"
 #include "fake_engines.h"
 #include "run_task.h"
-#include "test_env.h"
+#include "app_test_env.h"
 
 #include <QCoroTimer>
 #include <QDir>
@@ -30,7 +30,7 @@ struct Rig {
   std::unique_ptr<DefaultImageCompressionPlugin> plugin;
   QString folder, pictures, out;
 
-  explicit Rig(const TestEnv& env, FakeEngine::Mode nativeMode = FakeEngine::Mode::writeWebp,
+  explicit Rig(const AppTestEnv& env, FakeEngine::Mode nativeMode = FakeEngine::Mode::writeWebp,
                std::shared_ptr<ImageCompressionEngine> builtInEngine = std::make_shared<ImagePackageEngine>())
       : native(std::make_shared<FakeEngine>(CompressionEngine::pixelmill, nativeMode)),
         builtIn(std::move(builtInEngine)),
@@ -97,7 +97,7 @@ private Q_SLOTS:
 };
 
 void TestCompressionQueue::nativeEngineSucceeds() {
-  TestEnv env;
+  AppTestEnv env;
   Rig rig(env);
   const auto s = rig.upload(rig.picture(u"a.png"_s));
   QCOMPARE(s.status, CompressionTaskStatus::pending);  // nothing runs before a resume
@@ -120,7 +120,7 @@ void TestCompressionQueue::nativeEngineSucceeds() {
 }
 
 void TestCompressionQueue::fallbackFromPluginToBuiltIn() {
-  TestEnv env;
+  AppTestEnv env;
   Rig rig(env, FakeEngine::Mode::fail);
   const auto s = rig.upload(rig.picture(u"a.png"_s, 300, 200));
   rig.plugin->recoverAndResume();
@@ -137,7 +137,7 @@ void TestCompressionQueue::fallbackFromPluginToBuiltIn() {
 }
 
 void TestCompressionQueue::nativeTimeoutFallsBackAndDisablesForTheRun() {
-  TestEnv env;
+  AppTestEnv env;
   // The limit holds for the built-in engine's work too: short enough to end the hung engine
   // soon, long enough for a small picture on a loaded machine (300 ms was not).
   ImageWorkLimits::current().activeTimeout = 1500ms;
@@ -158,7 +158,7 @@ void TestCompressionQueue::nativeTimeoutFallsBackAndDisablesForTheRun() {
 }
 
 void TestCompressionQueue::withoutFallbackFailureIsRetryable() {
-  TestEnv env;
+  AppTestEnv env;
   Rig rig(env, FakeEngine::Mode::fail);
   CompressionJobRequest job;
   job.sourceFile = rig.picture(u"a.png"_s);
@@ -183,7 +183,7 @@ void TestCompressionQueue::withoutFallbackFailureIsRetryable() {
 }
 
 void TestCompressionQueue::requestIsValidated() {
-  TestEnv env;
+  AppTestEnv env;
   Rig rig(env);
   CompressionJobRequest job;
   job.sourceFile = rig.picture(u"a.png"_s);
@@ -212,7 +212,7 @@ void TestCompressionQueue::requestIsValidated() {
 }
 
 void TestCompressionQueue::queueOrderPauseResume() {
-  TestEnv env;
+  AppTestEnv env;
   Rig rig(env, FakeEngine::Mode::slow);
   QStringList ids;
   for (const QString& name : {u"1.png"_s, u"2.png"_s, u"3.png"_s}) {
@@ -235,7 +235,7 @@ void TestCompressionQueue::queueOrderPauseResume() {
 }
 
 void TestCompressionQueue::cancelQueuedAndDuringRun() {
-  TestEnv env;
+  AppTestEnv env;
   Rig rig(env, FakeEngine::Mode::slow);
   const QString first = rig.upload(rig.picture(u"1.png"_s)).taskId;
   env.clock().advanceMs(1);
@@ -257,7 +257,7 @@ void TestCompressionQueue::cancelQueuedAndDuringRun() {
 }
 
 void TestCompressionQueue::retryAndRecover() {
-  TestEnv env;
+  AppTestEnv env;
   Rig rig(env);
   QVERIFY_THROWS_EXCEPTION(InvalidInputImageException, rig.plugin->retryTask(u"nobody"_s));
   const QString id = rig.upload(rig.picture(u"1.png"_s)).taskId;
@@ -280,7 +280,7 @@ void TestCompressionQueue::retryAndRecover() {
 }
 
 void TestCompressionQueue::enqueueUploadSharesOneTask() {
-  TestEnv env;
+  AppTestEnv env;
   Rig rig(env);
   const QString path = rig.picture(u"a.png"_s);
   const QString roundabout = rig.pictures + u"../pics/a.png"_s;
@@ -300,7 +300,7 @@ void TestCompressionQueue::enqueueUploadSharesOneTask() {
 }
 
 void TestCompressionQueue::assetKinds() {
-  TestEnv env;
+  AppTestEnv env;
   Rig rig(env);
   // Untracked.
   const QString loose = rig.picture(u"loose.png"_s);
@@ -374,7 +374,7 @@ void TestCompressionQueue::assetKinds() {
 }
 
 void TestCompressionQueue::damagedOutputIsRequeued() {
-  TestEnv env;
+  AppTestEnv env;
   Rig rig(env);
   const QString a = rig.picture(u"a.png"_s);
   const QString id = rig.upload(a).taskId;
@@ -390,7 +390,7 @@ void TestCompressionQueue::damagedOutputIsRequeued() {
 }
 
 void TestCompressionQueue::restartMidQueueResumesWithoutLoss() {
-  TestEnv env;
+  AppTestEnv env;
   Rig rig(env, FakeEngine::Mode::slow);
   QStringList paths, ids;
   for (const QString& name : {u"1.png"_s, u"2.png"_s, u"3.png"_s}) {
@@ -424,7 +424,7 @@ void TestCompressionQueue::restartMidQueueResumesWithoutLoss() {
 }
 
 void TestCompressionQueue::prepareUploadAssets() {
-  TestEnv env;
+  AppTestEnv env;
   Rig rig(env);
   const QString a = rig.picture(u"a.png"_s);
   const QString b = rig.picture(u"b.png"_s);
@@ -444,7 +444,7 @@ void TestCompressionQueue::prepareUploadAssets() {
 }
 
 void TestCompressionQueue::preparationRetriesUntilPermanent() {
-  TestEnv env;
+  AppTestEnv env;
   ImageWorkLimits::current().uploadPoll = 20ms;
   auto failing = std::make_shared<FakeEngine>(CompressionEngine::imagePackage, FakeEngine::Mode::fail);
   Rig rig(env, FakeEngine::Mode::fail, failing);
@@ -458,7 +458,7 @@ void TestCompressionQueue::preparationRetriesUntilPermanent() {
 }
 
 void TestCompressionQueue::preparationStopsWhenInactive() {
-  TestEnv env;
+  AppTestEnv env;
   Rig rig(env, FakeEngine::Mode::slow);
   const QString a = rig.picture(u"a.png"_s);
   int asked = 0;
@@ -484,7 +484,7 @@ void TestCompressionQueue::preparationStopsWhenInactive() {
 }
 
 void TestCompressionQueue::stalledQueueFailsOnlyInActiveTime() {
-  TestEnv env;
+  AppTestEnv env;
   auto& limits = ImageWorkLimits::current();
   limits.uploadWait = 400ms;
   limits.uploadPoll = 20ms;
@@ -514,7 +514,7 @@ void TestCompressionQueue::stalledQueueFailsOnlyInActiveTime() {
 }
 
 void TestCompressionQueue::managerFront() {
-  TestEnv env;
+  AppTestEnv env;
   bool enabled = true;
   int made = 0;
   const QString pictures = env.root() + u"/pics/"_s;
@@ -607,7 +607,7 @@ public:
 }  // namespace
 
 void TestCompressionQueue::failingDrainBacksOff() {
-  TestEnv env;
+  AppTestEnv env;
   ImageWorkLimits::current().drainErrorBackoff = 100ms;
   auto store = StoreCompressionTaskRepository::open(env.root() + u"/store"_s);
   PersistentCompressionRuntimeGuard guard(*store, u"v"_s, env.root() + u"/store/g.json"_s);
@@ -635,7 +635,7 @@ void TestCompressionQueue::failingDrainBacksOff() {
 }
 
 void TestCompressionQueue::summaryLine() {
-  TestEnv env;
+  AppTestEnv env;
   auto logger = std::make_shared<RecordingLogger>();
   ILogger::registerInstance(logger);
   QVERIFY(ILogger::instance());

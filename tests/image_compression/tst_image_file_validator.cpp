@@ -4,7 +4,7 @@
 
 #include "compression_fixtures.h"
 #include "run_task.h"
-#include "test_env.h"
+#include "app_test_env.h"
 
 #include <QFile>
 #include <QTest>
@@ -53,7 +53,7 @@ private Q_SLOTS:
   void heifProbeBusyAfterStall();
 
 private:
-  TestEnv* m_env = nullptr;
+  AppTestEnv* m_env = nullptr;
 };
 
 void TestImageFileValidator::table_data() {
@@ -95,7 +95,7 @@ void TestImageFileValidator::table_data() {
 void TestImageFileValidator::table() {
   QFETCH(QByteArray, bytes);
   QFETCH(QString, expected);
-  TestEnv env;
+  AppTestEnv env;
   QCOMPARE(outcome(write(env.root() + u"/pic"_s, bytes)), expected);
 }
 
@@ -118,7 +118,7 @@ void TestImageFileValidator::detectFormat() {
 }
 
 void TestImageFileValidator::sizeLimitIsInclusive() {
-  TestEnv env;
+  AppTestEnv env;
   QByteArray png = encode(8, 8, "png");
   png += QByteArray(ImageFileValidator::kMaxFileBytes - png.size(), '\0');  // after IEND: ignored
   QCOMPARE(outcome(write(env.root() + u"/exact.png"_s, png)), u"ok:png:8x8"_s);
@@ -128,7 +128,7 @@ void TestImageFileValidator::sizeLimitIsInclusive() {
 }
 
 void TestImageFileValidator::rememberedByContentNotPath() {
-  TestEnv env;
+  AppTestEnv env;
   const QString a = writePicture(env.root() + u"/a.png"_s, 20, 10, "png");
   QCOMPARE(outcome(a), u"ok:png:20x10"_s);
   const int inspected = ImageFileValidator::instance().inspectCount();
@@ -141,7 +141,7 @@ void TestImageFileValidator::rememberedByContentNotPath() {
 }
 
 void TestImageFileValidator::heifThatCannotBeDecoded() {
-  TestEnv env;
+  AppTestEnv env;
   QCOMPARE(outcome(write(env.root() + u"/x.heic"_s, ftyp("heic", {"mif1"}))), u"image_decode_failed"_s);
   try {
     runTask(ImageFileValidator::read(env.root() + u"/x.heic"_s));
@@ -152,7 +152,7 @@ void TestImageFileValidator::heifThatCannotBeDecoded() {
 }
 
 void TestImageFileValidator::heifProbeBusyAfterStall() {
-  TestEnv env;
+  AppTestEnv env;
   auto& validator = ImageFileValidator::instance();
   auto& limits = ImageWorkLimits::current();
   const auto saved = limits.activeTimeout;

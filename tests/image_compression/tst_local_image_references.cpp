@@ -3,7 +3,7 @@
 #include "data/db/recipe_dao.h"
 #include "image_compression/local_image_reference_replacer.h"
 
-#include "../storage/storage_fixture.h"
+#include "storage_fixture.h"
 
 #include <QTest>
 

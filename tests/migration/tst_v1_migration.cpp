@@ -420,7 +420,7 @@ private slots:
 
   // A snapshot taken while another connection writes opens as a whole database.
   void snapshotWhileWriting() {
-    TestEnv env;
+    AppTestEnv env;
     const QString path = env.root() + u"/live.sqlite"_s;
     {
       SQLite::Database db(QFile::encodeName(path).toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);

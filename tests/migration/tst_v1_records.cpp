@@ -7,7 +7,7 @@
 #include "../sync/scripted_server.h"
 #include "fake_usn_source.h"
 #include "run_task.h"
-#include "test_env.h"
+#include "app_test_env.h"
 
 #include <QCryptographicHash>
 #include <QNetworkAccessManager>
@@ -33,11 +33,11 @@ OrderedJson recipeMap(const QString& content, const QString& experience = QStrin
 
 class TestV1Records : public QObject {
   Q_OBJECT
-  std::unique_ptr<TestEnv> m_env;
+  std::unique_ptr<AppTestEnv> m_env;
 
 private slots:
   void init() {
-    m_env = std::make_unique<TestEnv>();
+    m_env = std::make_unique<AppTestEnv>();
     IUsnSource::registerInstance(std::make_shared<FakeUsnSource>());
   }
   void cleanup() { m_env.reset(); }

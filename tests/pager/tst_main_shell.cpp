@@ -1,7 +1,7 @@
 // The main window's and the home page's logic without a window: tab restore, tab taps,
 // surfaces, the lifecycle sync, the swipe aid, the sub-tab titles and the web import.
 
-#include "../controller/holder_fixture.h"
+#include "holder_fixture.h"
 #include "data/settings/no_sql_data.h"
 #include "main_shell_fakes.h"
 #include "pager/home/home_pager_logic.h"

@@ -1,7 +1,7 @@
 #include "data/db/experience_dao.h"
 #include "functionality/image/image_cleanup.h"
 
-#include "../storage/storage_fixture.h"
+#include "storage_fixture.h"
 #include "../support/run_task.h"
 
 #include <QDir>
@@ -15,7 +15,7 @@ class TestCleanup : public QObject {
 
 private Q_SLOTS:
   void keepsReferencedProtectedHeldAndFreshFiles() {
-    StorageFixture f;
+    AppStorageFixture f;
     AppFileManager::instance().initPath();
     AppFileManager::instance().initUserPath(u"7"_s);
     const QString folder = AppFileManager::instance().imagePath();

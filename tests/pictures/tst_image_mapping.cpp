@@ -5,9 +5,9 @@
 #include "image_compression/image_file_validator.h"
 #include "image_compression/local_image_reference_replacer.h"
 
-#include "../image_compression/compression_fixtures.h"
+#include "compression_fixtures.h"
 #include "../image_compression/fake_engines.h"
-#include "../storage/storage_fixture.h"
+#include "storage_fixture.h"
 #include "../support/recipe_builder.h"
 #include "../support/run_task.h"
 #include "../sync/test_fakes.h"
@@ -45,7 +45,7 @@ RecipeInfo recipe(const QString& uid) { return RecipeBuilder(uid).name(uid).buil
 // A real compression manager with a fake engine over a temporary picture folder, a user
 // database and a mapping service bound to them.
 struct Rig {
-  StorageFixture f;
+  AppStorageFixture f;
   QString pictures = f.env.root() + u"/pics/"_s;
   int generationUser = 7;
   bool databaseOpen = true;

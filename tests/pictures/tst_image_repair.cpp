@@ -5,8 +5,8 @@
 #include "image_compression/image_compression_task_manager.h"
 #include "image_compression/image_file_validator.h"
 
-#include "../image_compression/compression_fixtures.h"
-#include "../storage/storage_fixture.h"
+#include "compression_fixtures.h"
+#include "storage_fixture.h"
 #include "../support/recipe_builder.h"
 #include "../support/run_task.h"
 
@@ -53,7 +53,7 @@ PlanInfo plan(const QString& uid, std::optional<QString> recipeId, std::optional
 // A repair controller over an in-memory database, a temporary picture folder and the real
 // validator; the compression outputs are a map the test fills.
 struct Rig {
-  StorageFixture f;
+  AppStorageFixture f;
   QString pictures = f.env.root() + u"/pics/"_s;
   std::optional<qint64> user = 7;
   bool syncing = false;

@@ -2,9 +2,9 @@
 #include "functionality/image/image_util.h"
 #include "image_compression/image_file_validator.h"
 
-#include "../image_compression/compression_fixtures.h"
+#include "compression_fixtures.h"
 #include "../support/run_task.h"
-#include "../support/test_env.h"
+#include "app_test_env.h"
 
 #include <QCoroTimer>
 #include <QDir>
@@ -37,7 +37,7 @@ public:
 };
 
 struct Rig {
-  TestEnv env;
+  AppTestEnv env;
   QStringList queued, notices;
   QString uid;
   std::shared_ptr<FakePicker> picker = std::make_shared<FakePicker>();

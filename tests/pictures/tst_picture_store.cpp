@@ -3,7 +3,7 @@
 #include "functionality/image/avatar_signed_upload_client.h"
 #include "functionality/image/image_upload_protocol.h"
 
-#include "../image_compression/compression_fixtures.h"
+#include "compression_fixtures.h"
 #include "../support/run_task.h"
 #include "../support/test_env.h"
 

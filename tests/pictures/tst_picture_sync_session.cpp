@@ -23,10 +23,10 @@
 #include "functionality/image/image_util.h"
 
 #include "../diagnostics/diagnostics_fakes.h"
-#include "../image_compression/compression_fixtures.h"
+#include "compression_fixtures.h"
 #include "no_auth_fixture.h"
 #include "run_task.h"
-#include "test_env.h"
+#include "app_test_env.h"
 
 #include <QDirIterator>
 #include <QTcpServer>
@@ -54,7 +54,7 @@ QString pictureOf(const QString& name, int width) {
 class TestPictureSyncSession : public QObject {
   Q_OBJECT
 
-  std::unique_ptr<TestEnv> m_env;
+  std::unique_ptr<AppTestEnv> m_env;
   std::unique_ptr<DevServer> m_server;
   std::shared_ptr<FakeErrorSink> m_sink;
   QString m_base;
@@ -80,7 +80,7 @@ private Q_SLOTS:
     m_server = std::make_unique<DevServer>(DevServer::Options{});
     m_base = u"http://127.0.0.1:"_s + QString::number(m_server->start());
     qputenv("SAVORLARK_API_BASE", QString(m_base + u"/v2/"_s).toUtf8());
-    m_env = std::make_unique<TestEnv>();
+    m_env = std::make_unique<AppTestEnv>();
     useKeyFile(*m_env);
     auto app = App::instance();
     runTask(app->noAuthInitWithVersion({u"1.0"_s, 1}));

@@ -4,9 +4,9 @@
 #include "functionality/image/image_sync_driver.h"
 #include "image_compression/image_file_validator.h"
 
-#include "../image_compression/compression_fixtures.h"
+#include "compression_fixtures.h"
 
-#include "../storage/storage_fixture.h"
+#include "storage_fixture.h"
 #include "../support/run_task.h"
 
 #include <QFile>
@@ -27,7 +27,7 @@ RecipeInfo recipe(const QString& uid) {
 
 // Every picture is already on the server: the answers reuse it under a fixed address.
 struct Rig {
-  StorageFixture f;
+  AppStorageFixture f;
   int prepares = 0;
   std::optional<qint64> prepareCode;
   std::function<void()> onPrepare;

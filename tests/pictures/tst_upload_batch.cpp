@@ -1,9 +1,9 @@
 #include "functionality/image/image_upload_batch.h"
 #include "image_compression/image_file_validator.h"
 
-#include "../image_compression/compression_fixtures.h"
+#include "compression_fixtures.h"
 #include "../support/run_task.h"
-#include "../support/test_env.h"
+#include "../support/app_test_env.h"
 
 #include <QAbstractHttpServer>
 #include <QFileInfo>
@@ -43,7 +43,7 @@ protected:
 };
 
 struct Rig {
-  TestEnv env;
+  AppTestEnv env;
   Store store;
   QDateTime now = QDateTime::currentDateTimeUtc();
   int prepares = 0, completes = 0;

@@ -1,5 +1,5 @@
 #include "run_task.h"
-#include "test_env.h"
+#include "app_test_env.h"
 
 #include "base/task/unhandled_task_error.h"
 
@@ -68,7 +68,7 @@ private:
     return runTask(m_cache->updateFromManifest(m));
   }
 
-  std::unique_ptr<TestEnv> m_env;
+  std::unique_ptr<AppTestEnv> m_env;
   QString m_folder;
   QMap<QString, QByteArray> m_served;  // bodies by address; a missing address answers 404
   int m_downloads = 0;
@@ -97,7 +97,7 @@ std::unique_ptr<RecipeWebImporterRuleCache> TestRuleCache::makeCache() {
 }
 
 void TestRuleCache::init() {
-  m_env = std::make_unique<TestEnv>();
+  m_env = std::make_unique<AppTestEnv>();
   m_folder = m_env->root() + u"/support/recipe_web_importer"_s;
   m_served.clear();
   m_downloads = 0;

@@ -20,7 +20,7 @@
 #include "no_auth_fixture.h"
 #include "recipe_db_v1_to_v2/v1_migration.h"
 #include "run_task.h"
-#include "test_env.h"
+#include "app_test_env.h"
 #include "v1_fixture.h"
 
 #include <QSignalSpy>
@@ -37,7 +37,7 @@ template <typename T> bool registered() { return ServiceRegistry::global().isReg
 class TestSessionParts : public QObject {
   Q_OBJECT
 
-  std::unique_ptr<TestEnv> m_env;
+  std::unique_ptr<AppTestEnv> m_env;
   std::shared_ptr<App> m_app;
   std::shared_ptr<AppSessionParts> m_parts;
 
@@ -45,7 +45,7 @@ class TestSessionParts : public QObject {
 
 private Q_SLOTS:
   void init() {
-    m_env = std::make_unique<TestEnv>();
+    m_env = std::make_unique<AppTestEnv>();
     m_app = App::instance();
     m_parts = startProgramSession(*m_env);
     QVERIFY(m_parts);  // the composition root's own

@@ -85,7 +85,7 @@ struct FakeScreens {
 class TestStartPager : public QObject {
   Q_OBJECT
 
-  std::unique_ptr<TestEnv> m_env;
+  std::unique_ptr<AppTestEnv> m_env;
 
   static qint64 nowMs() { return Clock::current().nowMs(); }
   static void storeTimes(qint64 allowed, qint64 updated) {
@@ -95,7 +95,7 @@ class TestStartPager : public QObject {
 
 private Q_SLOTS:
   void init() {
-    m_env = std::make_unique<TestEnv>();
+    m_env = std::make_unique<AppTestEnv>();
     useKeyFile(*m_env);
     runTask(App::instance()->noAuthInitWithVersion({u"1.0"_s, 1}));
   }

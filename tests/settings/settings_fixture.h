@@ -6,7 +6,7 @@
 #include "data/settings/kv_data.h"
 #include "data/settings/no_sql_objects.h"
 #include "run_task.h"
-#include "test_env.h"
+#include "app_test_env.h"
 
 #include <QCoroTask>
 #include <QDirIterator>
@@ -18,7 +18,7 @@
 // A test session's settings: folders in a temporary dir, data protection over a key
 // file there, the box store with its global box open and KVData over its own file.
 struct SettingsFixture {
-  TestEnv env;
+  AppTestEnv env;
   std::shared_ptr<BoxKvDataImpl> kv;
   std::shared_ptr<DataProtection> protection;
 

@@ -82,7 +82,7 @@ private Q_SLOTS:
   }
 
   void malformedKeyFileIsReplaced() {
-    TestEnv env;
+    AppTestEnv env;
     const QString path = env.root() + u"/cfg/protection.key"_s;
     QDir().mkpath(env.root() + u"/cfg"_s);
     QFile file(path);
@@ -96,7 +96,7 @@ private Q_SLOTS:
   }
 
   void protectBeforeLoadFails() {
-    TestEnv env;
+    AppTestEnv env;
     DataProtection protection(std::make_shared<KeyFileSource>(env.root() + u"/k"_s));
     QVERIFY_THROWS_EXCEPTION(ProtectionError, (void)protection.protect(u"x"_s));
   }

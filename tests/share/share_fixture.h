@@ -7,7 +7,7 @@
 #include "functionality/share/i_share_recipe_store.h"
 #include "functionality/share/i_share_ui.h"
 #include "plain_disk_image_manager.h"
-#include "test_env.h"
+#include "app_test_env.h"
 #include "zip_reading.h"
 
 #include <QColor>
@@ -147,7 +147,7 @@ public:
 
 // A signed-in user "1" with fresh folders and every share neighbour faked.
 struct ShareFixture {
-  TestEnv env;
+  AppTestEnv env;
   std::shared_ptr<FakeShareUi> ui = std::make_shared<FakeShareUi>();
   std::shared_ptr<FakeRecipeStore> store = std::make_shared<FakeRecipeStore>();
   std::shared_ptr<FakeCookFilePages> pages = std::make_shared<FakeCookFilePages>();

@@ -102,7 +102,7 @@ void TestDaos::stampingOfWholeRowWrites_data() {
 void TestDaos::stampingOfWholeRowWrites() {
   QFETCH(QString, op);
   QFETCH(bool, stamp);
-  StorageFixture f;
+  AppStorageFixture f;
   auto& dao = f.db->inventoryDao();
   InventoryInfo item = InventoryInfo::tableData(InventoryTableData{u"i1"_s, 3, MicroTime::fromSeconds(50), u"1"_s});
   if (op == u"updateStored"_s) {
@@ -128,7 +128,7 @@ void TestDaos::stampingOfWholeRowWrites() {
 }
 
 void TestDaos::partialWritesStampAndNeverStampWritesDoNot() {
-  StorageFixture f;
+  AppStorageFixture f;
   auto& recipes = f.db->recipeDao();
   RecipeInfo r = recipe(u"r1"_s);
   r.recipeDescription = u"old"_s;
@@ -209,7 +209,7 @@ void TestDaos::deleteLeavesTombstoneEvenWithoutRow_data() {
 void TestDaos::deleteLeavesTombstoneEvenWithoutRow() {
   QFETCH(QString, dao);
   QFETCH(qint64, kind);
-  StorageFixture f;
+  AppStorageFixture f;
   f.usn->next = 9;
   auto del = [&](bool stamp) {
     auto& db = *f.db;
@@ -232,7 +232,7 @@ void TestDaos::deleteLeavesTombstoneEvenWithoutRow() {
 }
 
 void TestDaos::deleteAndTombstoneFailTogether() {
-  StorageFixture f;
+  AppStorageFixture f;
   ExperienceInfo n = note(u"n1"_s, u"r1"_s);
   f.db->experienceDao().addExpFormData(n);
   // The tombstone cannot be stamped: the row must stay, or the deletion would never sync.
@@ -243,7 +243,7 @@ void TestDaos::deleteAndTombstoneFailTogether() {
 }
 
 void TestDaos::tombstoneDeduplication() {
-  StorageFixture f;
+  AppStorageFixture f;
   f.usn->next = 4;
   f.db->inventoryDao().delBean(u"item"_s);
   const QString firstUid = tombstones(*f.db)[0].uid;
@@ -274,7 +274,7 @@ void TestDaos::tombstoneDeduplication() {
 }
 
 void TestDaos::recipeCascadeSharesOneStamp() {
-  StorageFixture f;
+  AppStorageFixture f;
   auto& db = *f.db;
   RecipeInfo r = recipe(u"r1"_s);
   db.recipeDao().addBean(r, false);
@@ -313,7 +313,7 @@ void TestDaos::recipeCascadeSharesOneStamp() {
 }
 
 void TestDaos::tagCascadeSharesOneStamp() {
-  StorageFixture f;
+  AppStorageFixture f;
   auto& db = *f.db;
   for (auto t : {tag(u"top"_s, u"1"_s, 0), tag(u"c1"_s, u"1"_s, 1, u"top"_s), tag(u"c2"_s, u"2"_s, 1, u"top"_s),
                  tag(u"other"_s, u"2"_s, 0)})
@@ -338,7 +338,7 @@ void TestDaos::tagCascadeSharesOneStamp() {
 }
 
 void TestDaos::needSyncDataBoundaries() {
-  StorageFixture f;
+  AppStorageFixture f;
   auto& db = *f.db;
   f.session->last = 5;
   f.usn->next = 7;
@@ -363,7 +363,7 @@ void TestDaos::needSyncDataBoundaries() {
 }
 
 void TestDaos::uploadSetIsBuiltWhole() {
-  StorageFixture f;
+  AppStorageFixture f;
   auto& db = *f.db;
   QCOMPARE(SyncUpload::localMaxUsn(db), 0);
   const SyncUploadSet empty = SyncUpload::build(db);
@@ -389,7 +389,7 @@ void TestDaos::uploadSetIsBuiltWhole() {
 }
 
 void TestDaos::failedUploadSetLeavesNoRestamp() {
-  StorageFixture f;
+  AppStorageFixture f;
   auto& db = *f.db;
   RecipeInfo r = recipe(u"r1"_s);
   r.usn = 2;
@@ -417,7 +417,7 @@ void TestDaos::failedUploadSetLeavesNoRestamp() {
 // re-stamps as the build in place, visible to the main connection afterwards, and a failure
 // there reaches the caller as itself, with nothing re-stamped.
 void TestDaos::uploadSetOnItsWorkerMatchesTheBuildInPlace() {
-  StorageFixture f;
+  AppStorageFixture f;
   QTemporaryDir dir;
   const auto fill = [&](MyDatabase& db) {
     RecipeInfo r = recipe(u"r1"_s);
@@ -468,7 +468,7 @@ void TestDaos::uploadSetOnItsWorkerMatchesTheBuildInPlace() {
 }
 
 void TestDaos::clearSyncOkBounds() {
-  StorageFixture f;
+  AppStorageFixture f;
   auto& db = *f.db;
   for (qint64 usn : {3, 5, 8}) {
     DelInfo d{u"d"_s + QString::number(usn), usn, 4, MicroTime::fromSeconds(1), u"p"_s};
@@ -489,7 +489,7 @@ void TestDaos::clearSyncOkBounds() {
 }
 
 void TestDaos::planLoadRepairsHeadsAndOrdersByDecimalKey() {
-  StorageFixture f;
+  AppStorageFixture f;
   auto& db = *f.db;
   QVERIFY(db.planDao().getAllPlan().empty());
   const qint64 day = 1704067200000;
@@ -524,7 +524,7 @@ void TestDaos::planLoadRepairsHeadsAndOrdersByDecimalKey() {
 }
 
 void TestDaos::otherRowWritesAndSyncTrigger() {
-  StorageFixture f;
+  AppStorageFixture f;
   auto& other = f.db->otherDao();
   QVERIFY(!other.getBuyTodo());
   QVERIFY(!other.getMealTime());
@@ -559,7 +559,7 @@ void TestDaos::otherRowWritesAndSyncTrigger() {
 }
 
 void TestDaos::userRowSyncState() {
-  StorageFixture f;
+  AppStorageFixture f;
   auto& users = f.db->userDao();
   const UserTableData user{5, u"u5"_s, u"Bo"_s, std::nullopt, u"[]"_s, u"tok"_s, 1, 100, 10, 11, 12};
   users.addBean(user);
@@ -593,7 +593,7 @@ void TestDaos::userRowSyncState() {
 }
 
 void TestDaos::pictureQueriesAreLiteral() {
-  StorageFixture f;
+  AppStorageFixture f;
   auto& db = *f.db;
   const QList<QPair<QString, bool>> notes{{u"local_a.jpg"_s, true},
                                           {u"https://x/a.jpg@()#96axu1%local_b.jpg"_s, true},
@@ -630,7 +630,7 @@ void TestDaos::pictureQueriesAreLiteral() {
 }
 
 void TestDaos::foodUnitsMatchTheNameLiterally() {
-  StorageFixture f;
+  AppStorageFixture f;
   auto& db = *f.db;
   const auto withFoods = [&](const QString& uid, const QList<FoodInfo>& foods) {
     RecipeInfo r = recipe(uid);
@@ -661,7 +661,7 @@ void TestDaos::likeFiltersEscapeWildcards() {
       uR"((((("x" LIKE ? ESCAPE '\') OR ("y" LIKE ? ESCAPE '\')) OR ("x" LIKE ? ESCAPE '\')) OR ("y" LIKE ? ESCAPE '\')))"_s);
   QCOMPARE(filter->binds.size(), std::size_t(4));
 
-  StorageFixture f;
+  AppStorageFixture f;
   for (const auto& [uid, name] : QList<QPair<QString, QString>>{{u"1"_s, u"50% soup"_s},
                                                                 {u"2"_s, u"500 soup"_s},
                                                                 {u"3"_s, u"a_b"_s},
@@ -686,7 +686,7 @@ void TestDaos::likeFiltersEscapeWildcards() {
 }
 
 void TestDaos::tagTreeRepairAndCounts() {
-  StorageFixture f;
+  AppStorageFixture f;
   auto& db = *f.db;
   QVERIFY(!db.tagDao().queryAllTag());
   for (auto t :
@@ -722,7 +722,7 @@ void TestDaos::tagTreeRepairAndCounts() {
 }
 
 void TestDaos::factoryNeedsAHeldDatabase() {
-  StorageFixture f;
+  AppStorageFixture f;
   auto& factory = DaoFactory::instance();
   factory.setHolder({});
   QVERIFY_THROWS_EXCEPTION(NoDatabaseError, factory.recipeDao());
@@ -737,7 +737,7 @@ void TestDaos::factoryNeedsAHeldDatabase() {
 // The holder's display read takes its columns straight off the statement; whatever kind a
 // value was stored as, each row must equal what the record read of that uid gives.
 void TestDaos::displayRowsMatchRecordRead() {
-  StorageFixture f;
+  AppStorageFixture f;
   auto& db = *f.db;
   auto& recipes = db.recipeDao();
   for (const auto& uid : {u"plain"_s, u"nulls"_s, u"kinds"_s, u" pad "_s}) {
@@ -776,7 +776,7 @@ void TestDaos::displayRowsMatchRecordRead() {
 }
 
 void TestDaos::recipeReadsAndCombining() {
-  StorageFixture f;
+  AppStorageFixture f;
   auto& db = *f.db;
   auto& recipes = db.recipeDao();
   QVERIFY(!recipes.queryShowRecipe(QString()));
@@ -823,7 +823,7 @@ void TestDaos::recipeReadsAndCombining() {
 }
 
 void TestDaos::fieldSavesWriteOnlyTheirColumns() {
-  StorageFixture f;
+  AppStorageFixture f;
   auto& recipes = f.db->recipeDao();
   RecipeInfo r = recipe(u"r1"_s, u"Soup"_s);
   r.people = u"2"_s;

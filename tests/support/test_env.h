@@ -1,6 +1,5 @@
 #pragma once
 
-#include "app/app_services.h"
 #include "base/file/app_file_manager.h"
 #include "base/service/service_registry.h"
 #include "base/time/clock.h"
@@ -10,9 +9,9 @@
 
 #include <memory>
 
-// A fresh environment per test case: a registry with only the composition root's services
-// (the root owned here), a fixed clock and the platform folders inside a new temporary
-// directory.
+// A fresh environment per test case: an empty service registry, a fixed clock and the platform
+// folders inside a new temporary directory. Tests that need the program's services use
+// AppTestEnv (app_test_env.h).
 class TestEnv {
 public:
   // 2024-03-07T04:05:06.123456Z
@@ -28,10 +27,8 @@ public:
     AppFileManager::setPlatformFolders(AppFileManager::PlatformFolders{m_dir.path() + QStringLiteral("/support"),
                                                                        m_dir.path() + QStringLiteral("/tmp"),
                                                                        m_dir.path() + QStringLiteral("/Documents")});
-    m_services = std::make_unique<AppServices>();
   }
   ~TestEnv() {
-    m_services.reset();
     AppFileManager::setPlatformFolders(std::nullopt);
     ServiceRegistry::global().clear();
   }
@@ -40,10 +37,8 @@ public:
 
   [[nodiscard]] QString root() const { return m_dir.path(); }
   FixedClock& clock() { return *m_clock; }
-  AppServices& services() { return *m_services; }
 
 private:
   QTemporaryDir m_dir;
   std::shared_ptr<FixedClock> m_clock;
-  std::unique_ptr<AppServices> m_services;
 };

@@ -3,7 +3,7 @@
 #include "dev_server.h"
 #include "run_task.h"
 #include "sync_client_session.h"
-#include "test_env.h"
+#include "app_test_env.h"
 
 #include "data/db/daos.h"
 #include "data/net/http_net_client.h"
@@ -16,7 +16,7 @@
 // One client installation in a temporary folder, talking to an in-process development
 // server (or to another address given).
 struct ClientFixture {
-  TestEnv env;
+  AppTestEnv env;
   QTemporaryDir dir;
   std::unique_ptr<DevServer> server;
   std::unique_ptr<SyncClientSession> session;

@@ -6,7 +6,7 @@
 #include "data/net/release_net_settings.h"
 #include "run_task.h"
 #include "scripted_server.h"
-#include "test_env.h"
+#include "app_test_env.h"
 #include "test_fakes.h"
 
 #include <QtTest>
@@ -48,7 +48,7 @@ class TestNetClient : public QObject {
   Q_OBJECT
 
 private:
-  std::unique_ptr<TestEnv> m_env;
+  std::unique_ptr<AppTestEnv> m_env;
   std::unique_ptr<ScriptedServer> m_server;
   std::unique_ptr<QNetworkAccessManager> m_manager;
   std::shared_ptr<RecordingLogger> m_log;
@@ -57,7 +57,7 @@ private:
 
 private Q_SLOTS:
   void init() {
-    m_env = std::make_unique<TestEnv>();
+    m_env = std::make_unique<AppTestEnv>();
     m_server = std::make_unique<ScriptedServer>();
     m_port = m_server->start();
     QVERIFY(m_port != 0);

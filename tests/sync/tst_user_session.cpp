@@ -260,7 +260,7 @@ private Q_SLOTS:
   }
 
   void touristCredentials() {
-    TestEnv env;
+    AppTestEnv env;
     std::optional<QString> error;
     QList<OauthLoginResp> results;
     auto& help = OauthLoginHelp::instance();

@@ -1,7 +1,7 @@
 // The four ways into the record and remark editor, over the session's holders on an
 // in-memory database and a scripted editor page.
 
-#include "../controller/holder_fixture.h"
+#include "holder_fixture.h"
 #include "base/util/date_util.h"
 #include "run_task.h"
 #include "view/popup/experience_dialog.h"

@@ -1,7 +1,7 @@
 // The standard long-press menus: their items in order and what each item does to the
 // session's holders, over an in-memory database and a recording host.
 
-#include "../controller/holder_fixture.h"
+#include "holder_fixture.h"
 #include "base/util/date_util.h"
 #include "view/widget/float/float_menu_items.h"
 

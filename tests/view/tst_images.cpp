@@ -2,7 +2,7 @@
 #include "app/image/image_load_failure.h"
 #include "app/image/my_image_info.h"
 #include "run_task.h"
-#include "test_env.h"
+#include "app_test_env.h"
 #include "view/image/image_size.h"
 #include "view/kit/text_menu.h"
 
@@ -20,8 +20,8 @@ using Type = MyImageInfo::ImageType;
 
 namespace {
 // A fresh environment with a signed-in user's picture folder.
-std::unique_ptr<TestEnv> signedInEnv() {
-  auto env = std::make_unique<TestEnv>();
+std::unique_ptr<AppTestEnv> signedInEnv() {
+  auto env = std::make_unique<AppTestEnv>();
   AppFileManager::instance().initPath();
   AppFileManager::instance().initUserPath(u"7"_s);
   return env;

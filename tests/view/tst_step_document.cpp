@@ -3,7 +3,7 @@
 
 #include "view/widget/step/step_document.h"
 
-#include "test_env.h"
+#include "app_test_env.h"
 
 #include <QFile>
 #include <QImage>
@@ -118,7 +118,7 @@ private Q_SLOTS:
   }
 
   void pictureKinds() {
-    TestEnv env;
+    AppTestEnv env;
     QCOMPARE(step_document::pictureKind(u"https://a/b.png"_s), StepPictureKind::net);
     QCOMPARE(step_document::pictureKind(u"http://a/b.png"_s), StepPictureKind::net);
     // Embedded data is a broken picture, never taken for a file name.

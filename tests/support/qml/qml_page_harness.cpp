@@ -1,5 +1,7 @@
 #include "qml_page_harness.h"
 
+#include "app_test_env.h"
+
 #include "app/ui/qml_messages.h"
 #include "view/image/savorlark_image_provider.h"
 
@@ -27,7 +29,7 @@ void collectQmlMessages(QtMsgType type, const QMessageLogContext& context, const
 
 }  // namespace
 
-QmlPageHarness::QmlPageHarness() : m_env(std::make_unique<TestEnv>()) {
+QmlPageHarness::QmlPageHarness() : m_env(std::make_unique<AppTestEnv>()) {
   g_problems.clear();
   g_previousHandler = qInstallMessageHandler(collectQmlMessages);
   m_engine = std::make_unique<QQmlEngine>();

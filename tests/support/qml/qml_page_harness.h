@@ -14,7 +14,7 @@
 
 #include <memory>
 
-// Loads QML files of the Savorlark module for page tests: a fresh TestEnv (registry with the
+// Loads QML files of the Savorlark module for page tests: a fresh AppTestEnv (registry with the
 // composition root's services), fakes put in place of any service before loading, and every
 // QML/JavaScript warning collected, from the engine and from the message log alike. A page
 // test fails when problems() is not empty (SL_VERIFY_NO_QML_PROBLEMS).

@@ -4,6 +4,7 @@
 #include "data/db/daos.h"
 #include "data/db/storage_session.h"
 #include "data/info/usn_source.h"
+#include "app_test_env.h"
 #include "fake_usn_source.h"
 #include "test_env.h"
 
@@ -21,14 +22,16 @@ public:
   void startAutoSync() override { ++syncStarts; }
 };
 
-// A fresh environment with an in-memory user database and the session fakes registered.
-struct StorageFixture {
-  TestEnv env;
+// A fresh environment with an in-memory user database and the session fakes registered;
+// AppStorageFixture has the composition root's services as well.
+template <class Env>
+struct BasicStorageFixture {
+  Env env;
   std::shared_ptr<FakeUsnSource> usn = std::make_shared<FakeUsnSource>();
   std::shared_ptr<FakeStorageSession> session = std::make_shared<FakeStorageSession>();
   std::unique_ptr<MyDatabase> db = std::make_unique<MyDatabase>(QStringLiteral(":memory:"));
 
-  StorageFixture() {
+  BasicStorageFixture() {
     IUsnSource::registerInstance(usn);
     IStorageSession::registerInstance(session);
     auto protection = std::make_shared<DataProtection>(nullptr);
@@ -36,3 +39,7 @@ struct StorageFixture {
     DataProtection::registerInstance(protection);
   }
 };
+
+using StorageFixture = BasicStorageFixture<TestEnv>;
+using AppStorageFixture = BasicStorageFixture<AppTestEnv>;
+

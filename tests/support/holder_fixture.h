@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../storage/storage_fixture.h"
+#include "storage_fixture.h"
 
 #include "base/service/refresh_hub.h"
 #include "controller/holder_settings.h"

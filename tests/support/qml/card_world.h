@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../controller/holder_fixture.h"
+#include "holder_fixture.h"
 
 #include "base/service/refresh_hub.h"
 #include "base/service/service_registry.h"
