@@ -51,7 +51,7 @@ RecipeImportResult recipeImportFetchedPage(const RecipeRuleExtractor& extractor,
     std::unique_ptr<HtmlDocument> parsed;
     result = extractor.extract(page, rule, text, deadline, &parsed);
     // The success condition reads the page as it came, so it is checked before the assessment
-    // removes the hidden parts from the tree; its answer is used in the Part's order below.
+    // removes the hidden parts from the tree; its answer is used in the order the checks run below.
     const bool meetsSuccess =
         result->isEmpty() || recipeMeetsSuccessCondition(*result, *parsed, rule.pagePolicy.success);
     const RecipePageAssessment assessment =
