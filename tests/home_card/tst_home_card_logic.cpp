@@ -137,7 +137,7 @@ private Q_SLOTS:
     QCOMPARE(KVData::instance().showNoTagRecipeCount(), error.isEmpty() ? text.toLongLong() : 20);
   }
 
-  // The Part's reading cases, then every edit leaves exactly the shown list in the preference.
+  // The reading cases, then every edit leaves exactly the shown list in the preference.
   void cardListReadAndRoundTrip_data() {
     QTest::addColumn<QString>("stored");
     QTest::addColumn<QString>("read");
