@@ -25,11 +25,5 @@ QStringList HolderShareRecipeStore::allRecipeIds() const {
 }
 
 QCoro::Task<QList<RecipeInfo>> HolderShareRecipeStore::getRecipes(QStringList uids) {
-  const auto recipes = holder();
-  QList<RecipeInfo> out;
-  out.reserve(uids.size());
-  for (const QString& uid : uids) {
-    if (auto recipe = recipes->getRecipe(uid, true)) out << std::move(*recipe);
-  }
-  co_return out;
+  co_return holder()->getRecipes(uids);
 }

@@ -467,13 +467,9 @@ double RecipeController::planPeopleDouble(const QString& recipeId) {
 // ---------------------------------------------------------------- edits
 
 void RecipeController::insertRecipe(RecipeInfo& recipe) {
-  RecordLimits::check(recipe);
-  dao().addBean(recipe);
-  // One row object in both lists, so a later patch shows in both.
-  auto row = std::make_shared<ShowRecipeInfo>(recipe.toShowRecipeInfo());
-  if (!recipe.tagList || recipe.tagList->isEmpty()) m_noTagRecipeList << row;
-  m_showRecipeList.prepend(row);
-  name({TAG_RECIPE_LIST, TAG_CHECK_LIST, TAG_NO_TAG_LIST});
+  QList<RecipeInfo> one{recipe};
+  insertRecipes(one);
+  recipe = one.first();  // as stamped by the store
 }
 
 void RecipeController::insertRecipes(QList<RecipeInfo>& recipes) {
@@ -481,7 +477,8 @@ void RecipeController::insertRecipes(QList<RecipeInfo>& recipes) {
   m_ctx.daos.db().transaction([&] {
     for (RecipeInfo& recipe : recipes) dao().addBean(recipe);
   });
-  // The lists change only once every row is stored.
+  // The lists change only once every row is stored; one row object in both lists, so a
+  // later patch shows in both.
   for (const RecipeInfo& recipe : recipes) {
     auto row = std::make_shared<ShowRecipeInfo>(recipe.toShowRecipeInfo());
     if (!recipe.tagList || recipe.tagList->isEmpty()) m_noTagRecipeList << row;

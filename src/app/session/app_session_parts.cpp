@@ -108,21 +108,21 @@ QCoro::Task<void> AppSessionParts::imageRepairRefresh() {
 
 void AppSessionParts::registerSessionServices() {
   auto& registry = ServiceRegistry::global();
-  // A second preparation without a sign-out keeps the holders; they read the new database
-  // at their next load.
+  // A second preparation without a sign-out keeps the holders and their registrations (a
+  // second registration would be an error); they read the new database at their next load.
   if (!m_holders) {
     HolderContext context{DaoFactory::instance(), *registry.find<RefreshHub>(), m_analytics, m_settings};
     m_holders = std::make_shared<SessionHolders>(context);
+    const std::shared_ptr<SessionHolders> holders = m_holders;
+    holders->forEachObject([&](auto& member) {
+      using T = std::remove_reference_t<decltype(member)>;
+      registry.put<T>(std::shared_ptr<T>(holders, &member), {}, true);
+    });
+    holders->forEachHolder([&](auto& holder) {
+      using T = std::remove_reference_t<decltype(holder)>;
+      registry.put<ISyncReloadTarget>(std::make_shared<HolderReload<T>>(holders, holder), holderKey<T>(), true);
+    });
   }
-  const std::shared_ptr<SessionHolders> holders = m_holders;
-  holders->forEachObject([&](auto& member) {
-    using T = std::remove_reference_t<decltype(member)>;
-    registry.put<T>(std::shared_ptr<T>(holders, &member), {}, true);
-  });
-  holders->forEachHolder([&](auto& holder) {
-    using T = std::remove_reference_t<decltype(holder)>;
-    registry.put<ISyncReloadTarget>(std::make_shared<HolderReload<T>>(holders, holder), holderKey<T>(), true);
-  });
   // Recipe files and exports store through the session's recipe holder.
   registry.remove<IShareRecipeStore>();
   IShareRecipeStore::registerInstance(std::make_shared<HolderShareRecipeStore>(

@@ -196,10 +196,8 @@ QCoro::Task<std::optional<QString>> ImageSyncDriver::uploadAllImage(std::functio
       logFailure(u"image_upload_attempt_failed"_s, *escaped);
       co_return failureText(*escaped);
     }
-    if (stopped) {
-      ILogger::ifRegistered([&](ILogger& log) { log.error(u"image_upload_stopped"_s, *stopped, std::nullopt, false); });
-      co_return stopped;
-    }
+    // The attempt logged its own failure ("image_sync_failure").
+    if (stopped) co_return stopped;
   }
 }
 

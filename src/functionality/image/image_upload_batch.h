@@ -61,7 +61,8 @@ QString currentStackTrace();
 QString imageSyncSafeCauseMessage(const std::exception& cause);
 
 // The failure kind of an HTTP transport error by name ("receiveTimeout", "connectionError",
-// "badResponse", "cancel", "unknown"), from the reply's QNetworkReply::NetworkError.
+// "badResponse", "unknown"), from the reply's QNetworkReply::NetworkError (a cancelled request
+// is a time-out).
 QString networkFailureKind(int networkError, bool answered);
 
 // The code of a compression error, or the type name of any other error.

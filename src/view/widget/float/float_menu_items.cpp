@@ -292,14 +292,12 @@ QStringList RecipeMenuLogic::recipeMenu(const QVariantMap& row) {
 }
 
 QStringList RecipeMenuLogic::recipeMenuOf(const QString& uid) {
-  const auto& rows = m_recipes ? m_recipes->showRecipeList() : QList<ShowRecipeRow>();
-  const auto found =
-      std::find_if(rows.begin(), rows.end(), [&uid](const ShowRecipeRow& row) { return row && row->id == uid; });
-  if (found == rows.end()) {
+  const ShowRecipeRow found = m_recipes ? m_recipes->getShowRecipeInfoFormMemory(uid) : nullptr;
+  if (!found) {
     setItems({}, {});
     return {};
   }
-  return recipeMenu(RecipeController::toRow(**found));
+  return recipeMenu(RecipeController::toRow(*found));
 }
 
 QStringList RecipeMenuLogic::recentMenu(const QVariantMap& row) {
