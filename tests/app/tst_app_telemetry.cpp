@@ -69,8 +69,9 @@ private Q_SLOTS:
     m_app->homeEntryPath = u"login"_s;
     runTask(m_app->startAppOKInit());
     settle();
+    // The recorder hands its work on; a loaded machine may take longer than one drain.
+    QTRY_COMPARE(eventsNamed(u"home_ready"_s).size(), 1);
     auto ready = eventsNamed(u"home_ready"_s);
-    QCOMPARE(ready.size(), 1);
     QCOMPARE(ready[0].fields().properties.value(u"entry_path"_s).toString(), u"login"_s);
     QCOMPARE(ready[0].fields().properties.value(u"is_first_observed_home"_s).toBool(), true);
     // Once per home: a second call does not run the tasks again; the next home is no first.
@@ -80,8 +81,8 @@ private Q_SLOTS:
     m_app->homeEntryPath = u"local_session"_s;
     runTask(m_app->startAppOKInit());
     settle();
+    QTRY_COMPARE(eventsNamed(u"home_ready"_s).size(), 2);
     ready = eventsNamed(u"home_ready"_s);
-    QCOMPARE(ready.size(), 2);
     QCOMPARE(ready[1].fields().properties.value(u"entry_path"_s).toString(), u"local_session"_s);
     QCOMPARE(ready[1].fields().properties.value(u"is_first_observed_home"_s).toBool(), false);
   }
@@ -92,6 +93,7 @@ private Q_SLOTS:
     logic.recordWelcome(u"opened"_s);
     logic.closeFirstTip();
     settle();
+    QTRY_COMPARE(eventsNamed(u"welcome_guide_action"_s).size(), 3);
     QStringList actions;
     for (const auto& e : eventsNamed(u"welcome_guide_action"_s))
       actions << e.fields().properties.value(u"action"_s).toString();

@@ -101,18 +101,6 @@ void fillNotebook(CardWorld& w) {
   w.h->buyTodo.addFoodToList(eggs);
 }
 
-// The session as the program's pages find it: the holders for QML, and registered
-// for the menus' actions.
-class WorldSession : public SessionParts {
-public:
-  explicit WorldSession(CardWorld& w) : m_w(w) {}
-  [[nodiscard]] bool isLogin() const override { return true; }
-  [[nodiscard]] SessionHolders* holders() const override { return m_w.h.get(); }
-
-private:
-  CardWorld& m_w;
-};
-
 template <typename T> void registerHolder(T* holder) {
   ServiceRegistry::global().put<T>(std::shared_ptr<T>(holder, [](T*) {}), {}, true);
 }
@@ -388,6 +376,29 @@ private Q_SLOTS:
     QVERIFY(!w.h->recipes.isRecipeStarred(ids.at(1)));
     QVERIFY(empty->isVisible());
     SL_VERIFY_NO_QML_PROBLEMS(harness);
+  }
+
+  // A starred recipe's row opens its detail page (its stand-in, with the recipe's id).
+  void todoRecipePagerOpensTheRecipe() {
+    HomeWindow h([](CardWorld& w) {
+      const QStringList ids = w.addRecipes(1);
+      w.h->recipes.load();
+      w.h->recipes.updateRecipeTodo(ids.at(0), MicroTime::fromSeconds(1709700000));
+    });
+    QVERIFY2(h.item, qPrintable(h.harness->problems().join(u'\n')));
+    Navigator::instance()->open(u"/todo_recipe"_s);
+    h.settleTransition();
+    QCOMPARE(h.top()->objectName(), u"todoRecipePager"_s);
+    const QString uid = h.w.h->recipes.showRecipeList().first()->id;
+    auto* row = QmlPageHarness::findItem(qobject_cast<QQuickItem*>(h.top()), u"todoRecipeItem"_s);
+    QVERIFY(row);
+    // What the row's tap runs (the tap itself is the shared recipe item's, tested with it).
+    QVERIFY(QMetaObject::invokeMethod(row, "clicked"));
+    h.settleTransition();
+    QCOMPARE(h.top()->objectName(), u"comingSoonPage"_s);
+    QCOMPARE(h.top()->property("routeName").toString(), u"details"_s);
+    QCOMPARE(h.top()->property("routeArguments").toMap().value(u"id"_s).toString(), uid);
+    SL_VERIFY_NO_QML_PROBLEMS(*h.harness);
   }
 
   // The settings button of the cards opens the card settings page; its rows open the plan

@@ -25,17 +25,6 @@ struct Recipe {
   std::optional<QString> pinyin;
 };
 
-// The session as the page's Session singleton reads it.
-class WorldSession : public SessionParts {
-public:
-  explicit WorldSession(CardWorld& w) : m_w(w) {}
-  [[nodiscard]] bool isLogin() const override { return true; }
-  [[nodiscard]] SessionHolders* holders() const override { return m_w.h.get(); }
-
-private:
-  CardWorld& m_w;
-};
-
 // Stores the recipes and loads the holder over them.
 void store(CardWorld& world, const QList<Recipe>& recipes) {
   for (const Recipe& recipe : recipes) {

@@ -2,6 +2,7 @@
 
 #include "holder_fixture.h"
 
+#include "app/session/session_parts.h"
 #include "base/service/refresh_hub.h"
 #include "base/service/service_registry.h"
 #include "data/settings/box_kv_data_impl.h"
@@ -109,4 +110,15 @@ struct CardWorld {
     db->tagDao().addBean(t);
     return t;
   }
+};
+
+// A signed-in session over a world's holders, as the pages' Session singleton reads it.
+class WorldSession : public SessionParts {
+public:
+  explicit WorldSession(CardWorld& w) : m_w(w) {}
+  [[nodiscard]] bool isLogin() const override { return true; }
+  [[nodiscard]] SessionHolders* holders() const override { return m_w.h.get(); }
+
+private:
+  CardWorld& m_w;
 };
