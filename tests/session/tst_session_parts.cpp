@@ -110,6 +110,16 @@ private Q_SLOTS:
     QVERIFY(m_app->database()->path().endsWith(u"/9/db.sqlite"_s));
   }
 
+  // Preparing the signed-in user's session again keeps its holders and registers nothing a
+  // second time (a second registration stops a test).
+  void preparingTheSameSessionAgainKeepsItsHolders() {
+    signIn(7);
+    SessionHolders* holders = m_parts->holders();
+    runTask(m_app->prepareUserSession(7));
+    QCOMPARE(m_parts->holders(), holders);
+    QCOMPARE(ServiceRegistry::global().find<RecipeController>().get(), &holders->recipes);
+  }
+
   void userSwitchGivesNewHolders() {
     signIn(7);
     QPointer<QObject> first = &m_parts->holders()->plans;
