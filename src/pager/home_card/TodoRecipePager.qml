@@ -75,6 +75,7 @@ Page {
                 height: recipeItem.implicitHeight
                 HomeCardRecipeItem {
                     id: recipeItem
+                    objectName: "todoRecipeItem"
                     width: item.width
                     uid: item.uid
                     name: item.name

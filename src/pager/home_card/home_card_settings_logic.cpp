@@ -6,6 +6,7 @@
 #include "controller/plan_controller.h"
 #include "data/settings/kv_data.h"
 #include "pager/home_card/card_pager_logic.h"
+#include "pager/main/main_shell_ports.h"
 
 #include <QColor>
 
@@ -130,3 +131,5 @@ void TodoRecipePagerLogic::unstar(const QString& uid) {
   if (m_recipes) m_recipes->updateRecipeTodo(uid, std::nullopt);
   reload();
 }
+
+void TodoRecipePagerLogic::openRecipe(const QString& uid) { MainShellPorts::current()->openRecipeDetail(uid); }

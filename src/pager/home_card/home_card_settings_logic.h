@@ -117,6 +117,8 @@ public:
   [[nodiscard]] bool isEmpty() const { return m_model.count() == 0; }
   Q_INVOKABLE void reload();
   Q_INVOKABLE void unstar(const QString& uid);
+  // The recipe's detail page, as the home page opens it.
+  Q_INVOKABLE void openRecipe(const QString& uid);
 
 Q_SIGNALS:
   void changed();
