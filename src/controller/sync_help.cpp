@@ -255,15 +255,21 @@ QCoro::Task<bool> SyncHelp::sync(UserController& c) {
   record.localMaxUsn = newLocal;
   c.updateUserInto(record, false, db);
   c.setSyncState(true, infoTr(u"正在和服务器交换数据"_s));
-  // Thousands of changed recipes take a while to read and re-stamp: off the main thread.
-  auto uploadTask = SyncUpload::buildInBackground(*db);
-  SyncUploadSet upload = co_await std::move(uploadTask);
-  if (!stillCurrent()) co_return false;
-  SyncReceiveInfo request = createSyncReceiveInfo(*user, upload, allInventory);
-  releaseOnWorker(std::move(upload));
+  // The request goes up at newLocal; the counter moves past it before the rows are read, so
+  // an edit made while the set is built stamps above the request and stays unsent until the
+  // next pass (the build re-stamps only rows still as it read them).
+  const SyncUpload::Stamp stamp = SyncUpload::Stamp::ofSession().fixedNow();
+  const UserInfo sent = *user;
   record = *user;
   record.localMaxUsn = newLocal + 1;
   c.updateUserInto(record, false, db);
+  // Thousands of changed recipes take a while to read: on the reader pool, and the re-stamp
+  // in short slices here.
+  auto uploadTask = SyncUpload::buildInBackground(*db, stamp, stillCurrent);
+  SyncUploadSet upload = co_await std::move(uploadTask);
+  if (!stillCurrent()) co_return false;
+  SyncReceiveInfo request = createSyncReceiveInfo(sent, upload, allInventory);
+  releaseOnWorker(std::move(upload));
 
   auto dataTask = api->syncData(request);
   const Result<SyncReceiveDbInfo> answer = co_await std::move(dataTask);

@@ -30,7 +30,7 @@ struct ImageWorkLimits {
   static ImageWorkLimits& current();
 };
 
-// The threads picture work runs on; never the main thread.
+// The threads picture work runs on (the compute pool); never the main thread.
 QThreadPool& imageWorkerPool();
 
 namespace image_worker_detail {

@@ -1,5 +1,6 @@
 #include "recipe_web_importer/recipe_web_importer.h"
 
+#include "base/task/worker_pools.h"
 #include "recipe_web_importer/recipe_page_assessment.h"
 #include "recipe_web_importer/rule_json.h"
 
@@ -164,7 +165,7 @@ QCoro::Task<RecipeImportResult> RecipeWebImporter::importUrl(RecipeImportOptions
       // time budget so a heavy page cannot freeze the window.
       const auto budget = options.extractionBudget;
       const RecipeImportTrace traceNow = trace;
-      QFuture<RecipeImportResult> future = QtConcurrent::run([extractor, page, pageRule, text, traceNow, budget] {
+      QFuture<RecipeImportResult> future = QtConcurrent::run(&WorkerPools::compute(), [extractor, page, pageRule, text, traceNow, budget] {
         return recipeImportFetchedPage(extractor, page, *pageRule, text, traceNow, QDeadlineTimer(budget));
       });
       RecipeImportResult pageResult = co_await std::move(future);

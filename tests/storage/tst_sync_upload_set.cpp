@@ -1,5 +1,8 @@
 #include "base/task/release_on_worker.h"
+#include "base/task/worker_pools.h"
+#include "data/db/db_reader.h"
 #include "data/db/sync_upload.h"
+#include "run_task.h"
 #include "sample_db_generator.h"
 #include "storage_fixture.h"
 
@@ -7,6 +10,7 @@
 #include <QTest>
 #include <QThread>
 #include <QThreadPool>
+#include <QTimer>
 
 #include <atomic>
 #include <map>
@@ -84,6 +88,21 @@ template <typename Row> QString firstDifference(MyDatabase& a, MyDatabase& b) {
   return {};
 }
 
+// The uids of the rows that differ between the two tables (by uid), and of those only one has.
+template <typename Row> QStringList differingUids(MyDatabase& a, MyDatabase& b) {
+  std::map<QString, Row> rowsB;
+  for (Row& row : TableAccess<Row>(b).select()) rowsB.emplace(row.uid, std::move(row));
+  QStringList out;
+  for (const Row& row : TableAccess<Row>(a).select()) {
+    const auto it = rowsB.find(row.uid);
+    if (it == rowsB.end() || !(it->second == row)) out << row.uid;
+    if (it != rowsB.end()) rowsB.erase(it);
+  }
+  for (const auto& [uid, row] : rowsB) out << uid;
+  out.sort();
+  return out;
+}
+
 // Rows that are not in the form the program writes, each changed in place on one generated
 // recipe or note: text with escapes, lists with keys the reader drops or another
 // layout, empty and absent texts, other step types, a search text, covers of each rule.
@@ -129,6 +148,8 @@ private Q_SLOTS:
   void sameAsTheRecordRoundTrip_data();
   void sameAsTheRecordRoundTrip();
   void partsSeeWhatTheBuildSees();
+  void editsWhileTheSetIsBuiltAreKept_data();
+  void editsWhileTheSetIsBuiltAreKept();
   void setHandedOffIsFreedOnAPoolThread();
 };
 
@@ -229,6 +250,121 @@ void TestSyncUploadSet::partsSeeWhatTheBuildSees() {
   QCOMPARE(db.recipeDao().table().scalar(u"SELECT COUNT(*) FROM recipe WHERE usn = 7"_s, {}), rowsAtSeven);
 }
 
+// The sync reads its set on the reader pool while the main thread goes on writing, then
+// re-stamps on the main connection. The set must be what a build without those writes gives,
+// every row nobody edited must end as that build leaves it, and an edited row must keep its
+// edit and its newer usn (above the request's), so the next sync sends it.
+void TestSyncUploadSet::editsWhileTheSetIsBuiltAreKept_data() {
+  QTest::addColumn<bool>("wholePass");
+  // Edits between the snapshot and the read, and between the read and the write-back.
+  QTest::newRow("edits at fixed points") << false;
+  // The sync's own path, with an edit at each turn of the event loop.
+  QTest::newRow("edits on a timer during buildInBackground") << true;
+}
+
+void TestSyncUploadSet::editsWhileTheSetIsBuiltAreKept() {
+  QFETCH(bool, wholePass);
+  StorageFixture f;
+  QTemporaryDir dir;
+  {
+    MyDatabase made(dir.path() + u"/made.sqlite"_s);
+    f.usn->next = 7;
+    SampleDb::fill(made, SampleDb::Options{400, 3, true});
+    // Every row changed since the last sync, below the request's usn (20): each is re-stamped.
+    for (const char* table : {"recipe", "experience", "recipe_tag_link", "tag", "plan", "plan_condition", "inventory"})
+      made.exec(u"UPDATE "_s + QLatin1String(table) + u" SET usn = 5"_s);
+    // Rows whose stored form differs from what their record writes are written back whole.
+    made.exec(u"UPDATE recipe SET fuzzy_search = 'fan qie' WHERE rowid % 7 = 0"_s);
+    made.exec(u"VACUUM INTO '"_s + dir.path() + u"/ours.sqlite'"_s);
+    made.exec(u"VACUUM INTO '"_s + dir.path() + u"/reference.sqlite'"_s);
+  }
+  MyDatabase ours(dir.path() + u"/ours.sqlite"_s);
+  MyDatabase reference(dir.path() + u"/reference.sqlite"_s);
+  f.env.clock().advanceMs(5000);
+  SyncUpload::Stamp stamp{0, [] { return qint64(20); }, true};
+  stamp.at = MicroTime::now();
+  const SyncUploadSet want = SyncUpload::build(reference, stamp, 10);
+  QVERIFY(want.recipes.size() > 300);
+
+  // What the user does meanwhile: edits stamp above the request (the session's counter
+  // moved on), a recipe is renamed, one written whole is renamed, one is deleted.
+  f.usn->next = 21;
+  const auto uids = [&](const QString& where) {
+    QStringList out;
+    for (const auto& row : TableAccess<RecipeTableData>(ours).select(where)) out << row.uid;
+    return out;
+  };
+  QStringList plain = uids(u"fuzzy_search IS NOT 'fan qie'"_s);
+  QStringList whole = uids(u"fuzzy_search = 'fan qie'"_s);
+  QStringList edited;
+  QStringList deleted;
+  int edits = 0;
+  const auto edit = [&] {
+    QStringList& from = edits % 2 ? whole : plain;
+    if (edits >= 60) return;
+    const QString uid = from.takeLast();
+    if (edits % 5 == 4) {
+      ours.recipeDao().delBean(uid);
+      deleted << uid;
+    } else {
+      RecipeInfo r = *ours.recipeDao().queryBean(uid);
+      r.recipeName = u"edited "_s + QString::number(edits);
+      ours.recipeDao().updateBean(r);
+      edited << uid;
+    }
+    ++edits;
+  };
+
+  SyncUploadSet got;
+  if (wholePass) {
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, edit);
+    ticker.start(0);
+    got = runTask(SyncUpload::buildInBackground(ours, stamp));
+    ticker.stop();
+  } else {
+    SyncUpload::Read read;
+    {
+      ReadSnapshot snapshot(ours, 4);
+      for (int i = 0; i < 5; ++i) edit();
+      read = SyncUpload::read(snapshot, stamp.fixedNow(), 10);
+    }
+    for (int i = 0; i < 5; ++i) edit();
+    runTask(SyncUpload::writeInSlices(ours, std::move(read.writeBack)));
+    got = std::move(read.set);
+  }
+  QVERIFY(edits > 0);
+
+  QCOMPARE(wire(got.recipes), wire(want.recipes));
+  QCOMPARE(wire(got.experiences), wire(want.experiences));
+  QCOMPARE(wire(got.recipeTagLinks), wire(want.recipeTagLinks));
+  QCOMPARE(wire(got.tags), wire(want.tags));
+  QCOMPARE(wire(got.plans), wire(want.plans));
+  QCOMPARE(got.deletions, want.deletions);
+  // The rows nobody touched end as the undisturbed build left them.
+  QStringList touched = edited + deleted;
+  touched.sort();
+  QCOMPARE(differingUids<RecipeTableData>(ours, reference), touched);
+  // Notes and tag links differ only where they went with a deleted recipe.
+  for (const QString& uid : differingUids<ExperienceTableData>(ours, reference))
+    QVERIFY2(!TableAccess<ExperienceTableData>(ours).selectByKey(uid), qPrintable(uid));
+  for (const QString& uid : differingUids<RecipeTagLinkTableData>(ours, reference))
+    QVERIFY2(!TableAccess<RecipeTagLinkTableData>(ours).selectByKey(uid), qPrintable(uid));
+  QCOMPARE(firstDifference<TagTableData>(ours, reference), QString());
+  QCOMPARE(firstDifference<PlanTableData>(ours, reference), QString());
+  // Each edit kept, above the request's usn; each deletion kept, with its tombstone.
+  for (const QString& uid : edited) {
+    const auto row = ours.recipeDao().queryBean(uid);
+    QVERIFY2(row, qPrintable(uid));
+    QVERIFY2(row->recipeName.value_or(QString()).startsWith(u"edited "_s), qPrintable(uid));
+    QCOMPARE(row->usn, 21);
+  }
+  for (const QString& uid : deleted) {
+    QVERIFY2(!ours.recipeDao().queryBean(uid), qPrintable(uid));
+    QVERIFY(ours.delDao().getDelList(DelType::recipe).contains(uid));
+  }
+}
+
 // A sync hands its upload set to the pool when done with it; the records must be freed there
 // (a copy kept on this thread would make it free them here after all).
 void TestSyncUploadSet::setHandedOffIsFreedOnAPoolThread() {
@@ -243,7 +379,7 @@ void TestSyncUploadSet::setHandedOffIsFreedOnAPoolThread() {
   Probe probe;
   const auto freedOn = probe.freedOn;
   releaseOnWorker(std::move(probe));
-  QVERIFY(QThreadPool::globalInstance()->waitForDone(5000));
+  QVERIFY(WorkerPools::compute().waitForDone(5000));
   QVERIFY(freedOn->load() != nullptr);
   QVERIFY(freedOn->load() != QThread::currentThread());
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QThreadPool>
+#include "base/task/worker_pools.h"
 
 #include <memory>
 #include <type_traits>
@@ -11,5 +11,5 @@
 // them; the last owner frees them wherever it ends.
 template <typename T> void releaseOnWorker(T&& value) {
   auto held = std::make_shared<std::decay_t<T>>(std::forward<T>(value));
-  QThreadPool::globalInstance()->start([held = std::move(held)]() mutable { held.reset(); });
+  WorkerPools::compute().start([held = std::move(held)]() mutable { held.reset(); });
 }

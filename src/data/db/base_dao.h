@@ -37,6 +37,7 @@ template <typename Record> struct RecordRow;
 template <typename Record> class BaseDao {
 public:
   using Traits = RecordRow<Record>;
+  using RecordType = Record;
   using Row = typename Traits::Row;
   using Receive = decltype(std::declval<const Record&>().toReceive());
 

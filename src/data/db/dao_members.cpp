@@ -1,5 +1,6 @@
 #include "data/db/my_database.h"
 
+#include "data/db/db_reader.h"
 #include "data/db/del_dao.h"
 #include "data/db/experience_dao.h"
 #include "data/db/inventory_dao.h"
@@ -32,8 +33,12 @@ template <typename Dao> Dao& lazy(std::unique_ptr<Dao>& slot, MyDatabase& db) {
 }
 }  // namespace
 
+MyDatabase::MyDatabase(QString path) : MyDatabase(std::move(path), Options()) {}
 MyDatabase::MyDatabase(QString path, Options options)
-    : m_path(std::move(path)), m_options(std::move(options)), m_daos(std::make_unique<Daos>()) {}
+    : m_path(std::move(path)),
+      m_options(std::move(options)),
+      m_readers(std::make_shared<ReaderConnections>(m_path)),
+      m_daos(std::make_unique<Daos>()) {}
 MyDatabase::~MyDatabase() { close(); }
 
 DelDao& MyDatabase::delDao() { return lazy(m_daos->del, *this); }

@@ -2,6 +2,7 @@
 
 #include "base/service/i_logger.h"
 #include "data/db/db_error.h"
+#include "data/db/db_reader.h"
 #include "data/db/regexp_function.h"
 
 #include <QDir>
@@ -36,8 +37,16 @@ void MyDatabase::open() {
       const QString folder = QFileInfo(m_path).absolutePath();
       if (!QDir().mkpath(folder)) throw DatabaseError(u"cannot create the database folder "_s + folder);
     }
-    m_db = std::make_unique<SQLite::Database>(m_path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+    const int flags = m_options.readOnly ? SQLite::OPEN_READWRITE : SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE;
+    m_db = std::make_unique<SQLite::Database>(m_path.toStdString(), flags);
     SqlFunctions::registerRegexp(m_db->getHandle());
+    if (m_options.readOnly) {
+      m_db->setBusyTimeout(5000);
+      m_db->exec("PRAGMA mmap_size=1073741824");
+      m_db->exec("PRAGMA query_only=1");
+      m_state = State::Open;
+      return;
+    }
     // WAL lets a reader see a consistent file while a write is in progress.
     if (!inMemory) {
       m_db->exec("PRAGMA journal_mode=WAL");
@@ -171,31 +180,10 @@ void MyDatabase::exec(const QString& sql) {
 }
 
 void MyDatabase::close() {
-  {
-    const std::lock_guard lock(m_readersLock);
-    m_readers.clear();
-  }
+  m_readers->close();
   m_cache.clear();
   m_db.reset();
   m_state = State::Closed;
-}
-
-std::unique_ptr<MyDatabase> MyDatabase::takeReader() {
-  {
-    const std::lock_guard lock(m_readersLock);
-    if (!m_readers.empty()) {
-      auto reader = std::move(m_readers.back());
-      m_readers.pop_back();
-      return reader;
-    }
-  }
-  return std::make_unique<MyDatabase>(m_path);
-}
-
-void MyDatabase::giveBackReader(std::unique_ptr<MyDatabase> reader) {
-  if (!reader || reader->state() != State::Open || m_state == State::Closed) return;
-  const std::lock_guard lock(m_readersLock);
-  m_readers.push_back(std::move(reader));
 }
 
 void MyDatabase::beginTransaction() {

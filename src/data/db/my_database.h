@@ -28,6 +28,7 @@ class ExperienceDao;
 class InventoryDao;
 
 class MyDatabase;
+class ReaderConnections;
 
 // A prepared statement borrowed from the database's cache; it goes back, reset, when the
 // handle ends, so the same text may be in use twice at once (nested reads).
@@ -60,11 +61,15 @@ public:
     // Called once after a version-1 file got the inventory table; the session uses it to
     // set the whole-pantry preference. A failure there is logged, not reported.
     std::function<void()> onInventoryTableAdded;
+    // A reader of a file another connection opened and migrated: opened as it is, never
+    // created or changed, and refusing any write (query_only).
+    bool readOnly = false;
   };
 
   // Nothing touches the file until the first statement. ":memory:" gives a private
   // in-memory database (tests).
-  explicit MyDatabase(QString path, Options options = {});
+  explicit MyDatabase(QString path);
+  MyDatabase(QString path, Options options);
   ~MyDatabase();
   MyDatabase(const MyDatabase&) = delete;
   MyDatabase& operator=(const MyDatabase&) = delete;
@@ -81,11 +86,9 @@ public:
   // Closes the connection and the kept readers; a closed object is never opened again.
   void close();
 
-  // A connection of its own to this file, for a read split over threads (each reader is used
-  // by one thread at a time). Readers given back are kept until close, so their page maps
-  // stay warm for the next such read.
-  std::unique_ptr<MyDatabase> takeReader();
-  void giveBackReader(std::unique_ptr<MyDatabase> reader);
+  // The read-only connections of this file (ReadSnapshot, DbReader), kept until close so
+  // their page maps stay warm for the next read; each is used by one thread at a time.
+  const std::shared_ptr<ReaderConnections>& readers() { return m_readers; }
 
   // Runs fn in one transaction (a savepoint when nested): committed when fn returns,
   // rolled back when it throws (the exception goes on).
@@ -156,8 +159,7 @@ private:
   std::unique_ptr<SQLite::Database> m_db;
   std::unordered_map<std::string, std::vector<std::unique_ptr<SQLite::Statement>>> m_cache;
   int m_txDepth = 0;
-  std::mutex m_readersLock;
-  std::vector<std::unique_ptr<MyDatabase>> m_readers;
+  std::shared_ptr<ReaderConnections> m_readers;
 
   struct Daos;
   std::unique_ptr<Daos> m_daos;

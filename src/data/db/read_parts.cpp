@@ -1,5 +1,8 @@
 #include "data/db/read_parts.h"
 
+#include "base/task/worker_pools.h"
+#include "data/db/db_reader.h"
+
 #include <QThread>
 
 #include <sqlite3.h>
@@ -7,7 +10,6 @@
 #include <algorithm>
 #include <exception>
 #include <limits>
-#include <thread>
 
 using namespace Qt::StringLiterals;
 
@@ -17,10 +19,11 @@ bool ReadParts::canSplit(MyDatabase& db) {
   return sqlite3_get_autocommit(db.connection().getHandle()) != 0;
 }
 
+std::size_t ReadParts::maxParts() { return static_cast<std::size_t>(std::clamp(QThread::idealThreadCount(), 1, 8)); }
+
 std::size_t ReadParts::partsFor(qint64 rows, qint64 rowsPerPart) {
   if (rows <= 0 || rowsPerPart <= 0) return 1;
-  const auto threads = static_cast<qint64>(std::clamp(QThread::idealThreadCount(), 1, 8));
-  return static_cast<std::size_t>(std::clamp(rows / rowsPerPart, qint64(1), threads));
+  return static_cast<std::size_t>(std::clamp(rows / rowsPerPart, qint64(1), static_cast<qint64>(maxParts())));
 }
 
 std::size_t ReadParts::partsFor(MyDatabase& db, qint64 rows, qint64 rowsPerPart) {
@@ -57,26 +60,7 @@ std::vector<ReadParts::Range> ReadParts::tableRanges(MyDatabase& db, const QStri
 }
 
 void ReadParts::runAtOnce(std::size_t count, const std::function<void(std::size_t)>& job) {
-  std::vector<std::exception_ptr> errors(count);
-  {
-    std::vector<std::jthread> threads;
-    threads.reserve(count);
-    for (std::size_t i = 1; i < count; ++i)
-      threads.emplace_back([&, i] {
-        try {
-          job(i);
-        } catch (...) {
-          errors[i] = std::current_exception();
-        }
-      });
-    if (count > 0) try {
-        job(0);
-      } catch (...) {
-        errors[0] = std::current_exception();
-      }
-  }
-  for (const auto& error : errors)
-    if (error) std::rethrow_exception(error);
+  WorkerPools::runAtOnce(WorkerPools::reader(), count, job);
 }
 
 std::pair<std::size_t, std::size_t> ReadParts::shareOf(std::size_t n, std::size_t i, std::size_t count) {
@@ -91,10 +75,7 @@ void ReadParts::runShares(std::size_t count, std::size_t n, const std::function<
 }
 
 void ReadParts::runParts(MyDatabase& db, std::size_t count, const std::function<void(MyDatabase&, std::size_t)>& part) {
-  runAtOnce(count, [&](std::size_t i) {
-    if (i == 0) return part(db, 0);
-    std::unique_ptr<MyDatabase> reader = db.takeReader();
-    part(*reader, i);
-    db.giveBackReader(std::move(reader));
-  });
+  if (count == 0) return;
+  if (count == 1) return part(db, 0);
+  ReadSnapshot::withMain(db, count).parts(count, part);
 }

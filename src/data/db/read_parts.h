@@ -9,8 +9,9 @@
 #include <utility>
 #include <vector>
 
-// A read of a large table split by rowid into parts that run at once, each over a connection
-// of its own to the database file (MyDatabase::takeReader).
+// A read of a large table split by rowid into parts that run at once on the reader pool, each
+// over a connection of its own to the database file (ReadSnapshot). The one place where reads
+// are split.
 namespace ReadParts {
 using Range = std::pair<qint64, qint64>;
 
@@ -20,7 +21,9 @@ inline constexpr qint64 kRowsPerPart = 1250;
 // Whether other connections read what this one reads: not for a database without a file,
 // nor inside an open transaction (its writes are its own until it commits).
 bool canSplit(MyDatabase& db);
-// How many parts about `rows` rows make: at most one per core and eight.
+// The most parts a read splits into: one per core, at most eight.
+std::size_t maxParts();
+// How many parts about `rows` rows make: at most maxParts().
 std::size_t partsFor(qint64 rows, qint64 rowsPerPart = kRowsPerPart);
 // The same for a read of db: one part where it cannot be split.
 std::size_t partsFor(MyDatabase& db, qint64 rows, qint64 rowsPerPart = kRowsPerPart);
@@ -32,8 +35,8 @@ std::vector<Range> rowidRanges(std::size_t count, qint64 first, qint64 last);
 // The table's rowids in as many ranges as partsFor(db, ...) gives for its span: one range
 // over every rowid where the read is small or cannot be split.
 std::vector<Range> tableRanges(MyDatabase& db, const QString& table, qint64 rowsPerPart = kRowsPerPart);
-// Runs job(i) for each i below count at once, job 0 on this thread; the first failure goes
-// on once all have ended.
+// Runs job(i) for each i below count at once on the reader pool, this thread taking jobs too;
+// the first failure goes on once all have ended.
 void runAtOnce(std::size_t count, const std::function<void(std::size_t)>& job);
 // The share [from, to) of n items that part i of count takes: equal shares in order.
 std::pair<std::size_t, std::size_t> shareOf(std::size_t n, std::size_t i, std::size_t count);

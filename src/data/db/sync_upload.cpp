@@ -1,19 +1,38 @@
 #include "data/db/sync_upload.h"
 
-#include "data/db/read_parts.h"
+#include "data/db/db_reader.h"
 
-#include <QCoroFuture>
-#include <QtConcurrent/QtConcurrentRun>
+#include <QCoroTimer>
+#include <QElapsedTimer>
 
 #include <algorithm>
-#include <atomic>
+#include <chrono>
 #include <exception>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 using namespace Qt::StringLiterals;
 
 SyncUpload::Stamp SyncUpload::Stamp::ofSession() { return {IStorageSession::currentLastSyncUsn(), &SyncUsn::next}; }
+
+SyncUpload::Stamp SyncUpload::Stamp::fixedNow() const {
+  Stamp fixed = *this;
+  std::exception_ptr noUsn;
+  qint64 usn = 0;
+  try {
+    usn = nextUsn();
+  } catch (const SessionStateError&) {
+    noUsn = std::current_exception();
+  }
+  fixed.nextUsn = [usn, noUsn]() -> qint64 {
+    if (noUsn) std::rethrow_exception(noUsn);
+    return usn;
+  };
+  fixed.anyThread = true;
+  if (!fixed.at) fixed.at = MicroTime::now();
+  return fixed;
+}
 
 SyncUploadSet SyncUpload::build(MyDatabase& db) { return build(db, Stamp::ofSession()); }
 
@@ -22,129 +41,202 @@ SyncUploadSet SyncUpload::build(MyDatabase& db, const Stamp& stamp) {
 }
 
 namespace {
-// The recipes, notes and tag links (the tables that grow with a notebook) read in rowid
-// parts at once, over the build's connection and readers of the same file, then written
-// back on the build's connection. The readers see what the build's transaction sees: it
-// has written nothing yet, and its write lock keeps every other writer out meanwhile.
-class LargeTables {
-public:
-  LargeTables(MyDatabase& db, const SyncUpload::Stamp& stamp, qint64 rowsPerPart)
-      : m_db(db), m_stamp(stamp), m_rowsPerPart(rowsPerPart), m_now(MicroTime::now()) {}
+// A few hundred rows a step: a step of the main thread's write-back stays about a millisecond.
+constexpr qint64 kRowidsPerStep = 256;
+constexpr qsizetype kWholeRowsPerStep = 32;
+// The main thread writes back for about this long before the event loop has a turn.
+constexpr qint64 kSliceMs = 4;
 
-  void read(SyncUploadSet& set) {
-    add(m_db.recipeDao(), set.recipes);
-    add(m_db.experienceDao(), set.experiences);
-    add(m_db.recipeTagLinkTableDao(), set.recipeTagLinks);
-    // A small notebook is read here alone: threads and readers would cost more than they save.
-    const std::size_t threads = std::min(m_jobs.size(), ReadParts::partsFor(m_rows, m_rowsPerPart));
-    // Each thread takes the next job until none is left.
-    std::atomic<std::size_t> next{0};
-    ReadParts::runParts(m_db, threads, [&](MyDatabase& on, std::size_t) {
-      for (std::size_t job = next++; job < m_jobs.size(); job = next++) m_jobs[job](on);
-    });
-    for (const auto& join : m_joins) join();
+// The one stamp of a build, taken at the first row that needs it by whichever part comes first.
+class OneStamp {
+public:
+  explicit OneStamp(const SyncUpload::Stamp& stamp) : m_stamp(stamp) {}
+  template <typename SyncStamp> SyncStamp get() {
+    const std::lock_guard guard(m_lock);
+    if (!m_usn) {
+      const qint64 usn = m_stamp.nextUsn();
+      m_at = m_stamp.at.value_or(MicroTime::now());
+      m_usn = usn;
+    }
+    return SyncStamp{*m_usn, m_at};
   }
 
 private:
-  template <typename Record, typename Receive> void add(BaseDao<Record>& dao, QList<Receive>& into) {
-    using Dao = BaseDao<Record>;
-    using Row = typename Dao::Row;
-    const auto [first, last] = ReadParts::rowidSpan(m_db, TableAccess<Row>::name());
-    const qint64 rows = last < first ? 0 : last - first + 1;
-    m_rows += rows;
-    const std::size_t count = ReadParts::partsFor(rows, m_rowsPerPart);
-    auto parts = std::make_shared<std::vector<typename Dao::NeedSync>>(count);
-    const auto stampOf = [this] { return typename Dao::SyncStamp{m_stamp.nextUsn(), m_now}; };
-    const auto ranges = ReadParts::rowidRanges(count, first, last);
+  const SyncUpload::Stamp& m_stamp;
+  std::mutex m_lock;
+  std::optional<qint64> m_usn;
+  MicroTime m_at;
+};
+
+// The reads of the synced tables over a snapshot: each table as one job, or, for the tables
+// that grow with a notebook, as rowid parts; all jobs run over the snapshot's connections at
+// once, then each table's parts are joined in order and its write-back added.
+class TableReads {
+public:
+  TableReads(ReadSnapshot& snapshot, const SyncUpload::Stamp& stamp, qint64 rowsPerPart)
+      : m_snapshot(snapshot),
+        m_stamp(stamp),
+        m_one(stamp),
+        m_split(stamp.anyThread && rowsPerPart > 0 && snapshot.width() > 1),
+        m_rowsPerPart(rowsPerPart) {}
+
+  template <typename Dao, typename Receive>
+  void add(Dao& (MyDatabase::*daoOf)(), QList<Receive>& into, SyncUpload::WriteBack& back, bool large) {
+    using Record = typename Dao::RecordType;
+    using Base = BaseDao<Record>;
+    using Row = typename Base::Row;
+    using NeedSync = typename Base::NeedSync;
+    const auto span = ReadParts::rowidSpan(m_snapshot.first(), TableAccess<Row>::name());
+    const qint64 rows = span.second < span.first ? 0 : span.second - span.first + 1;
+    const std::size_t count = large && m_split ? ReadParts::partsFor(rows, m_rowsPerPart) : 1;
+    auto parts = std::make_shared<std::vector<NeedSync>>(count);
+    const auto ranges = ReadParts::rowidRanges(count, span.first, span.second);
     for (std::size_t i = 0; i < count; ++i)
-      m_jobs.push_back([&dao, parts, i, range = ranges[i], stampOf, lastSync = m_stamp.lastSyncUsn](MyDatabase& on) {
+      m_jobs.push_back([this, daoOf, parts, i, count, range = ranges[i]](MyDatabase& on) {
         TableAccess<Row> table(on);
-        (*parts)[i] = dao.readNeedSync(table, lastSync, range, stampOf);
+        Base& dao = (on.*daoOf)();
+        (*parts)[i] = dao.readNeedSync(
+            table, m_stamp.lastSyncUsn, count == 1 ? std::nullopt : std::optional(range),
+            [this] { return m_one.template get<typename Base::SyncStamp>(); });
       });
-    m_joins.push_back([this, &dao, &into, parts] {
-      typename Dao::NeedSync got = Dao::NeedSync::joined(*parts);
-      if (!got.out.isEmpty()) dao.writeNeedSync(got, m_stamp.lastSyncUsn, {m_stamp.nextUsn(), m_now});
+    m_joins.push_back([this, &into, &back, parts, span] {
+      NeedSync got = NeedSync::joined(*parts);
+      if (!got.stampOnly.isEmpty() || !got.whole.isEmpty())
+        addWriteBack<Record>(back, got, m_one.template get<typename Base::SyncStamp>(), span);
       into = std::move(got.out);
     });
   }
 
-  MyDatabase& m_db;
+  void run() {
+    if (m_split) {
+      m_snapshot.parts(m_jobs.size(), [&](MyDatabase& on, std::size_t job) { m_jobs[job](on); });
+    } else {
+      // The stamp may be asked only on this thread: every job here, in order.
+      for (auto& job : m_jobs) job(m_snapshot.first());
+    }
+    for (const auto& join : m_joins) join();
+  }
+
+private:
+  // Rows written whole first (they then carry the request's usn), then the stamp of the others
+  // by rowid slices; all only where the row still has a usn between the last synced and the
+  // request's.
+  template <typename Record, typename NeedSync, typename SyncStamp>
+  void addWriteBack(SyncUpload::WriteBack& back, NeedSync& got, const SyncStamp& stamp,
+                    std::pair<qint64, qint64> span) {
+    using Row = typename RecordRow<Record>::Row;
+    const qint64 last = m_stamp.lastSyncUsn;
+    auto whole = std::make_shared<QList<Record>>(std::move(got.whole));
+    for (qsizetype from = 0; from < whole->size(); from += kWholeRowsPerStep)
+      back.steps.push_back([whole, from, last, stamp](MyDatabase& db) {
+        TableAccess<Row> table(db);
+        const qsizetype to = std::min(from + kWholeRowsPerStep, whole->size());
+        for (qsizetype i = from; i < to; ++i) {
+          const Row row = RecordRow<Record>::toRow((*whole)[i]);
+          table.update(RowMap::toColumns(row, false),
+                       TableAccess<Row>::keyIs() + u" AND "_s + RowMap::quotedColumn(&Row::usn) + u" > ? AND "_s +
+                           RowMap::quotedColumn(&Row::usn) + u" < ?"_s,
+                       {row.uid, last, stamp.usn});
+        }
+      });
+    if (got.stampOnly.isEmpty()) return;
+    for (qint64 from = span.first; from <= span.second; from += kRowidsPerStep)
+      back.steps.push_back([from, last, stamp](MyDatabase& db) {
+        TableAccess<Row>(db).restampBetween(last, stamp.usn, stamp.usn, stamp.now,
+                                            std::pair(from, from + kRowidsPerStep - 1));
+      });
+  }
+
+  ReadSnapshot& m_snapshot;
   const SyncUpload::Stamp& m_stamp;
-  qint64 m_rowsPerPart;
-  MicroTime m_now;
-  // About how many rows the large tables hold.
-  qint64 m_rows = 0;
+  OneStamp m_one;
+  const bool m_split;
+  const qint64 m_rowsPerPart;
   std::vector<std::function<void(MyDatabase&)>> m_jobs;
   std::vector<std::function<void()>> m_joins;
 };
+
+// How many connections an in-place build reads over: about one per part of its large tables.
+std::size_t widthFor(MyDatabase& db, const SyncUpload::Stamp& stamp, qint64 rowsPerPart) {
+  if (!stamp.anyThread || rowsPerPart <= 0 || !ReadParts::canSplit(db)) return 1;
+  qint64 rows = 0;
+  for (const QString& table : {TableAccess<RecipeTableData>::name(), TableAccess<ExperienceTableData>::name(),
+                               TableAccess<RecipeTagLinkTableData>::name()}) {
+    const auto [first, last] = ReadParts::rowidSpan(db, table);
+    if (last >= first) rows += last - first + 1;
+  }
+  return ReadParts::partsFor(rows, rowsPerPart);
+}
 }  // namespace
 
+SyncUpload::Read SyncUpload::read(ReadSnapshot& snapshot, const Stamp& stamp, qint64 rowsPerPart) {
+  Read out;
+  SyncUploadSet& set = out.set;
+  WriteBack& back = out.writeBack;
+  TableReads reads(snapshot, stamp, rowsPerPart);
+  reads.add(&MyDatabase::recipeDao, set.recipes, back, true);
+  reads.add(&MyDatabase::experienceDao, set.experiences, back, true);
+  reads.add(&MyDatabase::recipeTagLinkTableDao, set.recipeTagLinks, back, true);
+  reads.add(&MyDatabase::tagDao, set.tags, back, false);
+  reads.add(&MyDatabase::inventoryDao, set.inventories, back, false);
+  reads.add(&MyDatabase::planConditionDao, set.planConditions, back, false);
+  reads.add(&MyDatabase::planDao, set.plans, back, false);
+  reads.add(&MyDatabase::otherDao, set.others, back, false);
+  reads.run();
+  for (const DelType kind : {DelType::recipe, DelType::tag, DelType::planCondition, DelType::plan,
+                             DelType::recipeTagLink, DelType::experience, DelType::inventory})
+    set.deletions[kind] = snapshot.first().delDao().getDelList(kind);
+  return out;
+}
+
 SyncUploadSet SyncUpload::build(MyDatabase& db, const Stamp& stamp, qint64 rowsPerPart) {
-  const qint64 last = stamp.lastSyncUsn;
-  // Read before the transaction begins: inside it, this connection is always in one.
-  const bool inParts = stamp.anyThread && rowsPerPart > 0 && ReadParts::canSplit(db);
+  // Counted before the transaction begins: inside it, this connection is always in one.
+  const std::size_t width = widthFor(db, stamp, rowsPerPart);
   return db.transaction([&] {
-    SyncUploadSet set;
-    if (inParts) {
-      LargeTables(db, stamp, rowsPerPart).read(set);
-    } else {
-      set.recipes = db.recipeDao().queryNeedSyncData(last, stamp.nextUsn);
-      set.experiences = db.experienceDao().queryNeedSyncData(last, stamp.nextUsn);
-      set.recipeTagLinks = db.recipeTagLinkTableDao().queryNeedSyncData(last, stamp.nextUsn);
+    Read got;
+    {
+      // The readers see what the transaction sees: it has written nothing yet.
+      ReadSnapshot snapshot = width > 1 ? ReadSnapshot::withMain(db, width) : ReadSnapshot(db);
+      got = read(snapshot, stamp, rowsPerPart);
     }
-    set.tags = db.tagDao().queryNeedSyncData(last, stamp.nextUsn);
-    set.inventories = db.inventoryDao().queryNeedSyncData(last, stamp.nextUsn);
-    set.planConditions = db.planConditionDao().queryNeedSyncData(last, stamp.nextUsn);
-    set.plans = db.planDao().queryNeedSyncData(last, stamp.nextUsn);
-    set.others = db.otherDao().queryNeedSyncData(last, stamp.nextUsn);
-    for (const DelType kind : {DelType::recipe, DelType::tag, DelType::planCondition, DelType::plan,
-                               DelType::recipeTagLink, DelType::experience, DelType::inventory})
-      set.deletions[kind] = db.delDao().getDelList(kind);
-    return set;
+    for (const auto& step : got.writeBack.steps) step(db);
+    return std::move(got.set);
   });
 }
 
-QCoro::Task<SyncUploadSet> SyncUpload::buildInBackground(MyDatabase& db) {
-  if (db.path() == u":memory:"_s) co_return build(db);
-  // The session is asked here, on its own thread, for the usn the build would take at its
-  // first changed row (in a sync the session's local usn is already ahead, so asking writes
-  // nothing); without a signed-in user the build fails as it would in place, and only when a
-  // changed row needs the usn.
-  Stamp stamp = Stamp::ofSession();
-  std::exception_ptr noUsn;
-  qint64 usn = 0;
-  try {
-    usn = stamp.nextUsn();
-  } catch (const SessionStateError&) {
-    noUsn = std::current_exception();
-  }
-  stamp.nextUsn = [usn, noUsn]() -> qint64 {
-    if (noUsn) std::rethrow_exception(noUsn);
-    return usn;
-  };
-  stamp.anyThread = true;
-  const QString path = db.path();
-  struct Outcome {
-    std::optional<SyncUploadSet> set;
-    std::exception_ptr error;
-  };
-  // The worker leaves its set (or its exception: a future passes on only its own kind) here
-  // rather than as the future's result: the future keeps a copy of its result, and that
-  // copy's release, the last one, freed every record of the set on the main thread.
-  auto outcome = std::make_shared<Outcome>();
-  QFuture<void> future = QtConcurrent::run([path, stamp, outcome] {
-    try {
-      MyDatabase worker(path);
-      outcome->set.emplace(build(worker, stamp));
-      worker.close();
-    } catch (...) {
-      outcome->set.reset();
-      outcome->error = std::current_exception();
+QCoro::Task<void> SyncUpload::writeInSlices(MyDatabase& db, WriteBack writeBack, std::function<bool()> stillOpen) {
+  const auto& steps = writeBack.steps;
+  std::size_t next = 0;
+  while (next < steps.size()) {
+    if (stillOpen && !stillOpen()) co_return;
+    QElapsedTimer slice;
+    slice.start();
+    db.transaction([&] {
+      do steps[next++](db);
+      while (next < steps.size() && slice.elapsed() < kSliceMs);
+    });
+    if (next < steps.size()) {
+      auto turn = QCoro::sleepFor(std::chrono::milliseconds(0));
+      co_await std::move(turn);
     }
-  });
-  co_await future;
-  if (outcome->error) std::rethrow_exception(outcome->error);
-  co_return std::move(*outcome->set);
+  }
+}
+
+QCoro::Task<SyncUploadSet> SyncUpload::buildInBackground(MyDatabase& db, Stamp stamp, std::function<bool()> stillOpen) {
+  const Stamp fixed = stamp.fixedNow();
+  auto reading = DbReader::read(db, [fixed](ReadSnapshot& snapshot) { return read(snapshot, fixed); });
+  Read got = co_await std::move(reading);
+  if (stillOpen && !stillOpen()) co_return SyncUploadSet{};
+  auto writing = writeInSlices(db, std::move(got.writeBack), stillOpen);
+  co_await std::move(writing);
+  SyncUploadSet set = std::move(got.set);
+  co_return set;
+}
+
+QCoro::Task<SyncUploadSet> SyncUpload::buildInBackground(MyDatabase& db) {
+  auto task = buildInBackground(db, Stamp::ofSession());
+  SyncUploadSet set = co_await std::move(task);
+  co_return set;
 }
 
 qint64 SyncUpload::localMaxUsn(MyDatabase& db) {

@@ -7,6 +7,8 @@
 
 #include <SQLiteCpp/Exception.h>
 
+#include <optional>
+#include <utility>
 #include <vector>
 
 // The statements that every table needs, built from the table's constants with every value
@@ -123,13 +125,21 @@ public:
   }
 
   // Gives every row with a usn strictly between the two bounds one stamp, in one pass over
-  // the table (a row found by its key costs an index search each).
-  void restampBetween(qint64 aboveUsn, qint64 belowUsn, qint64 usn, const MicroTime& updateTime) {
+  // the table (a row found by its key costs an index search each); with rowids, only over the
+  // rows in that rowid range.
+  void restampBetween(qint64 aboveUsn, qint64 belowUsn, qint64 usn, const MicroTime& updateTime,
+                      std::optional<std::pair<qint64, qint64>> rowids = std::nullopt) {
     const QString usnColumn = RowMap::quotedColumn(&Row::usn);
-    run(QStringLiteral("UPDATE ") + name() + QStringLiteral(" SET ") + usnColumn + QStringLiteral(" = ?, ") +
-            RowMap::quotedColumn(&Row::updateTime) + QStringLiteral(" = ? WHERE ") + usnColumn +
-            QStringLiteral(" > ? AND ") + usnColumn + QStringLiteral(" < ?"),
-        {SqlValue(usn), Sql::value(updateTime), SqlValue(aboveUsn), SqlValue(belowUsn)});
+    QString sql = QStringLiteral("UPDATE ") + name() + QStringLiteral(" SET ") + usnColumn + QStringLiteral(" = ?, ") +
+                  RowMap::quotedColumn(&Row::updateTime) + QStringLiteral(" = ? WHERE ") + usnColumn +
+                  QStringLiteral(" > ? AND ") + usnColumn + QStringLiteral(" < ?");
+    std::vector<SqlValue> binds{SqlValue(usn), Sql::value(updateTime), SqlValue(aboveUsn), SqlValue(belowUsn)};
+    if (rowids) {
+      sql += QStringLiteral(" AND rowid BETWEEN ? AND ?");
+      binds.emplace_back(rowids->first);
+      binds.emplace_back(rowids->second);
+    }
+    run(sql, binds);
   }
 
   int remove(const QString& where, const std::vector<SqlValue>& binds) {

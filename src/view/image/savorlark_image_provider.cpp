@@ -3,6 +3,7 @@
 #include "app/image/image_decode.h"
 #include "app/image/image_load_failure.h"
 #include "base/service/i_logger.h"
+#include "base/task/worker_pools.h"
 #include "data/info/web_address.h"
 
 #include <QCoreApplication>
@@ -57,7 +58,7 @@ public:
   // Decodes on the pool and finishes back on this object's thread.
   void decodeLocal(const ImageDecode::Request& request, QSize requested) {
     QPointer<Response> self(this);
-    QThreadPool::globalInstance()->start([self, request, requested] {
+    WorkerPools::compute().start([self, request, requested] {
       // An exception must not leave a pool thread (it would end the program): a decode whose
       // services are already gone, as at shutdown, shows the error glyph like any other failure.
       ImageDecode::Result result;
@@ -108,7 +109,7 @@ public:
       }
       const QByteArray data = reply->readAll();
       QPointer<Response> self(this);
-      QThreadPool::globalInstance()->start([self, data, request, requested] {
+      WorkerPools::compute().start([self, data, request, requested] {
         ImageDecode::Result result;
         try {
           result = ImageDecode::decodeBytes(data, request, requested);

@@ -1,6 +1,7 @@
 #include "qml_page_harness.h"
 
 #include "app_test_env.h"
+#include "base/task/worker_pools.h"
 
 #include "app/ui/qml_messages.h"
 #include "view/image/savorlark_image_provider.h"
@@ -46,7 +47,7 @@ QmlPageHarness::~QmlPageHarness() {
   m_window.reset();
   m_engine.reset();
   // Picture decodes still on the pool read the environment's services: they end before it.
-  QThreadPool::globalInstance()->waitForDone();
+  WorkerPools::compute().waitForDone();
   qInstallMessageHandler(g_previousHandler);
   g_previousHandler = nullptr;
 }

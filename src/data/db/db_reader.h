@@ -1,0 +1,83 @@
+#pragma once
+
+#include "data/db/my_database.h"
+
+#include <QCoroTask>
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <type_traits>
+#include <vector>
+
+// The read-only connections of one database file, kept once used so their page maps stay
+// warm; any thread may take and give back.
+class ReaderConnections {
+public:
+  explicit ReaderConnections(QString path) : m_path(std::move(path)) {}
+  std::unique_ptr<MyDatabase> take();
+  // A reader given back after close, or one that failed, is dropped.
+  void giveBack(std::unique_ptr<MyDatabase> reader);
+  void close();
+
+private:
+  const QString m_path;
+  std::mutex m_lock;
+  bool m_closed = false;
+  std::vector<std::unique_ptr<MyDatabase>> m_idle;
+};
+
+// The connections one read of the user's database runs over, all seeing the same state of the
+// file: each reader's read transaction begins on the thread that makes the snapshot, and only
+// that thread (the main thread) writes, so no commit can fall between them.
+class ReadSnapshot {
+public:
+  // Over db alone, as it stands (a database without a file, or one inside a transaction whose
+  // writes no other connection sees).
+  explicit ReadSnapshot(MyDatabase& db);
+  // Over width pooled readers of db's file.
+  ReadSnapshot(MyDatabase& db, std::size_t width);
+  // Over db and width - 1 readers (db must have written nothing in its open transaction).
+  static ReadSnapshot withMain(MyDatabase& db, std::size_t width);
+  ReadSnapshot(ReadSnapshot&&) noexcept;
+  ReadSnapshot(const ReadSnapshot&) = delete;
+  ReadSnapshot& operator=(const ReadSnapshot&) = delete;
+  ReadSnapshot& operator=(ReadSnapshot&&) = delete;
+  // Ends the readers' transactions and gives them back.
+  ~ReadSnapshot();
+
+  [[nodiscard]] std::size_t width() const { return m_on.size(); }
+  MyDatabase& first() { return *m_on.front(); }
+  // Runs part(on, i) for each i below count at once on the reader pool, at most width at a
+  // time, each over a connection of this snapshot; the first failure goes on once all ended.
+  void parts(std::size_t count, const std::function<void(MyDatabase&, std::size_t)>& part);
+
+private:
+  ReadSnapshot() = default;
+  void addReaders(MyDatabase& db, std::size_t count);
+
+  std::shared_ptr<ReaderConnections> m_pool;
+  std::vector<MyDatabase*> m_on;
+  std::vector<std::unique_ptr<MyDatabase>> m_readers;
+};
+
+// The one way a read of the user's database leaves the main thread: fn runs on the reader pool
+// over a snapshot of pooled read-only connections (deferred read transactions, so it never
+// holds the write lock) and may split into parts there; its value comes back to the caller's
+// thread. Where other connections cannot see what db sees, fn runs here over db.
+namespace DbReader {
+QCoro::Task<void> run(MyDatabase& db, std::function<void(ReadSnapshot&)> fn);
+
+template <typename Fn> auto read(MyDatabase& db, Fn fn) -> QCoro::Task<std::invoke_result_t<Fn&, ReadSnapshot&>> {
+  using T = std::invoke_result_t<Fn&, ReadSnapshot&>;
+  // Shared with the pool thread, which may still hold its copy when this frame is gone.
+  auto box = std::make_shared<std::optional<T>>();
+  auto task = run(db, [box, fn = std::move(fn)](ReadSnapshot& snapshot) mutable { box->emplace(fn(snapshot)); });
+  co_await std::move(task);
+  T value = std::move(**box);
+  box->reset();
+  co_return value;
+}
+}  // namespace DbReader
