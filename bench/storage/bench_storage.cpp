@@ -259,6 +259,74 @@ void BM_BuildUploadSetInBackground(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * count);
 }
 
+// The upload set as the sync builds it while the user edits a recipe every 20 ms (each edit a
+// stamped write on the main connection). Counters: max_stall_ms, the longest time the main
+// thread's event loop did not come round (gaps between 1 ms ticks; aim: under 16 ms);
+// max_edit_ms, the longest edit (an edit that waited on another connection's lock shows here);
+// edits, how many landed during the builds.
+void uploadSetWhileEditing(benchmark::State& state, qint64 rowsUsn) {
+  auto source = usnSource();
+  const int count = static_cast<int>(state.range(0));
+  MyDatabase& db = uploadDb(count);
+  const QStringList uids = [&] {
+    QStringList out;
+    auto st = db.prepare(u"SELECT uid FROM recipe ORDER BY rowid LIMIT 500"_s);
+    while (st->executeStep()) out << QString::fromStdString(st->getColumn(0).getString());
+    return out;
+  }();
+  double maxStall = 0;
+  double maxEdit = 0;
+  int edits = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    markAllChanged(db, rowsUsn);
+    // Edits stamp above the request's usn, as they do once the sync has moved the counter on.
+    source->setUsn(3);
+    state.ResumeTiming();
+    QEventLoop loop;
+    QElapsedTimer sinceTick;
+    sinceTick.start();
+    QTimer ticker;
+    ticker.setInterval(1);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+      maxStall = std::max(maxStall, static_cast<double>(sinceTick.nsecsElapsed()) / 1e6);
+      sinceTick.restart();
+    });
+    QTimer editor;
+    editor.setInterval(20);
+    QObject::connect(&editor, &QTimer::timeout, [&] {
+      QElapsedTimer took;
+      took.start();
+      RecipeInfo r = *db.recipeDao().queryBean(uids[edits % uids.size()]);
+      r.recipeName = u"edited "_s + QString::number(edits);
+      db.recipeDao().updateBean(r);
+      ++edits;
+      maxEdit = std::max(maxEdit, static_cast<double>(took.nsecsElapsed()) / 1e6);
+    });
+    ticker.start();
+    editor.start();
+    std::size_t built = 0;
+    auto run = [&]() -> QCoro::Task<void> {
+      auto task = SyncUpload::buildInBackground(db, SyncUpload::Stamp{0, [] { return qint64(2); }});
+      SyncUploadSet set = co_await std::move(task);
+      built = static_cast<std::size_t>(set.recipes.size());
+      releaseOnWorker(std::move(set));
+      loop.quit();
+    };
+    auto task = run();
+    loop.exec();
+    benchmark::DoNotOptimize(built);
+  }
+  state.counters["max_stall_ms"] = maxStall;
+  state.counters["max_edit_ms"] = maxEdit;
+  state.counters["edits"] = edits;
+  state.SetItemsProcessed(state.iterations() * count);
+}
+// Every row re-stamped (another device synced since): the write-back is all of the table.
+void BM_UploadSetWhileEditing(benchmark::State& state) { uploadSetWhileEditing(state, 1); }
+// The usual sync: the rows already carry the request's usn, nothing is written back.
+void BM_UploadSetWhileEditingAtRequestUsn(benchmark::State& state) { uploadSetWhileEditing(state, 2); }
+
 // The floors: one plain SELECT per synced table of the same changed rows, every column read;
 // with restamp, each followed by one plain UPDATE that writes the new usn and time into the
 // same rows, all in one transaction.
@@ -302,6 +370,8 @@ BENCHMARK(BM_BuildUploadSet_one_thread)->Apply(sizes)->Unit(benchmark::kMillisec
 BENCHMARK(BM_BuildUploadSetAtRequestUsn)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_BuildUploadSetAtRequestUsn_one_thread)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_BuildUploadSetInBackground)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_UploadSetWhileEditing)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_UploadSetWhileEditingAtRequestUsn)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_SelectChangedRowsPlain)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_SelectAndRestampChangedRowsPlain)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -338,6 +408,15 @@ int main(int argc, char** argv) {
         "upload set, every row re-stamped / plain SELECT and UPDATE of the rows", "-");
   ratio("BM_BuildUploadSetInBackground", "BM_SelectChangedRowsPlain",
         "upload set on its worker (see max_pause_ms) / plain SELECT of the rows", "within 2x");
+  for (const char* name : {"BM_UploadSetWhileEditing", "BM_UploadSetWhileEditingAtRequestUsn"})
+    for (const char* size : {"10000", "100000"}) {
+      const auto stall = reporter.counters.find(std::string(name) + "/" + size + "/iterations:3");
+      if (stall != reporter.counters.end() && stall->second.count("max_stall_ms"))
+        std::cout << "longest main-thread stall while the upload set is built and a recipe is edited every 20 ms ("
+                  << (std::string(name).ends_with("AtRequestUsn") ? "rows at the request's usn" : "every row re-stamped")
+                  << "), " << size << " recipes: " << stall->second.at("max_stall_ms") << " ms, longest edit "
+                  << stall->second.at("max_edit_ms") << " ms (aim: under 16 ms)\n";
+    }
   benchmark::Shutdown();
   return 0;
 }

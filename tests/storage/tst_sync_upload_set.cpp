@@ -6,6 +6,7 @@
 #include "sample_db_generator.h"
 #include "storage_fixture.h"
 
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -74,6 +75,15 @@ SyncUploadSet referenceSet(MyDatabase& db, qint64 last, qint64 usn) {
 template <typename Receive> QStringList wire(const QList<Receive>& list) {
   QStringList out;
   for (const auto& r : list) out << Json::dump(r.toJson());
+  return out;
+}
+
+// The same without the records of the given recipes.
+template <typename Receive, typename RecipeOf>
+QStringList wireWithout(const QList<Receive>& list, const QSet<QString>& recipes, RecipeOf recipeOf) {
+  QStringList out;
+  for (const auto& r : list)
+    if (!recipes.contains(recipeOf(r))) out << Json::dump(r.toJson());
   return out;
 }
 
@@ -335,15 +345,32 @@ void TestSyncUploadSet::editsWhileTheSetIsBuiltAreKept() {
   }
   QVERIFY(edits > 0);
 
-  QCOMPARE(wire(got.recipes), wire(want.recipes));
-  QCOMPARE(wire(got.experiences), wire(want.experiences));
-  QCOMPARE(wire(got.recipeTagLinks), wire(want.recipeTagLinks));
-  QCOMPARE(wire(got.tags), wire(want.tags));
-  QCOMPARE(wire(got.plans), wire(want.plans));
-  QCOMPARE(got.deletions, want.deletions);
-  // The rows nobody touched end as the undisturbed build left them.
   QStringList touched = edited + deleted;
   touched.sort();
+  if (wholePass) {
+    // The readers take their state on the pool, after the edits that came first: what the set
+    // holds of a recipe edited or deleted by then is that edit, so only the others must match.
+    const QSet<QString> skip(touched.begin(), touched.end());
+    QCOMPARE(wireWithout(got.recipes, skip, [](const auto& r) { return r.uid; }),
+             wireWithout(want.recipes, skip, [](const auto& r) { return r.uid; }));
+    QCOMPARE(wireWithout(got.experiences, skip, [](const auto& r) { return r.recipeId.value_or(QString()); }),
+             wireWithout(want.experiences, skip, [](const auto& r) { return r.recipeId.value_or(QString()); }));
+    QCOMPARE(wireWithout(got.recipeTagLinks, skip, [](const auto& r) { return r.recipeId; }),
+             wireWithout(want.recipeTagLinks, skip, [](const auto& r) { return r.recipeId; }));
+    // Tombstones beyond the undisturbed build's are those of the deletions made meanwhile.
+    for (const auto& [kind, uids] : want.deletions)
+      for (const QString& uid : got.deletions.at(kind))
+        if (!uids.contains(uid))
+          QCOMPARE(ours.recipeDao().table().scalar(u"SELECT max(usn) FROM del_tab WHERE del_uid = ?"_s, {uid}), 21);
+  } else {
+    QCOMPARE(wire(got.recipes), wire(want.recipes));
+    QCOMPARE(wire(got.experiences), wire(want.experiences));
+    QCOMPARE(wire(got.recipeTagLinks), wire(want.recipeTagLinks));
+    QCOMPARE(got.deletions, want.deletions);
+  }
+  QCOMPARE(wire(got.tags), wire(want.tags));
+  QCOMPARE(wire(got.plans), wire(want.plans));
+  // The rows nobody touched end as the undisturbed build left them.
   QCOMPARE(differingUids<RecipeTableData>(ours, reference), touched);
   // Notes and tag links differ only where they went with a deleted recipe.
   for (const QString& uid : differingUids<ExperienceTableData>(ours, reference))

@@ -5,9 +5,12 @@
 #include "data/db/read_parts.h"
 
 #include <QCoroFuture>
+#include <QThread>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <SQLiteCpp/Exception.h>
+
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <atomic>
@@ -43,16 +46,80 @@ void ReaderConnections::close() {
     m_closed = true;
     idle.swap(m_idle);
   }
+  const std::lock_guard guard(m_checkpointLock);
+  sqlite3_close(m_checkpointer);
+  m_checkpointer = nullptr;
+}
+
+void ReaderConnections::watchCommits(sqlite3* writer) {
+  sqlite3_commit_hook(
+      writer,
+      [](void* self) -> int {
+        auto* pool = static_cast<ReaderConnections*>(self);
+        pool->m_committing = true;
+        ++pool->m_commitsBegun;
+        return 0;
+      },
+      this);
+  // A commit that failed after its hook ends in a rollback.
+  sqlite3_rollback_hook(
+      writer, [](void* self) { static_cast<ReaderConnections*>(self)->commitEnded(); }, this);
+  // Called once a commit is in the log; replaces SQLite's own hook, so it checkpoints as that
+  // does.
+  sqlite3_wal_hook(
+      writer,
+      [](void* self, sqlite3*, const char*, int pages) -> int {
+        auto* pool = static_cast<ReaderConnections*>(self);
+        pool->commitEnded();
+        if (pages >= 1000 && !pool->m_checkpointDue.exchange(true))
+          WorkerPools::reader().start([held = pool->shared_from_this()] { held->checkpoint(); });
+        return SQLITE_OK;
+      },
+      this);
+}
+
+void ReaderConnections::checkpoint() {
+  const std::lock_guard guard(m_checkpointLock);
+  // Cleared first: a commit from now on asks for the next one.
+  m_checkpointDue = false;
+  {
+    const std::lock_guard closing(m_lock);
+    if (m_closed) return;
+  }
+  if (!m_checkpointer &&
+      sqlite3_open_v2(m_path.toUtf8().constData(), &m_checkpointer, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+    sqlite3_close(m_checkpointer);
+    m_checkpointer = nullptr;
+    return;
+  }
+  // Passive: it copies what no reader still needs and never waits on the writer.
+  sqlite3_wal_checkpoint_v2(m_checkpointer, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+}
+
+ReaderConnections::~ReaderConnections() { sqlite3_close(m_checkpointer); }
+
+void ReaderConnections::commitEnded() {
+  if (m_committing.exchange(false)) ++m_commitsEnded;
+}
+
+std::pair<quint64, quint64> ReaderConnections::commits() const {
+  // Ended first: a commit that ends between the two reads shows as under way.
+  const quint64 ended = m_commitsEnded;
+  return {m_commitsBegun, ended};
 }
 
 ReadSnapshot::ReadSnapshot(MyDatabase& db) : m_on{&db} {}
 
-ReadSnapshot::ReadSnapshot(MyDatabase& db, std::size_t width) { addReaders(db, std::max<std::size_t>(width, 1)); }
+ReadSnapshot::ReadSnapshot(MyDatabase& db, std::size_t width) : ReadSnapshot(db.readers(), width) {}
+
+ReadSnapshot::ReadSnapshot(std::shared_ptr<ReaderConnections> pool, std::size_t width) {
+  addReaders(std::move(pool), std::max<std::size_t>(width, 1));
+}
 
 ReadSnapshot ReadSnapshot::withMain(MyDatabase& db, std::size_t width) {
   ReadSnapshot snapshot;
   snapshot.m_on.push_back(&db);
-  if (width > 1) snapshot.addReaders(db, width - 1);
+  if (width > 1) snapshot.addReaders(db.readers(), width - 1);
   return snapshot;
 }
 
@@ -61,19 +128,49 @@ ReadSnapshot::ReadSnapshot(ReadSnapshot&& other) noexcept
   other.m_on.clear();
 }
 
-void ReadSnapshot::addReaders(MyDatabase& db, std::size_t count) {
-  m_pool = db.readers();
-  for (std::size_t i = 0; i < count; ++i) {
-    auto reader = m_pool->take();
-    try {
-      // A deferred transaction takes its snapshot at its first read: read here, now.
-      reader->exec(QStringLiteral("BEGIN"));
-      reader->connection().execAndGet("SELECT count(*) FROM sqlite_schema");
-    } catch (const SQLite::Exception& e) {
-      throw DatabaseError(e.what());
+void ReadSnapshot::addReaders(std::shared_ptr<ReaderConnections> pool, std::size_t count) {
+  m_pool = std::move(pool);
+  const std::size_t kept = m_on.size();
+  for (std::size_t i = 0; i < count; ++i) m_readers.push_back(m_pool->take());
+  // A deferred transaction takes its state at its first read. The first read after the file
+  // grew maps it again, which takes a few milliseconds: all readers at once.
+  const auto begin = [&] {
+    WorkerPools::runAtOnce(WorkerPools::reader(), m_readers.size(), [&](std::size_t i) {
+      try {
+        m_readers[i]->exec(QStringLiteral("BEGIN"));
+        m_readers[i]->connection().execAndGet("SELECT count(*) FROM sqlite_schema");
+      } catch (const SQLite::Exception& e) {
+        throw DatabaseError(e.what());
+      }
+    });
+  };
+  constexpr int kTries = 8;
+  for (int attempt = 0;; ++attempt) {
+    const auto before = m_pool->commits();
+    begin();
+    const auto after = m_pool->commits();
+    // No commit under way before, none begun since: every reader saw the same one last.
+    if (before.first == before.second && after.first == before.first) break;
+    endReaders();
+    if (attempt + 1 == kTries) {
+      // One reader alone always sees one state.
+      m_readers.resize(1);
+      begin();
+      break;
     }
-    m_on.push_back(reader.get());
-    m_readers.push_back(std::move(reader));
+    QThread::usleep(500);
+  }
+  m_on.resize(kept);
+  for (const auto& reader : m_readers) m_on.push_back(reader.get());
+}
+
+void ReadSnapshot::endReaders() {
+  for (auto& reader : m_readers) {
+    try {
+      reader->exec(QStringLiteral("COMMIT"));
+    } catch (const std::exception&) {
+      // not in a transaction: its BEGIN failed
+    }
   }
 }
 
@@ -103,20 +200,18 @@ QCoro::Task<void> DbReader::run(MyDatabase& db, std::function<void(ReadSnapshot&
     fn(here);
     co_return;
   }
-  // Made here, on the writing thread, so every reader sees the same state.
-  auto snapshot = std::make_shared<ReadSnapshot>(db, ReadParts::maxParts());
   auto error = std::make_shared<std::exception_ptr>();
-  QFuture<void> done = QtConcurrent::run(&WorkerPools::reader(), [snapshot, error, fn = std::move(fn)]() mutable {
-    try {
-      fn(*snapshot);
-    } catch (...) {
-      *error = std::current_exception();
-    }
-    // The readers go back to the pool here, and what fn kept is freed here too.
-    snapshot.reset();
-    fn = nullptr;
-  });
-  snapshot.reset();
+  QFuture<void> done =
+      QtConcurrent::run(&WorkerPools::reader(), [pool = db.readers(), error, fn = std::move(fn)]() mutable {
+        try {
+          ReadSnapshot snapshot(pool, ReadParts::maxParts());
+          fn(snapshot);
+        } catch (...) {
+          *error = std::current_exception();
+        }
+        // What fn kept is freed here too, not on the caller's thread.
+        fn = nullptr;
+      });
   co_await done;
   if (*error) std::rethrow_exception(*error);
 }

@@ -4,34 +4,59 @@
 
 #include <QCoroTask>
 
+#include <atomic>
 #include <cstddef>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
+struct sqlite3;
+
 // The read-only connections of one database file, kept once used so their page maps stay
-// warm; any thread may take and give back.
-class ReaderConnections {
+// warm; any thread may take and give back. It also counts the commits of the file's writing
+// connection, so readers that begin on several threads can tell whether they all see the same
+// state.
+class ReaderConnections : public std::enable_shared_from_this<ReaderConnections> {
 public:
   explicit ReaderConnections(QString path) : m_path(std::move(path)) {}
+  ~ReaderConnections();
   std::unique_ptr<MyDatabase> take();
   // A reader given back after close, or one that failed, is dropped.
   void giveBack(std::unique_ptr<MyDatabase> reader);
   void close();
 
+  // Counts the commits of the writing connection (in WAL mode). Its log is copied back into the
+  // file (checkpointed) once it holds 1000 pages, as SQLite would, but on the reader pool over
+  // a connection of its own: the copy and its flush to disk took the writing thread tens of
+  // milliseconds.
+  void watchCommits(sqlite3* writer);
+  // Commits begun and ended so far; equal while none is under way.
+  [[nodiscard]] std::pair<quint64, quint64> commits() const;
+
 private:
+  void commitEnded();
+  void checkpoint();
+
   const QString m_path;
   std::mutex m_lock;
   bool m_closed = false;
   std::vector<std::unique_ptr<MyDatabase>> m_idle;
+  std::atomic<quint64> m_commitsBegun{0};
+  std::atomic<quint64> m_commitsEnded{0};
+  std::atomic<bool> m_committing{false};
+  std::atomic<bool> m_checkpointDue{false};
+  std::mutex m_checkpointLock;
+  sqlite3* m_checkpointer = nullptr;
 };
 
 // The connections one read of the user's database runs over, all seeing the same state of the
-// file: each reader's read transaction begins on the thread that makes the snapshot, and only
-// that thread (the main thread) writes, so no commit can fall between them.
+// file. The readers begin their read transactions at once, on any thread; where a commit of
+// the writing connection was under way or began meanwhile, they end them and begin again (after
+// a few tries the snapshot keeps one reader).
 class ReadSnapshot {
 public:
   // Over db alone, as it stands (a database without a file, or one inside a transaction whose
@@ -39,6 +64,7 @@ public:
   explicit ReadSnapshot(MyDatabase& db);
   // Over width pooled readers of db's file.
   ReadSnapshot(MyDatabase& db, std::size_t width);
+  ReadSnapshot(std::shared_ptr<ReaderConnections> pool, std::size_t width);
   // Over db and width - 1 readers (db must have written nothing in its open transaction).
   static ReadSnapshot withMain(MyDatabase& db, std::size_t width);
   ReadSnapshot(ReadSnapshot&&) noexcept;
@@ -56,7 +82,8 @@ public:
 
 private:
   ReadSnapshot() = default;
-  void addReaders(MyDatabase& db, std::size_t count);
+  void addReaders(std::shared_ptr<ReaderConnections> pool, std::size_t count);
+  void endReaders();
 
   std::shared_ptr<ReaderConnections> m_pool;
   std::vector<MyDatabase*> m_on;

@@ -11,6 +11,8 @@
 #include <SQLiteCpp/Exception.h>
 #include <SQLiteCpp/Transaction.h>
 
+#include <sqlite3.h>
+
 using namespace Qt::StringLiterals;
 
 StatementHandle::~StatementHandle() {
@@ -30,7 +32,22 @@ SQLite::Database& MyDatabase::connection() {
   return *m_db;
 }
 
+namespace {
+// SQLite counts every allocation under one process-wide lock by default; with a read split
+// over several threads, the main thread's own statements queued behind that lock for tens of
+// milliseconds. The count is only statistics. It can be turned off only before SQLite starts:
+// where something opened a database first, it stays on.
+void dropAllocationCount() {
+  static const bool once = [] {
+    sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    return true;
+  }();
+  (void)once;
+}
+}  // namespace
+
 void MyDatabase::open() {
+  dropAllocationCount();
   const bool inMemory = m_path == u":memory:"_s;
   try {
     if (!inMemory) {
@@ -51,12 +68,13 @@ void MyDatabase::open() {
     if (!inMemory) {
       m_db->exec("PRAGMA journal_mode=WAL");
       m_db->exec("PRAGMA synchronous=NORMAL");
-      // Another connection of this program (the sync upload's worker) may hold the write
-      // lock for a moment: wait for it rather than fail.
+      // Only this connection writes, and readers never hold it up in WAL mode; the wait is for
+      // another process that has the file open (a copy tool, a second instance).
       m_db->setBusyTimeout(5000);
       // Searches and list loads scan whole tables: reading pages through a memory map saves
       // copying every page out of the system's file cache on each scan.
       m_db->exec("PRAGMA mmap_size=1073741824");
+      m_readers->watchCommits(m_db->getHandle());
     }
   } catch (const SQLite::Exception& e) {
     m_db.reset();
