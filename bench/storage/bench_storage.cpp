@@ -4,6 +4,7 @@
 // one plain SELECT of the same rows (aim: within 2x), at 10,000 and 100,000 recipes. The ratios to their floors are printed at the end.
 #include "bench_smoke.h"
 #include "base/task/release_on_worker.h"
+#include "base/task/worker_pools.h"
 #include "data/db/daos.h"
 #include "data/db/storage_session.h"
 #include "data/db/sync_upload.h"
@@ -188,6 +189,8 @@ const QStringList& syncedTableNames() {
 void markAllChanged(MyDatabase& db, qint64 usn = 1) {
   for (const auto& name : syncedTableNames())
     db.exec(u"UPDATE "_s + name + u" SET \"usn\" = "_s + QString::number(usn));
+  // The checkpoint those writes started runs on the reader pool: done before the timed part.
+  WorkerPools::reader().waitForDone();
 }
 
 // The build as the sync's worker runs it: the last synced usn and the request's usn given,

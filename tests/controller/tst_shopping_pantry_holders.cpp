@@ -340,12 +340,13 @@ void TestShoppingPantryHolders::selectionAndExpansion() {
   QVERIFY(noGroup.isAllSelect());
   QVERIFY(!f.h->inventory.useUpShowInfo().isExitSelect());
   f.h->inventory.serAllSelect(false);
-  QVERIFY(!noGroup.isExitSelect());
+  // The call rebuilt the sections: the reference taken above points into the old list.
+  QVERIFY(!f.h->inventory.showList().first().isExitSelect());
   // Expansion: the fixed views keep a setting, a group section its group (in memory).
   f.h->inventory.setAllIsOpen(true);
   QVERIFY(f.settings.useUpOpen && f.settings.expiredOpen && f.settings.expiringOpen);
   QVERIFY(*f.h->inventory.groupList().first()->isOpen);
-  QVERIFY(f.h->inventory.isOpen(noGroup));
+  QVERIFY(f.h->inventory.isOpen(f.h->inventory.showList().first()));
   QCOMPARE(f.h->inventory.sectionModel()->count(), 2);
   QCOMPARE(f.h->inventory.sectionModel()->row(0).value(u"items"_s).toList().size(), 2);
 }

@@ -11,5 +11,5 @@
 // them; the last owner frees them wherever it ends.
 template <typename T> void releaseOnWorker(T&& value) {
   auto held = std::make_shared<std::decay_t<T>>(std::forward<T>(value));
-  WorkerPools::compute().start([held = std::move(held)]() mutable { held.reset(); });
+  WorkerPools::start(WorkerPools::compute(), [held = std::move(held)]() mutable { held.reset(); });
 }

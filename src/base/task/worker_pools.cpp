@@ -31,6 +31,8 @@ struct Batch {
   std::vector<std::exception_ptr> errors;
 
   void takeJobs() {
+    // What the caller wrote before starting the batch is seen here (see HandOff).
+    { const std::lock_guard guard(lock); }
     for (std::size_t i = next++; i < count; i = next++) {
       std::exception_ptr error;
       try {
@@ -57,9 +59,19 @@ QThreadPool& WorkerPools::compute() {
   return *pool;
 }
 
+void WorkerPools::start(QThreadPool& pool, std::function<void()> fn) {
+  auto handOff = std::make_shared<HandOff>();
+  handOff->give();
+  pool.start([handOff, fn = std::move(fn)] {
+    handOff->take();
+    fn();
+  });
+}
+
 void WorkerPools::runAtOnce(QThreadPool& pool, std::size_t count, const std::function<void(std::size_t)>& job) {
   if (count == 0) return;
   auto batch = std::make_shared<Batch>(count, job);
+  { const std::lock_guard guard(batch->lock); }
   // A pool thread that comes after every job was taken only drops its share of the batch.
   for (std::size_t i = 1; i < count; ++i) pool.start([batch] { batch->takeJobs(); });
   batch->takeJobs();

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <mutex>
 
 // The program's worker threads: two fixed, named pools. Work off the main thread goes to one
 // of them; nothing else starts threads.
@@ -13,6 +14,19 @@ QThreadPool& reader();
 // CPU work that returns a value (pictures, page parsing, share drawing) and freeing large
 // values.
 QThreadPool& compute();
+// Orders a hand-over through Qt's own queues (a pool's run queue, a future's result) for
+// ThreadSanitizer: Qt's locks are not instrumented, so it would see no order between what the
+// giving thread wrote and what the taking thread reads. One uncontended lock on each side.
+class HandOff {
+public:
+  void give() { const std::lock_guard guard(m_lock); }
+  void take() { const std::lock_guard guard(m_lock); }
+
+private:
+  std::mutex m_lock;
+};
+// Runs fn on pool, handed over as above.
+void start(QThreadPool& pool, std::function<void()> fn);
 // Runs job(i) for each i below count at once on pool, the calling thread taking jobs too. A
 // job no pool thread has taken yet is run by the caller, so a job may split again without
 // waiting on a pool whose threads all wait. The first failure goes on once all have ended.

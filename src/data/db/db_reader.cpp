@@ -72,7 +72,7 @@ void ReaderConnections::watchCommits(sqlite3* writer) {
         auto* pool = static_cast<ReaderConnections*>(self);
         pool->commitEnded();
         if (pages >= 1000 && !pool->m_checkpointDue.exchange(true))
-          WorkerPools::reader().start([held = pool->shared_from_this()] { held->checkpoint(); });
+          WorkerPools::start(WorkerPools::reader(), [held = pool->shared_from_this()] { held->checkpoint(); });
         return SQLITE_OK;
       },
       this);
@@ -200,18 +200,26 @@ QCoro::Task<void> DbReader::run(MyDatabase& db, std::function<void(ReadSnapshot&
     fn(here);
     co_return;
   }
-  auto error = std::make_shared<std::exception_ptr>();
+  struct Shared {
+    std::exception_ptr error;
+    WorkerPools::HandOff handOff;
+  };
+  auto shared = std::make_shared<Shared>();
+  shared->handOff.give();
   QFuture<void> done =
-      QtConcurrent::run(&WorkerPools::reader(), [pool = db.readers(), error, fn = std::move(fn)]() mutable {
+      QtConcurrent::run(&WorkerPools::reader(), [pool = db.readers(), shared, fn = std::move(fn)]() mutable {
+        shared->handOff.take();
         try {
           ReadSnapshot snapshot(pool, ReadParts::maxParts());
           fn(snapshot);
         } catch (...) {
-          *error = std::current_exception();
+          shared->error = std::current_exception();
         }
         // What fn kept is freed here too, not on the caller's thread.
         fn = nullptr;
+        shared->handOff.give();
       });
   co_await done;
-  if (*error) std::rethrow_exception(*error);
+  shared->handOff.take();
+  if (shared->error) std::rethrow_exception(shared->error);
 }

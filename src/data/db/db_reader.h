@@ -36,9 +36,11 @@ public:
   void watchCommits(sqlite3* writer);
   // Commits begun and ended so far; equal while none is under way.
   [[nodiscard]] std::pair<quint64, quint64> commits() const;
+  // The writing connection finished a statement: a commit begun is over, even one that wrote
+  // no page (SQLite reports those to the commit hook only).
+  void commitEnded();
 
 private:
-  void commitEnded();
   void checkpoint();
 
   const QString m_path;

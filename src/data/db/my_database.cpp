@@ -17,6 +17,7 @@ using namespace Qt::StringLiterals;
 
 StatementHandle::~StatementHandle() {
   if (m_st && m_db) m_db->giveBack(std::move(m_key), std::move(m_st));
+  if (m_db) m_db->m_readers->commitEnded();
 }
 
 SQLite::Database& MyDatabase::connection() {
@@ -193,8 +194,10 @@ void MyDatabase::exec(const QString& sql) {
   try {
     connection().exec(sql.toStdString());
   } catch (const SQLite::Exception& e) {
+    m_readers->commitEnded();
     throw DatabaseError(e.what());
   }
+  m_readers->commitEnded();
 }
 
 void MyDatabase::close() {
@@ -227,8 +230,10 @@ void MyDatabase::commitTransaction() {
     else
       m_db->exec("RELEASE sl_" + std::to_string(m_txDepth - 1));
   } catch (const SQLite::Exception& e) {
+    m_readers->commitEnded();
     throw DatabaseError(e.what());
   }
+  m_readers->commitEnded();
   --m_txDepth;
 }
 
@@ -248,4 +253,5 @@ void MyDatabase::rollbackTransaction() {
     // SQLite may have rolled back on its own already (for example after a full disk or a
     // failed COMMIT).
   }
+  m_readers->commitEnded();
 }

@@ -41,9 +41,9 @@ SyncUploadSet SyncUpload::build(MyDatabase& db, const Stamp& stamp) {
 }
 
 namespace {
-// A few hundred rows a step: a step of the main thread's write-back stays about a millisecond.
-constexpr qint64 kRowidsPerStep = 256;
-constexpr qsizetype kWholeRowsPerStep = 32;
+// A few dozen rows a step: a step of the main thread's write-back stays well under a millisecond.
+constexpr qint64 kRowidsPerStep = 64;
+constexpr qsizetype kWholeRowsPerStep = 16;
 // The main thread writes back for about this long before the event loop has a turn.
 constexpr qint64 kSliceMs = 4;
 
