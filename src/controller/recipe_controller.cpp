@@ -52,28 +52,6 @@ struct RecipeNameSortKey {
   }
 };
 
-// A stable sort in parts at once: each part sorted, then neighbouring parts merged in rounds.
-// Both steps keep equal elements in place order, so the result is the one stable sort's.
-template <typename Less> void stableSortInParts(std::vector<qsizetype>& places, std::size_t parts, const Less& less) {
-  if (parts <= 1) {
-    std::stable_sort(places.begin(), places.end(), less);
-    return;
-  }
-  const auto at = [&](std::size_t bound) {
-    return places.begin() + static_cast<std::ptrdiff_t>(ReadParts::shareOf(places.size(), bound, parts).first);
-  };
-  ReadParts::runAtOnce(parts, [&](std::size_t part) { std::stable_sort(at(part), at(part + 1), less); });
-  for (std::size_t width = 1; width < parts; width *= 2) {
-    const std::size_t merges = (parts + 2 * width - 1) / (2 * width);
-    ReadParts::runAtOnce(merges, [&](std::size_t merge) {
-      const std::size_t low = 2 * width * merge;
-      const std::size_t mid = std::min(low + width, parts);
-      const std::size_t high = std::min(low + 2 * width, parts);
-      if (mid < high) std::inplace_merge(at(low), at(mid), at(high), less);
-    });
-  }
-}
-
 qsizetype indexOfId(const QList<ShowRecipeRow>& rows, const QString& id) {
   for (qsizetype i = 0; i < rows.size(); ++i)
     if (rows[i]->id == id) return i;
@@ -283,7 +261,7 @@ std::vector<qsizetype> RecipeController::sortedPlaces(const QList<ShowRecipeRow>
     ReadParts::runShares(parts, n, [&](std::size_t from, std::size_t to) {
       for (std::size_t i = from; i < to; ++i) keys[i] = (*rows[static_cast<qsizetype>(i)]).*field;
     });
-    stableSortInParts(places, parts, [&](qsizetype a, qsizetype b) {
+    ReadParts::stableSortInParts(places, parts, [&](qsizetype a, qsizetype b) {
       return keys[static_cast<std::size_t>(a)] > keys[static_cast<std::size_t>(b)];
     });
   };
@@ -295,7 +273,7 @@ std::vector<qsizetype> RecipeController::sortedPlaces(const QList<ShowRecipeRow>
     ReadParts::runShares(parts, n, [&](std::size_t from, std::size_t to) {
       for (std::size_t i = from; i < to; ++i) keys[i] = RecipeNameSortKey::fromRecipe(*rows[static_cast<qsizetype>(i)]);
     });
-    stableSortInParts(places, parts, [&](qsizetype a, qsizetype b) {
+    ReadParts::stableSortInParts(places, parts, [&](qsizetype a, qsizetype b) {
       return keys[static_cast<std::size_t>(a)].compareTo(keys[static_cast<std::size_t>(b)]) < 0;
     });
     break;

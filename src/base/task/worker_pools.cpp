@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <deque>
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <stdexcept>
 #include <vector>
 
 namespace {
@@ -31,8 +33,6 @@ struct Batch {
   std::vector<std::exception_ptr> errors;
 
   void takeJobs() {
-    // What the caller wrote before starting the batch is seen here (see HandOff).
-    { const std::lock_guard guard(lock); }
     for (std::size_t i = next++; i < count; i = next++) {
       std::exception_ptr error;
       try {
@@ -59,21 +59,56 @@ QThreadPool& WorkerPools::compute() {
   return *pool;
 }
 
-void WorkerPools::start(QThreadPool& pool, std::function<void()> fn) {
-  auto handOff = std::make_shared<HandOff>();
-  handOff->give();
-  pool.start([handOff, fn = std::move(fn)] {
-    handOff->take();
+namespace {
+// The functions waiting for a thread of one pool.
+struct Queue {
+  std::mutex lock;
+  std::deque<std::function<void()>> jobs;
+
+  void push(std::function<void()> fn) {
+    const std::lock_guard guard(lock);
+    jobs.push_back(std::move(fn));
+  }
+  void runOne() {
+    std::function<void()> fn;
+    {
+      const std::lock_guard guard(lock);
+      fn = std::move(jobs.front());
+      jobs.pop_front();
+    }
     fn();
-  });
+  }
+};
+// Never destroyed, as the pools are not: a pool thread may still take from its queue while
+// the program's statics end.
+Queue& readerQueue() {
+  static auto* queue = new Queue;
+  return *queue;
+}
+Queue& computeQueue() {
+  static auto* queue = new Queue;
+  return *queue;
+}
+}  // namespace
+
+void WorkerPools::start(QThreadPool& pool, std::function<void()> fn) {
+  // Each start adds one function and one run of the pool's queue, so every run finds one.
+  if (&pool == &reader()) {
+    readerQueue().push(std::move(fn));
+    pool.start([] { readerQueue().runOne(); });
+  } else if (&pool == &compute()) {
+    computeQueue().push(std::move(fn));
+    pool.start([] { computeQueue().runOne(); });
+  } else {
+    throw std::logic_error("WorkerPools::start: not one of the program's pools");
+  }
 }
 
 void WorkerPools::runAtOnce(QThreadPool& pool, std::size_t count, const std::function<void(std::size_t)>& job) {
   if (count == 0) return;
   auto batch = std::make_shared<Batch>(count, job);
-  { const std::lock_guard guard(batch->lock); }
   // A pool thread that comes after every job was taken only drops its share of the batch.
-  for (std::size_t i = 1; i < count; ++i) pool.start([batch] { batch->takeJobs(); });
+  for (std::size_t i = 1; i < count; ++i) start(pool, [batch] { batch->takeJobs(); });
   batch->takeJobs();
   std::unique_lock guard(batch->lock);
   batch->allDone.wait(guard, [&] { return batch->done == count; });

@@ -25,7 +25,8 @@ public:
 private:
   std::mutex m_lock;
 };
-// Runs fn on pool, handed over as above.
+// Runs fn on one of the two pools. The function goes through a queue of ours and Qt's pool
+// is handed only a function without data, so ThreadSanitizer sees the hand-over.
 void start(QThreadPool& pool, std::function<void()> fn);
 // Runs job(i) for each i below count at once on pool, the calling thread taking jobs too. A
 // job no pool thread has taken yet is run by the caller, so a job may split again without

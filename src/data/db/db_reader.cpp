@@ -6,7 +6,7 @@
 
 #include <QCoroFuture>
 #include <QThread>
-#include <QtConcurrent/QtConcurrentRun>
+#include <QPromise>
 
 #include <SQLiteCpp/Exception.h>
 
@@ -205,20 +205,22 @@ QCoro::Task<void> DbReader::run(MyDatabase& db, std::function<void(ReadSnapshot&
     WorkerPools::HandOff handOff;
   };
   auto shared = std::make_shared<Shared>();
-  shared->handOff.give();
-  QFuture<void> done =
-      QtConcurrent::run(&WorkerPools::reader(), [pool = db.readers(), shared, fn = std::move(fn)]() mutable {
-        shared->handOff.take();
-        try {
-          ReadSnapshot snapshot(pool, ReadParts::maxParts());
-          fn(snapshot);
-        } catch (...) {
-          shared->error = std::current_exception();
-        }
-        // What fn kept is freed here too, not on the caller's thread.
-        fn = nullptr;
-        shared->handOff.give();
-      });
+  QPromise<void> promise;
+  QFuture<void> done = promise.future();
+  promise.start();
+  WorkerPools::start(WorkerPools::reader(), [pool = db.readers(), shared, fn = std::move(fn),
+                                             promise = std::make_shared<QPromise<void>>(std::move(promise))]() mutable {
+    try {
+      ReadSnapshot snapshot(pool, ReadParts::maxParts());
+      fn(snapshot);
+    } catch (...) {
+      shared->error = std::current_exception();
+    }
+    // What fn kept is freed here too, not on the caller's thread.
+    fn = nullptr;
+    shared->handOff.give();
+    promise->finish();
+  });
   co_await done;
   shared->handOff.take();
   if (shared->error) std::rethrow_exception(shared->error);

@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <cstddef>
 #include <functional>
 #include <utility>
@@ -42,7 +43,29 @@ void runAtOnce(std::size_t count, const std::function<void(std::size_t)>& job);
 std::pair<std::size_t, std::size_t> shareOf(std::size_t n, std::size_t i, std::size_t count);
 // Runs job(from, to) over the count shares of n items at once.
 void runShares(std::size_t count, std::size_t n, const std::function<void(std::size_t, std::size_t)>& job);
-// Runs part(reader, i) for each i below count at once: part 0 on this thread over db, the
-// others each over a reader of db's file of their own.
+// Runs part(on, i) for each i below count at once on the reader pool, each over db or one of
+// count - 1 readers of db's file that see what db sees (ReadSnapshot::withMain).
 void runParts(MyDatabase& db, std::size_t count, const std::function<void(MyDatabase&, std::size_t)>& part);
+// A stable sort in parts at once: each part sorted, then neighbouring parts merged in rounds.
+// Both steps keep equal elements in place order, so the result is the one stable sort's.
+template <typename T, typename Less>
+void stableSortInParts(std::vector<T>& places, std::size_t parts, const Less& less) {
+  if (parts <= 1) {
+    std::stable_sort(places.begin(), places.end(), less);
+    return;
+  }
+  const auto at = [&](std::size_t bound) {
+    return places.begin() + static_cast<std::ptrdiff_t>(ReadParts::shareOf(places.size(), bound, parts).first);
+  };
+  ReadParts::runAtOnce(parts, [&](std::size_t part) { std::stable_sort(at(part), at(part + 1), less); });
+  for (std::size_t width = 1; width < parts; width *= 2) {
+    const std::size_t merges = (parts + 2 * width - 1) / (2 * width);
+    ReadParts::runAtOnce(merges, [&](std::size_t merge) {
+      const std::size_t low = 2 * width * merge;
+      const std::size_t mid = std::min(low + width, parts);
+      const std::size_t high = std::min(low + 2 * width, parts);
+      if (mid < high) std::inplace_merge(at(low), at(mid), at(high), less);
+    });
+  }
+}
 }  // namespace ReadParts
