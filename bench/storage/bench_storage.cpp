@@ -217,8 +217,28 @@ void BM_BuildUploadSet_one_thread(benchmark::State& state) { buildUploadSet(stat
 void BM_BuildUploadSetAtRequestUsn(benchmark::State& state) { buildUploadSet(state, 2, false); }
 void BM_BuildUploadSetAtRequestUsn_one_thread(benchmark::State& state) { buildUploadSet(state, 2, true); }
 
-// The upload set as the sync builds it: on a worker over its own connection, while the main
-// thread's event loop runs a 1 ms timer. Counter max_pause_ms: the longest gap between two
+// While it lives, the longest gap in ms between two ticks of a 1 ms timer on this thread's
+// event loop: how long the loop did not come round.
+class PauseWatch {
+public:
+  explicit PauseWatch(double& longest) : m_longest(longest) {
+    m_since.start();
+    m_ticker.setInterval(1);
+    QObject::connect(&m_ticker, &QTimer::timeout, [this] {
+      m_longest = std::max(m_longest, static_cast<double>(m_since.nsecsElapsed()) / 1e6);
+      m_since.restart();
+    });
+    m_ticker.start();
+  }
+
+private:
+  double& m_longest;
+  QElapsedTimer m_since;
+  QTimer m_ticker;
+};
+
+// The upload set as the sync builds it: read on the reader pool and re-stamped on the main
+// connection in short slices, while the main thread's event loop runs a 1 ms timer. Counter max_pause_ms: the longest gap between two
 // ticks (aim: under 50 ms); release_ms: the longest time the main thread then took to let the
 // set go, handing it to a pool thread as the sync does once the request is sent.
 void BM_BuildUploadSetInBackground(benchmark::State& state) {
@@ -233,15 +253,7 @@ void BM_BuildUploadSetInBackground(benchmark::State& state) {
     source->setUsn(2);
     state.ResumeTiming();
     QEventLoop loop;
-    QElapsedTimer sinceTick;
-    sinceTick.start();
-    QTimer ticker;
-    ticker.setInterval(1);
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-      maxPause = std::max(maxPause, static_cast<double>(sinceTick.nsecsElapsed()) / 1e6);
-      sinceTick.restart();
-    });
-    ticker.start();
+    const PauseWatch watch(maxPause);
     std::size_t built = 0;
     auto run = [&]() -> QCoro::Task<void> {
       auto task = SyncUpload::buildInBackground(db);
@@ -287,14 +299,7 @@ void uploadSetWhileEditing(benchmark::State& state, qint64 rowsUsn) {
     source->setUsn(3);
     state.ResumeTiming();
     QEventLoop loop;
-    QElapsedTimer sinceTick;
-    sinceTick.start();
-    QTimer ticker;
-    ticker.setInterval(1);
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-      maxStall = std::max(maxStall, static_cast<double>(sinceTick.nsecsElapsed()) / 1e6);
-      sinceTick.restart();
-    });
+    const PauseWatch watch(maxStall);
     QTimer editor;
     editor.setInterval(20);
     QObject::connect(&editor, &QTimer::timeout, [&] {
@@ -306,7 +311,6 @@ void uploadSetWhileEditing(benchmark::State& state, qint64 rowsUsn) {
       ++edits;
       maxEdit = std::max(maxEdit, static_cast<double>(took.nsecsElapsed()) / 1e6);
     });
-    ticker.start();
     editor.start();
     std::size_t built = 0;
     auto run = [&]() -> QCoro::Task<void> {

@@ -14,6 +14,7 @@
 #include <QTimer>
 
 #include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -113,6 +114,16 @@ template <typename Row> QStringList differingUids(MyDatabase& a, MyDatabase& b) 
   return out;
 }
 
+// A generated notebook of that many recipes, changed by change, copied to ours.sqlite and
+// reference.sqlite in dir.
+void twoCopies(const QTemporaryDir& dir, int recipes, const std::function<void(MyDatabase&)>& change) {
+  MyDatabase made(dir.path() + u"/made.sqlite"_s);
+  SampleDb::fill(made, SampleDb::Options{recipes, 3, true});
+  change(made);
+  made.exec(u"VACUUM INTO '"_s + dir.path() + u"/ours.sqlite'"_s);
+  made.exec(u"VACUUM INTO '"_s + dir.path() + u"/reference.sqlite'"_s);
+}
+
 // Rows that are not in the form the program writes, each changed in place on one generated
 // recipe or note: text with escapes, lists with keys the reader drops or another
 // layout, empty and absent texts, other step types, a search text, covers of each rule.
@@ -180,10 +191,8 @@ void TestSyncUploadSet::sameAsTheRecordRoundTrip() {
   QFETCH(bool, inParts);
   StorageFixture f;
   QTemporaryDir dir;
-  {
-    MyDatabase made(dir.path() + u"/made.sqlite"_s);
-    f.usn->next = 7;
-    SampleDb::fill(made, SampleDb::Options{120, 3, true});
+  f.usn->next = 7;
+  twoCopies(dir, 120, [&](MyDatabase& made) {
     // The n-th row left of a table (the generator deleted some recipes and their notes).
     const auto nth = [](const char* table, int n) -> QString {
       return u"rowid = (SELECT rowid FROM "_s + QLatin1String(table) + u" ORDER BY rowid LIMIT 1 OFFSET "_s +
@@ -204,9 +213,7 @@ void TestSyncUploadSet::sameAsTheRecordRoundTrip() {
       made.exec(u"UPDATE recipe SET usn = 30 WHERE "_s + where);
     for (const auto& where : {nth("experience", 0), nth("experience", 30)})
       made.exec(u"UPDATE experience SET usn = 30 WHERE "_s + where);
-    made.exec(u"VACUUM INTO '"_s + dir.path() + u"/ours.sqlite'"_s);
-    made.exec(u"VACUUM INTO '"_s + dir.path() + u"/reference.sqlite'"_s);
-  }
+  });
   MyDatabase ours(dir.path() + u"/ours.sqlite"_s);
   MyDatabase reference(dir.path() + u"/reference.sqlite"_s);
   f.env.clock().advanceMs(5000);
@@ -276,18 +283,14 @@ void TestSyncUploadSet::editsWhileTheSetIsBuiltAreKept() {
   QFETCH(bool, wholePass);
   StorageFixture f;
   QTemporaryDir dir;
-  {
-    MyDatabase made(dir.path() + u"/made.sqlite"_s);
-    f.usn->next = 7;
-    SampleDb::fill(made, SampleDb::Options{400, 3, true});
+  f.usn->next = 7;
+  twoCopies(dir, 400, [](MyDatabase& made) {
     // Every row changed since the last sync, below the request's usn (20): each is re-stamped.
     for (const char* table : {"recipe", "experience", "recipe_tag_link", "tag", "plan", "plan_condition", "inventory"})
       made.exec(u"UPDATE "_s + QLatin1String(table) + u" SET usn = 5"_s);
     // Rows whose stored form differs from what their record writes are written back whole.
     made.exec(u"UPDATE recipe SET fuzzy_search = 'fan qie' WHERE rowid % 7 = 0"_s);
-    made.exec(u"VACUUM INTO '"_s + dir.path() + u"/ours.sqlite'"_s);
-    made.exec(u"VACUUM INTO '"_s + dir.path() + u"/reference.sqlite'"_s);
-  }
+  });
   MyDatabase ours(dir.path() + u"/ours.sqlite"_s);
   MyDatabase reference(dir.path() + u"/reference.sqlite"_s);
   f.env.clock().advanceMs(5000);

@@ -12,7 +12,10 @@
 #include "data/settings/kv_data.h"
 
 #include <QElapsedTimer>
+#include <QTimer>
 #include <QtTest>
+
+#include <map>
 
 using namespace Qt::StringLiterals;
 
@@ -147,6 +150,41 @@ private Q_SLOTS:
     QCOMPARE(row->isSyncing, qint64(0));
     QVERIFY(f.controller().syncStatus().startsWith(u"上次同步："_s));
     QVERIFY(f.controller().isNeedSync(during->usn));
+  }
+
+  // Edits keep landing while the pass builds and sends its upload set (on every turn of the
+  // event loop). Whatever the server did not receive as it now stands must still count as
+  // unsent afterwards, or the next pass would never send it.
+  void editsDuringThePassStayUnsent() {
+    ScriptedServer server;
+    ClientFixture f(u"http://127.0.0.1:"_s + QString::number(server.start()) + u"/v2/"_s);
+    signInScripted(f, 7, 8, 7);
+    QStringList uids;
+    for (int i = 0; i < 40; ++i) uids << addRecipe(f.db(), u"before "_s + QString::number(i)).uid;
+    server.answers = {{200, envelope(R"({"time":1709784306123,"serverMaxUsn":9})")},
+                      {200, envelope(R"({"serverMaxUsn":10})")}};
+    int edits = 0;
+    QTimer editor;
+    QObject::connect(&editor, &QTimer::timeout, [&] {
+      RecipeInfo r = *f.db().recipeDao().queryBean(uids[edits % uids.size()]);
+      r.recipeName = u"edit "_s + QString::number(edits++);
+      f.db().recipeDao().updateBean(r);
+    });
+    editor.start(0);
+    QVERIFY(runTask(f.controller().sync(true)));
+    editor.stop();
+    QVERIFY(edits > 0);
+    QCOMPARE(server.received.size(), 2);
+    std::map<QString, QString> sent;
+    const OrderedJson body = Json::parse(server.received[1].body);
+    for (const auto& r : body["data"]["recipeList"])
+      sent[QString::fromStdString(r["uid"].get<std::string>())] = QString::fromStdString(r["recipeName"].get<std::string>());
+    for (const QString& uid : uids) {
+      const RecipeInfo now = *f.db().recipeDao().queryBean(uid);
+      const auto it = sent.find(uid);
+      if (it == sent.end() || it->second != now.recipeName.value_or(QString()))
+        QVERIFY2(f.controller().isNeedSync(now.usn), qPrintable(uid + u" "_s + QString::number(now.usn)));
+    }
   }
 
   void nothingToDo_data() {

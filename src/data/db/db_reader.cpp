@@ -154,7 +154,10 @@ void ReadSnapshot::addReaders(std::shared_ptr<ReaderConnections> pool, std::size
     endReaders();
     if (attempt + 1 == kTries) {
       // One reader alone always sees one state.
-      m_readers.resize(1);
+      while (m_readers.size() > 1) {
+        m_pool->giveBack(std::move(m_readers.back()));
+        m_readers.pop_back();
+      }
       begin();
       break;
     }
