@@ -9,10 +9,11 @@
 // The program's worker threads: two fixed, named pools. Work off the main thread goes to one
 // of them; nothing else starts threads.
 namespace WorkerPools {
-// Reads of the user's database (DbReader) and the parts such a read splits into.
+// Reads of the user's database (DbReader), the parts such a read splits into, and the copy
+// of its write-ahead log back into the file (checkpoints).
 QThreadPool& reader();
-// CPU work that returns a value (pictures, page parsing, share drawing) and freeing large
-// values.
+// Work that returns a value (pictures, page parsing, share drawing, the analytics queue's
+// files) and freeing large values.
 QThreadPool& compute();
 // Orders a hand-over through Qt's own queues (a pool's run queue, a future's result) for
 // ThreadSanitizer: Qt's locks are not instrumented, so it would see no order between what the
