@@ -20,6 +20,7 @@
 #include <QImage>
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -459,6 +460,7 @@ private Q_SLOTS:
     QQmlComponent component(&engine);
     component.setData(qml, QUrl(u"qrc:/missing.qml"_s));
     QTest::ignoreMessage(QtCriticalMsg, "QML service RefreshHub was not handed to this engine before its QML loaded");
+    QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(u"\"RefreshHub\" is not available"_s));
     std::unique_ptr<QObject> object(component.create());
     QVERIFY(object);
     QCOMPARE(object->property("hub").value<QObject*>(), nullptr);
