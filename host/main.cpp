@@ -325,6 +325,8 @@ int main(int argc, char* argv[]) {
   }
   // Every process-wide service exists before anything, QML included, looks one up.
   AppServices services;
+  // The window's dialog kit and the other services of the UI layer; they outlive the engine.
+  UiServices ui(services);
   auto program = services.app;
   program->launchMs = launchMs;
   program->mainArguments = QCoreApplication::arguments().mid(1);
@@ -388,7 +390,7 @@ int main(int argc, char* argv[]) {
                           }));
   installShareUi(engine);
   // QML's service singletons are these instances; the window's QML loads only after.
-  handRootToQml(engine, services);
+  handRootToQml(engine, services, ui);
   QmlServices::of(engine).hand<BootstrapController>(bootstrap.get());
   QmlServices::of(engine).hand<IStoredImagePicker>(pictures.get());
   // The developer route opens the component gallery; the self-test draws it once too.

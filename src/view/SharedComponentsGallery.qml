@@ -70,6 +70,7 @@ Page {
         plans: Session.plans
         shopping: Session.shopping
         navigator: Navigator
+        dialogs: DialogKit
     }
 
     component Caption: Label {

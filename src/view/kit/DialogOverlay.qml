@@ -14,6 +14,7 @@ Item {
         width: overlay.width
         window: overlay.Window.window
         navigator: Navigator
+        kit: DialogKit
     }
     Component.onCompleted: host.attach()
     Component.onDestruction: host.detach()

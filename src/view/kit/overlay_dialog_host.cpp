@@ -101,19 +101,22 @@ int OverlayDialogHost::indexOfEntry(int routeId) const {
 }
 
 void OverlayDialogHost::attach() {
-  auto& registry = ServiceRegistry::global();
-  registry.remove<DialogHost>({}, true);
-  // The QML layer owns this object; the registry only points at it.
-  registry.put<DialogHost>(std::shared_ptr<DialogHost>(this, [](DialogHost*) {}), {}, true);
   m_attached = true;
+  if (m_kit) m_kit->setHost(this);
 }
 
 void OverlayDialogHost::detach() {
   if (!m_attached) return;
   m_attached = false;
-  auto& registry = ServiceRegistry::global();
-  if (registry.isRegistered<DialogHost>() && registry.find<DialogHost>().get() == this)
-    registry.remove<DialogHost>({}, true);
+  if (m_kit) m_kit->releaseHost(this);
+}
+
+void OverlayDialogHost::setKit(DialogKit* kit) {
+  if (kit == m_kit) return;
+  if (m_kit && m_attached) m_kit->releaseHost(this);
+  m_kit = kit;
+  if (m_kit && m_attached) m_kit->setHost(this);
+  Q_EMIT kitChanged();
 }
 
 int OverlayDialogHost::push(const Route& route) {

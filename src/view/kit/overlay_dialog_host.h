@@ -2,6 +2,7 @@
 
 #include "app/navigation/navigator.h"
 #include "view/kit/dialog_host.h"
+#include "view/kit/dialog_kit.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QAbstractListModel>
@@ -34,8 +35,8 @@ private:
 };
 
 // The dialog host over a QML layer above the pages (DialogOverlay.qml): the dialog routes,
-// one queue of overlay snack bars and one of toasts. Registers itself as the DialogHost
-// while attached.
+// one queue of overlay snack bars and one of toasts. While attached it is the host of the
+// kit it is given.
 //
 // Given a Navigator, each dialog is also a dialog route there: back, page pops and
 // replace-all close dialogs as they close any route, a page opened above a dialog covers
@@ -53,13 +54,17 @@ class OverlayDialogHost : public DialogHost {
   // The page stack the dialogs take part in (the Navigator service); without one they stay
   // in this layer.
   Q_PROPERTY(Navigator* navigator READ navigator WRITE setNavigator NOTIFY navigatorChanged)
+  // The kit this layer shows dialogs for (the DialogKit service).
+  Q_PROPERTY(DialogKit* kit READ kit WRITE setKit NOTIFY kitChanged)
 public:
   explicit OverlayDialogHost(QObject* parent = nullptr);
   ~OverlayDialogHost() override;
 
-  // Makes this the DialogHost that the kit uses (replacing any other).
+  // Makes this the host of its kit (replacing any other).
   Q_INVOKABLE void attach();
   Q_INVOKABLE void detach();
+  [[nodiscard]] DialogKit* kit() const { return m_kit; }
+  void setKit(DialogKit* kit);
 
   [[nodiscard]] Navigator* navigator() const { return m_navigator; }
   void setNavigator(Navigator* navigator);
@@ -107,6 +112,7 @@ Q_SIGNALS:
   void windowChanged();
   void toastChanged();
   void navigatorChanged();
+  void kitChanged();
 
 private:
   friend class DialogRouteModel;
@@ -128,6 +134,7 @@ private:
 
   DialogRouteModel m_model{this};
   QPointer<Navigator> m_navigator;
+  QPointer<DialogKit> m_kit;
   int m_backInterceptor = 0;
   QList<Toast> m_toasts;
   QTimer m_toastTimer;

@@ -46,7 +46,8 @@ QmlPageHarness::QmlPageHarness() : m_env(std::make_unique<AppTestEnv>()) {
   m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
   // As in the program: icons and pictures of the views come from this provider.
   m_engine->addImageProvider(QString::fromLatin1(SavorlarkImageProvider::kId), new SavorlarkImageProvider);
-  handRootToQml(*m_engine, m_env->services());
+  m_ui = std::make_unique<UiServices>(m_env->services());
+  handRootToQml(*m_engine, m_env->services(), *m_ui);
   auto noPictures = std::make_unique<NoPicturesPicker>();
   QmlServices::of(*m_engine).hand<IStoredImagePicker>(noPictures.get());
   m_noPictures = std::move(noPictures);

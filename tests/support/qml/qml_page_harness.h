@@ -1,6 +1,8 @@
 #pragma once
 
+#include "app/ui/qml_root.h"
 #include "app_test_env.h"
+#include "view/kit/dialog_kit.h"
 #include "base/service/service_registry.h"
 #include "view/services/qml_services.h"
 
@@ -51,6 +53,8 @@ public:
   [[nodiscard]] static QQuickItem* findItem(QQuickItem* root, const QString& name);
   [[nodiscard]] QQmlEngine& engine() { return *m_engine; }
   [[nodiscard]] AppTestEnv& env() { return *m_env; }
+  // The window's dialog kit, as the program's pages are given it.
+  [[nodiscard]] DialogKit& dialogs() { return *m_ui->dialogs; }
   // Lets queued QML work (bindings, Component.onCompleted chains, delegates) run.
   void settle();
   [[nodiscard]] QStringList problems() const;
@@ -60,6 +64,7 @@ private:
   std::unique_ptr<QObject> create(class QQmlComponent& component, const QVariantMap& properties);
 
   std::unique_ptr<AppTestEnv> m_env;
+  std::unique_ptr<UiServices> m_ui;
   // The host's picture picking opens file dialogs; pages here pick nothing unless a test
   // provides a picker.
   std::unique_ptr<QObject> m_noPictures;
