@@ -4,6 +4,8 @@
 #include "card_world.h"
 
 #include "app/app.h"
+#include "app/app_services.h"
+#include "app/shell/home_sync_port.h"
 #include "base/util/date_util.h"
 #include "controller/user_controller.h"
 #include "pager/home_card/card_pager_logic.h"
@@ -25,9 +27,10 @@ const QString kCardListKey = u"home_card_list"_s;
 
 QString storedCardList() { return PreferenceFile::instance()->value(kCardListKey).toString(); }
 
-// A card page over the world's holders, started.
+// A card page over the world's holders and ports, started.
 std::unique_ptr<CardPagerLogic> cardPage(CardWorld& w, UpdateCardLogic* update = nullptr) {
-  auto logic = std::make_unique<CardPagerLogic>();
+  auto logic = std::make_unique<CardPagerLogic>(w.ports.get());
+  logic->setRefreshHub(ServiceRegistry::global().find<RefreshHub>().get());
   logic->setRecipes(&w.h->recipes);
   logic->setTags(&w.h->tags);
   logic->setPlans(&w.h->plans);
@@ -87,6 +90,7 @@ struct UpdateWorld {
     d.versionName = u"2.1.0"_s;
     d.runId = [this] { return runId; };
     d.today = [this] { return today; };
+    d.settings = &KVData::instance();
     return d;
   }
   // One start of the program at that build: a fresh logic running both checks.
@@ -466,7 +470,8 @@ private Q_SLOTS:
   void pullFollowsTheControllersPassNotTheStoredFlag() {
     AppTestEnv env;
     CardWorld w;
-    ServiceRegistry::global().remove<HomeSyncPort>({}, true);
+    UserControllerSyncPort programPort;  // the program's port over the user controller
+    w.ports->syncPort = &programPort;
     struct Host : BasicUserSessionHost {
       MyDatabase* db = nullptr;
       MyDatabase* openDatabase() override { return db; }
@@ -518,13 +523,14 @@ private Q_SLOTS:
   void updateCardEndsWithTheSession() {
     AppTestEnv env;
     CardWorld w;
-    QPointer<UpdateCardLogic> first = UpdateCardLogic::sessionLogic();
+    MainShellPorts& ports = *env.services().shellPorts;  // the program's, from its root
+    QPointer<UpdateCardLogic> first = UpdateCardLogic::sessionLogic(ports);
     QVERIFY(first);
-    QCOMPARE(UpdateCardLogic::sessionLogic(), first.data());  // one per session
+    QCOMPARE(UpdateCardLogic::sessionLogic(ports), first.data());  // one per session
     runTask(App::instance()->endUserSession());
     QVERIFY(first.isNull());
-    QVERIFY(!ServiceRegistry::global().isRegistered<UpdateCardLogic>());
-    QVERIFY(UpdateCardLogic::sessionLogic());
+    QVERIFY(!ports.sessionUpdateCard());
+    QVERIFY(UpdateCardLogic::sessionLogic(ports));
   }
 
   void lastSyncText_data() {

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "app/app.h"
+#include "app/i18n/app_translation.h"
 #include "app/navigation/navigator.h"
+#include "app/shell/main_shell_ports.h"
 #include "app/startup/bootstrap.h"
 #include "base/service/refresh_hub.h"
 #include "base/service/service_registry.h"
@@ -36,3 +39,8 @@ SAVORLARK_QML_SERVICE(Navigator, Navigator)
 // The start-up stages' status (isReady, isFailed) and start() for "重试"; the host registers
 // the controller before the window loads.
 SAVORLARK_QML_SERVICE(BootstrapController, Bootstrap)
+// What the main window and the home page use of their neighbours; pages take it as a property.
+SAVORLARK_QML_SERVICE(MainShellPorts, ShellPorts)
+// The App's state (the language settings in force) and the text tables, for the language page.
+SAVORLARK_QML_SERVICE(App, AppState)
+SAVORLARK_QML_SERVICE(AppTranslation, Translation)
