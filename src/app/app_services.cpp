@@ -120,7 +120,7 @@ AppServices::AppServices(ServiceRegistry& registry)
       sessionParts(own<SessionParts>([] { return std::make_shared<AppSessionParts>(); })),
       shellPorts(own<MainShellPorts>([this] {
         return std::make_shared<AppShellPorts>(AppShellPorts::Services{
-            *kvData, *noSqlData, *navigator, *files, analytics, *app, *sessionParts, *importNetwork});
+            *kvData, *noSqlData, *navigator, *files, analytics, *app, *sessionParts, *importNetwork, *oauth, *baseKvData});
       })) {
   own<AppServicesCreated>(makeNew<AppServicesCreated>);
 }

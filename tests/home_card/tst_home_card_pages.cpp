@@ -10,6 +10,8 @@
 #include "app/session/session_parts.h"
 #include "app/shell/app_shell_ports.h"
 #include "controller/i_analytics_recorder.h"
+#include "data/net/oauth_login_help.h"
+#include "data/settings/base_kv_data_data.h"
 #include "recipe_web_importer/import_network.h"
 #include "base/util/date_util.h"
 #include "pager/home/home_pager_logic.h"
@@ -116,7 +118,7 @@ public:
   WorldShellPorts(CardWorld& w, SessionParts& session)
       : AppShellPorts({KVData::instance(), NoSqlData::instance(), *Navigator::instance(), AppFileManager::instance(),
                        ServiceRegistry::global().find<IAnalyticsRecorder>(), *App::instance(), session,
-                       ImportNetwork::instance()}),
+                       ImportNetwork::instance(), OauthLoginHelp::instance(), BaseKvDataData::instance()}),
         m_w(w) {}
   HomeSyncPort& homeSync() override { return *m_w.sync; }
 

@@ -7,6 +7,7 @@
 #include "app/navigation/app_page.h"
 #include "app/navigation/navigator.h"
 #include "app/session/session_parts.h"
+#include "base/file/app_file_manager.h"
 #include "base/service/i_config.h"
 #include "base/task/unhandled_task_error.h"
 #include "base/time/clock.h"
@@ -14,11 +15,15 @@
 #include "base/util/url_launcher.h"
 #include "controller/recipe_controller.h"
 #include "controller/user_controller.h"
+#include "data/info/info_tr.h"
 #include "data/net/api_clients.h"
+#include "data/net/oauth_login_help.h"
+#include "data/settings/base_kv_data_data.h"
 #include "data/net/net_api_config.h"
 #include "data/db/storage_session.h"
 #include "functionality/image/i_disk_image_manager.h"
 #include "functionality/share/cb_file_help.h"
+#include "functionality/share/i_share_ui.h"
 #include "recipe_web_importer/html_format_helper.h"
 #include "recipe_web_importer/import_network.h"
 
@@ -57,7 +62,9 @@ AppShellPorts::AppShellPorts(const Services& services)
       m_analytics(services.analytics),
       m_app(services.app),
       m_session(services.session),
-      m_importNetwork(services.importNetwork) {
+      m_importNetwork(services.importNetwork),
+      m_oauth(services.oauth),
+      m_privacy(services.privacy) {
   QObject::connect(&m_app, &App::sessionChanged, this, &AppShellPorts::endSession);
 }
 
@@ -138,6 +145,69 @@ QCoro::Task<QString> AppShellPorts::exportDiagnosticBundle() {
 QCoro::Task<void> AppShellPorts::shareFile(QString path) {
   auto share = m_session.shareFile(path);
   co_await std::move(share);
+}
+
+IShareUi* AppShellPorts::shareUi() { return IShareUi::isRegistered() ? IShareUi::instance().get() : nullptr; }
+
+QString AppShellPorts::v1Root() { return files().platformDocumentsPath(); }
+
+namespace {
+
+// The user controller App.init built (a sign-out replaces it); null before.
+std::shared_ptr<UserController> users() {
+  return ServiceRegistry::global().isRegistered<UserController>() ? UserController::instance() : nullptr;
+}
+
+}  // namespace
+
+V1MigrationHooks AppShellPorts::v1MigrationHooks() {
+  V1MigrationHooks h = V1MigrationHooks::fromServices();
+  // The migration's sign-in step opens the sign-in page (closing it after a sign-in) and
+  // answers whether a user is signed in once it is closed.
+  h.openSignIn = [nav = &navigator()]() -> QCoro::Task<bool> {
+    auto shown = nav->push(AppPage::signInPage(), {{u"openMainOnSuccess"_s, false}});
+    co_await std::move(shown);
+    const auto signedIn = users();
+    co_return signedIn && signedIn->isLogin();
+  };
+  return h;
+}
+
+QCoro::Task<void> AppShellPorts::appInit() {
+  auto init = m_app.init();
+  co_await std::move(init);
+}
+
+QCoro::Task<bool> AppShellPorts::loginLocal() {
+  const auto controller = users();
+  if (!controller) co_return false;
+  auto restore = controller->loginLocal();
+  co_return co_await std::move(restore);
+}
+
+QCoro::Task<MainShellPorts::SignInOutcome> AppShellPorts::touristSignIn() {
+  std::optional<OauthLoginResp> resp;
+  QString error;
+  // A tourist identity is made on the spot: both callbacks have run when login() returns.
+  m_oauth.setListen([&error](const QString& text) { error = text; }, [&resp](const OauthLoginResp& r) { resp = r; },
+                    {});
+  m_oauth.login(OauthType::tourist);
+  m_oauth.setListen({}, {}, {});
+  if (!resp) co_return SignInOutcome{false, error.isEmpty() ? infoTr(u"网络请求异常"_s) : error};
+  auto call = ApiCache::find<UserApi>()->registerUser(oauthTypeId(resp->oauthType), resp->oauthId, resp->oauthToken,
+                                                      resp->credential, std::nullopt, resp->name);
+  const Result<UserInfo> answer = co_await std::move(call);
+  if (answer.code != 0 || !answer.data)
+    co_return SignInOutcome{false, answer.msg.value_or(infoTr(u"网络请求异常"_s))};
+  const auto controller = users();
+  if (!controller) co_return SignInOutcome{false, infoTr(u"网络请求异常"_s)};
+  auto login = controller->loginNet(*answer.data, HomeEntryPath::login);
+  const bool signedIn = co_await std::move(login);
+  co_return SignInOutcome{signedIn, QString()};
+}
+
+MainShellPorts::PrivacyTimes AppShellPorts::privacyTimes() {
+  return {m_privacy.allowPrivacyTime(), m_privacy.updatePrivacyTime()};
 }
 
 int AppShellPorts::buildNumber() const { return IConfig::isRegistered() ? IConfig::instance()->buildNumber() : 0; }

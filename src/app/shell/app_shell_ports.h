@@ -4,6 +4,8 @@
 #include "app/shell/main_shell_ports.h"
 
 class App;
+class BaseKvDataData;
+class OauthLoginHelp;
 class ImportNetwork;
 class SessionParts;
 
@@ -23,6 +25,8 @@ public:
     App& app;
     SessionParts& session;
     ImportNetwork& importNetwork;
+    OauthLoginHelp& oauth;
+    BaseKvDataData& privacy;
   };
   explicit AppShellPorts(const Services& services);
 
@@ -42,6 +46,13 @@ public:
   bool diagnosticLogRunning() const override;
   QCoro::Task<QString> exportDiagnosticBundle() override;
   QCoro::Task<void> shareFile(QString path) override;
+  IShareUi* shareUi() override;
+  QString v1Root() override;
+  V1MigrationHooks v1MigrationHooks() override;
+  QCoro::Task<void> appInit() override;
+  QCoro::Task<bool> loginLocal() override;
+  QCoro::Task<SignInOutcome> touristSignIn() override;
+  PrivacyTimes privacyTimes() override;
   int buildNumber() const override;
   QString versionName() const override;
   QCoro::Task<Result<UpdateInfo>> fetchUpdateInfo() override;
@@ -53,5 +64,7 @@ private:
   App& m_app;
   SessionParts& m_session;
   ImportNetwork& m_importNetwork;
+  OauthLoginHelp& m_oauth;
+  BaseKvDataData& m_privacy;
   UserControllerSyncPort m_homeSync;
 };

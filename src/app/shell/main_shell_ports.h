@@ -3,6 +3,7 @@
 #include "data/info/recipe_info.h"
 #include "data/info/update_info.h"
 #include "data/net/result.h"
+#include "recipe_db_v1_to_v2/v1_migration.h"
 #include "recipe_web_importer/recipe_import_options.h"
 
 #include <QCoroTask>
@@ -15,6 +16,7 @@
 class AppFileManager;
 class HomeSyncPort;
 class IAnalyticsRecorder;
+class IShareUi;
 class KVData;
 class Navigator;
 class NoSqlData;
@@ -75,6 +77,30 @@ public:
   virtual QCoro::Task<QString> exportDiagnosticBundle() = 0;
   // Hands a file to the system's share step.
   virtual QCoro::Task<void> shareFile(QString path) = 0;
+  // The screen's snack bars, clipboard and file dialogs, made by the host; null before.
+  [[nodiscard]] virtual IShareUi* shareUi() = 0;
+
+  // The second start-up half (App.init) and the saved sign-in (true when someone is
+  // signed in afterwards).
+  virtual QCoro::Task<void> appInit() = 0;
+  virtual QCoro::Task<bool> loginLocal() = 0;
+  // A tourist account made and signed in; when it failed, what the user is told.
+  struct SignInOutcome {
+    bool signedIn = false;
+    QString error;
+  };
+  virtual QCoro::Task<SignInOutcome> touristSignIn() = 0;
+  // When the user last agreed to the privacy policy and when it last changed (ms; 0: never).
+  struct PrivacyTimes {
+    qint64 allowed = 0;
+    qint64 updated = 0;
+  };
+  [[nodiscard]] virtual PrivacyTimes privacyTimes() = 0;
+
+  // Where the version-1 files are (the platform documents folder) and what a move from
+  // them needs of the program.
+  [[nodiscard]] virtual QString v1Root() = 0;
+  [[nodiscard]] virtual V1MigrationHooks v1MigrationHooks() = 0;
 
   // The update card's outside parts: the running build, the server's notice, a forced
   // update and the download link.

@@ -12,6 +12,7 @@ Page {
 
     HomeLoginLogic {
         id: logic
+        ports: ShellPorts
         onCloseRequested: Navigator.removeRoute(Navigator.routeIdOf(page), true)
     }
 

@@ -14,6 +14,7 @@ Item {
     StartPagerLogic {
         id: logic
         page: page
+        ports: ShellPorts
     }
 
     BootstrapBackground {

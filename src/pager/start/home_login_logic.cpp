@@ -2,11 +2,6 @@
 
 #include "app/navigation/navigator.h"
 #include "base/task/unhandled_task_error.h"
-#include "controller/user_controller.h"
-#include "data/info/info_tr.h"
-#include "data/net/api_clients.h"
-#include "data/net/net_api_config.h"
-#include "data/net/oauth_login_help.h"
 #include "view/kit/dialog_kit.h"
 
 #include <QPointer>
@@ -27,7 +22,7 @@ void HomeLoginLogic::setBusy(bool busy) {
 }
 
 void HomeLoginLogic::touristLogin() {
-  if (m_busy) return;
+  if (m_busy || !m_ports) return;
   runDetached(touristFlow());
 }
 
@@ -55,30 +50,16 @@ QCoro::Task<void> HomeLoginLogic::touristFlow() {
   setBusy(false);
   if (!signedIn) co_return;
   if (m_openMainOnSuccess)
-    Navigator::instance()->replaceAllNamed(u"/main"_s);
+    m_ports->navigator().replaceAllNamed(u"/main"_s);
   else
     Q_EMIT closeRequested();
 }
 
 QCoro::Task<bool> HomeLoginLogic::touristSignIn() {
-  std::optional<OauthLoginResp> resp;
-  QString error;
-  // A tourist identity is made on the spot: both callbacks have run when login() returns.
-  OauthLoginHelp::instance().setListen([&error](const QString& text) { error = text; },
-                                       [&resp](const OauthLoginResp& r) { resp = r; }, {});
-  OauthLoginHelp::instance().login(OauthType::tourist);
-  OauthLoginHelp::instance().setListen({}, {}, {});
-  if (!resp) {
-    showError(error.isEmpty() ? infoTr(u"网络请求异常"_s) : error);
-    co_return false;
-  }
-  auto call = ApiCache::find<UserApi>()->registerUser(oauthTypeId(resp->oauthType), resp->oauthId, resp->oauthToken,
-                                                      resp->credential, std::nullopt, resp->name);
-  const Result<UserInfo> answer = co_await std::move(call);
-  if (answer.code != 0 || !answer.data) {
-    showError(answer.msg.value_or(infoTr(u"网络请求异常"_s)));
-    co_return false;
-  }
-  auto login = UserController::instance()->loginNet(*answer.data, HomeEntryPath::login);
-  co_return co_await std::move(login);
+  if (!m_ports) co_return false;
+  auto signIn = m_ports->touristSignIn();
+  const MainShellPorts::SignInOutcome outcome = co_await std::move(signIn);
+  // A refused sign-in after the account was made says nothing more, as before.
+  if (!outcome.signedIn && !outcome.error.isEmpty()) showError(outcome.error);
+  co_return outcome.signedIn;
 }

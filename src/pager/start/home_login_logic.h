@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/shell/main_shell_ports.h"
+
 #include <QtQml/qqmlregistration.h>
 #include <QCoroTask>
 #include <QObject>
@@ -10,10 +12,13 @@
 class HomeLoginLogic : public QObject {
   Q_OBJECT
   QML_ELEMENT
+  // The tourist sign-in and the navigator.
+  Q_PROPERTY(MainShellPorts* ports MEMBER m_ports NOTIFY changed REQUIRED)
   Q_PROPERTY(bool openMainOnSuccess MEMBER m_openMainOnSuccess NOTIFY changed)
   Q_PROPERTY(bool busy READ busy NOTIFY changed)
 public:
   using QObject::QObject;
+  explicit HomeLoginLogic(MainShellPorts* ports, QObject* parent = nullptr) : QObject(parent), m_ports(ports) {}
   [[nodiscard]] bool busy() const { return m_busy; }
   // The tourist entry: confirmation, then a tourist account from the server.
   Q_INVOKABLE void touristLogin();
@@ -29,6 +34,7 @@ private:
   QCoro::Task<void> touristFlow();
   void setBusy(bool busy);
 
+  MainShellPorts* m_ports = nullptr;
   bool m_openMainOnSuccess = true;
   bool m_busy = false;
 };

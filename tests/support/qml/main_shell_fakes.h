@@ -6,6 +6,7 @@
 #include "base/file/app_file_manager.h"
 #include "base/time/clock.h"
 #include "controller/i_analytics_recorder.h"
+#include "data/settings/base_kv_data_data.h"
 #include "data/settings/kv_data.h"
 #include "data/settings/no_sql_data.h"
 #include "view/kit/dialog_host.h"
@@ -84,6 +85,11 @@ public:
   bool diagnosticLog = false;
   QString bundlePath;
   QStringList shared;
+  // The version-1 folder and the hooks of a move from it (empty ones unless set).
+  QString v1Folder;
+  std::function<V1MigrationHooks()> v1Hooks;
+  // The host's screen services; none unless set.
+  IShareUi* screen = nullptr;
 
   qint64 nowMs() const override { return Clock::current().nowMs(); }
   std::shared_ptr<IAnalyticsRecorder> analytics() override { return recorder; }
@@ -125,6 +131,15 @@ public:
     shared << path;
     co_return;
   }
+  IShareUi* shareUi() override { return screen; }
+  QString v1Root() override { return v1Folder; }
+  QCoro::Task<void> appInit() override { co_return; }
+  QCoro::Task<bool> loginLocal() override { co_return false; }
+  QCoro::Task<SignInOutcome> touristSignIn() override { co_return SignInOutcome{false, QStringLiteral("offline")}; }
+  PrivacyTimes privacyTimes() override {
+    return {BaseKvDataData::instance().allowPrivacyTime(), BaseKvDataData::instance().updatePrivacyTime()};
+  }
+  V1MigrationHooks v1MigrationHooks() override { return v1Hooks ? v1Hooks() : V1MigrationHooks{}; }
   HomeSyncPort& homeSync() override { return syncPort ? *syncPort : m_idle; }
   int buildNumber() const override { return build; }
   QString versionName() const override { return QStringLiteral("1.0.0"); }
