@@ -18,6 +18,7 @@
 #include "app/startup/no_auth_init.h"
 #include "app/startup/startup_events.h"
 #include "app/ui/qml_messages.h"
+#include "app/ui/qml_root.h"
 #include "app/window/desktop_window_manager.h"
 #include "base/file/app_file_manager.h"
 #include "base/service/service_registry.h"
@@ -26,8 +27,10 @@
 #include "data/info/user_info.h"
 #include "data/settings/kv_data.h"
 #include "view/image/savorlark_image_provider.h"
+#include "view/image_pick/image_picker_host.h"
 #include "view/kit/dialog_kit.h"
 #include "view/kit/privacy_dialog_logic.h"
+#include "view/services/qml_services.h"
 #include "view/share/desktop_share_ui.h"
 
 #include <QApplication>
@@ -355,6 +358,9 @@ int main(int argc, char* argv[]) {
   auto bootstrap = std::make_shared<BootstrapController>([steps] { return StartupStages::bootstrapApp(steps); });
   ServiceRegistry::global().put<BootstrapController>(bootstrap, {}, true);
 
+  // The views' picture picking: the file dialog, then the import into the picture folder.
+  const std::unique_ptr<IStoredImagePicker> pictures = DiskStoredImagePicker::withFileDialog();
+
   QQuickStyle::setStyle(QStringLiteral("Material"));
   QQmlApplicationEngine engine;
   // Qt 6.4 does not look in the module resource prefix by itself; "import Savorlark" needs it.
@@ -381,6 +387,10 @@ int main(int argc, char* argv[]) {
                             return dir;
                           }));
   installShareUi(engine);
+  // QML's service singletons are these instances; the window's QML loads only after.
+  handRootToQml(engine, services);
+  QmlServices::of(engine).hand<BootstrapController>(bootstrap.get());
+  QmlServices::of(engine).hand<IStoredImagePicker>(pictures.get());
   // The developer route opens the component gallery; the self-test draws it once too.
   QString startRoute;
 #ifdef SAVORLARK_DEV_ROUTES

@@ -56,6 +56,8 @@ Page {
     }
     TipsLogic {
         id: tips
+        settings: NoSqlData
+        shopping: Session.shopping
     }
     LinkTermSet {
         id: terms

@@ -49,6 +49,7 @@ struct FakeScreens {
       calls << u"privacy"_s;
       // The kit's own dialog state stores the agreement as the dialog does.
       PrivacyDialogLogic dialog;
+      dialog.setStore(&BaseKvDataData::instance());
       dialogUpdateWording << dialog.isUpdate();
       if (!agree || dialogUpdateWording.size() > 3) co_return false;
       bool stored = false;

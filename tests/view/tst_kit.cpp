@@ -1,6 +1,8 @@
 #include "app/navigation/navigator.h"
 #include "app/theme/theme_model.h"
 #include "base/service/i_kv_data.h"
+#include "card_world.h"
+#include "data/settings/base_kv_data_data.h"
 #include "qml_page_harness.h"
 #include "run_task.h"
 #include "view/image/savorlark_image_provider.h"
@@ -121,6 +123,7 @@ private Q_SLOTS:
   void textDialogFlow();
   void privacyStoreFailure();
   void privacyAgreementTime();
+  void privacyOverItsStore();
   void sheetSizes_data();
   void sheetSizes();
   void chooserCompletesWithTheItem();
@@ -343,6 +346,34 @@ void TestKit::privacyStoreFailure() {
 void TestKit::privacyAgreementTime() {
   QCOMPARE(PrivacyDialogLogic::agreementTime(1000, 0), 1000);
   QCOMPARE(PrivacyDialogLogic::agreementTime(1000, 5000), 5001);
+}
+
+// The dialog's state over the store it is given: an earlier agreement makes it an update,
+// the policy time comes from the store, agreeing stores a time after it; without a store
+// agreeing fails visibly.
+void TestKit::privacyOverItsStore() {
+  QmlPageHarness harness;
+  CardWorld world;
+  BaseKvDataData& store = *harness.env().services().baseKvData;
+  const qint64 policyMs = TestEnv::kDefaultNowUs / 1000 + 60000;  // a policy from the future
+  runTask(store.allowPrivacyTimeSet(5));
+  runTask(store.updatePrivacyTimeSet(policyMs));
+
+  PrivacyDialogLogic logic;
+  QVERIFY(!logic.isUpdate());
+  logic.setStore(&store);
+  QVERIFY(logic.isUpdate());
+  QCOMPARE(logic.updatePrivacyTime(), policyMs);
+  QSignalSpy agreed(&logic, &PrivacyDialogLogic::agreed);
+  logic.agree();
+  QTRY_COMPARE(agreed.size(), 1);
+  QCOMPARE(store.allowPrivacyTime(), policyMs + 1);
+  QVERIFY(logic.errorText().isEmpty());
+
+  PrivacyDialogLogic storeless;
+  storeless.agree();
+  QTRY_COMPARE(storeless.errorText(), u"保存失败,请稍后再试"_s);
+  QVERIFY(!storeless.saving());
 }
 
 void TestKit::sheetSizes_data() {

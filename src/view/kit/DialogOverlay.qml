@@ -13,6 +13,7 @@ Item {
         id: host
         width: overlay.width
         window: overlay.Window.window
+        navigator: Navigator
     }
     Component.onCompleted: host.attach()
     Component.onDestruction: host.detach()

@@ -54,9 +54,12 @@ QCoro::Task<std::optional<QString>> askTextInput(QJSEngine* engine, QString titl
   co_return *confirmed;
 }
 
-experience_dialog::Services editGraphicServices() {
+experience_dialog::Services editGraphicServices(std::function<Navigator*()> navigator) {
   experience_dialog::Services services;
-  services.openEditor = [](experience_dialog::EditorRequest request) -> QCoro::Task<std::optional<GraphicInfo>> {
+  services.openEditor = [navigator = std::move(navigator)](
+                            experience_dialog::EditorRequest request) -> QCoro::Task<std::optional<GraphicInfo>> {
+    Navigator* to = navigator ? navigator() : nullptr;
+    if (!to) co_return std::nullopt;
     const QVariantMap properties{{u"pageTitle"_s, request.title},
                                  {u"hintText"_s, request.hintText},
                                  {u"actionText"_s, request.actionText},
@@ -64,7 +67,7 @@ experience_dialog::Services editGraphicServices() {
                                  {u"initialText"_s, request.info.text},
                                  {u"initialImages"_s, request.info.imageList},
                                  {u"asRoute"_s, true}};
-    auto pushed = Navigator::instance()->push(AppPage::modulePage(u"view/popup/EditGraphicPage.qml"_s), properties);
+    auto pushed = to->push(AppPage::modulePage(u"view/popup/EditGraphicPage.qml"_s), properties);
     const QVariant result = co_await std::move(pushed);
     if (!result.isValid() || result.isNull()) co_return std::nullopt;
     const QVariantMap content = result.toMap();

@@ -25,9 +25,12 @@ private:
   Action m_action;
 };
 
-// The record editor's services in the program: the page pushed on the navigator, the kit's
-// overlay snack bar (after 800 ms, outliving the page) and the automatic sync request.
-experience_dialog::Services editGraphicServices();
+class Navigator;
+
+// The record editor's services in the program: the page pushed on the navigator the caller
+// has when the editor opens (none: the editor gives nothing), the kit's overlay snack bar
+// (after 800 ms, outliving the page) and the automatic sync request.
+experience_dialog::Services editGraphicServices(std::function<Navigator*()> navigator);
 
 // The kit's text input dialog as a task: the confirmed text, none when cancelled. engine: the
 // script engine of the view that asks.

@@ -224,7 +224,10 @@ Host defaultHost(QObject* context) {
   host->askText = [guard](QString title, QString initial) -> QCoro::Task<std::optional<QString>> {
     return askTextInput(guard ? qjsEngine(guard.data()) : nullptr, std::move(title), std::move(initial));
   };
-  host->editor = editGraphicServices();
+  host->editor = editGraphicServices([weak = std::weak_ptr<FloatActionHost>(host)]() -> Navigator* {
+    const auto self = weak.lock();
+    return self ? self->navigator.data() : nullptr;
+  });
   return host;
 }
 
