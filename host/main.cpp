@@ -74,10 +74,9 @@ void selfTestLine(const QString& what) {
 
 // The share side of the screen: file dialogs and the clipboard, its snack bars and loading
 // dialog shown by the dialog kit.
-void installShareUi(QQmlEngine& engine) {
+void installShareUi(QQmlEngine& engine, DialogKit* kit) {
   auto ui = std::make_shared<DesktopShareUi>();
   IShareUi::registerInstance(ui);
-  auto* kit = new DialogKit(ui.get());
   // The snack bar's button runs the action the share side keeps.
   const QJSValue actionOf = engine.evaluate(u"(function(ui) { return function() { ui.runSnackAction() } })"_s);
   const QJSValue onAction = actionOf.call({engine.newQObject(ui.get())});
@@ -101,7 +100,7 @@ void installShareUi(QQmlEngine& engine) {
   QObject::connect(ui.get(), &DesktopShareUi::loadDialogRequested, kit, [kit, handle](bool shown) {
     if (shown && !*handle) {
       *handle = new LoadingDialogHandle(kit);
-      runDetached(DialogKit::showLoadDialogTask(*handle, false));
+      runDetached(kit->showLoadDialogTask(*handle, false));
     } else if (!shown && *handle) {
       (*handle)->close();
       (*handle)->deleteLater();
@@ -388,7 +387,7 @@ int main(int argc, char* argv[]) {
                                 Qt::BlockingQueuedConnection);
                             return dir;
                           }));
-  installShareUi(engine);
+  installShareUi(engine, ui.dialogs.get());
   // QML's service singletons are these instances; the window's QML loads only after.
   handRootToQml(engine, services, ui);
   QmlServices::of(engine).hand<BootstrapController>(bootstrap.get());

@@ -6,6 +6,7 @@
 #include "app/navigation/navigator.h"
 #include "app/navigation/stand_in_cook_file_pages.h"
 #include "app/session/app_session_parts.h"
+#include "app/shell/app_shell_ports.h"
 #include "app/theme/theme_model.h"
 #include "app/window/desktop_window_manager.h"
 #include "app/window/screen_awake_controller.h"
@@ -116,7 +117,11 @@ AppServices::AppServices(ServiceRegistry& registry)
         });
         return made;
       })),
-      sessionParts(own<SessionParts>([] { return std::make_shared<AppSessionParts>(); })) {
+      sessionParts(own<SessionParts>([] { return std::make_shared<AppSessionParts>(); })),
+      shellPorts(own<MainShellPorts>([this] {
+        return std::make_shared<AppShellPorts>(AppShellPorts::Services{
+            *kvData, *noSqlData, *navigator, *files, analytics, *app, *sessionParts, *importNetwork, *oauth, *baseKvData});
+      })) {
   own<AppServicesCreated>(makeNew<AppServicesCreated>);
 }
 

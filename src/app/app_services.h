@@ -25,6 +25,7 @@ class ImageMappingService;
 class ImageRepairController;
 class ImportNetwork;
 class KVData;
+class MainShellPorts;
 class Navigator;
 class NoSqlData;
 class OauthLoginHelp;
@@ -113,4 +114,7 @@ public:
   const std::shared_ptr<App> app;
   // The App's neighbours.
   const std::shared_ptr<SessionParts> sessionParts;
+  // What the main window and the home page use of their neighbours (the QML singleton
+  // ShellPorts).
+  const std::shared_ptr<MainShellPorts> shellPorts;
 };

@@ -1,7 +1,10 @@
 #include "app/ui/qml_root.h"
 
+#include "app/app.h"
 #include "app/app_services.h"
+#include "app/i18n/app_translation.h"
 #include "app/navigation/navigator.h"
+#include "app/shell/main_shell_ports.h"
 #include "app/theme/theme_model.h"
 #include "base/service/refresh_hub.h"
 #include "data/settings/base_kv_data_data.h"
@@ -21,4 +24,7 @@ void handRootToQml(QQmlEngine& engine, const AppServices& root, const UiServices
   services.hand<NoSqlData>(root.noSqlData.get());
   services.hand<BaseKvDataData>(root.baseKvData.get());
   services.hand<DialogKit>(ui.dialogs.get());
+  services.hand<MainShellPorts>(root.shellPorts.get());
+  services.hand<App>(root.app.get());
+  services.hand<AppTranslation>(root.translation.get());
 }

@@ -73,8 +73,10 @@ class DialogKit : public QObject {
   QML_ELEMENT
   QML_SINGLETON
 public:
-  // theme: the snack bars' colours follow it (none: the default light scheme).
-  explicit DialogKit(ThemeModel* theme = nullptr, QObject* parent = nullptr);
+  // theme: the snack bars' colours follow it (null: the default light scheme). Not default-
+  // constructible on purpose: Qt 6.4 would make QML's singleton with a default constructor
+  // instead of asking create() for the window's kit.
+  explicit DialogKit(ThemeModel* theme, QObject* parent = nullptr);
   static DialogKit* create(QQmlEngine* engine, QJSEngine*) {
     return QmlServices::forSingleton<DialogKit>(engine, "DialogKit");
   }

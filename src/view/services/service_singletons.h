@@ -1,6 +1,9 @@
 #pragma once
 
+#include "app/app.h"
+#include "app/i18n/app_translation.h"
 #include "app/navigation/navigator.h"
+#include "app/shell/main_shell_ports.h"
 #include "app/startup/bootstrap.h"
 #include "base/service/refresh_hub.h"
 #include "data/settings/base_kv_data_data.h"
@@ -42,3 +45,8 @@ SAVORLARK_QML_SERVICE(IStoredImagePicker, ImagePicker)
 SAVORLARK_QML_SERVICE(NoSqlData, NoSqlData)
 // The base settings: the privacy agreement times (`store: BaseKvData`).
 SAVORLARK_QML_SERVICE(BaseKvDataData, BaseKvData)
+// What the main window and the home page use of their neighbours; pages take it as a property.
+SAVORLARK_QML_SERVICE(MainShellPorts, ShellPorts)
+// The App's state (the language settings in force) and the text tables, for the language page.
+SAVORLARK_QML_SERVICE(App, AppState)
+SAVORLARK_QML_SERVICE(AppTranslation, Translation)

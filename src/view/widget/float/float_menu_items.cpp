@@ -227,7 +227,7 @@ Host defaultHost(QObject* context) {
   host->requestSync = [] { HolderContext::startSync(); };
   host->confirmDelete = [weak = std::weak_ptr<FloatActionHost>(host)](QString name) {
     const auto self = weak.lock();
-    return confirmDeleteOn(self ? self->dialogs : nullptr, std::move(name));
+    return confirmDeleteOn(self ? self->dialogs.data() : nullptr, std::move(name));
   };
   host->askText = [guard, weak = std::weak_ptr<FloatActionHost>(host)](
                      QString title, QString initial) -> QCoro::Task<std::optional<QString>> {

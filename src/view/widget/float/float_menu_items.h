@@ -5,6 +5,7 @@
 #include "controller/plan_controller.h"
 #include "controller/recipe_controller.h"
 #include "data/info/plan_info.h"
+#include "view/kit/dialog_kit.h"
 #include "view/popup/experience_dialog.h"
 
 #include <QtQml/qqmlregistration.h>

@@ -1,4 +1,4 @@
-#include "pager/home_card/home_sync_port.h"
+#include "app/shell/home_sync_port.h"
 
 #include "controller/sync_help.h"
 #include "controller/user_controller.h"
@@ -18,11 +18,6 @@ std::shared_ptr<UserController> controller() {
 }
 
 }  // namespace
-
-std::shared_ptr<HomeSyncPort> HomeSyncPort::current() {
-  if (isRegistered()) return instance();
-  return std::make_shared<UserControllerSyncPort>();
-}
 
 bool UserControllerSyncPort::isSignedIn() const {
   const auto c = controller();
