@@ -9,6 +9,7 @@
 
 #include "app/app.h"
 #include "app/app_services.h"
+#include "app/later_services.h"
 #include "app/i18n/app_translation.h"
 #include "app/navigation/app_page.h"
 #include "app/navigation/navigator.h"
@@ -74,9 +75,10 @@ void selfTestLine(const QString& what) {
 
 // The share side of the screen: file dialogs and the clipboard, its snack bars and loading
 // dialog shown by the dialog kit.
-void installShareUi(QQmlEngine& engine, DialogKit* kit) {
+void installShareUi(QQmlEngine& engine, DialogKit* kit, LaterServices& later) {
   auto ui = std::make_shared<DesktopShareUi>();
   IShareUi::registerInstance(ui);
+  later.shareUi = ui;
   // The snack bar's button runs the action the share side keeps.
   const QJSValue actionOf = engine.evaluate(u"(function(ui) { return function() { ui.runSnackAction() } })"_s);
   const QJSValue onAction = actionOf.call({engine.newQObject(ui.get())});
@@ -387,7 +389,7 @@ int main(int argc, char* argv[]) {
                                 Qt::BlockingQueuedConnection);
                             return dir;
                           }));
-  installShareUi(engine, ui.dialogs.get());
+  installShareUi(engine, ui.dialogs.get(), *services.later);
   // QML's service singletons are these instances; the window's QML loads only after.
   handRootToQml(engine, services, ui);
   QmlServices::of(engine).hand<BootstrapController>(bootstrap.get());

@@ -1,6 +1,7 @@
 #include "app/app_services.h"
 
 #include "app/app.h"
+#include "app/later_services.h"
 #include "app/channels/cb_channel.h"
 #include "app/i18n/app_translation.h"
 #include "app/navigation/navigator.h"
@@ -65,6 +66,7 @@ bool AppServices::registerPreferenceFile() {
 
 AppServices::AppServices(ServiceRegistry& registry)
     : m_registry(registry),
+      later(std::make_unique<LaterServices>()),
       files(own<AppFileManager>(makeNew<AppFileManager>)),
       preferenceFile(registerPreferenceFile()),
       boxStore(own<BoxStore>(makeNew<BoxStore>)),
@@ -111,16 +113,18 @@ AppServices::AppServices(ServiceRegistry& registry)
       importNetwork(own<ImportNetwork>(makeNew<ImportNetwork>)),
       app(own<App>([this] {
         auto made = std::make_shared<App>();
+        made->later = later.get();
         daos->setHolder([held = std::weak_ptr<App>(made)]() -> MyDatabase* {
           const auto owner = held.lock();
           return owner ? owner->database() : nullptr;
         });
         return made;
       })),
-      sessionParts(own<SessionParts>([] { return std::make_shared<AppSessionParts>(); })),
+      sessionParts(own<SessionParts>([this] { return std::make_shared<AppSessionParts>(later.get()); })),
       shellPorts(own<MainShellPorts>([this] {
         return std::make_shared<AppShellPorts>(AppShellPorts::Services{
-            *kvData, *noSqlData, *navigator, *files, analytics, *app, *sessionParts, *importNetwork, *oauth, *baseKvData});
+            *kvData, *noSqlData, *navigator, *files, analytics, *app, *sessionParts, *importNetwork, *oauth, *baseKvData,
+            *later});
       })) {
   own<AppServicesCreated>(makeNew<AppServicesCreated>);
 }

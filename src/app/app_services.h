@@ -9,6 +9,7 @@
 class ApiCache;
 class App;
 class AppFileManager;
+struct LaterServices;
 class AppTranslation;
 class BaseKvDataData;
 class BoxStore;
@@ -51,7 +52,7 @@ class UploadOkImageDao;
 // known only once the start-up step has set the paths. Services that a start-up or session
 // step builds later (the configuration, the API clients' set-up, the logger, the diagnostic
 // log, analytics, the user controller and the session's holders) stay with that step; it
-// registers them when built.
+// registers them when built and hands them to `later`.
 class AppServices {
 public:
   explicit AppServices(ServiceRegistry& registry = ServiceRegistry::global());
@@ -73,6 +74,9 @@ private:
   bool registerPreferenceFile();
 
 public:
+  // What start-up and session steps build after the root; made first, so that every service
+  // below may be given it.
+  const std::unique_ptr<LaterServices> later;
   // In creation order.
   const std::shared_ptr<AppFileManager> files;
   // Whether the root registered the preference file (made and read at its first look-up).

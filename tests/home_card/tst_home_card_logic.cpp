@@ -3,6 +3,7 @@
 
 #include "card_world.h"
 
+#include "app/later_services.h"
 #include "app/app.h"
 #include "app/app_services.h"
 #include "app/shell/home_sync_port.h"
@@ -558,7 +559,8 @@ private Q_SLOTS:
   void pullFollowsTheControllersPassNotTheStoredFlag() {
     AppTestEnv env;
     CardWorld w;
-    UserControllerSyncPort programPort;  // the program's port over the user controller
+    LaterServices later;
+    UserControllerSyncPort programPort(later);  // the program's port over the user controller
     w.ports->syncPort = &programPort;
     struct Host : BasicUserSessionHost {
       MyDatabase* db = nullptr;
@@ -568,6 +570,7 @@ private Q_SLOTS:
     host->db = w.db.get();
     auto controller = std::make_shared<UserController>(host);
     UserController::install(controller);
+    later.user = controller;
     UserInfo user;
     user.id = 7;
     runTask(controller->fillUserData(user));

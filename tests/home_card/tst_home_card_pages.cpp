@@ -4,6 +4,7 @@
 
 #include "card_world.h"
 
+#include "app/later_services.h"
 #include "app/app.h"
 #include "app/app_services.h"
 #include "app/navigation/navigator.h"
@@ -118,11 +119,13 @@ public:
   WorldShellPorts(CardWorld& w, SessionParts& session)
       : AppShellPorts({KVData::instance(), NoSqlData::instance(), *Navigator::instance(), AppFileManager::instance(),
                        ServiceRegistry::global().find<IAnalyticsRecorder>(), *App::instance(), session,
-                       ImportNetwork::instance(), OauthLoginHelp::instance(), BaseKvDataData::instance()}),
+                       ImportNetwork::instance(), OauthLoginHelp::instance(), BaseKvDataData::instance(), m_later}),
         m_w(w) {}
   HomeSyncPort& homeSync() override { return *m_w.sync; }
 
 private:
+  // Nothing built later: the world's sync stands in for the user controller.
+  static inline LaterServices m_later;
   CardWorld& m_w;
 };
 

@@ -245,6 +245,8 @@ private Q_SLOTS:
       return a->property("rowIndex").toInt() < b->property("rowIndex").toInt();
     });
     const auto at = [&](int row) { return cards[row]->mapToItem(fall, {0, 0}); };
+    // The columns are placed when the window polishes, not at once.
+    QTRY_COMPARE(at(1).x(), at(0).x() + metrics->cardWidth());
     QCOMPARE(at(2).x(), at(0).x());
     QCOMPARE(at(4).x(), at(0).x());
     QCOMPARE(at(1).x(), at(0).x() + metrics->cardWidth());

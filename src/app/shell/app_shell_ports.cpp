@@ -4,6 +4,7 @@
 
 #include "app/app.h"
 #include "app/diagnostics/diagnostic_log_service.h"
+#include "app/later_services.h"
 #include "app/navigation/app_page.h"
 #include "app/navigation/navigator.h"
 #include "app/session/session_parts.h"
@@ -64,7 +65,9 @@ AppShellPorts::AppShellPorts(const Services& services)
       m_session(services.session),
       m_importNetwork(services.importNetwork),
       m_oauth(services.oauth),
-      m_privacy(services.privacy) {
+      m_privacy(services.privacy),
+      m_later(services.later),
+      m_homeSync(services.later) {
   QObject::connect(&m_app, &App::sessionChanged, this, &AppShellPorts::endSession);
 }
 
@@ -102,7 +105,7 @@ QCoro::Task<MainShellPorts::ImportOutcome> AppShellPorts::importRecipe(QString t
   services.showMessage = [message](const QString& said) { *message = said; };
   services.saver = std::make_shared<HolderImportSaver>(m_session);
   // The session's picture store exists while someone is signed in.
-  if (IDiskImageManager::isRegistered()) services.images = IDiskImageManager::instance();
+  services.images = m_later.images;
   services.network = &m_importNetwork;
   HtmlFormatHelper helper(std::move(services));
   auto task = helper.passe(std::move(text), std::move(options));
@@ -134,10 +137,11 @@ void AppShellPorts::openAddRecipeHtmlGuide() {
                                                    {u"routeArguments"_s, QVariantMap{{u"entry"_s, u"addRecipeHtml"_s}}}});
 }
 
-bool AppShellPorts::diagnosticLogRunning() const { return DiagnosticLogService::isRunning(); }
+bool AppShellPorts::diagnosticLogRunning() const { return m_later.diagnostics && DiagnosticLogService::isRunning(); }
 
 QCoro::Task<QString> AppShellPorts::exportDiagnosticBundle() {
-  auto bundle = DiagnosticLogService::instance()->exportBundle();
+  if (!diagnosticLogRunning()) throw std::logic_error("the diagnostic log is not running");
+  auto bundle = m_later.diagnostics->exportBundle();
   const QString path = co_await std::move(bundle);
   co_return path;
 }
@@ -147,27 +151,19 @@ QCoro::Task<void> AppShellPorts::shareFile(QString path) {
   co_await std::move(share);
 }
 
-IShareUi* AppShellPorts::shareUi() { return IShareUi::isRegistered() ? IShareUi::instance().get() : nullptr; }
+IShareUi* AppShellPorts::shareUi() { return m_later.shareUi.get(); }
 
 QString AppShellPorts::v1Root() { return files().platformDocumentsPath(); }
 
-namespace {
-
-// The user controller App.init built (a sign-out replaces it); null before.
-std::shared_ptr<UserController> users() {
-  return ServiceRegistry::global().isRegistered<UserController>() ? UserController::instance() : nullptr;
-}
-
-}  // namespace
 
 V1MigrationHooks AppShellPorts::v1MigrationHooks() {
   V1MigrationHooks h = V1MigrationHooks::fromServices();
   // The migration's sign-in step opens the sign-in page (closing it after a sign-in) and
   // answers whether a user is signed in once it is closed.
-  h.openSignIn = [nav = &navigator()]() -> QCoro::Task<bool> {
+  h.openSignIn = [nav = &navigator(), later = &m_later]() -> QCoro::Task<bool> {
     auto shown = nav->push(AppPage::signInPage(), {{u"openMainOnSuccess"_s, false}});
     co_await std::move(shown);
-    const auto signedIn = users();
+    const auto signedIn = later->user;
     co_return signedIn && signedIn->isLogin();
   };
   return h;
@@ -179,7 +175,7 @@ QCoro::Task<void> AppShellPorts::appInit() {
 }
 
 QCoro::Task<bool> AppShellPorts::loginLocal() {
-  const auto controller = users();
+  const auto controller = m_later.user;
   if (!controller) co_return false;
   auto restore = controller->loginLocal();
   co_return co_await std::move(restore);
@@ -199,7 +195,7 @@ QCoro::Task<MainShellPorts::SignInOutcome> AppShellPorts::touristSignIn() {
   const Result<UserInfo> answer = co_await std::move(call);
   if (answer.code != 0 || !answer.data)
     co_return SignInOutcome{false, answer.msg.value_or(infoTr(u"网络请求异常"_s))};
-  const auto controller = users();
+  const auto controller = m_later.user;
   if (!controller) co_return SignInOutcome{false, infoTr(u"网络请求异常"_s)};
   auto login = controller->loginNet(*answer.data, HomeEntryPath::login);
   const bool signedIn = co_await std::move(login);
@@ -210,9 +206,9 @@ MainShellPorts::PrivacyTimes AppShellPorts::privacyTimes() {
   return {m_privacy.allowPrivacyTime(), m_privacy.updatePrivacyTime()};
 }
 
-int AppShellPorts::buildNumber() const { return IConfig::isRegistered() ? IConfig::instance()->buildNumber() : 0; }
+int AppShellPorts::buildNumber() const { return m_later.config ? m_later.config->buildNumber() : 0; }
 
-QString AppShellPorts::versionName() const { return IConfig::isRegistered() ? IConfig::instance()->versionName() : QString(); }
+QString AppShellPorts::versionName() const { return m_later.config ? m_later.config->versionName() : QString(); }
 
 QCoro::Task<Result<UpdateInfo>> AppShellPorts::fetchUpdateInfo() {
   auto api = ApiCache::find<ConfigApi>();
@@ -222,7 +218,7 @@ QCoro::Task<Result<UpdateInfo>> AppShellPorts::fetchUpdateInfo() {
 }
 
 void AppShellPorts::forceUpdate(const UpdateInfo& info) {
-  if (IConfig::isRegistered()) UserController::instance()->forceUpdate(info, IConfig::instance()->buildNumber());
+  if (m_later.config && m_later.user) m_later.user->forceUpdate(info, m_later.config->buildNumber());
 }
 
 bool AppShellPorts::openUrl(const QString& url) { return IUrlLauncher::get()->openLink(url); }

@@ -10,9 +10,10 @@ class ImportNetwork;
 class SessionParts;
 
 // The program's shell ports over the composition root's services. What a session or a
-// start-up step builds later is reached as it exists: the holders through the session parts,
-// the picture store and the user controller (App.init, replaced at sign-out) and the
-// configuration (stage "no_auth_init") where they are registered.
+// start-up step builds later is read as it exists: the holders through the session parts;
+// the picture store, the user controller, the configuration, the diagnostic log and the
+// share side from the later-built services the steps hand to the root.
+struct LaterServices;
 class AppShellPorts : public MainShellPorts {
   Q_OBJECT
 public:
@@ -27,6 +28,9 @@ public:
     ImportNetwork& importNetwork;
     OauthLoginHelp& oauth;
     BaseKvDataData& privacy;
+    // What start-up and session steps build later: the configuration, the diagnostic log, the
+    // user controller, the session's pictures, the host's share side.
+    const LaterServices& later;
   };
   explicit AppShellPorts(const Services& services);
 
@@ -66,5 +70,6 @@ private:
   ImportNetwork& m_importNetwork;
   OauthLoginHelp& m_oauth;
   BaseKvDataData& m_privacy;
+  const LaterServices& m_later;
   UserControllerSyncPort m_homeSync;
 };

@@ -24,10 +24,14 @@ public:
   virtual QCoro::Task<void> reloadAll() = 0;
 };
 
+struct LaterServices;
+class UserController;
+
 // The program's port over the user controller. App.init builds the controller and a
-// sign-out replaces it, so it is found at each call.
+// sign-out replaces it, so it is read from the later-built services at each call.
 class UserControllerSyncPort : public HomeSyncPort {
 public:
+  explicit UserControllerSyncPort(const LaterServices& later) : m_later(later) {}
   [[nodiscard]] bool isSignedIn() const override;
   [[nodiscard]] std::optional<qint64> lastSyncTime() const override;
   [[nodiscard]] bool isSyncRunning() const override;
@@ -35,4 +39,8 @@ public:
   QCoro::Task<bool> manualSync() override;
   [[nodiscard]] QString failureText() const override;
   QCoro::Task<void> reloadAll() override;
+
+private:
+  [[nodiscard]] std::shared_ptr<UserController> controller() const;
+  const LaterServices& m_later;
 };

@@ -1,5 +1,7 @@
 #include "app/shell/home_sync_port.h"
 
+#include "app/later_services.h"
+
 #include "controller/sync_help.h"
 #include "controller/user_controller.h"
 
@@ -7,17 +9,7 @@
 
 #include <chrono>
 
-namespace {
-
-std::shared_ptr<UserController> controller() {
-  try {
-    return UserController::instance();
-  } catch (const ServiceNotFoundError&) {
-    return nullptr;
-  }
-}
-
-}  // namespace
+std::shared_ptr<UserController> UserControllerSyncPort::controller() const { return m_later.user; }
 
 bool UserControllerSyncPort::isSignedIn() const {
   const auto c = controller();
