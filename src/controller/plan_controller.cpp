@@ -136,6 +136,7 @@ void PlanController::load() {
   }
   m_dayModel.setList(allShowPlanList(), &PlanController::toRow);
   m_ctx.refresh(updateIds());
+  Q_EMIT listsChanged(QStringList{TagChoosePlanCalendarList} + updateIds());
 }
 
 QList<PlanInfo>& PlanController::getPlanList(qint64 day) {
@@ -205,13 +206,17 @@ void PlanController::addPlanRecipe(qint64 day, const QString& mealTimeName, cons
       list << head;
       std::stable_sort(list.begin(), list.end(), SortInfo::Less{});
     }
-    for (auto& head : list) {
-      if (head.type != PlanInfo::kTypeHead || head.mealTimeName != mealTimeName) continue;
-      PlanInfo entry = PlanInfo::addRecipeData(head.planTimeUtc, recipeName, mealTimeName, recipeId);
+    // Only the first head of that meal time takes the entry: a day can hold two heads of one
+    // name after a sync, and an entry under each would plan the meal twice.
+    auto head = std::find_if(list.begin(), list.end(), [&](const PlanInfo& p) {
+      return p.type == PlanInfo::kTypeHead && p.mealTimeName == mealTimeName;
+    });
+    if (head != list.end()) {
+      PlanInfo entry = PlanInfo::addRecipeData(head->planTimeUtc, recipeName, mealTimeName, recipeId);
       entry.weight = weight.value_or(1.0);
-      if (!head.recipeList) head.recipeList = QList<PlanInfo>();
-      head.recipeList->push_back(entry);
-      dao().addBean(head.recipeList->last());
+      dao().addBean(entry);
+      if (!head->recipeList) head->recipeList = QList<PlanInfo>();
+      head->recipeList->push_back(entry);
     }
     if (isRef) updateAppPlanList();
   } catch (...) {
@@ -351,9 +356,13 @@ void PlanController::updateAppPlanList() {
   m_dayModel.setList(allShowPlanList(), &PlanController::toRow);
   m_ctx.hub.refresh(TagChoosePlanCalendarList);
   m_ctx.refresh(updateIds());
+  Q_EMIT listsChanged(QStringList{TagChoosePlanCalendarList} + updateIds());
 }
 
-void PlanController::updatePlanPagerList() { m_ctx.refresh({tag_mark_plan_recipe_list}); }
+void PlanController::updatePlanPagerList() {
+  m_ctx.refresh({tag_mark_plan_recipe_list});
+  Q_EMIT listsChanged({tag_mark_plan_recipe_list});
+}
 
 // ---------------------------------------------------------------- add-to-plan search
 

@@ -109,6 +109,9 @@ public:
 
 Q_SIGNALS:
   void pagerStateChanged();
+  // The views of those refresh ids (TagChoosePlanCalendarList, tag_mark_plan_recipe_list, …)
+  // are to be drawn again; pages over the holder follow this rather than the refresh hub.
+  void listsChanged(const QStringList& ids);
   // For the pantry-use cache of the plan screens.
   void planUseAdded(const QString& recipeId, const QString& recipeName);
   void planUseRemoved(const QString& recipeId, const QString& recipeName);

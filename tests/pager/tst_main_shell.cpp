@@ -136,6 +136,7 @@ private Q_SLOTS:
     ShellFixture f;
     MainPagerState state;
     MarkPlanPageLogic plan;
+    state.logic()->setMarkPlan(&plan);
     state.logic()->search(u"番茄"_s);
     QCOMPARE(state.logic()->index(), 3);
     QCOMPARE(state.logic()->searchText(), u"番茄"_s);

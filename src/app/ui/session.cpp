@@ -2,6 +2,10 @@
 
 #include "app/app.h"
 #include "app/session/session_parts.h"
+#include "base/task/unhandled_task_error.h"
+#include "data/settings/kv_data.h"
+#include "data/settings/no_sql_data.h"
+#include "pager/mark_plan/mark_plan_layout.h"
 
 #include <QJSEngine>
 
@@ -22,6 +26,7 @@ void Session::follow() {
   SessionHolders* now = SessionParts::current()->holders();
   if (now != m_holders) {
     if (m_holders) disconnect(m_holders, nullptr, this, nullptr);
+    dropPageStates();
     m_holders = now;
     if (now) {
       now->forEachObject([](auto& member) { keptByCpp(&member); });
@@ -29,6 +34,7 @@ void Session::follow() {
       // while its members are still alive for the bindings that read them last.
       connect(now, &SessionHolders::ending, this, [this] {
         m_holders = nullptr;
+        dropPageStates();
         ++m_generation;
         Q_EMIT changed();
       });
@@ -41,4 +47,56 @@ void Session::follow() {
 UserController* Session::user() const {
   auto& registry = ServiceRegistry::global();
   return registry.isRegistered<UserController>() ? keptByCpp(registry.find<UserController>().get()) : nullptr;
+}
+
+namespace {
+Navigator* registeredNavigator() {
+  auto& registry = ServiceRegistry::global();
+  return registry.isRegistered<Navigator>() ? registry.find<Navigator>().get() : nullptr;
+}
+}  // namespace
+
+void Session::dropPageStates() {
+  // Views may still hold them for this turn of the event loop.
+  if (m_markPlan) m_markPlan->deleteLater();
+  if (m_planCalendar) m_planCalendar->deleteLater();
+  m_markPlan = nullptr;
+  m_planCalendar = nullptr;
+}
+
+ChoosePlanCalendarLogic* Session::planCalendar() {
+  if (!m_holders) return nullptr;
+  if (!m_planCalendar) {
+    m_planCalendar = new ChoosePlanCalendarLogic(this);
+    m_planCalendar->setPlans(&m_holders->plans);
+    m_planCalendar->setRecipes(&m_holders->recipes);
+    m_planCalendar->setNavigator(registeredNavigator());
+  }
+  return m_planCalendar;
+}
+
+MarkPlanPageLogic* Session::markPlan() {
+  if (!m_holders) return nullptr;
+  if (!m_markPlan) {
+    m_markPlan = new MarkPlanPageLogic(this);
+    m_markPlan->setRecipes(&m_holders->recipes);
+    m_markPlan->setPlans(&m_holders->plans);
+    m_markPlan->setMealTimes(&m_holders->mealTimes);
+    m_markPlan->setNavigator(registeredNavigator());
+    m_markPlan->setCalendar(planCalendar());
+    m_markPlan->setItemWidthRule([](double width, double windowWidth) {
+      return mark_plan_layout::pickerItemWidth(NoSqlData::instance().markPlanGridRecipeSize(),
+                                               KVData::instance().markRecipeLiseItemSize(), width, windowWidth);
+    });
+    m_markPlan->setSyncStarter([this] {
+      UserController* user = this->user();
+      if (!user) return;
+      runDetached([](QPointer<UserController> u) -> QCoro::Task<void> {
+        if (!u) co_return;
+        auto sync = u->sync();
+        co_await std::move(sync);
+      }(user));
+    });
+  }
+  return m_markPlan;
 }

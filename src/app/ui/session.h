@@ -2,6 +2,8 @@
 
 #include "controller/session_holders.h"
 #include "controller/user_controller.h"
+#include "pager/mark_plan/choose_plan_calendar_logic.h"
+#include "pager/mark_plan/mark_plan_page_logic.h"
 
 #include <QtQml/qqml.h>
 #include <QtQml/qqmlregistration.h>
@@ -27,6 +29,9 @@ class Session : public QObject {
   Q_PROPERTY(InventoryController* pantry READ pantry NOTIFY changed)
   Q_PROPERTY(TagDialogLogic* tagDialogs READ tagDialogs NOTIFY changed)
   Q_PROPERTY(UserController* user READ user NOTIFY changed)
+  // Page states of the session, made at their first read and gone with the session.
+  Q_PROPERTY(MarkPlanPageLogic* markPlan READ markPlan NOTIFY changed)
+  Q_PROPERTY(ChoosePlanCalendarLogic* planCalendar READ planCalendar NOTIFY changed)
 public:
   explicit Session(QObject* parent = nullptr);
 
@@ -42,6 +47,8 @@ public:
   [[nodiscard]] InventoryController* pantry() const { return m_holders ? &m_holders->inventory : nullptr; }
   [[nodiscard]] TagDialogLogic* tagDialogs() const { return m_holders ? &m_holders->tagDialogs : nullptr; }
   [[nodiscard]] UserController* user() const;
+  [[nodiscard]] MarkPlanPageLogic* markPlan();
+  [[nodiscard]] ChoosePlanCalendarLogic* planCalendar();
 
 Q_SIGNALS:
   void changed();
@@ -49,9 +56,13 @@ Q_SIGNALS:
 private:
   // Takes the session's current holders (or none) and tells QML.
   void follow();
+  // The page states go with the holders they were made over.
+  void dropPageStates();
 
   int m_generation = 0;
   QPointer<SessionHolders> m_holders;
+  QPointer<MarkPlanPageLogic> m_markPlan;
+  QPointer<ChoosePlanCalendarLogic> m_planCalendar;
 };
 
 // The holders' types for QML: made by the session only, never in QML. They live in the

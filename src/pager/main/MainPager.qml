@@ -18,6 +18,7 @@ Page {
 
     MainPagerState {
         id: mainState
+        logic.markPlan: Session.markPlan
     }
 
     // The surface is recorded once the window has drawn its first frame.

@@ -42,7 +42,13 @@ void MainPagerLogic::search(const QString& text) {
 
 void MainPagerLogic::jumpEditThemeModule() {
   jumpToPager(1);
-  if (auto* plan = MarkPlanPageLogic::registered()) plan->showChangeTheme();
+  if (m_markPlan) m_markPlan->showChangeTheme();
+}
+
+void MainPagerLogic::setMarkPlan(MarkPlanPageLogic* markPlan) {
+  if (markPlan == m_markPlan) return;
+  m_markPlan = markPlan;
+  Q_EMIT markPlanChanged();
 }
 
 std::optional<QString> MainPagerLogic::surfaceOf(int index, int homeSubTab) {

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "pager/mark_plan/mark_plan_page_logic.h"
+
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QUrl>
 #include <QVariantList>
@@ -19,6 +22,8 @@ class MainPagerLogic : public QObject {
   Q_PROPERTY(int index READ index NOTIFY indexChanged)
   // The text a search asked for, for the search tab (set before the jump).
   Q_PROPERTY(QString searchText READ searchText NOTIFY searchTextChanged)
+  // The session's plan tab, which shows the theme card.
+  Q_PROPERTY(MarkPlanPageLogic* markPlan READ markPlan WRITE setMarkPlan NOTIFY markPlanChanged)
 public:
   static constexpr int kTabCount = 5;
 
@@ -29,6 +34,8 @@ public:
 
   [[nodiscard]] int index() const { return m_index; }
   [[nodiscard]] const QString& searchText() const { return m_searchText; }
+  [[nodiscard]] MarkPlanPageLogic* markPlan() const { return m_markPlan; }
+  void setMarkPlan(MarkPlanPageLogic* markPlan);
 
   // Shows the tab at once, keeps it for the next start (the "my" tab as home) and records
   // the surface.
@@ -47,10 +54,12 @@ public:
 Q_SIGNALS:
   void indexChanged();
   void searchTextChanged();
+  void markPlanChanged();
 
 private:
   int m_index = 0;
   QString m_searchText;
+  QPointer<MarkPlanPageLogic> m_markPlan;
 };
 
 // The main window's state: the five tabs, the tab taps of the bar and the rail, and the

@@ -1,15 +1,207 @@
 #include "pager/mark_plan/mark_plan_page_logic.h"
 
-#include "pager/main/page_logic_registration.h"
+#include "app/navigation/app_page.h"
+#include "base/task/unhandled_task_error.h"
+#include "data/settings/kv_data.h"
+#include "pager/mark_plan/mark_plan_layout.h"
+#include "pager/mark_plan/plan_tab_routes.h"
 
-MarkPlanPageLogic::MarkPlanPageLogic(QObject* parent) : QObject(parent) { PageLogicRegistration::add(this); }
+#include <QRandomGenerator>
 
-MarkPlanPageLogic::~MarkPlanPageLogic() { PageLogicRegistration::remove(this); }
+#include <algorithm>
 
-MarkPlanPageLogic* MarkPlanPageLogic::registered() { return PageLogicRegistration::find<MarkPlanPageLogic>().get(); }
+using namespace Qt::StringLiterals;
+
+MarkPlanPageLogic::MarkPlanPageLogic(QObject* parent) : QObject(parent) {
+  m_shuffle = [](QList<ShowRecipeRow>& rows) { std::shuffle(rows.begin(), rows.end(), *QRandomGenerator::global()); };
+}
+
+void MarkPlanPageLogic::setRecipes(RecipeController* recipes) {
+  if (recipes == m_recipes) return;
+  if (m_recipes) disconnect(m_recipes, nullptr, this, nullptr);
+  m_recipes = recipes;
+  if (recipes) {
+    connect(recipes, &RecipeController::pagerStateChanged, this, &MarkPlanPageLogic::followRecipes);
+    connect(recipes, &RecipeController::listsChanged, this, [this](const QStringList& ids) {
+      if (ids.contains(RecipeController::TAG_RECIPE_LIST) || ids.contains(RecipeController::TAG_TODO_LIST))
+        followRecipes();
+    });
+    connect(recipes, &QObject::destroyed, this, [this] { showList(m_listType, {}); });
+  }
+  Q_EMIT inputsChanged();
+  followRecipes();
+}
+
+void MarkPlanPageLogic::setPlans(PlanController* plans) {
+  if (plans == m_plans) return;
+  m_plans = plans;
+  Q_EMIT inputsChanged();
+}
+
+void MarkPlanPageLogic::setMealTimes(MealTimeController* mealTimes) {
+  if (mealTimes == m_mealTimes) return;
+  m_mealTimes = mealTimes;
+  Q_EMIT inputsChanged();
+}
+
+void MarkPlanPageLogic::setNavigator(Navigator* navigator) {
+  if (navigator == m_navigator) return;
+  m_navigator = navigator;
+  Q_EMIT inputsChanged();
+}
+
+void MarkPlanPageLogic::setCalendar(ChoosePlanCalendarLogic* calendar) {
+  if (calendar == m_calendar) return;
+  m_calendar = calendar;
+  Q_EMIT inputsChanged();
+}
 
 void MarkPlanPageLogic::setShowTheme(bool show) {
   if (m_showTheme == show) return;
   m_showTheme = show;
   Q_EMIT showThemeChanged();
+}
+
+int MarkPlanPageLogic::loadState() const {
+  if (m_waiting) return int(PagerState::loading);
+  return m_recipes && m_recipes->pagerState() == PagerState::error ? int(PagerState::error) : int(PagerState::ok);
+}
+
+QString MarkPlanPageLogic::title() const { return plan_picker::title(m_listType); }
+
+bool MarkPlanPageLogic::hasStarred() const {
+  if (!m_recipes) return false;
+  const auto& rows = m_recipes->showRecipeList();
+  return std::any_of(rows.begin(), rows.end(), [](const ShowRecipeRow& row) { return row->todoTime.has_value(); });
+}
+
+bool MarkPlanPageLogic::recipesLoading() const { return !m_recipes || m_recipes->pagerState() == PagerState::loading; }
+
+void MarkPlanPageLogic::showList(SearchListType type, const QList<ShowRecipeRow>& rows) {
+  m_listType = type;
+  QList<PlanPickerRow> cards;
+  cards.reserve(rows.size());
+  for (const ShowRecipeRow& row : rows) cards << PlanPickerRow::ofRecipe(row);
+  m_picker.setRows(std::move(cards));
+  Q_EMIT resultChanged();
+}
+
+void MarkPlanPageLogic::followRecipes() {
+  m_waiting = recipesLoading();
+  if (m_waiting) {
+    Q_EMIT resultChanged();
+    return;
+  }
+  switch (m_listType) {
+  case SearchListType::All: showList(SearchListType::All, m_recipes->sortedShowRecipeInfoList()); break;
+  case SearchListType::All_RANDOM: {
+    QList<ShowRecipeRow> rows = m_recipes->showRecipeList();
+    m_shuffle(rows);
+    showList(SearchListType::All_RANDOM, rows);
+    break;
+  }
+  case SearchListType::TODO: showList(SearchListType::TODO, m_recipes->todoShowRecipeList()); break;
+  default: Q_EMIT resultChanged(); break;
+  }
+}
+
+void MarkPlanPageLogic::initSearchInfo() {
+  m_listType = SearchListType::All;
+  Q_EMIT jumpToTop();
+  followRecipes();
+}
+
+void MarkPlanPageLogic::onRandomSearchInfo() {
+  Q_EMIT jumpToTop();
+  if (m_listType == SearchListType::All_RANDOM) {
+    initSearchInfo();
+    return;
+  }
+  m_listType = SearchListType::All_RANDOM;
+  followRecipes();
+}
+
+void MarkPlanPageLogic::onTodoClick() {
+  Q_EMIT jumpToTop();
+  if (m_listType == SearchListType::TODO) {
+    initSearchInfo();
+    return;
+  }
+  m_listType = SearchListType::TODO;
+  followRecipes();
+}
+
+QStringList MarkPlanPageLogic::prepareMenu(const std::optional<QString>& recipeId, const QString& name) {
+  m_menuRecipeId = recipeId;
+  m_menuName = name;
+  Q_EMIT menuChanged();
+  return m_mealTimes ? mark_plan_layout::mealTimeMenuEntries(m_mealTimes->mealTimeList()) : QStringList();
+}
+
+QStringList MarkPlanPageLogic::onRecipeTap(int index) {
+  if (index < 0 || index >= m_picker.rows().size()) return {};
+  const PlanPickerRow& card = m_picker.rows().at(index);
+  const QString id = card.row ? card.row->id : QString();
+  return prepareMenu(id.isEmpty() ? std::nullopt : std::optional<QString>(id), card.name);
+}
+
+QStringList MarkPlanPageLogic::onNameTap(const QString& name) { return prepareMenu(std::nullopt, name); }
+
+QPointF MarkPlanPageLogic::menuLocation(QPointF tap, int rows, QSizeF window) {
+  return mark_plan_layout::menuLocation(tap, rows, window);
+}
+
+double MarkPlanPageLogic::itemWidth(double pickerWidth, double windowWidth) const {
+  if (m_itemWidthRule) return m_itemWidthRule(pickerWidth, windowWidth);
+  return mark_plan_layout::pickerItemWidth(0, GridItemSize::medium, pickerWidth, windowWidth);
+}
+
+bool MarkPlanPageLogic::menuHeadOpens() const { return mark_plan_layout::headOpensRecipe(m_menuRecipeId); }
+
+double MarkPlanPageLogic::tappedWeight() const {
+  return m_recipes && m_menuRecipeId ? m_recipes->planPeopleDouble(*m_menuRecipeId) : 1.0;
+}
+
+void MarkPlanPageLogic::chooseMealTime(const QString& mealTimeName) {
+  if (!m_plans || !m_calendar) return;
+  const std::optional<double> weight = m_menuRecipeId ? std::optional<double>(tappedWeight()) : std::nullopt;
+  try {
+    m_plans->addPlanRecipe(m_calendar->selectedDay(), mealTimeName, m_menuName, m_menuRecipeId, weight, u"plan"_s);
+  } catch (const std::exception& e) {
+    // The holder has recorded the failure; nothing was planned, so nothing is synced.
+    HolderContext::logError(u"mark plan add error"_s, e);
+    return;
+  }
+  if (m_startSync) m_startSync();
+}
+
+void MarkPlanPageLogic::addToOtherDay() {
+  const double weight = tappedWeight();
+  plan_tab_routes::openComingSoon(m_navigator, u"addPlanPop"_s,
+                                  {{u"name"_s, m_menuName},
+                                   {u"recipeId"_s, m_menuRecipeId.value_or(QString())},
+                                   {u"weight"_s, weight}});
+}
+
+void MarkPlanPageLogic::openMenuRecipe() {
+  if (menuHeadOpens()) plan_tab_routes::openRecipe(m_navigator, *m_menuRecipeId);
+}
+
+void MarkPlanPageLogic::onRecipeLongTap(int index) {
+  if (index < 0 || index >= m_picker.rows().size()) return;
+  const PlanPickerRow& card = m_picker.rows().at(index);
+  if (card.row) plan_tab_routes::openRecipe(m_navigator, card.row->id);
+}
+
+void MarkPlanPageLogic::emptyAction() {
+  if (m_listType == SearchListType::All || m_listType == SearchListType::All_RANDOM) {
+    if (!m_recipes) return;
+    const QString actionId = m_recipes->addRecipe(u"plan"_s);
+    runDetached([](QString action) -> QCoro::Task<void> {
+      auto open = AppPage::openEditRecipe(0, {}, action, action.isEmpty() ? QString() : u"manual"_s);
+      co_await std::move(open);
+    }(actionId));
+    return;
+  }
+  initSearchInfo();
 }

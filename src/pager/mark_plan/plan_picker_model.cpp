@@ -1,0 +1,54 @@
+#include "pager/mark_plan/plan_picker_model.h"
+
+using namespace Qt::StringLiterals;
+
+PlanPickerRow PlanPickerRow::ofRecipe(const ShowRecipeRow& row) { return {row, recipeNameShow(*row), {}}; }
+
+namespace plan_picker {
+
+EmptyState emptyState(SearchListType type) {
+  switch (type) {
+  case SearchListType::All:
+  case SearchListType::All_RANDOM:
+    return {qtTrId("你还没有菜谱哦，先创建一个菜谱吧～"), qtTrId("新建菜谱"), true};
+  case SearchListType::TODO:
+    return {qtTrId("没有加入到星标的菜谱，可以在菜谱详情页中把菜谱加入星标，这样安排三餐的时候就可以快速看到了哦"), {},
+            false};
+  case SearchListType::INVENTORY: return {qtTrId("库存为空"), {}, false};
+  case SearchListType::SEARCH:
+  case SearchListType::TAG:
+  case SearchListType::USE_INVENTORY:
+  case SearchListType::SELECT_INVENTORY: return {qtTrId("没有匹配菜谱"), qtTrId("查看全部菜谱"), false};
+  }
+  return {};
+}
+
+QString title(SearchListType type, const QString& value) {
+  switch (type) {
+  case SearchListType::All: return qtTrId("所有菜谱");
+  case SearchListType::All_RANDOM: return qtTrId("随机菜谱");
+  case SearchListType::SEARCH: return qtTrId("搜索") + u":"_s + value;
+  case SearchListType::TODO: return qtTrId("星标");
+  case SearchListType::TAG: return qtTrId("分类") + u":"_s + value;
+  case SearchListType::INVENTORY: return qtTrId("库存");
+  case SearchListType::USE_INVENTORY: return qtTrId("用库存做菜");
+  case SearchListType::SELECT_INVENTORY: return qtTrId("库存") + u":"_s + value;
+  }
+  return {};
+}
+
+}  // namespace plan_picker
+
+namespace {
+QList<ValueListModel<PlanPickerRow>::Role> pickerRoles() {
+  return {
+      {"uid", [](const PlanPickerRow& r) { return QVariant(r.row ? r.row->id : QString()); }},
+      {"name", [](const PlanPickerRow& r) { return QVariant(r.name); }},
+      {"cover", [](const PlanPickerRow& r) { return QVariant(r.row ? r.row->cover.value_or(QString()) : QString()); }},
+      {"starred", [](const PlanPickerRow& r) { return QVariant(r.row && r.row->todoTime.has_value()); }},
+      {"subText", [](const PlanPickerRow& r) { return QVariant(r.kindLabel); }},
+  };
+}
+}  // namespace
+
+PlanPickerModel::PlanPickerModel(QObject* parent) : ValueListModel(pickerRoles(), parent) {}

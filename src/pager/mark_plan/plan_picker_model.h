@@ -1,0 +1,48 @@
+#pragma once
+
+#include "controller/recipe_controller.h"
+#include "view/model/value_list_model.h"
+
+#include <QtQml/qqmlregistration.h>
+#include <QObject>
+#include <QString>
+
+// What the plan tab's picker offers, in the drawer's order.
+namespace PlanSearch {
+Q_NAMESPACE
+QML_NAMED_ELEMENT(SearchListType)
+enum class SearchListType { All, All_RANDOM, SEARCH, TODO, TAG, INVENTORY, USE_INVENTORY, SELECT_INVENTORY };
+Q_ENUM_NS(SearchListType)
+}  // namespace PlanSearch
+using SearchListType = PlanSearch::SearchListType;
+
+// One card of the picker: a held recipe row, the name a tap plans under (a search hit's own),
+// and the hit's kind label.
+struct PlanPickerRow {
+  ShowRecipeRow row;
+  QString name;
+  QString kindLabel;
+  static PlanPickerRow ofRecipe(const ShowRecipeRow& row);
+};
+
+namespace plan_picker {
+// The picker's empty state for a list type: its text, the button's label (empty: none) and
+// whether it shows the empty recipe box rather than the not-found picture.
+struct EmptyState {
+  QString text;
+  QString button;
+  bool recipeBox = false;
+};
+[[nodiscard]] EmptyState emptyState(SearchListType type);
+// The title line above a list; value is the search text, tag or chip name where one belongs.
+[[nodiscard]] QString title(SearchListType type, const QString& value = {});
+}  // namespace plan_picker
+
+// The picker's cards (uid, name, cover, starred, subText), as the recipe grid reads them.
+class PlanPickerModel : public ValueListModel<PlanPickerRow> {
+  Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("a MarkPlanPageLogic makes its model")
+public:
+  explicit PlanPickerModel(QObject* parent = nullptr);
+};
