@@ -48,6 +48,8 @@ FFloatBubble {
                 width: parent.width
                 enabled: menu.headTappable
                 focusPolicy: Qt.NoFocus
+                topPadding: 6
+                bottomPadding: 6
                 contentItem: Label {
                     text: menu.headText
                     textFormat: Text.PlainText

@@ -1,10 +1,12 @@
 #include "pager/mark_plan/choose_plan_calendar_logic.h"
 
+#include "app/navigation/app_page.h"
 #include "base/task/unhandled_task_error.h"
 #include "base/util/date_util.h"
 #include "functionality/image/image_util.h"
 #include "pager/mark_plan/mark_plan_layout.h"
 #include "pager/mark_plan/plan_tab_routes.h"
+#include "view/kit/dialog_kit.h"
 #include "view/popup/experience_dialog.h"
 
 using namespace Qt::StringLiterals;
@@ -89,7 +91,19 @@ void ChoosePlanCalendarLogic::confirmDate(qint64 day) {
 }
 
 void ChoosePlanCalendarLogic::openCalendar() {
-  plan_tab_routes::openComingSoon(m_navigator, u"planMonthDatePicker"_s, {{u"initialDay"_s, m_selectedDay}});
+  MonthPicker picker = m_monthPicker ? m_monthPicker : [](qint64 initialDay) {
+    return DialogKit::showCupBottomSheetTask(AppPage::modulePage(u"pager/plan_popup/PlanMonthDatePicker.qml"_s),
+                                             {{u"initialDay"_s, initialDay}});
+  };
+  runDetached([](QPointer<ChoosePlanCalendarLogic> self, MonthPicker pick, qint64 initial) -> QCoro::Task<void> {
+    auto shown = pick(initial);
+    const QVariant chosen = co_await std::move(shown);
+    // Left without "确定", or the session went meanwhile: nothing moves.
+    if (!self || !chosen.isValid() || chosen.isNull()) co_return;
+    bool ok = false;
+    const qint64 day = chosen.toLongLong(&ok);
+    if (ok) self->confirmDate(day);
+  }(this, std::move(picker), m_selectedDay));
 }
 
 void ChoosePlanCalendarLogic::rebuild() {

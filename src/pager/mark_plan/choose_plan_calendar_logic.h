@@ -7,6 +7,7 @@
 #include "view/widget/float/float_menu_items.h"
 
 #include <QtQml/qqmlregistration.h>
+#include <QCoro/QCoroTask>
 #include <QObject>
 #include <QPointer>
 
@@ -41,6 +42,10 @@ public:
   void setNavigator(Navigator* navigator);
   // The menus' actions (dialogs, snack bars, sync); the program's own unless a test sets one.
   void setHost(my_ffloat::Host host);
+  // Shows the month picker over a day and completes with the confirmed day key (nothing when
+  // it was left); the kit's sheet unless a test sets one.
+  using MonthPicker = std::function<QCoro::Task<QVariant>(qint64 initialDay)>;
+  void setMonthPicker(MonthPicker picker) { m_monthPicker = std::move(picker); }
 
   [[nodiscard]] PlanCalendarModel* model() { return &m_model; }
   [[nodiscard]] qint64 baseDay() const { return m_baseDay; }
@@ -88,6 +93,7 @@ private:
   QPointer<RecipeController> m_recipes;
   QPointer<Navigator> m_navigator;
   my_ffloat::Host m_host;
+  MonthPicker m_monthPicker;
   PlanCalendarModel m_model;
   qint64 m_baseDay = 0;
   qint64 m_selectedDay = 0;
