@@ -287,5 +287,9 @@
     <message id="没有加入到星标的菜谱，可以在菜谱详情页中把菜谱加入星标，这样安排三餐的时候就可以快速看到了哦"><source>没有加入到星标的菜谱，可以在菜谱详情页中把菜谱加入星标，这样安排三餐的时候就可以快速看到了哦</source><translation>No starred recipes yet. Star a recipe on its detail page to find it quickly when planning meals.</translation></message>
     <message id="库存为空"><source>库存为空</source><translation>The pantry is empty</translation></message>
     <message id="查看全部菜谱"><source>查看全部菜谱</source><translation>Show all recipes</translation></message>
+    <message id="想吃点什么?"><source>想吃点什么?</source><translation>What would you like to eat?</translation></message>
+    <message id="输入想加入计划的菜谱"><source>输入想加入计划的菜谱</source><translation>Type a recipe to plan</translation></message>
+    <message id="输入内容"><source>输入内容</source><translation>Typed text</translation></message>
+    <message id="历史计划"><source>历史计划</source><translation>Earlier plan</translation></message>
 </context>
 </TS>

@@ -4,6 +4,7 @@
 #include "app/session/session_parts.h"
 #include "card_world.h"
 #include "pager/mark_plan/mark_plan_page_logic.h"
+#include "pager/mark_plan/search_draw_controller.h"
 #include "qml_page_harness.h"
 
 #include "base/util/date_util.h"
@@ -83,6 +84,17 @@ private Q_SLOTS:
     QVERIFY(picker->width() > 100);
     QVERIFY(column->x() + column->width() <= picker->x());
     QVERIFY(picker->x() + picker->width() <= width + 0.5);
+    // One search text: the drawer's field over 720, the bottom bar's at 800 and below.
+    QCOMPARE(t.shown(u"drawSearchField"_s), wide);
+    QCOMPARE(t.shown(u"bottomSearchField"_s), !wide);
+    auto* draw = t.page->property("searchDraw").value<SearchDrawController*>();
+    QVERIFY(draw);
+    draw->searchOnChange(u"菜谱1"_s);
+    draw->debounce().fire(u"search_input"_s);
+    t.harness->settle();
+    QCOMPARE(t.find(wide ? u"drawSearchField"_s : u"bottomSearchField"_s)->property("text").toString(), u"菜谱1"_s);
+    QCOMPARE(t.logic->listType(), SearchListType::SEARCH);
+    QVERIFY(t.shown(u"pickerGrid"_s));
     SL_VERIFY_NO_QML_PROBLEMS(*t.harness);
   }
 

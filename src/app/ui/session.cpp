@@ -60,8 +60,10 @@ void Session::dropPageStates() {
   // Views may still hold them for this turn of the event loop.
   if (m_markPlan) m_markPlan->deleteLater();
   if (m_planCalendar) m_planCalendar->deleteLater();
+  if (m_searchDraw) m_searchDraw->deleteLater();
   m_markPlan = nullptr;
   m_planCalendar = nullptr;
+  m_searchDraw = nullptr;
 }
 
 ChoosePlanCalendarLogic* Session::planCalendar() {
@@ -99,4 +101,14 @@ MarkPlanPageLogic* Session::markPlan() {
     });
   }
   return m_markPlan;
+}
+
+SearchDrawController* Session::searchDraw() {
+  if (!m_holders) return nullptr;
+  if (!m_searchDraw) {
+    m_searchDraw = new SearchDrawController(this);
+    m_searchDraw->setPlans(&m_holders->plans);
+    m_searchDraw->setMarkPlan(markPlan());
+  }
+  return m_searchDraw;
 }

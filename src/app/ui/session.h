@@ -4,6 +4,7 @@
 #include "controller/user_controller.h"
 #include "pager/mark_plan/choose_plan_calendar_logic.h"
 #include "pager/mark_plan/mark_plan_page_logic.h"
+#include "pager/mark_plan/search_draw_controller.h"
 
 #include <QtQml/qqml.h>
 #include <QtQml/qqmlregistration.h>
@@ -32,6 +33,7 @@ class Session : public QObject {
   // Page states of the session, made at their first read and gone with the session.
   Q_PROPERTY(MarkPlanPageLogic* markPlan READ markPlan NOTIFY changed)
   Q_PROPERTY(ChoosePlanCalendarLogic* planCalendar READ planCalendar NOTIFY changed)
+  Q_PROPERTY(SearchDrawController* searchDraw READ searchDraw NOTIFY changed)
 public:
   explicit Session(QObject* parent = nullptr);
 
@@ -49,6 +51,7 @@ public:
   [[nodiscard]] UserController* user() const;
   [[nodiscard]] MarkPlanPageLogic* markPlan();
   [[nodiscard]] ChoosePlanCalendarLogic* planCalendar();
+  [[nodiscard]] SearchDrawController* searchDraw();
 
 Q_SIGNALS:
   void changed();
@@ -63,6 +66,7 @@ private:
   QPointer<SessionHolders> m_holders;
   QPointer<MarkPlanPageLogic> m_markPlan;
   QPointer<ChoosePlanCalendarLogic> m_planCalendar;
+  QPointer<SearchDrawController> m_searchDraw;
 };
 
 // The holders' types for QML: made by the session only, never in QML. They live in the

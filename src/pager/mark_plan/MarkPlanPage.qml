@@ -11,6 +11,7 @@ Page {
 
     readonly property MarkPlanPageLogic logic: Session.markPlan
     readonly property ChoosePlanCalendarLogic calendar: Session.planCalendar
+    readonly property SearchDrawController searchDraw: Session.searchDraw
     readonly property real windowWidth: Window.window ? Window.window.width : width
     readonly property bool wide: MarkPlanLayout.isWide(windowWidth)
     readonly property real columnWidth: MarkPlanLayout.planColumnWidth(windowWidth, Theme.textScale)
@@ -20,7 +21,7 @@ Page {
 
     PagerLoading {
         anchors.fill: parent
-        visible: !page.logic || !page.calendar
+        visible: !page.logic || !page.calendar || !page.searchDraw
     }
 
     // Taps anywhere close the keyboard, without taking the tap.
@@ -33,7 +34,7 @@ Page {
     Item {
         id: body
         anchors.fill: parent
-        visible: page.logic !== null && page.calendar !== null
+        visible: page.logic !== null && page.calendar !== null && page.searchDraw !== null
 
         Column {
             id: calendarColumn
@@ -80,11 +81,12 @@ Page {
             width: page.drawWidth
             height: parent.height
             logic: page.logic
+            controller: page.searchDraw
             embedded: true
-            onChosen: picker.jumpToTop()
+            withField: page.windowWidth > 720
         }
 
-        // Narrow windows: the drawer's button under the picker.
+        // Narrow windows: the search field and the drawer's button under the picker.
         Rectangle {
             id: bottomBar
             objectName: "bottomSearchBar"
@@ -94,7 +96,19 @@ Page {
             width: picker.width
             height: page.wide ? 0 : 60
             color: Theme.colors.surface
+            PlanSearchField {
+                objectName: "bottomSearchField"
+                anchors.left: parent.left
+                anchors.right: drawButton.left
+                anchors.rightMargin: 8
+                anchors.verticalCenter: parent.verticalCenter
+                height: 44
+                visible: page.searchDraw !== null
+                controller: page.searchDraw
+                hint: "🔍" + qsTrId("想吃点什么?")
+            }
             Button {
+                id: drawButton
                 objectName: "openDrawButton"
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
@@ -119,11 +133,9 @@ Page {
         SearchDraw {
             anchors.fill: parent
             logic: page.logic
+            controller: page.searchDraw
             embedded: false
-            onChosen: {
-                endDraw.close()
-                picker.jumpToTop()
-            }
+            withField: page.windowWidth > 720
         }
     }
 
@@ -163,5 +175,9 @@ Page {
     Connections {
         target: page.logic
         function onJumpToTop() { picker.jumpToTop() }
+    }
+    Connections {
+        target: page.searchDraw
+        function onCloseDrawer() { endDraw.close() }
     }
 }

@@ -8,17 +8,30 @@ Rectangle {
     id: draw
 
     required property MarkPlanPageLogic logic
+    required property SearchDrawController controller
     property bool embedded: true
-
-    signal chosen()
+    // Over 720 the drawer carries its own field; narrower windows have the page's.
+    property bool withField: true
 
     color: embedded ? Theme.styles.surface2 : Theme.colors.surface
+
+    PlanSearchField {
+        id: field
+        objectName: "drawSearchField"
+        visible: draw.withField && draw.controller !== null
+        x: draw.embedded ? 8 : 12
+        y: 12
+        width: parent.width - x - 8
+        height: visible ? 48 : 0
+        controller: draw.controller
+    }
 
     Flickable {
         anchors.fill: parent
         anchors.leftMargin: draw.embedded ? 8 : 12
         anchors.rightMargin: 8
-        anchors.topMargin: 16
+        anchors.topMargin: field.y + field.height + 12
+        visible: draw.controller === null || !draw.controller.searching
         contentHeight: chips.implicitHeight
         clip: true
 
@@ -30,21 +43,15 @@ Rectangle {
             TagChip {
                 objectName: "randomChip"
                 name: "🔀" + qsTrId("随机")
-                isSelect: draw.logic.listType === SearchListType.All_RANDOM
-                onClicked: {
-                    draw.logic.onRandomSearchInfo()
-                    draw.chosen()
-                }
+                isSelect: draw.logic !== null && draw.logic.listType === SearchListType.All_RANDOM
+                onClicked: if (draw.controller) draw.controller.onAllRandomClick()
             }
             TagChip {
                 objectName: "starredChip"
-                visible: draw.logic.hasStarred
+                visible: draw.logic !== null && draw.logic.hasStarred
                 name: "⭐\uFE0F" + qsTrId("星标")
-                isSelect: draw.logic.listType === SearchListType.TODO
-                onClicked: {
-                    draw.logic.onTodoClick()
-                    draw.chosen()
-                }
+                isSelect: draw.logic !== null && draw.logic.listType === SearchListType.TODO
+                onClicked: if (draw.controller) draw.controller.onTodoClick()
             }
         }
     }

@@ -26,6 +26,17 @@ void MarkPlanPageLogic::setRecipes(RecipeController* recipes) {
       if (ids.contains(RecipeController::TAG_RECIPE_LIST) || ids.contains(RecipeController::TAG_TODO_LIST))
         followRecipes();
     });
+    // A deleted recipe leaves the shown list at once (a search's typed-text hit stays).
+    connect(recipes, &RecipeController::recipeRemoved, this, [this](const QString& id) {
+      QList<PlanPickerRow> rows = m_picker.rows();
+      const auto gone = std::remove_if(rows.begin(), rows.end(), [&](const PlanPickerRow& r) {
+        return r.row && !id.isEmpty() && r.row->id == id;
+      });
+      if (gone == rows.end()) return;
+      rows.erase(gone, rows.end());
+      m_picker.setRows(std::move(rows));
+      Q_EMIT resultChanged();
+    });
     connect(recipes, &QObject::destroyed, this, [this] { showList(m_listType, {}); });
   }
   Q_EMIT inputsChanged();
@@ -67,7 +78,7 @@ int MarkPlanPageLogic::loadState() const {
   return m_recipes && m_recipes->pagerState() == PagerState::error ? int(PagerState::error) : int(PagerState::ok);
 }
 
-QString MarkPlanPageLogic::title() const { return plan_picker::title(m_listType); }
+QString MarkPlanPageLogic::title() const { return plan_picker::title(m_listType, m_titleValue); }
 
 bool MarkPlanPageLogic::hasStarred() const {
   if (!m_recipes) return false;
@@ -103,6 +114,18 @@ void MarkPlanPageLogic::followRecipes() {
   case SearchListType::TODO: showList(SearchListType::TODO, m_recipes->todoShowRecipeList()); break;
   default: Q_EMIT resultChanged(); break;
   }
+}
+
+void MarkPlanPageLogic::showSearch(const QString& text, const QList<SearchRecipeInfo>& hits) {
+  m_listType = SearchListType::SEARCH;
+  m_titleValue = text;
+  m_waiting = false;
+  QList<PlanPickerRow> cards;
+  cards.reserve(hits.size());
+  for (const SearchRecipeInfo& hit : hits) cards << PlanPickerRow::ofHit(hit);
+  m_picker.setRows(std::move(cards));
+  Q_EMIT jumpToTop();
+  Q_EMIT resultChanged();
 }
 
 void MarkPlanPageLogic::initSearchInfo() {

@@ -86,6 +86,8 @@ public:
   Q_INVOKABLE void onRandomSearchInfo();
   // The starred recipes; tapped again, all recipes.
   Q_INVOKABLE void onTodoClick();
+  // The hits of a search for text.
+  void showSearch(const QString& text, const QList<SearchRecipeInfo>& hits);
 
   // A tap on card `index` of the picker: the meal-time menu's rows (none: no menu). The
   // head and the tapped recipe stay for the menu's choice.
@@ -135,6 +137,8 @@ private:
   bool m_showTheme = false;
   PlanPickerModel m_picker;
   SearchListType m_listType = SearchListType::All;
+  // The searched text or chosen tag the title names.
+  QString m_titleValue;
   // The list waits for the recipes to load.
   bool m_waiting = true;
   std::optional<QString> m_menuRecipeId;

@@ -4,7 +4,21 @@ using namespace Qt::StringLiterals;
 
 PlanPickerRow PlanPickerRow::ofRecipe(const ShowRecipeRow& row) { return {row, recipeNameShow(*row), {}}; }
 
+PlanPickerRow PlanPickerRow::ofHit(const SearchRecipeInfo& hit) {
+  return {std::make_shared<ShowRecipeInfo>(hit.row), hit.searchName, plan_picker::hitKindLabel(hit.type)};
+}
+
 namespace plan_picker {
+
+QString hitKindLabel(SearchAllMarkPlanType type) {
+  switch (type) {
+  case SearchAllMarkPlanType::newMarkPlan: return qtTrId("输入内容");
+  case SearchAllMarkPlanType::plan: return qtTrId("历史计划");
+  case SearchAllMarkPlanType::inventory: return qtTrId("库存");
+  case SearchAllMarkPlanType::recipe: return {};
+  }
+  return {};
+}
 
 EmptyState emptyState(SearchListType type) {
   switch (type) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controller/plan_controller.h"
 #include "controller/recipe_controller.h"
 #include "view/model/value_list_model.h"
 
@@ -23,6 +24,8 @@ struct PlanPickerRow {
   QString name;
   QString kindLabel;
   static PlanPickerRow ofRecipe(const ShowRecipeRow& row);
+  // A search hit: planned under its own name, labelled with its kind.
+  static PlanPickerRow ofHit(const SearchRecipeInfo& hit);
 };
 
 namespace plan_picker {
@@ -34,6 +37,8 @@ struct EmptyState {
   bool recipeBox = false;
 };
 [[nodiscard]] EmptyState emptyState(SearchListType type);
+// The label of a search hit's kind: "输入内容", "历史计划", "库存"; none for a recipe.
+[[nodiscard]] QString hitKindLabel(SearchAllMarkPlanType type);
 // The title line above a list; value is the search text, tag or chip name where one belongs.
 [[nodiscard]] QString title(SearchListType type, const QString& value = {});
 }  // namespace plan_picker

@@ -1,0 +1,173 @@
+// The plan tab's search drawer: the settling of typed text, the search it starts, and the
+// chips' switches, over a test notebook's holders with the debounce fired by hand.
+
+#include "card_world.h"
+#include "pager/mark_plan/choose_plan_calendar_logic.h"
+#include "pager/mark_plan/mark_plan_page_logic.h"
+#include "pager/mark_plan/search_draw_controller.h"
+#include "qml_page_harness.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct Drawer {
+  CardWorld& world;
+  MarkPlanPageLogic logic;
+  SearchDrawController draw;
+  QStringList searched;
+
+  explicit Drawer(CardWorld& w) : world(w) {
+    logic.setRecipes(&w.h->recipes);
+    logic.setPlans(&w.h->plans);
+    draw.setMarkPlan(&logic);
+    draw.setPlans(&w.h->plans);
+  }
+  // Counts the searches, then runs the plan holder's.
+  void countSearches() {
+    draw.setSearch([this](const QString& text) {
+      searched << text;
+      return world.h->plans.searchPlanRecipeByText(text);
+    });
+  }
+  QStringList shownNames() const {
+    QStringList names;
+    for (const PlanPickerRow& row : const_cast<MarkPlanPageLogic&>(logic).picker()->rows()) names << row.name;
+    return names;
+  }
+};
+
+}  // namespace
+
+class TestSearchDraw : public QObject {
+  Q_OBJECT
+
+private Q_SLOTS:
+  // "abc" typed quickly: one search, for "abc", once the text has settled.
+  void typedTextSettlesIntoOneSearch() {
+    QmlPageHarness harness;
+    CardWorld world;
+    world.addRecipe(u"abc soup"_s);
+    world.h->loadAll();
+    Drawer d(world);
+    d.countSearches();
+    for (const QString& t : {u"a"_s, u"ab"_s, u"abc"_s}) d.draw.searchOnChange(t);
+    QVERIFY(d.draw.inInput());
+    QVERIFY(d.searched.isEmpty());
+    QVERIFY(d.draw.debounce().fire(u"search_input"_s));
+    QCOMPARE(d.searched, QStringList{u"abc"_s});
+    QCOMPARE(d.logic.listType(), SearchListType::SEARCH);
+    QCOMPARE(d.logic.title(), u"搜索:abc"_s);
+    QVERIFY(d.draw.searching() && d.draw.clearButton());
+    // The typed text itself first, then the recipe.
+    QCOMPARE(d.shownNames(), (QStringList{u"abc"_s, u"abc soup"_s}));
+    QCOMPARE(d.logic.picker()->rows().first().kindLabel, u"输入内容"_s);
+    QVERIFY(d.draw.debounce().fire(u"isInInput"_s));
+    QVERIFY(!d.draw.inInput());
+
+    // Submitting the active search searches nothing again.
+    QSignalSpy top(&d.logic, &MarkPlanPageLogic::jumpToTop);
+    d.draw.onSearchEditingComplete();
+    QCOMPARE(d.searched.size(), 1);
+    QCOMPARE(top.size(), 1);
+
+    // Emptied: all recipes again, the drawer kept open and its field focused.
+    QSignalSpy closed(&d.draw, &SearchDrawController::closeDrawer);
+    QSignalSpy focused(&d.draw, &SearchDrawController::focusField);
+    d.draw.searchOnChange(QString());
+    d.draw.debounce().fire(u"search_input"_s);
+    QCOMPARE(d.logic.listType(), SearchListType::All);
+    QCOMPARE(closed.size(), 0);
+    QCOMPARE(focused.size(), 1);
+    QVERIFY(!d.draw.searching() && !d.draw.clearButton());
+  }
+
+  // A search whose text was replaced while it ran shows nothing; the newer text's hits stay.
+  void aStaleResultIsNotShown() {
+    QmlPageHarness harness;
+    CardWorld world;
+    world.h->loadAll();
+    Drawer d(world);
+    bool overtaken = false;
+    d.draw.setSearch([&](const QString& text) {
+      if (text == u"ab"_s && !overtaken) {
+        overtaken = true;
+        d.draw.searchOnChange(u"abc"_s);
+        d.draw.debounce().fire(u"search_input"_s);
+      }
+      return QList<SearchRecipeInfo>{SearchRecipeInfo::named(text, 1, SearchAllMarkPlanType::newMarkPlan)};
+    });
+    d.draw.searchOnChange(u"ab"_s);
+    d.draw.debounce().fire(u"search_input"_s);
+    QCOMPARE(d.logic.title(), u"搜索:abc"_s);
+    QCOMPARE(d.shownNames(), QStringList{u"abc"_s});
+  }
+
+  // Wildcards are matched as typed.
+  void wildcardsAreLiteral_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("shown");
+    QTest::newRow("percent") << u"50%"_s << QStringList{u"50%"_s, u"Soup 50%"_s};
+    QTest::newRow("underscore") << u"a_b"_s << QStringList{u"a_b"_s, u"a_b cake"_s};
+  }
+  void wildcardsAreLiteral() {
+    QFETCH(QString, text);
+    QFETCH(QStringList, shown);
+    QmlPageHarness harness;
+    CardWorld world;
+    for (const QString& name : {u"Soup 50%"_s, u"Soup 500"_s, u"a_b cake"_s, u"axb cake"_s}) world.addRecipe(name);
+    world.h->loadAll();
+    Drawer d(world);
+    d.draw.searchOnChange(text);
+    d.draw.debounce().fire(u"search_input"_s);
+    QCOMPARE(d.shownNames(), shown);
+  }
+
+  // The chips switch: chosen again, all recipes; each choice closes the drawer.
+  void chipsToggle() {
+    QmlPageHarness harness;
+    CardWorld world;
+    world.addRecipes(3);
+    world.h->loadAll();
+    Drawer d(world);
+    QSignalSpy closed(&d.draw, &SearchDrawController::closeDrawer);
+    d.draw.onTodoClick();
+    QCOMPARE(d.logic.listType(), SearchListType::TODO);
+    d.draw.onTodoClick();
+    QCOMPARE(d.logic.listType(), SearchListType::All);
+    d.draw.onAllRandomClick();
+    QCOMPARE(d.logic.listType(), SearchListType::All_RANDOM);
+    d.draw.onAllRandomClick();
+    QCOMPARE(d.logic.listType(), SearchListType::All);
+    QCOMPARE(closed.size(), 4);
+
+    // The clear button: all recipes, the field emptied, the drawer open.
+    d.draw.searchOnChange(u"r1"_s);
+    d.draw.debounce().fire(u"search_input"_s);
+    QCOMPARE(d.logic.listType(), SearchListType::SEARCH);
+    d.draw.searchClear();
+    QCOMPARE(d.draw.searchText(), QString());
+    QCOMPARE(d.logic.listType(), SearchListType::All);
+    QCOMPARE(closed.size(), 4);
+  }
+
+  // Deleting a recipe while its hit shows removes the hit; the typed-text hit stays.
+  void aDeletedRecipeLeavesTheHits() {
+    QmlPageHarness harness;
+    CardWorld world;
+    const QString id = world.addRecipe(u"Tomato soup"_s).uid;
+    world.h->loadAll();
+    Drawer d(world);
+    d.draw.searchOnChange(u"Tomato"_s);
+    d.draw.debounce().fire(u"search_input"_s);
+    QCOMPARE(d.shownNames(), (QStringList{u"Tomato"_s, u"Tomato soup"_s}));
+    world.h->recipes.delRecipe(id);
+    QCOMPARE(d.shownNames(), QStringList{u"Tomato"_s});
+  }
+};
+
+QTEST_MAIN(TestSearchDraw)
+#include "tst_search_draw.moc"
