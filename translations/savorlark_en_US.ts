@@ -291,5 +291,8 @@
     <message id="输入想加入计划的菜谱"><source>输入想加入计划的菜谱</source><translation>Type a recipe to plan</translation></message>
     <message id="输入内容"><source>输入内容</source><translation>Typed text</translation></message>
     <message id="历史计划"><source>历史计划</source><translation>Earlier plan</translation></message>
+    <message id="移动计划"><source>移动计划</source><translation>Move plan</translation></message>
+    <message id="复制计划"><source>复制计划</source><translation>Copy plan</translation></message>
+    <message id="选择用餐时间"><source>选择用餐时间</source><translation>Choose a meal time</translation></message>
 </context>
 </TS>

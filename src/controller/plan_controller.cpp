@@ -299,8 +299,18 @@ void PlanController::delPlans(const QList<PlanInfo>& entries) {
   updateAppPlanList();
 }
 
-void PlanController::moveToPlan(const PlanInfo& given, qint64 day, const std::optional<QString>& mealTimeName,
-                                bool isRef) {
+template <typename Fn> void PlanController::moveAtomically(Fn&& moves) {
+  // The lists are shared until written, so the copy is cheap and keeps the old state.
+  const std::map<qint64, QList<PlanInfo>> before = m_planMap;
+  try {
+    m_ctx.daos.db().transaction([&] { moves(); });
+  } catch (...) {
+    m_planMap = before;
+    throw;
+  }
+}
+
+void PlanController::moveOne(const PlanInfo& given, qint64 day, const std::optional<QString>& mealTimeName) {
   const PlanInfo entry = given;
   // Heads are never moved: their recipes would be deleted without being re-created.
   if (entry.type == PlanInfo::kTypeHead) return;
@@ -314,20 +324,30 @@ void PlanController::moveToPlan(const PlanInfo& given, qint64 day, const std::op
     addPlanRecipe(day, mealTimeName ? *mealTimeName : entry.mealTimeName.value_or(QString()),
                   entry.recipeName.value_or(QString()), entry.recipeId, entry.weight, std::nullopt, false);
   }
+}
+
+void PlanController::moveToPlan(const PlanInfo& given, qint64 day, const std::optional<QString>& mealTimeName,
+                                bool isRef) {
+  const PlanInfo entry = given;
+  moveAtomically([&] { moveOne(entry, day, mealTimeName); });
   if (isRef) updateAppPlanList();
 }
 
 void PlanController::moveToPlans(const QList<PlanInfo>& entries, qint64 day,
                                  const std::optional<QString>& mealTimeName) {
   const QList<PlanInfo> copy = entries;
-  for (const auto& e : copy) moveToPlan(e, day, mealTimeName, false);
+  moveAtomically([&] {
+    for (const auto& e : copy) moveOne(e, day, mealTimeName);
+  });
   updateAppPlanList();
 }
 
 void PlanController::delayToPlans(const QList<PlanInfo>& entries, qint64 days) {
   const QList<PlanInfo> copy = entries;
   if (days != 0)
-    for (const auto& e : copy) moveToPlan(e, e.planTimeUtc + days * kDayMs, std::nullopt, false);
+    moveAtomically([&] {
+      for (const auto& e : copy) moveOne(e, e.planTimeUtc + days * kDayMs, std::nullopt);
+    });
   updateAppPlanList();
 }
 

@@ -93,6 +93,8 @@ public:
   void renamePlanRecipe(PlanInfo& entry, const QString& newName);
   void delPlan(const PlanInfo& entry, bool isRef = true);
   void delPlans(const QList<PlanInfo>& entries);
+  // A move writes the new rows and the old rows' tombstones in one transaction: when a store
+  // fails every entry stays where it was, in storage and in memory, and the error goes on.
   void moveToPlan(const PlanInfo& entry, qint64 day, const std::optional<QString>& mealTimeName = std::nullopt,
                   bool isRef = true);
   void moveToPlans(const QList<PlanInfo>& entries, qint64 day, const std::optional<QString>& mealTimeName);
@@ -120,6 +122,9 @@ Q_SIGNALS:
 private:
   void setPagerState(PagerState state);
   PlanDao& dao();
+  // Runs the moves as one: a failure rolls storage back and puts the day map back as it was.
+  template <typename Fn> void moveAtomically(Fn&& moves);
+  void moveOne(const PlanInfo& entry, qint64 day, const std::optional<QString>& mealTimeName);
   [[nodiscard]] static qint64 todayKey();
   QList<QList<PlanInfo>> contentDaysFrom(qint64 from);
 

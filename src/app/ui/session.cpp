@@ -6,6 +6,7 @@
 #include "data/settings/kv_data.h"
 #include "data/settings/no_sql_data.h"
 #include "pager/mark_plan/mark_plan_layout.h"
+#include "view/widget/float/float_menu_items.h"
 
 #include <QJSEngine>
 
@@ -73,6 +74,7 @@ ChoosePlanCalendarLogic* Session::planCalendar() {
     m_planCalendar->setPlans(&m_holders->plans);
     m_planCalendar->setRecipes(&m_holders->recipes);
     m_planCalendar->setNavigator(registeredNavigator());
+    m_planCalendar->setAddPlanOpener([this](PlanAddRequest request) { openAddPlan(std::move(request)); });
   }
   return m_planCalendar;
 }
@@ -90,15 +92,8 @@ MarkPlanPageLogic* Session::markPlan() {
       return mark_plan_layout::pickerItemWidth(NoSqlData::instance().markPlanGridRecipeSize(),
                                                KVData::instance().markRecipeLiseItemSize(), width, windowWidth);
     });
-    m_markPlan->setSyncStarter([this] {
-      UserController* user = this->user();
-      if (!user) return;
-      runDetached([](QPointer<UserController> u) -> QCoro::Task<void> {
-        if (!u) co_return;
-        auto sync = u->sync();
-        co_await std::move(sync);
-      }(user));
-    });
+    m_markPlan->setSyncStarter([this] { startSync(); });
+    m_markPlan->setAddPlanOpener([this](PlanAddRequest request) { openAddPlan(std::move(request)); });
   }
   return m_markPlan;
 }
@@ -111,4 +106,37 @@ SearchDrawController* Session::searchDraw() {
     m_searchDraw->setMarkPlan(markPlan());
   }
   return m_searchDraw;
+}
+
+void Session::startSync() {
+  UserController* user = this->user();
+  if (!user) return;
+  runDetached([](QPointer<UserController> u) -> QCoro::Task<void> {
+    if (!u) co_return;
+    auto sync = u->sync();
+    co_await std::move(sync);
+  }(user));
+}
+
+void Session::openAddPlan(PlanAddRequest request) {
+  if (!m_holders) return;
+  plan_add_date_picker::Services services;
+  services.plans = &m_holders->plans;
+  services.mealTimes = &m_holders->mealTimes;
+  services.memory.lastMealTime = [] { return NoSqlData::instance().lastSaveMealTime(); };
+  services.memory.setLastMealTime = [](const QString& name) {
+    runDetached(NoSqlData::instance().setLastSaveMealTime(name));
+  };
+  services.memory.lastSaveDate = [] { return NoSqlData::instance().lastSaveDateTime(); };
+  services.memory.lastUserDate = [] { return NoSqlData::instance().lastUserDateTime(); };
+  services.memory.setDates = [](const QDateTime& chosenDay, const QDateTime& now) {
+    runDetached(NoSqlData::instance().setLastUserDateTime(now));
+    runDetached(NoSqlData::instance().setLastSaveDateTime(chosenDay));
+  };
+  services.startSync = [this] { startSync(); };
+  const my_ffloat::Host host = my_ffloat::defaultHost(this);
+  services.snack = [host](const QString& text) {
+    if (host->snack) host->snack(text, 2, {}, {});
+  };
+  runDetached(plan_add_date_picker::showModifyPlan(std::move(services), std::move(request)));
 }

@@ -61,6 +61,10 @@ private:
   void follow();
   // The page states go with the holders they were made over.
   void dropPageStates();
+  // Starts the signed-in user's sync without waiting for it.
+  void startSync();
+  // The add-to-plan pop-up over this session's holders and the remembered choices.
+  void openAddPlan(PlanAddRequest request);
 
   int m_generation = 0;
   QPointer<SessionHolders> m_holders;

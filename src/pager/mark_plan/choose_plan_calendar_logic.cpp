@@ -170,8 +170,16 @@ QStringList ChoosePlanCalendarLogic::entryMenu(const QString& planUid) {
     const PlanInfo plan = *entry;
     const my_ffloat::Host h = host();
     my_ffloat::addRenamePlanFloatMap(m_entryItems, h, plan);
-    my_ffloat::addMovePlanFloatMap(m_entryItems, h, plan);
-    my_ffloat::addCopyPlanFloatMap(m_entryItems, h, plan);
+    // Moving and copying choose day and meal time in the add-to-plan pop-up.
+    for (const PlanModifyActivity mode : {PlanModifyActivity::move, PlanModifyActivity::copy}) {
+      m_entryItems.add(qtTrId(mode == PlanModifyActivity::move ? "移动" : "复制"), [this, plan, mode] {
+        if (!m_openAddPlan) return;
+        PlanAddRequest request;
+        request.mode = mode;
+        request.plan = plan;
+        m_openAddPlan(std::move(request));
+      });
+    }
     my_ffloat::addDelPlanFloatMap(m_entryItems, h, plan);
     m_entryHead = plan.recipeName.value_or(QString());
     // An entry without a recipe has no page to open: its head stays a plain label.

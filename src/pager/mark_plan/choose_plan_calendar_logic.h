@@ -4,6 +4,7 @@
 #include "controller/plan_controller.h"
 #include "controller/recipe_controller.h"
 #include "pager/mark_plan/plan_calendar_model.h"
+#include "pager/plan_popup/plan_add_date_pop_logic.h"
 #include "view/widget/float/float_menu_items.h"
 
 #include <QtQml/qqmlregistration.h>
@@ -46,6 +47,8 @@ public:
   // it was left); the kit's sheet unless a test sets one.
   using MonthPicker = std::function<QCoro::Task<QVariant>(qint64 initialDay)>;
   void setMonthPicker(MonthPicker picker) { m_monthPicker = std::move(picker); }
+  // Opens the add-to-plan pop-up for an entry's move or copy (the session hands in the program's).
+  void setAddPlanOpener(std::function<void(PlanAddRequest)> open) { m_openAddPlan = std::move(open); }
 
   [[nodiscard]] PlanCalendarModel* model() { return &m_model; }
   [[nodiscard]] qint64 baseDay() const { return m_baseDay; }
@@ -94,6 +97,7 @@ private:
   QPointer<Navigator> m_navigator;
   my_ffloat::Host m_host;
   MonthPicker m_monthPicker;
+  std::function<void(PlanAddRequest)> m_openAddPlan;
   PlanCalendarModel m_model;
   qint64 m_baseDay = 0;
   qint64 m_selectedDay = 0;

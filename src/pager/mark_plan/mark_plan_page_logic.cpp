@@ -199,11 +199,14 @@ void MarkPlanPageLogic::chooseMealTime(const QString& mealTimeName) {
 }
 
 void MarkPlanPageLogic::addToOtherDay() {
-  const double weight = tappedWeight();
-  plan_tab_routes::openComingSoon(m_navigator, u"addPlanPop"_s,
-                                  {{u"name"_s, m_menuName},
-                                   {u"recipeId"_s, m_menuRecipeId.value_or(QString())},
-                                   {u"weight"_s, weight}});
+  if (!m_openAddPlan) return;
+  PlanAddRequest request;
+  request.mode = PlanModifyActivity::add;
+  request.name = m_menuName;
+  request.recipeId = m_menuRecipeId;
+  request.weight = tappedWeight();
+  // The pop-up chooses day and meal time itself; the selected day is not handed over.
+  m_openAddPlan(std::move(request));
 }
 
 void MarkPlanPageLogic::openMenuRecipe() {

@@ -6,6 +6,7 @@
 #include "controller/recipe_controller.h"
 #include "pager/mark_plan/choose_plan_calendar_logic.h"
 #include "pager/mark_plan/plan_picker_model.h"
+#include "pager/plan_popup/plan_add_date_pop_logic.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
@@ -60,6 +61,9 @@ public:
   void setSyncStarter(std::function<void()> startSync) { m_startSync = std::move(startSync); }
   // The picker's card width for its width and the window's.
   void setItemWidthRule(std::function<double(double, double)> rule) { m_itemWidthRule = std::move(rule); }
+  // Opens the add-to-plan pop-up (the session hands in the program's).
+  using AddPlanOpener = std::function<void(PlanAddRequest)>;
+  void setAddPlanOpener(AddPlanOpener open) { m_openAddPlan = std::move(open); }
   // Shuffles the random list (tests fix the order).
   void setShuffle(std::function<void(QList<ShowRecipeRow>&)> shuffle) { m_shuffle = std::move(shuffle); }
 
@@ -134,6 +138,7 @@ private:
   std::function<void()> m_startSync;
   std::function<void(QList<ShowRecipeRow>&)> m_shuffle;
   std::function<double(double, double)> m_itemWidthRule;
+  AddPlanOpener m_openAddPlan;
   bool m_showTheme = false;
   PlanPickerModel m_picker;
   SearchListType m_listType = SearchListType::All;
