@@ -11,9 +11,10 @@ Item {
     property PlanAddDatePopLogic logic
     readonly property real windowWidth: Window.window ? Window.window.width : 400
 
-    implicitWidth: Math.min(parent ? parent.width : 420, 420)
+    // 420 in the dialog frame over 720; as wide as the sheet otherwise.
+    implicitWidth: 420
     implicitHeight: content.implicitHeight + 24
-    width: implicitWidth
+    width: parent && parent.width > 0 ? (windowWidth > 720 ? Math.min(parent.width, 420) : parent.width) : 420
 
     Column {
         id: content
