@@ -131,6 +131,13 @@ private Q_SLOTS:
     QVERIFY2(t.item, qPrintable(t.harness->problems().join(u'\n')));
     QVERIFY(t.shown(u"pickerEmpty"_s));
     QVERIFY(!t.shown(u"pickerGrid"_s));
+    // A tag view without any tag's recipes: its own empty state.
+    t.logic->tagClick(u"none"_s);
+    t.harness->settle();
+    QCOMPARE(t.logic->listType(), SearchListType::TAG);
+    QVERIFY(t.shown(u"pickerEmpty"_s));
+    QVERIFY(!t.shown(u"pickerTagList"_s));
+    QCOMPARE(t.logic->emptyText(), u"没有匹配菜谱"_s);
     SL_VERIFY_NO_QML_PROBLEMS(*t.harness);
   }
 

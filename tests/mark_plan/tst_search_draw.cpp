@@ -154,6 +154,53 @@ private Q_SLOTS:
     QCOMPARE(closed.size(), 4);
   }
 
+  // A tag: every tag's recipes under headings, at the chosen tag's; again, all recipes.
+  void tagViewAndJump() {
+    QmlPageHarness harness;
+    CardWorld world;
+    const TagInfo soups = world.addTag(u"Soups"_s);
+    const TagInfo empty = world.addTag(u"Empty"_s);
+    const TagInfo cakes = world.addTag(u"Cakes"_s);
+    const QStringList soupIds = world.addRecipes(4, u"soup"_s);
+    const QStringList cakeIds = world.addRecipes(2, u"cake"_s);
+    const auto link = [&](const QString& recipeId, const QString& tagId) {
+      RecipeTagLinkInfo l;
+      l.uid = recipeId + tagId;
+      l.usn = 1;
+      l.updateTime = MicroTime::fromSeconds(1000);
+      l.recipeId = recipeId;
+      l.tagId = tagId;
+      world.db->recipeTagLinkTableDao().addBean(l, false);
+    };
+    for (const QString& id : soupIds) link(id, soups.uid);
+    for (const QString& id : cakeIds) link(id, cakes.uid);
+    world.h->loadAll();
+    Drawer d(world);
+    d.logic.setTagColumns(3);
+    QSignalSpy jumps(&d.logic, &MarkPlanPageLogic::scrollToTagRow);
+    d.draw.tagClick(cakes.uid);
+    QCOMPARE(d.logic.listType(), SearchListType::TAG);
+    QCOMPARE(d.logic.chosenTag(), cakes.uid);
+    // Soups: heading, 3 + 1 cards; the empty tag has no heading; Cakes: heading, 2 cards.
+    const auto& rows = d.logic.tagRows()->rows();
+    QStringList shape;
+    for (const PlanTagRow& row : rows) shape << (row.heading ? row.title : QString::number(row.cards.size()));
+    QCOMPARE(shape, (QStringList{u"Soups"_s, u"3"_s, u"1"_s, u"Cakes"_s, u"2"_s}));
+    QCOMPARE(jumps.size(), 1);
+    QCOMPARE(jumps.first().first().toInt(), 3);
+    // A card of the tag view offers the meal times under the recipe's name.
+    world.h->mealTimes.addDefMealTime();
+    d.logic.setMealTimes(&world.h->mealTimes);
+    QCOMPARE(d.logic.onTagCardTap(cakeIds.first()).size(), 3);
+    QCOMPARE(d.logic.menuHead(), u"cake0"_s);
+    d.logic.setTagColumns(2);
+    QCOMPARE(d.logic.tagRows()->count(), 5);  // Soups: heading, 2, 2; Cakes: heading, 2
+    d.draw.tagClick(empty.uid);
+    QCOMPARE(jumps.size(), 1);  // no heading to go to
+    d.draw.tagClick(empty.uid);
+    QCOMPARE(d.logic.listType(), SearchListType::All);
+  }
+
   // Deleting a recipe while its hit shows removes the hit; the typed-text hit stays.
   void aDeletedRecipeLeavesTheHits() {
     QmlPageHarness harness;

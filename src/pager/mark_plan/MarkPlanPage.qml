@@ -72,6 +72,7 @@ Page {
             logic: page.logic
             itemWidth: page.logic ? page.logic.itemWidth(width, page.windowWidth) : 200
             onCardTapped: (index, pos) => page.showMealMenu(page.logic.onRecipeTap(index), pos)
+            onTagCardTapped: (recipeId, pos) => page.showMealMenu(page.logic.onTagCardTap(recipeId), pos)
         }
 
         SearchDraw {

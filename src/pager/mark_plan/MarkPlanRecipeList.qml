@@ -13,8 +13,17 @@ Item {
     property real bottomInset: 0
 
     signal cardTapped(int index, point windowPos)
+    signal tagCardTapped(string recipeId, point windowPos)
 
-    function jumpToTop() { grid.positionViewAtBeginning() }
+    readonly property bool tagView: logic.listType === SearchListType.TAG
+    readonly property int columns: gridMetrics.count
+    onColumnsChanged: if (columns > 0) logic.setTagColumns(columns)
+    Component.onCompleted: if (columns > 0) logic.setTagColumns(columns)
+
+    function jumpToTop() {
+        grid.positionViewAtBeginning()
+        tagList.positionViewAtBeginning()
+    }
 
     PagerLoading {
         anchors.fill: parent
@@ -28,7 +37,7 @@ Item {
     MyErrorWidget {
         objectName: "pickerEmpty"
         anchors.fill: parent
-        visible: picker.logic.loadState === 1 && grid.count === 0
+        visible: picker.logic.loadState === 1 && (picker.tagView ? tagList.count === 0 : grid.count === 0)
         message: picker.logic.emptyText
         picture: picker.logic.emptyRecipeBox ? recipeBox : null
         buttons: picker.logic.emptyButton.length > 0
@@ -48,7 +57,7 @@ Item {
         id: grid
         objectName: "pickerGrid"
         anchors.fill: parent
-        visible: picker.logic.loadState === 1 && count > 0
+        visible: picker.logic.loadState === 1 && !picker.tagView && count > 0
         clip: true
         model: picker.logic.picker
         cellWidth: gridMetrics.count > 0 ? width / gridMetrics.count : width
@@ -86,6 +95,67 @@ Item {
                 onClicked: (pos) => picker.cardTapped(cell.index, pos)
                 onLongClicked: (pos) => picker.logic.onRecipeLongTap(cell.index)
             }
+        }
+    }
+
+    // The tag view: one flat list of headings and card rows, every tag with recipes in order.
+    ListView {
+        id: tagList
+        objectName: "pickerTagList"
+        anchors.fill: parent
+        visible: picker.logic.loadState === 1 && picker.tagView && count > 0
+        clip: true
+        model: picker.logic.tagRows
+        bottomMargin: picker.bottomInset
+        cacheBuffer: gridMetrics.cardHeight * 2
+        onMovementStarted: forceActiveFocus()
+        ScrollBar.vertical: ScrollBar {
+            policy: ScrollBar.AlwaysOn
+            visible: size < 1
+        }
+        delegate: Item {
+            id: tagRow
+            required property bool heading
+            required property string title
+            required property var cards
+            width: ListView.view.width
+            height: heading ? 48 : gridMetrics.cardHeight
+            Label {
+                visible: tagRow.heading
+                anchors.left: parent.left
+                anchors.leftMargin: 4
+                anchors.bottom: parent.bottom
+                anchors.bottomMargin: 6
+                width: parent.width - 8
+                text: tagRow.title
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                font.pixelSize: Theme.text.headlineSmall
+                font.weight: Font.Light
+                color: Theme.colors.onSurface
+            }
+            Row {
+                visible: !tagRow.heading
+                Repeater {
+                    model: tagRow.heading ? [] : tagRow.cards
+                    delegate: Item {
+                        id: tagCell
+                        required property var modelData
+                        width: gridMetrics.count > 0 ? tagList.width / gridMetrics.count : tagList.width
+                        height: gridMetrics.cardHeight
+                        RecipeGridCell {
+                            row: tagCell.modelData
+                            metrics: gridMetrics
+                            onClicked: (pos) => picker.tagCardTapped(tagCell.modelData.uid, pos)
+                            onLongClicked: (pos) => picker.logic.onTagCardLongTap(tagCell.modelData.uid)
+                        }
+                    }
+                }
+            }
+        }
+        Connections {
+            target: picker.logic
+            function onScrollToTagRow(row) { tagList.positionViewAtIndex(row, ListView.Beginning) }
         }
     }
 }

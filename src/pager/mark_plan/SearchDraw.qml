@@ -32,7 +32,7 @@ Rectangle {
         anchors.rightMargin: 8
         anchors.topMargin: field.y + field.height + 12
         visible: draw.controller === null || !draw.controller.searching
-        contentHeight: chips.implicitHeight
+        contentHeight: chips.implicitHeight + tagFlow.implicitHeight + 16
         clip: true
 
         Flow {
@@ -52,6 +52,24 @@ Rectangle {
                 name: "⭐\uFE0F" + qsTrId("星标")
                 isSelect: draw.logic !== null && draw.logic.listType === SearchListType.TODO
                 onClicked: if (draw.controller) draw.controller.onTodoClick()
+            }
+        }
+        // The tags, in the order the picker lays out their sections.
+        Flow {
+            id: tagFlow
+            objectName: "drawTags"
+            y: chips.implicitHeight + 16
+            width: parent.width
+            spacing: 8
+            Repeater {
+                model: draw.logic ? draw.logic.tags : []
+                delegate: TagChip {
+                    required property var modelData
+                    name: modelData.name
+                    isSelect: draw.logic !== null && draw.logic.listType === SearchListType.TAG
+                              && draw.logic.chosenTag === modelData.uid
+                    onClicked: if (draw.controller) draw.controller.tagClick(modelData.uid)
+                }
             }
         }
     }

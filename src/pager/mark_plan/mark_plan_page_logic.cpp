@@ -99,6 +99,7 @@ void MarkPlanPageLogic::showList(SearchListType type, const QList<ShowRecipeRow>
 
 void MarkPlanPageLogic::followRecipes() {
   m_waiting = recipesLoading();
+  rebuildTagRows();
   if (m_waiting) {
     Q_EMIT resultChanged();
     return;
@@ -115,6 +116,54 @@ void MarkPlanPageLogic::followRecipes() {
   default: Q_EMIT resultChanged(); break;
   }
 }
+
+void MarkPlanPageLogic::rebuildTagRows() {
+  QHash<QString, int> rowOf;
+  m_tagRows.setRows(m_recipes && !m_waiting ? plan_picker::tagRows(m_recipes->tagRecipeMap(), m_tagColumns, &rowOf)
+                                            : QList<PlanTagRow>());
+  m_tagRowOf = std::move(rowOf);
+  Q_EMIT tagsChanged();
+}
+
+QVariantList MarkPlanPageLogic::tags() const {
+  QVariantList out;
+  if (!m_recipes) return out;
+  for (const auto& entry : m_recipes->tagRecipeMap())
+    out << QVariantMap{{u"uid"_s, entry.tag.uid}, {u"name"_s, entry.tag.tagName}};
+  return out;
+}
+
+void MarkPlanPageLogic::setTagColumns(int columns) {
+  columns = std::max(columns, 1);
+  if (columns == m_tagColumns) return;
+  m_tagColumns = columns;
+  rebuildTagRows();
+}
+
+void MarkPlanPageLogic::tagClick(const QString& tagUid) {
+  if (m_listType == SearchListType::TAG && m_chosenTag == tagUid) {
+    initSearchInfo();
+    return;
+  }
+  m_listType = SearchListType::TAG;
+  m_chosenTag = tagUid;
+  m_titleValue.clear();
+  if (m_recipes)
+    for (const auto& entry : m_recipes->tagRecipeMap())
+      if (entry.tag.uid == tagUid) m_titleValue = entry.tag.tagName;
+  Q_EMIT resultChanged();
+  // A tag without recipes has no heading: the view stays where it is.
+  if (const auto row = m_tagRowOf.constFind(tagUid); row != m_tagRowOf.constEnd()) Q_EMIT scrollToTagRow(*row);
+}
+
+QStringList MarkPlanPageLogic::onTagCardTap(const QString& recipeId) {
+  if (!m_recipes) return {};
+  const ShowRecipeRow row = m_recipes->getShowRecipeInfoFormMemory(recipeId);
+  if (!row) return {};
+  return prepareMenu(recipeId, recipeNameShow(*row));
+}
+
+void MarkPlanPageLogic::onTagCardLongTap(const QString& recipeId) { plan_tab_routes::openRecipe(m_navigator, recipeId); }
 
 void MarkPlanPageLogic::showSearch(const QString& text, const QList<SearchRecipeInfo>& hits) {
   m_listType = SearchListType::SEARCH;

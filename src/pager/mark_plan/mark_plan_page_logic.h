@@ -42,6 +42,10 @@ class MarkPlanPageLogic : public QObject {
   Q_PROPERTY(bool emptyRecipeBox READ emptyRecipeBox NOTIFY resultChanged)
   // The starred chip shows only while something is starred.
   Q_PROPERTY(bool hasStarred READ hasStarred NOTIFY resultChanged)
+  // The tag view's rows and the drawer's tags ({uid, name}) in the same order.
+  Q_PROPERTY(PlanTagRowsModel* tagRows READ tagRows CONSTANT)
+  Q_PROPERTY(QVariantList tags READ tags NOTIFY tagsChanged)
+  Q_PROPERTY(QString chosenTag READ chosenTag NOTIFY resultChanged)
   Q_PROPERTY(QString menuHead READ menuHead NOTIFY menuChanged)
   Q_PROPERTY(bool menuHeadOpens READ menuHeadOpens NOTIFY menuChanged)
 public:
@@ -77,6 +81,9 @@ public:
   [[nodiscard]] QString emptyButton() const { return plan_picker::emptyState(m_listType).button; }
   [[nodiscard]] bool emptyRecipeBox() const { return plan_picker::emptyState(m_listType).recipeBox; }
   [[nodiscard]] bool hasStarred() const;
+  [[nodiscard]] PlanTagRowsModel* tagRows() { return &m_tagRows; }
+  [[nodiscard]] QVariantList tags() const;
+  [[nodiscard]] QString chosenTag() const { return m_chosenTag; }
   [[nodiscard]] QString menuHead() const { return m_menuName; }
   [[nodiscard]] bool menuHeadOpens() const;
 
@@ -90,6 +97,14 @@ public:
   Q_INVOKABLE void onRandomSearchInfo();
   // The starred recipes; tapped again, all recipes.
   Q_INVOKABLE void onTodoClick();
+  // A tag of the drawer: every tag's recipes under their headings, at this tag's; chosen again,
+  // all recipes.
+  Q_INVOKABLE void tagClick(const QString& tagUid);
+  // The tag view lays its cards out by this many per row.
+  Q_INVOKABLE void setTagColumns(int columns);
+  // A card of the tag view by its recipe: the meal-time menu's rows / its recipe page.
+  Q_INVOKABLE QStringList onTagCardTap(const QString& recipeId);
+  Q_INVOKABLE void onTagCardLongTap(const QString& recipeId);
   // The hits of a search for text.
   void showSearch(const QString& text, const QList<SearchRecipeInfo>& hits);
 
@@ -120,6 +135,9 @@ Q_SIGNALS:
   void menuChanged();
   // The picker goes back to its first card.
   void jumpToTop();
+  void tagsChanged();
+  // The tag view brings that row (a tag's heading) to its top.
+  void scrollToTagRow(int row);
 
 private:
   // Puts a list in the picker.
@@ -129,6 +147,8 @@ private:
   [[nodiscard]] bool recipesLoading() const;
   QStringList prepareMenu(const std::optional<QString>& recipeId, const QString& name);
   [[nodiscard]] double tappedWeight() const;
+
+  void rebuildTagRows();
 
   QPointer<RecipeController> m_recipes;
   QPointer<PlanController> m_plans;
@@ -144,6 +164,10 @@ private:
   SearchListType m_listType = SearchListType::All;
   // The searched text or chosen tag the title names.
   QString m_titleValue;
+  QString m_chosenTag;
+  int m_tagColumns = 3;
+  PlanTagRowsModel m_tagRows;
+  QHash<QString, int> m_tagRowOf;
   // The list waits for the recipes to load.
   bool m_waiting = true;
   std::optional<QString> m_menuRecipeId;

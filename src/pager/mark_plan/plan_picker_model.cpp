@@ -1,5 +1,7 @@
 #include "pager/mark_plan/plan_picker_model.h"
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 PlanPickerRow PlanPickerRow::ofRecipe(const ShowRecipeRow& row) { return {row, recipeNameShow(*row), {}}; }
@@ -66,3 +68,43 @@ QList<ValueListModel<PlanPickerRow>::Role> pickerRoles() {
 }  // namespace
 
 PlanPickerModel::PlanPickerModel(QObject* parent) : ValueListModel(pickerRoles(), parent) {}
+
+namespace plan_picker {
+
+QList<PlanTagRow> tagRows(const QList<RecipeController::TagEntry>& tags, int columns, QHash<QString, int>* tagRow) {
+  QList<PlanTagRow> rows;
+  columns = std::max(columns, 1);
+  for (int i = 0; i < tags.size(); ++i) {
+    const RecipeController::TagEntry& tag = tags.at(i);
+    if (tag.rows.isEmpty()) continue;
+    if (tagRow) tagRow->insert(tag.tag.uid, int(rows.size()));
+    rows << PlanTagRow{true, tag.tag.tagName, i, {}};
+    for (qsizetype start = 0; start < tag.rows.size(); start += columns) {
+      PlanTagRow grid{false, {}, i, {}};
+      for (qsizetype k = start; k < std::min(start + columns, tag.rows.size()); ++k) {
+        const ShowRecipeRow& r = tag.rows.at(k);
+        grid.cards << QVariantMap{{u"uid"_s, r->id},
+                                  {u"name"_s, recipeNameShow(*r)},
+                                  {u"cover"_s, r->cover.value_or(QString())},
+                                  {u"starred"_s, r->todoTime.has_value()}};
+      }
+      rows << grid;
+    }
+  }
+  return rows;
+}
+
+}  // namespace plan_picker
+
+namespace {
+QList<ValueListModel<PlanTagRow>::Role> tagRowRoles() {
+  return {
+      {"heading", [](const PlanTagRow& r) { return QVariant(r.heading); }},
+      {"title", [](const PlanTagRow& r) { return QVariant(r.title); }},
+      {"tagIndex", [](const PlanTagRow& r) { return QVariant(r.tagIndex); }},
+      {"cards", [](const PlanTagRow& r) { return QVariant(r.cards); }},
+  };
+}
+}  // namespace
+
+PlanTagRowsModel::PlanTagRowsModel(QObject* parent) : ValueListModel(tagRowRoles(), parent) {}

@@ -5,6 +5,7 @@
 #include "view/model/value_list_model.h"
 
 #include <QtQml/qqmlregistration.h>
+#include <QHash>
 #include <QObject>
 #include <QString>
 
@@ -50,4 +51,30 @@ class PlanPickerModel : public ValueListModel<PlanPickerRow> {
   QML_UNCREATABLE("a MarkPlanPageLogic makes its model")
 public:
   explicit PlanPickerModel(QObject* parent = nullptr);
+};
+
+// One row of the picker's tag view: a tag's heading, or a row of its cards. The whole view is
+// one flat list, so it builds lazily and a tag jump is a position.
+struct PlanTagRow {
+  bool heading = false;
+  QString title;
+  // The tag's place among the tags.
+  int tagIndex = 0;
+  // The cards of a grid row: {uid, name, cover, starred}.
+  QVariantList cards;
+};
+
+namespace plan_picker {
+// The tag view's rows: every tag with recipes in the holder's map order, its heading and then its
+// recipes by `columns` per row. tagRow gets, per tag uid, the row of its heading.
+[[nodiscard]] QList<PlanTagRow> tagRows(const QList<RecipeController::TagEntry>& tags, int columns,
+                                        QHash<QString, int>* tagRow = nullptr);
+}  // namespace plan_picker
+
+class PlanTagRowsModel : public ValueListModel<PlanTagRow> {
+  Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("a MarkPlanPageLogic makes its model")
+public:
+  explicit PlanTagRowsModel(QObject* parent = nullptr);
 };

@@ -99,3 +99,9 @@ void SearchDrawController::onTodoClick() {
   if (m_markPlan) m_markPlan->onTodoClick();
   Q_EMIT closeDrawer();
 }
+
+void SearchDrawController::tagClick(const QString& tagUid) {
+  Q_EMIT unfocusField();
+  if (m_markPlan) m_markPlan->tagClick(tagUid);
+  Q_EMIT closeDrawer();
+}

@@ -56,6 +56,7 @@ public:
   Q_INVOKABLE void onAllClick(bool keepOpen = false);
   Q_INVOKABLE void onAllRandomClick();
   Q_INVOKABLE void onTodoClick();
+  Q_INVOKABLE void tagClick(const QString& tagUid);
   void search(const QString& text);
 
 Q_SIGNALS:
