@@ -4,6 +4,7 @@
 #include "card_world.h"
 #include "pager/plan_popup/plan_add_date_pop_logic.h"
 #include "pager/plan_popup/plan_month_picker_logic.h"
+#include "view/widget/float/float_menu_items.h"
 #include "qml_page_harness.h"
 
 #include "base/util/date_util.h"
@@ -49,6 +50,16 @@ QStringList entriesOf(CardWorld& world, qint64 day) {
 void refuseInserts(CardWorld& world) {
   world.db->exec(u"CREATE TRIGGER refuse BEFORE INSERT ON plan BEGIN SELECT RAISE(ABORT, 'disk full'); END"_s);
 }
+
+// Records what the shared menus ask of the pop-up.
+class FakePlanPop : public PlanPopPort {
+public:
+  QStringList asked;
+  void openAdd(const QString& name, const QString& recipeId) override { asked << u"add:"_s + name + u":"_s + recipeId; }
+  void openModify(const PlanInfo& plan, bool move) override {
+    asked << (move ? u"move:"_s : u"copy:"_s) + plan.recipeName.value_or(QString());
+  }
+};
 
 }  // namespace
 
@@ -206,6 +217,27 @@ private Q_SLOTS:
     QVERIFY(!lastResult.isValid());
     QCOMPARE(snacks.size(), 1);
     QCOMPARE(syncs, 1);
+  }
+
+  // The shared menus' "加入计划", "移动" and "复制" open the pop-up.
+  void sharedMenusOpenThePopUp() {
+    QmlPageHarness harness;
+    CardWorld world;
+    const QString id = world.addRecipe(u"Soup"_s).uid;
+    world.h->mealTimes.addDefMealTime();
+    world.h->loadAll();
+    world.h->plans.addPlanRecipe(today(), u"早"_s, u"Soup"_s, id);
+    const QString planUid = world.h->plans.getPlanList(today()).first().recipeList->first().uid;
+    FakePlanPop pop;
+    RecipeMenuLogic menu;
+    menu.setRecipes(&world.h->recipes);
+    menu.setPlans(&world.h->plans);
+    menu.setPlanPop(&pop);
+    menu.recipeMenuOf(id);
+    QVERIFY(menu.trigger(u"加入计划"_s));
+    QVERIFY(menu.planMenu(planUid).contains(u"移动"_s));
+    QVERIFY(menu.trigger(u"移动"_s));
+    QCOMPARE(pop.asked, (QStringList{u"add:Soup:"_s + id, u"move:Soup"_s}));
   }
 
   void popUpLoadsWithoutWarnings_data() {

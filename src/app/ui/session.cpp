@@ -51,6 +51,31 @@ UserController* Session::user() const {
 }
 
 namespace {
+// The shared menus' way to the add-to-plan pop-up of this session.
+class SessionPlanPop : public PlanPopPort {
+public:
+  SessionPlanPop(std::function<void(PlanAddRequest)> open, QPointer<RecipeController> recipes, QObject* parent)
+      : PlanPopPort(parent), m_open(std::move(open)), m_recipes(std::move(recipes)) {}
+  void openAdd(const QString& name, const QString& recipeId) override {
+    PlanAddRequest request;
+    request.mode = PlanModifyActivity::add;
+    request.name = name;
+    if (!recipeId.isEmpty()) request.recipeId = recipeId;
+    request.weight = m_recipes && !recipeId.isEmpty() ? m_recipes->planPeopleDouble(recipeId) : 1.0;
+    m_open(std::move(request));
+  }
+  void openModify(const PlanInfo& plan, bool move) override {
+    PlanAddRequest request;
+    request.mode = move ? PlanModifyActivity::move : PlanModifyActivity::copy;
+    request.plan = plan;
+    m_open(std::move(request));
+  }
+
+private:
+  std::function<void(PlanAddRequest)> m_open;
+  QPointer<RecipeController> m_recipes;
+};
+
 Navigator* registeredNavigator() {
   auto& registry = ServiceRegistry::global();
   return registry.isRegistered<Navigator>() ? registry.find<Navigator>().get() : nullptr;
@@ -62,6 +87,8 @@ void Session::dropPageStates() {
   if (m_markPlan) m_markPlan->deleteLater();
   if (m_planCalendar) m_planCalendar->deleteLater();
   if (m_searchDraw) m_searchDraw->deleteLater();
+  if (m_planPop) m_planPop->deleteLater();
+  m_planPop = nullptr;
   m_markPlan = nullptr;
   m_planCalendar = nullptr;
   m_searchDraw = nullptr;
@@ -139,4 +166,12 @@ void Session::openAddPlan(PlanAddRequest request) {
     if (host->snack) host->snack(text, 2, {}, {});
   };
   runDetached(plan_add_date_picker::showModifyPlan(std::move(services), std::move(request)));
+}
+
+PlanPopPort* Session::planPop() {
+  if (!m_holders) return nullptr;
+  if (!m_planPop)
+    m_planPop = new SessionPlanPop([this](PlanAddRequest request) { openAddPlan(std::move(request)); },
+                                   &m_holders->recipes, this);
+  return m_planPop;
 }

@@ -5,6 +5,7 @@
 #include "pager/mark_plan/choose_plan_calendar_logic.h"
 #include "pager/mark_plan/mark_plan_page_logic.h"
 #include "pager/mark_plan/search_draw_controller.h"
+#include "view/popup/plan_pop_port.h"
 
 #include <QtQml/qqml.h>
 #include <QtQml/qqmlregistration.h>
@@ -34,6 +35,8 @@ class Session : public QObject {
   Q_PROPERTY(MarkPlanPageLogic* markPlan READ markPlan NOTIFY changed)
   Q_PROPERTY(ChoosePlanCalendarLogic* planCalendar READ planCalendar NOTIFY changed)
   Q_PROPERTY(SearchDrawController* searchDraw READ searchDraw NOTIFY changed)
+  // The add-to-plan pop-up for the shared menus.
+  Q_PROPERTY(PlanPopPort* planPop READ planPop NOTIFY changed)
 public:
   explicit Session(QObject* parent = nullptr);
 
@@ -52,6 +55,7 @@ public:
   [[nodiscard]] MarkPlanPageLogic* markPlan();
   [[nodiscard]] ChoosePlanCalendarLogic* planCalendar();
   [[nodiscard]] SearchDrawController* searchDraw();
+  [[nodiscard]] PlanPopPort* planPop();
 
 Q_SIGNALS:
   void changed();
@@ -71,6 +75,7 @@ private:
   QPointer<MarkPlanPageLogic> m_markPlan;
   QPointer<ChoosePlanCalendarLogic> m_planCalendar;
   QPointer<SearchDrawController> m_searchDraw;
+  QPointer<PlanPopPort> m_planPop;
 };
 
 // The holders' types for QML: made by the session only, never in QML. They live in the

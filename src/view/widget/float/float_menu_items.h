@@ -6,6 +6,7 @@
 #include "controller/recipe_controller.h"
 #include "data/info/plan_info.h"
 #include "view/popup/experience_dialog.h"
+#include "view/popup/plan_pop_port.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QCoro/QCoroTask>
@@ -41,6 +42,8 @@ struct FloatActionHost {
   QPointer<BuyTodoController> shopping;
   // Where the default stand-in opens.
   QPointer<Navigator> navigator;
+  // The add-to-plan pop-up; without it "加入计划", "复制" and "移动" open the stand-in.
+  QPointer<PlanPopPort> planPop;
 
   // A snack bar; colour as the kit's kinds (0 error, 1 warn, 2 ok, 3 info). An action, when
   // given, is offered under actionText.
@@ -99,6 +102,7 @@ class RecipeMenuLogic : public QObject {
   Q_PROPERTY(PlanController* plans READ plans WRITE setPlans NOTIFY inputsChanged)
   Q_PROPERTY(BuyTodoController* shopping READ shopping WRITE setShopping NOTIFY inputsChanged)
   Q_PROPERTY(Navigator* navigator READ navigator WRITE setNavigator NOTIFY inputsChanged)
+  Q_PROPERTY(PlanPopPort* planPop READ planPop WRITE setPlanPop NOTIFY inputsChanged)
   Q_PROPERTY(QString headText READ headText NOTIFY itemsChanged)
   Q_PROPERTY(QStringList labels READ labels NOTIFY itemsChanged)
 public:
@@ -116,6 +120,8 @@ public:
   void setShopping(BuyTodoController* shopping);
   [[nodiscard]] Navigator* navigator() const { return m_navigator; }
   void setNavigator(Navigator* navigator);
+  [[nodiscard]] PlanPopPort* planPop() const { return m_planPop; }
+  void setPlanPop(PlanPopPort* planPop);
 
   // A recipe holder row (recipeId, recipeNameShow, isStarred).
   Q_INVOKABLE QStringList recipeMenu(const QVariantMap& row);
@@ -142,6 +148,7 @@ private:
   QPointer<PlanController> m_plans;
   QPointer<BuyTodoController> m_shopping;
   QPointer<Navigator> m_navigator;
+  QPointer<PlanPopPort> m_planPop;
   my_ffloat::Host m_host;
   FloatItems m_items;
   QString m_headText;
