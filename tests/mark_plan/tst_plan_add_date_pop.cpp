@@ -2,6 +2,7 @@
 // confirmation, and what a failed store leaves; its QML form loaded with no warning.
 
 #include "card_world.h"
+#include "pager/plan_popup/add_plan_popup_logic.h"
 #include "pager/plan_popup/plan_add_date_pop_logic.h"
 #include "pager/plan_popup/plan_month_picker_logic.h"
 #include "view/widget/float/float_menu_items.h"
@@ -59,6 +60,7 @@ public:
   void openModify(const PlanInfo& plan, bool move) override {
     asked << (move ? u"move:"_s : u"copy:"_s) + plan.recipeName.value_or(QString());
   }
+  void openAddInput() override { asked << u"input"_s; }
 };
 
 }  // namespace
@@ -238,6 +240,84 @@ private Q_SLOTS:
     QVERIFY(menu.planMenu(planUid).contains(u"移动"_s));
     QVERIFY(menu.trigger(u"移动"_s));
     QCOMPARE(pop.asked, (QStringList{u"add:Soup:"_s + id, u"move:Soup"_s}));
+  }
+
+  // The quick add: a recipe's exact name offers no typed-text hit; a chosen hit keeps its
+  // servings factor; free text goes under "备注"; each opening starts empty.
+  void quickAddWithSearch() {
+    QmlPageHarness harness;
+    CardWorld world;
+    RecipeInfo soup = RecipeInfo::newRecipe();
+    soup.recipeName = u"Soup"_s;
+    soup.people = u"×2"_s;
+    world.db->recipeDao().addBean(soup);
+    world.h->mealTimes.addDefMealTime();
+    world.h->loadAll();
+    Memory memory;
+    AddPlanPopupLogic quick(&world.h->plans, &world.h->mealTimes, &world.h->recipes, memory.hooks());
+    const auto labels = [&] {
+      QStringList out;
+      for (const PlanPickerRow& r : quick.hits()->rows()) out << r.name + u"|"_s + r.kindLabel;
+      return out;
+    };
+    quick.onChange(u"Soup"_s);
+    QCOMPARE(labels(), QStringList{u"Soup|"_s});
+    quick.selectRecipe(0);
+    QVERIFY(quick.datePop());
+    QCOMPARE(quick.datePop()->request().weight.value_or(0), 2.0);
+    QVERIFY(!quick.datePop()->noteOffered());
+    quick.datePop()->chooseMealTime(u"中"_s);
+    QCOMPARE(quick.datePop()->confirm().toString(), u"添加成功"_s);
+    const qint64 day = quick.datePop()->chosenDay();
+    const PlanInfo& added = world.h->plans.getPlanList(day).first().recipeList->first();
+    QCOMPARE(added.weight.value_or(0), 2.0);
+    QCOMPARE(added.recipeId.value_or(QString()), soup.uid);
+
+    quick.reselectPlan();
+    QVERIFY(!quick.datePop());
+    QCOMPARE(quick.searchText(), QString());
+    QCOMPARE(quick.hits()->count(), 0);
+
+    quick.onChange(u"Milk tea"_s);
+    QCOMPARE(labels(), QStringList{u"Milk tea|输入内容"_s});
+    quick.selectRecipe(0);
+    QVERIFY(quick.datePop()->noteOffered());
+    quick.datePop()->chooseNote();
+    quick.datePop()->confirm();
+    QCOMPARE(entriesOf(world, day), (QStringList{u"中:Soup"_s, u"备注:Milk tea"_s}));
+    quick.onChange(QString());
+    QCOMPARE(quick.hits()->count(), 0);
+  }
+
+  void quickAddLoadsWithoutWarnings_data() {
+    QTest::addColumn<int>("width");
+    QTest::newRow("720") << 720;
+    QTest::newRow("721") << 721;
+  }
+  void quickAddLoadsWithoutWarnings() {
+    QFETCH(int, width);
+    QmlPageHarness harness;
+    CardWorld world;
+    world.addRecipe(u"Soup"_s);
+    world.h->mealTimes.addDefMealTime();
+    world.h->loadAll();
+    Memory memory;
+    AddPlanPopupLogic quick(&world.h->plans, &world.h->mealTimes, &world.h->recipes, memory.hooks());
+    auto page = harness.load(u"pager/plan_popup/AddInputPlanPop.qml"_s, {{u"logic"_s, QVariant::fromValue<QObject*>(&quick)}});
+    QVERIFY2(page, qPrintable(harness.problems().join(u'\n')));
+    auto* item = qobject_cast<QQuickItem*>(page.get());
+    item->window()->resize(width, 800);
+    harness.settle();
+    quick.onChange(u"So"_s);
+    harness.settle();
+    auto* hits = QmlPageHarness::findItem(item, u"addInputHits"_s);
+    QVERIFY(hits && hits->isVisible());
+    QCOMPARE(hits->property("count").toInt(), 2);
+    quick.selectRecipe(1);
+    harness.settle();
+    auto* datePop = QmlPageHarness::findItem(item, u"addInputDatePop"_s);
+    QVERIFY(datePop && datePop->isVisible());
+    SL_VERIFY_NO_QML_PROBLEMS(harness);
   }
 
   void popUpLoadsWithoutWarnings_data() {

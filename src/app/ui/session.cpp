@@ -54,8 +54,10 @@ namespace {
 // The shared menus' way to the add-to-plan pop-up of this session.
 class SessionPlanPop : public PlanPopPort {
 public:
-  SessionPlanPop(std::function<void(PlanAddRequest)> open, QPointer<RecipeController> recipes, QObject* parent)
-      : PlanPopPort(parent), m_open(std::move(open)), m_recipes(std::move(recipes)) {}
+  SessionPlanPop(std::function<void(PlanAddRequest)> open, std::function<void()> openInput,
+                 QPointer<RecipeController> recipes, QObject* parent)
+      : PlanPopPort(parent), m_open(std::move(open)), m_openInput(std::move(openInput)), m_recipes(std::move(recipes)) {}
+  void openAddInput() override { m_openInput(); }
   void openAdd(const QString& name, const QString& recipeId) override {
     PlanAddRequest request;
     request.mode = PlanModifyActivity::add;
@@ -73,6 +75,7 @@ public:
 
 private:
   std::function<void(PlanAddRequest)> m_open;
+  std::function<void()> m_openInput;
   QPointer<RecipeController> m_recipes;
 };
 
@@ -88,6 +91,8 @@ void Session::dropPageStates() {
   if (m_planCalendar) m_planCalendar->deleteLater();
   if (m_searchDraw) m_searchDraw->deleteLater();
   if (m_planPop) m_planPop->deleteLater();
+  if (m_addInput) m_addInput->deleteLater();
+  m_addInput = nullptr;
   m_planPop = nullptr;
   m_markPlan = nullptr;
   m_planCalendar = nullptr;
@@ -147,6 +152,26 @@ void Session::startSync() {
 
 void Session::openAddPlan(PlanAddRequest request) {
   if (!m_holders) return;
+  runDetached(plan_add_date_picker::showModifyPlan(planAddServices(), std::move(request)));
+}
+
+void Session::openAddInput() {
+  if (!m_holders) return;
+  plan_add_date_picker::Services services = planAddServices();
+  if (!m_addInput)
+    m_addInput = new AddPlanPopupLogic(&m_holders->plans, &m_holders->mealTimes, &m_holders->recipes, services.memory,
+                                       this);
+  m_addInput->reselectPlan();
+  runDetached([](plan_add_date_picker::Services hooks, QPointer<AddPlanPopupLogic> logic) -> QCoro::Task<void> {
+    auto shown = plan_add_date_picker::showWithKit(QStringLiteral("pager/plan_popup/AddInputPlanPop.qml"), logic.data());
+    const QVariant result = co_await std::move(shown);
+    plan_add_date_picker::afterConfirm(hooks, result, true);
+    // A confirmed add leaves the search empty for the next time.
+    if (logic && result.isValid() && !result.isNull()) logic->reselectPlan();
+  }(std::move(services), m_addInput));
+}
+
+plan_add_date_picker::Services Session::planAddServices() {
   plan_add_date_picker::Services services;
   services.plans = &m_holders->plans;
   services.mealTimes = &m_holders->mealTimes;
@@ -165,13 +190,13 @@ void Session::openAddPlan(PlanAddRequest request) {
   services.snack = [host](const QString& text) {
     if (host->snack) host->snack(text, 2, {}, {});
   };
-  runDetached(plan_add_date_picker::showModifyPlan(std::move(services), std::move(request)));
+  return services;
 }
 
 PlanPopPort* Session::planPop() {
   if (!m_holders) return nullptr;
   if (!m_planPop)
     m_planPop = new SessionPlanPop([this](PlanAddRequest request) { openAddPlan(std::move(request)); },
-                                   &m_holders->recipes, this);
+                                   [this] { openAddInput(); }, &m_holders->recipes, this);
   return m_planPop;
 }

@@ -5,6 +5,7 @@
 #include "pager/mark_plan/choose_plan_calendar_logic.h"
 #include "pager/mark_plan/mark_plan_page_logic.h"
 #include "pager/mark_plan/search_draw_controller.h"
+#include "pager/plan_popup/add_plan_popup_logic.h"
 #include "view/popup/plan_pop_port.h"
 
 #include <QtQml/qqml.h>
@@ -69,6 +70,9 @@ private:
   void startSync();
   // The add-to-plan pop-up over this session's holders and the remembered choices.
   void openAddPlan(PlanAddRequest request);
+  // The quick add of the home plan card, its logic kept for the session and cleared each time.
+  void openAddInput();
+  [[nodiscard]] plan_add_date_picker::Services planAddServices();
 
   int m_generation = 0;
   QPointer<SessionHolders> m_holders;
@@ -76,6 +80,7 @@ private:
   QPointer<ChoosePlanCalendarLogic> m_planCalendar;
   QPointer<SearchDrawController> m_searchDraw;
   QPointer<PlanPopPort> m_planPop;
+  QPointer<AddPlanPopupLogic> m_addInput;
 };
 
 // The holders' types for QML: made by the session only, never in QML. They live in the

@@ -114,9 +114,8 @@ QVariant PlanAddDatePopLogic::confirm() {
 
 namespace plan_add_date_picker {
 
-namespace {
-QCoro::Task<QVariant> showWithKit(PlanAddDatePopLogic* logic) {
-  const QUrl url = AppPage::modulePage(u"pager/plan_popup/PlanAddDateMonthPop.qml"_s);
+QCoro::Task<QVariant> showWithKit(QString modulePath, QObject* logic) {
+  const QUrl url = AppPage::modulePage(modulePath);
   const QVariantMap properties{{u"logic"_s, QVariant::fromValue<QObject*>(logic)}};
   const QWindow* window = QGuiApplication::focusWindow();
   if (window && window->width() > 720) {
@@ -128,7 +127,13 @@ QCoro::Task<QVariant> showWithKit(PlanAddDatePopLogic* logic) {
   auto closed = DialogKit::showCupBottomSheetTask(url, properties);
   co_return co_await std::move(closed);
 }
-}  // namespace
+
+void afterConfirm(const Services& services, const QVariant& result, bool sync) {
+  if (!result.isValid() || result.isNull()) return;
+  const QString snack = result.toString();
+  if (!snack.isEmpty() && services.snack) services.snack(snack);
+  if (sync && services.startSync) services.startSync();
+}
 
 QCoro::Task<void> showModifyPlan(Services services, PlanAddRequest request,
                                  std::function<void(qint64, QString, bool)> planAddDateChanged) {
@@ -147,13 +152,10 @@ QCoro::Task<void> showModifyPlan(Services services, PlanAddRequest request,
                      [planAddDateChanged](qint64 day, const QString& meal, bool note) {
                        planAddDateChanged(day, meal, note);
                      });
-  auto shown = services.show ? services.show(logic.get()) : showWithKit(logic.get());
+  auto shown = services.show ? services.show(logic.get())
+                             : showWithKit(u"pager/plan_popup/PlanAddDateMonthPop.qml"_s, logic.get());
   const QVariant result = co_await std::move(shown);
-  // Closed by a confirmation: its snack bar, and a sync for what was stored.
-  if (!result.isValid() || result.isNull()) co_return;
-  const QString snack = result.toString();
-  if (!snack.isEmpty() && services.snack) services.snack(snack);
-  if (mode != PlanModifyActivity::moveMultiple && services.startSync) services.startSync();
+  afterConfirm(services, result, mode != PlanModifyActivity::moveMultiple);
 }
 
 }  // namespace plan_add_date_picker

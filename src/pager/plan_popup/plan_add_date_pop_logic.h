@@ -127,4 +127,9 @@ struct Services {
 };
 QCoro::Task<void> showModifyPlan(Services services, PlanAddRequest request,
                                  std::function<void(qint64, QString, bool)> planAddDateChanged = {});
+// The pop-up of a module QML file over a logic (its "logic" property): the dialog frame over
+// 720 wide, else the sheet; completes with its result.
+QCoro::Task<QVariant> showWithKit(QString modulePath, QObject* logic);
+// After a confirmation: its snack bar, and a sync unless several entries were handed back.
+void afterConfirm(const Services& services, const QVariant& result, bool sync);
 }  // namespace plan_add_date_picker

@@ -19,4 +19,6 @@ public:
   virtual void openAdd(const QString& name, const QString& recipeId) = 0;
   // An entry to copy (false) or move (true).
   virtual void openModify(const PlanInfo& plan, bool move) = 0;
+  // The quick add with a search (the home plan card's "+").
+  Q_INVOKABLE virtual void openAddInput() = 0;
 };
