@@ -294,5 +294,6 @@
     <message id="移动计划"><source>移动计划</source><translation>Move plan</translation></message>
     <message id="复制计划"><source>复制计划</source><translation>Copy plan</translation></message>
     <message id="选择用餐时间"><source>选择用餐时间</source><translation>Choose a meal time</translation></message>
+    <message id="菜谱尺寸"><source>菜谱尺寸</source><translation>Recipe size</translation></message>
 </context>
 </TS>

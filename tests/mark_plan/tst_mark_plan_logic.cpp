@@ -107,6 +107,21 @@ private Q_SLOTS:
     QCOMPARE(mark_plan_layout::pickerItemWidth(180, GridItemSize::big, 600, 1280), 180.0);
   }
 
+  // The size pop-up: 3 columns at 900 store 300; one column fits only one value.
+  void pickerSizeColumns() {
+    QCOMPARE(mark_plan_layout::storedItemWidth(900, 3), 300.0);
+    QCOMPARE(mark_plan_layout::pickerColumns(900, 300, 1280), 3);
+    QCOMPARE(mark_plan_layout::pickerMaxColumns(100, 1280), 1);
+    QCOMPARE(mark_plan_layout::pickerMaxColumns(800, 1280), 10);  // 80 per card at least
+    MarkPlanPageLogic logic;
+    double stored = 0;
+    logic.setItemWidthStore([&](double w) { stored = w; });
+    QSignalSpy relayout(&logic, &MarkPlanPageLogic::itemWidthChanged);
+    logic.setSizeColumns(3, 900);
+    QCOMPARE(stored, 300.0);
+    QCOMPARE(relayout.size(), 1);
+  }
+
   void mealTimeMenuRows() {
     QCOMPARE(mark_plan_layout::mealTimeMenuEntries({}), QStringList());
     // A hidden meal time is offered too; a name given twice is one row at its first place.

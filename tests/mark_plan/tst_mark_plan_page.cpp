@@ -151,6 +151,12 @@ private Q_SLOTS:
     t.logic->closeChangeTheme();
     t.harness->settle();
     QVERIFY(!t.shown(u"changeThemeCard"_s));
+    // The settings page's way to the picker's size.
+    t.logic->editRecipeSize();
+    auto* sizePop = t.page->findChild<QObject*>(u"setMarkPlanRecipeListPop"_s);
+    QVERIFY(sizePop);
+    QTRY_VERIFY(sizePop->property("opened").toBool());
+    QVERIFY(sizePop->property("columns").toInt() >= 1);
     SL_VERIFY_NO_QML_PROBLEMS(*t.harness);
   }
 };

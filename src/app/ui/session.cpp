@@ -120,6 +120,7 @@ MarkPlanPageLogic* Session::markPlan() {
     m_markPlan->setMealTimes(&m_holders->mealTimes);
     m_markPlan->setNavigator(registeredNavigator());
     m_markPlan->setCalendar(planCalendar());
+    m_markPlan->setItemWidthStore([](double width) { runDetached(NoSqlData::instance().setMarkPlanGridRecipeSize(width)); });
     m_markPlan->setItemWidthRule([](double width, double windowWidth) {
       return mark_plan_layout::pickerItemWidth(NoSqlData::instance().markPlanGridRecipeSize(),
                                                KVData::instance().markRecipeLiseItemSize(), width, windowWidth);

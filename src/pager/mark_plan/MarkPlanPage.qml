@@ -17,6 +17,7 @@ Page {
     readonly property real columnWidth: MarkPlanLayout.planColumnWidth(windowWidth, Theme.textScale)
     readonly property real drawWidth: MarkPlanLayout.drawWidth(windowWidth)
     readonly property real columnInset: MarkPlanLayout.leftInset(windowWidth)
+    property int widthRevision: 0
     readonly property real pickerWidth: Math.max(0, width - columnInset - columnWidth - 8 - (wide ? 0 : 8) - drawWidth)
 
     PagerLoading {
@@ -70,7 +71,8 @@ Page {
             width: page.pickerWidth
             height: parent.height - y - (page.wide ? 0 : bottomBar.height)
             logic: page.logic
-            itemWidth: page.logic ? page.logic.itemWidth(width, page.windowWidth) : 200
+            // Taken again when the size pop-up stores a new width.
+            itemWidth: page.logic ? (page.widthRevision, page.logic.itemWidth(width, page.windowWidth)) : 200
             onCardTapped: (index, pos) => page.showMealMenu(page.logic.onRecipeTap(index), pos)
             onTagCardTapped: (recipeId, pos) => page.showMealMenu(page.logic.onTagCardTap(recipeId), pos)
         }
@@ -176,6 +178,17 @@ Page {
     Connections {
         target: page.logic
         function onJumpToTop() { picker.jumpToTop() }
+    }
+    SetMarkPlanRecipeListPop {
+        id: sizePop
+        logic: page.logic
+        pickerWidth: page.pickerWidth
+        windowWidth: page.windowWidth
+    }
+    Connections {
+        target: page.logic
+        function onSizePopRequested() { sizePop.open() }
+        function onItemWidthChanged() { page.widthRevision++ }
     }
     Connections {
         target: page.searchDraw

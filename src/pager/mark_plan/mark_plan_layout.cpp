@@ -30,6 +30,16 @@ double pickerItemWidth(double savedWidth, GridItemSize size, double pickerWidth,
   return RecipeGridListStyle::itemWidthFormType(size, pickerWidth, windowWidth);
 }
 
+int pickerColumns(double pickerWidth, double itemWidth, double windowWidth) {
+  return RecipeGridListStyle::columnCountFormItemWidth(pickerWidth, itemWidth, windowWidth);
+}
+
+int pickerMaxColumns(double pickerWidth, double windowWidth) {
+  return RecipeGridListStyle::columnMaxCount(pickerWidth, windowWidth);
+}
+
+double storedItemWidth(double pickerWidth, int columns) { return pickerWidth / std::max(columns, 1); }
+
 QStringList mealTimeMenuEntries(const QList<MealTimeInfo>& mealTimes) {
   QStringList names;
   for (const MealTimeInfo& meal : mealTimes)

@@ -30,6 +30,13 @@ namespace mark_plan_layout {
 // for the picker's width.
 [[nodiscard]] double pickerItemWidth(double savedWidth, GridItemSize size, double pickerWidth, double windowWidth);
 
+// The size pop-up's slider: its column count for the current card width, and its maximum.
+[[nodiscard]] int pickerColumns(double pickerWidth, double itemWidth, double windowWidth);
+[[nodiscard]] int pickerMaxColumns(double pickerWidth, double windowWidth);
+// The card width stored for a chosen column count: the width's share, so the count holds at
+// the width of the change.
+[[nodiscard]] double storedItemWidth(double pickerWidth, int columns);
+
 // The meal-time menu's rows: every meal time in its order, shown or hidden; a name given twice
 // is one row at its first place.
 [[nodiscard]] QStringList mealTimeMenuEntries(const QList<MealTimeInfo>& mealTimes);

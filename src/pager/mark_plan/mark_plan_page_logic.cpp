@@ -228,6 +228,20 @@ double MarkPlanPageLogic::itemWidth(double pickerWidth, double windowWidth) cons
   return mark_plan_layout::pickerItemWidth(0, GridItemSize::medium, pickerWidth, windowWidth);
 }
 
+int MarkPlanPageLogic::sizeColumns(double pickerWidth, double windowWidth) const {
+  return mark_plan_layout::pickerColumns(pickerWidth, itemWidth(pickerWidth, windowWidth), windowWidth);
+}
+
+int MarkPlanPageLogic::sizeMaxColumns(double pickerWidth, double windowWidth) {
+  return mark_plan_layout::pickerMaxColumns(pickerWidth, windowWidth);
+}
+
+void MarkPlanPageLogic::setSizeColumns(int columns, double pickerWidth) {
+  if (m_storeItemWidth) m_storeItemWidth(mark_plan_layout::storedItemWidth(pickerWidth, columns));
+  Q_EMIT itemWidthChanged();
+  if (m_plans) m_plans->updatePlanPagerList();
+}
+
 bool MarkPlanPageLogic::menuHeadOpens() const { return mark_plan_layout::headOpensRecipe(m_menuRecipeId); }
 
 double MarkPlanPageLogic::tappedWeight() const {

@@ -68,6 +68,8 @@ public:
   // Opens the add-to-plan pop-up (the session hands in the program's).
   using AddPlanOpener = std::function<void(PlanAddRequest)>;
   void setAddPlanOpener(AddPlanOpener open) { m_openAddPlan = std::move(open); }
+  // Stores the picker's card width (the size pop-up's choice).
+  void setItemWidthStore(std::function<void(double)> store) { m_storeItemWidth = std::move(store); }
   // Shuffles the random list (tests fix the order).
   void setShuffle(std::function<void(QList<ShowRecipeRow>&)> shuffle) { m_shuffle = std::move(shuffle); }
 
@@ -114,6 +116,13 @@ public:
   // A tap on a name without recipe (a pantry item): the same menu with the name as a plain head.
   Q_INVOKABLE QStringList onNameTap(const QString& name);
   [[nodiscard]] Q_INVOKABLE double itemWidth(double pickerWidth, double windowWidth) const;
+  // The size pop-up: the slider's count now and its maximum; a chosen count is stored as the
+  // card width for the picker's width and the picker lays out again.
+  [[nodiscard]] Q_INVOKABLE int sizeColumns(double pickerWidth, double windowWidth) const;
+  [[nodiscard]] Q_INVOKABLE static int sizeMaxColumns(double pickerWidth, double windowWidth);
+  Q_INVOKABLE void setSizeColumns(int columns, double pickerWidth);
+  // The settings page's way to the size pop-up (after switching to the plan tab).
+  Q_INVOKABLE void editRecipeSize() { Q_EMIT sizePopRequested(); }
   // Where the menu of those rows opens for a tap at `tap` in a window of that size.
   [[nodiscard]] Q_INVOKABLE static QPointF menuLocation(QPointF tap, int rows, QSizeF window);
   // A meal-time row: the tapped recipe goes to that meal time of the selected day, then a
@@ -136,6 +145,9 @@ Q_SIGNALS:
   // The picker goes back to its first card.
   void jumpToTop();
   void tagsChanged();
+  void sizePopRequested();
+  // The card width changed: the picker lays out again.
+  void itemWidthChanged();
   // The tag view brings that row (a tag's heading) to its top.
   void scrollToTagRow(int row);
 
@@ -159,6 +171,7 @@ private:
   std::function<void(QList<ShowRecipeRow>&)> m_shuffle;
   std::function<double(double, double)> m_itemWidthRule;
   AddPlanOpener m_openAddPlan;
+  std::function<void(double)> m_storeItemWidth;
   bool m_showTheme = false;
   PlanPickerModel m_picker;
   SearchListType m_listType = SearchListType::All;
