@@ -8,7 +8,10 @@
 #include "pager/mark_plan/plan_calendar_model.h"
 #include "qml_page_harness.h"
 
+#include "base/time/clock.h"
 #include "base/util/date_util.h"
+
+#include <ctime>
 
 #include <QSignalSpy>
 #include <QTest>
@@ -356,6 +359,27 @@ private Q_SLOTS:
     QCOMPARE(tab.calendar.model()->dayAt(7), later);
     QCOMPARE(tab.calendar.model()->dayAt(0), later - 7 * plan_calendar::kDayMs);
     QCOMPARE(scrolls.size(), 1);
+  }
+
+  // "今" and "明" by calendar dates: the night before a clock change is still a day before.
+  void tomorrowOnAClockChangeDay() {
+    const QByteArray oldTz = qgetenv("TZ");
+    qputenv("TZ", "Europe/Berlin");
+    tzset();
+    // 2024-03-30 23:30 in Berlin; the clocks go forward in the night to the 31st.
+    const QDateTime evening(QDate(2024, 3, 30), QTime(23, 30), Qt::LocalTime);
+    Clock::setCurrent(std::make_shared<FixedClock>(evening.toMSecsSinceEpoch() * 1000));
+    const qint64 saturday = QDateTime(QDate(2024, 3, 30), QTime(0, 0), Qt::UTC).toMSecsSinceEpoch();
+    const QString today = plan_calendar::dateText(saturday);
+    const QString tomorrow = plan_calendar::dateText(saturday + plan_calendar::kDayMs);
+    const QString after = plan_calendar::dateText(saturday + 2 * plan_calendar::kDayMs);
+    Clock::setCurrent(std::make_shared<SystemClock>());
+    if (oldTz.isNull()) qunsetenv("TZ");
+    else qputenv("TZ", oldTz);
+    tzset();
+    QCOMPARE(today, u"03/30(今)"_s);
+    QCOMPARE(tomorrow, u"03/31(明)"_s);
+    QCOMPARE(after, u"04/01(一)"_s);
   }
 
   void dayBlocksShowHeadsWithRecipesAndNotesWithContent() {
