@@ -2,6 +2,7 @@
 // menu, planning a tapped recipe into the selected day, and the calendar column's rows.
 
 #include "card_world.h"
+#include "plan_test_helpers.h"
 #include "pager/mark_plan/choose_plan_calendar_logic.h"
 #include "pager/mark_plan/mark_plan_layout.h"
 #include "pager/mark_plan/mark_plan_page_logic.h"
@@ -50,17 +51,7 @@ struct PlanTab {
       if (rows.at(i).row && rows.at(i).row->id == uid) return i;
     return -1;
   }
-  // Every recipe entry of a day as "meal time:name×weight", heads in order.
-  QStringList dayEntries(qint64 day) {
-    QStringList out;
-    for (const PlanInfo& e : world.h->plans.getPlanList(day)) {
-      if (e.type != PlanInfo::kTypeHead) continue;
-      for (const PlanInfo& r : e.recipeList.value_or(QList<PlanInfo>()))
-        out << e.mealTimeName.value_or(QString()) + u":"_s + r.recipeName.value_or(QString()) + u"×"_s +
-                   QString::number(r.weight.value_or(-1));
-    }
-    return out;
-  }
+  QStringList dayEntries(qint64 day) { return plan_test::entriesOf(world, day, true); }
   int heads(qint64 day, const QString& name) {
     int n = 0;
     for (const PlanInfo& e : world.h->plans.getPlanList(day)) n += e.type == PlanInfo::kTypeHead && e.mealTimeName == name;
@@ -68,9 +59,8 @@ struct PlanTab {
   }
 };
 
-qint64 today() { return date_util::utcToday().toMSecsSinceEpoch(); }
-
-void store(CardWorld& world, PlanInfo entry) { world.db->planDao().addBean(entry); }
+using plan_test::store;
+using plan_test::today;
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 // confirmation, and what a failed store leaves; its QML form loaded with no warning.
 
 #include "card_world.h"
+#include "plan_test_helpers.h"
 #include "pager/plan_popup/add_plan_popup_logic.h"
 #include "pager/plan_popup/plan_add_date_pop_logic.h"
 #include "pager/plan_popup/plan_month_picker_logic.h"
@@ -33,19 +34,9 @@ struct Memory {
   }
 };
 
-qint64 today() { return date_util::utcToday().toMSecsSinceEpoch(); }
+using plan_test::entriesOf;
+using plan_test::today;
 constexpr qint64 kDay = PlanController::kDayMs;
-
-// Every recipe entry of a day as "meal time:name".
-QStringList entriesOf(CardWorld& world, qint64 day) {
-  QStringList out;
-  for (const PlanInfo& e : world.h->plans.getPlanList(day)) {
-    if (e.type != PlanInfo::kTypeHead) continue;
-    for (const PlanInfo& r : e.recipeList.value_or(QList<PlanInfo>()))
-      out << e.mealTimeName.value_or(QString()) + u":"_s + r.recipeName.value_or(QString());
-  }
-  return out;
-}
 
 // Refuses every new plan row, so a move fails after its delete.
 void refuseInserts(CardWorld& world) {

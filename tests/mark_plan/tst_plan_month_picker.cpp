@@ -2,6 +2,7 @@
 // its QML file handing the chosen day back; any QML warning fails it.
 
 #include "card_world.h"
+#include "plan_test_helpers.h"
 #include "pager/mark_plan/choose_plan_calendar_logic.h"
 #include "pager/plan_popup/plan_month_picker_logic.h"
 #include "qml_page_harness.h"
@@ -13,9 +14,7 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-void store(CardWorld& world, PlanInfo entry) { world.db->planDao().addBean(entry); }
-}  // namespace
+using plan_test::store;
 
 class TestPlanMonthPicker : public QObject {
   Q_OBJECT
