@@ -201,6 +201,45 @@ private Q_SLOTS:
     QCOMPARE(d.logic.listType(), SearchListType::All);
   }
 
+  // The pantry chip: the names of the items not used up, each once; a tap plans the name alone.
+  void pantryNamesPlanByName() {
+    QmlPageHarness harness;
+    CardWorld world;
+    const auto item = [&](const QString& name, std::optional<double> weight, const QString& index) {
+      InventoryInfo i = InventoryInfo::create(index);
+      i.name = name;
+      i.weight = weight;
+      world.db->inventoryDao().addBean(i);
+    };
+    item(u"Tomato"_s, 2, u"1"_s);
+    item(u"Egg"_s, std::nullopt, u"2"_s);
+    item(u"Tomato"_s, 1, u"3"_s);
+    item(u"Milk"_s, 0, u"4"_s);  // used up
+    world.h->mealTimes.addDefMealTime();
+    world.h->loadAll();
+    Drawer d(world);
+    d.logic.setPantry(&world.h->inventory);
+    d.logic.setMealTimes(&world.h->mealTimes);
+    ChoosePlanCalendarLogic calendar;
+    d.logic.setCalendar(&calendar);
+    QVERIFY(d.logic.hasPantry());
+    d.draw.onAllInventoryClick();
+    QCOMPARE(d.logic.listType(), SearchListType::INVENTORY);
+    QStringList names = d.shownNames();
+    names.sort();
+    QCOMPARE(names, (QStringList{u"Egg"_s, u"Tomato"_s}));
+    const int egg = d.shownNames().indexOf(u"Egg"_s);
+    QCOMPARE(d.logic.onRecipeTap(egg).size(), 3);
+    QVERIFY(!d.logic.menuHeadOpens());
+    d.logic.chooseMealTime(u"晚"_s);
+    const PlanInfo& added = world.h->plans.getPlanList(calendar.selectedDay()).first().recipeList->first();
+    QCOMPARE(added.recipeName.value_or(QString()), u"Egg"_s);
+    QVERIFY(!added.recipeId.has_value());
+    QCOMPARE(added.weight.value_or(0), 1.0);
+    d.draw.onAllInventoryClick();
+    QCOMPARE(d.logic.listType(), SearchListType::All);
+  }
+
   // Deleting a recipe while its hit shows removes the hit; the typed-text hit stays.
   void aDeletedRecipeLeavesTheHits() {
     QmlPageHarness harness;

@@ -118,6 +118,7 @@ MarkPlanPageLogic* Session::markPlan() {
     m_markPlan->setRecipes(&m_holders->recipes);
     m_markPlan->setPlans(&m_holders->plans);
     m_markPlan->setMealTimes(&m_holders->mealTimes);
+    m_markPlan->setPantry(&m_holders->inventory);
     m_markPlan->setNavigator(registeredNavigator());
     m_markPlan->setCalendar(planCalendar());
     m_markPlan->setItemWidthStore([](double width) { runDetached(NoSqlData::instance().setMarkPlanGridRecipeSize(width)); });

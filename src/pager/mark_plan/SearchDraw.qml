@@ -32,7 +32,7 @@ Rectangle {
         anchors.rightMargin: 8
         anchors.topMargin: field.y + field.height + 12
         visible: draw.controller === null || !draw.controller.searching
-        contentHeight: chips.implicitHeight + tagFlow.implicitHeight + 16
+        contentHeight: tagFlow.y + tagFlow.implicitHeight + 16
         clip: true
 
         Flow {
@@ -54,11 +54,21 @@ Rectangle {
                 onClicked: if (draw.controller) draw.controller.onTodoClick()
             }
         }
+        // The pantry's names.
+        TagChip {
+            id: pantryChip
+            objectName: "pantryChip"
+            y: chips.implicitHeight + 8
+            visible: draw.logic !== null && draw.logic.hasPantry
+            name: "🍅" + qsTrId("库存")
+            isSelect: draw.logic !== null && draw.logic.listType === SearchListType.INVENTORY
+            onClicked: if (draw.controller) draw.controller.onAllInventoryClick()
+        }
         // The tags, in the order the picker lays out their sections.
         Flow {
             id: tagFlow
             objectName: "drawTags"
-            y: chips.implicitHeight + 16
+            y: chips.implicitHeight + 16 + (pantryChip.visible ? pantryChip.implicitHeight + 8 : 0)
             width: parent.width
             spacing: 8
             Repeater {

@@ -55,6 +55,15 @@ void MarkPlanPageLogic::setMealTimes(MealTimeController* mealTimes) {
   Q_EMIT inputsChanged();
 }
 
+void MarkPlanPageLogic::setPantry(InventoryController* pantry) {
+  if (pantry == m_pantry) return;
+  if (m_pantry) disconnect(m_pantry, nullptr, this, nullptr);
+  m_pantry = pantry;
+  if (pantry) connect(pantry, &InventoryController::listsChanged, this, &MarkPlanPageLogic::followRecipes);
+  Q_EMIT inputsChanged();
+  followRecipes();
+}
+
 void MarkPlanPageLogic::setNavigator(Navigator* navigator) {
   if (navigator == m_navigator) return;
   m_navigator = navigator;
@@ -113,6 +122,14 @@ void MarkPlanPageLogic::followRecipes() {
     break;
   }
   case SearchListType::TODO: showList(SearchListType::TODO, m_recipes->todoShowRecipeList()); break;
+  case SearchListType::INVENTORY: {
+    QList<PlanPickerRow> cards;
+    if (m_pantry)
+      for (const QString& name : plan_picker::pantryNames(*m_pantry)) cards << PlanPickerRow{nullptr, name, {}};
+    m_picker.setRows(std::move(cards));
+    Q_EMIT resultChanged();
+    break;
+  }
   default: Q_EMIT resultChanged(); break;
   }
 }
@@ -190,6 +207,16 @@ void MarkPlanPageLogic::onRandomSearchInfo() {
     return;
   }
   m_listType = SearchListType::All_RANDOM;
+  followRecipes();
+}
+
+void MarkPlanPageLogic::onInventoryAll() {
+  Q_EMIT jumpToTop();
+  if (m_listType == SearchListType::INVENTORY) {
+    initSearchInfo();
+    return;
+  }
+  m_listType = SearchListType::INVENTORY;
   followRecipes();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/navigation/navigator.h"
+#include "controller/inventory_controller.h"
 #include "controller/meal_time_controller.h"
 #include "controller/plan_controller.h"
 #include "controller/recipe_controller.h"
@@ -28,6 +29,7 @@ class MarkPlanPageLogic : public QObject {
   Q_PROPERTY(RecipeController* recipes READ recipes WRITE setRecipes NOTIFY inputsChanged)
   Q_PROPERTY(PlanController* plans READ plans WRITE setPlans NOTIFY inputsChanged)
   Q_PROPERTY(MealTimeController* mealTimes READ mealTimes WRITE setMealTimes NOTIFY inputsChanged)
+  Q_PROPERTY(InventoryController* pantry READ pantry WRITE setPantry NOTIFY inputsChanged)
   Q_PROPERTY(Navigator* navigator READ navigator WRITE setNavigator NOTIFY inputsChanged)
   Q_PROPERTY(ChoosePlanCalendarLogic* calendar READ calendar WRITE setCalendar NOTIFY inputsChanged)
   // Outputs.
@@ -42,6 +44,8 @@ class MarkPlanPageLogic : public QObject {
   Q_PROPERTY(bool emptyRecipeBox READ emptyRecipeBox NOTIFY resultChanged)
   // The starred chip shows only while something is starred.
   Q_PROPERTY(bool hasStarred READ hasStarred NOTIFY resultChanged)
+  // The pantry chip shows only while the pantry holds an item.
+  Q_PROPERTY(bool hasPantry READ hasPantry NOTIFY resultChanged)
   // The tag view's rows and the drawer's tags ({uid, name}) in the same order.
   Q_PROPERTY(PlanTagRowsModel* tagRows READ tagRows CONSTANT)
   Q_PROPERTY(QVariantList tags READ tags NOTIFY tagsChanged)
@@ -59,6 +63,8 @@ public:
   void setMealTimes(MealTimeController* mealTimes);
   [[nodiscard]] Navigator* navigator() const { return m_navigator; }
   void setNavigator(Navigator* navigator);
+  [[nodiscard]] InventoryController* pantry() const { return m_pantry; }
+  void setPantry(InventoryController* pantry);
   [[nodiscard]] ChoosePlanCalendarLogic* calendar() const { return m_calendar; }
   void setCalendar(ChoosePlanCalendarLogic* calendar);
   // Starts a sync without waiting for it (the session hands in the user's).
@@ -83,6 +89,7 @@ public:
   [[nodiscard]] QString emptyButton() const { return plan_picker::emptyState(m_listType).button; }
   [[nodiscard]] bool emptyRecipeBox() const { return plan_picker::emptyState(m_listType).recipeBox; }
   [[nodiscard]] bool hasStarred() const;
+  [[nodiscard]] bool hasPantry() const { return m_pantry && !m_pantry->listDataNull(); }
   [[nodiscard]] PlanTagRowsModel* tagRows() { return &m_tagRows; }
   [[nodiscard]] QVariantList tags() const;
   [[nodiscard]] QString chosenTag() const { return m_chosenTag; }
@@ -99,6 +106,8 @@ public:
   Q_INVOKABLE void onRandomSearchInfo();
   // The starred recipes; tapped again, all recipes.
   Q_INVOKABLE void onTodoClick();
+  // The pantry's names (a tap plans the name); chosen again, all recipes.
+  Q_INVOKABLE void onInventoryAll();
   // A tag of the drawer: every tag's recipes under their headings, at this tag's; chosen again,
   // all recipes.
   Q_INVOKABLE void tagClick(const QString& tagUid);
@@ -165,6 +174,7 @@ private:
   QPointer<RecipeController> m_recipes;
   QPointer<PlanController> m_plans;
   QPointer<MealTimeController> m_mealTimes;
+  QPointer<InventoryController> m_pantry;
   QPointer<Navigator> m_navigator;
   QPointer<ChoosePlanCalendarLogic> m_calendar;
   std::function<void()> m_startSync;

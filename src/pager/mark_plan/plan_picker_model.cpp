@@ -1,5 +1,7 @@
 #include "pager/mark_plan/plan_picker_model.h"
 
+#include "controller/inventory_controller.h"
+
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
@@ -11,6 +13,17 @@ PlanPickerRow PlanPickerRow::ofHit(const SearchRecipeInfo& hit) {
 }
 
 namespace plan_picker {
+
+QStringList pantryNames(InventoryController& pantry) {
+  QStringList names;
+  for (const InventoryShowInfo& section : pantry.showList())
+    for (const InventoryItem& item : section.dataList) {
+      const QString name = item->name.value_or(QString()).trimmed();
+      if (name.isEmpty() || item->isUseUp() || names.contains(name)) continue;
+      names << name;
+    }
+  return names;
+}
 
 QString hitKindLabel(SearchAllMarkPlanType type) {
   switch (type) {

@@ -29,7 +29,12 @@ struct PlanPickerRow {
   static PlanPickerRow ofHit(const SearchRecipeInfo& hit);
 };
 
+class InventoryController;
+
 namespace plan_picker {
+// The pantry's item names for the plan tab: each name once, in section order, used-up items
+// left out.
+[[nodiscard]] QStringList pantryNames(InventoryController& pantry);
 // The picker's empty state for a list type: its text, the button's label (empty: none) and
 // whether it shows the empty recipe box rather than the not-found picture.
 struct EmptyState {

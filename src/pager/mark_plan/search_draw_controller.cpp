@@ -105,3 +105,10 @@ void SearchDrawController::tagClick(const QString& tagUid) {
   if (m_markPlan) m_markPlan->tagClick(tagUid);
   Q_EMIT closeDrawer();
 }
+
+void SearchDrawController::onAllInventoryClick() {
+  Q_EMIT unfocusField();
+  setState(false, m_clearButton);
+  if (m_markPlan) m_markPlan->onInventoryAll();
+  Q_EMIT closeDrawer();
+}

@@ -57,6 +57,7 @@ public:
   Q_INVOKABLE void onAllRandomClick();
   Q_INVOKABLE void onTodoClick();
   Q_INVOKABLE void tagClick(const QString& tagUid);
+  Q_INVOKABLE void onAllInventoryClick();
   void search(const QString& text);
 
 Q_SIGNALS:
