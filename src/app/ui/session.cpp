@@ -6,6 +6,7 @@
 #include "data/settings/kv_data.h"
 #include "data/settings/no_sql_data.h"
 #include "pager/mark_plan/mark_plan_layout.h"
+#include "view/kit/dialog_kit.h"
 #include "view/widget/float/float_menu_items.h"
 
 #include <QJSEngine>
@@ -106,6 +107,7 @@ ChoosePlanCalendarLogic* Session::planCalendar() {
     m_planCalendar->setPlans(&m_holders->plans);
     m_planCalendar->setRecipes(&m_holders->recipes);
     m_planCalendar->setNavigator(registeredNavigator());
+    m_planCalendar->setDialogKit(dialogKit());
     m_planCalendar->setAddPlanOpener([this](PlanAddRequest request) { openAddPlan(std::move(request)); });
   }
   return m_planCalendar;
@@ -165,7 +167,8 @@ void Session::openAddInput() {
                                        this);
   m_addInput->reselectPlan();
   runDetached([](plan_add_date_picker::Services hooks, QPointer<AddPlanPopupLogic> logic) -> QCoro::Task<void> {
-    auto shown = plan_add_date_picker::showWithKit(QStringLiteral("pager/plan_popup/AddInputPlanPop.qml"), logic.data());
+    auto shown = plan_add_date_picker::showWithKit(hooks.kit, QStringLiteral("pager/plan_popup/AddInputPlanPop.qml"),
+                                                   logic.data());
     const QVariant result = co_await std::move(shown);
     plan_add_date_picker::afterConfirm(hooks, result, true);
     // A confirmed add leaves the search empty for the next time.
@@ -173,8 +176,15 @@ void Session::openAddInput() {
   }(std::move(services), m_addInput));
 }
 
+DialogKit* Session::dialogKit() {
+  // Every call reaches the one host the window's overlay shows itself on.
+  if (!m_kit) m_kit = new DialogKit(this);
+  return m_kit;
+}
+
 plan_add_date_picker::Services Session::planAddServices() {
   plan_add_date_picker::Services services;
+  services.kit = dialogKit();
   services.plans = &m_holders->plans;
   services.mealTimes = &m_holders->mealTimes;
   services.memory.lastMealTime = [] { return NoSqlData::instance().lastSaveMealTime(); };

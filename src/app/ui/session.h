@@ -73,6 +73,8 @@ private:
   // The quick add of the home plan card, its logic kept for the session and cleared each time.
   void openAddInput();
   [[nodiscard]] plan_add_date_picker::Services planAddServices();
+  // The dialog kit of this engine's window.
+  [[nodiscard]] DialogKit* dialogKit();
 
   int m_generation = 0;
   QPointer<SessionHolders> m_holders;
@@ -81,6 +83,7 @@ private:
   QPointer<SearchDrawController> m_searchDraw;
   QPointer<PlanPopPort> m_planPop;
   QPointer<AddPlanPopupLogic> m_addInput;
+  DialogKit* m_kit = nullptr;
 };
 
 // The holders' types for QML: made by the session only, never in QML. They live in the

@@ -91,9 +91,11 @@ void ChoosePlanCalendarLogic::confirmDate(qint64 day) {
 }
 
 void ChoosePlanCalendarLogic::openCalendar() {
-  MonthPicker picker = m_monthPicker ? m_monthPicker : [](qint64 initialDay) {
-    return DialogKit::showCupBottomSheetTask(AppPage::modulePage(u"pager/plan_popup/PlanMonthDatePicker.qml"_s),
+  MonthPicker picker = m_monthPicker ? m_monthPicker : [kit = m_kit](qint64 initialDay) -> QCoro::Task<QVariant> {
+    if (!kit) co_return QVariant();
+    auto shown = kit->showCupBottomSheetTask(AppPage::modulePage(u"pager/plan_popup/PlanMonthDatePicker.qml"_s),
                                              {{u"initialDay"_s, initialDay}});
+    co_return co_await std::move(shown);
   };
   runDetached([](QPointer<ChoosePlanCalendarLogic> self, MonthPicker pick, qint64 initial) -> QCoro::Task<void> {
     auto shown = pick(initial);

@@ -47,6 +47,8 @@ public:
   // it was left); the kit's sheet unless a test sets one.
   using MonthPicker = std::function<QCoro::Task<QVariant>(qint64 initialDay)>;
   void setMonthPicker(MonthPicker picker) { m_monthPicker = std::move(picker); }
+  // The window's dialog kit, which shows the month picker.
+  void setDialogKit(DialogKit* kit) { m_kit = kit; }
   // Opens the add-to-plan pop-up for an entry's move or copy (the session hands in the program's).
   void setAddPlanOpener(std::function<void(PlanAddRequest)> open) { m_openAddPlan = std::move(open); }
 
@@ -97,6 +99,7 @@ private:
   QPointer<Navigator> m_navigator;
   my_ffloat::Host m_host;
   MonthPicker m_monthPicker;
+  QPointer<DialogKit> m_kit;
   std::function<void(PlanAddRequest)> m_openAddPlan;
   PlanCalendarModel m_model;
   qint64 m_baseDay = 0;

@@ -114,17 +114,17 @@ QVariant PlanAddDatePopLogic::confirm() {
 
 namespace plan_add_date_picker {
 
-QCoro::Task<QVariant> showWithKit(QString modulePath, QObject* logic) {
+QCoro::Task<QVariant> showWithKit(QPointer<DialogKit> kit, QString modulePath, QObject* logic) {
+  if (!kit) co_return QVariant();
   const QUrl url = AppPage::modulePage(modulePath);
   const QVariantMap properties{{u"logic"_s, QVariant::fromValue<QObject*>(logic)}};
   const QWindow* window = QGuiApplication::focusWindow();
   if (window && window->width() > 720) {
-    DialogKit kit;
-    const int route = kit.showMyDialogWidget(url, properties);
-    auto closed = DialogKit::waitForRoute(route);
+    const int route = kit->showMyDialogWidget(url, properties);
+    auto closed = kit->waitForRoute(route);
     co_return co_await std::move(closed);
   }
-  auto closed = DialogKit::showCupBottomSheetTask(url, properties);
+  auto closed = kit->showCupBottomSheetTask(url, properties);
   co_return co_await std::move(closed);
 }
 
@@ -153,7 +153,7 @@ QCoro::Task<void> showModifyPlan(Services services, PlanAddRequest request,
                        planAddDateChanged(day, meal, note);
                      });
   auto shown = services.show ? services.show(logic.get())
-                             : showWithKit(u"pager/plan_popup/PlanAddDateMonthPop.qml"_s, logic.get());
+                             : showWithKit(services.kit, u"pager/plan_popup/PlanAddDateMonthPop.qml"_s, logic.get());
   const QVariant result = co_await std::move(shown);
   afterConfirm(services, result, mode != PlanModifyActivity::moveMultiple);
 }

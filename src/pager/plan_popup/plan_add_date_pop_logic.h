@@ -3,6 +3,8 @@
 #include "controller/meal_time_controller.h"
 #include "controller/plan_controller.h"
 
+#include "view/kit/dialog_kit.h"
+
 #include <QtQml/qqmlregistration.h>
 #include <QCoro/QCoroTask>
 #include <QDateTime>
@@ -116,6 +118,8 @@ private:
 // when it closes.
 namespace plan_add_date_picker {
 struct Services {
+  // The window's dialog kit that shows the pop-up.
+  QPointer<DialogKit> kit;
   QPointer<PlanController> plans;
   QPointer<MealTimeController> mealTimes;
   PlanAddMemory memory;
@@ -129,7 +133,7 @@ QCoro::Task<void> showModifyPlan(Services services, PlanAddRequest request,
                                  std::function<void(qint64, QString, bool)> planAddDateChanged = {});
 // The pop-up of a module QML file over a logic (its "logic" property): the dialog frame over
 // 720 wide, else the sheet; completes with its result.
-QCoro::Task<QVariant> showWithKit(QString modulePath, QObject* logic);
+QCoro::Task<QVariant> showWithKit(QPointer<DialogKit> kit, QString modulePath, QObject* logic);
 // After a confirmation: its snack bar, and a sync unless several entries were handed back.
 void afterConfirm(const Services& services, const QVariant& result, bool sync);
 }  // namespace plan_add_date_picker
