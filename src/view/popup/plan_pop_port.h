@@ -16,7 +16,7 @@ class PlanPopPort : public QObject {
 public:
   using QObject::QObject;
   // A recipe (or a name without recipe) to add; the servings factor is the recipe's.
-  virtual void openAdd(const QString& name, const QString& recipeId) = 0;
+  Q_INVOKABLE virtual void openAdd(const QString& name, const QString& recipeId) = 0;
   // An entry to copy (false) or move (true).
   virtual void openModify(const PlanInfo& plan, bool move) = 0;
   // The quick add with a search (the home plan card's "+").
