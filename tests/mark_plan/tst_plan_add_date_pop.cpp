@@ -9,6 +9,7 @@
 #include "view/widget/float/float_menu_items.h"
 #include "qml_page_harness.h"
 
+#include "base/time/clock.h"
 #include "base/util/date_util.h"
 
 #include <QQuickItem>
@@ -30,7 +31,8 @@ struct Memory {
             [this](const QDateTime& day, const QDateTime& now) {
               saveDate = day;
               userDate = now;
-            }};
+            },
+            [] { return QDateTime::fromMSecsSinceEpoch(Clock::current().nowMs()); }};
   }
 };
 
@@ -191,7 +193,7 @@ private Q_SLOTS:
     // Now every insert fails: the move is undone and nothing is said.
     refuseInserts(world);
     memory.saveDate = QDateTime::fromMSecsSinceEpoch(today() + 3 * kDay, Qt::UTC);
-    memory.userDate = QDateTime::currentDateTime();
+    memory.userDate = QDateTime::fromMSecsSinceEpoch(Clock::current().nowMs());
     PlanAddRequest again{PlanModifyActivity::move};
     again.plan = moved;
     runTask(plan_add_date_picker::showModifyPlan(services, again));

@@ -3,6 +3,7 @@
 #include "app/app.h"
 #include "app/session/session_parts.h"
 #include "base/task/unhandled_task_error.h"
+#include "base/time/clock.h"
 #include "data/settings/kv_data.h"
 #include "data/settings/no_sql_data.h"
 #include "pager/mark_plan/mark_plan_layout.h"
@@ -197,6 +198,7 @@ plan_add_date_picker::Services Session::planAddServices() {
     runDetached(NoSqlData::instance().setLastUserDateTime(now));
     runDetached(NoSqlData::instance().setLastSaveDateTime(chosenDay));
   };
+  services.memory.now = [] { return QDateTime::fromMSecsSinceEpoch(Clock::current().nowMs()); };
   services.startSync = [this] { startSync(); };
   const my_ffloat::Host host = my_ffloat::defaultHost(this);
   services.snack = [host](const QString& text) {

@@ -1,7 +1,6 @@
 #include "pager/plan_popup/plan_add_date_pop_logic.h"
 
 #include "app/navigation/app_page.h"
-#include "base/time/clock.h"
 #include "base/util/date_util.h"
 #include "pager/plan_popup/plan_month_picker_logic.h"
 #include "view/kit/dialog_kit.h"
@@ -44,8 +43,10 @@ PlanAddDatePopLogic::PlanAddDatePopLogic(PlanController* plans, MealTimeControll
   if (!m_chosenMealTime && !m_mealTimes.isEmpty()) m_chosenMealTime = m_mealTimes.first();
   m_day = plan_add_date_pop::openingDay(m_memory.lastUserDate ? m_memory.lastUserDate() : std::nullopt,
                                         m_memory.lastSaveDate ? m_memory.lastSaveDate() : std::nullopt,
-                                        QDateTime::fromMSecsSinceEpoch(Clock::current().nowMs()), date_util::utcToday().toMSecsSinceEpoch());
+                                        now(), plan_month::dayKey(now().date()));
 }
+
+QDateTime PlanAddDatePopLogic::now() const { return m_memory.now ? m_memory.now() : QDateTime::currentDateTime(); }
 
 bool PlanAddDatePopLogic::noteOffered() const {
   return m_request.noteOption && m_request.mode == PlanModifyActivity::add &&
@@ -88,7 +89,7 @@ bool PlanAddDatePopLogic::hasMark(const QString& iso) const {
 
 QVariant PlanAddDatePopLogic::confirm() {
   if (!m_chosenMealTime) return {};
-  if (m_memory.setDates) m_memory.setDates(QDateTime::fromMSecsSinceEpoch(m_day, Qt::UTC), QDateTime::fromMSecsSinceEpoch(Clock::current().nowMs()));
+  if (m_memory.setDates) m_memory.setDates(QDateTime::fromMSecsSinceEpoch(m_day, Qt::UTC), now());
   const QString meal = *m_chosenMealTime;
   try {
     switch (m_request.mode) {

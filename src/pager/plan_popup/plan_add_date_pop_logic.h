@@ -46,6 +46,8 @@ struct PlanAddMemory {
   std::function<std::optional<QDateTime>()> lastSaveDate;
   std::function<std::optional<QDateTime>()> lastUserDate;
   std::function<void(const QDateTime& chosenDay, const QDateTime& now)> setDates;
+  // The time now (the program's clock; tests fix it). Unset: the system time.
+  std::function<QDateTime()> now;
 };
 
 namespace plan_add_date_pop {
@@ -86,6 +88,7 @@ public:
   [[nodiscard]] QString chosenIso() const;
   [[nodiscard]] QString dayCaption() const;
   [[nodiscard]] const PlanAddRequest& request() const { return m_request; }
+  [[nodiscard]] QDateTime now() const;
 
   // A meal-time chip: chosen and remembered at once.
   Q_INVOKABLE void chooseMealTime(const QString& name);
