@@ -8,9 +8,11 @@
 #include "data/settings/no_sql_data.h"
 #include "pager/mark_plan/mark_plan_layout.h"
 #include "view/kit/dialog_kit.h"
+#include "view/services/qml_services.h"
 #include "view/widget/float/float_menu_items.h"
 
 #include <QJSEngine>
+#include <QQmlEngine>
 
 namespace {
 // The session owns its objects; the engine must never delete one it was handed.
@@ -178,9 +180,8 @@ void Session::openAddInput() {
 }
 
 DialogKit* Session::dialogKit() {
-  // Every call reaches the one host the window's overlay shows itself on.
-  if (!m_kit) m_kit = new DialogKit(this);
-  return m_kit;
+  QQmlEngine* engine = qmlEngine(this);
+  return engine ? QmlServices::of(*engine).handed<DialogKit>() : nullptr;
 }
 
 plan_add_date_picker::Services Session::planAddServices() {
@@ -201,6 +202,7 @@ plan_add_date_picker::Services Session::planAddServices() {
   services.memory.now = [] { return QDateTime::fromMSecsSinceEpoch(Clock::current().nowMs()); };
   services.startSync = [this] { startSync(); };
   const my_ffloat::Host host = my_ffloat::defaultHost(this);
+  host->dialogs = services.kit;
   services.snack = [host](const QString& text) {
     if (host->snack) host->snack(text, 2, {}, {});
   };

@@ -83,7 +83,6 @@ private:
   QPointer<SearchDrawController> m_searchDraw;
   QPointer<PlanPopPort> m_planPop;
   QPointer<AddPlanPopupLogic> m_addInput;
-  DialogKit* m_kit = nullptr;
 };
 
 // The holders' types for QML: made by the session only, never in QML. They live in the

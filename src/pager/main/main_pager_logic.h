@@ -1,10 +1,9 @@
 #pragma once
 
-#include "pager/mark_plan/mark_plan_page_logic.h"
+#include "app/shell/main_shell_ports.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <QUrl>
 #include <QVariantList>
@@ -13,8 +12,8 @@
 #include <optional>
 
 // The main window's controller: the shown tab, restored per user ("my" restarts on home),
-// the jumps other screens ask for, and the product surface the user looks at. Registered
-// while a main window exists.
+// the jumps other screens ask for, and the product surface the user looks at. The tab pages
+// it is handed to (the home page) tell it their state and hear its asks through it.
 class MainPagerLogic : public QObject {
   Q_OBJECT
   QML_ELEMENT
@@ -22,20 +21,18 @@ class MainPagerLogic : public QObject {
   Q_PROPERTY(int index READ index NOTIFY indexChanged)
   // The text a search asked for, for the search tab (set before the jump).
   Q_PROPERTY(QString searchText READ searchText NOTIFY searchTextChanged)
-  // The session's plan tab, which shows the theme card.
-  Q_PROPERTY(MarkPlanPageLogic* markPlan READ markPlan WRITE setMarkPlan NOTIFY markPlanChanged)
 public:
   static constexpr int kTabCount = 5;
 
-  // Starts on the saved per-user tab.
   explicit MainPagerLogic(QObject* parent = nullptr);
-  // The registered one; null while no main window exists.
-  static std::shared_ptr<MainPagerLogic> registered();
+  // Takes the shell's ports and moves to the saved per-user tab.
+  void setPorts(MainShellPorts* ports);
 
   [[nodiscard]] int index() const { return m_index; }
+  // The home page's shown sub-tab (0 cards, 1 recipes), as the home page reports it.
+  [[nodiscard]] int homeSubTab() const { return m_homeSubTab; }
+  void setHomeSubTab(int subTab) { m_homeSubTab = subTab; }
   [[nodiscard]] const QString& searchText() const { return m_searchText; }
-  [[nodiscard]] MarkPlanPageLogic* markPlan() const { return m_markPlan; }
-  void setMarkPlan(MarkPlanPageLogic* markPlan);
 
   // Shows the tab at once, keeps it for the next start (the "my" tab as home) and records
   // the surface.
@@ -43,7 +40,10 @@ public:
   Q_INVOKABLE void jumpToMarkPlan() { jumpToPager(1); }
   Q_INVOKABLE void search(const QString& text);
   // The plan tab; its recipe-size pop-up comes with the plan screens.
-  Q_INVOKABLE void jumpEditMarkPlanRecipeSize() { jumpToPager(1); }
+  Q_INVOKABLE void jumpEditMarkPlanRecipeSize() {
+    jumpToPager(1);
+    Q_EMIT recipeSizeAsked();
+  }
   // The plan tab with its theme-colour card shown.
   Q_INVOKABLE void jumpEditThemeModule();
   Q_INVOKABLE void recordVisibleSurface();
@@ -54,20 +54,27 @@ public:
 Q_SIGNALS:
   void indexChanged();
   void searchTextChanged();
-  void markPlanChanged();
+  // Home was tapped while it shows: the home page scrolls its shown list to the top.
+  void homeTappedAgain();
+  // The plan tab should show its theme-colour card (the main window hands this to the tab).
+  void themeModuleAsked();
+  // The plan tab should open its picker's size pop-up.
+  void recipeSizeAsked();
 
 private:
+  MainShellPorts* m_ports = nullptr;
   int m_index = 0;
+  int m_homeSubTab = 0;
   QString m_searchText;
-  QPointer<MarkPlanPageLogic> m_markPlan;
 };
 
 // The main window's state: the five tabs, the tab taps of the bar and the rail, and the
-// app lifecycle (an automatic sync after more than 10 minutes away). Registers a new
-// MainPagerLogic when made and removes it when it goes.
+// app lifecycle (an automatic sync after more than 10 minutes away). Owns the window's
+// MainPagerLogic.
 class MainPagerState : public QObject {
   Q_OBJECT
   QML_ELEMENT
+  Q_PROPERTY(MainShellPorts* ports READ ports WRITE setPorts NOTIFY portsChanged REQUIRED)
   Q_PROPERTY(MainPagerLogic* logic READ logic CONSTANT)
   Q_PROPERTY(QVariantList tabs READ tabs CONSTANT)
 public:
@@ -77,9 +84,11 @@ public:
   static constexpr qint64 kResumeSyncAfterMs = 600'000;
 
   explicit MainPagerState(QObject* parent = nullptr);
-  ~MainPagerState() override;
+  explicit MainPagerState(MainShellPorts* ports, QObject* parent = nullptr);
 
-  [[nodiscard]] MainPagerLogic* logic() const { return m_logic.get(); }
+  [[nodiscard]] MainShellPorts* ports() const { return m_ports; }
+  void setPorts(MainShellPorts* ports);
+  [[nodiscard]] MainPagerLogic* logic() const { return m_logic; }
   // Each tab: label, icon and selected icon (asset paths), page (module file, or empty for
   // the page-loading stand-in).
   [[nodiscard]] static QVariantList tabs();
@@ -90,6 +99,10 @@ public:
   Q_INVOKABLE void selectedIndexCallBack(int index);
   void didChangeAppLifecycleState(Lifecycle state);
 
+Q_SIGNALS:
+  void portsChanged();
+
 private:
-  std::shared_ptr<MainPagerLogic> m_logic;
+  MainShellPorts* m_ports = nullptr;
+  MainPagerLogic* m_logic;
 };

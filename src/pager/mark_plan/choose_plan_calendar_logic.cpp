@@ -59,6 +59,7 @@ void ChoosePlanCalendarLogic::setHost(my_ffloat::Host host) {
   m_host->plans = m_plans;
   m_host->recipes = m_recipes;
   m_host->navigator = m_navigator;
+  if (m_kit) m_host->dialogs = m_kit;
 }
 
 my_ffloat::Host ChoosePlanCalendarLogic::host() {

@@ -48,7 +48,10 @@ public:
   using MonthPicker = std::function<QCoro::Task<QVariant>(qint64 initialDay)>;
   void setMonthPicker(MonthPicker picker) { m_monthPicker = std::move(picker); }
   // The window's dialog kit, which shows the month picker.
-  void setDialogKit(DialogKit* kit) { m_kit = kit; }
+  void setDialogKit(DialogKit* kit) {
+    m_kit = kit;
+    if (m_host) m_host->dialogs = kit;
+  }
   // Opens the add-to-plan pop-up for an entry's move or copy (the session hands in the program's).
   void setAddPlanOpener(std::function<void(PlanAddRequest)> open) { m_openAddPlan = std::move(open); }
 

@@ -16,6 +16,7 @@ FloatMenu {
         shopping: Session.shopping
         navigator: Navigator
         planPop: Session.planPop
+        dialogs: DialogKit
     }
 
     // A recipe holder row (recipeId, recipeNameShow, isStarred).
