@@ -9,6 +9,7 @@
 #include "pager/mark_plan/mark_plan_page_logic.h"
 #include "pager/mark_plan/search_draw_controller.h"
 #include "qml_page_harness.h"
+#include "frame_bench.h"
 #include "ratio_reporter.h"
 
 #include "base/util/date_util.h"
@@ -103,14 +104,6 @@ std::unique_ptr<QObject> firstFrame(bool tab) {
   return view;
 }
 
-void scrollFrame(QQuickItem* list) {
-  const double top = list->property("originY").toDouble();
-  const double end = top + list->property("contentHeight").toDouble() - list->height();
-  double next = list->property("contentY").toDouble() + kStep;
-  if (next > end) next = top;
-  list->setProperty("contentY", next);
-  benchmark::DoNotOptimize(list->window()->grabWindow());
-}
 
 // 0 calendar, 1 tag view, 2 plain list.
 std::vector<double> g_frames[3];
@@ -145,7 +138,7 @@ void scrollBench(benchmark::State& state, int which) {
   QElapsedTimer timer;
   for (auto _ : state) {
     timer.start();
-    scrollFrame(list);
+    scrollFrame(list, kStep);
     g_frames[which].push_back(double(timer.nsecsElapsed()) / 1e6);
   }
 }
@@ -172,11 +165,6 @@ void recipeSearchBench(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(w.h->recipes.searchRecipe(u"菜谱"_s + QString::number(i++ % 97)));
 }
 
-double percentile(std::vector<double> v, double p) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  return v[std::min(v.size() - 1, static_cast<size_t>(p * double(v.size())))];
-}
 
 }  // namespace
 
