@@ -275,5 +275,25 @@
     <message id="内容过长或无效，未保存"><source>内容过长或无效，未保存</source><translation>Too long or invalid; nothing was saved.</translation></message>
     <message id="data.json文件json解析错误"><source>data.json文件json解析错误</source><translation>The recipe file&#x27;s data could not be read (invalid JSON).</translation></message>
     <message id="data.json没有有效数据"><source>data.json没有有效数据</source><translation>The recipe file holds no valid data.</translation></message>
+    <message id="选择日期"><source>选择日期</source><translation>Pick a date</translation></message>
+    <message id="加载错误"><source>加载错误</source><translation>Failed to load</translation></message>
+    <message id="无计划"><source>无计划</source><translation>No plan</translation></message>
+    <message id="没有可排序的计划"><source>没有可排序的计划</source><translation>Nothing planned to sort</translation></message>
+    <message id="添加到..."><source>添加到...</source><translation>Add to...</translation></message>
+    <message id="筛选"><source>筛选</source><translation>Filter</translation></message>
+    <message id="随机"><source>随机</source><translation>Random</translation></message>
+    <message id="你还没有菜谱哦，先创建一个菜谱吧～"><source>你还没有菜谱哦，先创建一个菜谱吧～</source><translation>You have no recipes yet. Create one first!</translation></message>
+    <message id="新建菜谱"><source>新建菜谱</source><translation>New recipe</translation></message>
+    <message id="没有加入到星标的菜谱，可以在菜谱详情页中把菜谱加入星标，这样安排三餐的时候就可以快速看到了哦"><source>没有加入到星标的菜谱，可以在菜谱详情页中把菜谱加入星标，这样安排三餐的时候就可以快速看到了哦</source><translation>No starred recipes yet. Star a recipe on its detail page to find it quickly when planning meals.</translation></message>
+    <message id="库存为空"><source>库存为空</source><translation>The pantry is empty</translation></message>
+    <message id="查看全部菜谱"><source>查看全部菜谱</source><translation>Show all recipes</translation></message>
+    <message id="想吃点什么?"><source>想吃点什么?</source><translation>What would you like to eat?</translation></message>
+    <message id="输入想加入计划的菜谱"><source>输入想加入计划的菜谱</source><translation>Type a recipe to plan</translation></message>
+    <message id="输入内容"><source>输入内容</source><translation>Typed text</translation></message>
+    <message id="历史计划"><source>历史计划</source><translation>Earlier plan</translation></message>
+    <message id="移动计划"><source>移动计划</source><translation>Move plan</translation></message>
+    <message id="复制计划"><source>复制计划</source><translation>Copy plan</translation></message>
+    <message id="选择用餐时间"><source>选择用餐时间</source><translation>Choose a meal time</translation></message>
+    <message id="菜谱尺寸"><source>菜谱尺寸</source><translation>Recipe size</translation></message>
 </context>
 </TS>

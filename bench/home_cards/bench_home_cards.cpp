@@ -5,6 +5,7 @@
 #include "card_world.h"
 #include "pager/home_card/card_pager_logic.h"
 #include "qml_page_harness.h"
+#include "frame_bench.h"
 #include "ratio_reporter.h"
 
 #include <QElapsedTimer>
@@ -85,15 +86,6 @@ std::unique_ptr<QObject> firstFrame(bool cards) {
   return view;
 }
 
-// Moves the list one step (back to the top at the end) and draws the frame.
-void scrollFrame(QQuickItem* list) {
-  const double top = list->property("originY").toDouble();
-  const double end = top + list->property("contentHeight").toDouble() - list->height();
-  double next = list->property("contentY").toDouble() + kStep;
-  if (next > end) next = top;
-  list->setProperty("contentY", next);
-  benchmark::DoNotOptimize(list->window()->grabWindow());
-}
 
 std::vector<double> g_frames[2];
 
@@ -113,7 +105,7 @@ void scrollBench(benchmark::State& state, bool cards) {
   QElapsedTimer timer;
   for (auto _ : state) {
     timer.start();
-    scrollFrame(list);
+    scrollFrame(list, kStep);
     frames.push_back(double(timer.nsecsElapsed()) / 1e6);
   }
 }
@@ -125,11 +117,6 @@ void rebuildBench(benchmark::State& state) {
   for (auto _ : state) logic->rebuild();
 }
 
-double percentile(std::vector<double> v, double p) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  return v[std::min(v.size() - 1, static_cast<size_t>(p * double(v.size())))];
-}
 
 }  // namespace
 

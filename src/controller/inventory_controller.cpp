@@ -144,6 +144,7 @@ void InventoryController::updateList() {
     return QVariantMap{{u"name"_s, g->name.value_or(QString())}, {u"isOpen"_s, g->isOpen.value_or(false)}};
   });
   m_ctx.hub.refresh(TAG_InventoryList);
+  Q_EMIT listsChanged();
 }
 
 // ---------------------------------------------------------------- queries

@@ -126,6 +126,9 @@ public:
 
 Q_SIGNALS:
   void pagerStateChanged();
+  // The sections and fixed views were drawn again (the id TAG_InventoryList); pages over the
+  // holder follow this rather than the refresh hub.
+  void listsChanged();
 
 private:
   void setPagerState(PagerState state);

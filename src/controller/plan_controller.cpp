@@ -136,6 +136,7 @@ void PlanController::load() {
   }
   m_dayModel.setList(allShowPlanList(), &PlanController::toRow);
   m_ctx.refresh(updateIds());
+  Q_EMIT listsChanged(QStringList{TagChoosePlanCalendarList} + updateIds());
 }
 
 QList<PlanInfo>& PlanController::getPlanList(qint64 day) {
@@ -205,13 +206,17 @@ void PlanController::addPlanRecipe(qint64 day, const QString& mealTimeName, cons
       list << head;
       std::stable_sort(list.begin(), list.end(), SortInfo::Less{});
     }
-    for (auto& head : list) {
-      if (head.type != PlanInfo::kTypeHead || head.mealTimeName != mealTimeName) continue;
-      PlanInfo entry = PlanInfo::addRecipeData(head.planTimeUtc, recipeName, mealTimeName, recipeId);
+    // Only the first head of that meal time takes the entry: a day can hold two heads of one
+    // name after a sync, and an entry under each would plan the meal twice.
+    auto head = std::find_if(list.begin(), list.end(), [&](const PlanInfo& p) {
+      return p.type == PlanInfo::kTypeHead && p.mealTimeName == mealTimeName;
+    });
+    if (head != list.end()) {
+      PlanInfo entry = PlanInfo::addRecipeData(head->planTimeUtc, recipeName, mealTimeName, recipeId);
       entry.weight = weight.value_or(1.0);
-      if (!head.recipeList) head.recipeList = QList<PlanInfo>();
-      head.recipeList->push_back(entry);
-      dao().addBean(head.recipeList->last());
+      dao().addBean(entry);
+      if (!head->recipeList) head->recipeList = QList<PlanInfo>();
+      head->recipeList->push_back(entry);
     }
     if (isRef) updateAppPlanList();
   } catch (...) {
@@ -294,8 +299,18 @@ void PlanController::delPlans(const QList<PlanInfo>& entries) {
   updateAppPlanList();
 }
 
-void PlanController::moveToPlan(const PlanInfo& given, qint64 day, const std::optional<QString>& mealTimeName,
-                                bool isRef) {
+template <typename Fn> void PlanController::moveAtomically(Fn&& moves) {
+  // The lists are shared until written, so the copy is cheap and keeps the old state.
+  const std::map<qint64, QList<PlanInfo>> before = m_planMap;
+  try {
+    m_ctx.daos.db().transaction([&] { moves(); });
+  } catch (...) {
+    m_planMap = before;
+    throw;
+  }
+}
+
+void PlanController::moveOne(const PlanInfo& given, qint64 day, const std::optional<QString>& mealTimeName) {
   const PlanInfo entry = given;
   // Heads are never moved: their recipes would be deleted without being re-created.
   if (entry.type == PlanInfo::kTypeHead) return;
@@ -309,20 +324,30 @@ void PlanController::moveToPlan(const PlanInfo& given, qint64 day, const std::op
     addPlanRecipe(day, mealTimeName ? *mealTimeName : entry.mealTimeName.value_or(QString()),
                   entry.recipeName.value_or(QString()), entry.recipeId, entry.weight, std::nullopt, false);
   }
+}
+
+void PlanController::moveToPlan(const PlanInfo& given, qint64 day, const std::optional<QString>& mealTimeName,
+                                bool isRef) {
+  const PlanInfo entry = given;
+  moveAtomically([&] { moveOne(entry, day, mealTimeName); });
   if (isRef) updateAppPlanList();
 }
 
 void PlanController::moveToPlans(const QList<PlanInfo>& entries, qint64 day,
                                  const std::optional<QString>& mealTimeName) {
   const QList<PlanInfo> copy = entries;
-  for (const auto& e : copy) moveToPlan(e, day, mealTimeName, false);
+  moveAtomically([&] {
+    for (const auto& e : copy) moveOne(e, day, mealTimeName);
+  });
   updateAppPlanList();
 }
 
 void PlanController::delayToPlans(const QList<PlanInfo>& entries, qint64 days) {
   const QList<PlanInfo> copy = entries;
   if (days != 0)
-    for (const auto& e : copy) moveToPlan(e, e.planTimeUtc + days * kDayMs, std::nullopt, false);
+    moveAtomically([&] {
+      for (const auto& e : copy) moveOne(e, e.planTimeUtc + days * kDayMs, std::nullopt);
+    });
   updateAppPlanList();
 }
 
@@ -351,9 +376,13 @@ void PlanController::updateAppPlanList() {
   m_dayModel.setList(allShowPlanList(), &PlanController::toRow);
   m_ctx.hub.refresh(TagChoosePlanCalendarList);
   m_ctx.refresh(updateIds());
+  Q_EMIT listsChanged(QStringList{TagChoosePlanCalendarList} + updateIds());
 }
 
-void PlanController::updatePlanPagerList() { m_ctx.refresh({tag_mark_plan_recipe_list}); }
+void PlanController::updatePlanPagerList() {
+  m_ctx.refresh({tag_mark_plan_recipe_list});
+  Q_EMIT listsChanged({tag_mark_plan_recipe_list});
+}
 
 // ---------------------------------------------------------------- add-to-plan search
 

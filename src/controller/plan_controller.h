@@ -93,6 +93,8 @@ public:
   void renamePlanRecipe(PlanInfo& entry, const QString& newName);
   void delPlan(const PlanInfo& entry, bool isRef = true);
   void delPlans(const QList<PlanInfo>& entries);
+  // A move writes the new rows and the old rows' tombstones in one transaction: when a store
+  // fails every entry stays where it was, in storage and in memory, and the error goes on.
   void moveToPlan(const PlanInfo& entry, qint64 day, const std::optional<QString>& mealTimeName = std::nullopt,
                   bool isRef = true);
   void moveToPlans(const QList<PlanInfo>& entries, qint64 day, const std::optional<QString>& mealTimeName);
@@ -109,6 +111,9 @@ public:
 
 Q_SIGNALS:
   void pagerStateChanged();
+  // The views of those refresh ids (TagChoosePlanCalendarList, tag_mark_plan_recipe_list, …)
+  // are to be drawn again; pages over the holder follow this rather than the refresh hub.
+  void listsChanged(const QStringList& ids);
   // For the pantry-use cache of the plan screens.
   void planUseAdded(const QString& recipeId, const QString& recipeName);
   void planUseRemoved(const QString& recipeId, const QString& recipeName);
@@ -117,6 +122,9 @@ Q_SIGNALS:
 private:
   void setPagerState(PagerState state);
   PlanDao& dao();
+  // Runs the moves as one: a failure rolls storage back and puts the day map back as it was.
+  template <typename Fn> void moveAtomically(Fn&& moves);
+  void moveOne(const PlanInfo& entry, qint64 day, const std::optional<QString>& mealTimeName);
   [[nodiscard]] static qint64 todayKey();
   QList<QList<PlanInfo>> contentDaysFrom(qint64 from);
 

@@ -498,8 +498,6 @@ private Q_SLOTS:
     QTest::addColumn<QString>("control");  // a button's name, else "signal:<name>"
     QTest::addColumn<QString>("screen");
     QTest::addColumn<QString>("argument");  // one argument's key=value, or empty
-    QTest::newRow("plan add") << u"planAdd"_s << u"AddInputPlanPop"_s << QString();
-    QTest::newRow("starred add-to-plan") << u"addPlanButton"_s << u"addPlanPop"_s << u"name=菜1"_s;  // newest star first
     QTest::newRow("plan list") << u"signal:openPlanList"_s << u"PlanPage"_s << u"edit=true"_s;
     QTest::newRow("planned recipe") << u"signal:openPlanRecipe"_s << u"planDetails"_s << u"mealTimeName=午餐"_s;
     QTest::newRow("plan note") << u"signal:openPlanNote"_s << u"editNote"_s << u"uid=n1"_s;
@@ -537,6 +535,25 @@ private Q_SLOTS:
       const QVariantMap args = top->property("routeArguments").toMap();
       QCOMPARE(args.value(argument.section(u'=', 0, 0)).toString(), argument.section(u'=', 1));
     }
+    SL_VERIFY_NO_QML_PROBLEMS(*h.harness);
+  }
+
+  // The plan card's "+" opens the quick add with its search; a starred recipe's add-to-plan
+  // opens the add-to-plan pop-up for that recipe.
+  void planAddsOpenThePlanPopUps() {
+    HomeWindow h(fillNotebook);
+    QVERIFY2(h.item, qPrintable(h.harness->problems().join(u'\n')));
+    tapItem(h.shown(u"planAdd"_s));
+    QTRY_VERIFY(h.shown(u"addInputPlanPop"_s));
+    QVERIFY(h.shown(u"addInputField"_s));
+    h.dialogs->back();
+    QTRY_VERIFY(!h.shown(u"addInputPlanPop"_s));
+    QMetaObject::invokeMethod(h.cardList(), "positionViewAtIndex",
+                              Q_ARG(int, h.cards()->model()->firstRowOf(u"starRow"_s)), Q_ARG(int, 0));
+    h.harness->settle();
+    tapItem(h.shown(u"addPlanButton"_s));
+    QTRY_VERIFY(h.shown(u"planAddDateMonthPop"_s));
+    QCOMPARE(h.shown(u"entryName"_s)->property("text").toString(), u"菜1"_s);  // newest star first
     SL_VERIFY_NO_QML_PROBLEMS(*h.harness);
   }
 

@@ -5,6 +5,7 @@
 #include "app/app.h"
 #include "app/i18n/app_translation.h"
 #include "app/i18n/language_info.h"
+#include "card_world.h"
 #include "controller/show_recipe_source.h"
 #include "main_shell_fakes.h"
 #include "pager/home/home_pager_logic.h"
@@ -34,10 +35,18 @@ struct Shell {
   QmlPageHarness harness;
   std::shared_ptr<FakeMainShellPorts> ports = std::make_shared<FakeMainShellPorts>();
   std::shared_ptr<FakeDialogHost> dialogs = std::make_shared<FakeDialogHost>();
+  // A signed-in session (a test notebook), for the tabs that show its state.
+  std::unique_ptr<CardWorld> world;
   std::unique_ptr<QObject> page;
 
-  explicit Shell(int recipes = 0) {
-    SettingsFixture::openStores();
+  explicit Shell(int recipes = 0, bool signedIn = false) {
+    if (signedIn) {
+      world = std::make_unique<CardWorld>();
+      world->h->loadAll();
+      harness.provide<SessionParts>(std::make_shared<WorldSession>(*world));
+    } else {
+      SettingsFixture::openStores();
+    }
     ports->recorder = std::make_shared<FakeAnalyticsRecorder>();
     ports->count = recipes;
     harness.provide<MainShellPorts>(ports);
@@ -93,7 +102,7 @@ private Q_SLOTS:
   // A tap jumps at once; tabs without their screens show the loading stand-in; the plan
   // tab is the plan page.
   void tabsJumpAndKeepTheirPages() {
-    Shell s;
+    Shell s(0, true);
     QVERIFY2(s.load(u"pager/main/MainPager.qml"_s, 400), qPrintable(s.harness.problems().join(u'\n')));
     auto* logic = s.page->property("logic").value<MainPagerLogic*>();
     QVERIFY(logic);

@@ -2,8 +2,17 @@
 
 #include "app/app.h"
 #include "app/session/session_parts.h"
+#include "base/task/unhandled_task_error.h"
+#include "base/time/clock.h"
+#include "data/settings/kv_data.h"
+#include "data/settings/no_sql_data.h"
+#include "pager/mark_plan/mark_plan_layout.h"
+#include "view/kit/dialog_kit.h"
+#include "view/services/qml_services.h"
+#include "view/widget/float/float_menu_items.h"
 
 #include <QJSEngine>
+#include <QQmlEngine>
 
 namespace {
 // The session owns its objects; the engine must never delete one it was handed.
@@ -22,6 +31,7 @@ void Session::follow() {
   SessionHolders* now = SessionParts::current()->holders();
   if (now != m_holders) {
     if (m_holders) disconnect(m_holders, nullptr, this, nullptr);
+    dropPageStates();
     m_holders = now;
     if (now) {
       now->forEachObject([](auto& member) { keptByCpp(&member); });
@@ -29,6 +39,7 @@ void Session::follow() {
       // while its members are still alive for the bindings that read them last.
       connect(now, &SessionHolders::ending, this, [this] {
         m_holders = nullptr;
+        dropPageStates();
         ++m_generation;
         Q_EMIT changed();
       });
@@ -41,4 +52,167 @@ void Session::follow() {
 UserController* Session::user() const {
   auto& registry = ServiceRegistry::global();
   return registry.isRegistered<UserController>() ? keptByCpp(registry.find<UserController>().get()) : nullptr;
+}
+
+namespace {
+// The shared menus' way to the add-to-plan pop-up of this session.
+class SessionPlanPop : public PlanPopPort {
+public:
+  SessionPlanPop(std::function<void(PlanAddRequest)> open, std::function<void()> openInput,
+                 QPointer<RecipeController> recipes, QObject* parent)
+      : PlanPopPort(parent), m_open(std::move(open)), m_openInput(std::move(openInput)), m_recipes(std::move(recipes)) {}
+  void openAddInput() override { m_openInput(); }
+  void openAdd(const QString& name, const QString& recipeId) override {
+    PlanAddRequest request;
+    request.mode = PlanModifyActivity::add;
+    request.name = name;
+    if (!recipeId.isEmpty()) request.recipeId = recipeId;
+    request.weight = m_recipes && !recipeId.isEmpty() ? m_recipes->planPeopleDouble(recipeId) : 1.0;
+    m_open(std::move(request));
+  }
+  void openModify(const PlanInfo& plan, bool move) override {
+    PlanAddRequest request;
+    request.mode = move ? PlanModifyActivity::move : PlanModifyActivity::copy;
+    request.plan = plan;
+    m_open(std::move(request));
+  }
+
+private:
+  std::function<void(PlanAddRequest)> m_open;
+  std::function<void()> m_openInput;
+  QPointer<RecipeController> m_recipes;
+};
+
+Navigator* registeredNavigator() {
+  auto& registry = ServiceRegistry::global();
+  return registry.isRegistered<Navigator>() ? registry.find<Navigator>().get() : nullptr;
+}
+}  // namespace
+
+void Session::dropPageStates() {
+  // Views may still hold them for this turn of the event loop.
+  if (m_markPlan) m_markPlan->deleteLater();
+  if (m_planCalendar) m_planCalendar->deleteLater();
+  if (m_searchDraw) m_searchDraw->deleteLater();
+  if (m_planPop) m_planPop->deleteLater();
+  if (m_addInput) m_addInput->deleteLater();
+  m_addInput = nullptr;
+  m_planPop = nullptr;
+  m_markPlan = nullptr;
+  m_planCalendar = nullptr;
+  m_searchDraw = nullptr;
+}
+
+ChoosePlanCalendarLogic* Session::planCalendar() {
+  if (!m_holders) return nullptr;
+  if (!m_planCalendar) {
+    m_planCalendar = new ChoosePlanCalendarLogic(this);
+    m_planCalendar->setPlans(&m_holders->plans);
+    m_planCalendar->setRecipes(&m_holders->recipes);
+    m_planCalendar->setNavigator(registeredNavigator());
+    m_planCalendar->setDialogKit(dialogKit());
+    m_planCalendar->setAddPlanOpener([this](PlanAddRequest request) { openAddPlan(std::move(request)); });
+  }
+  return m_planCalendar;
+}
+
+MarkPlanPageLogic* Session::markPlan() {
+  if (!m_holders) return nullptr;
+  if (!m_markPlan) {
+    m_markPlan = new MarkPlanPageLogic(this);
+    m_markPlan->setRecipes(&m_holders->recipes);
+    m_markPlan->setPlans(&m_holders->plans);
+    m_markPlan->setMealTimes(&m_holders->mealTimes);
+    m_markPlan->setPantry(&m_holders->inventory);
+    m_markPlan->setNavigator(registeredNavigator());
+    m_markPlan->setCalendar(planCalendar());
+    m_markPlan->setItemWidthStore([](double width) { runDetached(NoSqlData::instance().setMarkPlanGridRecipeSize(width)); });
+    m_markPlan->setItemWidthRule([](double width, double windowWidth) {
+      return mark_plan_layout::pickerItemWidth(NoSqlData::instance().markPlanGridRecipeSize(),
+                                               KVData::instance().markRecipeLiseItemSize(), width, windowWidth);
+    });
+    m_markPlan->setSyncStarter([this] { startSync(); });
+    m_markPlan->setAddPlanOpener([this](PlanAddRequest request) { openAddPlan(std::move(request)); });
+  }
+  return m_markPlan;
+}
+
+SearchDrawController* Session::searchDraw() {
+  if (!m_holders) return nullptr;
+  if (!m_searchDraw) {
+    m_searchDraw = new SearchDrawController(this);
+    m_searchDraw->setPlans(&m_holders->plans);
+    m_searchDraw->setMarkPlan(markPlan());
+  }
+  return m_searchDraw;
+}
+
+void Session::startSync() {
+  UserController* user = this->user();
+  if (!user) return;
+  runDetached([](QPointer<UserController> u) -> QCoro::Task<void> {
+    if (!u) co_return;
+    auto sync = u->sync();
+    co_await std::move(sync);
+  }(user));
+}
+
+void Session::openAddPlan(PlanAddRequest request) {
+  if (!m_holders) return;
+  runDetached(plan_add_date_picker::showModifyPlan(planAddServices(), std::move(request)));
+}
+
+void Session::openAddInput() {
+  if (!m_holders) return;
+  plan_add_date_picker::Services services = planAddServices();
+  if (!m_addInput)
+    m_addInput = new AddPlanPopupLogic(&m_holders->plans, &m_holders->mealTimes, &m_holders->recipes, services.memory,
+                                       this);
+  m_addInput->reselectPlan();
+  runDetached([](plan_add_date_picker::Services hooks, QPointer<AddPlanPopupLogic> logic) -> QCoro::Task<void> {
+    auto shown = plan_add_date_picker::showWithKit(hooks.kit, QStringLiteral("pager/plan_popup/AddInputPlanPop.qml"),
+                                                   logic.data());
+    const QVariant result = co_await std::move(shown);
+    plan_add_date_picker::afterConfirm(hooks, result, true);
+    // A confirmed add leaves the search empty for the next time.
+    if (logic && result.isValid() && !result.isNull()) logic->reselectPlan();
+  }(std::move(services), m_addInput));
+}
+
+DialogKit* Session::dialogKit() {
+  QQmlEngine* engine = qmlEngine(this);
+  return engine ? QmlServices::of(*engine).handed<DialogKit>() : nullptr;
+}
+
+plan_add_date_picker::Services Session::planAddServices() {
+  plan_add_date_picker::Services services;
+  services.kit = dialogKit();
+  services.plans = &m_holders->plans;
+  services.mealTimes = &m_holders->mealTimes;
+  services.memory.lastMealTime = [] { return NoSqlData::instance().lastSaveMealTime(); };
+  services.memory.setLastMealTime = [](const QString& name) {
+    runDetached(NoSqlData::instance().setLastSaveMealTime(name));
+  };
+  services.memory.lastSaveDate = [] { return NoSqlData::instance().lastSaveDateTime(); };
+  services.memory.lastUserDate = [] { return NoSqlData::instance().lastUserDateTime(); };
+  services.memory.setDates = [](const QDateTime& chosenDay, const QDateTime& now) {
+    runDetached(NoSqlData::instance().setLastUserDateTime(now));
+    runDetached(NoSqlData::instance().setLastSaveDateTime(chosenDay));
+  };
+  services.memory.now = [] { return QDateTime::fromMSecsSinceEpoch(Clock::current().nowMs()); };
+  services.startSync = [this] { startSync(); };
+  const my_ffloat::Host host = my_ffloat::defaultHost(this);
+  host->dialogs = services.kit;
+  services.snack = [host](const QString& text) {
+    if (host->snack) host->snack(text, 2, {}, {});
+  };
+  return services;
+}
+
+PlanPopPort* Session::planPop() {
+  if (!m_holders) return nullptr;
+  if (!m_planPop)
+    m_planPop = new SessionPlanPop([this](PlanAddRequest request) { openAddPlan(std::move(request)); },
+                                   [this] { openAddInput(); }, &m_holders->recipes, this);
+  return m_planPop;
 }

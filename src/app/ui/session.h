@@ -2,6 +2,11 @@
 
 #include "controller/session_holders.h"
 #include "controller/user_controller.h"
+#include "pager/mark_plan/choose_plan_calendar_logic.h"
+#include "pager/mark_plan/mark_plan_page_logic.h"
+#include "pager/mark_plan/search_draw_controller.h"
+#include "pager/plan_popup/add_plan_popup_logic.h"
+#include "view/popup/plan_pop_port.h"
 
 #include <QtQml/qqml.h>
 #include <QtQml/qqmlregistration.h>
@@ -27,6 +32,12 @@ class Session : public QObject {
   Q_PROPERTY(InventoryController* pantry READ pantry NOTIFY changed)
   Q_PROPERTY(TagDialogLogic* tagDialogs READ tagDialogs NOTIFY changed)
   Q_PROPERTY(UserController* user READ user NOTIFY changed)
+  // Page states of the session, made at their first read and gone with the session.
+  Q_PROPERTY(MarkPlanPageLogic* markPlan READ markPlan NOTIFY changed)
+  Q_PROPERTY(ChoosePlanCalendarLogic* planCalendar READ planCalendar NOTIFY changed)
+  Q_PROPERTY(SearchDrawController* searchDraw READ searchDraw NOTIFY changed)
+  // The add-to-plan pop-up for the shared menus.
+  Q_PROPERTY(PlanPopPort* planPop READ planPop NOTIFY changed)
 public:
   explicit Session(QObject* parent = nullptr);
 
@@ -42,6 +53,10 @@ public:
   [[nodiscard]] InventoryController* pantry() const { return m_holders ? &m_holders->inventory : nullptr; }
   [[nodiscard]] TagDialogLogic* tagDialogs() const { return m_holders ? &m_holders->tagDialogs : nullptr; }
   [[nodiscard]] UserController* user() const;
+  [[nodiscard]] MarkPlanPageLogic* markPlan();
+  [[nodiscard]] ChoosePlanCalendarLogic* planCalendar();
+  [[nodiscard]] SearchDrawController* searchDraw();
+  [[nodiscard]] PlanPopPort* planPop();
 
 Q_SIGNALS:
   void changed();
@@ -49,9 +64,25 @@ Q_SIGNALS:
 private:
   // Takes the session's current holders (or none) and tells QML.
   void follow();
+  // The page states go with the holders they were made over.
+  void dropPageStates();
+  // Starts the signed-in user's sync without waiting for it.
+  void startSync();
+  // The add-to-plan pop-up over this session's holders and the remembered choices.
+  void openAddPlan(PlanAddRequest request);
+  // The quick add of the home plan card, its logic kept for the session and cleared each time.
+  void openAddInput();
+  [[nodiscard]] plan_add_date_picker::Services planAddServices();
+  // The dialog kit of this engine's window.
+  [[nodiscard]] DialogKit* dialogKit();
 
   int m_generation = 0;
   QPointer<SessionHolders> m_holders;
+  QPointer<MarkPlanPageLogic> m_markPlan;
+  QPointer<ChoosePlanCalendarLogic> m_planCalendar;
+  QPointer<SearchDrawController> m_searchDraw;
+  QPointer<PlanPopPort> m_planPop;
+  QPointer<AddPlanPopupLogic> m_addInput;
 };
 
 // The holders' types for QML: made by the session only, never in QML. They live in the

@@ -246,8 +246,9 @@ Page {
                 // The plan pages, the add-to-plan pop-ups and the picture gallery come with
                 // their screens; each stands in with its name and arguments.
                 onOpenPlanList: function(edit) { logic.openStandIn("PlanPage", { edit: edit }) }
-                onAddPlan: function(uid, name) { logic.openStandIn("addPlanPop", { uid: uid, name: name }) }
-                onAddInputPlan: logic.openStandIn("AddInputPlanPop")
+                // The add-to-plan pop-ups of the session's plan screens.
+                onAddPlan: function(uid, name) { if (Session.planPop) Session.planPop.openAdd(name, uid) }
+                onAddInputPlan: if (Session.planPop) Session.planPop.openAddInput()
                 onOpenPlanRecipe: function(uid, mealTimeName) {
                     logic.openStandIn("planDetails", { uid: uid, mealTimeName: mealTimeName })
                 }

@@ -29,6 +29,11 @@ Page {
             if (plan && plan.logic)
                 plan.logic.showChangeTheme()
         }
+        function onRecipeSizeAsked() {
+            const plan = tabRepeater.itemAt(1) ? tabRepeater.itemAt(1).item : null
+            if (plan && plan.logic)
+                plan.logic.editRecipeSize()
+        }
     }
 
     // The surface is recorded once the window has drawn its first frame.

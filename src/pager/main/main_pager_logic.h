@@ -40,7 +40,10 @@ public:
   Q_INVOKABLE void jumpToMarkPlan() { jumpToPager(1); }
   Q_INVOKABLE void search(const QString& text);
   // The plan tab; its recipe-size pop-up comes with the plan screens.
-  Q_INVOKABLE void jumpEditMarkPlanRecipeSize() { jumpToPager(1); }
+  Q_INVOKABLE void jumpEditMarkPlanRecipeSize() {
+    jumpToPager(1);
+    Q_EMIT recipeSizeAsked();
+  }
   // The plan tab with its theme-colour card shown.
   Q_INVOKABLE void jumpEditThemeModule();
   Q_INVOKABLE void recordVisibleSurface();
@@ -55,6 +58,8 @@ Q_SIGNALS:
   void homeTappedAgain();
   // The plan tab should show its theme-colour card (the main window hands this to the tab).
   void themeModuleAsked();
+  // The plan tab should open its picker's size pop-up.
+  void recipeSizeAsked();
 
 private:
   MainShellPorts* m_ports = nullptr;

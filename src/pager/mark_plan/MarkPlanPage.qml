@@ -2,34 +2,196 @@ import QtQuick
 import QtQuick.Controls
 import Savorlark
 
-// The plan tab: the plan screens come later; for now it hosts the theme-colour card, shown
-// when the settings page asks for it.
+// The plan tab: the calendar column, the recipe picker and the search drawer (docked when the
+// window is over 800 wide, an end drawer otherwise), with the theme card over the bottom edge
+// while the settings page asks for it. The state is the session's (Session.markPlan).
 Page {
     id: page
     objectName: "markPlanPage"
 
-    property alias logic: logic
-    MarkPlanPageLogic {
-        id: logic
-    }
+    readonly property MarkPlanPageLogic logic: Session.markPlan
+    readonly property ChoosePlanCalendarLogic calendar: Session.planCalendar
+    readonly property SearchDrawController searchDraw: Session.searchDraw
+    readonly property real windowWidth: Window.window ? Window.window.width : width
+    readonly property bool wide: MarkPlanLayout.isWide(windowWidth)
+    readonly property real columnWidth: MarkPlanLayout.planColumnWidth(windowWidth, Theme.textScale)
+    readonly property real drawWidth: MarkPlanLayout.drawWidth(windowWidth)
+    readonly property real columnInset: MarkPlanLayout.leftInset(windowWidth)
+    property int widthRevision: 0
+    readonly property real pickerWidth: Math.max(0, width - columnInset - columnWidth - 8 - (wide ? 0 : 8) - drawWidth)
 
     PagerLoading {
         anchors.fill: parent
-        visible: !logic.showTheme
+        visible: !page.logic || !page.calendar || !page.searchDraw
     }
+
+    // Taps anywhere close the keyboard, without taking the tap.
+    TapHandler {
+        gesturePolicy: TapHandler.DragThreshold
+        grabPermissions: PointerHandler.ApprovesTakeOverByAnything
+        onTapped: page.forceActiveFocus()
+    }
+
+    Item {
+        id: body
+        anchors.fill: parent
+        visible: page.logic !== null && page.calendar !== null && page.searchDraw !== null
+
+        Column {
+            id: calendarColumn
+            objectName: "calendarColumn"
+            x: page.columnInset
+            y: 12
+            width: page.columnWidth - page.columnInset
+            height: parent.height - y
+            spacing: 8
+
+            Button {
+                objectName: "chooseDateButton"
+                width: parent.width
+                height: 44
+                flat: true
+                text: "📅 " + qsTrId("选择日期")
+                font.pixelSize: Theme.text.labelLarge
+                onClicked: page.calendar.openCalendar()
+            }
+            ChoosePlanCalendar {
+                objectName: "choosePlanCalendar"
+                width: parent.width
+                height: parent.height - 44 - parent.spacing
+                logic: page.calendar
+            }
+        }
+
+        MarkPlanRecipeList {
+            id: picker
+            objectName: "planPicker"
+            x: calendarColumn.x + calendarColumn.width + 8
+            y: 16
+            width: page.pickerWidth
+            height: parent.height - y - (page.wide ? 0 : bottomBar.height)
+            logic: page.logic
+            // Taken again when the size pop-up stores a new width.
+            itemWidth: page.logic ? (page.widthRevision, page.logic.itemWidth(width, page.windowWidth)) : 200
+            onCardTapped: (index, pos) => page.showMealMenu(page.logic.onRecipeTap(index), pos)
+            onTagCardTapped: (recipeId, pos) => page.showMealMenu(page.logic.onTagCardTap(recipeId), pos)
+        }
+
+        SearchDraw {
+            objectName: "dockedDraw"
+            visible: page.wide
+            x: parent.width - width
+            width: page.drawWidth
+            height: parent.height
+            logic: page.logic
+            controller: page.searchDraw
+            embedded: true
+            withField: page.windowWidth > 720
+        }
+
+        // Narrow windows: the search field and the drawer's button under the picker.
+        Rectangle {
+            id: bottomBar
+            objectName: "bottomSearchBar"
+            visible: !page.wide
+            x: picker.x
+            y: parent.height - height
+            width: picker.width
+            height: page.wide ? 0 : 60
+            color: Theme.colors.surface
+            PlanSearchField {
+                objectName: "bottomSearchField"
+                anchors.left: parent.left
+                anchors.right: drawButton.left
+                anchors.rightMargin: 8
+                anchors.verticalCenter: parent.verticalCenter
+                height: 44
+                visible: page.searchDraw !== null
+                controller: page.searchDraw
+                hint: "🔍" + qsTrId("想吃点什么?")
+            }
+            Button {
+                id: drawButton
+                objectName: "openDrawButton"
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                height: 44
+                flat: true
+                text: "☰ " + qsTrId("筛选")
+                onClicked: {
+                    page.forceActiveFocus()
+                    endDraw.open()
+                }
+            }
+        }
+    }
+
+    Drawer {
+        id: endDraw
+        objectName: "endDraw"
+        edge: Qt.RightEdge
+        interactive: !page.wide
+        width: Math.min(320, page.width * 0.8)
+        height: page.height
+        SearchDraw {
+            anchors.fill: parent
+            logic: page.logic
+            controller: page.searchDraw
+            embedded: false
+            withField: page.windowWidth > 720
+        }
+    }
+
     // The theme-colour card, while the settings page asks for it.
     Loader {
         objectName: "themeCardHost"
-        anchors.fill: parent
-        active: logic.showTheme
-        sourceComponent: Flickable {
-            contentHeight: themeCard.height + 16
-            ChangeThemeCard {
-                id: themeCard
-                y: 8
-                width: parent.width
-                onCloseRequested: logic.showTheme = false
-            }
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        active: page.logic !== null && page.logic.showTheme
+        sourceComponent: ChangeThemeCard {
+            onCloseRequested: page.logic.closeChangeTheme()
         }
+    }
+
+    function showMealMenu(labels, pos) {
+        if (labels.length === 0)
+            return
+        const window = Window.window
+        mealMenu.labels = labels
+        mealMenu.headText = page.logic.menuHead
+        mealMenu.headTappable = page.logic.menuHeadOpens
+        mealMenu.popupAt(page.logic.menuLocation(pos, labels.length + 2,
+                                                 Qt.size(window ? window.width : page.width,
+                                                         window ? window.height : page.height)), 3)
+    }
+
+    PlanPopMenu {
+        id: mealMenu
+        objectName: "mealTimeMenu"
+        bottomText: qsTrId("添加到...")
+        onTriggered: (label) => page.logic.chooseMealTime(label)
+        onHeadTapped: page.logic.openMenuRecipe()
+        onBottomTapped: page.logic.addToOtherDay()
+    }
+
+    Connections {
+        target: page.logic
+        function onJumpToTop() { picker.jumpToTop() }
+    }
+    SetMarkPlanRecipeListPop {
+        id: sizePop
+        logic: page.logic
+        pickerWidth: page.pickerWidth
+        windowWidth: page.windowWidth
+    }
+    Connections {
+        target: page.logic
+        function onSizePopRequested() { sizePop.open() }
+        function onItemWidthChanged() { page.widthRevision++ }
+    }
+    Connections {
+        target: page.searchDraw
+        function onCloseDrawer() { endDraw.close() }
     }
 }

@@ -15,6 +15,7 @@ FloatMenu {
         plans: Session.plans
         shopping: Session.shopping
         navigator: Navigator
+        planPop: Session.planPop
         dialogs: DialogKit
     }
 

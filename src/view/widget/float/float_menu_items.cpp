@@ -66,7 +66,8 @@ void addPlanFloatMap(FloatItems& items, Host host, const QString& uid, const QSt
     // The servings factor is read for the add-to-plan pop-up, which the plan tab brings.
     if (host->recipes) (void)host->recipes->getRecipe(uid);
     if (withContext && !host->mounted()) return;
-    standIn(host, u"addPlanPop:"_s + name);
+    if (host->planPop) host->planPop->openAdd(name, uid);
+    else standIn(host, u"addPlanPop:"_s + name);
   });
 }
 
@@ -135,14 +136,16 @@ void addDelPlanFloatMap(FloatItems& items, Host host, const PlanInfo& plan, Afte
 
 void addCopyPlanFloatMap(FloatItems& items, Host host, const PlanInfo& plan, After after) {
   items.add(qtTrId("复制"), [host, plan, after] {
-    standIn(host, u"modifyPlan:copy:"_s + plan.uid);
+    if (host->planPop) host->planPop->openModify(plan, false);
+    else standIn(host, u"modifyPlan:copy:"_s + plan.uid);
     runAfter(after);
   });
 }
 
 void addMovePlanFloatMap(FloatItems& items, Host host, const PlanInfo& plan, After after) {
   items.add(qtTrId("移动"), [host, plan, after] {
-    standIn(host, u"modifyPlan:move:"_s + plan.uid);
+    if (host->planPop) host->planPop->openModify(plan, true);
+    else standIn(host, u"modifyPlan:move:"_s + plan.uid);
     runAfter(after);
   });
 }
@@ -270,11 +273,18 @@ void RecipeMenuLogic::giveHolders() {
   m_host->plans = m_plans;
   m_host->shopping = m_shopping;
   m_host->navigator = m_navigator;
+  m_host->planPop = m_planPop;
   m_host->dialogs = m_dialogs;
 }
 
 void RecipeMenuLogic::setDialogs(DialogKit* dialogs) {
   m_dialogs = dialogs;
+  giveHolders();
+  Q_EMIT inputsChanged();
+}
+
+void RecipeMenuLogic::setPlanPop(PlanPopPort* planPop) {
+  m_planPop = planPop;
   giveHolders();
   Q_EMIT inputsChanged();
 }

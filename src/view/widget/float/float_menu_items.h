@@ -7,6 +7,7 @@
 #include "data/info/plan_info.h"
 #include "view/kit/dialog_kit.h"
 #include "view/popup/experience_dialog.h"
+#include "view/popup/plan_pop_port.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QCoro/QCoroTask>
@@ -42,6 +43,8 @@ struct FloatActionHost {
   QPointer<BuyTodoController> shopping;
   // Where the default stand-in opens.
   QPointer<Navigator> navigator;
+  // The add-to-plan pop-up; without it "加入计划", "复制" and "移动" open the stand-in.
+  QPointer<PlanPopPort> planPop;
   // The window's dialogs and snack bars.
   QPointer<DialogKit> dialogs;
 
@@ -103,6 +106,7 @@ class RecipeMenuLogic : public QObject {
   Q_PROPERTY(PlanController* plans READ plans WRITE setPlans NOTIFY inputsChanged)
   Q_PROPERTY(BuyTodoController* shopping READ shopping WRITE setShopping NOTIFY inputsChanged)
   Q_PROPERTY(Navigator* navigator READ navigator WRITE setNavigator NOTIFY inputsChanged)
+  Q_PROPERTY(PlanPopPort* planPop READ planPop WRITE setPlanPop NOTIFY inputsChanged)
   Q_PROPERTY(DialogKit* dialogs READ dialogs WRITE setDialogs NOTIFY inputsChanged)
   Q_PROPERTY(QString headText READ headText NOTIFY itemsChanged)
   Q_PROPERTY(QStringList labels READ labels NOTIFY itemsChanged)
@@ -121,6 +125,8 @@ public:
   void setShopping(BuyTodoController* shopping);
   [[nodiscard]] Navigator* navigator() const { return m_navigator; }
   void setNavigator(Navigator* navigator);
+  [[nodiscard]] PlanPopPort* planPop() const { return m_planPop; }
+  void setPlanPop(PlanPopPort* planPop);
   [[nodiscard]] DialogKit* dialogs() const { return m_dialogs; }
   void setDialogs(DialogKit* dialogs);
 
@@ -149,6 +155,7 @@ private:
   QPointer<PlanController> m_plans;
   QPointer<BuyTodoController> m_shopping;
   QPointer<Navigator> m_navigator;
+  QPointer<PlanPopPort> m_planPop;
   QPointer<DialogKit> m_dialogs;
   my_ffloat::Host m_host;
   FloatItems m_items;

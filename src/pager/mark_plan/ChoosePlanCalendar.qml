@@ -1,0 +1,219 @@
+import QtQuick
+import QtQuick.Controls
+import Savorlark
+
+// The plan tab's calendar column: 28 days around the base date, row 7 at the top when opened.
+// A tap selects a day; the selected day's entries open their menus and its notes their editor.
+Item {
+    id: column
+
+    required property ChoosePlanCalendarLogic logic
+
+    function faint() {
+        return Qt.rgba(Theme.colors.onSurface.r, Theme.colors.onSurface.g, Theme.colors.onSurface.b, 0.54)
+    }
+    function showDayMenu(dayKey, dateText, windowPos) {
+        dayMenu.dayKey = dayKey
+        dayMenu.headText = dateText
+        dayMenu.popupAt(windowPos)
+    }
+    function showEntryMenu(planUid, windowPos) {
+        entryMenu.labels = column.logic.entryMenu(planUid)
+        entryMenu.headText = column.logic.entryHead
+        entryMenu.headTappable = column.logic.entryHeadOpens
+        entryMenu.popupAt(windowPos)
+    }
+
+    PagerLoading {
+        anchors.fill: parent
+        visible: column.logic.loadState === 0
+    }
+    Label {
+        objectName: "calendarError"
+        anchors.centerIn: parent
+        visible: column.logic.loadState === 2
+        text: qsTrId("加载错误")
+        color: column.faint()
+    }
+
+    ListView {
+        id: days
+        objectName: "calendarList"
+        anchors.fill: parent
+        visible: column.logic.loadState === 1
+        clip: true
+        spacing: 6
+        model: column.logic.model
+        Component.onCompleted: Qt.callLater(() => days.positionViewAtIndex(7, ListView.Beginning))
+        // Any scroll closes the keyboard.
+        onMovementStarted: forceActiveFocus()
+
+        delegate: Rectangle {
+            id: row
+            required property int index
+            required property var dayKey
+            required property string dateText
+            required property bool selected
+            required property bool empty
+            required property var blocks
+            readonly property color textColor: selected ? Theme.colors.onPrimaryContainer : Theme.colors.onSurface
+
+            objectName: "calendarRow" + index
+            width: ListView.view.width
+            height: content.implicitHeight + 12
+            radius: 8
+            color: selected ? Theme.colors.primaryContainer : Theme.styles.surface2
+
+            TapHandler {
+                onTapped: column.logic.selectDay(row.dayKey)
+                onLongPressed: column.showDayMenu(row.dayKey, row.dateText, row.mapToItem(null, point.position))
+            }
+            TapHandler {
+                acceptedButtons: Qt.RightButton
+                onTapped: (eventPoint) => column.showDayMenu(row.dayKey, row.dateText,
+                                                             row.mapToItem(null, eventPoint.position))
+            }
+
+            Column {
+                id: content
+                x: 6
+                y: 6
+                width: parent.width - 12
+                spacing: 2
+
+                Item {
+                    width: parent.width
+                    height: Math.max(dateLabel.implicitHeight, 24)
+                    Label {
+                        id: dateLabel
+                        objectName: "dateText"
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: parent.width - (row.selected ? 24 : 0)
+                        text: row.dateText
+                        elide: Text.ElideRight
+                        font.pixelSize: Theme.text.labelLarge
+                        font.bold: row.selected
+                        color: row.selected ? Theme.colors.primary : row.textColor
+                    }
+                    ToolButton {
+                        objectName: "dayMenuButton"
+                        visible: row.selected
+                        anchors.right: parent.right
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: 24
+                        height: 24
+                        padding: 0
+                        text: "⋮"
+                        onClicked: column.showDayMenu(row.dayKey, row.dateText, mapToItem(null, width / 2, height))
+                    }
+                }
+                Label {
+                    objectName: "noPlan"
+                    visible: row.empty
+                    text: qsTrId("无计划")
+                    font.pixelSize: Theme.text.labelMedium
+                    color: column.faint()
+                }
+                Repeater {
+                    model: row.blocks
+                    delegate: Column {
+                        id: block
+                        required property var modelData
+                        width: content.width
+                        spacing: 1
+
+                        Label {
+                            visible: block.modelData.kind === "meal"
+                            width: parent.width
+                            text: block.modelData.title !== undefined ? block.modelData.title : ""
+                            textFormat: Text.PlainText
+                            elide: Text.ElideRight
+                            font.pixelSize: Theme.text.labelSmall
+                            color: column.faint()
+                        }
+                        Repeater {
+                            model: block.modelData.kind === "meal" ? block.modelData.recipes : []
+                            delegate: Label {
+                                id: recipeLine
+                                required property var modelData
+                                objectName: "planRecipeLine"
+                                width: block.width
+                                text: modelData.name
+                                textFormat: Text.PlainText
+                                elide: Text.ElideRight
+                                font.pixelSize: Theme.text.bodySmall
+                                color: row.textColor
+                                TapHandler {
+                                    enabled: row.selected
+                                    onTapped: (eventPoint) => column.showEntryMenu(
+                                                  recipeLine.modelData.uid, recipeLine.mapToItem(null, eventPoint.position))
+                                }
+                            }
+                        }
+                        Row {
+                            visible: block.modelData.kind === "note"
+                            width: parent.width
+                            spacing: 4
+                            Label {
+                                text: "📝"
+                                font.pixelSize: Theme.text.labelSmall
+                            }
+                            Label {
+                                objectName: "noteText"
+                                width: parent.width - 24
+                                text: block.modelData.text !== undefined ? block.modelData.text : ""
+                                textFormat: Text.PlainText
+                                wrapMode: Text.Wrap
+                                maximumLineCount: 2
+                                elide: Text.ElideRight
+                                font.pixelSize: Theme.text.bodySmall
+                                color: row.textColor
+                            }
+                            TapHandler {
+                                enabled: row.selected
+                                onTapped: column.logic.openNote(block.modelData.uid)
+                            }
+                        }
+                        ListView {
+                            visible: block.modelData.kind === "note" && count > 0
+                            width: parent.width
+                            height: visible ? 36 : 0
+                            orientation: ListView.Horizontal
+                            spacing: 4
+                            clip: true
+                            model: block.modelData.kind === "note" ? block.modelData.images : []
+                            delegate: Image {
+                                required property string modelData
+                                width: 36
+                                height: 36
+                                source: modelData
+                                fillMode: Image.PreserveAspectCrop
+                                asynchronous: true
+                                sourceSize: Qt.size(72, 72)
+                            }
+                        }
+                    }
+                }
+                Item { width: 1; height: row.empty ? 0 : 8 }
+            }
+        }
+    }
+
+    Connections {
+        target: column.logic
+        function onScrollToBaseRow() { Qt.callLater(() => days.positionViewAtIndex(7, ListView.Beginning)) }
+    }
+
+    PlanPopMenu {
+        id: dayMenu
+        property var dayKey: 0
+        labels: column.logic.dayMenu()
+        onTriggered: (label) => column.logic.dayMenuChosen(label, dayMenu.dayKey)
+    }
+    PlanPopMenu {
+        id: entryMenu
+        objectName: "entryMenu"
+        onTriggered: (label) => column.logic.triggerEntry(label)
+        onHeadTapped: column.logic.openEntryRecipe()
+    }
+}

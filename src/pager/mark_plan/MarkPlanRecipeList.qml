@@ -1,0 +1,161 @@
+import QtQuick
+import QtQuick.Controls
+import Savorlark
+
+// The plan tab's recipe picker: the list the drawer chose as a grid under its title, its
+// loading and empty states. A tap asks for the meal-time menu, a long press opens the recipe.
+Item {
+    id: picker
+
+    required property MarkPlanPageLogic logic
+    property real itemWidth: 200
+    property real windowWidth: Window.window ? Window.window.width : width
+    property real bottomInset: 0
+
+    signal cardTapped(int index, point windowPos)
+    signal tagCardTapped(string recipeId, point windowPos)
+
+    readonly property bool tagView: logic.listType === SearchListType.TAG
+    readonly property int columns: gridMetrics.count
+    onColumnsChanged: if (columns > 0) logic.setTagColumns(columns)
+    Component.onCompleted: if (columns > 0) logic.setTagColumns(columns)
+
+    function jumpToTop() {
+        grid.positionViewAtBeginning()
+        tagList.positionViewAtBeginning()
+    }
+
+    PagerLoading {
+        anchors.fill: parent
+        visible: picker.logic.loadState === 0
+    }
+    MyErrorWidget {
+        objectName: "pickerError"
+        anchors.fill: parent
+        visible: picker.logic.loadState === 2
+    }
+    MyErrorWidget {
+        objectName: "pickerEmpty"
+        anchors.fill: parent
+        visible: picker.logic.loadState === 1 && (picker.tagView ? tagList.count === 0 : grid.count === 0)
+        message: picker.logic.emptyText
+        picture: picker.logic.emptyRecipeBox ? recipeBox : null
+        buttons: picker.logic.emptyButton.length > 0
+                 ? [{ text: picker.logic.emptyButton, onTap: () => picker.logic.emptyAction() }] : []
+        Component { id: recipeBox; ErrorImage { kind: 2; size: 180 * 256 / 200 } }
+    }
+
+    RecipeGridMetrics {
+        id: gridMetrics
+        width: grid.width
+        itemWidth: picker.itemWidth
+        windowWidth: picker.windowWidth
+        textScale: Theme.textScale
+    }
+
+    GridView {
+        id: grid
+        objectName: "pickerGrid"
+        anchors.fill: parent
+        visible: picker.logic.loadState === 1 && !picker.tagView && count > 0
+        clip: true
+        model: picker.logic.picker
+        cellWidth: gridMetrics.count > 0 ? width / gridMetrics.count : width
+        cellHeight: gridMetrics.cardHeight
+        cacheBuffer: cellHeight * 2
+        bottomMargin: picker.bottomInset
+        reuseItems: true
+        // Scrolling closes the keyboard.
+        onMovementStarted: forceActiveFocus()
+        ScrollBar.vertical: ScrollBar {
+            policy: ScrollBar.AlwaysOn
+            visible: size < 1
+        }
+        header: Label {
+            objectName: "pickerTitle"
+            width: grid.width
+            height: 40
+            verticalAlignment: Text.AlignVCenter
+            leftPadding: 4
+            text: picker.logic.title
+            textFormat: Text.PlainText
+            elide: Text.ElideRight
+            font.pixelSize: Theme.text.titleMedium
+            color: Theme.colors.onSurface
+        }
+        delegate: Item {
+            id: cell
+            required property var model
+            required property int index
+            width: grid.cellWidth
+            height: grid.cellHeight
+            RecipeGridCell {
+                row: cell.model
+                metrics: gridMetrics
+                onClicked: (pos) => picker.cardTapped(cell.index, pos)
+                onLongClicked: (pos) => picker.logic.onRecipeLongTap(cell.index)
+            }
+        }
+    }
+
+    // The tag view: one flat list of headings and card rows, every tag with recipes in order.
+    ListView {
+        id: tagList
+        objectName: "pickerTagList"
+        anchors.fill: parent
+        visible: picker.logic.loadState === 1 && picker.tagView && count > 0
+        clip: true
+        model: picker.logic.tagRows
+        bottomMargin: picker.bottomInset
+        cacheBuffer: gridMetrics.cardHeight * 2
+        onMovementStarted: forceActiveFocus()
+        ScrollBar.vertical: ScrollBar {
+            policy: ScrollBar.AlwaysOn
+            visible: size < 1
+        }
+        delegate: Item {
+            id: tagRow
+            required property bool heading
+            required property string title
+            required property var cards
+            width: ListView.view.width
+            height: heading ? 48 : gridMetrics.cardHeight
+            Label {
+                visible: tagRow.heading
+                anchors.left: parent.left
+                anchors.leftMargin: 4
+                anchors.bottom: parent.bottom
+                anchors.bottomMargin: 6
+                width: parent.width - 8
+                text: tagRow.title
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                font.pixelSize: Theme.text.headlineSmall
+                font.weight: Font.Light
+                color: Theme.colors.onSurface
+            }
+            Row {
+                visible: !tagRow.heading
+                Repeater {
+                    model: tagRow.heading ? [] : tagRow.cards
+                    delegate: Item {
+                        id: tagCell
+                        required property var modelData
+                        width: gridMetrics.count > 0 ? tagList.width / gridMetrics.count : tagList.width
+                        height: gridMetrics.cardHeight
+                        RecipeGridCell {
+                            row: tagCell.modelData
+                            metrics: gridMetrics
+                            onClicked: (pos) => picker.tagCardTapped(tagCell.modelData.uid, pos)
+                            onLongClicked: (pos) => picker.logic.onTagCardLongTap(tagCell.modelData.uid)
+                        }
+                    }
+                }
+            }
+        }
+        Connections {
+            target: picker.logic
+            function onScrollToTagRow(row) { tagList.positionViewAtIndex(row, ListView.Beginning) }
+        }
+    }
+}

@@ -1,0 +1,122 @@
+#include "pager/plan_popup/plan_month_picker_logic.h"
+
+#include "base/util/date_util.h"
+
+#include <QLocale>
+
+using namespace Qt::StringLiterals;
+
+namespace plan_month {
+
+int monthDiff(QDate a, QDate b) { return (b.year() - a.year()) * 12 + (b.month() - a.month()); }
+
+QDate addMonths(QDate d, int n) { return QDate(d.year(), d.month(), 1).addMonths(n); }
+
+QList<QDate> monthCells(QDate month) {
+  const QDate first(month.year(), month.month(), 1);
+  const QDate start = first.addDays(-(first.dayOfWeek() - 1));
+  QList<QDate> cells;
+  cells.reserve(42);
+  for (int i = 0; i < 42; ++i) cells << start.addDays(i);
+  return cells;
+}
+
+qint64 dayKey(QDate date) { return QDateTime(date, QTime(0, 0), Qt::UTC).toMSecsSinceEpoch(); }
+
+QDate dateOfKey(qint64 key) { return QDateTime::fromMSecsSinceEpoch(key, Qt::UTC).date(); }
+
+bool hasPlanDot(const QList<PlanInfo>& day) {
+  for (const PlanInfo& entry : day) {
+    if (entry.type != PlanInfo::kTypeHead || !entry.recipeList) continue;
+    for (const PlanInfo& recipe : *entry.recipeList)
+      if (recipe.type == PlanInfo::kTypeRecipe && !recipe.recipeName.value_or(QString()).isEmpty()) return true;
+  }
+  return false;
+}
+
+int todaySlot(QDate today, QDate displayMonth) {
+  const int b = monthDiff(QDate(today.year(), today.month(), 1), displayMonth);
+  return b > 0 ? 1 : b < 0 ? 2 : 0;
+}
+
+}  // namespace plan_month
+
+namespace {
+QList<ValueListModel<MonthCell>::Role> cellRoles() {
+  return {
+      {"dayKey", [](const MonthCell& c) { return QVariant(c.dayKey); }},
+      {"label", [](const MonthCell& c) { return QVariant(c.label); }},
+      {"inMonth", [](const MonthCell& c) { return QVariant(c.inMonth); }},
+      {"isToday", [](const MonthCell& c) { return QVariant(c.isToday); }},
+      {"selected", [](const MonthCell& c) { return QVariant(c.selected); }},
+      {"hasDot", [](const MonthCell& c) { return QVariant(c.hasDot); }},
+  };
+}
+}  // namespace
+
+MonthCellModel::MonthCellModel(QObject* parent) : ValueListModel(cellRoles(), parent) {}
+
+PlanMonthPickerLogic::PlanMonthPickerLogic(QObject* parent) : QObject(parent) {
+  m_selected = today();
+  m_month = plan_month::addMonths(m_selected, 0);
+  rebuild();
+}
+
+QDate PlanMonthPickerLogic::today() { return date_util::utcToday().date(); }
+
+void PlanMonthPickerLogic::setPlans(PlanController* plans) {
+  if (plans == m_plans) return;
+  m_plans = plans;
+  Q_EMIT inputsChanged();
+  rebuild();
+}
+
+void PlanMonthPickerLogic::setInitialDay(qint64 day) {
+  m_initialDay = day;
+  Q_EMIT inputsChanged();
+  m_selected = plan_month::dateOfKey(day);
+  Q_EMIT selectionChanged();
+  showMonth(plan_month::addMonths(m_selected, 0));
+}
+
+QString PlanMonthPickerLogic::title() const { return QLocale().toString(m_month, u"MMMM yyyy"_s); }
+
+int PlanMonthPickerLogic::todaySlot() const { return plan_month::todaySlot(today(), m_month); }
+
+QString PlanMonthPickerLogic::previewCaption() const {
+  return date_util::getPlanDateFormatUtc(QDateTime(m_selected, QTime(0, 0), Qt::UTC), true);
+}
+
+void PlanMonthPickerLogic::selectDay(qint64 dayKey) {
+  m_selected = plan_month::dateOfKey(dayKey);
+  Q_EMIT selectionChanged();
+  rebuild();
+}
+
+void PlanMonthPickerLogic::goToday() {
+  m_selected = today();
+  Q_EMIT selectionChanged();
+  showMonth(plan_month::addMonths(m_selected, 0));
+}
+
+void PlanMonthPickerLogic::showMonth(QDate month) {
+  m_month = month;
+  Q_EMIT monthChanged();
+  rebuild();
+}
+
+void PlanMonthPickerLogic::rebuild() {
+  const QDate now = today();
+  QList<MonthCell> cells;
+  for (const QDate& d : plan_month::monthCells(m_month)) {
+    MonthCell c;
+    c.dayKey = plan_month::dayKey(d);
+    c.isToday = d == now;
+    c.label = c.isToday ? qtTrId("今") : QString::number(d.day());
+    c.inMonth = d.month() == m_month.month();
+    c.selected = d == m_selected;
+    c.hasDot = m_plans && m_plans->planMap().count(c.dayKey) && plan_month::hasPlanDot(m_plans->planMap().at(c.dayKey));
+    cells << c;
+  }
+  m_cells.updateRows(std::move(cells), [](const MonthCell& a, const MonthCell& b) { return a.dayKey == b.dayKey; });
+}

@@ -1,0 +1,101 @@
+#pragma once
+
+#include "controller/plan_controller.h"
+#include "view/model/value_list_model.h"
+
+#include <QtQml/qqmlregistration.h>
+#include <QDate>
+#include <QObject>
+#include <QPointer>
+
+// The month grid's rules, free of any view.
+namespace plan_month {
+// Months from a's month to b's month.
+[[nodiscard]] int monthDiff(QDate a, QDate b);
+// The first day of the month n months after d's.
+[[nodiscard]] QDate addMonths(QDate d, int n);
+// The 42 days shown for a month: six Monday-first weeks starting on the Monday on or before
+// the 1st.
+[[nodiscard]] QList<QDate> monthCells(QDate month);
+// The plan day key of a date (its UTC midnight).
+[[nodiscard]] qint64 dayKey(QDate date);
+[[nodiscard]] QDate dateOfKey(qint64 key);
+// A day is marked when a meal-time head holds a recipe entry with a name; notes and voices
+// do not count.
+[[nodiscard]] bool hasPlanDot(const QList<PlanInfo>& day);
+// Where the "今天" button shows: 1 left of the title (a later month is shown), 2 right of it
+// (an earlier month), 0 nowhere.
+[[nodiscard]] int todaySlot(QDate today, QDate displayMonth);
+}  // namespace plan_month
+
+// One cell of the month grid.
+struct MonthCell {
+  qint64 dayKey = 0;
+  QString label;
+  bool inMonth = true;
+  bool isToday = false;
+  bool selected = false;
+  bool hasDot = false;
+};
+
+class MonthCellModel : public ValueListModel<MonthCell> {
+  Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("a PlanMonthPickerLogic makes its model")
+public:
+  explicit MonthCellModel(QObject* parent = nullptr);
+};
+
+// The month date picker's state: the chosen day, the month on screen and its 42 cells with
+// their plan marks. Nothing is stored; the sheet hands the chosen day back.
+class PlanMonthPickerLogic : public QObject {
+  Q_OBJECT
+  QML_ELEMENT
+  // Inputs.
+  Q_PROPERTY(PlanController* plans READ plans WRITE setPlans NOTIFY inputsChanged)
+  Q_PROPERTY(qint64 initialDay READ initialDay WRITE setInitialDay NOTIFY inputsChanged)
+  // Outputs.
+  Q_PROPERTY(qint64 selectedDay READ selectedDay NOTIFY selectionChanged)
+  Q_PROPERTY(QString title READ title NOTIFY monthChanged)
+  Q_PROPERTY(int todaySlot READ todaySlot NOTIFY monthChanged)
+  Q_PROPERTY(QString previewCaption READ previewCaption NOTIFY selectionChanged)
+  Q_PROPERTY(MonthCellModel* cells READ cells CONSTANT)
+public:
+  explicit PlanMonthPickerLogic(QObject* parent = nullptr);
+
+  [[nodiscard]] PlanController* plans() const { return m_plans; }
+  void setPlans(PlanController* plans);
+  [[nodiscard]] qint64 initialDay() const { return m_initialDay; }
+  // Selects that day and shows its month.
+  void setInitialDay(qint64 day);
+
+  [[nodiscard]] qint64 selectedDay() const { return plan_month::dayKey(m_selected); }
+  [[nodiscard]] QDate displayMonth() const { return m_month; }
+  [[nodiscard]] QString title() const;
+  [[nodiscard]] int todaySlot() const;
+  [[nodiscard]] QString previewCaption() const;
+  [[nodiscard]] MonthCellModel* cells() { return &m_cells; }
+
+  // A cell tap: that day is chosen; the month shown stays, also for a dimmed day.
+  Q_INVOKABLE void selectDay(qint64 dayKey);
+  Q_INVOKABLE void previousMonth() { showMonth(plan_month::addMonths(m_month, -1)); }
+  Q_INVOKABLE void nextMonth() { showMonth(plan_month::addMonths(m_month, 1)); }
+  // "今天": today chosen and its month shown.
+  Q_INVOKABLE void goToday();
+
+Q_SIGNALS:
+  void inputsChanged();
+  void selectionChanged();
+  void monthChanged();
+
+private:
+  void showMonth(QDate month);
+  void rebuild();
+  [[nodiscard]] static QDate today();
+
+  QPointer<PlanController> m_plans;
+  qint64 m_initialDay = 0;
+  QDate m_selected;
+  QDate m_month;
+  MonthCellModel m_cells;
+};

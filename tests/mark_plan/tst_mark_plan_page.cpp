@@ -1,0 +1,165 @@
+// The plan tab page loaded from its QML file over a test notebook's session, at the widths
+// that switch its layout; any QML warning fails it.
+
+#include "app/session/session_parts.h"
+#include "card_world.h"
+#include "pager/mark_plan/mark_plan_page_logic.h"
+#include "pager/mark_plan/search_draw_controller.h"
+#include "qml_page_harness.h"
+
+#include "base/util/date_util.h"
+
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct Tab {
+  std::unique_ptr<QmlPageHarness> harness = std::make_unique<QmlPageHarness>();
+  std::unique_ptr<CardWorld> world = std::make_unique<CardWorld>();
+  std::unique_ptr<QObject> page;
+  QQuickItem* item = nullptr;
+  MarkPlanPageLogic* logic = nullptr;
+
+  explicit Tab(int recipes, int width, bool mealTimes = true) {
+    world->addRecipes(recipes, u"菜谱"_s);
+    if (mealTimes) world->h->mealTimes.addDefMealTime();
+    world->h->loadAll();
+    harness->provide<SessionParts>(std::make_shared<WorldSession>(*world));
+    page = harness->load(u"pager/mark_plan/MarkPlanPage.qml"_s);
+    item = qobject_cast<QQuickItem*>(page.get());
+    if (!item) return;
+    item->window()->resize(width, 800);
+    item->setSize(QSizeF(width, 800));
+    harness->settle();
+    logic = page->property("logic").value<MarkPlanPageLogic*>();
+  }
+  ~Tab() {
+    page.reset();
+    harness->settle();
+  }
+  [[nodiscard]] QQuickItem* find(const QString& name) const { return QmlPageHarness::findItem(item, name); }
+  [[nodiscard]] bool shown(const QString& name) const {
+    auto* found = find(name);
+    return found && found->isVisible();
+  }
+  void click(QQuickItem* target, QPointF at = {-1, -1}) {
+    if (at.x() < 0) at = QPointF(target->width() / 2, target->height() / 2);
+    QTest::mouseClick(item->window(), Qt::LeftButton, {}, target->mapToScene(at).toPoint());
+    harness->settle();
+  }
+};
+
+}  // namespace
+
+class TestMarkPlanPage : public QObject {
+  Q_OBJECT
+
+private Q_SLOTS:
+  void layoutAtEachWidth_data() {
+    QTest::addColumn<int>("width");
+    QTest::addColumn<bool>("wide");
+    QTest::newRow("720") << 720 << false;
+    QTest::newRow("800") << 800 << false;
+    QTest::newRow("801") << 801 << true;
+    QTest::newRow("1280") << 1280 << true;
+  }
+  void layoutAtEachWidth() {
+    QFETCH(int, width);
+    QFETCH(bool, wide);
+    Tab t(12, width);
+    QVERIFY2(t.item, qPrintable(t.harness->problems().join(u'\n')));
+    QVERIFY(t.logic);
+    QCOMPARE(t.logic->recipes(), &t.world->h->recipes);
+    QCOMPARE(t.shown(u"dockedDraw"_s), wide);
+    QCOMPARE(t.shown(u"bottomSearchBar"_s), !wide);
+    QVERIFY(t.shown(u"calendarList"_s));
+    QVERIFY(t.shown(u"pickerGrid"_s));
+    QVERIFY(t.find(u"calendarRow7"_s));
+    auto* picker = t.find(u"planPicker"_s);
+    auto* column = t.find(u"calendarColumn"_s);
+    QVERIFY(picker->width() > 100);
+    QVERIFY(column->x() + column->width() <= picker->x());
+    QVERIFY(picker->x() + picker->width() <= width + 0.5);
+    // One search text: the drawer's field over 720, the bottom bar's at 800 and below.
+    QCOMPARE(t.shown(u"drawSearchField"_s), wide);
+    QCOMPARE(t.shown(u"bottomSearchField"_s), !wide);
+    auto* draw = t.page->property("searchDraw").value<SearchDrawController*>();
+    QVERIFY(draw);
+    draw->searchOnChange(u"菜谱1"_s);
+    draw->debounce().fire(u"search_input"_s);
+    t.harness->settle();
+    QCOMPARE(t.find(wide ? u"drawSearchField"_s : u"bottomSearchField"_s)->property("text").toString(), u"菜谱1"_s);
+    QCOMPARE(t.logic->listType(), SearchListType::SEARCH);
+    QVERIFY(t.shown(u"pickerGrid"_s));
+    SL_VERIFY_NO_QML_PROBLEMS(*t.harness);
+  }
+
+  // Tap a recipe, choose a meal time: the selected row shows it.
+  void tapAndChooseAMealTime() {
+    Tab t(3, 1280);
+    QVERIFY2(t.item, qPrintable(t.harness->problems().join(u'\n')));
+    auto* grid = t.find(u"pickerGrid"_s);
+    QTRY_VERIFY(grid->property("count").toInt() == 3);
+    auto* content = grid->property("contentItem").value<QQuickItem*>();
+    QQuickItem* card = nullptr;
+    for (auto* child : content->childItems())
+      if (child->property("index").toInt() == 0 && child->isVisible()) card = child;
+    QVERIFY(card);
+    t.click(card);
+    auto* menu = t.page->findChild<QObject*>(u"mealTimeMenu"_s);
+    QVERIFY(menu);
+    QTRY_VERIFY(menu->property("opened").toBool());
+    QCOMPARE(menu->property("labels").toStringList(), (QStringList{u"早"_s, u"中"_s, u"晚"_s}));
+    QMetaObject::invokeMethod(menu, "triggered", Q_ARG(QString, u"中"_s));
+    t.harness->settle();
+    const qint64 today = date_util::utcToday().toMSecsSinceEpoch();
+    bool planned = false;
+    for (const PlanInfo& e : t.world->h->plans.getPlanList(today))
+      planned = planned || (e.mealTimeName == u"中"_s && e.recipeList && e.recipeList->size() == 1);
+    QVERIFY(planned);
+    QVERIFY(t.find(u"planRecipeLine"_s));
+    QMetaObject::invokeMethod(menu, "dismiss");
+    SL_VERIFY_NO_QML_PROBLEMS(*t.harness);
+  }
+
+  void emptyNotebookShowsTheNewRecipeState() {
+    Tab t(0, 720);
+    QVERIFY2(t.item, qPrintable(t.harness->problems().join(u'\n')));
+    QVERIFY(t.shown(u"pickerEmpty"_s));
+    QVERIFY(!t.shown(u"pickerGrid"_s));
+    // A tag view without any tag's recipes: its own empty state.
+    t.logic->tagClick(u"none"_s);
+    t.harness->settle();
+    QCOMPARE(t.logic->listType(), SearchListType::TAG);
+    QVERIFY(t.shown(u"pickerEmpty"_s));
+    QVERIFY(!t.shown(u"pickerTagList"_s));
+    QCOMPARE(t.logic->emptyText(), u"没有匹配菜谱"_s);
+    SL_VERIFY_NO_QML_PROBLEMS(*t.harness);
+  }
+
+  void themeCardFollowsTheLogic() {
+    Tab t(1, 801);
+    QVERIFY2(t.item, qPrintable(t.harness->problems().join(u'\n')));
+    QVERIFY(!t.shown(u"changeThemeCard"_s));
+    t.logic->showChangeTheme();
+    t.harness->settle();
+    QVERIFY(t.shown(u"changeThemeCard"_s));
+    t.logic->closeChangeTheme();
+    t.harness->settle();
+    QVERIFY(!t.shown(u"changeThemeCard"_s));
+    // The settings page's way to the picker's size.
+    t.logic->editRecipeSize();
+    auto* sizePop = t.page->findChild<QObject*>(u"setMarkPlanRecipeListPop"_s);
+    QVERIFY(sizePop);
+    QTRY_VERIFY(sizePop->property("opened").toBool());
+    QVERIFY(sizePop->property("columns").toInt() >= 1);
+    SL_VERIFY_NO_QML_PROBLEMS(*t.harness);
+  }
+};
+
+QTEST_MAIN(TestMarkPlanPage)
+#include "tst_mark_plan_page.moc"
