@@ -12,6 +12,7 @@
 #include "data/db/storage_session.h"
 #include "functionality/image/i_disk_image_manager.h"
 #include "functionality/share/cb_file_help.h"
+#include "pager/details/details_logic.h"
 #include "recipe_web_importer/html_format_helper.h"
 #include "recipe_web_importer/import_network.h"
 
@@ -85,9 +86,7 @@ QCoro::Task<MainShellPorts::ImportOutcome> MainShellPorts::importRecipe(QString 
 }
 
 void MainShellPorts::openRecipeDetail(const QString& recipeId) {
-  // The recipe detail page is not built yet: its stand-in carries the recipe id.
-  Navigator::instance()->openPage(AppPage::comingSoonPage(), {{u"routeName"_s, u"details"_s},
-                                                              {u"routeArguments"_s, QVariantMap{{u"id"_s, recipeId}}}});
+  Navigator::instance()->openPage(DetailsLogic::pageUrl(), DetailsLogic::recipeArguments(recipeId));
 }
 
 void MainShellPorts::openEditRecipe(const RecipeInfo& recipe) {
