@@ -468,9 +468,9 @@ private Q_SLOTS:
     QCOMPARE(w.h->recipes.getRecipe(r.uid, true)->expList->size(), 2);
 
     // Delete: gone from the page before storage is touched.
-    QSignalSpy rows(p.logic->recordModel(), &QAbstractItemModel::modelReset);
+    QSignalSpy rows(p.logic->recordModel(), &QAbstractItemModel::rowsRemoved);
     bool storedWhenShown = false;
-    connect(p.logic->recordModel(), &QAbstractItemModel::modelReset, this,
+    connect(p.logic->recordModel(), &QAbstractItemModel::rowsRemoved, this,
             [&] { storedWhenShown = w.h->recipes.getExp(old.uid).has_value(); });
     p.logic->deleteRecord(old.uid);
     QCOMPARE(rows.size(), 1);

@@ -15,6 +15,7 @@ Rectangle {
     readonly property real iconSize: host.actionIconSize
 
     color: Theme.styles.surface2
+    onVisibleChanged: if (!visible) moreMenu.close()
     implicitHeight: vertical ? 0 : Theme.bottomAppBarHeight(logic.windowInsets.bottom)
 
     CommonDivider {
@@ -46,7 +47,7 @@ Rectangle {
         ToolButton {
             objectName: "editButton"
             Layout.alignment: Qt.AlignCenter
-            contentItem: AppSymbolIcon { symbol: 0xE3C9; size: root.iconSize; color: Theme.colors.onSurface }
+            contentItem: AppSymbolIcon { symbol: 0xF097; size: root.iconSize; color: Theme.colors.onSurface }
             onClicked: root.logic.editOnClick()
         }
         ToolButton {
@@ -95,7 +96,13 @@ Rectangle {
                             color: modelData.isDelete ? Theme.colors.error : Theme.colors.onSurface
                             verticalAlignment: Text.AlignVCenter
                         }
-                        onTriggered: root.host.runMenu(modelData.value)
+                        onTriggered: {
+                            // The entries are rebuilt when the action changes the recipe (the
+                            // star): the menu closes first.
+                            const value = modelData.value
+                            moreMenu.close()
+                            Qt.callLater(root.host.runMenu, value)
+                        }
                     }
                 }
             }

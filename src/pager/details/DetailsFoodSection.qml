@@ -84,7 +84,11 @@ Column {
                                 required property string modelData
                                 required property int index
                                 text: modelData
-                                onTriggered: root.logic.runFoodMenu(index)
+                                onTriggered: {
+                                    const value = index
+                                    foodMenu.close()
+                                    Qt.callLater(root.logic.runFoodMenu, value)
+                                }
                             }
                         }
                     }

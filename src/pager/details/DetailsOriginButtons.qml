@@ -34,7 +34,7 @@ Column {
                         font.pixelSize: Theme.text.titleMedium
                         color: Theme.colors.onSurface
                     }
-                    AppSymbolIcon { anchors.verticalCenter: parent.verticalCenter; symbol: 0xE5C8; size: 20; color: Theme.colors.onSurface }
+                    AppSymbolIcon { anchors.verticalCenter: parent.verticalCenter; symbol: 0xE5E1; size: 20; color: Theme.colors.onSurface }
                 }
                 onClicked: root.logic.openWebOnClick(origin.modelData)
                 onPressAndHold: root.logic.copyOrigin(origin.modelData)

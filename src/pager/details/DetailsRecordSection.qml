@@ -93,7 +93,7 @@ Column {
                 color: Qt.rgba(Theme.colors.onSurface.r, Theme.colors.onSurface.g, Theme.colors.onSurface.b, 0.3)
             }
             Item { width: 1; height: 8 }
-            CommonDivider { width: record.width; height: 0.5; lineColor: Theme.styles.cardSlideColor }
+            CommonDivider { width: record.width; height: 1; lineColor: Theme.styles.cardSlideColor }
         }
     }
 

@@ -379,8 +379,9 @@ void DetailsLogic::rebuildFoodRows() {
     measure.measure = [](const QString& text, const QFont& style) { return QFontMetricsF(style).horizontalAdvance(text); };
   }
   const bool single = ports().isFoodSingleColumn();
-  m_foodModel.setRows(details_rows::buildFoodRows(m_recipe->foodList.value_or(QList<FoodInfo>()), m_recipe->people,
-                                                  single, foodRowWidth(), measure));
+  m_foodModel.updateRows(details_rows::buildFoodRows(m_recipe->foodList.value_or(QList<FoodInfo>()), m_recipe->people,
+                                                     single, foodRowWidth(), measure),
+                         [](const DetailsFoodRow& a, const DetailsFoodRow& b) { return a == b; });
 }
 
 void DetailsLogic::rebuildSteps() {
@@ -403,7 +404,10 @@ void DetailsLogic::rebuildSteps() {
       rows << row;
     }
   }
-  m_stepModel.setRows(rows);
+  // Delegates stay where the steps stay, so the column keeps its scroll position.
+  m_stepModel.updateRows(rows, [](const DetailsStepRow& a, const DetailsStepRow& b) {
+    return a.index == b.index && a.reference == b.reference && a.text == b.text;
+  });
   Q_EMIT stepsChanged();
 }
 
@@ -423,7 +427,7 @@ void DetailsLogic::rebuildRecords() {
       rows << row;
     }
   }
-  m_recordModel.setRows(rows);
+  m_recordModel.updateRows(rows, [](const DetailsRecordRow& a, const DetailsRecordRow& b) { return a.uid == b.uid; });
 }
 
 void DetailsLogic::loadStepImageTypeData() { start(loadStepImageTypeTask()); }
