@@ -119,7 +119,8 @@ public:
   void logError(const QString& message, const QString& error) override { HolderContext::logError(message, error); }
 
 private:
-  [[nodiscard]] QJSEngine* engine() const { return m_context ? qjsEngine(m_context.data()) : nullptr; }
+  // The engine of the QML context the page was made in (a JS wrapper may never have been made).
+  [[nodiscard]] QJSEngine* engine() const { return m_context ? qmlEngine(m_context.data()) : nullptr; }
 
   QPointer<QObject> m_context;
 };

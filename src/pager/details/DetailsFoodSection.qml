@@ -76,6 +76,15 @@ Column {
                     Menu {
                         id: foodMenu
                         objectName: "foodMenu"
+                        x: moreButton.width - width
+                        y: moreButton.height
+                        background: Rectangle {
+                            implicitWidth: 160
+                            radius: 12
+                            color: Theme.styles.surface3
+                            border.width: 1
+                            border.color: Theme.styles.cardSlideColor
+                        }
                         Instantiator {
                             model: root.logic.foodMenu
                             onObjectAdded: (index, object) => foodMenu.insertItem(index, object)

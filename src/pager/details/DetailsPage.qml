@@ -35,11 +35,7 @@ Page {
         Navigator.openPage(DetailsRoutes.page, DetailsRoutes.recipeArguments(uid))
     }
     function share() {
-        DialogKit.showMyBottomSheetList([
-            { text: qsTrId("图文"), onTap: function() { logic.shareAs(0) } },
-            { text: qsTrId("CB1") + "  ·  " + qsTrId("可以使用本应用打开,并保存到菜谱库中"), onTap: function() { logic.shareAs(1) } },
-            { text: qsTrId("Markdown") + "  ·  " + qsTrId("可以使用任意Markdown编辑器打开"), onTap: function() { logic.shareAs(2) } }
-        ], "", qsTrId("选择分享类型"))
+        DialogKit.showCupBottomSheet(Qt.resolvedUrl("DetailsShareSheet.qml"), { logic: logic })
     }
     function runMenu(value) {
         if (value === "share")
