@@ -602,6 +602,14 @@ private Q_SLOTS:
     QCOMPARE(p.snackTexts(), QStringList{u"已保存菜谱，跳过 2 张无法读取的图片"_s});
     QVERIFY(p.ports->snacks.first().outlivesPage);
 
+    // Every picture readable: no bar.
+    Page clean(w, QString(), 700, u"singleCookFile"_s);
+    clean.logic->setCookFileRecipe(QVariant::fromValue(r));
+    clean.init();
+    runTask(clean.logic->saveCookFileTask());
+    QCOMPARE(clean.ports->saves, 1);
+    QVERIFY(clean.ports->snacks.isEmpty());
+
     Page failing(w, QString(), 700, u"singleCookFile"_s);
     failing.logic->setCookFileRecipe(QVariant::fromValue(r));
     failing.init();

@@ -3,7 +3,11 @@
 // warning fails a case.
 
 #include "card_world.h"
+#include "fake_details_ports.h"
 #include "qml_page_harness.h"
+
+#include "app/navigation/navigator.h"
+#include <QRegularExpression>
 
 #include "app/session/session_parts.h"
 #include "pager/details/details_logic.h"
@@ -29,7 +33,8 @@ struct Loaded {
   std::unique_ptr<QObject> page;
   DetailsLogic* logic = nullptr;
 
-  explicit Loaded(const QString& mode, bool stored = true, bool starred = false) {
+  explicit Loaded(const QString& mode, bool stored = true, bool starred = false,
+                  const std::function<void(CardWorld&, RecipeInfo&)>& setup = {}) {
     recipe = RecipeInfo::newRecipe();
     recipe.recipeName = u"红烧肉"_s;
     recipe.recipeDescription = u"家常做法"_s;
@@ -39,6 +44,7 @@ struct Loaded {
                                       FoodInfo(false, u"冰糖"_s, u"30 g"_s)};
     recipe.stepList = QList<StepInfo>{StepInfo(std::nullopt, u"切块"_s), StepInfo(u"local_missing.jpg"_s, u"炖"_s)};
     if (starred) recipe.todoTime = MicroTime::now();
+    if (setup) setup(*world, recipe);
     if (stored) {
       world->db->recipeDao().addBean(recipe);
       world->h->recipes.addExpFromData(ExperienceInfo::newData(recipe.uid, u"好吃"_s, std::nullopt));
@@ -125,6 +131,31 @@ private Q_SLOTS:
     }
     QCOMPARE(labels, (QStringList{u"添加记录"_s, u"移除星标"_s, u"分享菜谱"_s, u"复制菜谱"_s, u"删除菜谱"_s}));
     QMetaObject::invokeMethod(menu, "close");
+    SL_VERIFY_NO_QML_PROBLEMS(*t.harness);
+  }
+
+  // A recipe name in the page's texts opens that recipe's own detail page.
+  void linkedRecipeOpensItsPage() {
+    QString other;
+    Loaded t(u"normal"_s, true, false, [&](CardWorld& w, RecipeInfo& r) {
+      other = w.addRecipe(u"宫保鸡丁"_s).uid;
+      r.recipeDescription = u"配一份宫保鸡丁"_s;
+    });
+    QVERIFY2(t.page, qPrintable(t.harness->problems().join(u'\n')));
+    QTRY_COMPARE(t.logic->pagerState(), 1);
+    FakeStackHost stack;
+    Navigator::instance()->attach(&stack);
+    t.resize(719);  // one column: one description
+    auto* description = t.find(u"description"_s);
+    QVERIFY(shown(description));
+    const QString styled = description->property("text").toString();
+    const auto link = QRegularExpression(u"href=\"(run:\\d+)\""_s).match(styled);
+    QVERIFY2(link.hasMatch(), qPrintable(styled));
+    QVERIFY(QMetaObject::invokeMethod(description, "linkActivated", Q_ARG(QString, link.captured(1))));
+    QCOMPARE(stack.pushed.size(), 1);
+    QCOMPARE(stack.pushed.first().first, DetailsLogic::pageUrl());
+    QCOMPARE(stack.pushed.first().second.value(u"recipeId"_s).toString(), other);
+    Navigator::instance()->attach(nullptr);
     SL_VERIFY_NO_QML_PROBLEMS(*t.harness);
   }
 

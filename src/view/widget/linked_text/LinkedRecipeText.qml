@@ -16,7 +16,8 @@ Label {
     signal chooseRecipe(var recipes)
     signal showSnack(string message)
 
-    // A tapped recipe name opens its detail page; with several of that name the user picks.
+    // A tapped recipe name opens its detail page; with several of that name the user picks;
+    // a name or address that cannot be opened says so.
     property bool opensRecipes: true
 
     function openDetails(uid) {
@@ -36,7 +37,11 @@ Label {
             if (root.opensRecipes)
                 DialogKit.showMyBottomSheetList(recipes.map(r => ({ text: r.name, onTap: function() { root.openDetails(r.uid) } })))
         }
-        onShowSnack: (message) => root.showSnack(message)
+        onShowSnack: (message) => {
+            root.showSnack(message)
+            if (root.opensRecipes)
+                DialogKit.showSnackBar(message, { snackBarColor: 0 })
+        }
     }
 
     text: logic.styledText
