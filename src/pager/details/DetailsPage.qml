@@ -156,19 +156,37 @@ Page {
                 TapHandler { onTapped: page.close() }
             }
 
-            RoundButton {
+            // The extended floating save button.
+            Rectangle {
                 objectName: "saveCookFileButton"
+                readonly property bool enabled: !logic.saving
                 visible: logic.showSaveButton
-                enabled: !logic.saving
                 anchors.right: parent.right
                 anchors.bottom: parent.bottom
                 anchors.margins: 16
+                width: saveRow.implicitWidth + 36
+                height: 56
                 radius: 16
-                padding: 16
-                highlighted: true
-                text: qsTrId("保存到我的菜谱")
-                icon.source: ImageInfos.iconSource(0xE161, Theme.colors.onPrimary, 24)
-                onClicked: logic.saveCookFile()
+                color: Theme.colors.primaryContainer
+                opacity: enabled ? 1 : 0.6
+                Row {
+                    id: saveRow
+                    anchors.centerIn: parent
+                    spacing: 8
+                    AppSymbolIcon { anchors.verticalCenter: parent.verticalCenter; symbol: 0xE161; color: Theme.colors.onPrimaryContainer }
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: qsTrId("保存到我的菜谱")
+                        textFormat: Text.PlainText
+                        color: Theme.colors.onPrimaryContainer
+                        font.pixelSize: Theme.text.labelLarge
+                        font.weight: Font.Medium
+                    }
+                }
+                TapHandler {
+                    enabled: parent.enabled
+                    onTapped: logic.saveCookFile()
+                }
             }
         }
     }
