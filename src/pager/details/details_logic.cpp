@@ -223,7 +223,11 @@ QVariantMap DetailsLogic::metrics() const {
       {u"coverFullBleed"_s, fullBleed},
       {u"coverWidth"_s, coverWidth},
       {u"coverHeight"_s, coverWidth * (fullBleed ? 0.96 : 0.618)},
-      {u"coverEmptyHeight"_s, fullBleed ? std::max(t.windowPadding().top, 16.0) : 0.0},
+      // A recipe file's page without a cover leaves room for its floating back button
+      // (8 below the top inset, 40 high) so the button never covers the name.
+      {u"coverEmptyHeight"_s, !fullBleed         ? 0.0
+                              : isCookFileType(type) ? t.windowPadding().top + 56
+                                                     : std::max(t.windowPadding().top, 16.0)},
       {u"titleSize"_s, t.titleTextSize()},
       {u"subHeadSize"_s, t.subHeadTextSize()},
       {u"bodySize"_s, t.bodyTextSize()},
