@@ -195,7 +195,7 @@ QCoro::Task<bool> selfTestDetails(QQuickWindow* window) {
     sample.recipeName = u"Self-test"_s;
     sample.foodList = QList<FoodInfo>{FoodInfo(true, u"A"_s, std::nullopt), FoodInfo(false, u"B"_s, u"1"_s)};
     sample.stepList = QList<StepInfo>{StepInfo(std::nullopt, u"C"_s)};
-    arguments = {{u"cookFileRecipe"_s, QVariant::fromValue(sample)}, {u"mode"_s, u"listCookFile"_s}};
+    arguments = DetailsLogic::cookFileArguments(sample, false, QString());
   }
   const QSize before = window->size();
   const int problems = g_qmlProblems;

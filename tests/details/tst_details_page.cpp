@@ -53,7 +53,7 @@ struct Loaded {
     harness->provide<SessionParts>(std::make_shared<WorldSession>(*world));
     QVariantMap properties;
     if (mode == u"normal"_s || mode == u"planCooking"_s) properties.insert(u"recipeId"_s, stored ? recipe.uid : u"gone"_s);
-    else properties.insert(u"cookFileRecipe"_s, QVariant::fromValue(recipe));
+    else properties = DetailsLogic::cookFileArguments(recipe, mode == u"singleCookFile"_s, QString());
     properties.insert(u"mode"_s, mode);
     page = harness->load(u"pager/details/DetailsPage.qml"_s, properties);
     if (page) logic = page->property("logic").value<DetailsLogic*>();

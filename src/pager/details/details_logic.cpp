@@ -63,6 +63,12 @@ QUrl DetailsLogic::pageUrl() { return AppPage::modulePage(u"pager/details/Detail
 
 QVariantMap DetailsLogic::recipeArguments(const QString& uid) { return {{u"recipeId"_s, uid}}; }
 
+QVariantMap DetailsLogic::cookFileArguments(const RecipeInfo& recipe, bool single, const QString& pictureFolder) {
+  return {{u"cookFileRecipe"_s, QVariant::fromValue(recipe)},
+          {u"mode"_s, single ? u"singleCookFile"_s : u"listCookFile"_s},
+          {u"pictureFolder"_s, pictureFolder}};
+}
+
 DetailsPorts& DetailsLogic::ports() {
   if (!m_ports) m_ports = makeProgramDetailsPorts(this);
   return *m_ports;

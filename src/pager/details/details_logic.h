@@ -88,6 +88,9 @@ public:
   // The page of a recipe and the arguments that open it on a stored recipe.
   static QUrl pageUrl();
   static QVariantMap recipeArguments(const QString& uid);
+  // A recipe read from a recipe file: `single` alone in its file (with the save button),
+  // else an entry of the file's list; pictureFolder is the file's unpack folder.
+  static QVariantMap cookFileArguments(const RecipeInfo& recipe, bool single, const QString& pictureFolder);
 
   // Tests put fakes in place; without, the program's own are made at first use.
   void setPorts(std::shared_ptr<DetailsPorts> ports) { m_ports = std::move(ports); }
