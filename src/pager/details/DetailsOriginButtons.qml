@@ -13,13 +13,16 @@ Column {
             required property string modelData
             width: root.width
             height: button.height + 16
-            Button {
+            AppButton {
                 id: button
                 objectName: "originButton"
                 y: 8
                 width: parent.width
                 height: Math.max(52, contentItem.implicitHeight + 24)
+                buttonStyle: Theme.buttons.cardButtonStyle
                 padding: 12
+                topInset: 0
+                bottomInset: 0
                 contentItem: Row {
                     spacing: 8
                     AppSymbolIcon { anchors.verticalCenter: parent.verticalCenter; symbol: 0xE157; size: 20; color: Theme.colors.onSurface }
