@@ -358,7 +358,10 @@ QCoro::Task<void> DetailsLogic::initTask() {
   }
   if (!self || generation != m_initGeneration) co_return;
   m_recipe = std::move(loaded);
-  m_otherRecipeNames = others;
+  if (m_otherRecipeNames != others) {
+    m_otherRecipeNames = others;
+    Q_EMIT otherRecipeNamesChanged();
+  }
   refresh();
   setPagerState(m_recipe ? PagerState::ok : PagerState::error);
   if (m_recipe) loadStepImageTypeData();

@@ -69,7 +69,8 @@ class DetailsLogic : public QObject {
   Q_PROPERTY(QStringList foodMenu READ foodMenu NOTIFY recipeChanged)
   Q_PROPERTY(bool hasFood READ hasFood NOTIFY recipeChanged)
   Q_PROPERTY(bool hasSteps READ hasSteps NOTIFY recipeChanged)
-  Q_PROPERTY(QStringList otherRecipeNames READ otherRecipeNames NOTIFY recipeChanged)
+  // Announced only when a load changes them: the page's matcher is built once per load.
+  Q_PROPERTY(QStringList otherRecipeNames READ otherRecipeNames NOTIFY otherRecipeNamesChanged)
   // The more menu: {label, value, isDelete} in their order.
   Q_PROPERTY(QVariantList moreMenu READ moreMenu NOTIFY recipeChanged)
   Q_PROPERTY(bool saving READ saving NOTIFY savingChanged)
@@ -212,6 +213,7 @@ Q_SIGNALS:
   void stepsChanged();
   void metricsChanged();
   void recipeChanged();
+  void otherRecipeNamesChanged();
   void savingChanged();
   // The page should close (back, deleted, saved).
   void closeRequested();
