@@ -646,6 +646,31 @@ private Q_SLOTS:
     QCOMPARE(p.snackTexts().last(), u"复制完成，可在首页查看"_s);
   }
 
+  // The ingredient menu's "加入采购" puts the recipe on the shopping list and offers "查看";
+  // add to plan opens its stand-in with the recipe.
+  void shoppingAndPlan() {
+    AppTestEnv env;
+    CardWorld w;
+    const RecipeInfo r = storeRecipe(w, [](RecipeInfo& x) {
+      x.foodList = QList<FoodInfo>{heading(u"食材"_s), line(u"糖"_s, u"2 勺"_s)};
+    });
+    Navigator navigator;
+    FakeStackHost stack;
+    navigator.attach(&stack);
+    Page p(w, r.uid, 700);
+    p.logic->setNavigator(&navigator);
+    p.init();
+    const qsizetype before = w.h->buyTodo.buyTodoInfoList().size();
+    p.logic->runFoodMenu(1);
+    QVERIFY(w.h->buyTodo.buyTodoInfoList().size() > before);
+    QCOMPARE(p.snackTexts(), QStringList{u"添加成功"_s});
+    QCOMPARE(p.ports->snacks.first().action, u"查看"_s);
+    p.logic->addPlanOnClick();
+    QCOMPARE(stack.pushed.size(), 1);
+    QCOMPARE(stack.pushed.first().first, AppPage::comingSoonPage());
+    QCOMPARE(stack.pushed.first().second.value(u"routeArguments"_s).toMap().value(u"uid"_s).toString(), r.uid);
+  }
+
   void screenAwakeHoldAndSurfaceEvent() {
     AppTestEnv env;
     CardWorld w;
