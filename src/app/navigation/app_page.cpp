@@ -1,6 +1,7 @@
 #include "app/navigation/app_page.h"
 
 #include "app/navigation/navigator.h"
+#include "base/service/i_config.h"
 #include "base/util/url_launcher.h"
 
 using namespace Qt::StringLiterals;
@@ -8,6 +9,10 @@ using namespace Qt::StringLiterals;
 QUrl AppPage::modulePage(const QString& path) { return QUrl(u"qrc:/qt/qml/Savorlark/"_s + path); }
 
 QUrl AppPage::comingSoonPage() { return modulePage(u"pager/fallback/ComingSoonPage.qml"_s); }
+
+QUrl AppPage::recipeDetailsPage() { return modulePage(u"pager/details/DetailsPage.qml"_s); }
+
+QVariantMap AppPage::recipeDetailsArguments(const QString& recipeId) { return {{u"recipeId"_s, recipeId}}; }
 
 QUrl AppPage::signInPage() { return modulePage(u"pager/start/HomeLoginPage.qml"_s); }
 
@@ -56,4 +61,10 @@ QCoro::Task<QVariant> AppPage::openEditRecipe(int mode, const QVariant& recipeIn
 bool AppPage::openWebView(const std::optional<QString>& address) {
   if (!address || address->isEmpty()) return false;
   return IUrlLauncher::get()->openLink(address);
+}
+
+bool AppPage::openReleasePage(ReleasePage page) {
+  if (!IConfig::isRegistered()) return false;
+  const auto config = IConfig::instance();
+  return openWebView(page == ReleasePage::userTerms ? config->userTermsUrl() : config->privacyPolicyUrl());
 }

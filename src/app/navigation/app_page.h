@@ -26,6 +26,9 @@ public:
   // The page of a QML file of the module by its path below src/.
   static QUrl modulePage(const QString& path);
   static QUrl comingSoonPage();
+  // A stored recipe's detail page and the arguments that open it on the recipe.
+  static QUrl recipeDetailsPage();
+  static QVariantMap recipeDetailsArguments(const QString& recipeId);
   // The sign-in page ("openMainOnSuccess": replace every page by "/main" once signed in)
   // and the feedback page ("reportFileName", "reportText": a start-up error report).
   static QUrl signInPage();
@@ -41,4 +44,8 @@ public:
                                               const QString& analyticsMethod = {});
   // Opens the address in the system browser; false when none is given or it is refused.
   static bool openWebView(const std::optional<QString>& address);
+  // A page of the release settings (IConfig) in the system browser; false while there are
+  // no release settings yet or the address is missing or refused.
+  enum class ReleasePage { userTerms, privacyPolicy };
+  static bool openReleasePage(ReleasePage page);
 };

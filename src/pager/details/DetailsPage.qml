@@ -52,6 +52,7 @@ Page {
         shopping: Session.shopping
         user: Session.user
         navigator: Navigator
+        dialogs: DialogKit
         recipeId: page.recipeId
         cookFileRecipe: page.cookFileRecipe
         pictureFolder: page.pictureFolder

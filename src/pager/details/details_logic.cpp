@@ -59,9 +59,9 @@ DetailsPageType DetailsLogic::pageTypeOf(const QVariant& mode) {
   return DetailsPageType::normal;
 }
 
-QUrl DetailsLogic::pageUrl() { return AppPage::modulePage(u"pager/details/DetailsPage.qml"_s); }
+QUrl DetailsLogic::pageUrl() { return AppPage::recipeDetailsPage(); }
 
-QVariantMap DetailsLogic::recipeArguments(const QString& uid) { return {{u"recipeId"_s, uid}}; }
+QVariantMap DetailsLogic::recipeArguments(const QString& uid) { return AppPage::recipeDetailsArguments(uid); }
 
 QVariantMap DetailsLogic::cookFileArguments(const RecipeInfo& recipe, bool single, const QString& pictureFolder) {
   return {{u"cookFileRecipe"_s, QVariant::fromValue(recipe)},
@@ -69,8 +69,15 @@ QVariantMap DetailsLogic::cookFileArguments(const RecipeInfo& recipe, bool singl
           {u"pictureFolder"_s, pictureFolder}};
 }
 
+std::shared_ptr<DetailsPorts> DetailsLogic::programPorts() {
+  QPointer<DetailsLogic> self(this);
+  return makeProgramDetailsPorts(
+      this, [self]() -> Navigator* { return self ? self->m_navigator.data() : nullptr; },
+      [self]() -> DialogKit* { return self ? self->m_dialogs.data() : nullptr; });
+}
+
 DetailsPorts& DetailsLogic::ports() {
-  if (!m_ports) m_ports = makeProgramDetailsPorts(this);
+  if (!m_ports) m_ports = programPorts();
   return *m_ports;
 }
 
@@ -102,6 +109,12 @@ void DetailsLogic::setUser(UserController* user) {
 void DetailsLogic::setNavigator(Navigator* navigator) {
   if (m_navigator == navigator) return;
   m_navigator = navigator;
+  Q_EMIT inputsChanged();
+}
+
+void DetailsLogic::setDialogs(DialogKit* dialogs) {
+  if (m_dialogs == dialogs) return;
+  m_dialogs = dialogs;
   Q_EMIT inputsChanged();
 }
 
@@ -644,7 +657,7 @@ void DetailsLogic::shareAs(int kind) { start(shareTask(kind)); }
 QCoro::Task<void> DetailsLogic::shareTask(int kind) {
   if (!m_recipe) co_return;
   QPointer<DetailsLogic> self(this);
-  std::shared_ptr<DetailsPorts> ports = m_ports ? m_ports : makeProgramDetailsPorts(this);
+  std::shared_ptr<DetailsPorts> ports = m_ports ? m_ports : programPorts();
   if (!m_ports) m_ports = ports;
   std::exception_ptr failure;
   try {
@@ -751,7 +764,7 @@ QCoro::Task<void> DetailsLogic::saveCookFileTask() {
   if (!m_recipe || m_saving || m_pageType != DetailsPageType::singleCookFile) co_return;
   QPointer<DetailsLogic> self(this);
   // The ports outlive the page: the snack bar after the save is shown once it has closed.
-  std::shared_ptr<DetailsPorts> ports = m_ports ? m_ports : makeProgramDetailsPorts(this);
+  std::shared_ptr<DetailsPorts> ports = m_ports ? m_ports : programPorts();
   if (!m_ports) m_ports = ports;
   m_saving = true;
   Q_EMIT savingChanged();

@@ -32,6 +32,8 @@ class DetailsLogic : public QObject {
   Q_PROPERTY(BuyTodoController* shopping READ shopping WRITE setShopping NOTIFY inputsChanged)
   Q_PROPERTY(UserController* user READ user WRITE setUser NOTIFY inputsChanged)
   Q_PROPERTY(Navigator* navigator READ navigator WRITE setNavigator NOTIFY inputsChanged)
+  // The window's dialog kit: dialogs and snack bars of the page's actions.
+  Q_PROPERTY(DialogKit* dialogs READ dialogs WRITE setDialogs NOTIFY inputsChanged)
   Q_PROPERTY(QString recipeId READ recipeId WRITE setRecipeId NOTIFY inputsChanged)
   // A recipe read from a recipe file (RecipeInfo), shown without storage.
   Q_PROPERTY(QVariant cookFileRecipe READ cookFileRecipe WRITE setCookFileRecipe NOTIFY inputsChanged)
@@ -105,6 +107,8 @@ public:
   void setUser(UserController* user);
   [[nodiscard]] Navigator* navigator() const { return m_navigator; }
   void setNavigator(Navigator* navigator);
+  [[nodiscard]] DialogKit* dialogs() const { return m_dialogs; }
+  void setDialogs(DialogKit* dialogs);
   [[nodiscard]] QString recipeId() const { return m_uid; }
   void setRecipeId(const QString& uid);
   [[nodiscard]] QVariant cookFileRecipe() const { return m_givenRecipe; }
@@ -220,6 +224,8 @@ Q_SIGNALS:
 
 private:
   DetailsPorts& ports();
+  // The program's own ports over this page's navigator and dialog kit.
+  std::shared_ptr<DetailsPorts> programPorts();
   void updateTag();
   // A new theme when the window's size is not the current theme's.
   void themeUpdate();
@@ -238,6 +244,7 @@ private:
   QPointer<BuyTodoController> m_shopping;
   QPointer<UserController> m_user;
   QPointer<Navigator> m_navigator;
+  QPointer<DialogKit> m_dialogs;
   QString m_uid;
   QVariant m_givenRecipe;
   QString m_pictureFolder;

@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 
+class Navigator;
 class RecipeController;
 
 // What the recipe detail page does outside itself: dialogs and snack bars, the record
@@ -62,5 +63,7 @@ public:
 };
 
 // The program's own ports (kit dialogs and snack bars, the editor routes, the session's sync).
-// context: the page's logic, whose script engine shows the kit's snack bars.
-std::shared_ptr<DetailsPorts> makeProgramDetailsPorts(QObject* context);
+// context: the page's logic, whose script engine shows the kit's snack bars; navigator and
+// dialogs: the page's navigator and dialog kit when a port is used (null: it shows nothing).
+std::shared_ptr<DetailsPorts> makeProgramDetailsPorts(QObject* context, std::function<Navigator*()> navigator,
+                                                      std::function<DialogKit*()> dialogs);

@@ -5,6 +5,7 @@
 #include "controller/plan_controller.h"
 #include "controller/recipe_controller.h"
 #include "data/info/plan_info.h"
+#include "view/kit/dialog_kit.h"
 #include "view/popup/experience_dialog.h"
 
 #include <QtQml/qqmlregistration.h>
@@ -41,6 +42,8 @@ struct FloatActionHost {
   QPointer<BuyTodoController> shopping;
   // Where the default stand-in opens.
   QPointer<Navigator> navigator;
+  // The window's dialogs and snack bars.
+  QPointer<DialogKit> dialogs;
 
   // A snack bar; colour as the kit's kinds (0 error, 1 warn, 2 ok, 3 info). An action, when
   // given, is offered under actionText.
@@ -85,6 +88,10 @@ FloatItems recentRecipeFloat(Host host, const QString& uid, const QString& nameS
 // The menu of a plan entry: 移动, 排序, 重命名, 加入采购, 添加记录 (stored recipes only), 删除.
 FloatItems planRecipeLongClickFloat(Host host, const PlanInfo& plan);
 
+// The recipe delete confirmation ("是否要删除「name」") on the window's kit: true when
+// confirmed (no kit: not confirmed).
+QCoro::Task<bool> confirmDeleteOn(QPointer<DialogKit> kit, QString name);
+
 // The program's own host: kit snack bars and dialogs, the host's navigator, the sync request.
 Host defaultHost(QObject* context);
 }  // namespace my_ffloat
@@ -94,11 +101,13 @@ Host defaultHost(QObject* context);
 class RecipeMenuLogic : public QObject {
   Q_OBJECT
   QML_ELEMENT
-  // Inputs: the session's holders and the navigator (the stand-in pages open there).
+  // Inputs: the session's holders, the navigator (the stand-in pages open there) and the
+  // window's dialog kit.
   Q_PROPERTY(RecipeController* recipes READ recipes WRITE setRecipes NOTIFY inputsChanged)
   Q_PROPERTY(PlanController* plans READ plans WRITE setPlans NOTIFY inputsChanged)
   Q_PROPERTY(BuyTodoController* shopping READ shopping WRITE setShopping NOTIFY inputsChanged)
   Q_PROPERTY(Navigator* navigator READ navigator WRITE setNavigator NOTIFY inputsChanged)
+  Q_PROPERTY(DialogKit* dialogs READ dialogs WRITE setDialogs NOTIFY inputsChanged)
   Q_PROPERTY(QString headText READ headText NOTIFY itemsChanged)
   Q_PROPERTY(QStringList labels READ labels NOTIFY itemsChanged)
 public:
@@ -116,6 +125,8 @@ public:
   void setShopping(BuyTodoController* shopping);
   [[nodiscard]] Navigator* navigator() const { return m_navigator; }
   void setNavigator(Navigator* navigator);
+  [[nodiscard]] DialogKit* dialogs() const { return m_dialogs; }
+  void setDialogs(DialogKit* dialogs);
 
   // A recipe holder row (recipeId, recipeNameShow, isStarred).
   Q_INVOKABLE QStringList recipeMenu(const QVariantMap& row);
@@ -142,6 +153,7 @@ private:
   QPointer<PlanController> m_plans;
   QPointer<BuyTodoController> m_shopping;
   QPointer<Navigator> m_navigator;
+  QPointer<DialogKit> m_dialogs;
   my_ffloat::Host m_host;
   FloatItems m_items;
   QString m_headText;
