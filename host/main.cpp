@@ -25,8 +25,10 @@
 #include "base/service/service_registry.h"
 #include "base/task/unhandled_task_error.h"
 #include "base/time/clock.h"
+#include "controller/session_holders.h"
 #include "data/info/user_info.h"
 #include "data/settings/kv_data.h"
+#include "pager/details/details_logic.h"
 #include "view/image/savorlark_image_provider.h"
 #include "view/image_pick/image_picker_host.h"
 #include "view/kit/dialog_kit.h"
@@ -182,6 +184,43 @@ void seedSelfTestUser() {
   selfTestLine(u"sample user saved"_s);
 }
 
+// The recipe detail page at 700, 760 and 1280 wide: a stored recipe of the restored notebook,
+// or without one a sample recipe as a recipe file's entry. True when it loaded and drew
+// without a QML warning at each width.
+QCoro::Task<bool> selfTestDetails(QQuickWindow* window) {
+  auto navigator = Navigator::instance();
+  QVariantMap arguments;
+  SessionHolders* session = SessionParts::current()->holders();
+  if (session && !session->recipes.showRecipeList().isEmpty()) {
+    arguments = DetailsLogic::recipeArguments(session->recipes.showRecipeList().first()->id);
+  } else {
+    RecipeInfo sample;
+    sample.uid = u"self-test-recipe"_s;
+    sample.recipeName = u"Self-test"_s;
+    sample.foodList = QList<FoodInfo>{FoodInfo(true, u"A"_s, std::nullopt), FoodInfo(false, u"B"_s, u"1"_s)};
+    sample.stepList = QList<StepInfo>{StepInfo(std::nullopt, u"C"_s)};
+    arguments = DetailsLogic::cookFileArguments(sample, false, QString());
+  }
+  const QSize before = window->size();
+  const int problems = g_qmlProblems;
+  auto shown = navigator->push(DetailsLogic::pageUrl(), arguments);
+  bool ok = true;
+  for (const int width : {700, 760, 1280}) {
+    window->resize(width, 800);
+    auto drawn = nextFrames(window);
+    co_await std::move(drawn);
+    QObject* page = navigator->currentItem();
+    auto* logic = page ? page->property("logic").value<QObject*>() : nullptr;
+    const bool loaded = logic && logic->property("pagerState").toInt() == 1;
+    selfTestLine(u"page=pager/details/DetailsPage.qml width="_s + QString::number(width) + (loaded ? u" ok"_s : u" failed"_s));
+    ok = ok && loaded;
+  }
+  navigator->pop();
+  co_await std::move(shown);
+  window->resize(before);
+  co_return ok && g_qmlProblems == problems;
+}
+
 // After the stages: the start page agrees to the privacy dialog and restores the saved
 // user (the main window) or, without one, shows the sign-in page; then each other named
 // route pushed and popped. Exit 0 only when every step worked without a QML warning.
@@ -295,6 +334,10 @@ QCoro::Task<void> selfTestRoutes(QQuickWindow* window) {
       co_await std::move(shown);
       selfTestLine(u"page=pager/language/LanguagePage.qml english-and-back"_s + (ok ? u" ok"_s : u" failed"_s));
       if (!ok) rc = 5;
+    }
+    {
+      auto details = selfTestDetails(window);
+      if (!co_await std::move(details)) rc = 5;
     }
   } catch (const std::exception& e) {
     selfTestLine(u"failed: "_s + QString::fromUtf8(e.what()));

@@ -295,5 +295,21 @@
     <message id="复制计划"><source>复制计划</source><translation>Copy plan</translation></message>
     <message id="选择用餐时间"><source>选择用餐时间</source><translation>Choose a meal time</translation></message>
     <message id="菜谱尺寸"><source>菜谱尺寸</source><translation>Recipe size</translation></message>
+    <message id="调整用量"><source>调整用量</source><translation>Adjust amounts</translation></message>
+    <message id="分享菜谱"><source>分享菜谱</source><translation>Share recipe</translation></message>
+    <message id="复制菜谱"><source>复制菜谱</source><translation>Copy recipe</translation></message>
+    <message id="删除菜谱"><source>删除菜谱</source><translation>Delete recipe</translation></message>
+    <message id="移除成功"><source>移除成功</source><translation>Removed</translation></message>
+    <message id="复制完成，可在首页查看"><source>复制完成，可在首页查看</source><translation>Copied; find it on the home page</translation></message>
+    <message id="加载错误"><source>加载错误</source><translation>Loading failed</translation></message>
+    <message id="选择分享类型"><source>选择分享类型</source><translation>Choose how to share</translation></message>
+    <message id="图文"><source>图文</source><translation>Picture</translation></message>
+    <message id="CB1"><source>CB1</source><translation>CB1</translation></message>
+    <message id="Markdown"><source>Markdown</source><translation>Markdown</translation></message>
+    <message id="可以使用任意Markdown编辑器打开"><source>可以使用任意Markdown编辑器打开</source><translation>Opens in any Markdown editor</translation></message>
+    <message id="可以使用本应用打开,并保存到菜谱库中"><source>可以使用本应用打开,并保存到菜谱库中</source><translation>Opens in this app and can be saved to your recipes</translation></message>
+    <message id="保存到我的菜谱"><source>保存到我的菜谱</source><translation>Save to my recipes</translation></message>
+    <message id="保存失败，已保存 %s 个菜谱"><source>保存失败，已保存 %s 个菜谱</source><translation>Saving failed; %s recipes were saved</translation></message>
+    <message id="已保存菜谱，跳过 %s 张无法读取的图片"><source>已保存菜谱，跳过 %s 张无法读取的图片</source><translation>Recipe saved; %s unreadable pictures were skipped</translation></message>
 </context>
 </TS>

@@ -406,7 +406,7 @@ private Q_SLOTS:
     SL_VERIFY_NO_QML_PROBLEMS(harness);
   }
 
-  // A starred recipe's row opens its detail page (its stand-in, with the recipe's id).
+  // A starred recipe's row opens its detail page on that recipe.
   void todoRecipePagerOpensTheRecipe() {
     HomeWindow h([](CardWorld& w) {
       const QStringList ids = w.addRecipes(1);
@@ -423,9 +423,9 @@ private Q_SLOTS:
     // What the row's tap runs (the tap itself is the shared recipe item's, tested with it).
     QVERIFY(QMetaObject::invokeMethod(row, "clicked"));
     h.settleTransition();
-    QCOMPARE(h.top()->objectName(), u"comingSoonPage"_s);
-    QCOMPARE(h.top()->property("routeName").toString(), u"details"_s);
-    QCOMPARE(h.top()->property("routeArguments").toMap().value(u"id"_s).toString(), uid);
+    QCOMPARE(h.top()->objectName(), u"detailsPage"_s);
+    QCOMPARE(h.top()->property("recipeId").toString(), uid);
+    QTRY_COMPARE(h.top()->property("logic").value<QObject*>()->property("pagerState").toInt(), 1);
     SL_VERIFY_NO_QML_PROBLEMS(*h.harness);
   }
 

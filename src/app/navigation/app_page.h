@@ -26,6 +26,9 @@ public:
   // The page of a QML file of the module by its path below src/.
   static QUrl modulePage(const QString& path);
   static QUrl comingSoonPage();
+  // A stored recipe's detail page and the arguments that open it on the recipe.
+  static QUrl recipeDetailsPage();
+  static QVariantMap recipeDetailsArguments(const QString& recipeId);
   // The sign-in page ("openMainOnSuccess": replace every page by "/main" once signed in)
   // and the feedback page ("reportFileName", "reportText": a start-up error report).
   static QUrl signInPage();

@@ -116,9 +116,7 @@ QCoro::Task<MainShellPorts::ImportOutcome> AppShellPorts::importRecipe(QString t
 }
 
 void AppShellPorts::openRecipeDetail(const QString& recipeId) {
-  // The recipe detail page is not built yet: its stand-in carries the recipe id.
-  navigator().openPage(AppPage::comingSoonPage(), {{u"routeName"_s, u"details"_s},
-                                                   {u"routeArguments"_s, QVariantMap{{u"id"_s, recipeId}}}});
+  navigator().openPage(AppPage::recipeDetailsPage(), AppPage::recipeDetailsArguments(recipeId));
 }
 
 void AppShellPorts::openEditRecipe(const RecipeInfo& recipe) {

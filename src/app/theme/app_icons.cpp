@@ -24,6 +24,8 @@ QString AppIcons::assetFor(int codePoint) {
   case kLabel: return u"assets/icons/label.svg"_s;
   case kCheck: return u"assets/icons/check.svg"_s;
   case kHelp: return u"assets/icons/help.svg"_s;
+  case kLink: return u"assets/icons/link.svg"_s;
+  case kSave: return u"assets/icons/save.svg"_s;
   default: return {};
   }
 }

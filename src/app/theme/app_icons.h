@@ -26,6 +26,9 @@ inline constexpr int kClose = 0xE5CD;
 inline constexpr int kLabel = 0xE892;
 inline constexpr int kCheck = 0xE5CA;
 inline constexpr int kHelp = 0xE887;
+// The recipe page's origin buttons and the recipe-file save.
+inline constexpr int kLink = 0xE157;
+inline constexpr int kSave = 0xE161;
 
 // "assets/icons/<name>.svg" for a known code point; empty otherwise.
 QString assetFor(int codePoint);

@@ -54,6 +54,10 @@ ExperienceInfo ExperienceInfo::tableData(const ExperienceTableData& row) {
   return info;
 }
 
+QString ExperienceInfo::timeText(const MicroTime& time) {
+  return time.toLocalDateTime().toString(QStringLiteral("yyyy.M.d  hh:mm"));
+}
+
 ExperienceInfo ExperienceInfo::newData(const std::optional<QString>& recipeId, const std::optional<QString>& content,
                                        const std::optional<QStringList>& imageUris,
                                        std::optional<MicroTime> createTime) {

@@ -32,6 +32,9 @@ struct ExperienceInfo : SyncNetInfo {
 
   static ExperienceInfo receive(const ExperienceReceive& wire);
   static ExperienceInfo tableData(const ExperienceTableData& row);
+  // A record's time as the recipe page, the record editor and exports write it, in local
+  // time: "2024.3.5  08:07" (month and day unpadded, two spaces, hour and minute padded).
+  static QString timeText(const MicroTime& time);
   // createTime given: it is both the note's date and its update time.
   static ExperienceInfo newData(const std::optional<QString>& recipeId, const std::optional<QString>& content,
                                 const std::optional<QStringList>& imageUris,

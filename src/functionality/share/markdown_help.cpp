@@ -30,8 +30,6 @@ QString foodLine(const FoodInfo& food) {
   return u"* "_s + text;
 }
 
-QString noteDate(const MicroTime& time) { return time.toLocalDateTime().toString(u"yyyy.M.d  hh:mm"_s); }
-
 }  // namespace
 
 QString MarkdownHelp::getImageMdShow(const std::optional<QString>& reference) {
@@ -74,7 +72,7 @@ QString MarkdownHelp::recipeToMarkdownText(const RecipeInfo& recipe) {
   if (recipe.expList && !recipe.expList->isEmpty()) {
     out += u"<!--experienceInfo-->\n#### "_s + infoTr(u"记录"_s) + u'\n';
     for (const auto& note : *recipe.expList) {
-      out += noteDate(note.updateTime) + u'\n';
+      out += ExperienceInfo::timeText(note.updateTime) + u'\n';
       if (!isEmpty(note.content)) out += u"* "_s + *note.content + u'\n';
       if (note.imageUris) {
         for (const auto& image : *note.imageUris) out += getImageMdShow(image);

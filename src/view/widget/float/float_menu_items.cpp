@@ -202,8 +202,7 @@ FloatItems planRecipeLongClickFloat(Host host, const PlanInfo& plan) {
   return items;
 }
 
-// The delete confirmation on the window's kit: true when confirmed (no kit: not confirmed).
-static QCoro::Task<bool> confirmDeleteOn(QPointer<DialogKit> kit, QString name) {
+QCoro::Task<bool> confirmDeleteOn(QPointer<DialogKit> kit, QString name) {
   if (!kit) co_return false;
   QList<DialogKit::Action> actions{
       {qtTrId("取消"), false, false, [kit] { if (kit) kit->closeDialogWith(false); }},

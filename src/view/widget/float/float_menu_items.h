@@ -91,6 +91,10 @@ FloatItems recentRecipeFloat(Host host, const QString& uid, const QString& nameS
 // The menu of a plan entry: 移动, 排序, 重命名, 加入采购, 添加记录 (stored recipes only), 删除.
 FloatItems planRecipeLongClickFloat(Host host, const PlanInfo& plan);
 
+// The recipe delete confirmation ("是否要删除「name」") on the window's kit: true when
+// confirmed (no kit: not confirmed).
+QCoro::Task<bool> confirmDeleteOn(QPointer<DialogKit> kit, QString name);
+
 // The program's own host: kit snack bars and dialogs, the host's navigator, the sync request.
 Host defaultHost(QObject* context);
 }  // namespace my_ffloat

@@ -16,12 +16,32 @@ Label {
     signal chooseRecipe(var recipes)
     signal showSnack(string message)
 
+    // A tapped recipe name opens its detail page; with several of that name the user picks;
+    // a name or address that cannot be opened says so.
+    property bool opensRecipes: true
+
+    function openDetails(uid) {
+        Navigator.openPage(DetailsRoutes.page, DetailsRoutes.recipeArguments(uid))
+    }
+
     LinkedTextLogic {
         id: logic
         recipes: Session.recipes
-        onOpenRecipe: (uid) => root.openRecipe(uid)
-        onChooseRecipe: (recipes) => root.chooseRecipe(recipes)
-        onShowSnack: (message) => root.showSnack(message)
+        onOpenRecipe: (uid) => {
+            root.openRecipe(uid)
+            if (root.opensRecipes)
+                root.openDetails(uid)
+        }
+        onChooseRecipe: (recipes) => {
+            root.chooseRecipe(recipes)
+            if (root.opensRecipes)
+                DialogKit.showMyBottomSheetList(recipes.map(r => ({ text: r.name, onTap: function() { root.openDetails(r.uid) } })))
+        }
+        onShowSnack: (message) => {
+            root.showSnack(message)
+            if (root.opensRecipes)
+                DialogKit.showSnackBar(message, { snackBarColor: 0 })
+        }
     }
 
     text: logic.styledText

@@ -1,0 +1,118 @@
+// The recipe detail page from init to its first frame: a recipe of 40 ingredient lines, 60
+// steps with pictures and 30 records among 10,000 recipes, against the same page with the
+// recipe links off (no names matched in its texts), in the same run.
+
+#include "bench_smoke.h"
+#include "card_world.h"
+#include "pager/details/details_logic.h"
+#include "qml_page_harness.h"
+#include "ratio_reporter.h"
+
+#include "base/file/app_file_manager.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImage>
+#include <QQuickItem>
+#include <QQuickWindow>
+
+#include <cstdio>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct World {
+  QmlPageHarness harness;
+  CardWorld w;
+  QString uid;
+  World() {
+    const int recipes = benchSize(10000, 300);
+    const QStringList ids = w.addRecipes(recipes, u"菜谱"_s);
+    RecipeInfo r = RecipeInfo::newRecipe();
+    r.recipeName = u"大菜"_s;
+    r.recipeDescription = u"用菜谱1和菜谱22做底，再加菜谱333。"_s;
+    QList<FoodInfo> lines{FoodInfo(true, u"食材"_s, std::nullopt)};
+    for (int i = 0; i < 40; ++i) lines << FoodInfo(false, u"菜谱"_s + QString::number(i * 7), QString::number(i + 1) + u" g"_s);
+    r.foodList = lines;
+    QList<StepInfo> steps;
+    for (int i = 0; i < 60; ++i) {
+      const QString name = u"local_step"_s + QString::number(i) + u".jpg"_s;
+      QImage picture(i % 2 ? 240 : 320, i % 2 ? 320 : 240, QImage::Format_RGB32);
+      picture.fill(QColor::fromHsv((i * 23) % 360, 120, 220));
+      if (const auto path = PathExtension::localPath(name)) {
+        QDir().mkpath(QFileInfo(*path).path());
+        picture.save(*path, "JPG", 80);
+      }
+      steps << StepInfo(name, u"第"_s + QString::number(i + 1) + u"步：把菜谱"_s + QString::number(i) + u"切好，小火慢炖。"_s);
+    }
+    r.stepList = steps;
+    w.db->recipeDao().addBean(r);
+    for (int i = 0; i < 30; ++i)
+      w.h->recipes.addExpFromData(ExperienceInfo::newData(r.uid, u"做了一次菜谱"_s + QString::number(i), std::nullopt));
+    w.h->loadAll();
+    uid = r.uid;
+    harness.provide<SessionParts>(std::make_shared<WorldSession>(w));
+  }
+};
+
+std::unique_ptr<World> g_world;
+World& world() {
+  if (!g_world) g_world = std::make_unique<World>();
+  return *g_world;
+}
+
+// Loads the page, waits for the recipe and its step placement, draws the first frame.
+std::unique_ptr<QObject> firstFrame(bool linking) {
+  auto& wd = world();
+  auto page = wd.harness.load(u"pager/details/DetailsPage.qml"_s,
+                              {{u"recipeId"_s, wd.uid}, {u"linkRecipes"_s, linking}});
+  auto* item = qobject_cast<QQuickItem*>(page.get());
+  if (!item) return page;
+  item->window()->resize(1280, 900);
+  item->setSize(QSizeF(1280, 900));
+  auto* logic = page->property("logic").value<DetailsLogic*>();
+  while (logic->pagerState() == 0 || logic->stepPagerState() == 0) QCoreApplication::processEvents();
+  benchmark::DoNotOptimize(item->window()->grabWindow());
+  return page;
+}
+
+void firstFrameBench(benchmark::State& state, bool linking) {
+  for (auto _ : state) {
+    auto page = firstFrame(linking);
+    state.PauseTiming();
+    page.reset();
+    world().harness.settle();
+    state.ResumeTiming();
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QGuiApplication app(argc, argv);
+  {
+    auto page = firstFrame(true);
+    auto* logic = page ? page->property("logic").value<DetailsLogic*>() : nullptr;
+    if (!logic || logic->pagerState() != 1) {
+      std::fprintf(stderr, "the detail page did not load:\n%s\n", qPrintable(world().harness.problems().join(u'\n')));
+      return 1;
+    }
+    std::fprintf(stderr, "detail page: %d steps, %d records, %lld other names\n", logic->stepModel()->count(),
+                 logic->recordModel()->count(), static_cast<long long>(logic->otherRecipeNames().size()));
+  }
+  benchmark::RegisterBenchmark("details/first_frame", firstFrameBench, true)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("peer/details_first_frame_no_links", firstFrameBench, false)->Unit(benchmark::kMillisecond);
+  benchmark::Initialize(&argc, argv);
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  const double linked = reporter.times["details/first_frame"];
+  const double plain = reporter.times["peer/details_first_frame_no_links"];
+  if (plain > 0) std::printf("first frame: with links / without: %.2f\n", linked / plain);
+  std::fflush(stdout);
+  benchmark::Shutdown();
+  g_world.reset();
+  return 0;
+}

@@ -1,0 +1,139 @@
+#include "pager/details/details_ports.h"
+
+#include "app/analytics/product_analytics_runtime.h"
+#include "app/i18n/app_translation.h"
+#include "app/navigation/app_page.h"
+#include "app/navigation/navigator.h"
+#include "app/window/screen_awake_controller.h"
+#include "base/file/app_file_manager.h"
+#include "base/task/unhandled_task_error.h"
+#include "base/util/web_util.h"
+#include "controller/holder_context.h"
+#include "controller/i_analytics_recorder.h"
+#include "data/settings/kv_data.h"
+#include "functionality/share/cb_file_help.h"
+#include "functionality/share/share_manager.h"
+#include "view/image/image_size.h"
+#include "view/image/savorlark_image_provider.h"
+#include "view/popup/edit_graphic_page_opener.h"
+#include "view/popup/experience_dialog.h"
+#include "view/widget/float/float_menu_items.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QQmlEngine>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The program's side of the detail page: the kit, the routes, the session's sync and the
+// device preferences.
+class ProgramDetailsPorts : public DetailsPorts {
+public:
+  ProgramDetailsPorts(QObject* context, std::function<Navigator*()> navigator, std::function<DialogKit*()> dialogs)
+      : m_context(context), m_navigator(std::move(navigator)), m_dialogs(std::move(dialogs)) {}
+
+  [[nodiscard]] bool isFoodSingleColumn() const override { return KVData::instance().isFoodSingleColumn(); }
+
+  QCoro::Task<std::optional<QSize>> imageSize(MyImageInfo picture) override {
+    // A net picture is fetched through the pictures' disk cache, as the image provider does.
+    AppFileManager& files = AppFileManager::instance();
+    return ImageSize::createImageSize(std::move(picture), SavorlarkImageProvider::networkFor(
+                                                              files.isInit() ? files.imageNetCache() : QString()));
+  }
+
+  void snack(const QString& text, SnackBarColor colour, const QString& actionText, std::function<void()> onAction,
+             bool outlivePage) override {
+    QVariantMap options{{u"duration"_s, actionText.isEmpty() ? 1.0 : 3.0}};
+    if (outlivePage) options.insert({{u"isGet"_s, true}, {u"isDelay"_s, true}});
+    showKitSnack(m_dialogs(), engine(), text, static_cast<int>(colour), actionText, std::move(onAction), options);
+  }
+
+  QCoro::Task<bool> confirmDelete(QString name) override {
+    return my_ffloat::confirmDeleteOn(m_dialogs(), std::move(name));
+  }
+
+  QCoro::Task<void> openEditor(RecipeInfo recipe) override {
+    auto edit = AppPage::openEditRecipe(1, QVariant::fromValue(recipe));
+    co_await std::move(edit);
+  }
+
+  QCoro::Task<std::optional<ExperienceInfo>> newRecord(QString recipeId) override {
+    return experience_dialog::showNewExperienceDialog(editor(), std::move(recipeId));
+  }
+
+  QCoro::Task<std::optional<ExperienceInfo>> updateRecord(RecipeController& recipes, ExperienceInfo record) override {
+    return experience_dialog::showUpdateExperienceDialog(editor(), recipes, std::move(record));
+  }
+
+  QCoro::Task<std::optional<JustRecipeFoodInfo>> adjustServings(std::optional<double>, bool, QList<FoodInfo>) override {
+    // The servings dialog comes with the shopping screens; its stand-in opens meanwhile.
+    if (Navigator* navigator = m_navigator()) navigator->openPage(AppPage::comingSoonPage(), {{u"routeName"_s, u"adjustFood"_s}});
+    co_return std::nullopt;
+  }
+
+  void requestSync() override { HolderContext::startSync(); }
+
+  bool openExternalUrl(const QString& address) override { return web_util::openExternalHttpUrl(address); }
+
+  QCoro::Task<void> share(int kind, RecipeInfo recipe) override {
+    const ShareRecipeType type = kind == 1 ? ShareRecipeType::cb1 : kind == 2 ? ShareRecipeType::md : ShareRecipeType::image;
+    auto shared = ShareBehavior::shareRecipe(m_context, type, std::move(recipe));
+    co_await std::move(shared);
+  }
+
+  void copyToClipboard(const QString& text) override {
+    if (QClipboard* clipboard = QGuiApplication::clipboard()) clipboard->setText(text);
+  }
+
+  std::function<void()> showLoading() override {
+    QPointer<DialogKit> kit = m_dialogs();
+    if (!kit) return [] {};
+    QPointer<LoadingDialogHandle> handle = new LoadingDialogHandle(m_context);
+    runDetached([](QPointer<DialogKit> k, QPointer<LoadingDialogHandle> h) -> QCoro::Task<void> {
+      if (!k) co_return;
+      auto shown = k->showLoadDialogTask(h, true);
+      co_await std::move(shown);
+    }(kit, handle));
+    return [handle] {
+      if (handle) {
+        handle->close();
+        handle->deleteLater();
+      }
+    };
+  }
+
+  QCoro::Task<int> saveCookFileRecipe(RecipeInfo& recipe, QString pictureFolder) override {
+    return CBFileHelp::saveCookFileRecipe(recipe, std::move(pictureFolder));
+  }
+
+  std::function<void()> holdScreenAwake() override {
+    const auto awake = ScreenAwakeController::instance();
+    return awake ? awake->acquire() : std::function<void()>([] {});
+  }
+
+  void surfaceViewed() override {
+    if (const auto analytics = ProductAnalyticsRuntime::startedInstance())
+      analytics->record(ProductAnalyticsEventDraft::productSurfaceViewed(u"recipe_details"_s));
+  }
+
+  void logError(const QString& message, const QString& error) override { HolderContext::logError(message, error); }
+
+private:
+  [[nodiscard]] experience_dialog::Services editor() const { return editGraphicServices(m_navigator, m_dialogs); }
+  // The engine of the QML context the page was made in (a JS wrapper may never have been made).
+  [[nodiscard]] QJSEngine* engine() const { return m_context ? qmlEngine(m_context.data()) : nullptr; }
+
+  QPointer<QObject> m_context;
+  std::function<Navigator*()> m_navigator;
+  std::function<DialogKit*()> m_dialogs;
+};
+
+}  // namespace
+
+std::shared_ptr<DetailsPorts> makeProgramDetailsPorts(QObject* context, std::function<Navigator*()> navigator,
+                                                      std::function<DialogKit*()> dialogs) {
+  return std::make_shared<ProgramDetailsPorts>(context, std::move(navigator), std::move(dialogs));
+}

@@ -1,0 +1,93 @@
+import QtQuick
+import Savorlark
+
+// The top of the recipe: the cover bar (full-bleed on narrow windows), the title block with
+// the name and the tag line, and the description.
+Column {
+    id: root
+    required property DetailsLogic logic
+    property LinkTermSet termSet
+    // What this column shows: the cover, the title block, the description.
+    property bool showCover: true
+    property bool showTitle: true
+    property bool showDescription: true
+    property var titlePadding: m.mobilePadding
+    property var descriptionPadding: m.mobilePadding
+    readonly property var m: logic.metrics
+
+    Item {
+        objectName: "coverBar"
+        visible: root.showCover
+        width: root.width
+        height: !visible ? 0 : root.logic.cover === "" ? root.m.coverEmptyHeight
+                                                       : cover.height + (cover.margin * 2)
+        DetailsPicture {
+            id: cover
+            objectName: "coverPicture"
+            readonly property real margin: root.m.coverFullBleed || !root.m.narrow ? 0 : root.m.basePaddingH
+            visible: root.logic.cover !== ""
+            x: margin
+            y: margin
+            width: root.width - 2 * margin
+            height: visible ? width * (root.m.coverFullBleed ? 0.96 : 0.618) : 0
+            radius: root.m.coverFullBleed ? 0 : 14
+            source: root.logic.cover
+            onTapped: root.logic.imageOnclick()
+        }
+    }
+
+    Column {
+        objectName: "titleBlock"
+        visible: root.showTitle && root.logic.hasTitleBlock
+        width: root.width
+        topPadding: root.titlePadding.top
+        leftPadding: root.titlePadding.left
+        rightPadding: root.titlePadding.right
+        spacing: 4
+        Text {
+            objectName: "recipeTitle"
+            visible: root.logic.name !== ""
+            width: parent.width - parent.leftPadding - parent.rightPadding
+            text: root.logic.name
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            color: Theme.colors.onSurface
+            font.family: "Noto Sans CJK SC"
+            font.weight: 600
+            font.pixelSize: root.m.titleSize * Theme.textScale
+        }
+        Row {
+            visible: root.logic.tagLine !== ""
+            spacing: 4
+            AssetIcon {
+                anchors.verticalCenter: parent.verticalCenter
+                name: "label"
+                size: Theme.text.labelLarge
+                color: Qt.rgba(Theme.colors.onSurface.r, Theme.colors.onSurface.g, Theme.colors.onSurface.b, 0.3)
+            }
+            Text {
+                objectName: "tagLine"
+                text: root.logic.tagLine
+                textFormat: Text.PlainText
+                font.pixelSize: Theme.text.labelLarge
+                color: Qt.rgba(Theme.colors.onSurface.r, Theme.colors.onSurface.g, Theme.colors.onSurface.b, 0.45)
+            }
+        }
+    }
+
+    Item {
+        visible: root.showDescription && root.logic.description !== ""
+        width: root.width
+        height: visible ? description.implicitHeight + root.descriptionPadding.top : 0
+        LinkedRecipeText {
+            id: description
+            objectName: "description"
+            x: root.descriptionPadding.left
+            y: root.descriptionPadding.top
+            width: root.width - root.descriptionPadding.left - root.descriptionPadding.right
+            sourceText: root.logic.description
+            termSet: root.termSet
+            font.pixelSize: root.m.bodySize * Theme.textScale
+        }
+    }
+}

@@ -1,0 +1,339 @@
+import QtQuick
+import QtQuick.Controls
+import Savorlark
+
+// One recipe for reading and cooking. Narrow windows (below 720) scroll one column; wider
+// ones show the ingredients and the steps in two columns that scroll on their own, at most
+// 1500 wide and centred. Below 800 the actions sit in a bottom bar, from 800 in a side bar.
+// A recipe read from a recipe file shows a floating back button and, alone, "保存到我的菜谱".
+// Opened with {recipeId} for a stored recipe, or {cookFileRecipe, mode, pictureFolder} for a
+// recipe file's recipe.
+Page {
+    id: page
+    objectName: "detailsPage"
+
+    property string recipeId
+    property var cookFileRecipe
+    property var mode: "normal"
+    property string pictureFolder
+    property int index: -1
+    property string scope
+    // Off: no recipe names are linked in the texts (for measuring what the links cost).
+    property bool linkRecipes: true
+    property alias logic: logic
+
+    readonly property var m: logic.metrics
+    readonly property bool wide: m.sizeType > 0
+    readonly property real actionIconSize: Math.min(40, 24 * Theme.textScale)
+
+    function close() {
+        const route = Navigator.routeIdOf(page)
+        if (route > 0)
+            Navigator.removeRoute(route)
+    }
+    function openRecipe(uid) {
+        Navigator.openPage(DetailsRoutes.page, DetailsRoutes.recipeArguments(uid))
+    }
+    function share() {
+        DialogKit.showCupBottomSheet(Qt.resolvedUrl("DetailsShareSheet.qml"), { logic: logic })
+    }
+    function runMenu(value) {
+        if (value === "share")
+            page.share()
+        else
+            logic.runMenu(value)
+    }
+
+    background: Rectangle { color: Theme.colors.surface }
+
+    DetailsLogic {
+        id: logic
+        recipes: Session.recipes
+        shopping: Session.shopping
+        user: Session.user
+        navigator: Navigator
+        dialogs: DialogKit
+        recipeId: page.recipeId
+        cookFileRecipe: page.cookFileRecipe
+        pictureFolder: page.pictureFolder
+        mode: page.mode
+        index: page.index
+        scope: page.scope
+        windowWidth: page.Window.width
+        windowHeight: page.Window.height
+        textScale: Theme.textScale
+        onCloseRequested: page.close()
+    }
+
+    // The names of the notebook's other recipes, matched once per load for every text here.
+    LinkTermSet {
+        id: terms
+        terms: page.linkRecipes ? logic.otherRecipeNames : []
+    }
+
+    Component.onCompleted: logic.init()
+    // After the first frame: the page was seen.
+    Timer { interval: 0; running: true; onTriggered: logic.firstFrameShown() }
+
+    PagerStateWidget {
+        objectName: "detailsState"
+        anchors.fill: parent
+        state: logic.pagerState
+        content: frame
+        errorWidget: errorPage
+        onCancelled: page.close()
+    }
+
+    Component {
+        id: errorPage
+        // Shown as written.
+        ErrorsScaffoldWidget {
+            objectName: "detailsError"
+            message: "加载错误"
+            buttons: [
+                { text: "重试", onTap: function() { logic.init() } },
+                { text: "返回", onTap: function() { page.close() } }
+            ]
+        }
+    }
+
+    Component {
+        id: frame
+        Item {
+            id: body
+            readonly property bool sideBar: logic.showBars && page.m.wide
+            readonly property bool bottomBar: logic.showBars && !page.m.wide
+
+            DetailsActionBar {
+                id: side
+                objectName: "detailsSideBar"
+                visible: body.sideBar
+                vertical: true
+                host: page
+                width: visible ? page.m.slideLeftBarWidth + page.m.pagerPadding.left : 0
+                height: body.height
+                leftInset: logic.windowInsets.left
+            }
+
+            Item {
+                id: content
+                anchors.left: side.right
+                anchors.right: parent.right
+                anchors.top: parent.top
+                anchors.bottom: bottom.top
+                anchors.leftMargin: page.m.pagerPadding.left
+                anchors.topMargin: page.m.pagerPadding.top
+                anchors.rightMargin: page.m.pagerPadding.right
+                anchors.bottomMargin: page.m.pagerPadding.bottom
+                Loader {
+                    objectName: "detailsLayout"
+                    anchors.fill: parent
+                    sourceComponent: page.m.narrow ? narrowLayout : wideLayout
+                }
+            }
+
+            DetailsActionBar {
+                id: bottom
+                objectName: "detailsBottomBar"
+                visible: body.bottomBar
+                host: page
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.bottom: parent.bottom
+                height: visible ? implicitHeight : 0
+            }
+
+            // A recipe file's recipe: back over the content.
+            Rectangle {
+                objectName: "floatingBack"
+                visible: logic.isCookFile
+                x: 16
+                y: logic.windowInsets.top + 8 + DesktopWindowChrome.topInteractivePadding
+                width: backIcon.width + 16
+                height: backIcon.height + 16
+                radius: 10
+                color: Qt.rgba(0, 0, 0, 0.26)
+                AppSymbolIcon { id: backIcon; anchors.centerIn: parent; symbol: 0xE5C4; size: 24 * Theme.textScale; color: "white" }
+                TapHandler { onTapped: page.close() }
+            }
+
+            // The extended floating save button.
+            Rectangle {
+                objectName: "saveCookFileButton"
+                readonly property bool enabled: !logic.saving
+                visible: logic.showSaveButton
+                anchors.right: parent.right
+                anchors.bottom: parent.bottom
+                anchors.margins: 16
+                width: saveRow.implicitWidth + 36
+                height: 56
+                radius: 16
+                color: Theme.colors.primaryContainer
+                opacity: enabled ? 1 : 0.6
+                Row {
+                    id: saveRow
+                    anchors.centerIn: parent
+                    spacing: 8
+                    AppSymbolIcon { anchors.verticalCenter: parent.verticalCenter; symbol: 0xE161; color: Theme.colors.onPrimaryContainer }
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: qsTrId("保存到我的菜谱")
+                        textFormat: Text.PlainText
+                        color: Theme.colors.onPrimaryContainer
+                        font.pixelSize: Theme.text.labelLarge
+                        font.weight: Font.Medium
+                    }
+                }
+                TapHandler {
+                    enabled: parent.enabled
+                    onTapped: logic.saveCookFile()
+                }
+            }
+        }
+    }
+
+    Component {
+        id: narrowLayout
+        Flickable {
+            objectName: "narrowScroll"
+            clip: true
+            contentWidth: width
+            contentHeight: narrowColumn.height
+            boundsBehavior: Flickable.StopAtBounds
+            ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+            Column {
+                id: narrowColumn
+                width: parent.width
+                DetailsHeader {
+                    width: parent.width
+                    logic: page.logic
+                    termSet: terms
+                }
+                DetailsFoodSection {
+                    objectName: "foodSection"
+                    visible: logic.hasFood
+                    x: page.m.mobilePadding.left
+                    topPadding: page.m.mobilePadding.top
+                    width: Math.max(0, parent.width - page.m.mobilePadding.left - page.m.mobilePadding.right)
+                    logic: page.logic
+                    termSet: terms
+                }
+                DetailsStepSection {
+                    objectName: "stepSection"
+                    visible: logic.hasSteps
+                    x: page.m.mobilePadding.left
+                    topPadding: page.m.mobilePadding.top
+                    width: Math.max(0, parent.width - page.m.mobilePadding.left - page.m.mobilePadding.right)
+                    logic: page.logic
+                    termSet: terms
+                }
+                DetailsRecordSection {
+                    objectName: "recordSection"
+                    visible: !logic.isCookFile
+                    x: page.m.mobilePaddingExp.left
+                    topPadding: page.m.mobilePaddingExp.top
+                    width: Math.max(0, parent.width - page.m.mobilePaddingExp.left - page.m.mobilePaddingExp.right)
+                    logic: page.logic
+                    termSet: terms
+                }
+                Item { width: 1; height: page.m.basePaddingV * 2 }
+                DetailsOriginButtons {
+                    x: 24
+                    width: parent.width - 48
+                    logic: page.logic
+                }
+                Item { width: 1; height: page.m.basePaddingH }
+            }
+        }
+    }
+
+    Component {
+        id: wideLayout
+        DesktopLimitSizePager {
+            maxWidth: page.m.maxContentWidth
+            Flickable {
+                id: left
+                objectName: "foodColumn"
+                width: page.m.foodWidth
+                height: parent.height
+                clip: true
+                contentWidth: width
+                // Always scrolls, even when short.
+                contentHeight: Math.max(leftColumn.height, height + 1)
+                boundsBehavior: Flickable.DragOverBounds
+                ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+                Column {
+                    id: leftColumn
+                    width: parent.width
+                    DetailsHeader {
+                        width: parent.width
+                        logic: page.logic
+                        termSet: terms
+                        showCover: false
+                        showDescription: false
+                        titlePadding: page.m.padLeftLayoutPadding
+                    }
+                    DetailsFoodSection {
+                        objectName: "foodSection"
+                        visible: logic.hasFood
+                        x: page.m.padLeftLayoutPadding.left
+                        topPadding: page.m.padLeftLayoutPadding.top
+                        width: Math.max(0, parent.width - page.m.padLeftLayoutPadding.left - page.m.padLeftLayoutPadding.right)
+                        logic: page.logic
+                        termSet: terms
+                    }
+                    Item { width: 1; height: page.m.basePaddingV }
+                }
+            }
+            Flickable {
+                id: right
+                objectName: "stepColumn"
+                x: left.width
+                width: parent.width - left.width
+                height: parent.height
+                clip: true
+                contentWidth: width
+                contentHeight: Math.max(rightColumn.height, height + 1)
+                boundsBehavior: Flickable.DragOverBounds
+                ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+                Column {
+                    id: rightColumn
+                    width: parent.width
+                    DetailsHeader {
+                        width: parent.width
+                        logic: page.logic
+                        termSet: terms
+                        showCover: logic.cover !== ""
+                        showTitle: false
+                        descriptionPadding: page.m.padRightLayoutPadding
+                    }
+                    DetailsStepSection {
+                        objectName: "stepSection"
+                        visible: logic.hasSteps
+                        x: page.m.padRightLayoutPadding.left
+                        topPadding: page.m.padRightLayoutPadding.top
+                        width: Math.max(0, parent.width - page.m.padRightLayoutPadding.left - page.m.padRightLayoutPadding.right)
+                        logic: page.logic
+                        termSet: terms
+                    }
+                    DetailsRecordSection {
+                        objectName: "recordSection"
+                        visible: !logic.isCookFile
+                        x: page.m.padRightLayoutPaddingExp.left
+                        topPadding: page.m.padRightLayoutPaddingExp.top
+                        width: Math.max(0, parent.width - page.m.padRightLayoutPaddingExp.left - page.m.padRightLayoutPaddingExp.right)
+                        logic: page.logic
+                        termSet: terms
+                    }
+                    Item { width: 1; height: page.m.basePaddingV * 2 }
+                    DetailsOriginButtons {
+                        x: (page.m.basePaddingH - 5) / 2
+                        width: parent.width - x - page.m.basePaddingH
+                        logic: page.logic
+                    }
+                    Item { width: 1; height: page.m.basePaddingV * 2 }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,107 @@
+import QtQuick
+import QtQuick.Controls
+import Savorlark
+
+// The recipe's cooking records: a heading with the add button, then each record's text,
+// pictures, time and a divider. A tap edits a record; a long press or right click offers
+// "删除".
+Column {
+    id: root
+    required property DetailsLogic logic
+    property LinkTermSet termSet
+    readonly property var m: logic.metrics
+    readonly property real bodySize: m.bodySize * Theme.textScale
+
+    Item {
+        width: root.width
+        height: Math.max(heading.height, addButton.height)
+        DetailsSectionHeading {
+            id: heading
+            anchors.verticalCenter: parent.verticalCenter
+            text: qsTrId("记录")
+            textSize: root.m.subHeadSize
+        }
+        ToolButton {
+            id: addButton
+            objectName: "addRecordButton"
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
+            contentItem: AppSymbolIcon { symbol: 0xE145; color: Theme.colors.onSurface }
+            onClicked: root.logic.addNoteOnClick()
+        }
+    }
+
+    Repeater {
+        model: root.logic.recordModel
+        delegate: Column {
+            id: record
+            objectName: "recordRow"
+            required property string uid
+            required property string text
+            required property string time
+            required property var pictures
+            required property var references
+            width: root.width
+            function showMenu(x, y) {
+                recordMenu.recordUid = record.uid
+                recordMenu.popupAt(record.mapToItem(null, x, y))
+            }
+            TapHandler {
+                acceptedButtons: Qt.LeftButton
+                onTapped: root.logic.openExperience(record.uid)
+                onLongPressed: record.showMenu(point.position.x, point.position.y)
+            }
+            TapHandler {
+                acceptedButtons: Qt.RightButton
+                onTapped: (point) => record.showMenu(point.position.x, point.position.y)
+            }
+            Item { width: 1; height: 12 }
+            LinkedRecipeText {
+                visible: record.text !== ""
+                width: record.width
+                sourceText: record.text
+                termSet: root.termSet
+                font.pixelSize: root.bodySize
+            }
+            Item { width: 1; height: record.pictures.length > 0 ? 4 : 0 }
+            Grid {
+                id: grid
+                visible: record.pictures.length > 0
+                columns: 3
+                spacing: 4
+                readonly property real cell: (Math.min(root.m.recordGridWidth, record.width) - 8) / 3
+                Repeater {
+                    model: record.pictures
+                    delegate: DetailsPicture {
+                        required property string modelData
+                        required property int index
+                        width: grid.cell
+                        height: grid.cell
+                        radius: 12
+                        source: modelData
+                        onTapped: root.logic.openImageListPager(index, record.references)
+                    }
+                }
+            }
+            Item { width: 1; height: record.pictures.length > 0 ? 6 : 0 }
+            Text {
+                width: record.width
+                horizontalAlignment: Text.AlignRight
+                text: record.time
+                textFormat: Text.PlainText
+                font.pixelSize: Theme.text.bodySmall
+                color: Qt.rgba(Theme.colors.onSurface.r, Theme.colors.onSurface.g, Theme.colors.onSurface.b, 0.3)
+            }
+            Item { width: 1; height: 8 }
+            CommonDivider { width: record.width; height: 1; lineColor: Theme.styles.cardSlideColor }
+        }
+    }
+
+    FloatMenu {
+        id: recordMenu
+        objectName: "recordMenu"
+        property string recordUid
+        labels: [qsTrId("删除")]
+        onTriggered: root.logic.deleteRecord(recordUid)
+    }
+}

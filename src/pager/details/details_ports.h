@@ -1,0 +1,69 @@
+#pragma once
+
+#include "app/image/my_image_info.h"
+#include "data/info/experience_info.h"
+#include "data/info/just_recipe_food_info.h"
+#include "data/info/recipe_info.h"
+#include "view/kit/dialog_kit.h"
+
+#include <QCoroTask>
+#include <QSize>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class Navigator;
+class RecipeController;
+
+// What the recipe detail page does outside itself: dialogs and snack bars, the record
+// editor, the recipe editor, the sync request, the browser, sharing, the clipboard, picture sizes,
+// the servings dialog and the recipe-file save. The program's own are made by
+// makeProgramDetailsPorts(); tests give fakes.
+class DetailsPorts {
+public:
+  virtual ~DetailsPorts() = default;
+
+  // The device preference: ingredient lines one per row (true) or two side by side.
+  [[nodiscard]] virtual bool isFoodSingleColumn() const = 0;
+  // A picture's pixel size; none (or a throw) when it cannot be read.
+  virtual QCoro::Task<std::optional<QSize>> imageSize(MyImageInfo picture) = 0;
+  // A snack bar; outlivePage: it is still shown after the page has closed.
+  virtual void snack(const QString& text, SnackBarColor colour, const QString& actionText = {},
+                     std::function<void()> onAction = {}, bool outlivePage = false) = 0;
+  // The recipe delete confirmation ("是否要删除「name」"): true when confirmed.
+  virtual QCoro::Task<bool> confirmDelete(QString name) = 0;
+  // Opens the recipe editor on the recipe; completes when it closes.
+  virtual QCoro::Task<void> openEditor(RecipeInfo recipe) = 0;
+  // The record editor: a new record (not stored), or the changed one (stored by the editor).
+  virtual QCoro::Task<std::optional<ExperienceInfo>> newRecord(QString recipeId) = 0;
+  virtual QCoro::Task<std::optional<ExperienceInfo>> updateRecord(RecipeController& recipes,
+                                                                  ExperienceInfo record) = 0;
+  // The servings dialog: the user's choice, none when closed without one.
+  virtual QCoro::Task<std::optional<JustRecipeFoodInfo>> adjustServings(std::optional<double> factor, bool multiply,
+                                                                        QList<FoodInfo> lines) = 0;
+  // Starts a sync without waiting.
+  virtual void requestSync() = 0;
+  // Opens an http(s) address in the browser; false when refused or failed.
+  virtual bool openExternalUrl(const QString& address) = 0;
+  // Shares the recipe as a drawn image (0), a recipe file (1) or a Markdown archive (2).
+  virtual QCoro::Task<void> share(int kind, RecipeInfo recipe) = 0;
+  virtual void copyToClipboard(const QString& text) = 0;
+  // The loading dialog of the recipe-file save; the close of the handle given back.
+  virtual std::function<void()> showLoading() = 0;
+  // Moves a recipe file's pictures into the store and stores the recipe: the number of
+  // unreadable pictures skipped. Throws when storing fails.
+  virtual QCoro::Task<int> saveCookFileRecipe(RecipeInfo& recipe, QString pictureFolder) = 0;
+  // A hold that keeps the screen awake; the function given back releases it.
+  virtual std::function<void()> holdScreenAwake() = 0;
+  // "product_surface_viewed" of the recipe page, once its first frame is drawn.
+  virtual void surfaceViewed() = 0;
+  virtual void logError(const QString& message, const QString& error) = 0;
+};
+
+// The program's own ports (kit dialogs and snack bars, the editor routes, the session's sync).
+// context: the page's logic, whose script engine shows the kit's snack bars; navigator and
+// dialogs: the page's navigator and dialog kit when a port is used (null: it shows nothing).
+std::shared_ptr<DetailsPorts> makeProgramDetailsPorts(QObject* context, std::function<Navigator*()> navigator,
+                                                      std::function<DialogKit*()> dialogs);

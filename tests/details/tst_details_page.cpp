@@ -1,0 +1,176 @@
+// The recipe detail page loaded from its QML file over a test notebook: every mode at the
+// width class boundaries, resizing in place, the more menu and the error page. Any QML
+// warning fails a case.
+
+#include "card_world.h"
+#include "fake_details_ports.h"
+#include "qml_page_harness.h"
+
+#include "app/navigation/navigator.h"
+#include <QRegularExpression>
+
+#include "app/session/session_parts.h"
+#include "pager/details/details_logic.h"
+
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+bool shown(QQuickItem* item) {
+  for (QQuickItem* i = item; i; i = i->parentItem())
+    if (!i->isVisible() || i->opacity() <= 0) return false;
+  return item != nullptr;
+}
+
+struct Loaded {
+  std::unique_ptr<QmlPageHarness> harness = std::make_unique<QmlPageHarness>();
+  std::unique_ptr<CardWorld> world = std::make_unique<CardWorld>();
+  RecipeInfo recipe;
+  std::unique_ptr<QObject> page;
+  DetailsLogic* logic = nullptr;
+
+  explicit Loaded(const QString& mode, bool stored = true, bool starred = false,
+                  const std::function<void(CardWorld&, RecipeInfo&)>& setup = {}) {
+    recipe = RecipeInfo::newRecipe();
+    recipe.recipeName = u"红烧肉"_s;
+    recipe.recipeDescription = u"家常做法"_s;
+    recipe.people = u"×2"_s;
+    recipe.originUri = u"https://example.org/r"_s;
+    recipe.foodList = QList<FoodInfo>{FoodInfo(true, u"食材"_s, std::nullopt), FoodInfo(false, u"五花肉"_s, u"500 g"_s),
+                                      FoodInfo(false, u"冰糖"_s, u"30 g"_s)};
+    recipe.stepList = QList<StepInfo>{StepInfo(std::nullopt, u"切块"_s), StepInfo(u"local_missing.jpg"_s, u"炖"_s)};
+    if (starred) recipe.todoTime = MicroTime::now();
+    if (setup) setup(*world, recipe);
+    if (stored) {
+      world->db->recipeDao().addBean(recipe);
+      world->h->recipes.addExpFromData(ExperienceInfo::newData(recipe.uid, u"好吃"_s, std::nullopt));
+      world->h->recipes.load();
+    }
+    harness->provide<SessionParts>(std::make_shared<WorldSession>(*world));
+    QVariantMap properties;
+    if (mode == u"normal"_s || mode == u"planCooking"_s) properties.insert(u"recipeId"_s, stored ? recipe.uid : u"gone"_s);
+    else properties = DetailsLogic::cookFileArguments(recipe, mode == u"singleCookFile"_s, QString());
+    properties.insert(u"mode"_s, mode);
+    page = harness->load(u"pager/details/DetailsPage.qml"_s, properties);
+    if (page) logic = page->property("logic").value<DetailsLogic*>();
+  }
+  QQuickItem* item() const { return qobject_cast<QQuickItem*>(page.get()); }
+  void resize(int width) {
+    item()->window()->resize(width, 800);
+    item()->setSize(QSizeF(width, 800));
+    harness->settle();
+    harness->settle();
+  }
+  QQuickItem* find(const QString& name) const { return QmlPageHarness::findItem(item(), name); }
+};
+
+}  // namespace
+
+class TestDetailsPage : public QObject {
+  Q_OBJECT
+
+private Q_SLOTS:
+  // Each mode at 719 (narrow), 720 (middle) and 800 (wide), resized in place.
+  void eachModeAtTheBoundaries_data() {
+    QTest::addColumn<QString>("mode");
+    QTest::newRow("normal") << u"normal"_s;
+    QTest::newRow("planCooking") << u"planCooking"_s;
+    QTest::newRow("singleCookFile") << u"singleCookFile"_s;
+    QTest::newRow("listCookFile") << u"listCookFile"_s;
+  }
+  void eachModeAtTheBoundaries() {
+    QFETCH(QString, mode);
+    Loaded t(mode);
+    QVERIFY2(t.page, qPrintable(t.harness->problems().join(u'\n')));
+    QVERIFY(t.logic);
+    QCOMPARE(t.logic->recipes(), &t.world->h->recipes);  // the session's holder, through Session
+    QTRY_COMPARE(t.logic->pagerState(), 1);
+    const bool normal = mode == u"normal"_s;
+    const bool file = mode.endsWith(u"CookFile"_s);
+    for (const int width : {719, 720, 800, 719}) {
+      t.resize(width);
+      QCOMPARE(t.logic->theme().width(), double(width));
+      const bool narrow = width < 720;
+      QCOMPARE(shown(t.find(u"narrowScroll"_s)), narrow);
+      QCOMPARE(shown(t.find(u"foodColumn"_s)), !narrow);
+      QCOMPARE(shown(t.find(u"stepColumn"_s)), !narrow);
+      QCOMPARE(shown(t.find(u"detailsBottomBar"_s)), normal && width < 800);
+      QCOMPARE(shown(t.find(u"detailsSideBar"_s)), normal && width >= 800);
+      QCOMPARE(shown(t.find(u"floatingBack"_s)), file);
+      QCOMPARE(shown(t.find(u"saveCookFileButton"_s)), mode == u"singleCookFile"_s);
+      QCOMPARE(shown(t.find(u"servingsButton"_s)), !file);
+      QCOMPARE(shown(t.find(u"foodMenuButton"_s)), !file);
+      QCOMPARE(shown(t.find(u"recordRow"_s)), !file);
+      QVERIFY(shown(t.find(u"recipeTitle"_s)));
+      QVERIFY(shown(t.find(u"originButton"_s)));
+      QVERIFY(shown(t.find(u"stepText"_s)));
+    }
+    SL_VERIFY_NO_QML_PROBLEMS(*t.harness);
+  }
+
+  void moreMenuOrderAndStar() {
+    Loaded t(u"normal"_s, true, true);
+    QVERIFY2(t.page, qPrintable(t.harness->problems().join(u'\n')));
+    QTRY_COMPARE(t.logic->pagerState(), 1);
+    t.resize(720);
+    auto* more = QmlPageHarness::findItem(t.find(u"detailsBottomBar"_s), u"moreButton"_s);
+    QVERIFY(shown(more));
+    QMetaObject::invokeMethod(more, "clicked");
+    auto* menu = more->findChild<QObject*>(u"moreMenu"_s);
+    QVERIFY(menu);
+    QTRY_VERIFY(menu->property("opened").toBool());
+    QStringList labels;
+    for (int i = 0; i < menu->property("count").toInt(); ++i) {
+      QQuickItem* entry = nullptr;
+      QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem*, entry), Q_ARG(int, i));
+      labels << entry->property("text").toString();
+    }
+    QCOMPARE(labels, (QStringList{u"添加记录"_s, u"移除星标"_s, u"分享菜谱"_s, u"复制菜谱"_s, u"删除菜谱"_s}));
+    QMetaObject::invokeMethod(menu, "close");
+    SL_VERIFY_NO_QML_PROBLEMS(*t.harness);
+  }
+
+  // A recipe name in the page's texts opens that recipe's own detail page.
+  void linkedRecipeOpensItsPage() {
+    QString other;
+    Loaded t(u"normal"_s, true, false, [&](CardWorld& w, RecipeInfo& r) {
+      other = w.addRecipe(u"宫保鸡丁"_s).uid;
+      r.recipeDescription = u"配一份宫保鸡丁"_s;
+    });
+    QVERIFY2(t.page, qPrintable(t.harness->problems().join(u'\n')));
+    QTRY_COMPARE(t.logic->pagerState(), 1);
+    FakeStackHost stack;
+    Navigator::instance()->attach(&stack);
+    t.resize(719);  // one column: one description
+    auto* description = t.find(u"description"_s);
+    QVERIFY(shown(description));
+    const QString styled = description->property("text").toString();
+    const auto link = QRegularExpression(u"href=\"(run:\\d+)\""_s).match(styled);
+    QVERIFY2(link.hasMatch(), qPrintable(styled));
+    QVERIFY(QMetaObject::invokeMethod(description, "linkActivated", Q_ARG(QString, link.captured(1))));
+    QCOMPARE(stack.pushed.size(), 1);
+    QCOMPARE(stack.pushed.first().first, DetailsLogic::pageUrl());
+    QCOMPARE(stack.pushed.first().second.value(u"recipeId"_s).toString(), other);
+    Navigator::instance()->attach(nullptr);
+    SL_VERIFY_NO_QML_PROBLEMS(*t.harness);
+  }
+
+  void missingRecipeShowsTheErrorPage() {
+    Loaded t(u"normal"_s, false);
+    QVERIFY2(t.page, qPrintable(t.harness->problems().join(u'\n')));
+    QTRY_COMPARE(t.logic->pagerState(), 2);
+    auto* error = t.find(u"detailsError"_s);
+    QVERIFY(shown(error));
+    QCOMPARE(t.find(u"errorMessage"_s)->property("text").toString(), u"加载错误"_s);
+    const QVariantList buttons = error->property("buttons").toList();
+    QCOMPARE(buttons.size(), 2);
+    SL_VERIFY_NO_QML_PROBLEMS(*t.harness);
+  }
+};
+
+QTEST_MAIN(TestDetailsPage)
+#include "tst_details_page.moc"
