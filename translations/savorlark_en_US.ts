@@ -301,7 +301,6 @@
     <message id="删除菜谱"><source>删除菜谱</source><translation>Delete recipe</translation></message>
     <message id="移除成功"><source>移除成功</source><translation>Removed</translation></message>
     <message id="复制完成，可在首页查看"><source>复制完成，可在首页查看</source><translation>Copied; find it on the home page</translation></message>
-    <message id="加载错误"><source>加载错误</source><translation>Loading failed</translation></message>
     <message id="选择分享类型"><source>选择分享类型</source><translation>Choose how to share</translation></message>
     <message id="图文"><source>图文</source><translation>Picture</translation></message>
     <message id="CB1"><source>CB1</source><translation>CB1</translation></message>
