@@ -25,3 +25,12 @@ bool StoredHolderSettings::isExpiringOpen() const { return NoSqlData::instance()
 void StoredHolderSettings::setIsExpiringOpen(bool value) {
   runDetached(NoSqlData::instance().setIsExpiringOpen(value));
 }
+RecipeListShowType StoredHolderSettings::recipeListShowType() const { return KVData::instance().recipeListShowType(); }
+double StoredHolderSettings::homeGridRecipeSize() const { return NoSqlData::instance().homeGridRecipeSize(); }
+std::optional<QString> StoredHolderSettings::homeSelectTag() const { return NoSqlData::instance().homeSelectTag(); }
+void StoredHolderSettings::setHomeSelectTag(const std::optional<QString>& uid) {
+  runDetached(NoSqlData::instance().setHomeSelectTag(uid));
+}
+QStringList StoredHolderSettings::searchHistory() const { return KVData::instance().getSearchHistory(); }
+void StoredHolderSettings::saveSearchHistory(const QString& word) { KVData::instance().saveSearchHistory(word); }
+void StoredHolderSettings::clearSearchHistory() { KVData::instance().clearSearchHistory(); }

@@ -85,6 +85,8 @@ public:
 
 Q_SIGNALS:
   void pagerStateChanged();
+  // The tree or a tag in it changed (names, order, counts); the tag screens rebuild from it.
+  void treeChanged();
   // For the tag picker, which follows changed and deleted tags while it is open.
   void tagUpdated(const TagInfo& tag);
   void tagRemoved(const TagInfo& tag);
