@@ -33,7 +33,7 @@ Item {
             objectName: "addRecommend"
             anchors.horizontalCenter: parent.horizontalCenter
             width: 200
-            buttonStyle: Theme.buttons.outlinedButtonStyle
+            buttonStyle: Theme.buttons.outlineButtonStyle
             text: qsTrId("添加推荐分类")
             onClicked: root.addRecommend()
         }
@@ -41,7 +41,7 @@ Item {
             objectName: "addTagButton"
             anchors.horizontalCenter: parent.horizontalCenter
             width: 200
-            buttonStyle: Theme.buttons.outlinedButtonStyle
+            buttonStyle: Theme.buttons.outlineButtonStyle
             text: qsTrId("添加分类")
             onClicked: root.addTag()
         }

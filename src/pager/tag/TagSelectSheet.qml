@@ -16,7 +16,7 @@ Item {
 
     Connections {
         target: root.logic
-        function onCloseRequested() { DialogKit.closeBottomSheet() }
+        function onCloseRequested() { DialogKit.back() }
     }
 
     TagMenu {
@@ -30,12 +30,12 @@ Item {
         objectName: "pickerError"
         anchors.fill: parent
         visible: root.logic.loadState === 2
-        buttons: [{ text: qsTrId("返回"), onTap: function() { DialogKit.closeBottomSheet() } }]
+        buttons: [{ text: qsTrId("返回"), onTap: function() { DialogKit.back() } }]
     }
     PagerScaffoldLoading {
         anchors.fill: parent
         visible: root.logic.loadState === 0
-        onCancelled: DialogKit.closeBottomSheet()
+        onCancelled: DialogKit.back()
     }
     TagNullTipWidget {
         objectName: "pickerEmpty"
@@ -68,7 +68,7 @@ Item {
                 buttonStyle: Theme.buttons.activityButtonStyle
                 symbol: 0xE5CA
                 text: qsTrId("完成")
-                onClicked: DialogKit.closeBottomSheet()
+                onClicked: DialogKit.back()
             }
         }
         Flow {
