@@ -34,3 +34,4 @@ void StoredHolderSettings::setHomeSelectTag(const std::optional<QString>& uid) {
 QStringList StoredHolderSettings::searchHistory() const { return KVData::instance().getSearchHistory(); }
 void StoredHolderSettings::saveSearchHistory(const QString& word) { KVData::instance().saveSearchHistory(word); }
 void StoredHolderSettings::clearSearchHistory() { KVData::instance().clearSearchHistory(); }
+void StoredHolderSettings::switchOnRootMode() { runDetached(NoSqlData::instance().setIsRoot(true)); }

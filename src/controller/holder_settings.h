@@ -36,6 +36,8 @@ public:
   [[nodiscard]] virtual QStringList searchHistory() const = 0;
   virtual void saveSearchHistory(const QString& word) = 0;
   virtual void clearSearchHistory() = 0;
+  // The hidden root mode of the developer screens; never switched off from the pages.
+  virtual void switchOnRootMode() = 0;
 };
 
 // The program's settings: the device preferences and the per-user key-value box.
@@ -61,6 +63,7 @@ public:
   [[nodiscard]] QStringList searchHistory() const override;
   void saveSearchHistory(const QString& word) override;
   void clearSearchHistory() override;
+  void switchOnRootMode() override;
 };
 
 // Settings held in memory (tests, benchmarks), with the stored defaults.
@@ -105,4 +108,6 @@ public:
     while (history.size() > 7) history.removeLast();
   }
   void clearSearchHistory() override { history.clear(); }
+  bool rootMode = false;
+  void switchOnRootMode() override { rootMode = true; }
 };
