@@ -275,5 +275,21 @@
     <message id="内容过长或无效，未保存"><source>内容过长或无效，未保存</source><translation>Too long or invalid; nothing was saved.</translation></message>
     <message id="data.json文件json解析错误"><source>data.json文件json解析错误</source><translation>The recipe file&#x27;s data could not be read (invalid JSON).</translation></message>
     <message id="data.json没有有效数据"><source>data.json没有有效数据</source><translation>The recipe file holds no valid data.</translation></message>
+    <message id="「%s」的分类"><source>「%s」的分类</source><translation>Tags of “%s”</translation></message>
+    <message id="你菜谱还没有任何分类哦"><source>你菜谱还没有任何分类哦</source><translation>None of your recipes has a tag yet</translation></message>
+    <message id="你还没有菜谱哦，先创建一个菜谱吧～"><source>你还没有菜谱哦，先创建一个菜谱吧～</source><translation>You have no recipes yet. Create one first!</translation></message>
+    <message id="使用分类可以帮助你更快捷的检索和管理菜谱"><source>使用分类可以帮助你更快捷的检索和管理菜谱</source><translation>Tags help you find and organise recipes faster</translation></message>
+    <message id="完成"><source>完成</source><translation>Done</translation></message>
+    <message id="将清除迁移记录、退出登录并删除本机数据，确定继续吗？"><source>将清除迁移记录、退出登录并删除本机数据，确定继续吗？</source><translation>This clears the migration record, signs you out and deletes this device&#x27;s data. Continue?</translation></message>
+    <message id="所有分类"><source>所有分类</source><translation>All tags</translation></message>
+    <message id="新建菜谱"><source>新建菜谱</source><translation>New recipe</translation></message>
+    <message id="没有匹配搜索结果"><source>没有匹配搜索结果</source><translation>No matching results</translation></message>
+    <message id="添加推荐分类"><source>添加推荐分类</source><translation>Add suggested tags</translation></message>
+    <message id="请先搜索输入关键词"><source>请先搜索输入关键词</source><translation>Enter a search word first</translation></message>
+    <message id="输入分类名称"><source>输入分类名称</source><translation>Enter a tag name</translation></message>
+    <message id="选择添加方式"><source>选择添加方式</source><translation>Choose what to add</translation></message>
+    <message id="重命名分类"><source>重命名分类</source><translation>Rename tag</translation></message>
+    <message id="重置迁移"><source>重置迁移</source><translation>Reset migration</translation></message>
+    <message id="🔍点击输入搜索内容"><source>🔍点击输入搜索内容</source><translation>🔍 Tap to search</translation></message>
 </context>
 </TS>
