@@ -291,5 +291,11 @@
     <message id="重命名分类"><source>重命名分类</source><translation>Rename tag</translation></message>
     <message id="重置迁移"><source>重置迁移</source><translation>Reset migration</translation></message>
     <message id="🔍点击输入搜索内容"><source>🔍点击输入搜索内容</source><translation>🔍 Tap to search</translation></message>
+    <message id="分类排序"><source>分类排序</source><translation>Sort tags</translation></message>
+    <message id="无分类"><source>无分类</source><translation>Untagged</translation></message>
+    <message id="添加/移除 「%s」"><source>添加/移除 「%s」</source><translation>Add/remove “%s”</translation></message>
+    <message id="点击分类即可删除分类，右击分类也可以直接编辑分类"><source>点击分类即可删除分类，右击分类也可以直接编辑分类</source><translation>Tap a tag to delete it; right-click a tag to edit it directly</translation></message>
+    <message id="点击分类即可重命名，右击分类也可以直接编辑分类"><source>点击分类即可重命名，右击分类也可以直接编辑分类</source><translation>Tap a tag to rename it; right-click a tag to edit it directly</translation></message>
+    <message id="详情"><source>详情</source><translation>Details</translation></message>
 </context>
 </TS>

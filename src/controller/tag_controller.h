@@ -37,6 +37,8 @@ public:
 
   [[nodiscard]] PagerState pagerState() const { return m_pagerState; }
   [[nodiscard]] const QList<TagInfo>& tagList() const { return m_tagList; }
+  // The held tree itself, for the sort page, which moves tags in it and stores each move.
+  [[nodiscard]] QList<TagInfo>& mutableTagList() { return m_tagList; }
   RowListModel* tagModel() { return &m_tagModel; }
   // Rebuilds the views of the tree (after a caller changed a tag in place).
   Q_INVOKABLE void refreshTagList();

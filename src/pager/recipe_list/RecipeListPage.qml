@@ -11,8 +11,22 @@ Page {
 
     signal openRecipe(string uid)
     signal addRecipe()
-    // "添加分类" of the no-tag view: the tag management page on its "详情" tab.
+    // "添加分类" of the no-tag view: the tag management page on its "详情" tab; the lists are
+    // taken again once it closes.
     signal openTagPage(int tab)
+    property int tagPageRoute: -1
+    onOpenTagPage: function(tab) {
+        tagPageRoute = Navigator.openPage(Qt.resolvedUrl("../tag/TagPage.qml"), { tab: tab })
+    }
+    Connections {
+        target: Navigator
+        function onRouteFinished(routeId, result) {
+            if (routeId === page.tagPageRoute) {
+                page.tagPageRoute = -1
+                logic.refresh()
+            }
+        }
+    }
 
     property alias logic: logic
     readonly property real windowWidth: Window.window ? Window.window.width : width

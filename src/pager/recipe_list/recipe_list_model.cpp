@@ -43,6 +43,7 @@ QList<ValueListModel<TagBarChip>::Role> chipRoles() {
       {"countText", [](const TagBarChip& c) { return QVariant(QString::number(c.tag.recipeCount.value_or(0))); }},
       {"isSon", [](const TagBarChip& c) { return QVariant(c.tag.level != 0); }},
       {"gapBefore", [](const TagBarChip& c) { return QVariant(c.gapBefore); }},
+      {"afterChild", [](const TagBarChip& c) { return QVariant(c.afterChild); }},
   };
 }
 
@@ -59,7 +60,7 @@ QList<TagBarChip> TagBarModel::chips(const QList<TagInfo>& flat) {
     const TagInfo& tag = flat.at(i);
     const bool nextIsChild = i + 1 < flat.size() && flat.at(i + 1).level == 1;
     const bool previousIsChild = i > 0 && flat.at(i - 1).level == 1;
-    out.append({tag, tag.level == 0 && i > 0 && (nextIsChild || previousIsChild)});
+    out.append({tag, tag.level == 0 && i > 0 && (nextIsChild || previousIsChild), previousIsChild});
   }
   return out;
 }

@@ -68,9 +68,11 @@ public:
 struct TagBarChip {
   TagInfo tag;
   bool gapBefore = false;
+  // The entry before it is a child tag.
+  bool afterChild = false;
 };
 
-// The home tag bar's chips in tree order. Roles: uid, name, countText, isSon, gapBefore.
+// The home tag bar's chips in tree order. Roles: uid, name, countText, isSon, gapBefore, afterChild.
 class TagBarModel : public ValueListModel<TagBarChip> {
   Q_OBJECT
   QML_ELEMENT

@@ -81,6 +81,8 @@ public:
   [[nodiscard]] bool clickGuard() const { return m_clickGuard; }
   [[nodiscard]] double followLine() const { return kFollowLine; }
 
+  // Takes the holder's lists again (after the tag page, which may have linked recipes).
+  Q_INVOKABLE void refresh() { reload(); }
   // The saved tag gives the tag view (nothing chosen, at its top); none gives "全部".
   Q_INVOKABLE void initOk();
   // "全部": waits for the recipes to finish loading, then shows them all and forgets the tag.

@@ -102,7 +102,17 @@ FloatMenu {
     function addRecommended() { dialogs.addRecommendedForAppLanguage() }
 
     // The tag sort page; the recipe holder follows the new order once it closes.
+    property int sortRoute: -1
     function openSort() {
-        Navigator.openPage(Qt.resolvedUrl("TagSortPager.qml"), {})
+        sortRoute = Navigator.openPage(Qt.resolvedUrl("TagSortPager.qml"), {})
+    }
+    Connections {
+        target: Navigator
+        function onRouteFinished(routeId, result) {
+            if (routeId === menu.sortRoute) {
+                menu.sortRoute = -1
+                menu.dialogs.afterTagSortDone()
+            }
+        }
     }
 }
