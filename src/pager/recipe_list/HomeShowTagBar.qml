@@ -46,6 +46,8 @@ Item {
         ListView {
             id: chips
             objectName: "tagChips"
+            // Takes what the two ends leave, however many chips it holds.
+            Layout.preferredWidth: 0
             Layout.fillWidth: true
             Layout.fillHeight: true
             Layout.leftMargin: 8

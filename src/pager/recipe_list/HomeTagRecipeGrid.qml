@@ -35,8 +35,12 @@ Item {
         windowWidth: Window.window ? Window.window.width : body.width
         textScale: Theme.textScale
     }
-    function layoutSections() { logic.setSectionGeometry(body.headerHeight, metrics.cardHeight, metrics.count) }
+    function layoutSections() {
+        // The body shown gives the offsets; the hidden one leaves them alone.
+        if (body.visible) logic.setSectionGeometry(body.headerHeight, metrics.cardHeight, metrics.count)
+    }
     onHeaderHeightChanged: layoutSections()
+    onVisibleChanged: layoutSections()
     Component.onCompleted: layoutSections()
     Connections {
         target: metrics

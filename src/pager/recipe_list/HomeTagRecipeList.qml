@@ -28,8 +28,12 @@ Item {
         font.weight: 300
         text: "Hg"
     }
-    function layoutSections() { logic.setSectionGeometry(body.headerHeight, body.rowHeight, 0) }
+    function layoutSections() {
+        // The body shown gives the offsets; the hidden one leaves them alone.
+        if (body.visible) logic.setSectionGeometry(body.headerHeight, body.rowHeight, 0)
+    }
     onHeaderHeightChanged: layoutSections()
+    onVisibleChanged: layoutSections()
     Component.onCompleted: layoutSections()
     Connections {
         target: body.logic
