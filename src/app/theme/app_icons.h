@@ -26,6 +26,11 @@ inline constexpr int kClose = 0xE5CD;
 inline constexpr int kLabel = 0xE892;
 inline constexpr int kCheck = 0xE5CA;
 inline constexpr int kHelp = 0xE887;
+inline constexpr int kExpandMore = 0xE5CF;
+inline constexpr int kDragIndicator = 0xE945;
+inline constexpr int kArrowUpward = 0xE5D8;
+inline constexpr int kArrowDownward = 0xE5DB;
+inline constexpr int kDelete = 0xE872;
 
 // "assets/icons/<name>.svg" for a known code point; empty otherwise.
 QString assetFor(int codePoint);

@@ -88,6 +88,7 @@ Item {
             onClicked: bar.expand()
             contentItem: AppSymbolIcon {
                 symbol: 0xE5CF
+                size: 24 * Theme.textScale
                 color: Theme.colors.onSurface
             }
         }

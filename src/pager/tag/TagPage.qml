@@ -65,19 +65,19 @@ Page {
                 visible: logic.currentTab === 0 ? logic.mode === TagLogic.Common
                                                 : recipeList.contentType === TagRecipeListLogic.Tag
                 onClicked: logic.currentTab === 0 ? tagMenu.onAddTagClick() : page.openAddRecipes()
-                contentItem: AppSymbolIcon { symbol: 0xE145; color: Theme.colors.onSurface }
+                contentItem: AppSymbolIcon { symbol: 0xE145; size: 24 * Theme.textScale; color: Theme.colors.onSurface }
             }
             ToolButton {
                 objectName: "tagPageDone"
                 visible: logic.currentTab === 0 && logic.mode !== TagLogic.Common
                 onClicked: logic.onEditClick()
-                contentItem: AppSymbolIcon { symbol: 0xE5CA; color: Theme.colors.onSurface }
+                contentItem: AppSymbolIcon { symbol: 0xE5CA; size: 24 * Theme.textScale; color: Theme.colors.onSurface }
             }
             ToolButton {
                 objectName: "tagPageMore"
                 visible: logic.currentTab === 0
                 onClicked: moreMenu.popup()
-                contentItem: AppSymbolIcon { symbol: 0xE5D4; color: Theme.colors.onSurface }
+                contentItem: AppSymbolIcon { symbol: 0xE5D4; size: 24 * Theme.textScale; color: Theme.colors.onSurface }
                 Menu {
                     id: moreMenu
                     MenuItem { height: 48; text: qsTrId("编辑"); onTriggered: logic.onEditClick() }
