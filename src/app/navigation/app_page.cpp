@@ -13,6 +13,10 @@ QUrl AppPage::signInPage() { return modulePage(u"pager/start/HomeLoginPage.qml"_
 
 QUrl AppPage::feedbackPage() { return modulePage(u"pager/start/FeedBackPager.qml"_s); }
 
+QUrl AppPage::recipeDetailPage() { return modulePage(u"pager/details/DetailsPage.qml"_s); }
+
+QVariantMap AppPage::recipeDetailArguments(const QString& recipeId) { return {{u"id"_s, recipeId}}; }
+
 QList<AppPage::RoutePage> AppPage::pages() {
   const QUrl soon = comingSoonPage();
   return {

@@ -30,6 +30,9 @@ public:
   // and the feedback page ("reportFileName", "reportText": a start-up error report).
   static QUrl signInPage();
   static QUrl feedbackPage();
+  // A recipe's detail page, as every list opens it: its uid as "id".
+  static QUrl recipeDetailPage();
+  static QVariantMap recipeDetailArguments(const QString& recipeId);
 
   // "/edit_recipe" parameters: "PagerTyp" always, the analytics entries only when given.
   static QVariantMap editRecipeParameters(int mode, const QString& analyticsActionId = {},

@@ -200,8 +200,14 @@ void SearchLogic::tagSearch(const QString& tagUid) {
 
 void SearchLogic::recipeOnClick(const QString& recipeId) {
   if (!m_navigator || recipeId.isEmpty()) return;
-  m_navigator->openPage(AppPage::modulePage(u"pager/details/DetailsPage.qml"_s), {{u"id"_s, recipeId}});
-  addHistory(m_boxText);
+  const int route = m_navigator->openPage(AppPage::recipeDetailPage(), AppPage::recipeDetailArguments(recipeId));
+  // The word joins the recent searches once the detail page has closed.
+  auto once = std::make_shared<QMetaObject::Connection>();
+  *once = connect(m_navigator, &Navigator::routeFinished, this, [this, route, once](int finished, const QVariant&) {
+    if (finished != route) return;
+    disconnect(*once);
+    addHistory(m_boxText);
+  });
 }
 
 void SearchLogic::topBarCancelOnClick() {

@@ -114,7 +114,7 @@ QCoro::Task<void> TagRecipeListLogic::onRecipeClickTask(QString recipeId) {
 
 void TagRecipeListLogic::onRecipeLongClick(const QString& recipeId) {
   if (!m_navigator || recipeId.isEmpty()) return;
-  m_navigator->openPage(AppPage::modulePage(u"pager/details/DetailsPage.qml"_s), {{u"id"_s, recipeId}});
+  m_navigator->openPage(AppPage::recipeDetailPage(), AppPage::recipeDetailArguments(recipeId));
 }
 
 bool TagRecipeListLogic::recipeHasTag(const QString& recipeId, const QString& tagUid) const {
