@@ -65,6 +65,12 @@ QList<TagBarChip> TagBarModel::chips(const QList<TagInfo>& flat) {
   return out;
 }
 
+int TagBarModel::indexOf(const QString& uid) const {
+  for (qsizetype i = 0; i < rows().size(); ++i)
+    if (rows().at(i).tag.uid == uid) return int(i);
+  return -1;
+}
+
 RecipeListModel::RecipeListModel(QObject* parent) : ValueListModel(recipeRoles(), parent) {}
 
 QString RecipeListModel::uidAt(int row) const {

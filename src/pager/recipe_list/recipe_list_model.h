@@ -82,4 +82,6 @@ public:
   // The chips of a flat tag list: a top tag after another entry gets the gap when its own
   // child follows or a child tag comes before it.
   static QList<TagBarChip> chips(const QList<TagInfo>& flat);
+  // The chip of that tag; -1 when the bar has none.
+  [[nodiscard]] int indexOf(const QString& uid) const;
 };

@@ -218,9 +218,4 @@ QList<double> RecipeListPageLogic::layoutOffsets(const QList<int>& recipeCounts,
 
 int RecipeListPageLogic::sectionOf(const QString& uid) const { return int(m_sectionUids.indexOf(uid)); }
 
-int RecipeListPageLogic::chipOf(const QString& uid) const {
-  const auto& chips = m_bar.rows();
-  for (qsizetype i = 0; i < chips.size(); ++i)
-    if (chips.at(i).tag.uid == uid) return int(i);
-  return -1;
-}
+int RecipeListPageLogic::chipOf(const QString& uid) const { return m_bar.indexOf(uid); }

@@ -81,12 +81,7 @@ void TagRecipeListLogic::onTagClick(const QString& uid) {
   Q_EMIT contentChanged();
 }
 
-int TagRecipeListLogic::barIndexOf(const QString& uid) const {
-  const auto& chips = m_bar.rows();
-  for (qsizetype i = 0; i < chips.size(); ++i)
-    if (chips.at(i).tag.uid == uid) return int(i);
-  return -1;
-}
+int TagRecipeListLogic::barIndexOf(const QString& uid) const { return m_bar.indexOf(uid); }
 
 ShowRecipeRow TagRecipeListLogic::rowOf(const QString& recipeId) const {
   if (m_recipes)

@@ -1,5 +1,7 @@
 #include "pager/tag/tag_select_pager_logic.h"
 
+#include "pager/tag/tag_uids.h"
+
 #include <QSet>
 #include <QTimer>
 
@@ -9,12 +11,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 constexpr int kLinkWriteDelayMs = 300;
-
-qsizetype indexOfUid(const QList<TagInfo>& tags, const QString& uid) {
-  for (qsizetype i = 0; i < tags.size(); ++i)
-    if (tags.at(i).uid == uid) return i;
-  return -1;
-}
 }  // namespace
 
 TagSelectPagerLogic::LinkDiff TagSelectPagerLogic::closeDiff(const QList<TagInfo>& initial,

@@ -1,6 +1,7 @@
 #include "pager/tag/tag_sort_pager_state.h"
 
 #include "base/service/i_logger.h"
+#include "pager/tag/tag_uids.h"
 
 using namespace Qt::StringLiterals;
 
@@ -18,11 +19,6 @@ void logOutOfRange(const QString& what) {
   ILogger::ifRegistered([&](ILogger& log) { log.error(what + u" error=index out of range"_s); });
 }
 
-qsizetype indexOfUid(const QList<TagInfo>& list, const QString& uid) {
-  for (qsizetype i = 0; i < list.size(); ++i)
-    if (list.at(i).uid == uid) return i;
-  return -1;
-}
 
 }  // namespace
 
