@@ -96,12 +96,46 @@ Page {
         }
     }
 
+    // A swipe half-way to the other tab switches the app bar's actions at once; the view is
+    // left where the finger has it.
+    FastSwitchTabHelp {
+        id: switchHelp
+        onSwitched: function(index) {
+            page.followingSwipe = true
+            logic.currentTab = index
+            page.followingSwipe = false
+        }
+    }
+    property bool followingSwipe: false
+    Connections {
+        target: logic
+        function onCurrentTabChanged() {
+            if (!page.followingSwipe && swipe.currentIndex !== logic.currentTab) {
+                switchHelp.controllerChanged(logic.currentTab, true)
+                swipe.currentIndex = logic.currentTab
+            }
+        }
+    }
+    Connections {
+        target: swipe.contentItem
+        function onContentXChanged() {
+            if (swipe.width > 0)
+                switchHelp.animationTick(swipe.contentItem.contentX / swipe.width)
+        }
+        function onMovementEnded() {
+            switchHelp.controllerChanged(swipe.currentIndex, false)
+            logic.currentTab = swipe.currentIndex
+        }
+    }
+
     SwipeView {
         id: swipe
         anchors.fill: parent
         clip: true
-        currentIndex: logic.currentTab
-        onCurrentIndexChanged: logic.currentTab = currentIndex
+        Component.onCompleted: {
+            currentIndex = logic.currentTab
+            switchHelp.controllerChanged(logic.currentTab, false)
+        }
 
         // "分类".
         Item {
