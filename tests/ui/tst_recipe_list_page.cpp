@@ -363,6 +363,13 @@ private Q_SLOTS:
     auto* flick = QmlPageHarness::findItem(qobject_cast<QQuickItem*>(t.page.get()), view);
     QVERIFY(flick);
     QTRY_VERIFY(flick->property("contentHeight").toReal() > flick->height());
+    // Scrolled through step by step, as a wheel does: every step lays the cards out again.
+    const qreal end = flick->property("contentHeight").toReal() - flick->height();
+    for (qreal y = 0; y < end; y += 97) {
+      flick->setProperty("contentY", y);
+      t.harness->settle();
+    }
+    SL_VERIFY_NO_QML_PROBLEMS(*t.harness);
     flick->setProperty("contentY", 400);
     QMetaObject::invokeMethod(t.page.get(), "jumpToTop");
     QTRY_COMPARE(flick->property("contentY").toReal(), 0.0);
