@@ -140,6 +140,48 @@ private Q_SLOTS:
     QCOMPARE(w.storedShape(), expected);
   }
 
+  // A row dragged onto another row of the flat list: a group onto another group's row takes
+  // that group's place; a child takes the place of the child it is dropped on, onto a header
+  // goes to the end of the group before it, past the last row to the end of the last group.
+  void dropRow_data() {
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("to");
+    QTest::addColumn<QStringList>("order");
+    // Rows: 0 A, 1 a1, 2 a2, 3 B, 4 b1, 5 C.
+    QTest::newRow("group onto a later group") << 0 << 5 << QStringList{u"B[b1]"_s, u"C"_s, u"A[a1,a2]"_s};
+    QTest::newRow("group onto an earlier group's child") << 3 << 1 << QStringList{u"B[b1]"_s, u"A[a1,a2]"_s, u"C"_s};
+    QTest::newRow("child down within its group") << 1 << 2 << QStringList{u"A[a2,a1]"_s, u"B[b1]"_s, u"C"_s};
+    QTest::newRow("child up within its group") << 2 << 1 << QStringList{u"A[a2,a1]"_s, u"B[b1]"_s, u"C"_s};
+    QTest::newRow("child before another group's child") << 1 << 4 << QStringList{u"A[a2]"_s, u"B[a1,b1]"_s, u"C"_s};
+    QTest::newRow("child onto the next header") << 4 << 5 << QStringList{u"A[a1,a2]"_s, u"B[b1]"_s, u"C"_s};
+    QTest::newRow("child onto a header: end of the group before") << 4 << 3
+                                                                 << QStringList{u"A[a1,a2,b1]"_s, u"B"_s, u"C"_s};
+    QTest::newRow("child past the last row") << 1 << 6 << QStringList{u"A[a2]"_s, u"B[b1]"_s, u"C[a1]"_s};
+  }
+  void dropRow() {
+    QFETCH(int, from);
+    QFETCH(int, to);
+    QFETCH(QStringList, order);
+    TreeWorld w({{u"A"_s, u"100000000"_s, {}}, {u"a1"_s, u"1000000"_s, u"A"_s}, {u"a2"_s, u"2000000"_s, u"A"_s},
+                 {u"B"_s, u"200000000"_s, {}}, {u"b1"_s, u"1000000"_s, u"B"_s}, {u"C"_s, u"300000000"_s, {}}});
+    TagSortPagerState state;
+    state.setTags(&w.tags());
+    state.dropRow(from, to);
+    const auto names = [&] {
+      QStringList out;
+      for (const TagInfo& top : w.tags().tagList()) {
+        QStringList kids;
+        if (top.sonTagList)
+          for (const TagInfo& c : *top.sonTagList) kids << c.tagName;
+        out << top.tagName + (kids.isEmpty() ? QString() : u"["_s + kids.join(u',') + u"]"_s);
+      }
+      return out;
+    };
+    QTRY_COMPARE(names(), order);
+    w.tags().load();  // and so it was stored
+    QCOMPARE(names(), order);
+  }
+
   // A drop out of range changes nothing.
   void outOfRangeDropChangesNothing() {
     TreeWorld w({{u"A"_s, u"100"_s, {}}, {u"a1"_s, u"5"_s, u"A"_s}, {u"B"_s, u"200"_s, {}}});

@@ -133,10 +133,9 @@ bool TagSortPagerState::dropRow(int fromRow, int toRow) {
   int size = 0;
   for (const TagSortRow& r : rows)
     if (!r.header && r.group == group) ++size;
-  if (group == from.group) {
-    --size;
-    if (item > from.item && item != 1 << 30) --item;
-  }
+  // Within its own group the child takes the place of the one it is dropped on (after it when
+  // moving down, before it when moving up).
+  if (group == from.group) --size;
   item = std::min(item, size);
   return onItemReorder(from.item, from.group, item, group);
 }

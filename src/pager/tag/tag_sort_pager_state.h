@@ -48,9 +48,9 @@ public:
   Q_INVOKABLE bool onListReorder(int oldGroup, int newGroup);
   // A child moved; newItem counts in the target's children without it.
   Q_INVOKABLE bool onItemReorder(int oldItem, int oldGroup, int newItem, int newGroup);
-  // A row dragged onto another row of the flat list: a header moves its group, a child goes
-  // before the row it is dropped on (after a group's last child when dropped on the next
-  // header or at the end).
+  // A row dragged onto another row of the flat list: a header moves its group to that row's
+  // group; a child takes the place of the child it is dropped on, goes to the end of the group
+  // before a header it is dropped on, or to the end of the last group past the last row.
   Q_INVOKABLE bool dropRow(int fromRow, int toRow);
   // The child stands right before its former parent, at the top level.
   Q_INVOKABLE bool liftChild(const QString& uid);
