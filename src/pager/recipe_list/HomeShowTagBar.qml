@@ -35,7 +35,7 @@ Item {
         anchors.fill: parent
         spacing: 0
         Item { Layout.preferredWidth: 6 }
-        TagChip {
+        HomeNoSonTagWidget {
             objectName: "allChip"
             Layout.alignment: Qt.AlignVCenter
             name: qsTrId("全部")
@@ -53,7 +53,7 @@ Item {
             Layout.leftMargin: 8
             orientation: ListView.Horizontal
             clip: true
-            spacing: 8
+            spacing: 0
             boundsBehavior: Flickable.StopAtBounds
             model: bar.logic.bar
             delegate: Item {
@@ -66,7 +66,7 @@ Item {
                 required property bool gapBefore
                 width: chip.implicitWidth + (gapBefore ? 24 : 0)
                 height: ListView.view.height
-                TagChip {
+                HomeNoSonTagWidget {
                     id: chip
                     objectName: "barChip"
                     x: chipCell.gapBefore ? 24 : 0
@@ -75,7 +75,7 @@ Item {
                     countText: chipCell.countText
                     isSelect: bar.logic.contentType === RecipeListPageLogic.Tag
                               && bar.logic.selectedTagUid === chipCell.uid
-                    opacity: chipCell.isSon ? 0.87 : 1
+                    isSon: chipCell.isSon
                     onClicked: bar.logic.onTagClick(chipCell.uid)
                     onLongClicked: (pos) => bar.tagLongClicked(chipCell.uid, pos)
                 }
