@@ -215,7 +215,7 @@ private Q_SLOTS:
     w.harness.provide<SessionParts>(std::make_shared<WorldSession>(w.world));
     auto root = w.harness.loadText(QmlPageHarness::kNavigatorLayer);
     QVERIFY2(root, qPrintable(w.harness.problems().join(u'\n')));
-    auto picked = TagSelectPop::selectRecipeTag(w.tags(), &w.world.h->recipes, w.row());
+    auto picked = TagSelectPop::selectRecipeTag(w.harness.dialogs(), w.tags(), &w.world.h->recipes, w.row());
     w.harness.settle();
     auto* rootItem = qobject_cast<QQuickItem*>(root.get());
     QQuickItem* sheet = nullptr;

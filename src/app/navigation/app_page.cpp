@@ -10,13 +10,13 @@ QUrl AppPage::modulePage(const QString& path) { return QUrl(u"qrc:/qt/qml/Savorl
 
 QUrl AppPage::comingSoonPage() { return modulePage(u"pager/fallback/ComingSoonPage.qml"_s); }
 
+QUrl AppPage::recipeDetailsPage() { return modulePage(u"pager/details/DetailsPage.qml"_s); }
+
+QVariantMap AppPage::recipeDetailsArguments(const QString& recipeId) { return {{u"recipeId"_s, recipeId}}; }
+
 QUrl AppPage::signInPage() { return modulePage(u"pager/start/HomeLoginPage.qml"_s); }
 
 QUrl AppPage::feedbackPage() { return modulePage(u"pager/start/FeedBackPager.qml"_s); }
-
-QUrl AppPage::recipeDetailPage() { return modulePage(u"pager/details/DetailsPage.qml"_s); }
-
-QVariantMap AppPage::recipeDetailArguments(const QString& recipeId) { return {{u"id"_s, recipeId}}; }
 
 QList<AppPage::RoutePage> AppPage::pages() {
   const QUrl soon = comingSoonPage();

@@ -26,13 +26,13 @@ public:
   // The page of a QML file of the module by its path below src/.
   static QUrl modulePage(const QString& path);
   static QUrl comingSoonPage();
+  // A stored recipe's detail page and the arguments that open it on the recipe.
+  static QUrl recipeDetailsPage();
+  static QVariantMap recipeDetailsArguments(const QString& recipeId);
   // The sign-in page ("openMainOnSuccess": replace every page by "/main" once signed in)
   // and the feedback page ("reportFileName", "reportText": a start-up error report).
   static QUrl signInPage();
   static QUrl feedbackPage();
-  // A recipe's detail page, as every list opens it: its uid as "id".
-  static QUrl recipeDetailPage();
-  static QVariantMap recipeDetailArguments(const QString& recipeId);
 
   // "/edit_recipe" parameters: "PagerTyp" always, the analytics entries only when given.
   static QVariantMap editRecipeParameters(int mode, const QString& analyticsActionId = {},

@@ -58,6 +58,7 @@ Page {
         id: tagPicker
         tags: Session.tags
         recipes: Session.recipes
+        dialogs: DialogKit
         onHomeTagChosen: function(uid) { logic.onTagClick(uid, true) }
     }
     function openTagPicker() {

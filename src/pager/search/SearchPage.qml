@@ -12,8 +12,13 @@ Page {
     property alias logic: logic
     readonly property SearchState searchState: logic.state
 
-    // The main window's search entry.
-    function search(text) { logic.onSearch(text) }
+    // The main window hands its logic over when it makes this tab: its search entry runs here.
+    property MainPagerLogic mainLogic: null
+    onMainLogicChanged: if (mainLogic && mainLogic.searchText !== "") logic.onSearch(mainLogic.searchText)
+    Connections {
+        target: page.mainLogic
+        function onSearchRequested(text) { logic.onSearch(text) }
+    }
 
     SearchLogic {
         id: logic

@@ -200,7 +200,7 @@ void SearchLogic::tagSearch(const QString& tagUid) {
 
 void SearchLogic::recipeOnClick(const QString& recipeId) {
   if (!m_navigator || recipeId.isEmpty()) return;
-  const int route = m_navigator->openPage(AppPage::recipeDetailPage(), AppPage::recipeDetailArguments(recipeId));
+  const int route = m_navigator->openPage(AppPage::recipeDetailsPage(), AppPage::recipeDetailsArguments(recipeId));
   // The word joins the recent searches once the detail page has closed.
   auto once = std::make_shared<QMetaObject::Connection>();
   *once = connect(m_navigator, &Navigator::routeFinished, this, [this, route, once](int finished, const QVariant&) {

@@ -24,6 +24,7 @@ Page {
         recipes: Session.recipes
         tags: Session.tags
         navigator: Navigator
+        dialogs: DialogKit
         Component.onCompleted: onAllClick()
     }
     TagMenu {

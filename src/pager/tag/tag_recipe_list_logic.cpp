@@ -100,16 +100,16 @@ void TagRecipeListLogic::onRecipeClick(const QString& recipeId) { runDetached(on
 
 QCoro::Task<void> TagRecipeListLogic::onRecipeClickTask(QString recipeId) {
   ShowRecipeRow row = rowOf(recipeId);
-  if (!row || !m_tags) co_return;
+  if (!row || !m_tags || !m_dialogs) co_return;
   QPointer<TagRecipeListLogic> self(this);
-  auto picked = TagSelectPop::selectRecipeTag(*m_tags, m_recipes, row);
+  auto picked = TagSelectPop::selectRecipeTag(*m_dialogs, *m_tags, m_recipes, row);
   co_await std::move(picked);
   if (self) self->announceShown();
 }
 
 void TagRecipeListLogic::onRecipeLongClick(const QString& recipeId) {
   if (!m_navigator || recipeId.isEmpty()) return;
-  m_navigator->openPage(AppPage::recipeDetailPage(), AppPage::recipeDetailArguments(recipeId));
+  m_navigator->openPage(AppPage::recipeDetailsPage(), AppPage::recipeDetailsArguments(recipeId));
 }
 
 bool TagRecipeListLogic::recipeHasTag(const QString& recipeId, const QString& tagUid) const {

@@ -5,6 +5,7 @@
 #include "controller/tag_controller.h"
 #include "controller/user_controller.h"
 #include "pager/recipe_list/recipe_list_model.h"
+#include "view/kit/dialog_kit.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
@@ -19,6 +20,8 @@ class TagRecipeListLogic : public QObject {
   Q_PROPERTY(RecipeController* recipes READ recipes WRITE setRecipes NOTIFY inputsChanged REQUIRED)
   Q_PROPERTY(TagController* tags READ tags WRITE setTags NOTIFY inputsChanged REQUIRED)
   Q_PROPERTY(Navigator* navigator READ navigator WRITE setNavigator NOTIFY inputsChanged)
+  // The window's dialog kit: the tag picker of a recipe shows there.
+  Q_PROPERTY(DialogKit* dialogs MEMBER m_dialogs NOTIFY inputsChanged)
   Q_PROPERTY(int contentType READ contentType NOTIFY contentChanged)
   Q_PROPERTY(QString chosenTagUid READ chosenTagUid NOTIFY contentChanged)
   Q_PROPERTY(QString chosenTagName READ chosenTagName NOTIFY contentChanged)
@@ -79,6 +82,7 @@ private:
   QPointer<RecipeController> m_recipes;
   QPointer<TagController> m_tags;
   QPointer<Navigator> m_navigator;
+  QPointer<DialogKit> m_dialogs;
   int m_contentType = All;
   std::optional<TagInfo> m_chosen;
   RecipeListModel m_shown;

@@ -26,11 +26,10 @@ void TagSelectPop::setRecipes(RecipeController* recipes) {
   Q_EMIT inputsChanged();
 }
 
-QCoro::Task<void> TagSelectPop::showSelectTagPop(TagSelectPagerLogic* logic) {
+QCoro::Task<void> TagSelectPop::showSelectTagPop(DialogKit& dialogs, TagSelectPagerLogic* logic) {
   QPointer<TagSelectPagerLogic> guard(logic);
-  DialogKit kit;
-  const int route = kit.showCupBottomSheetNoScroll(kSheet, {{u"logic"_s, QVariant::fromValue<QObject*>(logic)}});
-  auto closed = DialogKit::waitForRoute(route);
+  const int route = dialogs.showCupBottomSheetNoScroll(kSheet, {{u"logic"_s, QVariant::fromValue<QObject*>(logic)}});
+  auto closed = dialogs.waitForRoute(route);
   co_await std::move(closed);
   if (guard) guard->onClose();
 }
@@ -38,13 +37,13 @@ QCoro::Task<void> TagSelectPop::showSelectTagPop(TagSelectPagerLogic* logic) {
 void TagSelectPop::showForHome(const QString& shownUid) { runDetached(showForHomeTask(shownUid)); }
 
 QCoro::Task<void> TagSelectPop::showForHomeTask(QString shownUid) {
-  if (!m_tags) co_return;
+  if (!m_tags || !m_dialogs) co_return;
   QList<TagInfo> shown;
   if (const TagInfo* tag = m_tags->getTagPrioritizeMemory(shownUid)) shown << *tag;
   auto* logic = new TagSelectPagerLogic(*m_tags, m_recipes, TagSelectPagerLogic::HomeRecipeList, shown, nullptr, this);
   connect(logic, &TagSelectPagerLogic::homeTagChosen, this, &TagSelectPop::homeTagChosen);
   QPointer<TagSelectPagerLogic> guard(logic);
-  auto shownSheet = showSelectTagPop(logic);
+  auto shownSheet = showSelectTagPop(*m_dialogs, logic);
   co_await std::move(shownSheet);
   // Gone with this object when the page went first.
   if (guard) guard->deleteLater();
@@ -53,20 +52,20 @@ QCoro::Task<void> TagSelectPop::showForHomeTask(QString shownUid) {
 void TagSelectPop::selectRecipeTagOf(const QString& recipeId) { runDetached(selectRecipeTagTask(recipeId)); }
 
 QCoro::Task<void> TagSelectPop::selectRecipeTagTask(QString recipeId) {
-  if (!m_tags || !m_recipes) co_return;
+  if (!m_tags || !m_recipes || !m_dialogs) co_return;
   ShowRecipeRow row = m_recipes->getShowRecipeInfoFormMemory(recipeId);
   if (!row) co_return;
   QPointer<TagSelectPop> self(this);
-  auto picked = selectRecipeTag(*m_tags, m_recipes, row);
+  auto picked = selectRecipeTag(*m_dialogs, *m_tags, m_recipes, row);
   co_await std::move(picked);
   if (self) Q_EMIT self->recipeEdited(recipeId);
 }
 
-QCoro::Task<QList<TagInfo>> TagSelectPop::selectRecipeTag(TagController& tags, RecipeController* recipes,
-                                                          ShowRecipeRow recipe) {
+QCoro::Task<QList<TagInfo>> TagSelectPop::selectRecipeTag(DialogKit& dialogs, TagController& tags,
+                                                          RecipeController* recipes, ShowRecipeRow recipe) {
   const QList<TagInfo> current = tags.selectRecipeTag(*recipe);
   auto* logic = new TagSelectPagerLogic(tags, recipes, TagSelectPagerLogic::Recipe, current, recipe);
-  auto shown = showSelectTagPop(logic);
+  auto shown = showSelectTagPop(dialogs, logic);
   co_await std::move(shown);
   logic->deleteLater();
   co_return recipe->tags.value_or(QList<TagInfo>());

@@ -2,6 +2,7 @@
 
 #include "controller/recipe_controller.h"
 #include "controller/tag_controller.h"
+#include "view/kit/dialog_kit.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QCoroTask>
@@ -17,6 +18,8 @@ class TagSelectPop : public QObject {
   QML_ELEMENT
   Q_PROPERTY(TagController* tags READ tags WRITE setTags NOTIFY inputsChanged REQUIRED)
   Q_PROPERTY(RecipeController* recipes READ recipes WRITE setRecipes NOTIFY inputsChanged REQUIRED)
+  // The window's dialog kit, which shows the sheet.
+  Q_PROPERTY(DialogKit* dialogs MEMBER m_dialogs NOTIFY inputsChanged REQUIRED)
 public:
   explicit TagSelectPop(QObject* parent = nullptr);
 
@@ -33,10 +36,10 @@ public:
 
   // Runs the picker for a recipe: its current tags from its links, then the sheet; completes
   // once the sheet has closed with the recipe's final tags (the links follow 300 ms later).
-  static QCoro::Task<QList<TagInfo>> selectRecipeTag(TagController& tags, RecipeController* recipes,
-                                                     ShowRecipeRow recipe);
+  static QCoro::Task<QList<TagInfo>> selectRecipeTag(DialogKit& dialogs, TagController& tags,
+                                                     RecipeController* recipes, ShowRecipeRow recipe);
   // Shows the sheet over a picker state and waits until it has closed, then runs its close.
-  static QCoro::Task<void> showSelectTagPop(TagSelectPagerLogic* logic);
+  static QCoro::Task<void> showSelectTagPop(DialogKit& dialogs, TagSelectPagerLogic* logic);
 
 Q_SIGNALS:
   void inputsChanged();
@@ -49,4 +52,5 @@ private:
 
   QPointer<TagController> m_tags;
   QPointer<RecipeController> m_recipes;
+  QPointer<DialogKit> m_dialogs;
 };
