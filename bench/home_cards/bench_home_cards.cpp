@@ -6,6 +6,7 @@
 #include "pager/home_card/card_pager_logic.h"
 #include "qml_page_harness.h"
 #include "ratio_reporter.h"
+#include "scroll_frames.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -24,21 +25,7 @@ constexpr int kRecipes = 10000;
 constexpr int kStarred = 2000;
 constexpr double kStep = 240;  // one scroll step, about a wheel notch and a half
 
-const QByteArray kPlainList = R"(
-import QtQuick
-import QtQuick.Controls
-ListView {
-    property int rows: 0
-    model: rows
-    clip: true
-    delegate: Label {
-        required property int index
-        width: ListView.view.width
-        height: 96
-        text: "row " + index
-        textFormat: Text.PlainText
-    }
-})";
+const QByteArray kPlainList = scroll_frames::plainList(96);
 
 struct World {
   QmlPageHarness harness;
@@ -85,16 +72,6 @@ std::unique_ptr<QObject> firstFrame(bool cards) {
   return view;
 }
 
-// Moves the list one step (back to the top at the end) and draws the frame.
-void scrollFrame(QQuickItem* list) {
-  const double top = list->property("originY").toDouble();
-  const double end = top + list->property("contentHeight").toDouble() - list->height();
-  double next = list->property("contentY").toDouble() + kStep;
-  if (next > end) next = top;
-  list->setProperty("contentY", next);
-  benchmark::DoNotOptimize(list->window()->grabWindow());
-}
-
 std::vector<double> g_frames[2];
 
 void firstFrameBench(benchmark::State& state, bool cards) {
@@ -113,7 +90,7 @@ void scrollBench(benchmark::State& state, bool cards) {
   QElapsedTimer timer;
   for (auto _ : state) {
     timer.start();
-    scrollFrame(list);
+    scroll_frames::scrollFrame(list, kStep);
     frames.push_back(double(timer.nsecsElapsed()) / 1e6);
   }
 }
@@ -123,12 +100,6 @@ void rebuildBench(benchmark::State& state) {
   auto view = firstFrame(true);
   auto* logic = view->property("logic").value<CardPagerLogic*>();
   for (auto _ : state) logic->rebuild();
-}
-
-double percentile(std::vector<double> v, double p) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  return v[std::min(v.size() - 1, static_cast<size_t>(p * double(v.size())))];
 }
 
 }  // namespace
@@ -157,11 +128,11 @@ int main(int argc, char** argv) {
   if (firstPeer > 0) std::printf("first frame: cards / plain list: %.2f\n", first / firstPeer);
   for (int i = 0; i < 2; ++i) {
     std::printf("%s scroll frames: median %.2f ms, p99 %.2f ms\n", i == 0 ? "cards" : "plain list",
-                percentile(g_frames[i], 0.5), percentile(g_frames[i], 0.99));
+                scroll_frames::percentile(g_frames[i], 0.5), scroll_frames::percentile(g_frames[i], 0.99));
   }
-  if (percentile(g_frames[1], 0.5) > 0)
+  if (scroll_frames::percentile(g_frames[1], 0.5) > 0)
     std::printf("scroll median: cards / plain list: %.2f\n",
-                percentile(g_frames[0], 0.5) / percentile(g_frames[1], 0.5));
+                scroll_frames::percentile(g_frames[0], 0.5) / scroll_frames::percentile(g_frames[1], 0.5));
   std::fflush(stdout);
   benchmark::Shutdown();
   g_world.reset();

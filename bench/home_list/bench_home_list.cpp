@@ -8,6 +8,7 @@
 #include "pager/recipe_list/recipe_list_page_logic.h"
 #include "qml_page_harness.h"
 #include "ratio_reporter.h"
+#include "scroll_frames.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -27,21 +28,7 @@ const int kRecipes = benchSize(10000, 200);
 const int kTags = benchSize(500, 10);
 constexpr double kStep = 240;  // one scroll step, about a wheel notch and a half
 
-const QByteArray kPlainList = R"(
-import QtQuick
-import QtQuick.Controls
-ListView {
-    property int rows: 0
-    model: rows
-    clip: true
-    delegate: Label {
-        required property int index
-        width: ListView.view.width
-        height: 103
-        text: "row " + index
-        textFormat: Text.PlainText
-    }
-})";
+const QByteArray kPlainList = scroll_frames::plainList(103);
 
 // The bodies measured: which layout, which view, the scrolling item's name.
 struct Body {
@@ -106,17 +93,6 @@ Shown firstFrame(const Body* body) {
   return shown;
 }
 
-// Moves the view one step (back to the top at the end) and draws the frame.
-void scrollFrame(QQuickItem* list) {
-  const double top = list->property("originY").toDouble();
-  const double end = top + list->property("contentHeight").toDouble() - list->height();
-  double next = list->property("contentY").toDouble() + kStep;
-  if (next > end) next = top;
-  list->setProperty("contentY", next);
-  QCoreApplication::processEvents();
-  benchmark::DoNotOptimize(list->window()->grabWindow());
-}
-
 std::map<std::string, std::vector<double>> g_frames;
 
 void firstFrameBench(benchmark::State& state, const Body* body) {
@@ -142,15 +118,9 @@ void scrollBench(benchmark::State& state, const Body* body) {
   QElapsedTimer timer;
   for (auto _ : state) {
     timer.start();
-    scrollFrame(shown.view);
+    scroll_frames::scrollFrame(shown.view, kStep);
     frames.push_back(double(timer.nsecsElapsed()) / 1e6);
   }
-}
-
-double percentile(std::vector<double> v, double p) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  return v[std::min(v.size() - 1, static_cast<size_t>(p * double(v.size())))];
 }
 
 }  // namespace
@@ -176,13 +146,13 @@ int main(int argc, char** argv) {
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   const double firstPeer = reporter.times["peer/plain_list/first_frame"];
-  const double scrollPeer = percentile(g_frames["plain"], 0.5);
+  const double scrollPeer = scroll_frames::percentile(g_frames["plain"], 0.5);
   for (const Body& body : kBodies) {
     const double first = reporter.times[std::string("home/") + body.name + "/first_frame"];
     const auto& f = g_frames[body.name];
     std::printf("%s: first frame %.2f ms (%.2f × plain list); scroll median %.2f ms (%.2f × plain), p99 %.2f ms\n",
-                body.name, first, firstPeer > 0 ? first / firstPeer : 0.0, percentile(f, 0.5),
-                scrollPeer > 0 ? percentile(f, 0.5) / scrollPeer : 0.0, percentile(f, 0.99));
+                body.name, first, firstPeer > 0 ? first / firstPeer : 0.0, scroll_frames::percentile(f, 0.5),
+                scrollPeer > 0 ? scroll_frames::percentile(f, 0.5) / scrollPeer : 0.0, scroll_frames::percentile(f, 0.99));
   }
   std::fflush(stdout);
   benchmark::Shutdown();
