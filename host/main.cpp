@@ -36,6 +36,7 @@
 #include "view/services/qml_services.h"
 #include "view/share/desktop_share_ui.h"
 
+#include <QAbstractItemModel>
 #include <QApplication>
 #include <QCoroSignal>
 #include <QCoroTimer>
@@ -306,6 +307,61 @@ QCoro::Task<void> selfTestRoutes(QQuickWindow* window) {
       co_await std::move(shown);
       selfTestLine(u"page="_s + path + (ok ? u" ok"_s : u" failed"_s));
       if (!ok) rc = 5;
+    }
+    // The recipe screens: the home list in both views, a search and a tag search, both tabs
+    // of the tag page, the sort page.
+    {
+      struct Visit {
+        QString path;
+        QVariantMap properties;
+        // Run on the page once drawn, then drawn again.
+        std::function<void(QObject*)> act;
+      };
+      const auto firstTagUid = [](QObject* logic) {
+        QObject* bar = logic ? logic->property("bar").value<QObject*>() : nullptr;
+        auto* model = qobject_cast<QAbstractItemModel*>(bar);
+        return model && model->rowCount() > 0 ? model->data(model->index(0, 0), Qt::UserRole).toString() : QString();
+      };
+      const QList<Visit> visits{
+          {u"pager/recipe_list/RecipeListPage.qml"_s, {},
+           [&](QObject* page) {
+             QObject* logic = page->property("logic").value<QObject*>();
+             QMetaObject::invokeMethod(logic, "onAllClick");
+             const QString tag = firstTagUid(logic);
+             if (!tag.isEmpty()) QMetaObject::invokeMethod(logic, "onTagClick", Q_ARG(QString, tag), Q_ARG(bool, false));
+           }},
+          {u"pager/search/SearchPage.qml"_s, {},
+           [](QObject* page) {
+             QObject* logic = page->property("logic").value<QObject*>();
+             logic->setProperty("boxText", u"a"_s);
+           }},
+          {u"pager/tag/TagPage.qml"_s, {{u"tab"_s, 0}}, {}},
+          {u"pager/tag/TagPage.qml"_s, {{u"tab"_s, 1}},
+           [&](QObject* page) {
+             QObject* list = page->property("recipeList").value<QObject*>();
+             const QString tag = firstTagUid(list);
+             if (!tag.isEmpty()) QMetaObject::invokeMethod(page, "tagTapped", Q_ARG(QVariant, tag));
+           }},
+          {u"pager/tag/TagSortPager.qml"_s, {}, {}},
+      };
+      for (const Visit& visit : visits) {
+        const int before = g_qmlProblems;
+        const int depth = navigator->depth();
+        auto shown = navigator->push(AppPage::modulePage(visit.path), visit.properties);
+        auto drawn = nextFrames(window);
+        co_await std::move(drawn);
+        bool ok = navigator->depth() == depth + 1;
+        if (ok && visit.act) {
+          visit.act(navigator->currentItem());
+          auto again = nextFrames(window);
+          co_await std::move(again);
+        }
+        ok = ok && g_qmlProblems == before;
+        navigator->pop();
+        co_await std::move(shown);
+        selfTestLine(u"page="_s + visit.path + (ok ? u" ok"_s : u" failed"_s));
+        if (!ok) rc = 5;
+      }
     }
     // The language page: to English and back, every text shown again at once.
     {

@@ -310,5 +310,25 @@
     <message id="保存到我的菜谱"><source>保存到我的菜谱</source><translation>Save to my recipes</translation></message>
     <message id="保存失败，已保存 %s 个菜谱"><source>保存失败，已保存 %s 个菜谱</source><translation>Saving failed; %s recipes were saved</translation></message>
     <message id="已保存菜谱，跳过 %s 张无法读取的图片"><source>已保存菜谱，跳过 %s 张无法读取的图片</source><translation>Recipe saved; %s unreadable pictures were skipped</translation></message>
+    <message id="「%s」的分类"><source>「%s」的分类</source><translation>Tags of “%s”</translation></message>
+    <message id="你菜谱还没有任何分类哦"><source>你菜谱还没有任何分类哦</source><translation>None of your recipes has a tag yet</translation></message>
+    <message id="使用分类可以帮助你更快捷的检索和管理菜谱"><source>使用分类可以帮助你更快捷的检索和管理菜谱</source><translation>Tags help you find and organise recipes faster</translation></message>
+    <message id="完成"><source>完成</source><translation>Done</translation></message>
+    <message id="将清除迁移记录、退出登录并删除本机数据，确定继续吗？"><source>将清除迁移记录、退出登录并删除本机数据，确定继续吗？</source><translation>This clears the migration record, signs you out and deletes this device&#x27;s data. Continue?</translation></message>
+    <message id="所有分类"><source>所有分类</source><translation>All tags</translation></message>
+    <message id="没有匹配搜索结果"><source>没有匹配搜索结果</source><translation>No matching results</translation></message>
+    <message id="添加推荐分类"><source>添加推荐分类</source><translation>Add suggested tags</translation></message>
+    <message id="请先搜索输入关键词"><source>请先搜索输入关键词</source><translation>Enter a search word first</translation></message>
+    <message id="输入分类名称"><source>输入分类名称</source><translation>Enter a tag name</translation></message>
+    <message id="选择添加方式"><source>选择添加方式</source><translation>Choose what to add</translation></message>
+    <message id="重命名分类"><source>重命名分类</source><translation>Rename tag</translation></message>
+    <message id="重置迁移"><source>重置迁移</source><translation>Reset migration</translation></message>
+    <message id="🔍点击输入搜索内容"><source>🔍点击输入搜索内容</source><translation>🔍 Tap to search</translation></message>
+    <message id="分类排序"><source>分类排序</source><translation>Sort tags</translation></message>
+    <message id="无分类"><source>无分类</source><translation>Untagged</translation></message>
+    <message id="添加/移除 「%s」"><source>添加/移除 「%s」</source><translation>Add/remove “%s”</translation></message>
+    <message id="点击分类即可删除分类，右击分类也可以直接编辑分类"><source>点击分类即可删除分类，右击分类也可以直接编辑分类</source><translation>Tap a tag to delete it; right-click a tag to edit it directly</translation></message>
+    <message id="点击分类即可重命名，右击分类也可以直接编辑分类"><source>点击分类即可重命名，右击分类也可以直接编辑分类</source><translation>Tap a tag to rename it; right-click a tag to edit it directly</translation></message>
+    <message id="详情"><source>详情</source><translation>Details</translation></message>
 </context>
 </TS>

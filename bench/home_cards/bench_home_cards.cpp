@@ -5,8 +5,8 @@
 #include "card_world.h"
 #include "pager/home_card/card_pager_logic.h"
 #include "qml_page_harness.h"
-#include "frame_bench.h"
 #include "ratio_reporter.h"
+#include "scroll_frames.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -25,21 +25,7 @@ constexpr int kRecipes = 10000;
 constexpr int kStarred = 2000;
 constexpr double kStep = 240;  // one scroll step, about a wheel notch and a half
 
-const QByteArray kPlainList = R"(
-import QtQuick
-import QtQuick.Controls
-ListView {
-    property int rows: 0
-    model: rows
-    clip: true
-    delegate: Label {
-        required property int index
-        width: ListView.view.width
-        height: 96
-        text: "row " + index
-        textFormat: Text.PlainText
-    }
-})";
+const QByteArray kPlainList = scroll_frames::plainList(96);
 
 struct World {
   QmlPageHarness harness;
@@ -86,7 +72,6 @@ std::unique_ptr<QObject> firstFrame(bool cards) {
   return view;
 }
 
-
 std::vector<double> g_frames[2];
 
 void firstFrameBench(benchmark::State& state, bool cards) {
@@ -105,7 +90,7 @@ void scrollBench(benchmark::State& state, bool cards) {
   QElapsedTimer timer;
   for (auto _ : state) {
     timer.start();
-    scrollFrame(list, kStep);
+    scroll_frames::scrollFrame(list, kStep);
     frames.push_back(double(timer.nsecsElapsed()) / 1e6);
   }
 }
@@ -116,7 +101,6 @@ void rebuildBench(benchmark::State& state) {
   auto* logic = view->property("logic").value<CardPagerLogic*>();
   for (auto _ : state) logic->rebuild();
 }
-
 
 }  // namespace
 
@@ -144,11 +128,11 @@ int main(int argc, char** argv) {
   if (firstPeer > 0) std::printf("first frame: cards / plain list: %.2f\n", first / firstPeer);
   for (int i = 0; i < 2; ++i) {
     std::printf("%s scroll frames: median %.2f ms, p99 %.2f ms\n", i == 0 ? "cards" : "plain list",
-                percentile(g_frames[i], 0.5), percentile(g_frames[i], 0.99));
+                scroll_frames::percentile(g_frames[i], 0.5), scroll_frames::percentile(g_frames[i], 0.99));
   }
-  if (percentile(g_frames[1], 0.5) > 0)
+  if (scroll_frames::percentile(g_frames[1], 0.5) > 0)
     std::printf("scroll median: cards / plain list: %.2f\n",
-                percentile(g_frames[0], 0.5) / percentile(g_frames[1], 0.5));
+                scroll_frames::percentile(g_frames[0], 0.5) / scroll_frames::percentile(g_frames[1], 0.5));
   std::fflush(stdout);
   benchmark::Shutdown();
   g_world.reset();

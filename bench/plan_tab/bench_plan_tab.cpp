@@ -9,7 +9,7 @@
 #include "pager/mark_plan/mark_plan_page_logic.h"
 #include "pager/mark_plan/search_draw_controller.h"
 #include "qml_page_harness.h"
-#include "frame_bench.h"
+#include "scroll_frames.h"
 #include "ratio_reporter.h"
 
 #include "base/util/date_util.h"
@@ -138,7 +138,7 @@ void scrollBench(benchmark::State& state, int which) {
   QElapsedTimer timer;
   for (auto _ : state) {
     timer.start();
-    scrollFrame(list, kStep);
+    scroll_frames::scrollFrame(list, kStep);
     g_frames[which].push_back(double(timer.nsecsElapsed()) / 1e6);
   }
 }
@@ -195,8 +195,8 @@ int main(int argc, char** argv) {
   ratio("keystroke: drawer / recipe search", "drawer/search_keystroke", "peer/recipe_search");
   const char* names[] = {"calendar", "tag view", "plain list"};
   for (int i = 0; i < 3; ++i)
-    std::printf("%s scroll frames: median %.2f ms, p99 %.2f ms\n", names[i], percentile(g_frames[i], 0.5),
-                percentile(g_frames[i], 0.99));
+    std::printf("%s scroll frames: median %.2f ms, p99 %.2f ms\n", names[i], scroll_frames::percentile(g_frames[i], 0.5),
+                scroll_frames::percentile(g_frames[i], 0.99));
   std::fflush(stdout);
   benchmark::Shutdown();
   g_world.reset();

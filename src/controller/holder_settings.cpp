@@ -4,6 +4,8 @@
 #include "data/settings/kv_data.h"
 #include "data/settings/no_sql_data.h"
 
+#include <stdexcept>
+
 RecipeListSortType StoredHolderSettings::recipeListSortType() const { return KVData::instance().recipeListSortType(); }
 bool StoredHolderSettings::isBuyTodoTypeFood() const { return KVData::instance().isBuyTodoTypeFood(); }
 void StoredHolderSettings::setIsBuyTodoTypeFood(bool value) { KVData::instance().setIsBuyTodoTypeFood(value); }
@@ -25,3 +27,21 @@ bool StoredHolderSettings::isExpiringOpen() const { return NoSqlData::instance()
 void StoredHolderSettings::setIsExpiringOpen(bool value) {
   runDetached(NoSqlData::instance().setIsExpiringOpen(value));
 }
+RecipeListShowType StoredHolderSettings::recipeListShowType() const { return KVData::instance().recipeListShowType(); }
+double StoredHolderSettings::homeGridRecipeSize() const {
+  // Without a stored size its default needs the window's grid width, which the page has and
+  // this may not: the page then takes the size class's width.
+  try {
+    return NoSqlData::instance().homeGridRecipeSize();
+  } catch (const std::logic_error&) {
+    return 0;
+  }
+}
+std::optional<QString> StoredHolderSettings::homeSelectTag() const { return NoSqlData::instance().homeSelectTag(); }
+void StoredHolderSettings::setHomeSelectTag(const std::optional<QString>& uid) {
+  runDetached(NoSqlData::instance().setHomeSelectTag(uid));
+}
+QStringList StoredHolderSettings::searchHistory() const { return KVData::instance().getSearchHistory(); }
+void StoredHolderSettings::saveSearchHistory(const QString& word) { KVData::instance().saveSearchHistory(word); }
+void StoredHolderSettings::clearSearchHistory() { KVData::instance().clearSearchHistory(); }
+void StoredHolderSettings::switchOnRootMode() { runDetached(NoSqlData::instance().setIsRoot(true)); }

@@ -2,7 +2,11 @@
 
 #include "data/settings/settings_enums.h"
 
+#include <QString>
+#include <QStringList>
 #include <QtGlobal>
+
+#include <optional>
 
 // The preferences the state holders read and write, behind one small interface so a
 // session's holders can be built over fakes in tests.
@@ -23,6 +27,17 @@ public:
   virtual void setIsExpiredOpen(bool value) = 0;
   [[nodiscard]] virtual bool isExpiringOpen() const = 0;
   virtual void setIsExpiringOpen(bool value) = 0;
+  // The home recipe list: the layout, the card width of its grid and the tag last chosen.
+  [[nodiscard]] virtual RecipeListShowType recipeListShowType() const = 0;
+  [[nodiscard]] virtual double homeGridRecipeSize() const = 0;
+  [[nodiscard]] virtual std::optional<QString> homeSelectTag() const = 0;
+  virtual void setHomeSelectTag(const std::optional<QString>& uid) = 0;
+  // The search page's recent searches, newest first.
+  [[nodiscard]] virtual QStringList searchHistory() const = 0;
+  virtual void saveSearchHistory(const QString& word) = 0;
+  virtual void clearSearchHistory() = 0;
+  // The hidden root mode of the developer screens; never switched off from the pages.
+  virtual void switchOnRootMode() = 0;
 };
 
 // The program's settings: the device preferences and the per-user key-value box.
@@ -41,6 +56,14 @@ public:
   void setIsExpiredOpen(bool value) override;
   [[nodiscard]] bool isExpiringOpen() const override;
   void setIsExpiringOpen(bool value) override;
+  [[nodiscard]] RecipeListShowType recipeListShowType() const override;
+  [[nodiscard]] double homeGridRecipeSize() const override;
+  [[nodiscard]] std::optional<QString> homeSelectTag() const override;
+  void setHomeSelectTag(const std::optional<QString>& uid) override;
+  [[nodiscard]] QStringList searchHistory() const override;
+  void saveSearchHistory(const QString& word) override;
+  void clearSearchHistory() override;
+  void switchOnRootMode() override;
 };
 
 // Settings held in memory (tests, benchmarks), with the stored defaults.
@@ -69,4 +92,22 @@ public:
   void setIsExpiredOpen(bool value) override { expiredOpen = value; }
   [[nodiscard]] bool isExpiringOpen() const override { return expiringOpen; }
   void setIsExpiringOpen(bool value) override { expiringOpen = value; }
+  RecipeListShowType showType = RecipeListShowType::grid;
+  double gridRecipeSize = 0;
+  std::optional<QString> selectTag;
+  // Kept as stored: at most 7 words, newest first.
+  QStringList history;
+  [[nodiscard]] RecipeListShowType recipeListShowType() const override { return showType; }
+  [[nodiscard]] double homeGridRecipeSize() const override { return gridRecipeSize; }
+  [[nodiscard]] std::optional<QString> homeSelectTag() const override { return selectTag; }
+  void setHomeSelectTag(const std::optional<QString>& uid) override { selectTag = uid; }
+  [[nodiscard]] QStringList searchHistory() const override { return history; }
+  void saveSearchHistory(const QString& word) override {
+    history.removeAll(word);
+    history.prepend(word);
+    while (history.size() > 7) history.removeLast();
+  }
+  void clearSearchHistory() override { history.clear(); }
+  bool rootMode = false;
+  void switchOnRootMode() override { rootMode = true; }
 };

@@ -64,6 +64,8 @@ public:
   static QVariantMap toRow(const ShowRecipeInfo& row);
 
   [[nodiscard]] PagerState pagerState() const { return m_pagerState; }
+  // The session's settings, for the pages over this holder.
+  [[nodiscard]] IHolderSettings& settings() const { return m_ctx.settings; }
   [[nodiscard]] const QList<ShowRecipeRow>& showRecipeList() const { return m_showRecipeList; }
   [[nodiscard]] const QList<TagEntry>& tagRecipeMap() const { return m_tagRecipeMap; }
   [[nodiscard]] QList<TagEntry>& tagRecipeMap() { return m_tagRecipeMap; }

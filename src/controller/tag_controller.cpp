@@ -37,7 +37,10 @@ void TagController::setPagerState(PagerState state) {
   Q_EMIT pagerStateChanged();
 }
 
-void TagController::refreshTagList() { m_tagModel.setList(getMapTagListAll(), &TagController::toRow); }
+void TagController::refreshTagList() {
+  m_tagModel.setList(getMapTagListAll(), &TagController::toRow);
+  Q_EMIT treeChanged();
+}
 
 void TagController::load() {
   setPagerState(PagerState::loading);

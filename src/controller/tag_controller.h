@@ -37,6 +37,8 @@ public:
 
   [[nodiscard]] PagerState pagerState() const { return m_pagerState; }
   [[nodiscard]] const QList<TagInfo>& tagList() const { return m_tagList; }
+  // The held tree itself, for the sort page, which moves tags in it and stores each move.
+  [[nodiscard]] QList<TagInfo>& mutableTagList() { return m_tagList; }
   RowListModel* tagModel() { return &m_tagModel; }
   // Rebuilds the views of the tree (after a caller changed a tag in place).
   Q_INVOKABLE void refreshTagList();
@@ -85,6 +87,8 @@ public:
 
 Q_SIGNALS:
   void pagerStateChanged();
+  // The tree or a tag in it changed (names, order, counts); the tag screens rebuild from it.
+  void treeChanged();
   // For the tag picker, which follows changed and deleted tags while it is open.
   void tagUpdated(const TagInfo& tag);
   void tagRemoved(const TagInfo& tag);

@@ -1,7 +1,9 @@
 #include "controller/tag_dialog_logic.h"
 
+#include "app/i18n/language_info.h"
 #include "controller/recipe_controller.h"
 #include "data/info/info_tr.h"
+#include "data/settings/no_sql_data.h"
 
 using namespace Qt::StringLiterals;
 
@@ -122,4 +124,39 @@ void TagDialogLogic::addRecommendedSet(LanguageType language) {
       m_tags.addTag(child, AddTagType::TAG_SON);
     }
   }
+}
+
+QStringList TagDialogLogic::tagMenuItemsOf(const QString& uid) const {
+  const TagInfo* tag = m_tags.getTagPrioritizeMemory(uid);
+  return tag ? tagMenuItems(*tag) : QStringList();
+}
+
+QString TagDialogLogic::tagNameOf(const QString& uid) const {
+  const TagInfo* tag = m_tags.getTagPrioritizeMemory(uid);
+  return tag ? tag->tagName : QString();
+}
+
+QString TagDialogLogic::addTagTitle(int kind, const QString& parentName) const {
+  return addDialogTitle(kind == 1 ? AddTagType::TAG_SON : AddTagType::TAG, parentName);
+}
+
+void TagDialogLogic::addTagNamed(int kind, const QString& text, const QString& parentId) {
+  addTagFromDialog(kind == 1 ? AddTagType::TAG_SON : AddTagType::TAG, text, parentId);
+}
+
+void TagDialogLogic::deleteTagOf(const QString& uid) {
+  const TagInfo* tag = m_tags.getTagPrioritizeMemory(uid);
+  if (!tag) return;
+  deleteTagWithChildren(*tag);
+}
+
+void TagDialogLogic::addRecommendedForAppLanguage() {
+  addRecommendedSet(LanguageInfo::init(NoSqlData::instance().languageType()).languageType);
+}
+
+QVariantList TagDialogLogic::topTags() const {
+  QVariantList out;
+  for (const TagInfo& top : m_tags.tagList())
+    out << QVariantMap{{QStringLiteral("uid"), top.uid}, {QStringLiteral("name"), top.tagName}};
+  return out;
 }

@@ -41,6 +41,20 @@ public:
   [[nodiscard]] static QList<RecommendedTag> recommendedSet(LanguageType language);
   void addRecommendedSet(LanguageType language);
 
+  // The same for the tag screens, by uid ("" or a gone tag does nothing).
+  [[nodiscard]] Q_INVOKABLE QStringList tagMenuItemsOf(const QString& uid) const;
+  [[nodiscard]] Q_INVOKABLE QString tagNameOf(const QString& uid) const;
+  // kind: 0 a top tag, 1 a child of parentId.
+  [[nodiscard]] Q_INVOKABLE QString addTagTitle(int kind, const QString& parentName) const;
+  Q_INVOKABLE void addTagNamed(int kind, const QString& text, const QString& parentId = {});
+  Q_INVOKABLE QString renameTagNamed(const QString& tagUid, const QString& text) { return renameTag(tagUid, text); }
+  Q_INVOKABLE void deleteTagOf(const QString& uid);
+  // The recommended set of the app's language.
+  Q_INVOKABLE void addRecommendedForAppLanguage();
+  // The top tags as {uid, name}, for the parent choice.
+  [[nodiscard]] Q_INVOKABLE QVariantList topTags() const;
+  Q_INVOKABLE void afterTagSortDone() { afterTagSort(); }
+
 private:
   TagController& m_tags;
   RecipeController& m_recipes;

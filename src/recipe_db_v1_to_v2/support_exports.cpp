@@ -9,6 +9,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QFileInfo>
 #include <QThread>
 
@@ -87,7 +89,20 @@ void snapshotDatabase(const QString& dbPath, const QString& target) {
 
 QString v1UserText() {
   const auto text = KVData::instance().getV1UserText();
-  return text && !text->isEmpty() ? *text : u"null_data"_s;
+  if (!text || text->isEmpty()) return u"null_data"_s;
+  // The export goes to other people: the sign-in secrets stay out of it. A text that is not a
+  // JSON object cannot be told apart, so none of it goes.
+  QJsonParseError error{};
+  QJsonDocument doc = QJsonDocument::fromJson(text->toUtf8(), &error);
+  if (error.error != QJsonParseError::NoError || !doc.isObject()) return u"null_data"_s;
+  QJsonObject user = doc.object();
+  for (const QString& key : user.keys()) {
+    const QString lower = key.toLower();
+    if (lower.contains(u"token"_s) || lower.contains(u"password"_s) || lower.contains(u"pwd"_s) ||
+        lower.contains(u"secret"_s))
+      user.remove(key);
+  }
+  return QString::fromUtf8(QJsonDocument(user).toJson(QJsonDocument::Compact));
 }
 
 QString buildV1Zip(const QString& v1Root) {

@@ -381,6 +381,14 @@ private slots:
     QVERIFY(names.contains(u"img/c1.jpg"_s));
     QVERIFY(names.contains(u"database.db"_s));
     QCOMPARE(names.last(), u"user.json"_s);
+    // The stored version-1 user goes out without its sign-in secrets.
+    KVData::instance().saveUserJson(uR"({"id":7,"name":"Ann","token":"t0k","password":"pw","accessToken":"a"})"_s);
+    const QByteArray user = zipEntry(SupportExports::buildV1Zip(v1Root()), u"user.json"_s);
+    QVERIFY2(user.contains("\"name\":\"Ann\"") && !user.contains("t0k") && !user.contains("pw") &&
+                 !user.contains("accessToken"),
+             user.constData());
+    KVData::instance().saveUserJson(u"not json token=t0k"_s);
+    QCOMPARE(zipEntry(SupportExports::buildV1Zip(v1Root()), u"user.json"_s), QByteArray("null_data"));
 
     f.db().recipeDao().queryAllShowRecipe();  // opens the database file
     const QString id = QString::number(f.controller().user()->id);

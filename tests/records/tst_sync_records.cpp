@@ -245,7 +245,8 @@ private Q_SLOTS:
               [&](const TagInfo& a, const TagInfo& b) { return TagInfo::planInfoCompare(a, b, parentIndex) < 0; });
     QStringList order;
     for (const auto& t : tags) order << t.uid;
-    QCOMPARE(order, (QStringList{u"zero"_s, u"orphan"_s, u"neg"_s, u"A"_s, u"a2"_s, u"a1"_s, u"B"_s}));
+    // Only a missing key (the orphan's parent) sorts first; "0" is 0, as after a renumbering.
+    QCOMPARE(order, (QStringList{u"orphan"_s, u"neg"_s, u"zero"_s, u"A"_s, u"a2"_s, u"a1"_s, u"B"_s}));
   }
 
   void tagCopyValKeepsIdentity() {

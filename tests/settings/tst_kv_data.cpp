@@ -220,6 +220,21 @@ private Q_SLOTS:
     QCOMPARE(d.getSearchHistory(), QStringList());
   }
 
+  // The separator inside a word: stored escaped, read back whole; an older plain value reads
+  // as before.
+  void searchHistoryWordsWithTheSeparator() {
+    SettingsFixture f;
+    auto& d = kv();
+    d.saveSearchHistory(u"a&b"_s);
+    d.saveSearchHistory(u"100%"_s);
+    d.saveSearchHistory(u"%26"_s);
+    QCOMPARE(d.getSearchHistory(), (QStringList{u"%26"_s, u"100%"_s, u"a&b"_s}));
+    d.saveSearchHistory(u"a&b"_s);  // no duplicate
+    QCOMPARE(d.getSearchHistory(), (QStringList{u"a&b"_s, u"%26"_s, u"100%"_s}));
+    storeRaw(u"search_history"_s, u"old&words"_s);
+    QCOMPARE(d.getSearchHistory(), (QStringList{u"old"_s, u"words"_s}));
+  }
+
   void readAfterWriteAndPersistence() {
     SettingsFixture f;
     auto& d = kv();

@@ -4,7 +4,7 @@
 #include "app/session/session_parts.h"
 #include "base/service/refresh_hub.h"
 #include "card_world.h"
-#include "pager/recipe_list/recipe_list_logic.h"
+#include "pager/recipe_list/recipe_list_page_logic.h"
 #include "view/widget/recipe_list/recipe_star_state.h"
 #include "qml_page_harness.h"
 
@@ -38,6 +38,30 @@ void store(CardWorld& world, const QList<Recipe>& recipes) {
   world.h->recipes.load();
 }
 
+// A tag tree with links: each tag's name, its parent's name (empty: a top tag) and the
+// recipes filed under it. Loads both holders.
+struct TagSpec {
+  QString name;
+  QString parent;
+  QStringList recipeIds;
+};
+QHash<QString, QString> storeTags(CardWorld& world, const QList<TagSpec>& specs) {
+  QHash<QString, QString> uidOf;
+  int key = 100;
+  for (const TagSpec& spec : specs) {
+    TagInfo t = TagInfo::newData(spec.name, QString::number(key += 100), spec.parent.isEmpty() ? 0 : 1,
+                                 spec.parent.isEmpty() ? std::nullopt : std::optional(uidOf.value(spec.parent)));
+    world.db->tagDao().addBean(t);
+    uidOf.insert(spec.name, t.uid);
+  }
+  world.h->tags.load();
+  for (const TagSpec& spec : specs)
+    for (const QString& recipe : spec.recipeIds) world.h->tags.linkRecipeTag(recipe, uidOf.value(spec.name));
+  world.h->tags.load();
+  world.h->recipes.load();
+  return uidOf;
+}
+
 QStringList shownUids(QAbstractItemModel& model) {
   QStringList uids;
   for (int i = 0; i < model.rowCount(); ++i) uids << model.data(model.index(i, 0), model.roleNames().key("uid")).toString();
@@ -54,87 +78,301 @@ private:
     std::unique_ptr<QmlPageHarness> harness = std::make_unique<QmlPageHarness>();
     std::unique_ptr<CardWorld> world = std::make_unique<CardWorld>();
     std::unique_ptr<QObject> page;
-    RecipeListLogic* logic = nullptr;
+    RecipeListPageLogic* logic = nullptr;
     QQuickItem* list = nullptr;
+    QHash<QString, QString> tagUids;
 
-    explicit Loaded(const QList<Recipe>& recipes) {
+    // withTags: two tags, T1 over the first half of the recipes and T2 over the rest, with an
+    // empty tag between them.
+    explicit Loaded(const QList<Recipe>& recipes, RecipeListShowType layout = RecipeListShowType::list,
+                    bool withTags = false) {
+      world->settings.showType = layout;
       store(*world, recipes);
+      if (withTags) {
+        QStringList first, second;
+        for (int i = 0; i < recipes.size(); ++i) (i < recipes.size() / 2 ? first : second) << recipes[i].id;
+        tagUids = storeTags(*world, {{u"T1"_s, {}, first}, {u"Empty"_s, {}, {}}, {u"T2"_s, {}, second}});
+      }
       harness->provide<SessionParts>(std::make_shared<WorldSession>(*world));
       page = harness->load(u"pager/recipe_list/RecipeListPage.qml"_s);
       if (!page) return;
-      logic = page->property("logic").value<RecipeListLogic*>();
-      list = page->findChild<QQuickItem*>(u"recipeList"_s);
+      logic = page->property("logic").value<RecipeListPageLogic*>();
+      list = QmlPageHarness::findItem(item(), u"recipeList"_s);
     }
-    [[nodiscard]] QString emptyHint() const {
-      auto* hint = page->findChild<QQuickItem*>(u"emptyHint"_s);
-      return hint && hint->isVisible() ? hint->property("text").toString() : QString();
+    [[nodiscard]] QQuickItem* item() const { return qobject_cast<QQuickItem*>(page.get()); }
+    // Shown: visible up to the page.
+    [[nodiscard]] bool shown(const QString& name) const {
+      QQuickItem* found = QmlPageHarness::findItem(item(), name);
+      return found && found->isVisible();
+    }
+    // The made row delegates of the "全部" list.
+    [[nodiscard]] QList<QQuickItem*> rows() const {
+      QList<QQuickItem*> out;
+      auto* content = list->property("contentItem").value<QQuickItem*>();
+      for (auto* d : content->childItems())
+        if (d->property("uid").isValid() && d->isVisible()) out << d;
+      return out;
+    }
+    void resize(int width) {
+      item()->window()->resize(width, 600);
+      item()->setWidth(width);
+      harness->settle();
+    }
+    // Runs the first button of an empty view.
+    void tapButton(const QString& view) const {
+      QQuickItem* found = QmlPageHarness::findItem(item(), view);
+      QJSValue onTap = found->property("buttons").value<QJSValue>().property(0).property(u"onTap"_s);
+      onTap.call();
     }
   };
 
 private Q_SLOTS:
   void showsTheRowsWithoutWarnings() {
-    Loaded t({{u"a"_s, u"番茄炒蛋"_s, true}, {u"b"_s, u"Pancakes"_s}});
+    Loaded t({{u"a"_s, u"番茄炒蛋"_s, true}, {u"b"_s, u"Pancakes"_s}}, RecipeListShowType::list);
     QVERIFY2(t.page, qPrintable(t.harness->problems().join(u'\n')));
     QVERIFY(t.logic);
-    QCOMPARE(t.logic->recipes(), &t.world->h->recipes);  // the session's holder, through Session
+    QCOMPARE(t.logic->recipes(), &t.world->h->recipes);  // the session's holders, through Session
+    QCOMPARE(t.logic->tags(), &t.world->h->tags);
     SL_VERIFY_NO_QML_PROBLEMS(*t.harness);
     QCOMPARE(t.logic->totalCount(), 2);
     QCOMPARE(t.list->property("count").toInt(), 2);
-    QVERIFY(t.emptyHint().isEmpty());
-    // The delegates were made and got their roles.
-    auto* content = t.list->property("contentItem").value<QQuickItem*>();
-    QVERIFY(content);
+    QVERIFY(!t.shown(u"noRecipeView"_s));
+    // The delegates were made and got their rows.
     QStringList names;
-    // The rows' delegates (the content also holds the focus highlight).
-    for (auto* delegate : content->childItems())
-      if (delegate->property("uid").isValid()) names << delegate->property("name").toString();
+    for (auto* delegate : t.rows()) names << delegate->property("info").toMap().value(u"recipeNameShow"_s).toString();
     names.sort();
     QCOMPARE(names, (QStringList{u"Pancakes"_s, u"番茄炒蛋"_s}));
   }
 
-  void emptyNotebookAndEmptyFilterShowDifferentHints() {
-    Loaded empty({});
-    QVERIFY2(empty.page, qPrintable(empty.harness->problems().join(u'\n')));
-    QVERIFY(empty.logic->isEmpty());
-    QVERIFY(!empty.emptyHint().isEmpty());
-    const QString noRecipes = empty.emptyHint();
-    SL_VERIFY_NO_QML_PROBLEMS(*empty.harness);
-    empty.page.reset();
-    empty.harness.reset();
-
-    Loaded some({{u"a"_s, u"Soup"_s}});
-    QVERIFY2(some.page, qPrintable(some.harness->problems().join(u'\n')));
-    QVERIFY(some.emptyHint().isEmpty());
-    some.logic->setFilterText(u"cake"_s);
-    QVERIFY(some.logic->isFilteredEmpty());
-    QVERIFY(!some.emptyHint().isEmpty());
-    QVERIFY(some.emptyHint() != noRecipes);
-    SL_VERIFY_NO_QML_PROBLEMS(*some.harness);
-  }
-
-  void filterMatchesNameOrPinyin_data() {
-    QTest::addColumn<QString>("filter");
-    QTest::addColumn<QStringList>("shown");
-    QTest::newRow("all") << QString() << QStringList{u"a"_s, u"b"_s, u"c"_s};
-    QTest::newRow("blank is all") << u"  "_s << QStringList{u"a"_s, u"b"_s, u"c"_s};
-    QTest::newRow("name, any case") << u"PAN"_s << QStringList{u"b"_s};
-    QTest::newRow("pinyin") << u"fanqie"_s << QStringList{u"a"_s};
-    QTest::newRow("han") << u"炒"_s << QStringList{u"a"_s};
-    QTest::newRow("none") << u"xyz"_s << QStringList{};
-  }
-  void filterMatchesNameOrPinyin() {
-    QFETCH(QString, filter);
-    QFETCH(QStringList, shown);
-    Loaded t({{u"a"_s, u"番茄炒蛋"_s, false, u"fanqiechaodan"_s}, {u"b"_s, u"Pancakes"_s}, {u"c"_s, u"Soup"_s}});
+  // No recipe: "全部" shows the no-recipe view, whose button adds one; no tag: the tag view
+  // shows the no-tag view, whose button asks for the tag page; no bar and no floating button.
+  void emptyViews() {
+    Loaded t({});
     QVERIFY2(t.page, qPrintable(t.harness->problems().join(u'\n')));
-    auto* field = t.page->findChild<QQuickItem*>(u"filterField"_s);
-    QVERIFY(field);
-    field->setProperty("text", filter);  // through the page's binding, as typing does
-    QCOMPARE(t.logic->filterText(), filter);
-    QStringList uids = shownUids(*t.logic->model());
-    uids.sort();  // the order is the holder's list order
-    QCOMPARE(uids, shown);
-    QCOMPARE(t.list->property("count").toInt(), shown.size());
+    QVERIFY(t.logic->isEmpty());
+    QVERIFY(t.shown(u"noRecipeView"_s));
+    QVERIFY(!t.shown(u"tagBar"_s));
+    QVERIFY(!t.shown(u"tagFab"_s));
+    QSignalSpy added(t.page.get(), SIGNAL(addRecipe()));
+    t.tapButton(u"noRecipeView"_s);
+    QCOMPARE(added.size(), 1);
+    QSignalSpy tagPage(t.page.get(), SIGNAL(openTagPage(int)));
+    t.logic->initOk();
+    t.logic->onTagClick(u"none"_s);  // not a tag: nothing changes
+    QCOMPARE(t.logic->contentType(), int(RecipeListPageLogic::All));
+    t.world->settings.selectTag = u"x"_s;  // the tag view, as after a restart
+    t.logic->initOk();
+    t.harness->settle();
+    QVERIFY(t.shown(u"noTagView"_s));
+    t.tapButton(u"noTagView"_s);
+    QCOMPARE(tagPage.size(), 1);
+    QCOMPARE(tagPage.at(0).at(0).toInt(), 1);
+    SL_VERIFY_NO_QML_PROBLEMS(*t.harness);
+  }
+
+  // The bar's gaps: a top tag after another entry is set off by 24 when its own child follows
+  // or a child comes before it; the first chip never is.
+  void barGaps_data() {
+    QTest::addColumn<QList<int>>("levels");
+    QTest::addColumn<QList<bool>>("gaps");
+    QTest::newRow("tops only") << QList<int>{0, 0, 0} << QList<bool>{false, false, false};
+    QTest::newRow("first with child") << QList<int>{0, 1, 0} << QList<bool>{false, false, true};
+    QTest::newRow("top with child after a top") << QList<int>{0, 0, 1} << QList<bool>{false, true, false};
+    QTest::newRow("top after a child") << QList<int>{0, 1, 1, 0, 0} << QList<bool>{false, false, false, true, false};
+    QTest::newRow("two groups") << QList<int>{0, 1, 0, 1} << QList<bool>{false, false, true, false};
+  }
+  void barGaps() {
+    QFETCH(QList<int>, levels);
+    QFETCH(QList<bool>, gaps);
+    QList<TagInfo> flat;
+    for (int level : levels) {
+      TagInfo t;
+      t.level = level;
+      flat << t;
+    }
+    QList<bool> got;
+    for (const TagBarChip& chip : TagBarModel::chips(flat)) got << chip.gapBefore;
+    QCOMPARE(got, gaps);
+  }
+
+  // A tag without recipes keeps its section index: the next tag's chip scrolls to the right
+  // section, and its empty header takes no room.
+  void sectionIndexWithEmptyTags() {
+    QmlPageHarness harness;
+    CardWorld world;
+    const QStringList ids = world.addRecipes(3);
+    world.h->recipes.load();
+    const auto uid = storeTags(world, {{u"A"_s, {}, {ids[0], ids[1]}}, {u"B"_s, {}, {}}, {u"C"_s, {}, {ids[2]}}});
+    RecipeListPageLogic logic;
+    logic.setRecipes(&world.h->recipes);
+    logic.setTags(&world.h->tags);
+    QCOMPARE(logic.sections()->count(), 3 + 3);  // three headers, three rows
+    QCOMPARE(logic.gridSections()->count(), 3);
+    QCOMPARE(logic.headerRow(1), 3);  // B's header follows A's two rows
+    QCOMPARE(logic.headerRow(2), 4);
+    QVERIFY(!logic.noTaggedRecipe());
+    QSignalSpy scrolls(&logic, &RecipeListPageLogic::scrollToSectionRequested);
+    logic.onTagClick(uid[u"C"_s]);
+    QCOMPARE(scrolls.size(), 1);
+    QCOMPARE(scrolls.at(0).at(0).toInt(), 2);
+    QCOMPARE(logic.selectedTagUid(), uid[u"C"_s]);
+    QCOMPARE(world.settings.selectTag, std::optional(uid[u"C"_s]));
+    logic.setSectionGeometry(50, 100, 0);
+    QCOMPARE(logic.sectionOffsets(), (QList<double>{0, 250, 250}));
+    logic.setSectionGeometry(50, 100, 2);  // cards two to a row
+    QCOMPARE(logic.sectionOffsets(), (QList<double>{0, 150, 150}));
+  }
+
+  void currentSection_data() {
+    QTest::addColumn<QList<double>>("offsets");
+    QTest::addColumn<double>("line");
+    QTest::addColumn<int>("current");
+    const QList<double> three{0, 300, 600};
+    QTest::newRow("first header at the line") << three << 0.0 << 0;
+    QTest::newRow("inside the first") << three << 120.0 << 0;
+    QTest::newRow("second header just below") << three << 299.0 << 0;
+    QTest::newRow("second header on the line") << three << 300.0 << 0;
+    QTest::newRow("inside the second") << three << 301.0 << 1;
+    QTest::newRow("past every header") << three << 700.0 << -1;
+    QTest::newRow("an empty section before the next") << QList<double>{0, 300, 300} << 250.0 << 0;
+    QTest::newRow("no sections") << QList<double>{} << 10.0 << -1;
+  }
+  void currentSection() {
+    QFETCH(QList<double>, offsets);
+    QFETCH(double, line);
+    QFETCH(int, current);
+    QCOMPARE(RecipeListPageLogic::currentSection(offsets, line), current);
+  }
+
+  // The bar follows the scrolled sections, except while a chip tap's guard is on: then the
+  // first scroll after the guard brings the chosen chip (not the section's) into view.
+  void barFollowsTheScrollAfterTheGuard() {
+    QmlPageHarness harness;
+    CardWorld world;
+    const QStringList ids = world.addRecipes(3);
+    world.h->recipes.load();
+    const auto uid = storeTags(world, {{u"A"_s, {}, {ids[0]}}, {u"A1"_s, u"A"_s, {ids[1]}}, {u"C"_s, {}, {ids[2]}}});
+    RecipeListPageLogic logic;
+    logic.setClickGuardMs(30);
+    logic.setRecipes(&world.h->recipes);
+    logic.setTags(&world.h->tags);
+    logic.setSectionGeometry(50, 100, 0);  // headers at 0, 150, 300
+    QSignalSpy bar(&logic, &RecipeListPageLogic::barScrollRequested);
+    const auto chipOf = [&](const QString& name) {
+      for (int i = 0; i < logic.bar()->count(); ++i)
+        if (logic.bar()->rows().at(i).tag.uid == uid[name]) return i;
+      return -1;
+    };
+
+    logic.onListScrolled(200);  // inside A1, nothing chosen: the bar follows
+    QCOMPARE(bar.size(), 1);
+    QCOMPARE(bar.takeFirst().at(0).toInt(), chipOf(u"A1"_s));
+
+    logic.onTagClick(uid[u"C"_s]);  // guarded
+    QVERIFY(logic.clickGuard());
+    logic.onListScrolled(200);
+    QCOMPARE(bar.size(), 0);  // held back
+    QTRY_VERIFY(!logic.clickGuard());
+    logic.onListScrolled(210);
+    QCOMPARE(bar.size(), 1);
+    QCOMPARE(bar.takeFirst().at(0).toInt(), chipOf(u"C"_s));  // the chosen chip
+    logic.onListScrolled(400);  // inside C, the chosen one: nothing
+    QCOMPARE(bar.size(), 0);
+
+    // The picker's choice sets no guard.
+    logic.onTagClick(uid[u"A"_s], true);
+    QVERIFY(!logic.clickGuard());
+  }
+
+  // A saved tag opens the tag view with nothing chosen; none opens "全部", which waits for a
+  // load in progress to end.
+  void startView() {
+    QmlPageHarness harness;
+    CardWorld world;
+    world.addRecipes(2);
+    world.h->recipes.load();
+    {
+      world.settings.selectTag = u"gone-or-not"_s;
+      RecipeListPageLogic logic;
+      logic.setRecipes(&world.h->recipes);
+      logic.initOk();
+      QCOMPARE(logic.contentType(), int(RecipeListPageLogic::Tag));
+      QCOMPARE(logic.selectedTagUid(), QString());
+      logic.onAllClick();
+      QCOMPARE(logic.contentType(), int(RecipeListPageLogic::All));
+      QCOMPARE(world.settings.selectTag, std::nullopt);
+    }
+    {
+      RecipeListPageLogic logic;
+      RecipeController loading(
+          HolderContext{world.daos, *ServiceRegistry::global().find<RefreshHub>(), world.analytics, world.settings});
+      logic.setRecipes(&loading);  // never loaded: still loading
+      world.settings.selectTag = u"x"_s;
+      logic.initOk();
+      logic.onAllClick();
+      QCOMPARE(logic.contentType(), int(RecipeListPageLogic::Tag));  // waits
+      loading.load();
+      QCOMPARE(logic.contentType(), int(RecipeListPageLogic::All));
+      QCOMPARE(world.settings.selectTag, std::nullopt);
+    }
+  }
+
+  // 720 wide: the plain list and the floating button; 721: the two columns and no button.
+  void narrowAndWideAll_data() {
+    QTest::addColumn<int>("width");
+    QTest::addColumn<bool>("twoColumns");
+    QTest::newRow("720") << 720 << false;
+    QTest::newRow("721") << 721 << true;
+  }
+  void narrowAndWideAll() {
+    QFETCH(int, width);
+    QFETCH(bool, twoColumns);
+    Loaded t({{u"a"_s, u"Soup"_s}, {u"b"_s, u"Bread"_s}}, RecipeListShowType::list, true);
+    QVERIFY2(t.page, qPrintable(t.harness->problems().join(u'\n')));
+    t.resize(width);
+    QCOMPARE(t.shown(u"allTwoColumns"_s), twoColumns);
+    QCOMPARE(t.shown(u"recipeList"_s), !twoColumns);
+    QCOMPARE(t.shown(u"tagFab"_s), !twoColumns);
+    QVERIFY(t.shown(u"tagBar"_s));
+    SL_VERIFY_NO_QML_PROBLEMS(*t.harness);
+  }
+
+  // Every body, list and grid, "全部" and by tag, builds without a warning and goes to its top.
+  void eachBodyJumpsToTop_data() {
+    QTest::addColumn<bool>("grid");
+    QTest::addColumn<bool>("byTag");
+    QTest::addColumn<QString>("body");
+    QTest::addColumn<QString>("view");
+    QTest::newRow("all list") << false << false << u"allList"_s << u"recipeList"_s;
+    QTest::newRow("all grid") << true << false << u"allGrid"_s << u"allGrid"_s;
+    QTest::newRow("tag list") << false << true << u"tagList"_s << u"tagSectionList"_s;
+    QTest::newRow("tag grid") << true << true << u"tagGrid"_s << u"tagSectionGrid"_s;
+  }
+  void eachBodyJumpsToTop() {
+    QFETCH(bool, grid);
+    QFETCH(bool, byTag);
+    QFETCH(QString, body);
+    QFETCH(QString, view);
+    QList<Recipe> rows;
+    for (int i = 0; i < 120; ++i) rows.append({u"r"_s + QString::number(i), u"菜谱 "_s + QString::number(i)});
+    Loaded t(rows, grid ? RecipeListShowType::grid : RecipeListShowType::list, true);
+    QVERIFY2(t.page, qPrintable(t.harness->problems().join(u'\n')));
+    if (byTag) t.logic->onTagClick(t.tagUids.value(u"T1"_s));
+    t.harness->settle();
+    QVERIFY2(t.shown(body), qPrintable(body));
+    auto* flick = QmlPageHarness::findItem(qobject_cast<QQuickItem*>(t.page.get()), view);
+    QVERIFY(flick);
+    QTRY_VERIFY(flick->property("contentHeight").toReal() > flick->height());
+    // Scrolled through step by step, as a wheel does: every step lays the cards out again.
+    const qreal end = flick->property("contentHeight").toReal() - flick->height();
+    for (qreal y = 0; y < end; y += 97) {
+      flick->setProperty("contentY", y);
+      t.harness->settle();
+    }
+    SL_VERIFY_NO_QML_PROBLEMS(*t.harness);
+    flick->setProperty("contentY", 400);
+    QMetaObject::invokeMethod(t.page.get(), "jumpToTop");
+    QTRY_COMPARE(flick->property("contentY").toReal(), 0.0);
     SL_VERIFY_NO_QML_PROBLEMS(*t.harness);
   }
 
@@ -143,7 +381,7 @@ private Q_SLOTS:
   void longListDesktopConventions() {
     QList<Recipe> rows;
     for (int i = 0; i < 1800; ++i) rows.append({u"r"_s + QString::number(i), u"菜谱 "_s + QString::number(i), i % 3 == 0});
-    Loaded t(rows);
+    Loaded t(rows, RecipeListShowType::list);
     QVERIFY2(t.page, qPrintable(t.harness->problems().join(u'\n')));
     QQuickWindow* window = t.list->window();
     auto* bar = t.page->findChild<QQuickItem*>(u"recipeListScrollBar"_s);
@@ -158,7 +396,7 @@ private Q_SLOTS:
     QVERIFY(focus && focus->isVisible());
     QTest::keyClick(window, Qt::Key_PageDown);
     const int afterPage = t.list->property("currentIndex").toInt();
-    QVERIFY2(afterPage > 5, qPrintable(QString::number(afterPage)));
+    QVERIFY2(afterPage >= 4, qPrintable(QString::number(afterPage)));  // a view of 103-high rows
     QVERIFY(t.list->property("contentY").toReal() > 0);
     QTest::keyClick(window, Qt::Key_End);
     t.harness->settle();
@@ -192,7 +430,7 @@ private Q_SLOTS:
     auto* menu = t.page->findChild<QObject*>(u"recipeContextMenu"_s);
     QVERIFY(menu);
     QTRY_VERIFY(menu->property("opened").toBool());
-    QCOMPARE(menu->property("headText").toString(), shownRow->property("name").toString());
+    QCOMPARE(menu->property("headText").toString(), shownRow->property("info").toMap().value(u"recipeNameShow"_s).toString());
     QVERIFY(menu->property("labels").toStringList().contains(u"删除"_s));
     QCOMPARE(opened.size(), 1);  // the right click did not open the recipe as well
     QMetaObject::invokeMethod(menu, "dismiss");
@@ -208,28 +446,16 @@ private Q_SLOTS:
     recipes.updateRecipeTodo(starredId, recipes.isRecipeStarred(starredId) ? std::nullopt
                                                                           : std::optional(MicroTime::fromSeconds(1)));
     t.harness->settle();
-    QCOMPARE(shownRow->property("starred").toBool(), recipes.isRecipeStarred(starredId));
+    QCOMPARE(shownRow->property("info").toMap().value(u"isStarred"_s).toBool(), recipes.isRecipeStarred(starredId));
     QCOMPARE(t.list->property("contentY").toReal(), before);
     QCOMPARE(t.list->property("count").toInt(), 1800);
     SL_VERIFY_NO_QML_PROBLEMS(*t.harness);
   }
 
-  // The search field keeps clear of the window's edges.
-  void searchFieldHasRoom() {
-    Loaded t({{u"a"_s, u"Soup"_s}});
-    QVERIFY2(t.page, qPrintable(t.harness->problems().join(u'\n')));
-    auto* field = t.page->findChild<QQuickItem*>(u"filterField"_s);
-    const QRectF inPage = field->mapRectToItem(qobject_cast<QQuickItem*>(t.page.get()),
-                                               QRectF(0, 0, field->width(), field->height()));
-    QVERIFY(inPage.left() >= 12);
-    QVERIFY(qobject_cast<QQuickItem*>(t.page.get())->width() - inPage.right() >= 12);
-    QVERIFY(inPage.top() >= 4);
-  }
-
   // The page follows its holder: a recipe stored through it shows at once, lists of other ids
   // leave the rows alone, and a session that ends takes the rows along.
   void followsTheHolder() {
-    Loaded t({{u"a"_s, u"Soup"_s}});
+    Loaded t({{u"a"_s, u"Soup"_s}}, RecipeListShowType::list);
     QVERIFY2(t.page, qPrintable(t.harness->problems().join(u'\n')));
     auto& recipes = t.world->h->recipes;
     QSignalSpy resets(t.logic->model(), &QAbstractItemModel::modelReset);
@@ -259,12 +485,12 @@ private Q_SLOTS:
     QmlPageHarness harness;
     CardWorld world;
     store(world, {{u"a"_s, u"Tomato soup"_s}, {u"b"_s, u"Pancakes"_s}, {u"c"_s, u"Soup"_s, false, u"tang"_s}});
-    RecipeListLogic logic;
+    RecipeListPageLogic logic;
     QVERIFY(logic.isEmpty());  // no holder, no rows
     logic.setRecipes(&world.h->recipes);
     QCOMPARE(logic.totalCount(), 3);
     QSignalSpy resets(logic.model(), &QAbstractItemModel::modelReset);
-    QSignalSpy listChanged(&logic, &RecipeListLogic::listChanged);
+    QSignalSpy listChanged(&logic, &RecipeListPageLogic::listChanged);
     for (const QString& typed : {u"s"_s, u"so"_s, u"sou"_s, u"soup"_s}) logic.setFilterText(typed);
     QStringList soups = shownUids(*logic.model());
     soups.sort();

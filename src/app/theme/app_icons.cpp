@@ -26,6 +26,11 @@ QString AppIcons::assetFor(int codePoint) {
   case kHelp: return u"assets/icons/help.svg"_s;
   case kLink: return u"assets/icons/link.svg"_s;
   case kSave: return u"assets/icons/save.svg"_s;
+  case kExpandMore: return u"assets/icons/expand_more.svg"_s;
+  case kDragIndicator: return u"assets/icons/drag_indicator.svg"_s;
+  case kArrowUpward: return u"assets/icons/arrow_upward.svg"_s;
+  case kArrowDownward: return u"assets/icons/arrow_downward.svg"_s;
+  case kDelete: return u"assets/icons/delete_outline.svg"_s;
   default: return {};
   }
 }

@@ -29,6 +29,11 @@ inline constexpr int kHelp = 0xE887;
 // The recipe page's origin buttons and the recipe-file save.
 inline constexpr int kLink = 0xE157;
 inline constexpr int kSave = 0xE161;
+inline constexpr int kExpandMore = 0xE5CF;
+inline constexpr int kDragIndicator = 0xE945;
+inline constexpr int kArrowUpward = 0xE5D8;
+inline constexpr int kArrowDownward = 0xE5DB;
+inline constexpr int kDelete = 0xE872;
 
 // "assets/icons/<name>.svg" for a known code point; empty otherwise.
 QString assetFor(int codePoint);

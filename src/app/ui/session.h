@@ -16,7 +16,7 @@
 // QML's way to the signed-in session: its state holders, the tag dialog state and the user
 // controller as typed properties, null while no session is held. `changed` tells when a
 // session was prepared or ended; the objects are others then and the old ones are gone, so
-// pages bind to these properties (`RecipeListLogic { recipes: Session.recipes }`) and never
+// pages bind to these properties (`RecipeListPageLogic { recipes: Session.recipes }`) and never
 // keep a holder of their own.
 class Session : public QObject {
   Q_OBJECT

@@ -103,11 +103,9 @@ QString TagInfo::getLastSortIndex(const QList<TagInfo>& tags) {
 }
 
 int TagInfo::planInfoCompare(const TagInfo& a, const TagInfo& b, const ParentIndexLookup& parentIndex) {
-  // An absent key and the key "0" both sort first.
+  // An absent key sorts first; "0" is the number 0, which a renumbered list starts with.
   static const mpq_class kSmallest = SortInfo::d(u"-999999999999999999"_s);
-  const auto value = [](const std::optional<QString>& key) {
-    return (!key || *key == u"0"_s) ? kSmallest : SortInfo::d(*key);
-  };
+  const auto value = [](const std::optional<QString>& key) { return !key ? kSmallest : SortInfo::d(*key); };
   const auto primary = [&](const TagInfo& t) -> std::optional<QString> {
     if (t.level == 0) return t.index;
     if (!t.parentId || !parentIndex) return std::nullopt;

@@ -351,23 +351,50 @@ std::optional<OrderedJson> KVData::getBuyTodo() const {
 
 void KVData::saveLastSyncTime(qint64 ms) { store().setInt(kLastSyncTime, ms); }
 
+namespace {
+// A word holding the separator survives a restart: "%" and "&" are stored escaped. Older
+// values hold no escapes and read as before.
+QString escapeHistoryWord(const QString& word) {
+  QString out = word;
+  out.replace(u"%"_s, u"%25"_s);
+  out.replace(u"&"_s, u"%26"_s);
+  return out;
+}
+QString unescapeHistoryWord(const QString& stored) {
+  QString out;
+  out.reserve(stored.size());
+  for (qsizetype i = 0; i < stored.size(); ++i) {
+    const QStringView rest = QStringView(stored).mid(i, 3);
+    if (rest == u"%25") {
+      out += u'%';
+      i += 2;
+    } else if (rest == u"%26") {
+      out += u'&';
+      i += 2;
+    } else {
+      out += stored.at(i);
+    }
+  }
+  return out;
+}
+}  // namespace
+
 QStringList KVData::getSearchHistory() const {
   const auto text = store().getString(kSearchHistory);
   if (!text || text->isEmpty()) return {};
-  return text->split(kHistorySeparator);
+  QStringList words;
+  for (const QString& stored : text->split(kHistorySeparator)) words << unescapeHistoryWord(stored);
+  return words;
 }
 
 void KVData::saveSearchHistory(const QString& word) {
-  const auto text = store().getString(kSearchHistory);
-  if (!text || text->isEmpty()) {
-    store().setString(kSearchHistory, word);
-    return;
-  }
-  QStringList list = text->split(kHistorySeparator);
-  list.removeOne(word);
+  QStringList list = getSearchHistory();
+  list.removeAll(word);
   list.prepend(word);
   while (list.size() > kSearchHistoryMax) list.removeLast();
-  store().setString(kSearchHistory, list.join(kHistorySeparator));
+  QStringList stored;
+  for (const QString& w : list) stored << escapeHistoryWord(w);
+  store().setString(kSearchHistory, stored.join(kHistorySeparator));
 }
 
 void KVData::clearSearchHistory() { store().remove(kSearchHistory); }

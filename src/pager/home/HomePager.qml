@@ -261,6 +261,7 @@ Page {
         RecipeListPage {
             id: recipeList
             onOpenRecipe: function(uid) { logic.openRecipeDetail(uid) }
+            onAddRecipe: logic.addRecipe()
         }
     }
     Connections {

@@ -487,9 +487,10 @@ Item {
                             objectName: "tagButton"
                             symbol: 0xE892
                             buttonStyle: Theme.buttons.cardButtonStyle
+                            // The card stays while the recipe is filed; the tag picker edits its tags.
                             onClicked: {
-                                tagPicker.recipeId = row.uid
-                                tagPicker.routeId = DialogKit.showSelectTagBottomSheet(pagerLogic.tagButtonClicked(row.uid))
+                                pagerLogic.tagButtonClicked(row.uid)
+                                tagPicker.selectRecipeTagOf(row.uid)
                             }
                         }
                     }
@@ -510,21 +511,12 @@ Item {
         z: 2
     }
 
-    // The picker's choice files the recipe; the untagged card follows.
-    QtObject {
+    // The tag picker of an untagged recipe; the card follows the holders once the links are written.
+    TagSelectPop {
         id: tagPicker
-        property string recipeId
-        property int routeId: -1
-    }
-    Connections {
-        target: DialogKit
-        function onClosed(routeId, result) {
-            if (routeId !== tagPicker.routeId)
-                return
-            tagPicker.routeId = -1
-            if (result && result.uid)
-                pagerLogic.fileRecipeTag(tagPicker.recipeId, result.uid)
-        }
+        tags: page.tags
+        recipes: page.recipes
+        dialogs: DialogKit
     }
 
     FloatMenu {

@@ -54,6 +54,7 @@ public:
 Q_SIGNALS:
   void indexChanged();
   void searchTextChanged();
+  void searchRequested(const QString& text);
   // Home was tapped while it shows: the home page scrolls its shown list to the top.
   void homeTappedAgain();
   // The plan tab should show its theme-colour card (the main window hands this to the tab).

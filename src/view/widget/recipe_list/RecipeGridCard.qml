@@ -46,16 +46,14 @@ Item {
                 width: parent.width
                 height: card.hasBottom ? card.imageHeight : card.height - nameLine.height - 6
 
-                Image {
+                // Through the picture provider: a missing or unreachable cover leaves the
+                // tile empty instead of logging a warning per card.
+                MyImageWidget {
                     id: cover
                     objectName: "cardCover"
                     anchors.fill: parent
-                    asynchronous: true
-                    fillMode: Image.PreserveAspectCrop
-                    // Decoded at the shown size, not the file's.
-                    sourceSize: Qt.size(Math.ceil(width), Math.ceil(height))
-                    source: PictureRefs.url(card.imageUri)
                     clip: true
+                    info: ImageInfos.userImage(card.imageUri, Math.ceil(width), Math.ceil(height))
                 }
             }
             Label {

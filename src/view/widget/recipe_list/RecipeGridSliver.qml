@@ -53,7 +53,9 @@ Item {
         // The view covers only the visible stretch and shows the rows that belong there.
         y: sliver.padding + Math.min(sliver.visibleTop, Math.max(0, sliver.height - 2 * sliver.padding - height))
         height: Math.max(0, Math.min(sliver.visibleHeight, sliver.height - 2 * sliver.padding))
-        contentY: y - sliver.padding + originY
+        // Cells of one size put no origin shift in: binding to originY as well fed the view's
+        // own layout back into its position (a binding loop while scrolling).
+        contentY: y - sliver.padding
         interactive: false
         model: sliver.model
         cellWidth: gridMetrics.count > 0 ? width / gridMetrics.count : width

@@ -12,16 +12,9 @@ ListView {
     property bool preferenceShowCount: true
     property bool groupSingle: true
 
+    // The screen that shows the list answers both.
     signal tagClicked(string uid)
     signal tagLongClicked(string uid, point windowPos)
-
-    // The tag's recipe list and the tag menu come with the tag screens.
-    function openStandIn(screen, uid) {
-        Navigator.openPage(Qt.resolvedUrl("../../../pager/fallback/ComingSoonPage.qml"),
-                           { routeName: screen, routeArguments: { uid: uid } })
-    }
-    onTagClicked: function(uid) { openStandIn("tagRecipes", uid) }
-    onTagLongClicked: function(uid, windowPos) { openStandIn("tagLongClick", uid) }
 
     leftMargin: isLeftPadding ? 8 : 0
     rightMargin: 8
@@ -52,6 +45,11 @@ ListView {
                 font.weight: 300
                 text: group.parentChip.name !== undefined ? group.parentChip.name : ""
                 onClicked: view.tagClicked(group.parentChip.uid)
+                onPressAndHold: view.tagLongClicked(group.parentChip.uid, mapToItem(null, width / 2, height / 2))
+                TapHandler {
+                    acceptedButtons: Qt.RightButton
+                    onTapped: (point) => view.tagLongClicked(group.parentChip.uid, parent.mapToItem(null, point.position))
+                }
             }
             Flow {
                 width: parent.width

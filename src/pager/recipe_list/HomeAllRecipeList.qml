@@ -1,0 +1,98 @@
+import QtQuick
+import QtQuick.Controls
+import Savorlark
+
+// "全部" as rows: two columns of rows wider than 720, else one list held to 600 and centred.
+Item {
+    id: body
+
+    required property RecipeListPageLogic logic
+    property bool wide: false
+    property real listContentWidth: width
+
+    signal openRecipe(string uid)
+    signal showMenu(var row, point windowPos)
+
+    function animateTo(y) {
+        const view = body.wide ? twoColumns : oneColumn
+        toTop.target = view
+        toTop.to = y
+        toTop.restart()
+    }
+    NumberAnimation { id: toTop; property: "contentY"; duration: 150; easing.type: Easing.InOutQuad }
+
+    component Row: HomeRecipeRow {
+        onOpenRecipe: function(uid) { body.openRecipe(uid) }
+        onShowMenu: function(row, pos) { body.showMenu(row, pos) }
+    }
+
+    GridView {
+        id: twoColumns
+        objectName: "allTwoColumns"
+        anchors.fill: parent
+        anchors.leftMargin: 4
+        anchors.rightMargin: 4
+        visible: body.wide
+        clip: true
+        model: visible ? body.logic.model : null
+        cellWidth: width / 2
+        cellHeight: 103
+        reuseItems: true
+        ScrollBar.vertical: ScrollBar { visible: size < 1 }
+        delegate: Row {
+            width: GridView.view.cellWidth
+            height: 103
+            showType: RecipeRows.TagAndUpdate
+        }
+    }
+    ListView {
+        id: oneColumn
+        objectName: "recipeList"
+        anchors.top: parent.top
+        anchors.bottom: parent.bottom
+        anchors.horizontalCenter: parent.horizontalCenter
+        width: Math.min(parent.width, 600)
+        visible: !body.wide
+        clip: true
+        model: visible ? body.logic.model : null
+        reuseItems: true
+        activeFocusOnTab: true
+        keyNavigationEnabled: true
+        currentIndex: -1
+        highlightMoveDuration: 0
+        ScrollBar.vertical: ScrollBar {
+            objectName: "recipeListScrollBar"
+            // Always there while the content is longer than the view, as desktop lists are.
+            policy: ScrollBar.AlwaysOn
+            visible: size < 1
+        }
+        Keys.onPressed: (event) => listKeys.handle(event)
+        // The keyboard's place, shown only while the list has the keyboard.
+        highlight: Rectangle {
+            objectName: "recipeListFocus"
+            z: 2
+            visible: oneColumn.activeFocus
+            color: "transparent"
+            border.width: 2
+            border.color: Theme.colors.primary
+            radius: 4
+        }
+        DesktopListKeys {
+            id: listKeys
+            view: oneColumn
+            onActivated: (index) => body.openRecipe(body.logic.model.uidAt(index))
+        }
+        delegate: HomeRecipeRow {
+            required property int index
+            width: ListView.view.width
+            height: 103
+            showType: RecipeRows.TagAndUpdate
+            onOpenRecipe: function(uid) {
+                oneColumn.currentIndex = index
+                oneColumn.forceActiveFocus()
+                body.openRecipe(uid)
+            }
+            onShowMenu: function(row, pos) { body.showMenu(row, pos) }
+        }
+    }
+}

@@ -1,0 +1,96 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Savorlark
+
+// The home list's tag bar: "全部", one chip per tag in tree order (a top tag's group set off
+// by 24), and the button that opens the tag picker.
+Item {
+    id: bar
+
+    required property RecipeListPageLogic logic
+
+    signal tagLongClicked(string uid, point windowPos)
+    signal expand()
+
+    // Animates the chips so that this one starts the bar (150 ms).
+    function showChip(index) {
+        const from = chips.contentX
+        chips.positionViewAtIndex(index, ListView.Beginning)
+        const to = chips.contentX
+        chips.contentX = from
+        chipScroll.to = to
+        chipScroll.restart()
+    }
+
+    NumberAnimation {
+        id: chipScroll
+        target: chips
+        property: "contentX"
+        duration: 150
+        easing.type: Easing.InOutQuad
+    }
+
+    RowLayout {
+        anchors.fill: parent
+        spacing: 0
+        Item { Layout.preferredWidth: 6 }
+        HomeNoSonTagWidget {
+            objectName: "allChip"
+            Layout.alignment: Qt.AlignVCenter
+            name: qsTrId("全部")
+            countText: String(bar.logic.totalCount)
+            isSelect: bar.logic.contentType === RecipeListPageLogic.All
+            onClicked: bar.logic.onAllClick()
+        }
+        ListView {
+            id: chips
+            objectName: "tagChips"
+            // Takes what the two ends leave, however many chips it holds.
+            Layout.preferredWidth: 0
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            Layout.leftMargin: 8
+            orientation: ListView.Horizontal
+            clip: true
+            spacing: 0
+            boundsBehavior: Flickable.StopAtBounds
+            model: bar.logic.bar
+            delegate: Item {
+                id: chipCell
+                required property int index
+                required property string uid
+                required property string name
+                required property string countText
+                required property bool isSon
+                required property bool gapBefore
+                width: chip.implicitWidth + (gapBefore ? 24 : 0)
+                height: ListView.view.height
+                HomeNoSonTagWidget {
+                    id: chip
+                    objectName: "barChip"
+                    x: chipCell.gapBefore ? 24 : 0
+                    anchors.verticalCenter: parent.verticalCenter
+                    name: chipCell.name
+                    countText: chipCell.countText
+                    isSelect: bar.logic.contentType === RecipeListPageLogic.Tag
+                              && bar.logic.selectedTagUid === chipCell.uid
+                    isSon: chipCell.isSon
+                    onClicked: bar.logic.onTagClick(chipCell.uid)
+                    onLongClicked: (pos) => bar.tagLongClicked(chipCell.uid, pos)
+                }
+            }
+        }
+        ToolButton {
+            objectName: "tagBarExpand"
+            Layout.preferredWidth: 44
+            Layout.preferredHeight: 44
+            onClicked: bar.expand()
+            contentItem: AppSymbolIcon {
+                symbol: 0xE5CF
+                size: 24 * Theme.textScale
+                color: Theme.colors.onSurface
+            }
+        }
+    }
+}

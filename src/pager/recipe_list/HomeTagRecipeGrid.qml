@@ -1,0 +1,97 @@
+import QtQuick
+import QtQuick.Controls
+import Savorlark
+
+// The tag sections as cards: one entry per section, its named header over a grid whose cards
+// are made only as they come into view. A tag without recipes keeps its place with no room.
+Item {
+    id: body
+
+    required property RecipeListPageLogic logic
+    property real listContentWidth: width
+
+    signal openRecipe(string uid)
+
+    readonly property real headerHeight: 32 + headerMetrics.height + 6
+    readonly property real itemWidth: logic.homeGridRecipeSize > 1 ? logic.homeGridRecipeSize : 200
+
+    function animateTo(y) {
+        toSection.to = Math.max(0, Math.min(y, list.contentHeight - list.height))
+        toSection.restart()
+    }
+    NumberAnimation { id: toSection; target: list; property: "contentY"; duration: 150; easing.type: Easing.InOutQuad }
+
+    TextMetrics {
+        id: headerMetrics
+        font.pixelSize: Theme.text.headlineMedium
+        font.weight: 300
+        text: "Hg"
+    }
+    // The cards' size for the whole body; every section shares it.
+    RecipeGridMetrics {
+        id: metrics
+        width: list.width
+        itemWidth: body.itemWidth
+        windowWidth: Window.window ? Window.window.width : body.width
+        textScale: Theme.textScale
+    }
+    function layoutSections() {
+        // The body shown gives the offsets; the hidden one leaves them alone.
+        if (body.visible) logic.setSectionGeometry(body.headerHeight, metrics.cardHeight, metrics.count)
+    }
+    onHeaderHeightChanged: layoutSections()
+    onVisibleChanged: layoutSections()
+    Component.onCompleted: layoutSections()
+    Connections {
+        target: metrics
+        function onLayoutChanged() { body.layoutSections() }
+    }
+    Connections {
+        target: body.logic
+        function onListChanged() { body.layoutSections() }
+    }
+
+    ListView {
+        id: list
+        objectName: "tagSectionGrid"
+        anchors.fill: parent
+        anchors.leftMargin: 4
+        anchors.rightMargin: 4
+        clip: true
+        model: body.visible ? body.logic.gridSections : null
+        ScrollBar.vertical: ScrollBar { visible: size < 1 }
+        onContentYChanged: if (body.visible) body.logic.onListScrolled(
+                               contentY + body.logic.followLine - list.mapToItem(null, 0, 0).y)
+        delegate: Item {
+            id: section
+            required property string tagName
+            required property bool hasRecipes
+            required property var cards
+            width: ListView.view.width
+            height: hasRecipes ? body.headerHeight + grid.height : 0
+            visible: hasRecipes
+            Text {
+                objectName: "sectionHeader"
+                x: 6
+                y: 32
+                width: parent.width - 12
+                text: section.tagName
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                color: Theme.colors.onSurface
+                font.pixelSize: Theme.text.headlineMedium
+                font.weight: 300
+            }
+            RecipeGridSliver {
+                id: grid
+                y: body.headerHeight
+                width: parent.width
+                height: implicitHeight
+                flickable: list
+                model: section.hasRecipes ? section.cards : []
+                itemWidth: body.itemWidth
+                onRecipeClicked: function(uid) { body.openRecipe(uid) }
+            }
+        }
+    }
+}

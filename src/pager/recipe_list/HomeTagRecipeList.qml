@@ -1,0 +1,91 @@
+import QtQuick
+import QtQuick.Controls
+import Savorlark
+
+// The tag sections as rows: one flat list of headers and rows, held to 600 and centred. A
+// tag without recipes keeps its place with an empty header. Every entry has a fixed height,
+// so the sections' offsets are known without laying them out.
+Item {
+    id: body
+
+    required property RecipeListPageLogic logic
+
+    signal openRecipe(string uid)
+    signal showMenu(var row, point windowPos)
+
+    readonly property real rowHeight: 103
+    readonly property real headerHeight: 32 + headerMetrics.height + 8
+
+    function animateTo(y) {
+        toSection.to = Math.max(0, Math.min(y, list.contentHeight - list.height))
+        toSection.restart()
+    }
+    NumberAnimation { id: toSection; target: list; property: "contentY"; duration: 150; easing.type: Easing.InOutQuad }
+
+    TextMetrics {
+        id: headerMetrics
+        font.pixelSize: Theme.text.headlineMedium
+        font.weight: 300
+        text: "Hg"
+    }
+    function layoutSections() {
+        // The body shown gives the offsets; the hidden one leaves them alone.
+        if (body.visible) logic.setSectionGeometry(body.headerHeight, body.rowHeight, 0)
+    }
+    onHeaderHeightChanged: layoutSections()
+    onVisibleChanged: layoutSections()
+    Component.onCompleted: layoutSections()
+    Connections {
+        target: body.logic
+        function onListChanged() { body.layoutSections() }
+    }
+
+    ListView {
+        id: list
+        objectName: "tagSectionList"
+        anchors.top: parent.top
+        anchors.bottom: parent.bottom
+        anchors.horizontalCenter: parent.horizontalCenter
+        width: Math.min(parent.width, 600)
+        clip: true
+        model: body.visible ? body.logic.sections : null
+        reuseItems: true
+        ScrollBar.vertical: ScrollBar { visible: size < 1 }
+        onContentYChanged: if (body.visible) body.logic.onListScrolled(
+                               contentY + body.logic.followLine - list.mapToItem(null, 0, 0).y)
+        delegate: Item {
+            id: entry
+            required property string kind
+            required property string tagName
+            required property bool hasRecipes
+            required property string uid
+            required property var info
+            width: ListView.view.width
+            height: kind === "header" ? (hasRecipes ? body.headerHeight : 0) : body.rowHeight
+            Text {
+                objectName: "sectionHeader"
+                visible: entry.kind === "header" && entry.hasRecipes
+                x: 8
+                y: 32
+                width: parent.width - 16
+                text: entry.tagName
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                color: Theme.colors.onSurface
+                font.pixelSize: Theme.text.headlineMedium
+                font.weight: 300
+            }
+            Loader {
+                anchors.fill: parent
+                active: entry.kind === "recipe"
+                sourceComponent: HomeRecipeRow {
+                    info: entry.info
+                    uid: entry.uid
+                    showType: RecipeRows.UpdateTime
+                    onOpenRecipe: function(uid) { body.openRecipe(uid) }
+                    onShowMenu: function(row, pos) { body.showMenu(row, pos) }
+                }
+            }
+        }
+    }
+}
