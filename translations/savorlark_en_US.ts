@@ -275,5 +275,11 @@
     <message id="内容过长或无效，未保存"><source>内容过长或无效，未保存</source><translation>Too long or invalid; nothing was saved.</translation></message>
     <message id="data.json文件json解析错误"><source>data.json文件json解析错误</source><translation>The recipe file&#x27;s data could not be read (invalid JSON).</translation></message>
     <message id="data.json没有有效数据"><source>data.json没有有效数据</source><translation>The recipe file holds no valid data.</translation></message>
+    <message id="保存到我的菜谱"><source>保存到我的菜谱</source><translation>Save to my recipes</translation></message>
+    <message id="取消全选"><source>取消全选</source><translation>Deselect all</translation></message>
+    <message id="保存"><source>保存</source><translation>Save</translation></message>
+    <message id="已保存菜谱，跳过 %s 张无法读取的图片"><source>已保存菜谱，跳过 %s 张无法读取的图片</source><translation>Recipes saved; %s unreadable pictures skipped</translation></message>
+    <message id="保存失败，已保存 %s 个菜谱"><source>保存失败，已保存 %s 个菜谱</source><translation>Saving failed; %s recipes were saved</translation></message>
+    <message id="分享"><source>分享</source><translation>Share</translation></message>
 </context>
 </TS>
