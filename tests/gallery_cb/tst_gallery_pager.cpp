@@ -2,13 +2,8 @@
 // driven as a user would (swipes, double clicks, slides, the share button), without any QML
 // warning.
 
-#include "app/navigation/navigator.h"
-#include "data/info/gallery_item.h"
-#include "functionality/share/share_manager.h"
 #include "pager/gallery/gallery_pager_state.h"
-#include "view/image/savorlark_image_provider.h"
-#include "qml_page_harness.h"
-#include "share_fixture.h"
+#include "page_window.h"
 
 #include <QImage>
 #include <QQuickItem>
@@ -19,41 +14,20 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The gallery opened through the navigator's page stack over a signed-in user's folders.
-struct GalleryWindow {
-  std::unique_ptr<QmlPageHarness> harness = std::make_unique<QmlPageHarness>();
-  std::shared_ptr<FakeShareUi> ui = std::make_shared<FakeShareUi>();
-  std::unique_ptr<QObject> root;
-  QQuickItem* item = nullptr;
+// The gallery opened through the navigator's page stack.
+struct GalleryWindow : PageWindow {
   int routeId = 0;
 
   // images: made once the user's folders exist.
-  GalleryWindow(const std::function<QStringList()>& images, int index) {
-    auto& files = AppFileManager::instance();
-    files.initPath();
-    files.resetUserPath();
-    files.initUserPath(u"1"_s);
-    IShareUi::registerInstance(ui);
-    harness->engine().addImageProvider(QString::fromLatin1(SavorlarkImageProvider::kId), new SavorlarkImageProvider);
-    root = harness->loadText(QmlPageHarness::kNavigatorLayer);
-    item = qobject_cast<QQuickItem*>(root.get());
+  GalleryWindow(const std::function<QStringList()>& images, int index) : PageWindow(false) {
     if (!item) return;
-    item->window()->resize(720, 600);
-    item->setSize({720, 600});
     routeId = Navigator::instance()->openPage(QmlPageHarness::moduleUrl(u"pager/gallery/GalleryPager.qml"_s),
                                               {{u"images"_s, images()}, {u"index"_s, index}, {u"title"_s, u"汤"_s}});
     settle();
   }
-  ~GalleryWindow() { Navigator::instance()->attach(nullptr); }
-  void settle() const {
-    harness->settle();
-    QTest::qWait(400);  // the push transition and the pager's move
-    harness->settle();
-  }
-  [[nodiscard]] QObject* page() const { return Navigator::instance()->currentItem(); }
+  [[nodiscard]] QObject* page() const { return top(); }
   [[nodiscard]] GalleryPagerState* state() const { return page()->property("logic").value<GalleryPagerState*>(); }
   [[nodiscard]] QQuickItem* current() const { return page()->property("currentPicture").value<QQuickItem*>(); }
-  [[nodiscard]] QQuickWindow* window() const { return item->window(); }
   [[nodiscard]] QPoint centre() const { return QPoint(360, 300); }
   // A mouse drag from the middle by (dx, dy) in small steps.
   void drag(int dx, int dy) const {
@@ -184,9 +158,7 @@ private Q_SLOTS:
     const auto shareNow = [&] {
       QFile::remove(target);
       g.ui->saveAnswer = target;
-      auto* button = QmlPageHarness::findItem(g.item, u"galleryShare"_s);
-      QTest::mouseClick(g.window(), Qt::LeftButton, {},
-                        button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint());
+      g.click(g.find(u"galleryShare"_s));
       QTRY_VERIFY(QFileInfo::exists(target));
     };
     shareNow();

@@ -114,6 +114,7 @@ QUrl CBRecipeListPageState::detailPage() const { return AppCookFilePages::detail
 void CBRecipeListPageState::save() {
   if (!canSave()) return;
   m_saving = true;
+  m_saved = true;
   Q_EMIT savingChanged();
   runDetached(runSave());
 }

@@ -61,8 +61,9 @@ public:
   [[nodiscard]] int selectedCount() const;
   [[nodiscard]] bool allSelected() const;
   [[nodiscard]] bool isSaving() const { return m_saving; }
-  // Something is ticked and no save runs.
-  [[nodiscard]] bool canSave() const { return !m_saving && selectedCount() > 0; }
+  // Something is ticked and no save has started: a save is the page's last act (it closes
+  // when the save ends), so a second press never stores the recipes twice.
+  [[nodiscard]] bool canSave() const { return !m_saving && !m_saved && selectedCount() > 0; }
 
   // Sets every tick, or clears them all when all are set.
   Q_INVOKABLE void toggleAll();
@@ -74,7 +75,7 @@ public:
   // Saves the ticked recipes one after the other: the pictures of each are copied out of the
   // unpack folder, then it is stored. Ends in saved() or, at the first failure, saveFailed()
   // with the number stored before it; the failure then goes on to the program's error
-  // handling, which logs it. Nothing happens while a save runs or nothing is ticked.
+  // handling, which logs it. Nothing happens unless canSave.
   Q_INVOKABLE void save();
 
 Q_SIGNALS:
@@ -94,4 +95,5 @@ private:
   QString m_pictureFolder;
   CookFileRecipeModel m_model;
   bool m_saving = false;
+  bool m_saved = false;
 };
