@@ -21,10 +21,11 @@ QUrl AppCookFilePages::detailPage() {
 
 QVariantMap AppCookFilePages::detailArguments(const RecipeInfo& recipe, const QString& pageId,
                                               const QString& pictureFolder, DetailMode mode) {
-  const QVariantMap arguments{{u"id"_s, pageId},
-                              {u"cookFileRecipe"_s, QVariant::fromValue(recipe)},
-                              {u"pageType"_s, int(mode)},
-                              {u"pictureFolder"_s, pictureFolder}};
+  const QVariantMap arguments{
+      {u"recipeId"_s, pageId},
+      {u"cookFileRecipe"_s, QVariant::fromValue(recipe)},
+      {u"mode"_s, mode == DetailMode::singleCookFile ? u"singleCookFile"_s : u"listCookFile"_s},
+      {u"pictureFolder"_s, pictureFolder}};
   if (detailPage() != AppPage::comingSoonPage()) return arguments;
   return {{u"routeName"_s, u"DetailsPage"_s}, {u"routeArguments"_s, arguments}};
 }

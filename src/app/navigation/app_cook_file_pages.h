@@ -11,8 +11,9 @@ class Navigator;
 // several the recipe-file list; each open completes when its page closes.
 class AppCookFilePages : public ICookFilePages {
 public:
-  // The detail page's modes for a recipe of a file.
-  enum class DetailMode { singleCookFile = 2, listCookFile = 3 };
+  // The detail page's modes for a recipe of a file: alone (with its save button), or one of
+  // the list's (the list saves).
+  enum class DetailMode { singleCookFile, listCookFile };
 
   explicit AppCookFilePages(Navigator& navigator) : m_navigator(navigator) {}
 
