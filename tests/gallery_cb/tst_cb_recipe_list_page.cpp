@@ -209,6 +209,12 @@ private Q_SLOTS:
     QCOMPARE(textOf(toggle), u"取消全选"_s);
     QCOMPARE(textOf(save), u"保存（2）"_s);
     QVERIFY(save->isEnabled());
+    // Each row shows its recipe's name and its cover from the file.
+    auto* firstRow = w.find(u"cbRecipeRow"_s);
+    QCOMPARE(textOf(QmlPageHarness::findItem(firstRow, u"rowName"_s)), u"甲"_s);
+    auto* cover = QmlPageHarness::findItem(firstRow, u"rowCover"_s);
+    QVERIFY(cover && cover->isVisible());
+    QTRY_COMPARE(cover->childItems().value(0)->childItems().value(1)->property("status").toInt(), 1);
     auto* checkbox = w.find(u"cbRecipeCheck"_s);
     QVERIFY(checkbox && checkbox->property("checked").toBool());
 

@@ -98,9 +98,10 @@ Page {
             delegate: RecipeItem {
                 id: row
                 required property int index
-                required property var info
+                required property var recipeRow
                 required property bool selected
                 objectName: "cbRecipeRow"
+                info: recipeRow
                 width: ListView.view.width
                 showType: RecipeRows.UpdateTime
                 imageWidth: 120
@@ -120,7 +121,7 @@ Page {
                         objectName: "cbRecipeOpen"
                         implicitWidth: 48
                         implicitHeight: 48
-                        Accessible.name: row.info.recipeNameShow
+                        Accessible.name: row.recipeRow.recipeNameShow
                         contentItem: AssetIcon {
                             name: "chevron_right"
                             size: 24 * Theme.textScale
@@ -135,10 +136,11 @@ Page {
 
     footer: MyBottomAppBar {
         visible: !pageState.isEmpty
+        // Under the list, as wide as it.
         Row {
-            anchors.fill: parent
-            anchors.leftMargin: 16
-            anchors.rightMargin: 16
+            width: Math.min(parent.width, 600) - 32
+            height: parent.height
+            x: (parent.width - width) / 2
             spacing: 8
             AppButton {
                 objectName: "cbToggleAll"

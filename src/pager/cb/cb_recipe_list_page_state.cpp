@@ -14,7 +14,7 @@ QList<ValueListModel<CookFileRecipeRow>::Role> cookFileRoles() {
   return {
       {"recipeId", [](const CookFileRecipeRow& r) { return QVariant(r.recipe.uid); }},
       // What RecipeItem reads of a recipe row.
-      {"info",
+      {"recipeRow",
        [](const CookFileRecipeRow& r) {
          const ShowRecipeInfo show = r.recipe.toShowRecipeInfo();
          return QVariant(QVariantMap{{u"recipeId"_s, show.id},

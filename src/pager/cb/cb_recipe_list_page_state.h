@@ -16,7 +16,7 @@ struct CookFileRecipeRow {
   QString coverAddress;
 };
 
-// The recipes of the open file in file order: recipeId, info (the recipe row that RecipeItem
+// The recipes of the open file in file order: recipeId, recipeRow (the row that RecipeItem
 // shows), selected.
 class CookFileRecipeModel : public ValueListModel<CookFileRecipeRow> {
   Q_OBJECT
