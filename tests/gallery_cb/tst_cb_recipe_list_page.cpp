@@ -166,7 +166,9 @@ private Q_SLOTS:
     AppTestEnv env;
     CardWorld world;
     AppFileManager::instance().initUserPath(u"1"_s);
-    IDiskImageManager::registerInstance(std::make_shared<SlowImages>());
+    auto images = std::make_shared<SlowImages>();
+    IDiskImageManager::registerInstance(images);
+    ReportedErrors reported;
     const CookFileContent content = CBFileHelp::readCookFile(recipeFile({u"甲"_s, u"乙"_s}));
     CBRecipeListPageState state;
     state.setRecipes(&world.h->recipes);
@@ -175,12 +177,16 @@ private Q_SLOTS:
     for (const auto& entry : content.recipes) recipes << RecipeInfo::formRecipeFileInfoV1(entry);
     state.setRecipeList(recipes);
     QSignalSpy saved(&state, &CBRecipeListPageState::saved);
+    QSignalSpy failed(&state, &CBRecipeListPageState::saveFailed);
     state.save();
     state.save();
     QTRY_VERIFY(!state.isSaving());
     state.save();  // after the end too: the page is closing
     QTest::qWait(100);
     QCOMPARE(saved.size(), 1);
+    QCOMPARE(failed.size(), 0);
+    QCOMPARE(g_reported, QStringList());
+    QCOMPARE(images->calls, 2);  // each cover copied once
     QCOMPARE(world.h->recipes.showRecipeList().size(), 2);
     QVERIFY(!state.canSave());
     CBFileHelp::removeOpenFolder(content.folder);
