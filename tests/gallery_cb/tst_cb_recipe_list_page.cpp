@@ -74,6 +74,27 @@ QStringList storedNames(RecipeController& recipes) {
   return names;
 }
 
+// The list page's state over a notebook's recipe holder and an opened file of these recipes.
+struct SaveRig {
+  AppTestEnv env;
+  CardWorld world;
+  std::shared_ptr<SlowImages> images = std::make_shared<SlowImages>();
+  CookFileContent content;
+  CBRecipeListPageState state;
+
+  explicit SaveRig(const QStringList& names) {
+    AppFileManager::instance().initUserPath(u"1"_s);
+    IDiskImageManager::registerInstance(images);
+    content = CBFileHelp::readCookFile(recipeFile(names));
+    state.setRecipes(&world.h->recipes);
+    state.setPictureFolder(content.pictureFolder());
+    QList<RecipeInfo> recipes;
+    for (const auto& entry : content.recipes) recipes << RecipeInfo::formRecipeFileInfoV1(entry);
+    state.setRecipeList(recipes);
+  }
+  ~SaveRig() { CBFileHelp::removeOpenFolder(content.folder); }
+};
+
 // The session of the running program as far as recipe files go: a checked file handed over
 // from outside is opened.
 class FileSession : public WorldSession {
@@ -121,23 +142,13 @@ private Q_SLOTS:
     QFETCH(int, failOnPicture);
     QFETCH(QStringList, stored);
     QFETCH(QString, outcome);
-    AppTestEnv env;
-    CardWorld world;
-    AppFileManager::instance().initUserPath(u"1"_s);
-    auto images = std::make_shared<SlowImages>();
-    images->failOnCall = failOnPicture;
-    IDiskImageManager::registerInstance(images);
+    SaveRig rig(names);
+    rig.images->failOnCall = failOnPicture;
     ReportedErrors reported;
-    const CookFileContent content = CBFileHelp::readCookFile(recipeFile(names));
-    QDirIterator pictures(content.pictureFolder(), QDir::Files);
+    QDirIterator pictures(rig.content.pictureFolder(), QDir::Files);
     for (int i = 0; i < removedPictures && pictures.hasNext(); ++i) QVERIFY(QFile::remove(pictures.next()));
-
-    CBRecipeListPageState state;
-    state.setRecipes(&world.h->recipes);
-    state.setPictureFolder(content.pictureFolder());
-    QList<RecipeInfo> recipes;
-    for (const auto& entry : content.recipes) recipes << RecipeInfo::formRecipeFileInfoV1(entry);
-    state.setRecipeList(recipes);
+    auto& state = rig.state;
+    auto& world = rig.world;
     QVERIFY(state.allSelected());
     for (int i = 0; i < ticks.size(); ++i) state.setSelected(i, ticks.at(i) == u'1');
     QSignalSpy saved(&state, &CBRecipeListPageState::saved);
@@ -158,24 +169,13 @@ private Q_SLOTS:
     for (const auto& row : world.h->recipes.showRecipeList()) {
       if (row->cover) QVERIFY2(PathExtension::localPath(*row->cover), qPrintable(*row->cover));
     }
-    CBFileHelp::removeOpenFolder(content.folder);
   }
 
   // Two quick presses store each ticked recipe once.
   void doublePressSavesOnce() {
-    AppTestEnv env;
-    CardWorld world;
-    AppFileManager::instance().initUserPath(u"1"_s);
-    auto images = std::make_shared<SlowImages>();
-    IDiskImageManager::registerInstance(images);
+    SaveRig rig({u"甲"_s, u"乙"_s});
     ReportedErrors reported;
-    const CookFileContent content = CBFileHelp::readCookFile(recipeFile({u"甲"_s, u"乙"_s}));
-    CBRecipeListPageState state;
-    state.setRecipes(&world.h->recipes);
-    state.setPictureFolder(content.pictureFolder());
-    QList<RecipeInfo> recipes;
-    for (const auto& entry : content.recipes) recipes << RecipeInfo::formRecipeFileInfoV1(entry);
-    state.setRecipeList(recipes);
+    auto& state = rig.state;
     QSignalSpy saved(&state, &CBRecipeListPageState::saved);
     QSignalSpy failed(&state, &CBRecipeListPageState::saveFailed);
     state.save();
@@ -186,10 +186,9 @@ private Q_SLOTS:
     QCOMPARE(saved.size(), 1);
     QCOMPARE(failed.size(), 0);
     QCOMPARE(g_reported, QStringList());
-    QCOMPARE(images->calls, 2);  // each cover copied once
-    QCOMPARE(world.h->recipes.showRecipeList().size(), 2);
+    QCOMPARE(rig.images->calls, 2);  // each cover copied once
+    QCOMPARE(rig.world.h->recipes.showRecipeList().size(), 2);
     QVERIFY(!state.canSave());
-    CBFileHelp::removeOpenFolder(content.folder);
   }
 
   // The page as a user meets it, opened by the program's recipe-file pages: both rows ticked,
