@@ -9,6 +9,7 @@
 
 #include "app/app.h"
 #include "app/app_services.h"
+#include "app/later_services.h"
 #include "app/i18n/app_translation.h"
 #include "app/navigation/app_page.h"
 #include "app/navigation/navigator.h"
@@ -18,6 +19,7 @@
 #include "app/startup/no_auth_init.h"
 #include "app/startup/startup_events.h"
 #include "app/ui/qml_messages.h"
+#include "app/ui/qml_root.h"
 #include "app/window/desktop_window_manager.h"
 #include "base/file/app_file_manager.h"
 #include "base/service/service_registry.h"
@@ -27,8 +29,10 @@
 #include "functionality/share/cb_file_help.h"
 #include "data/settings/kv_data.h"
 #include "view/image/savorlark_image_provider.h"
+#include "view/image_pick/image_picker_host.h"
 #include "view/kit/dialog_kit.h"
 #include "view/kit/privacy_dialog_logic.h"
+#include "view/services/qml_services.h"
 #include "view/share/desktop_share_ui.h"
 
 #include <QApplication>
@@ -72,10 +76,10 @@ void selfTestLine(const QString& what) {
 
 // The share side of the screen: file dialogs and the clipboard, its snack bars and loading
 // dialog shown by the dialog kit.
-void installShareUi(QQmlEngine& engine) {
+void installShareUi(QQmlEngine& engine, DialogKit* kit, LaterServices& later) {
   auto ui = std::make_shared<DesktopShareUi>();
   IShareUi::registerInstance(ui);
-  auto* kit = new DialogKit(ui.get());
+  later.shareUi = ui;
   // The snack bar's button runs the action the share side keeps.
   const QJSValue actionOf = engine.evaluate(u"(function(ui) { return function() { ui.runSnackAction() } })"_s);
   const QJSValue onAction = actionOf.call({engine.newQObject(ui.get())});
@@ -99,7 +103,7 @@ void installShareUi(QQmlEngine& engine) {
   QObject::connect(ui.get(), &DesktopShareUi::loadDialogRequested, kit, [kit, handle](bool shown) {
     if (shown && !*handle) {
       *handle = new LoadingDialogHandle(kit);
-      runDetached(DialogKit::showLoadDialogTask(*handle, false));
+      runDetached(kit->showLoadDialogTask(*handle, false));
     } else if (!shown && *handle) {
       (*handle)->close();
       (*handle)->deleteLater();
@@ -365,6 +369,8 @@ int main(int argc, char* argv[]) {
   }
   // Every process-wide service exists before anything, QML included, looks one up.
   AppServices services;
+  // The window's dialog kit and the other services of the UI layer; they outlive the engine.
+  UiServices ui(services);
   auto program = services.app;
   program->launchMs = launchMs;
   program->mainArguments = QCoreApplication::arguments().mid(1);
@@ -398,6 +404,9 @@ int main(int argc, char* argv[]) {
   auto bootstrap = std::make_shared<BootstrapController>([steps] { return StartupStages::bootstrapApp(steps); });
   ServiceRegistry::global().put<BootstrapController>(bootstrap, {}, true);
 
+  // The views' picture picking: the file dialog, then the import into the picture folder.
+  const std::unique_ptr<IStoredImagePicker> pictures = DiskStoredImagePicker::withFileDialog();
+
   QQuickStyle::setStyle(QStringLiteral("Material"));
   QQmlApplicationEngine engine;
   // Qt 6.4 does not look in the module resource prefix by itself; "import Savorlark" needs it.
@@ -423,7 +432,11 @@ int main(int argc, char* argv[]) {
                                 Qt::BlockingQueuedConnection);
                             return dir;
                           }));
-  installShareUi(engine);
+  installShareUi(engine, ui.dialogs.get(), *services.later);
+  // QML's service singletons are these instances; the window's QML loads only after.
+  handRootToQml(engine, services, ui);
+  QmlServices::of(engine).hand<BootstrapController>(bootstrap.get());
+  QmlServices::of(engine).hand<IStoredImagePicker>(pictures.get());
   // The developer route opens the component gallery; the self-test draws it once too.
   QString startRoute;
 #ifdef SAVORLARK_DEV_ROUTES

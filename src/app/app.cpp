@@ -5,6 +5,7 @@
 #include "app/config/app_config.h"
 #include "app/diagnostics/diagnostic_log_service.h"
 #include "app/i18n/app_translation.h"
+#include "app/later_services.h"
 #include "app/session/session_parts.h"
 #include "app/startup/no_auth_init.h"
 #include "app/window/desktop_window_manager.h"
@@ -58,6 +59,9 @@ QCoro::Task<void> App::noAuthInitWithVersion(InstalledAppVersion version) {
   options.versionName = version.versionName;
   options.buildNumber = version.buildNumber;
   options.launchMs = launchMs;
+  options.diagnosticsBuilt = [this](std::shared_ptr<DiagnosticLogService> service) {
+    if (later) later->diagnostics = std::move(service);
+  };
   options.afterPreferences = [this, version]() -> QCoro::Task<void> {
     auto window = initDesktopWindow ? initDesktopWindow() : DesktopWindowManager::instance()->initWindow();
     co_await std::move(window);
@@ -65,6 +69,7 @@ QCoro::Task<void> App::noAuthInitWithVersion(InstalledAppVersion version) {
     AppTranslation::instance()->install(languageInfo->locale);
     // A registration that exists stays (a retried start).
     if (!IConfig::isRegistered()) IConfig::registerInstance(AppConfig::current(languageInfo->languageType, version));
+    if (later) later->config = IConfig::instance();
   };
   auto steps = NoAuthInit::run(std::move(options));
   co_await std::move(steps);

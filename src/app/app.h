@@ -18,6 +18,7 @@ class MyDatabase;
 // The application object: holds what the whole program shares (the per-user database, the
 // chosen language, the command line, how the home was reached), runs the start-up halves,
 // switches user sessions and runs the start tasks of a signed-in home once per sign-in.
+struct LaterServices;
 class App : public QObject {
   Q_OBJECT
 public:
@@ -31,6 +32,8 @@ public:
   bool startTasksStarted = false;
   QString homeEntryPath = QStringLiteral("local_session");
   qint64 launchMs = 0;
+  // Where the start-up steps hand what they build (the root's; none in tests that make an App alone).
+  LaterServices* later = nullptr;
 
   [[nodiscard]] MyDatabase* database() const { return m_database.get(); }
   // The user whose session was prepared last, 0 before the first.

@@ -1,11 +1,13 @@
 #include "app/app_services.h"
 
 #include "app/app.h"
+#include "app/later_services.h"
 #include "app/channels/cb_channel.h"
 #include "app/i18n/app_translation.h"
 #include "app/navigation/navigator.h"
 #include "app/navigation/app_cook_file_pages.h"
 #include "app/session/app_session_parts.h"
+#include "app/shell/app_shell_ports.h"
 #include "app/theme/theme_model.h"
 #include "app/window/desktop_window_manager.h"
 #include "app/window/screen_awake_controller.h"
@@ -64,6 +66,7 @@ bool AppServices::registerPreferenceFile() {
 
 AppServices::AppServices(ServiceRegistry& registry)
     : m_registry(registry),
+      later(std::make_unique<LaterServices>()),
       files(own<AppFileManager>(makeNew<AppFileManager>)),
       preferenceFile(registerPreferenceFile()),
       boxStore(own<BoxStore>(makeNew<BoxStore>)),
@@ -110,13 +113,19 @@ AppServices::AppServices(ServiceRegistry& registry)
       importNetwork(own<ImportNetwork>(makeNew<ImportNetwork>)),
       app(own<App>([this] {
         auto made = std::make_shared<App>();
+        made->later = later.get();
         daos->setHolder([held = std::weak_ptr<App>(made)]() -> MyDatabase* {
           const auto owner = held.lock();
           return owner ? owner->database() : nullptr;
         });
         return made;
       })),
-      sessionParts(own<SessionParts>([] { return std::make_shared<AppSessionParts>(); })) {
+      sessionParts(own<SessionParts>([this] { return std::make_shared<AppSessionParts>(later.get()); })),
+      shellPorts(own<MainShellPorts>([this] {
+        return std::make_shared<AppShellPorts>(AppShellPorts::Services{
+            *kvData, *noSqlData, *navigator, *files, analytics, *app, *sessionParts, *importNetwork, *oauth, *baseKvData,
+            *later});
+      })) {
   own<AppServicesCreated>(makeNew<AppServicesCreated>);
 }
 

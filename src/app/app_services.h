@@ -9,6 +9,7 @@
 class ApiCache;
 class App;
 class AppFileManager;
+struct LaterServices;
 class AppTranslation;
 class BaseKvDataData;
 class BoxStore;
@@ -25,6 +26,7 @@ class ImageMappingService;
 class ImageRepairController;
 class ImportNetwork;
 class KVData;
+class MainShellPorts;
 class Navigator;
 class NoSqlData;
 class OauthLoginHelp;
@@ -50,7 +52,7 @@ class UploadOkImageDao;
 // known only once the start-up step has set the paths. Services that a start-up or session
 // step builds later (the configuration, the API clients' set-up, the logger, the diagnostic
 // log, analytics, the user controller and the session's holders) stay with that step; it
-// registers them when built.
+// registers them when built and hands them to `later`.
 class AppServices {
 public:
   explicit AppServices(ServiceRegistry& registry = ServiceRegistry::global());
@@ -72,6 +74,9 @@ private:
   bool registerPreferenceFile();
 
 public:
+  // What start-up and session steps build after the root; made first, so that every service
+  // below may be given it.
+  const std::unique_ptr<LaterServices> later;
   // In creation order.
   const std::shared_ptr<AppFileManager> files;
   // Whether the root registered the preference file (made and read at its first look-up).
@@ -113,4 +118,7 @@ public:
   const std::shared_ptr<App> app;
   // The App's neighbours.
   const std::shared_ptr<SessionParts> sessionParts;
+  // What the main window and the home page use of their neighbours (the QML singleton
+  // ShellPorts).
+  const std::shared_ptr<MainShellPorts> shellPorts;
 };

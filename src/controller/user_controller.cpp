@@ -229,7 +229,9 @@ QCoro::Task<void> UserController::logoutRest(bool isDel, bool isTokeExp) {
   co_await std::move(identity);
   host->closeDatabase();
   if (isDel) host->deleteUserFolder();
-  install(std::make_shared<UserController>(host));
+  auto next = std::make_shared<UserController>(host);
+  install(next);
+  host->userControllerBuilt(next);
   host->markUserPathsNotSetUp();
   auto after = host->afterSignOut(isTokeExp);
   co_await std::move(after);

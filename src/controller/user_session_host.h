@@ -12,6 +12,7 @@
 #include <optional>
 
 class MyDatabase;
+class UserController;
 struct AppControllerUpdateInfo;
 
 // How the home page was reached after a sign-in, kept for the home page's analytics.
@@ -39,6 +40,8 @@ public:
   virtual void closeDatabase() = 0;
   virtual void deleteUserFolder() = 0;
   virtual void markUserPathsNotSetUp() = 0;
+  // A sign-out ends with a fresh controller for the next user; the program hands it on.
+  virtual void userControllerBuilt(const std::shared_ptr<UserController>& controller) { Q_UNUSED(controller); }
   // Sign-out steps after: the re-login notice (expired session), the start-tasks flag and
   // the sign-in page.
   virtual QCoro::Task<void> afterSignOut(bool isTokeExp) = 0;

@@ -56,6 +56,8 @@ Page {
     }
     TipsLogic {
         id: tips
+        settings: NoSqlData
+        shopping: Session.shopping
     }
     LinkTermSet {
         id: terms
@@ -68,6 +70,7 @@ Page {
         plans: Session.plans
         shopping: Session.shopping
         navigator: Navigator
+        dialogs: DialogKit
     }
 
     component Caption: Label {

@@ -4,6 +4,7 @@
 
 #include "app/analytics/product_analytics_runtime.h"
 #include "app/app.h"
+#include "app/app_services.h"
 #include "app/diagnostics/logged_error_sink.h"
 #include "app/sentry/sentry_app_monitoring.h"
 #include "app/session/app_telemetry.h"
@@ -88,7 +89,7 @@ private Q_SLOTS:
   }
 
   void welcomeCardEvents() {
-    CardPagerLogic logic;
+    CardPagerLogic logic(m_env->services().shellPorts.get());  // the program's ports
     logic.recordWelcome(u"shown"_s);
     logic.recordWelcome(u"opened"_s);
     logic.closeFirstTip();

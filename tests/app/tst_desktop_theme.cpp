@@ -6,6 +6,7 @@
 #include "app/window/desktop_window_manager.h"
 #include "recording_messenger.h"
 #include "app_test_env.h"
+#include "view/services/qml_services.h"
 #include "view/theme/theme_state.h"
 
 #include <QDBusConnection>
@@ -70,9 +71,13 @@ private Q_SLOTS:
     DesktopWindowManager::instance()->setMessenger(&host);
     QCOMPARE(host.calls.size(), 1);
     QVERIFY(!lastDark(host));
-    // The window's theme singleton starts following the desktop.
-    std::unique_ptr<ThemeState> theme(ThemeState::create(nullptr, nullptr));
-    auto model = ServiceRegistry::global().find<ThemeModel>();
+    // The window's theme singleton, over the model handed to its engine, starts following
+    // the desktop.
+    QQmlEngine engine;
+    QmlServices::of(engine).hand(env.services().theme.get());
+    std::unique_ptr<ThemeState> theme(ThemeState::create(&engine, &engine));
+    QVERIFY(theme);
+    auto model = env.services().theme;
     QVERIFY(!theme->isDark());
     portalSays(1);
     QTRY_VERIFY(theme->isDark());

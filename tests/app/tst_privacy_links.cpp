@@ -69,8 +69,7 @@ private Q_SLOTS:
     auto* dialogs = qvariant_cast<QObject*>(root->property("overlay"))->findChild<OverlayDialogHost*>();
     QVERIFY(dialogs);
     harness.settle();
-    DialogKit kit;
-    const int route = kit.showAllowPrivacy();
+    const int route = harness.dialogs().showAllowPrivacy();
     harness.settle();
     auto* item = qobject_cast<QQuickItem*>(root.get());
     QList<QUrl> expected;

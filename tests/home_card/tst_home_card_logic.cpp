@@ -3,10 +3,15 @@
 
 #include "card_world.h"
 
+#include "app/later_services.h"
 #include "app/app.h"
+#include "app/app_services.h"
+#include "app/shell/home_sync_port.h"
 #include "base/util/date_util.h"
 #include "controller/user_controller.h"
+#include "app/theme/theme_model.h"
 #include "pager/home_card/card_pager_logic.h"
+#include "pager/home_card/home_card_settings_logic.h"
 #include "pager/home_card/home_card_rules.h"
 #include "pager/home_card/update_card_logic.h"
 #include "run_task.h"
@@ -25,9 +30,10 @@ const QString kCardListKey = u"home_card_list"_s;
 
 QString storedCardList() { return PreferenceFile::instance()->value(kCardListKey).toString(); }
 
-// A card page over the world's holders, started.
+// A card page over the world's holders and ports, started.
 std::unique_ptr<CardPagerLogic> cardPage(CardWorld& w, UpdateCardLogic* update = nullptr) {
-  auto logic = std::make_unique<CardPagerLogic>();
+  auto logic = std::make_unique<CardPagerLogic>(w.ports.get());
+  logic->setRefreshHub(ServiceRegistry::global().find<RefreshHub>().get());
   logic->setRecipes(&w.h->recipes);
   logic->setTags(&w.h->tags);
   logic->setPlans(&w.h->plans);
@@ -87,6 +93,7 @@ struct UpdateWorld {
     d.versionName = u"2.1.0"_s;
     d.runId = [this] { return runId; };
     d.today = [this] { return today; };
+    d.settings = &KVData::instance();
     return d;
   }
   // One start of the program at that build: a fresh logic running both checks.
@@ -381,6 +388,92 @@ private Q_SLOTS:
     QVERIFY(!w.h->recipes.isRecipeStarred(ids.at(0)));
   }
 
+  // Without the hub the cards still follow the recipe holder; the hub brings the plan card's
+  // settings only.
+  void theCardsFollowTheRecipeHolderAndThePlanSettingsOnTheHub() {
+    AppTestEnv env;
+    CardWorld w;
+    showOnly(HomeCardType::star_recipe);
+    const QStringList ids = w.addRecipes(2);
+    w.h->loadAll();
+    CardPagerLogic logic(w.ports.get());
+    logic.setRecipes(&w.h->recipes);
+    logic.setUpdateCard(new UpdateCardLogic(&logic));
+    logic.start();
+    QVERIFY(cardKinds(logic).isEmpty());
+    w.h->recipes.updateRecipeTodo(ids.at(1), MicroTime::fromSeconds(1700000000));
+    QCOMPARE(cardKinds(logic), (QStringList{u"starHead"_s, u"starRow"_s, u"cardFoot"_s}));
+
+    RefreshHub hub;
+    logic.setRefreshHub(&hub);
+    QSignalSpy planSettings(&logic, &CardPagerLogic::planSettingsChanged);
+    hub.refresh(RecipeController::TAG_TODO_LIST);
+    QCOMPARE(planSettings.size(), 0);
+    SetPlanCardLogic settings;
+    settings.setPorts(w.ports.get());
+    settings.setRefreshHub(&hub);
+    settings.setType(1);
+    QCOMPARE(planSettings.size(), 1);
+    QCOMPARE(logic.planShowType(), 1);
+  }
+
+  // The settings pages store through the ports they are handed and announce on their hub.
+  void theSettingsPagesStoreAndAnnounce() {
+    AppTestEnv env;
+    CardWorld w;
+    RefreshHub hub;
+    QStringList announced;
+    connect(&hub, &RefreshHub::refreshed, [&](const QString& id) { announced << id; });
+    SetPlanCardLogic plan;
+    plan.setPorts(w.ports.get());
+    plan.setRefreshHub(&hub);
+    QCOMPARE(plan.index(), int(KVData::instance().getHomePlanMax()));
+    plan.setIndex(2);
+    QCOMPARE(KVData::instance().getHomePlanMax(), 2);
+    ChangeThemeCardLogic theme;
+    theme.setPorts(w.ports.get());
+    theme.setRefreshHub(&hub);
+    theme.choose(8);
+    QCOMPARE(KVData::instance().themeColor(), qint64(0xFF002FA7));
+    QCOMPARE(announced, (QStringList{PlanController::tag_plan_card, QString::fromLatin1(ThemeModel::kRefreshId)}));
+    SetTodoCardLogic todo;
+    todo.setPorts(w.ports.get());
+    todo.choose(false);  // no holder: the choice is kept in the settings
+    QVERIFY(!KVData::instance().isBuyTodoTypeFood());
+    QVERIFY(!todo.isTypeFood());
+    TodoRecipePagerLogic starred;
+    starred.setPorts(w.ports.get());
+    starred.openRecipe(u"r1"_s);
+    QCOMPARE(w.ports->details, QStringList{u"r1"_s});
+  }
+
+  // The session's update card reaches the server, the forced update and the browser through
+  // the ports.
+  void theSessionUpdateCardWorksThroughThePorts() {
+    AppTestEnv env;
+    CardWorld w;
+    UpdateInfo offer;
+    offer.code = 5;
+    offer.title = u"有新版本"_s;
+    offer.netUrl = u"https://example.invalid/new"_s;
+    w.ports->build = 4;
+    w.ports->notice = offer;
+    UpdateCardLogic* card = UpdateCardLogic::sessionLogic(*w.ports);
+    QTRY_COMPARE(card->showType(), UpdateCardLogic::ShowType::update);
+    QCOMPARE(card->title(), u"有新版本"_s);
+    card->toUpdateClick();
+    QCOMPARE(w.ports->openedUrls, QStringList{u"https://example.invalid/new"_s});
+    QCOMPARE(KVData::instance().lastNoUpdateCode(), 5);
+
+    w.ports->endSession();
+    offer.code = 6;
+    offer.isForce = true;
+    w.ports->notice = offer;
+    UpdateCardLogic* next = UpdateCardLogic::sessionLogic(*w.ports);
+    QTRY_COMPARE(w.ports->forced.size(), 1);
+    QCOMPARE(next->showType(), UpdateCardLogic::ShowType::hide);
+  }
+
   void planCardStates() {
     AppTestEnv env;
     CardWorld w;
@@ -466,7 +559,9 @@ private Q_SLOTS:
   void pullFollowsTheControllersPassNotTheStoredFlag() {
     AppTestEnv env;
     CardWorld w;
-    ServiceRegistry::global().remove<HomeSyncPort>({}, true);
+    LaterServices later;
+    UserControllerSyncPort programPort(later);  // the program's port over the user controller
+    w.ports->syncPort = &programPort;
     struct Host : BasicUserSessionHost {
       MyDatabase* db = nullptr;
       MyDatabase* openDatabase() override { return db; }
@@ -475,6 +570,7 @@ private Q_SLOTS:
     host->db = w.db.get();
     auto controller = std::make_shared<UserController>(host);
     UserController::install(controller);
+    later.user = controller;
     UserInfo user;
     user.id = 7;
     runTask(controller->fillUserData(user));
@@ -518,13 +614,14 @@ private Q_SLOTS:
   void updateCardEndsWithTheSession() {
     AppTestEnv env;
     CardWorld w;
-    QPointer<UpdateCardLogic> first = UpdateCardLogic::sessionLogic();
+    MainShellPorts& ports = *env.services().shellPorts;  // the program's, from its root
+    QPointer<UpdateCardLogic> first = UpdateCardLogic::sessionLogic(ports);
     QVERIFY(first);
-    QCOMPARE(UpdateCardLogic::sessionLogic(), first.data());  // one per session
+    QCOMPARE(UpdateCardLogic::sessionLogic(ports), first.data());  // one per session
     runTask(App::instance()->endUserSession());
     QVERIFY(first.isNull());
-    QVERIFY(!ServiceRegistry::global().isRegistered<UpdateCardLogic>());
-    QVERIFY(UpdateCardLogic::sessionLogic());
+    QVERIFY(!ports.sessionUpdateCard());
+    QVERIFY(UpdateCardLogic::sessionLogic(ports));
   }
 
   void lastSyncText_data() {

@@ -4,8 +4,16 @@
 
 #include "card_world.h"
 
+#include "app/later_services.h"
+#include "app/app.h"
+#include "app/app_services.h"
 #include "app/navigation/navigator.h"
 #include "app/session/session_parts.h"
+#include "app/shell/app_shell_ports.h"
+#include "controller/i_analytics_recorder.h"
+#include "data/net/oauth_login_help.h"
+#include "data/settings/base_kv_data_data.h"
+#include "recipe_web_importer/import_network.h"
 #include "base/util/date_util.h"
 #include "pager/home/home_pager_logic.h"
 #include "pager/home_card/card_pager_logic.h"
@@ -105,11 +113,28 @@ template <typename T> void registerHolder(T* holder) {
   ServiceRegistry::global().put<T>(std::shared_ptr<T>(holder, [](T*) {}), {}, true);
 }
 
+// The program's shell ports over a world's session, with the world's sync.
+class WorldShellPorts : public AppShellPorts {
+public:
+  WorldShellPorts(CardWorld& w, SessionParts& session)
+      : AppShellPorts({KVData::instance(), NoSqlData::instance(), *Navigator::instance(), AppFileManager::instance(),
+                       ServiceRegistry::global().find<IAnalyticsRecorder>(), *App::instance(), session,
+                       ImportNetwork::instance(), OauthLoginHelp::instance(), BaseKvDataData::instance(), m_later}),
+        m_w(w) {}
+  HomeSyncPort& homeSync() override { return *m_w.sync; }
+
+private:
+  // Nothing built later: the world's sync stands in for the user controller.
+  static inline LaterServices m_later;
+  CardWorld& m_w;
+};
+
 // The home page as the program shows it: on the navigator's stack under the dialog layer,
 // over a session of the world's holders.
 struct HomeWindow {
   std::unique_ptr<QmlPageHarness> harness = harnessWithImages();
   CardWorld w;
+  std::shared_ptr<WorldSession> session = std::make_shared<WorldSession>(w);
   std::unique_ptr<QObject> root;
   QQuickItem* item = nullptr;
   OverlayDialogHost* dialogs = nullptr;
@@ -117,7 +142,8 @@ struct HomeWindow {
   explicit HomeWindow(const std::function<void(CardWorld&)>& fill = {}) {
     if (fill) fill(w);
     w.h->loadAll();
-    ServiceRegistry::global().replace<SessionParts>(std::make_shared<WorldSession>(w));
+    ServiceRegistry::global().replace<SessionParts>(session);
+    harness->provide<MainShellPorts>(std::make_shared<WorldShellPorts>(w, *session));
     registerHolder(&w.h->recipes);
     registerHolder(&w.h->tags);
     registerHolder(&w.h->plans);
@@ -269,6 +295,7 @@ private Q_SLOTS:
     w.h->loadAll();
     UpdateCardLogic::Deps deps;
     deps.buildNumber = 1;
+    deps.settings = &KVData::instance();
     deps.fetch = []() -> QCoro::Task<Result<UpdateInfo>> {
       UpdateInfo info;
       info.title = u"有新版本"_s;
@@ -298,9 +325,10 @@ private Q_SLOTS:
     QmlPageHarness& harness = *harnessOwner;
     CardWorld w;
     w.h->loadAll();
-    CardPagerLogic cards;  // the home page's logic, registered while it lives
+    CardPagerLogic cards(w.ports.get());  // the home page's logic, handed over by the route
     cards.start();
-    auto page = harness.load(u"pager/home_card/SetHomeCardPager.qml"_s);
+    auto page = harness.load(u"pager/home_card/SetHomeCardPager.qml"_s,
+                             {{u"routeArguments"_s, QVariantMap{{u"cardLogic"_s, QVariant::fromValue<QObject*>(&cards)}}}});
     QVERIFY2(page, qPrintable(harness.problems().join(u'\n')));
     harness.settle();
     QCOMPARE(texts(page.get(), u"cardName0"_s), QStringList{u"最近"_s});

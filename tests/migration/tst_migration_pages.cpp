@@ -6,6 +6,7 @@
 #include "base/file/app_file_manager.h"
 #include "data/settings/kv_data.h"
 #include "data/settings/preference_file.h"
+#include "main_shell_fakes.h"
 #include "pager/migration/v1_migration_logic.h"
 #include "qml_page_harness.h"
 
@@ -18,13 +19,12 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // A session with nobody signed in: the user step answers with the code given.
-class FakeSetup : public V1MigrationSetup {
+class FakeSetup {
 public:
   QString root;
   qint64 code = 0;
   int calls = 0;
-  QString v1Root() override { return root; }
-  V1MigrationHooks hooks() override {
+  V1MigrationHooks hooks() {
     V1MigrationHooks h;
     h.migrationV1User = [this](QString) -> QCoro::Task<Result<UserInfo>> {
       ++calls;
@@ -46,6 +46,7 @@ private:
   struct Loaded {
     std::unique_ptr<QmlPageHarness> harness = std::make_unique<QmlPageHarness>();
     std::shared_ptr<FakeSetup> setup = std::make_shared<FakeSetup>();
+    std::shared_ptr<FakeMainShellPorts> ports = std::make_shared<FakeMainShellPorts>();
     std::unique_ptr<QObject> page;
     V1MigrationLogic* logic = nullptr;
 
@@ -55,7 +56,9 @@ private:
       if (userJson) KVData::instance().saveUserJson(*userJson);
       setup->root = harness->env().root() + u"/Documents"_s;
       V1Fixture::build(setup->root);
-      harness->provide<V1MigrationSetup>(setup);
+      harness->provide<MainShellPorts>(ports);
+      ports->v1Folder = setup->root;
+      ports->v1Hooks = [s = setup] { return s->hooks(); };
       page = harness->load(path);
       if (page) logic = page->property("logic").value<V1MigrationLogic*>();
     }

@@ -24,11 +24,11 @@ struct ShellFixture {
   SettingsFixture settings;
   std::shared_ptr<FakeMainShellPorts> ports = std::make_shared<FakeMainShellPorts>();
   std::shared_ptr<FakeDialogHost> dialogs = std::make_shared<FakeDialogHost>();
+  DialogKit kit{nullptr};
 
   explicit ShellFixture(bool analytics = true) {
     if (analytics) ports->recorder = std::make_shared<FakeAnalyticsRecorder>();
-    ServiceRegistry::global().put<MainShellPorts>(ports);
-    DialogHost::registerInstance(dialogs);
+    kit.setHost(dialogs.get());
   }
   [[nodiscard]] QStringList events() const { return ports->recorder ? ports->recorder->lines() : QStringList(); }
 };
@@ -65,32 +65,33 @@ private Q_SLOTS:
     QFETCH(int, reopened);
     ShellFixture f;
     {
-      MainPagerState state;
+      MainPagerState state(f.ports.get());
       state.logic()->jumpToPager(left);
       QCOMPARE(state.logic()->index(), left);
     }
-    MainPagerState again;
+    MainPagerState again(f.ports.get());
     QCOMPARE(again.logic()->index(), reopened);
   }
 
   void aStoredIndexOutOfRangeOpensHome() {
     ShellFixture f;
     runTask(NoSqlData::instance().setMainPagerIndex(9));
-    MainPagerState state;
+    MainPagerState state(f.ports.get());
     QCOMPARE(state.logic()->index(), 0);
   }
 
   // Each jump records the surface of the tab; "my" records none, home its sub-tab.
   void jumpsRecordTheVisibleSurface() {
     ShellFixture f;
-    MainPagerState state;
+    MainPagerState state(f.ports.get());
     auto* logic = state.logic();
     logic->jumpToPager(1);
     logic->jumpToPager(2);
     logic->jumpToPager(3);
     logic->jumpToPager(4);
     logic->jumpToPager(0);
-    HomePagerLogic home;
+    HomePagerLogic home(f.ports.get(), &f.kit);
+    home.setMain(logic);
     home.setSelectIndex(1);
     logic->jumpToPager(0);
     logic->jumpToPager(7);  // not a tab: nothing happens
@@ -104,7 +105,7 @@ private Q_SLOTS:
 
   void withoutAnalyticsTabsStillSwitch() {
     ShellFixture f(false);
-    MainPagerState state;
+    MainPagerState state(f.ports.get());
     QSignalSpy changed(state.logic(), &MainPagerLogic::indexChanged);
     state.selectedIndexCallBack(2);
     QCOMPARE(state.logic()->index(), 2);
@@ -114,8 +115,9 @@ private Q_SLOTS:
   // A tap on home while home shows scrolls its shown list; from another tab it only switches.
   void homeTappedOnHomeScrollsTheShownSubTab() {
     ShellFixture f;
-    MainPagerState state;
-    HomePagerLogic home;
+    MainPagerState state(f.ports.get());
+    HomePagerLogic home(f.ports.get(), &f.kit);
+    home.setMain(state.logic());
     QSignalSpy toTop(&home, &HomePagerLogic::jumpToTop);
     state.selectedIndexCallBack(0);
     home.setSelectIndex(1);
@@ -134,8 +136,10 @@ private Q_SLOTS:
 
   void searchAndPlanJumps() {
     ShellFixture f;
-    MainPagerState state;
+    MainPagerState state(f.ports.get());
     MarkPlanPageLogic plan;
+    // The main window hands the ask to its plan tab.
+    connect(state.logic(), &MainPagerLogic::themeModuleAsked, &plan, [&plan] { plan.showChangeTheme(); });
     state.logic()->search(u"番茄"_s);
     QCOMPARE(state.logic()->index(), 3);
     QCOMPARE(state.logic()->searchText(), u"番茄"_s);
@@ -145,16 +149,23 @@ private Q_SLOTS:
     QVERIFY(plan.showTheme());
   }
 
-  // Only while its window exists is the logic found, and a newer window's wins.
-  void theLogicIsRegisteredWhileItsWindowExists() {
+  // A home page and a main window that were not handed to each other do not hear each other.
+  void onlyTheHomePageHandedTheWindowFollowsIt() {
     ShellFixture f;
-    QVERIFY(!MainPagerLogic::registered());
-    auto first = std::make_unique<MainPagerState>();
-    QCOMPARE(MainPagerLogic::registered().get(), first->logic());
-    MainPagerState second;
-    QCOMPARE(MainPagerLogic::registered().get(), second.logic());
-    first.reset();
-    QCOMPARE(MainPagerLogic::registered().get(), second.logic());
+    MainPagerState state(f.ports.get());
+    HomePagerLogic other(f.ports.get(), &f.kit);
+    HomePagerLogic home(f.ports.get(), &f.kit);
+    home.setMain(state.logic());
+    QSignalSpy otherToTop(&other, &HomePagerLogic::jumpToTop);
+    QSignalSpy toTop(&home, &HomePagerLogic::jumpToTop);
+    other.setSelectIndex(1);
+    QCOMPARE(state.logic()->homeSubTab(), 0);
+    state.selectedIndexCallBack(0);
+    QCOMPARE(toTop.size(), 1);
+    QCOMPARE(otherToTop.size(), 0);
+    home.setMain(nullptr);
+    state.selectedIndexCallBack(0);
+    QCOMPARE(toTop.size(), 1);
   }
 
   void resumeSyncsAfterTenMinutesAway_data() {
@@ -172,7 +183,7 @@ private Q_SLOTS:
     QFETCH(qint64, awayMs);
     QFETCH(int, syncs);
     ShellFixture f;
-    MainPagerState state;
+    MainPagerState state(f.ports.get());
     using L = MainPagerState::Lifecycle;
     if (leaveAs == u"inactive"_s) state.didChangeAppLifecycleState(L::inactive);
     if (leaveAs == u"paused"_s) state.didChangeAppLifecycleState(L::paused);
@@ -248,7 +259,7 @@ private Q_SLOTS:
     HolderFixture holders;  // a session's holders; the shell's fixture comes after its storage
     ShellFixture f;
     f.ports->count = 3;
-    HomePagerLogic home;
+    HomePagerLogic home(f.ports.get(), &f.kit);
     QCOMPARE(home.tabTitles().at(1), u"recipes(3)"_s);
     QSignalSpy changed(&home, &HomePagerLogic::recipeCountChanged);
     f.ports->count = 4;
@@ -269,7 +280,7 @@ private Q_SLOTS:
   void subTabsSwitchOrScrollAndAreKept() {
     ShellFixture f;
     {
-      HomePagerLogic home;
+      HomePagerLogic home(f.ports.get(), &f.kit);
       QSignalSpy toTop(&home, &HomePagerLogic::jumpToTop);
       home.tapSubTab(0);  // the shown one: scroll
       QCOMPARE(toTop.size(), 1);
@@ -279,7 +290,7 @@ private Q_SLOTS:
       home.swiped(1);  // already there: nothing recorded again
     }
     QCOMPARE(f.events(), QStringList{u"product_surface_viewed - surface=recipe_library entry=navigation"_s});
-    HomePagerLogic again;
+    HomePagerLogic again(f.ports.get(), &f.kit);
     QCOMPARE(again.selectIndex(), 1);
   }
 
@@ -388,7 +399,7 @@ private Q_SLOTS:
       return std::nullopt;
     };
 
-    HomePagerLogic home;
+    HomePagerLogic home(f.ports.get(), &f.kit);
     QSignalSpy tips(&home, &HomePagerLogic::tip);
     runTask(home.addRecipeFormHtmlTask());
     QTest::qWait(1);
@@ -416,7 +427,7 @@ private Q_SLOTS:
     ShellFixture f(false);
     f.ports->clipboard = u"https://a"_s;
     f.ports->importer = [](const RecipeImportOptions&) { return std::optional(importedRecipe(u"r1"_s, u"汤"_s)); };
-    HomePagerLogic home;
+    HomePagerLogic home(f.ports.get(), &f.kit);
     runTask(home.addRecipeFormHtmlTask());
     QCOMPARE(f.ports->details, QStringList{u"r1"_s});
   }
@@ -425,7 +436,7 @@ private Q_SLOTS:
   void aClosedPageEndsTheImportSilently() {
     ShellFixture f;
     f.ports->clipboard = u"https://a"_s;
-    HomePagerLogic home;
+    HomePagerLogic home(f.ports.get(), &f.kit);
     f.ports->importer = [&home](const RecipeImportOptions&) {
       home.setMounted(false);
       return std::optional(importedRecipe(u"r1"_s, u"汤"_s));
@@ -439,7 +450,7 @@ private Q_SLOTS:
 
   void addActionsReachTheirNeighbours() {
     ShellFixture f;
-    HomePagerLogic home;
+    HomePagerLogic home(f.ports.get(), &f.kit);
     home.addRecipe();
     home.addRecipeFromFile();
     home.openUsageGuide();

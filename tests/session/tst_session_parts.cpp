@@ -3,6 +3,10 @@
 // and a version-1 move keeps its shopping list and gets the default meal times.
 
 #include "app/app.h"
+#include "app/app_services.h"
+#include "app/later_services.h"
+#include "base/service/i_config.h"
+#include "functionality/image/i_disk_image_manager.h"
 #include "app/session/app_session_parts.h"
 #include "base/file/app_file_manager.h"
 #include "controller/session_holders.h"
@@ -118,6 +122,25 @@ private Q_SLOTS:
     runTask(m_app->prepareUserSession(7));
     QCOMPARE(m_parts->holders(), holders);
     QCOMPARE(ServiceRegistry::global().find<RecipeController>().get(), &holders->recipes);
+  }
+
+  // What the start-up and the session build after the root reaches the root's owner as it is
+  // built, and what belongs to a session goes with it.
+  void laterServicesAreHandedToTheRoot() {
+    const LaterServices& later = *m_env->services().later;
+    QVERIFY(later.config);  // the release settings of stage "no_auth_init"
+    QCOMPARE(later.config.get(), IConfig::instance().get());
+    QVERIFY(later.diagnostics);
+    QCOMPARE(later.user.get(), UserController::instance().get());
+    QVERIFY(!later.images);  // nobody signed in yet
+    signIn(7);
+    QVERIFY(later.images);
+    QCOMPARE(later.images.get(), IDiskImageManager::instance().get());
+    const UserController* before = later.user.get();
+    runTask(UserController::instance()->logout());
+    QVERIFY(!later.images);
+    QVERIFY(later.user.get() != before);  // the sign-out built a fresh controller
+    QCOMPARE(later.user.get(), UserController::instance().get());
   }
 
   void userSwitchGivesNewHolders() {

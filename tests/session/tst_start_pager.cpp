@@ -3,6 +3,7 @@
 // feedback page with the start-up report. Then the two stand-in pages it leads to.
 
 #include "app/app.h"
+#include "app/app_services.h"
 #include "app/session/app_session_parts.h"
 #include "base/file/app_file_manager.h"
 #include "controller/user_controller.h"
@@ -11,6 +12,7 @@
 #include "data/settings/kv_data.h"
 #include "dev_server.h"
 #include "local_user.h"
+#include "main_shell_fakes.h"
 #include "no_auth_fixture.h"
 #include "pager/start/feed_back_logic.h"
 #include "pager/start/home_login_logic.h"
@@ -38,14 +40,18 @@ struct FakeScreens {
   bool shown = true;
   std::function<void()> duringInit;
   std::optional<StartupErrorReport> report;
+  // No window here: the program's privacy step is replaced below.
+  DialogKit kit{nullptr};
 
   StartSteps steps() {
-    StartSteps s;
+    // The program's reading of the stored times and its report, over the test's root.
+    StartSteps s = StartSteps::program(nullptr, *ServiceRegistry::global().find<MainShellPorts>(), kit);
     s.isShown = [this] { return shown; };
     s.showPrivacy = [this](bool) -> QCoro::Task<bool> {
       calls << u"privacy"_s;
       // The kit's own dialog state stores the agreement as the dialog does.
       PrivacyDialogLogic dialog;
+      dialog.setStore(&BaseKvDataData::instance());
       dialogUpdateWording << dialog.isUpdate();
       if (!agree || dialogUpdateWording.size() > 3) co_return false;
       bool stored = false;
@@ -214,7 +220,7 @@ private Q_SLOTS:
     storeTimes(nowMs(), 0);
     FakeScreens screens;
     StartSteps steps = screens.steps();
-    steps.loginLocal = StartSteps::program(nullptr).loginLocal;
+    steps.loginLocal = StartSteps::program(nullptr, *m_env->services().shellPorts, screens.kit).loginLocal;
     StartSequence sequence(steps);
     QCOMPARE(runTask(sequence.run()), outcome);
     QCOMPARE(UserController::instance()->isLogin(), databaseExists);
@@ -233,7 +239,7 @@ private Q_SLOTS:
     init();
     auto app = App::instance();
     runTask(app->init());
-    HomeLoginLogic login;
+    HomeLoginLogic login(m_env->services().shellPorts.get());
     QVERIFY(runTask(login.touristSignIn()));
     qunsetenv("SAVORLARK_API_BASE");
     auto users = UserController::instance();
@@ -277,9 +283,8 @@ private Q_SLOTS:
   void reportFile() {
     QFETCH(QString, fileName);
     QFETCH(QString, written);
-    FeedBackLogic logic;
-    logic.setProperty("reportFileName", fileName);
-    logic.setProperty("reportText", u"Savorlark startup error report\nError: x"_s);
+    FakeMainShellPorts ports;
+    FeedBackLogic logic(&ports, fileName, u"Savorlark startup error report\nError: x"_s);
     const QString path = logic.writeReportFile();
     const QString temporary = AppFileManager::instance().temporaryPath();
     QCOMPARE(QFileInfo(path).fileName(), written);
@@ -287,6 +292,9 @@ private Q_SLOTS:
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(QString::fromUtf8(file.readAll()), u"Savorlark startup error report\nError: x"_s);
+    // "发送错误文件" hands that file to the share step of its ports.
+    logic.sendErrorFile();
+    QTRY_COMPARE(ports.shared, QStringList{path});
   }
 };
 

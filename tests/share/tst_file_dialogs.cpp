@@ -149,7 +149,6 @@ private Q_SLOTS:
     QImage(4, 4, QImage::Format_RGB32).save(a);
     QImage(4, 4, QImage::Format_RGB32).save(b);
     FileDialogImagePicker picker;
-    picker.componentComplete();
     auto shown = answerNextDialog({a});
     QCOMPARE(runTask(picker.pickImage(1200, std::nullopt)), std::optional<QString>(a));
     QVERIFY(shown->visible);

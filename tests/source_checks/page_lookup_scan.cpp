@@ -57,7 +57,7 @@ QString codeOnly(const QString& source) {
 
 QList<Found> lookups(const QString& source) {
   static const QRegularExpression call(
-      QString::fromLatin1(R"(\b(instance|current|registered)\s*\(\s*\)|\bServiceRegistry\s*::\s*global\b|)"
+      QString::fromLatin1(R"((?<!\.)(?<!->)\b(instance|current|registered)\s*\(\s*\)|\bServiceRegistry\s*::\s*global\b|)"
                           R"(\bsessionObject\b|\bregisteredHolder\b)"));
   static const QRegularExpression qtApplication(QString::fromLatin1(R"(\bQ(Core|Gui)?Application\s*::\s*$)"));
   QList<Found> found;

@@ -52,6 +52,9 @@ private Q_SLOTS:
         << u"isRegistered(); instanceCount(); currentIndex(); m_instance(1); registeredForQml<T>();"_s << QString();
     QTest::newRow("Qt's application object") << u"if (!qobject_cast<QApplication*>(QCoreApplication::instance()))"_s
                                              << QString();
+    // A getter of an object the page was given is no look-up; the type's static one is.
+    QTest::newRow("member of a handed object")
+        << u"const auto& s = m_theme->current();\nx = model.current();\ny = ThemeModel::current();"_s << u"3:current()"_s;
     QTest::newRow("typed inputs") << u"void setRecipes(RecipeController* recipes);"_s << QString();
   }
   void plantedCases() {

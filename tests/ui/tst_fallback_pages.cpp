@@ -8,6 +8,7 @@
 #include "app/ui/app_root_logic.h"
 #include "base/util/url_launcher.h"
 #include "data/settings/kv_data.h"
+#include "main_shell_fakes.h"
 #include "pager/fallback/fallback_logic.h"
 #include "pager/web_view/web_view_logic.h"
 #include "qml_page_harness.h"
@@ -21,15 +22,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-class SharingParts : public SessionParts {
-public:
-  QStringList shared;
-  QCoro::Task<void> shareFile(const QString& path) override {
-    shared.append(path);
-    co_return;
-  }
-};
 
 class RecordingLauncher : public IUrlLauncher {
 public:
@@ -68,7 +60,7 @@ private Q_SLOTS:
 
   void sendWithTheLogStoppedSharesTheRedactedErrorFile() {
     QmlPageHarness harness;
-    auto parts = harness.provide<SessionParts>(std::make_shared<SharingParts>());
+    auto ports = harness.provide<MainShellPorts>(std::make_shared<FakeMainShellPorts>());
     AppFileManager::instance().initPath();
     auto page = harness.load(u"pager/fallback/ErrorPage.qml"_s,
                              {{u"errorText"_s, u"boom at /home/alice/x.txt"_s}, {u"stackTrace"_s, u"#0 main"_s}});
@@ -81,7 +73,7 @@ private Q_SLOTS:
     QTRY_COMPARE(sent.size(), 1);
     const QString path = sent.first().first().toString();
     QVERIFY2(path.endsWith(u"/error_log.txt"_s), qPrintable(path));
-    QCOMPARE(std::static_pointer_cast<SharingParts>(parts)->shared, QStringList{path});
+    QCOMPARE(std::static_pointer_cast<FakeMainShellPorts>(ports)->shared, QStringList{path});
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(file.readAll());
@@ -89,6 +81,39 @@ private Q_SLOTS:
     QVERIFY(text.contains(u"\n堆栈跟踪:\n"_s));
     QVERIFY2(!text.contains(u"alice"_s), qPrintable(text));  // paths are masked
     SL_VERIFY_NO_QML_PROBLEMS(harness);
+  }
+
+  // With the diagnostic log running, "发送" shares its bundle instead of the error file.
+  void sendWithTheLogRunningSharesTheBundle() {
+    QmlPageHarness harness;
+    FakeMainShellPorts ports;
+    ports.diagnosticLog = true;
+    ports.bundlePath = u"/tmp/bundle.zip"_s;
+    ErrorPageLogic logic(&ports, u"boom"_s, u"#0 main"_s);
+    QSignalSpy sent(&logic, &ErrorPageLogic::sent);
+    logic.send();
+    QTRY_COMPARE(sent.size(), 1);
+    QCOMPARE(ports.shared, QStringList{u"/tmp/bundle.zip"_s});
+  }
+
+  // The forced-update wall shows the stored notice and opens its address.
+  void theForceUpdateWallShowsTheStoredNotice() {
+    QmlPageHarness harness;
+    AppFileManager::instance().initPath();
+    runTask(KVData::instance().init());
+    UpdateInfo notice;
+    notice.title = u"必须更新"_s;
+    notice.subTitle = u"旧版本已停用"_s;
+    notice.btnText = u"去下载"_s;
+    notice.netUrl = u"https://example.invalid/get"_s;
+    KVData::instance().setForceUpdateInfo(notice);
+    FakeMainShellPorts ports;
+    ForceUpdateLogic logic(&ports);
+    QCOMPARE(logic.title(), u"必须更新"_s);
+    QCOMPARE(logic.subTitle(), u"旧版本已停用"_s);
+    QCOMPARE(logic.buttonText(), u"去下载"_s);
+    QVERIFY(logic.openUpdate());
+    QCOMPARE(ports.openedUrls, QStringList{u"https://example.invalid/get"_s});
   }
 
   void webPageAddress_data() {

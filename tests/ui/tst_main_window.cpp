@@ -2,9 +2,13 @@
 // rail and bottom bar by width, tab jumps, the home page's titles, add dialog and tips.
 // Any QML warning fails a test.
 
+#include "app/app.h"
+#include "app/i18n/app_translation.h"
+#include "app/i18n/language_info.h"
 #include "controller/show_recipe_source.h"
 #include "main_shell_fakes.h"
 #include "pager/home/home_pager_logic.h"
+#include "pager/language/language_logic.h"
 #include "pager/main/main_pager_logic.h"
 #include "pager/mark_plan/mark_plan_page_logic.h"
 #include "qml_page_harness.h"
@@ -37,7 +41,7 @@ struct Shell {
     ports->recorder = std::make_shared<FakeAnalyticsRecorder>();
     ports->count = recipes;
     harness.provide<MainShellPorts>(ports);
-    harness.provide<DialogHost>(dialogs);
+    harness.dialogs().setHost(dialogs.get());
     harness.provide<ShowRecipeSource>(std::make_shared<NoRecipes>());
     harness.engine().addImageProvider(QString::fromLatin1(SavorlarkImageProvider::kId), new SavorlarkImageProvider);
   }
@@ -114,6 +118,36 @@ private Q_SLOTS:
     s.harness.settle();
     QCOMPARE(logic->index(), 1);
     QVERIFY(s.shown(u"changeThemeCard"_s));
+    SL_VERIFY_NO_QML_PROBLEMS(s.harness);
+  }
+
+  // The language page shows the App's language and chooses through the translation service.
+  void theLanguagePageChoosesThroughItsServices() {
+    Shell s;
+    App* app = ServiceRegistry::global().find<App>().get();
+    const auto before = app->languageInfo;
+    // A translation service of its own: its tables go with it, the other cases keep theirs.
+    AppTranslation own;
+    AppTranslation* translation = &own;
+    app->languageInfo.reset();
+    LanguageLogic logic(app, translation);
+    QCOMPARE(logic.languages().size(), 9);
+    QSignalSpy changed(&logic, &LanguageLogic::selectedChanged);
+    logic.choose(int(LanguageType::enUs));  // no language settings yet: nothing
+    QCOMPARE(changed.size(), 0);
+    QCOMPARE(logic.selectedType(), int(LanguageInfo::defLanguageType));
+    app->languageInfo = LanguageInfo::of(LanguageType::zhSC);
+    logic.choose(int(LanguageType::enUs));
+    QCOMPARE(logic.selectedType(), int(LanguageType::enUs));
+    QCOMPARE(translation->locale(), LanguageInfo::localeOf(LanguageType::enUs));
+    QVERIFY(!changed.isEmpty());
+    logic.choose(int(LanguageType::zhSC));
+    QCOMPARE(translation->locale(), LanguageInfo::localeOf(LanguageType::zhSC));
+    app->languageInfo = before;
+
+    auto page = s.harness.load(u"pager/language/LanguagePage.qml"_s);
+    QVERIFY2(page, qPrintable(s.harness.problems().join(u'\n')));
+    QCOMPARE(page->property("logic").value<LanguageLogic*>()->selectedType(), logic.selectedType());
     SL_VERIFY_NO_QML_PROBLEMS(s.harness);
   }
 

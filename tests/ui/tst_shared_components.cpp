@@ -11,10 +11,16 @@
 #include "view/popup/edit_graphic_logic.h"
 #include "view/widget/float/ffloat_state.h"
 #include "view/widget/image/details_image_logic.h"
+#include "base/service/refresh_hub.h"
+#include "view/services/qml_services.h"
+#include "view/widget/tips/tips_logic.h"
 #include "view/widget/linked_text/linked_text_logic.h"
 #include "view/widget/recipe_list/recipe_grid_metrics.h"
 
 #include <QImage>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -118,7 +124,6 @@ private Q_SLOTS:
                              "view/widget/tips/TodoAddToInventoryTipView.qml",
                              "view/widget/tips/ClearBuyTodoTipView.qml",
                              "view/widget/tips/DoneBuyTodoTipView.qml",
-                             "view/image_pick/ImagePickerHost.qml",
                              "view/widget/recipe_list/SelectTextImageGridItem.qml",
                              "view/widget/image/DetailsImage.qml"}) {
       QTest::newRow(path) << QString::fromUtf8(path);
@@ -240,6 +245,8 @@ private Q_SLOTS:
       return a->property("rowIndex").toInt() < b->property("rowIndex").toInt();
     });
     const auto at = [&](int row) { return cards[row]->mapToItem(fall, {0, 0}); };
+    // The columns are placed when the window polishes, not at once.
+    QTRY_COMPARE(at(1).x(), at(0).x() + metrics->cardWidth());
     QCOMPARE(at(2).x(), at(0).x());
     QCOMPARE(at(4).x(), at(0).x());
     QCOMPARE(at(1).x(), at(0).x() + metrics->cardWidth());
@@ -433,6 +440,60 @@ private Q_SLOTS:
     QCOMPARE(editor->property("stepCount").toInt(), 2);
     QCOMPARE(area->property("cursorPosition").toInt(), 6);
     SL_VERIFY_NO_QML_PROBLEMS(*g.harness);
+  }
+
+  // A QML service singleton is the instance handed to its engine; one nobody handed is named
+  // in the log and QML gets null, never a crash.
+  void serviceSingletonsAreTheHandedInstances() {
+    const QByteArray qml = "import QtQuick\nimport Savorlark\nQtObject { property QtObject hub: RefreshHub }";
+    RefreshHub hub;
+    {
+      QQmlEngine engine;
+      engine.addImportPath(u"qrc:/qt/qml"_s);
+      QmlServices::of(engine).hand(&hub);
+      QQmlComponent component(&engine);
+      component.setData(qml, QUrl(u"qrc:/handed.qml"_s));
+      std::unique_ptr<QObject> object(component.create());
+      QVERIFY2(object, qPrintable(component.errorString()));
+      QCOMPARE(object->property("hub").value<QObject*>(), &hub);
+    }
+    QQmlEngine engine;
+    engine.addImportPath(u"qrc:/qt/qml"_s);
+    QQmlComponent component(&engine);
+    component.setData(qml, QUrl(u"qrc:/missing.qml"_s));
+    QTest::ignoreMessage(QtCriticalMsg, "QML service RefreshHub was not handed to this engine before its QML loaded");
+    QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(u"\"RefreshHub\" is not available"_s));
+    std::unique_ptr<QObject> object(component.create());
+    QVERIFY(object);
+    QCOMPARE(object->property("hub").value<QObject*>(), nullptr);
+  }
+
+  // The tips over the settings they are given: each shows until closed and closing writes it
+  // for good (a new logic over the same settings hides it too); without settings each shows.
+  void tipsOverTheirSettings() {
+    QmlPageHarness harness;
+    CardWorld world;
+    TipsLogic bare;
+    QVERIFY(bare.showSearchTip() && bare.showTodoAddToInventoryTip() && bare.showClearBuyTodoTip());
+    NoSqlData& settings = *harness.env().services().noSqlData;
+    TipsLogic logic;
+    logic.setSettings(&settings);
+    logic.setShopping(&world.h->buyTodo);
+    QSignalSpy changed(&logic, &TipsLogic::tipsChanged);
+    QVERIFY(logic.showSearchTip() && logic.showTodoAddToInventoryTip() && logic.showClearBuyTodoTip());
+    logic.closeSearchTip();
+    QTRY_COMPARE(changed.size(), 1);
+    QVERIFY(!logic.showSearchTip());
+    QVERIFY(logic.showTodoAddToInventoryTip() && logic.showClearBuyTodoTip());
+    logic.closeTodoAddToInventoryTip();
+    QTRY_COMPARE(changed.size(), 2);
+    QVERIFY(!logic.showTodoAddToInventoryTip());
+    logic.closeClearBuyTodoTip();
+    QTRY_COMPARE(changed.size(), 3);
+    QVERIFY(!logic.showClearBuyTodoTip());
+    TipsLogic later;
+    later.setSettings(&settings);
+    QVERIFY(!later.showSearchTip() && !later.showTodoAddToInventoryTip() && !later.showClearBuyTodoTip());
   }
 
   void editorPage() {

@@ -4,6 +4,7 @@
 #include "run_task.h"
 #include "test_env.h"
 #include "view/popup/edit_graphic_logic.h"
+#include "view/widget/image/details_image_logic.h"
 #include "view/widget/image/details_image_slot.h"
 
 #include <QSignalSpy>
@@ -81,6 +82,40 @@ private Q_SLOTS:
     QCOMPARE(logic.images().size(), 9);
     QVERIFY(!logic.canAdd());
     QCOMPARE(logic.pickLimit(), 0);
+  }
+
+  // Adding asks the given picker for what is left of the nine and appends its names; with
+  // no picker nothing is asked.
+  void addImageThroughThePicker() {
+    EditGraphicLogic logic;
+    logic.setImages({u"a"_s, u"b"_s, u"c"_s, u"d"_s, u"e"_s, u"f"_s, u"g"_s});
+    logic.addImage();
+    QCOMPARE(logic.images().size(), 7);
+    FakePicker picker;
+    picker.multi = {u"local_x"_s, u"local_y"_s, u"local_z"_s};
+    logic.setPicker(&picker);
+    logic.addImage();
+    QTRY_COMPARE(logic.images().size(), 9);
+    QCOMPARE(picker.askedLimits, QList<int>({2}));
+    QCOMPARE(logic.images().mid(7), QStringList({u"local_x"_s, u"local_y"_s}));
+  }
+
+  // The slot's logic picks through its picker: the pick is written and told; without a
+  // picker a tap does nothing.
+  void detailsImagePicksThroughThePicker() {
+    DetailsImageLogic logic;
+    QSignalSpy edited(&logic, &DetailsImageLogic::referenceEdited);
+    logic.pick();
+    QCOMPARE(edited.size(), 0);
+    FakePicker picker;
+    picker.single = u"local_cover"_s;
+    logic.setPicker(&picker);
+    logic.pick();
+    QTRY_COMPARE(edited.size(), 1);
+    QCOMPARE(edited.at(0).at(0).toString(), u"local_cover"_s);
+    QCOMPARE(logic.reference().toString(), u"local_cover"_s);
+    QCOMPARE(picker.singleCalls, 1);
+    QCOMPARE(logic.state(), int(DetailsImageState::CoverEditYes));
   }
 
   // The arming line is top inset + 100; exactly on it nothing changes.
@@ -164,7 +199,7 @@ private Q_SLOTS:
           ++changes;
           co_return;
         },
-        picker);
+        picker.get());
     QCOMPARE(slot.height(), 250.0);
 
     // Cancelled pick: untouched, no callback.
@@ -192,7 +227,7 @@ private Q_SLOTS:
     picker->single = u"local_x"_s;
     DetailsImageSlot slot(
         ImageLocation::step, false, [] { return std::optional<QString>(); }, [&](std::optional<QString>) { ++changes; },
-        nullptr, picker);
+        nullptr, picker.get());
     QCOMPARE(slot.height(), 0.0);
     runTask(slot.pick());
     QCOMPARE(picker->singleCalls, 0);

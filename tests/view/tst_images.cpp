@@ -296,6 +296,8 @@ void TestImages::createImageSize() {
   } else {
     QCOMPARE(runTask(ImageSize::createImageSize(info, &network)), size);
   }
+  // Without a network manager a net picture has no size and nothing is fetched.
+  if (kind == 1) QCOMPARE(runTask(ImageSize::createImageSize(info, nullptr)), std::optional<QSize>());
   QCOMPARE(hits, requests);
 }
 

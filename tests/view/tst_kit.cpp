@@ -1,6 +1,8 @@
 #include "app/navigation/navigator.h"
 #include "app/theme/theme_model.h"
 #include "base/service/i_kv_data.h"
+#include "card_world.h"
+#include "data/settings/base_kv_data_data.h"
 #include "qml_page_harness.h"
 #include "run_task.h"
 #include "view/image/savorlark_image_provider.h"
@@ -70,7 +72,7 @@ private:
     std::unique_ptr<QObject> root;
     QQuickItem* item = nullptr;
     OverlayDialogHost* host = nullptr;
-    DialogKit kit;
+    DialogKit& kit() { return harness->dialogs(); }
   };
   static std::unique_ptr<Layer> layer(qreal width) {
     auto l = std::make_unique<Layer>();
@@ -121,6 +123,7 @@ private Q_SLOTS:
   void textDialogFlow();
   void privacyStoreFailure();
   void privacyAgreementTime();
+  void privacyOverItsStore();
   void sheetSizes_data();
   void sheetSizes();
   void chooserCompletesWithTheItem();
@@ -155,7 +158,7 @@ void TestKit::messageDialogWidth() {
   QFETCH(qreal, dialogWidth);
   auto l = layer(width);
   QVERIFY(l->host);
-  QVERIFY(l->kit.showMyDialog(u"t"_s, u"c"_s, actions(*l->harness, 2)) >= 0);
+  QVERIFY(l->kit().showMyDialog(u"t"_s, u"c"_s, actions(*l->harness, 2)) >= 0);
   l->harness->settle();
   QQuickItem* card = findItem(l->item, u"messageDialog"_s);
   QVERIFY(card);
@@ -168,7 +171,7 @@ void TestKit::messageDialogWidth() {
 
 void TestKit::threeActionsAreAList() {
   auto l = layer(800);
-  l->kit.showMyDialog(u"t"_s, u"hidden"_s, actions(*l->harness, 3));
+  l->kit().showMyDialog(u"t"_s, u"hidden"_s, actions(*l->harness, 3));
   l->harness->settle();
   QVERIFY(findItem(l->item, u"optionList"_s));
   QVERIFY(!findItem(l->item, u"dialogContent"_s));
@@ -178,8 +181,8 @@ void TestKit::threeActionsAreAList() {
 
 void TestKit::loadingHandleClosedBeforeFirstFrame() {
   auto l = layer(800);
-  auto* handle = l->kit.newLoadingHandle();
-  QVERIFY(l->kit.showLoadDialog(handle) >= 0);
+  auto* handle = l->kit().newLoadingHandle();
+  QVERIFY(l->kit().showLoadDialog(handle) >= 0);
   handle->close();  // before anything was built or drawn
   QTRY_VERIFY(l->host->routes().isEmpty());
   QVERIFY(handle->isClosed());
@@ -189,8 +192,8 @@ void TestKit::loadingHandleClosedBeforeFirstFrame() {
 
 void TestKit::loadingHandleRemovesOnlyItsOwn() {
   auto l = layer(800);
-  auto* handle = l->kit.newLoadingHandle();
-  const int loading = l->kit.showLoadDialog(handle, true);
+  auto* handle = l->kit().newLoadingHandle();
+  const int loading = l->kit().showLoadDialog(handle, true);
   l->harness->settle();
   QVERIFY(findItem(l->item, u"loadingCancel"_s));
   // A route above it stays when the handle closes the loading dialog under it.
@@ -208,9 +211,9 @@ void TestKit::loadingHandleRemovesOnlyItsOwn() {
 
 void TestKit::noLoadingDialogOverMessageDialog() {
   auto l = layer(800);
-  const int message = l->kit.showMyDialog(u"t"_s, u"c"_s, actions(*l->harness, 2));
-  auto* handle = l->kit.newLoadingHandle();
-  QCOMPARE(l->kit.showLoadDialog(handle), -1);
+  const int message = l->kit().showMyDialog(u"t"_s, u"c"_s, actions(*l->harness, 2));
+  auto* handle = l->kit().newLoadingHandle();
+  QCOMPARE(l->kit().showLoadDialog(handle), -1);
   handle->close();
   QVERIFY(l->host->isActive(message));
   QCOMPARE(l->host->routes().size(), 1);
@@ -220,31 +223,31 @@ void TestKit::noLoadingDialogOverMessageDialog() {
 
 void TestKit::backLeavesLoadingDialog() {
   auto l = layer(800);
-  const int loading = l->kit.showLoadDialog(nullptr, false);
+  const int loading = l->kit().showLoadDialog(nullptr, false);
   l->harness->settle();
   QVERIFY(!findItem(l->item, u"loadingCancel"_s));
   l->host->back();
   l->host->barrierTapped(loading);
   l->host->escapePressed(loading);
   QVERIFY(l->host->isActive(loading));
-  l->kit.closeDialog();
+  l->kit().closeDialog();
   QVERIFY(!l->host->isActive(loading));
   SL_VERIFY_NO_QML_PROBLEMS(*l->harness);
 }
 
 void TestKit::closeDialogClearsOverlayBar() {
   auto l = layer(800);
-  const int message = l->kit.showMyDialog(u"t"_s, u"c"_s, actions(*l->harness, 2));
-  QSignalSpy closed(&l->kit, &DialogKit::closed);
-  l->kit.showSnackBar(u"saved"_s);
+  const int message = l->kit().showMyDialog(u"t"_s, u"c"_s, actions(*l->harness, 2));
+  QSignalSpy closed(&l->kit(), &DialogKit::closed);
+  l->kit().showSnackBar(u"saved"_s);
   QTRY_VERIFY(l->host->hasOverlaySnack());
   // Back closes the bar first and leaves the dialog.
   l->host->back();
   QVERIFY(!l->host->hasOverlaySnack());
   QVERIFY(l->host->isActive(message));
-  l->kit.showSnackBar(u"again"_s);
+  l->kit().showSnackBar(u"again"_s);
   QTRY_VERIFY(l->host->hasOverlaySnack());
-  l->kit.closeDialog(true);
+  l->kit().closeDialog(true);
   QVERIFY(!l->host->hasOverlaySnack());
   QVERIFY(!l->host->isActive(message));
   QCOMPARE(closed.count(), 1);
@@ -263,7 +266,7 @@ void TestKit::snackBarPlacement() {
   QFETCH(qreal, width);
   QFETCH(bool, overlay);
   auto l = layer(width);
-  l->kit.showSnackBar(u"添加成功"_s, {{u"duration"_s, 3}, {u"snackBarColor"_s, 1}});
+  l->kit().showSnackBar(u"添加成功"_s, {{u"duration"_s, 3}, {u"snackBarColor"_s, 1}});
   if (overlay) {
     QTRY_VERIFY(l->host->hasOverlaySnack());
     QCOMPARE(l->host->snack().value(u"position"_s).toString(), u"top"_s);
@@ -288,7 +291,7 @@ void TestKit::textDialogFlow() {
       l->harness->engine().evaluate(u"(function(t) { state.validated.push(t); return t === '  ' ? null : 'bad' })"_s);
   const QJSValue onOk = l->harness->engine().evaluate(
       u"(function(t, c) { return new Promise(function(res) { state.resolve = res }) })"_s);
-  l->kit.showTextFieldCheckboxDialog(u"名称"_s, onOk, {{u"validationCallback"_s, QVariant::fromValue(validation)}});
+  l->kit().showTextFieldCheckboxDialog(u"名称"_s, onOk, {{u"validationCallback"_s, QVariant::fromValue(validation)}});
   l->harness->settle();
   QQuickItem* dialog = findItem(l->item, u"textInputDialog"_s);
   QVERIFY(dialog);
@@ -319,7 +322,7 @@ void TestKit::textDialogFlow() {
 void TestKit::privacyStoreFailure() {
   auto l = layer(800);
   l->harness->provide<IKvData>(std::make_shared<FailingKvData>());
-  const int route = l->kit.showAllowPrivacy();
+  const int route = l->kit().showAllowPrivacy();
   l->harness->settle();
   QQuickItem* dialog = findItem(l->item, u"privacyDialog"_s);
   QVERIFY(dialog);
@@ -345,6 +348,34 @@ void TestKit::privacyAgreementTime() {
   QCOMPARE(PrivacyDialogLogic::agreementTime(1000, 5000), 5001);
 }
 
+// The dialog's state over the store it is given: an earlier agreement makes it an update,
+// the policy time comes from the store, agreeing stores a time after it; without a store
+// agreeing fails visibly.
+void TestKit::privacyOverItsStore() {
+  QmlPageHarness harness;
+  CardWorld world;
+  BaseKvDataData& store = *harness.env().services().baseKvData;
+  const qint64 policyMs = TestEnv::kDefaultNowUs / 1000 + 60000;  // a policy from the future
+  runTask(store.allowPrivacyTimeSet(5));
+  runTask(store.updatePrivacyTimeSet(policyMs));
+
+  PrivacyDialogLogic logic;
+  QVERIFY(!logic.isUpdate());
+  logic.setStore(&store);
+  QVERIFY(logic.isUpdate());
+  QCOMPARE(logic.updatePrivacyTime(), policyMs);
+  QSignalSpy agreed(&logic, &PrivacyDialogLogic::agreed);
+  logic.agree();
+  QTRY_COMPARE(agreed.size(), 1);
+  QCOMPARE(store.allowPrivacyTime(), policyMs + 1);
+  QVERIFY(logic.errorText().isEmpty());
+
+  PrivacyDialogLogic storeless;
+  storeless.agree();
+  QTRY_COMPARE(storeless.errorText(), u"保存失败,请稍后再试"_s);
+  QVERIFY(!storeless.saving());
+}
+
 void TestKit::sheetSizes_data() {
   QTest::addColumn<qreal>("width");
   QTest::addColumn<bool>("noScroll");
@@ -362,9 +393,9 @@ void TestKit::sheetSizes() {
   auto l = layer(width);
   const QUrl body(u"qrc:/qt/qml/Savorlark/view/widget/CommonVerticalDivider.qml"_s);
   if (noScroll)
-    l->kit.showCupBottomSheetNoScroll(body);
+    l->kit().showCupBottomSheetNoScroll(body);
   else
-    l->kit.showCupBottomSheet(body);
+    l->kit().showCupBottomSheet(body);
   l->harness->settle();
   QQuickItem* panel = findItem(l->item, u"sheetPanel"_s);
   QVERIFY(panel);
@@ -376,10 +407,10 @@ void TestKit::sheetSizes() {
 
 void TestKit::chooserCompletesWithTheItem() {
   auto l = layer(800);
-  QSignalSpy closed(&l->kit, &DialogKit::closed);
+  QSignalSpy closed(&l->kit(), &DialogKit::closed);
   const QJSValue items =
       l->harness->engine().evaluate(u"[{selectShowName:'早餐', id: 1}, {selectShowName:'午餐', id: 2}]"_s);
-  l->kit.showSelectWrapBottomSheet(items);
+  l->kit().showSelectWrapBottomSheet(items);
   l->harness->settle();
   QQuickItem* chip = findItem(l->item, u"chip1"_s);
   QVERIFY(chip);
@@ -392,12 +423,12 @@ void TestKit::chooserCompletesWithTheItem() {
 
 void TestKit::emptyTagChooser() {
   auto l = layer(800);
-  const int route = l->kit.showSelectTagBottomSheet(l->harness->engine().newArray());
+  const int route = l->kit().showSelectTagBottomSheet(l->harness->engine().newArray());
   l->harness->settle();
   QQuickItem* message = findItem(l->item, u"errorMessage"_s);
   QVERIFY(message);
   QCOMPARE(message->property("text").toString(), u"没有分类，可以在「我的 - 分类」 中创建分类"_s);
-  QSignalSpy closed(&l->kit, &DialogKit::closed);
+  QSignalSpy closed(&l->kit(), &DialogKit::closed);
   l->host->barrierTapped(route);
   QCOMPARE(closed.count(), 1);
   QVERIFY(closed.at(0).at(1).value<QVariant>().isNull());
@@ -410,7 +441,7 @@ void TestKit::actionListRows() {
   l->harness->engine().globalObject().setProperty(u"state"_s, state);
   const QJSValue items = l->harness->engine().evaluate(
       u"[{text:'编辑', onTap:function(){ state.ran++ }}, {text:'删除', isDestructive:true, onTap:function(){ state.ran++ }}]"_s);
-  l->kit.showMyBottomSheetList(items, u"msg"_s, u"title"_s);
+  l->kit().showMyBottomSheetList(items, u"msg"_s, u"title"_s);
   l->harness->settle();
   QVERIFY(l->host->isBottomSheetOnTop());
   QQuickItem* row = findItem(l->item, u"sheetRow1"_s);
@@ -420,7 +451,7 @@ void TestKit::actionListRows() {
   QVERIFY(l->host->routes().isEmpty());
   QCOMPARE(state.property(u"ran"_s).toInt(), 0);
   // A row closes the sheet first, then runs its action.
-  l->kit.showMyBottomSheetList(items);
+  l->kit().showMyBottomSheetList(items);
   l->harness->settle();
   QMetaObject::invokeMethod(findItem(l->item, u"sheetRow0"_s), "clicked");
   QVERIFY(l->host->routes().isEmpty());
@@ -433,8 +464,8 @@ void TestKit::navigatorHandleClosedBeforeFirstFrame() {
   QVERIFY(l->host);
   auto nav = Navigator::instance();
   QCOMPARE(nav->depth(), 1);
-  auto* handle = l->kit.newLoadingHandle();
-  QVERIFY(l->kit.showLoadDialog(handle) >= 0);
+  auto* handle = l->kit().newLoadingHandle();
+  QVERIFY(l->kit().showLoadDialog(handle) >= 0);
   QCOMPARE(nav->depth(), 2);
   QVERIFY(nav->isKitDialogShowing());
   handle->close();  // before anything was built or drawn
@@ -447,8 +478,8 @@ void TestKit::navigatorHandleClosedBeforeFirstFrame() {
 void TestKit::navigatorHandleUnderAPageRemovesOnlyItsOwn() {
   auto l = navigatorLayer();
   auto nav = Navigator::instance();
-  auto* handle = l->kit.newLoadingHandle();
-  const int loading = l->kit.showLoadDialog(handle, true);
+  auto* handle = l->kit().newLoadingHandle();
+  const int loading = l->kit().showLoadDialog(handle, true);
   l->harness->settle();
   QVERIFY(findItem(l->item, u"loadingDialog"_s));
   // A page opened above the loading dialog covers it.
@@ -468,10 +499,10 @@ void TestKit::navigatorHandleUnderAPageRemovesOnlyItsOwn() {
 void TestKit::navigatorNoLoadingOverMessageAndBack() {
   auto l = navigatorLayer();
   auto nav = Navigator::instance();
-  QSignalSpy closed(&l->kit, &DialogKit::closed);
-  const int message = l->kit.showMyDialog(u"t"_s, u"c"_s, actions(*l->harness, 2));
-  auto* handle = l->kit.newLoadingHandle();
-  QCOMPARE(l->kit.showLoadDialog(handle), -1);
+  QSignalSpy closed(&l->kit(), &DialogKit::closed);
+  const int message = l->kit().showMyDialog(u"t"_s, u"c"_s, actions(*l->harness, 2));
+  auto* handle = l->kit().newLoadingHandle();
+  QCOMPARE(l->kit().showLoadDialog(handle), -1);
   handle->close();
   QVERIFY(l->host->isActive(message));
   QCOMPARE(nav->depth(), 2);
@@ -481,13 +512,13 @@ void TestKit::navigatorNoLoadingOverMessageAndBack() {
   QCOMPARE(closed.count(), 1);
   QCOMPARE(nav->depth(), 1);
   // Back leaves a loading dialog, and the page under it.
-  const int loading = l->kit.showLoadDialog(nullptr, false);
+  const int loading = l->kit().showLoadDialog(nullptr, false);
   l->harness->settle();
   nav->back();
   l->host->barrierTapped(loading);
   QVERIFY(l->host->isActive(loading));
   QCOMPARE(nav->depth(), 2);
-  l->kit.closeDialog();
+  l->kit().closeDialog();
   QVERIFY(!l->host->isActive(loading));
   QCOMPARE(nav->depth(), 1);
   delete handle;
@@ -497,9 +528,9 @@ void TestKit::navigatorNoLoadingOverMessageAndBack() {
 void TestKit::navigatorPageTakesItsDialogs() {
   auto l = navigatorLayer();
   auto nav = Navigator::instance();
-  QSignalSpy closed(&l->kit, &DialogKit::closed);
+  QSignalSpy closed(&l->kit(), &DialogKit::closed);
   const int page = nav->openPage(kPage);
-  const int sheet = l->kit.showCupBottomSheet(QUrl(u"qrc:/qt/qml/Savorlark/view/widget/CommonVerticalDivider.qml"_s));
+  const int sheet = l->kit().showCupBottomSheet(QUrl(u"qrc:/qt/qml/Savorlark/view/widget/CommonVerticalDivider.qml"_s));
   l->harness->settle();
   QVERIFY(findItem(l->item, u"sheetPanel"_s));
   QVERIFY(nav->removeRoute(page));
@@ -507,7 +538,7 @@ void TestKit::navigatorPageTakesItsDialogs() {
   QCOMPARE(closed.count(), 1);
   QVERIFY(closed.at(0).at(1).value<QVariant>().isNull());
   // Replacing every page closes the dialogs too.
-  const int message = l->kit.showMyDialog(u"t"_s, u"c"_s, actions(*l->harness, 2));
+  const int message = l->kit().showMyDialog(u"t"_s, u"c"_s, actions(*l->harness, 2));
   nav->replaceAll(kPage);
   QVERIFY(!l->host->isActive(message));
   QVERIFY(l->host->routes().isEmpty());
@@ -518,15 +549,15 @@ void TestKit::navigatorPageTakesItsDialogs() {
 void TestKit::navigatorBackClosesSnackFirst() {
   auto l = navigatorLayer(1000);
   auto nav = Navigator::instance();
-  const int message = l->kit.showMyDialog(u"t"_s, u"c"_s, actions(*l->harness, 2));
-  l->kit.showSnackBar(u"saved"_s);
+  const int message = l->kit().showMyDialog(u"t"_s, u"c"_s, actions(*l->harness, 2));
+  l->kit().showSnackBar(u"saved"_s);
   QTRY_VERIFY(l->host->hasOverlaySnack());
   QVERIFY(nav->back());
   QVERIFY(!l->host->hasOverlaySnack());
   QVERIFY(l->host->isActive(message));
   // A chooser's pick goes back with the item as the result.
-  QSignalSpy closed(&l->kit, &DialogKit::closed);
-  l->kit.back(u"picked"_s);
+  QSignalSpy closed(&l->kit(), &DialogKit::closed);
+  l->kit().back(u"picked"_s);
   QCOMPARE(closed.count(), 1);
   QCOMPARE(closed.at(0).at(1).value<QVariant>().toString(), u"picked"_s);
   SL_VERIFY_NO_QML_PROBLEMS(*l->harness);
@@ -535,8 +566,8 @@ void TestKit::navigatorBackClosesSnackFirst() {
 void TestKit::toastsShowOneAfterAnother() {
   auto l = navigatorLayer(800);
   auto nav = Navigator::instance();
-  l->kit.showToast(u"first"_s);
-  l->kit.showToast(u"second"_s);
+  l->kit().showToast(u"first"_s);
+  l->kit().showToast(u"second"_s);
   QCOMPARE(l->host->toast(), u"first"_s);
   QCOMPARE(l->host->toastInterval(), 1800);
   l->harness->settle();
@@ -546,9 +577,9 @@ void TestKit::toastsShowOneAfterAnother() {
   QVERIFY(toast->height() >= 38);
   // A toast asked for on a page that has gone by its turn is dropped.
   const int page = nav->openPage(kPage);
-  l->kit.showToast(u"on the page"_s);
+  l->kit().showToast(u"on the page"_s);
   nav->removeRoute(page);
-  l->kit.showToast(QString(400, u'长'));
+  l->kit().showToast(QString(400, u'长'));
   l->host->finishToast();
   QCOMPARE(l->host->toast(), u"second"_s);
   l->host->finishToast();
@@ -560,7 +591,7 @@ void TestKit::toastsShowOneAfterAnother() {
   l->harness->settle();
   QVERIFY(!findItem(l->item, u"toast"_s));
   // Its own timer ends the last one.
-  l->kit.showToast(u"timed"_s);
+  l->kit().showToast(u"timed"_s);
   QTRY_VERIFY_WITH_TIMEOUT(l->host->toast().isEmpty(), 4000);
   SL_VERIFY_NO_QML_PROBLEMS(*l->harness);
 }
@@ -581,8 +612,8 @@ void TestKit::listSheet() {
       "import QtQuick\nRectangle { required property int index; objectName: 'row' + index; width: 100; height: 40 }",
       QUrl(u"qrc:/row.qml"_s));
   QVERIFY2(row.isReady(), qPrintable(row.errorString()));
-  QSignalSpy closed(&l->kit, &DialogKit::closed);
-  const int route = l->kit.showCupBottomSheetListView(&row, count);
+  QSignalSpy closed(&l->kit(), &DialogKit::closed);
+  const int route = l->kit().showCupBottomSheetListView(&row, count);
   l->harness->settle();
   QQuickItem* panel = findItem(l->item, u"sheetPanel"_s);
   QVERIFY(panel);
@@ -602,7 +633,7 @@ void TestKit::listSheet() {
 void TestKit::popActivityCompletesWhenClosed() {
   auto l = navigatorLayer();
   TestPop pop;
-  auto shown = pop.show();
+  auto shown = pop.show(l->kit());
   l->harness->settle();
   QCOMPARE(l->host->routes().size(), 1);
   QVERIFY(findItem(l->item, u"sheetPanel"_s));

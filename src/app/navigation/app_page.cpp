@@ -1,6 +1,7 @@
 #include "app/navigation/app_page.h"
 
 #include "app/navigation/navigator.h"
+#include "base/service/i_config.h"
 #include "base/util/url_launcher.h"
 
 using namespace Qt::StringLiterals;
@@ -56,4 +57,10 @@ QCoro::Task<QVariant> AppPage::openEditRecipe(int mode, const QVariant& recipeIn
 bool AppPage::openWebView(const std::optional<QString>& address) {
   if (!address || address->isEmpty()) return false;
   return IUrlLauncher::get()->openLink(address);
+}
+
+bool AppPage::openReleasePage(ReleasePage page) {
+  if (!IConfig::isRegistered()) return false;
+  const auto config = IConfig::instance();
+  return openWebView(page == ReleasePage::userTerms ? config->userTermsUrl() : config->privacyPolicyUrl());
 }

@@ -41,4 +41,8 @@ public:
                                               const QString& analyticsMethod = {});
   // Opens the address in the system browser; false when none is given or it is refused.
   static bool openWebView(const std::optional<QString>& address);
+  // A page of the release settings (IConfig) in the system browser; false while there are
+  // no release settings yet or the address is missing or refused.
+  enum class ReleasePage { userTerms, privacyPolicy };
+  static bool openReleasePage(ReleasePage page);
 };

@@ -2,6 +2,7 @@
 
 #include "app/analytics/product_analytics_runtime.h"
 #include "app/app.h"
+#include "app/later_services.h"
 #include "app/navigation/app_page.h"
 #include "app/navigation/fallback_pages.h"
 #include "app/navigation/navigator.h"
@@ -69,7 +70,7 @@ void RuntimeAnalyticsRecorder::record(const AnalyticsEventDraft& event) {
   if (auto runtime = ProductAnalyticsRuntime::startedInstance()) runtime->record(event);
 }
 
-AppSessionParts::AppSessionParts() = default;
+AppSessionParts::AppSessionParts(LaterServices* later) : m_later(later) {}
 
 AppSessionParts::~AppSessionParts() = default;
 
@@ -129,6 +130,7 @@ void AppSessionParts::registerSessionServices() {
   // Pictures of this session: the import for screens, the upload before each sync pass.
   if (!IDiskImageManager::isRegistered())
     IDiskImageManager::registerInstance(std::make_shared<DiskImageImageManager>());
+  if (m_later) m_later->images = IDiskImageManager::instance();
   if (!IImageUploadDriver::isRegistered())
     IImageUploadDriver::registerInstance(std::make_shared<ImageSyncDriver>(ImageSyncDriver::Hooks::defaults()));
 }
@@ -149,6 +151,7 @@ void AppSessionParts::removeSessionServices() {
   imageRepairReset();
   registry.remove<IImageUploadDriver>();
   registry.remove<IDiskImageManager>();
+  if (m_later) m_later->images.reset();
 }
 
 QList<std::function<QCoro::Task<void>()>> AppSessionParts::holderLoads() {
@@ -233,7 +236,13 @@ QCoro::Task<void> AppSessionParts::updateNoStateConfig() {
 
 void AppSessionParts::installUserController() {
   if (!m_host) m_host = std::make_shared<AppUserSessionHost>(App::instance(), *this);
-  UserController::install(std::make_shared<UserController>(m_host));
+  auto controller = std::make_shared<UserController>(m_host);
+  UserController::install(controller);
+  handUserController(controller);
+}
+
+void AppSessionParts::handUserController(const std::shared_ptr<UserController>& controller) {
+  if (m_later) m_later->user = controller;
 }
 
 QCoro::Task<void> AppSessionParts::initNeighbours() {
@@ -350,4 +359,8 @@ void AppUserSessionHost::closeDialog() {
 
 void AppUserSessionHost::showForceUpdatePage() {
   if (Navigator::instance()->isAttached()) FallbackPages::openForceUpdate();
+}
+
+void AppUserSessionHost::userControllerBuilt(const std::shared_ptr<UserController>& controller) {
+  m_parts.handUserController(controller);
 }

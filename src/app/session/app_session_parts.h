@@ -26,9 +26,11 @@ public:
 // the state holders of each session, the sync's picture driver and holder reloads, the
 // picture import and compression, the recipe-file import, the share manager's file output,
 // the web importer's rule cache and telemetry.
+struct LaterServices;
 class AppSessionParts : public SessionParts {
 public:
-  AppSessionParts();
+  // later: where the session hands the user controller and its picture store (none in tests).
+  explicit AppSessionParts(LaterServices* later = nullptr);
   ~AppSessionParts() override;
 
   [[nodiscard]] bool isLogin() const override;
@@ -61,6 +63,8 @@ public:
   // Builds and installs a user controller over the App's sessions (also for tests that do
   // not run the whole of initNeighbours).
   void installUserController();
+  // Hands the session's user controller to the root's later-built services.
+  void handUserController(const std::shared_ptr<UserController>& controller);
 
 private:
   QCoro::Task<void> initTelemetry();
@@ -70,6 +74,7 @@ private:
   std::shared_ptr<SessionHolders> m_holders;
   std::shared_ptr<IUserSessionHost> m_host;
   QNetworkAccessManager m_network;
+  LaterServices* m_later = nullptr;
 };
 
 // The App's side of a user session as the user controller sees it: the App prepares and
@@ -90,6 +95,7 @@ public:
   void showSnackBar(const QString& text) override;
   void closeDialog() override;
   void showForceUpdatePage() override;
+  void userControllerBuilt(const std::shared_ptr<UserController>& controller) override;
 
   static QString entryPathName(HomeEntryPath path);
 

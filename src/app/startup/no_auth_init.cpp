@@ -61,6 +61,7 @@ QCoro::Task<void> NoAuthInit::run(Options options) {
         DiagnosticLogService::initialize(options.launchMs, options.versionName, options.buildNumber, preferenceStore);
     auto service = co_await std::move(initLog);
     installDiagnosticLogger(service);
+    if (options.diagnosticsBuilt) options.diagnosticsBuilt(service);
   }
 
   auto& preferences = KVData::instance();

@@ -4,6 +4,9 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
+
+class DiagnosticLogService;
 
 // The start-up steps that need no signed-in user, in their fixed order: the app's folders,
 // the global key-value boxes with their object types, the diagnostic log (whose logger
@@ -17,6 +20,8 @@ struct Options {
   qint64 launchMs = 0;  // the process's launch time, the diagnostic log's launch session
   // Steps 6 to 8, run between the preference move and the upload-record box.
   std::function<QCoro::Task<void>()> afterPreferences;
+  // Hands on the diagnostic log once this run has built it.
+  std::function<void(std::shared_ptr<DiagnosticLogService>)> diagnosticsBuilt;
 };
 QCoro::Task<void> run(Options options);
 }  // namespace NoAuthInit

@@ -70,5 +70,4 @@ ApplicationWindow {
     DialogOverlay {
         z: 100
     }
-    ImagePickerHost {}
 }

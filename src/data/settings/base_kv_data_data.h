@@ -3,13 +3,16 @@
 #include "base/service/i_kv_data.h"
 
 #include <QCoroTask>
+#include <QObject>
 #include <QString>
 
 #include <optional>
 
 // Typed access to the global box settings of the base library: the signed-in identity used
-// by the HTTP client, the developer API override and the privacy agreement times.
-class BaseKvDataData {
+// by the HTTP client, the developer API override and the privacy agreement times. A QObject
+// so that views can be handed it.
+class BaseKvDataData : public QObject {
+  Q_OBJECT
 public:
   static BaseKvDataData& instance();
   static std::shared_ptr<IKvData> iNoSql() { return IKvData::instance(); }

@@ -6,6 +6,7 @@
 
 #include <QCoroTask>
 #include <QDateTime>
+#include <QObject>
 #include <QPointF>
 #include <QSizeF>
 #include <QString>
@@ -16,8 +17,10 @@
 
 // Typed access to the app's box settings: window geometry, language, grid sizes, one-time
 // tips and markers in the global box; page and filter state in the signed-in account's box
-// (the global box while nobody is signed in). Nothing is cached.
-class NoSqlData {
+// (the global box while nobody is signed in). Nothing is cached. A QObject so that views
+// can be handed it.
+class NoSqlData : public QObject {
+  Q_OBJECT
 public:
   static NoSqlData& instance();
   static inline const QString kWindowSize = QStringLiteral("_windowSize");

@@ -13,6 +13,7 @@ Page {
 
     ErrorPageLogic {
         id: logic
+        ports: ShellPorts
     }
 
     ColumnLayout {

@@ -11,6 +11,7 @@ Page {
 
     ForceUpdateLogic {
         id: logic
+        ports: ShellPorts
     }
 
     ColumnLayout {

@@ -1,12 +1,9 @@
 #include "fallback_logic.h"
 
 #include "app/diagnostics/diagnostic_log_redactor.h"
-#include "app/diagnostics/diagnostic_log_service.h"
 #include "app/navigation/fallback_pages.h"
-#include "app/session/session_parts.h"
 #include "base/file/app_file_manager.h"
 #include "base/task/unhandled_task_error.h"
-#include "base/util/url_launcher.h"
 #include "data/settings/kv_data.h"
 
 using namespace Qt::StringLiterals;
@@ -30,19 +27,22 @@ QString ErrorPageLogic::createRedactedErrorFile() const {
   const auto& redactor = DiagnosticLogRedactor::shared();
   const QString text =
       u"错误信息: "_s + redactor.redact(m_errorText) + u"\n堆栈跟踪:\n"_s + redactor.redact(m_stackTrace);
-  return AppFileManager::instance().createTempTextFile(u"error_log"_s, text, u".txt"_s);
+  if (!m_ports) throw std::logic_error("the error page has no ports");
+  return m_ports->files().createTempTextFile(u"error_log"_s, text, u".txt"_s);
 }
 
 QCoro::Task<QString> ErrorPageLogic::errorFile() const {
-  if (DiagnosticLogService::isRunning()) {
-    auto bundle = DiagnosticLogService::instance()->exportBundle();
+  if (m_ports && m_ports->diagnosticLogRunning()) {
+    auto bundle = m_ports->exportDiagnosticBundle();
     const QString path = co_await std::move(bundle);
     co_return path;
   }
   co_return createRedactedErrorFile();
 }
 
-void ErrorPageLogic::send() { runDetached(sendTask()); }
+void ErrorPageLogic::send() {
+  if (m_ports) runDetached(sendTask());
+}
 
 QCoro::Task<void> ErrorPageLogic::sendTask() {
   QPointer<ErrorPageLogic> self(this);
@@ -50,23 +50,28 @@ QCoro::Task<void> ErrorPageLogic::sendTask() {
   const QString path = co_await std::move(file);
   // The page may have gone meanwhile: then nothing is shared.
   if (!self) co_return;
-  auto share = SessionParts::current()->shareFile(path);
+  auto share = m_ports->shareFile(path);  // the root's ports outlive the page
   co_await std::move(share);
   if (self) Q_EMIT self->sent(path);
 }
 
-ForceUpdateLogic::ForceUpdateLogic(QObject* parent) : QObject(parent) {
+ForceUpdateLogic::ForceUpdateLogic(QObject* parent) : QObject(parent) {}
+
+ForceUpdateLogic::ForceUpdateLogic(MainShellPorts* ports, QObject* parent) : QObject(parent) { setPorts(ports); }
+
+void ForceUpdateLogic::setPorts(MainShellPorts* ports) {
+  m_ports = ports;
   std::optional<UpdateInfo> info;
   try {
-    info = KVData::instance().forceUpdateInfo();
+    if (ports) info = ports->settings().forceUpdateInfo();
   } catch (const std::exception&) {
     // Unreadable counts as missing: the wall shows empty texts.
   }
-  if (!info) return;
-  m_title = info->title.value_or(QString());
-  m_subTitle = info->subTitle.value_or(QString());
-  m_buttonText = info->btnText.value_or(QString());
-  m_netUrl = info->netUrl.value_or(QString());
+  m_title = info ? info->title.value_or(QString()) : QString();
+  m_subTitle = info ? info->subTitle.value_or(QString()) : QString();
+  m_buttonText = info ? info->btnText.value_or(QString()) : QString();
+  m_netUrl = info ? info->netUrl.value_or(QString()) : QString();
+  Q_EMIT changed();
 }
 
-bool ForceUpdateLogic::openUpdate() const { return IUrlLauncher::get()->openLink(m_netUrl); }
+bool ForceUpdateLogic::openUpdate() const { return m_ports && m_ports->openUrl(m_netUrl); }

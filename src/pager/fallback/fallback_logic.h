@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/shell/main_shell_ports.h"
+
 #include <QtQml/qqmlregistration.h>
 #include <QCoroTask>
 #include <QObject>
@@ -35,10 +37,14 @@ private:
 class ErrorPageLogic : public QObject {
   Q_OBJECT
   QML_ELEMENT
+  // The temporary folder, the diagnostic log and the share step.
+  Q_PROPERTY(MainShellPorts* ports MEMBER m_ports NOTIFY inputChanged REQUIRED)
   Q_PROPERTY(QString errorText MEMBER m_errorText NOTIFY inputChanged)
   Q_PROPERTY(QString stackTrace MEMBER m_stackTrace NOTIFY inputChanged)
 public:
   using QObject::QObject;
+  ErrorPageLogic(MainShellPorts* ports, QString errorText, QString stackTrace, QObject* parent = nullptr)
+      : QObject(parent), m_ports(ports), m_errorText(std::move(errorText)), m_stackTrace(std::move(stackTrace)) {}
   Q_INVOKABLE void send();
   // The file "发送" shares.
   QCoro::Task<QString> errorFile() const;
@@ -52,6 +58,7 @@ Q_SIGNALS:
 
 private:
   QCoro::Task<void> sendTask();
+  MainShellPorts* m_ports = nullptr;
   QString m_errorText;
   QString m_stackTrace;
 };
@@ -60,17 +67,27 @@ private:
 class ForceUpdateLogic : public QObject {
   Q_OBJECT
   QML_ELEMENT
-  Q_PROPERTY(QString title READ title CONSTANT)
-  Q_PROPERTY(QString subTitle READ subTitle CONSTANT)
-  Q_PROPERTY(QString buttonText READ buttonText CONSTANT)
+  // The settings holding the notice, and the browser.
+  Q_PROPERTY(MainShellPorts* ports READ ports WRITE setPorts NOTIFY changed REQUIRED)
+  Q_PROPERTY(QString title READ title NOTIFY changed)
+  Q_PROPERTY(QString subTitle READ subTitle NOTIFY changed)
+  Q_PROPERTY(QString buttonText READ buttonText NOTIFY changed)
 public:
   explicit ForceUpdateLogic(QObject* parent = nullptr);
+  explicit ForceUpdateLogic(MainShellPorts* ports, QObject* parent = nullptr);
+  [[nodiscard]] MainShellPorts* ports() const { return m_ports; }
+  // Takes the ports and reads the stored notice.
+  void setPorts(MainShellPorts* ports);
   [[nodiscard]] const QString& title() const { return m_title; }
   [[nodiscard]] const QString& subTitle() const { return m_subTitle; }
   [[nodiscard]] const QString& buttonText() const { return m_buttonText; }
   // Opens the notice's address in the system browser (nothing useful when it has none).
   Q_INVOKABLE bool openUpdate() const;
 
+Q_SIGNALS:
+  void changed();
+
 private:
+  MainShellPorts* m_ports = nullptr;
   QString m_title, m_subTitle, m_buttonText, m_netUrl;
 };

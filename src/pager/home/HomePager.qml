@@ -10,10 +10,15 @@ Page {
     objectName: "homePager"
 
     property alias logic: logic
+    // The main window holding this tab; it sets this when it loads the page.
+    property MainPagerLogic mainLogic: null
     readonly property bool centredTitle: width > 720
 
     HomePagerLogic {
         id: logic
+        ports: ShellPorts
+        dialogs: DialogKit
+        main: page.mainLogic
         recipes: Session.recipes
         onJumpToTop: function(subTab) {
             if (subTab === 0)
@@ -159,7 +164,7 @@ Page {
                 objectName: "settingsButton"
                 Layout.preferredWidth: 48
                 Layout.preferredHeight: 48
-                onClicked: logic.selectIndex === 0 ? logic.setCard() : logic.setRecipeList()
+                onClicked: logic.selectIndex === 0 ? logic.setCard(cardPlaceholder.logic) : logic.setRecipeList()
                 contentItem: Item {
                     AppSymbolIcon {
                         anchors.centerIn: parent

@@ -3,15 +3,13 @@
 #include "app/i18n/app_translation.h"
 #include "app/navigation/app_page.h"
 #include "app/navigation/navigator.h"
+#include "app/shell/main_shell_ports.h"
 #include "base/service/i_logger.h"
 #include "base/task/unhandled_task_error.h"
 #include "controller/i_analytics_recorder.h"
 #include "controller/recipe_controller.h"
 #include "data/settings/no_sql_data.h"
 #include "pager/main/main_pager_logic.h"
-#include "pager/main/main_shell_ports.h"
-#include "pager/main/page_logic_registration.h"
-#include "view/kit/dialog_host.h"
 #include "view/kit/dialog_kit.h"
 
 using namespace Qt::StringLiterals;
@@ -26,16 +24,38 @@ void logError(const QString& message, const QString& error) {
 
 }  // namespace
 
-HomePagerLogic::HomePagerLogic(QObject* parent) : QObject(parent) {
-  const qint64 saved = NoSqlData::instance().homePagerIndex();
-  m_selectIndex = saved == 1 ? 1 : 0;
-  m_recipeCount = MainShellPorts::current()->recipeCount();
-  PageLogicRegistration::add(this);
+HomePagerLogic::HomePagerLogic(QObject* parent) : QObject(parent) {}
+
+HomePagerLogic::HomePagerLogic(MainShellPorts* ports, DialogKit* dialogs, QObject* parent)
+    : QObject(parent), m_dialogs(dialogs) {
+  setPorts(ports);
 }
 
-HomePagerLogic::~HomePagerLogic() { PageLogicRegistration::remove(this); }
+void HomePagerLogic::setPorts(MainShellPorts* ports) {
+  if (m_ports == ports) return;
+  m_ports = ports;
+  if (ports) {
+    const int index = ports->userSettings().homePagerIndex() == 1 ? 1 : 0;
+    if (index != m_selectIndex) {
+      m_selectIndex = index;
+      if (m_main) m_main->setHomeSubTab(index);
+      Q_EMIT selectIndexChanged();
+    }
+  }
+  Q_EMIT portsChanged();
+  reloadCount();
+}
 
-HomePagerLogic* HomePagerLogic::registered() { return PageLogicRegistration::find<HomePagerLogic>().get(); }
+void HomePagerLogic::setMain(MainPagerLogic* main) {
+  if (m_main == main) return;
+  if (m_main) disconnect(m_main, nullptr, this, nullptr);
+  m_main = main;
+  if (main) {
+    main->setHomeSubTab(m_selectIndex);
+    connect(main, &MainPagerLogic::homeTappedAgain, this, [this] { Q_EMIT jumpToTop(m_selectIndex); });
+  }
+  Q_EMIT mainChanged();
+}
 
 void HomePagerLogic::setMounted(bool mounted) {
   if (m_mounted == mounted) return;
@@ -63,13 +83,14 @@ RecipeImportOptions HomePagerLogic::importOptions(std::shared_ptr<RecipeImportCa
 }
 
 void HomePagerLogic::setSelectIndex(int index) {
-  if (index != 0 && index != 1) return;
-  runDetached(NoSqlData::instance().setHomePagerIndex(index));
+  if ((index != 0 && index != 1) || !m_ports) return;
+  runDetached(m_ports->userSettings().setHomePagerIndex(index));
   if (m_selectIndex != index) {
     m_selectIndex = index;
+    if (m_main) m_main->setHomeSubTab(index);
     Q_EMIT selectIndexChanged();
   }
-  const auto analytics = MainShellPorts::current()->analytics();
+  const auto analytics = m_ports->analytics();
   if (analytics && analytics->isStarted())
     analytics->record(ProductAnalyticsEventDraft::productSurfaceViewed(index == 1 ? u"recipe_library"_s : u"home"_s));
 }
@@ -103,13 +124,16 @@ void HomePagerLogic::refreshedWith(const QString& id) {
 }
 
 void HomePagerLogic::reloadCount() {
-  const int count = MainShellPorts::current()->recipeCount();
+  const int count = m_ports ? m_ports->recipeCount() : 0;
   if (count == m_recipeCount) return;
   m_recipeCount = count;
   Q_EMIT recipeCountChanged();
 }
 
-void HomePagerLogic::setCard() { Navigator::instance()->open(u"/set_home_card"_s); }
+void HomePagerLogic::setCard(QObject* cardLogic) {
+  if (m_ports)
+    m_ports->navigator().open(u"/set_home_card"_s, {{u"cardLogic"_s, QVariant::fromValue<QObject*>(cardLogic)}});
+}
 
 void HomePagerLogic::setRecipeList() {
   // The recipe-list pop-up comes with its screen.
@@ -117,8 +141,8 @@ void HomePagerLogic::setRecipeList() {
 }
 
 void HomePagerLogic::openStandIn(const QString& screen, const QVariantMap& arguments) {
-  Navigator::instance()->openPage(AppPage::comingSoonPage(),
-                                  {{u"routeName"_s, screen}, {u"routeArguments"_s, arguments}});
+  if (!m_ports) return;
+  m_ports->navigator().openPage(AppPage::comingSoonPage(), {{u"routeName"_s, screen}, {u"routeArguments"_s, arguments}});
 }
 
 void HomePagerLogic::setBusy(bool busy) {
@@ -127,10 +151,12 @@ void HomePagerLogic::setBusy(bool busy) {
   Q_EMIT busyChanged();
 }
 
-void HomePagerLogic::addRecipe() { MainShellPorts::current()->addRecipe(); }
+void HomePagerLogic::addRecipe() {
+  if (m_ports) m_ports->addRecipe();
+}
 
 void HomePagerLogic::addRecipeFromFile() {
-  if (m_busy) return;
+  if (m_busy || !m_ports) return;
   setBusy(true);  // in the same turn as the test: a second press finds it set
   runDetached(addRecipeFromFileTask());
 }
@@ -139,7 +165,7 @@ QCoro::Task<void> HomePagerLogic::addRecipeFromFileTask() {
   QPointer<HomePagerLogic> self(this);
   std::exception_ptr error;
   try {
-    auto pick = MainShellPorts::current()->pickRecipeFile();
+    auto pick = m_ports->pickRecipeFile();
     co_await std::move(pick);
   } catch (...) {
     error = std::current_exception();
@@ -149,7 +175,7 @@ QCoro::Task<void> HomePagerLogic::addRecipeFromFileTask() {
 }
 
 void HomePagerLogic::addRecipeFormHtml() {
-  if (m_busy) return;
+  if (m_busy || !m_ports) return;
   setBusy(true);
   runDetached([](QPointer<HomePagerLogic> self) -> QCoro::Task<void> {
     std::exception_ptr error;
@@ -164,25 +190,23 @@ void HomePagerLogic::addRecipeFormHtml() {
   }(this));
 }
 
-void HomePagerLogic::openUsageGuide() { MainShellPorts::current()->openAddRecipeHtmlGuide(); }
+void HomePagerLogic::openUsageGuide() {
+  if (m_ports) m_ports->openAddRecipeHtmlGuide();
+}
 
 void HomePagerLogic::openRecipeDetail(const QString& recipeId) {
-  MainShellPorts::current()->openRecipeDetail(recipeId);
+  if (m_ports) m_ports->openRecipeDetail(recipeId);
 }
 
 void HomePagerLogic::startTasks() {
-  auto ports = MainShellPorts::current();
-  runDetached([](std::shared_ptr<MainShellPorts> p) -> QCoro::Task<void> {
-    auto task = p->startAppOKInit();
-    co_await std::move(task);
-  }(ports));
+  if (m_ports) runDetached(m_ports->startAppOKInit());
 }
 
 QCoro::Task<std::optional<QString>> HomePagerLogic::loadClipboardText() {
   QPointer<HomePagerLogic> self(this);
   std::optional<QString> text;
   try {
-    text = MainShellPorts::current()->clipboardText().trimmed();
+    text = m_ports->clipboardText().trimmed();
   } catch (const std::exception& e) {
     logError(u"read clipboard error"_s, QString::fromUtf8(e.what()));
     if (self && m_mounted) Q_EMIT tip(AppTranslation::tr(kEmptyClipboardTip), true);
@@ -206,15 +230,17 @@ std::optional<QString> HomePagerLogic::checkClipboardText(const QString& text) {
 
 QCoro::Task<void> HomePagerLogic::recordImportFinished(std::optional<QString> actionId, QString outcome,
                                                        std::optional<QString> failureCategory) {
-  if (!actionId) co_return;
-  const auto analytics = MainShellPorts::current()->analytics();
+  if (!actionId || !m_ports) co_return;
+  const auto analytics = m_ports->analytics();
   if (analytics && analytics->isStarted())
     analytics->record(ProductAnalyticsEventDraft::recipeCaptureFinished(*actionId, kMethod, outcome, failureCategory));
 }
 
 QCoro::Task<void> HomePagerLogic::addRecipeFormHtmlTask() {
   QPointer<HomePagerLogic> self(this);
-  const auto ports = MainShellPorts::current();
+  // The ports outlive every page: the composition root owns them.
+  MainShellPorts* const ports = m_ports;
+  const QPointer<DialogKit> kit = m_dialogs;
   std::optional<QString> actionId;
   if (const auto analytics = ports->analytics(); analytics && analytics->isStarted()) {
     actionId = analytics->newActionId();
@@ -237,11 +263,11 @@ QCoro::Task<void> HomePagerLogic::addRecipeFormHtmlTask() {
   std::optional<RecipeInfo> recipe;
   QString failure;
   {
-    // No loading dialog (and so no cancel) over a dialog that is already open.
-    const bool showLoading = !(DialogHost::isRegistered() && DialogHost::instance()->isKitDialogOnTop());
+    // No loading dialog (and so no cancel) over a dialog that is already open: the kit
+    // shows none there, and closing the handle then removes nothing.
     auto handle = std::make_unique<LoadingDialogHandle>();
-    if (showLoading) {
-      runDetached(DialogKit::showLoadDialogTask(handle.get(), true, [cancellation]() -> QCoro::Task<void> {
+    if (kit) {
+      runDetached(kit->showLoadDialogTask(handle.get(), true, [cancellation]() -> QCoro::Task<void> {
         cancellation->cancel();
         co_return;
       }));
@@ -263,7 +289,7 @@ QCoro::Task<void> HomePagerLogic::addRecipeFormHtmlTask() {
       if (self && m_mounted)
         Q_EMIT tip(failure.isEmpty() ? AppTranslation::tr(kImportThrewTip) : AppTranslation::tr(failure), false);
     }
-    if (showLoading) handle->close();
+    handle->close();
   }
   if (!self || !m_mounted) co_return;
 

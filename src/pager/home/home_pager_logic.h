@@ -1,6 +1,9 @@
 #pragma once
 
+#include "app/shell/main_shell_ports.h"
+#include "view/kit/dialog_kit.h"
 #include "controller/recipe_controller.h"
+#include "pager/main/main_pager_logic.h"
 #include "recipe_web_importer/recipe_import_options.h"
 
 #include <QtQml/qqmlregistration.h>
@@ -15,10 +18,16 @@
 
 // The home page's controller: the sub-tab shown (cards or recipes, kept per user), the
 // sub-tab titles with the recipe count, the add actions and the web import from the
-// clipboard. Registered while the home page exists.
+// clipboard.
 class HomePagerLogic : public QObject {
   Q_OBJECT
   QML_ELEMENT
+  Q_PROPERTY(MainShellPorts* ports READ ports WRITE setPorts NOTIFY portsChanged REQUIRED)
+  // The window's dialogs: the web import's loading dialog with its cancel.
+  Q_PROPERTY(DialogKit* dialogs MEMBER m_dialogs NOTIFY portsChanged)
+  // The main window holding this page (none when the page stands alone): it hears the shown
+  // sub-tab and asks for a scroll to the top.
+  Q_PROPERTY(MainPagerLogic* main READ main WRITE setMain NOTIFY mainChanged)
   Q_PROPERTY(int selectIndex READ selectIndex NOTIFY selectIndexChanged)
   // The session's recipe holder, whose announcements keep the count current.
   Q_PROPERTY(RecipeController* recipes READ recipes WRITE setRecipes NOTIFY recipesChanged)
@@ -33,11 +42,14 @@ public:
   static inline const QString kNoAddressTip = QStringLiteral("剪贴板没有网址，请把要保存的菜谱地址复制到剪贴板");
   static inline const QString kImportThrewTip = QStringLiteral("请检查网址是否正确");
 
-  // Starts on the saved per-user sub-tab and registers itself.
   explicit HomePagerLogic(QObject* parent = nullptr);
-  ~HomePagerLogic() override;
-  // The registered one; null while no home page exists.
-  static HomePagerLogic* registered();
+  explicit HomePagerLogic(MainShellPorts* ports, DialogKit* dialogs = nullptr, QObject* parent = nullptr);
+
+  [[nodiscard]] MainShellPorts* ports() const { return m_ports; }
+  // Takes the shell's ports and moves to the saved per-user sub-tab.
+  void setPorts(MainShellPorts* ports);
+  [[nodiscard]] MainPagerLogic* main() const { return m_main; }
+  void setMain(MainPagerLogic* main);
 
   [[nodiscard]] int selectIndex() const { return m_selectIndex; }
   [[nodiscard]] int recipeCount() const { return m_recipeCount; }
@@ -62,8 +74,9 @@ public:
   // Reads the recipe count again when the holder announced its untagged list.
   void refreshedWith(const QString& id);
   Q_INVOKABLE void reloadCount();
-  // Settings of the shown sub-tab: the card settings page or the recipe-list pop-up.
-  Q_INVOKABLE void setCard();
+  // Settings of the shown sub-tab: the card settings page (handed the card page's logic,
+  // whose list it edits) or the recipe-list pop-up.
+  Q_INVOKABLE void setCard(QObject* cardLogic);
   Q_INVOKABLE void setRecipeList();
   // The add button: a new recipe.
   Q_INVOKABLE void addRecipe();
@@ -82,6 +95,8 @@ public:
   QCoro::Task<void> addRecipeFormHtmlTask();
 
 Q_SIGNALS:
+  void portsChanged();
+  void mainChanged();
   void recipesChanged();
   void selectIndexChanged();
   void recipeCountChanged();
@@ -100,6 +115,9 @@ private:
   QCoro::Task<void> addRecipeFromFileTask();
   void setBusy(bool busy);
 
+  MainShellPorts* m_ports = nullptr;
+  QPointer<DialogKit> m_dialogs;
+  QPointer<MainPagerLogic> m_main;
   QPointer<RecipeController> m_recipes;
   int m_selectIndex = 0;
   int m_recipeCount = 0;

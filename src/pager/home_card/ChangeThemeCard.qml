@@ -12,7 +12,11 @@ HomeSliverCard {
     property alias logic: logic
     part: "whole"
 
-    ChangeThemeCardLogic { id: logic }
+    ChangeThemeCardLogic {
+        id: logic
+        ports: ShellPorts
+        refreshHub: RefreshHub
+    }
 
     HomeSliverCardTitle {
         title: qsTrId("修改主题")

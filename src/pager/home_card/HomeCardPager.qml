@@ -30,6 +30,8 @@ Item {
 
     CardPagerLogic {
         id: pagerLogic
+        ports: ShellPorts
+        refreshHub: RefreshHub
         recipes: page.recipes
         tags: page.tags
         plans: page.plans

@@ -12,10 +12,13 @@ Page {
     property string routeName
     property var routeArguments: ({})
     objectName: "setHomeCardPager"
-    // The card page's logic; the registered one when not given.
+    // The card page's logic, handed over by the home page in the route's arguments.
     property alias cardLogic: settingsLogic.cardLogic
 
-    SetHomeCardLogic { id: settingsLogic }
+    SetHomeCardLogic {
+        id: settingsLogic
+        cardLogic: page.routeArguments.cardLogic ?? null
+    }
     background: Rectangle { color: Theme.colors.surface }
 
     header: MyAppBar {

@@ -14,7 +14,11 @@ Page {
     property alias logic: logic
     background: Rectangle { color: Theme.colors.surface }
 
-    SetPlanCardLogic { id: logic }
+    SetPlanCardLogic {
+        id: logic
+        ports: ShellPorts
+        refreshHub: RefreshHub
+    }
 
     header: MyAppBar {
         title: qsTrId("编辑计划卡片")

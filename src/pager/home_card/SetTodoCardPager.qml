@@ -17,6 +17,7 @@ Page {
 
     SetTodoCardLogic {
         id: logic
+        ports: ShellPorts
         buyTodo: page.buyTodo
     }
 

@@ -18,6 +18,7 @@ Page {
 
     TodoRecipePagerLogic {
         id: logic
+        ports: ShellPorts
         recipes: page.recipes
     }
     Component.onCompleted: logic.reload()

@@ -1,10 +1,8 @@
 #include "pager/home_card/card_pager_logic.h"
 
 #include "app/i18n/app_translation.h"
-#include "app/session/session_parts.h"
+#include "app/shell/home_sync_port.h"
 #include "base/service/i_logger.h"
-#include "base/service/refresh_hub.h"
-#include "base/service/service_registry.h"
 #include "base/task/unhandled_task_error.h"
 #include "base/util/date_util.h"
 #include "controller/buy_todo_controller.h"
@@ -14,7 +12,6 @@
 #include "data/settings/kv_data.h"
 #include "data/settings/no_sql_data.h"
 #include "pager/home_card/home_card_rules.h"
-#include "pager/home_card/home_sync_port.h"
 
 #include <QDateTime>
 #include <QTimeZone>
@@ -86,49 +83,63 @@ QVariantList dayEntries(const QList<PlanInfo>& day, const RecipeController* reci
 
 }  // namespace
 
-CardPagerLogic::CardPagerLogic(QObject* parent) : QObject(parent) {
-  m_cards = KVData::instance().getHomeCardList();
-  try {
-    m_keepNoTag = NoSqlData::instance().showNoTagRecipe();
-  } catch (const std::exception&) {
-    m_keepNoTag = true;  // the box is not open: the setting's own default
+CardPagerLogic::CardPagerLogic(QObject* parent) : QObject(parent) {}
+
+CardPagerLogic::CardPagerLogic(MainShellPorts* ports, QObject* parent) : QObject(parent) { setPorts(ports); }
+
+void CardPagerLogic::setPorts(MainShellPorts* ports) {
+  if (m_ports == ports) return;
+  m_ports = ports;
+  if (ports) {
+    m_cards = ports->settings().getHomeCardList();
+    try {
+      m_keepNoTag = ports->userSettings().showNoTagRecipe();
+    } catch (const std::exception&) {
+      m_keepNoTag = true;  // the box is not open: the setting's own default
+    }
   }
-  auto& registry = ServiceRegistry::global();
-  registry.replace<CardPagerLogic>(std::shared_ptr<CardPagerLogic>(this, [](CardPagerLogic*) {}), {}, false);
-  if (registry.isRegistered<RefreshHub>())
-    connect(registry.find<RefreshHub>().get(), &RefreshHub::refreshed, this, &CardPagerLogic::refreshedWith);
+  Q_EMIT portsChanged();
+  Q_EMIT cardsChanged();
+  if (m_started) rebuild();
 }
 
-CardPagerLogic::~CardPagerLogic() {
-  auto& registry = ServiceRegistry::global();
-  if (registry.isRegistered<CardPagerLogic>() && registry.find<CardPagerLogic>().get() == this)
-    registry.remove<CardPagerLogic>({}, true);
-}
-
-CardPagerLogic* CardPagerLogic::current() {
-  auto& registry = ServiceRegistry::global();
-  return registry.isRegistered<CardPagerLogic>() ? registry.find<CardPagerLogic>().get() : nullptr;
+void CardPagerLogic::setRefreshHub(RefreshHub* hub) {
+  if (m_hub == hub) return;
+  if (m_hub) disconnect(m_hub, nullptr, this, nullptr);
+  m_hub = hub;
+  // The plan card's settings and the plan holder's changes are announced on the hub; the
+  // recipe lists come from the recipe holder itself.
+  if (hub) {
+    connect(hub, &RefreshHub::refreshed, this, [this](const QString& id) {
+      if (id == PlanController::tag_plan_card) refreshedWith(id);
+    });
+  }
+  Q_EMIT portsChanged();
 }
 
 void CardPagerLogic::setRecipes(RecipeController* holder) {
+  if (m_recipes) disconnect(m_recipes, nullptr, this, nullptr);
   m_recipes = holder;
   watch(holder);
   Q_EMIT holdersChanged();
   if (m_started) rebuild();
 }
 void CardPagerLogic::setTags(TagController* holder) {
+  if (m_tags) disconnect(m_tags, nullptr, this, nullptr);
   m_tags = holder;
   watch(holder);
   Q_EMIT holdersChanged();
   if (m_started) rebuild();
 }
 void CardPagerLogic::setPlans(PlanController* holder) {
+  if (m_plans) disconnect(m_plans, nullptr, this, nullptr);
   m_plans = holder;
   watch(holder);
   Q_EMIT holdersChanged();
   if (m_started) rebuild();
 }
 void CardPagerLogic::setBuyTodo(BuyTodoController* holder) {
+  if (m_buyTodo) disconnect(m_buyTodo, nullptr, this, nullptr);
   m_buyTodo = holder;
   watch(holder);
   Q_EMIT holdersChanged();
@@ -140,8 +151,13 @@ void CardPagerLogic::watch(QObject* holder) {
   const auto changed = [this] {
     if (m_started) rebuild();
   };
-  if (auto* recipes = qobject_cast<RecipeController*>(holder))
+  if (auto* recipes = qobject_cast<RecipeController*>(holder)) {
     connect(recipes, &RecipeController::pagerStateChanged, this, changed);
+    // The recipe lists the cards show, as the holder announces them.
+    connect(recipes, &RecipeController::listsChanged, this, [this](const QStringList& ids) {
+      for (const QString& id : ids) refreshedWith(id);
+    });
+  }
   else if (auto* tags = qobject_cast<TagController*>(holder))
     connect(tags, &TagController::pagerStateChanged, this, changed);
   else if (auto* plans = qobject_cast<PlanController*>(holder))
@@ -161,7 +177,7 @@ void CardPagerLogic::setUpdateCard(UpdateCardLogic* logic) {
 }
 
 void CardPagerLogic::start() {
-  if (!m_updateCard) setUpdateCard(UpdateCardLogic::sessionLogic());
+  if (!m_updateCard && m_ports) setUpdateCard(UpdateCardLogic::sessionLogic(*m_ports));
   m_started = true;
   rebuild();
 }
@@ -177,7 +193,7 @@ void CardPagerLogic::refreshedWith(const QString& id) {
   }
 }
 
-int CardPagerLogic::planShowType() const { return KVData::instance().homeCardShowType() == 1 ? 1 : 0; }
+int CardPagerLogic::planShowType() const { return m_ports && m_ports->settings().homeCardShowType() == 1 ? 1 : 0; }
 
 QVariantList CardPagerLogic::cards() const {
   QVariantList out;
@@ -250,7 +266,8 @@ void CardPagerLogic::rebuild() {
     case HomeCardType::no_tag_recipe: {
       TagController* tags = tagHolder();
       const bool hasTags = tags && !tags->tagList().isEmpty();
-      if (!home_card::noTagCardVisible(m_noTag.size(), KVData::instance().showNoTagRecipeCount(), hasTags, m_keepNoTag))
+      const qint64 threshold = m_ports ? m_ports->settings().showNoTagRecipeCount() : 0;
+      if (!home_card::noTagCardVisible(m_noTag.size(), threshold, hasTags, m_keepNoTag))
         break;
       runs << Run{u"noTagHead"_s, type} << Run{u"noTagRow"_s, type, m_noTag.size()} << Run{u"cardFoot"_s, type};
       break;
@@ -289,8 +306,9 @@ QVariantMap CardPagerLogic::rowOf(const HomeCardFeedModel::Run& run, qsizetype i
 }
 
 QString CardPagerLogic::lastSyncText() const {
-  const auto port = HomeSyncPort::current();
-  return home_card::lastSyncText(port->isSignedIn(), port->lastSyncTime());
+  if (!m_ports) return home_card::lastSyncText(false, std::nullopt);
+  const HomeSyncPort& port = m_ports->homeSync();
+  return home_card::lastSyncText(port.isSignedIn(), port.lastSyncTime());
 }
 
 void CardPagerLogic::setRefreshing(bool on) {
@@ -300,7 +318,7 @@ void CardPagerLogic::setRefreshing(bool on) {
 }
 
 void CardPagerLogic::pullRefresh() {
-  if (m_refreshing) return;
+  if (m_refreshing || !m_ports) return;
   runDetached(refresh());
 }
 
@@ -311,7 +329,7 @@ QCoro::Task<void> CardPagerLogic::refresh() {
   std::exception_ptr error;
   QString failure;
   try {
-    const auto port = HomeSyncPort::current();
+    HomeSyncPort* const port = &m_ports->homeSync();  // the root's, which outlives the page
     if (port->isSyncRunning()) {
       auto wait = port->waitSyncEnd();
       co_await std::move(wait);
@@ -343,7 +361,7 @@ QCoro::Task<void> CardPagerLogic::refresh() {
 void CardPagerLogic::setKeepNoTagVisible(bool keep) {
   m_keepNoTag = keep;
   try {
-    runDetached(NoSqlData::instance().setShowNoTagRecipe(keep));
+    if (m_ports) runDetached(m_ports->userSettings().setShowNoTagRecipe(keep));
   } catch (const std::exception&) {
     // Without an open box the flag lives for this page only.
   }
@@ -351,7 +369,7 @@ void CardPagerLogic::setKeepNoTagVisible(bool keep) {
 
 void CardPagerLogic::setCards(QList<HomeCardInfo> list) {
   m_cards = std::move(list);
-  KVData::instance().setHomeCardList(m_cards);
+  if (m_ports) m_ports->settings().setHomeCardList(m_cards);
   Q_EMIT cardsChanged();
   rebuild();
 }
@@ -367,28 +385,29 @@ void CardPagerLogic::moveCard(int from, int to) {
   if (home_card::moveCard(list, from, to)) setCards(std::move(list));
 }
 
-QString CardPagerLogic::showCountText() const { return QString::number(KVData::instance().showNoTagRecipeCount()); }
+QString CardPagerLogic::showCountText() const {
+  return m_ports ? QString::number(m_ports->settings().showNoTagRecipeCount()) : QString();
+}
 
 QString CardPagerLogic::checkShowCount(const QString& text) const { return home_card::checkShowCountText(text); }
 
 void CardPagerLogic::storeShowCount(const QString& text) {
-  if (!home_card::checkShowCountText(text).isEmpty()) return;
-  KVData::instance().setShowNoTagRecipeCount(text.trimmed().toLongLong());
+  if (!home_card::checkShowCountText(text).isEmpty() || !m_ports) return;
+  m_ports->settings().setShowNoTagRecipeCount(text.trimmed().toLongLong());
   rebuild();
 }
 
-bool CardPagerLogic::firstTipShown() const { return KVData::instance().isFirstTipClose(); }
+bool CardPagerLogic::firstTipShown() const { return m_ports && m_ports->settings().isFirstTipClose(); }
 
 void CardPagerLogic::recordWelcome(const QString& action) const {
-  auto& registry = ServiceRegistry::global();
-  if (!registry.isRegistered<IAnalyticsRecorder>()) return;
-  const auto recorder = registry.find<IAnalyticsRecorder>();
+  if (!m_ports) return;
+  const auto recorder = m_ports->analytics();
   if (recorder && recorder->isStarted()) recorder->record(ProductAnalyticsEventDraft::welcomeGuideAction(action));
 }
 
 void CardPagerLogic::closeFirstTip() {
   recordWelcome(u"dismissed"_s);
-  KVData::instance().setIsFirstTipClose(false);
+  if (m_ports) m_ports->settings().setIsFirstTipClose(false);
   Q_EMIT cardsChanged();
   rebuild();
 }

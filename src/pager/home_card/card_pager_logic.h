@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/shell/main_shell_ports.h"
+#include "base/service/refresh_hub.h"
 #include "controller/buy_todo_controller.h"
 #include "controller/plan_controller.h"
 #include "controller/recipe_controller.h"
@@ -21,10 +23,14 @@ QVariantMap homeRecipeRow(const ShowRecipeInfo& row, const std::optional<MicroTi
 
 // The home page's card list: the stored card order and visibility, one flat row model of
 // every shown card, the pull-to-refresh, and the card actions that change holders. The
-// holders are given by the page (the session's, bound in its QML).
+// holders are given by the page (the session's, bound in its QML), with the shell's ports
+// (settings, analytics, the sync, the update card) and the refresh hub the plan card's
+// settings are announced on.
 class CardPagerLogic : public QObject {
   Q_OBJECT
   QML_ELEMENT
+  Q_PROPERTY(MainShellPorts* ports READ ports WRITE setPorts NOTIFY portsChanged REQUIRED)
+  Q_PROPERTY(RefreshHub* refreshHub READ refreshHub WRITE setRefreshHub NOTIFY portsChanged)
   Q_PROPERTY(RecipeController* recipes READ recipes WRITE setRecipes NOTIFY holdersChanged)
   Q_PROPERTY(TagController* tags READ tags WRITE setTags NOTIFY holdersChanged)
   Q_PROPERTY(PlanController* plans READ plans WRITE setPlans NOTIFY holdersChanged)
@@ -37,9 +43,13 @@ class CardPagerLogic : public QObject {
   Q_PROPERTY(UpdateCardLogic* updateCard READ updateCard NOTIFY updateCardChanged)
 public:
   explicit CardPagerLogic(QObject* parent = nullptr);
-  ~CardPagerLogic() override;
-  // The one the home page made, if any (the card settings page edits its list).
-  static CardPagerLogic* current();
+  explicit CardPagerLogic(MainShellPorts* ports, QObject* parent = nullptr);
+
+  [[nodiscard]] MainShellPorts* ports() const { return m_ports; }
+  // Takes the ports and reads the stored card list.
+  void setPorts(MainShellPorts* ports);
+  [[nodiscard]] RefreshHub* refreshHub() const { return m_hub; }
+  void setRefreshHub(RefreshHub* hub);
 
   [[nodiscard]] RecipeController* recipes() const { return m_recipes; }
   void setRecipes(RecipeController* holder);
@@ -59,7 +69,7 @@ public:
   // Puts an update card logic in place of the session's (tests, the gallery).
   void setUpdateCard(UpdateCardLogic* logic);
 
-  // Finds missing holders in the session, asks for the update card and builds the rows.
+  // Asks for the session's update card unless one was given, and builds the rows.
   Q_INVOKABLE void start();
   Q_INVOKABLE void rebuild();
   Q_INVOKABLE void refreshedWith(const QString& id);
@@ -98,6 +108,7 @@ public:
   Q_INVOKABLE void deletePlanEntry(const QString& uid);
 
 Q_SIGNALS:
+  void portsChanged();
   void holdersChanged();
   void cardsChanged();
   void refreshingChanged();
@@ -116,6 +127,8 @@ private:
   QVariantMap rowOf(const HomeCardFeedModel::Run& run, qsizetype item) const;
   void setRefreshing(bool on);
 
+  MainShellPorts* m_ports = nullptr;
+  QPointer<RefreshHub> m_hub;
   QPointer<RecipeController> m_recipes;
   QPointer<TagController> m_tags;
   QPointer<PlanController> m_plans;

@@ -1,12 +1,10 @@
 #include "pager/home_card/home_card_settings_logic.h"
 
-#include "base/service/refresh_hub.h"
-#include "base/service/service_registry.h"
+#include "app/theme/theme_model.h"
 #include "controller/buy_todo_controller.h"
 #include "controller/plan_controller.h"
 #include "data/settings/kv_data.h"
 #include "pager/home_card/card_pager_logic.h"
-#include "pager/main/main_shell_ports.h"
 
 #include <QColor>
 
@@ -16,17 +14,26 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-void announce(const QString& id) {
-  auto& registry = ServiceRegistry::global();
-  if (registry.isRegistered<RefreshHub>()) registry.find<RefreshHub>()->refresh(id);
+void announce(RefreshHub* hub, const QString& id) {
+  if (hub) hub->refresh(id);
 }
-
 
 }  // namespace
 
-SetPlanCardLogic::SetPlanCardLogic(QObject* parent) : QObject(parent) {
-  m_index = static_cast<int>(KVData::instance().getHomePlanMax());
-  m_type = formInt(KVData::instance().homeCardShowType());
+SetPlanCardLogic::SetPlanCardLogic(QObject* parent) : QObject(parent) {}
+
+void SetPlanCardLogic::setPorts(MainShellPorts* ports) {
+  m_ports = ports;
+  if (ports) {
+    m_index = static_cast<int>(ports->settings().getHomePlanMax());
+    m_type = formInt(ports->settings().homeCardShowType());
+  }
+  Q_EMIT changed();
+}
+
+void SetPlanCardLogic::setRefreshHub(RefreshHub* hub) {
+  m_hub = hub;
+  Q_EMIT changed();
 }
 
 QStringList SetPlanCardLogic::labels() {
@@ -40,19 +47,24 @@ QString SetPlanCardLogic::indexLabel() const {
 
 void SetPlanCardLogic::setIndex(int code) {
   m_index = code;
-  KVData::instance().setHomePlanMax(code);
-  announce(PlanController::tag_plan_card);
+  if (m_ports) m_ports->settings().setHomePlanMax(code);
+  announce(m_hub, PlanController::tag_plan_card);
   Q_EMIT changed();
 }
 
 void SetPlanCardLogic::setType(int type) {
   m_type = formInt(type);
-  KVData::instance().setHomeCardShowType(m_type);
-  announce(PlanController::tag_plan_card);
+  if (m_ports) m_ports->settings().setHomeCardShowType(m_type);
+  announce(m_hub, PlanController::tag_plan_card);
   Q_EMIT changed();
 }
 
 SetTodoCardLogic::SetTodoCardLogic(QObject* parent) : QObject(parent) {}
+
+void SetTodoCardLogic::setPorts(MainShellPorts* ports) {
+  m_ports = ports;
+  Q_EMIT changed();
+}
 
 void SetTodoCardLogic::setBuyTodo(BuyTodoController* holder) {
   if (m_buyTodo) disconnect(m_buyTodo, nullptr, this, nullptr);
@@ -62,22 +74,34 @@ void SetTodoCardLogic::setBuyTodo(BuyTodoController* holder) {
 }
 
 bool SetTodoCardLogic::isTypeFood() const {
-  return m_buyTodo ? m_buyTodo->isTypeFood() : KVData::instance().isBuyTodoTypeFood();
+  if (m_buyTodo) return m_buyTodo->isTypeFood();
+  return m_ports && m_ports->settings().isBuyTodoTypeFood();
 }
 
 void SetTodoCardLogic::choose(bool typeFood) {
   if (m_buyTodo) {
     m_buyTodo->updateIsTypeFood(typeFood);
     m_buyTodo->load();
-  } else {
-    KVData::instance().setIsBuyTodoTypeFood(typeFood);
+  } else if (m_ports) {
+    m_ports->settings().setIsBuyTodoTypeFood(typeFood);
   }
   Q_EMIT changed();
 }
 
-ChangeThemeCardLogic::ChangeThemeCardLogic(QObject* parent) : QObject(parent) {
-  const auto stored = static_cast<quint32>(KVData::instance().themeColor());
-  m_selected = std::max(0, static_cast<int>(paletteColors().indexOf(stored)));
+ChangeThemeCardLogic::ChangeThemeCardLogic(QObject* parent) : QObject(parent) {}
+
+void ChangeThemeCardLogic::setPorts(MainShellPorts* ports) {
+  m_ports = ports;
+  if (ports) {
+    const auto stored = static_cast<quint32>(ports->settings().themeColor());
+    m_selected = std::max(0, static_cast<int>(paletteColors().indexOf(stored)));
+  }
+  Q_EMIT changed();
+}
+
+void ChangeThemeCardLogic::setRefreshHub(RefreshHub* hub) {
+  m_hub = hub;
+  Q_EMIT changed();
 }
 
 QList<quint32> ChangeThemeCardLogic::paletteColors() {
@@ -93,14 +117,14 @@ QVariantList ChangeThemeCardLogic::palette() {
 
 void ChangeThemeCardLogic::choose(int index) {
   const auto colors = paletteColors();
-  if (index < 0 || index >= colors.size()) return;
+  if (index < 0 || index >= colors.size() || !m_ports) return;
   m_selected = index;
-  KVData::instance().setThemeColor(static_cast<qint64>(colors.at(index)));
-  announce(u"ThemeControllerTag"_s);
+  m_ports->settings().setThemeColor(static_cast<qint64>(colors.at(index)));
+  announce(m_hub, QString::fromLatin1(ThemeModel::kRefreshId));
   Q_EMIT changed();
 }
 
-SetHomeCardLogic::SetHomeCardLogic(QObject* parent) : QObject(parent), m_cardLogic(CardPagerLogic::current()) {}
+SetHomeCardLogic::SetHomeCardLogic(QObject* parent) : QObject(parent) {}
 
 void SetHomeCardLogic::setCardLogic(QObject* logic) {
   m_cardLogic = logic;
@@ -132,4 +156,6 @@ void TodoRecipePagerLogic::unstar(const QString& uid) {
   reload();
 }
 
-void TodoRecipePagerLogic::openRecipe(const QString& uid) { MainShellPorts::current()->openRecipeDetail(uid); }
+void TodoRecipePagerLogic::openRecipe(const QString& uid) {
+  if (m_ports) m_ports->openRecipeDetail(uid);
+}

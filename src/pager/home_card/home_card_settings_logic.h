@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/shell/main_shell_ports.h"
+#include "base/service/refresh_hub.h"
 #include "controller/buy_todo_controller.h"
 #include "controller/recipe_controller.h"
 #include "controller/row_list_model.h"
@@ -15,12 +17,20 @@
 class SetPlanCardLogic : public QObject {
   Q_OBJECT
   QML_ELEMENT
+  Q_PROPERTY(MainShellPorts* ports READ ports WRITE setPorts NOTIFY changed REQUIRED)
+  // Where the change is announced to the plan card.
+  Q_PROPERTY(RefreshHub* refreshHub READ refreshHub WRITE setRefreshHub NOTIFY changed)
   Q_PROPERTY(int index READ index WRITE setIndex NOTIFY changed)
   Q_PROPERTY(int type READ type WRITE setType NOTIFY changed)
   Q_PROPERTY(QStringList labels READ labels CONSTANT)
   Q_PROPERTY(QString indexLabel READ indexLabel NOTIFY changed)
 public:
   explicit SetPlanCardLogic(QObject* parent = nullptr);
+  [[nodiscard]] MainShellPorts* ports() const { return m_ports; }
+  // Takes the ports and reads the stored settings.
+  void setPorts(MainShellPorts* ports);
+  [[nodiscard]] RefreshHub* refreshHub() const { return m_hub; }
+  void setRefreshHub(RefreshHub* hub);
   [[nodiscard]] int index() const { return m_index; }
   void setIndex(int code);
   [[nodiscard]] int type() const { return m_type; }
@@ -34,6 +44,8 @@ Q_SIGNALS:
   void changed();
 
 private:
+  MainShellPorts* m_ports = nullptr;
+  QPointer<RefreshHub> m_hub;
   int m_index = 4;
   int m_type = 0;
 };
@@ -44,9 +56,13 @@ class SetTodoCardLogic : public QObject {
   QML_ELEMENT
   // The session's shopping holder; without one the choice is kept in the settings alone.
   Q_PROPERTY(BuyTodoController* buyTodo READ buyTodo WRITE setBuyTodo NOTIFY changed)
+  // Where the choice is kept without a holder.
+  Q_PROPERTY(MainShellPorts* ports READ ports WRITE setPorts NOTIFY changed REQUIRED)
   Q_PROPERTY(bool isTypeFood READ isTypeFood NOTIFY changed)
 public:
   explicit SetTodoCardLogic(QObject* parent = nullptr);
+  [[nodiscard]] MainShellPorts* ports() const { return m_ports; }
+  void setPorts(MainShellPorts* ports);
   [[nodiscard]] BuyTodoController* buyTodo() const { return m_buyTodo; }
   void setBuyTodo(BuyTodoController* holder);
   [[nodiscard]] bool isTypeFood() const;
@@ -57,6 +73,7 @@ Q_SIGNALS:
   void changed();
 
 private:
+  MainShellPorts* m_ports = nullptr;
   QPointer<BuyTodoController> m_buyTodo;
 };
 
@@ -64,10 +81,18 @@ private:
 class ChangeThemeCardLogic : public QObject {
   Q_OBJECT
   QML_ELEMENT
+  Q_PROPERTY(MainShellPorts* ports READ ports WRITE setPorts NOTIFY changed REQUIRED)
+  // Where the new colour is announced to the theme.
+  Q_PROPERTY(RefreshHub* refreshHub READ refreshHub WRITE setRefreshHub NOTIFY changed)
   Q_PROPERTY(QVariantList palette READ palette CONSTANT)
   Q_PROPERTY(int selectedIndex READ selectedIndex NOTIFY changed)
 public:
   explicit ChangeThemeCardLogic(QObject* parent = nullptr);
+  [[nodiscard]] MainShellPorts* ports() const { return m_ports; }
+  // Takes the ports and reads the stored colour.
+  void setPorts(MainShellPorts* ports);
+  [[nodiscard]] RefreshHub* refreshHub() const { return m_hub; }
+  void setRefreshHub(RefreshHub* hub);
   [[nodiscard]] static QList<quint32> paletteColors();
   [[nodiscard]] static QVariantList palette();
   // The stored colour's circle; the first one for a colour outside the palette.
@@ -79,13 +104,16 @@ Q_SIGNALS:
   void changed();
 
 private:
+  MainShellPorts* m_ports = nullptr;
+  QPointer<RefreshHub> m_hub;
   int m_selected = 0;
 };
 
 // The starred recipes' page: its rows follow "TAG_TODO_LIST"; the close button unstars.
 class CardPagerLogic;
 
-// The card settings page's handle on the card page's logic: the registered one unless given.
+// The card settings page's handle on the card page's logic, handed over by the home page
+// in the route's arguments.
 class SetHomeCardLogic : public QObject {
   Q_OBJECT
   QML_ELEMENT
@@ -107,10 +135,17 @@ class TodoRecipePagerLogic : public QObject {
   QML_ELEMENT
   // The session's recipe holder; its starred list is shown and followed.
   Q_PROPERTY(RecipeController* recipes READ recipes WRITE setRecipes NOTIFY changed)
+  // Opens a recipe's page.
+  Q_PROPERTY(MainShellPorts* ports READ ports WRITE setPorts NOTIFY changed REQUIRED)
   Q_PROPERTY(RowListModel* model READ model CONSTANT)
   Q_PROPERTY(bool isEmpty READ isEmpty NOTIFY changed)
 public:
   explicit TodoRecipePagerLogic(QObject* parent = nullptr);
+  [[nodiscard]] MainShellPorts* ports() const { return m_ports; }
+  void setPorts(MainShellPorts* ports) {
+    m_ports = ports;
+    Q_EMIT changed();
+  }
   [[nodiscard]] RecipeController* recipes() const { return m_recipes; }
   void setRecipes(RecipeController* holder);
   [[nodiscard]] RowListModel* model() { return &m_model; }
@@ -124,6 +159,7 @@ Q_SIGNALS:
   void changed();
 
 private:
+  MainShellPorts* m_ports = nullptr;
   QPointer<RecipeController> m_recipes;
   RowListModel m_model;
 };

@@ -1,14 +1,7 @@
 #include "pager/home_card/update_card_logic.h"
 
-#include "app/app.h"
-#include "base/service/i_config.h"
-#include "base/service/service_registry.h"
+#include "app/shell/main_shell_ports.h"
 #include "base/task/unhandled_task_error.h"
-#include "base/time/clock.h"
-#include "base/util/url_launcher.h"
-#include "controller/user_controller.h"
-#include "data/net/api_clients.h"
-#include "data/net/net_api_config.h"
 #include "data/settings/kv_data.h"
 
 #include <QDateTime>
@@ -16,25 +9,18 @@
 
 using namespace Qt::StringLiterals;
 
-UpdateCardLogic::Deps UpdateCardLogic::programDeps() {
+UpdateCardLogic::Deps UpdateCardLogic::programDeps(MainShellPorts& ports) {
   Deps d;
-  d.fetch = []() -> QCoro::Task<Result<UpdateInfo>> {
-    auto api = ApiCache::find<ConfigApi>();
-    auto call = api->getUpdateData();
-    Result<UpdateInfo> answer = co_await std::move(call);
-    co_return answer;
-  };
-  d.forceUpdate = [](const UpdateInfo& info) {
-    if (IConfig::isRegistered()) UserController::instance()->forceUpdate(info, IConfig::instance()->buildNumber());
-  };
-  d.openUrl = [](const QString& url) { return IUrlLauncher::get()->openLink(url); };
+  MainShellPorts* const p = &ports;  // the root's, which outlives every page
+  d.fetch = [p] { return p->fetchUpdateInfo(); };
+  d.forceUpdate = [p](const UpdateInfo& info) { p->forceUpdate(info); };
+  d.openUrl = [p](const QString& url) { return p->openUrl(url); };
   d.logPath = u":/savorlark/assets/data/update_log_win.json"_s;
-  if (IConfig::isRegistered()) {
-    d.buildNumber = IConfig::instance()->buildNumber();
-    d.versionName = IConfig::instance()->versionName();
-  }
-  d.runId = [] { return KVData::instance().appSessionId(); };
-  d.today = [] { return QDateTime::fromMSecsSinceEpoch(Clock::current().nowMs()).date(); };
+  d.buildNumber = ports.buildNumber();
+  d.versionName = ports.versionName();
+  d.runId = [p] { return p->settings().appSessionId(); };
+  d.today = [p] { return QDateTime::fromMSecsSinceEpoch(p->nowMs()).date(); };
+  d.settings = &ports.settings();
   return d;
 }
 
@@ -42,27 +28,17 @@ UpdateCardLogic::UpdateCardLogic(QObject* parent) : UpdateCardLogic(Deps{}, pare
 
 UpdateCardLogic::UpdateCardLogic(Deps deps, QObject* parent) : QObject(parent), m_deps(std::move(deps)) {}
 
-UpdateCardLogic* UpdateCardLogic::sessionLogic() {
-  auto& registry = ServiceRegistry::global();
-  if (!registry.isRegistered<UpdateCardLogic>()) {
-    auto made = std::make_shared<UpdateCardLogic>(programDeps());
-    registry.put<UpdateCardLogic>(made);
-    // It belongs to this session: a sign-out or the next session's preparation drops it, so
-    // another account never sees this one's card.
-    if (registry.isRegistered<App>()) {
-      QObject::connect(App::instance().get(), &App::sessionChanged, made.get(), [weak = std::weak_ptr(made)] {
-        auto& services = ServiceRegistry::global();
-        const auto held = weak.lock();
-        if (held && services.isRegistered<UpdateCardLogic>() && services.find<UpdateCardLogic>() == held)
-          services.remove<UpdateCardLogic>();
-      });
-    }
-    runDetached([](std::shared_ptr<UpdateCardLogic> logic) -> QCoro::Task<void> {
-      auto init = logic->initUpdateInfo();
-      co_await std::move(init);
-    }(made));
-  }
-  return registry.find<UpdateCardLogic>().get();
+UpdateCardLogic* UpdateCardLogic::sessionLogic(MainShellPorts& ports) {
+  if (auto* kept = qobject_cast<UpdateCardLogic*>(ports.sessionUpdateCard())) return kept;
+  // It belongs to this session: the ports drop it at a sign-out or the next session's
+  // preparation, so another account never sees this one's card.
+  auto made = std::make_shared<UpdateCardLogic>(programDeps(ports));
+  ports.setSessionUpdateCard(made);
+  runDetached([](std::shared_ptr<UpdateCardLogic> logic) -> QCoro::Task<void> {
+    auto init = logic->initUpdateInfo();
+    co_await std::move(init);
+  }(made));
+  return made.get();
 }
 
 QCoro::Task<void> UpdateCardLogic::initUpdateInfo() {
@@ -76,7 +52,8 @@ QCoro::Task<void> UpdateCardLogic::initUpdateInfo() {
 }
 
 void UpdateCardLogic::checkUpdateAppOk() {
-  auto& kv = KVData::instance();
+  if (!m_deps.settings) return;
+  KVData& kv = *m_deps.settings;
   const qint64 today = home_card::dayKey(m_deps.today());
   const qint64 build = m_deps.buildNumber;
   if (build != kv.saveCurrentVersion()) {
@@ -111,7 +88,7 @@ void UpdateCardLogic::checkUpdateAppOk() {
 }
 
 QCoro::Task<void> UpdateCardLogic::updateApp() {
-  if (!m_deps.fetch) co_return;
+  if (!m_deps.fetch || !m_deps.settings) co_return;
   m_state = StateType::loading;
   Result<UpdateInfo> result;
   try {
@@ -121,7 +98,7 @@ QCoro::Task<void> UpdateCardLogic::updateApp() {
     result.code = Result<UpdateInfo>::kOther;
   }
   const qint64 code = result.data ? result.data->code.value_or(0) : 0;
-  if (result.isOk() && result.data && code >= m_deps.buildNumber && code != KVData::instance().lastNoUpdateCode()) {
+  if (result.isOk() && result.data && code >= m_deps.buildNumber && code != m_deps.settings->lastNoUpdateCode()) {
     if (result.data->isForce.value_or(false)) {
       if (m_deps.forceUpdate) m_deps.forceUpdate(*result.data);
       co_return;
@@ -148,7 +125,7 @@ QString UpdateCardLogic::updateOkTitle() const { return u"v"_s + m_deps.versionN
 QString UpdateCardLogic::updateOkContent() const { return m_showInfo ? m_showInfo->content : QString(); }
 
 void UpdateCardLogic::storeClosedCode() {
-  KVData::instance().lastNoUpdateText(m_updateInfo ? m_updateInfo->code.value_or(0) : 0);
+  if (m_deps.settings) m_deps.settings->lastNoUpdateText(m_updateInfo ? m_updateInfo->code.value_or(0) : 0);
 }
 
 void UpdateCardLogic::closeUpdateClick() {
@@ -168,9 +145,9 @@ void UpdateCardLogic::showUpdateOkCardCloseClick() {
 }
 
 void UpdateCardLogic::clearUpdateOk() {
-  auto& kv = KVData::instance();
-  kv.setShowUpdateOkCard(false);
-  kv.clearUpdateOkCardShownState();
+  if (!m_deps.settings) return;
+  m_deps.settings->setShowUpdateOkCard(false);
+  m_deps.settings->clearUpdateOkCardShownState();
 }
 
 void UpdateCardLogic::setShowType(ShowType type) {

@@ -10,11 +10,15 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 // The update card's state: an offer of a newer build from the server (asked once per run)
 // or, after the program was updated, the what's-new entry of this build, shown during the
 // run that first showed it and cleared at the first check of a later run or day.
+class KVData;
+class MainShellPorts;
+
 class UpdateCardLogic : public QObject {
   Q_OBJECT
   QML_ELEMENT
@@ -43,14 +47,17 @@ public:
     // This run's id and today's date.
     std::function<qint64()> runId;
     std::function<QDate()> today;
+    // The device settings that keep what was shown and closed; without them nothing is
+    // checked or kept.
+    KVData* settings = nullptr;
   };
-  static Deps programDeps();
+  static Deps programDeps(MainShellPorts& ports);
 
   // Without its outside parts the logic never asks the server (tests, the gallery).
   explicit UpdateCardLogic(QObject* parent = nullptr);
   explicit UpdateCardLogic(Deps deps, QObject* parent = nullptr);
-  // The one registered for this session, made and started at the first ask.
-  static UpdateCardLogic* sessionLogic();
+  // The session's one, kept by the ports: made and started at the first ask.
+  static UpdateCardLogic* sessionLogic(MainShellPorts& ports);
 
   // Both checks, one after the other: the what's-new card, then the notice query (skipped
   // when the what's-new file is unusable).

@@ -11,6 +11,8 @@ Page {
 
     LanguageLogic {
         id: logic
+        app: AppState
+        translation: Translation
     }
 
     header: ToolBar {

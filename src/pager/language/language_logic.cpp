@@ -1,13 +1,28 @@
 #include "language_logic.h"
 
-#include "app/app.h"
-#include "app/i18n/app_translation.h"
 #include "app/i18n/language_info.h"
 
 using namespace Qt::StringLiterals;
 
-LanguageLogic::LanguageLogic(QObject* parent) : QObject(parent) {
-  connect(AppTranslation::instance().get(), &AppTranslation::languageChanged, this, &LanguageLogic::selectedChanged);
+LanguageLogic::LanguageLogic(QObject* parent) : QObject(parent) {}
+
+LanguageLogic::LanguageLogic(App* app, AppTranslation* translation, QObject* parent) : QObject(parent) {
+  setApp(app);
+  setTranslation(translation);
+}
+
+void LanguageLogic::setApp(App* app) {
+  if (m_app == app) return;
+  m_app = app;
+  Q_EMIT selectedChanged();
+}
+
+void LanguageLogic::setTranslation(AppTranslation* translation) {
+  if (m_translation == translation) return;
+  if (m_translation) disconnect(m_translation, nullptr, this, nullptr);
+  m_translation = translation;
+  if (translation) connect(translation, &AppTranslation::languageChanged, this, &LanguageLogic::selectedChanged);
+  Q_EMIT selectedChanged();
 }
 
 QVariantList LanguageLogic::languages() const {
@@ -23,13 +38,12 @@ QVariantList LanguageLogic::languages() const {
 }
 
 int LanguageLogic::selectedType() const {
-  const auto& info = App::instance()->languageInfo;
-  return int(info ? info->languageType : LanguageInfo::defLanguageType);
+  const bool known = m_app && m_app->languageInfo;
+  return int(known ? m_app->languageInfo->languageType : LanguageInfo::defLanguageType);
 }
 
 void LanguageLogic::choose(int type) {
-  auto app = App::instance();
-  if (!app->languageInfo) return;
-  AppTranslation::instance()->setLanguage(*app->languageInfo, LanguageType(type), true);
+  if (!m_app || !m_translation || !m_app->languageInfo) return;
+  m_translation->setLanguage(*m_app->languageInfo, LanguageType(type), true);
   Q_EMIT selectedChanged();
 }

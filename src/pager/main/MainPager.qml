@@ -18,6 +18,17 @@ Page {
 
     MainPagerState {
         id: mainState
+        ports: ShellPorts
+    }
+
+    // The plan tab shows its theme-colour card when another screen asks for it.
+    Connections {
+        target: page.logic
+        function onThemeModuleAsked() {
+            const plan = tabRepeater.itemAt(1) ? tabRepeater.itemAt(1).item : null
+            if (plan && plan.logic)
+                plan.logic.showChangeTheme()
+        }
     }
 
     // The surface is recorded once the window has drawn its first frame.
@@ -107,6 +118,7 @@ Page {
             currentIndex: page.logic.index
 
             Repeater {
+                id: tabRepeater
                 model: mainState.tabs
                 delegate: Loader {
                     id: tabLoader
@@ -119,6 +131,8 @@ Page {
                     StackLayout.onIsCurrentItemChanged: if (StackLayout.isCurrentItem) active = true
                     source: modelData.page !== "" ? "qrc:/qt/qml/Savorlark/" + modelData.page
                                                   : "qrc:/qt/qml/Savorlark/view/widget/PagerLoading.qml"
+                    // A tab page that works with the main window is handed its logic.
+                    onLoaded: if ("mainLogic" in item) item.mainLogic = page.logic
                 }
             }
         }

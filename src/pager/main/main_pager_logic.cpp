@@ -1,26 +1,27 @@
 #include "pager/main/main_pager_logic.h"
 
 #include "base/task/unhandled_task_error.h"
-#include "base/time/clock.h"
 #include "controller/i_analytics_recorder.h"
+#include "app/shell/main_shell_ports.h"
 #include "data/settings/kv_data.h"
 #include "data/settings/no_sql_data.h"
-#include "pager/home/home_pager_logic.h"
-#include "pager/main/main_shell_ports.h"
-#include "pager/main/page_logic_registration.h"
-#include "pager/mark_plan/mark_plan_page_logic.h"
 
 #include <QGuiApplication>
 
 using namespace Qt::StringLiterals;
 
-MainPagerLogic::MainPagerLogic(QObject* parent) : QObject(parent) {
-  const qint64 saved = NoSqlData::instance().mainPagerIndex();
-  // Only the tabs a restart may reopen; anything else stored opens home.
-  m_index = saved >= 0 && saved < kTabCount - 1 ? static_cast<int>(saved) : 0;
-}
+MainPagerLogic::MainPagerLogic(QObject* parent) : QObject(parent) {}
 
-std::shared_ptr<MainPagerLogic> MainPagerLogic::registered() { return PageLogicRegistration::find<MainPagerLogic>(); }
+void MainPagerLogic::setPorts(MainShellPorts* ports) {
+  m_ports = ports;
+  if (!ports) return;
+  const qint64 saved = ports->userSettings().mainPagerIndex();
+  // Only the tabs a restart may reopen; anything else stored opens home.
+  const int index = saved >= 0 && saved < kTabCount - 1 ? static_cast<int>(saved) : 0;
+  if (index == m_index) return;
+  m_index = index;
+  Q_EMIT indexChanged();
+}
 
 void MainPagerLogic::jumpToPager(int index) {
   if (index < 0 || index >= kTabCount) return;
@@ -28,7 +29,7 @@ void MainPagerLogic::jumpToPager(int index) {
     m_index = index;
     Q_EMIT indexChanged();
   }
-  runDetached(NoSqlData::instance().setMainPagerIndex(index < kTabCount - 1 ? index : 0));
+  if (m_ports) runDetached(m_ports->userSettings().setMainPagerIndex(index < kTabCount - 1 ? index : 0));
   recordVisibleSurface();
 }
 
@@ -42,7 +43,7 @@ void MainPagerLogic::search(const QString& text) {
 
 void MainPagerLogic::jumpEditThemeModule() {
   jumpToPager(1);
-  if (auto* plan = MarkPlanPageLogic::registered()) plan->showChangeTheme();
+  Q_EMIT themeModuleAsked();
 }
 
 std::optional<QString> MainPagerLogic::surfaceOf(int index, int homeSubTab) {
@@ -56,23 +57,28 @@ std::optional<QString> MainPagerLogic::surfaceOf(int index, int homeSubTab) {
 }
 
 void MainPagerLogic::recordVisibleSurface() {
-  const HomePagerLogic* home = HomePagerLogic::registered();
-  const auto surface = surfaceOf(m_index, home ? home->selectIndex() : 0);
-  if (!surface) return;
-  const auto analytics = MainShellPorts::current()->analytics();
+  const auto surface = surfaceOf(m_index, m_homeSubTab);
+  if (!surface || !m_ports) return;
+  const auto analytics = m_ports->analytics();
   if (analytics && analytics->isStarted())
     analytics->record(ProductAnalyticsEventDraft::productSurfaceViewed(*surface));
 }
 
-MainPagerState::MainPagerState(QObject* parent) : QObject(parent), m_logic(std::make_shared<MainPagerLogic>()) {
-  PageLogicRegistration::add(m_logic);
+MainPagerState::MainPagerState(QObject* parent) : QObject(parent), m_logic(new MainPagerLogic(this)) {
   if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
     connect(app, &QGuiApplication::applicationStateChanged, this,
             [this](Qt::ApplicationState state) { didChangeAppLifecycleState(lifecycleOf(state)); });
   }
 }
 
-MainPagerState::~MainPagerState() { PageLogicRegistration::remove(m_logic.get()); }
+MainPagerState::MainPagerState(MainShellPorts* ports, QObject* parent) : MainPagerState(parent) { setPorts(ports); }
+
+void MainPagerState::setPorts(MainShellPorts* ports) {
+  if (m_ports == ports) return;
+  m_ports = ports;
+  m_logic->setPorts(ports);
+  Q_EMIT portsChanged();
+}
 
 QVariantList MainPagerState::tabs() {
   const auto tab = [](const QString& label, const QString& icon, const QString& page) {
@@ -103,17 +109,19 @@ void MainPagerState::selectedIndexCallBack(int index) {
     return;
   }
   // Home tapped while home shows: its shown list scrolls to the top.
-  if (auto* home = HomePagerLogic::registered()) Q_EMIT home->jumpToTop(home->selectIndex());
+  Q_EMIT m_logic->homeTappedAgain();
 }
 
 void MainPagerState::didChangeAppLifecycleState(Lifecycle state) {
   switch (state) {
   case Lifecycle::inactive:
-  case Lifecycle::paused: KVData::instance().setLeaveAppTime(Clock::current().nowMs()); break;
+  case Lifecycle::paused:
+    if (m_ports) m_ports->settings().setLeaveAppTime(m_ports->nowMs());
+    break;
   case Lifecycle::resumed:
     // Unset reads as now, so a first resume starts nothing.
-    if (Clock::current().nowMs() - KVData::instance().leaveAppTime() > kResumeSyncAfterMs)
-      MainShellPorts::current()->autoSync();
+    if (m_ports && m_ports->nowMs() - m_ports->settings().leaveAppTime() > kResumeSyncAfterMs)
+      m_ports->autoSync();
     break;
   case Lifecycle::hidden:
   case Lifecycle::detached: break;

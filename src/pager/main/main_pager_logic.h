@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/shell/main_shell_ports.h"
+
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QString>
@@ -10,8 +12,8 @@
 #include <optional>
 
 // The main window's controller: the shown tab, restored per user ("my" restarts on home),
-// the jumps other screens ask for, and the product surface the user looks at. Registered
-// while a main window exists.
+// the jumps other screens ask for, and the product surface the user looks at. The tab pages
+// it is handed to (the home page) tell it their state and hear its asks through it.
 class MainPagerLogic : public QObject {
   Q_OBJECT
   QML_ELEMENT
@@ -22,12 +24,14 @@ class MainPagerLogic : public QObject {
 public:
   static constexpr int kTabCount = 5;
 
-  // Starts on the saved per-user tab.
   explicit MainPagerLogic(QObject* parent = nullptr);
-  // The registered one; null while no main window exists.
-  static std::shared_ptr<MainPagerLogic> registered();
+  // Takes the shell's ports and moves to the saved per-user tab.
+  void setPorts(MainShellPorts* ports);
 
   [[nodiscard]] int index() const { return m_index; }
+  // The home page's shown sub-tab (0 cards, 1 recipes), as the home page reports it.
+  [[nodiscard]] int homeSubTab() const { return m_homeSubTab; }
+  void setHomeSubTab(int subTab) { m_homeSubTab = subTab; }
   [[nodiscard]] const QString& searchText() const { return m_searchText; }
 
   // Shows the tab at once, keeps it for the next start (the "my" tab as home) and records
@@ -47,18 +51,25 @@ public:
 Q_SIGNALS:
   void indexChanged();
   void searchTextChanged();
+  // Home was tapped while it shows: the home page scrolls its shown list to the top.
+  void homeTappedAgain();
+  // The plan tab should show its theme-colour card (the main window hands this to the tab).
+  void themeModuleAsked();
 
 private:
+  MainShellPorts* m_ports = nullptr;
   int m_index = 0;
+  int m_homeSubTab = 0;
   QString m_searchText;
 };
 
 // The main window's state: the five tabs, the tab taps of the bar and the rail, and the
-// app lifecycle (an automatic sync after more than 10 minutes away). Registers a new
-// MainPagerLogic when made and removes it when it goes.
+// app lifecycle (an automatic sync after more than 10 minutes away). Owns the window's
+// MainPagerLogic.
 class MainPagerState : public QObject {
   Q_OBJECT
   QML_ELEMENT
+  Q_PROPERTY(MainShellPorts* ports READ ports WRITE setPorts NOTIFY portsChanged REQUIRED)
   Q_PROPERTY(MainPagerLogic* logic READ logic CONSTANT)
   Q_PROPERTY(QVariantList tabs READ tabs CONSTANT)
 public:
@@ -68,9 +79,11 @@ public:
   static constexpr qint64 kResumeSyncAfterMs = 600'000;
 
   explicit MainPagerState(QObject* parent = nullptr);
-  ~MainPagerState() override;
+  explicit MainPagerState(MainShellPorts* ports, QObject* parent = nullptr);
 
-  [[nodiscard]] MainPagerLogic* logic() const { return m_logic.get(); }
+  [[nodiscard]] MainShellPorts* ports() const { return m_ports; }
+  void setPorts(MainShellPorts* ports);
+  [[nodiscard]] MainPagerLogic* logic() const { return m_logic; }
   // Each tab: label, icon and selected icon (asset paths), page (module file, or empty for
   // the page-loading stand-in).
   [[nodiscard]] static QVariantList tabs();
@@ -81,6 +94,10 @@ public:
   Q_INVOKABLE void selectedIndexCallBack(int index);
   void didChangeAppLifecycleState(Lifecycle state);
 
+Q_SIGNALS:
+  void portsChanged();
+
 private:
-  std::shared_ptr<MainPagerLogic> m_logic;
+  MainShellPorts* m_ports = nullptr;
+  MainPagerLogic* m_logic;
 };

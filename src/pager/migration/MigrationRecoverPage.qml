@@ -14,6 +14,7 @@ Page {
 
     MigrationRecoverLogic {
         id: logic
+        ports: ShellPorts
     }
 
     header: ToolBar {

@@ -18,6 +18,7 @@ Page {
 
     V1MigrationLogic {
         id: logic
+        ports: ShellPorts
         onCloseRequested: page.closed()
     }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "base/service/service_interface.h"
+#include "app/shell/main_shell_ports.h"
 #include "recipe_db_v1_to_v2/v1_migration.h"
 
 #include <QtQml/qqmlregistration.h>
@@ -9,20 +9,13 @@
 
 #include <memory>
 
-// Where the migration page finds the version-1 files and the services a run needs. The
-// default is the platform documents folder and the program's services; tests provide one.
-class V1MigrationSetup : public ServiceInterface<V1MigrationSetup> {
-public:
-  virtual ~V1MigrationSetup() = default;
-  virtual QString v1Root();
-  virtual V1MigrationHooks hooks() { return V1MigrationHooks::fromServices(); }
-};
-
 // The migration page's state: the page state and its texts, the confirmation dialog, the
 // start, retry and skip actions, and the copy of the error text.
 class V1MigrationLogic : public QObject {
   Q_OBJECT
   QML_ELEMENT
+  // Where the version-1 files are and what a move needs; the screen's clipboard.
+  Q_PROPERTY(MainShellPorts* ports READ ports WRITE setPorts NOTIFY changed REQUIRED)
   // "init", "error", "prepare" or "migrating".
   Q_PROPERTY(QString state READ state NOTIFY changed)
   Q_PROPERTY(bool isNet READ isNet NOTIFY changed)
@@ -32,6 +25,10 @@ class V1MigrationLogic : public QObject {
   Q_PROPERTY(bool confirmVisible READ confirmVisible NOTIFY changed)
 public:
   explicit V1MigrationLogic(QObject* parent = nullptr);
+  explicit V1MigrationLogic(MainShellPorts* ports, QObject* parent = nullptr);
+  [[nodiscard]] MainShellPorts* ports() const { return m_ports; }
+  // Takes the ports and makes the run over their version-1 folder and hooks.
+  void setPorts(MainShellPorts* ports);
 
   [[nodiscard]] QString state() const;
   [[nodiscard]] bool isNet() const { return m_driver->migrationType() == MigrationType::net; }
@@ -57,7 +54,9 @@ Q_SIGNALS:
 
 private:
   void run();
+  void makeDriver(QString v1Root, V1MigrationHooks hooks);
 
+  MainShellPorts* m_ports = nullptr;
   std::unique_ptr<V1MigrationDriver> m_driver;
   bool m_confirmVisible = false;
 };
@@ -66,14 +65,24 @@ private:
 class MigrationRecoverLogic : public QObject {
   Q_OBJECT
   QML_ELEMENT
-  Q_PROPERTY(QString uidText READ uidText CONSTANT)
+  // The settings holding the version-1 account and the done flag.
+  Q_PROPERTY(MainShellPorts* ports READ ports WRITE setPorts NOTIFY changed REQUIRED)
+  Q_PROPERTY(QString uidText READ uidText NOTIFY changed)
 public:
   explicit MigrationRecoverLogic(QObject* parent = nullptr);
+  explicit MigrationRecoverLogic(MainShellPorts* ports, QObject* parent = nullptr);
+  [[nodiscard]] MainShellPorts* ports() const { return m_ports; }
+  // Takes the ports and reads the stored version-1 account.
+  void setPorts(MainShellPorts* ports);
   [[nodiscard]] QString uidText() const { return m_uidText; }
   Q_INVOKABLE void markDone();
   Q_INVOKABLE void shareV1Data();
   Q_INVOKABLE void shareAllData();
 
+Q_SIGNALS:
+  void changed();
+
 private:
+  MainShellPorts* m_ports = nullptr;
   QString m_uidText;
 };

@@ -14,6 +14,7 @@ Page {
 
     FeedBackLogic {
         id: logic
+        ports: ShellPorts
     }
 
     background: Rectangle { color: Theme.colors.surface }

@@ -12,6 +12,8 @@ Page {
 
     HomeLoginLogic {
         id: logic
+        ports: ShellPorts
+        dialogs: DialogKit
         onCloseRequested: Navigator.removeRoute(Navigator.routeIdOf(page), true)
     }
 

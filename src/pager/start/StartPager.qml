@@ -14,6 +14,8 @@ Item {
     StartPagerLogic {
         id: logic
         page: page
+        ports: ShellPorts
+        dialogs: DialogKit
     }
 
     BootstrapBackground {

@@ -4,7 +4,6 @@
 #include "base/service/i_logger.h"
 #include "base/task/unhandled_task_error.h"
 #include "functionality/share/i_share_ui.h"
-#include "functionality/share/share_manager.h"
 
 #include <QClipboard>
 #include <QFileInfo>
@@ -13,9 +12,9 @@
 using namespace Qt::StringLiterals;
 
 void FeedBackLogic::copyError() {
-  if (IShareUi::isRegistered()) {
-    IShareUi::instance()->setClipboardText(m_text);
-    IShareUi::instance()->showSnackBar(qtTrId("已复制到剪贴板"), 1.5, 0, false, std::nullopt);
+  if (IShareUi* screen = m_ports ? m_ports->shareUi() : nullptr) {
+    screen->setClipboardText(m_text);
+    screen->showSnackBar(qtTrId("已复制到剪贴板"), 1.5, 0, false, std::nullopt);
   } else if (auto* clipboard = QGuiApplication::clipboard()) {
     clipboard->setText(m_text);
   }
@@ -27,7 +26,8 @@ QString FeedBackLogic::writeReportFile() const {
   if (name.isEmpty()) name = u"savorlark_startup_error.txt"_s;
   const QString suffix = u".txt"_s;
   if (name.endsWith(suffix)) name.chop(suffix.size());
-  return AppFileManager::instance().createTempTextFile(name, m_text, suffix);
+  if (!m_ports) throw std::logic_error("the feedback page has no ports");
+  return m_ports->files().createTempTextFile(name, m_text, suffix);
 }
 
 void FeedBackLogic::sendErrorFile() {
@@ -37,8 +37,9 @@ void FeedBackLogic::sendErrorFile() {
   } catch (const std::exception& e) {
     const QString error = QString::fromUtf8(e.what());
     ILogger::ifRegistered([&](ILogger& log) { log.error(u"startup_report_write_failed"_s, error); });
-    if (IShareUi::isRegistered()) IShareUi::instance()->showSnackBar(qtTrId("分享失败"), 1.5, 0, true, std::nullopt);
+    if (IShareUi* screen = m_ports ? m_ports->shareUi() : nullptr)
+      screen->showSnackBar(qtTrId("分享失败"), 1.5, 0, true, std::nullopt);
     return;
   }
-  runDetached(ShareManager::instance().shareFileToMore(path));
+  runDetached(m_ports->shareFile(path));
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/shell/main_shell_ports.h"
+
 #include <QtQml/qqmlregistration.h>
 #include <QCoroTask>
 #include <QObject>
@@ -10,10 +12,14 @@
 class FeedBackLogic : public QObject {
   Q_OBJECT
   QML_ELEMENT
+  // The temporary folder, the screen's clipboard and snack bars, and the share step.
+  Q_PROPERTY(MainShellPorts* ports MEMBER m_ports NOTIFY changed REQUIRED)
   Q_PROPERTY(QString reportFileName MEMBER m_fileName NOTIFY changed)
   Q_PROPERTY(QString reportText MEMBER m_text NOTIFY changed)
 public:
   using QObject::QObject;
+  FeedBackLogic(MainShellPorts* ports, QString fileName, QString text, QObject* parent = nullptr)
+      : QObject(parent), m_ports(ports), m_fileName(std::move(fileName)), m_text(std::move(text)) {}
   Q_INVOKABLE void copyError();
   Q_INVOKABLE void sendErrorFile();
   // Writes the report under its own name in the private temporary folder.
@@ -23,6 +29,7 @@ Q_SIGNALS:
   void changed();
 
 private:
+  MainShellPorts* m_ports = nullptr;
   QString m_fileName;
   QString m_text;
 };

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "app/shell/main_shell_ports.h"
+#include "view/kit/dialog_kit.h"
+
 #include <QtQml/qqmlregistration.h>
 #include <QCoroTask>
 #include <QObject>
@@ -10,10 +13,16 @@
 class HomeLoginLogic : public QObject {
   Q_OBJECT
   QML_ELEMENT
+  // The tourist sign-in and the navigator.
+  Q_PROPERTY(MainShellPorts* ports MEMBER m_ports NOTIFY changed REQUIRED)
+  // The window's dialogs: the tourist confirmation, the loading dialog, the error bar.
+  Q_PROPERTY(DialogKit* dialogs MEMBER m_dialogs NOTIFY changed REQUIRED)
   Q_PROPERTY(bool openMainOnSuccess MEMBER m_openMainOnSuccess NOTIFY changed)
   Q_PROPERTY(bool busy READ busy NOTIFY changed)
 public:
   using QObject::QObject;
+  explicit HomeLoginLogic(MainShellPorts* ports, DialogKit* dialogs = nullptr, QObject* parent = nullptr)
+      : QObject(parent), m_ports(ports), m_dialogs(dialogs) {}
   [[nodiscard]] bool busy() const { return m_busy; }
   // The tourist entry: confirmation, then a tourist account from the server.
   Q_INVOKABLE void touristLogin();
@@ -29,6 +38,8 @@ private:
   QCoro::Task<void> touristFlow();
   void setBusy(bool busy);
 
+  MainShellPorts* m_ports = nullptr;
+  QPointer<DialogKit> m_dialogs;
   bool m_openMainOnSuccess = true;
   bool m_busy = false;
 };

@@ -1,17 +1,12 @@
 #include "pager/start/start_pager_logic.h"
 
-#include "app/app.h"
 #include "app/diagnostics/diagnostic_log_redactor.h"
 #include "app/navigation/app_page.h"
 #include "app/navigation/navigator.h"
 #include "app/startup/bootstrap.h"
-#include "base/service/i_config.h"
 #include "base/service/i_logger.h"
 #include "base/task/unhandled_task_error.h"
-#include "controller/user_controller.h"
-#include "data/settings/base_kv_data_data.h"
 #include "data/settings/kv_data.h"
-#include "pager/migration/v1_migration_logic.h"
 #include "recipe_db_v1_to_v2/v1_migration_offer.h"
 #include "view/kit/dialog_kit.h"
 
@@ -21,39 +16,18 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The migration's sign-in step opens the sign-in page (closing it after a sign-in) and
-// answers whether a user is signed in once it is closed.
-class AppV1MigrationSetup : public V1MigrationSetup {
-public:
-  V1MigrationHooks hooks() override {
-    V1MigrationHooks h = V1MigrationHooks::fromServices();
-    h.openSignIn = []() -> QCoro::Task<bool> {
-      auto shown = Navigator::instance()->push(AppPage::signInPage(), {{u"openMainOnSuccess"_s, false}});
-      co_await std::move(shown);
-      auto users = ServiceRegistry::global().isRegistered<UserController>() ? UserController::instance() : nullptr;
-      co_return users && users->isLogin();
-    };
-    return h;
-  }
-};
-
 // Pushes the migration page and waits until it is closed; its contact button opens the
 // feedback page, its long press the recovery page.
-QCoro::Task<void> openMigrationPage() {
-  auto navigator = Navigator::instance();
-  auto shown = navigator->push(AppPage::modulePage(u"pager/migration/V1MigrationPage.qml"_s));
-  QObject* page = navigator->currentItem();
+QCoro::Task<void> openMigrationPage(Navigator* nav) {
+  auto shown = nav->push(AppPage::modulePage(u"pager/migration/V1MigrationPage.qml"_s));
+  QObject* page = nav->currentItem();
   if (page) {
-    const int routeId = navigator->routeIdOf(page);
-    PageSignalRelay::connect(page, SIGNAL(closed()), [routeId] { Navigator::instance()->removeRoute(routeId); });
-    PageSignalRelay::connect(page, SIGNAL(openFeedback()),
-                             [] { Navigator::instance()->openPage(AppPage::feedbackPage()); });
-    PageSignalRelay::connect(page, SIGNAL(openRecovery()), [] {
-      auto nav = Navigator::instance();
+    const int routeId = nav->routeIdOf(page);
+    PageSignalRelay::connect(page, SIGNAL(closed()), [nav, routeId] { nav->removeRoute(routeId); });
+    PageSignalRelay::connect(page, SIGNAL(openFeedback()), [nav] { nav->openPage(AppPage::feedbackPage()); });
+    PageSignalRelay::connect(page, SIGNAL(openRecovery()), [nav] {
       const int id = nav->openPage(AppPage::modulePage(u"pager/migration/MigrationRecoverPage.qml"_s));
-      if (id != 0) {
-        PageSignalRelay::connect(nav->currentItem(), SIGNAL(back()), [id] { Navigator::instance()->removeRoute(id); });
-      }
+      if (id != 0) PageSignalRelay::connect(nav->currentItem(), SIGNAL(back()), [nav, id] { nav->removeRoute(id); });
     });
   }
   co_await std::move(shown);
@@ -69,48 +43,53 @@ bool PageSignalRelay::connect(QObject* page, const char* signal, std::function<v
   return false;
 }
 
-StartSteps StartSteps::program(QPointer<QObject> page) {
+namespace {
+// The privacy agreement on the window's kit: true once agreed and stored.
+QCoro::Task<bool> askPrivacy(DialogKit* kit) {
+  const int routeId = kit->showAllowPrivacy();
+  if (routeId < 0) co_return false;
+  auto answer = kit->waitForRoute(routeId);
+  const QVariant result = co_await std::move(answer);
+  co_return result.toBool();
+}
+}  // namespace
+
+StartSteps StartSteps::program(QPointer<QObject> page, MainShellPorts& ports, DialogKit& dialogs) {
   StartSteps s;
-  s.isShown = [page] { return page && Navigator::instance()->routeIdOf(page) != 0; };
-  s.showPrivacy = [](bool isUpdate) -> QCoro::Task<bool> {
+  // The composition root's ports outlive every page and every start sequence.
+  MainShellPorts* const p = &ports;
+  s.isShown = [page, p] { return page && p->navigator().routeIdOf(page) != 0; };
+  s.privacyTimes = [p] { return p->privacyTimes(); };
+  // The window's kit outlives every start sequence, as the ports do.
+  DialogKit* const kit = &dialogs;
+  s.showPrivacy = [kit](bool isUpdate) {
     Q_UNUSED(isUpdate);  // the dialog reads the stored times itself
-    DialogKit kit;
-    const int routeId = kit.showAllowPrivacy();
-    if (routeId < 0) co_return false;
-    auto answer = DialogKit::waitForRoute(routeId);
-    const QVariant result = co_await std::move(answer);
-    co_return result.toBool();
+    return askPrivacy(kit);
   };
-  s.appInit = []() -> QCoro::Task<void> {
-    auto init = App::instance()->init();
-    co_await std::move(init);
-  };
-  s.migrate = []() -> QCoro::Task<void> {
-    if (!V1MigrationSetup::isRegistered()) V1MigrationSetup::registerInstance(std::make_shared<AppV1MigrationSetup>());
-    V1MigrationOffer offer(V1MigrationSetup::instance()->v1Root(), openMigrationPage);
+  s.appInit = [p] { return p->appInit(); };
+  s.migrate = [p]() -> QCoro::Task<void> {
+    V1MigrationOffer offer(p->v1Root(), [p] { return openMigrationPage(&p->navigator()); });
     auto loop = offer.run();
     co_await std::move(loop);
   };
-  s.loginLocal = []() -> QCoro::Task<bool> {
-    if (!ServiceRegistry::global().isRegistered<UserController>()) co_return false;
-    auto users = UserController::instance();
-    auto restore = users->loginLocal();
-    co_return co_await std::move(restore);
+  s.loginLocal = [p] { return p->loginLocal(); };
+  s.openMain = [p] { p->navigator().replaceAllNamed(u"/main"_s); };
+  s.openSignIn = [p] { p->navigator().replaceAll(AppPage::signInPage(), {{u"openMainOnSuccess"_s, true}}); };
+  s.openFeedback = [p](const StartupErrorReport& report) {
+    p->navigator().replaceAll(AppPage::feedbackPage(),
+                              {{u"reportFileName"_s, report.fileName}, {u"reportText"_s, report.text}});
   };
-  s.openMain = [] { Navigator::instance()->replaceAllNamed(u"/main"_s); };
-  s.openSignIn = [] { Navigator::instance()->replaceAll(AppPage::signInPage(), {{u"openMainOnSuccess"_s, true}}); };
-  s.openFeedback = [](const StartupErrorReport& report) {
-    Navigator::instance()->replaceAll(AppPage::feedbackPage(),
-                                      {{u"reportFileName"_s, report.fileName}, {u"reportText"_s, report.text}});
+  s.report = [p](const std::exception& error) {
+    return StartSequence::reportFor(error, p->settings().appSessionId(), p->versionName(), p->buildNumber());
   };
   return s;
 }
 
 QCoro::Task<bool> StartSequence::initPrivacy() {
   while (m_steps.isShown()) {
-    const auto& times = BaseKvDataData::instance();
-    const qint64 allowed = times.allowPrivacyTime();
-    const qint64 updated = times.updatePrivacyTime();
+    const MainShellPorts::PrivacyTimes times = m_steps.privacyTimes();
+    const qint64 allowed = times.allowed;
+    const qint64 updated = times.updated;
     if (updated < allowed) co_return true;
     auto dialog = m_steps.showPrivacy(allowed > 0);
     const bool agreed = co_await std::move(dialog);
@@ -151,9 +130,9 @@ QCoro::Task<StartOutcome> StartSequence::run() {
   try {
     std::rethrow_exception(failure);
   } catch (const std::exception& e) {
-    report = reportFor(e);
+    report = m_steps.report(e);
   } catch (...) {
-    report = reportFor(std::runtime_error("unknown error"));
+    report = m_steps.report(std::runtime_error("unknown error"));
   }
   m_steps.openFeedback(report);
   co_return StartOutcome::feedback;
@@ -167,23 +146,24 @@ void StartSequence::logFailure(const QString& error) const {
   }
 }
 
-StartupErrorReport StartSequence::reportFor(const std::exception& error) {
-  const bool configured = IConfig::isRegistered();
-  const QString version = configured ? IConfig::instance()->versionName() : QString();
-  const QString build = configured ? QString::number(IConfig::instance()->buildNumber()) : QString();
+StartupErrorReport StartSequence::reportFor(const std::exception& error, qint64 runId, const QString& versionName,
+                                            int buildNumber) {
+  // Without the configuration (built in stage "no_auth_init") the version stays empty.
+  const QString version = versionName;
+  const QString build = versionName.isEmpty() && buildNumber == 0 ? QString() : QString::number(buildNumber);
   const auto redact = [](const std::optional<QString>& value, int maxLength) {
     return DiagnosticLogRedactor(maxLength).redact(value);
   };
-  return StartupErrorReport::fromException(KVData::instance().appSessionId(), version, build, error, std::nullopt,
-                                           redact);
+  return StartupErrorReport::fromException(runId, version, build, error, std::nullopt, redact);
 }
 
 void StartPagerLogic::start() {
   if (m_isStarted) return;
   m_isStarted = true;
-  runDetached([](QPointer<QObject> page) -> QCoro::Task<void> {
-    StartSequence sequence(StartSteps::program(page));
+  if (!m_ports || !m_dialogs) return;
+  runDetached([](QPointer<QObject> page, MainShellPorts* ports, DialogKit* dialogs) -> QCoro::Task<void> {
+    StartSequence sequence(StartSteps::program(page, *ports, *dialogs));
     auto run = sequence.run();
     co_await std::move(run);
-  }(m_page));
+  }(m_page, m_ports, m_dialogs));
 }

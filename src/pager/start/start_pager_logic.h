@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/shell/main_shell_ports.h"
+#include "view/kit/dialog_kit.h"
 #include "data/info/startup_error_report.h"
 
 #include <QtQml/qqmlregistration.h>
@@ -15,6 +17,8 @@
 struct StartSteps {
   // Whether the page is still the one shown.
   std::function<bool()> isShown;
+  // The privacy agreement's stored times.
+  std::function<MainShellPorts::PrivacyTimes()> privacyTimes;
   // The privacy agreement dialog; true once agreed.
   std::function<QCoro::Task<bool>(bool isUpdate)> showPrivacy;
   std::function<QCoro::Task<void>()> appInit;
@@ -25,9 +29,11 @@ struct StartSteps {
   std::function<void()> openMain;
   std::function<void()> openSignIn;
   std::function<void(const StartupErrorReport&)> openFeedback;
+  // The report of a start-up failure.
+  std::function<StartupErrorReport(const std::exception&)> report;
 
-  // The program's steps for a page item.
-  static StartSteps program(QPointer<QObject> page);
+  // The program's steps for a page item, through the shell's ports.
+  static StartSteps program(QPointer<QObject> page, MainShellPorts& ports, DialogKit& dialogs);
 };
 
 // How a start sequence ended.
@@ -39,8 +45,10 @@ class StartSequence {
 public:
   explicit StartSequence(StartSteps steps) : m_steps(std::move(steps)) {}
   QCoro::Task<StartOutcome> run();
-  // The report of a start-up failure, from the process's launch and the configuration.
-  static StartupErrorReport reportFor(const std::exception& error);
+  // The report of a start-up failure, from the process's launch (its run id) and the
+  // configuration (empty version and 0 build without one).
+  static StartupErrorReport reportFor(const std::exception& error, qint64 runId, const QString& versionName,
+                                      int buildNumber);
 
 private:
   QCoro::Task<bool> initPrivacy();
@@ -55,6 +63,10 @@ class StartPagerLogic : public QObject {
   QML_ELEMENT
   // The page item the sequence belongs to.
   Q_PROPERTY(QObject* page MEMBER m_page)
+  // What the sequence reaches: the navigator, App.init, the saved sign-in, the version-1 move.
+  Q_PROPERTY(MainShellPorts* ports MEMBER m_ports REQUIRED)
+  // The window's dialogs: the privacy agreement shows there.
+  Q_PROPERTY(DialogKit* dialogs MEMBER m_dialogs REQUIRED)
 public:
   using QObject::QObject;
   [[nodiscard]] bool isStarted() const { return m_isStarted; }
@@ -62,6 +74,8 @@ public:
 
 private:
   QPointer<QObject> m_page;
+  MainShellPorts* m_ports = nullptr;
+  DialogKit* m_dialogs = nullptr;
   bool m_isStarted = false;
 };
 

@@ -4,7 +4,6 @@
 #include "base/file/app_file_manager.h"
 #include "base/service/i_logger.h"
 #include "data/info/web_address.h"
-#include "view/image/savorlark_image_provider.h"
 
 #include <QBuffer>
 #include <QCoroNetworkReply>
@@ -70,11 +69,6 @@ QCoro::Task<std::pair<std::optional<QSize>, QString>> fetchOnce(QNetworkAccessMa
   co_return std::pair{size, QString()};
 }
 
-QNetworkAccessManager* cachedNetwork() {
-  const AppFileManager& files = AppFileManager::instance();
-  return SavorlarkImageProvider::networkFor(files.isInit() ? files.imageNetCache() : QString());
-}
-
 }  // namespace
 
 std::optional<QSize> sizeOfBytes(const QByteArray& data) {
@@ -99,7 +93,7 @@ QCoro::Task<std::optional<QSize>> createImageSize(MyImageInfo info, QNetworkAcce
     qWarning("Failed to load image: not an http address");
     co_return std::nullopt;
   }
-  QNetworkAccessManager* manager = network ? network : cachedNetwork();
+  if (!network) co_return std::nullopt;
   QString error;
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
     if (attempt > 0) {
@@ -109,7 +103,7 @@ QCoro::Task<std::optional<QSize>> createImageSize(MyImageInfo info, QNetworkAcce
       auto waited = qCoro(pause).waitForTimeout();
       co_await std::move(waited);
     }
-    auto fetched = fetchOnce(manager, QUrl(info.path));
+    auto fetched = fetchOnce(network, QUrl(info.path));
     const auto [size, failure] = co_await std::move(fetched);
     if (size) co_return size;
     error = failure;

@@ -1,26 +1,12 @@
 #include "image_picker_host.h"
 
-#include "base/service/service_registry.h"
 #include "view/share/desktop_file_dialog.h"
 
-FileDialogImagePicker::FileDialogImagePicker(QObject* parent) : QObject(parent) {}
-
-FileDialogImagePicker::~FileDialogImagePicker() {
-  auto& registry = ServiceRegistry::global();
-  // Only our own registrations go; a newer window's picker stays.
-  if (registry.isRegistered<IStoredImagePicker>() && registry.find<IStoredImagePicker>() == m_stored) {
-    registry.remove<IStoredImagePicker>({}, true);
-  }
-}
-
-void FileDialogImagePicker::componentComplete() {
-  // Owned by QML: the registry holds it without owning it.
-  m_self = std::shared_ptr<IImagePicker>(static_cast<IImagePicker*>(this), [](IImagePicker*) {});
+std::unique_ptr<DiskStoredImagePicker> DiskStoredImagePicker::withFileDialog() {
+  auto platform = std::make_shared<FileDialogImagePicker>();
   DiskImageImageManager::Hooks hooks;
-  hooks.picker = m_self;
-  m_stored = std::make_shared<DiskStoredImagePicker>(std::make_shared<DiskImageImageManager>(hooks));
-  auto& registry = ServiceRegistry::global();
-  registry.replace<IStoredImagePicker>(m_stored);
+  hooks.picker = platform;
+  return std::make_unique<DiskStoredImagePicker>(std::make_shared<DiskImageImageManager>(hooks));
 }
 
 QCoro::Task<QStringList> FileDialogImagePicker::ask(bool multiple) {

@@ -13,6 +13,8 @@ Item {
         id: host
         width: overlay.width
         window: overlay.Window.window
+        navigator: Navigator
+        kit: DialogKit
     }
     Component.onCompleted: host.attach()
     Component.onDestruction: host.detach()

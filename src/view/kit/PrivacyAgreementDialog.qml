@@ -16,6 +16,7 @@ Item {
 
     PrivacyDialogLogic {
         id: logic
+        store: BaseKvData
         onAgreed: if (root.host) root.host.closeRoute(root.routeId, true)
     }
 

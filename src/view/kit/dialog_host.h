@@ -1,7 +1,5 @@
 #pragma once
 
-#include "base/service/service_interface.h"
-
 #include <QObject>
 #include <QUrl>
 #include <QVariant>
@@ -12,7 +10,7 @@
 // What the dialog kit needs of the navigation service: dialog routes above the pages, the
 // kit-dialog and bottom-sheet flags, back, and the queue of overlay snack bars. The
 // overlay host implements it over a QML layer; the navigator can take its place.
-class DialogHost : public QObject, public ServiceInterface<DialogHost> {
+class DialogHost : public QObject {
   Q_OBJECT
 public:
   struct Route {

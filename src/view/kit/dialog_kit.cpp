@@ -15,13 +15,6 @@ namespace {
 
 QUrl kitUrl(const QString& file) { return QUrl(u"qrc:/qt/qml/Savorlark/view/kit/"_s + file); }
 
-DialogHost* currentHost() { return DialogHost::isRegistered() ? DialogHost::instance().get() : nullptr; }
-
-ColorScheme currentScheme() {
-  auto& registry = ServiceRegistry::global();
-  if (registry.isRegistered<ThemeModel>()) return registry.find<ThemeModel>()->current();
-  return ColorScheme::defaultLight();
-}
 
 QJSValue callJs(const QJSValue& fn, const QJSValueList& args = {}) {
   if (!fn.isCallable()) return {};
@@ -45,10 +38,9 @@ void LoadingDialogHandle::close() {
     m_closed = true;
     Q_EMIT closedChanged();
   }
-  DialogHost* h = currentHost();
-  if (!h) return;
-  const int route = h->routeForKey(m_key);
-  if (route >= 0) h->remove(route, {});
+  if (!m_host) return;
+  const int route = m_host->routeForKey(m_key);
+  if (route >= 0) m_host->remove(route, {});
 }
 
 namespace SnackBarColors {
@@ -79,10 +71,25 @@ QRgb button(SnackBarColor kind, const ColorScheme& s) {
 }
 }  // namespace SnackBarColors
 
+DialogKit::DialogKit(ThemeModel* theme, QObject* parent) : QObject(parent), m_theme(theme) {}
+
+void DialogKit::setHost(DialogHost* host) {
+  if (host == m_host) return;
+  if (m_host) disconnect(m_host, nullptr, this, nullptr);
+  m_host = host;
+  if (host) connect(host, &DialogHost::routeClosed, this, &DialogKit::closed);
+}
+
+void DialogKit::releaseHost(DialogHost* host) {
+  if (host && host == m_host) setHost(nullptr);
+}
+
+ColorScheme DialogKit::scheme() const { return m_theme ? m_theme->current() : ColorScheme::defaultLight(); }
+
 // ---- C++ forms ----
 
 QCoro::Task<QVariant> DialogKit::waitForRoute(int routeId) {
-  DialogHost* h = currentHost();
+  DialogHost* h = host();
   if (!h || routeId < 0) co_return QVariant();
   QPointer<DialogHost> guard(h);
   while (guard && guard->isActive(routeId)) {
@@ -94,7 +101,7 @@ QCoro::Task<QVariant> DialogKit::waitForRoute(int routeId) {
 }
 
 QCoro::Task<QVariant> DialogKit::showMyDialogTask(QString title, QString content, QList<Action> actions) {
-  DialogHost* h = currentHost();
+  DialogHost* h = host();
   if (!h) co_return QVariant();
   auto* invoker = new ActionInvoker(h);
   QVariantList list;
@@ -118,7 +125,7 @@ QCoro::Task<QVariant> DialogKit::showMyDialogTask(QString title, QString content
 
 QCoro::Task<void> DialogKit::showLoadDialogTask(LoadingDialogHandle* handle, bool showCancel,
                                                 std::function<QCoro::Task<void>()> cancelCallback) {
-  DialogHost* h = currentHost();
+  DialogHost* h = host();
   // Never over another kit dialog: the handle stays as it is.
   if (!h || h->isKitDialogOnTop()) co_return;
   DialogHost::Route route;
@@ -131,15 +138,18 @@ QCoro::Task<void> DialogKit::showLoadDialogTask(LoadingDialogHandle* handle, boo
   const QString key = route.key;
   QPointer<LoadingDialogHandle> guard(handle);
   const bool hasHandle = handle != nullptr;
-  invoker->asyncCancel = [cancelCallback, guard, hasHandle]() -> QCoro::Task<void> {
+  if (handle) handle->showOn(h);
+  QPointer<DialogKit> self(this);
+  invoker->asyncCancel = [cancelCallback, guard, hasHandle, self]() -> QCoro::Task<void> {
     if (cancelCallback) {
       auto task = cancelCallback();
       co_await std::move(task);
     }
-    if (!hasHandle)
-      closeDialogWith();
-    else if (guard)
+    if (!hasHandle) {
+      if (self) self->closeDialogWith();
+    } else if (guard) {
       guard->close();
+    }
   };
   route.properties = {{u"showCancel"_s, showCancel}, {u"invoker"_s, QVariant::fromValue<QObject*>(invoker)}};
   const int id = h->push(route);
@@ -153,11 +163,11 @@ QCoro::Task<void> DialogKit::showLoadDialogTask(LoadingDialogHandle* handle, boo
 }
 
 void DialogKit::showToastText(const QString& text) {
-  if (DialogHost* h = currentHost()) h->enqueueToast(text);
+  if (DialogHost* h = host()) h->enqueueToast(text);
 }
 
 void DialogKit::closeDialogWith(const QVariant& result) {
-  DialogHost* h = currentHost();
+  DialogHost* h = host();
   if (!h) return;
   h->clearSnacks();
   if (!h->isKitDialogOnTop()) return;
@@ -165,20 +175,10 @@ void DialogKit::closeDialogWith(const QVariant& result) {
 }
 
 void DialogKit::backWith(const QVariant& result) {
-  if (DialogHost* h = currentHost()) h->back(result);
+  if (DialogHost* h = host()) h->back(result);
 }
 
 // ---- QML forms ----
-
-DialogHost* DialogKit::host() {
-  DialogHost* h = currentHost();
-  if (h && h != m_connected) {
-    if (m_connected) disconnect(m_connected, nullptr, this, nullptr);
-    m_connected = h;
-    connect(h, &DialogHost::routeClosed, this, &DialogKit::closed);
-  }
-  return h;
-}
 
 int DialogKit::showMyDialog(const QString& title, const QString& content, const QJSValue& actions) {
   DialogHost* h = host();
@@ -243,7 +243,7 @@ void DialogKit::closeBottomSheet() {
 }
 
 QVariantMap DialogKit::snackColors(int kind) const {
-  const ColorScheme s = currentScheme();
+  const ColorScheme s = scheme();
   const auto k = static_cast<SnackBarColor>(std::clamp(kind, 0, 3));
   return {{u"background"_s, QColor::fromRgba(SnackBarColors::background(k, s))},
           {u"content"_s, QColor::fromRgba(SnackBarColors::content(k, s))},
@@ -346,7 +346,7 @@ int DialogKit::showCupBottomSheetNoScroll(const QUrl& component, const QVariantM
 }
 
 QCoro::Task<QVariant> DialogKit::showCupBottomSheetTask(QUrl component, QVariantMap properties) {
-  DialogHost* h = currentHost();
+  DialogHost* h = host();
   if (!h) co_return QVariant();
   const int id = h->push(sheetRoute({{u"child"_s, component}, {u"childProperties"_s, properties}}));
   auto wait = waitForRoute(id);

@@ -2,6 +2,7 @@
 
 #include "app/theme/color_scheme.h"
 #include "view/kit/dialog_host.h"
+#include "view/services/qml_services.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QCoroTask>
@@ -10,9 +11,12 @@
 #include <QObject>
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QPointer>
 #include <QUuid>
 
 #include <functional>
+
+class ThemeModel;
 
 // Lets the caller that started a loading dialog close it later, also before it is built.
 class LoadingDialogHandle : public QObject {
@@ -27,6 +31,8 @@ public:
   [[nodiscard]] bool isClosed() const { return m_closed; }
   // Marks the handle closed and removes the dialog carrying its key wherever it stands.
   Q_INVOKABLE void close();
+  // The host its dialog is shown on; a close before the dialog is built finds it there.
+  void showOn(DialogHost* host) { m_host = host; }
 
 Q_SIGNALS:
   void closedChanged();
@@ -34,6 +40,7 @@ Q_SIGNALS:
 private:
   QString m_key;
   bool m_closed = false;
+  QPointer<DialogHost> m_host;
 };
 
 // Runs the C++ callbacks of a route's buttons for its QML content.
@@ -57,15 +64,29 @@ QRgb content(SnackBarColor kind, const ColorScheme& s);
 QRgb button(SnackBarColor kind, const ColorScheme& s);
 }  // namespace SnackBarColors
 
-// The dialog, loading dialog and snack-bar operations over the registered DialogHost;
-// awaitable from C++ Logic classes and callable from QML as the DialogKit singleton.
+// The dialog, loading dialog and snack-bar operations over the window's dialog host (the
+// overlay shows itself here while it exists; with none, nothing is shown and the C++ forms
+// complete with null). The composition root owns the one kit; C++ logics take it as a typed
+// input, QML reaches it as the DialogKit singleton.
 class DialogKit : public QObject {
   Q_OBJECT
   QML_ELEMENT
   QML_SINGLETON
 public:
-  using QObject::QObject;
-  static DialogKit* create(QQmlEngine*, QJSEngine*) { return new DialogKit; }
+  // theme: the snack bars' colours follow it (null: the default light scheme). Not default-
+  // constructible on purpose: Qt 6.4 would make QML's singleton with a default constructor
+  // instead of asking create() for the window's kit.
+  explicit DialogKit(ThemeModel* theme, QObject* parent = nullptr);
+  static DialogKit* create(QQmlEngine* engine, QJSEngine*) {
+    return QmlServices::forSingleton<DialogKit>(engine, "DialogKit");
+  }
+
+  // The overlay that shows the dialogs; a later one takes over, and one that goes gives up
+  // only its own place.
+  void setHost(DialogHost* host);
+  void releaseHost(DialogHost* host);
+  [[nodiscard]] DialogHost* dialogHost() const { return m_host; }
+  [[nodiscard]] bool isKitDialogOnTop() const { return m_host && m_host->isKitDialogOnTop(); }
 
   // One button of a message dialog.
   struct Action {
@@ -76,15 +97,15 @@ public:
   };
 
   // C++ forms: each completes with the value the dialog was closed with (null: none).
-  static QCoro::Task<QVariant> showMyDialogTask(QString title, QString content, QList<Action> actions);
-  static QCoro::Task<void> showLoadDialogTask(LoadingDialogHandle* handle = nullptr, bool showCancel = false,
+  QCoro::Task<QVariant> showMyDialogTask(QString title, QString content, QList<Action> actions);
+  QCoro::Task<void> showLoadDialogTask(LoadingDialogHandle* handle = nullptr, bool showCancel = false,
                                               std::function<QCoro::Task<void>()> cancelCallback = {});
-  static QCoro::Task<QVariant> waitForRoute(int routeId);
+  QCoro::Task<QVariant> waitForRoute(int routeId);
   // The standard sheet holding a QML view; completes with the sheet's result.
-  static QCoro::Task<QVariant> showCupBottomSheetTask(QUrl component, QVariantMap properties = {});
-  static void showToastText(const QString& text);
-  static void closeDialogWith(const QVariant& result = {});
-  static void backWith(const QVariant& result = {});
+  QCoro::Task<QVariant> showCupBottomSheetTask(QUrl component, QVariantMap properties = {});
+  void showToastText(const QString& text);
+  void closeDialogWith(const QVariant& result = {});
+  void backWith(const QVariant& result = {});
 
   // QML forms. Actions are objects {text, highlighted, isDelete, onTap}. Each returns the
   // route id (-1: nothing shown); `closed(routeId, result)` follows.
@@ -131,6 +152,9 @@ Q_SIGNALS:
   void closed(int routeId, const QVariant& result);
 
 private:
-  DialogHost* host();
-  QPointer<DialogHost> m_connected;
+  DialogHost* host() const { return m_host; }
+  [[nodiscard]] ColorScheme scheme() const;
+
+  QPointer<ThemeModel> m_theme;
+  QPointer<DialogHost> m_host;
 };

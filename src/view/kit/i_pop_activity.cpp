@@ -2,7 +2,7 @@
 
 #include "view/kit/dialog_kit.h"
 
-QCoro::Task<void> IPopActivity::show() const {
-  auto shown = DialogKit::showCupBottomSheetTask(view(), properties());
+QCoro::Task<void> IPopActivity::show(DialogKit& kit) const {
+  auto shown = kit.showCupBottomSheetTask(view(), properties());
   co_await std::move(shown);
 }

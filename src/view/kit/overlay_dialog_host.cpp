@@ -73,26 +73,25 @@ OverlayDialogHost::~OverlayDialogHost() {
   if (m_navigator && m_backInterceptor) m_navigator->removeBackInterceptor(m_backInterceptor);
 }
 
-Navigator* OverlayDialogHost::navigator() {
-  auto& registry = ServiceRegistry::global();
-  Navigator* current = registry.isRegistered<Navigator>() ? registry.find<Navigator>().get() : nullptr;
-  if (current == m_navigator) return current;
+void OverlayDialogHost::setNavigator(Navigator* navigator) {
+  if (navigator == m_navigator) return;
   if (m_navigator) {
     disconnect(m_navigator, nullptr, this, nullptr);
     if (m_backInterceptor) m_navigator->removeBackInterceptor(m_backInterceptor);
   }
-  m_navigator = current;
+  m_navigator = navigator;
   m_backInterceptor = 0;
-  if (!current) return nullptr;
-  connect(current, &Navigator::routeFinished, this, &OverlayDialogHost::navigatorRouteFinished);
-  connect(current, &Navigator::routesChanged, this, [this] { m_model.coverChanged(); });
-  // Back closes a showing (or waiting) overlay snack bar and does nothing else.
-  m_backInterceptor = current->addBackInterceptor([this] {
-    if (!hasOverlaySnack()) return false;
-    closeShowingSnack();
-    return true;
-  });
-  return current;
+  if (navigator) {
+    connect(navigator, &Navigator::routeFinished, this, &OverlayDialogHost::navigatorRouteFinished);
+    connect(navigator, &Navigator::routesChanged, this, [this] { m_model.coverChanged(); });
+    // Back closes a showing (or waiting) overlay snack bar and does nothing else.
+    m_backInterceptor = navigator->addBackInterceptor([this] {
+      if (!hasOverlaySnack()) return false;
+      closeShowingSnack();
+      return true;
+    });
+  }
+  Q_EMIT navigatorChanged();
 }
 
 int OverlayDialogHost::indexOfEntry(int routeId) const {
@@ -102,20 +101,22 @@ int OverlayDialogHost::indexOfEntry(int routeId) const {
 }
 
 void OverlayDialogHost::attach() {
-  navigator();
-  auto& registry = ServiceRegistry::global();
-  registry.remove<DialogHost>({}, true);
-  // The QML layer owns this object; the registry only points at it.
-  registry.put<DialogHost>(std::shared_ptr<DialogHost>(this, [](DialogHost*) {}), {}, true);
   m_attached = true;
+  if (m_kit) m_kit->setHost(this);
 }
 
 void OverlayDialogHost::detach() {
   if (!m_attached) return;
   m_attached = false;
-  auto& registry = ServiceRegistry::global();
-  if (registry.isRegistered<DialogHost>() && registry.find<DialogHost>().get() == this)
-    registry.remove<DialogHost>({}, true);
+  if (m_kit) m_kit->releaseHost(this);
+}
+
+void OverlayDialogHost::setKit(DialogKit* kit) {
+  if (kit == m_kit) return;
+  if (m_kit && m_attached) m_kit->releaseHost(this);
+  m_kit = kit;
+  if (m_kit && m_attached) m_kit->setHost(this);
+  Q_EMIT kitChanged();
 }
 
 int OverlayDialogHost::push(const Route& route) {

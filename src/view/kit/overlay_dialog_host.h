@@ -1,6 +1,8 @@
 #pragma once
 
+#include "app/navigation/navigator.h"
 #include "view/kit/dialog_host.h"
+#include "view/kit/dialog_kit.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QAbstractListModel>
@@ -10,7 +12,6 @@
 #include <QTimer>
 #include <QVariantList>
 
-class Navigator;
 class OverlayDialogHost;
 
 // The dialog routes as the layer draws them: rows come and go one at a time, so a dialog
@@ -34,10 +35,10 @@ private:
 };
 
 // The dialog host over a QML layer above the pages (DialogOverlay.qml): the dialog routes,
-// one queue of overlay snack bars and one of toasts. Registers itself as the DialogHost
-// while attached.
+// one queue of overlay snack bars and one of toasts. While attached it is the host of the
+// kit it is given.
 //
-// With a Navigator registered, each dialog is also a dialog route there: back, page pops and
+// Given a Navigator, each dialog is also a dialog route there: back, page pops and
 // replace-all close dialogs as they close any route, a page opened above a dialog covers
 // it, and the navigator's back asks this host to close a showing snack bar first.
 class OverlayDialogHost : public DialogHost {
@@ -50,13 +51,23 @@ class OverlayDialogHost : public DialogHost {
   Q_PROPERTY(QVariantMap pageSnack READ pageSnack NOTIFY pageSnackChanged)
   Q_PROPERTY(qreal width READ windowWidth WRITE setWidth NOTIFY widthChanged)
   Q_PROPERTY(QQuickWindow* window READ window WRITE setWindow NOTIFY windowChanged)
+  // The page stack the dialogs take part in (the Navigator service); without one they stay
+  // in this layer.
+  Q_PROPERTY(Navigator* navigator READ navigator WRITE setNavigator NOTIFY navigatorChanged)
+  // The kit this layer shows dialogs for (the DialogKit service).
+  Q_PROPERTY(DialogKit* kit READ kit WRITE setKit NOTIFY kitChanged)
 public:
   explicit OverlayDialogHost(QObject* parent = nullptr);
   ~OverlayDialogHost() override;
 
-  // Makes this the DialogHost that the kit uses (replacing any other).
+  // Makes this the host of its kit (replacing any other).
   Q_INVOKABLE void attach();
   Q_INVOKABLE void detach();
+  [[nodiscard]] DialogKit* kit() const { return m_kit; }
+  void setKit(DialogKit* kit);
+
+  [[nodiscard]] Navigator* navigator() const { return m_navigator; }
+  void setNavigator(Navigator* navigator);
 
   int push(const Route& route) override;
   bool remove(int routeId, const QVariant& result = {}) override;
@@ -100,6 +111,8 @@ Q_SIGNALS:
   void widthChanged();
   void windowChanged();
   void toastChanged();
+  void navigatorChanged();
+  void kitChanged();
 
 private:
   friend class DialogRouteModel;
@@ -114,8 +127,6 @@ private:
   };
   void startSnack();
   void startToast();
-  // The registered navigator, when there is one; connects to it on first sight.
-  Navigator* navigator();
   void navigatorRouteFinished(int navRoute, const QVariant& result);
   // Forgets the entry and tells the kit; the navigator's side is already done.
   bool removeLocal(int routeId, const QVariant& result);
@@ -123,6 +134,7 @@ private:
 
   DialogRouteModel m_model{this};
   QPointer<Navigator> m_navigator;
+  QPointer<DialogKit> m_kit;
   int m_backInterceptor = 0;
   QList<Toast> m_toasts;
   QTimer m_toastTimer;

@@ -1,11 +1,9 @@
 #include "view/kit/privacy_dialog_logic.h"
 
 #include "app/navigation/app_page.h"
-#include "base/service/i_config.h"
 #include "base/service/i_logger.h"
 #include "base/task/unhandled_task_error.h"
-#include "base/time/clock.h"
-#include "data/settings/base_kv_data_data.h"
+#include "base/time/micro_time.h"
 
 #include <QPointer>
 
@@ -13,13 +11,26 @@
 
 using namespace Qt::StringLiterals;
 
-PrivacyDialogLogic::PrivacyDialogLogic(QObject* parent) : QObject(parent) {
+void PrivacyDialogLogic::setStore(BaseKvDataData* store) {
+  if (m_store == store) return;
+  m_store = store;
+  m_isUpdate = false;
   try {
-    m_isUpdate = BaseKvDataData::instance().allowPrivacyTime() > 0;
-    m_updatePrivacyTime = BaseKvDataData::instance().updatePrivacyTime();
+    if (store) {
+      m_isUpdate = store->allowPrivacyTime() > 0;
+      if (!m_updateTimeGiven) m_updatePrivacyTime = store->updatePrivacyTime();
+    }
   } catch (const std::exception&) {
     m_isUpdate = false;  // the store is not readable: a first agreement
   }
+  Q_EMIT stateChanged();
+}
+
+void PrivacyDialogLogic::setUpdatePrivacyTime(qint64 time) {
+  m_updateTimeGiven = true;
+  if (m_updatePrivacyTime == time) return;
+  m_updatePrivacyTime = time;
+  Q_EMIT stateChanged();
 }
 
 qint64 PrivacyDialogLogic::agreementTime(qint64 nowMs, qint64 updatePrivacyTime) {
@@ -27,10 +38,11 @@ qint64 PrivacyDialogLogic::agreementTime(qint64 nowMs, qint64 updatePrivacyTime)
 }
 
 namespace {
-QCoro::Task<void> store(QPointer<PrivacyDialogLogic> self, qint64 time) {
+QCoro::Task<void> storeAgreement(QPointer<PrivacyDialogLogic> self, QPointer<BaseKvDataData> store, qint64 time) {
   QString failure;
   try {
-    auto task = BaseKvDataData::instance().allowPrivacyTimeSet(time);
+    if (!store) throw std::runtime_error("no store for the agreement");
+    auto task = store->allowPrivacyTimeSet(time);
     co_await std::move(task);
   } catch (const std::exception& e) {
     failure = QString::fromUtf8(e.what());
@@ -46,20 +58,14 @@ void PrivacyDialogLogic::agree() {
   m_saving = true;
   m_errorText.clear();
   Q_EMIT stateChanged();
-  runDetached(store(this, agreementTime(Clock::current().nowMs(), m_updatePrivacyTime)));
+  const qint64 nowMs = MicroTime::now().us() / 1000;
+  runDetached(storeAgreement(this, m_store, agreementTime(nowMs, m_updatePrivacyTime)));
 }
 
-namespace {
-std::optional<QString> configured(QString (IConfig::*address)() const) {
-  if (!IConfig::isRegistered()) return std::nullopt;
-  return (IConfig::instance().get()->*address)();
-}
-}  // namespace
-
-bool PrivacyDialogLogic::openUserTerms() const { return AppPage::openWebView(configured(&IConfig::userTermsUrl)); }
+bool PrivacyDialogLogic::openUserTerms() const { return AppPage::openReleasePage(AppPage::ReleasePage::userTerms); }
 
 bool PrivacyDialogLogic::openPrivacyPolicy() const {
-  return AppPage::openWebView(configured(&IConfig::privacyPolicyUrl));
+  return AppPage::openReleasePage(AppPage::ReleasePage::privacyPolicy);
 }
 
 void PrivacyDialogLogic::finish(const QString& failure) {

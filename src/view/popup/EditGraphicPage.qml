@@ -32,6 +32,7 @@ Page {
 
     EditGraphicLogic {
         id: logic
+        picker: ImagePicker
     }
 
     Component.onCompleted: {

@@ -1,10 +1,7 @@
 #include "edit_graphic_logic.h"
 
-#include "base/service/service_registry.h"
 #include "base/task/unhandled_task_error.h"
 #include "base/time/micro_time.h"
-#include "view/image_pick/i_stored_image_picker.h"
-#include "view/widget/registered_holder.h"
 
 #include <QPointer>
 
@@ -48,16 +45,21 @@ QString EditGraphicLogic::buttonText() const {
   return m_actionText;
 }
 
+void EditGraphicLogic::setPicker(IStoredImagePicker* picker) {
+  if (m_picker == picker) return;
+  m_picker = picker;
+  Q_EMIT pickerChanged();
+}
+
 void EditGraphicLogic::addImage() {
   const int limit = pickLimit();
-  const auto picker = registeredHolder<IStoredImagePicker>();
-  if (limit <= 0 || !picker) return;
+  if (limit <= 0 || !m_picker) return;
   runDetached(
-      [](QPointer<EditGraphicLogic> self, std::shared_ptr<IStoredImagePicker> source, int most) -> QCoro::Task<void> {
+      [](QPointer<EditGraphicLogic> self, QPointer<IStoredImagePicker> source, int most) -> QCoro::Task<void> {
         auto task = source->getMultiImage(most, ImageResType::expAndPlan);
         const QStringList names = co_await std::move(task);
         if (self) self->appendImages(names);
-      }(this, picker, limit));
+      }(this, m_picker, limit));
 }
 
 void EditGraphicLogic::appendImages(const QStringList& names) {

@@ -4,6 +4,8 @@
 #include "data/info/graphic_info.h"
 #include "data/info/plan_info.h"
 
+#include "view/image_pick/i_stored_image_picker.h"
+
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QPointer>
@@ -25,6 +27,8 @@ class EditGraphicLogic : public QObject {
   Q_PROPERTY(bool canAdd READ canAdd NOTIFY changed)
   Q_PROPERTY(bool dragging READ dragging NOTIFY dragStateChanged)
   Q_PROPERTY(bool armed READ armed NOTIFY dragStateChanged)
+  // Where added pictures come from (the ImagePicker service); without one nothing is added.
+  Q_PROPERTY(IStoredImagePicker* picker READ picker WRITE setPicker NOTIFY pickerChanged)
 public:
   static constexpr int kMaxImages = 9;
 
@@ -47,6 +51,8 @@ public:
   [[nodiscard]] Q_INVOKABLE int pickLimit() const {
     return std::max(0, kMaxImages - static_cast<int>(m_info.imageList.size()));
   }
+  [[nodiscard]] IStoredImagePicker* picker() const { return m_picker; }
+  void setPicker(IStoredImagePicker* picker);
   [[nodiscard]] bool dragging() const { return m_dragging; }
   [[nodiscard]] bool armed() const { return m_armed; }
 
@@ -71,8 +77,10 @@ public:
 Q_SIGNALS:
   void changed();
   void dragStateChanged();
+  void pickerChanged();
 
 private:
+  QPointer<IStoredImagePicker> m_picker;
   GraphicInfo m_info;
   QString m_actionText;
   bool m_deletesWhenEmpty = false;

@@ -23,15 +23,7 @@ void ScriptCallback::run(const QVariant& value) {
   if (m_action) m_action(value);
 }
 
-namespace {
-// One kit object for C++ callers: its delayed snack bars need it to outlive the caller.
-DialogKit& kit() {
-  static DialogKit* instance = new DialogKit(QCoreApplication::instance());
-  return *instance;
-}
-}  // namespace
-
-void showKitSnack(QJSEngine* engine, const QString& text, int colour, const QString& actionText,
+void showKitSnack(DialogKit* kit, QJSEngine* engine, const QString& text, int colour, const QString& actionText,
                   std::function<void()> onAction, const QVariantMap& options) {
   QVariantMap all = options;
   all.insert(u"snackBarColor"_s, colour);
@@ -40,23 +32,28 @@ void showKitSnack(QJSEngine* engine, const QString& text, int colour, const QStr
     all.insert(u"onAction"_s,
                QVariant::fromValue(ScriptCallback::wrap(engine, [onAction](const QVariant&) { onAction(); })));
   }
-  kit().showSnackBar(text, all);
+  if (kit) kit->showSnackBar(text, all);
 }
 
-QCoro::Task<std::optional<QString>> askTextInput(QJSEngine* engine, QString title, QString initial) {
+QCoro::Task<std::optional<QString>> askTextInput(DialogKit* kit, QJSEngine* engine, QString title, QString initial) {
+  if (!kit) co_return std::nullopt;
   auto confirmed = std::make_shared<std::optional<QString>>();
   const QJSValue onOk =
       ScriptCallback::wrap(engine, [confirmed](const QVariant& text) { *confirmed = text.toString(); });
   if (onOk.isUndefined()) co_return std::nullopt;
-  const int route = kit().showTextFieldCheckboxDialog(title, onOk, {{u"content"_s, initial}});
-  auto closed = DialogKit::waitForRoute(route);
+  const int route = kit->showTextFieldCheckboxDialog(title, onOk, {{u"content"_s, initial}});
+  auto closed = kit->waitForRoute(route);
   co_await std::move(closed);
   co_return *confirmed;
 }
 
-experience_dialog::Services editGraphicServices() {
+experience_dialog::Services editGraphicServices(std::function<Navigator*()> navigator,
+                                                std::function<DialogKit*()> dialogs) {
   experience_dialog::Services services;
-  services.openEditor = [](experience_dialog::EditorRequest request) -> QCoro::Task<std::optional<GraphicInfo>> {
+  services.openEditor = [navigator = std::move(navigator)](
+                            experience_dialog::EditorRequest request) -> QCoro::Task<std::optional<GraphicInfo>> {
+    Navigator* to = navigator ? navigator() : nullptr;
+    if (!to) co_return std::nullopt;
     const QVariantMap properties{{u"pageTitle"_s, request.title},
                                  {u"hintText"_s, request.hintText},
                                  {u"actionText"_s, request.actionText},
@@ -64,14 +61,14 @@ experience_dialog::Services editGraphicServices() {
                                  {u"initialText"_s, request.info.text},
                                  {u"initialImages"_s, request.info.imageList},
                                  {u"asRoute"_s, true}};
-    auto pushed = Navigator::instance()->push(AppPage::modulePage(u"view/popup/EditGraphicPage.qml"_s), properties);
+    auto pushed = to->push(AppPage::modulePage(u"view/popup/EditGraphicPage.qml"_s), properties);
     const QVariant result = co_await std::move(pushed);
     if (!result.isValid() || result.isNull()) co_return std::nullopt;
     const QVariantMap content = result.toMap();
     co_return GraphicInfo{content.value(u"text"_s).toString(), content.value(u"images"_s).toStringList()};
   };
-  services.showSnack = [](const QString& text) {
-    showKitSnack(nullptr, text, 3, {}, {}, {{u"isGet"_s, true}, {u"isDelay"_s, true}, {u"delayMilliseconds"_s, 800}});
+  services.showSnack = [dialogs = std::move(dialogs)](const QString& text) {
+    showKitSnack(dialogs ? dialogs() : nullptr, nullptr, text, 3, {}, {}, {{u"isGet"_s, true}, {u"isDelay"_s, true}, {u"delayMilliseconds"_s, 800}});
   };
   services.requestSync = [] { HolderContext::startSync(); };
   return services;

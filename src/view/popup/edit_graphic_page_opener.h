@@ -25,14 +25,19 @@ private:
   Action m_action;
 };
 
-// The record editor's services in the program: the page pushed on the navigator, the kit's
-// overlay snack bar (after 800 ms, outliving the page) and the automatic sync request.
-experience_dialog::Services editGraphicServices();
+class DialogKit;
+class Navigator;
+
+// The record editor's services in the program: the page pushed on the navigator the caller
+// has when the editor opens (none: the editor gives nothing), the kit's overlay snack bar
+// (after 800 ms, outliving the page) and the automatic sync request.
+experience_dialog::Services editGraphicServices(std::function<Navigator*()> navigator,
+                                                std::function<DialogKit*()> dialogs);
 
 // The kit's text input dialog as a task: the confirmed text, none when cancelled. engine: the
 // script engine of the view that asks.
-QCoro::Task<std::optional<QString>> askTextInput(QJSEngine* engine, QString title, QString initial);
+QCoro::Task<std::optional<QString>> askTextInput(DialogKit* kit, QJSEngine* engine, QString title, QString initial);
 
 // One snack bar of the kit for C++ callers; an action, when given, is offered under actionText.
-void showKitSnack(QJSEngine* engine, const QString& text, int colour, const QString& actionText = {},
+void showKitSnack(DialogKit* kit, QJSEngine* engine, const QString& text, int colour, const QString& actionText = {},
                   std::function<void()> onAction = {}, const QVariantMap& options = {});

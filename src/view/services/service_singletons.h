@@ -1,38 +1,52 @@
 #pragma once
 
+#include "app/app.h"
+#include "app/i18n/app_translation.h"
 #include "app/navigation/navigator.h"
+#include "app/shell/main_shell_ports.h"
 #include "app/startup/bootstrap.h"
 #include "base/service/refresh_hub.h"
-#include "base/service/service_registry.h"
+#include "data/settings/base_kv_data_data.h"
+#include "data/settings/no_sql_data.h"
+#include "view/image_pick/i_stored_image_picker.h"
+#include "view/services/qml_services.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QJSEngine>
 #include <QQmlEngine>
 
-// Services reach QML as singletons: each line below names a service the composition root
-// (or the host, or a test) registered as a QML type and hands QML that instance, owned by
-// C++. A new one is one line: SAVORLARK_QML_SERVICE(Service, NameInQml).
-template <typename T> T* registeredForQml() {
-  T* service = ServiceRegistry::global().find<T>().get();
-  // Its owner keeps it; the engine must never delete it.
-  QJSEngine::setObjectOwnership(service, QJSEngine::CppOwnership);
-  return service;
-}
-
-#define SAVORLARK_QML_SERVICE(Service, QmlName)                                            \
-  struct QmlName##ForQml {                                                                 \
-    Q_GADGET                                                                               \
-    QML_FOREIGN(Service)                                                                   \
-    QML_NAMED_ELEMENT(QmlName)                                                             \
-    QML_SINGLETON                                                                          \
-  public:                                                                                  \
-    static Service* create(QQmlEngine*, QJSEngine*) { return registeredForQml<Service>(); } \
+// Services reach QML as singletons: each line below names a service type for QML; the
+// singleton is the instance the engine's maker handed over (QmlServices), owned by C++. A new
+// one is one line: SAVORLARK_QML_SERVICE(Service, NameInQml), and a hand-over where the
+// engines are made (handRootToQml, the page-test harness).
+#define SAVORLARK_QML_SERVICE(Service, QmlName)                                                 \
+  struct QmlName##ForQml {                                                                      \
+    Q_GADGET                                                                                    \
+    QML_FOREIGN(Service)                                                                        \
+    QML_NAMED_ELEMENT(QmlName)                                                                  \
+    QML_SINGLETON                                                                               \
+  public:                                                                                       \
+    static Service* create(QQmlEngine* engine, QJSEngine*) {                                    \
+      return QmlServices::forSingleton<Service>(engine, #QmlName);                              \
+    }                                                                                           \
   };
 
 // Listen to `refreshed(id)` with Connections.
 SAVORLARK_QML_SERVICE(RefreshHub, RefreshHub)
 // Navigator.open("/webview", {...}), Navigator.pop(result), Navigator.back().
 SAVORLARK_QML_SERVICE(Navigator, Navigator)
-// The start-up stages' status (isReady, isFailed) and start() for "重试"; the host registers
-// the controller before the window loads.
+// The start-up stages' status (isReady, isFailed) and start() for "重试"; the host makes the
+// controller and hands it over before the window loads.
 SAVORLARK_QML_SERVICE(BootstrapController, Bootstrap)
+// The window's picture picking: pickers of the views bind it (`picker: ImagePicker`); the
+// host makes it over the program's file dialog.
+SAVORLARK_QML_SERVICE(IStoredImagePicker, ImagePicker)
+// The box settings: one-time tips, page state (`settings: NoSqlData`).
+SAVORLARK_QML_SERVICE(NoSqlData, NoSqlData)
+// The base settings: the privacy agreement times (`store: BaseKvData`).
+SAVORLARK_QML_SERVICE(BaseKvDataData, BaseKvData)
+// What the main window and the home page use of their neighbours; pages take it as a property.
+SAVORLARK_QML_SERVICE(MainShellPorts, ShellPorts)
+// The App's state (the language settings in force) and the text tables, for the language page.
+SAVORLARK_QML_SERVICE(App, AppState)
+SAVORLARK_QML_SERVICE(AppTranslation, Translation)

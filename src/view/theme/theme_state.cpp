@@ -1,7 +1,7 @@
 #include "view/theme/theme_state.h"
 
 #include "app/theme/theme_metrics.h"
-#include "base/service/service_registry.h"
+#include "view/services/qml_services.h"
 
 #include <functional>
 #include <map>
@@ -31,12 +31,13 @@ ThemeState::ThemeState(ThemeModel& model, QObject* parent) : QObject(parent), m_
   connect(&m_model, &ThemeModel::textScaleChanged, this, &ThemeState::sizesChanged);
 }
 
-ThemeState* ThemeState::create(QQmlEngine*, QJSEngine*) {
-  // One per engine (the engine owns it); the model is the registered service, which
-  // follows the desktop's dark mode from the first window on.
-  ThemeModel& model = *ServiceRegistry::global().find<ThemeModel>();
-  model.followDesktop();
-  return new ThemeState(model);
+ThemeState* ThemeState::create(QQmlEngine* engine, QJSEngine*) {
+  // One per engine (the engine owns it); the model is the root's, which follows the
+  // desktop's dark mode from the first window on.
+  ThemeModel* model = QmlServices::forSingleton<ThemeModel>(engine, "Theme");
+  if (!model) return nullptr;
+  model->followDesktop();
+  return new ThemeState(*model);
 }
 
 bool ThemeState::isDark() const {
@@ -45,7 +46,7 @@ bool ThemeState::isDark() const {
   return m_model.isDark();
 }
 
-const ColorScheme& ThemeState::current() const { return isDark() ? m_model.dark() : m_model.light(); }
+const ColorScheme& ThemeState::scheme() const { return isDark() ? m_model.dark() : m_model.light(); }
 
 void ThemeState::setAppearanceOverride(int mode) {
   if (mode != 1 && mode != 2) mode = -1;
@@ -63,7 +64,7 @@ QVariantMap ThemeState::rolesOf(const ColorScheme& s) {
 }
 
 QVariantMap ThemeState::styles() const {
-  const NamedStyles n(current());
+  const NamedStyles n(scheme());
   const auto c = [](QRgb v) { return QVariant::fromValue(QColor::fromRgba(v)); };
   QVariantMap m{{u"black38"_s, c(n.black38())},
                 {u"black54"_s, c(n.black54())},
@@ -85,7 +86,7 @@ QVariantMap ThemeState::styles() const {
 }
 
 QColor ThemeState::styleColor(const QString& name, const QVariant& arg, int) const {
-  const NamedStyles n(current());
+  const NamedStyles n(scheme());
   const bool flag = arg.toBool();
   static const std::map<QString, std::function<QRgb(const NamedStyles&, const QVariant&, bool)>> kTable{
       {u"buyTodoButtonIcon"_s, [](const NamedStyles& s, const QVariant&, bool f) { return s.buyTodoButtonIcon(f); }},
@@ -109,7 +110,7 @@ QColor ThemeState::styleColor(const QString& name, const QVariant& arg, int) con
 }
 
 QVariantMap ThemeState::buttons() const {
-  const NamedStyles n(current());
+  const NamedStyles n(scheme());
   const auto b = [](ButtonStyle s) { return QVariant::fromValue(QmlButtonStyle(std::move(s))); };
   return {{u"schemeActivityButtonStyle"_s, b(n.schemeActivityButtonStyle())},
           {u"activityBigButtonStyle"_s, b(n.activityBigButtonStyle())},
@@ -140,7 +141,7 @@ QVariantMap ThemeState::buttons() const {
 }
 
 QmlButtonStyle ThemeState::button(const QString& name, const QVariant& arg, bool flag, int) const {
-  const NamedStyles n(current());
+  const NamedStyles n(scheme());
   const bool on = arg.toBool();
   if (name == u"customTagOutlinedButtonStyle"_s) return QmlButtonStyle(n.customTagOutlinedButtonStyle(on, flag));
   if (name == u"customTagButtonStyleMax"_s) return QmlButtonStyle(n.customTagButtonStyleMax(on));

@@ -76,14 +76,15 @@ class ThemeState : public QObject {
   Q_PROPERTY(int revision READ revision NOTIFY themeChanged)
   Q_PROPERTY(int appearanceOverride READ appearanceOverride WRITE setAppearanceOverride NOTIFY themeChanged)
 public:
-  // Over the registered theme model, which outlives every engine.
+  // Over the root's theme model, which outlives every engine.
   explicit ThemeState(ThemeModel& model, QObject* parent = nullptr);
-  static ThemeState* create(QQmlEngine*, QJSEngine*);
+  // Over the theme model handed to the engine (QmlServices); null when none was.
+  static ThemeState* create(QQmlEngine* engine, QJSEngine*);
 
   [[nodiscard]] bool isDark() const;
-  [[nodiscard]] bool isDefTheme() const { return current().isDefTheme(); }
+  [[nodiscard]] bool isDefTheme() const { return scheme().isDefTheme(); }
   [[nodiscard]] QColor themeColor() const { return QColor::fromRgba(m_model.settings().themeColor); }
-  [[nodiscard]] QVariantMap colors() const { return rolesOf(current()); }
+  [[nodiscard]] QVariantMap colors() const { return rolesOf(scheme()); }
   [[nodiscard]] QVariantMap light() const { return rolesOf(m_model.light()); }
   [[nodiscard]] QVariantMap dark() const { return rolesOf(m_model.dark()); }
   [[nodiscard]] QVariantMap styles() const;
@@ -95,7 +96,8 @@ public:
   // -1 none; 1 light, 2 dark: the gallery's preview of the other brightness.
   void setAppearanceOverride(int mode);
   [[nodiscard]] ThemeModel& model() { return m_model; }
-  [[nodiscard]] const ColorScheme& current() const;
+  // The scheme in force (the override's, in the gallery's preview).
+  [[nodiscard]] const ColorScheme& scheme() const;
 
   Q_INVOKABLE void refreshedWith(const QString& id) { m_model.refreshedWith(id); }
   Q_INVOKABLE void reloadTextScale() { m_model.reloadTextScale(); }

@@ -9,7 +9,8 @@
 #include "data/settings/kv_data.h"
 #include "data/settings/no_sql_objects.h"
 #include "data/settings/preference_file.h"
-#include "pager/home_card/home_sync_port.h"
+#include "app/shell/home_sync_port.h"
+#include "main_shell_fakes.h"
 #include "run_task.h"
 
 #include <QCoroSignal>
@@ -65,7 +66,7 @@ Q_SIGNALS:
 
 // A session for the home cards inside an existing test environment: an in-memory database,
 // the seven holders on the registry's refresh hub (so pages hear their ids), the device
-// preferences and the global box.
+// preferences and the global box, and shell ports over the world's sync.
 struct CardWorld {
   std::shared_ptr<FakeUsnSource> usn = std::make_shared<FakeUsnSource>();
   std::shared_ptr<FakeStorageSession> session = std::make_shared<FakeStorageSession>();
@@ -75,6 +76,8 @@ struct CardWorld {
   MemoryHolderSettings settings;
   std::shared_ptr<BoxKvDataImpl> kv;
   std::shared_ptr<FakeSyncPort> sync = std::make_shared<FakeSyncPort>();
+  // What the card pages are handed as their shell ports: the world's sync.
+  std::shared_ptr<FakeMainShellPorts> ports = std::make_shared<FakeMainShellPorts>();
   std::unique_ptr<SessionHolders> h;
 
   CardWorld() {
@@ -89,7 +92,7 @@ struct CardWorld {
     IKvData::registerInstance(kv);
     runTask(kv->init(registerNoSqlAdapters));
     KVData::instance().initWith(PreferenceFile::instance());
-    HomeSyncPort::registerInstance(sync);
+    ports->syncPort = sync.get();
     daos.setHolder([this] { return db.get(); });
     h = std::make_unique<SessionHolders>(HolderContext{daos, *registry.find<RefreshHub>(), analytics, settings});
   }

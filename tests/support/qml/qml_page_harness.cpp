@@ -3,7 +3,9 @@
 #include "app_test_env.h"
 
 #include "app/ui/qml_messages.h"
+#include "app/ui/qml_root.h"
 #include "view/image/savorlark_image_provider.h"
+#include "view/image_pick/i_stored_image_picker.h"
 
 #include <QCoreApplication>
 #include <QQmlComponent>
@@ -22,6 +24,13 @@ namespace {
 QStringList g_problems;
 QtMessageHandler g_previousHandler = nullptr;
 
+// Picks nothing, as a cancelled file dialog does.
+class NoPicturesPicker : public IStoredImagePicker {
+public:
+  QCoro::Task<QStringList> getMultiImage(int, ImageResType) override { co_return QStringList(); }
+  QCoro::Task<std::optional<QString>> getSingleImage(ImageResType) override { co_return std::nullopt; }
+};
+
 void collectQmlMessages(QtMsgType type, const QMessageLogContext& context, const QString& message) {
   if (isQmlProblem(type, context)) g_problems << message;
   if (g_previousHandler) g_previousHandler(type, context, message);
@@ -37,6 +46,11 @@ QmlPageHarness::QmlPageHarness() : m_env(std::make_unique<AppTestEnv>()) {
   m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
   // As in the program: icons and pictures of the views come from this provider.
   m_engine->addImageProvider(QString::fromLatin1(SavorlarkImageProvider::kId), new SavorlarkImageProvider);
+  m_ui = std::make_unique<UiServices>(m_env->services());
+  handRootToQml(*m_engine, m_env->services(), *m_ui);
+  auto noPictures = std::make_unique<NoPicturesPicker>();
+  QmlServices::of(*m_engine).hand<IStoredImagePicker>(noPictures.get());
+  m_noPictures = std::move(noPictures);
   QObject::connect(m_engine.get(), &QQmlEngine::warnings, [](const QList<QQmlError>& warnings) {
     for (const auto& w : warnings) g_problems << w.toString();
   });

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "app/ui/qml_root.h"
+#include "app_test_env.h"
+#include "view/kit/dialog_kit.h"
 #include "base/service/service_registry.h"
-#include "test_env.h"
+#include "view/services/qml_services.h"
 
 #include <QObject>
 #include <QQmlEngine>
@@ -15,7 +18,8 @@
 #include <memory>
 
 // Loads QML files of the Savorlark module for page tests: a fresh AppTestEnv (registry with the
-// composition root's services), fakes put in place of any service before loading, and every
+// composition root's services, handed to the engine as the program hands them), fakes put in
+// place of any service before loading, and every
 // QML/JavaScript warning collected, from the engine and from the message log alike. A page
 // test fails when problems() is not empty (SL_VERIFY_NO_QML_PROBLEMS).
 class QmlPageHarness {
@@ -25,10 +29,12 @@ public:
   QmlPageHarness(const QmlPageHarness&) = delete;
   QmlPageHarness& operator=(const QmlPageHarness&) = delete;
 
-  // Puts a fake in place of the registered service; QML singletons hand out this one.
+  // Puts a fake in place of the registered service; a QML service is handed to the engine
+  // too, so its singleton is this one (before the first load that uses it).
   template <typename T> std::shared_ptr<T> provide(std::shared_ptr<T> fake) {
     ServiceRegistry::global().remove<T>({}, true);
     ServiceRegistry::global().put<T>(fake, {}, true);
+    if constexpr (std::is_base_of_v<QObject, T>) QmlServices::of(*m_engine).hand<T>(fake.get());
     return fake;
   }
 
@@ -46,7 +52,9 @@ public:
   // pages and headers included), shown or not; null if none.
   [[nodiscard]] static QQuickItem* findItem(QQuickItem* root, const QString& name);
   [[nodiscard]] QQmlEngine& engine() { return *m_engine; }
-  [[nodiscard]] TestEnv& env() { return *m_env; }
+  [[nodiscard]] AppTestEnv& env() { return *m_env; }
+  // The window's dialog kit, as the program's pages are given it.
+  [[nodiscard]] DialogKit& dialogs() { return *m_ui->dialogs; }
   // Lets queued QML work (bindings, Component.onCompleted chains, delegates) run.
   void settle();
   [[nodiscard]] QStringList problems() const;
@@ -55,7 +63,11 @@ public:
 private:
   std::unique_ptr<QObject> create(class QQmlComponent& component, const QVariantMap& properties);
 
-  std::unique_ptr<TestEnv> m_env;
+  std::unique_ptr<AppTestEnv> m_env;
+  std::unique_ptr<UiServices> m_ui;
+  // The host's picture picking opens file dialogs; pages here pick nothing unless a test
+  // provides a picker.
+  std::unique_ptr<QObject> m_noPictures;
   std::unique_ptr<QQmlEngine> m_engine;
   // Pages sit in a window so views lay out and make their delegates as on screen.
   std::unique_ptr<QQuickWindow> m_window;

@@ -86,9 +86,10 @@ int main(int argc, char** argv) {
   auto* pager = root->property("pager").value<QQuickItem*>();
   auto* logic = pager->property("logic").value<MainPagerLogic*>();
   logic->jumpToPager(tab);
-  if (auto* home = HomePagerLogic::registered()) home->setSelectIndex(subTab);
+  QQuickItem* homePage = QmlPageHarness::findItem(item, u"homePager"_s);
+  if (auto* home = homePage ? homePage->property("logic").value<HomePagerLogic*>() : nullptr)
+    home->setSelectIndex(subTab);
   if (openAdd) {
-    QQuickItem* homePage = QmlPageHarness::findItem(item, u"homePager"_s);
     if (auto* dialog = homePage ? homePage->findChild<QObject*>(u"addDialog"_s) : nullptr)
       QMetaObject::invokeMethod(dialog, "open");
   }

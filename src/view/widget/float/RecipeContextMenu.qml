@@ -15,6 +15,7 @@ FloatMenu {
         plans: Session.plans
         shopping: Session.shopping
         navigator: Navigator
+        dialogs: DialogKit
     }
 
     // A recipe holder row (recipeId, recipeNameShow, isStarred).

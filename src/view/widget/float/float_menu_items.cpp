@@ -199,12 +199,25 @@ FloatItems planRecipeLongClickFloat(Host host, const PlanInfo& plan) {
   return items;
 }
 
+// The delete confirmation on the window's kit: true when confirmed (no kit: not confirmed).
+static QCoro::Task<bool> confirmDeleteOn(QPointer<DialogKit> kit, QString name) {
+  if (!kit) co_return false;
+  QList<DialogKit::Action> actions{
+      {qtTrId("取消"), false, false, [kit] { if (kit) kit->closeDialogWith(false); }},
+      {qtTrId("确定"), true, true, [kit] { if (kit) kit->closeDialogWith(true); }},
+  };
+  auto shown = kit->showMyDialogTask(qtTrId("删除"), AppTranslation::fill(qtTrId("是否要删除「%s」"), {name}), actions);
+  const QVariant result = co_await std::move(shown);
+  co_return result.toBool();
+}
+
 Host defaultHost(QObject* context) {
   auto host = std::make_shared<FloatActionHost>();
   QPointer<QObject> guard(context);
   host->mounted = [guard] { return !guard.isNull(); };
-  host->snack = [guard](const QString& text, int colour, const QString& actionText, std::function<void()> onAction) {
-    showKitSnack(guard ? qjsEngine(guard.data()) : nullptr, text, colour, actionText, std::move(onAction),
+  host->snack = [guard, weak = std::weak_ptr<FloatActionHost>(host)](const QString& text, int colour, const QString& actionText, std::function<void()> onAction) {
+    const auto self = weak.lock();
+    showKitSnack(self ? self->dialogs.data() : nullptr, guard ? qjsEngine(guard.data()) : nullptr, text, colour, actionText, std::move(onAction),
                  {{u"duration"_s, actionText.isEmpty() ? 1.5 : 3.0}});
   };
   host->openStandIn = [weak = std::weak_ptr<FloatActionHost>(host)](const QString&) {
@@ -212,19 +225,25 @@ Host defaultHost(QObject* context) {
     if (const auto self = weak.lock(); self && self->navigator) self->navigator->openPage(AppPage::comingSoonPage());
   };
   host->requestSync = [] { HolderContext::startSync(); };
-  host->confirmDelete = [](QString name) -> QCoro::Task<bool> {
-    QList<DialogKit::Action> actions{
-        {qtTrId("取消"), false, false, [] { DialogKit::closeDialogWith(false); }},
-        {qtTrId("确定"), true, true, [] { DialogKit::closeDialogWith(true); }},
-    };
-    auto shown = DialogKit::showMyDialogTask(qtTrId("删除"), AppTranslation::fill(qtTrId("是否要删除「%s」"), {name}), actions);
-    const QVariant result = co_await std::move(shown);
-    co_return result.toBool();
+  host->confirmDelete = [weak = std::weak_ptr<FloatActionHost>(host)](QString name) {
+    const auto self = weak.lock();
+    return confirmDeleteOn(self ? self->dialogs.data() : nullptr, std::move(name));
   };
-  host->askText = [guard](QString title, QString initial) -> QCoro::Task<std::optional<QString>> {
-    return askTextInput(guard ? qjsEngine(guard.data()) : nullptr, std::move(title), std::move(initial));
+  host->askText = [guard, weak = std::weak_ptr<FloatActionHost>(host)](
+                     QString title, QString initial) -> QCoro::Task<std::optional<QString>> {
+    const auto self = weak.lock();
+    return askTextInput(self ? self->dialogs.data() : nullptr, guard ? qjsEngine(guard.data()) : nullptr,
+                        std::move(title), std::move(initial));
   };
-  host->editor = editGraphicServices();
+  host->editor = editGraphicServices(
+      [weak = std::weak_ptr<FloatActionHost>(host)]() -> Navigator* {
+        const auto self = weak.lock();
+        return self ? self->navigator.data() : nullptr;
+      },
+      [weak = std::weak_ptr<FloatActionHost>(host)]() -> DialogKit* {
+        const auto self = weak.lock();
+        return self ? self->dialogs.data() : nullptr;
+      });
   return host;
 }
 
@@ -251,6 +270,13 @@ void RecipeMenuLogic::giveHolders() {
   m_host->plans = m_plans;
   m_host->shopping = m_shopping;
   m_host->navigator = m_navigator;
+  m_host->dialogs = m_dialogs;
+}
+
+void RecipeMenuLogic::setDialogs(DialogKit* dialogs) {
+  m_dialogs = dialogs;
+  giveHolders();
+  Q_EMIT inputsChanged();
 }
 
 void RecipeMenuLogic::setRecipes(RecipeController* recipes) {

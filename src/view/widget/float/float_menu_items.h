@@ -5,6 +5,7 @@
 #include "controller/plan_controller.h"
 #include "controller/recipe_controller.h"
 #include "data/info/plan_info.h"
+#include "view/kit/dialog_kit.h"
 #include "view/popup/experience_dialog.h"
 
 #include <QtQml/qqmlregistration.h>
@@ -41,6 +42,8 @@ struct FloatActionHost {
   QPointer<BuyTodoController> shopping;
   // Where the default stand-in opens.
   QPointer<Navigator> navigator;
+  // The window's dialogs and snack bars.
+  QPointer<DialogKit> dialogs;
 
   // A snack bar; colour as the kit's kinds (0 error, 1 warn, 2 ok, 3 info). An action, when
   // given, is offered under actionText.
@@ -94,11 +97,13 @@ Host defaultHost(QObject* context);
 class RecipeMenuLogic : public QObject {
   Q_OBJECT
   QML_ELEMENT
-  // Inputs: the session's holders and the navigator (the stand-in pages open there).
+  // Inputs: the session's holders, the navigator (the stand-in pages open there) and the
+  // window's dialog kit.
   Q_PROPERTY(RecipeController* recipes READ recipes WRITE setRecipes NOTIFY inputsChanged)
   Q_PROPERTY(PlanController* plans READ plans WRITE setPlans NOTIFY inputsChanged)
   Q_PROPERTY(BuyTodoController* shopping READ shopping WRITE setShopping NOTIFY inputsChanged)
   Q_PROPERTY(Navigator* navigator READ navigator WRITE setNavigator NOTIFY inputsChanged)
+  Q_PROPERTY(DialogKit* dialogs READ dialogs WRITE setDialogs NOTIFY inputsChanged)
   Q_PROPERTY(QString headText READ headText NOTIFY itemsChanged)
   Q_PROPERTY(QStringList labels READ labels NOTIFY itemsChanged)
 public:
@@ -116,6 +121,8 @@ public:
   void setShopping(BuyTodoController* shopping);
   [[nodiscard]] Navigator* navigator() const { return m_navigator; }
   void setNavigator(Navigator* navigator);
+  [[nodiscard]] DialogKit* dialogs() const { return m_dialogs; }
+  void setDialogs(DialogKit* dialogs);
 
   // A recipe holder row (recipeId, recipeNameShow, isStarred).
   Q_INVOKABLE QStringList recipeMenu(const QVariantMap& row);
@@ -142,6 +149,7 @@ private:
   QPointer<PlanController> m_plans;
   QPointer<BuyTodoController> m_shopping;
   QPointer<Navigator> m_navigator;
+  QPointer<DialogKit> m_dialogs;
   my_ffloat::Host m_host;
   FloatItems m_items;
   QString m_headText;

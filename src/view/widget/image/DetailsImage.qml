@@ -19,6 +19,7 @@ Item {
 
     DetailsImageLogic {
         id: logic
+        picker: ImagePicker
         onReferenceEdited: (value) => slot.referenceEdited(value)
     }
 

@@ -1,7 +1,6 @@
 #include "details_image_logic.h"
 
 #include "base/task/unhandled_task_error.h"
-#include "view/widget/registered_holder.h"
 
 DetailsImageLogic::DetailsImageLogic(QObject* parent) : QObject(parent) { rebuild(); }
 
@@ -16,7 +15,7 @@ void DetailsImageLogic::rebuild() {
         Q_EMIT changed();
         Q_EMIT referenceEdited(m_reference ? QVariant(*m_reference) : QVariant());
       },
-      []() -> QCoro::Task<void> { co_return; }, registeredHolder<IStoredImagePicker>());
+      []() -> QCoro::Task<void> { co_return; }, m_picker);
   Q_EMIT changed();
 }
 
@@ -24,6 +23,12 @@ void DetailsImageLogic::setIsStep(bool value) {
   if (m_isStep == value) return;
   m_isStep = value;
   rebuild();
+}
+
+void DetailsImageLogic::setPicker(IStoredImagePicker* picker) {
+  if (m_picker == picker) return;
+  m_picker = picker;
+  Q_EMIT pickerChanged();
 }
 
 void DetailsImageLogic::setHasRecord(bool value) {
@@ -47,8 +52,8 @@ int DetailsImageLogic::state() const { return static_cast<int>(m_slot->state());
 double DetailsImageLogic::slotHeight() const { return m_slot->height(); }
 
 void DetailsImageLogic::pick() {
-  // The picker is looked up when asked: the window's file dialog may come after the slot.
-  if (!m_slot || !registeredHolder<IStoredImagePicker>()) return;
+  // A fresh slot over the picker in force now (it may have been handed after the last one).
+  if (!m_slot || !m_picker) return;
   rebuild();
   runDetached(m_slot->pick());
 }

@@ -4,12 +4,13 @@
 
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
+#include <QPointer>
 #include <QVariant>
 
 #include <memory>
 
 // The picture slot for QML: the owner binds `reference` to its record field (null: none) and
-// stores the record on `referenceEdited`; picks go through the registered picker.
+// stores the record on `referenceEdited`; picks go through the picker it is given.
 class DetailsImageLogic : public QObject {
   Q_OBJECT
   QML_ELEMENT
@@ -19,6 +20,8 @@ class DetailsImageLogic : public QObject {
   // DetailsImageState as int: 0 cover with picture, 1 cover without, 2 step with, 3 step without.
   Q_PROPERTY(int state READ state NOTIFY changed)
   Q_PROPERTY(double slotHeight READ slotHeight NOTIFY changed)
+  // Where a pick goes (the ImagePicker service); without one a tap picks nothing.
+  Q_PROPERTY(IStoredImagePicker* picker READ picker WRITE setPicker NOTIFY pickerChanged)
 public:
   explicit DetailsImageLogic(QObject* parent = nullptr);
   ~DetailsImageLogic() override;
@@ -29,6 +32,8 @@ public:
   void setHasRecord(bool value);
   [[nodiscard]] QVariant reference() const;
   void setReference(const QVariant& value);
+  [[nodiscard]] IStoredImagePicker* picker() const { return m_picker; }
+  void setPicker(IStoredImagePicker* picker);
   [[nodiscard]] int state() const;
   [[nodiscard]] double slotHeight() const;
 
@@ -41,6 +46,7 @@ Q_SIGNALS:
   void changed();
   // The slot wrote the field (a stored name, or null); the owner saves.
   void referenceEdited(const QVariant& reference);
+  void pickerChanged();
 
 private:
   void rebuild();
@@ -48,5 +54,6 @@ private:
   bool m_isStep = false;
   bool m_hasRecord = true;
   std::optional<QString> m_reference;
+  QPointer<IStoredImagePicker> m_picker;
   std::unique_ptr<DetailsImageSlot> m_slot;
 };

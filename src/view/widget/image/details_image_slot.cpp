@@ -1,13 +1,13 @@
 #include "details_image_slot.h"
 
 DetailsImageSlot::DetailsImageSlot(ImageLocation location, bool hasRecord, Get get, Set set, Changed changed,
-                                   std::shared_ptr<IStoredImagePicker> picker)
+                                   IStoredImagePicker* picker)
     : m_location(location),
       m_hasRecord(location == ImageLocation::cover || hasRecord),
       m_get(std::move(get)),
       m_set(std::move(set)),
       m_changed(std::move(changed)),
-      m_picker(std::move(picker)) {}
+      m_picker(picker) {}
 
 DetailsImageState DetailsImageSlot::stateOf(ImageLocation location, bool hasRecord,
                                             const std::optional<QString>& reference) {

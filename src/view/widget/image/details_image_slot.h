@@ -3,6 +3,7 @@
 #include "view/image_pick/i_stored_image_picker.h"
 
 #include <QCoro/QCoroTask>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -25,7 +26,7 @@ public:
 
   // hasRecord: a step slot without a step record shows nothing and never writes.
   DetailsImageSlot(ImageLocation location, bool hasRecord, Get get, Set set, Changed changed,
-                   std::shared_ptr<IStoredImagePicker> picker);
+                   IStoredImagePicker* picker);
   ~DetailsImageSlot() { dispose(); }
   DetailsImageSlot(const DetailsImageSlot&) = delete;
   DetailsImageSlot& operator=(const DetailsImageSlot&) = delete;
@@ -50,6 +51,6 @@ private:
   Get m_get;
   Set m_set;
   Changed m_changed;
-  std::shared_ptr<IStoredImagePicker> m_picker;
+  QPointer<IStoredImagePicker> m_picker;
   std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

@@ -4,7 +4,10 @@ import Savorlark
 // The shopping list's bubble on clearing bought food; closing it hides it for good and has
 // the shopping list rebuild.
 BubbleTip {
-    property TipsLogic tips: TipsLogic {}
+    property TipsLogic tips: TipsLogic {
+        settings: NoSqlData
+        shopping: Session.shopping
+    }
     visible: tips.showClearBuyTodoTip
     height: visible ? implicitHeight : 0
     text: qsTrId("点击清理已购买的食物")

@@ -5,7 +5,10 @@ import Savorlark
 // The search drawer's tip on its filters; closing it hides it for good.
 TipCard {
     id: view
-    property TipsLogic tips: TipsLogic {}
+    property TipsLogic tips: TipsLogic {
+        settings: NoSqlData
+        shopping: Session.shopping
+    }
 
     visible: tips.showSearchTip
     height: visible ? implicitHeight : 0

@@ -6,7 +6,10 @@ import Savorlark
 // usage guide at its entry.
 TipCard {
     id: view
-    property TipsLogic tips: TipsLogic {}
+    property TipsLogic tips: TipsLogic {
+        settings: NoSqlData
+        shopping: Session.shopping
+    }
 
     visible: tips.showTodoAddToInventoryTip
     height: visible ? implicitHeight : 0

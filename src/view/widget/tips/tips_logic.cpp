@@ -1,53 +1,59 @@
 #include "tips_logic.h"
 
-#include "base/service/service_registry.h"
 #include "base/task/unhandled_task_error.h"
-#include "controller/buy_todo_controller.h"
-#include "data/settings/no_sql_data.h"
-
-#include <QPointer>
 
 #include <functional>
 
 namespace {
 // The store may not be open yet (before start-up has run); a tip then shows.
-bool readOr(const std::function<bool()>& read) {
+bool readOr(NoSqlData* settings, const std::function<bool(NoSqlData&)>& read) {
+  if (!settings) return true;
   try {
-    return read();
+    return read(*settings);
   } catch (const std::exception&) {
     return true;
   }
 }
 
-QCoro::Task<void> closeTip(QPointer<TipsLogic> logic, QCoro::Task<void> write, bool refreshShopping) {
+QCoro::Task<void> closeTip(QPointer<TipsLogic> logic, QCoro::Task<void> write, QPointer<BuyTodoController> shopping) {
   co_await std::move(write);
-  if (refreshShopping) {
-    if (const auto shopping = ServiceRegistry::global().find<BuyTodoController>()) shopping->refreshAndSave();
-  }
+  if (shopping) shopping->refreshAndSave();
   if (logic) Q_EMIT logic->tipsChanged();
 }
 }  // namespace
 
+void TipsLogic::setSettings(NoSqlData* settings) {
+  if (m_settings == settings) return;
+  m_settings = settings;
+  Q_EMIT tipsChanged();
+}
+
+void TipsLogic::setShopping(BuyTodoController* shopping) {
+  if (m_shopping == shopping) return;
+  m_shopping = shopping;
+  Q_EMIT shoppingChanged();
+}
+
 bool TipsLogic::showSearchTip() const {
-  return readOr([] { return NoSqlData::instance().isShowSearchTip(); });
+  return readOr(m_settings, [](NoSqlData& s) { return s.isShowSearchTip(); });
 }
 
 bool TipsLogic::showTodoAddToInventoryTip() const {
-  return readOr([] { return NoSqlData::instance().showTodoAddToInventoryTip(); });
+  return readOr(m_settings, [](NoSqlData& s) { return s.showTodoAddToInventoryTip(); });
 }
 
 bool TipsLogic::showClearBuyTodoTip() const {
-  return readOr([] { return NoSqlData::instance().isShowClearBuyTodoTip(); });
+  return readOr(m_settings, [](NoSqlData& s) { return s.isShowClearBuyTodoTip(); });
 }
 
 void TipsLogic::closeSearchTip() {
-  runDetached(closeTip(this, NoSqlData::instance().setIsShowSearchTip(false), false));
+  if (m_settings) runDetached(closeTip(this, m_settings->setIsShowSearchTip(false), nullptr));
 }
 
 void TipsLogic::closeTodoAddToInventoryTip() {
-  runDetached(closeTip(this, NoSqlData::instance().setShowTodoAddToInventoryTip(false), false));
+  if (m_settings) runDetached(closeTip(this, m_settings->setShowTodoAddToInventoryTip(false), nullptr));
 }
 
 void TipsLogic::closeClearBuyTodoTip() {
-  runDetached(closeTip(this, NoSqlData::instance().setIsShowClearBuyTodoTip(false), true));
+  if (m_settings) runDetached(closeTip(this, m_settings->setIsShowClearBuyTodoTip(false), m_shopping));
 }

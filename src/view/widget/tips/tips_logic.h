@@ -1,18 +1,32 @@
 #pragma once
 
+#include "controller/buy_todo_controller.h"
+#include "data/settings/no_sql_data.h"
+
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
+#include <QPointer>
 
 // The one-time tips: each shows until the user closes it; closing writes false for good and
 // every view bound here hides the tip at once.
 class TipsLogic : public QObject {
   Q_OBJECT
   QML_ELEMENT
+  // Where the tips' flags are kept (the NoSqlData service).
+  Q_PROPERTY(NoSqlData* settings READ settings WRITE setSettings NOTIFY tipsChanged REQUIRED)
+  // The shopping list that closing its clearing tip rebuilds (Session.shopping); none while
+  // nobody is signed in.
+  Q_PROPERTY(BuyTodoController* shopping READ shopping WRITE setShopping NOTIFY shoppingChanged)
   Q_PROPERTY(bool showSearchTip READ showSearchTip NOTIFY tipsChanged)
   Q_PROPERTY(bool showTodoAddToInventoryTip READ showTodoAddToInventoryTip NOTIFY tipsChanged)
   Q_PROPERTY(bool showClearBuyTodoTip READ showClearBuyTodoTip NOTIFY tipsChanged)
 public:
   using QObject::QObject;
+  [[nodiscard]] NoSqlData* settings() const { return m_settings; }
+  void setSettings(NoSqlData* settings);
+  [[nodiscard]] BuyTodoController* shopping() const { return m_shopping; }
+  void setShopping(BuyTodoController* shopping);
+  // Without settings, or before they can be read, a tip shows.
   [[nodiscard]] bool showSearchTip() const;
   [[nodiscard]] bool showTodoAddToInventoryTip() const;
   [[nodiscard]] bool showClearBuyTodoTip() const;
@@ -28,4 +42,9 @@ public:
 
 Q_SIGNALS:
   void tipsChanged();
+  void shoppingChanged();
+
+private:
+  QPointer<NoSqlData> m_settings;
+  QPointer<BuyTodoController> m_shopping;
 };

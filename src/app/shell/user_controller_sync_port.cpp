@@ -1,4 +1,6 @@
-#include "pager/home_card/home_sync_port.h"
+#include "app/shell/home_sync_port.h"
+
+#include "app/later_services.h"
 
 #include "controller/sync_help.h"
 #include "controller/user_controller.h"
@@ -7,22 +9,7 @@
 
 #include <chrono>
 
-namespace {
-
-std::shared_ptr<UserController> controller() {
-  try {
-    return UserController::instance();
-  } catch (const ServiceNotFoundError&) {
-    return nullptr;
-  }
-}
-
-}  // namespace
-
-std::shared_ptr<HomeSyncPort> HomeSyncPort::current() {
-  if (isRegistered()) return instance();
-  return std::make_shared<UserControllerSyncPort>();
-}
+std::shared_ptr<UserController> UserControllerSyncPort::controller() const { return m_later.user; }
 
 bool UserControllerSyncPort::isSignedIn() const {
   const auto c = controller();

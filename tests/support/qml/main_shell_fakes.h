@@ -1,7 +1,14 @@
 #pragma once
 
+#include "app/navigation/navigator.h"
+#include "app/shell/home_sync_port.h"
+#include "app/shell/main_shell_ports.h"
+#include "base/file/app_file_manager.h"
+#include "base/time/clock.h"
 #include "controller/i_analytics_recorder.h"
-#include "pager/main/main_shell_ports.h"
+#include "data/settings/base_kv_data_data.h"
+#include "data/settings/kv_data.h"
+#include "data/settings/no_sql_data.h"
 #include "view/kit/dialog_host.h"
 
 #include <QCoroSignal>
@@ -32,9 +39,23 @@ public:
   }
 };
 
-// The main window's neighbours as a test sets them.
+// A sync port of nobody signed in: no pass runs and none can be made.
+class IdleSyncPort : public HomeSyncPort {
+public:
+  [[nodiscard]] bool isSignedIn() const override { return false; }
+  [[nodiscard]] std::optional<qint64> lastSyncTime() const override { return std::nullopt; }
+  [[nodiscard]] bool isSyncRunning() const override { return false; }
+  QCoro::Task<void> waitSyncEnd() override { co_return; }
+  QCoro::Task<bool> manualSync() override { co_return false; }
+  QCoro::Task<void> reloadAll() override { co_return; }
+};
+
+// The main window's neighbours as a test sets them, over the test's settings and navigator.
 class FakeMainShellPorts : public MainShellPorts {
 public:
+  FakeMainShellPorts()
+      : MainShellPorts(KVData::instance(), NoSqlData::instance(), *Navigator::instance(), AppFileManager::instance()) {}
+
   std::shared_ptr<FakeAnalyticsRecorder> recorder;  // null: analytics does not run
   int syncs = 0;
   int startTaskRuns = 0;
@@ -53,7 +74,24 @@ public:
   QTimer gate;
   QStringList details;
   QList<RecipeInfo> editors;
+  // The home cards' sync; an idle one unless set.
+  HomeSyncPort* syncPort = nullptr;
+  // The update card's outside parts: no notice unless set; what was forced and opened.
+  int build = 1;
+  std::optional<UpdateInfo> notice;
+  QList<UpdateInfo> forced;
+  QStringList openedUrls;
+  // The diagnostic log: stopped unless set; the files handed to the share step.
+  bool diagnosticLog = false;
+  QString bundlePath;
+  QStringList shared;
+  // The version-1 folder and the hooks of a move from it (empty ones unless set).
+  QString v1Folder;
+  std::function<V1MigrationHooks()> v1Hooks;
+  // The host's screen services; none unless set.
+  IShareUi* screen = nullptr;
 
+  qint64 nowMs() const override { return Clock::current().nowMs(); }
   std::shared_ptr<IAnalyticsRecorder> analytics() override { return recorder; }
   void autoSync() override { ++syncs; }
   QCoro::Task<void> startAppOKInit() override {
@@ -87,8 +125,36 @@ public:
     gate.start(0);
   }
   void openAddRecipeHtmlGuide() override { ++guides; }
+  bool diagnosticLogRunning() const override { return diagnosticLog; }
+  QCoro::Task<QString> exportDiagnosticBundle() override { co_return bundlePath; }
+  QCoro::Task<void> shareFile(QString path) override {
+    shared << path;
+    co_return;
+  }
+  IShareUi* shareUi() override { return screen; }
+  QString v1Root() override { return v1Folder; }
+  QCoro::Task<void> appInit() override { co_return; }
+  QCoro::Task<bool> loginLocal() override { co_return false; }
+  QCoro::Task<SignInOutcome> touristSignIn() override { co_return SignInOutcome{false, QStringLiteral("offline")}; }
+  PrivacyTimes privacyTimes() override {
+    return {BaseKvDataData::instance().allowPrivacyTime(), BaseKvDataData::instance().updatePrivacyTime()};
+  }
+  V1MigrationHooks v1MigrationHooks() override { return v1Hooks ? v1Hooks() : V1MigrationHooks{}; }
+  HomeSyncPort& homeSync() override { return syncPort ? *syncPort : m_idle; }
+  int buildNumber() const override { return build; }
+  QString versionName() const override { return QStringLiteral("1.0.0"); }
+  QCoro::Task<Result<UpdateInfo>> fetchUpdateInfo() override {
+    if (notice) co_return Result<UpdateInfo>{0, std::nullopt, *notice};
+    co_return Result<UpdateInfo>{Result<UpdateInfo>::kTransport, std::nullopt, std::nullopt};
+  }
+  void forceUpdate(const UpdateInfo& info) override { forced << info; }
+  bool openUrl(const QString& url) override {
+    openedUrls << url;
+    return true;
+  }
 
 private:
+  IdleSyncPort m_idle;
   // At least one turn of the loop, as real work never completes at once; while held, until
   // release().
   QCoro::Task<void> longWork() {

@@ -1,17 +1,15 @@
 #pragma once
 
-#include "base/service/service_interface.h"
-
 #include <QCoroTask>
 #include <QString>
 
 #include <memory>
 #include <optional>
 
-// What the card page's pull-to-refresh needs of the signed-in user and the sync: the sync
+// What the home card page's pull-to-refresh needs of the signed-in user and the sync: the sync
 // pass in flight (the user controller's running pass, not the flag stored in the user record,
 // which a failed picture upload can leave set), a manual pass and the reload of the holders.
-class HomeSyncPort : public ServiceInterface<HomeSyncPort> {
+class HomeSyncPort {
 public:
   virtual ~HomeSyncPort() = default;
   [[nodiscard]] virtual bool isSignedIn() const = 0;
@@ -24,15 +22,16 @@ public:
   [[nodiscard]] virtual QString failureText() const { return {}; }
   // Reloads every state holder from storage.
   virtual QCoro::Task<void> reloadAll() = 0;
-
-  // The registered port, else the one over the registered user controller.
-  static std::shared_ptr<HomeSyncPort> current();
 };
 
-// The port over the registered UserController, looked up at each call because a sign-out
-// registers a fresh controller.
+struct LaterServices;
+class UserController;
+
+// The program's port over the user controller. App.init builds the controller and a
+// sign-out replaces it, so it is read from the later-built services at each call.
 class UserControllerSyncPort : public HomeSyncPort {
 public:
+  explicit UserControllerSyncPort(const LaterServices& later) : m_later(later) {}
   [[nodiscard]] bool isSignedIn() const override;
   [[nodiscard]] std::optional<qint64> lastSyncTime() const override;
   [[nodiscard]] bool isSyncRunning() const override;
@@ -40,4 +39,8 @@ public:
   QCoro::Task<bool> manualSync() override;
   [[nodiscard]] QString failureText() const override;
   QCoro::Task<void> reloadAll() override;
+
+private:
+  [[nodiscard]] std::shared_ptr<UserController> controller() const;
+  const LaterServices& m_later;
 };

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "app/shell/home_sync_port.h"
+#include "app/shell/main_shell_ports.h"
+
+class App;
+class BaseKvDataData;
+class OauthLoginHelp;
+class ImportNetwork;
+class SessionParts;
+
+// The program's shell ports over the composition root's services. What a session or a
+// start-up step builds later is read as it exists: the holders through the session parts;
+// the picture store, the user controller, the configuration, the diagnostic log and the
+// share side from the later-built services the steps hand to the root.
+struct LaterServices;
+class AppShellPorts : public MainShellPorts {
+  Q_OBJECT
+public:
+  struct Services {
+    KVData& settings;
+    NoSqlData& userSettings;
+    Navigator& navigator;
+    AppFileManager& files;
+    std::shared_ptr<IAnalyticsRecorder> analytics;
+    App& app;
+    SessionParts& session;
+    ImportNetwork& importNetwork;
+    OauthLoginHelp& oauth;
+    BaseKvDataData& privacy;
+    // What start-up and session steps build later: the configuration, the diagnostic log, the
+    // user controller, the session's pictures, the host's share side.
+    const LaterServices& later;
+  };
+  explicit AppShellPorts(const Services& services);
+
+  qint64 nowMs() const override;
+  std::shared_ptr<IAnalyticsRecorder> analytics() override { return m_analytics; }
+  HomeSyncPort& homeSync() override { return m_homeSync; }
+  void autoSync() override;
+  QCoro::Task<void> startAppOKInit() override;
+  int recipeCount() override;
+  void addRecipe() override;
+  QString clipboardText() override;
+  QCoro::Task<ImportOutcome> importRecipe(QString text, RecipeImportOptions options) override;
+  void openRecipeDetail(const QString& recipeId) override;
+  void openEditRecipe(const RecipeInfo& recipe) override;
+  QCoro::Task<void> pickRecipeFile() override;
+  void openAddRecipeHtmlGuide() override;
+  bool diagnosticLogRunning() const override;
+  QCoro::Task<QString> exportDiagnosticBundle() override;
+  QCoro::Task<void> shareFile(QString path) override;
+  IShareUi* shareUi() override;
+  QString v1Root() override;
+  V1MigrationHooks v1MigrationHooks() override;
+  QCoro::Task<void> appInit() override;
+  QCoro::Task<bool> loginLocal() override;
+  QCoro::Task<SignInOutcome> touristSignIn() override;
+  PrivacyTimes privacyTimes() override;
+  int buildNumber() const override;
+  QString versionName() const override;
+  QCoro::Task<Result<UpdateInfo>> fetchUpdateInfo() override;
+  void forceUpdate(const UpdateInfo& info) override;
+  bool openUrl(const QString& url) override;
+
+private:
+  std::shared_ptr<IAnalyticsRecorder> m_analytics;
+  App& m_app;
+  SessionParts& m_session;
+  ImportNetwork& m_importNetwork;
+  OauthLoginHelp& m_oauth;
+  BaseKvDataData& m_privacy;
+  const LaterServices& m_later;
+  UserControllerSyncPort m_homeSync;
+};

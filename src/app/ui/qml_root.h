@@ -1,0 +1,25 @@
+#pragma once
+
+#include <memory>
+
+class AppServices;
+class DialogKit;
+class QQmlEngine;
+
+// The window's services that live in the UI layer, made over the composition root's (the
+// dialog kit follows the root's theme). The host owns them next to the root for the life of
+// the window; a page test's harness owns its own.
+class UiServices {
+public:
+  explicit UiServices(const AppServices& root);
+  ~UiServices();
+  UiServices(const UiServices&) = delete;
+  UiServices& operator=(const UiServices&) = delete;
+
+  const std::unique_ptr<DialogKit> dialogs;
+};
+
+// Hands the engine the services that QML reaches as singletons
+// (view/services/service_singletons.h), before its QML loads. Services made by the host
+// (the start-up controller, the picture picker) are handed by the host.
+void handRootToQml(QQmlEngine& engine, const AppServices& root, const UiServices& ui);
