@@ -213,6 +213,28 @@ private Q_SLOTS:
     SL_VERIFY_NO_QML_PROBLEMS(*g.harness);
   }
 
+  // A picture of the record editor opens the gallery at that picture.
+  void recordEditorPicturesOpenTheGallery() {
+    PageWindow w(false);
+    QVERIFY2(w.item, qPrintable(w.harness->problems().join(u'\n')));
+    const QStringList images{ShareFixture::addPicture(u"r.png"_s, Qt::red), ShareFixture::addPicture(u"g.png"_s, Qt::green),
+                             ShareFixture::addPicture(u"b.png"_s, Qt::blue)};
+    Navigator::instance()->openPage(QmlPageHarness::moduleUrl(u"view/popup/EditGraphicPage.qml"_s),
+                                    {{u"asRoute"_s, true}, {u"initialImages"_s, images}});
+    w.settle();
+    QObject* editor = w.top();
+    QVERIFY(editor);
+    QMetaObject::invokeMethod(editor, "openGallery", Q_ARG(QVariant, QVariant(images)), Q_ARG(int, 1));
+    w.settle();
+    QObject* gallery = w.top();
+    QVERIFY(gallery && gallery != editor);
+    QCOMPARE(gallery->objectName(), u"galleryPager"_s);
+    auto* state = gallery->property("logic").value<GalleryPagerState*>();
+    QCOMPARE(state->images(), images);
+    QCOMPARE(state->index(), 1);
+    SL_VERIFY_NO_QML_PROBLEMS(*w.harness);
+  }
+
   // Broken references show the broken picture; Esc closes the page.
   void brokenPicturesAndEscape() {
     GalleryWindow g([] { return QStringList{u"local_../x"_s, u"assets/../x"_s}; }, 0);

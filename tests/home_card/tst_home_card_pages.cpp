@@ -503,7 +503,6 @@ private Q_SLOTS:
     QTest::newRow("plan list") << u"signal:openPlanList"_s << u"PlanPage"_s << u"edit=true"_s;
     QTest::newRow("planned recipe") << u"signal:openPlanRecipe"_s << u"planDetails"_s << u"mealTimeName=午餐"_s;
     QTest::newRow("plan note") << u"signal:openPlanNote"_s << u"editNote"_s << u"uid=n1"_s;
-    QTest::newRow("note pictures") << u"signal:openGallery"_s << u"GalleryPager"_s << u"index=1"_s;
   }
   void cardControlsReachTheirScreens() {
     QFETCH(QString, control);
@@ -523,9 +522,6 @@ private Q_SLOTS:
       QMetaObject::invokeMethod(pager, "openPlanRecipe", Q_ARG(QString, u"p1"_s), Q_ARG(QString, u"午餐"_s));
     else if (control == u"signal:openPlanNote"_s)
       QMetaObject::invokeMethod(pager, "openPlanNote", Q_ARG(QString, u"n1"_s));
-    else if (control == u"signal:openGallery"_s)
-      QMetaObject::invokeMethod(pager, "openGallery", Q_ARG(QVariant, (QVariantList{u"a.jpg"_s, u"b.jpg"_s})),
-                                Q_ARG(int, 1));
     else
       tapItem(h.shown(control));
     h.settleTransition();
@@ -537,6 +533,22 @@ private Q_SLOTS:
       const QVariantMap args = top->property("routeArguments").toMap();
       QCOMPARE(args.value(argument.section(u'=', 0, 0)).toString(), argument.section(u'=', 1));
     }
+    SL_VERIFY_NO_QML_PROBLEMS(*h.harness);
+  }
+
+  // A plan note's pictures open the picture gallery at the one tapped.
+  void notePicturesOpenTheGallery() {
+    HomeWindow h(fillNotebook);
+    QVERIFY2(h.item, qPrintable(h.harness->problems().join(u'\n')));
+    QMetaObject::invokeMethod(h.find(u"homeCardPager"_s), "openGallery",
+                              Q_ARG(QVariant, (QVariantList{u"local_a.jpg"_s, u"local_b.jpg"_s})), Q_ARG(int, 1));
+    h.settleTransition();
+    QObject* top = h.top();
+    QVERIFY(top);
+    QCOMPARE(top->objectName(), u"galleryPager"_s);
+    QCOMPARE(top->property("logic").value<QObject*>()->property("images").toStringList(),
+             (QStringList{u"local_a.jpg"_s, u"local_b.jpg"_s}));
+    QCOMPARE(top->property("logic").value<QObject*>()->property("index").toInt(), 1);
     SL_VERIFY_NO_QML_PROBLEMS(*h.harness);
   }
 
