@@ -28,7 +28,9 @@ Page {
         Navigator.removeRoute(Navigator.routeIdOf(page))
     }
 
+    // The arrows and Esc need the keyboard, also once the page stack has finished its move.
     Component.onCompleted: forceActiveFocus()
+    StackView.onActivated: forceActiveFocus()
     Keys.onLeftPressed: pager.decrementCurrentIndex()
     Keys.onRightPressed: pager.incrementCurrentIndex()
     Keys.onEscapePressed: page.close()
