@@ -27,6 +27,7 @@
 #include "base/time/clock.h"
 #include "controller/session_holders.h"
 #include "data/info/user_info.h"
+#include "functionality/share/cb_file_help.h"
 #include "data/settings/kv_data.h"
 #include "pager/details/details_logic.h"
 #include "view/image/savorlark_image_provider.h"
@@ -394,6 +395,48 @@ QCoro::Task<void> selfTestRoutes(QQuickWindow* window) {
     {
       auto details = selfTestDetails(window);
       if (!co_await std::move(details)) rc = 5;
+    }
+    // The picture gallery: a built-in picture shown, a broken reference beside it.
+    {
+      const int before = g_qmlProblems;
+      auto shown = navigator->push(AppPage::modulePage(u"pager/gallery/GalleryPager.qml"_s),
+                                   {{u"images"_s, QStringList{u"assets/add_url.png"_s, u"local_../x"_s}}, {u"index"_s, 0}});
+      auto drawn = nextFrames(window);
+      co_await std::move(drawn);
+      QObject* page = navigator->currentItem();
+      const bool ok = page && page->objectName() == u"galleryPager"_s && g_qmlProblems == before;
+      navigator->pop();
+      co_await std::move(shown);
+      selfTestLine(u"page=pager/gallery/GalleryPager.qml"_s + (ok ? u" ok"_s : u" failed"_s));
+      if (!ok) rc = 5;
+    }
+    // A recipe file of two recipes, opened as a file is: its list page with both rows.
+    if (withUser) {
+      const int before = g_qmlProblems;
+      QList<RecipeInfo> recipes;
+      for (const QString& name : {u"Self-test soup"_s, u"Self-test bread"_s}) {
+        RecipeInfo recipe = RecipeInfo::newRecipe();
+        recipe.recipeName = name;
+        recipes << recipe;
+      }
+      auto write = CBFileHelp::shareRecipeList(recipes);
+      const auto file = co_await std::move(write);
+      if (!file) throw std::runtime_error("the two-recipe file was not written");
+      runDetached(CBFileHelp::userCookFileAddRecipe(*file));
+      QObject* list = nullptr;
+      auto opened = waitUntil(
+          window,
+          [navigator, &list] {
+            QObject* page = navigator->currentItem();
+            list = page && page->objectName() == u"cbRecipeListPage"_s ? page->findChild<QObject*>(u"cbRecipeList"_s)
+                                                                         : nullptr;
+            return list && list->property("count").toInt() == 2;
+          },
+          10000);
+      const bool ok = co_await std::move(opened) && g_qmlProblems == before;
+      if (list) navigator->pop();
+      selfTestLine(u"page=pager/cb/CBRecipeListPage.qml two-recipe file"_s + (ok ? u" ok"_s : u" failed"_s));
+      if (!ok) rc = 5;
     }
   } catch (const std::exception& e) {
     selfTestLine(u"failed: "_s + QString::fromUtf8(e.what()));

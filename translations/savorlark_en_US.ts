@@ -330,5 +330,8 @@
     <message id="点击分类即可删除分类，右击分类也可以直接编辑分类"><source>点击分类即可删除分类，右击分类也可以直接编辑分类</source><translation>Tap a tag to delete it; right-click a tag to edit it directly</translation></message>
     <message id="点击分类即可重命名，右击分类也可以直接编辑分类"><source>点击分类即可重命名，右击分类也可以直接编辑分类</source><translation>Tap a tag to rename it; right-click a tag to edit it directly</translation></message>
     <message id="详情"><source>详情</source><translation>Details</translation></message>
+    <message id="取消全选"><source>取消全选</source><translation>Deselect all</translation></message>
+    <message id="保存"><source>保存</source><translation>Save</translation></message>
+    <message id="分享"><source>分享</source><translation>Share</translation></message>
 </context>
 </TS>

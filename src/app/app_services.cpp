@@ -5,7 +5,7 @@
 #include "app/channels/cb_channel.h"
 #include "app/i18n/app_translation.h"
 #include "app/navigation/navigator.h"
-#include "app/navigation/stand_in_cook_file_pages.h"
+#include "app/navigation/app_cook_file_pages.h"
 #include "app/session/app_session_parts.h"
 #include "app/shell/app_shell_ports.h"
 #include "app/theme/theme_model.h"
@@ -85,7 +85,7 @@ AppServices::AppServices(ServiceRegistry& registry)
         return model;
       })),
       navigator(own<Navigator>(makeNew<Navigator>)),
-      cookFilePages(own<ICookFilePages>([] { return std::make_shared<StandInCookFilePages>(); })),
+      cookFilePages(own<ICookFilePages>([this] { return std::make_shared<AppCookFilePages>(*navigator); })),
       cbChannel(own<CBChannel>(makeNew<CBChannel>)),
       translation(own<AppTranslation>(makeNew<AppTranslation>)),
       window(own<DesktopWindowManager>([this] {

@@ -4,26 +4,26 @@
 
 #include <stdexcept>
 
-std::shared_ptr<RecipeController> HolderShareRecipeStore::holder() const {
-  auto recipes = m_recipes.lock();
-  if (!recipes) throw std::runtime_error("the session's recipes are gone (signed out)");
-  return recipes;
+HolderShareRecipeStore::HolderShareRecipeStore(RecipeController* recipes) : m_recipes(recipes) {}
+
+RecipeController& HolderShareRecipeStore::holder() const {
+  if (!m_recipes) throw std::runtime_error("the session's recipes are gone (signed out)");
+  return *m_recipes;
 }
 
 QCoro::Task<void> HolderShareRecipeStore::insertRecipes(QList<RecipeInfo> recipes) {
-  holder()->insertRecipes(recipes);
+  holder().insertRecipes(recipes);
   co_return;
 }
 
 QStringList HolderShareRecipeStore::allRecipeIds() const {
   QStringList ids;
-  const auto recipes = m_recipes.lock();
-  if (!recipes) return ids;
-  ids.reserve(recipes->showRecipeList().size());
-  for (const auto& row : recipes->showRecipeList()) ids << row->id;
+  if (!m_recipes) return ids;
+  ids.reserve(m_recipes->showRecipeList().size());
+  for (const auto& row : m_recipes->showRecipeList()) ids << row->id;
   return ids;
 }
 
 QCoro::Task<QList<RecipeInfo>> HolderShareRecipeStore::getRecipes(QStringList uids) {
-  co_return holder()->getRecipes(uids);
+  co_return holder().getRecipes(uids);
 }

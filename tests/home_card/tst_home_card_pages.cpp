@@ -501,7 +501,6 @@ private Q_SLOTS:
     QTest::newRow("plan list") << u"signal:openPlanList"_s << u"PlanPage"_s << u"edit=true"_s;
     QTest::newRow("planned recipe") << u"signal:openPlanRecipe"_s << u"planDetails"_s << u"mealTimeName=午餐"_s;
     QTest::newRow("plan note") << u"signal:openPlanNote"_s << u"editNote"_s << u"uid=n1"_s;
-    QTest::newRow("note pictures") << u"signal:openGallery"_s << u"GalleryPager"_s << u"index=1"_s;
   }
   void cardControlsReachTheirScreens() {
     QFETCH(QString, control);
@@ -521,9 +520,6 @@ private Q_SLOTS:
       QMetaObject::invokeMethod(pager, "openPlanRecipe", Q_ARG(QString, u"p1"_s), Q_ARG(QString, u"午餐"_s));
     else if (control == u"signal:openPlanNote"_s)
       QMetaObject::invokeMethod(pager, "openPlanNote", Q_ARG(QString, u"n1"_s));
-    else if (control == u"signal:openGallery"_s)
-      QMetaObject::invokeMethod(pager, "openGallery", Q_ARG(QVariant, (QVariantList{u"a.jpg"_s, u"b.jpg"_s})),
-                                Q_ARG(int, 1));
     else
       tapItem(h.shown(control));
     h.settleTransition();
@@ -554,6 +550,22 @@ private Q_SLOTS:
     tapItem(h.shown(u"addPlanButton"_s));
     QTRY_VERIFY(h.shown(u"planAddDateMonthPop"_s));
     QCOMPARE(h.shown(u"entryName"_s)->property("text").toString(), u"菜1"_s);  // newest star first
+    SL_VERIFY_NO_QML_PROBLEMS(*h.harness);
+  }
+
+  // A plan note's pictures open the picture gallery at the one tapped.
+  void notePicturesOpenTheGallery() {
+    HomeWindow h(fillNotebook);
+    QVERIFY2(h.item, qPrintable(h.harness->problems().join(u'\n')));
+    QMetaObject::invokeMethod(h.find(u"homeCardPager"_s), "openGallery",
+                              Q_ARG(QVariant, (QVariantList{u"local_a.jpg"_s, u"local_b.jpg"_s})), Q_ARG(int, 1));
+    h.settleTransition();
+    QObject* top = h.top();
+    QVERIFY(top);
+    QCOMPARE(top->objectName(), u"galleryPager"_s);
+    QCOMPARE(top->property("logic").value<QObject*>()->property("images").toStringList(),
+             (QStringList{u"local_a.jpg"_s, u"local_b.jpg"_s}));
+    QCOMPARE(top->property("logic").value<QObject*>()->property("index").toInt(), 1);
     SL_VERIFY_NO_QML_PROBLEMS(*h.harness);
   }
 

@@ -238,6 +238,9 @@ private Q_SLOTS:
     QVERIFY(runTask(rig.manager->saveCookImage(rig.src, u"in.png"_s, [&] { ++rejected; })));
     QVERIFY(!runTask(rig.manager->saveCookImage(rig.src, u"../src/in.png"_s, [&] { ++rejected; })));
     QCOMPARE(rejected, 1);
+    // A picture the recipe file names but does not hold is one that cannot be read.
+    QVERIFY(!runTask(rig.manager->saveCookImage(rig.src, u"missing.png"_s, [&] { ++rejected; })));
+    QCOMPARE(rejected, 2);
   }
 
   void formatHelpers() {

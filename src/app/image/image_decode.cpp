@@ -32,7 +32,6 @@ std::optional<QString> resolve(const Request& r) {
   case Type::assets: return assetFile(r.path);
   case Type::file: return PathExtension::localPath(r.path);
   case Type::cbFile:
-    if (!PathExtension::isPlainFileName(r.path)) return std::nullopt;
     try {
       return PathExtension::cbLocalPath(r.path);
     } catch (const std::exception&) {
@@ -76,6 +75,13 @@ std::optional<Request> parseId(const QString& id) {
     if (query.hasQueryItem(u"h"_s)) r.height = query.queryItemValue(u"h"_s).toDouble();
   }
   return r;
+}
+
+std::optional<QString> localFileOf(MyImageInfo::ImageType type, const QString& path) {
+  Request request;
+  request.type = type;
+  request.path = path;
+  return resolve(request);
 }
 
 std::optional<QSize> smallDecodeSize(QSize original, double width, double height) {

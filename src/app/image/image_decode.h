@@ -39,8 +39,11 @@ struct Result {
 };
 
 // svg, assets, file and cbFile. A reference that is not "local_" plus one plain file name
-// (a plain name inside the recipe-file folder for cbFile) is broken and never read.
+// (plain names joined by "/" inside the recipe-file folder for cbFile) is broken and never read.
 Result decodeLocal(const Request& request, QSize requestedSize);
+// The file a local picture address is read from (resources for svg and assets); none for a
+// broken reference and for network pictures.
+std::optional<QString> localFileOf(MyImageInfo::ImageType type, const QString& path);
 // A downloaded picture, bounded by smallDecodeSize.
 Result decodeBytes(const QByteArray& data, const Request& request, QSize requestedSize);
 // What a local picture that cannot be shown looks like: the error glyph, 24 wide, centred

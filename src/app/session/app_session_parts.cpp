@@ -126,8 +126,7 @@ void AppSessionParts::registerSessionServices() {
   }
   // Recipe files and exports store through the session's recipe holder.
   registry.remove<IShareRecipeStore>();
-  IShareRecipeStore::registerInstance(std::make_shared<HolderShareRecipeStore>(
-      std::shared_ptr<RecipeController>(m_holders, &m_holders->recipes)));
+  IShareRecipeStore::registerInstance(std::make_shared<HolderShareRecipeStore>(&m_holders->recipes));
   // Pictures of this session: the import for screens, the upload before each sync pass.
   if (!IDiskImageManager::isRegistered())
     IDiskImageManager::registerInstance(std::make_shared<DiskImageImageManager>());

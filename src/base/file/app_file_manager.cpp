@@ -173,7 +173,13 @@ std::optional<QString> newLocalPath(const QString& name) {
 }
 
 std::optional<QString> cbLocalPath(const QString& name) {
-  return inside(AppFileManager::instance().cbTemporaryPath() + u'/', name);
+  // Each open unpacks into a folder of its own, so a picture is "<open>/img/<name>": every
+  // part must be a plain name, which keeps the path inside the recipe-file folder.
+  const QStringList parts = name.split(u'/');
+  for (const QString& part : parts) {
+    if (!isPlainFileName(part)) return std::nullopt;
+  }
+  return AppFileManager::instance().cbTemporaryPath() + u'/' + name;
 }
 
 }  // namespace PathExtension

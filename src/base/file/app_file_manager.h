@@ -103,6 +103,6 @@ bool isPlainFileName(const QString& name);
 std::optional<QString> localPath(const QString& reference);
 // imagePath + a new picture name (must be a plain file name).
 std::optional<QString> newLocalPath(const QString& name);
-// A picture inside the unpacked recipe file.
+// A picture inside the recipe-file folder: a plain name, or plain names joined by "/".
 std::optional<QString> cbLocalPath(const QString& name);
 }  // namespace PathExtension

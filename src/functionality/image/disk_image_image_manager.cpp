@@ -175,7 +175,9 @@ QCoro::Task<std::optional<QString>> DiskImageImageManager::saveCookImage(QString
   } else if (PathExtension::isPlainFileName(fileName)) {
     path = unpackFolder + u'/' + fileName;
   }
-  if (!path) {
+  // A picture the file names but does not hold cannot be read: it is counted as such (the
+  // import alone would take it for one too large and say nothing).
+  if (!path || !QFileInfo(*path).isFile()) {
     if (onReject) onReject();
     co_return std::nullopt;
   }

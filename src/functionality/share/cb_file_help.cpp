@@ -267,7 +267,8 @@ void CBFileHelp::removeUnfinishedSaves() {
   }
 }
 
-QCoro::Task<int> CBFileHelp::saveCookFileRecipes(QList<RecipeInfo>& recipes, QString pictureFolder) {
+QCoro::Task<int> CBFileHelp::saveCookFileRecipes(QList<RecipeInfo>& recipes, QString pictureFolder,
+                                                 std::shared_ptr<IShareRecipeStore> store) {
   // Checked before any picture is copied.
   for (const auto& recipe : recipes) RecordLimits::check(recipe);
   removeUnfinishedSaves();
@@ -295,7 +296,8 @@ QCoro::Task<int> CBFileHelp::saveCookFileRecipes(QList<RecipeInfo>& recipes, QSt
       auto convert = recipe.convertCookImage(saver);
       skipped += co_await std::move(convert);
     }
-    auto insert = IShareRecipeStore::instance()->insertRecipes(recipes);
+    if (!store) store = IShareRecipeStore::instance();
+    auto insert = store->insertRecipes(recipes);
     co_await std::move(insert);
   } catch (...) {
     failure = std::current_exception();
@@ -305,12 +307,24 @@ QCoro::Task<int> CBFileHelp::saveCookFileRecipes(QList<RecipeInfo>& recipes, QSt
   co_return skipped;
 }
 
-QCoro::Task<int> CBFileHelp::saveCookFileRecipe(RecipeInfo& recipe, QString pictureFolder) {
+QCoro::Task<int> CBFileHelp::saveCookFileRecipe(RecipeInfo& recipe, QString pictureFolder,
+                                                std::shared_ptr<IShareRecipeStore> store) {
   QList<RecipeInfo> one{recipe};
-  auto save = saveCookFileRecipes(one, std::move(pictureFolder));
+  auto save = saveCookFileRecipes(one, std::move(pictureFolder), std::move(store));
   const int skipped = co_await std::move(save);
   recipe = one.first();
   co_return skipped;
+}
+
+QString CBFileHelp::pictureAddress(const QString& pictureFolder, const std::optional<QString>& reference) {
+  if (!reference) return {};
+  if (WebAddress::isHttpImageUri(*reference)) return *reference;
+  const auto name = RecipeFilePicture::fileName(*reference);
+  const QString root = QDir::cleanPath(openFolderRoot());
+  const QString folder = QDir::cleanPath(pictureFolder);
+  if (!name || !folder.startsWith(root + u'/')) return {};
+  // Relative to the recipe-file folder, which is what the picture loader reads from.
+  return folder.mid(root.size() + 1) + u'/' + *name;
 }
 
 QCoro::Task<bool> CBFileHelp::openHandedOverFile(QString path) {

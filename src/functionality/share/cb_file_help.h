@@ -3,6 +3,7 @@
 #include "data/info/recipe_info.h"
 #include "data/info/share_file_info.h"
 #include "functionality/share/cook_file_archive.h"
+#include "functionality/share/i_share_recipe_store.h"
 #include "functionality/share/zip_image_path_info.h"
 
 #include <QCoroTask>
@@ -10,6 +11,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 
@@ -62,13 +64,20 @@ public:
   static QCoro::Task<bool> openHandedOverFile(QString path);
   // Saves one recipe of an opened file into the user's collection, as the save button of its
   // page does (saveCookFileRecipes with one recipe).
-  static QCoro::Task<int> saveCookFileRecipe(RecipeInfo& recipe, QString pictureFolder);
+  static QCoro::Task<int> saveCookFileRecipe(RecipeInfo& recipe, QString pictureFolder,
+                                             std::shared_ptr<IShareRecipeStore> store = nullptr);
   // Saves recipes of an opened file as one unit: all are checked against the record limits
   // (RecordLimitError, nothing copied), their pictures are imported from the open's picture
   // folder, then all are stored in one transaction. When a step fails no recipe is stored and
   // the pictures copied for them are removed; when the program dies on the way, the next
   // save (or removeUnfinishedSaves) removes them. Gives the number of pictures skipped.
-  static QCoro::Task<int> saveCookFileRecipes(QList<RecipeInfo>& recipes, QString pictureFolder);
+  // store: where the recipes go; none: the session's registered store.
+  static QCoro::Task<int> saveCookFileRecipes(QList<RecipeInfo>& recipes, QString pictureFolder,
+                                              std::shared_ptr<IShareRecipeStore> store = nullptr);
+  // The picture address (ImageInfos.cbImage) of a recipe's picture reference while its file
+  // is open: a web address as it is, "img\name" inside this open's picture folder; empty for
+  // anything else, which shows as a broken picture.
+  static QString pictureAddress(const QString& pictureFolder, const std::optional<QString>& reference);
   // Removes the pictures of saves that never finished (the program ended during one); saves
   // running in this process are left alone. Needs a signed-in user's folders.
   static void removeUnfinishedSaves();

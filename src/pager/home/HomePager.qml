@@ -243,8 +243,8 @@ Page {
                 function jumpToTop() { listView.positionViewAtBeginning() }
                 onOpenRecipe: function(uid) { logic.openRecipeDetail(uid) }
                 onOpenGuide: logic.openUsageGuide()
-                // The plan pages, the add-to-plan pop-ups and the picture gallery come with
-                // their screens; each stands in with its name and arguments.
+                // The plan pages and the add-to-plan pop-ups come with their screens; each
+                // stands in with its name and arguments.
                 onOpenPlanList: function(edit) { logic.openStandIn("PlanPage", { edit: edit }) }
                 // The add-to-plan pop-ups of the session's plan screens.
                 onAddPlan: function(uid, name) { if (Session.planPop) Session.planPop.openAdd(name, uid) }
@@ -254,7 +254,7 @@ Page {
                 }
                 onOpenPlanNote: function(uid) { logic.openStandIn("editNote", { uid: uid }) }
                 onOpenGallery: function(images, index) {
-                    logic.openStandIn("GalleryPager", { images: images, index: index })
+                    Navigator.openPage(Qt.resolvedUrl("../gallery/GalleryPager.qml"), { images: images, index: index })
                 }
             }
         }

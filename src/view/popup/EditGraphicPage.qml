@@ -24,10 +24,8 @@ Page {
     signal finished(string text, var images)
     signal back()
     signal openGallery(var images, int index)
-    // The picture gallery comes with its screen.
     onOpenGallery: function(images, index) {
-        Navigator.openPage(Qt.resolvedUrl("../../pager/fallback/ComingSoonPage.qml"),
-                           { routeName: "GalleryPager", routeArguments: { images: images, index: index } })
+        Navigator.openPage(Qt.resolvedUrl("../../pager/gallery/GalleryPager.qml"), { images: images, index: index })
     }
 
     EditGraphicLogic {

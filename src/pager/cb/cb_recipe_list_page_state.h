@@ -1,0 +1,99 @@
+#pragma once
+
+#include "controller/recipe_controller.h"
+#include "data/info/recipe_info.h"
+#include "view/model/value_list_model.h"
+
+#include <QtQml/qqmlregistration.h>
+#include <QObject>
+#include <QPointer>
+#include <QVariant>
+
+// One recipe of an opened recipe file; its selection mark is the row's tick.
+struct CookFileRecipeRow {
+  RecipeInfo recipe;
+  // The cover as the picture loader reads it while the file is open (empty: none or broken).
+  QString coverAddress;
+};
+
+// The recipes of the open file in file order: recipeId, recipeRow (the row that RecipeItem
+// shows), selected.
+class CookFileRecipeModel : public ValueListModel<CookFileRecipeRow> {
+  Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("a CBRecipeListPageState makes its model")
+public:
+  explicit CookFileRecipeModel(QObject* parent = nullptr);
+};
+
+// The recipe-file list page's state: the file's recipes with their ticks, and the save of the
+// ticked ones into the session's recipe holder, one after the other. One save runs at a time;
+// the page closes when it ends, whatever happened (saved or failed).
+class CBRecipeListPageState : public QObject {
+  Q_OBJECT
+  QML_ELEMENT
+  // Inputs.
+  Q_PROPERTY(RecipeController* recipes READ recipes WRITE setRecipes NOTIFY recipesChanged REQUIRED)
+  // QList<RecipeInfo>, made by the opener from the file's entries (all ticked).
+  Q_PROPERTY(QVariant cookFileRecipes READ cookFileRecipes WRITE setCookFileRecipes NOTIFY rowsChanged)
+  // This open's unpack folder of pictures (the only place pictures are read from).
+  Q_PROPERTY(QString pictureFolder READ pictureFolder WRITE setPictureFolder NOTIFY rowsChanged)
+  // Outputs.
+  Q_PROPERTY(CookFileRecipeModel* model READ model CONSTANT)
+  Q_PROPERTY(bool isEmpty READ isEmpty NOTIFY rowsChanged)
+  Q_PROPERTY(int selectedCount READ selectedCount NOTIFY selectionChanged)
+  Q_PROPERTY(bool allSelected READ allSelected NOTIFY selectionChanged)
+  Q_PROPERTY(bool saving READ isSaving NOTIFY savingChanged)
+  Q_PROPERTY(bool canSave READ canSave NOTIFY savingChanged)
+public:
+  explicit CBRecipeListPageState(QObject* parent = nullptr);
+
+  [[nodiscard]] RecipeController* recipes() const { return m_recipes; }
+  void setRecipes(RecipeController* recipes);
+  [[nodiscard]] QVariant cookFileRecipes() const;
+  void setCookFileRecipes(const QVariant& recipes);
+  void setRecipeList(const QList<RecipeInfo>& recipes);
+  [[nodiscard]] const QString& pictureFolder() const { return m_pictureFolder; }
+  void setPictureFolder(const QString& folder);
+
+  [[nodiscard]] CookFileRecipeModel* model() { return &m_model; }
+  [[nodiscard]] bool isEmpty() const { return m_model.rows().isEmpty(); }
+  [[nodiscard]] int selectedCount() const;
+  [[nodiscard]] bool allSelected() const;
+  [[nodiscard]] bool isSaving() const { return m_saving; }
+  // Something is ticked and no save has started: a save is the page's last act (it closes
+  // when the save ends), so a second press never stores the recipes twice.
+  [[nodiscard]] bool canSave() const { return !m_saving && !m_saved && selectedCount() > 0; }
+
+  // Sets every tick, or clears them all when all are set.
+  Q_INVOKABLE void toggleAll();
+  Q_INVOKABLE void setSelected(int row, bool selected);
+  Q_INVOKABLE void toggle(int row);
+  // The detail page's arguments for a row (a fresh page id each time); empty out of range.
+  Q_INVOKABLE QVariantMap detailArguments(int row) const;
+  Q_INVOKABLE QUrl detailPage() const;
+  // Saves the ticked recipes one after the other: the pictures of each are copied out of the
+  // unpack folder, then it is stored. Ends in saved() or, at the first failure, saveFailed()
+  // with the number stored before it; the failure then goes on to the program's error
+  // handling, which logs it. Nothing happens unless canSave.
+  Q_INVOKABLE void save();
+
+Q_SIGNALS:
+  void recipesChanged();
+  void rowsChanged();
+  void selectionChanged();
+  void savingChanged();
+  // skippedPictures: pictures of the file that could not be read (left out).
+  void saved(int skippedPictures);
+  void saveFailed(int storedRecipes);
+
+private:
+  QCoro::Task<void> runSave();
+  void setRows(QList<CookFileRecipeRow> rows);
+
+  QPointer<RecipeController> m_recipes;
+  QString m_pictureFolder;
+  CookFileRecipeModel m_model;
+  bool m_saving = false;
+  bool m_saved = false;
+};
