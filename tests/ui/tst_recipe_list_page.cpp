@@ -372,7 +372,8 @@ private Q_SLOTS:
     SL_VERIFY_NO_QML_PROBLEMS(*t.harness);
     flick->setProperty("contentY", 400);
     QMetaObject::invokeMethod(t.page.get(), "jumpToTop");
-    QTRY_COMPARE(flick->property("contentY").toReal(), 0.0);
+    // At the top within a rounding error (a grid's rows are placed by floating sums).
+    QTRY_VERIFY(qAbs(flick->property("contentY").toReal()) < 0.5);
     SL_VERIFY_NO_QML_PROBLEMS(*t.harness);
   }
 
