@@ -347,6 +347,20 @@ private Q_SLOTS:
     w.settle();
     SL_VERIFY_NO_QML_PROBLEMS(*w.harness);
   }
+
+  // A file of one recipe opens the recipe's detail page in file mode, not the list.
+  void aSingleRecipeFileOpensItsDetailPage() {
+    PageWindow w(true, {720, 900}, [](CardWorld& world) { return std::make_shared<FileSession>(world); });
+    QVERIFY2(w.item, qPrintable(w.harness->problems().join(u'\n')));
+    const QString file = QFileInfo(recipeFile({u"甲"_s})).canonicalFilePath();
+    auto app = App::instance();
+    app->mainArguments = {file};
+    runDetached(app->startAppOKInit());
+    QTRY_VERIFY(w.top() && w.top()->objectName() == u"detailsPage"_s);
+    w.settle();
+    QCOMPARE(w.top()->property("mode").toString(), u"singleCookFile"_s);
+    SL_VERIFY_NO_QML_PROBLEMS(*w.harness);
+  }
 };
 
 QTEST_MAIN(TestCbRecipeListPage)

@@ -3,31 +3,18 @@
 #include "app/navigation/app_page.h"
 #include "app/navigation/navigator.h"
 
-#include <QFile>
-
 using namespace Qt::StringLiterals;
-
-namespace {
-const QString kDetailPath = u"pager/details/DetailsPage.qml"_s;
-
-bool moduleHas(const QString& path) { return QFile::exists(u":/qt/qml/Savorlark/"_s + path); }
-}  // namespace
 
 QUrl AppCookFilePages::listPage() { return AppPage::modulePage(u"pager/cb/CBRecipeListPage.qml"_s); }
 
-QUrl AppCookFilePages::detailPage() {
-  return moduleHas(kDetailPath) ? AppPage::modulePage(kDetailPath) : AppPage::comingSoonPage();
-}
+QUrl AppCookFilePages::detailPage() { return AppPage::recipeDetailsPage(); }
 
 QVariantMap AppCookFilePages::detailArguments(const RecipeInfo& recipe, const QString& pageId,
                                               const QString& pictureFolder, DetailMode mode) {
-  const QVariantMap arguments{
-      {u"recipeId"_s, pageId},
-      {u"cookFileRecipe"_s, QVariant::fromValue(recipe)},
-      {u"mode"_s, mode == DetailMode::singleCookFile ? u"singleCookFile"_s : u"listCookFile"_s},
-      {u"pictureFolder"_s, pictureFolder}};
-  if (detailPage() != AppPage::comingSoonPage()) return arguments;
-  return {{u"routeName"_s, u"DetailsPage"_s}, {u"routeArguments"_s, arguments}};
+  return {{u"recipeId"_s, pageId},
+          {u"cookFileRecipe"_s, QVariant::fromValue(recipe)},
+          {u"mode"_s, mode == DetailMode::singleCookFile ? u"singleCookFile"_s : u"listCookFile"_s},
+          {u"pictureFolder"_s, pictureFolder}};
 }
 
 QCoro::Task<void> AppCookFilePages::openSingleCookFile(RecipeInfo recipe, QString pageId, QString pictureFolder) {
