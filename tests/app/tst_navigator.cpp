@@ -21,7 +21,6 @@ class FakeStack : public QObject {
 public:
   QList<QObject*> items;
   QStringList calls;
-  std::function<void()> whileBuilding;
 
   Q_INVOKABLE QVariant pushPage(const QVariant& url, const QVariant& properties) {
     calls.append(u"push "_s + url.toUrl().toString());
@@ -40,7 +39,6 @@ public:
 
 private:
   QObject* make(const QVariant& properties) {
-    if (whileBuilding) whileBuilding();
     auto* item = new QObject(this);
     item->setProperty("initial", properties);
     items.append(item);
@@ -55,8 +53,6 @@ public:
   int closed = 0;
   Q_INVOKABLE void close() { ++closed; }
 };
-
-struct PageState {};
 
 }  // namespace
 
@@ -256,31 +252,6 @@ private Q_SLOTS:
     QVERIFY(m_nav->back());
     QCOMPARE(m_nav->depth(), 1);
     runTask(std::move(page));
-  }
-
-  void servicesRegisteredWhileBuildingGoWithTheRoute() {
-    auto& registry = ServiceRegistry::global();
-    m_stack->whileBuilding = [&registry] { registry.put<PageState>(std::make_shared<PageState>()); };
-    auto page = m_nav->push(QUrl(u"qrc:/a.qml"_s));
-    m_stack->whileBuilding = nullptr;
-    QVERIFY(registry.isRegistered<PageState>());
-    m_nav->pop();
-    QVERIFY(!registry.isRegistered<PageState>());
-    runTask(std::move(page));
-
-    FakeDialog dialog;
-    Navigator::RouteOptions options;
-    options.deleteOnRemove = false;
-    auto shown = m_nav->showDialog(
-        [&] {
-          registry.put<PageState>(std::make_shared<PageState>());
-          return &dialog;
-        },
-        options);
-    QVERIFY(registry.isRegistered<PageState>());
-    m_nav->back();
-    QVERIFY(!registry.isRegistered<PageState>());
-    runTask(std::move(shown));
   }
 
   void editRecipeParameters_data() {

@@ -126,22 +126,6 @@ private Q_SLOTS:
     QCOMPARE(IConfig::instance().get(), a.get());
   }
 
-  void routeCleanupKeepsPermanentRegistrations() {
-    auto& registry = ServiceRegistry::global();
-    registry.beginRoute(u"/detail"_s);
-    registry.put(std::make_shared<Holder>(1), u"page-1"_s);
-    registry.put(std::make_shared<Holder>(2), u"page-2"_s);
-    registry.put(std::make_shared<Holder>(3), u"kept"_s, true);
-    registry.endRoute();
-    registry.put(std::make_shared<Holder>(4), u"other"_s);
-    QCOMPARE(registry.find<Holder>(u"page-1"_s)->value, 1);
-    QCOMPARE(registry.find<Holder>(u"page-2"_s)->value, 2);
-    QCOMPARE(registry.removeRoute(u"/detail"_s), 2);
-    QVERIFY(!registry.isRegistered<Holder>(u"page-1"_s));
-    QVERIFY(registry.isRegistered<Holder>(u"kept"_s));
-    QVERIFY(registry.isRegistered<Holder>(u"other"_s));
-  }
-
   void loggerReplacementAndLoggingBeforeALogger() {
     int calls = 0;
     ILogger::ifRegistered([&](ILogger&) { ++calls; });

@@ -36,7 +36,6 @@ Navigator::~Navigator() = default;
 
 std::shared_ptr<Navigator> Navigator::instance() { return rootService<Navigator>("Navigator"); }
 
-QString Navigator::registryScope(int routeId) { return u"route:"_s + QString::number(routeId); }
 
 void Navigator::attach(QObject* stackHost) {
   dropAll();
@@ -66,19 +65,8 @@ int Navigator::addPage(const QUrl& page, const QVariantMap& properties, const Ro
     dropAll();
   }
 
-  auto& registry = ServiceRegistry::global();
-  registry.beginRoute(registryScope(route->id));
-  QObject* item = nullptr;
-  try {
-    item = callHost(replace ? "replaceAllPages" : "pushPage", page, properties);
-  } catch (...) {
-    registry.endRoute();
-    registry.removeRoute(registryScope(route->id));
-    throw;
-  }
-  registry.endRoute();
+  QObject* const item = callHost(replace ? "replaceAllPages" : "pushPage", page, properties);
   if (!item) {
-    registry.removeRoute(registryScope(route->id));
     throw std::runtime_error(QString(u"the page could not be created: "_s + page.toString()).toStdString());
   }
   route->object = item;
@@ -115,22 +103,8 @@ int Navigator::addDialog(QObject* dialog, const RouteOptions& options) {
 }
 
 int Navigator::addDialogFrom(const std::function<QObject*()>& create, const RouteOptions& options) {
-  auto& registry = ServiceRegistry::global();
-  const int id = m_nextRouteId;  // the id addDialog gives next
-  registry.beginRoute(registryScope(id));
-  QObject* dialog = nullptr;
-  try {
-    dialog = create();
-  } catch (...) {
-    registry.endRoute();
-    registry.removeRoute(registryScope(id));
-    throw;
-  }
-  registry.endRoute();
-  if (!dialog) {
-    registry.removeRoute(registryScope(id));
-    throw std::runtime_error("the dialog could not be created");
-  }
+  QObject* const dialog = create();
+  if (!dialog) throw std::runtime_error("the dialog could not be created");
   return addDialog(dialog, options);
 }
 
@@ -314,7 +288,6 @@ void Navigator::finish(int routeId, const QVariant& result) {
   const int index = indexOf(routeId);
   if (index < 0) return;
   const auto route = m_routes.takeAt(index);
-  ServiceRegistry::global().removeRoute(registryScope(routeId));
   route->completion->done = true;
   route->completion->result = result;
   Q_EMIT route->completion->finished(result);

@@ -32,8 +32,8 @@ struct NavigatorRouteOptions {
 // goes (wherever it stands in the route list).
 //
 // Routes finish with a result (null when dismissed): push(), pushNamed() and showDialog()
-// return a task that completes with it. Services registered in the registry while a route
-// is being built belong to that route and are removed (unless permanent) when it goes.
+// return a task that completes with it. A page's state lives with its page, never in the
+// service registry.
 //
 // back() (Escape, the mouse's back button, the window's back action) asks the registered
 // interceptors first, newest first (the snack bar hides itself this way), then honours a top
@@ -114,9 +114,6 @@ public:
   [[nodiscard]] QString currentRouteName() const;
   [[nodiscard]] QStringList routeNames() const;
 
-  // The registry scope of a route: what was registered while it was built.
-  [[nodiscard]] static QString registryScope(int routeId);
-
 Q_SIGNALS:
   void routesChanged();
   void routePushed(int routeId, const QString& name);
@@ -130,7 +127,7 @@ private:
   int addDialog(QObject* dialog, const RouteOptions& options);
   int addDialogFrom(const std::function<QObject*()>& create, const RouteOptions& options);
   QCoro::Task<QVariant> awaitRoute(int routeId);
-  // Forgets the route, cleans its registry scope and announces the result.
+  // Forgets the route and announces the result.
   void finish(int routeId, const QVariant& result);
   // Finishes every route with null, newest first, closing dialogs.
   void dropAll();

@@ -33,15 +33,11 @@ std::shared_ptr<void> ServiceRegistry::insert(const Key& k, Slot slot) {
     if (slot.instance) return lookup(k);
     return nullptr;
   }
-  slot.route = m_buildingRoute;
   m_slots.insert(k, std::move(slot));
   return nullptr;
 }
 
-void ServiceRegistry::replaceKey(const Key& k, Slot slot) {
-  slot.route = m_buildingRoute;
-  m_slots.insert(k, std::move(slot));
-}
+void ServiceRegistry::replaceKey(const Key& k, Slot slot) { m_slots.insert(k, std::move(slot)); }
 
 std::shared_ptr<void> ServiceRegistry::lookup(const Key& k) {
   auto it = m_slots.find(k);
@@ -84,15 +80,3 @@ bool ServiceRegistry::removeHolding(const Key& k, const void* object) {
   return true;
 }
 
-int ServiceRegistry::removeRoute(const QString& route) {
-  int removed = 0;
-  for (auto it = m_slots.begin(); it != m_slots.end();) {
-    if (!it->permanent && !route.isEmpty() && it->route == route) {
-      it = m_slots.erase(it);
-      ++removed;
-    } else {
-      ++it;
-    }
-  }
-  return removed;
-}

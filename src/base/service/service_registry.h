@@ -77,11 +77,6 @@ public:
     return removeHolding(key<T>(name), object);
   }
 
-  // Page clean-up: registrations made while a route is being built belong to that route
-  // and go (unless permanent) when the route goes.
-  void beginRoute(const QString& route) { m_buildingRoute = route; }
-  void endRoute() { m_buildingRoute.clear(); }
-  int removeRoute(const QString& route);
 
   // Drops every registration; for tests and process end.
   void clear() { m_slots.clear(); }
@@ -97,7 +92,6 @@ private:
     std::shared_ptr<void> instance;
     std::function<std::shared_ptr<void>()> builder;
     bool permanent = false;
-    QString route;
   };
 
   template <typename T> static Key key(const QString& name) { return {std::type_index(typeid(T)), name}; }
@@ -110,5 +104,4 @@ private:
   bool removeHolding(const Key& k, const void* object);
 
   QHash<Key, Slot> m_slots;
-  QString m_buildingRoute;
 };
