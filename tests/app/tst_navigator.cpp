@@ -1,9 +1,8 @@
 // The navigator over a stand-in page stack: results, replace-all, dialogs removed wherever
-// they stand, back with interceptors and blocking routes, flags, and route-scoped services.
+// they stand, back with interceptors and blocking routes, and flags.
 
 #include "app/navigation/app_page.h"
 #include "app/navigation/navigator.h"
-#include "base/service/service_registry.h"
 #include "run_task.h"
 #include "app_test_env.h"
 

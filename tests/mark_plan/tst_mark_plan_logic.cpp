@@ -7,6 +7,9 @@
 #include "pager/mark_plan/mark_plan_layout.h"
 #include "pager/mark_plan/mark_plan_page_logic.h"
 #include "pager/mark_plan/plan_calendar_model.h"
+#include "pager/mark_plan/plan_tab_routes.h"
+#include "app/navigation/app_page.h"
+#include "app/navigation/navigator.h"
 #include "qml_page_harness.h"
 
 #include "base/time/clock.h"
@@ -20,6 +23,21 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// Records what the navigator asks its page stack to show.
+class RecordingStack : public QObject {
+  Q_OBJECT
+public:
+  QList<std::pair<QUrl, QVariantMap>> pushed;
+  Q_INVOKABLE QVariant pushPage(const QVariant& url, const QVariant& properties) {
+    pushed.append({url.toUrl(), properties.toMap()});
+    return QVariant::fromValue(new QObject(this));
+  }
+  Q_INVOKABLE QVariant replaceAllPages(const QVariant& url, const QVariant& properties) {
+    return pushPage(url, properties);
+  }
+  Q_INVOKABLE void popPage() {}
+};
 
 MealTimeInfo meal(const QString& name, bool shown = true) {
   MealTimeInfo m;
@@ -68,6 +86,18 @@ class TestMarkPlanLogic : public QObject {
   Q_OBJECT
 
 private Q_SLOTS:
+  // A recipe opened from the plan tab reaches the detail page with the argument it reads.
+  void openRecipeGivesTheDetailPageItsRecipe() {
+    Navigator navigator;
+    RecordingStack stack;
+    navigator.attach(&stack);
+    plan_tab_routes::openRecipe(&navigator, u"r1"_s);
+    QCOMPARE(stack.pushed.size(), 1);
+    QCOMPARE(stack.pushed.first().first, AppPage::recipeDetailsPage());
+    QCOMPARE(stack.pushed.first().second.value(u"recipeId"_s).toString(), u"r1"_s);
+    navigator.attach(nullptr);
+  }
+
   void layoutByWindowWidth_data() {
     QTest::addColumn<double>("width");
     QTest::addColumn<bool>("wide");

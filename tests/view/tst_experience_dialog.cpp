@@ -102,17 +102,17 @@ private Q_SLOTS:
     const qint64 day = today();
     ScriptedEditor editor;
     editor.answer = GraphicInfo{u"buy milk"_s, {u"local_1.jpg"_s}};
-    runTask(showAddPlanRemarkDialog(editor.services(), f.h->plans, day));
+    runTask(showAddPlanRemarkDialog(editor.services(), &f.h->plans, day));
     PlanInfo note;
     for (const PlanInfo& p : f.h->plans.getPlanList(day))
       if (p.type == PlanInfo::kTypeNote) note = p;
     QCOMPARE(note.note, u"buy milk"_s);
 
     // Unchanged: nothing happens; changed: stored.
-    runTask(showUpdatePlanRemarkDialog(editor.services(), f.h->plans, note));
+    runTask(showUpdatePlanRemarkDialog(editor.services(), &f.h->plans, note));
     QVERIFY(editor.opened.last().deletesWhenEmpty);
     editor.answer = GraphicInfo{QString(), {u"local_1.jpg"_s}};
-    runTask(showUpdatePlanRemarkDialog(editor.services(), f.h->plans, note));
+    runTask(showUpdatePlanRemarkDialog(editor.services(), &f.h->plans, note));
     const auto kept = f.db->planDao().queryBean(note.uid);
     QVERIFY(kept);  // pictures left: stored with an empty text, not deleted
     QCOMPARE(kept->note.value_or(QString()), QString());
@@ -120,12 +120,12 @@ private Q_SLOTS:
 
     // Emptied of text and pictures: deleted.
     editor.answer = GraphicInfo{QString(), {}};
-    runTask(showUpdatePlanRemarkDialog(editor.services(), f.h->plans, note));
+    runTask(showUpdatePlanRemarkDialog(editor.services(), &f.h->plans, note));
     QVERIFY(!f.db->planDao().queryBean(note.uid));
 
     // Gone by now: the snack bar, no editor.
     const qsizetype openedBefore = editor.opened.size();
-    runTask(showUpdatePlanRemarkDialog(editor.services(), f.h->plans, note));
+    runTask(showUpdatePlanRemarkDialog(editor.services(), &f.h->plans, note));
     QCOMPARE(editor.opened.size(), openedBefore);
     QCOMPARE(editor.snacks, QStringList({u"没找到备注，请从重启APP后重试"_s}));
     QCOMPARE(editor.syncs, 0);  // remarks start no sync

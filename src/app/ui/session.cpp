@@ -173,9 +173,11 @@ void Session::openAddInput() {
     auto shown = plan_add_date_picker::showWithKit(hooks.kit, QStringLiteral("pager/plan_popup/AddInputPlanPop.qml"),
                                                    logic.data());
     const QVariant result = co_await std::move(shown);
+    // A sign-out while the pop-up was open took the session's page states with it.
+    if (!logic) co_return;
     plan_add_date_picker::afterConfirm(hooks, result, true);
     // A confirmed add leaves the search empty for the next time.
-    if (logic && result.isValid() && !result.isNull()) logic->reselectPlan();
+    if (result.isValid() && !result.isNull()) logic->reselectPlan();
   }(std::move(services), m_addInput));
 }
 

@@ -137,8 +137,7 @@ void ChoosePlanCalendarLogic::dayMenuChosen(const QString& label, qint64 day) {
   if (label == qtTrId("添加备注")) {
     const my_ffloat::Host h = host();
     runDetached([](my_ffloat::Host h, QPointer<PlanController> plans, qint64 day) -> QCoro::Task<void> {
-      if (!plans) co_return;
-      auto shown = experience_dialog::showAddPlanRemarkDialog(h->editor, *plans, day);
+      auto shown = experience_dialog::showAddPlanRemarkDialog(h->editor, plans, day);
       co_await std::move(shown);
     }(h, m_plans, day));
   } else if (label == qtTrId("排序")) {
@@ -208,9 +207,8 @@ void ChoosePlanCalendarLogic::openNote(const QString& planUid) {
     if (h->editor.showSnack) h->editor.showSnack(qtTrId("没找到备注，请从重启APP后重试"));
     return;
   }
-  runDetached([](my_ffloat::Host h, QPointer<PlanController> plans, PlanInfo* note) -> QCoro::Task<void> {
-    if (!plans) co_return;
-    auto shown = experience_dialog::showUpdatePlanRemarkDialog(h->editor, *plans, *note);
+  runDetached([](my_ffloat::Host h, QPointer<PlanController> plans, PlanInfo note) -> QCoro::Task<void> {
+    auto shown = experience_dialog::showUpdatePlanRemarkDialog(h->editor, plans, std::move(note));
     co_await std::move(shown);
-  }(h, m_plans, found));
+  }(h, m_plans, *found));
 }

@@ -9,7 +9,7 @@ namespace plan_tab_routes {
 
 void openRecipe(Navigator* navigator, const QString& recipeId) {
   if (!navigator || recipeId.isEmpty()) return;
-  navigator->openPage(AppPage::modulePage(u"pager/details/DetailsPage.qml"_s), {{u"id"_s, recipeId}});
+  navigator->openPage(AppPage::recipeDetailsPage(), AppPage::recipeDetailsArguments(recipeId));
 }
 
 void openComingSoon(Navigator* navigator, const QString& routeName, const QVariantMap& arguments) {

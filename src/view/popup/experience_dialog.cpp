@@ -37,15 +37,16 @@ QCoro::Task<std::optional<ExperienceInfo>> showUpdateExperienceDialog(Services s
   co_return changed;
 }
 
-QCoro::Task<void> showAddPlanRemarkDialog(Services services, PlanController& plans, qint64 day) {
+QCoro::Task<void> showAddPlanRemarkDialog(Services services, QPointer<PlanController> plans, qint64 day) {
   auto opened = services.openEditor({qtTrId("添加备注"), {}, qtTrId("添加"), {}, false});
   const std::optional<GraphicInfo> result = co_await std::move(opened);
-  if (!result) co_return;
-  plans.addNote(day, result->text, result->imageList);
+  if (!result || !plans) co_return;
+  plans->addNote(day, result->text, result->imageList);
 }
 
-QCoro::Task<void> showUpdatePlanRemarkDialog(Services services, PlanController& plans, PlanInfo& plan) {
-  const std::optional<PlanInfo> stored = plans.getPlan(plan.uid);
+QCoro::Task<void> showUpdatePlanRemarkDialog(Services services, QPointer<PlanController> plans, PlanInfo plan) {
+  if (!plans) co_return;
+  const std::optional<PlanInfo> stored = plans->getPlan(plan.uid);
   if (!stored) {
     if (services.showSnack) services.showSnack(qtTrId("没找到备注，请从重启APP后重试"));
     co_return;
@@ -54,13 +55,13 @@ QCoro::Task<void> showUpdatePlanRemarkDialog(Services services, PlanController& 
   GraphicInfo info{plan.note.value_or(QString()), plan.image.value_or(QStringList())};
   auto opened = services.openEditor({qtTrId("更新备注"), {}, qtTrId("更新"), info, true});
   const std::optional<GraphicInfo> result = co_await std::move(opened);
-  if (!result) co_return;
+  if (!result || !plans) co_return;
   switch (remarkOutcome(plan, *result)) {
-  case RemarkOutcome::remove: plans.delPlan(plan); break;
+  case RemarkOutcome::remove: plans->delPlan(plan); break;
   case RemarkOutcome::nothing: break;
   case RemarkOutcome::update:
     applyRemark(plan, *result);
-    plans.updatePlan(plan);
+    plans->updatePlan(plan);
     break;
   }
 }

@@ -5,6 +5,7 @@
 #include "data/info/plan_info.h"
 
 #include <QCoro/QCoroTask>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -43,8 +44,10 @@ QCoro::Task<std::optional<ExperienceInfo>> showNewExperienceDialog(Services serv
 // The changed record, stored and followed by a sync; none when unchanged, left by back, or gone.
 QCoro::Task<std::optional<ExperienceInfo>> showUpdateExperienceDialog(Services services, RecipeController& recipes,
                                                                       ExperienceInfo record);
-QCoro::Task<void> showAddPlanRemarkDialog(Services services, PlanController& plans, qint64 day);
+// The plan holder may go (a sign-out) while the editor is open: it is checked after it.
+QCoro::Task<void> showAddPlanRemarkDialog(Services services, QPointer<PlanController> plans, qint64 day);
 // Deletes the remark when emptied of text and pictures, stores it when changed.
-QCoro::Task<void> showUpdatePlanRemarkDialog(Services services, PlanController& plans, PlanInfo& plan);
+// Works on a copy of the entry: the holder's map may be rebuilt (a sync) while the editor is open.
+QCoro::Task<void> showUpdatePlanRemarkDialog(Services services, QPointer<PlanController> plans, PlanInfo plan);
 
 }  // namespace experience_dialog
