@@ -36,6 +36,7 @@ class Session : public QObject {
   Q_PROPERTY(MarkPlanPageLogic* markPlan READ markPlan NOTIFY changed)
   Q_PROPERTY(ChoosePlanCalendarLogic* planCalendar READ planCalendar NOTIFY changed)
   Q_PROPERTY(SearchDrawController* searchDraw READ searchDraw NOTIFY changed)
+  Q_PROPERTY(SearchSelectInventoryLogic* selectInventory READ selectInventory NOTIFY changed)
   // The add-to-plan pop-up for the shared menus.
   Q_PROPERTY(PlanPopPort* planPop READ planPop NOTIFY changed)
 public:
@@ -56,6 +57,7 @@ public:
   [[nodiscard]] MarkPlanPageLogic* markPlan();
   [[nodiscard]] ChoosePlanCalendarLogic* planCalendar();
   [[nodiscard]] SearchDrawController* searchDraw();
+  [[nodiscard]] SearchSelectInventoryLogic* selectInventory();
   [[nodiscard]] PlanPopPort* planPop();
 
 Q_SIGNALS:
@@ -81,6 +83,7 @@ private:
   QPointer<MarkPlanPageLogic> m_markPlan;
   QPointer<ChoosePlanCalendarLogic> m_planCalendar;
   QPointer<SearchDrawController> m_searchDraw;
+  QPointer<SearchSelectInventoryLogic> m_selectInventory;
   QPointer<PlanPopPort> m_planPop;
   QPointer<AddPlanPopupLogic> m_addInput;
 };
