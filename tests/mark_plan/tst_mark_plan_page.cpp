@@ -159,7 +159,8 @@ private Q_SLOTS:
     QFETCH(int, width);
     QFETCH(QString, chips);
     QString uid;
-    Tab t(3, width, true, [&uid](CardWorld& w) {
+    // Enough recipes for the chip's list to scroll.
+    Tab t(200, width, true, [&uid](CardWorld& w) {
       InventoryInfo item = InventoryInfo::create(u"1"_s);
       item.name = u"菜谱1"_s;
       item.weight = 1;
@@ -175,7 +176,7 @@ private Q_SLOTS:
     QTRY_VERIFY(t.shown(chips));
     QCOMPARE(inventory->chipList().size(), 2);
     QVERIFY(!inventory->chipList().at(1).inUse);
-    QCOMPARE(t.logic->picker()->rows().size(), 1);
+    QCOMPARE(t.logic->picker()->rows().size(), 111);  // 菜谱1, 菜谱10.., 菜谱100..
     t.logic->onRecipeTap(0);
     t.logic->chooseMealTime(u"晚"_s);
     t.harness->settle();
@@ -185,6 +186,8 @@ private Q_SLOTS:
     t.page->property("searchDraw").value<SearchDrawController*>()->tagInventoryOnClick(inventory->chipList().at(1).chipId);
     t.harness->settle();
     QTRY_VERIFY(t.shown(u"alreadyPlanned"_s));
+    // In view, above the chip's title, not scrolled away by its growing in.
+    QTRY_VERIFY(t.find(u"alreadyPlanned"_s)->mapToScene(QPointF()).y() >= 0);
     SL_VERIFY_NO_QML_PROBLEMS(*t.harness);
   }
 

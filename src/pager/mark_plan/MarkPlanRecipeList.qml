@@ -92,6 +92,8 @@ Item {
         }
         header: Column {
             width: grid.width
+            // A list shown from its start keeps its whole header in view when the header grows.
+            onHeightChanged: if (grid.contentY <= 0) Qt.callLater(grid.positionViewAtBeginning)
             // The plans already made with the chosen pantry food (a pick's item chip only).
             Column {
                 id: usedPlans

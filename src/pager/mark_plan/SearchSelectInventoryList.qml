@@ -50,7 +50,7 @@ Item {
             text: "✓"
             font.pixelSize: 11
             font.bold: true
-            color: Theme.colors.primary
+            color: chip.isSelect ? Theme.colors.onPrimary : Theme.colors.primary
         }
     }
 
@@ -92,7 +92,8 @@ Item {
             required property string label
             required property bool isAll
             width: listView.width - 40
-            maxWidth: width - 16
+            // Room for the count beside the name.
+            maxWidth: width - (count > 0 ? 44 : 16)
             name: isAll ? qsTrId("全部") : label
         }
     }
