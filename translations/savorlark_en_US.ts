@@ -333,5 +333,23 @@
     <message id="取消全选"><source>取消全选</source><translation>Deselect all</translation></message>
     <message id="保存"><source>保存</source><translation>Save</translation></message>
     <message id="分享"><source>分享</source><translation>Share</translation></message>
+    <!-- plan conditions and generated plans -->
+    <message id="未选用餐时间"><source>未选用餐时间</source><translation>No meal time chosen</translation></message>
+    <message id="未选匹配规则"><source>未选匹配规则</source><translation>No matching rule chosen</translation></message>
+    <message id="菜谱数量不足，至少需要%s个菜谱"><source>菜谱数量不足，至少需要%s个菜谱</source><translation>Not enough recipes: at least %s needed</translation></message>
+    <message id="生成日期为空"><source>生成日期为空</source><translation>No days chosen</translation></message>
+    <message id="请先勾选最少一条自动化条件"><source>请先勾选最少一条自动化条件</source><translation>Tick at least one automation rule first</translation></message>
+    <message id="需要先解决错误"><source>需要先解决错误</source><translation>Fix the problems first</translation></message>
+    <message id="生成数据错误"><source>生成数据错误</source><translation>Could not generate the plan</translation></message>
+    <message id="保存失败,请稍后再试"><source>保存失败,请稍后再试</source><translation>Saving failed, please try again later</translation></message>
+    <message id="年"><source>年</source><translation> </translation></message>
+    <message id="点击添加"><source>点击添加</source><translation>Tap to add</translation></message>
+    <message id="生成计划"><source>生成计划</source><translation>Generate plan</translation></message>
+    <message id="抱歉，发生了未知异常，可以重新尝试。如还是失败，请联系客服。"><source>抱歉，发生了未知异常，可以重新尝试。如还是失败，请联系客服。</source><translation>Sorry, something went wrong. Please try again; if it still fails, contact support.</translation></message>
+    <message id="需要生成的日期"><source>需要生成的日期</source><translation>Days to generate</translation></message>
+    <message id="点击选择时间"><source>点击选择时间</source><translation>Tap to choose days</translation></message>
+    <message id="自动化条件"><source>自动化条件</source><translation>Automation rules</translation></message>
+    <message id="添加自动化条件"><source>添加自动化条件</source><translation>Add automation rule</translation></message>
+    <message id="添加一条"><source>添加一条</source><translation>Add one more</translation></message>
 </context>
 </TS>

@@ -131,6 +131,22 @@ void PlanConditionLogic::toggleDate(QDate day) {
 
 bool PlanConditionLogic::isDateSelected(QDate day) const { return m_dates.contains(day); }
 
+QVariantList PlanConditionLogic::monthCells(int page) const {
+  const QDate month = plan_condition::monthOfPage(std::max(0, page));
+  QVariantList out;
+  for (const QDate d : plan_condition::monthGrid(month))
+    out << QVariantMap{{u"julian"_s, d.toJulianDay()},
+                       {u"day"_s, d.day()},
+                       {u"inMonth"_s, d.month() == month.month()},
+                       {u"isToday"_s, d == m_today}};
+  return out;
+}
+
+QString PlanConditionLogic::monthTitle(int page) const {
+  const QDate month = plan_condition::monthOfPage(std::max(0, page));
+  return QString::number(month.year()) + qtTrId("年") + QString::number(month.month()) + qtTrId("月");
+}
+
 PlanConditionInfo* PlanConditionLogic::find(const QString& uid) {
   if (!m_conditions) return nullptr;
   for (auto& r : m_conditions->planConditionInfoList())
@@ -303,5 +319,5 @@ QCoro::Task<void> PlanConditionLogic::generate() {
   }
   if (m_navigator)
     m_navigator->openPage(AppPage::modulePage(u"pager/plan_condition/PlanConditionToPlanPage.qml"_s),
-                          {{u"state"_s, QVariant::fromValue<QObject*>(state)}});
+                          {{u"generation"_s, QVariant::fromValue<QObject*>(state)}});
 }

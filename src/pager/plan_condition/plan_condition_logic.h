@@ -92,14 +92,24 @@ public:
 
   // Back to the three default days; every rule's problems again.
   Q_INVOKABLE void onInit();
-  Q_INVOKABLE void toggleDate(QDate day);
-  Q_INVOKABLE bool isDateSelected(QDate day) const;
+  void toggleDate(QDate day);
+  [[nodiscard]] bool isDateSelected(QDate day) const;
+  // The calendar's side, by Julian day number so no time zone comes between.
+  Q_INVOKABLE void toggleDay(qint64 julianDay) { toggleDate(QDate::fromJulianDay(julianDay)); }
+  Q_INVOKABLE bool isDaySelected(qint64 julianDay) const { return isDateSelected(QDate::fromJulianDay(julianDay)); }
+  // One month page: {julian, day, inMonth, isToday} per cell.
+  Q_INVOKABLE QVariantList monthCells(int page) const;
+  Q_INVOKABLE QString monthTitle(int page) const;
+  Q_INVOKABLE int todayPage() const { return plan_condition::pageOfMonth(m_today); }
   Q_INVOKABLE void changeIsOpen(const QString& uid, bool open);
   // "编辑"/"完成": switches edit mode and stores new order keys when the order needs them.
   Q_INVOKABLE void toggleEdit();
   Q_INVOKABLE void removeCondition(const QString& uid);
   // A drag over another row: the dragged rule takes that row's place (stored by toggleEdit).
   Q_INVOKABLE void moveCondition(const QString& draggedUid, const QString& overUid);
+  Q_INVOKABLE QString uidAt(int row) const {
+    return m_conditions ? m_conditions->planConditionInfoList().value(row).uid : QString();
+  }
   Q_INVOKABLE void addConditionOnClick();
   Q_INVOKABLE void openCondition(const QString& uid);
   Q_INVOKABLE void showDateSheet();
