@@ -1,4 +1,5 @@
 #include "controller/plan_condition_to_plan_state.h"
+#include "fake_plan_condition_source.h"
 #include "holder_fixture.h"
 #include "plan_fill_literal.h"
 #include "run_task.h"
@@ -116,21 +117,6 @@ struct GeneratorWorld {
         std::make_unique<HolderPlanConditionSource>(&f.h->planConditions), keys, seed);
     runTask(state->load());
     return state;
-  }
-};
-
-// A source that fails on the rule with that uid and counts what it is asked.
-class FailingSource : public IPlanConditionSource {
-public:
-  QList<PlanConditionInfo> rules;
-  QString failOn;
-  QStringList asked;
-  QList<PlanConditionInfo> openPlanConditionInfoList() override { return rules; }
-  QList<MealTimeAllConditionInfo> getSortPlanConditionToPlanList() override { return {{u"L"_s, rules}}; }
-  QCoro::Task<QList<RecipeInfo>> queryMatchConditionListRecipe(PlanConditionInfo rule) override {
-    asked << rule.uid;
-    if (rule.uid == failOn) throw std::runtime_error("query failed");
-    co_return recipes(u"ab"_s);
   }
 };
 
@@ -298,15 +284,17 @@ void TestPlanGenerator::nestedCycleEnds() {
 }
 
 void TestPlanGenerator::failingQueryFailsLoad() {
-  auto source = std::make_unique<FailingSource>();
-  FailingSource* fake = source.get();
+  auto source = std::make_unique<FakePlanConditionSource>();
+  FakePlanConditionSource* fake = source.get();
   for (const QString& uid : {u"one"_s, u"two"_s, u"three"_s}) {
     PlanConditionInfo r;
     r.uid = uid;
     r.isOpen = 1;
     r.mealTimeName = u"L"_s;
     fake->rules << r;
+    fake->matches.insert(uid, recipes(u"ab"_s));
   }
+  fake->groups = {{u"L"_s, fake->rules}};
   fake->failOn = u"two"_s;
   PlanConditionToPlanState state(std::move(source), {kDay}, 1);
   QVERIFY_THROWS_EXCEPTION(std::runtime_error, runTask(state.load()));

@@ -10,8 +10,8 @@ Item {
     objectName: "multiDateCalendar"
     required property PlanConditionLogic logic
     // Page 0 is January 2020; it opens on this month.
-    property int page: logic.todayPage()
-    readonly property var cells: logic.monthCells(page)
+    property int page: logic ? logic.todayPage() : 0
+    readonly property var cells: logic ? logic.monthCells(page) : []
     readonly property int rows: Math.ceil(cells.length / 7)
     function previous() { if (page > 0) page-- }
     function next() { page++ }
@@ -36,7 +36,7 @@ Item {
                 objectName: "calendarTitle"
                 Layout.fillWidth: true
                 horizontalAlignment: Text.AlignHCenter
-                text: calendar.logic.monthTitle(calendar.page)
+                text: calendar.logic ? calendar.logic.monthTitle(calendar.page) : ""
                 textFormat: Text.PlainText
                 color: Theme.colors.onSurface
                 font.pixelSize: Theme.text.titleLarge
@@ -76,7 +76,7 @@ Item {
                     id: cellItem
                     required property var modelData
                     // Following the chosen days: the chips' list changes with them.
-                    readonly property bool selected: calendar.logic.dateChips.length >= 0 && calendar.logic.isDaySelected(modelData.julian)
+                    readonly property bool selected: calendar.logic !== null && calendar.logic.dateChips.length >= 0 && calendar.logic.isDaySelected(modelData.julian)
                     width: grid.width / 7
                     height: grid.cell
                     Rectangle {

@@ -27,12 +27,25 @@ Page {
             objectName: "addToPlanButton"
             highlighted: true
             enabled: !logic.writing
-            icon.source: ImageInfos.svg("assets/add_plan.svg", 24, 24, Theme.colors.onPrimary).source
-            icon.color: "transparent"
-            icon.width: 24
-            icon.height: 24
             text: qsTrId("加入计划")
             onClicked: logic.doneOnClick()
+            contentItem: Row {
+                spacing: 6
+                Image {
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: 24
+                    height: 24
+                    sourceSize: Qt.size(24, 24)
+                    source: ImageInfos.svg("assets/add_plan.svg", 24, 24, Theme.colors.onPrimary).source
+                }
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: qsTrId("加入计划")
+                    textFormat: Text.PlainText
+                    color: Theme.colors.onPrimary
+                    font.pixelSize: Theme.text.labelLarge
+                }
+            }
         }
     }
 

@@ -264,10 +264,11 @@ void PlanConditionLogic::openCondition(const QString& uid) { openEditor(uid); }
 void PlanConditionLogic::showDateSheet() {
   if (!m_kit) return;
   m_kit->showCupBottomSheet(AppPage::modulePage(u"pager/plan_condition/PlanConditionDateSheet.qml"_s),
-                            {{u"logic"_s, QVariant::fromValue(this)}});
+                            {{u"logic"_s, QVariant::fromValue<QObject*>(this)}});
 }
 
 void PlanConditionLogic::snack(const QString& text, double seconds, bool error) {
+  m_lastMessage = text;
   if (!m_kit) return;
   QVariantMap options;
   if (error) options.insert(u"snackBarColor"_s, 0);
@@ -299,8 +300,9 @@ QCoro::Task<void> PlanConditionLogic::generate() {
   QPointer<LoadingDialogHandle> handle = m_kit ? m_kit->newLoadingHandle() : nullptr;
   if (m_kit) runDetached(m_kit->showLoadDialogTask(handle, true));
   if (m_state) m_state->deleteLater();
-  auto* state = new PlanConditionToPlanState(std::make_unique<HolderPlanConditionSource>(m_conditions), addTimesUtc(),
-                                             m_seed, this);
+  std::unique_ptr<IPlanConditionSource> source =
+      m_sourceFactory ? m_sourceFactory() : std::make_unique<HolderPlanConditionSource>(m_conditions);
+  auto* state = new PlanConditionToPlanState(std::move(source), addTimesUtc(), m_seed, this);
   m_state = state;
   bool failed = false;
   try {

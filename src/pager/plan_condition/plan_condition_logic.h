@@ -78,6 +78,12 @@ public:
   // Tests fix today and the generator's seed.
   void setToday(QDate today);
   void setSeed(std::optional<quint32> seed) { m_seed = seed; }
+  // Tests put another source under the generation (one that fails, say).
+  using SourceFactory = std::function<std::unique_ptr<IPlanConditionSource>()>;
+  void setSourceFactory(SourceFactory factory) { m_sourceFactory = std::move(factory); }
+  // The last snack-bar text this page showed.
+  [[nodiscard]] const QString& lastMessage() const { return m_lastMessage; }
+  [[nodiscard]] bool isGenerating() const { return m_generating; }
 
   [[nodiscard]] const QList<QDate>& selectedDates() const { return m_dates; }
   [[nodiscard]] QVariantList selectedDatesForQml() const;
@@ -140,6 +146,8 @@ private:
   bool m_isEdit = false;
   bool m_generating = false;
   std::optional<quint32> m_seed;
+  SourceFactory m_sourceFactory;
+  QString m_lastMessage;
   // Problems by rule uid; not stored anywhere.
   QHash<QString, QString> m_errors;
   ConditionRowModel m_rows;

@@ -128,7 +128,8 @@ QCoro::Task<void> PlanConditionToPlanLogic::done() {
   Q_EMIT writingChanged();
   if (failed) {
     rebuild();
-    if (m_kit) m_kit->showSnackBar(qtTrId("保存失败,请稍后再试"), {{u"snackBarColor"_s, 0}});
+    m_lastMessage = qtTrId("保存失败,请稍后再试");
+    if (m_kit) m_kit->showSnackBar(m_lastMessage, {{u"snackBarColor"_s, 0}});
     co_return;
   }
   // This page (and this logic with it) and the conditions page under it go; the plan list

@@ -62,6 +62,7 @@ public:
 
   [[nodiscard]] ProposalRowModel* rows() { return &m_rows; }
   [[nodiscard]] bool writing() const { return m_writing; }
+  [[nodiscard]] const QString& lastMessage() const { return m_lastMessage; }
 
   Q_INVOKABLE void removeRecipe(int day, int meal, int slot, int position);
   Q_INVOKABLE void addOneRecipe(int day, int meal, int slot);
@@ -85,4 +86,5 @@ private:
   ProposalRowModel m_rows;
   qint64 m_todayKey = 0;
   bool m_writing = false;
+  QString m_lastMessage;
 };
