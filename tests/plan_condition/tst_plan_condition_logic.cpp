@@ -322,6 +322,12 @@ private Q_SLOTS:
     QCOMPARE(entriesOf(world, 20000 * kDay).join(u','), expected[0]);
     QCOMPARE(entriesOf(world, 20001 * kDay).join(u','), expected[1]);
     QCOMPARE(refreshes, 1);
+    // Written within one millisecond (the clock stands still here), the entries still carry
+    // increasing order keys, so a reload keeps their order.
+    QList<double> keys;
+    for (const PlanInfo& e : world.h->plans.getPlanList(20000 * kDay))
+      for (const PlanInfo& r : e.recipeList.value_or(QList<PlanInfo>())) keys << r.index->toDouble();
+    for (qsizetype i = 1; i < keys.size(); ++i) QVERIFY2(keys[i - 1] < keys[i], "order keys do not increase");
     QCOMPARE(stack.pushed.size(), 1);
     QCOMPARE(stack.pushed[0].first, AppPage::comingSoonPage());
     QCOMPARE(stack.pushed[0].second.value(u"routeName"_s).toString(), u"/plan_list"_s);
