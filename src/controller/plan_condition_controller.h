@@ -34,6 +34,8 @@ public:
   static QVariantMap toRow(const PlanConditionInfo& rule);
 
   [[nodiscard]] PagerState pagerState() const { return m_pagerState; }
+  // The session's settings, for the pages over this holder.
+  [[nodiscard]] IHolderSettings& settings() const { return m_ctx.settings; }
   [[nodiscard]] QList<PlanConditionInfo>& planConditionInfoList() { return m_list; }
   RowListModel* conditionModel() { return &m_model; }
   Q_INVOKABLE void refreshList();

@@ -248,13 +248,18 @@ void PlanConditionLogic::moveCondition(const QString& draggedUid, const QString&
   m_conditions->refreshList();
 }
 
-void PlanConditionLogic::openEditor(const QString& uid) {
-  if (!m_navigator) return;
-  // The condition editor is not part of the program yet.
-  QVariantMap arguments;
-  if (!uid.isEmpty()) arguments.insert(u"uid"_s, uid);
-  m_navigator->openPage(AppPage::comingSoonPage(),
-                        {{u"routeName"_s, u"/create_condition"_s}, {u"routeArguments"_s, arguments}});
+void PlanConditionLogic::openEditor(const QString& uid) { runDetached(editAndRecheck(uid)); }
+
+QCoro::Task<void> PlanConditionLogic::editAndRecheck(QString uid) {
+  if (!m_navigator) co_return;
+  QPointer<PlanConditionLogic> self(this);
+  QVariantMap properties;
+  if (!uid.isEmpty()) properties.insert(u"conditionUid"_s, uid);
+  auto shown = m_navigator->push(AppPage::modulePage(u"pager/plan_condition/CreateConditionPage.qml"_s), properties);
+  co_await std::move(shown);
+  if (!self || !m_conditions) co_return;
+  m_conditions->refreshList();
+  updateErrorState(uid);
 }
 
 void PlanConditionLogic::addConditionOnClick() { openEditor({}); }

@@ -136,6 +136,8 @@ private:
   void rebuildRows();
   PlanConditionInfo* find(const QString& uid);
   void openEditor(const QString& uid);
+  // The editor for a rule (a new one for an empty uid); its problems again once it closes.
+  QCoro::Task<void> editAndRecheck(QString uid);
   void snack(const QString& text, double seconds = -1, bool error = true);
 
   QPointer<PlanConditionController> m_conditions;
