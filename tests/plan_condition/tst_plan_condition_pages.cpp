@@ -4,6 +4,7 @@
 #include "qml_page_harness.h"
 #include "run_task.h"
 
+#include "pager/plan_condition/create_condition_logic.h"
 #include "pager/plan_condition/plan_condition_logic.h"
 #include "pager/plan_condition/plan_condition_to_plan_logic.h"
 
@@ -157,6 +158,58 @@ private Q_SLOTS:
     s.click(s.find(u"addOneButton"_s));
     QTRY_COMPARE(visibleCount(s.item, u"proposalPick"_s), 6);
     SL_VERIFY_NO_QML_PROBLEMS(*s.harness);
+  }
+
+  void editorPages_data() { widths_data(); }
+  void editorPages() {
+    QFETCH(int, width);
+    Shown s;
+    s.world->h->mealTimes.addDefMealTime();
+    const auto rule = addRule(*s.world, u"中"_s, 2, {u"番茄炒蛋"_s, u"土豆丝"_s, u"红烧肉"_s}, u"1000000"_s);
+    s.world->h->loadAll();
+    s.harness->provide<SessionParts>(std::make_shared<WorldSession>(*s.world));
+    s.open(u"pager/plan_condition/CreateConditionPage.qml"_s, width, {{u"conditionUid"_s, rule.uid}});
+    QVERIFY2(s.item, qPrintable(s.harness->problems().join(u'\n')));
+    auto* logic = s.page->property("logic").value<CreateConditionLogic*>();
+    QVERIFY(logic);
+    logic->addSearchTerm(1, u"番茄"_s);
+    s.harness->settle();
+    QCOMPARE(visibleCount(s.item, u"termChip"_s), 2);
+    QCOMPARE(visibleCount(s.item, u"previewRecipe"_s), 3);
+    QVERIFY(s.find(u"addTermChip"_s)->isVisible());
+    QVERIFY(!s.find(u"matchModeButton"_s)->isVisible());
+    s.shot(u"editor-"_s + QString::number(width));
+    SL_VERIFY_NO_QML_PROBLEMS(*s.harness);
+
+    // The term pages over the same editor.
+    Shown search;
+    search.harness->provide<SessionParts>(std::make_shared<WorldSession>(*s.world));
+    search.open(u"pager/plan_condition/SearchTypeConditionTagPage.qml"_s, width,
+                {{u"editor"_s, QVariant::fromValue<QObject*>(logic)}, {u"termIndex"_s, 1}, {u"initialType"_s, 1},
+                 {u"initialText"_s, u"土豆"_s}});
+    QVERIFY2(search.item, qPrintable(search.harness->problems().join(u'\n')));
+    QCOMPARE(visibleCount(search.item, u"previewRecipe"_s), 1);
+    search.shot(u"search-rule-"_s + QString::number(width));
+    SL_VERIFY_NO_QML_PROBLEMS(*search.harness);
+    // Leaving the page hands the changed rule back.
+    search.page.reset();
+    search.harness->settle();
+    QCOMPARE(s.world->db->planConditionDao().queryBean(rule.uid)->expression.at(1).s, u"03土豆"_s);
+
+    Shown order;
+    order.open(u"pager/plan_condition/EditConditionTagPager.qml"_s, width, {{u"editor"_s, QVariant::fromValue<QObject*>(logic)}});
+    QVERIFY2(order.item, qPrintable(order.harness->problems().join(u'\n')));
+    QCOMPARE(visibleCount(order.item, u"termOrderRow"_s), 2);
+    order.shot(u"term-order-"_s + QString::number(width));
+    SL_VERIFY_NO_QML_PROBLEMS(*order.harness);
+
+    Shown list;
+    list.harness->provide<SessionParts>(std::make_shared<WorldSession>(*s.world));
+    list.open(u"pager/plan_condition/ConditionRecipeListPage.qml"_s, width,
+              {{u"kind"_s, 0}, {u"value"_s, rule.expression.first().s}, {u"termTitle"_s, u"tag"_s}});
+    QVERIFY2(list.item, qPrintable(list.harness->problems().join(u'\n')));
+    QCOMPARE(visibleCount(list.item, u"previewRecipe"_s), 3);
+    SL_VERIFY_NO_QML_PROBLEMS(*list.harness);
   }
 };
 

@@ -8,7 +8,7 @@ Page {
     objectName: "conditionRecipeListPage"
     property int kind: 0
     property string value: ""
-    property string title: ""
+    property string termTitle: ""
     property alias logic: logic
     background: Rectangle { color: Theme.colors.surface }
 
@@ -20,7 +20,7 @@ Page {
     }
 
     header: MyAppBar {
-        title: page.title
+        title: page.termTitle
         onBack: Navigator.back()
     }
 

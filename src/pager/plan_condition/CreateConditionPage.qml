@@ -114,7 +114,7 @@ Page {
                     Navigator.openPage(Qt.resolvedUrl("SearchTypeConditionTagPage.qml"),
                                        { editor: logic, termIndex: t.index, initialType: ConditionTermRecipesLogic.searchTypeOf(t.code), initialText: t.text })
                 else
-                    Navigator.openPage(Qt.resolvedUrl("ConditionRecipeListPage.qml"), { kind: t.kind, value: t.value, title: t.text })
+                    Navigator.openPage(Qt.resolvedUrl("ConditionRecipeListPage.qml"), { kind: t.kind, value: t.value, termTitle: t.text })
             }
         }
         MenuItem {
@@ -192,9 +192,12 @@ Page {
                     ToolButton {
                         objectName: "matchModeButton"
                         visible: logic.showMatchMode
-                        icon.source: ImageInfos.svg(logic.combineType !== 0 ? "assets/condition_and.svg" : "assets/condition_or.svg", 24, 24, Theme.colors.onSurface).source
-                        icon.color: "transparent"
                         onClicked: page.chooseCombine()
+                        contentItem: Image {
+                            sourceSize: Qt.size(24, 24)
+                            fillMode: Image.Pad
+                            source: ImageInfos.svg(logic.combineType !== 0 ? "assets/condition_and.svg" : "assets/condition_or.svg", 24, 24, Theme.colors.onSurface).source
+                        }
                     }
                 }
                 Flow {
