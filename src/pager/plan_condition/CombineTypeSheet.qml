@@ -29,7 +29,7 @@ Column {
             width: sheet.width
             function choose() {
                 sheet.logic.setCombine(modelData.value)
-                DialogKit.closeBottomSheet()
+                DialogKit.back()
             }
             onClicked: choose()
             contentItem: RowLayout {

@@ -73,24 +73,22 @@ Page {
     function addTerm() {
         const rows = [
             { text: qsTrId("分类"), onTap: function() {
-                DialogKit.closeBottomSheet()
                 page.pick("tag", DialogKit.showSelectTagBottomSheet(logic.tagChoices()))
             } },
             { text: qsTrId("搜索"), onTap: function() {
-                DialogKit.closeBottomSheet()
                 Navigator.openPage(Qt.resolvedUrl("SearchTypeConditionTagPage.qml"), { editor: logic })
             } }
         ]
         if (logic.advanced)
             rows.push({ text: qsTrId("自动化条件"), onTap: function() {
-                DialogKit.closeBottomSheet()
                 const choices = logic.conditionChoices()
                 if (choices.length === 0)
                     DialogKit.showSnackBar(qsTrId("没有其他自动化条件"))
                 else
                     page.pick("condition", DialogKit.showSelectWrapBottomSheet(choices))
             } })
-        DialogKit.showCupBottomSheetList(rows, { text: qsTrId("取消"), onTap: function() { DialogKit.closeBottomSheet() } })
+        // Each row closes the sheet before its action runs.
+        DialogKit.showMyBottomSheetList(rows, "", "")
     }
     function openTermMenu(term, chip) {
         termMenu.term = term

@@ -24,7 +24,7 @@ Item {
             Layout.fillWidth: true
             highlighted: true
             text: qsTrId("完成")
-            onClicked: DialogKit.closeBottomSheet()
+            onClicked: DialogKit.back()
         }
     }
 }

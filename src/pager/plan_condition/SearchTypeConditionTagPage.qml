@@ -37,9 +37,10 @@ Page {
         const labels = [qsTrId("全部"), qsTrId("名称"), qsTrId("食材")]
         for (let i = 0; i < 3; ++i) {
             const type = i
-            rows.push({ text: labels[i], onTap: function() { DialogKit.closeBottomSheet(); logic.searchType = type } })
+            rows.push({ text: labels[i], onTap: function() { logic.searchType = type } })
         }
-        DialogKit.showCupBottomSheetList(rows, { text: qsTrId("取消"), onTap: function() { DialogKit.closeBottomSheet() } })
+        // Each row closes the sheet before its action runs.
+        DialogKit.showMyBottomSheetList(rows, "", "")
     }
     function editText() {
         DialogKit.showTextFieldCheckboxDialog(qsTrId("搜索内容"), function(text) {
