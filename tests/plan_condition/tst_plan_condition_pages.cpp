@@ -37,6 +37,10 @@ struct Shown {
   }
   [[nodiscard]] QQuickItem* find(const QString& name) const { return QmlPageHarness::findItem(item, name); }
   void click(QQuickItem* target) {
+    // A frame first: layouts that changed with the last click are placed when it is drawn.
+    item->window()->requestUpdate();
+    QTest::qWait(40);
+    harness->settle();
     QTest::mouseClick(item->window(), Qt::LeftButton, {},
                       target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint());
     harness->settle();

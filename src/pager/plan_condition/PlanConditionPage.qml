@@ -23,12 +23,20 @@ Page {
     header: MyAppBar {
         title: ""
         onBack: Navigator.back()
-        trailing: Button {
-            objectName: "generateButton"
-            highlighted: true
-            enabled: logic.canGenerate
-            text: "☑ " + qsTrId("生成计划")
-            onClicked: logic.nextToOnClick()
+        // Kept off the window's edge.
+        trailing: Item {
+            implicitWidth: trailingButton.implicitWidth + 12
+            implicitHeight: trailingButton.implicitHeight
+            width: implicitWidth
+            height: implicitHeight
+            Button {
+                id: trailingButton
+                objectName: "generateButton"
+                highlighted: true
+                enabled: logic.canGenerate
+                text: "☑ " + qsTrId("生成计划")
+                onClicked: logic.nextToOnClick()
+            }
         }
     }
 

@@ -23,27 +23,35 @@ Page {
     header: MyAppBar {
         title: ""
         onBack: Navigator.back()
-        trailing: Button {
-            objectName: "addToPlanButton"
-            highlighted: true
-            enabled: !logic.writing
-            text: qsTrId("加入计划")
-            onClicked: logic.doneOnClick()
-            contentItem: Row {
-                spacing: 6
-                Image {
-                    anchors.verticalCenter: parent.verticalCenter
-                    width: 24
-                    height: 24
-                    sourceSize: Qt.size(24, 24)
-                    source: ImageInfos.svg("assets/add_plan.svg", 24, 24, Theme.colors.onPrimary).source
-                }
-                Text {
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: qsTrId("加入计划")
-                    textFormat: Text.PlainText
-                    color: Theme.colors.onPrimary
-                    font.pixelSize: Theme.text.labelLarge
+        // Kept off the window's edge.
+        trailing: Item {
+            implicitWidth: trailingButton.implicitWidth + 12
+            implicitHeight: trailingButton.implicitHeight
+            width: implicitWidth
+            height: implicitHeight
+            Button {
+                id: trailingButton
+                objectName: "addToPlanButton"
+                highlighted: true
+                enabled: !logic.writing
+                text: qsTrId("加入计划")
+                onClicked: logic.doneOnClick()
+                contentItem: Row {
+                    spacing: 6
+                    Image {
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: 24
+                        height: 24
+                        sourceSize: Qt.size(24, 24)
+                        source: ImageInfos.svg("assets/add_plan.svg", 24, 24, Theme.colors.onPrimary).source
+                    }
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: qsTrId("加入计划")
+                        textFormat: Text.PlainText
+                        color: Theme.colors.onPrimary
+                        font.pixelSize: Theme.text.labelLarge
+                    }
                 }
             }
         }
