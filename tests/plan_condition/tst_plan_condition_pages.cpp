@@ -215,6 +215,24 @@ private Q_SLOTS:
     QCOMPARE(visibleCount(list.item, u"previewRecipe"_s), 3);
     SL_VERIFY_NO_QML_PROBLEMS(*list.harness);
   }
+
+  // "匹配方式": a row sets how the terms combine.
+  void combineSheet() {
+    Shown s;
+    const auto rule = addRule(*s.world, u"中"_s, 1, {u"a"_s}, u"1000000"_s);
+    s.world->h->loadAll();
+    CreateConditionLogic logic;
+    logic.setPlanConditions(&s.world->h->planConditions);
+    logic.setConditionUid(rule.uid);
+    logic.start();
+    s.open(u"pager/plan_condition/CombineTypeSheet.qml"_s, 720, {{u"logic"_s, QVariant::fromValue<QObject*>(&logic)}});
+    QVERIFY2(s.item, qPrintable(s.harness->problems().join(u'\n')));
+    s.click(s.find(u"combineRow1"_s));
+    QCOMPARE(logic.combineType(), 1);
+    s.click(s.find(u"combineRow0"_s));
+    QCOMPARE(logic.combineType(), 0);
+    SL_VERIFY_NO_QML_PROBLEMS(*s.harness);
+  }
 };
 
 QTEST_MAIN(TestPlanConditionPages)
