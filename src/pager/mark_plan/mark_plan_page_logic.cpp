@@ -168,6 +168,10 @@ void MarkPlanPageLogic::ensureTagRows() {
   m_tagRows.setRows(m_recipes && !m_waiting ? plan_picker::tagRows(m_recipes->tagRecipeMap(), m_tagColumns, &rowOf)
                                             : QList<PlanTagRow>());
   m_tagRowOf = std::move(rowOf);
+  // Scrolling asks for the tag of a row on every frame: by its place, not by a search.
+  m_tagUidAt.clear();
+  for (auto it = m_tagRowOf.constBegin(); it != m_tagRowOf.constEnd(); ++it)
+    m_tagUidAt.insert(m_tagRows.rows().at(*it).tagIndex, it.key());
 }
 
 int MarkPlanPageLogic::tagCount() const { return m_recipes ? int(m_recipes->tagRecipeMap().size()) : 0; }
@@ -209,10 +213,7 @@ void MarkPlanPageLogic::onContentScroll() {
 
 void MarkPlanPageLogic::onTagRowAtLine(int row) {
   if (m_listType != SearchListType::TAG || row < 0 || row >= m_tagRows.rows().size()) return;
-  const int tagIndex = m_tagRows.rows().at(row).tagIndex;
-  QString uid;
-  for (auto it = m_tagRowOf.constBegin(); it != m_tagRowOf.constEnd(); ++it)
-    if (m_tagRows.rows().at(*it).tagIndex == tagIndex) uid = it.key();
+  const QString uid = m_tagUidAt.value(m_tagRows.rows().at(row).tagIndex);
   if (uid.isEmpty() || uid == m_chosenTag) return;
   m_chosenTag = uid;
   m_titleValue = m_tagRows.rows().at(m_tagRowOf.value(uid)).title;

@@ -231,6 +231,7 @@ private:
   PlanTagRowsModel m_tagRows;
   QHash<QString, int> m_tagRowOf;
   bool m_tagRowsStale = true;
+  QHash<int, QString> m_tagUidAt;
   PlanDrawTagModel m_drawTags;
   int m_drawTagCount = 40;
   // The list waits for the recipes to load.
