@@ -490,6 +490,11 @@ void TestPantryLogic::expiryPickerChips() {
   // A custom shelf life of 45 switched off and on again without a dialog.
   logic.setCustomExp(45);
   QCOMPARE(logic.expChips().last().toMap().value(u"label"_s).toString(), u"45天后"_s);
+  // The wheel stands on the expiration date, its first year being a year back.
+  const QDate due = date_util::today().date().addDays(45);
+  QCOMPARE(logic.pickerDate(), due);
+  QCOMPARE(logic.wheelIndexes(), (QList<int>{due.year() - logic.firstYear(), due.month() - 1, due.day() - 1}));
+  QCOMPARE(logic.firstYear(), date_util::today().date().year() - 1);
   QVERIFY(!logic.tapCustomExp());
   QVERIFY(!item->expDay);
   QCOMPARE(logic.expChips().last().toMap().value(u"label"_s).toString(), u"45天后"_s);

@@ -77,7 +77,7 @@ Page {
                     ToolButton {
                         objectName: "groupRename"
                         onClicked: flows.editGroupDialog(modelData)
-                        contentItem: AppSymbolIcon { symbol: 0xE3C9 }
+                        contentItem: AppSymbolIcon { symbol: 0xF097 }
                     }
                 }
                 CommonDivider { anchors.bottom: parent.bottom; width: parent.width }

@@ -97,7 +97,8 @@ ListView {
                         AppSymbolIcon {
                             anchors.verticalCenter: parent.verticalCenter
                             visible: !list.readOnly
-                            symbol: row.isOpen ? 0xE5CE : 0xE5CF
+                            symbol: 0xE5CF
+                            rotation: row.isOpen ? 180 : 0
                             size: 20
                         }
                     }
@@ -114,7 +115,7 @@ ListView {
                     // The used-up items back onto the shopping list: the transfer sheet comes with
                     // the shopping screens.
                     onClicked: list.flows.comingSoon("addInventoryToTodo")
-                    contentItem: AppSymbolIcon { symbol: 0xE8CC }
+                    contentItem: AppSymbolIcon { symbol: 0xE5E1 }
                 }
                 ToolButton {
                     objectName: "inventoryHeadKnife"

@@ -102,7 +102,7 @@ Page {
                     objectName: "inventoryEdit"
                     visible: page.pageType === 0
                     onClicked: logic.onEditClick()
-                    contentItem: AppSymbolIcon { symbol: logic.edit ? 0xE876 : 0xE3C9; color: Theme.colors.onSurface }
+                    contentItem: AppSymbolIcon { symbol: logic.edit ? 0xE876 : 0xF097; color: Theme.colors.onSurface }
                 }
             }
 
@@ -128,8 +128,8 @@ Page {
                         model: [
                             { label: qsTrId("删除"), symbol: 0xE872, name: "del" },
                             { label: qsTrId("用完"), symbol: 0xE5CA, name: "useUp" },
-                            { label: qsTrId("移动"), symbol: 0xE2C7, name: "move" },
-                            { label: qsTrId("采购"), symbol: 0xE8CC, name: "buy" }
+                            { label: qsTrId("移动"), symbol: 0xE892, name: "move" },
+                            { label: qsTrId("采购"), symbol: 0xE5E1, name: "buy" }
                         ]
                         delegate: AppButton {
                             required property var modelData
@@ -177,7 +177,7 @@ Page {
             spacing: 8
             leftPadding: 8
             rightPadding: 8
-            AppSymbolIcon { symbol: 0xE896; color: Theme.colors.onPrimaryContainer; anchors.verticalCenter: parent.verticalCenter }
+            AppSymbolIcon { symbol: 0xE5CA; color: Theme.colors.onPrimaryContainer; anchors.verticalCenter: parent.verticalCenter }
             Text {
                 anchors.verticalCenter: parent.verticalCenter
                 text: qsTrId("加入采购")

@@ -232,7 +232,7 @@ Item {
                     logic.remarkShown = true
                     remarkFocus.restart()
                 }
-                contentItem: AppSymbolIcon { symbol: 0xE26C }
+                contentItem: AppSymbolIcon { symbol: 60110 }
             }
             Timer { id: remarkFocus; interval: 100; onTriggered: remarkField.forceActiveFocus() }
             Item { Layout.fillWidth: true }
@@ -240,7 +240,7 @@ Item {
                 objectName: "addConfirm"
                 enabled: logic.canConfirm
                 text: logic.confirmText
-                symbol: logic.updateMode || !logic.isAdd ? 0xE5D5 : 0xE876
+                symbol: logic.updateMode || !logic.isAdd ? 0xE5CA : 0xE876
                 onClicked: root.confirm()
             }
         }

@@ -49,12 +49,12 @@ Item {
             ToolButton {
                 objectName: "weightEdit"
                 onClicked: if (root.flows) root.flows.showAddInventoryPop(false, "", root.item, function() { logic.afterEdit() })
-                contentItem: AppSymbolIcon { symbol: 0xE3C9 }
+                contentItem: AppSymbolIcon { symbol: 0xF097 }
             }
         }
         RowLayout {
             visible: logic.remark !== ""
-            AppSymbolIcon { symbol: 0xE26C; size: 16 }
+            AppSymbolIcon { symbol: 60110; size: 16 }
             Text {
                 Layout.fillWidth: true
                 text: logic.remark

@@ -56,7 +56,7 @@ Item {
             visible: chips.model.length > 0 && chips.model[chips.model.length - 1].selected
             height: 32
             onClicked: chips.editTapped()
-            contentItem: AppSymbolIcon { symbol: 0xE3C9; size: 18 }
+            contentItem: AppSymbolIcon { symbol: 0xF097; size: 18 }
         }
     }
 
@@ -105,7 +105,7 @@ Item {
                 Layout.fillWidth: true
                 ToolButton {
                     onClicked: month.shown = new Date(month.shown.getFullYear(), month.shown.getMonth() - 1, 1)
-                    contentItem: AppSymbolIcon { symbol: 0xE5CB }
+                    contentItem: AppSymbolIcon { symbol: 0xE5C4 }
                 }
                 Text {
                     Layout.fillWidth: true
@@ -115,7 +115,7 @@ Item {
                 }
                 ToolButton {
                     onClicked: month.shown = new Date(month.shown.getFullYear(), month.shown.getMonth() + 1, 1)
-                    contentItem: AppSymbolIcon { symbol: 0xE5CC }
+                    contentItem: AppSymbolIcon { symbol: 0xE5E1 }
                 }
             }
             DayOfWeekRow {
@@ -149,30 +149,25 @@ Item {
             visible: !root.wide
             Layout.fillWidth: true
             Layout.preferredHeight: 120
-            readonly property int firstYear: new Date().getFullYear() - 1
-            function pick() {
-                const y = firstYear + years.currentIndex
-                const m = months.currentIndex
-                const last = new Date(y, m + 1, 0).getDate()
-                const d = Math.min(days.currentIndex + 1, last)
-                const picked = new Date(y, m, d)
-                logic.chooseDate(picked < logic.minDate ? logic.minDate : picked)
+            readonly property int firstYear: logic.firstYear
+            function pick() { logic.chooseWheel(years.currentIndex, months.currentIndex, days.currentIndex) }
+            function show() {
+                const at = logic.wheelIndexes
+                years.currentIndex = at[0]
+                months.currentIndex = at[1]
+                days.currentIndex = at[2]
             }
-            function show(date) {
-                years.currentIndex = Math.max(0, date.getFullYear() - firstYear)
-                months.currentIndex = date.getMonth()
-                days.currentIndex = date.getDate() - 1
-            }
-            Component.onCompleted: show(logic.pickerDate)
             Connections {
                 target: logic
-                function onPickerKeyChanged() { wheel.show(logic.pickerDate) }
+                function onPickerKeyChanged() { wheel.show() }
             }
             Tumbler {
                 id: years
+                currentIndex: logic.wheelIndexes[0]
                 Layout.fillWidth: true
                 Layout.fillHeight: true
                 model: 12
+                wrap: false
                 delegate: Text {
                     required property int index
                     text: wheel.firstYear + index
@@ -184,6 +179,7 @@ Item {
             }
             Tumbler {
                 id: months
+                currentIndex: logic.wheelIndexes[1]
                 Layout.fillWidth: true
                 Layout.fillHeight: true
                 model: 12
@@ -198,6 +194,7 @@ Item {
             }
             Tumbler {
                 id: days
+                currentIndex: logic.wheelIndexes[2]
                 Layout.fillWidth: true
                 Layout.fillHeight: true
                 model: 31

@@ -5,6 +5,8 @@
 #include "data/info/info_tr.h"
 #include "view/popup/inventory_group_choice.h"
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -136,6 +138,19 @@ QDate InventoryDatePickLogic::pickerDate() const {
 
 QDate InventoryDatePickLogic::minDate() const { return today().addDays(-365); }
 QDate InventoryDatePickLogic::maxDate() const { return today().addDays(3650); }
+
+QList<int> InventoryDatePickLogic::wheelIndexes() const {
+  const QDate d = pickerDate();
+  return {d.year() - firstYear(), d.month() - 1, d.day() - 1};
+}
+
+void InventoryDatePickLogic::chooseWheel(int yearIndex, int month, int day) {
+  const int year = firstYear() + yearIndex;
+  const QDate first(year, std::clamp(month + 1, 1, 12), 1);
+  if (!first.isValid()) return;
+  const QDate picked = first.addDays(std::clamp(day, 0, first.daysInMonth() - 1));
+  chooseDate(std::clamp(picked, minDate(), maxDate()));
+}
 
 qint64 InventoryDatePickLogic::autoRemindDay(const InventoryController* pantry, qint64 expDay) {
   if (pantry)

@@ -63,6 +63,9 @@ class InventoryDatePickLogic : public QObject {
   Q_PROPERTY(QDate minDate READ minDate NOTIFY changed)
   Q_PROPERTY(QDate maxDate READ maxDate NOTIFY changed)
   Q_PROPERTY(int pickerKey READ pickerKey NOTIFY changed)
+  // The wheel: its first year and where it stands (year index, month 0–11, day 0–30).
+  Q_PROPERTY(int firstYear READ firstYear NOTIFY changed)
+  Q_PROPERTY(QList<int> wheelIndexes READ wheelIndexes NOTIFY changed)
 public:
   static constexpr qint64 kMaxDays = 36500;
   static inline const QList<qint64> kExpPresets{3, 7, 14, 30, 90, 180, 365};
@@ -82,6 +85,10 @@ public:
   [[nodiscard]] QDate minDate() const;
   [[nodiscard]] QDate maxDate() const;
   [[nodiscard]] int pickerKey() const { return m_pickerKey; }
+  [[nodiscard]] int firstYear() const { return minDate().year(); }
+  [[nodiscard]] QList<int> wheelIndexes() const;
+  // A wheel position: the day is cut to the month's length, the date kept within the range.
+  Q_INVOKABLE void chooseWheel(int yearIndex, int month, int day);
 
   Q_INVOKABLE void tapExpPreset(int days);
   // true: ask for a custom shelf life.
