@@ -297,6 +297,10 @@ private Q_SLOTS:
     f.draw.onSelectInventoryClick();
     QVERIFY(!f.inventory->picked());
     QCOMPARE(f.logic.listType(), SearchListType::All);
+    // The pantry's pick page hands its pick over the same way.
+    f.draw.reloadSelectInventory({world.h->inventory.showList().first().dataList.first()->uid});
+    QVERIFY(f.inventory->picked());
+    QCOMPARE(f.chips(), (QStringList{u"全部/1"_s, u"Milk/1"_s}));
   }
 };
 

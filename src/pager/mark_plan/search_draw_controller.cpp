@@ -1,5 +1,6 @@
 #include "pager/mark_plan/search_draw_controller.h"
 
+#include "base/task/unhandled_task_error.h"
 #include "pager/mark_plan/plan_tab_routes.h"
 
 using namespace Qt::StringLiterals;
@@ -154,8 +155,16 @@ void SearchDrawController::onSelectInventoryClick() {
     onAllClick();
     return;
   }
-  // The pantry's pick page is not built yet: the coming-soon page stands in for it.
-  plan_tab_routes::openComingSoon(m_navigator, u"InventoryPage"_s, {{u"type"_s, u"selectToPlan"_s}});
+  runDetached([](QPointer<SearchDrawController> self, QPointer<Navigator> navigator) -> QCoro::Task<void> {
+    auto picked = plan_tab_routes::pickFromPantry(navigator);
+    co_await std::move(picked);
+    // The pick (if any) is the filter by now: the drawer draws it.
+    if (self && self->m_markPlan) Q_EMIT self->m_markPlan->resultChanged();
+  }(this, m_navigator));
+}
+
+void SearchDrawController::reloadSelectInventory(const QStringList& uids) {
+  if (m_inventory) m_inventory->reload(uids, SearchSelectInventoryType::select);
 }
 
 void SearchDrawController::tagInventoryOnClick(int chipId) {

@@ -77,6 +77,8 @@ public:
   Q_INVOKABLE void onUseInventoryClick();
   // The pick-from-pantry chip: the pantry's pick page, or off again while a pick is the filter.
   Q_INVOKABLE void onSelectInventoryClick();
+  // The pantry's pick page hands its pick over: the pick becomes the filter.
+  Q_INVOKABLE void reloadSelectInventory(const QStringList& uids);
   // A chip of the filter: the recipes for its text; the chosen chip again, all recipes.
   Q_INVOKABLE void tagInventoryOnClick(int chipId);
   [[nodiscard]] Q_INVOKABLE bool isSelectInventory(int chipId) const;
