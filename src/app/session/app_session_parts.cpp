@@ -48,8 +48,14 @@ public:
   HolderReload(std::weak_ptr<SessionHolders> holders, Holder& holder) : m_holders(std::move(holders)), m_holder(holder) {}
   QCoro::Task<void> reloadAfterSync() override {
     // The holders may have gone with a sign-out meanwhile.
-    if (m_holders.lock()) m_holder.load();
-    co_return;
+    if (!m_holders.lock()) co_return;
+    if constexpr (requires { m_holder.reload(); }) {
+      // Read on the reader pool; nothing of this object is touched once it is under way.
+      auto loading = m_holder.reload();
+      co_await std::move(loading);
+    } else {
+      m_holder.load();
+    }
   }
 
 private:
@@ -160,8 +166,13 @@ QList<std::function<QCoro::Task<void>()>> AppSessionParts::holderLoads() {
   const std::weak_ptr<SessionHolders> weak = m_holders;
   m_holders->forEachHolder([&](auto& holder) {
     loads.append([weak, &holder]() -> QCoro::Task<void> {
-      if (weak.lock()) holder.load();
-      co_return;
+      if (!weak.lock()) co_return;
+      if constexpr (requires { holder.reload(); }) {
+        auto loading = holder.reload();
+        co_await std::move(loading);
+      } else {
+        holder.load();
+      }
     });
   });
   return loads;
