@@ -41,6 +41,18 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// A holder's load, awaited where it reads in the background (the holder is not touched once
+// that is under way).
+template <typename Holder> QCoro::Task<void> loadHolder(Holder& holder) {
+  if constexpr (requires { holder.reload(); }) {
+    auto loading = holder.reload();
+    co_await std::move(loading);
+  } else {
+    holder.load();
+    co_return;
+  }
+}
+
 // A holder as the sync's reload target: a reload is the holder's own load, while the set it
 // belongs to is still the session's.
 template <typename Holder> class HolderReload : public ISyncReloadTarget {
@@ -49,13 +61,8 @@ public:
   QCoro::Task<void> reloadAfterSync() override {
     // The holders may have gone with a sign-out meanwhile.
     if (!m_holders.lock()) co_return;
-    if constexpr (requires { m_holder.reload(); }) {
-      // Read on the reader pool; nothing of this object is touched once it is under way.
-      auto loading = m_holder.reload();
-      co_await std::move(loading);
-    } else {
-      m_holder.load();
-    }
+    auto loading = loadHolder(m_holder);
+    co_await std::move(loading);
   }
 
 private:
@@ -167,12 +174,8 @@ QList<std::function<QCoro::Task<void>()>> AppSessionParts::holderLoads() {
   m_holders->forEachHolder([&](auto& holder) {
     loads.append([weak, &holder]() -> QCoro::Task<void> {
       if (!weak.lock()) co_return;
-      if constexpr (requires { holder.reload(); }) {
-        auto loading = holder.reload();
-        co_await std::move(loading);
-      } else {
-        holder.load();
-      }
+      auto loading = loadHolder(holder);
+      co_await std::move(loading);
     });
   });
   return loads;
