@@ -72,6 +72,8 @@ struct Bench {
     // One load first: the missing pinyin keys are computed and stored once.
     SessionHolders warm(context());
     warm.loadAll();
+    // The recipe holder's load reads in the background: it is in once this ends.
+    QCoro::waitFor(warm.recipes.reload());
     missingPinyin = db->recipeDao().table().scalar(
         u"SELECT COUNT(*) FROM \"recipe\" WHERE \"recipe_name_pinyin\" IS NULL OR \"recipe_name_pinyin\" = ''"_s, {});
   }
