@@ -1,0 +1,44 @@
+import QtQuick
+import Savorlark
+
+// The handle of a movable line or step: dragging it moves `row` with the pointer; on release
+// the owner hears where it was dropped (the row's centre, in the row's parent).
+Item {
+    id: handle
+    required property Item row
+    signal dropped(real centerY)
+    readonly property bool dragging: drag.active
+    implicitWidth: 40
+    implicitHeight: 40
+
+    AppSymbolIcon {
+        anchors.centerIn: parent
+        symbol: 0xE25D
+        size: 24 * Theme.textScale
+        color: Theme.colors.onSurfaceVariant
+    }
+    HoverHandler { cursorShape: Qt.OpenHandCursor }
+    DragHandler {
+        id: drag
+        target: null
+        yAxis.enabled: true
+        xAxis.enabled: false
+        onActiveChanged: {
+            if (active) {
+                handle.row.z = 10
+            } else {
+                handle.dropped(handle.row.y + handle.row.height / 2 + lastTranslation)
+                handle.row.z = 0
+                lastTranslation = 0
+            }
+        }
+        property real lastTranslation: 0
+        onTranslationChanged: lastTranslation = translation.y
+    }
+    // The row follows the pointer while it is dragged.
+    Binding {
+        target: handle.row
+        property: "dragOffset"
+        value: drag.active ? drag.translation.y : 0
+    }
+}
