@@ -53,7 +53,8 @@ struct Loaded {
       r.originUri = u"https://example.org/r"_s;
       r.foodList = QList<FoodInfo>{FoodInfo(true, u"食材"_s, std::nullopt), FoodInfo(false, u"五花肉"_s, u"500 g"_s),
                                    FoodInfo(false, u"冰糖"_s, u"30 g"_s)};
-      r.stepList = QList<StepInfo>{StepInfo(std::nullopt, u"切块"_s), StepInfo(std::nullopt, u"炖"_s)};
+      // A picture whose file is gone: the document shows a tile instead of loading it.
+      r.stepList = QList<StepInfo>{StepInfo(std::nullopt, u"切块"_s), StepInfo(u"local_missing.jpg"_s, u"炖"_s)};
       world->db->recipeDao().addBean(r);
       world->h->recipes.addExpFromData(ExperienceInfo::newData(r.uid, u"好吃"_s, std::nullopt));
       world->h->recipes.load();

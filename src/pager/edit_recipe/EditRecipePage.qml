@@ -62,7 +62,8 @@ Page {
         picker: ImagePicker
         routeArguments: page.routeArguments
         stepEditor: stepSection.document.editor
-        onCloseRequested: (result) => page.close(result)
+        // Later: a page that closes while it is being made is not a route yet.
+        onCloseRequested: (result) => Qt.callLater(page.close, result)
         onOpenDetailsRequested: (uid) => {
             const navigator = Navigator
             page.close(null)

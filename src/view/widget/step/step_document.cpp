@@ -3,6 +3,7 @@
 #include "base/file/app_file_manager.h"
 #include "base/util/common_util.h"
 
+#include <QColor>
 #include <QImage>
 #include <QImageReader>
 #include <QTextBlock>
@@ -157,6 +158,7 @@ void insertPicture(QTextCursor& cursor, const QString& reference) {
   QTextImageFormat image;
   image.setName(reference);
   double height = kPictureHeight;
+  QImage picture;
   if (const auto file = localPictureFile(reference)) {
     // The document shows the picture from memory, decoded at the height it is shown.
     QImageReader reader(*file);
@@ -166,8 +168,20 @@ void insertPicture(QTextCursor& cursor, const QString& reference) {
       reader.setScaledSize(
           QSize(std::max(1, static_cast<int>(size.width() * height / size.height())), static_cast<int>(height)));
     }
-    const QImage picture = reader.read();
-    if (!picture.isNull() && document) document->addResource(QTextDocument::ImageResource, QUrl(reference), picture);
+    picture = reader.read();
+  }
+  if (picture.isNull()) {
+    // A picture that cannot be read here (missing, from the web, broken) shows as a plain
+    // tile: the text view would otherwise try to load the reference as an address.
+    picture = QImage(static_cast<int>(kPictureHeight), static_cast<int>(kPictureHeight), QImage::Format_RGB32);
+    picture.fill(QColor(0xE0, 0xE0, 0xE0));
+    height = kPictureHeight;
+  }
+  if (document) {
+    // Looked up against the document's base address (a text view's is its QML file's).
+    const QUrl name(reference);
+    document->addResource(QTextDocument::ImageResource, name, picture);
+    document->addResource(QTextDocument::ImageResource, document->baseUrl().resolved(name), picture);
   }
   image.setHeight(height);
   cursor.insertImage(image);
