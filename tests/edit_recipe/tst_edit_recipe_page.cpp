@@ -196,6 +196,37 @@ private Q_SLOTS:
     SL_VERIFY_NO_QML_PROBLEMS(*l.harness);
   }
 
+  // A step dragged by its handle onto the first step's place moves there; the dropped row's
+  // own handle is rebuilt with the list.
+  void dragAStepByItsHandle() {
+    Loaded l(true);
+    QQuickWindow* window = l.item()->window();
+    QList<QQuickItem*> handles;
+    const std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
+      if (item->objectName() == u"stepHandle"_s && shown(item)) handles << item;
+      for (QQuickItem* child : item->childItems()) walk(child);
+    };
+    walk(l.item());
+    QCOMPARE(handles.size(), 2);
+    auto* flick = l.page->property("flick").value<QQuickItem*>();
+    const QPointF top = handles.first()->mapToItem(flick, QPointF(0, 0));
+    flick->setProperty("contentY", flick->property("contentY").toReal() + top.y() - 100);
+    l.harness->settle();
+    const QPoint from = handles.at(1)->mapToScene(QPointF(20, 20)).toPoint();
+    const QPoint to = handles.at(0)->mapToScene(QPointF(20, 10)).toPoint();
+    QTest::mousePress(window, Qt::LeftButton, {}, from);
+    for (int i = 1; i <= 10; ++i) {
+      QTest::mouseMove(window, from + (to - from) * i / 10);
+      QTest::qWait(10);
+    }
+    QTest::mouseRelease(window, Qt::LeftButton, {}, to);
+    l.harness->settle();
+    const auto& steps = *l.logic->state()->recipeInfo.stepList;
+    QCOMPARE(steps.first().description, std::optional<QString>(u"炖"_s));
+    QCOMPARE(l.logic->stepModel()->rows().first().text, u"炖"_s);
+    SL_VERIFY_NO_QML_PROBLEMS(*l.harness);
+  }
+
   void nextMovesThroughTheInputs() {
     Loaded l(true);
     QQuickWindow* window = l.item()->window();

@@ -13,7 +13,7 @@ Item {
 
     AppSymbolIcon {
         anchors.centerIn: parent
-        symbol: 0xE25D
+        symbol: 0xE945
         size: 24 * Theme.textScale
         color: Theme.colors.onSurfaceVariant
     }
@@ -27,9 +27,11 @@ Item {
             if (active) {
                 handle.row.z = 10
             } else {
-                handle.dropped(handle.row.y + handle.row.height / 2 + lastTranslation)
+                const center = handle.row.y + handle.row.height / 2 + lastTranslation
                 handle.row.z = 0
                 lastTranslation = 0
+                // After this event: the move rebuilds the rows, this handle's among them.
+                Qt.callLater(handle.dropped, center)
             }
         }
         property real lastTranslation: 0

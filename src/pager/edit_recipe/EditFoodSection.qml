@@ -36,7 +36,7 @@ Column {
         ToolButton {
             objectName: "foodHelpButton"
             visible: root.logic.foodTextMode
-            contentItem: AppSymbolIcon { symbol: 0xE8FD; size: 22; color: Theme.colors.onSurfaceVariant }
+            contentItem: AppSymbolIcon { symbol: 0xE887; size: 22; color: Theme.colors.onSurfaceVariant }
             onClicked: root.logic.toTextDoc()
         }
         Item { Layout.fillWidth: true }

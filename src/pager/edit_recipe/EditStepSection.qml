@@ -32,7 +32,7 @@ Column {
         ToolButton {
             objectName: "stepHelpButton"
             visible: root.logic.stepTextMode
-            contentItem: AppSymbolIcon { symbol: 0xE8FD; size: 22; color: Theme.colors.onSurfaceVariant }
+            contentItem: AppSymbolIcon { symbol: 0xE887; size: 22; color: Theme.colors.onSurfaceVariant }
             onClicked: root.logic.toTextDoc()
         }
         Item { Layout.fillWidth: true }
