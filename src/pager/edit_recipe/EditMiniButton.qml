@@ -13,7 +13,9 @@ AbstractButton {
     hoverEnabled: true
     background: Rectangle {
         radius: 8
-        color: control.down || control.hovered ? Theme.styles.baseOnClickBackground : "transparent"
+        color: control.down || control.hovered
+               ? Qt.rgba(Theme.colors.onSurface.r, Theme.colors.onSurface.g, Theme.colors.onSurface.b, control.down ? 0.12 : 0.06)
+               : "transparent"
         border.width: 1
         border.color: Theme.colors.outlineVariant
     }

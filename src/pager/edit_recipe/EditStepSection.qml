@@ -55,6 +55,7 @@ Column {
         id: document
         objectName: "stepDocument"
         property string editorInputKind: "stepDocument"
+        placeholderText: qsTrId("点击输入步骤内容")
         visible: root.logic.stepTextMode
         x: 24
         width: root.width - 48
