@@ -8,7 +8,10 @@
 
 #include "app_test_env.h"
 #include "app/navigation/app_page.h"
+#include "base/file/app_file_manager.h"
+#include "functionality/image/image_cleanup.h"
 #include "pager/edit_recipe/edit_recipe_rules.h"
+#include "view/popup/edit_graphic_logic.h"
 #include "view/widget/step/step_document.h"
 
 #include <QSignalSpy>
@@ -694,6 +697,34 @@ private Q_SLOTS:
       QCOMPARE(ports->holds.keys(), QStringList{u"local_c.jpg"_s});
     }
     QVERIFY(ports->holds.isEmpty());
+  }
+
+  // Through the program's own ports and the record editor: the clean-up sees the holds.
+  void thePictureCleanUpSeesTheHolds() {
+    AppTestEnv env;
+    CardWorld w;
+    const QString cover = PathExtension::localFileName(u"local_hold_cover.jpg"_s);
+    const QString record = PathExtension::localFileName(u"local_hold_record.jpg"_s);
+    {
+      RecipeInfo r = storedRecipe(w, [](RecipeInfo& r) { r.coverUri = u"local_hold_cover.jpg"_s; });
+      EditRecipeLogic logic;
+      logic.setRecipes(&w.h->recipes);
+      QVariantMap arguments = AppPage::editRecipeParameters(1);
+      arguments.insert(u"recipeInfo"_s, QVariant::fromValue(r));
+      logic.setRouteArguments(arguments);
+      logic.start();
+      QVERIFY(EditorImageHolds::names().contains(cover));
+      {
+        EditGraphicLogic graphic;
+        graphic.setImages({u"local_hold_record.jpg"_s});
+        QVERIFY(EditorImageHolds::names().contains(record));
+        graphic.setImages({});
+        QVERIFY(!EditorImageHolds::names().contains(record));
+        graphic.setImages({u"local_hold_record.jpg"_s});
+      }
+      QVERIFY(!EditorImageHolds::names().contains(record));
+    }
+    QVERIFY(!EditorImageHolds::names().contains(cover));
   }
 };
 
