@@ -47,12 +47,12 @@ Column {
             }
             RowLayout {
                 id: row
-                width: parent.width
+                x: 12
+                width: parent.width - 36
                 spacing: 0
                 ToolButton {
                     objectName: "removeRecordButton"
                     Layout.alignment: Qt.AlignTop
-                    Layout.leftMargin: 8
                     contentItem: AppSymbolIcon { symbol: 0xE15D; size: 24 * Theme.textScale; color: Theme.colors.onSurfaceVariant }
                     onClicked: root.logic.delExperience(record.uid)
                 }
@@ -61,8 +61,8 @@ Column {
                     Layout.fillWidth: true
                     Item { width: 1; height: 10 }
                     Text {
-                        x: 24
-                        width: column.width - 48
+                        x: 4
+                        width: column.width - 4
                         visible: record.text !== ""
                         text: record.text
                         textFormat: Text.PlainText
@@ -73,14 +73,14 @@ Column {
                     Grid {
                         id: grid
                         objectName: "recordGrid"
-                        x: 24
+                        x: 4
                         topPadding: 6
                         bottomPadding: 6
                         visible: record.pictures.length > 0
                         columns: 3
                         spacing: 4
                         // Never wider than the page body.
-                        readonly property real cell: (column.width - 48 - 8) / 3
+                        readonly property real cell: (column.width - 4 - 8) / 3
                         Repeater {
                             model: record.pictures
                             delegate: DetailsPicture {
@@ -93,8 +93,7 @@ Column {
                         }
                     }
                     Text {
-                        x: 24
-                        width: column.width - 48
+                        width: column.width
                         horizontalAlignment: Text.AlignRight
                         text: record.time
                         textFormat: Text.PlainText
