@@ -154,6 +154,26 @@ private Q_SLOTS:
     SL_VERIFY_NO_QML_PROBLEMS(*l.harness);
   }
 
+  // The document's picture goes in at the caret and splits that step there: the text before
+  // it and the picture make one step, the text after it the next.
+  void aPictureAtTheCaretSplitsTheStep() {
+    Loaded l(true);
+    QMetaObject::invokeMethod(l.logic, "toggleStepMode");
+    l.harness->settle();
+    QQuickItem* document = l.find(u"stepDocument"_s);
+    document->setProperty("cursorPosition", 1);  // between 切 and 块
+    auto* section = l.page->property("stepSection").value<QQuickItem*>();
+    QMetaObject::invokeMethod(section, "insertPicture", Q_ARG(QVariant, u"local_p.jpg"_s));
+    l.harness->settle();
+    const auto& steps = *l.logic->state()->recipeInfo.stepList;
+    QCOMPARE(steps.size(), 3);
+    QCOMPARE(steps.at(0).description, std::optional<QString>(u"切"_s));
+    QCOMPARE(steps.at(0).imageUri, std::optional<QString>(u"local_p.jpg"_s));
+    QCOMPARE(steps.at(1).description, std::optional<QString>(u"块"_s));
+    QVERIFY(!l.logic->scheduler().pending().isEmpty());
+    SL_VERIFY_NO_QML_PROBLEMS(*l.harness);
+  }
+
   // The toolbar shows while an input of the page has the focus, with that input's buttons.
   void theToolbarPerFocusedInput_data() {
     QTest::addColumn<QString>("input");
