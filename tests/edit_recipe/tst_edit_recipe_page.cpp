@@ -206,9 +206,17 @@ private Q_SLOTS:
       QCOMPARE(shown(l.find(button)), buttons.contains(button));
     QVERIFY(shown(l.find(u"keyboardClose"_s)));
     if (foodText) {
+      // At the start of an empty line: "#" there, the caret after it.
+      QQuickItem* area = l.find(input);
+      const QString before = area->property("text").toString();
+      area->setProperty("cursorPosition", before.size());
       QMetaObject::invokeMethod(l.find(u"keyboardHash"_s), "clicked");
       l.harness->settle();
-      QVERIFY(l.find(input)->property("text").toString().contains(u'#'));
+      QCOMPARE(area->property("text").toString(), before + u"#"_s);
+      QCOMPARE(area->property("cursorPosition").toInt(), before.size() + 1);
+      QMetaObject::invokeMethod(l.find(u"keyboardStar"_s), "clicked");
+      l.harness->settle();
+      QCOMPARE(area->property("text").toString(), before + u"#*"_s);
     }
     QMetaObject::invokeMethod(l.find(u"keyboardClose"_s), "clicked");
     l.harness->settle();

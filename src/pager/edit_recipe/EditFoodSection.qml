@@ -14,8 +14,10 @@ Column {
     spacing: 0
 
     function insertAtCaret(text) {
-        textArea.remove(textArea.selectionStart, textArea.selectionEnd)
-        textArea.insert(textArea.cursorPosition, text)
+        const at = textArea.selectionStart
+        textArea.remove(at, textArea.selectionEnd)
+        textArea.insert(at, text)
+        textArea.cursorPosition = at + text.length
     }
 
     Item { width: 1; height: 24 }

@@ -189,7 +189,7 @@ Page {
                             leftPadding: 0
                             text: logic.ready ? logic.originUri : ""
                             onTextEdited: logic.setOriginUri(text)
-                            onAccepted: originField.nextItemInFocusChain(true).forceActiveFocus()
+                            onAccepted: page.moveFocus(true)
                         }
                         ToolButton {
                             objectName: "openOriginButton"
