@@ -247,11 +247,14 @@ private Q_SLOTS:
       QTest::mouseMove(window, from + (to - from) * i / 10);
       QTest::qWait(10);
     }
+    // The place it would take is marked while it is held there.
+    QCOMPARE(countShown(l.item(), u"dropMarker"_s), 1);
     QTest::mouseRelease(window, Qt::LeftButton, {}, to);
     l.harness->settle();
     const auto& steps = *l.logic->state()->recipeInfo.stepList;
     QCOMPARE(steps.first().description, std::optional<QString>(u"炖"_s));
     QCOMPARE(l.logic->stepModel()->rows().first().text, u"炖"_s);
+    QCOMPARE(countShown(l.item(), u"dropMarker"_s), 0);
     SL_VERIFY_NO_QML_PROBLEMS(*l.harness);
   }
 

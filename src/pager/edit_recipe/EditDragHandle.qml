@@ -7,6 +7,8 @@ Item {
     id: handle
     required property Item row
     signal dropped(real centerY)
+    // While dragged: where the row's centre is now (the owner marks the place it would take).
+    signal moved(real centerY)
     readonly property bool dragging: drag.active
     implicitWidth: 40
     implicitHeight: 40
@@ -35,7 +37,10 @@ Item {
             }
         }
         property real lastTranslation: 0
-        onTranslationChanged: lastTranslation = translation.y
+        onTranslationChanged: {
+            lastTranslation = translation.y
+            if (active) handle.moved(handle.row.y + handle.row.height / 2 + translation.y)
+        }
     }
     // The row follows the pointer while it is dragged.
     Binding {

@@ -11,6 +11,10 @@ Column {
     required property EditRecipeLogic logic
     required property Item page
     property alias textArea: textArea
+    // The row a dragged row would take the place of, while one is dragged.
+    property string dropTargetKey
+    // The dragged row comes from above the target: it lands below it.
+    property bool dropBelow
     spacing: 0
 
     function insertAtCaret(text) {
@@ -113,6 +117,15 @@ Column {
                 Component.onDestruction: root.page.unregisterRow(key, line)
 
                 Rectangle {
+                    objectName: "dropMarker"
+                    width: parent.width
+                    height: 2
+                    y: root.dropBelow ? parent.height - height : 0
+                    z: 5
+                    visible: root.dropTargetKey === line.key
+                    color: Theme.colors.primary
+                }
+                Rectangle {
                     anchors.fill: parent
                     visible: handle.dragging
                     color: Theme.colors.surfaceContainerHighest
@@ -179,6 +192,7 @@ Column {
                             visible: !line.first
                             Layout.preferredWidth: 40
                             onDropped: (centerY) => root.dropLine(line.key, centerY)
+                            onMoved: (centerY) => root.dropTargetKey = root.keyAt(line.key, centerY)
                         }
                         Item { visible: line.first; Layout.preferredWidth: 40 }
                         Item { Layout.preferredWidth: 8 }
@@ -200,7 +214,23 @@ Column {
         }
     }
 
+    // The key of the row under y that the dragged row may take the place of; "" for none.
+    function keyAt(key, centerY) {
+        let from = -1
+        for (let j = 0; j < repeater.count; ++j)
+            if (repeater.itemAt(j) && repeater.itemAt(j).key === key) from = j
+        for (let i = 0; i < repeater.count; ++i) {
+            const other = repeater.itemAt(i)
+            if (other && centerY >= other.y && centerY < other.y + other.height) {
+                root.dropBelow = i > from
+                // Nothing takes the first line's place.
+                return other.key !== key && i > 0 ? other.key : ""
+            }
+        }
+        return ""
+    }
     function dropLine(key, centerY) {
+        root.dropTargetKey = ""
         for (let i = 0; i < repeater.count; ++i) {
             const other = repeater.itemAt(i)
             if (other && centerY >= other.y && centerY < other.y + other.height) {

@@ -11,6 +11,10 @@ Column {
     required property EditRecipeLogic logic
     required property Item page
     property alias document: document
+    // The row a dragged row would take the place of, while one is dragged.
+    property string dropTargetKey
+    // The dragged row comes from above the target: it lands below it.
+    property bool dropBelow
     spacing: 0
 
     function insertPicture(name) {
@@ -92,6 +96,15 @@ Column {
                 Component.onDestruction: root.page.unregisterRow(key, step)
 
                 Rectangle {
+                    objectName: "dropMarker"
+                    width: parent.width
+                    height: 2
+                    y: root.dropBelow ? parent.height - height : 0
+                    z: 5
+                    visible: root.dropTargetKey === step.key
+                    color: Theme.colors.primary
+                }
+                Rectangle {
                     anchors.fill: parent
                     visible: handle.dragging
                     color: Theme.colors.surfaceContainerHighest
@@ -137,6 +150,7 @@ Column {
                             Layout.preferredWidth: 40
                             Layout.alignment: Qt.AlignTop
                             onDropped: (centerY) => root.dropStep(step.key, centerY)
+                            onMoved: (centerY) => root.dropTargetKey = root.keyAt(step.key, centerY)
                         }
                         Item { Layout.preferredWidth: 8 }
                     }
@@ -165,7 +179,22 @@ Column {
         }
     }
 
+    // The key of the row under y that the dragged row may take the place of; "" for none.
+    function keyAt(key, centerY) {
+        let from = -1
+        for (let j = 0; j < repeater.count; ++j)
+            if (repeater.itemAt(j) && repeater.itemAt(j).key === key) from = j
+        for (let i = 0; i < repeater.count; ++i) {
+            const other = repeater.itemAt(i)
+            if (other && centerY >= other.y && centerY < other.y + other.height) {
+                root.dropBelow = i > from
+                return other.key !== key ? other.key : ""
+            }
+        }
+        return ""
+    }
     function dropStep(key, centerY) {
+        root.dropTargetKey = ""
         for (let i = 0; i < repeater.count; ++i) {
             const other = repeater.itemAt(i)
             if (other && centerY >= other.y && centerY < other.y + other.height) {
