@@ -360,7 +360,6 @@
     <message id="年"><source>年</source><translation> </translation></message>
     <message id="点击添加"><source>点击添加</source><translation>Tap to add</translation></message>
     <message id="生成计划"><source>生成计划</source><translation>Generate plan</translation></message>
-    <message id="抱歉，发生了未知异常，可以重新尝试。如还是失败，请联系客服。"><source>抱歉，发生了未知异常，可以重新尝试。如还是失败，请联系客服。</source><translation>Sorry, something went wrong. Please try again; if it still fails, contact support.</translation></message>
     <message id="需要生成的日期"><source>需要生成的日期</source><translation>Days to generate</translation></message>
     <message id="点击选择时间"><source>点击选择时间</source><translation>Tap to choose days</translation></message>
     <message id="自动化条件"><source>自动化条件</source><translation>Automation rules</translation></message>
