@@ -296,6 +296,59 @@ QCoro::Task<bool> selfTestPlanTab(QQuickWindow* window) {
   co_return ok && g_qmlProblems == problems;
 }
 
+// The recipe editor: create mode left empty by done (no recipe stays behind), then, with a
+// stored recipe, edit mode with both sections switched to text and back. True when each
+// worked without a QML warning.
+QCoro::Task<bool> selfTestEditor(QQuickWindow* window) {
+  auto navigator = Navigator::instance();
+  SessionHolders* session = SessionParts::current()->holders();
+  if (!session) co_return true;
+  const int problems = g_qmlProblems;
+  bool ok = true;
+  {
+    const qsizetype before = session->recipes.showRecipeList().size();
+    const int depth = navigator->depth();
+    auto shown = navigator->pushNamed(u"/edit_recipe"_s, AppPage::editRecipeParameters(0));
+    auto drawn = nextFrames(window);
+    co_await std::move(drawn);
+    QObject* page = navigator->currentItem();
+    auto* logic = page ? page->property("logic").value<QObject*>() : nullptr;
+    const bool opened = logic && logic->property("ready").toBool() &&
+                        session->recipes.showRecipeList().size() == before + 1;
+    if (logic) QMetaObject::invokeMethod(logic, "completeEditing");
+    auto left = waitUntil(window, [navigator, depth] { return navigator->depth() == depth; }, 5000);
+    const bool closed = co_await std::move(left);
+    if (closed) co_await std::move(shown);
+    const bool gone = session->recipes.showRecipeList().size() == before;
+    selfTestLine(u"page=pager/edit_recipe/EditRecipePage.qml create-left-empty"_s +
+                 (opened && closed && gone ? u" ok"_s : u" failed"_s));
+    ok = ok && opened && closed && gone;
+  }
+  if (!session->recipes.showRecipeList().isEmpty()) {
+    const auto recipe = session->recipes.getRecipe(session->recipes.showRecipeList().first()->id, true);
+    QVariantMap arguments = AppPage::editRecipeParameters(1);
+    if (recipe) arguments.insert(u"recipeInfo"_s, QVariant::fromValue(*recipe));
+    auto shown = navigator->pushNamed(u"/edit_recipe"_s, arguments);
+    auto drawn = nextFrames(window);
+    co_await std::move(drawn);
+    QObject* page = navigator->currentItem();
+    auto* logic = page ? page->property("logic").value<QObject*>() : nullptr;
+    bool edited = logic && logic->property("ready").toBool() && logic->property("pagerType").toInt() == 1;
+    for (const char* toggle : {"toggleFoodMode", "toggleStepMode", "toggleStepMode", "toggleFoodMode"}) {
+      if (!edited) break;
+      QMetaObject::invokeMethod(logic, toggle);
+      auto again = nextFrames(window);
+      co_await std::move(again);
+    }
+    edited = edited && !logic->property("foodTextMode").toBool() && !logic->property("stepTextMode").toBool();
+    navigator->pop();
+    co_await std::move(shown);
+    selfTestLine(u"page=pager/edit_recipe/EditRecipePage.qml edit-text-modes"_s + (edited ? u" ok"_s : u" failed"_s));
+    ok = ok && edited;
+  }
+  co_return ok && g_qmlProblems == problems;
+}
+
 // After the stages: the start page agrees to the privacy dialog and restores the saved
 // user (the main window) or, without one, shows the sign-in page; then each other named
 // route pushed and popped. Exit 0 only when every step worked without a QML warning.
@@ -348,6 +401,8 @@ QCoro::Task<void> selfTestRoutes(QQuickWindow* window) {
     int standIns = 0;
     for (const auto& page : AppPage::pages()) {
       if (page.name == u"/splash"_s) continue;
+      // The editor needs its page type and a session; selfTestEditor visits it.
+      if (page.name == u"/edit_recipe"_s) continue;
       const int before = g_qmlProblems;
       auto shown = navigator->pushNamed(page.name);
       auto drawn = nextFrames(window);
@@ -518,6 +573,10 @@ QCoro::Task<void> selfTestRoutes(QQuickWindow* window) {
     if (withUser) {
       auto planTab = selfTestPlanTab(window);
       if (!co_await std::move(planTab)) rc = 5;
+    }
+    {
+      auto editor = selfTestEditor(window);
+      if (!co_await std::move(editor)) rc = 5;
     }
     // The picture gallery: a built-in picture shown, a broken reference beside it.
     {

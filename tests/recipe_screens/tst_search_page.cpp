@@ -74,6 +74,25 @@ private Q_SLOTS:
     QCOMPARE(w.logic.state()->pagerType(), int(SearchState::Empty));
   }
 
+  // Without a searcher of its own the page searches through the holder, as the program does.
+  void searchesThroughTheHolder() {
+    QmlPageHarness harness;
+    CardWorld world;
+    world.addRecipe(u"Tomato soup"_s);
+    world.addRecipe(u"Bread"_s);
+    world.h->tags.load();
+    world.h->recipes.load();
+    SearchLogic logic;
+    logic.setRecipes(&world.h->recipes);
+    logic.setTags(&world.h->tags);
+    logic.setBoxText(u"soup"_s);
+    QTRY_COMPARE(logic.state()->pagerType(), int(SearchState::SearchResult));
+    auto* groups = logic.state()->groups();
+    QVERIFY(groups->count() > 0);
+    const int countRole = groups->roleNames().key("count");
+    QCOMPARE(groups->data(groups->index(0), countRole).toInt(), 1);
+  }
+
   // A search that finishes after a newer one leaves the newer results standing.
   void aStaleSearchCompletingLate() {
     SearchWorld w;
