@@ -333,5 +333,11 @@
     <message id="取消全选"><source>取消全选</source><translation>Deselect all</translation></message>
     <message id="保存"><source>保存</source><translation>Save</translation></message>
     <message id="分享"><source>分享</source><translation>Share</translation></message>
+    <!-- Recipe list style pop-up -->
+    <message id="列表"><source>列表</source><translation>List</translation></message>
+    <message id="网格"><source>网格</source><translation>Grid</translation></message>
+    <message id="排序方式"><source>排序方式</source><translation>Sort by</translation></message>
+    <message id="查看时间"><source>查看时间</source><translation>Last viewed</translation></message>
+    <message id="创建时间"><source>创建时间</source><translation>Date created</translation></message>
 </context>
 </TS>

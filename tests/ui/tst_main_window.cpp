@@ -220,6 +220,26 @@ private Q_SLOTS:
     SL_VERIFY_NO_QML_PROBLEMS(s.harness);
   }
 
+  // The recipes sub-tab's settings button opens the list-style pop-up in a sheet over the
+  // session's recipe holder, with the list's width.
+  void recipeListSettingsOpenTheStylePopUp() {
+    Shell s(0, true);
+    auto* item = s.load(u"pager/home/HomePager.qml"_s, 400);
+    QVERIFY2(item, qPrintable(s.harness.problems().join(u'\n')));
+    item->setHeight(600);
+    tap(s.find(u"subTab1"_s));
+    s.harness.settle();
+    tap(s.find(u"settingsButton"_s));
+    s.harness.settle();
+    QCOMPARE(s.dialogs->routes.size(), 1);
+    const QVariantMap sheet = s.dialogs->routes.first().route.properties;
+    QVERIFY(sheet.value(u"child"_s).toUrl().toString().endsWith(u"pager/home/SetRecipeListPop.qml"_s));
+    const QVariantMap shown = sheet.value(u"childProperties"_s).toMap();
+    QCOMPARE(shown.value(u"recipes"_s).value<QObject*>(), &s.world->h->recipes);
+    QVERIFY(shown.value(u"contentWidth"_s).toDouble() > 0);
+    SL_VERIFY_NO_QML_PROBLEMS(s.harness);
+  }
+
   // The sub-tab follows a drag as soon as the page is half-way over and goes back under
   // half-way; a tapped sub-tab's animation records its change once.
   void subTabsFollowADragHalfWay() {

@@ -88,6 +88,10 @@ public:
     if (QClipboard* clipboard = QGuiApplication::clipboard()) clipboard->setText(text);
   }
 
+  void closeDialog() override {
+    if (DialogKit* kit = m_dialogs()) kit->closeDialogWith();
+  }
+
   std::function<void()> showLoading() override {
     QPointer<DialogKit> kit = m_dialogs();
     if (!kit) return [] {};

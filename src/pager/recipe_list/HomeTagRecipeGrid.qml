@@ -13,7 +13,8 @@ Item {
     signal openRecipe(string uid)
 
     readonly property real headerHeight: 32 + headerMetrics.height + 6
-    readonly property real itemWidth: logic.homeGridRecipeSize > 1 ? logic.homeGridRecipeSize : 200
+    readonly property real itemWidth: logic.homeGridRecipeSize > 1 ? logic.homeGridRecipeSize
+                                                                   : logic.gridItemWidth(listContentWidth, Window.window ? Window.window.width : width)
 
     function animateTo(y) {
         toSection.to = Math.max(0, Math.min(y, list.contentHeight - list.height))

@@ -153,7 +153,8 @@ Page {
                 anchors.rightMargin: 4
                 visible: parent.showAll && !logic.isEmpty && logic.gridLayout
                 model: visible ? logic.model : null
-                itemWidth: logic.homeGridRecipeSize > 1 ? logic.homeGridRecipeSize : 200
+                itemWidth: logic.homeGridRecipeSize > 1 ? logic.homeGridRecipeSize
+                                                       : logic.gridItemWidth(page.listContentWidth, page.windowWidth)
                 onRecipeClicked: function(uid) { page.openRecipe(uid) }
             }
             // The tag sections as rows.

@@ -26,6 +26,7 @@ Page {
         tags: Session.tags
         user: Session.user
         navigator: Navigator
+        devCodes: Session.searchDevCodes
         onBoxTextChanged: if (box.text !== boxText) box.text = boxText
         onSnackBar: function(text) { DialogKit.showSnackBar(text) }
         onDropFocus: page.forceActiveFocus()
