@@ -246,6 +246,13 @@ private Q_SLOTS:
     w.harness.settle();
     QVERIFY(QmlPageHarness::findItem(item, u"resultView"_s)->isVisible());
     QVERIFY(QmlPageHarness::findItem(item, u"resultList"_s));
+    // More results than fit: the list shows its scroll bar without being moved first.
+    item->setSize(QSizeF(500, 220));
+    w.harness.settle();
+    auto* bar = QmlPageHarness::findItem(item, u"resultScrollBar"_s);
+    QVERIFY(bar);
+    QTRY_VERIFY(bar->isVisible());
+    QCOMPARE(bar->property("policy").toInt(), 2);  // ScrollBar.AlwaysOn
     QMetaObject::invokeMethod(QmlPageHarness::findItem(item, u"searchClear"_s), "clicked");
     w.harness.settle();
     QVERIFY(QmlPageHarness::findItem(item, u"historyView"_s)->isVisible());

@@ -130,6 +130,26 @@ private Q_SLOTS:
     SL_VERIFY_NO_QML_PROBLEMS(s.harness);
   }
 
+  // The Search tab gives its box the keyboard each time it is shown, the first time too.
+  void theSearchTabFocusesItsBox() {
+    Shell s(0, true);
+    QVERIFY2(s.load(u"pager/main/MainPager.qml"_s, 400), qPrintable(s.harness.problems().join(u'\n')));
+    auto* window = qobject_cast<QQuickItem*>(s.page.get())->window();
+    window->requestActivate();
+    tap(s.find(u"barTab3"_s));
+    s.harness.settle();
+    QQuickItem* box = nullptr;
+    QTRY_VERIFY((box = s.find(u"searchBox"_s)));
+    QTRY_VERIFY(box->hasActiveFocus());
+    tap(s.find(u"barTab0"_s));
+    s.harness.settle();
+    QVERIFY(!box->hasActiveFocus());
+    tap(s.find(u"barTab3"_s));
+    s.harness.settle();
+    QTRY_VERIFY(box->hasActiveFocus());
+    SL_VERIFY_NO_QML_PROBLEMS(s.harness);
+  }
+
   // The language page shows the App's language and chooses through the translation service.
   void theLanguagePageChoosesThroughItsServices() {
     Shell s;

@@ -38,7 +38,7 @@ Item {
         cellWidth: width / 2
         cellHeight: 103
         reuseItems: true
-        ScrollBar.vertical: ScrollBar { visible: size < 1 }
+        ScrollBar.vertical: ScrollBar { policy: ScrollBar.AlwaysOn; visible: size < 1 }
         delegate: Row {
             width: GridView.view.cellWidth
             height: 103

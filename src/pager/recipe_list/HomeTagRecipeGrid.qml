@@ -60,7 +60,7 @@ Item {
         anchors.rightMargin: 4
         clip: true
         model: body.visible ? body.logic.gridSections : null
-        ScrollBar.vertical: ScrollBar { visible: size < 1 }
+        ScrollBar.vertical: ScrollBar { policy: ScrollBar.AlwaysOn; visible: size < 1 }
         onContentYChanged: if (body.visible) body.logic.onListScrolled(
                                contentY + body.logic.followLine - list.mapToItem(null, 0, 0).y)
         delegate: Item {

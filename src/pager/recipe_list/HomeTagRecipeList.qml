@@ -50,7 +50,7 @@ Item {
         clip: true
         model: body.visible ? body.logic.sections : null
         reuseItems: true
-        ScrollBar.vertical: ScrollBar { visible: size < 1 }
+        ScrollBar.vertical: ScrollBar { policy: ScrollBar.AlwaysOn; visible: size < 1 }
         onContentYChanged: if (body.visible) body.logic.onListScrolled(
                                contentY + body.logic.followLine - list.mapToItem(null, 0, 0).y)
         delegate: Item {
