@@ -159,6 +159,47 @@ private Q_SLOTS:
     SL_VERIFY_NO_QML_PROBLEMS(*t.harness);
   }
 
+  // A tap on a record's picture opens the gallery at it, not the record's editor as well;
+  // a tap elsewhere on the record opens the editor.
+  void recordPictureOpensOnlyTheGallery() {
+    const QString picture = u"https://example.org/a.jpg"_s;
+    Loaded t(u"normal"_s, true, false, [&](CardWorld& w, RecipeInfo& r) {
+      w.h->recipes.addExpFromData(ExperienceInfo::newData(r.uid, u"配图"_s, QStringList{picture}));
+    });
+    QVERIFY2(t.page, qPrintable(t.harness->problems().join(u'\n')));
+    QTRY_COMPARE(t.logic->pagerState(), 1);
+    FakeStackHost stack;
+    Navigator::instance()->attach(&stack);
+    FakeDialogHost dialogs;
+    t.harness->dialogs().setHost(&dialogs);
+    t.resize(719);
+    QQuickItem* tile = t.find(u"recordPicture"_s);
+    QVERIFY(shown(tile));
+    auto* flick = t.find(u"narrowScroll"_s);
+    if (flick) flick->setProperty("contentY", std::max(0.0, tile->mapToItem(flick, QPointF()).y() - 100));
+    t.harness->settle();
+    const auto click = [&](QQuickItem* item, QPointF at) {
+      QTest::mouseClick(item->window(), Qt::LeftButton, {}, item->mapToScene(at).toPoint());
+      t.harness->settle();
+    };
+    click(tile, QPointF(tile->width() / 2, tile->height() / 2));
+    QTest::qWait(50);
+    QCOMPARE(stack.pushed.size(), 1);
+    QVERIFY(stack.pushed.first().first.toString().endsWith(u"pager/gallery/GalleryPager.qml"_s));
+    QCOMPARE(stack.pushed.first().second.value(u"images"_s).toStringList(), QStringList{picture});
+    QVERIFY(dialogs.everPushed.isEmpty());
+    QQuickItem* text = nullptr;
+    for (QQuickItem* row = tile; row && !text; row = row->parentItem())
+      if (row->objectName() == u"recordRow"_s) text = QmlPageHarness::findItem(row, u"recordText"_s);
+    QVERIFY(shown(text));
+    // The record editor is a page of its own.
+    click(text, QPointF(4, text->height() / 2));
+    QTRY_COMPARE(stack.pushed.size(), 2);
+    QVERIFY(!stack.pushed.last().first.toString().endsWith(u"pager/gallery/GalleryPager.qml"_s));
+    Navigator::instance()->attach(nullptr);
+    t.harness->dialogs().setHost(nullptr);
+  }
+
   void missingRecipeShowsTheErrorPage() {
     Loaded t(u"normal"_s, false);
     QVERIFY2(t.page, qPrintable(t.harness->problems().join(u'\n')));

@@ -200,7 +200,7 @@ Page {
             contentWidth: width
             contentHeight: narrowColumn.height
             boundsBehavior: Flickable.StopAtBounds
-            ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+            ScrollBar.vertical: ScrollBar { policy: ScrollBar.AlwaysOn; visible: size < 0.99 }
             Column {
                 id: narrowColumn
                 width: parent.width
@@ -261,7 +261,7 @@ Page {
                 // Always scrolls, even when short.
                 contentHeight: Math.max(leftColumn.height, height + 1)
                 boundsBehavior: Flickable.DragOverBounds
-                ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+                ScrollBar.vertical: ScrollBar { policy: ScrollBar.AlwaysOn; visible: size < 0.99 }
                 Column {
                     id: leftColumn
                     width: parent.width
@@ -295,7 +295,7 @@ Page {
                 contentWidth: width
                 contentHeight: Math.max(rightColumn.height, height + 1)
                 boundsBehavior: Flickable.DragOverBounds
-                ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+                ScrollBar.vertical: ScrollBar { policy: ScrollBar.AlwaysOn; visible: size < 0.99 }
                 Column {
                     id: rightColumn
                     width: parent.width
