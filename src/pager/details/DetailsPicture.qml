@@ -6,8 +6,6 @@ import Savorlark
 Rectangle {
     id: root
     property string source
-    // The picture could not be read: its owner may give the glyph a smaller box.
-    readonly property bool broken: picture.status === Image.Error
     signal tapped()
     color: Theme.styles.surface2
     clip: true

@@ -70,8 +70,7 @@ Column {
                 x: step.sideBySide ? step.width / 2 + 8 : 0
                 y: step.sideBySide ? 16 : (step.hasText ? stepText.y + stepText.height + 4 : 4)
                 width: step.sideBySide ? step.width / 2 - 8 : step.width
-                // A picture that cannot be read keeps only a small box for its glyph.
-                height: visible ? (broken ? Math.min(width * 0.75, 120) : width * 0.75) : 0
+                height: visible ? width * 0.75 : 0
                 radius: 12
                 source: step.picture
                 onTapped: root.logic.openStepPicture(step.stepIndex)
