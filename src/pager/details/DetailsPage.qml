@@ -110,7 +110,8 @@ Page {
                 visible: body.sideBar
                 vertical: true
                 host: page
-                width: visible ? page.m.slideLeftBarWidth + page.m.pagerPadding.left : 0
+                // By what is shown, not by visibility, which a covered page loses.
+                width: body.sideBar ? page.m.slideLeftBarWidth + page.m.pagerPadding.left : 0
                 height: body.height
                 leftInset: logic.windowInsets.left
             }
@@ -140,7 +141,7 @@ Page {
                 anchors.left: parent.left
                 anchors.right: parent.right
                 anchors.bottom: parent.bottom
-                height: visible ? implicitHeight : 0
+                height: body.bottomBar ? implicitHeight : 0
             }
 
             // A recipe file's recipe: back over the content.
