@@ -377,6 +377,33 @@ private Q_SLOTS:
     SL_VERIFY_NO_QML_PROBLEMS(*t.harness);
   }
 
+  // Every body keeps its place while a page covers the home page (which hides it) and after.
+  void eachBodyKeepsItsPlaceWhileCovered_data() { eachBodyJumpsToTop_data(); }
+  void eachBodyKeepsItsPlaceWhileCovered() {
+    QFETCH(bool, grid);
+    QFETCH(bool, byTag);
+    QFETCH(QString, body);
+    QFETCH(QString, view);
+    QList<Recipe> rows;
+    for (int i = 0; i < 120; ++i) rows.append({u"r"_s + QString::number(i), u"菜谱 "_s + QString::number(i)});
+    Loaded t(rows, grid ? RecipeListShowType::grid : RecipeListShowType::list, true);
+    QVERIFY2(t.page, qPrintable(t.harness->problems().join(u'\n')));
+    if (byTag) t.logic->onTagClick(t.tagUids.value(u"T1"_s));
+    t.harness->settle();
+    auto* flick = QmlPageHarness::findItem(t.item(), view);
+    QVERIFY(flick);
+    QTRY_VERIFY(flick->property("contentHeight").toReal() > flick->height() + 400);
+    flick->setProperty("contentY", 400);
+    t.harness->settle();
+    t.item()->setVisible(false);
+    t.harness->settle();
+    t.item()->setVisible(true);
+    t.harness->settle();
+    QVERIFY2(t.shown(body), qPrintable(body));
+    QCOMPARE(flick->property("contentY").toReal(), 400.0);
+    SL_VERIFY_NO_QML_PROBLEMS(*t.harness);
+  }
+
   // A long list on the desktop: a scroll bar, the keys with a visible place, the wheel, a
   // right click opening the recipe menu, and a star taken off leaving the list where it is.
   void longListDesktopConventions() {

@@ -8,6 +8,9 @@ Item {
     id: body
 
     required property RecipeListPageLogic logic
+    // Whether the page shows this body. Not its visibility, which it also loses while a page
+    // covers the home page: the views keep their models, and so their scroll positions.
+    property bool shown: true
     property real listContentWidth: width
 
     signal openRecipe(string uid)
@@ -38,10 +41,10 @@ Item {
     }
     function layoutSections() {
         // The body shown gives the offsets; the hidden one leaves them alone.
-        if (body.visible) logic.setSectionGeometry(body.headerHeight, metrics.cardHeight, metrics.count)
+        if (body.shown) logic.setSectionGeometry(body.headerHeight, metrics.cardHeight, metrics.count)
     }
     onHeaderHeightChanged: layoutSections()
-    onVisibleChanged: layoutSections()
+    onShownChanged: layoutSections()
     Component.onCompleted: layoutSections()
     Connections {
         target: metrics
@@ -59,9 +62,9 @@ Item {
         anchors.leftMargin: 4
         anchors.rightMargin: 4
         clip: true
-        model: body.visible ? body.logic.gridSections : null
+        model: body.shown ? body.logic.gridSections : null
         ScrollBar.vertical: ScrollBar { policy: ScrollBar.AlwaysOn; visible: size < 1 }
-        onContentYChanged: if (body.visible) body.logic.onListScrolled(
+        onContentYChanged: if (body.shown) body.logic.onListScrolled(
                                contentY + body.logic.followLine - list.mapToItem(null, 0, 0).y)
         delegate: Item {
             id: section

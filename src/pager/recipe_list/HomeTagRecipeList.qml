@@ -9,6 +9,9 @@ Item {
     id: body
 
     required property RecipeListPageLogic logic
+    // Whether the page shows this body. Not its visibility, which it also loses while a page
+    // covers the home page: the views keep their models, and so their scroll positions.
+    property bool shown: true
 
     signal openRecipe(string uid)
     signal showMenu(var row, point windowPos)
@@ -30,10 +33,10 @@ Item {
     }
     function layoutSections() {
         // The body shown gives the offsets; the hidden one leaves them alone.
-        if (body.visible) logic.setSectionGeometry(body.headerHeight, body.rowHeight, 0)
+        if (body.shown) logic.setSectionGeometry(body.headerHeight, body.rowHeight, 0)
     }
     onHeaderHeightChanged: layoutSections()
-    onVisibleChanged: layoutSections()
+    onShownChanged: layoutSections()
     Component.onCompleted: layoutSections()
     Connections {
         target: body.logic
@@ -48,10 +51,10 @@ Item {
         anchors.horizontalCenter: parent.horizontalCenter
         width: Math.min(parent.width, 600)
         clip: true
-        model: body.visible ? body.logic.sections : null
+        model: body.shown ? body.logic.sections : null
         reuseItems: true
         ScrollBar.vertical: ScrollBar { policy: ScrollBar.AlwaysOn; visible: size < 1 }
-        onContentYChanged: if (body.visible) body.logic.onListScrolled(
+        onContentYChanged: if (body.shown) body.logic.onListScrolled(
                                contentY + body.logic.followLine - list.mapToItem(null, 0, 0).y)
         delegate: Item {
             id: entry

@@ -135,7 +135,8 @@ Page {
                 id: allList
                 objectName: "allList"
                 anchors.fill: parent
-                visible: parent.showAll && !logic.isEmpty && !logic.gridLayout
+                shown: parent.showAll && !logic.isEmpty && !logic.gridLayout
+                visible: shown
                 logic: logic
                 wide: page.wide
                 listContentWidth: page.listContentWidth
@@ -151,8 +152,10 @@ Page {
                 anchors.fill: parent
                 anchors.leftMargin: 4
                 anchors.rightMargin: 4
-                visible: parent.showAll && !logic.isEmpty && logic.gridLayout
-                model: visible ? logic.model : null
+                // By what the page shows, not by visibility, which a covering page takes away.
+                readonly property bool shown: parent.showAll && !logic.isEmpty && logic.gridLayout
+                visible: shown
+                model: shown ? logic.model : null
                 itemWidth: logic.homeGridRecipeSize > 1 ? logic.homeGridRecipeSize
                                                        : logic.gridItemWidth(page.listContentWidth, page.windowWidth)
                 onRecipeClicked: function(uid) { page.openRecipe(uid) }
@@ -162,7 +165,8 @@ Page {
                 id: tagList
                 objectName: "tagList"
                 anchors.fill: parent
-                visible: parent.showTag && !logic.noTaggedRecipe && !logic.gridLayout
+                shown: parent.showTag && !logic.noTaggedRecipe && !logic.gridLayout
+                visible: shown
                 logic: logic
                 onOpenRecipe: function(uid) { page.openRecipe(uid) }
                 onShowMenu: function(row, pos) { recipeMenu.showRow(row, pos) }
@@ -172,7 +176,8 @@ Page {
                 id: tagGrid
                 objectName: "tagGrid"
                 anchors.fill: parent
-                visible: parent.showTag && !logic.noTaggedRecipe && logic.gridLayout
+                shown: parent.showTag && !logic.noTaggedRecipe && logic.gridLayout
+                visible: shown
                 logic: logic
                 listContentWidth: page.listContentWidth
                 onOpenRecipe: function(uid) { page.openRecipe(uid) }
