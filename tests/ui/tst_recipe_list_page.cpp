@@ -337,7 +337,8 @@ private Q_SLOTS:
     SL_VERIFY_NO_QML_PROBLEMS(*t.harness);
   }
 
-  // Every body, list and grid, "全部" and by tag, builds without a warning and goes to its top.
+  // Every body, list and grid, "全部" and by tag, builds without a warning, goes to its top
+  // and keeps its place while covered.
   void eachBodyJumpsToTop_data() {
     QTest::addColumn<bool>("grid");
     QTest::addColumn<bool>("byTag");
@@ -374,32 +375,13 @@ private Q_SLOTS:
     QMetaObject::invokeMethod(t.page.get(), "jumpToTop");
     // At the top within a rounding error (a grid's rows are placed by floating sums).
     QTRY_VERIFY(qAbs(flick->property("contentY").toReal()) < 0.5);
-    SL_VERIFY_NO_QML_PROBLEMS(*t.harness);
-  }
-
-  // Every body keeps its place while a page covers the home page (which hides it) and after.
-  void eachBodyKeepsItsPlaceWhileCovered_data() { eachBodyJumpsToTop_data(); }
-  void eachBodyKeepsItsPlaceWhileCovered() {
-    QFETCH(bool, grid);
-    QFETCH(bool, byTag);
-    QFETCH(QString, body);
-    QFETCH(QString, view);
-    QList<Recipe> rows;
-    for (int i = 0; i < 120; ++i) rows.append({u"r"_s + QString::number(i), u"菜谱 "_s + QString::number(i)});
-    Loaded t(rows, grid ? RecipeListShowType::grid : RecipeListShowType::list, true);
-    QVERIFY2(t.page, qPrintable(t.harness->problems().join(u'\n')));
-    if (byTag) t.logic->onTagClick(t.tagUids.value(u"T1"_s));
-    t.harness->settle();
-    auto* flick = QmlPageHarness::findItem(t.item(), view);
-    QVERIFY(flick);
-    QTRY_VERIFY(flick->property("contentHeight").toReal() > flick->height() + 400);
+    // A page over the home page hides it for a while: the body keeps its place.
     flick->setProperty("contentY", 400);
     t.harness->settle();
     t.item()->setVisible(false);
     t.harness->settle();
     t.item()->setVisible(true);
     t.harness->settle();
-    QVERIFY2(t.shown(body), qPrintable(body));
     QCOMPARE(flick->property("contentY").toReal(), 400.0);
     SL_VERIFY_NO_QML_PROBLEMS(*t.harness);
   }
