@@ -19,11 +19,35 @@ Item {
     readonly property real rowHeight: 103
     readonly property real headerHeight: 32 + headerMetrics.height + 8
 
+    // y counts from the top of the first section. The view's own coordinates start at its
+    // origin, which moves as sections of estimated height are made and dropped.
     function animateTo(y) {
-        toSection.to = Math.max(0, Math.min(y, list.contentHeight - list.height))
+        // The top is the first row; anywhere else lands by the offset alone.
+        landOn = y <= 0 ? 0 : -1
+        glideTo(y)
+    }
+    // Glides to the section by its offset, then puts its header exactly at the top: the origin
+    // may still move while rows of estimated height are made on the way.
+    function scrollToSection(section) {
+        landOn = body.logic.headerRow(section)
+        glideTo(body.logic.sectionOffset(section))
+    }
+    property int landOn: -1
+    function glideTo(y) {
+        toSection.to = list.originY + Math.max(0, Math.min(y, list.contentHeight - list.height))
         toSection.restart()
     }
-    NumberAnimation { id: toSection; target: list; property: "contentY"; duration: 150; easing.type: Easing.InOutQuad }
+    NumberAnimation {
+        id: toSection
+        target: list
+        property: "contentY"
+        duration: 150
+        easing.type: Easing.InOutQuad
+        onFinished: if (body.landOn >= 0) {
+            list.positionViewAtIndex(body.landOn, ListView.Beginning)
+            body.landOn = -1
+        }
+    }
 
     TextMetrics {
         id: headerMetrics
@@ -55,7 +79,7 @@ Item {
         reuseItems: true
         ScrollBar.vertical: ScrollBar { policy: ScrollBar.AlwaysOn; visible: size < 1 }
         onContentYChanged: if (body.shown) body.logic.onListScrolled(
-                               contentY + body.logic.followLine - list.mapToItem(null, 0, 0).y)
+                               contentY - originY + body.logic.followLine - list.mapToItem(null, 0, 0).y)
         delegate: Item {
             id: entry
             required property string kind

@@ -48,7 +48,7 @@ Page {
         Component.onCompleted: initOk()
         onScrollToSectionRequested: function(section) {
             const view = logic.gridLayout ? tagGrid : tagList
-            Qt.callLater(function() { view.animateTo(logic.sectionOffset(section)) })
+            Qt.callLater(function() { view.scrollToSection(section) })
         }
         onBarScrollRequested: function(chip) { tagBar.showChip(chip) }
     }
