@@ -339,5 +339,40 @@
     <message id="排序方式"><source>排序方式</source><translation>Sort by</translation></message>
     <message id="查看时间"><source>查看时间</source><translation>Last viewed</translation></message>
     <message id="创建时间"><source>创建时间</source><translation>Date created</translation></message>
+    <!-- plan conditions and generated plans -->
+    <message id="未选用餐时间"><source>未选用餐时间</source><translation>No meal time chosen</translation></message>
+    <message id="未选匹配规则"><source>未选匹配规则</source><translation>No matching rule chosen</translation></message>
+    <message id="菜谱数量不足，至少需要%s个菜谱"><source>菜谱数量不足，至少需要%s个菜谱</source><translation>Not enough recipes: at least %s needed</translation></message>
+    <message id="生成日期为空"><source>生成日期为空</source><translation>No days chosen</translation></message>
+    <message id="请先勾选最少一条自动化条件"><source>请先勾选最少一条自动化条件</source><translation>Tick at least one automation rule first</translation></message>
+    <message id="需要先解决错误"><source>需要先解决错误</source><translation>Fix the problems first</translation></message>
+    <message id="生成数据错误"><source>生成数据错误</source><translation>Could not generate the plan</translation></message>
+    <message id="保存失败,请稍后再试"><source>保存失败,请稍后再试</source><translation>Saving failed, please try again later</translation></message>
+    <message id="年"><source>年</source><translation> </translation></message>
+    <message id="点击添加"><source>点击添加</source><translation>Tap to add</translation></message>
+    <message id="生成计划"><source>生成计划</source><translation>Generate plan</translation></message>
+    <message id="抱歉，发生了未知异常，可以重新尝试。如还是失败，请联系客服。"><source>抱歉，发生了未知异常，可以重新尝试。如还是失败，请联系客服。</source><translation>Sorry, something went wrong. Please try again; if it still fails, contact support.</translation></message>
+    <message id="需要生成的日期"><source>需要生成的日期</source><translation>Days to generate</translation></message>
+    <message id="点击选择时间"><source>点击选择时间</source><translation>Tap to choose days</translation></message>
+    <message id="自动化条件"><source>自动化条件</source><translation>Automation rules</translation></message>
+    <message id="添加自动化条件"><source>添加自动化条件</source><translation>Add automation rule</translation></message>
+    <message id="添加一条"><source>添加一条</source><translation>Add one more</translation></message>
+    <message id="数量必须大于0"><source>数量必须大于0</source><translation>The number must be above 0</translation></message>
+    <message id="添加菜谱数量"><source>添加菜谱数量</source><translation>Recipes to add</translation></message>
+    <message id="用餐时间"><source>用餐时间</source><translation>Meal time</translation></message>
+    <message id="点击选择"><source>点击选择</source><translation>Tap to choose</translation></message>
+    <message id="从以下匹配规则中选择菜谱"><source>从以下匹配规则中选择菜谱</source><translation>Pick recipes by these rules</translation></message>
+    <message id="预览匹配的菜谱（%s）"><source>预览匹配的菜谱（%s）</source><translation>Matching recipes (%s)</translation></message>
+    <message id="匹配方式"><source>匹配方式</source><translation>How rules combine</translation></message>
+    <message id="满足所有"><source>满足所有</source><translation>Match all</translation></message>
+    <message id="菜谱同时满足所有匹配规则"><source>菜谱同时满足所有匹配规则</source><translation>A recipe meets every rule</translation></message>
+    <message id="满足任一"><source>满足任一</source><translation>Match any</translation></message>
+    <message id="菜谱满足任意一个匹配规则即可"><source>菜谱满足任意一个匹配规则即可</source><translation>A recipe meets at least one rule</translation></message>
+    <message id="没有其他自动化条件"><source>没有其他自动化条件</source><translation>No other automation rules</translation></message>
+    <message id="查看匹配"><source>查看匹配</source><translation>Show matches</translation></message>
+    <message id="新建"><source>新建</source><translation>New</translation></message>
+    <message id="搜索方式"><source>搜索方式</source><translation>Search by</translation></message>
+    <message id="搜索内容"><source>搜索内容</source><translation>Search text</translation></message>
+    <message id="没数据"><source>没数据</source><translation>No data</translation></message>
 </context>
 </TS>
