@@ -26,12 +26,16 @@
 #include "base/task/unhandled_task_error.h"
 #include "base/time/clock.h"
 #include "base/util/date_util.h"
+#include "controller/holder_settings.h"
 #include "controller/plan_condition_to_plan_state.h"
 #include "controller/session_holders.h"
 #include "data/info/user_info.h"
 #include "functionality/share/cb_file_help.h"
 #include "data/settings/kv_data.h"
 #include "pager/details/details_logic.h"
+#include "pager/home/set_recipe_list_pop.h"
+#include "pager/tag/tag_select_pager_logic.h"
+#include "pager/tag/tag_select_pop.h"
 #include "view/image/savorlark_image_provider.h"
 #include "view/image_pick/image_picker_host.h"
 #include "view/kit/dialog_kit.h"
@@ -143,6 +147,16 @@ template <typename T> T* findInItems(QQuickItem* item) {
   if (auto* found = item->findChild<T*>()) return found;
   for (QQuickItem* child : item->childItems()) {
     if (auto* found = findInItems<T>(child)) return found;
+  }
+  return nullptr;
+}
+
+// The first item of that object name below an item, in the visual tree.
+QQuickItem* findNamedItem(QQuickItem* item, const QString& name) {
+  if (!item) return nullptr;
+  if (item->objectName() == name) return item;
+  for (QQuickItem* child : item->childItems()) {
+    if (QQuickItem* found = findNamedItem(child, name)) return found;
   }
   return nullptr;
 }
@@ -345,6 +359,71 @@ QCoro::Task<bool> selfTestEditor(QQuickWindow* window) {
     co_await std::move(shown);
     selfTestLine(u"page=pager/edit_recipe/EditRecipePage.qml edit-text-modes"_s + (edited ? u" ok"_s : u" failed"_s));
     ok = ok && edited;
+    }
+  co_return ok && g_qmlProblems == problems;
+}
+
+// The sheets of the recipe screens over the restored notebook: the tag picker in its home
+// and recipe forms, and the home list's style pop-up over the recipe list, switched to rows
+// and back to cards. True when each showed and drew without a QML warning.
+QCoro::Task<bool> selfTestSheets(QQuickWindow* window, DialogKit& dialogs) {
+  SessionHolders* session = SessionParts::current()->holders();
+  if (!session) co_return true;
+  auto navigator = Navigator::instance();
+  const int problems = g_qmlProblems;
+  bool ok = true;
+  // Parameters by value: a coroutine keeps references, and these are temporaries.
+  const auto shownAndClosed = [&](QString what, QString item, QCoro::Task<void> sheet) -> QCoro::Task<void> {
+    auto drawn = waitUntil(window, [&] { return findNamedItem(window->contentItem(), item) != nullptr; }, 5000);
+    const bool shown = co_await std::move(drawn);
+    dialogs.backWith();
+    co_await std::move(sheet);
+    selfTestLine(what + (shown ? u" ok"_s : u" failed"_s));
+    ok = ok && shown;
+  };
+  {
+    QPointer<TagSelectPagerLogic> logic =
+        new TagSelectPagerLogic(session->tags, &session->recipes, TagSelectPagerLogic::HomeRecipeList, {}, nullptr);
+    auto step = shownAndClosed(u"sheet=pager/tag/TagSelectSheet.qml home"_s, u"tagSelectSheet"_s, TagSelectPop::showSelectTagPop(dialogs, logic));
+    co_await std::move(step);
+    if (logic) logic->deleteLater();
+  }
+  if (!session->recipes.showRecipeList().isEmpty()) {
+    const ShowRecipeRow row = session->recipes.showRecipeList().first();
+    auto picked = [](DialogKit& kit, TagController& tags, RecipeController* recipes, ShowRecipeRow r) -> QCoro::Task<void> {
+      auto chosen = TagSelectPop::selectRecipeTag(kit, tags, recipes, std::move(r));
+      co_await std::move(chosen);
+    }(dialogs, session->tags, &session->recipes, row);
+    auto step = shownAndClosed(u"sheet=pager/tag/TagSelectSheet.qml recipe"_s, u"tagSelectSheet"_s, std::move(picked));
+    co_await std::move(step);
+  }
+  {
+    auto list = navigator->push(AppPage::modulePage(u"pager/recipe_list/RecipeListPage.qml"_s));
+    const RecipeListShowType before = session->recipes.settings().recipeListShowType();
+    SetRecipeListPopState layouts;
+    layouts.setRecipes(&session->recipes);
+    layouts.setContentWidth(window->width());
+    layouts.setWindowWidth(window->width());
+    const auto inLayout = [&](int type) -> QCoro::Task<void> {
+      layouts.chooseShowType(type);
+      auto drawn = nextFrames(window);
+      co_await std::move(drawn);
+    };
+    const SetRecipeListPop pop(&session->recipes, window->width() - 8, window->width());
+    auto sheet = [](DialogKit& kit, SetRecipeListPop p) -> QCoro::Task<void> {
+      auto shown = p.show(kit);
+      co_await std::move(shown);
+    }(dialogs, pop);
+    auto rows = inLayout(0);
+    co_await std::move(rows);
+    auto cards = inLayout(1);
+    co_await std::move(cards);
+    auto step = shownAndClosed(u"sheet=pager/home/SetRecipeListPop.qml rows and cards"_s, u"setRecipeListPop"_s, std::move(sheet));
+    co_await std::move(step);
+    session->recipes.settings().setRecipeListShowType(before);
+    session->recipes.updateRecipeListPager();
+    navigator->pop();
+    co_await std::move(list);
   }
   co_return ok && g_qmlProblems == problems;
 }
@@ -352,7 +431,7 @@ QCoro::Task<bool> selfTestEditor(QQuickWindow* window) {
 // After the stages: the start page agrees to the privacy dialog and restores the saved
 // user (the main window) or, without one, shows the sign-in page; then each other named
 // route pushed and popped. Exit 0 only when every step worked without a QML warning.
-QCoro::Task<void> selfTestRoutes(QQuickWindow* window) {
+QCoro::Task<void> selfTestRoutes(QQuickWindow* window, DialogKit* dialogs) {
   int rc = 0;
   try {
     auto first = nextFrames(window);
@@ -578,6 +657,10 @@ QCoro::Task<void> selfTestRoutes(QQuickWindow* window) {
       auto editor = selfTestEditor(window);
       if (!co_await std::move(editor)) rc = 5;
     }
+    if (dialogs) {
+      auto sheets = selfTestSheets(window, *dialogs);
+      if (!co_await std::move(sheets)) rc = 5;
+    }
     // The picture gallery: a built-in picture shown, a broken reference beside it.
     {
       const int before = g_qmlProblems;
@@ -752,12 +835,12 @@ int main(int argc, char* argv[]) {
       Qt::QueuedConnection);
 
   if (selfTest) {
-    QObject::connect(bootstrap.get(), &BootstrapController::finished, &app, [window](bool ok) {
+    QObject::connect(bootstrap.get(), &BootstrapController::finished, &app, [window, dialogs = ui.dialogs.get()](bool ok) {
       if (!ok) {
         QGuiApplication::exit(4);
         return;
       }
-      runDetached(selfTestRoutes(window));
+      runDetached(selfTestRoutes(window, dialogs));
     });
     QTimer::singleShot(60000, &app, [] {
       std::fprintf(stderr, "savorlark: the self-test did not end within 60 s\n");

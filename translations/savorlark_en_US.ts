@@ -350,6 +350,12 @@
     <message id="菜谱原始链接"><source>菜谱原始链接</source><translation>Original recipe link</translation></message>
     <message id="复制成功"><source>复制成功</source><translation>Copied</translation></message>
     <message id="抱歉，发生了未知异常，可以重新尝试。如还是失败，请联系客服。"><source>抱歉，发生了未知异常，可以重新尝试。如还是失败，请联系客服。</source><translation>Sorry, something went wrong. Please try again; if it keeps failing, contact support.</translation></message>
+    <!-- Recipe list style pop-up -->
+    <message id="列表"><source>列表</source><translation>List</translation></message>
+    <message id="网格"><source>网格</source><translation>Grid</translation></message>
+    <message id="排序方式"><source>排序方式</source><translation>Sort by</translation></message>
+    <message id="查看时间"><source>查看时间</source><translation>Last viewed</translation></message>
+    <message id="创建时间"><source>创建时间</source><translation>Date created</translation></message>
     <!-- plan conditions and generated plans -->
     <message id="未选用餐时间"><source>未选用餐时间</source><translation>No meal time chosen</translation></message>
     <message id="未选匹配规则"><source>未选匹配规则</source><translation>No matching rule chosen</translation></message>

@@ -88,6 +88,10 @@ public:
     if (QClipboard* clipboard = QGuiApplication::clipboard()) clipboard->setText(text);
   }
 
+  void closeDialog() override {
+    if (DialogKit* kit = m_dialogs()) kit->closeDialogWith();
+  }
+
   std::function<void()> showLoading() override { return showKitLoading(m_dialogs(), m_context, true); }
 
   QCoro::Task<int> saveCookFileRecipe(RecipeInfo& recipe, QString pictureFolder) override {

@@ -39,6 +39,8 @@ class Session : public QObject {
   Q_PROPERTY(SearchSelectInventoryLogic* selectInventory READ selectInventory NOTIFY changed)
   // The add-to-plan pop-up for the shared menus.
   Q_PROPERTY(PlanPopPort* planPop READ planPop NOTIFY changed)
+  // The release settings' developer codes of the search box (SearchDevCodes::toMap).
+  Q_PROPERTY(QVariantMap searchDevCodes READ searchDevCodes CONSTANT)
 public:
   explicit Session(QObject* parent = nullptr);
 
@@ -59,6 +61,7 @@ public:
   [[nodiscard]] SearchDrawController* searchDraw();
   [[nodiscard]] SearchSelectInventoryLogic* selectInventory();
   [[nodiscard]] PlanPopPort* planPop();
+  [[nodiscard]] static QVariantMap searchDevCodes();
 
 Q_SIGNALS:
   void changed();

@@ -519,6 +519,7 @@ void DetailsLogic::todoOnClick() {
 void DetailsLogic::copyRecipe() {
   if (!m_recipe || !m_recipes) return;
   m_recipes->copyRecipe(*m_recipe);
+  ports().closeDialog();
   ports().snack(qtTrId("复制完成，可在首页查看"), SnackBarColor::ok);
 }
 

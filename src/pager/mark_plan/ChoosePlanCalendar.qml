@@ -136,10 +136,11 @@ Item {
                         Label {
                             id: recipeLines
                             objectName: "planRecipeLines"
-                            visible: block.modelData.kind === "meal"
-                            readonly property var recipes: visible ? block.modelData.recipes : []
+                            readonly property bool meal: block.modelData.kind === "meal"
+                            visible: meal
+                            readonly property var recipes: meal ? block.modelData.recipes : []
                             width: parent.width
-                            height: visible ? implicitHeight : 0
+                            height: meal ? implicitHeight : 0
                             clip: true
                             text: recipes.map(r => r.name).join("\n")
                             textFormat: Text.PlainText
@@ -182,9 +183,10 @@ Item {
                             }
                         }
                         ListView {
-                            visible: block.modelData.kind === "note" && count > 0
+                            readonly property bool shown: block.modelData.kind === "note" && count > 0
+                            visible: shown
                             width: parent.width
-                            height: visible ? 36 : 0
+                            height: shown ? 36 : 0
                             orientation: ListView.Horizontal
                             spacing: 4
                             clip: true

@@ -23,7 +23,7 @@ Rectangle {
         x: draw.embedded ? 8 : 12
         y: 12
         width: parent.width - x - 8
-        height: visible ? 48 : 0
+        height: draw.withField && draw.controller !== null ? 48 : 0
         controller: draw.controller
     }
 

@@ -61,7 +61,7 @@ Item {
         width: view.width
         spacing: 8
         Repeater {
-            model: flow.visible ? view.logic.chips : null
+            model: !view.listLayout && view.logic ? view.logic.chips : null
             delegate: Chip {
                 required property string label
                 required property bool isAll
@@ -77,7 +77,7 @@ Item {
         anchors.fill: parent
         clip: true
         spacing: 4
-        model: visible ? view.logic.chips : null
+        model: view.listLayout && view.logic ? view.logic.chips : null
         ScrollBar.vertical: ScrollBar {
             visible: size < 1
         }
