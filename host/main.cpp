@@ -239,6 +239,77 @@ QCoro::Task<bool> selfTestDetails(QQuickWindow* window) {
   co_return ok && g_qmlProblems == problems;
 }
 
+// The plan tab narrow (720) and wide (1280), its end drawer, a search, the month picker,
+// the add-to-plan pop-up and the quick add. True when each showed without a QML warning.
+QCoro::Task<bool> selfTestPlanTab(QQuickWindow* window) {
+  auto navigator = Navigator::instance();
+  const QSize before = window->size();
+  const int problems = g_qmlProblems;
+  bool ok = true;
+  const auto line = [&](const QString& what, bool good) {
+    selfTestLine(u"plan-tab "_s + what + (good ? u" ok"_s : u" failed"_s));
+    ok = ok && good;
+  };
+  // A dialog or sheet the step opened is shown, then closed again.
+  const auto closesDialog = [navigator](int depth) {
+    const bool shown = navigator->depth() > depth;
+    while (navigator->depth() > depth) navigator->pop();
+    return shown;
+  };
+  const int depth = navigator->depth();
+  auto shown = navigator->push(AppPage::modulePage(u"pager/mark_plan/MarkPlanPage.qml"_s));
+  for (const int width : {720, 1280}) {
+    window->resize(width, 800);
+    auto drawn = nextFrames(window);
+    co_await std::move(drawn);
+    QObject* page = navigator->currentItem();
+    line(u"width="_s + QString::number(width),
+         page && page->objectName() == u"markPlanPage"_s && page->property("logic").value<QObject*>());
+  }
+  QObject* page = navigator->depth() == depth + 1 ? navigator->currentItem() : nullptr;
+  auto* logic = page ? page->property("logic").value<QObject*>() : nullptr;
+  auto* draw = page ? page->property("searchDraw").value<QObject*>() : nullptr;
+  auto* calendar = page ? page->property("calendar").value<QObject*>() : nullptr;
+  if (logic && draw && calendar) {
+    window->resize(720, 800);
+    QObject* endDraw = page->findChild<QObject*>(u"endDraw"_s);
+    if (endDraw) QMetaObject::invokeMethod(endDraw, "open");
+    auto opened = waitUntil(window, [endDraw] { return endDraw && endDraw->property("position").toDouble() >= 1; }, 3000);
+    line(u"drawer"_s, co_await std::move(opened));
+    if (endDraw) QMetaObject::invokeMethod(endDraw, "close");
+    window->resize(1280, 800);
+    draw->setProperty("searchText", u"a"_s);
+    // The list type of a search is 2.
+    auto searched = waitUntil(window, [logic] { return logic->property("listType").toInt() == 2; }, 3000);
+    line(u"search"_s, co_await std::move(searched));
+    QMetaObject::invokeMethod(draw, "searchClear");
+    QMetaObject::invokeMethod(calendar, "openCalendar");
+    auto month = waitUntil(window, [navigator, depth] { return navigator->depth() > depth + 1; }, 3000);
+    co_await std::move(month);
+    line(u"month-picker"_s, closesDialog(depth + 1));
+    QStringList rows;
+    QMetaObject::invokeMethod(logic, "onRecipeTap", Q_RETURN_ARG(QStringList, rows), Q_ARG(int, 0));
+    QMetaObject::invokeMethod(logic, "addToOtherDay");
+    auto addPop = waitUntil(window, [navigator, depth] { return navigator->depth() > depth + 1; }, 3000);
+    co_await std::move(addPop);
+    line(u"add-to-plan"_s, closesDialog(depth + 1));
+    QQmlEngine* engine = qmlEngine(page);
+    const int sessionType = qmlTypeId("Savorlark", 1, 0, "Session");
+    QObject* session = engine && sessionType >= 0 ? engine->singletonInstance<QObject*>(sessionType) : nullptr;
+    auto* planPop = session ? session->property("planPop").value<QObject*>() : nullptr;
+    if (planPop) QMetaObject::invokeMethod(planPop, "openAddInput");
+    auto quick = waitUntil(window, [navigator, depth] { return navigator->depth() > depth + 1; }, 3000);
+    co_await std::move(quick);
+    line(u"quick-add"_s, planPop && closesDialog(depth + 1));
+  } else {
+    line(u"page"_s, false);
+  }
+  while (navigator->depth() > depth) navigator->pop();
+  co_await std::move(shown);
+  window->resize(before);
+  co_return ok && g_qmlProblems == problems;
+}
+
 // The recipe editor: create mode left empty by done (no recipe stays behind), then, with a
 // stored recipe, edit mode with both sections switched to text and back. True when each
 // worked without a QML warning.
@@ -577,6 +648,10 @@ QCoro::Task<void> selfTestRoutes(QQuickWindow* window, DialogKit* dialogs) {
     {
       auto details = selfTestDetails(window);
       if (!co_await std::move(details)) rc = 5;
+    }
+    if (withUser) {
+      auto planTab = selfTestPlanTab(window);
+      if (!co_await std::move(planTab)) rc = 5;
     }
     {
       auto editor = selfTestEditor(window);

@@ -333,6 +333,8 @@
     <message id="取消全选"><source>取消全选</source><translation>Deselect all</translation></message>
     <message id="保存"><source>保存</source><translation>Save</translation></message>
     <message id="分享"><source>分享</source><translation>Share</translation></message>
+    <!-- plan tab: pantry filter -->
+    <message id="已添加%s的计划"><source>已添加%s的计划</source><translation>Already planned with %s</translation></message>
     <!-- recipe editor -->
     <message id="编辑食材"><source>编辑食材</source><translation>Ingredients</translation></message>
     <message id="文字模式"><source>文字模式</source><translation>Text mode</translation></message>

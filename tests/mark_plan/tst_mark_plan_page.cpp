@@ -5,6 +5,7 @@
 #include "card_world.h"
 #include "pager/mark_plan/mark_plan_page_logic.h"
 #include "pager/mark_plan/search_draw_controller.h"
+#include "pager/mark_plan/search_select_inventory_logic.h"
 #include "qml_page_harness.h"
 
 #include "base/util/date_util.h"
@@ -24,9 +25,10 @@ struct Tab {
   QQuickItem* item = nullptr;
   MarkPlanPageLogic* logic = nullptr;
 
-  explicit Tab(int recipes, int width, bool mealTimes = true) {
+  explicit Tab(int recipes, int width, bool mealTimes = true, const std::function<void(CardWorld&)>& seed = {}) {
     world->addRecipes(recipes, u"菜谱"_s);
     if (mealTimes) world->h->mealTimes.addDefMealTime();
+    if (seed) seed(*world);
     world->h->loadAll();
     harness->provide<SessionParts>(std::make_shared<WorldSession>(*world));
     page = harness->load(u"pager/mark_plan/MarkPlanPage.qml"_s);
@@ -121,8 +123,71 @@ private Q_SLOTS:
     for (const PlanInfo& e : t.world->h->plans.getPlanList(today))
       planned = planned || (e.mealTimeName == u"中"_s && e.recipeList && e.recipeList->size() == 1);
     QVERIFY(planned);
-    QVERIFY(t.find(u"planRecipeLine"_s));
+    auto* lines = t.find(u"planRecipeLines"_s);
+    QVERIFY(lines && lines->isVisible());
+    QVERIFY(lines->property("text").toString().startsWith(u"菜谱"_s));
     QMetaObject::invokeMethod(menu, "dismiss");
+    QTRY_VERIFY(!menu->property("visible").toBool());
+    // A second entry of that meal: a tap on a line of the selected day opens that line's entry.
+    t.logic->onRecipeTap(1);
+    t.logic->chooseMealTime(u"中"_s);
+    t.harness->settle();
+    lines = t.find(u"planRecipeLines"_s);
+    const QStringList names = lines->property("text").toString().split(u'\n');
+    QCOMPARE(names.size(), 2);
+    auto* entryMenu = t.page->findChild<QObject*>(u"entryMenu"_s);
+    QVERIFY(entryMenu);
+    for (int i : {1, 0}) {
+      t.click(lines, QPointF(4, lines->height() * (i + 0.5) / 2));
+      QTRY_VERIFY(entryMenu->property("opened").toBool());
+      QCOMPARE(entryMenu->property("headText").toString(), names.at(i));
+      QMetaObject::invokeMethod(entryMenu, "dismiss");
+      QTRY_VERIFY(!entryMenu->property("visible").toBool());
+    }
+    SL_VERIFY_NO_QML_PROBLEMS(*t.harness);
+  }
+
+  // A pick from the pantry: its chips in the drawer (wide) or under the calendar (narrow); a
+  // recipe planned through the tab marks the chip of its food, through the session's wiring.
+  void aPickShowsItsChipsAndMarksPlannedFoods_data() {
+    QTest::addColumn<int>("width");
+    QTest::addColumn<QString>("chips");
+    QTest::newRow("narrow") << 720 << u"inventoryChipList"_s;
+    QTest::newRow("wide") << 1280 << u"inventoryChips"_s;
+  }
+  void aPickShowsItsChipsAndMarksPlannedFoods() {
+    QFETCH(int, width);
+    QFETCH(QString, chips);
+    QString uid;
+    // Enough recipes for the chip's list to scroll.
+    Tab t(200, width, true, [&uid](CardWorld& w) {
+      InventoryInfo item = InventoryInfo::create(u"1"_s);
+      item.name = u"菜谱1"_s;
+      item.weight = 1;
+      w.db->inventoryDao().addBean(item);
+      uid = item.uid;
+    });
+    QVERIFY2(t.item, qPrintable(t.harness->problems().join(u'\n')));
+    auto* inventory = t.page->property("inventory").value<SearchSelectInventoryLogic*>();
+    QVERIFY(inventory);
+    inventory->reload({uid}, SearchSelectInventoryType::select);
+    t.harness->settle();
+    QCOMPARE(t.logic->listType(), SearchListType::SELECT_INVENTORY);
+    QTRY_VERIFY(t.shown(chips));
+    QCOMPARE(inventory->chipList().size(), 2);
+    QVERIFY(!inventory->chipList().at(1).inUse);
+    QCOMPARE(t.logic->picker()->rows().size(), 111);  // 菜谱1, 菜谱10.., 菜谱100..
+    t.logic->onRecipeTap(0);
+    t.logic->chooseMealTime(u"晚"_s);
+    t.harness->settle();
+    QVERIFY(inventory->chipList().at(1).inUse);
+    QTRY_VERIFY(t.shown(u"inUseMark"_s));
+    // The planned recipe heads the picker as already planned with the chosen chip's food.
+    t.page->property("searchDraw").value<SearchDrawController*>()->tagInventoryOnClick(inventory->chipList().at(1).chipId);
+    t.harness->settle();
+    QTRY_VERIFY(t.shown(u"alreadyPlanned"_s));
+    // In view, above the chip's title, not scrolled away by its growing in.
+    QTRY_VERIFY(t.find(u"alreadyPlanned"_s)->mapToScene(QPointF()).y() >= 0);
     SL_VERIFY_NO_QML_PROBLEMS(*t.harness);
   }
 

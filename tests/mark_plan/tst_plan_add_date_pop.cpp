@@ -12,9 +12,12 @@
 #include "base/time/clock.h"
 #include "base/util/date_util.h"
 
+#include <QColor>
 #include <QQuickItem>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <functional>
 
 using namespace Qt::StringLiterals;
 
@@ -338,6 +341,23 @@ private Q_SLOTS:
     QVERIFY(note && note->isVisible());
     auto* action = QmlPageHarness::findItem(item, u"actionButton"_s);
     QCOMPARE(action->property("text").toString(), u"加入计划"_s);
+    // The week strip marks the chosen day, and only it.
+    QStringList marked;
+    std::function<void(QQuickItem*)> walk = [&](QQuickItem* at) {
+      for (QQuickItem* child : at->childItems()) {
+        if (child->objectName() == u"dayCell"_s) {
+          auto* background = child->property("background").value<QQuickItem*>();
+          auto* border = background ? background->property("border").value<QObject*>() : nullptr;
+          // A border that shows: some width and a colour that is not transparent.
+          if (border && border->property("width").toReal() > 0 && border->property("color").value<QColor>().alpha() > 0)
+            marked << child->parentItem()->property("day").toMap().value(u"iso"_s).toString();
+        }
+        walk(child);
+      }
+    };
+    walk(item);
+    marked.removeDuplicates();
+    QCOMPARE(marked, QStringList{logic.chosenIso()});
     SL_VERIFY_NO_QML_PROBLEMS(harness);
   }
 };

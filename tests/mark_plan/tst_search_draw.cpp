@@ -188,6 +188,17 @@ private Q_SLOTS:
     QCOMPARE(shape, (QStringList{u"Soups"_s, u"3"_s, u"1"_s, u"Cakes"_s, u"2"_s}));
     QCOMPARE(jumps.size(), 1);
     QCOMPARE(jumps.first().first().toInt(), 3);
+    // Scrolled: the tag of the row above the line becomes the chosen one, the view stays.
+    const auto rowAtLine = [&](int row) {
+      d.logic.onTagRowAtLine(row);
+      return d.logic.chosenTag();
+    };
+    QCOMPARE(rowAtLine(1), soups.uid);
+    QCOMPARE(d.logic.title(), u"分类:Soups"_s);
+    QCOMPARE(rowAtLine(-1), soups.uid);
+    QCOMPARE(rowAtLine(99), soups.uid);
+    QCOMPARE(rowAtLine(4), cakes.uid);
+    QCOMPARE(jumps.size(), 1);
     // A card of the tag view offers the meal times under the recipe's name.
     world.h->mealTimes.addDefMealTime();
     d.logic.setMealTimes(&world.h->mealTimes);

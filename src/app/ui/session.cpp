@@ -33,11 +33,28 @@ QVariantMap Session::searchDevCodes() { return ReleaseConfiguration::current().s
 void Session::follow() {
   SessionHolders* now = SessionParts::current()->holders();
   if (now != m_holders) {
-    if (m_holders) disconnect(m_holders, nullptr, this, nullptr);
+    if (m_holders) {
+      disconnect(m_holders, nullptr, this, nullptr);
+      disconnect(&m_holders->plans, nullptr, this, nullptr);
+    }
     dropPageStates();
     m_holders = now;
     if (now) {
       now->forEachObject([](auto& member) { keptByCpp(&member); });
+      // The plans made while a stored pick is the filter are remembered even before the drawer
+      // showed it: the first use makes the filter.
+      connect(&now->plans, &PlanController::planUseAdded, this,
+              [this](const QString& id, const QString& name) {
+                if (auto* filter = selectInventory()) filter->addPlanUse(id, name);
+              });
+      connect(&now->plans, &PlanController::planUseRemoved, this,
+              [this](const QString& id, const QString& name) {
+                if (auto* filter = selectInventory()) filter->removePlanUse(id, name);
+              });
+      connect(&now->plans, &PlanController::planUseRenamed, this,
+              [this](const QString& from, const QString& to) {
+                if (auto* filter = selectInventory()) filter->renamePlanUse(from, to);
+              });
       // The set goes before the App says so (a sign-out drops it first): let go at once,
       // while its members are still alive for the bindings that read them last.
       connect(now, &SessionHolders::ending, this, [this] {
@@ -97,6 +114,8 @@ void Session::dropPageStates() {
   if (m_markPlan) m_markPlan->deleteLater();
   if (m_planCalendar) m_planCalendar->deleteLater();
   if (m_searchDraw) m_searchDraw->deleteLater();
+  if (m_selectInventory) m_selectInventory->deleteLater();
+  m_selectInventory = nullptr;
   if (m_planPop) m_planPop->deleteLater();
   if (m_addInput) m_addInput->deleteLater();
   m_addInput = nullptr;
@@ -146,8 +165,31 @@ SearchDrawController* Session::searchDraw() {
     m_searchDraw = new SearchDrawController(this);
     m_searchDraw->setPlans(&m_holders->plans);
     m_searchDraw->setMarkPlan(markPlan());
+    m_searchDraw->setPantry(&m_holders->inventory);
+    m_searchDraw->setNavigator(registeredNavigator());
+    m_searchDraw->setInventory(selectInventory());
   }
   return m_searchDraw;
+}
+
+SearchSelectInventoryLogic* Session::selectInventory() {
+  if (!m_holders) return nullptr;
+  if (!m_selectInventory) {
+    m_selectInventory = new SearchSelectInventoryLogic(this);
+    m_selectInventory->setPantry(&m_holders->inventory);
+    m_selectInventory->setRecipes(&m_holders->recipes);
+    m_selectInventory->setStore({
+        [] { return NoSqlData::instance().searchSelectInventoryType(); },
+        [](SearchSelectInventoryType type) { runDetached(NoSqlData::instance().setSearchSelectInventoryType(type)); },
+        [] { return NoSqlData::instance().searchSelectInventoryUidList(); },
+        [](const QStringList& uids) { runDetached(NoSqlData::instance().setSearchSelectInventoryUidList(uids)); },
+        [] { return search_select_inventory::decodePlanUses(NoSqlData::instance().searchSelectInventoryPlanText()); },
+        [](const QList<CacheInventoryUseInfo>& uses) {
+          runDetached(NoSqlData::instance().setSearchSelectInventoryPlanList(uses));
+        },
+    });
+  }
+  return m_selectInventory;
 }
 
 void Session::startSync() {

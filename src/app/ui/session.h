@@ -36,6 +36,7 @@ class Session : public QObject {
   Q_PROPERTY(MarkPlanPageLogic* markPlan READ markPlan NOTIFY changed)
   Q_PROPERTY(ChoosePlanCalendarLogic* planCalendar READ planCalendar NOTIFY changed)
   Q_PROPERTY(SearchDrawController* searchDraw READ searchDraw NOTIFY changed)
+  Q_PROPERTY(SearchSelectInventoryLogic* selectInventory READ selectInventory NOTIFY changed)
   // The add-to-plan pop-up for the shared menus.
   Q_PROPERTY(PlanPopPort* planPop READ planPop NOTIFY changed)
   // The release settings' developer codes of the search box (SearchDevCodes::toMap).
@@ -58,6 +59,7 @@ public:
   [[nodiscard]] MarkPlanPageLogic* markPlan();
   [[nodiscard]] ChoosePlanCalendarLogic* planCalendar();
   [[nodiscard]] SearchDrawController* searchDraw();
+  [[nodiscard]] SearchSelectInventoryLogic* selectInventory();
   [[nodiscard]] PlanPopPort* planPop();
   [[nodiscard]] static QVariantMap searchDevCodes();
 
@@ -84,6 +86,7 @@ private:
   QPointer<MarkPlanPageLogic> m_markPlan;
   QPointer<ChoosePlanCalendarLogic> m_planCalendar;
   QPointer<SearchDrawController> m_searchDraw;
+  QPointer<SearchSelectInventoryLogic> m_selectInventory;
   QPointer<PlanPopPort> m_planPop;
   QPointer<AddPlanPopupLogic> m_addInput;
 };

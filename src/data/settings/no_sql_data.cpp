@@ -161,8 +161,10 @@ QCoro::Task<void> NoSqlData::setSearchSelectInventoryUidList(const QStringList& 
 }
 
 QList<CacheInventoryUseInfo> NoSqlData::searchSelectInventoryPlanList() const {
-  return CacheInventoryUseInfo::jsonToCacheInventoryUseList(
-      perUser<QString>(u"searchSelectInventoryPlanList"_s).value_or(QString()));
+  return CacheInventoryUseInfo::jsonToCacheInventoryUseList(searchSelectInventoryPlanText());
+}
+QString NoSqlData::searchSelectInventoryPlanText() const {
+  return perUser<QString>(u"searchSelectInventoryPlanList"_s).value_or(QString());
 }
 QCoro::Task<void> NoSqlData::setSearchSelectInventoryPlanList(const QList<CacheInventoryUseInfo>& list) {
   co_await putUser(u"searchSelectInventoryPlanList"_s, CacheInventoryUseInfo::listToJson(list));

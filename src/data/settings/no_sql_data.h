@@ -87,6 +87,8 @@ public:
   QCoro::Task<void> setSearchSelectInventoryUidList(const QStringList& value);
   // Kept as the JSON list of the records; a stored text that does not decode throws.
   [[nodiscard]] QList<CacheInventoryUseInfo> searchSelectInventoryPlanList() const;
+  // The same list's stored text, for readers that skip damaged elements themselves.
+  [[nodiscard]] QString searchSelectInventoryPlanText() const;
   QCoro::Task<void> setSearchSelectInventoryPlanList(const QList<CacheInventoryUseInfo>& list);
   [[nodiscard]] TodoDelAddInventoryType todoDelAddInventoryType() const;
   QCoro::Task<void> setTodoDelAddInventoryType(TodoDelAddInventoryType value);

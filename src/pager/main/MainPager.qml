@@ -36,6 +36,12 @@ Page {
         }
     }
 
+    // The pantry's expiring items were made the plan tab's filter: show the plan tab.
+    Connections {
+        target: Session.searchDraw
+        function onPlanTabWanted() { page.logic.jumpToMarkPlan() }
+    }
+
     // The surface is recorded once the window has drawn its first frame.
     Connections {
         target: page.Window.window

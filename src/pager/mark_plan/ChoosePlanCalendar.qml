@@ -131,22 +131,30 @@ Item {
                             font.pixelSize: Theme.text.labelSmall
                             color: column.faint()
                         }
-                        Repeater {
-                            model: block.modelData.kind === "meal" ? block.modelData.recipes : []
-                            delegate: Label {
-                                id: recipeLine
-                                required property var modelData
-                                objectName: "planRecipeLine"
-                                width: block.width
-                                text: modelData.name
-                                textFormat: Text.PlainText
-                                elide: Text.ElideRight
-                                font.pixelSize: Theme.text.bodySmall
-                                color: row.textColor
-                                TapHandler {
-                                    enabled: row.selected
-                                    onTapped: (eventPoint) => column.showEntryMenu(
-                                                  recipeLine.modelData.uid, recipeLine.mapToItem(null, eventPoint.position))
+                        // One text holds a meal's entries, a line each, so that a day of many
+                        // entries stays cheap to build; a tap on the selected day finds its line.
+                        Label {
+                            id: recipeLines
+                            objectName: "planRecipeLines"
+                            readonly property bool meal: block.modelData.kind === "meal"
+                            visible: meal
+                            readonly property var recipes: meal ? block.modelData.recipes : []
+                            width: parent.width
+                            height: meal ? implicitHeight : 0
+                            clip: true
+                            text: recipes.map(r => r.name).join("\n")
+                            textFormat: Text.PlainText
+                            font.pixelSize: Theme.text.bodySmall
+                            color: row.textColor
+                            TapHandler {
+                                enabled: row.selected
+                                onTapped: (eventPoint) => {
+                                    const count = recipeLines.recipes.length
+                                    if (count === 0)
+                                        return
+                                    const line = Math.floor(eventPoint.position.y / (recipeLines.implicitHeight / count))
+                                    const entry = recipeLines.recipes[Math.max(0, Math.min(count - 1, line))]
+                                    column.showEntryMenu(entry.uid, recipeLines.mapToItem(null, eventPoint.position))
                                 }
                             }
                         }
@@ -175,9 +183,10 @@ Item {
                             }
                         }
                         ListView {
-                            visible: block.modelData.kind === "note" && count > 0
+                            readonly property bool shown: block.modelData.kind === "note" && count > 0
+                            visible: shown
                             width: parent.width
-                            height: visible ? 36 : 0
+                            height: shown ? 36 : 0
                             orientation: ListView.Horizontal
                             spacing: 4
                             clip: true

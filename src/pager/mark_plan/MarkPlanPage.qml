@@ -12,6 +12,7 @@ Page {
     readonly property MarkPlanPageLogic logic: Session.markPlan
     readonly property ChoosePlanCalendarLogic calendar: Session.planCalendar
     readonly property SearchDrawController searchDraw: Session.searchDraw
+    readonly property SearchSelectInventoryLogic inventory: Session.selectInventory
     readonly property real windowWidth: Window.window ? Window.window.width : width
     readonly property bool wide: MarkPlanLayout.isWide(windowWidth)
     readonly property real columnWidth: MarkPlanLayout.planColumnWidth(windowWidth, Theme.textScale)
@@ -58,8 +59,33 @@ Page {
             ChoosePlanCalendar {
                 objectName: "choosePlanCalendar"
                 width: parent.width
-                height: parent.height - 44 - parent.spacing
+                height: parent.height - 44 - parent.spacing - (pickPanel.active ? pickPanel.height + parent.spacing : 0)
                 logic: page.calendar
+            }
+            // Narrow windows: the picked pantry items under the calendar, since the drawer is
+            // out of sight.
+            Loader {
+                id: pickPanel
+                objectName: "pickedInventoryPanel"
+                active: !page.wide && page.inventory !== null && page.inventory.picked && page.inventory.hasItems
+                visible: active
+                width: parent.width
+                height: active ? (Window.window ? Window.window.height : page.height) * 0.35 : 0
+                sourceComponent: Column {
+                    spacing: 4
+                    Rectangle {
+                        width: parent.width
+                        height: 1
+                        color: Theme.colors.outlineVariant
+                    }
+                    SearchSelectInventoryList {
+                        width: parent.width
+                        height: pickPanel.height - 5
+                        listLayout: true
+                        logic: page.inventory
+                        controller: page.searchDraw
+                    }
+                }
             }
         }
 
@@ -69,12 +95,25 @@ Page {
             x: calendarColumn.x + calendarColumn.width + 8
             y: 16
             width: page.pickerWidth
-            height: parent.height - y - (page.wide ? 0 : bottomBar.height)
+            height: parent.height - y
+            bottomInset: page.wide ? 0 : bottomBar.height
             logic: page.logic
+            inventory: page.inventory
             // Taken again when the size pop-up stores a new width.
             itemWidth: page.logic ? (page.widthRevision, page.logic.itemWidth(width, page.windowWidth)) : 200
             onCardTapped: (index, pos) => page.showMealMenu(page.logic.onRecipeTap(index), pos)
             onTagCardTapped: (recipeId, pos) => page.showMealMenu(page.logic.onTagCardTap(recipeId), pos)
+            onContentMoved: (dy) => {
+                // The field keeps the keyboard while the user is still typing.
+                if (page.searchDraw && !page.searchDraw.inInput && !page.logic.contentScrolling)
+                    page.forceActiveFocus()
+                page.logic.onContentScroll()
+                // The bottom bar makes room while the list scrolls towards its end.
+                if (dy > 2)
+                    bottomBar.slidOut = true
+                else if (dy < -2)
+                    bottomBar.slidOut = false
+            }
         }
 
         SearchDraw {
@@ -94,8 +133,12 @@ Page {
             id: bottomBar
             objectName: "bottomSearchBar"
             visible: !page.wide
+            property bool slidOut: false
             x: picker.x
-            y: parent.height - height
+            y: parent.height - (slidOut ? 0 : height)
+            Behavior on y {
+                NumberAnimation { duration: 180; easing.type: Easing.OutCubic }
+            }
             width: picker.width
             height: page.wide ? 0 : 60
             color: Theme.colors.surface
@@ -133,12 +176,18 @@ Page {
         interactive: !page.wide
         width: Math.min(320, page.width * 0.8)
         height: page.height
-        SearchDraw {
+        property bool pulled: false
+        onPositionChanged: if (position > 0) pulled = true
+        // Built once the drawer is first pulled out: wide windows never need it.
+        Loader {
             anchors.fill: parent
-            logic: page.logic
-            controller: page.searchDraw
-            embedded: false
-            withField: page.windowWidth > 720
+            active: endDraw.pulled
+            sourceComponent: SearchDraw {
+                logic: page.logic
+                controller: page.searchDraw
+                embedded: false
+                withField: page.windowWidth > 720
+            }
         }
     }
 

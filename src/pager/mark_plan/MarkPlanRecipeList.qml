@@ -8,17 +8,31 @@ Item {
     id: picker
 
     required property MarkPlanPageLogic logic
+    // The pantry filter, for the plans already made with the chosen chip's food.
+    property SearchSelectInventoryLogic inventory: null
     property real itemWidth: 200
     property real windowWidth: Window.window ? Window.window.width : width
     property real bottomInset: 0
 
     signal cardTapped(int index, point windowPos)
     signal tagCardTapped(string recipeId, point windowPos)
+    // The shown list scrolled by dy (towards its end when positive).
+    signal contentMoved(real dy)
 
     readonly property bool tagView: logic.listType === SearchListType.TAG
     readonly property int columns: gridMetrics.count
     onColumnsChanged: if (columns > 0) logic.setTagColumns(columns)
     Component.onCompleted: if (columns > 0) logic.setTagColumns(columns)
+
+    // The line in the window under which a tag's heading no longer counts as passed.
+    readonly property real tagLine: 180
+    function followTagLine() {
+        if (!picker.tagView || !tagList.visible)
+            return
+        const line = picker.tagLine - tagList.mapToItem(null, 0, 0).y
+        // A heading exactly on the line is not passed: look just above it.
+        picker.logic.onTagRowAtLine(tagList.indexAt(0, tagList.contentY + line - 0.01))
+    }
 
     function jumpToTop() {
         grid.positionViewAtBeginning()
@@ -71,17 +85,80 @@ Item {
             policy: ScrollBar.AlwaysOn
             visible: size < 1
         }
-        header: Label {
-            objectName: "pickerTitle"
+        property real lastY: 0
+        onContentYChanged: {
+            picker.contentMoved(contentY - lastY)
+            lastY = contentY
+        }
+        header: Column {
             width: grid.width
-            height: 40
-            verticalAlignment: Text.AlignVCenter
-            leftPadding: 4
-            text: picker.logic.title
-            textFormat: Text.PlainText
-            elide: Text.ElideRight
-            font.pixelSize: Theme.text.titleMedium
-            color: Theme.colors.onSurface
+            // A list shown from its start keeps its whole header in view when the header grows.
+            onHeightChanged: if (grid.contentY <= 0) Qt.callLater(grid.positionViewAtBeginning)
+            // The plans already made with the chosen pantry food (a pick's item chip only).
+            Column {
+                id: usedPlans
+                objectName: "alreadyPlanned"
+                width: parent.width
+                readonly property string query: picker.logic.chosenInventoryQuery
+                property var names: []
+                function refresh() {
+                    names = picker.inventory && query.length > 0 ? picker.inventory.usedPlanNames(query) : []
+                }
+                onQueryChanged: refresh()
+                Component.onCompleted: refresh()
+                Connections {
+                    target: picker.inventory
+                    function onListChanged() { usedPlans.refresh() }
+                }
+                visible: names.length > 0
+                spacing: 6
+                Label {
+                    width: parent.width
+                    leftPadding: 4
+                    text: qsTrId("已添加%s的计划").replace("%s", picker.logic.chosenInventoryName)
+                    textFormat: Text.PlainText
+                    elide: Text.ElideRight
+                    font.pixelSize: Theme.text.titleLarge
+                    font.weight: Font.Light
+                    color: Theme.colors.onSurface
+                }
+                Flow {
+                    width: parent.width
+                    spacing: 6
+                    Repeater {
+                        model: usedPlans.names
+                        delegate: Label {
+                            required property string modelData
+                            text: modelData
+                            textFormat: Text.PlainText
+                            padding: 4
+                            font.pixelSize: Theme.text.labelMedium
+                            color: Theme.colors.onSecondaryContainer
+                            background: Rectangle {
+                                radius: 6
+                                color: Theme.colors.secondaryContainer
+                            }
+                        }
+                    }
+                }
+                Rectangle {
+                    width: parent.width
+                    height: 1
+                    color: Theme.colors.outlineVariant
+                }
+            }
+            Label {
+                objectName: "pickerTitle"
+                width: parent.width
+                height: 40
+                verticalAlignment: Text.AlignVCenter
+                leftPadding: 4
+                text: picker.logic.title
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                font.pixelSize: Theme.text.titleMedium
+                color: Theme.colors.onSurface
+            }
         }
         delegate: Item {
             id: cell
@@ -109,6 +186,12 @@ Item {
         bottomMargin: picker.bottomInset
         cacheBuffer: gridMetrics.cardHeight * 2
         onMovementStarted: forceActiveFocus()
+        property real lastY: 0
+        onContentYChanged: {
+            picker.contentMoved(contentY - lastY)
+            lastY = contentY
+            picker.followTagLine()
+        }
         ScrollBar.vertical: ScrollBar {
             policy: ScrollBar.AlwaysOn
             visible: size < 1

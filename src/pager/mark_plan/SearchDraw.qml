@@ -9,6 +9,7 @@ Rectangle {
 
     required property MarkPlanPageLogic logic
     required property SearchDrawController controller
+    property SearchSelectInventoryLogic inventory: controller ? controller.inventory : null
     property bool embedded: true
     // Over 720 the drawer carries its own field; narrower windows have the page's.
     property bool withField: true
@@ -22,65 +23,119 @@ Rectangle {
         x: draw.embedded ? 8 : 12
         y: 12
         width: parent.width - x - 8
-        height: visible ? 48 : 0
+        height: draw.withField && draw.controller !== null ? 48 : 0
         controller: draw.controller
     }
 
     Flickable {
+        id: scroller
+        objectName: "drawScroller"
         anchors.fill: parent
         anchors.leftMargin: draw.embedded ? 8 : 12
         anchors.rightMargin: 8
         anchors.topMargin: field.y + field.height + 12
         visible: draw.controller === null || !draw.controller.searching
-        contentHeight: tagFlow.y + tagFlow.implicitHeight + 16
+        contentHeight: body.implicitHeight + 16
         clip: true
+        // Scrolling the chips closes the keyboard.
+        onMovementStarted: forceActiveFocus()
+        ScrollBar.vertical: ScrollBar {
+            visible: size < 1
+        }
 
-        Flow {
-            id: chips
-            width: parent.width
+        Column {
+            id: body
+            width: scroller.width
             spacing: 8
 
-            TagChip {
-                objectName: "randomChip"
-                name: "🔀" + qsTrId("随机")
-                isSelect: draw.logic !== null && draw.logic.listType === SearchListType.All_RANDOM
-                onClicked: if (draw.controller) draw.controller.onAllRandomClick()
-            }
-            TagChip {
-                objectName: "starredChip"
-                visible: draw.logic !== null && draw.logic.hasStarred
-                name: "⭐\uFE0F" + qsTrId("星标")
-                isSelect: draw.logic !== null && draw.logic.listType === SearchListType.TODO
-                onClicked: if (draw.controller) draw.controller.onTodoClick()
-            }
-        }
-        // The pantry's names.
-        TagChip {
-            id: pantryChip
-            objectName: "pantryChip"
-            y: chips.implicitHeight + 8
-            visible: draw.logic !== null && draw.logic.hasPantry
-            name: "🍅" + qsTrId("库存")
-            isSelect: draw.logic !== null && draw.logic.listType === SearchListType.INVENTORY
-            onClicked: if (draw.controller) draw.controller.onAllInventoryClick()
-        }
-        // The tags, in the order the picker lays out their sections.
-        Flow {
-            id: tagFlow
-            objectName: "drawTags"
-            y: chips.implicitHeight + 16 + (pantryChip.visible ? pantryChip.implicitHeight + 8 : 0)
-            width: parent.width
-            spacing: 8
-            Repeater {
-                model: draw.logic ? draw.logic.tags : []
-                delegate: TagChip {
-                    required property var modelData
-                    name: modelData.name
-                    isSelect: draw.logic !== null && draw.logic.listType === SearchListType.TAG
-                              && draw.logic.chosenTag === modelData.uid
-                    onClicked: if (draw.controller) draw.controller.tagClick(modelData.uid)
+            Flow {
+                width: parent.width
+                spacing: 8
+
+                TagChip {
+                    objectName: "randomChip"
+                    name: "🔀" + qsTrId("随机")
+                    isSelect: draw.logic !== null && draw.logic.listType === SearchListType.All_RANDOM
+                    onClicked: if (draw.controller) draw.controller.onAllRandomClick()
+                }
+                TagChip {
+                    objectName: "starredChip"
+                    visible: draw.logic !== null && draw.logic.hasStarred
+                    name: "⭐\uFE0F" + qsTrId("星标")
+                    isSelect: draw.logic !== null && draw.logic.listType === SearchListType.TODO
+                    onClicked: if (draw.controller) draw.controller.onTodoClick()
                 }
             }
+            // With no pantry and no tags there is nothing more to filter by: the tip says how
+            // to get more.
+            SearchTipView {
+                id: tipView
+                objectName: "searchTip"
+                width: parent.width
+                visible: tipView.tips.showSearchTip && draw.logic !== null && !draw.logic.hasPantry
+                         && draw.logic.tagCount === 0
+            }
+            // The pantry: its names, the recipes that use it, the recipes of a pick.
+            Flow {
+                objectName: "pantryChips"
+                width: parent.width
+                spacing: 8
+                visible: draw.logic !== null && draw.logic.hasPantry
+                TagChip {
+                    objectName: "pantryChip"
+                    name: "🍅" + qsTrId("库存")
+                    isSelect: draw.logic !== null && draw.logic.listType === SearchListType.INVENTORY
+                    onClicked: if (draw.controller) draw.controller.onAllInventoryClick()
+                }
+                TagChip {
+                    objectName: "usePantryChip"
+                    name: draw.inventory && draw.inventory.usesAll ? "❌" : "🔪"
+                    onClicked: if (draw.controller) draw.controller.onUseInventoryClick()
+                }
+                TagChip {
+                    objectName: "pickPantryChip"
+                    name: draw.inventory && draw.inventory.picked ? "❌" : "✅"
+                    onClicked: if (draw.controller) draw.controller.onSelectInventoryClick()
+                }
+            }
+            Loader {
+                objectName: "inventoryFilterHost"
+                width: parent.width
+                active: draw.inventory !== null && draw.inventory.hasItems
+                visible: active
+                sourceComponent: SearchSelectInventoryList {
+                    width: parent ? parent.width : 0
+                    logic: draw.inventory
+                    controller: draw.controller
+                }
+            }
+            // The tags, in the order the picker lays out their sections. Built in steps as the
+            // drawer scrolls, so that hundreds of tags do not hold up the first frame.
+            Flow {
+                id: tagFlow
+                objectName: "drawTags"
+                width: parent.width
+                spacing: 8
+                Repeater {
+                    model: draw.logic ? draw.logic.drawTags : null
+                    delegate: TagChip {
+                        required property string uid
+                        required property string tagName
+                        name: tagName
+                        isSelect: draw.logic !== null && draw.logic.listType === SearchListType.TAG
+                                  && draw.logic.chosenTag === uid
+                        onClicked: if (draw.controller) draw.controller.tagClick(uid)
+                    }
+                }
+            }
+        }
+        // Near the end of what is built, the next tags are built.
+        onContentYChanged: growTags()
+        onHeightChanged: growTags()
+        onContentHeightChanged: growTags()
+        function growTags() {
+            if (draw.logic && draw.logic.drawTags.count < draw.logic.tagCount && contentY + height + 200 > contentHeight)
+                draw.logic.showDrawTags(draw.logic.drawTags.count + 40)
         }
     }
 }

@@ -83,7 +83,8 @@ void MarkPlanPageLogic::setShowTheme(bool show) {
 }
 
 int MarkPlanPageLogic::loadState() const {
-  if (m_waiting) return int(PagerState::loading);
+  // The pantry-use list is shown only while the filter's items load; a chip's list follows.
+  if (m_waiting || m_listType == SearchListType::USE_INVENTORY) return int(PagerState::loading);
   return m_recipes && m_recipes->pagerState() == PagerState::error ? int(PagerState::error) : int(PagerState::ok);
 }
 
@@ -135,20 +136,45 @@ void MarkPlanPageLogic::followRecipes() {
 }
 
 void MarkPlanPageLogic::rebuildTagRows() {
+  // The tag view's rows hold every recipe: they are built when the view shows, not before.
+  m_tagRowsStale = true;
+  if (m_listType == SearchListType::TAG) ensureTagRows();
+  refreshDrawTags();
+  Q_EMIT tagsChanged();
+}
+
+void MarkPlanPageLogic::showDrawTags(int count) {
+  if (count <= m_drawTagCount) return;
+  m_drawTagCount = count;
+  refreshDrawTags();
+}
+
+void MarkPlanPageLogic::refreshDrawTags() {
+  QList<PlanDrawTag> tags;
+  if (m_recipes)
+    for (const auto& entry : m_recipes->tagRecipeMap()) {
+      if (tags.size() >= m_drawTagCount) break;
+      tags << PlanDrawTag{entry.tag.uid, entry.tag.tagName};
+    }
+  m_drawTags.updateRows(std::move(tags), [](const PlanDrawTag& a, const PlanDrawTag& b) {
+    return a.uid == b.uid && a.name == b.name;
+  });
+}
+
+void MarkPlanPageLogic::ensureTagRows() {
+  if (!m_tagRowsStale) return;
+  m_tagRowsStale = false;
   QHash<QString, int> rowOf;
   m_tagRows.setRows(m_recipes && !m_waiting ? plan_picker::tagRows(m_recipes->tagRecipeMap(), m_tagColumns, &rowOf)
                                             : QList<PlanTagRow>());
   m_tagRowOf = std::move(rowOf);
-  Q_EMIT tagsChanged();
+  // Scrolling asks for the tag of a row on every frame: by its place, not by a search.
+  m_tagUidAt.clear();
+  for (auto it = m_tagRowOf.constBegin(); it != m_tagRowOf.constEnd(); ++it)
+    m_tagUidAt.insert(m_tagRows.rows().at(*it).tagIndex, it.key());
 }
 
-QVariantList MarkPlanPageLogic::tags() const {
-  QVariantList out;
-  if (!m_recipes) return out;
-  for (const auto& entry : m_recipes->tagRecipeMap())
-    out << QVariantMap{{u"uid"_s, entry.tag.uid}, {u"name"_s, entry.tag.tagName}};
-  return out;
-}
+int MarkPlanPageLogic::tagCount() const { return m_recipes ? int(m_recipes->tagRecipeMap().size()) : 0; }
 
 void MarkPlanPageLogic::setTagColumns(int columns) {
   columns = std::max(columns, 1);
@@ -164,6 +190,7 @@ void MarkPlanPageLogic::tagClick(const QString& tagUid) {
   }
   m_listType = SearchListType::TAG;
   m_chosenTag = tagUid;
+  ensureTagRows();
   m_titleValue.clear();
   if (m_recipes)
     for (const auto& entry : m_recipes->tagRecipeMap())
@@ -171,6 +198,26 @@ void MarkPlanPageLogic::tagClick(const QString& tagUid) {
   Q_EMIT resultChanged();
   // A tag without recipes has no heading: the view stays where it is.
   if (const auto row = m_tagRowOf.constFind(tagUid); row != m_tagRowOf.constEnd()) Q_EMIT scrollToTagRow(*row);
+}
+
+void MarkPlanPageLogic::onContentScroll() {
+  if (!m_contentScrolling) {
+    m_contentScrolling = true;
+    Q_EMIT contentScrollingChanged();
+  }
+  m_debounce.call(u"contentScrolling"_s, 200, [this] {
+    m_contentScrolling = false;
+    Q_EMIT contentScrollingChanged();
+  });
+}
+
+void MarkPlanPageLogic::onTagRowAtLine(int row) {
+  if (m_listType != SearchListType::TAG || row < 0 || row >= m_tagRows.rows().size()) return;
+  const QString uid = m_tagUidAt.value(m_tagRows.rows().at(row).tagIndex);
+  if (uid.isEmpty() || uid == m_chosenTag) return;
+  m_chosenTag = uid;
+  m_titleValue = m_tagRows.rows().at(m_tagRowOf.value(uid)).title;
+  Q_EMIT resultChanged();
 }
 
 QStringList MarkPlanPageLogic::onTagCardTap(const QString& recipeId) {
@@ -189,6 +236,35 @@ void MarkPlanPageLogic::showSearch(const QString& text, const QList<SearchRecipe
   QList<PlanPickerRow> cards;
   cards.reserve(hits.size());
   for (const SearchRecipeInfo& hit : hits) cards << PlanPickerRow::ofHit(hit);
+  m_picker.setRows(std::move(cards));
+  Q_EMIT jumpToTop();
+  Q_EMIT resultChanged();
+}
+
+void MarkPlanPageLogic::showInventoryLoading() {
+  m_listType = SearchListType::USE_INVENTORY;
+  m_picker.setRows({});
+  Q_EMIT resultChanged();
+}
+
+void MarkPlanPageLogic::showInventoryRecipes(int chipId, const QString& chipName, const QString& query,
+                                             const QList<RecipeInfo>& recipes, const QStringList& foods) {
+  m_listType = SearchListType::SELECT_INVENTORY;
+  m_inventoryChip = chipId;
+  m_inventoryQuery = query;
+  m_titleValue = chipName;
+  QList<PlanPickerRow> cards;
+  cards.reserve(recipes.size());
+  for (const RecipeInfo& recipe : recipes) {
+    ShowRecipeRow row = m_recipes ? m_recipes->getShowRecipeInfoFormMemory(recipe.uid) : nullptr;
+    if (!row) row = std::make_shared<ShowRecipeInfo>(recipe.toShowRecipeInfo());
+    PlanPickerRow card = PlanPickerRow::ofRecipe(row);
+    QStringList used;
+    for (const QString& food : foods)
+      if (!food.isEmpty() && !used.contains(food) && recipe.containFood(food)) used << food;
+    card.kindLabel = used.join(u" "_s);
+    cards << card;
+  }
   m_picker.setRows(std::move(cards));
   Q_EMIT jumpToTop();
   Q_EMIT resultChanged();

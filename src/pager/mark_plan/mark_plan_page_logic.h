@@ -6,6 +6,7 @@
 #include "controller/plan_controller.h"
 #include "controller/recipe_controller.h"
 #include "pager/mark_plan/choose_plan_calendar_logic.h"
+#include "pager/mark_plan/named_debounce.h"
 #include "pager/mark_plan/plan_picker_model.h"
 #include "pager/plan_popup/plan_add_date_pop_logic.h"
 
@@ -46,10 +47,19 @@ class MarkPlanPageLogic : public QObject {
   Q_PROPERTY(bool hasStarred READ hasStarred NOTIFY resultChanged)
   // The pantry chip shows only while the pantry holds an item.
   Q_PROPERTY(bool hasPantry READ hasPantry NOTIFY resultChanged)
-  // The tag view's rows and the drawer's tags ({uid, name}) in the same order.
+  // The tag view's rows, and the count of the drawer's tags in the same order.
   Q_PROPERTY(PlanTagRowsModel* tagRows READ tagRows CONSTANT)
-  Q_PROPERTY(QVariantList tags READ tags NOTIFY tagsChanged)
+  Q_PROPERTY(int tagCount READ tagCount NOTIFY tagsChanged)
+  // The drawer's first tag chips; showDrawTags makes more of them.
+  Q_PROPERTY(PlanDrawTagModel* drawTags READ drawTags CONSTANT)
   Q_PROPERTY(QString chosenTag READ chosenTag NOTIFY resultChanged)
+  // The pantry filter's chip the picker shows (0: none), and the text the already-planned header
+  // looks for (empty for the all chip) with its chip's name.
+  Q_PROPERTY(int chosenInventoryChip READ chosenInventoryChip NOTIFY resultChanged)
+  Q_PROPERTY(QString chosenInventoryQuery READ chosenInventoryQuery NOTIFY resultChanged)
+  Q_PROPERTY(QString chosenInventoryName READ chosenInventoryName NOTIFY resultChanged)
+  // True from a scroll of the picker until 200 ms after the last one.
+  Q_PROPERTY(bool contentScrolling READ contentScrolling NOTIFY contentScrollingChanged)
   Q_PROPERTY(QString menuHead READ menuHead NOTIFY menuChanged)
   Q_PROPERTY(bool menuHeadOpens READ menuHeadOpens NOTIFY menuChanged)
 public:
@@ -91,8 +101,20 @@ public:
   [[nodiscard]] bool hasStarred() const;
   [[nodiscard]] bool hasPantry() const { return m_pantry && !m_pantry->listDataNull(); }
   [[nodiscard]] PlanTagRowsModel* tagRows() { return &m_tagRows; }
-  [[nodiscard]] QVariantList tags() const;
+  [[nodiscard]] int tagCount() const;
+  [[nodiscard]] PlanDrawTagModel* drawTags() { return &m_drawTags; }
+  // The drawer shows at least `count` tag chips (it asks for more as it scrolls).
+  Q_INVOKABLE void showDrawTags(int count);
   [[nodiscard]] QString chosenTag() const { return m_chosenTag; }
+  [[nodiscard]] int chosenInventoryChip() const {
+    return m_listType == SearchListType::SELECT_INVENTORY ? m_inventoryChip : 0;
+  }
+  [[nodiscard]] QString chosenInventoryQuery() const {
+    return m_listType == SearchListType::SELECT_INVENTORY ? m_inventoryQuery : QString();
+  }
+  [[nodiscard]] QString chosenInventoryName() const { return chosenInventoryChip() ? m_titleValue : QString(); }
+  [[nodiscard]] bool contentScrolling() const { return m_contentScrolling; }
+  [[nodiscard]] NamedDebounce& debounce() { return m_debounce; }
   [[nodiscard]] QString menuHead() const { return m_menuName; }
   [[nodiscard]] bool menuHeadOpens() const;
 
@@ -116,6 +138,16 @@ public:
   // A card of the tag view by its recipe: the meal-time menu's rows / its recipe page.
   Q_INVOKABLE QStringList onTagCardTap(const QString& recipeId);
   Q_INVOKABLE void onTagCardLongTap(const QString& recipeId);
+  // The pantry filter: its items are loading / the recipes a chip found. Each card names the
+  // chip's foods (`foods`) that its recipe uses. `query` is empty for the all chip.
+  void showInventoryLoading();
+  void showInventoryRecipes(int chipId, const QString& chipName, const QString& query,
+                            const QList<RecipeInfo>& recipes, const QStringList& foods);
+  // A scroll of the picker: content scrolling until 200 ms after the last one.
+  Q_INVOKABLE void onContentScroll();
+  // The tag view scrolled: `row` is its row just above the window's 180 px line (-1: none).
+  // The tag of the last heading passed becomes the chosen one, so the drawer marks it.
+  Q_INVOKABLE void onTagRowAtLine(int row);
   // The hits of a search for text.
   void showSearch(const QString& text, const QList<SearchRecipeInfo>& hits);
 
@@ -155,6 +187,7 @@ Q_SIGNALS:
   void jumpToTop();
   void tagsChanged();
   void sizePopRequested();
+  void contentScrollingChanged();
   // The card width changed: the picker lays out again.
   void itemWidthChanged();
   // The tag view brings that row (a tag's heading) to its top.
@@ -170,6 +203,8 @@ private:
   [[nodiscard]] double tappedWeight() const;
 
   void rebuildTagRows();
+  void ensureTagRows();
+  void refreshDrawTags();
 
   QPointer<RecipeController> m_recipes;
   QPointer<PlanController> m_plans;
@@ -188,9 +223,17 @@ private:
   // The searched text or chosen tag the title names.
   QString m_titleValue;
   QString m_chosenTag;
+  int m_inventoryChip = 0;
+  NamedDebounce m_debounce;
+  bool m_contentScrolling = false;
+  QString m_inventoryQuery;
   int m_tagColumns = 3;
   PlanTagRowsModel m_tagRows;
   QHash<QString, int> m_tagRowOf;
+  bool m_tagRowsStale = true;
+  QHash<int, QString> m_tagUidAt;
+  PlanDrawTagModel m_drawTags;
+  int m_drawTagCount = 40;
   // The list waits for the recipes to load.
   bool m_waiting = true;
   std::optional<QString> m_menuRecipeId;

@@ -121,3 +121,8 @@ QList<ValueListModel<PlanTagRow>::Role> tagRowRoles() {
 }  // namespace
 
 PlanTagRowsModel::PlanTagRowsModel(QObject* parent) : ValueListModel(tagRowRoles(), parent) {}
+
+PlanDrawTagModel::PlanDrawTagModel(QObject* parent)
+    : ValueListModel({{"uid", [](const PlanDrawTag& t) { return QVariant(t.uid); }},
+                      {"tagName", [](const PlanDrawTag& t) { return QVariant(t.name); }}},
+                     parent) {}

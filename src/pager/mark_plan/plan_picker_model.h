@@ -83,3 +83,18 @@ class PlanTagRowsModel : public ValueListModel<PlanTagRow> {
 public:
   explicit PlanTagRowsModel(QObject* parent = nullptr);
 };
+
+// One tag chip of the search drawer.
+struct PlanDrawTag {
+  QString uid;
+  QString name;
+};
+
+// The drawer's tag chips, built in steps: growing the list keeps the chips already made.
+class PlanDrawTagModel : public ValueListModel<PlanDrawTag> {
+  Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("a MarkPlanPageLogic makes its model")
+public:
+  explicit PlanDrawTagModel(QObject* parent = nullptr);
+};

@@ -12,6 +12,13 @@ void openRecipe(Navigator* navigator, const QString& recipeId) {
   navigator->openPage(AppPage::recipeDetailsPage(), AppPage::recipeDetailsArguments(recipeId));
 }
 
+QCoro::Task<void> pickFromPantry(Navigator* navigator) {
+  if (!navigator) co_return;
+  // The page's "selectToPlan" kind: its done button hands the pick to the drawer's filter.
+  auto shown = navigator->push(AppPage::modulePage(u"pager/inventory/InventoryPage.qml"_s), {{u"pageType"_s, 2}});
+  co_await std::move(shown);
+}
+
 void openComingSoon(Navigator* navigator, const QString& routeName, const QVariantMap& arguments) {
   if (!navigator) return;
   navigator->openPage(AppPage::comingSoonPage(), {{u"routeName"_s, routeName}, {u"routeArguments"_s, arguments}});

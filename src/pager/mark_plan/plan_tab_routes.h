@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoroTask>
 #include <QString>
 #include <QVariantMap>
 
@@ -9,6 +10,8 @@ class Navigator;
 namespace plan_tab_routes {
 // The recipe's detail page; nothing for an empty id.
 void openRecipe(Navigator* navigator, const QString& recipeId);
+// The pantry's pick page for the plan tab's filter; done when it closes.
+QCoro::Task<void> pickFromPantry(Navigator* navigator);
 // A screen that is not built yet: the coming-soon page, told which route it stands for.
 void openComingSoon(Navigator* navigator, const QString& routeName, const QVariantMap& arguments = {});
 }  // namespace plan_tab_routes

@@ -3,6 +3,7 @@
 #include "controller/plan_controller.h"
 #include "pager/mark_plan/mark_plan_page_logic.h"
 #include "pager/mark_plan/named_debounce.h"
+#include "pager/mark_plan/search_select_inventory_logic.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
@@ -20,6 +21,9 @@ class SearchDrawController : public QObject {
   // Inputs.
   Q_PROPERTY(MarkPlanPageLogic* markPlan READ markPlan WRITE setMarkPlan NOTIFY inputsChanged)
   Q_PROPERTY(PlanController* plans READ plans WRITE setPlans NOTIFY inputsChanged)
+  Q_PROPERTY(SearchSelectInventoryLogic* inventory READ inventory WRITE setInventory NOTIFY inputsChanged)
+  Q_PROPERTY(InventoryController* pantry READ pantry WRITE setPantry NOTIFY inputsChanged)
+  Q_PROPERTY(Navigator* navigator READ navigator WRITE setNavigator NOTIFY inputsChanged)
   // The field's text; every change settles before it searches.
   Q_PROPERTY(QString searchText READ searchText WRITE searchOnChange NOTIFY searchTextChanged)
   // Outputs.
@@ -36,6 +40,15 @@ public:
   void setMarkPlan(MarkPlanPageLogic* markPlan);
   [[nodiscard]] PlanController* plans() const { return m_plans; }
   void setPlans(PlanController* plans);
+  [[nodiscard]] SearchSelectInventoryLogic* inventory() const { return m_inventory; }
+  void setInventory(SearchSelectInventoryLogic* inventory);
+  [[nodiscard]] InventoryController* pantry() const { return m_pantry; }
+  void setPantry(InventoryController* pantry);
+  [[nodiscard]] Navigator* navigator() const { return m_navigator; }
+  void setNavigator(Navigator* navigator) {
+    m_navigator = navigator;
+    Q_EMIT inputsChanged();
+  }
   // The search (the plan holder's unless a test sets one).
   void setSearch(std::function<QList<SearchRecipeInfo>(const QString&)> search) { m_search = std::move(search); }
   [[nodiscard]] NamedDebounce& debounce() { return m_debounce; }
@@ -60,6 +73,18 @@ public:
   Q_INVOKABLE void onAllInventoryClick();
   void search(const QString& text);
 
+  // The pantry filter. The use-pantry chip: every item not used up, or off again.
+  Q_INVOKABLE void onUseInventoryClick();
+  // The pick-from-pantry chip: the pantry's pick page, or off again while a pick is the filter.
+  Q_INVOKABLE void onSelectInventoryClick();
+  // The pantry's pick page hands its pick over: the pick becomes the filter.
+  Q_INVOKABLE void reloadSelectInventory(const QStringList& uids);
+  // A chip of the filter: the recipes for its text; the chosen chip again, all recipes.
+  Q_INVOKABLE void tagInventoryOnClick(int chipId);
+  [[nodiscard]] Q_INVOKABLE bool isSelectInventory(int chipId) const;
+  // The pantry's expiring items become the filter and the plan tab shows their recipes.
+  Q_INVOKABLE void expiringListSearch();
+
 Q_SIGNALS:
   void inputsChanged();
   void searchTextChanged();
@@ -69,6 +94,8 @@ Q_SIGNALS:
   // The drawer's field drops the keyboard / takes it back.
   void unfocusField();
   void focusField();
+  // The main window switches to the plan tab.
+  void planTabWanted();
 
 private:
   void searchOnChange1();
@@ -76,6 +103,9 @@ private:
 
   QPointer<MarkPlanPageLogic> m_markPlan;
   QPointer<PlanController> m_plans;
+  QPointer<SearchSelectInventoryLogic> m_inventory;
+  QPointer<InventoryController> m_pantry;
+  QPointer<Navigator> m_navigator;
   std::function<QList<SearchRecipeInfo>(const QString&)> m_search;
   NamedDebounce m_debounce;
   QString m_searchText;

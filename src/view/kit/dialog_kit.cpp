@@ -91,13 +91,12 @@ ColorScheme DialogKit::scheme() const { return m_theme ? m_theme->current() : Co
 QCoro::Task<QVariant> DialogKit::waitForRoute(int routeId) {
   DialogHost* h = host();
   if (!h || routeId < 0) co_return QVariant();
-  QPointer<DialogHost> guard(h);
-  while (guard && guard->isActive(routeId)) {
-    auto closed = qCoro(guard.data(), &DialogHost::routeClosed);
-    const auto [id, result] = co_await std::move(closed);
-    if (id == routeId) co_return result;
-  }
-  co_return QVariant();
+  if (!h->isActive(routeId)) co_return QVariant();
+  const QPointer<DialogRouteWait> wait = new DialogRouteWait(h, routeId);
+  auto closed = qCoro(wait.data(), &DialogRouteWait::closed);
+  const QVariant result = co_await std::move(closed);
+  delete wait.data();
+  co_return result;
 }
 
 QCoro::Task<QVariant> DialogKit::showMyDialogTask(QString title, QString content, QList<Action> actions) {

@@ -95,12 +95,15 @@ Item {
                                 anchors.rightMargin: 4
                                 readonly property var dayStyle: Theme.button("customTagButtonStyleMax1", cell.day.isSelected,
                                                                              true, Theme.revision)
-                                font.bold: cell.day.isToday
+                                font.bold: cell.day.isToday || cell.day.isSelected
                                 font.pixelSize: Theme.text.labelLarge
-                                palette.buttonText: Theme.colors.onSurface
+                                // The style marks the selected day by its border and text colour.
+                                palette.buttonText: dayStyle.foreground(visualFocus, down, false, Theme.colors.onSurface)
                                 background: Rectangle {
                                     radius: parent.dayStyle.radius
                                     color: parent.dayStyle.background(parent.visualFocus, parent.down, false, "transparent")
+                                    border.width: parent.dayStyle.borderWidth
+                                    border.color: parent.dayStyle.borderColor
                                 }
                                 text: cell.day.isToday ? root.todayText : String(cell.day.dayNumber)
                                 onClicked: logic.tap(cell.day.iso)
