@@ -333,5 +333,18 @@
     <message id="取消全选"><source>取消全选</source><translation>Deselect all</translation></message>
     <message id="保存"><source>保存</source><translation>Save</translation></message>
     <message id="分享"><source>分享</source><translation>Share</translation></message>
+    <!-- plan list and plan sort -->
+    <message id="计划排序"><source>计划排序</source><translation>Sort plan</translation></message>
+    <message id="长按可以全选卡片内容"><source>长按可以全选卡片内容</source><translation>Long press a card to select all of it</translation></message>
+    <message id="移动到..."><source>移动到...</source><translation>Move to...</translation></message>
+    <message id="延迟/提前"><source>延迟/提前</source><translation>Postpone/Advance</translation></message>
+    <message id="%s条计划"><source>%s条计划</source><translation>%s plans</translation></message>
+    <message id="提前2天"><source>提前2天</source><translation>2 days earlier</translation></message>
+    <message id="提前1天"><source>提前1天</source><translation>1 day earlier</translation></message>
+    <message id="推迟1天"><source>推迟1天</source><translation>1 day later</translation></message>
+    <message id="推迟2天"><source>推迟2天</source><translation>2 days later</translation></message>
+    <message id="推迟3天"><source>推迟3天</source><translation>3 days later</translation></message>
+    <message id="推迟4天"><source>推迟4天</source><translation>4 days later</translation></message>
+    <message id="保存失败,请稍后再试"><source>保存失败,请稍后再试</source><translation>Saving failed, please try again later</translation></message>
 </context>
 </TS>

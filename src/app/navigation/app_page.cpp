@@ -34,6 +34,12 @@ QList<AppPage::RoutePage> AppPage::pages() {
       {u"/set_plan_card"_s, modulePage(u"pager/home_card/SetPlanCardPager.qml"_s), Transition::Default, true},
       {u"/set_todo_card"_s, modulePage(u"pager/home_card/SetTodoCardPager.qml"_s), Transition::Default, true},
       {u"/todo_recipe"_s, modulePage(u"pager/home_card/TodoRecipePager.qml"_s), Transition::Default, true},
+      // The plan list ("edit": opened in edit mode) and one day's sort page ("planTimeUtc",
+      // optional "mealTimeName").
+      {u"/plan_list"_s, modulePage(u"pager/plan/PlanPage.qml"_s), Transition::Default, true},
+      {u"/plan_sort"_s, modulePage(u"pager/plan/PlanSortPage.qml"_s), Transition::Default, true},
+      // The cooking view of a planned meal ("uid", "planTimeUtc", "mealTimeName").
+      {u"/plan_details"_s, soon, Transition::Default, false},
   };
 }
 
