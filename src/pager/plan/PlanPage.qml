@@ -138,8 +138,8 @@ Page {
                     y: 8
                     height: body.implicitHeight
                     radius: 12
-                    color: card.history ? Theme.colors.surfaceContainerHighest : Theme.colors.secondaryContainer
-                    opacity: card.history ? 0.85 : 1
+                    // Past days in the muted history colours, today and later in the card colours.
+                    color: card.history ? Theme.colors.surfaceContainerHighest : Theme.colors.primaryContainer
 
                     LongSecondaryGestureDetector {
                         anchors.fill: parent
@@ -201,6 +201,11 @@ Page {
                                                     objectName: "planRecipeRow"
                                                     width: parent.width
                                                     padding: 2
+                                                    background: Rectangle {
+                                                        radius: 6
+                                                        color: Theme.colors.onSurface
+                                                        opacity: recipe.down ? 0.12 : recipe.hovered ? 0.06 : 0
+                                                    }
                                                     onPressAndHold: if (logic.editMode) logic.cardLongPress(card.day)
                                                     onClicked: {
                                                         if (logic.editMode)
@@ -241,8 +246,14 @@ Page {
                                         width: entry.width
                                         spacing: 4
                                         ItemDelegate {
+                                            id: noteItem
                                             objectName: "planNoteRow"
                                             width: parent.width
+                                            background: Rectangle {
+                                                radius: 6
+                                                color: Theme.colors.onSurface
+                                                opacity: noteItem.down ? 0.12 : noteItem.hovered ? 0.06 : 0
+                                            }
                                             visible: entry.modelData.note.length > 0 || logic.editMode
                                             padding: 2
                                             onPressAndHold: if (logic.editMode) logic.cardLongPress(card.day)
