@@ -22,7 +22,8 @@ QList<AppPage::RoutePage> AppPage::pages() {
   const QUrl soon = comingSoonPage();
   return {
       {u"/splash"_s, modulePage(u"pager/start/StartPager.qml"_s), Transition::Default, true},
-      {u"/dev"_s, soon, Transition::Default, false},
+      // The developer route: the pages with no way in from the main window yet.
+      {u"/dev"_s, modulePage(u"pager/dev/DevPagesPage.qml"_s), Transition::Default, true},
       {u"/main"_s, modulePage(u"pager/main/MainPager.qml"_s), Transition::Fade, true},
       {u"/edit_recipe"_s, soon, Transition::Default, false},
       {u"/update"_s, soon, Transition::Default, false},
@@ -40,6 +41,9 @@ QList<AppPage::RoutePage> AppPage::pages() {
       {u"/plan_sort"_s, modulePage(u"pager/plan/PlanSortPage.qml"_s), Transition::Default, true},
       // The cooking view of a planned meal ("uid", "planTimeUtc", "mealTimeName").
       {u"/plan_details"_s, soon, Transition::Default, false},
+      {u"/meal_time"_s, modulePage(u"pager/meal_time/MealTimePage.qml"_s), Transition::Default, true},
+      // Planned recipes to the shopping list.
+      {u"/recipe_add_to_todo"_s, soon, Transition::Default, false},
   };
 }
 
