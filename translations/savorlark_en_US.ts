@@ -333,7 +333,7 @@
     <message id="取消全选"><source>取消全选</source><translation>Deselect all</translation></message>
     <message id="保存"><source>保存</source><translation>Save</translation></message>
     <message id="分享"><source>分享</source><translation>Share</translation></message>
-    <!-- plan list and plan sort -->
+    <!-- plan list, plan sort, plan details, meal times -->
     <message id="计划排序"><source>计划排序</source><translation>Sort plan</translation></message>
     <message id="长按可以全选卡片内容"><source>长按可以全选卡片内容</source><translation>Long press a card to select all of it</translation></message>
     <message id="移动到..."><source>移动到...</source><translation>Move to...</translation></message>
@@ -346,7 +346,6 @@
     <message id="推迟3天"><source>推迟3天</source><translation>3 days later</translation></message>
     <message id="推迟4天"><source>推迟4天</source><translation>4 days later</translation></message>
     <message id="保存失败,请稍后再试"><source>保存失败,请稍后再试</source><translation>Saving failed, please try again later</translation></message>
-    <!-- meal times -->
     <message id="用餐时间"><source>用餐时间</source><translation>Meal times</translation></message>
     <message id="添加用餐时间"><source>添加用餐时间</source><translation>Add meal time</translation></message>
     <message id="修改用餐时间"><source>修改用餐时间</source><translation>Rename meal time</translation></message>

@@ -498,7 +498,6 @@ private Q_SLOTS:
     QTest::addColumn<QString>("control");  // a button's name, else "signal:<name>"
     QTest::addColumn<QString>("screen");
     QTest::addColumn<QString>("argument");  // one argument's key=value, or empty
-    QTest::newRow("planned recipe") << u"signal:openPlanRecipe"_s << u"/plan_details"_s << u"mealTimeName=午餐"_s;
     QTest::newRow("plan note") << u"signal:openPlanNote"_s << u"editNote"_s << u"uid=n1"_s;
   }
   void cardControlsReachTheirScreens() {

@@ -161,6 +161,26 @@ private Q_SLOTS:
     QVERIFY(f.host.everPushed.size() >= 1);  // the loading dialog was shown
   }
 
+  // The shift sheet hands back its days; dismissed, nothing moves.
+  void shiftSheet_data() {
+    QTest::addColumn<QVariant>("closedWith");
+    QTest::addColumn<qint64>("landsOn");
+    QTest::newRow("推迟1天") << QVariant(1) << qint64(1);
+    QTest::newRow("dismissed") << QVariant() << qint64(0);
+  }
+  void shiftSheet() {
+    QFETCH(QVariant, closedWith);
+    QFETCH(qint64, landsOn);
+    ListFixture f;
+    f.plans().addPlanRecipe(today(), u"午餐"_s, u"a"_s);
+    f.start();
+    f.logic.select(f.uidOf(today(), u"a"_s));
+    f.logic.openShift();
+    QTRY_VERIFY(!f.host.routes.isEmpty());
+    f.host.back(closedWith);
+    QTRY_VERIFY(!f.uidOf(today() + landsOn * kDay, u"a"_s).isEmpty());
+  }
+
   void moveToDayAndMeal() {
     ListFixture f;
     f.plans().addPlanRecipe(today(), u"午餐"_s, u"a"_s);

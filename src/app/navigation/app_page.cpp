@@ -40,7 +40,7 @@ QList<AppPage::RoutePage> AppPage::pages() {
       {u"/plan_list"_s, modulePage(u"pager/plan/PlanPage.qml"_s), Transition::Default, true},
       {u"/plan_sort"_s, modulePage(u"pager/plan/PlanSortPage.qml"_s), Transition::Default, true},
       // The cooking view of a planned meal ("uid", "planTimeUtc", "mealTimeName").
-      {u"/plan_details"_s, soon, Transition::Default, false},
+      {u"/plan_details"_s, modulePage(u"pager/plan_details/PlanDetailsPage.qml"_s), Transition::Default, true},
       {u"/meal_time"_s, modulePage(u"pager/meal_time/MealTimePage.qml"_s), Transition::Default, true},
       // Planned recipes to the shopping list.
       {u"/recipe_add_to_todo"_s, soon, Transition::Default, false},

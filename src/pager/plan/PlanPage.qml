@@ -46,29 +46,6 @@ Page {
         objectName: "planEntryMenu"
     }
 
-    // The shift sheet: six rows, each a number of days.
-    Component {
-        id: shiftSheet
-        Column {
-            width: parent ? parent.width : 320
-            padding: 8
-            Repeater {
-                model: PlanPageLogic.shiftChoices()
-                delegate: Button {
-                    required property var modelData
-                    objectName: "shiftChoice"
-                    width: parent.width - 16
-                    flat: true
-                    text: modelData.label
-                    onClicked: {
-                        DialogKit.closeBottomSheet()
-                        logic.shiftSelected(modelData.days)
-                    }
-                }
-            }
-        }
-    }
-
     // Loading, failed, empty.
     ColumnLayout {
         anchors.centerIn: parent
@@ -336,13 +313,8 @@ Page {
                 flat: true
                 enabled: logic.selectedCount > 0
                 text: qsTrId("延迟/提前")
-                onClicked: DialogKit.showCupBottomSheetListView(shiftSheetList, 1)
+                onClicked: logic.openShift()
             }
         }
-    }
-
-    Component {
-        id: shiftSheetList
-        Loader { sourceComponent: shiftSheet; width: parent ? parent.width : 320 }
     }
 }

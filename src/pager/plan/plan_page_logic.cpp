@@ -3,6 +3,7 @@
 #include "app/navigation/app_page.h"
 #include "base/util/date_util.h"
 #include "view/kit/dialog_kit.h"
+#include "base/task/unhandled_task_error.h"
 
 #include <QLoggingCategory>
 
@@ -215,6 +216,17 @@ void PlanPageLogic::moveSelected(qint64 day, const QString& mealTimeName) {
                          mealTimeName.isEmpty() ? std::nullopt : std::optional<QString>(mealTimeName));
   });
   updateSelectCount();
+}
+
+void PlanPageLogic::openShift() {
+  if (!m_dialogs || m_selectedCount <= 0) return;
+  runDetached([](QPointer<PlanPageLogic> self, QPointer<DialogKit> kit) -> QCoro::Task<void> {
+    auto shown = kit->showCupBottomSheetTask(AppPage::modulePage(u"pager/plan/PlanShiftSheet.qml"_s),
+                                             {{u"choices"_s, shiftChoices()}});
+    const QVariant days = co_await std::move(shown);
+    // Dismissed: nothing.
+    if (self && days.isValid() && !days.isNull()) self->shiftSelected(days.toInt());
+  }(this, m_dialogs));
 }
 
 void PlanPageLogic::shiftSelected(int days) {

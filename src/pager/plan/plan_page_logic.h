@@ -59,6 +59,8 @@ public:
   // Opens the add-to-plan pop-up for the ticked entries; its choice moves them.
   Q_INVOKABLE void openMove();
   Q_INVOKABLE void moveSelected(qint64 day, const QString& mealTimeName);
+  // The shift sheet; its choice shifts the ticked entries.
+  Q_INVOKABLE void openShift();
   // The shift sheet's choice, under a loading dialog.
   Q_INVOKABLE void shiftSelected(int days);
   // Home mode: a recipe entry opens the plan details on it.
