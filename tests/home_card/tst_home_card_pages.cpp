@@ -555,6 +555,21 @@ private Q_SLOTS:
     SL_VERIFY_NO_QML_PROBLEMS(*h.harness);
   }
 
+  // A planned recipe on the card opens its cooking view on that meal time.
+  void plannedRecipeOpensItsCookingView() {
+    HomeWindow h(fillNotebook);
+    QVERIFY2(h.item, qPrintable(h.harness->problems().join(u'\n')));
+    QMetaObject::invokeMethod(h.find(u"homeCardPager"_s), "openPlanRecipe", Q_ARG(QString, u"p1"_s),
+                              Q_ARG(QString, u"午餐"_s));
+    h.settleTransition();
+    QObject* top = h.top();
+    QVERIFY(top);
+    QCOMPARE(top->objectName(), u"planDetailsPage"_s);
+    auto* logic = top->property("logic").value<QObject*>();
+    QCOMPARE(logic->property("mealTimeName").toString(), u"午餐"_s);
+    SL_VERIFY_NO_QML_PROBLEMS(*h.harness);
+  }
+
   // The plan card's "+" opens the quick add with its search; a starred recipe's add-to-plan
   // opens the add-to-plan pop-up for that recipe.
   void planAddsOpenThePlanPopUps() {
