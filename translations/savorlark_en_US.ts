@@ -382,7 +382,6 @@
     <message id="推迟4天"><source>推迟4天</source><translation>4 days later</translation></message>
     <message id="添加用餐时间"><source>添加用餐时间</source><translation>Add meal time</translation></message>
     <message id="修改用餐时间"><source>修改用餐时间</source><translation>Rename meal time</translation></message>
-    <message id="输入名称"><source>输入名称</source><translation>Enter a name</translation></message>
     <message id="同时修改计划中的名称"><source>同时修改计划中的名称</source><translation>Also rename it in the plans</translation></message>
     <message id="最大长度为30"><source>最大长度为30</source><translation>At most 30 characters</translation></message>
     <message id="用餐时间最大长度为50"><source>用餐时间最大长度为50</source><translation>A meal time has at most 50 characters</translation></message>
