@@ -25,7 +25,7 @@ QList<AppPage::RoutePage> AppPage::pages() {
       // The developer route: the pages with no way in from the main window yet.
       {u"/dev"_s, modulePage(u"pager/dev/DevPagesPage.qml"_s), Transition::Default, true},
       {u"/main"_s, modulePage(u"pager/main/MainPager.qml"_s), Transition::Fade, true},
-      {u"/edit_recipe"_s, soon, Transition::Default, false},
+      {u"/edit_recipe"_s, modulePage(u"pager/edit_recipe/EditRecipePage.qml"_s), Transition::Default, true},
       {u"/update"_s, soon, Transition::Default, false},
       {u"/webview"_s, modulePage(u"pager/web_view/WebViewPager.qml"_s), Transition::Default, true},
       {u"/about"_s, soon, Transition::Default, false},
