@@ -390,6 +390,24 @@
     <message id="搜索方式"><source>搜索方式</source><translation>Search by</translation></message>
     <message id="搜索内容"><source>搜索内容</source><translation>Search text</translation></message>
     <message id="没数据"><source>没数据</source><translation>No data</translation></message>
+    <!-- plan list, plan sort, plan details, meal times -->
+    <message id="计划排序"><source>计划排序</source><translation>Sort plan</translation></message>
+    <message id="长按可以全选卡片内容"><source>长按可以全选卡片内容</source><translation>Long press a card to select all of it</translation></message>
+    <message id="移动到..."><source>移动到...</source><translation>Move to...</translation></message>
+    <message id="延迟/提前"><source>延迟/提前</source><translation>Postpone/Advance</translation></message>
+    <message id="%s条计划"><source>%s条计划</source><translation>%s plans</translation></message>
+    <message id="提前2天"><source>提前2天</source><translation>2 days earlier</translation></message>
+    <message id="提前1天"><source>提前1天</source><translation>1 day earlier</translation></message>
+    <message id="推迟1天"><source>推迟1天</source><translation>1 day later</translation></message>
+    <message id="推迟2天"><source>推迟2天</source><translation>2 days later</translation></message>
+    <message id="推迟3天"><source>推迟3天</source><translation>3 days later</translation></message>
+    <message id="推迟4天"><source>推迟4天</source><translation>4 days later</translation></message>
+    <message id="添加用餐时间"><source>添加用餐时间</source><translation>Add meal time</translation></message>
+    <message id="修改用餐时间"><source>修改用餐时间</source><translation>Rename meal time</translation></message>
+    <message id="同时修改计划中的名称"><source>同时修改计划中的名称</source><translation>Also rename it in the plans</translation></message>
+    <message id="最大长度为30"><source>最大长度为30</source><translation>At most 30 characters</translation></message>
+    <message id="用餐时间最大长度为50"><source>用餐时间最大长度为50</source><translation>A meal time has at most 50 characters</translation></message>
+    <message id="创建成功"><source>创建成功</source><translation>Created</translation></message>
     <!-- pantry screens -->
     <message id="库存组"><source>库存组</source><translation>Pantry groups</translation></message>
     <message id="未分组"><source>未分组</source><translation>No group</translation></message>

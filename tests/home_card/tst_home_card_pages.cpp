@@ -498,8 +498,6 @@ private Q_SLOTS:
     QTest::addColumn<QString>("control");  // a button's name, else "signal:<name>"
     QTest::addColumn<QString>("screen");
     QTest::addColumn<QString>("argument");  // one argument's key=value, or empty
-    QTest::newRow("plan list") << u"signal:openPlanList"_s << u"PlanPage"_s << u"edit=true"_s;
-    QTest::newRow("planned recipe") << u"signal:openPlanRecipe"_s << u"planDetails"_s << u"mealTimeName=午餐"_s;
     QTest::newRow("plan note") << u"signal:openPlanNote"_s << u"editNote"_s << u"uid=n1"_s;
   }
   void cardControlsReachTheirScreens() {
@@ -531,6 +529,44 @@ private Q_SLOTS:
       const QVariantMap args = top->property("routeArguments").toMap();
       QCOMPARE(args.value(argument.section(u'=', 0, 0)).toString(), argument.section(u'=', 1));
     }
+    SL_VERIFY_NO_QML_PROBLEMS(*h.harness);
+  }
+
+  // The plan card's arrow and its menu's "编辑" and "历史" open the plan list, in edit mode
+  // only for "编辑".
+  void planListOpensFromTheCard_data() {
+    QTest::addColumn<bool>("edit");
+    QTest::newRow("edit") << true;
+    QTest::newRow("history") << false;
+  }
+  void planListOpensFromTheCard() {
+    QFETCH(bool, edit);
+    HomeWindow h(fillNotebook);
+    QVERIFY2(h.item, qPrintable(h.harness->problems().join(u'\n')));
+    QMetaObject::invokeMethod(h.find(u"homeCardPager"_s), "openPlanList", Q_ARG(bool, edit));
+    h.settleTransition();
+    QObject* top = h.top();
+    QVERIFY(top);
+    QCOMPARE(top->objectName(), u"planPage"_s);
+    auto* logic = top->property("logic").value<QObject*>();
+    QVERIFY(logic);
+    QCOMPARE(logic->property("openedInEdit").toBool(), edit);
+    QCOMPARE(logic->property("editMode").toBool(), edit);
+    SL_VERIFY_NO_QML_PROBLEMS(*h.harness);
+  }
+
+  // A planned recipe on the card opens its cooking view on that meal time.
+  void plannedRecipeOpensItsCookingView() {
+    HomeWindow h(fillNotebook);
+    QVERIFY2(h.item, qPrintable(h.harness->problems().join(u'\n')));
+    QMetaObject::invokeMethod(h.find(u"homeCardPager"_s), "openPlanRecipe", Q_ARG(QString, u"p1"_s),
+                              Q_ARG(QString, u"午餐"_s));
+    h.settleTransition();
+    QObject* top = h.top();
+    QVERIFY(top);
+    QCOMPARE(top->objectName(), u"planDetailsPage"_s);
+    auto* logic = top->property("logic").value<QObject*>();
+    QCOMPARE(logic->property("mealTimeName").toString(), u"午餐"_s);
     SL_VERIFY_NO_QML_PROBLEMS(*h.harness);
   }
 

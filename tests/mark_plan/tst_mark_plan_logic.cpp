@@ -98,6 +98,24 @@ private Q_SLOTS:
     navigator.attach(nullptr);
   }
 
+  // "排序" of a day with entries opens that day's sort page.
+  void daySortOpensTheSortPage() {
+    QmlPageHarness harness;
+    CardWorld world;
+    world.h->plans.addPlanRecipe(today(), u"午餐"_s, u"soup"_s);
+    world.h->loadAll();
+    Navigator navigator;
+    RecordingStack stack;
+    navigator.attach(&stack);
+    PlanTab tab(world);
+    tab.calendar.setNavigator(&navigator);
+    tab.calendar.dayMenuChosen(u"排序"_s, today());
+    QCOMPARE(stack.pushed.size(), 1);
+    QCOMPARE(stack.pushed.first().first, AppPage::find(u"/plan_sort"_s)->page);
+    QCOMPARE(stack.pushed.first().second.value(u"routeArguments"_s).toMap().value(u"planTimeUtc"_s).toLongLong(), today());
+    navigator.attach(nullptr);
+  }
+
   void layoutByWindowWidth_data() {
     QTest::addColumn<double>("width");
     QTest::addColumn<bool>("wide");

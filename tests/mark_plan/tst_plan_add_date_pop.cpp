@@ -57,6 +57,7 @@ public:
     asked << (move ? u"move:"_s : u"copy:"_s) + plan.recipeName.value_or(QString());
   }
   void openAddInput() override { asked << u"input"_s; }
+  void openMoveMultiple(const QString& caption, MoveChosen) override { asked << u"moveMultiple:"_s + caption; }
 };
 
 }  // namespace

@@ -329,8 +329,9 @@ private Q_SLOTS:
       for (const PlanInfo& r : e.recipeList.value_or(QList<PlanInfo>())) keys << r.index->toDouble();
     for (qsizetype i = 1; i < keys.size(); ++i) QVERIFY2(keys[i - 1] < keys[i], "order keys do not increase");
     QCOMPARE(stack.pushed.size(), 1);
-    QCOMPARE(stack.pushed[0].first, AppPage::comingSoonPage());
+    QCOMPARE(stack.pushed[0].first, AppPage::find(u"/plan_list"_s)->page);
     QCOMPARE(stack.pushed[0].second.value(u"routeName"_s).toString(), u"/plan_list"_s);
+    QCOMPARE(stack.pushed[0].second.value(u"routeArguments"_s).toMap().value(u"edit"_s).toBool(), false);
   }
 
   void anEmptyProposalStillLeads() {

@@ -22,7 +22,8 @@ QList<AppPage::RoutePage> AppPage::pages() {
   const QUrl soon = comingSoonPage();
   return {
       {u"/splash"_s, modulePage(u"pager/start/StartPager.qml"_s), Transition::Default, true},
-      {u"/dev"_s, soon, Transition::Default, false},
+      // The developer route: the pages with no way in from the main window yet.
+      {u"/dev"_s, modulePage(u"pager/dev/DevPagesPage.qml"_s), Transition::Default, true},
       {u"/main"_s, modulePage(u"pager/main/MainPager.qml"_s), Transition::Fade, true},
       {u"/edit_recipe"_s, modulePage(u"pager/edit_recipe/EditRecipePage.qml"_s), Transition::Default, true},
       {u"/update"_s, soon, Transition::Default, false},
@@ -34,6 +35,15 @@ QList<AppPage::RoutePage> AppPage::pages() {
       {u"/set_plan_card"_s, modulePage(u"pager/home_card/SetPlanCardPager.qml"_s), Transition::Default, true},
       {u"/set_todo_card"_s, modulePage(u"pager/home_card/SetTodoCardPager.qml"_s), Transition::Default, true},
       {u"/todo_recipe"_s, modulePage(u"pager/home_card/TodoRecipePager.qml"_s), Transition::Default, true},
+      // The plan list ("edit": opened in edit mode) and one day's sort page ("planTimeUtc",
+      // optional "mealTimeName").
+      {u"/plan_list"_s, modulePage(u"pager/plan/PlanPage.qml"_s), Transition::Default, true},
+      {u"/plan_sort"_s, modulePage(u"pager/plan/PlanSortPage.qml"_s), Transition::Default, true},
+      // The cooking view of a planned meal ("uid", "planTimeUtc", "mealTimeName").
+      {u"/plan_details"_s, modulePage(u"pager/plan_details/PlanDetailsPage.qml"_s), Transition::Default, true},
+      {u"/meal_time"_s, modulePage(u"pager/meal_time/MealTimePage.qml"_s), Transition::Default, true},
+      // Planned recipes to the shopping list.
+      {u"/recipe_add_to_todo"_s, soon, Transition::Default, false},
   };
 }
 

@@ -6,6 +6,7 @@
 #include "app/navigation/navigator.h"
 #include "app/shell/main_shell_ports.h"
 #include "app/theme/theme_model.h"
+#include "app/window/screen_awake_controller.h"
 #include "base/service/refresh_hub.h"
 #include "data/settings/base_kv_data_data.h"
 #include "data/settings/no_sql_data.h"
@@ -27,4 +28,5 @@ void handRootToQml(QQmlEngine& engine, const AppServices& root, const UiServices
   services.hand<MainShellPorts>(root.shellPorts.get());
   services.hand<App>(root.app.get());
   services.hand<AppTranslation>(root.translation.get());
+  services.hand<ScreenAwakeController>(root.screenAwake.get());
 }

@@ -78,9 +78,17 @@ namespace {
 // The shared menus' way to the add-to-plan pop-up of this session.
 class SessionPlanPop : public PlanPopPort {
 public:
-  SessionPlanPop(std::function<void(PlanAddRequest)> open, std::function<void()> openInput,
+  using OpenMove = std::function<void(PlanAddRequest, MoveChosen)>;
+  SessionPlanPop(std::function<void(PlanAddRequest)> open, std::function<void()> openInput, OpenMove openMove,
                  QPointer<RecipeController> recipes, QObject* parent)
-      : PlanPopPort(parent), m_open(std::move(open)), m_openInput(std::move(openInput)), m_recipes(std::move(recipes)) {}
+      : PlanPopPort(parent), m_open(std::move(open)), m_openInput(std::move(openInput)),
+        m_openMove(std::move(openMove)), m_recipes(std::move(recipes)) {}
+  void openMoveMultiple(const QString& caption, MoveChosen chosen) override {
+    PlanAddRequest request;
+    request.mode = PlanModifyActivity::moveMultiple;
+    request.name = caption;
+    m_openMove(std::move(request), std::move(chosen));
+  }
   void openAddInput() override { m_openInput(); }
   void openAdd(const QString& name, const QString& recipeId) override {
     PlanAddRequest request;
@@ -100,6 +108,7 @@ public:
 private:
   std::function<void(PlanAddRequest)> m_open;
   std::function<void()> m_openInput;
+  OpenMove m_openMove;
   QPointer<RecipeController> m_recipes;
 };
 
@@ -259,7 +268,14 @@ plan_add_date_picker::Services Session::planAddServices() {
 PlanPopPort* Session::planPop() {
   if (!m_holders) return nullptr;
   if (!m_planPop)
-    m_planPop = new SessionPlanPop([this](PlanAddRequest request) { openAddPlan(std::move(request)); },
-                                   [this] { openAddInput(); }, &m_holders->recipes, this);
+    m_planPop = new SessionPlanPop(
+        [this](PlanAddRequest request) { openAddPlan(std::move(request)); }, [this] { openAddInput(); },
+        [this](PlanAddRequest request, PlanPopPort::MoveChosen chosen) {
+          if (!m_holders) return;
+          runDetached(plan_add_date_picker::showModifyPlan(
+              planAddServices(), std::move(request),
+              [chosen = std::move(chosen)](qint64 day, const QString& meal, bool note) { chosen(day, meal, note); }));
+        },
+        &m_holders->recipes, this);
   return m_planPop;
 }

@@ -245,12 +245,12 @@ Page {
                 onOpenGuide: logic.openUsageGuide()
                 // The plan pages and the add-to-plan pop-ups come with their screens; each
                 // stands in with its name and arguments.
-                onOpenPlanList: function(edit) { logic.openStandIn("PlanPage", { edit: edit }) }
+                onOpenPlanList: function(edit) { logic.openPlanList(edit) }
                 // The add-to-plan pop-ups of the session's plan screens.
                 onAddPlan: function(uid, name) { if (Session.planPop) Session.planPop.openAdd(name, uid) }
                 onAddInputPlan: if (Session.planPop) Session.planPop.openAddInput()
                 onOpenPlanRecipe: function(uid, mealTimeName) {
-                    logic.openStandIn("planDetails", { uid: uid, mealTimeName: mealTimeName })
+                    logic.openPlanDetails(uid, mealTimeName)
                 }
                 onOpenPlanNote: function(uid) { logic.openStandIn("editNote", { uid: uid }) }
                 onOpenGallery: function(images, index) {

@@ -145,6 +145,14 @@ void HomePagerLogic::setRecipeList(double contentWidth, double windowWidth) {
   }(m_dialogs, SetRecipeListPop(m_recipes, contentWidth, windowWidth)));
 }
 
+void HomePagerLogic::openPlanList(bool edit) {
+  if (m_ports) m_ports->navigator().open(u"/plan_list"_s, {{u"edit"_s, edit}});
+}
+
+void HomePagerLogic::openPlanDetails(const QString& planUid, const QString& mealTimeName) {
+  if (m_ports) m_ports->navigator().open(u"/plan_details"_s, {{u"uid"_s, planUid}, {u"mealTimeName"_s, mealTimeName}});
+}
+
 void HomePagerLogic::openStandIn(const QString& screen, const QVariantMap& arguments) {
   if (!m_ports) return;
   m_ports->navigator().openPage(AppPage::comingSoonPage(), {{u"routeName"_s, screen}, {u"routeArguments"_s, arguments}});

@@ -86,6 +86,9 @@ public:
   Q_INVOKABLE void addRecipeFormHtml();
   // A screen the home cards lead to that is not built yet: the coming-soon page stands in,
   // carrying the screen's name and arguments.
+  // The plan list, in edit mode or not, and a planned entry's cooking view.
+  Q_INVOKABLE void openPlanList(bool edit);
+  Q_INVOKABLE void openPlanDetails(const QString& planUid, const QString& mealTimeName);
   Q_INVOKABLE void openStandIn(const QString& screen, const QVariantMap& arguments = {});
   Q_INVOKABLE void openUsageGuide();
   // A recipe of the recipes sub-tab.

@@ -145,8 +145,7 @@ void ChoosePlanCalendarLogic::dayMenuChosen(const QString& label, qint64 day) {
       if (const my_ffloat::Host h = host(); h->snack) h->snack(qtTrId("没有可排序的计划"), 1, {}, {});
       return;
     }
-    // The plan sort page comes with the plan list screens.
-    plan_tab_routes::openComingSoon(m_navigator, u"/plan_sort"_s, {{u"planTimeUtc"_s, day}});
+    if (m_navigator) m_navigator->open(u"/plan_sort"_s, {{u"planTimeUtc"_s, day}});
   }
 }
 

@@ -138,5 +138,5 @@ QCoro::Task<void> PlanConditionToPlanLogic::done() {
   if (!navigator) co_return;
   navigator->pop();
   navigator->pop();
-  navigator->openPage(AppPage::comingSoonPage(), {{u"routeName"_s, u"/plan_list"_s}});
+  navigator->open(u"/plan_list"_s, {{u"edit"_s, false}});
 }

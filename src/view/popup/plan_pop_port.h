@@ -5,6 +5,7 @@
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
 
+#include <functional>
 #include <optional>
 
 // The add-to-plan pop-up as the shared menus reach it: the session supplies it, so a menu can
@@ -21,4 +22,8 @@ public:
   virtual void openModify(const PlanInfo& plan, bool move) = 0;
   // The quick add with a search (the home plan card's "+").
   Q_INVOKABLE virtual void openAddInput() = 0;
+  // Several ticked entries to move: the pop-up shows `caption` and hands back the chosen day
+  // key, meal time and whether "备注" was chosen.
+  using MoveChosen = std::function<void(qint64 day, const QString& mealTimeName, bool note)>;
+  virtual void openMoveMultiple(const QString& caption, MoveChosen chosen) = 0;
 };

@@ -5,6 +5,7 @@
 #include "app/navigation/navigator.h"
 #include "app/shell/main_shell_ports.h"
 #include "app/startup/bootstrap.h"
+#include "app/window/screen_awake_controller.h"
 #include "base/service/refresh_hub.h"
 #include "data/settings/base_kv_data_data.h"
 #include "data/settings/no_sql_data.h"
@@ -50,3 +51,5 @@ SAVORLARK_QML_SERVICE(MainShellPorts, ShellPorts)
 // The App's state (the language settings in force) and the text tables, for the language page.
 SAVORLARK_QML_SERVICE(App, AppState)
 SAVORLARK_QML_SERVICE(AppTranslation, Translation)
+// Keeps the screen on while a page holds it (`screenAwake: ScreenAwake`).
+SAVORLARK_QML_SERVICE(ScreenAwakeController, ScreenAwake)

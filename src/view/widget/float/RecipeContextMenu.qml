@@ -38,5 +38,13 @@ FloatMenu {
         popupAt(windowPos)
     }
 
+    // A plan entry by uid, read from the plan holder; nothing when it is gone.
+    function showPlan(planUid, windowPos) {
+        labels = menuLogic.planMenu(planUid)
+        headText = menuLogic.headText
+        if (labels.length > 0)
+            popupAt(windowPos)
+    }
+
     onTriggered: function(label) { menuLogic.trigger(label) }
 }

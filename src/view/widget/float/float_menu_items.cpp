@@ -167,7 +167,8 @@ void addRenamePlanFloatMap(FloatItems& items, Host host, const PlanInfo& plan) {
 
 void addPlanSortFloatMap(FloatItems& items, Host host, const QString& mealTimeName, qint64 planTimeUtc, After after) {
   items.add(qtTrId("排序"), [host, mealTimeName, planTimeUtc, after] {
-    standIn(host, u"planSort:"_s + QString::number(planTimeUtc) + u":"_s + mealTimeName);
+    if (host->navigator)
+      host->navigator->open(u"/plan_sort"_s, {{u"planTimeUtc"_s, planTimeUtc}, {u"mealTimeName"_s, mealTimeName}});
     runAfter(after);
   });
 }

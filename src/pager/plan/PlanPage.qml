@@ -1,0 +1,320 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Savorlark
+
+// The whole meal plan as day cards. Home mode: an entry opens its cooking view or its menu.
+// Edit mode: entries are ticked, then deleted, moved or shifted from the bottom bar.
+Page {
+    id: page
+    objectName: "planPage"
+    // Given by the navigator: { edit }.
+    property string routeName
+    property var routeArguments: ({})
+    property alias logic: logic
+    background: Rectangle { color: Theme.colors.surface }
+    focus: true
+    Keys.onEscapePressed: Navigator.back()
+
+    PlanPageLogic {
+        id: logic
+        plans: Session.plans
+        planPop: Session.planPop
+        dialogs: DialogKit
+        navigator: Navigator
+        openedInEdit: page.routeArguments.edit === true
+    }
+
+    header: MyAppBar {
+        title: qsTrId("计划")
+        onBack: Navigator.back()
+        trailing: ToolButton {
+                objectName: "planEditToggle"
+                visible: !logic.openedInEdit && logic.loadState === 1 && !logic.noPlan
+                onClicked: logic.toggleEdit()
+                contentItem: AppSymbolIcon {
+                    // done while editing, edit otherwise
+                    symbol: logic.editMode ? 0xE876 : 0xE3C9
+                    color: Theme.colors.onSurface
+                }
+            }
+    }
+
+    // The plan entry menu of a recipe in home mode.
+    RecipeContextMenu {
+        id: entryMenu
+        objectName: "planEntryMenu"
+    }
+
+    // Loading, failed, empty.
+    ColumnLayout {
+        anchors.centerIn: parent
+        visible: logic.loadState !== 1 || logic.noPlan
+        spacing: 12
+        BusyIndicator {
+            Layout.alignment: Qt.AlignHCenter
+            visible: logic.loadState === 0
+            running: visible
+        }
+        Label {
+            objectName: "planStateText"
+            Layout.alignment: Qt.AlignHCenter
+            visible: logic.loadState !== 0
+            text: logic.loadState === 2 ? qsTrId("加载错误") : qsTrId("无计划")
+            color: Theme.colors.onSurfaceVariant
+        }
+        Button {
+            objectName: "planStateButton"
+            Layout.alignment: Qt.AlignHCenter
+            text: logic.loadState === 0 ? qsTrId("取消") : logic.loadState === 2 ? qsTrId("重试") : qsTrId("返回")
+            onClicked: logic.loadState === 2 ? logic.reload() : Navigator.back()
+        }
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        visible: logic.loadState === 1 && !logic.noPlan
+        spacing: 0
+
+        Label {
+            objectName: "planEditHint"
+            Layout.fillWidth: true
+            visible: logic.editMode
+            horizontalAlignment: Text.AlignHCenter
+            padding: 8
+            text: qsTrId("长按可以全选卡片内容")
+            color: Theme.colors.onSurfaceVariant
+        }
+
+        ListView {
+            id: days
+            objectName: "planDayList"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            clip: true
+            model: logic.model
+            spacing: 0
+            ScrollBar.vertical: ScrollBar {}
+            delegate: Item {
+                id: card
+                required property var day
+                required property string caption
+                required property string weekday
+                required property bool history
+                required property bool drawn
+                required property var entries
+                width: ListView.view.width
+                height: drawn ? body.implicitHeight + 16 : 0
+                visible: drawn
+
+                Rectangle {
+                    id: cardBack
+                    objectName: "planDayCard"
+                    width: Math.min(600, card.width - 24)
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    y: 8
+                    height: body.implicitHeight
+                    radius: 12
+                    // Past days in the muted history colours, today and later in the card colours.
+                    color: card.history ? Theme.colors.surfaceContainerHighest : Theme.colors.primaryContainer
+
+                    LongSecondaryGestureDetector {
+                        anchors.fill: parent
+                        onContextRequested: function(pos) { logic.cardLongPress(card.day) }
+                    }
+
+                    Column {
+                        id: body
+                        width: parent.width
+                        padding: 12
+                        spacing: 6
+                        Row {
+                            spacing: 6
+                            Label {
+                                objectName: "planDayCaption"
+                                text: card.caption
+                                textFormat: Text.PlainText
+                                font.pixelSize: Theme.text.titleMedium
+                                font.bold: true
+                                color: Theme.colors.onSurface
+                            }
+                            Label {
+                                text: card.weekday
+                                textFormat: Text.PlainText
+                                font.pixelSize: Theme.text.titleMedium
+                                color: Theme.colors.onSurfaceVariant
+                            }
+                        }
+                        Repeater {
+                            model: card.entries
+                            delegate: Loader {
+                                id: entry
+                                required property var modelData
+                                width: body.width - 24
+                                sourceComponent: modelData.kind === "head" ? headRow : noteRow
+
+                                Component {
+                                    id: headRow
+                                    RowLayout {
+                                        width: entry.width
+                                        spacing: 12
+                                        Label {
+                                            Layout.alignment: Qt.AlignTop
+                                            Layout.topMargin: logic.editMode ? 12 : 2
+                                            Layout.preferredWidth: 56
+                                            text: entry.modelData.mealTimeName
+                                            textFormat: Text.PlainText
+                                            elide: Text.ElideRight
+                                            font.pixelSize: Theme.text.labelLarge
+                                            color: Theme.colors.primary
+                                        }
+                                        Column {
+                                            Layout.fillWidth: true
+                                            Repeater {
+                                                model: entry.modelData.recipes
+                                                delegate: ItemDelegate {
+                                                    id: recipe
+                                                    required property var modelData
+                                                    objectName: "planRecipeRow"
+                                                    width: parent.width
+                                                    padding: 2
+                                                    background: Rectangle {
+                                                        radius: 6
+                                                        color: Theme.colors.onSurface
+                                                        opacity: recipe.down ? 0.12 : recipe.hovered ? 0.06 : 0
+                                                    }
+                                                    onPressAndHold: if (logic.editMode) logic.cardLongPress(card.day)
+                                                    onClicked: {
+                                                        if (logic.editMode)
+                                                            logic.select(recipe.modelData.uid)
+                                                        else
+                                                            logic.openEntry(recipe.modelData.uid, card.day, entry.modelData.mealTimeName)
+                                                    }
+                                                    contentItem: RowLayout {
+                                                        CheckBox {
+                                                            objectName: "planRecipeCheck"
+                                                            visible: logic.editMode
+                                                            checked: recipe.modelData.selected
+                                                            onClicked: logic.select(recipe.modelData.uid)
+                                                        }
+                                                        Label {
+                                                            Layout.fillWidth: true
+                                                            text: recipe.modelData.name
+                                                            textFormat: Text.PlainText
+                                                            elide: Text.ElideRight
+                                                            maximumLineCount: 1
+                                                            font.pixelSize: Theme.text.titleMedium
+                                                            color: Theme.colors.onSurface
+                                                        }
+                                                    }
+                                                    LongSecondaryGestureDetector {
+                                                        anchors.fill: parent
+                                                        enabled: !logic.editMode
+                                                        onContextRequested: function(pos) { entryMenu.showPlan(recipe.modelData.uid, pos) }
+                                                    }
+                                                }
+                                            }
+                                        }
+                                    }
+                                }
+                                Component {
+                                    id: noteRow
+                                    Column {
+                                        width: entry.width
+                                        spacing: 4
+                                        ItemDelegate {
+                                            id: noteItem
+                                            objectName: "planNoteRow"
+                                            width: parent.width
+                                            background: Rectangle {
+                                                radius: 6
+                                                color: Theme.colors.onSurface
+                                                opacity: noteItem.down ? 0.12 : noteItem.hovered ? 0.06 : 0
+                                            }
+                                            visible: entry.modelData.note.length > 0 || logic.editMode
+                                            padding: 2
+                                            onPressAndHold: if (logic.editMode) logic.cardLongPress(card.day)
+                                            onClicked: {
+                                                if (logic.editMode)
+                                                    logic.select(entry.modelData.uid)
+                                            }
+                                            contentItem: RowLayout {
+                                                CheckBox {
+                                                    visible: logic.editMode
+                                                    checked: entry.modelData.selected
+                                                    onClicked: logic.select(entry.modelData.uid)
+                                                }
+                                                Label {
+                                                    Layout.fillWidth: true
+                                                    text: (logic.editMode ? "" : "✎ ") + entry.modelData.note
+                                                    textFormat: Text.PlainText
+                                                    wrapMode: Text.Wrap
+                                                    font.pixelSize: Theme.text.titleMedium
+                                                    color: Theme.colors.onSurfaceVariant
+                                                }
+                                            }
+                                        }
+                                        Row {
+                                            visible: entry.modelData.images.length > 0
+                                            spacing: 4
+                                            Repeater {
+                                                model: entry.modelData.images
+                                                delegate: MyImageWidget {
+                                                    required property string modelData
+                                                    required property int index
+                                                    objectName: "planNoteThumb"
+                                                    width: 36
+                                                    height: 36
+                                                    info: ImageInfos.userImage(modelData, 36, 36, 6)
+                                                    TapHandler { onTapped: logic.openGallery(entry.modelData.images, index) }
+                                                }
+                                            }
+                                        }
+                                    }
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+        }
+
+        // The edit mode's actions, each only while something is ticked.
+        RowLayout {
+            objectName: "planBottomBar"
+            Layout.fillWidth: true
+            Layout.maximumWidth: 600
+            Layout.alignment: Qt.AlignHCenter
+            Layout.margins: 8
+            visible: logic.editMode
+            Button {
+                objectName: "planDelete"
+                Layout.fillWidth: true
+                Layout.preferredWidth: 2
+                flat: true
+                enabled: logic.selectedCount > 0
+                text: qsTrId("删除") + "(" + logic.selectedCount + ")"
+                palette.buttonText: Theme.colors.error
+                onClicked: logic.deleteSelected()
+            }
+            Button {
+                objectName: "planMove"
+                Layout.fillWidth: true
+                Layout.preferredWidth: 2
+                flat: true
+                enabled: logic.selectedCount > 0
+                text: qsTrId("移动到...")
+                onClicked: logic.openMove()
+            }
+            Button {
+                objectName: "planShift"
+                Layout.fillWidth: true
+                Layout.preferredWidth: 3
+                flat: true
+                enabled: logic.selectedCount > 0
+                text: qsTrId("延迟/提前")
+                onClicked: logic.openShift()
+            }
+        }
+    }
+}

@@ -1,0 +1,101 @@
+#pragma once
+
+#include "app/navigation/navigator.h"
+#include "controller/plan_controller.h"
+#include "pager/plan/plan_day_model.h"
+#include "view/kit/dialog_kit.h"
+#include "view/popup/plan_pop_port.h"
+
+#include <QtQml/qqmlregistration.h>
+#include <QObject>
+#include <QPointer>
+
+// The plan list page: every planned day as a card (today and later ascending, then the past
+// descending). In edit mode entries are ticked, and the ticked ones are deleted, moved to a
+// day and meal time, or shifted by whole days through the plan holder.
+class PlanPageLogic : public QObject {
+  Q_OBJECT
+  QML_ELEMENT
+  Q_PROPERTY(PlanController* plans READ plans WRITE setPlans NOTIFY inputsChanged REQUIRED)
+  Q_PROPERTY(DialogKit* dialogs READ dialogs WRITE setDialogs NOTIFY inputsChanged)
+  Q_PROPERTY(PlanPopPort* planPop READ planPop WRITE setPlanPop NOTIFY inputsChanged)
+  Q_PROPERTY(Navigator* navigator READ navigator WRITE setNavigator NOTIFY inputsChanged)
+  // Opened in edit mode ("编辑"): the page stays in edit mode and has no toggle.
+  Q_PROPERTY(bool openedInEdit READ openedInEdit WRITE setOpenedInEdit NOTIFY modeChanged)
+  Q_PROPERTY(bool editMode READ editMode NOTIFY modeChanged)
+  Q_PROPERTY(int selectedCount READ selectedCount NOTIFY selectedCountChanged)
+  // The plan holder's load state: 0 loading, 1 loaded, 2 failed.
+  Q_PROPERTY(int loadState READ loadState NOTIFY loadStateChanged)
+  // Loaded with no planned day at all ("无计划"); days with only empty entries still count.
+  Q_PROPERTY(bool noPlan READ noPlan NOTIFY loadStateChanged)
+  Q_PROPERTY(PlanDayModel* model READ model CONSTANT)
+public:
+  explicit PlanPageLogic(QObject* parent = nullptr);
+
+  [[nodiscard]] PlanController* plans() const { return m_plans; }
+  void setPlans(PlanController* plans);
+  [[nodiscard]] DialogKit* dialogs() const { return m_dialogs; }
+  void setDialogs(DialogKit* dialogs);
+  [[nodiscard]] PlanPopPort* planPop() const { return m_planPop; }
+  void setPlanPop(PlanPopPort* planPop);
+  [[nodiscard]] Navigator* navigator() const { return m_navigator; }
+  void setNavigator(Navigator* navigator);
+  [[nodiscard]] bool openedInEdit() const { return m_openedInEdit; }
+  void setOpenedInEdit(bool edit);
+  [[nodiscard]] bool editMode() const { return m_edit; }
+  [[nodiscard]] int selectedCount() const { return m_selectedCount; }
+  [[nodiscard]] int loadState() const;
+  [[nodiscard]] bool noPlan() const;
+  [[nodiscard]] PlanDayModel* model() { return &m_model; }
+
+  Q_INVOKABLE void toggleEdit();
+  Q_INVOKABLE void reload();
+  // A tick on a recipe entry or a note.
+  Q_INVOKABLE void select(const QString& uid);
+  // A long press on a day card (edit mode): every recipe and note of the card ticked, or
+  // none when all were.
+  Q_INVOKABLE void cardLongPress(qint64 day);
+  Q_INVOKABLE void deleteSelected();
+  // Opens the add-to-plan pop-up for the ticked entries; its choice moves them.
+  Q_INVOKABLE void openMove();
+  Q_INVOKABLE void moveSelected(qint64 day, const QString& mealTimeName);
+  // The shift sheet; its choice shifts the ticked entries.
+  Q_INVOKABLE void openShift();
+  // The shift sheet's choice, under a loading dialog.
+  Q_INVOKABLE void shiftSelected(int days);
+  // Home mode: a recipe entry opens the plan details on it.
+  Q_INVOKABLE void openEntry(const QString& uid, qint64 day, const QString& mealTimeName);
+  Q_INVOKABLE void openGallery(const QStringList& images, int index);
+  // The shift sheet's rows: label and days.
+  [[nodiscard]] Q_INVOKABLE static QVariantList shiftChoices();
+
+  // Counts over the day lists: ticked recipe entries and ticked top-level notes and voices.
+  [[nodiscard]] static int countSelected(const QList<QList<PlanInfo>>& days);
+  // What a delete hands the holder: each head's ticked recipes, then the head itself when it
+  // is empty before this delete; ticked notes and voices.
+  [[nodiscard]] static QList<PlanInfo> deleteList(const QList<QList<PlanInfo>>& days);
+  // Ticked recipe entries, notes and voices in list order (moves and shifts).
+  [[nodiscard]] static QList<PlanInfo> selectedEntries(const QList<QList<PlanInfo>>& days);
+
+Q_SIGNALS:
+  void inputsChanged();
+  void modeChanged();
+  void selectedCountChanged();
+  void loadStateChanged();
+
+private:
+  void rebuild();
+  void updateSelectCount();
+  // Runs a plan write; a failure shows the save error, keeps the marks and redraws.
+  template <typename Fn> bool guardedWrite(Fn&& write);
+  PlanInfo* liveEntry(const QString& uid);
+
+  QPointer<PlanController> m_plans;
+  QPointer<DialogKit> m_dialogs;
+  QPointer<PlanPopPort> m_planPop;
+  QPointer<Navigator> m_navigator;
+  bool m_openedInEdit = false;
+  bool m_edit = false;
+  int m_selectedCount = 0;
+  PlanDayModel m_model;
+};

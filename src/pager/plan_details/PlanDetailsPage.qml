@@ -1,0 +1,246 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Savorlark
+
+// Cooking a planned meal: its recipes page by page (each the recipe detail page in its
+// plan-cooking mode, kept alive while paging), an indicator of them (a column over 800
+// wide, else a strip on top), the switch to another planned meal and the recipe's menu.
+Page {
+    id: page
+    objectName: "planDetailsPage"
+    // Given by the navigator: { uid, planTimeUtc, mealTimeName }.
+    property string routeName
+    property var routeArguments: ({})
+    property alias logic: logic
+    readonly property bool column: logic.indicatorAsColumn(width)
+    background: Rectangle { color: Theme.colors.surface }
+    focus: true
+    Keys.onEscapePressed: Navigator.back()
+
+    PlanDetailsLogic {
+        id: logic
+        plans: Session.plans
+        recipes: Session.recipes
+        dialogs: DialogKit
+        screenAwake: ScreenAwake
+        onChanged: if (pager.currentIndex !== logic.currentIndex) pager.currentIndex = logic.currentIndex
+    }
+    Component.onCompleted: logic.intoInit(Number(routeArguments.planTimeUtc || 0), routeArguments.mealTimeName || "",
+                                          routeArguments.uid || "")
+    Component.onDestruction: logic.close()
+
+    // The detail page shown, whose menu the more button runs.
+    readonly property var shownDetails: pager.currentItem && pager.currentItem.item && pager.currentItem.item.logic
+                                        ? pager.currentItem.item : null
+
+    FloatMenu {
+        id: moreMenu
+        objectName: "planDetailsMore"
+        onTriggered: function(label) {
+            const details = page.shownDetails
+            if (!details)
+                return
+            const entries = details.logic.moreMenu
+            for (let i = 0; i < entries.length; ++i)
+                if (entries[i].label === label)
+                    details.runMenu(entries[i].value)
+        }
+    }
+
+    component BackButton: ToolButton {
+        objectName: "planDetailsBack"
+        onClicked: Navigator.back()
+        contentItem: AppSymbolIcon { symbol: 0xE5C4; color: Theme.colors.onSurface }
+    }
+    component MoreButton: ToolButton {
+        objectName: "planDetailsMoreButton"
+        // An empty 48 gap while the page shown has no stored recipe.
+        opacity: logic.currentRecipeId.length > 0 ? 1 : 0
+        enabled: logic.currentRecipeId.length > 0 && page.shownDetails !== null
+        implicitWidth: 48
+        onClicked: {
+            const entries = page.shownDetails.logic.moreMenu
+            moreMenu.labels = entries.map(e => e.label)
+            moreMenu.headText = ""
+            moreMenu.popupAt(mapToItem(null, width / 2, height))
+        }
+        contentItem: AppSymbolIcon { symbol: 0xE5D4; color: Theme.colors.onSurface }
+    }
+    component Heading: RowLayout {
+        spacing: 4
+        MealtimeHead {
+            title: logic.mealTimeName
+            last: page.column ? "" : " " + logic.dayCaption
+            showDecoration: page.column
+        }
+        ToolButton {
+            objectName: "planDetailsSwitch"
+            onClicked: logic.openSwitch()
+            contentItem: AppSymbolIcon { symbol: 0xE5DB; color: Theme.colors.primary }
+        }
+    }
+
+    // No entries that day, or a meal time without recipes: still a way back.
+    header: MyAppBar {
+        visible: logic.pagerState !== 1 || logic.pages.length === 0
+        height: visible ? implicitHeight : 0
+        title: logic.mealTimeName
+        onBack: Navigator.back()
+    }
+
+    Label {
+        anchors.centerIn: parent
+        visible: logic.pagerState === 1 && logic.pages.length === 0
+        text: logic.mealTimeName
+        textFormat: Text.PlainText
+        font.pixelSize: Theme.text.headlineSmall
+        color: Theme.colors.onSurfaceVariant
+    }
+
+    GridLayout {
+        anchors.fill: parent
+        visible: logic.pagerState === 1 && logic.pages.length > 0
+        columns: page.column ? 3 : 1
+        rowSpacing: 0
+        columnSpacing: 0
+
+        // The indicator: a column on wide windows, a strip above the pages otherwise.
+        ColumnLayout {
+            objectName: page.column ? "planIndicatorColumn" : "planIndicatorStrip"
+            Layout.preferredWidth: page.column ? 152 : -1
+            Layout.fillWidth: !page.column
+            Layout.fillHeight: page.column
+            spacing: 0
+            RowLayout {
+                Layout.fillWidth: true
+                BackButton {}
+                Item { Layout.fillWidth: true }
+                Heading { visible: !page.column }
+                Item { Layout.fillWidth: true }
+                MoreButton {}
+            }
+            Heading { visible: page.column; Layout.leftMargin: 8 }
+            ListView {
+                id: indicator
+                objectName: "planIndicator"
+                Layout.fillWidth: true
+                Layout.fillHeight: page.column
+                Layout.preferredHeight: page.column ? -1 : 112
+                orientation: page.column ? ListView.Vertical : ListView.Horizontal
+                spacing: 8
+                leftMargin: 8
+                rightMargin: 8
+                clip: true
+                model: logic.pages
+                delegate: Item {
+                    id: cell
+                    required property var modelData
+                    required property int index
+                    width: 120
+                    height: 104
+                    Rectangle {
+                        anchors.fill: parent
+                        radius: 10
+                        color: cell.modelData.uid === logic.currentUid ? Theme.colors.primaryContainer : "transparent"
+                    }
+                    Column {
+                        anchors.centerIn: parent
+                        spacing: 4
+                        MyImageWidget {
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            width: 64
+                            height: 64
+                            visible: cell.modelData.cover.length > 0
+                            info: visible ? ImageInfos.userImage(cell.modelData.cover, 64, 64, 10) : undefined
+                        }
+                        Rectangle {
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            visible: cell.modelData.cover.length === 0
+                            width: 64
+                            height: 64
+                            radius: 10
+                            color: Theme.styles.imageClick
+                        }
+                        Label {
+                            objectName: "planIndicatorName"
+                            width: 112
+                            horizontalAlignment: Text.AlignHCenter
+                            text: cell.modelData.name
+                            textFormat: Text.PlainText
+                            elide: Text.ElideRight
+                            color: Theme.colors.onSurface
+                        }
+                    }
+                    TapHandler {
+                        onTapped: {
+                            logic.pageChanged(cell.index)
+                            pager.currentIndex = cell.index
+                        }
+                    }
+                }
+            }
+        }
+        Rectangle {
+            Layout.preferredWidth: page.column ? 1 : -1
+            Layout.preferredHeight: page.column ? -1 : 1
+            Layout.fillWidth: !page.column
+            Layout.fillHeight: page.column
+            color: Theme.colors.outlineVariant
+        }
+
+        // The pages, kept alive while paging so each keeps its scroll and servings.
+        ListView {
+            id: pager
+            objectName: "planDetailsPager"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            orientation: ListView.Horizontal
+            snapMode: ListView.SnapOneItem
+            highlightRangeMode: ListView.StrictlyEnforceRange
+            boundsBehavior: Flickable.StopAtBounds
+            highlightMoveDuration: 200
+            cacheBuffer: Math.max(0, width * logic.pages.length)
+            clip: true
+            model: logic.pages
+            onCurrentIndexChanged: {
+                logic.pageChanged(currentIndex)
+                indicator.positionViewAtIndex(currentIndex, ListView.Contain)
+            }
+            delegate: Loader {
+                id: slot
+                required property var modelData
+                required property int index
+                readonly property string tagScope: logic.tagPrefix
+                width: pager.width
+                height: pager.height
+                sourceComponent: modelData.recipeId.length > 0 ? detailsPage : namePage
+                Component {
+                    id: detailsPage
+                    DetailsPage {
+                        recipeId: slot.modelData.recipeId
+                        mode: "planCooking"
+                        index: slot.index
+                        scope: slot.tagScope
+                    }
+                }
+                Component {
+                    id: namePage
+                    Item {
+                        Label {
+                            objectName: "planDetailsName"
+                            anchors.centerIn: parent
+                            width: parent.width - 32
+                            horizontalAlignment: Text.AlignHCenter
+                            wrapMode: Text.Wrap
+                            text: slot.modelData.name
+                            textFormat: Text.PlainText
+                            font.pixelSize: Theme.text.headlineSmall
+                            color: Theme.colors.onSurface
+                        }
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,117 @@
+#pragma once
+
+#include "controller/plan_controller.h"
+#include "controller/recipe_controller.h"
+#include "view/kit/dialog_kit.h"
+
+#include <QtQml/qqmlregistration.h>
+#include <QObject>
+#include <QPointer>
+#include <QVariantList>
+
+#include <functional>
+
+#include "app/window/screen_awake_controller.h"
+
+// The cooking view of one meal time of one planned day: one page per recipe entry, the
+// entry shown, and the switch to another planned day and meal time. Keeps the screen on
+// while it is open.
+class PlanDetailsLogic : public QObject {
+  Q_OBJECT
+  QML_ELEMENT
+  Q_PROPERTY(PlanController* plans READ plans WRITE setPlans NOTIFY inputsChanged REQUIRED)
+  // The covers of the indicator.
+  Q_PROPERTY(RecipeController* recipes READ recipes WRITE setRecipes NOTIFY inputsChanged)
+  Q_PROPERTY(DialogKit* dialogs READ dialogs WRITE setDialogs NOTIFY inputsChanged)
+  Q_PROPERTY(ScreenAwakeController* screenAwake READ screenAwake WRITE setScreenAwake NOTIFY inputsChanged)
+  // 0 loading, 1 shown, 2 the day has no entries.
+  Q_PROPERTY(int pagerState READ pagerState NOTIFY changed)
+  // The meal time's recipe entries: {uid, recipeId, name, cover}; none without such a meal time.
+  Q_PROPERTY(QVariantList pages READ pages NOTIFY changed)
+  Q_PROPERTY(int currentIndex READ currentIndex NOTIFY changed)
+  // "null" until a page is known.
+  Q_PROPERTY(QString currentUid READ currentUid NOTIFY changed)
+  Q_PROPERTY(QString currentRecipeId READ currentRecipeId NOTIFY changed)
+  Q_PROPERTY(QString mealTimeName READ mealTimeName NOTIFY changed)
+  Q_PROPERTY(QString dayCaption READ dayCaption NOTIFY changed)
+  // Its recipe pages' registry scope, never shared with another plan details page.
+  Q_PROPERTY(QString tagPrefix READ tagPrefix CONSTANT)
+public:
+  static inline const QString kNoUid = QStringLiteral("null");
+
+  explicit PlanDetailsLogic(QObject* parent = nullptr);
+  ~PlanDetailsLogic() override;
+
+  [[nodiscard]] PlanController* plans() const { return m_plans; }
+  void setPlans(PlanController* plans);
+  [[nodiscard]] RecipeController* recipes() const { return m_recipes; }
+  void setRecipes(RecipeController* recipes) {
+    m_recipes = recipes;
+    Q_EMIT inputsChanged();
+  }
+  [[nodiscard]] DialogKit* dialogs() const { return m_dialogs; }
+  void setDialogs(DialogKit* dialogs) {
+    m_dialogs = dialogs;
+    Q_EMIT inputsChanged();
+  }
+  [[nodiscard]] ScreenAwakeController* screenAwake() const { return m_screenAwake; }
+  void setScreenAwake(ScreenAwakeController* screenAwake);
+
+  [[nodiscard]] int pagerState() const { return m_pagerState; }
+  [[nodiscard]] QVariantList pages() const { return m_pages; }
+  [[nodiscard]] int currentIndex() const { return m_currentIndex; }
+  [[nodiscard]] QString currentUid() const { return m_currentUid; }
+  [[nodiscard]] QString currentRecipeId() const;
+  [[nodiscard]] QString mealTimeName() const { return m_mealTimeName; }
+  [[nodiscard]] QString dayCaption() const;
+  [[nodiscard]] QString tagPrefix() const { return m_tagPrefix; }
+  [[nodiscard]] qint64 intoPlanTimeUtc() const { return m_intoDay; }
+  [[nodiscard]] qint64 planTimeUtc() const { return m_day; }
+
+  // Opened on an entry of a day's meal time.
+  Q_INVOKABLE void intoInit(qint64 day, const QString& mealTimeName, const QString& uid);
+  // Another day and meal time, from its first recipe (the opening day stays).
+  Q_INVOKABLE void init(qint64 day, const QString& mealTimeName);
+  // The page shown changed (a swipe or an indicator tap).
+  Q_INVOKABLE void pageChanged(int index);
+  // The planned-day picker over the days with content from the opening day; its choice
+  // is shown.
+  Q_INVOKABLE void openSwitch();
+  // Closing: later calls do nothing, the screen-awake hold goes.
+  Q_INVOKABLE void close();
+
+  // Over 800 the indicator is a column on the left, else a strip on top.
+  [[nodiscard]] Q_INVOKABLE static bool indicatorAsColumn(qreal windowWidth) { return windowWidth > 800; }
+  // Whether an indicator item lies wholly inside the visible span [start, end] (in its own
+  // axis); one that does is not scrolled to.
+  [[nodiscard]] Q_INVOKABLE static bool fullyVisible(qreal itemStart, qreal itemEnd, qreal start, qreal end) {
+    return itemStart >= start && itemEnd <= end;
+  }
+  // The picker's rows: {day, caption, heads: [{mealTimeName, recipes: [names], today}]};
+  // heads without recipes are left out, days keep their heading.
+  [[nodiscard]] static QVariantList dayPickerRows(const QList<QList<PlanInfo>>& days, qint64 todayKey);
+
+Q_SIGNALS:
+  void inputsChanged();
+  void changed();
+
+private:
+  void loadData();
+  const PlanInfo* currentHead() const;
+
+  QPointer<PlanController> m_plans;
+  QPointer<DialogKit> m_dialogs;
+  QPointer<RecipeController> m_recipes;
+  QPointer<ScreenAwakeController> m_screenAwake;
+  std::function<void()> m_releaseAwake;
+  bool m_closed = false;
+  int m_pagerState = 0;
+  qint64 m_intoDay = 0;
+  qint64 m_day = 0;
+  QString m_mealTimeName;
+  QString m_currentUid = kNoUid;
+  int m_currentIndex = 0;
+  QVariantList m_pages;
+  QList<PlanInfo> m_dayList;
+  QString m_tagPrefix;
+};

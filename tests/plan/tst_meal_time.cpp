@@ -1,0 +1,155 @@
+// The meal-time settings over a test notebook's holders: the name checks, add, rename with
+// and without the plans, delete down to one, reorder keys, a failing add; then the page.
+
+#include "card_world.h"
+#include "main_shell_fakes.h"
+#include "plan_test_helpers.h"
+#include "qml_page_harness.h"
+
+#include "pager/meal_time/meal_time_logic.h"
+
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using plan_test::today;
+
+namespace {
+struct MealFixture {
+  QmlPageHarness harness;
+  CardWorld world;
+  FakeDialogHost host;
+  DialogKit kit{nullptr};
+  MealTimeLogic logic;
+
+  MealFixture() {
+    world.h->mealTimes.addDefMealTime();  // 早, 中, 晚
+    world.h->loadAll();
+    host.width = 600;
+    kit.setHost(&host);
+    logic.setMealTimes(&world.h->mealTimes);
+    logic.setDialogs(&kit);
+  }
+  // The stored list, read back.
+  QStringList stored() {
+    world.h->mealTimes.load();
+    return logic.names();
+  }
+};
+}  // namespace
+
+class TestMealTime : public QObject {
+  Q_OBJECT
+
+private Q_SLOTS:
+  void names_data() {
+    QTest::addColumn<bool>("changed");  // rename rules, else add rules
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("new 30") << false << QString(30, u'x') << QString();
+    QTest::newRow("new 31") << false << QString(31, u'x') << u"最大长度为30"_s;
+    QTest::newRow("changed 50") << true << QString(50, u'x') << QString();
+    QTest::newRow("changed 51") << true << QString(51, u'x') << u"用餐时间最大长度为50"_s;
+    QTest::newRow("new empty") << false << QString() << u"内容为空"_s;
+    QTest::newRow("own name") << true << u"Lunch"_s << u"名称已存在"_s;
+    QTest::newRow("existing, new") << false << u"Lunch"_s << u"名称已存在"_s;
+    QTest::newRow("case only") << false << u"lunch"_s << QString();
+    QTest::newRow("blank counts") << false << u"Lunch "_s << QString();
+  }
+  void names() {
+    QFETCH(bool, changed);
+    QFETCH(QString, name);
+    QFETCH(QString, error);
+    const QStringList existing{u"早"_s, u"Lunch"_s};
+    QCOMPARE(changed ? MealTimeLogic::checkChangedName(name, existing) : MealTimeLogic::checkNewName(name, existing),
+             error);
+  }
+
+  void addAppends() {
+    MealFixture f;
+    f.logic.add(u"夜宵"_s);
+    QCOMPARE(f.stored(), (QStringList{u"早"_s, u"中"_s, u"晚"_s, u"夜宵"_s}));
+    QCOMPARE(f.host.toasts, QStringList{u"创建成功"_s});
+    QVERIFY(!f.host.isKitDialogOnTop());
+  }
+
+  // A refused save: the loading dialog closes, the error shows, nothing unsaved stays listed.
+  void failingAddClosesTheLoadingDialog() {
+    MealFixture f;
+    f.world.db->exec(u"CREATE TRIGGER refuse BEFORE UPDATE ON other BEGIN SELECT RAISE(ABORT, 'disk full'); END"_s);
+    f.world.db->exec(u"CREATE TRIGGER refuse2 BEFORE INSERT ON other BEGIN SELECT RAISE(ABORT, 'disk full'); END"_s);
+    f.logic.add(u"夜宵"_s);
+    QVERIFY(!f.host.isKitDialogOnTop());
+    QVERIFY(f.host.toasts.isEmpty());
+    QCOMPARE(f.host.snacks.constLast().value(u"message"_s).toString(), u"保存失败,请稍后再试"_s);
+    QCOMPARE(f.logic.names(), (QStringList{u"早"_s, u"中"_s, u"晚"_s}));
+  }
+
+  void renameWithPlans_data() {
+    QTest::addColumn<bool>("withPlans");
+    QTest::addColumn<QStringList>("entries");
+    QTest::newRow("with plans") << true << QStringList{u"Breakfast:egg"_s};
+    QTest::newRow("without") << false << QStringList{u"早:egg"_s};
+  }
+  void renameWithPlans() {
+    QFETCH(bool, withPlans);
+    QFETCH(QStringList, entries);
+    MealFixture f;
+    f.world.h->plans.addPlanRecipe(today(), u"早"_s, u"egg"_s);
+    f.logic.rename(u"早"_s, u"Breakfast"_s, withPlans);
+    QCOMPARE(f.stored(), (QStringList{u"Breakfast"_s, u"中"_s, u"晚"_s}));
+    if (withPlans) f.world.h->plans.load();
+    QCOMPARE(plan_test::entriesOf(f.world, today()), entries);
+  }
+
+  void deleteDownToOne() {
+    MealFixture f;
+    f.logic.remove(0);
+    f.logic.remove(0);
+    QVERIFY(!f.logic.canDelete());
+    f.logic.remove(0);
+    QCOMPARE(f.stored(), QStringList{u"晚"_s});
+  }
+
+  void firstToLastTakesTheLargestKey() {
+    MealFixture f;
+    f.logic.move(0, 2);
+    QCOMPARE(f.stored(), (QStringList{u"中"_s, u"晚"_s, u"早"_s}));
+    const auto& list = f.world.h->mealTimes.mealTimeList();
+    QVERIFY(SortInfo::compareKeys(list.at(2).index, list.at(1).index) > 0);
+  }
+
+  void pageShows_data() {
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("mealTimes");
+    QTest::newRow("720") << 720 << 3;
+    QTest::newRow("1280") << 1280 << 3;
+    QTest::newRow("one left") << 720 << 1;
+  }
+  void pageShows() {
+    QFETCH(int, width);
+    QFETCH(int, mealTimes);
+    auto harness = std::make_unique<QmlPageHarness>();
+    auto world = std::make_unique<CardWorld>();
+    world->h->mealTimes.addDefMealTime();
+    while (world->h->mealTimes.mealTimeList().size() > mealTimes) world->h->mealTimes.delMealTime(0);
+    world->h->loadAll();
+    harness->provide<SessionParts>(std::make_shared<WorldSession>(*world));
+    auto page = harness->load(u"pager/meal_time/MealTimePage.qml"_s);
+    auto* item = qobject_cast<QQuickItem*>(page.get());
+    QVERIFY2(item, qPrintable(harness->problems().join(u'\n')));
+    item->window()->resize(width, 800);
+    item->setSize(QSizeF(width, 800));
+    harness->settle();
+    auto* list = QmlPageHarness::findItem(item, u"mealTimeList"_s);
+    QVERIFY(list && list->width() <= 600);
+    auto* del = QmlPageHarness::findItem(item, u"mealTimeDelete"_s);
+    QVERIFY(del);
+    QCOMPARE(del->isEnabled(), mealTimes > 1);
+    page.reset();
+    harness->settle();
+    SL_VERIFY_NO_QML_PROBLEMS(*harness);
+  }
+};
+
+QTEST_MAIN(TestMealTime)
+#include "tst_meal_time.moc"

@@ -1,0 +1,269 @@
+// The cooking view of a planned meal over a test notebook's holders: which page opens and
+// what is marked, pages without a stored recipe, the indicator's place by width, the
+// switch list and its rows, tag scopes, the ways back and the screen-awake hold.
+
+#include "card_world.h"
+#include "plan_test_helpers.h"
+#include "qml_page_harness.h"
+
+#include "app/window/screen_awake_controller.h"
+#include "pager/plan_details/plan_details_logic.h"
+#include "pager/plan/plan_page_logic.h"
+
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using plan_test::today;
+
+namespace {
+constexpr qint64 kDay = PlanController::kDayMs;
+
+struct DetailsFixture {
+  QmlPageHarness harness;
+  CardWorld world;
+  PlanDetailsLogic logic;
+  QStringList ids;
+
+  DetailsFixture() {
+    world.h->mealTimes.addDefMealTime();
+    ids = world.addRecipes(3, u"菜"_s);
+    for (int i = 0; i < 3; ++i) world.h->plans.addPlanRecipe(today(), u"晚"_s, u"菜"_s + QString::number(i), ids.at(i));
+    world.h->plans.addPlanRecipe(today(), u"中"_s, u"外卖"_s);  // no stored recipe
+    world.h->loadAll();
+    logic.setPlans(&world.h->plans);
+  }
+  QString uidOf(const QString& name) {
+    for (const PlanInfo& e : world.h->plans.getPlanList(today()))
+      for (const PlanInfo& r : e.recipeList.value_or(QList<PlanInfo>()))
+        if (r.recipeName == name) return r.uid;
+    return {};
+  }
+  QString pageUid(int i) { return logic.pages().at(i).toMap().value(u"uid"_s).toString(); }
+};
+}  // namespace
+
+class TestPlanDetails : public QObject {
+  Q_OBJECT
+
+private Q_SLOTS:
+  void opening_data() {
+    QTest::addColumn<QString>("entry");  // a recipe name, or a uid no entry has
+    QTest::addColumn<int>("index");
+    QTest::addColumn<bool>("marked");
+    QTest::newRow("unknown uid") << u"?"_s << 0 << false;
+    QTest::newRow("third entry") << u"菜2"_s << 2 << true;
+    QTest::newRow("first entry") << u"菜0"_s << 0 << true;
+  }
+  void opening() {
+    QFETCH(QString, entry);
+    QFETCH(int, index);
+    QFETCH(bool, marked);
+    DetailsFixture f;
+    const QString uid = entry == u"?"_s ? u"missing-uid"_s : f.uidOf(entry);
+    f.logic.intoInit(today(), u"晚"_s, uid);
+    QCOMPARE(f.logic.pagerState(), 1);
+    QCOMPARE(f.logic.pages().size(), 3);
+    QCOMPARE(f.logic.currentIndex(), index);
+    QCOMPARE(f.logic.currentUid() == f.pageUid(index), marked);
+    // A page change marks the page shown.
+    f.logic.pageChanged(1);
+    QCOMPARE(f.logic.currentUid(), f.pageUid(1));
+    QCOMPARE(f.logic.currentRecipeId(), f.ids.at(1));
+  }
+
+  void entryWithoutRecipe() {
+    DetailsFixture f;
+    f.logic.intoInit(today(), u"中"_s, f.uidOf(u"外卖"_s));
+    QCOMPARE(f.logic.pages().size(), 1);
+    QCOMPARE(f.logic.pages().at(0).toMap().value(u"name"_s).toString(), u"外卖"_s);
+    QVERIFY(f.logic.currentRecipeId().isEmpty());  // no more button
+  }
+
+  // The home card knows only the entry: its own day is found.
+  void openedWithoutDay() {
+    DetailsFixture f;
+    f.logic.intoInit(0, u"晚"_s, f.uidOf(u"菜1"_s));
+    QCOMPARE(f.logic.planTimeUtc(), today());
+    QCOMPARE(f.logic.currentIndex(), 1);
+  }
+
+  void emptyCases_data() {
+    QTest::addColumn<qint64>("dayOffset");
+    QTest::addColumn<QString>("meal");
+    QTest::addColumn<int>("state");
+    QTest::newRow("day without entries") << qint64(5) << u"晚"_s << 2;
+    QTest::newRow("meal time the day lacks") << qint64(0) << u"夜宵"_s << 1;
+  }
+  void emptyCases() {
+    QFETCH(qint64, dayOffset);
+    QFETCH(QString, meal);
+    QFETCH(int, state);
+    DetailsFixture f;
+    f.logic.intoInit(today() + dayOffset * kDay, meal, {});
+    QCOMPARE(f.logic.pagerState(), state);
+    QVERIFY(f.logic.pages().isEmpty());
+    QVERIFY(f.logic.currentRecipeId().isEmpty());
+  }
+
+  void indicatorPlace_data() {
+    QTest::addColumn<qreal>("width");
+    QTest::addColumn<bool>("column");
+    QTest::newRow("800") << qreal(800) << false;
+    QTest::newRow("801") << qreal(801) << true;
+  }
+  void indicatorPlace() {
+    QFETCH(qreal, width);
+    QFETCH(bool, column);
+    QCOMPARE(PlanDetailsLogic::indicatorAsColumn(width), column);
+  }
+
+  void fullyVisible_data() {
+    QTest::addColumn<qreal>("start");
+    QTest::addColumn<qreal>("end");
+    QTest::addColumn<bool>("visible");
+    QTest::newRow("inside") << qreal(10) << qreal(100) << true;
+    QTest::newRow("edges") << qreal(0) << qreal(400) << true;
+    QTest::newRow("cut at start") << qreal(-1) << qreal(100) << false;
+    QTest::newRow("cut at end") << qreal(350) << qreal(401) << false;
+  }
+  void fullyVisible() {
+    QFETCH(qreal, start);
+    QFETCH(qreal, end);
+    QFETCH(bool, visible);
+    QCOMPARE(PlanDetailsLogic::fullyVisible(start, end, 0, 400), visible);
+  }
+
+  // After a switch, the list still starts from the day the page was opened with.
+  void switchKeepsTheOpeningDay() {
+    DetailsFixture f;
+    f.world.h->plans.addPlanRecipe(today() + kDay, u"早"_s, u"粥"_s);
+    f.logic.intoInit(today(), u"晚"_s, {});
+    f.logic.init(today() + kDay, u"早"_s);
+    QCOMPARE(f.logic.planTimeUtc(), today() + kDay);
+    QCOMPARE(f.logic.intoPlanTimeUtc(), today());
+    QCOMPARE(f.logic.currentUid(), f.pageUid(0));
+    const QVariantList rows = PlanDetailsLogic::dayPickerRows(f.world.h->plans.afterPlan(f.logic.intoPlanTimeUtc()), today());
+    QCOMPARE(rows.size(), 2);
+    QCOMPARE(rows.at(0).toMap().value(u"day"_s).toLongLong(), today());
+  }
+
+  void pickerRows() {
+    DetailsFixture f;
+    auto& plans = f.world.h->plans;
+    plans.addNote(today() + kDay, u"只有备注"_s, {});
+    plans.addPlanRecipe(today() + 2 * kDay, u"早"_s, u"gone"_s);
+    plans.addPlanRecipe(today() + 2 * kDay, u"晚"_s, u"kept"_s);
+    for (const PlanInfo& e : plans.getPlanList(today() + 2 * kDay))
+      for (const PlanInfo& r : e.recipeList.value_or(QList<PlanInfo>()))
+        if (r.recipeName == u"gone"_s) plans.delPlan(r);
+    const QVariantList rows = PlanDetailsLogic::dayPickerRows(plans.afterPlan(today() + kDay), today());
+    QCOMPARE(rows.size(), 2);
+    QVERIFY(rows.at(0).toMap().value(u"heads"_s).toList().isEmpty());  // notes only: heading alone
+    const QVariantList heads = rows.at(1).toMap().value(u"heads"_s).toList();
+    QCOMPARE(heads.size(), 1);  // the emptied head has no button
+    QCOMPARE(heads.at(0).toMap().value(u"mealTimeName"_s).toString(), u"晚"_s);
+    QCOMPARE(heads.at(0).toMap().value(u"recipes"_s).toStringList(), QStringList{u"kept"_s});
+  }
+
+  // The sheets draw their rows without a QML warning: a heading per day, a button per head.
+  void sheetsShow_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("row");
+    QTest::addColumn<int>("rows");
+    QTest::newRow("day picker") << u"pager/plan_details/PlanDayPickerSheet.qml"_s << u"pickerHead"_s << 2;
+    QTest::newRow("shift sheet") << u"pager/plan/PlanShiftSheet.qml"_s << u"shiftChoice"_s << 6;
+  }
+  void sheetsShow() {
+    QFETCH(QString, path);
+    QFETCH(QString, row);
+    QFETCH(int, rows);
+    DetailsFixture f;
+    f.world.h->plans.addNote(today() + kDay, u"只有备注"_s, {});
+    const QVariantList days = PlanDetailsLogic::dayPickerRows(f.world.h->plans.afterPlan(today()), today());
+    auto sheet = f.harness.load(path, {{u"days"_s, days}, {u"choices"_s, PlanPageLogic::shiftChoices()}});
+    auto* item = qobject_cast<QQuickItem*>(sheet.get());
+    QVERIFY2(item, qPrintable(f.harness.problems().join(u'\n')));
+    f.harness.settle();
+    int n = 0;
+    const std::function<void(QQuickItem*)> count = [&](QQuickItem* i) {
+      n += i->objectName() == row;
+      for (QQuickItem* c : i->childItems()) count(c);
+    };
+    count(item);
+    // The day picker: today's two heads; the notes-only day has its heading alone.
+    QCOMPARE(n, rows);
+    sheet.reset();
+    SL_VERIFY_NO_QML_PROBLEMS(f.harness);
+  }
+
+  void tagsNeverShared() {
+    PlanDetailsLogic a;
+    PlanDetailsLogic b;
+    QVERIFY(a.tagPrefix() != b.tagPrefix());
+    QVERIFY(a.tagPrefix().startsWith(u"plan-details-"_s));
+  }
+
+  void screenAwakeHold() {
+    ScreenAwakeController awake([](bool) -> QCoro::Task<void> { co_return; });
+    awake.didChangeAppLifecycleState(Qt::ApplicationActive);
+    {
+      PlanDetailsLogic logic;
+      logic.setScreenAwake(&awake);
+      QVERIFY(awake.isWanted());
+      logic.close();
+      QVERIFY(!awake.isWanted());
+    }
+    {
+      PlanDetailsLogic logic;
+      logic.setScreenAwake(&awake);
+      QVERIFY(awake.isWanted());
+    }
+    QVERIFY(!awake.isWanted());  // gone with the page
+  }
+
+  void pageShows_data() {
+    QTest::addColumn<int>("width");
+    QTest::addColumn<QString>("meal");
+    QTest::addColumn<QString>("indicator");  // the indicator's name, or the app bar's way back
+    QTest::newRow("800") << 800 << u"晚"_s << u"planIndicatorStrip"_s;
+    QTest::newRow("801") << 801 << u"晚"_s << u"planIndicatorColumn"_s;
+    QTest::newRow("1280") << 1280 << u"晚"_s << u"planIndicatorColumn"_s;
+    QTest::newRow("720 no recipe id") << 720 << u"中"_s << u"planIndicatorStrip"_s;
+    QTest::newRow("meal without recipes") << 720 << u"夜宵"_s << QString();
+  }
+  void pageShows() {
+    QFETCH(int, width);
+    QFETCH(QString, meal);
+    QFETCH(QString, indicator);
+    auto harness = std::make_unique<QmlPageHarness>();
+    auto world = std::make_unique<CardWorld>();
+    world->h->mealTimes.addDefMealTime();
+    const QStringList ids = world->addRecipes(2, u"菜"_s);
+    world->h->plans.addPlanRecipe(today(), u"晚"_s, u"菜0"_s, ids.at(0));
+    world->h->plans.addPlanRecipe(today(), u"晚"_s, u"菜1"_s, ids.at(1));
+    world->h->plans.addPlanRecipe(today(), u"中"_s, u"外卖"_s);
+    world->h->loadAll();
+    harness->provide<SessionParts>(std::make_shared<WorldSession>(*world));
+    auto page = harness->load(u"pager/plan_details/PlanDetailsPage.qml"_s,
+                              {{u"routeArguments"_s, QVariantMap{{u"planTimeUtc"_s, today()}, {u"mealTimeName"_s, meal}}}});
+    auto* item = qobject_cast<QQuickItem*>(page.get());
+    QVERIFY2(item, qPrintable(harness->problems().join(u'\n')));
+    item->window()->resize(width, 800);
+    item->setSize(QSizeF(width, 800));
+    harness->settle();
+    if (indicator.isEmpty()) {
+      // No indicator, so the app bar carries the way back.
+      auto* bar = qobject_cast<QQuickItem*>(item->property("header").value<QObject*>());
+      QVERIFY(bar && bar->isVisible());
+    } else {
+      auto* found = QmlPageHarness::findItem(item, indicator);
+      QVERIFY2(found && found->isVisible(), qPrintable(indicator));
+    }
+    page.reset();
+    harness->settle();
+    SL_VERIFY_NO_QML_PROBLEMS(*harness);
+  }
+};
+
+QTEST_MAIN(TestPlanDetails)
+#include "tst_plan_details.moc"

@@ -1,0 +1,284 @@
+// The plan list over a test notebook's plan holder (fixed clock): day order, what a card
+// draws, card long press, and delete, move and shift of ticked entries, a failing store
+// included; then the page itself in both modes and widths.
+
+#include "card_world.h"
+#include "main_shell_fakes.h"
+#include "plan_test_helpers.h"
+#include "qml_page_harness.h"
+
+#include "pager/plan/plan_page_logic.h"
+#include "view/kit/dialog_kit.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using plan_test::today;
+
+namespace {
+constexpr qint64 kDay = PlanController::kDayMs;
+
+// A plan list logic over a world, with the kit on a fake host.
+struct ListFixture {
+  QmlPageHarness harness;  // the environment: registry, fixed clock, folders
+  CardWorld world;
+  FakeDialogHost host;
+  DialogKit kit{nullptr};
+  PlanPageLogic logic;
+
+  ListFixture() {
+    world.h->mealTimes.addDefMealTime();
+    host.width = 600;  // snack bars go to the page at once
+    kit.setHost(&host);
+  }
+  void start(bool edit = true) {
+    world.h->loadAll();
+    logic.setPlans(&world.h->plans);
+    logic.setDialogs(&kit);
+    logic.setOpenedInEdit(edit);
+  }
+  PlanController& plans() { return world.h->plans; }
+  QString uidOf(qint64 day, const QString& name) {
+    for (const PlanInfo& e : plans().getPlanList(day)) {
+      if (e.note == name) return e.uid;
+      for (const PlanInfo& r : e.recipeList.value_or(QList<PlanInfo>()))
+        if (r.recipeName == name) return r.uid;
+    }
+    return {};
+  }
+  QList<qint64> rowDays() {
+    QList<qint64> out;
+    for (int i = 0; i < logic.model()->rowCount(); ++i)
+      out << logic.model()->data(logic.model()->index(i), Qt::UserRole).toLongLong();
+    return out;
+  }
+  bool rowDrawn(int i) { return logic.model()->data(logic.model()->index(i), Qt::UserRole + 4).toBool(); }
+  int heads(qint64 day, const QString& meal) {
+    int n = 0;
+    for (const PlanInfo& e : plans().getPlanList(day)) n += e.type == PlanInfo::kTypeHead && e.mealTimeName == meal;
+    return n;
+  }
+};
+}  // namespace
+
+class TestPlanList : public QObject {
+  Q_OBJECT
+
+private Q_SLOTS:
+  void daysInOrder() {
+    ListFixture f;
+    const qint64 t = today();
+    for (qint64 d : {t - 5 * kDay, t + 3 * kDay, t, t - kDay, t + kDay})
+      f.plans().addPlanRecipe(d, u"午餐"_s, u"dish"_s + QString::number((d - t) / kDay));
+    f.start(false);
+    QCOMPARE(f.rowDays(), (QList<qint64>{t, t + kDay, t + 3 * kDay, t - kDay, t - 5 * kDay}));
+    QCOMPARE(f.logic.model()->data(f.logic.model()->index(3), Qt::UserRole + 3).toBool(), true);  // history
+    QCOMPARE(f.logic.model()->data(f.logic.model()->index(0), Qt::UserRole + 3).toBool(), false);
+  }
+
+  // A day whose recipes were all removed keeps its empty head: no card, yet the plan is not
+  // "无计划".
+  void emptyHeadsDrawNoCard() {
+    ListFixture f;
+    f.plans().addPlanRecipe(today(), u"午餐"_s, u"gone"_s);
+    f.start();
+    f.logic.select(f.uidOf(today(), u"gone"_s));
+    f.logic.deleteSelected();
+    QCOMPARE(f.heads(today(), u"午餐"_s), 1);
+    QCOMPARE(f.logic.model()->rowCount(), 1);
+    QVERIFY(!f.rowDrawn(0));
+    QVERIFY(!f.logic.noPlan());
+
+    ListFixture none;
+    none.start();
+    QVERIFY(none.logic.noPlan());
+  }
+
+  void cardLongPress_data() {
+    QTest::addColumn<QStringList>("marked");
+    QTest::addColumn<bool>("edit");
+    QTest::addColumn<int>("after");
+    QTest::newRow("none marked") << QStringList{} << true << 3;
+    QTest::newRow("one unmarked") << QStringList{u"a"_s, u"note"_s} << true << 3;
+    QTest::newRow("all marked") << QStringList{u"a"_s, u"b"_s, u"note"_s} << true << 0;
+    QTest::newRow("home mode") << QStringList{} << false << 0;
+  }
+  void cardLongPress() {
+    QFETCH(QStringList, marked);
+    QFETCH(bool, edit);
+    QFETCH(int, after);
+    ListFixture f;
+    f.plans().addPlanRecipe(today(), u"午餐"_s, u"a"_s);
+    f.plans().addPlanRecipe(today(), u"晚餐"_s, u"b"_s);
+    f.plans().addNote(today(), u"note"_s, {});
+    f.plans().addPlanRecipe(today() + kDay, u"午餐"_s, u"other"_s);
+    f.start(edit);
+    for (const QString& name : marked) f.logic.select(f.uidOf(today(), name));
+    f.logic.cardLongPress(today());
+    QCOMPARE(f.logic.selectedCount(), after);
+  }
+
+  // A delete takes the ticked recipes and heads that were empty before it; a head emptied by
+  // this delete stays until the next one.
+  void deleteKeepsHeadEmptiedNow() {
+    ListFixture f;
+    f.plans().addPlanRecipe(today(), u"午餐"_s, u"a"_s);
+    f.plans().addPlanRecipe(today(), u"午餐"_s, u"b"_s);
+    f.plans().addPlanRecipe(today() + kDay, u"午餐"_s, u"c"_s);
+    f.start();
+    f.logic.select(f.uidOf(today(), u"a"_s));
+    f.logic.select(f.uidOf(today(), u"b"_s));
+    QCOMPARE(f.logic.selectedCount(), 2);
+    f.logic.deleteSelected();
+    QCOMPARE(f.logic.selectedCount(), 0);
+    QCOMPARE(plan_test::entriesOf(f.world, today()), QStringList{});
+    QCOMPARE(f.heads(today(), u"午餐"_s), 1);
+
+    f.logic.select(f.uidOf(today() + kDay, u"c"_s));
+    f.logic.deleteSelected();
+    QCOMPARE(f.heads(today(), u"午餐"_s), 0);
+    QCOMPARE(f.heads(today() + kDay, u"午餐"_s), 1);
+  }
+
+  // "提前2天": lunch on the 10th goes to lunch on the 8th, a new entry after the 8th's lunch.
+  void shiftKeepsMealTime() {
+    ListFixture f;
+    const qint64 target = today() + kDay;
+    f.plans().addPlanRecipe(target, u"午餐"_s, u"there"_s);
+    f.plans().addPlanRecipe(target + 2 * kDay, u"午餐"_s, u"moved"_s);
+    f.start();
+    const QString oldUid = f.uidOf(target + 2 * kDay, u"moved"_s);
+    f.logic.select(oldUid);
+    f.logic.shiftSelected(-2);
+    QCOMPARE(plan_test::entriesOf(f.world, target), (QStringList{u"午餐:there"_s, u"午餐:moved"_s}));
+    QCOMPARE(plan_test::entriesOf(f.world, target + 2 * kDay), QStringList{});
+    const QString newUid = f.uidOf(target, u"moved"_s);
+    QVERIFY(!newUid.isEmpty());
+    QVERIFY(newUid != oldUid);
+    QCOMPARE(f.logic.selectedCount(), 0);
+    QVERIFY(!f.host.isKitDialogOnTop());
+    QVERIFY(f.host.everPushed.size() >= 1);  // the loading dialog was shown
+  }
+
+  // The shift sheet hands back its days; dismissed, nothing moves.
+  void shiftSheet_data() {
+    QTest::addColumn<QVariant>("closedWith");
+    QTest::addColumn<qint64>("landsOn");
+    QTest::newRow("推迟1天") << QVariant(1) << qint64(1);
+    QTest::newRow("dismissed") << QVariant() << qint64(0);
+  }
+  void shiftSheet() {
+    QFETCH(QVariant, closedWith);
+    QFETCH(qint64, landsOn);
+    ListFixture f;
+    f.plans().addPlanRecipe(today(), u"午餐"_s, u"a"_s);
+    f.start();
+    f.logic.select(f.uidOf(today(), u"a"_s));
+    f.logic.openShift();
+    QTRY_VERIFY(!f.host.routes.isEmpty());
+    f.host.back(closedWith);
+    QTRY_VERIFY(!f.uidOf(today() + landsOn * kDay, u"a"_s).isEmpty());
+  }
+
+  void moveToDayAndMeal() {
+    ListFixture f;
+    f.plans().addPlanRecipe(today(), u"午餐"_s, u"a"_s);
+    f.plans().addNote(today(), u"note"_s, {});
+    f.start();
+    f.logic.select(f.uidOf(today(), u"a"_s));
+    f.logic.select(f.uidOf(today(), u"note"_s));
+    f.logic.moveSelected(today() + 2 * kDay, u"晚餐"_s);
+    QCOMPARE(plan_test::entriesOf(f.world, today() + 2 * kDay), QStringList{u"晚餐:a"_s});
+    QVERIFY(!f.uidOf(today() + 2 * kDay, u"note"_s).isEmpty());
+    QCOMPARE(f.logic.selectedCount(), 0);
+  }
+
+  // A store that fails mid-way: the loading dialog closes, every entry stays where it was
+  // with its mark, and the save error is shown.
+  void failingWriteKeepsEntries_data() {
+    QTest::addColumn<QString>("action");
+    QTest::newRow("shift") << u"shift"_s;
+    QTest::newRow("move") << u"move"_s;
+  }
+  void failingWriteKeepsEntries() {
+    QFETCH(QString, action);
+    ListFixture f;
+    f.plans().addPlanRecipe(today(), u"午餐"_s, u"a"_s);
+    f.plans().addPlanRecipe(today(), u"午餐"_s, u"b"_s);
+    f.start();
+    f.logic.select(f.uidOf(today(), u"a"_s));
+    f.logic.select(f.uidOf(today(), u"b"_s));
+    // The second entry's new row is refused, after the first one's went in.
+    f.world.db->exec(u"CREATE TRIGGER refuse BEFORE INSERT ON plan WHEN NEW.recipe_name = 'b' "
+                     "BEGIN SELECT RAISE(ABORT, 'disk full'); END"_s);
+    if (action == u"shift"_s)
+      f.logic.shiftSelected(1);
+    else
+      f.logic.moveSelected(today() + kDay, u"午餐"_s);
+    QCOMPARE(plan_test::entriesOf(f.world, today()), (QStringList{u"午餐:a"_s, u"午餐:b"_s}));
+    QCOMPARE(plan_test::entriesOf(f.world, today() + kDay), QStringList{});
+    QCOMPARE(f.logic.selectedCount(), 2);
+    QVERIFY(!f.host.isKitDialogOnTop());
+    QVERIFY(!f.host.snacks.isEmpty());
+    QCOMPARE(f.host.snacks.constLast().value(u"message"_s).toString(), u"保存失败,请稍后再试"_s);
+    QCOMPARE(f.host.snacks.constLast().value(u"kind"_s).toInt(), 0);
+  }
+
+  // Opened from "编辑": edit mode for good, the toggle does nothing.
+  void openedInEditStays() {
+    ListFixture f;
+    f.start(true);
+    QVERIFY(f.logic.editMode());
+    f.logic.toggleEdit();
+    QVERIFY(f.logic.editMode());
+    ListFixture h;
+    h.start(false);
+    QVERIFY(!h.logic.editMode());
+    h.logic.toggleEdit();
+    QVERIFY(h.logic.editMode());
+  }
+
+  // The page in both modes and widths, with no QML warning.
+  void pageShows_data() {
+    QTest::addColumn<bool>("edit");
+    QTest::addColumn<int>("width");
+    QTest::newRow("home 720") << false << 720;
+    QTest::newRow("home 1280") << false << 1280;
+    QTest::newRow("edit 720") << true << 720;
+    QTest::newRow("edit 1280") << true << 1280;
+  }
+  void pageShows() {
+    QFETCH(bool, edit);
+    QFETCH(int, width);
+    auto harness = std::make_unique<QmlPageHarness>();
+    auto world = std::make_unique<CardWorld>();
+    world->h->mealTimes.addDefMealTime();
+    world->h->plans.addPlanRecipe(today(), u"午餐"_s, u"番茄炒蛋"_s);
+    world->h->plans.addNote(today() - kDay, u"买菜"_s, {});
+    world->h->loadAll();
+    harness->provide<SessionParts>(std::make_shared<WorldSession>(*world));
+    auto page = harness->load(u"pager/plan/PlanPage.qml"_s,
+                              {{u"routeArguments"_s, QVariantMap{{u"edit"_s, edit}}}});
+    auto* item = qobject_cast<QQuickItem*>(page.get());
+    QVERIFY2(item, qPrintable(harness->problems().join(u'\n')));
+    item->window()->resize(width, 800);
+    item->setSize(QSizeF(width, 800));
+    harness->settle();
+    auto* card = QmlPageHarness::findItem(item, u"planDayCard"_s);
+    QVERIFY(card);
+    QVERIFY(card->width() <= 600);
+    for (const auto& [name, shown] : {std::pair{u"planBottomBar"_s, edit}, std::pair{u"planEditToggle"_s, !edit},
+                                      std::pair{u"planRecipeCheck"_s, edit}, std::pair{u"planEditHint"_s, edit}}) {
+      auto* found = QmlPageHarness::findItem(item, name);
+      QVERIFY2(found, qPrintable(name));
+      QCOMPARE(found->isVisible(), shown);
+    }
+    page.reset();
+    harness->settle();
+    SL_VERIFY_NO_QML_PROBLEMS(*harness);
+  }
+};
+
+QTEST_MAIN(TestPlanList)
+#include "tst_plan_list.moc"
