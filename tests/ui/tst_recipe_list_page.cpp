@@ -376,6 +376,9 @@ private Q_SLOTS:
     // At the top within a rounding error (a grid's rows are placed by floating sums); a
     // view of rows of estimated height counts from its origin.
     QTRY_VERIFY(qAbs(flick->property("contentY").toReal() - flick->property("originY").toReal()) < 0.5);
+    // The jump glides for 150 ms and is within half a pixel of the top before its last step:
+    // let that step land before scrolling again, or it puts the body back at the top.
+    QTest::qWait(250);
     // A page over the home page hides it for a while: the body keeps its place.
     flick->setProperty("contentY", 400);
     t.harness->settle();
