@@ -14,7 +14,7 @@ QUrl AppPage::recipeDetailsPage() { return modulePage(u"pager/details/DetailsPag
 
 QVariantMap AppPage::recipeDetailsArguments(const QString& recipeId) { return {{u"recipeId"_s, recipeId}}; }
 
-QUrl AppPage::signInPage() { return modulePage(u"pager/start/HomeLoginPage.qml"_s); }
+QUrl AppPage::signInPage() { return modulePage(u"pager/login/HomeLoginPage.qml"_s); }
 
 QUrl AppPage::feedbackPage() { return modulePage(u"pager/start/FeedBackPager.qml"_s); }
 

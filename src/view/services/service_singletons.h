@@ -8,6 +8,7 @@
 #include "base/service/refresh_hub.h"
 #include "data/settings/base_kv_data_data.h"
 #include "data/settings/no_sql_data.h"
+#include "pager/login/account_ports.h"
 #include "view/image_pick/i_stored_image_picker.h"
 #include "view/services/qml_services.h"
 
@@ -50,3 +51,5 @@ SAVORLARK_QML_SERVICE(MainShellPorts, ShellPorts)
 // The App's state (the language settings in force) and the text tables, for the language page.
 SAVORLARK_QML_SERVICE(App, AppState)
 SAVORLARK_QML_SERVICE(AppTranslation, Translation)
+// The account pages' server calls and tourist identity (`account: AccountPorts`).
+SAVORLARK_QML_SERVICE(AccountPorts, AccountPorts)
