@@ -415,5 +415,21 @@
     <message id="子分类显示时另起一行"><source>子分类显示时另起一行</source><translation>Sub-categories on a new line</translation></message>
     <message id="开启自动同步"><source>开启自动同步</source><translation>Automatic sync</translation></message>
     <message id="系统默认大小"><source>系统默认大小</source><translation>System text size</translation></message>
+    <message id="版本"><source>版本</source><translation>Version</translation></message>
+    <message id="官方网站"><source>官方网站</source><translation>Website</translation></message>
+    <message id="推荐给朋友"><source>推荐给朋友</source><translation>Recommend to a friend</translation></message>
+    <message id="导出数据(Markdown)"><source>导出数据(Markdown)</source><translation>Export data (Markdown)</translation></message>
+    <message id="实验室"><source>实验室</source><translation>Laboratory</translation></message>
+    <message id="清理缓存"><source>清理缓存</source><translation>Clear cache</translation></message>
+    <message id="更新日志"><source>更新日志</source><translation>Release notes</translation></message>
+    <message id="检测更新"><source>检测更新</source><translation>Check for updates</translation></message>
+    <message id="条款"><source>条款</source><translation>Terms</translation></message>
+    <message id="隐私条款"><source>隐私条款</source><translation>Privacy policy</translation></message>
+    <message id="第三方信息共享清单"><source>第三方信息共享清单</source><translation>Third parties we share information with</translation></message>
+    <message id="用户协议"><source>用户协议</source><translation>User terms</translation></message>
+    <message id="暂无"><source>暂无</source><translation>Nothing yet</translation></message>
+    <message id="当前已经是最新版本"><source>当前已经是最新版本</source><translation>You have the latest version</translation></message>
+    <message id="本次更新的内容"><source>本次更新的内容</source><translation>What is new in this version</translation></message>
+    <message id="以前更新的内容"><source>以前更新的内容</source><translation>Earlier changes</translation></message>
 </context>
 </TS>

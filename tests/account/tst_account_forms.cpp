@@ -8,6 +8,7 @@
 #include "pager/login/home_login_logic.h"
 #include "pager/login/phone_login_logic.h"
 #include "pager/login/set_user_logic.h"
+#include "pager/my/about_logic.h"
 #include "run_task.h"
 #include "test_env.h"
 #include "view/kit/dialog_kit.h"
@@ -366,6 +367,87 @@ private Q_SLOTS:
     CancellationLogic logic;
     logic.setProperty("email", typed);
     QCOMPARE(logic.reminder().value_or(QString()), sent);
+  }
+
+  void updateOffer_data() {
+    QTest::addColumn<std::optional<qint64>>("code");
+    QTest::addColumn<bool>("force");
+    QTest::addColumn<int>("offer");  // 0 none, 1 dialog, 2 forced
+    using O = AboutLogic::Offer;
+    QTest::newRow("older build") << std::optional<qint64>(41) << false << int(O::none);
+    QTest::newRow("the running build") << std::optional<qint64>(42) << false << int(O::none);
+    QTest::newRow("the running build, forced") << std::optional<qint64>(42) << true << int(O::none);
+    QTest::newRow("later build") << std::optional<qint64>(43) << false << int(O::dialog);
+    QTest::newRow("later build, forced") << std::optional<qint64>(43) << true << int(O::force);
+    QTest::newRow("no code") << std::optional<qint64>() << true << int(O::none);
+  }
+  void updateOffer() {
+    QFETCH(std::optional<qint64>, code);
+    QFETCH(bool, force);
+    QFETCH(int, offer);
+    UpdateInfo notice;
+    notice.code = code;
+    notice.isForce = force;
+    QCOMPARE(int(AboutLogic::offerFor(notice, 42)), offer);
+  }
+
+  void downloadAddress_data() {
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<bool>("opened");
+    QTest::newRow("https") << u"https://example.org/download"_s << true;
+    QTest::newRow("http") << u"http://example.org/a.zip"_s << true;
+    QTest::newRow("file") << u"file:///etc/passwd"_s << false;
+    QTest::newRow("mailto") << u"mailto:cook@example.org"_s << false;
+    QTest::newRow("no host") << u"https:///x"_s << false;
+    QTest::newRow("empty") << QString() << false;
+  }
+  void downloadAddress() {
+    QFETCH(QString, address);
+    QFETCH(bool, opened);
+    QCOMPARE(AboutLogic::isDownloadAddress(address), opened);
+  }
+
+  void updateLog_data() {
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<qint64>("lastVersion");
+    QTest::addColumn<QStringList>("captions");  // empty list and "fail": the load fails
+    QTest::newRow("first only without a last build")
+        << QByteArray(R"([{"version":"2","introducedBuild":2,"content":"b"},{"version":"1","code":1,"content":"a"}])")
+        << qint64(0) << QStringList{u"本次更新的内容"_s, QString()};
+    QTest::newRow("the last build's entry")
+        << QByteArray(R"([{"version":"2","introducedBuild":2,"content":"b"},{"version":"1","introducedBuild":"1","content":"a"}])")
+        << qint64(1) << QStringList{u"本次更新的内容"_s, u"以前更新的内容"_s};
+    QTest::newRow("both build keys agree")
+        << QByteArray(R"([{"version":"1","introducedBuild":12,"code":12,"content":"a"}])") << qint64(0)
+        << QStringList{u"本次更新的内容"_s};
+    QTest::newRow("conflicting build keys")
+        << QByteArray(R"([{"version":"1","introducedBuild":12,"code":13,"content":"a"}])") << qint64(0)
+        << QStringList{u"fail"_s};
+    QTest::newRow("missing build") << QByteArray(R"([{"version":"1","content":"a"}])") << qint64(0)
+                                   << QStringList{u"fail"_s};
+  }
+  void updateLog() {
+    QFETCH(QByteArray, json);
+    QFETCH(qint64, lastVersion);
+    QFETCH(QStringList, captions);
+    UpdateLogLogic logic;
+    if (captions == QStringList{u"fail"_s}) {
+      QVERIFY_THROWS_EXCEPTION(std::exception, logic.loadFrom(json, lastVersion));
+      QVERIFY(logic.loading());
+      return;
+    }
+    logic.loadFrom(json, lastVersion);
+    QVERIFY(!logic.loading());
+    QStringList shown;
+    for (const QVariant& e : logic.entries()) shown << e.toMap().value(u"caption"_s).toString();
+    QCOMPARE(shown, captions);
+  }
+
+  void shippedUpdateLogParses() {
+    UpdateLogLogic logic;
+    logic.load();
+    QVERIFY(!logic.loading());
+    QVERIFY(!logic.entries().isEmpty());
   }
 };
 

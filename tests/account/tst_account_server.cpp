@@ -205,6 +205,8 @@ private Q_SLOTS:
         {u"pager/login/PhoneLoginPager.qml"_s, {{u"purpose"_s, 1}}, u"phoneLoginPager"_s},
         {u"pager/login/CancellationAccountPager.qml"_s, {}, u"cancellationAccountPager"_s},
         {u"pager/my/SetPager.qml"_s, {}, u"setPager"_s},
+        {u"pager/my/AboutPager.qml"_s, {}, u"aboutPager"_s},
+        {u"pager/my/UpdatePager.qml"_s, {}, u"updatePager"_s},
     };
     HomeLoginLogic* login = openSignIn();
     QVERIFY(runTask(login->touristSignIn()));

@@ -14,6 +14,7 @@ ItemDelegate {
     contentItem: RowLayout {
         spacing: 12
         Text {
+            Layout.fillWidth: row.trailing !== null
             text: row.title
             textFormat: Text.PlainText
             color: Theme.colors.onSurface
@@ -31,8 +32,8 @@ ItemDelegate {
         }
         Item {
             visible: row.trailing !== null
-            Layout.fillWidth: true
-            implicitHeight: row.trailing ? row.trailing.implicitHeight : 0
+            Layout.preferredWidth: row.trailing ? row.trailing.implicitWidth : 0
+            Layout.preferredHeight: row.trailing ? row.trailing.implicitHeight : 0
             children: row.trailing ? [row.trailing] : []
         }
     }

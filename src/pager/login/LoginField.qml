@@ -22,7 +22,7 @@ Rectangle {
 
     implicitHeight: Math.max(64, input.implicitHeight + 8)
     radius: 8
-    color: Theme.styles.surface2
+    color: Qt.rgba(Theme.colors.onSurface.r, Theme.colors.onSurface.g, Theme.colors.onSurface.b, 0.05)
     opacity: input.readOnly ? 0.6 : 1
 
     RowLayout {

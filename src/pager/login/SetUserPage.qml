@@ -68,17 +68,16 @@ Page {
                 enabled: !logic.busy
                 onClicked: logic.onClickHead()
                 trailing: Item {
+                    implicitWidth: 40
                     implicitHeight: 40
                     Image {
-                        anchors.right: parent.right
-                        width: 40; height: 40
+                        anchors.fill: parent
                         visible: logic.avatar === ""
                         source: ImageInfos.assets(Theme.isDark ? "assets/def_head_dark.webp" : "assets/def_head.webp").source
                         sourceSize: Qt.size(80, 80)
                     }
                     CustomCachedNetworkImage {
-                        anchors.right: parent.right
-                        width: 40; height: 40
+                        anchors.fill: parent
                         visible: logic.avatar !== ""
                         address: logic.avatar
                         displayWidth: 40

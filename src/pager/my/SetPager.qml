@@ -24,6 +24,7 @@ Page {
     function openTextSize() {
         DialogKit.showCupBottomSheet(Qt.resolvedUrl("TextSizeSheet.qml"), { logic: logic })
     }
+    function closeTextSize() { DialogKit.back() }
 
     background: Rectangle { color: Theme.colors.surface }
     header: MyAppBar {

@@ -10,6 +10,11 @@
 
 using namespace Qt::StringLiterals;
 
+SetPagerLogic::SetPagerLogic(QObject* parent) : QObject(parent) {
+  // The values are read from the stores the inputs bring.
+  connect(this, &SetPagerLogic::inputsChanged, this, &SetPagerLogic::valuesChanged);
+}
+
 int SetPagerLogic::appearance() const { return m_ports ? int(m_ports->settings().customAppearance()) : 0; }
 
 void SetPagerLogic::setAppearance(int mode) {

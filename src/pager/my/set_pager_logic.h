@@ -41,7 +41,7 @@ class SetPagerLogic : public QObject {
   Q_PROPERTY(int todoDelType READ todoDelType WRITE setTodoDelType NOTIFY valuesChanged)
 
 public:
-  using QObject::QObject;
+  explicit SetPagerLogic(QObject* parent = nullptr);
 
   [[nodiscard]] int appearance() const;
   void setAppearance(int mode);
