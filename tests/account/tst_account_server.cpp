@@ -23,6 +23,7 @@
 #include "run_task.h"
 
 #include <QFile>
+#include <QSignalSpy>
 #include <QQuickItem>
 #include <QTest>
 
@@ -276,7 +277,10 @@ private Q_SLOTS:
     m_harness->settle();
 
     // Renaming: 50 characters are taken, 51 refused before sending.
+    // The page and the My tab hear of the new name.
+    QSignalSpy shown(account, &SetUserLogic::userChanged);
     QCOMPARE(runTask(account->renameTask(QString(50, u'厨'))), QString());
+    QVERIFY(!shown.isEmpty());
     QCOMPARE(UserController::instance()->user()->name, QString(50, u'厨'));
     QCOMPARE(account->name(), QString(50, u'厨'));
     QCOMPARE(runTask(account->renameTask(QString(51, u'厨'))), u"最大长度为50"_s);

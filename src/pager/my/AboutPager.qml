@@ -20,9 +20,19 @@ Page {
 
     background: Rectangle { color: Theme.colors.surface }
 
+    MdBack {
+        id: back
+        objectName: "aboutBack"
+        anchors.left: parent.left
+        anchors.top: parent.top
+        z: 1
+        onBack: Navigator.back()
+    }
+
     Flickable {
         id: scroll
         anchors.fill: parent
+        anchors.topMargin: back.height
         contentHeight: column.implicitHeight + 32
         boundsBehavior: Flickable.StopAtBounds
         ScrollBar.vertical: ScrollBar {}
@@ -33,10 +43,6 @@ Page {
             x: (scroll.width - width) / 2
             spacing: 0
 
-            MdBack {
-                objectName: "aboutBack"
-                onBack: Navigator.back()
-            }
             RowLayout {
                 Layout.alignment: Qt.AlignHCenter
                 Layout.topMargin: 8
