@@ -25,6 +25,8 @@
 #include "base/service/service_registry.h"
 #include "base/task/unhandled_task_error.h"
 #include "base/time/clock.h"
+#include "base/util/date_util.h"
+#include "controller/plan_condition_to_plan_state.h"
 #include "controller/session_holders.h"
 #include "data/info/user_info.h"
 #include "functionality/share/cb_file_help.h"
@@ -382,6 +384,38 @@ QCoro::Task<void> selfTestRoutes(QQuickWindow* window) {
         selfTestLine(u"page="_s + visit.path + (ok ? u" ok"_s : u" failed"_s));
         if (!ok) rc = 5;
       }
+    }
+    // The plan conditions, the editor over the first rule, and a preview generated with a
+    // fixed seed over the notebook's ticked rules (ticked here when none is).
+    if (SessionHolders* session = withUser ? SessionParts::current()->holders() : nullptr) {
+      auto& rules = session->planConditions.planConditionInfoList();
+      if (!rules.isEmpty() && session->planConditions.openPlanConditionInfoList().isEmpty()) {
+        rules.first().isOpen = 1;
+        session->planConditions.updateBean(rules.first());
+      }
+      QList<std::pair<QString, QVariantMap>> visits{{u"pager/plan_condition/PlanConditionPage.qml"_s, {}}};
+      if (!rules.isEmpty())
+        visits.append({u"pager/plan_condition/CreateConditionPage.qml"_s, {{u"conditionUid"_s, rules.first().uid}}});
+      const qint64 tomorrow = date_util::utcToday().addDays(1).toMSecsSinceEpoch();
+      auto* state = new PlanConditionToPlanState(std::make_unique<HolderPlanConditionSource>(&session->planConditions),
+                                                 {tomorrow, tomorrow + 86400000}, 7, window);
+      auto generated = state->load();
+      co_await std::move(generated);
+      visits.append({u"pager/plan_condition/PlanConditionToPlanPage.qml"_s,
+                     {{u"generation"_s, QVariant::fromValue<QObject*>(state)}}});
+      for (const auto& [path, properties] : visits) {
+        const int before = g_qmlProblems;
+        const int depth = navigator->depth();
+        auto shown = navigator->push(AppPage::modulePage(path), properties);
+        auto drawn = nextFrames(window);
+        co_await std::move(drawn);
+        const bool ok = navigator->depth() == depth + 1 && g_qmlProblems == before;
+        navigator->pop();
+        co_await std::move(shown);
+        selfTestLine(u"page="_s + path + (ok ? u" ok"_s : u" failed"_s));
+        if (!ok) rc = 5;
+      }
+      state->deleteLater();
     }
     // The language page: to English and back, every text shown again at once.
     {

@@ -45,3 +45,5 @@ QStringList StoredHolderSettings::searchHistory() const { return KVData::instanc
 void StoredHolderSettings::saveSearchHistory(const QString& word) { KVData::instance().saveSearchHistory(word); }
 void StoredHolderSettings::clearSearchHistory() { KVData::instance().clearSearchHistory(); }
 void StoredHolderSettings::switchOnRootMode() { runDetached(NoSqlData::instance().setIsRoot(true)); }
+
+bool StoredHolderSettings::isAdvancedForAutomation() const { return KVData::instance().isAdvancedForAutomation(); }

@@ -38,6 +38,8 @@ public:
   virtual void clearSearchHistory() = 0;
   // The hidden root mode of the developer screens; never switched off from the pages.
   virtual void switchOnRootMode() = 0;
+  // The condition editor offers the match mode and nested rules.
+  [[nodiscard]] virtual bool isAdvancedForAutomation() const = 0;
 };
 
 // The program's settings: the device preferences and the per-user key-value box.
@@ -64,6 +66,7 @@ public:
   void saveSearchHistory(const QString& word) override;
   void clearSearchHistory() override;
   void switchOnRootMode() override;
+  [[nodiscard]] bool isAdvancedForAutomation() const override;
 };
 
 // Settings held in memory (tests, benchmarks), with the stored defaults.
@@ -108,6 +111,8 @@ public:
     while (history.size() > 7) history.removeLast();
   }
   void clearSearchHistory() override { history.clear(); }
+  bool advancedAutomation = false;
+  [[nodiscard]] bool isAdvancedForAutomation() const override { return advancedAutomation; }
   bool rootMode = false;
   void switchOnRootMode() override { rootMode = true; }
 };

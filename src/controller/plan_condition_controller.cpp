@@ -109,13 +109,41 @@ QList<MealTimeAllConditionInfo> PlanConditionController::getSortPlanConditionToP
   return out;
 }
 
-QList<RecipeInfo> PlanConditionController::queryMatchConditionRecipe(const ConditionTag& term, QSet<QString> path) {
+QList<RecipeInfo> PlanConditionController::queryMatchConditionRecipe(const ConditionTag& term, QSet<QString> path,
+                                                                     MatchMemo* memo) {
+  bool cut = false;
+  return matchTerm(term, path, memo, cut);
+}
+
+QList<RecipeInfo> PlanConditionController::queryMatchConditionListRecipe(const std::optional<PlanConditionInfo>& rule,
+                                                                         QSet<QString> path, MatchMemo* memo) {
+  if (!rule) return {};
+  if (memo && !path.contains(rule->uid) && memo->contains(rule->uid)) return memo->value(rule->uid);
+  bool cut = false;
+  QList<RecipeInfo> found = matchRule(*rule, path, memo, cut);
+  if (memo && !cut) memo->insert(rule->uid, found);
+  return found;
+}
+
+QList<RecipeInfo> PlanConditionController::matchTerm(const ConditionTag& term, const QSet<QString>& path,
+                                                     MatchMemo* memo, bool& cut) {
   if (term.s.isEmpty()) return {};
   switch (term.i) {
   case 2: {
-    if (path.contains(term.s)) return {};
+    if (path.contains(term.s)) {
+      cut = true;
+      return {};
+    }
+    if (memo && memo->contains(term.s)) return memo->value(term.s);
     auto rule = dao().queryBean(term.s);
-    return rule ? queryMatchConditionListRecipe(rule, path) : QList<RecipeInfo>();
+    if (!rule) return {};
+    bool innerCut = false;
+    QList<RecipeInfo> found = matchRule(*rule, path, memo, innerCut);
+    if (innerCut)
+      cut = true;
+    else if (memo)
+      memo->insert(term.s, found);
+    return found;
   }
   case 1: {
     const QString code = term.s.left(2);
@@ -137,11 +165,11 @@ QList<RecipeInfo> PlanConditionController::queryMatchConditionRecipe(const Condi
   }
 }
 
-QList<RecipeInfo> PlanConditionController::queryMatchConditionListRecipe(const std::optional<PlanConditionInfo>& rule,
-                                                                         QSet<QString> path) {
-  if (!rule || rule->expression.isEmpty()) return {};
-  path.insert(rule->uid);
+QList<RecipeInfo> PlanConditionController::matchRule(const PlanConditionInfo& rule, QSet<QString> path,
+                                                     MatchMemo* memo, bool& cut) {
+  if (rule.expression.isEmpty()) return {};
+  path.insert(rule.uid);
   QList<QList<RecipeInfo>> lists;
-  for (const auto& term : rule->expression) lists << queryMatchConditionRecipe(term, path);
-  return RecipeDao::combineRecipeList(rule->combine(), lists);
+  for (const auto& term : rule.expression) lists << matchTerm(term, path, memo, cut);
+  return RecipeDao::combineRecipeList(rule.combine(), lists);
 }

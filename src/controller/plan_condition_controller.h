@@ -7,6 +7,7 @@
 #include "data/info/recipe_info.h"
 
 #include <QObject>
+#include <QHash>
 #include <QSet>
 
 class TagController;
@@ -33,6 +34,8 @@ public:
   static QVariantMap toRow(const PlanConditionInfo& rule);
 
   [[nodiscard]] PagerState pagerState() const { return m_pagerState; }
+  // The session's settings, for the pages over this holder.
+  [[nodiscard]] IHolderSettings& settings() const { return m_ctx.settings; }
   [[nodiscard]] QList<PlanConditionInfo>& planConditionInfoList() { return m_list; }
   RowListModel* conditionModel() { return &m_model; }
   Q_INVOKABLE void refreshList();
@@ -48,14 +51,22 @@ public:
   QList<MealTimeAllConditionInfo> getSortPlanConditionToPlanList();
   // The recipes of one term. path holds the uids of the rules being evaluated around it: a
   // rule already on the path contributes no recipes, so a cycle ends.
-  QList<RecipeInfo> queryMatchConditionRecipe(const ConditionTag& term, QSet<QString> path = {});
+  // memo, when given, keeps what each nested rule matched (by uid), so a rule nested in
+  // several others is evaluated once while the memo lives.
+  using MatchMemo = QHash<QString, QList<RecipeInfo>>;
+  QList<RecipeInfo> queryMatchConditionRecipe(const ConditionTag& term, QSet<QString> path = {},
+                                              MatchMemo* memo = nullptr);
   QList<RecipeInfo> queryMatchConditionListRecipe(const std::optional<PlanConditionInfo>& rule,
-                                                  QSet<QString> path = {});
+                                                  QSet<QString> path = {}, MatchMemo* memo = nullptr);
 
 Q_SIGNALS:
   void pagerStateChanged();
 
 private:
+  // cut is set when a rule met again on the path left something out: such a result holds
+  // for this path only and is not kept in the memo.
+  QList<RecipeInfo> matchTerm(const ConditionTag& term, const QSet<QString>& path, MatchMemo* memo, bool& cut);
+  QList<RecipeInfo> matchRule(const PlanConditionInfo& rule, QSet<QString> path, MatchMemo* memo, bool& cut);
   void setPagerState(PagerState state);
   PlanConditionDao& dao();
 

@@ -14,6 +14,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -213,6 +214,16 @@ void PlanController::addPlanRecipe(qint64 day, const QString& mealTimeName, cons
     });
     if (head != list.end()) {
       PlanInfo entry = PlanInfo::addRecipeData(head->planTimeUtc, recipeName, mealTimeName, recipeId);
+      // Keys come from the clock; a batch written within one millisecond would share one and
+      // lose its order, so a new entry always goes after the head's last one.
+      qint64 key = entry.index ? entry.index->toLongLong() : 0;
+      if (head->recipeList)
+        for (const auto& held : *head->recipeList) {
+          bool ok = false;
+          const double last = held.index ? held.index->toDouble(&ok) : 0.0;
+          if (ok && last < 9e15) key = std::max(key, qint64(std::floor(last)) + 1);
+        }
+      entry.index = QString::number(key);
       entry.weight = weight.value_or(1.0);
       dao().addBean(entry);
       if (!head->recipeList) head->recipeList = QList<PlanInfo>();

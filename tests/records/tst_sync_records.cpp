@@ -377,24 +377,28 @@ private Q_SLOTS:
     row.index = u"5"_s;
     row.combineType = 2;
     row.expression =
-        js(u"[{'i':0,'s':'t1'},{'i':0,'s':'deleted'},{'i':1,'s':'02番茄'},{'i':1,'s':'01'},{'i':2.9,'s':'c'}]");
+        js(u"[{'i':0,'s':'t1'},{'i':0,'s':'deleted'},{'i':1,'s':'02番茄'},{'i':1,'s':'01'},{'i':2.0,'s':'c'},"
+           u"{'i':2.9,'s':'c'},{'i':'0','s':'x'},{'i':0},{'i':0,'s':3},7,{'i':9,'s':'odd'}]");
     const PlanConditionInfo c = PlanConditionInfo::newTableData(row, names);
     QCOMPARE(c.combine(), CombineType::AND);
-    QCOMPARE(c.expression.size(), 5);
+    // Malformed terms are left out; an unknown kind stays.
+    QCOMPARE(c.expression.size(), 6);
+    QCOMPARE(c.expression[5].i, 9);
     QCOMPARE(c.expression[0].showName, std::optional<QString>(u"汤"_s));
     QVERIFY(!c.expression[1].showName.has_value());
     QCOMPARE(c.expression[2].showName, std::optional<QString>(u"番茄"_s));
     QCOMPARE(c.expression[3].showName, std::optional<QString>(u""_s));
     QCOMPARE(c.expression[4].showName, std::optional<QString>(u"规则"_s));
     QCOMPARE(c.toTabData().expression,
-             js(u"[{'i':0,'s':'t1'},{'i':0,'s':'deleted'},{'i':1,'s':'02番茄'},{'i':1,'s':'01'},{'i':2,'s':'c'}]"));
+             js(u"[{'i':0,'s':'t1'},{'i':0,'s':'deleted'},{'i':1,'s':'02番茄'},{'i':1,'s':'01'},{'i':2,'s':'c'},"
+                u"{'i':9,'s':'odd'}]"));
 
     row.expression = u""_s;
     QCOMPARE(PlanConditionInfo::newTableData(row, names).toTabData().expression, std::optional<QString>(u"[]"_s));
     row.expression = js(u"[{'i':'0','s':'x'}]");
-    QVERIFY_THROWS_EXCEPTION(JsonTypeError, PlanConditionInfo::newTableData(row, names));
+    QVERIFY(PlanConditionInfo::newTableData(row, names).expression.isEmpty());
     row.expression = u"[{"_s;
-    QVERIFY_THROWS_EXCEPTION(JsonFormatError, PlanConditionInfo::newTableData(row, names));
+    QVERIFY(PlanConditionInfo::newTableData(row, names).expression.isEmpty());
   }
 
   void newConditionIsSwitchedOff() {

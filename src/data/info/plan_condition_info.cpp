@@ -2,6 +2,8 @@
 
 #include "data/info/json_list_text.h"
 
+#include <cmath>
+
 using namespace Qt::StringLiterals;
 
 OrderedJson ConditionTag::toJson() const {
@@ -50,7 +52,38 @@ PlanConditionReceive PlanConditionReceive::fromJson(const OrderedJson& obj) {
 
 QList<ConditionTag> PlanConditionInfo::jsonToPlanConditionInfoList(const std::optional<QString>& text,
                                                                    const ConditionNameLookup& names) {
-  QList<ConditionTag> terms = JsonListText::decodeObjects<ConditionTag>(text, &ConditionTag::fromJson);
+  // Terms come from other devices: an element that is not an object with a whole-number "i"
+  // and a text "s" is left out, and text that is no JSON array gives no terms, so one bad
+  // term never hides a whole rule. Unknown kinds stay (and match nothing).
+  QList<ConditionTag> terms;
+  if (!text || text->isEmpty()) return terms;
+  OrderedJson value;
+  try {
+    value = Json::parse(*text);
+  } catch (const std::runtime_error&) {
+    return terms;
+  }
+  if (!value.is_array()) return terms;
+  for (const auto& element : value) {
+    if (!element.is_object() || !element.contains("i") || !element.contains("s")) continue;
+    const auto& kind = element["i"];
+    const auto& s = element["s"];
+    if (!s.is_string()) continue;
+    qint64 i = 0;
+    if (kind.is_number_integer()) {
+      i = kind.get<qint64>();
+    } else if (kind.is_number_float()) {
+      const double v = kind.get<double>();
+      if (!std::isfinite(v) || v != std::floor(v) || std::fabs(v) > 9e15) continue;
+      i = qint64(v);
+    } else {
+      continue;
+    }
+    ConditionTag term;
+    term.i = i;
+    term.s = QString::fromStdString(s.get<std::string>());
+    terms << term;
+  }
   for (auto& term : terms) {
     if (term.i == 0 && names.tagName) {
       term.showName = names.tagName(term.s);

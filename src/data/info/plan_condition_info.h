@@ -59,8 +59,8 @@ public:
   qint64 count = 1;
   QList<ConditionTag> expression;
 
-  // Reading the expression resolves the terms' names through names; a malformed
-  // expression fails the whole read (JsonFormatError or JsonTypeError).
+  // Reading the expression resolves the terms' names through names; malformed terms are
+  // left out.
   static PlanConditionInfo receive(const PlanConditionReceive& wire, const ConditionNameLookup& names);
   static PlanConditionInfo newTableData(const PlanConditionTableData& row, const ConditionNameLookup& names);
   // A switched-off rule with one recipe and no terms (SessionStateError without user).

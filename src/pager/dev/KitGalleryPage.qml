@@ -82,6 +82,18 @@ Rectangle {
                     onClicked: Theme.appearanceOverride = 2
                 }
                 AppButton {
+                    // The plan conditions have no entry of their own yet (the My tab will
+                    // hold it): opened here over the signed-in session, the gallery set aside.
+                    objectName: "galleryPlanConditions"
+                    text: "Plan conditions"
+                    buttonStyle: Theme.buttons.outlineButtonStyle
+                    enabled: Session.planConditions !== null
+                    onClicked: {
+                        Navigator.openPage(Qt.resolvedUrl("../plan_condition/PlanConditionPage.qml"), {})
+                        page.visible = false
+                    }
+                }
+                AppButton {
                     text: "719 wide"
                     buttonStyle: Theme.buttons.outlineButtonStyle
                     onClicked: page.Window.window.width = 719

@@ -29,7 +29,12 @@ Item {
         anchors.horizontalCenter: parent.horizontalCenter
         y: root.height - height - 8
         spacing: 8
-        NumberAnimation on y { from: root.height; to: root.height - panel.height - 8; duration: 250; easing.type: Easing.OutCubic }
+        // Rises by a shift of its own, so its place still follows its height once the rows
+        // are made (an animation on y itself fixed the place before they were).
+        transform: Translate {
+            id: rise
+            NumberAnimation on y { from: 600; to: 0; duration: 250; easing.type: Easing.OutCubic }
+        }
         Rectangle {
             width: parent.width
             height: list.implicitHeight

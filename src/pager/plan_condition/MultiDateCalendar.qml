@@ -1,0 +1,109 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Savorlark
+
+// A month calendar where taps choose several days: it draws the logic's chosen days and
+// reports taps on days of the shown month; the logic decides what a tap does.
+Item {
+    id: calendar
+    objectName: "multiDateCalendar"
+    required property PlanConditionLogic logic
+    // Page 0 is January 2020; it opens on this month.
+    property int page: logic ? logic.todayPage() : 0
+    readonly property var cells: logic ? logic.monthCells(page) : []
+    readonly property int rows: Math.ceil(cells.length / 7)
+    function previous() { if (page > 0) page-- }
+    function next() { page++ }
+
+    WheelHandler {
+        onWheel: (event) => { if (event.angleDelta.y > 0) calendar.previous(); else if (event.angleDelta.y < 0) calendar.next() }
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 6
+        RowLayout {
+            Layout.fillWidth: true
+            ToolButton {
+                objectName: "calendarPrevious"
+                text: "‹"
+                font.pixelSize: Theme.text.titleLarge
+                enabled: calendar.page > 0
+                onClicked: calendar.previous()
+            }
+            Text {
+                objectName: "calendarTitle"
+                Layout.fillWidth: true
+                horizontalAlignment: Text.AlignHCenter
+                text: calendar.logic ? calendar.logic.monthTitle(calendar.page) : ""
+                textFormat: Text.PlainText
+                color: Theme.colors.onSurface
+                font.pixelSize: Theme.text.titleLarge
+            }
+            ToolButton {
+                objectName: "calendarNext"
+                text: "›"
+                font.pixelSize: Theme.text.titleLarge
+                onClicked: calendar.next()
+            }
+        }
+        Row {
+            Layout.fillWidth: true
+            Repeater {
+                model: [qsTrId("日(礼拜)"), qsTrId("一"), qsTrId("二"), qsTrId("三"), qsTrId("四"), qsTrId("五"), qsTrId("六")]
+                Text {
+                    required property string modelData
+                    width: calendar.width / 7
+                    horizontalAlignment: Text.AlignHCenter
+                    text: modelData
+                    textFormat: Text.PlainText
+                    font.pixelSize: Theme.text.labelMedium
+                    color: Qt.rgba(Theme.colors.onSurface.r, Theme.colors.onSurface.g, Theme.colors.onSurface.b, 0.6)
+                }
+            }
+        }
+        Grid {
+            id: grid
+            objectName: "calendarGrid"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            columns: 7
+            readonly property real cell: Math.min(width / 7, height / Math.max(1, calendar.rows))
+            Repeater {
+                model: calendar.cells
+                Item {
+                    id: cellItem
+                    required property var modelData
+                    // Following the chosen days: the chips' list changes with them.
+                    readonly property bool selected: calendar.logic !== null && calendar.logic.dateChips.length >= 0 && calendar.logic.isDaySelected(modelData.julian)
+                    width: grid.width / 7
+                    height: grid.cell
+                    Rectangle {
+                        anchors.fill: parent
+                        anchors.margins: 2
+                        radius: 8
+                        color: cellItem.selected ? Theme.colors.primary : "transparent"
+                        border.width: cellItem.modelData.isToday ? 2 : 0
+                        border.color: Theme.colors.primary
+                    }
+                    Text {
+                        anchors.centerIn: parent
+                        text: cellItem.modelData.day
+                        font.bold: cellItem.selected || cellItem.modelData.isToday
+                        font.pixelSize: Theme.text.bodyLarge
+                        color: cellItem.selected ? Theme.colors.onPrimary
+                             : cellItem.modelData.inMonth ? Theme.colors.onSurface
+                             : Qt.rgba(Theme.colors.onSurface.r, Theme.colors.onSurface.g, Theme.colors.onSurface.b, 0.3)
+                    }
+                    MouseArea {
+                        anchors.fill: parent
+                        enabled: cellItem.modelData.inMonth
+                        cursorShape: enabled ? Qt.PointingHandCursor : Qt.ArrowCursor
+                        onClicked: calendar.logic.toggleDay(cellItem.modelData.julian)
+                    }
+                }
+            }
+        }
+    }
+}

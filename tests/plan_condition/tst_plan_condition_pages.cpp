@@ -1,0 +1,239 @@
+// The conditions page, its date sheet and the generated plan's preview loaded from their QML
+// files over a test notebook's session, at 720 and 1280 wide; any QML warning fails them.
+#include "plan_condition_world.h"
+#include "qml_page_harness.h"
+#include "run_task.h"
+
+#include "pager/plan_condition/create_condition_logic.h"
+#include "pager/plan_condition/plan_condition_logic.h"
+#include "pager/plan_condition/plan_condition_to_plan_logic.h"
+
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using plan_condition_test::addRule;
+
+namespace {
+
+struct Shown {
+  std::unique_ptr<QmlPageHarness> harness = std::make_unique<QmlPageHarness>();
+  std::unique_ptr<CardWorld> world = std::make_unique<CardWorld>();
+  std::unique_ptr<QObject> page;
+  QQuickItem* item = nullptr;
+
+  void open(const QString& path, int width, const QVariantMap& properties = {}) {
+    page = harness->load(path, properties);
+    item = qobject_cast<QQuickItem*>(page.get());
+    if (!item) return;
+    item->window()->resize(width, 800);
+    item->setSize(QSizeF(width, 800));
+    harness->settle();
+  }
+  ~Shown() {
+    page.reset();
+    harness->settle();
+  }
+  [[nodiscard]] QQuickItem* find(const QString& name) const { return QmlPageHarness::findItem(item, name); }
+  void click(QQuickItem* target) {
+    // A frame first: layouts that changed with the last click are placed when it is drawn.
+    item->window()->requestUpdate();
+    QTest::qWait(40);
+    harness->settle();
+    QTest::mouseClick(item->window(), Qt::LeftButton, {},
+                      target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint());
+    harness->settle();
+  }
+  // SL_PLAN_CONDITION_SHOTS names a folder: each page is saved there to be looked at.
+  void shot(const QString& name) {
+    const QString folder = qEnvironmentVariable("SL_PLAN_CONDITION_SHOTS");
+    if (folder.isEmpty() || !item) return;
+    item->window()->grabWindow().save(folder + u"/"_s + name + u".png"_s);
+  }
+};
+
+int visibleCount(QQuickItem* root, const QString& name) {
+  int n = 0;
+  const std::function<void(QQuickItem*)> walk = [&](QQuickItem* i) {
+    if (i->objectName() == name && i->isVisible()) ++n;
+    for (auto* c : i->childItems()) walk(c);
+  };
+  walk(root);
+  return n;
+}
+
+}  // namespace
+
+class TestPlanConditionPages : public QObject {
+  Q_OBJECT
+private Q_SLOTS:
+  void widths_data() {
+    QTest::addColumn<int>("width");
+    QTest::newRow("720") << 720;
+    QTest::newRow("1280") << 1280;
+  }
+
+  void conditionsPage_data() { widths_data(); }
+  void conditionsPage() {
+    QFETCH(int, width);
+    Shown s;
+    s.world->h->mealTimes.addDefMealTime();
+    addRule(*s.world, u"中"_s, 1, {u"番茄炒蛋"_s, u"土豆丝"_s}, u"1000000"_s);
+    addRule(*s.world, QString(), 3, {u"汤"_s}, u"2000000"_s);
+    addRule(*s.world, u"晚"_s, 1, {u"面"_s}, u"3000000"_s, 0);
+    s.world->h->loadAll();
+    s.harness->provide<SessionParts>(std::make_shared<WorldSession>(*s.world));
+    s.open(u"pager/plan_condition/PlanConditionPage.qml"_s, width);
+    QVERIFY2(s.item, qPrintable(s.harness->problems().join(u'\n')));
+    auto* logic = s.page->property("logic").value<PlanConditionLogic*>();
+    QVERIFY(logic);
+    QTRY_COMPARE(visibleCount(s.item, u"conditionRow"_s), 3);
+    QCOMPARE(visibleCount(s.item, u"dateChip"_s), 3);
+    QCOMPARE(visibleCount(s.item, u"conditionProblems"_s), 1);
+    QVERIFY(s.find(u"generateButton"_s)->property("enabled").toBool());
+    s.shot(u"conditions-"_s + QString::number(width));
+    s.click(s.find(u"editButton"_s));
+    QVERIFY(logic->isEdit());
+    QCOMPARE(visibleCount(s.item, u"conditionDelete"_s), 3);
+    QCOMPARE(visibleCount(s.item, u"conditionTick"_s), 0);
+    s.shot(u"conditions-edit-"_s + QString::number(width));
+    s.click(s.find(u"conditionDelete"_s));
+    QCOMPARE(s.world->h->planConditions.planConditionInfoList().size(), 2);
+    SL_VERIFY_NO_QML_PROBLEMS(*s.harness);
+  }
+
+  void emptyNotebook() {
+    Shown s;
+    s.world->h->loadAll();
+    s.harness->provide<SessionParts>(std::make_shared<WorldSession>(*s.world));
+    s.open(u"pager/plan_condition/PlanConditionPage.qml"_s, 720);
+    QVERIFY2(s.item, qPrintable(s.harness->problems().join(u'\n')));
+    QCOMPARE(visibleCount(s.item, u"conditionRow"_s), 0);
+    QVERIFY(s.find(u"addConditionButton"_s)->isVisible());
+    QVERIFY(!s.find(u"generateButton"_s)->property("enabled").toBool());
+    s.shot(u"conditions-empty"_s);
+    SL_VERIFY_NO_QML_PROBLEMS(*s.harness);
+  }
+
+  // The sheet's calendar: days of the shown month toggle, dimmed ones do nothing.
+  void dateSheetCalendar() {
+    Shown s;
+    s.world->h->loadAll();
+    PlanConditionLogic logic;
+    logic.setPlanConditions(&s.world->h->planConditions);
+    logic.setToday(QDate(2026, 8, 10));
+    s.open(u"pager/plan_condition/PlanConditionDateSheet.qml"_s, 720, {{u"logic"_s, QVariant::fromValue<QObject*>(&logic)}});
+    QVERIFY2(s.item, qPrintable(s.harness->problems().join(u'\n')));
+    auto* grid = s.find(u"calendarGrid"_s);
+    QVERIFY(grid);
+    const auto cells = grid->childItems();
+    QCOMPARE(cells.size() - 1, 42);  // the repeater is a child too
+    s.shot(u"date-sheet"_s);
+    // The first cell is 26 July: dimmed, a tap changes nothing.
+    s.click(cells.first());
+    QCOMPARE(logic.dateChips(), (QStringList{u"08-11"_s, u"08-12"_s, u"08-13"_s}));
+    // 11 August is the 17th cell: a tap takes it away.
+    s.click(cells.at(16));
+    QCOMPARE(logic.dateChips(), (QStringList{u"08-12"_s, u"08-13"_s}));
+    SL_VERIFY_NO_QML_PROBLEMS(*s.harness);
+  }
+
+  void preview_data() { widths_data(); }
+  void preview() {
+    QFETCH(int, width);
+    Shown s;
+    s.world->h->mealTimes.addDefMealTime();
+    addRule(*s.world, u"中"_s, 2, {u"番茄炒蛋"_s, u"土豆丝"_s, u"红烧肉"_s}, u"1000000"_s);
+    addRule(*s.world, u"晚"_s, 1, {u"面"_s}, u"2000000"_s);
+    s.world->h->loadAll();
+    s.harness->provide<SessionParts>(std::make_shared<WorldSession>(*s.world));
+    PlanConditionToPlanState state(std::make_unique<HolderPlanConditionSource>(&s.world->h->planConditions),
+                                   {20000LL * 86400000, 20001LL * 86400000}, 4);
+    runTask(state.load());
+    s.open(u"pager/plan_condition/PlanConditionToPlanPage.qml"_s, width,
+           {{u"generation"_s, QVariant::fromValue<QObject*>(&state)}});
+    QVERIFY2(s.item, qPrintable(s.harness->problems().join(u'\n')));
+    QTRY_COMPARE(visibleCount(s.item, u"proposalPick"_s), 6);
+    QCOMPARE(visibleCount(s.item, u"proposalDay"_s), 2);
+    s.shot(u"preview-"_s + QString::number(width));
+    s.click(s.find(u"removePickButton"_s));
+    QTRY_COMPARE(visibleCount(s.item, u"proposalPick"_s), 5);
+    s.click(s.find(u"addOneButton"_s));
+    QTRY_COMPARE(visibleCount(s.item, u"proposalPick"_s), 6);
+    SL_VERIFY_NO_QML_PROBLEMS(*s.harness);
+  }
+
+  void editorPages_data() { widths_data(); }
+  void editorPages() {
+    QFETCH(int, width);
+    Shown s;
+    s.world->h->mealTimes.addDefMealTime();
+    const auto rule = addRule(*s.world, u"中"_s, 2, {u"番茄炒蛋"_s, u"土豆丝"_s, u"红烧肉"_s}, u"1000000"_s);
+    s.world->h->loadAll();
+    s.harness->provide<SessionParts>(std::make_shared<WorldSession>(*s.world));
+    s.open(u"pager/plan_condition/CreateConditionPage.qml"_s, width, {{u"conditionUid"_s, rule.uid}});
+    QVERIFY2(s.item, qPrintable(s.harness->problems().join(u'\n')));
+    auto* logic = s.page->property("logic").value<CreateConditionLogic*>();
+    QVERIFY(logic);
+    logic->addSearchTerm(1, u"番茄"_s);
+    s.harness->settle();
+    QCOMPARE(visibleCount(s.item, u"termChip"_s), 2);
+    QCOMPARE(visibleCount(s.item, u"previewRecipe"_s), 3);
+    QVERIFY(s.find(u"addTermChip"_s)->isVisible());
+    QVERIFY(!s.find(u"matchModeButton"_s)->isVisible());
+    s.shot(u"editor-"_s + QString::number(width));
+    SL_VERIFY_NO_QML_PROBLEMS(*s.harness);
+
+    // The term pages over the same editor.
+    Shown search;
+    search.harness->provide<SessionParts>(std::make_shared<WorldSession>(*s.world));
+    search.open(u"pager/plan_condition/SearchTypeConditionTagPage.qml"_s, width,
+                {{u"editor"_s, QVariant::fromValue<QObject*>(logic)}, {u"termIndex"_s, 1}, {u"initialType"_s, 1},
+                 {u"initialText"_s, u"土豆"_s}});
+    QVERIFY2(search.item, qPrintable(search.harness->problems().join(u'\n')));
+    QCOMPARE(visibleCount(search.item, u"previewRecipe"_s), 1);
+    search.shot(u"search-rule-"_s + QString::number(width));
+    SL_VERIFY_NO_QML_PROBLEMS(*search.harness);
+    // Leaving the page hands the changed rule back.
+    search.page.reset();
+    search.harness->settle();
+    QCOMPARE(s.world->db->planConditionDao().queryBean(rule.uid)->expression.at(1).s, u"03土豆"_s);
+
+    Shown order;
+    order.open(u"pager/plan_condition/EditConditionTagPager.qml"_s, width, {{u"editor"_s, QVariant::fromValue<QObject*>(logic)}});
+    QVERIFY2(order.item, qPrintable(order.harness->problems().join(u'\n')));
+    QCOMPARE(visibleCount(order.item, u"termOrderRow"_s), 2);
+    order.shot(u"term-order-"_s + QString::number(width));
+    SL_VERIFY_NO_QML_PROBLEMS(*order.harness);
+
+    Shown list;
+    list.harness->provide<SessionParts>(std::make_shared<WorldSession>(*s.world));
+    list.open(u"pager/plan_condition/ConditionRecipeListPage.qml"_s, width,
+              {{u"kind"_s, 0}, {u"value"_s, rule.expression.first().s}, {u"termTitle"_s, u"tag"_s}});
+    QVERIFY2(list.item, qPrintable(list.harness->problems().join(u'\n')));
+    QCOMPARE(visibleCount(list.item, u"previewRecipe"_s), 3);
+    SL_VERIFY_NO_QML_PROBLEMS(*list.harness);
+  }
+
+  // "匹配方式": a row sets how the terms combine.
+  void combineSheet() {
+    Shown s;
+    const auto rule = addRule(*s.world, u"中"_s, 1, {u"a"_s}, u"1000000"_s);
+    s.world->h->loadAll();
+    CreateConditionLogic logic;
+    logic.setPlanConditions(&s.world->h->planConditions);
+    logic.setConditionUid(rule.uid);
+    logic.start();
+    s.open(u"pager/plan_condition/CombineTypeSheet.qml"_s, 720, {{u"logic"_s, QVariant::fromValue<QObject*>(&logic)}});
+    QVERIFY2(s.item, qPrintable(s.harness->problems().join(u'\n')));
+    s.click(s.find(u"combineRow1"_s));
+    QCOMPARE(logic.combineType(), 1);
+    s.click(s.find(u"combineRow0"_s));
+    QCOMPARE(logic.combineType(), 0);
+    SL_VERIFY_NO_QML_PROBLEMS(*s.harness);
+  }
+};
+
+QTEST_MAIN(TestPlanConditionPages)
+#include "tst_plan_condition_pages.moc"
