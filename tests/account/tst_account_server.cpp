@@ -145,6 +145,34 @@ private Q_SLOTS:
     SL_VERIFY_NO_QML_PROBLEMS(*m_harness);
   }
 
+  // Each entry of the My tab opens its page, or the coming-soon page where the page is not
+  // in the program; without root mode the settings row has no long press.
+  void myTabEntries() {
+    HomeLoginLogic* login = openSignIn();
+    QVERIFY(runTask(login->touristSignIn()));
+    QTRY_COMPARE_WITH_TIMEOUT(currentPage()->objectName(), u"mainPager"_s, 10000);
+    MyPageLogic* my = myTab();
+    QVERIFY(my);
+    const QList<std::pair<const char*, QString>> entries{
+        {"onInfoClick", u"setUserPage"_s},         {"onOpenTagClick", u"tagPage"_s},
+        {"onConditionClick", u"planConditionPage"_s}, {"onOpenMealTime", u"comingSoonPage"_s},
+        {"onOpenSettingClick", u"setPager"_s},     {"onOpenHelperClick", u"comingSoonPage"_s},
+        {"onOpenFeedbackClick", u"feedBackPager"_s}, {"onAboutClick", u"aboutPager"_s},
+    };
+    for (const auto& [handler, page] : entries) {
+      QVERIFY(QMetaObject::invokeMethod(my, handler));
+      m_harness->settle();
+      QCOMPARE(currentPage()->objectName(), page);
+      Navigator::instance()->back();
+      m_harness->settle();
+      QCOMPARE(currentPage()->objectName(), u"mainPager"_s);
+    }
+    my->onOpenSettingLongPress();
+    m_harness->settle();
+    QCOMPARE(currentPage()->objectName(), u"mainPager"_s);
+    SL_VERIFY_NO_QML_PROBLEMS(*m_harness);
+  }
+
   void wrongPasswordShowsTheServersMessage() {
     QVERIFY(registerAndLand(kAddress));
     runTask(UserController::instance()->logout());

@@ -80,7 +80,7 @@ QCoro::Task<bool> MyPageLogic::manualSync() {
 
 void MyPageLogic::onOpenTagClick() { openPage(u"pager/tag/TagPage.qml"_s); }
 
-void MyPageLogic::onConditionClick() { comingSoon(u"PlanConditionPage"_s); }
+void MyPageLogic::onConditionClick() { openPage(u"pager/plan_condition/PlanConditionPage.qml"_s); }
 
 void MyPageLogic::onOpenMealTime() { comingSoon(u"MealTimePage"_s); }
 
@@ -92,7 +92,8 @@ void MyPageLogic::onOpenSettingLongPress() {
   if (rootMode() && m_navigator) m_navigator->open(u"/dev"_s);
 }
 
-void MyPageLogic::onOpenHelperClick() { openPage(u"pager/my/AppDocPager.qml"_s, {{u"docType"_s, u"normal"_s}}); }
+// The usage guide comes with its own pages.
+void MyPageLogic::onOpenHelperClick() { comingSoon(u"AppDocPager"_s); }
 
 void MyPageLogic::onOpenFeedbackClick() { openPage(u"pager/start/FeedBackPager.qml"_s); }
 
