@@ -464,5 +464,6 @@
     <message id="当前已经是最新版本"><source>当前已经是最新版本</source><translation>You have the latest version</translation></message>
     <message id="本次更新的内容"><source>本次更新的内容</source><translation>What is new in this version</translation></message>
     <message id="以前更新的内容"><source>以前更新的内容</source><translation>Earlier changes</translation></message>
+    <message id="同步发生一些错误"><source>同步发生一些错误</source><translation>Something went wrong while syncing</translation></message>
 </context>
 </TS>
