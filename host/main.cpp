@@ -365,6 +365,20 @@ QCoro::Task<void> selfTestRoutes(QQuickWindow* window) {
            }},
           {u"pager/my/AboutPager.qml"_s, {}, {}},
           {u"pager/my/UpdatePager.qml"_s, {}, {}},
+          // The pantry tab with a search and in edit mode, both pick pages, the group and sort
+          // pages (the sheets have their page tests).
+          {u"pager/inventory/InventoryPage.qml"_s, {{u"pageType"_s, 0}},
+           [](QObject* page) {
+             QObject* logic = page->property("logic").value<QObject*>();
+             logic->setProperty("searchText", u"a"_s);
+             QMetaObject::invokeMethod(logic, "onEditClick");
+             QMetaObject::invokeMethod(logic, "onEditClick");
+             logic->setProperty("searchText", QString());
+           }},
+          {u"pager/inventory/InventoryPage.qml"_s, {{u"pageType"_s, 1}}, {}},
+          {u"pager/inventory/InventoryPage.qml"_s, {{u"pageType"_s, 2}}, {}},
+          {u"pager/inventory/InventoryGroupPage.qml"_s, {}, {}},
+          {u"pager/inventory/InventorySortPage.qml"_s, {}, {}},
       };
       for (const Visit& visit : visits) {
         const int before = g_qmlProblems;

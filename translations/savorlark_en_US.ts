@@ -465,5 +465,46 @@
     <message id="本次更新的内容"><source>本次更新的内容</source><translation>What is new in this version</translation></message>
     <message id="以前更新的内容"><source>以前更新的内容</source><translation>Earlier changes</translation></message>
     <message id="同步发生一些错误"><source>同步发生一些错误</source><translation>Something went wrong while syncing</translation></message>
+    <!-- pantry screens -->
+    <message id="库存组"><source>库存组</source><translation>Pantry groups</translation></message>
+    <message id="未分组"><source>未分组</source><translation>No group</translation></message>
+    <message id="可以用库存管理易忘食材"><source>可以用库存管理易忘食材</source><translation>Keep track of ingredients you tend to forget in the pantry</translation></message>
+    <message id="添加食材"><source>添加食材</source><translation>Add ingredient</translation></message>
+    <message id="搜索库存食材"><source>搜索库存食材</source><translation>Search the pantry</translation></message>
+    <message id="采购"><source>采购</source><translation>Shop</translation></message>
+    <message id="全部展开"><source>全部展开</source><translation>Expand all</translation></message>
+    <message id="全部收缩"><source>全部收缩</source><translation>Collapse all</translation></message>
+    <message id="临期"><source>临期</source><translation>Expiring</translation></message>
+    <message id="管理库存组"><source>管理库存组</source><translation>Manage pantry groups</translation></message>
+    <message id="使用库存组可以分组管理食材"><source>使用库存组可以分组管理食材</source><translation>Pantry groups sort your ingredients into groups</translation></message>
+    <message id="添加推荐分组"><source>添加推荐分组</source><translation>Add suggested groups</translation></message>
+    <message id="添加组"><source>添加组</source><translation>Add group</translation></message>
+    <message id="输入名称"><source>输入名称</source><translation>Enter a name</translation></message>
+    <message id="修改组名称"><source>修改组名称</source><translation>Rename group</translation></message>
+    <message id="同时删除分类下的食材"><source>同时删除分类下的食材</source><translation>Also delete the ingredients in this group</translation></message>
+    <message id="设置数量"><source>设置数量</source><translation>Set amount</translation></message>
+    <message id="只支持数字"><source>只支持数字</source><translation>Numbers only</translation></message>
+    <message id="提醒"><source>提醒</source><translation>Reminder</translation></message>
+    <message id="提前%s天"><source>提前%s天</source><translation>%s days ahead</translation></message>
+    <message id="无分组"><source>无分组</source><translation>No group</translation></message>
+    <message id="%s开始,%s天后过期"><source>%s开始,%s天后过期</source><translation>From %s, expires in %s days</translation></message>
+    <message id="自定义"><source>自定义</source><translation>Custom</translation></message>
+    <message id="%s天后"><source>%s天后</source><translation>In %s days</translation></message>
+    <message id="最多%s天"><source>最多%s天</source><translation>At most %s days</translation></message>
+    <message id="减少了%s%s"><source>减少了%s%s</source><translation>Used %s%s</translation></message>
+    <message id="已用完"><source>已用完</source><translation>Used up</translation></message>
+    <message id="添加了%s%s"><source>添加了%s%s</source><translation>Added %s%s</translation></message>
+    <message id="选择组"><source>选择组</source><translation>Choose group</translation></message>
+    <message id="清除"><source>清除</source><translation>Clear</translation></message>
+    <message id="数量"><source>数量</source><translation>Amount</translation></message>
+    <message id="没用完"><source>没用完</source><translation>Not used up</translation></message>
+    <message id="同名食材"><source>同名食材</source><translation>Same name</translation></message>
+    <message id="使用"><source>使用</source><translation>Use</translation></message>
+    <message id="连续输入"><source>连续输入</source><translation>Keep adding</translation></message>
+    <message id="单位"><source>单位</source><translation>Unit</translation></message>
+    <message id="过期时间"><source>过期时间</source><translation>Expiry</translation></message>
+    <message id="几天后过期?"><source>几天后过期?</source><translation>Expires in how many days?</translation></message>
+    <message id="临期提醒"><source>临期提醒</source><translation>Expiry reminder</translation></message>
+    <message id="提前几天提醒？"><source>提前几天提醒？</source><translation>Remind how many days ahead?</translation></message>
 </context>
 </TS>

@@ -9,6 +9,7 @@ void HolderContext::refresh(const QStringList& ids) const {
 }
 
 void HolderContext::startSync() { IStorageSession::requestAutoSync(); }
+bool HolderContext::isNeedSync(qint64 usn) { return IStorageSession::currentLastSyncUsn() < usn; }
 
 void HolderContext::logError(const QString& message, const std::exception& error) {
   logError(message, QString::fromUtf8(error.what()));

@@ -23,6 +23,8 @@ struct HolderContext {
   void refresh(const QStringList& ids) const;
   // Starts an automatic sync without waiting for it.
   static void startSync();
+  // Whether a record of this usn changed since the signed-in user's last sync.
+  static bool isNeedSync(qint64 usn);
   // Logs a failure through the registered logger, with the error's text.
   static void logError(const QString& message, const std::exception& error);
   static void logError(const QString& message, const QString& error);

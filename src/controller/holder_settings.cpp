@@ -23,6 +23,8 @@ bool StoredHolderSettings::isUseUpOpen() const { return NoSqlData::instance().is
 void StoredHolderSettings::setIsUseUpOpen(bool value) { runDetached(NoSqlData::instance().setIsUseUpOpen(value)); }
 bool StoredHolderSettings::isExpiredOpen() const { return NoSqlData::instance().isExpiredOpen(); }
 void StoredHolderSettings::setIsExpiredOpen(bool value) { runDetached(NoSqlData::instance().setIsExpiredOpen(value)); }
+bool StoredHolderSettings::isContinuity() const { return NoSqlData::instance().isContinuity(); }
+void StoredHolderSettings::setIsContinuity(bool value) { runDetached(NoSqlData::instance().setIsContinuity(value)); }
 bool StoredHolderSettings::isExpiringOpen() const { return NoSqlData::instance().isExpiringOpen(); }
 void StoredHolderSettings::setIsExpiringOpen(bool value) {
   runDetached(NoSqlData::instance().setIsExpiringOpen(value));

@@ -27,6 +27,9 @@ public:
   virtual void setIsExpiredOpen(bool value) = 0;
   [[nodiscard]] virtual bool isExpiringOpen() const = 0;
   virtual void setIsExpiringOpen(bool value) = 0;
+  // The pantry sheet's "连续输入" switch.
+  [[nodiscard]] virtual bool isContinuity() const = 0;
+  virtual void setIsContinuity(bool value) = 0;
   // The home recipe list: the layout, the card width of its grid and the tag last chosen.
   [[nodiscard]] virtual RecipeListShowType recipeListShowType() const = 0;
   [[nodiscard]] virtual double homeGridRecipeSize() const = 0;
@@ -58,6 +61,8 @@ public:
   void setIsExpiredOpen(bool value) override;
   [[nodiscard]] bool isExpiringOpen() const override;
   void setIsExpiringOpen(bool value) override;
+  [[nodiscard]] bool isContinuity() const override;
+  void setIsContinuity(bool value) override;
   [[nodiscard]] RecipeListShowType recipeListShowType() const override;
   [[nodiscard]] double homeGridRecipeSize() const override;
   [[nodiscard]] std::optional<QString> homeSelectTag() const override;
@@ -95,6 +100,9 @@ public:
   void setIsExpiredOpen(bool value) override { expiredOpen = value; }
   [[nodiscard]] bool isExpiringOpen() const override { return expiringOpen; }
   void setIsExpiringOpen(bool value) override { expiringOpen = value; }
+  bool continuity = false;
+  [[nodiscard]] bool isContinuity() const override { return continuity; }
+  void setIsContinuity(bool value) override { continuity = value; }
   RecipeListShowType showType = RecipeListShowType::grid;
   double gridRecipeSize = 0;
   std::optional<QString> selectTag;

@@ -76,6 +76,26 @@ QVariantMap InventoryController::toRow(const InventoryShowInfo& section) {
 
 InventoryDao& InventoryController::inventoryDao() { return m_ctx.daos.inventoryDao(); }
 
+InventoryItem InventoryController::findByUid(const QString& uid) const {
+  if (uid.isEmpty()) return nullptr;
+  for (const auto& s : m_showList)
+    for (const auto& i : s.dataList)
+      if (i->uid == uid) return i;
+  return nullptr;
+}
+
+bool InventoryController::isContinuity() const { return m_ctx.settings.isContinuity(); }
+void InventoryController::setIsContinuity(bool on) { m_ctx.settings.setIsContinuity(on); }
+
+QList<std::pair<QString, qint64>> InventoryController::recipeFoodUnits(const QString& name) {
+  try {
+    return m_ctx.daos.recipeDao().queryFoodUnit(name);
+  } catch (const std::runtime_error& e) {
+    HolderContext::logError(u"inventory unit query error"_s, e);
+    return {};
+  }
+}
+
 void InventoryController::setPagerState(PagerState state) {
   if (m_pagerState == state) return;
   m_pagerState = state;
@@ -288,6 +308,21 @@ void InventoryController::setAllIsOpen(bool open) {
   for (auto& s : m_showList) setOpen(s, open);
   for (auto* view : {&m_useUp, &m_expired, &m_expiring}) setOpen(*view, open);
   updateList();
+  saveGroupToDatabase();
+}
+
+void InventoryController::toggleOpen(InventoryType type, const std::optional<QString>& group) {
+  if (type != InventoryType::normal) {
+    InventoryShowInfo view{{}, nullptr, type, false};
+    setOpen(view, !isOpen(view));
+    updateList();
+    return;
+  }
+  for (const auto& g : m_groupList)
+    if (g->name == group) {
+      updateGroupState(g);
+      return;
+    }
 }
 
 void InventoryController::allSelectOnClick(InventoryShowInfo& section) {
@@ -358,9 +393,12 @@ void InventoryController::updateInventory(const InventoryItem& item, bool isSync
   if (!item) return;
   if (m_showList.isEmpty()) m_showList << InventoryShowInfo{};
   const qsizetype from = sectionHolding(item);
-  if (m_showList[from].groupName() != item->group) {
+  // An item whose group names no existing group belongs to the no-group section: where it
+  // already stands there it stays, keeping its key.
+  const qsizetype to = sectionIndexFor(item->group);
+  if (to != from) {
     m_showList[from].dataList.removeAll(item);
-    InventoryShowInfo& target = m_showList[sectionIndexFor(item->group)];
+    InventoryShowInfo& target = m_showList[to];
     item->index = SortInfo::getFirstSortIndex(target.dataList);
     target.dataList.prepend(item);
   }
@@ -543,6 +581,7 @@ void InventoryController::addInventoryDefGroup() {
 }
 
 QString InventoryController::checkAddGroupName(const QString& text) const {
+  if (text.size() > kMaxGroupNameLength) return infoTr(u"最大长度为50"_s);
   for (const auto& s : m_showList)
     if (s.groupInfo && s.groupInfo->name == text) return infoTr(u"名称已存在"_s);
   return {};
@@ -573,6 +612,29 @@ void InventoryController::renameGroup(const InventoryGroup& group, const QString
     }
   updateAndSaveGroupList();
   HolderContext::startSync();
+}
+
+void InventoryController::renameGroupNamed(const QString& oldName, const QString& newName) {
+  for (const auto& g : m_groupList)
+    if (g->name == oldName) {
+      const InventoryGroup group = g;
+      return renameGroup(group, newName);
+    }
+}
+
+void InventoryController::delGroupNamed(const QString& name, bool deleteItems) {
+  for (const auto& g : m_groupList)
+    if (g->name == name) {
+      // A copy: the delete takes the group out of the very list g points into.
+      const InventoryGroup group = g;
+      return delGroup(group, deleteItems);
+    }
+}
+
+QStringList InventoryController::groupNames() const {
+  QStringList out;
+  for (const auto& g : m_groupList) out << g->name.value_or(QString());
+  return out;
 }
 
 void InventoryController::delGroup(const InventoryGroup& group, bool deleteItems) {

@@ -83,12 +83,20 @@ public:
   // The position of the first section of that group (none: the no-group section), or -1.
   [[nodiscard]] qsizetype groupNameShowInfo(const std::optional<QString>& name) const;
   InventoryDao& inventoryDao();
+  // The held item of that uid, or null.
+  [[nodiscard]] InventoryItem findByUid(const QString& uid) const;
+  // The units recipes write for exactly this ingredient name, with how often each occurs.
+  [[nodiscard]] QList<std::pair<QString, qint64>> recipeFoodUnits(const QString& name);
+  [[nodiscard]] bool isContinuity() const;
+  void setIsContinuity(bool on);
 
   // --- selection, expansion and search ---
   void serAllSelect(bool select);
   [[nodiscard]] bool isOpen(const InventoryShowInfo& section) const;
   void setOpen(InventoryShowInfo& section, bool open);
   void setAllIsOpen(bool open);
+  // A head's open toggle: a fixed view by its setting, a group section by its group (saved).
+  void toggleOpen(InventoryType type, const std::optional<QString>& group);
   void allSelectOnClick(InventoryShowInfo& section);
   static std::optional<InventoryShowInfo> filterShowInfo(const QString& text, const InventoryShowInfo& section);
   static QList<InventoryShowInfo> filterShowList(const QString& text, const QList<InventoryShowInfo>& sections);
@@ -111,9 +119,13 @@ public:
   void addTodoFoodToInventory(const QList<TodoFoodGroupInfo>& rows);
 
   // --- groups ---
-  void addInventoryGroup(const QString& name);
+  Q_INVOKABLE void addInventoryGroup(const QString& name);
   void addInventoryGroupList(const QStringList& names);
-  void addInventoryDefGroup();
+  Q_INVOKABLE void addInventoryDefGroup();
+  // The group dialogs by name (a name no group bears does nothing).
+  Q_INVOKABLE void renameGroupNamed(const QString& oldName, const QString& newName);
+  Q_INVOKABLE void delGroupNamed(const QString& name, bool deleteItems);
+  [[nodiscard]] Q_INVOKABLE QStringList groupNames() const;
   // The checks of the add and rename dialogs; an empty text accepts.
   [[nodiscard]] Q_INVOKABLE QString checkAddGroupName(const QString& text) const;
   [[nodiscard]] Q_INVOKABLE QString checkRenameGroupName(const QString& text) const;

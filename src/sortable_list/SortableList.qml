@@ -12,6 +12,8 @@ Item {
     property real itemExtent: 60
     // Builds a row from `modelData` and `itemIndex`; the handle sits at the row's right end.
     property Component rowDelegate
+    // Optional: function(itemIndex) → bool; a row it refuses has no handle (a fixed first row).
+    property var canDrag: null
     property alias sortState: sortState
     property alias listView: list
 
@@ -61,16 +63,17 @@ Item {
                 anchors.right: parent.right
                 width: 48
                 height: parent.height
+                visible: !root.canDrag || root.canDrag(slot.itemIndex)
 
-                Label {
+                AppSymbolIcon {
                     anchors.centerIn: parent
-                    text: "≡"
-                    font.pixelSize: Theme.icon.size20
+                    symbol: 0xE945
                     color: Theme.colors.onSurfaceVariant
                 }
 
                 DragHandler {
                     id: drag
+                    enabled: handleArea.visible
                     target: null
                     yAxis.enabled: true
                     xAxis.enabled: false

@@ -99,8 +99,7 @@ private Q_SLOTS:
     SL_VERIFY_NO_QML_PROBLEMS(s.harness);
   }
 
-  // A tap jumps at once; tabs without their screens show the loading stand-in; the plan
-  // tab is the plan page.
+  // A tap jumps at once; the pantry tab is the pantry page and the plan tab the plan page.
   void tabsJumpAndKeepTheirPages() {
     Shell s(0, true);
     QVERIFY2(s.load(u"pager/main/MainPager.qml"_s, 400), qPrintable(s.harness.problems().join(u'\n')));
@@ -114,7 +113,7 @@ private Q_SLOTS:
     QCOMPARE(logic->index(), 2);
     auto* pantry = s.find(u"tabPage2"_s);
     QVERIFY(pantry && pantry->isVisible());
-    QVERIFY(QmlPageHarness::findItem(pantry, u"loadingIndicator"_s));
+    QVERIFY(QmlPageHarness::findItem(pantry, u"inventoryPage"_s));
 
     tap(s.find(u"barTab1"_s));
     s.harness.settle();

@@ -91,7 +91,7 @@ QVariantList MainPagerState::tabs() {
   // Tabs without a page show the page-loading stand-in until their screens exist.
   return {tab(u"首页"_s, u"home"_s, u"pager/home/HomePager.qml"_s),
           tab(u"计划"_s, u"home_plan"_s, u"pager/mark_plan/MarkPlanPage.qml"_s),
-          tab(u"库存"_s, u"home_inbox"_s, QString()),
+          tab(u"库存"_s, u"home_inbox"_s, u"pager/inventory/InventoryPage.qml"_s),
           tab(u"搜索"_s, u"home_search"_s, u"pager/search/SearchPage.qml"_s),
           tab(u"我的"_s, u"home_user"_s, u"pager/my/MyPage.qml"_s)};
 }

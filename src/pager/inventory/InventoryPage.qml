@@ -1,0 +1,268 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Savorlark
+
+// The pantry: the search bar over the grouped list, the floating button and, in edit mode, the
+// selection bar. One page serves the tab, the two pick pages and the plan tab's embedded list
+// (pageType); each has its own InventoryLogic.
+Page {
+    id: page
+    objectName: "inventoryPage"
+
+    property string routeName
+    property var routeArguments: ({})
+    // 0 the tab, 1 pick for the shopping list, 2 pick for the plan drawer, 3 embedded in the
+    // plan tab, 4 read-only (the members of InventoryPageType).
+    property int pageType: 0
+    property MainPagerLogic mainLogic: null
+
+    property alias logic: logic
+    readonly property bool embedded: pageType === 3
+    readonly property bool showsEmpty: !embedded && logic.listIsNull && logic.loadState === 1
+    readonly property bool suffixShown: search.activeFocus || search.text !== ""
+
+    InventoryLogic {
+        id: logic
+        pantry: Session.pantry
+        shopping: Session.shopping
+        pageType: page.pageType
+        searchText: search.text
+    }
+    InventoryFlows {
+        id: flows
+        pantry: Session.pantry
+        logic: logic
+        mainLogic: page.mainLogic
+    }
+
+    background: Rectangle { color: Theme.colors.surface }
+
+    // Any tap outside the field gives its focus up.
+    TapHandler { onTapped: page.forceActiveFocus() }
+
+    MyErrorWidget {
+        objectName: "inventoryEmpty"
+        anchors.centerIn: parent
+        width: parent.width - 32
+        visible: page.showsEmpty
+        message: qsTrId("可以用库存管理易忘食材")
+        picture: Component { ErrorImage { kind: 3 } }
+        buttons: [{ text: qsTrId("添加食材"), icon: 0xE145, onTap: function() { flows.showAddInventoryPop(true, "", null, null) } }]
+    }
+
+    DesktopLimitSizePager {
+        anchors.fill: parent
+        visible: !page.showsEmpty
+        ColumnLayout {
+            width: parent.width
+            height: parent.height
+            spacing: 0
+
+            RowLayout {
+                objectName: "inventoryTopBar"
+                Layout.fillWidth: true
+                Layout.leftMargin: 16
+                Layout.rightMargin: 16
+                Layout.topMargin: page.embedded ? 0 : 8
+                Layout.bottomMargin: 4
+                spacing: 4
+                ToolButton {
+                    objectName: "inventoryBack"
+                    visible: page.pageType === 1 || page.pageType === 2
+                    onClicked: Navigator.back()
+                    contentItem: AppSymbolIcon { symbol: 0xE5C4; color: Theme.colors.onSurface }
+                }
+                AppTextField {
+                    id: search
+                    objectName: "inventorySearch"
+                    Layout.fillWidth: true
+                    Layout.preferredHeight: 44
+                    placeholderText: "🔍" + qsTrId("搜索库存食材")
+                    rightPadding: page.suffixShown ? 40 : 12
+                    ToolButton {
+                        objectName: "inventorySearchClear"
+                        visible: page.suffixShown
+                        anchors.right: parent.right
+                        anchors.verticalCenter: parent.verticalCenter
+                        onClicked: {
+                            search.text = ""
+                            page.forceActiveFocus()
+                        }
+                        contentItem: AppSymbolIcon { symbol: 0xE5CD }
+                    }
+                }
+                ToolButton {
+                    id: moreButton
+                    objectName: "inventoryMore"
+                    onClicked: page.openMenu(moreButton)
+                    contentItem: AppSymbolIcon { symbol: 0xE5D4; color: Theme.colors.onSurface }
+                }
+                ToolButton {
+                    objectName: "inventoryEdit"
+                    visible: page.pageType === 0
+                    onClicked: logic.onEditClick()
+                    contentItem: AppSymbolIcon { symbol: logic.edit ? 0xE876 : 0xF097; color: Theme.colors.onSurface }
+                }
+            }
+
+            InventoryListView {
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                logic: logic
+                flows: flows
+                onTappedItem: function(uid, windowPos) { page.itemTapped(uid, windowPos) }
+                onScrolled: page.forceActiveFocus()
+            }
+
+            // The selection bar of edit mode.
+            Column {
+                objectName: "inventorySelectBar"
+                Layout.fillWidth: true
+                visible: page.pageType === 0 && logic.selecting
+                CommonDivider { width: parent.width }
+                RowLayout {
+                    width: parent.width
+                    height: 56
+                    Repeater {
+                        model: [
+                            { label: qsTrId("删除"), symbol: 0xE872, name: "del" },
+                            { label: qsTrId("用完"), symbol: 0xE5CA, name: "useUp" },
+                            { label: qsTrId("移动"), symbol: 0xE892, name: "move" },
+                            { label: qsTrId("采购"), symbol: 0xE5E1, name: "buy" }
+                        ]
+                        delegate: AppButton {
+                            required property var modelData
+                            objectName: "selectBar_" + modelData.name
+                            Layout.fillWidth: true
+                            enabled: logic.selectCount > 0
+                            text: modelData.label
+                            symbol: modelData.symbol
+                            buttonStyle: modelData.name === "del" ? Theme.buttons.delTextButtonStyle : Theme.buttons.normalButtonStyle
+                            onClicked: page.selectAction(modelData.name)
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    // The floating button of the use.
+    RoundButton {
+        objectName: "inventoryAdd"
+        visible: page.pageType === 0 && !logic.edit && !logic.listIsNull && !page.suffixShown
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.margins: 16
+        width: 56
+        height: 56
+        radius: 16
+        onClicked: flows.showAddInventoryPop(true, "", null, null)
+        contentItem: AppSymbolIcon { symbol: 0xE145; size: 24; color: Theme.colors.onPrimaryContainer }
+        background: Rectangle { radius: 16; color: Theme.colors.primaryContainer }
+    }
+    RoundButton {
+        objectName: "inventoryBuy"
+        visible: page.pageType === 1 && logic.hasBuyMark
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.margins: 16
+        height: 56
+        radius: 16
+        onClicked: {
+            page.buySelected()
+            Navigator.back()
+        }
+        contentItem: Row {
+            spacing: 8
+            leftPadding: 8
+            rightPadding: 8
+            AppSymbolIcon { symbol: 0xE5CA; color: Theme.colors.onPrimaryContainer; anchors.verticalCenter: parent.verticalCenter }
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                text: qsTrId("加入采购")
+                color: Theme.colors.onPrimaryContainer
+                font.pixelSize: Theme.text.labelLarge
+            }
+        }
+        background: Rectangle { radius: 16; color: Theme.colors.primaryContainer }
+    }
+    RoundButton {
+        objectName: "inventoryPlanDone"
+        visible: page.pageType === 2
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.margins: 16
+        width: 56
+        height: 56
+        radius: 16
+        onClicked: {
+            page.handPlanPick(logic.selectPlan())
+            Navigator.back()
+        }
+        contentItem: AppSymbolIcon { symbol: 0xE876; size: 24; color: Theme.colors.onPrimaryContainer }
+        background: Rectangle { radius: 16; color: Theme.colors.primaryContainer }
+    }
+
+    FloatMenu {
+        id: pageMenu
+        objectName: "inventoryPageMenu"
+        onTriggered: function(label) {
+            if (label === qsTrId("全部展开"))
+                logic.setAllIsOpen(true)
+            else if (label === qsTrId("全部收缩"))
+                logic.setAllIsOpen(false)
+            else if (label === qsTrId("全选"))
+                logic.setAllSelect(true)
+            else if (label === qsTrId("取消全选"))
+                logic.setAllSelect(false)
+            else if (label === qsTrId("排序"))
+                flows.openSortPage("")
+            else if (label === qsTrId("库存组"))
+                flows.openGroupPage()
+        }
+    }
+    function openMenu(anchor) {
+        const full = pageType === 0
+        const labels = [qsTrId("全部展开"), qsTrId("全部收缩")]
+        if (!full || logic.selecting)
+            labels.push(qsTrId("全选"), qsTrId("取消全选"))
+        if (full)
+            labels.push(qsTrId("排序"), qsTrId("库存组"))
+        pageMenu.labels = labels
+        pageMenu.popupAt(anchor.mapToItem(null, anchor.width / 2, anchor.height))
+    }
+
+    function itemTapped(uid, windowPos) {
+        if (logic.selecting)
+            logic.toggleMark(uid)
+        else if (pageType === 0)
+            flows.editInventory(uid)
+        else if (pageType === 3 && Session.markPlan)
+            Session.markPlan.onNameTap(logic.itemName(uid))
+    }
+
+    // The plan drawer's ingredient filter takes the picked items once its reload is built
+    // (the plan tab's work); until then the pick only clears the marks.
+    function handPlanPick(uids) {
+        const draw = Session.searchDraw
+        if (draw && draw.reloadSelectInventory)
+            draw.reloadSelectInventory(uids)
+    }
+
+    function buySelected() {
+        if (logic.selectBuy() > 0)
+            DialogKit.showSnackBar(qsTrId("添加成功"), { snackBarColor: 2 })
+    }
+
+    function selectAction(name) {
+        if (name === "del")
+            logic.delSelect()
+        else if (name === "useUp")
+            logic.selectUseUp()
+        else if (name === "move")
+            flows.showSelectInventoryGroupPop("", false, false, function(choice) { logic.selectMove(choice) })
+        else if (name === "buy")
+            page.buySelected()
+    }
+}

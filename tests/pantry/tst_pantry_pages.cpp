@@ -1,0 +1,203 @@
+// The pantry pages and sheets loaded from their QML files over a test notebook's session; any
+// QML warning fails a case.
+
+#include "app/session/session_parts.h"
+#include "card_world.h"
+#include "pager/inventory/inventory_logic.h"
+#include "qml_page_harness.h"
+#include "view/popup/inventory_item_handle.h"
+
+#include <QGuiApplication>
+#include <QQuickItem>
+#include <QStyleHints>
+#include <QQuickWindow>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct Pages {
+  std::unique_ptr<QmlPageHarness> harness = std::make_unique<QmlPageHarness>();
+  std::unique_ptr<CardWorld> world = std::make_unique<CardWorld>();
+  std::unique_ptr<QObject> page;
+  QQuickItem* item = nullptr;
+
+  explicit Pages(const QStringList& items, const QStringList& groups = {}) {
+    world->h->loadAll();
+    if (!groups.isEmpty()) world->h->inventory.addInventoryGroupList(groups);
+    for (const QString& spec : items) {
+      const QStringList parts = spec.split(u'@');
+      const std::optional<QString> group = parts.size() > 1 ? std::optional<QString>(parts[1]) : std::nullopt;
+      auto i = std::make_shared<InventoryInfo>(
+          InventoryInfo::create(world->h->inventory.getNewInventoryIndex(group), group));
+      i->name = parts[0];
+      i->weight = 2;
+      world->h->inventory.addInventory(i);
+    }
+    harness->provide<SessionParts>(std::make_shared<WorldSession>(*world));
+  }
+  ~Pages() {
+    page.reset();
+    harness->settle();
+  }
+  bool load(const QString& path, const QVariantMap& properties = {}, int width = 720) {
+    page = harness->load(path, properties);
+    item = qobject_cast<QQuickItem*>(page.get());
+    if (!item) return false;
+    item->window()->resize(width, 800);
+    item->setSize(QSizeF(width, 800));
+    harness->settle();
+    return true;
+  }
+  [[nodiscard]] QQuickItem* find(const QString& name) const { return QmlPageHarness::findItem(item, name); }
+  [[nodiscard]] bool shown(const QString& name) const {
+    auto* found = find(name);
+    return found && found->isVisible();
+  }
+  void click(QQuickItem* target) {
+    // Two presses within the double-click time would make the second a double click.
+    QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 20);
+    QTest::mouseClick(item->window(), Qt::LeftButton, {},
+                      target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint());
+    harness->settle();
+  }
+  [[nodiscard]] QString uidOf(const QString& name) const {
+    for (const auto& s : world->h->inventory.showList())
+      for (const auto& i : s.dataList)
+        if (i->name == name) return i->uid;
+    return {};
+  }
+};
+
+}  // namespace
+
+class TestPantryPages : public QObject {
+  Q_OBJECT
+private Q_SLOTS:
+  void emptyPantryShowsTheEmptyView();
+  void tabSearchEditAndSelectionBar_data();
+  void tabSearchEditAndSelectionBar();
+  void pickPages_data();
+  void pickPages();
+  void groupAndSortPages();
+  void sheets_data();
+  void sheets();
+};
+
+void TestPantryPages::emptyPantryShowsTheEmptyView() {
+  Pages p({});
+  QVERIFY2(p.load(u"pager/inventory/InventoryPage.qml"_s), qPrintable(p.harness->problems().join(u'\n')));
+  QVERIFY(p.shown(u"inventoryEmpty"_s));
+  QVERIFY(!p.shown(u"inventoryTopBar"_s));
+  QVERIFY(!p.shown(u"inventoryAdd"_s));
+  SL_VERIFY_NO_QML_PROBLEMS(*p.harness);
+}
+
+void TestPantryPages::tabSearchEditAndSelectionBar_data() {
+  QTest::addColumn<int>("width");
+  QTest::newRow("720") << 720;
+  QTest::newRow("1280") << 1280;
+}
+
+void TestPantryPages::tabSearchEditAndSelectionBar() {
+  QFETCH(int, width);
+  Pages p({u"leek@veg"_s, u"rice"_s}, {u"veg"_s});
+  QVERIFY2(p.load(u"pager/inventory/InventoryPage.qml"_s, {}, width), qPrintable(p.harness->problems().join(u'\n')));
+  auto* logic = p.page->property("logic").value<InventoryLogic*>();
+  QVERIFY(logic);
+  QVERIFY(p.shown(u"inventoryList"_s));
+  QVERIFY(p.shown(u"inventoryAdd"_s));
+  QVERIFY(!p.shown(u"inventorySelectBar"_s));
+  // Typing hides the add button and shows the clear button; clearing brings them back.
+  p.find(u"inventorySearch"_s)->setProperty("text", u"leek"_s);
+  p.harness->settle();
+  QCOMPARE(logic->searchText(), u"leek"_s);
+  QVERIFY(!p.shown(u"inventoryAdd"_s));
+  QVERIFY(p.shown(u"inventorySearchClear"_s));
+  p.click(p.find(u"inventorySearchClear"_s));
+  QCOMPARE(logic->searchText(), QString());
+  QVERIFY(p.shown(u"inventoryAdd"_s));
+  // Edit mode: the selection bar with its buttons disabled until something is marked.
+  p.click(p.find(u"inventoryEdit"_s));
+  QVERIFY(logic->edit());
+  QVERIFY(p.shown(u"inventorySelectBar"_s));
+  QVERIFY(!p.shown(u"inventoryAdd"_s));
+  QVERIFY(!p.find(u"selectBar_del"_s)->isEnabled());
+  p.click(p.find(u"inventoryItem"_s));
+  QCOMPARE(logic->selectCount(), 1);
+  QVERIFY(p.find(u"selectBar_del"_s)->isEnabled());
+  p.click(p.find(u"selectBar_useUp"_s));
+  QCOMPARE(logic->selectCount(), 0);
+  p.click(p.find(u"inventoryEdit"_s));
+  QVERIFY(!logic->edit());
+  SL_VERIFY_NO_QML_PROBLEMS(*p.harness);
+}
+
+void TestPantryPages::pickPages_data() {
+  QTest::addColumn<int>("pageType");
+  QTest::addColumn<QString>("button");
+  QTest::newRow("select to buy") << int(InventoryPageType::selectToBuyTodo) << u"inventoryBuy"_s;
+  QTest::newRow("select to plan") << int(InventoryPageType::selectToPlan) << u"inventoryPlanDone"_s;
+}
+
+void TestPantryPages::pickPages() {
+  QFETCH(int, pageType);
+  QFETCH(QString, button);
+  Pages p({u"egg"_s, u"milk"_s});
+  QVERIFY2(p.load(u"pager/inventory/InventoryPage.qml"_s, {{u"pageType"_s, pageType}}),
+           qPrintable(p.harness->problems().join(u'\n')));
+  QVERIFY(p.shown(u"inventoryBack"_s));
+  QVERIFY(!p.shown(u"inventoryEdit"_s));
+  QVERIFY(p.shown(u"inventoryCheck"_s));
+  p.click(p.find(u"inventoryItem"_s));
+  QVERIFY(p.shown(button));
+  SL_VERIFY_NO_QML_PROBLEMS(*p.harness);
+}
+
+void TestPantryPages::groupAndSortPages() {
+  Pages p({u"leek@veg"_s, u"rice"_s}, {u"veg"_s, u"meat"_s});
+  QVERIFY2(p.load(u"pager/inventory/InventoryGroupPage.qml"_s), qPrintable(p.harness->problems().join(u'\n')));
+  QVERIFY(p.shown(u"groupSortList"_s));
+  QVERIFY(!p.shown(u"groupPageEmpty"_s));
+  QVERIFY(p.find(u"groupRename"_s));
+  QVERIFY2(p.load(u"pager/inventory/InventorySortPage.qml"_s, {{u"itemUid"_s, p.uidOf(u"leek"_s)}}),
+           qPrintable(p.harness->problems().join(u'\n')));
+  QVERIFY(p.shown(u"inventorySortList"_s));
+  SL_VERIFY_NO_QML_PROBLEMS(*p.harness);
+}
+
+void TestPantryPages::sheets_data() {
+  QTest::addColumn<QString>("path");
+  QTest::addColumn<int>("width");
+  for (int width : {600, 1280}) {
+    const QByteArray w = QByteArray::number(width);
+    QTest::newRow(QByteArray("add " + w).constData()) << u"view/popup/AddInventoryPop.qml"_s << width;
+    QTest::newRow(QByteArray("amount " + w).constData()) << u"view/popup/EditInventoryWeight.qml"_s << width;
+    QTest::newRow(QByteArray("group " + w).constData()) << u"view/popup/SelectInventoryGroupPop.qml"_s << width;
+    QTest::newRow(QByteArray("expiry " + w).constData()) << u"view/popup/SelectInventoryDatePop.qml"_s << width;
+  }
+}
+
+void TestPantryPages::sheets() {
+  QFETCH(QString, path);
+  QFETCH(int, width);
+  Pages p({u"leek@veg"_s}, {u"veg"_s});
+  auto* handle = new InventoryItemHandle(p.world->h->inventory.findByUid(p.uidOf(u"leek"_s)));
+  QVariantMap props{{u"pantry"_s, QVariant::fromValue(&p.world->h->inventory)}};
+  if (path.contains(u"AddInventory"_s)) {
+    props.insert(u"editItem"_s, QVariant::fromValue(handle));
+    props.insert(u"isAdd"_s, false);
+  } else if (!path.contains(u"Group"_s)) {
+    props.insert(u"item"_s, QVariant::fromValue(handle));
+  }
+  QVERIFY2(p.load(path, props, width),
+           qPrintable(p.harness->problems().join(u'\n')));
+  p.harness->settle();
+  SL_VERIFY_NO_QML_PROBLEMS(*p.harness);
+  p.page.reset();
+  delete handle;
+}
+
+QTEST_MAIN(TestPantryPages)
+#include "tst_pantry_pages.moc"
