@@ -157,8 +157,6 @@ bool UserController::updateUserInto(const UserInfo& given, bool keepSyncState, M
   if (m_user) *m_user = info;
   KVData::instance().setLoginUserJson(info.toJson());
   target->userDao().updateBean(info.toTabData());
-  // The card and the account page show the new name, avatar and bindings.
-  Q_EMIT userChanged();
   return true;
 }
 

@@ -112,6 +112,7 @@ QCoro::Task<void> SetUserLogic::uploadHead(QString pictureName) {
   }
   loading.close();
   if (updated && user) user->updateUser(*updated);
+  if (updated && self) updateBoundState();
   if (!failureText.isEmpty() && kit) kit->showSnackBar(failureText, snackOptions(0));
   if (self) setBusy(false);
 }
@@ -148,6 +149,8 @@ QCoro::Task<QString> SetUserLogic::renameTask(QString text) {
   const Result<UserInfo> answer = co_await std::move(call);
   if (answer.code != 0 || !answer.data) co_return answer.msg.value_or(qtTrId("未知错误"));
   if (user) user->updateUser(*answer.data);
+  // The controller keeps the record in place without a signal: the rows read it again.
+  if (self) updateBoundState();
   if (kit) kit->showSnackBar(qtTrId("修改成功"), snackOptions(2));
   co_return QString();
 }

@@ -18,6 +18,7 @@ Page {
         settings: NoSqlData
         mainLogic: page.mainLogic
     }
+    onVisibleChanged: if (visible) logic.refresh()
     // Root mode is read when the page is built.
     readonly property bool rootMode: logic.rootMode()
 

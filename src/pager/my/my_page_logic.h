@@ -45,6 +45,8 @@ public:
   [[nodiscard]] bool isSyncing() const;
   // Read when the page builds: root mode then gives the settings row its long press.
   Q_INVOKABLE bool rootMode() const;
+  // The card reads the user again (the tab shows again after the account page changed it).
+  Q_INVOKABLE void refresh() { Q_EMIT userChanged(); }
 
   Q_INVOKABLE void onInfoClick();
   Q_INVOKABLE void onSyncClick();
