@@ -26,12 +26,16 @@
 #include "base/task/unhandled_task_error.h"
 #include "base/time/clock.h"
 #include "base/util/date_util.h"
+#include "controller/holder_settings.h"
 #include "controller/plan_condition_to_plan_state.h"
 #include "controller/session_holders.h"
 #include "data/info/user_info.h"
 #include "functionality/share/cb_file_help.h"
 #include "data/settings/kv_data.h"
 #include "pager/details/details_logic.h"
+#include "pager/home/set_recipe_list_pop.h"
+#include "pager/tag/tag_select_pager_logic.h"
+#include "pager/tag/tag_select_pop.h"
 #include "view/image/savorlark_image_provider.h"
 #include "view/image_pick/image_picker_host.h"
 #include "view/kit/dialog_kit.h"
@@ -147,6 +151,16 @@ template <typename T> T* findInItems(QQuickItem* item) {
   return nullptr;
 }
 
+// The first item of that object name below an item, in the visual tree.
+QQuickItem* findNamedItem(QQuickItem* item, const QString& name) {
+  if (!item) return nullptr;
+  if (item->objectName() == name) return item;
+  for (QQuickItem* child : item->childItems()) {
+    if (QQuickItem* found = findNamedItem(child, name)) return found;
+  }
+  return nullptr;
+}
+
 // Waits up to the time-out for a condition, letting the window draw meanwhile.
 QCoro::Task<bool> waitUntil(QQuickWindow* window, std::function<bool()> done, int timeoutMs) {
   QElapsedTimer timer;
@@ -225,10 +239,128 @@ QCoro::Task<bool> selfTestDetails(QQuickWindow* window) {
   co_return ok && g_qmlProblems == problems;
 }
 
+// The recipe editor: create mode left empty by done (no recipe stays behind), then, with a
+// stored recipe, edit mode with both sections switched to text and back. True when each
+// worked without a QML warning.
+QCoro::Task<bool> selfTestEditor(QQuickWindow* window) {
+  auto navigator = Navigator::instance();
+  SessionHolders* session = SessionParts::current()->holders();
+  if (!session) co_return true;
+  const int problems = g_qmlProblems;
+  bool ok = true;
+  {
+    const qsizetype before = session->recipes.showRecipeList().size();
+    const int depth = navigator->depth();
+    auto shown = navigator->pushNamed(u"/edit_recipe"_s, AppPage::editRecipeParameters(0));
+    auto drawn = nextFrames(window);
+    co_await std::move(drawn);
+    QObject* page = navigator->currentItem();
+    auto* logic = page ? page->property("logic").value<QObject*>() : nullptr;
+    const bool opened = logic && logic->property("ready").toBool() &&
+                        session->recipes.showRecipeList().size() == before + 1;
+    if (logic) QMetaObject::invokeMethod(logic, "completeEditing");
+    auto left = waitUntil(window, [navigator, depth] { return navigator->depth() == depth; }, 5000);
+    const bool closed = co_await std::move(left);
+    if (closed) co_await std::move(shown);
+    const bool gone = session->recipes.showRecipeList().size() == before;
+    selfTestLine(u"page=pager/edit_recipe/EditRecipePage.qml create-left-empty"_s +
+                 (opened && closed && gone ? u" ok"_s : u" failed"_s));
+    ok = ok && opened && closed && gone;
+  }
+  if (!session->recipes.showRecipeList().isEmpty()) {
+    const auto recipe = session->recipes.getRecipe(session->recipes.showRecipeList().first()->id, true);
+    QVariantMap arguments = AppPage::editRecipeParameters(1);
+    if (recipe) arguments.insert(u"recipeInfo"_s, QVariant::fromValue(*recipe));
+    auto shown = navigator->pushNamed(u"/edit_recipe"_s, arguments);
+    auto drawn = nextFrames(window);
+    co_await std::move(drawn);
+    QObject* page = navigator->currentItem();
+    auto* logic = page ? page->property("logic").value<QObject*>() : nullptr;
+    bool edited = logic && logic->property("ready").toBool() && logic->property("pagerType").toInt() == 1;
+    for (const char* toggle : {"toggleFoodMode", "toggleStepMode", "toggleStepMode", "toggleFoodMode"}) {
+      if (!edited) break;
+      QMetaObject::invokeMethod(logic, toggle);
+      auto again = nextFrames(window);
+      co_await std::move(again);
+    }
+    edited = edited && !logic->property("foodTextMode").toBool() && !logic->property("stepTextMode").toBool();
+    navigator->pop();
+    co_await std::move(shown);
+    selfTestLine(u"page=pager/edit_recipe/EditRecipePage.qml edit-text-modes"_s + (edited ? u" ok"_s : u" failed"_s));
+    ok = ok && edited;
+    }
+  co_return ok && g_qmlProblems == problems;
+}
+
+// The sheets of the recipe screens over the restored notebook: the tag picker in its home
+// and recipe forms, and the home list's style pop-up over the recipe list, switched to rows
+// and back to cards. True when each showed and drew without a QML warning.
+QCoro::Task<bool> selfTestSheets(QQuickWindow* window, DialogKit& dialogs) {
+  SessionHolders* session = SessionParts::current()->holders();
+  if (!session) co_return true;
+  auto navigator = Navigator::instance();
+  const int problems = g_qmlProblems;
+  bool ok = true;
+  // Parameters by value: a coroutine keeps references, and these are temporaries.
+  const auto shownAndClosed = [&](QString what, QString item, QCoro::Task<void> sheet) -> QCoro::Task<void> {
+    auto drawn = waitUntil(window, [&] { return findNamedItem(window->contentItem(), item) != nullptr; }, 5000);
+    const bool shown = co_await std::move(drawn);
+    dialogs.backWith();
+    co_await std::move(sheet);
+    selfTestLine(what + (shown ? u" ok"_s : u" failed"_s));
+    ok = ok && shown;
+  };
+  {
+    QPointer<TagSelectPagerLogic> logic =
+        new TagSelectPagerLogic(session->tags, &session->recipes, TagSelectPagerLogic::HomeRecipeList, {}, nullptr);
+    auto step = shownAndClosed(u"sheet=pager/tag/TagSelectSheet.qml home"_s, u"tagSelectSheet"_s, TagSelectPop::showSelectTagPop(dialogs, logic));
+    co_await std::move(step);
+    if (logic) logic->deleteLater();
+  }
+  if (!session->recipes.showRecipeList().isEmpty()) {
+    const ShowRecipeRow row = session->recipes.showRecipeList().first();
+    auto picked = [](DialogKit& kit, TagController& tags, RecipeController* recipes, ShowRecipeRow r) -> QCoro::Task<void> {
+      auto chosen = TagSelectPop::selectRecipeTag(kit, tags, recipes, std::move(r));
+      co_await std::move(chosen);
+    }(dialogs, session->tags, &session->recipes, row);
+    auto step = shownAndClosed(u"sheet=pager/tag/TagSelectSheet.qml recipe"_s, u"tagSelectSheet"_s, std::move(picked));
+    co_await std::move(step);
+  }
+  {
+    auto list = navigator->push(AppPage::modulePage(u"pager/recipe_list/RecipeListPage.qml"_s));
+    const RecipeListShowType before = session->recipes.settings().recipeListShowType();
+    SetRecipeListPopState layouts;
+    layouts.setRecipes(&session->recipes);
+    layouts.setContentWidth(window->width());
+    layouts.setWindowWidth(window->width());
+    const auto inLayout = [&](int type) -> QCoro::Task<void> {
+      layouts.chooseShowType(type);
+      auto drawn = nextFrames(window);
+      co_await std::move(drawn);
+    };
+    const SetRecipeListPop pop(&session->recipes, window->width() - 8, window->width());
+    auto sheet = [](DialogKit& kit, SetRecipeListPop p) -> QCoro::Task<void> {
+      auto shown = p.show(kit);
+      co_await std::move(shown);
+    }(dialogs, pop);
+    auto rows = inLayout(0);
+    co_await std::move(rows);
+    auto cards = inLayout(1);
+    co_await std::move(cards);
+    auto step = shownAndClosed(u"sheet=pager/home/SetRecipeListPop.qml rows and cards"_s, u"setRecipeListPop"_s, std::move(sheet));
+    co_await std::move(step);
+    session->recipes.settings().setRecipeListShowType(before);
+    session->recipes.updateRecipeListPager();
+    navigator->pop();
+    co_await std::move(list);
+  }
+  co_return ok && g_qmlProblems == problems;
+}
+
 // After the stages: the start page agrees to the privacy dialog and restores the saved
 // user (the main window) or, without one, shows the sign-in page; then each other named
 // route pushed and popped. Exit 0 only when every step worked without a QML warning.
-QCoro::Task<void> selfTestRoutes(QQuickWindow* window) {
+QCoro::Task<void> selfTestRoutes(QQuickWindow* window, DialogKit* dialogs) {
   int rc = 0;
   try {
     auto first = nextFrames(window);
@@ -277,6 +409,8 @@ QCoro::Task<void> selfTestRoutes(QQuickWindow* window) {
     int standIns = 0;
     for (const auto& page : AppPage::pages()) {
       if (page.name == u"/splash"_s) continue;
+      // The editor needs its page type and a session; selfTestEditor visits it.
+      if (page.name == u"/edit_recipe"_s) continue;
       const int before = g_qmlProblems;
       auto shown = navigator->pushNamed(page.name);
       auto drawn = nextFrames(window);
@@ -463,6 +597,14 @@ QCoro::Task<void> selfTestRoutes(QQuickWindow* window) {
       auto details = selfTestDetails(window);
       if (!co_await std::move(details)) rc = 5;
     }
+    {
+      auto editor = selfTestEditor(window);
+      if (!co_await std::move(editor)) rc = 5;
+    }
+    if (dialogs) {
+      auto sheets = selfTestSheets(window, *dialogs);
+      if (!co_await std::move(sheets)) rc = 5;
+    }
     // The picture gallery: a built-in picture shown, a broken reference beside it.
     {
       const int before = g_qmlProblems;
@@ -637,12 +779,12 @@ int main(int argc, char* argv[]) {
       Qt::QueuedConnection);
 
   if (selfTest) {
-    QObject::connect(bootstrap.get(), &BootstrapController::finished, &app, [window](bool ok) {
+    QObject::connect(bootstrap.get(), &BootstrapController::finished, &app, [window, dialogs = ui.dialogs.get()](bool ok) {
       if (!ok) {
         QGuiApplication::exit(4);
         return;
       }
-      runDetached(selfTestRoutes(window));
+      runDetached(selfTestRoutes(window, dialogs));
     });
     QTimer::singleShot(60000, &app, [] {
       std::fprintf(stderr, "savorlark: the self-test did not end within 60 s\n");

@@ -333,6 +333,27 @@
     <message id="取消全选"><source>取消全选</source><translation>Deselect all</translation></message>
     <message id="保存"><source>保存</source><translation>Save</translation></message>
     <message id="分享"><source>分享</source><translation>Share</translation></message>
+    <!-- recipe editor -->
+    <message id="编辑食材"><source>编辑食材</source><translation>Ingredients</translation></message>
+    <message id="文字模式"><source>文字模式</source><translation>Text mode</translation></message>
+    <message id="模块模式"><source>模块模式</source><translation>Block mode</translation></message>
+    <message id="组名称"><source>组名称</source><translation>Group name</translation></message>
+    <message id="用量"><source>用量</source><translation>Amount</translation></message>
+    <message id="食材组"><source>食材组</source><translation>Ingredient group</translation></message>
+    <message id="点击输入步骤内容"><source>点击输入步骤内容</source><translation>Tap to write this step</translation></message>
+    <message id="添加步骤"><source>添加步骤</source><translation>Add step</translation></message>
+    <message id="添加多张图片"><source>添加多张图片</source><translation>Add several pictures</translation></message>
+    <message id="描述"><source>描述</source><translation>Description</translation></message>
+    <message id="网址"><source>网址</source><translation>Address</translation></message>
+    <message id="菜谱原始链接"><source>菜谱原始链接</source><translation>Original recipe link</translation></message>
+    <message id="复制成功"><source>复制成功</source><translation>Copied</translation></message>
+    <message id="抱歉，发生了未知异常，可以重新尝试。如还是失败，请联系客服。"><source>抱歉，发生了未知异常，可以重新尝试。如还是失败，请联系客服。</source><translation>Sorry, something went wrong. Please try again; if it keeps failing, contact support.</translation></message>
+    <!-- Recipe list style pop-up -->
+    <message id="列表"><source>列表</source><translation>List</translation></message>
+    <message id="网格"><source>网格</source><translation>Grid</translation></message>
+    <message id="排序方式"><source>排序方式</source><translation>Sort by</translation></message>
+    <message id="查看时间"><source>查看时间</source><translation>Last viewed</translation></message>
+    <message id="创建时间"><source>创建时间</source><translation>Date created</translation></message>
     <!-- plan conditions and generated plans -->
     <message id="未选用餐时间"><source>未选用餐时间</source><translation>No meal time chosen</translation></message>
     <message id="未选匹配规则"><source>未选匹配规则</source><translation>No matching rule chosen</translation></message>
@@ -345,7 +366,6 @@
     <message id="年"><source>年</source><translation> </translation></message>
     <message id="点击添加"><source>点击添加</source><translation>Tap to add</translation></message>
     <message id="生成计划"><source>生成计划</source><translation>Generate plan</translation></message>
-    <message id="抱歉，发生了未知异常，可以重新尝试。如还是失败，请联系客服。"><source>抱歉，发生了未知异常，可以重新尝试。如还是失败，请联系客服。</source><translation>Sorry, something went wrong. Please try again; if it still fails, contact support.</translation></message>
     <message id="需要生成的日期"><source>需要生成的日期</source><translation>Days to generate</translation></message>
     <message id="点击选择时间"><source>点击选择时间</source><translation>Tap to choose days</translation></message>
     <message id="自动化条件"><source>自动化条件</source><translation>Automation rules</translation></message>

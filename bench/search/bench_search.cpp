@@ -1,6 +1,7 @@
 // The full recipe search over 10,000 and 100,000 generated recipes, against the floor: one
 // plain scan of the recipe table reading the same seven columns, measured in the same run.
-// A large table is searched in parts at once; the one_thread lines keep it to this thread.
+// A large table is searched in parts at once; the one_thread lines keep it to this thread,
+// the background lines go through the reader pool as the search page does.
 // Counters: median_ms (the search), min_ms (its fastest run), floor_ms (the scan), ratio
 // (median_ms / floor_ms), hits.
 
@@ -8,6 +9,8 @@
 #include "data/db/recipe_search.h"
 #include "search_corpus.h"
 
+#include <QCoreApplication>
+#include <QCoroTask>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -90,14 +93,19 @@ void report(benchmark::State& state, const Dataset& data, const std::vector<doub
 
 // The full search (grouped), or with loadAll its single "all" list with every hit read whole.
 // With oneThread the table is read in one part on this thread (what a single core gives).
-void fullSearch(benchmark::State& state, int recipes, QStringList words, bool loadAll, bool oneThread) {
+void fullSearch(benchmark::State& state, int recipes, QStringList words, bool loadAll, bool oneThread,
+                bool background) {
   Dataset& data = dataset(recipes);
   RecipeSearch search(*data.db, oneThread ? 0 : RecipeSearch::kRowsPerPart);
   std::vector<double> times;
   std::size_t hits = 0;
   for (auto _ : state) {
     const auto t = Clock::now();
-    if (loadAll) {
+    if (background) {
+      const RecipeSearchGroups groups = QCoro::waitFor(RecipeSearch::searchInBackground(*data.db, words));
+      const auto* all = groups.value(SearchGroupKind::all);
+      hits = all ? static_cast<std::size_t>(all->size()) : 0;
+    } else if (loadAll) {
       hits = static_cast<std::size_t>(search.searchRecipeTypeList(words, RecipeSearchType::all, true).size());
     } else {
       const RecipeSearchGroups groups = search.searchRecipe(words);
@@ -128,6 +136,8 @@ struct Query {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The background lines wait for the reader pool through the event loop.
+  QCoreApplication app(argc, argv);
   const std::vector<Query> queries{
       {"rare_truffle", {u"松露"_s}},         {"rare_saffron", {u"saffron"_s}},
       {"common_fish", {u"鲈鱼"_s}},          {"common_salt", {u"盐"_s}},
@@ -145,13 +155,18 @@ int main(int argc, char** argv) {
       for (const bool oneThread : {false, true})
         benchmark::RegisterBenchmark(
             ((oneThread ? "full_search_one_thread/" : "full_search/") + size + "/" + q.label).c_str(), fullSearch,
-            recipes, q.words, false, oneThread)
+            recipes, q.words, false, oneThread, false)
             ->Iterations(iterations)
             ->Unit(benchmark::kMillisecond);
+    for (const auto& q : queries)
+      benchmark::RegisterBenchmark(("full_search_background/" + size + "/" + q.label).c_str(), fullSearch, recipes,
+                                   q.words, false, false, true)
+          ->Iterations(iterations)
+          ->Unit(benchmark::kMillisecond);
     for (const bool oneThread : {false, true})
       benchmark::RegisterBenchmark(
           ((oneThread ? "all_list_loaded_one_thread/" : "all_list_loaded/") + size + "/two_words").c_str(), fullSearch,
-          recipes, queries[4].words, true, oneThread)
+          recipes, queries[4].words, true, oneThread, false)
           ->Iterations(iterations)
           ->Unit(benchmark::kMillisecond);
   }

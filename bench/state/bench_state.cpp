@@ -16,6 +16,7 @@
 #include "data/info/recipe_tag_link_info.h"
 
 #include <QCoreApplication>
+#include <QCoroTask>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -71,6 +72,8 @@ struct Bench {
     // One load first: the missing pinyin keys are computed and stored once.
     SessionHolders warm(context());
     warm.loadAll();
+    // The recipe holder's load reads in the background: it is in once this ends.
+    QCoro::waitFor(warm.recipes.reload());
     missingPinyin = db->recipeDao().table().scalar(
         u"SELECT COUNT(*) FROM \"recipe\" WHERE \"recipe_name_pinyin\" IS NULL OR \"recipe_name_pinyin\" = ''"_s, {});
   }
@@ -177,10 +180,20 @@ void BM_LoadAllHolders(benchmark::State& state) {
   for (auto _ : state) {
     SessionHolders holders(b.context());
     const qint64 before = b.counter.count;
-    holders.loadAll();
+    // As a session's activation does: the recipe holder's load runs on the reader pool while
+    // the others load here; the line ends when it is in.
+    holders.tags.load();
+    auto recipes = holders.recipes.reload();
+    holders.planConditions.load();
+    holders.plans.load();
+    holders.buyTodo.load();
+    holders.mealTimes.load();
+    holders.inventory.load();
+    QCoro::waitFor(std::move(recipes));
     statements = b.counter.count - before;
     benchmark::DoNotOptimize(holders.recipes.showRecipeList().size());
   }
+  // Statements of this connection: the recipe holder reads over the reader connections.
   state.counters["statements"] = double(statements);
   state.counters["floor"] = 7;
   state.counters["no_pinyin_after_first_load"] = double(b.missingPinyin);
@@ -201,7 +214,7 @@ void BM_LoadOneHolder(benchmark::State& state) {
   for (auto _ : state) {
     switch (which) {
     case 0: holders.tags.load(); break;
-    case 1: holders.recipes.load(); break;
+    case 1: QCoro::waitFor(holders.recipes.reload()); break;
     case 2: holders.planConditions.load(); break;
     case 3: holders.plans.load(); break;
     case 4: holders.buyTodo.load(); break;
@@ -226,7 +239,7 @@ void recipeHolderFirstLoad(benchmark::State& state, bool oneThread, RecipeListSo
     if (oneThread) holders->recipes.setReadRowsPerPart(0);
     holders->tags.load();
     state.ResumeTiming();
-    holders->recipes.load();
+    QCoro::waitFor(holders->recipes.reload());
     benchmark::DoNotOptimize(holders->recipes.showRecipeList().size());
     state.PauseTiming();
     holders.reset();

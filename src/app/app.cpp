@@ -25,6 +25,7 @@
 #include <QFileInfo>
 
 #include <stdexcept>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -165,10 +166,12 @@ QCoro::Task<void> App::pictureWork(quint64 generation, qint64 userId) {
 }
 
 QCoro::Task<void> App::allRef() {
-  for (const auto& load : SessionParts::current()->holderLoads()) {
-    auto task = load();
-    co_await std::move(task);
-  }
+  // All started in order first: a load that reads on the reader pool holds up no other.
+  const auto loads = SessionParts::current()->holderLoads();
+  std::vector<QCoro::Task<void>> running;
+  running.reserve(static_cast<std::size_t>(loads.size()));
+  for (const auto& load : loads) running.push_back(load());
+  for (auto& task : running) co_await std::move(task);
 }
 
 QCoro::Task<void> App::startAppOKInit() {

@@ -39,6 +39,16 @@ double StoredHolderSettings::homeGridRecipeSize() const {
     return 0;
   }
 }
+void StoredHolderSettings::setRecipeListShowType(RecipeListShowType type) {
+  KVData::instance().setRecipeListShowType(type);
+}
+void StoredHolderSettings::setRecipeListSortType(RecipeListSortType type) {
+  KVData::instance().setRecipeListSortType(type);
+}
+void StoredHolderSettings::setHomeGridRecipeSize(double width) {
+  runDetached(NoSqlData::instance().setHomeGridRecipeSize(width));
+}
+GridItemSize StoredHolderSettings::recipeListSizeType() const { return KVData::instance().recipeListSizeType(); }
 std::optional<QString> StoredHolderSettings::homeSelectTag() const { return NoSqlData::instance().homeSelectTag(); }
 void StoredHolderSettings::setHomeSelectTag(const std::optional<QString>& uid) {
   runDetached(NoSqlData::instance().setHomeSelectTag(uid));

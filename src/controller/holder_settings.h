@@ -33,6 +33,12 @@ public:
   // The home recipe list: the layout, the card width of its grid and the tag last chosen.
   [[nodiscard]] virtual RecipeListShowType recipeListShowType() const = 0;
   [[nodiscard]] virtual double homeGridRecipeSize() const = 0;
+  // The list-style pop-up's writes; a stored card width of 0 means unset, and the size class
+  // then gives the width.
+  virtual void setRecipeListShowType(RecipeListShowType type) = 0;
+  virtual void setRecipeListSortType(RecipeListSortType type) = 0;
+  virtual void setHomeGridRecipeSize(double width) = 0;
+  [[nodiscard]] virtual GridItemSize recipeListSizeType() const = 0;
   [[nodiscard]] virtual std::optional<QString> homeSelectTag() const = 0;
   virtual void setHomeSelectTag(const std::optional<QString>& uid) = 0;
   // The search page's recent searches, newest first.
@@ -65,6 +71,10 @@ public:
   void setIsContinuity(bool value) override;
   [[nodiscard]] RecipeListShowType recipeListShowType() const override;
   [[nodiscard]] double homeGridRecipeSize() const override;
+  void setRecipeListShowType(RecipeListShowType type) override;
+  void setRecipeListSortType(RecipeListSortType type) override;
+  void setHomeGridRecipeSize(double width) override;
+  [[nodiscard]] GridItemSize recipeListSizeType() const override;
   [[nodiscard]] std::optional<QString> homeSelectTag() const override;
   void setHomeSelectTag(const std::optional<QString>& uid) override;
   [[nodiscard]] QStringList searchHistory() const override;
@@ -110,6 +120,11 @@ public:
   QStringList history;
   [[nodiscard]] RecipeListShowType recipeListShowType() const override { return showType; }
   [[nodiscard]] double homeGridRecipeSize() const override { return gridRecipeSize; }
+  GridItemSize sizeType = GridItemSize::medium;
+  void setRecipeListShowType(RecipeListShowType type) override { showType = type; }
+  void setRecipeListSortType(RecipeListSortType type) override { sortType = type; }
+  void setHomeGridRecipeSize(double width) override { gridRecipeSize = width; }
+  [[nodiscard]] GridItemSize recipeListSizeType() const override { return sizeType; }
   [[nodiscard]] std::optional<QString> homeSelectTag() const override { return selectTag; }
   void setHomeSelectTag(const std::optional<QString>& uid) override { selectTag = uid; }
   [[nodiscard]] QStringList searchHistory() const override { return history; }

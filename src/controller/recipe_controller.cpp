@@ -1,6 +1,7 @@
 #include "controller/recipe_controller.h"
 
 #include "base/service/refresh_hub.h"
+#include "base/task/unhandled_task_error.h"
 #include "base/util/common_util.h"
 #include "base/util/natural_string_comparator.h"
 #include "base/util/text_util.h"
@@ -8,8 +9,12 @@
 #include "controller/i_analytics_recorder.h"
 #include "controller/tag_controller.h"
 #include "data/db/dao_factory.h"
+#include "data/db/db_reader.h"
 #include "data/info/info_tr.h"
 #include "data/info/record_limits.h"
+
+#include <QCoroFuture>
+#include <QPointer>
 
 #include <algorithm>
 #include <numeric>
@@ -117,6 +122,8 @@ void RecipeController::setPagerState(PagerState state) {
 }
 
 void RecipeController::name(const QStringList& ids, const QList<ShowRecipeRow>* sorted) {
+  // Every change of the lists is named, so this counts them for a running load.
+  ++m_edits;
   const auto toRowFn = [](const ShowRecipeRow& r) { return toRow(*r); };
   for (const auto& id : ids) {
     if (id == TAG_RECIPE_LIST)
@@ -134,33 +141,101 @@ void RecipeController::name(const QStringList& ids, const QList<ShowRecipeRow>* 
 
 // ---------------------------------------------------------------- loading
 
-void RecipeController::load() {
+void RecipeController::load() { runDetached(reload()); }
+
+QCoro::Task<void> RecipeController::reload() {
+  if (m_loading) {
+    // The running load may have read before what the caller wants seen: it reads again.
+    ++m_edits;
+    const QFuture<void> running = *m_loading;
+    co_await running;
+    co_return;
+  }
   setPagerState(PagerState::loading);
   name({TAG_LIST_STATE});
-  try {
-    QList<ShowRecipeRow> rows = dao().queryAllShowRecipeShared(m_readRowsPerPart);
-    // A large notebook's rows are gone over in parts at once, as they were read.
-    const std::size_t parts = ReadParts::partsFor(m_ctx.daos.db(), rows.size(), m_readRowsPerPart);
-    // The missing pinyin keys first, so the tag lists' name order reads each key once.
-    updateRecipePinyin(rows, parts);
-    // One sort of all rows serves the recipe list and, filtered, every tag's list.
-    const std::vector<qsizetype> order = sortedPlaces(rows, m_ctx.settings.recipeListSortType(), parts);
-    // The lists are filled in parts too: copying a row's pointer touches the row, and each
-    // such first touch of a row made on another thread stalled this one.
-    QList<ShowRecipeRow> sorted(rows.size());
-    ShowRecipeRow* const sortedAt = sorted.data();
-    ReadParts::runShares(parts, order.size(), [&](std::size_t from, std::size_t to) {
-      for (std::size_t i = from; i < to; ++i) sortedAt[i] = rows[order[i]];
-    });
-    loadTagToRecipeMap(rows, order, parts);
-    m_showRecipeList = rows;
-    setPagerState(PagerState::ok);
-    name(allIds(), &sorted);
-  } catch (const std::runtime_error& e) {
-    HolderContext::logError(QString(), e);
-    setPagerState(PagerState::error);
-    name({TAG_LIST_STATE});
+  auto done = std::make_shared<QPromise<void>>();
+  done->start();
+  m_loading = done->future();
+  const QFuture<void> ended = *m_loading;
+  runDetached(runLoad(done));
+  // Over a database no reader sees (in memory, or inside a transaction) it has ended already.
+  co_await ended;
+}
+
+QCoro::Task<void> RecipeController::runLoad(std::shared_ptr<QPromise<void>> done) {
+  const QPointer<RecipeController> self(this);
+  for (int attempt = 0;; ++attempt) {
+    const quint64 edits = m_edits;
+    LoadInputs in;
+    if (m_tags) in.tags = m_tags->getMapTagListAll();
+    in.order = m_ctx.settings.recipeListSortType();
+    in.rowsPerPart = m_readRowsPerPart;
+    std::optional<Loaded> loaded;
+    bool failed = false;
+    try {
+      if (attempt < kBackgroundTries) {
+        auto reading = DbReader::read(m_ctx.daos.db(), [in](ReadSnapshot& on) { return build(on, in); });
+        loaded = co_await std::move(reading);
+      } else {
+        // Edits kept coming: this read sees the lists' state as it stands.
+        MyDatabase& db = m_ctx.daos.db();
+        ReadSnapshot on = ReadParts::canSplit(db) ? ReadSnapshot::withMain(db, ReadParts::maxParts()) : ReadSnapshot(db);
+        loaded = build(on, in);
+      }
+    } catch (const std::runtime_error& e) {
+      HolderContext::logError(QString(), e);
+      failed = true;
+    }
+    // Signed out meanwhile: the holder and its database are gone.
+    if (!self) co_return;
+    if (failed) {
+      setPagerState(PagerState::error);
+      name({TAG_LIST_STATE});
+      break;
+    }
+    if (m_edits != edits) continue;
+    swapIn(std::move(*loaded));
+    break;
   }
+  m_loading.reset();
+  done->finish();
+}
+
+RecipeController::Loaded RecipeController::build(ReadSnapshot& on, const LoadInputs& in) {
+  Loaded out;
+  out.rows = RecipeDao::queryAllShowRecipeShared(on, in.rowsPerPart);
+  // A large notebook's rows are gone over in parts at once, as they were read.
+  const std::size_t parts = ReadParts::partsFor(on, out.rows.size(), in.rowsPerPart);
+  // The missing pinyin keys first, so the tag lists' name order reads each key once.
+  updateRecipePinyin(out, parts);
+  // One sort of all rows serves the recipe list and, filtered, every tag's list.
+  const std::vector<qsizetype> order = sortedPlaces(out.rows, in.order, parts);
+  out.sorted.resize(out.rows.size());
+  ShowRecipeRow* const sortedAt = out.sorted.data();
+  ReadParts::runShares(parts, order.size(), [&](std::size_t from, std::size_t to) {
+    for (std::size_t i = from; i < to; ++i) sortedAt[i] = out.rows[order[i]];
+  });
+  loadTagToRecipeMap(out, on, in, order, parts);
+  return out;
+}
+
+void RecipeController::swapIn(Loaded loaded) {
+  m_showRecipeList = std::move(loaded.rows);
+  m_tagRecipeMap = std::move(loaded.tagMap);
+  m_noTagRecipeList = std::move(loaded.noTag);
+  if (!loaded.pinyin.isEmpty()) {
+    try {
+      // One transaction for the whole backfill; the rows carry the keys already.
+      m_ctx.daos.db().transaction([&] {
+        for (const auto& [recipeId, pinyin] : loaded.pinyin) dao().updateRecipePinyin(recipeId, pinyin);
+      });
+    } catch (const std::runtime_error& e) {
+      // Only a cache of the name: the next load makes the keys again.
+      HolderContext::logError(QString(), e);
+    }
+  }
+  setPagerState(PagerState::ok);
+  name(allIds(), &loaded.sorted);
 }
 
 void RecipeController::updateRecipeListPager() {
@@ -168,24 +243,26 @@ void RecipeController::updateRecipeListPager() {
   load();
 }
 
-void RecipeController::loadTagToRecipeMap(const QList<ShowRecipeRow>& rows, const std::vector<qsizetype>& order,
-                                          std::size_t parts) {
-  m_tagRecipeMap.clear();
-  m_noTagRecipeList.clear();
-  if (!m_tags) {
+void RecipeController::loadTagToRecipeMap(Loaded& into, ReadSnapshot& on, const LoadInputs& in,
+                                          const std::vector<qsizetype>& order, std::size_t parts) {
+  const QList<ShowRecipeRow>& rows = into.rows;
+  if (!in.tags) {
     for (const auto& row : rows) {
       row->tags = QList<TagInfo>();
-      m_noTagRecipeList << row;
+      into.noTag << row;
     }
     return;
   }
   std::unordered_map<QString, qsizetype> entryOf;
-  for (const auto& tag : m_tags->getMapTagListAll()) {
-    entryOf.try_emplace(tag.uid, m_tagRecipeMap.size());
-    m_tagRecipeMap.push_back({tag, {}});
+  for (const auto& tag : *in.tags) {
+    entryOf.try_emplace(tag.uid, into.tagMap.size());
+    into.tagMap.push_back({tag, {}});
   }
   // One read of all links, grouped in memory, instead of one query per recipe.
-  const TagController::RecipeTagLists lists = m_tags->queryAllRecipeTagLists(rows, m_readRowsPerPart);
+  const TagController::RecipeTagLists lists = TagController::recipeTagLists(
+      *in.tags, rows.size(),
+      RecipeDao::queryShowRowTagLinks(
+          on, rows.size(), [&](qsizetype i) -> const QString& { return rows[i]->id; }, in.rowsPerPart));
   // The map entry of each tag place, found once instead of once per link.
   std::vector<qsizetype> entryOfPlace(static_cast<std::size_t>(lists.ordered.size()), -1);
   for (qsizetype place = 0; place < lists.ordered.size(); ++place) {
@@ -199,18 +276,18 @@ void RecipeController::loadTagToRecipeMap(const QList<ShowRecipeRow>& rows, cons
     for (std::size_t i = from; i < to; ++i) rows[static_cast<qsizetype>(i)]->tags = lists.tags[i];
   });
   for (qsizetype i = 0; i < rows.size(); ++i)
-    if (lists.places(i).empty()) m_noTagRecipeList << rows[i];
+    if (lists.places(i).empty()) into.noTag << rows[i];
   // Filled in list order, each tag's rows need no sort of their own. Each list is sized first;
   // a part fills the lists of every parts-th map entry.
-  std::vector<qsizetype> sizes(static_cast<std::size_t>(m_tagRecipeMap.size()), 0);
+  std::vector<qsizetype> sizes(static_cast<std::size_t>(into.tagMap.size()), 0);
   for (qsizetype i = 0; i < rows.size(); ++i)
     for (const qsizetype place : lists.places(i))
       if (const qsizetype entry = entryOfLink(place); entry >= 0) ++sizes[static_cast<std::size_t>(entry)];
   std::vector<ShowRecipeRow*> listAt;
   listAt.reserve(sizes.size());
-  for (qsizetype entry = 0; entry < m_tagRecipeMap.size(); ++entry) {
-    m_tagRecipeMap[entry].rows.resize(sizes[static_cast<std::size_t>(entry)]);
-    listAt.push_back(m_tagRecipeMap[entry].rows.data());
+  for (qsizetype entry = 0; entry < into.tagMap.size(); ++entry) {
+    into.tagMap[entry].rows.resize(sizes[static_cast<std::size_t>(entry)]);
+    listAt.push_back(into.tagMap[entry].rows.data());
   }
   ReadParts::runAtOnce(parts, [&](std::size_t part) {
     std::vector<qsizetype> filled(sizes.size(), 0);
@@ -224,7 +301,8 @@ void RecipeController::loadTagToRecipeMap(const QList<ShowRecipeRow>& rows, cons
   });
 }
 
-void RecipeController::updateRecipePinyin(const QList<ShowRecipeRow>& rows, std::size_t parts) {
+void RecipeController::updateRecipePinyin(Loaded& into, std::size_t parts) {
+  const QList<ShowRecipeRow>& rows = into.rows;
   std::vector<std::vector<qsizetype>> missingOf(std::max<std::size_t>(parts, 1));
   ReadParts::runAtOnce(missingOf.size(), [&](std::size_t part) {
     const auto [from, to] = ReadParts::shareOf(static_cast<std::size_t>(rows.size()), part, missingOf.size());
@@ -234,19 +312,15 @@ void RecipeController::updateRecipePinyin(const QList<ShowRecipeRow>& rows, std:
         missingOf[part].push_back(static_cast<qsizetype>(i));
     }
   });
-  QList<ShowRecipeRow> missing;
+  // Each key is made once and kept on the row; the holder stores them with the rows.
   for (const auto& part : missingOf)
-    for (const qsizetype i : part) missing << rows[i];
-  if (missing.isEmpty()) return;
-  // One transaction for the whole backfill; each key is computed once and kept on the row.
-  m_ctx.daos.db().transaction([&] {
-    for (const auto& row : missing) {
+    for (const qsizetype i : part) {
+      const ShowRecipeRow& row = rows[i];
       const QString pinyin = getPinying(row->name);
       if (pinyin.isEmpty()) continue;
       row->pinyin = pinyin;
-      dao().updateRecipePinyin(row->id, pinyin);
+      into.pinyin.append({row->id, pinyin});
     }
-  });
 }
 
 std::vector<qsizetype> RecipeController::sortedPlaces(const QList<ShowRecipeRow>& rows, RecipeListSortType order,
@@ -373,6 +447,7 @@ void RecipeController::updateRecipeListSort(RecipeListSortType order) {
 }
 
 void RecipeController::addRecipeToTagMap(const QString& tagId, const ShowRecipeRow& row) {
+  ++m_edits;
   for (auto& entry : m_tagRecipeMap) {
     if (entry.tag.uid != tagId) continue;
     entry.rows << row;
@@ -382,6 +457,7 @@ void RecipeController::addRecipeToTagMap(const QString& tagId, const ShowRecipeR
 }
 
 void RecipeController::addAtgToRecipeNoDb(const QString& recipeId) {
+  ++m_edits;
   if (getShowRecipeInfoFormMemory(recipeId)) removeAllOfId(m_noTagRecipeList, recipeId);
 }
 
@@ -586,6 +662,10 @@ QList<RecipeInfo> RecipeController::searchRecipe(const QString& text, bool isLoa
 
 RecipeSearchGroups RecipeController::searchRecipeType(const QStringList& words) {
   return dao().searchRecipeType(words);
+}
+
+QCoro::Task<RecipeSearchGroups> RecipeController::searchRecipeTypeInBackground(QStringList words) {
+  return RecipeSearch::searchInBackground(m_ctx.daos.db(), std::move(words));
 }
 
 std::optional<ExperienceInfo> RecipeController::getExp(const QString& uid) {

@@ -10,11 +10,15 @@
 #include "data/info/show_recipe_info.h"
 #include "data/settings/settings_enums.h"
 
+#include <QCoroTask>
+#include <QFuture>
+#include <QPromise>
 #include <QObject>
 
 #include <memory>
 #include <vector>
 
+class ReadSnapshot;
 class TagController;
 
 // A held display row; the same object stands in every list that shows the recipe.
@@ -68,7 +72,11 @@ public:
   [[nodiscard]] IHolderSettings& settings() const { return m_ctx.settings; }
   [[nodiscard]] const QList<ShowRecipeRow>& showRecipeList() const { return m_showRecipeList; }
   [[nodiscard]] const QList<TagEntry>& tagRecipeMap() const { return m_tagRecipeMap; }
-  [[nodiscard]] QList<TagEntry>& tagRecipeMap() { return m_tagRecipeMap; }
+  // For a change made in place (the tag holder's): it counts as an edit of the lists.
+  [[nodiscard]] QList<TagEntry>& editTagRecipeMap() {
+    ++m_edits;
+    return m_tagRecipeMap;
+  }
   [[nodiscard]] const QList<ShowRecipeRow>& noTagRecipeList() const { return m_noTagRecipeList; }
   RowListModel* recipeModel() { return &m_recipeModel; }
   RowListModel* checkModel() { return &m_checkModel; }
@@ -76,9 +84,16 @@ public:
   RowListModel* noTagModel() { return &m_noTagModel; }
 
   // --- loading and lookups ---
-  // Reloads every row, the tag map and the untagged list. A storage failure is logged and
-  // ends in the error state with the previous rows kept.
+  // Reloads every row, the tag map and the untagged list: built on the reader pool from one
+  // snapshot of the database and swapped in here. An edit of the lists made meanwhile makes
+  // that snapshot stale: it is dropped and the load reads again (after kBackgroundTries, here,
+  // so a stream of edits cannot keep the holder loading). A load asked for while one runs
+  // joins it and makes its snapshot stale. A storage failure is logged and ends in the error
+  // state with the previous rows kept.
   Q_INVOKABLE void load();
+  // The same; ends once the rows are in (or the load failed).
+  QCoro::Task<void> reload();
+  static constexpr int kBackgroundTries = 3;
   Q_INVOKABLE void updateRecipeListPager();
   static void sortRecipeList(QList<ShowRecipeRow>& rows, RecipeListSortType order);
   // The places of the rows in that order (a stable sort: equal rows keep their places' order),
@@ -126,6 +141,8 @@ public:
   QList<RecipeInfo> getRecipes(const QStringList& uids);
   QList<RecipeInfo> searchRecipe(const QString& text, bool isLoad = false);
   RecipeSearchGroups searchRecipeType(const QStringList& words);
+  // The same read on the reader pool.
+  QCoro::Task<RecipeSearchGroups> searchRecipeTypeInBackground(QStringList words);
   std::optional<ExperienceInfo> getExp(const QString& uid);
   void updateExp(ExperienceInfo& exp);
   void delExp(const ExperienceInfo& exp);
@@ -142,13 +159,34 @@ Q_SIGNALS:
   void recipeRemoved(const QString& recipeId);
 
 private:
+  // What a load builds off the main thread: the rows and every list made from them.
+  struct Loaded {
+    QList<ShowRecipeRow> rows;
+    QList<ShowRecipeRow> sorted;
+    QList<TagEntry> tagMap;
+    QList<ShowRecipeRow> noTag;
+    // (recipe id, key) of the pinyin keys that were missing, stored once the rows are in.
+    QList<std::pair<QString, QString>> pinyin;
+  };
+  // What a load reads beside the database, taken on the main thread when it starts.
+  struct LoadInputs {
+    // The tag holder's tags (getMapTagListAll); none without a tag holder.
+    std::optional<QList<TagInfo>> tags;
+    RecipeListSortType order = RecipeListSortType::crateTime;
+    qint64 rowsPerPart = ReadParts::kRowsPerPart;
+  };
+  static Loaded build(ReadSnapshot& on, const LoadInputs& in);
+  // The one running load's loop; `done` finishes when it ends.
+  QCoro::Task<void> runLoad(std::shared_ptr<QPromise<void>> done);
+  void swapIn(Loaded loaded);
   void setPagerState(PagerState state);
   // `sorted`: the rows in the list order when the caller has them already.
   void name(const QStringList& ids, const QList<ShowRecipeRow>* sorted = nullptr);
   // `order`: sortedPlaces() of the rows in the list order; `parts`: how many parts to go over
   // the rows in at once.
-  void loadTagToRecipeMap(const QList<ShowRecipeRow>& rows, const std::vector<qsizetype>& order, std::size_t parts);
-  void updateRecipePinyin(const QList<ShowRecipeRow>& rows, std::size_t parts);
+  static void loadTagToRecipeMap(Loaded& into, ReadSnapshot& on, const LoadInputs& in,
+                                 const std::vector<qsizetype>& order, std::size_t parts);
+  static void updateRecipePinyin(Loaded& into, std::size_t parts);
   void sortTagRecipeMap(std::optional<RecipeListSortType> order = std::nullopt);
   bool addToNoTagRecipeList(const ShowRecipeRow& row);
   bool removeToNoTagRecipeList(const QString& recipeId);
@@ -159,6 +197,10 @@ private:
   TagController* m_tags = nullptr;
   qint64 m_readRowsPerPart = ReadParts::kRowsPerPart;
   PagerState m_pagerState = PagerState::loading;
+  // Counts the edits of the lists: a load's snapshot is current only while it stands still.
+  quint64 m_edits = 0;
+  // While a load runs: its end.
+  std::optional<QFuture<void>> m_loading;
   QList<ShowRecipeRow> m_showRecipeList;
   QList<TagEntry> m_tagRecipeMap;
   QList<ShowRecipeRow> m_noTagRecipeList;

@@ -103,6 +103,13 @@ QList<TagInfo> TagController::queryRecipeTagList(const QString& recipeId) {
 
 TagController::RecipeTagLists TagController::queryAllRecipeTagLists(const QList<ShowRecipeRow>& rows,
                                                                     qint64 rowsPerPart) {
+  const RecipeDao::ShowRowTagLinks links = m_ctx.daos.recipeDao().queryShowRowTagLinks(
+      rows.size(), [&](qsizetype i) -> const QString& { return rows[i]->id; }, rowsPerPart);
+  return recipeTagLists(getMapTagListAll(), rows.size(), links);
+}
+
+TagController::RecipeTagLists TagController::recipeTagLists(QList<TagInfo> held, qsizetype rowCount,
+                                                            const RecipeDao::ShowRowTagLinks& links) {
   // The tree order once for all held tags; each recipe's tags then sort by their place. The
   // parent keys come from a map built once (the first held tag of a uid, as the tree walk
   // finds it): a walk per comparison was most of this sort.
@@ -114,9 +121,8 @@ TagController::RecipeTagLists TagController::queryAllRecipeTagLists(const QList<
     return first;
   };
   RecipeTagLists out;
-  out.ordered = getMapTagListAll();
+  out.ordered = held;
   const QHash<QString, qsizetype> firstOf = firstIndexOf(out.ordered);
-  const QList<TagInfo> held = out.ordered;
   const TagInfo::ParentIndexLookup parentIndex = [&](const QString& parentId) -> std::optional<QString> {
     const auto found = firstOf.constFind(parentId);
     return found == firstOf.constEnd() ? std::nullopt : held[*found].index;
@@ -133,9 +139,7 @@ TagController::RecipeTagLists TagController::queryAllRecipeTagLists(const QList<
   // The links come as (row, tag) number pairs, each row being the first of its uid: sorting
   // plain numbers groups and orders them, where a string-keyed map per recipe cost most of
   // the load.
-  const auto n = static_cast<std::size_t>(rows.size());
-  const RecipeDao::ShowRowTagLinks links = m_ctx.daos.recipeDao().queryShowRowTagLinks(
-      rows.size(), [&](qsizetype i) -> const QString& { return rows[i]->id; }, rowsPerPart);
+  const auto n = static_cast<std::size_t>(rowCount);
   const std::vector<qsizetype>& headOf = links.headOf;
   std::vector<qsizetype> placeOfTag(static_cast<std::size_t>(links.tagIds.size()));
   for (qsizetype t = 0; t < links.tagIds.size(); ++t)
@@ -210,7 +214,7 @@ void TagController::addTag(TagInfo& tag, AddTagType kind) {
     m_tagList << tag;
   }
   refreshTagList();
-  if (m_recipes) m_recipes->tagRecipeMap().push_back({tag, {}});
+  if (m_recipes) m_recipes->editTagRecipeMap().push_back({tag, {}});
 }
 
 void TagController::updateTag(TagInfo& tag) {
@@ -225,7 +229,7 @@ void TagController::updateTag(TagInfo& tag) {
     held->updateTime = tag.updateTime;
   }
   if (m_recipes)
-    for (auto& entry : m_recipes->tagRecipeMap())
+    for (auto& entry : m_recipes->editTagRecipeMap())
       if (entry.tag.uid == tag.uid) {
         entry.tag.tagName = tag.tagName;
         entry.tag.index = tag.index;
@@ -249,7 +253,7 @@ void TagController::delTag(const TagInfo& tag) {
   refreshTagList();
   Q_EMIT tagRemoved(removed);
   if (m_recipes)
-    m_recipes->tagRecipeMap().removeIf([&](const RecipeController::TagEntry& e) { return e.tag.uid == uid; });
+    m_recipes->editTagRecipeMap().removeIf([&](const RecipeController::TagEntry& e) { return e.tag.uid == uid; });
 }
 
 void TagController::linkRecipeTag(const QString& recipeId, const QString& tagId) {
@@ -267,7 +271,7 @@ void TagController::delLinkRecipeTag(const QString& recipeId, const QString& tag
   if (held) held->recipeCount = held->recipeCount.value_or(1) - 1;
   m_ctx.daos.recipeTagLinkTableDao().delByLinkTableIds(recipeId, tagId);
   if (!m_recipes) return;
-  for (auto& entry : m_recipes->tagRecipeMap())
+  for (auto& entry : m_recipes->editTagRecipeMap())
     if (entry.tag.uid == tagId) entry.rows.removeIf([&](const ShowRecipeRow& r) { return r->id == recipeId; });
 }
 

@@ -4,6 +4,7 @@
 #include "controller/pager_state.h"
 #include "controller/row_list_model.h"
 #include "data/db/read_parts.h"
+#include "data/db/recipe_dao.h"
 #include "data/db/recipe_tag_link_table_dao.h"
 #include "data/db/tag_dao.h"
 #include "data/info/show_recipe_info.h"
@@ -68,6 +69,8 @@ public:
   };
   // Rows with the same uid get the same tags.
   RecipeTagLists queryAllRecipeTagLists(const QList<ShowRecipeRow>& rows, qint64 rowsPerPart = ReadParts::kRowsPerPart);
+  // The same from the held tags (getMapTagListAll) and the rows' links as read; any thread.
+  static RecipeTagLists recipeTagLists(QList<TagInfo> held, qsizetype rowCount, const RecipeDao::ShowRowTagLinks& links);
   // The rows, in order, whose recipe no link row names.
   QList<ShowRecipeRow> queryNoTagRecipeList(const QList<ShowRecipeRow>& rows);
   std::optional<TagInfo> getTag(const QString& uid, bool isLoadAddSon = false);

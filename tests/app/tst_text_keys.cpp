@@ -198,16 +198,22 @@ QStringList variableKeys() {
   return keys;
 }
 
-QSet<QString> englishKeys() {
-  QSet<QString> keys;
-  QFile file(QStringLiteral(SL_TRANSLATIONS_DIR) + u"/savorlark_en_US.ts"_s);
-  if (!file.open(QIODevice::ReadOnly)) return keys;
+// The ids of a table's rows in file order, repeats included.
+QStringList tableIds(const QString& fileName) {
+  QStringList ids;
+  QFile file(QStringLiteral(SL_TRANSLATIONS_DIR) + u'/' + fileName);
+  if (!file.open(QIODevice::ReadOnly)) return ids;
   QXmlStreamReader xml(&file);
   while (!xml.atEnd()) {
     if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == u"message"_s)
-      keys.insert(xml.attributes().value(u"id"_s).toString());
+      ids << xml.attributes().value(u"id"_s).toString();
   }
-  return keys;
+  return ids;
+}
+
+QSet<QString> englishKeys() {
+  const QStringList ids = tableIds(u"savorlark_en_US.ts"_s);
+  return {ids.cbegin(), ids.cend()};
 }
 
 }  // namespace
@@ -276,6 +282,21 @@ private Q_SLOTS:
     QStringList lines;
     for (auto it = missing.cbegin(); it != missing.cend(); ++it) lines << u"\"%1\" (%2)"_s.arg(it.key(), it.value());
     QVERIFY2(missing.isEmpty(), qPrintable(u"Keys without a row in savorlark_en_US.ts:\n"_s + lines.join(u'\n')));
+  }
+
+  // Tables gain rows from several branches at once; a key given twice keeps only one of its
+  // translations, and which one is up to the loader.
+  void noTableHasAKeyTwice() {
+    QStringList repeated;
+    const QDir folder(QStringLiteral(SL_TRANSLATIONS_DIR));
+    for (const auto& name : folder.entryList({u"*.ts"_s}, QDir::Files)) {
+      QSet<QString> seen;
+      for (const auto& id : tableIds(name)) {
+        if (seen.contains(id)) repeated << name + u": \""_s + id + u'"';
+        seen.insert(id);
+      }
+    }
+    QVERIFY2(repeated.isEmpty(), qPrintable(u"Keys with more than one row:\n"_s + repeated.join(u'\n')));
   }
 
   // A listed key that the program no longer writes anywhere is a stale row of the list.

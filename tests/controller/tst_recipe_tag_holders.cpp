@@ -2,12 +2,16 @@
 
 #include "base/util/common_util.h"
 #include "base/util/natural_string_comparator.h"
+#include "base/task/worker_pools.h"
 #include "data/db/read_parts.h"
 #include "data/info/experience_info.h"
 #include "data/info/record_limits.h"
+#include "run_task.h"
 #include "sample_db_generator.h"
 
+#include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -71,6 +75,11 @@ private Q_SLOTS:
   void loadInPartsSameAsOnePart_data() { loadOrdersAsPlainSort_data(); }
   void loadInPartsSameAsOnePart();
   void loadInsideTransactionSeesItsWrites();
+  void editDuringLoadWins_data();
+  void editDuringLoadWins();
+  void loadEndsUnderAStreamOfEdits();
+  void loadsAskedTogetherEndTogether();
+  void holderGoneDuringLoad();
   void loadOfEmptyDatabase();
   void failedLoadKeepsRows();
   void loadBackfillsMissingPinyinWithoutStamp();
@@ -382,14 +391,18 @@ void TestRecipeTagHolders::loadInPartsSameAsOnePart() {
   if (QThread::idealThreadCount() > 1) QVERIFY(ReadParts::partsFor(*f.db, 3000, 100) > 1);
   const HolderContext context{f.daos, f.hub, f.analytics, f.settings};
   // The first load stores the missing pinyin keys; both loads compared read the same table.
-  SessionHolders(context).loadAll();
+  {
+    SessionHolders first(context);
+    first.tags.load();
+    runTask(first.recipes.reload());
+  }
   SessionHolders inParts(context);
   SessionHolders onePart(context);
   inParts.recipes.setReadRowsPerPart(100);
   onePart.recipes.setReadRowsPerPart(0);
   for (SessionHolders* h : {&inParts, &onePart}) {
     h->tags.load();
-    h->recipes.load();
+    runTask(h->recipes.reload());
     QCOMPARE(h->recipes.pagerState(), PagerState::ok);
   }
   const RecipeController& got = inParts.recipes;
@@ -426,6 +439,171 @@ void TestRecipeTagHolders::loadInsideTransactionSeesItsWrites() {
     QCOMPARE(held->tags->size(), 1);
     QCOMPARE(f.h->recipes.showRecipeList().first()->id, added.uid);
   });
+}
+
+namespace {
+// Every list of the holder, to compare with another's.
+QStringList describeLists(const RecipeController& h) {
+  QStringList out = describe(h.showRecipeList());
+  out << u"sorted"_s << describe(h.sortedShowRecipeInfoList());
+  out << u"untagged"_s << describe(h.noTagRecipeList());
+  out << u"last opened"_s << describe(h.checkShowRecipeList());
+  out << u"starred"_s << describe(h.todoShowRecipeList());
+  for (const auto& entry : h.tagRecipeMap()) out << u"tag "_s + entry.tag.uid + u' ' + entry.tag.tagName << describe(entry.rows);
+  return out;
+}
+
+// What a fresh session loads from the database now.
+QStringList freshLoad(FileNotebook& f) {
+  SessionHolders fresh(HolderContext{f.daos, f.hub, f.analytics, f.settings});
+  fresh.tags.load();
+  runTask(fresh.recipes.reload());
+  return describeLists(fresh.recipes);
+}
+}  // namespace
+
+void TestRecipeTagHolders::editDuringLoadWins_data() {
+  QTest::addColumn<QString>("edit");
+  for (const char* edit : {"rename", "star", "insert", "delete", "link", "unlink", "rename tag", "sort order"})
+    QTest::newRow(edit) << QString::fromLatin1(edit);
+}
+
+// An edit made after the load's snapshot was read, before it is swapped in: the holder ends
+// showing the edit, with every list as a fresh load of the database gives it.
+void TestRecipeTagHolders::editDuringLoadWins() {
+  QFETCH(QString, edit);
+  FileNotebook f;
+  RecipeController& holder = f.h->recipes;
+  holder.setReadRowsPerPart(500);
+  f.h->tags.load();
+  runTask(holder.reload());
+  QCOMPARE(holder.pagerState(), PagerState::ok);
+  const QString target = holder.showRecipeList()[10]->id;
+  const TagInfo tag = f.h->tags.getMapTagListAll().first();
+  if (edit == u"unlink"_s) f.h->tags.linkRecipeTag(target, tag.uid);
+
+  auto loading = holder.reload();
+  // The snapshot is read and waits for this thread's event loop to be swapped in.
+  WorkerPools::reader().waitForDone();
+  QCOMPARE(holder.pagerState(), PagerState::loading);
+  RecipeInfo recipe = *holder.getRecipe(target);
+  QString inserted;
+  if (edit == u"rename"_s) {
+    recipe.recipeName = u"Renamed while loading"_s;
+    holder.updateRecipeFields(recipe, {RecipeFieldUpdateType::recipeName});
+  } else if (edit == u"star"_s) {
+    holder.updateRecipeTodo(target, MicroTime::fromSeconds(9000000000));
+  } else if (edit == u"insert"_s) {
+    RecipeInfo added = RecipeInfo::newRecipe();
+    added.recipeName = u"Added while loading"_s;
+    holder.insertRecipe(added);
+    inserted = added.uid;
+  } else if (edit == u"delete"_s) {
+    holder.delRecipe(target);
+  } else if (edit == u"link"_s) {
+    f.h->tags.linkRecipeTag(target, tag.uid);
+  } else if (edit == u"unlink"_s) {
+    f.h->tags.delLinkRecipeTag(target, tag.uid);
+  } else if (edit == u"rename tag"_s) {
+    TagInfo renamed = tag;
+    renamed.tagName = u"Renamed tag"_s;
+    f.h->tags.updateTag(renamed);
+  } else if (edit == u"sort order"_s) {
+    f.settings.sortType = RecipeListSortType::name;
+    holder.updateRecipeListSort(RecipeListSortType::name);
+  }
+  runTask(std::move(loading));
+  QCOMPARE(holder.pagerState(), PagerState::ok);
+
+  const ShowRecipeRow held = holder.getShowRecipeInfoFormMemory(target);
+  const auto inTag = [&](const QString& recipeId) {
+    for (const auto& entry : holder.tagRecipeMap())
+      if (entry.tag.uid == tag.uid)
+        return std::any_of(entry.rows.cbegin(), entry.rows.cend(), [&](const ShowRecipeRow& r) { return r->id == recipeId; });
+    return false;
+  };
+  if (edit == u"rename"_s) QCOMPARE(held->name, u"Renamed while loading"_s);
+  if (edit == u"star"_s) QVERIFY(held->todoTime.has_value());
+  if (edit == u"insert"_s) QVERIFY(holder.getShowRecipeInfoFormMemory(inserted));
+  if (edit == u"delete"_s) QVERIFY(!held);
+  if (edit == u"link"_s) QVERIFY(inTag(target));
+  if (edit == u"unlink"_s) QVERIFY(!inTag(target));
+  if (edit == u"rename tag"_s) QCOMPARE(holder.tagRecipeMap().first().tag.tagName, u"Renamed tag"_s);
+  // The sort order shows in the tag lists, which the snapshot had built in the old order.
+  QCOMPARE(describeLists(holder), freshLoad(f));
+}
+
+// Edits on every turn of the event loop keep making the snapshot stale: the load still ends
+// (the last try reads on this thread), while they come, and keeps each of them.
+void TestRecipeTagHolders::loadEndsUnderAStreamOfEdits() {
+  FileNotebook f;
+  RecipeController& holder = f.h->recipes;
+  holder.setReadRowsPerPart(500);
+  f.h->tags.load();
+  runTask(holder.reload());
+  const QList<ShowRecipeRow> rows = holder.showRecipeList();
+  int edits = 0;
+  QTimer stream;
+  QObject::connect(&stream, &QTimer::timeout, [&] {
+    RecipeInfo recipe = *holder.getRecipe(rows[edits % 50]->id);
+    recipe.recipeName = u"Edit %1"_s.arg(edits++);
+    holder.updateRecipeFields(recipe, {RecipeFieldUpdateType::recipeName});
+  });
+  stream.start(0);
+  QElapsedTimer took;
+  took.start();
+  runTask(holder.reload());
+  QVERIFY(stream.isActive());
+  stream.stop();
+  QVERIFY(edits > 0);
+  QVERIFY2(took.elapsed() < 60000, "the load waited for the edits to stop");
+  QCOMPARE(holder.pagerState(), PagerState::ok);
+  // Every row with the name stored last (a rename made after the swap patches its row, so the
+  // rows' other fields may differ from a fresh load's).
+  const auto names = [](const RecipeController& h) {
+    QStringList out;
+    for (const auto& r : h.showRecipeList()) out << r->id + u'|' + r->name;
+    out.sort();
+    return out;
+  };
+  SessionHolders fresh(HolderContext{f.daos, f.hub, f.analytics, f.settings});
+  fresh.tags.load();
+  runTask(fresh.recipes.reload());
+  QCOMPARE(names(holder), names(fresh.recipes));
+}
+
+// A load asked for while one runs joins it: both callers see the rows in, from one swap.
+void TestRecipeTagHolders::loadsAskedTogetherEndTogether() {
+  FileNotebook f;
+  RecipeController& holder = f.h->recipes;
+  f.h->tags.load();
+  int swaps = 0;
+  QObject::connect(&holder, &RecipeController::listsChanged, [&](const QStringList& ids) {
+    if (ids.contains(RecipeController::TAG_RECIPE_LIST)) ++swaps;
+  });
+  // The first load stores the missing pinyin keys, so the fresh load below reads them.
+  runTask(holder.reload());
+  swaps = 0;
+  auto first = holder.reload();
+  auto second = holder.reload();
+  runTask(std::move(second));
+  QCOMPARE(holder.pagerState(), PagerState::ok);
+  runTask(std::move(first));
+  QCOMPARE(swaps, 1);
+  QCOMPARE(describeLists(holder), freshLoad(f));
+}
+
+// A sign-out drops the holders while their load reads: the read ends and nothing is touched.
+void TestRecipeTagHolders::holderGoneDuringLoad() {
+  FileNotebook f;
+  f.h->tags.load();
+  f.h->recipes.load();
+  QCOMPARE(f.h->recipes.pagerState(), PagerState::loading);
+  f.h.reset();
+  WorkerPools::reader().waitForDone();
+  QCoreApplication::processEvents();
+  QCoreApplication::processEvents();
+  QVERIFY(!freshLoad(f).isEmpty());
 }
 
 void TestRecipeTagHolders::loadOfEmptyDatabase() {

@@ -38,6 +38,8 @@ public:
   QList<int> shares;
   bool shareFails = false;
   QStringList clipboard;
+  // The number of snack bars shown when each dialog close was asked.
+  QList<int> dialogClosesAtSnack;
   int loadingShown = 0;
   int loadingClosed = 0;
   int saves = 0;
@@ -93,6 +95,7 @@ public:
     co_return;
   }
   void copyToClipboard(const QString& text) override { clipboard << text; }
+  void closeDialog() override { dialogClosesAtSnack << int(snacks.size()); }
   std::function<void()> showLoading() override {
     ++loadingShown;
     return [this] { ++loadingClosed; };

@@ -644,6 +644,8 @@ private Q_SLOTS:
     QCOMPARE(int(w.h->recipes.showRecipeList().size()), before + 1);
     QCOMPARE(p.logic->name(), u"番茄炒蛋"_s);  // the page keeps its recipe
     QCOMPARE(p.snackTexts().last(), u"复制完成，可在首页查看"_s);
+    // An open dialog is closed once, before the snack bar shows.
+    QCOMPARE(p.ports->dialogClosesAtSnack, QList<int>{int(p.ports->snacks.size()) - 1});
   }
 
   // The ingredient menu's "加入采购" puts the recipe on the shopping list and offers "查看";

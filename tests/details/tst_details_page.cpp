@@ -159,6 +159,99 @@ private Q_SLOTS:
     SL_VERIFY_NO_QML_PROBLEMS(*t.harness);
   }
 
+  // A tap on a record's picture opens the gallery at it, not the record's editor as well;
+  // a tap elsewhere on the record opens the editor.
+  void recordPictureOpensOnlyTheGallery() {
+    const QString picture = u"https://example.org/a.jpg"_s;
+    Loaded t(u"normal"_s, true, false, [&](CardWorld& w, RecipeInfo& r) {
+      w.h->recipes.addExpFromData(ExperienceInfo::newData(r.uid, u"配图"_s, QStringList{picture}));
+    });
+    QVERIFY2(t.page, qPrintable(t.harness->problems().join(u'\n')));
+    QTRY_COMPARE(t.logic->pagerState(), 1);
+    FakeStackHost stack;
+    Navigator::instance()->attach(&stack);
+    FakeDialogHost dialogs;
+    t.harness->dialogs().setHost(&dialogs);
+    t.resize(719);
+    QQuickItem* tile = t.find(u"recordPicture"_s);
+    QVERIFY(shown(tile));
+    auto* flick = t.find(u"narrowScroll"_s);
+    if (flick) flick->setProperty("contentY", std::max(0.0, tile->mapToItem(flick, QPointF()).y() - 100));
+    t.harness->settle();
+    const auto click = [&](QQuickItem* item, QPointF at) {
+      QTest::mouseClick(item->window(), Qt::LeftButton, {}, item->mapToScene(at).toPoint());
+      t.harness->settle();
+    };
+    click(tile, QPointF(tile->width() / 2, tile->height() / 2));
+    QTest::qWait(50);
+    QCOMPARE(stack.pushed.size(), 1);
+    QVERIFY(stack.pushed.first().first.toString().endsWith(u"pager/gallery/GalleryPager.qml"_s));
+    QCOMPARE(stack.pushed.first().second.value(u"images"_s).toStringList(), QStringList{picture});
+    QVERIFY(dialogs.everPushed.isEmpty());
+    QQuickItem* text = nullptr;
+    for (QQuickItem* row = tile; row && !text; row = row->parentItem())
+      if (row->objectName() == u"recordRow"_s) text = QmlPageHarness::findItem(row, u"recordText"_s);
+    QVERIFY(shown(text));
+    // The record editor is a page of its own.
+    click(text, QPointF(4, text->height() / 2));
+    QTRY_COMPARE(stack.pushed.size(), 2);
+    QVERIFY(!stack.pushed.last().first.toString().endsWith(u"pager/gallery/GalleryPager.qml"_s));
+    Navigator::instance()->attach(nullptr);
+    t.harness->dialogs().setHost(nullptr);
+  }
+
+  // The page under the gallery keeps its sizes while covered, so both layouts come back
+  // where the user had scrolled them (through the program's page stack).
+  void aCoveredPageKeepsItsScrollPosition_data() {
+    QTest::addColumn<int>("width");
+    QTest::addColumn<QString>("scroll");
+    QTest::newRow("narrow") << 719 << u"narrowScroll"_s;
+    QTest::newRow("wide") << 800 << u"stepColumn"_s;
+    QTest::newRow("1280") << 1280 << u"stepColumn"_s;
+  }
+  void aCoveredPageKeepsItsScrollPosition() {
+    QFETCH(int, width);
+    QFETCH(QString, scroll);
+    QmlPageHarness harness;
+    CardWorld world;
+    RecipeInfo recipe = RecipeInfo::newRecipe();
+    recipe.recipeName = u"红烧肉"_s;
+    recipe.stepList = QList<StepInfo>();
+    // Pictures from a loopback port where nothing listens: they fail late, as network ones do.
+    for (int i = 0; i < 8; ++i) recipe.stepList->append(StepInfo(u"http://127.0.0.1:9/res/1.jpg"_s, u"炖"_s));
+    world.db->recipeDao().addBean(recipe);
+    world.h->recipes.addExpFromData(ExperienceInfo::newData(recipe.uid, u"好吃"_s, QStringList{u"local_a.jpg"_s}));
+    world.h->recipes.load();
+    harness.provide<SessionParts>(std::make_shared<WorldSession>(world));
+    auto root = harness.loadText(QmlPageHarness::kNavigatorLayer);
+    auto* item = qobject_cast<QQuickItem*>(root.get());
+    QVERIFY2(item, qPrintable(harness.problems().join(u'\n')));
+    item->window()->resize(width, 500);
+    item->setSize(QSizeF(width, 500));
+    const auto settle = [&] {
+      harness.settle();
+      QTest::qWait(400);  // the page transition
+      harness.settle();
+    };
+    Navigator::instance()->openPage(DetailsLogic::pageUrl(), DetailsLogic::recipeArguments(recipe.uid));
+    settle();
+    QQuickItem* flick = QmlPageHarness::findItem(item, scroll);
+    QVERIFY(flick);
+    QTRY_VERIFY(flick->property("contentHeight").toReal() > 2000);
+    flick->setProperty("contentY", 1500.0);
+    harness.settle();
+    Navigator::instance()->openPage(QmlPageHarness::moduleUrl(u"pager/gallery/GalleryPager.qml"_s),
+                                    {{u"images"_s, QStringList{u"local_a.jpg"_s}}, {u"index"_s, 0}});
+    settle();
+    QCOMPARE(Navigator::instance()->currentItem()->objectName(), u"galleryPager"_s);
+    Navigator::instance()->pop();
+    settle();
+    QCOMPARE(QmlPageHarness::findItem(item, scroll), flick);  // the same layout, not a new one
+    QCOMPARE(flick->property("contentY").toReal(), 1500.0);
+    Navigator::instance()->attach(nullptr);
+    SL_VERIFY_NO_QML_PROBLEMS(harness);
+  }
+
   void missingRecipeShowsTheErrorPage() {
     Loaded t(u"normal"_s, false);
     QVERIFY2(t.page, qPrintable(t.harness->problems().join(u'\n')));

@@ -90,6 +90,25 @@ private Q_SLOTS:
     QCOMPARE(GalleryPagerState::closesOnRelease(dx, dy), closes);
   }
 
+  // A slid picture shrinks with the distance against the page's diagonal, never below 0.8.
+  void slideScales_data() {
+    QTest::addColumn<qreal>("dx");
+    QTest::addColumn<qreal>("dy");
+    QTest::addColumn<qreal>("scale");
+    QTest::newRow("not slid") << 0.0 << 0.0 << 1.0;
+    QTest::newRow("100 down") << 0.0 << 100.0 << 0.9;
+    QTest::newRow("100 up") << 0.0 << -100.0 << 0.9;
+    QTest::newRow("both axes") << 60.0 << 80.0 << 0.9;
+    QTest::newRow("far") << 0.0 << 900.0 << 0.8;
+  }
+  void slideScales() {
+    QFETCH(qreal, dx);
+    QFETCH(qreal, dy);
+    QFETCH(qreal, scale);
+    QCOMPARE(GalleryPagerState::slideScale(dx, dy, 800, 600), scale);
+    QCOMPARE(GalleryPagerState::slideScale(dx, dy, 0, 0), 1.0);  // not laid out yet
+  }
+
   void zoomLimits() {
     // A gesture may overshoot the limits a little, and settles inside them.
     QCOMPARE(GalleryPagerState::duringGesture(0.5), 0.7);
@@ -205,6 +224,19 @@ private Q_SLOTS:
     g.doubleClick();
     QTRY_COMPARE(g.zoom(), 1.0);
 
+    // While held, the picture follows the pointer and shrinks; let go short of the
+    // distance, it springs back to its place and size.
+    {
+      QQuickItem* slid = QmlPageHarness::findItem(g.current(), u"gallerySlide"_s);
+      QVERIFY(slid);
+      const QPoint from = g.centre();
+      QTest::mousePress(g.window(), Qt::LeftButton, {}, from);
+      for (int i = 1; i <= 20; ++i) QTest::mouseMove(g.window(), from + QPoint(0, 4 * i), 10);
+      QTRY_VERIFY(g.current()->property("slideY").toReal() > 40);
+      QVERIFY(slid->scale() < 1.0);
+      QTest::mouseRelease(g.window(), Qt::LeftButton, {}, from + QPoint(0, 80), 10);
+      QTRY_COMPARE(slid->scale(), 1.0);
+    }
     g.drag(0, 80);
     QVERIFY(g.isOpen());
     QTRY_COMPARE(g.current()->property("slideY").toReal(), 0.0);  // sprung back

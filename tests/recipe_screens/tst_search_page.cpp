@@ -2,6 +2,7 @@
 // search, deletions while results show, the developer codes, and the page without a QML
 // warning.
 
+#include "app/config/app_config.h"
 #include "app/session/session_parts.h"
 #include "card_world.h"
 #include "pager/search/search_logic.h"
@@ -72,6 +73,25 @@ private Q_SLOTS:
     QCOMPARE(w.logic.state()->pagerType(), int(SearchState::Normal));
     w.logic.setBoxText(u"xyz"_s);
     QCOMPARE(w.logic.state()->pagerType(), int(SearchState::Empty));
+  }
+
+  // Without a searcher of its own the page searches through the holder, as the program does.
+  void searchesThroughTheHolder() {
+    QmlPageHarness harness;
+    CardWorld world;
+    world.addRecipe(u"Tomato soup"_s);
+    world.addRecipe(u"Bread"_s);
+    world.h->tags.load();
+    world.h->recipes.load();
+    SearchLogic logic;
+    logic.setRecipes(&world.h->recipes);
+    logic.setTags(&world.h->tags);
+    logic.setBoxText(u"soup"_s);
+    QTRY_COMPARE(logic.state()->pagerType(), int(SearchState::SearchResult));
+    auto* groups = logic.state()->groups();
+    QVERIFY(groups->count() > 0);
+    const int countRole = groups->roleNames().key("count");
+    QCOMPARE(groups->data(groups->index(0), countRole).toInt(), 1);
   }
 
   // A search that finishes after a newer one leaves the newer results standing.
@@ -209,6 +229,28 @@ private Q_SLOTS:
     QCOMPARE(asked.size(), 1);
   }
 
+  // The codes are release settings: changed ones replace the defaults (an empty entry keeps
+  // its default), and the page takes the release configuration's through the session.
+  void devCodesAreReleaseSettings() {
+    SearchWorld w;
+    QVariantMap codes = ReleaseConfiguration().searchDevCodes.toMap();
+    codes[u"rootMode"_s] = u"sudo_soup"_s;
+    codes[u"dayCodeCommand"_s] = QString();
+    w.logic.setProperty("devCodes", codes);
+    w.logic.setBoxText(u"use_boss5316"_s);
+    QVERIFY(!w.world.settings.rootMode);
+    w.logic.setBoxText(u"sudo_soup"_s);
+    QVERIFY(w.world.settings.rootMode);
+    QCOMPARE(w.logic.property("devCodes").toMap().value(u"dayCodeCommand"_s).toString(), u"pin_cue"_s);
+
+    w.harness.provide<SessionParts>(std::make_shared<WorldSession>(w.world));
+    auto page = w.harness.load(u"pager/search/SearchPage.qml"_s);
+    QVERIFY2(page, qPrintable(w.harness.problems().join(u'\n')));
+    auto* logic = page->property("logic").value<SearchLogic*>();
+    QCOMPARE(logic->devCodeMap(), ReleaseConfiguration::current().searchDevCodes.toMap());
+    SL_VERIFY_NO_QML_PROBLEMS(w.harness);
+  }
+
   // The page over the session: typing shows the result tabs, the clear button the history
   // with the tag tree, a tag tap the tag's tab; no QML warning.
   void pageWithoutWarnings() {
@@ -223,6 +265,13 @@ private Q_SLOTS:
     w.harness.settle();
     QVERIFY(QmlPageHarness::findItem(item, u"resultView"_s)->isVisible());
     QVERIFY(QmlPageHarness::findItem(item, u"resultList"_s));
+    // More results than fit: the list shows its scroll bar without being moved first.
+    item->setSize(QSizeF(500, 220));
+    w.harness.settle();
+    auto* bar = QmlPageHarness::findItem(item, u"resultScrollBar"_s);
+    QVERIFY(bar);
+    QTRY_VERIFY(bar->isVisible());
+    QCOMPARE(bar->property("policy").toInt(), 2);  // ScrollBar.AlwaysOn
     QMetaObject::invokeMethod(QmlPageHarness::findItem(item, u"searchClear"_s), "clicked");
     w.harness.settle();
     QVERIFY(QmlPageHarness::findItem(item, u"historyView"_s)->isVisible());

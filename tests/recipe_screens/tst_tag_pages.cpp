@@ -4,6 +4,8 @@
 
 #include "app/session/session_parts.h"
 #include "card_world.h"
+#include "controller/user_controller.h"
+#include "controller/user_session_host.h"
 #include "pager/tag/tag_recipe_list_logic.h"
 #include "pager/tag/tag_sort_pager_state.h"
 #include "qml_page_harness.h"
@@ -250,6 +252,38 @@ private Q_SLOTS:
     QCOMPARE(logic.mode(), int(TagLogic::Rename));
     logic.onEditClick();
     QCOMPARE(logic.mode(), int(TagLogic::Common));
+  }
+
+  // Whatever is done on the tag page, leaving it starts one automatic sync, and only then.
+  void leavingTheTagPageSyncsOnce() {
+    TreeWorld w({{u"A"_s, u"100"_s, {}}, {u"B"_s, u"200"_s, {}}});
+    const QString soup = w.world.addRecipe(u"Soup"_s).uid;
+    w.world.h->recipes.load();
+    auto user = std::make_shared<UserController>(std::make_shared<BasicUserSessionHost>());
+    // As the session's user, leaving the test's usn source in place.
+    w.harness.provide<UserController>(user);
+    int passes = 0;
+    connect(user.get(), &UserController::isSyncingChanged, this, [&] {
+      if (user->isSyncing()) ++passes;
+    });
+    w.harness.provide<SessionParts>(std::make_shared<WorldSession>(w.world));
+    auto page = w.harness.load(u"pager/tag/TagPage.qml"_s, {{u"tab"_s, 1}});
+    QVERIFY2(page, qPrintable(w.harness.problems().join(u'\n')));
+    auto* logic = page->property("logic").value<TagLogic*>();
+    QCOMPARE(logic->user(), user.get());
+    auto* list = page->property("recipeList").value<TagRecipeListLogic*>();
+    list->onToRecipeModifyTagClick(soup, w.uid[u"A"_s]);
+    QMetaObject::invokeMethod(page.get(), "tagTapped", Q_ARG(QVariant, w.uid[u"A"_s]));
+    logic->setCurrentTab(0);
+    logic->onEditClick();
+    logic->onEditClick();
+    w.harness.settle();
+    QCOMPARE(passes, 0);
+    page.reset();
+    QTRY_COMPARE(passes, 1);
+    QTest::qWait(50);
+    QCOMPARE(passes, 1);
+    SL_VERIFY_NO_QML_PROBLEMS(w.harness);
   }
 
   // The pages over the session build without a warning: the tag page on both tabs, the add

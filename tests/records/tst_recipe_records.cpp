@@ -461,12 +461,13 @@ private Q_SLOTS:
     QCOMPARE(r.foodList->size(), 4);
     QVERIFY(r.foodList->at(0).isGroup);
     QCOMPARE(r.foodList->at(0).name, std::optional<QString>(u"A"_s));
-    QCOMPARE(r.foodList->at(1).name, std::optional<QString>(u"b "_s));
-    QCOMPARE(r.foodList->at(1).proportion, std::optional<QString>(u" 2"_s));
+    // Name and amount are trimmed, so the text the editor writes ("b * 2") reads back as typed.
+    QCOMPARE(r.foodList->at(1).name, std::optional<QString>(u"b"_s));
+    QCOMPARE(r.foodList->at(1).proportion, std::optional<QString>(u"2"_s));
     QCOMPARE(r.foodList->at(2).name, std::optional<QString>(u"c"_s));
     QVERIFY(!r.foodList->at(2).proportion.has_value());
-    QCOMPARE(r.foodList->at(3).name, std::optional<QString>(u" a*b"_s));  // split at the last "*"
-    QCOMPARE(r.foodList->at(3).proportion, std::optional<QString>(u"3 "_s));
+    QCOMPARE(r.foodList->at(3).name, std::optional<QString>(u"a*b"_s));  // split at the last "*"
+    QCOMPARE(r.foodList->at(3).proportion, std::optional<QString>(u"3"_s));
 
     r.supFoodTextToFoodList(u"solo"_s);
     QCOMPARE(r.foodList->size(), 2);

@@ -1,6 +1,8 @@
 #include "data/db/daos.h"
+#include "data/db/db_reader.h"
 #include "data/db/recipe_search.h"
 #include "fake_usn_source.h"
+#include "run_task.h"
 #include "sample_db_generator.h"
 #include "search_reference.h"
 #include "test_env.h"
@@ -164,9 +166,21 @@ void TestSearchReference::sameWhenTheTableIsReadInParts() {
   // Ties keep the table's order, as one scan gives them.
   RecipeSearch oneScan(n.db, 0);
   const SearchReference::Groups single = SearchReference::of(oneScan.searchRecipe(words));
-  QCOMPARE(got.size(), single.size());
-  for (qsizetype g = 0; g < got.size(); ++g)
-    for (qsizetype i = 0; i < got[g].second.size(); ++i) QCOMPARE(got[g].second[i].uid, single[g].second[i].uid);
+  // The same read on the reader pool: over a snapshot in parts, and as the search page asks.
+  const MicroTime now = MicroTime::now();
+  const SearchReference::Groups onPool = SearchReference::of(runTask(DbReader::read(
+      n.db, [&](ReadSnapshot& on) { return RecipeSearch(on, now, kSmallParts).searchRecipe(words); })));
+  const SearchReference::Groups asked = SearchReference::of(runTask(RecipeSearch::searchInBackground(n.db, words)));
+  for (const SearchReference::Groups* other : {&got, &onPool, &asked}) {
+    QCOMPARE(other->size(), single.size());
+    for (qsizetype g = 0; g < other->size(); ++g) {
+      QCOMPARE((*other)[g].second.size(), single[g].second.size());
+      for (qsizetype i = 0; i < (*other)[g].second.size(); ++i) {
+        QCOMPARE((*other)[g].second[i].uid, single[g].second[i].uid);
+        QCOMPARE((*other)[g].second[i].score, single[g].second[i].score);
+      }
+    }
+  }
 }
 
 void TestSearchReference::loadedListSameWhenReadInParts() {

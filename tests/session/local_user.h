@@ -36,6 +36,11 @@ inline std::shared_ptr<AppSessionParts> startProgramSession(TestEnv& env) {
 inline bool signInLocally(AppSessionParts& parts, qint64 id) {
   if (!runTask(UserController::instance()->loginNet(localUser(id), HomeEntryPath::login))) return false;
   return QTest::qWaitFor([&] {
-    return parts.holders() && parts.holders()->inventory.pagerState() != HolderState::PagerState::loading;
+    if (!parts.holders()) return false;
+    // The recipe holder reads on the reader pool and may end after the others.
+    bool loaded = true;
+    parts.holders()->forEachHolder(
+        [&](auto& holder) { loaded = loaded && holder.pagerState() != HolderState::PagerState::loading; });
+    return loaded;
   });
 }

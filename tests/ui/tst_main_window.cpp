@@ -129,6 +129,26 @@ private Q_SLOTS:
     SL_VERIFY_NO_QML_PROBLEMS(s.harness);
   }
 
+  // The Search tab gives its box the keyboard each time it is shown, the first time too.
+  void theSearchTabFocusesItsBox() {
+    Shell s(0, true);
+    QVERIFY2(s.load(u"pager/main/MainPager.qml"_s, 400), qPrintable(s.harness.problems().join(u'\n')));
+    auto* window = qobject_cast<QQuickItem*>(s.page.get())->window();
+    window->requestActivate();
+    tap(s.find(u"barTab3"_s));
+    s.harness.settle();
+    QQuickItem* box = nullptr;
+    QTRY_VERIFY((box = s.find(u"searchBox"_s)));
+    QTRY_VERIFY(box->hasActiveFocus());
+    tap(s.find(u"barTab0"_s));
+    s.harness.settle();
+    QVERIFY(!box->hasActiveFocus());
+    tap(s.find(u"barTab3"_s));
+    s.harness.settle();
+    QTRY_VERIFY(box->hasActiveFocus());
+    SL_VERIFY_NO_QML_PROBLEMS(s.harness);
+  }
+
   // The language page shows the App's language and chooses through the translation service.
   void theLanguagePageChoosesThroughItsServices() {
     Shell s;
@@ -216,6 +236,26 @@ private Q_SLOTS:
     QTest::mouseRelease(add->window(), Qt::LeftButton, {}, centre.toPoint(), 1200);
     QTRY_VERIFY(dialog->property("opened").toBool());
     QCOMPARE(s.ports->adds, 1);
+    SL_VERIFY_NO_QML_PROBLEMS(s.harness);
+  }
+
+  // The recipes sub-tab's settings button opens the list-style pop-up in a sheet over the
+  // session's recipe holder, with the list's width.
+  void recipeListSettingsOpenTheStylePopUp() {
+    Shell s(0, true);
+    auto* item = s.load(u"pager/home/HomePager.qml"_s, 400);
+    QVERIFY2(item, qPrintable(s.harness.problems().join(u'\n')));
+    item->setHeight(600);
+    tap(s.find(u"subTab1"_s));
+    s.harness.settle();
+    tap(s.find(u"settingsButton"_s));
+    s.harness.settle();
+    QCOMPARE(s.dialogs->routes.size(), 1);
+    const QVariantMap sheet = s.dialogs->routes.first().route.properties;
+    QVERIFY(sheet.value(u"child"_s).toUrl().toString().endsWith(u"pager/home/SetRecipeListPop.qml"_s));
+    const QVariantMap shown = sheet.value(u"childProperties"_s).toMap();
+    QCOMPARE(shown.value(u"recipes"_s).value<QObject*>(), &s.world->h->recipes);
+    QVERIFY(shown.value(u"contentWidth"_s).toDouble() > 0);
     SL_VERIFY_NO_QML_PROBLEMS(s.harness);
   }
 

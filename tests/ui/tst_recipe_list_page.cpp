@@ -337,7 +337,8 @@ private Q_SLOTS:
     SL_VERIFY_NO_QML_PROBLEMS(*t.harness);
   }
 
-  // Every body, list and grid, "全部" and by tag, builds without a warning and goes to its top.
+  // Every body, list and grid, "全部" and by tag, builds without a warning, goes to its top
+  // and keeps its place while covered.
   void eachBodyJumpsToTop_data() {
     QTest::addColumn<bool>("grid");
     QTest::addColumn<bool>("byTag");
@@ -372,8 +373,57 @@ private Q_SLOTS:
     SL_VERIFY_NO_QML_PROBLEMS(*t.harness);
     flick->setProperty("contentY", 400);
     QMetaObject::invokeMethod(t.page.get(), "jumpToTop");
-    // At the top within a rounding error (a grid's rows are placed by floating sums).
-    QTRY_VERIFY(qAbs(flick->property("contentY").toReal()) < 0.5);
+    // At the top within a rounding error (a grid's rows are placed by floating sums); a
+    // view of rows of estimated height counts from its origin.
+    QTRY_VERIFY(qAbs(flick->property("contentY").toReal() - flick->property("originY").toReal()) < 0.5);
+    // A page over the home page hides it for a while: the body keeps its place.
+    flick->setProperty("contentY", 400);
+    t.harness->settle();
+    t.item()->setVisible(false);
+    t.harness->settle();
+    t.item()->setVisible(true);
+    t.harness->settle();
+    QCOMPARE(flick->property("contentY").toReal(), 400.0);
+    SL_VERIFY_NO_QML_PROBLEMS(*t.harness);
+  }
+
+  // Choosing the first tag from the end of the sections lands on its header, in rows and in
+  // cards, though the view's origin moves as the sections on the way are made.
+  void choosingATagLandsOnItsHeader_data() {
+    QTest::addColumn<bool>("grid");
+    QTest::addColumn<QString>("view");
+    QTest::newRow("rows") << false << u"tagSectionList"_s;
+    QTest::newRow("cards") << true << u"tagSectionGrid"_s;
+  }
+  void choosingATagLandsOnItsHeader() {
+    QFETCH(bool, grid);
+    QFETCH(QString, view);
+    QList<Recipe> rows;
+    for (int i = 0; i < 300; ++i) rows.append({u"r"_s + QString::number(i), u"菜谱 "_s + QString::number(i)});
+    Loaded t(rows, grid ? RecipeListShowType::grid : RecipeListShowType::list);
+    QVERIFY2(t.page, qPrintable(t.harness->problems().join(u'\n')));
+    // Sections of very different sizes, so the view's estimate of the ones not made is off.
+    const auto ids = [&rows](int from, int to) {
+      QStringList out;
+      for (int i = from; i < to; ++i) out << rows[i].id;
+      return out;
+    };
+    const auto tags = storeTags(*t.world, {{u"A"_s, {}, ids(0, 3)}, {u"B"_s, {}, ids(3, 200)}, {u"C"_s, {}, ids(200, 202)},
+                                           {u"D"_s, {}, ids(202, 300)}});
+    t.harness->settle();
+    t.logic->onTagClick(tags.value(u"D"_s));
+    t.harness->settle();
+    auto* flick = QmlPageHarness::findItem(t.item(), view);
+    QVERIFY(flick);
+    const auto atTop = [flick] { return flick->property("contentY").toReal() - flick->property("originY").toReal(); };
+    for (int i = 0; i < 40; ++i) {
+      QMetaObject::invokeMethod(flick, "flick", Q_ARG(qreal, 0), Q_ARG(qreal, -4000));
+      t.harness->settle();
+    }
+    QTest::qWait(300);
+    QVERIFY(atTop() > 1000);
+    t.logic->onTagClick(tags.value(u"A"_s));
+    QTRY_VERIFY2(qAbs(atTop()) < 0.5, qPrintable(QString::number(atTop())));
     SL_VERIFY_NO_QML_PROBLEMS(*t.harness);
   }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/config/installed_app_version.h"
+#include "app/config/search_dev_codes.h"
 #include "base/service/i_config.h"
 #include "data/settings/settings_enums.h"
 
@@ -17,6 +18,8 @@ struct ReleaseConfiguration {
   QString supportWeChatId = QStringLiteral("savorlark_support");
   // A setting with this default, never a secret written elsewhere.
   QString signSalt = QStringLiteral("k3Qm9VxT2pLw7RzA");
+  // The search box's support codes.
+  SearchDevCodes searchDevCodes;
 
   static ReleaseConfiguration current() { return {}; }
   // "/v2/" on the API host; the same address the API clients use.

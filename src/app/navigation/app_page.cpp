@@ -24,7 +24,7 @@ QList<AppPage::RoutePage> AppPage::pages() {
       {u"/splash"_s, modulePage(u"pager/start/StartPager.qml"_s), Transition::Default, true},
       {u"/dev"_s, soon, Transition::Default, false},
       {u"/main"_s, modulePage(u"pager/main/MainPager.qml"_s), Transition::Fade, true},
-      {u"/edit_recipe"_s, soon, Transition::Default, false},
+      {u"/edit_recipe"_s, modulePage(u"pager/edit_recipe/EditRecipePage.qml"_s), Transition::Default, true},
       {u"/update"_s, modulePage(u"pager/my/UpdatePager.qml"_s), Transition::Default, true},
       {u"/webview"_s, modulePage(u"pager/web_view/WebViewPager.qml"_s), Transition::Default, true},
       {u"/about"_s, modulePage(u"pager/my/AboutPager.qml"_s), Transition::Default, true},

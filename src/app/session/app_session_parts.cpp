@@ -41,6 +41,18 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// A holder's load, awaited where it reads in the background (the holder is not touched once
+// that is under way).
+template <typename Holder> QCoro::Task<void> loadHolder(Holder& holder) {
+  if constexpr (requires { holder.reload(); }) {
+    auto loading = holder.reload();
+    co_await std::move(loading);
+  } else {
+    holder.load();
+    co_return;
+  }
+}
+
 // A holder as the sync's reload target: a reload is the holder's own load, while the set it
 // belongs to is still the session's.
 template <typename Holder> class HolderReload : public ISyncReloadTarget {
@@ -48,8 +60,9 @@ public:
   HolderReload(std::weak_ptr<SessionHolders> holders, Holder& holder) : m_holders(std::move(holders)), m_holder(holder) {}
   QCoro::Task<void> reloadAfterSync() override {
     // The holders may have gone with a sign-out meanwhile.
-    if (m_holders.lock()) m_holder.load();
-    co_return;
+    if (!m_holders.lock()) co_return;
+    auto loading = loadHolder(m_holder);
+    co_await std::move(loading);
   }
 
 private:
@@ -160,8 +173,9 @@ QList<std::function<QCoro::Task<void>()>> AppSessionParts::holderLoads() {
   const std::weak_ptr<SessionHolders> weak = m_holders;
   m_holders->forEachHolder([&](auto& holder) {
     loads.append([weak, &holder]() -> QCoro::Task<void> {
-      if (weak.lock()) holder.load();
-      co_return;
+      if (!weak.lock()) co_return;
+      auto loading = loadHolder(holder);
+      co_await std::move(loading);
     });
   });
   return loads;

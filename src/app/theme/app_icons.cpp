@@ -31,6 +31,11 @@ QString AppIcons::assetFor(int codePoint) {
   case kArrowUpward: return u"assets/icons/arrow_upward.svg"_s;
   case kArrowDownward: return u"assets/icons/arrow_downward.svg"_s;
   case kDelete: return u"assets/icons/delete_outline.svg"_s;
+  case kRemove: return u"assets/icons/remove_circle_outline.svg"_s;
+  case kKeyboardHide: return u"assets/icons/keyboard_hide.svg"_s;
+  case kSwapMode: return u"assets/icons/swap_horiz.svg"_s;
+  case kImage: return u"assets/icons/image.svg"_s;
+  case kOpenInNew: return u"assets/icons/open_in_new.svg"_s;
   default: return {};
   }
 }

@@ -34,6 +34,13 @@ inline constexpr int kDragIndicator = 0xE945;
 inline constexpr int kArrowUpward = 0xE5D8;
 inline constexpr int kArrowDownward = 0xE5DB;
 inline constexpr int kDelete = 0xE872;
+// The recipe editor: remove a line, step or record; close the keyboard; switch a section's
+// mode; a picture into the step text; open the source address.
+inline constexpr int kRemove = 0xE15D;
+inline constexpr int kKeyboardHide = 0xE31A;
+inline constexpr int kSwapMode = 0xE8D4;
+inline constexpr int kImage = 0xE3F4;
+inline constexpr int kOpenInNew = 0xE89E;
 
 // "assets/icons/<name>.svg" for a known code point; empty otherwise.
 QString assetFor(int codePoint);

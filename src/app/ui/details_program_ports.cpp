@@ -88,22 +88,11 @@ public:
     if (QClipboard* clipboard = QGuiApplication::clipboard()) clipboard->setText(text);
   }
 
-  std::function<void()> showLoading() override {
-    QPointer<DialogKit> kit = m_dialogs();
-    if (!kit) return [] {};
-    QPointer<LoadingDialogHandle> handle = new LoadingDialogHandle(m_context);
-    runDetached([](QPointer<DialogKit> k, QPointer<LoadingDialogHandle> h) -> QCoro::Task<void> {
-      if (!k) co_return;
-      auto shown = k->showLoadDialogTask(h, true);
-      co_await std::move(shown);
-    }(kit, handle));
-    return [handle] {
-      if (handle) {
-        handle->close();
-        handle->deleteLater();
-      }
-    };
+  void closeDialog() override {
+    if (DialogKit* kit = m_dialogs()) kit->closeDialogWith();
   }
+
+  std::function<void()> showLoading() override { return showKitLoading(m_dialogs(), m_context, true); }
 
   QCoro::Task<int> saveCookFileRecipe(RecipeInfo& recipe, QString pictureFolder) override {
     return CBFileHelp::saveCookFileRecipe(recipe, std::move(pictureFolder));

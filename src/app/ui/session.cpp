@@ -1,6 +1,7 @@
 #include "session.h"
 
 #include "app/app.h"
+#include "app/config/app_config.h"
 #include "app/session/session_parts.h"
 #include "base/task/unhandled_task_error.h"
 #include "base/time/clock.h"
@@ -26,6 +27,8 @@ Session::Session(QObject* parent) : QObject(parent) {
   connect(App::instance().get(), &App::sessionChanged, this, &Session::follow);
   follow();
 }
+
+QVariantMap Session::searchDevCodes() { return ReleaseConfiguration::current().searchDevCodes.toMap(); }
 
 void Session::follow() {
   SessionHolders* now = SessionParts::current()->holders();

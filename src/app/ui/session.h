@@ -38,6 +38,8 @@ class Session : public QObject {
   Q_PROPERTY(SearchDrawController* searchDraw READ searchDraw NOTIFY changed)
   // The add-to-plan pop-up for the shared menus.
   Q_PROPERTY(PlanPopPort* planPop READ planPop NOTIFY changed)
+  // The release settings' developer codes of the search box (SearchDevCodes::toMap).
+  Q_PROPERTY(QVariantMap searchDevCodes READ searchDevCodes CONSTANT)
 public:
   explicit Session(QObject* parent = nullptr);
 
@@ -57,6 +59,7 @@ public:
   [[nodiscard]] ChoosePlanCalendarLogic* planCalendar();
   [[nodiscard]] SearchDrawController* searchDraw();
   [[nodiscard]] PlanPopPort* planPop();
+  [[nodiscard]] static QVariantMap searchDevCodes();
 
 Q_SIGNALS:
   void changed();

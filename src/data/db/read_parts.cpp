@@ -30,6 +30,10 @@ std::size_t ReadParts::partsFor(MyDatabase& db, qint64 rows, qint64 rowsPerPart)
   return canSplit(db) ? partsFor(rows, rowsPerPart) : 1;
 }
 
+std::size_t ReadParts::partsFor(ReadSnapshot& on, qint64 rows, qint64 rowsPerPart) {
+  return on.width() > 1 ? partsFor(rows, rowsPerPart) : 1;
+}
+
 ReadParts::Range ReadParts::rowidSpan(MyDatabase& db, const QString& table) {
   try {
     // Each bound on its own: SQLite reads a lone min() or max() of the rowid off the end of
@@ -59,6 +63,11 @@ std::vector<ReadParts::Range> ReadParts::tableRanges(MyDatabase& db, const QStri
   return rowidRanges(last < first ? 1 : partsFor(db, last - first + 1, rowsPerPart), first, last);
 }
 
+std::vector<ReadParts::Range> ReadParts::tableRanges(ReadSnapshot& on, const QString& table, qint64 rowsPerPart) {
+  const auto [first, last] = rowidSpan(on.first(), table);
+  return rowidRanges(last < first ? 1 : partsFor(on, last - first + 1, rowsPerPart), first, last);
+}
+
 void ReadParts::runAtOnce(std::size_t count, const std::function<void(std::size_t)>& job) {
   WorkerPools::runAtOnce(WorkerPools::reader(), count, job);
 }
@@ -78,4 +87,11 @@ void ReadParts::runParts(MyDatabase& db, std::size_t count, const std::function<
   if (count == 0) return;
   if (count == 1) return part(db, 0);
   ReadSnapshot::withMain(db, count).parts(count, part);
+}
+
+void ReadParts::runParts(ReadSnapshot& on, std::size_t count,
+                         const std::function<void(MyDatabase&, std::size_t)>& part) {
+  if (count == 0) return;
+  if (count == 1) return part(on.first(), 0);
+  on.parts(count, part);
 }

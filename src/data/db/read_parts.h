@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+class ReadSnapshot;
+
 // A read of a large table split by rowid into parts that run at once on the reader pool, each
 // over a connection of its own to the database file (ReadSnapshot). The one place where reads
 // are split.
@@ -28,6 +30,8 @@ std::size_t maxParts();
 std::size_t partsFor(qint64 rows, qint64 rowsPerPart = kRowsPerPart);
 // The same for a read of db: one part where it cannot be split.
 std::size_t partsFor(MyDatabase& db, qint64 rows, qint64 rowsPerPart = kRowsPerPart);
+// The same for a read over a snapshot: one part where it has a single connection.
+std::size_t partsFor(ReadSnapshot& on, qint64 rows, qint64 rowsPerPart = kRowsPerPart);
 // The table's smallest and largest rowid ({0, -1} for no rows).
 Range rowidSpan(MyDatabase& db, const QString& table);
 // [first, last] cut into count ranges that cover every rowid, in table order; the first and
@@ -36,6 +40,8 @@ std::vector<Range> rowidRanges(std::size_t count, qint64 first, qint64 last);
 // The table's rowids in as many ranges as partsFor(db, ...) gives for its span: one range
 // over every rowid where the read is small or cannot be split.
 std::vector<Range> tableRanges(MyDatabase& db, const QString& table, qint64 rowsPerPart = kRowsPerPart);
+// The same for a read over a snapshot (its first connection gives the span).
+std::vector<Range> tableRanges(ReadSnapshot& on, const QString& table, qint64 rowsPerPart = kRowsPerPart);
 // Runs job(i) for each i below count at once on the reader pool, this thread taking jobs too;
 // the first failure goes on once all have ended.
 void runAtOnce(std::size_t count, const std::function<void(std::size_t)>& job);
@@ -46,6 +52,8 @@ void runShares(std::size_t count, std::size_t n, const std::function<void(std::s
 // Runs part(on, i) for each i below count at once on the reader pool, each over db or one of
 // count - 1 readers of db's file that see what db sees (ReadSnapshot::withMain).
 void runParts(MyDatabase& db, std::size_t count, const std::function<void(MyDatabase&, std::size_t)>& part);
+// The same over the snapshot's connections (one part runs here over its first).
+void runParts(ReadSnapshot& on, std::size_t count, const std::function<void(MyDatabase&, std::size_t)>& part);
 // A stable sort in parts at once: each part sorted, then neighbouring parts merged in rounds.
 // Both steps keep equal elements in place order, so the result is the one stable sort's.
 template <typename T, typename Less>

@@ -3,6 +3,7 @@
 #include "base/util/common_util.h"
 #include "base/uuid.h"
 #include "combined_weight/proportion_info.h"
+#include "data/db/db_reader.h"
 #include "data/db/experience_dao.h"
 #include "data/db/recipe_tag_link_table_dao.h"
 #include "data/db/tag_dao.h"
@@ -187,12 +188,22 @@ QList<ShowRecipeInfo> RecipeDao::queryAllShowRecipe() {
 }
 
 QList<std::shared_ptr<ShowRecipeInfo>> RecipeDao::queryAllShowRecipeShared(qint64 rowsPerPart) {
+  const auto ranges = ReadParts::tableRanges(m_db, TableAccess<R>::name(), rowsPerPart);
+  ReadSnapshot on = ranges.size() > 1 ? ReadSnapshot::withMain(m_db, ranges.size()) : ReadSnapshot(m_db);
+  return showRowsIn(on, ranges);
+}
+
+QList<std::shared_ptr<ShowRecipeInfo>> RecipeDao::queryAllShowRecipeShared(ReadSnapshot& on, qint64 rowsPerPart) {
+  return showRowsIn(on, ReadParts::tableRanges(on, TableAccess<R>::name(), rowsPerPart));
+}
+
+QList<std::shared_ptr<ShowRecipeInfo>> RecipeDao::showRowsIn(ReadSnapshot& on,
+                                                             const std::vector<ReadParts::Range>& ranges) {
   // Straight into display rows: building a full record per row first was most of the read.
   // The name as stored (empty when unnamed): the holder's name order puts unnamed recipes
   // last, and the shown name is derived from it. Reading the columns and making the rows was
   // the whole read's cost, so a large table is read in parts at once.
   using Held = std::shared_ptr<ShowRecipeInfo>;
-  const auto ranges = ReadParts::tableRanges(m_db, TableAccess<R>::name(), rowsPerPart);
   const std::size_t count = ranges.size();
   // Each part keeps its rows' last-opened keys side by side for the sort below: reading
   // them back through rows made on other threads stalled on every row.
@@ -201,7 +212,7 @@ QList<std::shared_ptr<ShowRecipeInfo>> RecipeDao::queryAllShowRecipeShared(qint6
     std::vector<MicroTime> lastOpened;
   };
   std::vector<Part> parts(count);
-  ReadParts::runParts(m_db, count, [&](MyDatabase& db, std::size_t part) {
+  ReadParts::runParts(on, count, [&](MyDatabase& db, std::size_t part) {
     std::vector<SqlValue> binds;
     if (count > 1) binds = {SqlValue(ranges[part].first), SqlValue(ranges[part].second)};
     Part& read = parts[part];
@@ -239,6 +250,21 @@ QList<std::shared_ptr<ShowRecipeInfo>> RecipeDao::queryAllShowRecipeShared(qint6
 RecipeDao::ShowRowTagLinks RecipeDao::queryShowRowTagLinks(qsizetype rowCount,
                                                            const std::function<const QString&(qsizetype)>& idOf,
                                                            qint64 rowsPerPart) {
+  const auto ranges = ReadParts::tableRanges(m_db, TableAccess<RecipeTagLinkTableData>::name(), rowsPerPart);
+  ReadSnapshot on = ranges.size() > 1 ? ReadSnapshot::withMain(m_db, ranges.size()) : ReadSnapshot(m_db);
+  return tagLinksIn(on, ranges, ReadParts::partsFor(m_db, rowCount, rowsPerPart), rowCount, idOf);
+}
+
+RecipeDao::ShowRowTagLinks RecipeDao::queryShowRowTagLinks(ReadSnapshot& on, qsizetype rowCount,
+                                                           const std::function<const QString&(qsizetype)>& idOf,
+                                                           qint64 rowsPerPart) {
+  return tagLinksIn(on, ReadParts::tableRanges(on, TableAccess<RecipeTagLinkTableData>::name(), rowsPerPart),
+                    ReadParts::partsFor(on, rowCount, rowsPerPart), rowCount, idOf);
+}
+
+RecipeDao::ShowRowTagLinks RecipeDao::tagLinksIn(ReadSnapshot& on, const std::vector<ReadParts::Range>& ranges,
+                                                 std::size_t uidParts, qsizetype rowCount,
+                                                 const std::function<const QString&(qsizetype)>& idOf) {
   // Uids are matched on their bytes, not as strings built per link: that building and the
   // string hashing were most of the holder's load. Only ASCII uids take this way, where bytes
   // and characters are one to one; any other uid is matched as a string.
@@ -252,7 +278,6 @@ RecipeDao::ShowRowTagLinks RecipeDao::queryShowRowTagLinks(qsizetype rowCount,
     std::vector<std::size_t> hashes;
   };
   static constexpr std::uint32_t kNotAscii = 0xFFFFFFFF;
-  const std::size_t uidParts = ReadParts::partsFor(m_db, rowCount, rowsPerPart);
   std::vector<UidBytes> uids(uidParts);
   const auto partStart = [&](std::size_t part) {
     return static_cast<qsizetype>(ReadParts::shareOf(static_cast<std::size_t>(rowCount), part, uidParts).first);
@@ -313,14 +338,13 @@ RecipeDao::ShowRowTagLinks RecipeDao::queryShowRowTagLinks(qsizetype rowCount,
     std::vector<std::string> tagKeys;
     std::vector<std::pair<qsizetype, qsizetype>> links;
   };
-  const auto ranges = ReadParts::tableRanges(m_db, TableAccess<L>::name(), rowsPerPart);
   const std::size_t count = ranges.size();
   std::vector<PartLinks> parts(count);
   QString sql = u"SELECT "_s + RowMap::quotedColumn(&L::recipeId) + u", "_s + RowMap::quotedColumn(&L::tagId) +
                 u" FROM "_s + TableAccess<L>::name();
   if (count > 1) sql += u" WHERE rowid BETWEEN ? AND ?"_s;
   sql += u" ORDER BY rowid"_s;
-  ReadParts::runParts(m_db, count, [&](MyDatabase& db, std::size_t part) {
+  ReadParts::runParts(on, count, [&](MyDatabase& db, std::size_t part) {
     PartLinks& found = parts[part];
     std::unordered_map<std::string, qsizetype> tagOf;
     std::string tagKey;

@@ -42,6 +42,9 @@ public:
   // The same rows, each made once where it is read: a large table is read in rowid ranges
   // at once (parts of at least rowsPerPart rows; one part for 0) and joined in table order.
   QList<std::shared_ptr<ShowRecipeInfo>> queryAllShowRecipeShared(qint64 rowsPerPart = ReadParts::kRowsPerPart);
+  // The same over a snapshot's connections (a read through DbReader).
+  static QList<std::shared_ptr<ShowRecipeInfo>> queryAllShowRecipeShared(ReadSnapshot& on,
+                                                                         qint64 rowsPerPart = ReadParts::kRowsPerPart);
   // Every stored recipe-tag link matched to display rows by uid in one read.
   struct ShowRowTagLinks {
     // The distinct tag ids the matched links name.
@@ -55,6 +58,9 @@ public:
   // A large link table is read in parts at once, as queryAllShowRecipeShared reads.
   ShowRowTagLinks queryShowRowTagLinks(qsizetype rowCount, const std::function<const QString&(qsizetype)>& idOf,
                                        qint64 rowsPerPart = ReadParts::kRowsPerPart);
+  static ShowRowTagLinks queryShowRowTagLinks(ReadSnapshot& on, qsizetype rowCount,
+                                              const std::function<const QString&(qsizetype)>& idOf,
+                                              qint64 rowsPerPart = ReadParts::kRowsPerPart);
   qint64 queryAllBeanCount();
   bool isExist(const QString& uid);
   bool checkIfIdExists(const QString& uid) { return isExist(uid); }
@@ -96,4 +102,9 @@ private:
   static void readShowStatement(MyDatabase& db, const QString& where, const std::vector<SqlValue>& binds,
                                 const std::function<void(SQLite::Statement&)>& onRow);
   std::vector<RecipeInfo> selectShow(const QString& where, const std::vector<SqlValue>& binds);
+  // The reads above over the given ranges of their table, each over a connection of `on`.
+  static QList<std::shared_ptr<ShowRecipeInfo>> showRowsIn(ReadSnapshot& on, const std::vector<ReadParts::Range>& ranges);
+  static ShowRowTagLinks tagLinksIn(ReadSnapshot& on, const std::vector<ReadParts::Range>& ranges,
+                                    std::size_t uidParts, qsizetype rowCount,
+                                    const std::function<const QString&(qsizetype)>& idOf);
 };

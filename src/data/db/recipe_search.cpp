@@ -3,6 +3,7 @@
 #include "base/json/json_util.h"
 #include "base/task/release_on_worker.h"
 #include "data/db/db_error.h"
+#include "data/db/db_reader.h"
 #include "data/db/search_text_match.h"
 #include "data/db/table_access.h"
 #include "data/info/experience_info.h"
@@ -325,7 +326,7 @@ QString RecipeSearchGroups::labelOf(SearchGroupKind kind) {
 }
 
 RecipeSearchGroups RecipeSearch::searchRecipe(const QStringList& words, bool isAllLoad) {
-  m_now = MicroTime::now();
+  m_now = m_at.value_or(MicroTime::now());
   RecipeSearchGroups groups;
   if (words.isEmpty()) return groups;
 
@@ -398,7 +399,7 @@ void RecipeSearch::loadWhole(MyDatabase& db, RecipeInfo* entries, qsizetype coun
 }
 
 QList<RecipeInfo> RecipeSearch::searchRecipeTypeList(const QStringList& words, RecipeSearchType type, bool isLoad) {
-  m_now = MicroTime::now();
+  m_now = m_at.value_or(MicroTime::now());
   switch (type) {
   case RecipeSearchType::all: {
     const RecipeSearchGroups groups = searchRecipe(words, isLoad);
@@ -621,7 +622,8 @@ RecipeSearch::RecipeTablePasses RecipeSearch::searchRecipeTablePasses(const QStr
     otherPasses(m_db, false);
     return passes;
   }
-  const auto ranges = ReadParts::tableRanges(m_db, recipeTable(), m_rowsPerPart);
+  const auto ranges = m_on ? ReadParts::tableRanges(*m_on, recipeTable(), m_rowsPerPart)
+                           : ReadParts::tableRanges(m_db, recipeTable(), m_rowsPerPart);
   const std::size_t count = ranges.size();
   if (count <= 1) {
     passes = scanRecipeTable(m_db, words, m_now, std::nullopt);
@@ -713,10 +715,26 @@ QList<RecipeInfo> RecipeSearch::wholeRecipes(const SqlFilter& filter, qsizetype 
 
 std::size_t RecipeSearch::jobsFor(qint64 items) const { return ReadParts::partsFor(items, m_rowsPerPart); }
 
-std::size_t RecipeSearch::partsFor(qint64 rows) const { return ReadParts::canSplit(m_db) ? jobsFor(rows) : 1; }
+std::size_t RecipeSearch::partsFor(qint64 rows) const {
+  return (m_on ? m_on->width() > 1 : ReadParts::canSplit(m_db)) ? jobsFor(rows) : 1;
+}
 
 void RecipeSearch::runParts(std::size_t count, const std::function<void(MyDatabase&, std::size_t)>& part) {
-  ReadParts::runParts(m_db, count, part);
+  if (m_on)
+    ReadParts::runParts(*m_on, count, part);
+  else
+    ReadParts::runParts(m_db, count, part);
+}
+
+RecipeSearch::RecipeSearch(ReadSnapshot& on, MicroTime now, qint64 rowsPerPart)
+    : m_db(on.first()), m_on(&on), m_at(now), m_rowsPerPart(rowsPerPart) {}
+
+QCoro::Task<RecipeSearchGroups> RecipeSearch::searchInBackground(MyDatabase& db, QStringList words) {
+  auto reading = DbReader::read(db, [words, now = MicroTime::now()](ReadSnapshot& on) {
+    return RecipeSearch(on, now).searchRecipeType(words);
+  });
+  RecipeSearchGroups groups = co_await std::move(reading);
+  co_return groups;
 }
 
 RecipeSearch::RecipeTablePasses RecipeSearch::searchRecipeTablePassesInSql(const QStringList& words) {

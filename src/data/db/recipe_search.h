@@ -6,6 +6,7 @@
 #include "data/info/recipe_info.h"
 #include "data/info/search_condition_tag_info.h"
 
+#include <QCoroTask>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -17,6 +18,7 @@
 #include <vector>
 
 class MyDatabase;
+class ReadSnapshot;
 namespace SQLite {
 class Statement;
 }
@@ -63,6 +65,13 @@ public:
   static constexpr qint64 kRowsPerPart = ReadParts::kRowsPerPart;
 
   explicit RecipeSearch(MyDatabase& db, qint64 rowsPerPart = kRowsPerPart) : m_db(db), m_rowsPerPart(rowsPerPart) {}
+  // Over a snapshot's connections (a read through DbReader, on a reader thread), at that
+  // moment: the clock is read where the search was asked for.
+  RecipeSearch(ReadSnapshot& on, MicroTime now, qint64 rowsPerPart = kRowsPerPart);
+
+  // The full search through DbReader: read and scored on the reader pool, the groups handed
+  // back to the caller's thread.
+  static QCoro::Task<RecipeSearchGroups> searchInBackground(MyDatabase& db, QStringList words);
 
   // The hits grouped by where they were found ("全部" first, with the merged hits).
   RecipeSearchGroups searchRecipeType(const QStringList& words) { return searchRecipe(words); }
@@ -170,6 +179,9 @@ private:
   static void sortByMatchDegree(QList<RecipeInfo>& hits);
 
   MyDatabase& m_db;
+  // The snapshot whose connections the parts run over; none: db and readers of its file.
+  ReadSnapshot* m_on = nullptr;
+  std::optional<MicroTime> m_at;
   qint64 m_rowsPerPart;
   // The search's moment, stamped on its display hits (read once: reading the clock goes
   // through the service registry, which threads should not share per row).

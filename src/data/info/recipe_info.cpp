@@ -404,8 +404,8 @@ void RecipeInfo::supFoodTextToFoodList(const std::optional<QString>& text) {
       if (star < 0) {
         entry.name = line.trimmed();
       } else {
-        entry.name = line.left(star);
-        entry.proportion = line.mid(star + 1);
+        entry.name = line.left(star).trimmed();
+        entry.proportion = line.mid(star + 1).trimmed();
       }
     }
     if (entry.name->isEmpty() && isEmptyText(entry.proportion)) continue;

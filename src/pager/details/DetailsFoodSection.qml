@@ -35,7 +35,7 @@ Column {
                 sourceComponent: Component {
                     Rectangle {
                         objectName: "foodHeading"
-                        height: Math.max(headingName.implicitHeight + 8, servings.visible || moreButton.visible ? 38 : 0) + 6
+                        height: Math.max(headingName.implicitHeight + 8, row.first && (root.logic.showServingsButton || root.logic.showFoodMenu) ? 38 : 0) + 6
                         radius: 6
                         color: Theme.styles.foodGroupColor
                         LinkedRecipeText {

@@ -19,7 +19,9 @@ Column {
         objectName: "coverBar"
         visible: root.showCover
         width: root.width
-        height: !visible ? 0 : root.logic.cover === "" ? root.m.coverEmptyHeight
+        // Sizes follow what is shown, never the item's visibility: a page under another one is
+        // invisible, and collapsing it would lose its scroll positions.
+        height: !root.showCover ? 0 : root.logic.cover === "" ? root.m.coverEmptyHeight
                                                        : cover.height + (cover.margin * 2)
         DetailsPicture {
             id: cover
@@ -29,7 +31,7 @@ Column {
             x: margin
             y: margin
             width: root.width - 2 * margin
-            height: visible ? width * (root.m.coverFullBleed ? 0.96 : 0.618) : 0
+            height: root.logic.cover !== "" ? width * (root.m.coverFullBleed ? 0.96 : 0.618) : 0
             radius: root.m.coverFullBleed ? 0 : 14
             source: root.logic.cover
             onTapped: root.logic.imageOnclick()
@@ -78,7 +80,7 @@ Column {
     Item {
         visible: root.showDescription && root.logic.description !== ""
         width: root.width
-        height: visible ? description.implicitHeight + root.descriptionPadding.top : 0
+        height: root.showDescription && root.logic.description !== "" ? description.implicitHeight + root.descriptionPadding.top : 0
         LinkedRecipeText {
             id: description
             objectName: "description"

@@ -110,7 +110,8 @@ Page {
                 visible: body.sideBar
                 vertical: true
                 host: page
-                width: visible ? page.m.slideLeftBarWidth + page.m.pagerPadding.left : 0
+                // By what is shown, not by visibility, which a covered page loses.
+                width: body.sideBar ? page.m.slideLeftBarWidth + page.m.pagerPadding.left : 0
                 height: body.height
                 leftInset: logic.windowInsets.left
             }
@@ -140,7 +141,7 @@ Page {
                 anchors.left: parent.left
                 anchors.right: parent.right
                 anchors.bottom: parent.bottom
-                height: visible ? implicitHeight : 0
+                height: body.bottomBar ? implicitHeight : 0
             }
 
             // A recipe file's recipe: back over the content.
@@ -200,7 +201,7 @@ Page {
             contentWidth: width
             contentHeight: narrowColumn.height
             boundsBehavior: Flickable.StopAtBounds
-            ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+            ScrollBar.vertical: ScrollBar { policy: ScrollBar.AlwaysOn; visible: size < 0.99 }
             Column {
                 id: narrowColumn
                 width: parent.width
@@ -261,7 +262,7 @@ Page {
                 // Always scrolls, even when short.
                 contentHeight: Math.max(leftColumn.height, height + 1)
                 boundsBehavior: Flickable.DragOverBounds
-                ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+                ScrollBar.vertical: ScrollBar { policy: ScrollBar.AlwaysOn; visible: size < 0.99 }
                 Column {
                     id: leftColumn
                     width: parent.width
@@ -295,7 +296,7 @@ Page {
                 contentWidth: width
                 contentHeight: Math.max(rightColumn.height, height + 1)
                 boundsBehavior: Flickable.DragOverBounds
-                ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+                ScrollBar.vertical: ScrollBar { policy: ScrollBar.AlwaysOn; visible: size < 0.99 }
                 Column {
                     id: rightColumn
                     width: parent.width

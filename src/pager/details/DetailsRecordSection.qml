@@ -46,9 +46,18 @@ Column {
                 recordMenu.recordUid = record.uid
                 recordMenu.popupAt(record.mapToItem(null, x, y))
             }
+            // A tap on one of its pictures or links opens that, not the record's editor too.
+            function opensItself(x, y) {
+                const inGrid = record.mapToItem(grid, x, y)
+                if (grid.visible && grid.childAt(inGrid.x, inGrid.y) !== null) return true
+                const inText = record.mapToItem(recordText, x, y)
+                return recordText.visible && recordText.linkAt(inText.x, inText.y) !== ""
+            }
             TapHandler {
                 acceptedButtons: Qt.LeftButton
-                onTapped: root.logic.openExperience(record.uid)
+                onTapped: (point) => {
+                    if (!record.opensItself(point.position.x, point.position.y)) root.logic.openExperience(record.uid)
+                }
                 onLongPressed: record.showMenu(point.position.x, point.position.y)
             }
             TapHandler {
@@ -57,6 +66,8 @@ Column {
             }
             Item { width: 1; height: 12 }
             LinkedRecipeText {
+                id: recordText
+                objectName: "recordText"
                 visible: record.text !== ""
                 width: record.width
                 sourceText: record.text
@@ -73,6 +84,7 @@ Column {
                 Repeater {
                     model: record.pictures
                     delegate: DetailsPicture {
+                        objectName: "recordPicture"
                         required property string modelData
                         required property int index
                         width: grid.cell

@@ -20,13 +20,14 @@ Column {
     Item {
         visible: root.logic.stepPagerState === 0 && root.logic.stepModel.count === 0
         width: 200
-        height: visible ? 200 : 0
+        // Sizes follow what is shown, never visibility, which a page under another loses.
+        height: root.logic.stepPagerState === 0 && root.logic.stepModel.count === 0 ? 200 : 0
         BusyIndicator { anchors.centerIn: parent; running: parent.visible; width: 32; height: 32 }
     }
     MyErrorWidget {
         visible: root.logic.stepPagerState === 2
         width: root.width
-        height: visible ? implicitHeight : 0
+        height: root.logic.stepPagerState === 2 ? implicitHeight : 0
         message: qsTrId("加载错误")
         buttons: [{ text: qsTrId("重试"), onTap: function() { root.logic.loadStepImageTypeData() } }]
     }
@@ -61,7 +62,7 @@ Column {
                 sourceText: step.text
                 termSet: root.termSet
                 font.pixelSize: root.bodySize
-                height: visible ? implicitHeight : 0
+                height: step.hasText ? implicitHeight : 0
             }
             DetailsPicture {
                 id: stepPicture
@@ -70,7 +71,7 @@ Column {
                 x: step.sideBySide ? step.width / 2 + 8 : 0
                 y: step.sideBySide ? 16 : (step.hasText ? stepText.y + stepText.height + 4 : 4)
                 width: step.sideBySide ? step.width / 2 - 8 : step.width
-                height: visible ? width * 0.75 : 0
+                height: step.hasPicture ? width * 0.75 : 0
                 radius: 12
                 source: step.picture
                 onTapped: root.logic.openStepPicture(step.stepIndex)

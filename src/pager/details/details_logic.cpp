@@ -440,18 +440,7 @@ void DetailsLogic::rebuildSteps() {
 void DetailsLogic::rebuildRecords() {
   QList<DetailsRecordRow> rows;
   if (m_recipe && m_recipe->expList && !isCookFile()) {
-    for (const ExperienceInfo& record : *m_recipe->expList) {
-      DetailsRecordRow row;
-      row.uid = record.uid;
-      row.text = record.content.value_or(QString());
-      row.time = ExperienceInfo::timeText(record.createTime);
-      for (const QString& reference : record.imageUris.value_or(QStringList())) {
-        if (reference.isEmpty()) continue;
-        row.references << reference;
-        row.pictures << detailsPictureInfo(reference, false).source();
-      }
-      rows << row;
-    }
+    for (const ExperienceInfo& record : *m_recipe->expList) rows << detailsRecordRow(record);
   }
   m_recordModel.updateRows(rows, [](const DetailsRecordRow& a, const DetailsRecordRow& b) { return a.uid == b.uid; });
 }
@@ -530,6 +519,7 @@ void DetailsLogic::todoOnClick() {
 void DetailsLogic::copyRecipe() {
   if (!m_recipe || !m_recipes) return;
   m_recipes->copyRecipe(*m_recipe);
+  ports().closeDialog();
   ports().snack(qtTrId("复制完成，可在首页查看"), SnackBarColor::ok);
 }
 

@@ -50,6 +50,8 @@ public:
   // Shares the recipe as a drawn image (0), a recipe file (1) or a Markdown archive (2).
   virtual QCoro::Task<void> share(int kind, RecipeInfo recipe) = 0;
   virtual void copyToClipboard(const QString& text) = 0;
+  // Closes the kit dialog on top, if any (a copy's snack bar must not sit under one).
+  virtual void closeDialog() = 0;
   // The loading dialog of the recipe-file save; the close of the handle given back.
   virtual std::function<void()> showLoading() = 0;
   // Moves a recipe file's pictures into the store and stores the recipe: the number of

@@ -80,6 +80,19 @@ MyImageInfo detailsPictureInfo(const QString& reference, bool cookFile) {
   return cookFile ? MyImageInfo::cbImage(reference) : MyImageInfo::userImage(ImageUtil::toDisplayImageUrl(reference));
 }
 
+DetailsRecordRow detailsRecordRow(const ExperienceInfo& record) {
+  DetailsRecordRow row;
+  row.uid = record.uid;
+  row.text = record.content.value_or(QString());
+  row.time = ExperienceInfo::timeText(record.createTime);
+  for (const QString& reference : record.imageUris.value_or(QStringList())) {
+    if (reference.isEmpty()) continue;
+    row.references << reference;
+    row.pictures << detailsPictureInfo(reference, false).source();
+  }
+  return row;
+}
+
 namespace {
 QString kindName(DetailsFoodRow::Kind kind) {
   switch (kind) {

@@ -85,6 +85,8 @@ struct DetailsRecordRow {
 
 // The picture of a stored reference, or of a recipe file's picture.
 MyImageInfo detailsPictureInfo(const QString& reference, bool cookFile);
+// A stored record as a row (its empty picture names left out).
+DetailsRecordRow detailsRecordRow(const ExperienceInfo& record);
 
 class DetailsFoodModel : public ValueListModel<DetailsFoodRow> {
   Q_OBJECT

@@ -97,6 +97,9 @@ Page {
                 y: cell.slideY
                 width: cell.width
                 height: cell.height
+                // The picture shrinks as it is slid and keeps that scale while the page closes.
+                scale: galleryState.slideScale(cell.slideX, cell.slideY, cell.width, cell.height)
+                objectName: "gallerySlide"
                 contentWidth: Math.max(width, width * cell.zoom)
                 contentHeight: Math.max(height, height * cell.zoom)
                 interactive: cell.zoom > 1.0

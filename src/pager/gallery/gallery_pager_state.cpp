@@ -65,6 +65,12 @@ qreal GalleryPagerState::doubleTapTarget(qreal scale) {
 
 bool GalleryPagerState::closesOnRelease(qreal /*dx*/, qreal dy) { return std::abs(dy) > kCloseDistance; }
 
+qreal GalleryPagerState::slideScale(qreal dx, qreal dy, qreal width, qreal height) {
+  const qreal diagonal = std::hypot(width, height);
+  if (diagonal <= 0) return 1.0;
+  return std::max(kSlideMinScale, 1.0 - std::hypot(dx, dy) / diagonal);
+}
+
 qreal GalleryPagerState::duringGesture(qreal scale) { return std::clamp(scale, kOvershootMin, kOvershootMax); }
 
 qreal GalleryPagerState::settled(qreal scale) { return std::clamp(scale, kMinScale, kMaxScale); }

@@ -40,6 +40,8 @@ public:
   static constexpr qreal kSecondStep = 2.0;
   // A slide closes the page when it has moved farther than this up or down.
   static constexpr qreal kCloseDistance = 100;
+  // A slid picture shrinks with the distance, down to this.
+  static constexpr qreal kSlideMinScale = 0.8;
   static constexpr int kDoubleTapMs = 150;
   static constexpr int kSpringBackMs = 500;
 
@@ -67,6 +69,10 @@ public:
   // Whether letting go of a slide by (dx, dy) closes the page: only the vertical distance
   // counts, either way.
   Q_INVOKABLE static bool closesOnRelease(qreal dx, qreal dy);
+  // The scale of a picture slid by (dx, dy) in a page of the given size: it shrinks with the
+  // distance against the page's diagonal and keeps that scale while the page leaves, so a
+  // slid picture goes from where it was let go.
+  Q_INVOKABLE static qreal slideScale(qreal dx, qreal dy, qreal width, qreal height);
   // A zoom during a gesture (held within the overshoot) and where it settles afterwards.
   Q_INVOKABLE static qreal duringGesture(qreal scale);
   Q_INVOKABLE static qreal settled(qreal scale);

@@ -164,7 +164,7 @@ Page {
                 objectName: "settingsButton"
                 Layout.preferredWidth: 48
                 Layout.preferredHeight: 48
-                onClicked: logic.selectIndex === 0 ? logic.setCard(cardPlaceholder.logic) : logic.setRecipeList()
+                onClicked: logic.selectIndex === 0 ? logic.setCard(cardPlaceholder.logic) : logic.setRecipeList(recipeList.listContentWidth, recipeList.windowWidth)
                 contentItem: Item {
                     AppSymbolIcon {
                         anchors.centerIn: parent

@@ -9,6 +9,7 @@
 #include "controller/i_analytics_recorder.h"
 #include "controller/recipe_controller.h"
 #include "data/settings/no_sql_data.h"
+#include "pager/home/set_recipe_list_pop.h"
 #include "pager/main/main_pager_logic.h"
 #include "view/kit/dialog_kit.h"
 
@@ -135,9 +136,13 @@ void HomePagerLogic::setCard(QObject* cardLogic) {
     m_ports->navigator().open(u"/set_home_card"_s, {{u"cardLogic"_s, QVariant::fromValue<QObject*>(cardLogic)}});
 }
 
-void HomePagerLogic::setRecipeList() {
-  // The recipe-list pop-up comes with its screen.
-  openStandIn(u"SetRecipeListPop"_s);
+void HomePagerLogic::setRecipeList(double contentWidth, double windowWidth) {
+  if (!m_dialogs || !m_recipes) return;
+  runDetached([](QPointer<DialogKit> dialogs, SetRecipeListPop pop) -> QCoro::Task<void> {
+    if (!dialogs) co_return;
+    auto shown = pop.show(*dialogs);
+    co_await std::move(shown);
+  }(m_dialogs, SetRecipeListPop(m_recipes, contentWidth, windowWidth)));
 }
 
 void HomePagerLogic::openStandIn(const QString& screen, const QVariantMap& arguments) {

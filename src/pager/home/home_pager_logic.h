@@ -75,9 +75,10 @@ public:
   void refreshedWith(const QString& id);
   Q_INVOKABLE void reloadCount();
   // Settings of the shown sub-tab: the card settings page (handed the card page's logic,
-  // whose list it edits) or the recipe-list pop-up.
+  // whose list it edits) or the recipe-list pop-up (given the list's grid width and the
+  // window's width).
   Q_INVOKABLE void setCard(QObject* cardLogic);
-  Q_INVOKABLE void setRecipeList();
+  Q_INVOKABLE void setRecipeList(double contentWidth, double windowWidth);
   // The add button: a new recipe.
   Q_INVOKABLE void addRecipe();
   // The add dialog's entries; each runs once at a time (see busy).

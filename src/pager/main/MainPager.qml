@@ -133,11 +133,20 @@ Page {
                     // A tab's page is made at its first visit and kept.
                     active: false
                     Component.onCompleted: if (StackLayout.isCurrentItem) active = true
-                    StackLayout.onIsCurrentItemChanged: if (StackLayout.isCurrentItem) active = true
+                    StackLayout.onIsCurrentItemChanged: {
+                        if (!StackLayout.isCurrentItem) return
+                        active = true
+                        tellShown()
+                    }
+                    // A tab page that wants to know when it is shown (the search box takes the keyboard).
+                    function tellShown() { if (item && StackLayout.isCurrentItem && "tabShown" in item) item.tabShown() }
                     source: modelData.page !== "" ? "qrc:/qt/qml/Savorlark/" + modelData.page
                                                   : "qrc:/qt/qml/Savorlark/view/widget/PagerLoading.qml"
                     // A tab page that works with the main window is handed its logic.
-                    onLoaded: if ("mainLogic" in item) item.mainLogic = page.logic
+                    onLoaded: {
+                        if ("mainLogic" in item) item.mainLogic = page.logic
+                        tellShown()
+                    }
                 }
             }
         }

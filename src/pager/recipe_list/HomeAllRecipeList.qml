@@ -8,6 +8,9 @@ Item {
 
     required property RecipeListPageLogic logic
     property bool wide: false
+    // Whether the page shows this body. Not its visibility, which it also loses while a page
+    // covers the home page: the views keep their models, and so their scroll positions.
+    property bool shown: true
     property real listContentWidth: width
 
     signal openRecipe(string uid)
@@ -34,11 +37,11 @@ Item {
         anchors.rightMargin: 4
         visible: body.wide
         clip: true
-        model: visible ? body.logic.model : null
+        model: body.shown && body.wide ? body.logic.model : null
         cellWidth: width / 2
         cellHeight: 103
         reuseItems: true
-        ScrollBar.vertical: ScrollBar { visible: size < 1 }
+        ScrollBar.vertical: ScrollBar { policy: ScrollBar.AlwaysOn; visible: size < 1 }
         delegate: Row {
             width: GridView.view.cellWidth
             height: 103
@@ -54,7 +57,7 @@ Item {
         width: Math.min(parent.width, 600)
         visible: !body.wide
         clip: true
-        model: visible ? body.logic.model : null
+        model: body.shown && !body.wide ? body.logic.model : null
         reuseItems: true
         activeFocusOnTab: true
         keyNavigationEnabled: true

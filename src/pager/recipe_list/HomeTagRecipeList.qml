@@ -9,6 +9,9 @@ Item {
     id: body
 
     required property RecipeListPageLogic logic
+    // Whether the page shows this body. Not its visibility, which it also loses while a page
+    // covers the home page: the views keep their models, and so their scroll positions.
+    property bool shown: true
 
     signal openRecipe(string uid)
     signal showMenu(var row, point windowPos)
@@ -16,11 +19,35 @@ Item {
     readonly property real rowHeight: 103
     readonly property real headerHeight: 32 + headerMetrics.height + 8
 
+    // y counts from the top of the first section. The view's own coordinates start at its
+    // origin, which moves as sections of estimated height are made and dropped.
     function animateTo(y) {
-        toSection.to = Math.max(0, Math.min(y, list.contentHeight - list.height))
+        // The top is the first row; anywhere else lands by the offset alone.
+        landOn = y <= 0 ? 0 : -1
+        glideTo(y)
+    }
+    // Glides to the section by its offset, then puts its header exactly at the top: the origin
+    // may still move while rows of estimated height are made on the way.
+    function scrollToSection(section) {
+        landOn = body.logic.headerRow(section)
+        glideTo(body.logic.sectionOffset(section))
+    }
+    property int landOn: -1
+    function glideTo(y) {
+        toSection.to = list.originY + Math.max(0, Math.min(y, list.contentHeight - list.height))
         toSection.restart()
     }
-    NumberAnimation { id: toSection; target: list; property: "contentY"; duration: 150; easing.type: Easing.InOutQuad }
+    NumberAnimation {
+        id: toSection
+        target: list
+        property: "contentY"
+        duration: 150
+        easing.type: Easing.InOutQuad
+        onFinished: if (body.landOn >= 0) {
+            list.positionViewAtIndex(body.landOn, ListView.Beginning)
+            body.landOn = -1
+        }
+    }
 
     TextMetrics {
         id: headerMetrics
@@ -30,10 +57,10 @@ Item {
     }
     function layoutSections() {
         // The body shown gives the offsets; the hidden one leaves them alone.
-        if (body.visible) logic.setSectionGeometry(body.headerHeight, body.rowHeight, 0)
+        if (body.shown) logic.setSectionGeometry(body.headerHeight, body.rowHeight, 0)
     }
     onHeaderHeightChanged: layoutSections()
-    onVisibleChanged: layoutSections()
+    onShownChanged: layoutSections()
     Component.onCompleted: layoutSections()
     Connections {
         target: body.logic
@@ -48,11 +75,11 @@ Item {
         anchors.horizontalCenter: parent.horizontalCenter
         width: Math.min(parent.width, 600)
         clip: true
-        model: body.visible ? body.logic.sections : null
+        model: body.shown ? body.logic.sections : null
         reuseItems: true
-        ScrollBar.vertical: ScrollBar { visible: size < 1 }
-        onContentYChanged: if (body.visible) body.logic.onListScrolled(
-                               contentY + body.logic.followLine - list.mapToItem(null, 0, 0).y)
+        ScrollBar.vertical: ScrollBar { policy: ScrollBar.AlwaysOn; visible: size < 1 }
+        onContentYChanged: if (body.shown) body.logic.onListScrolled(
+                               contentY - originY + body.logic.followLine - list.mapToItem(null, 0, 0).y)
         delegate: Item {
             id: entry
             required property string kind

@@ -48,7 +48,7 @@ Page {
         Component.onCompleted: initOk()
         onScrollToSectionRequested: function(section) {
             const view = logic.gridLayout ? tagGrid : tagList
-            Qt.callLater(function() { view.animateTo(logic.sectionOffset(section)) })
+            Qt.callLater(function() { view.scrollToSection(section) })
         }
         onBarScrollRequested: function(chip) { tagBar.showChip(chip) }
     }
@@ -135,7 +135,8 @@ Page {
                 id: allList
                 objectName: "allList"
                 anchors.fill: parent
-                visible: parent.showAll && !logic.isEmpty && !logic.gridLayout
+                shown: parent.showAll && !logic.isEmpty && !logic.gridLayout
+                visible: shown
                 logic: logic
                 wide: page.wide
                 listContentWidth: page.listContentWidth
@@ -151,9 +152,12 @@ Page {
                 anchors.fill: parent
                 anchors.leftMargin: 4
                 anchors.rightMargin: 4
-                visible: parent.showAll && !logic.isEmpty && logic.gridLayout
-                model: visible ? logic.model : null
-                itemWidth: logic.homeGridRecipeSize > 1 ? logic.homeGridRecipeSize : 200
+                // By what the page shows, not by visibility, which a covering page takes away.
+                readonly property bool shown: parent.showAll && !logic.isEmpty && logic.gridLayout
+                visible: shown
+                model: shown ? logic.model : null
+                itemWidth: logic.homeGridRecipeSize > 1 ? logic.homeGridRecipeSize
+                                                       : logic.gridItemWidth(page.listContentWidth, page.windowWidth)
                 onRecipeClicked: function(uid) { page.openRecipe(uid) }
             }
             // The tag sections as rows.
@@ -161,7 +165,8 @@ Page {
                 id: tagList
                 objectName: "tagList"
                 anchors.fill: parent
-                visible: parent.showTag && !logic.noTaggedRecipe && !logic.gridLayout
+                shown: parent.showTag && !logic.noTaggedRecipe && !logic.gridLayout
+                visible: shown
                 logic: logic
                 onOpenRecipe: function(uid) { page.openRecipe(uid) }
                 onShowMenu: function(row, pos) { recipeMenu.showRow(row, pos) }
@@ -171,7 +176,8 @@ Page {
                 id: tagGrid
                 objectName: "tagGrid"
                 anchors.fill: parent
-                visible: parent.showTag && !logic.noTaggedRecipe && logic.gridLayout
+                shown: parent.showTag && !logic.noTaggedRecipe && logic.gridLayout
+                visible: shown
                 logic: logic
                 listContentWidth: page.listContentWidth
                 onOpenRecipe: function(uid) { page.openRecipe(uid) }

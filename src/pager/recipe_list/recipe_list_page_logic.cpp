@@ -1,6 +1,7 @@
 #include "pager/recipe_list/recipe_list_page_logic.h"
 
 #include "controller/holder_settings.h"
+#include "view/widget/recipe_list/recipe_grid_list_style.h"
 
 #include <QTimer>
 
@@ -69,6 +70,17 @@ bool RecipeListPageLogic::gridLayout() const {
 
 double RecipeListPageLogic::homeGridRecipeSize() const {
   return m_recipes ? m_recipes->settings().homeGridRecipeSize() : 0;
+}
+
+double RecipeListPageLogic::gridItemWidth(const IHolderSettings& settings, double width, double windowWidth) {
+  const double stored = settings.homeGridRecipeSize();
+  if (stored > 1) return stored;
+  return RecipeGridListStyle::itemWidthFormType(settings.recipeListSizeType(), width, windowWidth);
+}
+
+double RecipeListPageLogic::gridItemWidth(double width, double windowWidth) const {
+  if (!m_recipes) return RecipeGridListStyle::recipeListSizeTypeSize(GridItemSize::medium, windowWidth);
+  return gridItemWidth(m_recipes->settings(), width, windowWidth);
 }
 
 void RecipeListPageLogic::reload() {

@@ -66,6 +66,10 @@ public:
   // The stored card width of the home grid; 0 when none is stored (the page then takes the
   // size class's width).
   [[nodiscard]] double homeGridRecipeSize() const;
+  // The card width of the home grids: the stored one, or without one the size class's for
+  // the grid's width.
+  [[nodiscard]] static double gridItemWidth(const IHolderSettings& settings, double width, double windowWidth);
+  [[nodiscard]] Q_INVOKABLE double gridItemWidth(double width, double windowWidth) const;
   [[nodiscard]] RecipeListFilter* model() { return &m_filter; }
   [[nodiscard]] RecipeSectionModel* sections() { return &m_sections; }
   [[nodiscard]] RecipeSectionModel* gridSections() { return &m_gridSections; }

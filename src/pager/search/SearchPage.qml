@@ -10,6 +10,11 @@ Page {
     objectName: "searchPage"
 
     property alias logic: logic
+    // The main window shows the tab: typing goes straight into the box (there is no
+    // on-screen keyboard to raise on the desktop).
+    function tabShown() { box.forceActiveFocus() }
+    // A hidden tab keeps no keyboard: typing on another tab must not land in the box.
+    onVisibleChanged: if (!visible && box.activeFocus) box.focus = false
     readonly property SearchState searchState: logic.state
 
     // The main window hands its logic over when it makes this tab: its search entry runs here.
@@ -26,6 +31,7 @@ Page {
         tags: Session.tags
         user: Session.user
         navigator: Navigator
+        devCodes: Session.searchDevCodes
         onBoxTextChanged: if (box.text !== boxText) box.text = boxText
         onSnackBar: function(text) { DialogKit.showSnackBar(text) }
         onDropFocus: page.forceActiveFocus()
@@ -112,7 +118,11 @@ Page {
             clip: true
             contentHeight: historyColumn.implicitHeight
             onMovementStarted: page.forceActiveFocus()
-            ScrollBar.vertical: ScrollBar { visible: size < 1 }
+            ScrollBar.vertical: ScrollBar {
+                objectName: "historyScrollBar"
+                policy: ScrollBar.AlwaysOn
+                visible: size < 1
+            }
             Column {
                 id: historyColumn
                 width: parent.width
@@ -245,7 +255,11 @@ Page {
                             model: tabPage.rows
                             reuseItems: true
                             onMovementStarted: logic.onResultScrolled()
-                            ScrollBar.vertical: ScrollBar { visible: size < 1 }
+                            ScrollBar.vertical: ScrollBar {
+                                objectName: "resultScrollBar"
+                                policy: ScrollBar.AlwaysOn
+                                visible: size < 1
+                            }
                             delegate: Item {
                                 id: resultRow
                                 required property var info

@@ -79,7 +79,11 @@ void SearchState::removeRecipe(const QString& recipeId) {
 SearchLogic::SearchLogic(QObject* parent) : QObject(parent) {
   m_searcher = [this](QStringList words) -> QCoro::Task<RecipeSearchGroups> {
     QPointer<RecipeController> recipes = m_recipes;
-    co_return recipes ? recipes->searchRecipeType(words) : RecipeSearchGroups();
+    if (!recipes) co_return RecipeSearchGroups();
+    // Read on the reader pool; nothing of this object is touched once it is under way.
+    auto found = recipes->searchRecipeTypeInBackground(std::move(words));
+    RecipeSearchGroups groups = co_await std::move(found);
+    co_return groups;
   };
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/config/search_dev_codes.h"
 #include "app/navigation/navigator.h"
 #include "controller/recipe_controller.h"
 #include "controller/tag_controller.h"
@@ -15,21 +16,6 @@
 #include <functional>
 #include <memory>
 #include <vector>
-
-// The developer codes of the search box: conveniences for support, never an access check.
-// The day-code commands are the day code followed by one of the suffixes.
-struct SearchDevCodes {
-  QString dayCodeCommand = QStringLiteral("pin_cue");
-  QString ruleTest = QStringLiteral("qa_panel_3645");
-  QString rootMode = QStringLiteral("use_boss5316");
-  QString syncErrorSuffix = QStringLiteral("_sync_error_zip");   // 15
-  QString v1Suffix = QStringLiteral("_share_v1_data");           // 14
-  QString v2Suffix = QStringLiteral("_share_v2_data");           // 14
-  QString allSuffix = QStringLiteral("_all_files");              // 10
-  QString logSuffix = QStringLiteral("_diagnostic_logs");        // 16
-  QString resetSuffix = QStringLiteral("_reset_migration");      // 16
-  QString countersSuffix = QStringLiteral("_sync_counter");      // 13
-};
 
 // The result groups of the last search: label and count, each with its rows.
 struct SearchGroupRow {
@@ -99,6 +85,8 @@ class SearchLogic : public QObject {
   Q_PROPERTY(TagController* tags READ tags WRITE setTags NOTIFY inputsChanged REQUIRED)
   Q_PROPERTY(UserController* user READ user WRITE setUser NOTIFY inputsChanged)
   Q_PROPERTY(Navigator* navigator READ navigator WRITE setNavigator NOTIFY inputsChanged)
+  // The release settings' developer codes (SearchDevCodes::toMap); the defaults until set.
+  Q_PROPERTY(QVariantMap devCodes READ devCodeMap WRITE setDevCodeMap NOTIFY inputsChanged)
   // The box text; setting it runs the text listener.
   Q_PROPERTY(QString boxText READ boxText WRITE setBoxText NOTIFY boxTextChanged)
   // Outputs.
@@ -133,6 +121,11 @@ public:
   // Tests put a slower search in place; by default the recipe holder searches.
   void setSearcher(Searcher searcher) { m_searcher = std::move(searcher); }
   void setDevCodes(SearchDevCodes codes) { m_codes = std::move(codes); }
+  [[nodiscard]] QVariantMap devCodeMap() const { return m_codes.toMap(); }
+  void setDevCodeMap(const QVariantMap& codes) {
+    m_codes = SearchDevCodes::fromMap(codes);
+    Q_EMIT inputsChanged();
+  }
   // The date the day code is made of; today when not set.
   void setToday(QDate today) { m_today = today; }
 

@@ -30,7 +30,7 @@ ListView {
     clip: true
     topMargin: 8
     model: logic.bar
-    ScrollBar.vertical: ScrollBar { visible: size < 1 }
+    ScrollBar.vertical: ScrollBar { policy: ScrollBar.AlwaysOn; visible: size < 1 }
     header: Column {
         width: ListView.view.width
         spacing: bar.topGap

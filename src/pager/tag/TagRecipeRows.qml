@@ -23,7 +23,7 @@ Item {
         clip: true
         model: root.logic.shown
         reuseItems: true
-        ScrollBar.vertical: ScrollBar { visible: size < 1 }
+        ScrollBar.vertical: ScrollBar { policy: ScrollBar.AlwaysOn; visible: size < 1 }
         delegate: Item {
             id: row
             required property var info

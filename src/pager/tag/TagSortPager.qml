@@ -51,7 +51,7 @@ Page {
             // The row under the dragged handle, while a drag is on.
             property int dragFrom: -1
             property int dropAt: -1
-            ScrollBar.vertical: ScrollBar { visible: size < 1 }
+            ScrollBar.vertical: ScrollBar { policy: ScrollBar.AlwaysOn; visible: size < 1 }
             delegate: Item {
                 id: row
                 required property int index

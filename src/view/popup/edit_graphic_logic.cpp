@@ -1,5 +1,7 @@
 #include "edit_graphic_logic.h"
 
+#include "functionality/image/image_cleanup.h"
+
 #include "base/task/unhandled_task_error.h"
 #include "base/time/micro_time.h"
 
@@ -8,6 +10,23 @@
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
+
+EditGraphicLogic::EditGraphicLogic(QObject* parent) : QObject(parent) {
+  connect(this, &EditGraphicLogic::changed, this, &EditGraphicLogic::holdShownPictures);
+}
+
+EditGraphicLogic::~EditGraphicLogic() {
+  for (const QString& name : std::as_const(m_held)) EditorImageHolds::release(name);
+}
+
+void EditGraphicLogic::holdShownPictures() {
+  const QSet<QString> shown(m_info.imageList.begin(), m_info.imageList.end());
+  for (const QString& name : shown)
+    if (!m_held.contains(name)) EditorImageHolds::hold(name);
+  for (const QString& name : std::as_const(m_held))
+    if (!shown.contains(name)) EditorImageHolds::release(name);
+  m_held = shown;
+}
 
 void EditGraphicLogic::setActionText(const QString& text) {
   if (m_actionText == text) return;

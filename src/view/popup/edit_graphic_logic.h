@@ -8,6 +8,7 @@
 
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
+#include <QSet>
 #include <QPointer>
 #include <QStringList>
 
@@ -32,7 +33,9 @@ class EditGraphicLogic : public QObject {
 public:
   static constexpr int kMaxImages = 9;
 
-  using QObject::QObject;
+  explicit EditGraphicLogic(QObject* parent = nullptr);
+  // Lets go of the pictures it held.
+  ~EditGraphicLogic() override;
 
   [[nodiscard]] QString actionText() const { return m_actionText; }
   void setActionText(const QString& text);
@@ -80,8 +83,12 @@ Q_SIGNALS:
   void pickerChanged();
 
 private:
+  // The picture clean-up keeps the files of the pictures shown here, saved or not yet.
+  void holdShownPictures();
+
   QPointer<IStoredImagePicker> m_picker;
   GraphicInfo m_info;
+  QSet<QString> m_held;
   QString m_actionText;
   bool m_deletesWhenEmpty = false;
   bool m_dragging = false;

@@ -3,7 +3,10 @@
 #include "app/navigation/app_page.h"
 #include "app/navigation/navigator.h"
 #include "controller/holder_context.h"
+#include "base/task/unhandled_task_error.h"
 #include "view/kit/dialog_kit.h"
+
+#include <QPointer>
 
 #include <QCoreApplication>
 #include <QJSEngine>
@@ -33,6 +36,23 @@ void showKitSnack(DialogKit* kit, QJSEngine* engine, const QString& text, int co
                QVariant::fromValue(ScriptCallback::wrap(engine, [onAction](const QVariant&) { onAction(); })));
   }
   if (kit) kit->showSnackBar(text, all);
+}
+
+std::function<void()> showKitLoading(DialogKit* kit, QObject* context, bool showCancel) {
+  QPointer<DialogKit> guard = kit;
+  if (!guard) return [] {};
+  QPointer<LoadingDialogHandle> handle = new LoadingDialogHandle(context);
+  runDetached([](QPointer<DialogKit> k, QPointer<LoadingDialogHandle> h, bool cancel) -> QCoro::Task<void> {
+    if (!k) co_return;
+    auto shown = k->showLoadDialogTask(h, cancel);
+    co_await std::move(shown);
+  }(guard, handle, showCancel));
+  return [handle] {
+    if (handle) {
+      handle->close();
+      handle->deleteLater();
+    }
+  };
 }
 
 QCoro::Task<std::optional<QString>> askTextInput(DialogKit* kit, QJSEngine* engine, QString title, QString initial) {

@@ -34,6 +34,10 @@ class Navigator;
 experience_dialog::Services editGraphicServices(std::function<Navigator*()> navigator,
                                                 std::function<DialogKit*()> dialogs);
 
+// The kit's loading dialog for C++ callers; the function given back closes it (safe to call
+// after the kit or the context has gone). The handle lives under `context`.
+std::function<void()> showKitLoading(DialogKit* kit, QObject* context, bool showCancel = false);
+
 // The kit's text input dialog as a task: the confirmed text, none when cancelled. engine: the
 // script engine of the view that asks.
 QCoro::Task<std::optional<QString>> askTextInput(DialogKit* kit, QJSEngine* engine, QString title, QString initial);

@@ -8,7 +8,6 @@ Label {
     readonly property string joined: RecipeRows.tagBottomText(tagNames ? tagNames : [])
 
     visible: joined.length > 0
-    height: visible ? implicitHeight : 0
     text: joined
     textFormat: Text.PlainText
     wrapMode: Text.Wrap

@@ -7,8 +7,9 @@ import Savorlark
 TextArea {
     id: area
 
-    // Its stepsChanged tells the owner that the steps were edited.
+    // Its stepsChanged (and stepsEdited here) tells the owner that the steps were edited.
     property alias editor: editor
+    signal stepsEdited()
 
     wrapMode: TextEdit.Wrap
     textFormat: TextEdit.RichText
@@ -19,6 +20,7 @@ TextArea {
     StepDocumentEditor {
         id: editor
         textDocument: area.textDocument
+        onStepsChanged: area.stepsEdited()
     }
 
     function insertSeparator() {

@@ -3,6 +3,7 @@
 #include "base/file/app_file_manager.h"
 #include "base/util/common_util.h"
 
+#include <QColor>
 #include <QImage>
 #include <QImageReader>
 #include <QTextBlock>
@@ -152,6 +153,40 @@ std::optional<QString> localPictureFile(const QString& reference) {
   return PathExtension::localPath(reference);
 }
 
+void insertPicture(QTextCursor& cursor, const QString& reference) {
+  QTextDocument* document = cursor.document();
+  QTextImageFormat image;
+  image.setName(reference);
+  double height = kPictureHeight;
+  QImage picture;
+  if (const auto file = localPictureFile(reference)) {
+    // The document shows the picture from memory, decoded at the height it is shown.
+    QImageReader reader(*file);
+    const QSize size = reader.size();
+    if (size.isValid() && size.height() < kPictureHeight) height = size.height();
+    if (size.isValid() && size.height() > 0) {
+      reader.setScaledSize(
+          QSize(std::max(1, static_cast<int>(size.width() * height / size.height())), static_cast<int>(height)));
+    }
+    picture = reader.read();
+  }
+  if (picture.isNull()) {
+    // A picture that cannot be read here (missing, from the web, broken) shows as a plain
+    // tile: the text view would otherwise try to load the reference as an address.
+    picture = QImage(static_cast<int>(kPictureHeight), static_cast<int>(kPictureHeight), QImage::Format_RGB32);
+    picture.fill(QColor(0xE0, 0xE0, 0xE0));
+    height = kPictureHeight;
+  }
+  if (document) {
+    // Looked up against the document's base address (a text view's is its QML file's).
+    const QUrl name(reference);
+    document->addResource(QTextDocument::ImageResource, name, picture);
+    document->addResource(QTextDocument::ImageResource, document->baseUrl().resolved(name), picture);
+  }
+  image.setHeight(height);
+  cursor.insertImage(image);
+}
+
 void writeToTextDocument(QTextDocument& document, const StepDocument& delta) {
   document.clear();
   QTextCursor cursor(&document);
@@ -160,23 +195,7 @@ void writeToTextDocument(QTextDocument& document, const StepDocument& delta) {
   for (qsizetype i = 0; i < ops.size(); ++i) {
     const StepDocumentOp& op = ops.at(i);
     if (op.isPicture()) {
-      QTextImageFormat image;
-      image.setName(op.pictureReference());
-      double height = kPictureHeight;
-      if (const auto file = localPictureFile(op.pictureReference())) {
-        // The document shows the picture from memory, decoded at the height it is shown.
-        QImageReader reader(*file);
-        const QSize size = reader.size();
-        if (size.isValid() && size.height() < kPictureHeight) height = size.height();
-        if (size.isValid() && size.height() > 0) {
-          reader.setScaledSize(
-              QSize(std::max(1, static_cast<int>(size.width() * height / size.height())), static_cast<int>(height)));
-        }
-        const QImage picture = reader.read();
-        if (!picture.isNull()) document.addResource(QTextDocument::ImageResource, QUrl(op.pictureReference()), picture);
-      }
-      image.setHeight(height);
-      cursor.insertImage(image);
+      insertPicture(cursor, op.pictureReference());
     } else if (!op.isEmbed) {
       QString text = op.text;
       if (i == ops.size() - 1 && text.endsWith(u'\n')) text.chop(1);

@@ -8,6 +8,7 @@
 
 #include <optional>
 
+class QTextCursor;
 class QTextDocument;
 
 // One insert operation of a step document: a text run (may span lines, may carry formatting
@@ -66,6 +67,8 @@ inline constexpr double kPictureHeight = 150;
 // Adapter to a rich text document (a TextArea's): pictures become image objects named by
 // their reference; everything else is plain text.
 void writeToTextDocument(QTextDocument& document, const StepDocument& delta);
+// A picture object at the cursor (replacing its selection), shown from the picture folder.
+void insertPicture(QTextCursor& cursor, const QString& reference);
 StepDocument readFromTextDocument(const QTextDocument& document);
 
 }  // namespace step_document

@@ -47,15 +47,30 @@ QVariantList StepDocumentEditor::steps() const {
   return out;
 }
 
-int StepDocumentEditor::insertSeparator(int selectionStart, int selectionEnd) {
-  if (!m_document || !m_document->textDocument()) return selectionStart;
-  QTextDocument* document = m_document->textDocument();
+namespace {
+// A cursor over the selection, clamped to the document.
+QTextCursor selectionCursor(QTextDocument* document, int selectionStart, int selectionEnd) {
   const int last = std::max(0, document->characterCount() - 1);
   const int low = std::clamp(std::min(selectionStart, selectionEnd), 0, last);
   const int high = std::clamp(std::max(selectionStart, selectionEnd), 0, last);
   QTextCursor cursor(document);
   cursor.setPosition(low);
   cursor.setPosition(high, QTextCursor::KeepAnchor);
+  return cursor;
+}
+}  // namespace
+
+int StepDocumentEditor::insertPicture(const QString& reference, int selectionStart, int selectionEnd) {
+  if (!m_document || !m_document->textDocument() || reference.isEmpty()) return selectionStart;
+  QTextCursor cursor = selectionCursor(m_document->textDocument(), selectionStart, selectionEnd);
+  step_document::insertPicture(cursor, reference);
+  return cursor.position();
+}
+
+int StepDocumentEditor::insertSeparator(int selectionStart, int selectionEnd) {
+  if (!m_document || !m_document->textDocument()) return selectionStart;
+  QTextCursor cursor = selectionCursor(m_document->textDocument(), selectionStart, selectionEnd);
+  const int low = cursor.selectionStart();
   const QString inserted = u"\n"_s + step_document::kSeparator.toString() + u"\n"_s;
   cursor.insertText(inserted);
   return low + static_cast<int>(inserted.size());

@@ -28,6 +28,8 @@ public:
   Q_INVOKABLE QVariantList steps() const;
   // Replaces the selection by "\n---\n"; gives the caret position after it.
   Q_INVOKABLE int insertSeparator(int selectionStart, int selectionEnd);
+  // Replaces the selection by the picture; gives the caret position after it.
+  Q_INVOKABLE int insertPicture(const QString& reference, int selectionStart, int selectionEnd);
 
 Q_SIGNALS:
   void textDocumentChanged();

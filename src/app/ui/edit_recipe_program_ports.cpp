@@ -1,0 +1,145 @@
+#include "pager/edit_recipe/edit_recipe_ports.h"
+
+#include "app/analytics/product_analytics_runtime.h"
+#include "app/i18n/app_translation.h"
+#include "app/navigation/app_page.h"
+#include "app/navigation/navigator.h"
+#include "base/service/i_logger.h"
+#include "base/task/unhandled_task_error.h"
+#include "base/util/web_util.h"
+#include "controller/holder_context.h"
+#include "controller/i_analytics_recorder.h"
+#include "controller/tag_controller.h"
+#include "data/settings/kv_data.h"
+#include "data/settings/no_sql_data.h"
+#include "functionality/image/image_cleanup.h"
+#include "pager/tag/tag_select_pop.h"
+#include "view/image_pick/i_stored_image_picker.h"
+#include "view/popup/edit_graphic_page_opener.h"
+#include "view/popup/experience_dialog.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QQmlEngine>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The program's side of the recipe editor: the kit, the picker, the routes, the session's
+// sync and the preference store.
+class ProgramEditRecipePorts : public EditRecipePorts {
+public:
+  ProgramEditRecipePorts(QObject* context, std::function<Navigator*()> navigator, std::function<DialogKit*()> dialogs,
+                         std::function<IStoredImagePicker*()> picker)
+      : m_context(context),
+        m_navigator(std::move(navigator)),
+        m_dialogs(std::move(dialogs)),
+        m_picker(std::move(picker)) {}
+
+  QCoro::Task<QList<TagInfo>> selectTags(TagController* tags, RecipeController* recipes, RecipeInfo recipe) override {
+    QPointer<DialogKit> kit = m_dialogs();
+    if (!kit || !tags) co_return recipe.tagList.value_or(QList<TagInfo>());
+    auto picked = TagSelectPop::selectRecipeTag(*kit, *tags, recipes,
+                                                std::make_shared<ShowRecipeInfo>(recipe.toShowRecipeInfo()));
+    co_return co_await std::move(picked);
+  }
+
+  QCoro::Task<std::optional<ExperienceInfo>> newRecord(QString recipeId) override {
+    return experience_dialog::showNewExperienceDialog(editor(), std::move(recipeId));
+  }
+
+  QCoro::Task<std::optional<ExperienceInfo>> updateRecord(RecipeController& recipes, ExperienceInfo record) override {
+    return experience_dialog::showUpdateExperienceDialog(editor(), recipes, std::move(record));
+  }
+
+  QCoro::Task<QStringList> pickPictures(int limit) override {
+    QPointer<IStoredImagePicker> picker = m_picker();
+    if (!picker) co_return QStringList();
+    auto picked = picker->getMultiImage(limit, ImageResType::recipe);
+    co_return co_await std::move(picked);
+  }
+
+  QCoro::Task<std::optional<QString>> pickPicture() override {
+    QPointer<IStoredImagePicker> picker = m_picker();
+    if (!picker) co_return std::nullopt;
+    auto picked = picker->getSingleImage(ImageResType::recipe);
+    co_return co_await std::move(picked);
+  }
+
+  std::function<void()> showLoading() override { return showKitLoading(m_dialogs(), m_context, false); }
+
+  void requestSync() override { HolderContext::startSync(); }
+
+  bool openExternalUrl(const QString& address) override { return web_util::openExternalHttpUrl(address); }
+
+  void snack(const QString& text, SnackBarColor colour) override {
+    showKitSnack(m_dialogs(), engine(), text, static_cast<int>(colour));
+  }
+
+  void showSaveFailure() override {
+    // Stays at the bottom until dismissed: the user has to know the edit was not stored.
+    showKitSnack(m_dialogs(), engine(), AppTranslation::tr(u"抱歉，发生了未知异常，可以重新尝试。如还是失败，请联系客服。"_s),
+                 static_cast<int>(SnackBarColor::info), {}, {},
+                 {{u"isGet"_s, true}, {u"snackPosition"_s, u"bottom"_s}, {u"duration"_s, 24.0 * 3600}});
+  }
+
+  void copyToClipboard(const QString& text) override {
+    if (QClipboard* clipboard = QGuiApplication::clipboard()) clipboard->setText(text);
+  }
+
+  [[nodiscard]] bool foodTextMode() const override { return KVData::instance().isFoodDefOpenTextMod(); }
+  void setFoodTextMode(bool on) override { KVData::instance().setIsFoodDefOpenTextMod(on); }
+  [[nodiscard]] bool stepTextMode() const override { return KVData::instance().isStepDefOpenTextMod(); }
+  void setStepTextMode(bool on) override { KVData::instance().setIsStepDefOpenTextMod(on); }
+  [[nodiscard]] bool showFoodTextTip() const override {
+    return !m_tipCleared && NoSqlData::instance().showFoodTextModeTip();
+  }
+  void clearFoodTextTip() override {
+    m_tipCleared = true;
+    runDetached(NoSqlData::instance().setShowFoodTextModeTip(false));
+  }
+
+  void openTextGuide() override {
+    // The usage guide comes with the settings screens; its stand-in opens meanwhile.
+    if (Navigator* navigator = m_navigator()) navigator->open(u"/help_word"_s, {{u"docType"_s, u"textEdit"_s}});
+  }
+
+  void captureFinished(const QString& actionId, const QString& method, const QString& outcome,
+                       const std::optional<QString>& failureCategory) override {
+    if (const auto analytics = ProductAnalyticsRuntime::startedInstance())
+      analytics->record(ProductAnalyticsEventDraft::recipeCaptureFinished(actionId, method, outcome, failureCategory));
+  }
+
+  void surfaceViewed() override {
+    if (const auto analytics = ProductAnalyticsRuntime::startedInstance())
+      analytics->record(ProductAnalyticsEventDraft::productSurfaceViewed(u"recipe_editor"_s));
+  }
+
+  void holdPicture(const QString& reference) override { EditorImageHolds::hold(reference); }
+  void releasePicture(const QString& reference) override { EditorImageHolds::release(reference); }
+
+  void logInfo(const QString& message) override {
+    ILogger::ifRegistered([&](ILogger& logger) { logger.info(message); });
+  }
+  void logError(const QString& message, const QString& error) override { HolderContext::logError(message, error); }
+
+private:
+  [[nodiscard]] experience_dialog::Services editor() const { return editGraphicServices(m_navigator, m_dialogs); }
+  [[nodiscard]] QJSEngine* engine() const { return m_context ? qmlEngine(m_context.data()) : nullptr; }
+
+  QPointer<QObject> m_context;
+  std::function<Navigator*()> m_navigator;
+  std::function<DialogKit*()> m_dialogs;
+  std::function<IStoredImagePicker*()> m_picker;
+  bool m_tipCleared = false;
+};
+
+}  // namespace
+
+std::shared_ptr<EditRecipePorts> makeProgramEditRecipePorts(QObject* context, std::function<Navigator*()> navigator,
+                                                            std::function<DialogKit*()> dialogs,
+                                                            std::function<IStoredImagePicker*()> picker) {
+  return std::make_shared<ProgramEditRecipePorts>(context, std::move(navigator), std::move(dialogs), std::move(picker));
+}

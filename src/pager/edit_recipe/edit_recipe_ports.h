@@ -1,0 +1,74 @@
+#pragma once
+
+#include "data/info/experience_info.h"
+#include "data/info/recipe_info.h"
+#include "data/info/tag_info.h"
+#include "view/kit/dialog_kit.h"
+
+#include <QCoroTask>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class IStoredImagePicker;
+class RecipeController;
+class TagController;
+
+// What the recipe editor does outside itself: the tag picker, the record dialogs, picture
+// picks, the sync request, the browser, snack bars and the failure bar, the mode preferences,
+// analytics, the usage guide and the picture clean-up's holds. The program's own are made by
+// makeProgramEditRecipePorts(); tests give fakes.
+class EditRecipePorts {
+public:
+  virtual ~EditRecipePorts() = default;
+
+  // The tag picker for the recipe; the chosen tags once it has closed (it writes the links).
+  virtual QCoro::Task<QList<TagInfo>> selectTags(TagController* tags, RecipeController* recipes, RecipeInfo recipe) = 0;
+  // The record editor: a new record (not stored), or the changed one (stored by the editor).
+  virtual QCoro::Task<std::optional<ExperienceInfo>> newRecord(QString recipeId) = 0;
+  virtual QCoro::Task<std::optional<ExperienceInfo>> updateRecord(RecipeController& recipes,
+                                                                  ExperienceInfo record) = 0;
+  // Pictures picked and stored in the picture folder: their stored names (none: cancelled).
+  virtual QCoro::Task<QStringList> pickPictures(int limit) = 0;
+  virtual QCoro::Task<std::optional<QString>> pickPicture() = 0;
+  // The loading dialog; the close of the handle given back.
+  virtual std::function<void()> showLoading() = 0;
+  // Starts an automatic sync without waiting.
+  virtual void requestSync() = 0;
+  // Opens an http(s) address in the browser; false when refused or failed.
+  virtual bool openExternalUrl(const QString& address) = 0;
+  virtual void snack(const QString& text, SnackBarColor colour) = 0;
+  // The bar that stays until swiped away: a save failed.
+  virtual void showSaveFailure() = 0;
+  virtual void copyToClipboard(const QString& text) = 0;
+  // The section modes and the one-time tip of the ingredient text mode.
+  [[nodiscard]] virtual bool foodTextMode() const = 0;
+  virtual void setFoodTextMode(bool on) = 0;
+  [[nodiscard]] virtual bool stepTextMode() const = 0;
+  virtual void setStepTextMode(bool on) = 0;
+  [[nodiscard]] virtual bool showFoodTextTip() const = 0;
+  virtual void clearFoodTextTip() = 0;
+  // The usage guide at its text-editing section.
+  virtual void openTextGuide() = 0;
+  // "recipe_capture_finished"; failureCategory only with a failure.
+  virtual void captureFinished(const QString& actionId, const QString& method, const QString& outcome,
+                               const std::optional<QString>& failureCategory) = 0;
+  // "product_surface_viewed" of the editor, after its first frame.
+  virtual void surfaceViewed() = 0;
+  // Pictures the open editor shows: the picture clean-up keeps their files.
+  virtual void holdPicture(const QString& reference) = 0;
+  virtual void releasePicture(const QString& reference) = 0;
+  virtual void logInfo(const QString& message) = 0;
+  virtual void logError(const QString& message, const QString& error) = 0;
+};
+
+class Navigator;
+// The program's own ports (kit dialogs and snack bars, the picker, the session's sync, the
+// preference store). context: the page's logic, whose script engine shows the snack bars; the
+// functions give the page's navigator, dialog kit and picture picker when a port is used.
+std::shared_ptr<EditRecipePorts> makeProgramEditRecipePorts(QObject* context, std::function<Navigator*()> navigator,
+                                                            std::function<DialogKit*()> dialogs,
+                                                            std::function<IStoredImagePicker*()> picker);

@@ -1,0 +1,276 @@
+// The recipe editor page loaded from its QML file over a test notebook: create and edit
+// mode, each section in both modes, typing into the inputs, and the keyboard toolbar per
+// focused input. Any QML warning fails a case.
+
+#include "card_world.h"
+#include "qml_page_harness.h"
+
+#include "app/navigation/app_page.h"
+#include "app/session/session_parts.h"
+#include "pager/edit_recipe/edit_recipe_logic.h"
+
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+void typeText(QQuickWindow* window, const QString& text) {
+  for (const QChar c : text) QTest::keyClick(window, c.toLatin1());
+}
+
+bool shown(QQuickItem* item) {
+  for (QQuickItem* i = item; i; i = i->parentItem())
+    if (!i->isVisible() || i->opacity() <= 0) return false;
+  return item != nullptr;
+}
+
+int countShown(QQuickItem* root, const QString& name) {
+  int n = 0;
+  const std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
+    if (item->objectName() == name && shown(item)) ++n;
+    for (QQuickItem* child : item->childItems()) walk(child);
+  };
+  walk(root);
+  return n;
+}
+
+struct Loaded {
+  std::unique_ptr<QmlPageHarness> harness = std::make_unique<QmlPageHarness>();
+  std::unique_ptr<CardWorld> world = std::make_unique<CardWorld>();
+  std::unique_ptr<QObject> page;
+  EditRecipeLogic* logic = nullptr;
+
+  explicit Loaded(bool edit) {
+    harness->provide<SessionParts>(std::make_shared<WorldSession>(*world));
+    QVariantMap arguments = AppPage::editRecipeParameters(edit ? 1 : 0);
+    if (edit) {
+      RecipeInfo r = RecipeInfo::newRecipe();
+      r.recipeName = u"红烧肉"_s;
+      r.recipeDescription = u"家常做法"_s;
+      r.originUri = u"https://example.org/r"_s;
+      r.foodList = QList<FoodInfo>{FoodInfo(true, u"食材"_s, std::nullopt), FoodInfo(false, u"五花肉"_s, u"500 g"_s),
+                                   FoodInfo(false, u"冰糖"_s, u"30 g"_s)};
+      // A picture whose file is gone: the document shows a tile instead of loading it.
+      r.stepList = QList<StepInfo>{StepInfo(std::nullopt, u"切块"_s), StepInfo(u"local_missing.jpg"_s, u"炖"_s)};
+      world->db->recipeDao().addBean(r);
+      world->h->recipes.addExpFromData(ExperienceInfo::newData(r.uid, u"好吃"_s, std::nullopt));
+      world->h->recipes.load();
+      arguments.insert(u"recipeInfo"_s, QVariant::fromValue(*world->h->recipes.getRecipe(r.uid, true)));
+    }
+    page = harness->load(u"pager/edit_recipe/EditRecipePage.qml"_s, {{u"routeArguments"_s, arguments}});
+    if (page) logic = page->property("logic").value<EditRecipeLogic*>();
+    resize(1280);
+  }
+  QQuickItem* item() const { return qobject_cast<QQuickItem*>(page.get()); }
+  void resize(int width) {
+    item()->window()->resize(width, 900);
+    item()->setSize(QSizeF(width, 900));
+    harness->settle();
+    harness->settle();
+  }
+  QQuickItem* find(const QString& name) const { return QmlPageHarness::findItem(item(), name); }
+  void focus(QQuickItem* input) {
+    input->forceActiveFocus();
+    harness->settle();
+  }
+};
+
+}  // namespace
+
+class TestEditRecipePage : public QObject {
+  Q_OBJECT
+
+private Q_SLOTS:
+  void createModeAtBothWidths() {
+    Loaded l(false);
+    QVERIFY(l.logic);
+    QVERIFY(l.logic->ready());
+    for (const int width : {720, 1280}) {
+      l.resize(width);
+      QCOMPARE(countShown(l.item(), u"foodLine"_s), 2);
+      QCOMPARE(countShown(l.item(), u"stepEntry"_s), 1);
+      QCOMPARE(countShown(l.item(), u"removeFoodButton"_s), 1);
+      QCOMPARE(countShown(l.item(), u"foodHandle"_s), 1);
+      QVERIFY(l.find(u"editContent"_s)->width() <= 600);
+    }
+    SL_VERIFY_NO_QML_PROBLEMS(*l.harness);
+  }
+
+  // Typing into the inputs writes into the recipe; a new line from Enter takes the focus.
+  void typingGoesIntoTheRecipe() {
+    Loaded l(false);
+    QQuickWindow* window = l.item()->window();
+    l.focus(l.find(u"nameField"_s));
+    typeText(window, u"Soup"_s);
+    QCOMPARE(l.logic->name(), u"Soup"_s);
+    QQuickItem* amount = nullptr;
+    l.focus(l.find(u"foodName"_s));  // the heading
+    QTest::keyClick(window, Qt::Key_Return);
+    l.harness->settle();
+    QTest::qWait(150);
+    QQuickItem* focused = window->activeFocusItem();
+    QVERIFY(focused);
+    QCOMPARE(focused->objectName(), u"foodName"_s);
+    typeText(window, u"Salt"_s);
+    QTest::keyClick(window, Qt::Key_Return);
+    QTest::qWait(150);
+    amount = window->activeFocusItem();
+    QCOMPARE(amount->objectName(), u"foodAmount"_s);
+    typeText(window, u"5 g"_s);
+    const RecipeInfo& recipe = l.logic->state()->recipeInfo;
+    QCOMPARE(recipe.foodList->at(1).name, std::optional<QString>(u"Salt"_s));
+    QCOMPARE(recipe.foodList->at(1).proportion, std::optional<QString>(u"5 g"_s));
+    SL_VERIFY_NO_QML_PROBLEMS(*l.harness);
+  }
+
+  void eachSectionInBothModes() {
+    Loaded l(true);
+    QCOMPARE(countShown(l.item(), u"foodLine"_s), 3);
+    QCOMPARE(countShown(l.item(), u"editRecordRow"_s), 1);
+    QMetaObject::invokeMethod(l.logic, "toggleFoodMode");
+    l.harness->settle();
+    QVERIFY(shown(l.find(u"foodTextArea"_s)));
+    QCOMPARE(l.find(u"foodTextArea"_s)->property("text").toString(), u"#食材\n五花肉 * 500 g\n冰糖 * 30 g\n"_s);
+    QCOMPARE(countShown(l.item(), u"foodLine"_s), 0);
+    QMetaObject::invokeMethod(l.logic, "toggleStepMode");
+    l.harness->settle();
+    QQuickItem* document = l.find(u"stepDocument"_s);
+    QVERIFY(shown(document));
+    QVERIFY(document->property("text").toString().contains(u"切块"_s));
+    QCOMPARE(l.logic->state()->recipeInfo.stepList->size(), 2);
+    // A separator at the end of the first step's text splits nothing new but adds a step.
+    document->setProperty("cursorPosition", 2);
+    QMetaObject::invokeMethod(document, "insertSeparator");
+    l.harness->settle();
+    QCOMPARE(l.logic->state()->recipeInfo.stepList->size(), 3);
+    QMetaObject::invokeMethod(l.logic, "toggleStepMode");
+    QMetaObject::invokeMethod(l.logic, "toggleFoodMode");
+    l.harness->settle();
+    QCOMPARE(countShown(l.item(), u"foodLine"_s), 3);
+    QCOMPARE(countShown(l.item(), u"stepEntry"_s), 3);
+    SL_VERIFY_NO_QML_PROBLEMS(*l.harness);
+  }
+
+  // The document's picture goes in at the caret and splits that step there: the text before
+  // it and the picture make one step, the text after it the next.
+  void aPictureAtTheCaretSplitsTheStep() {
+    Loaded l(true);
+    QMetaObject::invokeMethod(l.logic, "toggleStepMode");
+    l.harness->settle();
+    QQuickItem* document = l.find(u"stepDocument"_s);
+    document->setProperty("cursorPosition", 1);  // between 切 and 块
+    auto* section = l.page->property("stepSection").value<QQuickItem*>();
+    QMetaObject::invokeMethod(section, "insertPicture", Q_ARG(QVariant, u"local_p.jpg"_s));
+    l.harness->settle();
+    const auto& steps = *l.logic->state()->recipeInfo.stepList;
+    QCOMPARE(steps.size(), 3);
+    QCOMPARE(steps.at(0).description, std::optional<QString>(u"切"_s));
+    QCOMPARE(steps.at(0).imageUri, std::optional<QString>(u"local_p.jpg"_s));
+    QCOMPARE(steps.at(1).description, std::optional<QString>(u"块"_s));
+    QVERIFY(!l.logic->scheduler().pending().isEmpty());
+    SL_VERIFY_NO_QML_PROBLEMS(*l.harness);
+  }
+
+  // The toolbar shows while an input of the page has the focus, with that input's buttons.
+  void theToolbarPerFocusedInput_data() {
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<bool>("foodText");
+    QTest::addColumn<bool>("stepText");
+    QTest::addColumn<QStringList>("buttons");
+    QTest::newRow("name") << u"nameField"_s << false << false << QStringList{};
+    QTest::newRow("description") << u"descriptionField"_s << false << false << QStringList{};
+    QTest::newRow("line name") << u"foodName"_s << false << false << QStringList{};
+    QTest::newRow("ingredient text") << u"foodTextArea"_s << true << false
+                                     << QStringList{u"keyboardHash"_s, u"keyboardStar"_s};
+    QTest::newRow("step") << u"stepInput"_s << false << false << QStringList{};
+    QTest::newRow("step document") << u"stepDocument"_s << false << true
+                                   << QStringList{u"keyboardPicture"_s, u"keyboardSeparator"_s};
+  }
+  void theToolbarPerFocusedInput() {
+    QFETCH(QString, input);
+    QFETCH(bool, foodText);
+    QFETCH(bool, stepText);
+    QFETCH(QStringList, buttons);
+    Loaded l(true);
+    QQuickItem* bar = l.find(u"keyboardBar"_s);
+    QVERIFY(!shown(bar));
+    if (foodText) QMetaObject::invokeMethod(l.logic, "toggleFoodMode");
+    if (stepText) QMetaObject::invokeMethod(l.logic, "toggleStepMode");
+    l.harness->settle();
+    l.focus(l.find(input));
+    QVERIFY(shown(bar));
+    for (const QString& button : {u"keyboardHash"_s, u"keyboardStar"_s, u"keyboardPicture"_s, u"keyboardSeparator"_s})
+      QCOMPARE(shown(l.find(button)), buttons.contains(button));
+    QVERIFY(shown(l.find(u"keyboardClose"_s)));
+    if (foodText) {
+      // At the start of an empty line: "#" there, the caret after it.
+      QQuickItem* area = l.find(input);
+      const QString before = area->property("text").toString();
+      area->setProperty("cursorPosition", before.size());
+      QMetaObject::invokeMethod(l.find(u"keyboardHash"_s), "clicked");
+      l.harness->settle();
+      QCOMPARE(area->property("text").toString(), before + u"#"_s);
+      QCOMPARE(area->property("cursorPosition").toInt(), before.size() + 1);
+      QMetaObject::invokeMethod(l.find(u"keyboardStar"_s), "clicked");
+      l.harness->settle();
+      QCOMPARE(area->property("text").toString(), before + u"#*"_s);
+    }
+    QMetaObject::invokeMethod(l.find(u"keyboardClose"_s), "clicked");
+    l.harness->settle();
+    QVERIFY(!shown(bar));
+    SL_VERIFY_NO_QML_PROBLEMS(*l.harness);
+  }
+
+  // A step dragged by its handle onto the first step's place moves there; the dropped row's
+  // own handle is rebuilt with the list.
+  void dragAStepByItsHandle() {
+    Loaded l(true);
+    QQuickWindow* window = l.item()->window();
+    QList<QQuickItem*> handles;
+    const std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
+      if (item->objectName() == u"stepHandle"_s && shown(item)) handles << item;
+      for (QQuickItem* child : item->childItems()) walk(child);
+    };
+    walk(l.item());
+    QCOMPARE(handles.size(), 2);
+    auto* flick = l.page->property("flick").value<QQuickItem*>();
+    const QPointF top = handles.first()->mapToItem(flick, QPointF(0, 0));
+    flick->setProperty("contentY", flick->property("contentY").toReal() + top.y() - 100);
+    l.harness->settle();
+    const QPoint from = handles.at(1)->mapToScene(QPointF(20, 20)).toPoint();
+    const QPoint to = handles.at(0)->mapToScene(QPointF(20, 10)).toPoint();
+    QTest::mousePress(window, Qt::LeftButton, {}, from);
+    for (int i = 1; i <= 10; ++i) {
+      QTest::mouseMove(window, from + (to - from) * i / 10);
+      QTest::qWait(10);
+    }
+    // The place it would take is marked while it is held there.
+    QCOMPARE(countShown(l.item(), u"dropMarker"_s), 1);
+    QTest::mouseRelease(window, Qt::LeftButton, {}, to);
+    l.harness->settle();
+    const auto& steps = *l.logic->state()->recipeInfo.stepList;
+    QCOMPARE(steps.first().description, std::optional<QString>(u"炖"_s));
+    QCOMPARE(l.logic->stepModel()->rows().first().text, u"炖"_s);
+    QCOMPARE(countShown(l.item(), u"dropMarker"_s), 0);
+    SL_VERIFY_NO_QML_PROBLEMS(*l.harness);
+  }
+
+  void nextMovesThroughTheInputs() {
+    Loaded l(true);
+    QQuickWindow* window = l.item()->window();
+    l.focus(l.find(u"nameField"_s));
+    QMetaObject::invokeMethod(l.find(u"keyboardNext"_s), "clicked");
+    l.harness->settle();
+    QCOMPARE(window->activeFocusItem()->objectName(), u"descriptionField"_s);
+    QMetaObject::invokeMethod(l.find(u"keyboardPrevious"_s), "clicked");
+    l.harness->settle();
+    QCOMPARE(window->activeFocusItem()->objectName(), u"nameField"_s);
+    SL_VERIFY_NO_QML_PROBLEMS(*l.harness);
+  }
+};
+
+QTEST_MAIN(TestEditRecipePage)
+#include "tst_edit_recipe_page.moc"
