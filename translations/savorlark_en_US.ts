@@ -406,7 +406,6 @@
     <message id="已绑定"><source>已绑定</source><translation>Linked</translation></message>
     <message id="未绑定"><source>未绑定</source><translation>Not linked</translation></message>
     <message id="修改名称"><source>修改名称</source><translation>Change name</translation></message>
-    <message id="输入名称"><source>输入名称</source><translation>Enter a name</translation></message>
     <message id="同时删除本地数据（未同步的数据删除后不可恢复）"><source>同时删除本地数据（未同步的数据删除后不可恢复）</source><translation>Also delete the local data (data not yet synced cannot be recovered)</translation></message>
     <message id="是否退出账号？"><source>是否退出账号？</source><translation>Sign out?</translation></message>
     <message id="用户设置"><source>用户设置</source><translation>Account</translation></message>
