@@ -551,6 +551,25 @@ QCoro::Task<void> selfTestRoutes(QQuickWindow* window, DialogKit* dialogs) {
              if (!tag.isEmpty()) QMetaObject::invokeMethod(page, "tagTapped", Q_ARG(QVariant, tag));
            }},
           {u"pager/tag/TagSortPager.qml"_s, {}, {}},
+          // The account and settings screens: the sign-in page in its three modes, each page of
+          // the My tab, the text-size sheet, the update log.
+          {u"pager/login/HomeLoginPage.qml"_s, {{u"openMainOnSuccess"_s, false}}, {}},
+          {u"pager/login/HomeLoginPage.qml"_s, {{u"openMainOnSuccess"_s, false}},
+           [](QObject* page) { QMetaObject::invokeMethod(page->property("logic").value<QObject*>(), "selectTab", Q_ARG(int, 1)); }},
+          {u"pager/login/HomeLoginPage.qml"_s, {{u"openMainOnSuccess"_s, false}},
+           [](QObject* page) { QMetaObject::invokeMethod(page->property("logic").value<QObject*>(), "forgotPassword"); }},
+          {u"pager/my/MyPage.qml"_s, {}, {}},
+          {u"pager/login/SetUserPage.qml"_s, {}, {}},
+          {u"pager/login/PhoneLoginPager.qml"_s, {{u"purpose"_s, 1}}, {}},
+          {u"pager/login/CancellationAccountPager.qml"_s, {}, {}},
+          // The text-size sheet is made and closed again before the page goes.
+          {u"pager/my/SetPager.qml"_s, {},
+           [](QObject* page) {
+             QMetaObject::invokeMethod(page, "openTextSize");
+             QMetaObject::invokeMethod(page, "closeTextSize");
+           }},
+          {u"pager/my/AboutPager.qml"_s, {}, {}},
+          {u"pager/my/UpdatePager.qml"_s, {}, {}},
           // The pantry tab with a search and in edit mode, both pick pages, the group and sort
           // pages (the sheets have their page tests).
           {u"pager/inventory/InventoryPage.qml"_s, {{u"pageType"_s, 0}},

@@ -1,6 +1,6 @@
 // The start page's sequence over fake screens and the real stored privacy times: the
 // privacy loop, the order of the steps, the saved sign-in, and every failure ending on the
-// feedback page with the start-up report. Then the two stand-in pages it leads to.
+// feedback page with the start-up report. Then the two pages it leads to.
 
 #include "app/app.h"
 #include "app/app_services.h"
@@ -15,7 +15,8 @@
 #include "main_shell_fakes.h"
 #include "no_auth_fixture.h"
 #include "pager/start/feed_back_logic.h"
-#include "pager/start/home_login_logic.h"
+#include "pager/login/account_ports.h"
+#include "pager/login/home_login_logic.h"
 #include "pager/start/start_pager_logic.h"
 #include "qml_page_harness.h"
 #include "run_task.h"
@@ -229,7 +230,7 @@ private Q_SLOTS:
     if (databaseExists) runTask(UserController::instance()->logout());
   }
 
-  // The sign-in stand-in's tourist entry after App.init, against the development server on
+  // The sign-in page's tourist entry after App.init, against the development server on
   // loopback: an account is made, the session prepared and activated with its holders.
   void touristSignInAfterInit() {
     cleanup();
@@ -239,7 +240,9 @@ private Q_SLOTS:
     init();
     auto app = App::instance();
     runTask(app->init());
-    HomeLoginLogic login(m_env->services().shellPorts.get());
+    const AppServices& root = m_env->services();
+    ProgramAccountPorts account(*root.apis, *root.oauth, root.analytics);
+    HomeLoginLogic login(&account, UserController::instance().get(), nullptr, nullptr, nullptr);
     QVERIFY(runTask(login.touristSignIn()));
     qunsetenv("SAVORLARK_API_BASE");
     auto users = UserController::instance();
@@ -255,7 +258,7 @@ private Q_SLOTS:
   void standInPagesLoad_data() {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QVariantMap>("properties");
-    QTest::newRow("sign-in") << u"pager/start/HomeLoginPage.qml"_s << QVariantMap{{u"openMainOnSuccess"_s, false}};
+    QTest::newRow("sign-in") << u"pager/login/HomeLoginPage.qml"_s << QVariantMap{{u"openMainOnSuccess"_s, false}};
     QTest::newRow("feedback with a report")
         << u"pager/start/FeedBackPager.qml"_s
         << QVariantMap{{u"reportFileName"_s, u"savorlark_startup_error_1.txt"_s}, {u"reportText"_s, u"Error: x"_s}};

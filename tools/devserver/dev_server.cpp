@@ -204,6 +204,29 @@ struct DevServer::Impl {
     return token;
   }
 
+  // Bindings of the account, of one kind or of all.
+  qint64 oauthCount(qint64 id, std::optional<qint64> type) {
+    SQLite::Statement st(*db, type ? "SELECT COUNT(*) FROM oauths WHERE account_id = ? AND oauth_type = ?"
+                                   : "SELECT COUNT(*) FROM oauths WHERE account_id = ?");
+    st.bind(1, static_cast<int64_t>(id));
+    if (type) st.bind(2, static_cast<int64_t>(*type));
+    st.executeStep();
+    return st.getColumn(0).getInt64();
+  }
+
+  void setSecret(qint64 id, qint64 type, const QString& oauthId, const QString& secret) {
+    const QByteArray salt = randomHex(16);
+    SQLite::Statement st(*db,
+                         "UPDATE oauths SET secret_hash = ?, secret_salt = ? WHERE account_id = ? AND "
+                         "oauth_type = ? AND oauth_id = ?");
+    st.bind(1, hashSecret(secret, salt).toStdString());
+    st.bind(2, salt.toStdString());
+    st.bind(3, static_cast<int64_t>(id));
+    st.bind(4, static_cast<int64_t>(type));
+    st.bind(5, s(oauthId));
+    st.exec();
+  }
+
   std::optional<qint64> findOauth(qint64 type, const QString& oauthId) {
     SQLite::Statement st(*db, "SELECT account_id FROM oauths WHERE oauth_type = ? AND oauth_id = ?");
     st.bind(1, static_cast<int64_t>(type));
@@ -600,10 +623,73 @@ bool DevServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* soc
         ok(d->userJson(id, t));
       }
     } else if (endpoint == u"/api/user/getCode"_s) {
-      ok(nullptr);
+      if (field(u"phone"_s).trimmed().isEmpty())
+        fail(1, u"账号为空"_s);
+      else
+        ok(nullptr);
+    } else if (endpoint == u"/api/user/findPasswordV2"_s) {
+      const QString oauthId = field(u"phone"_s);
+      std::optional<qint64> id;
+      qint64 type = 0;
+      for (const qint64 t : {qint64(5), qint64(100)}) {
+        if ((id = d->findOauth(t, oauthId))) {
+          type = t;
+          break;
+        }
+      }
+      if (m_options.fixedCode.isEmpty() || field(u"code"_s) != m_options.fixedCode) {
+        fail(2, u"验证码错误"_s);
+      } else if (!id) {
+        fail(6, u"账号不存在"_s);
+      } else if (field(u"password"_s).isEmpty()) {
+        fail(1, u"密码为空"_s);
+      } else {
+        SQLite::Transaction tx(*d->db);
+        d->setSecret(*id, type, oauthId, field(u"password"_s));
+        const QString t = d->newToken(*id);
+        tx.commit();
+        ok(d->userJson(*id, t));
+      }
+    } else if (endpoint == u"/api/user/bindingAccountV2"_s && account) {
+      const qint64 type = field(u"oauthType"_s).toLongLong();
+      const QString oauthId = field(u"oauthId"_s);
+      if ((type != 5 && type != 100) || oauthId.isEmpty() || field(u"password"_s).isEmpty()) {
+        fail(1, u"invalid binding"_s);
+      } else if (m_options.fixedCode.isEmpty() || field(u"code"_s) != m_options.fixedCode) {
+        fail(2, u"验证码错误"_s);
+      } else if (d->findOauth(type, oauthId)) {
+        fail(3, u"账号已存在"_s);
+      } else if (d->oauthCount(*account, type) > 0) {
+        fail(7, u"已绑定同类账号"_s);
+      } else {
+        d->addOauth(*account, type, oauthId, field(u"password"_s));
+        ok(d->userJson(*account, token));
+      }
+    } else if (endpoint == u"/api/user/bindingAccount"_s && account) {
+      fail(1, u"unsupported account kind"_s);
+    } else if (endpoint == u"/api/user/unboundAccount"_s && account) {
+      const qint64 type = field(u"oauthType"_s).toLongLong();
+      // The server keeps one way in besides a tourist credential, as the program does.
+      const qint64 all = d->oauthCount(*account, std::nullopt);
+      const qint64 tourist = d->oauthCount(*account, 4) > 0 ? 1 : 0;
+      if (d->oauthCount(*account, type) == 0) {
+        fail(8, u"未绑定"_s);
+      } else if (all <= tourist + 1) {
+        fail(9, u"至少需要绑定一个登录方式"_s);
+      } else {
+        SQLite::Statement st(*d->db, "DELETE FROM oauths WHERE account_id = ? AND oauth_type = ?");
+        st.bind(1, static_cast<int64_t>(*account));
+        st.bind(2, static_cast<int64_t>(type));
+        st.exec();
+        ok(d->userJson(*account, token));
+      }
     } else if (endpoint == u"/api/user/getUser"_s && account) {
       ok(d->userJson(*account, token));
     } else if (endpoint == u"/api/user/putUserData"_s && account) {
+      if (field(u"v"_s).isEmpty() || field(u"v"_s).size() > 50) {
+        fail(1, u"最大长度为50"_s);
+        return true;
+      }
       SQLite::Statement st(*d->db, "UPDATE accounts SET name = ? WHERE id = ?");
       st.bind(1, s(field(u"v"_s)));
       st.bind(2, static_cast<int64_t>(*account));
@@ -622,7 +708,7 @@ bool DevServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* soc
       tx.commit();
       ok(nullptr);
     } else if (endpoint == u"/api/config/updateInfo"_s) {
-      ok(nullptr);
+      ok(m_options.updateNotice ? parseBody(*m_options.updateNotice) : OrderedJson(nullptr));
     } else if (endpoint == u"/api/data/checkSync"_s && account) {
       OrderedJson data = OrderedJson::object();
       data["time"] = QDateTime::currentMSecsSinceEpoch();

@@ -36,6 +36,8 @@ public:
     qint64 tokenSeconds = 0;
     // The largest request body read; a larger one is refused before it is read.
     qint64 maxBodyBytes = kDefaultMaxBodyBytes;
+    // The update notice "/api/config/updateInfo" answers (a JSON object); none: no notice.
+    std::optional<QByteArray> updateNotice;
   };
   // The client's answer cap: a first sync of the largest notebook fits many times over.
   static constexpr qint64 kDefaultMaxBodyBytes = 256LL * 1024 * 1024;

@@ -1,10 +1,12 @@
 // The development server: `savorlark-devserver --port P --data DIR [--fixed-code C]
-// [--salt S] [--record FILE] [--host ADDRESS] [--token-seconds N] [--max-body-mib M]`. Listens on 127.0.0.1 unless --host says
+// [--salt S] [--record FILE] [--host ADDRESS] [--token-seconds N] [--max-body-mib M]
+// [--update-notice FILE]`. Listens on 127.0.0.1 unless --host says
 // otherwise.
 #include "dev_server.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFile>
 
 #include <cstdio>
 
@@ -24,6 +26,7 @@ int main(int argc, char** argv) {
   parser.addOption({u"token-seconds"_s, u"Sign-ins expire after N seconds (0: never)"_s, u"N"_s, u"0"_s});
   parser.addOption({u"max-body-mib"_s, u"Largest request body read, in MiB"_s, u"M"_s,
                     QString::number(DevServer::kDefaultMaxBodyBytes / (1024 * 1024))});
+  parser.addOption({u"update-notice"_s, u"A JSON file holding the update notice the server offers"_s, u"FILE"_s});
   parser.process(app);
 
   DevServer::Options options;
@@ -43,6 +46,14 @@ int main(int argc, char** argv) {
     return 2;
   }
   options.maxBodyBytes = mib * 1024 * 1024;
+  if (parser.isSet(u"update-notice"_s)) {
+    QFile notice(parser.value(u"update-notice"_s));
+    if (!notice.open(QIODevice::ReadOnly)) {
+      std::fprintf(stderr, "cannot read --update-notice\n");
+      return 2;
+    }
+    options.updateNotice = notice.read(64 * 1024);
+  }
   DevServer server(options);
   const QHostAddress address(parser.value(u"host"_s));
   if (address.isNull()) {

@@ -5,6 +5,11 @@
 
 DiagnosticOperationChain::DiagnosticOperationChain() : m_state(std::make_shared<State>()) {}
 
+DiagnosticOperationChain::~DiagnosticOperationChain() {
+  m_state->closed = true;
+  m_state->queue.clear();
+}
+
 void DiagnosticOperationChain::post(Job job) {
   m_state->queue.push_back(std::move(job));
   if (!m_state->running) {
@@ -32,7 +37,7 @@ void DiagnosticOperationChain::schedule(std::shared_ptr<State> state) {
 }
 
 QCoro::Task<void> DiagnosticOperationChain::drain(std::shared_ptr<State> state) {
-  while (!state->queue.empty()) {
+  while (!state->closed && !state->queue.empty()) {
     Job job = std::move(state->queue.front());
     state->queue.pop_front();
     try {

@@ -21,6 +21,11 @@ public:
   using Job = std::function<QCoro::Task<void>()>;
 
   DiagnosticOperationChain();
+  // Operations not started yet are dropped: they belong to the chain's owner, which goes with
+  // it, and a later turn of the event loop must not run them.
+  ~DiagnosticOperationChain();
+  DiagnosticOperationChain(const DiagnosticOperationChain&) = delete;
+  DiagnosticOperationChain& operator=(const DiagnosticOperationChain&) = delete;
 
   // Queues an operation whose result and failure nobody waits for (failures are dropped).
   void post(Job job);
@@ -79,6 +84,7 @@ private:
   struct State {
     std::deque<Job> queue;
     bool running = false;
+    bool closed = false;
   };
   static void schedule(std::shared_ptr<State> state);
   static QCoro::Task<void> drain(std::shared_ptr<State> state);

@@ -14,7 +14,7 @@ QUrl AppPage::recipeDetailsPage() { return modulePage(u"pager/details/DetailsPag
 
 QVariantMap AppPage::recipeDetailsArguments(const QString& recipeId) { return {{u"recipeId"_s, recipeId}}; }
 
-QUrl AppPage::signInPage() { return modulePage(u"pager/start/HomeLoginPage.qml"_s); }
+QUrl AppPage::signInPage() { return modulePage(u"pager/login/HomeLoginPage.qml"_s); }
 
 QUrl AppPage::feedbackPage() { return modulePage(u"pager/start/FeedBackPager.qml"_s); }
 
@@ -26,9 +26,9 @@ QList<AppPage::RoutePage> AppPage::pages() {
       {u"/dev"_s, modulePage(u"pager/dev/DevPagesPage.qml"_s), Transition::Default, true},
       {u"/main"_s, modulePage(u"pager/main/MainPager.qml"_s), Transition::Fade, true},
       {u"/edit_recipe"_s, modulePage(u"pager/edit_recipe/EditRecipePage.qml"_s), Transition::Default, true},
-      {u"/update"_s, soon, Transition::Default, false},
+      {u"/update"_s, modulePage(u"pager/my/UpdatePager.qml"_s), Transition::Default, true},
       {u"/webview"_s, modulePage(u"pager/web_view/WebViewPager.qml"_s), Transition::Default, true},
-      {u"/about"_s, soon, Transition::Default, false},
+      {u"/about"_s, modulePage(u"pager/my/AboutPager.qml"_s), Transition::Default, true},
       {u"/help_word"_s, soon, Transition::Default, false},
       // The home cards' settings pages and the starred recipes' page.
       {u"/set_home_card"_s, modulePage(u"pager/home_card/SetHomeCardPager.qml"_s), Transition::Default, true},

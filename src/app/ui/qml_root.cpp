@@ -10,10 +10,13 @@
 #include "base/service/refresh_hub.h"
 #include "data/settings/base_kv_data_data.h"
 #include "data/settings/no_sql_data.h"
+#include "pager/login/account_ports.h"
 #include "view/kit/dialog_kit.h"
 #include "view/services/qml_services.h"
 
-UiServices::UiServices(const AppServices& root) : dialogs(std::make_unique<DialogKit>(root.theme.get())) {}
+UiServices::UiServices(const AppServices& root)
+    : dialogs(std::make_unique<DialogKit>(root.theme.get())),
+      account(std::make_unique<ProgramAccountPorts>(*root.apis, *root.oauth, root.analytics)) {}
 
 UiServices::~UiServices() = default;
 
@@ -29,4 +32,5 @@ void handRootToQml(QQmlEngine& engine, const AppServices& root, const UiServices
   services.hand<App>(root.app.get());
   services.hand<AppTranslation>(root.translation.get());
   services.hand<ScreenAwakeController>(root.screenAwake.get());
+  services.hand<AccountPorts>(ui.account.get());
 }

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+class AccountPorts;
 class AppServices;
 class DialogKit;
 class QQmlEngine;
@@ -17,6 +18,8 @@ public:
   UiServices& operator=(const UiServices&) = delete;
 
   const std::unique_ptr<DialogKit> dialogs;
+  // The account pages' calls over the root's API clients and sign-in kinds.
+  const std::unique_ptr<AccountPorts> account;
 };
 
 // Hands the engine the services that QML reaches as singletons

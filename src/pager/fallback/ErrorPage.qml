@@ -46,8 +46,7 @@ Page {
             Button {
                 objectName: "contactButton"
                 text: "查看联系方式"
-                // The feedback page stands here once it is built.
-                onClicked: Navigator.openPage(Qt.resolvedUrl("ComingSoonPage.qml"), {})
+                onClicked: Navigator.openPage(Qt.resolvedUrl("../start/FeedBackPager.qml"), {})
             }
             Button {
                 objectName: "sendButton"

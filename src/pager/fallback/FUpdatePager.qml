@@ -50,8 +50,7 @@ Page {
             Layout.alignment: Qt.AlignHCenter
             flat: true
             text: qsTrId("有问题，联系客服")
-            // The feedback page stands here once it is built.
-            onClicked: Navigator.openPage(Qt.resolvedUrl("ComingSoonPage.qml"), {})
+            onClicked: Navigator.openPage(Qt.resolvedUrl("../start/FeedBackPager.qml"), {})
         }
         Item { Layout.fillHeight: true }
     }

@@ -93,7 +93,7 @@ QVariantList MainPagerState::tabs() {
           tab(u"计划"_s, u"home_plan"_s, u"pager/mark_plan/MarkPlanPage.qml"_s),
           tab(u"库存"_s, u"home_inbox"_s, u"pager/inventory/InventoryPage.qml"_s),
           tab(u"搜索"_s, u"home_search"_s, u"pager/search/SearchPage.qml"_s),
-          tab(u"我的"_s, u"home_user"_s, QString())};
+          tab(u"我的"_s, u"home_user"_s, u"pager/my/MyPage.qml"_s)};
 }
 
 MainPagerState::Lifecycle MainPagerState::lifecycleOf(Qt::ApplicationState state) {

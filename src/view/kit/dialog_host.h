@@ -55,25 +55,3 @@ Q_SIGNALS:
   void routeClosed(int routeId, const QVariant& result);
 };
 
-// One wait for a route to close: `closed` comes once, with the route's result. Awaiting it
-// rather than the host's signal keeps a second close that comes before the waiter resumes from
-// reaching a waiter that is already gone. A child of the host: when the host goes first, the
-// wait goes with it and nothing resumes.
-class DialogRouteWait : public QObject {
-  Q_OBJECT
-public:
-  DialogRouteWait(DialogHost* host, int routeId) : QObject(host) {
-    connect(host, &DialogHost::routeClosed, this, [this, routeId](int id, const QVariant& result) {
-      if (id != routeId || m_said) return;
-      m_said = true;
-      Q_EMIT closed(result);
-    });
-  }
-
-Q_SIGNALS:
-  void closed(const QVariant& result);
-
-private:
-  bool m_said = false;
-};
-

@@ -88,14 +88,28 @@ ColorScheme DialogKit::scheme() const { return m_theme ? m_theme->current() : Co
 
 // ---- C++ forms ----
 
+RouteWaiter::RouteWaiter(DialogHost* host, int routeId) : m_host(host) {
+  connect(host, &DialogHost::routeClosed, this, [this, routeId](int id, const QVariant& result) {
+    if (id == routeId) finish(result);
+  });
+  connect(host, &QObject::destroyed, this, [this] { finish(QVariant()); });
+}
+
+void RouteWaiter::finish(const QVariant& result) {
+  if (m_done) return;
+  m_done = true;
+  if (m_host) QObject::disconnect(m_host, nullptr, this, nullptr);
+  Q_EMIT finished(result);
+}
+
 QCoro::Task<QVariant> DialogKit::waitForRoute(int routeId) {
   DialogHost* h = host();
-  if (!h || routeId < 0) co_return QVariant();
-  if (!h->isActive(routeId)) co_return QVariant();
-  const QPointer<DialogRouteWait> wait = new DialogRouteWait(h, routeId);
-  auto closed = qCoro(wait.data(), &DialogRouteWait::closed);
-  const QVariant result = co_await std::move(closed);
-  delete wait.data();
+  if (!h || routeId < 0 || !h->isActive(routeId)) co_return QVariant();
+  auto* waiter = new RouteWaiter(h, routeId);
+  QPointer<RouteWaiter> guard(waiter);
+  auto closed = qCoro(waiter, &RouteWaiter::finished);
+  QVariant result = co_await std::move(closed);
+  if (guard) guard->deleteLater();
   co_return result;
 }
 
@@ -103,6 +117,8 @@ QCoro::Task<QVariant> DialogKit::showMyDialogTask(QString title, QString content
   DialogHost* h = host();
   if (!h) co_return QVariant();
   auto* invoker = new ActionInvoker(h);
+  // The host owns it and may go first.
+  QPointer<ActionInvoker> invokerGuard(invoker);
   QVariantList list;
   for (const Action& a : actions) {
     list.append(QVariantMap{{u"text"_s, a.text}, {u"highlighted"_s, a.highlighted}, {u"isDelete"_s, a.isDelete}});
@@ -118,7 +134,7 @@ QCoro::Task<QVariant> DialogKit::showMyDialogTask(QString title, QString content
   const int id = h->push(route);
   auto wait = waitForRoute(id);
   QVariant result = co_await std::move(wait);
-  invoker->deleteLater();
+  if (invokerGuard) invokerGuard->deleteLater();
   co_return result;
 }
 
@@ -134,6 +150,7 @@ QCoro::Task<void> DialogKit::showLoadDialogTask(LoadingDialogHandle* handle, boo
   route.blocksBack = true;
   route.key = handle ? handle->key() : QUuid::createUuid().toString(QUuid::WithoutBraces);
   auto* invoker = new ActionInvoker(h);
+  QPointer<ActionInvoker> invokerGuard(invoker);
   const QString key = route.key;
   QPointer<LoadingDialogHandle> guard(handle);
   const bool hasHandle = handle != nullptr;
@@ -158,7 +175,7 @@ QCoro::Task<void> DialogKit::showLoadDialogTask(LoadingDialogHandle* handle, boo
   });
   auto wait = waitForRoute(id);
   co_await std::move(wait);
-  invoker->deleteLater();
+  if (invokerGuard) invokerGuard->deleteLater();
 }
 
 void DialogKit::showToastText(const QString& text) {

@@ -56,6 +56,22 @@ public:
   Q_INVOKABLE void cancel();
 };
 
+// Passes on the close of one route once. A coroutine waits on it instead of on the host:
+// qCoro's signal wait posts one queued resume per emission, so two closes before it resumed
+// would call into a finished frame.
+class RouteWaiter : public QObject {
+  Q_OBJECT
+public:
+  RouteWaiter(DialogHost* host, int routeId);
+Q_SIGNALS:
+  void finished(const QVariant& result);
+
+private:
+  void finish(const QVariant& result);
+  QPointer<DialogHost> m_host;
+  bool m_done = false;
+};
+
 // The colour kinds of snack bars.
 enum class SnackBarColor { error, warn, ok, info };
 namespace SnackBarColors {

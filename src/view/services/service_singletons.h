@@ -9,6 +9,7 @@
 #include "base/service/refresh_hub.h"
 #include "data/settings/base_kv_data_data.h"
 #include "data/settings/no_sql_data.h"
+#include "pager/login/account_ports.h"
 #include "view/image_pick/i_stored_image_picker.h"
 #include "view/services/qml_services.h"
 
@@ -53,3 +54,5 @@ SAVORLARK_QML_SERVICE(App, AppState)
 SAVORLARK_QML_SERVICE(AppTranslation, Translation)
 // Keeps the screen on while a page holds it (`screenAwake: ScreenAwake`).
 SAVORLARK_QML_SERVICE(ScreenAwakeController, ScreenAwake)
+// The account pages' server calls and tourist identity (`account: AccountPorts`).
+SAVORLARK_QML_SERVICE(AccountPorts, AccountPorts)

@@ -1,0 +1,86 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Savorlark
+
+// The user card of the My tab: avatar, name, sync status and the sync button.
+Item {
+    id: card
+    required property MyPageLogic logic
+    signal infoClicked()
+    signal syncClicked()
+    implicitHeight: Math.max(96, row.implicitHeight + 24)
+
+    RowLayout {
+        id: row
+        anchors.fill: parent
+        anchors.leftMargin: 16
+        spacing: 12
+        MouseArea {
+            objectName: "userInfo"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            cursorShape: Qt.PointingHandCursor
+            onClicked: card.infoClicked()
+            RowLayout {
+                anchors.fill: parent
+                spacing: 16
+                Item {
+                    Layout.preferredWidth: 56
+                    Layout.preferredHeight: 56
+                    Image {
+                        objectName: "defaultHead"
+                        anchors.fill: parent
+                        visible: card.logic.avatar === ""
+                        source: ImageInfos.assets(Theme.isDark ? "assets/def_head_dark.webp" : "assets/def_head.webp").source
+                        sourceSize: Qt.size(112, 112)
+                    }
+                    CustomCachedNetworkImage {
+                        objectName: "userAvatar"
+                        anchors.fill: parent
+                        visible: card.logic.avatar !== ""
+                        address: card.logic.avatar
+                        displayWidth: 56
+                        displayHeight: 56
+                    }
+                }
+                ColumnLayout {
+                    Layout.fillWidth: true
+                    spacing: 6
+                    Text {
+                        objectName: "userName"
+                        Layout.fillWidth: true
+                        text: card.logic.userName
+                        textFormat: Text.PlainText
+                        elide: Text.ElideRight
+                        maximumLineCount: 1
+                        color: Theme.colors.onSurface
+                        font.pixelSize: Theme.text.titleLarge
+                        font.weight: 600
+                    }
+                    Text {
+                        objectName: "syncStatus"
+                        Layout.fillWidth: true
+                        text: card.logic.syncStatus
+                        textFormat: Text.PlainText
+                        elide: Text.ElideRight
+                        color: Theme.colors.onSurfaceVariant
+                        font.pixelSize: Theme.text.bodySmall
+                    }
+                }
+            }
+        }
+        MouseArea {
+            objectName: "syncButton"
+            Layout.preferredWidth: 60
+            Layout.preferredHeight: 60
+            Layout.rightMargin: 12
+            cursorShape: Qt.PointingHandCursor
+            onClicked: card.syncClicked()
+            SyncButton {
+                anchors.centerIn: parent
+                syncing: card.logic.isSyncing
+            }
+        }
+    }
+}

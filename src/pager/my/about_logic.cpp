@@ -1,0 +1,108 @@
+#include "pager/my/about_logic.h"
+
+#include "app/navigation/app_page.h"
+#include "app/navigation/navigator.h"
+#include "base/task/unhandled_task_error.h"
+#include "data/settings/kv_data.h"
+#include "pager/home_card/home_card_rules.h"
+
+#include <QFile>
+#include <QUrl>
+
+using namespace Qt::StringLiterals;
+
+AboutLogic::Offer AboutLogic::offerFor(const UpdateInfo& notice, int buildNumber) {
+  if (!notice.code || *notice.code <= buildNumber) return Offer::none;
+  return notice.isForce.value_or(false) ? Offer::force : Offer::dialog;
+}
+
+bool AboutLogic::isDownloadAddress(const QString& address) {
+  const QUrl url(address, QUrl::StrictMode);
+  return url.isValid() && (url.scheme() == u"https"_s || url.scheme() == u"http"_s) && !url.host().isEmpty();
+}
+
+void AboutLogic::checkUpdate() { runDetached(updateApp()); }
+
+QCoro::Task<void> AboutLogic::updateApp() {
+  QPointer<AboutLogic> self(this);
+  QPointer<MainShellPorts> ports = m_ports;
+  if (!ports) co_return;
+  auto fetch = ports->fetchUpdateInfo();
+  const Result<UpdateInfo> answer = co_await std::move(fetch);
+  if (!self || !ports) co_return;
+  if (answer.code == 0 && answer.data) {
+    switch (offerFor(*answer.data, ports->buildNumber())) {
+    case Offer::force: ports->forceUpdate(*answer.data); co_return;
+    case Offer::dialog: {
+      auto dialog = showUpdateDialog(*answer.data);
+      co_await std::move(dialog);
+      co_return;
+    }
+    case Offer::none: break;
+    }
+  }
+  if (!m_dialogs) co_return;
+  if (answer.code == 0)
+    m_dialogs->showToast(qtTrId("当前已经是最新版本"));
+  else
+    m_dialogs->showToast(answer.msg && !answer.msg->isEmpty() ? *answer.msg : qtTrId("网络请求异常"));
+}
+
+QCoro::Task<void> AboutLogic::showUpdateDialog(UpdateInfo notice) {
+  QPointer<DialogKit> kit = m_dialogs;
+  QPointer<MainShellPorts> ports = m_ports;
+  if (!kit) co_return;
+  QList<DialogKit::Action> actions{{qtTrId("关闭"), false, false, [kit] { if (kit) kit->closeDialogWith(); }}};
+  const QString address = notice.netUrl.value_or(QString());
+  if (!address.isEmpty()) {
+    actions.append({notice.btnText.value_or(qtTrId("取消")), true, false, [kit, ports, address] {
+                      if (kit) kit->closeDialogWith();
+                      if (ports && isDownloadAddress(address)) ports->openUrl(address);
+                    }});
+  }
+  auto shown = kit->showMyDialogTask(notice.title.value_or(QString()), notice.subTitle.value_or(QString()), actions);
+  co_await std::move(shown);
+}
+
+void AboutLogic::openUpdateLog() {
+  if (m_ports) m_ports->navigator().open(u"/update"_s);
+}
+
+void AboutLogic::openPolicy(int which) {
+  AppPage::openReleasePage(which == 1 ? AppPage::ReleasePage::userTerms : AppPage::ReleasePage::privacyPolicy);
+}
+
+void AboutLogic::comingSoon(const QString& screen) {
+  if (m_ports) m_ports->navigator().openPage(AppPage::comingSoonPage(), {{u"routeName"_s, screen}});
+}
+
+void UpdateLogLogic::load() {
+  QFile file(u":/savorlark/assets/data/update_log_win.json"_s);
+  if (!file.open(QIODevice::ReadOnly)) return;
+  try {
+    loadFrom(file.readAll(), m_ports ? m_ports->settings().lastVersion() : 0);
+  } catch (const std::exception& e) {
+    // The page keeps its loading view.
+    qCritical("update log: %s", e.what());
+  }
+}
+
+void UpdateLogLogic::loadFrom(const QByteArray& json, qint64 lastVersion) {
+  // A malformed asset keeps the loading view; the error reaches the caller.
+  const QList<ShowUpdateInfo> entries = home_card::parseUpdateLog(json);
+  m_entries.clear();
+  for (qsizetype i = 0; i < entries.size(); ++i) {
+    const ShowUpdateInfo& e = entries[i];
+    QString caption;
+    if (i == 0)
+      caption = qtTrId("本次更新的内容");
+    else if (lastVersion > 0 && e.introducedBuild == lastVersion)
+      caption = qtTrId("以前更新的内容");
+    m_entries.append(QVariantMap{{u"version"_s, e.version},
+                                 {u"time"_s, e.time.value_or(QString())},
+                                 {u"content"_s, e.content},
+                                 {u"caption"_s, caption}});
+  }
+  m_loading = false;
+  Q_EMIT entriesChanged();
+}

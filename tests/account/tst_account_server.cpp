@@ -1,0 +1,333 @@
+// The account screens against the development server on loopback, in the program's window:
+// register with the server's code and land in the main window, the My tab's sync, a wrong
+// password, the tourist, the password reset, binding and unbinding, renaming and the
+// account deletion.
+
+#include "account_fakes.h"
+#include "app/app.h"
+#include "app/navigation/app_page.h"
+#include "app/navigation/navigator.h"
+#include "controller/user_controller.h"
+#include "data/db/my_database.h"
+#include "data/net/http_net_client.h"
+#include "app/app_services.h"
+#include "base/service/refresh_hub.h"
+#include "data/settings/kv_data.h"
+#include "dev_server.h"
+#include "no_auth_fixture.h"
+#include "pager/login/home_login_logic.h"
+#include "pager/login/phone_login_logic.h"
+#include "pager/login/set_user_logic.h"
+#include "pager/my/my_page_logic.h"
+#include "qml_page_harness.h"
+#include "run_task.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QQuickItem>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+const QByteArray kWindow = R"(
+import QtQuick
+import Savorlark
+Item {
+    width: 1000
+    height: 700
+    AppNavigatorHost { anchors.fill: parent }
+    DialogOverlay {}
+}
+)";
+
+const QString kCode = u"4321"_s;
+const QString kAddress = u"cook@example.org"_s;
+const QString kPassword = u"secret-12"_s;
+
+QObject* currentPage() { return Navigator::instance()->currentItem(); }
+
+template <typename T> T* logicOf(QObject* page) {
+  return page ? qobject_cast<T*>(page->property("logic").value<QObject*>()) : nullptr;
+}
+
+}  // namespace
+
+class TestAccountServer : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<DevServer> m_server;
+  std::unique_ptr<QmlPageHarness> m_harness;
+  std::unique_ptr<QObject> m_window;
+
+  // The sign-in page as the start page opens it.
+  HomeLoginLogic* openSignIn() {
+    Navigator::instance()->replaceAll(AppPage::signInPage(), {{u"openMainOnSuccess"_s, true}});
+    m_harness->settle();
+    return logicOf<HomeLoginLogic>(currentPage());
+  }
+
+  bool registerAndLand(const QString& address) {
+    HomeLoginLogic* login = openSignIn();
+    if (!login) return false;
+    login->selectTab(1);
+    login->setAccountText(address);
+    if (!runTask(login->clickCodeBtn())) return false;
+    login->setCodeText(kCode);
+    login->setPasswordText(kPassword);
+    login->submit();
+    return QTest::qWaitFor([] { return currentPage() && currentPage()->objectName() == u"mainPager"_s; }, 10000);
+  }
+
+  // The My tab of the main window.
+  MyPageLogic* myTab() {
+    QObject* main = currentPage();
+    if (!main) return nullptr;
+    QMetaObject::invokeMethod(main->property("logic").value<QObject*>(), "jumpToPager", Q_ARG(int, 4));
+    auto* loader = QmlPageHarness::findItem(qobject_cast<QQuickItem*>(main), u"tabPage4"_s);
+    if (!loader) return nullptr;
+    if (!QTest::qWaitFor([loader] { return loader->property("item").value<QObject*>() != nullptr; }, 5000))
+      return nullptr;
+    return logicOf<MyPageLogic>(loader->property("item").value<QObject*>());
+  }
+
+  // The message of the window's snack bar over the pages.
+  QString snack() {
+    DialogHost* host = m_harness->dialogs().dialogHost();
+    return host ? host->property("snack").toMap().value(u"message"_s).toString() : QString();
+  }
+
+  template <typename T> T* pushed(const QString& modulePath, const QVariantMap& properties = {}) {
+    Navigator::instance()->openPage(AppPage::modulePage(modulePath), properties);
+    m_harness->settle();
+    return logicOf<T>(currentPage());
+  }
+
+private Q_SLOTS:
+  void init() {
+    m_server = std::make_unique<DevServer>(DevServer::Options{QString(), kCode, QString(), QString()});
+    const QString api = u"http://127.0.0.1:"_s + QString::number(m_server->start()) + u"/v2/"_s;
+    qputenv("SAVORLARK_API_BASE", api.toUtf8());
+    m_harness = std::make_unique<QmlPageHarness>();
+    useKeyFile(m_harness->env());
+    m_window = m_harness->loadText(kWindow);
+    QVERIFY(m_window);
+    auto app = App::instance();
+    runTask(app->noAuthInitWithVersion({u"1.0"_s, 1}));
+    runTask(app->init());
+    qunsetenv("SAVORLARK_API_BASE");
+  }
+  void cleanup() {
+    if (UserController::instance()->isLogin()) runTask(UserController::instance()->logout());
+    HttpClientCache::instance().clear();
+    m_window.reset();
+    m_harness.reset();
+    m_server.reset();
+  }
+
+  void registerLandsInMainWindowAndSyncs() {
+    QVERIFY(registerAndLand(kAddress));
+    auto users = UserController::instance();
+    QVERIFY(users->isLogin());
+    QCOMPARE(App::instance()->homeEntryPath, u"register"_s);
+    MyPageLogic* my = myTab();
+    QVERIFY(my);
+    QCOMPARE(my->userName(), u"cook"_s);
+    // A tap while a pass runs starts none.
+    m_server->setRecording(true);
+    users->setSyncState(true);
+    QVERIFY(!runTask(my->manualSync()));
+    QVERIFY(m_server->recorded().isEmpty());
+    users->setSyncState(false);
+    QVERIFY(runTask(my->manualSync()));
+    QVERIFY(std::any_of(m_server->recorded().begin(), m_server->recorded().end(),
+                        [](const DevServer::Recorded& r) { return r.path.endsWith(u"/api/data/checkSync"_s); }));
+    SL_VERIFY_NO_QML_PROBLEMS(*m_harness);
+  }
+
+  // Each entry of the My tab opens its page, or the coming-soon page where the page is not
+  // in the program; without root mode the settings row has no long press.
+  void myTabEntries() {
+    HomeLoginLogic* login = openSignIn();
+    QVERIFY(runTask(login->touristSignIn()));
+    QTRY_COMPARE_WITH_TIMEOUT(currentPage()->objectName(), u"mainPager"_s, 10000);
+    MyPageLogic* my = myTab();
+    QVERIFY(my);
+    const QList<std::pair<const char*, QString>> entries{
+        {"onInfoClick", u"setUserPage"_s},         {"onOpenTagClick", u"tagPage"_s},
+        {"onConditionClick", u"planConditionPage"_s}, {"onOpenMealTime", u"comingSoonPage"_s},
+        {"onOpenSettingClick", u"setPager"_s},     {"onOpenHelperClick", u"comingSoonPage"_s},
+        {"onOpenFeedbackClick", u"feedBackPager"_s}, {"onAboutClick", u"aboutPager"_s},
+    };
+    for (const auto& [handler, page] : entries) {
+      QVERIFY(QMetaObject::invokeMethod(my, handler));
+      m_harness->settle();
+      QCOMPARE(currentPage()->objectName(), page);
+      Navigator::instance()->back();
+      m_harness->settle();
+      QCOMPARE(currentPage()->objectName(), u"mainPager"_s);
+    }
+    my->onOpenSettingLongPress();
+    m_harness->settle();
+    QCOMPARE(currentPage()->objectName(), u"mainPager"_s);
+    SL_VERIFY_NO_QML_PROBLEMS(*m_harness);
+  }
+
+  void wrongPasswordShowsTheServersMessage() {
+    QVERIFY(registerAndLand(kAddress));
+    runTask(UserController::instance()->logout());
+    HomeLoginLogic* login = openSignIn();
+    QVERIFY(login);
+    login->setAccountText(kAddress);
+    login->setPasswordText(u"wrong-password"_s);
+    runTask(login->onClickOk());
+    QVERIFY(!UserController::instance()->isLogin());
+    QTRY_COMPARE_WITH_TIMEOUT(snack(), u"账号或密码错误"_s, 3000);
+    QCOMPARE(currentPage()->objectName(), u"homeLoginPage"_s);
+    // The right one signs in.
+    login->setPasswordText(kPassword);
+    login->submit();
+    QTRY_VERIFY_WITH_TIMEOUT(UserController::instance()->isLogin(), 10000);
+  }
+
+  void touristSignsIn() {
+    HomeLoginLogic* login = openSignIn();
+    QVERIFY(login);
+    QVERIFY(runTask(login->touristSignIn()));
+    QTRY_COMPARE_WITH_TIMEOUT(currentPage()->objectName(), u"mainPager"_s, 10000);
+    const auto user = UserController::instance()->user();
+    QCOMPARE(user->oauthList.size(), 1);
+    QCOMPARE(user->oauthList.first().oauthType, 4);
+  }
+
+  void findPasswordThenSignInWithIt() {
+    QVERIFY(registerAndLand(kAddress));
+    runTask(UserController::instance()->logout());
+    HomeLoginLogic* login = openSignIn();
+    QVERIFY(login);
+    login->forgotPassword();
+    login->setAccountText(kAddress);
+    login->setCodeText(kCode);
+    login->setPasswordText(u"new-secret"_s);
+    runTask(login->onClickOk());
+    QTRY_VERIFY_WITH_TIMEOUT(UserController::instance()->isLogin(), 10000);
+    runTask(UserController::instance()->logout());
+    login = openSignIn();
+    login->setAccountText(kAddress);
+    login->setPasswordText(kPassword);
+    runTask(login->onClickOk());
+    QVERIFY(!UserController::instance()->isLogin());  // the old one is gone
+    login->setPasswordText(u"new-secret"_s);
+    runTask(login->onClickOk());
+    QTRY_VERIFY_WITH_TIMEOUT(UserController::instance()->isLogin(), 10000);
+  }
+
+  // Each page of the account and settings screens in a signed-in window, light and dark.
+  void pagesShowWithoutWarnings() {
+    struct Page {
+      QString path;
+      QVariantMap properties;
+      QString name;
+    };
+    const QList<Page> pages{
+        {u"pager/login/SetUserPage.qml"_s, {}, u"setUserPage"_s},
+        {u"pager/login/PhoneLoginPager.qml"_s, {{u"purpose"_s, 1}}, u"phoneLoginPager"_s},
+        {u"pager/login/CancellationAccountPager.qml"_s, {}, u"cancellationAccountPager"_s},
+        {u"pager/my/SetPager.qml"_s, {}, u"setPager"_s},
+        {u"pager/my/AboutPager.qml"_s, {}, u"aboutPager"_s},
+        {u"pager/my/UpdatePager.qml"_s, {}, u"updatePager"_s},
+    };
+    HomeLoginLogic* login = openSignIn();
+    QVERIFY(runTask(login->touristSignIn()));
+    QTRY_COMPARE_WITH_TIMEOUT(currentPage()->objectName(), u"mainPager"_s, 10000);
+    QVERIFY(myTab());
+    for (const int mode : {1, 2}) {
+      m_harness->env().services().kvData->setCustomAppearance(static_cast<AppThemeMode>(mode));
+      m_harness->env().services().refreshHub->refresh(u"ThemeControllerTag"_s);
+      for (const Page& page : pages) {
+        Navigator::instance()->openPage(AppPage::modulePage(page.path), page.properties);
+        m_harness->settle();
+        QCOMPARE(currentPage()->objectName(), page.name);
+        Navigator::instance()->back();
+        m_harness->settle();
+      }
+    }
+    SL_VERIFY_NO_QML_PROBLEMS(*m_harness);
+  }
+
+  void bindUnbindRenameDelete() {
+    HomeLoginLogic* login = openSignIn();
+    QVERIFY(runTask(login->touristSignIn()));
+    QTRY_COMPARE_WITH_TIMEOUT(currentPage()->objectName(), u"mainPager"_s, 10000);
+    auto* account = pushed<SetUserLogic>(u"pager/login/SetUserPage.qml"_s);
+    QVERIFY(account);
+    QCOMPARE(account->bindings().size(), 1);
+    QVERIFY(!account->hasEmail());
+
+    // Bind an e-mail address on the bind page, as the e-mail row opens it.
+    auto* bind = pushed<PhoneLoginLogic>(u"pager/login/PhoneLoginPager.qml"_s, {{u"purpose"_s, 1}});
+    QVERIFY(bind);
+    bind->setAccountText(u" "_s + kAddress);
+    runTask(bind->clickCodeBtn());
+    bind->setCodeText(kCode);
+    bind->setPasswordText(kPassword);
+    QVERIFY(runTask(bind->onClickOk()));
+    Navigator::instance()->back();
+    m_harness->settle();
+    account->updateBoundState();
+    QVERIFY(account->hasEmail());
+    QCOMPARE(account->email(), kAddress);
+    // Tourist plus one: the e-mail binding stays.
+    QVERIFY(!account->judgeBundleAllow());
+    QVERIFY(!runTask(account->unbind(5)));
+    QVERIFY(account->hasEmail());
+
+    // With a phone number too, one of them may go.
+    auto* phone = pushed<PhoneLoginLogic>(u"pager/login/PhoneLoginPager.qml"_s, {{u"purpose"_s, 0}});
+    phone->setAccountText(u"13800138000"_s);
+    phone->setCodeText(kCode);
+    phone->setPasswordText(kPassword);
+    QVERIFY(runTask(phone->onClickOk()));
+    Navigator::instance()->back();
+    m_harness->settle();
+    account->updateBoundState();
+    QVERIFY(account->hasPhone());
+    QVERIFY(account->judgeBundleAllow());
+    QVERIFY(runTask(account->unbind(100)));
+    QVERIFY(!account->hasPhone());
+    QCOMPARE(UserController::instance()->user()->oauthList.size(), 2);
+
+    // The password page of the e-mail binding starts with the address, not editable.
+    auto* password = pushed<PhoneLoginLogic>(u"pager/login/PhoneLoginPager.qml"_s, {{u"purpose"_s, 3}});
+    QCOMPARE(password->accountText(), kAddress);
+    QVERIFY(!password->accountEditable());
+    Navigator::instance()->back();
+    m_harness->settle();
+
+    // Renaming: 50 characters are taken, 51 refused before sending.
+    // The page and the My tab hear of the new name.
+    QSignalSpy shown(account, &SetUserLogic::userChanged);
+    QCOMPARE(runTask(account->renameTask(QString(50, u'厨'))), QString());
+    QVERIFY(!shown.isEmpty());
+    QCOMPARE(UserController::instance()->user()->name, QString(50, u'厨'));
+    QCOMPARE(account->name(), QString(50, u'厨'));
+    QCOMPARE(runTask(account->renameTask(QString(51, u'厨'))), u"最大长度为50"_s);
+    QCOMPARE(UserController::instance()->user()->name, QString(50, u'厨'));
+
+    // Account deletion signs out and keeps the local data.
+    const qint64 id = *UserController::instance()->userId();
+    const QString folder = App::instance()->database() ? AppFileManager::instance().documentsPath() : QString();
+    Navigator::instance()->openPage(AppPage::modulePage(u"pager/login/CancellationAccountPager.qml"_s));
+    m_harness->settle();
+    QObject* page = currentPage();
+    QCOMPARE(page->objectName(), u"cancellationAccountPager"_s);
+    QMetaObject::invokeMethod(page->property("logic").value<QObject*>(), "submit");
+    QTRY_VERIFY_WITH_TIMEOUT(!UserController::instance()->isLogin(), 10000);
+    QVERIFY(QFile::exists(folder + u"/"_s + QString::number(id) + u"/db.sqlite"_s));
+    QTRY_COMPARE_WITH_TIMEOUT(currentPage()->objectName(), u"homeLoginPage"_s, 10000);
+    SL_VERIFY_NO_QML_PROBLEMS(*m_harness);
+  }
+};
+
+QTEST_MAIN(TestAccountServer)
+#include "tst_account_server.moc"
