@@ -117,22 +117,6 @@ private Q_SLOTS:
     QCOMPARE(PlanDetailsLogic::indicatorAsColumn(width), column);
   }
 
-  void fullyVisible_data() {
-    QTest::addColumn<qreal>("start");
-    QTest::addColumn<qreal>("end");
-    QTest::addColumn<bool>("visible");
-    QTest::newRow("inside") << qreal(10) << qreal(100) << true;
-    QTest::newRow("edges") << qreal(0) << qreal(400) << true;
-    QTest::newRow("cut at start") << qreal(-1) << qreal(100) << false;
-    QTest::newRow("cut at end") << qreal(350) << qreal(401) << false;
-  }
-  void fullyVisible() {
-    QFETCH(qreal, start);
-    QFETCH(qreal, end);
-    QFETCH(bool, visible);
-    QCOMPARE(PlanDetailsLogic::fullyVisible(start, end, 0, 400), visible);
-  }
-
   // After a switch, the list still starts from the day the page was opened with.
   void switchKeepsTheOpeningDay() {
     DetailsFixture f;

@@ -129,6 +129,19 @@ private Q_SLOTS:
     QCOMPARE(f.storedLunch(), stored);
   }
 
+  // A refused store leaves the stored order as it was, and the page shows that order.
+  void refusedStoreKeepsTheOrder() {
+    SortFixture f;
+    f.lunchWithKeys({u"3000000"_s, u"4000000"_s, u"5000000"_s});
+    f.start(u"午餐"_s);
+    f.world.db->exec(u"CREATE TRIGGER refuse BEFORE UPDATE ON plan BEGIN SELECT RAISE(ABORT, 'disk full'); END"_s);
+    f.logic.moveRecipe(2, 0);
+    QCOMPARE(f.titles(f.logic.rightRows()), (QStringList{u"r0"_s, u"r1"_s, u"r2"_s}));
+    // The holder's own list too, which every other plan view draws.
+    QCOMPARE(plan_test::entriesOf(f.world, today()), (QStringList{u"午餐:r0"_s, u"午餐:r1"_s, u"午餐:r2"_s}));
+    QCOMPARE(f.storedLunch(), (QStringList{u"r0=3000000"_s, u"r1=4000000"_s, u"r2=5000000"_s}));
+  }
+
   void pageShows_data() {
     QTest::addColumn<int>("width");
     QTest::newRow("720") << 720;

@@ -106,13 +106,19 @@ void PlanSortLogic::moveRecipe(int from, int to) {
 void PlanSortLogic::moveWithin(QList<PlanInfo>& list, int from, int to) {
   if (!m_plans || from < 0 || from >= list.size() || to < 0 || to >= list.size() || from == to) return;
   PlanInfo moved = list.takeAt(from);
-  if (SortInfo::isNeedResortList(list)) {
-    SortInfo::resortList(list);
-    m_plans->updatePlans(&list);
+  try {
+    if (SortInfo::isNeedResortList(list)) {
+      SortInfo::resortList(list);
+      m_plans->updatePlans(&list);
+    }
+    moved.index = SortInfo::getInsertSortIndexList(list, to);
+    list.insert(to, moved);
+    // Stores the entry and redraws every plan view, this page included (a re-sort of the day
+    // may follow, which the new key already agrees with).
+    m_plans->updatePlan(list[to]);
+  } catch (const std::exception& e) {
+    // The stored order is the truth: read it back rather than show an order not saved.
+    qWarning("plan sort: a move was not stored: %s", e.what());
+    m_plans->load();
   }
-  moved.index = SortInfo::getInsertSortIndexList(list, to);
-  list.insert(to, moved);
-  // Stores the entry and redraws every plan view, this page included (a re-sort of the day
-  // may follow, which the new key already agrees with).
-  m_plans->updatePlan(list[to]);
 }

@@ -82,11 +82,6 @@ public:
 
   // Over 800 the indicator is a column on the left, else a strip on top.
   [[nodiscard]] Q_INVOKABLE static bool indicatorAsColumn(qreal windowWidth) { return windowWidth > 800; }
-  // Whether an indicator item lies wholly inside the visible span [start, end] (in its own
-  // axis); one that does is not scrolled to.
-  [[nodiscard]] Q_INVOKABLE static bool fullyVisible(qreal itemStart, qreal itemEnd, qreal start, qreal end) {
-    return itemStart >= start && itemEnd <= end;
-  }
   // The picker's rows: {day, caption, heads: [{mealTimeName, recipes: [names], today}]};
   // heads without recipes are left out, days keep their heading.
   [[nodiscard]] static QVariantList dayPickerRows(const QList<QList<PlanInfo>>& days, qint64 todayKey);
