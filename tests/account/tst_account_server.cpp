@@ -155,7 +155,7 @@ private Q_SLOTS:
     QVERIFY(my);
     const QList<std::pair<const char*, QString>> entries{
         {"onInfoClick", u"setUserPage"_s},         {"onOpenTagClick", u"tagPage"_s},
-        {"onConditionClick", u"planConditionPage"_s}, {"onOpenMealTime", u"comingSoonPage"_s},
+        {"onConditionClick", u"planConditionPage"_s}, {"onOpenMealTime", u"mealTimePage"_s},
         {"onOpenSettingClick", u"setPager"_s},     {"onOpenHelperClick", u"comingSoonPage"_s},
         {"onOpenFeedbackClick", u"feedBackPager"_s}, {"onAboutClick", u"aboutPager"_s},
     };

@@ -82,7 +82,9 @@ void MyPageLogic::onOpenTagClick() { openPage(u"pager/tag/TagPage.qml"_s); }
 
 void MyPageLogic::onConditionClick() { openPage(u"pager/plan_condition/PlanConditionPage.qml"_s); }
 
-void MyPageLogic::onOpenMealTime() { comingSoon(u"MealTimePage"_s); }
+void MyPageLogic::onOpenMealTime() {
+  if (m_navigator) m_navigator->open(u"/meal_time"_s);
+}
 
 void MyPageLogic::onOpenSettingClick() {
   openPage(u"pager/my/SetPager.qml"_s, {{u"mainLogic"_s, QVariant::fromValue<QObject*>(m_mainLogic.data())}});
