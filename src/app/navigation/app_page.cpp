@@ -18,6 +18,12 @@ QUrl AppPage::signInPage() { return modulePage(u"pager/login/HomeLoginPage.qml"_
 
 QUrl AppPage::feedbackPage() { return modulePage(u"pager/start/FeedBackPager.qml"_s); }
 
+int AppPage::openAppDoc(Navigator& navigator, const QString& docType) {
+  // The guide page is not built yet: its stand-in carries the place it was opened from.
+  return navigator.openPage(comingSoonPage(), {{u"routeName"_s, u"AppDocPager"_s},
+                                               {u"routeArguments"_s, QVariantMap{{u"docType"_s, docType}}}});
+}
+
 QList<AppPage::RoutePage> AppPage::pages() {
   const QUrl soon = comingSoonPage();
   return {

@@ -8,6 +8,8 @@
 
 #include <optional>
 
+class Navigator;
+
 // The program's named routes and the two helpers screens use to open the recipe editor and
 // web addresses. A route whose screen has not been built yet shows the coming-soon page.
 class AppPage {
@@ -33,6 +35,9 @@ public:
   // and the feedback page ("reportFileName", "reportText": a start-up error report).
   static QUrl signInPage();
   static QUrl feedbackPage();
+  // The usage guide, opened at the section for the place it is opened from ("normal",
+  // "textEdit", "addRecipeHtml", ...). Every screen opens the guide through this one call.
+  static int openAppDoc(Navigator& navigator, const QString& docType);
 
   // "/edit_recipe" parameters: "PagerTyp" always, the analytics entries only when given.
   static QVariantMap editRecipeParameters(int mode, const QString& analyticsActionId = {},

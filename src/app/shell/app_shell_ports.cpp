@@ -130,9 +130,7 @@ QCoro::Task<void> AppShellPorts::pickRecipeFile() {
 }
 
 void AppShellPorts::openAddRecipeHtmlGuide() {
-  // The usage guides are not built yet: their stand-in carries the entry point.
-  navigator().openPage(AppPage::comingSoonPage(), {{u"routeName"_s, u"guide"_s},
-                                                   {u"routeArguments"_s, QVariantMap{{u"entry"_s, u"addRecipeHtml"_s}}}});
+  AppPage::openAppDoc(navigator(), u"addRecipeHtml"_s);
 }
 
 bool AppShellPorts::diagnosticLogRunning() const { return m_later.diagnostics && DiagnosticLogService::isRunning(); }

@@ -95,7 +95,9 @@ void MyPageLogic::onOpenSettingLongPress() {
 }
 
 // The usage guide comes with its own pages.
-void MyPageLogic::onOpenHelperClick() { comingSoon(u"AppDocPager"_s); }
+void MyPageLogic::onOpenHelperClick() {
+  if (m_navigator) AppPage::openAppDoc(*m_navigator, u"normal"_s);
+}
 
 void MyPageLogic::onOpenFeedbackClick() { openPage(u"pager/start/FeedBackPager.qml"_s); }
 

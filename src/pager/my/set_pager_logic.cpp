@@ -117,5 +117,5 @@ void SetPagerLogic::openHomeCards() {
 }
 
 void SetPagerLogic::openGuide(const QString& docType) {
-  if (m_ports) m_ports->navigator().open(u"/help_word"_s, {{u"docType"_s, docType}});
+  if (m_ports) AppPage::openAppDoc(m_ports->navigator(), docType);
 }
