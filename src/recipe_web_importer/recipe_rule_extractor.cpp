@@ -163,6 +163,25 @@ void imageCandidates(const OrderedJson& v, QList<ImageCandidate>& out) {
   }
 }
 
+// Heading words of the program's languages, lower case; a heading starts with one of them.
+const QStringList& ingredientHeadingWords() {
+  static const QStringList words{
+      u"ingredients"_s, u"ingredient"_s, u"zutaten"_s, u"ingrédients"_s, u"ingredientes"_s, u"ingredienti"_s,
+      u"材料"_s,        u"食材"_s,       u"用料"_s,    u"재료"_s,        u"준비물"_s,       u"what you need"_s,
+      u"you will need"_s};
+  return words;
+}
+
+const QStringList& stepHeadingWords() {
+  static const QStringList words{
+      u"instructions"_s, u"directions"_s,  u"method"_s,     u"preparation"_s, u"steps"_s,      u"how to make"_s,
+      u"zubereitung"_s,  u"anleitung"_s,   u"préparation"_s, u"étapes"_s,     u"instructions"_s, u"preparación"_s,
+      u"instrucciones"_s, u"pasos"_s,      u"elaboración"_s, u"modo de preparo"_s, u"preparo"_s, u"instruções"_s,
+      u"作り方"_s,       u"手順"_s,        u"做法"_s,        u"步骤"_s,        u"步驟"_s,       u"制作步骤"_s,
+      u"製作步驟"_s,     u"만드는 법"_s,   u"만드는법"_s,    u"조리법"_s,      u"조리 순서"_s,  u"조리순서"_s};
+  return words;
+}
+
 // What one extract call shares among its field rules: the page, its tree and its JSON-LD nodes.
 class Context {
 public:
@@ -492,47 +511,49 @@ public:
 
   // The items of the first plain list after a heading that names the part (ingredients or
   // preparation), for pages whose recipe has no structured form; empty when there is none.
-  [[nodiscard]] QStringList listUnderHeading(const QStringList& words) const {
-    static const QString marks = u"h1,h2,h3,h4,h5,h6,ul,ol"_s;
-    const QList<HtmlNode> found = doc.select(marks);
-    for (qsizetype i = 0; i < found.size(); ++i) {
+  // One walk over the headings serves both parts; the lists are looked up only after a heading
+  // matched, as most pages have none.
+  struct HeadingLists {
+    QStringList ingredients;
+    QStringList steps;
+  };
+  [[nodiscard]] HeadingLists listsUnderHeadings(bool wantIngredients, bool wantSteps) const {
+    HeadingLists out;
+    static const QString headings = u"h1,h2,h3,h4,h5,h6"_s;
+    std::optional<QList<HtmlNode>> marks;  // headings and lists in document order, when needed
+    for (const HtmlNode heading : doc.select(headings)) {
+      if (!wantIngredients && !wantSteps) break;
       checkTime();
-      const QString tag = doc.tagName(found.at(i));
-      if (!tag.startsWith(u'h')) continue;
-      QString heading = recipeCleanText(doc.textContent(found.at(i)), RecipeTextForm::line, false).toLower();
-      if (heading.isEmpty() || heading.size() > 40) continue;
-      if (!std::any_of(words.cbegin(), words.cend(), [&](const QString& w) { return heading.startsWith(w); })) continue;
-      if (i + 1 >= found.size() || doc.tagName(found.at(i + 1)).startsWith(u'h')) continue;
-      QStringList items;
-      for (const HtmlNode li : doc.select(u"li"_s, found.at(i + 1))) {
+      const QString raw = doc.textContent(heading);
+      if (raw.size() > 200) continue;
+      const QString text = raw.simplified().toLower();
+      if (text.isEmpty() || text.size() > 40) continue;
+      auto named = [&](const QStringList& words) {
+        return std::any_of(words.cbegin(), words.cend(), [&](const QString& w) { return text.startsWith(w); });
+      };
+      QStringList* target = nullptr;
+      if (wantIngredients && named(ingredientHeadingWords()))
+        target = &out.ingredients;
+      else if (wantSteps && named(stepHeadingWords()))
+        target = &out.steps;
+      if (!target) continue;
+      if (!marks) marks = doc.select(headings + u",ul,ol"_s);
+      const qsizetype at = marks->indexOf(heading);
+      if (at < 0 || at + 1 >= marks->size() || doc.tagName(marks->at(at + 1)).startsWith(u'h')) continue;
+      for (const HtmlNode li : doc.select(u"li"_s, marks->at(at + 1))) {
         if (!doc.first(u"ul,ol"_s, li).isNull()) continue;  // its own items follow
-        const QString text = recipeCleanText(doc.textContent(li), RecipeTextForm::lines, false);
-        if (!text.isEmpty()) items.append(text);
+        const QString item = recipeCleanText(doc.textContent(li), RecipeTextForm::lines, false);
+        if (!item.isEmpty()) target->append(item);
       }
-      if (!items.isEmpty()) return items;
+      if (target->isEmpty()) continue;
+      if (target == &out.ingredients)
+        wantIngredients = false;
+      else
+        wantSteps = false;
     }
-    return {};
+    return out;
   }
 };
-
-// Heading words of the program's languages, lower case; a heading starts with one of them.
-const QStringList& ingredientHeadings() {
-  static const QStringList words{
-      u"ingredients"_s, u"ingredient"_s, u"zutaten"_s, u"ingrédients"_s, u"ingredientes"_s, u"ingredienti"_s,
-      u"材料"_s,        u"食材"_s,       u"用料"_s,    u"재료"_s,        u"준비물"_s,       u"what you need"_s,
-      u"you will need"_s};
-  return words;
-}
-
-const QStringList& stepHeadings() {
-  static const QStringList words{
-      u"instructions"_s, u"directions"_s,  u"method"_s,     u"preparation"_s, u"steps"_s,      u"how to make"_s,
-      u"zubereitung"_s,  u"anleitung"_s,   u"préparation"_s, u"étapes"_s,     u"instructions"_s, u"preparación"_s,
-      u"instrucciones"_s, u"pasos"_s,      u"elaboración"_s, u"modo de preparo"_s, u"preparo"_s, u"instruções"_s,
-      u"作り方"_s,       u"手順"_s,        u"做法"_s,        u"步骤"_s,        u"步驟"_s,       u"制作步骤"_s,
-      u"製作步驟"_s,     u"만드는 법"_s,   u"만드는법"_s,    u"조리법"_s,      u"조리 순서"_s,  u"조리순서"_s};
-  return words;
-}
 
 }  // namespace
 
@@ -630,16 +651,12 @@ RecipeImportDraft RecipeRuleExtractor::extract(const RecipePageReading& reading,
     }
   }
   // The rule for every site also reads plain lists under an ingredients or preparation heading.
-  if (rule.isFallback()) {
-    if (d.ingredients.isEmpty()) {
-      for (const QString& item : ctx.listUnderHeading(ingredientHeadings()))
-        d.ingredients.append({item, std::nullopt, false});
-      d.ingredientsFromHeadings = !d.ingredients.isEmpty();
-    }
-    if (d.steps.isEmpty()) {
-      for (const QString& item : ctx.listUnderHeading(stepHeadings())) d.steps.append({item, std::nullopt});
-      d.stepsFromHeadings = !d.steps.isEmpty();
-    }
+  if (rule.isFallback() && (d.ingredients.isEmpty() || d.steps.isEmpty())) {
+    const auto lists = ctx.listsUnderHeadings(d.ingredients.isEmpty(), d.steps.isEmpty());
+    for (const QString& item : lists.ingredients) d.ingredients.append({item, std::nullopt, false});
+    for (const QString& item : lists.steps) d.steps.append({item, std::nullopt});
+    d.ingredientsFromHeadings = !lists.ingredients.isEmpty();
+    d.stepsFromHeadings = !lists.steps.isEmpty();
   }
   if (!rule.keepStepImages)
     for (auto& s : d.steps) s.imageUrl.reset();

@@ -158,6 +158,7 @@ private Q_SLOTS:
   void legacyCut_data();
   void legacyCut();
   void draftBecomesRecipe();
+  void groupedLinesKeepTheirHeadings();
   void draftOverTheLimitsIsRefused_data();
   void draftOverTheLimitsIsRefused();
   void failureMessages_data();
@@ -292,6 +293,30 @@ void TestRuntime::draftBecomesRecipe() {
   QCOMPARE(recipe->stepList->at(1).imageUri, std::nullopt);
   QCOMPARE(recipe->stepList->at(2).imageUri, std::nullopt);
   QVERIFY(messages.isEmpty());
+}
+
+void TestRuntime::groupedLinesKeepTheirHeadings() {
+  auto images = std::make_shared<FakeImages>();
+  auto saver = std::make_shared<FakeSaver>();
+  QStringList messages;
+  RecipeImportDraft draft;
+  draft.title = u"Layer cake"_s;
+  draft.ingredients = {{u"For the sponge"_s, std::nullopt, true},
+                       {u"flour"_s, u"200 g"_s, false},
+                       {u"For the cream"_s, std::nullopt, true},
+                       {u"mascarpone"_s, u"250 g"_s, false}};
+  auto lines = [&](const RecipeImportDraft& d) {
+    HtmlFormatHelper helper(draftServices(d, images, saver, messages));
+    const auto recipe = runTask(helper.passe(u"https://e.com/r/1"_s, RecipeImportOptions{}));
+    QStringList out;
+    if (recipe)
+      for (const FoodInfo& f : *recipe->foodList) out << (f.isGroup ? u"# "_s : QString()) + f.name.value_or(QString());
+    return out;
+  };
+  // The page's own headings; none of ours above a list that starts with one.
+  QCOMPARE(lines(draft), (QStringList{u"# For the sponge"_s, u"flour"_s, u"# For the cream"_s, u"mascarpone"_s}));
+  draft.ingredients.removeFirst();
+  QCOMPARE(lines(draft), (QStringList{u"# 食材"_s, u"flour"_s, u"# For the cream"_s, u"mascarpone"_s}));
 }
 
 void TestRuntime::draftOverTheLimitsIsRefused_data() {
