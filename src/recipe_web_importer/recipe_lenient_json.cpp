@@ -109,6 +109,9 @@ QList<OrderedJson> RecipeLenientJson::parseAll(const QString& text) {
   if (!strict.is_discarded()) return {std::move(strict)};
   QList<OrderedJson> values;
   for (const QString& piece : repair(body)) {
+    // Checked again: text the check above took for a string (a quote inside a comment) may
+    // nest once repaired.
+    recipeCheckJsonDepth(piece);
     OrderedJson v = OrderedJson::parse(piece.toStdString(), nullptr, /*allow_exceptions=*/false);
     if (!v.is_discarded()) values.append(std::move(v));
   }

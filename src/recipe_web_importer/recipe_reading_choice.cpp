@@ -21,6 +21,23 @@ struct FieldMeasure {
 
 qsizetype present(const std::optional<QString>& text) { return recipeIsBlank(text) ? 0 : 1; }
 
+// A site title that is the generic reading's title and a site name after a separator
+// ("Shakshuka | Kitchen", "Kitchen - Shakshuka") counts as less than the recipe's own title.
+qsizetype titleMeasure(const std::optional<QString>& site, const std::optional<QString>& generic) {
+  if (recipeIsBlank(site)) return 0;
+  if (recipeIsBlank(generic)) return 1;
+  const QString s = site->trimmed(), g = generic->trimmed();
+  if (s.size() <= g.size()) return 1;
+  static const QString separators = u"|-\u2013\u2014:\u00b7/\u00bb\u2022"_s;
+  auto wrapped = [&](QStringView rest) {
+    rest = rest.trimmed();
+    return !rest.isEmpty() && (separators.contains(rest.front()) || separators.contains(rest.back()));
+  };
+  if (s.startsWith(g, Qt::CaseInsensitive) && wrapped(QStringView(s).mid(g.size()))) return 0;
+  if (s.endsWith(g, Qt::CaseInsensitive) && wrapped(QStringView(s).chopped(g.size()))) return 0;
+  return 1;
+}
+
 // The distinct pictures of a draft, its cover among them.
 qsizetype pictureCount(const RecipeImportDraft& d) {
   QSet<QString> all(d.images.cbegin(), d.images.cend());
@@ -35,7 +52,7 @@ RecipeReadingChoice recipeChooseRicherReading(const RecipeImportDraft& site, con
     return genericWeak && siteCount > 0 ? std::min(genericCount, siteCount) : genericCount;
   };
   const QList<FieldMeasure> fields{
-      {"title", present(site.title), present(generic.title),
+      {"title", titleMeasure(site.title, generic.title), present(generic.title),
        [](RecipeImportDraft& d, const RecipeImportDraft& g) { d.title = g.title; }},
       {"description", present(site.description), present(generic.description),
        [](RecipeImportDraft& d, const RecipeImportDraft& g) { d.description = g.description; }},

@@ -18,7 +18,7 @@ struct RecipeReadingChoice {
 };
 
 // Compares field by field (title and description present, distinct pictures, line and step
-// counts). Lines or steps the generic reading took from a plain list under a heading never
-// replace structured ones of the site rule. A site rule never makes a page poorer than the
-// generic reading alone.
+// counts; a site title that only wraps the generic one in more words counts as absent). Lines
+// or steps the generic reading took from a plain list under a heading never replace structured
+// ones of the site rule. A site rule never makes a page poorer than the generic reading alone.
 RecipeReadingChoice recipeChooseRicherReading(const RecipeImportDraft& site, const RecipeImportDraft& generic);

@@ -3,6 +3,7 @@
 #include "recipe_web_importer/recipe_html_decoder.h"
 #include "recipe_web_importer/recipe_import_error.h"
 #include "recipe_web_importer/recipe_json_path.h"
+#include "recipe_web_importer/recipe_lenient_json.h"
 #include "recipe_web_importer/recipe_page_assessment.h"
 #include "recipe_web_importer/recipe_rule_extractor.h"
 #include "recipe_web_importer/recipe_reading_choice.h"
@@ -85,6 +86,7 @@ private Q_SLOTS:
   void hiddenBodyIsGone();
   void lenientJsonLd_data();
   void lenientJsonLd();
+  void lenientJsonLdKeepsTheDepthLimit();
   void cleanTexts();
   void sectionsAndTextLists();
   void pictureForms_data();
@@ -676,6 +678,13 @@ void TestExtraction::lenientJsonLd_data() {
   QTest::newRow("beyond repair") << u"{\"@type\":\"Recipe\",\"name\":"_s << u"Page title"_s << 0;
 }
 
+void TestExtraction::lenientJsonLdKeepsTheDepthLimit() {
+  // The strict check reads the comment's quote as a string's start and so misses the nesting
+  // after it; the repaired text, without the comment, nests that deep.
+  const QString deep = u"// \"\n"_s + QString(2000, u'[') + QString(2000, u']');
+  QVERIFY_THROWS_EXCEPTION(RecipePageTooComplex, (void)RecipeLenientJson::parseAll(deep));
+}
+
 void TestExtraction::lenientJsonLd() {
   QFETCH(QString, scripts);
   QFETCH(QString, title);
@@ -827,7 +836,7 @@ void TestExtraction::richerReading_data() {
   QTest::newRow("richer lines, fewer steps: merged")
       << uR"({"title":{"type":"css","selector":"title"},"cover":{"type":"jsonLd","path":"image"},
           "ingredients":{"type":"cssRows","selector":"#extra li","name":"span"},"steps":{"type":"css","selector":"#all"}})"_s
-      << u"merged"_s << 3 << u"Stew - Site"_s;
+      << u"merged"_s << 3 << u"Stew"_s;  // "Stew - Site" only wraps the recipe's own title
 }
 
 void TestExtraction::richerReading() {
@@ -871,6 +880,20 @@ void TestExtraction::richerReading() {
   QCOMPARE(recipeChooseRicherReading(structured, outline).kind, RecipeReadingChoice::Kind::site);
   outline.stepsFromHeadings = false;
   QCOMPARE(recipeChooseRicherReading(structured, outline).kind, RecipeReadingChoice::Kind::generic);
+
+  // A site title is worth less than the recipe's own only when it wraps it with a site name.
+  const QList<std::tuple<QString, QString, RecipeReadingChoice::Kind>> titles{
+      {u"Stew | Site"_s, u"Stew"_s, RecipeReadingChoice::Kind::generic},
+      {u"Site \u2014 Stew"_s, u"Stew"_s, RecipeReadingChoice::Kind::generic},
+      {u"Beef stew"_s, u"Stew"_s, RecipeReadingChoice::Kind::site},
+      {u"Stew"_s, u"Stew | Site"_s, RecipeReadingChoice::Kind::site},
+  };
+  for (const auto& [siteTitle, genericTitle, kind] : titles) {
+    RecipeImportDraft a = structured, b = structured;
+    a.title = siteTitle;
+    b.title = genericTitle;
+    QCOMPARE(recipeChooseRicherReading(a, b).kind, kind);
+  }
 }
 
 QTEST_GUILESS_MAIN(TestExtraction)
