@@ -286,6 +286,22 @@ QCoro::Task<void> runReadyWait(std::shared_ptr<ResponseSlot> slot, std::shared_p
 
 }  // namespace
 
+namespace {
+// A host where the view cannot run throws its reason: the fetch fails with it, and the log
+// keeps it even when an earlier attempt's result, with its own trace, stays the import's.
+std::unique_ptr<IRecipeHeadlessView> makeHeadlessView(const RecipeHeadlessViewFactory& factory) {
+  try {
+    std::unique_ptr<IRecipeHeadlessView> view = factory();
+    if (!view) throw std::runtime_error("Headless WebView unavailable");
+    return view;
+  } catch (const std::exception& e) {
+    const QString why = QString::fromUtf8(e.what());
+    ILogger::ifRegistered([&](ILogger& log) { log.warning(u"recipe_import_headless_unavailable: "_s + why); });
+    throw;
+  }
+}
+}  // namespace
+
 QCoro::Task<RecipeFetchResponse> RecipePageFetcher::fetchHeadless(QUrl address, RecipeImportOptions options) {
   RecipeFetchResponse answer;
   if (!m_headless) {
@@ -301,16 +317,7 @@ QCoro::Task<RecipeFetchResponse> RecipePageFetcher::fetchHeadless(QUrl address, 
   std::unique_ptr<IRecipeHeadlessView> view;
   try {
     if (options.cancellation) options.cancellation->throwIfCancelled();
-    // A host where the view cannot run throws its reason: the fetch fails with it, and the log
-    // keeps it even when an earlier attempt's result, with its own trace, stays the import's.
-    try {
-      view = m_headless();
-      if (!view) throw std::runtime_error("Headless WebView unavailable");
-    } catch (const std::exception& e) {
-      const QString why = QString::fromUtf8(e.what());
-      ILogger::ifRegistered([&](ILogger& log) { log.warning(u"recipe_import_headless_unavailable: "_s + why); });
-      throw;
-    }
+    view = makeHeadlessView(m_headless);
     QPointer<IRecipeHeadlessView> guard(view.get());
     RecipeScriptEvaluator evaluate = [guard](QString script) -> QCoro::Task<QString> {
       if (!guard) throw RecipeImportCancelledException();
