@@ -519,7 +519,8 @@ public:
   };
   [[nodiscard]] HeadingLists listsUnderHeadings(bool wantIngredients, bool wantSteps) const {
     HeadingLists out;
-    static const QString headings = u"h1,h2,h3,h4,h5,h6"_s;
+    // Blogs often write the heading as a bold line instead of a heading element.
+    static const QString headings = u"h1,h2,h3,h4,h5,h6,p > strong,p > b"_s;
     std::optional<QList<HtmlNode>> marks;  // headings and lists in document order, when needed
     for (const HtmlNode heading : doc.select(headings)) {
       if (!wantIngredients && !wantSteps) break;
@@ -538,9 +539,18 @@ public:
         target = &out.steps;
       if (!target) continue;
       if (!marks) marks = doc.select(headings + u",ul,ol"_s);
-      const qsizetype at = marks->indexOf(heading);
-      if (at < 0 || at + 1 >= marks->size() || doc.tagName(marks->at(at + 1)).startsWith(u'h')) continue;
-      for (const HtmlNode li : doc.select(u"li"_s, marks->at(at + 1))) {
+      // The first list after it, unless a heading element comes first.
+      HtmlNode list;
+      for (qsizetype i = marks->indexOf(heading) + 1; i > 0 && i < marks->size(); ++i) {
+        const QString tag = doc.tagName(marks->at(i));
+        if (tag == u"ul"_s || tag == u"ol"_s) {
+          list = marks->at(i);
+          break;
+        }
+        if (tag.size() == 2 && tag.startsWith(u'h')) break;
+      }
+      if (list.isNull()) continue;
+      for (const HtmlNode li : doc.select(u"li"_s, list)) {
         if (!doc.first(u"ul,ol"_s, li).isNull()) continue;  // its own items follow
         const QString item = recipeCleanText(doc.textContent(li), RecipeTextForm::lines, false);
         if (!item.isEmpty()) target->append(item);

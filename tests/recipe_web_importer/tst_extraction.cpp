@@ -786,15 +786,19 @@ void TestExtraction::pictureForms() {
 void TestExtraction::listsUnderHeadings_data() {
   QTest::addColumn<QString>("ingredientsHeading");
   QTest::addColumn<QString>("stepsHeading");
-  QTest::newRow("en") << u"Ingredients"_s << u"Instructions"_s;
-  QTest::newRow("de") << u"Zutaten für 4 Personen"_s << u"Zubereitung"_s;
-  QTest::newRow("fr") << u"Ingrédients :"_s << u"Préparation"_s;
-  QTest::newRow("es") << u"Ingredientes"_s << u"Preparación"_s;
-  QTest::newRow("pt") << u"Ingredientes"_s << u"Modo de preparo"_s;
-  QTest::newRow("ja") << u"材料（2人分）"_s << u"作り方"_s;
-  QTest::newRow("ko") << u"재료"_s << u"만드는 법"_s;
-  QTest::newRow("zh_CN") << u"用料"_s << u"做法步骤"_s;
-  QTest::newRow("zh_TW") << u"食材"_s << u"步驟"_s;
+  auto row = [](const char* name, const QString& ingredients, const QString& steps) {
+    QTest::newRow(name) << u"<h3>"_s + ingredients + u"</h3>"_s << u"<h4>"_s + steps + u"</h4>"_s;
+  };
+  row("en", u"Ingredients"_s, u"Instructions"_s);
+  row("de", u"Zutaten für 4 Personen"_s, u"Zubereitung"_s);
+  row("fr", u"Ingrédients :"_s, u"Préparation"_s);
+  row("es", u"Ingredientes"_s, u"Preparación"_s);
+  row("pt", u"Ingredientes"_s, u"Modo de preparo"_s);
+  row("ja", u"材料（2人分）"_s, u"作り方"_s);
+  row("ko", u"재료"_s, u"만드는 법"_s);
+  row("zh_CN", u"用料"_s, u"做法步骤"_s);
+  row("zh_TW", u"食材"_s, u"步驟"_s);
+  QTest::newRow("bold lines") << u"<p><strong>Ingredients:</strong></p>"_s << u"<p><b>Directions</b></p>"_s;
 }
 
 void TestExtraction::listsUnderHeadings() {
@@ -802,9 +806,9 @@ void TestExtraction::listsUnderHeadings() {
   QFETCH(QString, stepsHeading);
   static const RecipeImportRuleSet rules = RecipeBuiltinRules::loadAllRecipeRuleSets();
   const QString html = u"<html><head><title>Blog</title></head><body><h1>Soup</h1><ul><li>Home</li></ul>"
-                       u"<h3>"_s + ingredientsHeading + u"</h3><div><ul><li>leek</li><li>potato<ul><li>floury</li></ul></li></ul></div>"
-                       u"<h3>Notes</h3><ul><li>not a line</li></ul>"
-                       u"<h4>"_s + stepsHeading + u"</h4><ol><li>Chop.</li><li>Boil.</li><li>Blend.</li></ol></body></html>"_s;
+                       u""_s + ingredientsHeading + u"<div><ul><li>leek</li><li>potato<ul><li>floury</li></ul></li></ul></div>"
+                       u"<h3>Notes</h3><ul><li>not a line</li></ul>"_s + stepsHeading +
+                       u"<ol><li>Chop.</li><li>Boil.</li><li>Blend.</li></ol></body></html>"_s;
   const RecipeImportResult result = importRecipeSavedPage(u"https://blog.example/soup"_s, html.toUtf8(), rules);
   QVERIFY2(result.kind == RecipeImportResult::Kind::success, qPrintable(result.trace.events.join(u' ')));
   QStringList lines;
