@@ -143,13 +143,16 @@ qint64 areaInAddress(const QString& url) {
 }
 
 // A text, an ImageObject ("url" or "contentUrl", with "width" and "height") or a list of either.
-void imageCandidates(const OrderedJson& v, QList<ImageCandidate>& out) {
+// An object that only names another node ({"@id": …}, as graphs of site generators write the
+// recipe's picture) stands for the node of the page with that "@id".
+void imageCandidates(const OrderedJson& v, const QList<OrderedJson>& nodes, QList<ImageCandidate>& out,
+                     bool followId = true) {
   if (v.is_string()) {
     const QString url = cleanJsonText(QString::fromStdString(v.get<std::string>()), RecipeTextForm::line);
     if (!url.isEmpty()) out.append({url, areaInAddress(url)});
   } else if (v.is_array()) {
     for (const auto& e : v)
-      if (e.is_string() || e.is_object()) imageCandidates(e, out);
+      if (e.is_string() || e.is_object()) imageCandidates(e, nodes, out, followId);
   } else if (v.is_object()) {
     for (const char* key : {"url", "contentUrl"}) {
       const auto it = v.find(key);
@@ -159,6 +162,15 @@ void imageCandidates(const OrderedJson& v, QList<ImageCandidate>& out) {
       const qint64 area = jsonNumber(v, "width") * jsonNumber(v, "height");
       out.append({url, area > 0 ? area : areaInAddress(url)});
       return;
+    }
+    const auto id = v.find("@id");
+    if (!followId || id == v.end() || !id->is_string()) return;
+    for (const auto& node : nodes) {
+      const auto nodeId = node.is_object() ? node.find("@id") : node.end();
+      if (node.is_object() && nodeId != node.end() && *nodeId == *id && &node != &v) {
+        imageCandidates(node, nodes, out, false);
+        return;
+      }
     }
   }
 }
@@ -314,7 +326,7 @@ public:
     if (!value) return raw;
     if (field == Field::cover || field == Field::images) {
       QList<ImageCandidate> found;
-      imageCandidates(*value, found);
+      imageCandidates(*value, nodes, found);
       if (field == Field::images) {
         for (const auto& c : found) raw.append(c.url);
       } else if (!found.isEmpty()) {

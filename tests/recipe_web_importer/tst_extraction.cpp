@@ -765,6 +765,11 @@ void TestExtraction::pictureForms_data() {
       << u"https://e.org/pie-16x9-1200x675.jpg"_s;
   QTest::newRow("list of texts without sizes, the first") << ld(uR"(["https://e.org/a.jpg","https://e.org/b.jpg"])"_s)
                                                            << u"https://e.org/a.jpg"_s;
+  QTest::newRow("reference to an ImageObject of the graph")
+      << u"<script type=\"application/ld+json\">{\"@graph\":[{\"@type\":\"Recipe\",\"name\":\"Pie\",\"image\":{\"@id\":"
+         u"\"https://e.org/#primaryimage\"}},{\"@type\":\"ImageObject\",\"@id\":\"https://e.org/#primaryimage\","
+         u"\"url\":\"https://e.org/primary.jpg\"}]}</script><meta property=\"og:image\" content=\"https://e.org/og.jpg\">"_s
+      << u"https://e.org/primary.jpg"_s;
   QTest::newRow("only og:image") << ld(u"[]"_s) + u"<meta property=\"og:image\" content=\"https://e.org/og.jpg\">"_s
                                  << u"https://e.org/og.jpg"_s;
   QTest::newRow("og:image before a microdata picture")
