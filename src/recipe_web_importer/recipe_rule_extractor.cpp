@@ -420,11 +420,14 @@ public:
     if (rule.type == u"jsonLd"_s) {
       const auto value = readJsonPathObject(rule.path);
       if (!value) return out;
-      if (value->is_array() || value->is_object()) {
+      // One text for every step (alone or as the list's only element): its paragraphs and line
+      // breaks part the steps.
+      const OrderedJson* whole = value->is_string() ? &*value : nullptr;
+      if (value->is_array() && value->size() == 1 && value->front().is_string()) whole = &value->front();
+      if (!whole && (value->is_array() || value->is_object())) {
         jsonSteps(*value, rule, out);
-      } else if (value->is_string()) {
-        // One text for every step: its paragraphs and line breaks part the steps.
-        const QString all = cleanJsonText(QString::fromStdString(value->get<std::string>()), RecipeTextForm::lines);
+      } else if (whole) {
+        const QString all = cleanJsonText(QString::fromStdString(whole->get<std::string>()), RecipeTextForm::lines);
         for (const QString& line : all.split(u'\n', Qt::SkipEmptyParts))
           out.append({applyTransforms(line, rule.transforms), std::nullopt});
       }

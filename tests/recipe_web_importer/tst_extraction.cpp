@@ -743,6 +743,16 @@ void TestExtraction::sectionsAndTextLists() {
   QVERIFY(ramen);
   QCOMPARE(ramen->ingredients.at(2).name, std::optional<QString>(u"3 tbsp miso"_s));
   QCOMPARE(ramen->steps.at(1).text, std::optional<QString>(u"Whisk in the miso."_s));
+
+  // The same text as a list's only element parts the steps too; a list of texts is one step each.
+  const auto stepCount = [](const QString& instructions) {
+    return extract(u"<script type=\"application/ld+json\">{\"@type\":\"Recipe\",\"recipeInstructions\":"_s +
+                       instructions + u"}</script>"_s,
+                   uR"({"steps":{"type":"jsonLd","path":"recipeInstructions"}})"_s)
+        .steps.size();
+  };
+  QCOMPARE(stepCount(u"[\"<ol><li>Heat.</li><li>Whisk.</li><li>Serve.</li></ol>\"]"_s), 3);
+  QCOMPARE(stepCount(u"[\"Heat.<br>Keep warm.\",\"Serve.\"]"_s), 2);
 }
 
 void TestExtraction::pictureForms_data() {
