@@ -1,0 +1,171 @@
+// The transfer sheets, the amount factor sheets, the portion dialog and the planned-recipes
+// page loaded from their QML files over a test notebook; any QML warning fails a case.
+
+#include "app/session/session_parts.h"
+#include "card_world.h"
+#include "qml_page_harness.h"
+
+#include "base/util/date_util.h"
+#include "pager/recipe_add_to_todo/recipe_add_to_todo_logic.h"
+#include "view/popup/adjust_food_dialog.h"
+#include "view/popup/todo_add_to_inventory_view.h"
+
+#include <QGuiApplication>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QStyleHints>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct Pages {
+  std::unique_ptr<QmlPageHarness> harness = std::make_unique<QmlPageHarness>();
+  std::unique_ptr<CardWorld> world = std::make_unique<CardWorld>();
+  std::unique_ptr<QObject> page;
+  QQuickItem* item = nullptr;
+
+  Pages() {
+    world->h->mealTimes.addDefMealTime();
+    world->h->loadAll();
+    harness->provide<SessionParts>(std::make_shared<WorldSession>(*world));
+  }
+  ~Pages() {
+    page.reset();
+    harness->settle();
+  }
+  bool load(const QString& path, const QVariantMap& properties = {}, int width = 720) {
+    page = harness->load(path, properties);
+    item = qobject_cast<QQuickItem*>(page.get());
+    if (!item) return false;
+    item->window()->resize(width, 800);
+    item->setSize(QSizeF(width, 800));
+    harness->settle();
+    return true;
+  }
+  [[nodiscard]] QQuickItem* find(const QString& name) const { return QmlPageHarness::findItem(item, name); }
+  [[nodiscard]] bool shown(const QString& name) const {
+    auto* found = find(name);
+    return found && found->isVisible();
+  }
+  void click(QQuickItem* target) {
+    QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 20);
+    QTest::mouseClick(item->window(), Qt::LeftButton, {},
+                      target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint());
+    harness->settle();
+  }
+  void addLine(const QString& name) {
+    BuyTodoInfo entry;
+    entry.type = BuyTodoInfo::kTypeSingle;
+    entry.singFoodInfo = TodoFoodInfo{false, name, u"1"_s, {}, {}};
+    world->h->buyTodo.addFoodToList(entry);
+  }
+  static QVariantMap with(QObject* logic) { return {{u"logic"_s, QVariant::fromValue(logic)}}; }
+};
+
+}  // namespace
+
+class TestBuyTodoTransferPages : public QObject {
+  Q_OBJECT
+private Q_SLOTS:
+  // Both heads and bodies, empty and with something to pick; a tap on a group picks it and
+  // the head counts it.
+  void shoppingToPantrySheet() {
+    Pages p;
+    TodoAddToInventoryLogic logic;
+    logic.setShopping(&p.world->h->buyTodo);
+    logic.setPantry(&p.world->h->inventory);
+    QVERIFY(p.load(u"view/popup/TodoAddToInventoryBody.qml"_s, Pages::with(&logic)));
+    QVERIFY(p.shown(u"todoAddToInventoryEmpty"_s));
+    p.addLine(u"egg"_s);
+    p.addLine(u"milk"_s);
+    p.harness->settle();
+    QVERIFY(!p.shown(u"todoAddToInventoryEmpty"_s));
+    p.click(p.find(u"todoGroup_1"_s));
+    QCOMPARE(logic.selectCount(), 1);
+    SL_VERIFY_NO_QML_PROBLEMS(*p.harness);
+    QVERIFY(p.load(u"view/popup/TodoAddToInventoryHead.qml"_s, Pages::with(&logic)));
+    auto* ok = p.find(u"todoAddToInventoryOk"_s);
+    QVERIFY(ok && ok->isEnabled());
+    QCOMPARE(ok->property("text").toString(), u"添加(1)"_s);
+    SL_VERIFY_NO_QML_PROBLEMS(*p.harness);
+  }
+
+  void usedUpToShoppingSheet() {
+    Pages p;
+    AddInventoryToTodoLogic logic;
+    logic.setShopping(&p.world->h->buyTodo);
+    logic.setPantry(&p.world->h->inventory);
+    QVERIFY(p.load(u"view/popup/AddInventoryToTodoBody.qml"_s, Pages::with(&logic)));
+    QVERIFY(p.shown(u"addInventoryToTodoEmpty"_s));
+    auto item = std::make_shared<InventoryInfo>(InventoryInfo::create(p.world->h->inventory.getNewInventoryIndex(std::nullopt)));
+    item->name = u"salt"_s;
+    item->weight = 0;
+    p.world->h->inventory.addInventory(item);
+    p.harness->settle();
+    QVERIFY(!p.shown(u"addInventoryToTodoEmpty"_s));
+    p.click(p.find(u"inventoryItem"_s));
+    QCOMPARE(logic.selectCount(), 1);
+    QVERIFY(p.load(u"view/popup/AddInventoryToTodoHead.qml"_s, Pages::with(&logic)));
+    QCOMPARE(p.find(u"addInventoryToTodoOk"_s)->property("text").toString(), u"加入采购(1)"_s);
+    SL_VERIFY_NO_QML_PROBLEMS(*p.harness);
+  }
+
+  void factorSheets_data() {
+    QTest::addColumn<int>("width");
+    QTest::newRow("720") << 720;
+    QTest::newRow("1280") << 1280;
+  }
+  void factorSheets() {
+    QFETCH(int, width);
+    Pages p;
+    const QList<FoodInfo> lines{FoodInfo(true, u"食材"_s, std::nullopt), FoodInfo(false, u"面粉"_s, u"200g"_s)};
+    AdJustFoodCoefficientLogic factor(2.0, false, lines);
+    QVERIFY(p.load(u"view/popup/AdJustFoodCoefficient.qml"_s, Pages::with(&factor), width));
+    QVERIFY(p.shown(u"factorReset"_s));
+    QVERIFY(p.shown(u"factorPick"_s));
+    p.click(p.find(u"factorOk"_s));
+    SL_VERIFY_NO_QML_PROBLEMS(*p.harness);
+    QVERIFY(p.load(u"view/popup/SelectFoodMulPeople.qml"_s, Pages::with(&factor), width));
+    QVERIFY(p.find(u"pickLine_1"_s));
+    QVERIFY(p.load(u"view/popup/SelectFoodMulPeopleHead.qml"_s, {}, width));
+    AdjustFoodPopupLogic amount(lines[1]);
+    QVERIFY(p.load(u"view/popup/AdjustFoodPopup.qml"_s, Pages::with(&amount), width));
+    AdJustPlanWeightLogic portions;
+    QVERIFY(p.load(u"view/popup/AdJustPlanWeight.qml"_s, Pages::with(&portions), width));
+    p.click(p.find(u"weightPortionOk"_s));
+    QCOMPARE(portions.errorText(), u"输入内容不是数字"_s);
+    SL_VERIFY_NO_QML_PROBLEMS(*p.harness);
+  }
+
+  // The page at both widths, empty and with a planned recipe ticked by its header.
+  void plannedRecipesPage_data() {
+    QTest::addColumn<int>("width");
+    QTest::newRow("720") << 720;
+    QTest::newRow("1280") << 1280;
+  }
+  void plannedRecipesPage() {
+    QFETCH(int, width);
+    Pages p;
+    QVERIFY(p.load(u"pager/recipe_add_to_todo/RecipeAddToTodoPage.qml"_s, {}, width));
+    QVERIFY(p.shown(u"recipeAddToTodoEmpty"_s));
+    QVERIFY(!p.find(u"recipeAddToTodoAdd"_s)->isEnabled());
+    RecipeInfo r = RecipeInfo::newRecipe();
+    r.recipeName = u"soup"_s;
+    r.foodList = QList<FoodInfo>{FoodInfo(true, u"主料"_s, std::nullopt), FoodInfo(false, u"leek"_s, u"1根"_s),
+                                 FoodInfo(false, u"salt"_s, u"2g"_s)};
+    p.world->db->recipeDao().addBean(r);
+    p.world->h->plans.addPlanRecipe(date_util::utcToday().toMSecsSinceEpoch(), u"午餐"_s, u"soup"_s, r.uid);
+    QVERIFY(p.load(u"pager/recipe_add_to_todo/RecipeAddToTodoPage.qml"_s, {}, width));
+    QVERIFY(p.shown(u"recipeAddToTodoCard"_s));
+    p.click(p.find(u"recipeAddToTodoCheckBox"_s));
+    auto* add = p.find(u"recipeAddToTodoAdd"_s);
+    QVERIFY(add->isEnabled());
+    QCOMPARE(add->property("text").toString(), u"加入采购(2)"_s);
+    SL_VERIFY_NO_QML_PROBLEMS(*p.harness);
+  }
+};
+
+QTEST_MAIN(TestBuyTodoTransferPages)
+#include "tst_buy_todo_transfer_pages.moc"
