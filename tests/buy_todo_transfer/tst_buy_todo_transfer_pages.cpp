@@ -105,7 +105,7 @@ private Q_SLOTS:
     p.world->h->inventory.addInventory(item);
     p.harness->settle();
     QVERIFY(!p.shown(u"addInventoryToTodoEmpty"_s));
-    p.click(p.find(u"inventoryItem"_s));
+    p.click(p.find(u"addInventoryToTodoCell"_s));
     QCOMPARE(logic.selectCount(), 1);
     QVERIFY(p.load(u"view/popup/AddInventoryToTodoHead.qml"_s, Pages::with(&logic)));
     QCOMPARE(p.find(u"addInventoryToTodoOk"_s)->property("text").toString(), u"加入采购(1)"_s);

@@ -31,13 +31,20 @@ Item {
                 Repeater {
                     model: row.cells
                     delegate: InventoryItemCell {
+                        id: cell
                         required property var modelData
                         width: row.width / 2
                         cell: modelData
                         selecting: true
                         inUsedUpView: true
-                        onTapped: root.logic.toggle(modelData.uid)
-                        onMenuRequested: root.logic.toggle(modelData.uid)
+                        // The cell's own tap handler lets the tap on to the list under the sheet.
+                        readOnly: true
+                        MouseArea {
+                            objectName: "addInventoryToTodoCell"
+                            anchors.fill: parent
+                            acceptedButtons: Qt.LeftButton | Qt.RightButton
+                            onClicked: root.logic.toggle(cell.modelData.uid)
+                        }
                     }
                 }
             }

@@ -41,7 +41,12 @@ Item {
                 implicitHeight: Math.max(56, cellRow.implicitHeight + 12)
                 radius: 12
                 color: modelData.isSelect ? Theme.colors.primaryContainer : Theme.colors.surfaceContainerHighest
-                TapHandler { onTapped: root.logic.toggle(cell.index) }
+                // A mouse area, not a tap handler: the tap must not reach the page under the sheet.
+                MouseArea {
+                    anchors.fill: parent
+                    acceptedButtons: Qt.LeftButton | Qt.RightButton
+                    onClicked: root.logic.toggle(cell.index)
+                }
                 RowLayout {
                     id: cellRow
                     anchors.fill: parent
