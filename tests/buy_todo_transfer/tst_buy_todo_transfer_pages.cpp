@@ -5,7 +5,12 @@
 #include "card_world.h"
 #include "qml_page_harness.h"
 
+#include "app/navigation/navigator.h"
 #include "base/util/date_util.h"
+#include "main_shell_fakes.h"
+#include "pager/details/details_ports.h"
+#include "run_task.h"
+#include "view/kit/dialog_kit.h"
 #include "pager/recipe_add_to_todo/recipe_add_to_todo_logic.h"
 #include "view/popup/adjust_food_dialog.h"
 #include "view/popup/todo_add_to_inventory_view.h"
@@ -137,6 +142,50 @@ private Q_SLOTS:
     p.click(p.find(u"weightPortionOk"_s));
     QCOMPARE(portions.errorText(), u"输入内容不是数字"_s);
     SL_VERIFY_NO_QML_PROBLEMS(*p.harness);
+  }
+
+  // The pantry's used-up head opens the used-up sheet over the program's overlay.
+  void pantryUsedUpHeadOpensTheSheet() {
+    Pages p;
+    auto item = std::make_shared<InventoryInfo>(InventoryInfo::create(p.world->h->inventory.getNewInventoryIndex(std::nullopt)));
+    item->name = u"salt"_s;
+    item->weight = 0;
+    p.world->h->inventory.addInventory(item);
+    auto layer = p.harness->loadText(QmlPageHarness::kNavigatorLayer);
+    auto* root = qobject_cast<QQuickItem*>(layer.get());
+    QVERIFY(root);
+    root->window()->resize(1000, 800);
+    root->setSize({1000, 800});
+    Navigator::instance()->replaceAll(QmlPageHarness::moduleUrl(u"pager/inventory/InventoryPage.qml"_s), {{u"pageType"_s, 0}});
+    p.harness->settle();
+    QQuickItem* shop = nullptr;
+    QTRY_VERIFY((shop = QmlPageHarness::findItem(root, u"inventoryHeadShop"_s)) && shop->isVisible());
+    // Pressed through its signal: the head may lie below the fold of the list.
+    QMetaObject::invokeMethod(shop, "clicked");
+    QTRY_VERIFY(QmlPageHarness::findItem(root, u"addInventoryToTodoBody"_s));
+    p.harness->dialogs().backWith();
+    p.harness->settle();
+    Navigator::instance()->replaceAll(QmlPageHarness::moduleUrl(u"view/widget/PagerLoading.qml"_s));
+    p.harness->settle();
+    SL_VERIFY_NO_QML_PROBLEMS(*p.harness);
+  }
+
+  // The detail page's servings entry opens the factor sheet through the program's ports.
+  void detailsServingsOpensTheFactorSheet() {
+    Pages p;
+    FakeDialogHost host;
+    DialogKit kit(nullptr);
+    kit.setHost(&host);
+    QObject context;
+    auto ports = makeProgramDetailsPorts(&context, [] { return Navigator::instance().get(); }, [&kit] { return &kit; });
+    auto shown = ports->adjustServings(2.0, true, {FoodInfo(false, u"面粉"_s, u"200g"_s)});
+    QCOMPARE(host.routes.size(), 1);
+    QCOMPARE(host.routes.first().route.properties.value(u"child"_s).toUrl(),
+             QmlPageHarness::moduleUrl(u"view/popup/AdJustFoodCoefficient.qml"_s));
+    host.back(adjust_food::toResult({AdjustFoodActivity::val, u"×3"_s}));
+    const auto result = runTask(std::move(shown));
+    QVERIFY(result);
+    QCOMPARE(result->peopleText, std::optional<QString>(u"×3"_s));
   }
 
   // The page at both widths, empty and with a planned recipe ticked by its header.
