@@ -3,7 +3,7 @@
 
 #include "app/session/session_parts.h"
 #include "card_world.h"
-#include "qml_page_harness.h"
+#include "loaded_page.h"
 
 #include "app/navigation/navigator.h"
 #include "base/util/date_util.h"
@@ -25,11 +25,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-struct Pages {
-  std::unique_ptr<QmlPageHarness> harness = std::make_unique<QmlPageHarness>();
+struct Pages : LoadedPage {
   std::unique_ptr<CardWorld> world = std::make_unique<CardWorld>();
-  std::unique_ptr<QObject> page;
-  QQuickItem* item = nullptr;
 
   Pages() {
     world->h->mealTimes.addDefMealTime();
@@ -38,26 +35,6 @@ struct Pages {
   }
   ~Pages() {
     page.reset();
-    harness->settle();
-  }
-  bool load(const QString& path, const QVariantMap& properties = {}, int width = 720) {
-    page = harness->load(path, properties);
-    item = qobject_cast<QQuickItem*>(page.get());
-    if (!item) return false;
-    item->window()->resize(width, 800);
-    item->setSize(QSizeF(width, 800));
-    harness->settle();
-    return true;
-  }
-  [[nodiscard]] QQuickItem* find(const QString& name) const { return QmlPageHarness::findItem(item, name); }
-  [[nodiscard]] bool shown(const QString& name) const {
-    auto* found = find(name);
-    return found && found->isVisible();
-  }
-  void click(QQuickItem* target) {
-    QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 20);
-    QTest::mouseClick(item->window(), Qt::LeftButton, {},
-                      target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint());
     harness->settle();
   }
   void addLine(const QString& name) {
