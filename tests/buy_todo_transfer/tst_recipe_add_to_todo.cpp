@@ -250,6 +250,8 @@ private Q_SLOTS:
     QVERIFY(!w.logic.addToTodo());
     QVERIFY(w.shopping().isEmpty());
     QCOMPARE(w.logic.chosenCount(), 1);
+    QTRY_COMPARE(w.host.snacks.size(), 1);
+    QCOMPARE(w.host.snacks.first().value(u"message"_s).toString(), u"保存失败,请稍后再试"_s);
   }
 
   // Which lines share a row: a line with the next one when both fit, alone in the left half
