@@ -154,6 +154,18 @@ private Q_SLOTS:
     QCOMPARE(logic.selectCount(), 0);
   }
 
+  // A list that cannot be stored is reported, not thrown into the sheet.
+  void usedUpAddThatCannotBeStored() {
+    World w({}, {u"salt!"_s});
+    w.world.db->exec(u"CREATE TRIGGER refuse BEFORE UPDATE ON other BEGIN SELECT RAISE(ABORT, 'disk full'); END"_s);
+    w.world.db->exec(u"CREATE TRIGGER refuseNew BEFORE INSERT ON other BEGIN SELECT RAISE(ABORT, 'disk full'); END"_s);
+    AddInventoryToTodoLogic logic;
+    logic.setShopping(&w.shopping());
+    logic.setPantry(&w.pantry());
+    logic.toggle(w.pantry().useUpShowInfo().dataList.first()->uid);
+    QCOMPARE(logic.confirm(), -1);
+  }
+
   void noUsedUpItems() {
     World w({}, {u"flour:2"_s});
     AddInventoryToTodoLogic logic;

@@ -26,7 +26,10 @@ RowLayout {
         enabled: count > 0
         buttonStyle: Theme.buttons.activityButtonStyle
         onClicked: {
-            if (root.logic.confirm() > 0)
+            const added = root.logic.confirm()
+            if (added < 0)
+                DialogKit.showSnackBar(qsTrId("保存失败,请稍后再试"), { snackBarColor: 0 })
+            else if (added > 0)
                 DialogKit.showSnackBar(qsTrId("添加成功"), {
                     snackBarColor: 2, duration: 1.5, actionText: qsTrId("查看"),
                     // The shopping list page comes with its screen; its stand-in opens meanwhile.

@@ -58,7 +58,13 @@ bool TodoAddToInventoryLogic::confirm() {
     HolderContext::logError(u"shopping to pantry"_s, e);
     return false;
   }
-  m_shopping->removeFoodList(picked);
+  try {
+    m_shopping->removeFoodList(picked);
+  } catch (const std::exception& e) {
+    // The pantry holds the groups and the list no longer shows them; only the list's save
+    // failed, and the next change of the list stores it.
+    HolderContext::logError(u"shopping to pantry removal"_s, e);
+  }
   return true;
 }
 
@@ -112,7 +118,13 @@ int AddInventoryToTodoLogic::confirm() {
   if (!m_shopping || !m_pantry) return 0;
   const QList<InventoryItem> items = picked();
   if (items.isEmpty()) return 0;
-  const qsizetype added = m_shopping->selectToBuyTodo(items);
+  qsizetype added = 0;
+  try {
+    added = m_shopping->selectToBuyTodo(items);
+  } catch (const std::exception& e) {
+    HolderContext::logError(u"used up to shopping"_s, e);
+    added = -1;
+  }
   // The holder cleared the marks: the pantry list drops them too.
   m_pantry->updateList();
   return int(added);

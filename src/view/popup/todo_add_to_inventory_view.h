@@ -73,7 +73,8 @@ public:
   [[nodiscard]] bool isEmpty() const;
 
   Q_INVOKABLE void toggle(const QString& uid);
-  // "加入采购": gives the number of lines added (the picks are cleared).
+  // "加入采购": gives the number of lines added (the picks are cleared), -1 when the list
+  // could not be stored.
   Q_INVOKABLE int confirm();
 
 Q_SIGNALS:
