@@ -508,6 +508,11 @@ private Q_SLOTS:
     QQuickItem* dockedList = QmlPageHarness::findItem(item, u"docDockedContents"_s);
     QVERIFY(dockedList);
     QCOMPARE(dockedList->isVisible(), docked);
+    // The app bar's contents button opens the drawer on a narrow window.
+    QQuickItem* button = QmlPageHarness::findItem(item, u"docContentsButton"_s);
+    QVERIFY(button);
+    QCOMPARE(button->isVisible(), !docked);
+    QVERIFY(button->width() > 0);
     SL_VERIFY_NO_QML_PROBLEMS(harness);
   }
 };

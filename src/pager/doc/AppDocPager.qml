@@ -28,19 +28,19 @@ Page {
     header: MyAppBar {
         title: qsTrId("使用指南")
         onBack: Navigator.back()
-        actions: [
-            ToolButton {
-                objectName: "docContentsButton"
-                visible: !page.wide && logic.loaded
-                width: 48
-                height: 48
-                Accessible.name: qsTrId("目录")
-                ToolTip.visible: hovered
-                ToolTip.text: qsTrId("目录")
-                contentItem: AssetIcon { name: "menu"; color: Theme.colors.onSurface }
-                onClicked: drawer.open()
+        trailing: ToolButton {
+            objectName: "docContentsButton"
+            visible: !page.wide && logic.loaded
+            Accessible.name: qsTrId("目录")
+            ToolTip.visible: hovered
+            ToolTip.text: qsTrId("目录")
+            contentItem: Item {
+                implicitWidth: 24
+                implicitHeight: 24
+                AssetIcon { anchors.centerIn: parent; name: "menu"; color: Theme.colors.onSurface }
             }
-        ]
+            onClicked: drawer.open()
+        }
     }
 
     PagerLoading {
@@ -108,8 +108,12 @@ Page {
                     event.accepted = true
                 }
 
+                // The blocks settle their heights after they are built: the position is kept
+                // until the user scrolls.
+                onMovementStarted: page.positionPending = false
                 Column {
                     id: docColumn
+                    onImplicitHeightChanged: if (page.positionPending) positionTimer.restart()
                     width: Math.max(0, Math.min(740, docView.width - 32))
                     x: (docView.width - width) / 2
                     topPadding: 8
@@ -153,7 +157,9 @@ Page {
             if (logic.loaded && logic.opensContentsByItself()) openTimer.start()
         }
     }
+    property bool positionPending: false
     function showPosition() {
+        positionPending = true
         let top = 0
         if (logic.block > 0 && logic.block < blocks.count) {
             const block = blocks.itemAt(logic.block)
@@ -162,6 +168,7 @@ Page {
         docView.contentY = Math.max(0, Math.min(top, docView.contentHeight - docView.height))
     }
     function scrollBy(delta) {
+        positionPending = false
         docView.contentY = Math.max(0, Math.min(docView.contentY + delta, docView.contentHeight - docView.height))
     }
 

@@ -144,7 +144,7 @@ Page {
                     }
                 }
             }
-            CommonDivider { Layout.fillWidth: true; height: 0.5 }
+            CommonDivider { Layout.fillWidth: true; Layout.topMargin: 8; height: 0.5 }
             RowLayout {
                 objectName: "weChatRow"
                 visible: logic.showWeChat
