@@ -25,7 +25,6 @@ int AppPage::openAppDoc(Navigator& navigator, const QString& docType) {
 }
 
 QList<AppPage::RoutePage> AppPage::pages() {
-  const QUrl soon = comingSoonPage();
   return {
       {u"/splash"_s, modulePage(u"pager/start/StartPager.qml"_s), Transition::Default, true},
       // The developer route: the pages with no way in from the main window yet.
@@ -49,7 +48,7 @@ QList<AppPage::RoutePage> AppPage::pages() {
       {u"/plan_details"_s, modulePage(u"pager/plan_details/PlanDetailsPage.qml"_s), Transition::Default, true},
       {u"/meal_time"_s, modulePage(u"pager/meal_time/MealTimePage.qml"_s), Transition::Default, true},
       // Planned recipes to the shopping list.
-      {u"/recipe_add_to_todo"_s, soon, Transition::Default, false},
+      {u"/recipe_add_to_todo"_s, modulePage(u"pager/recipe_add_to_todo/RecipeAddToTodoPage.qml"_s), Transition::Default, true},
   };
 }
 

@@ -83,7 +83,7 @@ public:
   // From QML: pushes a page of the module directly (most screens are opened this way);
   // the route id, 0 with a warning when it cannot be made.
   Q_INVOKABLE int openPage(const QUrl& page, const QVariantMap& properties = {});
-  // From QML: the usage guide at the entry point of the place it is opened from.
+  // From QML: the usage guide at the section for docType (AppPage::openAppDoc).
   Q_INVOKABLE int openAppDoc(const QString& docType);
   // Removes the top route (page or dialog), finishing it with the result. Ignores blocksBack.
   Q_INVOKABLE bool pop(const QVariant& result = {});
