@@ -60,7 +60,11 @@ Page {
                     objectName: "diagnosticLogSwitch"
                     enabled: !logic.busy
                     checked: logic.logEnabled
-                    onToggled: logic.switchLog(checked)
+                    // The switch shows the log's flag again: the old one when switching failed.
+                    onToggled: {
+                        logic.switchLog(checked)
+                        checked = Qt.binding(() => logic.logEnabled)
+                    }
                 }
             }
             MyItemRow {
