@@ -549,8 +549,6 @@
     <message id="%s个日志文件，%s条事件，约%s"><source>%s个日志文件，%s条事件，约%s</source><translation>%s log files, %s events, about %s</translation></message>
     <message id="一些复制到贴板的小技巧"><source>一些复制到贴板的小技巧</source><translation>A few tips for copying to the clipboard</translation></message>
     <message id="一般24小时内会回复"><source>一般24小时内会回复</source><translation>We usually reply within 24 hours</translation></message>
-    <message id="上一页"><source>上一页</source><translation>Previous page</translation></message>
-    <message id="下一页"><source>下一页</source><translation>Next page</translation></message>
     <message id="仅记录脱敏后的错误与状态，最多约2MB并保留14天；不记录菜谱正文、密码、令牌或完整请求响应。"><source>仅记录脱敏后的错误与状态，最多约2MB并保留14天；不记录菜谱正文、密码、令牌或完整请求响应。</source><translation>Only redacted errors and states are recorded, about 2 MB at most, kept for 14 days; no recipe text, passwords, tokens or whole requests and answers.</translation></message>
     <message id="分词键盘使用"><source>分词键盘使用</source><translation>Using the word keyboard</translation></message>
     <message id="可以截图或者拍照，之后使用OCR文字识别软件识别，之后再复制到剪贴板。"><source>可以截图或者拍照，之后使用OCR文字识别软件识别，之后再复制到剪贴板。</source><translation>Take a screenshot or a photo, read it with an OCR app, then copy the text to the clipboard.</translation></message>

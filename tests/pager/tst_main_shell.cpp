@@ -453,12 +453,12 @@ private Q_SLOTS:
     HomePagerLogic home(f.ports.get(), &f.kit);
     home.addRecipe();
     home.addRecipeFromFile();
-    home.openUsageGuide();
+    home.openUsageGuide(u"first"_s);
     home.startTasks();
     QTest::qWait(1);
     QCOMPARE(f.ports->adds, 1);
     QCOMPARE(f.ports->filePicks, 1);
-    QCOMPARE(f.ports->guides, 1);
+    QCOMPARE(f.ports->guideDocTypes, QStringList{u"first"_s});
     QCOMPARE(f.ports->startTaskRuns, 1);
   }
 };

@@ -134,8 +134,8 @@ QCoro::Task<void> AppShellPorts::pickRecipeFile() {
   co_await std::move(pick);
 }
 
-void AppShellPorts::openAddRecipeHtmlGuide() {
-  AppPage::openAppDoc(navigator(), u"addRecipeHtml"_s);
+void AppShellPorts::openUsageGuide(const QString& docType) {
+  AppPage::openAppDoc(navigator(), docType);
 }
 
 bool AppShellPorts::diagnosticLogRunning() const { return m_later.diagnostics && DiagnosticLogService::isRunning(); }

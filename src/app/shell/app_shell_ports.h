@@ -46,7 +46,7 @@ public:
   void openRecipeDetail(const QString& recipeId) override;
   void openEditRecipe(const RecipeInfo& recipe) override;
   QCoro::Task<void> pickRecipeFile() override;
-  void openAddRecipeHtmlGuide() override;
+  void openUsageGuide(const QString& docType) override;
   bool diagnosticLogRunning() const override;
   QCoro::Task<QString> exportDiagnosticBundle() override;
   QCoro::Task<void> shareFile(QString path) override;

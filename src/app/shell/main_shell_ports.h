@@ -69,7 +69,7 @@ public:
   // Lets the user pick a recipe file and imports it; completes when the import has ended.
   virtual QCoro::Task<void> pickRecipeFile() = 0;
   // The usage guide at its entry on adding a recipe from a web address.
-  virtual void openAddRecipeHtmlGuide() = 0;
+  virtual void openUsageGuide(const QString& docType) = 0;
 
   // The diagnostic log (started by stage "no_auth_init" unless the user stopped it) and its
   // bundle of the recent log for sending.

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Layouts
 import Savorlark
 
 // "使用指南": the guide of the UI language, one page per level-1 heading, with its contents
@@ -123,25 +122,6 @@ Page {
                         delegate: AppDocBlockView {
                             width: docColumn.width
                             logic: page.logic
-                        }
-                    }
-                    RowLayout {
-                        width: docColumn.width
-                        height: 72
-                        AppButton {
-                            objectName: "docPreviousPage"
-                            visible: logic.page > 0
-                            text: qsTrId("上一页")
-                            buttonStyle: Theme.buttons.outlineButtonStyle
-                            onClicked: logic.showPage(logic.page - 1)
-                        }
-                        Item { Layout.fillWidth: true }
-                        AppButton {
-                            objectName: "docNextPage"
-                            visible: logic.page < logic.pageCount - 1
-                            text: qsTrId("下一页")
-                            buttonStyle: Theme.buttons.outlineButtonStyle
-                            onClicked: logic.showPage(logic.page + 1)
                         }
                     }
                 }

@@ -30,7 +30,7 @@ Page {
             DialogKit.showSnackBar(text, withGuide ? {
                 duration: 3,
                 actionText: qsTrId("使用说明"),
-                onAction: function() { logic.openUsageGuide() }
+                onAction: function() { logic.openUsageGuide("addRecipeHtml") }
             } : {})
         }
         // A tap or another caller changed the sub-tab: the view animates to it. A change that
@@ -242,7 +242,7 @@ Page {
                 height: parent.height
                 function jumpToTop() { listView.positionViewAtBeginning() }
                 onOpenRecipe: function(uid) { logic.openRecipeDetail(uid) }
-                onOpenGuide: logic.openUsageGuide()
+                onOpenGuide: logic.openUsageGuide("first")
                 // The plan pages and the add-to-plan pop-ups come with their screens; each
                 // stands in with its name and arguments.
                 onOpenPlanList: function(edit) { logic.openPlanList(edit) }

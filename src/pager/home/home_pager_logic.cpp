@@ -203,8 +203,8 @@ void HomePagerLogic::addRecipeFormHtml() {
   }(this));
 }
 
-void HomePagerLogic::openUsageGuide() {
-  if (m_ports) m_ports->openAddRecipeHtmlGuide();
+void HomePagerLogic::openUsageGuide(const QString& docType) {
+  if (m_ports) m_ports->openUsageGuide(docType);
 }
 
 void HomePagerLogic::openRecipeDetail(const QString& recipeId) {

@@ -90,7 +90,7 @@ public:
   Q_INVOKABLE void openPlanList(bool edit);
   Q_INVOKABLE void openPlanDetails(const QString& planUid, const QString& mealTimeName);
   Q_INVOKABLE void openStandIn(const QString& screen, const QVariantMap& arguments = {});
-  Q_INVOKABLE void openUsageGuide();
+  Q_INVOKABLE void openUsageGuide(const QString& docType);
   // A recipe of the recipes sub-tab.
   Q_INVOKABLE void openRecipeDetail(const QString& recipeId);
   // The first frame of the home page: the app's start tasks, not awaited.

@@ -63,6 +63,7 @@ public:
   int adds = 0;
   int filePicks = 0;
   int guides = 0;
+  QStringList guideDocTypes;
   QString clipboard;
   bool clipboardThrows = false;
   QStringList importedTexts;
@@ -124,7 +125,10 @@ public:
     gate.setSingleShot(true);
     gate.start(0);
   }
-  void openAddRecipeHtmlGuide() override { ++guides; }
+  void openUsageGuide(const QString& docType) override {
+    ++guides;
+    guideDocTypes << docType;
+  }
   bool diagnosticLogRunning() const override { return diagnosticLog; }
   QCoro::Task<QString> exportDiagnosticBundle() override { co_return bundlePath; }
   QCoro::Task<void> shareFile(QString path) override {
