@@ -3,7 +3,11 @@
 #include "data/net/http_net_client.h"
 #include "data/net/result.h"
 
+#include "base/task/worker_pools.h"
+
+#include <QCoroFuture>
 #include <QCoroTask>
+#include <QPromise>
 
 #include <functional>
 #include <memory>
@@ -44,6 +48,45 @@ public:
     co_return convert<T>(raw, reader, path);
   }
 
+  // The same with the answer's bytes handed to a reader of its own (which reads the whole
+  // envelope, e.g. as a stream), run on the compute pool so that a large answer does not
+  // hold up the window: its failures give 12 as above, and code 120 ends the session.
+  template <typename T> using BytesReader = std::function<Result<T>(const QByteArray&)>;
+  template <typename T>
+  QCoro::Task<Result<T>> requestAddTokenAndSignBytes(BytesReader<T> reader, bool isToken, QString path,
+                                                     bool isRepeat, std::optional<QString> json) {
+    auto task = postRaw(isToken, isRepeat, path, std::nullopt, std::move(json), true);
+    Posted posted = co_await std::move(task);
+    if (posted.failure) co_return posted.failure->template withoutData<T>();
+    struct Read {
+      std::optional<Result<T>> result;
+      std::string error;
+      WorkerPools::HandOff handOff;
+    };
+    auto read = std::make_shared<Read>();
+    QPromise<void> promise;
+    QFuture<void> done = promise.future();
+    promise.start();
+    WorkerPools::start(WorkerPools::compute(),
+                       [reader = std::move(reader), read, body = std::move(posted.body),
+                        promise = std::make_shared<QPromise<void>>(std::move(promise))]() mutable {
+                         try {
+                           read->result = reader(body);
+                         } catch (const std::exception& e) {
+                           read->error = e.what();
+                         }
+                         // The answer's bytes are freed here too.
+                         body = QByteArray();
+                         read->handOff.give();
+                         promise->finish();
+                       });
+    co_await done;
+    read->handOff.take();
+    if (!read->result) co_return caught(path, read->error.c_str()).template withoutData<T>();
+    if (read->result->code == 120) co_return sessionEnded().template withoutData<T>();
+    co_return std::move(*read->result);
+  }
+
   // The upload hand-shakes' twin: "is-token" and "is-repeat" "2", a JSON body; transport
   // and read failures reach the caller.
   template <typename T> QCoro::Task<Result<T>> requestAddTokenAndSignNoCatch(Reader<T> reader, QString json,
@@ -60,6 +103,15 @@ public:
   static QString sessionExpiredText();
 
 protected:
+  // The answer of a POST, or the envelope standing for its failure.
+  struct Posted {
+    std::optional<Result<OrderedJson>> failure;
+    QByteArray body;
+  };
+  QCoro::Task<Posted> postRaw(bool isToken, bool isRepeat, QString path, std::optional<FormData> formData,
+                              std::optional<QString> json, bool catching, bool underBasePath = true);
+  // Schedules the sign-out and gives the code-9999 envelope of an ended session.
+  static Result<OrderedJson> sessionEnded();
   // POST and read the envelope with its data left as JSON. With `catching` on, every
   // failure becomes 11 or 12; otherwise transport and read failures are thrown.
   QCoro::Task<Result<OrderedJson>> requestRaw(bool isToken, bool isRepeat, QString path,
