@@ -214,6 +214,14 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  const Fixture& f = fixture();
+  if (!f.syncMs.empty())
+    std::printf("first sync of %d recipes: %.2fx the raw inserts (target <= 2.5x); peak memory %.0f MB\n", kRecipes,
+                median(f.syncMs) / std::max(1e-9, median(f.insertMs)), [] {
+                  rusage usage{};
+                  getrusage(RUSAGE_SELF, &usage);
+                  return double(usage.ru_maxrss) / 1024.0;
+                }());
   fixture().server.kill();
   fixture().server.waitForFinished();
   return 0;
