@@ -3,11 +3,7 @@
 #include "data/net/http_net_client.h"
 #include "data/net/result.h"
 
-#include "base/task/worker_pools.h"
-
-#include <QCoroFuture>
 #include <QCoroTask>
-#include <QPromise>
 
 #include <functional>
 #include <memory>
@@ -49,8 +45,9 @@ public:
   }
 
   // The same with the answer's bytes handed to a reader of its own (which reads the whole
-  // envelope, e.g. as a stream), run on the compute pool so that a large answer does not
-  // hold up the window: its failures give 12 as above, and code 120 ends the session.
+  // envelope, e.g. as a stream): its failures give 12 as above, and code 120 ends the
+  // session. The reader runs here: records made on a pool thread would leave their memory in
+  // that thread's heap once freed, and a large answer's worth of it for each thread used.
   template <typename T> using BytesReader = std::function<Result<T>(const QByteArray&)>;
   template <typename T>
   QCoro::Task<Result<T>> requestAddTokenAndSignBytes(BytesReader<T> reader, bool isToken, QString path,
@@ -58,33 +55,14 @@ public:
     auto task = postRaw(isToken, isRepeat, path, std::nullopt, std::move(json), true);
     Posted posted = co_await std::move(task);
     if (posted.failure) co_return posted.failure->template withoutData<T>();
-    struct Read {
-      std::optional<Result<T>> result;
-      std::string error;
-      WorkerPools::HandOff handOff;
-    };
-    auto read = std::make_shared<Read>();
-    QPromise<void> promise;
-    QFuture<void> done = promise.future();
-    promise.start();
-    WorkerPools::start(WorkerPools::compute(),
-                       [reader = std::move(reader), read, body = std::move(posted.body),
-                        promise = std::make_shared<QPromise<void>>(std::move(promise))]() mutable {
-                         try {
-                           read->result = reader(body);
-                         } catch (const std::exception& e) {
-                           read->error = e.what();
-                         }
-                         // The answer's bytes are freed here too.
-                         body = QByteArray();
-                         read->handOff.give();
-                         promise->finish();
-                       });
-    co_await done;
-    read->handOff.take();
-    if (!read->result) co_return caught(path, read->error.c_str()).template withoutData<T>();
-    if (read->result->code == 120) co_return sessionEnded().template withoutData<T>();
-    co_return std::move(*read->result);
+    Result<T> out;
+    try {
+      out = reader(posted.body);
+    } catch (const std::exception& e) {
+      co_return caught(path, e.what()).template withoutData<T>();
+    }
+    if (out.code == 120) co_return sessionEnded().template withoutData<T>();
+    co_return out;
   }
 
   // The upload hand-shakes' twin: "is-token" and "is-repeat" "2", a JSON body; transport
