@@ -4,7 +4,9 @@
 // peer: inserting the same rows into an empty database of the same schema with raw prepared
 // statements in one transaction.
 // Counters: rows, sync_ms (median), insert_ms (median of the peer), ratio (sync / insert),
-// peak_rss_mb (this process's peak resident memory, which holds only the client).
+// peak_rss_mb (this process's peak resident memory, which holds only the client and this
+// program's own reading of the rows), first_sync_growth_mb (how far the resident memory rose
+// during the first run's sync itself: a user's first sync).
 
 #include "run_task.h"
 #include "sync_client_session.h"
@@ -15,6 +17,7 @@
 #include "data/db/my_database.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -43,6 +46,9 @@ struct Fixture {
   int clients = 0;
   std::vector<double> syncMs;
   std::vector<double> insertMs;
+  // How far the resident memory rose above where it stood at the sync's start, per run. The
+  // first run is a user's first sync; later runs reuse memory the earlier ones freed.
+  std::vector<double> syncGrowthMb;
   qint64 rows = 0;
 };
 
@@ -153,6 +159,25 @@ double insertPeer(const std::vector<TableRows>& tables, const QString& path) {
   return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
 }
 
+// This process's resident memory now and at its peak (VmRSS, VmHWM), in MB.
+std::pair<double, double> residentMb() {
+  QFile status(u"/proc/self/status"_s);
+  double now = 0, peak = 0;
+  if (!status.open(QIODevice::ReadOnly)) return {now, peak};
+  for (const QByteArray& line : status.readAll().split('\n')) {
+    const double kb = line.mid(6).trimmed().split(' ').value(0).toDouble();
+    if (line.startsWith("VmRSS:")) now = kb / 1024.0;
+    if (line.startsWith("VmHWM:")) peak = kb / 1024.0;
+  }
+  return {now, peak};
+}
+
+// Starts the peak over from the memory resident now (Linux: 5 to clear_refs).
+void resetPeak() {
+  QFile refs(u"/proc/self/clear_refs"_s);
+  if (refs.open(QIODevice::WriteOnly)) refs.write("5");
+}
+
 double median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v.empty() ? 0 : v[v.size() / 2];
@@ -175,9 +200,12 @@ void firstSync(benchmark::State& state) {
         return;
       }
       dbPath = session.database()->path();
+      resetPeak();
+      const double before = residentMb().first;
       const auto t = Clock::now();
       const bool ok = runTask(session.sync());
       ms = std::chrono::duration<double, std::milli>(Clock::now() - t).count();
+      f.syncGrowthMb.push_back(residentMb().second - before);
       if (!ok) {
         state.SkipWithError(qPrintable(u"sync failed: "_s + session.error));
         return;
@@ -197,6 +225,7 @@ void firstSync(benchmark::State& state) {
   state.counters["insert_ms"] = median(f.insertMs);
   state.counters["ratio"] = median(f.syncMs) / std::max(1e-9, median(f.insertMs));
   state.counters["peak_rss_mb"] = double(usage.ru_maxrss) / 1024.0;
+  state.counters["first_sync_growth_mb"] = f.syncGrowthMb.empty() ? 0 : f.syncGrowthMb.front();
 }
 }  // namespace
 
@@ -214,6 +243,11 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  const Fixture& f = fixture();
+  if (!f.syncMs.empty())
+    std::printf("first sync of %d recipes: %.2fx the raw inserts (target <= 2.5x); memory rose %.0f MB during the "
+                "sync (target <= 3x the answer's size)\n",
+                kRecipes, median(f.syncMs) / std::max(1e-9, median(f.insertMs)), f.syncGrowthMb.front());
   fixture().server.kill();
   fixture().server.waitForFinished();
   return 0;

@@ -2,6 +2,7 @@
 
 #include "base/service/i_logger.h"
 #include "base/task/release_on_worker.h"
+#include "base/task/worker_pools.h"
 #include "controller/session_holders.h"
 #include "controller/user_controller.h"
 #include "data/db/daos.h"
@@ -92,13 +93,60 @@ namespace {
 // A received row over the text bounds (or with a broken uid) is left out and logged; the
 // rest of the answer is stored. Failing the pass instead would stop the account's sync for
 // good on one row that this device cannot hold.
-template <typename Record> bool refusedRow(const Record& record) {
+template <typename Record> std::optional<QString> refusalOf(const Record& record) {
   const auto why = RecordLimits::refusal(record);
-  if (!why) return false;
+  if (!why) return std::nullopt;
   // The uid is named when it is itself printable.
-  const QString detail = RecordLimits::uidRefusal(record.uid) ? *why : *why + u" (uid "_s + record.uid + u')';
+  return RecordLimits::uidRefusal(record.uid) ? *why : *why + u" (uid "_s + record.uid + u')';
+}
+
+void logRefusal(const QString& detail) {
   ILogger::ifRegistered([&](ILogger& log) { log.error(u"sync_row_refused"_s, detail, std::nullopt); });
-  return true;
+}
+
+template <typename Record> bool refusedRow(const Record& record) {
+  const auto why = refusalOf(record);
+  if (why) logRefusal(*why);
+  return bool(why);
+}
+
+// Turning received rows into table rows (lists decoded and encoded again) is a large part
+// of applying a first sync: it runs on the compute pool, a batch at a time (so that only one
+// batch of rows is held beside the answer), and the writes run here in the answer's order.
+// `finish` completes a row here first. For tables whose rows their data access object
+// writes as they are (updateBean not overridden).
+template <typename Dao, typename List, typename Make, typename Finish>
+void upsertConverted(Dao& dao, const std::optional<List>& list, Make make, Finish finish) {
+  if (!list || list->isEmpty()) return;
+  using Row = typename Dao::Row;
+  struct Converted {
+    std::optional<Row> row;
+    std::optional<QString> refusal;
+  };
+  constexpr size_t kBatch = 2048;
+  constexpr size_t kSlice = 128;
+  const size_t count = size_t(list->size());
+  std::vector<Converted> out;
+  for (size_t first = 0; first < count; first += kBatch) {
+    const size_t n = std::min(kBatch, count - first);
+    out.assign(n, Converted{});
+    WorkerPools::runAtOnce(WorkerPools::compute(), (n + kSlice - 1) / kSlice, [&](size_t slice) {
+      const size_t end = std::min(n, (slice + 1) * kSlice);
+      for (size_t i = slice * kSlice; i < end; ++i) {
+        auto record = make(list->at(qsizetype(first + i)));
+        out[i].refusal = refusalOf(record);
+        if (!out[i].refusal) out[i].row = Dao::Traits::toRow(record);
+      }
+    });
+    for (Converted& c : out) {
+      if (c.refusal) {
+        logRefusal(*c.refusal);
+        continue;
+      }
+      finish(*c.row);
+      dao.table().upsert(*c.row);
+    }
+  }
 }
 
 }  // namespace
@@ -124,11 +172,17 @@ void SyncHelp::writeReceiveInfo(MyDatabase& db, const SyncReceiveDbInfo& a) {
       dao.updateBean(record, false);
     }
   };
-  ups(a.planList, db.planDao(), [](const PlanReceive& w) { return PlanInfo::receive(w); });
-  ups(a.inventoryList, db.inventoryDao(), [](const InventoryReceive& w) { return InventoryInfo::receive(w); });
-  ups(a.recipeList, db.recipeDao(), [](const RecipeReceive& w) { return RecipeInfo::receive(w); });
-  ups(a.experienceList, db.experienceDao(), [](const ExperienceReceive& w) { return ExperienceInfo::receive(w); });
-  ups(a.tagList, db.tagDao(), [](const TagReceive& w) { return TagInfo::receive(w); });
+  auto asIs = [](const auto&) {};
+  upsertConverted(db.planDao(), a.planList, [](const PlanReceive& w) { return PlanInfo::receive(w); }, asIs);
+  upsertConverted(
+      db.inventoryDao(), a.inventoryList, [](const InventoryReceive& w) { return InventoryInfo::receive(w); }, asIs);
+  upsertConverted(
+      db.recipeDao(), a.recipeList, [](const RecipeReceive& w) { return RecipeInfo::receiveWithoutPinyin(w); },
+      [](RecipeTableData& row) { row.recipeNamePinyin = RecipeInfo::namePinyin(row.recipeName); });
+  upsertConverted(
+      db.experienceDao(), a.experienceList, [](const ExperienceReceive& w) { return ExperienceInfo::receive(w); },
+      asIs);
+  upsertConverted(db.tagDao(), a.tagList, [](const TagReceive& w) { return TagInfo::receive(w); }, asIs);
   if (a.planConditionList) {
     // Terms name tags and other rules, so the names are looked up after the tags above.
     const ConditionNameLookup names = db.planConditionDao().nameLookup();
@@ -139,8 +193,9 @@ void SyncHelp::writeReceiveInfo(MyDatabase& db, const SyncReceiveDbInfo& a) {
     }
     for (auto& rule : rules) db.planConditionDao().updateBean(rule, false);
   }
-  ups(a.recipeTagLinkList, db.recipeTagLinkTableDao(),
-      [](const RecipeTagLinkReceive& w) { return RecipeTagLinkInfo::receive(w); });
+  upsertConverted(
+      db.recipeTagLinkTableDao(), a.recipeTagLinkList,
+      [](const RecipeTagLinkReceive& w) { return RecipeTagLinkInfo::receive(w); }, asIs);
   ups(a.otherList, db.otherDao(), [](const OtherReceive& w) { return OtherInfo::receive(w); });
 }
 

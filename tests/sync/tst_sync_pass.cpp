@@ -224,6 +224,15 @@ private Q_SLOTS:
         << envelope(
                R"({"serverMaxUsn":10,"recipeList":[{"uid":"r","usn":10,"updateTime":1,"stepType":0,"foodListJson":"not json","createTime":1,"lastCheckTime":1}],"planDel":["p"]})")
         << u"同步写入数据失败：网络请求异常"_s << 2;
+    // An answer that cannot be read is refused whole, before anything is written.
+    const QByteArray rows =
+        R"({"serverMaxUsn":10,"planDel":["p"],"tagList":[{"uid":"t","usn":10,"updateTime":1,"tagName":"x","level":0,"index":"1"},)";
+    QTest::newRow("answer cut short") << envelope(R"({"time":1,"serverMaxUsn":9})") << QByteArray(R"({"code":0,"data":)" + rows)
+                                      << u"网络请求异常（1）"_s << 2;
+    QTest::newRow("malformed answer") << envelope(R"({"time":1,"serverMaxUsn":9})") << envelope(rows + "]}x")
+                                      << u"网络请求异常（1）"_s << 2;
+    QTest::newRow("a row that is not a record") << envelope(R"({"time":1,"serverMaxUsn":9})") << envelope(rows + "7]}")
+                                                << u"网络请求异常（1）"_s << 2;
   }
   void failures() {
     QFETCH(QByteArray, check);
@@ -247,6 +256,7 @@ private Q_SLOTS:
     QCOMPARE(f.db().userDao().queryBean(77)->serverMaxUsn, std::optional<qint64>(7));
     QVERIFY(KVData::instance().allInventory());  // rolled back with the rest
     QVERIFY(!f.db().recipeDao().queryBean(u"r"_s));
+    QVERIFY(!f.db().tagDao().queryBean(u"t"_s));
   }
 
   // A usn or time no real account has: the pass stops with its own message and nothing

@@ -84,13 +84,20 @@ RecipeInfo::RecipeInfo(MicroTime created, QString id, MicroTime updated, qint64 
 }
 
 RecipeInfo RecipeInfo::receive(const RecipeReceive& wire) {
+  RecipeInfo r = receiveWithoutPinyin(wire);
+  r.recipeNamePingYin = namePinyin(wire.recipeName);
+  return r;
+}
+
+std::optional<QString> RecipeInfo::namePinyin(const std::optional<QString>& name) { return pinyinOf(name); }
+
+RecipeInfo RecipeInfo::receiveWithoutPinyin(const RecipeReceive& wire) {
   RecipeInfo r;
   r.setSyncFields(SyncNetInfo::fromWire(wire));
   r.createTime = MicroTime::fromMs(wire.createTime);
   r.lastCheckTime = MicroTime::fromMs(wire.lastCheckTime);
   r.stepType = wire.stepType;
   r.recipeName = wire.recipeName;
-  r.recipeNamePingYin = pinyinOf(wire.recipeName);
   r.coverUri = wire.coverNetPath;
   r.recipeDescription = wire.recipeDescription;
   r.people = wire.people;

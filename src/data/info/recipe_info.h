@@ -83,6 +83,11 @@ public:
 
   // Ingredient or step text that is not JSON: JsonFormatError; a non-object element: JsonTypeError.
   static RecipeInfo receive(const RecipeReceive& wire);
+  // The same without the name's pinyin, which one thread at a time can compute (the
+  // transliterator's shared rules take a process-wide lock): for converting on many threads.
+  static RecipeInfo receiveWithoutPinyin(const RecipeReceive& wire);
+  // The sort and search reading of a recipe name; none for an empty name.
+  static std::optional<QString> namePinyin(const std::optional<QString>& name);
   static RecipeInfo tableData(const RecipeTableData& row);
   // The following three throw SessionStateError with no signed-in user.
   static RecipeInfo newRecipe();

@@ -1,5 +1,7 @@
 #include "data/net/api_clients.h"
 
+#include "data/info/sync_answer_reader.h"
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -144,9 +146,9 @@ QCoro::Task<Result<CheckSyncResult>> SyncApi::checkSync() {
 
 QCoro::Task<Result<SyncReceiveDbInfo>> SyncApi::syncData(SyncReceiveInfo request) {
   // The access manager itself asks for gzip and unpacks it ("accept-encoding: gzip").
-  auto task =
-      requestAddTokenAndSign<SyncReceiveDbInfo>([](const OrderedJson& v) { return SyncReceiveDbInfo::fromJson(v); },
-                                                true, u"/sync"_s, std::nullopt, false, Json::dump(request.toJson()));
+  // A first sync's answer holds tens of thousands of rows: read as a stream, row by row.
+  auto task = requestAddTokenAndSignBytes<SyncReceiveDbInfo>(&SyncAnswerReader::read, true, u"/sync"_s, false,
+                                                              Json::dump(request.toJson()));
   co_return co_await std::move(task);
 }
 

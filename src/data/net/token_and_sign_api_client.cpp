@@ -43,10 +43,15 @@ Result<OrderedJson> TokenAndSignApiClient::caught(const QString& path, const cha
   return {Result<OrderedJson>::kOther, networkErrorText(1), std::nullopt};
 }
 
-QCoro::Task<Result<OrderedJson>> TokenAndSignApiClient::requestRaw(bool isToken, bool isRepeat, QString path,
-                                                                   std::optional<FormData> formData,
-                                                                   std::optional<QString> json, bool catching,
-                                                                   bool underBasePath) {
+Result<OrderedJson> TokenAndSignApiClient::sessionEnded() {
+  scheduleSignOut();
+  return {Result<OrderedJson>::kSessionOrEmpty, sessionExpiredText(), std::nullopt};
+}
+
+QCoro::Task<TokenAndSignApiClient::Posted> TokenAndSignApiClient::postRaw(bool isToken, bool isRepeat, QString path,
+                                                                          std::optional<FormData> formData,
+                                                                          std::optional<QString> json, bool catching,
+                                                                          bool underBasePath) {
   using R = Result<OrderedJson>;
   QList<QPair<QString, QString>> headers = {{u"is-token"_s, isToken ? u"2"_s : u"0"_s},
                                             {u"is-repeat"_s, isRepeat ? u"2"_s : u"0"_s}};
@@ -65,21 +70,32 @@ QCoro::Task<Result<OrderedJson>> TokenAndSignApiClient::requestRaw(bool isToken,
         log.error(u"requestV2=>"_s + QString::fromLatin1(NetTransportError::kTypeName) + u":uri:"_s + path,
                   QString::fromUtf8(e.what()), std::nullopt);
       });
-      co_return R{R::kTransport, networkErrorText(2), std::nullopt};
+      co_return Posted{R{R::kTransport, networkErrorText(2), std::nullopt}, {}};
     }
   } catch (const std::exception& e) {
-    if (catching) co_return caught(path, e.what());
+    if (catching) co_return Posted{caught(path, e.what()), {}};
     failure = std::current_exception();
   }
   if (failure) std::rethrow_exception(failure);
-  if (response.body.isEmpty()) co_return R{R::kSessionOrEmpty, networkErrorText(3), std::nullopt};
+  if (response.body.isEmpty()) co_return Posted{R{R::kSessionOrEmpty, networkErrorText(3), std::nullopt}, {}};
+  co_return Posted{std::nullopt, std::move(response.body)};
+}
+
+QCoro::Task<Result<OrderedJson>> TokenAndSignApiClient::requestRaw(bool isToken, bool isRepeat, QString path,
+                                                                   std::optional<FormData> formData,
+                                                                   std::optional<QString> json, bool catching,
+                                                                   bool underBasePath) {
+  using R = Result<OrderedJson>;
+  auto task = postRaw(isToken, isRepeat, path, std::move(formData), std::move(json), catching, underBasePath);
+  Posted posted = co_await std::move(task);
+  if (posted.failure) co_return std::move(*posted.failure);
+  std::exception_ptr failure;
   R read;
   try {
-    OrderedJson doc = Json::parse(response.body);
+    OrderedJson doc = Json::parse(posted.body);
     // The answer's bytes are not kept beside their parsed form.
-    response.body = QByteArray();
-    // The envelope is checked without its data; the data is then moved out, not copied
-    // (a sync answer can hold tens of thousands of rows).
+    posted.body = QByteArray();
+    // The envelope is checked without its data; the data is then moved out, not copied.
     read = R::fromJson(doc, [](const OrderedJson&) { return OrderedJson(); });
     if (read.data) read.data = std::move(doc["data"]);
   } catch (const std::exception& e) {
@@ -87,9 +103,6 @@ QCoro::Task<Result<OrderedJson>> TokenAndSignApiClient::requestRaw(bool isToken,
     failure = std::current_exception();
   }
   if (failure) std::rethrow_exception(failure);
-  if (read.code == 120) {
-    scheduleSignOut();
-    co_return R{R::kSessionOrEmpty, sessionExpiredText(), std::nullopt};
-  }
+  if (read.code == 120) co_return sessionEnded();
   co_return read;
 }

@@ -44,6 +44,27 @@ public:
     co_return convert<T>(raw, reader, path);
   }
 
+  // The same with the answer's bytes handed to a reader of its own (which reads the whole
+  // envelope, e.g. as a stream): its failures give 12 as above, and code 120 ends the
+  // session. The reader runs here: records made on a pool thread would leave their memory in
+  // that thread's heap once freed, and a large answer's worth of it for each thread used.
+  template <typename T> using BytesReader = std::function<Result<T>(const QByteArray&)>;
+  template <typename T>
+  QCoro::Task<Result<T>> requestAddTokenAndSignBytes(BytesReader<T> reader, bool isToken, QString path,
+                                                     bool isRepeat, std::optional<QString> json) {
+    auto task = postRaw(isToken, isRepeat, path, std::nullopt, std::move(json), true);
+    Posted posted = co_await std::move(task);
+    if (posted.failure) co_return posted.failure->template withoutData<T>();
+    Result<T> out;
+    try {
+      out = reader(posted.body);
+    } catch (const std::exception& e) {
+      co_return caught(path, e.what()).template withoutData<T>();
+    }
+    if (out.code == 120) co_return sessionEnded().template withoutData<T>();
+    co_return out;
+  }
+
   // The upload hand-shakes' twin: "is-token" and "is-repeat" "2", a JSON body; transport
   // and read failures reach the caller.
   template <typename T> QCoro::Task<Result<T>> requestAddTokenAndSignNoCatch(Reader<T> reader, QString json,
@@ -60,6 +81,15 @@ public:
   static QString sessionExpiredText();
 
 protected:
+  // The answer of a POST, or the envelope standing for its failure.
+  struct Posted {
+    std::optional<Result<OrderedJson>> failure;
+    QByteArray body;
+  };
+  QCoro::Task<Posted> postRaw(bool isToken, bool isRepeat, QString path, std::optional<FormData> formData,
+                              std::optional<QString> json, bool catching, bool underBasePath = true);
+  // Schedules the sign-out and gives the code-9999 envelope of an ended session.
+  static Result<OrderedJson> sessionEnded();
   // POST and read the envelope with its data left as JSON. With `catching` on, every
   // failure becomes 11 or 12; otherwise transport and read failures are thrown.
   QCoro::Task<Result<OrderedJson>> requestRaw(bool isToken, bool isRepeat, QString path,

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "data/info/sync_receive_info.h"
+#include "data/net/result.h"
+
+#include <QByteArray>
+
+// The sync data call's answer read straight from its bytes: each row of the large lists
+// becomes its wire record as soon as its closing brace is read, so no tree of the whole
+// answer is ever held beside the records (a first sync's answer runs to tens of MB).
+// Gives what Result<SyncReceiveDbInfo>::fromJson over the parsed text with
+// SyncReceiveDbInfo::fromJson as reader gives, and fails alike: JsonFormatError for
+// text that is not JSON (cut short included), JsonTypeError for a wrong envelope or a row
+// that is not a record. An answer with code 120 (session ended) comes back without its data
+// even when that data could not be read.
+namespace SyncAnswerReader {
+Result<SyncReceiveDbInfo> read(const QByteArray& body);
+}  // namespace SyncAnswerReader
