@@ -191,6 +191,66 @@ private Q_SLOTS:
     SL_VERIFY_NO_QML_PROBLEMS(*t.harness);
   }
 
+  // The pantry chip shows the pantry itself, in its plan-list mode: a tap on an item offers the
+  // meal times and plans the item's name (no recipe); an empty pantry shows "库存为空".
+  void thePantryViewPlansAnItemsName_data() {
+    QTest::addColumn<int>("width");
+    QTest::newRow("narrow") << 720;
+    QTest::newRow("wide") << 1280;
+  }
+  void thePantryViewPlansAnItemsName() {
+    QFETCH(int, width);
+    Tab t(3, width, true, [](CardWorld& w) {
+      InventoryInfo item = InventoryInfo::create(u"1"_s);
+      item.name = u"Kale"_s;
+      item.weight = 2;
+      w.db->inventoryDao().addBean(item);
+    });
+    QVERIFY2(t.item, qPrintable(t.harness->problems().join(u'\n')));
+    t.logic->onInventoryAll();
+    t.harness->settle();
+    QCOMPARE(t.logic->listType(), SearchListType::INVENTORY);
+    QTRY_VERIFY(t.shown(u"pickerPantry"_s));
+    QVERIFY(!t.shown(u"pickerGrid"_s));
+    auto* pantry = t.find(u"pickerPantry"_s);
+    QQuickItem* cell = nullptr;
+    QTRY_VERIFY((cell = QmlPageHarness::findItem(pantry, u"inventoryItem"_s)) && cell->isVisible());
+    // The plan tab's pantry has no editing of its own.
+    QVERIFY(!QmlPageHarness::findItem(pantry, u"inventoryAdd"_s)->isVisible());
+    QVERIFY(!QmlPageHarness::findItem(pantry, u"inventoryEdit"_s)->isVisible());
+    t.click(cell);
+    auto* menu = t.page->findChild<QObject*>(u"mealTimeMenu"_s);
+    QTRY_VERIFY(menu->property("opened").toBool());
+    QCOMPARE(menu->property("labels").toStringList(), (QStringList{u"早"_s, u"中"_s, u"晚"_s}));
+    QCOMPARE(menu->property("headText").toString(), u"Kale"_s);
+    QMetaObject::invokeMethod(menu, "triggered", Q_ARG(QString, u"晚"_s));
+    t.harness->settle();
+    const qint64 today = date_util::utcToday().toMSecsSinceEpoch();
+    bool planned = false;
+    for (const PlanInfo& e : t.world->h->plans.getPlanList(today))
+      if (e.mealTimeName == u"晚"_s && e.recipeList)
+        for (const PlanInfo& r : *e.recipeList) planned = planned || (r.recipeName == u"Kale"_s && !r.recipeId);
+    QVERIFY(planned);
+    QMetaObject::invokeMethod(menu, "dismiss");
+    // The chip again: back to all recipes.
+    t.logic->onInventoryAll();
+    t.harness->settle();
+    QVERIFY(!t.shown(u"pickerPantry"_s));
+    QVERIFY(t.shown(u"pickerGrid"_s));
+    SL_VERIFY_NO_QML_PROBLEMS(*t.harness);
+  }
+
+  void anEmptyPantryViewSaysSo() {
+    Tab t(3, 1280);
+    QVERIFY2(t.item, qPrintable(t.harness->problems().join(u'\n')));
+    t.logic->onInventoryAll();
+    t.harness->settle();
+    QVERIFY(t.shown(u"pickerEmpty"_s));
+    QVERIFY(!t.shown(u"pickerPantry"_s));
+    QCOMPARE(t.logic->emptyText(), u"库存为空"_s);
+    SL_VERIFY_NO_QML_PROBLEMS(*t.harness);
+  }
+
   void emptyNotebookShowsTheNewRecipeState() {
     Tab t(0, 720);
     QVERIFY2(t.item, qPrintable(t.harness->problems().join(u'\n')));

@@ -17,6 +17,9 @@ Page {
     property int pageType: 0
     property MainPagerLogic mainLogic: null
 
+    // Embedded in the plan tab: a tapped item's name is to be planned there.
+    signal planNameTapped(string name, point windowPos)
+
     property alias logic: logic
     readonly property bool embedded: pageType === 3
     readonly property bool showsEmpty: !embedded && logic.listIsNull && logic.loadState === 1
@@ -238,8 +241,8 @@ Page {
             logic.toggleMark(uid)
         else if (pageType === 0)
             flows.editInventory(uid)
-        else if (pageType === 3 && Session.markPlan)
-            Session.markPlan.onNameTap(logic.itemName(uid))
+        else if (pageType === 3)
+            page.planNameTapped(logic.itemName(uid), windowPos)
     }
 
     // The plan drawer's ingredient filter takes the picked items once its reload is built
