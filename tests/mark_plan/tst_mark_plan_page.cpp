@@ -251,6 +251,46 @@ private Q_SLOTS:
     SL_VERIFY_NO_QML_PROBLEMS(*t.harness);
   }
 
+  // The drawer's tag chips are made as far as it shows them and more as it scrolls; building the
+  // tab again over the same session asks for no more than the first build did.
+  void drawerTagChipsGrowWithTheScrollOnly() {
+    const auto seed = [](CardWorld& w) {
+      const QStringList ids = w.addRecipes(300, u"标签菜"_s);
+      for (int t = 0; t < 300; ++t) {
+        const TagInfo tag = w.addTag(u"标签"_s + QString::number(t));
+        RecipeTagLinkInfo link = RecipeTagLinkInfo::newData(ids.at(t), tag.uid);
+        w.db->recipeTagLinkTableDao().addBean(link);
+      }
+    };
+    Tab t(0, 1280, true, seed);
+    QVERIFY2(t.item, qPrintable(t.harness->problems().join(u'\n')));
+    QCOMPARE(t.logic->tagCount(), 300);
+    const int first = t.logic->drawTags()->rowCount();
+    QVERIFY(first > 0);
+    QVERIFY(first < 300);
+    // The same session's tab built again.
+    for (int i = 0; i < 3; ++i) {
+      t.page.reset();
+      t.harness->settle();
+      t.page = t.harness->load(u"pager/mark_plan/MarkPlanPage.qml"_s);
+      t.item = qobject_cast<QQuickItem*>(t.page.get());
+      t.item->window()->resize(1280, 800);
+      t.item->setSize(QSizeF(1280, 800));
+      t.harness->settle();
+      QCOMPARE(t.logic->drawTags()->rowCount(), first);
+    }
+    // Scrolled to its end, the drawer makes the next chips.
+    auto* chips = t.find(u"drawTags"_s);
+    QVERIFY(chips);
+    auto* flick = chips->parentItem();
+    while (flick && !flick->inherits("QQuickFlickable")) flick = flick->parentItem();
+    QVERIFY(flick);
+    flick->setProperty("contentY", flick->property("contentHeight").toReal() - flick->height());
+    t.harness->settle();
+    QTRY_VERIFY(t.logic->drawTags()->rowCount() > first);
+    SL_VERIFY_NO_QML_PROBLEMS(*t.harness);
+  }
+
   void emptyNotebookShowsTheNewRecipeState() {
     Tab t(0, 720);
     QVERIFY2(t.item, qPrintable(t.harness->problems().join(u'\n')));
