@@ -29,6 +29,7 @@
 #include "controller/holder_settings.h"
 #include "controller/plan_condition_to_plan_state.h"
 #include "controller/session_holders.h"
+#include "view/popup/inventory_item_handle.h"
 #include "data/info/user_info.h"
 #include "functionality/share/cb_file_help.h"
 #include "recipe_web_importer/recipe_page_fetcher.h"
@@ -491,6 +492,79 @@ QCoro::Task<bool> selfTestShoppingMoves(QQuickWindow* window, DialogKit& dialogs
 // The sheets of the recipe screens over the restored notebook: the tag picker in its home
 // and recipe forms, and the home list's style pop-up over the recipe list, switched to rows
 // and back to cards. True when each showed and drew without a QML warning.
+// The pantry's sheets and pickers over the tab, each shown and closed; then the tab goes
+// while a sheet still stands over it, as a page that is left with a sheet open does.
+QCoro::Task<bool> selfTestPantrySheets(QQuickWindow* window, DialogKit& dialogs) {
+  SessionHolders* session = SessionParts::current()->holders();
+  if (!session) co_return true;
+  auto navigator = Navigator::instance();
+  const int problems = g_qmlProblems;
+  bool ok = true;
+  QString itemUid;
+  for (const InventoryShowInfo& section : session->inventory.showList())
+    for (const InventoryItem& item : section.dataList)
+      if (itemUid.isEmpty() && item) itemUid = item->uid;
+  auto shown = navigator->push(AppPage::modulePage(u"pager/inventory/InventoryPage.qml"_s), {{u"pageType"_s, 0}});
+  const int pageRoute = navigator->currentRouteId();
+  auto drawn = nextFrames(window);
+  co_await std::move(drawn);
+  QObject* page = navigator->currentItem();
+  QObject* flows = page ? page->findChild<QObject*>(u"inventoryFlows"_s) : nullptr;
+  QObject* logic = page ? page->property("logic").value<QObject*>() : nullptr;
+  if (!flows || !logic) {
+    selfTestLine(u"pantry sheets: the pantry page has no flows"_s);
+    co_return false;
+  }
+  InventoryItemHandle* handle = nullptr;
+  if (!itemUid.isEmpty())
+    QMetaObject::invokeMethod(logic, "itemHandle", Q_RETURN_ARG(InventoryItemHandle*, handle), Q_ARG(QString, itemUid));
+  struct Sheet {
+    QString what;
+    QString item;
+    std::function<void()> open;
+  };
+  const QVariant none = QVariant::fromValue<QObject*>(nullptr);
+  QList<Sheet> sheets{
+      {u"sheet=view/popup/AddInventoryPop.qml add"_s, u"addInventoryPop"_s,
+       [&] { QMetaObject::invokeMethod(flows, "showAddInventoryPop", Q_ARG(QVariant, true), Q_ARG(QVariant, QString()),
+                                       Q_ARG(QVariant, none), Q_ARG(QVariant, none)); }},
+      {u"sheet=view/popup/SelectInventoryGroupPop.qml"_s, u"selectInventoryGroupPop"_s,
+       [&] { QMetaObject::invokeMethod(flows, "showSelectInventoryGroupPop", Q_ARG(QVariant, QString()), Q_ARG(QVariant, false),
+                                       Q_ARG(QVariant, false), Q_ARG(QVariant, none)); }},
+  };
+  if (handle) {
+    const QVariant item = QVariant::fromValue<QObject*>(handle);
+    sheets.append({u"sheet=view/popup/AddInventoryPop.qml edit"_s, u"addInventoryPop"_s,
+                   [&, item] { QMetaObject::invokeMethod(flows, "showAddInventoryPop", Q_ARG(QVariant, false),
+                                                         Q_ARG(QVariant, QString()), Q_ARG(QVariant, item), Q_ARG(QVariant, none)); }});
+    sheets.append({u"sheet=view/popup/EditInventoryWeight.qml"_s, u"editInventoryWeight"_s,
+                   [&] { QMetaObject::invokeMethod(flows, "editInventory", Q_ARG(QVariant, itemUid)); }});
+    sheets.append({u"sheet=view/popup/SelectInventoryDatePop.qml"_s, u"selectInventoryDatePop"_s,
+                   [&, item] { QMetaObject::invokeMethod(flows, "showSelectInventoryDatePop", Q_ARG(QVariant, item),
+                                                         Q_ARG(QVariant, none)); }});
+  }
+  for (const Sheet& sheet : sheets) {
+    sheet.open();
+    auto up = waitUntil(window, [&] { return findNamedItem(window->contentItem(), sheet.item) != nullptr; }, 5000);
+    const bool up_ = co_await std::move(up);
+    dialogs.backWith();
+    auto gone = waitUntil(window, [&] { return findNamedItem(window->contentItem(), sheet.item) == nullptr; }, 5000);
+    const bool gone_ = co_await std::move(gone);
+    selfTestLine(sheet.what + (up_ && gone_ ? u" ok"_s : u" failed"_s));
+    ok = ok && up_ && gone_;
+  }
+  // The page goes with the add sheet over it: the sheet goes with it.
+  sheets.first().open();
+  auto up = waitUntil(window, [&] { return findNamedItem(window->contentItem(), u"addInventoryPop"_s) != nullptr; }, 5000);
+  bool left = co_await std::move(up);
+  left = navigator->removeRoute(pageRoute) && left;
+  co_await std::move(shown);
+  auto gone = waitUntil(window, [&] { return findNamedItem(window->contentItem(), u"addInventoryPop"_s) == nullptr; }, 5000);
+  left = co_await std::move(gone) && left;
+  selfTestLine(u"page=pager/inventory/InventoryPage.qml left with a sheet open"_s + (left ? u" ok"_s : u" failed"_s));
+  co_return ok && left && g_qmlProblems == problems;
+}
+
 QCoro::Task<bool> selfTestSheets(QQuickWindow* window, DialogKit& dialogs) {
   SessionHolders* session = SessionParts::current()->holders();
   if (!session) co_return true;
@@ -702,7 +776,7 @@ QCoro::Task<void> selfTestRoutes(QQuickWindow* window, DialogKit* dialogs) {
           {u"pager/start/FeedBackPager.qml"_s, {}, {}},
           {u"pager/my/DiagnosticLogPager.qml"_s, {}, {}},
           // The pantry tab with a search and in edit mode, both pick pages, the group and sort
-          // pages (the sheets have their page tests).
+          // pages (selfTestPantrySheets opens the sheets).
           {u"pager/inventory/InventoryPage.qml"_s, {{u"pageType"_s, 0}},
            [](QObject* page) {
              QObject* logic = page->property("logic").value<QObject*>();
@@ -810,6 +884,8 @@ QCoro::Task<void> selfTestRoutes(QQuickWindow* window, DialogKit* dialogs) {
     if (dialogs) {
       auto sheets = selfTestSheets(window, *dialogs);
       if (!co_await std::move(sheets)) rc = 5;
+      auto pantrySheets = selfTestPantrySheets(window, *dialogs);
+      if (!co_await std::move(pantrySheets)) rc = 5;
       auto moves = selfTestShoppingMoves(window, *dialogs);
       if (!co_await std::move(moves)) rc = 5;
     }

@@ -1,13 +1,18 @@
 // Filling a proposal: 30 days, 20 rules in 4 meal times with counts 1 to 3, candidates from
 // 10,000 recipes in 200 tags (50 a tag, each rule two tags), with the one-pass narrowing
 // against the literal form that builds every avoid-set and removes them in turn for each
-// pick. Prints the ratio.
+// pick. Prints the ratio. Over a notebook database of the same sizes (five of the rules
+// nested in another), the whole `load` with its queries through the rule holder, and the
+// conditions page's opening checks of the 20 ticked rules.
 #include "bench_smoke.h"
+#include "card_world.h"
 #include "fake_plan_condition_source.h"
+#include "pager/plan_condition/plan_condition_logic.h"
+#include "qml_page_harness.h"
 #include "plan_fill_literal.h"
 #include "ratio_reporter.h"
 
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QCoroTask>
 
 #include <benchmark/benchmark.h>
@@ -117,10 +122,76 @@ void BM_LoadThroughSource(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadThroughSource)->Unit(benchmark::kMillisecond);
 
+// The same sizes as a notebook: recipes, tags and links in its database, the rules stored
+// through the holder, rules 15..19 each also taking rule 0 as a nested term.
+struct Notebook {
+  // The program's folders and services that the holders use.
+  QmlPageHarness harness;
+  CardWorld w;
+  QList<qint64> days;
+  Notebook() {
+    const int recipes = benchSize(10000, 400);
+    const int tags = benchSize(200, 8);
+    const QStringList ids = w.addRecipes(recipes, u"菜谱"_s);
+    QStringList tagUids;
+    for (int t = 0; t < tags; ++t) tagUids << w.addTag(u"分类"_s + QString::number(t)).uid;
+    w.db->transaction([&] {
+      for (int r = 0; r < recipes; ++r) {
+        RecipeTagLinkInfo link = RecipeTagLinkInfo::newData(ids.at(r), tagUids.at(r * tags / recipes));
+        w.db->recipeTagLinkTableDao().addBean(link, false);
+      }
+    });
+    w.h->mealTimes.addDefMealTime();
+    w.h->mealTimes.addMealTime(u"夜"_s);
+    const QStringList meals{u"早"_s, u"中"_s, u"晚"_s, u"夜"_s};
+    QString first;
+    for (int c = 0; c < 20; ++c) {
+      PlanConditionInfo rule = PlanConditionInfo::newData(QString::number(c));
+      rule.isOpen = 1;
+      rule.name = u"规则"_s + QString::number(c);
+      rule.mealTimeName = meals.at(c % 4);
+      rule.count = 1 + c % 3;
+      rule.expression = {{0, tagUids.at((2 * c) % tags), {}}, {0, tagUids.at((2 * c + 1) % tags), {}}};
+      if (c >= 15) rule.expression << ConditionTag{2, first, {}};
+      w.db->planConditionDao().addBean(rule);
+      if (c == 0) first = rule.uid;
+    }
+    w.h->loadAll();
+    for (int d = 0; d < benchSize(30, 4); ++d) days << qint64(d + 1) * 86400000;
+  }
+};
+
+Notebook& notebook() {
+  static Notebook n;
+  return n;
+}
+
+void BM_LoadWithQueries(benchmark::State& state) {
+  Notebook& n = notebook();
+  for (auto _ : state) {
+    PlanConditionToPlanState run(std::make_unique<HolderPlanConditionSource>(&n.w.h->planConditions), n.days, 1);
+    QCoro::waitFor(run.load());
+    benchmark::DoNotOptimize(run.dayFillConditionList().size());
+  }
+}
+BENCHMARK(BM_LoadWithQueries)->Unit(benchmark::kMillisecond);
+
+void BM_ConditionsPageOpeningChecks(benchmark::State& state) {
+  Notebook& n = notebook();
+  PlanConditionLogic logic;
+  logic.setPlanConditions(&n.w.h->planConditions);
+  for (auto _ : state) {
+    logic.onInit();
+    benchmark::DoNotOptimize(logic.rows()->rowCount());
+  }
+}
+BENCHMARK(BM_ConditionsPageOpeningChecks)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QGuiApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);

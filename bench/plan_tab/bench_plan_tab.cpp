@@ -159,6 +159,20 @@ void drawerKeystrokeBench(benchmark::State& state) {
   }
 }
 
+// The tab's state alone, without any QML: the picker's first list over all recipes, the tag
+// rows and the drawer's chips, as the first frame asks for them.
+void logicFirstListBench(benchmark::State& state) {
+  auto& w = world().w;
+  for (auto _ : state) {
+    MarkPlanPageLogic logic;
+    logic.setRecipes(&w.h->recipes);
+    logic.setPlans(&w.h->plans);
+    logic.setPantry(&w.h->inventory);
+    logic.initSearchInfo();
+    benchmark::DoNotOptimize(logic.picker()->rowCount());
+  }
+}
+
 void recipeSearchBench(benchmark::State& state) {
   auto& w = world().w;
   int i = 0;
@@ -174,6 +188,7 @@ int main(int argc, char** argv) {
   world();
   benchmark::RegisterBenchmark("plan_tab/first_frame", firstFrameBench, true)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("peer/plain_list_first_frame", firstFrameBench, false)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("plan_tab/logic_first_list", logicFirstListBench)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("plan_tab/calendar_scroll_frame", scrollBench, 0)
       ->Iterations(benchSize(300, 5))
       ->Unit(benchmark::kMillisecond);

@@ -56,6 +56,13 @@ void MealTimeController::addDefMealTime() {
   updateTimeSort();
 }
 
+void MealTimeController::addDefaultsForNewAccount() {
+  // The stored row decides, not the held list: the reload after the pass may not have run yet.
+  if (m_ctx.daos.otherDao().queryBeanByStatus(OtherInfo::kMealTimes)) return;
+  load();
+  addDefMealTime();
+}
+
 void MealTimeController::delMealTime(int position) {
   if (position < 0 || position >= m_mealTimeList.size()) return;
   m_mealTimeList.removeAt(position);

@@ -39,6 +39,11 @@ public:
   // The default meal times "早", "中", "晚" when the list is empty (a moved version-1
   // account has none); a list with entries stays as it is.
   void addDefMealTime();
+  // The default meal times for an account that never stored a meal-time list, called once a
+  // sync pass has brought down whatever the server held: a new account starts with them, while
+  // an existing account signing in on a new device keeps its own (its row came down first).
+  // A stored list, even an emptied one, is left alone. Storage errors are thrown.
+  void addDefaultsForNewAccount();
 
 Q_SIGNALS:
   void pagerStateChanged();

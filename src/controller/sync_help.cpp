@@ -300,7 +300,10 @@ QCoro::Task<bool> SyncHelp::sync(UserController& c) {
   const bool allInventory = KVData::instance().allInventory();
   if (user->lastSyncUsn >= l && user->lastSyncUsn >= s && !allInventory) {
     c.setSyncState(false, std::nullopt, {time, s, newLocal, s, true});
-    c.host().recordUsageSnapshot(u"sync_complete"_s);
+    // A completed pass with nothing to exchange: no holder reloads, but what follows every
+    // completed pass still runs (the usage snapshot, a new account's first meal times).
+    auto done = c.host().allRef(AppControllerUpdateInfo{});
+    co_await std::move(done);
     co_return false;
   }
   // Only the local counter moves before the exchange (so that writes meanwhile stamp above

@@ -191,6 +191,106 @@ private Q_SLOTS:
     SL_VERIFY_NO_QML_PROBLEMS(*t.harness);
   }
 
+  // The pantry chip shows the pantry itself, in its plan-list mode: a tap on an item offers the
+  // meal times and plans the item's name (no recipe); an empty pantry shows "库存为空".
+  void thePantryViewPlansAnItemsName_data() {
+    QTest::addColumn<int>("width");
+    QTest::newRow("narrow") << 720;
+    QTest::newRow("wide") << 1280;
+  }
+  void thePantryViewPlansAnItemsName() {
+    QFETCH(int, width);
+    Tab t(3, width, true, [](CardWorld& w) {
+      InventoryInfo item = InventoryInfo::create(u"1"_s);
+      item.name = u"Kale"_s;
+      item.weight = 2;
+      w.db->inventoryDao().addBean(item);
+    });
+    QVERIFY2(t.item, qPrintable(t.harness->problems().join(u'\n')));
+    t.logic->onInventoryAll();
+    t.harness->settle();
+    QCOMPARE(t.logic->listType(), SearchListType::INVENTORY);
+    QTRY_VERIFY(t.shown(u"pickerPantry"_s));
+    QVERIFY(!t.shown(u"pickerGrid"_s));
+    auto* pantry = t.find(u"pickerPantry"_s);
+    QQuickItem* cell = nullptr;
+    QTRY_VERIFY((cell = QmlPageHarness::findItem(pantry, u"inventoryItem"_s)) && cell->isVisible());
+    // The plan tab's pantry has no editing of its own.
+    QVERIFY(!QmlPageHarness::findItem(pantry, u"inventoryAdd"_s)->isVisible());
+    QVERIFY(!QmlPageHarness::findItem(pantry, u"inventoryEdit"_s)->isVisible());
+    t.click(cell);
+    auto* menu = t.page->findChild<QObject*>(u"mealTimeMenu"_s);
+    QTRY_VERIFY(menu->property("opened").toBool());
+    QCOMPARE(menu->property("labels").toStringList(), (QStringList{u"早"_s, u"中"_s, u"晚"_s}));
+    QCOMPARE(menu->property("headText").toString(), u"Kale"_s);
+    QMetaObject::invokeMethod(menu, "triggered", Q_ARG(QString, u"晚"_s));
+    t.harness->settle();
+    const qint64 today = date_util::utcToday().toMSecsSinceEpoch();
+    bool planned = false;
+    for (const PlanInfo& e : t.world->h->plans.getPlanList(today))
+      if (e.mealTimeName == u"晚"_s && e.recipeList)
+        for (const PlanInfo& r : *e.recipeList) planned = planned || (r.recipeName == u"Kale"_s && !r.recipeId);
+    QVERIFY(planned);
+    QMetaObject::invokeMethod(menu, "dismiss");
+    // The chip again: back to all recipes.
+    t.logic->onInventoryAll();
+    t.harness->settle();
+    QVERIFY(!t.shown(u"pickerPantry"_s));
+    QVERIFY(t.shown(u"pickerGrid"_s));
+    SL_VERIFY_NO_QML_PROBLEMS(*t.harness);
+  }
+
+  void anEmptyPantryViewSaysSo() {
+    Tab t(3, 1280);
+    QVERIFY2(t.item, qPrintable(t.harness->problems().join(u'\n')));
+    t.logic->onInventoryAll();
+    t.harness->settle();
+    QVERIFY(t.shown(u"pickerEmpty"_s));
+    QVERIFY(!t.shown(u"pickerPantry"_s));
+    QCOMPARE(t.logic->emptyText(), u"库存为空"_s);
+    SL_VERIFY_NO_QML_PROBLEMS(*t.harness);
+  }
+
+  // The drawer's tag chips are made as far as it shows them and more as it scrolls; building the
+  // tab again over the same session asks for no more than the first build did.
+  void drawerTagChipsGrowWithTheScrollOnly() {
+    const auto seed = [](CardWorld& w) {
+      const QStringList ids = w.addRecipes(300, u"标签菜"_s);
+      for (int t = 0; t < 300; ++t) {
+        const TagInfo tag = w.addTag(u"标签"_s + QString::number(t));
+        RecipeTagLinkInfo link = RecipeTagLinkInfo::newData(ids.at(t), tag.uid);
+        w.db->recipeTagLinkTableDao().addBean(link);
+      }
+    };
+    Tab t(0, 1280, true, seed);
+    QVERIFY2(t.item, qPrintable(t.harness->problems().join(u'\n')));
+    QCOMPARE(t.logic->tagCount(), 300);
+    const int first = t.logic->drawTags()->rowCount();
+    QVERIFY(first > 0);
+    QVERIFY(first < 300);
+    // The same session's tab built again.
+    for (int i = 0; i < 3; ++i) {
+      t.page.reset();
+      t.harness->settle();
+      t.page = t.harness->load(u"pager/mark_plan/MarkPlanPage.qml"_s);
+      t.item = qobject_cast<QQuickItem*>(t.page.get());
+      t.item->window()->resize(1280, 800);
+      t.item->setSize(QSizeF(1280, 800));
+      t.harness->settle();
+      QCOMPARE(t.logic->drawTags()->rowCount(), first);
+    }
+    // Scrolled to its end, the drawer makes the next chips.
+    auto* chips = t.find(u"drawTags"_s);
+    QVERIFY(chips);
+    auto* flick = chips->parentItem();
+    while (flick && !flick->inherits("QQuickFlickable")) flick = flick->parentItem();
+    QVERIFY(flick);
+    flick->setProperty("contentY", flick->property("contentHeight").toReal() - flick->height());
+    t.harness->settle();
+    QTRY_VERIFY(t.logic->drawTags()->rowCount() > first);
+    SL_VERIFY_NO_QML_PROBLEMS(*t.harness);
+  }
+
   void emptyNotebookShowsTheNewRecipeState() {
     Tab t(0, 720);
     QVERIFY2(t.item, qPrintable(t.harness->problems().join(u'\n')));

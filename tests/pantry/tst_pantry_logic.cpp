@@ -80,7 +80,7 @@ QStringList shape(const QList<InventoryRow>& rows) {
     case InventoryRow::gap: out << u"gap"_s; break;
     case InventoryRow::items: {
       QStringList names;
-      for (const auto& c : r.cells) names << c.name;
+      for (const auto& c : r.cells()) names << c.name;
       out << u"items:"_s + names.join(u'|');
       break;
     }

@@ -54,6 +54,7 @@ private Q_SLOTS:
   void emptyPantryShowsTheEmptyView();
   void tabSearchEditAndSelectionBar_data();
   void tabSearchEditAndSelectionBar();
+  void selectionBarSharesTheWidthOrScrolls();
   void pickPages_data();
   void pickPages();
   void groupAndSortPages();
@@ -107,6 +108,40 @@ void TestPantryPages::tabSearchEditAndSelectionBar() {
   QCOMPARE(logic->selectCount(), 0);
   p.click(p.find(u"inventoryEdit"_s));
   QVERIFY(!logic->edit());
+  SL_VERIFY_NO_QML_PROBLEMS(*p.harness);
+}
+
+// The four buttons share the width while their texts fit; a page too narrow for them gets a
+// row that scrolls sideways, each button as wide as its text, none squeezed.
+void TestPantryPages::selectionBarSharesTheWidthOrScrolls() {
+  Pages p({u"leek"_s});
+  QVERIFY2(p.load(u"pager/inventory/InventoryPage.qml"_s, {}, 720), qPrintable(p.harness->problems().join(u'\n')));
+  auto* logic = p.page->property("logic").value<InventoryLogic*>();
+  logic->onEditClick();
+  p.harness->settle();
+  auto* row = p.find(u"inventorySelectBarRow"_s);
+  QVERIFY(row && row->isVisible());
+  QTRY_VERIFY(row->width() > 0);
+  const QStringList buttons{u"selectBar_del"_s, u"selectBar_useUp"_s, u"selectBar_move"_s, u"selectBar_buy"_s};
+  for (const QString& name : buttons) QCOMPARE(p.find(name)->width(), row->width() / 4);
+  QCOMPARE(row->property("contentWidth").toReal(), row->width());
+
+  p.item->setSize(QSizeF(120, 800));
+  p.harness->settle();
+  QVERIFY(row->width() <= 120);
+  qreal sum = 0;
+  for (const QString& name : buttons) {
+    auto* button = p.find(name);
+    QCOMPARE(button->width(), button->implicitWidth());
+    sum += button->width();
+  }
+  QVERIFY(sum > row->width());
+  QCOMPARE(row->property("contentWidth").toReal(), sum);
+  // The last button can be brought into view.
+  row->setProperty("contentX", sum - row->width());
+  p.harness->settle();
+  auto* buy = p.find(u"selectBar_buy"_s);
+  QTRY_VERIFY(buy->mapToItem(row, QPointF(buy->width(), 0)).x() <= row->width() + 0.5);
   SL_VERIFY_NO_QML_PROBLEMS(*p.harness);
 }
 

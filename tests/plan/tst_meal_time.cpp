@@ -145,6 +145,15 @@ private Q_SLOTS:
     auto* del = QmlPageHarness::findItem(item, u"mealTimeDelete"_s);
     QVERIFY(del);
     QCOMPARE(del->isEnabled(), mealTimes > 1);
+    // Each row's buttons show their icons (a code the program has no picture for draws nothing).
+    for (const QString& button : {u"mealTimeDelete"_s, u"mealTimeEdit"_s}) {
+      auto* found = QmlPageHarness::findItem(item, button);
+      QVERIFY2(found, qPrintable(button));
+      bool drawn = false;
+      for (QQuickItem* child : found->findChildren<QQuickItem*>())
+        if (child->inherits("QQuickImage")) drawn = drawn || !child->property("source").toUrl().isEmpty();
+      QVERIFY2(drawn, qPrintable(button));
+    }
     page.reset();
     harness->settle();
     SL_VERIFY_NO_QML_PROBLEMS(*harness);

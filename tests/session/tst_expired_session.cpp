@@ -14,6 +14,7 @@
 #include "data/net/net_api_config.h"
 #include "data/settings/kv_data.h"
 #include "dev_server.h"
+#include "email_sign_in.h"
 #include "no_auth_fixture.h"
 #include "qml_page_harness.h"
 #include "run_task.h"
@@ -37,23 +38,12 @@ Item {
 }
 )";
 
-constexpr qint64 kEmail = 5;
 const QString kAddress = u"cook@example.org"_s;
 const QString kPassword = u"secret-1"_s;
 
 QCoro::Task<bool> signIn(bool first) {
-  auto api = ApiCache::find<UserApi>();
-  if (first) {
-    auto code = api->getCode(kAddress);
-    co_await std::move(code);
-  }
-  auto call = first ? api->registerUser(kEmail, kAddress, std::nullopt, kPassword, u"4321"_s)
-                    : api->loginUser(kEmail, kAddress, kPassword);
-  const Result<UserInfo> answer = co_await std::move(call);
-  if (answer.code != 0 || !answer.data) co_return false;
-  auto login = UserController::instance()->loginNet(*answer.data, first ? HomeEntryPath::register_
-                                                                          : HomeEntryPath::login);
-  co_return co_await std::move(login);
+  auto done = emailSignIn(kAddress, kPassword, first);
+  co_return co_await std::move(done);
 }
 
 bool onSignInPage() {

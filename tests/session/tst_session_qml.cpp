@@ -9,6 +9,8 @@
 #include "controller/session_holders.h"
 #include "pager/edit_recipe/edit_recipe_logic.h"
 #include "controller/user_controller.h"
+#include "base/util/date_util.h"
+#include "pager/mark_plan/search_select_inventory_logic.h"
 #include "data/info/recipe_info.h"
 #include "local_user.h"
 #include "no_auth_fixture.h"
@@ -109,6 +111,51 @@ private Q_SLOTS:
     QVERIFY(!changed.isEmpty());
     QCOMPARE(page->property("recipes").value<QObject*>(), &m_parts->holders()->recipes);
     QCOMPARE(page->property("shown").toInt(), 0);
+    SL_VERIFY_NO_QML_PROBLEMS(*m_harness);
+  }
+
+  // The plan holder's edits reach the plan tab's pantry filter through the session: an added
+  // plan is remembered while a pick is the filter, a rename follows it, a deletion drops it;
+  // the next user's edits reach that user's filter, not a stale one.
+  void planEditsReachThePantryFilter() {
+    auto page = m_harness->loadText("import QtQuick\nimport Savorlark\nQtObject {\n"
+                                    "  property Session session: Session\n"
+                                    "}\n");
+    QVERIFY2(page, qPrintable(m_harness->problems().join(u'\n')));
+    auto* session = page->property("session").value<Session*>();
+    QVERIFY(session);
+    const auto usedNames = [session] {
+      QStringList out;
+      if (SearchSelectInventoryLogic* filter = session->selectInventory())
+        for (const CacheInventoryUseInfo& use : filter->planUses()) out << use.name.value_or(QString());
+      return out;
+    };
+    for (const qint64 user : {7, 9}) {
+      signIn(user);
+      SessionHolders* holders = m_parts->holders();
+      InventoryInfo kale = InventoryInfo::create(u"1"_s);
+      kale.name = u"Kale"_s;
+      kale.weight = 1;
+      holders->inventory.addInventory(std::make_shared<InventoryInfo>(kale));
+      session->selectInventory()->reload({kale.uid}, SearchSelectInventoryType::select);
+      const qint64 day = date_util::utcToday().toMSecsSinceEpoch();
+      holders->plans.addPlanRecipe(day, u"中"_s, u"Kale salad"_s, std::nullopt, std::nullopt, std::nullopt);
+      QCOMPARE(usedNames(), QStringList{u"Kale salad"_s});
+      const auto entry = [&]() -> PlanInfo* {
+        for (PlanInfo& head : holders->plans.getPlanList(day))
+          if (head.recipeList)
+            for (PlanInfo& e : *head.recipeList)
+                if (e.recipeName == u"Kale salad"_s || e.recipeName == u"Kale soup"_s) return &e;
+        return nullptr;
+      };
+      QVERIFY(entry());
+      holders->plans.renamePlanRecipe(*entry(), u"Kale soup"_s);
+      QCOMPARE(usedNames(), QStringList{u"Kale soup"_s});
+      QVERIFY(entry());
+      holders->plans.delPlan(*entry());
+      QVERIFY(usedNames().isEmpty());
+      runTask(UserController::instance()->logout());
+    }
     SL_VERIFY_NO_QML_PROBLEMS(*m_harness);
   }
 

@@ -358,6 +358,14 @@ QCoro::Task<void> AppUserSessionHost::afterSignOut(bool isTokeExp) {
 QCoro::Task<void> AppUserSessionHost::allRef(const AppControllerUpdateInfo& flags) {
   auto reload = flags.ref();
   co_await std::move(reload);
+  // After a completed pass: an account that has no meal times anywhere gets the defaults.
+  if (SessionHolders* holders = m_parts.holders()) {
+    try {
+      holders->mealTimes.addDefaultsForNewAccount();
+    } catch (const std::exception& e) {
+      qWarning("meal times: the defaults were not stored: %s", e.what());
+    }
+  }
   auto snapshot = m_parts.recordUsageSnapshot(u"sync_complete"_s);
   co_await std::move(snapshot);
 }

@@ -17,6 +17,9 @@ Page {
     property int pageType: 0
     property MainPagerLogic mainLogic: null
 
+    // Embedded in the plan tab: a tapped item's name is to be planned there.
+    signal planNameTapped(string name, point windowPos)
+
     property alias logic: logic
     readonly property bool embedded: pageType === 3
     readonly property bool showsEmpty: !embedded && logic.listIsNull && logic.loadState === 1
@@ -115,31 +118,55 @@ Page {
                 onScrolled: page.forceActiveFocus()
             }
 
-            // The selection bar of edit mode.
+            // The selection bar of edit mode: four buttons sharing the width while their texts
+            // fit (the Chinese texts always do), a row that scrolls sideways otherwise.
             Column {
                 objectName: "inventorySelectBar"
                 Layout.fillWidth: true
                 visible: page.pageType === 0 && logic.selecting
                 CommonDivider { width: parent.width }
-                RowLayout {
+                Flickable {
+                    id: selectBar
+                    objectName: "inventorySelectBarRow"
                     width: parent.width
                     height: 56
-                    Repeater {
-                        model: [
-                            { label: qsTrId("删除"), symbol: 0xE872, name: "del" },
-                            { label: qsTrId("用完"), symbol: 0xE5CA, name: "useUp" },
-                            { label: qsTrId("移动"), symbol: 0xE892, name: "move" },
-                            { label: qsTrId("采购"), symbol: 0xE5E1, name: "buy" }
-                        ]
-                        delegate: AppButton {
-                            required property var modelData
-                            objectName: "selectBar_" + modelData.name
-                            Layout.fillWidth: true
-                            enabled: logic.selectCount > 0
-                            text: modelData.label
-                            symbol: modelData.symbol
-                            buttonStyle: modelData.name === "del" ? Theme.buttons.delTextButtonStyle : Theme.buttons.normalButtonStyle
-                            onClicked: page.selectAction(modelData.name)
+                    clip: true
+                    flickableDirection: Flickable.HorizontalFlick
+                    boundsBehavior: Flickable.StopAtBounds
+                    readonly property real needed: {
+                        let sum = 0
+                        for (let i = 0; i < selectButtons.count; ++i) {
+                            const b = selectButtons.itemAt(i)
+                            if (b)
+                                sum += b.implicitWidth
+                        }
+                        return sum
+                    }
+                    readonly property bool fits: needed <= width
+                    contentWidth: fits ? width : needed
+                    contentHeight: height
+                    ScrollBar.horizontal: ScrollBar { policy: selectBar.fits ? ScrollBar.AlwaysOff : ScrollBar.AsNeeded }
+                    Row {
+                        height: parent.height
+                        Repeater {
+                            id: selectButtons
+                            model: [
+                                { label: qsTrId("删除"), symbol: 0xE872, name: "del" },
+                                { label: qsTrId("用完"), symbol: 0xE5CA, name: "useUp" },
+                                { label: qsTrId("移动"), symbol: 0xE892, name: "move" },
+                                { label: qsTrId("采购"), symbol: 0xE5E1, name: "buy" }
+                            ]
+                            delegate: AppButton {
+                                required property var modelData
+                                objectName: "selectBar_" + modelData.name
+                                width: selectBar.fits ? selectBar.width / 4 : implicitWidth
+                                height: parent.height
+                                enabled: logic.selectCount > 0
+                                text: modelData.label
+                                symbol: modelData.symbol
+                                buttonStyle: modelData.name === "del" ? Theme.buttons.delTextButtonStyle : Theme.buttons.normalButtonStyle
+                                onClicked: page.selectAction(modelData.name)
+                            }
                         }
                     }
                 }
@@ -238,8 +265,8 @@ Page {
             logic.toggleMark(uid)
         else if (pageType === 0)
             flows.editInventory(uid)
-        else if (pageType === 3 && Session.markPlan)
-            Session.markPlan.onNameTap(logic.itemName(uid))
+        else if (pageType === 3)
+            page.planNameTapped(logic.itemName(uid), windowPos)
     }
 
     // The plan drawer's ingredient filter takes the picked items once its reload is built

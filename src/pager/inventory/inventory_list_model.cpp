@@ -19,7 +19,7 @@ namespace {
 
 QVariantList cellsValue(const InventoryRow& r) {
   QVariantList out;
-  for (const auto& c : r.cells)
+  for (const auto& c : r.cells())
     out << QVariantMap{{u"uid"_s, c.uid},       {u"name"_s, c.name},         {u"second"_s, c.second},
                        {u"remark"_s, c.remark}, {u"expiry"_s, c.expiry},     {u"state"_s, c.state},
                        {u"isSelect"_s, c.isSelect}};
@@ -36,11 +36,11 @@ QString sectionTitle(const InventoryShowInfo& s) {
   return s.groupName().value_or(QString());
 }
 
-InventoryCell cellOf(const InventoryInfo& i, const InventoryShowInfo& s) {
+InventoryCell cellOf(const InventoryInfo& i, bool useUpView) {
   InventoryCell c;
   c.uid = i.uid;
   c.name = i.name.value_or(QString());
-  c.second = s.type == InventoryType::useUp ? i.group.value_or(QString()) : i.showWeight().value_or(QString());
+  c.second = useUpView ? i.group.value_or(QString()) : i.showWeight().value_or(QString());
   c.remark = i.remark.value_or(QString());
   if (i.expirationDate() && !i.isUseUp()) c.expiry = i.showExpirationDate();
   c.state = inventoryTypeIndex(i.stateType());
@@ -99,15 +99,16 @@ struct Builder {
     if (!open) return;
     InventoryRow pair = base(s);
     pair.kind = InventoryRow::items;
+    pair.useUpView = s.type == InventoryType::useUp;
     for (const auto& i : s.dataList) {
       if (!s.shows(*i)) continue;
-      pair.cells << cellOf(*i, s);
-      if (pair.cells.size() == 2) {
+      pair.held << i;
+      if (pair.held.size() == 2) {
         rows << pair;
-        pair.cells.clear();
+        pair.held.clear();
       }
     }
-    if (!pair.cells.isEmpty()) rows << pair;
+    if (!pair.held.isEmpty()) rows << pair;
   }
 
   void fixedView(const std::optional<InventoryShowInfo>& view, bool divider) {
@@ -133,6 +134,14 @@ struct Builder {
 };
 
 }  // namespace
+
+QList<InventoryCell> InventoryRow::cells() const {
+  QList<InventoryCell> out;
+  out.reserve(held.size());
+  for (const InventoryItem& item : held)
+    if (item) out << cellOf(*item, useUpView);
+  return out;
+}
 
 InventoryListModel::InventoryListModel(QObject* parent)
     : ValueListModel<InventoryRow>(
@@ -183,9 +192,9 @@ QList<InventoryRow> InventoryListModel::sectionRows(const InventoryController& p
 void InventoryListModel::rebuild(const InventoryController* pantry, const Input& input) {
   QList<InventoryRow> next = pantry ? buildRows(*pantry, input) : QList<InventoryRow>{};
   updateRows(std::move(next), [](const InventoryRow& a, const InventoryRow& b) {
-    if (a.kind != b.kind || a.sectionIndex != b.sectionIndex || a.cells.size() != b.cells.size()) return false;
-    for (qsizetype i = 0; i < a.cells.size(); ++i)
-      if (a.cells[i].uid != b.cells[i].uid) return false;
+    if (a.kind != b.kind || a.sectionIndex != b.sectionIndex || a.held.size() != b.held.size()) return false;
+    for (qsizetype i = 0; i < a.held.size(); ++i)
+      if (!a.held[i] || !b.held[i] || a.held[i]->uid != b.held[i]->uid) return false;
     return true;
   });
 }

@@ -44,7 +44,11 @@ struct InventoryRow {
   bool isOpen = true;
   Trailing trailing = none;
   bool allSelected = false;
-  QList<InventoryCell> cells;  // items rows: one or two
+  // Items rows: the one or two held items; their cells are made when a view reads the row,
+  // so a list of thousands of items builds no texts for rows never shown.
+  QList<InventoryItem> held;
+  bool useUpView = false;  // the used-up view shows the group in place of the amount
+  [[nodiscard]] QList<InventoryCell> cells() const;
 };
 
 // The entries of the pantry list (n sections and the three fixed views) flattened into rows

@@ -103,6 +103,7 @@ Page {
             itemWidth: page.logic ? (page.widthRevision, page.logic.itemWidth(width, page.windowWidth)) : 200
             onCardTapped: (index, pos) => page.showMealMenu(page.logic.onRecipeTap(index), pos)
             onTagCardTapped: (recipeId, pos) => page.showMealMenu(page.logic.onTagCardTap(recipeId), pos)
+            onPantryNameTapped: (name, pos) => page.showMealMenu(page.logic.onNameTap(name), pos)
             onContentMoved: (dy) => {
                 // The field keeps the keyboard while the user is still typing.
                 if (page.searchDraw && !page.searchDraw.inInput && !page.logic.contentScrolling)

@@ -16,10 +16,14 @@ Item {
 
     signal cardTapped(int index, point windowPos)
     signal tagCardTapped(string recipeId, point windowPos)
+    // A pantry item of the embedded pantry list: its name is to be planned.
+    signal pantryNameTapped(string name, point windowPos)
     // The shown list scrolled by dy (towards its end when positive).
     signal contentMoved(real dy)
 
     readonly property bool tagView: logic.listType === SearchListType.TAG
+    // The pantry view shows the pantry itself (its plan-list mode) while it holds items.
+    readonly property bool pantryView: logic.listType === SearchListType.INVENTORY
     readonly property int columns: gridMetrics.count
     onColumnsChanged: if (columns > 0) logic.setTagColumns(columns)
     Component.onCompleted: if (columns > 0) logic.setTagColumns(columns)
@@ -71,7 +75,7 @@ Item {
         id: grid
         objectName: "pickerGrid"
         anchors.fill: parent
-        visible: picker.logic.loadState === 1 && !picker.tagView && count > 0
+        visible: picker.logic.loadState === 1 && !picker.tagView && !picker.pantryView && count > 0
         clip: true
         model: picker.logic.picker
         cellWidth: gridMetrics.count > 0 ? width / gridMetrics.count : width
@@ -172,6 +176,20 @@ Item {
                 onClicked: (pos) => picker.cardTapped(cell.index, pos)
                 onLongClicked: (pos) => picker.logic.onRecipeLongTap(cell.index)
             }
+        }
+    }
+
+    // The pantry view: the pantry page in its plan-list mode, made while the view shows.
+    Loader {
+        id: pantryList
+        objectName: "pickerPantry"
+        anchors.fill: parent
+        anchors.bottomMargin: picker.bottomInset
+        active: picker.pantryView && picker.logic.loadState === 1 && grid.count > 0
+        visible: active
+        sourceComponent: InventoryPage {
+            pageType: 3
+            onPlanNameTapped: (name, windowPos) => picker.pantryNameTapped(name, windowPos)
         }
     }
 

@@ -117,6 +117,7 @@ Rectangle {
                 width: parent.width
                 spacing: 8
                 Repeater {
+                    id: tagChips
                     model: draw.logic ? draw.logic.drawTags : null
                     delegate: TagChip {
                         required property string uid
@@ -133,9 +134,15 @@ Rectangle {
         onContentYChanged: growTags()
         onHeightChanged: growTags()
         onContentHeightChanged: growTags()
+        // Only once the chips asked for stand in the flow and it has its height.
         function growTags() {
-            if (draw.logic && draw.logic.drawTags.count < draw.logic.tagCount && contentY + height + 200 > contentHeight)
+            if (!draw.logic || draw.logic.drawTags.count >= draw.logic.tagCount)
+                return
+            if (tagChips.count !== draw.logic.drawTags.count || tagFlow.height <= 0 || height <= 0)
+                return
+            if (contentY + height + 200 > contentHeight)
                 draw.logic.showDrawTags(draw.logic.drawTags.count + 40)
         }
+        Component.onCompleted: if (draw.logic) draw.logic.resetDrawTags()
     }
 }

@@ -143,6 +143,12 @@ void MarkPlanPageLogic::rebuildTagRows() {
   Q_EMIT tagsChanged();
 }
 
+void MarkPlanPageLogic::resetDrawTags() {
+  if (m_drawTagCount == kFirstDrawTags) return;
+  m_drawTagCount = kFirstDrawTags;
+  refreshDrawTags();
+}
+
 void MarkPlanPageLogic::showDrawTags(int count) {
   if (count <= m_drawTagCount) return;
   m_drawTagCount = count;

@@ -105,6 +105,9 @@ public:
   [[nodiscard]] PlanDrawTagModel* drawTags() { return &m_drawTags; }
   // The drawer shows at least `count` tag chips (it asks for more as it scrolls).
   Q_INVOKABLE void showDrawTags(int count);
+  // A drawer being built starts from the first chips again, so that building the tab anew
+  // (the drawer's content still empty while it is made) does not add to what the last one asked for.
+  Q_INVOKABLE void resetDrawTags();
   [[nodiscard]] QString chosenTag() const { return m_chosenTag; }
   [[nodiscard]] int chosenInventoryChip() const {
     return m_listType == SearchListType::SELECT_INVENTORY ? m_inventoryChip : 0;
@@ -233,7 +236,8 @@ private:
   bool m_tagRowsStale = true;
   QHash<int, QString> m_tagUidAt;
   PlanDrawTagModel m_drawTags;
-  int m_drawTagCount = 40;
+  static constexpr int kFirstDrawTags = 40;
+  int m_drawTagCount = kFirstDrawTags;
   // The list waits for the recipes to load.
   bool m_waiting = true;
   std::optional<QString> m_menuRecipeId;

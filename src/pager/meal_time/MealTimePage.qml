@@ -78,7 +78,7 @@ Page {
                     enabled: logic.canDelete
                     onClicked: logic.askDelete(row.position)
                     contentItem: AppSymbolIcon {
-                        symbol: 0xE15C
+                        symbol: 0xE15D
                         color: Theme.colors.error
                         opacity: parent.enabled ? 1 : 0.3
                     }
@@ -94,7 +94,7 @@ Page {
                 ToolButton {
                     objectName: "mealTimeEdit"
                     onClicked: page.showRename(row.name)
-                    contentItem: AppSymbolIcon { symbol: 0xE3C9; color: Theme.colors.onSurfaceVariant }
+                    contentItem: AppSymbolIcon { symbol: 0xF097; color: Theme.colors.onSurfaceVariant }
                 }
             }
             Rectangle {

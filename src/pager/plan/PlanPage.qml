@@ -172,30 +172,61 @@ Page {
                                             Layout.fillWidth: true
                                             Repeater {
                                                 model: entry.modelData.recipes
-                                                delegate: ItemDelegate {
+                                                // A plain row with handlers: a control per row made long
+                                                // plans slow to scroll.
+                                                delegate: Item {
                                                     id: recipe
                                                     required property var modelData
                                                     objectName: "planRecipeRow"
                                                     width: parent.width
-                                                    padding: 2
-                                                    background: Rectangle {
-                                                        radius: 6
-                                                        color: Theme.colors.onSurface
-                                                        opacity: recipe.down ? 0.12 : recipe.hovered ? 0.06 : 0
-                                                    }
-                                                    onPressAndHold: if (logic.editMode) logic.cardLongPress(card.day)
-                                                    onClicked: {
+                                                    implicitHeight: Math.max(36, recipeLine.implicitHeight + 4)
+                                                    height: implicitHeight
+                                                    function activate() {
                                                         if (logic.editMode)
                                                             logic.select(recipe.modelData.uid)
                                                         else
                                                             logic.openEntry(recipe.modelData.uid, card.day, entry.modelData.mealTimeName)
                                                     }
-                                                    contentItem: RowLayout {
-                                                        CheckBox {
+                                                    Rectangle {
+                                                        anchors.fill: parent
+                                                        radius: 6
+                                                        color: Theme.colors.onSurface
+                                                        opacity: recipeTap.pressed ? 0.12 : recipeHover.hovered ? 0.06 : 0
+                                                    }
+                                                    HoverHandler { id: recipeHover }
+                                                    // A long press or a right click: the card's marks in edit
+                                                    // mode, the entry's menu otherwise.
+                                                    TapHandler {
+                                                        id: recipeTap
+                                                        onTapped: recipe.activate()
+                                                        onLongPressed: {
+                                                            if (logic.editMode)
+                                                                logic.cardLongPress(card.day)
+                                                            else
+                                                                entryMenu.showPlan(recipe.modelData.uid, recipe.mapToItem(null, point.position))
+                                                        }
+                                                    }
+                                                    TapHandler {
+                                                        acceptedButtons: Qt.RightButton
+                                                        enabled: !logic.editMode
+                                                        onTapped: function(eventPoint) {
+                                                            entryMenu.showPlan(recipe.modelData.uid, recipe.mapToItem(null, eventPoint.position))
+                                                        }
+                                                    }
+                                                    RowLayout {
+                                                        id: recipeLine
+                                                        x: 2
+                                                        anchors.verticalCenter: parent.verticalCenter
+                                                        width: parent.width - 4
+                                                        // Made in edit mode only.
+                                                        Loader {
                                                             objectName: "planRecipeCheck"
                                                             visible: logic.editMode
-                                                            checked: recipe.modelData.selected
-                                                            onClicked: logic.select(recipe.modelData.uid)
+                                                            active: logic.editMode
+                                                            sourceComponent: CheckBox {
+                                                                checked: recipe.modelData.selected
+                                                                onClicked: logic.select(recipe.modelData.uid)
+                                                            }
                                                         }
                                                         Label {
                                                             Layout.fillWidth: true
@@ -206,11 +237,6 @@ Page {
                                                             font.pixelSize: Theme.text.titleMedium
                                                             color: Theme.colors.onSurface
                                                         }
-                                                    }
-                                                    LongSecondaryGestureDetector {
-                                                        anchors.fill: parent
-                                                        enabled: !logic.editMode
-                                                        onContextRequested: function(pos) { entryMenu.showPlan(recipe.modelData.uid, pos) }
                                                     }
                                                 }
                                             }
@@ -239,10 +265,13 @@ Page {
                                                     logic.select(entry.modelData.uid)
                                             }
                                             contentItem: RowLayout {
-                                                CheckBox {
+                                                Loader {
                                                     visible: logic.editMode
-                                                    checked: entry.modelData.selected
-                                                    onClicked: logic.select(entry.modelData.uid)
+                                                    active: logic.editMode
+                                                    sourceComponent: CheckBox {
+                                                        checked: entry.modelData.selected
+                                                        onClicked: logic.select(entry.modelData.uid)
+                                                    }
                                                 }
                                                 Label {
                                                     Layout.fillWidth: true
