@@ -47,6 +47,8 @@ QList<AppPage::RoutePage> AppPage::pages() {
       {u"/plan_sort"_s, modulePage(u"pager/plan/PlanSortPage.qml"_s), Transition::Default, true},
       // The cooking view of a planned meal ("uid", "planTimeUtc", "mealTimeName").
       {u"/plan_details"_s, modulePage(u"pager/plan_details/PlanDetailsPage.qml"_s), Transition::Default, true},
+      // The pictures that cannot sync.
+      {u"/image_repair"_s, modulePage(u"pager/image_repair/ImageRepairPage.qml"_s), Transition::Default, true},
       {u"/meal_time"_s, modulePage(u"pager/meal_time/MealTimePage.qml"_s), Transition::Default, true},
       // Planned recipes to the shopping list.
       {u"/recipe_add_to_todo"_s, soon, Transition::Default, false},

@@ -5,6 +5,7 @@
 class AccountPorts;
 class AppServices;
 class DialogKit;
+class ImageRepairController;
 class QQmlEngine;
 
 // The window's services that live in the UI layer, made over the composition root's (the
@@ -20,6 +21,9 @@ public:
   const std::unique_ptr<DialogKit> dialogs;
   // The account pages' calls over the root's API clients and sign-in kinds.
   const std::unique_ptr<AccountPorts> account;
+
+private:
+  std::shared_ptr<ImageRepairController> m_imageRepair;
 };
 
 // Hands the engine the services that QML reaches as singletons

@@ -9,6 +9,7 @@
 #include "base/service/refresh_hub.h"
 #include "data/settings/base_kv_data_data.h"
 #include "data/settings/no_sql_data.h"
+#include "functionality/image/image_repair.h"
 #include "pager/login/account_ports.h"
 #include "view/image_pick/i_stored_image_picker.h"
 #include "view/services/qml_services.h"
@@ -56,3 +57,5 @@ SAVORLARK_QML_SERVICE(AppTranslation, Translation)
 SAVORLARK_QML_SERVICE(ScreenAwakeController, ScreenAwake)
 // The account pages' server calls and tourist identity (`account: AccountPorts`).
 SAVORLARK_QML_SERVICE(AccountPorts, AccountPorts)
+// The broken-picture list of the session and its scan (`controller: ImageRepair`).
+SAVORLARK_QML_SERVICE(ImageRepairController, ImageRepair)
