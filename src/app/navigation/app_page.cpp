@@ -28,8 +28,8 @@ QList<AppPage::RoutePage> AppPage::pages() {
   const QUrl soon = comingSoonPage();
   return {
       {u"/splash"_s, modulePage(u"pager/start/StartPager.qml"_s), Transition::Default, true},
-      // The developer route: the pages with no way in from the main window yet.
-      {u"/dev"_s, modulePage(u"pager/dev/DevPagesPage.qml"_s), Transition::Default, true},
+      // The developer hub (root mode: a long press on the My tab's settings row).
+      {u"/dev"_s, modulePage(u"pager/dev/DevPage.qml"_s), Transition::Default, true},
       {u"/main"_s, modulePage(u"pager/main/MainPager.qml"_s), Transition::Fade, true},
       {u"/edit_recipe"_s, modulePage(u"pager/edit_recipe/EditRecipePage.qml"_s), Transition::Default, true},
       {u"/update"_s, modulePage(u"pager/my/UpdatePager.qml"_s), Transition::Default, true},

@@ -6,6 +6,7 @@
 #include "app/navigation/navigator.h"
 #include "app/shell/main_shell_ports.h"
 #include "app/theme/theme_model.h"
+#include "app/ui/dev_hub_program_ports.h"
 #include "app/window/screen_awake_controller.h"
 #include "base/service/refresh_hub.h"
 #include "data/settings/base_kv_data_data.h"
@@ -42,6 +43,7 @@ QCoro::Task<void> openRepairPage(QPointer<Navigator> navigator) {
 UiServices::UiServices(const AppServices& root)
     : dialogs(std::make_unique<DialogKit>(root.theme.get())),
       account(std::make_unique<ProgramAccountPorts>(*root.apis, *root.oauth, root.analytics)),
+      devPorts(std::make_unique<ProgramDevHubPorts>(root)),
       m_imageRepair(root.imageRepair) {
   // The question after a manual sync that stopped on broken pictures, on this window's kit.
   QPointer<DialogKit> kit = dialogs.get();
@@ -72,4 +74,5 @@ void handRootToQml(QQmlEngine& engine, const AppServices& root, const UiServices
   services.hand<ScreenAwakeController>(root.screenAwake.get());
   services.hand<AccountPorts>(ui.account.get());
   services.hand<ImageRepairController>(root.imageRepair.get());
+  services.hand<DevHubPorts>(ui.devPorts.get());
 }

@@ -4,6 +4,7 @@
 
 class AccountPorts;
 class AppServices;
+class DevHubPorts;
 class DialogKit;
 class ImageRepairController;
 class QQmlEngine;
@@ -21,6 +22,8 @@ public:
   const std::unique_ptr<DialogKit> dialogs;
   // The account pages' calls over the root's API clients and sign-in kinds.
   const std::unique_ptr<AccountPorts> account;
+  // What the developer hub reads and switches.
+  const std::unique_ptr<DevHubPorts> devPorts;
 
 private:
   std::shared_ptr<ImageRepairController> m_imageRepair;

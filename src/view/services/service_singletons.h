@@ -10,6 +10,7 @@
 #include "data/settings/base_kv_data_data.h"
 #include "data/settings/no_sql_data.h"
 #include "functionality/image/image_repair.h"
+#include "pager/dev/dev_hub_ports.h"
 #include "pager/login/account_ports.h"
 #include "view/image_pick/i_stored_image_picker.h"
 #include "view/services/qml_services.h"
@@ -59,3 +60,5 @@ SAVORLARK_QML_SERVICE(ScreenAwakeController, ScreenAwake)
 SAVORLARK_QML_SERVICE(AccountPorts, AccountPorts)
 // The broken-picture list of the session and its scan (`controller: ImageRepair`).
 SAVORLARK_QML_SERVICE(ImageRepairController, ImageRepair)
+// What the developer hub reads and switches (`ports: DevPorts`).
+SAVORLARK_QML_SERVICE(DevHubPorts, DevPorts)

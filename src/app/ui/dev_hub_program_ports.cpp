@@ -1,0 +1,88 @@
+#include "app/ui/dev_hub_program_ports.h"
+
+#include "app/app.h"
+#include "app/app_services.h"
+#include "app/config/app_config.h"
+#include "app/i18n/app_translation.h"
+#include "app/i18n/language_info.h"
+#include "app/navigation/app_page.h"
+#include "base/file/app_file_manager.h"
+#include "base/service/i_config.h"
+#include "base/service/i_logger.h"
+#include "data/db/my_database.h"
+#include "data/settings/base_kv_data_data.h"
+#include "data/settings/kv_data.h"
+#include "data/settings/no_sql_data.h"
+#include "image_compression/image_compression_task_manager.h"
+
+#include <QLocale>
+
+using namespace Qt::StringLiterals;
+
+ProgramDevHubPorts::ProgramDevHubPorts(const AppServices& root, QObject* parent) : DevHubPorts(parent), m_root(root) {}
+
+bool ProgramDevHubPorts::supDebug() const { return m_root.kvData->supDebug(); }
+
+void ProgramDevHubPorts::setSupDebug(bool value) { m_root.kvData->setSupDebug(value); }
+
+bool ProgramDevHubPorts::compressionEnabled() const { return m_root.kvData->imageCompressionEnabled(); }
+
+QCoro::Task<void> ProgramDevHubPorts::setCompressionEnabled(bool value) {
+  return m_root.imageCompression->setEnabled(value);
+}
+
+std::optional<QString> ProgramDevHubPorts::debugUrl() const { return m_root.baseKvData->debugUrl(); }
+
+QCoro::Task<void> ProgramDevHubPorts::setDebugUrl(std::optional<QString> value) {
+  return m_root.baseKvData->debugUrlSet(std::move(value));
+}
+
+QCoro::Task<void> ProgramDevHubPorts::setOpenProxy(bool value) { return m_root.baseKvData->isOpenProxySet(value); }
+
+DevHubPorts::Configuration ProgramDevHubPorts::configuration() const {
+  Configuration c;
+  c.internalPage = ReleaseConfiguration::current().devInternalPage;
+  if (!IConfig::isRegistered()) return c;
+  const auto config = IConfig::instance();
+  c.apiBaseUrl = config->apiBaseUrl();
+  c.isRelease = config->isRelease();
+  c.buildNumber = config->buildNumber();
+  c.versionName = config->versionName();
+  return c;
+}
+
+QStringList ProgramDevHubPorts::folderLines() const {
+  const AppFileManager& f = *m_root.files;
+  if (!f.isInit()) return {};
+  return {u"supportPath="_s + f.supportPath(),     u"temporaryPath="_s + f.temporaryPath(),
+          u"cbTemporaryPath="_s + f.cbTemporaryPath(), u"documentsPath="_s + f.documentsPath(),
+          u"logPath="_s + f.logPath(),             u"netCache="_s + f.netCache(),
+          u"imagePath="_s + f.imagePath()};
+}
+
+QString ProgramDevHubPorts::locale() const { return m_root.translation->locale(); }
+
+QString ProgramDevHubPorts::platformLocale() const { return QLocale::system().name(); }
+
+QString ProgramDevHubPorts::languageType() const {
+  const std::optional<LanguageType> type = m_root.noSqlData->languageType();
+  return type ? LanguageInfo::toText(*type) : u"null"_s;
+}
+
+void ProgramDevHubPorts::log(LogLevel level, const QString& text) {
+  if (!ILogger::isRegistered()) return;
+  const auto logger = ILogger::instance();
+  switch (level) {
+  case LogLevel::verbose: logger->verbose(text); break;
+  case LogLevel::info: logger->info(text); break;
+  case LogLevel::error: logger->error(text); break;
+  case LogLevel::warning: logger->warning(text); break;
+  }
+}
+
+bool ProgramDevHubPorts::openWebView(const QString& address) { return AppPage::openWebView(address); }
+
+QString ProgramDevHubPorts::userDatabasePath() const {
+  MyDatabase* db = m_root.app ? m_root.app->database() : nullptr;
+  return db ? db->path() : QString();
+}

@@ -1,0 +1,294 @@
+// The developer hub over fake ports: the proxy field and its buttons, the two switches,
+// test errors reaching the global hook, the database browser (read only, token masked),
+// the hub and its pages in QML, and root mode guarding the way in.
+
+#include "card_world.h"
+#include "main_shell_fakes.h"
+#include "qml_page_harness.h"
+
+#include "app/navigation/navigator.h"
+#include "base/task/unhandled_task_error.h"
+#include "pager/dev/database_browser_logic.h"
+#include "pager/dev/dev_hub_ports.h"
+#include "pager/dev/dev_page_logic.h"
+#include "pager/my/my_page_logic.h"
+#include "data/settings/no_sql_data.h"
+#include "../support/run_task.h"
+#include "view/services/qml_services.h"
+
+#include <SQLiteCpp/Database.h>
+
+#include <QQuickItem>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+class FakeDevPorts : public DevHubPorts {
+public:
+  bool sup = false;
+  std::optional<bool> compression;  // absent: true
+  QList<bool> compressionCalls;
+  std::optional<QString> url;
+  std::optional<bool> proxy;
+  QStringList logs;
+  QStringList opened;
+  QString dbPath;
+
+  bool supDebug() const override { return sup; }
+  void setSupDebug(bool v) override { sup = v; }
+  bool compressionEnabled() const override { return compression.value_or(true); }
+  QCoro::Task<void> setCompressionEnabled(bool v) override {
+    compressionCalls << v;
+    compression = v;
+    co_return;
+  }
+  std::optional<QString> debugUrl() const override { return url; }
+  QCoro::Task<void> setDebugUrl(std::optional<QString> v) override {
+    url = std::move(v);
+    co_return;
+  }
+  QCoro::Task<void> setOpenProxy(bool v) override {
+    proxy = v;
+    co_return;
+  }
+  Configuration configuration() const override {
+    return {u"https://api.example/v2/"_s, true, 42, u"1.2.3"_s, u"https://example.org/"_s};
+  }
+  QStringList folderLines() const override { return {u"supportPath=/s"_s}; }
+  QString locale() const override { return u"zh_Hans_CN"_s; }
+  QString platformLocale() const override { return u"en_US"_s; }
+  QString languageType() const override { return u"null"_s; }
+  void log(LogLevel level, const QString& text) override { logs << QString::number(int(level)) + text; }
+  bool openWebView(const QString& address) override {
+    opened << address;
+    return true;
+  }
+  QString userDatabasePath() const override { return dbPath; }
+};
+
+// Records what the navigator asks its page stack to show.
+class PageStack : public QObject {
+  Q_OBJECT
+public:
+  QList<QUrl> pushed;
+  Q_INVOKABLE QVariant pushPage(const QVariant& url, const QVariant&) {
+    pushed << url.toUrl();
+    return QVariant::fromValue(new QObject(this));
+  }
+  Q_INVOKABLE QVariant replaceAllPages(const QVariant& url, const QVariant& p) { return pushPage(url, p); }
+  Q_INVOKABLE void popPage() {}
+};
+
+std::exception_ptr g_reported;
+bool recordReport(std::exception_ptr error, const QString&) {
+  g_reported = error;
+  return true;
+}
+}  // namespace
+
+class TestDevPage : public QObject {
+  Q_OBJECT
+
+private Q_SLOTS:
+  // Typing then deleting stores an empty override with the proxy off; the preset shows the
+  // built-in base at once; "clear" removes the key.
+  void proxyField() {
+    FakeDevPorts ports;
+    DevPageLogic logic;
+    logic.setPorts(&ports);
+    QCOMPARE(logic.debugUrlLine(), u"debugUrl=null"_s);
+    logic.proxyEdited(u"h"_s);
+    QTRY_COMPARE(ports.proxy, std::optional<bool>(true));
+    QCOMPARE(ports.url, u"h"_s);
+    logic.proxyEdited(QString());
+    QTRY_COMPARE(ports.proxy, std::optional<bool>(false));
+    QCOMPARE(ports.url, QString(u""_s));
+    QVERIFY(ports.url.has_value());
+    logic.presetProxy();
+    QTRY_COMPARE(logic.debugUrl(), u"https://api.example/v2/"_s);
+    logic.clearProxy();
+    QTRY_COMPARE(ports.url, std::nullopt);
+    QCOMPARE(logic.debugUrl(), QString());
+    QCOMPARE(logic.debugUrlLine(), u"debugUrl=null"_s);
+  }
+
+  // "supDebug=" starts false and alternates; the compression switch hands on the opposite.
+  void switches() {
+    FakeDevPorts ports;
+    DevPageLogic logic;
+    logic.setPorts(&ports);
+    QCOMPARE(logic.supDebugLabel(), u"supDebug=false"_s);
+    logic.toggleSupDebug();
+    QCOMPARE(logic.supDebugLabel(), u"supDebug=true"_s);
+    logic.toggleSupDebug();
+    QCOMPARE(logic.supDebugLabel(), u"supDebug=false"_s);
+    QCOMPARE(logic.compressionLabel(), u"图片压缩=true"_s);
+    logic.toggleCompression();
+    QTRY_COMPARE(ports.compressionCalls, QList<bool>{false});
+    QCOMPARE(logic.compressionLabel(), u"图片压缩=false"_s);
+    logic.toggleCompression();
+    QTRY_COMPARE(ports.compressionCalls, (QList<bool>{false, true}));
+  }
+
+  // Read-outs: the build text only after the first frame; numbers always with a fraction.
+  void readOuts() {
+    FakeDevPorts ports;
+    DevPageLogic logic;
+    logic.setPorts(&ports);
+    QCOMPARE(logic.buildText(), QString());
+    logic.firstFrame();
+    QCOMPARE(logic.buildText(), u"buildNumber=42  vName=1.2.3"_s);
+    QCOMPARE(logic.configurationLines(), (QStringList{u"域名=https://api.example/v2/"_s, u"isRelease=true"_s}));
+    QCOMPARE(logic.screenLine(1280, 900, 1.25), u"width=1280.0 height=900.0 extScaleFactor=1.25"_s);
+    QCOMPARE(logic.insetsText(0, 0, 0, 0),
+             u"padding.top=0.0 \npadding.bottom=0.0\npadding.right=0.0 \npadding.left=0.0"_s);
+    logic.writeTestLogs();
+    QCOMPARE(ports.logs, (QStringList{u"0v打开外部网页"_s, u"1i打开外部网页"_s, u"2e打开外部网页"_s, u"3w打开外部网页"_s}));
+  }
+
+  // A test error goes to the global hook as an escaped error does; the process goes on.
+  void testErrorReachesTheHook() {
+    const auto previous = UnhandledTaskError::setHandler(&recordReport);
+    g_reported = nullptr;
+    DevPageLogic logic;
+    logic.raiseTestError(u"上报全局错误"_s);
+    QTRY_VERIFY(g_reported != nullptr);
+    QString message;
+    try {
+      std::rethrow_exception(g_reported);
+    } catch (const std::exception& e) {
+      message = QString::fromUtf8(e.what());
+    }
+    QCOMPARE(message, u"上报全局错误"_s);
+    UnhandledTaskError::setHandler(previous);
+  }
+
+  // The browser reads pages of any table, masks the token and cannot write.
+  void databaseBrowser() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"user.db"_s);
+    {
+      SQLite::Database db(path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+      db.exec("CREATE TABLE user (id INTEGER, name TEXT, token TEXT)");
+      db.exec("INSERT INTO user VALUES (1, 'ann', 'secret-token'), (2, 'bob', NULL)");
+      db.exec("CREATE TABLE \"odd \"\"name\" (x INTEGER)");
+      for (int i = 0; i < 120; ++i) db.exec("INSERT INTO \"odd \"\"name\" VALUES (" + std::to_string(i) + ")");
+    }
+    DatabaseBrowserLogic logic;
+    logic.setPath(path);
+    QCOMPARE(logic.tables(), (QStringList{u"odd \"name"_s, u"user"_s}));
+    QCOMPARE(logic.rowCount(), 120);
+    QCOMPARE(logic.pageCount(), 3);
+    logic.showPage(2);
+    QCOMPARE(logic.rows().size(), 20);
+    QCOMPARE(logic.rows().constFirst().toStringList(), QStringList{u"100"_s});
+    logic.selectTable(u"user"_s);
+    QCOMPARE(logic.columns(), (QStringList{u"id"_s, u"name"_s, u"token"_s}));
+    QCOMPARE(logic.rows().at(0).toStringList(), (QStringList{u"1"_s, u"ann"_s, QString(DatabaseBrowserLogic::kMask)}));
+    QCOMPARE(logic.rows().at(1).toStringList(), (QStringList{u"2"_s, u"bob"_s, u"null"_s}));
+    logic.selectTable(u"user; DROP TABLE user"_s);  // not a table of the schema: ignored
+    QCOMPARE(logic.table(), u"user"_s);
+    bool refused = false;
+    try {
+      logic.connection()->exec("DELETE FROM user");
+    } catch (const std::exception&) {
+      refused = true;
+    }
+    QVERIFY(refused);
+    SQLite::Database check(path.toStdString());
+    QCOMPARE(check.execAndGet("SELECT COUNT(*) FROM user").getInt(), 2);
+  }
+
+  // The hub and each of its own pages load without a QML problem; the entries open their
+  // pages through the navigator.
+  void pagesLoad_data() {
+    QTest::addColumn<QString>("path");
+    for (const char* p : {"pager/dev/DevPage.qml", "pager/dev/SnackBarDebugPage.qml", "pager/dev/TextFieldTestPager.qml",
+                          "pager/dev/SymbolsIconTestPager.qml", "pager/dev/TimeoutPager.qml",
+                          "pager/dev/DesignTemplatePager.qml", "pager/dev/DatabaseBrowserPage.qml"})
+      QTest::newRow(p) << QString::fromLatin1(p);
+  }
+  void pagesLoad() {
+    QFETCH(QString, path);
+    QmlPageHarness harness;
+    FakeDevPorts ports;
+    QmlServices::of(harness.engine()).hand<DevHubPorts>(&ports);
+    auto page = harness.load(path);
+    auto* item = qobject_cast<QQuickItem*>(page.get());
+    QVERIFY2(item, qPrintable(harness.problems().join(u'\n')));
+    item->window()->resize(720, 800);
+    item->setSize(QSizeF(720, 800));
+    harness.settle();
+    page.reset();
+    harness.settle();
+    SL_VERIFY_NO_QML_PROBLEMS(harness);
+  }
+
+  // The long press on the settings row opens the hub only in root mode.
+  void hubOnlyInRootMode() {
+    QmlPageHarness harness;
+    CardWorld world;  // the settings boxes
+    Navigator navigator;
+    PageStack stack;
+    navigator.attach(&stack);
+    NoSqlData& settings = NoSqlData::instance();
+    MyPageLogic my(nullptr, &navigator, nullptr, &settings);
+    QVERIFY(!my.rootMode());
+    my.onOpenSettingLongPress();
+    QVERIFY(stack.pushed.isEmpty());
+    runTask(settings.setIsRoot(true));
+    my.onOpenSettingLongPress();
+    QCOMPARE(stack.pushed.size(), 1);
+    QVERIFY(stack.pushed[0].toString().endsWith(u"pager/dev/DevPage.qml"_s));
+  }
+
+  // "显示错误组件" puts the error page in place of the failing element; the element's
+  // failure is the one warning expected.
+  void errorBoundaryShowsTheErrorPage() {
+    QmlPageHarness harness;
+    FakeDevPorts ports;
+    QmlServices::of(harness.engine()).hand<DevHubPorts>(&ports);
+    auto page = harness.load(u"pager/dev/DevPage.qml"_s);
+    auto* item = qobject_cast<QQuickItem*>(page.get());
+    QVERIFY(item);
+    auto* logic = page->property("logic").value<DevPageLogic*>();
+    logic->setShowError();
+    harness.settle();
+    QTRY_VERIFY(QmlPageHarness::findItem(item, u"errorPage"_s));
+    const QStringList problems = harness.problems();
+    QVERIFY2(!problems.isEmpty() && problems.join(u'\n').contains(u"neverGiven"_s), qPrintable(problems.join(u'\n')));
+    harness.clearProblems();
+    page.reset();
+    harness.settle();
+    SL_VERIFY_NO_QML_PROBLEMS(harness);
+  }
+
+  void symbolSize_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<double>("size");
+    QTest::addColumn<bool>("error");
+    QTest::newRow("decimal") << u"23.5"_s << 23.5 << false;
+    QTest::newRow("not a number") << u"abc"_s << 24.0 << true;
+    QTest::newRow("emptied") << u""_s << 24.0 << true;
+  }
+  void symbolSize() {
+    QFETCH(QString, typed);
+    QFETCH(double, size);
+    QFETCH(bool, error);
+    QmlPageHarness harness;
+    auto page = harness.load(u"pager/dev/SymbolsIconTestPager.qml"_s);
+    QVERIFY(page);
+    QMetaObject::invokeMethod(page.get(), "sizeEdited", Q_ARG(QVariant, typed));
+    QCOMPARE(page->property("iconSize").toDouble(), size);
+    QCOMPARE(!page->property("errorText").toString().isEmpty(), error);
+    auto* current = QmlPageHarness::findItem(qobject_cast<QQuickItem*>(page.get()), u"symbolsCurrent"_s);
+    QVERIFY(current->property("text").toString().endsWith(size == 24.0 ? u"24.0"_s : u"23.5"_s));
+    page.reset();
+    SL_VERIFY_NO_QML_PROBLEMS(harness);
+  }
+};
+
+QTEST_MAIN(TestDevPage)
+#include "tst_dev_page.moc"
