@@ -11,6 +11,8 @@ Page {
     property var routeArguments: ({})
     property alias logic: logic
     background: Rectangle { color: Theme.colors.surface }
+    // Labels as written ("showSnackBar"), not the style's capitals.
+    font.capitalization: Font.MixedCase
     header: MyAppBar { title: qsTrId("数据库查看"); onBack: Navigator.back() }
 
     DatabaseBrowserLogic {

@@ -34,10 +34,12 @@ Page {
     }
     component Outlined: Button {
         flat: false
+        font.capitalization: Font.MixedCase
         Layout.alignment: Qt.AlignLeft
     }
     component Plain: Button {
         flat: true
+        font.capitalization: Font.MixedCase
         Layout.alignment: Qt.AlignLeft
     }
     component ReadOut: Text {

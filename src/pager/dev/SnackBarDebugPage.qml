@@ -20,6 +20,8 @@ Page {
     }
     readonly property var colors: DialogKit.snackColors(colorKind)
     background: Rectangle { color: Theme.colors.surface }
+    // Labels as written ("showSnackBar"), not the style's capitals.
+    font.capitalization: Font.MixedCase
     header: MyAppBar { title: qsTrId("SnackBar 测试"); onBack: Navigator.back() }
 
     function showKitBar(position) {

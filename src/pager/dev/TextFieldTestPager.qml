@@ -11,6 +11,8 @@ Page {
     property var routeArguments: ({})
     property string output: ""
     background: Rectangle { color: Theme.colors.surface }
+    // Labels as written ("showSnackBar"), not the style's capitals.
+    font.capitalization: Font.MixedCase
 
     ColumnLayout {
         anchors.fill: parent

@@ -23,7 +23,6 @@ struct DevPageEntry {
 };
 constexpr DevPageEntry kPages[] = {
     {u"textField", u"pager/dev/TextFieldTestPager.qml"},
-    {u"v1", u"pager/dev/V1TestPage.qml"},
     {u"snackBar", u"pager/dev/SnackBarDebugPage.qml"},
     {u"failing", u"pager/dev/FailingWidgetPage.qml"},
     {u"design", u"pager/dev/DesignTemplatePager.qml"},
@@ -31,6 +30,7 @@ constexpr DevPageEntry kPages[] = {
     {u"signIn", u"pager/login/HomeLoginPage.qml"},
     {u"timing", u"pager/dev/TimeoutPager.qml"},
     {u"symbols", u"pager/dev/SymbolsIconTestPager.qml"},
+    {u"v1", u""},
     {u"ruleTest", u""},
     {u"compressionQueue", u""},
     {u"crashReport", u""},

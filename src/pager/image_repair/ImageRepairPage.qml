@@ -57,8 +57,9 @@ Page {
         ProgressBar {
             objectName: "imageRepairProgress"
             Layout.fillWidth: true
-            visible: logic.scanning || logic.busy
-            indeterminate: true
+            // Always takes its room, so the list does not jump when it shows.
+            opacity: logic.scanning || logic.busy ? 1 : 0
+            indeterminate: logic.scanning || logic.busy
         }
         Text {
             objectName: "imageRepairScanFailed"

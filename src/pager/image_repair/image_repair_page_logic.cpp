@@ -91,7 +91,11 @@ void ImageRepairPageLogic::rebuild() {
     for (const BrokenImageReference& reference : m_controller->brokenReferences())
       rows << ImageRepairListModel::rowOf(reference);
   }
-  m_model->setRows(std::move(rows));
+  // Rows that stay keep their delegates: a rescan after a removal leaves the list where it was.
+  m_model->updateRows(std::move(rows), [](const ImageRepairRow& a, const ImageRepairRow& b) {
+    return a.reference.kind == b.reference.kind && a.reference.uid == b.reference.uid &&
+           a.reference.index == b.reference.index && a.reference.path == b.reference.path;
+  });
   Q_EMIT stateChanged();
 }
 
