@@ -590,5 +590,22 @@
     <message id="请输入数字，可带小数"><source>请输入数字，可带小数</source><translation>Enter a number, decimals allowed</translation></message>
     <message id="当前大小: "><source>当前大小: </source><translation>Current size: </translation></message>
     <message id="组件库"><source>组件库</source><translation>Component gallery</translation></message>
+    <message id="全局开关"><source>全局开关</source><translation>Switch</translation></message>
+    <message id="开启"><source>开启</source><translation>On</translation></message>
+    <message id="待处理任务"><source>待处理任务</source><translation>Pending tasks</translation></message>
+    <message id="Native 引擎"><source>Native 引擎</source><translation>Native engine</translation></message>
+    <message id="启用"><source>启用</source><translation>Enabled</translation></message>
+    <message id="禁用"><source>禁用</source><translation>Disabled</translation></message>
+    <message id="疑似 Native 崩溃"><source>疑似 Native 崩溃</source><translation>Suspected native crashes</translation></message>
+    <message id="禁用到"><source>禁用到</source><translation>Disabled until</translation></message>
+    <message id="禁用原因"><source>禁用原因</source><translation>Disable reason</translation></message>
+    <message id="无压缩队列信息"><source>无压缩队列信息</source><translation>No compression queue information</translation></message>
+    <message id="刷新"><source>刷新</source><translation>Reload</translation></message>
+    <message id="恢复队列"><source>恢复队列</source><translation>Resume queue</translation></message>
+    <message id="暂停队列"><source>暂停队列</source><translation>Pause queue</translation></message>
+    <message id="运行状态"><source>运行状态</source><translation>Runtime status</translation></message>
+    <message id="清理保护文件 "><source>清理保护文件 </source><translation>Files kept by clean-up </translation></message>
+    <message id="全部任务 "><source>全部任务 </source><translation>All tasks </translation></message>
+    <message id="当前没有压缩任务"><source>当前没有压缩任务</source><translation>No compression tasks</translation></message>
 </context>
 </TS>

@@ -11,6 +11,7 @@
 #include "pager/dev/database_browser_logic.h"
 #include "pager/dev/dev_hub_ports.h"
 #include "pager/dev/dev_page_logic.h"
+#include "pager/dev/image_compression_debug_logic.h"
 #include "pager/my/my_page_logic.h"
 #include "data/settings/no_sql_data.h"
 #include "../support/run_task.h"
@@ -18,6 +19,7 @@
 
 #include <SQLiteCpp/Database.h>
 
+#include <QCoroTimer>
 #include <QQuickItem>
 #include <QTemporaryDir>
 #include <QTest>
@@ -66,7 +68,48 @@ public:
     return true;
   }
   QString userDatabasePath() const override { return dbPath; }
+
+  // Each load answers when the test releases it, in any order.
+  bool holdLoads = false;
+  QList<std::shared_ptr<bool>> loadsWaiting;
+  ImageCompressionDebugInfo info;
+  QStringList actions;
+  QCoro::Task<ImageCompressionDebugInfo> compressionDebugInfo() override {
+    auto released = std::make_shared<bool>(!holdLoads);
+    loadsWaiting << released;
+    const ImageCompressionDebugInfo answer = info;  // as it stood when asked
+    while (!*released) co_await QCoro::sleepFor(std::chrono::milliseconds(2));
+    co_return answer;
+  }
+  QCoro::Task<void> pauseCompression() override {
+    actions << u"pause"_s;
+    co_return;
+  }
+  QCoro::Task<void> resumeCompression() override {
+    actions << u"resume"_s;
+    co_return;
+  }
+  QCoro::Task<void> retryCompressionTask(QString id) override {
+    actions << u"retry "_s + id;
+    co_return;
+  }
+  QCoro::Task<void> cancelCompressionTask(QString id) override {
+    actions << u"cancel "_s + id;
+    co_return;
+  }
+  QStringList copied;
+  void copyText(const QString& text) override { copied << text; }
 };
+
+CompressionTaskSnapshot task(const QString& id, qint64 createdS) {
+  CompressionTaskSnapshot t;
+  t.taskId = id;
+  t.originalFileName = id + u".jpg"_s;
+  t.sourceFilePath = u"/pics/"_s + id + u".jpg"_s;
+  t.createdAt = MicroTime::fromSeconds(createdS);
+  t.updatedAt = t.createdAt;
+  return t;
+}
 
 // Records what the navigator asks its page stack to show.
 class PageStack : public QObject {
@@ -205,7 +248,7 @@ private Q_SLOTS:
   // pages through the navigator.
   void pagesLoad_data() {
     QTest::addColumn<QString>("path");
-    for (const char* p : {"pager/dev/DevPage.qml", "pager/dev/SnackBarDebugPage.qml", "pager/dev/TextFieldTestPager.qml",
+    for (const char* p : {"pager/dev/DevPage.qml", "pager/dev/ImageCompressionDebugPage.qml", "pager/dev/SnackBarDebugPage.qml", "pager/dev/TextFieldTestPager.qml",
                           "pager/dev/SymbolsIconTestPager.qml", "pager/dev/TimeoutPager.qml",
                           "pager/dev/DesignTemplatePager.qml", "pager/dev/DatabaseBrowserPage.qml"})
       QTest::newRow(p) << QString::fromLatin1(p);
@@ -224,6 +267,58 @@ private Q_SLOTS:
     page.reset();
     harness.settle();
     SL_VERIFY_NO_QML_PROBLEMS(harness);
+  }
+
+  void fileSummaries_data() {
+    QTest::addColumn<qint64>("bytes");  // -1: none
+    QTest::addColumn<QString>("md5");   // empty: none
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("1.5 MB, no digest") << qint64(1572864) << QString() << u"1.50 MB  -"_s;
+    QTest::newRow("none") << qint64(-1) << QString() << u"-  -"_s;
+    QTest::newRow("small with digest") << qint64(1000) << u"abc"_s << u"0.00 MB  abc"_s;
+  }
+  void fileSummaries() {
+    QFETCH(qint64, bytes);
+    QFETCH(QString, md5);
+    QFETCH(QString, expected);
+    QCOMPARE(ImageCompressionDebugLogic::fileSummary(bytes < 0 ? std::nullopt : std::optional<qint64>(bytes),
+                                                     md5.isEmpty() ? std::nullopt : std::optional<QString>(md5)),
+             expected);
+  }
+
+  void taskTextWritesNull() {
+    CompressionTaskSnapshot t = task(u"t1"_s, 10);
+    t.errorCode = u"cancelled_by_user"_s;
+    QCOMPARE(ImageCompressionDebugLogic::taskText(t),
+             u"taskId=t1\nstatus=pending\nstage=created\nsource=/pics/t1.jpg\noutput=null\n"
+             u"errorCode=cancelled_by_user\nerrorMessage=null"_s);
+  }
+
+  // Newest first; an empty store's texts; a slow older load never replaces a newer one;
+  // actions reload.
+  void queuePage() {
+    FakeDevPorts ports;
+    ports.holdLoads = true;
+    ImageCompressionDebugLogic logic;
+    logic.setPorts(&ports);  // the first load, still waiting
+    QCOMPARE(logic.state(), u"loading"_s);
+    ports.info.allTasks = {task(u"old"_s, 1), task(u"new"_s, 2)};
+    logic.reload();  // the second load sees the two tasks
+    QCOMPARE(ports.loadsWaiting.size(), 2);
+    *ports.loadsWaiting[1] = true;
+    QTRY_COMPARE(logic.state(), u"ready"_s);
+    *ports.loadsWaiting[0] = true;  // the older, empty answer comes last
+    QTest::qWait(50);
+    QCOMPARE(logic.tasks().size(), 2);
+    QCOMPARE(logic.tasks().at(0).toMap().value(u"taskId"_s).toString(), u"new"_s);
+    QCOMPARE(logic.protectedPaths(), QStringList{u"-"_s});
+    QCOMPARE(logic.protectedCount(), 0);
+    logic.copy(u"old"_s);
+    QVERIFY(ports.copied.value(0).startsWith(u"taskId=old\n"_s));
+    logic.cancel(u"new"_s);
+    QTRY_COMPARE(ports.loadsWaiting.size(), 3);
+    QCOMPARE(ports.actions, QStringList{u"cancel new"_s});
+    *ports.loadsWaiting[2] = true;
   }
 
   // The long press on the settings row opens the hub only in root mode.

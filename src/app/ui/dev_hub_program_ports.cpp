@@ -15,6 +15,8 @@
 #include "data/settings/no_sql_data.h"
 #include "image_compression/image_compression_task_manager.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLocale>
 
 using namespace Qt::StringLiterals;
@@ -85,4 +87,24 @@ bool ProgramDevHubPorts::openWebView(const QString& address) { return AppPage::o
 QString ProgramDevHubPorts::userDatabasePath() const {
   MyDatabase* db = m_root.app ? m_root.app->database() : nullptr;
   return db ? db->path() : QString();
+}
+
+QCoro::Task<ImageCompressionDebugInfo> ProgramDevHubPorts::compressionDebugInfo() {
+  return m_root.imageCompression->debugInfo();
+}
+
+QCoro::Task<void> ProgramDevHubPorts::pauseCompression() { return m_root.imageCompression->pauseQueue(); }
+
+QCoro::Task<void> ProgramDevHubPorts::resumeCompression() { return m_root.imageCompression->resumeQueue(); }
+
+QCoro::Task<void> ProgramDevHubPorts::retryCompressionTask(QString taskId) {
+  return m_root.imageCompression->retryTask(std::move(taskId));
+}
+
+QCoro::Task<void> ProgramDevHubPorts::cancelCompressionTask(QString taskId) {
+  return m_root.imageCompression->cancelTask(std::move(taskId));
+}
+
+void ProgramDevHubPorts::copyText(const QString& text) {
+  if (QClipboard* clipboard = QGuiApplication::clipboard()) clipboard->setText(text);
 }

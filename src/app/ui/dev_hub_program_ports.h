@@ -24,6 +24,12 @@ public:
   [[nodiscard]] QString languageType() const override;
   void log(LogLevel level, const QString& text) override;
   bool openWebView(const QString& address) override;
+  QCoro::Task<ImageCompressionDebugInfo> compressionDebugInfo() override;
+  QCoro::Task<void> pauseCompression() override;
+  QCoro::Task<void> resumeCompression() override;
+  QCoro::Task<void> retryCompressionTask(QString taskId) override;
+  QCoro::Task<void> cancelCompressionTask(QString taskId) override;
+  void copyText(const QString& text) override;
   Q_INVOKABLE QString userDatabasePath() const override;
 
 private:

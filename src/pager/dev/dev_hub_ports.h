@@ -1,5 +1,7 @@
 #pragma once
 
+#include "image_compression/image_compression_task_manager.h"
+
 #include <QCoroTask>
 #include <QObject>
 #include <QString>
@@ -45,6 +47,13 @@ public:
   // Through the program's logger; error records go on to crash monitoring.
   virtual void log(LogLevel level, const QString& text) = 0;
   virtual bool openWebView(const QString& address) = 0;
+  // The compression queue (the queue page).
+  virtual QCoro::Task<ImageCompressionDebugInfo> compressionDebugInfo() = 0;
+  virtual QCoro::Task<void> pauseCompression() = 0;
+  virtual QCoro::Task<void> resumeCompression() = 0;
+  virtual QCoro::Task<void> retryCompressionTask(QString taskId) = 0;
+  virtual QCoro::Task<void> cancelCompressionTask(QString taskId) = 0;
+  virtual void copyText(const QString& text) = 0;
   // The open user database's file; empty without a session.
   Q_INVOKABLE virtual QString userDatabasePath() const = 0;
 };

@@ -32,7 +32,7 @@ constexpr DevPageEntry kPages[] = {
     {u"symbols", u"pager/dev/SymbolsIconTestPager.qml"},
     {u"v1", u""},
     {u"ruleTest", u""},
-    {u"compressionQueue", u""},
+    {u"compressionQueue", u"pager/dev/ImageCompressionDebugPage.qml"},
     {u"crashReport", u""},
 };
 }  // namespace
