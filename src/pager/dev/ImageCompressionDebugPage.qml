@@ -28,6 +28,7 @@ Page {
             Layout.preferredWidth: 88
             Layout.alignment: Qt.AlignTop
             text: parent.label
+            wrapMode: Text.Wrap
             textFormat: Text.PlainText
             color: Theme.colors.onSurfaceVariant
             font.pixelSize: Theme.text.bodySmall
