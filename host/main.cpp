@@ -511,6 +511,7 @@ QCoro::Task<void> selfTestRoutes(QQuickWindow* window, DialogKit* dialogs) {
         {u"pager/dev/DesignTemplatePager.qml"_s, {}},
         {u"pager/dev/DatabaseBrowserPage.qml"_s, {}},
         {u"pager/dev/ImageCompressionDebugPage.qml"_s, {}},
+        {u"pager/dev/CrashReportValidationPage.qml"_s, {}},
     };
     for (const auto& [path, properties] : fallbacks) {
       const int before = g_qmlProblems;

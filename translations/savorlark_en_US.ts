@@ -607,5 +607,26 @@
     <message id="清理保护文件 "><source>清理保护文件 </source><translation>Files kept by clean-up </translation></message>
     <message id="全部任务 "><source>全部任务 </source><translation>All tasks </translation></message>
     <message id="当前没有压缩任务"><source>当前没有压缩任务</source><translation>No compression tasks</translation></message>
+    <message id="尚未触发测试事件"><source>尚未触发测试事件</source><translation>No test event yet</translation></message>
+    <message id="已初始化"><source>已初始化</source><translation>Running</translation></message>
+    <message id="初始化失败："><source>初始化失败：</source><translation>Failed to start: </translation></message>
+    <message id="DSN 已配置，SDK 未启用"><source>DSN 已配置，SDK 未启用</source><translation>DSN set, client not running</translation></message>
+    <message id="未配置 DSN，SDK 未启用"><source>未配置 DSN，SDK 未启用</source><translation>No DSN, client not running</translation></message>
+    <message id="正在发送 "><source>正在发送 </source><translation>Sending </translation></message>
+    <message id="已发送 "><source>已发送 </source><translation>Sent </translation></message>
+    <message id="发送 "><source>发送 </source><translation>Sending </translation></message>
+    <message id=" 失败："><source> 失败：</source><translation> failed: </translation></message>
+    <message id="已触发框架错误；请在监控后台按 test_case 检查。"><source>已触发框架错误；请在监控后台按 test_case 检查。</source><translation>Framework error raised; look it up by test_case in the monitoring console.</translation></message>
+    <message id="未处理异步异常将在 300ms 后触发。"><source>未处理异步异常将在 300ms 后触发。</source><translation>The unhandled asynchronous error follows in 300 ms.</translation></message>
+    <message id="本验证版仅发送错误事件；性能追踪、会话、日志、截图、视图层级、ANR/App Hang 和默认 PII 均已关闭。"><source>本验证版仅发送错误事件；性能追踪、会话、日志、截图、视图层级、ANR/App Hang 和默认 PII 均已关闭。</source><translation>Only error events are sent; tracing, sessions, logs, screenshots, view hierarchy, hang detection and default personal data are off.</translation></message>
+    <message id="安全测试"><source>安全测试</source><translation>Safe tests</translation></message>
+    <message id="发送测试消息"><source>发送测试消息</source><translation>Send a test message</translation></message>
+    <message id="手动上报已处理异常"><source>手动上报已处理异常</source><translation>Report a handled error</translation></message>
+    <message id="触发框架错误"><source>触发框架错误</source><translation>Raise a framework error</translation></message>
+    <message id="触发未处理异步异常"><source>触发未处理异步异常</source><translation>Raise an unhandled asynchronous error</translation></message>
+    <message id="进程终止测试"><source>进程终止测试</source><translation>Process termination test</translation></message>
+    <message id="原生崩溃会立即终止 App。崩溃事件通常要在下次启动后由 SDK 发送；请先完成前面的安全测试。"><source>原生崩溃会立即终止 App。崩溃事件通常要在下次启动后由 SDK 发送；请先完成前面的安全测试。</source><translation>A native crash ends the app at once; its event is usually sent at the next start. Finish the safe tests first.</translation></message>
+    <message id="触发原生崩溃"><source>触发原生崩溃</source><translation>Trigger a native crash</translation></message>
+    <message id="最近结果"><source>最近结果</source><translation>Latest result</translation></message>
 </context>
 </TS>

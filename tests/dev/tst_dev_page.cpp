@@ -11,6 +11,7 @@
 #include "pager/dev/database_browser_logic.h"
 #include "pager/dev/dev_hub_ports.h"
 #include "pager/dev/dev_page_logic.h"
+#include "pager/dev/crash_report_validation_logic.h"
 #include "pager/dev/image_compression_debug_logic.h"
 #include "pager/my/my_page_logic.h"
 #include "data/settings/no_sql_data.h"
@@ -99,6 +100,21 @@ public:
   }
   QStringList copied;
   void copyText(const QString& text) override { copied << text; }
+
+  CrashMonitoringStatus crash;
+  std::shared_ptr<bool> sendReleased = std::make_shared<bool>(true);
+  QStringList prepared;
+  CrashMonitoringStatus crashMonitoring() const override { return crash; }
+  QCoro::Task<std::optional<QString>> sendTestMessage() override {
+    auto released = sendReleased;
+    while (!*released) co_await QCoro::sleepFor(std::chrono::milliseconds(2));
+    co_return u"ev1"_s;
+  }
+  QCoro::Task<std::optional<QString>> sendHandledException(QString, QString) override {
+    throw std::runtime_error("offline");
+    co_return std::nullopt;
+  }
+  void prepareCrash(const QString& testCase) override { prepared << testCase; }
 };
 
 CompressionTaskSnapshot task(const QString& id, qint64 createdS) {
@@ -248,7 +264,8 @@ private Q_SLOTS:
   // pages through the navigator.
   void pagesLoad_data() {
     QTest::addColumn<QString>("path");
-    for (const char* p : {"pager/dev/DevPage.qml", "pager/dev/ImageCompressionDebugPage.qml", "pager/dev/SnackBarDebugPage.qml", "pager/dev/TextFieldTestPager.qml",
+    for (const char* p : {"pager/dev/DevPage.qml", "pager/dev/ImageCompressionDebugPage.qml",
+                          "pager/dev/CrashReportValidationPage.qml", "pager/dev/SnackBarDebugPage.qml", "pager/dev/TextFieldTestPager.qml",
                           "pager/dev/SymbolsIconTestPager.qml", "pager/dev/TimeoutPager.qml",
                           "pager/dev/DesignTemplatePager.qml", "pager/dev/DatabaseBrowserPage.qml"})
       QTest::newRow(p) << QString::fromLatin1(p);
@@ -319,6 +336,64 @@ private Q_SLOTS:
     QTRY_COMPARE(ports.loadsWaiting.size(), 3);
     QCOMPARE(ports.actions, QStringList{u"cancel new"_s});
     *ports.loadsWaiting[2] = true;
+  }
+
+  void crashStatusLine_data() {
+    QTest::addColumn<bool>("running");
+    QTest::addColumn<QString>("startError");
+    QTest::addColumn<QString>("dsn");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("running") << true << QString() << u"https://k@x/1"_s << u"已初始化"_s;
+    QTest::newRow("start error") << false << u"bad dsn"_s << u"x"_s << u"初始化失败：bad dsn"_s;
+    QTest::newRow("dsn, off") << false << QString() << u"https://k@x/1"_s << u"DSN 已配置，SDK 未启用"_s;
+    QTest::newRow("no dsn") << false << QString() << QString() << u"未配置 DSN，SDK 未启用"_s;
+  }
+  void crashStatusLine() {
+    QFETCH(bool, running);
+    QFETCH(QString, startError);
+    QFETCH(QString, dsn);
+    QFETCH(QString, expected);
+    FakeDevPorts ports;
+    ports.crash.running = running;
+    if (!startError.isEmpty()) ports.crash.startError = startError;
+    ports.crash.dsn = dsn;
+    CrashReportValidationLogic logic;
+    logic.setPorts(&ports);
+    QCOMPARE(logic.statusLine(), expected);
+    QCOMPARE(logic.configurationLines().constLast(), dsn.isEmpty() ? u"dsnConfigured=false"_s : u"dsnConfigured=true"_s);
+    QCOMPARE(logic.canReport(), running);
+    QVERIFY(!logic.canCrash());  // no native part here
+  }
+
+  // Only the sent events make the page busy; a failed send shows the error; a result that
+  // arrives after the page is gone is dropped.
+  void crashEvents() {
+    FakeDevPorts ports;
+    ports.crash.running = true;
+    auto logic = std::make_unique<CrashReportValidationLogic>();
+    logic->setPorts(&ports);
+    QCOMPARE(logic->result(), u"尚未触发测试事件"_s);
+    *ports.sendReleased = false;
+    logic->sendMessage();
+    QVERIFY(logic->busy());
+    QVERIFY(!logic->canReport());
+    QCOMPARE(logic->result(), u"正在发送 message……"_s);
+    *ports.sendReleased = true;
+    QTRY_VERIFY(!logic->busy());
+    QCOMPARE(logic->result(), u"已发送 message，eventId=ev1"_s);
+    logic->sendHandledException();
+    QTRY_VERIFY(logic->result().startsWith(u"发送 handled-exception 失败：offline"_s));
+    QVERIFY(!logic->busy());
+    logic->raiseAsyncError();
+    logic->raiseAsyncError();
+    QVERIFY(!logic->busy());
+    QCOMPARE(ports.prepared, (QStringList{u"unhandled-async-error"_s, u"unhandled-async-error"_s}));
+    QTest::qWait(400);  // the two errors reach the global hook; the test runner goes on
+    *ports.sendReleased = false;
+    logic->sendMessage();
+    logic.reset();  // the page is left while the message is on its way
+    *ports.sendReleased = true;
+    QTest::qWait(50);
   }
 
   // The long press on the settings row opens the hub only in root mode.

@@ -6,6 +6,8 @@
 #include "app/i18n/app_translation.h"
 #include "app/i18n/language_info.h"
 #include "app/navigation/app_page.h"
+#include "app/sentry/sentry_app_monitoring.h"
+#include "app/session/app_telemetry.h"
 #include "base/file/app_file_manager.h"
 #include "base/service/i_config.h"
 #include "base/service/i_logger.h"
@@ -107,4 +109,36 @@ QCoro::Task<void> ProgramDevHubPorts::cancelCompressionTask(QString taskId) {
 
 void ProgramDevHubPorts::copyText(const QString& text) {
   if (QClipboard* clipboard = QGuiApplication::clipboard()) clipboard->setText(text);
+}
+
+DevHubPorts::CrashMonitoringStatus ProgramDevHubPorts::crashMonitoring() const {
+  CrashMonitoringStatus status;
+  const std::shared_ptr<SentryAppMonitoring> m = AppTelemetry::monitoring();
+  if (!m) return status;
+  status.running = m->isClientEnabled();
+  status.startError = m->lastInitializationError();
+  status.platform = m->config().platform;
+  status.distribution = m->config().distribution;
+  status.environment = m->config().environment;
+  status.dsn = m->config().dsn;
+  status.nativeCrashes = false;  // the client here has no native part
+  return status;
+}
+
+QCoro::Task<std::optional<QString>> ProgramDevHubPorts::sendTestMessage() {
+  const std::shared_ptr<SentryAppMonitoring> m = AppTelemetry::monitoring();
+  if (!m) co_return std::nullopt;
+  auto sent = m->captureMessage();
+  co_return co_await std::move(sent);
+}
+
+QCoro::Task<std::optional<QString>> ProgramDevHubPorts::sendHandledException(QString error, QString stack) {
+  const std::shared_ptr<SentryAppMonitoring> m = AppTelemetry::monitoring();
+  if (!m) co_return std::nullopt;
+  auto sent = m->captureException(std::move(error), std::move(stack));
+  co_return co_await std::move(sent);
+}
+
+void ProgramDevHubPorts::prepareCrash(const QString& testCase) {
+  if (const std::shared_ptr<SentryAppMonitoring> m = AppTelemetry::monitoring()) m->prepareCrash(testCase);
 }

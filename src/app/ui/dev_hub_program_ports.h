@@ -30,6 +30,10 @@ public:
   QCoro::Task<void> retryCompressionTask(QString taskId) override;
   QCoro::Task<void> cancelCompressionTask(QString taskId) override;
   void copyText(const QString& text) override;
+  [[nodiscard]] CrashMonitoringStatus crashMonitoring() const override;
+  QCoro::Task<std::optional<QString>> sendTestMessage() override;
+  QCoro::Task<std::optional<QString>> sendHandledException(QString error, QString stack) override;
+  void prepareCrash(const QString& testCase) override;
   Q_INVOKABLE QString userDatabasePath() const override;
 
 private:

@@ -54,6 +54,18 @@ public:
   virtual QCoro::Task<void> retryCompressionTask(QString taskId) = 0;
   virtual QCoro::Task<void> cancelCompressionTask(QString taskId) = 0;
   virtual void copyText(const QString& text) = 0;
+  // Crash monitoring as the validation page reads and drives it.
+  struct CrashMonitoringStatus {
+    bool running = false;
+    std::optional<QString> startError;
+    QString platform, distribution, environment, dsn;
+    bool nativeCrashes = false;  // the client has a native part that can crash on request
+  };
+  [[nodiscard]] virtual CrashMonitoringStatus crashMonitoring() const = 0;
+  // Each gives the event id; a failure throws.
+  virtual QCoro::Task<std::optional<QString>> sendTestMessage() = 0;
+  virtual QCoro::Task<std::optional<QString>> sendHandledException(QString error, QString stack) = 0;
+  virtual void prepareCrash(const QString& testCase) = 0;
   // The open user database's file; empty without a session.
   Q_INVOKABLE virtual QString userDatabasePath() const = 0;
 };

@@ -33,7 +33,7 @@ constexpr DevPageEntry kPages[] = {
     {u"v1", u""},
     {u"ruleTest", u""},
     {u"compressionQueue", u"pager/dev/ImageCompressionDebugPage.qml"},
-    {u"crashReport", u""},
+    {u"crashReport", u"pager/dev/CrashReportValidationPage.qml"},
 };
 }  // namespace
 
