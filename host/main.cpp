@@ -512,6 +512,7 @@ QCoro::Task<void> selfTestRoutes(QQuickWindow* window, DialogKit* dialogs) {
         {u"pager/dev/DatabaseBrowserPage.qml"_s, {}},
         {u"pager/dev/ImageCompressionDebugPage.qml"_s, {}},
         {u"pager/dev/CrashReportValidationPage.qml"_s, {}},
+        {u"pager/dev/V1TestPage.qml"_s, {}},
     };
     for (const auto& [path, properties] : fallbacks) {
       const int before = g_qmlProblems;

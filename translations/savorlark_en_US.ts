@@ -628,5 +628,6 @@
     <message id="原生崩溃会立即终止 App。崩溃事件通常要在下次启动后由 SDK 发送；请先完成前面的安全测试。"><source>原生崩溃会立即终止 App。崩溃事件通常要在下次启动后由 SDK 发送；请先完成前面的安全测试。</source><translation>A native crash ends the app at once; its event is usually sent at the next start. Finish the safe tests first.</translation></message>
     <message id="触发原生崩溃"><source>触发原生崩溃</source><translation>Trigger a native crash</translation></message>
     <message id="最近结果"><source>最近结果</source><translation>Latest result</translation></message>
+    <message id="读取本地迁移数据"><source>读取本地迁移数据</source><translation>Read the local migration data</translation></message>
 </context>
 </TS>

@@ -11,6 +11,10 @@
 #include "pager/dev/database_browser_logic.h"
 #include "pager/dev/dev_hub_ports.h"
 #include "pager/dev/dev_page_logic.h"
+#include "pager/dev/v1_test_logic.h"
+#include "recipe_db_v1_to_v2/v1_help.h"
+#include "fake_usn_source.h"
+#include "data/info/usn_source.h"
 #include "pager/dev/crash_report_validation_logic.h"
 #include "pager/dev/image_compression_debug_logic.h"
 #include "pager/my/my_page_logic.h"
@@ -22,6 +26,7 @@
 
 #include <QCoroTimer>
 #include <QQuickItem>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -265,7 +270,7 @@ private Q_SLOTS:
   void pagesLoad_data() {
     QTest::addColumn<QString>("path");
     for (const char* p : {"pager/dev/DevPage.qml", "pager/dev/ImageCompressionDebugPage.qml",
-                          "pager/dev/CrashReportValidationPage.qml", "pager/dev/SnackBarDebugPage.qml", "pager/dev/TextFieldTestPager.qml",
+                          "pager/dev/CrashReportValidationPage.qml", "pager/dev/V1TestPage.qml", "pager/dev/SnackBarDebugPage.qml", "pager/dev/TextFieldTestPager.qml",
                           "pager/dev/SymbolsIconTestPager.qml", "pager/dev/TimeoutPager.qml",
                           "pager/dev/DesignTemplatePager.qml", "pager/dev/DatabaseBrowserPage.qml"})
       QTest::newRow(p) << QString::fromLatin1(p);
@@ -394,6 +399,17 @@ private Q_SLOTS:
     logic.reset();  // the page is left while the message is on its way
     *ports.sendReleased = true;
     QTest::qWait(50);
+  }
+
+  // The version-1 test's shipped list converts.
+  void shippedVersion1Recipes() {
+    QmlPageHarness harness;
+    IUsnSource::registerInstance(std::make_shared<FakeUsnSource>());
+    QFile dump{QString(V1TestLogic::kDump)};
+    QVERIFY(dump.open(QIODevice::ReadOnly));
+    const QList<RecipeInfo> recipes = V1Help::convertDump(dump.readAll());
+    QCOMPARE(recipes.size(), 2);
+    QCOMPARE(recipes.at(0).recipeName, std::optional(u"番茄炒蛋"_s));
   }
 
   // The long press on the settings row opens the hub only in root mode.

@@ -30,7 +30,7 @@ constexpr DevPageEntry kPages[] = {
     {u"signIn", u"pager/login/HomeLoginPage.qml"},
     {u"timing", u"pager/dev/TimeoutPager.qml"},
     {u"symbols", u"pager/dev/SymbolsIconTestPager.qml"},
-    {u"v1", u""},
+    {u"v1", u"pager/dev/V1TestPage.qml"},
     {u"ruleTest", u""},
     {u"compressionQueue", u"pager/dev/ImageCompressionDebugPage.qml"},
     {u"crashReport", u"pager/dev/CrashReportValidationPage.qml"},
