@@ -401,6 +401,20 @@ private Q_SLOTS:
     QTest::qWait(50);
   }
 
+  // A blank message field sends the default message.
+  void snackBarBlankMessage() {
+    QmlPageHarness harness;
+    auto page = harness.load(u"pager/dev/SnackBarDebugPage.qml"_s);
+    QVERIFY(page);
+    auto* field = QmlPageHarness::findItem(qobject_cast<QQuickItem*>(page.get()), u"snackMessage"_s);
+    field->setProperty("text", u"   "_s);
+    QCOMPARE(page->property("message").toString(), u"这是一条 SnackBar 测试消息"_s);
+    field->setProperty("text", u"  hi  "_s);
+    QCOMPARE(page->property("message").toString(), u"hi"_s);
+    page.reset();
+    SL_VERIFY_NO_QML_PROBLEMS(harness);
+  }
+
   // The version-1 test's shipped list converts.
   void shippedVersion1Recipes() {
     QmlPageHarness harness;
