@@ -51,7 +51,7 @@ QList<AppPage::RoutePage> AppPage::pages() {
       {u"/image_repair"_s, modulePage(u"pager/image_repair/ImageRepairPage.qml"_s), Transition::Default, true},
       {u"/meal_time"_s, modulePage(u"pager/meal_time/MealTimePage.qml"_s), Transition::Default, true},
       // Planned recipes to the shopping list.
-      {u"/recipe_add_to_todo"_s, soon, Transition::Default, false},
+      {u"/recipe_add_to_todo"_s, modulePage(u"pager/recipe_add_to_todo/RecipeAddToTodoPage.qml"_s), Transition::Default, true},
   };
 }
 
