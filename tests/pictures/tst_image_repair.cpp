@@ -395,6 +395,63 @@ private Q_SLOTS:
     QCOMPARE(got, expected);
   }
 
+  // The question after a manual sync: only with broken pictures and a current session, one
+  // at a time, and the page opens only on yes while the session is still the same.
+  void promptAfterManualSync() {
+    Rig rig;
+    int asked = 0, opened = 0, lastCount = 0;
+    bool answer = true;
+    bool hold = false;
+    ImageRepairController::PromptUi ui;
+    ui.ask = [&](int count) -> QCoro::Task<bool> {
+      ++asked;
+      lastCount = count;
+      while (hold) co_await QCoro::sleepFor(5ms);
+      co_return answer;
+    };
+    ui.openPage = [&]() -> QCoro::Task<void> {
+      ++opened;
+      co_return;
+    };
+    rig.controller->setPromptUi(ui);
+    runTask(rig.controller->showImageRepairAfterManualSync());
+    QCOMPARE(asked, 0);  // no broken picture
+    rig.add(rig.f.db->recipeDao(), recipe(u"r1"_s, u"local_a.png"_s));
+    runTask(rig.controller->refresh(false));
+    runTask(rig.controller->showImageRepairAfterManualSync());
+    QCOMPARE(asked, 1);
+    QCOMPARE(lastCount, 1);
+    QCOMPARE(opened, 1);
+    answer = false;
+    runTask(rig.controller->showImageRepairAfterManualSync());
+    QCOMPARE(opened, 1);
+    // A second question while one is open is not asked.
+    hold = true;
+    bool first = false;
+    auto firstQuestion = [&]() -> QCoro::Task<void> {
+      auto shown = rig.controller->showImageRepairAfterManualSync();
+      co_await std::move(shown);
+      first = true;
+    };
+    runDetached(firstQuestion());
+    QTRY_COMPARE(asked, 3);
+    bool second = false;
+    auto secondQuestion = [&]() -> QCoro::Task<void> {
+      auto shown = rig.controller->showImageRepairAfterManualSync();
+      co_await std::move(shown);
+      second = true;
+    };
+    runDetached(secondQuestion());
+    QTRY_VERIFY(second);  // ends at once, asking nothing
+    QCOMPARE(asked, 3);
+    // Yes after the session changed opens nothing.
+    answer = true;
+    rig.user = 8;
+    hold = false;
+    QTRY_VERIFY(first);
+    QCOMPARE(opened, 1);
+  }
+
   void withoutUserNothingAttaches() {
     Rig rig;
     rig.user.reset();
