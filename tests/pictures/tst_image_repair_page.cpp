@@ -232,6 +232,8 @@ private Q_SLOTS:
     QVERIFY(tile->property("visible").toBool());
     auto* title = QmlPageHarness::findItem(qobject_cast<QQuickItem*>(tile.get()), u"imageRepairEntryTitle"_s);
     QCOMPARE(title->property("text").toString(), u"有 2 张图片没能同步"_s);
+    // The tile's scan validates on a worker: it ends before the validator goes with the rig.
+    QTRY_VERIFY(!p->rig.controller->isScanRunning());
     tile.reset();
     page.reset();
     harness->settle();
