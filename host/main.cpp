@@ -702,6 +702,16 @@ QCoro::Task<void> selfTestRoutes(QQuickWindow* window, DialogKit* dialogs) {
         {u"pager/fallback/LoadingPager.qml"_s, {}},
         {u"pager/fallback/ErrorPage.qml"_s, {{u"errorText"_s, u"self-test"_s}}},
         {u"pager/fallback/FUpdatePager.qml"_s, {}},
+        // The developer hub's own test pages (the failing element's page fails on purpose).
+        {u"pager/dev/SnackBarDebugPage.qml"_s, {}},
+        {u"pager/dev/TextFieldTestPager.qml"_s, {}},
+        {u"pager/dev/SymbolsIconTestPager.qml"_s, {}},
+        {u"pager/dev/TimeoutPager.qml"_s, {}},
+        {u"pager/dev/DesignTemplatePager.qml"_s, {}},
+        {u"pager/dev/DatabaseBrowserPage.qml"_s, {}},
+        {u"pager/dev/ImageCompressionDebugPage.qml"_s, {}},
+        {u"pager/dev/CrashReportValidationPage.qml"_s, {}},
+        {u"pager/dev/V1TestPage.qml"_s, {}},
     };
     for (const auto& [path, properties] : fallbacks) {
       const int before = g_qmlProblems;

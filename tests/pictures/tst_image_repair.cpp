@@ -1,118 +1,82 @@
-#include "data/db/experience_dao.h"
-#include "data/db/plan_dao.h"
-#include "data/db/recipe_dao.h"
-#include "functionality/image/image_repair.h"
-#include "image_compression/image_compression_task_manager.h"
-#include "image_compression/image_file_validator.h"
+#include "image_repair_rig.h"
 
-#include "compression_fixtures.h"
-#include "storage_fixture.h"
-#include "../support/recipe_builder.h"
-#include "../support/run_task.h"
+#include "app/i18n/app_translation.h"
+#include "data/info/image_uri_list.h"
+#include "functionality/image/image_repair_text.h"
+#include "data/info/table_rows.h"
 
-#include <QCoroTimer>
-#include <QFile>
+#include <QDateTime>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimeZone>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 
-namespace {
-RecipeInfo recipe(const QString& uid, const std::optional<QString>& cover = std::nullopt) {
-  return RecipeBuilder(uid).name(uid + u" name"_s).cover(cover).build();
-}
+using namespace image_repair_test;
 
-ExperienceInfo note(const QString& uid, const std::optional<QString>& recipeId, QStringList images) {
-  ExperienceInfo e;
-  e.uid = uid;
-  e.usn = 1;
-  e.updateTime = MicroTime::fromSeconds(1000);
-  e.createTime = MicroTime::fromSeconds(2000);
-  e.recipeId = recipeId;
-  e.imageUris = std::move(images);
-  return e;
-}
-
-PlanInfo plan(const QString& uid, std::optional<QString> recipeId, std::optional<QString> recipeName,
-              std::optional<QString> mealTime, QStringList images) {
-  PlanInfo p;
-  p.uid = uid;
-  p.usn = 1;
-  p.updateTime = MicroTime::fromSeconds(1000);
-  p.index = u"100000000"_s;
-  p.type = PlanInfo::kTypeNote;
-  p.planTimeUtc = 86400000;
-  p.recipeId = std::move(recipeId);
-  p.recipeName = std::move(recipeName);
-  p.mealTimeName = std::move(mealTime);
-  p.image = std::move(images);
-  return p;
-}
-
-// A repair controller over an in-memory database, a temporary picture folder and the real
-// validator; the compression outputs are a map the test fills.
-struct Rig {
-  AppStorageFixture f;
-  QString pictures = f.env.root() + u"/pics/"_s;
-  std::optional<qint64> user = 7;
-  bool syncing = false;
-  int validations = 0;
-  int reconciles = 0;
-  std::optional<QString> validatorFailure;  // an error that is no compression exception
-  std::function<QCoro::Task<void>()> beforeValidation;
-  QHash<QString, QString> outputs;  // reference → compressed file
-  ImageCompressionTaskManager manager{CompressionManagerHooks{}};
-  std::unique_ptr<ImageRepairController> controller;
-
-  Rig() {
-    QDir().mkpath(pictures);
-    ImageRepairController::Hooks h;
-    h.database = [this]() -> MyDatabase* { return f.db.get(); };
-    h.userId = [this] { return user; };
-    h.nextUsn = [] { return qint64(5); };
-    h.imageFolder = [this] { return pictures; };
-    h.uploadAssetOf = [this](QString reference) -> QCoro::Task<std::optional<CompressionUploadAsset>> {
-      if (!outputs.contains(reference)) co_return std::nullopt;
-      CompressionUploadAsset asset;
-      asset.uploadFilePath = outputs.value(reference);
-      co_return asset;
-    };
-    h.readFacts = [this](QString file) -> QCoro::Task<CompressionUploadFileMeta> {
-      ++validations;
-      if (beforeValidation) {
-        auto wait = beforeValidation();
-        co_await std::move(wait);
-      }
-      if (validatorFailure) throw std::runtime_error(validatorFailure->toStdString());
-      auto read = ImageFileValidator::read(file);
-      co_return co_await std::move(read);
-    };
-    h.reconcileMappings = [this]() -> QCoro::Task<void> {
-      ++reconciles;
-      co_return;
-    };
-    h.mappingRunning = [] { return false; };
-    h.isSyncing = [this] { return syncing; };
-    h.compressionManager = &manager;
-    controller = std::make_unique<ImageRepairController>(h);
-  }
-  // Rows as the user's edits write them (kept usn, no stamp).
-  template <typename Dao, typename Row> void add(Dao& dao, Row row) { dao.addBean(row, false); }
-  QString picture(const QString& name) { return CompressionFixtures::writePicture(pictures + name, 12, 10, "png"); }
-  QList<BrokenImageReference> scan(QList<int>* progress = nullptr) {
-    controller->attach();
-    return runTask(controller->service()->scan([progress](int n) {
-      if (progress) progress->append(n);
-    }));
-  }
-};
-}  // namespace
 
 class TestImageRepair : public QObject {
   Q_OBJECT
+  AppTranslation m_translation;
 
 private Q_SLOTS:
+  void initTestCase() { m_translation.install(u"zh_CN"_s); }
+
+  // Where a picture sits: note time in local time, a plan day read as UTC, the kind alone.
+  void locationTexts_data() {
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<qint64>("recordMs");  // 0: none
+    QTest::addColumn<qint64>("planDayMs");  // 0: none
+    QTest::addColumn<QString>("meal");
+    QTest::addColumn<QString>("expected");
+    const qint64 noteAt = QDateTime(QDate(2023, 1, 2), QTime(3, 4), Qt::LocalTime).toMSecsSinceEpoch();
+    const qint64 day = QDateTime(QDate(2024, 3, 5), QTime(0, 0), QTimeZone::utc()).toMSecsSinceEpoch();
+    using K = BrokenImageReference::Kind;
+    QTest::newRow("note time") << int(K::experience) << 1 << noteAt << qint64(0) << QString()
+                               << u"2023-01-02 03:04 · 心得 · 第 2 张图片"_s;
+    QTest::newRow("plan day and meal") << int(K::plan) << 1 << qint64(0) << day << u"早"_s
+                                       << u"2024-03-05 · 早 · 计划 · 第 2 张图片"_s;
+    QTest::newRow("plan day, no meal") << int(K::plan) << 0 << qint64(0) << day << QString()
+                                       << u"2024-03-05 · 计划 · 第 1 张图片"_s;
+    QTest::newRow("cover") << int(K::cover) << 0 << qint64(0) << qint64(0) << QString() << u"菜谱封面"_s;
+    QTest::newRow("step") << int(K::step) << 2 << qint64(0) << qint64(0) << QString() << u"第 3 步图片"_s;
+  }
+  void locationTexts() {
+    QFETCH(int, kind);
+    QFETCH(int, index);
+    QFETCH(qint64, recordMs);
+    QFETCH(qint64, planDayMs);
+    QFETCH(QString, meal);
+    QFETCH(QString, expected);
+    BrokenImageReference r;
+    r.kind = BrokenImageReference::Kind(kind);
+    r.index = index;
+    if (recordMs) r.recordTime = MicroTime::fromMs(recordMs);
+    if (planDayMs) r.planTimeUtc = planDayMs;
+    if (!meal.isEmpty()) r.mealTimeName = meal;
+    QCOMPARE(imageRepairLocation(r), expected);
+  }
+
+  void reasonTexts_data() {
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("missing") << u"image_file_missing"_s << u"找不到原来的图片了。"_s;
+    QTest::newRow("empty") << u"image_file_empty"_s << u"图片没有保存完整。"_s;
+    QTest::newRow("unreadable") << u"image_file_unreadable"_s << u"暂时无法打开，可以稍后再试。"_s;
+    QTest::newRow("timeout") << u"image_processing_timeout"_s << u"暂时无法打开，可以稍后再试。"_s;
+    QTest::newRow("too large") << u"image_file_too_large"_s << u"图片太大，暂时无法上传。"_s;
+    QTest::newRow("dimensions") << u"image_dimensions_too_large"_s << u"图片太大，暂时无法上传。"_s;
+    QTest::newRow("changed") << u"image_file_changed"_s << u"内容已经更新，请重新查看。"_s;
+    QTest::newRow("decode") << u"image_decode_failed"_s << u"图片已损坏，无法打开。"_s;
+    QTest::newRow("unknown") << u"something_new"_s << u"图片已损坏，无法打开。"_s;
+  }
+  void reasonTexts() {
+    QFETCH(QString, code);
+    QFETCH(QString, expected);
+    QCOMPARE(imageRepairReason(code), expected);
+  }
 
   void failureReasons_data() {
     QTest::addColumn<QByteArray>("content");  // "<none>": no file
@@ -306,6 +270,186 @@ private Q_SLOTS:
     Q_EMIT rig.manager.completedTask();
     QTest::qWait(100);
     QCOMPARE(lists.size(), 1);
+  }
+
+  // --- removing a broken picture ---
+
+  // What a removal leaves in each kind of row: only the broken entry goes, the order of the
+  // others stays, the row takes a new usn; a list left empty is stored as NULL.
+  void repairRemovesOnlyTheBrokenEntry() {
+    Rig rig;
+    const QString a = u"local_a.png"_s, c = u"local_c.png"_s;
+    rig.picture(u"a.png"_s);
+    rig.picture(u"c.png"_s);
+    RecipeInfo r = recipe(u"r1"_s, u"local_cover.png"_s);
+    r.stepType = 0;
+    r.stepList = QList<StepInfo>{StepInfo(a, u"one"_s), StepInfo(u"local_gone.png"_s, u"two"_s), StepInfo(c, u"three"_s)};
+    rig.add(rig.f.db->recipeDao(), r);
+    rig.add(rig.f.db->planDao(), plan(u"p1"_s, std::nullopt, u"soup"_s, u"早"_s, {a, u"local_gone2.png"_s, c}));
+    rig.add(rig.f.db->experienceDao(), note(u"n1"_s, u"r1"_s, {u"local_gone3.png"_s}));
+    QCOMPARE(rig.scan().size(), 4);  // cover, step 2, plan picture 2, the note's only picture
+    // One at a time, as the page does: each removal gives its row a new usn, so the next
+    // reference of that row needs a fresh scan.
+    for (int left = 4; left > 0; --left) {
+      const QList<BrokenImageReference> broken = rig.scan();
+      QCOMPARE(broken.size(), left);
+      runTask(rig.controller->service()->repair(broken[0]));
+    }
+
+    const RecipeTableData recipeRow = *rig.f.db->recipeDao().table().selectByKey(u"r1"_s);
+    QCOMPARE(recipeRow.coverUri, std::nullopt);
+    QCOMPARE(recipeRow.usn, 5);
+    const QList<StepInfo> steps = StepInfo::jsonToStepList(recipeRow.stepText);
+    QCOMPARE(steps.size(), 3);
+    QCOMPARE(steps[0].imageUri, a);
+    QCOMPARE(steps[1].imageUri, std::nullopt);
+    QCOMPARE(steps[1].description, u"two"_s);
+    QCOMPARE(steps[2].imageUri, c);
+    const PlanTableData planRow = *rig.f.db->planDao().table().selectByKey(u"p1"_s);
+    QCOMPARE(ImageUriList::split(planRow.image), (QStringList{a, c}));
+    QCOMPARE(planRow.usn, 5);
+    QVERIFY(planRow.updateTime > MicroTime::fromSeconds(1000));
+    const ExperienceTableData noteRow = *rig.f.db->experienceDao().table().selectByKey(u"n1"_s);
+    QCOMPARE(noteRow.imageUris, std::nullopt);
+    QCOMPARE(noteRow.usn, 5);
+    QVERIFY(rig.scan().isEmpty());
+  }
+
+  // Anything that moved since the scan stops the removal with ImageRepairChanged and
+  // nothing is written.
+  void repairRefusesWhatChanged_data() {
+    QTest::addColumn<QString>("change");
+    for (const char* c : {"usn", "update time", "snapshot", "file readable again", "sync before", "sync inside",
+                          "session", "row gone"})
+      QTest::newRow(c) << QString::fromLatin1(c);
+  }
+  void repairRefusesWhatChanged() {
+    QFETCH(QString, change);
+    Rig rig;
+    rig.picture(u"c.png"_s);
+    rig.add(rig.f.db->planDao(),
+            plan(u"p1"_s, std::nullopt, u"soup"_s, u"早"_s, {u"local_gone.png"_s, u"local_c.png"_s}));
+    const QList<BrokenImageReference> broken = rig.scan();
+    QCOMPARE(broken.size(), 1);
+    BrokenImageReference reference = broken[0];
+    auto& table = rig.f.db->planDao().table();
+    PlanTableData row = *table.selectByKey(u"p1"_s);
+    if (change == u"usn") {
+      row.usn = 2;
+      table.replace(row, u"p1"_s);
+    } else if (change == u"update time") {
+      row.updateTime = MicroTime::fromSeconds(1001);
+      table.replace(row, u"p1"_s);
+    } else if (change == u"snapshot") {
+      row.image = ImageUriList::join(QStringList{u"local_gone.png"_s});
+      table.replace(row, u"p1"_s);
+    } else if (change == u"file readable again") {
+      rig.picture(u"gone.png"_s);
+    } else if (change == u"sync before") {
+      rig.syncing = true;
+    } else if (change == u"sync inside") {
+      rig.duringWrite = [&rig] { rig.syncing = true; };
+    } else if (change == u"session") {
+      rig.user = 8;
+    } else if (change == u"row gone") {
+      table.remove(TableAccess<PlanTableData>::keyIs(), {u"p1"_s});
+    }
+    const std::optional<PlanTableData> before = table.selectByKey(u"p1"_s);
+    bool changed = false;
+    try {
+      runTask(rig.controller->service()->repair(reference));
+    } catch (const ImageRepairChanged&) {
+      changed = true;
+    }
+    QVERIFY(changed);
+    QCOMPARE(table.selectByKey(u"p1"_s), before);
+    QVERIFY(!rig.f.db->inTransaction());
+  }
+
+  // A reference whose index no longer names it (the list was rewritten with the same text
+  // elsewhere) is refused too.
+  void changeListChecksTheEntry_data() {
+    QTest::addColumn<QStringList>("list");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QStringList>("expected");  // {"<changed>"}: refused
+    const QStringList refused{u"<changed>"_s};
+    QTest::newRow("middle") << QStringList{u"a"_s, u"x"_s, u"b"_s} << 1 << QStringList{u"a"_s, u"b"_s};
+    QTest::newRow("last one") << QStringList{u"x"_s} << 0 << QStringList{};
+    QTest::newRow("other entry there") << QStringList{u"x"_s, u"a"_s} << 1 << refused;
+    QTest::newRow("past the end") << QStringList{u"x"_s} << 1 << refused;
+    QTest::newRow("no list") << QStringList{} << 0 << refused;
+  }
+  void changeListChecksTheEntry() {
+    QFETCH(QStringList, list);
+    QFETCH(int, index);
+    QFETCH(QStringList, expected);
+    BrokenImageReference reference;
+    reference.path = u"x"_s;
+    reference.index = index;
+    QStringList got;
+    try {
+      got = ImageRepairService::changeList(list.isEmpty() ? std::nullopt : std::optional<QStringList>(list), reference);
+    } catch (const ImageRepairChanged&) {
+      got = {u"<changed>"_s};
+    }
+    QCOMPARE(got, expected);
+  }
+
+  // The question after a manual sync: only with broken pictures and a current session, one
+  // at a time, and the page opens only on yes while the session is still the same.
+  void promptAfterManualSync() {
+    Rig rig;
+    int asked = 0, opened = 0, lastCount = 0;
+    bool answer = true;
+    bool hold = false;
+    ImageRepairController::PromptUi ui;
+    ui.ask = [&](int count) -> QCoro::Task<bool> {
+      ++asked;
+      lastCount = count;
+      while (hold) co_await QCoro::sleepFor(5ms);
+      co_return answer;
+    };
+    ui.openPage = [&]() -> QCoro::Task<void> {
+      ++opened;
+      co_return;
+    };
+    rig.controller->setPromptUi(ui);
+    runTask(rig.controller->showImageRepairAfterManualSync());
+    QCOMPARE(asked, 0);  // no broken picture
+    rig.add(rig.f.db->recipeDao(), recipe(u"r1"_s, u"local_a.png"_s));
+    runTask(rig.controller->refresh(false));
+    runTask(rig.controller->showImageRepairAfterManualSync());
+    QCOMPARE(asked, 1);
+    QCOMPARE(lastCount, 1);
+    QCOMPARE(opened, 1);
+    answer = false;
+    runTask(rig.controller->showImageRepairAfterManualSync());
+    QCOMPARE(opened, 1);
+    // A second question while one is open is not asked.
+    hold = true;
+    bool first = false;
+    auto firstQuestion = [&]() -> QCoro::Task<void> {
+      auto shown = rig.controller->showImageRepairAfterManualSync();
+      co_await std::move(shown);
+      first = true;
+    };
+    runDetached(firstQuestion());
+    QTRY_COMPARE(asked, 3);
+    bool second = false;
+    auto secondQuestion = [&]() -> QCoro::Task<void> {
+      auto shown = rig.controller->showImageRepairAfterManualSync();
+      co_await std::move(shown);
+      second = true;
+    };
+    runDetached(secondQuestion());
+    QTRY_VERIFY(second);  // ends at once, asking nothing
+    QCOMPARE(asked, 3);
+    // Yes after the session changed opens nothing.
+    answer = true;
+    rig.user = 8;
+    hold = false;
+    QTRY_VERIFY(first);
+    QCOMPARE(opened, 1);
   }
 
   void withoutUserNothingAttaches() {

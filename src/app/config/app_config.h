@@ -19,6 +19,8 @@ struct ReleaseConfiguration {
   QString signSalt = QStringLiteral("k3Qm9VxT2pLw7RzA");
   // The search box's support codes.
   SearchDevCodes searchDevCodes;
+  // The public page the developer hub's "打开内部网页" opens.
+  QString devInternalPage = QStringLiteral("https://example.org/");
 
   static ReleaseConfiguration current() { return {}; }
   // "/v2/" on the API host; the same address the API clients use.

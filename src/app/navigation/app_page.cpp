@@ -27,8 +27,8 @@ int AppPage::openAppDoc(Navigator& navigator, const QString& docType) {
 QList<AppPage::RoutePage> AppPage::pages() {
   return {
       {u"/splash"_s, modulePage(u"pager/start/StartPager.qml"_s), Transition::Default, true},
-      // The developer route: the pages with no way in from the main window yet.
-      {u"/dev"_s, modulePage(u"pager/dev/DevPagesPage.qml"_s), Transition::Default, true},
+      // The developer hub (root mode: a long press on the My tab's settings row).
+      {u"/dev"_s, modulePage(u"pager/dev/DevPage.qml"_s), Transition::Default, true},
       {u"/main"_s, modulePage(u"pager/main/MainPager.qml"_s), Transition::Fade, true},
       {u"/edit_recipe"_s, modulePage(u"pager/edit_recipe/EditRecipePage.qml"_s), Transition::Default, true},
       {u"/update"_s, modulePage(u"pager/my/UpdatePager.qml"_s), Transition::Default, true},
@@ -46,6 +46,8 @@ QList<AppPage::RoutePage> AppPage::pages() {
       {u"/plan_sort"_s, modulePage(u"pager/plan/PlanSortPage.qml"_s), Transition::Default, true},
       // The cooking view of a planned meal ("uid", "planTimeUtc", "mealTimeName").
       {u"/plan_details"_s, modulePage(u"pager/plan_details/PlanDetailsPage.qml"_s), Transition::Default, true},
+      // The pictures that cannot sync.
+      {u"/image_repair"_s, modulePage(u"pager/image_repair/ImageRepairPage.qml"_s), Transition::Default, true},
       {u"/meal_time"_s, modulePage(u"pager/meal_time/MealTimePage.qml"_s), Transition::Default, true},
       // Planned recipes to the shopping list.
       {u"/recipe_add_to_todo"_s, modulePage(u"pager/recipe_add_to_todo/RecipeAddToTodoPage.qml"_s), Transition::Default, true},

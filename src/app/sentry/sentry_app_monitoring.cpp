@@ -186,18 +186,19 @@ void SentryAppMonitoring::prepareCrash(const QString& testCase) {
       {u"Triggering "_s + testCase, u"savorlark.sentry_validation"_s, u"warning"_s, Clock::current().nowUs()});
 }
 
-QCoro::Task<void> SentryAppMonitoring::captureException(QString error, std::optional<QString> stackTrace) {
+QCoro::Task<std::optional<QString>> SentryAppMonitoring::captureException(QString error,
+                                                                          std::optional<QString> stackTrace) {
   const auto& redactor = DiagnosticLogRedactor::shared();
   if (stackTrace) stackTrace = redactor.redact(*stackTrace);
   auto task = m_client->captureException(u"ValidationError"_s, redactor.redact(error), stackTrace,
                                          {{u"savorlark.test_case"_s, QString(kHandledExceptionCase)}});
-  co_await std::move(task);
+  co_return co_await std::move(task);
 }
 
-QCoro::Task<void> SentryAppMonitoring::captureMessage() {
+QCoro::Task<std::optional<QString>> SentryAppMonitoring::captureMessage() {
   auto task = m_client->captureMessage(u"Savorlark Alibaba Cloud Sentry validation: message"_s,
                                        {{u"savorlark.test_case"_s, u"message"_s}});
-  co_await std::move(task);
+  co_return co_await std::move(task);
 }
 
 SentryImageLoadFailureReporter::SentryImageLoadFailureReporter(Capture capture, std::function<bool()> enabled,

@@ -76,8 +76,9 @@ public:
 
   // Developer validation; these ignore the user switch (the client ignores them when off).
   void prepareCrash(const QString& testCase);
-  QCoro::Task<void> captureException(QString error, std::optional<QString> stackTrace);
-  QCoro::Task<void> captureMessage();
+  // Each gives the sent event's id (none when the client sent nothing).
+  QCoro::Task<std::optional<QString>> captureException(QString error, std::optional<QString> stackTrace);
+  QCoro::Task<std::optional<QString>> captureMessage();
 
   [[nodiscard]] bool userSwitch() const { return m_userSwitch; }
   [[nodiscard]] bool isClientEnabled() const { return m_client->isEnabled(); }

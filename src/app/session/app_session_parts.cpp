@@ -385,6 +385,12 @@ void AppUserSessionHost::showForceUpdatePage() {
   if (Navigator::instance()->isAttached()) FallbackPages::openForceUpdate();
 }
 
+QCoro::Task<void> AppUserSessionHost::imageRepairPrompt() {
+  if (!ServiceRegistry::global().isRegistered<ImageRepairController>()) co_return;
+  auto prompt = ImageRepairController::instance()->showImageRepairAfterManualSync();
+  co_await std::move(prompt);
+}
+
 void AppUserSessionHost::userControllerBuilt(const std::shared_ptr<UserController>& controller) {
   m_parts.handUserController(controller);
 }

@@ -95,6 +95,7 @@ public:
   void showSnackBar(const QString& text) override;
   void closeDialog() override;
   void showForceUpdatePage() override;
+  QCoro::Task<void> imageRepairPrompt() override;
   void userControllerBuilt(const std::shared_ptr<UserController>& controller) override;
 
   static QString entryPathName(HomeEntryPath path);

@@ -14,8 +14,9 @@ ApplicationWindow {
     minimumHeight: 500
     visible: true
     title: "Savorlark"
-    // Set by the host: the developer route ("/dev" opens the component gallery) and the
-    // self-test, which draws the gallery once as well.
+    // Set by the host: the development route ("/dev_pages": the pages with no way in from
+    // the main window yet, and the component gallery) and the self-test, which draws the
+    // gallery once as well.
     property string startRoute: ""
     property bool selfTest: false
     // The theme in force feeds the Material style.
@@ -61,10 +62,17 @@ ApplicationWindow {
     }
 
     Loader {
+        id: devRoute
         objectName: "devRoute"
         anchors.fill: parent
-        active: window.startRoute === "/dev" || window.selfTest
-        source: "qrc:/qt/qml/Savorlark/pager/dev/KitGalleryPage.qml"
+        active: window.startRoute === "/dev_pages" || window.selfTest
+        source: window.startRoute === "/dev_pages" ? "qrc:/qt/qml/Savorlark/pager/dev/DevPagesPage.qml"
+                                                   : "qrc:/qt/qml/Savorlark/pager/dev/KitGalleryPage.qml"
+    }
+    Connections {
+        target: devRoute.item
+        ignoreUnknownSignals: true
+        function onCloseRequested() { window.startRoute = "" }
     }
 
     DialogOverlay {

@@ -6,21 +6,61 @@
 #include "app/navigation/navigator.h"
 #include "app/shell/main_shell_ports.h"
 #include "app/theme/theme_model.h"
+#include "app/ui/dev_hub_program_ports.h"
 #include "app/window/screen_awake_controller.h"
 #include "base/service/refresh_hub.h"
 #include "data/settings/base_kv_data_data.h"
 #include "data/settings/no_sql_data.h"
+#include "functionality/image/image_repair.h"
 #include "pager/login/account_ports.h"
 #include "pager/my/program_info_ports.h"
 #include "view/kit/dialog_kit.h"
 #include "view/services/qml_services.h"
 
+#include <QPointer>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+QCoro::Task<bool> askToRepair(QPointer<DialogKit> kit, int count) {
+  if (!kit) co_return false;
+  QList<DialogKit::Action> actions{
+      {qtTrId("imageRepair_later"), false, false, [kit] { if (kit) kit->closeDialogWith(false); }},
+      {qtTrId("imageRepair_open"), true, false, [kit] { if (kit) kit->closeDialogWith(true); }},
+  };
+  auto shown = kit->showMyDialogTask(qtTrId("imageRepair_title"),
+                                     AppTranslation::fillNamed(qtTrId("imageRepair_manual"), {{u"count"_s, count}}), actions);
+  const QVariant answer = co_await std::move(shown);
+  co_return answer.typeId() == QMetaType::Bool && answer.toBool();
+}
+
+QCoro::Task<void> openRepairPage(QPointer<Navigator> navigator) {
+  if (!navigator) co_return;
+  auto page = navigator->pushNamed(u"/image_repair"_s);
+  co_await std::move(page);
+}
+}  // namespace
+
 UiServices::UiServices(const AppServices& root)
     : dialogs(std::make_unique<DialogKit>(root.theme.get())),
       account(std::make_unique<ProgramAccountPorts>(*root.apis, *root.oauth, root.analytics)),
-      info(std::make_unique<ProgramInfoPorts>(root)) {}
+      info(std::make_unique<ProgramInfoPorts>(root)),
+      devPorts(std::make_unique<ProgramDevHubPorts>(root)),
+      m_imageRepair(root.imageRepair) {
+  // The question after a manual sync that stopped on broken pictures, on this window's kit.
+  QPointer<DialogKit> kit = dialogs.get();
+  QPointer<Navigator> navigator = root.navigator.get();
+  ImageRepairController::PromptUi prompt;
+  prompt.canShow = [kit, navigator] { return kit && kit->dialogHost() && navigator && navigator->isAttached(); };
+  // Plain lambdas handing out tasks: a coroutine lambda's captures die with the lambda.
+  prompt.ask = [kit](int count) { return askToRepair(kit, count); };
+  prompt.openPage = [navigator] { return openRepairPage(navigator); };
+  if (m_imageRepair) m_imageRepair->setPromptUi(std::move(prompt));
+}
 
-UiServices::~UiServices() = default;
+UiServices::~UiServices() {
+  if (m_imageRepair) m_imageRepair->setPromptUi({});
+}
 
 void handRootToQml(QQmlEngine& engine, const AppServices& root, const UiServices& ui) {
   QmlServices& services = QmlServices::of(engine);
@@ -36,4 +76,6 @@ void handRootToQml(QQmlEngine& engine, const AppServices& root, const UiServices
   services.hand<ScreenAwakeController>(root.screenAwake.get());
   services.hand<AccountPorts>(ui.account.get());
   services.hand<InfoPorts>(ui.info.get());
+  services.hand<ImageRepairController>(root.imageRepair.get());
+  services.hand<DevHubPorts>(ui.devPorts.get());
 }

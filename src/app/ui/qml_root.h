@@ -5,7 +5,9 @@
 class AccountPorts;
 class InfoPorts;
 class AppServices;
+class DevHubPorts;
 class DialogKit;
+class ImageRepairController;
 class QQmlEngine;
 
 // The window's services that live in the UI layer, made over the composition root's (the
@@ -23,6 +25,11 @@ public:
   const std::unique_ptr<AccountPorts> account;
   // The information pages' settings, browser, mail, share, cache and logs.
   const std::unique_ptr<InfoPorts> info;
+  // What the developer hub reads and switches.
+  const std::unique_ptr<DevHubPorts> devPorts;
+
+private:
+  std::shared_ptr<ImageRepairController> m_imageRepair;
 };
 
 // Hands the engine the services that QML reaches as singletons

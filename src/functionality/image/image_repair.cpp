@@ -15,6 +15,7 @@
 #include "image_compression/image_file_validator.h"
 
 #include <QHash>
+#include <QPointer>
 
 #include <sqlite3.h>
 
@@ -162,6 +163,97 @@ QCoro::Task<QList<BrokenImageReference>> ImageRepairService::scan(std::function<
   }
   checkSession();
   co_return result;
+}
+
+// --- repair ---
+
+void ImageRepairService::checkWritable() const {
+  checkSession();
+  if (!m_fn.canWrite()) throw ImageRepairChanged();
+}
+
+QStringList ImageRepairService::changeList(const std::optional<QStringList>& list,
+                                           const BrokenImageReference& reference) {
+  if (!list || reference.index < 0 || reference.index >= list->size() || list->at(reference.index) != reference.path)
+    throw ImageRepairChanged();
+  QStringList changed = *list;
+  changed.removeAt(reference.index);
+  return changed;
+}
+
+namespace {
+// The row must still be the one the scan saw: same usn, same update time, same field text.
+template <typename Row>
+void checkUnchanged(const std::optional<Row>& row, const BrokenImageReference& reference,
+                    const std::optional<QString>& field) {
+  if (!row || row->usn != reference.usn || row->updateTime != reference.updateTime ||
+      field != reference.imageSnapshot)
+    throw ImageRepairChanged();
+}
+}  // namespace
+
+void ImageRepairService::writeRepair(const BrokenImageReference& reference) {
+  const MicroTime now = MicroTime::now();
+  switch (reference.kind) {
+  case BrokenImageReference::Kind::cover:
+  case BrokenImageReference::Kind::step: {
+    auto& table = m_db.recipeDao().table();
+    const std::optional<RecipeTableData> row = table.selectByKey(reference.uid);
+    checkWritable();
+    const bool cover = reference.kind == BrokenImageReference::Kind::cover;
+    checkUnchanged(row, reference, cover ? row.value_or(RecipeTableData{}).coverUri
+                                         : row.value_or(RecipeTableData{}).stepText);
+    RecipeTableCompanion fields;
+    if (cover) {
+      if (row->coverUri != reference.path) throw ImageRepairChanged();
+      fields.set(&RecipeTableData::coverUri, std::optional<QString>());
+    } else {
+      QList<StepInfo> steps = RecipeInfo::tableData(*row).stepList.value_or(QList<StepInfo>());
+      if (reference.index < 0 || reference.index >= steps.size() || steps[reference.index].imageUri != reference.path)
+        throw ImageRepairChanged();
+      steps[reference.index].imageUri = std::nullopt;
+      fields.set(&RecipeTableData::stepText, std::optional<QString>(StepInfo::stepListToJson(steps)));
+    }
+    fields.set(&RecipeTableData::updateTime, now).set(&RecipeTableData::usn, m_fn.nextUsn());
+    table.update(fields.toColumns(), TableAccess<RecipeTableData>::keyIs(), {reference.uid});
+    break;
+  }
+  case BrokenImageReference::Kind::experience: {
+    auto& table = m_db.experienceDao().table();
+    const std::optional<ExperienceTableData> row = table.selectByKey(reference.uid);
+    checkWritable();
+    checkUnchanged(row, reference, ImageUriList::join(ImageUriList::split(row.value_or(ExperienceTableData{}).imageUris)));
+    const QStringList images = changeList(ImageUriList::split(row->imageUris), reference);
+    ExperienceTableCompanion fields;
+    fields.set(&ExperienceTableData::imageUris, ImageUriList::join(images))
+        .set(&ExperienceTableData::updateTime, now)
+        .set(&ExperienceTableData::usn, m_fn.nextUsn());
+    table.update(fields.toColumns(), TableAccess<ExperienceTableData>::keyIs(), {reference.uid});
+    break;
+  }
+  case BrokenImageReference::Kind::plan: {
+    auto& table = m_db.planDao().table();
+    const std::optional<PlanTableData> row = table.selectByKey(reference.uid);
+    checkWritable();
+    checkUnchanged(row, reference, ImageUriList::join(ImageUriList::split(row.value_or(PlanTableData{}).image)));
+    const QStringList images = changeList(ImageUriList::split(row->image), reference);
+    PlanTableCompanion fields;
+    fields.set(&PlanTableData::image, ImageUriList::join(images))
+        .set(&PlanTableData::usn, m_fn.nextUsn())
+        .set(&PlanTableData::updateTime, now);
+    table.update(fields.toColumns(), TableAccess<PlanTableData>::keyIs(), {reference.uid});
+    break;
+  }
+  }
+  checkWritable();
+}
+
+QCoro::Task<void> ImageRepairService::repair(BrokenImageReference reference) {
+  checkWritable();
+  auto reason = failureReason(reference.path);
+  if (!(co_await std::move(reason))) throw ImageRepairChanged();
+  checkWritable();
+  m_db.transaction([&] { writeRepair(reference); });
 }
 
 // --- table changes ---
@@ -315,6 +407,30 @@ void ImageRepairController::attach() {
   m_watcher = std::make_unique<DatabaseTableWatcher>(*db);
   connect(m_watcher.get(), &DatabaseTableWatcher::tablesChanged, this, &ImageRepairController::onTablesChanged);
 }
+
+QCoro::Task<void> ImageRepairController::showImageRepairAfterManualSync() {
+  const std::shared_ptr<ImageRepairService> service = m_service;
+  if (m_promptOpen || m_broken.isEmpty() || !service || !service->isCurrent() || !m_promptUi.ask ||
+      (m_promptUi.canShow && !m_promptUi.canShow()))
+    co_return;
+  QPointer<ImageRepairController> self = this;
+  m_promptOpen = true;
+  std::exception_ptr error;
+  try {
+    auto ask = m_promptUi.ask(int(m_broken.size()));
+    const bool open = co_await std::move(ask);
+    if (self && open && service->isCurrent() && m_promptUi.openPage) {
+      auto page = m_promptUi.openPage();
+      co_await std::move(page);
+    }
+  } catch (...) {
+    error = std::current_exception();
+  }
+  if (self) self->m_promptOpen = false;
+  if (error) std::rethrow_exception(error);
+}
+
+void ImageRepairController::scanNow() { runDetached(refresh()); }
 
 void ImageRepairController::onTaskCompleted() {
   if (m_service && !syncing()) runDetached(refresh());

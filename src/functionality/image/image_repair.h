@@ -72,7 +72,18 @@ public:
   // output) is usable.
   QCoro::Task<std::optional<QString>> failureReason(QString reference);
 
+  // Takes the reference out of its row with a new usn and update time, in one transaction.
+  // Throws ImageRepairChanged, writing nothing, when a sync runs, the session ended, the
+  // picture became usable again or the row is no longer as scanned.
+  QCoro::Task<void> repair(BrokenImageReference reference);
+  // The session is current and no sync runs (else ImageRepairChanged).
+  void checkWritable() const;
+  // The list without the reference's entry, which must stand at its index.
+  static QStringList changeList(const std::optional<QStringList>& list, const BrokenImageReference& reference);
+
 private:
+  void writeRepair(const BrokenImageReference& reference);
+
   MyDatabase& m_db;
   Functions m_fn;
 };
@@ -140,6 +151,20 @@ public:
   void attach();
   // Runs or joins a scan (after mapping finished outputs when reconcile).
   QCoro::Task<void> refresh(bool reconcile = true, std::function<void(int)> onProgress = {});
+  // What the window offers the prompt after a manual sync: the question (true: open the
+  // page; none shown: false) and the repair page, awaited until it closes.
+  struct PromptUi {
+    std::function<bool()> canShow;
+    std::function<QCoro::Task<bool>(int count)> ask;
+    std::function<QCoro::Task<void>()> openPage;
+  };
+  void setPromptUi(PromptUi ui) { m_promptUi = std::move(ui); }
+  // After a manual sync that stopped on broken pictures: asks whether to look at them and
+  // opens the repair page on yes. One such question at a time.
+  QCoro::Task<void> showImageRepairAfterManualSync();
+
+  // refresh() for QML (the entry tile once it is drawn); its end is not awaited.
+  Q_INVOKABLE void scanNow();
   // Back to detached: the running scan is dropped, the list emptied.
   void reset();
   // The running scan does one more pass; false when none runs.
@@ -174,4 +199,6 @@ private:
   bool m_scanning = false;
   bool m_scanFailed = false;
   SharedPassCoordinator<int> m_coordinator{true};
+  PromptUi m_promptUi;
+  bool m_promptOpen = false;
 };

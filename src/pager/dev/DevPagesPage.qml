@@ -2,23 +2,29 @@ import QtQuick
 import QtQuick.Controls
 import Savorlark
 
-// The developer route: the pages that have no way in from the main window yet.
-Page {
+// The development route ("/dev_pages", development builds): the pages that have no way in
+// from the main window yet, and the component gallery. It lies over the window; an entry
+// closes it and opens its page.
+Rectangle {
     id: page
     objectName: "devPagesPage"
-    property string routeName
-    property var routeArguments: ({})
-    background: Rectangle { color: Theme.colors.surface }
+    signal closeRequested()
+    color: Theme.colors.surface
 
-    header: MyAppBar {
-        title: "/dev"
-        onBack: Navigator.back()
+    MyAppBar {
+        id: bar
+        width: parent.width
+        title: "/dev_pages"
+        onBack: gallery.active ? gallery.active = false : page.closeRequested()
     }
 
     Column {
-        anchors.fill: parent
+        anchors.top: bar.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
         anchors.margins: 16
         spacing: 8
+        visible: !gallery.active
         Repeater {
             model: [{ label: qsTrId("用餐时间"), route: "/meal_time" },
                     { label: qsTrId("加入采购"), route: "/recipe_add_to_todo" }]
@@ -27,8 +33,27 @@ Page {
                 objectName: "devRoute" + modelData.route
                 width: Math.min(320, parent.width)
                 text: modelData.label
-                onClicked: Navigator.open(modelData.route)
+                onClicked: {
+                    Navigator.open(modelData.route)
+                    page.closeRequested()
+                }
             }
         }
+        Button {
+            objectName: "devRouteGallery"
+            width: Math.min(320, parent.width)
+            text: qsTrId("组件库")
+            onClicked: gallery.active = true
+        }
+    }
+    Loader {
+        id: gallery
+        objectName: "devPagesGallery"
+        anchors.top: bar.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        active: false
+        source: "qrc:/qt/qml/Savorlark/pager/dev/KitGalleryPage.qml"
     }
 }

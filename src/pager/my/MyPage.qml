@@ -45,6 +45,11 @@ Page {
                 onInfoClicked: logic.onInfoClick()
                 onSyncClicked: logic.onSyncClick()
             }
+            ImageRepairEntry {
+                Layout.fillWidth: true
+                controller: ImageRepair
+                navigator: Navigator
+            }
             CommonDivider { Layout.fillWidth: true; height: 0.5 }
             MySectionTitle { text: qsTrId("功能") }
             MyItemRow {

@@ -9,6 +9,8 @@
 #include "base/service/refresh_hub.h"
 #include "data/settings/base_kv_data_data.h"
 #include "data/settings/no_sql_data.h"
+#include "functionality/image/image_repair.h"
+#include "pager/dev/dev_hub_ports.h"
 #include "pager/login/account_ports.h"
 #include "pager/my/info_ports.h"
 #include "view/image_pick/i_stored_image_picker.h"
@@ -60,3 +62,7 @@ SAVORLARK_QML_SERVICE(AccountPorts, AccountPorts)
 // The information pages' release settings, browser, mail, share, cache and logs
 // (`info: InfoPorts`).
 SAVORLARK_QML_SERVICE(InfoPorts, InfoPorts)
+// The broken-picture list of the session and its scan (`controller: ImageRepair`).
+SAVORLARK_QML_SERVICE(ImageRepairController, ImageRepair)
+// What the developer hub reads and switches (`ports: DevPorts`).
+SAVORLARK_QML_SERVICE(DevHubPorts, DevPorts)

@@ -1,0 +1,48 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Savorlark
+
+// The app's text field on its own: "点击" shows what was typed. It calls no server.
+Page {
+    id: page
+    objectName: "textFieldTestPager"
+    property string routeName
+    property var routeArguments: ({})
+    property string output: ""
+    background: Rectangle { color: Theme.colors.surface }
+    // Labels as written ("showSnackBar"), not the style's capitals.
+    font.capitalization: Font.MixedCase
+
+    ColumnLayout {
+        anchors.fill: parent
+        anchors.margins: 16
+        anchors.topMargin: 16 + DesktopWindowChrome.topInteractivePadding
+        spacing: 12
+        ScrollView {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            Text {
+                objectName: "textFieldOutput"
+                width: page.width - 32
+                text: qsTrId("输出：") + page.output
+                textFormat: Text.PlainText
+                wrapMode: Text.WrapAnywhere
+                color: Theme.colors.onSurface
+            }
+        }
+        AppTextField {
+            id: field
+            objectName: "textFieldInput"
+            Layout.fillWidth: true
+            Layout.preferredHeight: 100
+        }
+        Button {
+            objectName: "textFieldSend"
+            highlighted: true
+            text: qsTrId("点击")
+            onClicked: page.output = field.text
+        }
+    }
+    Shortcut { sequences: ["Escape"]; onActivated: Navigator.back() }
+}
