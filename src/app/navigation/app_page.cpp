@@ -24,6 +24,10 @@ int AppPage::openAppDoc(Navigator& navigator, const QString& docType) {
                                                {u"routeArguments"_s, QVariantMap{{u"docType"_s, docType}}}});
 }
 
+int AppPage::openBuyTodoPager(Navigator& navigator, bool isEdit) {
+  return navigator.open(u"/buy_todo"_s, {{u"isEdit"_s, isEdit}});
+}
+
 QList<AppPage::RoutePage> AppPage::pages() {
   const QUrl soon = comingSoonPage();
   return {
@@ -48,6 +52,8 @@ QList<AppPage::RoutePage> AppPage::pages() {
       // The cooking view of a planned meal ("uid", "planTimeUtc", "mealTimeName").
       {u"/plan_details"_s, modulePage(u"pager/plan_details/PlanDetailsPage.qml"_s), Transition::Default, true},
       {u"/meal_time"_s, modulePage(u"pager/meal_time/MealTimePage.qml"_s), Transition::Default, true},
+      // The shopping list ("isEdit": opened in edit mode).
+      {u"/buy_todo"_s, modulePage(u"pager/buy_todo/BuyTodoPager.qml"_s), Transition::Default, true},
       // Planned recipes to the shopping list.
       {u"/recipe_add_to_todo"_s, soon, Transition::Default, false},
   };

@@ -77,7 +77,9 @@ void addBuyTodoFloatMap(FloatItems& items, Host host, const std::optional<QStrin
     if (host->shopping) host->shopping->addUidRecipeToList(uid, name);
     if (withContext && !host->mounted()) return;
     if (host->snack) {
-      host->snack(qtTrId("添加成功"), 2, qtTrId("查看"), [host] { standIn(host, u"buyTodoPager"_s); });
+      host->snack(qtTrId("添加成功"), 2, qtTrId("查看"), [host] {
+        if (host->navigator) AppPage::openBuyTodoPager(*host->navigator);
+      });
     }
     runAfter(onOk);
   });

@@ -1,0 +1,56 @@
+import QtQuick
+import Savorlark
+
+// One body row of the home shopping card: two ingredient groups side by side, or one entry
+// of the by-recipe view, as the holder's grouping says.
+Item {
+    id: root
+    objectName: "buyTodoCardRow"
+    property BuyTodoCardLogic logic: null
+    property int item: 0
+
+    signal groupMenuRequested(int position, point windowPosition)
+
+    // Read again whenever the logic's rows change.
+    readonly property var cells: logic ? (logic.rowCount, logic.cardCells(item)) : []
+    readonly property var entry: logic ? (logic.rowCount, logic.cardEntry(item)) : ({})
+    readonly property bool byFood: logic ? logic.isTypeFood : true
+
+    width: parent ? parent.width : 0
+    implicitHeight: byFood ? cellRow.height : entryItem.implicitHeight
+
+    Row {
+        id: cellRow
+        visible: root.byFood
+        width: root.width
+        height: Math.max(left.implicitHeight, right.implicitHeight)
+        BuyTodoFoodRow {
+            id: left
+            width: root.width / 2
+            height: cellRow.height
+            group: root.cells.length > 0 ? root.cells[0] : ({})
+            visible: root.cells.length > 0
+            style: "card"
+            logic: root.logic
+            onGroupMenuRequested: function(position, pos) { root.groupMenuRequested(position, pos) }
+        }
+        BuyTodoFoodRow {
+            id: right
+            width: root.width / 2
+            height: cellRow.height
+            group: root.cells.length > 1 ? root.cells[1] : ({})
+            visible: root.cells.length > 1
+            style: "card"
+            logic: root.logic
+            onGroupMenuRequested: function(position, pos) { root.groupMenuRequested(position, pos) }
+        }
+    }
+    BuyTodoEntryItem {
+        id: entryItem
+        visible: !root.byFood
+        width: root.width
+        entry: root.entry
+        isEdit: false
+        logic: root.logic
+    }
+}
