@@ -42,7 +42,8 @@ Item {
             id: head
             objectName: "foodRowHead"
             width: parent.width
-            height: Math.max(56, headLine.implicitHeight + 16)
+            // In the drag list the row's height is fixed by the list.
+            height: root.isEdit && root.height > 0 ? root.height : Math.max(56, headLine.implicitHeight + 16)
             BuyTodoPressArea {
                 anchors.fill: parent
                 onTapped: if (root.logic) root.logic.groupTapped(root.position)
@@ -111,7 +112,7 @@ Item {
                 }
                 RowLayout {
                     x: 32
-                    width: parent.width - 32 - 64
+                    width: parent.width - 32 - 56
                     anchors.verticalCenter: parent.verticalCenter
                     Text {
                         Layout.fillWidth: true

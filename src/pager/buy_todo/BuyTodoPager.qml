@@ -53,7 +53,7 @@ Page {
             ToolButton {
                 objectName: "buyTodoEdit"
                 onClicked: logic.toggleEdit()
-                contentItem: AppSymbolIcon { symbol: logic.isEdit ? 0xE5CA : 0xE3C9; color: Theme.colors.onSurface }
+                contentItem: AppSymbolIcon { symbol: logic.isEdit ? 0xE876 : 0xF097; color: Theme.colors.onSurface }
             }
         }
     }

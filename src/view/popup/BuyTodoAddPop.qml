@@ -100,7 +100,7 @@ Item {
                     objectName: "buyTodoAddConfirm"
                     enabled: logic.canConfirm
                     text: logic.isAdd ? qsTrId("添加") : qsTrId("更新")
-                    symbol: logic.isAdd ? 0xE5CA : 0xE5D5
+                    symbol: logic.isAdd ? 0xE5CA : 0xE627
                     onClicked: root.confirm()
                 }
             }
