@@ -24,7 +24,7 @@ Column {
             y: 22
             width: parent.width
             height: parent.height - 22
-            color: root.entry.isDone === true ? Qt.rgba(0, 0, 0, 0.12) : "transparent"
+            color: root.entry.isDone === true ? (Theme.isDark ? Qt.rgba(1, 1, 1, 0.08) : Qt.rgba(0, 0, 0, 0.12)) : "transparent"
         }
         Text {
             id: titleText
@@ -54,7 +54,7 @@ Column {
             height: 48
             Rectangle {
                 anchors.fill: parent
-                color: line.modelData.isDone ? Qt.rgba(0, 0, 0, 0.12) : "transparent"
+                color: line.modelData.isDone ? (Theme.isDark ? Qt.rgba(1, 1, 1, 0.08) : Qt.rgba(0, 0, 0, 0.12)) : "transparent"
             }
             BuyTodoPressArea {
                 anchors.fill: parent

@@ -32,7 +32,7 @@ Item {
     Rectangle {
         anchors.fill: parent
         visible: root.isList
-        color: root.done ? Qt.rgba(0, 0, 0, 0.12) : "transparent"
+        color: root.done ? (Theme.isDark ? Qt.rgba(1, 1, 1, 0.08) : Qt.rgba(0, 0, 0, 0.12)) : "transparent"
     }
     Column {
         id: listColumn
