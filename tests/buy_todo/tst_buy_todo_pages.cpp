@@ -156,8 +156,14 @@ void TestBuyTodoPages::pageModes() {
 
 void TestBuyTodoPages::openedInEditMode() {
   ShopWindow s({single(u"egg"_s)}, true);
+  auto analytics = std::make_shared<FakeAnalyticsRecorder>();
+  s.w->ports->recorder = analytics;
   s.open(u"pager/buy_todo/BuyTodoPager.qml"_s, {{u"routeArguments"_s, QVariantMap{{u"isEdit"_s, true}}}});
   QVERIFY(s.logic());
+  // Once drawn, the page is counted as a view of the shopping surface, once.
+  QCOMPARE(analytics->events.size(), 1);
+  QCOMPARE(analytics->events.first().name, u"product_surface_viewed"_s);
+  QVERIFY(FakeAnalyticsRecorder::line(analytics->events.first()).contains(u"shopping"_s));
   QVERIFY(s.logic()->isEdit());
   QVERIFY(s.shown(u"buyTodoEditHint"_s));
   QVERIFY(!s.shown(u"buyTodoAdd"_s));
