@@ -280,6 +280,18 @@ Column {
   QCOMPARE(s.w->h->buyTodo.buyTodoInfoList().size(), 2);
   QTest::qWait(250);
   QCOMPARE(QmlPageHarness::findItem(cardItem, u"buyTodoCardDelete"_s)->opacity(), 0.0);
+  // Invisible, it still takes presses but asks nothing: a right click opens no dialog.
+  s.click(QmlPageHarness::findItem(cardItem, u"buyTodoCardDelete"_s), Qt::RightButton);
+  QVERIFY(s.dialogs->routes().isEmpty());
+  QCOMPARE(s.w->h->buyTodo.buyTodoInfoList().size(), 2);
+  // With a done line again, the right click asks before clearing everything.
+  s.w->h->buyTodo.updateSingFood(*s.w->h->buyTodo.buyTodoInfoList().first().singFoodInfo);
+  s.harness->settle();
+  s.click(QmlPageHarness::findItem(cardItem, u"buyTodoCardDelete"_s), Qt::RightButton);
+  QCOMPARE(s.shown(u"dialogContent"_s)->property("text").toString(), u"清理全部食物，包括已完成的和未完成的。"_s);
+  s.click(s.shown(u"dialogButton0"_s));
+  QVERIFY(s.dialogs->routes().isEmpty());
+  QCOMPARE(s.w->h->buyTodo.buyTodoInfoList().size(), 2);
   view.reset();
   SL_VERIFY_NO_QML_PROBLEMS(*s.harness);
 }

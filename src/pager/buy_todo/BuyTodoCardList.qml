@@ -29,6 +29,8 @@ HomeSliverCardTitle {
     trailing: [
         AppButton {
             objectName: "buyTodoCardAdd"
+            // An unreadable list takes no edits: they could not be stored.
+            visible: !(root.logic && root.logic.hasError)
             symbol: 0xE145
             buttonStyle: Theme.buttons.cardButtonStyle
             onClicked: if (root.logic) root.logic.add()
@@ -36,6 +38,7 @@ HomeSliverCardTitle {
         AppButton {
             id: menuButton
             objectName: "buyTodoCardMenu"
+            visible: !(root.logic && root.logic.hasError)
             symbol: root.logic && !root.logic.isListEmpty ? 0xE5D4 : 0xE03B
             buttonStyle: Theme.buttons.cardButtonStyle
             onClicked: {

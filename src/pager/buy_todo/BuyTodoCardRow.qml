@@ -48,7 +48,9 @@ Item {
     BuyTodoEntryItem {
         id: entryItem
         visible: !root.byFood
-        width: root.width
+        // Inside the card's outline, like the ingredient cells.
+        x: 4
+        width: root.width - 8
         entry: root.entry
         isEdit: false
         logic: root.logic
