@@ -108,6 +108,7 @@ private Q_SLOTS:
   void openedInEditMode();
   void emptyList();
   void addSheetAndClearAllDialog();
+  void recipeNameDialogRenames();
   void sheets_data();
   void sheets();
   void cardTitleAndRows();
@@ -203,6 +204,26 @@ void TestBuyTodoPages::addSheetAndClearAllDialog() {
   QVERIFY(s.dialogs->routes().isEmpty());
   QVERIFY(s.w->h->buyTodo.buyTodoInfoList().isEmpty());
   QVERIFY(!s.shown(u"buyTodoClearAll"_s)->isEnabled());
+  SL_VERIFY_NO_QML_PROBLEMS(*s.harness);
+}
+
+void TestBuyTodoPages::recipeNameDialogRenames() {
+  ShopWindow s({recipe(u"soup"_s, {u"leek"_s})}, false);
+  s.open(u"pager/buy_todo/BuyTodoPager.qml"_s);
+  QVERIFY(s.logic());
+  // A right click on the recipe's title asks for its new name, prefilled.
+  s.click(s.shown(u"entryRecipeTitle"_s), Qt::RightButton);
+  QTRY_VERIFY(s.shown(u"textInputDialog"_s));
+  QQuickItem* field = QmlPageHarness::findItem(s.shown(u"textInputDialog"_s), u"dialogField"_s);
+  QVERIFY(field);
+  QCOMPARE(field->property("text").toString(), u"soup"_s);
+  field->forceActiveFocus();
+  QTest::keySequence(s.item->window(), QKeySequence::SelectAll);
+  for (const char c : {'s', 't', 'e', 'w'}) QTest::keyClick(s.item->window(), c);
+  s.harness->settle();
+  s.click(s.shown(u"dialogOk"_s));
+  QTRY_COMPARE(s.w->h->buyTodo.buyTodoInfoList().first().todoRecipeInfo->name, u"stew"_s);
+  QVERIFY(s.dialogs->routes().isEmpty());
   SL_VERIFY_NO_QML_PROBLEMS(*s.harness);
 }
 

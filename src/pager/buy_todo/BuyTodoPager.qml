@@ -101,7 +101,8 @@ Page {
                 ScrollBar.vertical: ScrollBar {}
                 delegate: BuyTodoFoodRow {
                     required property var model
-                    width: ListView.view.width
+                    // Clear of the scroll bar.
+                    width: ListView.view.width - 10
                     group: model
                     style: "list"
                     isEdit: false
@@ -142,7 +143,8 @@ Page {
                 ScrollBar.vertical: ScrollBar {}
                 delegate: BuyTodoEntryItem {
                     required property var model
-                    width: ListView.view.width
+                    // Clear of the scroll bar.
+                    width: ListView.view.width - 10
                     entry: model
                     isEdit: page.logic.isEdit
                     logic: page.logic

@@ -98,7 +98,10 @@ void BuyTodoSheets::showModifyTypeFoodTodoPop(int position) {
 }
 
 void BuyTodoSheets::showRecipeNameDialog(qint64 lineKey) {
-  runDetached(todo_dialog::showRecipeNameDialog(m_kit, qjsEngine(this), m_shopping, lineKey));
+  // Made by a page's logic in C++, this object has no engine of its own: its owner's serves.
+  QJSEngine* engine = qjsEngine(this);
+  if (!engine && parent()) engine = qjsEngine(parent());
+  runDetached(todo_dialog::showRecipeNameDialog(m_kit, engine, m_shopping, lineKey));
 }
 
 void BuyTodoSheets::clearAllListShowDialog() {
