@@ -296,6 +296,12 @@ Column {
   for (QQuickItem* child : cardItem->childItems())
     if (child->objectName() == u"buyTodoCardRow"_s) ++rows;
   QCOMPARE(rows, 2);
+  // A tap on a cell ticks its group, and the cell shows it at once.
+  s.click(QmlPageHarness::findItem(cardItem, u"foodCell"_s));
+  QVERIFY(s.w->h->buyTodo.typeFoodList().first().isDone());
+  QCOMPARE(QmlPageHarness::findItem(cardItem, u"buyTodoFoodRow"_s)->property("done").toBool(), true);
+  s.click(QmlPageHarness::findItem(cardItem, u"foodCell"_s));
+  QVERIFY(!s.w->h->buyTodo.typeFoodList().first().isDone());
   // The delete button clears the done line and fades out.
   s.click(QmlPageHarness::findItem(cardItem, u"buyTodoCardDelete"_s));
   QCOMPARE(s.w->h->buyTodo.buyTodoInfoList().size(), 2);

@@ -11,9 +11,20 @@ Item {
 
     signal groupMenuRequested(int position, point windowPosition)
 
-    // Read again whenever the logic's rows change.
-    readonly property var cells: logic ? (logic.rowCount, logic.cardCells(item)) : []
-    readonly property var entry: logic ? (logic.rowCount, logic.cardEntry(item)) : ({})
+    // Read again whenever the logic's rows change (the feed keeps this row while they do).
+    property var cells: []
+    property var entry: ({})
+    function refresh() {
+        cells = logic ? logic.cardCells(item) : []
+        entry = logic ? logic.cardEntry(item) : ({})
+    }
+    Component.onCompleted: refresh()
+    onItemChanged: refresh()
+    onLogicChanged: refresh()
+    Connections {
+        target: root.logic
+        function onListChanged() { root.refresh() }
+    }
     readonly property bool byFood: logic ? logic.isTypeFood : true
 
     width: parent ? parent.width : 0

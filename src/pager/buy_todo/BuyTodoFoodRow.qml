@@ -46,6 +46,7 @@ Item {
             height: root.isEdit && root.height > 0 ? root.height : Math.max(56, headLine.implicitHeight + 16)
             BuyTodoPressArea {
                 anchors.fill: parent
+                exclude: [openButton]
                 onTapped: if (root.logic) root.logic.groupTapped(root.position)
                 onContextRequested: function(pos) { root.groupMenuRequested(root.position, pos) }
             }
@@ -83,6 +84,7 @@ Item {
                     Layout.preferredHeight: 40
                     visible: !root.isEdit
                     ToolButton {
+                        id: openButton
                         objectName: "foodRowOpen"
                         anchors.fill: parent
                         visible: root.group.isMore === true
@@ -155,6 +157,7 @@ Item {
         color: Theme.styleColor("buyTodoButtonBackground", root.done, Theme.revision)
         BuyTodoPressArea {
             anchors.fill: parent
+            exclude: [moreButton, selectBox]
             onTapped: {
                 if (!root.logic)
                     return
@@ -172,6 +175,7 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             spacing: 4
             CheckBox {
+                id: selectBox
                 objectName: "foodCellSelect"
                 visible: root.selectMode
                 checked: root.group.isSelect === true
@@ -186,6 +190,7 @@ Item {
                 windowWidth: cellLine.width - 40
             }
             ToolButton {
+                id: moreButton
                 objectName: "foodCellMore"
                 visible: !root.selectMode
                 Layout.preferredWidth: 32

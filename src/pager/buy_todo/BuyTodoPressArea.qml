@@ -1,20 +1,30 @@
 import QtQuick
 
 // A shopping row's press: a tap, and the context action for a long press or a right click
-// alike. It lies under the row's own buttons, which take their presses first.
-MouseArea {
+// alike. Pointer handlers, so the row also answers inside the home page's flicking list; a
+// tap that lands on one of the row's own buttons (`exclude`) is theirs alone.
+Item {
     id: area
+    property list<Item> exclude
     signal tapped()
     signal contextRequested(point windowPosition)
-    acceptedButtons: Qt.LeftButton | Qt.RightButton
-    onClicked: function(mouse) {
-        if (mouse.button === Qt.RightButton)
-            area.contextRequested(area.mapToItem(null, mouse.x, mouse.y))
-        else
-            area.tapped()
+
+    function onButton(position) {
+        for (let i = 0; i < exclude.length; ++i) {
+            const b = exclude[i]
+            if (b && b.visible && b.contains(b.mapFromItem(area, position.x, position.y)))
+                return true
+        }
+        return false
     }
-    onPressAndHold: function(mouse) {
-        if (mouse.button === Qt.LeftButton)
-            area.contextRequested(area.mapToItem(null, mouse.x, mouse.y))
+
+    TapHandler {
+        acceptedButtons: Qt.LeftButton
+        onTapped: function(point) { if (!area.onButton(point.position)) area.tapped() }
+        onLongPressed: if (!area.onButton(point.position)) area.contextRequested(area.mapToItem(null, point.position))
+    }
+    TapHandler {
+        acceptedButtons: Qt.RightButton
+        onTapped: function(point) { area.contextRequested(area.mapToItem(null, point.position)) }
     }
 }
