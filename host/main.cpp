@@ -31,18 +31,25 @@
 #include "controller/session_holders.h"
 #include "data/info/user_info.h"
 #include "functionality/share/cb_file_help.h"
+#include "recipe_web_importer/recipe_page_fetcher.h"
 #include "data/settings/kv_data.h"
 #include "pager/details/details_logic.h"
 #include "pager/home/set_recipe_list_pop.h"
+#include "pager/recipe_add_to_todo/recipe_add_to_todo_logic.h"
 #include "pager/tag/tag_select_pager_logic.h"
 #include "pager/tag/tag_select_pop.h"
 #include "view/image/savorlark_image_provider.h"
 #include "view/image_pick/image_picker_host.h"
 #include "view/kit/dialog_kit.h"
 #include "view/kit/privacy_dialog_logic.h"
+#include "view/popup/adjust_food_dialog.h"
+#include "view/popup/todo_add_to_inventory_view.h"
 #include "view/popup/buy_todo_sheets.h"
 #include "view/services/qml_services.h"
 #include "view/share/desktop_share_ui.h"
+#ifdef SAVORLARK_HAS_WEBENGINE
+#include "recipe_web_importer/webengine/recipe_web_engine_view.h"
+#endif
 
 #include <QAbstractItemModel>
 #include <QApplication>
@@ -63,6 +70,10 @@
 #include <QtQml/QQmlExtensionPlugin>
 
 #include <cstdio>
+#include <stdexcept>
+#include <string>
+
+#include <unistd.h>
 
 Q_IMPORT_QML_PLUGIN(SavorlarkPlugin)
 
@@ -361,6 +372,120 @@ QCoro::Task<bool> selfTestEditor(QQuickWindow* window) {
     selfTestLine(u"page=pager/edit_recipe/EditRecipePage.qml edit-text-modes"_s + (edited ? u" ok"_s : u" failed"_s));
     ok = ok && edited;
     }
+  co_return ok && g_qmlProblems == problems;
+}
+
+// The shopping and pantry transfer sheets, the factor sheet with its pick and new-amount
+// sheets, the portion dialog, and the planned-recipes page left by back while its portion
+// dialog is still open. True when each showed without a QML warning and nothing waits on.
+QCoro::Task<bool> selfTestShoppingMoves(QQuickWindow* window, DialogKit& dialogs) {
+  SessionHolders* session = SessionParts::current()->holders();
+  if (!session) co_return true;
+  auto navigator = Navigator::instance();
+  const int problems = g_qmlProblems;
+  bool ok = true;
+  const auto line = [&](const QString& what, bool good) {
+    selfTestLine(what + (good ? u" ok"_s : u" failed"_s));
+    ok = ok && good;
+  };
+  const auto shows = [window](QString item) -> QCoro::Task<bool> {
+    auto drawn = waitUntil(window, [window, item] { return findNamedItem(window->contentItem(), item) != nullptr; }, 5000);
+    co_return co_await std::move(drawn);
+  };
+  {
+    auto sheet = todo_add_to_inventory_view::showTodoAddToInventory(&dialogs, &session->buyTodo, &session->inventory);
+    auto shown = shows(u"todoAddToInventoryBody"_s);
+    const bool good = co_await std::move(shown);
+    dialogs.backWith();
+    co_await std::move(sheet);
+    line(u"sheet=view/popup/TodoAddToInventoryBody.qml"_s, good);
+  }
+  {
+    auto sheet = todo_add_to_inventory_view::showAddInventoryToTodo(&dialogs, &session->buyTodo, &session->inventory);
+    auto shown = shows(u"addInventoryToTodoBody"_s);
+    const bool good = co_await std::move(shown);
+    dialogs.backWith();
+    co_await std::move(sheet);
+    line(u"sheet=view/popup/AddInventoryToTodoBody.qml"_s, good);
+  }
+  {
+    const QList<FoodInfo> lines{FoodInfo(true, u"A"_s, std::nullopt), FoodInfo(false, u"B"_s, u"200g"_s),
+                                FoodInfo(false, u"C"_s, u"2个"_s)};
+    auto sheet = showAdJustFoodCoefficient(&dialogs, 2.0, true, lines);
+    auto shown = shows(u"adJustFoodCoefficient"_s);
+    bool good = co_await std::move(shown);
+    QQuickItem* factorSheet = findNamedItem(window->contentItem(), u"adJustFoodCoefficient"_s);
+    auto* logic = factorSheet ? qobject_cast<AdJustFoodCoefficientLogic*>(factorSheet->property("logic").value<QObject*>())
+                              : nullptr;
+    if (logic) logic->openPick();
+    auto pick = shows(u"selectFoodMulPeople"_s);
+    good = good && logic && co_await std::move(pick);
+    if (logic) logic->pickLine(1);
+    auto amount = shows(u"adjustFoodPopup"_s);
+    good = good && co_await std::move(amount);
+    dialogs.backWith();
+    dialogs.backWith();
+    dialogs.backWith();
+    const auto result = co_await std::move(sheet);
+    line(u"sheet=view/popup/AdJustFoodCoefficient.qml with pick"_s, good && !result);
+  }
+  {
+    auto dialog = showAdJustPlanWeight(&dialogs);
+    auto shown = shows(u"adJustPlanWeight"_s);
+    const bool good = co_await std::move(shown);
+    dialogs.backWith();
+    const auto result = co_await std::move(dialog);
+    line(u"dialog=view/popup/AdJustPlanWeight.qml"_s, good && !result);
+  }
+  {
+    const int depth = navigator->depth();
+    auto page = navigator->pushNamed(u"/recipe_add_to_todo"_s);
+    auto drawn = shows(u"recipeAddToTodoPage"_s);
+    bool good = co_await std::move(drawn);
+    for (const int width : {720, 1280}) {
+      window->resize(width, 800);
+      auto frames = nextFrames(window);
+      co_await std::move(frames);
+    }
+    QObject* item = navigator->currentItem();
+    const int pageRoute = navigator->currentRouteId();
+    auto* logic = item ? qobject_cast<RecipeAddToTodoLogic*>(item->property("logic").value<QObject*>()) : nullptr;
+    good = good && logic && logic->pagerState() == int(PagerState::ok);
+    // A notebook with nothing planned from today on gets one planned recipe, so a row is ticked
+    // and its portion dialog opened.
+    if (logic && logic->rows().isEmpty() && !session->recipes.showRecipeList().isEmpty()) {
+      const ShowRecipeRow first = session->recipes.showRecipeList().first();
+      const QString meal = session->mealTimes.mealTimeList().isEmpty()
+                               ? u"午餐"_s
+                               : session->mealTimes.mealTimeList().first().planMealTimeName;
+      session->plans.addPlanRecipe(date_util::utcToday().toMSecsSinceEpoch(), meal, first->name, first->id);
+      logic->loadDate();
+      auto again = nextFrames(window);
+      co_await std::move(again);
+    }
+    int recipeRow = -1;
+    if (logic)
+      for (int i = 0; i < logic->rows().size() && recipeRow < 0; ++i)
+        if (logic->rows()[i].itemType == RecipeAddToTodoItemType::recipe) recipeRow = i;
+    if (recipeRow >= 0) {
+      logic->onLongClick(recipeRow);
+      logic->changeWeight(recipeRow);
+      auto dialog = shows(u"adJustPlanWeight"_s);
+      good = good && co_await std::move(dialog);
+    }
+    // The page goes with the portion dialog still on top: neither may be left waiting.
+    navigator->removeRoute(pageRoute);
+    auto left = waitUntil(window, [navigator, depth] { return navigator->depth() <= depth + 1; }, 5000);
+    good = good && co_await std::move(left);
+    dialogs.backWith();
+    auto closed = waitUntil(window, [navigator, depth] { return navigator->depth() == depth; }, 5000);
+    good = good && co_await std::move(closed);
+    while (navigator->depth() > depth) navigator->pop();
+    co_await std::move(page);
+    line(u"page=pager/recipe_add_to_todo/RecipeAddToTodoPage.qml rows="_s +
+             QString::number(logic ? logic->rows().size() : -1),
+         good);
+  }
   co_return ok && g_qmlProblems == problems;
 }
 
@@ -721,6 +846,8 @@ QCoro::Task<void> selfTestRoutes(QQuickWindow* window, DialogKit* dialogs) {
     if (dialogs) {
       auto sheets = selfTestSheets(window, *dialogs);
       if (!co_await std::move(sheets)) rc = 5;
+      auto moves = selfTestShoppingMoves(window, *dialogs);
+      if (!co_await std::move(moves)) rc = 5;
     }
     // The picture gallery: a built-in picture shown, a broken reference beside it.
     {
@@ -772,6 +899,25 @@ QCoro::Task<void> selfTestRoutes(QQuickWindow* window, DialogKit* dialogs) {
   QTimer::singleShot(0, [rc] { QGuiApplication::exit(rc); });
 }
 
+// The web importer's page view. Chromium's sandbox refuses to run as root and then takes the
+// whole program down, so as root the view runs only when the user switched the sandbox off
+// themselves (Qt WebEngine's QTWEBENGINE_DISABLE_SANDBOX); otherwise imports keep the plain
+// fetch and their trace says why.
+std::function<std::unique_ptr<IRecipeHeadlessView>()> importerPageView() {
+  auto unavailable = [](const char* why) {
+    return [reason = std::string("Headless WebView unavailable: ") + why]() -> std::unique_ptr<IRecipeHeadlessView> {
+      throw std::runtime_error(reason);
+    };
+  };
+#ifdef SAVORLARK_HAS_WEBENGINE
+  if (::geteuid() == 0 && qEnvironmentVariableIntValue("QTWEBENGINE_DISABLE_SANDBOX") != 1)
+    return unavailable("Qt WebEngine does not run as root with its sandbox");
+  return recipeWebEngineViewFactory();
+#else
+  return unavailable("this build has no Qt WebEngine");
+#endif
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -782,6 +928,10 @@ int main(int argc, char* argv[]) {
   }
   if (selfTest) g_previousHandler = qInstallMessageHandler(selfTestMessageHandler);
 
+#ifdef SAVORLARK_HAS_WEBENGINE
+  // Qt WebEngine shares the window's OpenGL contexts; set before the application exists.
+  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+#endif
   // A QApplication, not only a QGuiApplication: the file dialogs are QtWidgets dialogs.
   QApplication app(argc, argv);
   QGuiApplication::setApplicationName(u"Savorlark"_s);
@@ -858,6 +1008,7 @@ int main(int argc, char* argv[]) {
                             return dir;
                           }));
   installShareUi(engine, ui.dialogs.get(), *services.later);
+  services.later->headlessView = importerPageView();
   // QML's service singletons are these instances; the window's QML loads only after.
   handRootToQml(engine, services, ui);
   QmlServices::of(engine).hand<BootstrapController>(bootstrap.get());

@@ -55,7 +55,7 @@ QList<AppPage::RoutePage> AppPage::pages() {
       // The shopping list ("isEdit": opened in edit mode).
       {u"/buy_todo"_s, modulePage(u"pager/buy_todo/BuyTodoPager.qml"_s), Transition::Default, true},
       // Planned recipes to the shopping list.
-      {u"/recipe_add_to_todo"_s, soon, Transition::Default, false},
+      {u"/recipe_add_to_todo"_s, modulePage(u"pager/recipe_add_to_todo/RecipeAddToTodoPage.qml"_s), Transition::Default, true},
   };
 }
 

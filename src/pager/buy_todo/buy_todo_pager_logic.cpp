@@ -10,6 +10,7 @@
 #include "pager/inventory/inventory_list_model.h"
 #include "view/kit/dialog_kit.h"
 #include "view/popup/buy_todo_sheets.h"
+#include "view/popup/todo_add_to_inventory_view.h"
 
 using namespace Qt::StringLiterals;
 
@@ -204,9 +205,7 @@ void BuyTodoPagerLogic::openPantryPick() {
 }
 
 void BuyTodoPagerLogic::openTodoAddToInventory() {
-  if (m_ports)
-    m_ports->navigator().openPage(AppPage::comingSoonPage(),
-                                  {{u"routeName"_s, u"todoAddToInventory"_s}, {u"routeArguments"_s, QVariantMap()}});
+  runDetached(todo_add_to_inventory_view::showTodoAddToInventory(m_kit, m_shopping, m_pantry));
 }
 
 // ---------------------------------------------------------------- the home card

@@ -93,7 +93,7 @@ public:
   Q_INVOKABLE void openPager(bool edit);
   Q_INVOKABLE void openRecipeAddToTodo();
   Q_INVOKABLE void openPantryPick();
-  // Bought groups to the pantry: its sheet comes with the pantry transfer screens.
+  // Bought groups to the pantry (the transfer sheet).
   Q_INVOKABLE void openTodoAddToInventory();
 
 Q_SIGNALS:

@@ -12,11 +12,25 @@ Item {
     property InventoryLogic logic: null
     property MainPagerLogic mainLogic: null
 
+    // The shopping list the used-up sheet adds to.
+    property BuyTodoController shopping: logic ? logic.shopping : null
+
+    TransferSheets {
+        id: transfer
+        dialogs: DialogKit
+        shopping: flows.shopping
+        pantry: flows.pantry
+    }
+    // The used-up items back onto the shopping list.
+    function showAddInventoryToTodo() {
+        transfer.showAddInventoryToTodo()
+    }
+
     // The shopping list's sheets ("设置数量" after "加入采购").
     BuyTodoSheets {
         id: buySheets
         kit: DialogKit
-        shopping: flows.logic ? flows.logic.shopping : null
+        shopping: flows.shopping
         pantry: flows.pantry
     }
 
