@@ -553,10 +553,8 @@
     <message id="清理全部"><source>清理全部</source><translation>Clear all</translation></message>
     <message id="清理全部食物，包括已完成的和未完成的。"><source>清理全部食物，包括已完成的和未完成的。</source><translation>Clear every item, done or not.</translation></message>
     <message id="点击下方食材可进行修改"><source>点击下方食材可进行修改</source><translation>Tap an ingredient below to change it</translation></message>
-    <message id="修改"><source>修改</source><translation>Edit</translation></message>
     <message id="从计划添加"><source>从计划添加</source><translation>Add from plan</translation></message>
     <message id="从库存添加"><source>从库存添加</source><translation>Add from pantry</translation></message>
-    <message id="加入库存"><source>加入库存</source><translation>Move to pantry</translation></message>
     <message id="采购清单读取失败，已保留原数据"><source>采购清单读取失败，已保留原数据</source><translation>The shopping list could not be read; what is stored is kept as it was</translation></message>
     <!-- shopping and pantry transfer sheets, amount factor and portion dialogs, planned recipes to shopping -->
     <message id="输入内容不是数字"><source>输入内容不是数字</source><translation>Not a number</translation></message>
