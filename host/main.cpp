@@ -720,6 +720,12 @@ QCoro::Task<void> selfTestRoutes(QQuickWindow* window, DialogKit* dialogs) {
            }},
           {u"pager/my/AboutPager.qml"_s, {}, {}},
           {u"pager/my/UpdatePager.qml"_s, {}, {}},
+          // The guide at two entry points, the laboratory, the feedback and diagnostic pages.
+          {u"pager/doc/AppDocPager.qml"_s, {{u"docType"_s, u"normal"_s}}, {}},
+          {u"pager/doc/AppDocPager.qml"_s, {{u"docType"_s, u"todoList"_s}}, {}},
+          {u"pager/my/LaboratoryPager.qml"_s, {}, {}},
+          {u"pager/start/FeedBackPager.qml"_s, {}, {}},
+          {u"pager/my/DiagnosticLogPager.qml"_s, {}, {}},
           // The pantry tab with a search and in edit mode, both pick pages, the group and sort
           // pages (the sheets have their page tests).
           {u"pager/inventory/InventoryPage.qml"_s, {{u"pageType"_s, 0}},
