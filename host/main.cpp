@@ -45,6 +45,7 @@
 #include "view/kit/privacy_dialog_logic.h"
 #include "view/popup/adjust_food_dialog.h"
 #include "view/popup/todo_add_to_inventory_view.h"
+#include "view/popup/buy_todo_sheets.h"
 #include "view/services/qml_services.h"
 #include "view/share/desktop_share_ui.h"
 #ifdef SAVORLARK_HAS_WEBENGINE
@@ -597,6 +598,30 @@ QCoro::Task<bool> selfTestSheets(QQuickWindow* window, DialogKit& dialogs) {
     co_await std::move(step);
   }
   {
+    // The shopping list's line sheet, group sheet and clear-all question, each dismissed.
+    const auto untilClosed = [](DialogKit& kit, int route) -> QCoro::Task<void> {
+      auto closed = kit.waitForRoute(route);
+      co_await std::move(closed);
+    };
+    BuyTodoController* shop = &session->buyTodo;
+    const int add = todo_dialog::showAddBuyTodoDialog(dialogs, shop, &session->inventory);
+    auto addStep = shownAndClosed(u"sheet=view/popup/BuyTodoAddPop.qml"_s, u"buyTodoAddPop"_s, untilClosed(dialogs, add));
+    co_await std::move(addStep);
+    if (!shop->typeFoodList().isEmpty()) {
+      auto groupStep = shownAndClosed(u"sheet=view/popup/ModifyTypeFoodTodoPop.qml"_s, u"modifyTypeFoodTodoPop"_s,
+                                      todo_dialog::showModifyTypeFoodTodoPop(&dialogs, shop, 0));
+      co_await std::move(groupStep);
+    }
+    if (!shop->buyTodoInfoList().isEmpty()) {
+      auto asked = [](QPointer<DialogKit> kit, QPointer<BuyTodoController> s) -> QCoro::Task<void> {
+        auto cleared = todo_dialog::clearAllListShowDialog(kit, s);
+        co_await std::move(cleared);
+      }(&dialogs, shop);
+      auto clearStep = shownAndClosed(u"dialog=clearAllListShowDialog"_s, u"dialogContent"_s, std::move(asked));
+      co_await std::move(clearStep);
+    }
+  }
+  {
     auto list = navigator->push(AppPage::modulePage(u"pager/recipe_list/RecipeListPage.qml"_s));
     const RecipeListShowType before = session->recipes.settings().recipeListShowType();
     SetRecipeListPopState layouts;
@@ -799,6 +824,23 @@ QCoro::Task<void> selfTestRoutes(QQuickWindow* window, DialogKit* dialogs) {
           {u"pager/inventory/InventoryPage.qml"_s, {{u"pageType"_s, 2}}, {}},
           {u"pager/inventory/InventoryGroupPage.qml"_s, {}, {}},
           {u"pager/inventory/InventorySortPage.qml"_s, {}, {}},
+          // The shopping list opened normally (edit mode in and out, both groupings) and from
+          // the card's "编辑" (the sheets are shown with the other sheets).
+          {u"pager/buy_todo/BuyTodoPager.qml"_s, {},
+           [](QObject* page) {
+             QObject* logic = page->property("logic").value<QObject*>();
+             QMetaObject::invokeMethod(logic, "toggleEdit");
+             if (SessionHolders* holders = SessionParts::current()->holders()) {
+               BuyTodoController& shop = holders->buyTodo;
+               const bool byFood = shop.isTypeFood();
+               shop.updateIsTypeFood(!byFood);
+               shop.refreshAndSave();
+               shop.updateIsTypeFood(byFood);
+               shop.refreshAndSave();
+             }
+             QMetaObject::invokeMethod(logic, "toggleEdit");
+           }},
+          {u"pager/buy_todo/BuyTodoPager.qml"_s, {{u"routeArguments"_s, QVariantMap{{u"isEdit"_s, true}}}}, {}},
       };
       for (const Visit& visit : visits) {
         const int before = g_qmlProblems;

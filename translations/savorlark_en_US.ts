@@ -545,6 +545,17 @@
     <message id="几天后过期?"><source>几天后过期?</source><translation>Expires in how many days?</translation></message>
     <message id="临期提醒"><source>临期提醒</source><translation>Expiry reminder</translation></message>
     <message id="提前几天提醒？"><source>提前几天提醒？</source><translation>Remind how many days ahead?</translation></message>
+    <!-- shopping list screens -->
+    <message id="手动添加"><source>手动添加</source><translation>Added by hand</translation></message>
+    <message id="清单中已有：%s"><source>清单中已有：%s</source><translation>Already on the list: %s</translation></message>
+    <message id="修改菜谱名"><source>修改菜谱名</source><translation>Rename recipe</translation></message>
+    <message id="清理"><source>清理</source><translation>Clear</translation></message>
+    <message id="清理全部"><source>清理全部</source><translation>Clear all</translation></message>
+    <message id="清理全部食物，包括已完成的和未完成的。"><source>清理全部食物，包括已完成的和未完成的。</source><translation>Clear every item, done or not.</translation></message>
+    <message id="点击下方食材可进行修改"><source>点击下方食材可进行修改</source><translation>Tap an ingredient below to change it</translation></message>
+    <message id="从计划添加"><source>从计划添加</source><translation>Add from plan</translation></message>
+    <message id="从库存添加"><source>从库存添加</source><translation>Add from pantry</translation></message>
+    <message id="采购清单读取失败，已保留原数据"><source>采购清单读取失败，已保留原数据</source><translation>The shopping list could not be read; what is stored is kept as it was</translation></message>
     <!-- information pages: guide, laboratory, word keyboard, feedback, diagnostic log -->
     <message id="%s个日志文件，%s条事件，约%s"><source>%s个日志文件，%s条事件，约%s</source><translation>%s log files, %s events, about %s</translation></message>
     <message id="一些复制到贴板的小技巧"><source>一些复制到贴板的小技巧</source><translation>A few tips for copying to the clipboard</translation></message>

@@ -465,6 +465,35 @@ QList<BuyTodoInfo> BuyTodoController::shareFoodTypeList() const {
   return out;
 }
 
+TodoFoodInfo* BuyTodoController::lineByKey(qint64 key) {
+  for (auto& entry : m_list) {
+    if (entry.type == BuyTodoInfo::kTypeSingle && entry.singFoodInfo && entry.singFoodInfo->key == key)
+      return &*entry.singFoodInfo;
+    if (entry.type == BuyTodoInfo::kTypeRecipe && entry.todoRecipeInfo && entry.todoRecipeInfo->todoFoodList)
+      for (auto& l : *entry.todoRecipeInfo->todoFoodList)
+        if (l.key == key) return &l;
+  }
+  return nullptr;
+}
+
+TodoRecipeInfo* BuyTodoController::recipeOfLine(qint64 key) {
+  for (auto& entry : m_list)
+    if (entry.type == BuyTodoInfo::kTypeRecipe && entry.todoRecipeInfo && entry.todoRecipeInfo->todoFoodList)
+      for (const auto& l : *entry.todoRecipeInfo->todoFoodList)
+        if (l.key == key) return &*entry.todoRecipeInfo;
+  return nullptr;
+}
+
+qint64 BuyTodoController::topLineKey() const {
+  if (m_list.isEmpty()) return 0;
+  const BuyTodoInfo& top = m_list.first();
+  if (top.type == BuyTodoInfo::kTypeSingle && top.singFoodInfo) return top.singFoodInfo->key;
+  if (top.type == BuyTodoInfo::kTypeRecipe && top.todoRecipeInfo && top.todoRecipeInfo->todoFoodList &&
+      !top.todoRecipeInfo->todoFoodList->isEmpty())
+    return top.todoRecipeInfo->todoFoodList->first().key;
+  return 0;
+}
+
 // ---------------------------------------------------------------- the by-ingredient view
 
 void BuyTodoController::addToTypeFoodList(QList<TodoFoodGroupInfo>& rows, TodoFoodInfo* line, bool secondPass,

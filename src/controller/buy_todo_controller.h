@@ -105,6 +105,14 @@ public:
   void addToBuyTodoToInventory(QList<TodoFoodInfo> lines);
   [[nodiscard]] QList<BuyTodoInfo> shareFoodTypeList() const;
 
+  // --- finding what a screen names ---
+  // The line of this key, single or in a recipe group; null when it is gone.
+  [[nodiscard]] TodoFoodInfo* lineByKey(qint64 key);
+  // The recipe group holding the line of this key; null for a single line or a gone one.
+  [[nodiscard]] TodoRecipeInfo* recipeOfLine(qint64 key);
+  // The key of the first line of the top entry (the one an add just put there); 0 for none.
+  [[nodiscard]] qint64 topLineKey() const;
+
   // --- the by-ingredient view ---
   static QList<TodoFoodGroupInfo> getTypeFoodList(QList<BuyTodoInfo>& list);
   static QList<TodoFoodGroupInfo> getTypeFoodListByTodoFoodInfo(QList<TodoFoodInfo>& lines);

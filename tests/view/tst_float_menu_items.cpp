@@ -18,6 +18,7 @@ struct RecordingHost {
   QStringList snackActions;
   QList<std::function<void()>> onActions;
   QStringList standIns;
+  int shoppingPages = 0;
   int syncs = 0;
   bool confirm = false;
   std::optional<QString> text;
@@ -42,6 +43,7 @@ struct RecordingHost {
       onActions << onAction;
     };
     h->openStandIn = [this](const QString& what) { standIns << what; };
+    h->openShoppingList = [this] { ++shoppingPages; };
     h->requestSync = [this] { ++syncs; };
     h->confirmDelete = [this](QString) -> QCoro::Task<bool> {
       const bool answer = confirm;
@@ -131,8 +133,10 @@ private Q_SLOTS:
     QCOMPARE(rec.colours, QList<int>({2}));
     QCOMPARE(rec.snackActions, QStringList({u"查看"_s}));
     QCOMPARE(oks, 1);
+    // "查看" opens the shopping list page.
     rec.onActions.first()();
-    QCOMPARE(rec.standIns.size(), 1);
+    QCOMPARE(rec.shoppingPages, 1);
+    QVERIFY(rec.standIns.isEmpty());
 
     // The view went away: the list still changes, but no snack bar and no onOk.
     rec.mounted = false;

@@ -258,18 +258,30 @@ void TestKit::closeDialogClearsOverlayBar() {
 void TestKit::snackBarPlacement_data() {
   QTest::addColumn<qreal>("width");
   QTest::addColumn<bool>("overlay");
-  QTest::newRow("720 page bar") << 720.0 << false;
-  QTest::newRow("721 overlay at the top") << 721.0 << true;
+  QTest::addColumn<bool>("action");
+  QTest::newRow("720 page bar") << 720.0 << false << false;
+  QTest::newRow("721 overlay at the top") << 721.0 << true << false;
+  // The page bar shows no button, so an action needs the overlay.
+  QTest::newRow("720 with an action: overlay at the bottom") << 720.0 << true << true;
 }
 
 void TestKit::snackBarPlacement() {
   QFETCH(qreal, width);
   QFETCH(bool, overlay);
+  QFETCH(bool, action);
   auto l = layer(width);
-  l->kit().showSnackBar(u"添加成功"_s, {{u"duration"_s, 3}, {u"snackBarColor"_s, 1}});
+  QVariantMap options{{u"duration"_s, 3}, {u"snackBarColor"_s, 1}};
+  if (action) options.insert(u"actionText"_s, u"查看"_s);
+  l->kit().showSnackBar(u"添加成功"_s, options);
   if (overlay) {
     QTRY_VERIFY(l->host->hasOverlaySnack());
-    QCOMPARE(l->host->snack().value(u"position"_s).toString(), u"top"_s);
+    QCOMPARE(l->host->snack().value(u"position"_s).toString(), width > 720 ? u"top"_s : u"bottom"_s);
+    if (action) {
+      QCOMPARE(l->host->snack().value(u"actionText"_s).toString(), u"查看"_s);
+      QVERIFY(l->host->pageSnack().isEmpty());
+      SL_VERIFY_NO_QML_PROBLEMS(*l->harness);
+      return;
+    }
     QCOMPARE(l->host->snack().value(u"displayMs"_s).toInt(), 3500);
     QCOMPARE(l->host->snack().value(u"background"_s).value<QColor>(), QColor(0xFFF9A825));
     QVERIFY(l->host->pageSnack().isEmpty());

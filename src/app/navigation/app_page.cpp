@@ -24,6 +24,10 @@ int AppPage::openAppDoc(Navigator& navigator, const QString& docType) {
   return navigator.openPage(appDocPage(), {{u"docType"_s, docType.isEmpty() ? u"normal"_s : docType}});
 }
 
+int AppPage::openBuyTodoPager(Navigator& navigator, bool isEdit) {
+  return navigator.open(u"/buy_todo"_s, {{u"isEdit"_s, isEdit}});
+}
+
 QList<AppPage::RoutePage> AppPage::pages() {
   return {
       {u"/splash"_s, modulePage(u"pager/start/StartPager.qml"_s), Transition::Default, true},
@@ -49,6 +53,8 @@ QList<AppPage::RoutePage> AppPage::pages() {
       // The pictures that cannot sync.
       {u"/image_repair"_s, modulePage(u"pager/image_repair/ImageRepairPage.qml"_s), Transition::Default, true},
       {u"/meal_time"_s, modulePage(u"pager/meal_time/MealTimePage.qml"_s), Transition::Default, true},
+      // The shopping list ("isEdit": opened in edit mode).
+      {u"/buy_todo"_s, modulePage(u"pager/buy_todo/BuyTodoPager.qml"_s), Transition::Default, true},
       // Planned recipes to the shopping list.
       {u"/recipe_add_to_todo"_s, modulePage(u"pager/recipe_add_to_todo/RecipeAddToTodoPage.qml"_s), Transition::Default, true},
   };

@@ -39,6 +39,8 @@ public:
   // "textEdit", "addRecipeHtml", ...). Every screen opens the guide through this one call.
   static int openAppDoc(Navigator& navigator, const QString& docType);
   static QUrl appDocPage();
+  // The shopping list page, in edit mode when asked.
+  static int openBuyTodoPager(Navigator& navigator, bool isEdit = false);
 
   // "/edit_recipe" parameters: "PagerTyp" always, the analytics entries only when given.
   static QVariantMap editRecipeParameters(int mode, const QString& analyticsActionId = {},

@@ -36,6 +36,10 @@ QString AppIcons::assetFor(int codePoint) {
   case kSwapMode: return u"assets/icons/swap_horiz.svg"_s;
   case kImage: return u"assets/icons/image.svg"_s;
   case kOpenInNew: return u"assets/icons/open_in_new.svg"_s;
+  case kShare: return u"assets/icons/share.svg"_s;
+  case kExpandLess: return u"assets/icons/expand_less.svg"_s;
+  case kRefresh: return u"assets/icons/sync.svg"_s;
+  case kPlaylistAdd: return u"assets/icons/playlist_add.svg"_s;
   default: return {};
   }
 }

@@ -41,6 +41,11 @@ inline constexpr int kKeyboardHide = 0xE31A;
 inline constexpr int kSwapMode = 0xE8D4;
 inline constexpr int kImage = 0xE3F4;
 inline constexpr int kOpenInNew = 0xE89E;
+// The shopping list: share it, fold a group's lines, update a line, an empty list's menu.
+inline constexpr int kShare = 0xE80D;
+inline constexpr int kExpandLess = 0xE5CE;
+inline constexpr int kRefresh = 0xE627;
+inline constexpr int kPlaylistAdd = 0xE03B;
 
 // "assets/icons/<name>.svg" for a known code point; empty otherwise.
 QString assetFor(int codePoint);

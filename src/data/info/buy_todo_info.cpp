@@ -29,6 +29,12 @@ TodoFoodInfo newLine(const FoodInfo& line) { return TodoFoodInfo{false, line.nam
 
 }  // namespace
 
+qint64 nextTodoLineKey() {
+  // Main thread only, like every holder edit.
+  static qint64 next = 0;
+  return ++next;
+}
+
 OrderedJson TodoFoodInfo::toJson() const {
   OrderedJson obj = OrderedJson::object();
   Json::put(obj, "isDone", isDone);

@@ -18,6 +18,9 @@ struct RecipeAddToTodoItem {
   std::optional<PlanInfo> plan;
 };
 
+// A new in-memory key for a shopping-list line (never stored).
+qint64 nextTodoLineKey();
+
 // One shopping-list line.
 struct TodoFoodInfo {
   bool isDone = false;
@@ -25,6 +28,8 @@ struct TodoFoodInfo {
   std::optional<QString> proportion;
   std::optional<qint64> open;
   std::optional<qint64> index;
+  // Names this line to screens and sheets while it is in memory; copies keep it.
+  qint64 key = nextTodoLineKey();
 
   [[nodiscard]] OrderedJson toJson() const;
   // "isDone" is required; JsonTypeError otherwise.

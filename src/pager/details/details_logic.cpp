@@ -715,8 +715,7 @@ void DetailsLogic::addToShopping() {
   m_shopping->addRecipeToList(*m_recipe, u"recipe"_s);
   QPointer<Navigator> navigator = m_navigator;
   ports().snack(qtTrId("添加成功"), SnackBarColor::ok, qtTrId("查看"), [navigator] {
-    // The shopping list page comes with its screen; its stand-in opens meanwhile.
-    if (navigator) navigator->openPage(AppPage::comingSoonPage(), {{u"routeName"_s, u"buyTodoPager"_s}});
+    if (navigator) AppPage::openBuyTodoPager(*navigator);
   });
 }
 

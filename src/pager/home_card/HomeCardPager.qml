@@ -42,6 +42,19 @@ Item {
 
     Component.onCompleted: pagerLogic.start()
 
+    // The shopping card's rows and actions.
+    BuyTodoCardLogic {
+        id: buyCard
+        shopping: page.buyTodo
+        pantry: Session.pantry
+        kit: DialogKit
+        ports: ShellPorts
+    }
+    BuyTodoGroupMenu {
+        id: buyGroupMenu
+        logic: buyCard
+    }
+
     NumberAnimation {
         id: toTop
         target: list
@@ -395,34 +408,17 @@ Item {
                 id: buyHead
                 HomeSliverCard {
                     part: "top"
-                    HomeSliverCardTitle { title: row.title }
+                    BuyTodoCardList { logic: buyCard }
                 }
             }
             Component {
                 id: buyRow
                 HomeSliverCard {
                     part: "middle"
-                    RowLayout {
-                        x: 16
-                        width: parent.width - 32
-                        height: 36
-                        Label {
-                            Layout.fillWidth: true
-                            text: row.name
-                            textFormat: Text.PlainText
-                            elide: Text.ElideRight
-                            font.pixelSize: Theme.text.bodyLarge
-                            font.strikeout: row.isDone
-                            color: row.isDone ? Theme.colors.onSurfaceVariant : Theme.colors.onSurface
-                        }
-                        Label {
-                            Layout.maximumWidth: parent.width / 2
-                            text: row.detail
-                            textFormat: Text.PlainText
-                            elide: Text.ElideRight
-                            font.pixelSize: Theme.text.bodyMedium
-                            color: Theme.colors.onSurfaceVariant
-                        }
+                    BuyTodoCardRow {
+                        logic: buyCard
+                        item: row.item
+                        onGroupMenuRequested: function(position, pos) { buyGroupMenu.showFor(position, pos) }
                     }
                 }
             }

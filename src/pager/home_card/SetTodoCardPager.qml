@@ -12,7 +12,6 @@ Page {
     objectName: "setTodoCardPager"
     property BuyTodoController buyTodo: Session.shopping
     property alias logic: logic
-    signal openGuide()
     background: Rectangle { color: Theme.colors.surface }
 
     SetTodoCardLogic {
@@ -43,7 +42,7 @@ Page {
                 ToolButton {
                     objectName: "styleHelp"
                     contentItem: AppSymbolIcon { symbol: 0xE887; size: Theme.icon.size18 }
-                    onClicked: page.openGuide()
+                    onClicked: logic.openGuide()
                 }
                 Item { Layout.fillWidth: true }
                 ComboBox {

@@ -6,6 +6,7 @@
 #include "base/task/unhandled_task_error.h"
 #include "base/util/date_util.h"
 #include "controller/buy_todo_controller.h"
+#include "pager/buy_todo/buy_todo_pager_logic.h"
 #include "controller/i_analytics_recorder.h"
 #include "controller/plan_controller.h"
 #include "controller/tag_controller.h"
@@ -241,21 +242,9 @@ void CardPagerLogic::rebuild() {
       break;
     }
     case HomeCardType::buy_list: {
-      if (BuyTodoController* buy = buyHolder()) {
-        RowListModel* rows = buy->isTypeFood() ? buy->foodModel() : buy->recipeModel();
-        for (int i = 0; i < rows->count(); ++i) {
-          const QVariantMap row = rows->row(i);
-          QStringList lines;
-          for (const auto& line : row.value(u"lines"_s).toList()) {
-            const QVariantMap l = line.toMap();
-            const QString text = l.value(u"name"_s).toString() + u" "_s + l.value(u"proportion"_s).toString();
-            lines << text.trimmed();
-          }
-          const QString detail = buy->isTypeFood() ? row.value(u"proportion"_s).toString() : lines.join(u"、"_s);
-          m_buyRows << QVariantMap{
-              {u"name"_s, row.value(u"name"_s)}, {u"detail"_s, detail}, {u"isDone"_s, row.value(u"isDone"_s).toBool()}};
-        }
-      }
+      // The card's rows are mapped by the card's own logic; a row names its place only.
+      const int count = buyHolder() ? BuyTodoCardLogic::cardRowCount(*buyHolder()) : 0;
+      for (int i = 0; i < count; ++i) m_buyRows << QVariantMap{{u"item"_s, i}};
       runs << Run{u"buyHead"_s, type} << Run{u"buyRow"_s, type, m_buyRows.size()} << Run{u"cardFoot"_s, type};
       break;
     }

@@ -1,5 +1,7 @@
 #include "pager/home_card/home_card_settings_logic.h"
 
+#include "app/navigation/app_page.h"
+#include "app/shell/main_shell_ports.h"
 #include "app/theme/theme_model.h"
 #include "controller/buy_todo_controller.h"
 #include "controller/plan_controller.h"
@@ -76,6 +78,10 @@ void SetTodoCardLogic::setBuyTodo(BuyTodoController* holder) {
 bool SetTodoCardLogic::isTypeFood() const {
   if (m_buyTodo) return m_buyTodo->isTypeFood();
   return m_ports && m_ports->settings().isBuyTodoTypeFood();
+}
+
+void SetTodoCardLogic::openGuide() {
+  if (m_ports) AppPage::openAppDoc(m_ports->navigator(), u"todoList"_s);
 }
 
 void SetTodoCardLogic::choose(bool typeFood) {

@@ -68,6 +68,8 @@ public:
   [[nodiscard]] bool isTypeFood() const;
   // The drop-down's choice; stores it, reloads the list, and the home card follows.
   Q_INVOKABLE void choose(bool typeFood);
+  // The usage guide at its section on the shopping list.
+  Q_INVOKABLE void openGuide();
 
 Q_SIGNALS:
   void changed();

@@ -26,6 +26,14 @@ Item {
         transfer.showAddInventoryToTodo()
     }
 
+    // The shopping list's sheets ("设置数量" after "加入采购").
+    BuyTodoSheets {
+        id: buySheets
+        kit: DialogKit
+        shopping: flows.shopping
+        pantry: flows.pantry
+    }
+
     // Route id → callback(result) of the open sheets.
     property var pending: ({})
 
@@ -129,7 +137,7 @@ Item {
         } else if (label === qsTrId("加入采购")) {
             if (logic.addItemToShopping(uid))
                 DialogKit.showSnackBar(qsTrId("添加成功"), { snackBarColor: 2, duration: 2.0, actionText: qsTrId("设置数量"),
-                                                          onAction: function() { flows.comingSoon("addBuyTodoDialog") } })
+                                                          onAction: function() { buySheets.editTopLine() } })
         } else if (label === qsTrId("加入计划")) {
             if (Session.planPop)
                 Session.planPop.openAdd(logic.itemName(uid), "")

@@ -279,7 +279,8 @@ Page {
 
     function buySelected() {
         if (logic.selectBuy() > 0)
-            DialogKit.showSnackBar(qsTrId("添加成功"), { snackBarColor: 2 })
+            DialogKit.showSnackBar(qsTrId("添加成功"), { snackBarColor: 2, actionText: qsTrId("查看"),
+                                                      onAction: function() { Navigator.open("/buy_todo", {}) } })
     }
 
     function selectAction(name) {

@@ -332,6 +332,5 @@ bool RecipeAddToTodoLogic::addToTodo() {
 }
 
 void RecipeAddToTodoLogic::checkTodo() {
-  // The shopping list page comes with its screen; its stand-in opens meanwhile.
-  if (m_navigator) m_navigator->openPage(AppPage::comingSoonPage(), {{u"routeName"_s, u"buyTodoPager"_s}});
+  if (m_navigator) AppPage::openBuyTodoPager(*m_navigator);
 }

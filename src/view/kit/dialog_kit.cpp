@@ -294,7 +294,8 @@ void DialogKit::showSnackBar(const QVariant& msg, const QVariantMap& options) {
     bar.insert(u"actionText"_s, options.value(u"actionText"_s));
     bar.insert(u"onAction"_s, options.value(u"onAction"_s));
   }
-  if (!(wide || options.value(u"isGet"_s).toBool() || !position.isEmpty())) {
+  // The page bar of a narrow window has no button: a bar with an action rises over the page.
+  if (!(wide || hasAction || options.value(u"isGet"_s).toBool() || !position.isEmpty())) {
     h->showPageSnack(bar);
     return;
   }

@@ -32,11 +32,7 @@ RowLayout {
             else if (added > 0)
                 DialogKit.showSnackBar(qsTrId("添加成功"), {
                     snackBarColor: 2, duration: 1.5, actionText: qsTrId("查看"),
-                    // The shopping list page comes with its screen; its stand-in opens meanwhile.
-                    onAction: function() {
-                        Navigator.openPage(Qt.resolvedUrl("../../pager/fallback/ComingSoonPage.qml"),
-                                           { routeName: "buyTodoPager", routeArguments: {} })
-                    }
+                    onAction: function() { Navigator.open("/buy_todo", {}) }
                 })
             DialogKit.back()
         }

@@ -77,7 +77,9 @@ void addBuyTodoFloatMap(FloatItems& items, Host host, const std::optional<QStrin
     if (host->shopping) host->shopping->addUidRecipeToList(uid, name);
     if (withContext && !host->mounted()) return;
     if (host->snack) {
-      host->snack(qtTrId("添加成功"), 2, qtTrId("查看"), [host] { standIn(host, u"buyTodoPager"_s); });
+      host->snack(qtTrId("添加成功"), 2, qtTrId("查看"), [host] {
+        if (host->openShoppingList) host->openShoppingList();
+      });
     }
     runAfter(onOk);
   });
@@ -226,6 +228,9 @@ Host defaultHost(QObject* context) {
   host->openStandIn = [weak = std::weak_ptr<FloatActionHost>(host)](const QString&) {
     // The pages of the plan tab and the shopping list come with their screens.
     if (const auto self = weak.lock(); self && self->navigator) self->navigator->openPage(AppPage::comingSoonPage());
+  };
+  host->openShoppingList = [weak = std::weak_ptr<FloatActionHost>(host)] {
+    if (const auto self = weak.lock(); self && self->navigator) AppPage::openBuyTodoPager(*self->navigator);
   };
   host->requestSync = [] { HolderContext::startSync(); };
   host->confirmDelete = [weak = std::weak_ptr<FloatActionHost>(host)](QString name) {

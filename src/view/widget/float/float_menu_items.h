@@ -53,6 +53,8 @@ struct FloatActionHost {
   std::function<void(const QString& text, int colour, const QString& actionText, std::function<void()> onAction)> snack;
   // A screen of another part that is not built yet: the coming-soon page stands in.
   std::function<void(const QString& what)> openStandIn;
+  // The shopping list page ("查看" after "加入采购").
+  std::function<void()> openShoppingList;
   // Starts a sync without waiting for it.
   std::function<void()> requestSync;
   // The delete confirmation of a recipe ("是否要删除「name」"): true when confirmed.

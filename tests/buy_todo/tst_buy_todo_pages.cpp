@@ -1,0 +1,327 @@
+// The shopping list page, the home card's pieces and the sheets loaded from their QML files
+// on the navigator's stack under the dialog layer, over a test notebook's session; any QML
+// warning fails a case.
+
+#include "card_world.h"
+#include "qml_page_harness.h"
+
+#include "app/navigation/navigator.h"
+#include "app/session/session_parts.h"
+#include "pager/buy_todo/buy_todo_pager_logic.h"
+#include "view/kit/overlay_dialog_host.h"
+
+#include <QGuiApplication>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QStyleHints>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+BuyTodoInfo single(const QString& name, const QString& amount = {}, bool done = false) {
+  BuyTodoInfo e;
+  e.type = BuyTodoInfo::kTypeSingle;
+  e.singFoodInfo = TodoFoodInfo{done, name, amount.isEmpty() ? std::nullopt : std::optional(amount), {}, {}};
+  return e;
+}
+
+BuyTodoInfo recipe(const QString& name, const QStringList& lines) {
+  BuyTodoInfo e;
+  e.type = BuyTodoInfo::kTypeRecipe;
+  TodoRecipeInfo g;
+  g.name = name;
+  QList<TodoFoodInfo> list;
+  for (const QString& l : lines) list << TodoFoodInfo{false, l, u"1个"_s, {}, {}};
+  g.todoFoodList = list;
+  e.todoRecipeInfo = g;
+  return e;
+}
+
+// The program's arrangement: a page stack and the dialog layer over a world's session.
+struct ShopWindow {
+  std::unique_ptr<QmlPageHarness> harness = std::make_unique<QmlPageHarness>();
+  std::unique_ptr<CardWorld> w = std::make_unique<CardWorld>();
+  std::shared_ptr<WorldSession> session = std::make_shared<WorldSession>(*w);
+  std::unique_ptr<QObject> root;
+  QQuickItem* item = nullptr;
+  OverlayDialogHost* dialogs = nullptr;
+
+  ShopWindow(const QList<BuyTodoInfo>& entries, bool typeFood, int width = 720) {
+    w->settings.typeFood = typeFood;
+    w->h->loadAll();
+    BuyTodoController& shop = w->h->buyTodo;
+    shop.buyTodoInfoList() = entries;
+    shop.loadFoodGroupList();
+    shop.updateIsExistDone();
+    shop.refreshAndSave();
+    harness->provide<SessionParts>(session);
+    harness->provide<MainShellPorts>(w->ports);
+    root = harness->loadText(QmlPageHarness::kNavigatorLayer);
+    item = qobject_cast<QQuickItem*>(root.get());
+    if (!item) return;
+    item->window()->resize(width, 800);
+    item->setSize(QSizeF(width, 800));
+    dialogs = qvariant_cast<QObject*>(item->property("overlay"))->findChild<OverlayDialogHost*>();
+  }
+  ~ShopWindow() {
+    Navigator::instance()->attach(nullptr);
+    root.reset();
+    harness->settle();
+  }
+  void open(const QString& path, const QVariantMap& properties = {}) {
+    Navigator::instance()->replaceAll(QmlPageHarness::moduleUrl(path), properties);
+    harness->settle();
+    QTest::qWait(350);
+    harness->settle();
+  }
+  [[nodiscard]] QQuickItem* shown(const QString& name) const {
+    QList<QQuickItem*> stack{item};
+    while (!stack.isEmpty()) {
+      QQuickItem* i = stack.takeLast();
+      if (i->objectName() == name && i->isVisible()) return i;
+      stack << i->childItems();
+    }
+    return nullptr;
+  }
+  [[nodiscard]] BuyTodoPagerLogic* logic() const {
+    QObject* top = Navigator::instance()->currentItem();
+    return top ? top->property("logic").value<BuyTodoPagerLogic*>() : nullptr;
+  }
+  void click(QQuickItem* target, Qt::MouseButton button = Qt::LeftButton) {
+    QVERIFY(target);
+    QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 20);
+    QTest::mouseClick(item->window(), button, {},
+                      target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint());
+    harness->settle();
+  }
+};
+
+}  // namespace
+
+class TestBuyTodoPages : public QObject {
+  Q_OBJECT
+private Q_SLOTS:
+  void pageModes_data();
+  void pageModes();
+  void openedInEditMode();
+  void emptyList();
+  void addSheetAndClearAllDialog();
+  void recipeNameDialogRenames();
+  void sheets_data();
+  void sheets();
+  void cardTitleAndRows();
+};
+
+void TestBuyTodoPages::pageModes_data() {
+  QTest::addColumn<bool>("typeFood");
+  QTest::addColumn<int>("width");
+  QTest::newRow("by ingredient 720") << true << 720;
+  QTest::newRow("by ingredient 1280") << true << 1280;
+  QTest::newRow("by recipe 720") << false << 720;
+  QTest::newRow("by recipe 1280") << false << 1280;
+}
+
+void TestBuyTodoPages::pageModes() {
+  QFETCH(bool, typeFood);
+  QFETCH(int, width);
+  ShopWindow s({single(u"egg"_s, u"2个"_s), recipe(u"soup"_s, {u"leek"_s, u"egg"_s})}, typeFood, width);
+  s.open(u"pager/buy_todo/BuyTodoPager.qml"_s);
+  QVERIFY2(s.logic(), qPrintable(s.harness->problems().join(u'\n')));
+  const QString list = typeFood ? u"buyTodoFoodList"_s : u"buyTodoEntryList"_s;
+  QVERIFY(s.shown(list));
+  QVERIFY(!s.shown(u"buyTodoEditHint"_s));
+  QVERIFY(s.shown(u"buyTodoClearAll"_s));
+  QVERIFY(s.shown(u"buyTodoShare"_s));
+  // Edit mode: the hint, no bottom bar, a check mark; the by-ingredient body sorts by drag.
+  s.click(s.shown(u"buyTodoEdit"_s));
+  QVERIFY(s.logic()->isEdit());
+  QVERIFY(s.shown(u"buyTodoEditHint"_s));
+  QVERIFY(!s.shown(u"buyTodoClearAll"_s));
+  if (typeFood) QVERIFY(s.shown(u"buyTodoSortList"_s));
+  s.click(s.shown(u"buyTodoEdit"_s));
+  QVERIFY(!s.logic()->isEdit());
+  QVERIFY(s.shown(u"buyTodoClearAll"_s));
+  // A tap on a row ticks it.
+  s.click(s.shown(typeFood ? u"foodRowHead"_s : u"entryLine"_s));
+  QVERIFY(s.logic()->isExistDone());
+  QVERIFY(s.shown(u"buyTodoClearDone"_s)->isEnabled());
+  // The grouping changes under the open page.
+  s.w->h->buyTodo.updateIsTypeFood(!typeFood);
+  s.w->h->buyTodo.refreshAndSave();
+  s.harness->settle();
+  QVERIFY(s.shown(typeFood ? u"buyTodoEntryList"_s : u"buyTodoFoodList"_s));
+  SL_VERIFY_NO_QML_PROBLEMS(*s.harness);
+}
+
+void TestBuyTodoPages::openedInEditMode() {
+  ShopWindow s({single(u"egg"_s)}, true);
+  auto analytics = std::make_shared<FakeAnalyticsRecorder>();
+  s.w->ports->recorder = analytics;
+  s.open(u"pager/buy_todo/BuyTodoPager.qml"_s, {{u"routeArguments"_s, QVariantMap{{u"isEdit"_s, true}}}});
+  QVERIFY(s.logic());
+  // Once drawn, the page is counted as a view of the shopping surface, once.
+  QCOMPARE(analytics->events.size(), 1);
+  QCOMPARE(analytics->events.first().name, u"product_surface_viewed"_s);
+  QVERIFY(FakeAnalyticsRecorder::line(analytics->events.first()).contains(u"shopping"_s));
+  QVERIFY(s.logic()->isEdit());
+  QVERIFY(s.shown(u"buyTodoEditHint"_s));
+  QVERIFY(!s.shown(u"buyTodoAdd"_s));
+  QVERIFY(!s.shown(u"buyTodoEdit"_s));
+  QVERIFY(!s.shown(u"buyTodoClearAll"_s));
+  SL_VERIFY_NO_QML_PROBLEMS(*s.harness);
+}
+
+void TestBuyTodoPages::emptyList() {
+  ShopWindow s({}, true);
+  s.open(u"pager/buy_todo/BuyTodoPager.qml"_s);
+  QVERIFY(s.logic());
+  QVERIFY(!s.shown(u"buyTodoClearAll"_s)->isEnabled());
+  QVERIFY(!s.shown(u"buyTodoClearDone"_s)->isEnabled());
+  QVERIFY(s.shown(u"buyTodoShare"_s)->isEnabled());
+  QVERIFY(!s.shown(u"buyTodoNoData"_s));
+  s.click(s.shown(u"buyTodoEdit"_s));
+  QVERIFY(s.shown(u"buyTodoNoData"_s));
+  SL_VERIFY_NO_QML_PROBLEMS(*s.harness);
+}
+
+void TestBuyTodoPages::addSheetAndClearAllDialog() {
+  ShopWindow s({single(u"egg"_s)}, true);
+  s.open(u"pager/buy_todo/BuyTodoPager.qml"_s);
+  QVERIFY(s.logic());
+  s.click(s.shown(u"buyTodoAdd"_s));
+  QVERIFY(s.shown(u"buyTodoAddPop"_s));
+  QVERIFY(s.shown(u"buyTodoAddName"_s));
+  QVERIFY(!s.shown(u"buyTodoAddConfirm"_s)->isEnabled());
+  s.click(s.shown(u"buyTodoAddCancel"_s));
+  QVERIFY(s.dialogs->routes().isEmpty());
+  QCOMPARE(s.w->h->buyTodo.buyTodoInfoList().size(), 1);
+  // Clearing everything asks first; "清理" empties the list.
+  s.click(s.shown(u"buyTodoClearAll"_s));
+  QCOMPARE(s.shown(u"dialogContent"_s)->property("text").toString(), u"清理全部食物，包括已完成的和未完成的。"_s);
+  s.click(s.shown(u"dialogButton1"_s));
+  QVERIFY(s.dialogs->routes().isEmpty());
+  QVERIFY(s.w->h->buyTodo.buyTodoInfoList().isEmpty());
+  QVERIFY(!s.shown(u"buyTodoClearAll"_s)->isEnabled());
+  SL_VERIFY_NO_QML_PROBLEMS(*s.harness);
+}
+
+void TestBuyTodoPages::recipeNameDialogRenames() {
+  ShopWindow s({recipe(u"soup"_s, {u"leek"_s})}, false);
+  s.open(u"pager/buy_todo/BuyTodoPager.qml"_s);
+  QVERIFY(s.logic());
+  // A right click on the recipe's title asks for its new name, prefilled.
+  s.click(s.shown(u"entryRecipeTitle"_s), Qt::RightButton);
+  QTRY_VERIFY(s.shown(u"textInputDialog"_s));
+  QQuickItem* field = QmlPageHarness::findItem(s.shown(u"textInputDialog"_s), u"dialogField"_s);
+  QVERIFY(field);
+  QCOMPARE(field->property("text").toString(), u"soup"_s);
+  field->forceActiveFocus();
+  QTest::keySequence(s.item->window(), QKeySequence::SelectAll);
+  for (const char c : {'s', 't', 'e', 'w'}) QTest::keyClick(s.item->window(), c);
+  s.harness->settle();
+  s.click(s.shown(u"dialogOk"_s));
+  QTRY_COMPARE(s.w->h->buyTodo.buyTodoInfoList().first().todoRecipeInfo->name, u"stew"_s);
+  QVERIFY(s.dialogs->routes().isEmpty());
+  SL_VERIFY_NO_QML_PROBLEMS(*s.harness);
+}
+
+void TestBuyTodoPages::sheets_data() {
+  QTest::addColumn<QString>("path");
+  QTest::addColumn<int>("width");
+  for (int width : {720, 1280}) {
+    QTest::addRow("add %d", width) << u"view/popup/BuyTodoAddPop.qml"_s << width;
+    QTest::addRow("group %d", width) << u"view/popup/ModifyTypeFoodTodoPop.qml"_s << width;
+  }
+}
+
+void TestBuyTodoPages::sheets() {
+  QFETCH(QString, path);
+  QFETCH(int, width);
+  ShopWindow s({single(u"egg"_s, u"2个"_s), recipe(u"soup"_s, {u"egg"_s})}, true, width);
+  s.open(u"pager/buy_todo/BuyTodoPager.qml"_s);
+  QVERIFY(s.logic());
+  const QVariantMap props{{u"shopping"_s, QVariant::fromValue(&s.w->h->buyTodo)},
+                          {u"pantry"_s, QVariant::fromValue(&s.w->h->inventory)},
+                          {u"position"_s, 0},
+                          {u"initialName"_s, u"egg"_s}};
+  QVariantMap given = props;
+  if (path.contains(u"Modify"_s)) {
+    given.remove(u"pantry"_s);
+    given.remove(u"initialName"_s);
+  } else {
+    given.remove(u"position"_s);
+  }
+  const int route = s.harness->dialogs().showCupBottomSheetNoScroll(QmlPageHarness::moduleUrl(path), given);
+  QVERIFY(route >= 0);
+  s.harness->settle();
+  if (path.contains(u"Modify"_s)) {
+    QCOMPARE(s.shown(u"modifyTypeFoodName"_s)->property("text").toString(), u"egg"_s);
+  } else {
+    // Opened with a name: what the list holds of it shows at once.
+    QCOMPARE(s.shown(u"buyTodoAddExisting"_s)->property("text").toString(), u"清单中已有：3个"_s);
+    QVERIFY(s.shown(u"buyTodoAddConfirm"_s)->isEnabled());
+  }
+  s.harness->dialogs().back();
+  s.harness->settle();
+  QVERIFY(s.dialogs->routes().isEmpty());
+  SL_VERIFY_NO_QML_PROBLEMS(*s.harness);
+}
+
+void TestBuyTodoPages::cardTitleAndRows() {
+  ShopWindow s({single(u"a"_s), single(u"b"_s), single(u"c"_s, {}, true)}, true);
+  s.open(u"pager/buy_todo/BuyTodoPager.qml"_s);
+  const QByteArray card = R"(
+import QtQuick
+import Savorlark
+Column {
+    width: 400
+    property alias logic: card
+    BuyTodoCardLogic { id: card; shopping: Session.shopping; pantry: Session.pantry; kit: DialogKit; ports: ShellPorts }
+    BuyTodoCardList { logic: card; width: 400 }
+    Repeater {
+        model: card.rowCount
+        delegate: BuyTodoCardRow { required property int index; logic: card; item: index; width: 400 }
+    }
+}
+)";
+  auto view = s.harness->loadText(card);
+  QVERIFY2(view, qPrintable(s.harness->problems().join(u'\n')));
+  auto* cardItem = qobject_cast<QQuickItem*>(view.get());
+  cardItem->setParentItem(s.item);
+  s.harness->settle();
+  QCOMPARE(QmlPageHarness::findItem(cardItem, u"buyTodoCardDelete"_s)->opacity() > 0, true);
+  int rows = 0;
+  for (QQuickItem* child : cardItem->childItems())
+    if (child->objectName() == u"buyTodoCardRow"_s) ++rows;
+  QCOMPARE(rows, 2);
+  // A tap on a cell ticks its group, and the cell shows it at once.
+  s.click(QmlPageHarness::findItem(cardItem, u"foodCell"_s));
+  QVERIFY(s.w->h->buyTodo.typeFoodList().first().isDone());
+  QCOMPARE(QmlPageHarness::findItem(cardItem, u"buyTodoFoodRow"_s)->property("done").toBool(), true);
+  s.click(QmlPageHarness::findItem(cardItem, u"foodCell"_s));
+  QVERIFY(!s.w->h->buyTodo.typeFoodList().first().isDone());
+  // The delete button clears the done line and fades out.
+  s.click(QmlPageHarness::findItem(cardItem, u"buyTodoCardDelete"_s));
+  QCOMPARE(s.w->h->buyTodo.buyTodoInfoList().size(), 2);
+  QTest::qWait(250);
+  QCOMPARE(QmlPageHarness::findItem(cardItem, u"buyTodoCardDelete"_s)->opacity(), 0.0);
+  // Invisible, it still takes presses but asks nothing: a right click opens no dialog.
+  s.click(QmlPageHarness::findItem(cardItem, u"buyTodoCardDelete"_s), Qt::RightButton);
+  QVERIFY(s.dialogs->routes().isEmpty());
+  QCOMPARE(s.w->h->buyTodo.buyTodoInfoList().size(), 2);
+  // With a done line again, the right click asks before clearing everything.
+  s.w->h->buyTodo.updateSingFood(*s.w->h->buyTodo.buyTodoInfoList().first().singFoodInfo);
+  s.harness->settle();
+  s.click(QmlPageHarness::findItem(cardItem, u"buyTodoCardDelete"_s), Qt::RightButton);
+  QCOMPARE(s.shown(u"dialogContent"_s)->property("text").toString(), u"清理全部食物，包括已完成的和未完成的。"_s);
+  s.click(s.shown(u"dialogButton0"_s));
+  QVERIFY(s.dialogs->routes().isEmpty());
+  QCOMPARE(s.w->h->buyTodo.buyTodoInfoList().size(), 2);
+  view.reset();
+  SL_VERIFY_NO_QML_PROBLEMS(*s.harness);
+}
+
+QTEST_MAIN(TestBuyTodoPages)
+#include "tst_buy_todo_pages.moc"
