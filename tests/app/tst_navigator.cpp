@@ -107,7 +107,8 @@ private Q_SLOTS:
     QCOMPARE(names, (QStringList{u"/splash"_s, u"/dev"_s, u"/main"_s, u"/edit_recipe"_s, u"/update"_s, u"/webview"_s,
                                  u"/about"_s, u"/help_word"_s, u"/set_home_card"_s, u"/set_plan_card"_s,
                                  u"/set_todo_card"_s, u"/todo_recipe"_s, u"/plan_list"_s, u"/plan_sort"_s,
-                                 u"/plan_details"_s, u"/image_repair"_s, u"/meal_time"_s, u"/recipe_add_to_todo"_s}));
+                                 u"/plan_details"_s, u"/image_repair"_s, u"/meal_time"_s, u"/buy_todo"_s,
+                                 u"/recipe_add_to_todo"_s}));
   }
 
   void replaceAllFinishesEveryRouteWithNull() {
