@@ -10,6 +10,7 @@
 #include "base/util/number_util.h"
 #include "base/util/sort_info.h"
 #include "combined_weight/proportion_info.h"
+#include "data/info/sync_bounds.h"
 #include "image_compression/compression_task_record.h"
 
 #include <QDateTime>
@@ -63,6 +64,8 @@ void dates(const QByteArray& bytes) {
   for (qsizetype at = 0; at + 8 <= bytes.size(); at += 8) {
     qint64 ms = 0;
     std::memcpy(&ms, bytes.constData() + at, sizeof ms);
+    // The sync refuses an answer with a time outside these bounds before anything shows it.
+    if (!SyncBounds::saneTimeMs(ms)) continue;
     const QDateTime t = date_util::milDateTime(ms);
     (void)date_util::utcToTodayDay(ms);
     (void)date_util::getSyncDateFormat(t);
