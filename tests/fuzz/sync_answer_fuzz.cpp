@@ -62,7 +62,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
               input.rest, [](const OrderedJson& v) { return SyncReceiveDbInfo::fromJson(v); }))
         // As the sync does: an answer with a value out of range is refused whole, before any
         // row is converted.
-        if (answer->serverMaxUsn && !SyncBounds::firstOutOfRange(*answer)) storeForms(*answer);
+        if (answer->serverMaxUsn && !SyncBounds::firstOutOfRange(*answer)) {
+          // A row whose list texts are not JSON stops the write with a JSON error; the sync
+          // reports it and writes nothing.
+          try {
+            storeForms(*answer);
+          } catch (const JsonFormatError&) {
+          } catch (const JsonTypeError&) {
+          }
+        }
       break;
     default:
       if (const auto user = readAnswer<UserInfo>(input.rest, [](const OrderedJson& v) { return UserInfo::fromJson(v); }))
