@@ -34,12 +34,15 @@
 #include "data/settings/kv_data.h"
 #include "pager/details/details_logic.h"
 #include "pager/home/set_recipe_list_pop.h"
+#include "pager/recipe_add_to_todo/recipe_add_to_todo_logic.h"
 #include "pager/tag/tag_select_pager_logic.h"
 #include "pager/tag/tag_select_pop.h"
 #include "view/image/savorlark_image_provider.h"
 #include "view/image_pick/image_picker_host.h"
 #include "view/kit/dialog_kit.h"
 #include "view/kit/privacy_dialog_logic.h"
+#include "view/popup/adjust_food_dialog.h"
+#include "view/popup/todo_add_to_inventory_view.h"
 #include "view/services/qml_services.h"
 #include "view/share/desktop_share_ui.h"
 
@@ -363,6 +366,120 @@ QCoro::Task<bool> selfTestEditor(QQuickWindow* window) {
   co_return ok && g_qmlProblems == problems;
 }
 
+// The shopping and pantry transfer sheets, the factor sheet with its pick and new-amount
+// sheets, the portion dialog, and the planned-recipes page left by back while its portion
+// dialog is still open. True when each showed without a QML warning and nothing waits on.
+QCoro::Task<bool> selfTestShoppingMoves(QQuickWindow* window, DialogKit& dialogs) {
+  SessionHolders* session = SessionParts::current()->holders();
+  if (!session) co_return true;
+  auto navigator = Navigator::instance();
+  const int problems = g_qmlProblems;
+  bool ok = true;
+  const auto line = [&](const QString& what, bool good) {
+    selfTestLine(what + (good ? u" ok"_s : u" failed"_s));
+    ok = ok && good;
+  };
+  const auto shows = [window](QString item) -> QCoro::Task<bool> {
+    auto drawn = waitUntil(window, [window, item] { return findNamedItem(window->contentItem(), item) != nullptr; }, 5000);
+    co_return co_await std::move(drawn);
+  };
+  {
+    auto sheet = todo_add_to_inventory_view::showTodoAddToInventory(&dialogs, &session->buyTodo, &session->inventory);
+    auto shown = shows(u"todoAddToInventoryBody"_s);
+    const bool good = co_await std::move(shown);
+    dialogs.backWith();
+    co_await std::move(sheet);
+    line(u"sheet=view/popup/TodoAddToInventoryBody.qml"_s, good);
+  }
+  {
+    auto sheet = todo_add_to_inventory_view::showAddInventoryToTodo(&dialogs, &session->buyTodo, &session->inventory);
+    auto shown = shows(u"addInventoryToTodoBody"_s);
+    const bool good = co_await std::move(shown);
+    dialogs.backWith();
+    co_await std::move(sheet);
+    line(u"sheet=view/popup/AddInventoryToTodoBody.qml"_s, good);
+  }
+  {
+    const QList<FoodInfo> lines{FoodInfo(true, u"A"_s, std::nullopt), FoodInfo(false, u"B"_s, u"200g"_s),
+                                FoodInfo(false, u"C"_s, u"2个"_s)};
+    auto sheet = showAdJustFoodCoefficient(&dialogs, 2.0, true, lines);
+    auto shown = shows(u"adJustFoodCoefficient"_s);
+    bool good = co_await std::move(shown);
+    QQuickItem* factorSheet = findNamedItem(window->contentItem(), u"adJustFoodCoefficient"_s);
+    auto* logic = factorSheet ? qobject_cast<AdJustFoodCoefficientLogic*>(factorSheet->property("logic").value<QObject*>())
+                              : nullptr;
+    if (logic) logic->openPick();
+    auto pick = shows(u"selectFoodMulPeople"_s);
+    good = good && logic && co_await std::move(pick);
+    if (logic) logic->pickLine(1);
+    auto amount = shows(u"adjustFoodPopup"_s);
+    good = good && co_await std::move(amount);
+    dialogs.backWith();
+    dialogs.backWith();
+    dialogs.backWith();
+    const auto result = co_await std::move(sheet);
+    line(u"sheet=view/popup/AdJustFoodCoefficient.qml with pick"_s, good && !result);
+  }
+  {
+    auto dialog = showAdJustPlanWeight(&dialogs);
+    auto shown = shows(u"adJustPlanWeight"_s);
+    const bool good = co_await std::move(shown);
+    dialogs.backWith();
+    const auto result = co_await std::move(dialog);
+    line(u"dialog=view/popup/AdJustPlanWeight.qml"_s, good && !result);
+  }
+  {
+    const int depth = navigator->depth();
+    auto page = navigator->pushNamed(u"/recipe_add_to_todo"_s);
+    auto drawn = shows(u"recipeAddToTodoPage"_s);
+    bool good = co_await std::move(drawn);
+    for (const int width : {720, 1280}) {
+      window->resize(width, 800);
+      auto frames = nextFrames(window);
+      co_await std::move(frames);
+    }
+    QObject* item = navigator->currentItem();
+    const int pageRoute = navigator->currentRouteId();
+    auto* logic = item ? qobject_cast<RecipeAddToTodoLogic*>(item->property("logic").value<QObject*>()) : nullptr;
+    good = good && logic && logic->pagerState() == int(PagerState::ok);
+    // A notebook with nothing planned from today on gets one planned recipe, so a row is ticked
+    // and its portion dialog opened.
+    if (logic && logic->rows().isEmpty() && !session->recipes.showRecipeList().isEmpty()) {
+      const ShowRecipeRow first = session->recipes.showRecipeList().first();
+      const QString meal = session->mealTimes.mealTimeList().isEmpty()
+                               ? u"午餐"_s
+                               : session->mealTimes.mealTimeList().first().planMealTimeName;
+      session->plans.addPlanRecipe(date_util::utcToday().toMSecsSinceEpoch(), meal, first->name, first->id);
+      logic->loadDate();
+      auto again = nextFrames(window);
+      co_await std::move(again);
+    }
+    int recipeRow = -1;
+    if (logic)
+      for (int i = 0; i < logic->rows().size() && recipeRow < 0; ++i)
+        if (logic->rows()[i].itemType == RecipeAddToTodoItemType::recipe) recipeRow = i;
+    if (recipeRow >= 0) {
+      logic->onLongClick(recipeRow);
+      logic->changeWeight(recipeRow);
+      auto dialog = shows(u"adJustPlanWeight"_s);
+      good = good && co_await std::move(dialog);
+    }
+    // The page goes with the portion dialog still on top: neither may be left waiting.
+    navigator->removeRoute(pageRoute);
+    auto left = waitUntil(window, [navigator, depth] { return navigator->depth() <= depth + 1; }, 5000);
+    good = good && co_await std::move(left);
+    dialogs.backWith();
+    auto closed = waitUntil(window, [navigator, depth] { return navigator->depth() == depth; }, 5000);
+    good = good && co_await std::move(closed);
+    while (navigator->depth() > depth) navigator->pop();
+    co_await std::move(page);
+    line(u"page=pager/recipe_add_to_todo/RecipeAddToTodoPage.qml rows="_s +
+             QString::number(logic ? logic->rows().size() : -1),
+         good);
+  }
+  co_return ok && g_qmlProblems == problems;
+}
+
 // The sheets of the recipe screens over the restored notebook: the tag picker in its home
 // and recipe forms, and the home list's style pop-up over the recipe list, switched to rows
 // and back to cards. True when each showed and drew without a QML warning.
@@ -679,6 +796,8 @@ QCoro::Task<void> selfTestRoutes(QQuickWindow* window, DialogKit* dialogs) {
     if (dialogs) {
       auto sheets = selfTestSheets(window, *dialogs);
       if (!co_await std::move(sheets)) rc = 5;
+      auto moves = selfTestShoppingMoves(window, *dialogs);
+      if (!co_await std::move(moves)) rc = 5;
     }
     // The picture gallery: a built-in picture shown, a broken reference beside it.
     {

@@ -545,5 +545,18 @@
     <message id="几天后过期?"><source>几天后过期?</source><translation>Expires in how many days?</translation></message>
     <message id="临期提醒"><source>临期提醒</source><translation>Expiry reminder</translation></message>
     <message id="提前几天提醒？"><source>提前几天提醒？</source><translation>Remind how many days ahead?</translation></message>
+    <!-- shopping and pantry transfer sheets, amount factor and portion dialogs, planned recipes to shopping -->
+    <message id="输入内容不是数字"><source>输入内容不是数字</source><translation>Not a number</translation></message>
+    <message id="所有食材用量"><source>所有食材用量</source><translation>All ingredient amounts</translation></message>
+    <message id="设为默认用量"><source>设为默认用量</source><translation>Set as default amounts</translation></message>
+    <message id="重置"><source>重置</source><translation>Reset</translation></message>
+    <message id="选择一个食材"><source>选择一个食材</source><translation>Choose an ingredient</translation></message>
+    <message id="修改"><source>修改</source><translation>Change</translation></message>
+    <message id="输入份量"><source>输入份量</source><translation>Enter servings</translation></message>
+    <message id="加入库存"><source>加入库存</source><translation>Add to pantry</translation></message>
+    <message id="加入后自动从采购删除"><source>加入后自动从采购删除</source><translation>Removed from the shopping list once added</translation></message>
+    <message id="先去首页添加一条采购吧~"><source>先去首页添加一条采购吧~</source><translation>Add something to the shopping list on the home page first~</translation></message>
+    <message id="从用完加入到采购"><source>从用完加入到采购</source><translation>Used up to shopping list</translation></message>
+    <message id="计划添加到采购"><source>计划添加到采购</source><translation>Planned recipes to shopping list</translation></message>
 </context>
 </TS>

@@ -285,17 +285,27 @@ void BuyTodoController::addUidRecipeToList(const std::optional<QString>& recipeI
 
 void BuyTodoController::addSelectRecipeListToList(const QList<RecipeAddToTodoItem>& picks) {
   if (picks.isEmpty()) return;
-  runShoppingAdd(u"meal_plan"_s, [&] {
-    qint64 count = 0;
-    for (auto it = picks.crbegin(); it != picks.crend(); ++it) {
-      BuyTodoInfo entry = BuyTodoInfo::recipeSelect(*it);
-      count += addedCount(entry);
-      m_list.prepend(entry);
-    }
+  // A list that could not be stored is put back, so the screen and storage agree and the
+  // caller can say so.
+  const QList<BuyTodoInfo> before = m_list;
+  try {
+    runShoppingAdd(u"meal_plan"_s, [&] {
+      qint64 count = 0;
+      for (auto it = picks.crbegin(); it != picks.crend(); ++it) {
+        BuyTodoInfo entry = BuyTodoInfo::recipeSelect(*it);
+        count += addedCount(entry);
+        m_list.prepend(entry);
+      }
+      loadFoodGroupList();
+      refreshAndSave();
+      return count;
+    });
+  } catch (...) {
+    m_list = before;
     loadFoodGroupList();
-    refreshAndSave();
-    return count;
-  });
+    refreshViews();
+    throw;
+  }
 }
 
 qsizetype BuyTodoController::selectToBuyTodo(const QList<std::shared_ptr<InventoryInfo>>& items) {

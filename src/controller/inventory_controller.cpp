@@ -498,22 +498,41 @@ void InventoryController::addTodoFoodToInventory(const QList<TodoFoodGroupInfo>&
 }
 
 qint64 InventoryController::transfer(const QList<TodoFoodGroupInfo>& rows) {
-  qint64 count = 0;
+  // The batch is worked out on copies, written in one transaction and only then put into the
+  // held lists: a failure leaves the pantry as it was, so moving the groups again cannot add
+  // any of them twice.
+  QHash<const InventoryInfo*, InventoryItem> copies;  // held item → its changed copy
+  QList<InventoryItem> changed;                        // held items, in the order first changed
+  QList<InventoryItem> added;                          // the new items, newest first
+  const qsizetype target = sectionIndexFor(std::nullopt);
+  const auto copyOf = [&](const InventoryItem& held) -> InventoryItem {
+    auto it = copies.find(held.get());
+    if (it == copies.end()) {
+      it = copies.insert(held.get(), std::make_shared<InventoryInfo>(*held));
+      changed << held;
+    }
+    return *it;
+  };
   const auto addNew = [&](const QString& nameText, std::optional<double> weight, const std::optional<QString>& unit) {
-    const QString key = m_showList.isEmpty() ? QString::number(SortInfo::kFirstKey)
-                                             : SortInfo::getFirstSortIndex(m_showList.first().dataList);
+    const QString key = !added.isEmpty() ? SortInfo::getFirstSortIndex(added)
+                        : target < 0     ? QString::number(SortInfo::kFirstKey)
+                                         : SortInfo::getFirstSortIndex(m_showList[target].dataList);
     auto item = std::make_shared<InventoryInfo>(InventoryInfo::create(key));
     item->name = nameText;
     item->weight = weight;
     item->unit = unit;
     item->isSelect = false;
-    insertNew(item, false);
+    added.prepend(item);
   };
+  qint64 count = 0;
   for (const auto& row : rows) {
     const QList<ProportionInfo> amounts = row.noClearProportionList();
     if (!row.name || row.name->isEmpty()) continue;
     const QString nameText = *row.name;
-    const QList<InventoryItem> same = findInventoryName(nameText, false);
+    QList<InventoryItem> same;
+    for (const auto& held : findInventoryName(nameText, false)) same << copyOf(held);
+    for (const auto& fresh : std::as_const(added))
+      if (fresh->name && fresh->name->trimmed() == nameText.trimmed()) same << fresh;
     if (amounts.isEmpty()) {
       if (same.isEmpty()) {
         addNew(nameText, std::nullopt, std::nullopt);
@@ -524,24 +543,46 @@ qint64 InventoryController::transfer(const QList<TodoFoodGroupInfo>& rows) {
         if (!item->isUseUp()) continue;
         if (item->startDate) item->startDate = InventoryInfo::todayKey();
         item->weight.reset();
-        updateInventory(item, false);
         ++count;
       }
       continue;
     }
     for (const auto& amount : amounts) {
       auto taker = std::find_if(same.begin(), same.end(), [&](const InventoryItem& i) { return i->merge(amount); });
-      if (taker != same.end()) {
-        updateInventory(*taker, false);
-      } else if (amount.count) {
-        addNew(nameText, amount.count, amount.unit);
-      } else {
-        addNew(amount.proportion.isEmpty() ? nameText : nameText + u"("_s + amount.proportion + u")"_s, std::nullopt,
-               std::nullopt);
+      if (taker == same.end()) {
+        if (amount.count)
+          addNew(nameText, amount.count, amount.unit);
+        else
+          addNew(amount.proportion.isEmpty() ? nameText : nameText + u"("_s + amount.proportion + u")"_s,
+                 std::nullopt, std::nullopt);
       }
       ++count;
     }
   }
+  if (changed.isEmpty() && added.isEmpty()) return count;
+
+  // The section the new items go to, as it will stand; renumbered when its keys crowd.
+  if (!added.isEmpty() && target >= 0) {
+    QList<InventoryItem> targetList = added + m_showList[target].dataList;
+    if (SortInfo::isNeedResortList(targetList)) {
+      for (qsizetype i = added.size(); i < targetList.size(); ++i) targetList[i] = copyOf(targetList[i]);
+      SortInfo::resortList(targetList);
+    }
+  }
+
+  m_ctx.daos.db().transaction([&] {
+    for (const auto& held : std::as_const(changed)) inventoryDao().updateBean(*copies.value(held.get()));
+    for (auto it = added.crbegin(); it != added.crend(); ++it) inventoryDao().addBean(**it);
+  });
+
+  for (const auto& held : std::as_const(changed)) *held = *copies.value(held.get());
+  if (!added.isEmpty()) {
+    if (m_showList.isEmpty()) m_showList << InventoryShowInfo{};
+    QList<InventoryItem>& list = m_showList[target < 0 ? 0 : target].dataList;
+    list = added + list;
+  }
+  extraInventoryListLoad();
+  updateList();
   return count;
 }
 

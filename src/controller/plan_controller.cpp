@@ -265,8 +265,11 @@ void PlanController::updatePlans(QList<PlanInfo>* entries) {
 }
 
 void PlanController::changeWeight(PlanInfo& entry, double weight) {
-  entry.weight = weight;
-  dao().updateBean(entry);
+  // Written first: a refused write leaves the held entry as stored.
+  PlanInfo changed = entry;
+  changed.weight = weight;
+  dao().updateBean(changed);
+  entry = changed;
 }
 
 void PlanController::renamePlanRecipe(PlanInfo& entry, const QString& newName) {

@@ -193,7 +193,8 @@ private Q_SLOTS:
   }
 
   // Wide windows place a picture with text beside it when portrait or square, below when
-  // landscape or unreadable (logged, the other steps unaffected); narrow windows never read.
+  // landscape or unreadable (logged, the other steps unaffected, its box shrunk); narrow
+  // windows place every picture below and read only sizes not read yet.
   void stepPlacement() {
     AppTestEnv env;
     CardWorld w;
@@ -213,6 +214,8 @@ private Q_SLOTS:
     QCOMPARE(p.ports->errors.size(), 1);
     QVERIFY(p.ports->errors.first().contains(u"local_gone.jpg"_s));
     QCOMPARE(p.logic->stepModel()->rows().at(1).placement, T::embed);
+    QCOMPARE(p.logic->stepModel()->rows().at(3).pictureBroken, true);
+    QCOMPARE(p.logic->stepModel()->rows().at(0).pictureBroken, false);
 
     // Narrow and back: below everywhere, then beside again from the sizes already read.
     const int reads = p.ports->sizeReads;
@@ -223,6 +226,32 @@ private Q_SLOTS:
     p.resize(1280);
     QCOMPARE(p.logic->stepImageTypes().at(1), T::embed);
     QCOMPARE(p.ports->sizeReads, reads + 1);  // only the unreadable one is tried again
+  }
+
+  // A narrow page places below without waiting, then reads each picture once: the one that
+  // cannot be read gets the small box and is logged; a later re-placement reads nothing again.
+  void narrowPageMarksUnreadablePictures() {
+    AppTestEnv env;
+    CardWorld w;
+    const RecipeInfo r = storeRecipe(w, [](RecipeInfo& x) {
+      x.stepList = QList<StepInfo>{StepInfo(u"local_land.jpg"_s, u"横"_s), StepInfo(u"local_gone.jpg"_s, std::nullopt),
+                                   StepInfo(std::nullopt, u"text"_s)};
+    });
+    Page p(w, r.uid, 700);
+    p.ports->sizes = {{pictureKey(u"local_land.jpg"_s), QSize(400, 200)}};
+    p.init();
+    QCOMPARE(p.logic->stepPagerState(), 1);
+    const auto rows = p.logic->stepModel()->rows();
+    QCOMPARE(rows.at(0).pictureBroken, false);
+    QCOMPARE(rows.at(1).pictureBroken, true);
+    QCOMPARE(rows.at(2).pictureBroken, false);
+    QCOMPARE(p.ports->errors.size(), 1);
+    QVERIFY(p.ports->errors.first().contains(u"local_gone.jpg"_s));
+    const int reads = p.ports->sizeReads;
+    QCOMPARE(reads, 2);
+    p.resize(710);
+    QCOMPARE(p.ports->sizeReads, reads);
+    QCOMPARE(p.logic->stepModel()->rows().at(1).pictureBroken, true);
   }
 
   // Two placement runs: the earlier one ending last is dropped.

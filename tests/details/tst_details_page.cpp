@@ -218,7 +218,8 @@ private Q_SLOTS:
     recipe.recipeName = u"红烧肉"_s;
     recipe.stepList = QList<StepInfo>();
     // Pictures from a loopback port where nothing listens: they fail late, as network ones do.
-    for (int i = 0; i < 8; ++i) recipe.stepList->append(StepInfo(u"http://127.0.0.1:9/res/1.jpg"_s, u"炖"_s));
+    // Enough steps for a tall page even once the unreadable pictures shrink to small boxes.
+    for (int i = 0; i < 30; ++i) recipe.stepList->append(StepInfo(u"http://127.0.0.1:9/res/1.jpg"_s, u"炖"_s));
     world.db->recipeDao().addBean(recipe);
     world.h->recipes.addExpFromData(ExperienceInfo::newData(recipe.uid, u"好吃"_s, QStringList{u"local_a.jpg"_s}));
     world.h->recipes.load();

@@ -4,7 +4,7 @@
 #include "app/session/session_parts.h"
 #include "card_world.h"
 #include "pager/inventory/inventory_logic.h"
-#include "qml_page_harness.h"
+#include "loaded_page.h"
 #include "view/popup/inventory_item_handle.h"
 
 #include <QGuiApplication>
@@ -17,11 +17,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-struct Pages {
-  std::unique_ptr<QmlPageHarness> harness = std::make_unique<QmlPageHarness>();
+struct Pages : LoadedPage {
   std::unique_ptr<CardWorld> world = std::make_unique<CardWorld>();
-  std::unique_ptr<QObject> page;
-  QQuickItem* item = nullptr;
 
   explicit Pages(const QStringList& items, const QStringList& groups = {}) {
     world->h->loadAll();
@@ -39,27 +36,6 @@ struct Pages {
   }
   ~Pages() {
     page.reset();
-    harness->settle();
-  }
-  bool load(const QString& path, const QVariantMap& properties = {}, int width = 720) {
-    page = harness->load(path, properties);
-    item = qobject_cast<QQuickItem*>(page.get());
-    if (!item) return false;
-    item->window()->resize(width, 800);
-    item->setSize(QSizeF(width, 800));
-    harness->settle();
-    return true;
-  }
-  [[nodiscard]] QQuickItem* find(const QString& name) const { return QmlPageHarness::findItem(item, name); }
-  [[nodiscard]] bool shown(const QString& name) const {
-    auto* found = find(name);
-    return found && found->isVisible();
-  }
-  void click(QQuickItem* target) {
-    // Two presses within the double-click time would make the second a double click.
-    QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 20);
-    QTest::mouseClick(item->window(), Qt::LeftButton, {},
-                      target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint());
     harness->settle();
   }
   [[nodiscard]] QString uidOf(const QString& name) const {

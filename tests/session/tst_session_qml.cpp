@@ -3,10 +3,13 @@
 // left in reach.
 
 #include "app/app.h"
+#include "app/navigation/app_page.h"
 #include "app/session/app_session_parts.h"
 #include "app/ui/session.h"
 #include "controller/session_holders.h"
+#include "pager/edit_recipe/edit_recipe_logic.h"
 #include "controller/user_controller.h"
+#include "data/info/recipe_info.h"
 #include "local_user.h"
 #include "no_auth_fixture.h"
 #include "qml_page_harness.h"
@@ -106,6 +109,33 @@ private Q_SLOTS:
     QVERIFY(!changed.isEmpty());
     QCOMPARE(page->property("recipes").value<QObject*>(), &m_parts->holders()->recipes);
     QCOMPARE(page->property("shown").toInt(), 0);
+    SL_VERIFY_NO_QML_PROBLEMS(*m_harness);
+  }
+
+  // An open editor with an unsaved name when the user signs out: the binding to the
+  // session's holder lets go, and the name is stored before the holder goes.
+  void signOutWritesTheEditorsPendingChanges() {
+    auto page = m_harness->loadText("import QtQuick\nimport Savorlark\n"
+                                    "EditRecipeLogic { recipes: Session.recipes }\n");
+    QVERIFY2(page, qPrintable(m_harness->problems().join(u'\n')));
+    signIn(7);
+    RecipeInfo recipe = RecipeInfo::newRecipe();
+    recipe.recipeName = u"番茄炒蛋"_s;
+    m_parts->holders()->recipes.insertRecipe(recipe);
+    auto* logic = qobject_cast<EditRecipeLogic*>(page.get());
+    QVERIFY(logic);
+    QVariantMap arguments = AppPage::editRecipeParameters(1);
+    arguments.insert(u"recipeInfo"_s, QVariant::fromValue(*m_parts->holders()->recipes.getRecipe(recipe.uid, true)));
+    logic->setRouteArguments(arguments);
+    logic->start();
+    logic->setName(u"外婆的番茄炒蛋"_s);  // waits for the typing pause
+
+    runTask(UserController::instance()->logout());
+    QVERIFY(!logic->recipes());
+    signIn(7);
+    const auto stored = m_parts->holders()->recipes.getRecipe(recipe.uid, true);
+    QVERIFY(stored);
+    QCOMPARE(stored->recipeName, std::optional<QString>(u"外婆的番茄炒蛋"_s));
     SL_VERIFY_NO_QML_PROBLEMS(*m_harness);
   }
 };

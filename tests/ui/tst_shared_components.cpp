@@ -6,6 +6,7 @@
 #include "card_world.h"
 #include "fake_url_launcher.h"
 #include "qml_page_harness.h"
+#include "raw_answer_server.h"
 #include "sortable_list/sortable_list_state.h"
 #include "view/image_pick/i_stored_image_picker.h"
 #include "view/popup/edit_graphic_logic.h"
@@ -17,7 +18,10 @@
 #include "view/widget/linked_text/linked_text_logic.h"
 #include "view/widget/recipe_list/recipe_grid_metrics.h"
 
+#include <QBuffer>
 #include <QImage>
+#include <QQuickTextDocument>
+#include <QTextDocument>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QRegularExpression>
@@ -441,6 +445,42 @@ private Q_SLOTS:
     QMetaObject::invokeMethod(area, "insertSeparator");
     QCOMPARE(editor->property("stepCount").toInt(), 2);
     QCOMPARE(area->property("cursorPosition").toInt(), 6);
+    SL_VERIFY_NO_QML_PROBLEMS(*g.harness);
+  }
+
+  // A web picture in the step text starts as a tile and is shown once the picture provider
+  // has it, at the text's picture height; the text and the steps stay as they were.
+  void stepAreaShowsWebPictures() {
+    QImage served(400, 300, QImage::Format_RGB32);
+    served.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    served.save(&buffer, "PNG");
+    RawAnswerServer server;
+    server.hostilePath = u"/never"_s;
+    server.normal = [png](const QString&) { return png; };
+    const quint16 port = server.start();
+    QVERIFY(port);
+    const QString reference = u"http://127.0.0.1:%1/p.png"_s.arg(port);
+
+    Gallery g;
+    auto* area = child<QQuickItem>(g.page.get(), "stepArea");
+    QObject* editor = area->property("editor").value<QObject*>();
+    QVERIFY(editor);
+    QSignalSpy edited(editor, SIGNAL(stepsChanged()));
+    QMetaObject::invokeMethod(editor, "load",
+                              Q_ARG(QVariantList, QVariantList({QVariantMap{{u"description"_s, u"炒"_s},
+                                                                            {u"imageUri"_s, reference}}})));
+    QTextDocument* document = area->property("textDocument").value<QQuickTextDocument*>()->textDocument();
+    const auto shown = [&] {
+      return document->resource(QTextDocument::ImageResource, QUrl(reference)).value<QImage>().size();
+    };
+    QCOMPARE(shown(), QSize(150, 150));  // the tile
+    const qsizetype editsAfterLoad = edited.size();
+    QTRY_COMPARE(shown(), QSize(200, 150));
+    QCOMPARE(edited.size(), editsAfterLoad);
+    QCOMPARE(editor->property("stepCount").toInt(), 1);
     SL_VERIFY_NO_QML_PROBLEMS(*g.harness);
   }
 

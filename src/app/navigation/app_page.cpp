@@ -49,7 +49,7 @@ QList<AppPage::RoutePage> AppPage::pages() {
       {u"/plan_details"_s, modulePage(u"pager/plan_details/PlanDetailsPage.qml"_s), Transition::Default, true},
       {u"/meal_time"_s, modulePage(u"pager/meal_time/MealTimePage.qml"_s), Transition::Default, true},
       // Planned recipes to the shopping list.
-      {u"/recipe_add_to_todo"_s, soon, Transition::Default, false},
+      {u"/recipe_add_to_todo"_s, modulePage(u"pager/recipe_add_to_todo/RecipeAddToTodoPage.qml"_s), Transition::Default, true},
   };
 }
 

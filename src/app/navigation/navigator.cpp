@@ -150,6 +150,8 @@ int Navigator::replaceAllNamed(const QString& name, const QVariantMap& arguments
 
 int Navigator::open(const QString& name, const QVariantMap& arguments) { return openNamed(name, arguments, false); }
 
+int Navigator::openAppDoc(const QString& docType) { return AppPage::openAppDoc(*this, docType); }
+
 int Navigator::openPage(const QUrl& page, const QVariantMap& properties) {
   try {
     return addPage(page, properties, {}, false);

@@ -83,6 +83,8 @@ public:
   // From QML: pushes a page of the module directly (most screens are opened this way);
   // the route id, 0 with a warning when it cannot be made.
   Q_INVOKABLE int openPage(const QUrl& page, const QVariantMap& properties = {});
+  // From QML: the usage guide at the section for docType (AppPage::openAppDoc).
+  Q_INVOKABLE int openAppDoc(const QString& docType);
   // Removes the top route (page or dialog), finishing it with the result. Ignores blocksBack.
   Q_INVOKABLE bool pop(const QVariant& result = {});
   // Removes the route wherever it stands: a dialog anywhere, a page only on top. False when

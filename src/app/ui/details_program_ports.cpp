@@ -15,6 +15,7 @@
 #include "functionality/share/share_manager.h"
 #include "view/image/image_size.h"
 #include "view/image/savorlark_image_provider.h"
+#include "view/popup/adjust_food_dialog.h"
 #include "view/popup/edit_graphic_page_opener.h"
 #include "view/popup/experience_dialog.h"
 #include "view/widget/float/float_menu_items.h"
@@ -68,10 +69,9 @@ public:
     return experience_dialog::showUpdateExperienceDialog(editor(), recipes, std::move(record));
   }
 
-  QCoro::Task<std::optional<JustRecipeFoodInfo>> adjustServings(std::optional<double>, bool, QList<FoodInfo>) override {
-    // The servings dialog comes with the shopping screens; its stand-in opens meanwhile.
-    if (Navigator* navigator = m_navigator()) navigator->openPage(AppPage::comingSoonPage(), {{u"routeName"_s, u"adjustFood"_s}});
-    co_return std::nullopt;
+  QCoro::Task<std::optional<JustRecipeFoodInfo>> adjustServings(std::optional<double> factor, bool multiply,
+                                                                 QList<FoodInfo> lines) override {
+    return showAdJustFoodCoefficient(m_dialogs(), factor, multiply, std::move(lines));
   }
 
   void requestSync() override { HolderContext::startSync(); }

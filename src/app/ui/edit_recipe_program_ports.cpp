@@ -102,8 +102,7 @@ public:
   }
 
   void openTextGuide() override {
-    // The usage guide comes with the settings screens; its stand-in opens meanwhile.
-    if (Navigator* navigator = m_navigator()) navigator->open(u"/help_word"_s, {{u"docType"_s, u"textEdit"_s}});
+    if (Navigator* navigator = m_navigator()) AppPage::openAppDoc(*navigator, u"textEdit"_s);
   }
 
   void captureFinished(const QString& actionId, const QString& method, const QString& outcome,

@@ -5,6 +5,8 @@
 
 #include <QDebug>
 
+#include <cmath>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -105,7 +107,8 @@ TodoRecipeInfo TodoRecipeInfo::recipeSelect(const RecipeAddToTodoItem& pick) {
   group.recipeId = recipe.uid;
   bool isMultiply = RecipeInfo::isPeopleMulS(recipe.people);
   double factor = RecipeInfo::peopleDoubleS(recipe.people);
-  if (pick.plan && pick.plan->weight) {
+  // A stored weight of 0, below 0 or not finite counts as none: it would write zeros.
+  if (pick.plan && pick.plan->weight && std::isfinite(*pick.plan->weight) && *pick.plan->weight > 0) {
     isMultiply = true;
     factor = *pick.plan->weight;
   }

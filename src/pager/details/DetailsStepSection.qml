@@ -41,6 +41,7 @@ Column {
             required property string label
             required property string text
             required property string picture
+            required property bool pictureBroken
             required property string content
             required property bool embed
             required property bool isNull
@@ -71,7 +72,8 @@ Column {
                 x: step.sideBySide ? step.width / 2 + 8 : 0
                 y: step.sideBySide ? 16 : (step.hasText ? stepText.y + stepText.height + 4 : 4)
                 width: step.sideBySide ? step.width / 2 - 8 : step.width
-                height: step.hasPicture ? width * 0.75 : 0
+                // One that cannot be read keeps a small box for its glyph, not a blank full one.
+                height: step.hasPicture ? (step.pictureBroken ? 72 * Theme.textScale : width * 0.75) : 0
                 radius: 12
                 source: step.picture
                 onTapped: root.logic.openStepPicture(step.stepIndex)

@@ -12,6 +12,20 @@ Item {
     property InventoryLogic logic: null
     property MainPagerLogic mainLogic: null
 
+    // The shopping list the used-up sheet adds to.
+    property BuyTodoController shopping: logic ? logic.shopping : null
+
+    TransferSheets {
+        id: transfer
+        dialogs: DialogKit
+        shopping: flows.shopping
+        pantry: flows.pantry
+    }
+    // The used-up items back onto the shopping list.
+    function showAddInventoryToTodo() {
+        transfer.showAddInventoryToTodo()
+    }
+
     // Route id → callback(result) of the open sheets.
     property var pending: ({})
 

@@ -112,9 +112,8 @@ ListView {
                 ToolButton {
                     objectName: "inventoryHeadShop"
                     visible: row.trailing === 2
-                    // The used-up items back onto the shopping list: the transfer sheet comes with
-                    // the shopping screens.
-                    onClicked: list.flows.comingSoon("addInventoryToTodo")
+                    // The used-up items back onto the shopping list.
+                    onClicked: list.flows.showAddInventoryToTodo()
                     contentItem: AppSymbolIcon { symbol: 0xE5E1 }
                 }
                 ToolButton {

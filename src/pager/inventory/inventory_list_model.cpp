@@ -79,7 +79,9 @@ struct Builder {
 
   // One section: its head (a gap for the no-group section), then its items two per row.
   void section(const InventoryShowInfo& s, bool noGroup, bool withHead = true) {
-    const bool open = in.listType == InventoryListType::show || pantry.isOpen(s) || (s.isSearch && s.groupInfo);
+    // A pop-up shows its section whole, however the pantry list has it folded.
+    const bool open = in.listType == InventoryListType::show || in.listType == InventoryListType::pop ||
+                      pantry.isOpen(s) || (s.isSearch && s.groupInfo);
     if (withHead) {
       InventoryRow h = base(s);
       if (noGroup) {

@@ -1,7 +1,15 @@
 #include "step_document_editor.h"
 
+#include "app/image/my_image_info.h"
+#include "view/image/savorlark_image_provider.h"
+
+#include <QQmlEngine>
+#include <QQuickImageProvider>
+#include <QQuickTextureFactory>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextImageFormat>
 #include <QVariantMap>
 
 #include <algorithm>
@@ -34,6 +42,9 @@ void StepDocumentEditor::load(const QVariantList& steps) {
     return;
   }
   step_document::writeToTextDocument(*m_document->textDocument(), step_document::stepToDocument(list));
+  // A new document starts with tiles again; the provider's cache answers the repeat asks.
+  m_asked.clear();
+  fetchWebPictures();
 }
 
 QVariantList StepDocumentEditor::steps() const {
@@ -64,7 +75,9 @@ int StepDocumentEditor::insertPicture(const QString& reference, int selectionSta
   if (!m_document || !m_document->textDocument() || reference.isEmpty()) return selectionStart;
   QTextCursor cursor = selectionCursor(m_document->textDocument(), selectionStart, selectionEnd);
   step_document::insertPicture(cursor, reference);
-  return cursor.position();
+  const int position = cursor.position();
+  fetchWebPictures();
+  return position;
 }
 
 int StepDocumentEditor::insertSeparator(int selectionStart, int selectionEnd) {
@@ -74,6 +87,48 @@ int StepDocumentEditor::insertSeparator(int selectionStart, int selectionEnd) {
   const QString inserted = u"\n"_s + step_document::kSeparator.toString() + u"\n"_s;
   cursor.insertText(inserted);
   return low + static_cast<int>(inserted.size());
+}
+
+void StepDocumentEditor::fetchWebPictures() {
+  QTextDocument* document = m_document ? m_document->textDocument() : nullptr;
+  QQmlEngine* engine = qmlEngine(this);
+  if (!document || !engine) return;
+  auto* provider =
+      dynamic_cast<QQuickAsyncImageProvider*>(engine->imageProvider(QString::fromLatin1(SavorlarkImageProvider::kId)));
+  if (!provider) return;
+  const QString prefix = u"image://"_s + QString::fromLatin1(SavorlarkImageProvider::kId) + u"/"_s;
+  for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+      const QTextCharFormat format = it.fragment().charFormat();
+      if (!format.isImageFormat()) continue;
+      const QString reference = format.toImageFormat().name();
+      if (step_document::pictureKind(reference) != StepPictureKind::net || m_asked.contains(reference))
+        continue;
+      m_asked.insert(reference);
+      const QString source = MyImageInfo::create(reference).source();
+      if (!source.startsWith(prefix)) continue;
+      const int height = static_cast<int>(step_document::kPictureHeight);
+      // Decoded within the width of the editor's body, at the height pictures show at.
+      QQuickImageResponse* response = provider->requestImageResponse(source.mid(prefix.size()), QSize(600, height));
+      if (!response) continue;
+      QPointer<QTextDocument> into(document);
+      connect(response, &QQuickImageResponse::finished, this, [response, into, reference, height] {
+        response->deleteLater();
+        if (!into || !response->errorString().isEmpty()) return;
+        std::unique_ptr<QQuickTextureFactory> texture(response->textureFactory());
+        QImage picture = texture ? texture->image() : QImage();
+        if (picture.isNull()) return;
+        if (picture.height() > height) picture = picture.scaledToHeight(height, Qt::SmoothTransformation);
+        // The same names the tile was stored under; the layout then measures the picture anew
+        // (its format gives only the height), without changing the text.
+        into->addResource(QTextDocument::ImageResource, QUrl(reference), picture);
+        into->addResource(QTextDocument::ImageResource, into->baseUrl().resolved(QUrl(reference)), picture);
+        into->markContentsDirty(0, into->characterCount());
+        // The text view redraws the parts its document reports as changed; the text is the same.
+        Q_EMIT into->contentsChange(0, into->characterCount(), into->characterCount());
+      });
+    }
+  }
 }
 
 void StepDocumentEditor::reread() {

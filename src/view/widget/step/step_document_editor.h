@@ -6,11 +6,13 @@
 #include <QObject>
 #include <QPointer>
 #include <QQuickTextDocument>
+#include <QSet>
 #include <QVariantList>
 
 // Binds a TextArea's document to a recipe's steps: loads them as a step document (pictures as
 // image objects named by their reference), reads them back after each change, and inserts the
-// "---" separator. No formatting is offered.
+// "---" separator. No formatting is offered. Web pictures start as plain tiles and are
+// fetched through the program's picture provider (its limits and cache), then shown.
 class StepDocumentEditor : public QObject {
   Q_OBJECT
   QML_ELEMENT
@@ -37,7 +39,10 @@ Q_SIGNALS:
 
 private:
   void reread();
+  // Asks the picture provider once for each web picture of the document not asked yet.
+  void fetchWebPictures();
 
   QPointer<QQuickTextDocument> m_document;
   QList<StepInfo> m_steps;
+  QSet<QString> m_asked;
 };

@@ -32,7 +32,7 @@ TipCard {
             anchors.right: parent.right
             text: qsTrId("查看详情")
             buttonStyle: Theme.buttons.outlineButtonStyle
-            onClicked: Navigator.open("/help_word", { "docType": "todoAddToInventoryTip" })
+            onClicked: Navigator.openAppDoc("todoAddToInventoryTip")
         }
     }
 }

@@ -1,0 +1,337 @@
+#include "recipe_add_to_todo_logic.h"
+
+#include "app/navigation/app_page.h"
+#include "app/navigation/navigator.h"
+#include "base/task/unhandled_task_error.h"
+#include "base/util/amount_scaler.h"
+#include "base/util/date_util.h"
+#include "combined_weight/proportion_info.h"
+#include "controller/holder_context.h"
+#include "view/kit/dialog_kit.h"
+#include "view/popup/adjust_food_dialog.h"
+#include "view/recipe_utils.h"
+
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+bool isUsableWeight(const std::optional<double>& weight) {
+  return weight && std::isfinite(*weight) && *weight > 0;
+}
+
+QList<FoodInfo> foodsOf(const RecipeAddToTodoRow& row) {
+  return row.rowRecipe ? row.rowRecipe->foodList.value_or(QList<FoodInfo>()) : QList<FoodInfo>();
+}
+
+QString captionOf(qint64 dayKey) {
+  return date_util::getPlanDateFormatUtc(QDateTime::fromMSecsSinceEpoch(dayKey, Qt::UTC), false);
+}
+}  // namespace
+
+bool RecipeAddToTodoRow::hasFoods() const { return rowRecipe && !FoodInfo::isNull(rowRecipe->foodList); }
+
+RecipeAddToTodoModel::RecipeAddToTodoModel(QObject* parent)
+    : ValueListModel<RecipeAddToTodoRow>(
+          {
+              {"itemType", [](const RecipeAddToTodoRow& r) { return int(r.itemType); }},
+              {"caption", [](const RecipeAddToTodoRow& r) { return captionOf(r.dayKey); }},
+              {"mealTimeName", [](const RecipeAddToTodoRow& r) { return r.rowMealTimeName.value_or(QString()); }},
+              {"isToday", [](const RecipeAddToTodoRow& r) { return r.isToday; }},
+              {"recipeName", [](const RecipeAddToTodoRow& r) { return r.rowRecipeName.value_or(QString()); }},
+              {"servingsLabel",
+               [](const RecipeAddToTodoRow& r) { return RecipeAddToTodoLogic::servings(r.rowPlan.weight, r.rowRecipe).label; }},
+              {"allSelected",
+               [](const RecipeAddToTodoRow& r) {
+                 if (!r.hasFoods()) return r.isChosen;
+                 const QList<FoodInfo> foods = foodsOf(r);
+                 return std::all_of(foods.begin(), foods.end(), [](const FoodInfo& f) { return f.isGroup || f.isSelect; });
+               }},
+              {"hasFoods", [](const RecipeAddToTodoRow& r) { return r.hasFoods(); }},
+              {"lines", [](const RecipeAddToTodoRow& r) { return r.lines; }},
+          },
+          parent) {}
+
+RecipeAddToTodoLogic::RecipeAddToTodoLogic(QObject* parent) : QObject(parent) {
+  m_nameFont.setPixelSize(15);
+  m_amountFont.setPixelSize(13);
+}
+
+void RecipeAddToTodoLogic::setPlans(PlanController* plans) {
+  m_plans = plans;
+  Q_EMIT inputsChanged();
+}
+
+void RecipeAddToTodoLogic::setRecipes(RecipeController* recipes) {
+  m_recipes = recipes;
+  Q_EMIT inputsChanged();
+}
+
+void RecipeAddToTodoLogic::setShopping(BuyTodoController* shopping) {
+  m_shopping = shopping;
+  Q_EMIT inputsChanged();
+}
+
+void RecipeAddToTodoLogic::setDialogs(DialogKit* kit) {
+  m_kit = kit;
+  Q_EMIT inputsChanged();
+}
+
+void RecipeAddToTodoLogic::setNavigator(Navigator* navigator) {
+  m_navigator = navigator;
+  Q_EMIT inputsChanged();
+}
+
+void RecipeAddToTodoLogic::setWidth(double width) {
+  const double capped = std::min(600.0, std::max(0.0, width));
+  if (qFuzzyCompare(capped + 1, m_width + 1)) return;
+  m_width = capped;
+  Q_EMIT inputsChanged();
+  if (m_state == PagerState::ok) refreshRows();
+}
+
+void RecipeAddToTodoLogic::setState(PagerState state) {
+  if (state == m_state) return;
+  m_state = state;
+  Q_EMIT pagerStateChanged();
+}
+
+PlanServings RecipeAddToTodoLogic::servings(const std::optional<double>& weight, const std::optional<RecipeInfo>& recipe) {
+  if (isUsableWeight(weight)) {
+    PlanInfo shown;
+    shown.weight = weight;
+    return {shown.weightShow(), true, *weight};
+  }
+  if (!recipe || !recipe->people || recipe->people->isEmpty()) return {u"×1"_s, true, 1};
+  return {*recipe->people, RecipeInfo::isPeopleMulS(recipe->people), RecipeInfo::peopleDoubleS(recipe->people)};
+}
+
+QVariantList RecipeAddToTodoLogic::pairLines(const QList<FoodInfo>& lines, const QList<int>& shown,
+                                             const Measure& fitsTogether) {
+  QVariantList out;
+  for (qsizetype k = 0; k < shown.size();) {
+    const int i = shown[k];
+    const FoodInfo& line = lines[i];
+    if (line.isGroup) {
+      out << QVariantMap{{u"group"_s, i}};
+      ++k;
+      continue;
+    }
+    const bool hasNext = k + 1 < shown.size() && !lines[shown[k + 1]].isGroup;
+    const FoodInfo* next = hasNext ? &lines[shown[k + 1]] : nullptr;
+    if (fitsTogether(line, next)) {
+      out << QVariantMap{{u"left"_s, i}, {u"right"_s, hasNext ? shown[k + 1] : -1}};
+      k += hasNext ? 2 : 1;
+    } else {
+      out << QVariantMap{{u"full"_s, i}};
+      ++k;
+    }
+  }
+  return out;
+}
+
+void RecipeAddToTodoLogic::layOut(RecipeAddToTodoRow& row) const {
+  row.lines.clear();
+  if (row.itemType != RecipeAddToTodoItemType::recipe || !row.hasFoods()) return;
+  const QList<FoodInfo> foods = foodsOf(row);
+  const PlanServings s = servings(row.rowPlan.weight, row.rowRecipe);
+  QList<FoodInfo> scaled = foods;
+  if (s.factor != 0)
+    for (FoodInfo& f : scaled)
+      if (!f.isGroup && f.proportion) f.proportion = AmountScaler::proportionReplaceAllMapped(*f.proportion, s.multiply, s.factor);
+  QList<int> shown;
+  for (int i = 0; i < scaled.size(); ++i)
+    if (!scaled[i].isFoodNull()) shown << i;
+  const double width = m_width;
+  const QFont nameFont = m_nameFont;
+  const QFont amountFont = m_amountFont;
+  const QVariantList layout = pairLines(scaled, shown, [&](const FoodInfo& a, const FoodInfo* b) {
+    return !recipe_utils::isSingleLineFood(a.name.value_or(QString()), a.proportion.value_or(QString()),
+                                           b ? b->name.value_or(QString()) : QString(),
+                                           b ? b->proportion.value_or(QString()) : QString(), false, width, nameFont,
+                                           amountFont, true);
+  });
+  const auto cell = [&](int i) -> QVariant {
+    if (i < 0) return {};
+    const FoodInfo& f = scaled[i];
+    return QVariantMap{{u"line"_s, i},
+                       {u"name"_s, f.name.value_or(QString())},
+                       {u"amount"_s, f.proportion.value_or(QString())},
+                       {u"selected"_s, f.isSelect}};
+  };
+  for (const QVariant& v : layout) {
+    const QVariantMap m = v.toMap();
+    if (m.contains(u"group"_s))
+      row.lines << QVariantMap{{u"kind"_s, 0}, {u"left"_s, cell(m.value(u"group"_s).toInt())}};
+    else if (m.contains(u"full"_s))
+      row.lines << QVariantMap{{u"kind"_s, 2}, {u"left"_s, cell(m.value(u"full"_s).toInt())}};
+    else
+      row.lines << QVariantMap{{u"kind"_s, 1},
+                               {u"left"_s, cell(m.value(u"left"_s).toInt())},
+                               {u"right"_s, cell(m.value(u"right"_s).toInt())}};
+  }
+}
+
+void RecipeAddToTodoLogic::loadDate() {
+  setState(PagerState::loading);
+  m_rows.clear();
+  m_model.setRows({});
+  if (!m_plans || !m_recipes) return;
+  try {
+    const qint64 today = date_util::utcToday().toMSecsSinceEpoch();
+    QList<RecipeAddToTodoRow> rows;
+    for (const QList<PlanInfo>& day : m_plans->allFuturePlanList()) {
+      bool dayShown = false;
+      for (const PlanInfo& head : day) {
+        if (head.type != PlanInfo::kTypeHead || !head.recipeList || head.recipeList->isEmpty()) continue;
+        bool headShown = false;
+        for (const PlanInfo& entry : *head.recipeList) {
+          if (!dayShown) {
+            rows << RecipeAddToTodoRow{RecipeAddToTodoItemType::day, head.planTimeUtc, {}, {}, {}, head, false,
+                                       head.planTimeUtc == today, {}};
+            dayShown = true;
+          }
+          if (!headShown) {
+            rows << RecipeAddToTodoRow{RecipeAddToTodoItemType::mealTime, head.planTimeUtc, head.mealTimeName, {}, {},
+                                       head, false, head.planTimeUtc == today, {}};
+            headShown = true;
+          }
+          std::optional<RecipeInfo> recipe;
+          if (entry.recipeId && !entry.recipeId->isEmpty()) recipe = m_recipes->getRecipe(entry.recipeId, false);
+          if (recipe && recipe->foodList)
+            for (FoodInfo& f : *recipe->foodList) f.isSelect = false;
+          rows << RecipeAddToTodoRow{RecipeAddToTodoItemType::recipe, entry.planTimeUtc, {}, entry.recipeName,
+                                     recipe, entry, false, entry.planTimeUtc == today, {}};
+        }
+      }
+    }
+    m_rows = rows;
+  } catch (const std::exception& e) {
+    HolderContext::logError(u"plan to shopping load"_s, e);
+    m_rows.clear();
+    setState(PagerState::error);
+    return;
+  }
+  refreshRows();
+  updateSelectCount();
+  setState(PagerState::ok);
+}
+
+void RecipeAddToTodoLogic::refreshRows() {
+  for (RecipeAddToTodoRow& row : m_rows) layOut(row);
+  m_model.updateRows(m_rows, [](const RecipeAddToTodoRow& a, const RecipeAddToTodoRow& b) {
+    return a.itemType == b.itemType && a.rowPlan.uid == b.rowPlan.uid;
+  });
+}
+
+bool RecipeAddToTodoLogic::isRecipeAllSelect(int index) const {
+  if (index < 0 || index >= m_rows.size()) return false;
+  const RecipeAddToTodoRow& row = m_rows[index];
+  if (!row.hasFoods()) return row.isChosen;
+  const QList<FoodInfo> foods = foodsOf(row);
+  return std::all_of(foods.begin(), foods.end(), [](const FoodInfo& f) { return f.isGroup || f.isSelect; });
+}
+
+void RecipeAddToTodoLogic::onLongClick(int index) {
+  if (index < 0 || index >= m_rows.size() || m_rows[index].itemType != RecipeAddToTodoItemType::recipe) return;
+  RecipeAddToTodoRow& row = m_rows[index];
+  if (!row.hasFoods()) {
+    row.isChosen = !row.isChosen;
+  } else {
+    const bool to = !isRecipeAllSelect(index);
+    for (FoodInfo& f : *row.rowRecipe->foodList)
+      if (!f.isGroup) f.isSelect = to;
+  }
+  refreshRows();
+  updateSelectCount();
+}
+
+void RecipeAddToTodoLogic::checkBoxClick(int index, int line, bool value) {
+  if (index < 0 || index >= m_rows.size() || !m_rows[index].hasFoods()) return;
+  QList<FoodInfo>& foods = *m_rows[index].rowRecipe->foodList;
+  if (line < 0 || line >= foods.size() || foods[line].isGroup) return;
+  foods[line].isSelect = value;
+  refreshRows();
+  updateSelectCount();
+}
+
+void RecipeAddToTodoLogic::updateSelectCount() {
+  int count = 0;
+  for (const RecipeAddToTodoRow& row : std::as_const(m_rows)) {
+    if (row.itemType != RecipeAddToTodoItemType::recipe) continue;
+    if (!row.hasFoods()) {
+      count += row.isChosen ? 1 : 0;
+      continue;
+    }
+    for (const FoodInfo& f : *row.rowRecipe->foodList) count += (!f.isGroup && f.isSelect) ? 1 : 0;
+  }
+  if (count == m_chosenCount) return;
+  m_chosenCount = count;
+  Q_EMIT chosenCountChanged();
+}
+
+void RecipeAddToTodoLogic::changeWeight(int index) {
+  if (index < 0 || index >= m_rows.size() || m_rows[index].itemType != RecipeAddToTodoItemType::recipe) return;
+  runDetached(runChangeWeight(index));
+}
+
+QCoro::Task<void> RecipeAddToTodoLogic::runChangeWeight(int index) {
+  QPointer<RecipeAddToTodoLogic> self(this);
+  const QString uid = m_rows[index].rowPlan.uid;
+  auto asked = m_askWeight ? m_askWeight() : showAdJustPlanWeight(m_kit);
+  const std::optional<double> weight = co_await std::move(asked);
+  if (!self || !weight || !m_plans) co_return;
+  // The rows may have been read again meanwhile: the entry is found by its uid.
+  for (RecipeAddToTodoRow& row : m_rows) {
+    if (row.itemType != RecipeAddToTodoItemType::recipe || row.rowPlan.uid != uid) continue;
+    // The holder's own entry is changed, so the plan screens show the new portions too.
+    PlanInfo* held = nullptr;
+    for (PlanInfo& head : m_plans->getPlanList(row.dayKey)) {
+      if (!head.recipeList) continue;
+      for (PlanInfo& entry : *head.recipeList)
+        if (entry.uid == uid) held = &entry;
+    }
+    if (!held) co_return;
+    try {
+      m_plans->changeWeight(*held, *weight);
+    } catch (const std::exception& e) {
+      HolderContext::logError(u"plan weight"_s, e);
+      if (m_kit) m_kit->showSnackBar(qtTrId("保存失败,请稍后再试"), {{u"snackBarColor"_s, 0}});
+      co_return;
+    }
+    row.rowPlan.weight = held->weight;
+    m_plans->updateAppPlanList();
+    break;
+  }
+  refreshRows();
+}
+
+bool RecipeAddToTodoLogic::addToTodo() {
+  if (!m_shopping) return false;
+  QList<RecipeAddToTodoItem> picks;
+  for (const RecipeAddToTodoRow& row : std::as_const(m_rows)) {
+    if (row.itemType != RecipeAddToTodoItemType::recipe) continue;
+    bool chosen = row.isChosen;
+    if (row.hasFoods()) {
+      const QList<FoodInfo> foods = foodsOf(row);
+      chosen = std::any_of(foods.begin(), foods.end(), [](const FoodInfo& f) { return !f.isGroup && f.isSelect; });
+    }
+    if (!chosen) continue;
+    // A recipe without lines goes on the list as one line named after the plan entry.
+    picks << RecipeAddToTodoItem{row.hasFoods() ? row.rowRecipe : std::nullopt, row.rowRecipeName, row.rowPlan};
+  }
+  if (picks.isEmpty()) return false;
+  try {
+    m_shopping->addSelectRecipeListToList(picks);
+  } catch (const std::exception& e) {
+    HolderContext::logError(u"plan to shopping add"_s, e);
+    if (m_kit) m_kit->showSnackBar(qtTrId("保存失败,请稍后再试"), {{u"snackBarColor"_s, 0}});
+    return false;
+  }
+  return true;
+}
+
+void RecipeAddToTodoLogic::checkTodo() {
+  // The shopping list page comes with its screen; its stand-in opens meanwhile.
+  if (m_navigator) m_navigator->openPage(AppPage::comingSoonPage(), {{u"routeName"_s, u"buyTodoPager"_s}});
+}
