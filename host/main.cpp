@@ -31,6 +31,7 @@
 #include "controller/session_holders.h"
 #include "data/info/user_info.h"
 #include "functionality/share/cb_file_help.h"
+#include "recipe_web_importer/recipe_page_fetcher.h"
 #include "data/settings/kv_data.h"
 #include "pager/details/details_logic.h"
 #include "pager/home/set_recipe_list_pop.h"
@@ -45,6 +46,9 @@
 #include "view/popup/todo_add_to_inventory_view.h"
 #include "view/services/qml_services.h"
 #include "view/share/desktop_share_ui.h"
+#ifdef SAVORLARK_HAS_WEBENGINE
+#include "recipe_web_importer/webengine/recipe_web_engine_view.h"
+#endif
 
 #include <QAbstractItemModel>
 #include <QApplication>
@@ -65,6 +69,10 @@
 #include <QtQml/QQmlExtensionPlugin>
 
 #include <cstdio>
+#include <stdexcept>
+#include <string>
+
+#include <unistd.h>
 
 Q_IMPORT_QML_PLUGIN(SavorlarkPlugin)
 
@@ -687,6 +695,12 @@ QCoro::Task<void> selfTestRoutes(QQuickWindow* window, DialogKit* dialogs) {
            }},
           {u"pager/my/AboutPager.qml"_s, {}, {}},
           {u"pager/my/UpdatePager.qml"_s, {}, {}},
+          // The guide at two entry points, the laboratory, the feedback and diagnostic pages.
+          {u"pager/doc/AppDocPager.qml"_s, {{u"docType"_s, u"normal"_s}}, {}},
+          {u"pager/doc/AppDocPager.qml"_s, {{u"docType"_s, u"todoList"_s}}, {}},
+          {u"pager/my/LaboratoryPager.qml"_s, {}, {}},
+          {u"pager/start/FeedBackPager.qml"_s, {}, {}},
+          {u"pager/my/DiagnosticLogPager.qml"_s, {}, {}},
           // The pantry tab with a search and in edit mode, both pick pages, the group and sort
           // pages (the sheets have their page tests).
           {u"pager/inventory/InventoryPage.qml"_s, {{u"pageType"_s, 0}},
@@ -849,6 +863,25 @@ QCoro::Task<void> selfTestRoutes(QQuickWindow* window, DialogKit* dialogs) {
   QTimer::singleShot(0, [rc] { QGuiApplication::exit(rc); });
 }
 
+// The web importer's page view. Chromium's sandbox refuses to run as root and then takes the
+// whole program down, so as root the view runs only when the user switched the sandbox off
+// themselves (Qt WebEngine's QTWEBENGINE_DISABLE_SANDBOX); otherwise imports keep the plain
+// fetch and their trace says why.
+std::function<std::unique_ptr<IRecipeHeadlessView>()> importerPageView() {
+  auto unavailable = [](const char* why) {
+    return [reason = std::string("Headless WebView unavailable: ") + why]() -> std::unique_ptr<IRecipeHeadlessView> {
+      throw std::runtime_error(reason);
+    };
+  };
+#ifdef SAVORLARK_HAS_WEBENGINE
+  if (::geteuid() == 0 && qEnvironmentVariableIntValue("QTWEBENGINE_DISABLE_SANDBOX") != 1)
+    return unavailable("Qt WebEngine does not run as root with its sandbox");
+  return recipeWebEngineViewFactory();
+#else
+  return unavailable("this build has no Qt WebEngine");
+#endif
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -859,6 +892,10 @@ int main(int argc, char* argv[]) {
   }
   if (selfTest) g_previousHandler = qInstallMessageHandler(selfTestMessageHandler);
 
+#ifdef SAVORLARK_HAS_WEBENGINE
+  // Qt WebEngine shares the window's OpenGL contexts; set before the application exists.
+  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+#endif
   // A QApplication, not only a QGuiApplication: the file dialogs are QtWidgets dialogs.
   QApplication app(argc, argv);
   QGuiApplication::setApplicationName(u"Savorlark"_s);
@@ -935,6 +972,7 @@ int main(int argc, char* argv[]) {
                             return dir;
                           }));
   installShareUi(engine, ui.dialogs.get(), *services.later);
+  services.later->headlessView = importerPageView();
   // QML's service singletons are these instances; the window's QML loads only after.
   handRootToQml(engine, services, ui);
   QmlServices::of(engine).hand<BootstrapController>(bootstrap.get());

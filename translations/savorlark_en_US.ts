@@ -545,6 +545,36 @@
     <message id="几天后过期?"><source>几天后过期?</source><translation>Expires in how many days?</translation></message>
     <message id="临期提醒"><source>临期提醒</source><translation>Expiry reminder</translation></message>
     <message id="提前几天提醒？"><source>提前几天提醒？</source><translation>Remind how many days ahead?</translation></message>
+    <!-- information pages: guide, laboratory, word keyboard, feedback, diagnostic log -->
+    <message id="%s个日志文件，%s条事件，约%s"><source>%s个日志文件，%s条事件，约%s</source><translation>%s log files, %s events, about %s</translation></message>
+    <message id="一些复制到贴板的小技巧"><source>一些复制到贴板的小技巧</source><translation>A few tips for copying to the clipboard</translation></message>
+    <message id="一般24小时内会回复"><source>一般24小时内会回复</source><translation>We usually reply within 24 hours</translation></message>
+    <message id="上一页"><source>上一页</source><translation>Previous page</translation></message>
+    <message id="下一页"><source>下一页</source><translation>Next page</translation></message>
+    <message id="仅记录脱敏后的错误与状态，最多约2MB并保留14天；不记录菜谱正文、密码、令牌或完整请求响应。"><source>仅记录脱敏后的错误与状态，最多约2MB并保留14天；不记录菜谱正文、密码、令牌或完整请求响应。</source><translation>Only redacted errors and states are recorded, about 2 MB at most, kept for 14 days; no recipe text, passwords, tokens or whole requests and answers.</translation></message>
+    <message id="分词键盘使用"><source>分词键盘使用</source><translation>Using the word keyboard</translation></message>
+    <message id="可以截图或者拍照，之后使用OCR文字识别软件识别，之后再复制到剪贴板。"><source>可以截图或者拍照，之后使用OCR文字识别软件识别，之后再复制到剪贴板。</source><translation>Take a screenshot or a photo, read it with an OCR app, then copy the text to the clipboard.</translation></message>
+    <message id="启动时发生异常。可以复制或发送错误文件给开发者，方便进一步处理。"><source>启动时发生异常。可以复制或发送错误文件给开发者，方便进一步处理。</source><translation>Something went wrong while starting. Copy the error or send the error file to the developers so they can look into it.</translation></message>
+    <message id="在「其他-实验室 」中打开「分词键盘」功能"><source>在「其他-实验室 」中打开「分词键盘」功能</source><translation>Switch on “Word keyboard” under “Other – Laboratory”</translation></message>
+    <message id="大部分第三方菜谱app不可以直接复制，一般可以点击分享，然后拷贝地址。之后在浏览器中打开就可以复制了。"><source>大部分第三方菜谱app不可以直接复制，一般可以点击分享，然后拷贝地址。之后在浏览器中打开就可以复制了。</source><translation>Most recipe apps do not let you copy directly. Tap share, copy the address, open it in a browser and copy from there.</translation></message>
+    <message id="实体菜谱书，以及不能直接复制的："><source>实体菜谱书，以及不能直接复制的：</source><translation>Printed cookbooks and anything you cannot copy: </translation></message>
+    <message id="实验室中是一些不太成熟的功能。大家可以按需开启/关闭。使用中遇到问题可以，在「反馈建议」中给我反馈。"><source>实验室中是一些不太成熟的功能。大家可以按需开启/关闭。使用中遇到问题可以，在「反馈建议」中给我反馈。</source><translation>The laboratory holds features that are not quite mature yet. Switch them on or off as you like. If something goes wrong, tell us under “Feedback”.</translation></message>
+    <message id="导出"><source>导出</source><translation>Export</translation></message>
+    <message id="导出会再次脱敏，并附带格式清单、App版本、平台和文件校验值，方便离线分析。请确认后再通过系统分享发送。"><source>导出会再次脱敏，并附带格式清单、App版本、平台和文件校验值，方便离线分析。请确认后再通过系统分享发送。</source><translation>The export is redacted again and carries a format list, the app version, the platform and file checksums for offline analysis. Please check it before you send it.</translation></message>
+    <message id="导出诊断包"><source>导出诊断包</source><translation>Export diagnostic bundle</translation></message>
+    <message id="应用启动失败"><source>应用启动失败</source><translation>The app failed to start</translation></message>
+    <message id="微信号：%s"><source>微信号：%s</source><translation>WeChat: %s</translation></message>
+    <message id="把菜谱复制到粘贴板"><source>把菜谱复制到粘贴板</source><translation>Copy the recipe to the clipboard</translation></message>
+    <message id="本地诊断日志"><source>本地诊断日志</source><translation>Local diagnostic log</translation></message>
+    <message id="清理成功"><source>清理成功</source><translation>Cleared</translation></message>
+    <message id="清理诊断日志"><source>清理诊断日志</source><translation>Delete the diagnostic log</translation></message>
+    <message id="目录"><source>目录</source><translation>Contents</translation></message>
+    <message id="第三方菜谱app："><source>第三方菜谱app：</source><translation>Other recipe apps: </translation></message>
+    <message id="菜谱进入编辑模式，点击右上角打开分词模式，选择文字，之后点击对应的文字就可以进行快速输入了"><source>菜谱进入编辑模式，点击右上角打开分词模式，选择文字，之后点击对应的文字就可以进行快速输入了</source><translation>Open the recipe in the editor, switch on word mode at the top right, select text, then tap the words to enter them quickly</translation></message>
+    <message id="记录本地诊断日志"><source>记录本地诊断日志</source><translation>Record a local diagnostic log</translation></message>
+    <message id="诊断日志已清理"><source>诊断日志已清理</source><translation>Diagnostic log deleted</translation></message>
+    <message id="选择句子，之后点击对应的句子就可以进行快速输入了"><source>选择句子，之后点击对应的句子就可以进行快速输入了</source><translation>Select sentences, then tap a sentence to enter it quickly</translation></message>
+    <message id="预览并导出诊断包"><source>预览并导出诊断包</source><translation>Preview and export the diagnostic bundle</translation></message>
     <!-- shopping and pantry transfer sheets, amount factor and portion dialogs, planned recipes to shopping -->
     <message id="输入内容不是数字"><source>输入内容不是数字</source><translation>Not a number</translation></message>
     <message id="所有食材用量"><source>所有食材用量</source><translation>All ingredient amounts</translation></message>

@@ -1,8 +1,10 @@
 // Extraction and assessment of 200 generated pages (10 KiB to 2 MiB, half with JSON-LD)
 // through import_page's code path with the built-in rules, against parsing the same HTML with
 // Modest alone (the floor). Reports the median and 95th percentile per page and their ratio.
+// BM_JsonLdReaders: the lenient structured-data reader against the strict JSON parse of one 2 MB script.
 #include "recipe_web_importer/html_document.h"
 #include "recipe_web_importer/recipe_builtin_rules.h"
+#include "recipe_web_importer/recipe_lenient_json.h"
 #include "recipe_web_importer/recipe_saved_page_import.h"
 
 #include <QCoreApplication>
@@ -122,6 +124,44 @@ void BM_ImportPages(benchmark::State& state) {
   state.counters["succeeded"] = succeeded;
 }
 BENCHMARK(BM_ImportPages)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// One JSON-LD script of about 2 MB: a recipe with many long steps. "clean" is strict JSON;
+// "raw" keeps its line breaks and tabs inside the strings, as some sites write it.
+QString bigJsonLd(bool raw) {
+  QString text = u"{\"@context\":\"https://schema.org\",\"@type\":\"Recipe\",\"name\":\"Stock\",\"recipeInstructions\":["_s;
+  const QString line = raw ? u"Simmer the bones\n\tfor six hours, skimming.   "_s : u"Simmer the bones\\n\\tfor six hours, skimming.   "_s;
+  for (int i = 0; text.size() < 2 * 1024 * 1024; ++i) {
+    if (i) text += u',';
+    text += u"{\"@type\":\"HowToStep\",\"text\":\""_s + line.repeated(8) + u"\"}"_s;
+  }
+  text += u"]}"_s;
+  return text;
+}
+
+// The lenient reader against the strict parse of the same script: on strict JSON it is the
+// strict parse plus the depth check; on text that needs repair, one more pass and a parse.
+void BM_JsonLdReaders(benchmark::State& state) {
+  const bool raw = state.range(0) == 1;
+  const QString text = bigJsonLd(raw);
+  const QString strictText = bigJsonLd(false);
+  QList<double> lenientMs, strictMs;
+  for (auto _ : state) {
+    QElapsedTimer t;
+    t.start();
+    const QList<OrderedJson> values = RecipeLenientJson::parseAll(text);
+    lenientMs.append(t.nsecsElapsed() / 1e6);
+    if (values.size() != 1) state.SkipWithError("the lenient reader lost the script");
+    t.restart();
+    const OrderedJson strict = OrderedJson::parse(strictText.toStdString(), nullptr, false);
+    strictMs.append(t.nsecsElapsed() / 1e6);
+    benchmark::DoNotOptimize(strict.is_discarded());
+  }
+  state.counters["lenient_median_ms"] = percentile(lenientMs, 0.5);
+  state.counters["strict_median_ms"] = percentile(strictMs, 0.5);
+  state.counters["ratio_median"] = percentile(lenientMs, 0.5) / percentile(strictMs, 0.5);
+  state.SetLabel(raw ? "raw line breaks (repaired)" : "strict JSON");
+}
+BENCHMARK(BM_JsonLdReaders)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 }  // namespace
 

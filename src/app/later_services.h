@@ -1,8 +1,11 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 class DiagnosticLogService;
+class IRecipeHeadlessView;
+class RecipeWebImporterRuleCache;
 class IConfig;
 class IDiskImageManager;
 class IShareUi;
@@ -23,4 +26,9 @@ struct LaterServices {
   std::shared_ptr<IDiskImageManager> images;
   // The host, before the window loads: file dialogs, the clipboard and the share bars.
   std::shared_ptr<IShareUi> shareUi;
+  // App.init: the web importer's downloaded rules, kept current by the no-state configuration.
+  std::shared_ptr<RecipeWebImporterRuleCache> importerRules;
+  // The host, at start: the web importer's page view that runs a page's scripts (one view per
+  // fetch). Where it cannot run, it throws the reason, which the import's trace keeps.
+  std::function<std::unique_ptr<IRecipeHeadlessView>()> headlessView;
 };

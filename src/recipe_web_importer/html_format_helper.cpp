@@ -247,8 +247,11 @@ QCoro::Task<RecipeInfo> HtmlFormatHelper::recipeFromImportDraft(
   auto cover = downloadRemoteImage(recipeFirstNotEmpty(covers), cancellation);
   recipe.coverUri = co_await std::move(cover);
   if (!draft.ingredients.isEmpty()) {
-    QList<FoodInfo> foods{FoodInfo(true, infoTr(u"食材"_s), std::nullopt)};
-    for (const auto& i : draft.ingredients) foods.append(FoodInfo(false, i.name, i.amount));
+    // The page's own groups keep their headings; a list that starts with one needs no heading
+    // of ours above it.
+    QList<FoodInfo> foods;
+    if (!draft.ingredients.first().isGroup) foods.append(FoodInfo(true, infoTr(u"食材"_s), std::nullopt));
+    for (const auto& i : draft.ingredients) foods.append(FoodInfo(i.isGroup, i.name, i.isGroup ? std::nullopt : i.amount));
     recipe.foodList = foods;
   }
   if (!draft.steps.isEmpty()) {

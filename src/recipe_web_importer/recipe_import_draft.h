@@ -37,6 +37,10 @@ struct RecipeImportDraft {
   QString finalUrl;
   double confidence = 0;
   QStringList warnings;
+  // Lines or steps read from a plain list under a heading, not from structured data: a weaker
+  // reading that never replaces a structured one. Not part of the JSON form.
+  bool ingredientsFromHeadings = false;
+  bool stepsFromHeadings = false;
 
   [[nodiscard]] bool isEmpty() const;
   [[nodiscard]] OrderedJson toJson() const;

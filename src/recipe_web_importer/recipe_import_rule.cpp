@@ -504,6 +504,12 @@ RecipeImportRulePtr RecipeImportRuleSet::match(const QUrl& address) const {
   return nullptr;
 }
 
+RecipeImportRulePtr RecipeImportRuleSet::fallbackFor(const QUrl& address) const {
+  for (const auto& r : rules)
+    if (r->isFallback()) return r->matches(address) ? r : nullptr;
+  return nullptr;
+}
+
 namespace {
 
 bool meetsFields(const RecipeImportDraft& draft, const RecipeSuccessCondition& condition) {

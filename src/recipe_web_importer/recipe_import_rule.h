@@ -92,6 +92,9 @@ public:
   static RecipeImportRuleSet fromJson(const OrderedJson& value);
   void validate() const;
   [[nodiscard]] RecipeImportRulePtr match(const QUrl& address) const;
+  // The rule for every site ("*") when it takes the address: what would read the page if no
+  // site rule matched it. None otherwise.
+  [[nodiscard]] RecipeImportRulePtr fallbackFor(const QUrl& address) const;
 };
 
 // Whether a non-empty draft has what the rule's success condition asks.

@@ -1,5 +1,6 @@
 #include "recipe_web_importer/recipe_page_fetcher.h"
 
+#include "base/service/i_logger.h"
 #include "base/task/unhandled_task_error.h"
 #include "recipe_web_importer/recipe_html_decoder.h"
 #include "recipe_web_importer/recipe_import_error.h"
@@ -12,6 +13,8 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
+
+#include <stdexcept>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -283,6 +286,22 @@ QCoro::Task<void> runReadyWait(std::shared_ptr<ResponseSlot> slot, std::shared_p
 
 }  // namespace
 
+namespace {
+// A host where the view cannot run throws its reason: the fetch fails with it, and the log
+// keeps it even when an earlier attempt's result, with its own trace, stays the import's.
+std::unique_ptr<IRecipeHeadlessView> makeHeadlessView(const RecipeHeadlessViewFactory& factory) {
+  try {
+    std::unique_ptr<IRecipeHeadlessView> view = factory();
+    if (!view) throw std::runtime_error("Headless WebView unavailable");
+    return view;
+  } catch (const std::exception& e) {
+    const QString why = QString::fromUtf8(e.what());
+    ILogger::ifRegistered([&](ILogger& log) { log.warning(u"recipe_import_headless_unavailable: "_s + why); });
+    throw;
+  }
+}
+}  // namespace
+
 QCoro::Task<RecipeFetchResponse> RecipePageFetcher::fetchHeadless(QUrl address, RecipeImportOptions options) {
   RecipeFetchResponse answer;
   if (!m_headless) {
@@ -298,7 +317,7 @@ QCoro::Task<RecipeFetchResponse> RecipePageFetcher::fetchHeadless(QUrl address, 
   std::unique_ptr<IRecipeHeadlessView> view;
   try {
     if (options.cancellation) options.cancellation->throwIfCancelled();
-    view = m_headless();
+    view = makeHeadlessView(m_headless);
     QPointer<IRecipeHeadlessView> guard(view.get());
     RecipeScriptEvaluator evaluate = [guard](QString script) -> QCoro::Task<QString> {
       if (!guard) throw RecipeImportCancelledException();

@@ -3,8 +3,13 @@
 #include "recipe_web_importer/html_document.h"
 #include "recipe_web_importer/recipe_import_error.h"
 #include "recipe_web_importer/recipe_json_path.h"
+#include "recipe_web_importer/recipe_lenient_json.h"
+#include "recipe_web_importer/recipe_text_clean.h"
 
+#include <QRegularExpression>
 #include <QSet>
+
+#include <algorithm>
 
 #include <vector>
 
@@ -24,18 +29,180 @@ OrderedJson parseJson(const QString& text) {
 
 bool isNone(const OrderedJson& v) { return v.is_null() || v.is_discarded(); }
 
+enum class Field { title, cover, description, images, finalUrl };
+
+RecipeTextForm formOf(Field f) { return f == Field::description ? RecipeTextForm::lines : RecipeTextForm::line; }
+
+// Structured data carries HTML in its texts; they are read as a browser would show them.
+QString cleanJsonText(const QString& text, RecipeTextForm form) { return recipeCleanText(text, form, true); }
+
+// "Recipe", "schema:Recipe" and "https://schema.org/Recipe" all name the recipe type.
+bool isRecipeType(const QString& type) {
+  const qsizetype cut = std::max(type.lastIndexOf(u'/'), type.lastIndexOf(u':'));
+  return QStringView(type).mid(cut + 1).compare(u"recipe"_s, Qt::CaseInsensitive) == 0;
+}
+
+bool isRecipeNode(const OrderedJson& n) {
+  if (!n.is_object()) return false;
+  const auto t = n.find("@type");
+  if (t == n.end()) return false;
+  if (t->is_string()) return isRecipeType(QString::fromStdString(t->get<std::string>()));
+  if (t->is_array()) {
+    for (const auto& e : *t)
+      if (isRecipeType(RecipeJsonPath::scalarText(e))) return true;
+  }
+  return false;
+}
+
+// The first recipe object nested inside a node ("mainEntity" of a WebPage, "about", "hasPart"
+// or any other key), in document order; the node itself excluded. Walked with a stack.
+const OrderedJson* nestedRecipe(const OrderedJson& node) {
+  std::vector<const OrderedJson*> pending;
+  auto pushChildren = [&](const OrderedJson& v) {
+    if (!v.is_object() && !v.is_array()) return;
+    const qsizetype at = static_cast<qsizetype>(pending.size());
+    for (const auto& child : v)
+      if (child.is_object() || child.is_array()) pending.push_back(&child);
+    std::reverse(pending.begin() + at, pending.end());
+  };
+  pushChildren(node);
+  while (!pending.empty()) {
+    const OrderedJson* v = pending.back();
+    pending.pop_back();
+    if (isRecipeNode(*v)) return v;
+    pushChildren(*v);
+  }
+  return nullptr;
+}
+
+// Lists and "@graph" lists give their elements, in document order; values are moved, never
+// copied. An explicit stack instead of recursion.
+void flattenJsonLd(OrderedJson value, QList<OrderedJson>& nodes) {
+  std::vector<OrderedJson> pending;
+  pending.push_back(std::move(value));
+  while (!pending.empty()) {
+    OrderedJson v = std::move(pending.back());
+    pending.pop_back();
+    OrderedJson* list = nullptr;
+    if (v.is_array()) {
+      list = &v;
+    } else if (v.is_object()) {
+      const auto graph = v.find("@graph");
+      if (graph != v.end() && graph->is_array()) list = &*graph;
+    }
+    if (!list) {
+      nodes.append(std::move(v));
+      continue;
+    }
+    for (auto it = list->rbegin(); it != list->rend(); ++it) pending.push_back(std::move(*it));
+  }
+}
+
+QList<OrderedJson> readJsonLd(const HtmlDocument& doc, QDeadlineTimer deadline) {
+  QList<OrderedJson> nodes;
+  for (const HtmlNode script : doc.select(u"script[type=\"application/ld+json\"]"_s)) {
+    if (deadline.hasExpired()) throw RecipeExtractionTimeout();
+    for (OrderedJson& value : RecipeLenientJson::parseAll(doc.textContent(script))) flattenJsonLd(std::move(value), nodes);
+  }
+  for (qsizetype i = 0; i < nodes.size(); ++i) {
+    if (isRecipeNode(nodes.at(i))) {
+      if (i > 0) nodes.move(i, 0);
+      return nodes;
+    }
+  }
+  // No recipe node of its own: one inside a page node stands in front of the others.
+  for (qsizetype i = 0; i < nodes.size(); ++i) {
+    if (const OrderedJson* inner = nestedRecipe(nodes.at(i))) {
+      OrderedJson copy = *inner;
+      nodes.prepend(std::move(copy));
+      return nodes;
+    }
+  }
+  return nodes;
+}
+
+// One picture candidate of a structured-data "image": an address and its size when known.
+struct ImageCandidate {
+  QString url;
+  qint64 area = 0;
+};
+
+qint64 jsonNumber(const OrderedJson& o, const char* key) {
+  const auto it = o.find(key);
+  if (it == o.end()) return 0;
+  if (it->is_number()) return static_cast<qint64>(it->get<double>());
+  if (it->is_string()) return QString::fromStdString(it->get<std::string>()).toLongLong();
+  return 0;
+}
+
+// A size written into the address ("-1200x800.jpg"), when the data gives none.
+qint64 areaInAddress(const QString& url) {
+  static const QRegularExpression re(u"(?<![0-9])([1-9][0-9]{1,4})x([1-9][0-9]{1,4})(?![0-9])"_s);
+  const auto m = re.match(url);
+  return m.hasMatch() ? m.captured(1).toLongLong() * m.captured(2).toLongLong() : 0;
+}
+
+// A text, an ImageObject ("url" or "contentUrl", with "width" and "height") or a list of either.
+// An object that only names another node ({"@id": …}, as graphs of site generators write the
+// recipe's picture) stands for the node of the page with that "@id".
+void imageCandidates(const OrderedJson& v, const QList<OrderedJson>& nodes, QList<ImageCandidate>& out,
+                     bool followId = true) {
+  if (v.is_string()) {
+    const QString url = cleanJsonText(QString::fromStdString(v.get<std::string>()), RecipeTextForm::line);
+    if (!url.isEmpty()) out.append({url, areaInAddress(url)});
+  } else if (v.is_array()) {
+    for (const auto& e : v)
+      if (e.is_string() || e.is_object()) imageCandidates(e, nodes, out, followId);
+  } else if (v.is_object()) {
+    for (const char* key : {"url", "contentUrl"}) {
+      const auto it = v.find(key);
+      if (it == v.end() || !it->is_string()) continue;
+      const QString url = cleanJsonText(QString::fromStdString(it->get<std::string>()), RecipeTextForm::line);
+      if (url.isEmpty()) continue;
+      const qint64 area = jsonNumber(v, "width") * jsonNumber(v, "height");
+      out.append({url, area > 0 ? area : areaInAddress(url)});
+      return;
+    }
+    const auto id = v.find("@id");
+    if (!followId || id == v.end() || !id->is_string()) return;
+    for (const auto& node : nodes) {
+      const auto nodeId = node.is_object() ? node.find("@id") : node.end();
+      if (node.is_object() && nodeId != node.end() && *nodeId == *id && &node != &v) {
+        imageCandidates(node, nodes, out, false);
+        return;
+      }
+    }
+  }
+}
+
+// Heading words of the program's languages, lower case; a heading starts with one of them.
+const QStringList& ingredientHeadingWords() {
+  static const QStringList words{
+      u"ingredients"_s, u"ingredient"_s, u"zutaten"_s, u"ingrédients"_s, u"ingredientes"_s, u"ingredienti"_s,
+      u"材料"_s,        u"食材"_s,       u"用料"_s,    u"재료"_s,        u"준비물"_s,       u"what you need"_s,
+      u"you will need"_s};
+  return words;
+}
+
+const QStringList& stepHeadingWords() {
+  static const QStringList words{
+      u"instructions"_s, u"directions"_s,  u"method"_s,     u"preparation"_s, u"steps"_s,      u"how to make"_s,
+      u"zubereitung"_s,  u"anleitung"_s,   u"préparation"_s, u"étapes"_s,     u"instructions"_s, u"preparación"_s,
+      u"instrucciones"_s, u"pasos"_s,      u"elaboración"_s, u"modo de preparo"_s, u"preparo"_s, u"instruções"_s,
+      u"作り方"_s,       u"手順"_s,        u"做法"_s,        u"步骤"_s,        u"步驟"_s,       u"制作步骤"_s,
+      u"製作步驟"_s,     u"만드는 법"_s,   u"만드는법"_s,    u"조리법"_s,      u"조리 순서"_s,  u"조리순서"_s};
+  return words;
+}
+
 // What one extract call shares among its field rules: the page, its tree and its JSON-LD nodes.
 class Context {
 public:
-  Context(const RecipeFetchedPage& fetched, QDeadlineTimer budget)
-      : page(fetched), parsed(std::make_unique<HtmlDocument>(fetched.html, budget)), doc(*parsed), deadline(budget) {
-    readJsonLd();
-  }
+  Context(const RecipeFetchedPage& fetched, const RecipePageReading& reading, QDeadlineTimer budget)
+      : page(fetched), doc(*reading.document), nodes(reading.jsonLd), deadline(budget) {}
 
   const RecipeFetchedPage& page;
-  std::unique_ptr<HtmlDocument> parsed;
-  HtmlDocument& doc;
-  QList<OrderedJson> nodes;
+  const HtmlDocument& doc;
+  const QList<OrderedJson>& nodes;
   QDeadlineTimer deadline;
 
   void checkTime() const {
@@ -151,7 +318,29 @@ public:
     return value;
   }
 
-  [[nodiscard]] QStringList extractStringList(const RecipeFieldRule& rule) const {
+  // Structured-data values of a text field: a picture's largest form for the cover, every
+  // picture for the list, cleaned texts for the others.
+  [[nodiscard]] QList<Opt> jsonLdValues(const RecipeFieldRule& rule, Field field) const {
+    QList<Opt> raw;
+    const auto value = readJsonPathObject(rule.path);
+    if (!value) return raw;
+    if (field == Field::cover || field == Field::images) {
+      QList<ImageCandidate> found;
+      imageCandidates(*value, nodes, found);
+      if (field == Field::images) {
+        for (const auto& c : found) raw.append(c.url);
+      } else if (!found.isEmpty()) {
+        const auto best = std::max_element(found.cbegin(), found.cend(),
+                                           [](const ImageCandidate& a, const ImageCandidate& b) { return a.area < b.area; });
+        raw.append(best->url);
+      }
+      if (!raw.isEmpty()) return raw;
+    }
+    for (const QString& s : RecipeJsonPath::flattenStrings(value)) raw.append(cleanJsonText(s, formOf(field)));
+    return raw;
+  }
+
+  [[nodiscard]] QStringList extractStringList(const RecipeFieldRule& rule, Field field) const {
     QList<Opt> raw;
     if (rule.type == u"css"_s) {
       raw.append(readElement(doc.first(*rule.selector), rule.attr));
@@ -163,7 +352,7 @@ public:
     } else if (rule.type == u"meta"_s) {
       raw.append(readMeta(rule));
     } else if (rule.type == u"jsonLd"_s) {
-      for (const QString& s : RecipeJsonPath::flattenStrings(readJsonPathObject(rule.path))) raw.append(s);
+      raw = jsonLdValues(rule, field);
     } else if (rule.type == u"scriptJsonRegex"_s) {
       raw.append(readScriptJsonRegex(rule));
     } else if (rule.type == u"scriptJsObjectRegex"_s) {
@@ -180,35 +369,45 @@ public:
 
   [[nodiscard]] Opt readJsonImage(const OrderedJson& v) const {
     if (isNone(v)) return std::nullopt;
-    if (v.is_string()) return QString::fromStdString(v.get<std::string>());
+    if (v.is_string()) return cleanJsonText(QString::fromStdString(v.get<std::string>()), RecipeTextForm::line);
     if (v.is_array()) {
       for (const auto& e : v)
         if (auto r = readJsonImage(e)) return r;
       return std::nullopt;
     }
     if (v.is_object()) {
-      const auto it = v.find("url");
+      auto it = v.find("url");
+      if (it == v.end() || isNone(*it)) it = v.find("contentUrl");
       if (it == v.end() || isNone(*it)) return std::nullopt;
-      return RecipeJsonPath::scalarText(*it);
+      return cleanJsonText(RecipeJsonPath::scalarText(*it), RecipeTextForm::line);
     }
     return RecipeJsonPath::scalarText(v);
+  }
+
+  // A step's text keeps its paragraphs as lines.
+  [[nodiscard]] Opt jsonStepText(const OrderedJson& v) const {
+    if (isNone(v)) return std::nullopt;
+    return cleanJsonText(RecipeJsonPath::scalarText(v), RecipeTextForm::lines);
   }
 
   void jsonSteps(const OrderedJson& v, const RecipeFieldRule& rule, QList<RecipeImportStep>& out) const {
     if (v.is_array()) {
       for (const auto& e : v) jsonSteps(e, rule, out);
     } else if (v.is_string()) {
-      out.append({applyTransforms(QString::fromStdString(v.get<std::string>()), rule.transforms), std::nullopt});
+      out.append({applyTransforms(jsonStepText(v), rule.transforms), std::nullopt});
     } else if (v.is_object()) {
-      const auto list = v.find("itemListElement");
-      if (list != v.end()) {
-        jsonSteps(*list, rule, out);
-        return;
+      // A section's steps join the list in order; its own name is not a step.
+      for (const char* key : {"itemListElement", "steps"}) {
+        const auto list = v.find(key);
+        if (list != v.end() && (list->is_array() || list->is_object())) {
+          jsonSteps(*list, rule, out);
+          return;
+        }
       }
       Opt text;
       auto t = v.find("text");
       if (t == v.end() || isNone(*t)) t = v.find("name");
-      if (t != v.end() && !isNone(*t)) text = RecipeJsonPath::scalarText(*t);
+      if (t != v.end()) text = jsonStepText(*t);
       Opt image;
       const auto img = v.find("image");
       if (img != v.end()) image = RecipeRuleExtractor::absoluteUrl(readJsonImage(*img), page.url);
@@ -221,15 +420,16 @@ public:
     if (rule.type == u"jsonLd"_s) {
       const auto value = readJsonPathObject(rule.path);
       if (!value) return out;
-      if (value->is_array() || value->is_object()) {
+      // One text for every step (alone or as the list's only element): its paragraphs and line
+      // breaks part the steps.
+      const OrderedJson* whole = value->is_string() ? &*value : nullptr;
+      if (value->is_array() && value->size() == 1 && value->front().is_string()) whole = &value->front();
+      if (!whole && (value->is_array() || value->is_object())) {
         jsonSteps(*value, rule, out);
-      } else if (value->is_string()) {
-        static const QRegularExpression lines(u"\n+"_s);
-        for (const QString& line : QString::fromStdString(value->get<std::string>()).split(lines)) {
-          const QString trimmed = line.trimmed();
-          if (trimmed.isEmpty()) continue;
-          out.append({applyTransforms(trimmed, rule.transforms), std::nullopt});
-        }
+      } else if (whole) {
+        const QString all = cleanJsonText(QString::fromStdString(whole->get<std::string>()), RecipeTextForm::lines);
+        for (const QString& line : all.split(u'\n', Qt::SkipEmptyParts))
+          out.append({applyTransforms(line, rule.transforms), std::nullopt});
       }
     } else if (rule.type == u"cssList"_s) {
       for (const HtmlNode el : doc.select(*rule.selector)) {
@@ -265,24 +465,48 @@ public:
     return {line, std::nullopt, false};
   }
 
+  void jsonIngredientLines(const QString& text, const RecipeFieldRule& rule, QList<RecipeImportIngredient>& out) const {
+    for (const QString& piece : cleanJsonText(text, RecipeTextForm::lines).split(u'\n')) {
+      const Opt t = applyTransforms(piece, rule.transforms);
+      if (!t) continue;
+      const QString trimmed = t->trimmed();
+      if (trimmed.isEmpty()) continue;
+      out.append(jsonIngredient(trimmed, rule));
+    }
+  }
+
+  // Texts are lines (one text with line breaks gives several); a group ({"name", and its lines
+  // under "itemListElement", "recipeIngredient" or "ingredients"}) gives a heading line and then
+  // its lines; nested lists give their lines.
+  void jsonIngredients(const OrderedJson& v, const RecipeFieldRule& rule, QList<RecipeImportIngredient>& out) const {
+    if (v.is_array()) {
+      for (const auto& e : v) jsonIngredients(e, rule, out);
+    } else if (v.is_string() || v.is_number() || v.is_boolean()) {
+      jsonIngredientLines(RecipeJsonPath::scalarText(v), rule, out);
+    } else if (v.is_object()) {
+      const auto name = v.find("name");
+      for (const char* key : {"itemListElement", "recipeIngredient", "ingredients"}) {
+        const auto list = v.find(key);
+        if (list == v.end()) continue;
+        if (name != v.end() && name->is_string()) {
+          const QString heading =
+              cleanJsonText(QString::fromStdString(name->get<std::string>()), RecipeTextForm::line);
+          if (!heading.isEmpty()) out.append({heading, std::nullopt, true});
+        }
+        jsonIngredients(*list, rule, out);
+        return;
+      }
+      auto text = v.find("text");
+      if (text == v.end() || !text->is_string()) text = name;
+      if (text != v.end() && text->is_string()) jsonIngredientLines(QString::fromStdString(text->get<std::string>()), rule, out);
+    }
+  }
+
   [[nodiscard]] QList<RecipeImportIngredient> extractIngredients(const RecipeFieldRule& rule) const {
     QList<RecipeImportIngredient> out;
     if (rule.type == u"jsonLd"_s) {
       const auto value = readJsonPathObject(rule.path);
-      QStringList pieces;
-      if (value && value->is_string()) {
-        static const QRegularExpression lines(u"\n+"_s);
-        pieces = QString::fromStdString(value->get<std::string>()).split(lines);
-      } else {
-        pieces = RecipeJsonPath::flattenStrings(value);
-      }
-      for (const QString& piece : pieces) {
-        const Opt t = applyTransforms(piece, rule.transforms);
-        if (!t) continue;
-        const QString trimmed = t->trimmed();
-        if (trimmed.isEmpty()) continue;
-        out.append(jsonIngredient(trimmed, rule));
-      }
+      if (value) jsonIngredients(*value, rule, out);
     } else if (rule.type == u"cssRows"_s) {
       for (const HtmlNode row : doc.select(*rule.selector)) {
         checkTime();
@@ -300,61 +524,68 @@ public:
     return out;
   }
 
-private:
-  void readJsonLd() {
-    for (const HtmlNode script : doc.select(u"script[type=\"application/ld+json\"]"_s)) {
+  // The items of the first plain list after a heading that names the part (ingredients or
+  // preparation), for pages whose recipe has no structured form; empty when there is none.
+  // One walk over the headings serves both parts; the lists are looked up only after a heading
+  // matched, as most pages have none.
+  struct HeadingLists {
+    QStringList ingredients;
+    QStringList steps;
+  };
+  [[nodiscard]] HeadingLists listsUnderHeadings(bool wantIngredients, bool wantSteps) const {
+    HeadingLists out;
+    // Blogs often write the heading as a bold line instead of a heading element.
+    static const QString headings = u"h1,h2,h3,h4,h5,h6,p > strong,p > b"_s;
+    std::optional<QList<HtmlNode>> marks;  // headings and lists in document order, when needed
+    for (const HtmlNode heading : doc.select(headings)) {
+      if (!wantIngredients && !wantSteps) break;
       checkTime();
-      const QString text = doc.textContent(script).trimmed();
-      if (text.isEmpty()) continue;
-      OrderedJson decoded = parseJson(text);
-      if (decoded.is_discarded()) continue;
-      flatten(std::move(decoded));
+      const QString raw = doc.textContent(heading);
+      if (raw.size() > 200) continue;
+      const QString text = raw.simplified().toLower();
+      if (text.isEmpty() || text.size() > 40) continue;
+      auto named = [&](const QStringList& words) {
+        return std::any_of(words.cbegin(), words.cend(), [&](const QString& w) { return text.startsWith(w); });
+      };
+      QStringList* target = nullptr;
+      if (wantIngredients && named(ingredientHeadingWords()))
+        target = &out.ingredients;
+      else if (wantSteps && named(stepHeadingWords()))
+        target = &out.steps;
+      if (!target) continue;
+      if (!marks) marks = doc.select(headings + u",ul,ol"_s);
+      // The first list after it, unless a heading element comes first.
+      HtmlNode list;
+      for (qsizetype i = marks->indexOf(heading) + 1; i > 0 && i < marks->size(); ++i) {
+        const QString tag = doc.tagName(marks->at(i));
+        if (tag == u"ul"_s || tag == u"ol"_s) {
+          list = marks->at(i);
+          break;
+        }
+        if (tag.size() == 2 && tag.startsWith(u'h')) break;
+      }
+      if (list.isNull()) continue;
+      for (const HtmlNode li : doc.select(u"li"_s, list)) {
+        if (!doc.first(u"ul,ol"_s, li).isNull()) continue;  // its own items follow
+        const QString item = recipeCleanText(doc.textContent(li), RecipeTextForm::lines, false);
+        if (!item.isEmpty()) target->append(item);
+      }
+      if (target->isEmpty()) continue;
+      if (target == &out.ingredients)
+        wantIngredients = false;
+      else
+        wantSteps = false;
     }
-    auto isRecipe = [](const OrderedJson& n) {
-      if (!n.is_object()) return false;
-      const auto t = n.find("@type");
-      if (t == n.end()) return false;
-      if (t->is_string())
-        return QString::fromStdString(t->get<std::string>()).compare(u"recipe"_s, Qt::CaseInsensitive) == 0;
-      if (t->is_array()) {
-        for (const auto& e : *t)
-          if (RecipeJsonPath::scalarText(e).compare(u"recipe"_s, Qt::CaseInsensitive) == 0) return true;
-      }
-      return false;
-    };
-    for (qsizetype i = 0; i < nodes.size(); ++i) {
-      if (isRecipe(nodes.at(i))) {
-        if (i > 0) nodes.move(i, 0);
-        break;
-      }
-    }
-  }
-
-  // Lists and "@graph" lists give their elements, in document order; values are moved, never
-  // copied. An explicit stack instead of recursion.
-  void flatten(OrderedJson value) {
-    std::vector<OrderedJson> pending;
-    pending.push_back(std::move(value));
-    while (!pending.empty()) {
-      OrderedJson v = std::move(pending.back());
-      pending.pop_back();
-      OrderedJson* list = nullptr;
-      if (v.is_array()) {
-        list = &v;
-      } else if (v.is_object()) {
-        const auto graph = v.find("@graph");
-        if (graph != v.end() && graph->is_array()) list = &*graph;
-      }
-      if (!list) {
-        nodes.append(std::move(v));
-        continue;
-      }
-      for (auto it = list->rbegin(); it != list->rend(); ++it) pending.push_back(std::move(*it));
-    }
+    return out;
   }
 };
 
 }  // namespace
+
+RecipePageReading::RecipePageReading(const QString& html, QDeadlineTimer deadline)
+    : document(std::make_unique<HtmlDocument>(html, deadline)), jsonLd(readJsonLd(*document, deadline)) {}
+
+RecipePageReading::~RecipePageReading() = default;
 
 std::optional<QString> RecipeRuleExtractor::absoluteUrl(const std::optional<QString>& value, const QUrl& page) {
   if (blank(value)) return value;
@@ -383,22 +614,47 @@ double RecipeRuleExtractor::confidence(const RecipeImportDraft& d) {
   return sum;
 }
 
+namespace {
+// The white space of every text field, whichever way it was read.
+void cleanDraftTexts(RecipeImportDraft& d) {
+  auto clean = [](std::optional<QString>& text, RecipeTextForm form) {
+    if (text) text = recipeCleanText(*text, form, false);
+  };
+  clean(d.title, RecipeTextForm::line);
+  clean(d.description, RecipeTextForm::lines);
+  for (auto& line : d.ingredients) {
+    clean(line.name, RecipeTextForm::line);
+    clean(line.amount, RecipeTextForm::line);
+  }
+  for (auto& step : d.steps) clean(step.text, RecipeTextForm::lines);
+}
+}  // namespace
+
 RecipeImportDraft RecipeRuleExtractor::extract(const RecipeFetchedPage& page, const RecipeImportRule& rule,
                                                const QString& sourceUrl, QDeadlineTimer deadline,
                                                std::unique_ptr<HtmlDocument>* parsedPage) const {
-  Context ctx(page, deadline);
-  auto firstString = [&](const QList<RecipeFieldRule>& rules) -> Opt {
+  RecipePageReading reading(page.html, deadline);
+  RecipeImportDraft d = extract(reading, page, rule, sourceUrl, deadline);
+  if (parsedPage) *parsedPage = std::move(reading.document);
+  return d;
+}
+
+RecipeImportDraft RecipeRuleExtractor::extract(const RecipePageReading& reading, const RecipeFetchedPage& page,
+                                               const RecipeImportRule& rule, const QString& sourceUrl,
+                                               QDeadlineTimer deadline) const {
+  const Context ctx(page, reading, deadline);
+  auto firstString = [&](const QList<RecipeFieldRule>& rules, Field field) -> Opt {
     for (const auto& r : rules) {
       ctx.checkTime();
-      for (const QString& v : ctx.extractStringList(r))
+      for (const QString& v : ctx.extractStringList(r, field))
         if (!v.trimmed().isEmpty()) return v.trimmed();
     }
     return std::nullopt;
   };
   RecipeImportDraft d;
-  d.title = firstString(rule.fields.title);
-  d.coverImageUrl = firstString(rule.fields.cover);
-  d.description = firstString(rule.fields.description);
+  d.title = firstString(rule.fields.title, Field::title);
+  d.coverImageUrl = firstString(rule.fields.cover, Field::cover);
+  d.description = firstString(rule.fields.description, Field::description);
   for (const auto& r : rule.fields.ingredients) {
     ctx.checkTime();
     QList<RecipeImportIngredient> lines;
@@ -419,16 +675,24 @@ RecipeImportDraft RecipeRuleExtractor::extract(const RecipeFetchedPage& page, co
       break;
     }
   }
+  // The rule for every site also reads plain lists under an ingredients or preparation heading.
+  if (rule.isFallback() && (d.ingredients.isEmpty() || d.steps.isEmpty())) {
+    const auto lists = ctx.listsUnderHeadings(d.ingredients.isEmpty(), d.steps.isEmpty());
+    for (const QString& item : lists.ingredients) d.ingredients.append({item, std::nullopt, false});
+    for (const QString& item : lists.steps) d.steps.append({item, std::nullopt});
+    d.ingredientsFromHeadings = !lists.ingredients.isEmpty();
+    d.stepsFromHeadings = !lists.steps.isEmpty();
+  }
   if (!rule.keepStepImages)
     for (auto& s : d.steps) s.imageUrl.reset();
-  const Opt finalUrl = firstString(rule.fields.finalUrl);
+  const Opt finalUrl = firstString(rule.fields.finalUrl, Field::finalUrl);
   if (!rule.keepDescriptionWithStructuredFields && (!d.ingredients.isEmpty() || !d.steps.isEmpty()))
     d.description.reset();
   for (const auto& r : rule.fields.images) {
     ctx.checkTime();
     QStringList list;
     QSet<QString> seen;
-    for (const QString& v : ctx.extractStringList(r)) {
+    for (const QString& v : ctx.extractStringList(r, Field::images)) {
       const QString t = v.trimmed();
       if (t.isEmpty() || seen.contains(t)) continue;
       seen.insert(t);
@@ -439,12 +703,12 @@ RecipeImportDraft RecipeRuleExtractor::extract(const RecipeFetchedPage& page, co
       break;
     }
   }
+  cleanDraftTexts(d);
   d.finalUrl = finalUrl ? *finalUrl : page.url.toString(QUrl::FullyEncoded);
   d.sourceUrl = sourceUrl;
   d.ruleId = rule.id;
   d.ruleVersion = rule.version;
   d.confidence = confidence(d);
-  if (parsedPage) *parsedPage = std::move(ctx.parsed);
   return d;
 }
 

@@ -11,6 +11,20 @@
 
 class HtmlDocument;
 
+// A page parsed once with its JSON-LD nodes (the recipe node first), shared by the readings of
+// several rules of one page.
+class RecipePageReading {
+public:
+  // RecipeExtractionTimeout / RecipePageTooComplex as for extract.
+  RecipePageReading(const QString& html, QDeadlineTimer deadline);
+  ~RecipePageReading();
+  RecipePageReading(const RecipePageReading&) = delete;
+  RecipePageReading& operator=(const RecipePageReading&) = delete;
+
+  std::unique_ptr<HtmlDocument> document;
+  QList<OrderedJson> jsonLd;
+};
+
 // Reads a draft recipe out of one page with one rule. Stateless and synchronous; safe to run on
 // a worker thread.
 class RecipeRuleExtractor {
@@ -23,6 +37,10 @@ public:
                                           const QString& sourceUrl,
                                           QDeadlineTimer deadline = QDeadlineTimer(QDeadlineTimer::Forever),
                                           std::unique_ptr<HtmlDocument>* parsedPage = nullptr) const;
+  // The same over a page already read; the reading is not changed.
+  [[nodiscard]] RecipeImportDraft extract(const RecipePageReading& reading, const RecipeFetchedPage& page,
+                                          const RecipeImportRule& rule, const QString& sourceUrl,
+                                          QDeadlineTimer deadline = QDeadlineTimer(QDeadlineTimer::Forever)) const;
 
   // title 0.25, cover 0.15, description 0.15, ingredients 0.25, steps 0.2, added in this order.
   static double confidence(const RecipeImportDraft& draft);

@@ -31,5 +31,7 @@ RecipeImportResult importRecipeSavedPage(const QString& address, const QByteArra
   }
   const RecipeFetchedPage page{*url, html, RecipeFetchMethod::http, 200, false};
   trace = trace.add(u"fetch-ok:http"_s);
-  return recipeImportFetchedPage(RecipeRuleExtractor(), page, *rule, address, trace, QDeadlineTimer(extractionBudget));
+  const RecipeImportRulePtr generic = rule->isFallback() ? nullptr : rules.fallbackFor(*url);
+  return recipeImportFetchedPage(RecipeRuleExtractor(), page, *rule, address, trace, QDeadlineTimer(extractionBudget),
+                                 generic.get());
 }

@@ -2,6 +2,7 @@
 
 #include "base/task/worker_pools.h"
 #include "recipe_web_importer/recipe_page_assessment.h"
+#include "recipe_web_importer/recipe_reading_choice.h"
 #include "recipe_web_importer/rule_json.h"
 
 #include <QCoroFuture>
@@ -45,18 +46,40 @@ std::optional<QUrl> recipeParseImportAddress(const QString& text) {
 
 RecipeImportResult recipeImportFetchedPage(const RecipeRuleExtractor& extractor, const RecipeFetchedPage& page,
                                            const RecipeImportRule& rule, const QString& text,
-                                           const RecipeImportTrace& trace, QDeadlineTimer deadline) {
+                                           const RecipeImportTrace& pageTrace, QDeadlineTimer deadline,
+                                           const RecipeImportRule* generic) {
   const QString idVersion = rule.id + u":"_s + QString::number(rule.version);
+  RecipeImportTrace trace = pageTrace;
   std::optional<RecipeImportDraft> result;
+  const RecipeImportRule* judged = &rule;
   try {
-    std::unique_ptr<HtmlDocument> parsed;
-    result = extractor.extract(page, rule, text, deadline, &parsed);
+    RecipePageReading reading(page.html, deadline);
+    result = extractor.extract(reading, page, rule, text, deadline);
+    if (generic && generic->id != rule.id) {
+      std::optional<RecipeImportDraft> plain;
+      try {
+        plain = extractor.extract(reading, page, *generic, text, deadline);
+      } catch (const RecipeExtractionTimeout&) {
+        throw;
+      } catch (const RecipePageTooComplex&) {
+        throw;
+      } catch (...) {
+        trace = trace.add(u"reading-generic-failed:"_s + generic->id + u":"_s +
+                          RuleJson::errorText(std::current_exception()));
+      }
+      if (plain) {
+        RecipeReadingChoice choice = recipeChooseRicherReading(*result, *plain);
+        trace = trace.add(choice.event);
+        if (choice.kind == RecipeReadingChoice::Kind::generic) judged = generic;
+        result = std::move(choice.draft);
+      }
+    }
     // The success condition reads the page as it came, so it is checked before the assessment
     // removes the hidden parts from the tree; its answer is used in the order the checks run below.
     const bool meetsSuccess =
-        result->isEmpty() || recipeMeetsSuccessCondition(*result, *parsed, rule.pagePolicy.success);
+        result->isEmpty() || recipeMeetsSuccessCondition(*result, *reading.document, judged->pagePolicy.success);
     const RecipePageAssessment assessment =
-        assessRecipePage(page, *result, rule.pagePolicy, std::move(parsed), deadline);
+        assessRecipePage(page, *result, rule.pagePolicy, std::move(reading.document), deadline);
     if (assessment.needsVerification)
       return RecipeImportResult::needsVerification(
           trace.add(u"page-needs-verification:"_s + recipeFetchMethodName(page.method)));
@@ -65,11 +88,11 @@ RecipeImportResult recipeImportFetchedPage(const RecipeRuleExtractor& extractor,
           *assessment.failureReason, trace.add(u"page-"_s + recipeImportFailureReasonName(*assessment.failureReason)));
     if (!meetsSuccess)
       return RecipeImportResult::failure(RecipeImportFailureReason::notContent,
-                                         trace.add(u"success-condition-not-met:"_s + rule.id));
-    if (!result->isEmpty() && result->confidence < rule.minConfidence)
+                                         trace.add(u"success-condition-not-met:"_s + judged->id));
+    if (!result->isEmpty() && result->confidence < judged->minConfidence)
       return RecipeImportResult::failure(RecipeImportFailureReason::lowConfidence,
                                          trace.add(u"low-confidence:"_s + recipeTraceNumber(result->confidence) +
-                                                   u":"_s + recipeTraceNumber(rule.minConfidence)));
+                                                   u":"_s + recipeTraceNumber(judged->minConfidence)));
   } catch (const RecipeExtractionTimeout&) {
     // The page, not the rule, is at fault: reported like a fetch that gave no readable page.
     return RecipeImportResult::failure(RecipeImportFailureReason::fetchFailed,
@@ -87,7 +110,8 @@ RecipeImportResult recipeImportFetchedPage(const RecipeRuleExtractor& extractor,
   if (result->isEmpty())
     return RecipeImportResult::failure(RecipeImportFailureReason::emptyResult,
                                        trace.add(u"empty-result:"_s + idVersion));
-  return RecipeImportResult::success(std::move(*result), trace.add(u"extract-ok:"_s + idVersion));
+  const QString readBy = result->ruleId + u":"_s + QString::number(result->ruleVersion);
+  return RecipeImportResult::success(std::move(*result), trace.add(u"extract-ok:"_s + readBy));
 }
 
 QCoro::Task<RecipeImportResult> RecipeWebImporter::importUrl(RecipeImportOptions options, RecipeImportRuleSet ruleSet,
@@ -165,9 +189,13 @@ QCoro::Task<RecipeImportResult> RecipeWebImporter::importUrl(RecipeImportOptions
       // time budget so a heavy page cannot freeze the window.
       const auto budget = options.extractionBudget;
       const RecipeImportTrace traceNow = trace;
-      QFuture<RecipeImportResult> future = QtConcurrent::run(&WorkerPools::compute(), [extractor, page, pageRule, text, traceNow, budget] {
-        return recipeImportFetchedPage(extractor, page, *pageRule, text, traceNow, QDeadlineTimer(budget));
-      });
+      // What would read the page without a site rule reads it too; the richer reading is kept.
+      const RecipeImportRulePtr generic = pageRule->isFallback() ? nullptr : ruleSet.fallbackFor(page.url);
+      QFuture<RecipeImportResult> future =
+          QtConcurrent::run(&WorkerPools::compute(), [extractor, page, pageRule, generic, text, traceNow, budget] {
+            return recipeImportFetchedPage(extractor, page, *pageRule, text, traceNow, QDeadlineTimer(budget),
+                                           generic.get());
+          });
       RecipeImportResult pageResult = co_await std::move(future);
       if (pageResult.kind == RecipeImportResult::Kind::success) co_return pageResult;
       trace = pageResult.trace;

@@ -24,11 +24,14 @@ private:
 };
 
 // Extraction, assessment, success condition and confidence of one fetched page; synchronous,
-// so the driver runs it on a worker thread.
+// so the driver runs it on a worker thread. generic, when given and not the rule itself, reads
+// the same page too, and the richer reading is kept (recipeChooseRicherReading); when it
+// replaces the rule's draft whole, its own success condition and least confidence apply.
 RecipeImportResult recipeImportFetchedPage(const RecipeRuleExtractor& extractor, const RecipeFetchedPage& page,
                                            const RecipeImportRule& rule, const QString& text,
                                            const RecipeImportTrace& trace,
-                                           QDeadlineTimer deadline = QDeadlineTimer(QDeadlineTimer::Forever));
+                                           QDeadlineTimer deadline = QDeadlineTimer(QDeadlineTimer::Forever),
+                                           const RecipeImportRule* generic = nullptr);
 
 // The address text trimmed and parsed leniently; none unless http(s) with a host.
 std::optional<QUrl> recipeParseImportAddress(const QString& text);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "controller/i_analytics_recorder.h"
+#include "main_shell_fakes.h"
 #include "pager/login/account_ports.h"
 #include "pager/login/account_rules.h"
 
@@ -94,3 +95,10 @@ public:
   }
   std::shared_ptr<IAnalyticsRecorder> analytics() override { return recorder; }
 };
+
+// The texts of the snack bars a fake dialog host was shown, in order.
+inline QStringList snackTexts(const FakeDialogHost& host) {
+  QStringList out;
+  for (const auto& bar : host.snacks) out << bar.value(QStringLiteral("message")).toString();
+  return out;
+}

@@ -18,12 +18,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-QStringList snackTexts(const FakeDialogHost& host) {
-  QStringList out;
-  for (const auto& bar : host.snacks) out << bar.value(u"message"_s).toString();
-  return out;
-}
-
 Oauth binding(qint64 kind, const QString& id = QString()) {
   Oauth o;
   o.oauthType = kind;

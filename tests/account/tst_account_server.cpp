@@ -18,6 +18,8 @@
 #include "pager/login/home_login_logic.h"
 #include "pager/login/phone_login_logic.h"
 #include "pager/login/set_user_logic.h"
+#include "pager/doc/app_doc_logic.h"
+#include "pager/my/about_logic.h"
 #include "pager/my/my_page_logic.h"
 #include "qml_page_harness.h"
 #include "run_task.h"
@@ -145,8 +147,8 @@ private Q_SLOTS:
     SL_VERIFY_NO_QML_PROBLEMS(*m_harness);
   }
 
-  // Each entry of the My tab opens its page, or the coming-soon page where the page is not
-  // in the program; without root mode the settings row has no long press.
+  // Each entry of the My tab opens its page; without root mode the settings row has no long
+  // press.
   void myTabEntries() {
     HomeLoginLogic* login = openSignIn();
     QVERIFY(runTask(login->touristSignIn()));
@@ -156,7 +158,7 @@ private Q_SLOTS:
     const QList<std::pair<const char*, QString>> entries{
         {"onInfoClick", u"setUserPage"_s},         {"onOpenTagClick", u"tagPage"_s},
         {"onConditionClick", u"planConditionPage"_s}, {"onOpenMealTime", u"mealTimePage"_s},
-        {"onOpenSettingClick", u"setPager"_s},     {"onOpenHelperClick", u"comingSoonPage"_s},
+        {"onOpenSettingClick", u"setPager"_s},     {"onOpenHelperClick", u"appDocPager"_s},
         {"onOpenFeedbackClick", u"feedBackPager"_s}, {"onAboutClick", u"aboutPager"_s},
     };
     for (const auto& [handler, page] : entries) {
@@ -236,6 +238,12 @@ private Q_SLOTS:
         {u"pager/my/SetPager.qml"_s, {}, u"setPager"_s},
         {u"pager/my/AboutPager.qml"_s, {}, u"aboutPager"_s},
         {u"pager/my/UpdatePager.qml"_s, {}, u"updatePager"_s},
+        {u"pager/my/LaboratoryPager.qml"_s, {}, u"laboratoryPager"_s},
+        {u"pager/my/DiagnosticLogPager.qml"_s, {}, u"diagnosticLogPager"_s},
+        {u"pager/help/HelpWordSegmentPager.qml"_s, {}, u"helpWordSegmentPager"_s},
+        {u"pager/start/FeedBackPager.qml"_s, {}, u"feedBackPager"_s},
+        {u"pager/doc/AppDocPager.qml"_s, {{u"docType"_s, u"normal"_s}}, u"appDocPager"_s},
+        {u"pager/doc/AppDocPager.qml"_s, {{u"docType"_s, u"todoAddToInventoryTip"_s}}, u"appDocPager"_s},
     };
     HomeLoginLogic* login = openSignIn();
     QVERIFY(runTask(login->touristSignIn()));
@@ -252,6 +260,43 @@ private Q_SLOTS:
         m_harness->settle();
       }
     }
+    SL_VERIFY_NO_QML_PROBLEMS(*m_harness);
+  }
+
+  // The guide opens from every place through the one call, at that place's section; the
+  // about page's laboratory row and "/help_word" show their pages.
+  void guideAndHelpPagesThroughTheProgram() {
+    HomeLoginLogic* login = openSignIn();
+    QVERIFY(runTask(login->touristSignIn()));
+    QTRY_COMPARE_WITH_TIMEOUT(currentPage()->objectName(), u"mainPager"_s, 10000);
+    AppPage::openAppDoc(*Navigator::instance(), u"addRecipeHtml"_s);
+    m_harness->settle();
+    QCOMPARE(currentPage()->objectName(), u"appDocPager"_s);
+    auto* guide = currentPage()->property("logic").value<AppDocLogic*>();
+    QVERIFY(guide);
+    QTRY_VERIFY(guide->loaded());
+    QVERIFY(guide->page() > 0);  // the section on web imports, not the beginning
+    Navigator::instance()->back();
+    m_harness->settle();
+
+    Navigator::instance()->open(u"/help_word"_s);
+    m_harness->settle();
+    QCOMPARE(currentPage()->objectName(), u"helpWordSegmentPager"_s);
+    Navigator::instance()->back();
+    m_harness->settle();
+
+    Navigator::instance()->open(u"/about"_s);
+    m_harness->settle();
+    auto* about = currentPage()->property("logic").value<AboutLogic*>();
+    QVERIFY(about);
+    about->openLaboratory();
+    m_harness->settle();
+    QCOMPARE(currentPage()->objectName(), u"laboratoryPager"_s);
+    Navigator::instance()->back();
+    m_harness->settle();
+    Navigator::instance()->back();
+    m_harness->settle();
+    QCOMPARE(currentPage()->objectName(), u"mainPager"_s);
     SL_VERIFY_NO_QML_PROBLEMS(*m_harness);
   }
 

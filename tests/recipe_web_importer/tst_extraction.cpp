@@ -3,9 +3,12 @@
 #include "recipe_web_importer/recipe_html_decoder.h"
 #include "recipe_web_importer/recipe_import_error.h"
 #include "recipe_web_importer/recipe_json_path.h"
+#include "recipe_web_importer/recipe_lenient_json.h"
 #include "recipe_web_importer/recipe_page_assessment.h"
 #include "recipe_web_importer/recipe_rule_extractor.h"
+#include "recipe_web_importer/recipe_reading_choice.h"
 #include "recipe_web_importer/recipe_saved_page_import.h"
+#include "recipe_web_importer/recipe_text_clean.h"
 #include "recipe_web_importer/recipe_web_importer.h"
 
 #include <QFile>
@@ -81,6 +84,17 @@ private Q_SLOTS:
   void emptyPage();
   void textAcrossParsePieces();
   void hiddenBodyIsGone();
+  void lenientJsonLd_data();
+  void lenientJsonLd();
+  void lenientJsonLdKeepsTheDepthLimit();
+  void cleanTexts();
+  void sectionsAndTextLists();
+  void pictureForms_data();
+  void pictureForms();
+  void listsUnderHeadings_data();
+  void listsUnderHeadings();
+  void richerReading_data();
+  void richerReading();
 };
 
 void TestExtraction::decoding_data() {
@@ -267,12 +281,17 @@ void TestExtraction::transforms() {
   const auto d = extract(html,
                          uR"~({
       "title":{"type":"css","selector":"#a","transforms":["removeBlankLines"]},
+      "steps":{"type":"cssList","selector":"#a","transforms":["removeBlankLines"]},
       "cover":{"type":"css","selector":"#u","attr":"href","transforms":["stripQuery"]},
       "description":{"type":"css","selector":"#m","transforms":[{"type":"regexReplace","pattern":"\\$(\\d+)","replacement":"$1 yuan"}]},
       "images":[{"type":"css","selector":"#r","attr":"href","transforms":[{"type":"prefixUrl","prefix":"https://cdn.org"}]},
                 {"type":"css","selector":"#u","attr":"href","transforms":[{"type":"prefixUrl","prefix":"X"}]}],
-      "finalUrl":{"type":"css","selector":"#r","attr":"href","transforms":["absoluteUrl"]}})~"_s);
-  QCOMPARE(d.title, std::optional<QString>(u"line one\nline two"_s));
+      "finalUrl":{"type":"css","selector":"#r","attr":"href","transforms":["absoluteUrl"]}})~"_s,
+                         u",\"keepDescriptionWithStructuredFields\":true"_s);
+  // A title is one line; a step keeps its lines.
+  QCOMPARE(d.title, std::optional<QString>(u"line one line two"_s));
+  QCOMPARE(d.steps.size(), 1);
+  QCOMPARE(d.steps.first().text, std::optional<QString>(u"line one\nline two"_s));
   QCOMPARE(d.coverImageUrl, std::optional<QString>(u"https://x.org/p#frag"_s));
   QCOMPARE(d.description, std::optional<QString>(u"price $1 yuan"_s));  // replacement taken literally
   QCOMPARE(d.images, QStringList{u"https://cdn.org/img.jpg"_s});
@@ -455,6 +474,21 @@ void TestExtraction::savedPages_data() {
       u"https://p16-sign.tiktokcdn.com/cover.jpeg"_s);
   row("wechat_mp.html", "https://mp.weixin.qq.com/s/AbCd", "wechat_mp", u"可乐鸡翅的做法"_s, 0, 0,
       u"https://mmbiz.qpic.cn/cover/0?wx_fmt=jpeg"_s);
+  // Pages that used to lose their recipe: raw line breaks in JSON-LD strings, HTML in its texts,
+  // grouped lines and sectioned steps, texts instead of lists, a site rule that reads less than
+  // the generic reading, a recipe given only as lists under headings.
+  row("jsonld_control_chars.html", "https://weeknight.example/curry", "generic_web_page", u"Chickpea curry"_s, 3, 3,
+      u"https://weeknight.example/img/curry.jpg"_s);
+  row("jsonld_entities.html", "https://grandmere.example/boeuf", "generic_web_page",
+      u"B\u0153uf bourguignon & pur\u00e9e"_s, 3, 3, u"https://grandmere.example/img/boeuf.jpg?w=800&h=600"_s);
+  row("jsonld_sections.html", "https://bakeclub.example/layer-cake", "generic_web_page", u"Layer cake"_s, 6, 4,
+      u"https://bakeclub.example/img/cake.jpg"_s);
+  row("jsonld_text_lists.html", "https://ramen.example/miso", "generic_web_page", u"Quick miso ramen"_s, 3, 3,
+      u"https://ramen.example/miso.jpg"_s);
+  row("site_rule_poorer.html", "https://www.kitchenstories.com/en/recipes/shakshuka", "generic_web_page",
+      u"Shakshuka"_s, 3, 4, u"https://img.example/shakshuka.jpg"_s);
+  row("html_only.html", "https://teatime.example/scones", "generic_web_page", u"Grandma's scones"_s, 3, 3,
+      u"https://teatime.example/scones.jpg"_s);
 }
 
 void TestExtraction::savedPages() {
@@ -556,7 +590,7 @@ void TestExtraction::hostilePageRunsOutOfTime() {
       importRecipeSavedPage(u"https://example.com/r/1"_s, html, rules, std::nullopt, std::chrono::milliseconds(5));
   QVERIFY2(result.isFailure(RecipeImportFailureReason::fetchFailed), qPrintable(result.trace.events.join(u' ')));
   QCOMPARE(result.detail, RecipeImportFailureDetail::pageTimedOut);
-  QCOMPARE(result.trace.events.last(), u"page-timed-out:generic_web_page:1"_s);
+  QCOMPARE(result.trace.events.last(), u"page-timed-out:generic_web_page:2"_s);
 }
 
 // Deep but legal nesting, a script far longer than one parse piece and nested JSON: the page
@@ -608,6 +642,277 @@ void TestExtraction::hiddenBodyIsGone() {
   QVERIFY(doc->body().isNull());
   QCOMPARE(doc->textContent(doc->first(u"title"_s)), u"T"_s);
   QVERIFY(doc->first(u"p"_s).isNull());
+}
+
+void TestExtraction::lenientJsonLd_data() {
+  QTest::addColumn<QString>("scripts");
+  QTest::addColumn<QString>("title");
+  QTest::addColumn<int>("ingredients");
+  const QString recipe = uR"({"@type":"Recipe","name":"Dal","recipeIngredient":["lentils","water"]})"_s;
+  QTest::newRow("strict") << recipe << u"Dal"_s << 2;
+  QTest::newRow("raw line break and tab in strings")
+      << u"{\"@type\":\"Recipe\",\"name\":\"Red\tdal\",\"recipeIngredient\":[\"red\nlentils\",\"water\"]}"_s
+      << u"Red dal"_s << 3;
+  QTest::newRow("trailing commas") << uR"({"@type":"Recipe","name":"Dal","recipeIngredient":["lentils","water",],})"_s
+                                   << u"Dal"_s << 2;
+  QTest::newRow("two objects in one script")
+      << uR"({"@type":"WebSite","name":"Site"}
+         {"@type":"Recipe","name":"Dal","recipeIngredient":["lentils"]})"_s
+      << u"Dal"_s << 1;
+  QTest::newRow("objects parted by a comma")
+      << uR"({"@type":"WebSite","name":"Site"},{"@type":"Recipe","name":"Dal","recipeIngredient":["lentils"]})"_s
+      << u"Dal"_s << 1;
+  QTest::newRow("unknown escape and comment")
+      << uR"(/* data */ {"@type":"Recipe","name":"Mum\'s dal", // the name
+         "recipeIngredient":["lentils"]})"_s
+      << u"Mum's dal"_s << 1;
+  QTest::newRow("html comment wrapper") << u"<!-- "_s + recipe + u" -->"_s << u"Dal"_s << 2;
+  QTest::newRow("type as address") << uR"({"@type":"http://schema.org/Recipe","name":"Dal"})"_s << u"Dal"_s << 0;
+  QTest::newRow("type list") << uR"({"@type":["HowTo","schema:Recipe"],"name":"Dal"})"_s << u"Dal"_s << 0;
+  QTest::newRow("mainEntity of a web page")
+      << uR"({"@type":"WebPage","name":"Site | Dal","mainEntity":{"@type":"Recipe","name":"Dal","recipeIngredient":["lentils"]}})"_s
+      << u"Dal"_s << 1;
+  QTest::newRow("recipe deep in a graph node")
+      << uR"({"@graph":[{"@type":"WebPage","name":"Site","hasPart":[{"@type":"Article","about":{"@type":"Recipe","name":"Dal"}}]}]})"_s
+      << u"Dal"_s << 0;
+  QTest::newRow("beyond repair") << u"{\"@type\":\"Recipe\",\"name\":"_s << u"Page title"_s << 0;
+}
+
+void TestExtraction::lenientJsonLdKeepsTheDepthLimit() {
+  // The strict check reads the comment's quote as a string's start and so misses the nesting
+  // after it; the repaired text, without the comment, nests that deep.
+  const QString deep = u"// \"\n"_s + QString(2000, u'[') + QString(2000, u']');
+  QVERIFY_THROWS_EXCEPTION(RecipePageTooComplex, (void)RecipeLenientJson::parseAll(deep));
+}
+
+void TestExtraction::lenientJsonLd() {
+  QFETCH(QString, scripts);
+  QFETCH(QString, title);
+  QFETCH(int, ingredients);
+  const QString html = u"<html><head><title>Page title</title><script type=\"application/ld+json\">"_s + scripts +
+                       u"</script></head><body></body></html>"_s;
+  const auto d = extract(html, uR"~({"title":[{"type":"jsonLd","path":"name"},{"type":"css","selector":"title"}],
+      "ingredients":{"type":"jsonLd","path":"recipeIngredient"}})~"_s);
+  QCOMPARE(d.title.value_or(QString()), title);
+  QCOMPARE(d.ingredients.size(), ingredients);
+}
+
+void TestExtraction::cleanTexts() {
+  static const RecipeImportRuleSet rules = RecipeBuiltinRules::loadAllRecipeRuleSets();
+  QFile f(QStringLiteral(IMPORTER_FIXTURE_DIR "/jsonld_entities.html"));
+  QVERIFY(f.open(QIODevice::ReadOnly));
+  const RecipeImportResult result = importRecipeSavedPage(u"https://grandmere.example/boeuf"_s, f.readAll(), rules);
+  QVERIFY2(result.draft, qPrintable(result.trace.events.join(u' ')));
+  const RecipeImportDraft& d = *result.draft;
+  QCOMPARE(d.ingredients.at(0).name, std::optional<QString>(u"1 kg de b\u0153uf"_s));
+  // Encoded twice on the page, decoded twice here.
+  QCOMPARE(d.ingredients.at(2).name, std::optional<QString>(u"2 carottes & 1 oignon"_s));
+  QCOMPARE(d.steps.at(0).text, std::optional<QString>(u"Couper la viande en cubes."_s));
+  // Line breaks inside a step stay lines of that step; no-break spaces become plain ones.
+  QCOMPARE(d.steps.at(1).text, std::optional<QString>(u"Faire revenir.\nAjouter le vin.\nLaisser mijoter 3 h."_s));
+  QCOMPARE(d.steps.at(2).text, std::optional<QString>(u"Servir avec la pur\u00e9e."_s));
+
+  // The one cleaning, by itself: paragraphs as lines, or one line; without markup only white space.
+  QCOMPARE(recipeCleanText(u"<p>Un plat mijot&#233;.</p>\n<p> Encore&nbsp;meilleur </p>"_s, RecipeTextForm::lines, true),
+           u"Un plat mijot\u00e9.\nEncore meilleur"_s);
+  QCOMPARE(recipeCleanText(u"<b>Lemon</b>\n  cake"_s, RecipeTextForm::line, true), u"Lemon cake"_s);
+  QCOMPARE(recipeCleanText(u"a < b &amp; c"_s, RecipeTextForm::line, false), u"a < b &amp; c"_s);
+  QCOMPARE(recipeCleanText(u"cook 5 < 10 min & rest"_s, RecipeTextForm::line, true), u"cook 5 < 10 min & rest"_s);
+}
+
+void TestExtraction::sectionsAndTextLists() {
+  static const RecipeImportRuleSet rules = RecipeBuiltinRules::loadAllRecipeRuleSets();
+  auto import = [](const char* file, const QString& url) {
+    QFile f(QStringLiteral(IMPORTER_FIXTURE_DIR "/") + QString::fromUtf8(file));
+    if (!f.open(QIODevice::ReadOnly)) return std::optional<RecipeImportDraft>();
+    return importRecipeSavedPage(url, f.readAll(), rules).draft;
+  };
+  const auto cake = import("jsonld_sections.html", u"https://bakeclub.example/layer-cake"_s);
+  QVERIFY(cake);
+  QStringList lines;
+  for (const auto& i : cake->ingredients) lines << (i.isGroup ? u"# "_s : QString()) + i.name.value_or(QString());
+  QCOMPARE(lines, (QStringList{u"# For the sponge"_s, u"200 g flour"_s, u"4 eggs"_s, u"# For the cream"_s,
+                               u"250 g mascarpone"_s, u"50 g sugar"_s}));
+  QStringList steps;
+  for (const auto& s : cake->steps) steps << s.text.value_or(QString());
+  // The step model has no headings: section names are dropped, their steps kept in order.
+  QCOMPARE(steps, (QStringList{u"Whisk the eggs."_s, u"Fold in the flour and bake."_s, u"Beat mascarpone and sugar."_s,
+                               u"Fill and stack the layers."_s}));
+
+  const auto ramen = import("jsonld_text_lists.html", u"https://ramen.example/miso"_s);
+  QVERIFY(ramen);
+  QCOMPARE(ramen->ingredients.at(2).name, std::optional<QString>(u"3 tbsp miso"_s));
+  QCOMPARE(ramen->steps.at(1).text, std::optional<QString>(u"Whisk in the miso."_s));
+
+  // The same text as a list's only element parts the steps too; a list of texts is one step each.
+  const auto stepCount = [](const QString& instructions) {
+    return extract(u"<script type=\"application/ld+json\">{\"@type\":\"Recipe\",\"recipeInstructions\":"_s +
+                       instructions + u"}</script>"_s,
+                   uR"({"steps":{"type":"jsonLd","path":"recipeInstructions"}})"_s)
+        .steps.size();
+  };
+  QCOMPARE(stepCount(u"[\"<ol><li>Heat.</li><li>Whisk.</li><li>Serve.</li></ol>\"]"_s), 3);
+  QCOMPARE(stepCount(u"[\"Heat.<br>Keep warm.\",\"Serve.\"]"_s), 2);
+}
+
+void TestExtraction::pictureForms_data() {
+  QTest::addColumn<QString>("head");
+  QTest::addColumn<QString>("cover");
+  auto ld = [](const QString& image) -> QString {
+    return u"<script type=\"application/ld+json\">{\"@type\":\"Recipe\",\"name\":\"Pie\",\"image\":"_s + image +
+           u"}</script>"_s;
+  };
+  QTest::newRow("text") << ld(u"\"/img/pie.jpg\""_s) << u"https://example.com/img/pie.jpg"_s;
+  QTest::newRow("ImageObject") << ld(uR"({"@type":"ImageObject","url":"https://e.org/pie.jpg"})"_s)
+                               << u"https://e.org/pie.jpg"_s;
+  QTest::newRow("ImageObject with contentUrl") << ld(uR"({"@type":"ImageObject","contentUrl":"https://e.org/c.jpg"})"_s)
+                                               << u"https://e.org/c.jpg"_s;
+  QTest::newRow("list of ImageObjects, the largest")
+      << ld(uR"([{"url":"https://e.org/s.jpg","width":300,"height":200},{"url":"https://e.org/l.jpg","width":"1200","height":"800"}])"_s)
+      << u"https://e.org/l.jpg"_s;
+  QTest::newRow("list of sizes in the addresses")
+      << ld(uR"(["https://e.org/pie-1x1-150x150.jpg","https://e.org/pie-16x9-1200x675.jpg","https://e.org/pie-4x3-480x360.jpg"])"_s)
+      << u"https://e.org/pie-16x9-1200x675.jpg"_s;
+  QTest::newRow("list of texts without sizes, the first") << ld(uR"(["https://e.org/a.jpg","https://e.org/b.jpg"])"_s)
+                                                           << u"https://e.org/a.jpg"_s;
+  QTest::newRow("reference to an ImageObject of the graph")
+      << u"<script type=\"application/ld+json\">{\"@graph\":[{\"@type\":\"Recipe\",\"name\":\"Pie\",\"image\":{\"@id\":"
+         u"\"https://e.org/#primaryimage\"}},{\"@type\":\"ImageObject\",\"@id\":\"https://e.org/#primaryimage\","
+         u"\"url\":\"https://e.org/primary.jpg\"}]}</script><meta property=\"og:image\" content=\"https://e.org/og.jpg\">"_s
+      << u"https://e.org/primary.jpg"_s;
+  QTest::newRow("only og:image") << ld(u"[]"_s) + u"<meta property=\"og:image\" content=\"https://e.org/og.jpg\">"_s
+                                 << u"https://e.org/og.jpg"_s;
+  QTest::newRow("og:image before a microdata picture")
+      << u"<meta property=\"og:image\" content=\"https://e.org/og.jpg\"></head><body><div itemscope "
+         u"itemtype=\"https://schema.org/Recipe\"><img itemprop=\"image\" src=\"/thumb.jpg\"></div>"_s
+      << u"https://e.org/og.jpg"_s;
+}
+
+void TestExtraction::pictureForms() {
+  QFETCH(QString, head);
+  QFETCH(QString, cover);
+  static const RecipeImportRuleSet rules = RecipeBuiltinRules::loadAllRecipeRuleSets();
+  const QString html = u"<html><head><title>Pie</title>"_s + head + u"</head><body><h1>Pie</h1></body></html>"_s;
+  const RecipeImportResult result = importRecipeSavedPage(u"https://example.com/r/pie"_s, html.toUtf8(), rules);
+  QVERIFY2(result.draft, qPrintable(result.trace.events.join(u' ')));
+  QCOMPARE(result.draft->coverImageUrl.value_or(QString()), cover);
+}
+
+void TestExtraction::listsUnderHeadings_data() {
+  QTest::addColumn<QString>("ingredientsHeading");
+  QTest::addColumn<QString>("stepsHeading");
+  auto row = [](const char* name, const QString& ingredients, const QString& steps) {
+    QTest::newRow(name) << u"<h3>"_s + ingredients + u"</h3>"_s << u"<h4>"_s + steps + u"</h4>"_s;
+  };
+  row("en", u"Ingredients"_s, u"Instructions"_s);
+  row("de", u"Zutaten für 4 Personen"_s, u"Zubereitung"_s);
+  row("fr", u"Ingrédients :"_s, u"Préparation"_s);
+  row("es", u"Ingredientes"_s, u"Preparación"_s);
+  row("pt", u"Ingredientes"_s, u"Modo de preparo"_s);
+  row("ja", u"材料（2人分）"_s, u"作り方"_s);
+  row("ko", u"재료"_s, u"만드는 법"_s);
+  row("zh_CN", u"用料"_s, u"做法步骤"_s);
+  row("zh_TW", u"食材"_s, u"步驟"_s);
+  QTest::newRow("bold lines") << u"<p><strong>Ingredients:</strong></p>"_s << u"<p><b>Directions</b></p>"_s;
+}
+
+void TestExtraction::listsUnderHeadings() {
+  QFETCH(QString, ingredientsHeading);
+  QFETCH(QString, stepsHeading);
+  static const RecipeImportRuleSet rules = RecipeBuiltinRules::loadAllRecipeRuleSets();
+  const QString html = u"<html><head><title>Blog</title></head><body><h1>Soup</h1><ul><li>Home</li></ul>"
+                       u""_s + ingredientsHeading + u"<div><ul><li>leek</li><li>potato<ul><li>floury</li></ul></li></ul></div>"
+                       u"<h3>Notes</h3><ul><li>not a line</li></ul>"_s + stepsHeading +
+                       u"<ol><li>Chop.</li><li>Boil.</li><li>Blend.</li></ol></body></html>"_s;
+  const RecipeImportResult result = importRecipeSavedPage(u"https://blog.example/soup"_s, html.toUtf8(), rules);
+  QVERIFY2(result.kind == RecipeImportResult::Kind::success, qPrintable(result.trace.events.join(u' ')));
+  QStringList lines;
+  for (const auto& i : result.draft->ingredients) lines << i.name.value_or(QString());
+  QCOMPARE(lines, (QStringList{u"leek"_s, u"floury"_s}));
+  QCOMPARE(result.draft->steps.size(), 3);
+  QCOMPARE(result.draft->steps.at(2).text, std::optional<QString>(u"Blend."_s));
+  QVERIFY(result.draft->ingredientsFromHeadings && result.draft->stepsFromHeadings);
+  // A reading this weak counts like any other field: title, lines and steps.
+  QCOMPARE(result.draft->confidence, 0.25 + 0.25 + 0.2);
+}
+
+void TestExtraction::richerReading_data() {
+  QTest::addColumn<QString>("siteFields");
+  QTest::addColumn<QString>("kind");
+  QTest::addColumn<int>("steps");
+  QTest::addColumn<QString>("title");
+  // The page: a structured recipe with a cover, two lines and three steps; three more lines
+  // and all steps in one paragraph in its HTML.
+  QTest::newRow("as rich")
+      << uR"({"title":{"type":"jsonLd","path":"name"},"cover":{"type":"jsonLd","path":"image"},
+          "ingredients":{"type":"jsonLd","path":"recipeIngredient"},"steps":{"type":"jsonLd","path":"recipeInstructions"}})"_s
+      << u"site"_s << 3 << u"Stew"_s;
+  QTest::newRow("one step holding all, no cover: generic")
+      << uR"({"title":{"type":"css","selector":"title"},"steps":{"type":"css","selector":"#all"}})"_s << u"generic"_s << 3
+      << u"Stew"_s;
+  QTest::newRow("nothing read: generic") << uR"({"title":{"type":"css","selector":"h6"}})"_s << u"generic"_s << 3
+                                         << u"Stew"_s;
+  QTest::newRow("richer lines, fewer steps: merged")
+      << uR"({"title":{"type":"css","selector":"title"},"cover":{"type":"jsonLd","path":"image"},
+          "ingredients":{"type":"cssRows","selector":"#extra li","name":"span"},"steps":{"type":"css","selector":"#all"}})"_s
+      << u"merged"_s << 3 << u"Stew"_s;  // "Stew - Site" only wraps the recipe's own title
+}
+
+void TestExtraction::richerReading() {
+  QFETCH(QString, siteFields);
+  QFETCH(QString, kind);
+  QFETCH(int, steps);
+  QFETCH(QString, title);
+  const QString html =
+      uR"~(<html><head><title>Stew - Site</title><script type="application/ld+json">{"@type":"Recipe","name":"Stew",
+      "image":"https://e.org/stew.jpg","recipeIngredient":["beef","wine"],"recipeInstructions":["Brown.","Deglaze.","Braise."]}
+      </script></head><body><p id="all">Brown. Deglaze. Braise.</p><ul id="extra"><li><span>beef</span></li>
+      <li><span>wine</span></li><li><span>thyme</span></li></ul></body></html>)~"_s;
+  const RecipeFetchedPage page{QUrl(u"https://example.com/r/1"_s), html, RecipeFetchMethod::http, 200, false};
+  const RecipeImportRuleSet generic = RecipeBuiltinRules::loadAllRecipeRuleSets();
+  const RecipeImportRulePtr fallback = generic.fallbackFor(page.url);
+  QVERIFY(fallback);
+  const RecipeImportRule site = rule(siteFields);
+  const RecipeImportResult r =
+      recipeImportFetchedPage(RecipeRuleExtractor(), page, site, page.url.toString(), {}, QDeadlineTimer(5000), fallback.get());
+  QVERIFY2(r.draft, qPrintable(r.trace.events.join(u' ')));
+  QVERIFY2(r.trace.events.first().startsWith(u"reading-"_s + kind + u":"_s), qPrintable(r.trace.events.first()));
+  QCOMPARE(r.draft->steps.size(), steps);
+  QCOMPARE(r.draft->title.value_or(QString()), title);
+  QVERIFY(!r.draft->coverImageUrl.value_or(QString()).isEmpty());
+  if (kind == u"generic"_s) {
+    QCOMPARE(r.draft->ruleId, fallback->id);
+    QCOMPARE(r.trace.events.last(), u"extract-ok:generic_web_page:2"_s);
+  } else {
+    QCOMPARE(r.draft->ruleId, u"t"_s);
+  }
+  if (kind == u"merged"_s) QCOMPARE(r.draft->ingredients.size(), 3);  // the site's three, not the generic two
+
+  // Steps from a plain list under a heading never replace structured ones, however many.
+  RecipeImportDraft structured;
+  structured.ruleId = u"site"_s;
+  structured.steps = {{u"Brown."_s, std::nullopt}, {u"Braise."_s, std::nullopt}};
+  RecipeImportDraft outline = structured;
+  outline.ruleId = u"generic"_s;
+  outline.steps.append({{u"Serve."_s, std::nullopt}, {u"Enjoy."_s, std::nullopt}});
+  outline.stepsFromHeadings = true;
+  QCOMPARE(recipeChooseRicherReading(structured, outline).kind, RecipeReadingChoice::Kind::site);
+  outline.stepsFromHeadings = false;
+  QCOMPARE(recipeChooseRicherReading(structured, outline).kind, RecipeReadingChoice::Kind::generic);
+
+  // A site title is worth less than the recipe's own only when it wraps it with a site name.
+  const QList<std::tuple<QString, QString, RecipeReadingChoice::Kind>> titles{
+      {u"Stew | Site"_s, u"Stew"_s, RecipeReadingChoice::Kind::generic},
+      {u"Site \u2014 Stew"_s, u"Stew"_s, RecipeReadingChoice::Kind::generic},
+      {u"Beef stew"_s, u"Stew"_s, RecipeReadingChoice::Kind::site},
+      {u"Stew"_s, u"Stew | Site"_s, RecipeReadingChoice::Kind::site},
+  };
+  for (const auto& [siteTitle, genericTitle, kind] : titles) {
+    RecipeImportDraft a = structured, b = structured;
+    a.title = siteTitle;
+    b.title = genericTitle;
+    QCOMPARE(recipeChooseRicherReading(a, b).kind, kind);
+  }
 }
 
 QTEST_GUILESS_MAIN(TestExtraction)

@@ -158,6 +158,7 @@ private Q_SLOTS:
   void legacyCut_data();
   void legacyCut();
   void draftBecomesRecipe();
+  void groupedLinesKeepTheirHeadings();
   void draftOverTheLimitsIsRefused_data();
   void draftOverTheLimitsIsRefused();
   void failureMessages_data();
@@ -294,6 +295,30 @@ void TestRuntime::draftBecomesRecipe() {
   QVERIFY(messages.isEmpty());
 }
 
+void TestRuntime::groupedLinesKeepTheirHeadings() {
+  auto images = std::make_shared<FakeImages>();
+  auto saver = std::make_shared<FakeSaver>();
+  QStringList messages;
+  RecipeImportDraft draft;
+  draft.title = u"Layer cake"_s;
+  draft.ingredients = {{u"For the sponge"_s, std::nullopt, true},
+                       {u"flour"_s, u"200 g"_s, false},
+                       {u"For the cream"_s, std::nullopt, true},
+                       {u"mascarpone"_s, u"250 g"_s, false}};
+  auto lines = [&](const RecipeImportDraft& d) {
+    HtmlFormatHelper helper(draftServices(d, images, saver, messages));
+    const auto recipe = runTask(helper.passe(u"https://e.com/r/1"_s, RecipeImportOptions{}));
+    QStringList out;
+    if (recipe)
+      for (const FoodInfo& f : *recipe->foodList) out << (f.isGroup ? u"# "_s : QString()) + f.name.value_or(QString());
+    return out;
+  };
+  // The page's own headings; none of ours above a list that starts with one.
+  QCOMPARE(lines(draft), (QStringList{u"# For the sponge"_s, u"flour"_s, u"# For the cream"_s, u"mascarpone"_s}));
+  draft.ingredients.removeFirst();
+  QCOMPARE(lines(draft), (QStringList{u"# 食材"_s, u"flour"_s, u"# For the cream"_s, u"mascarpone"_s}));
+}
+
 void TestRuntime::draftOverTheLimitsIsRefused_data() {
   QTest::addColumn<int>("field");
   QTest::newRow("title") << 0;
@@ -406,7 +431,7 @@ void TestRuntime::webFailuresSayWhy_data() {
                                         << u"Recipe page fetch timed out"_s;
   QTest::newRow("host does not resolve") << u"unresolved"_s << u"找不到该网站，请检查网址"_s << u"not found"_s;
   QTest::newRow("page nested too deep") << u"deep"_s << u"网页过大或层级过深，无法导入"_s
-                                        << u"page-too-complex:generic_web_page:1"_s;
+                                        << u"page-too-complex:generic_web_page:2"_s;
 }
 
 // Failures of a web import through the program's own road (helper, runtime, importer, HTTP

@@ -459,6 +459,9 @@ private Q_SLOTS:
     QTest::newRow("net.json wins") << u"http://127.0.0.1:18480/v2/"_s
                                    << u"{\"noStateConfigUrl\": \"https://cfg.example.org/a.json\"}"_s
                                    << u"https://cfg.example.org/a.json"_s;
+    // It feeds the importer's rule packages: plain http to another host is refused like an API base.
+    QTest::newRow("net.json http refused") << QString() << u"{\"noStateConfigUrl\": \"http://cfg.example.org/a.json\"}"_s
+                                           << builtIn;
   }
   void noStateConfigFollowsTheApiServer() {
     QFETCH(QString, environment);

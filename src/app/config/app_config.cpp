@@ -27,7 +27,8 @@ std::shared_ptr<AppConfig> AppConfig::current(LanguageType language, const Insta
   f.privacyPolicyUrl = release.staticPageHost + u"/yinsi.html"_s;
   f.thirdPartySdkListUrl = release.staticPageHost + u"/threeSdk.html"_s;
   f.userTermsUrl = release.staticPageHost + u"/tiaokuan.html"_s;
-  f.noStateConfigUrl = release.pictureHost + u"/config/no_state_config.json"_s;
+  // The release settings' own address until their file can be read below.
+  f.noStateConfigUrl = ReleaseNetSettings::builtIn().noStateConfigUrl;
   f.supportEmail = release.supportEmail;
   f.supportWeChatId = release.supportWeChatId;
   f.helpUrl = release.helpSite + helpPath(language);

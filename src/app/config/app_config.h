@@ -11,7 +11,6 @@
 // session work supplies the real release values; until then these defaults stand.
 struct ReleaseConfiguration {
   QString staticPageHost = QStringLiteral("https://static.savorlark.example");
-  QString pictureHost = QStringLiteral("https://img.savorlark.example");
   QString apiHost = QStringLiteral("https://api.savorlark.example");
   QString helpSite = QStringLiteral("https://help.savorlark.example");
   QString supportEmail = QStringLiteral("support@savorlark.example");

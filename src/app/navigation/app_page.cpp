@@ -18,14 +18,13 @@ QUrl AppPage::signInPage() { return modulePage(u"pager/login/HomeLoginPage.qml"_
 
 QUrl AppPage::feedbackPage() { return modulePage(u"pager/start/FeedBackPager.qml"_s); }
 
+QUrl AppPage::appDocPage() { return modulePage(u"pager/doc/AppDocPager.qml"_s); }
+
 int AppPage::openAppDoc(Navigator& navigator, const QString& docType) {
-  // The guide page is not built yet: its stand-in carries the place it was opened from.
-  return navigator.openPage(comingSoonPage(), {{u"routeName"_s, u"AppDocPager"_s},
-                                               {u"routeArguments"_s, QVariantMap{{u"docType"_s, docType}}}});
+  return navigator.openPage(appDocPage(), {{u"docType"_s, docType.isEmpty() ? u"normal"_s : docType}});
 }
 
 QList<AppPage::RoutePage> AppPage::pages() {
-  const QUrl soon = comingSoonPage();
   return {
       {u"/splash"_s, modulePage(u"pager/start/StartPager.qml"_s), Transition::Default, true},
       // The developer route: the pages with no way in from the main window yet.
@@ -35,7 +34,7 @@ QList<AppPage::RoutePage> AppPage::pages() {
       {u"/update"_s, modulePage(u"pager/my/UpdatePager.qml"_s), Transition::Default, true},
       {u"/webview"_s, modulePage(u"pager/web_view/WebViewPager.qml"_s), Transition::Default, true},
       {u"/about"_s, modulePage(u"pager/my/AboutPager.qml"_s), Transition::Default, true},
-      {u"/help_word"_s, soon, Transition::Default, false},
+      {u"/help_word"_s, modulePage(u"pager/help/HelpWordSegmentPager.qml"_s), Transition::Default, true},
       // The home cards' settings pages and the starred recipes' page.
       {u"/set_home_card"_s, modulePage(u"pager/home_card/SetHomeCardPager.qml"_s), Transition::Default, true},
       {u"/set_plan_card"_s, modulePage(u"pager/home_card/SetPlanCardPager.qml"_s), Transition::Default, true},

@@ -38,6 +38,7 @@ public:
   // The usage guide, opened at the section for the place it is opened from ("normal",
   // "textEdit", "addRecipeHtml", ...). Every screen opens the guide through this one call.
   static int openAppDoc(Navigator& navigator, const QString& docType);
+  static QUrl appDocPage();
 
   // "/edit_recipe" parameters: "PagerTyp" always, the analytics entries only when given.
   static QVariantMap editRecipeParameters(int mode, const QString& analyticsActionId = {},

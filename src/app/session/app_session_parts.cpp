@@ -283,6 +283,8 @@ QCoro::Task<void> AppSessionParts::initNeighbours() {
         std::make_shared<RecipeWebImporterRuleCache>(RecipeWebImporterRuleCache::defaultSettings(&m_network)), {},
         true);
   }
+  // The imports read the same cache the configuration updates.
+  if (m_later) m_later->importerRules = ServiceRegistry::global().find<RecipeWebImporterRuleCache>();
 }
 
 AppUserSessionHost::AppUserSessionHost(std::shared_ptr<App> app, AppSessionParts& parts)

@@ -27,6 +27,7 @@
 #include "functionality/share/i_share_ui.h"
 #include "recipe_web_importer/html_format_helper.h"
 #include "recipe_web_importer/import_network.h"
+#include "recipe_web_importer/recipe_web_importer_rule_cache.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -107,6 +108,10 @@ QCoro::Task<MainShellPorts::ImportOutcome> AppShellPorts::importRecipe(QString t
   // The session's picture store exists while someone is signed in.
   services.images = m_later.images;
   services.network = &m_importNetwork;
+  // Downloaded rules first, the built-in ones as their fallback; pages that need their scripts
+  // run go through the host's page view.
+  services.ruleCache = m_later.importerRules;
+  services.headless = m_later.headlessView;
   HtmlFormatHelper helper(std::move(services));
   auto task = helper.passe(std::move(text), std::move(options));
   ImportOutcome outcome;

@@ -11,12 +11,14 @@
 #include "data/settings/base_kv_data_data.h"
 #include "data/settings/no_sql_data.h"
 #include "pager/login/account_ports.h"
+#include "pager/my/program_info_ports.h"
 #include "view/kit/dialog_kit.h"
 #include "view/services/qml_services.h"
 
 UiServices::UiServices(const AppServices& root)
     : dialogs(std::make_unique<DialogKit>(root.theme.get())),
-      account(std::make_unique<ProgramAccountPorts>(*root.apis, *root.oauth, root.analytics)) {}
+      account(std::make_unique<ProgramAccountPorts>(*root.apis, *root.oauth, root.analytics)),
+      info(std::make_unique<ProgramInfoPorts>(root)) {}
 
 UiServices::~UiServices() = default;
 
@@ -33,4 +35,5 @@ void handRootToQml(QQmlEngine& engine, const AppServices& root, const UiServices
   services.hand<AppTranslation>(root.translation.get());
   services.hand<ScreenAwakeController>(root.screenAwake.get());
   services.hand<AccountPorts>(ui.account.get());
+  services.hand<InfoPorts>(ui.info.get());
 }

@@ -3,6 +3,7 @@
 #include <memory>
 
 class AccountPorts;
+class InfoPorts;
 class AppServices;
 class DialogKit;
 class QQmlEngine;
@@ -20,6 +21,8 @@ public:
   const std::unique_ptr<DialogKit> dialogs;
   // The account pages' calls over the root's API clients and sign-in kinds.
   const std::unique_ptr<AccountPorts> account;
+  // The information pages' settings, browser, mail, share, cache and logs.
+  const std::unique_ptr<InfoPorts> info;
 };
 
 // Hands the engine the services that QML reaches as singletons

@@ -65,7 +65,14 @@ ReleaseNetSettings ReleaseNetSettings::load(const QString& configFolder) {
           warn(u"net_config_api_base_refused"_s);
         }
       }
-      if (auto v = Json::optString(doc, "noStateConfigUrl")) s.noStateConfigUrl = *v;
+      // It names the importer's rule packages, which change what imports fetch: held to the
+      // same rule as an API base.
+      if (auto v = Json::optString(doc, "noStateConfigUrl")) {
+        if (isAcceptableApiBase(*v))
+          s.noStateConfigUrl = *v;
+        else
+          warn(u"net_config_no_state_config_refused"_s);
+      }
       if (auto v = Json::optString(doc, "signSalt"); v && !v->isEmpty()) s.signSalt = *v;
       if (auto v = Json::optString(doc, "v1ApiBaseUrl")) {
         if (isAcceptableApiBase(*v))

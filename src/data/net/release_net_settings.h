@@ -10,6 +10,8 @@
 // https, or (development builds only) http to a loopback address.
 struct ReleaseNetSettings {
   QString apiBaseUrl;
+  // The no-state configuration (privacy update time, the importer's rule manifest): build-time,
+  // or "noStateConfigUrl" of "net.json", held to the same rule as an API base.
   QString noStateConfigUrl;
   QString signSalt;
   // The version-1 server (asked once before a migration) and its own 21-character salt.

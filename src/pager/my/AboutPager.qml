@@ -16,6 +16,7 @@ Page {
         id: logic
         ports: ShellPorts
         dialogs: DialogKit
+        info: InfoPorts
     }
 
     background: Rectangle { color: Theme.colors.surface }
@@ -73,11 +74,11 @@ Page {
             }
             Repeater {
                 model: [
-                    { "name": "aboutSite", "title": qsTrId("官方网站"), "soon": "officialSite" },
-                    { "name": "aboutShare", "title": qsTrId("推荐给朋友"), "soon": "shareSite" },
-                    { "name": "aboutExport", "title": qsTrId("导出数据(Markdown)"), "soon": "exportMarkdown" },
-                    { "name": "aboutLab", "title": qsTrId("实验室"), "soon": "LaboratoryPager" },
-                    { "name": "aboutClear", "title": qsTrId("清理缓存"), "soon": "clearCache" }
+                    { "name": "aboutSite", "title": qsTrId("官方网站"), "action": "openSite" },
+                    { "name": "aboutShare", "title": qsTrId("推荐给朋友"), "action": "shareSite" },
+                    { "name": "aboutExport", "title": qsTrId("导出数据(Markdown)"), "action": "exportMarkdown" },
+                    { "name": "aboutLab", "title": qsTrId("实验室"), "action": "openLaboratory" },
+                    { "name": "aboutClear", "title": qsTrId("清理缓存"), "action": "clearCache" }
                 ]
                 delegate: MyItemRow {
                     required property var modelData
@@ -85,7 +86,7 @@ Page {
                     Layout.fillWidth: true
                     title: modelData.title
                     dividerInset: 16
-                    onClicked: logic.comingSoon(modelData.soon)
+                    onClicked: logic[modelData.action]()
                 }
             }
             MySectionTitle { text: qsTrId("版本") }
@@ -116,7 +117,7 @@ Page {
                 Layout.fillWidth: true
                 title: qsTrId("第三方信息共享清单")
                 dividerInset: 16
-                onClicked: logic.comingSoon("thirdPartyList")
+                onClicked: logic.openThirdPartyList()
             }
             MyItemRow {
                 objectName: "aboutTerms"

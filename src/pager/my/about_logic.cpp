@@ -72,8 +72,59 @@ void AboutLogic::openPolicy(int which) {
   AppPage::openReleasePage(which == 1 ? AppPage::ReleasePage::userTerms : AppPage::ReleasePage::privacyPolicy);
 }
 
-void AboutLogic::comingSoon(const QString& screen) {
-  if (m_ports) m_ports->navigator().openPage(AppPage::comingSoonPage(), {{u"routeName"_s, screen}});
+void AboutLogic::openSite() {
+  if (m_info) m_info->openLink(m_info->helpSiteUrl());
+}
+
+void AboutLogic::shareSite() {
+  // The desktop's share of a text: the address goes to the clipboard.
+  if (!m_info) return;
+  const QString site = m_info->helpSiteUrl();
+  if (site.isEmpty()) return;
+  m_info->copyText(site);
+  if (m_dialogs) m_dialogs->showSnackBar(qtTrId("已复制到粘贴板"), {{u"snackBarColor"_s, 2}});
+}
+
+void AboutLogic::exportMarkdown() {
+  runDetached([](QPointer<InfoPorts> info) -> QCoro::Task<void> {
+    if (!info) co_return;
+    std::optional<QString> failure;
+    try {
+      auto share = info->shareAllRecipes();
+      co_await std::move(share);
+    } catch (const std::exception& e) {
+      failure = QString::fromUtf8(e.what());
+    }
+    if (failure && info) info->logError(u"onMarkdownClick"_s, *failure);
+  }(m_info));
+}
+
+void AboutLogic::openLaboratory() {
+  if (m_ports) m_ports->navigator().openPage(AppPage::modulePage(u"pager/my/LaboratoryPager.qml"_s));
+}
+
+void AboutLogic::clearCache() { runDetached(clearCacheTask()); }
+
+QCoro::Task<void> AboutLogic::clearCacheTask() {
+  QPointer<AboutLogic> self(this);
+  QPointer<DialogKit> kit = m_dialogs;
+  QPointer<InfoPorts> info = m_info;
+  if (!info) co_return;
+  // The dialog's cancel only closes it; the clearing goes on.
+  QPointer<LoadingDialogHandle> loading = kit ? kit->newLoadingHandle() : nullptr;
+  if (kit && loading) kit->showLoadDialog(loading, true);
+  auto clear = info->clearCache();
+  const bool cleared = co_await std::move(clear);
+  if (loading) loading->close();
+  if (!kit) co_return;
+  if (cleared)
+    kit->showSnackBar(qtTrId("清理成功"), {{u"snackBarColor"_s, 2}});
+  else
+    kit->showSnackBar(qtTrId("抱歉，发生了未知异常，可以重新尝试。如还是失败，请联系客服。"), {{u"snackBarColor"_s, 0}});
+}
+
+void AboutLogic::openThirdPartyList() {
+  if (m_info) m_info->openLink(m_info->thirdPartyListUrl());
 }
 
 void UpdateLogLogic::load() {

@@ -2,6 +2,7 @@
 
 #include "app/shell/main_shell_ports.h"
 #include "data/info/update_info.h"
+#include "pager/my/info_ports.h"
 #include "view/kit/dialog_kit.h"
 
 #include <QtQml/qqmlregistration.h>
@@ -10,13 +11,15 @@
 #include <QPointer>
 #include <QVariantList>
 
-// The about page: name and version, the manual update check with its dialog, the update log
-// and the policy pages. Rows whose screens are not in the program open the coming-soon page.
+// The about page: name and version, the help site and its sharing, the Markdown export, the
+// laboratory, clearing the cache, the manual update check with its dialog, the update log
+// and the policy pages.
 class AboutLogic : public QObject {
   Q_OBJECT
   QML_ELEMENT
   Q_PROPERTY(MainShellPorts* ports MEMBER m_ports NOTIFY inputsChanged REQUIRED)
   Q_PROPERTY(DialogKit* dialogs MEMBER m_dialogs NOTIFY inputsChanged REQUIRED)
+  Q_PROPERTY(InfoPorts* info MEMBER m_info NOTIFY inputsChanged REQUIRED)
   Q_PROPERTY(QString versionName READ versionName NOTIFY inputsChanged)
 public:
   using QObject::QObject;
@@ -34,9 +37,16 @@ public:
   Q_INVOKABLE void checkUpdate();
   Q_INVOKABLE void openUpdateLog();
   Q_INVOKABLE void openPolicy(int which);  // 0 privacy, 1 user terms
-  Q_INVOKABLE void comingSoon(const QString& screen);
+  Q_INVOKABLE void openSite();
+  Q_INVOKABLE void shareSite();
+  Q_INVOKABLE void exportMarkdown();
+  Q_INVOKABLE void openLaboratory();
+  Q_INVOKABLE void clearCache();
+  Q_INVOKABLE void openThirdPartyList();
 
   QCoro::Task<void> updateApp();
+  // Ends with "清理成功", or with the failure text in the error colour.
+  QCoro::Task<void> clearCacheTask();
 
 Q_SIGNALS:
   void inputsChanged();
@@ -46,6 +56,7 @@ private:
 
   QPointer<MainShellPorts> m_ports;
   QPointer<DialogKit> m_dialogs;
+  QPointer<InfoPorts> m_info;
 };
 
 // The update log shipped with the program: entries in the asset's order with the captions of

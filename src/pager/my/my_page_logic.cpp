@@ -52,10 +52,6 @@ void MyPageLogic::openPage(const QString& modulePath, const QVariantMap& propert
   if (m_navigator) m_navigator->openPage(AppPage::modulePage(modulePath), properties);
 }
 
-void MyPageLogic::comingSoon(const QString& screen) {
-  if (m_navigator) m_navigator->openPage(AppPage::comingSoonPage(), {{u"routeName"_s, screen}});
-}
-
 void MyPageLogic::onInfoClick() { openPage(u"pager/login/SetUserPage.qml"_s); }
 
 void MyPageLogic::onSyncClick() {
@@ -94,7 +90,6 @@ void MyPageLogic::onOpenSettingLongPress() {
   if (rootMode() && m_navigator) m_navigator->open(u"/dev"_s);
 }
 
-// The usage guide comes with its own pages.
 void MyPageLogic::onOpenHelperClick() {
   if (m_navigator) AppPage::openAppDoc(*m_navigator, u"normal"_s);
 }

@@ -12,8 +12,7 @@
 #include "pager/main/main_pager_logic.h"
 #include "controller/user_controller.h"
 
-// The My tab: the user card with its sync button and one handler per entry. Entries whose
-// screens are not in the program open the coming-soon page.
+// The My tab: the user card with its sync button and one handler per entry.
 class MyPageLogic : public QObject {
   Q_OBJECT
   QML_ELEMENT
@@ -68,7 +67,6 @@ Q_SIGNALS:
 
 private:
   void openPage(const QString& modulePath, const QVariantMap& properties = {});
-  void comingSoon(const QString& screen);
 
   QPointer<UserController> m_user;
   QPointer<Navigator> m_navigator;

@@ -256,7 +256,10 @@ void SearchLogic::checkDevCommand() {
     case V1Zip: clearBox(); runDetached(SupportExports::shareV1File(this)); return;
     case V2Zip: clearBox(); runDetached(SupportExports::shareV2File(this)); return;
     case AllZip: clearBox(); runDetached(SupportExports::shareAllFile(this)); return;
-    case DiagnosticLog: clearBox(); openStandIn(u"DiagnosticLogPager"_s); return;
+    case DiagnosticLog:
+      clearBox();
+      if (m_navigator) m_navigator->openPage(AppPage::modulePage(u"pager/my/DiagnosticLogPager.qml"_s));
+      return;
     case ResetMigration: Q_EMIT confirmResetRequested(); return;
     case RuleTest: openStandIn(u"OutputTestPage"_s); return;
     case RootMode:

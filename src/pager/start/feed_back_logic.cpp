@@ -11,13 +11,53 @@
 
 using namespace Qt::StringLiterals;
 
-void FeedBackLogic::copyError() {
-  if (IShareUi* screen = m_ports ? m_ports->shareUi() : nullptr) {
-    screen->setClipboardText(m_text);
-    screen->showSnackBar(qtTrId("已复制到剪贴板"), 1.5, 0, false, std::nullopt);
-  } else if (auto* clipboard = QGuiApplication::clipboard()) {
-    clipboard->setText(m_text);
+QString FeedBackLogic::mailSubject() const {
+  const QString version = m_info ? m_info->versionName() : (m_ports ? m_ports->versionName() : QString());
+  return u"「"_s + qtTrId("厨语手帖") + version + u"」"_s + qtTrId("反馈建议");
+}
+
+void FeedBackLogic::showSnack(const QString& text, bool isError) {
+  if (m_dialogs) {
+    m_dialogs->showSnackBar(text, {{u"snackBarColor"_s, isError ? 0 : 2}});
+  } else if (IShareUi* screen = m_ports ? m_ports->shareUi() : nullptr) {
+    screen->showSnackBar(text, 1.5, 0, isError, std::nullopt);
   }
+}
+
+void FeedBackLogic::copy(const QString& text) {
+  // Only the clipboard: this works however early the start failed.
+  if (m_info) {
+    m_info->copyText(text);
+  } else if (IShareUi* screen = m_ports ? m_ports->shareUi() : nullptr) {
+    screen->setClipboardText(text);
+  } else if (auto* clipboard = QGuiApplication::clipboard()) {
+    clipboard->setText(text);
+  }
+}
+
+void FeedBackLogic::copyEmail() {
+  copy(supportEmail());
+  showSnack(qtTrId("已复制到粘贴板"), false);
+}
+
+void FeedBackLogic::copyWeChat() {
+  copy(weChatId());
+  showSnack(qtTrId("已复制到粘贴板"), false);
+}
+
+void FeedBackLogic::openMail() {
+  if (!m_info) return;
+  try {
+    m_info->openMail(supportEmail(), mailSubject());
+  } catch (const std::exception& e) {
+    m_info->logError(u"_launchEmail"_s, QString::fromUtf8(e.what()));
+    copyEmail();
+  }
+}
+
+void FeedBackLogic::copyError() {
+  copy(m_text);
+  showSnack(qtTrId("已复制到粘贴板"), false);
 }
 
 QString FeedBackLogic::writeReportFile() const {
@@ -30,16 +70,25 @@ QString FeedBackLogic::writeReportFile() const {
   return m_ports->files().createTempTextFile(name, m_text, suffix);
 }
 
-void FeedBackLogic::sendErrorFile() {
-  QString path;
+void FeedBackLogic::sendErrorFile() { runDetached(sendErrorFileTask()); }
+
+QCoro::Task<void> FeedBackLogic::sendErrorFileTask() {
+  QPointer<FeedBackLogic> self(this);
+  std::optional<QString> failure;
   try {
-    path = writeReportFile();
+    const QString path = writeReportFile();
+    QPointer<MainShellPorts> ports = m_ports;
+    auto share = ports->shareFile(path);
+    co_await std::move(share);
   } catch (const std::exception& e) {
-    const QString error = QString::fromUtf8(e.what());
-    ILogger::ifRegistered([&](ILogger& log) { log.error(u"startup_report_write_failed"_s, error); });
-    if (IShareUi* screen = m_ports ? m_ports->shareUi() : nullptr)
-      screen->showSnackBar(qtTrId("分享失败"), 1.5, 0, true, std::nullopt);
-    return;
+    failure = QString::fromUtf8(e.what());
   }
-  runDetached(m_ports->shareFile(path));
+  if (!failure) co_return;
+  // The registry may hold no logger yet when the start failed early.
+  try {
+    ILogger::ifRegistered(
+        [&](ILogger& log) { log.error(u"share_startup_error_failed"_s, *failure, std::nullopt, false); });
+  } catch (...) {
+  }
+  if (self) self->showSnack(qtTrId("分享失败"), true);
 }

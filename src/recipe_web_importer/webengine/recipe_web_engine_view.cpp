@@ -33,6 +33,9 @@ RecipeWebEngineView::RecipeWebEngineView() : m_profile(std::make_unique<QWebEngi
   m_page = std::make_unique<QWebEnginePage>(m_profile.get());
   m_page->settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, true);
   m_page->settings()->setAttribute(QWebEngineSettings::AutoLoadImages, false);
+  // A page without a view counts as hidden, and hidden pages run their timers late (a second
+  // and more): the content their scripts write would come after the ready wait took the page.
+  m_page->setVisible(true);
   connect(m_page.get(), &QWebEnginePage::loadingChanged, this, &RecipeWebEngineView::onLoadingChanged);
 }
 

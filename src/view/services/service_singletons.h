@@ -10,6 +10,7 @@
 #include "data/settings/base_kv_data_data.h"
 #include "data/settings/no_sql_data.h"
 #include "pager/login/account_ports.h"
+#include "pager/my/info_ports.h"
 #include "view/image_pick/i_stored_image_picker.h"
 #include "view/services/qml_services.h"
 
@@ -56,3 +57,6 @@ SAVORLARK_QML_SERVICE(AppTranslation, Translation)
 SAVORLARK_QML_SERVICE(ScreenAwakeController, ScreenAwake)
 // The account pages' server calls and tourist identity (`account: AccountPorts`).
 SAVORLARK_QML_SERVICE(AccountPorts, AccountPorts)
+// The information pages' release settings, browser, mail, share, cache and logs
+// (`info: InfoPorts`).
+SAVORLARK_QML_SERVICE(InfoPorts, InfoPorts)

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+// What the diagnostic log page drives of the diagnostic log.
+class DiagnosticLogPort {
+public:
+  struct Preview {
+    qint64 fileCount = 0;
+    qint64 eventCount = 0;
+    qint64 byteCount = 0;
+  };
+  virtual ~DiagnosticLogPort() = default;
+  [[nodiscard]] virtual bool isEnabled() const = 0;
+  // Changes the flag at once; restores it and throws when storing it fails.
+  virtual QCoro::Task<void> setEnabled(bool value) = 0;
+  virtual QCoro::Task<Preview> previewBundle() = 0;
+  // The bundle file written in the temporary folder.
+  virtual QCoro::Task<QString> exportBundle() = 0;
+  virtual QCoro::Task<void> clear() = 0;
+};
+
+// What the information pages (about, laboratory, feedback, guide, word-keyboard help,
+// diagnostic log) use of the program: the release settings, the browser and the mail
+// program, the clipboard, the share step, the cache and the logs. The program's one is made
+// with the window's UI services (QML singleton InfoPorts); tests hand a fake.
+class InfoPorts : public QObject {
+  Q_OBJECT
+  Q_PROPERTY(QStringList wordKeyboardAnimations READ wordKeyboardAnimations CONSTANT)
+public:
+  using QObject::QObject;
+
+  [[nodiscard]] virtual QString versionName() const = 0;
+  // The help site of the UI language; empty before the release settings exist.
+  [[nodiscard]] virtual QString helpSiteUrl() const = 0;
+  [[nodiscard]] virtual QString thirdPartyListUrl() const = 0;
+  [[nodiscard]] virtual QString supportEmail() const = 0;
+  [[nodiscard]] virtual QString supportWeChatId() const = 0;
+  // Whether the UI language puts the WeChat sign-in first (false with no language set).
+  [[nodiscard]] virtual bool isFirstWechatLogin() const = 0;
+  // The usage guide of the UI language as Markdown; throws when it cannot be read.
+  virtual QCoro::Task<QString> guideText() = 0;
+  // The word-keyboard help's three animations on the static content host.
+  [[nodiscard]] virtual QStringList wordKeyboardAnimations() const = 0;
+
+  // Opens an http(s) address in the browser; false for anything else or when refused.
+  virtual bool openLink(const QString& address) = 0;
+  // Opens a new mail; throws when the platform cannot.
+  virtual void openMail(const QString& address, const QString& subject) = 0;
+  virtual void copyText(const QString& text) = 0;
+  // Writes a text file under a plain name in the private temporary folder (replacing one
+  // of that name) and gives its path; throws when it cannot.
+  virtual QString writeTempText(const QString& fileName, const QString& text) = 0;
+  virtual QCoro::Task<void> shareFile(QString path) = 0;
+  // Every recipe as one Markdown archive through the share step.
+  virtual QCoro::Task<void> shareAllRecipes() = 0;
+  // Empties the temporary folder but for the network picture cache and the recipe files
+  // open pages show, then deletes the stored pictures nothing needs; false when it failed.
+  virtual QCoro::Task<bool> clearCache() = 0;
+  // An error for the diagnostic log, kept from crash monitoring; nothing before a logger
+  // exists.
+  virtual void logError(const QString& message, const QString& detail) = 0;
+  // Analytics' surface views ("help"); nothing while analytics does not run.
+  virtual void surfaceViewed(const QString& surface) = 0;
+  // The diagnostic log; null when it was never started.
+  [[nodiscard]] virtual DiagnosticLogPort* diagnostics() = 0;
+};

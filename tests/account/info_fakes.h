@@ -1,0 +1,92 @@
+#pragma once
+
+#include "pager/my/info_ports.h"
+
+#include <QStringList>
+
+#include <optional>
+#include <stdexcept>
+
+// The diagnostic log as a test sets it: a flag, a preview, a bundle path, failures on demand.
+class FakeDiagnosticLog : public DiagnosticLogPort {
+public:
+  bool enabled = true;
+  bool failSwitch = false;
+  Preview preview{2, 31, 1536};
+  QString bundle = QStringLiteral("/tmp/diagnostics.zip");
+  int exports = 0;
+  int clears = 0;
+
+  bool isEnabled() const override { return enabled; }
+  QCoro::Task<void> setEnabled(bool value) override {
+    // As the log does: the flag changes at once and comes back when storing it fails.
+    const bool old = enabled;
+    enabled = value;
+    if (failSwitch) {
+      enabled = old;
+      throw std::runtime_error("preference write failed");
+    }
+    co_return;
+  }
+  QCoro::Task<Preview> previewBundle() override { co_return preview; }
+  QCoro::Task<QString> exportBundle() override {
+    ++exports;
+    co_return bundle;
+  }
+  QCoro::Task<void> clear() override {
+    ++clears;
+    co_return;
+  }
+};
+
+// The information pages' outside parts, recording what the pages asked of them.
+class FakeInfoPorts : public InfoPorts {
+public:
+  QString guide = QStringLiteral("# Guide\n\nText.\n");
+  bool guideFails = false;
+  bool wechatFirst = true;
+  bool mailFails = false;
+  bool shareFails = false;
+  std::optional<bool> cacheCleared = true;
+  FakeDiagnosticLog* log = nullptr;
+  QStringList opened, copied, mails, shared, errors, surfaces;
+  int markdownExports = 0;
+
+  QString versionName() const override { return QStringLiteral("1.2.3"); }
+  QString helpSiteUrl() const override { return QStringLiteral("https://help.example/"); }
+  QString thirdPartyListUrl() const override { return QStringLiteral("https://static.example/threeSdk.html"); }
+  QString supportEmail() const override { return QStringLiteral("support@example.com"); }
+  QString supportWeChatId() const override { return QStringLiteral("support_id"); }
+  bool isFirstWechatLogin() const override { return wechatFirst; }
+  QCoro::Task<QString> guideText() override {
+    if (guideFails) throw std::runtime_error("no guide");
+    co_return guide;
+  }
+  QStringList wordKeyboardAnimations() const override { return {}; }
+  bool openLink(const QString& address) override {
+    opened << address;
+    return true;
+  }
+  void openMail(const QString& address, const QString& subject) override {
+    if (mailFails) throw std::runtime_error("no mail program");
+    mails << address + QLatin1Char('|') + subject;
+  }
+  void copyText(const QString& text) override { copied << text; }
+  QString writeTempText(const QString& fileName, const QString& text) override {
+    Q_UNUSED(text);
+    return fileName;
+  }
+  QCoro::Task<void> shareFile(QString path) override {
+    if (shareFails) throw std::runtime_error("share refused");
+    shared << path;
+    co_return;
+  }
+  QCoro::Task<void> shareAllRecipes() override {
+    ++markdownExports;
+    co_return;
+  }
+  QCoro::Task<bool> clearCache() override { co_return cacheCleared.value_or(false); }
+  void logError(const QString& message, const QString& detail) override { errors << message + QLatin1Char('|') + detail; }
+  void surfaceViewed(const QString& surface) override { surfaces << surface; }
+  DiagnosticLogPort* diagnostics() override { return log; }
+};

@@ -1,0 +1,521 @@
+// The information pages: the guide's pages, contents, entry points, links and pictures; the
+// diagnostic log page's actions; the feedback page's contacts and report; clearing the
+// cache; the about page's rows; and each page loaded in the program's QML without warnings.
+
+#include "account_fakes.h"
+#include "app/app.h"
+#include "app/app_services.h"
+#include "app/navigation/app_page.h"
+#include "base/util/url_launcher.h"
+#include "app_test_env.h"
+#include "base/service/i_logger.h"
+#include "base/service/service_registry.h"
+#include "info_fakes.h"
+#include "main_shell_fakes.h"
+#include "pager/doc/app_doc_document.h"
+#include "pager/doc/app_doc_logic.h"
+#include "pager/my/about_logic.h"
+#include "pager/my/diagnostic_log_logic.h"
+#include "pager/my/program_info_ports.h"
+#include "pager/start/feed_back_logic.h"
+#include "qml/qml_page_harness.h"
+#include "run_task.h"
+#include "view/kit/dialog_kit.h"
+
+#include <QDir>
+#include <QFile>
+#include <QQuickItem>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+void writeFile(const QString& path, const QByteArray& bytes = "x") {
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  QFile file(path);
+  QVERIFY(file.open(QIODevice::WriteOnly));
+  file.write(bytes);
+}
+
+QString readAsset(const QString& path) {
+  QFile file(u":/qt/qml/Savorlark/"_s + path);
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  return QString::fromUtf8(file.readAll());
+}
+
+// Content before the first level-1 heading, two level-1 pages, an entry point, a picture
+// in the middle of a paragraph, a nested list, and text that must stay text.
+const QString kGuide =
+    u"Before any page.\n"
+    u"\n"
+    u"# One\n"
+    u"First <b>bold?</b> & more.\n"
+    u"\n"
+    u"## One A\n"
+    u"- item 1\n"
+    u"  - inner\n"
+    u"- item 2\n"
+    u"\n"
+    u"# Two\n"
+    u"<!-- doc:textEdit -->\n"
+    u"## Two A\n"
+    u"See ![100](assets/open_key.png) here.\n"
+    u"\n"
+    u"[a link](https://e.example/\"x) <script>alert(1)</script>\n"_s;
+
+// A feedback page's ports whose share step fails.
+class FailingShareShellPorts : public FakeMainShellPorts {
+public:
+  QCoro::Task<void> shareFile(QString path) override {
+    Q_UNUSED(path);
+    throw std::runtime_error("share refused");
+    co_return;
+  }
+};
+}  // namespace
+
+class TestInfoPages : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<AppTestEnv> m_env;
+  std::unique_ptr<FakeDialogHost> m_host;
+  std::unique_ptr<DialogKit> m_kit;
+  std::unique_ptr<FakeInfoPorts> m_info;
+
+  void settleSnacks() { QTest::qWait(350); }
+
+private Q_SLOTS:
+  void init() {
+    m_env = std::make_unique<AppTestEnv>();
+    m_host = std::make_unique<FakeDialogHost>();
+    m_kit = std::make_unique<DialogKit>(nullptr);
+    m_kit->setHost(m_host.get());
+    m_info = std::make_unique<FakeInfoPorts>();
+  }
+  void cleanup() {
+    m_kit.reset();
+    m_host.reset();
+    m_info.reset();
+    m_env.reset();
+  }
+
+  // ---- the guide document
+
+  void guidePagesAndContents() {
+    const AppDocDocument doc = AppDocDocument::parse(kGuide);
+    QCOMPARE(doc.pages().size(), 3);
+    QCOMPARE(doc.pages()[0].size(), 1);  // the text before the first level-1 heading
+    const QList<AppDocBlock>& one = doc.pages()[1];
+    QCOMPARE(one.size(), 6);  // heading, paragraph, heading, three list items
+    QCOMPARE(one[3].marker, u"•"_s);
+    QCOMPARE(one[4].level, 2);  // the inner item
+    QCOMPARE(one[4].html, u"inner"_s);
+    // Document text is never markup: it stays escaped, raw HTML is dropped.
+    QVERIFY2(one[1].html.contains(u"bold? &amp; more"_s), qPrintable(one[1].html));
+    QVERIFY2(!one[1].html.contains(u"<b>"_s), qPrintable(one[1].html));
+    const QList<AppDocBlock>& two = doc.pages()[2];
+    QCOMPARE(two.size(), 6);  // heading, heading, "See", picture, "here.", the link paragraph
+    QCOMPARE(two[3].kind, AppDocBlock::Kind::image);
+    QCOMPARE(two[3].imageAlt, u"100"_s);
+    QCOMPARE(two[3].imageSource, u"assets/open_key.png"_s);
+    QCOMPARE(two[4].html.trimmed(), u"here."_s);
+    QVERIFY2(two[5].html.contains(u"href=\"https://e.example/&quot;x\""_s), qPrintable(two[5].html));
+    QVERIFY(!two[5].html.contains(u"script"_s));
+
+    QStringList entries;
+    for (const AppDocEntry& e : doc.contents())
+      entries << u"%1@%2.%3"_s.arg(e.text).arg(e.position.page).arg(e.position.block);
+    QCOMPARE(entries, (QStringList{u"One@1.0"_s, u"One A@1.2"_s, u"Two@2.0"_s, u"Two A@2.1"_s}));
+  }
+
+  void guideStartingWithAHeading() {
+    const AppDocDocument doc = AppDocDocument::parse(u"# Only\n\ntext\n\n# Next\n"_s);
+    QCOMPARE(doc.pages().size(), 2);
+    QCOMPARE(doc.contents().first().position, (AppDocPosition{0, 0}));
+  }
+
+  void guideStartPositions_data() {
+    QTest::addColumn<QString>("docType");
+    QTest::addColumn<int>("page");
+    QTest::addColumn<int>("block");
+    QTest::newRow("normal") << u"normal"_s << 0 << 0;
+    QTest::newRow("marked") << u"textEdit"_s << 2 << 1;
+    QTest::newRow("not marked") << u"todoList"_s << 0 << 0;
+  }
+  void guideStartPositions() {
+    QFETCH(QString, docType);
+    QFETCH(int, page);
+    QFETCH(int, block);
+    QCOMPARE(AppDocDocument::parse(kGuide).startOf(docType), (AppDocPosition{page, block}));
+  }
+
+  void imageWidth_data() {
+    QTest::addColumn<QString>("alt");
+    QTest::addColumn<double>("width");
+    QTest::newRow("100") << u"100"_s << 120.0;
+    QTest::newRow("decimal") << u"12.5"_s << 15.0;
+    QTest::newRow("text") << u"abc"_s << 0.0;
+    QTest::newRow("zero") << u"0"_s << 0.0;
+    QTest::newRow("negative") << u"-20"_s << 0.0;
+    QTest::newRow("empty") << QString() << 0.0;
+  }
+  void imageWidth() {
+    QFETCH(QString, alt);
+    QFETCH(double, width);
+    QCOMPARE(AppDocDocument::imageWidthFor(alt), width);
+  }
+
+  // Every shipped guide splits into pages and places every entry point on a heading.
+  void shippedGuides_data() {
+    QTest::addColumn<QString>("asset");
+    QTest::newRow("zh") << u"assets/data/app_doc.md"_s;
+    QTest::newRow("en") << u"assets/data/app_doc_en.md"_s;
+  }
+  void shippedGuides() {
+    QFETCH(QString, asset);
+    const QString text = readAsset(asset);
+    QVERIFY(!text.isEmpty());
+    const AppDocDocument doc = AppDocDocument::parse(text);
+    QVERIFY(doc.pages().size() >= 5);
+    for (const QString& type : {u"first"_s, u"todoList"_s, u"textEdit"_s, u"addRecipeHtml"_s,
+                                u"todoAddToInventoryTip"_s}) {
+      const AppDocPosition at = doc.startOf(type);
+      QVERIFY2(at != AppDocPosition{}, qPrintable(type));
+      QCOMPARE(doc.pages()[at.page][at.block].kind, AppDocBlock::Kind::heading);
+    }
+    // Its own links lead somewhere: a route of the table, an entry, or a web address.
+    static const QRegularExpression href(u"href=\"([^\"]*)\""_s);
+    for (const auto& page : doc.pages()) {
+      for (const AppDocBlock& block : page) {
+        auto it = href.globalMatch(block.html);
+        while (it.hasNext()) {
+          const QString link = it.next().captured(1);
+          const bool leads = link.startsWith(u'/') ? AppPage::find(link).has_value()
+                             : link.startsWith(u"toc://"_s) ? doc.entryNamed(link.mid(6)).has_value()
+                                                            : IUrlLauncher::openableLink(link).has_value();
+          QVERIFY2(leads, qPrintable(link));
+        }
+      }
+    }
+  }
+
+  void guideLinks_data() {
+    QTest::addColumn<QString>("link");
+    QTest::addColumn<int>("target");
+    QTest::addColumn<bool>("moved");
+    using T = AppDocLogic::LinkTarget;
+    QTest::newRow("route") << u"/about"_s << int(T::route) << false;
+    QTest::newRow("not a route") << u"/nowhere"_s << int(T::none) << false;
+    QTest::newRow("https") << u"https://x.example"_s << int(T::web) << false;
+    QTest::newRow("known entry") << u"toc://Two A"_s << int(T::toc) << true;
+    QTest::newRow("unknown entry") << u"toc://Three"_s << int(T::none) << false;
+    QTest::newRow("mail") << u"mailto:a@b.cn"_s << int(T::none) << false;
+    QTest::newRow("httpx") << u"httpx://x.example"_s << int(T::none) << false;
+  }
+  void guideLinks() {
+    QFETCH(QString, link);
+    QFETCH(int, target);
+    QFETCH(bool, moved);
+    AppDocLogic logic(m_info.get(), Navigator::instance().get(), u"normal"_s);
+    logic.setText(kGuide);
+    logic.jumpToEntry(1);  // One A
+    QCOMPARE(int(logic.openLink(link)), target);
+    QCOMPARE(m_info->opened, target == int(AppDocLogic::LinkTarget::web) ? QStringList{link} : QStringList{});
+    const AppDocPosition at{logic.page(), logic.block()};
+    QCOMPARE(at, (moved ? AppDocPosition{2, 1} : AppDocPosition{1, 2}));
+  }
+
+  void guideLoadsThroughItsPorts() {
+    m_info->guide = kGuide;
+    AppDocLogic logic(m_info.get(), nullptr, u"textEdit"_s);
+    runTask(logic.loadGuide());
+    QVERIFY(logic.loaded());
+    QCOMPARE(logic.page(), 2);
+    QCOMPARE(logic.block(), 1);
+    QCOMPARE(logic.blocks().size(), 6);
+    QCOMPARE(m_info->surfaces, QStringList{u"help"_s});
+    QVERIFY(!logic.opensContentsByItself());
+
+    m_info->guideFails = true;
+    AppDocLogic failing(m_info.get(), nullptr, u"normal"_s);
+    runTask(failing.loadGuide());
+    QVERIFY(!failing.loaded());
+    QVERIFY(!failing.loadError().isEmpty());
+    QCOMPARE(m_info->errors.size(), 1);
+  }
+
+  // ---- diagnostic log page
+
+  void formatBytes_data() {
+    QTest::addColumn<qint64>("bytes");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("512") << qint64(512) << u"512 B"_s;
+    QTest::newRow("1023") << qint64(1023) << u"1023 B"_s;
+    QTest::newRow("1024") << qint64(1024) << u"1.0 KiB"_s;
+    QTest::newRow("1536") << qint64(1536) << u"1.5 KiB"_s;
+    QTest::newRow("2097152") << qint64(2097152) << u"2048.0 KiB"_s;
+  }
+  void formatBytes() {
+    QFETCH(qint64, bytes);
+    QFETCH(QString, text);
+    QCOMPARE(DiagnosticLogLogic::formatBytes(bytes), text);
+  }
+
+  // The preview's answer: export, cancel, or the dialog closed another way.
+  void exportAnswers_data() {
+    QTest::addColumn<std::optional<bool>>("answer");
+    QTest::addColumn<bool>("exported");
+    QTest::newRow("export") << std::optional<bool>(true) << true;
+    QTest::newRow("cancel") << std::optional<bool>(false) << false;
+    QTest::newRow("closed") << std::optional<bool>() << false;
+  }
+  void exportAnswers() {
+    QFETCH(std::optional<bool>, answer);
+    QFETCH(bool, exported);
+    FakeDiagnosticLog log;
+    m_info->log = &log;
+    DiagnosticLogLogic logic(m_info.get(), m_kit.get());
+    QString asked;
+    bool busyWhileAsked = false;
+    logic.setConfirm([&](QString title, QString text) -> QCoro::Task<std::optional<bool>> {
+      asked = title + u"|"_s + text;
+      busyWhileAsked = logic.busy();
+      co_return answer;
+    });
+    runTask(logic.exportTask());
+    QVERIFY(busyWhileAsked);
+    QVERIFY2(asked.startsWith(u"导出诊断包|"_s), qPrintable(asked));
+    QVERIFY2(asked.endsWith(u"2个日志文件，31条事件，约1.5 KiB"_s), qPrintable(asked));
+    QCOMPARE(log.exports, exported ? 1 : 0);
+    QCOMPARE(m_info->shared, exported ? QStringList{u"/tmp/diagnostics.zip"_s} : QStringList());
+    QVERIFY(!logic.busy());
+  }
+
+  void failingExportShowsShareFailed() {
+    FakeDiagnosticLog log;
+    m_info->log = &log;
+    m_info->shareFails = true;
+    DiagnosticLogLogic logic(m_info.get(), m_kit.get());
+    logic.setConfirm([](QString, QString) -> QCoro::Task<std::optional<bool>> { co_return true; });
+    runTask(logic.exportTask());
+    settleSnacks();
+    QCOMPARE(snackTexts(*m_host), QStringList{u"分享失败"_s});
+    QCOMPARE(m_info->errors, QStringList{u"share_diagnostic_bundle_failed|share refused"_s});
+    QVERIFY(!logic.busy());
+  }
+
+  void failingSwitchKeepsTheOldValue() {
+    FakeDiagnosticLog log;
+    log.failSwitch = true;
+    m_info->log = &log;
+    DiagnosticLogLogic logic(m_info.get(), m_kit.get());
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, runTask(logic.switchTask(false)));
+    QVERIFY(logic.logEnabled());
+    QVERIFY(!logic.busy());
+    log.failSwitch = false;
+    runTask(logic.switchTask(false));
+    QVERIFY(!logic.logEnabled());
+  }
+
+  void clearingTheLog() {
+    FakeDiagnosticLog log;
+    m_info->log = &log;
+    DiagnosticLogLogic logic(m_info.get(), m_kit.get());
+    runTask(logic.clearTask());
+    settleSnacks();
+    QCOMPARE(log.clears, 1);
+    QCOMPARE(snackTexts(*m_host), QStringList{u"诊断日志已清理"_s});
+    // Without a started log the page offers nothing.
+    m_info->log = nullptr;
+    QVERIFY(!logic.present());
+  }
+
+  // ---- feedback page
+
+  void failedSendWithoutALogger() {
+    ServiceRegistry::global().remove<ILogger>({}, true);
+    QVERIFY(!ILogger::isRegistered());
+    FailingShareShellPorts ports;
+    FeedBackLogic logic(&ports, u"savorlark_startup_error_1.txt"_s, u"Error: x"_s);
+    logic.setProperty("dialogs", QVariant::fromValue(m_kit.get()));
+    runTask(logic.sendErrorFileTask());
+    settleSnacks();
+    QCOMPARE(snackTexts(*m_host), QStringList{u"分享失败"_s});
+  }
+
+  void mailAndContacts() {
+    FakeMainShellPorts ports;
+    FeedBackLogic logic(&ports, {}, {});
+    logic.setProperty("info", QVariant::fromValue<InfoPorts*>(m_info.get()));
+    logic.setProperty("dialogs", QVariant::fromValue(m_kit.get()));
+    QVERIFY(!logic.hasReport());
+    logic.openMail();
+    QCOMPARE(m_info->mails, QStringList{u"support@example.com|「厨语手帖1.2.3」反馈建议"_s});
+    // No mail program: the address goes to the clipboard instead.
+    m_info->mailFails = true;
+    logic.openMail();
+    logic.copyWeChat();
+    settleSnacks();
+    QCOMPARE(m_info->copied, (QStringList{u"support@example.com"_s, u"support_id"_s}));
+    QCOMPARE(m_info->errors, QStringList{u"_launchEmail|no mail program"_s});
+    QCOMPARE(snackTexts(*m_host), (QStringList{u"已复制到粘贴板"_s, u"已复制到粘贴板"_s}));
+  }
+
+  void weChatRowByLanguage_data() {
+    QTest::addColumn<int>("language");  // -1: none set
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("none") << -1 << false;
+    QTest::newRow("simplified Chinese") << int(LanguageType::zhSC) << true;
+    QTest::newRow("traditional Chinese") << int(LanguageType::zhTC) << false;
+    QTest::newRow("English") << int(LanguageType::enUs) << false;
+  }
+  void weChatRowByLanguage() {
+    QFETCH(int, language);
+    QFETCH(bool, shown);
+    AppServices& root = m_env->services();
+    root.app->languageInfo = language < 0 ? std::nullopt
+                                          : std::optional(LanguageInfo::of(static_cast<LanguageType>(language)));
+    ProgramInfoPorts ports(root);
+    QCOMPARE(ports.isFirstWechatLogin(), shown);
+  }
+
+  // ---- clearing the cache
+
+  void temporaryFolderCleaning() {
+    QTemporaryDir outside;
+    writeFile(outside.path() + u"/keep.txt"_s);
+    const QString temp = m_env->root() + u"/clean"_s;
+    writeFile(temp + u"/a.txt"_s);
+    writeFile(temp + u"/zip/v2Data.zip"_s);
+    writeFile(temp + u"/cacheimage/p.jpg"_s);
+    writeFile(temp + u"/inputCook/r1/data.json"_s);
+    QVERIFY(QFile::link(outside.path(), temp + u"/linkedFolder"_s));
+    QVERIFY(QFile::link(outside.path() + u"/keep.txt"_s, temp + u"/linkedFile"_s));
+
+    TemporaryFolderCleaner::clear(temp, {u"cacheimage"_s, u"inputCook"_s});
+    QStringList left = QDir(temp).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    left.sort();
+    QCOMPARE(left, (QStringList{u"cacheimage"_s, u"inputCook"_s}));
+    QVERIFY(QFile::exists(temp + u"/cacheimage/p.jpg"_s));
+    QVERIFY(QFile::exists(temp + u"/inputCook/r1/data.json"_s));
+    // A link is removed, never followed.
+    QVERIFY(QFile::exists(outside.path() + u"/keep.txt"_s));
+  }
+
+  void clearCacheOutcome_data() {
+    QTest::addColumn<bool>("cleared");
+    QTest::addColumn<QString>("snack");
+    QTest::newRow("cleared") << true << u"清理成功"_s;
+    QTest::newRow("failed") << false << u"抱歉，发生了未知异常，可以重新尝试。如还是失败，请联系客服。"_s;
+  }
+  void clearCacheOutcome() {
+    QFETCH(bool, cleared);
+    QFETCH(QString, snack);
+    m_info->cacheCleared = cleared;
+    AboutLogic logic;
+    logic.setProperty("dialogs", QVariant::fromValue(m_kit.get()));
+    logic.setProperty("info", QVariant::fromValue<InfoPorts*>(m_info.get()));
+    runTask(logic.clearCacheTask());
+    settleSnacks();
+    QCOMPARE(snackTexts(*m_host), QStringList{snack});
+    QCOMPARE(m_host->snacks.first().value(u"kind"_s).toInt(), cleared ? 2 : 0);
+  }
+
+  // The program's clearing: the temporary folder is emptied but for the picture cache and
+  // the recipe files, then it reports success.
+  void programClearCache() {
+    AppServices& root = m_env->services();
+    root.files->initPath();
+    const QString temp = root.files->temporaryPath();
+    writeFile(temp + u"/old.txt"_s);
+    writeFile(temp + u"/cacheimage/p.jpg"_s);
+    ProgramInfoPorts ports(root);
+    QVERIFY(runTask(ports.clearCache()));
+    QVERIFY(!QFile::exists(temp + u"/old.txt"_s));
+    QVERIFY(QFile::exists(temp + u"/cacheimage/p.jpg"_s));
+    QVERIFY(QDir(root.files->cbTemporaryPath()).exists());
+  }
+
+  void aboutRows() {
+    AboutLogic logic;
+    logic.setProperty("dialogs", QVariant::fromValue(m_kit.get()));
+    logic.setProperty("info", QVariant::fromValue<InfoPorts*>(m_info.get()));
+    logic.openSite();
+    logic.openThirdPartyList();
+    logic.shareSite();
+    logic.exportMarkdown();
+    QTRY_COMPARE(m_info->markdownExports, 1);
+    QCOMPARE(m_info->opened, (QStringList{u"https://help.example/"_s, u"https://static.example/threeSdk.html"_s}));
+    QCOMPARE(m_info->copied, QStringList{u"https://help.example/"_s});
+  }
+
+  // ---- the pages in the program's QML
+
+  void pagesLoadWithoutWarnings_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QVariantMap>("properties");
+    QTest::newRow("guide") << u"pager/doc/AppDocPager.qml"_s << QVariantMap{{u"docType"_s, u"textEdit"_s}};
+    QTest::newRow("laboratory") << u"pager/my/LaboratoryPager.qml"_s << QVariantMap{};
+    QTest::newRow("word keyboard") << u"pager/help/HelpWordSegmentPager.qml"_s << QVariantMap{};
+    QTest::newRow("diagnostic log") << u"pager/my/DiagnosticLogPager.qml"_s << QVariantMap{};
+    QTest::newRow("about") << u"pager/my/AboutPager.qml"_s << QVariantMap{};
+  }
+  void pagesLoadWithoutWarnings() {
+    QFETCH(QString, path);
+    QFETCH(QVariantMap, properties);
+    cleanup();
+    QmlPageHarness harness;
+    auto page = harness.load(path, properties);
+    QVERIFY(page);
+    harness.settle();
+    QTest::qWait(400);
+    harness.settle();
+    SL_VERIFY_NO_QML_PROBLEMS(harness);
+  }
+
+  // The guide opened from the My tab on a narrow window opens its contents by itself; from
+  // elsewhere it does not; a wide window docks them.
+  void guideContentsPlacement_data() {
+    QTest::addColumn<QString>("docType");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<bool>("drawerOpen");
+    QTest::addColumn<bool>("docked");
+    QTest::newRow("my tab, narrow") << u"normal"_s << 600 << true << false;
+    QTest::newRow("editor, narrow") << u"textEdit"_s << 600 << false << false;
+    QTest::newRow("my tab, wide") << u"normal"_s << 1000 << false << true;
+  }
+  void guideContentsPlacement() {
+    QFETCH(QString, docType);
+    QFETCH(int, width);
+    QFETCH(bool, drawerOpen);
+    QFETCH(bool, docked);
+    cleanup();
+    QmlPageHarness harness;
+    auto page = harness.load(u"pager/doc/AppDocPager.qml"_s, {{u"docType"_s, docType}});
+    QVERIFY(page);
+    auto* item = qobject_cast<QQuickItem*>(page.get());
+    item->setSize(QSizeF(width, 700));
+    auto* logic = page->property("logic").value<AppDocLogic*>();
+    QVERIFY(logic);
+    QTRY_VERIFY(logic->loaded());
+    QTest::qWait(450);
+    harness.settle();
+    QObject* drawer = page->findChild<QObject*>(u"docDrawer"_s);
+    QVERIFY(drawer);
+    QCOMPARE(drawer->property("opened").toBool() || drawer->property("position").toReal() > 0, drawerOpen);
+    QQuickItem* dockedList = QmlPageHarness::findItem(item, u"docDockedContents"_s);
+    QVERIFY(dockedList);
+    QCOMPARE(dockedList->isVisible(), docked);
+    // The app bar's contents button opens the drawer on a narrow window.
+    QQuickItem* button = QmlPageHarness::findItem(item, u"docContentsButton"_s);
+    QVERIFY(button);
+    QCOMPARE(button->isVisible(), !docked);
+    QVERIFY(button->width() > 0);
+    SL_VERIFY_NO_QML_PROBLEMS(harness);
+  }
+};
+
+QTEST_MAIN(TestInfoPages)
+#include "tst_info_pages.moc"
