@@ -195,8 +195,9 @@ QCoro::Task<void> App::startAppOKInit() {
       auto task = run();
       co_await std::move(task);
     } catch (...) {
-      const QString error = describe(std::current_exception());
-      ILogger::ifRegistered([&](ILogger& logger) { logger.error(u"start task "_s + name + u" failed"_s, error); });
+      // A named copy: lambdas cannot capture structured bindings before clang 16.
+      const QString error = describe(std::current_exception()), taskName = name;
+      ILogger::ifRegistered([&](ILogger& logger) { logger.error(u"start task "_s + taskName + u" failed"_s, error); });
     }
   }
   auto ready = parts->recordHomeReady(homeEntryPath);

@@ -58,18 +58,29 @@ struct SelectorList {
   }
 };
 
-// The engine accepts some unfinished selectors ("div[", "a >") as matching nothing; a rule
-// with such a selector is broken, so these are refused before parsing.
+// The engine accepts some unfinished selectors ("div[", "a >") as matching nothing, and
+// loops for ever on others; a rule with such a selector is broken, so these are refused
+// before parsing.
 bool looksComplete(const QString& text) {
   int brackets = 0, parens = 0;
   QChar quote;
   for (qsizetype i = 0; i < text.size(); ++i) {
     const QChar c = text.at(i);
     if (!quote.isNull()) {
-      if (c == u'\\')
+      if (c == u'\\') {
         ++i;
-      else if (c == quote)
+      } else if (c == quote) {
         quote = QChar();
+        // In an attribute test only a case flag may follow the value: the engine never
+        // returns from a value followed by anything else ("[a="b".]").
+        if (brackets > 0) {
+          qsizetype j = i + 1;
+          while (j < text.size() && text.at(j).isSpace()) ++j;
+          if (j < text.size() && QStringView(u"iIsS").contains(text.at(j))) ++j;
+          while (j < text.size() && text.at(j).isSpace()) ++j;
+          if (j >= text.size() || text.at(j) != u']') return false;
+        }
+      }
       continue;
     }
     if (c == u'"' || c == u'\'')

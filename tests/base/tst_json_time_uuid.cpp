@@ -71,6 +71,21 @@ private Q_SLOTS:
     QVERIFY_THROWS_EXCEPTION(JsonFormatError, Json::parse(u"{\"a\":"_s));
   }
 
+  // Every text that is not JSON the program can hold is a format error, so readers that
+  // refuse bad answers and files by that error also refuse these.
+  void invalidTextsAreFormatErrors_data() {
+    QTest::addColumn<QByteArray>("text");
+    QTest::newRow("cut short") << QByteArray("{\"a\":");
+    QTest::newRow("number past double") << QByteArray("{\"code\":0,\"data\":1e400}");
+    QTest::newRow("huge exponent") << QByteArray("[1e4000000]");
+    QTest::newRow("negative past double") << QByteArray("-1e309");
+    QTest::newRow("invalid UTF-8 in a string") << QByteArray("[\"\xff\"]");
+  }
+  void invalidTextsAreFormatErrors() {
+    QFETCH(QByteArray, text);
+    QVERIFY_THROWS_EXCEPTION(JsonFormatError, Json::parse(text));
+  }
+
   void timeResolutions_data() {
     QTest::addColumn<qint64>("us");
     QTest::addColumn<qint64>("wireMs");

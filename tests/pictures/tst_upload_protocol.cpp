@@ -81,6 +81,12 @@ private Q_SLOTS:
     QTest::newRow("reused http url") << QStringList{u"r"_s}
                                      << QJsonArray{with(reusedItem(u"r"_s), u"url"_s, u"http://cdn.example/r"_s)}
                                      << u"prepare reuse url must be an HTTPS URL"_s;
+    // Ids no 64-bit integer holds are refused, not wrapped into some other id.
+    QTest::newRow("assetId past 64 bits") << QStringList{u"r"_s} << QJsonArray{with(reusedItem(u"r"_s), u"assetId"_s, 6.5e33)}
+                                          << u"invalid assetId"_s;
+    QTest::newRow("objectId below 64 bits") << QStringList{u"r"_s}
+                                            << QJsonArray{with(reusedItem(u"r"_s), u"objectId"_s, -9.3e18)}
+                                            << u"invalid objectId"_s;
     QTest::newRow("reused without objectId")
         << QStringList{u"r"_s} << QJsonArray{with(reusedItem(u"r"_s), u"objectId"_s, QJsonValue::Undefined)}
         << u"prepare reuse is missing canonical IDs"_s;

@@ -92,6 +92,11 @@ void TestRuleModel::ruleReaderErrors_data() {
   row("ready timeout 400", "readyCondition", R"({"timeoutMilliseconds":400})",
       u"settleMilliseconds must be less than timeoutMilliseconds"_s);
   row("ready bad selector", "readyCondition", R"({"selectors":["div["]})", u"Invalid policy CSS selector: div["_s);
+  // The engine never returns from these; they are refused before it sees them.
+  row("ready selector value then dot", "readyCondition", R"({"selectors":["img[itemprop=\"image\".]"]})",
+      u"Invalid policy CSS selector: img[itemprop=\"image\".]"_s);
+  row("ready selector value then word", "readyCondition", R"({"selectors":["a[b='c' d]"]})",
+      u"Invalid policy CSS selector: a[b='c' d]"_s);
   row("signals blank", "pagePolicy", R"({"login":{"textPatterns":[""]}})",
       u"textPatterns must contain non-empty strings"_s);
   row("success field", "pagePolicy", R"({"success":{"requiredFields":["name"]}})",

@@ -34,6 +34,9 @@ OrderedJson parse(const QByteArray& utf8) {
     return OrderedJson::parse(utf8.constData(), utf8.constData() + utf8.size());
   } catch (const nlohmann::json::parse_error& e) {
     throw JsonFormatError(e.what());
+  } catch (const nlohmann::json::out_of_range& e) {
+    // A number past the double range ("1e400") is valid grammar the parser cannot hold.
+    throw JsonFormatError(e.what());
   }
 }
 

@@ -10,6 +10,7 @@
 
 #include <QHash>
 
+#include <SQLiteCpp/Column.h>
 #include <SQLiteCpp/Statement.h>
 
 #include <tuple>

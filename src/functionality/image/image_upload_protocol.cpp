@@ -35,7 +35,10 @@ std::optional<qint64> readInteger(const QJsonObject& json, const QString& key) {
   const QJsonValue v = json.value(key);
   if (v.isUndefined() || v.isNull()) return std::nullopt;
   if (!v.isDouble()) fail(u"invalid "_s + key);
-  return static_cast<qint64>(std::trunc(v.toDouble()));
+  const double d = std::trunc(v.toDouble());
+  // 2^63 is exact in a double; anything at or past it is no 64-bit id.
+  if (!(d >= -9223372036854775808.0 && d < 9223372036854775808.0)) fail(u"invalid "_s + key);
+  return static_cast<qint64>(d);
 }
 
 template <typename T> void put(QJsonObject& json, const QString& key, const std::optional<T>& value) {

@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ByteBuffer output;
   std::string message;
   const bool ok = CompressImage(input, std::string(), options, output, message);
-  if (ok == output.empty()) __builtin_trap();    // success always carries bytes
+  if (ok == output.empty()) __builtin_trap();  // success always carries bytes
   if (!ok && message.empty()) __builtin_trap();  // a failure always says why
   return 0;
 }
