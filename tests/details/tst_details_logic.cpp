@@ -696,10 +696,19 @@ private Q_SLOTS:
     QVERIFY(w.h->buyTodo.buyTodoInfoList().size() > before);
     QCOMPARE(p.snackTexts(), QStringList{u"添加成功"_s});
     QCOMPARE(p.ports->snacks.first().action, u"查看"_s);
+    // "加入计划" opens the session's add-to-plan pop-up on the recipe.
+    struct FakePlanPop : PlanPopPort {
+      QStringList adds;
+      void openAdd(const QString& name, const QString& recipeId) override { adds << name + u"|"_s + recipeId; }
+      void openModify(const PlanInfo&, bool) override {}
+      void openAddInput() override {}
+      void openMoveMultiple(const QString&, MoveChosen) override {}
+    } planPop;
+    p.logic->setPlanPop(&planPop);
     p.logic->addPlanOnClick();
-    QCOMPARE(stack.pushed.size(), 1);
-    QCOMPARE(stack.pushed.first().first, AppPage::comingSoonPage());
-    QCOMPARE(stack.pushed.first().second.value(u"routeArguments"_s).toMap().value(u"uid"_s).toString(), r.uid);
+    QCOMPARE(planPop.adds, QStringList{w.h->recipes.getRecipe(r.uid)->recipeNameShow() + u"|"_s + r.uid});
+    QVERIFY(stack.pushed.isEmpty());
+    p.logic->setPlanPop(nullptr);
   }
 
   void screenAwakeHoldAndSurfaceEvent() {

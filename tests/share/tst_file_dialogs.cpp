@@ -156,8 +156,9 @@ private Q_SLOTS:
     QVERIFY(shown->nameFilters.first().contains(u"*.png"_s));
     QVERIFY(!picker.busy());
 
-    // Several at once: into their folder, then the quoted names.
-    shown = answerNextDialog({fx.env.root(), u"\"a.png\" \"b.jpg\""_s});
+    // Several at once, typed as quoted full names: a relative name would depend on the
+    // dialog's folder model having listed the folder, which a busy machine may not have yet.
+    shown = answerNextDialog({u"\""_s + a + u"\" \""_s + b + u"\""_s});
     const QStringList picked = runTask(picker.pickMultiImage(5, 1200));
     QVERIFY(shown->visible);
     QCOMPARE(shown->fileMode, QFileDialog::ExistingFiles);

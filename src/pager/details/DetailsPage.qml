@@ -53,6 +53,7 @@ Page {
         user: Session.user
         navigator: Navigator
         dialogs: DialogKit
+        planPop: Session.planPop
         recipeId: page.recipeId
         cookFileRecipe: page.cookFileRecipe
         pictureFolder: page.pictureFolder

@@ -118,6 +118,12 @@ void DetailsLogic::setDialogs(DialogKit* dialogs) {
   Q_EMIT inputsChanged();
 }
 
+void DetailsLogic::setPlanPop(PlanPopPort* planPop) {
+  if (m_planPop == planPop) return;
+  m_planPop = planPop;
+  Q_EMIT inputsChanged();
+}
+
 void DetailsLogic::setRecipeId(const QString& uid) {
   if (m_uid == uid) return;
   m_uid = uid;
@@ -585,14 +591,8 @@ QCoro::Task<void> DetailsLogic::editTask() {
 }
 
 void DetailsLogic::addPlanOnClick() {
-  if (!m_recipe || !m_navigator) return;
-  // The add-to-plan pop-up comes with the plan screens; its stand-in carries the recipe.
-  m_navigator->openPage(AppPage::comingSoonPage(),
-                        {{u"routeName"_s, u"addPlanPop"_s},
-                         {u"routeArguments"_s, QVariantMap{{u"uid"_s, m_uid},
-                                                           {u"name"_s, m_recipe->recipeNameShow()},
-                                                           {u"people"_s, m_recipe->planPeopleDouble()},
-                                                           {u"analyticsSource"_s, u"recipe_details"_s}}}});
+  // The pop-up reads the recipe's servings factor itself.
+  if (m_recipe && m_planPop) m_planPop->openAdd(m_recipe->recipeNameShow(), m_uid);
 }
 
 void DetailsLogic::addNoteOnClick() { start(addNoteTask()); }

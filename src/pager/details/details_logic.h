@@ -7,6 +7,7 @@
 #include "pager/details/details_page_theme.h"
 #include "pager/details/details_ports.h"
 #include "pager/details/details_rows.h"
+#include "view/popup/plan_pop_port.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QHash>
@@ -35,6 +36,8 @@ class DetailsLogic : public QObject {
   Q_PROPERTY(Navigator* navigator READ navigator WRITE setNavigator NOTIFY inputsChanged)
   // The window's dialog kit: dialogs and snack bars of the page's actions.
   Q_PROPERTY(DialogKit* dialogs READ dialogs WRITE setDialogs NOTIFY inputsChanged)
+  // The add-to-plan pop-up of the session (Session.planPop).
+  Q_PROPERTY(PlanPopPort* planPop READ planPop WRITE setPlanPop NOTIFY inputsChanged)
   Q_PROPERTY(QString recipeId READ recipeId WRITE setRecipeId NOTIFY inputsChanged)
   // A recipe read from a recipe file (RecipeInfo), shown without storage.
   Q_PROPERTY(QVariant cookFileRecipe READ cookFileRecipe WRITE setCookFileRecipe NOTIFY inputsChanged)
@@ -110,6 +113,8 @@ public:
   void setNavigator(Navigator* navigator);
   [[nodiscard]] DialogKit* dialogs() const { return m_dialogs; }
   void setDialogs(DialogKit* dialogs);
+  [[nodiscard]] PlanPopPort* planPop() const { return m_planPop; }
+  void setPlanPop(PlanPopPort* planPop);
   [[nodiscard]] QString recipeId() const { return m_uid; }
   void setRecipeId(const QString& uid);
   [[nodiscard]] QVariant cookFileRecipe() const { return m_givenRecipe; }
@@ -246,6 +251,7 @@ private:
   QPointer<UserController> m_user;
   QPointer<Navigator> m_navigator;
   QPointer<DialogKit> m_dialogs;
+  QPointer<PlanPopPort> m_planPop;
   QString m_uid;
   QVariant m_givenRecipe;
   QString m_pictureFolder;
