@@ -375,7 +375,7 @@
     <message id="添加一条"><source>添加一条</source><translation>Añadir otra</translation></message>
     <message id="数量必须大于0"><source>数量必须大于0</source><translation>El número debe ser mayor que 0</translation></message>
     <message id="添加菜谱数量"><source>添加菜谱数量</source><translation>Recetas que añadir</translation></message>
-    <message id="用餐时间"><source>用餐时间</source><translation>Comida</translation></message>
+    <message id="用餐时间"><source>用餐时间</source><translation>Comidas</translation></message>
     <message id="点击选择"><source>点击选择</source><translation>Haz clic para elegir</translation></message>
     <message id="从以下匹配规则中选择菜谱"><source>从以下匹配规则中选择菜谱</source><translation>Elegir recetas según estas reglas</translation></message>
     <message id="预览匹配的菜谱（%s）"><source>预览匹配的菜谱（%s）</source><translation>Recetas que coinciden (%s)</translation></message>

@@ -375,7 +375,7 @@
     <message id="添加一条"><source>添加一条</source><translation>Adicionar mais uma</translation></message>
     <message id="数量必须大于0"><source>数量必须大于0</source><translation>O número deve ser maior que 0</translation></message>
     <message id="添加菜谱数量"><source>添加菜谱数量</source><translation>Receitas a adicionar</translation></message>
-    <message id="用餐时间"><source>用餐时间</source><translation>Refeição</translation></message>
+    <message id="用餐时间"><source>用餐时间</source><translation>Refeições</translation></message>
     <message id="点击选择"><source>点击选择</source><translation>Clique para escolher</translation></message>
     <message id="从以下匹配规则中选择菜谱"><source>从以下匹配规则中选择菜谱</source><translation>Escolher receitas por estas regras</translation></message>
     <message id="预览匹配的菜谱（%s）"><source>预览匹配的菜谱（%s）</source><translation>Receitas que correspondem (%s)</translation></message>
