@@ -116,7 +116,7 @@
     <message id="重试"><source>重试</source><translation>Réessayer</translation></message>
     <message id="确定"><source>确定</source><translation>OK</translation></message>
     <message id="我的"><source>我的</source><translation>Profil</translation></message>
-    <message id="提示"><source>提示</source><translation>Info</translation></message>
+    <message id="提示"><source>提示</source><translation>Information</translation></message>
     <message id="使用说明"><source>使用说明</source><translation>Mode d’emploi</translation></message>
     <message id="返回"><source>返回</source><translation>Retour</translation></message>
     <message id="添加"><source>添加</source><translation>Ajouter</translation></message>
