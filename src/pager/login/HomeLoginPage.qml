@@ -44,13 +44,15 @@ Page {
             Item {
                 Layout.fillWidth: true
                 Layout.preferredHeight: 220
+                // Above the tab row, so tab names longer than the Chinese ones never run under it.
                 Image {
                     anchors.horizontalCenter: parent.horizontalCenter
                     anchors.bottom: parent.bottom
-                    height: 200
+                    anchors.bottomMargin: 48
+                    height: 168
                     fillMode: Image.PreserveAspectFit
                     source: ImageInfos.assets(Theme.isDark ? "assets/unlock_dark.svg" : "assets/unlock.svg").source
-                    sourceSize.height: 200
+                    sourceSize.height: 168
                 }
                 RowLayout {
                     objectName: "loginTabs"

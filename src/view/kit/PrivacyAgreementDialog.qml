@@ -31,6 +31,8 @@ Item {
         Flickable {
             anchors.fill: parent
             anchors.margins: 24
+            // Without a fixed content width a long title widens the column past the dialog.
+            contentWidth: width
             contentHeight: column.implicitHeight
             clip: true
             ColumnLayout {
@@ -38,6 +40,8 @@ Item {
                 width: parent.width
                 spacing: 12
                 Text {
+                    Layout.fillWidth: true
+                    wrapMode: Text.Wrap
                     text: qsTrId("用户协议和隐私条款")
                     color: Theme.colors.onSurface
                     font.pixelSize: Theme.text.headlineSmall
@@ -73,6 +77,8 @@ Item {
                 }
                 Text {
                     objectName: "privacyError"
+                    Layout.fillWidth: true
+                    wrapMode: Text.Wrap
                     visible: logic.errorText !== ""
                     text: logic.errorText
                     color: Theme.colors.error
