@@ -36,7 +36,8 @@ Column {
             elide: Text.ElideRight
             font.pixelSize: Theme.text.titleLarge
             color: Theme.colors.onSurface
-            Layout.maximumWidth: implicitWidth
+            // Rounded up: the layout hands out whole pixels, and a fraction short elides the text.
+            Layout.maximumWidth: Math.ceil(implicitWidth)
             Layout.fillWidth: true
         }
         ToolButton {

@@ -54,6 +54,8 @@ Page {
                 onClicked: logic.openThemeColor()
                 trailing: ComboBox {
                     objectName: "appearanceBox"
+                    // As wide as its longest entry, which translations make longer than the first one.
+                    implicitContentWidthPolicy: ComboBox.WidestText
                     model: [qsTrId("系统"), qsTrId("亮色"), qsTrId("暗色")]
                     currentIndex: logic.appearance
                     onActivated: function(index) { logic.appearance = index }
@@ -137,6 +139,8 @@ Page {
                     }
                     ComboBox {
                         objectName: "todoDelBox"
+                        // As wide as its longest entry, which translations make longer than the first one.
+                        implicitContentWidthPolicy: ComboBox.WidestText
                         model: [qsTrId("名称匹配"), qsTrId("不添加")]
                         currentIndex: logic.todoDelType
                         onActivated: function(index) { logic.todoDelType = index }
