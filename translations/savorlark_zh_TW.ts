@@ -89,9 +89,9 @@
     <message id="计划"><source>计划</source><translation>計畫</translation></message>
     <message id="历史"><source>历史</source><translation>歷史</translation></message>
     <message id="当日无计划"><source>当日无计划</source><translation>當日無計畫</translation></message>
-    <message id="加入采购"><source>加入采购</source><translation>加入採買</translation></message>
-    <message id="采购清单"><source>采购清单</source><translation>採買清單</translation></message>
-    <message id="当名称匹配时，在首页删除的采购会直接添加到库存哦～"><source>当名称匹配时，在首页删除的采购会直接添加到库存哦～</source><translation>名稱相符時，在首頁刪除的採買項目會直接加入庫存喔～</translation></message>
+    <message id="加入采购"><source>加入采购</source><translation>加入購物清單</translation></message>
+    <message id="采购清单"><source>采购清单</source><translation>購物清單</translation></message>
+    <message id="当名称匹配时，在首页删除的采购会直接添加到库存哦～"><source>当名称匹配时，在首页删除的采购会直接添加到库存哦～</source><translation>名稱相符時，在首頁刪除的購物項目會直接加入庫存喔～</translation></message>
     <message id="点击清理已购买的食物"><source>点击清理已购买的食物</source><translation>點擊清除已購買的食物</translation></message>
     <message id="点击标记食物已购买"><source>点击标记食物已购买</source><translation>點擊標記食物已購買</translation></message>
     <message id="库存"><source>库存</source><translation>庫存</translation></message>
@@ -242,7 +242,7 @@
     <message id="没有匹配的菜谱"><source>没有匹配的菜谱</source><translation>沒有相符的食譜</translation></message>
     <message id="意见反馈"><source>意见反馈</source><translation>意見回饋</translation></message>
     <message id="启动时发生错误，请把错误信息发送给我们"><source>启动时发生错误，请把错误信息发送给我们</source><translation>啟動時發生錯誤，請把錯誤資訊傳送給我們</translation></message>
-    <message id="采购清单卡片"><source>采购清单卡片</source><translation>採買清單卡片</translation></message>
+    <message id="采购清单卡片"><source>采购清单卡片</source><translation>購物清單卡片</translation></message>
     <message id="确定删除这个菜谱吗？"><source>确定删除这个菜谱吗？</source><translation>確定要刪除這道食譜嗎？</translation></message>
     <message id="跳过"><source>跳过</source><translation>略過</translation></message>
     <message id="在文件夹中显示"><source>在文件夹中显示</source><translation>在資料夾中顯示</translation></message>
@@ -503,7 +503,7 @@
     <message id="可以用库存管理易忘食材"><source>可以用库存管理易忘食材</source><translation>可以用庫存管理容易忘記的食材</translation></message>
     <message id="添加食材"><source>添加食材</source><translation>新增食材</translation></message>
     <message id="搜索库存食材"><source>搜索库存食材</source><translation>搜尋庫存食材</translation></message>
-    <message id="采购"><source>采购</source><translation>採買</translation></message>
+    <message id="采购"><source>采购</source><translation>購物</translation></message>
     <message id="全部展开"><source>全部展开</source><translation>全部展開</translation></message>
     <message id="全部收缩"><source>全部收缩</source><translation>全部收合</translation></message>
     <message id="临期"><source>临期</source><translation>即將到期</translation></message>
@@ -547,7 +547,7 @@
     <message id="点击下方食材可进行修改"><source>点击下方食材可进行修改</source><translation>點擊下方食材可進行修改</translation></message>
     <message id="从计划添加"><source>从计划添加</source><translation>從計畫新增</translation></message>
     <message id="从库存添加"><source>从库存添加</source><translation>從庫存新增</translation></message>
-    <message id="采购清单读取失败，已保留原数据"><source>采购清单读取失败，已保留原数据</source><translation>採買清單讀取失敗，已保留原資料</translation></message>
+    <message id="采购清单读取失败，已保留原数据"><source>采购清单读取失败，已保留原数据</source><translation>購物清單讀取失敗，已保留原資料</translation></message>
     <message id="%s个日志文件，%s条事件，约%s"><source>%s个日志文件，%s条事件，约%s</source><translation>%s個記錄檔，%s條事件，約%s</translation></message>
     <message id="一些复制到贴板的小技巧"><source>一些复制到贴板的小技巧</source><translation>一些複製到剪貼簿的小技巧</translation></message>
     <message id="一般24小时内会回复"><source>一般24小时内会回复</source><translation>一般24小時內會回覆</translation></message>
@@ -666,9 +666,9 @@
     <message id="修改"><source>修改</source><translation>修改</translation></message>
     <message id="输入份量"><source>输入份量</source><translation>輸入份量</translation></message>
     <message id="加入库存"><source>加入库存</source><translation>加入庫存</translation></message>
-    <message id="加入后自动从采购删除"><source>加入后自动从采购删除</source><translation>加入後自動從採買刪除</translation></message>
-    <message id="先去首页添加一条采购吧~"><source>先去首页添加一条采购吧~</source><translation>先去首頁新增一條採買吧~</translation></message>
-    <message id="从用完加入到采购"><source>从用完加入到采购</source><translation>從用完加入到採買</translation></message>
-    <message id="计划添加到采购"><source>计划添加到采购</source><translation>計畫加入到採買</translation></message>
+    <message id="加入后自动从采购删除"><source>加入后自动从采购删除</source><translation>加入後自動從購物清單刪除</translation></message>
+    <message id="先去首页添加一条采购吧~"><source>先去首页添加一条采购吧~</source><translation>先去首頁新增一項購物吧~</translation></message>
+    <message id="从用完加入到采购"><source>从用完加入到采购</source><translation>從用完加入購物清單</translation></message>
+    <message id="计划添加到采购"><source>计划添加到采购</source><translation>計畫加入購物清單</translation></message>
 </context>
 </TS>
