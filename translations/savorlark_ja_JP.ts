@@ -413,7 +413,7 @@
     <message id="登录"><source>登录</source><translation>ログイン</translation></message>
     <message id="注册"><source>注册</source><translation>登録</translation></message>
     <message id="找回密码"><source>找回密码</source><translation>パスワードを再設定</translation></message>
-    <message id="手机号/邮箱"><source>手机号/邮箱</source><translation>電話番号/メール</translation></message>
+    <message id="手机号/邮箱"><source>手机号/邮箱</source><translation>メールアドレス</translation></message>
     <message id="验证码"><source>验证码</source><translation>認証コード</translation></message>
     <message id="密码"><source>密码</source><translation>パスワード</translation></message>
     <message id="忘记密码"><source>忘记密码</source><translation>パスワードを忘れた場合</translation></message>
@@ -443,7 +443,7 @@
     <message id="手机号绑定"><source>手机号绑定</source><translation>電話番号を連携</translation></message>
     <message id="邮箱绑定"><source>邮箱绑定</source><translation>メールアドレスを連携</translation></message>
     <message id="账号为空"><source>账号为空</source><translation>アカウントを入力してください</translation></message>
-    <message id="手机号/邮箱格式错误"><source>手机号/邮箱格式错误</source><translation>電話番号/メールの形式が正しくありません</translation></message>
+    <message id="手机号/邮箱格式错误"><source>手机号/邮箱格式错误</source><translation>メールアドレスの形式が正しくありません</translation></message>
     <message id="未知错误"><source>未知错误</source><translation>不明なエラー</translation></message>
     <message id="新密码"><source>新密码</source><translation>新しいパスワード</translation></message>
     <message id="修改成功"><source>修改成功</source><translation>変更しました</translation></message>
@@ -475,7 +475,7 @@
     <message id="步骤默认开启文字模式"><source>步骤默认开启文字模式</source><translation>手順をテキストモードで開く</translation></message>
     <message id="安排计划列表的菜谱尺寸"><source>安排计划列表的菜谱尺寸</source><translation>献立リストのレシピのサイズ</translation></message>
     <message id="删除后自动添加到库存"><source>删除后自动添加到库存</source><translation>削除したら在庫に追加</translation></message>
-    <message id="名称匹配"><source>名称匹配</source><translation>名前が一致したとき</translation></message>
+    <message id="名称匹配"><source>名称匹配</source><translation>名前一致</translation></message>
     <message id="不添加"><source>不添加</source><translation>追加しない</translation></message>
     <message id="分类显示菜谱数量"><source>分类显示菜谱数量</source><translation>カテゴリにレシピ数を表示</translation></message>
     <message id="子分类显示时另起一行"><source>子分类显示时另起一行</source><translation>サブカテゴリを改行して表示</translation></message>
