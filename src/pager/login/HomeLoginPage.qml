@@ -24,6 +24,11 @@ Page {
         }
     }
     Component.onCompleted: logic.recordViewed()
+    // Texts built in C++ are read again when the language changes; QML's own follow by themselves.
+    Connections {
+        target: Translation
+        function onLanguageChanged() { logic.retranslate() }
+    }
 
     background: Rectangle { color: Theme.colors.surface }
 
