@@ -275,7 +275,7 @@
     <message id="内容过长或无效，未保存"><source>内容过长或无效，未保存</source><translation>Zu lang oder ungültig; nichts wurde gespeichert.</translation></message>
     <message id="data.json文件json解析错误"><source>data.json文件json解析错误</source><translation>Die Daten der Rezeptdatei sind nicht lesbar (ungültiges JSON).</translation></message>
     <message id="data.json没有有效数据"><source>data.json没有有效数据</source><translation>Die Rezeptdatei enthält keine gültigen Daten.</translation></message>
-    <message id="选择日期"><source>选择日期</source><translation>Datum wählen</translation></message>
+    <message id="选择日期"><source>选择日期</source><translation>Datum</translation></message>
     <message id="加载错误"><source>加载错误</source><translation>Laden fehlgeschlagen</translation></message>
     <message id="无计划"><source>无计划</source><translation>Kein Plan</translation></message>
     <message id="没有可排序的计划"><source>没有可排序的计划</source><translation>Nichts geplant zum Sortieren</translation></message>
@@ -413,7 +413,7 @@
     <message id="登录"><source>登录</source><translation>Anmelden</translation></message>
     <message id="注册"><source>注册</source><translation>Registrieren</translation></message>
     <message id="找回密码"><source>找回密码</source><translation>Passwort zurücksetzen</translation></message>
-    <message id="手机号/邮箱"><source>手机号/邮箱</source><translation>Telefonnummer / E-Mail</translation></message>
+    <message id="手机号/邮箱"><source>手机号/邮箱</source><translation>E-Mail</translation></message>
     <message id="验证码"><source>验证码</source><translation>Bestätigungscode</translation></message>
     <message id="密码"><source>密码</source><translation>Passwort</translation></message>
     <message id="忘记密码"><source>忘记密码</source><translation>Passwort vergessen</translation></message>
@@ -443,7 +443,7 @@
     <message id="手机号绑定"><source>手机号绑定</source><translation>Telefonnummer verknüpfen</translation></message>
     <message id="邮箱绑定"><source>邮箱绑定</source><translation>E-Mail-Adresse verknüpfen</translation></message>
     <message id="账号为空"><source>账号为空</source><translation>Gib ein Konto ein</translation></message>
-    <message id="手机号/邮箱格式错误"><source>手机号/邮箱格式错误</source><translation>Keine gültige Telefonnummer oder E-Mail-Adresse</translation></message>
+    <message id="手机号/邮箱格式错误"><source>手机号/邮箱格式错误</source><translation>Keine gültige E-Mail-Adresse</translation></message>
     <message id="未知错误"><source>未知错误</source><translation>Unbekannter Fehler</translation></message>
     <message id="新密码"><source>新密码</source><translation>Neues Passwort</translation></message>
     <message id="修改成功"><source>修改成功</source><translation>Geändert</translation></message>

@@ -413,7 +413,7 @@
     <message id="登录"><source>登录</source><translation>로그인</translation></message>
     <message id="注册"><source>注册</source><translation>회원가입</translation></message>
     <message id="找回密码"><source>找回密码</source><translation>비밀번호 찾기</translation></message>
-    <message id="手机号/邮箱"><source>手机号/邮箱</source><translation>휴대폰 번호/이메일</translation></message>
+    <message id="手机号/邮箱"><source>手机号/邮箱</source><translation>이메일</translation></message>
     <message id="验证码"><source>验证码</source><translation>인증 코드</translation></message>
     <message id="密码"><source>密码</source><translation>비밀번호</translation></message>
     <message id="忘记密码"><source>忘记密码</source><translation>비밀번호를 잊으셨나요?</translation></message>
@@ -443,7 +443,7 @@
     <message id="手机号绑定"><source>手机号绑定</source><translation>휴대폰 번호 연결</translation></message>
     <message id="邮箱绑定"><source>邮箱绑定</source><translation>이메일 연결</translation></message>
     <message id="账号为空"><source>账号为空</source><translation>계정을 입력하세요</translation></message>
-    <message id="手机号/邮箱格式错误"><source>手机号/邮箱格式错误</source><translation>휴대폰 번호나 이메일 형식이 올바르지 않습니다</translation></message>
+    <message id="手机号/邮箱格式错误"><source>手机号/邮箱格式错误</source><translation>이메일 형식이 올바르지 않습니다</translation></message>
     <message id="未知错误"><source>未知错误</source><translation>알 수 없는 오류</translation></message>
     <message id="新密码"><source>新密码</source><translation>새 비밀번호</translation></message>
     <message id="修改成功"><source>修改成功</source><translation>변경했습니다</translation></message>
