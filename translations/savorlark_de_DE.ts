@@ -229,7 +229,7 @@
     <message id="没有匹配菜谱"><source>没有匹配菜谱</source><translation>Kein passendes Rezept</translation></message>
     <message id="名称已存在"><source>名称已存在</source><translation>Diesen Namen gibt es schon</translation></message>
     <message id="请输入一个整数"><source>请输入一个整数</source><translation>Bitte gib eine ganze Zahl ein</translation></message>
-    <message id="最近"><source>最近</source><translation>Zuletzt</translation></message>
+    <message id="最近"><source>最近</source><translation>Zuletzt angesehen</translation></message>
     <message id="点击右上角「+」可以创建菜谱"><source>点击右上角「+」可以创建菜谱</source><translation>Klicke oben rechts auf „+“, um ein Rezept anzulegen</translation></message>
     <message id="首页卡片设置"><source>首页卡片设置</source><translation>Startseiten-Karten</translation></message>
     <message id="编辑计划卡片"><source>编辑计划卡片</source><translation>Plankarte bearbeiten</translation></message>
@@ -301,7 +301,7 @@
     <message id="删除菜谱"><source>删除菜谱</source><translation>Rezept löschen</translation></message>
     <message id="移除成功"><source>移除成功</source><translation>Entfernt</translation></message>
     <message id="复制完成，可在首页查看"><source>复制完成，可在首页查看</source><translation>Kopiert; du findest es auf der Startseite</translation></message>
-    <message id="选择分享类型"><source>选择分享类型</source><translation>Art des Teilens wählen</translation></message>
+    <message id="选择分享类型"><source>选择分享类型</source><translation>Teilen als</translation></message>
     <message id="图文"><source>图文</source><translation>Bild</translation></message>
     <message id="CB1"><source>CB1</source><translation>CB1</translation></message>
     <message id="Markdown"><source>Markdown</source><translation>Markdown</translation></message>
