@@ -471,7 +471,7 @@
     <message id="选择主题色"><source>选择主题色</source><translation>테마 색상</translation></message>
     <message id="字体大小"><source>字体大小</source><translation>글자 크기</translation></message>
     <message id="食材默认开启文字模式"><source>食材默认开启文字模式</source><translation>재료를 텍스트 모드로 열기</translation></message>
-    <message id="食材单列显示"><source>食材单列显示</source><translation>재료를 한 줄로 표시</translation></message>
+    <message id="食材单列显示"><source>食材单列显示</source><translation>재료를 한 열로 표시</translation></message>
     <message id="步骤默认开启文字模式"><source>步骤默认开启文字模式</source><translation>조리 순서를 텍스트 모드로 열기</translation></message>
     <message id="安排计划列表的菜谱尺寸"><source>安排计划列表的菜谱尺寸</source><translation>식단 목록의 레시피 크기</translation></message>
     <message id="删除后自动添加到库存"><source>删除后自动添加到库存</source><translation>삭제한 항목을 재고에 추가</translation></message>
