@@ -54,8 +54,6 @@ Page {
                 onClicked: logic.openThemeColor()
                 trailing: ComboBox {
                     objectName: "appearanceBox"
-                    // As wide as its longest entry, which translations make longer than the first one.
-                    implicitContentWidthPolicy: ComboBox.WidestText
                     model: [qsTrId("系统"), qsTrId("亮色"), qsTrId("暗色")]
                     currentIndex: logic.appearance
                     onActivated: function(index) { logic.appearance = index }
@@ -139,7 +137,7 @@ Page {
                     }
                     ComboBox {
                         objectName: "todoDelBox"
-                        // As wide as its longest entry, which translations make longer than the first one.
+                        // As wide as its longest choice, so no language's choice is cut.
                         implicitContentWidthPolicy: ComboBox.WidestText
                         model: [qsTrId("名称匹配"), qsTrId("不添加")]
                         currentIndex: logic.todoDelType

@@ -31,7 +31,7 @@ Item {
         Flickable {
             anchors.fill: parent
             anchors.margins: 24
-            // Without a fixed content width a long title widens the column past the dialog.
+            // A long title or button must wrap, not widen the content past the card's edge.
             contentWidth: width
             contentHeight: column.implicitHeight
             clip: true
@@ -77,8 +77,6 @@ Item {
                 }
                 Text {
                     objectName: "privacyError"
-                    Layout.fillWidth: true
-                    wrapMode: Text.Wrap
                     visible: logic.errorText !== ""
                     text: logic.errorText
                     color: Theme.colors.error
