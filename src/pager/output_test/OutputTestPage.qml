@@ -64,11 +64,14 @@ Page {
                 Heading { text: qsTrId("规则缓存") }
                 ToolButton {
                     objectName: "ruleCacheRefresh"
-                    icon.source: ""
                     Accessible.name: qsTrId("刷新")
                     ToolTip.visible: hovered
                     ToolTip.text: qsTrId("刷新")
-                    contentItem: AssetIcon { name: "refresh"; size: 20 }
+                    contentItem: Item {
+                        implicitWidth: 24
+                        implicitHeight: 24
+                        AssetIcon { anchors.centerIn: parent; name: "refresh"; size: 20; color: Theme.colors.onSurfaceVariant }
+                    }
                     onClicked: logic.refresh()
                 }
                 Button {

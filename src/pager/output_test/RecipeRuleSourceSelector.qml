@@ -5,7 +5,7 @@ import Savorlark
 
 // Two joined segments choosing the rule source: the built-in rules or the cached remote rules.
 // The chosen one is filled; no check mark.
-Row {
+Item {
     id: root
     property int current: 0
     signal chosen(int index)
@@ -14,65 +14,92 @@ Row {
         { icon: "package", label: qsTrId("插件内置规则") },
         { icon: "cloud_download", label: qsTrId("远程缓存规则") }
     ]
+    readonly property real cornerRadius: height / 2
+    implicitWidth: row.implicitWidth
+    implicitHeight: 40
 
-    Repeater {
-        model: root.segments
-        delegate: AbstractButton {
-            id: segment
-            required property var modelData
-            required property int index
-            objectName: "ruleSource" + index
-            readonly property bool selected: root.current === index
-            implicitHeight: 40
-            implicitWidth: content.implicitWidth + 32
-            checkable: false
-            hoverEnabled: true
-            activeFocusOnTab: true
-            Accessible.name: modelData.label
-            onClicked: root.chosen(index)
-            Keys.onSpacePressed: root.chosen(index)
+    Row {
+        id: row
+        height: parent.height
+        Repeater {
+            id: repeater
+            model: root.segments
+            delegate: AbstractButton {
+                id: segment
+                required property var modelData
+                required property int index
+                objectName: "ruleSource" + index
+                readonly property bool selected: root.current === index
+                readonly property bool first: index === 0
+                height: row.height
+                implicitWidth: content.implicitWidth + 32
+                hoverEnabled: true
+                activeFocusOnTab: true
+                Accessible.name: modelData.label
+                Accessible.role: Accessible.RadioButton
+                Accessible.checked: selected
+                onClicked: root.chosen(index)
+                Keys.onSpacePressed: root.chosen(index)
 
-            background: Rectangle {
-                // Only the outer corners are round: a rounded rectangle clipped by a square one.
-                radius: 20
-                color: segment.selected ? Theme.colors.secondaryContainer
-                                        : segment.hovered ? Qt.rgba(Theme.colors.onSurface.r, Theme.colors.onSurface.g,
-                                                                    Theme.colors.onSurface.b, 0.08)
-                                                          : "transparent"
-                border.color: segment.activeFocus ? Theme.colors.primary : Theme.colors.outline
-                border.width: 1
-                Rectangle {
-                    // Squares off the inner side.
-                    width: parent.radius
-                    height: parent.height
-                    x: segment.index === 0 ? parent.width - width : 0
-                    color: parent.color
-                    border.width: 0
+                // Round on the outer side only: a pill with its inner half squared off.
+                background: Item {
+                    readonly property color fill: segment.selected ? Theme.colors.primaryContainer
+                                                  : segment.hovered ? Qt.rgba(Theme.colors.onSurface.r, Theme.colors.onSurface.g,
+                                                                              Theme.colors.onSurface.b, 0.08)
+                                                                    : "transparent"
+                    Rectangle { anchors.fill: parent; radius: root.cornerRadius; color: parent.fill }
+                    Rectangle {
+                        width: root.cornerRadius
+                        height: parent.height
+                        x: segment.first ? parent.width - width : 0
+                        color: parent.fill
+                    }
                 }
-                Rectangle { width: parent.radius; height: 1; y: 0; x: segment.index === 0 ? parent.width - width : 0; color: parent.border.color }
-                Rectangle { width: parent.radius; height: 1; y: parent.height - 1; x: segment.index === 0 ? parent.width - width : 0; color: parent.border.color }
-                Rectangle { visible: segment.index === 0; width: 1; height: parent.height; x: parent.width - 1; color: parent.border.color }
-            }
-            contentItem: Item {
-                implicitWidth: content.implicitWidth
-                implicitHeight: content.implicitHeight
-                RowLayout {
-                    id: content
-                    anchors.centerIn: parent
-                    spacing: 8
-                    AssetIcon {
-                        name: segment.modelData.icon
-                        size: 18
-                        color: segment.selected ? Theme.colors.onSecondaryContainer : Theme.colors.onSurface
+                contentItem: Item {
+                    implicitWidth: content.implicitWidth
+                    implicitHeight: content.implicitHeight
+                    RowLayout {
+                        id: content
+                        anchors.centerIn: parent
+                        spacing: 8
+                        AssetIcon {
+                            name: segment.modelData.icon
+                            size: 18
+                            color: segment.selected ? Theme.colors.onPrimaryContainer : Theme.colors.onSurface
+                        }
+                        Text {
+                            text: segment.modelData.label
+                            color: segment.selected ? Theme.colors.onPrimaryContainer : Theme.colors.onSurface
+                            font.pixelSize: Theme.text.labelLarge
+                            font.weight: 500
+                        }
                     }
-                    Text {
-                        text: segment.modelData.label
-                        color: segment.selected ? Theme.colors.onSecondaryContainer : Theme.colors.onSurface
-                        font.pixelSize: Theme.text.labelLarge
-                        font.weight: 500
-                    }
+                }
+                Rectangle {
+                    // Keyboard focus.
+                    visible: segment.visualFocus
+                    anchors.fill: parent
+                    anchors.margins: 3
+                    radius: root.cornerRadius - 3
+                    color: "transparent"
+                    border.color: Theme.colors.primary
+                    border.width: 2
                 }
             }
         }
+    }
+    // One outline around both segments and a line between them.
+    Rectangle {
+        anchors.fill: row
+        radius: root.cornerRadius
+        color: "transparent"
+        border.color: Theme.colors.outline
+        border.width: 1
+    }
+    Rectangle {
+        x: repeater.count > 0 && repeater.itemAt(0) ? repeater.itemAt(0).width : 0
+        width: 1
+        height: row.height
+        color: Theme.colors.outline
     }
 }
