@@ -7,7 +7,11 @@
 #include "qml_page_harness.h"
 #include "recording_page_stack.h"
 
+#include "app/app_services.h"
+#include "app/later_services.h"
 #include "app/navigation/navigator.h"
+#include "app/ui/rule_test_program_ports.h"
+#include "recipe_web_importer/recipe_builtin_rules.h"
 #include "pager/dev/dev_page_logic.h"
 #include "pager/output_test/output_test_logic.h"
 #include "pager/output_test/rule_test_ports.h"
@@ -18,6 +22,7 @@
 #include <QQuickItem>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimeZone>
 
@@ -371,6 +376,41 @@ private Q_SLOTS:
     page.reset();
     harness.settle();
     SL_VERIFY_NO_QML_PROBLEMS(harness);
+  }
+
+  // The program's ports read the web importer's own rule cache (the one the root's later
+  // services hold), say so when there is none yet, and import nothing from a text without an address.
+  void programPortsUseTheImportersCache() {
+    QmlPageHarness harness;
+    AppServices& root = harness.env().services();
+    ProgramRuleTestPorts ports(root);
+    const RecipeWebImporterRuleCacheInfo none = runTask(ports.loadCacheInfo());
+    QCOMPARE(none.error, std::optional<QString>(u"the rule cache is not set up yet"_s));
+    QCOMPARE(runTask(ports.loadCachedRules()).has_value(), false);
+
+    QTemporaryDir folder;
+    RecipeWebImporterRuleCache::Settings settings;
+    settings.directory = [path = folder.path()] { return path; };
+    settings.appBuildNumber = [] { return qint64(1); };
+    auto cache = std::make_shared<RecipeWebImporterRuleCache>(settings);
+    cache->recordManifestFetchFailure(u"offline"_s);
+    root.later->importerRules = cache;
+    const RecipeWebImporterRuleCacheInfo info = runTask(ports.loadCacheInfo());
+    QCOMPARE(info.lastUpdateStatus, std::optional(RecipeWebImporterRuleUpdateStatus::failed));
+    QCOMPARE(info.source, RecipeWebImporterRuleSource::builtin);
+    QCOMPARE(runTask(ports.loadCachedRules()).has_value(), false);
+
+    // A text without an address imports nothing and stores nothing (no network involved).
+    std::optional<RecipeInfo> imported;
+    QString said;
+    try {
+      imported = runTask(ports.parseWithRules(u"no address here"_s, RecipeBuiltinRules::loadAllRecipeRuleSets(),
+                                              RecipeBuiltinRules::loadUrlRuleSet(),
+                                              [&said](QString text) { said = text; }));
+    } catch (const std::exception&) {
+    }
+    QVERIFY(!imported);
+    root.later->importerRules.reset();
   }
 
   // The hub's "测试HTML解析" and the search box's developer code open the page itself.
