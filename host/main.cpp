@@ -871,7 +871,7 @@ void sortShownKeys(QQuickItem* root, const QString& table, const LanguageTables&
 // The language page switched to each of the nine languages in turn, then back. Each time the
 // page's title is the language's own word for "语言", and neither the page, the main window,
 // the home page nor the first screen of each tab shows a key the language's table has no row
-// for. Texts a screen kept in the language it was drawn in are named and counted ("stale").
+// for, nor a text it kept in the language it was drawn in ("stale").
 // True when every language passed without a QML warning.
 QCoro::Task<bool> selfTestLanguages(QQuickWindow* window, bool withUser) {
   auto navigator = Navigator::instance();
@@ -894,7 +894,7 @@ QCoro::Task<bool> selfTestLanguages(QQuickWindow* window, bool withUser) {
     co_await std::move(drawn);
     QObject* page = navigator->currentItem();
     auto* logic = page ? page->property("logic").value<QObject*>() : nullptr;
-    auto* title = page ? page->findChild<QObject*>(u"titleText"_s) : nullptr;
+    auto* title = page ? page->findChild<QObject*>(u"appBarTitle"_s) : nullptr;
     bool chosen = logic && title;
     if (!chosen) selfTestLine(u"language page not found"_s);
     if (chosen) {
@@ -932,7 +932,7 @@ QCoro::Task<bool> selfTestLanguages(QQuickWindow* window, bool withUser) {
     for (auto it = shown.stale.cbegin(); it != shown.stale.cend(); ++it)
       selfTestLine(what + u" stale: \""_s + it.key() + u"\", "_s + it.value());
     staleCount += int(shown.stale.size());
-    good = good && shown.missing.isEmpty() && g_qmlProblems == before;
+    good = good && shown.missing.isEmpty() && shown.stale.isEmpty() && g_qmlProblems == before;
     selfTestLine(u"page=pager/language/LanguagePage.qml "_s + what + (good ? u" ok"_s : u" failed"_s));
     ok = ok && good;
   }

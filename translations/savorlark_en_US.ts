@@ -419,7 +419,7 @@
     <message id="登录"><source>登录</source><translation>Sign in</translation></message>
     <message id="注册"><source>注册</source><translation>Register</translation></message>
     <message id="找回密码"><source>找回密码</source><translation>Reset password</translation></message>
-    <message id="手机号/邮箱"><source>手机号/邮箱</source><translation>Phone number / e-mail</translation></message>
+    <message id="手机号/邮箱"><source>手机号/邮箱</source><translation>E-mail</translation></message>
     <message id="验证码"><source>验证码</source><translation>Verification code</translation></message>
     <message id="密码"><source>密码</source><translation>Password</translation></message>
     <message id="忘记密码"><source>忘记密码</source><translation>Forgot password</translation></message>
@@ -449,7 +449,7 @@
     <message id="手机号绑定"><source>手机号绑定</source><translation>Link a phone number</translation></message>
     <message id="邮箱绑定"><source>邮箱绑定</source><translation>Link an e-mail address</translation></message>
     <message id="账号为空"><source>账号为空</source><translation>Enter an account</translation></message>
-    <message id="手机号/邮箱格式错误"><source>手机号/邮箱格式错误</source><translation>Not a phone number or e-mail address</translation></message>
+    <message id="手机号/邮箱格式错误"><source>手机号/邮箱格式错误</source><translation>Not an e-mail address</translation></message>
     <message id="未知错误"><source>未知错误</source><translation>Unknown error</translation></message>
     <message id="新密码"><source>新密码</source><translation>New password</translation></message>
     <message id="修改成功"><source>修改成功</source><translation>Changed</translation></message>

@@ -69,7 +69,7 @@
     <message id="添加分类"><source>添加分类</source><translation>카테고리 추가</translation></message>
     <message id="添加子分类"><source>添加子分类</source><translation>하위 카테고리 추가</translation></message>
     <message id="分类名已存在"><source>分类名已存在</source><translation>이미 있는 카테고리 이름입니다</translation></message>
-    <message id="没有分类，可以在「我的 - 分类」 中创建分类"><source>没有分类，可以在「我的 - 分类」 中创建分类</source><translation>카테고리가 없습니다. 「마이 - 카테고리」에서 만들 수 있어요.</translation></message>
+    <message id="没有分类，可以在「我的 - 分类」 中创建分类"><source>没有分类，可以在「我的 - 分类」 中创建分类</source><translation>카테고리가 없습니다. ‘마이 - 카테고리’에서 만들 수 있어요.</translation></message>
     <message id="无分类菜谱列表"><source>无分类菜谱列表</source><translation>카테고리 없는 레시피</translation></message>
     <message id="所有菜谱"><source>所有菜谱</source><translation>전체 레시피</translation></message>
     <message id="随机菜谱"><source>随机菜谱</source><translation>랜덤 레시피</translation></message>
@@ -121,14 +121,14 @@
     <message id="返回"><source>返回</source><translation>뒤로</translation></message>
     <message id="添加"><source>添加</source><translation>추가</translation></message>
     <message id="添加成功"><source>添加成功</source><translation>추가되었습니다</translation></message>
-    <message id="添加到「%s」"><source>添加到「%s」</source><translation>「%s」에 추가</translation></message>
+    <message id="添加到「%s」"><source>添加到「%s」</source><translation>‘%s’에 추가</translation></message>
     <message id="移除"><source>移除</source><translation>삭제</translation></message>
     <message id="备注"><source>备注</source><translation>메모</translation></message>
     <message id="添加备注"><source>添加备注</source><translation>메모 추가</translation></message>
     <message id="更新备注"><source>更新备注</source><translation>메모 수정</translation></message>
     <message id="没找到备注，请从重启APP后重试"><source>没找到备注，请从重启APP后重试</source><translation>메모를 찾을 수 없습니다. 앱을 다시 시작한 후 시도하세요.</translation></message>
     <message id="删除"><source>删除</source><translation>삭제</translation></message>
-    <message id="是否要删除「%s」"><source>是否要删除「%s」</source><translation>「%s」을(를) 삭제할까요?</translation></message>
+    <message id="是否要删除「%s」"><source>是否要删除「%s」</source><translation>‘%s’을(를) 삭제할까요?</translation></message>
     <message id="关闭"><source>关闭</source><translation>닫기</translation></message>
     <message id="取消"><source>取消</source><translation>취소</translation></message>
     <message id="全选"><source>全选</source><translation>전체 선택</translation></message>
@@ -230,7 +230,7 @@
     <message id="名称已存在"><source>名称已存在</source><translation>이미 있는 이름입니다</translation></message>
     <message id="请输入一个整数"><source>请输入一个整数</source><translation>정수를 입력하세요</translation></message>
     <message id="最近"><source>最近</source><translation>최근</translation></message>
-    <message id="点击右上角「+」可以创建菜谱"><source>点击右上角「+」可以创建菜谱</source><translation>오른쪽 위의 「+」를 클릭해 레시피를 만드세요</translation></message>
+    <message id="点击右上角「+」可以创建菜谱"><source>点击右上角「+」可以创建菜谱</source><translation>오른쪽 위의 ‘+’를 클릭해 레시피를 만드세요</translation></message>
     <message id="首页卡片设置"><source>首页卡片设置</source><translation>홈 카드 설정</translation></message>
     <message id="编辑计划卡片"><source>编辑计划卡片</source><translation>식단 카드 편집</translation></message>
     <message id="菜谱显示方式"><source>菜谱显示方式</source><translation>레시피 표시 방식</translation></message>
@@ -310,7 +310,7 @@
     <message id="保存到我的菜谱"><source>保存到我的菜谱</source><translation>내 레시피에 저장</translation></message>
     <message id="保存失败，已保存 %s 个菜谱"><source>保存失败，已保存 %s 个菜谱</source><translation>저장 실패, %s개의 레시피는 저장되었습니다</translation></message>
     <message id="已保存菜谱，跳过 %s 张无法读取的图片"><source>已保存菜谱，跳过 %s 张无法读取的图片</source><translation>레시피를 저장했습니다. 읽을 수 없는 이미지 %s장은 건너뛰었습니다</translation></message>
-    <message id="「%s」的分类"><source>「%s」的分类</source><translation>「%s」의 카테고리</translation></message>
+    <message id="「%s」的分类"><source>「%s」的分类</source><translation>‘%s’의 카테고리</translation></message>
     <message id="你菜谱还没有任何分类哦"><source>你菜谱还没有任何分类哦</source><translation>아직 카테고리가 있는 레시피가 없어요</translation></message>
     <message id="使用分类可以帮助你更快捷的检索和管理菜谱"><source>使用分类可以帮助你更快捷的检索和管理菜谱</source><translation>카테고리를 쓰면 레시피를 더 빨리 찾고 정리할 수 있어요</translation></message>
     <message id="完成"><source>完成</source><translation>완료</translation></message>
@@ -326,7 +326,7 @@
     <message id="🔍点击输入搜索内容"><source>🔍点击输入搜索内容</source><translation>🔍 눌러서 검색</translation></message>
     <message id="分类排序"><source>分类排序</source><translation>카테고리 정렬</translation></message>
     <message id="无分类"><source>无分类</source><translation>카테고리 없음</translation></message>
-    <message id="添加/移除 「%s」"><source>添加/移除 「%s」</source><translation>「%s」 추가/삭제</translation></message>
+    <message id="添加/移除 「%s」"><source>添加/移除 「%s」</source><translation>‘%s’ 추가/삭제</translation></message>
     <message id="点击分类即可删除分类，右击分类也可以直接编辑分类"><source>点击分类即可删除分类，右击分类也可以直接编辑分类</source><translation>카테고리를 누르면 삭제되고, 오른쪽 클릭하면 바로 편집할 수 있어요</translation></message>
     <message id="点击分类即可重命名，右击分类也可以直接编辑分类"><source>点击分类即可重命名，右击分类也可以直接编辑分类</source><translation>카테고리를 누르면 이름을 바꾸고, 오른쪽 클릭하면 바로 편집할 수 있어요</translation></message>
     <message id="详情"><source>详情</source><translation>상세 정보</translation></message>
@@ -413,7 +413,7 @@
     <message id="登录"><source>登录</source><translation>로그인</translation></message>
     <message id="注册"><source>注册</source><translation>회원가입</translation></message>
     <message id="找回密码"><source>找回密码</source><translation>비밀번호 찾기</translation></message>
-    <message id="手机号/邮箱"><source>手机号/邮箱</source><translation>휴대폰 번호/이메일</translation></message>
+    <message id="手机号/邮箱"><source>手机号/邮箱</source><translation>이메일</translation></message>
     <message id="验证码"><source>验证码</source><translation>인증 코드</translation></message>
     <message id="密码"><source>密码</source><translation>비밀번호</translation></message>
     <message id="忘记密码"><source>忘记密码</source><translation>비밀번호를 잊으셨나요?</translation></message>
@@ -443,7 +443,7 @@
     <message id="手机号绑定"><source>手机号绑定</source><translation>휴대폰 번호 연결</translation></message>
     <message id="邮箱绑定"><source>邮箱绑定</source><translation>이메일 연결</translation></message>
     <message id="账号为空"><source>账号为空</source><translation>계정을 입력하세요</translation></message>
-    <message id="手机号/邮箱格式错误"><source>手机号/邮箱格式错误</source><translation>휴대폰 번호나 이메일 형식이 올바르지 않습니다</translation></message>
+    <message id="手机号/邮箱格式错误"><source>手机号/邮箱格式错误</source><translation>이메일 형식이 올바르지 않습니다</translation></message>
     <message id="未知错误"><source>未知错误</source><translation>알 수 없는 오류</translation></message>
     <message id="新密码"><source>新密码</source><translation>새 비밀번호</translation></message>
     <message id="修改成功"><source>修改成功</source><translation>변경했습니다</translation></message>
@@ -471,7 +471,7 @@
     <message id="选择主题色"><source>选择主题色</source><translation>테마 색상</translation></message>
     <message id="字体大小"><source>字体大小</source><translation>글자 크기</translation></message>
     <message id="食材默认开启文字模式"><source>食材默认开启文字模式</source><translation>재료를 텍스트 모드로 열기</translation></message>
-    <message id="食材单列显示"><source>食材单列显示</source><translation>재료를 한 줄로 표시</translation></message>
+    <message id="食材单列显示"><source>食材单列显示</source><translation>재료를 한 열로 표시</translation></message>
     <message id="步骤默认开启文字模式"><source>步骤默认开启文字模式</source><translation>조리 순서를 텍스트 모드로 열기</translation></message>
     <message id="安排计划列表的菜谱尺寸"><source>安排计划列表的菜谱尺寸</source><translation>식단 목록의 레시피 크기</translation></message>
     <message id="删除后自动添加到库存"><source>删除后自动添加到库存</source><translation>삭제한 항목을 재고에 추가</translation></message>
@@ -555,10 +555,10 @@
     <message id="分词键盘使用"><source>分词键盘使用</source><translation>단어 키보드 사용법</translation></message>
     <message id="可以截图或者拍照，之后使用OCR文字识别软件识别，之后再复制到剪贴板。"><source>可以截图或者拍照，之后使用OCR文字识别软件识别，之后再复制到剪贴板。</source><translation>스크린샷이나 사진을 찍어 OCR 앱으로 글자를 인식한 뒤 클립보드에 복사하세요.</translation></message>
     <message id="启动时发生异常。可以复制或发送错误文件给开发者，方便进一步处理。"><source>启动时发生异常。可以复制或发送错误文件给开发者，方便进一步处理。</source><translation>시작하는 중에 문제가 생겼습니다. 오류를 복사하거나 오류 파일을 개발자에게 보내 주시면 살펴보겠습니다.</translation></message>
-    <message id="在「其他-实验室 」中打开「分词键盘」功能"><source>在「其他-实验室 」中打开「分词键盘」功能</source><translation>「기타 - 실험실」에서 「단어 키보드」를 켜세요</translation></message>
+    <message id="在「其他-实验室 」中打开「分词键盘」功能"><source>在「其他-实验室 」中打开「分词键盘」功能</source><translation>‘기타 - 실험실’에서 ‘단어 키보드’를 켜세요</translation></message>
     <message id="大部分第三方菜谱app不可以直接复制，一般可以点击分享，然后拷贝地址。之后在浏览器中打开就可以复制了。"><source>大部分第三方菜谱app不可以直接复制，一般可以点击分享，然后拷贝地址。之后在浏览器中打开就可以复制了。</source><translation>대부분의 레시피 앱은 바로 복사할 수 없습니다. 공유를 눌러 주소를 복사하고 브라우저에서 열면 복사할 수 있어요.</translation></message>
     <message id="实体菜谱书，以及不能直接复制的："><source>实体菜谱书，以及不能直接复制的：</source><translation>종이 요리책이나 바로 복사할 수 없는 것: </translation></message>
-    <message id="实验室中是一些不太成熟的功能。大家可以按需开启/关闭。使用中遇到问题可以，在「反馈建议」中给我反馈。"><source>实验室中是一些不太成熟的功能。大家可以按需开启/关闭。使用中遇到问题可以，在「反馈建议」中给我反馈。</source><translation>실험실에는 아직 덜 다듬어진 기능이 있습니다. 필요에 따라 켜고 끄세요. 문제가 있으면 「의견 보내기」로 알려 주세요.</translation></message>
+    <message id="实验室中是一些不太成熟的功能。大家可以按需开启/关闭。使用中遇到问题可以，在「反馈建议」中给我反馈。"><source>实验室中是一些不太成熟的功能。大家可以按需开启/关闭。使用中遇到问题可以，在「反馈建议」中给我反馈。</source><translation>실험실에는 아직 덜 다듬어진 기능이 있습니다. 필요에 따라 켜고 끄세요. 문제가 있으면 ‘의견 보내기’로 알려 주세요.</translation></message>
     <message id="导出"><source>导出</source><translation>내보내기</translation></message>
     <message id="导出会再次脱敏，并附带格式清单、App版本、平台和文件校验值，方便离线分析。请确认后再通过系统分享发送。"><source>导出会再次脱敏，并附带格式清单、App版本、平台和文件校验值，方便离线分析。请确认后再通过系统分享发送。</source><translation>내보낼 때 민감 정보를 한 번 더 지우고, 오프라인 분석을 위해 형식 목록, 앱 버전, 플랫폼, 파일 체크섬을 함께 담습니다. 보내기 전에 확인하세요.</translation></message>
     <message id="导出诊断包"><source>导出诊断包</source><translation>진단 패키지 내보내기</translation></message>
