@@ -481,7 +481,7 @@
     <message id="步骤默认开启文字模式"><source>步骤默认开启文字模式</source><translation>Pasos en modo texto al abrir</translation></message>
     <message id="安排计划列表的菜谱尺寸"><source>安排计划列表的菜谱尺寸</source><translation>Tamaño de las recetas en la lista del plan</translation></message>
     <message id="删除后自动添加到库存"><source>删除后自动添加到库存</source><translation>Pasar lo eliminado a la despensa</translation></message>
-    <message id="名称匹配"><source>名称匹配</source><translation>Si los nombres coinciden</translation></message>
+    <message id="名称匹配"><source>名称匹配</source><translation>Mismo nombre</translation></message>
     <message id="不添加"><source>不添加</source><translation>No añadir</translation></message>
     <message id="分类显示菜谱数量"><source>分类显示菜谱数量</source><translation>Mostrar el número de recetas en las categorías</translation></message>
     <message id="子分类显示时另起一行"><source>子分类显示时另起一行</source><translation>Subcategorías en una línea nueva</translation></message>

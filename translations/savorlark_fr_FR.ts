@@ -116,7 +116,7 @@
     <message id="重试"><source>重试</source><translation>Réessayer</translation></message>
     <message id="确定"><source>确定</source><translation>OK</translation></message>
     <message id="我的"><source>我的</source><translation>Profil</translation></message>
-    <message id="提示"><source>提示</source><translation>Info</translation></message>
+    <message id="提示"><source>提示</source><translation>Information</translation></message>
     <message id="使用说明"><source>使用说明</source><translation>Mode d’emploi</translation></message>
     <message id="返回"><source>返回</source><translation>Retour</translation></message>
     <message id="添加"><source>添加</source><translation>Ajouter</translation></message>
@@ -480,8 +480,8 @@
     <message id="食材单列显示"><source>食材单列显示</source><translation>Ingrédients sur une colonne</translation></message>
     <message id="步骤默认开启文字模式"><source>步骤默认开启文字模式</source><translation>Étapes en mode texte à l’ouverture</translation></message>
     <message id="安排计划列表的菜谱尺寸"><source>安排计划列表的菜谱尺寸</source><translation>Taille des recettes dans la liste du planning</translation></message>
-    <message id="删除后自动添加到库存"><source>删除后自动添加到库存</source><translation>Envoyer les articles supprimés au garde-manger</translation></message>
-    <message id="名称匹配"><source>名称匹配</source><translation>Si les noms correspondent</translation></message>
+    <message id="删除后自动添加到库存"><source>删除后自动添加到库存</source><translation>Supprimés vers le garde-manger</translation></message>
+    <message id="名称匹配"><source>名称匹配</source><translation>Même nom</translation></message>
     <message id="不添加"><source>不添加</source><translation>Ne pas ajouter</translation></message>
     <message id="分类显示菜谱数量"><source>分类显示菜谱数量</source><translation>Afficher le nombre de recettes des catégories</translation></message>
     <message id="子分类显示时另起一行"><source>子分类显示时另起一行</source><translation>Sous-catégories sur une nouvelle ligne</translation></message>

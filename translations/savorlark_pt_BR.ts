@@ -480,8 +480,8 @@
     <message id="食材单列显示"><source>食材单列显示</source><translation>Ingredientes em uma coluna</translation></message>
     <message id="步骤默认开启文字模式"><source>步骤默认开启文字模式</source><translation>Passos abrem no modo texto</translation></message>
     <message id="安排计划列表的菜谱尺寸"><source>安排计划列表的菜谱尺寸</source><translation>Tamanho das receitas na lista do plano</translation></message>
-    <message id="删除后自动添加到库存"><source>删除后自动添加到库存</source><translation>Mover itens excluídos para a despensa</translation></message>
-    <message id="名称匹配"><source>名称匹配</source><translation>Quando os nomes coincidem</translation></message>
+    <message id="删除后自动添加到库存"><source>删除后自动添加到库存</source><translation>Excluídos vão para a despensa</translation></message>
+    <message id="名称匹配"><source>名称匹配</source><translation>Mesmo nome</translation></message>
     <message id="不添加"><source>不添加</source><translation>Não adicionar</translation></message>
     <message id="分类显示菜谱数量"><source>分类显示菜谱数量</source><translation>Mostrar o número de receitas nas categorias</translation></message>
     <message id="子分类显示时另起一行"><source>子分类显示时另起一行</source><translation>Subcategorias em nova linha</translation></message>

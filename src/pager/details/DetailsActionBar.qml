@@ -71,8 +71,10 @@ Rectangle {
                 objectName: "moreMenu"
                 y: root.vertical ? 0 : -implicitHeight
                 x: root.vertical ? moreButton.width : moreButton.width - implicitWidth
+                // As wide as the widest entry: translations run longer than the Chinese texts.
+                property real widestEntry: 0
                 background: Rectangle {
-                    implicitWidth: 180
+                    implicitWidth: Math.max(180, moreMenu.widestEntry)
                     radius: 12
                     color: Theme.styles.surface3
                     border.width: 1
@@ -87,6 +89,7 @@ Rectangle {
                         objectName: "moreMenuItem"
                         text: modelData.label
                         height: modelData.isDelete ? 48 : implicitHeight
+                        onImplicitWidthChanged: moreMenu.widestEntry = Math.max(moreMenu.widestEntry, implicitWidth)
                         font.pixelSize: modelData.isDelete ? Theme.text.titleMedium : Theme.text.bodyLarge
                         palette.windowText: modelData.isDelete ? Theme.colors.error : Theme.colors.onSurface
                         contentItem: Text {
@@ -95,6 +98,7 @@ Rectangle {
                             font: parent.font
                             color: modelData.isDelete ? Theme.colors.error : Theme.colors.onSurface
                             verticalAlignment: Text.AlignVCenter
+                            elide: Text.ElideRight
                         }
                         onTriggered: {
                             // The entries are rebuilt when the action changes the recipe (the

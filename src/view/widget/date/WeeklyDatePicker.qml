@@ -91,8 +91,11 @@ Item {
                             Button {
                                 objectName: "dayCell"
                                 anchors.fill: parent
-                                anchors.leftMargin: 4
-                                anchors.rightMargin: 4
+                                anchors.leftMargin: 2
+                                anchors.rightMargin: 2
+                                // The narrow cell keeps its width for the text: "today" runs past one character.
+                                leftPadding: 0
+                                rightPadding: 0
                                 readonly property var dayStyle: Theme.button("customTagButtonStyleMax1", cell.day.isSelected,
                                                                              true, Theme.revision)
                                 font.bold: cell.day.isToday || cell.day.isSelected
