@@ -32,6 +32,8 @@
 #include "view/popup/inventory_item_handle.h"
 #include "data/info/user_info.h"
 #include "functionality/share/cb_file_help.h"
+#include "functionality/image/image_repair.h"
+#include "data/settings/no_sql_data.h"
 #include "recipe_web_importer/recipe_page_fetcher.h"
 #include "data/settings/kv_data.h"
 #include "pager/details/details_logic.h"
@@ -660,6 +662,102 @@ QCoro::Task<bool> selfTestSheets(QQuickWindow* window, DialogKit& dialogs) {
   co_return ok && g_qmlProblems == problems;
 }
 
+// ---- developer hub and picture repair ----
+// The developer hub reached as a developer reaches it (root mode on, a long press on the My
+// tab's settings row), then each of its test pages opened from its own buttons' entry point.
+// The failing element's page fails on purpose and the sign-in page is visited on its own.
+QCoro::Task<bool> selfTestDeveloperPages(QQuickWindow* window) {
+  auto navigator = Navigator::instance();
+  bool ok = true;
+  const auto line = [&ok](const QString& what, bool good) {
+    selfTestLine(what + (good ? u" ok"_s : u" failed"_s));
+    ok = ok && good;
+  };
+  {
+    auto root = NoSqlData::instance().setIsRoot(true);
+    co_await std::move(root);
+  }
+  const int depth = navigator->depth();
+  const int before = g_qmlProblems;
+  auto my = navigator->push(AppPage::modulePage(u"pager/my/MyPage.qml"_s));
+  auto drawn = nextFrames(window);
+  co_await std::move(drawn);
+  QObject* myPage = navigator->currentItem();
+  QObject* myLogic = myPage ? myPage->property("logic").value<QObject*>() : nullptr;
+  if (myLogic) QMetaObject::invokeMethod(myLogic, "onOpenSettingLongPress");
+  auto hubDrawn = nextFrames(window);
+  co_await std::move(hubDrawn);
+  QObject* hub = navigator->currentItem();
+  const bool hubShown = hub && hub->objectName() == u"devPage"_s && g_qmlProblems == before;
+  line(u"page=pager/dev/DevPage.qml root mode"_s, hubShown);
+  if (hubShown) {
+    QObject* hubLogic = hub->property("logic").value<QObject*>();
+    for (const QString& name : {u"ruleTest"_s, u"textField"_s, u"snackBar"_s, u"v1"_s, u"design"_s, u"database"_s,
+                                u"timing"_s, u"symbols"_s, u"compressionQueue"_s, u"crashReport"_s}) {
+      const int problems = g_qmlProblems;
+      const int hubDepth = navigator->depth();
+      QMetaObject::invokeMethod(hubLogic, "openPage", Q_ARG(QString, name));
+      auto pageDrawn = nextFrames(window);
+      co_await std::move(pageDrawn);
+      QObject* page = navigator->currentItem();
+      const bool shown = navigator->depth() == hubDepth + 1 && page &&
+                         page->objectName() != u"comingSoonPage"_s && g_qmlProblems == problems;
+      const QString what = u"dev page="_s + name + u" ("_s + (page ? page->objectName() : u"none"_s) + u")"_s;
+      while (navigator->depth() > hubDepth) navigator->pop();
+      auto back = nextFrames(window);
+      co_await std::move(back);
+      line(what, shown);
+    }
+  }
+  while (navigator->depth() > depth + 1) navigator->pop();
+  if (navigator->depth() > depth) navigator->pop();
+  co_await std::move(my);
+  co_return ok;
+}
+
+// The repair page over a recipe of the session whose cover and one step name pictures that
+// are not there: both listed, the page shows a card for each.
+QCoro::Task<bool> selfTestImageRepair(QQuickWindow* window) {
+  SessionHolders* holders = SessionParts::current()->holders();
+  auto repair = ImageRepairController::instance();
+  if (!holders || !repair) {
+    selfTestLine(u"page=pager/image_repair/ImageRepairPage.qml no session"_s);
+    co_return false;
+  }
+  const QString cover = u"local_self_test_missing_cover.jpg"_s;
+  const QString step = u"local_self_test_missing_step.jpg"_s;
+  RecipeInfo recipe = RecipeInfo::newRecipe();
+  recipe.recipeName = u"Self-test broken pictures"_s;
+  recipe.coverUri = cover;
+  recipe.stepList = QList<StepInfo>{StepInfo(step, u"Self-test step"_s)};
+  holders->recipes.insertRecipe(recipe);
+  auto scan = repair->refresh(false);
+  co_await std::move(scan);
+  int listed = 0;
+  for (const BrokenImageReference& reference : repair->brokenReferences())
+    if (reference.uid == recipe.uid && (reference.path == cover || reference.path == step)) ++listed;
+  const int before = g_qmlProblems;
+  auto shown = Navigator::instance()->pushNamed(u"/image_repair"_s);
+  QObject* list = nullptr;
+  auto cards = waitUntil(
+      window,
+      [&list] {
+        QObject* page = Navigator::instance()->currentItem();
+        list = page && page->objectName() == u"imageRepairPage"_s ? page->findChild<QObject*>(u"imageRepairList"_s)
+                                                                    : nullptr;
+        return list && list->property("count").toInt() >= 2;
+      },
+      10000);
+  const bool drawn = co_await std::move(cards);
+  const bool ok = listed == 2 && drawn && g_qmlProblems == before;
+  if (list) Navigator::instance()->pop();
+  co_await std::move(shown);
+  selfTestLine(u"page=pager/image_repair/ImageRepairPage.qml two broken pictures listed="_s + QString::number(listed) +
+               (ok ? u" ok"_s : u" failed"_s));
+  co_return ok;
+}
+// ---- end of developer hub and picture repair ----
+
 // The texts of the notebook the self-test runs over: every text cell of the sample database,
 // each of its lines, and every string inside a cell that holds JSON. Screens show these as the
 // user wrote them, so the language walk does not hold them to a table.
@@ -1158,6 +1256,15 @@ QCoro::Task<void> selfTestRoutes(QQuickWindow* window, DialogKit* dialogs) {
       if (list) navigator->pop();
       selfTestLine(u"page=pager/cb/CBRecipeListPage.qml two-recipe file"_s + (ok ? u" ok"_s : u" failed"_s));
       if (!ok) rc = 5;
+    }
+    // The developer hub and its pages, then the repair page over two broken pictures.
+    {
+      auto developer = selfTestDeveloperPages(window);
+      if (!co_await std::move(developer)) rc = 5;
+    }
+    if (withUser) {
+      auto repair = selfTestImageRepair(window);
+      if (!co_await std::move(repair)) rc = 5;
     }
   } catch (const std::exception& e) {
     selfTestLine(u"failed: "_s + QString::fromUtf8(e.what()));

@@ -670,5 +670,24 @@
     <message id="先去首页添加一条采购吧~"><source>先去首页添加一条采购吧~</source><translation>Füge zuerst auf der Startseite etwas zur Einkaufsliste hinzu~</translation></message>
     <message id="从用完加入到采购"><source>从用完加入到采购</source><translation>Aufgebrauchtes zur Einkaufsliste</translation></message>
     <message id="计划添加到采购"><source>计划添加到采购</source><translation>Geplante Rezepte zur Einkaufsliste</translation></message>
+    <!-- web-import rule test page -->
+    <message id="远程缓存规则"><source>远程缓存规则</source><translation>Zwischengespeicherte Remote-Regeln</translation></message>
+    <message id="插件内置规则"><source>插件内置规则</source><translation>Integrierte Regeln</translation></message>
+    <message id="无内容"><source>无内容</source><translation>Noch nichts</translation></message>
+    <message id="规则缓存：读取中"><source>规则缓存：读取中</source><translation>Regel-Cache: wird gelesen</translation></message>
+    <message id="当前生效："><source>当前生效：</source><translation>Aktiv: </translation></message>
+    <message id="远程启用："><source>远程启用：</source><translation>Remote aktiviert: </translation></message>
+    <message id="最后检查："><source>最后检查：</source><translation>Letzte Prüfung: </translation></message>
+    <message id="错误："><source>错误：</source><translation>Fehler: </translation></message>
+    <message id="没有可用的远程缓存规则，请先检查远程规则"><source>没有可用的远程缓存规则，请先检查远程规则</source><translation>Keine nutzbaren zwischengespeicherten Remote-Regeln – bitte zuerst die Remote-Regeln prüfen</translation></message>
+    <message id="解析失败："><source>解析失败：</source><translation>Auswertung fehlgeschlagen: </translation></message>
+    <message id="规则来源："><source>规则来源：</source><translation>Regelquelle: </translation></message>
+    <message id="规则缓存"><source>规则缓存</source><translation>Regel-Cache</translation></message>
+    <message id="检查远程规则"><source>检查远程规则</source><translation>Remote-Regeln prüfen</translation></message>
+    <message id="解析规则来源"><source>解析规则来源</source><translation>Regeln für die Auswertung</translation></message>
+    <message id="输入网址"><source>输入网址</source><translation>Adresse</translation></message>
+    <message id="解析内容"><source>解析内容</source><translation>Auswerten</translation></message>
+    <message id="解析结果"><source>解析结果</source><translation>Ergebnis</translation></message>
+    <message id="发送"><source>发送</source><translation>Senden</translation></message>
 </context>
 </TS>

@@ -681,5 +681,24 @@
     <message id="先去首页添加一条采购吧~"><source>先去首页添加一条采购吧~</source><translation>Primero añade algo a la lista de compras en el inicio~</translation></message>
     <message id="从用完加入到采购"><source>从用完加入到采购</source><translation>De agotados a la lista de compras</translation></message>
     <message id="计划添加到采购"><source>计划添加到采购</source><translation>Recetas planificadas a la lista de compras</translation></message>
+    <!-- web-import rule test page -->
+    <message id="远程缓存规则"><source>远程缓存规则</source><translation>Reglas remotas en caché</translation></message>
+    <message id="插件内置规则"><source>插件内置规则</source><translation>Reglas integradas</translation></message>
+    <message id="无内容"><source>无内容</source><translation>Nada todavía</translation></message>
+    <message id="规则缓存：读取中"><source>规则缓存：读取中</source><translation>Caché de reglas: leyendo</translation></message>
+    <message id="当前生效："><source>当前生效：</source><translation>En uso: </translation></message>
+    <message id="远程启用："><source>远程启用：</source><translation>Remoto activado: </translation></message>
+    <message id="最后检查："><source>最后检查：</source><translation>Última comprobación: </translation></message>
+    <message id="错误："><source>错误：</source><translation>Error: </translation></message>
+    <message id="没有可用的远程缓存规则，请先检查远程规则"><source>没有可用的远程缓存规则，请先检查远程规则</source><translation>No hay reglas remotas en caché utilizables; comprueba primero las reglas remotas</translation></message>
+    <message id="解析失败："><source>解析失败：</source><translation>Error al analizar: </translation></message>
+    <message id="规则来源："><source>规则来源：</source><translation>Origen de las reglas: </translation></message>
+    <message id="规则缓存"><source>规则缓存</source><translation>Caché de reglas</translation></message>
+    <message id="检查远程规则"><source>检查远程规则</source><translation>Comprobar reglas remotas</translation></message>
+    <message id="解析规则来源"><source>解析规则来源</source><translation>Reglas para analizar</translation></message>
+    <message id="输入网址"><source>输入网址</source><translation>Dirección</translation></message>
+    <message id="解析内容"><source>解析内容</source><translation>Analizar</translation></message>
+    <message id="解析结果"><source>解析结果</source><translation>Resultado</translation></message>
+    <message id="发送"><source>发送</source><translation>Enviar</translation></message>
 </context>
 </TS>

@@ -681,5 +681,24 @@
     <message id="先去首页添加一条采购吧~"><source>先去首页添加一条采购吧~</source><translation>Ajoutez d’abord un article à la liste de courses sur l’accueil~</translation></message>
     <message id="从用完加入到采购"><source>从用完加入到采购</source><translation>Des épuisés vers la liste de courses</translation></message>
     <message id="计划添加到采购"><source>计划添加到采购</source><translation>Recettes prévues vers la liste de courses</translation></message>
+    <!-- web-import rule test page -->
+    <message id="远程缓存规则"><source>远程缓存规则</source><translation>Règles distantes en cache</translation></message>
+    <message id="插件内置规则"><source>插件内置规则</source><translation>Règles intégrées</translation></message>
+    <message id="无内容"><source>无内容</source><translation>Rien pour l’instant</translation></message>
+    <message id="规则缓存：读取中"><source>规则缓存：读取中</source><translation>Cache des règles : lecture en cours</translation></message>
+    <message id="当前生效："><source>当前生效：</source><translation>En service : </translation></message>
+    <message id="远程启用："><source>远程启用：</source><translation>Distant activé : </translation></message>
+    <message id="最后检查："><source>最后检查：</source><translation>Dernière vérification : </translation></message>
+    <message id="错误："><source>错误：</source><translation>Erreur : </translation></message>
+    <message id="没有可用的远程缓存规则，请先检查远程规则"><source>没有可用的远程缓存规则，请先检查远程规则</source><translation>Aucune règle distante en cache utilisable ; vérifiez d’abord les règles distantes</translation></message>
+    <message id="解析失败："><source>解析失败：</source><translation>Échec de l’analyse : </translation></message>
+    <message id="规则来源："><source>规则来源：</source><translation>Source des règles : </translation></message>
+    <message id="规则缓存"><source>规则缓存</source><translation>Cache des règles</translation></message>
+    <message id="检查远程规则"><source>检查远程规则</source><translation>Vérifier les règles distantes</translation></message>
+    <message id="解析规则来源"><source>解析规则来源</source><translation>Règles d’analyse</translation></message>
+    <message id="输入网址"><source>输入网址</source><translation>Adresse</translation></message>
+    <message id="解析内容"><source>解析内容</source><translation>Analyser</translation></message>
+    <message id="解析结果"><source>解析结果</source><translation>Résultat</translation></message>
+    <message id="发送"><source>发送</source><translation>Envoyer</translation></message>
 </context>
 </TS>

@@ -670,5 +670,24 @@
     <message id="先去首页添加一条采购吧~"><source>先去首页添加一条采购吧~</source><translation>まずホームで買い物アイテムを追加しましょう~</translation></message>
     <message id="从用完加入到采购"><source>从用完加入到采购</source><translation>使い切りから買い物リストへ</translation></message>
     <message id="计划添加到采购"><source>计划添加到采购</source><translation>献立を買い物リストへ</translation></message>
+    <!-- web-import rule test page -->
+    <message id="远程缓存规则"><source>远程缓存规则</source><translation>キャッシュ済みリモートルール</translation></message>
+    <message id="插件内置规则"><source>插件内置规则</source><translation>内蔵ルール</translation></message>
+    <message id="无内容"><source>无内容</source><translation>内容なし</translation></message>
+    <message id="规则缓存：读取中"><source>规则缓存：读取中</source><translation>ルールキャッシュ：読み込み中</translation></message>
+    <message id="当前生效："><source>当前生效：</source><translation>使用中：</translation></message>
+    <message id="远程启用："><source>远程启用：</source><translation>リモート有効：</translation></message>
+    <message id="最后检查："><source>最后检查：</source><translation>最終確認：</translation></message>
+    <message id="错误："><source>错误：</source><translation>エラー：</translation></message>
+    <message id="没有可用的远程缓存规则，请先检查远程规则"><source>没有可用的远程缓存规则，请先检查远程规则</source><translation>使えるキャッシュ済みリモートルールがありません。先にリモートルールを確認してください</translation></message>
+    <message id="解析失败："><source>解析失败：</source><translation>解析失敗：</translation></message>
+    <message id="规则来源："><source>规则来源：</source><translation>ルール元：</translation></message>
+    <message id="规则缓存"><source>规则缓存</source><translation>ルールキャッシュ</translation></message>
+    <message id="检查远程规则"><source>检查远程规则</source><translation>リモートルールを確認</translation></message>
+    <message id="解析规则来源"><source>解析规则来源</source><translation>解析に使うルール</translation></message>
+    <message id="输入网址"><source>输入网址</source><translation>URLを入力</translation></message>
+    <message id="解析内容"><source>解析内容</source><translation>解析</translation></message>
+    <message id="解析结果"><source>解析结果</source><translation>解析結果</translation></message>
+    <message id="发送"><source>发送</source><translation>送信</translation></message>
 </context>
 </TS>

@@ -670,5 +670,24 @@
     <message id="先去首页添加一条采购吧~"><source>先去首页添加一条采购吧~</source><translation>먼저 홈에서 장보기 항목을 추가해 보세요~</translation></message>
     <message id="从用完加入到采购"><source>从用完加入到采购</source><translation>다 쓴 재료를 장보기에</translation></message>
     <message id="计划添加到采购"><source>计划添加到采购</source><translation>식단 레시피를 장보기에</translation></message>
+    <!-- web-import rule test page -->
+    <message id="远程缓存规则"><source>远程缓存规则</source><translation>캐시된 원격 규칙</translation></message>
+    <message id="插件内置规则"><source>插件内置规则</source><translation>내장 규칙</translation></message>
+    <message id="无内容"><source>无内容</source><translation>내용 없음</translation></message>
+    <message id="规则缓存：读取中"><source>规则缓存：读取中</source><translation>규칙 캐시: 읽는 중</translation></message>
+    <message id="当前生效："><source>当前生效：</source><translation>사용 중: </translation></message>
+    <message id="远程启用："><source>远程启用：</source><translation>원격 사용: </translation></message>
+    <message id="最后检查："><source>最后检查：</source><translation>마지막 확인: </translation></message>
+    <message id="错误："><source>错误：</source><translation>오류: </translation></message>
+    <message id="没有可用的远程缓存规则，请先检查远程规则"><source>没有可用的远程缓存规则，请先检查远程规则</source><translation>사용할 수 있는 캐시된 원격 규칙이 없습니다. 먼저 원격 규칙을 확인하세요</translation></message>
+    <message id="解析失败："><source>解析失败：</source><translation>분석 실패: </translation></message>
+    <message id="规则来源："><source>规则来源：</source><translation>규칙 출처: </translation></message>
+    <message id="规则缓存"><source>规则缓存</source><translation>규칙 캐시</translation></message>
+    <message id="检查远程规则"><source>检查远程规则</source><translation>원격 규칙 확인</translation></message>
+    <message id="解析规则来源"><source>解析规则来源</source><translation>분석에 쓸 규칙</translation></message>
+    <message id="输入网址"><source>输入网址</source><translation>주소 입력</translation></message>
+    <message id="解析内容"><source>解析内容</source><translation>분석</translation></message>
+    <message id="解析结果"><source>解析结果</source><translation>분석 결과</translation></message>
+    <message id="发送"><source>发送</source><translation>보내기</translation></message>
 </context>
 </TS>

@@ -681,5 +681,24 @@
     <message id="先去首页添加一条采购吧~"><source>先去首页添加一条采购吧~</source><translation>Adicione primeiro algo à lista de compras no início~</translation></message>
     <message id="从用完加入到采购"><source>从用完加入到采购</source><translation>Dos acabados para a lista de compras</translation></message>
     <message id="计划添加到采购"><source>计划添加到采购</source><translation>Receitas planejadas para a lista de compras</translation></message>
+    <!-- web-import rule test page -->
+    <message id="远程缓存规则"><source>远程缓存规则</source><translation>Regras remotas em cache</translation></message>
+    <message id="插件内置规则"><source>插件内置规则</source><translation>Regras integradas</translation></message>
+    <message id="无内容"><source>无内容</source><translation>Nada ainda</translation></message>
+    <message id="规则缓存：读取中"><source>规则缓存：读取中</source><translation>Cache de regras: lendo</translation></message>
+    <message id="当前生效："><source>当前生效：</source><translation>Em uso: </translation></message>
+    <message id="远程启用："><source>远程启用：</source><translation>Remoto ativado: </translation></message>
+    <message id="最后检查："><source>最后检查：</source><translation>Última verificação: </translation></message>
+    <message id="错误："><source>错误：</source><translation>Erro: </translation></message>
+    <message id="没有可用的远程缓存规则，请先检查远程规则"><source>没有可用的远程缓存规则，请先检查远程规则</source><translation>Nenhuma regra remota em cache utilizável; verifique as regras remotas primeiro</translation></message>
+    <message id="解析失败："><source>解析失败：</source><translation>Falha na análise: </translation></message>
+    <message id="规则来源："><source>规则来源：</source><translation>Origem das regras: </translation></message>
+    <message id="规则缓存"><source>规则缓存</source><translation>Cache de regras</translation></message>
+    <message id="检查远程规则"><source>检查远程规则</source><translation>Verificar regras remotas</translation></message>
+    <message id="解析规则来源"><source>解析规则来源</source><translation>Regras para analisar</translation></message>
+    <message id="输入网址"><source>输入网址</source><translation>Endereço</translation></message>
+    <message id="解析内容"><source>解析内容</source><translation>Analisar</translation></message>
+    <message id="解析结果"><source>解析结果</source><translation>Resultado</translation></message>
+    <message id="发送"><source>发送</source><translation>Enviar</translation></message>
 </context>
 </TS>

@@ -670,5 +670,24 @@
     <message id="先去首页添加一条采购吧~"><source>先去首页添加一条采购吧~</source><translation>先去首頁新增一項購物吧~</translation></message>
     <message id="从用完加入到采购"><source>从用完加入到采购</source><translation>從用完加入購物清單</translation></message>
     <message id="计划添加到采购"><source>计划添加到采购</source><translation>計畫加入購物清單</translation></message>
+    <!-- web-import rule test page -->
+    <message id="远程缓存规则"><source>远程缓存规则</source><translation>遠端快取規則</translation></message>
+    <message id="插件内置规则"><source>插件内置规则</source><translation>外掛內建規則</translation></message>
+    <message id="无内容"><source>无内容</source><translation>無內容</translation></message>
+    <message id="规则缓存：读取中"><source>规则缓存：读取中</source><translation>規則快取：讀取中</translation></message>
+    <message id="当前生效："><source>当前生效：</source><translation>目前生效：</translation></message>
+    <message id="远程启用："><source>远程启用：</source><translation>遠端啟用：</translation></message>
+    <message id="最后检查："><source>最后检查：</source><translation>最後檢查：</translation></message>
+    <message id="错误："><source>错误：</source><translation>錯誤：</translation></message>
+    <message id="没有可用的远程缓存规则，请先检查远程规则"><source>没有可用的远程缓存规则，请先检查远程规则</source><translation>沒有可用的遠端快取規則，請先檢查遠端規則</translation></message>
+    <message id="解析失败："><source>解析失败：</source><translation>解析失敗：</translation></message>
+    <message id="规则来源："><source>规则来源：</source><translation>規則來源：</translation></message>
+    <message id="规则缓存"><source>规则缓存</source><translation>規則快取</translation></message>
+    <message id="检查远程规则"><source>检查远程规则</source><translation>檢查遠端規則</translation></message>
+    <message id="解析规则来源"><source>解析规则来源</source><translation>解析規則來源</translation></message>
+    <message id="输入网址"><source>输入网址</source><translation>輸入網址</translation></message>
+    <message id="解析内容"><source>解析内容</source><translation>解析內容</translation></message>
+    <message id="解析结果"><source>解析结果</source><translation>解析結果</translation></message>
+    <message id="发送"><source>发送</source><translation>傳送</translation></message>
 </context>
 </TS>
