@@ -125,14 +125,17 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   const double first = reporter.times["cards/first_frame"];
   const double firstPeer = reporter.times["peer/plain_list_first_frame"];
-  if (firstPeer > 0) std::printf("first frame: cards / plain list: %.2f\n", first / firstPeer);
+  if (firstPeer > 0) std::printf("first frame: cards / plain list: %.2f (target <= 3)\n", first / firstPeer);
   for (int i = 0; i < 2; ++i) {
     std::printf("%s scroll frames: median %.2f ms, p99 %.2f ms\n", i == 0 ? "cards" : "plain list",
                 scroll_frames::percentile(g_frames[i], 0.5), scroll_frames::percentile(g_frames[i], 0.99));
   }
   if (scroll_frames::percentile(g_frames[1], 0.5) > 0)
-    std::printf("scroll median: cards / plain list: %.2f\n",
+    std::printf("scroll median: cards / plain list: %.2f (target <= 1.5)\n",
                 scroll_frames::percentile(g_frames[0], 0.5) / scroll_frames::percentile(g_frames[1], 0.5));
+  if (scroll_frames::percentile(g_frames[1], 0.99) > 0)
+    std::printf("scroll p99: cards / plain list: %.2f (target <= 2)\n",
+                scroll_frames::percentile(g_frames[0], 0.99) / scroll_frames::percentile(g_frames[1], 0.99));
   std::fflush(stdout);
   benchmark::Shutdown();
   g_world.reset();

@@ -1,9 +1,8 @@
 #include "grid_frames.h"
 
-#include "bench_user_folders.h"
-#include "view/image/savorlark_image_provider.h"
+#include "bench_smoke.h"
+#include "qml_page_harness.h"
 
-#include <QtQml/qqmlextensionplugin.h>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
@@ -18,15 +17,13 @@
 #include <cstdio>
 #include <vector>
 
-Q_IMPORT_QML_PLUGIN(SavorlarkPlugin)
-
 using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int kCards = 10000;
-constexpr int kCoverFiles = 2000;  // distinct covers, shown in turn (every 2,000th card repeats)
-constexpr int kFrames = 600;
+const int kCards = benchSize(10000, 200);
+const int kCoverFiles = benchSize(2000, 40);  // distinct covers, shown in turn (every 2,000th card repeats)
+const int kFrames = benchSize(600, 30);
 constexpr double kStep = 37;  // pixels per frame: a brisk scroll
 
 struct FrameStats {
@@ -65,23 +62,29 @@ std::vector<double> scrollFrames(QQuickWindow& window, QQuickItem& view) {
   return ms;
 }
 
-std::unique_ptr<QQuickItem> load(QQmlEngine& engine, QQuickWindow& window, const QByteArray& qml) {
-  QQmlComponent component(&engine);
-  component.setData(qml, QUrl(u"qrc:/bench/Grid.qml"_s));
-  std::unique_ptr<QQuickItem> item(qobject_cast<QQuickItem*>(component.create()));
-  if (!item) {
-    std::fprintf(stderr, "%s\n", qPrintable(component.errorString()));
+// Loads a grid into the harness's window, the size of the window.
+std::unique_ptr<QObject> load(QmlPageHarness& harness, const QByteArray& qml) {
+  std::unique_ptr<QObject> object = harness.loadText(qml);
+  auto* item = qobject_cast<QQuickItem*>(object.get());
+  if (!item || !item->window()) {
+    std::fprintf(stderr, "%s\n", qPrintable(harness.problems().join(u'\n')));
     return nullptr;
   }
-  item->setParentItem(window.contentItem());
-  item->setSize(window.size());
-  return item;
+  item->window()->resize(1000, 800);
+  item->setSize(item->window()->size());
+  harness.settle();
+  return object;
 }
 
 }  // namespace
 
 bool runGridFrameBenchmark() {
-  const BenchUserFolders folders;
+  // The program's services and QML singletons, as the page tests have them, with a user's
+  // picture folder the covers resolve in.
+  QmlPageHarness harness;
+  AppFileManager::instance().initPath();
+  AppFileManager::instance().initUserPath(u"1"_s);
+  const QString imagePath = AppFileManager::instance().imagePath();
 
   QElapsedTimer made;
   made.start();
@@ -95,16 +98,9 @@ bool runGridFrameBenchmark() {
     p.setBrush(QColor::fromHsv((i * 91) % 360, 120, 250));
     p.drawEllipse(40 + i % 120, 60 + i % 90, 140, 110);
     p.end();
-    cover.save(folders.imagePath() + u"cover"_s + QString::number(i) + u".jpg"_s, "JPG", 85);
+    cover.save(imagePath + u"cover"_s + QString::number(i) + u".jpg"_s, "JPG", 85);
   }
   std::fprintf(stderr, "%d covers made in %.1f s\n", kCoverFiles, static_cast<double>(made.elapsed()) / 1000.0);
-
-  QQuickWindow window;
-  window.resize(1000, 800);
-  window.show();
-  QQmlEngine engine;
-  engine.addImportPath(u"qrc:/qt/qml"_s);
-  engine.addImageProvider(QString::fromLatin1(SavorlarkImageProvider::kId), new SavorlarkImageProvider);
 
   const QByteArray cards =
       "import QtQuick\nimport Savorlark\n"
@@ -123,24 +119,31 @@ bool runGridFrameBenchmark() {
   std::vector<double> ours;
   std::vector<double> peer;
   {
-    const auto grid = load(engine, window, cards);
+    const auto grid = load(harness, cards);
     if (!grid) return false;
-    QCoreApplication::processEvents();
-    ours = scrollFrames(window, *grid);
+    auto* item = qobject_cast<QQuickItem*>(grid.get());
+    ours = scrollFrames(*item->window(), *item);
   }
   {
-    const auto grid = load(engine, window, plain);
+    const auto grid = load(harness, plain);
     if (!grid) return false;
-    QCoreApplication::processEvents();
-    peer = scrollFrames(window, *grid);
+    auto* item = qobject_cast<QQuickItem*>(grid.get());
+    peer = scrollFrames(*item->window(), *item);
   }
   if (ours.empty() || peer.empty()) return false;
+  // Frames of a grid that warns (a service missing, a binding failing) measure the warnings.
+  if (!harness.problems().isEmpty()) {
+    std::fprintf(stderr, "the grid warned %lld times, first: %s\n", static_cast<long long>(harness.problems().size()),
+                 qPrintable(harness.problems().constFirst()));
+    return false;
+  }
   const FrameStats a = statsOf(ours);
   const FrameStats b = statsOf(peer);
   std::printf("recipe grid, %d cards with covers, %d frames: median %.2f ms, p99 %.2f ms, mean %.2f ms\n", kCards,
               kFrames, a.median, a.p99, a.mean);
   std::printf("plain GridView, %d rectangles, %d frames: median %.2f ms, p99 %.2f ms, mean %.2f ms\n", kCards, kFrames,
               b.median, b.p99, b.mean);
-  std::printf("recipe grid / plain grid: median %.1f, p99 %.1f\n", a.median / b.median, a.p99 / b.p99);
+  std::printf("recipe grid / plain grid: median %.2f (target <= 2), p99 %.2f (target <= 3)\n", a.median / b.median,
+              a.p99 / b.p99);
   return true;
 }

@@ -114,9 +114,10 @@ int main(int argc, char** argv) {
   const double peer = median(g_peerFrame), frame = median(g_frame), ready = median(g_ready);
   std::cout << "median of " << g_frame.size() << " offscreen runs\n";
   std::cout << "minimal Qt Quick Controls window, first frame: " << peer << " ms\n";
-  std::cout << "savorlark, first frame: " << frame << " ms (" << (peer > 0 ? frame / peer : 0) << "x the peer)\n";
+  std::cout << "savorlark, first frame: " << frame << " ms (" << (peer > 0 ? frame / peer : 0)
+            << "x the peer; target <= 1.3)\n";
   std::cout << "savorlark, bootstrap.ready: " << ready << " ms (" << (peer > 0 ? ready / peer : 0)
-            << "x the peer's first frame)\n";
+            << "x the peer's first frame; target <= 1.6)\n";
   benchmark::Shutdown();
   return 0;
 }

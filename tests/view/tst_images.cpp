@@ -42,6 +42,8 @@ private Q_SLOTS:
   void brokenReferencesAreNeverRead_data();
   void brokenReferencesAreNeverRead();
   void userPictureDecodesAndTints();
+  void decodeSizeFollowsTheFit_data();
+  void decodeSizeFollowsTheFit();
   void failureKeysAndReporter();
   void fileImageSizeReadsTheHeader();
   void createImageSize_data();
@@ -192,6 +194,43 @@ void TestImages::userPictureDecodesAndTints() {
   const auto svg = ImageDecode::decodeLocal({Type::svg, u"assets/icons/add.svg"_s, QColor(Qt::green), 24, 24}, {});
   QVERIFY2(svg.causeType.isEmpty(), qPrintable(svg.causeType));
   QCOMPARE(svg.image.pixelColor(12, 12).green(), 255);
+}
+
+// A picture is decoded at the size it is shown: filling the view for a cover (which the view
+// crops, so it is drawn without scaling up), within it for the other fits, and never larger
+// than the file. The fit travels in the picture's address.
+void TestImages::decodeSizeFollowsTheFit_data() {
+  QTest::addColumn<int>("fit");
+  QTest::addColumn<QSize>("requested");
+  QTest::addColumn<QSize>("decoded");
+  const int cover = int(MyImageInfo::BoxFit::cover);
+  const int contain = int(MyImageInfo::BoxFit::contain);
+  QTest::newRow("cover, square view") << cover << QSize(100, 100) << QSize(200, 100);
+  QTest::newRow("cover, wide view") << cover << QSize(150, 30) << QSize(150, 75);
+  QTest::newRow("cover, same shape") << cover << QSize(100, 50) << QSize(100, 50);
+  QTest::newRow("contain, square view") << contain << QSize(100, 100) << QSize(100, 50);
+  QTest::newRow("cover, view larger than the file") << cover << QSize(800, 800) << QSize(400, 200);
+  QTest::newRow("cover, view taller than the file") << cover << QSize(100, 300) << QSize(400, 200);
+  QTest::newRow("contain, view larger than the file") << contain << QSize(800, 800) << QSize(400, 200);
+  QTest::newRow("no size asked") << cover << QSize() << QSize(400, 200);
+}
+
+void TestImages::decodeSizeFollowsTheFit() {
+  QFETCH(int, fit);
+  QFETCH(QSize, requested);
+  QFETCH(QSize, decoded);
+  const auto env = signedInEnv();
+  QImage pic(400, 200, QImage::Format_RGB32);
+  pic.fill(Qt::darkGreen);
+  QVERIFY(pic.save(AppFileManager::instance().imagePath() + u"wide.jpg"_s, "JPG"));
+  MyImageInfo info = MyImageInfo::userImage(u"local_wide.jpg"_s, requested.width(), requested.height());
+  info.fit = static_cast<MyImageInfo::BoxFit>(fit);
+  const auto request = ImageDecode::parseId(info.source().mid(QStringLiteral("image://savorlark/").size()));
+  QVERIFY(request);
+  QCOMPARE(int(request->fit), fit);
+  const auto result = ImageDecode::decodeLocal(*request, requested);
+  QVERIFY2(result.causeType.isEmpty(), qPrintable(result.causeType));
+  QCOMPARE(result.image.size(), decoded);
 }
 
 void TestImages::failureKeysAndReporter() {

@@ -41,10 +41,16 @@ std::optional<QString> resolve(const Request& r) {
   }
 }
 
-QSize boundedBy(QSize original, QSize requested) {
+// The size to decode at for a view of the requested size: within it, or for a cover (the
+// view crops) filling it, so the view draws the picture without scaling it up. Never larger
+// than the picture.
+QSize boundedBy(QSize original, QSize requested, MyImageInfo::BoxFit fit) {
   if (!requested.isValid() || requested.isEmpty() || !original.isValid()) return {};
-  if (requested.width() >= original.width() && requested.height() >= original.height()) return {};
-  return original.scaled(requested, Qt::KeepAspectRatio);
+  const bool cover = fit == MyImageInfo::BoxFit::cover || fit == MyImageInfo::BoxFit::fitWidth ||
+                     fit == MyImageInfo::BoxFit::fitHeight;
+  const QSize scaled = original.scaled(requested, cover ? Qt::KeepAspectRatioByExpanding : Qt::KeepAspectRatio);
+  if (scaled.width() >= original.width() || scaled.height() >= original.height()) return {};
+  return scaled;
 }
 
 Result read(QImageReader& reader, std::optional<QSize> scaled, const QColor& tint, const QString& file) {
@@ -73,6 +79,10 @@ std::optional<Request> parseId(const QString& id) {
     if (query.hasQueryItem(u"tint"_s)) r.tint = QColor(u"#"_s + query.queryItemValue(u"tint"_s));
     if (query.hasQueryItem(u"w"_s)) r.width = query.queryItemValue(u"w"_s).toDouble();
     if (query.hasQueryItem(u"h"_s)) r.height = query.queryItemValue(u"h"_s).toDouble();
+    if (query.hasQueryItem(u"fit"_s)) {
+      const int fit = query.queryItemValue(u"fit"_s).toInt(&ok);
+      if (ok && fit >= 0 && fit <= static_cast<int>(MyImageInfo::BoxFit::none)) r.fit = static_cast<MyImageInfo::BoxFit>(fit);
+    }
   }
   return r;
 }
@@ -127,7 +137,7 @@ Result decodeLocal(const Request& request, QSize requestedSize) {
   QImageReader reader(*file);
   reader.setAutoTransform(true);
   if (!QFile::exists(*file)) return {{}, u"FileNotFound"_s, *file};
-  return read(reader, boundedBy(reader.size(), requestedSize), request.tint, *file);
+  return read(reader, boundedBy(reader.size(), requestedSize, request.fit), request.tint, *file);
 }
 
 Result decodeBytes(const QByteArray& data, const Request& request, QSize requestedSize) {
@@ -139,7 +149,7 @@ Result decodeBytes(const QByteArray& data, const Request& request, QSize request
   const QSize original = reader.size();
   std::optional<QSize> scaled = smallDecodeSize(original, request.width, request.height);
   if (!scaled) {
-    const QSize b = boundedBy(original, requestedSize);
+    const QSize b = boundedBy(original, requestedSize, request.fit);
     if (b.isValid()) scaled = b;
   }
   return read(reader, scaled, {}, {});

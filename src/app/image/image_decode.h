@@ -22,6 +22,8 @@ struct Request {
   QColor tint;
   double width = -1;
   double height = -1;
+  // How the view fits the picture; a cover is decoded to fill the requested size.
+  MyImageInfo::BoxFit fit = MyImageInfo::BoxFit::cover;
 };
 
 // The part of an "image://savorlark/…" address after the provider name.

@@ -1,11 +1,11 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Layouts
 import Savorlark
 
 // One recipe of a home card list: a 120 × 80 picture with rounded corners, the name, a
 // relative date below it and a trailing control. Tap opens; long press or right click asks
-// for the row's menu.
+// for the row's menu. Placed by hand rather than by layouts: a reused row only lays out its
+// two texts again.
 Item {
     id: root
     property string uid
@@ -25,54 +25,55 @@ Item {
         onContextRequested: function(pos) { root.contextRequested(pos) }
     }
 
-    RowLayout {
+    Item {
+        id: picture
         x: 16
         y: 8
-        width: root.width - 32
+        width: 120
         height: 80
-        spacing: 12
-        Item {
-            Layout.preferredWidth: 120
-            Layout.preferredHeight: 80
-            Rectangle {
-                anchors.fill: parent
-                radius: 12
-                visible: root.cover.length === 0
-                color: Theme.styles.imageClick
-            }
-            MyImageWidget {
-                anchors.fill: parent
-                visible: root.cover.length > 0
-                info: root.cover.length > 0 ? ImageInfos.userImage(root.cover, 120, 80, 12) : undefined
-            }
+        // Also the placeholder while the cover is decoded.
+        Rectangle {
+            anchors.fill: parent
+            radius: 12
+            visible: root.cover.length === 0 || coverImage.status !== Image.Ready
+            color: Theme.styles.imageClick
         }
-        ColumnLayout {
-            Layout.fillWidth: true
-            spacing: 4
-            Label {
-                objectName: "recipeItemName"
-                Layout.fillWidth: true
-                text: root.name
-                textFormat: Text.PlainText
-                elide: Text.ElideRight
-                maximumLineCount: 2
-                wrapMode: Text.Wrap
-                font.pixelSize: Theme.text.titleMedium
-                color: Theme.colors.onSurface
-            }
-            Label {
-                Layout.fillWidth: true
-                visible: root.subtitle.length > 0
-                text: root.subtitle
-                textFormat: Text.PlainText
-                elide: Text.ElideRight
-                font.pixelSize: Theme.text.bodySmall
-                color: Theme.colors.onSurfaceVariant
-            }
+        MyImageWidget {
+            id: coverImage
+            anchors.fill: parent
+            visible: root.cover.length > 0
+            info: root.cover.length > 0 ? ImageInfos.userImage(root.cover, 120, 80, 12) : undefined
         }
-        Row {
-            id: trailingHolder
-            Layout.alignment: Qt.AlignVCenter
+    }
+    Column {
+        x: picture.x + picture.width + 12
+        width: Math.max(0, trailingHolder.x - 12 - x)
+        anchors.verticalCenter: picture.verticalCenter
+        spacing: 4
+        Label {
+            objectName: "recipeItemName"
+            width: parent.width
+            text: root.name
+            textFormat: Text.PlainText
+            elide: Text.ElideRight
+            maximumLineCount: 2
+            wrapMode: Text.Wrap
+            font.pixelSize: Theme.text.titleMedium
+            color: Theme.colors.onSurface
         }
+        Label {
+            width: parent.width
+            visible: root.subtitle.length > 0
+            text: root.subtitle
+            textFormat: Text.PlainText
+            elide: Text.ElideRight
+            font.pixelSize: Theme.text.bodySmall
+            color: Theme.colors.onSurfaceVariant
+        }
+    }
+    Row {
+        id: trailingHolder
+        x: root.width - 16 - width
+        anchors.verticalCenter: picture.verticalCenter
     }
 }

@@ -23,7 +23,9 @@ Item {
             y: root.hasTop ? 0 : -30
             width: parent.width
             height: parent.height + (root.hasTop ? 0 : 30) + (root.hasBottom ? 0 : 30)
-            radius: 14
+            // A middle slice shows no corner: a plain box draws far quicker than a rounded one,
+            // and most rows of a long card are middles.
+            radius: root.hasTop || root.hasBottom ? 14 : 0
             color: Theme.styles.surface1
             border.width: 1
             border.color: Theme.styles.cardSlideColor

@@ -10,6 +10,8 @@ Item {
     readonly property bool empty: !info || (info.path === "" && info.type !== 4)
     readonly property bool isIcon: !!info && info.type === 4
     readonly property bool isNet: !!info && info.type === 3
+    // Image.Null, Loading, Ready or Error, for a placeholder of the owner's own.
+    readonly property int status: picture.status
     implicitWidth: info && info.width >= 0 ? info.width : (picture.implicitWidth || 0)
     implicitHeight: info && info.height >= 0 ? info.height : (isIcon && info.width >= 0 ? info.width : (picture.implicitHeight || 0))
 
@@ -46,7 +48,8 @@ Item {
             asynchronous: true
             cache: true
             fillMode: root.info ? root.fillModeOf(root.info.fit) : Image.PreserveAspectCrop
-            sourceSize: root.width > 0 && root.height > 0 ? Qt.size(root.width, root.height) : undefined
+            // Whole pixels up, so a picture decoded at this size is drawn without scaling.
+            sourceSize: root.width > 0 && root.height > 0 ? Qt.size(Math.ceil(root.width), Math.ceil(root.height)) : undefined
             source: root.empty || root.isIcon ? "" : root.info.source
         }
         AppSymbolIcon {
@@ -60,7 +63,8 @@ Item {
             objectName: "imageErrorGlyph"
             anchors.centerIn: parent
             visible: !root.isIcon && picture.status === Image.Error
-            symbol: 60327
+            // Only a failed picture loads the glyph.
+            symbol: visible ? 60327 : 0
             size: 24 * Theme.textScale
         }
     }

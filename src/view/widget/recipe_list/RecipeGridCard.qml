@@ -3,8 +3,10 @@ import QtQuick.Controls
 import Savorlark
 
 // One recipe card: the cover with the name under it, or the name on a coloured tile when the
-// recipe has no cover. Taps and long presses report the window position. Only the form in use
-// is made, and one star badge serves both, so long grids make few items per card.
+// recipe has no cover. Taps and long presses report the window position. Both forms are made
+// once with the card and the one not in use is hidden with no text to lay out, so a grid that
+// reuses its cards while scrolling makes no items per row. The cover is decoded off the main
+// thread at the size it is shown; the placeholder stands in its place until it is ready.
 Item {
     id: card
 
@@ -23,110 +25,105 @@ Item {
     readonly property bool hasBottom: bottomView !== null
     readonly property bool hasCover: imageUri.length > 0
     readonly property real nameSize: nameTitleMedium ? Theme.text.titleMedium : Theme.text.titleSmall
+    readonly property real bottomHeight: bottomLoader.item ? bottomLoader.height : 0
 
     signal clicked(point windowPos)
     signal longClicked(point windowPos)
 
     width: cardWidth
-    height: !hasBottom ? cardHeight : form.item ? form.item.implicitHeight : 0
+    height: !hasBottom ? cardHeight
+                       : hasCover ? coverBox.height + nameLine.height + bottomHeight
+                                  : tile.height + (bottomLoader.item ? bottomHeight + 6 : 0) + 9
 
-    Loader {
-        id: form
+    // Whole pixels, so the picture decoded at this size is drawn one to one, not scaled.
+    Item {
+        id: coverBox
+        x: 4
+        width: Math.floor(card.width - 8)
+        height: Math.floor(card.hasBottom ? card.imageHeight : card.height - nameLine.height - 6)
+        visible: card.hasCover
+
+        Rectangle {
+            objectName: "coverPlaceholder"
+            anchors.fill: parent
+            visible: cover.status !== Image.Ready
+            color: Theme.styles.imageClick
+        }
+        // Through the picture provider: a missing or unreachable cover leaves the tile empty
+        // instead of logging a warning per card.
+        MyImageWidget {
+            id: cover
+            objectName: "cardCover"
+            anchors.fill: parent
+            clip: true
+            info: card.hasCover ? ImageInfos.userImage(card.imageUri, width, height) : undefined
+        }
+    }
+    Label {
+        id: nameLine
+        objectName: "cardName"
+        x: 4 + 3
+        y: coverBox.height
+        topPadding: 2
+        width: card.width - 8 - 3
+        visible: card.hasCover
+        text: card.hasCover ? card.name : ""
+        textFormat: Text.PlainText
+        elide: Text.ElideRight
+        maximumLineCount: 1
+        font.pixelSize: card.nameSize
+        color: Theme.colors.onSurface
+        opacity: 0.54
+    }
+
+    Rectangle {
+        id: tile
         x: 4
         width: card.width - 8
-        height: card.hasBottom ? implicitHeight : card.height
-        sourceComponent: card.hasCover ? coverForm : tileForm
-    }
+        height: card.hasBottom ? card.cardHeight * 2 / 3 : card.cardHeight - 9
+        visible: !card.hasCover
+        radius: 10
+        color: Theme.colors.secondaryContainer
 
-    Component {
-        id: coverForm
-        Column {
-            spacing: 0
-            Item {
-                width: parent.width
-                height: card.hasBottom ? card.imageHeight : card.height - nameLine.height - 6
-
-                // Through the picture provider: a missing or unreachable cover leaves the
-                // tile empty instead of logging a warning per card.
-                MyImageWidget {
-                    id: cover
-                    objectName: "cardCover"
-                    anchors.fill: parent
-                    clip: true
-                    info: ImageInfos.userImage(card.imageUri, Math.ceil(width), Math.ceil(height))
-                }
-            }
-            Label {
-                id: nameLine
-                objectName: "cardName"
-                x: 3
-                topPadding: 2
-                width: parent.width - 3
-                text: card.name
-                textFormat: Text.PlainText
-                elide: Text.ElideRight
-                maximumLineCount: 1
-                font.pixelSize: card.nameSize
-                color: Theme.colors.onSurface
-                opacity: 0.54
-            }
-            Loader {
-                width: parent.width
-                active: card.hasBottom
-                sourceComponent: card.bottomView
-            }
+        Label {
+            objectName: "tileName"
+            anchors.fill: parent
+            anchors.margins: 8
+            text: card.hasCover ? "" : card.name
+            textFormat: Text.PlainText
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+            wrapMode: Text.Wrap
+            elide: Text.ElideRight
+            maximumLineCount: 3
+            font.pixelSize: card.nameSize + 1
+            color: Theme.colors.onSecondaryContainer
+        }
+        Label {
+            objectName: "tileSubText"
+            visible: text.length > 0
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            anchors.margins: 4
+            text: card.hasCover ? "" : card.subText
+            textFormat: Text.PlainText
+            horizontalAlignment: Text.AlignHCenter
+            maximumLineCount: 3
+            font.pixelSize: Theme.text.labelMedium
+            color: Theme.colors.onSecondaryContainer
+            opacity: 0.30
         }
     }
 
-    Component {
-        id: tileForm
-        Item {
-            implicitHeight: tile.height + (bottomLoader.item ? bottomLoader.height + 6 : 0) + 9
-            Rectangle {
-                id: tile
-                width: parent.width
-                height: card.hasBottom ? card.cardHeight * 2 / 3 : card.cardHeight - 9
-                radius: 10
-                color: Theme.colors.secondaryContainer
-
-                Label {
-                    objectName: "tileName"
-                    anchors.fill: parent
-                    anchors.margins: 8
-                    text: card.name
-                    textFormat: Text.PlainText
-                    horizontalAlignment: Text.AlignHCenter
-                    verticalAlignment: Text.AlignVCenter
-                    wrapMode: Text.Wrap
-                    elide: Text.ElideRight
-                    maximumLineCount: 3
-                    font.pixelSize: card.nameSize + 1
-                    color: Theme.colors.onSecondaryContainer
-                }
-                Label {
-                    objectName: "tileSubText"
-                    visible: card.subText.length > 0
-                    anchors.left: parent.left
-                    anchors.right: parent.right
-                    anchors.bottom: parent.bottom
-                    anchors.margins: 4
-                    text: card.subText
-                    textFormat: Text.PlainText
-                    horizontalAlignment: Text.AlignHCenter
-                    maximumLineCount: 3
-                    font.pixelSize: Theme.text.labelMedium
-                    color: Theme.colors.onSecondaryContainer
-                    opacity: 0.30
-                }
-            }
-            Loader {
-                id: bottomLoader
-                y: tile.height
-                width: parent.width
-                active: card.hasBottom
-                sourceComponent: card.bottomView
-            }
-        }
+    // The same view for every card of a grid, so a reused card keeps the one it made.
+    Loader {
+        id: bottomLoader
+        x: 4
+        y: card.hasCover ? nameLine.y + nameLine.height : tile.height
+        width: card.width - 8
+        active: card.hasBottom
+        sourceComponent: card.bottomView
     }
 
     // 6 from the top and right of the cover or the tile (both span the card less 4 each side).
