@@ -263,6 +263,8 @@ Page {
                                             onClicked: {
                                                 if (logic.editMode)
                                                     logic.select(entry.modelData.uid)
+                                                else
+                                                    logic.openNote(entry.modelData.uid)
                                             }
                                             contentItem: RowLayout {
                                                 Loader {
