@@ -90,8 +90,9 @@ void firstFrameBench(benchmark::State& state, bool planList) {
   }
 }
 
-// A notebook of its own: 200 recipes of 12 ingredient lines (two headings) and a servings
-// text, each planned once over the coming days.
+// A notebook of its own: 200 recipes of 12 ingredient lines (two headings; names of their
+// own, amounts shared as real ones are) and a servings text, each planned once over the
+// coming days.
 const int kShoppingEntries = benchSize(200, 20);
 
 struct ShoppingWorld {
@@ -107,7 +108,7 @@ struct ShoppingWorld {
       QList<FoodInfo> foods;
       for (int j = 0; j < 12; ++j) {
         if (j % 6 == 0) foods << FoodInfo(true, u"配料"_s + QString::number(j), std::nullopt);
-        else foods << FoodInfo(false, u"食材"_s + QString::number(j), u"%1克"_s.arg(10 * j));
+        else foods << FoodInfo(false, u"食材%1-%2"_s.arg(i).arg(j), u"%1克"_s.arg(10 * j));
       }
       r.foodList = foods;
       w.db->recipeDao().addBean(r);
@@ -133,17 +134,20 @@ ShoppingWorld& shoppingWorld() {
   return *g_shopping;
 }
 
+// As the page opens: a new logic each time, so nothing measured before is known.
 void toShoppingRows(benchmark::State& state) {
   auto& sw = shoppingWorld();
-  RecipeAddToTodoLogic logic;
-  logic.setPlans(&sw.w.h->plans);
-  logic.setRecipes(&sw.w.h->recipes);
-  logic.setShopping(&sw.w.h->buyTodo);
+  qsizetype rows = 0;
   for (auto _ : state) {
+    RecipeAddToTodoLogic logic;
+    logic.setPlans(&sw.w.h->plans);
+    logic.setRecipes(&sw.w.h->recipes);
+    logic.setShopping(&sw.w.h->buyTodo);
     logic.loadDate();
-    benchmark::DoNotOptimize(logic.rows().size());
+    rows = logic.rows().size();
+    benchmark::DoNotOptimize(rows);
   }
-  if (logic.rows().size() < kShoppingEntries) state.SkipWithError("not every planned recipe has its row");
+  if (rows < kShoppingEntries) state.SkipWithError("not every planned recipe has its row");
 }
 
 // The floor: one statement reading every column of the planned recipes.
