@@ -40,6 +40,15 @@ struct DetailsFixture {
   }
   QString pageUid(int i) { return logic.pages().at(i).toMap().value(u"uid"_s).toString(); }
 };
+
+// Today's dinner of two stored recipes, "菜0" and "菜1"; their ids.
+QStringList planTwoRecipes(CardWorld& world) {
+  world.h->mealTimes.addDefMealTime();
+  const QStringList ids = world.addRecipes(2, u"菜"_s);
+  world.h->plans.addPlanRecipe(today(), u"晚"_s, u"菜0"_s, ids.at(0));
+  world.h->plans.addPlanRecipe(today(), u"晚"_s, u"菜1"_s, ids.at(1));
+  return ids;
+}
 }  // namespace
 
 class TestPlanDetails : public QObject {
@@ -210,10 +219,7 @@ private Q_SLOTS:
   void moreMenuRunsOnTheShownPage() {
     auto harness = std::make_unique<QmlPageHarness>();
     auto world = std::make_unique<CardWorld>();
-    world->h->mealTimes.addDefMealTime();
-    const QStringList ids = world->addRecipes(2, u"菜"_s);
-    world->h->plans.addPlanRecipe(today(), u"晚"_s, u"菜0"_s, ids.at(0));
-    world->h->plans.addPlanRecipe(today(), u"晚"_s, u"菜1"_s, ids.at(1));
+    const QStringList ids = planTwoRecipes(*world);
     world->h->loadAll();
     harness->provide<SessionParts>(std::make_shared<WorldSession>(*world));
     QString second;
@@ -268,10 +274,7 @@ private Q_SLOTS:
     QFETCH(QString, indicator);
     auto harness = std::make_unique<QmlPageHarness>();
     auto world = std::make_unique<CardWorld>();
-    world->h->mealTimes.addDefMealTime();
-    const QStringList ids = world->addRecipes(2, u"菜"_s);
-    world->h->plans.addPlanRecipe(today(), u"晚"_s, u"菜0"_s, ids.at(0));
-    world->h->plans.addPlanRecipe(today(), u"晚"_s, u"菜1"_s, ids.at(1));
+    planTwoRecipes(*world);
     world->h->plans.addPlanRecipe(today(), u"中"_s, u"外卖"_s);
     world->h->loadAll();
     harness->provide<SessionParts>(std::make_shared<WorldSession>(*world));
