@@ -239,6 +239,16 @@ private Q_SLOTS:
     QObject* menu = item->findChild<QObject*>(u"planDetailsMore"_s);
     QVERIFY(button && menu);
     QTRY_VERIFY(button->isEnabled());
+    // Opened on the second entry: its page is shown and marked.
+    auto* logic = item->property("logic").value<PlanDetailsLogic*>();
+    QCOMPARE(logic->currentUid(), second);
+    auto* pager = QmlPageHarness::findItem(item, u"planDetailsPager"_s);
+    QCOMPARE(pager->property("currentIndex").toInt(), 1);
+    // A plan change while cooking (a sync, an edit elsewhere) keeps the page and its mark.
+    world->h->plans.updateAppPlanList();
+    harness->settle();
+    QCOMPARE(logic->currentUid(), second);
+    QCOMPARE(pager->property("currentIndex").toInt(), 1);
     QMetaObject::invokeMethod(button, "clicked");
     harness->settle();
     QCOMPARE(menu->property("labels").toStringList(),
