@@ -40,6 +40,11 @@ Item {
     }
 
     Component.onCompleted: pagerLogic.start()
+    // Texts built in C++ are read again when the language changes; QML's own follow by themselves.
+    Connections {
+        target: Translation
+        function onLanguageChanged() { pagerLogic.rebuild() }
+    }
 
     // The plan card's notes open the note editor, as the plan tab's do.
     RecipeMenuLogic {
