@@ -333,6 +333,106 @@ QCoro::Task<bool> selfTestPlanTab(QQuickWindow* window) {
   co_return ok && g_qmlProblems == problems;
 }
 
+// The plan pages over the restored notebook: the plan list in home and edit mode (a card
+// marked and unmarked, the delay sheet opened and dismissed), the sort page on the first day
+// with recipes, its first meal's cooking view at 800 and 801 wide with the day picker opened and
+// dismissed, and the meal times (selfTestShoppingMoves visits the to-shopping page). True when
+// each showed without a QML warning.
+QCoro::Task<bool> selfTestPlanPages(QQuickWindow* window, DialogKit& dialogs) {
+  auto navigator = Navigator::instance();
+  SessionHolders* holders = SessionParts::current()->holders();
+  if (!holders) co_return false;
+  const QSize before = window->size();
+  const int problems = g_qmlProblems;
+  bool ok = true;
+  // The first meal with recipes, today or later first (the list's own order).
+  qint64 day = 0;
+  QString meal;
+  QString uid;
+  for (const QList<PlanInfo>& list : holders->plans.allShowPlanList()) {
+    for (const PlanInfo& head : list)
+      if (head.type == PlanInfo::kTypeHead && head.recipeList && !head.recipeList->isEmpty()) {
+        day = head.planTimeUtc;
+        meal = head.mealTimeName.value_or(QString());
+        uid = head.recipeList->first().uid;
+        break;
+      }
+    if (day != 0) break;
+  }
+  struct Visit {
+    QString what;
+    QString route;
+    QVariantMap arguments;
+    QList<int> widths;
+    // Run on the page once drawn; true when what it looked for was there.
+    std::function<QCoro::Task<bool>(QObject*)> act;
+  };
+  // The sheet a step opens is shown (its item found), then dismissed.
+  const auto sheetShown = [window, &dialogs](std::function<void()> open, QString item) -> QCoro::Task<bool> {
+    open();
+    auto up = waitUntil(window, [window, item] { return findNamedItem(window->contentItem(), item) != nullptr; }, 5000);
+    const bool shown = co_await std::move(up);
+    dialogs.backWith();
+    auto gone = waitUntil(window, [window, item] { return findNamedItem(window->contentItem(), item) == nullptr; }, 5000);
+    const bool closed = co_await std::move(gone);
+    co_return shown && closed;
+  };
+  const QList<Visit> visits{
+      {u"list home"_s, u"/plan_list"_s, {{u"edit"_s, false}}, {720, 1280}, {}},
+      {u"list edit"_s, u"/plan_list"_s, {{u"edit"_s, true}}, {720, 1280},
+       [&](QObject* page) -> QCoro::Task<bool> {
+         QObject* logic = page->property("logic").value<QObject*>();
+         if (!logic || day == 0) co_return logic != nullptr;
+         QMetaObject::invokeMethod(logic, "cardLongPress", Q_ARG(qint64, day));
+         const bool marked = logic->property("selectedCount").toInt() > 0;
+         auto sheet = sheetShown([logic] { QMetaObject::invokeMethod(logic, "openShift"); }, u"planShiftSheet"_s);
+         const bool shiftShown = co_await std::move(sheet);
+         QMetaObject::invokeMethod(logic, "cardLongPress", Q_ARG(qint64, day));
+         co_return marked && shiftShown && logic->property("selectedCount").toInt() == 0;
+       }},
+      {u"sort"_s, u"/plan_sort"_s, {{u"planTimeUtc"_s, day}, {u"mealTimeName"_s, meal}}, {720, 1280},
+       [&](QObject* page) -> QCoro::Task<bool> {
+         QObject* logic = page->property("logic").value<QObject*>();
+         co_return logic && (day == 0 || !logic->property("rightRows").toList().isEmpty());
+       }},
+      {u"details"_s, u"/plan_details"_s, {{u"planTimeUtc"_s, day}, {u"mealTimeName"_s, meal}, {u"uid"_s, uid}},
+       {800, 801},
+       [&](QObject* page) -> QCoro::Task<bool> {
+         QObject* logic = page->property("logic").value<QObject*>();
+         if (!logic || day == 0) co_return logic != nullptr;
+         auto picker = sheetShown([logic] { QMetaObject::invokeMethod(logic, "openSwitch"); }, u"planDayPicker"_s);
+         const bool shown = co_await std::move(picker);
+         co_return shown && logic->property("currentUid").toString() == uid;
+       }},
+      {u"meal times"_s, u"/meal_time"_s, {}, {720, 1280}, {}},
+  };
+  for (const Visit& visit : visits) {
+    const int warnings = g_qmlProblems;
+    const int depth = navigator->depth();
+    auto shown = navigator->pushNamed(visit.route, visit.arguments);
+    bool good = true;
+    for (const int width : visit.widths) {
+      window->resize(width, 800);
+      auto drawn = nextFrames(window);
+      co_await std::move(drawn);
+      good = good && navigator->depth() == depth + 1 && navigator->currentRouteName() == visit.route;
+    }
+    if (good && visit.act) {
+      auto acted = visit.act(navigator->currentItem());
+      good = co_await std::move(acted);
+      auto again = nextFrames(window);
+      co_await std::move(again);
+    }
+    good = good && g_qmlProblems == warnings;
+    while (navigator->depth() > depth) navigator->pop();
+    co_await std::move(shown);
+    selfTestLine(u"plan-pages "_s + visit.what + (good ? u" ok"_s : u" failed"_s));
+    ok = ok && good;
+  }
+  window->resize(before);
+  co_return ok && g_qmlProblems == problems;
+}
+
 // The recipe editor: create mode left empty by done (no recipe stays behind), then, with a
 // stored recipe, edit mode with both sections switched to text and back. True when each
 // worked without a QML warning.
@@ -1202,6 +1302,10 @@ QCoro::Task<void> selfTestRoutes(QQuickWindow* window, DialogKit* dialogs) {
     if (withUser) {
       auto planTab = selfTestPlanTab(window);
       if (!co_await std::move(planTab)) rc = 5;
+    }
+    if (withUser && dialogs) {
+      auto planPages = selfTestPlanPages(window, *dialogs);
+      if (!co_await std::move(planPages)) rc = 5;
     }
     {
       auto editor = selfTestEditor(window);

@@ -256,6 +256,21 @@ void PlanController::addVoice(qint64 day, const QString& voicePath) {
 
 void PlanController::updatePlan(PlanInfo& entry, bool isRef) {
   dao().updateBean(entry);
+  // A copy of a held entry (the note editor works on one) brings the held entry up to date
+  // too, so the views show what was stored; its recipes and mark stay the held ones.
+  const auto apply = [&entry](PlanInfo& held) {
+    if (&held == &entry || held.uid != entry.uid) return;
+    auto recipes = std::move(held.recipeList);
+    const bool marked = held.isSelect;
+    entry.copyTo(held);
+    held.recipeList = std::move(recipes);
+    held.isSelect = marked;
+  };
+  for (PlanInfo& top : getPlanList(entry.planTimeUtc)) {
+    apply(top);
+    if (top.recipeList)
+      for (PlanInfo& r : *top.recipeList) apply(r);
+  }
   if (isRef) updateAppPlanList();
 }
 

@@ -3,6 +3,8 @@
 #include <QFontMetricsF>
 #include <QStringList>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace recipe_utils {
@@ -24,13 +26,29 @@ double lineWidth(const QString& name, const QString& amount, const QFont& nameSt
 
 QSizeF boundingTextSize(const QString& text, const QFont& style, double textScale) {
   if (text.isEmpty()) return {0, 0};
+  const QFontMetricsF metrics(style);
+  const auto lines = std::min<qsizetype>(text.count(QLatin1Char('\n')) + 1, kMaxLines);
+  const double height = metrics.lineSpacing() * static_cast<double>(lines - 1) + metrics.height();
+  return {widestLineWidth(text, metrics) * textScale, height * textScale};
+}
+
+double widestLineWidth(const QString& text, const QFontMetricsF& metrics) {
+  if (text.isEmpty()) return 0;
   QStringList lines = text.split(QLatin1Char('\n'));
   if (lines.size() > kMaxLines) lines.resize(kMaxLines);
-  const QFontMetricsF metrics(style);
   double width = 0;
   for (const QString& line : lines) width = std::max(width, metrics.horizontalAdvance(line));
-  const double height = metrics.lineSpacing() * static_cast<double>(lines.size() - 1) + metrics.height();
-  return {width * textScale, height * textScale};
+  return width;
+}
+
+double WidthCache::operator()(const QString& text, const QFont& style) {
+  auto font = std::find_if(m_fonts.begin(), m_fonts.end(), [&](const Font& f) { return f.font == style; });
+  if (font == m_fonts.end()) font = m_fonts.insert(m_fonts.end(), Font{style, QFontMetricsF(style), {}});
+  const auto known = font->widths.constFind(text);
+  if (known != font->widths.constEnd()) return *known;
+  const double width = widestLineWidth(text, font->metrics);
+  font->widths.insert(text, width);
+  return width;
 }
 
 double digitLineHeight(const QFont& style, double textScale) {

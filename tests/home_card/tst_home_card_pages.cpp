@@ -22,7 +22,9 @@
 #include "qml_page_harness.h"
 #include "view/image/savorlark_image_provider.h"
 
+#include <QGuiApplication>
 #include <QQuickItem>
+#include <QStyleHints>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -492,43 +494,30 @@ private Q_SLOTS:
     SL_VERIFY_NO_QML_PROBLEMS(*h.harness);
   }
 
-  // Each control of the cards whose screen is not built opens the coming-soon page with the
-  // screen's name and arguments.
-  void cardControlsReachTheirScreens_data() {
-    QTest::addColumn<QString>("control");  // a button's name, else "signal:<name>"
-    QTest::addColumn<QString>("screen");
-    QTest::addColumn<QString>("argument");  // one argument's key=value, or empty
-    QTest::newRow("plan note") << u"signal:openPlanNote"_s << u"editNote"_s << u"uid=n1"_s;
-  }
-  void cardControlsReachTheirScreens() {
-    QFETCH(QString, control);
-    QFETCH(QString, screen);
-    QFETCH(QString, argument);
+  // A note on the plan card opens the same note editor as the plan tab, over the stored note;
+  // its update is stored and the card shows it.
+  void planNoteOpensTheNoteEditor() {
     HomeWindow h(fillNotebook);
     QVERIFY2(h.item, qPrintable(h.harness->problems().join(u'\n')));
-    auto* pager = h.find(u"homeCardPager"_s);
-    if (control == u"addPlanButton"_s) {
-      QMetaObject::invokeMethod(h.cardList(), "positionViewAtIndex",
-                                Q_ARG(int, h.cards()->model()->firstRowOf(u"starRow"_s)), Q_ARG(int, 0));
-      h.harness->settle();
-    }
-    if (control == u"signal:openPlanList"_s)
-      QMetaObject::invokeMethod(pager, "openPlanList", Q_ARG(bool, true));
-    else if (control == u"signal:openPlanRecipe"_s)
-      QMetaObject::invokeMethod(pager, "openPlanRecipe", Q_ARG(QString, u"p1"_s), Q_ARG(QString, u"午餐"_s));
-    else if (control == u"signal:openPlanNote"_s)
-      QMetaObject::invokeMethod(pager, "openPlanNote", Q_ARG(QString, u"n1"_s));
-    else
-      tapItem(h.shown(control));
+    const qint64 tomorrow = date_util::utcToday().toMSecsSinceEpoch() + PlanController::kDayMs;
+    QString uid;
+    for (const PlanInfo& p : *h.w.h->plans.getDayPlanList(tomorrow).planList)
+      if (p.type == PlanInfo::kTypeNote) uid = p.uid;
+    QVERIFY(!uid.isEmpty());
+    tapItem(h.shown(u"planNote"_s));
     h.settleTransition();
-    QObject* top = h.top();
-    QVERIFY(top);
-    QCOMPARE(top->objectName(), u"comingSoonPage"_s);
-    QCOMPARE(top->property("routeName").toString(), screen);
-    if (!argument.isEmpty()) {
-      const QVariantMap args = top->property("routeArguments").toMap();
-      QCOMPARE(args.value(argument.section(u'=', 0, 0)).toString(), argument.section(u'=', 1));
-    }
+    QObject* editor = h.top();
+    QVERIFY(editor);
+    QCOMPARE(editor->property("pageTitle").toString(), u"更新备注"_s);
+    QCOMPARE(editor->property("initialText").toString(), u"<b>买菜</b>"_s);
+    editor->property("logic").value<QObject*>()->setProperty("text", u"买鸡蛋"_s);
+    // A second click within the double-click time would not be a click.
+    QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 20);
+    tapItem(QmlPageHarness::findItem(qobject_cast<QQuickItem*>(editor), u"actionButton"_s));
+    h.settleTransition();
+    QCOMPARE(h.top()->objectName(), u"homePager"_s);
+    QCOMPARE(h.w.h->plans.getPlan(uid)->note, std::optional<QString>(u"买鸡蛋"_s));
+    QTRY_VERIFY(texts(h.item, u"planNote"_s).contains(u"✎ 买鸡蛋"_s));
     SL_VERIFY_NO_QML_PROBLEMS(*h.harness);
   }
 

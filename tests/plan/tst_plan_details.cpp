@@ -40,6 +40,15 @@ struct DetailsFixture {
   }
   QString pageUid(int i) { return logic.pages().at(i).toMap().value(u"uid"_s).toString(); }
 };
+
+// Today's dinner of two stored recipes, "菜0" and "菜1"; their ids.
+QStringList planTwoRecipes(CardWorld& world) {
+  world.h->mealTimes.addDefMealTime();
+  const QStringList ids = world.addRecipes(2, u"菜"_s);
+  world.h->plans.addPlanRecipe(today(), u"晚"_s, u"菜0"_s, ids.at(0));
+  world.h->plans.addPlanRecipe(today(), u"晚"_s, u"菜1"_s, ids.at(1));
+  return ids;
+}
 }  // namespace
 
 class TestPlanDetails : public QObject {
@@ -205,6 +214,60 @@ private Q_SLOTS:
     QVERIFY(!awake.isWanted());  // gone with the page
   }
 
+  // The more button offers the shown recipe's menu in its order, and a choice runs on the page
+  // shown: "加入星标" stars that recipe, and the menu then offers "移除星标".
+  void moreMenuRunsOnTheShownPage() {
+    auto harness = std::make_unique<QmlPageHarness>();
+    auto world = std::make_unique<CardWorld>();
+    const QStringList ids = planTwoRecipes(*world);
+    world->h->loadAll();
+    harness->provide<SessionParts>(std::make_shared<WorldSession>(*world));
+    QString second;
+    for (const PlanInfo& e : world->h->plans.getPlanList(today()))
+      for (const PlanInfo& r : e.recipeList.value_or(QList<PlanInfo>()))
+        if (r.recipeName == u"菜1"_s) second = r.uid;
+    auto page = harness->load(u"pager/plan_details/PlanDetailsPage.qml"_s,
+                              {{u"routeArguments"_s, QVariantMap{{u"planTimeUtc"_s, today()},
+                                                                 {u"mealTimeName"_s, u"晚"_s},
+                                                                 {u"uid"_s, second}}}});
+    auto* item = qobject_cast<QQuickItem*>(page.get());
+    QVERIFY2(item, qPrintable(harness->problems().join(u'\n')));
+    item->window()->resize(1280, 800);
+    item->setSize(QSizeF(1280, 800));
+    harness->settle();
+    auto* button = QmlPageHarness::findItem(item, u"planDetailsMoreButton"_s);
+    QObject* menu = item->findChild<QObject*>(u"planDetailsMore"_s);
+    QVERIFY(button && menu);
+    QTRY_VERIFY(button->isEnabled());
+    // Opened on the second entry: its page is shown and marked.
+    auto* logic = item->property("logic").value<PlanDetailsLogic*>();
+    QCOMPARE(logic->currentUid(), second);
+    auto* pager = QmlPageHarness::findItem(item, u"planDetailsPager"_s);
+    QCOMPARE(pager->property("currentIndex").toInt(), 1);
+    // A plan change while cooking (a sync, an edit elsewhere) keeps the page and its mark.
+    world->h->plans.updateAppPlanList();
+    harness->settle();
+    QCOMPARE(logic->currentUid(), second);
+    QCOMPARE(pager->property("currentIndex").toInt(), 1);
+    QMetaObject::invokeMethod(button, "clicked");
+    harness->settle();
+    QCOMPARE(menu->property("labels").toStringList(),
+             (QStringList{u"编辑"_s, u"添加记录"_s, u"加入计划"_s, u"加入星标"_s, u"分享菜谱"_s, u"复制菜谱"_s,
+                          u"删除菜谱"_s}));
+    QMetaObject::invokeMethod(menu, "dismiss");
+    QMetaObject::invokeMethod(menu, "triggered", Q_ARG(QString, u"加入星标"_s));
+    harness->settle();
+    QTRY_VERIFY(world->h->recipes.getRecipe(ids.at(1), false)->todoTime.has_value());
+    QVERIFY(!world->h->recipes.getRecipe(ids.at(0), false)->todoTime.has_value());
+    QMetaObject::invokeMethod(button, "clicked");
+    harness->settle();
+    QVERIFY(menu->property("labels").toStringList().contains(u"移除星标"_s));
+    QMetaObject::invokeMethod(menu, "dismiss");
+    page.reset();
+    harness->settle();
+    SL_VERIFY_NO_QML_PROBLEMS(*harness);
+  }
+
   void pageShows_data() {
     QTest::addColumn<int>("width");
     QTest::addColumn<QString>("meal");
@@ -221,10 +284,7 @@ private Q_SLOTS:
     QFETCH(QString, indicator);
     auto harness = std::make_unique<QmlPageHarness>();
     auto world = std::make_unique<CardWorld>();
-    world->h->mealTimes.addDefMealTime();
-    const QStringList ids = world->addRecipes(2, u"菜"_s);
-    world->h->plans.addPlanRecipe(today(), u"晚"_s, u"菜0"_s, ids.at(0));
-    world->h->plans.addPlanRecipe(today(), u"晚"_s, u"菜1"_s, ids.at(1));
+    planTwoRecipes(*world);
     world->h->plans.addPlanRecipe(today(), u"中"_s, u"外卖"_s);
     world->h->loadAll();
     harness->provide<SessionParts>(std::make_shared<WorldSession>(*world));

@@ -7,6 +7,7 @@
 #include "plan_test_helpers.h"
 #include "qml_page_harness.h"
 
+#include "app/navigation/navigator.h"
 #include "pager/plan/plan_page_logic.h"
 #include "view/kit/dialog_kit.h"
 
@@ -237,6 +238,66 @@ private Q_SLOTS:
     QVERIFY(!h.logic.editMode());
     h.logic.toggleEdit();
     QVERIFY(h.logic.editMode());
+  }
+
+  // A note tapped in home mode opens the note editor over the stored note, whose update is
+  // stored; in edit mode the same tap ticks the note and opens nothing.
+  void noteTapOpensTheEditor_data() {
+    QTest::addColumn<bool>("edit");
+    QTest::newRow("home") << false;
+    QTest::newRow("edit") << true;
+  }
+  void noteTapOpensTheEditor() {
+    QFETCH(bool, edit);
+    auto harness = std::make_unique<QmlPageHarness>();
+    auto world = std::make_unique<CardWorld>();
+    world->h->mealTimes.addDefMealTime();
+    world->h->plans.addNote(today(), u"买菜"_s, {});
+    world->h->loadAll();
+    QString uid;
+    for (const PlanInfo& e : world->h->plans.getPlanList(today()))
+      if (e.type == PlanInfo::kTypeNote) uid = e.uid;
+    harness->provide<SessionParts>(std::make_shared<WorldSession>(*world));
+    auto root = harness->loadText(QmlPageHarness::kNavigatorLayer);
+    auto* item = qobject_cast<QQuickItem*>(root.get());
+    QVERIFY2(item, qPrintable(harness->problems().join(u'\n')));
+    item->window()->resize(720, 800);
+    item->setSize(QSizeF(720, 800));
+    Navigator& navigator = *Navigator::instance();
+    navigator.replaceAll(QmlPageHarness::moduleUrl(u"pager/plan/PlanPage.qml"_s),
+                         {{u"routeArguments"_s, QVariantMap{{u"edit"_s, edit}}}});
+    const auto settle = [&] {
+      harness->settle();
+      QTest::qWait(350);
+      harness->settle();
+    };
+    settle();
+    QObject* page = navigator.currentItem();
+    QVERIFY(page);
+    auto* row = QmlPageHarness::findItem(qobject_cast<QQuickItem*>(page), u"planNoteRow"_s);
+    QVERIFY(row && row->isVisible());
+    QTest::mouseClick(item->window(), Qt::LeftButton, {},
+                      row->mapToScene(QPointF(row->width() / 2, row->height() / 2)).toPoint());
+    settle();
+    auto* logic = page->property("logic").value<PlanPageLogic*>();
+    if (edit) {
+      QCOMPARE(navigator.currentItem(), page);
+      QCOMPARE(logic->selectedCount(), 1);
+    } else {
+      QObject* editor = navigator.currentItem();
+      QVERIFY(editor != page);
+      QCOMPARE(editor->property("pageTitle").toString(), u"更新备注"_s);
+      QCOMPARE(editor->property("initialText").toString(), u"买菜"_s);
+      editor->property("logic").value<QObject*>()->setProperty("text", u"买鸡蛋"_s);
+      QVERIFY(QMetaObject::invokeMethod(editor, "finished", Q_ARG(QString, u"买鸡蛋"_s), Q_ARG(QVariant, QVariantList{})));
+      settle();
+      QCOMPARE(navigator.currentItem(), page);
+      QCOMPARE(world->h->plans.getPlan(uid)->note, std::optional<QString>(u"买鸡蛋"_s));
+    }
+    navigator.attach(nullptr);
+    root.reset();
+    harness->settle();
+    SL_VERIFY_NO_QML_PROBLEMS(*harness);
   }
 
   // The page in both modes and widths, with no QML warning.

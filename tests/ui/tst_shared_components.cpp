@@ -638,6 +638,15 @@ private Q_SLOTS:
     QCOMPARE(logic->text(), u"rice"_s);
     QCOMPARE(logic->images(), QStringList({u"local_a.jpg"_s}));
     QVERIFY(logic->deletesWhenEmpty());
+    // Typed into after a click, every key lands (the focus stays in the text).
+    auto* text = QmlPageHarness::findItem(qobject_cast<QQuickItem*>(page.get()), u"noteText"_s);
+    QVERIFY(text);
+    text->forceActiveFocus();
+    QTest::keyClick(text->window(), Qt::Key_End);
+    for (const QChar c : u" and milk"_s) QTest::keyClick(text->window(), c.toLatin1());
+    harness.settle();
+    QVERIFY(text->hasActiveFocus());
+    QCOMPARE(logic->text(), u"rice and milk"_s);
     logic->setText(QString());
     logic->setImages({});
     QCOMPARE(logic->buttonText(), u"删除"_s);

@@ -113,6 +113,15 @@ private Q_SLOTS:
     QVERIFY(editor.opened.last().deletesWhenEmpty);
     editor.answer = GraphicInfo{QString(), {u"local_1.jpg"_s}};
     runTask(showUpdatePlanRemarkDialog(editor.services(), &f.h->plans, note));
+    // The held note shows the change at once, as the plan views draw it.
+    int held = 0;
+    for (const PlanInfo& p : f.h->plans.getPlanList(day))
+      if (p.uid == note.uid) {
+        ++held;
+        QCOMPARE(p.note.value_or(QString()), QString());
+        QCOMPARE(p.image, QStringList({u"local_1.jpg"_s}));
+      }
+    QCOMPARE(held, 1);
     const auto kept = f.db->planDao().queryBean(note.uid);
     QVERIFY(kept);  // pictures left: stored with an empty text, not deleted
     QCOMPARE(kept->note.value_or(QString()), QString());

@@ -248,8 +248,6 @@ Page {
                 function jumpToTop() { listView.positionViewAtBeginning() }
                 onOpenRecipe: function(uid) { logic.openRecipeDetail(uid) }
                 onOpenGuide: logic.openUsageGuide("first")
-                // The plan pages and the add-to-plan pop-ups come with their screens; each
-                // stands in with its name and arguments.
                 onOpenPlanList: function(edit) { logic.openPlanList(edit) }
                 // The add-to-plan pop-ups of the session's plan screens.
                 onAddPlan: function(uid, name) { if (Session.planPop) Session.planPop.openAdd(name, uid) }
@@ -257,7 +255,6 @@ Page {
                 onOpenPlanRecipe: function(uid, mealTimeName) {
                     logic.openPlanDetails(uid, mealTimeName)
                 }
-                onOpenPlanNote: function(uid) { logic.openStandIn("editNote", { uid: uid }) }
                 onOpenGallery: function(images, index) {
                     Navigator.openPage(Qt.resolvedUrl("../gallery/GalleryPager.qml"), { images: images, index: index })
                 }

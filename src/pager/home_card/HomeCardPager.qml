@@ -23,9 +23,8 @@ Item {
     signal addPlan(string uid, string name)
     signal addInputPlan()
     signal openGuide()
-    // The plan card: a planned recipe, a note, and a note's pictures from index.
+    // The plan card: a planned recipe, and a note's pictures from index.
     signal openPlanRecipe(string uid, string mealTimeName)
-    signal openPlanNote(string uid)
     signal openGallery(var images, int index)
 
     CardPagerLogic {
@@ -45,6 +44,14 @@ Item {
     Connections {
         target: Translation
         function onLanguageChanged() { pagerLogic.rebuild() }
+    }
+
+    // The plan card's notes open the note editor, as the plan tab's do.
+    RecipeMenuLogic {
+        id: planNotes
+        plans: page.plans
+        navigator: Navigator
+        dialogs: DialogKit
     }
 
     // The shopping card's rows and actions.
@@ -392,7 +399,7 @@ Item {
                         isFirst: row.isFirst
                         gridMode: pagerLogic.planShowType === 1
                         onRecipeClicked: function(recipe, head) { page.openPlanRecipe(recipe.uid, head.mealTimeName) }
-                        onNoteClicked: function(note) { page.openPlanNote(note.uid) }
+                        onNoteClicked: function(note) { planNotes.openPlanNote(note.uid) }
                         onPictureClicked: function(images, index) { page.openGallery(images, index) }
                         onRecipeContext: function(recipe, pos) {
                             planRecipeMenu.headText = recipe.name

@@ -200,14 +200,5 @@ void ChoosePlanCalendarLogic::openEntryRecipe() {
 
 void ChoosePlanCalendarLogic::openNote(const QString& planUid) {
   if (!m_plans) return;
-  const my_ffloat::Host h = host();
-  PlanInfo* found = liveEntry(planUid);
-  if (!found) {
-    if (h->editor.showSnack) h->editor.showSnack(qtTrId("没找到备注，请从重启APP后重试"));
-    return;
-  }
-  runDetached([](my_ffloat::Host h, QPointer<PlanController> plans, PlanInfo note) -> QCoro::Task<void> {
-    auto shown = experience_dialog::showUpdatePlanRemarkDialog(h->editor, plans, std::move(note));
-    co_await std::move(shown);
-  }(h, m_plans, *found));
+  my_ffloat::openPlanNote(host(), planUid);
 }

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Savorlark
 
@@ -263,6 +264,8 @@ Page {
                                             onClicked: {
                                                 if (logic.editMode)
                                                     logic.select(entry.modelData.uid)
+                                                else
+                                                    logic.openNote(entry.modelData.uid)
                                             }
                                             contentItem: RowLayout {
                                                 Loader {
@@ -323,7 +326,8 @@ Page {
                 flat: true
                 enabled: logic.selectedCount > 0
                 text: qsTrId("删除") + "(" + logic.selectedCount + ")"
-                palette.buttonText: Theme.colors.error
+                // The delete style.
+                Material.foreground: Theme.colors.error
                 onClicked: logic.deleteSelected()
             }
             Button {

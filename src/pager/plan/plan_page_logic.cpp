@@ -3,6 +3,7 @@
 #include "app/navigation/app_page.h"
 #include "base/util/date_util.h"
 #include "view/kit/dialog_kit.h"
+#include "view/widget/float/float_menu_items.h"
 #include "base/task/unhandled_task_error.h"
 
 #include <QLoggingCategory>
@@ -257,6 +258,15 @@ void PlanPageLogic::openGallery(const QStringList& images, int index) {
   if (!m_navigator || images.isEmpty()) return;
   m_navigator->openPage(AppPage::modulePage(u"pager/gallery/GalleryPager.qml"_s),
                         {{u"images"_s, images}, {u"index"_s, index}});
+}
+
+void PlanPageLogic::openNote(const QString& uid) {
+  if (m_edit || !m_plans) return;
+  my_ffloat::Host host = my_ffloat::defaultHost(this);
+  host->plans = m_plans;
+  host->navigator = m_navigator;
+  host->dialogs = m_dialogs;
+  my_ffloat::openPlanNote(std::move(host), uid);
 }
 
 QVariantList PlanPageLogic::shiftChoices() {

@@ -66,6 +66,8 @@ public:
   // Home mode: a recipe entry opens the plan details on it.
   Q_INVOKABLE void openEntry(const QString& uid, qint64 day, const QString& mealTimeName);
   Q_INVOKABLE void openGallery(const QStringList& images, int index);
+  // Home mode: a note opens the note editor, as on the plan tab and the home card.
+  Q_INVOKABLE void openNote(const QString& uid);
   // The shift sheet's rows: label and days.
   [[nodiscard]] Q_INVOKABLE static QVariantList shiftChoices();
 

@@ -37,14 +37,25 @@ Page {
     FloatMenu {
         id: moreMenu
         objectName: "planDetailsMore"
+        // What the menu was opened with: its actions run on the page shown then.
+        property var entries: []
+        property var details: null
         onTriggered: function(label) {
-            const details = page.shownDetails
+            const details = moreMenu.details
             if (!details)
                 return
-            const entries = details.logic.moreMenu
-            for (let i = 0; i < entries.length; ++i)
-                if (entries[i].label === label)
-                    details.runMenu(entries[i].value)
+            for (let i = 0; i < entries.length; ++i) {
+                if (entries[i].label !== label)
+                    continue
+                const value = entries[i].value
+                if (value === "edit")
+                    details.logic.editOnClick()
+                else if (value === "addToPlan")
+                    details.logic.addPlanOnClick()
+                else
+                    details.runMenu(value)
+                break
+            }
         }
     }
 
@@ -60,8 +71,9 @@ Page {
         enabled: logic.currentRecipeId.length > 0 && page.shownDetails !== null
         implicitWidth: 48
         onClicked: {
-            const entries = page.shownDetails.logic.moreMenu
-            moreMenu.labels = entries.map(e => e.label)
+            moreMenu.details = page.shownDetails
+            moreMenu.entries = logic.moreMenu(page.shownDetails.logic.starred)
+            moreMenu.labels = moreMenu.entries.map(e => e.label)
             moreMenu.headText = ""
             moreMenu.popupAt(mapToItem(null, width / 2, height))
         }
@@ -203,6 +215,8 @@ Page {
             cacheBuffer: Math.max(0, width * logic.pages.length)
             clip: true
             model: logic.pages
+            // The pages arrive after the logic chose its page: show that one.
+            onCountChanged: if (count > 0 && currentIndex !== logic.currentIndex) currentIndex = logic.currentIndex
             onCurrentIndexChanged: {
                 logic.pageChanged(currentIndex)
                 indicator.positionViewAtIndex(currentIndex, ListView.Contain)

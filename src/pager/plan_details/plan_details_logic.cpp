@@ -115,6 +115,7 @@ void PlanDetailsLogic::loadData() {
   // An unknown uid shows the first page with nothing marked; a fresh choice marks it.
   if (!found && m_currentUid == kNoUid && !m_pages.isEmpty())
     m_currentUid = m_pages.first().toMap().value(u"uid"_s).toString();
+  Q_EMIT pagesChanged();
   Q_EMIT changed();
 }
 
@@ -158,4 +159,17 @@ void PlanDetailsLogic::openSwitch() {
     if (!self || !choice.contains(u"day"_s)) co_return;
     self->init(choice.value(u"day"_s).toLongLong(), choice.value(u"mealTimeName"_s).toString());
   }(this, m_dialogs, rows));
+}
+
+QVariantList PlanDetailsLogic::moreMenu(bool starred) {
+  const auto entry = [](const QString& label, const QString& value) -> QVariant {
+    return QVariantMap{{u"label"_s, label}, {u"value"_s, value}};
+  };
+  return {entry(qtTrId("编辑"), u"edit"_s),
+          entry(qtTrId("添加记录"), u"record"_s),
+          entry(qtTrId("加入计划"), u"addToPlan"_s),
+          entry(starred ? qtTrId("移除星标") : qtTrId("加入星标"), u"todo"_s),
+          entry(qtTrId("分享菜谱"), u"share"_s),
+          entry(qtTrId("复制菜谱"), u"copyRecipe"_s),
+          entry(qtTrId("删除菜谱"), u"del"_s)};
 }

@@ -27,7 +27,8 @@ class PlanDetailsLogic : public QObject {
   // 0 loading, 1 shown, 2 the day has no entries.
   Q_PROPERTY(int pagerState READ pagerState NOTIFY changed)
   // The meal time's recipe entries: {uid, recipeId, name, cover}; none without such a meal time.
-  Q_PROPERTY(QVariantList pages READ pages NOTIFY changed)
+  // Its own signal: a page change must not hand the pager a new model (that resets its place).
+  Q_PROPERTY(QVariantList pages READ pages NOTIFY pagesChanged)
   Q_PROPERTY(int currentIndex READ currentIndex NOTIFY changed)
   // "null" until a page is known.
   Q_PROPERTY(QString currentUid READ currentUid NOTIFY changed)
@@ -85,9 +86,13 @@ public:
   // The picker's rows: {day, caption, heads: [{mealTimeName, recipes: [names], today}]};
   // heads without recipes are left out, days keep their heading.
   [[nodiscard]] static QVariantList dayPickerRows(const QList<QList<PlanInfo>>& days, qint64 todayKey);
+  // The more menu of the shown recipe, {label, value} top to bottom: edit, record, addToPlan,
+  // todo (its label by the star), share, copyRecipe, del; each runs on the shown page.
+  [[nodiscard]] Q_INVOKABLE static QVariantList moreMenu(bool starred);
 
 Q_SIGNALS:
   void inputsChanged();
+  void pagesChanged();
   void changed();
 
 private:

@@ -145,11 +145,14 @@ void RecipeAddToTodoLogic::layOut(RecipeAddToTodoRow& row) const {
   const double width = m_width;
   const QFont nameFont = m_nameFont;
   const QFont amountFont = m_amountFont;
+  const recipe_utils::MeasureWidth measure = [this](const QString& text, const QFont& style) {
+    return m_widths(text, style);
+  };
   const QVariantList layout = pairLines(scaled, shown, [&](const FoodInfo& a, const FoodInfo* b) {
     return !recipe_utils::isSingleLineFood(a.name.value_or(QString()), a.proportion.value_or(QString()),
                                            b ? b->name.value_or(QString()) : QString(),
                                            b ? b->proportion.value_or(QString()) : QString(), false, width, nameFont,
-                                           amountFont, true);
+                                           amountFont, true, measure);
   });
   const auto cell = [&](int i) -> QVariant {
     if (i < 0) return {};

@@ -4,6 +4,7 @@
 #include "controller/plan_controller.h"
 #include "controller/recipe_controller.h"
 #include "view/model/value_list_model.h"
+#include "view/recipe_utils.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QCoroTask>
@@ -140,4 +141,6 @@ private:
   RecipeAddToTodoModel m_model;
   QFont m_nameFont;
   QFont m_amountFont;
+  // Widths of the names and amounts laid out so far (they depend on the fonts only).
+  mutable recipe_utils::WidthCache m_widths;
 };

@@ -34,12 +34,16 @@ Page {
     }
 
     Component.onCompleted: {
-        if (!asRoute)
-            return
-        logic.actionText = actionText
-        logic.deletesWhenEmpty = deletesWhenEmpty
-        logic.images = initialImages
-        logic.text = initialText
+        if (asRoute) {
+            logic.actionText = actionText
+            logic.deletesWhenEmpty = deletesWhenEmpty
+            logic.images = initialImages
+            logic.text = initialText
+        }
+        // An empty editor is ready to type into. Set once: a binding on the text would take
+        // the focus away at the first key typed into a note that had text.
+        if (logic.text.length === 0)
+            textArea.focus = true
     }
     onFinished: (text, images) => { if (asRoute) Navigator.pop({ "text": text, "images": images }) }
     onBack: if (asRoute) Navigator.pop(null)
@@ -87,7 +91,6 @@ Page {
                 font.pixelSize: 17 * Theme.textScale
                 color: Theme.colors.onSurface
                 background: null
-                focus: logic.text.length === 0
                 onTextChanged: logic.text = text
             }
         }

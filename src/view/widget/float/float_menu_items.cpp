@@ -113,6 +113,17 @@ void addNoteFloatMap(FloatItems& items, Host host, const QString& uid, After onO
   });
 }
 
+void openPlanNote(Host host, const QString& planUid) {
+  if (!host->plans || planUid.isEmpty()) return;
+  runDetached([](Host h, QPointer<PlanController> plans, QString uid) -> QCoro::Task<void> {
+    // The editor reads the stored note by its uid; one gone meanwhile gets the "not found" snack.
+    PlanInfo note;
+    note.uid = uid;
+    auto shown = experience_dialog::showUpdatePlanRemarkDialog(h->editor, plans, std::move(note));
+    co_await std::move(shown);
+  }(host, host->plans, planUid));
+}
+
 void addDelFloatMap(FloatItems& items, Host host, const QString& uid, const QString& name) {
   items.add(qtTrId("删除"), [host, uid, name] {
     runDetached([](Host h, QString recipeId, QString shown) -> QCoro::Task<void> {
@@ -359,3 +370,5 @@ QStringList RecipeMenuLogic::planMenu(const QString& planUid) {
 }
 
 bool RecipeMenuLogic::trigger(const QString& label) { return m_items.trigger(label); }
+
+void RecipeMenuLogic::openPlanNote(const QString& planUid) { my_ffloat::openPlanNote(host(), planUid); }

@@ -79,6 +79,9 @@ void addBuyTodoFloatMap(FloatItems& items, Host host, const std::optional<QStrin
 void addTodoFloatMap(FloatItems& items, Host host, const QString& uid, bool starred);
 void addNoteFloatMap(FloatItems& items, Host host, const QString& uid, After onOk = {});
 void addDelFloatMap(FloatItems& items, Host host, const QString& uid, const QString& name);
+// A plan note's editor (every view of the plan opens its notes here): stores the changed note,
+// deletes it when emptied of text and pictures.
+void openPlanNote(Host host, const QString& planUid);
 void addDelPlanFloatMap(FloatItems& items, Host host, const PlanInfo& plan, After after = {});
 void addCopyPlanFloatMap(FloatItems& items, Host host, const PlanInfo& plan, After after = {});
 void addMovePlanFloatMap(FloatItems& items, Host host, const PlanInfo& plan, After after = {});
@@ -146,6 +149,8 @@ public:
   // A plan entry by its uid, read from the plan holder; no items when it is gone.
   Q_INVOKABLE QStringList planMenu(const QString& planUid);
   Q_INVOKABLE bool trigger(const QString& label);
+  // A plan note's editor over the plan holder.
+  Q_INVOKABLE void openPlanNote(const QString& planUid);
 
 Q_SIGNALS:
   void itemsChanged();
