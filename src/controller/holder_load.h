@@ -106,6 +106,9 @@ public:
     std::function<void(Built)> swapIn;
     // Main thread, after a failure was logged: the error state; the lists stay as they were.
     std::function<void()> failed;
+    // The connections the read runs over (0: as many as a read splits into); a read that
+    // never splits needs one.
+    std::size_t width = 1;
   };
 
   // holder: the QObject whose lifetime ends the load; db: the session's database (may throw
@@ -132,11 +135,14 @@ public:
   }
 
   void loadNow() override {
+    // What the read takes from other holders must be in first.
+    for (const Source& source : m_sources)
+      if (!source.load->hasLoaded()) source.load->loadNow();
     m_steps.started();
     std::optional<Built> built;
     try {
       const Read read = m_steps.read();
-      built = readHere(m_db(), read);
+      built = readHere(m_db(), read, m_steps.width);
       m_steps.swapIn(std::move(*built));
     } catch (const std::runtime_error& e) {
       HolderContext::logError(m_what, e);
@@ -147,8 +153,9 @@ public:
   }
 
 private:
-  static Built readHere(MyDatabase& db, const Read& read) {
-    ReadSnapshot on = ReadParts::canSplit(db) ? ReadSnapshot::withMain(db, ReadParts::maxParts()) : ReadSnapshot(db);
+  static Built readHere(MyDatabase& db, const Read& read, std::size_t width) {
+    if (width == 0) width = ReadParts::maxParts();
+    ReadSnapshot on = width > 1 && ReadParts::canSplit(db) ? ReadSnapshot::withMain(db, width) : ReadSnapshot(db);
     return read(on);
   }
 
@@ -170,11 +177,11 @@ private:
         Read read = m_steps.read();
         MyDatabase& db = m_db();
         if (attempt < kBackgroundTries) {
-          auto reading = DbReader::read(db, std::move(read));
+          auto reading = DbReader::read(db, std::move(read), m_steps.width);
           built = co_await std::move(reading);
         } else {
           // Edits kept coming: this read sees the lists' state as it stands.
-          built = readHere(db, read);
+          built = readHere(db, read, m_steps.width);
         }
       } catch (const std::runtime_error& e) {
         if (alive) HolderContext::logError(m_what, e);

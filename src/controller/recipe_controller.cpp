@@ -163,6 +163,8 @@ HolderLoad<RecipeController::Loaded>::Steps RecipeController::loadSteps() {
             setPagerState(PagerState::error);
             name({TAG_LIST_STATE});
           },
+      // A large notebook's rows are read in parts at once.
+      .width = 0,
   };
 }
 

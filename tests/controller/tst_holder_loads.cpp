@@ -186,6 +186,7 @@ private Q_SLOTS:
   void firstEditOfAWholeListWaitsForItsRows_data();
   void firstEditOfAWholeListWaitsForItsRows();
   void dependentLoadsWaitForWhatTheyRead();
+  void planRepairsAreWrittenAtTheSwap();
 };
 
 void TestHolderLoads::editDuringLoadWins_data() {
@@ -325,6 +326,45 @@ void TestHolderLoads::dependentLoadsWaitForWhatTheyRead() {
   QCOMPARE(held->tags.value_or(QList<TagInfo>()).size(), 1);
   QCOMPARE(f.h->mealTimes.pagerState(), PagerState::ok);
   QCOMPARE(f.h->plans.pagerState(), PagerState::ok);
+}
+
+// The plan read finds a duplicate head and a recipe entry without one; the background read
+// writes nothing, the swap deletes the duplicate (with its tombstone) and stores the missing
+// head, stamped, and the held head is the stored one.
+void TestHolderLoads::planRepairsAreWrittenAtTheSwap() {
+  FileHolders f;
+  const qint64 day = kFirstDay + 10 * PlanController::kDayMs;
+  PlanInfo duplicate = PlanInfo::addRecipeHead(day, u"1000000"_s, u"午餐"_s);
+  PlanInfo first = PlanInfo::addRecipeHead(day, u"1000000"_s, u"午餐"_s);
+  PlanInfo lunch = PlanInfo::addRecipeData(day, u"Lunch dish"_s, u"午餐"_s, std::nullopt);
+  PlanInfo dinner = PlanInfo::addRecipeData(day, u"Dinner dish"_s, u"晚餐"_s, std::nullopt);
+  for (PlanInfo* entry : {&first, &duplicate, &lunch, &dinner}) f.db->planDao().addBean(*entry);
+  const qint64 tombstonesBefore = qsizetype(f.db->delDao().queryAll().size());
+  f.usn->next = 77;
+
+  loadAllAndWait(*f.h);
+  QCOMPARE(f.h->plans.pagerState(), PagerState::ok);
+  const QList<PlanInfo>& held = f.h->plans.getPlanList(day);
+  QCOMPARE(held.size(), 2);
+  QCOMPARE(held[0].uid, first.uid);
+  QCOMPARE(held[0].recipeList->size(), 1);
+  const PlanInfo& made = held[1];
+  QVERIFY(!made.uid.isEmpty());
+  QCOMPARE(made.mealTimeName, std::optional<QString>(u"晚餐"_s));
+  QCOMPARE(made.index, std::optional<QString>(u"2000000"_s));
+  QCOMPARE(made.usn, 77);
+  QCOMPARE(made.recipeList->first().uid, dinner.uid);
+
+  const std::optional<PlanInfo> stored = f.db->planDao().queryBean(made.uid);
+  QVERIFY(stored);
+  QCOMPARE(stored->usn, 77);
+  QVERIFY(!f.db->planDao().queryBean(duplicate.uid));
+  QCOMPARE(qsizetype(f.db->delDao().queryAll().size()), tombstonesBefore + 1);
+  // Repaired once: a second load finds nothing to write.
+  runTask(f.h->plans.reload());
+  QCOMPARE(qsizetype(f.db->delDao().queryAll().size()), tombstonesBefore + 1);
+  QCOMPARE(f.h->plans.getPlanList(day).size(), 2);
+  QCOMPARE(f.h->plans.getPlanList(day)[1].uid, made.uid);
 }
 
 QTEST_GUILESS_MAIN(TestHolderLoads)
