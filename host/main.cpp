@@ -35,6 +35,7 @@
 #include "recipe_web_importer/recipe_page_fetcher.h"
 #include "data/settings/kv_data.h"
 #include "pager/details/details_logic.h"
+#include "pager/main/main_pager_logic.h"
 #include "pager/home/set_recipe_list_pop.h"
 #include "pager/recipe_add_to_todo/recipe_add_to_todo_logic.h"
 #include "pager/tag/tag_select_pager_logic.h"
@@ -67,10 +68,17 @@
 #include <QQuickStyle>
 #include <QQuickWindow>
 #include <QTemporaryDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTimer>
+#include <QTranslator>
 #include <QtQml/QQmlExtensionPlugin>
 
+#include <SQLiteCpp/SQLiteCpp.h>
+
 #include <cstdio>
+#include <map>
 #include <stdexcept>
 #include <string>
 
@@ -652,6 +660,197 @@ QCoro::Task<bool> selfTestSheets(QQuickWindow* window, DialogKit& dialogs) {
   co_return ok && g_qmlProblems == problems;
 }
 
+// The texts of the notebook the self-test runs over: every text cell of the sample database,
+// each of its lines, and every string inside a cell that holds JSON. Screens show these as the
+// user wrote them, so the language walk does not hold them to a table.
+QSet<QString> sampleTexts() {
+  QSet<QString> texts;
+  const QString path = qEnvironmentVariable("SAVORLARK_SELF_TEST_DB");
+  if (path.isEmpty()) return texts;
+  std::function<void(const QJsonValue&)> walk = [&](const QJsonValue& value) {
+    if (value.isString()) {
+      texts.insert(value.toString().trimmed());
+    } else if (value.isArray()) {
+      for (const auto& each : value.toArray()) walk(each);
+    } else if (value.isObject()) {
+      for (const auto& each : value.toObject()) walk(each);
+    }
+  };
+  try {
+    SQLite::Database db(QFile::encodeName(path).toStdString(), SQLite::OPEN_READONLY);
+    std::vector<std::string> tables;
+    SQLite::Statement names(db, "SELECT name FROM sqlite_master WHERE type = 'table'");
+    while (names.executeStep()) tables.push_back(names.getColumn(0).getString());
+    for (const auto& table : tables) {
+      // The name comes from the file's own catalogue; quoted as an identifier all the same.
+      std::string quoted;
+      for (const char c : table) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+      SQLite::Statement rows(db, "SELECT * FROM \"" + quoted + "\"");
+      while (rows.executeStep()) {
+        for (int i = 0; i < rows.getColumnCount(); ++i) {
+          const SQLite::Column column = rows.getColumn(i);
+          if (!column.isText() && !column.isBlob()) continue;
+          const QString text = QString::fromStdString(column.getString());
+          texts.insert(text.trimmed());
+          for (const auto& line : text.split(u'\n')) texts.insert(line.trimmed());
+          const QJsonDocument json = QJsonDocument::fromJson(text.toUtf8());
+          if (json.isObject()) walk(json.object());
+          if (json.isArray()) walk(json.array());
+        }
+      }
+    }
+  } catch (const std::exception& e) {
+    selfTestLine(u"sample texts not read: "_s + QString::fromUtf8(e.what()));
+  }
+  return texts;
+}
+
+// Each language's own table, asked alone (not through the chain that falls back to zh_CN).
+class LanguageTables {
+public:
+  LanguageTables() {
+    for (const auto type : LanguageInfo::offered()) {
+      const QString table = AppTranslation::tableFor(LanguageInfo::localeOf(type));
+      auto translator = std::make_unique<QTranslator>();
+      if (translator->load(u"savorlark_"_s + table, u":/i18n"_s)) m_tables[table] = std::move(translator);
+    }
+  }
+  // The table's row for the key; empty when it has none.
+  [[nodiscard]] QString row(const QString& table, const QString& key) const {
+    const auto found = m_tables.find(table);
+    return found == m_tables.end() ? QString() : found->second->translate(nullptr, key.toUtf8().constData());
+  }
+
+private:
+  std::map<QString, std::unique_ptr<QTranslator>> m_tables;
+};
+
+// What an item and its visible descendants show: the "text" (while empty, the
+// "placeholderText") of each visible item that is not fully transparent.
+// Each text with where it shows: the named items above it, nearest last.
+void visibleTexts(QQuickItem* item, QHash<QString, QString>& out, const QString& where = {}) {
+  if (!item || !item->isVisible() || item->opacity() <= 0) return;
+  // The component gallery the self-test draws once shows the kit with sample texts of its own.
+  if (item->objectName() == u"devRoute"_s) return;
+  const QString here = item->objectName().isEmpty() ? where : where + u'/' + item->objectName();
+  for (const char* name : {"text", "placeholderText"}) {
+    const QVariant value = item->property(name);
+    if (value.typeId() == QMetaType::QString && !value.toString().isEmpty()) {
+      if (!out.contains(value.toString()))
+        out.insert(value.toString(), here + u'/' + QString::fromLatin1(item->metaObject()->className()));
+      break;
+    }
+  }
+  for (QQuickItem* child : item->childItems()) visibleTexts(child, out, here);
+}
+
+// What a screen shows of the tables in a language, by text with where it shows.
+struct ShownKeys {
+  // Keys the language's table has no row for.
+  QMap<QString, QString> missing;
+  // Keys whose row differs from what is shown: the screen kept the language it was drawn in.
+  QMap<QString, QString> stale;
+};
+
+// Sorts the shown texts that are keys: a text is a key when the English table has it; texts of
+// the user's notebook are not keys even where they read like one. The zh_CN table holds only
+// the rows that differ from their keys, so there a missing row is the key itself.
+void sortShownKeys(QQuickItem* root, const QString& table, const LanguageTables& tables,
+                   const QSet<QString>& userTexts, ShownKeys& out) {
+  QHash<QString, QString> shown;
+  visibleTexts(root, shown);
+  for (auto it = shown.cbegin(); it != shown.cend(); ++it) {
+    const QString& text = it.key();
+    if (userTexts.contains(text.trimmed()) || tables.row(u"en_US"_s, text).isEmpty()) continue;
+    const QString row = tables.row(table, text);
+    if (row.isEmpty() && table != u"zh_CN"_s)
+      out.missing.insert(text, it.value());
+    else if (!row.isEmpty() && row != text)
+      out.stale.insert(text, u"\""_s + row + u"\" wanted, in "_s + it.value());
+  }
+}
+
+// The language page switched to each of the nine languages in turn, then back. Each time the
+// page's title is the language's own word for "语言", and neither the page, the main window,
+// the home page nor the first screen of each tab shows a key the language's table has no row
+// for, nor a text it kept in the language it was drawn in ("stale").
+// True when every language passed without a QML warning.
+QCoro::Task<bool> selfTestLanguages(QQuickWindow* window, bool withUser) {
+  auto navigator = Navigator::instance();
+  const int problems = g_qmlProblems;
+  const LanguageTables tables;
+  const QSet<QString> userTexts = sampleTexts();
+  QQuickItem* mainPager = withUser ? findNamedItem(window->contentItem(), u"mainPager"_s) : nullptr;
+  auto* mainLogic = mainPager ? mainPager->property("logic").value<QObject*>() : nullptr;
+  const int tabBefore = mainLogic ? mainLogic->property("index").toInt() : 0;
+  // The page popped last may still be leaving.
+  auto settle = QCoro::sleepFor(std::chrono::milliseconds(500));
+  co_await std::move(settle);
+  int previous = -1;
+  int staleCount = 0;
+  bool ok = true;
+  // The language page shown, the type chosen on it, what it shows sorted, and the page closed.
+  const auto choose = [&](int type, const QString& table, ShownKeys& shown) -> QCoro::Task<bool> {
+    auto pushed = navigator->push(AppPage::modulePage(u"pager/language/LanguagePage.qml"_s));
+    auto drawn = nextFrames(window);
+    co_await std::move(drawn);
+    QObject* page = navigator->currentItem();
+    auto* logic = page ? page->property("logic").value<QObject*>() : nullptr;
+    auto* title = page ? page->findChild<QObject*>(u"appBarTitle"_s) : nullptr;
+    bool chosen = logic && title;
+    if (!chosen) selfTestLine(u"language page not found"_s);
+    if (chosen) {
+      if (previous < 0) previous = logic->property("selectedType").toInt();
+      QMetaObject::invokeMethod(logic, "choose", Q_ARG(int, type));
+      auto again = nextFrames(window);
+      co_await std::move(again);
+      const QString row = tables.row(table, u"语言"_s);
+      const QString want = row.isEmpty() ? u"语言"_s : row;
+      chosen = logic->property("selectedType").toInt() == type && title->property("text").toString() == want;
+      if (!chosen) selfTestLine(u"language page title: "_s + title->property("text").toString() + u", wanted "_s + want);
+      sortShownKeys(window->contentItem(), table, tables, userTexts, shown);
+    }
+    navigator->pop();
+    co_await std::move(pushed);
+    co_return chosen;
+  };
+  for (const auto type : LanguageInfo::offered()) {
+    const QString table = AppTranslation::tableFor(LanguageInfo::localeOf(type));
+    const int before = g_qmlProblems;
+    ShownKeys shown;
+    auto switched = choose(int(type), table, shown);
+    bool good = co_await std::move(switched);
+    if (mainLogic) {
+      for (int tab = 0; tab < MainPagerLogic::kTabCount; ++tab) {
+        QMetaObject::invokeMethod(mainLogic, "jumpToPager", Q_ARG(int, tab));
+        auto drawn = nextFrames(window);
+        co_await std::move(drawn);
+        sortShownKeys(window->contentItem(), table, tables, userTexts, shown);
+      }
+    }
+    const QString what = u"language="_s + table;
+    for (auto it = shown.missing.cbegin(); it != shown.missing.cend(); ++it)
+      selfTestLine(what + u" no row: \""_s + it.key() + u"\", in "_s + it.value());
+    for (auto it = shown.stale.cbegin(); it != shown.stale.cend(); ++it)
+      selfTestLine(what + u" stale: \""_s + it.key() + u"\", "_s + it.value());
+    staleCount += int(shown.stale.size());
+    good = good && shown.missing.isEmpty() && shown.stale.isEmpty() && g_qmlProblems == before;
+    selfTestLine(u"page=pager/language/LanguagePage.qml "_s + what + (good ? u" ok"_s : u" failed"_s));
+    ok = ok && good;
+  }
+  selfTestLine(u"stale texts="_s + QString::number(staleCount));
+  if (mainLogic) QMetaObject::invokeMethod(mainLogic, "jumpToPager", Q_ARG(int, tabBefore));
+  if (previous >= 0) {
+    const QString table = AppTranslation::tableFor(LanguageInfo::localeOf(static_cast<LanguageType>(previous)));
+    ShownKeys shown;
+    auto back = choose(previous, table, shown);
+    const bool restored = co_await std::move(back);
+    selfTestLine(u"page=pager/language/LanguagePage.qml back"_s + (restored ? u" ok"_s : u" failed"_s));
+    ok = ok && restored;
+  }
+  co_return ok && g_qmlProblems == problems;
+}
+
 // After the stages: the start page agrees to the privacy dialog and restores the saved
 // user (the main window) or, without one, shows the sign-in page; then each other named
 // route pushed and popped. Exit 0 only when every step worked without a QML warning.
@@ -893,33 +1092,10 @@ QCoro::Task<void> selfTestRoutes(QQuickWindow* window, DialogKit* dialogs) {
       }
       state->deleteLater();
     }
-    // The language page: to English and back, every text shown again at once.
+    // The language page: each of the nine languages in turn, every text shown again at once.
     {
-      const int before = g_qmlProblems;
-      auto shown = navigator->push(AppPage::modulePage(u"pager/language/LanguagePage.qml"_s));
-      auto drawn = nextFrames(window);
-      co_await std::move(drawn);
-      QObject* page = navigator->currentItem();
-      auto* logic = page ? page->property("logic").value<QObject*>() : nullptr;
-      auto* title = page ? page->findChild<QObject*>(u"titleText"_s) : nullptr;
-      bool ok = logic && title;
-      if (!ok) selfTestLine(u"language page not found"_s);
-      if (ok) {
-        const int previous = logic->property("selectedType").toInt();
-        QMetaObject::invokeMethod(logic, "choose", Q_ARG(int, 0));
-        auto english = nextFrames(window);
-        co_await std::move(english);
-        ok = title->property("text").toString() == u"Language"_s;
-        if (!ok) selfTestLine(u"language page title: "_s + title->property("text").toString());
-        QMetaObject::invokeMethod(logic, "choose", Q_ARG(int, previous));
-        auto back = nextFrames(window);
-        co_await std::move(back);
-        ok = ok && logic->property("selectedType").toInt() == previous && g_qmlProblems == before;
-      }
-      navigator->pop();
-      co_await std::move(shown);
-      selfTestLine(u"page=pager/language/LanguagePage.qml english-and-back"_s + (ok ? u" ok"_s : u" failed"_s));
-      if (!ok) rc = 5;
+      auto languages = selfTestLanguages(window, withUser);
+      if (!co_await std::move(languages)) rc = 5;
     }
     {
       auto details = selfTestDetails(window);
