@@ -3,7 +3,8 @@
 // same tables. Prints the time ratio and the number of SQL statements a load runs (the floor
 // is one statement per table read). Then the first load of the recipe holder alone (pinyin
 // order keys included) at 10,000 and 100,000 recipes against the same rows read without
-// ordering (aim: within 2x).
+// ordering (aim: within 2x), and the same load under a stream of edits, which ends with a read
+// on the main thread (its longest main-thread stall beside).
 #include "bench_smoke.h"
 #include "base/service/refresh_hub.h"
 #include "base/util/common_util.h"
@@ -17,7 +18,9 @@
 
 #include <QCoreApplication>
 #include <QCoroTask>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -72,8 +75,8 @@ struct Bench {
     // One load first: the missing pinyin keys are computed and stored once.
     SessionHolders warm(context());
     warm.loadAll();
-    // The recipe holder's load reads in the background: it is in once this ends.
-    QCoro::waitFor(warm.recipes.reload());
+    // The holders' loads read in the background: they are in once these end.
+    warm.forEachHolder([](auto& holder) { QCoro::waitFor(holder.loader().whenLoaded()); });
     missingPinyin = db->recipeDao().table().scalar(
         u"SELECT COUNT(*) FROM \"recipe\" WHERE \"recipe_name_pinyin\" IS NULL OR \"recipe_name_pinyin\" = ''"_s, {});
   }
@@ -180,20 +183,15 @@ void BM_LoadAllHolders(benchmark::State& state) {
   for (auto _ : state) {
     SessionHolders holders(b.context());
     const qint64 before = b.counter.count;
-    // As a session's activation does: the recipe holder's load runs on the reader pool while
-    // the others load here; the line ends when it is in.
-    holders.tags.load();
-    auto recipes = holders.recipes.reload();
-    holders.planConditions.load();
-    holders.plans.load();
-    holders.buyTodo.load();
-    holders.mealTimes.load();
-    holders.inventory.load();
-    QCoro::waitFor(std::move(recipes));
+    // As a session's activation does: every holder's load reads on the reader pool and is
+    // swapped in here; the line ends when all are in.
+    holders.loadAll();
+    holders.forEachHolder([](auto& holder) { QCoro::waitFor(holder.loader().whenLoaded()); });
     statements = b.counter.count - before;
     benchmark::DoNotOptimize(holders.recipes.showRecipeList().size());
   }
-  // Statements of this connection: the recipe holder reads over the reader connections.
+  // Statements of this connection: the holders read over the reader connections, so what
+  // runs here is the writes a load makes (the plan heads it repairs).
   state.counters["statements"] = double(statements);
   state.counters["floor"] = 7;
   state.counters["no_pinyin_after_first_load"] = double(b.missingPinyin);
@@ -208,18 +206,18 @@ void BM_PlainScan(benchmark::State& state) {
 void BM_LoadOneHolder(benchmark::State& state) {
   Bench& b = bench();
   SessionHolders holders(b.context());
-  holders.tags.load();
-  holders.mealTimes.load();
+  QCoro::waitFor(holders.tags.reload());
+  QCoro::waitFor(holders.mealTimes.reload());
   const auto which = state.range(0);
   for (auto _ : state) {
     switch (which) {
-    case 0: holders.tags.load(); break;
+    case 0: QCoro::waitFor(holders.tags.reload()); break;
     case 1: QCoro::waitFor(holders.recipes.reload()); break;
-    case 2: holders.planConditions.load(); break;
-    case 3: holders.plans.load(); break;
-    case 4: holders.buyTodo.load(); break;
-    case 5: holders.mealTimes.load(); break;
-    default: holders.inventory.load(); break;
+    case 2: QCoro::waitFor(holders.planConditions.reload()); break;
+    case 3: QCoro::waitFor(holders.plans.reload()); break;
+    case 4: QCoro::waitFor(holders.buyTodo.reload()); break;
+    case 5: QCoro::waitFor(holders.mealTimes.reload()); break;
+    default: QCoro::waitFor(holders.inventory.reload()); break;
     }
   }
   static const char* const names[] = {"tags",          "recipes",    "plan conditions", "plans",
@@ -237,7 +235,7 @@ void recipeHolderFirstLoad(benchmark::State& state, bool oneThread, RecipeListSo
     state.PauseTiming();
     auto holders = std::make_unique<SessionHolders>(b.context());
     if (oneThread) holders->recipes.setReadRowsPerPart(0);
-    holders->tags.load();
+    QCoro::waitFor(holders->tags.reload());
     state.ResumeTiming();
     QCoro::waitFor(holders->recipes.reload());
     benchmark::DoNotOptimize(holders->recipes.showRecipeList().size());
@@ -256,6 +254,41 @@ void BM_RecipeHolderFirstLoad_one_thread(benchmark::State& state) {
 }
 void BM_RecipeHolderFirstLoad_name_order(benchmark::State& state) {
   recipeHolderFirstLoad(state, false, RecipeListSortType::name);
+}
+
+// The recipe holder's load while an edit of its lists comes on every turn of the event loop:
+// each snapshot read on the reader pool is stale when it comes back, and after three the load
+// reads on the main thread. The line is the whole load; longest_main_stall_ms is the longest
+// time the main thread did not turn (the read here and the swap), which the background load
+// keeps to the swap alone.
+void BM_RecipeHolderLoad_stale_fallback(benchmark::State& state) {
+  Bench& b = bench(static_cast<int>(state.range(0)));
+  double longestMs = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto holders = std::make_unique<SessionHolders>(b.context());
+    QCoro::waitFor(holders->tags.reload());
+    QElapsedTimer sinceTurn;
+    qint64 worstNs = 0;
+    QTimer edits;
+    QObject::connect(&edits, &QTimer::timeout, [&] {
+      worstNs = std::max(worstNs, sinceTurn.nsecsElapsed());
+      sinceTurn.restart();
+      // The tag holder's change in place: an edit of the lists that writes nothing.
+      (void)holders->recipes.editTagRecipeMap();
+    });
+    state.ResumeTiming();
+    sinceTurn.start();
+    edits.start(0);
+    QCoro::waitFor(holders->recipes.reload());
+    edits.stop();
+    state.PauseTiming();
+    longestMs = std::max(longestMs, double(worstNs) / 1e6);
+    benchmark::DoNotOptimize(holders->recipes.showRecipeList().size());
+    holders.reset();
+    state.ResumeTiming();
+  }
+  state.counters["longest_main_stall_ms"] = longestMs;
 }
 
 // Its floor: the display columns of every recipe and the tag links, read without ordering.
@@ -286,6 +319,7 @@ BENCHMARK(BM_PlainScan)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_RecipeHolderFirstLoad)->Apply(recipeCounts)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_RecipeHolderFirstLoad_one_thread)->Apply(recipeCounts)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_RecipeHolderFirstLoad_name_order)->Apply(recipeCounts)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_RecipeHolderLoad_stale_fallback)->Apply(recipeCounts)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_RecipeRowsPlain)->Apply(recipeCounts)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -308,12 +342,15 @@ int main(int argc, char** argv) {
   if (load != reporter.times.end() && scan != reporter.times.end() && scan->second > 0)
     std::cout << "holders load / plain scan of the same tables: " << load->second / scan->second << "x\n";
   for (const char* size : {"10000", "100000"})
-    for (const std::string line : {"", "_one_thread", "_name_order"}) {
-      const auto first = reporter.times.find("BM_RecipeHolderFirstLoad" + line + "/" + size + "/iterations:5");
+    for (const std::string line : {"", "_one_thread", "_name_order", "_stale_fallback"}) {
+      const std::string name = line == "_stale_fallback" ? "BM_RecipeHolderLoad" : "BM_RecipeHolderFirstLoad";
+      const auto first = reporter.times.find(name + line + "/" + size + "/iterations:5");
       const auto rows = reporter.times.find(std::string("BM_RecipeRowsPlain/") + size + "/iterations:5");
       if (first != reporter.times.end() && rows != reporter.times.end() && rows->second > 0)
-        std::cout << "recipe holder first load" << line << ", " << size << " recipes: " << first->second
-                  << " ms, floor " << rows->second << " ms, " << first->second / rows->second << "x (aim: within 2x)\n";
+        std::cout << "recipe holder " << (line == "_stale_fallback" ? "load" : "first load") << line << ", " << size
+                  << " recipes: " << first->second << " ms, floor " << rows->second << " ms, "
+                  << first->second / rows->second << "x"
+                  << (line == "_stale_fallback" ? " (three stale reads, then one on the main thread)\n" : " (aim: within 2x)\n");
     }
   benchmark::Shutdown();
   return 0;

@@ -137,7 +137,21 @@ BuyTodoController::BuyTodoController(HolderContext context, QObject* parent)
     : QObject(parent),
       m_ctx(context),
       m_recipeModel({"type", "name", "recipeId", "picUrl", "isDone", "lines"}),
-      m_foodModel({"name", "proportion", "isDone", "isOpen", "isSelect", "index", "memberCount"}) {}
+      m_foodModel({"name", "proportion", "isDone", "isOpen", "isSelect", "index", "memberCount"}),
+      m_load(this, [this]() -> MyDatabase& { return m_ctx.daos.db(); }, u"shopping list load error"_s,
+             {.started =
+                  [this] {
+                    updateIsTypeFood();
+                    setPagerState(PagerState::loading);
+                  },
+              .read =
+                  [] {
+                    // The text only: it is read as a list here, where a damaged one is logged.
+                    return HolderLoad<std::optional<QString>>::Read(
+                        [](ReadSnapshot& on) { return on.first().otherDao().contentOf(OtherInfo::kShoppingList); });
+                  },
+              .swapIn = [this](const std::optional<QString>& stored) { swapIn(stored); },
+              .failed = [this] { setPagerState(PagerState::error); }}) {}
 
 QVariantMap BuyTodoController::toRow(const BuyTodoInfo& entry) {
   QVariantList lines;
@@ -179,6 +193,7 @@ void BuyTodoController::setPagerState(PagerState state) {
 }
 
 void BuyTodoController::refreshViews() {
+  m_load.edited();
   // Mapped at once: the by-ingredient rows point into the list, so no view may keep a
   // share of the list or of the rows past the next change.
   QList<QVariantMap> entries, groups;
@@ -190,20 +205,13 @@ void BuyTodoController::refreshViews() {
   Q_EMIT isTypeFoodChanged();
 }
 
-void BuyTodoController::load() {
-  updateIsTypeFood();
-  setPagerState(PagerState::loading);
-  try {
-    m_stored.read(m_ctx.daos.otherDao().contentOf(OtherInfo::kShoppingList), &BuyTodoInfo::fromJson,
-                  u"shopping list"_s);
-    m_list = m_stored.values();
-    loadFoodGroupList();
-    updateIsExistDone();
-    setPagerState(m_stored.isDamaged() ? PagerState::error : PagerState::ok);
-    refreshViews();
-  } catch (const std::runtime_error&) {
-    setPagerState(PagerState::error);
-  }
+void BuyTodoController::swapIn(const std::optional<QString>& stored) {
+  m_stored.read(stored, &BuyTodoInfo::fromJson, u"shopping list"_s);
+  m_list = m_stored.values();
+  loadFoodGroupList();
+  updateIsExistDone();
+  setPagerState(m_stored.isDamaged() ? PagerState::error : PagerState::ok);
+  refreshViews();
 }
 
 void BuyTodoController::updateIsTypeFood(std::optional<bool> value) {
@@ -236,6 +244,7 @@ void BuyTodoController::refreshAndSave() {
 }
 
 void BuyTodoController::modifySave() {
+  m_load.edited();
   const std::optional<QString> text = m_stored.textFor(m_list);
   if (!text) return;
   m_ctx.daos.otherDao().updateBuyTodo(*text);
@@ -247,6 +256,7 @@ void BuyTodoController::runShoppingAdd(const std::optional<QString>& source, con
 }
 
 void BuyTodoController::addFoodToList(const BuyTodoInfo& entry, const std::optional<QString>& analyticsSource) {
+  m_load.beforeEdit();
   runShoppingAdd(analyticsSource, [&] {
     m_list.prepend(entry);
     loadFoodGroupList();
@@ -256,6 +266,7 @@ void BuyTodoController::addFoodToList(const BuyTodoInfo& entry, const std::optio
 }
 
 qint64 BuyTodoController::insertRecipe(const RecipeInfo& recipe) {
+  m_load.beforeEdit();
   BuyTodoInfo entry;
   if (FoodInfo::isNull(recipe.foodList)) {
     entry = singleEntry(recipe.recipeNameShow(), u"1"_s);
@@ -284,6 +295,7 @@ void BuyTodoController::addUidRecipeToList(const std::optional<QString>& recipeI
 }
 
 void BuyTodoController::addSelectRecipeListToList(const QList<RecipeAddToTodoItem>& picks) {
+  m_load.beforeEdit();
   if (picks.isEmpty()) return;
   // A list that could not be stored is put back, so the screen and storage agree and the
   // caller can say so.
@@ -309,6 +321,7 @@ void BuyTodoController::addSelectRecipeListToList(const QList<RecipeAddToTodoIte
 }
 
 qsizetype BuyTodoController::selectToBuyTodo(const QList<std::shared_ptr<InventoryInfo>>& items) {
+  m_load.beforeEdit();
   if (items.isEmpty()) return 0;
   runShoppingAdd(u"inventory"_s, [&] {
     for (const auto& item : items) {
@@ -371,6 +384,7 @@ void BuyTodoController::renameRecipeTodo(TodoRecipeInfo& group, const QString& n
 }
 
 void BuyTodoController::typeFoodReorder(int from, int to) {
+  m_load.beforeEdit();
   if (from < 0 || from >= m_typeFoodList.size() || to < 0 || to >= m_typeFoodList.size()) return;
   m_typeFoodList.move(from, to);
   setTodoFoodListIndex();
@@ -380,6 +394,7 @@ void BuyTodoController::typeFoodReorder(int from, int to) {
 void BuyTodoController::setTodoFoodListIndex() { renumber(m_typeFoodList); }
 
 void BuyTodoController::removeFoodList(const QList<TodoFoodGroupInfo>& groups) {
+  m_load.beforeEdit();
   QSet<const TodoFoodInfo*> members;
   for (const auto& g : groups)
     for (const auto& s : g.sonList) members.insert(s.singFoodInfo);
@@ -409,6 +424,7 @@ void BuyTodoController::removeFoodList(const QList<TodoFoodGroupInfo>& groups) {
 }
 
 void BuyTodoController::clearDoneList() {
+  m_load.beforeEdit();
   QList<TodoFoodInfo> removed;
   QList<BuyTodoInfo> kept;
   for (const auto& entry : std::as_const(m_list)) {
@@ -436,6 +452,7 @@ void BuyTodoController::clearDoneList() {
 }
 
 void BuyTodoController::clearAllList() {
+  m_load.beforeEdit();
   QList<TodoFoodInfo> lines;
   for (const auto& entry : std::as_const(m_list)) {
     if (entry.type == BuyTodoInfo::kTypeRecipe && entry.todoRecipeInfo && entry.todoRecipeInfo->todoFoodList)

@@ -2,6 +2,7 @@
 
 #include "combined_weight/proportion_info.h"
 #include "controller/holder_context.h"
+#include "controller/holder_load.h"
 #include "controller/pager_state.h"
 #include "controller/row_list_model.h"
 #include "controller/stored_whole_list.h"
@@ -68,13 +69,23 @@ public:
   [[nodiscard]] bool isTypeFood() const { return m_isTypeFood; }
   [[nodiscard]] bool isExistDone() const { return m_isExistDone; }
   [[nodiscard]] PagerState pagerState() const { return m_pagerState; }
-  [[nodiscard]] QList<BuyTodoInfo>& buyTodoInfoList() { return m_list; }
-  [[nodiscard]] QList<TodoFoodGroupInfo>& typeFoodList() { return m_typeFoodList; }
+  [[nodiscard]] QList<BuyTodoInfo>& buyTodoInfoList() {
+    m_load.edited();
+    return m_list;
+  }
+  [[nodiscard]] QList<TodoFoodGroupInfo>& typeFoodList() {
+    m_load.edited();
+    return m_typeFoodList;
+  }
   RowListModel* recipeModel() { return &m_recipeModel; }
   RowListModel* foodModel() { return &m_foodModel; }
 
   // --- loading and notifying ---
-  Q_INVOKABLE void load();
+  // The stored list, read on the reader pool and swapped in here (HolderLoad). The adds and
+  // removals read it here first when it never came in, so none stores a list without it.
+  Q_INVOKABLE void load() { m_load.load(); }
+  QCoro::Task<void> reload() { return m_load.reload(); }
+  [[nodiscard]] HolderLoadBase& loader() { return m_load; }
   void updateIsTypeFood(std::optional<bool> value = std::nullopt);
   void loadFoodGroupList();
   void updateIsExistDone();
@@ -127,6 +138,7 @@ Q_SIGNALS:
 
 private:
   void setPagerState(PagerState state);
+  void swapIn(const std::optional<QString>& stored);
   // Runs an add that gives its line count inside the analytics pair of a source.
   void runShoppingAdd(const std::optional<QString>& source, const std::function<qint64()>& step);
   qint64 insertRecipe(const RecipeInfo& recipe);
@@ -145,4 +157,5 @@ private:
   StoredWholeList<BuyTodoInfo> m_stored;
   RowListModel m_recipeModel;
   RowListModel m_foodModel;
+  HolderLoad<std::optional<QString>> m_load;
 };

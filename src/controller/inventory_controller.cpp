@@ -52,7 +52,25 @@ InventoryController::InventoryController(HolderContext context, QObject* parent)
       m_ctx(context),
       m_sectionModel({"groupName", "type", "isSearch", "items"}),
       m_fixedModel({"groupName", "type", "isSearch", "items"}),
-      m_groupModel({"name", "isOpen"}) {}
+      m_groupModel({"name", "isOpen"}),
+      m_load(this, [this]() -> MyDatabase& { return m_ctx.daos.db(); }, u"inventory controller load error"_s,
+             {.started = [this] { setPagerState(PagerState::loading); },
+              .read =
+                  [] {
+                    return HolderLoad<Loaded>::Read([](ReadSnapshot& on) {
+                      Loaded out{on.first().inventoryDao().queryAllBean(),
+                                 on.first().otherDao().contentOf(OtherInfo::kPantryGroups)};
+                      // In order once: each section then takes its items in that order.
+                      std::stable_sort(out.items.begin(), out.items.end(), SortInfo::Less{});
+                      return out;
+                    });
+                  },
+              .swapIn = [this](const Loaded& loaded) { swapIn(loaded); },
+              .failed =
+                  [this] {
+                    setPagerState(PagerState::error);
+                    updateList();
+                  }}) {}
 
 QVariantMap InventoryController::toRow(const InventoryInfo& item) {
   return {{u"uid"_s, item.uid},
@@ -74,7 +92,10 @@ QVariantMap InventoryController::toRow(const InventoryShowInfo& section) {
           {u"items"_s, items}};
 }
 
-InventoryDao& InventoryController::inventoryDao() { return m_ctx.daos.inventoryDao(); }
+InventoryDao& InventoryController::inventoryDao() {
+  m_load.edited();
+  return m_ctx.daos.inventoryDao();
+}
 
 InventoryItem InventoryController::findByUid(const QString& uid) const {
   if (uid.isEmpty()) return nullptr;
@@ -102,21 +123,10 @@ void InventoryController::setPagerState(PagerState state) {
   Q_EMIT pagerStateChanged();
 }
 
-void InventoryController::load() {
-  setPagerState(PagerState::loading);
+void InventoryController::swapIn(const Loaded& loaded) {
+  m_storedGroups.read(loaded.groups, &InventoryGroupInfo::fromJson, u"pantry groups"_s);
   m_showList.clear();
   m_groupList.clear();
-  QList<InventoryInfo> items;
-  try {
-    items = inventoryDao().queryAllBean();
-    m_storedGroups.read(m_ctx.daos.otherDao().contentOf(OtherInfo::kPantryGroups), &InventoryGroupInfo::fromJson,
-                        u"pantry groups"_s);
-  } catch (const std::runtime_error& e) {
-    HolderContext::logError(u"inventory controller load error"_s, e);
-    setPagerState(PagerState::error);
-    updateList();
-    return;
-  }
   for (const auto& g : m_storedGroups.values()) m_groupList << std::make_shared<InventoryGroupInfo>(g);
   m_showList << InventoryShowInfo{};
   for (const auto& g : m_groupList) m_showList << InventoryShowInfo{{}, g, InventoryType::normal, false};
@@ -124,12 +134,12 @@ void InventoryController::load() {
   QHash<QString, qsizetype> sectionOf;
   for (qsizetype i = m_showList.size() - 1; i >= 1; --i)
     if (auto n = m_showList[i].groupName()) sectionOf.insert(*n, i);
-  for (const auto& item : items) {
+  // The items come in order, so each section's are in order too.
+  for (const auto& item : loaded.items) {
     qsizetype at = 0;
     if (item.group) at = sectionOf.value(*item.group, 0);
     m_showList[at].dataList << std::make_shared<InventoryInfo>(item);
   }
-  for (auto& s : m_showList) std::stable_sort(s.dataList.begin(), s.dataList.end(), SortInfo::Less{});
   extraInventoryListLoad();
   setPagerState(m_storedGroups.isDamaged() ? PagerState::error : PagerState::ok);
   updateList();
@@ -157,6 +167,7 @@ void InventoryController::extraInventoryListLoad() {
 }
 
 void InventoryController::updateList() {
+  m_load.edited();
   const auto sectionRow = [](const InventoryShowInfo& s) { return toRow(s); };
   m_sectionModel.setList(m_showList, sectionRow);
   m_fixedModel.setList(QList<InventoryShowInfo>{m_useUp, m_expired, m_expiring}, sectionRow);
@@ -383,6 +394,7 @@ void InventoryController::insertNew(const InventoryItem& item, bool isSync) {
 
 void InventoryController::addInventory(const InventoryItem& item, bool isSync,
                                        const std::optional<QString>& analyticsSource) {
+  m_load.beforeEdit();
   runInventoryAdd(analyticsSource, [&] {
     insertNew(item, isSync);
     return qint64(1);
@@ -493,6 +505,7 @@ void InventoryController::updateRatio(const InventoryItem& item, double ratio) {
 }
 
 void InventoryController::addTodoFoodToInventory(const QList<TodoFoodGroupInfo>& rows) {
+  m_load.beforeEdit();
   if (rows.isEmpty()) return;
   runInventoryAdd(u"shopping"_s, [&] { return transfer(rows); });
 }
@@ -591,6 +604,7 @@ qint64 InventoryController::transfer(const QList<TodoFoodGroupInfo>& rows) {
 void InventoryController::addInventoryGroup(const QString& name) { addInventoryGroupList({name}); }
 
 void InventoryController::addInventoryGroupList(const QStringList& names) {
+  m_load.beforeEdit();
   QList<InventoryShowInfo> sections;
   QList<InventoryGroup> groups;
   for (const auto& name : names) {
@@ -616,6 +630,7 @@ void InventoryController::addInventoryGroupList(const QStringList& names) {
 }
 
 void InventoryController::addInventoryDefGroup() {
+  m_load.beforeEdit();
   QStringList names;
   for (const auto& g : InventoryGroupInfo::defList()) names << g.name.value_or(QString());
   addInventoryGroupList(names);
@@ -640,6 +655,7 @@ QString InventoryController::delGroupMessage(const InventoryGroup& group) {
 }
 
 void InventoryController::renameGroup(const InventoryGroup& group, const QString& newName) {
+  m_load.beforeEdit();
   if (!group) return;
   const std::optional<QString> oldName = group->name;
   group->name = newName;
@@ -679,6 +695,7 @@ QStringList InventoryController::groupNames() const {
 }
 
 void InventoryController::delGroup(const InventoryGroup& group, bool deleteItems) {
+  m_load.beforeEdit();
   m_groupList.removeAll(group);
   QList<InventoryItem> collected;
   for (const auto& s : m_showList)
@@ -698,6 +715,7 @@ void InventoryController::delGroup(const InventoryGroup& group, bool deleteItems
 }
 
 void InventoryController::moveGroupInfo(int from, int to) {
+  m_load.beforeEdit();
   if (from < 0 || to < 0 || from >= m_groupList.size() || to >= m_groupList.size() || from + 1 >= m_showList.size() ||
       to + 1 >= m_showList.size())
     return;
@@ -720,6 +738,8 @@ void InventoryController::updateAndSaveGroupList() {
 }
 
 void InventoryController::saveGroupToDatabase() {
+  m_load.beforeEdit();
+  m_load.edited();
   QList<InventoryGroupInfo> values;
   for (const auto& g : m_groupList) values << *g;
   const std::optional<QString> text = m_storedGroups.textFor(values);

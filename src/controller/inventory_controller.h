@@ -2,6 +2,7 @@
 
 #include <utility>
 #include "controller/holder_context.h"
+#include "controller/holder_load.h"
 #include "controller/pager_state.h"
 #include "controller/row_list_model.h"
 #include "controller/stored_whole_list.h"
@@ -55,17 +56,37 @@ public:
   static QVariantMap toRow(const InventoryInfo& item);
 
   [[nodiscard]] PagerState pagerState() const { return m_pagerState; }
-  [[nodiscard]] QList<InventoryShowInfo>& showList() { return m_showList; }
-  [[nodiscard]] QList<InventoryGroup>& groupList() { return m_groupList; }
-  [[nodiscard]] InventoryShowInfo& useUpShowInfo() { return m_useUp; }
-  [[nodiscard]] InventoryShowInfo& expiredShowInfo() { return m_expired; }
-  [[nodiscard]] InventoryShowInfo& expiringShowInfo() { return m_expiring; }
+  [[nodiscard]] QList<InventoryShowInfo>& showList() {
+    m_load.edited();
+    return m_showList;
+  }
+  [[nodiscard]] QList<InventoryGroup>& groupList() {
+    m_load.edited();
+    return m_groupList;
+  }
+  [[nodiscard]] InventoryShowInfo& useUpShowInfo() {
+    m_load.edited();
+    return m_useUp;
+  }
+  [[nodiscard]] InventoryShowInfo& expiredShowInfo() {
+    m_load.edited();
+    return m_expired;
+  }
+  [[nodiscard]] InventoryShowInfo& expiringShowInfo() {
+    m_load.edited();
+    return m_expiring;
+  }
   RowListModel* sectionModel() { return &m_sectionModel; }
   RowListModel* fixedViewModel() { return &m_fixedModel; }
   RowListModel* groupModel() { return &m_groupModel; }
 
   // --- loading and notifying ---
-  Q_INVOKABLE void load();
+  // The items and the stored groups, read on the reader pool and swapped in here
+  // (HolderLoad). An add or a group change reads them here first when they never came in,
+  // so the groups are never stored without those held.
+  Q_INVOKABLE void load() { m_load.load(); }
+  QCoro::Task<void> reload() { return m_load.reload(); }
+  [[nodiscard]] HolderLoadBase& loader() { return m_load; }
   void extraInventoryListLoad();
   Q_INVOKABLE void updateList();
 
@@ -82,6 +103,7 @@ public:
   [[nodiscard]] bool groupIsExist(const std::optional<QString>& name) const;
   // The position of the first section of that group (none: the no-group section), or -1.
   [[nodiscard]] qsizetype groupNameShowInfo(const std::optional<QString>& name) const;
+  // Every item edit writes through here, so it counts for a running load.
   InventoryDao& inventoryDao();
   // The held item of that uid, or null.
   [[nodiscard]] InventoryItem findByUid(const QString& uid) const;
@@ -143,6 +165,12 @@ Q_SIGNALS:
   void listsChanged();
 
 private:
+  // What a load reads: the items in their order and the groups' stored text.
+  struct Loaded {
+    QList<InventoryInfo> items;
+    std::optional<QString> groups;
+  };
+  void swapIn(const Loaded& loaded);
   void setPagerState(PagerState state);
   qsizetype sectionIndexFor(const std::optional<QString>& group) const;
   qsizetype sectionHolding(const InventoryItem& item) const;
@@ -163,4 +191,5 @@ private:
   RowListModel m_sectionModel;
   RowListModel m_fixedModel;
   RowListModel m_groupModel;
+  HolderLoad<Loaded> m_load;
 };

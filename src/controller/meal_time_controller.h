@@ -1,6 +1,7 @@
 #pragma once
 
 #include "controller/holder_context.h"
+#include "controller/holder_load.h"
 #include "controller/pager_state.h"
 #include "controller/row_list_model.h"
 #include "controller/stored_whole_list.h"
@@ -22,14 +23,20 @@ public:
   static QVariantMap toRow(const MealTimeInfo& mealTime);
 
   [[nodiscard]] PagerState pagerState() const { return m_pagerState; }
-  [[nodiscard]] QList<MealTimeInfo>& mealTimeList() { return m_mealTimeList; }
+  [[nodiscard]] QList<MealTimeInfo>& mealTimeList() {
+    m_load.edited();
+    return m_mealTimeList;
+  }
   RowListModel* mealTimeModel() { return &m_model; }
   // Rebuilds the views after a caller changed the list in place.
   Q_INVOKABLE void refreshList();
 
-  Q_INVOKABLE void load();
-  // The held list, after a load has run: a holder never loaded loads first, so a plan head
-  // repaired meanwhile takes the real meal-time key.
+  // The stored list, read on the reader pool and swapped in here (HolderLoad).
+  Q_INVOKABLE void load() { m_load.load(); }
+  QCoro::Task<void> reload() { return m_load.reload(); }
+  [[nodiscard]] HolderLoadBase& loader() { return m_load; }
+  // The held list, after a load has run: a holder never loaded reads here first, so a plan
+  // head repaired meanwhile takes the real meal-time key.
   const QList<MealTimeInfo>& getList();
   Q_INVOKABLE void addMealTime(const QString& name);
   // Removes the meal time at that position; planned entries of its name stay.
@@ -50,12 +57,13 @@ Q_SIGNALS:
 
 private:
   void setPagerState(PagerState state);
+  void swapIn(const std::optional<QString>& stored);
 
   HolderContext m_ctx;
   PlanController* m_plans = nullptr;
   PagerState m_pagerState = PagerState::loading;
-  bool m_loaded = false;
   QList<MealTimeInfo> m_mealTimeList;
   StoredWholeList<MealTimeInfo> m_stored;
   RowListModel m_model;
+  HolderLoad<std::optional<QString>> m_load;
 };

@@ -12,7 +12,28 @@ using namespace Qt::StringLiterals;
 PlanConditionController::PlanConditionController(HolderContext context, QObject* parent)
     : QObject(parent),
       m_ctx(context),
-      m_model({"uid", "name", "mealTimeName", "isOpen", "count", "combineType", "index", "autoName"}) {}
+      m_model({"uid", "name", "mealTimeName", "isOpen", "count", "combineType", "index", "autoName"}),
+      m_load(this, [this]() -> MyDatabase& { return m_ctx.daos.db(); }, u"pc cont load error"_s,
+             {.started = [this] { setPagerState(PagerState::loading); },
+              .read =
+                  [] {
+                    return HolderLoad<QList<PlanConditionInfo>>::Read([](ReadSnapshot& on) {
+                      QList<PlanConditionInfo> loaded = on.first().planConditionDao().queryAllBean();
+                      std::stable_sort(loaded.begin(), loaded.end(), SortInfo::Less{});
+                      return loaded;
+                    });
+                  },
+              .swapIn =
+                  [this](QList<PlanConditionInfo> loaded) {
+                    m_list = std::move(loaded);
+                    setPagerState(PagerState::ok);
+                    refreshList();
+                  },
+              .failed =
+                  [this] {
+                    setPagerState(PagerState::error);
+                    refreshList();
+                  }}) {}
 
 QVariantMap PlanConditionController::toRow(const PlanConditionInfo& r) {
   return {{u"uid"_s, r.uid},
@@ -33,20 +54,9 @@ void PlanConditionController::setPagerState(PagerState state) {
   Q_EMIT pagerStateChanged();
 }
 
-void PlanConditionController::refreshList() { m_model.setList(m_list, &PlanConditionController::toRow); }
-
-void PlanConditionController::load() {
-  setPagerState(PagerState::loading);
-  try {
-    QList<PlanConditionInfo> loaded = dao().queryAllBean();
-    std::stable_sort(loaded.begin(), loaded.end(), SortInfo::Less{});
-    m_list = loaded;
-    setPagerState(PagerState::ok);
-  } catch (const std::runtime_error& e) {
-    HolderContext::logError(u"pc cont load error"_s, e);
-    setPagerState(PagerState::error);
-  }
-  refreshList();
+void PlanConditionController::refreshList() {
+  m_load.edited();
+  m_model.setList(m_list, &PlanConditionController::toRow);
 }
 
 void PlanConditionController::addBean(PlanConditionInfo& rule) {

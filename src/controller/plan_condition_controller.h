@@ -1,6 +1,7 @@
 #pragma once
 
 #include "controller/holder_context.h"
+#include "controller/holder_load.h"
 #include "controller/pager_state.h"
 #include "controller/row_list_model.h"
 #include "data/info/plan_condition_info.h"
@@ -36,11 +37,17 @@ public:
   [[nodiscard]] PagerState pagerState() const { return m_pagerState; }
   // The session's settings, for the pages over this holder.
   [[nodiscard]] IHolderSettings& settings() const { return m_ctx.settings; }
-  [[nodiscard]] QList<PlanConditionInfo>& planConditionInfoList() { return m_list; }
+  [[nodiscard]] QList<PlanConditionInfo>& planConditionInfoList() {
+    m_load.edited();
+    return m_list;
+  }
   RowListModel* conditionModel() { return &m_model; }
   Q_INVOKABLE void refreshList();
 
-  Q_INVOKABLE void load();
+  // The rules in their order, read on the reader pool and swapped in here (HolderLoad).
+  Q_INVOKABLE void load() { m_load.load(); }
+  QCoro::Task<void> reload() { return m_load.reload(); }
+  [[nodiscard]] HolderLoadBase& loader() { return m_load; }
   void addBean(PlanConditionInfo& rule);
   // Writes a held rule (found by uid) and takes it back at its place; a rule not held is
   // not written.
@@ -76,4 +83,5 @@ private:
   PagerState m_pagerState = PagerState::loading;
   QList<PlanConditionInfo> m_list;
   RowListModel m_model;
+  HolderLoad<QList<PlanConditionInfo>> m_load;
 };

@@ -96,7 +96,27 @@ SearchRecipeInfo SearchRecipeInfo::recipePlanRename(const QString& name, const S
 // ---------------------------------------------------------------- PlanController
 
 PlanController::PlanController(HolderContext context, QObject* parent)
-    : QObject(parent), m_ctx(context), m_dayModel({"day", "entries"}) {}
+    : QObject(parent),
+      m_ctx(context),
+      m_dayModel({"day", "entries"}),
+      m_load(this, [this]() -> MyDatabase& { return m_ctx.daos.db(); }, u"plan c load error"_s,
+             {.started = [this] { setPagerState(PagerState::loading); },
+              .read =
+                  [] {
+                    return HolderLoad<PlanDao::AllPlan>::Read(
+                        [](ReadSnapshot& on) { return on.first().planDao().readAllPlan(); });
+                  },
+              .swapIn = [this](PlanDao::AllPlan read) { swapIn(std::move(read)); },
+              .failed =
+                  [this] {
+                    setPagerState(PagerState::error);
+                    notifyLists();
+                  }}) {}
+
+void PlanController::setMealTimeController(MealTimeController* mealTimes) {
+  m_mealTimes = mealTimes;
+  if (mealTimes) m_load.readsFrom(mealTimes->loader(), true);
+}
 
 QStringList PlanController::updateIds() {
   return {tag_plan_card, tag_plan_pager, tag_sort_plan, tag_mark_plan_recipe_list};
@@ -108,7 +128,10 @@ QVariantMap PlanController::toRow(const QList<PlanInfo>& day) {
   return {{u"day"_s, day.isEmpty() ? 0 : day.first().planTimeUtc}, {u"entries"_s, entries}};
 }
 
-PlanDao& PlanController::dao() { return m_ctx.daos.planDao(); }
+PlanDao& PlanController::dao() {
+  m_load.edited();
+  return m_ctx.daos.planDao();
+}
 
 qint64 PlanController::todayKey() { return date_util::utcToday().toMSecsSinceEpoch(); }
 
@@ -118,23 +141,19 @@ void PlanController::setPagerState(PagerState state) {
   Q_EMIT pagerStateChanged();
 }
 
-void PlanController::load() {
-  setPagerState(PagerState::loading);
-  try {
-    // Heads repaired during the read take their key from the meal times, which must have
-    // been read for real by then.
-    if (m_mealTimes) m_mealTimes->getList();
-    auto loaded = dao().getAllPlan();
-    m_planMap.clear();
-    for (auto& [day, list] : loaded) {
-      sortDay(list);
-      m_planMap.emplace(day, std::move(list));
-    }
-    setPagerState(PagerState::ok);
-  } catch (const std::runtime_error& e) {
-    HolderContext::logError(u"plan c load error"_s, e);
-    setPagerState(PagerState::error);
+void PlanController::swapIn(PlanDao::AllPlan read) {
+  // The repairs the read found, stamped; a failure fails the load with the days kept.
+  m_ctx.daos.planDao().repairAllPlan(read);
+  m_planMap.clear();
+  for (auto& [day, list] : read.days) {
+    sortDay(list);
+    m_planMap.emplace(day, std::move(list));
   }
+  setPagerState(PagerState::ok);
+  notifyLists();
+}
+
+void PlanController::notifyLists() {
   m_dayModel.setList(allShowPlanList(), &PlanController::toRow);
   m_ctx.refresh(updateIds());
   Q_EMIT listsChanged(QStringList{TagChoosePlanCalendarList} + updateIds());
@@ -402,6 +421,7 @@ void PlanController::refreshImagesFromDatabase(const PlanInfo& stored) {
 }
 
 void PlanController::updateAppPlanList() {
+  m_load.edited();
   m_dayModel.setList(allShowPlanList(), &PlanController::toRow);
   m_ctx.hub.refresh(TagChoosePlanCalendarList);
   m_ctx.refresh(updateIds());

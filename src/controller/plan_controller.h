@@ -1,8 +1,10 @@
 #pragma once
 
 #include "controller/holder_context.h"
+#include "controller/holder_load.h"
 #include "controller/pager_state.h"
 #include "controller/row_list_model.h"
+#include "data/db/plan_dao.h"
 #include "data/info/plan_info.h"
 #include "data/info/show_recipe_info.h"
 
@@ -58,7 +60,8 @@ public:
   static constexpr qint64 kDayMs = 86400000;
 
   explicit PlanController(HolderContext context, QObject* parent = nullptr);
-  void setMealTimeController(MealTimeController* mealTimes) { m_mealTimes = mealTimes; }
+  // The meal-time holder: its list is read for real before the plans are.
+  void setMealTimeController(MealTimeController* mealTimes);
   void setRecipeController(RecipeController* recipes) { m_recipes = recipes; }
   void setInventoryController(InventoryController* inventory) { m_inventory = inventory; }
 
@@ -66,11 +69,18 @@ public:
   static QVariantMap toRow(const QList<PlanInfo>& day);
 
   [[nodiscard]] PagerState pagerState() const { return m_pagerState; }
-  [[nodiscard]] std::map<qint64, QList<PlanInfo>>& planMap() { return m_planMap; }
+  [[nodiscard]] std::map<qint64, QList<PlanInfo>>& planMap() {
+    m_load.edited();
+    return m_planMap;
+  }
   RowListModel* dayModel() { return &m_dayModel; }
 
   // --- loading and views ---
-  Q_INVOKABLE void load();
+  // Every entry by day, read on the reader pool and swapped in here (HolderLoad); the heads
+  // the read found duplicated or missing are repaired then, on the writing connection.
+  Q_INVOKABLE void load() { m_load.load(); }
+  QCoro::Task<void> reload() { return m_load.reload(); }
+  [[nodiscard]] HolderLoadBase& loader() { return m_load; }
   // The day's top-level list, sorted by decimal order key (its heads' recipes too); an
   // empty list is stored for a day without one.
   QList<PlanInfo>& getPlanList(qint64 day);
@@ -121,6 +131,9 @@ Q_SIGNALS:
 
 private:
   void setPagerState(PagerState state);
+  void swapIn(PlanDao::AllPlan read);
+  void notifyLists();
+  // Every edit writes through here, so it counts for a running load.
   PlanDao& dao();
   // Runs the moves as one: a failure rolls storage back and puts the day map back as it was.
   template <typename Fn> void moveAtomically(Fn&& moves);
@@ -135,4 +148,5 @@ private:
   PagerState m_pagerState = PagerState::loading;
   std::map<qint64, QList<PlanInfo>> m_planMap;
   RowListModel m_dayModel;
+  HolderLoad<PlanDao::AllPlan> m_load;
 };

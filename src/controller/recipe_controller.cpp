@@ -92,7 +92,8 @@ RecipeController::RecipeController(HolderContext context, QObject* parent)
       m_recipeModel(kRecipeRoles),
       m_checkModel(kRecipeRoles),
       m_todoModel(kRecipeRoles),
-      m_noTagModel(kRecipeRoles) {}
+      m_noTagModel(kRecipeRoles),
+      m_load(this, [this]() -> MyDatabase& { return m_ctx.daos.db(); }, QString(), loadSteps()) {}
 
 QStringList RecipeController::allIds() {
   return {TAG_LIST_STATE, TAG_RECIPE_LIST, TAG_CHECK_LIST, TAG_TODO_LIST, TAG_NO_TAG_LIST};
@@ -123,7 +124,7 @@ void RecipeController::setPagerState(PagerState state) {
 
 void RecipeController::name(const QStringList& ids, const QList<ShowRecipeRow>* sorted) {
   // Every change of the lists is named, so this counts them for a running load.
-  ++m_edits;
+  m_load.edited();
   const auto toRowFn = [](const ShowRecipeRow& r) { return toRow(*r); };
   for (const auto& id : ids) {
     if (id == TAG_RECIPE_LIST)
@@ -141,64 +142,35 @@ void RecipeController::name(const QStringList& ids, const QList<ShowRecipeRow>* 
 
 // ---------------------------------------------------------------- loading
 
-void RecipeController::load() { runDetached(reload()); }
-
-QCoro::Task<void> RecipeController::reload() {
-  if (m_loading) {
-    // The running load may have read before what the caller wants seen: it reads again.
-    ++m_edits;
-    const QFuture<void> running = *m_loading;
-    co_await running;
-    co_return;
-  }
-  setPagerState(PagerState::loading);
-  name({TAG_LIST_STATE});
-  auto done = std::make_shared<QPromise<void>>();
-  done->start();
-  m_loading = done->future();
-  const QFuture<void> ended = *m_loading;
-  runDetached(runLoad(done));
-  // Over a database no reader sees (in memory, or inside a transaction) it has ended already.
-  co_await ended;
+HolderLoad<RecipeController::Loaded>::Steps RecipeController::loadSteps() {
+  return {
+      .started =
+          [this] {
+            setPagerState(PagerState::loading);
+            name({TAG_LIST_STATE});
+          },
+      .read =
+          [this] {
+            LoadInputs in;
+            if (m_tags) in.tags = m_tags->getMapTagListAll();
+            in.order = m_ctx.settings.recipeListSortType();
+            in.rowsPerPart = m_readRowsPerPart;
+            return HolderLoad<Loaded>::Read([in](ReadSnapshot& on) { return build(on, in); });
+          },
+      .swapIn = [this](Loaded loaded) { swapIn(std::move(loaded)); },
+      .failed =
+          [this] {
+            setPagerState(PagerState::error);
+            name({TAG_LIST_STATE});
+          },
+      // A large notebook's rows are read in parts at once.
+      .width = 0,
+  };
 }
 
-QCoro::Task<void> RecipeController::runLoad(std::shared_ptr<QPromise<void>> done) {
-  const QPointer<RecipeController> self(this);
-  for (int attempt = 0;; ++attempt) {
-    const quint64 edits = m_edits;
-    LoadInputs in;
-    if (m_tags) in.tags = m_tags->getMapTagListAll();
-    in.order = m_ctx.settings.recipeListSortType();
-    in.rowsPerPart = m_readRowsPerPart;
-    std::optional<Loaded> loaded;
-    bool failed = false;
-    try {
-      if (attempt < kBackgroundTries) {
-        auto reading = DbReader::read(m_ctx.daos.db(), [in](ReadSnapshot& on) { return build(on, in); });
-        loaded = co_await std::move(reading);
-      } else {
-        // Edits kept coming: this read sees the lists' state as it stands.
-        MyDatabase& db = m_ctx.daos.db();
-        ReadSnapshot on = ReadParts::canSplit(db) ? ReadSnapshot::withMain(db, ReadParts::maxParts()) : ReadSnapshot(db);
-        loaded = build(on, in);
-      }
-    } catch (const std::runtime_error& e) {
-      HolderContext::logError(QString(), e);
-      failed = true;
-    }
-    // Signed out meanwhile: the holder and its database are gone.
-    if (!self) co_return;
-    if (failed) {
-      setPagerState(PagerState::error);
-      name({TAG_LIST_STATE});
-      break;
-    }
-    if (m_edits != edits) continue;
-    swapIn(std::move(*loaded));
-    break;
-  }
-  m_loading.reset();
-  done->finish();
+void RecipeController::setTagController(TagController* tags) {
+  m_tags = tags;
+  if (tags) m_load.readsFrom(tags->loader());
 }
 
 RecipeController::Loaded RecipeController::build(ReadSnapshot& on, const LoadInputs& in) {
@@ -447,7 +419,7 @@ void RecipeController::updateRecipeListSort(RecipeListSortType order) {
 }
 
 void RecipeController::addRecipeToTagMap(const QString& tagId, const ShowRecipeRow& row) {
-  ++m_edits;
+  m_load.edited();
   for (auto& entry : m_tagRecipeMap) {
     if (entry.tag.uid != tagId) continue;
     entry.rows << row;
@@ -457,7 +429,7 @@ void RecipeController::addRecipeToTagMap(const QString& tagId, const ShowRecipeR
 }
 
 void RecipeController::addAtgToRecipeNoDb(const QString& recipeId) {
-  ++m_edits;
+  m_load.edited();
   if (getShowRecipeInfoFormMemory(recipeId)) removeAllOfId(m_noTagRecipeList, recipeId);
 }
 

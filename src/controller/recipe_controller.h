@@ -1,6 +1,7 @@
 #pragma once
 
 #include "controller/holder_context.h"
+#include "controller/holder_load.h"
 #include "controller/pager_state.h"
 #include "controller/row_list_model.h"
 #include "data/db/recipe_dao.h"
@@ -60,7 +61,9 @@ public:
   };
 
   explicit RecipeController(HolderContext context, QObject* parent = nullptr);
-  void setTagController(TagController* tags) { m_tags = tags; }
+  // The tag holder whose tree the rows are mapped to: its load comes first.
+  void setTagController(TagController* tags);
+  [[nodiscard]] HolderLoadBase& loader() { return m_load; }
   // Rows per part of a load's parallel reads; 0 reads on this thread alone.
   void setReadRowsPerPart(qint64 rows) { m_readRowsPerPart = rows; }
 
@@ -74,7 +77,7 @@ public:
   [[nodiscard]] const QList<TagEntry>& tagRecipeMap() const { return m_tagRecipeMap; }
   // For a change made in place (the tag holder's): it counts as an edit of the lists.
   [[nodiscard]] QList<TagEntry>& editTagRecipeMap() {
-    ++m_edits;
+    m_load.edited();
     return m_tagRecipeMap;
   }
   [[nodiscard]] const QList<ShowRecipeRow>& noTagRecipeList() const { return m_noTagRecipeList; }
@@ -84,16 +87,13 @@ public:
   RowListModel* noTagModel() { return &m_noTagModel; }
 
   // --- loading and lookups ---
-  // Reloads every row, the tag map and the untagged list: built on the reader pool from one
-  // snapshot of the database and swapped in here. An edit of the lists made meanwhile makes
-  // that snapshot stale: it is dropped and the load reads again (after kBackgroundTries, here,
-  // so a stream of edits cannot keep the holder loading). A load asked for while one runs
-  // joins it and makes its snapshot stale. A storage failure is logged and ends in the error
-  // state with the previous rows kept.
-  Q_INVOKABLE void load();
+  // Reloads every row, the tag map and the untagged list through the holders' one load
+  // (HolderLoad: built on the reader pool, swapped in here, edits win). A storage failure is
+  // logged and ends in the error state with the previous rows kept.
+  Q_INVOKABLE void load() { m_load.load(); }
   // The same; ends once the rows are in (or the load failed).
-  QCoro::Task<void> reload();
-  static constexpr int kBackgroundTries = 3;
+  QCoro::Task<void> reload() { return m_load.reload(); }
+  static constexpr int kBackgroundTries = HolderLoadBase::kBackgroundTries;
   Q_INVOKABLE void updateRecipeListPager();
   static void sortRecipeList(QList<ShowRecipeRow>& rows, RecipeListSortType order);
   // The places of the rows in that order (a stable sort: equal rows keep their places' order),
@@ -176,8 +176,7 @@ private:
     qint64 rowsPerPart = ReadParts::kRowsPerPart;
   };
   static Loaded build(ReadSnapshot& on, const LoadInputs& in);
-  // The one running load's loop; `done` finishes when it ends.
-  QCoro::Task<void> runLoad(std::shared_ptr<QPromise<void>> done);
+  HolderLoad<Loaded>::Steps loadSteps();
   void swapIn(Loaded loaded);
   void setPagerState(PagerState state);
   // `sorted`: the rows in the list order when the caller has them already.
@@ -197,10 +196,6 @@ private:
   TagController* m_tags = nullptr;
   qint64 m_readRowsPerPart = ReadParts::kRowsPerPart;
   PagerState m_pagerState = PagerState::loading;
-  // Counts the edits of the lists: a load's snapshot is current only while it stands still.
-  quint64 m_edits = 0;
-  // While a load runs: its end.
-  std::optional<QFuture<void>> m_loading;
   QList<ShowRecipeRow> m_showRecipeList;
   QList<TagEntry> m_tagRecipeMap;
   QList<ShowRecipeRow> m_noTagRecipeList;
@@ -208,4 +203,5 @@ private:
   RowListModel m_checkModel;
   RowListModel m_todoModel;
   RowListModel m_noTagModel;
+  HolderLoad<Loaded> m_load;
 };

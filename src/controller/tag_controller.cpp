@@ -18,7 +18,28 @@ const QList<QByteArray> kTagRoles = {"uid", "tagName", "level", "parentId", "ind
 }
 
 TagController::TagController(HolderContext context, QObject* parent)
-    : QObject(parent), m_ctx(context), m_tagModel(kTagRoles) {}
+    : QObject(parent),
+      m_ctx(context),
+      m_tagModel(kTagRoles),
+      m_load(this, [this]() -> MyDatabase& { return m_ctx.daos.db(); }, u"tag load error"_s,
+             {.started = [this] { setPagerState(PagerState::loading); },
+              .read =
+                  [] {
+                    return HolderLoad<QList<TagInfo>>::Read([](ReadSnapshot& on) {
+                      return on.first().tagDao().queryAllTag().value_or(QList<TagInfo>());
+                    });
+                  },
+              .swapIn =
+                  [this](QList<TagInfo> tree) {
+                    m_tagList = std::move(tree);
+                    setPagerState(PagerState::ok);
+                    refreshTagList();
+                  },
+              .failed =
+                  [this] {
+                    setPagerState(PagerState::error);
+                    refreshTagList();
+                  }}) {}
 
 QVariantMap TagController::toRow(const TagInfo& tag) {
   return {{u"uid"_s, tag.uid},
@@ -38,22 +59,9 @@ void TagController::setPagerState(PagerState state) {
 }
 
 void TagController::refreshTagList() {
+  m_load.edited();
   m_tagModel.setList(getMapTagListAll(), &TagController::toRow);
   Q_EMIT treeChanged();
-}
-
-void TagController::load() {
-  setPagerState(PagerState::loading);
-  try {
-    auto tree = dao().queryAllTag();
-    m_tagList.clear();
-    if (tree) m_tagList = *tree;
-    setPagerState(PagerState::ok);
-  } catch (const std::runtime_error& e) {
-    setPagerState(PagerState::error);
-    HolderContext::logError(u"tag load error"_s, e);
-  }
-  refreshTagList();
 }
 
 QList<TagInfo> TagController::getMapTagList(const QList<TagInfo>& tops) {
@@ -257,6 +265,7 @@ void TagController::delTag(const TagInfo& tag) {
 }
 
 void TagController::linkRecipeTag(const QString& recipeId, const QString& tagId) {
+  m_load.edited();
   TagInfo* held = tagFirstWhereOrNull([&](const TagInfo& t) { return t.uid == tagId; });
   if (held) held->recipeCount = held->recipeCount.value_or(0) + 1;
   RecipeTagLinkInfo link = RecipeTagLinkInfo::newData(recipeId, tagId);
@@ -267,6 +276,7 @@ void TagController::linkRecipeTag(const QString& recipeId, const QString& tagId)
 }
 
 void TagController::delLinkRecipeTag(const QString& recipeId, const QString& tagId) {
+  m_load.edited();
   TagInfo* held = tagFirstWhereOrNull([&](const TagInfo& t) { return t.uid == tagId; });
   if (held) held->recipeCount = held->recipeCount.value_or(1) - 1;
   m_ctx.daos.recipeTagLinkTableDao().delByLinkTableIds(recipeId, tagId);

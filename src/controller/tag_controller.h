@@ -1,6 +1,7 @@
 #pragma once
 
 #include "controller/holder_context.h"
+#include "controller/holder_load.h"
 #include "controller/pager_state.h"
 #include "controller/row_list_model.h"
 #include "data/db/read_parts.h"
@@ -39,12 +40,18 @@ public:
   [[nodiscard]] PagerState pagerState() const { return m_pagerState; }
   [[nodiscard]] const QList<TagInfo>& tagList() const { return m_tagList; }
   // The held tree itself, for the sort page, which moves tags in it and stores each move.
-  [[nodiscard]] QList<TagInfo>& mutableTagList() { return m_tagList; }
+  [[nodiscard]] QList<TagInfo>& mutableTagList() {
+    m_load.edited();
+    return m_tagList;
+  }
   RowListModel* tagModel() { return &m_tagModel; }
   // Rebuilds the views of the tree (after a caller changed a tag in place).
   Q_INVOKABLE void refreshTagList();
 
-  Q_INVOKABLE void load();
+  // The tree, read on the reader pool and swapped in here (HolderLoad).
+  Q_INVOKABLE void load() { m_load.load(); }
+  QCoro::Task<void> reload() { return m_load.reload(); }
+  [[nodiscard]] HolderLoadBase& loader() { return m_load; }
   [[nodiscard]] QList<TagInfo> getMapTagListAll() const;
   static QList<TagInfo> getMapTagList(const QList<TagInfo>& tops);
   // The first held tag in tree order that passes the test.
@@ -106,4 +113,5 @@ private:
   PagerState m_pagerState = PagerState::loading;
   QList<TagInfo> m_tagList;
   RowListModel m_tagModel;
+  HolderLoad<QList<TagInfo>> m_load;
 };

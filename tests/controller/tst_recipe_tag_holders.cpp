@@ -428,7 +428,8 @@ void TestRecipeTagHolders::loadInPartsSameAsOnePart() {
 void TestRecipeTagHolders::loadInsideTransactionSeesItsWrites() {
   FileNotebook f;
   const TagInfo tag = f.db->tagDao().queryAllTag()->first();
-  f.h->tags.load();
+  // The tag tree reads in the background too: in before the transaction opens.
+  runTask(f.h->tags.reload());
   f.h->recipes.setReadRowsPerPart(100);
   f.db->transaction([&] {
     const RecipeInfo added = f.addRecipe(u"Uncommitted"_s, 6000000000);

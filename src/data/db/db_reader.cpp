@@ -197,7 +197,7 @@ void ReadSnapshot::parts(std::size_t count, const std::function<void(MyDatabase&
   });
 }
 
-QCoro::Task<void> DbReader::run(MyDatabase& db, std::function<void(ReadSnapshot&)> fn) {
+QCoro::Task<void> DbReader::run(MyDatabase& db, std::function<void(ReadSnapshot&)> fn, std::size_t width) {
   if (!ReadParts::canSplit(db)) {
     ReadSnapshot here(db);
     fn(here);
@@ -211,10 +211,11 @@ QCoro::Task<void> DbReader::run(MyDatabase& db, std::function<void(ReadSnapshot&
   QPromise<void> promise;
   QFuture<void> done = promise.future();
   promise.start();
-  WorkerPools::start(WorkerPools::reader(), [pool = db.readers(), shared, fn = std::move(fn),
+  if (width == 0) width = ReadParts::maxParts();
+  WorkerPools::start(WorkerPools::reader(), [pool = db.readers(), shared, fn = std::move(fn), width,
                                              promise = std::make_shared<QPromise<void>>(std::move(promise))]() mutable {
     try {
-      ReadSnapshot snapshot(pool, ReadParts::maxParts());
+      ReadSnapshot snapshot(pool, width);
       fn(snapshot);
     } catch (...) {
       shared->error = std::current_exception();

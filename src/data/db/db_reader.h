@@ -95,15 +95,19 @@ private:
 // The one way a read of the user's database leaves the main thread: fn runs on the reader pool
 // over a snapshot of pooled read-only connections (deferred read transactions, so it never
 // holds the write lock) and may split into parts there; its value comes back to the caller's
-// thread. Where other connections cannot see what db sees, fn runs here over db.
+// thread. Where other connections cannot see what db sees, fn runs here over db. width: how many
+// connections the snapshot holds (0: as many as a read splits into); a read that never splits
+// takes one, and no more begin transactions for it.
 namespace DbReader {
-QCoro::Task<void> run(MyDatabase& db, std::function<void(ReadSnapshot&)> fn);
+QCoro::Task<void> run(MyDatabase& db, std::function<void(ReadSnapshot&)> fn, std::size_t width = 0);
 
-template <typename Fn> auto read(MyDatabase& db, Fn fn) -> QCoro::Task<std::invoke_result_t<Fn&, ReadSnapshot&>> {
+template <typename Fn>
+auto read(MyDatabase& db, Fn fn, std::size_t width = 0) -> QCoro::Task<std::invoke_result_t<Fn&, ReadSnapshot&>> {
   using T = std::invoke_result_t<Fn&, ReadSnapshot&>;
   // Shared with the pool thread, which may still hold its copy when this frame is gone.
   auto box = std::make_shared<std::optional<T>>();
-  auto task = run(db, [box, fn = std::move(fn)](ReadSnapshot& snapshot) mutable { box->emplace(fn(snapshot)); });
+  auto task =
+      run(db, [box, fn = std::move(fn)](ReadSnapshot& snapshot) mutable { box->emplace(fn(snapshot)); }, width);
   co_await std::move(task);
   T value = std::move(**box);
   box->reset();

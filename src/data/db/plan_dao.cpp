@@ -10,7 +10,14 @@
 using namespace Qt::StringLiterals;
 
 std::map<qint64, QList<PlanInfo>> PlanDao::getAllPlan() {
-  std::map<qint64, QList<PlanInfo>> days;
+  AllPlan read = readAllPlan();
+  repairAllPlan(read);
+  return std::move(read.days);
+}
+
+PlanDao::AllPlan PlanDao::readAllPlan() {
+  AllPlan out;
+  std::map<qint64, QList<PlanInfo>>& days = out.days;
   std::vector<qint64> dayOrder;
   for (const auto& row : m_table.select()) {
     auto [it, isNew] = days.try_emplace(row.planTimeUtc);
@@ -21,7 +28,7 @@ std::map<qint64, QList<PlanInfo>> PlanDao::getAllPlan() {
         return p.type == PlanInfo::kTypeHead && p.mealTimeName == entry.mealTimeName;
       });
       if (duplicate) {
-        delBean(entry.uid, true);
+        out.duplicateHeads << entry.uid;
         continue;
       }
     }
@@ -37,6 +44,7 @@ std::map<qint64, QList<PlanInfo>> PlanDao::getAllPlan() {
       else
         ++i;
     }
+    bool missing = false;
     for (auto& recipe : recipes) {
       auto head = std::find_if(list.begin(), list.end(), [&](const PlanInfo& p) {
         return p.type == PlanInfo::kTypeHead && p.mealTimeName == recipe.mealTimeName;
@@ -52,20 +60,41 @@ std::map<qint64, QList<PlanInfo>> PlanDao::getAllPlan() {
       const QString name = recipe.mealTimeName.value_or(QString());
       auto meal = std::find_if(mealTimes->begin(), mealTimes->end(),
                                [&](const MealTimeInfo& m) { return m.planMealTimeName == name; });
-      const QString key =
-          meal != mealTimes->end() && meal->index ? *meal->index : SortInfo::getLastSortIndex(*mealTimes);
-      PlanInfo newHead = PlanInfo::addRecipeHead(day, key, name);
+      // Made for real (uid, stamp) by repairAllPlan, on the writing connection.
+      PlanInfo newHead;
+      newHead.type = PlanInfo::kTypeHead;
+      newHead.planTimeUtc = day;
+      newHead.index = meal != mealTimes->end() && meal->index ? *meal->index : SortInfo::getLastSortIndex(*mealTimes);
       newHead.mealTimeName = recipe.mealTimeName;
       newHead.recipeList = QList<PlanInfo>{recipe};
-      addBean(newHead, true);
       list << newHead;
+      missing = true;
     }
+    if (missing) out.daysMissingHeads << day;
     // Order keys are decimal numbers: "1000000" sorts before "999" would not as text.
     std::stable_sort(list.begin(), list.end(), SortInfo::Less{});
     for (auto& entry : list)
       if (entry.recipeList) std::stable_sort(entry.recipeList->begin(), entry.recipeList->end(), SortInfo::Less{});
   }
-  return days;
+  return out;
+}
+
+void PlanDao::repairAllPlan(AllPlan& read) {
+  if (read.duplicateHeads.isEmpty() && read.daysMissingHeads.isEmpty()) return;
+  m_db.transaction([&] {
+    for (const QString& uid : read.duplicateHeads) delBean(uid, true);
+    for (const qint64 day : read.daysMissingHeads)
+      for (PlanInfo& entry : read.days[day]) {
+        if (entry.type != PlanInfo::kTypeHead || !entry.uid.isEmpty()) continue;
+        PlanInfo head = PlanInfo::addRecipeHead(day, entry.index.value_or(QString()), entry.mealTimeName.value_or(QString()));
+        head.mealTimeName = entry.mealTimeName;
+        head.recipeList = entry.recipeList;
+        addBean(head, true);
+        entry = std::move(head);
+      }
+  });
+  read.duplicateHeads.clear();
+  read.daysMissingHeads.clear();
 }
 
 void PlanDao::delBean(const QString& uid, bool stamp) {

@@ -22,6 +22,19 @@ public:
   // order key as decimal numbers. Duplicate heads are deleted and missing heads created,
   // both stamped.
   std::map<qint64, QList<PlanInfo>> getAllPlan();
+  // The same read without writing (any thread, read-only connections): the duplicate heads
+  // are left out and named in duplicateHeads; a missing head stands in its day, without uid
+  // yet, carrying its recipes and the key it takes. repairAllPlan writes both repairs.
+  struct AllPlan {
+    std::map<qint64, QList<PlanInfo>> days;
+    QStringList duplicateHeads;
+    // The days holding a head still to be created.
+    QList<qint64> daysMissingHeads;
+  };
+  AllPlan readAllPlan();
+  // Deletes the duplicate heads and creates the missing ones (both stamped, in one
+  // transaction); the created heads take their uids and stamps in `read`.
+  void repairAllPlan(AllPlan& read);
   // Deletes the row and its tombstone in one transaction; the tombstone is inserted
   // without de-duplication.
   void delBean(const QString& uid, bool stamp = true) override;
