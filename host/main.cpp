@@ -32,9 +32,12 @@
 #include "view/popup/inventory_item_handle.h"
 #include "data/info/user_info.h"
 #include "functionality/share/cb_file_help.h"
+#include "functionality/image/image_repair.h"
+#include "data/settings/no_sql_data.h"
 #include "recipe_web_importer/recipe_page_fetcher.h"
 #include "data/settings/kv_data.h"
 #include "pager/details/details_logic.h"
+#include "pager/main/main_pager_logic.h"
 #include "pager/home/set_recipe_list_pop.h"
 #include "pager/recipe_add_to_todo/recipe_add_to_todo_logic.h"
 #include "pager/tag/tag_select_pager_logic.h"
@@ -67,10 +70,17 @@
 #include <QQuickStyle>
 #include <QQuickWindow>
 #include <QTemporaryDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTimer>
+#include <QTranslator>
 #include <QtQml/QQmlExtensionPlugin>
 
+#include <SQLiteCpp/SQLiteCpp.h>
+
 #include <cstdio>
+#include <map>
 #include <stdexcept>
 #include <string>
 
@@ -652,6 +662,293 @@ QCoro::Task<bool> selfTestSheets(QQuickWindow* window, DialogKit& dialogs) {
   co_return ok && g_qmlProblems == problems;
 }
 
+// ---- developer hub and picture repair ----
+// The developer hub reached as a developer reaches it (root mode on, a long press on the My
+// tab's settings row), then each of its test pages opened from its own buttons' entry point.
+// The failing element's page fails on purpose and the sign-in page is visited on its own.
+QCoro::Task<bool> selfTestDeveloperPages(QQuickWindow* window) {
+  auto navigator = Navigator::instance();
+  bool ok = true;
+  const auto line = [&ok](const QString& what, bool good) {
+    selfTestLine(what + (good ? u" ok"_s : u" failed"_s));
+    ok = ok && good;
+  };
+  {
+    auto root = NoSqlData::instance().setIsRoot(true);
+    co_await std::move(root);
+  }
+  const int depth = navigator->depth();
+  const int before = g_qmlProblems;
+  auto my = navigator->push(AppPage::modulePage(u"pager/my/MyPage.qml"_s));
+  auto drawn = nextFrames(window);
+  co_await std::move(drawn);
+  QObject* myPage = navigator->currentItem();
+  QObject* myLogic = myPage ? myPage->property("logic").value<QObject*>() : nullptr;
+  if (myLogic) QMetaObject::invokeMethod(myLogic, "onOpenSettingLongPress");
+  auto hubDrawn = nextFrames(window);
+  co_await std::move(hubDrawn);
+  QObject* hub = navigator->currentItem();
+  const bool hubShown = hub && hub->objectName() == u"devPage"_s && g_qmlProblems == before;
+  line(u"page=pager/dev/DevPage.qml root mode"_s, hubShown);
+  if (hubShown) {
+    QObject* hubLogic = hub->property("logic").value<QObject*>();
+    for (const QString& name : {u"ruleTest"_s, u"textField"_s, u"snackBar"_s, u"v1"_s, u"design"_s, u"database"_s,
+                                u"timing"_s, u"symbols"_s, u"compressionQueue"_s, u"crashReport"_s}) {
+      const int problems = g_qmlProblems;
+      const int hubDepth = navigator->depth();
+      QMetaObject::invokeMethod(hubLogic, "openPage", Q_ARG(QString, name));
+      auto pageDrawn = nextFrames(window);
+      co_await std::move(pageDrawn);
+      QObject* page = navigator->currentItem();
+      const bool shown = navigator->depth() == hubDepth + 1 && page &&
+                         page->objectName() != u"comingSoonPage"_s && g_qmlProblems == problems;
+      const QString what = u"dev page="_s + name + u" ("_s + (page ? page->objectName() : u"none"_s) + u")"_s;
+      while (navigator->depth() > hubDepth) navigator->pop();
+      auto back = nextFrames(window);
+      co_await std::move(back);
+      line(what, shown);
+    }
+  }
+  while (navigator->depth() > depth + 1) navigator->pop();
+  if (navigator->depth() > depth) navigator->pop();
+  co_await std::move(my);
+  co_return ok;
+}
+
+// The repair page over a recipe of the session whose cover and one step name pictures that
+// are not there: both listed, the page shows a card for each.
+QCoro::Task<bool> selfTestImageRepair(QQuickWindow* window) {
+  SessionHolders* holders = SessionParts::current()->holders();
+  auto repair = ImageRepairController::instance();
+  if (!holders || !repair) {
+    selfTestLine(u"page=pager/image_repair/ImageRepairPage.qml no session"_s);
+    co_return false;
+  }
+  const QString cover = u"local_self_test_missing_cover.jpg"_s;
+  const QString step = u"local_self_test_missing_step.jpg"_s;
+  RecipeInfo recipe = RecipeInfo::newRecipe();
+  recipe.recipeName = u"Self-test broken pictures"_s;
+  recipe.coverUri = cover;
+  recipe.stepList = QList<StepInfo>{StepInfo(step, u"Self-test step"_s)};
+  holders->recipes.insertRecipe(recipe);
+  auto scan = repair->refresh(false);
+  co_await std::move(scan);
+  int listed = 0;
+  for (const BrokenImageReference& reference : repair->brokenReferences())
+    if (reference.uid == recipe.uid && (reference.path == cover || reference.path == step)) ++listed;
+  const int before = g_qmlProblems;
+  auto shown = Navigator::instance()->pushNamed(u"/image_repair"_s);
+  QObject* list = nullptr;
+  auto cards = waitUntil(
+      window,
+      [&list] {
+        QObject* page = Navigator::instance()->currentItem();
+        list = page && page->objectName() == u"imageRepairPage"_s ? page->findChild<QObject*>(u"imageRepairList"_s)
+                                                                    : nullptr;
+        return list && list->property("count").toInt() >= 2;
+      },
+      10000);
+  const bool drawn = co_await std::move(cards);
+  const bool ok = listed == 2 && drawn && g_qmlProblems == before;
+  if (list) Navigator::instance()->pop();
+  co_await std::move(shown);
+  selfTestLine(u"page=pager/image_repair/ImageRepairPage.qml two broken pictures listed="_s + QString::number(listed) +
+               (ok ? u" ok"_s : u" failed"_s));
+  co_return ok;
+}
+// ---- end of developer hub and picture repair ----
+
+// The texts of the notebook the self-test runs over: every text cell of the sample database,
+// each of its lines, and every string inside a cell that holds JSON. Screens show these as the
+// user wrote them, so the language walk does not hold them to a table.
+QSet<QString> sampleTexts() {
+  QSet<QString> texts;
+  const QString path = qEnvironmentVariable("SAVORLARK_SELF_TEST_DB");
+  if (path.isEmpty()) return texts;
+  std::function<void(const QJsonValue&)> walk = [&](const QJsonValue& value) {
+    if (value.isString()) {
+      texts.insert(value.toString().trimmed());
+    } else if (value.isArray()) {
+      for (const auto& each : value.toArray()) walk(each);
+    } else if (value.isObject()) {
+      for (const auto& each : value.toObject()) walk(each);
+    }
+  };
+  try {
+    SQLite::Database db(QFile::encodeName(path).toStdString(), SQLite::OPEN_READONLY);
+    std::vector<std::string> tables;
+    SQLite::Statement names(db, "SELECT name FROM sqlite_master WHERE type = 'table'");
+    while (names.executeStep()) tables.push_back(names.getColumn(0).getString());
+    for (const auto& table : tables) {
+      // The name comes from the file's own catalogue; quoted as an identifier all the same.
+      std::string quoted;
+      for (const char c : table) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+      SQLite::Statement rows(db, "SELECT * FROM \"" + quoted + "\"");
+      while (rows.executeStep()) {
+        for (int i = 0; i < rows.getColumnCount(); ++i) {
+          const SQLite::Column column = rows.getColumn(i);
+          if (!column.isText() && !column.isBlob()) continue;
+          const QString text = QString::fromStdString(column.getString());
+          texts.insert(text.trimmed());
+          for (const auto& line : text.split(u'\n')) texts.insert(line.trimmed());
+          const QJsonDocument json = QJsonDocument::fromJson(text.toUtf8());
+          if (json.isObject()) walk(json.object());
+          if (json.isArray()) walk(json.array());
+        }
+      }
+    }
+  } catch (const std::exception& e) {
+    selfTestLine(u"sample texts not read: "_s + QString::fromUtf8(e.what()));
+  }
+  return texts;
+}
+
+// Each language's own table, asked alone (not through the chain that falls back to zh_CN).
+class LanguageTables {
+public:
+  LanguageTables() {
+    for (const auto type : LanguageInfo::offered()) {
+      const QString table = AppTranslation::tableFor(LanguageInfo::localeOf(type));
+      auto translator = std::make_unique<QTranslator>();
+      if (translator->load(u"savorlark_"_s + table, u":/i18n"_s)) m_tables[table] = std::move(translator);
+    }
+  }
+  // The table's row for the key; empty when it has none.
+  [[nodiscard]] QString row(const QString& table, const QString& key) const {
+    const auto found = m_tables.find(table);
+    return found == m_tables.end() ? QString() : found->second->translate(nullptr, key.toUtf8().constData());
+  }
+
+private:
+  std::map<QString, std::unique_ptr<QTranslator>> m_tables;
+};
+
+// What an item and its visible descendants show: the "text" (while empty, the
+// "placeholderText") of each visible item that is not fully transparent.
+// Each text with where it shows: the named items above it, nearest last.
+void visibleTexts(QQuickItem* item, QHash<QString, QString>& out, const QString& where = {}) {
+  if (!item || !item->isVisible() || item->opacity() <= 0) return;
+  // The component gallery the self-test draws once shows the kit with sample texts of its own.
+  if (item->objectName() == u"devRoute"_s) return;
+  const QString here = item->objectName().isEmpty() ? where : where + u'/' + item->objectName();
+  for (const char* name : {"text", "placeholderText"}) {
+    const QVariant value = item->property(name);
+    if (value.typeId() == QMetaType::QString && !value.toString().isEmpty()) {
+      if (!out.contains(value.toString()))
+        out.insert(value.toString(), here + u'/' + QString::fromLatin1(item->metaObject()->className()));
+      break;
+    }
+  }
+  for (QQuickItem* child : item->childItems()) visibleTexts(child, out, here);
+}
+
+// What a screen shows of the tables in a language, by text with where it shows.
+struct ShownKeys {
+  // Keys the language's table has no row for.
+  QMap<QString, QString> missing;
+  // Keys whose row differs from what is shown: the screen kept the language it was drawn in.
+  QMap<QString, QString> stale;
+};
+
+// Sorts the shown texts that are keys: a text is a key when the English table has it; texts of
+// the user's notebook are not keys even where they read like one. The zh_CN table holds only
+// the rows that differ from their keys, so there a missing row is the key itself.
+void sortShownKeys(QQuickItem* root, const QString& table, const LanguageTables& tables,
+                   const QSet<QString>& userTexts, ShownKeys& out) {
+  QHash<QString, QString> shown;
+  visibleTexts(root, shown);
+  for (auto it = shown.cbegin(); it != shown.cend(); ++it) {
+    const QString& text = it.key();
+    if (userTexts.contains(text.trimmed()) || tables.row(u"en_US"_s, text).isEmpty()) continue;
+    const QString row = tables.row(table, text);
+    if (row.isEmpty() && table != u"zh_CN"_s)
+      out.missing.insert(text, it.value());
+    else if (!row.isEmpty() && row != text)
+      out.stale.insert(text, u"\""_s + row + u"\" wanted, in "_s + it.value());
+  }
+}
+
+// The language page switched to each of the nine languages in turn, then back. Each time the
+// page's title is the language's own word for "语言", and neither the page, the main window,
+// the home page nor the first screen of each tab shows a key the language's table has no row
+// for, nor a text it kept in the language it was drawn in ("stale").
+// True when every language passed without a QML warning.
+QCoro::Task<bool> selfTestLanguages(QQuickWindow* window, bool withUser) {
+  auto navigator = Navigator::instance();
+  const int problems = g_qmlProblems;
+  const LanguageTables tables;
+  const QSet<QString> userTexts = sampleTexts();
+  QQuickItem* mainPager = withUser ? findNamedItem(window->contentItem(), u"mainPager"_s) : nullptr;
+  auto* mainLogic = mainPager ? mainPager->property("logic").value<QObject*>() : nullptr;
+  const int tabBefore = mainLogic ? mainLogic->property("index").toInt() : 0;
+  // The page popped last may still be leaving.
+  auto settle = QCoro::sleepFor(std::chrono::milliseconds(500));
+  co_await std::move(settle);
+  int previous = -1;
+  int staleCount = 0;
+  bool ok = true;
+  // The language page shown, the type chosen on it, what it shows sorted, and the page closed.
+  const auto choose = [&](int type, const QString& table, ShownKeys& shown) -> QCoro::Task<bool> {
+    auto pushed = navigator->push(AppPage::modulePage(u"pager/language/LanguagePage.qml"_s));
+    auto drawn = nextFrames(window);
+    co_await std::move(drawn);
+    QObject* page = navigator->currentItem();
+    auto* logic = page ? page->property("logic").value<QObject*>() : nullptr;
+    auto* title = page ? page->findChild<QObject*>(u"appBarTitle"_s) : nullptr;
+    bool chosen = logic && title;
+    if (!chosen) selfTestLine(u"language page not found"_s);
+    if (chosen) {
+      if (previous < 0) previous = logic->property("selectedType").toInt();
+      QMetaObject::invokeMethod(logic, "choose", Q_ARG(int, type));
+      auto again = nextFrames(window);
+      co_await std::move(again);
+      const QString row = tables.row(table, u"语言"_s);
+      const QString want = row.isEmpty() ? u"语言"_s : row;
+      chosen = logic->property("selectedType").toInt() == type && title->property("text").toString() == want;
+      if (!chosen) selfTestLine(u"language page title: "_s + title->property("text").toString() + u", wanted "_s + want);
+      sortShownKeys(window->contentItem(), table, tables, userTexts, shown);
+    }
+    navigator->pop();
+    co_await std::move(pushed);
+    co_return chosen;
+  };
+  for (const auto type : LanguageInfo::offered()) {
+    const QString table = AppTranslation::tableFor(LanguageInfo::localeOf(type));
+    const int before = g_qmlProblems;
+    ShownKeys shown;
+    auto switched = choose(int(type), table, shown);
+    bool good = co_await std::move(switched);
+    if (mainLogic) {
+      for (int tab = 0; tab < MainPagerLogic::kTabCount; ++tab) {
+        QMetaObject::invokeMethod(mainLogic, "jumpToPager", Q_ARG(int, tab));
+        auto drawn = nextFrames(window);
+        co_await std::move(drawn);
+        sortShownKeys(window->contentItem(), table, tables, userTexts, shown);
+      }
+    }
+    const QString what = u"language="_s + table;
+    for (auto it = shown.missing.cbegin(); it != shown.missing.cend(); ++it)
+      selfTestLine(what + u" no row: \""_s + it.key() + u"\", in "_s + it.value());
+    for (auto it = shown.stale.cbegin(); it != shown.stale.cend(); ++it)
+      selfTestLine(what + u" stale: \""_s + it.key() + u"\", "_s + it.value());
+    staleCount += int(shown.stale.size());
+    good = good && shown.missing.isEmpty() && shown.stale.isEmpty() && g_qmlProblems == before;
+    selfTestLine(u"page=pager/language/LanguagePage.qml "_s + what + (good ? u" ok"_s : u" failed"_s));
+    ok = ok && good;
+  }
+  selfTestLine(u"stale texts="_s + QString::number(staleCount));
+  if (mainLogic) QMetaObject::invokeMethod(mainLogic, "jumpToPager", Q_ARG(int, tabBefore));
+  if (previous >= 0) {
+    const QString table = AppTranslation::tableFor(LanguageInfo::localeOf(static_cast<LanguageType>(previous)));
+    ShownKeys shown;
+    auto back = choose(previous, table, shown);
+    const bool restored = co_await std::move(back);
+    selfTestLine(u"page=pager/language/LanguagePage.qml back"_s + (restored ? u" ok"_s : u" failed"_s));
+    ok = ok && restored;
+  }
+  co_return ok && g_qmlProblems == problems;
+}
+
 // After the stages: the start page agrees to the privacy dialog and restores the saved
 // user (the main window) or, without one, shows the sign-in page; then each other named
 // route pushed and popped. Exit 0 only when every step worked without a QML warning.
@@ -893,33 +1190,10 @@ QCoro::Task<void> selfTestRoutes(QQuickWindow* window, DialogKit* dialogs) {
       }
       state->deleteLater();
     }
-    // The language page: to English and back, every text shown again at once.
+    // The language page: each of the nine languages in turn, every text shown again at once.
     {
-      const int before = g_qmlProblems;
-      auto shown = navigator->push(AppPage::modulePage(u"pager/language/LanguagePage.qml"_s));
-      auto drawn = nextFrames(window);
-      co_await std::move(drawn);
-      QObject* page = navigator->currentItem();
-      auto* logic = page ? page->property("logic").value<QObject*>() : nullptr;
-      auto* title = page ? page->findChild<QObject*>(u"titleText"_s) : nullptr;
-      bool ok = logic && title;
-      if (!ok) selfTestLine(u"language page not found"_s);
-      if (ok) {
-        const int previous = logic->property("selectedType").toInt();
-        QMetaObject::invokeMethod(logic, "choose", Q_ARG(int, 0));
-        auto english = nextFrames(window);
-        co_await std::move(english);
-        ok = title->property("text").toString() == u"Language"_s;
-        if (!ok) selfTestLine(u"language page title: "_s + title->property("text").toString());
-        QMetaObject::invokeMethod(logic, "choose", Q_ARG(int, previous));
-        auto back = nextFrames(window);
-        co_await std::move(back);
-        ok = ok && logic->property("selectedType").toInt() == previous && g_qmlProblems == before;
-      }
-      navigator->pop();
-      co_await std::move(shown);
-      selfTestLine(u"page=pager/language/LanguagePage.qml english-and-back"_s + (ok ? u" ok"_s : u" failed"_s));
-      if (!ok) rc = 5;
+      auto languages = selfTestLanguages(window, withUser);
+      if (!co_await std::move(languages)) rc = 5;
     }
     {
       auto details = selfTestDetails(window);
@@ -982,6 +1256,15 @@ QCoro::Task<void> selfTestRoutes(QQuickWindow* window, DialogKit* dialogs) {
       if (list) navigator->pop();
       selfTestLine(u"page=pager/cb/CBRecipeListPage.qml two-recipe file"_s + (ok ? u" ok"_s : u" failed"_s));
       if (!ok) rc = 5;
+    }
+    // The developer hub and its pages, then the repair page over two broken pictures.
+    {
+      auto developer = selfTestDeveloperPages(window);
+      if (!co_await std::move(developer)) rc = 5;
+    }
+    if (withUser) {
+      auto repair = selfTestImageRepair(window);
+      if (!co_await std::move(repair)) rc = 5;
     }
   } catch (const std::exception& e) {
     selfTestLine(u"failed: "_s + QString::fromUtf8(e.what()));

@@ -419,7 +419,7 @@
     <message id="登录"><source>登录</source><translation>Sign in</translation></message>
     <message id="注册"><source>注册</source><translation>Register</translation></message>
     <message id="找回密码"><source>找回密码</source><translation>Reset password</translation></message>
-    <message id="手机号/邮箱"><source>手机号/邮箱</source><translation>Phone number / e-mail</translation></message>
+    <message id="手机号/邮箱"><source>手机号/邮箱</source><translation>E-mail</translation></message>
     <message id="验证码"><source>验证码</source><translation>Verification code</translation></message>
     <message id="密码"><source>密码</source><translation>Password</translation></message>
     <message id="忘记密码"><source>忘记密码</source><translation>Forgot password</translation></message>
@@ -449,7 +449,7 @@
     <message id="手机号绑定"><source>手机号绑定</source><translation>Link a phone number</translation></message>
     <message id="邮箱绑定"><source>邮箱绑定</source><translation>Link an e-mail address</translation></message>
     <message id="账号为空"><source>账号为空</source><translation>Enter an account</translation></message>
-    <message id="手机号/邮箱格式错误"><source>手机号/邮箱格式错误</source><translation>Not a phone number or e-mail address</translation></message>
+    <message id="手机号/邮箱格式错误"><source>手机号/邮箱格式错误</source><translation>Not an e-mail address</translation></message>
     <message id="未知错误"><source>未知错误</source><translation>Unknown error</translation></message>
     <message id="新密码"><source>新密码</source><translation>New password</translation></message>
     <message id="修改成功"><source>修改成功</source><translation>Changed</translation></message>
@@ -681,5 +681,24 @@
     <message id="先去首页添加一条采购吧~"><source>先去首页添加一条采购吧~</source><translation>Add something to the shopping list on the home page first~</translation></message>
     <message id="从用完加入到采购"><source>从用完加入到采购</source><translation>Used up to shopping list</translation></message>
     <message id="计划添加到采购"><source>计划添加到采购</source><translation>Planned recipes to shopping list</translation></message>
+    <!-- web-import rule test page -->
+    <message id="远程缓存规则"><source>远程缓存规则</source><translation>Cached remote rules</translation></message>
+    <message id="插件内置规则"><source>插件内置规则</source><translation>Built-in rules</translation></message>
+    <message id="无内容"><source>无内容</source><translation>Nothing yet</translation></message>
+    <message id="规则缓存：读取中"><source>规则缓存：读取中</source><translation>Rule cache: reading</translation></message>
+    <message id="当前生效："><source>当前生效：</source><translation>In use: </translation></message>
+    <message id="远程启用："><source>远程启用：</source><translation>Remote enabled: </translation></message>
+    <message id="最后检查："><source>最后检查：</source><translation>Last check: </translation></message>
+    <message id="错误："><source>错误：</source><translation>Error: </translation></message>
+    <message id="没有可用的远程缓存规则，请先检查远程规则"><source>没有可用的远程缓存规则，请先检查远程规则</source><translation>No usable cached remote rules; check the remote rules first</translation></message>
+    <message id="解析失败："><source>解析失败：</source><translation>Parse failed: </translation></message>
+    <message id="规则来源："><source>规则来源：</source><translation>Rule source: </translation></message>
+    <message id="规则缓存"><source>规则缓存</source><translation>Rule cache</translation></message>
+    <message id="检查远程规则"><source>检查远程规则</source><translation>Check remote rules</translation></message>
+    <message id="解析规则来源"><source>解析规则来源</source><translation>Rules to parse with</translation></message>
+    <message id="输入网址"><source>输入网址</source><translation>Address</translation></message>
+    <message id="解析内容"><source>解析内容</source><translation>Parse</translation></message>
+    <message id="解析结果"><source>解析结果</source><translation>Result</translation></message>
+    <message id="发送"><source>发送</source><translation>Send</translation></message>
 </context>
 </TS>

@@ -270,9 +270,20 @@ qint64 UserController::getLocalMaxUsn() {
   return SyncUpload::localMaxUsn(*db);
 }
 
+QString UserController::syncStatus() const {
+  return m_syncStatusTime ? infoTr(u"上次同步："_s) + syncDateText(*m_syncStatusTime) : m_syncStatus;
+}
+
 void UserController::setSyncStatus(const QString& text) {
-  if (m_syncStatus == text) return;
+  if (!m_syncStatusTime && m_syncStatus == text) return;
   m_syncStatus = text;
+  m_syncStatusTime.reset();
+  Q_EMIT syncStatusChanged();
+}
+
+void UserController::setLastSyncStatus(qint64 time) {
+  if (m_syncStatusTime == time) return;
+  m_syncStatusTime = time;
   Q_EMIT syncStatusChanged();
 }
 
@@ -292,7 +303,7 @@ void UserController::setSyncState(bool isSyncing, std::optional<QString> text, S
   else if (!values.lastSyncTime)
     setSyncStatus(text.value_or(u"同步发生一些错误"_s));
   else
-    setSyncStatus(infoTr(u"上次同步："_s) + syncDateText(*values.lastSyncTime));
+    setLastSyncStatus(*values.lastSyncTime);
   storeLoginRecord();
   if (values.persistToDatabase) {
     if (MyDatabase* db = m_host->openDatabase())

@@ -46,7 +46,9 @@ public:
   [[nodiscard]] std::optional<qint64> userId() const;
   [[nodiscard]] bool isLogin() const { return m_user && m_user->id >= 0; }
   [[nodiscard]] std::optional<QString> email() const;
-  [[nodiscard]] QString syncStatus() const { return m_syncStatus; }
+  // A key (the My tab translates it) or, after a finished pass, the last-sync line in the
+  // current language: built when read, so a language switch reaches it.
+  [[nodiscard]] QString syncStatus() const;
   [[nodiscard]] bool isSyncing() const { return m_isSyncing; }
   [[nodiscard]] IUserSessionHost& host() const { return *m_host; }
 
@@ -70,6 +72,7 @@ public:
   [[nodiscard]] bool isNeedSync(qint64 usn) const { return lastSyncUsn() < usn; }
   void setSyncState(bool isSyncing, std::optional<QString> text = std::nullopt, SyncStateValues values = {});
   void setSyncStatus(const QString& text);
+  void setLastSyncStatus(qint64 time);
 
   // The sync entry: single-flight; automatic passes obey "is_auto_sync".
   QCoro::Task<bool> sync(bool manual = false);
@@ -88,5 +91,6 @@ private:
   std::shared_ptr<UserInfo> m_user;
   SyncHelp m_syncHelp;
   QString m_syncStatus;
+  std::optional<qint64> m_syncStatusTime;  // set: the status is the last-sync line of this time
   bool m_isSyncing = false;
 };

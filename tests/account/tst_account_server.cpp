@@ -5,6 +5,7 @@
 
 #include "account_fakes.h"
 #include "app/app.h"
+#include "app/i18n/app_translation.h"
 #include "app/navigation/app_page.h"
 #include "app/navigation/navigator.h"
 #include "controller/user_controller.h"
@@ -260,6 +261,34 @@ private Q_SLOTS:
         m_harness->settle();
       }
     }
+    SL_VERIFY_NO_QML_PROBLEMS(*m_harness);
+  }
+
+  // German's long words: the sign-in tabs do not run under the lock picture, and the
+  // settings' choice box is as wide as its longest choice.
+  void germanTextsFitTheirPlaces() {
+    AppTranslation german;
+    german.install(u"de_DE"_s);
+    HomeLoginLogic* login = openSignIn();
+    QVERIFY(login);
+    auto* page = qobject_cast<QQuickItem*>(currentPage());
+    QQuickItem* tabs = QmlPageHarness::findItem(page, u"loginTabs"_s);
+    QQuickItem* picture = QmlPageHarness::findItem(page, u"loginPicture"_s);
+    QVERIFY(tabs && picture);
+    const QRectF tabsBox = tabs->mapRectToItem(page, QRectF(0, 0, tabs->width(), tabs->height()));
+    const QRectF pictureBox = picture->mapRectToItem(page, QRectF(0, 0, picture->width(), picture->height()));
+    QVERIFY2(!tabsBox.intersects(pictureBox), "the tabs run under the picture");
+
+    QVERIFY(runTask(login->touristSignIn()));
+    QTRY_COMPARE_WITH_TIMEOUT(currentPage()->objectName(), u"mainPager"_s, 10000);
+    Navigator::instance()->openPage(AppPage::modulePage(u"pager/my/SetPager.qml"_s));
+    m_harness->settle();
+    QQuickItem* box = QmlPageHarness::findItem(qobject_cast<QQuickItem*>(currentPage()), u"todoDelBox"_s);
+    QVERIFY(box);
+    auto* text = box->property("contentItem").value<QQuickItem*>();
+    QVERIFY(text);
+    QCOMPARE(text->property("text").toString(), u"Bei gleichem Namen"_s);
+    QVERIFY2(text->property("contentWidth").toReal() <= text->width() + 0.5, "the choice is cut");
     SL_VERIFY_NO_QML_PROBLEMS(*m_harness);
   }
 

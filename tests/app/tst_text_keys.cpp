@@ -1,8 +1,9 @@
 // The program's texts are looked up by id (the Simplified-Chinese key) in tables that only
 // id-based calls can read. This check goes over the program's sources: it fails on a
 // context-based call (qsTr, tr, translate, QT_TR_NOOP and kin), which no table answers, and on a
-// key in use that has no English row. Keys that reach the look-up through a variable are listed
-// in translations/variable_keys.txt.
+// key in use that one of the nine tables lacks (the Simplified-Chinese table holds only the rows
+// whose text differs from the key, so there only identifier keys must have a row). Keys that
+// reach the look-up through a variable are listed in translations/variable_keys.txt.
 
 #include <QDir>
 #include <QDirIterator>
@@ -13,6 +14,8 @@
 #include <QSet>
 #include <QTest>
 #include <QXmlStreamReader>
+
+#include "text_tables.h"
 
 using namespace Qt::StringLiterals;
 
@@ -211,9 +214,16 @@ QStringList tableIds(const QString& fileName) {
   return ids;
 }
 
-QSet<QString> englishKeys() {
-  const QStringList ids = tableIds(u"savorlark_en_US.ts"_s);
+QSet<QString> tableKeys(const QString& table) {
+  const QStringList ids = text_tables::rows(table).keys();
   return {ids.cbegin(), ids.cend()};
+}
+
+// "imageRepair_title", "recipe": a key that names a text rather than being it, so even the
+// Simplified-Chinese table needs its row.
+bool isIdentifierKey(const QString& key) {
+  static const QRegularExpression identifier(uR"(^[a-z][A-Za-z0-9_]*$)"_s);
+  return identifier.match(key).hasMatch();
 }
 
 }  // namespace
@@ -269,19 +279,52 @@ private Q_SLOTS:
                                             problems.join(u'\n')));
   }
 
-  void everyKeyInUseHasAnEnglishRow() {
-    const QSet<QString> english = englishKeys();
-    QVERIFY(!english.isEmpty());
+  // Each of the nine tables answers every key in use; the Simplified-Chinese one only the
+  // identifier keys (its other keys are their own text).
+  void everyKeyInUseHasARowInEachTable_data() {
+    QTest::addColumn<QString>("table");
+    for (const auto& table : text_tables::names()) QTest::newRow(qPrintable(table)) << table;
+  }
+  void everyKeyInUseHasARowInEachTable() {
+    QFETCH(QString, table);
+    const QSet<QString> rows = tableKeys(table);
+    QVERIFY2(!rows.isEmpty(), qPrintable(u"savorlark_"_s + table + u".ts is missing or empty"_s));
+    const bool onlyIdentifiers = table == u"zh_CN"_s;
     QMap<QString, QString> missing;  // key → where
+    const auto need = [&](const QString& key, const QString& where) {
+      if (onlyIdentifiers && !isIdentifierKey(key)) return;
+      if (!rows.contains(key)) missing.insert(key, where);
+    };
     for (auto it = m_program.cbegin(); it != m_program.cend(); ++it) {
-      for (const auto& key : it->keys)
-        if (!english.contains(key)) missing.insert(key, it.key());
+      for (const auto& key : it->keys) need(key, it.key());
     }
-    for (const auto& key : variableKeys())
-      if (!english.contains(key)) missing.insert(key, u"variable_keys.txt"_s);
-    QStringList lines;
-    for (auto it = missing.cbegin(); it != missing.cend(); ++it) lines << u"\"%1\" (%2)"_s.arg(it.key(), it.value());
-    QVERIFY2(missing.isEmpty(), qPrintable(u"Keys without a row in savorlark_en_US.ts:\n"_s + lines.join(u'\n')));
+    for (const auto& key : variableKeys()) need(key, u"variable_keys.txt"_s);
+    // Every missing row on a line of its own (a failure message alone is cut short); a table
+    // not begun yet is told by its count.
+    constexpr int kListed = 60;
+    int listed = 0;
+    for (auto it = missing.cbegin(); it != missing.cend() && listed < kListed; ++it, ++listed)
+      qInfo().noquote() << u"savorlark_%1.ts lacks \"%2\" (%3)"_s.arg(table, it.key(), it.value());
+    if (missing.size() > kListed) qInfo().noquote() << u"… and %1 more"_s.arg(missing.size() - kListed);
+    QVERIFY2(missing.isEmpty(),
+             qPrintable(u"%1 keys in use without a row in savorlark_%2.ts"_s.arg(missing.size()).arg(table)));
+  }
+
+  void identifierKeysAreTold_data() {
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<bool>("identifier");
+    QTest::newRow("picture part") << u"imageRepair_title"_s << true;
+    QTest::newRow("English word") << u"recipe"_s << true;
+    QTest::newRow("with underscores") << u"sync_image_network_error"_s << true;
+    QTest::newRow("language name") << u"English"_s << false;
+    QTest::newRow("format name") << u"Markdown"_s << false;
+    QTest::newRow("Chinese text") << u"分类"_s << false;
+    QTest::newRow("text with a placeholder") << u"%s人份"_s << false;
+  }
+  void identifierKeysAreTold() {
+    QFETCH(QString, key);
+    QFETCH(bool, identifier);
+    QCOMPARE(isIdentifierKey(key), identifier);
   }
 
   // Tables gain rows from several branches at once; a key given twice keeps only one of its

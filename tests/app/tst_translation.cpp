@@ -7,15 +7,30 @@
 #include "base/util/date_util.h"
 #include "data/info/recipe_info.h"
 #include "test_env.h"
+#include "text_tables.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTest>
+#include <QRegularExpression>
 #include <QXmlStreamReader>
 
 #include <ctime>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// "%s", "%d", "%1" and "@name" in a text, sorted.
+QStringList placeholdersOf(const QString& text) {
+  static const QRegularExpression placeholder(uR"(%s|%d|%\d+|@[A-Za-z]\w*)"_s);
+  QStringList found;
+  for (auto it = placeholder.globalMatch(text); it.hasNext();) found << it.next().captured();
+  found.sort();
+  return found;
+}
+
+}  // namespace
 
 class TestTranslation : public QObject {
   Q_OBJECT
@@ -87,6 +102,14 @@ private Q_SLOTS:
     QTest::newRow("ja names itself") << u"ja_JP"_s << u"日本语"_s << u"日本語"_s;
     QTest::newRow("de falls back to zh_CN") << u"de_DE"_s << u"显示"_s << u"主题"_s;
     QTest::newRow("nobody holds it") << u"en_US"_s << u"没有这个键"_s << u"没有这个键"_s;
+    QTest::newRow("zh_HK reads Traditional") << u"zh_HK"_s << u"厨语手帖"_s << u"廚語手帖"_s;
+    QTest::newRow("zh_MO reads Traditional") << u"zh_MO"_s << u"菜谱来自：%s"_s << u"食譜來自：%s"_s;
+    QTest::newRow("zh_SG reads Simplified") << u"zh_SG"_s << u"显示"_s << u"主题"_s;
+    QTest::newRow("zh_SG identifier key") << u"zh_SG"_s << u"imageRepair_title"_s << u"未能同步的图片"_s;
+    QTest::newRow("es_MX by language") << u"es_MX"_s << u"%s人份"_s << u"Para %s personas"_s;
+    QTest::newRow("pt_PT reads Brazilian") << u"pt_PT"_s << u"%s人份"_s << u"Para %s pessoas"_s;
+    QTest::newRow("unknown locale reads zh_CN") << u"sv_SE"_s << u"显示"_s << u"主题"_s;
+    QTest::newRow("unknown locale, key as text") << u"sv_SE"_s << u"厨语手帖"_s << u"厨语手帖"_s;
   }
   void lookUpChain() {
     QFETCH(QString, locale);
@@ -107,27 +130,73 @@ private Q_SLOTS:
     QCOMPARE(AppTranslation::fillNamed(AppTranslation::tr(u"imageRepair_step"_s), {{u"n"_s, 3}}), u"第 3 步图片"_s);
   }
 
+  // Every translation carries its key's placeholders: "%s" as many times, and each "@name".
+  // An identifier key's placeholders are those of its Simplified-Chinese row.
   void everyTranslationKeepsItsPlaceholders() {
+    const QMap<QString, QString> simplified = text_tables::rows(u"zh_CN"_s);
     const QDir dir(QStringLiteral(SL_TRANSLATIONS_DIR));
     const auto files = dir.entryList({u"*.ts"_s});
     QCOMPARE(files.size(), 9);
+    QStringList wrong;
     for (const auto& name : files) {
-      QFile file(dir.filePath(name));
-      QVERIFY(file.open(QIODevice::ReadOnly));
-      QXmlStreamReader xml(&file);
-      QString id;
-      while (!xml.atEnd()) {
-        xml.readNext();
-        if (!xml.isStartElement()) continue;
-        if (xml.name() == u"message"_s) id = xml.attributes().value(u"id"_s).toString();
-        if (xml.name() == u"translation"_s) {
-          const QString text = xml.readElementText();
-          QVERIFY2(text.count(u"%s"_s) == id.count(u"%s"_s), qPrintable(name + u": "_s + id));
-          QVERIFY2(!text.isEmpty(), qPrintable(name + u": "_s + id));
+      const QString table = name.mid(10).chopped(3);  // savorlark_<table>.ts
+      const QMap<QString, QString> rows = text_tables::rows(table);
+      QVERIFY2(!rows.isEmpty(), qPrintable(name));
+      for (auto it = rows.cbegin(); it != rows.cend(); ++it) {
+        QVERIFY2(!it.value().isEmpty(), qPrintable(name + u": "_s + it.key()));
+        const QString source = simplified.value(it.key(), it.key());
+        if (placeholdersOf(it.value()) != placeholdersOf(source))
+          wrong << u"%1: \"%2\" → \"%3\""_s.arg(name, it.key(), it.value());
+      }
+    }
+    QVERIFY2(wrong.isEmpty(), qPrintable(u"Translations whose placeholders differ from their key's:\n"_s + wrong.join(u'\n')));
+  }
+
+  // Each table's rows with placeholders, looked up as the program does and then filled: every
+  // argument lands once, in order, and no placeholder is left.
+  void fillsEachTablesPlaceholderRows_data() {
+    QTest::addColumn<QString>("table");
+    for (const auto& table : text_tables::names()) QTest::newRow(qPrintable(table)) << table;
+  }
+  void fillsEachTablesPlaceholderRows() {
+    QFETCH(QString, table);
+    const QMap<QString, QString> rows = text_tables::rows(table);
+    QVERIFY(!rows.isEmpty());
+    AppTranslation translation;
+    translation.install(table);
+    int filled = 0;
+    for (auto it = rows.cbegin(); it != rows.cend(); ++it) {
+      const QStringList placeholders = placeholdersOf(it.value());
+      if (placeholders.isEmpty()) continue;
+      const QString text = AppTranslation::tr(it.key());
+      QCOMPARE(text, it.value());
+      const int count = int(text.count(u"%s"_s));
+      if (count > 0) {
+        QStringList arguments;
+        for (int i = 1; i <= count; ++i) arguments << u"<%1>"_s.arg(i);
+        const QString out = AppTranslation::fill(text, arguments);
+        QVERIFY2(!out.contains(u"%s"_s), qPrintable(it.key() + u" → "_s + out));
+        qsizetype at = -1;
+        for (const auto& argument : arguments) {
+          const qsizetype next = out.indexOf(argument);
+          QVERIFY2(next > at && out.count(argument) == 1, qPrintable(it.key() + u" → "_s + out));
+          at = next;
         }
       }
-      QVERIFY2(!xml.hasError(), qPrintable(name));
+      QVariantMap values;
+      for (const auto& placeholder : placeholders)
+        if (placeholder.startsWith(u'@')) values.insert(placeholder.mid(1), QString(u"<"_s + placeholder.mid(1) + u">"_s));
+      if (!values.isEmpty()) {
+        const QString out = AppTranslation::fillNamed(text, values);
+        for (auto value = values.cbegin(); value != values.cend(); ++value) {
+          QVERIFY2(!out.contains(u"@"_s + value.key()), qPrintable(it.key() + u" → "_s + out));
+          QVERIFY2(out.contains(value.value().toString()), qPrintable(it.key() + u" → "_s + out));
+        }
+      }
+      ++filled;
     }
+    // Every table carries at least the "%s" rows every language shows.
+    QVERIFY2(filled >= 2, qPrintable(table));
   }
 
   // Date captions and the records' texts are looked up by id, so the English table answers them.

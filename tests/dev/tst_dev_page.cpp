@@ -5,6 +5,7 @@
 #include "card_world.h"
 #include "main_shell_fakes.h"
 #include "qml_page_harness.h"
+#include "recording_page_stack.h"
 
 #include "app/navigation/navigator.h"
 #include "base/task/unhandled_task_error.h"
@@ -132,18 +133,6 @@ CompressionTaskSnapshot task(const QString& id, qint64 createdS) {
   return t;
 }
 
-// Records what the navigator asks its page stack to show.
-class PageStack : public QObject {
-  Q_OBJECT
-public:
-  QList<QUrl> pushed;
-  Q_INVOKABLE QVariant pushPage(const QVariant& url, const QVariant&) {
-    pushed << url.toUrl();
-    return QVariant::fromValue(new QObject(this));
-  }
-  Q_INVOKABLE QVariant replaceAllPages(const QVariant& url, const QVariant& p) { return pushPage(url, p); }
-  Q_INVOKABLE void popPage() {}
-};
 
 std::exception_ptr g_reported;
 bool recordReport(std::exception_ptr error, const QString&) {
@@ -431,7 +420,7 @@ private Q_SLOTS:
     QmlPageHarness harness;
     CardWorld world;  // the settings boxes
     Navigator navigator;
-    PageStack stack;
+    RecordingPageStack stack;
     navigator.attach(&stack);
     NoSqlData& settings = NoSqlData::instance();
     MyPageLogic my(nullptr, &navigator, nullptr, &settings);

@@ -5,6 +5,7 @@
 #include "card_world.h"
 #include "qml_page_harness.h"
 
+#include "app/i18n/app_translation.h"
 #include "app/navigation/app_page.h"
 #include "app/session/session_parts.h"
 #include "pager/edit_recipe/edit_recipe_logic.h"
@@ -95,6 +96,21 @@ private Q_SLOTS:
       QCOMPARE(countShown(l.item(), u"removeFoodButton"_s), 1);
       QCOMPARE(countShown(l.item(), u"foodHandle"_s), 1);
       QVERIFY(l.find(u"editContent"_s)->width() <= 600);
+    }
+    SL_VERIFY_NO_QML_PROBLEMS(*l.harness);
+  }
+
+  // The ingredients heading stands whole in German, where the language's word is longer.
+  void theFoodHeadingIsWholeInGerman() {
+    AppTranslation german;
+    german.install(u"de_DE"_s);
+    Loaded l(false);
+    QQuickItem* title = l.find(u"foodTitle"_s);
+    QVERIFY(title);
+    QCOMPARE(title->property("text").toString(), u"Zutaten"_s);
+    for (const int width : {720, 1280}) {
+      l.resize(width);
+      QVERIFY2(!title->property("truncated").toBool(), qPrintable(QString::number(width)));
     }
     SL_VERIFY_NO_QML_PROBLEMS(*l.harness);
   }

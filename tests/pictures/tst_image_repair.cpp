@@ -241,6 +241,34 @@ private Q_SLOTS:
     QCOMPARE(rig.controller->sessionVersion(), version + 1);
   }
 
+  // At exit the controller goes before the validator: a validation that ends afterwards
+  // resumes into a scan whose session checks answer "changed" without reaching the freed
+  // controller, and the waiting refresh ends. (Run under valgrind or a sanitizer to see the
+  // read of the freed controller this guards against.)
+  void validationEndingAfterTheControllerIsGone() {
+    Rig rig;
+    rig.add(rig.f.db->recipeDao(), recipe(u"r1"_s, u"local_a.png"_s));
+    rig.add(rig.f.db->recipeDao(), recipe(u"r2"_s, u"local_b.png"_s));
+    bool hold = true;
+    rig.beforeValidation = [&]() -> QCoro::Task<void> {
+      while (hold) co_await QCoro::sleepFor(5ms);
+    };
+    bool done = false;
+    auto first = [&](ImageRepairController* controller) -> QCoro::Task<void> {
+      auto refresh = controller->refresh(false);
+      co_await std::move(refresh);
+      done = true;
+    };
+    runDetached(first(rig.controller.get()));
+    QTRY_COMPARE(rig.validations, 1);
+    rig.controller.reset();
+    hold = false;
+    QTRY_VERIFY(done);
+    QTest::qWait(50);
+    // The second picture was never validated: the scan stopped at its session check.
+    QCOMPARE(rig.validations, 1);
+  }
+
   // A failing scan sets the flag and keeps the previous list; the next good one clears it.
   void failedScanKeepsTheList() {
     Rig rig;

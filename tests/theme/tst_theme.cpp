@@ -1,5 +1,6 @@
 #include "tst_theme.h"
 
+#include "app/theme/app_icons.h"
 #include "app/theme/color_scheme.h"
 #include "app/theme/desktop_appearance.h"
 #include "app/theme/hct.h"
@@ -7,6 +8,9 @@
 #include "app/theme/theme_model.h"
 
 #include <QDBusVariant>
+#include <QDirIterator>
+#include <QFile>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -290,4 +294,36 @@ void TestTheme::modelFollowsSettingsAndDesktop() {
   QCOMPARE(model.textScale(), 1.23);
   QCOMPARE(sizeSpy.count(), 1);
   QCOMPARE(themeSpy.count(), 0);
+}
+
+// A code point with no picture draws nothing: the button is there, its icon is not. Screens
+// name icons by literal code points, so every one on a symbol or icon line must be known.
+void TestTheme::everyIconTheScreensNameHasAPicture() {
+  const QString root = QStringLiteral(SL_SOURCE_DIR);
+  static const QRegularExpression line(QStringLiteral(R"(\b(symbol|icon)\s*:[^\n]*)"));
+  static const QRegularExpression code(QStringLiteral(R"(\b(0x[0-9A-Fa-f]{4,5}|\d{5})\b)"));
+  QStringList missing;
+  int seen = 0;
+  QDirIterator it(root + u"/src"_s, {u"*.qml"_s}, QDir::Files, QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    const QString path = it.next();
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(file.readAll());
+    for (auto m = line.globalMatch(text); m.hasNext();) {
+      const QString rest = m.next().captured(0);
+      for (auto c = code.globalMatch(rest); c.hasNext();) {
+        const QString literal = c.next().captured(1);
+        bool ok = false;
+        const int point = literal.startsWith(u"0x"_s) ? literal.mid(2).toInt(&ok, 16) : literal.toInt(&ok);
+        if (!ok || point < 0xE000 || point > 0xF8FF) continue;  // sizes, colours: not icons
+        ++seen;
+        const QString asset = AppIcons::assetFor(point);
+        if (asset.isEmpty() || !QFile::exists(root + u'/' + asset))
+          missing << QDir(root).relativeFilePath(path) + u": "_s + literal;
+      }
+    }
+  }
+  QVERIFY2(seen > 50, "the scan found no icon code points; has the way screens name icons changed?");
+  QVERIFY2(missing.isEmpty(), qPrintable(missing.join(u'\n')));
 }

@@ -20,6 +20,7 @@ private Q_SLOTS:
   void iconSizes_data();
   void iconSizes();
   void tabIndicatorGeometry();
+  void everyIconTheScreensNameHasAPicture();
   void portalValue_data();
   void portalValue();
   void modelFollowsSettingsAndDesktop();

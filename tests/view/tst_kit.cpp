@@ -1,3 +1,4 @@
+#include "app/i18n/app_translation.h"
 #include "app/navigation/navigator.h"
 #include "app/theme/theme_model.h"
 #include "base/service/i_kv_data.h"
@@ -124,6 +125,7 @@ private Q_SLOTS:
   void privacyStoreFailure();
   void privacyAgreementTime();
   void privacyOverItsStore();
+  void privacyTextsStayInTheCard();
   void sheetSizes_data();
   void sheetSizes();
   void chooserCompletesWithTheItem();
@@ -352,6 +354,37 @@ void TestKit::privacyStoreFailure() {
   l->host->back();
   l->host->barrierTapped(route);
   QVERIFY(l->host->isActive(route));
+  SL_VERIFY_NO_QML_PROBLEMS(*l->harness);
+}
+
+// German's long title and link names wrap inside the card of a narrow window instead of
+// running past its edge.
+void TestKit::privacyTextsStayInTheCard() {
+  AppTranslation german;
+  german.install(u"de_DE"_s);
+  auto l = layer(400);
+  l->item->setHeight(700);
+  l->kit().showAllowPrivacy();
+  l->harness->settle();
+  QQuickItem* card = findItem(l->item, u"privacyDialog"_s);
+  QVERIFY(card);
+  QCOMPARE(card->width(), 368.0);
+  int texts = 0;
+  QStringList outside;
+  const std::function<void(QQuickItem*)> check = [&](QQuickItem* item) {
+    for (QQuickItem* child : item->childItems()) {
+      if (!child->isVisible()) continue;
+      if (child->inherits("QQuickText")) {
+        ++texts;
+        const QRectF box = child->mapRectToItem(card, QRectF(0, 0, child->width(), child->height()));
+        if (box.right() > card->width() - 24 + 0.5) outside << child->property("text").toString();
+      }
+      check(child);
+    }
+  };
+  check(card);
+  QVERIFY(texts >= 5);  // title, body, two links, two buttons
+  QVERIFY2(outside.isEmpty(), qPrintable(outside.join(u" | "_s)));
   SL_VERIFY_NO_QML_PROBLEMS(*l->harness);
 }
 

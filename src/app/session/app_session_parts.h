@@ -55,7 +55,7 @@ public:
   void updateNetPrivacyTime() override;
   QCoro::Task<void> recordHomeReady(const QString& entryPath) override;
   // The no-state configuration fetch that updateNetPrivacyTime starts.
-  QCoro::Task<void> updateNoStateConfig();
+  QCoro::Task<void> updateNoStateConfig() override;
 
   QCoro::Task<void> initNeighbours() override;
   // The session host the user controller is built over (made by initNeighbours).

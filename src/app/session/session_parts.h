@@ -60,6 +60,9 @@ public:
   }
   virtual QCoro::Task<void> autoSync() { co_return; }
   virtual void updateNetPrivacyTime() {}
+  // The no-state configuration fetched now and handed on (the web importer's rule check);
+  // failures are recorded, never thrown.
+  virtual QCoro::Task<void> updateNoStateConfig() { co_return; }
   // After the start tasks: the home is ready, reached by the given entry path.
   virtual QCoro::Task<void> recordHomeReady(const QString& entryPath) {
     Q_UNUSED(entryPath);

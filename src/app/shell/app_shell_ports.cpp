@@ -99,20 +99,27 @@ QString AppShellPorts::clipboardText() {
   return clipboard->text();
 }
 
-QCoro::Task<MainShellPorts::ImportOutcome> AppShellPorts::importRecipe(QString text, RecipeImportOptions options) {
+HtmlFormatHelper::Services programImportServices(SessionParts& session, ImportNetwork& network,
+                                                 const LaterServices& later,
+                                                 std::function<void(const QString&)> showMessage) {
   HtmlFormatHelper::Services services;
-  // The importer's word for the user goes back with the outcome; the home page shows it.
-  auto message = std::make_shared<QString>();
-  services.showMessage = [message](const QString& said) { *message = said; };
-  services.saver = std::make_shared<HolderImportSaver>(m_session);
+  services.showMessage = std::move(showMessage);
+  services.saver = std::make_shared<HolderImportSaver>(session);
   // The session's picture store exists while someone is signed in.
-  services.images = m_later.images;
-  services.network = &m_importNetwork;
+  services.images = later.images;
+  services.network = &network;
   // Downloaded rules first, the built-in ones as their fallback; pages that need their scripts
   // run go through the host's page view.
-  services.ruleCache = m_later.importerRules;
-  services.headless = m_later.headlessView;
-  HtmlFormatHelper helper(std::move(services));
+  services.ruleCache = later.importerRules;
+  services.headless = later.headlessView;
+  return services;
+}
+
+QCoro::Task<MainShellPorts::ImportOutcome> AppShellPorts::importRecipe(QString text, RecipeImportOptions options) {
+  // The importer's word for the user goes back with the outcome; the home page shows it.
+  auto message = std::make_shared<QString>();
+  HtmlFormatHelper helper(programImportServices(m_session, m_importNetwork, m_later,
+                                                [message](const QString& said) { *message = said; }));
   auto task = helper.passe(std::move(text), std::move(options));
   ImportOutcome outcome;
   outcome.recipe = co_await std::move(task);

@@ -2,12 +2,23 @@
 
 #include "app/shell/home_sync_port.h"
 #include "app/shell/main_shell_ports.h"
+#include "recipe_web_importer/html_format_helper.h"
+
+#include <functional>
 
 class App;
 class BaseKvDataData;
 class OauthLoginHelp;
 class ImportNetwork;
 class SessionParts;
+
+struct LaterServices;
+
+// What the program's web imports run with: the session's recipe holder stores the recipe, the
+// session's pictures, the import network, the shared rule cache and the host's page view.
+HtmlFormatHelper::Services programImportServices(SessionParts& session, ImportNetwork& network,
+                                                 const LaterServices& later,
+                                                 std::function<void(const QString&)> showMessage);
 
 // The program's shell ports over the composition root's services. What a session or a
 // start-up step builds later is read as it exists: the holders through the session parts;

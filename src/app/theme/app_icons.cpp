@@ -40,6 +40,10 @@ QString AppIcons::assetFor(int codePoint) {
   case kExpandLess: return u"assets/icons/expand_less.svg"_s;
   case kRefresh: return u"assets/icons/sync.svg"_s;
   case kPlaylistAdd: return u"assets/icons/playlist_add.svg"_s;
+
+  case kUndo: return u"assets/icons/undo.svg"_s;
+  case kPerson: return u"assets/icons/person.svg"_s;
+  case kEditPlan: return u"assets/icons/edit.svg"_s;
   default: return {};
   }
 }

@@ -46,6 +46,10 @@ inline constexpr int kShare = 0xE80D;
 inline constexpr int kExpandLess = 0xE5CE;
 inline constexpr int kRefresh = 0xE627;
 inline constexpr int kPlaylistAdd = 0xE03B;
+// Sign-in: back out of finding a password; sign in as a guest. The plan list's edit button.
+inline constexpr int kUndo = 0xE166;
+inline constexpr int kPerson = 0xE7FD;
+inline constexpr int kEditPlan = 0xE3C9;
 
 // "assets/icons/<name>.svg" for a known code point; empty otherwise.
 QString assetFor(int codePoint);

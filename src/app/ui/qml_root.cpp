@@ -7,6 +7,7 @@
 #include "app/shell/main_shell_ports.h"
 #include "app/theme/theme_model.h"
 #include "app/ui/dev_hub_program_ports.h"
+#include "app/ui/rule_test_program_ports.h"
 #include "app/window/screen_awake_controller.h"
 #include "base/service/refresh_hub.h"
 #include "data/settings/base_kv_data_data.h"
@@ -46,6 +47,7 @@ UiServices::UiServices(const AppServices& root)
       account(std::make_unique<ProgramAccountPorts>(*root.apis, *root.oauth, root.analytics)),
       info(std::make_unique<ProgramInfoPorts>(root)),
       devPorts(std::make_unique<ProgramDevHubPorts>(root)),
+      ruleTest(std::make_unique<ProgramRuleTestPorts>(root)),
       m_imageRepair(root.imageRepair) {
   // The question after a manual sync that stopped on broken pictures, on this window's kit.
   QPointer<DialogKit> kit = dialogs.get();
@@ -78,4 +80,5 @@ void handRootToQml(QQmlEngine& engine, const AppServices& root, const UiServices
   services.hand<InfoPorts>(ui.info.get());
   services.hand<ImageRepairController>(root.imageRepair.get());
   services.hand<DevHubPorts>(ui.devPorts.get());
+  services.hand<RuleTestPorts>(ui.ruleTest.get());
 }

@@ -6,6 +6,7 @@ class AccountPorts;
 class InfoPorts;
 class AppServices;
 class DevHubPorts;
+class RuleTestPorts;
 class DialogKit;
 class ImageRepairController;
 class QQmlEngine;
@@ -27,6 +28,8 @@ public:
   const std::unique_ptr<InfoPorts> info;
   // What the developer hub reads and switches.
   const std::unique_ptr<DevHubPorts> devPorts;
+  // What the web-import rule test page uses of the importer.
+  const std::unique_ptr<RuleTestPorts> ruleTest;
 
 private:
   std::shared_ptr<ImageRepairController> m_imageRepair;

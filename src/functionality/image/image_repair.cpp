@@ -386,10 +386,14 @@ void ImageRepairController::attach() {
   const QString folder = m_hooks.imageFolder();
 
   ImageRepairService::Functions fn;
-  fn.isCurrent = [this, generation, db, userId] {
-    return m_generation == generation && m_hooks.database() == db && m_hooks.userId() == userId;
+  // The service and a scan running on it may outlive this controller (a validation that ends
+  // after the controller went at exit): once it is gone the session counts as changed.
+  QPointer<ImageRepairController> self = this;
+  fn.isCurrent = [self, generation, db, userId] {
+    return self && self->m_generation == generation && self->m_hooks.database() == db &&
+           self->m_hooks.userId() == userId;
   };
-  fn.canWrite = [this] { return !syncing(); };
+  fn.canWrite = [self] { return self && !self->syncing(); };
   fn.nextUsn = m_hooks.nextUsn;
   fn.resolvePath = [folder](const QString& reference) -> QString {
     if (!reference.startsWith(PathExtension::kLocalPrefix)) return reference;
@@ -452,6 +456,7 @@ void ImageRepairController::onTablesChanged(const QSet<QString>& tables) {
 }
 
 QCoro::Task<void> ImageRepairController::refresh(bool reconcile, std::function<void(int)> onProgress) {
+  QPointer<ImageRepairController> self = this;
   attach();
   const std::shared_ptr<ImageRepairService> service = m_service;
   if (!service) co_return;
@@ -465,7 +470,7 @@ QCoro::Task<void> ImageRepairController::refresh(bool reconcile, std::function<v
     } catch (...) {
       // A failed mapping does not stop the scan.
     }
-    if (changed) co_return;
+    if (changed || !self) co_return;
   }
   if (service != m_service || !service->isCurrent()) co_return;
   auto run = m_coordinator.run(
@@ -480,12 +485,14 @@ QCoro::Task<void> ImageRepairController::refresh(bool reconcile, std::function<v
 QCoro::Task<void> ImageRepairController::runRefresh(std::shared_ptr<ImageRepairService> service,
                                                     std::function<void(int)> report) {
   if (service != m_service || !service->isCurrent()) co_return;
+  QPointer<ImageRepairController> self = this;
   const int run = ++m_scanRun;
   setScanning(true);
   try {
     auto scan = service->scan(report);
     QList<BrokenImageReference> result = co_await std::move(scan);
-    if (m_scanRun == run) {
+    // Gone meanwhile: the scan ends as changed (its session check), this is only a guard.
+    if (self && m_scanRun == run) {
       m_broken = std::move(result);
       Q_EMIT brokenReferencesChanged();
       setScanFailed(false);
@@ -493,7 +500,7 @@ QCoro::Task<void> ImageRepairController::runRefresh(std::shared_ptr<ImageRepairS
   } catch (const ImageRepairChanged&) {
     // The session or the data moved on; the list stays as it was.
   } catch (...) {
-    if (m_scanRun == run) setScanFailed(true);
+    if (self && m_scanRun == run) setScanFailed(true);
   }
-  if (m_scanRun == run) setScanning(false);
+  if (self && m_scanRun == run) setScanning(false);
 }

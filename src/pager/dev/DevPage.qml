@@ -33,9 +33,23 @@ Page {
         font.pixelSize: Theme.text.bodySmall
     }
     component Outlined: Button {
-        flat: false
+        id: outlined
+        flat: true
         font.capitalization: Font.MixedCase
         Layout.alignment: Qt.AlignLeft
+        leftPadding: 16
+        rightPadding: 16
+        // An outline, not the style's raised grey.
+        background: Rectangle {
+            implicitWidth: 64
+            implicitHeight: 40
+            radius: height / 2
+            color: outlined.down ? Qt.rgba(Theme.colors.primary.r, Theme.colors.primary.g, Theme.colors.primary.b, 0.16)
+                 : outlined.hovered ? Qt.rgba(Theme.colors.primary.r, Theme.colors.primary.g, Theme.colors.primary.b, 0.08)
+                 : "transparent"
+            border.width: outlined.visualFocus ? 2 : 1
+            border.color: outlined.visualFocus ? Theme.colors.primary : Theme.colors.outline
+        }
     }
     component Plain: Button {
         flat: true

@@ -19,6 +19,18 @@ Page {
         anchors.margins: 16
         anchors.topMargin: 16 + DesktopWindowChrome.topInteractivePadding
         spacing: 12
+        // No page bar here; on the desktop the page still needs a visible way back.
+        ToolButton {
+            objectName: "textFieldBack"
+            Layout.leftMargin: -8
+            Accessible.name: qsTrId("返回")
+            contentItem: Item {
+                implicitWidth: 24
+                implicitHeight: 24
+                AssetIcon { anchors.centerIn: parent; name: "arrow_back"; color: Theme.colors.onSurface }
+            }
+            onClicked: Navigator.back()
+        }
         ScrollView {
             Layout.fillWidth: true
             Layout.fillHeight: true

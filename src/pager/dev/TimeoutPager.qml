@@ -23,6 +23,8 @@ Page {
         anchors.centerIn: parent
         highlighted: true
         text: "aa1"
+        // As written, not in the style's capitals.
+        font.capitalization: Font.MixedCase
         onClicked: showTime()
     }
 }

@@ -31,7 +31,7 @@ constexpr DevPageEntry kPages[] = {
     {u"timing", u"pager/dev/TimeoutPager.qml"},
     {u"symbols", u"pager/dev/SymbolsIconTestPager.qml"},
     {u"v1", u"pager/dev/V1TestPage.qml"},
-    {u"ruleTest", u""},
+    {u"ruleTest", u"pager/output_test/OutputTestPage.qml"},
     {u"compressionQueue", u"pager/dev/ImageCompressionDebugPage.qml"},
     {u"crashReport", u"pager/dev/CrashReportValidationPage.qml"},
 };

@@ -31,12 +31,15 @@ Column {
         spacing: 4
         Text {
             id: title
+            objectName: "foodTitle"
             text: qsTrId("编辑食材")
             textFormat: Text.PlainText
             elide: Text.ElideRight
             font.pixelSize: Theme.text.titleLarge
             color: Theme.colors.onSurface
-            Layout.maximumWidth: implicitWidth
+            // Whole pixels: a width a fraction short of the text elides a heading that fits.
+            Layout.preferredWidth: Math.ceil(implicitWidth)
+            Layout.maximumWidth: Math.ceil(implicitWidth)
             Layout.fillWidth: true
         }
         ToolButton {

@@ -41,6 +41,11 @@ Page {
         }
     }
     Component.onDestruction: logic.mounted = false
+    // Texts built in C++ are read again when the language changes; QML's own follow by themselves.
+    Connections {
+        target: Translation
+        function onLanguageChanged() { logic.retranslate() }
+    }
 
     // The app's start tasks begin once the home page has drawn its first frame.
     property bool firstFrameSeen: false

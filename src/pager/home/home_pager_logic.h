@@ -54,6 +54,8 @@ public:
   [[nodiscard]] int selectIndex() const { return m_selectIndex; }
   [[nodiscard]] int recipeCount() const { return m_recipeCount; }
   [[nodiscard]] QStringList tabTitles() const { return myTabs(m_recipeCount); }
+  // The language changed: the titles are read again.
+  Q_INVOKABLE void retranslate() { Q_EMIT recipeCountChanged(); }
   [[nodiscard]] bool mounted() const { return m_mounted; }
   void setMounted(bool mounted);
   [[nodiscard]] bool busy() const { return m_busy; }

@@ -41,6 +41,11 @@ Item {
     }
 
     Component.onCompleted: pagerLogic.start()
+    // Texts built in C++ are read again when the language changes; QML's own follow by themselves.
+    Connections {
+        target: Translation
+        function onLanguageChanged() { pagerLogic.rebuild() }
+    }
 
     // The shopping card's rows and actions.
     BuyTodoCardLogic {

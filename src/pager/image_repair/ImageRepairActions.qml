@@ -47,11 +47,15 @@ GridLayout {
         Layout.minimumHeight: 48
         enabled: actions.secondaryEnabled
         highlighted: actions.secondaryDanger
-        Material.accent: actions.secondaryDanger ? Theme.colors.error : Theme.colors.primary
+        // The style writes a highlighted button's label in white: the dark scheme's error
+        // colour is a light pink, so the dark deep red container carries it instead.
+        Material.accent: !actions.secondaryDanger ? Theme.colors.primary
+                         : Theme.isDark ? Theme.colors.errorContainer : Theme.colors.error
         text: actions.secondaryText
         icon.source: actions.secondaryIcon !== ""
                      ? ImageInfos.svg("assets/icons/" + actions.secondaryIcon + ".svg", 18, 18, Theme.colors.onSurface).source : ""
-        icon.color: actions.secondaryDanger ? Theme.colors.onError : Theme.colors.error
+        icon.color: !actions.secondaryDanger ? Theme.colors.error
+                    : Theme.isDark ? Theme.colors.onErrorContainer : Theme.colors.onError
         onClicked: actions.secondaryClicked()
     }
 }

@@ -15,26 +15,19 @@ Page {
         translation: Translation
     }
 
-    header: ToolBar {
-        RowLayout {
-            anchors.fill: parent
-            ToolButton {
-                objectName: "backButton"
-                text: "‹"
-                onClicked: Navigator.back()
-            }
-            Label {
-                objectName: "titleText"
-                Layout.fillWidth: true
-                text: qsTrId("语言")
-            }
-        }
+    background: Rectangle { color: Theme.colors.surface }
+    header: MyAppBar {
+        title: qsTrId("语言")
+        onBack: Navigator.back()
     }
 
     ListView {
         id: list
         objectName: "languageList"
         anchors.fill: parent
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: ScrollBar {}
         model: logic.languages
         delegate: ColumnLayout {
             id: row

@@ -24,6 +24,11 @@ Page {
         }
     }
     Component.onCompleted: logic.recordViewed()
+    // Texts built in C++ are read again when the language changes; QML's own follow by themselves.
+    Connections {
+        target: Translation
+        function onLanguageChanged() { logic.retranslate() }
+    }
 
     background: Rectangle { color: Theme.colors.surface }
 
@@ -45,14 +50,20 @@ Page {
                 Layout.fillWidth: true
                 Layout.preferredHeight: 220
                 Image {
+                    // Long tab names (German) would run under the picture: it then stands above them.
+                    readonly property bool clearsTabs: loginTabs.visible
+                                                       && loginTabs.x + loginTabs.width > (parent.width - 200) / 2
+                    objectName: "loginPicture"
                     anchors.horizontalCenter: parent.horizontalCenter
                     anchors.bottom: parent.bottom
-                    height: 200
+                    anchors.bottomMargin: clearsTabs ? loginTabs.height : 0
+                    height: clearsTabs ? 220 - loginTabs.height : 200
                     fillMode: Image.PreserveAspectFit
                     source: ImageInfos.assets(Theme.isDark ? "assets/unlock_dark.svg" : "assets/unlock.svg").source
                     sourceSize.height: 200
                 }
                 RowLayout {
+                    id: loginTabs
                     objectName: "loginTabs"
                     visible: logic.mode !== HomeLoginLogic.FindPassword
                     anchors.left: parent.left

@@ -47,6 +47,8 @@ public:
   [[nodiscard]] int mode() const { return m_mode; }
   [[nodiscard]] int lastTab() const { return m_lastTab; }
   [[nodiscard]] QString mainButtonText() const;
+  // The language changed: the button text is read again.
+  Q_INVOKABLE void retranslate() { Q_EMIT formChanged(); }
 
   // The page is shown: the two analytics views of the gate.
   Q_INVOKABLE void recordViewed();

@@ -137,6 +137,8 @@ Page {
                     }
                     ComboBox {
                         objectName: "todoDelBox"
+                        // As wide as its longest choice, so no language's choice is cut.
+                        implicitContentWidthPolicy: ComboBox.WidestText
                         model: [qsTrId("名称匹配"), qsTrId("不添加")]
                         currentIndex: logic.todoDelType
                         onActivated: function(index) { logic.todoDelType = index }

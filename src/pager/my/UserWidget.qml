@@ -10,6 +10,11 @@ Item {
     signal infoClicked()
     signal syncClicked()
     implicitHeight: Math.max(96, row.implicitHeight + 24)
+    // Texts built in C++ are read again when the language changes; QML's own follow by themselves.
+    Connections {
+        target: Translation
+        function onLanguageChanged() { card.logic.refresh() }
+    }
 
     RowLayout {
         id: row

@@ -261,7 +261,9 @@ void SearchLogic::checkDevCommand() {
       if (m_navigator) m_navigator->openPage(AppPage::modulePage(u"pager/my/DiagnosticLogPager.qml"_s));
       return;
     case ResetMigration: Q_EMIT confirmResetRequested(); return;
-    case RuleTest: openStandIn(u"OutputTestPage"_s); return;
+    case RuleTest:
+      if (m_navigator) m_navigator->openPage(AppPage::modulePage(u"pager/output_test/OutputTestPage.qml"_s));
+      return;
     case RootMode:
       if (m_recipes) m_recipes->settings().switchOnRootMode();
       return;
@@ -284,8 +286,3 @@ void SearchLogic::checkDevCommand() {
 }
 
 void SearchLogic::resetMigrationConfirmed() { runDetached(V1MigrationDriver::clearMigration()); }
-
-void SearchLogic::openStandIn(const QString& screen) {
-  if (!m_navigator) return;
-  m_navigator->openPage(AppPage::comingSoonPage(), {{u"routeName"_s, screen}, {u"routeArguments"_s, QVariantMap()}});
-}

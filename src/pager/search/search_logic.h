@@ -164,7 +164,6 @@ Q_SIGNALS:
 private:
   void textListener();
   void checkDevCommand();
-  void openStandIn(const QString& screen);
   QList<ShowRecipeRow> rowsOf(const QList<RecipeInfo>& recipes) const;
 
   QPointer<RecipeController> m_recipes;

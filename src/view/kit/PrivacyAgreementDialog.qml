@@ -31,6 +31,8 @@ Item {
         Flickable {
             anchors.fill: parent
             anchors.margins: 24
+            // A long title or button must wrap, not widen the content past the card's edge.
+            contentWidth: width
             contentHeight: column.implicitHeight
             clip: true
             ColumnLayout {
@@ -38,6 +40,8 @@ Item {
                 width: parent.width
                 spacing: 12
                 Text {
+                    Layout.fillWidth: true
+                    wrapMode: Text.Wrap
                     text: qsTrId("用户协议和隐私条款")
                     color: Theme.colors.onSurface
                     font.pixelSize: Theme.text.headlineSmall

@@ -13,6 +13,7 @@
 #include "pager/dev/dev_hub_ports.h"
 #include "pager/login/account_ports.h"
 #include "pager/my/info_ports.h"
+#include "pager/output_test/rule_test_ports.h"
 #include "view/image_pick/i_stored_image_picker.h"
 #include "view/services/qml_services.h"
 
@@ -66,3 +67,5 @@ SAVORLARK_QML_SERVICE(InfoPorts, InfoPorts)
 SAVORLARK_QML_SERVICE(ImageRepairController, ImageRepair)
 // What the developer hub reads and switches (`ports: DevPorts`).
 SAVORLARK_QML_SERVICE(DevHubPorts, DevPorts)
+// The web importer's rule cache and test imports for the rule test page (`ports: RuleTestPorts`).
+SAVORLARK_QML_SERVICE(RuleTestPorts, RuleTestPorts)

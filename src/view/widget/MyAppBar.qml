@@ -24,6 +24,7 @@ Rectangle {
         MdBack { visible: root.showBack; onBack: root.back() }
         Item { width: root.showBack ? 4 : 16; height: 1 }
         Text {
+            objectName: "appBarTitle"
             Layout.fillWidth: true
             text: root.title
             textFormat: Text.PlainText
