@@ -2,7 +2,7 @@
 // (WebP quality 80, long side 2560, the codec plug-in loaded by the host and called over
 // its channel), against `cwebp -q 80 -resize` on the same files, one after another. Each
 // side reports pictures per second; "ratio" is queue / cwebp (above 1: the queue is
-// faster). The queue's figure includes what cwebp does not do: validating every source,
+// faster), "time_ratio" the queue's time over cwebp's (the figure held to 1.15 at most). The queue's figure includes what cwebp does not do: validating every source,
 // digests, the analysis of source and output, and the task store writes.
 
 #include "bench_smoke.h"
@@ -28,6 +28,7 @@
 #include <QTemporaryDir>
 
 #include <cmath>
+#include <cstdio>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -131,6 +132,9 @@ void BM_QueueToUploadAssets(benchmark::State& state) {
   state.counters["queue_pictures_per_s"] = kPictures / queueSeconds;
   state.counters["cwebp_pictures_per_s"] = kPictures / peerSeconds;
   state.counters["ratio"] = (kPictures / queueSeconds) / (kPictures / peerSeconds);
+  state.counters["time_ratio"] = queueSeconds / peerSeconds;
+  std::printf("compression queue of %d pictures: %.2fx the time of cwebp one after another (target <= 1.15x)\n",
+              kPictures, queueSeconds / peerSeconds);
 }
 BENCHMARK(BM_QueueToUploadAssets)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 }  // namespace

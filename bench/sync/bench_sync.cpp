@@ -245,9 +245,10 @@ int main(int argc, char** argv) {
   benchmark::Shutdown();
   const Fixture& f = fixture();
   if (!f.syncMs.empty())
-    std::printf("first sync of %d recipes: %.2fx the raw inserts (target <= 2.5x); memory rose %.0f MB during the "
-                "sync (target <= 3x the answer's size)\n",
-                kRecipes, median(f.syncMs) / std::max(1e-9, median(f.insertMs)), f.syncGrowthMb.front());
+    std::printf(
+        "first sync of %d recipes: %.2fx the raw inserts (target <= 2.5x); memory rose %.0f MB during the "
+        "first sync (target <= 3x the answer's size: 50 MB for the 16.6 MB answer of 10,000 recipes)\n",
+        kRecipes, median(f.syncMs) / std::max(1e-9, median(f.insertMs)), f.syncGrowthMb.front());
   fixture().server.kill();
   fixture().server.waitForFinished();
   return 0;

@@ -54,16 +54,21 @@ void installJpegErrors(JpegErrorManager& manager) {
 // straight into the rows given instead of through a spare row.
 constexpr JDIMENSION kJpegRowBatch = 16;
 
-// Reads the header and sets the decoder up for output at `sampleSize` as RGB or RGBA.
+// Reads the header and sets the decoder up for output at `sampleSize` as RGB or RGBA, or,
+// with `eighths` from 1 to 8, at that many eighths of the stored size.
 // Refused pictures return false with their message; library errors jump to the caller.
 bool prepareJpegDecode(jpeg_decompress_struct& cinfo, const ByteBuffer& bytes, int32_t sampleSize,
-                       bool withoutAlpha, std::string& message) {
+                       bool withoutAlpha, std::string& message, unsigned int eighths = 0) {
   jpeg_mem_src(&cinfo, bytes.data(), static_cast<unsigned long>(bytes.size()));
   jpeg_read_header(&cinfo, TRUE);
 
   const unsigned int denom = sampleSize >= 8 ? 8 : sampleSize >= 4 ? 4 : sampleSize >= 2 ? 2 : 1;
   cinfo.scale_num = 1;
   cinfo.scale_denom = denom;
+  if (eighths >= 1 && eighths <= 8) {
+    cinfo.scale_num = eighths;
+    cinfo.scale_denom = 8;
+  }
   // The library's own choice of output is grey or RGB for pictures we accept, CMYK and
   // unknown spaces for the rest.
   if (cinfo.out_color_space != JCS_GRAYSCALE && cinfo.out_color_space != JCS_RGB) {
@@ -226,24 +231,41 @@ bool encodePng(const RgbaImage& image, ByteBuffer& output, std::string& message)
 }
 
 bool encodeWebp(const RgbaImage& image, int32_t quality, ByteBuffer& output, std::string& message) {
-  uint8_t* encoded = nullptr;
+  // The settings of the library's one-call lossy encoder, with its second thread on: the
+  // file is the same, the picture is done sooner.
+  WebPConfig config;
+  WebPPicture picture;
+  if (!WebPConfigPreset(&config, WEBP_PRESET_DEFAULT, static_cast<float>(quality)) ||
+      !WebPPictureInit(&picture)) {
+    message = "WebP encode failed";
+    return false;
+  }
+  config.lossless = 0;
+  config.thread_level = 1;
+  picture.use_argb = 0;
+  picture.width = image.width;
+  picture.height = image.height;
+  WebPMemoryWriter writer;
+  WebPMemoryWriterInit(&writer);
+  picture.writer = WebPMemoryWrite;
+  picture.custom_ptr = &writer;
   // RGB input gives the same file as opaque RGBA, without the alpha plane's work.
-  const auto encode = image.channels == 3 ? WebPEncodeRGB : WebPEncodeRGBA;
-  const size_t size =
-      encode(image.pixels.data(), image.width, image.height, static_cast<int>(image.stride()),
-             static_cast<float>(quality), &encoded);
-  if (encoded == nullptr || size == 0) {
-    WebPFree(encoded);
+  const auto import = image.channels == 3 ? WebPPictureImportRGB : WebPPictureImportRGBA;
+  const bool ok = import(&picture, image.pixels.data(), static_cast<int>(image.stride())) != 0 &&
+                  WebPEncode(&config, &picture) != 0;
+  WebPPictureFree(&picture);
+  if (!ok || writer.size == 0) {
+    WebPMemoryWriterClear(&writer);
     message = "WebP encode failed";
     return false;
   }
   try {
-    output.assign(encoded, encoded + size);
+    output.assign(writer.mem, writer.mem + writer.size);
   } catch (...) {
-    WebPFree(encoded);
+    WebPMemoryWriterClear(&writer);
     throw;
   }
-  WebPFree(encoded);
+  WebPMemoryWriterClear(&writer);
   return true;
 }
 
@@ -272,7 +294,7 @@ namespace {
 // Reads the header and, given a picture, decodes into it. Nothing with a destructor lives
 // in this frame between setjmp and the last library call, so the jump back skips no clean-up.
 bool readJpeg(const ByteBuffer& bytes, int32_t sampleSize, bool withoutAlpha, RgbaImage* image,
-              int32_t& width, int32_t& height, std::string& message) {
+              int32_t& width, int32_t& height, std::string& message, unsigned int eighths = 0) {
   jpeg_decompress_struct cinfo;
   JpegErrorManager errors;
   cinfo.err = &errors.pub;
@@ -284,7 +306,7 @@ bool readJpeg(const ByteBuffer& bytes, int32_t sampleSize, bool withoutAlpha, Rg
     return false;
   }
   jpeg_create_decompress(&cinfo);
-  if (!prepareJpegDecode(cinfo, bytes, sampleSize, withoutAlpha, message)) {
+  if (!prepareJpegDecode(cinfo, bytes, sampleSize, withoutAlpha, message, eighths)) {
     jpeg_destroy_decompress(&cinfo);
     return false;
   }
@@ -323,6 +345,13 @@ bool DecodeJpeg(const ByteBuffer& bytes, int32_t sampleSize, bool withoutAlpha, 
 bool ReadJpegSize(const ByteBuffer& bytes, int32_t sampleSize, int32_t& width, int32_t& height,
                   std::string& message) {
   return readJpeg(bytes, sampleSize, true, nullptr, width, height, message);
+}
+
+bool DecodeJpegEighths(const ByteBuffer& bytes, unsigned int eighths, bool withoutAlpha,
+                       RgbaImage& image, std::string& message) {
+  int32_t width = 0;
+  int32_t height = 0;
+  return readJpeg(bytes, 1, withoutAlpha, &image, width, height, message, eighths);
 }
 
 namespace {

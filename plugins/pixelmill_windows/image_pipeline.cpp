@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <memory>
 #include <new>
+#include <optional>
 
 #include <sys/stat.h>
 
@@ -52,6 +53,34 @@ bool copyMetadataInto(MetadataSet& metadata, const CompressOptions& options, Byt
   return true;
 }
 
+// A JPEG that the size rule shrinks is decoded at the fewest eighths of its size that still
+// cover the target (libjpeg scales while it decodes, for less work than decoding it whole and
+// shrinking that), then scaled to the target that the whole picture gives. Only for calls
+// that turn it by quarter turns; none when the rule keeps its size.
+struct ScaledJpegDecode {
+  unsigned int eighths = 0;
+  TargetSize target{};
+};
+
+std::optional<ScaledJpegDecode> planScaledJpegDecode(const ByteBuffer& input, int orientation,
+                                                     const CompressOptions& options) {
+  if (options.sampleSize > 1 || options.rotate % 90 != 0) return std::nullopt;
+  int32_t width = 0;
+  int32_t height = 0;
+  std::string ignored;
+  if (!ReadJpegSize(input, 1, width, height, ignored)) return std::nullopt;
+  const bool turned = (orientation >= 5 && orientation <= 8) != (options.rotate % 180 != 0);
+  const int32_t shownWidth = turned ? height : width;
+  const int32_t shownHeight = turned ? width : height;
+  const TargetSize target =
+      ComputeTargetSize(shownWidth, shownHeight, options.minWidth, options.minHeight, 1);
+  if (target.width >= shownWidth && target.height >= shownHeight) return std::nullopt;
+  const unsigned int eighths = EighthsCovering(width, height, turned ? target.height : target.width,
+                                               turned ? target.width : target.height);
+  if (eighths >= 8) return std::nullopt;
+  return ScaledJpegDecode{eighths, target};
+}
+
 // Decodes the whole picture, turns it upright, rotates, scales and encodes it.
 bool transformAndEncode(const ByteBuffer& input, int orientation, const CompressOptions& options,
                         ByteBuffer& encoded, std::string& message) {
@@ -62,8 +91,15 @@ bool transformAndEncode(const ByteBuffer& input, int orientation, const Compress
       options.format == kFormatJpeg || (options.format == kFormatWebp && !freeRotation);
   RgbaImage image;
   int32_t sourceFormat = kFormatUnknown;
-  if (!DecodeImage(input, options.sampleSize, withoutAlpha, image, sourceFormat, message))
+  const std::optional<ScaledJpegDecode> scaled =
+      DetectFormat(input) == kFormatJpeg ? planScaledJpegDecode(input, orientation, options)
+                                         : std::nullopt;
+  if (scaled) {
+    sourceFormat = kFormatJpeg;
+    if (!DecodeJpegEighths(input, scaled->eighths, withoutAlpha, image, message)) return false;
+  } else if (!DecodeImage(input, options.sampleSize, withoutAlpha, image, sourceFormat, message)) {
     return false;
+  }
 
   if (!ApplyExifOrientation(image, orientation, message)) return false;
   if (!RotateImage(image, options.rotate, message)) return false;
@@ -71,8 +107,9 @@ bool transformAndEncode(const ByteBuffer& input, int orientation, const Compress
   // The JPEG decoder has already applied the sample size by DCT scaling.
   const int32_t factor =
       sourceFormat == kFormatJpeg ? std::min(options.sampleSize, 1) : options.sampleSize;
-  const TargetSize target =
-      ComputeTargetSize(image.width, image.height, options.minWidth, options.minHeight, factor);
+  const TargetSize target = scaled ? scaled->target
+                                   : ComputeTargetSize(image.width, image.height, options.minWidth,
+                                                       options.minHeight, factor);
   if (target.width != image.width || target.height != image.height) {
     RgbaImage resized;
     if (!ResizeBilinear(image, target.width, target.height, resized, message)) return false;
@@ -125,6 +162,17 @@ bool compressUnguarded(const ByteBuffer& input, const std::string& sourcePath,
 }
 
 }  // namespace
+
+unsigned int EighthsCovering(int32_t width, int32_t height, int32_t targetWidth,
+                             int32_t targetHeight) {
+  for (unsigned int m = 1; m < 8; ++m) {
+    // libjpeg's scaled size: each side times m/8, rounded up.
+    const int64_t w = (int64_t{width} * m + 7) / 8;
+    const int64_t h = (int64_t{height} * m + 7) / 8;
+    if (w >= targetWidth && h >= targetHeight) return m;
+  }
+  return 8;
+}
 
 bool CompressImage(const ByteBuffer& input, const std::string& sourcePath,
                    const CompressOptions& options, ByteBuffer& output, std::string& message) {

@@ -35,6 +35,13 @@ bool DecodeJpeg(const ByteBuffer& bytes, int32_t sampleSize, bool withoutAlpha, 
 // be read or the picture is refused.
 bool ReadJpegSize(const ByteBuffer& bytes, int32_t sampleSize, int32_t& width, int32_t& height,
                   std::string& message);
+// DecodeJpeg at `eighths` (1 to 8) eighths of the stored size, each side rounded up.
+bool DecodeJpegEighths(const ByteBuffer& bytes, unsigned int eighths, bool withoutAlpha,
+                       RgbaImage& image, std::string& message);
+// The fewest eighths of a stored width × height (1 to 8) whose decode is still at least
+// `target` in both sides; 8 when none less is.
+unsigned int EighthsCovering(int32_t width, int32_t height, int32_t targetWidth,
+                             int32_t targetHeight);
 // DecodeJpeg then EncodeJpeg with the same results, but row by row without holding the
 // whole picture: for calls that neither turn nor scale it.
 bool TranscodeJpeg(const ByteBuffer& bytes, int32_t sampleSize, int32_t quality, ByteBuffer& output,

@@ -110,17 +110,17 @@ template <typename Record> bool refusedRow(const Record& record) {
   return bool(why);
 }
 
-// Turning received rows into table rows (lists decoded and encoded again) is a large part
-// of applying a first sync: it runs on the compute pool, a batch at a time (so that only one
-// batch of rows is held beside the answer), and the writes run here in the answer's order.
-// `finish` completes a row here first. For tables whose rows their data access object
+// Turning received rows into table rows (lists decoded and encoded again, a recipe name's
+// pinyin) is a large part of applying a first sync: it runs on the compute pool, a batch at
+// a time (so that only one batch of rows is held beside the answer), and the writes run
+// here in the answer's order. For tables whose rows their data access object
 // writes as they are (updateBean not overridden).
-template <typename Dao, typename List, typename Make, typename Finish>
-void upsertConverted(Dao& dao, const std::optional<List>& list, Make make, Finish finish) {
+template <typename Dao, typename List, typename Make>
+void upsertConverted(Dao& dao, const std::optional<List>& list, Make make) {
   if (!list || list->isEmpty()) return;
-  using Row = typename Dao::Row;
+  using Access = std::remove_reference_t<decltype(dao.table())>;
   struct Converted {
-    std::optional<Row> row;
+    std::optional<typename Access::EncodedRow> row;
     std::optional<QString> refusal;
   };
   constexpr size_t kBatch = 2048;
@@ -135,7 +135,7 @@ void upsertConverted(Dao& dao, const std::optional<List>& list, Make make, Finis
       for (size_t i = slice * kSlice; i < end; ++i) {
         auto record = make(list->at(qsizetype(first + i)));
         out[i].refusal = refusalOf(record);
-        if (!out[i].refusal) out[i].row = Dao::Traits::toRow(record);
+        if (!out[i].refusal) out[i].row = Access::encodeForUpsert(Dao::Traits::toRow(record));
       }
     });
     for (Converted& c : out) {
@@ -143,8 +143,7 @@ void upsertConverted(Dao& dao, const std::optional<List>& list, Make make, Finis
         logRefusal(*c.refusal);
         continue;
       }
-      finish(*c.row);
-      dao.table().upsert(*c.row);
+      dao.table().upsertEncoded(*c.row);
     }
   }
 }
@@ -172,17 +171,13 @@ void SyncHelp::writeReceiveInfo(MyDatabase& db, const SyncReceiveDbInfo& a) {
       dao.updateBean(record, false);
     }
   };
-  auto asIs = [](const auto&) {};
-  upsertConverted(db.planDao(), a.planList, [](const PlanReceive& w) { return PlanInfo::receive(w); }, asIs);
-  upsertConverted(
-      db.inventoryDao(), a.inventoryList, [](const InventoryReceive& w) { return InventoryInfo::receive(w); }, asIs);
-  upsertConverted(
-      db.recipeDao(), a.recipeList, [](const RecipeReceive& w) { return RecipeInfo::receiveWithoutPinyin(w); },
-      [](RecipeTableData& row) { row.recipeNamePinyin = RecipeInfo::namePinyin(row.recipeName); });
-  upsertConverted(
-      db.experienceDao(), a.experienceList, [](const ExperienceReceive& w) { return ExperienceInfo::receive(w); },
-      asIs);
-  upsertConverted(db.tagDao(), a.tagList, [](const TagReceive& w) { return TagInfo::receive(w); }, asIs);
+  upsertConverted(db.planDao(), a.planList, [](const PlanReceive& w) { return PlanInfo::receive(w); });
+  upsertConverted(db.inventoryDao(), a.inventoryList,
+                  [](const InventoryReceive& w) { return InventoryInfo::receive(w); });
+  upsertConverted(db.recipeDao(), a.recipeList, [](const RecipeReceive& w) { return RecipeInfo::receive(w); });
+  upsertConverted(db.experienceDao(), a.experienceList,
+                  [](const ExperienceReceive& w) { return ExperienceInfo::receive(w); });
+  upsertConverted(db.tagDao(), a.tagList, [](const TagReceive& w) { return TagInfo::receive(w); });
   if (a.planConditionList) {
     // Terms name tags and other rules, so the names are looked up after the tags above.
     const ConditionNameLookup names = db.planConditionDao().nameLookup();
@@ -193,9 +188,8 @@ void SyncHelp::writeReceiveInfo(MyDatabase& db, const SyncReceiveDbInfo& a) {
     }
     for (auto& rule : rules) db.planConditionDao().updateBean(rule, false);
   }
-  upsertConverted(
-      db.recipeTagLinkTableDao(), a.recipeTagLinkList,
-      [](const RecipeTagLinkReceive& w) { return RecipeTagLinkInfo::receive(w); }, asIs);
+  upsertConverted(db.recipeTagLinkTableDao(), a.recipeTagLinkList,
+                  [](const RecipeTagLinkReceive& w) { return RecipeTagLinkInfo::receive(w); });
   ups(a.otherList, db.otherDao(), [](const OtherReceive& w) { return OtherInfo::receive(w); });
 }
 

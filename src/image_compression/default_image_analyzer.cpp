@@ -6,6 +6,7 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QImageIOHandler>
 #include <QImageReader>
 
 #include <algorithm>
@@ -40,6 +41,22 @@ ImageAnalysisResult DefaultImageAnalyzer::analyzeNow(const QString& file) {
         header.width() > ImageFileValidator::kMaxSide || header.height() > ImageFileValidator::kMaxSide ||
         qint64(header.width()) * header.height() > ImageFileValidator::kMaxPixels)
       throw InvalidInputImageException(u"Image dimensions exceed limits."_s, u"invalid_input_image"_s);
+    if (format == ImageFormat::jpeg) {
+      // No pixel of a JPEG counts here (it has no alpha, so it is a photo): the decode only
+      // proves it readable, which a decode at an eighth does (all of its compressed data is
+      // read) for a fraction of the work. Its size is the header's, turned upright.
+      const bool turned = reader.transformation() & QImageIOHandler::TransformationRotate90;
+      reader.setScaledSize(eighthOf(header));
+      if (reader.read().isNull()) throw ImageAnalyzeFailedException(u"Unable to decode image."_s);
+      ImageAnalysisResult r;
+      r.format = format;
+      r.hasAlpha = false;
+      r.contentKind = ImageContentKind::photo;
+      r.width = turned ? header.height() : header.width();
+      r.height = turned ? header.width() : header.height();
+      r.fileSize = bytes.size();
+      return r;
+    }
     QImage image = reader.read();
     if (image.isNull()) throw ImageAnalyzeFailedException(u"Unable to decode image."_s);
     ImageAnalysisResult r;

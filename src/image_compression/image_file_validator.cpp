@@ -89,6 +89,12 @@ void validateContainer(const QByteArray& b, ImageFormat format) {
   }
 }
 
+}  // namespace
+
+QSize eighthOf(const QSize& size) { return QSize((size.width() + 7) / 8, (size.height() + 7) / 8); }
+
+namespace {
+
 QString hex(const QByteArray& bytes, QCryptographicHash::Algorithm algorithm) {
   return QString::fromLatin1(QCryptographicHash::hash(bytes, algorithm).toHex());
 }
@@ -116,11 +122,16 @@ CompressionUploadFileMeta inspect(const QByteArray& bytes, const QString& sha256
       const QSize header = reader.size();
       if (!header.isValid() || header.width() < 1 || header.height() < 1) decodeFailed();
       if (!sizeWithinLimits(header.width(), header.height())) tooLarge();
+      // A JPEG's frame always has its header's size. Decoded at an eighth of it, all of the
+      // compressed data is still read (where a broken file fails) for a fraction of the work.
+      const bool jpeg = format == ImageFormat::jpeg;
+      if (jpeg) reader.setScaledSize(eighthOf(header));
       const QImage frame = reader.read();
       if (frame.isNull() || frame.width() < 1 || frame.height() < 1) decodeFailed();
-      if (!sizeWithinLimits(frame.width(), frame.height())) tooLarge();
-      meta.width = frame.width();
-      meta.height = frame.height();
+      const QSize frameSize = jpeg ? header : frame.size();
+      if (!sizeWithinLimits(frameSize.width(), frameSize.height())) tooLarge();
+      meta.width = frameSize.width();
+      meta.height = frameSize.height();
     } catch (const ImageCompressionException&) {
       throw;
     } catch (const std::exception&) {

@@ -17,6 +17,9 @@
 
 // The format told by a picture's leading bytes; unknown when no accepted format matches.
 ImageFormat detectSupportedImageFormat(const QByteArray& bytes);
+// The size a JPEG decodes at in its quickest scaled decode (an eighth, rounded up): what the
+// checks that only prove a JPEG readable decode it at.
+QSize eighthOf(const QSize& size);
 
 // Decides whether a file is a picture the pipeline accepts and describes it. Validations
 // run one after another; results are remembered by content digest.

@@ -3,6 +3,7 @@
 #include "image_compression/active_budget.h"
 #include "image_compression/compression_engines.h"
 #include "image_compression/compression_exceptions.h"
+#include "image_compression/default_image_analyzer.h"
 #include "image_compression/image_worker.h"
 #include "image_compression/persistent_compression_runtime_guard.h"
 
@@ -98,6 +99,9 @@ private Q_SLOTS:
   void targetSize_data();
   void targetSize();
   void nativeSizingUsesUprightSides();
+  // analysis
+  void jpegAnalysis_data();
+  void jpegAnalysis();
   void channelCallArguments();
   void channelClientChecksBeforeCalling();
   void builtInEngineOutputs_data();
@@ -336,6 +340,41 @@ void TestCompressionEngine::nativeSizingUsesUprightSides() {
   QCOMPARE(PixelmillEngine::readTargetSize(plain, 256), QSize(192, 256));
   QVERIFY_THROWS_EXCEPTION(ImageAnalyzeFailedException,
                            PixelmillEngine::readTargetSize(write(env.root() + u"/x"_s, "nothing"), 256));
+}
+
+// A JPEG is analysed without its pixels mattering: decoded at an eighth only to prove it
+// readable, its size the header's turned upright, a photo without alpha.
+void TestCompressionEngine::jpegAnalysis_data() {
+  QTest::addColumn<QByteArray>("bytes");
+  QTest::addColumn<QString>("expected");
+  const QByteArray jpeg = encode(403, 301, "jpeg");
+  QTest::newRow("plain") << jpeg << u"jpeg 403x301 opaque photo"_s;
+  QTest::newRow("orientation 6 stands upright") << jpegWithOrientation(300, 400, 6) << u"jpeg 400x300 opaque photo"_s;
+  QTest::newRow("orientation 3 keeps its sides") << jpegWithOrientation(300, 400, 3) << u"jpeg 300x400 opaque photo"_s;
+  QTest::newRow("one pixel") << encode(1, 1, "jpeg") << u"jpeg 1x1 opaque photo"_s;
+  QTest::newRow("cut inside its header") << jpeg.left(200) << u"invalid"_s;
+}
+
+void TestCompressionEngine::jpegAnalysis() {
+  QFETCH(QByteArray, bytes);
+  QFETCH(QString, expected);
+  TestEnv env;
+  const QString file = write(env.root() + u"/a.jpg"_s, bytes);
+  QString got;
+  try {
+    const ImageAnalysisResult r = DefaultImageAnalyzer::analyzeNow(file);
+    got = u"%1 %2x%3 %4 %5"_s.arg(enumName(r.format))
+              .arg(r.width)
+              .arg(r.height)
+              .arg(r.hasAlpha ? u"alpha"_s : u"opaque"_s,
+                   r.contentKind == ImageContentKind::photo ? u"photo"_s : u"graphic"_s);
+    QCOMPARE(r.fileSize, bytes.size());
+  } catch (const ImageAnalyzeFailedException&) {
+    got = u"decode failed"_s;
+  } catch (const InvalidInputImageException&) {
+    got = u"invalid"_s;
+  }
+  QCOMPARE(got, expected);
 }
 
 void TestCompressionEngine::channelCallArguments() {

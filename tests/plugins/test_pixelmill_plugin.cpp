@@ -12,6 +12,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -322,6 +325,75 @@ private Q_SLOTS:
     const auto reply = compressList(input, minWidth, minHeight, 90, 0, true, 1, false, sampleSize);
     QVERIFY2(reply.isSuccess(), reply.errorMessage.value_or("").c_str());
     QCOMPARE(replyImage(reply).size(), expected);
+  }
+
+  // A JPEG that the size rule shrinks is decoded at fewer eighths of its size: the result
+  // has the size and, within a small tolerance, the pixels of decoding it whole and shrinking
+  // that (the same picture handed over as PNG, which is always decoded whole).
+  void scaledJpegDecodeMatchesWholeDecode_data() {
+    QTest::addColumn<QSize>("stored");
+    QTest::addColumn<int>("orientation");
+    QTest::addColumn<int>("rotate");
+    QTest::addColumn<int>("minWidth");
+    QTest::addColumn<int>("minHeight");
+    QTest::addColumn<QSize>("expected");
+    QTest::newRow("12 MP to 2560, seven eighths") << QSize(4000, 3000) << 1 << 0 << 2560 << 1920 << QSize(2560, 1920);
+    QTest::newRow("to a quarter and a bit") << QSize(4000, 3000) << 1 << 0 << 1100 << 800 << QSize(1100, 825);
+    QTest::newRow("exactly an eighth") << QSize(4000, 3000) << 1 << 0 << 500 << 375 << QSize(500, 375);
+    QTest::newRow("orientation 6") << QSize(4000, 3000) << 6 << 0 << 2560 << 1920 << QSize(2560, 3413);
+    QTest::newRow("rotated a quarter") << QSize(4000, 3000) << 1 << 90 << 1500 << 1500 << QSize(1500, 2000);
+    QTest::newRow("odd sides") << QSize(3001, 2001) << 1 << 0 << 1000 << 1000 << QSize(1500, 1000);
+  }
+  void scaledJpegDecodeMatchesWholeDecode() {
+    QFETCH(QSize, stored);
+    QFETCH(int, orientation);
+    QFETCH(int, rotate);
+    QFETCH(int, minWidth);
+    QFETCH(int, minHeight);
+    QFETCH(QSize, expected);
+    // Photo-like: smooth light and shade in every direction.
+    QImage picture(stored, QImage::Format_RGB32);
+    for (int y = 0; y < stored.height(); ++y) {
+      auto* line = reinterpret_cast<QRgb*>(picture.scanLine(y));
+      for (int x = 0; x < stored.width(); ++x) {
+        const double v = std::sin(x / 90.0) * std::cos(y / 70.0);
+        line[x] = qRgb(int(128 + 90 * v), int(110 + 60 * std::sin((x + y) / 150.0)), int(90 - 60 * v));
+      }
+    }
+    const QString jpegFile = path(u"scaled.jpg"_s);
+    QVERIFY(writeFile(jpegFile, encode(picture, "JPG", 90)));
+    if (orientation != 1) setOrientation(jpegFile, orientation);
+    const QString pngFile = path(u"scaled_whole.png"_s);
+    QImage whole = QImage::fromData(readFile(jpegFile), "JPG");  // decoded whole, not turned
+    QVERIFY(!whole.isNull());
+    if (orientation == 6) whole = whole.transformed(QTransform().rotate(90));
+    QVERIFY(writeFile(pngFile, encode(whole, "PNG")));
+
+    const auto scaled =
+        call("compressWithFile", fileArgs(text(jpegFile), minWidth, minHeight, 90, rotate, true, 1, false));
+    const auto reference =
+        call("compressWithFile", fileArgs(text(pngFile), minWidth, minHeight, 90, rotate, true, 1, false));
+    QVERIFY2(scaled.isSuccess(), scaled.errorMessage.value_or("").c_str());
+    QVERIFY(reference.isSuccess());
+    const QImage a = replyImage(scaled).convertToFormat(QImage::Format_RGB32);
+    const QImage b = replyImage(reference).convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(a.size(), expected);
+    QCOMPARE(b.size(), expected);
+    qint64 sum = 0;
+    int worst = 0;
+    for (int y = 0; y < a.height(); ++y) {
+      const auto* la = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+      const auto* lb = reinterpret_cast<const QRgb*>(b.constScanLine(y));
+      for (int x = 0; x < a.width(); ++x) {
+        for (const int d : {qRed(la[x]) - qRed(lb[x]), qGreen(la[x]) - qGreen(lb[x]), qBlue(la[x]) - qBlue(lb[x])}) {
+          sum += std::abs(d);
+          worst = std::max(worst, std::abs(d));
+        }
+      }
+    }
+    const double mean = double(sum) / (3.0 * a.width() * a.height());
+    QVERIFY2(mean <= 1.5, qPrintable(u"mean difference %1"_s.arg(mean)));
+    QVERIFY2(worst <= 16, qPrintable(u"largest difference %1"_s.arg(worst)));
   }
 
   void orientationIsTurnedBeforeScaling() {

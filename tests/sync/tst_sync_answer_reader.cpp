@@ -37,6 +37,11 @@ QString viaStream(const QByteArray& body) {
   return describe([&] { return SyncAnswerReader::read(body); });
 }
 
+// With the rows found first and read apart on the pool, as large answers are.
+QString viaRowsApart(const QByteArray& body) {
+  return describe([&] { return SyncAnswerReader::readWithRowsApartFrom(body, 0); });
+}
+
 const QByteArray kTag = R"({"uid":"t","usn":10,"updateTime":1,"tagName":"x","level":0,"index":"1"})";
 }  // namespace
 
@@ -58,11 +63,14 @@ private Q_SLOTS:
     QVERIFY(request.data.otherList && !request.data.otherList->isEmpty());
     const QString stream = viaStream(body);
     QCOMPARE(stream, viaTree(body));
+    QCOMPARE(viaRowsApart(body), stream);
     QVERIFY(stream.contains(u"\"recipeList\":[{"_s));
 
     // Cut short anywhere, it is refused as text that is not JSON.
-    for (const qsizetype cut : {qsizetype(1), body.size() / 3, body.size() / 2, body.size() - 1})
+    for (const qsizetype cut : {qsizetype(1), body.size() / 3, body.size() / 2, body.size() - 1}) {
       QCOMPARE(viaStream(body.left(cut)), u"format error"_s);
+      QCOMPARE(viaRowsApart(body.left(cut)), u"format error"_s);
+    }
   }
 
   void shapesReadAsTheTree_data() {
@@ -85,6 +93,30 @@ private Q_SLOTS:
     QTest::newRow("data given twice keeps the last")
         << QByteArray(R"({"code":0,"data":{"tagList":[)" + tag + R"(]},"data":{"recipeDel":["r"]}})");
     QTest::newRow("data object then null") << QByteArray(R"({"code":0,"data":{"tagList":[)" + tag + R"(]},"data":null})");
+    // What finding the rows before reading them must follow: escapes, brackets in texts,
+    // spaces, a "data" key at another depth.
+    QTest::newRow("escaped key names a list")
+        << QByteArray(R"({"code":0,"data":{"tag\u004cist":[)" + tag + R"(],"\u0074agList":[]}})");
+    QTest::newRow("brackets and quotes inside texts") << QByteArray(
+        "{\"code\":0,\"msg\":\"]}\",\"data\":{\"tagList\":[{\"uid\":\"t\",\"usn\":1,\"updateTime\":1,"
+        "\"tagName\":\"a]}\\\"[{\\\\\",\"level\":0,\"index\":\"1\"}]}}");
+    QTest::newRow("spaces everywhere") << QByteArray(" {\n \"code\" : 0 ,\t\"data\" : { \"tagList\" : [ " + tag +
+                                                     " ,\r\n " + tag + " ] } } ");
+    QTest::newRow("a data key at another depth")
+        << QByteArray(R"({"x":{"data":{"tagList":[1]}},"code":0,"data":{"tagList":[)" + tag + R"(]}})");
+    QTest::newRow("a failing row in a list given again")
+        << QByteArray(R"({"code":0,"data":{"tagList":[1],"tagList":[)" + tag + R"(]}})");
+    QTest::newRow("a failing row in data given again")
+        << QByteArray(R"({"code":0,"data":{"tagList":[1]},"data":{"tagList":[)" + tag + R"(]}})");
+    QTest::newRow("broken text after a failing row")
+        << QByteArray(R"({"code":0,"data":{"tagList":[1,)" + tag + R"(,{"uid":}]}})");
+    QTest::newRow("trailing comma in a list") << QByteArray(R"({"code":0,"data":{"tagList":[)" + tag + R"(,]}})");
+    QTest::newRow("a row with a stray bracket") << QByteArray(R"({"code":0,"data":{"tagList":[{"uid":"t"]}]}})");
+    QTest::newRow("two rows without a comma") << QByteArray(R"({"code":0,"data":{"tagList":[)" + tag + tag + R"(]}})");
+    QTest::newRow("a list left open") << QByteArray(R"({"code":0,"data":{"tagList":[)" + tag + R"(}})");
+    QTest::newRow("invalid UTF-8 in a row") << QByteArray(R"({"code":0,"data":{"tagList":[{"uid":")"
+                                                          "\xff"
+                                                          R"("}]}})");
     // Failures.
     QTest::newRow("a row that is not a record") << QByteArray(R"({"code":0,"data":{"tagList":[)" + tag + R"(,1]}})");
     QTest::newRow("a row missing a field") << QByteArray(R"({"code":0,"data":{"tagList":[{"uid":"t"}]}})");
@@ -107,7 +139,9 @@ private Q_SLOTS:
   }
   void shapesReadAsTheTree() {
     QFETCH(QByteArray, body);
-    QCOMPARE(viaStream(body), viaTree(body));
+    const QString tree = viaTree(body);
+    QCOMPARE(viaStream(body), tree);
+    QCOMPARE(viaRowsApart(body), tree);
   }
 
   // As the client has always read an ended session (the envelope before its data): the code

@@ -1,3 +1,4 @@
+#include "base/task/worker_pools.h"
 #include "base/util/common_util.h"
 #include "base/util/list_util.h"
 #include "base/util/natural_string_comparator.h"
@@ -59,12 +60,29 @@ private Q_SLOTS:
     QTest::newRow("word reading") << u"茄子炖土豆"_s << u"qieziduntudou"_s;
     QTest::newRow("no reading: whole input") << u"面𰀀"_s << u"mian面𰀀"_s;
     QTest::newRow("no reading keeps emoji of input") << u"🍜𰀀"_s << u"🍜𰀀"_s;
+    // A run read before, in another name: its reading is reused, the name is this one.
+    QTest::newRow("a run read before, in another name") << u"汤 面𰀀"_s << u"tang mian汤 面𰀀"_s;
     QTest::newRow("empty") << u""_s << u""_s;
   }
   void pinyin() {
     QFETCH(QString, text);
     QFETCH(QString, expected);
     QCOMPARE(getPinying(text), expected);
+  }
+
+  // A first sync computes readings on every thread of the compute pool at once: they share
+  // one transliterator, and each gets what one thread alone gets.
+  void pinyinOnManyThreads() {
+    const QStringList words{u"番茄"_s, u"炒蛋"_s, u"红烧"_s, u"鸡翅"_s, u"豆腐"_s, u"清蒸"_s, u"鲈鱼"_s, u"酸辣汤"_s};
+    QStringList names;
+    for (int i = 0; i < 2000; ++i)
+      names << words[i % words.size()] + words[(i / 8) % words.size()] + QString::number(i) + words[(i * 7) % 5];
+    QStringList expected;
+    for (const QString& n : names) expected << getPinying(n);
+    QStringList got(names.size());
+    WorkerPools::runAtOnce(WorkerPools::compute(), size_t(names.size()),
+                           [&](size_t i) { got[qsizetype(i)] = getPinying(names[qsizetype(i)] + u"新"_s); });
+    for (qsizetype i = 0; i < names.size(); ++i) QCOMPARE(got[i], expected[i] + u"xin"_s);
   }
 
   void searchWords_data() {

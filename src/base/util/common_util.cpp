@@ -1,6 +1,7 @@
 #include "base/util/common_util.h"
 
 #include <QCryptographicHash>
+#include <QHash>
 #include <QList>
 
 #include <unicode/brkiter.h>
@@ -11,6 +12,7 @@
 
 #include <memory>
 #include <mutex>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -52,7 +54,9 @@ constexpr const char* kFoodReadings =
     "番茄 > fanqie ; 茄 > qie ; 调料 > tiaoliao ; 调味 > tiaowei ; 调和 > tiaohe ; 蛤蜊 > geli ; "
     "长豆角 > changdoujiao ; 长粒 > changli ; 薄荷 > bohe ; ";
 
-// The transliterator is costly to build, so each thread keeps one.
+// The transliterator is costly to build (tens of MB and a good part of a second each), and
+// ICU runs every rule-based transliteration under one lock anyway: the process keeps one,
+// used by one thread at a time (`transliteratorLock`).
 icu::Transliterator* hanToLatin() {
   static std::once_flag registered;
   std::call_once(registered, [] {
@@ -63,7 +67,7 @@ icu::Transliterator* hanToLatin() {
         UTRANS_FORWARD, parseError, status);
     if (U_SUCCESS(status) && food) icu::Transliterator::registerInstance(food);  // ICU takes ownership
   });
-  thread_local std::unique_ptr<icu::Transliterator> instance = [] {
+  static const std::unique_ptr<icu::Transliterator> instance = [] {
     UErrorCode status = U_ZERO_ERROR;
     std::unique_ptr<icu::Transliterator> t(icu::Transliterator::createInstance(
         icu::UnicodeString::fromUTF8("Hant-Hans; Savorlark-FoodReadings; Han-Latin; Latin-ASCII"), UTRANS_FORWARD,
@@ -74,13 +78,56 @@ icu::Transliterator* hanToLatin() {
   return instance.get();
 }
 
+std::mutex& transliteratorLock() {
+  static std::mutex lock;
+  return lock;
+}
+
+// What the transliterator made of each run of Chinese characters lately. Its rule-based
+// transliterators all share one lock inside ICU, so threads cannot transliterate side by
+// side; dish names repeat their words (番茄, 红烧肉), and a run read once is not read again.
+class LatinCache {
+public:
+  std::optional<QString> find(const QString& run) {
+    const std::lock_guard guard(m_lock);
+    const auto it = m_latin.constFind(run);
+    if (it == m_latin.constEnd()) return std::nullopt;
+    return *it;
+  }
+  void add(const QString& run, const QString& latin) {
+    const std::lock_guard guard(m_lock);
+    // A bound on the memory: starting over is rare and costs one read per run.
+    if (m_latin.size() >= kLimit) m_latin.clear();
+    m_latin.insert(run, latin);
+  }
+
+private:
+  static constexpr qsizetype kLimit = 65536;
+  std::mutex m_lock;
+  QHash<QString, QString> m_latin;
+};
+
+LatinCache& latinCache() {
+  static LatinCache cache;
+  return cache;
+}
+
 // Pinyin of one run of Chinese characters, syllables joined without separators.
 QString runToPinyin(const QString& run, const QString& wholeInput) {
-  icu::Transliterator* t = hanToLatin();
-  if (!t) return wholeInput;
-  icu::UnicodeString u = toIcu(run);
-  t->transliterate(u);
-  const QString latin = fromIcu(u);
+  QString latin;
+  if (auto known = latinCache().find(run)) {
+    latin = std::move(*known);
+  } else {
+    icu::UnicodeString u = toIcu(run);
+    {
+      const std::lock_guard guard(transliteratorLock());
+      icu::Transliterator* t = hanToLatin();
+      if (!t) return wholeInput;
+      t->transliterate(u);
+    }
+    latin = fromIcu(u);
+    latinCache().add(run, latin);
+  }
   QString out;
   out.reserve(latin.size());
   for (char32_t cp : latin.toUcs4()) {

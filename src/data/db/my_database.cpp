@@ -162,9 +162,10 @@ void MyDatabase::addIndexes() {
   }
 }
 
-StatementHandle MyDatabase::prepare(const QString& sql) {
+StatementHandle MyDatabase::prepare(const QString& sql) { return prepare(sql.toStdString()); }
+
+StatementHandle MyDatabase::prepare(std::string key) {
   auto& db = connection();
-  std::string key = sql.toStdString();
   auto it = m_cache.find(key);
   if (it != m_cache.end() && !it->second.empty()) {
     auto st = std::move(it->second.back());

@@ -81,6 +81,8 @@ public:
   SQLite::Database& connection();
   // A cached prepared statement for this SQL text, parameters cleared.
   StatementHandle prepare(const QString& sql);
+  // The same for SQL already in UTF-8 (statements run once per row keep theirs so).
+  StatementHandle prepare(std::string sql);
   // Runs SQL without results.
   void exec(const QString& sql);
   // Closes the connection and the kept readers; a closed object is never opened again.

@@ -8,7 +8,9 @@
 #include <SQLiteCpp/Exception.h>
 
 #include <optional>
+#include <string>
 #include <utility>
+#include <variant>
 #include <vector>
 
 // The statements that every table needs, built from the table's constants with every value
@@ -53,18 +55,51 @@ public:
   void upsert(const Row& row) {
     const ColumnValues values = RowMap::toColumns(row, false);
     schema().validateIntegrity(values, true);
-    static const QString sql = []() -> QString {
-      QString sets;
-      for (const auto& def : schema().columns) {
-        if (std::strcmp(def.name, schema().primaryKey) == 0) continue;
-        if (!sets.isEmpty()) sets += QStringLiteral(", ");
-        sets += Sql::quoted(def.name) + QStringLiteral(" = excluded.") + Sql::quoted(def.name);
+    run(upsertSql(), values);
+  }
+
+  // A row's values for `upsertEncoded`, checked and with its texts in UTF-8: made on any
+  // thread, so that a first sync's thousands of rows are made ready on the compute pool and
+  // only written on the database's thread.
+  using EncodedValue = std::variant<std::monostate, qint64, double, std::string>;
+  using EncodedRow = std::vector<EncodedValue>;
+  static EncodedRow encodeForUpsert(const Row& row) {
+    const ColumnValues values = RowMap::toColumns(row, false);
+    schema().validateIntegrity(values, true);
+    EncodedRow out;
+    out.reserve(values.size());
+    for (const auto& [def, v] : values) {
+      if (const auto* i = std::get_if<qint64>(&v))
+        out.emplace_back(*i);
+      else if (const auto* d = std::get_if<double>(&v))
+        out.emplace_back(*d);
+      else if (const auto* t = std::get_if<QString>(&v))
+        out.emplace_back(t->toStdString());
+      else
+        out.emplace_back(std::monostate{});
+    }
+    return out;
+  }
+  // `upsert` of a row made ready by `encodeForUpsert`.
+  void upsertEncoded(const EncodedRow& row) {
+    try {
+      auto st = m_db.prepare(upsertSql());
+      int i = 1;
+      for (const auto& v : row) {
+        if (const auto* n = std::get_if<qint64>(&v))
+          st->bind(i, static_cast<int64_t>(*n));
+        else if (const auto* d = std::get_if<double>(&v))
+          st->bind(i, *d);
+        else if (const auto* t = std::get_if<std::string>(&v))
+          st->bindNoCopy(i, *t);  // the text outlives the statement's run
+        else
+          st->bind(i);
+        ++i;
       }
-      return QStringLiteral("INSERT INTO ") + name() + QStringLiteral(" (") + schema().columnList() +
-             QStringLiteral(") VALUES (") + marks() + QStringLiteral(") ON CONFLICT (") +
-             Sql::quoted(schema().primaryKey) + QStringLiteral(") DO UPDATE SET ") + sets;
-    }();
-    run(sql, valuesOf(values));
+      st->exec();
+    } catch (const SQLite::Exception& e) {
+      throw DatabaseError(e.what());
+    }
   }
 
   // Writes every column of the row found by its key; gives the number of rows changed.
@@ -175,6 +210,16 @@ public:
       throw DatabaseError(e.what());
     }
   }
+  int run(const std::string& sql, const ColumnValues& values) {
+    try {
+      auto st = m_db.prepare(sql);
+      int i = 1;
+      for (const auto& [def, v] : values) Sql::bind(*st, i++, v);
+      return st->exec();
+    } catch (const SQLite::Exception& e) {
+      throw DatabaseError(e.what());
+    }
+  }
 
   static void bindAll(SQLite::Statement& st, const std::vector<SqlValue>& binds) {
     int i = 1;
@@ -184,6 +229,22 @@ public:
   MyDatabase& db() { return m_db; }
 
 private:
+  // In UTF-8: a first sync runs it once per row.
+  static const std::string& upsertSql() {
+    static const std::string sql = []() -> std::string {
+      QString sets;
+      for (const auto& def : schema().columns) {
+        if (std::strcmp(def.name, schema().primaryKey) == 0) continue;
+        if (!sets.isEmpty()) sets += QStringLiteral(", ");
+        sets += Sql::quoted(def.name) + QStringLiteral(" = excluded.") + Sql::quoted(def.name);
+      }
+      const QString text = QStringLiteral("INSERT INTO ") + name() + QStringLiteral(" (") + schema().columnList() +
+                           QStringLiteral(") VALUES (") + marks() + QStringLiteral(") ON CONFLICT (") +
+                           Sql::quoted(schema().primaryKey) + QStringLiteral(") DO UPDATE SET ") + sets;
+      return text.toStdString();
+    }();
+    return sql;
+  }
   static QString marks() {
     QString m;
     for (std::size_t i = 0; i < schema().columns.size(); ++i) m += i ? QStringLiteral(", ?") : QStringLiteral("?");

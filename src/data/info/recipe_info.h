@@ -83,8 +83,7 @@ public:
 
   // Ingredient or step text that is not JSON: JsonFormatError; a non-object element: JsonTypeError.
   static RecipeInfo receive(const RecipeReceive& wire);
-  // The same without the name's pinyin, which one thread at a time can compute (the
-  // transliterator's shared rules take a process-wide lock): for converting on many threads.
+  // The same without the name's pinyin.
   static RecipeInfo receiveWithoutPinyin(const RecipeReceive& wire);
   // The sort and search reading of a recipe name; none for an empty name.
   static std::optional<QString> namePinyin(const std::optional<QString>& name);

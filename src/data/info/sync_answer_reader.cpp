@@ -1,8 +1,15 @@
 #include "data/info/sync_answer_reader.h"
 
+#include "base/task/worker_pools.h"
+
 #include <array>
+#include <atomic>
+#include <climits>
+#include <cstdint>
 #include <cstring>
 #include <exception>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -65,12 +72,88 @@ private:
   bool m_done = false;
 };
 
+// Where one value lies in the answer's bytes.
+struct Span {
+  size_t begin;
+  size_t end;
+};
+
+// The rows of one list as given once in the answer, each read from its own bytes (so that
+// they can be read side by side), with the first failure among them.
+class ParsedRows {
+public:
+  virtual ~ParsedRows() = default;
+  // Reads the rows [first, last); a failing row records its error and the rest of the range
+  // is still read for text errors (which win over a row that is not a record).
+  virtual void parse(const char* text, size_t first, size_t last) = 0;
+  virtual void moveTo(SyncReceiveDbInfo& to) = 0;
+
+  std::vector<Span> spans;
+  struct Failure {
+    size_t row;
+    bool format;
+    std::exception_ptr error;
+  };
+  std::mutex lock;
+  std::optional<Failure> firstFormat;
+  std::optional<Failure> firstRow;
+
+protected:
+  void failed(size_t row, bool format, std::exception_ptr error) {
+    const std::lock_guard guard(lock);
+    auto& slot = format ? firstFormat : firstRow;
+    if (!slot || row < slot->row) slot = Failure{row, format, std::move(error)};
+    if (!format) m_firstRowAt = slot->row;
+  }
+  // Rows after one that is not a record need no reading into records.
+  std::atomic<size_t> m_firstRowAt{SIZE_MAX};
+};
+
+template <auto Field> class TypedRows final : public ParsedRows {
+  using List = typename std::remove_reference_t<decltype(std::declval<SyncReceiveDbInfo&>().*Field)>::value_type;
+  using Record = typename List::value_type;
+
+public:
+  explicit TypedRows(std::vector<Span> s) {
+    spans = std::move(s);
+    m_rows.resize(spans.size());
+  }
+  void parse(const char* text, size_t first, size_t last) override {
+    for (size_t i = first; i < last; ++i) {
+      OrderedJson row;
+      try {
+        row = OrderedJson::parse(text + spans[i].begin, text + spans[i].end);
+      } catch (const std::exception& e) {
+        failed(i, true, std::make_exception_ptr(JsonFormatError(e.what())));
+        continue;
+      }
+      if (m_firstRowAt.load(std::memory_order_relaxed) < i) continue;  // the answer is refused anyway
+      try {
+        m_rows[i] = Record::fromJson(row);
+      } catch (...) {
+        failed(i, false, std::current_exception());
+      }
+    }
+  }
+  void moveTo(SyncReceiveDbInfo& to) override {
+    List list;
+    list.reserve(qsizetype(m_rows.size()));
+    for (auto& row : m_rows) list.push_back(std::move(*row));
+    std::vector<std::optional<Record>>().swap(m_rows);
+    to.*Field = std::move(list);
+  }
+
+private:
+  std::vector<std::optional<Record>> m_rows;
+};
+
 // The lists read row by row, each with its record's reader.
 struct RowList {
   const char* key;
   void (*clear)(SyncReceiveDbInfo&);
   void (*append)(SyncReceiveDbInfo&, const OrderedJson&);
   void (*moveTo)(SyncReceiveDbInfo& from, SyncReceiveDbInfo& to);
+  std::unique_ptr<ParsedRows> (*rowsApart)(std::vector<Span> spans);
 };
 
 template <auto Field> RowList rowList(const char* key) {
@@ -79,7 +162,10 @@ template <auto Field> RowList rowList(const char* key) {
             using List = typename std::remove_reference_t<decltype(d.*Field)>::value_type;
             (d.*Field)->push_back(List::value_type::fromJson(row));
           },
-          [](SyncReceiveDbInfo& from, SyncReceiveDbInfo& to) { to.*Field = std::move(from.*Field); }};
+          [](SyncReceiveDbInfo& from, SyncReceiveDbInfo& to) { to.*Field = std::move(from.*Field); },
+          [](std::vector<Span> spans) -> std::unique_ptr<ParsedRows> {
+            return std::make_unique<TypedRows<Field>>(std::move(spans));
+          }};
 }
 
 const std::array<RowList, 8>& rowLists() {
@@ -110,6 +196,10 @@ int rowListIndex(const std::string& key) {
 class AnswerHandler {
 public:
   using Json = OrderedJson;
+
+  // Reads an answer whose large lists were cut out and read apart: each such list stands as
+  // [n], n indexing `apart`.
+  explicit AnswerHandler(std::vector<std::unique_ptr<ParsedRows>>* apart = nullptr) : m_apart(apart) {}
   using string_t = Json::string_t;
   using binary_t = Json::binary_t;
 
@@ -140,7 +230,7 @@ public:
       m_fields = Json::object();
       m_rows = SyncReceiveDbInfo();
       m_streamed.fill(false);
-      m_rowError = nullptr;
+      m_rowErrors.fill(nullptr);
       return true;
     }
     beginTree();
@@ -172,7 +262,10 @@ public:
     } else {
       m_slot = Slot::dataField;
       m_list = rowListIndex(k);
-      if (m_list >= 0) m_streamed[size_t(m_list)] = false;
+      if (m_list >= 0) {
+        m_streamed[size_t(m_list)] = false;
+        m_rowErrors[size_t(m_list)] = nullptr;
+      }
       m_fields.erase(k);
       m_fieldKey = std::move(k);
     }
@@ -212,11 +305,23 @@ public:
       r.data = SyncReceiveDbInfo::fromJson(m_otherData);
       return r;
     }
-    if (m_rowError) std::rethrow_exception(m_rowError);
+    // A row that is not a record fails the answer when its list is the one that stands (a
+    // list given again replaces the earlier one, its rows and their failures).
+    for (size_t i = 0; i < m_rowErrors.size(); ++i) {
+      if (!m_streamed[i]) continue;
+      if (m_apart && (*m_apart)[m_winner[i]]->firstRow)
+        std::rethrow_exception((*m_apart)[m_winner[i]]->firstRow->error);
+      if (m_rowErrors[i]) std::rethrow_exception(m_rowErrors[i]);
+    }
     SyncReceiveDbInfo d = SyncReceiveDbInfo::fromJson(m_fields);
     const auto& lists = rowLists();
-    for (size_t i = 0; i < lists.size(); ++i)
-      if (m_streamed[i]) lists[i].moveTo(m_rows, d);
+    for (size_t i = 0; i < lists.size(); ++i) {
+      if (!m_streamed[i]) continue;
+      if (m_apart)
+        (*m_apart)[m_winner[i]]->moveTo(d);
+      else
+        lists[i].moveTo(m_rows, d);
+    }
     r.data = std::move(d);
     return r;
   }
@@ -235,7 +340,7 @@ private:
   void beginTree() {
     m_target = m_level == Level::rows ? Slot::row : m_level == Level::before ? Slot::root : m_slot;
     // A row after one that failed is not read: the answer is refused anyway.
-    const bool discard = m_target == Slot::ignored || (m_target == Slot::row && m_rowError) ||
+    const bool discard = m_target == Slot::ignored || (m_target == Slot::row && m_rowErrors[size_t(m_list)]) ||
                          (m_target == Slot::dataField && !known(m_fieldKey));
     m_tree.begin(discard);
     m_building = true;
@@ -252,18 +357,24 @@ private:
       Json v = m_tree.take();
       m_data = v.is_null() ? Data::none : Data::other;
       m_otherData = std::move(v);
-      m_rowError = nullptr;
+      m_rowErrors.fill(nullptr);
       break;
     }
     case Slot::dataField:
       if (known(m_fieldKey)) m_fields[m_fieldKey] = m_tree.take();
       break;
     case Slot::row:
-      if (m_rowError) break;
+      if (m_apart) {
+        const Json id = m_tree.take();
+        const size_t at = id.get<size_t>();
+        m_winner[size_t(m_list)] = at;
+        break;
+      }
+      if (m_rowErrors[size_t(m_list)]) break;
       try {
         rowLists()[size_t(m_list)].append(m_rows, m_tree.take());
       } catch (...) {
-        m_rowError = std::current_exception();
+        m_rowErrors[size_t(m_list)] = std::current_exception();
       }
       break;
     }
@@ -306,14 +417,207 @@ private:
   int m_list = -1;
   SyncReceiveDbInfo m_rows;
   std::array<bool, 8> m_streamed{};
-  std::exception_ptr m_rowError;
+  // The first failing row of each list as last given.
+  std::array<std::exception_ptr, 8> m_rowErrors{};
+  std::vector<std::unique_ptr<ParsedRows>>* m_apart;
+  std::array<size_t, 8> m_winner{};
 };
 
 }  // namespace
 
+namespace {
+
+// Finds the rows of the large lists ({…, "data": {…, "xList": [row, …]}}) without reading
+// them, and copies the rest of the answer with each such list written as [n]. It only
+// follows strings and nesting: the rows are read strictly on their own and the rest by the
+// stream reader, so the answer is refused exactly where reading it whole would refuse it.
+// Gives false where the shape is not the expected one; the whole answer is read then.
+class RowFinder {
+public:
+  explicit RowFinder(const QByteArray& body) : m_text(body.constData()), m_size(size_t(body.size())) {}
+
+  bool run() {
+    skipSpace();
+    if (!at('{')) return false;
+    const bool read =
+        object([this](const std::string& key) { return key == "data" && at('{') ? data() : skipValue(); });
+    return read && finish();
+  }
+
+  std::string skeleton;
+  std::vector<std::unique_ptr<ParsedRows>> lists;
+
+private:
+  bool finish() {
+    skeleton.append(m_text + m_copied, m_size - m_copied);
+    return true;
+  }
+  [[nodiscard]] bool at(char c) const { return m_at < m_size && m_text[m_at] == c; }
+  void skipSpace() {
+    while (m_at < m_size) {
+      const char c = m_text[m_at];
+      if (c != ' ' && c != '\t' && c != '\n' && c != '\r') return;
+      ++m_at;
+    }
+  }
+  bool skipString() {
+    if (!at('"')) return false;
+    ++m_at;
+    while (m_at < m_size) {
+      const char c = m_text[m_at++];
+      if (c == '\\') {
+        ++m_at;
+      } else if (c == '"') {
+        return true;
+      }
+    }
+    return false;
+  }
+  bool skipValue() {
+    if (at('"')) return skipString();
+    if (at('{') || at('[')) {
+      int depth = 0;
+      while (m_at < m_size) {
+        const char c = m_text[m_at];
+        if (c == '"') {
+          if (!skipString()) return false;
+          continue;
+        }
+        ++m_at;
+        if (c == '{' || c == '[') {
+          ++depth;
+        } else if (c == '}' || c == ']') {
+          if (--depth == 0) return true;
+        }
+      }
+      return false;
+    }
+    const size_t start = m_at;
+    while (m_at < m_size) {
+      const char c = m_text[m_at];
+      if (c == ',' || c == '}' || c == ']' || c == ' ' || c == '\t' || c == '\n' || c == '\r') break;
+      ++m_at;
+    }
+    return m_at > start;
+  }
+  // A key and its colon; a key with escapes is decoded by the JSON reader.
+  bool readKey(std::string& key) {
+    const size_t start = m_at;
+    if (!skipString()) return false;
+    if (std::memchr(m_text + start, '\\', m_at - start)) {
+      try {
+        key = OrderedJson::parse(m_text + start, m_text + m_at).get<std::string>();
+      } catch (const std::exception&) {
+        return false;
+      }
+    } else {
+      key.assign(m_text + start + 1, m_at - start - 2);
+    }
+    skipSpace();
+    if (!at(':')) return false;
+    ++m_at;
+    skipSpace();
+    return true;
+  }
+  // The members of the object starting here, each value read by `member` (given its key).
+  template <typename Member> bool object(Member member) {
+    ++m_at;
+    skipSpace();
+    if (at('}')) {
+      ++m_at;
+      return true;
+    }
+    for (;;) {
+      std::string key;
+      if (!readKey(key) || !member(key)) return false;
+      skipSpace();
+      if (at(',')) {
+        ++m_at;
+        skipSpace();
+        continue;
+      }
+      if (!at('}')) return false;
+      ++m_at;
+      return true;
+    }
+  }
+  bool data() {
+    return object([this](const std::string& key) {
+      const int list = rowListIndex(key);
+      return list >= 0 && at('[') ? rows(list) : skipValue();
+    });
+  }
+  bool rows(int list) {
+    ++m_at;
+    skeleton.append(m_text + m_copied, m_at - m_copied);
+    skeleton += std::to_string(lists.size());
+    std::vector<Span> spans;
+    skipSpace();
+    if (!at(']')) {
+      for (;;) {
+        const size_t start = m_at;
+        if (!skipValue()) return false;
+        spans.push_back({start, m_at});
+        skipSpace();
+        if (at(',')) {
+          ++m_at;
+          skipSpace();
+          continue;
+        }
+        if (!at(']')) return false;
+        break;
+      }
+    }
+    m_copied = m_at;  // from the closing bracket on
+    ++m_at;
+    lists.push_back(rowLists()[size_t(list)].rowsApart(std::move(spans)));
+    return true;
+  }
+
+  const char* m_text;
+  size_t m_size;
+  size_t m_at = 0;
+  size_t m_copied = 0;
+};
+
+// Below this many rows reading them on one thread is as quick.
+constexpr size_t kRowsApartFrom = 512;
+constexpr size_t kRowsPerJob = 256;
+
+}  // namespace
+
 Result<SyncReceiveDbInfo> SyncAnswerReader::read(const QByteArray& body) {
-  AnswerHandler handler;
+  return readWithRowsApartFrom(body, kRowsApartFrom);
+}
+
+Result<SyncReceiveDbInfo> SyncAnswerReader::readWithRowsApartFrom(const QByteArray& body, size_t rowsApartFrom) {
   const char* begin = body.constData();
-  OrderedJson::sax_parse(begin, begin + body.size(), &handler);
+  RowFinder finder(body);
+  size_t rowCount = 0;
+  const bool found = finder.run();
+  if (found)
+    for (const auto& list : finder.lists) rowCount += list->spans.size();
+  if (!found || rowCount < rowsApartFrom) {
+    AnswerHandler handler;
+    OrderedJson::sax_parse(begin, begin + body.size(), &handler);
+    return handler.result();
+  }
+  // The rows on the compute pool, in jobs of a few hundred; the rest as a stream here.
+  struct Job {
+    ParsedRows* list;
+    size_t first;
+    size_t last;
+  };
+  std::vector<Job> jobs;
+  for (const auto& list : finder.lists)
+    for (size_t first = 0; first < list->spans.size(); first += kRowsPerJob)
+      jobs.push_back({list.get(), first, std::min(list->spans.size(), first + kRowsPerJob)});
+  WorkerPools::runAtOnce(WorkerPools::compute(), jobs.size(),
+                         [&](size_t i) { jobs[i].list->parse(begin, jobs[i].first, jobs[i].last); });
+  for (const auto& list : finder.lists)
+    if (list->firstFormat) std::rethrow_exception(list->firstFormat->error);
+  AnswerHandler handler(&finder.lists);
+  const std::string& rest = finder.skeleton;
+  OrderedJson::sax_parse(rest.data(), rest.data() + rest.size(), &handler);
   return handler.result();
 }
