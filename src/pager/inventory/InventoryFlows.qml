@@ -182,8 +182,8 @@ Item {
         headMenu.popupAt(windowPos)
     }
 
-    // The knife of the expiring view: the plan drawer filters by the expiring items once its
-    // search is built (the plan tab's work); until then the coming-soon page says so.
+    // The knife of the expiring view: the plan drawer filters by the expiring items; without a
+    // signed-in session's drawer the coming-soon page says so.
     function expiringSearch() {
         const draw = Session.searchDraw
         if (draw && draw.expiringListSearch)
