@@ -5,6 +5,7 @@
 
 #include "fuzz_support.h"
 
+#include "data/info/sync_answer_reader.h"
 #include "data/info/sync_bounds.h"
 #include "data/info/sync_receive_info.h"
 #include "data/info/user_info.h"
@@ -25,6 +26,20 @@ template <typename T> std::optional<T> readAnswer(const QByteArray& body, const 
     return reader(doc["data"]);
   } catch (const std::exception&) {
     return std::nullopt;
+  }
+}
+
+void storeForms(const SyncReceiveDbInfo& answer);
+
+// As the sync does: an answer with a value out of range is refused whole, before any row is
+// converted; a row whose list texts are not JSON stops the write with a JSON error, and the
+// sync reports it and writes nothing.
+void storeWithinBounds(const SyncReceiveDbInfo& answer) {
+  if (!answer.serverMaxUsn || SyncBounds::firstOutOfRange(answer)) return;
+  try {
+    storeForms(answer);
+  } catch (const JsonFormatError&) {
+  } catch (const JsonTypeError&) {
   }
 }
 
@@ -60,17 +75,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     case 1:
       if (const auto answer = readAnswer<SyncReceiveDbInfo>(
               input.rest, [](const OrderedJson& v) { return SyncReceiveDbInfo::fromJson(v); }))
-        // As the sync does: an answer with a value out of range is refused whole, before any
-        // row is converted.
-        if (answer->serverMaxUsn && !SyncBounds::firstOutOfRange(*answer)) {
-          // A row whose list texts are not JSON stops the write with a JSON error; the sync
-          // reports it and writes nothing.
-          try {
-            storeForms(*answer);
-          } catch (const JsonFormatError&) {
-          } catch (const JsonTypeError&) {
-          }
+        storeWithinBounds(*answer);
+      // The program's own reader of the sync answer, straight from the bytes: as one stream,
+      // and with every row read apart on the compute pool as large answers are. The client
+      // turns a reader's failure into its error envelope.
+      for (const size_t apart : {size_t(0), size_t(1)}) {
+        if (input.rest.isEmpty()) break;
+        try {
+          const Result<SyncReceiveDbInfo> read = apart ? SyncAnswerReader::readWithRowsApartFrom(input.rest, apart)
+                                                       : SyncAnswerReader::read(input.rest);
+          if (read.data) storeWithinBounds(*read.data);
+        } catch (const std::exception&) {
         }
+      }
       break;
     default:
       if (const auto user = readAnswer<UserInfo>(input.rest, [](const OrderedJson& v) { return UserInfo::fromJson(v); }))
