@@ -5,6 +5,8 @@
 #include "storage_fixture.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <SQLiteCpp/Database.h>
@@ -54,6 +56,7 @@ private Q_SLOTS:
   void tokenIsProtectedAtRestAndMaskedInForms();
   void clearTokenIsProtectedOnFirstRead();
   void tokenUnderAnotherKeyReadsAsNoneAndIsKept();
+  void largeWritesReachTheFileThroughCheckpoints();
 };
 
 void TestMyDatabase::createStatements_data() {
@@ -479,6 +482,37 @@ void TestMyDatabase::tokenUnderAnotherKeyReadsAsNoneAndIsKept() {
   QVERIFY(row);
   QVERIFY(row->token.isEmpty());
   QCOMPARE(TableAccess<UserTableData>(*f.db).selectByKey(qint64(7))->token, foreign);
+}
+
+// Scans read the file through a memory map; pages still only in the write-ahead log are read
+// one by one, so a log that is never copied back both grows without end and slows every scan.
+void TestMyDatabase::largeWritesReachTheFileThroughCheckpoints() {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(u"big.sqlite"_s);
+  MyDatabase db(path);
+  db.exec(u"CREATE TABLE \"big\" (\"n\" INTEGER, \"body\" BLOB)"_s);
+  const auto fill = [&db](int from) {
+    db.transaction([&] {
+      for (int i = from; i < from + 1500; ++i) {
+        auto st = db.prepare(u"INSERT INTO \"big\" VALUES (?, zeroblob(4000))"_s);
+        st->bind(1, i);
+        st->exec();
+      }
+    });
+  };
+  fill(0);
+  // Over 1,500 pages are in the log now: the copy back runs off this thread.
+  QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(path).size() > 4'000'000, 10000);
+  // And again after the log has been started over.
+  fill(1500);
+  QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(path).size() > 10'000'000, 10000);
+  {
+    auto st = db.prepare(u"SELECT count(*) FROM \"big\""_s);
+    QVERIFY(st->executeStep());
+    QCOMPARE(st->getColumn(0).getInt(), 3000);
+  }
+  // The log does not keep every page: it is reused once copied back.
+  QVERIFY2(QFileInfo(path + u"-wal"_s).size() < 12'000'000, qPrintable(QString::number(QFileInfo(path + u"-wal"_s).size())));
 }
 
 QTEST_GUILESS_MAIN(TestMyDatabase)

@@ -49,6 +49,7 @@ void ReaderConnections::close() {
   const std::lock_guard guard(m_checkpointLock);
   sqlite3_close(m_checkpointer);
   m_checkpointer = nullptr;
+  m_checkpointerReady = false;
 }
 
 void ReaderConnections::watchCommits(sqlite3* writer) {
@@ -91,6 +92,13 @@ void ReaderConnections::checkpoint() {
     sqlite3_close(m_checkpointer);
     m_checkpointer = nullptr;
     return;
+  }
+  // A new connection knows the file uses a write-ahead log only once it has read it; until
+  // then a checkpoint on it does nothing and says so with no error.
+  if (!m_checkpointerReady) {
+    if (sqlite3_exec(m_checkpointer, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) != SQLITE_OK)
+      return;
+    m_checkpointerReady = true;
   }
   // Passive: it copies what no reader still needs and never waits on the writer.
   sqlite3_wal_checkpoint_v2(m_checkpointer, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);

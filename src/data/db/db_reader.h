@@ -53,6 +53,7 @@ private:
   std::atomic<bool> m_checkpointDue{false};
   std::mutex m_checkpointLock;
   sqlite3* m_checkpointer = nullptr;
+  bool m_checkpointerReady = false;
 };
 
 // The connections one read of the user's database runs over, all seeing the same state of the
