@@ -28,6 +28,7 @@ std::unique_ptr<MyDatabase> ReaderConnections::take() {
   }
   MyDatabase::Options options;
   options.readOnly = true;
+  options.checkpoints = m_checkpoints;
   auto reader = std::make_unique<MyDatabase>(m_path, std::move(options));
   reader->connection();
   return reader;
@@ -101,7 +102,10 @@ void ReaderConnections::checkpoint() {
     m_checkpointerReady = true;
   }
   // Passive: it copies what no reader still needs and never waits on the writer.
-  sqlite3_wal_checkpoint_v2(m_checkpointer, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+  int copied = 0;
+  if (sqlite3_wal_checkpoint_v2(m_checkpointer, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, &copied) == SQLITE_OK &&
+      copied > 0)
+    ++*m_checkpoints;
 }
 
 ReaderConnections::~ReaderConnections() { sqlite3_close(m_checkpointer); }
