@@ -51,9 +51,7 @@
 #include "view/popup/buy_todo_sheets.h"
 #include "view/services/qml_services.h"
 #include "view/share/desktop_share_ui.h"
-#ifdef SAVORLARK_HAS_WEBENGINE
 #include "recipe_web_importer/webengine/recipe_web_engine_view.h"
-#endif
 
 #include <QAbstractItemModel>
 #include <QApplication>
@@ -84,7 +82,6 @@
 #include <stdexcept>
 #include <string>
 
-#include <unistd.h>
 
 Q_IMPORT_QML_PLUGIN(SavorlarkPlugin)
 
@@ -1057,6 +1054,13 @@ QCoro::Task<void> selfTestRoutes(QQuickWindow* window, DialogKit* dialogs) {
   try {
     auto first = nextFrames(window);
     co_await std::move(first);
+    // Qt WebEngine comes in with the first page that needs its scripts run, never with the start.
+    {
+      QFile maps(u"/proc/self/maps"_s);
+      const bool early = maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libQt6WebEngineCore");
+      selfTestLine(u"start-up libraries without Qt WebEngine"_s + (early ? u" failed"_s : u" ok"_s));
+      if (early) rc = 5;
+    }
     auto navigator = Navigator::instance();
     // The privacy dialog may already stand over it as a route of its own.
     if (navigator->routeNames().value(0) != u"/splash"_s) throw std::runtime_error("the first route is not /splash");
@@ -1378,43 +1382,22 @@ QCoro::Task<void> selfTestRoutes(QQuickWindow* window, DialogKit* dialogs) {
   QTimer::singleShot(0, [rc] { QGuiApplication::exit(rc); });
 }
 
-// The web importer's page view. Chromium's sandbox refuses to run as root and then takes the
-// whole program down, so as root the view runs only when the user switched the sandbox off
-// themselves (Qt WebEngine's QTWEBENGINE_DISABLE_SANDBOX); otherwise imports keep the plain
-// fetch and their trace says why.
-std::function<std::unique_ptr<IRecipeHeadlessView>()> importerPageView() {
-  auto unavailable = [](const char* why) {
-    return [reason = std::string("Headless WebView unavailable: ") + why]() -> std::unique_ptr<IRecipeHeadlessView> {
-      throw std::runtime_error(reason);
-    };
-  };
-#ifdef SAVORLARK_HAS_WEBENGINE
-  if (::geteuid() == 0 && qEnvironmentVariableIntValue("QTWEBENGINE_DISABLE_SANDBOX") != 1)
-    return unavailable("Qt WebEngine does not run as root with its sandbox");
-  return recipeWebEngineViewFactory();
-#else
-  return unavailable("this build has no Qt WebEngine");
-#endif
-}
-
 }  // namespace
 
 int main(int argc, char* argv[]) {
   const qint64 launchMs = Clock::current().nowMs();
+  StartupEvents::markStep("main");
   bool selfTest = false;
   for (int i = 1; i < argc; ++i) {
     if (qstrcmp(argv[i], "--self-test") == 0) selfTest = true;
   }
   if (selfTest) g_previousHandler = qInstallMessageHandler(selfTestMessageHandler);
 
-#ifdef SAVORLARK_HAS_WEBENGINE
-  // Qt WebEngine shares the window's OpenGL contexts; set before the application exists.
-  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-#endif
   // A QApplication, not only a QGuiApplication: the file dialogs are QtWidgets dialogs.
   QApplication app(argc, argv);
   QGuiApplication::setApplicationName(u"Savorlark"_s);
   QGuiApplication::setApplicationVersion(QStringLiteral(SAVORLARK_VERSION));
+  StartupEvents::markStep("application");
 
   if (selfTest) {
     const QString home = selfTestHome().path();
@@ -1429,6 +1412,7 @@ int main(int argc, char* argv[]) {
   program->launchMs = launchMs;
   program->mainArguments = QCoreApplication::arguments().mid(1);
   program->mainArguments.removeAll(u"--self-test"_s);
+  StartupEvents::markStep("services");
 
   // The self-test must run beside a normal instance, so it takes no part in the relay.
   SingleInstanceRelay relay(selfTest ? QString() : SingleInstanceRelay::defaultServerName());
@@ -1447,6 +1431,7 @@ int main(int argc, char* argv[]) {
   // The compression engine reaches the codec plug-in over its channel; without the plug-in
   // the calls answer "not implemented" and the built-in engine serves.
   PixelmillWindows::registerWith(host);
+  StartupEvents::markStep("plug-ins");
 
   auto steps = StartupStages::programSteps(QStringLiteral(SAVORLARK_VERSION), QString::number(SAVORLARK_BUILD_NUMBER));
   if (selfTest) {
@@ -1487,7 +1472,9 @@ int main(int argc, char* argv[]) {
                             return dir;
                           }));
   installShareUi(engine, ui.dialogs.get(), *services.later);
-  services.later->headlessView = importerPageView();
+  // Loads Qt WebEngine from the program's folders at the first page that needs its scripts run.
+  services.later->headlessView =
+      recipeWebEngineViewFactory(PluginLoader::searchDirs(QCoreApplication::applicationDirPath()));
   // QML's service singletons are these instances; the window's QML loads only after.
   handRootToQml(engine, services, ui);
   QmlServices::of(engine).hand<BootstrapController>(bootstrap.get());
@@ -1498,7 +1485,9 @@ int main(int argc, char* argv[]) {
   startRoute = qEnvironmentVariable("SAVORLARK_ROUTE");
 #endif
   engine.setInitialProperties({{u"startRoute"_s, startRoute}, {u"selfTest"_s, selfTest}});
+  StartupEvents::markStep("engine");
   engine.load(QUrl(u"qrc:/qt/qml/Savorlark/app/ui/Main.qml"_s));
+  StartupEvents::markStep("window");
   if (engine.rootObjects().isEmpty()) {
     std::fprintf(stderr, "savorlark: the main window could not be loaded\n");
     return 1;
@@ -1520,6 +1509,7 @@ int main(int argc, char* argv[]) {
       window, &QQuickWindow::frameSwapped, &app,
       [firstFrameSeen, bootstrap] {
         if (std::exchange(*firstFrameSeen, true)) return;
+        StartupEvents::markStep("first frame");
         StartupEvents::emitEvent(QString::fromLatin1(StartupEvents::kFirstFrame));
         bootstrap->start();
       },
