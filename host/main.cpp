@@ -79,6 +79,7 @@
 
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -1423,15 +1424,27 @@ int main(int argc, char* argv[]) {
   // Declared before the engine so the program's objects go first and the plug-ins last.
   PluginHost host;
   host.start();
-  QObject::connect(&relay, &SingleInstanceRelay::pathReceived, &host, [&host](const QByteArray& path) {
+  // The plug-ins load after the first frame (nothing before it uses them); a path a later start
+  // hands over before then waits for the file-open plug-in instead of finding no one.
+  auto waitingPaths = std::make_shared<std::optional<QList<QByteArray>>>(QList<QByteArray>{});
+  QObject::connect(&relay, &SingleInstanceRelay::pathReceived, &host, [&host, waitingPaths](const QByteArray& path) {
+    if (*waitingPaths) {
+      (*waitingPaths)->append(path);
+      return;
+    }
     host.postCopyData(path + '\0');  // WM_COPYDATA carries the path NUL-terminated
   });
   HostChannels::install(host);
-  PluginLoader::load(host, QCoreApplication::applicationDirPath(), PluginLoader::defaultPlugins());
+  const auto loadPlugins = [&host, waitingPaths] {
+    PluginLoader::load(host, QCoreApplication::applicationDirPath(), PluginLoader::defaultPlugins());
+    StartupEvents::markStep("plug-ins");
+    const QList<QByteArray> paths = waitingPaths->value_or(QList<QByteArray>{});
+    waitingPaths->reset();
+    for (const QByteArray& path : paths) host.postCopyData(path + '\0');
+  };
   // The compression engine reaches the codec plug-in over its channel; without the plug-in
   // the calls answer "not implemented" and the built-in engine serves.
   PixelmillWindows::registerWith(host);
-  StartupEvents::markStep("plug-ins");
 
   auto steps = StartupStages::programSteps(QStringLiteral(SAVORLARK_VERSION), QString::number(SAVORLARK_BUILD_NUMBER));
   if (selfTest) {
@@ -1507,10 +1520,12 @@ int main(int argc, char* argv[]) {
   auto firstFrameSeen = std::make_shared<bool>(false);
   QObject::connect(
       window, &QQuickWindow::frameSwapped, &app,
-      [firstFrameSeen, bootstrap] {
+      [firstFrameSeen, bootstrap, loadPlugins] {
         if (std::exchange(*firstFrameSeen, true)) return;
         StartupEvents::markStep("first frame");
         StartupEvents::emitEvent(QString::fromLatin1(StartupEvents::kFirstFrame));
+        // Before the stages, so nothing they start finds the plug-ins missing.
+        loadPlugins();
         bootstrap->start();
       },
       Qt::QueuedConnection);

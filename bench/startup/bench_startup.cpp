@@ -63,6 +63,10 @@ Marks timeRun(const QString& program, const QByteArray& until) {
   env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home + QStringLiteral("/run"));
   env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("disabled:"));
   process.setProcessEnvironment(env);
+  // The marks come on standard error: wait on that channel, or each wait runs its whole time-out
+  // and every mark lands on the next 50 ms.
+  process.setStandardOutputFile(QProcess::nullDevice());
+  process.setReadChannel(QProcess::StandardError);
   Marks marks;
   QElapsedTimer clock;
   clock.start();
