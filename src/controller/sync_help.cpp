@@ -127,7 +127,7 @@ void upsertConverted(Dao& dao, const std::optional<List>& list, Make make, RowOf
   static constexpr size_t kBatch = 2048;
   static constexpr size_t kSlice = 128;
   const size_t count = size_t(list->size());
-  // The rows of the batch from `first` into `out`, in slices.
+  // The batch from `first`: its number of slices, and the job that fills `out` slice by slice.
   const auto slices = [count](size_t first) { return (std::min(kBatch, count - first) + kSlice - 1) / kSlice; };
   const auto converter = [&list, &make, &rowOf, count](size_t first, std::vector<Converted>& out) {
     out.assign(std::min(kBatch, count - first), Converted{});
