@@ -147,14 +147,16 @@ Page {
                 model: logic.pages
                 delegate: Item {
                     id: cell
+                    objectName: "planIndicatorItem"
                     required property var modelData
                     required property int index
+                    readonly property bool marked: cell.modelData.uid === logic.currentUid
                     width: 120
                     height: 104
                     Rectangle {
                         anchors.fill: parent
                         radius: 10
-                        color: cell.modelData.uid === logic.currentUid ? Theme.colors.primaryContainer : "transparent"
+                        color: cell.marked ? Theme.colors.primaryContainer : "transparent"
                     }
                     Column {
                         anchors.centerIn: parent
@@ -215,12 +217,20 @@ Page {
             cacheBuffer: Math.max(0, width * logic.pages.length)
             clip: true
             model: logic.pages
-            // The pages arrive after the logic chose its page: show that one.
-            onCountChanged: if (count > 0 && currentIndex !== logic.currentIndex) currentIndex = logic.currentIndex
+            // A new model puts the view on its first page by itself: that is no choice of the
+            // user's, so the logic's page is shown again and only swipes report a page change.
+            onModelChanged: {
+                if (count === 0)
+                    return
+                currentIndex = logic.currentIndex
+                positionViewAtIndex(logic.currentIndex, ListView.Beginning)
+            }
             onCurrentIndexChanged: {
-                logic.pageChanged(currentIndex)
+                if (moving)
+                    logic.pageChanged(currentIndex)
                 indicator.positionViewAtIndex(currentIndex, ListView.Contain)
             }
+            onMovementEnded: logic.pageChanged(currentIndex)
             delegate: Loader {
                 id: slot
                 required property var modelData
