@@ -34,12 +34,37 @@ Page {
     readonly property var shownDetails: pager.currentItem && pager.currentItem.item && pager.currentItem.item.logic
                                         ? pager.currentItem.item : null
 
-    FloatMenu {
+    // The shown recipe's actions, in groups, the delete in the error colour. Its entries are
+    // made afresh at each opening, with the page shown then: they run on that page.
+    Menu {
         id: moreMenu
         objectName: "planDetailsMore"
-        // What the menu was opened with: its actions run on the page shown then.
         property var entries: []
         property var details: null
+        readonly property var labels: entries.map(e => e.label)
+        signal triggered(string label)
+
+        function openFor(details, entries, button) {
+            moreMenu.details = details
+            moreMenu.entries = entries
+            while (moreMenu.count > 0)
+                moreMenu.takeItem(0).destroy()
+            for (let i = 0; i < entries.length; ++i) {
+                if (entries[i].separatorBefore)
+                    moreMenu.addItem(menuSeparator.createObject(moreMenu))
+                moreMenu.addItem(menuEntry.createObject(moreMenu, { entry: entries[i] }))
+            }
+            moreMenu.popup(button, 0, button.height)
+        }
+        function dismiss() { moreMenu.close() }
+
+        background: Rectangle {
+            implicitWidth: 200
+            radius: 12
+            color: Theme.styles.surface3
+            border.width: 1
+            border.color: Theme.colors.outlineVariant
+        }
         onTriggered: function(label) {
             const details = moreMenu.details
             if (!details)
@@ -57,6 +82,37 @@ Page {
                 break
             }
         }
+        Component {
+            id: menuEntry
+            MenuItem {
+                required property var entry
+                objectName: "planDetailsMoreItem"
+                text: entry.label
+                font.pixelSize: Theme.text.bodyLarge
+                contentItem: Text {
+                    text: entry.label
+                    textFormat: Text.PlainText
+                    font: parent.font
+                    color: entry.isDelete ? Theme.colors.error : Theme.colors.onSurface
+                    verticalAlignment: Text.AlignVCenter
+                    elide: Text.ElideRight
+                }
+                onTriggered: {
+                    const label = entry.label
+                    moreMenu.close()
+                    moreMenu.triggered(label)
+                }
+            }
+        }
+        Component {
+            id: menuSeparator
+            MenuSeparator {
+                contentItem: Rectangle {
+                    implicitHeight: 1
+                    color: Theme.colors.outlineVariant
+                }
+            }
+        }
     }
 
     component BackButton: ToolButton {
@@ -70,19 +126,14 @@ Page {
         opacity: logic.currentRecipeId.length > 0 ? 1 : 0
         enabled: logic.currentRecipeId.length > 0 && page.shownDetails !== null
         implicitWidth: 48
-        onClicked: {
-            moreMenu.details = page.shownDetails
-            moreMenu.entries = logic.moreMenu(page.shownDetails.logic.starred)
-            moreMenu.labels = moreMenu.entries.map(e => e.label)
-            moreMenu.headText = ""
-            moreMenu.popupAt(mapToItem(null, width / 2, height))
-        }
+        onClicked: moreMenu.openFor(page.shownDetails, logic.moreMenu(page.shownDetails.logic.starred), this)
         contentItem: AppSymbolIcon { symbol: 0xE5D4; color: Theme.colors.onSurface }
     }
     component Heading: RowLayout {
         spacing: 4
         MealtimeHead {
             title: logic.mealTimeName
+            isToday: logic.today
             last: page.column ? "" : " " + logic.dayCaption
             showDecoration: page.column
         }
