@@ -607,8 +607,8 @@ private Q_SLOTS:
     for (QObject* o : named(page, u"planIndicatorItem"_s))
       if (o->property("marked").toBool()) marked << o->property("modelData").toMap().value(u"name"_s).toString();
     QCOMPARE(marked, QStringList{u"菜5"_s});
-    // An indicator tap and then a swipe each show and mark the page they reach: what is
-    // shown, the pager's index, the logic's recipe and the mark, or empty when they agree.
+    // An indicator tap, a swipe and the arrow keys each show and mark the page they reach:
+    // what is shown, the pager's index, the logic's recipe and the mark; empty when they agree.
     const auto disagreement = [&](int index, const QString& recipe) -> QString {
       QTest::qWaitFor([&] { return pager->property("contentX").toReal() == index * pager->width(); });
       QStringList names;
@@ -637,6 +637,13 @@ private Q_SLOTS:
       QTest::mouseMove(pager->window(), middle - QPoint(moved, 0), 10);
     QTest::mouseRelease(pager->window(), Qt::LeftButton, {}, middle - QPoint(distance, 0), 10);
     wrong = disagreement(1, u"菜4"_s);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+    // The arrow keys page too, and stop at the last page (the window's focus is on the page
+    // shown, as the program's main window gives it).
+    page->forceActiveFocus();
+    QTest::keyClick(pager->window(), Qt::Key_Right);
+    QTest::keyClick(pager->window(), Qt::Key_Right);
+    wrong = disagreement(2, u"菜5"_s);
     QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
     SL_VERIFY_NO_QML_PROBLEMS(*h.harness);
   }

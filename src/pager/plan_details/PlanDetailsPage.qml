@@ -17,6 +17,17 @@ Page {
     background: Rectangle { color: Theme.colors.surface }
     focus: true
     Keys.onEscapePressed: Navigator.back()
+    // The arrow keys page as a swipe does.
+    Keys.onLeftPressed: page.showPage(logic.currentIndex - 1)
+    Keys.onRightPressed: page.showPage(logic.currentIndex + 1)
+
+    // An indicator tap or an arrow key: the logic marks the page, the pager moves to it.
+    function showPage(index) {
+        if (index < 0 || index >= logic.pages.length)
+            return
+        logic.pageChanged(index)
+        pager.currentIndex = index
+    }
 
     PlanDetailsLogic {
         id: logic
@@ -237,12 +248,7 @@ Page {
                             color: Theme.colors.onSurface
                         }
                     }
-                    TapHandler {
-                        onTapped: {
-                            logic.pageChanged(cell.index)
-                            pager.currentIndex = cell.index
-                        }
-                    }
+                    TapHandler { onTapped: page.showPage(cell.index) }
                 }
             }
         }
