@@ -638,9 +638,8 @@ private Q_SLOTS:
     QTest::mouseRelease(pager->window(), Qt::LeftButton, {}, middle - QPoint(distance, 0), 10);
     wrong = disagreement(1, u"菜4"_s);
     QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
-    // The arrow keys page too, and stop at the last page (the window's focus is on the page
-    // shown, as the program's main window gives it).
-    page->forceActiveFocus();
+    // The arrow keys page too (the page took the keys from the home page it covers), and stop
+    // at the last page.
     QTest::keyClick(pager->window(), Qt::Key_Right);
     QTest::keyClick(pager->window(), Qt::Key_Right);
     wrong = disagreement(2, u"菜5"_s);

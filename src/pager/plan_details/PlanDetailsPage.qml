@@ -17,6 +17,8 @@ Page {
     background: Rectangle { color: Theme.colors.surface }
     focus: true
     Keys.onEscapePressed: Navigator.back()
+    // The keys go to this page, not to the one it covers.
+    StackView.onActivated: page.forceActiveFocus()
     // The arrow keys page as a swipe does.
     Keys.onLeftPressed: page.showPage(logic.currentIndex - 1)
     Keys.onRightPressed: page.showPage(logic.currentIndex + 1)
