@@ -258,16 +258,18 @@ private Q_SLOTS:
              (QStringList{u"编辑"_s, u"添加记录"_s, u"加入计划"_s, u"加入星标"_s, u"分享菜谱"_s, u"复制菜谱"_s,
                           u"删除菜谱"_s}));
     // Every entry is in view in the open menu, the last one too (no hidden scrolling).
-    QTRY_VERIFY(menu->property("opened").toBool());
-    auto* shownMenu = qobject_cast<QQuickItem*>(menu->property("contentItem").value<QObject*>());
-    QVERIFY(shownMenu);
-    int inView = 0;
-    const QRectF menuRect = shownMenu->mapRectToScene(QRectF(0, 0, shownMenu->width(), shownMenu->height()));
-    for (QQuickItem* entry : menu->findChildren<QQuickItem*>(u"planDetailsMoreItem"_s)) {
-      const QRectF r = entry->mapRectToScene(QRectF(0, 0, entry->width(), entry->height()));
-      inView += entry->isVisible() && menuRect.contains(r) && r.bottom() <= item->window()->height();
-    }
-    QCOMPARE(inView, 7);
+    const auto entriesInView = [&] {
+      auto* shown = qobject_cast<QQuickItem*>(menu->property("contentItem").value<QObject*>());
+      if (!shown || !menu->property("opened").toBool()) return 0;
+      const QRectF menuRect = shown->mapRectToScene(QRectF(0, 0, shown->width(), shown->height()));
+      int inView = 0;
+      for (QQuickItem* entry : shown->findChildren<QQuickItem*>(u"planDetailsMoreItem"_s)) {
+        const QRectF r = entry->mapRectToScene(QRectF(0, 0, entry->width(), entry->height()));
+        inView += entry->isVisible() && menuRect.contains(r) && r.bottom() <= item->window()->height();
+      }
+      return inView;
+    };
+    QTRY_COMPARE(entriesInView(), 7);
     QMetaObject::invokeMethod(menu, "dismiss");
     QMetaObject::invokeMethod(menu, "triggered", Q_ARG(QString, u"加入星标"_s));
     harness->settle();

@@ -64,8 +64,8 @@ Page {
                 moreMenu.takeItem(0).destroy()
             for (let i = 0; i < entries.length; ++i) {
                 if (entries[i].separatorBefore)
-                    moreMenu.addItem(menuSeparator.createObject(moreMenu))
-                moreMenu.addItem(menuEntry.createObject(moreMenu, { entry: entries[i] }))
+                    moreMenu.addItem(menuSeparator.createObject(moreMenu.contentItem))
+                moreMenu.addItem(menuEntry.createObject(moreMenu.contentItem, { entry: entries[i] }))
             }
             moreMenu.popup(button, 0, button.height)
         }
