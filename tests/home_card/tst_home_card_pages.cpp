@@ -559,6 +559,94 @@ private Q_SLOTS:
     SL_VERIFY_NO_QML_PROBLEMS(*h.harness);
   }
 
+  // A meal's third recipe tapped on the card opens its cooking view on that recipe: the page
+  // in view, the pager's current page (the one the more menu acts on) and the indicator's
+  // mark all name it, with the indicator as a strip and as a column.
+  void plannedThirdRecipeIsShownAndMarked_data() {
+    QTest::addColumn<int>("width");
+    QTest::newRow("strip") << 700;
+    QTest::newRow("column") << 1280;
+  }
+  void plannedThirdRecipeIsShownAndMarked() {
+    QFETCH(int, width);
+    const qint64 today = date_util::utcToday().toMSecsSinceEpoch();
+    HomeWindow h([today](CardWorld& w) {
+      fillNotebook(w);
+      for (const QString& name : {u"菜3"_s, u"菜4"_s, u"菜5"_s})
+        for (const ShowRecipeRow& row : w.h->recipes.showRecipeList())
+          if (row->name == name) w.h->plans.addPlanRecipe(today, u"晚餐"_s, name, row->id);
+    });
+    QVERIFY2(h.item, qPrintable(h.harness->problems().join(u'\n')));
+    h.item->window()->resize(width, 900);
+    h.item->setSize(QSizeF(width, 900));
+    h.settleTransition();
+    QString third;
+    for (const PlanInfo& e : h.w.h->plans.getPlanList(today))
+      for (const PlanInfo& r : e.recipeList.value_or(QList<PlanInfo>()))
+        if (r.recipeName == u"菜5"_s) third = r.uid;
+    QVERIFY(!third.isEmpty());
+    QQuickItem* name = nullptr;
+    for (QObject* o : named(h.item, u"planRecipeName"_s))
+      if (o->property("text").toString() == u"菜5"_s) name = qobject_cast<QQuickItem*>(o);
+    tapItem(name);
+    h.settleTransition();
+    auto* page = qobject_cast<QQuickItem*>(h.top());
+    QVERIFY(page);
+    QCOMPARE(page->objectName(), u"planDetailsPage"_s);
+    QObject* logic = page->property("logic").value<QObject*>();
+    auto* pager = QmlPageHarness::findItem(page, u"planDetailsPager"_s);
+    QCOMPARE(logic->property("currentUid").toString(), third);
+    QVERIFY(pager);
+    QCOMPARE(pager->property("currentIndex").toInt(), 2);
+    // The page in view is the current one.
+    auto* current = pager->property("currentItem").value<QQuickItem*>();
+    QVERIFY(current);
+    QCOMPARE(current->property("index").toInt(), 2);
+    QCOMPARE(pager->property("contentX").toReal(), current->x());
+    QStringList marked;
+    for (QObject* o : named(page, u"planIndicatorItem"_s))
+      if (o->property("marked").toBool()) marked << o->property("modelData").toMap().value(u"name"_s).toString();
+    QCOMPARE(marked, QStringList{u"菜5"_s});
+    // An indicator tap, a swipe and the arrow keys each show and mark the page they reach:
+    // what is shown, the pager's index, the logic's recipe and the mark; empty when they agree.
+    const auto disagreement = [&](int index, const QString& recipe) -> QString {
+      QTest::qWaitFor([&] { return pager->property("contentX").toReal() == index * pager->width(); });
+      QStringList names;
+      for (QObject* o : named(page, u"planIndicatorItem"_s))
+        if (o->property("marked").toBool()) names << o->property("modelData").toMap().value(u"name"_s).toString();
+      const QString recipeId = logic->property("currentRecipeId").toString();
+      if (pager->property("contentX").toReal() == index * pager->width() &&
+          pager->property("currentIndex").toInt() == index &&
+          recipeId == logic->property("pages").toList().at(index).toMap().value(u"recipeId"_s).toString() &&
+          names == QStringList{recipe})
+        return {};
+      return u"x %1, index %2, marked %3"_s.arg(pager->property("contentX").toReal())
+          .arg(pager->property("currentIndex").toInt())
+          .arg(names.join(u','));
+    };
+    // A second click within the double-click time would not be a click.
+    QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 20);
+    for (QObject* o : named(page, u"planIndicatorItem"_s))
+      if (o->property("index").toInt() == 0) tapItem(qobject_cast<QQuickItem*>(o));
+    QString wrong = disagreement(0, u"菜3"_s);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+    const QPoint middle = pager->mapToScene(QPointF(pager->width() / 2, pager->height() / 2)).toPoint();
+    const int distance = int(pager->width() * 0.6);
+    QTest::mousePress(pager->window(), Qt::LeftButton, {}, middle);
+    for (int moved = 16; moved <= distance; moved += 16)
+      QTest::mouseMove(pager->window(), middle - QPoint(moved, 0), 10);
+    QTest::mouseRelease(pager->window(), Qt::LeftButton, {}, middle - QPoint(distance, 0), 10);
+    wrong = disagreement(1, u"菜4"_s);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+    // The arrow keys page too (the page took the keys from the home page it covers), and stop
+    // at the last page.
+    QTest::keyClick(pager->window(), Qt::Key_Right);
+    QTest::keyClick(pager->window(), Qt::Key_Right);
+    wrong = disagreement(2, u"菜5"_s);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+    SL_VERIFY_NO_QML_PROBLEMS(*h.harness);
+  }
+
   // The plan card's "+" opens the quick add with its search; a starred recipe's add-to-plan
   // opens the add-to-plan pop-up for that recipe.
   void planAddsOpenThePlanPopUps() {
