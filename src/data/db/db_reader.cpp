@@ -5,6 +5,7 @@
 #include "data/db/read_parts.h"
 
 #include <QCoroFuture>
+#include <QFileInfo>
 #include <QThread>
 #include <QPromise>
 
@@ -28,6 +29,7 @@ std::unique_ptr<MyDatabase> ReaderConnections::take() {
   }
   MyDatabase::Options options;
   options.readOnly = true;
+  options.fileGrowths = m_fileGrowths;
   auto reader = std::make_unique<MyDatabase>(m_path, std::move(options));
   reader->connection();
   return reader;
@@ -49,6 +51,7 @@ void ReaderConnections::close() {
   const std::lock_guard guard(m_checkpointLock);
   sqlite3_close(m_checkpointer);
   m_checkpointer = nullptr;
+  m_checkpointerReady = false;
 }
 
 void ReaderConnections::watchCommits(sqlite3* writer) {
@@ -92,8 +95,25 @@ void ReaderConnections::checkpoint() {
     m_checkpointer = nullptr;
     return;
   }
+  // A new connection knows the file uses a write-ahead log only once it has read it; until
+  // then a checkpoint on it does nothing and says so with no error.
+  if (!m_checkpointerReady) {
+    if (sqlite3_exec(m_checkpointer, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) != SQLITE_OK)
+      return;
+    m_checkpointerReady = true;
+  }
   // Passive: it copies what no reader still needs and never waits on the writer.
-  sqlite3_wal_checkpoint_v2(m_checkpointer, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+  int copied = 0;
+  if (sqlite3_wal_checkpoint_v2(m_checkpointer, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, &copied) != SQLITE_OK ||
+      copied <= 0)
+    return;
+  // Mapping again costs every connection its warm map, so only a larger file asks for it;
+  // most checkpoints rewrite pages the file already has.
+  const qint64 size = QFileInfo(m_path).size();
+  if (size > m_sizeAfterCheckpoint) {
+    m_sizeAfterCheckpoint = size;
+    ++*m_fileGrowths;
+  }
 }
 
 ReaderConnections::~ReaderConnections() { sqlite3_close(m_checkpointer); }
