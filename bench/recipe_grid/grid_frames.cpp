@@ -42,10 +42,17 @@ FrameStats statsOf(std::vector<double> ms) {
   return s;
 }
 
-// Frames of a scrolling view: each frame moves the view, lets the events run and renders.
-std::vector<double> scrollFrames(QQuickWindow& window, QQuickItem& view) {
+struct Scroll {
   std::vector<double> ms;
+  int renders = 0;  // scenes drawn, the grabs' own included
+};
+
+// Frames of a scrolling view: each frame moves the view, lets the events run and renders.
+Scroll scrollFrames(QQuickWindow& window, QQuickItem& view) {
+  Scroll out;
+  std::vector<double>& ms = out.ms;
   ms.reserve(kFrames);
+  const auto counting = QObject::connect(&window, &QQuickWindow::afterRendering, &window, [&out] { ++out.renders; });
   const double end = std::max(0.0, view.property("contentHeight").toDouble() - view.height());
   double y = 0;
   QElapsedTimer timer;
@@ -57,9 +64,11 @@ std::vector<double> scrollFrames(QQuickWindow& window, QQuickItem& view) {
     // Renders the frame in the calling thread and gives it back (a cheap copy in software).
     const QImage frame = window.grabWindow();
     ms.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
-    if (frame.isNull()) return {};
+    if (frame.isNull()) break;
   }
-  return ms;
+  QObject::disconnect(counting);
+  if (ms.size() < static_cast<size_t>(kFrames)) return {};
+  return out;
 }
 
 // Loads a grid into the harness's window, the size of the window.
@@ -79,6 +88,10 @@ std::unique_ptr<QObject> load(QmlPageHarness& harness, const QByteArray& qml) {
 }  // namespace
 
 bool runGridFrameBenchmark() {
+  // Each step draws its frame once, in the grab. The window's own update request (5 ms after a
+  // change) would draw it a second time in the next step's events, but only in the grid whose
+  // steps take longer than that: the two grids would not be paced alike.
+  if (qEnvironmentVariableIsEmpty("QT_QPA_UPDATE_IDLE_TIME")) qputenv("QT_QPA_UPDATE_IDLE_TIME", "3600000");
   // The program's services and QML singletons, as the page tests have them, with a user's
   // picture folder the covers resolve in.
   QmlPageHarness harness;
@@ -116,8 +129,8 @@ bool runGridFrameBenchmark() {
       QByteArray::number(kCards) +
       "\n  delegate: Rectangle { width: 192; height: 192; color: Qt.hsla((index % 36) / 36, 0.5, 0.6, 1) } }";
 
-  std::vector<double> ours;
-  std::vector<double> peer;
+  Scroll ours;
+  Scroll peer;
   {
     const auto grid = load(harness, cards);
     if (!grid) return false;
@@ -130,19 +143,21 @@ bool runGridFrameBenchmark() {
     auto* item = qobject_cast<QQuickItem*>(grid.get());
     peer = scrollFrames(*item->window(), *item);
   }
-  if (ours.empty() || peer.empty()) return false;
+  if (ours.ms.empty() || peer.ms.empty()) return false;
   // Frames of a grid that warns (a service missing, a binding failing) measure the warnings.
   if (!harness.problems().isEmpty()) {
     std::fprintf(stderr, "the grid warned %lld times, first: %s\n", static_cast<long long>(harness.problems().size()),
                  qPrintable(harness.problems().constFirst()));
     return false;
   }
-  const FrameStats a = statsOf(ours);
-  const FrameStats b = statsOf(peer);
+  const FrameStats a = statsOf(ours.ms);
+  const FrameStats b = statsOf(peer.ms);
   std::printf("recipe grid, %d cards with covers, %d frames: median %.2f ms, p99 %.2f ms, mean %.2f ms\n", kCards,
               kFrames, a.median, a.p99, a.mean);
   std::printf("plain GridView, %d rectangles, %d frames: median %.2f ms, p99 %.2f ms, mean %.2f ms\n", kCards, kFrames,
               b.median, b.p99, b.mean);
+  std::printf("scenes drawn per frame: recipe grid %.2f, plain grid %.2f\n", double(ours.renders) / kFrames,
+              double(peer.renders) / kFrames);
   std::printf("recipe grid / plain grid: median %.2f (target <= 2), p99 %.2f (target <= 3)\n", a.median / b.median,
               a.p99 / b.p99);
   return true;

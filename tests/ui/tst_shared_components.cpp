@@ -207,6 +207,86 @@ private Q_SLOTS:
     SL_VERIFY_NO_QML_PROBLEMS(*g.harness);
   }
 
+  // The grid lends its cards from cell to cell: scrolling a long grid through makes no card
+  // per row, and each card shows, and reports a tap on, the row of the cell it is in.
+  void gridLendsItsCards() {
+    QmlPageHarness harness;
+    auto page = harness.loadText(
+        "import QtQuick\nimport Savorlark\n"
+        "RecipeGridList { windowWidth: 1000; itemWidth: 200\n"
+        "  model: ListModel { id: rows }\n"
+        "  Component.onCompleted: { for (let i = 0; i < 400; ++i)\n"
+        "    rows.append({ uid: 'r' + i, name: 'Recipe ' + i, cover: '', starred: false, subText: '' }) } }");
+    auto* grid = qobject_cast<QQuickItem*>(page.get());
+    QVERIFY2(grid, qPrintable(harness.problems().join(u'\n')));
+    grid->window()->resize(800, 600);
+    grid->setSize({800, 600});
+    harness.settle();
+    const auto cards = [grid] { return grid->findChildren<QQuickItem*>(u"gridCard"_s, Qt::FindDirectChildrenOnly).size(); };
+    const qsizetype atFirst = cards();
+    QVERIFY(atFirst > 0);
+    const qreal end = grid->property("contentHeight").toReal() - grid->height();
+    QVERIFY(end > 20 * grid->height());
+    for (qreal y = 0; y < end; y += 97) {
+      grid->setProperty("contentY", y);
+      harness.settle();
+    }
+    // A hundred rows went by: the cards are still about a screenful and its buffer (a cell that
+    // goes is deleted after the ones coming in are made, so a few rows more).
+    QVERIFY2(cards() < 2 * atFirst, qPrintable(u"%1 cards, %2 at first"_s.arg(cards()).arg(atFirst)));
+
+    QSignalSpy tapped(grid, SIGNAL(recipeClicked(QString, QPointF)));
+    QVERIFY(tapped.isValid());
+    const int top = grid->property("count").toInt() - 1;
+    int checked = 0;
+    for (int i = top; i >= 0 && checked < 8; --i) {
+      QQuickItem* cell = nullptr;
+      QMetaObject::invokeMethod(grid, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, cell), Q_ARG(int, i));
+      if (!cell || !cell->isVisible()) continue;
+      auto* card = cell->property("card").value<QQuickItem*>();
+      QVERIFY(card);
+      QCOMPARE(card->parentItem(), cell);
+      QCOMPARE(card->property("rowUid").toString(), u"r"_s + QString::number(i));
+      QCOMPARE(card->property("name").toString(), u"Recipe "_s + QString::number(i));
+      const QPointF middle = cell->mapToScene({cell->width() / 2, cell->height() / 2});
+      if (middle.y() > 0 && middle.y() < grid->height()) {
+        QTest::mouseClick(grid->window(), Qt::LeftButton, {}, middle.toPoint());
+        QTRY_COMPARE(tapped.size(), 1);
+        QCOMPARE(tapped.takeFirst().at(0).toString(), u"r"_s + QString::number(i));
+      }
+      ++checked;
+    }
+    QCOMPARE(checked, 8);
+    SL_VERIFY_NO_QML_PROBLEMS(harness);
+  }
+
+  // A cover decoded at its box's size fills it one to one, so it is drawn unfiltered; the
+  // placeholder goes once it is there.
+  void coverDrawnOneToOne() {
+    QmlPageHarness harness;
+    AppFileManager::instance().initPath();
+    AppFileManager::instance().initUserPath(u"1"_s);
+    QImage picture(640, 480, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    QVERIFY(picture.save(AppFileManager::instance().imagePath() + u"wide_cover.jpg"_s, "JPG"));
+    auto page = harness.loadText(
+        "import QtQuick\nimport Savorlark\n"
+        "Item { RecipeGridCard { cardWidth: 200; cardHeight: 210; name: 'Soup'; imageUri: 'local_wide_cover.jpg' } }");
+    auto* card = qobject_cast<QQuickItem*>(page.get());
+    QVERIFY2(card, qPrintable(harness.problems().join(u'\n')));
+    auto* cover = QmlPageHarness::findItem(card, u"cardCover"_s);
+    auto* placeholder = QmlPageHarness::findItem(card, u"coverPlaceholder"_s);
+    QVERIFY(cover && placeholder);
+    QTRY_COMPARE(cover->property("status").toInt(), 1);  // Image.Ready
+    // The 4:3 picture is decoded as high as the box and cropped at its sides.
+    QCOMPARE(cover->width(), 192.0);
+    QCOMPARE(cover->implicitHeight(), cover->height());
+    QVERIFY(cover->implicitWidth() >= cover->width());
+    QCOMPARE(cover->property("smooth").toBool(), false);
+    QVERIFY(!placeholder->isVisible());
+    SL_VERIFY_NO_QML_PROBLEMS(harness);
+  }
+
   // The section form makes only the cards near the outer view and follows its scrolling.
   void sliverGrid() {
     Gallery g;

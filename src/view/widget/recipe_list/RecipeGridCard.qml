@@ -49,14 +49,22 @@ Item {
             visible: cover.status !== Image.Ready
             color: Theme.styles.imageClick
         }
-        // Through the picture provider: a missing or unreachable cover leaves the tile empty
-        // instead of logging a warning per card.
-        MyImageWidget {
+        // Straight through the picture provider: decoded on the compute pool at the box's size,
+        // filling it, and a picture that fails comes back as the error glyph, so a missing
+        // cover logs nothing.
+        Image {
             id: cover
             objectName: "cardCover"
             anchors.fill: parent
-            clip: true
-            info: card.hasCover ? ImageInfos.userImage(card.imageUri, width, height) : undefined
+            asynchronous: true
+            fillMode: Image.PreserveAspectCrop
+            sourceSize: Qt.size(width, height)
+            source: card.hasCover && width > 0 && height > 0 ? ImageInfos.userImage(card.imageUri, width, height).source : ""
+            // A picture decoded at the box's size is drawn one to one and needs no filtering; a
+            // filtered one is resampled at every frame of a scroll (rows lie at fractional offsets).
+            readonly property bool oneToOne: implicitWidth > 0 && implicitHeight > 0 && Screen.devicePixelRatio === 1
+                                             && Math.abs(Math.max(width / implicitWidth, height / implicitHeight) - 1) < 0.01
+            smooth: !oneToOne
         }
     }
     Label {
@@ -72,8 +80,8 @@ Item {
         elide: Text.ElideRight
         maximumLineCount: 1
         font.pixelSize: card.nameSize
-        color: Theme.colors.onSurface
-        opacity: 0.54
+        // Faded by its colour: an opacity would add a node of its own to every card.
+        color: Qt.rgba(Theme.colors.onSurface.r, Theme.colors.onSurface.g, Theme.colors.onSurface.b, 0.54)
     }
 
     Rectangle {

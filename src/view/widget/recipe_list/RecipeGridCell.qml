@@ -10,6 +10,9 @@ RecipeGridCard {
     property RecipeGridMetrics metrics
 
     function pick(a, b, fallback) {
+        // A row object goes with its model row, before a card that outlives it is given another.
+        if (!row)
+            return fallback
         if (row[a] !== undefined && row[a] !== null)
             return row[a]
         if (row[b] !== undefined && row[b] !== null)

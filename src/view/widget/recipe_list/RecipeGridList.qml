@@ -45,7 +45,8 @@ GridView {
     implicitHeight: shrinkWrap ? contentHeight + 2 * padding : 400
     clip: true
     cacheBuffer: cellHeight * 2
-    reuseItems: true
+    // It would pool nothing: the cards are lent by the pool below instead.
+    reuseItems: false
     // The desktop's ways through a long grid: a scroll bar, the keys with the current card
     // shown while the grid has the keyboard, Enter opening it.
     activeFocusOnTab: interactive
@@ -74,21 +75,25 @@ GridView {
         radius: 12
     }
 
+    RecipeGridCardPool {
+        id: cards
+        owner: grid
+        metrics: gridMetrics
+        onClicked: (uid, pos) => grid.recipeClicked(uid, pos)
+        onLongClicked: (uid, pos) => grid.recipeLongClicked(uid, pos)
+    }
+
     delegate: Item {
         id: cell
         required property var model
         required property int index
-        readonly property string rowUid: card.rowUid
+        readonly property var row: model.modelData !== undefined ? model.modelData : model
+        property Item card: null
+        readonly property string rowUid: card ? card.rowUid : ""
 
         width: grid.cellWidth
         height: grid.cellHeight
-
-        RecipeGridCell {
-            id: card
-            row: cell.model.modelData !== undefined ? cell.model.modelData : cell.model
-            metrics: gridMetrics
-            onClicked: (pos) => grid.recipeClicked(card.rowUid, pos)
-            onLongClicked: (pos) => grid.recipeLongClicked(card.rowUid, pos)
-        }
+        Component.onCompleted: card = cards.take(cell)
+        Component.onDestruction: if (card) card.giveBack()
     }
 }

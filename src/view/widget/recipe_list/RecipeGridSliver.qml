@@ -61,21 +61,27 @@ Item {
         cellWidth: gridMetrics.count > 0 ? width / gridMetrics.count : width
         cellHeight: gridMetrics.cardHeight
         cacheBuffer: cellHeight
-        reuseItems: true
+
+        // It would pool nothing: the cards are lent by the pool below instead.
+        reuseItems: false
 
         delegate: Item {
             id: cell
             required property var model
+            readonly property var row: model.modelData !== undefined ? model.modelData : model
+            property Item card: null
             width: grid.cellWidth
             height: grid.cellHeight
-
-            RecipeGridCell {
-                id: card
-                row: cell.model.modelData !== undefined ? cell.model.modelData : cell.model
-                metrics: gridMetrics
-                onClicked: (pos) => sliver.recipeClicked(card.rowUid, pos)
-                onLongClicked: (pos) => sliver.recipeLongClicked(card.rowUid, pos)
-            }
+            Component.onCompleted: card = cards.take(cell)
+            Component.onDestruction: if (card) card.giveBack()
         }
+    }
+
+    RecipeGridCardPool {
+        id: cards
+        owner: sliver
+        metrics: gridMetrics
+        onClicked: (uid, pos) => sliver.recipeClicked(uid, pos)
+        onLongClicked: (uid, pos) => sliver.recipeLongClicked(uid, pos)
     }
 }
