@@ -21,11 +21,27 @@ QCoro::Task<ImageAnalysisResult> DefaultImageAnalyzer::analyze(QString file) {
   co_return co_await std::move(task);
 }
 
-ImageAnalysisResult DefaultImageAnalyzer::analyzeNow(const QString& file) {
+QCoro::Task<ImageAnalysisResult> DefaultImageAnalyzer::analyzeBytes(QByteArray bytes, bool provenDecodable) {
+  auto task = runImageWorker([bytes, provenDecodable] { return analyzeBytesNow(bytes, provenDecodable); });
+  co_return co_await std::move(task);
+}
+
+QByteArray DefaultImageAnalyzer::readPicture(const QString& file) {
   try {
     QFile f(file);
     if (!f.open(QIODevice::ReadOnly)) throw std::runtime_error("cannot open the picture");
-    const QByteArray bytes = f.readAll();
+    return f.readAll();
+  } catch (const std::exception& e) {
+    throw ImageAnalyzeFailedException(u"Analyze failed: "_s + QString::fromUtf8(e.what()));
+  }
+}
+
+ImageAnalysisResult DefaultImageAnalyzer::analyzeNow(const QString& file) {
+  return analyzeBytesNow(readPicture(file));
+}
+
+ImageAnalysisResult DefaultImageAnalyzer::analyzeBytesNow(const QByteArray& bytes, bool provenDecodable) {
+  try {
     if (bytes.isEmpty()) throw InvalidInputImageException(u"Input image is empty."_s, u"invalid_input_image"_s);
     const ImageFormat format = detectSupportedImageFormat(bytes);
     if (format == ImageFormat::unknown)
@@ -44,10 +60,13 @@ ImageAnalysisResult DefaultImageAnalyzer::analyzeNow(const QString& file) {
     if (format == ImageFormat::jpeg) {
       // No pixel of a JPEG counts here (it has no alpha, so it is a photo): the decode only
       // proves it readable, which a decode at an eighth does (all of its compressed data is
-      // read) for a fraction of the work. Its size is the header's, turned upright.
+      // read) for a fraction of the work; bytes the validator has decoded already need no
+      // second decode. Its size is the header's, turned upright.
       const bool turned = reader.transformation() & QImageIOHandler::TransformationRotate90;
-      reader.setScaledSize(eighthOf(header));
-      if (reader.read().isNull()) throw ImageAnalyzeFailedException(u"Unable to decode image."_s);
+      if (!provenDecodable) {
+        reader.setScaledSize(eighthOf(header));
+        if (reader.read().isNull()) throw ImageAnalyzeFailedException(u"Unable to decode image."_s);
+      }
       ImageAnalysisResult r;
       r.format = format;
       r.hasAlpha = false;
