@@ -11,9 +11,30 @@
 
 #include <algorithm>
 
+#include <webp/decode.h>
+
 namespace {
 constexpr int kOpaqueAlpha = 248;  // 0.97 of 255, rounded up: alpha/255 >= 0.97
 bool opaque(QRgb p) { return qAlpha(p) >= kOpaqueAlpha; }
+
+// A still WebP without alpha (every lossy WebP the codec writes) is a photo whatever its
+// pixels: only that it decodes counts. The library under the toolkit's reader decodes it to
+// its own planes, filtering on a second thread, without making RGB pixels nobody reads.
+// False where it is something else (alpha, animation) or does not decode: the toolkit decides.
+bool decodesAsOpaqueWebp(const QByteArray& bytes, QSize header) {
+  WebPDecoderConfig config;
+  if (!WebPInitDecoderConfig(&config)) return false;
+  const auto* data = reinterpret_cast<const uint8_t*>(bytes.constData());
+  const auto size = static_cast<size_t>(bytes.size());
+  if (WebPGetFeatures(data, size, &config.input) != VP8_STATUS_OK) return false;
+  if (config.input.has_alpha || config.input.has_animation) return false;
+  if (QSize(config.input.width, config.input.height) != header) return false;
+  config.options.use_threads = 1;
+  config.output.colorspace = MODE_YUV;
+  const bool decoded = WebPDecode(data, size, &config) == VP8_STATUS_OK;
+  WebPFreeDecBuffer(&config.output);
+  return decoded;
+}
 }  // namespace
 
 QCoro::Task<ImageAnalysisResult> DefaultImageAnalyzer::analyze(QString file) {
@@ -73,6 +94,17 @@ ImageAnalysisResult DefaultImageAnalyzer::analyzeBytesNow(const QByteArray& byte
       r.contentKind = ImageContentKind::photo;
       r.width = turned ? header.height() : header.width();
       r.height = turned ? header.width() : header.height();
+      r.fileSize = bytes.size();
+      return r;
+    }
+    if (format == ImageFormat::webp && reader.transformation() == QImageIOHandler::TransformationNone &&
+        decodesAsOpaqueWebp(bytes, header)) {
+      ImageAnalysisResult r;
+      r.format = format;
+      r.hasAlpha = false;
+      r.contentKind = ImageContentKind::photo;
+      r.width = header.width();
+      r.height = header.height();
       r.fileSize = bytes.size();
       return r;
     }

@@ -44,10 +44,11 @@ public:
   // The remembered facts of the content with this SHA-256, if it was found good.
   [[nodiscard]] std::optional<CompressionUploadFileMeta> rememberedFor(const QString& sha256) const;
   // Remembers bytes whose first frame the caller has just decoded with the toolkit's decoder
-  // as the inspection does (a JPEG at an eighth, else whole), `frame` being its size: the
-  // compression output's analysis. The checks the inspection makes before decoding are made
-  // here; a later validation of the same bytes then decodes nothing. False, remembering
-  // nothing, where a check fails or the frame is not the header's size.
+  // (or the library under it) as the inspection does (a JPEG at an eighth, else whole),
+  // `frame` being its size: the compression output's analysis. The checks the inspection
+  // makes before decoding are made here; a later validation of the same bytes then decodes
+  // nothing. False, remembering nothing, where a check fails or the frame is not the
+  // header's size.
   bool rememberDecoded(const QByteArray& bytes, const ImageDigests& digests, QSize frame);
   // How often picture content was inspected (decoded); a remembered result skips it.
   [[nodiscard]] int inspectCount() const { return m_inspectCount.load(); }
