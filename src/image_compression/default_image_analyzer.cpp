@@ -19,7 +19,8 @@ bool opaque(QRgb p) { return qAlpha(p) >= kOpaqueAlpha; }
 
 // A still WebP without alpha (every lossy WebP the codec writes) is a photo whatever its
 // pixels: only that it decodes counts. The library under the toolkit's reader decodes it to
-// its own planes, filtering on a second thread, without making RGB pixels nobody reads.
+// its own planes, without making RGB pixels nobody reads. (Its filtering thread is left off:
+// on a busy machine it made the decode slower, not faster.)
 // False where it is something else (alpha, animation) or does not decode: the toolkit decides.
 bool decodesAsOpaqueWebp(const QByteArray& bytes, QSize header) {
   WebPDecoderConfig config;
@@ -29,7 +30,6 @@ bool decodesAsOpaqueWebp(const QByteArray& bytes, QSize header) {
   if (WebPGetFeatures(data, size, &config.input) != VP8_STATUS_OK) return false;
   if (config.input.has_alpha || config.input.has_animation) return false;
   if (QSize(config.input.width, config.input.height) != header) return false;
-  config.options.use_threads = 1;
   config.output.colorspace = MODE_YUV;
   const bool decoded = WebPDecode(data, size, &config) == VP8_STATUS_OK;
   WebPFreeDecBuffer(&config.output);
