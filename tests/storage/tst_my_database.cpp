@@ -5,6 +5,8 @@
 #include "storage_fixture.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <SQLiteCpp/Database.h>
@@ -54,6 +56,7 @@ private Q_SLOTS:
   void tokenIsProtectedAtRestAndMaskedInForms();
   void clearTokenIsProtectedOnFirstRead();
   void tokenUnderAnotherKeyReadsAsNoneAndIsKept();
+  void largeWritesReachTheFileThroughCheckpoints();
 };
 
 void TestMyDatabase::createStatements_data() {
@@ -479,6 +482,59 @@ void TestMyDatabase::tokenUnderAnotherKeyReadsAsNoneAndIsKept() {
   QVERIFY(row);
   QVERIFY(row->token.isEmpty());
   QCOMPARE(TableAccess<UserTableData>(*f.db).selectByKey(qint64(7))->token, foreign);
+}
+
+namespace {
+// How much of the file at path this process has mapped (Linux).
+qint64 mappedBytes(const QString& path) {
+  QFile maps(u"/proc/self/maps"_s);
+  if (!maps.open(QIODevice::ReadOnly)) return -1;
+  qint64 total = 0;
+  const QByteArray wanted = QFileInfo(path).canonicalFilePath().toUtf8();
+  for (const QByteArray& line : maps.readAll().split('\n')) {
+    if (!line.endsWith(wanted)) continue;
+    const QList<QByteArray> range = line.left(line.indexOf(' ')).split('-');
+    total += range.value(1).toLongLong(nullptr, 16) - range.value(0).toLongLong(nullptr, 16);
+  }
+  return total;
+}
+}  // namespace
+
+// Scans read the file through a memory map; pages still only in the write-ahead log, or past
+// the end of the map, are read one by one. The log is copied back on another connection, so
+// both the copy and the writer's map following the grown file are checked.
+void TestMyDatabase::largeWritesReachTheFileThroughCheckpoints() {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(u"big.sqlite"_s);
+  MyDatabase db(path);
+  db.exec(u"CREATE TABLE \"big\" (\"n\" INTEGER, \"body\" BLOB)"_s);
+  const auto fill = [&db](int from) {
+    db.transaction([&] {
+      for (int i = from; i < from + 1500; ++i) {
+        auto st = db.prepare(u"INSERT INTO \"big\" VALUES (?, zeroblob(4000))"_s);
+        st->bind(1, i);
+        st->exec();
+      }
+    });
+  };
+  const auto rows = [&db] {
+    auto st = db.prepare(u"SELECT count(*) FROM \"big\""_s);
+    return st->executeStep() ? st->getColumn(0).getInt() : -1;
+  };
+  QCOMPARE(rows(), 0);
+  QVERIFY(mappedBytes(path) < 100'000);
+  fill(0);
+  // Over 1,500 pages are in the log now: the copy back runs off this thread, and the next
+  // statement here maps the grown file.
+  QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(path).size() > 6'000'000, 10000);
+  QTRY_VERIFY_WITH_TIMEOUT(rows() == 1500 && mappedBytes(path) >= QFileInfo(path).size(), 10000);
+  // And again after the log has been started over.
+  fill(1500);
+  QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(path).size() > 12'000'000, 10000);
+  QTRY_VERIFY_WITH_TIMEOUT(rows() == 3000 && mappedBytes(path) >= QFileInfo(path).size(), 10000);
+  // The log does not keep every page: it is reused once copied back.
+  QVERIFY2(QFileInfo(path + u"-wal"_s).size() < 12'000'000,
+           qPrintable(QString::number(QFileInfo(path + u"-wal"_s).size())));
 }
 
 QTEST_GUILESS_MAIN(TestMyDatabase)

@@ -38,7 +38,9 @@ MyDatabase::MyDatabase(QString path, Options options)
     : m_path(std::move(path)),
       m_options(std::move(options)),
       m_readers(std::make_shared<ReaderConnections>(m_path)),
-      m_daos(std::make_unique<Daos>()) {}
+      m_daos(std::make_unique<Daos>()) {
+  if (!m_options.checkpoints) m_options.checkpoints = m_readers->checkpoints();
+}
 MyDatabase::~MyDatabase() { close(); }
 
 DelDao& MyDatabase::delDao() { return lazy(m_daos->del, *this); }

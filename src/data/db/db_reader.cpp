@@ -28,6 +28,7 @@ std::unique_ptr<MyDatabase> ReaderConnections::take() {
   }
   MyDatabase::Options options;
   options.readOnly = true;
+  options.checkpoints = m_checkpoints;
   auto reader = std::make_unique<MyDatabase>(m_path, std::move(options));
   reader->connection();
   return reader;
@@ -49,6 +50,7 @@ void ReaderConnections::close() {
   const std::lock_guard guard(m_checkpointLock);
   sqlite3_close(m_checkpointer);
   m_checkpointer = nullptr;
+  m_checkpointerReady = false;
 }
 
 void ReaderConnections::watchCommits(sqlite3* writer) {
@@ -92,8 +94,18 @@ void ReaderConnections::checkpoint() {
     m_checkpointer = nullptr;
     return;
   }
+  // A new connection knows the file uses a write-ahead log only once it has read it; until
+  // then a checkpoint on it does nothing and says so with no error.
+  if (!m_checkpointerReady) {
+    if (sqlite3_exec(m_checkpointer, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) != SQLITE_OK)
+      return;
+    m_checkpointerReady = true;
+  }
   // Passive: it copies what no reader still needs and never waits on the writer.
-  sqlite3_wal_checkpoint_v2(m_checkpointer, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+  int copied = 0;
+  if (sqlite3_wal_checkpoint_v2(m_checkpointer, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, &copied) == SQLITE_OK &&
+      copied > 0)
+    ++*m_checkpoints;
 }
 
 ReaderConnections::~ReaderConnections() { sqlite3_close(m_checkpointer); }

@@ -16,7 +16,10 @@
 using namespace Qt::StringLiterals;
 
 StatementHandle::~StatementHandle() {
-  if (m_st && m_db) m_db->giveBack(std::move(m_key), std::move(m_st));
+  if (m_st && m_db) {
+    --m_db->m_lent;
+    m_db->giveBack(std::move(m_key), std::move(m_st));
+  }
   if (m_db) m_db->m_readers->commitEnded();
 }
 
@@ -60,7 +63,7 @@ void MyDatabase::open() {
     SqlFunctions::registerRegexp(m_db->getHandle());
     if (m_options.readOnly) {
       m_db->setBusyTimeout(5000);
-      m_db->exec("PRAGMA mmap_size=1073741824");
+      m_db->exec("PRAGMA mmap_size=" + std::to_string(kMapSize));
       m_db->exec("PRAGMA query_only=1");
       m_state = State::Open;
       return;
@@ -74,7 +77,7 @@ void MyDatabase::open() {
       m_db->setBusyTimeout(5000);
       // Searches and list loads scan whole tables: reading pages through a memory map saves
       // copying every page out of the system's file cache on each scan.
-      m_db->exec("PRAGMA mmap_size=1073741824");
+      m_db->exec("PRAGMA mmap_size=" + std::to_string(kMapSize));
       m_readers->watchCommits(m_db->getHandle());
     }
   } catch (const SQLite::Exception& e) {
@@ -164,16 +167,30 @@ void MyDatabase::addIndexes() {
 
 StatementHandle MyDatabase::prepare(const QString& sql) { return prepare(sql.toStdString()); }
 
+void MyDatabase::followFileGrowth() {
+  const quint64 done = m_options.checkpoints->load(std::memory_order_relaxed);
+  if (done == m_mappedAtCheckpoint || m_lent > 0 || m_txDepth > 0) return;
+  m_mappedAtCheckpoint = done;
+  // SQLite maps the file again, at its size now, whenever the limit changes; it keeps the
+  // old map while a page of it is still in use, which no statement is now.
+  sqlite3* handle = m_db->getHandle();
+  for (sqlite3_int64 limit : {kMapSize - 4096, kMapSize})
+    sqlite3_file_control(handle, "main", SQLITE_FCNTL_MMAP_SIZE, &limit);
+}
+
 StatementHandle MyDatabase::prepare(std::string key) {
   auto& db = connection();
+  followFileGrowth();
   auto it = m_cache.find(key);
   if (it != m_cache.end() && !it->second.empty()) {
     auto st = std::move(it->second.back());
     it->second.pop_back();
+    ++m_lent;
     return StatementHandle(this, std::move(key), std::move(st));
   }
   try {
     auto st = std::make_unique<SQLite::Statement>(db, key);
+    ++m_lent;
     return StatementHandle(this, std::move(key), std::move(st));
   } catch (const SQLite::Exception& e) {
     throw DatabaseError(e.what());

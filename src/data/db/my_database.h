@@ -8,6 +8,7 @@
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -55,6 +56,8 @@ private:
 class MyDatabase {
 public:
   static constexpr int schemaVersion = 2;
+  // How much of the file scans read through a memory map.
+  static constexpr long long kMapSize = 1073741824;
   enum class State { Made, Open, Failed, Closed };
 
   struct Options {
@@ -64,6 +67,8 @@ public:
     // A reader of a file another connection opened and migrated: opened as it is, never
     // created or changed, and refusing any write (query_only).
     bool readOnly = false;
+    // The file's checkpoint count (ReaderConnections::checkpoints); a writer uses its own pool's.
+    std::shared_ptr<const std::atomic<quint64>> checkpoints;
   };
 
   // Nothing touches the file until the first statement. ":memory:" gives a private
@@ -149,6 +154,7 @@ private:
   void migrate();
   void addIndexes();
   void giveBack(std::string key, std::unique_ptr<SQLite::Statement> st);
+  void followFileGrowth();
   void beginTransaction();
   void commitTransaction();
   void rollbackTransaction();
@@ -161,6 +167,9 @@ private:
   std::unique_ptr<SQLite::Database> m_db;
   std::unordered_map<std::string, std::vector<std::unique_ptr<SQLite::Statement>>> m_cache;
   int m_txDepth = 0;
+  // Statements handed out and not given back: the file is mapped again only when none is.
+  int m_lent = 0;
+  quint64 m_mappedAtCheckpoint = 0;
   std::shared_ptr<ReaderConnections> m_readers;
 
   struct Daos;

@@ -32,7 +32,9 @@ Page {
         delegate: ColumnLayout {
             id: row
             required property var modelData
-            width: ListView.view.width
+            // The same centred column as the settings page on a wide window.
+            width: Math.min(600, ListView.view.width)
+            x: (ListView.view.width - width) / 2
             spacing: 0
             RadioDelegate {
                 objectName: "language_" + row.modelData.type
