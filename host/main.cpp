@@ -51,9 +51,7 @@
 #include "view/popup/buy_todo_sheets.h"
 #include "view/services/qml_services.h"
 #include "view/share/desktop_share_ui.h"
-#ifdef SAVORLARK_HAS_WEBENGINE
 #include "recipe_web_importer/webengine/recipe_web_engine_view.h"
-#endif
 
 #include <QAbstractItemModel>
 #include <QApplication>
@@ -81,10 +79,10 @@
 
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
-#include <unistd.h>
 
 Q_IMPORT_QML_PLUGIN(SavorlarkPlugin)
 
@@ -1057,6 +1055,13 @@ QCoro::Task<void> selfTestRoutes(QQuickWindow* window, DialogKit* dialogs) {
   try {
     auto first = nextFrames(window);
     co_await std::move(first);
+    // Qt WebEngine comes in with the first page that needs its scripts run, never with the start.
+    {
+      QFile maps(u"/proc/self/maps"_s);
+      const bool early = maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libQt6WebEngineCore");
+      selfTestLine(u"start-up libraries without Qt WebEngine"_s + (early ? u" failed"_s : u" ok"_s));
+      if (early) rc = 5;
+    }
     auto navigator = Navigator::instance();
     // The privacy dialog may already stand over it as a route of its own.
     if (navigator->routeNames().value(0) != u"/splash"_s) throw std::runtime_error("the first route is not /splash");
@@ -1378,43 +1383,22 @@ QCoro::Task<void> selfTestRoutes(QQuickWindow* window, DialogKit* dialogs) {
   QTimer::singleShot(0, [rc] { QGuiApplication::exit(rc); });
 }
 
-// The web importer's page view. Chromium's sandbox refuses to run as root and then takes the
-// whole program down, so as root the view runs only when the user switched the sandbox off
-// themselves (Qt WebEngine's QTWEBENGINE_DISABLE_SANDBOX); otherwise imports keep the plain
-// fetch and their trace says why.
-std::function<std::unique_ptr<IRecipeHeadlessView>()> importerPageView() {
-  auto unavailable = [](const char* why) {
-    return [reason = std::string("Headless WebView unavailable: ") + why]() -> std::unique_ptr<IRecipeHeadlessView> {
-      throw std::runtime_error(reason);
-    };
-  };
-#ifdef SAVORLARK_HAS_WEBENGINE
-  if (::geteuid() == 0 && qEnvironmentVariableIntValue("QTWEBENGINE_DISABLE_SANDBOX") != 1)
-    return unavailable("Qt WebEngine does not run as root with its sandbox");
-  return recipeWebEngineViewFactory();
-#else
-  return unavailable("this build has no Qt WebEngine");
-#endif
-}
-
 }  // namespace
 
 int main(int argc, char* argv[]) {
   const qint64 launchMs = Clock::current().nowMs();
+  StartupEvents::markStep("main");
   bool selfTest = false;
   for (int i = 1; i < argc; ++i) {
     if (qstrcmp(argv[i], "--self-test") == 0) selfTest = true;
   }
   if (selfTest) g_previousHandler = qInstallMessageHandler(selfTestMessageHandler);
 
-#ifdef SAVORLARK_HAS_WEBENGINE
-  // Qt WebEngine shares the window's OpenGL contexts; set before the application exists.
-  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-#endif
   // A QApplication, not only a QGuiApplication: the file dialogs are QtWidgets dialogs.
   QApplication app(argc, argv);
   QGuiApplication::setApplicationName(u"Savorlark"_s);
   QGuiApplication::setApplicationVersion(QStringLiteral(SAVORLARK_VERSION));
+  StartupEvents::markStep("application");
 
   if (selfTest) {
     const QString home = selfTestHome().path();
@@ -1429,6 +1413,7 @@ int main(int argc, char* argv[]) {
   program->launchMs = launchMs;
   program->mainArguments = QCoreApplication::arguments().mid(1);
   program->mainArguments.removeAll(u"--self-test"_s);
+  StartupEvents::markStep("services");
 
   // The self-test must run beside a normal instance, so it takes no part in the relay.
   SingleInstanceRelay relay(selfTest ? QString() : SingleInstanceRelay::defaultServerName());
@@ -1439,11 +1424,24 @@ int main(int argc, char* argv[]) {
   // Declared before the engine so the program's objects go first and the plug-ins last.
   PluginHost host;
   host.start();
-  QObject::connect(&relay, &SingleInstanceRelay::pathReceived, &host, [&host](const QByteArray& path) {
+  // The plug-ins load after the first frame (nothing before it uses them); a path a later start
+  // hands over before then waits for the file-open plug-in instead of finding no one.
+  auto waitingPaths = std::make_shared<std::optional<QList<QByteArray>>>(QList<QByteArray>{});
+  QObject::connect(&relay, &SingleInstanceRelay::pathReceived, &host, [&host, waitingPaths](const QByteArray& path) {
+    if (*waitingPaths) {
+      (*waitingPaths)->append(path);
+      return;
+    }
     host.postCopyData(path + '\0');  // WM_COPYDATA carries the path NUL-terminated
   });
   HostChannels::install(host);
-  PluginLoader::load(host, QCoreApplication::applicationDirPath(), PluginLoader::defaultPlugins());
+  const auto loadPlugins = [&host, waitingPaths] {
+    PluginLoader::load(host, QCoreApplication::applicationDirPath(), PluginLoader::defaultPlugins());
+    StartupEvents::markStep("plug-ins");
+    const QList<QByteArray> paths = waitingPaths->value_or(QList<QByteArray>{});
+    waitingPaths->reset();
+    for (const QByteArray& path : paths) host.postCopyData(path + '\0');
+  };
   // The compression engine reaches the codec plug-in over its channel; without the plug-in
   // the calls answer "not implemented" and the built-in engine serves.
   PixelmillWindows::registerWith(host);
@@ -1487,7 +1485,9 @@ int main(int argc, char* argv[]) {
                             return dir;
                           }));
   installShareUi(engine, ui.dialogs.get(), *services.later);
-  services.later->headlessView = importerPageView();
+  // Loads Qt WebEngine from the program's folders at the first page that needs its scripts run.
+  services.later->headlessView =
+      recipeWebEngineViewFactory(PluginLoader::searchDirs(QCoreApplication::applicationDirPath()));
   // QML's service singletons are these instances; the window's QML loads only after.
   handRootToQml(engine, services, ui);
   QmlServices::of(engine).hand<BootstrapController>(bootstrap.get());
@@ -1498,7 +1498,9 @@ int main(int argc, char* argv[]) {
   startRoute = qEnvironmentVariable("SAVORLARK_ROUTE");
 #endif
   engine.setInitialProperties({{u"startRoute"_s, startRoute}, {u"selfTest"_s, selfTest}});
+  StartupEvents::markStep("engine");
   engine.load(QUrl(u"qrc:/qt/qml/Savorlark/app/ui/Main.qml"_s));
+  StartupEvents::markStep("window");
   if (engine.rootObjects().isEmpty()) {
     std::fprintf(stderr, "savorlark: the main window could not be loaded\n");
     return 1;
@@ -1518,9 +1520,12 @@ int main(int argc, char* argv[]) {
   auto firstFrameSeen = std::make_shared<bool>(false);
   QObject::connect(
       window, &QQuickWindow::frameSwapped, &app,
-      [firstFrameSeen, bootstrap] {
+      [firstFrameSeen, bootstrap, loadPlugins] {
         if (std::exchange(*firstFrameSeen, true)) return;
+        StartupEvents::markStep("first frame");
         StartupEvents::emitEvent(QString::fromLatin1(StartupEvents::kFirstFrame));
+        // Before the stages, so nothing they start finds the plug-ins missing.
+        loadPlugins();
         bootstrap->start();
       },
       Qt::QueuedConnection);

@@ -1,12 +1,17 @@
 // Start-up: process start to the first frame and to "bootstrap.ready" (the stages done), over
 // ten offscreen runs each, against the least Qt Quick Controls window started the same way.
-// Prints the medians and the ratios to the peer.
+// Prints the medians, the ratios to the peer, the shared objects each has mapped by then and
+// the machine's load before and after.
+
+#include "bench_smoke.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -22,7 +27,28 @@ std::vector<double> g_peerFrame, g_frame, g_ready;
 struct Marks {
   std::optional<double> firstFrameMs;
   std::optional<double> readyMs;
+  int sharedObjects = 0;  // mapped when the awaited line came
 };
+
+// The shared objects a running process has mapped.
+int mappedSharedObjects(qint64 pid) {
+  QFile maps(QStringLiteral("/proc/%1/maps").arg(pid));
+  if (!maps.open(QIODevice::ReadOnly)) return 0;
+  QSet<QByteArray> files;
+  for (const QByteArray& line : maps.readAll().split('\n')) {
+    const qsizetype slash = line.indexOf('/');
+    if (slash >= 0 && line.indexOf(".so", slash) >= 0) files.insert(line.mid(slash));
+  }
+  return int(files.size());
+}
+
+// The machine's load average over the last minute, as uptime shows it.
+std::string loadAverage() {
+  QFile file(QStringLiteral("/proc/loadavg"));
+  if (!file.open(QIODevice::ReadOnly)) return "unknown";
+  return file.readAll().split(' ').value(0).toStdString();
+}
+int g_peerObjects = 0, g_objects = 0;
 
 // Starts the program in a throwaway home and times the lines it writes until `until`.
 Marks timeRun(const QString& program, const QByteArray& until) {
@@ -37,6 +63,10 @@ Marks timeRun(const QString& program, const QByteArray& until) {
   env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home + QStringLiteral("/run"));
   env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("disabled:"));
   process.setProcessEnvironment(env);
+  // The marks come on standard error: wait on that channel, or each wait runs its whole time-out
+  // and every mark lands on the next 50 ms.
+  process.setStandardOutputFile(QProcess::nullDevice());
+  process.setReadChannel(QProcess::StandardError);
   Marks marks;
   QElapsedTimer clock;
   clock.start();
@@ -53,7 +83,10 @@ Marks timeRun(const QString& program, const QByteArray& until) {
       if (line.contains("event=bootstrap.first_frame") || line.endsWith("event=first_frame")) marks.firstFrameMs = now;
       if (line.contains("event=bootstrap.ready")) marks.readyMs = now;
     }
-    if (pending.isEmpty() && ((until == "ready" && marks.readyMs) || (until == "frame" && marks.firstFrameMs))) break;
+    if (pending.isEmpty() && ((until == "ready" && marks.readyMs) || (until == "frame" && marks.firstFrameMs))) {
+      marks.sharedObjects = mappedSharedObjects(process.processId());
+      break;
+    }
     if (clock.elapsed() > 30000) break;
   }
   process.kill();
@@ -69,6 +102,7 @@ void BM_PeerFirstFrame(benchmark::State& state) {
       return;
     }
     g_peerFrame.push_back(*marks.firstFrameMs);
+    g_peerObjects = marks.sharedObjects;
     state.SetIterationTime(*marks.firstFrameMs / 1000.0);
   }
 }
@@ -82,6 +116,7 @@ void BM_SavorlarkReady(benchmark::State& state) {
     }
     g_frame.push_back(*marks.firstFrameMs);
     g_ready.push_back(*marks.readyMs);
+    g_objects = marks.sharedObjects;
     state.SetIterationTime(*marks.readyMs / 1000.0);
   }
 }
@@ -99,8 +134,8 @@ double median(std::vector<double> values) {
   return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-BENCHMARK(BM_PeerFirstFrame)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SavorlarkReady)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PeerFirstFrame)->Iterations(benchSize(10, 2))->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SavorlarkReady)->Iterations(benchSize(10, 2))->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -108,6 +143,7 @@ int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   QTemporaryDir home;
   g_home = &home;
+  const std::string loadBefore = loadAverage();
   warmUp();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
@@ -118,6 +154,9 @@ int main(int argc, char** argv) {
             << "x the peer; target <= 1.3)\n";
   std::cout << "savorlark, bootstrap.ready: " << ready << " ms (" << (peer > 0 ? ready / peer : 0)
             << "x the peer's first frame; target <= 1.6)\n";
+  std::cout << "shared objects mapped: savorlark at ready " << g_objects << ", the peer at its first frame "
+            << g_peerObjects << "\n";
+  std::cout << "load average (1 min): " << loadBefore << " before, " << loadAverage() << " after\n";
   benchmark::Shutdown();
   return 0;
 }

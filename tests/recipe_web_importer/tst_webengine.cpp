@@ -6,20 +6,41 @@
 
 #include <QNetworkAccessManager>
 
+#include <QFile>
 #include <QGuiApplication>
 #include <QHttpServer>
 #include <QHttpServerResponse>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QtTest>
+
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 
-// The real headless page against a loopback server: scripts run, the ready probe waits for
-// the content, and an HTTP error of the main document becomes its failure reason.
+namespace {
+
+// Whether Qt WebEngine is mapped into this process.
+bool webEngineMapped() {
+  QFile maps(u"/proc/self/maps"_s);
+  if (!maps.open(QIODevice::ReadOnly)) return false;
+  return maps.readAll().contains("libQt6WebEngineCore");
+}
+
+}  // namespace
+
+// The real headless page, loaded as the program loads it, against a loopback server: Qt
+// WebEngine comes into the process with the first view only, scripts run, the ready probe
+// waits for the content, and an HTTP error of the main document becomes its failure reason.
+// Where the view cannot run, each fetch fails with the reason.
 class TestWebEngine : public QObject {
   Q_OBJECT
 private Q_SLOTS:
   void initTestCase();
+  void moduleLoadsWithTheFirstView();
+  void unavailableViewSaysWhy_data();
+  void unavailableViewSaysWhy();
   void scriptFilledPageIsTaken();
   void mainDocumentStatusIsReported();
   void scriptFilledRecipeImportsWithBuiltinRules();
@@ -27,6 +48,9 @@ private Q_SLOTS:
 private:
   QHttpServer m_server;
   quint16 m_port = 0;
+  // The program's page views: the module from the folder beside this executable, as the
+  // program loads it from its own.
+  RecipeHeadlessViewFactory m_views = recipeWebEngineViewFactory({QCoreApplication::applicationDirPath()});
 };
 
 void TestWebEngine::initTestCase() {
@@ -49,8 +73,55 @@ void TestWebEngine::initTestCase() {
   QVERIFY(m_port != 0);
 }
 
+void TestWebEngine::moduleLoadsWithTheFirstView() {
+  QVERIFY2(!webEngineMapped(), "Qt WebEngine came in before any page needed it");
+  std::unique_ptr<IRecipeHeadlessView> view = m_views();
+  QVERIFY(view);
+  QVERIFY(webEngineMapped());
+}
+
+void TestWebEngine::unavailableViewSaysWhy_data() {
+  QTest::addColumn<QString>("module");  // what lies at the module's name; empty: nothing
+  QTest::addColumn<bool>("sandboxSwitch");
+  QTest::addColumn<QString>("reason");
+  QTest::newRow("no module") << QString() << true << u"libsavorlark_webengine_view.so not found in"_s;
+  QTest::newRow("not a library") << u"not a library"_s << true << u"libsavorlark_webengine_view.so"_s;
+  QTest::newRow("root without the sandbox switch")
+      << QString() << false << u"Qt WebEngine does not run as root with its sandbox"_s;
+}
+
+void TestWebEngine::unavailableViewSaysWhy() {
+  QFETCH(QString, module);
+  QFETCH(bool, sandboxSwitch);
+  QFETCH(QString, reason);
+  if (!sandboxSwitch && ::geteuid() != 0) QSKIP("only a process running as root refuses the sandbox");
+  QTemporaryDir folder;
+  if (!module.isEmpty()) {
+    QFile file(folder.filePath(QString::fromLatin1(kRecipeWebEngineViewModule)));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(module.toUtf8());
+  }
+  // The root row keeps the module the other tests load: the refusal comes before any loading.
+  const RecipeHeadlessViewFactory views =
+      recipeWebEngineViewFactory({sandboxSwitch ? folder.path() : QCoreApplication::applicationDirPath()});
+  if (!sandboxSwitch) qunsetenv("QTWEBENGINE_DISABLE_SANDBOX");
+  const auto restore = qScopeGuard([] { qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1"); });
+  RecipePageFetcher fetcher(nullptr, views);
+  RecipeImportOptions o;
+  o.timeout = 5s;
+  // Twice: a module that failed is not taken for loaded the second time.
+  for (int i = 0; i < 2; ++i) {
+    const auto r = runTask(fetcher.fetch(QUrl(u"http://127.0.0.1:%1/late"_s.arg(m_port)),
+                                         RecipeFetchMethod::headlessWebView, o));
+    QVERIFY(!r.page);
+    QVERIFY2(r.error.value_or(QString()).startsWith(u"Headless WebView unavailable: "_s),
+             qPrintable(r.error.value_or(QString())));
+    QVERIFY2(r.error->contains(reason), qPrintable(*r.error));
+  }
+}
+
 void TestWebEngine::scriptFilledPageIsTaken() {
-  RecipePageFetcher fetcher(nullptr, recipeWebEngineViewFactory());
+  RecipePageFetcher fetcher(nullptr, m_views);
   RecipeImportOptions o;
   o.timeout = 20s;
   o.readyCondition.selectors = {u"#content"_s};
@@ -64,7 +135,7 @@ void TestWebEngine::scriptFilledPageIsTaken() {
 }
 
 void TestWebEngine::mainDocumentStatusIsReported() {
-  RecipePageFetcher fetcher(nullptr, recipeWebEngineViewFactory());
+  RecipePageFetcher fetcher(nullptr, m_views);
   RecipeImportOptions o;
   o.timeout = 20s;
   const auto r =
@@ -77,7 +148,7 @@ void TestWebEngine::mainDocumentStatusIsReported() {
 void TestWebEngine::scriptFilledRecipeImportsWithBuiltinRules() {
   QNetworkAccessManager network;
   RecipeWebImporter importer(
-      std::make_shared<RecipePageFetcher>(std::make_shared<RecipeHttpPageFetcher>(&network), recipeWebEngineViewFactory()));
+      std::make_shared<RecipePageFetcher>(std::make_shared<RecipeHttpPageFetcher>(&network), m_views));
   RecipeImportOptions o;
   o.timeout = 20s;
   const auto r = runTask(importer.importUrl(o, RecipeBuiltinRules::loadAllRecipeRuleSets(),
@@ -92,7 +163,6 @@ void TestWebEngine::scriptFilledRecipeImportsWithBuiltinRules() {
 int main(int argc, char** argv) {
   // Chromium refuses its sandbox as root; the test page is our own loopback server.
   qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   QGuiApplication app(argc, argv);
   TestWebEngine test;
   return QTest::qExec(&test, argc, argv);

@@ -1,5 +1,6 @@
 #include "app/startup/startup_events.h"
 
+#include <QElapsedTimer>
 #include <QLoggingCategory>
 
 #include <cstdio>
@@ -37,6 +38,13 @@ void StartupEvents::emitEvent(const QString& event, const QString& stage, const 
   }
   std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
   std::fflush(stderr);
+}
+
+void StartupEvents::markStep(const char* step) {
+  if (!lcStartup().isDebugEnabled()) return;
+  static QElapsedTimer sinceFirst;
+  if (!sinceFirst.isValid()) sinceFirst.start();
+  qCDebug(lcStartup, "step=%s ms=%.1f", step, double(sinceFirst.nsecsElapsed()) / 1e6);
 }
 
 void StartupEvents::setLineSink(std::function<void(const QString&)> sink) { lineSink() = std::move(sink); }

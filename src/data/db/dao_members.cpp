@@ -39,7 +39,7 @@ MyDatabase::MyDatabase(QString path, Options options)
       m_options(std::move(options)),
       m_readers(std::make_shared<ReaderConnections>(m_path)),
       m_daos(std::make_unique<Daos>()) {
-  if (!m_options.checkpoints) m_options.checkpoints = m_readers->checkpoints();
+  if (!m_options.fileGrowths) m_options.fileGrowths = m_readers->fileGrowths();
 }
 MyDatabase::~MyDatabase() { close(); }
 

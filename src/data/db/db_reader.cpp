@@ -5,6 +5,7 @@
 #include "data/db/read_parts.h"
 
 #include <QCoroFuture>
+#include <QFileInfo>
 #include <QThread>
 #include <QPromise>
 
@@ -28,7 +29,7 @@ std::unique_ptr<MyDatabase> ReaderConnections::take() {
   }
   MyDatabase::Options options;
   options.readOnly = true;
-  options.checkpoints = m_checkpoints;
+  options.fileGrowths = m_fileGrowths;
   auto reader = std::make_unique<MyDatabase>(m_path, std::move(options));
   reader->connection();
   return reader;
@@ -103,9 +104,16 @@ void ReaderConnections::checkpoint() {
   }
   // Passive: it copies what no reader still needs and never waits on the writer.
   int copied = 0;
-  if (sqlite3_wal_checkpoint_v2(m_checkpointer, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, &copied) == SQLITE_OK &&
-      copied > 0)
-    ++*m_checkpoints;
+  if (sqlite3_wal_checkpoint_v2(m_checkpointer, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, &copied) != SQLITE_OK ||
+      copied <= 0)
+    return;
+  // Mapping again costs every connection its warm map, so only a larger file asks for it;
+  // most checkpoints rewrite pages the file already has.
+  const qint64 size = QFileInfo(m_path).size();
+  if (size > m_sizeAfterCheckpoint) {
+    m_sizeAfterCheckpoint = size;
+    ++*m_fileGrowths;
+  }
 }
 
 ReaderConnections::~ReaderConnections() { sqlite3_close(m_checkpointer); }

@@ -34,11 +34,11 @@ public:
   // a connection of its own: the copy and its flush to disk took the writing thread tens of
   // milliseconds.
   void watchCommits(sqlite3* writer);
-  // Checkpoints that copied pages into the file so far, shared with every reader of it: a
+  // Checkpoints that grew the file so far, shared with every reader of it: a
   // connection maps the file at the size it had when it first read it, and another
   // connection's checkpoint grows the file without that map following (SQLite maps again
   // only when the log starts over), so pages past the old end were read one by one.
-  [[nodiscard]] const std::shared_ptr<std::atomic<quint64>>& checkpoints() const { return m_checkpoints; }
+  [[nodiscard]] const std::shared_ptr<std::atomic<quint64>>& fileGrowths() const { return m_fileGrowths; }
   // Commits begun and ended so far; equal while none is under way.
   [[nodiscard]] std::pair<quint64, quint64> commits() const;
   // The writing connection finished a statement: a commit begun is over, even one that wrote
@@ -59,7 +59,8 @@ private:
   std::mutex m_checkpointLock;
   sqlite3* m_checkpointer = nullptr;
   bool m_checkpointerReady = false;
-  std::shared_ptr<std::atomic<quint64>> m_checkpoints = std::make_shared<std::atomic<quint64>>(0);
+  qint64 m_sizeAfterCheckpoint = 0;
+  std::shared_ptr<std::atomic<quint64>> m_fileGrowths = std::make_shared<std::atomic<quint64>>(0);
 };
 
 // The connections one read of the user's database runs over, all seeing the same state of the

@@ -168,9 +168,9 @@ void MyDatabase::addIndexes() {
 StatementHandle MyDatabase::prepare(const QString& sql) { return prepare(sql.toStdString()); }
 
 void MyDatabase::followFileGrowth() {
-  const quint64 done = m_options.checkpoints->load(std::memory_order_relaxed);
-  if (done == m_mappedAtCheckpoint || m_lent > 0 || m_txDepth > 0) return;
-  m_mappedAtCheckpoint = done;
+  const quint64 done = m_options.fileGrowths->load(std::memory_order_relaxed);
+  if (done == m_mappedAtGrowth || m_lent > 0 || m_txDepth > 0) return;
+  m_mappedAtGrowth = done;
   // SQLite maps the file again, at its size now, whenever the limit changes; it keeps the
   // old map while a page of it is still in use, which no statement is now.
   sqlite3* handle = m_db->getHandle();

@@ -67,8 +67,9 @@ public:
     // A reader of a file another connection opened and migrated: opened as it is, never
     // created or changed, and refusing any write (query_only).
     bool readOnly = false;
-    // The file's checkpoint count (ReaderConnections::checkpoints); a writer uses its own pool's.
-    std::shared_ptr<const std::atomic<quint64>> checkpoints;
+    // How often checkpoints have grown the file (ReaderConnections::fileGrowths); a writer
+    // uses its own pool's count.
+    std::shared_ptr<const std::atomic<quint64>> fileGrowths;
   };
 
   // Nothing touches the file until the first statement. ":memory:" gives a private
@@ -169,7 +170,7 @@ private:
   int m_txDepth = 0;
   // Statements handed out and not given back: the file is mapped again only when none is.
   int m_lent = 0;
-  quint64 m_mappedAtCheckpoint = 0;
+  quint64 m_mappedAtGrowth = 0;
   std::shared_ptr<ReaderConnections> m_readers;
 
   struct Daos;

@@ -1,11 +1,16 @@
 #include "recipe_web_importer/webengine/recipe_web_engine_view.h"
 
+#include "recipe_web_importer/webengine/script_page.h"
+
 #include <QCoroSignal>
-#include <QWebEngineHttpRequest>
-#include <QWebEngineLoadingInfo>
-#include <QWebEnginePage>
-#include <QWebEngineProfile>
-#include <QWebEngineSettings>
+#include <QDir>
+#include <QFileInfo>
+#include <QPluginLoader>
+
+#include <stdexcept>
+#include <utility>
+
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -25,61 +30,99 @@ Q_SIGNALS:
   void ready();
 };
 
+// The importer's headless view over one page of the module.
+class RecipeWebEngineView : public IRecipeHeadlessView {
+public:
+  explicit RecipeWebEngineView(ScriptPageMaker& maker)
+      : m_page(maker.makePage([this](const ScriptPageLoad& load) { loadEnded(load); })) {}
+  ~RecipeWebEngineView() override {
+    // The page goes while this view can still hear it.
+    m_page.reset();
+  }
+
+  void load(const QUrl& address, const QMap<QString, QString>& headers,
+            const std::optional<QString>& userAgent) override {
+    m_page->load(address, headers, userAgent);
+  }
+
+  QCoro::Task<QString> evaluate(QString script) override {
+    auto answer = std::make_shared<ScriptAnswer>();
+    m_page->runScript(script, [answer](const QVariant& v) { answer->set(v); });
+    if (!answer->value) {
+      auto wait = qCoro(answer.get(), &ScriptAnswer::ready);
+      co_await std::move(wait);
+    }
+    co_return *answer->value;
+  }
+
+private:
+  void loadEnded(const ScriptPageLoad& load) {
+    // Only the main document counts; other schemes (data:, about:) are ignored.
+    if (!recipeIsMainDocumentRequest(true, load.url.scheme())) return;
+    switch (load.status) {
+    case ScriptPageLoad::Status::succeeded:
+      Q_EMIT loadFinished();
+      break;
+    case ScriptPageLoad::Status::httpError:
+      Q_EMIT mainDocumentHttpError(load.httpStatus);
+      break;
+    case ScriptPageLoad::Status::failed:
+      Q_EMIT mainDocumentLoadError(load.error);
+      break;
+    }
+  }
+
+  std::unique_ptr<ScriptPage> m_page;
+};
+
+// The module, loaded once by the first view asked for; a failed load is not tried again.
+struct ModuleState {
+  QStringList folders;
+  bool tried = false;
+  ScriptPageMaker* maker = nullptr;
+  QString error;
+};
+
+void loadModule(ModuleState& state) {
+  state.tried = true;
+  const QString name = QString::fromLatin1(kRecipeWebEngineViewModule);
+  QString path;
+  for (const QString& folder : std::as_const(state.folders)) {
+    const QFileInfo candidate(QDir(folder).filePath(name));
+    if (candidate.isAbsolute() && candidate.isFile()) {
+      path = candidate.absoluteFilePath();
+      break;
+    }
+  }
+  if (path.isEmpty()) {
+    state.error = name + u" not found in "_s + state.folders.join(u", "_s);
+    return;
+  }
+  // The loader is not kept: its destructor leaves the module loaded.
+  QPluginLoader loader(path);
+  QObject* root = loader.instance();
+  state.maker = qobject_cast<ScriptPageMaker*>(root);
+  if (!state.maker) {
+    state.error = root ? path + u" is not the page-view module"_s : loader.errorString();
+  }
+}
+
 }  // namespace
 
-RecipeWebEngineView::RecipeWebEngineView() : m_profile(std::make_unique<QWebEngineProfile>()) {
-  m_profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
-  m_profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
-  m_page = std::make_unique<QWebEnginePage>(m_profile.get());
-  m_page->settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, true);
-  m_page->settings()->setAttribute(QWebEngineSettings::AutoLoadImages, false);
-  // A page without a view counts as hidden, and hidden pages run their timers late (a second
-  // and more): the content their scripts write would come after the ready wait took the page.
-  m_page->setVisible(true);
-  connect(m_page.get(), &QWebEnginePage::loadingChanged, this, &RecipeWebEngineView::onLoadingChanged);
-}
-
-RecipeWebEngineView::~RecipeWebEngineView() {
-  // The page must go before its profile.
-  m_page.reset();
-  m_profile.reset();
-}
-
-void RecipeWebEngineView::load(const QUrl& address, const QMap<QString, QString>& headers,
-                               const std::optional<QString>& userAgent) {
-  if (userAgent) m_profile->setHttpUserAgent(*userAgent);
-  QWebEngineHttpRequest request(address);
-  for (auto it = headers.cbegin(); it != headers.cend(); ++it)
-    request.setHeader(it.key().toLatin1(), it.value().toLatin1());
-  m_page->load(request);
-}
-
-void RecipeWebEngineView::onLoadingChanged(const QWebEngineLoadingInfo& info) {
-  // loadingChanged reports the main frame only; other schemes (data:, about:) are ignored.
-  if (!recipeIsMainDocumentRequest(true, info.url().scheme())) return;
-  if (info.status() == QWebEngineLoadingInfo::LoadFailedStatus) {
-    if (info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain) {
-      Q_EMIT mainDocumentHttpError(info.errorCode());
-    } else {
-      Q_EMIT mainDocumentLoadError(info.errorString());
-    }
-  } else if (info.status() == QWebEngineLoadingInfo::LoadSucceededStatus) {
-    Q_EMIT loadFinished();
-  }
-}
-
-QCoro::Task<QString> RecipeWebEngineView::evaluate(QString script) {
-  auto answer = std::make_shared<ScriptAnswer>();
-  m_page->runJavaScript(script, 0, [answer](const QVariant& v) { answer->set(v); });
-  if (!answer->value) {
-    auto wait = qCoro(answer.get(), &ScriptAnswer::ready);
-    co_await std::move(wait);
-  }
-  co_return *answer->value;
-}
-
-RecipeHeadlessViewFactory recipeWebEngineViewFactory() {
-  return []() -> std::unique_ptr<IRecipeHeadlessView> { return std::make_unique<RecipeWebEngineView>(); };
+RecipeHeadlessViewFactory recipeWebEngineViewFactory(QStringList moduleFolders) {
+  auto state = std::make_shared<ModuleState>();
+  state->folders = std::move(moduleFolders);
+  return [state]() -> std::unique_ptr<IRecipeHeadlessView> {
+    const auto unavailable = [](const QString& why) {
+      return std::runtime_error("Headless WebView unavailable: " + why.toStdString());
+    };
+    // Checked before the module loads: Chromium as root without the user's switch ends the process.
+    if (::geteuid() == 0 && qEnvironmentVariableIntValue("QTWEBENGINE_DISABLE_SANDBOX") != 1)
+      throw unavailable(u"Qt WebEngine does not run as root with its sandbox"_s);
+    if (!state->tried) loadModule(*state);
+    if (!state->maker) throw unavailable(state->error);
+    return std::make_unique<RecipeWebEngineView>(*state->maker);
+  };
 }
 
 #include "recipe_web_engine_view.moc"

@@ -2,34 +2,19 @@
 
 #include "recipe_web_importer/recipe_page_fetcher.h"
 
-#include <QPointer>
+#include <QStringList>
 
-#include <memory>
+// The page view of imports, for pages that need their scripts run. Qt WebEngine lives in the
+// page-view module (libsavorlark_webengine_view.so), loaded from the program's own folders at
+// the first view asked for and kept for the life of the process (Chromium cannot be unloaded);
+// until then the process carries none of it.
+//
+// Each call of the factory makes one view. It throws the reason instead where the view cannot
+// run: the module is missing or does not load (the reason names the file and the loader's
+// words), or the program runs as root, where Chromium's sandbox refuses to start and would take
+// the whole program down, unless the user switched the sandbox off (QTWEBENGINE_DISABLE_SANDBOX=1).
+// Only the given folders are looked in; they come from the program, never from outside input.
+RecipeHeadlessViewFactory recipeWebEngineViewFactory(QStringList moduleFolders);
 
-class QWebEnginePage;
-class QWebEngineProfile;
-class QWebEngineLoadingInfo;
-
-// The headless page of the importer over Qt WebEngine: a QWebEnginePage without a view in an
-// off-the-record profile of its own, so nothing of an import is stored. The program must set
-// Qt::AA_ShareOpenGLContexts before it creates its application object.
-class RecipeWebEngineView : public IRecipeHeadlessView {
-  Q_OBJECT
-public:
-  RecipeWebEngineView();
-  ~RecipeWebEngineView() override;
-
-  void load(const QUrl& address, const QMap<QString, QString>& headers,
-            const std::optional<QString>& userAgent) override;
-  QCoro::Task<QString> evaluate(QString script) override;
-
-private:
-  void onLoadingChanged(const QWebEngineLoadingInfo& info);
-
-  std::unique_ptr<QWebEngineProfile> m_profile;
-  std::unique_ptr<QWebEnginePage> m_page;
-  bool m_finished = false;
-};
-
-// Makes one view per headless fetch.
-RecipeHeadlessViewFactory recipeWebEngineViewFactory();
+// The module's file name.
+inline constexpr char kRecipeWebEngineViewModule[] = "libsavorlark_webengine_view.so";
