@@ -2,6 +2,7 @@
 // frame and its frame times while it scrolls, against a plain ListView of as many text rows
 // in the same window.
 
+#include "bench_smoke.h"
 #include "card_world.h"
 #include "pager/home_card/card_pager_logic.h"
 #include "qml_page_harness.h"
@@ -21,8 +22,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int kRecipes = 10000;
-constexpr int kStarred = 2000;
+const int kRecipes = benchSize(10000, 300);
+const int kStarred = benchSize(2000, 60);
+const int kFrames = benchSize(400, 30);
 constexpr double kStep = 240;  // one scroll step, about a wheel notch and a half
 
 const QByteArray kPlainList = scroll_frames::plainList(96);
@@ -109,6 +111,12 @@ int main(int argc, char** argv) {
   QGuiApplication app(argc, argv);
   {
     auto cards = firstFrame(true);
+    // A page that does not load or that warns would measure its errors.
+    if (!cards || !world().harness.problems().isEmpty()) {
+      std::fprintf(stderr, "the card page did not load cleanly:\n%s\n",
+                   qPrintable(world().harness.problems().join(u'\n')));
+      return 1;
+    }
     auto* logic = cards->property("logic").value<CardPagerLogic*>();
     world().rows = logic->model()->rowCount();
     std::fprintf(stderr, "card page: %d rows (%d untagged, %d starred)\n", world().rows, kRecipes, kStarred);
@@ -116,9 +124,9 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("cards/first_frame", firstFrameBench, true)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("peer/plain_list_first_frame", firstFrameBench, false)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("cards/rebuild_rows", rebuildBench)->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("cards/scroll_frame", scrollBench, true)->Iterations(400)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("cards/scroll_frame", scrollBench, true)->Iterations(kFrames)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("peer/plain_list_scroll_frame", scrollBench, false)
-      ->Iterations(400)
+      ->Iterations(kFrames)
       ->Unit(benchmark::kMillisecond);
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter;

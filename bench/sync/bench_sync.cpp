@@ -6,7 +6,8 @@
 // Counters: rows, sync_ms (median), insert_ms (median of the peer), ratio (sync / insert),
 // peak_rss_mb (this process's peak resident memory, which holds only the client and this
 // program's own reading of the rows), first_sync_growth_mb (how far the resident memory rose
-// during the first run's sync itself: a user's first sync).
+// during the first run's sync itself: a user's first sync), first_sync_kept_mb (how much of
+// that rise stays once the pass's values are freed).
 
 #include "run_task.h"
 #include "sync_client_session.h"
@@ -14,6 +15,7 @@
 #include "app/app_services.h"
 #include "bench_smoke.h"
 #include "base/service/service_registry.h"
+#include "base/task/worker_pools.h"
 #include "data/db/my_database.h"
 
 #include <QCoreApplication>
@@ -49,6 +51,9 @@ struct Fixture {
   // How far the resident memory rose above where it stood at the sync's start, per run. The
   // first run is a user's first sync; later runs reuse memory the earlier ones freed.
   std::vector<double> syncGrowthMb;
+  // How far above that start the resident memory still stands once the pass's values are
+  // freed (the pools idle), per run.
+  std::vector<double> keptMb;
   qint64 rows = 0;
 };
 
@@ -127,6 +132,12 @@ double insertPeer(const std::vector<TableRows>& tables, const QString& path) {
     schema.close();
   }  // the same schema, empty
   SQLite::Database db(path.toStdString(), SQLite::OPEN_READWRITE);
+  // The program's own settings for its writing connection; it copies the log back into the
+  // file on a reader thread after the commit, so neither side waits for that copy here.
+  db.exec("PRAGMA journal_mode=WAL");
+  db.exec("PRAGMA synchronous=NORMAL");
+  db.exec("PRAGMA mmap_size=1073741824");
+  db.exec("PRAGMA wal_autocheckpoint=0");
   const auto t = Clock::now();
   SQLite::Transaction tx(db);
   for (const auto& table : tables) {
@@ -206,6 +217,8 @@ void firstSync(benchmark::State& state) {
       const bool ok = runTask(session.sync());
       ms = std::chrono::duration<double, std::milli>(Clock::now() - t).count();
       f.syncGrowthMb.push_back(residentMb().second - before);
+      WorkerPools::compute().waitForDone();
+      f.keptMb.push_back(residentMb().first - before);
       if (!ok) {
         state.SkipWithError(qPrintable(u"sync failed: "_s + session.error));
         return;
@@ -226,6 +239,7 @@ void firstSync(benchmark::State& state) {
   state.counters["ratio"] = median(f.syncMs) / std::max(1e-9, median(f.insertMs));
   state.counters["peak_rss_mb"] = double(usage.ru_maxrss) / 1024.0;
   state.counters["first_sync_growth_mb"] = f.syncGrowthMb.empty() ? 0 : f.syncGrowthMb.front();
+  state.counters["first_sync_kept_mb"] = f.keptMb.empty() ? 0 : f.keptMb.front();
 }
 }  // namespace
 
@@ -246,9 +260,11 @@ int main(int argc, char** argv) {
   const Fixture& f = fixture();
   if (!f.syncMs.empty())
     std::printf(
-        "first sync of %d recipes: %.2fx the raw inserts (target <= 2.5x); memory rose %.0f MB during the "
-        "first sync (target <= 3x the answer's size: 50 MB for the 16.6 MB answer of 10,000 recipes)\n",
-        kRecipes, median(f.syncMs) / std::max(1e-9, median(f.insertMs)), f.syncGrowthMb.front());
+        "first sync of %d recipes: %.0f ms, %.2fx the raw inserts' %.0f ms (target <= 2.5x; median of %zu runs); "
+        "memory rose %.0f MB during the first sync (target <= 3x the answer's size: 50 MB for the 16.6 MB answer "
+        "of 10,000 recipes) and %.0f MB stayed once its values were freed\n",
+        kRecipes, median(f.syncMs), median(f.syncMs) / std::max(1e-9, median(f.insertMs)), median(f.insertMs),
+        f.syncMs.size(), f.syncGrowthMb.front(), f.keptMb.front());
   fixture().server.kill();
   fixture().server.waitForFinished();
   return 0;

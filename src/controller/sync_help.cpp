@@ -9,6 +9,7 @@
 #include "data/db/sync_restamp.h"
 #include "data/db/sync_upload.h"
 #include "data/info/info_tr.h"
+#include "data/info/received_recipe_row.h"
 #include "data/info/record_limits.h"
 #include "data/info/sync_bounds.h"
 #include "data/net/api_clients.h"
@@ -110,42 +111,58 @@ template <typename Record> bool refusedRow(const Record& record) {
   return bool(why);
 }
 
-// Turning received rows into table rows (lists decoded and encoded again, a recipe name's
-// pinyin) is a large part of applying a first sync: it runs on the compute pool, a batch at
-// a time (so that only one batch of rows is held beside the answer), and the writes run
-// here in the answer's order. For tables whose rows their data access object
-// writes as they are (updateBean not overridden).
-template <typename Dao, typename List, typename Make>
-void upsertConverted(Dao& dao, const std::optional<List>& list, Make make) {
+// Turning received rows into table rows (lists decoded, a recipe name's pinyin, texts in
+// UTF-8) is a large part of applying a first sync: it runs on the compute pool a batch at a
+// time, the next batch while this thread writes the last one (so that two batches at most
+// are held beside the answer), and the writes run here in the answer's order. For tables
+// whose rows their data access object writes as they are (updateBean not overridden).
+template <typename Dao, typename List, typename Make, typename RowOf>
+void upsertConverted(Dao& dao, const std::optional<List>& list, Make make, RowOf rowOf) {
   if (!list || list->isEmpty()) return;
   using Access = std::remove_reference_t<decltype(dao.table())>;
   struct Converted {
     std::optional<typename Access::EncodedRow> row;
     std::optional<QString> refusal;
   };
-  constexpr size_t kBatch = 2048;
-  constexpr size_t kSlice = 128;
+  static constexpr size_t kBatch = 2048;
+  static constexpr size_t kSlice = 128;
   const size_t count = size_t(list->size());
-  std::vector<Converted> out;
-  for (size_t first = 0; first < count; first += kBatch) {
-    const size_t n = std::min(kBatch, count - first);
-    out.assign(n, Converted{});
-    WorkerPools::runAtOnce(WorkerPools::compute(), (n + kSlice - 1) / kSlice, [&](size_t slice) {
-      const size_t end = std::min(n, (slice + 1) * kSlice);
+  // The batch from `first`: its number of slices, and the job that fills `out` slice by slice.
+  const auto slices = [count](size_t first) { return (std::min(kBatch, count - first) + kSlice - 1) / kSlice; };
+  const auto converter = [&list, &make, &rowOf, count](size_t first, std::vector<Converted>& out) {
+    out.assign(std::min(kBatch, count - first), Converted{});
+    return [&list, &make, &rowOf, &out, first](size_t slice) {
+      const size_t end = std::min(out.size(), (slice + 1) * kSlice);
       for (size_t i = slice * kSlice; i < end; ++i) {
-        auto record = make(list->at(qsizetype(first + i)));
+        const auto& wire = list->at(qsizetype(first + i));
+        auto record = make(wire);
         out[i].refusal = refusalOf(record);
-        if (!out[i].refusal) out[i].row = Access::encodeForUpsert(Dao::Traits::toRow(record));
+        if (!out[i].refusal) out[i].row = Access::encodeForUpsert(rowOf(record, wire));
       }
-    });
-    for (Converted& c : out) {
+    };
+  };
+  std::vector<Converted> current, next;
+  WorkerPools::runAtOnce(WorkerPools::compute(), slices(0), converter(0, current));
+  for (size_t first = 0; first < count; first += kBatch) {
+    std::optional<WorkerPools::AtOnce> ahead;
+    if (first + kBatch < count)
+      ahead.emplace(WorkerPools::compute(), slices(first + kBatch), converter(first + kBatch, next));
+    for (Converted& c : current) {
       if (c.refusal) {
         logRefusal(*c.refusal);
         continue;
       }
       dao.table().upsertEncoded(*c.row);
     }
+    if (!ahead) break;
+    ahead->finish();
+    std::swap(current, next);
   }
+}
+
+template <typename Dao, typename List, typename Make>
+void upsertConverted(Dao& dao, const std::optional<List>& list, Make make) {
+  upsertConverted(dao, list, make, [](auto& record, const auto&) { return Dao::Traits::toRow(record); });
 }
 
 }  // namespace
@@ -174,7 +191,9 @@ void SyncHelp::writeReceiveInfo(MyDatabase& db, const SyncReceiveDbInfo& a) {
   upsertConverted(db.planDao(), a.planList, [](const PlanReceive& w) { return PlanInfo::receive(w); });
   upsertConverted(db.inventoryDao(), a.inventoryList,
                   [](const InventoryReceive& w) { return InventoryInfo::receive(w); });
-  upsertConverted(db.recipeDao(), a.recipeList, [](const RecipeReceive& w) { return RecipeInfo::receive(w); });
+  upsertConverted(
+      db.recipeDao(), a.recipeList, [](const RecipeReceive& w) { return RecipeInfo::receive(w); },
+      [](RecipeInfo& r, const RecipeReceive& w) { return receivedRecipeRow(r, w); });
   upsertConverted(db.experienceDao(), a.experienceList,
                   [](const ExperienceReceive& w) { return ExperienceInfo::receive(w); });
   upsertConverted(db.tagDao(), a.tagList, [](const TagReceive& w) { return TagInfo::receive(w); });
@@ -324,7 +343,7 @@ QCoro::Task<bool> SyncHelp::sync(UserController& c) {
   releaseOnWorker(std::move(upload));
 
   auto dataTask = api->syncData(request);
-  const Result<SyncReceiveDbInfo> answer = co_await std::move(dataTask);
+  Result<SyncReceiveDbInfo> answer = co_await std::move(dataTask);
   if (!stillCurrent()) co_return false;
   if (answer.code != 0 || !answer.data || !answer.data->serverMaxUsn) {
     fail(answer.code, answer.msg);
@@ -340,8 +359,9 @@ QCoro::Task<bool> SyncHelp::sync(UserController& c) {
     c.setSyncState(true, infoTr(u"正在写入数据"_s));
     applySyncResult(*db, *answer.data, request, time, userId);
     flags = AppControllerUpdateInfo(*answer.data);
-    // The request is the last owner of the uploaded records.
+    // The request is the last owner of the uploaded records, the answer of the received ones.
     releaseOnWorker(std::move(request));
+    releaseOnWorkerAndTrim(std::move(answer));
   } catch (const std::exception& e) {
     ILogger::ifRegistered(
         [&](ILogger& log) { log.error(infoTr(u"同步写入数据失败："_s), QString::fromUtf8(e.what()), std::nullopt); });

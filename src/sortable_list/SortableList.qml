@@ -108,8 +108,10 @@ Item {
         width: root.width
         height: root.itemExtent
         y: sortState.copyY
-        color: Theme.colors.surface
-        border.color: Theme.colors.primaryContainer
+        // Raised above the rows, with an edge that stands out on light and dark alike.
+        color: Theme.colors.surfaceContainerHighest
+        border.color: Theme.colors.primary
+        radius: 4
         z: 2
 
         Loader {

@@ -23,6 +23,8 @@
 #include "view/image/savorlark_image_provider.h"
 
 #include <QGuiApplication>
+#include <QImage>
+#include <QPointer>
 #include <QQuickItem>
 #include <QStyleHints>
 #include <QSignalSpy>
@@ -233,6 +235,122 @@ private Q_SLOTS:
     harness.settle();
     titles = texts(page.get(), u"cardTitle"_s);
     QVERIFY2(titles.contains(u"无分类菜谱列表(25)"_s), qPrintable(titles.join(u',')));
+    // A starred recipe's row: a tap opens that recipe, a right click asks for its menu.
+    const int starRow = logic->model()->firstRowOf(u"starRow"_s);
+    const QVariantMap shown = logic->model()->row(starRow);
+    QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, starRow), Q_ARG(int, 0));
+    harness.settle();
+    QQuickItem* row = nullptr;
+    QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, row), Q_ARG(int, starRow));
+    QVERIFY(row);
+    QQuickItem* name = QmlPageHarness::findItem(row, u"recipeItemName"_s);
+    QCOMPARE(name->property("text").toString(), shown.value(u"name"_s).toString());
+    QSignalSpy opened(page.get(), SIGNAL(openRecipe(QString)));
+    tapItem(name);
+    QCOMPARE(opened.size(), 1);
+    QCOMPARE(opened.first().first().toString(), shown.value(u"uid"_s).toString());
+    QVERIFY(named(page.get(), u"starMenu"_s).isEmpty());  // made at its first use
+    tapItem(name, Qt::RightButton);
+    QObject* menu = named(page.get(), u"starMenu"_s).value(0);
+    QVERIFY(menu);
+    QTRY_VERIFY(menu->property("opened").toBool());
+    QCOMPARE(menu->property("headText").toString(), shown.value(u"name"_s).toString());
+    QCOMPARE(menu->property("recipeId").toString(), shown.value(u"uid"_s).toString());
+    QCOMPARE(opened.size(), 1);
+    SL_VERIFY_NO_QML_PROBLEMS(harness);
+  }
+
+  // A long untagged card scrolled from its top to its end: its rows are a handful of items
+  // made once and reused, and each shows the recipe of the place it stands at (a reused row
+  // never keeps its last recipe's name or picture). A cover shows once decoded at the row's
+  // size, a recipe without one shows the placeholder.
+  void longCardReusesItsRows() {
+    auto harnessOwner = harnessWithImages();
+    QmlPageHarness& harness = *harnessOwner;
+    CardWorld w;
+    KVData::instance().setHomeCardList({{HomeCardType::no_tag_recipe, 1},
+                                        {HomeCardType::recipe, 0},
+                                        {HomeCardType::plan, 0},
+                                        {HomeCardType::buy_list, 0},
+                                        {HomeCardType::star_recipe, 0}});
+    w.addTag(u"汤"_s);
+    AppFileManager::instance().initUserPath(u"cook"_s);
+    QImage pic(300, 100, QImage::Format_RGB32);
+    pic.fill(Qt::darkGreen);
+    QVERIFY(pic.save(AppFileManager::instance().imagePath() + u"wide.jpg"_s, "JPG"));
+    for (const auto& [name, cover] : {std::pair{u"有图"_s, u"local_wide.jpg"_s}, {u"坏图"_s, u"local_gone.jpg"_s}}) {
+      RecipeInfo r = RecipeInfo::newRecipe();
+      r.recipeName = name;
+      r.coverUri = cover;
+      w.db->recipeDao().addBean(r);
+    }
+    w.addRecipes(240, u"菜"_s);
+    w.h->loadAll();
+    auto page = harness.load(u"pager/home_card/HomeCardPager.qml"_s, holders(w));
+    QVERIFY2(page, qPrintable(harness.problems().join(u'\n')));
+    auto* logic = page->property("logic").value<CardPagerLogic*>();
+    auto* list = itemNamed(page.get(), u"cardList"_s);
+    HomeCardFeedModel* model = logic->model();
+    const int first = model->firstRowOf(u"noTagRow"_s);
+    QVERIFY(first >= 0);
+    QCOMPARE(model->kinds().count(u"noTagRow"_s), 242);
+
+    const auto rowItem = [&](int index) {
+      QQuickItem* item = nullptr;
+      QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, item), Q_ARG(int, index));
+      return item;
+    };
+    QList<QPointer<QQuickItem>> made;
+    QStringList wrong;
+    const auto checkShownRows = [&] {
+      const qreal top = list->property("contentY").toReal();
+      for (int i = first; i < first + 242; ++i) {
+        QQuickItem* row = rowItem(i);
+        if (!row || !row->isVisible() || row->y() + row->height() < top || row->y() > top + list->height()) continue;
+        if (!made.contains(row)) made << row;
+        const QString name = QmlPageHarness::findItem(row, u"recipeItemName"_s)->property("text").toString();
+        if (name != model->row(i).value(u"name"_s).toString()) wrong << QString::number(i) + u": "_s + name;
+      }
+    };
+    while (!list->property("atYEnd").toBool()) {
+      list->setProperty("contentY", list->property("contentY").toReal() + 250);
+      QMetaObject::invokeMethod(list, "forceLayout");
+      harness.settle();
+      checkShownRows();
+    }
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(u", "_s)));
+    // About two screens of rows for 242 recipes, none of them thrown away on the way.
+    QVERIFY2(made.size() < 30, qPrintable(QString::number(made.size())));
+    QVERIFY(std::all_of(made.cbegin(), made.cend(), [](const QPointer<QQuickItem>& row) { return !row.isNull(); }));
+
+    // The pictures, wherever their rows stand.
+    const auto rowNamed = [&](const QString& name) {
+      for (int i = first; i < first + 242; ++i)
+        if (model->row(i).value(u"name"_s).toString() == name) return i;
+      return -1;
+    };
+    for (const QString& name : {u"有图"_s, u"坏图"_s, u"菜7"_s}) {
+      const int index = rowNamed(name);
+      QVERIFY2(index >= 0, qPrintable(name));
+      QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, index), Q_ARG(int, 0));
+      harness.settle();
+      QQuickItem* row = rowItem(index);
+      QVERIFY(row);
+      QQuickItem* cover = QmlPageHarness::findItem(row, u"recipeItemCover"_s);
+      QQuickItem* placeholder = QmlPageHarness::findItem(row, u"coverPlaceholder"_s);
+      QQuickItem* glyph = QmlPageHarness::findItem(row, u"imageErrorGlyph"_s);
+      if (name != u"菜7"_s) {
+        // A cover that cannot be read comes as the provider's error picture, at the same size.
+        QTRY_COMPARE(cover->property("status").toInt(), 1);  // Image.Ready
+        QCOMPARE(cover->property("sourceSize").toSize(), QSize(120, 80));
+        // Decoded filling the shown size (the 300 × 100 file at 240 × 80, cropped), not at the file's.
+        QCOMPARE(cover->property("implicitHeight").toReal(), 80.0);
+        QVERIFY(cover->isVisible() && !placeholder->isVisible() && !glyph->isVisible());
+      } else {
+        QCOMPARE(cover->property("source").toUrl(), QUrl());
+        QVERIFY(placeholder->isVisible() && !cover->isVisible() && !glyph->isVisible());
+      }
+    }
     SL_VERIFY_NO_QML_PROBLEMS(harness);
   }
 
@@ -469,10 +587,12 @@ private Q_SLOTS:
     QVERIFY(strip);
     auto* tile = strip->property("contentItem").value<QQuickItem*>()->childItems().value(0);
     QVERIFY(tile);
-    QObject* menu = named(h.find(u"homeCardPager"_s), u"recentMenu"_s).value(0);
     for (const bool confirm : {false, true}) {
       tapItem(tile, Qt::RightButton);
+      // Made at the first right click, the same menu at the next.
+      QObject* menu = named(h.find(u"homeCardPager"_s), u"recentMenu"_s).value(0);
       QVERIFY(menu);
+      QCOMPARE(named(h.find(u"homeCardPager"_s), u"recentMenu"_s).size(), 1);
       QTRY_VERIFY(menu->property("opened").toBool());
       QCOMPARE(menu->property("labels").toStringList(),
                (QStringList{u"加入计划"_s, u"加入采购"_s, u"添加记录"_s, u"删除"_s}));
@@ -556,6 +676,94 @@ private Q_SLOTS:
     QCOMPARE(top->objectName(), u"planDetailsPage"_s);
     auto* logic = top->property("logic").value<QObject*>();
     QCOMPARE(logic->property("mealTimeName").toString(), u"午餐"_s);
+    SL_VERIFY_NO_QML_PROBLEMS(*h.harness);
+  }
+
+  // A meal's third recipe tapped on the card opens its cooking view on that recipe: the page
+  // in view, the pager's current page (the one the more menu acts on) and the indicator's
+  // mark all name it, with the indicator as a strip and as a column.
+  void plannedThirdRecipeIsShownAndMarked_data() {
+    QTest::addColumn<int>("width");
+    QTest::newRow("strip") << 700;
+    QTest::newRow("column") << 1280;
+  }
+  void plannedThirdRecipeIsShownAndMarked() {
+    QFETCH(int, width);
+    const qint64 today = date_util::utcToday().toMSecsSinceEpoch();
+    HomeWindow h([today](CardWorld& w) {
+      fillNotebook(w);
+      for (const QString& name : {u"菜3"_s, u"菜4"_s, u"菜5"_s})
+        for (const ShowRecipeRow& row : w.h->recipes.showRecipeList())
+          if (row->name == name) w.h->plans.addPlanRecipe(today, u"晚餐"_s, name, row->id);
+    });
+    QVERIFY2(h.item, qPrintable(h.harness->problems().join(u'\n')));
+    h.item->window()->resize(width, 900);
+    h.item->setSize(QSizeF(width, 900));
+    h.settleTransition();
+    QString third;
+    for (const PlanInfo& e : h.w.h->plans.getPlanList(today))
+      for (const PlanInfo& r : e.recipeList.value_or(QList<PlanInfo>()))
+        if (r.recipeName == u"菜5"_s) third = r.uid;
+    QVERIFY(!third.isEmpty());
+    QQuickItem* name = nullptr;
+    for (QObject* o : named(h.item, u"planRecipeName"_s))
+      if (o->property("text").toString() == u"菜5"_s) name = qobject_cast<QQuickItem*>(o);
+    tapItem(name);
+    h.settleTransition();
+    auto* page = qobject_cast<QQuickItem*>(h.top());
+    QVERIFY(page);
+    QCOMPARE(page->objectName(), u"planDetailsPage"_s);
+    QObject* logic = page->property("logic").value<QObject*>();
+    auto* pager = QmlPageHarness::findItem(page, u"planDetailsPager"_s);
+    QCOMPARE(logic->property("currentUid").toString(), third);
+    QVERIFY(pager);
+    QCOMPARE(pager->property("currentIndex").toInt(), 2);
+    // The page in view is the current one.
+    auto* current = pager->property("currentItem").value<QQuickItem*>();
+    QVERIFY(current);
+    QCOMPARE(current->property("index").toInt(), 2);
+    QCOMPARE(pager->property("contentX").toReal(), current->x());
+    QStringList marked;
+    for (QObject* o : named(page, u"planIndicatorItem"_s))
+      if (o->property("marked").toBool()) marked << o->property("modelData").toMap().value(u"name"_s).toString();
+    QCOMPARE(marked, QStringList{u"菜5"_s});
+    // An indicator tap, a swipe and the arrow keys each show and mark the page they reach:
+    // what is shown, the pager's index, the logic's recipe and the mark; empty when they agree.
+    const auto disagreement = [&](int index, const QString& recipe) -> QString {
+      QTest::qWaitFor([&] { return pager->property("contentX").toReal() == index * pager->width(); });
+      QStringList names;
+      for (QObject* o : named(page, u"planIndicatorItem"_s))
+        if (o->property("marked").toBool()) names << o->property("modelData").toMap().value(u"name"_s).toString();
+      const QString recipeId = logic->property("currentRecipeId").toString();
+      if (pager->property("contentX").toReal() == index * pager->width() &&
+          pager->property("currentIndex").toInt() == index &&
+          recipeId == logic->property("pages").toList().at(index).toMap().value(u"recipeId"_s).toString() &&
+          names == QStringList{recipe})
+        return {};
+      return u"x %1, index %2, marked %3"_s.arg(pager->property("contentX").toReal())
+          .arg(pager->property("currentIndex").toInt())
+          .arg(names.join(u','));
+    };
+    // A second click within the double-click time would not be a click.
+    QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 20);
+    for (QObject* o : named(page, u"planIndicatorItem"_s))
+      if (o->property("index").toInt() == 0) tapItem(qobject_cast<QQuickItem*>(o));
+    QString wrong = disagreement(0, u"菜3"_s);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+    const QPoint middle = pager->mapToScene(QPointF(pager->width() / 2, pager->height() / 2)).toPoint();
+    const int distance = int(pager->width() * 0.6);
+    QTest::mousePress(pager->window(), Qt::LeftButton, {}, middle);
+    for (int moved = 16; moved <= distance; moved += 16)
+      QTest::mouseMove(pager->window(), middle - QPoint(moved, 0), 10);
+    QTest::mouseRelease(pager->window(), Qt::LeftButton, {}, middle - QPoint(distance, 0), 10);
+    wrong = disagreement(1, u"菜4"_s);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+    // The arrow keys page too (the page took the keys from the home page it covers), and stop
+    // at the last page.
+    QTest::keyClick(pager->window(), Qt::Key_Right);
+    QTest::keyClick(pager->window(), Qt::Key_Right);
+    wrong = disagreement(2, u"菜5"_s);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
     SL_VERIFY_NO_QML_PROBLEMS(*h.harness);
   }
 

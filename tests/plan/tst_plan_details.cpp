@@ -126,12 +126,15 @@ private Q_SLOTS:
     QCOMPARE(PlanDetailsLogic::indicatorAsColumn(width), column);
   }
 
-  // After a switch, the list still starts from the day the page was opened with.
+  // After a switch, the list still starts from the day the page was opened with, and the day
+  // shown is no longer today.
   void switchKeepsTheOpeningDay() {
     DetailsFixture f;
     f.world.h->plans.addPlanRecipe(today() + kDay, u"早"_s, u"粥"_s);
     f.logic.intoInit(today(), u"晚"_s, {});
+    QVERIFY(f.logic.isToday());  // the meal-time mark in the today colour
     f.logic.init(today() + kDay, u"早"_s);
+    QVERIFY(!f.logic.isToday());
     QCOMPARE(f.logic.planTimeUtc(), today() + kDay);
     QCOMPARE(f.logic.intoPlanTimeUtc(), today());
     QCOMPARE(f.logic.currentUid(), f.pageUid(0));
@@ -254,6 +257,19 @@ private Q_SLOTS:
     QCOMPARE(menu->property("labels").toStringList(),
              (QStringList{u"编辑"_s, u"添加记录"_s, u"加入计划"_s, u"加入星标"_s, u"分享菜谱"_s, u"复制菜谱"_s,
                           u"删除菜谱"_s}));
+    // Every entry is in view in the open menu, the last one too (no hidden scrolling).
+    const auto entriesInView = [&] {
+      auto* shown = qobject_cast<QQuickItem*>(menu->property("contentItem").value<QObject*>());
+      if (!shown || !menu->property("opened").toBool()) return 0;
+      const QRectF menuRect = shown->mapRectToScene(QRectF(0, 0, shown->width(), shown->height()));
+      int inView = 0;
+      for (QQuickItem* entry : shown->findChildren<QQuickItem*>(u"planDetailsMoreItem"_s)) {
+        const QRectF r = entry->mapRectToScene(QRectF(0, 0, entry->width(), entry->height()));
+        inView += entry->isVisible() && menuRect.contains(r) && r.bottom() <= item->window()->height();
+      }
+      return inView;
+    };
+    QTRY_COMPARE(entriesInView(), 7);
     QMetaObject::invokeMethod(menu, "dismiss");
     QMetaObject::invokeMethod(menu, "triggered", Q_ARG(QString, u"加入星标"_s));
     harness->settle();

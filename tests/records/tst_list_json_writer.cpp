@@ -1,6 +1,7 @@
 #include "data/info/food_info.h"
 #include "data/info/json_list_text.h"
 #include "data/info/plain_list_json.h"
+#include "data/info/received_recipe_row.h"
 #include "data/info/recipe_info.h"
 #include "data/info/step_info.h"
 
@@ -74,6 +75,16 @@ QString damaged(Rng& rng, QString text) {
     if (!text.isEmpty()) text[at(text.size() - 1)] = unit;
   }
   return text;
+}
+
+// A list text as a column or a received record mostly holds it: one time in ten none, one
+// in ten empty, `damagedInTen` in ten damaged, else as written.
+std::optional<QString> mostlyWritten(Rng& rng, QString written, int damagedInTen) {
+  const int kind = std::uniform_int_distribution<int>(0, 9)(rng);
+  if (kind == 0) return std::nullopt;
+  if (kind == 1) return u""_s;
+  if (kind < 2 + damagedInTen) return damaged(rng, written);
+  return written;
 }
 
 // Decoding the text and writing the list again; none when it does not decode.
@@ -253,14 +264,7 @@ private Q_SLOTS:
       row.people = text(rng, false);
       row.stepType = std::bernoulli_distribution(0.8)(rng) ? 0 : 1;
       if (std::bernoulli_distribution(0.1)(rng)) row.fuzzySearch = u"x"_s;
-      const auto maybe = [&](QString written) -> std::optional<QString> {
-        switch (std::uniform_int_distribution<int>(0, 9)(rng)) {
-        case 0: return std::nullopt;
-        case 1: return u""_s;
-        case 2: return damaged(rng, written);
-        default: return written;
-        }
-      };
+      const auto maybe = [&](QString written) { return mostlyWritten(rng, std::move(written), 1); };
       // Mostly lists as the program keeps them: a heading first, nothing selected, no
       // cook-file flags (which are not read back).
       QList<FoodInfo> food = list<FoodInfo>(rng, [&] { return randomFood(rng, false); });
@@ -285,6 +289,44 @@ private Q_SLOTS:
       if (!(record.toRecipeTableData() == row)) QFAIL(qPrintable(u"written back differently: "_s + row.uid));
     }
     QVERIFY2(plain > 1000, qPrintable(QString::number(plain)));
+  }
+
+  // A received recipe keeps a list text already in the written form as it came: the row is
+  // the one writing the decoded lists again gives, for the writer's texts, damaged ones and
+  // every step type.
+  void receivedRowIsTheRowOfTheDecodedRecord() {
+    Rng rng(23);
+    int written = 0;
+    for (int round = 0; round < 3000; ++round) {
+      RecipeReceive wire;
+      wire.uid = u"r"_s + QString::number(round);
+      wire.usn = round;
+      wire.updateTime = 1700000000000 + round;
+      wire.recipeName = text(rng, false);
+      wire.stepType = std::bernoulli_distribution(0.8)(rng) ? 0 : 1;
+      const auto maybe = [&](QString written) { return mostlyWritten(rng, std::move(written), 2); };
+      QList<FoodInfo> food = list<FoodInfo>(rng, [&] { return randomFood(rng, false); });
+      if (std::bernoulli_distribution(0.7)(rng)) {
+        for (auto& f : food) f.isSelect = false;
+        if (!food.isEmpty()) food.first().isGroup = true;
+      }
+      wire.foodListJson = maybe(PlainListJson::foodListText(food));
+      wire.stepText = maybe(PlainListJson::stepListText(list<StepInfo>(rng, [&] { return randomStep(rng, false); })));
+      RecipeInfo record;
+      try {
+        record = RecipeInfo::receiveWithoutPinyin(wire);
+      } catch (const std::exception&) {
+        continue;  // refused before any row is made
+      }
+      RecipeInfo again = record;
+      const RecipeTableData want = again.toRecipeTableData();
+      const RecipeTableData got = receivedRecipeRow(record, wire);
+      if (!(got == want) || record.stepText != again.stepText)
+        QFAIL(qPrintable(u"food "_s + wire.foodListJson.value_or(u"-"_s) + u" steps "_s + wire.stepText.value_or(u"-"_s)));
+      written += got.foodListJson && got.foodListJson == wire.foodListJson;
+    }
+    // Most texts came in the written form, and some did not.
+    QVERIFY2(written > 500 && written < 2500, qPrintable(QString::number(written)));
   }
 
   void writesTheKnownShapes_data() {

@@ -8,6 +8,9 @@
 
 #include <QtTest>
 
+#include <utility>
+#include <vector>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -40,6 +43,48 @@ QString viaStream(const QByteArray& body) {
 // With the rows found first and read apart on the pool, as large answers are.
 QString viaRowsApart(const QByteArray& body) {
   return describe([&] { return SyncAnswerReader::readWithRowsApartFrom(body, 0); });
+}
+
+// Rows for the quick reader of flat rows: texts, escapes, UTF-8, numbers, literals, spacing
+// (kept out of the test class, whose body moc reads).
+std::vector<std::pair<const char*, QByteArray>> flatRowShapes() {
+  std::vector<std::pair<const char*, QByteArray>> rows;
+  const auto tagWith = [](const QByteArray& name, const QByteArray& more = {}) -> QByteArray {
+    return QByteArray(R"({"code":0,"data":{"tagList":[{"uid":"t","usn":10,"updateTime":1,"tagName":)") + name +
+           R"(,"level":0,"index":"1")" + more + "}]}}";
+  };
+  rows.push_back({"short escapes", tagWith(R"("a\"b\\c\/d\n\t\r\b\f")")});
+  rows.push_back({"escape by code point", tagWith(R"("\u00e9\ud83c\udf45")")});
+  rows.push_back({"lone surrogate escape", tagWith(R"("\ud83c")")});
+  rows.push_back({"unknown escape", tagWith(R"("a\x")")});
+  rows.push_back({"UTF-8 of every length", tagWith("\"\xc3\xa9\xe7\x9b\x90\xf0\x9f\x8d\x85\"")});
+  rows.push_back({"overlong UTF-8", tagWith("\"\xc0\x80\"")});
+  rows.push_back({"UTF-8 of a surrogate", tagWith("\"\xed\xa0\x80\"")});
+  rows.push_back({"UTF-8 above the last code point", tagWith("\"\xf4\x90\x80\x80\"")});
+  rows.push_back({"UTF-8 cut short", tagWith("\"\xe7\x9b\"")});
+  rows.push_back({"raw control in a text", tagWith("\"a\tb\"")});
+  rows.push_back({"DEL in a text", tagWith("\"a\x7f\"")});
+  rows.push_back({"a key given twice", tagWith(R"("x")", R"(,"tagName":"y")")});
+  rows.push_back({"negative level", tagWith(R"("x")", R"(,"level":-3)")});
+  rows.push_back({"minus zero", tagWith(R"("x")", R"(,"level":-0)")});
+  rows.push_back({"leading zero", tagWith(R"("x")", R"(,"level":01)")});
+  rows.push_back({"fraction", tagWith(R"("x")", R"(,"level":1.5)")});
+  rows.push_back({"exponent", tagWith(R"("x")", R"(,"level":1e2)")});
+  rows.push_back({"18 digits", tagWith(R"("x")", R"(,"usn":999999999999999999)")});
+  rows.push_back({"19 digits", tagWith(R"("x")", R"(,"usn":9223372036854775807)")});
+  rows.push_back({"20 digits", tagWith(R"("x")", R"(,"usn":18446744073709551615)")});
+  rows.push_back({"below the least 64-bit number", tagWith(R"("x")", R"(,"usn":-9223372036854775809)")});
+  rows.push_back({"literals", tagWith(R"(null)", R"(,"extra":true,"more":false)")});
+  rows.push_back({"a literal cut short", tagWith(R"(nul)")});
+  rows.push_back({"a literal run on", tagWith(R"(nullx)")});
+  rows.push_back({"a number run on", tagWith(R"("x")", R"(,"level":1x)")});
+  rows.push_back({"a nested value", tagWith(R"("x")", R"(,"extra":[1,{"a":null}])")});
+  rows.push_back({"spaces inside a row",
+                  QByteArray("{\"code\":0,\"data\":{\"tagList\":[ {\r\n \"uid\" :\t\"t\" , \"usn\":10,\"updateTime\":1,"
+                             "\"tagName\":\"x\",\"level\":0,\"index\":\"1\" } ]}}")});
+  rows.push_back({"an empty row", QByteArray(R"({"code":0,"data":{"tagList":[{}]}})")});
+  rows.push_back({"a key that is not a text", QByteArray(R"({"code":0,"data":{"tagList":[{1:2}]}})")});
+  return rows;
 }
 
 const QByteArray kTag = R"({"uid":"t","usn":10,"updateTime":1,"tagName":"x","level":0,"index":"1"})";
@@ -117,6 +162,9 @@ private Q_SLOTS:
     QTest::newRow("invalid UTF-8 in a row") << QByteArray(R"({"code":0,"data":{"tagList":[{"uid":")"
                                                           "\xff"
                                                           R"("}]}})");
+    // Rows read by the quick reader of flat rows, or handed on to the general parser: each
+    // must come out, or be refused, as the tree gives it.
+    for (const auto& [name, body] : flatRowShapes()) QTest::newRow(name) << body;
     // Failures.
     QTest::newRow("a row that is not a record") << QByteArray(R"({"code":0,"data":{"tagList":[)" + tag + R"(,1]}})");
     QTest::newRow("a row missing a field") << QByteArray(R"({"code":0,"data":{"tagList":[{"uid":"t"}]}})");

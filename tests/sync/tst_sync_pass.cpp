@@ -40,6 +40,25 @@ RecipeInfo addRecipe(MyDatabase& db, const QString& name) {
   return r;
 }
 
+// The tag list of a first sync's size (its rows are read apart on the pool), still open
+// after its last row, "t" (kept out of the test class, whose body moc reads).
+QByteArray manyTags() {
+  QByteArray many = R"({"serverMaxUsn":10,"planDel":["p"],"tagList":[)";
+  for (int i = 0; i < 2000; ++i)
+    many += R"({"uid":"t)" + QByteArray::number(i) + R"(","usn":10,"updateTime":1,"tagName":"x","level":0,"index":"1"},)";
+  return many + R"({"uid":"t","usn":10,"updateTime":1,"tagName":"x","level":0,"index":"1"})";
+}
+
+// Thousands of recipes, then "r", whose ingredient text is not JSON.
+QByteArray recipesThenUnwritable() {
+  QByteArray recipes = R"({"serverMaxUsn":10,"recipeList":[)";
+  for (int i = 0; i < 5000; ++i)
+    recipes += R"({"uid":"r)" + QByteArray::number(i) +
+               R"(","usn":10,"updateTime":1,"stepType":0,"recipeName":"汤","createTime":1,"lastCheckTime":1},)";
+  return recipes +
+         R"({"uid":"r","usn":10,"updateTime":1,"stepType":0,"foodListJson":"not json","createTime":1,"lastCheckTime":1}]})";
+}
+
 // A signed-in user with the given counters on a scripted server (no server call needed).
 void signInScripted(ClientFixture& f, qint64 lastSyncUsn, qint64 localMaxUsn, qint64 serverMaxUsn, qint64 id = 77) {
   UserInfo u;
@@ -233,6 +252,21 @@ private Q_SLOTS:
                                       << u"网络请求异常（1）"_s << 2;
     QTest::newRow("a row that is not a record") << envelope(R"({"time":1,"serverMaxUsn":9})") << envelope(rows + "7]}")
                                                 << u"网络请求异常（1）"_s << 2;
+    // Answers of a first sync's size, whose rows are read apart on the pool.
+    const QByteArray many = manyTags();
+    QTest::newRow("large answer cut short") << envelope(R"({"time":1,"serverMaxUsn":9})")
+                                            << envelope(many).left(envelope(many).size() * 2 / 3)
+                                            << u"网络请求异常（1）"_s << 2;
+    QTest::newRow("large answer with a broken row")
+        << envelope(R"({"time":1,"serverMaxUsn":9})") << envelope(many + R"(,{"uid":"t",}]})") << u"网络请求异常（1）"_s
+        << 2;
+    QTest::newRow("large answer with a row that is not a record")
+        << envelope(R"({"time":1,"serverMaxUsn":9})") << envelope(many + ",[]]}") << u"网络请求异常（1）"_s << 2;
+    // Rows are made ready a batch ahead of the writes: a row that cannot be stored, after
+    // thousands already written, still leaves nothing behind.
+    QTest::newRow("unwritable row after thousands") << envelope(R"({"time":1,"serverMaxUsn":9})")
+                                                    << envelope(recipesThenUnwritable())
+                                                    << u"同步写入数据失败：网络请求异常"_s << 2;
   }
   void failures() {
     QFETCH(QByteArray, check);
@@ -257,6 +291,7 @@ private Q_SLOTS:
     QVERIFY(KVData::instance().allInventory());  // rolled back with the rest
     QVERIFY(!f.db().recipeDao().queryBean(u"r"_s));
     QVERIFY(!f.db().tagDao().queryBean(u"t"_s));
+    QCOMPARE(f.db().recipeDao().queryAllBeanCount(), 1);  // only the one made here
   }
 
   // A usn or time no real account has: the pass stops with its own message and nothing

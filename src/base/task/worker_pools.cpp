@@ -20,10 +20,12 @@ QThreadPool* makePool(const char* name, int threads) {
   return pool;
 }
 
+}  // namespace
+
 // One runAtOnce call: the jobs are taken in order by whoever comes first; the caller waits
 // only for jobs another thread has already begun.
-struct Batch {
-  explicit Batch(std::size_t n, const std::function<void(std::size_t)>& j) : count(n), job(&j), errors(n) {}
+struct WorkerPools::AtOnceJobs {
+  AtOnceJobs(std::size_t n, const std::function<void(std::size_t)>& j) : count(n), job(&j), errors(n) {}
   const std::size_t count;
   const std::function<void(std::size_t)>* job;
   std::atomic<std::size_t> next{0};
@@ -45,7 +47,16 @@ struct Batch {
       if (++done == count) allDone.notify_all();
     }
   }
+  // Takes what is left, then waits for the jobs other threads run.
+  void finish() {
+    takeJobs();
+    std::unique_lock guard(lock);
+    allDone.wait(guard, [&] { return done == count; });
+  }
 };
+
+namespace {
+using Batch = WorkerPools::AtOnceJobs;
 }  // namespace
 
 QThreadPool& WorkerPools::reader() {
@@ -109,9 +120,26 @@ void WorkerPools::runAtOnce(QThreadPool& pool, std::size_t count, const std::fun
   auto batch = std::make_shared<Batch>(count, job);
   // A pool thread that comes after every job was taken only drops its share of the batch.
   for (std::size_t i = 1; i < count; ++i) start(pool, [batch] { batch->takeJobs(); });
-  batch->takeJobs();
-  std::unique_lock guard(batch->lock);
-  batch->allDone.wait(guard, [&] { return batch->done == count; });
+  batch->finish();
   for (const auto& error : batch->errors)
+    if (error) std::rethrow_exception(error);
+}
+
+WorkerPools::AtOnce::AtOnce(QThreadPool& pool, std::size_t count, std::function<void(std::size_t)> job)
+    : m_job(std::move(job)) {
+  if (count == 0) return;
+  m_jobs = std::make_shared<AtOnceJobs>(count, m_job);
+  for (std::size_t i = 0; i < count; ++i) start(pool, [jobs = m_jobs] { jobs->takeJobs(); });
+}
+
+WorkerPools::AtOnce::~AtOnce() {
+  if (m_jobs && !m_finished) m_jobs->finish();
+}
+
+void WorkerPools::AtOnce::finish() {
+  m_finished = true;
+  if (!m_jobs) return;
+  m_jobs->finish();
+  for (const auto& error : m_jobs->errors)
     if (error) std::rethrow_exception(error);
 }

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <mutex>
 
 // The program's worker threads: two fixed, named pools. Work off the main thread goes to one
@@ -33,4 +34,22 @@ void start(QThreadPool& pool, std::function<void()> fn);
 // job no pool thread has taken yet is run by the caller, so a job may split again without
 // waiting on a pool whose threads all wait. The first failure goes on once all have ended.
 void runAtOnce(QThreadPool& pool, std::size_t count, const std::function<void(std::size_t)>& job);
+
+struct AtOnceJobs;
+// runAtOnce in two halves, so that the caller does other work while the jobs run: they start
+// on the pool here, and finish() runs those no pool thread has taken yet, waits for the rest
+// and rethrows the first failure. Ending without finish() still waits (failures dropped).
+class AtOnce {
+public:
+  AtOnce(QThreadPool& pool, std::size_t count, std::function<void(std::size_t)> job);
+  AtOnce(const AtOnce&) = delete;
+  AtOnce& operator=(const AtOnce&) = delete;
+  ~AtOnce();
+  void finish();
+
+private:
+  std::function<void(std::size_t)> m_job;
+  std::shared_ptr<AtOnceJobs> m_jobs;
+  bool m_finished = false;
+};
 }  // namespace WorkerPools

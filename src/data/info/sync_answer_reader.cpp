@@ -72,6 +72,151 @@ private:
   bool m_done = false;
 };
 
+// Reads a row in the shape the server gives it, a flat object of texts, whole numbers, true,
+// false and null, straight into its tree: several times quicker than the general parser,
+// which reads a character at a time. Anything else (nesting, fractions, exponents, escapes by
+// code point, a number of 19 digits or more, a byte the general parser refuses, a row cut
+// short) gives false, and the general parser then reads the row, so that every row is read,
+// or refused, exactly as that parser does. Keys given twice keep their last value in the
+// first one's place, as there.
+class FlatRowReader {
+public:
+  FlatRowReader(const char* begin, const char* end)
+      : m_p(reinterpret_cast<const unsigned char*>(begin)), m_end(reinterpret_cast<const unsigned char*>(end)) {}
+
+  bool read(OrderedJson& out) {
+    out = OrderedJson::object();
+    skipSpace();
+    if (!eat('{')) return false;
+    skipSpace();
+    if (!eat('}')) {
+      for (;;) {
+        std::string key;
+        if (!string(key)) return false;
+        skipSpace();
+        if (!eat(':')) return false;
+        skipSpace();
+        OrderedJson v;
+        if (!value(v)) return false;
+        out[std::move(key)] = std::move(v);
+        skipSpace();
+        if (eat(',')) {
+          skipSpace();
+          continue;
+        }
+        if (!eat('}')) return false;
+        break;
+      }
+    }
+    skipSpace();
+    return m_p == m_end;
+  }
+
+private:
+  void skipSpace() {
+    while (m_p < m_end && (*m_p == ' ' || *m_p == '\t' || *m_p == '\n' || *m_p == '\r')) ++m_p;
+  }
+  bool eat(unsigned char c) {
+    if (m_p == m_end || *m_p != c) return false;
+    ++m_p;
+    return true;
+  }
+  bool literal(const char* word, std::size_t size) {
+    if (std::size_t(m_end - m_p) < size || std::memcmp(m_p, word, size) != 0) return false;
+    m_p += size;
+    return true;
+  }
+  // The length of the well-formed UTF-8 sequence starting here (the general parser's own
+  // ranges), 0 for any other bytes.
+  [[nodiscard]] std::size_t sequence() const {
+    const auto in = [this](std::size_t i, unsigned lo, unsigned hi) {
+      return std::size_t(m_end - m_p) > i && m_p[i] >= lo && m_p[i] <= hi;
+    };
+    const unsigned c = m_p[0];
+    if (c >= 0xC2 && c <= 0xDF) return in(1, 0x80, 0xBF) ? 2 : 0;
+    if (c == 0xE0) return in(1, 0xA0, 0xBF) && in(2, 0x80, 0xBF) ? 3 : 0;
+    if ((c >= 0xE1 && c <= 0xEC) || c == 0xEE || c == 0xEF) return in(1, 0x80, 0xBF) && in(2, 0x80, 0xBF) ? 3 : 0;
+    if (c == 0xED) return in(1, 0x80, 0x9F) && in(2, 0x80, 0xBF) ? 3 : 0;
+    if (c == 0xF0) return in(1, 0x90, 0xBF) && in(2, 0x80, 0xBF) && in(3, 0x80, 0xBF) ? 4 : 0;
+    if (c >= 0xF1 && c <= 0xF3) return in(1, 0x80, 0xBF) && in(2, 0x80, 0xBF) && in(3, 0x80, 0xBF) ? 4 : 0;
+    if (c == 0xF4) return in(1, 0x80, 0x8F) && in(2, 0x80, 0xBF) && in(3, 0x80, 0xBF) ? 4 : 0;
+    return 0;
+  }
+  bool string(std::string& out) {
+    if (!eat('"')) return false;
+    for (;;) {
+      const unsigned char* run = m_p;
+      while (m_p < m_end && *m_p != '"' && *m_p != '\\' && *m_p >= 0x20 && *m_p < 0x80) ++m_p;
+      out.append(reinterpret_cast<const char*>(run), std::size_t(m_p - run));
+      if (m_p == m_end || *m_p < 0x20) return false;
+      if (*m_p == '"') {
+        ++m_p;
+        return true;
+      }
+      if (*m_p >= 0x80) {
+        const std::size_t n = sequence();
+        if (n == 0) return false;
+        out.append(reinterpret_cast<const char*>(m_p), n);
+        m_p += n;
+        continue;
+      }
+      if (m_end - m_p < 2) return false;
+      char unescaped = 0;
+      switch (m_p[1]) {
+      case '"': unescaped = '"'; break;
+      case '\\': unescaped = '\\'; break;
+      case '/': unescaped = '/'; break;
+      case 'b': unescaped = '\b'; break;
+      case 'f': unescaped = '\f'; break;
+      case 'n': unescaped = '\n'; break;
+      case 'r': unescaped = '\r'; break;
+      case 't': unescaped = '\t'; break;
+      default: return false;  // by code point, or not an escape: the general parser
+      }
+      out.push_back(unescaped);
+      m_p += 2;
+    }
+  }
+  bool value(OrderedJson& v) {
+    if (m_p == m_end) return false;
+    if (*m_p == '"') {
+      std::string text;
+      if (!string(text)) return false;
+      v = std::move(text);
+      return true;
+    }
+    if (literal("true", 4)) {
+      v = true;
+      return true;
+    }
+    if (literal("false", 5)) {
+      v = false;
+      return true;
+    }
+    if (literal("null", 4)) {
+      v = nullptr;
+      return true;
+    }
+    // A whole number of at most 18 digits, without a leading zero (nor "-0"): it fits 64 bits
+    // either way, and the general parser keeps a number without a sign as unsigned.
+    const bool negative = eat('-');
+    const unsigned char* digits = m_p;
+    std::uint64_t n = 0;
+    while (m_p < m_end && *m_p >= '0' && *m_p <= '9') n = n * 10 + (*m_p++ - '0');
+    const std::size_t count = std::size_t(m_p - digits);
+    if (count == 0 || count > 18 || (*digits == '0' && (count > 1 || negative))) return false;
+    if (m_p < m_end && (*m_p == '.' || *m_p == 'e' || *m_p == 'E')) return false;
+    if (negative)
+      v = -static_cast<std::int64_t>(n);
+    else
+      v = n;
+    return true;
+  }
+
+  const unsigned char* m_p;
+  const unsigned char* m_end;
+};
+
 // Where one value lies in the answer's bytes.
 struct Span {
   size_t begin;
@@ -116,35 +261,38 @@ template <auto Field> class TypedRows final : public ParsedRows {
 public:
   explicit TypedRows(std::vector<Span> s) {
     spans = std::move(s);
-    m_rows.resize(spans.size());
+    // The list itself is filled in place: a second array of the records, moved into the
+    // list at the end, would stand beside it at the read's peak.
+    m_rows.resize(qsizetype(spans.size()));
+    m_slots = m_rows.data();  // detached here, once: each job writes only its own rows
   }
   void parse(const char* text, size_t first, size_t last) override {
     for (size_t i = first; i < last; ++i) {
       OrderedJson row;
       try {
-        row = OrderedJson::parse(text + spans[i].begin, text + spans[i].end);
+        if (!FlatRowReader(text + spans[i].begin, text + spans[i].end).read(row))
+          row = OrderedJson::parse(text + spans[i].begin, text + spans[i].end);
       } catch (const std::exception& e) {
         failed(i, true, std::make_exception_ptr(JsonFormatError(e.what())));
         continue;
       }
       if (m_firstRowAt.load(std::memory_order_relaxed) < i) continue;  // the answer is refused anyway
       try {
-        m_rows[i] = Record::fromJson(row);
+        m_slots[i] = Record::fromJson(row);
       } catch (...) {
         failed(i, false, std::current_exception());
       }
     }
   }
   void moveTo(SyncReceiveDbInfo& to) override {
-    List list;
-    list.reserve(qsizetype(m_rows.size()));
-    for (auto& row : m_rows) list.push_back(std::move(*row));
-    std::vector<std::optional<Record>>().swap(m_rows);
-    to.*Field = std::move(list);
+    to.*Field = std::move(m_rows);
+    m_rows = List();
+    m_slots = nullptr;
   }
 
 private:
-  std::vector<std::optional<Record>> m_rows;
+  List m_rows;
+  Record* m_slots = nullptr;
 };
 
 // The lists read row by row, each with its record's reader.

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Qt.labs.qmlmodels
 import Savorlark
 
 // The home page's cards sub-tab: one flat, lazily built list of card rows (a card of
@@ -39,6 +40,16 @@ Item {
         onRefreshFailed: function(message) { DialogKit.showSnackBar(message) }
     }
 
+    HomeCardRowLook { id: rowLook }
+
+    // Each menu is made at its first use and kept: most visits to the cards open none.
+    property var madeMenus: ({})
+    function menu(name, component) {
+        if (!madeMenus[name])
+            madeMenus[name] = component.createObject(page)
+        return madeMenus[name]
+    }
+
     Component.onCompleted: pagerLogic.start()
     // Texts built in C++ are read again when the language changes; QML's own follow by themselves.
     Connections {
@@ -62,9 +73,11 @@ Item {
         kit: DialogKit
         ports: ShellPorts
     }
-    BuyTodoGroupMenu {
+    Component {
         id: buyGroupMenu
-        logic: buyCard
+        BuyTodoGroupMenu {
+            logic: buyCard
+        }
     }
 
     NumberAnimation {
@@ -168,91 +181,64 @@ Item {
             onTapped: list.forceActiveFocus()
         }
 
-        delegate: Item {
-            id: row
-            required property int index
-            required property string kind
-            required property int cardType
-            required property int item
-            required property string title
-            required property string uid
-            required property string name
-            required property string cover
-            required property string subtitle
-            required property bool starred
-            required property string detail
-            required property bool isDone
-            required property string caption
-            required property var entries
-            required property var strip
-            required property bool isFirst
-            required property int count
-            width: ListView.view ? ListView.view.width : 0
-            height: loader.item ? loader.item.implicitHeight : 0
-
-            Loader {
-                id: loader
-                width: row.width
-                sourceComponent: {
-                    switch (row.kind) {
-                    case "gap": return gapRow
-                    case "firstTip": return firstTipRow
-                    case "update": return updateRow
-                    case "recent": return recentCard
-                    case "planHead": return planHead
-                    case "planLoading": return planLoading
-                    case "planEmpty": return emptyMiddle
-                    case "planDay": return planDay
-                    case "buyHead": return buyHead
-                    case "buyRow": return buyRow
-                    case "starHead": return starHead
-                    case "starRow": return starRow
-                    case "noTagHead": return noTagHead
-                    case "noTagRow": return noTagRow
-                    case "cardFoot": return cardFoot
-                    default: return null
-                    }
+        // One delegate per kind of row, each made for as many rows as show and reused while
+        // the list scrolls; a row reads only the roles it shows.
+        delegate: DelegateChooser {
+            role: "kind"
+            DelegateChoice {
+                roleValue: "gap"
+                delegate: Item {
+                    width: list.width
+                    height: 8
                 }
             }
-
-            Component {
-                id: gapRow
-                Item { implicitHeight: 8 }
-            }
-            Component {
-                id: firstTipRow
-                FirstTipCard {
+            DelegateChoice {
+                roleValue: "firstTip"
+                delegate: FirstTipCard {
+                    width: list.width
                     logic: pagerLogic
                     onOpenGuide: page.openGuide()
                 }
             }
-            Component {
-                id: updateRow
-                UpdateCard { logic: pagerLogic.updateCard }
+            DelegateChoice {
+                roleValue: "update"
+                delegate: UpdateCard {
+                    width: list.width
+                    logic: pagerLogic.updateCard
+                }
             }
-            Component {
-                id: emptyMiddle
-                HomeSliverCard { part: "middle" }
+            DelegateChoice {
+                roleValue: "planEmpty"
+                delegate: HomeSliverCard {
+                    width: list.width
+                    part: "middle"
+                }
             }
-            Component {
-                id: cardFoot
-                HomeSliverCard { part: "bottom" }
+            DelegateChoice {
+                roleValue: "cardFoot"
+                delegate: HomeSliverCard {
+                    width: list.width
+                    part: "bottom"
+                }
             }
-            Component {
-                id: recentCard
-                HomeSliverCard {
+            DelegateChoice {
+                roleValue: "recent"
+                delegate: HomeSliverCard {
                     id: recent
                     objectName: "recentCard"
+                    required property string title
+                    required property var strip
+                    width: list.width
                     part: "whole"
                     readonly property real side: Theme.isBigScreenModel(page.width) ? 88 : 72
-                    HomeSliverCardTitle { title: row.title }
+                    HomeSliverCardTitle { title: recent.title }
                     Item {
                         width: recent.contentWidth
                         height: recent.side + 26 * Theme.textScale + 10 + 12
                         Label {
                             objectName: "recentEmptyHint"
                             anchors.centerIn: parent
-                            visible: row.strip.length === 0
+                            visible: recent.strip.length === 0
                             text: qsTrId("点击右上角「+」可以创建菜谱")
                             font.pixelSize: Theme.text.bodyMedium
                             color: Theme.colors.onSurfaceVariant
@@ -265,7 +251,7 @@ Item {
                             height: parent.height - 12
                             orientation: ListView.Horizontal
                             clip: true
-                            model: row.strip
+                            model: recent.strip
                             delegate: Item {
                                 id: cover
                                 required property var modelData
@@ -333,7 +319,7 @@ Item {
                                 LongSecondaryGestureDetector {
                                     anchors.fill: parent
                                     onContextRequested: function(pos) {
-                                        recentMenu.showRecent({ recipeId: cover.modelData.uid,
+                                        page.menu("recentMenu", recentMenu).showRecent({ recipeId: cover.modelData.uid,
                                                                 recipeNameShow: cover.modelData.name }, pos)
                                     }
                                 }
@@ -342,12 +328,16 @@ Item {
                     }
                 }
             }
-            Component {
-                id: planHead
-                HomeSliverCard {
+            DelegateChoice {
+                roleValue: "planHead"
+                delegate: HomeSliverCard {
+                    id: planHeadRow
+                    required property string title
+                    required property int count
+                    width: list.width
                     part: "top"
                     HomeSliverCardTitle {
-                        title: row.title
+                        title: planHeadRow.title
                         trailing: [
                             AppButton {
                                 objectName: "planAdd"
@@ -358,23 +348,24 @@ Item {
                             AppButton {
                                 id: planMenuButton
                                 objectName: "planMenu"
-                                symbol: row.count > 0 ? 0xE5D4 : 0xE5E1
+                                symbol: planHeadRow.count > 0 ? 0xE5D4 : 0xE5E1
                                 buttonStyle: Theme.buttons.cardButtonStyle
                                 onClicked: {
-                                    if (row.count === 0) {
+                                    if (planHeadRow.count === 0) {
                                         page.openPlanList(false)
                                         return
                                     }
-                                    planMenu.popupAt(planMenuButton.mapToItem(null, 0, 0))
+                                    page.menu("planMenu", planMenu).popupAt(planMenuButton.mapToItem(null, 0, 0))
                                 }
                             }
                         ]
                     }
                 }
             }
-            Component {
-                id: planLoading
-                HomeSliverCard {
+            DelegateChoice {
+                roleValue: "planLoading"
+                delegate: HomeSliverCard {
+                    width: list.width
                     part: "middle"
                     Item {
                         objectName: "planLoading"
@@ -389,57 +380,71 @@ Item {
                     }
                 }
             }
-            Component {
-                id: planDay
-                HomeSliverCard {
+            DelegateChoice {
+                roleValue: "planDay"
+                delegate: HomeSliverCard {
+                    id: planDayRow
+                    required property string caption
+                    required property var entries
+                    required property bool isFirst
+                    width: list.width
                     part: "middle"
                     PlanCardDay {
-                        caption: row.caption
-                        entries: row.entries
-                        isFirst: row.isFirst
+                        caption: planDayRow.caption
+                        entries: planDayRow.entries
+                        isFirst: planDayRow.isFirst
                         gridMode: pagerLogic.planShowType === 1
                         onRecipeClicked: function(recipe, head) { page.openPlanRecipe(recipe.uid, head.mealTimeName) }
                         onNoteClicked: function(note) { planNotes.openPlanNote(note.uid) }
                         onPictureClicked: function(images, index) { page.openGallery(images, index) }
                         onRecipeContext: function(recipe, pos) {
-                            planRecipeMenu.headText = recipe.name
-                            planRecipeMenu.planUid = recipe.uid
-                            planRecipeMenu.recipeId = recipe.recipeId
-                            planRecipeMenu.labels = recipe.recipeId.length > 0 ? [qsTrId("加入采购"), qsTrId("删除")]
-                                                                               : [qsTrId("删除")]
-                            planRecipeMenu.popupAt(pos)
+                            const menu = page.menu("planRecipeMenu", planRecipeMenu)
+                            menu.headText = recipe.name
+                            menu.planUid = recipe.uid
+                            menu.recipeId = recipe.recipeId
+                            menu.labels = recipe.recipeId.length > 0 ? [qsTrId("加入采购"), qsTrId("删除")]
+                                                                     : [qsTrId("删除")]
+                            menu.popupAt(pos)
                         }
                         onNoteContext: function(note, pos) {
-                            noteMenu.planUid = note.uid
-                            noteMenu.popupAt(pos)
+                            const menu = page.menu("noteMenu", noteMenu)
+                            menu.planUid = note.uid
+                            menu.popupAt(pos)
                         }
                     }
                 }
             }
-            Component {
-                id: buyHead
-                HomeSliverCard {
+            DelegateChoice {
+                roleValue: "buyHead"
+                delegate: HomeSliverCard {
+                    width: list.width
                     part: "top"
                     BuyTodoCardList { logic: buyCard }
                 }
             }
-            Component {
-                id: buyRow
-                HomeSliverCard {
+            DelegateChoice {
+                roleValue: "buyRow"
+                delegate: HomeSliverCard {
+                    id: buyRowItem
+                    required property int item
+                    width: list.width
                     part: "middle"
                     BuyTodoCardRow {
                         logic: buyCard
-                        item: row.item
-                        onGroupMenuRequested: function(position, pos) { buyGroupMenu.showFor(position, pos) }
+                        item: buyRowItem.item
+                        onGroupMenuRequested: function(position, pos) { page.menu("buyGroupMenu", buyGroupMenu).showFor(position, pos) }
                     }
                 }
             }
-            Component {
-                id: starHead
-                HomeSliverCard {
+            DelegateChoice {
+                roleValue: "starHead"
+                delegate: HomeSliverCard {
+                    id: starHeadRow
+                    required property string title
+                    width: list.width
                     part: "top"
                     HomeSliverCardTitle {
-                        title: row.title
+                        title: starHeadRow.title
                         trailing: AppButton {
                             objectName: "openTodoPager"
                             symbol: 0xE5E1
@@ -449,56 +454,74 @@ Item {
                     }
                 }
             }
-            Component {
-                id: starRow
-                HomeSliverCard {
+            DelegateChoice {
+                roleValue: "starRow"
+                delegate: HomeSliverCard {
+                    id: starRowItem
+                    required property string uid
+                    required property string name
+                    required property string cover
+                    required property string subtitle
+                    required property bool starred
+                    width: list.width
                     part: "middle"
                     HomeCardRecipeItem {
-                        uid: row.uid
-                        name: row.name
-                        cover: row.cover
-                        subtitle: row.subtitle
-                        starred: row.starred
-                        onClicked: page.openRecipe(row.uid)
+                        uid: starRowItem.uid
+                        name: starRowItem.name
+                        cover: starRowItem.cover
+                        subtitle: starRowItem.subtitle
+                        starred: starRowItem.starred
+                        onClicked: page.openRecipe(starRowItem.uid)
                         onContextRequested: function(pos) {
-                            starMenu.recipeId = row.uid
-                            starMenu.headText = row.name
-                            starMenu.popupAt(pos)
+                            const menu = page.menu("starMenu", starMenu)
+                            menu.recipeId = starRowItem.uid
+                            menu.headText = starRowItem.name
+                            menu.popupAt(pos)
                         }
-                        trailing: AppButton {
+                        trailing: HomeCardRowButton {
                             objectName: "addPlanButton"
-                            buttonStyle: Theme.buttons.cardButtonStyle
-                            contentItem: MyImageWidget { info: ImageInfos.svg("assets/add_plan.svg", 24, 24, Theme.colors.primary) }
-                            onClicked: page.addPlan(row.uid, row.name)
+                            look: rowLook
+                            iconSource: rowLook.addPlanIcon
+                            onClicked: page.addPlan(starRowItem.uid, starRowItem.name)
                         }
                     }
                 }
             }
-            Component {
-                id: noTagHead
-                HomeSliverCard {
+            DelegateChoice {
+                roleValue: "noTagHead"
+                delegate: HomeSliverCard {
+                    id: noTagHeadRow
+                    required property string title
+                    width: list.width
                     part: "top"
-                    HomeSliverCardTitle { title: row.title }
+                    HomeSliverCardTitle { title: noTagHeadRow.title }
                 }
             }
-            Component {
-                id: noTagRow
-                HomeSliverCard {
+            DelegateChoice {
+                roleValue: "noTagRow"
+                delegate: HomeSliverCard {
+                    id: noTagRowItem
+                    required property string uid
+                    required property string name
+                    required property string cover
+                    required property string subtitle
+                    width: list.width
                     part: "middle"
                     HomeCardRecipeItem {
-                        uid: row.uid
-                        name: row.name
-                        cover: row.cover
-                        subtitle: row.subtitle
-                        onClicked: page.openRecipe(row.uid)
-                        trailing: AppButton {
+                        uid: noTagRowItem.uid
+                        name: noTagRowItem.name
+                        cover: noTagRowItem.cover
+                        subtitle: noTagRowItem.subtitle
+                        onClicked: page.openRecipe(noTagRowItem.uid)
+                        trailing: HomeCardRowButton {
                             objectName: "tagButton"
-                            symbol: 0xE892
-                            buttonStyle: Theme.buttons.cardButtonStyle
+                            look: rowLook
+                            iconSource: rowLook.tagIcon
+                            iconSize: rowLook.symbolSize
                             // The card stays while the recipe is filed; the tag picker edits its tags.
                             onClicked: {
-                                pagerLogic.tagButtonClicked(row.uid)
-                                tagPicker.selectRecipeTagOf(row.uid)
+                                pagerLogic.tagButtonClicked(noTagRowItem.uid)
+                                tagPicker.selectRecipeTagOf(noTagRowItem.uid)
                             }
                         }
                     }
@@ -527,40 +550,50 @@ Item {
         dialogs: DialogKit
     }
 
-    FloatMenu {
+    Component {
         id: starMenu
-        objectName: "starMenu"
-        property string recipeId
-        labels: [qsTrId("移除")]
-        onTriggered: pagerLogic.removeStar(recipeId)
-    }
-    // The recently viewed card's menu, with the standard actions and the delete confirmation.
-    RecipeContextMenu {
-        id: recentMenu
-        objectName: "recentMenu"
-    }
-    FloatMenu {
-        id: planMenu
-        labels: [qsTrId("编辑"), qsTrId("历史")]
-        onTriggered: function(label) { page.openPlanList(label === qsTrId("编辑")) }
-    }
-    // A planned recipe's menu. Moving, sorting, renaming and records come with the plan pages.
-    FloatMenu {
-        id: planRecipeMenu
-        property string planUid
-        property string recipeId
-        onTriggered: function(label) {
-            if (label === qsTrId("删除"))
-                pagerLogic.deletePlanEntry(planUid)
-            else
-                pagerLogic.addRecipeToBuyList(recipeId, headText)
+        FloatMenu {
+            objectName: "starMenu"
+            property string recipeId
+            labels: [qsTrId("移除")]
+            onTriggered: pagerLogic.removeStar(recipeId)
         }
     }
-    FloatMenu {
+    // The recently viewed card's menu, with the standard actions and the delete confirmation.
+    Component {
+        id: recentMenu
+        RecipeContextMenu {
+            objectName: "recentMenu"
+        }
+    }
+    Component {
+        id: planMenu
+        FloatMenu {
+            labels: [qsTrId("编辑"), qsTrId("历史")]
+            onTriggered: function(label) { page.openPlanList(label === qsTrId("编辑")) }
+        }
+    }
+    // A planned recipe's menu. Moving, sorting, renaming and records come with the plan pages.
+    Component {
+        id: planRecipeMenu
+        FloatMenu {
+            property string planUid
+            property string recipeId
+            onTriggered: function(label) {
+                if (label === qsTrId("删除"))
+                    pagerLogic.deletePlanEntry(planUid)
+                else
+                    pagerLogic.addRecipeToBuyList(recipeId, headText)
+            }
+        }
+    }
+    Component {
         id: noteMenu
-        property string planUid
-        headText: qsTrId("备注")
-        labels: [qsTrId("删除")]
-        onTriggered: pagerLogic.deletePlanEntry(planUid)
+        FloatMenu {
+            property string planUid
+            headText: qsTrId("备注")
+            labels: [qsTrId("删除")]
+            onTriggered: pagerLogic.deletePlanEntry(planUid)
+        }
     }
 }

@@ -4,8 +4,9 @@ import Savorlark
 
 // One recipe of a home card list: a 120 × 80 picture with rounded corners, the name, a
 // relative date below it and a trailing control. Tap opens; long press or right click asks
-// for the row's menu. Placed by hand rather than by layouts: a reused row only lays out its
-// two texts again.
+// for the row's menu. A long card makes a handful of these and reuses them while it
+// scrolls, so a row is few items placed by hand: a reused row only lays out its two texts
+// again and asks for its cover, which is decoded off the main thread at its shown size.
 Item {
     id: root
     property string uid
@@ -19,36 +20,55 @@ Item {
     width: parent ? parent.width : 0
     implicitHeight: 80 + 16
 
-    TapHandler { onTapped: root.clicked() }
-    LongSecondaryGestureDetector {
-        anchors.fill: parent
-        onContextRequested: function(pos) { root.contextRequested(pos) }
+    // The tap, the long press and the right click in one handler.
+    TapHandler {
+        acceptedButtons: Qt.LeftButton | Qt.RightButton
+        onTapped: function(eventPoint, button) {
+            if (button === Qt.RightButton)
+                root.contextRequested(root.mapToItem(null, eventPoint.position))
+            else
+                root.clicked()
+        }
+        onLongPressed: root.contextRequested(root.mapToItem(null, point.position))
     }
 
-    Item {
-        id: picture
+    // Also the placeholder while the cover is decoded.
+    Rectangle {
+        objectName: "coverPlaceholder"
         x: 16
         y: 8
         width: 120
         height: 80
-        // Also the placeholder while the cover is decoded.
-        Rectangle {
-            anchors.fill: parent
-            radius: 12
-            visible: root.cover.length === 0 || coverImage.status !== Image.Ready
-            color: Theme.styles.imageClick
-        }
-        MyImageWidget {
-            id: coverImage
-            anchors.fill: parent
-            visible: root.cover.length > 0
-            info: root.cover.length > 0 ? ImageInfos.userImage(root.cover, 120, 80, 12) : undefined
-        }
+        radius: 12
+        visible: coverImage.status !== Image.Ready
+        color: Theme.styles.imageClick
+    }
+    Image {
+        id: coverImage
+        objectName: "recipeItemCover"
+        x: 16
+        y: 8
+        width: 120
+        height: 80
+        visible: status === Image.Ready
+        asynchronous: true
+        fillMode: Image.PreserveAspectCrop
+        sourceSize: Qt.size(120, 80)
+        source: root.cover.length > 0 ? ImageInfos.userImage(root.cover, 120, 80, 12).source : ""
+    }
+    AppSymbolIcon {
+        objectName: "imageErrorGlyph"
+        x: 16 + (120 - width) / 2
+        y: 8 + (80 - height) / 2
+        visible: coverImage.status === Image.Error
+        // Only a failed picture loads the glyph.
+        symbol: visible ? 60327 : 0
+        size: 24 * Theme.textScale
     }
     Column {
-        x: picture.x + picture.width + 12
+        x: 16 + 120 + 12
+        y: 8 + (80 - height) / 2
         width: Math.max(0, trailingHolder.x - 12 - x)
-        anchors.verticalCenter: picture.verticalCenter
         spacing: 4
         Label {
             objectName: "recipeItemName"
@@ -74,6 +94,6 @@ Item {
     Row {
         id: trailingHolder
         x: root.width - 16 - width
-        anchors.verticalCenter: picture.verticalCenter
+        y: 8 + (80 - height) / 2
     }
 }

@@ -10,6 +10,12 @@ namespace {
 // The roles every row has; the row function adds the rest under these names.
 const QList<QByteArray> kRoles{"kind",    "cardType", "item",   "title",   "uid",     "name",  "cover",   "subtitle",
                                "starred", "detail",   "isDone", "caption", "entries", "strip", "isFirst", "count"};
+// The same names as the rows' keys, made once rather than at every read of a role.
+const QStringList kRoleKeys = [] {
+  QStringList keys;
+  for (const QByteArray& role : kRoles) keys << QString::fromLatin1(role);
+  return keys;
+}();
 }  // namespace
 
 HomeCardFeedModel::HomeCardFeedModel(QObject* parent) : QAbstractListModel(parent) {}
@@ -97,9 +103,10 @@ QVariantMap HomeCardFeedModel::row(int index) const {
 QVariant HomeCardFeedModel::data(const QModelIndex& index, int role) const {
   const int r = role - Qt::UserRole - 1;
   if (!index.isValid() || r < 0 || r >= kRoles.size()) return {};
-  const QVariantMap map = row(index.row());
-  const auto it = map.constFind(QString::fromLatin1(kRoles[r]));
-  if (it != map.cend()) return *it;
+  // Out of range, row() leaves the cache as it was.
+  if (index.row() != m_cachedRow && row(index.row()).isEmpty()) return {};
+  const auto it = m_cached.constFind(kRoleKeys[r]);
+  if (it != m_cached.cend()) return *it;
   // Every role is defined on every row so delegates never meet an undefined value.
   const QByteArray& name = kRoles[r];
   if (name == "starred" || name == "isDone" || name == "isFirst") return false;

@@ -107,6 +107,9 @@ Page {
                 width: ListView.view.width
                 height: drawn ? body.implicitHeight + 16 : 0
                 visible: drawn
+                // Texts on the card's own colour: today and later sit on the primary container.
+                readonly property color textColor: history ? Theme.colors.onSurface : Theme.colors.onPrimaryContainer
+                readonly property color mutedTextColor: history ? Theme.colors.onSurfaceVariant : Theme.colors.onPrimaryContainer
 
                 Rectangle {
                     id: cardBack
@@ -137,13 +140,14 @@ Page {
                                 textFormat: Text.PlainText
                                 font.pixelSize: Theme.text.titleMedium
                                 font.bold: true
-                                color: Theme.colors.onSurface
+                                color: card.textColor
                             }
                             Label {
                                 text: card.weekday
                                 textFormat: Text.PlainText
                                 font.pixelSize: Theme.text.titleMedium
-                                color: Theme.colors.onSurfaceVariant
+                                color: card.mutedTextColor
+                                opacity: card.history ? 1 : 0.75
                             }
                         }
                         Repeater {
@@ -236,7 +240,7 @@ Page {
                                                             elide: Text.ElideRight
                                                             maximumLineCount: 1
                                                             font.pixelSize: Theme.text.titleMedium
-                                                            color: Theme.colors.onSurface
+                                                            color: card.textColor
                                                         }
                                                     }
                                                 }
@@ -282,7 +286,7 @@ Page {
                                                     textFormat: Text.PlainText
                                                     wrapMode: Text.Wrap
                                                     font.pixelSize: Theme.text.titleMedium
-                                                    color: Theme.colors.onSurfaceVariant
+                                                    color: card.mutedTextColor
                                                 }
                                             }
                                         }

@@ -37,10 +37,12 @@ Column {
                     flat: true
                     width: dayRow.width
                     onClicked: DialogKit.back({ day: dayRow.modelData.day, mealTimeName: head.modelData.mealTimeName })
+                    // Outlined, with the usual hover and press tint.
                     background: Rectangle {
                         radius: 8
-                        color: "transparent"
-                        border.color: Theme.colors.outlineVariant
+                        color: Qt.rgba(Theme.colors.onSurface.r, Theme.colors.onSurface.g, Theme.colors.onSurface.b,
+                                       head.down ? 0.12 : head.hovered ? 0.06 : 0)
+                        border.color: Theme.colors.outline
                     }
                     contentItem: RowLayout {
                         spacing: 8

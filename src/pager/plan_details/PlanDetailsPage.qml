@@ -17,6 +17,19 @@ Page {
     background: Rectangle { color: Theme.colors.surface }
     focus: true
     Keys.onEscapePressed: Navigator.back()
+    // The keys go to this page, not to the one it covers.
+    StackView.onActivated: page.forceActiveFocus()
+    // The arrow keys page as a swipe does.
+    Keys.onLeftPressed: page.showPage(logic.currentIndex - 1)
+    Keys.onRightPressed: page.showPage(logic.currentIndex + 1)
+
+    // An indicator tap or an arrow key: the logic marks the page, the pager moves to it.
+    function showPage(index) {
+        if (index < 0 || index >= logic.pages.length)
+            return
+        logic.pageChanged(index)
+        pager.currentIndex = index
+    }
 
     PlanDetailsLogic {
         id: logic
@@ -34,12 +47,37 @@ Page {
     readonly property var shownDetails: pager.currentItem && pager.currentItem.item && pager.currentItem.item.logic
                                         ? pager.currentItem.item : null
 
-    FloatMenu {
+    // The shown recipe's actions, in groups, the delete in the error colour. Its entries are
+    // made afresh at each opening, with the page shown then: they run on that page.
+    Menu {
         id: moreMenu
         objectName: "planDetailsMore"
-        // What the menu was opened with: its actions run on the page shown then.
         property var entries: []
         property var details: null
+        readonly property var labels: entries.map(e => e.label)
+        signal triggered(string label)
+
+        function openFor(details, entries, button) {
+            moreMenu.details = details
+            moreMenu.entries = entries
+            while (moreMenu.count > 0)
+                moreMenu.takeItem(0).destroy()
+            for (let i = 0; i < entries.length; ++i) {
+                if (entries[i].separatorBefore)
+                    moreMenu.addItem(menuSeparator.createObject(moreMenu.contentItem))
+                moreMenu.addItem(menuEntry.createObject(moreMenu.contentItem, { entry: entries[i] }))
+            }
+            moreMenu.popup(button, 0, button.height)
+        }
+        function dismiss() { moreMenu.close() }
+
+        background: Rectangle {
+            implicitWidth: 200
+            radius: 12
+            color: Theme.styles.surface3
+            border.width: 1
+            border.color: Theme.colors.outlineVariant
+        }
         onTriggered: function(label) {
             const details = moreMenu.details
             if (!details)
@@ -57,6 +95,37 @@ Page {
                 break
             }
         }
+        Component {
+            id: menuEntry
+            MenuItem {
+                required property var entry
+                objectName: "planDetailsMoreItem"
+                text: entry.label
+                font.pixelSize: Theme.text.bodyLarge
+                contentItem: Text {
+                    text: entry.label
+                    textFormat: Text.PlainText
+                    font: parent.font
+                    color: entry.isDelete ? Theme.colors.error : Theme.colors.onSurface
+                    verticalAlignment: Text.AlignVCenter
+                    elide: Text.ElideRight
+                }
+                onTriggered: {
+                    const label = entry.label
+                    moreMenu.close()
+                    moreMenu.triggered(label)
+                }
+            }
+        }
+        Component {
+            id: menuSeparator
+            MenuSeparator {
+                contentItem: Rectangle {
+                    implicitHeight: 1
+                    color: Theme.colors.outlineVariant
+                }
+            }
+        }
     }
 
     component BackButton: ToolButton {
@@ -70,19 +139,14 @@ Page {
         opacity: logic.currentRecipeId.length > 0 ? 1 : 0
         enabled: logic.currentRecipeId.length > 0 && page.shownDetails !== null
         implicitWidth: 48
-        onClicked: {
-            moreMenu.details = page.shownDetails
-            moreMenu.entries = logic.moreMenu(page.shownDetails.logic.starred)
-            moreMenu.labels = moreMenu.entries.map(e => e.label)
-            moreMenu.headText = ""
-            moreMenu.popupAt(mapToItem(null, width / 2, height))
-        }
+        onClicked: moreMenu.openFor(page.shownDetails, logic.moreMenu(page.shownDetails.logic.starred), this)
         contentItem: AppSymbolIcon { symbol: 0xE5D4; color: Theme.colors.onSurface }
     }
     component Heading: RowLayout {
         spacing: 4
         MealtimeHead {
             title: logic.mealTimeName
+            isToday: logic.today
             last: page.column ? "" : " " + logic.dayCaption
             showDecoration: page.column
         }
@@ -147,14 +211,16 @@ Page {
                 model: logic.pages
                 delegate: Item {
                     id: cell
+                    objectName: "planIndicatorItem"
                     required property var modelData
                     required property int index
+                    readonly property bool marked: cell.modelData.uid === logic.currentUid
                     width: 120
                     height: 104
                     Rectangle {
                         anchors.fill: parent
                         radius: 10
-                        color: cell.modelData.uid === logic.currentUid ? Theme.colors.primaryContainer : "transparent"
+                        color: cell.marked ? Theme.colors.primaryContainer : "transparent"
                     }
                     Column {
                         anchors.centerIn: parent
@@ -184,12 +250,7 @@ Page {
                             color: Theme.colors.onSurface
                         }
                     }
-                    TapHandler {
-                        onTapped: {
-                            logic.pageChanged(cell.index)
-                            pager.currentIndex = cell.index
-                        }
-                    }
+                    TapHandler { onTapped: page.showPage(cell.index) }
                 }
             }
         }
@@ -215,12 +276,20 @@ Page {
             cacheBuffer: Math.max(0, width * logic.pages.length)
             clip: true
             model: logic.pages
-            // The pages arrive after the logic chose its page: show that one.
-            onCountChanged: if (count > 0 && currentIndex !== logic.currentIndex) currentIndex = logic.currentIndex
+            // A new model puts the view on its first page by itself: that is no choice of the
+            // user's, so the logic's page is shown again and only swipes report a page change.
+            onModelChanged: {
+                if (count === 0)
+                    return
+                currentIndex = logic.currentIndex
+                positionViewAtIndex(logic.currentIndex, ListView.Beginning)
+            }
             onCurrentIndexChanged: {
-                logic.pageChanged(currentIndex)
+                if (moving)
+                    logic.pageChanged(currentIndex)
                 indicator.positionViewAtIndex(currentIndex, ListView.Contain)
             }
+            onMovementEnded: logic.pageChanged(currentIndex)
             delegate: Loader {
                 id: slot
                 required property var modelData

@@ -61,6 +61,8 @@ QString PlanDetailsLogic::dayCaption() const {
   return m_day ? date_util::getPlanDateFormatUtc(QDateTime::fromMSecsSinceEpoch(m_day, Qt::UTC), false) : QString();
 }
 
+bool PlanDetailsLogic::isToday() const { return m_day != 0 && m_day == date_util::utcToday().toMSecsSinceEpoch(); }
+
 void PlanDetailsLogic::intoInit(qint64 day, const QString& mealTimeName, const QString& uid) {
   if (m_closed) return;
   // Opened without a day (the home card knows only the entry): the entry's own day.
@@ -162,14 +164,17 @@ void PlanDetailsLogic::openSwitch() {
 }
 
 QVariantList PlanDetailsLogic::moreMenu(bool starred) {
-  const auto entry = [](const QString& label, const QString& value) -> QVariant {
-    return QVariantMap{{u"label"_s, label}, {u"value"_s, value}};
+  const auto entry = [](const QString& label, const QString& value, bool separatorBefore = false) -> QVariant {
+    return QVariantMap{{u"label"_s, label},
+                       {u"value"_s, value},
+                       {u"separatorBefore"_s, separatorBefore},
+                       {u"isDelete"_s, value == u"del"_s}};
   };
   return {entry(qtTrId("编辑"), u"edit"_s),
           entry(qtTrId("添加记录"), u"record"_s),
-          entry(qtTrId("加入计划"), u"addToPlan"_s),
+          entry(qtTrId("加入计划"), u"addToPlan"_s, true),
           entry(starred ? qtTrId("移除星标") : qtTrId("加入星标"), u"todo"_s),
-          entry(qtTrId("分享菜谱"), u"share"_s),
+          entry(qtTrId("分享菜谱"), u"share"_s, true),
           entry(qtTrId("复制菜谱"), u"copyRecipe"_s),
           entry(qtTrId("删除菜谱"), u"del"_s)};
 }

@@ -35,6 +35,8 @@ class PlanDetailsLogic : public QObject {
   Q_PROPERTY(QString currentRecipeId READ currentRecipeId NOTIFY changed)
   Q_PROPERTY(QString mealTimeName READ mealTimeName NOTIFY changed)
   Q_PROPERTY(QString dayCaption READ dayCaption NOTIFY changed)
+  // The day shown is today: its meal-time mark takes the primary colour.
+  Q_PROPERTY(bool today READ isToday NOTIFY changed)
   // Its recipe pages' registry scope, never shared with another plan details page.
   Q_PROPERTY(QString tagPrefix READ tagPrefix CONSTANT)
 public:
@@ -65,6 +67,7 @@ public:
   [[nodiscard]] QString currentRecipeId() const;
   [[nodiscard]] QString mealTimeName() const { return m_mealTimeName; }
   [[nodiscard]] QString dayCaption() const;
+  [[nodiscard]] bool isToday() const;
   [[nodiscard]] QString tagPrefix() const { return m_tagPrefix; }
   [[nodiscard]] qint64 intoPlanTimeUtc() const { return m_intoDay; }
   [[nodiscard]] qint64 planTimeUtc() const { return m_day; }
@@ -86,8 +89,9 @@ public:
   // The picker's rows: {day, caption, heads: [{mealTimeName, recipes: [names], today}]};
   // heads without recipes are left out, days keep their heading.
   [[nodiscard]] static QVariantList dayPickerRows(const QList<QList<PlanInfo>>& days, qint64 todayKey);
-  // The more menu of the shown recipe, {label, value} top to bottom: edit, record, addToPlan,
-  // todo (its label by the star), share, copyRecipe, del; each runs on the shown page.
+  // The more menu of the shown recipe, {label, value, separatorBefore, isDelete} top to bottom:
+  // edit, record | addToPlan, todo (its label by the star) | share, copyRecipe, del; each runs
+  // on the shown page.
   [[nodiscard]] Q_INVOKABLE static QVariantList moreMenu(bool starred);
 
 Q_SIGNALS:

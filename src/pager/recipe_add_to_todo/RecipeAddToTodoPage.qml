@@ -38,7 +38,7 @@ Page {
         errorWidget: Component {
             MyErrorWidget {
                 message: qsTrId("加载错误")
-                buttons: [{ text: "重试", onTap: function() { logic.loadDate() } }]
+                buttons: [{ text: qsTrId("重试"), onTap: function() { logic.loadDate() } }]
             }
         }
         content: Component {
@@ -76,6 +76,8 @@ Page {
             AppButton {
                 objectName: "recipeAddToTodoCheck"
                 Layout.fillWidth: true
+                // Inside the bar with room above and below, so the outline is whole.
+                Layout.preferredHeight: 40
                 text: qsTrId("查看")
                 buttonStyle: Theme.buttons.outlineButtonStyle
                 onClicked: logic.checkTodo()
@@ -83,6 +85,7 @@ Page {
             AppButton {
                 objectName: "recipeAddToTodoAdd"
                 Layout.fillWidth: true
+                Layout.preferredHeight: 40
                 text: qsTrId("加入采购") + "(" + logic.chosenCount + ")"
                 enabled: logic.chosenCount > 0
                 buttonStyle: Theme.buttons.activityButtonStyle
