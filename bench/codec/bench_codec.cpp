@@ -253,6 +253,15 @@ void BM_WebpQuality80(benchmark::State& state) {
                           "plug-in: EXIF read, decode, WebP q80, file | cwebp -q 80 (decode, encode)"});
 }
 
+// The upload's settings: the 4000 x 3000 photos scaled to 2560 x 1920 and WebP q80, the
+// plug-in's part of the compression queue (bench/compression) against cwebp's own scaling.
+void BM_WebpQuality80Upload(benchmark::State& state) {
+  compareWithTool(state, {kFormatWebp, 80, false, 2560, 1920, "cwebp",
+                          "cwebp -quiet -q 80 -resize 2560 1920 '%s' -o '%s'",
+                          "plug-in: EXIF read, decode at the scale needed, scale to 2560x1920, WebP q80, file | "
+                          "cwebp -q 80 -resize 2560 1920"});
+}
+
 // cjpeg cannot read JPEG, so its side decodes with djpeg first: the same work as ours.
 void BM_JpegQuality85(benchmark::State& state) {
   compareWithTool(state,
@@ -280,6 +289,7 @@ void BM_JpegQuality85ProgramBounds(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_WebpQuality80)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_WebpQuality80Upload)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK(BM_JpegQuality85)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK(BM_JpegQuality85Turned)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK(BM_JpegQuality85ProgramBounds)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);

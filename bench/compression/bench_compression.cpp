@@ -1,9 +1,12 @@
 // 50 generated 12-megapixel photos through the whole compression queue to upload assets
 // (WebP quality 80, long side 2560, the codec plug-in loaded by the host and called over
-// its channel), against `cwebp -q 80 -resize` on the same files, one after another. Each
-// side reports pictures per second; "ratio" is queue / cwebp (above 1: the queue is
-// faster), "time_ratio" the queue's time over cwebp's (the figure held to 1.15 at most). The queue's figure includes what cwebp does not do: validating every source,
-// digests, the analysis of source and output, and the task store writes.
+// its channel), against `cwebp -q 80 -resize` on the same files, one after another (the
+// queue compresses one picture at a time). Each side reports pictures per second; "ratio"
+// is queue / cwebp (above 1: the queue is faster), "time_ratio" the queue's time over
+// cwebp's (the figure held to 1.15 at most), "output_size_ratio" the queue's files over
+// cwebp's (the same quality and effort on both sides give about 1). The queue's figure
+// includes what cwebp does not do: validating every source, digests, the analysis of source
+// and output, and the task store writes.
 
 #include "bench_smoke.h"
 #include "app/app_services.h"
@@ -19,6 +22,8 @@
 #include <QCoroTask>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QImageWriter>
 #include <QLibrary>
@@ -30,6 +35,7 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <string>
 
 using namespace Qt::StringLiterals;
 
@@ -69,6 +75,19 @@ QStringList photos() {
   return files;
 }
 
+double folderBytes(const QString& folder) {
+  double total = 0;
+  for (const QFileInfo& f : QDir(folder).entryInfoList({u"*.webp"_s}, QDir::Files)) total += double(f.size());
+  return total;
+}
+
+// The machine's load while the figures were taken (the three averages of /proc/loadavg).
+std::string loadAverage() {
+  QFile f(u"/proc/loadavg"_s);
+  if (!f.open(QIODevice::ReadOnly)) return "unknown";
+  return f.readLine().split(' ').mid(0, 3).join(' ').toStdString();
+}
+
 PluginHost& host() {
   static PluginHost* h = [] {
     auto* host = new PluginHost();
@@ -97,28 +116,9 @@ QCoro::Task<int> prepareAll(DefaultImageCompressionPlugin* plugin, QList<Compres
   co_return -1;
 }
 
-void BM_QueueToUploadAssets(benchmark::State& state) {
-  const QStringList files = photos();
-  host();
-  int run = 0;
-  double queueSeconds = 0;
-  for (auto _ : state) {
-    const QString folder = workDir().path() + u"/store%1"_s.arg(run);
-    const QString out = workDir().path() + u"/out%1"_s.arg(run++);
-    ImageFileValidator::instance().forgetForTests();  // every run validates afresh
-    QList<CompressionUploadRequest> requests;
-    for (const auto& f : files) requests.append({f, QFileInfo(f).fileName()});
-    QElapsedTimer timer;
-    timer.start();
-    auto plugin = DefaultImageCompressionPlugin::create(u"bench+1:client_webp_v1"_s, folder);
-    QString error;
-    const int compressed = QCoro::waitFor(prepareAll(plugin.get(), requests, out, &error));
-    queueSeconds = double(timer.nsecsElapsed()) / 1e9;
-    if (compressed != kPictures)
-      state.SkipWithError(QString(u"not all pictures compressed: "_s + error).toStdString().c_str());
-    state.SetIterationTime(queueSeconds);
-  }
-  // The peer on the same files.
+// cwebp over every photo, one after another: the time, measured next to each figure of the
+// queue so that both see the same load.
+double peerSeconds(const QStringList& files) {
   QElapsedTimer peer;
   peer.start();
   QDir().mkpath(workDir().path() + u"/cwebp"_s);
@@ -128,15 +128,59 @@ void BM_QueueToUploadAssets(benchmark::State& state) {
                          workDir().path() + u"/cwebp/"_s + QFileInfo(f).baseName() + u".webp"_s});
     p.waitForFinished(-1);
   }
-  const double peerSeconds = double(peer.nsecsElapsed()) / 1e9;
-  state.counters["queue_pictures_per_s"] = kPictures / queueSeconds;
-  state.counters["cwebp_pictures_per_s"] = kPictures / peerSeconds;
-  state.counters["ratio"] = (kPictures / queueSeconds) / (kPictures / peerSeconds);
-  state.counters["time_ratio"] = queueSeconds / peerSeconds;
-  std::printf("compression queue of %d pictures: %.2fx the time of cwebp one after another (target <= 1.15x)\n",
-              kPictures, queueSeconds / peerSeconds);
+  return double(peer.nsecsElapsed()) / 1e9;
 }
-BENCHMARK(BM_QueueToUploadAssets)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+// Argument 1: the queue was resumed when the session started, as the program runs it
+// (ImageCompressionTaskManager::init), so the first pictures compress while later ones are
+// still being checked and queued. 0: a new engine whose queue stays paused until the
+// preparation has queued every picture.
+void BM_QueueToUploadAssets(benchmark::State& state) {
+  const bool sessionStarted = state.range(0) == 1;
+  const QStringList files = photos();
+  host();
+  static int run = 0;
+  double queueSeconds = 0;
+  double queueBytes = 0;
+  for (auto _ : state) {
+    const QString folder = workDir().path() + u"/store%1"_s.arg(run);
+    const QString out = workDir().path() + u"/out%1"_s.arg(run++);
+    ImageFileValidator::instance().forgetForTests();  // every run validates afresh
+    QList<CompressionUploadRequest> requests;
+    for (const auto& f : files) requests.append({f, QFileInfo(f).fileName()});
+    QElapsedTimer timer;
+    timer.start();
+    auto plugin = DefaultImageCompressionPlugin::create(u"bench+1:client_webp_v1"_s, folder);
+    if (sessionStarted) plugin->recoverAndResume(true);
+    QString error;
+    const int compressed = QCoro::waitFor(prepareAll(plugin.get(), requests, out, &error));
+    queueSeconds = double(timer.nsecsElapsed()) / 1e9;
+    if (compressed != kPictures)
+      state.SkipWithError(QString(u"not all pictures compressed: "_s + error).toStdString().c_str());
+    state.SetIterationTime(queueSeconds);
+    queueBytes = folderBytes(out);
+  }
+  // The peer on the same files.
+  const double peerTime = peerSeconds(files);
+  const double peerBytes = folderBytes(workDir().path() + u"/cwebp"_s);
+  state.counters["queue_pictures_per_s"] = kPictures / queueSeconds;
+  state.counters["cwebp_pictures_per_s"] = kPictures / peerTime;
+  state.counters["ratio"] = (kPictures / queueSeconds) / (kPictures / peerTime);
+  state.counters["time_ratio"] = queueSeconds / peerTime;
+  // The same settings on both sides should give files of about the same size.
+  state.counters["output_size_ratio"] = peerBytes > 0 ? queueBytes / peerBytes : 0;
+  std::printf("compression queue of %d pictures, %s: %.2fx the time of cwebp one after another (target <= 1.15x); "
+              "output %.2f MB against cwebp's %.2f MB; load %s\n",
+              kPictures, sessionStarted ? "queue running since the session started" : "queue paused until all are queued",
+              queueSeconds / peerTime, queueBytes / 1e6, peerBytes / 1e6, loadAverage().c_str());
+}
+BENCHMARK(BM_QueueToUploadAssets)
+    ->ArgName("session_started")
+    ->Arg(1)
+    ->Arg(0)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
 }  // namespace
 
 int main(int argc, char** argv) {

@@ -4,7 +4,11 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
+#include <optional>
+#include <thread>
 
 #include <jerror.h>
 #include <jpeglib.h>
@@ -291,16 +295,31 @@ bool DecodeImage(const ByteBuffer& bytes, int32_t sampleSize, bool withoutAlpha,
 
 namespace {
 
+// Told of a picture's rows while it is decoded. Neither call may throw: the decoder's
+// error jump must not be left by an exception.
+class JpegRowWatcher {
+public:
+  // The first `rows` rows of `image` are written; their pixels no longer change.
+  virtual void decoded(const RgbaImage& image, int32_t rows) noexcept = 0;
+  // The decode failed: called before the picture is released.
+  virtual void failed() noexcept = 0;
+
+protected:
+  ~JpegRowWatcher() = default;
+};
+
 // Reads the header and, given a picture, decodes into it. Nothing with a destructor lives
 // in this frame between setjmp and the last library call, so the jump back skips no clean-up.
 bool readJpeg(const ByteBuffer& bytes, int32_t sampleSize, bool withoutAlpha, RgbaImage* image,
-              int32_t& width, int32_t& height, std::string& message, unsigned int eighths = 0) {
+              int32_t& width, int32_t& height, std::string& message, unsigned int eighths = 0,
+              JpegRowWatcher* watcher = nullptr) {
   jpeg_decompress_struct cinfo;
   JpegErrorManager errors;
   cinfo.err = &errors.pub;
   installJpegErrors(errors);
   if (setjmp(errors.jump)) {
     jpeg_destroy_decompress(&cinfo);
+    if (watcher != nullptr) watcher->failed();
     if (image != nullptr) *image = RgbaImage();
     message = "JPEG decode failed";
     return false;
@@ -327,6 +346,7 @@ bool readJpeg(const ByteBuffer& bytes, int32_t sampleSize, bool withoutAlpha, Rg
     const JDIMENSION count = std::min(kJpegRowBatch, cinfo.output_height - first);
     for (JDIMENSION i = 0; i < count; ++i) rows[i] = image->row(static_cast<int32_t>(first + i));
     jpeg_read_scanlines(&cinfo, rows, count);
+    if (watcher != nullptr) watcher->decoded(*image, static_cast<int32_t>(cinfo.output_scanline));
   }
   jpeg_finish_decompress(&cinfo);
   jpeg_destroy_decompress(&cinfo);
@@ -352,6 +372,111 @@ bool DecodeJpegEighths(const ByteBuffer& bytes, unsigned int eighths, bool witho
   int32_t width = 0;
   int32_t height = 0;
   return readJpeg(bytes, 1, withoutAlpha, &image, width, height, message, eighths);
+}
+
+namespace {
+
+// Scales the rows the decoder has written on a thread of its own, waiting for more as it
+// catches up. Where no thread can be had, the decoder's thread scales them itself.
+class ScalingWatcher final : public JpegRowWatcher {
+public:
+  explicit ScalingWatcher(RgbaImage& out) : m_out(out) {}
+  ScalingWatcher(const ScalingWatcher&) = delete;
+  ScalingWatcher& operator=(const ScalingWatcher&) = delete;
+  ~ScalingWatcher() { stop(); }
+
+  void decoded(const RgbaImage& image, int32_t rows) noexcept override {
+    if (m_failed) return;
+    if (!m_scaler) {
+      try {
+        m_scaler.emplace(image, m_out);
+      } catch (...) {
+        m_failed = true;
+        return;
+      }
+      try {
+        m_thread = std::thread([this] { scaleAll(); });
+      } catch (...) {
+        m_inline = true;
+      }
+    }
+    if (m_inline) {
+      scaleReady(rows);
+      return;
+    }
+    {
+      const std::lock_guard lock(m_lock);
+      m_rows = rows;
+    }
+    m_changed.notify_one();
+  }
+
+  void failed() noexcept override { stop(); }
+
+  // After a decode that succeeded: every row scaled, or false when scaling could not start.
+  bool finish() noexcept {
+    if (m_thread.joinable()) m_thread.join();
+    return !m_failed;
+  }
+
+private:
+  void scaleAll() {
+    for (int32_t y = 0; y < m_out.height; ++y) {
+      const int32_t needed = m_scaler->lowerSourceRow(y);
+      {
+        std::unique_lock lock(m_lock);
+        m_changed.wait(lock, [&] { return m_stopped || m_rows > needed; });
+        if (m_stopped) return;
+      }
+      m_scaler->scaleRow(y);
+    }
+  }
+
+  void scaleReady(int32_t rows) {
+    while (m_next < m_out.height && m_scaler->lowerSourceRow(m_next) < rows) m_scaler->scaleRow(m_next++);
+  }
+
+  void stop() noexcept {
+    {
+      const std::lock_guard lock(m_lock);
+      m_stopped = true;
+    }
+    m_changed.notify_one();
+    if (m_thread.joinable()) m_thread.join();
+  }
+
+  RgbaImage& m_out;
+  std::optional<BilinearScaler> m_scaler;
+  std::thread m_thread;
+  bool m_inline = false;
+  bool m_failed = false;
+  int32_t m_next = 0;  // the next row to scale inline
+  std::mutex m_lock;
+  std::condition_variable m_changed;
+  int32_t m_rows = 0;  // rows decoded, guarded by m_lock
+  bool m_stopped = false;
+};
+
+}  // namespace
+
+bool DecodeJpegEighthsResized(const ByteBuffer& bytes, unsigned int eighths, bool withoutAlpha,
+                              int32_t newWidth, int32_t newHeight, RgbaImage& out,
+                              std::string& message) {
+  RgbaImage scaled;
+  if (!AllocateImage(scaled, newWidth, newHeight, message, withoutAlpha ? 3 : 4)) return false;
+  RgbaImage image;
+  int32_t width = 0;
+  int32_t height = 0;
+  ScalingWatcher watcher(scaled);
+  if (!readJpeg(bytes, 1, withoutAlpha, &image, width, height, message, eighths, &watcher)) {
+    return false;
+  }
+  if (!watcher.finish()) {
+    message = kImageTooLarge;
+    return false;
+  }
+  out = std::move(scaled);
+  return true;
 }
 
 namespace {

@@ -60,6 +60,7 @@ bool copyMetadataInto(MetadataSet& metadata, const CompressOptions& options, Byt
 struct ScaledJpegDecode {
   unsigned int eighths = 0;
   TargetSize target{};
+  TargetSize decoded{};  // the size the decode at `eighths` gives
 };
 
 std::optional<ScaledJpegDecode> planScaledJpegDecode(const ByteBuffer& input, int orientation,
@@ -78,7 +79,10 @@ std::optional<ScaledJpegDecode> planScaledJpegDecode(const ByteBuffer& input, in
   const unsigned int eighths = EighthsCovering(width, height, turned ? target.height : target.width,
                                                turned ? target.width : target.height);
   if (eighths >= 8) return std::nullopt;
-  return ScaledJpegDecode{eighths, target};
+  const auto scaledSide = [eighths](int32_t side) {
+    return static_cast<int32_t>((int64_t{side} * eighths + 7) / 8);
+  };
+  return ScaledJpegDecode{eighths, target, {scaledSide(width), scaledSide(height)}};
 }
 
 // Decodes the whole picture, turns it upright, rotates, scales and encodes it.
@@ -94,6 +98,18 @@ bool transformAndEncode(const ByteBuffer& input, int orientation, const Compress
   const std::optional<ScaledJpegDecode> scaled =
       DetectFormat(input) == kFormatJpeg ? planScaledJpegDecode(input, orientation, options)
                                          : std::nullopt;
+  const bool upright = (orientation < 2 || orientation > 8) && options.rotate % 360 == 0;
+  if (scaled && upright &&
+      (scaled->decoded.width != scaled->target.width ||
+       scaled->decoded.height != scaled->target.height)) {
+    // Nothing to turn: the scaling follows the decoder row by row.
+    RgbaImage resized;
+    if (!DecodeJpegEighthsResized(input, scaled->eighths, withoutAlpha, scaled->target.width,
+                                  scaled->target.height, resized, message)) {
+      return false;
+    }
+    return EncodeImage(resized, options.format, options.quality, encoded, message);
+  }
   if (scaled) {
     sourceFormat = kFormatJpeg;
     if (!DecodeJpegEighths(input, scaled->eighths, withoutAlpha, image, message)) return false;

@@ -69,5 +69,32 @@ TargetSize ComputeTargetSize(int32_t width, int32_t height, int32_t minWidth, in
 // A new picture of the same layout.
 bool ResizeBilinear(const RgbaImage& image, int32_t newWidth, int32_t newHeight, RgbaImage& out,
                     std::string& message);
+// ResizeBilinear one output row at a time, for a caller that makes rows as soon as the source
+// rows they read exist. `out` is already allocated at the new size in the source's layout;
+// both pictures must outlive the scaler.
+class BilinearScaler {
+public:
+  BilinearScaler(const RgbaImage& source, RgbaImage& out);
+  // The last source row that output row y reads.
+  [[nodiscard]] int32_t lowerSourceRow(int32_t y) const;
+  void scaleRow(int32_t y);
+
+private:
+  struct Column {
+    size_t left;
+    size_t right;
+    float weight;
+  };
+  const RgbaImage& m_source;
+  RgbaImage& m_out;
+  float m_sy;
+  std::vector<Column> m_columns;
+};
+// DecodeJpegEighths, then ResizeBilinear to newWidth × newHeight, with the same result; the
+// scaling runs on a second thread behind the decoder, row by row as the rows it reads are
+// decoded, so the two overlap.
+bool DecodeJpegEighthsResized(const ByteBuffer& bytes, unsigned int eighths, bool withoutAlpha,
+                              int32_t newWidth, int32_t newHeight, RgbaImage& out,
+                              std::string& message);
 
 }  // namespace pixelmill_windows

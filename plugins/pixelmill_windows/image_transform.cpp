@@ -249,52 +249,59 @@ TargetSize ComputeTargetSize(int32_t width, int32_t height, int32_t minWidth, in
   return {side(width), side(height)};
 }
 
-bool ResizeBilinear(const RgbaImage& image, int32_t newWidth, int32_t newHeight, RgbaImage& out,
-                    std::string& message) {
-  if (!AllocateImage(out, newWidth, newHeight, message, image.channels)) return false;
-  const auto n = static_cast<size_t>(image.channels);
-  const float sx = static_cast<float>(image.width) / static_cast<float>(newWidth);
-  const float sy = static_cast<float>(image.height) / static_cast<float>(newHeight);
-
+BilinearScaler::BilinearScaler(const RgbaImage& source, RgbaImage& out)
+    : m_source(source), m_out(out),
+      m_sy(static_cast<float>(source.height) / static_cast<float>(out.height)) {
   // Column positions and weights are the same for every row.
-  struct Column {
-    size_t left;
-    size_t right;
-    float weight;
-  };
-  std::vector<Column> columns(static_cast<size_t>(newWidth));
-  for (int32_t x = 0; x < newWidth; ++x) {
+  const auto n = static_cast<size_t>(source.channels);
+  const float sx = static_cast<float>(source.width) / static_cast<float>(out.width);
+  m_columns.resize(static_cast<size_t>(out.width));
+  for (int32_t x = 0; x < out.width; ++x) {
     const float fx = (static_cast<float>(x) + 0.5f) * sx - 0.5f;
     const float x0 = std::floor(fx);
     const auto ix = static_cast<int64_t>(x0);
-    const int64_t last = image.width - 1;
-    columns[static_cast<size_t>(x)] = {
+    const int64_t last = source.width - 1;
+    m_columns[static_cast<size_t>(x)] = {
         static_cast<size_t>(std::clamp<int64_t>(ix, 0, last)) * n,
         static_cast<size_t>(std::clamp<int64_t>(ix + 1, 0, last)) * n, fx - x0};
   }
-  withPixelSize(image.channels, [&](auto pixelSize) {
-    for (int32_t y = 0; y < newHeight; ++y) {
-      const float fy = (static_cast<float>(y) + 0.5f) * sy - 0.5f;
-      const float y0 = std::floor(fy);
-      const auto iy = static_cast<int64_t>(y0);
-      const float wy = fy - y0;
-      const int64_t last = image.height - 1;
-      const uint8_t* upper = image.row(static_cast<int32_t>(std::clamp<int64_t>(iy, 0, last)));
-      const uint8_t* lower = image.row(static_cast<int32_t>(std::clamp<int64_t>(iy + 1, 0, last)));
-      uint8_t* dst = out.row(y);
-      for (const Column& col : columns) {
-        for (size_t c = 0; c < pixelSize; ++c) {
-          const float ul = upper[col.left + c];
-          const float ur = upper[col.right + c];
-          const float ll = lower[col.left + c];
-          const float lr = lower[col.right + c];
-          const float top = ul + (ur - ul) * col.weight;
-          const float bottom = ll + (lr - ll) * col.weight;
-          *dst++ = clampToByte(top + (bottom - top) * wy);
-        }
+}
+
+int32_t BilinearScaler::lowerSourceRow(int32_t y) const {
+  const float fy = (static_cast<float>(y) + 0.5f) * m_sy - 0.5f;
+  const auto iy = static_cast<int64_t>(std::floor(fy));
+  return static_cast<int32_t>(std::clamp<int64_t>(iy + 1, 0, m_source.height - 1));
+}
+
+void BilinearScaler::scaleRow(int32_t y) {
+  const float fy = (static_cast<float>(y) + 0.5f) * m_sy - 0.5f;
+  const float y0 = std::floor(fy);
+  const auto iy = static_cast<int64_t>(y0);
+  const float wy = fy - y0;
+  const int64_t last = m_source.height - 1;
+  const uint8_t* upper = m_source.row(static_cast<int32_t>(std::clamp<int64_t>(iy, 0, last)));
+  const uint8_t* lower = m_source.row(static_cast<int32_t>(std::clamp<int64_t>(iy + 1, 0, last)));
+  uint8_t* dst = m_out.row(y);
+  withPixelSize(m_source.channels, [&](auto pixelSize) {
+    for (const Column& col : m_columns) {
+      for (size_t c = 0; c < pixelSize; ++c) {
+        const float ul = upper[col.left + c];
+        const float ur = upper[col.right + c];
+        const float ll = lower[col.left + c];
+        const float lr = lower[col.right + c];
+        const float top = ul + (ur - ul) * col.weight;
+        const float bottom = ll + (lr - ll) * col.weight;
+        *dst++ = clampToByte(top + (bottom - top) * wy);
       }
     }
   });
+}
+
+bool ResizeBilinear(const RgbaImage& image, int32_t newWidth, int32_t newHeight, RgbaImage& out,
+                    std::string& message) {
+  if (!AllocateImage(out, newWidth, newHeight, message, image.channels)) return false;
+  BilinearScaler scaler(image, out);
+  for (int32_t y = 0; y < newHeight; ++y) scaler.scaleRow(y);
   return true;
 }
 

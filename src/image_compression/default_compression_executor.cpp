@@ -2,14 +2,17 @@
 
 #include "base/uuid.h"
 #include "image_compression/compression_exceptions.h"
+#include "image_compression/image_file_validator.h"
 #include "image_compression/image_worker.h"
+#include "base/task/unhandled_task_error.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+
+#include <utility>
 
 namespace {
 constexpr qint64 kMaxSourceBytes = 20971520;
@@ -32,6 +35,10 @@ QString extensionOf(ImageFormat f) {
 
 [[noreturn]] void invalid(const QString& message) {
   throw InvalidInputImageException(message, u"invalid_input_image"_s);
+}
+
+[[noreturn]] void sourceTooLarge(qint64 size) {
+  invalid(u"Source file too large (%1 bytes), max %2 bytes."_s.arg(size).arg(kMaxSourceBytes));
 }
 
 void validatePixelRisk(qint64 width, qint64 height) {
@@ -58,19 +65,75 @@ bool DefaultCompressionExecutor::record(const QString& taskId, const Compression
   return true;
 }
 
-QCoro::Task<DefaultCompressionExecutor::Checksums> DefaultCompressionExecutor::computeFileChecksums(QString file) {
-  auto task = runImageWorker([file] {
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly)) throw std::runtime_error("cannot read " + file.toStdString());
-    QCryptographicHash md5(QCryptographicHash::Md5), sha(QCryptographicHash::Sha256);
-    while (!f.atEnd()) {
-      const QByteArray chunk = f.read(1 << 20);
-      md5.addData(chunk);
-      sha.addData(chunk);
-    }
-    return Checksums{QString::fromLatin1(md5.result().toHex()), QString::fromLatin1(sha.result().toHex())};
+QCoro::Task<DefaultCompressionExecutor::DigestedFile> DefaultCompressionExecutor::readAndDigest(
+    std::function<QByteArray()> read) {
+  auto task = runImageWorker([read = std::move(read)] {
+    QByteArray bytes = read();
+    const ImageDigests digests = imageDigests(bytes);
+    return DigestedFile{std::move(bytes), digests};
   });
   co_return co_await std::move(task);
+}
+
+QCoro::Task<DefaultCompressionExecutor::DigestedFile> DefaultCompressionExecutor::readAndCompare(
+    std::function<QByteArray()> read, DigestedFile known) {
+  auto task = runImageWorker([read = std::move(read), known = std::move(known)] {
+    QByteArray bytes = read();
+    if (bytes == known.bytes) return DigestedFile{known.bytes, known.digests, true};
+    const ImageDigests digests = imageDigests(bytes);
+    return DigestedFile{std::move(bytes), digests};
+  });
+  co_return co_await std::move(task);
+}
+
+namespace {
+// A source's bytes, at most one byte over the limit; failures as the run reports them.
+std::function<QByteArray()> sourceReader(const QString& file) {
+  return [file] {
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly)) throw std::runtime_error("cannot read " + file.toStdString());
+    QByteArray bytes = f.read(kMaxSourceBytes + 1);
+    if (f.error() != QFileDevice::NoError) throw std::runtime_error("cannot read " + file.toStdString());
+    if (bytes.size() > kMaxSourceBytes) sourceTooLarge(f.size());  // it grew since it was checked
+    return bytes;
+  };
+}
+}  // namespace
+
+QCoro::Task<void> DefaultCompressionExecutor::fillReadAhead(std::shared_ptr<ReadAhead> ahead,
+                                                            std::shared_ptr<DefaultImageAnalyzer> analyzer) {
+  // Whatever fails here is left out: the task's own run reads again and fails as usual.
+  try {
+    auto read = readAndDigest(sourceReader(ahead->sourceFile));
+    DigestedFile file = co_await std::move(read);
+    ahead->file = file;
+    const ImageFormat format = detectSupportedImageFormat(file.bytes);
+    if (format != ImageFormat::jpeg && format != ImageFormat::unknown) {
+      auto analysis = analyzer->analyzeBytes(file.bytes, false);
+      ahead->analysis = co_await std::move(analysis);
+    }
+  } catch (...) {
+  }
+  ahead->done = true;
+}
+
+void DefaultCompressionExecutor::startReadAhead(const QString& currentTaskId) {
+  const std::optional<CompressionTaskRecord> next = std::exchange(m_next, std::nullopt);
+  if (!next || next->taskId == currentTaskId) return;
+  if (m_ahead && m_ahead->taskId == next->taskId && m_ahead->sourceFile == next->sourceFilePath) return;
+  // One source ahead at most: a new one replaces the last, which nothing waits for.
+  m_ahead = std::make_shared<ReadAhead>();
+  m_ahead->taskId = next->taskId;
+  m_ahead->sourceFile = next->sourceFilePath;
+  runDetached(fillReadAhead(m_ahead, m_analyzer));
+}
+
+std::shared_ptr<DefaultCompressionExecutor::ReadAhead> DefaultCompressionExecutor::takeReadAhead(
+    const QString& taskId, const QString& sourceFile) {
+  if (!m_ahead || m_ahead->taskId != taskId) return nullptr;
+  std::shared_ptr<ReadAhead> ahead = std::exchange(m_ahead, nullptr);
+  if (!ahead->done || !ahead->file || ahead->sourceFile != sourceFile) return nullptr;
+  return ahead;
 }
 
 QCoro::Task<CompressionExecutionResult> DefaultCompressionExecutor::execute(CompressionTaskRecord task) {
@@ -93,12 +156,15 @@ QCoro::Task<CompressionExecutionResult> DefaultCompressionExecutor::execute(Comp
     const QFileInfo source(request.sourceFile);
     if (!source.isFile()) invalid(u"Source file does not exist: "_s + request.sourceFile);
     if (source.size() < 1) invalid(u"Source file size must be > 0 bytes."_s);
-    if (source.size() > kMaxSourceBytes)
-      invalid(u"Source file too large (%1 bytes), max %2 bytes."_s.arg(source.size()).arg(kMaxSourceBytes));
+    if (source.size() > kMaxSourceBytes) sourceTooLarge(source.size());
     QDir().mkpath(request.tempDirectory);
 
-    auto digestTask = computeFileChecksums(request.sourceFile);
-    sourceDigests = co_await std::move(digestTask);
+    // Read once: the digests and the analysis are of the same bytes.
+    std::shared_ptr<ReadAhead> ahead = takeReadAhead(id, request.sourceFile);
+    auto readTask = ahead ? readAndCompare(sourceReader(request.sourceFile), *ahead->file)
+                          : readAndDigest(sourceReader(request.sourceFile));
+    DigestedFile sourceFile = co_await std::move(readTask);
+    sourceDigests = sourceFile.digests;
     {
       CompressionTaskUpdate u;
       u.status = CompressionTaskStatus::analyzing;
@@ -107,8 +173,17 @@ QCoro::Task<CompressionExecutionResult> DefaultCompressionExecutor::execute(Comp
       u.sourceFileSha256 = sourceDigests->sha256;
       if (!record(id, u)) throw Cancelled{};
     }
-    auto analyzeTask = m_analyzer->analyze(request.sourceFile);
-    const ImageAnalysisResult analysis = co_await std::move(analyzeTask);
+    // A picture is validated when it is queued, so its content is usually known to decode.
+    const auto validator = ImageFileValidator::ifCreated();
+    const bool known = validator && validator->rememberedFor(sourceDigests->sha256).has_value();
+    std::optional<ImageAnalysisResult> analysed = sourceFile.readBefore ? ahead->analysis : std::nullopt;
+    ahead.reset();
+    if (!analysed) {
+      auto analyzeTask = m_analyzer->analyzeBytes(std::move(sourceFile.bytes), known);
+      analysed = co_await std::move(analyzeTask);
+    }
+    sourceFile.bytes.clear();
+    const ImageAnalysisResult analysis = *analysed;
     validatePixelRisk(analysis.width, analysis.height);
     {
       CompressionTaskUpdate u;
@@ -129,6 +204,7 @@ QCoro::Task<CompressionExecutionResult> DefaultCompressionExecutor::execute(Comp
     }
     const QList<CompressionEngine> order = resolveEngineOrder(task, plan, analysis);
     if (order.isEmpty()) throw ImageCompressFailedException(u"No available compression engine."_s);
+    startReadAhead(id);  // while the engine works
     auto runTask = runWithEngines(order, plan, task);
     const EngineRunResult run = co_await std::move(runTask);
     {
@@ -140,7 +216,9 @@ QCoro::Task<CompressionExecutionResult> DefaultCompressionExecutor::execute(Comp
       u.fallbackUsed = run.fallbackUsed;
       if (!record(id, u)) throw Cancelled{};
     }
-    auto outputAnalysisTask = m_analyzer->analyze(run.outputFile);
+    auto outputReadTask = readAndDigest([file = run.outputFile] { return DefaultImageAnalyzer::readPicture(file); });
+    DigestedFile outputFile = co_await std::move(outputReadTask);
+    auto outputAnalysisTask = m_analyzer->analyzeBytes(outputFile.bytes, false);
     const ImageAnalysisResult out = co_await std::move(outputAnalysisTask);
     if (out.fileSize < 1) throw OutputValidationFailedException(u"Output bytes must be > 0."_s);
     if (out.width < 1 || out.height < 1)
@@ -150,8 +228,12 @@ QCoro::Task<CompressionExecutionResult> DefaultCompressionExecutor::execute(Comp
     if (plan.targetFormat == ImageFormat::webp && out.format != ImageFormat::webp &&
         run.engine != CompressionEngine::imagePackage)
       throw OutputValidationFailedException(u"Expected webp output, got "_s + enumName(out.format) + u"."_s);
-    auto outputDigestTask = computeFileChecksums(run.outputFile);
-    const Checksums outputDigests = co_await std::move(outputDigestTask);
+    const Checksums outputDigests = outputFile.digests;
+    // The upload takes the output through the validator: what the analysis decoded, it
+    // need not decode again.
+    if (const auto v = ImageFileValidator::ifCreated())
+      v->rememberDecoded(outputFile.bytes, outputDigests, QSize(out.width, out.height));
+    outputFile.bytes.clear();
 
     CompressionTaskUpdate u;
     u.status = CompressionTaskStatus::succeeded;

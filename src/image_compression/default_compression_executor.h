@@ -3,12 +3,15 @@
 #include "image_compression/compression_engines.h"
 #include "image_compression/compression_exceptions.h"
 #include "image_compression/default_image_analyzer.h"
+#include "image_compression/image_digests.h"
 #include "image_compression/persistent_compression_runtime_guard.h"
 #include "image_compression/store_compression_task_repository.h"
 
 #include <QCoroTask>
 
+#include <functional>
 #include <map>
+#include <optional>
 #include <memory>
 #include <vector>
 
@@ -28,6 +31,11 @@ public:
   // Throws only when the store fails or the task vanishes on the failure path.
   virtual ~DefaultCompressionExecutor() = default;
   virtual QCoro::Task<CompressionExecutionResult> execute(CompressionTaskRecord task);
+  // The task the queue will most likely run after the next execute: while that one's engine
+  // works, this one's source is read, hashed and, unless it is a JPEG (whose analysis waits
+  // for the validator's word), analysed. Its run uses that only if the file still holds the
+  // very bytes read; it never waits for it.
+  void expectNext(std::optional<CompressionTaskRecord> next) { m_next = std::move(next); }
 
   static QString normalizePolicy(const QString& text);
   static QString resolveCompressPolicy(const CompressionTaskRecord& task, const CompressionPlan& plan);
@@ -39,10 +47,28 @@ private:
     CompressionEngine engine;
     bool fallbackUsed = false;
   };
-  struct Checksums {
-    QString md5, sha256;
+  using Checksums = ImageDigests;
+  struct DigestedFile {
+    QByteArray bytes;
+    Checksums digests;
+    bool readBefore = false;  // the very bytes a read-ahead found
   };
-  QCoro::Task<Checksums> computeFileChecksums(QString file);
+  // The bytes `read` gives on a worker, with their digests.
+  static QCoro::Task<DigestedFile> readAndDigest(std::function<QByteArray()> read);
+  // The same, but where the bytes equal `known`'s, its digests are taken as they are.
+  static QCoro::Task<DigestedFile> readAndCompare(std::function<QByteArray()> read, DigestedFile known);
+  struct ReadAhead {
+    QString taskId;
+    QString sourceFile;
+    bool done = false;
+    std::optional<DigestedFile> file;
+    std::optional<ImageAnalysisResult> analysis;
+  };
+  static QCoro::Task<void> fillReadAhead(std::shared_ptr<ReadAhead> ahead,
+                                         std::shared_ptr<DefaultImageAnalyzer> analyzer);
+  void startReadAhead(const QString& currentTaskId);
+  // The finished read-ahead of this task and file, if there is one; it is used up.
+  std::shared_ptr<ReadAhead> takeReadAhead(const QString& taskId, const QString& sourceFile);
   QList<CompressionEngine> resolveEngineOrder(const CompressionTaskRecord& task, const CompressionPlan& plan,
                                               const ImageAnalysisResult& analysis);
   QCoro::Task<EngineRunResult> runWithEngines(QList<CompressionEngine> order, CompressionPlan plan,
@@ -58,4 +84,6 @@ private:
   std::shared_ptr<DefaultCompressionPolicy> m_policy;
   StoreCompressionTaskRepository& m_store;
   PersistentCompressionRuntimeGuard& m_guard;
+  std::optional<CompressionTaskRecord> m_next;
+  std::shared_ptr<ReadAhead> m_ahead;
 };

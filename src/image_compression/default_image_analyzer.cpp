@@ -11,9 +11,30 @@
 
 #include <algorithm>
 
+#include <webp/decode.h>
+
 namespace {
 constexpr int kOpaqueAlpha = 248;  // 0.97 of 255, rounded up: alpha/255 >= 0.97
 bool opaque(QRgb p) { return qAlpha(p) >= kOpaqueAlpha; }
+
+// A still WebP without alpha (every lossy WebP the codec writes) is a photo whatever its
+// pixels: only that it decodes counts. The library under the toolkit's reader decodes it to
+// its own planes, without making RGB pixels nobody reads. (Its filtering thread is left off:
+// on a busy machine it made the decode slower, not faster.)
+// False where it is something else (alpha, animation) or does not decode: the toolkit decides.
+bool decodesAsOpaqueWebp(const QByteArray& bytes, QSize header) {
+  WebPDecoderConfig config;
+  if (!WebPInitDecoderConfig(&config)) return false;
+  const auto* data = reinterpret_cast<const uint8_t*>(bytes.constData());
+  const auto size = static_cast<size_t>(bytes.size());
+  if (WebPGetFeatures(data, size, &config.input) != VP8_STATUS_OK) return false;
+  if (config.input.has_alpha || config.input.has_animation) return false;
+  if (QSize(config.input.width, config.input.height) != header) return false;
+  config.output.colorspace = MODE_YUV;
+  const bool decoded = WebPDecode(data, size, &config) == VP8_STATUS_OK;
+  WebPFreeDecBuffer(&config.output);
+  return decoded;
+}
 }  // namespace
 
 QCoro::Task<ImageAnalysisResult> DefaultImageAnalyzer::analyze(QString file) {
@@ -21,11 +42,27 @@ QCoro::Task<ImageAnalysisResult> DefaultImageAnalyzer::analyze(QString file) {
   co_return co_await std::move(task);
 }
 
-ImageAnalysisResult DefaultImageAnalyzer::analyzeNow(const QString& file) {
+QCoro::Task<ImageAnalysisResult> DefaultImageAnalyzer::analyzeBytes(QByteArray bytes, bool provenDecodable) {
+  auto task = runImageWorker([bytes, provenDecodable] { return analyzeBytesNow(bytes, provenDecodable); });
+  co_return co_await std::move(task);
+}
+
+QByteArray DefaultImageAnalyzer::readPicture(const QString& file) {
   try {
     QFile f(file);
     if (!f.open(QIODevice::ReadOnly)) throw std::runtime_error("cannot open the picture");
-    const QByteArray bytes = f.readAll();
+    return f.readAll();
+  } catch (const std::exception& e) {
+    throw ImageAnalyzeFailedException(u"Analyze failed: "_s + QString::fromUtf8(e.what()));
+  }
+}
+
+ImageAnalysisResult DefaultImageAnalyzer::analyzeNow(const QString& file) {
+  return analyzeBytesNow(readPicture(file));
+}
+
+ImageAnalysisResult DefaultImageAnalyzer::analyzeBytesNow(const QByteArray& bytes, bool provenDecodable) {
+  try {
     if (bytes.isEmpty()) throw InvalidInputImageException(u"Input image is empty."_s, u"invalid_input_image"_s);
     const ImageFormat format = detectSupportedImageFormat(bytes);
     if (format == ImageFormat::unknown)
@@ -44,16 +81,30 @@ ImageAnalysisResult DefaultImageAnalyzer::analyzeNow(const QString& file) {
     if (format == ImageFormat::jpeg) {
       // No pixel of a JPEG counts here (it has no alpha, so it is a photo): the decode only
       // proves it readable, which a decode at an eighth does (all of its compressed data is
-      // read) for a fraction of the work. Its size is the header's, turned upright.
+      // read) for a fraction of the work; bytes the validator has decoded already need no
+      // second decode. Its size is the header's, turned upright.
       const bool turned = reader.transformation() & QImageIOHandler::TransformationRotate90;
-      reader.setScaledSize(eighthOf(header));
-      if (reader.read().isNull()) throw ImageAnalyzeFailedException(u"Unable to decode image."_s);
+      if (!provenDecodable) {
+        reader.setScaledSize(eighthOf(header));
+        if (reader.read().isNull()) throw ImageAnalyzeFailedException(u"Unable to decode image."_s);
+      }
       ImageAnalysisResult r;
       r.format = format;
       r.hasAlpha = false;
       r.contentKind = ImageContentKind::photo;
       r.width = turned ? header.height() : header.width();
       r.height = turned ? header.width() : header.height();
+      r.fileSize = bytes.size();
+      return r;
+    }
+    if (format == ImageFormat::webp && reader.transformation() == QImageIOHandler::TransformationNone &&
+        decodesAsOpaqueWebp(bytes, header)) {
+      ImageAnalysisResult r;
+      r.format = format;
+      r.hasAlpha = false;
+      r.contentKind = ImageContentKind::photo;
+      r.width = header.width();
+      r.height = header.height();
       r.fileSize = bytes.size();
       return r;
     }

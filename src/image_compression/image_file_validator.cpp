@@ -3,10 +3,10 @@
 #include "base/service/root_service.h"
 
 #include "image_compression/compression_exceptions.h"
+#include "image_compression/image_digests.h"
 #include "image_compression/image_worker.h"
 
 #include <QBuffer>
-#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -95,33 +95,47 @@ QSize eighthOf(const QSize& size) { return QSize((size.width() + 7) / 8, (size.h
 
 namespace {
 
-QString hex(const QByteArray& bytes, QCryptographicHash::Algorithm algorithm) {
-  return QString::fromLatin1(QCryptographicHash::hash(bytes, algorithm).toHex());
+// The facts known from the bytes alone, before any check of the content.
+CompressionUploadFileMeta describe(const QByteArray& bytes, ImageFormat format, const QString& sha256) {
+  CompressionUploadFileMeta meta;
+  meta.sha256 = sha256;
+  meta.sizeBytes = bytes.size();
+  meta.format = enumName(format);
+  meta.contentType = contentTypeOf(format);
+  return meta;
 }
+
+// A reader over the bytes after the checks made before any pixel is decoded: the container,
+// then the header (its size as stored, not turned) and its limits.
+struct CheckedReader {
+  QBuffer buffer;
+  QImageReader reader;
+  QSize header;
+  CheckedReader(const QByteArray& bytes, ImageFormat format) {
+    validateContainer(bytes, format);
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    reader.setDevice(&buffer);
+    reader.setDecideFormatFromContent(true);
+    reader.setAutoTransform(false);
+    if (!reader.canRead()) decodeFailed();
+    header = reader.size();
+    if (!header.isValid() || header.width() < 1 || header.height() < 1) decodeFailed();
+    if (!sizeWithinLimits(header.width(), header.height())) tooLarge();
+  }
+};
 
 // Runs on a worker: container check, header, limits, the first frame.
 CompressionUploadFileMeta inspect(const QByteArray& bytes, const QString& sha256) {
   const ImageFormat format = detectSupportedImageFormat(bytes);
   if (format == ImageFormat::unknown)
     throw UnsupportedImageFormatException(u"Image format cannot be verified from file content."_s);
-  CompressionUploadFileMeta meta;
-  meta.sha256 = sha256;
-  meta.sizeBytes = bytes.size();
-  meta.format = enumName(format);
-  meta.contentType = contentTypeOf(format);
+  CompressionUploadFileMeta meta = describe(bytes, format, sha256);
   if (format != ImageFormat::heic) {
     try {
-      validateContainer(bytes, format);
-      QBuffer buffer;
-      buffer.setData(bytes);
-      buffer.open(QIODevice::ReadOnly);
-      QImageReader reader(&buffer);
-      reader.setDecideFormatFromContent(true);
-      reader.setAutoTransform(false);
-      if (!reader.canRead()) decodeFailed();
-      const QSize header = reader.size();
-      if (!header.isValid() || header.width() < 1 || header.height() < 1) decodeFailed();
-      if (!sizeWithinLimits(header.width(), header.height())) tooLarge();
+      CheckedReader checked(bytes, format);
+      QImageReader& reader = checked.reader;
+      const QSize header = checked.header;
       // A JPEG's frame always has its header's size. Decoded at an eighth of it, all of the
       // compressed data is still read (where a broken file fails) for a fraction of the work.
       const bool jpeg = format == ImageFormat::jpeg;
@@ -138,7 +152,7 @@ CompressionUploadFileMeta inspect(const QByteArray& bytes, const QString& sha256
       decodeFailed();
     }
   }
-  meta.md5 = hex(bytes, QCryptographicHash::Md5);
+  meta.md5 = md5Hex(bytes);
   return meta;
 }
 
@@ -185,6 +199,11 @@ ImageFormat detectSupportedImageFormat(const QByteArray& b) {
 
 ImageFileValidator& ImageFileValidator::instance() { return *rootService<ImageFileValidator>("ImageFileValidator"); }
 
+std::shared_ptr<ImageFileValidator> ImageFileValidator::ifCreated() {
+  auto& registry = ServiceRegistry::global();
+  return registry.isRegistered<ImageFileValidator>() ? registry.find<ImageFileValidator>() : nullptr;
+}
+
 ImageFileValidator::ImageFileValidator() : m_heifProbe(libheifProbe) {}
 
 void ImageFileValidator::setHeifProbe(HeifProbe probe) {
@@ -227,7 +246,7 @@ QCoro::Task<CompressionUploadFileMeta> ImageFileValidator::readFile(QString file
   }
   CompressionUploadFileMeta meta;
   try {
-    auto digest = runImageWorker([bytes] { return hex(bytes, QCryptographicHash::Sha256); });
+    auto digest = runImageWorker([bytes] { return sha256Hex(bytes); });
     const QString sha256 = co_await std::move(digest);
     if (const auto it = m_remembered.find(sha256); it != m_remembered.end()) {
       m_order.splice(m_order.end(), m_order, it->second);
@@ -278,6 +297,30 @@ QCoro::Task<QSize> ImageFileValidator::validateHeif(QByteArray bytes) {
   } catch (const ImageTimeoutError&) {
     throw CompressionStateError(u"Platform image decoder stalled; restart required."_s);
   }
+}
+
+std::optional<CompressionUploadFileMeta> ImageFileValidator::rememberedFor(const QString& sha256) const {
+  const auto it = m_remembered.constFind(sha256);
+  if (it == m_remembered.constEnd()) return std::nullopt;
+  return it->first;
+}
+
+bool ImageFileValidator::rememberDecoded(const QByteArray& bytes, const ImageDigests& digests, QSize frame) {
+  // What the inspection would find: everything it checks but the decode, which the caller
+  // did. HEIF goes through its own probe, so it is never taken this way.
+  const ImageFormat format = detectSupportedImageFormat(bytes);
+  if (format == ImageFormat::unknown || format == ImageFormat::heic) return false;
+  CompressionUploadFileMeta meta = describe(bytes, format, digests.sha256);
+  try {
+    if (frame != CheckedReader(bytes, format).header) return false;  // turned, or another frame
+  } catch (const std::exception&) {
+    return false;
+  }
+  meta.width = frame.width();
+  meta.height = frame.height();
+  meta.md5 = digests.md5;
+  remember(meta);
+  return true;
 }
 
 void ImageFileValidator::remember(const CompressionUploadFileMeta& meta) {

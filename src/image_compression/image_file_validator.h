@@ -1,6 +1,7 @@
 #pragma once
 
 #include "image_compression/compression_types.h"
+#include "image_compression/image_digests.h"
 
 #include <QByteArray>
 #include <QCoroTask>
@@ -33,11 +34,22 @@ public:
   ImageFileValidator();
   // The composition root's validator.
   static ImageFileValidator& instance();
+  // The same, or null before the root made it.
+  static std::shared_ptr<ImageFileValidator> ifCreated();
   // The file's facts, or InvalidInputImageException / UnsupportedImageFormatException; the
   // HEIF decoder's busy and stalled states are CompressionStateErrors.
   static QCoro::Task<CompressionUploadFileMeta> read(QString file) { return instance().validate(std::move(file)); }
   QCoro::Task<CompressionUploadFileMeta> validate(QString file);
 
+  // The remembered facts of the content with this SHA-256, if it was found good.
+  [[nodiscard]] std::optional<CompressionUploadFileMeta> rememberedFor(const QString& sha256) const;
+  // Remembers bytes whose first frame the caller has just decoded with the toolkit's decoder
+  // (or the library under it) as the inspection does (a JPEG at an eighth, else whole),
+  // `frame` being its size: the compression output's analysis. The checks the inspection
+  // makes before decoding are made here; a later validation of the same bytes then decodes
+  // nothing. False, remembering nothing, where a check fails or the frame is not the
+  // header's size.
+  bool rememberDecoded(const QByteArray& bytes, const ImageDigests& digests, QSize frame);
   // How often picture content was inspected (decoded); a remembered result skips it.
   [[nodiscard]] int inspectCount() const { return m_inspectCount.load(); }
   // The HEIF decoder, replaceable for tests: gives the picture's size or throws.

@@ -72,6 +72,7 @@ QCoro::Task<void> SerialCompressionQueueManager::drain() {
     if (!current) continue;
     if (current->status == CompressionTaskStatus::cancelled || current->status == CompressionTaskStatus::paused)
       continue;
+    m_executor.expectNext(runnable.size() > 1 ? std::optional(runnable[1]) : std::nullopt);
     auto run = m_executor.execute(*current);
     co_await std::move(run);
   }

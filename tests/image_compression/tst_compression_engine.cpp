@@ -102,6 +102,8 @@ private Q_SLOTS:
   // analysis
   void jpegAnalysis_data();
   void jpegAnalysis();
+  void webpAnalysis_data();
+  void webpAnalysis();
   void channelCallArguments();
   void channelClientChecksBeforeCalling();
   void builtInEngineOutputs_data();
@@ -355,26 +357,47 @@ void TestCompressionEngine::jpegAnalysis_data() {
   QTest::newRow("cut inside its header") << jpeg.left(200) << u"invalid"_s;
 }
 
+namespace {
+QString analysisOf(const QByteArray& bytes) {
+  TestEnv env;
+  const QString file = write(env.root() + u"/a.pic"_s, bytes);
+  try {
+    const ImageAnalysisResult r = DefaultImageAnalyzer::analyzeNow(file);
+    if (r.fileSize != bytes.size()) return u"wrong file size"_s;
+    return u"%1 %2x%3 %4 %5"_s.arg(enumName(r.format))
+        .arg(r.width)
+        .arg(r.height)
+        .arg(r.hasAlpha ? u"alpha"_s : u"opaque"_s,
+             r.contentKind == ImageContentKind::photo ? u"photo"_s : u"graphic"_s);
+  } catch (const ImageAnalyzeFailedException&) {
+    return u"decode failed"_s;
+  } catch (const InvalidInputImageException&) {
+    return u"invalid"_s;
+  }
+}
+}  // namespace
+
 void TestCompressionEngine::jpegAnalysis() {
   QFETCH(QByteArray, bytes);
   QFETCH(QString, expected);
-  TestEnv env;
-  const QString file = write(env.root() + u"/a.jpg"_s, bytes);
-  QString got;
-  try {
-    const ImageAnalysisResult r = DefaultImageAnalyzer::analyzeNow(file);
-    got = u"%1 %2x%3 %4 %5"_s.arg(enumName(r.format))
-              .arg(r.width)
-              .arg(r.height)
-              .arg(r.hasAlpha ? u"alpha"_s : u"opaque"_s,
-                   r.contentKind == ImageContentKind::photo ? u"photo"_s : u"graphic"_s);
-    QCOMPARE(r.fileSize, bytes.size());
-  } catch (const ImageAnalyzeFailedException&) {
-    got = u"decode failed"_s;
-  } catch (const InvalidInputImageException&) {
-    got = u"invalid"_s;
-  }
-  QCOMPARE(got, expected);
+  QCOMPARE(analysisOf(bytes), expected);
+}
+
+// A still WebP without alpha (the codec's output) is decoded by libwebp alone; any other
+// WebP, and one libwebp cannot decode, goes through the toolkit's reader.
+void TestCompressionEngine::webpAnalysis_data() {
+  QTest::addColumn<QByteArray>("bytes");
+  QTest::addColumn<QString>("expected");
+  const QByteArray opaque = encode(403, 301, "webp");
+  QTest::newRow("opaque") << opaque << u"webp 403x301 opaque photo"_s;
+  QTest::newRow("with alpha") << encode(64, 48, "webp", 90, true) << u"webp 64x48 alpha photo"_s;
+  QTest::newRow("cut in its data") << opaque.left(opaque.size() / 2) << u"decode failed"_s;
+}
+
+void TestCompressionEngine::webpAnalysis() {
+  QFETCH(QByteArray, bytes);
+  QFETCH(QString, expected);
+  QCOMPARE(analysisOf(bytes), expected);
 }
 
 void TestCompressionEngine::channelCallArguments() {

@@ -12,9 +12,11 @@
 #include "app_test_env.h"
 
 #include <QCoroTimer>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImage>
 #include <QImageReader>
 #include <QSignalSpy>
 #include <QTest>
@@ -85,6 +87,10 @@ private Q_SLOTS:
   void retryAndRecover();
   void enqueueUploadSharesOneTask();
   void assetKinds();
+  void outputIsDecodedOnce_data();
+  void outputIsDecodedOnce();
+  void sourceAnalysisTrustsOnlyValidatedContent();
+  void readAheadCountsOnlyForTheSameBytes();
   void damagedOutputIsRequeued();
   void restartMidQueueResumesWithoutLoss();
   void prepareUploadAssets();
@@ -371,6 +377,100 @@ void TestCompressionQueue::assetKinds() {
   QCOMPARE(old->compressPolicy, u"legacy_output_passthrough"_s);
   QCOMPARE(old->sourceFilePath, old->uploadFilePath);
   QVERIFY(*old->compressParams == (OrderedJson{{"reason", "source_missing_sha256"}}));
+}
+
+void TestCompressionQueue::outputIsDecodedOnce_data() {
+  QTest::addColumn<int>("nativeMode");
+  QTest::addColumn<bool>("graphic");
+  QTest::addColumn<QString>("suffix");
+  QTest::newRow("native WebP") << int(FakeEngine::Mode::writeWebp) << false << u".webp"_s;
+  QTest::newRow("built-in JPEG") << int(FakeEngine::Mode::fail) << false << u".jpg"_s;
+  QTest::newRow("built-in PNG of a graphic") << int(FakeEngine::Mode::fail) << true << u".png"_s;
+}
+
+// The analysis that checks an output decodes it; the upload's validation of the same bytes
+// must not decode it again, and must find what a validation of its own would.
+void TestCompressionQueue::outputIsDecodedOnce() {
+  QFETCH(int, nativeMode);
+  QFETCH(bool, graphic);
+  QFETCH(QString, suffix);
+  AppTestEnv env;
+  Rig rig(env, FakeEngine::Mode(nativeMode));
+  QString a = rig.picture(u"a.png"_s, 300, 200);
+  if (graphic) {
+    // A small mark on a clear field: a graphic, kept lossless with its alpha.
+    QImage mark(200, 200, QImage::Format_ARGB32);
+    mark.fill(Qt::transparent);
+    for (int y = 20; y < 80; ++y)
+      for (int x = 20; x < 80; ++x) mark.setPixel(x, y, qRgba(200, 40, 40, 255));
+    QVERIFY(mark.save(a, "PNG"));
+  }
+  const QString id = rig.upload(a).taskId;
+  rig.plugin->recoverAndResume();
+  QTRY_VERIFY(rig.finished(id));
+  QCOMPARE(rig.task(id).status, CompressionTaskStatus::succeeded);
+  const QString output = *rig.task(id).outputFilePath;
+  QVERIFY2(output.endsWith(suffix), qPrintable(output));
+  auto& validator = ImageFileValidator::instance();
+  const int inspected = validator.inspectCount();
+  const auto done = asset(rig, a, false, false);
+  QVERIFY(done && !done->isPassthrough);
+  QCOMPARE(validator.inspectCount(), inspected);
+  validator.forgetForTests();
+  QCOMPARE(runTask(ImageFileValidator::read(output)), done->uploadMeta);
+  QCOMPARE(validator.inspectCount(), inspected + 1);
+}
+
+// A source's analysis skips its decode only for content the validator has decoded: a JPEG
+// that only a decode finds broken, queued without validation, still fails there.
+void TestCompressionQueue::sourceAnalysisTrustsOnlyValidatedContent() {
+  AppTestEnv env;
+  Rig rig(env);
+  QByteArray broken = encode(64, 48, "jpeg");
+  const qsizetype sof = broken.indexOf("\xFF\xC0");
+  QVERIFY(sof > 0);
+  broken[sof + 12] = 3;  // the first component's quantisation table, which the file never defines
+  CompressionJobRequest job;
+  job.sourceFile = write(rig.pictures + u"broken.jpg"_s, broken);
+  job.originalFileName = u"broken.jpg"_s;
+  job.tempDirectory = rig.out;
+  const QString id = rig.plugin->enqueue(job);
+  // A validated JPEG, turned by its EXIF orientation: its size comes from the header, upright.
+  const QString turned = write(rig.pictures + u"turned.jpg"_s, jpegWithOrientation(40, 30, 6));
+  const QString good = rig.upload(turned).taskId;
+  rig.plugin->recoverAndResume();
+  QTRY_VERIFY(rig.task(id).status == CompressionTaskStatus::failedRetryable && rig.finished(good));
+  QCOMPARE(rig.task(id).errorCode, u"image_analyze_failed"_s);
+  QCOMPARE(rig.native->calls, 1);
+  const auto t = rig.task(good);
+  QCOMPARE(t.status, CompressionTaskStatus::succeeded);
+  QCOMPARE(t.inputFormat, ImageFormat::jpeg);
+  QCOMPARE(t.originalWidth, 30);
+  QCOMPARE(t.originalHeight, 40);
+}
+
+// The next task's source is read while the current one's engine works; a file replaced in
+// between is taken as it is when its own run starts.
+void TestCompressionQueue::readAheadCountsOnlyForTheSameBytes() {
+  AppTestEnv env;
+  Rig rig(env, FakeEngine::Mode::slow);
+  const QString first = rig.upload(rig.picture(u"1.png"_s)).taskId;
+  env.clock().advanceMs(1);
+  const QString b = rig.picture(u"2.png"_s, 64, 48);
+  const QString second = rig.upload(b).taskId;
+  rig.plugin->recoverAndResume();
+  QTRY_VERIFY(rig.task(first).stage == CompressionStage::runningNative);
+  QTest::qWait(150);  // the second source has been read meanwhile
+  const QByteArray replaced = encode(80, 60, "png");
+  write(b, replaced);
+  QTRY_VERIFY(rig.finished(second));
+  const auto t = rig.task(second);
+  QCOMPARE(t.status, CompressionTaskStatus::succeeded);
+  QCOMPARE(t.originalWidth, 80);
+  QCOMPARE(t.originalHeight, 60);
+  QCOMPARE(t.originalBytes, replaced.size());
+  QCOMPARE(t.sourceFileSha256,
+           QString::fromLatin1(QCryptographicHash::hash(replaced, QCryptographicHash::Sha256).toHex()));
 }
 
 void TestCompressionQueue::damagedOutputIsRequeued() {

@@ -1,4 +1,5 @@
 #include "image_compression/compression_exceptions.h"
+#include "image_compression/image_digests.h"
 #include "image_compression/image_file_validator.h"
 #include "image_compression/image_worker.h"
 
@@ -6,7 +7,9 @@
 #include "run_task.h"
 #include "app_test_env.h"
 
+#include <QCryptographicHash>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QTest>
 #include <QThread>
 #include <QtEndian>
@@ -49,6 +52,10 @@ private Q_SLOTS:
   void detectFormat();
   void sizeLimitIsInclusive();
   void rememberedByContentNotPath();
+  void digestsMatchTheToolkit_data();
+  void digestsMatchTheToolkit();
+  void decodedElsewhereIsRememberedAsInspected_data();
+  void decodedElsewhereIsRememberedAsInspected();
   void heifThatCannotBeDecoded();
   void heifProbeBusyAfterStall();
 
@@ -138,6 +145,64 @@ void TestImageFileValidator::rememberedByContentNotPath() {
   QCOMPARE(ImageFileValidator::instance().inspectCount(), inspected);  // no second decode
   QVERIFY(QFile::remove(copy));
   QCOMPARE(outcome(copy), u"image_file_missing"_s);
+}
+
+void TestImageFileValidator::digestsMatchTheToolkit_data() {
+  QTest::addColumn<int>("size");
+  // Around the slice the two digests share a pass over.
+  for (const int size : {0, 1, 55, 64, (1 << 18) - 1, 1 << 18, (1 << 18) + 1, 3 * (1 << 18) + 17})
+    QTest::addRow("%d bytes", size) << size;
+}
+
+void TestImageFileValidator::digestsMatchTheToolkit() {
+  QFETCH(int, size);
+  QByteArray bytes(size, Qt::Uninitialized);
+  QRandomGenerator rng(quint32(size) + 7);
+  for (auto& b : bytes) b = char(rng.bounded(256));
+  const QString md5 = QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex());
+  const QString sha = QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+  const ImageDigests both = imageDigests(bytes);
+  QCOMPARE(both.md5, md5);
+  QCOMPARE(both.sha256, sha);
+  QCOMPARE(md5Hex(bytes), md5);
+  QCOMPARE(sha256Hex(bytes), sha);
+}
+
+void TestImageFileValidator::decodedElsewhereIsRememberedAsInspected_data() {
+  QTest::addColumn<QByteArray>("bytes");
+  QTest::addColumn<QSize>("frame");
+  QTest::addColumn<bool>("taken");
+  const QByteArray webp = encode(40, 30, "webp");
+  QByteArray webpShort = webp;
+  qToLittleEndian<quint32>(quint32(webp.size() - 8 - 1), webpShort.data() + 4);
+  QTest::newRow("webp") << webp << QSize(40, 30) << true;
+  QTest::newRow("png") << encode(40, 30, "png") << QSize(40, 30) << true;
+  QTest::newRow("jpeg") << encode(40, 30, "jpeg") << QSize(40, 30) << true;
+  // The analysis turns a JPEG upright; the inspection gives it as stored.
+  QTest::newRow("jpeg turned upright") << jpegWithOrientation(40, 30, 6) << QSize(30, 40) << false;
+  QTest::newRow("frame of another size") << webp << QSize(20, 15) << false;
+  QTest::newRow("webp riff size one short") << webpShort << QSize(40, 30) << false;
+  QTest::newRow("not a picture") << QByteArray(64, 'x') << QSize(40, 30) << false;
+}
+
+void TestImageFileValidator::decodedElsewhereIsRememberedAsInspected() {
+  QFETCH(QByteArray, bytes);
+  QFETCH(QSize, frame);
+  QFETCH(bool, taken);
+  AppTestEnv env;
+  auto& validator = ImageFileValidator::instance();
+  const QString file = write(env.root() + u"/out"_s, bytes);
+  QCOMPARE(validator.rememberDecoded(bytes, imageDigests(bytes), frame), taken);
+  const int inspected = validator.inspectCount();
+  const QString first = outcome(file);
+  QCOMPARE(validator.inspectCount(), inspected + (taken ? 0 : 1));
+  if (!taken) return;
+  // What was remembered is what the inspection itself finds.
+  const auto remembered = runTask(ImageFileValidator::read(file));
+  validator.forgetForTests();
+  QCOMPARE(runTask(ImageFileValidator::read(file)), remembered);
+  QCOMPARE(validator.inspectCount(), inspected + 1);
+  QVERIFY(first.startsWith(u"ok:"_s));
 }
 
 void TestImageFileValidator::heifThatCannotBeDecoded() {
