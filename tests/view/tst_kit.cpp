@@ -382,9 +382,16 @@ void TestKit::privacyTextsStayInTheCard() {
       check(child);
     }
   };
-  check(card);
+  const auto allInside = [&] {
+    texts = 0;
+    outside.clear();
+    check(card);
+    return outside.isEmpty();
+  };
+  // The links' row is laid out again once the buttons have their final widths; on a busy
+  // machine that can be a polish later than the settle.
+  QTRY_VERIFY2(allInside(), qPrintable(outside.join(u" | "_s)));
   QVERIFY(texts >= 5);  // title, body, two links, two buttons
-  QVERIFY2(outside.isEmpty(), qPrintable(outside.join(u" | "_s)));
   SL_VERIFY_NO_QML_PROBLEMS(*l->harness);
 }
 
