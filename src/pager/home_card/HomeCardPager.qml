@@ -100,41 +100,44 @@ Item {
         readonly property real pull: Math.max(0, -list.verticalOvershoot)
         readonly property bool armed: pull >= page.pullThreshold
         property bool showDone: false
-        readonly property string phaseText: pagerLogic.refreshing ? qsTrId("正在同步数据中")
-                                            : showDone ? qsTrId("完成同步")
-                                            : armed ? qsTrId("松手同步数据")
-                                            : qsTrId("继续下拉立即同步:") + pagerLogic.lastSyncText
         width: page.width
         height: 56
         y: Math.min(0, -height + pull + list.topMargin)
         visible: pull > 0 || pagerLogic.refreshing || showDone
         z: 1
-        Column {
+        // Made while it shows: most visits never pull.
+        Loader {
             anchors.centerIn: parent
-            spacing: 2
-            Row {
-                anchors.horizontalCenter: parent.horizontalCenter
-                spacing: 8
-                BusyIndicator {
-                    visible: pagerLogic.refreshing
-                    running: visible
-                    width: 20
-                    height: 20
+            active: pullHeader.visible
+            sourceComponent: Column {
+                spacing: 2
+                Row {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    spacing: 8
+                    BusyIndicator {
+                        visible: pagerLogic.refreshing
+                        running: visible
+                        width: 20
+                        height: 20
+                    }
+                    Label {
+                        objectName: "pullPhase"
+                        text: pagerLogic.refreshing ? qsTrId("正在同步数据中")
+                              : pullHeader.showDone ? qsTrId("完成同步")
+                              : pullHeader.armed ? qsTrId("松手同步数据")
+                              : qsTrId("继续下拉立即同步:") + pagerLogic.lastSyncText
+                        textFormat: Text.PlainText
+                        font.pixelSize: Theme.text.bodyMedium
+                        color: Theme.colors.onSurface
+                    }
                 }
                 Label {
-                    objectName: "pullPhase"
-                    text: pullHeader.phaseText
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    text: qsTrId("上次同步：") + pagerLogic.lastSyncText
                     textFormat: Text.PlainText
-                    font.pixelSize: Theme.text.bodyMedium
-                    color: Theme.colors.onSurface
+                    font.pixelSize: Theme.text.bodySmall
+                    color: Theme.colors.onSurfaceVariant
                 }
-            }
-            Label {
-                anchors.horizontalCenter: parent.horizontalCenter
-                text: qsTrId("上次同步：") + pagerLogic.lastSyncText
-                textFormat: Text.PlainText
-                font.pixelSize: Theme.text.bodySmall
-                color: Theme.colors.onSurfaceVariant
             }
         }
         Timer {
