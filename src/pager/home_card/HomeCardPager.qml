@@ -501,11 +501,12 @@ Item {
                     part: "top"
                     HomeSliverCardTitle {
                         title: starHeadRow.title
-                        trailing: AppButton {
+                        trailing: HomeCardRowButton {
                             objectName: "openTodoPager"
-                            symbol: 0xE5E1
-                            buttonStyle: Theme.buttons.cardButtonStyle
-                            onClicked: Navigator.open("/todo_recipe")
+                            look: rowLook
+                            iconSource: rowLook.openIcon
+                            iconSize: rowLook.symbolSize
+                            onActivated: Navigator.open("/todo_recipe")
                         }
                     }
                 }

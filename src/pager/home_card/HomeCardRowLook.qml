@@ -16,8 +16,10 @@ Item {
     readonly property color background: style.background(false, false, false, "transparent")
     readonly property color foreground: style.foreground(false, false, false, Theme.colors.primary)
     readonly property real symbolSize: Theme.symbolIconSize(Theme.icon.size18)
-    // The untagged rows' tag button and the starred rows' add-to-plan button.
+    // The untagged rows' tag button, the starred card's button that opens all starred
+    // recipes and the starred rows' add-to-plan button.
     readonly property string tagIcon: ImageInfos.iconSource(0xE892, foreground, symbolSize)
+    readonly property string openIcon: ImageInfos.iconSource(0xE5E1, foreground, symbolSize)
     readonly property string addPlanIcon: ImageInfos.svg("assets/add_plan.svg", 24, 24, Theme.colors.primary).source
 
     // The card's box, and what stands behind it.
