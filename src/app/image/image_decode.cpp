@@ -79,6 +79,7 @@ std::optional<Request> parseId(const QString& id) {
     if (query.hasQueryItem(u"tint"_s)) r.tint = QColor(u"#"_s + query.queryItemValue(u"tint"_s));
     if (query.hasQueryItem(u"w"_s)) r.width = query.queryItemValue(u"w"_s).toDouble();
     if (query.hasQueryItem(u"h"_s)) r.height = query.queryItemValue(u"h"_s).toDouble();
+    if (query.hasQueryItem(u"ground"_s)) r.errorGround = QColor(u"#"_s + query.queryItemValue(u"ground"_s));
     if (query.hasQueryItem(u"fit"_s)) {
       const int fit = query.queryItemValue(u"fit"_s).toInt(&ok);
       if (ok && fit >= 0 && fit <= static_cast<int>(MyImageInfo::BoxFit::none)) r.fit = static_cast<MyImageInfo::BoxFit>(fit);
@@ -155,7 +156,7 @@ Result decodeBytes(const QByteArray& data, const Request& request, QSize request
   return read(reader, scaled, {}, {});
 }
 
-QImage errorGlyph(QSize requestedSize) {
+QImage errorGlyph(QSize requestedSize, const QColor& ground) {
   const QSize size = requestedSize.isValid() && !requestedSize.isEmpty() ? requestedSize : QSize(24, 24);
   QImage image(size, QImage::Format_ARGB32_Premultiplied);
   image.fill(Qt::transparent);
@@ -164,7 +165,14 @@ QImage errorGlyph(QSize requestedSize) {
   const int side = std::min({24, size.width(), size.height()});
   svg.render(&p, QRectF((size.width() - side) / 2.0, (size.height() - side) / 2.0, side, side));
   p.end();
-  return tinted(image, QColor(117, 117, 117));
+  const QImage glyph = tinted(image, QColor(117, 117, 117));
+  if (!ground.isValid()) return glyph;
+  QImage grounded(size, QImage::Format_ARGB32_Premultiplied);
+  grounded.fill(ground);
+  QPainter g(&grounded);
+  g.drawImage(0, 0, glyph);
+  g.end();
+  return grounded;
 }
 
 std::optional<QSize> fileImageSize(const MyImageInfo& info) {
