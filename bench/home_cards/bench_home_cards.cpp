@@ -65,6 +65,13 @@ QQuickWindow* windowOf(QObject* root) {
   return item ? item->window() : nullptr;
 }
 
+// The items below an item, itself included: what a frame has made.
+int itemCount(const QQuickItem* item) {
+  int count = 1;
+  for (const QQuickItem* child : item->childItems()) count += itemCount(child);
+  return count;
+}
+
 // Loads a view and draws its first frame.
 std::unique_ptr<QObject> firstFrame(bool cards) {
   auto& wd = world();
@@ -120,6 +127,12 @@ int main(int argc, char** argv) {
     auto* logic = cards->property("logic").value<CardPagerLogic*>();
     world().rows = logic->model()->rowCount();
     std::fprintf(stderr, "card page: %d rows (%d untagged, %d starred)\n", world().rows, kRecipes, kStarred);
+  }
+  {
+    auto cards = firstFrame(true);
+    auto plain = firstFrame(false);
+    std::fprintf(stderr, "items made by the first frame: cards %d, plain list %d\n",
+                 itemCount(qobject_cast<QQuickItem*>(cards.get())), itemCount(qobject_cast<QQuickItem*>(plain.get())));
   }
   benchmark::RegisterBenchmark("cards/first_frame", firstFrameBench, true)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("peer/plain_list_first_frame", firstFrameBench, false)->Unit(benchmark::kMillisecond);

@@ -354,6 +354,49 @@ private Q_SLOTS:
     SL_VERIFY_NO_QML_PROBLEMS(harness);
   }
 
+  // With the scroll bar shown, the cards and every row end before it, and the cards' box
+  // behind the rows never reaches past the rows' own width; without a bar they use the
+  // whole width.
+  void cardsLeaveTheScrollBarItsRoom_data() {
+    QTest::addColumn<int>("recipes");
+    QTest::newRow("long card, bar shown") << 60;
+    QTest::newRow("short page, no bar") << 0;
+  }
+  void cardsLeaveTheScrollBarItsRoom() {
+    QFETCH(int, recipes);
+    auto harnessOwner = harnessWithImages();
+    QmlPageHarness& harness = *harnessOwner;
+    CardWorld w;
+    KVData::instance().setHomeCardList({{HomeCardType::no_tag_recipe, 1},
+                                        {HomeCardType::recipe, 1},
+                                        {HomeCardType::plan, 0},
+                                        {HomeCardType::buy_list, 0},
+                                        {HomeCardType::star_recipe, 0}});
+    w.addTag(u"汤"_s);
+    w.addRecipes(recipes, u"菜"_s);
+    w.h->loadAll();
+    auto page = harness.load(u"pager/home_card/HomeCardPager.qml"_s, holders(w));
+    QVERIFY2(page, qPrintable(harness.problems().join(u'\n')));
+    auto* list = itemNamed(page.get(), u"cardList"_s);
+    auto* bar = itemNamed(page.get(), u"cardScrollBar"_s);
+    auto* box = itemNamed(page.get(), u"cardBox"_s);
+    QVERIFY(list && bar && box);
+    QCOMPARE(bar->isVisible(), recipes > 0);
+    const qreal end = bar->isVisible() ? bar->mapToItem(list, QPointF(0, 0)).x() : list->width();
+    QVERIFY2(box->mapToItem(list, QPointF(box->width(), 0)).x() <= end - 12,
+             qPrintable(QString::number(box->mapToItem(list, QPointF(box->width(), 0)).x())));
+    auto* content = list->property("contentItem").value<QQuickItem*>();
+    int rows = 0;
+    for (QQuickItem* row : content->childItems()) {
+      if (row == box || !row->isVisible()) continue;
+      ++rows;
+      QVERIFY2(row->x() + row->width() <= end, qPrintable(QString::number(row->x() + row->width())));
+    }
+    QVERIFY(rows > 2);
+    if (!bar->isVisible()) QCOMPARE(box->width(), list->width() - 24);
+    SL_VERIFY_NO_QML_PROBLEMS(harness);
+  }
+
   // Pictures of the card page, light and dark, for a person to look at (not a check).
   void screenshots() {
     const QString dir = qEnvironmentVariable("SAVORLARK_SHOT_DIR");

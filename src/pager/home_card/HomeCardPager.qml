@@ -16,6 +16,8 @@ Item {
     property BuyTodoController buyTodo: Session.shopping
     property alias logic: pagerLogic
     property alias listView: list
+    // The rows leave the vertical scroll bar its room.
+    readonly property real rowWidth: list.width - (cardScrollBar.visible ? cardScrollBar.width : 0)
     // Pulled past this distance, a release starts the refresh.
     readonly property real pullThreshold: 64
 
@@ -98,41 +100,44 @@ Item {
         readonly property real pull: Math.max(0, -list.verticalOvershoot)
         readonly property bool armed: pull >= page.pullThreshold
         property bool showDone: false
-        readonly property string phaseText: pagerLogic.refreshing ? qsTrId("正在同步数据中")
-                                            : showDone ? qsTrId("完成同步")
-                                            : armed ? qsTrId("松手同步数据")
-                                            : qsTrId("继续下拉立即同步:") + pagerLogic.lastSyncText
         width: page.width
         height: 56
         y: Math.min(0, -height + pull + list.topMargin)
         visible: pull > 0 || pagerLogic.refreshing || showDone
         z: 1
-        Column {
+        // Made while it shows: most visits never pull.
+        Loader {
             anchors.centerIn: parent
-            spacing: 2
-            Row {
-                anchors.horizontalCenter: parent.horizontalCenter
-                spacing: 8
-                BusyIndicator {
-                    visible: pagerLogic.refreshing
-                    running: visible
-                    width: 20
-                    height: 20
+            active: pullHeader.visible
+            sourceComponent: Column {
+                spacing: 2
+                Row {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    spacing: 8
+                    BusyIndicator {
+                        visible: pagerLogic.refreshing
+                        running: visible
+                        width: 20
+                        height: 20
+                    }
+                    Label {
+                        objectName: "pullPhase"
+                        text: pagerLogic.refreshing ? qsTrId("正在同步数据中")
+                              : pullHeader.showDone ? qsTrId("完成同步")
+                              : pullHeader.armed ? qsTrId("松手同步数据")
+                              : qsTrId("继续下拉立即同步:") + pagerLogic.lastSyncText
+                        textFormat: Text.PlainText
+                        font.pixelSize: Theme.text.bodyMedium
+                        color: Theme.colors.onSurface
+                    }
                 }
                 Label {
-                    objectName: "pullPhase"
-                    text: pullHeader.phaseText
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    text: qsTrId("上次同步：") + pagerLogic.lastSyncText
                     textFormat: Text.PlainText
-                    font.pixelSize: Theme.text.bodyMedium
-                    color: Theme.colors.onSurface
+                    font.pixelSize: Theme.text.bodySmall
+                    color: Theme.colors.onSurfaceVariant
                 }
-            }
-            Label {
-                anchors.horizontalCenter: parent.horizontalCenter
-                text: qsTrId("上次同步：") + pagerLogic.lastSyncText
-                textFormat: Text.PlainText
-                font.pixelSize: Theme.text.bodySmall
-                color: Theme.colors.onSurfaceVariant
             }
         }
         Timer {
@@ -164,6 +169,7 @@ Item {
         reuseItems: true
         onDragEnded: if (pullHeader.armed && !pagerLogic.refreshing) pagerLogic.pullRefresh()
         ScrollBar.vertical: ScrollBar {
+            id: cardScrollBar
             objectName: "cardScrollBar"
             // Always there while the content is longer than the view, as desktop lists are.
             policy: ScrollBar.AlwaysOn
@@ -176,6 +182,21 @@ Item {
             view: list
             scrollOnly: true
         }
+        // The sides and fill of every card: one box behind all rows, drawn once a frame
+        // rather than by each row. The rows between cards and the cards' corners cover it
+        // with the page's colour.
+        Rectangle {
+            objectName: "cardBox"
+            parent: list.contentItem
+            z: -1
+            x: 12
+            y: list.originY
+            width: page.rowWidth - 24
+            height: list.contentHeight
+            color: rowLook.cardFill
+            border.width: 1
+            border.color: rowLook.cardLine
+        }
         // A click on the cards gives them the keyboard.
         TapHandler {
             onTapped: list.forceActiveFocus()
@@ -187,37 +208,58 @@ Item {
             role: "kind"
             DelegateChoice {
                 roleValue: "gap"
-                delegate: Item {
-                    width: list.width
+                delegate: Rectangle {
+                    width: page.rowWidth
                     height: 8
+                    color: rowLook.pageFill
                 }
             }
             DelegateChoice {
                 roleValue: "firstTip"
                 delegate: FirstTipCard {
-                    width: list.width
+                    width: page.rowWidth
                     logic: pagerLogic
                     onOpenGuide: page.openGuide()
+                    // Its box is drawn on the page, not on the cards' box behind the rows.
+                    Rectangle {
+                        z: -1
+                        x: 12
+                        width: parent.width - 24
+                        height: parent.height
+                        color: rowLook.pageFill
+                    }
                 }
             }
             DelegateChoice {
                 roleValue: "update"
                 delegate: UpdateCard {
-                    width: list.width
+                    width: page.rowWidth
                     logic: pagerLogic.updateCard
+                    // Its box is drawn on the page, not on the cards' box behind the rows.
+                    Rectangle {
+                        z: -1
+                        x: 12
+                        width: parent.width - 24
+                        height: parent.height
+                        color: rowLook.pageFill
+                    }
                 }
             }
             DelegateChoice {
                 roleValue: "planEmpty"
                 delegate: HomeSliverCard {
-                    width: list.width
+                    width: page.rowWidth
+                    underlaid: true
+                    look: rowLook
                     part: "middle"
                 }
             }
             DelegateChoice {
                 roleValue: "cardFoot"
                 delegate: HomeSliverCard {
-                    width: list.width
+                    width: page.rowWidth
+                    underlaid: true
+                    look: rowLook
                     part: "bottom"
                 }
             }
@@ -228,7 +270,9 @@ Item {
                     objectName: "recentCard"
                     required property string title
                     required property var strip
-                    width: list.width
+                    width: page.rowWidth
+                    underlaid: true
+                    look: rowLook
                     part: "whole"
                     readonly property real side: Theme.isBigScreenModel(page.width) ? 88 : 72
                     HomeSliverCardTitle { title: recent.title }
@@ -334,7 +378,9 @@ Item {
                     id: planHeadRow
                     required property string title
                     required property int count
-                    width: list.width
+                    width: page.rowWidth
+                    underlaid: true
+                    look: rowLook
                     part: "top"
                     HomeSliverCardTitle {
                         title: planHeadRow.title
@@ -365,7 +411,9 @@ Item {
             DelegateChoice {
                 roleValue: "planLoading"
                 delegate: HomeSliverCard {
-                    width: list.width
+                    width: page.rowWidth
+                    underlaid: true
+                    look: rowLook
                     part: "middle"
                     Item {
                         objectName: "planLoading"
@@ -387,7 +435,9 @@ Item {
                     required property string caption
                     required property var entries
                     required property bool isFirst
-                    width: list.width
+                    width: page.rowWidth
+                    underlaid: true
+                    look: rowLook
                     part: "middle"
                     PlanCardDay {
                         caption: planDayRow.caption
@@ -417,7 +467,9 @@ Item {
             DelegateChoice {
                 roleValue: "buyHead"
                 delegate: HomeSliverCard {
-                    width: list.width
+                    width: page.rowWidth
+                    underlaid: true
+                    look: rowLook
                     part: "top"
                     BuyTodoCardList { logic: buyCard }
                 }
@@ -427,7 +479,9 @@ Item {
                 delegate: HomeSliverCard {
                     id: buyRowItem
                     required property int item
-                    width: list.width
+                    width: page.rowWidth
+                    underlaid: true
+                    look: rowLook
                     part: "middle"
                     BuyTodoCardRow {
                         logic: buyCard
@@ -441,49 +495,46 @@ Item {
                 delegate: HomeSliverCard {
                     id: starHeadRow
                     required property string title
-                    width: list.width
+                    width: page.rowWidth
+                    underlaid: true
+                    look: rowLook
                     part: "top"
                     HomeSliverCardTitle {
                         title: starHeadRow.title
-                        trailing: AppButton {
+                        trailing: HomeCardRowButton {
                             objectName: "openTodoPager"
-                            symbol: 0xE5E1
-                            buttonStyle: Theme.buttons.cardButtonStyle
-                            onClicked: Navigator.open("/todo_recipe")
+                            look: rowLook
+                            iconSource: rowLook.openIcon
+                            iconSize: rowLook.symbolSize
+                            onActivated: Navigator.open("/todo_recipe")
                         }
                     }
                 }
             }
             DelegateChoice {
                 roleValue: "starRow"
-                delegate: HomeSliverCard {
+                delegate: HomeCardRecipeItem {
                     id: starRowItem
-                    required property string uid
-                    required property string name
-                    required property string cover
-                    required property string subtitle
-                    required property bool starred
-                    width: list.width
-                    part: "middle"
-                    HomeCardRecipeItem {
-                        uid: starRowItem.uid
-                        name: starRowItem.name
-                        cover: starRowItem.cover
-                        subtitle: starRowItem.subtitle
-                        starred: starRowItem.starred
-                        onClicked: page.openRecipe(starRowItem.uid)
-                        onContextRequested: function(pos) {
-                            const menu = page.menu("starMenu", starMenu)
-                            menu.recipeId = starRowItem.uid
-                            menu.headText = starRowItem.name
-                            menu.popupAt(pos)
-                        }
-                        trailing: HomeCardRowButton {
-                            objectName: "addPlanButton"
-                            look: rowLook
-                            iconSource: rowLook.addPlanIcon
-                            onClicked: page.addPlan(starRowItem.uid, starRowItem.name)
-                        }
+                    required uid
+                    required name
+                    required cover
+                    required subtitle
+                    required starred
+                    width: page.rowWidth
+                    inset: 12
+                    look: rowLook
+                    onClicked: page.openRecipe(starRowItem.uid)
+                    onContextRequested: function(pos) {
+                        const menu = page.menu("starMenu", starMenu)
+                        menu.recipeId = starRowItem.uid
+                        menu.headText = starRowItem.name
+                        menu.popupAt(pos)
+                    }
+                    trailing: HomeCardRowButton {
+                        objectName: "addPlanButton"
+                        look: rowLook
+                        iconSource: rowLook.addPlanIcon
+                        onActivated: page.addPlan(starRowItem.uid, starRowItem.name)
                     }
                 }
             }
@@ -492,37 +543,34 @@ Item {
                 delegate: HomeSliverCard {
                     id: noTagHeadRow
                     required property string title
-                    width: list.width
+                    width: page.rowWidth
+                    underlaid: true
+                    look: rowLook
                     part: "top"
                     HomeSliverCardTitle { title: noTagHeadRow.title }
                 }
             }
             DelegateChoice {
                 roleValue: "noTagRow"
-                delegate: HomeSliverCard {
+                delegate: HomeCardRecipeItem {
                     id: noTagRowItem
-                    required property string uid
-                    required property string name
-                    required property string cover
-                    required property string subtitle
-                    width: list.width
-                    part: "middle"
-                    HomeCardRecipeItem {
-                        uid: noTagRowItem.uid
-                        name: noTagRowItem.name
-                        cover: noTagRowItem.cover
-                        subtitle: noTagRowItem.subtitle
-                        onClicked: page.openRecipe(noTagRowItem.uid)
-                        trailing: HomeCardRowButton {
-                            objectName: "tagButton"
-                            look: rowLook
-                            iconSource: rowLook.tagIcon
-                            iconSize: rowLook.symbolSize
-                            // The card stays while the recipe is filed; the tag picker edits its tags.
-                            onClicked: {
-                                pagerLogic.tagButtonClicked(noTagRowItem.uid)
-                                tagPicker.selectRecipeTagOf(noTagRowItem.uid)
-                            }
+                    required uid
+                    required name
+                    required cover
+                    required subtitle
+                    width: page.rowWidth
+                    inset: 12
+                    look: rowLook
+                    onClicked: page.openRecipe(noTagRowItem.uid)
+                    trailing: HomeCardRowButton {
+                        objectName: "tagButton"
+                        look: rowLook
+                        iconSource: rowLook.tagIcon
+                        iconSize: rowLook.symbolSize
+                        // The card stays while the recipe is filed; the tag picker edits its tags.
+                        onActivated: {
+                            pagerLogic.tagButtonClicked(noTagRowItem.uid)
+                            tagPicker.selectRecipeTagOf(noTagRowItem.uid)
                         }
                     }
                 }

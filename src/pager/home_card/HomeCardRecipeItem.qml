@@ -1,19 +1,21 @@
 import QtQuick
-import QtQuick.Controls
 import Savorlark
 
 // One recipe of a home card list: a 120 × 80 picture with rounded corners, the name, a
 // relative date below it and a trailing control. Tap opens; long press or right click asks
 // for the row's menu. A long card makes a handful of these and reuses them while it
-// scrolls, so a row is few items placed by hand: a reused row only lays out its two texts
-// again and asks for its cover, which is decoded off the main thread at its shown size.
+// scrolls, so a row is a few plain items placed by hand, drawn with the page's look: a
+// reused row only lays out its two texts again and asks for its cover, which is decoded off
+// the main thread at its shown size. `inset` leaves room on both sides (a card's border).
 Item {
     id: root
+    property HomeCardRowLook look
     property string uid
     property string name
     property string cover
     property string subtitle
     property bool starred: false
+    property real inset: 0
     property alias trailing: trailingHolder.data
     signal clicked()
     signal contextRequested(point windowPosition)
@@ -35,18 +37,18 @@ Item {
     // Also the placeholder while the cover is decoded.
     Rectangle {
         objectName: "coverPlaceholder"
-        x: 16
+        x: root.inset + 16
         y: 8
         width: 120
         height: 80
         radius: 12
         visible: coverImage.status !== Image.Ready
-        color: Theme.styles.imageClick
+        color: root.look.placeholder
     }
     Image {
         id: coverImage
         objectName: "recipeItemCover"
-        x: 16
+        x: root.inset + 16
         y: 8
         width: 120
         height: 80
@@ -56,44 +58,53 @@ Item {
         sourceSize: Qt.size(120, 80)
         source: root.cover.length > 0 ? ImageInfos.userImage(root.cover, 120, 80, 12).source : ""
     }
-    AppSymbolIcon {
+    // Only a failed picture loads the glyph.
+    Image {
         objectName: "imageErrorGlyph"
-        x: 16 + (120 - width) / 2
+        x: root.inset + 16 + (120 - width) / 2
         y: 8 + (80 - height) / 2
+        width: root.look.errorGlyphSize
+        height: width
         visible: coverImage.status === Image.Error
-        // Only a failed picture loads the glyph.
-        symbol: visible ? 60327 : 0
-        size: 24 * Theme.textScale
+        sourceSize: Qt.size(width, height)
+        asynchronous: true
+        fillMode: Image.PreserveAspectFit
+        source: visible ? root.look.errorGlyph : ""
     }
-    Column {
-        x: 16 + 120 + 12
-        y: 8 + (80 - height) / 2
+    // The name and the date as one block centred beside the picture.
+    Text {
+        id: nameText
+        objectName: "recipeItemName"
+        x: root.inset + 16 + 120 + 12
+        y: 8 + (80 - height - (subtitleText.visible ? 4 + subtitleText.height : 0)) / 2
         width: Math.max(0, trailingHolder.x - 12 - x)
-        spacing: 4
-        Label {
-            objectName: "recipeItemName"
-            width: parent.width
-            text: root.name
-            textFormat: Text.PlainText
-            elide: Text.ElideRight
-            maximumLineCount: 2
-            wrapMode: Text.Wrap
-            font.pixelSize: Theme.text.titleMedium
-            color: Theme.colors.onSurface
-        }
-        Label {
-            width: parent.width
-            visible: root.subtitle.length > 0
-            text: root.subtitle
-            textFormat: Text.PlainText
-            elide: Text.ElideRight
-            font.pixelSize: Theme.text.bodySmall
-            color: Theme.colors.onSurfaceVariant
-        }
+        text: root.name
+        textFormat: Text.PlainText
+        elide: Text.ElideRight
+        maximumLineCount: 2
+        wrapMode: Text.Wrap
+        font: root.look.nameFont
+        color: root.look.nameColor
     }
-    Row {
+    Text {
+        id: subtitleText
+        x: nameText.x
+        y: nameText.y + nameText.height + 4
+        width: nameText.width
+        visible: root.subtitle.length > 0
+        text: root.subtitle
+        textFormat: Text.PlainText
+        elide: Text.ElideRight
+        font: root.look.subtitleFont
+        color: root.look.subtitleColor
+    }
+    // Sized by the control it holds.
+    Item {
         id: trailingHolder
-        x: root.width - 16 - width
+        readonly property Item control: children.length > 0 ? children[0] : null
+        x: root.width - root.inset - 16 - width
         y: 8 + (80 - height) / 2
+        width: control ? control.width : 0
+        height: control ? control.height : 0
     }
 }

@@ -1,9 +1,14 @@
 import QtQuick
+import QtQuick.Controls
 import Savorlark
 
-// What every recipe row's button of the home cards draws with, worked out once for the page:
-// the card button style's sizes and colours and the rows' pictures.
-QtObject {
+// What every recipe row of the home cards draws with, worked out once for the page: the
+// card's colours, the rows' text colours and fonts, the card button style's sizes and
+// colours and the rows' pictures. A row reads these plain values; looking them up in the
+// theme per row costs more than making the row. Placed in the page so its fonts are the
+// page's own (the user's text size, the style's family).
+Item {
+    visible: false
     readonly property var style: Theme.buttons.cardButtonStyle
     readonly property real minWidth: style.minWidth
     readonly property real minHeight: style.minHeight
@@ -11,7 +16,32 @@ QtObject {
     readonly property color background: style.background(false, false, false, "transparent")
     readonly property color foreground: style.foreground(false, false, false, Theme.colors.primary)
     readonly property real symbolSize: Theme.symbolIconSize(Theme.icon.size18)
-    // The untagged rows' tag button and the starred rows' add-to-plan button.
+    // The untagged rows' tag button, the starred card's button that opens all starred
+    // recipes and the starred rows' add-to-plan button.
     readonly property string tagIcon: ImageInfos.iconSource(0xE892, foreground, symbolSize)
+    readonly property string openIcon: ImageInfos.iconSource(0xE5E1, foreground, symbolSize)
     readonly property string addPlanIcon: ImageInfos.svg("assets/add_plan.svg", 24, 24, Theme.colors.primary).source
+
+    // The card's box, and what stands behind it.
+    readonly property color cardFill: Theme.styles.surface1
+    readonly property color cardLine: Theme.styles.cardSlideColor
+    readonly property color pageFill: Theme.colors.surface
+    // The cover's placeholder and the glyph of a picture that failed.
+    readonly property color placeholder: Theme.styles.imageClick
+    readonly property real errorGlyphSize: Theme.symbolIconSize(24 * Theme.textScale)
+    readonly property string errorGlyph: ImageInfos.iconSource(60327, Theme.colors.onSurfaceVariant, errorGlyphSize)
+    // The name and the line below it.
+    readonly property color nameColor: Theme.colors.onSurface
+    readonly property color subtitleColor: Theme.colors.onSurfaceVariant
+    readonly property alias nameFont: nameProbe.font
+    readonly property alias subtitleFont: subtitleProbe.font
+
+    Label {
+        id: nameProbe
+        font.pixelSize: Theme.text.titleMedium
+    }
+    Label {
+        id: subtitleProbe
+        font.pixelSize: Theme.text.bodySmall
+    }
 }

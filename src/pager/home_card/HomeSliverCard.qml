@@ -4,9 +4,17 @@ import Savorlark
 // The frame of a home card. In the flat card list a card is several rows, so each row draws
 // its slice of one rounded, outlined box: the top, a middle or the bottom (which adds the
 // space below the card), or the whole box for a card of one row.
+// In the card list the sides and fill of every card are one box behind the rows
+// (`underlaid`): a middle slice then draws nothing, and the other slices cover that box
+// with the page's colour where no card is before drawing their corners.
 Item {
     id: root
     property string part: "whole"
+    property bool underlaid: false
+    // The colours, worked out once for the page; the theme's own without one.
+    property HomeCardRowLook look: null
+    readonly property color fill: look ? look.cardFill : Theme.styles.surface1
+    readonly property color line: look ? look.cardLine : Theme.styles.cardSlideColor
     default property alias content: holder.data
     readonly property bool hasTop: part === "top" || part === "whole"
     readonly property bool hasBottom: part === "bottom" || part === "whole"
@@ -14,6 +22,13 @@ Item {
     readonly property real contentWidth: width - 24
     implicitHeight: holder.implicitHeight + (hasBottom ? 16 + 12 : 0)
 
+    Rectangle {
+        x: 12
+        width: root.contentWidth
+        height: root.height
+        visible: root.underlaid && !root.isMiddle
+        color: root.look ? root.look.pageFill : Theme.colors.surface
+    }
     // A slice with corners: the rounded box reaches past the clip on the open side so only
     // this slice's corners show.
     Item {
@@ -27,33 +42,33 @@ Item {
             width: parent.width
             height: parent.height + (root.hasTop ? 0 : 30) + (root.hasBottom ? 0 : 30)
             radius: 14
-            color: Theme.styles.surface1
+            color: root.fill
             border.width: 1
-            border.color: Theme.styles.cardSlideColor
+            border.color: root.line
         }
     }
-    // A middle slice, most rows of a long card: its two sides and the fill between them,
-    // plain boxes that need no clip and draw far quicker than an outlined rounded one.
+    // A middle slice on its own: its two sides and the fill between them, plain boxes that
+    // need no clip and draw far quicker than an outlined rounded one.
     Rectangle {
         x: 12
         width: 1
         height: root.height
-        visible: root.isMiddle
-        color: Theme.styles.cardSlideColor
+        visible: root.isMiddle && !root.underlaid
+        color: root.line
     }
     Rectangle {
         x: 13
         width: root.contentWidth - 2
         height: root.height
-        visible: root.isMiddle
-        color: Theme.styles.surface1
+        visible: root.isMiddle && !root.underlaid
+        color: root.fill
     }
     Rectangle {
         x: 12 + root.contentWidth - 1
         width: 1
         height: root.height
-        visible: root.isMiddle
-        color: Theme.styles.cardSlideColor
+        visible: root.isMiddle && !root.underlaid
+        color: root.line
     }
     Column {
         id: holder

@@ -22,6 +22,7 @@ Page {
         recipes: page.recipes
     }
     Component.onCompleted: logic.reload()
+    HomeCardRowLook { id: rowLook }
 
     header: MyAppBar {
         visible: !logic.isEmpty
@@ -77,6 +78,7 @@ Page {
                 HomeCardRecipeItem {
                     id: recipeItem
                     objectName: "todoRecipeItem"
+                    look: rowLook
                     width: item.width
                     uid: item.uid
                     name: item.name

@@ -10,6 +10,9 @@ namespace {
 // The roles every row has; the row function adds the rest under these names.
 const QList<QByteArray> kRoles{"kind",    "cardType", "item",   "title",   "uid",     "name",  "cover",   "subtitle",
                                "starred", "detail",   "isDone", "caption", "entries", "strip", "isFirst", "count"};
+constexpr int kKindRole = 0;
+constexpr int kCardTypeRole = 1;
+constexpr int kItemRole = 2;
 // The same names as the rows' keys, made once rather than at every read of a role.
 const QStringList kRoleKeys = [] {
   QStringList keys;
@@ -103,6 +106,15 @@ QVariantMap HomeCardFeedModel::row(int index) const {
 QVariant HomeCardFeedModel::data(const QModelIndex& index, int role) const {
   const int r = role - Qt::UserRole - 1;
   if (!index.isValid() || r < 0 || r >= kRoles.size()) return {};
+  // The view asks each row's kind before it makes or reuses the row's delegate, often of
+  // rows it does not make: that needs the row's place only, not its values.
+  if (r <= kItemRole && index.row() != m_cachedRow) {
+    qsizetype run = 0, item = 0;
+    if (!locate(index.row(), run, item)) return {};
+    if (r == kKindRole) return m_runs[run].kind;
+    if (r == kCardTypeRole) return m_runs[run].cardType;
+    return static_cast<int>(item);
+  }
   // Out of range, row() leaves the cache as it was.
   if (index.row() != m_cachedRow && row(index.row()).isEmpty()) return {};
   const auto it = m_cached.constFind(kRoleKeys[r]);
