@@ -124,13 +124,20 @@ void upsertConverted(Dao& dao, const std::optional<List>& list, Make make, RowOf
     std::optional<typename Access::EncodedRow> row;
     std::optional<QString> refusal;
   };
+  // Batches double from a small first one, so that the writes start soon and then never
+  // wait for the pool.
+  static constexpr size_t kFirstBatch = 128;
   static constexpr size_t kBatch = 2048;
   static constexpr size_t kSlice = 128;
   const size_t count = size_t(list->size());
-  // The batch from `first`: its number of slices, and the job that fills `out` slice by slice.
-  const auto slices = [count](size_t first) { return (std::min(kBatch, count - first) + kSlice - 1) / kSlice; };
-  const auto converter = [&list, &make, &rowOf, count](size_t first, std::vector<Converted>& out) {
-    out.assign(std::min(kBatch, count - first), Converted{});
+  const auto batchSize = [count](size_t first, size_t size) { return std::min(size, count - first); };
+  // The batch of `size` rows from `first`: its number of slices, and the job that fills `out`
+  // slice by slice.
+  const auto slices = [&batchSize](size_t first, size_t size) {
+    return (batchSize(first, size) + kSlice - 1) / kSlice;
+  };
+  const auto converter = [&list, &make, &rowOf, &batchSize](size_t first, size_t size, std::vector<Converted>& out) {
+    out.assign(batchSize(first, size), Converted{});
     return [&list, &make, &rowOf, &out, first](size_t slice) {
       const size_t end = std::min(out.size(), (slice + 1) * kSlice);
       for (size_t i = slice * kSlice; i < end; ++i) {
@@ -142,22 +149,32 @@ void upsertConverted(Dao& dao, const std::optional<List>& list, Make make, RowOf
     };
   };
   std::vector<Converted> current, next;
-  WorkerPools::runAtOnce(WorkerPools::compute(), slices(0), converter(0, current));
-  for (size_t first = 0; first < count; first += kBatch) {
+  // One statement for the whole list: each row only binds and steps.
+  StatementHandle statement = dao.table().upsertStatement();
+  size_t size = std::min(kFirstBatch, kBatch);
+  WorkerPools::runAtOnce(WorkerPools::compute(), slices(0, size), converter(0, size, current));
+  for (size_t first = 0; first < count;) {
+    const size_t after = first + current.size();
+    const size_t nextSize = std::min(size * 2, kBatch);
     std::optional<WorkerPools::AtOnce> ahead;
-    if (first + kBatch < count)
-      ahead.emplace(WorkerPools::compute(), slices(first + kBatch), converter(first + kBatch, next));
+    if (after < count)
+      ahead.emplace(WorkerPools::compute(), slices(after, nextSize), converter(after, nextSize, next));
     for (Converted& c : current) {
       if (c.refusal) {
         logRefusal(*c.refusal);
         continue;
       }
-      dao.table().upsertEncoded(*c.row);
+      Access::upsertEncoded(statement, *c.row);
     }
     if (!ahead) break;
     ahead->finish();
     std::swap(current, next);
+    first = after;
+    size = nextSize;
   }
+  // The written rows are freed off this thread.
+  releaseOnWorker(std::move(current));
+  releaseOnWorker(std::move(next));
 }
 
 template <typename Dao, typename List, typename Make>
@@ -279,6 +296,9 @@ QCoro::Task<bool> SyncHelp::sync(UserController& c) {
     c.setSyncState(false, infoTr(u"同步写入数据失败："_s));
     co_return false;
   }
+  // The first recipe name's pinyin builds the transliterator, a good part of a second: it is
+  // built on the pool while the server is asked, before the received rows need it.
+  WorkerPools::start(WorkerPools::compute(), [] { (void)RecipeInfo::namePinyin(u"同步"_s); });
   auto images = upImage(c, db, userId);
   if (!co_await std::move(images)) co_return false;
   c.setSyncStatus(infoTr(u"正在和服务器交换数据"_s));
