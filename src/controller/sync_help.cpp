@@ -296,9 +296,6 @@ QCoro::Task<bool> SyncHelp::sync(UserController& c) {
     c.setSyncState(false, infoTr(u"同步写入数据失败："_s));
     co_return false;
   }
-  // The first recipe name's pinyin builds the transliterator, a good part of a second: it is
-  // built on the pool while the server is asked, before the received rows need it.
-  WorkerPools::start(WorkerPools::compute(), [] { (void)RecipeInfo::namePinyin(u"同步"_s); });
   auto images = upImage(c, db, userId);
   if (!co_await std::move(images)) co_return false;
   c.setSyncStatus(infoTr(u"正在和服务器交换数据"_s));
@@ -354,6 +351,11 @@ QCoro::Task<bool> SyncHelp::sync(UserController& c) {
   record = *user;
   record.localMaxUsn = newLocal + 1;
   c.updateUserInto(record, false, db);
+  // The first recipe name's pinyin builds the transliterator (a cold first sync waited a
+  // tenth of a second or more for it): it is built on the pool while the server answers. The
+  // pass waits for it before the apply, or as it ends, so it never outlives the pass.
+  WorkerPools::AtOnce pinyinReady(WorkerPools::compute(), 1,
+                                  [](size_t) { (void)RecipeInfo::namePinyin(u"同步"_s); });
   // Thousands of changed recipes take a while to read: on the reader pool, and the re-stamp
   // in short slices here.
   auto uploadTask = SyncUpload::buildInBackground(*db, stamp, stillCurrent);
@@ -377,6 +379,7 @@ QCoro::Task<bool> SyncHelp::sync(UserController& c) {
   AppControllerUpdateInfo flags;
   try {
     c.setSyncState(true, infoTr(u"正在写入数据"_s));
+    pinyinReady.finish();
     applySyncResult(*db, *answer.data, request, time, userId);
     flags = AppControllerUpdateInfo(*answer.data);
     // The request is the last owner of the uploaded records, the answer of the received ones.

@@ -467,7 +467,8 @@ public:
     // A row that is not a record fails the answer when its list is the one that stands (a
     // list given again replaces the earlier one, its rows and their failures).
     for (size_t i = 0; i < m_streamed.size(); ++i) {
-      if (m_streamed[i] && m_apart[m_winner[i]]->firstRow) std::rethrow_exception(m_apart[m_winner[i]]->firstRow->error);
+      if (m_streamed[i] && m_apart[m_winner[i]]->firstRow)
+        std::rethrow_exception(m_apart[m_winner[i]]->firstRow->error);
     }
     SyncReceiveDbInfo d = SyncReceiveDbInfo::fromJson(m_fields);
     for (size_t i = 0; i < m_streamed.size(); ++i)
@@ -644,6 +645,10 @@ private:
 // it. An answer that is not an object is kept whole and refused at the end.
 struct SyncAnswerReader::Stream::Impl {
   explicit Impl(size_t rowsPerJob) : m_rowsPerJob(std::max<size_t>(1, rowsPerJob)) {}
+  // An answer given up on (the call failed) leaves its batches not yet begun unread.
+  ~Impl() { m_dropped.store(true, std::memory_order_relaxed); }
+  Impl(const Impl&) = delete;
+  Impl& operator=(const Impl&) = delete;
 
   // Only follows the bytes (the rows are read on the pool), so that the thread that receives
   // the answer, the main thread, is never held up by it.
@@ -695,7 +700,19 @@ struct SyncAnswerReader::Stream::Impl {
 private:
   enum class Mode { before, scanning, after, whole, broken };
   // Where the scan stands in the envelope's or the data's members, or in a list's rows.
-  enum class Step { keyOrClose, key, inKey, colon, value, inValue, commaOrClose, rowOrClose, row, inRow, rowCommaOrClose };
+  enum class Step {
+    keyOrClose,
+    key,
+    inKey,
+    colon,
+    value,
+    inValue,
+    commaOrClose,
+    rowOrClose,
+    row,
+    inRow,
+    rowCommaOrClose
+  };
 
   // Takes at least one byte.
   const char* step(const char* p, const char* end) {
@@ -840,8 +857,10 @@ private:
     if (m_batch.spans.empty()) return;
     const size_t next = m_batch.first + m_batch.spans.size();
     auto job = m_lists.back()->take(std::move(m_batch));
-    m_jobs.push_back(std::make_unique<WorkerPools::AtOnce>(WorkerPools::compute(), 1,
-                                                           [job = std::move(job)](size_t) { job(); }));
+    m_jobs.push_back(
+        std::make_unique<WorkerPools::AtOnce>(WorkerPools::compute(), 1, [this, job = std::move(job)](size_t) {
+          if (!m_dropped.load(std::memory_order_relaxed)) job();
+        }));
     m_batch = RowBatch();
     m_batch.first = next;
     m_batch.text.reserve(kBatchBytes + kBatchBytes / 4);
@@ -851,6 +870,7 @@ private:
   static constexpr size_t kBatchBytes = 128 * 1024;
 
   size_t m_rowsPerJob;
+  std::atomic<bool> m_dropped{false};
   Mode m_mode = Mode::before;
   Step m_step = Step::keyOrClose;
   bool m_inData = false;
