@@ -5,6 +5,7 @@
 // Counters: median_ms (the search), min_ms (its fastest run), floor_ms (the scan), ratio
 // (median_ms / floor_ms), hits.
 
+#include "bench_settle.h"
 #include "bench_smoke.h"
 #include "data/db/recipe_search.h"
 #include "search_corpus.h"
@@ -71,6 +72,7 @@ Dataset& dataset(int recipes) {
   std::fprintf(stderr, "generated %d recipes, %d notes, %d tags, %d links in %.0f ms\n", counts.recipes, counts.notes,
                counts.tags, counts.links, millisSince(start));
   std::vector<double> times;
+  settleLog(*slot->db);
   floorScan(*slot->db);  // warm the page cache like the searches will be
   for (int i = 0; i < 9; ++i) {
     const auto t = Clock::now();

@@ -5,6 +5,7 @@
 // order keys included) at 10,000 and 100,000 recipes against the same rows read without
 // ordering (aim: within 2x), and the same load under a stream of edits, which ends with a read
 // on the main thread (its longest main-thread stall beside).
+#include "bench_settle.h"
 #include "bench_smoke.h"
 #include "base/service/refresh_hub.h"
 #include "base/util/common_util.h"
@@ -71,6 +72,7 @@ struct Bench {
     db = std::make_unique<MyDatabase>(dir.path() + u"/db.sqlite"_s);
     daos.setHolder([this] { return db.get(); });
     fill();
+    settleLog(*db);
     counter.attach(*db);
     // One load first: the missing pinyin keys are computed and stored once.
     SessionHolders warm(context());

@@ -161,16 +161,37 @@ void TestSearchReference::sameWhenTheTableIsReadInParts() {
   Notebook& n = fileNotebook();
   RecipeSearch inParts(n.db, kSmallParts);
   const SearchReference::Groups want = SearchReference::search(n.db, words);
-  const SearchReference::Groups got = SearchReference::of(inParts.searchRecipe(words));
+  const RecipeSearchGroups readInParts = inParts.searchRecipe(words);
+  const SearchReference::Groups got = SearchReference::of(readInParts);
   compare(got, want);
   // Ties keep the table's order, as one scan gives them.
   RecipeSearch oneScan(n.db, 0);
-  const SearchReference::Groups single = SearchReference::of(oneScan.searchRecipe(words));
+  const RecipeSearchGroups readInOne = oneScan.searchRecipe(words);
+  const SearchReference::Groups single = SearchReference::of(readInOne);
   // The same read on the reader pool: over a snapshot in parts, and as the search page asks.
   const MicroTime now = MicroTime::now();
-  const SearchReference::Groups onPool = SearchReference::of(runTask(DbReader::read(
-      n.db, [&](ReadSnapshot& on) { return RecipeSearch(on, now, kSmallParts).searchRecipe(words); })));
+  const RecipeSearchGroups readOnPool = runTask(DbReader::read(
+      n.db, [&](ReadSnapshot& on) { return RecipeSearch(on, now, kSmallParts).searchRecipe(words); }));
+  const SearchReference::Groups onPool = SearchReference::of(readOnPool);
   const SearchReference::Groups asked = SearchReference::of(runTask(RecipeSearch::searchInBackground(n.db, words)));
+  // Each tag hit carries the tags the words found, whichever part read its record.
+  const auto tagsOf = [](const RecipeSearchGroups& groups) {
+    QList<QStringList> out;
+    if (const auto* hits = groups.value(SearchGroupKind::tag))
+      for (const RecipeInfo& hit : *hits) {
+        QStringList uids;
+        for (const TagInfo& tag : hit.tagList.value_or(QList<TagInfo>())) uids << tag.uid;
+        out << uids;
+      }
+    return out;
+  };
+  const QList<QStringList> tags = tagsOf(readInOne);
+  if (words.contains(u"Top 1"_s)) {
+    QVERIFY(tags.size() > 1);
+    QVERIFY(std::all_of(tags.begin(), tags.end(), [](const QStringList& of) { return !of.isEmpty(); }));
+  }
+  QCOMPARE(tagsOf(readInParts), tags);
+  QCOMPARE(tagsOf(readOnPool), tags);
   for (const SearchReference::Groups* other : {&got, &onPool, &asked}) {
     QCOMPARE(other->size(), single.size());
     for (qsizetype g = 0; g < other->size(); ++g) {

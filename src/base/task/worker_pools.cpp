@@ -2,14 +2,18 @@
 
 #include <QThread>
 
+#include <pthread.h>
+
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <exception>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -59,9 +63,63 @@ namespace {
 using Batch = WorkerPools::AtOnceJobs;
 }  // namespace
 
-QThreadPool& WorkerPools::reader() {
+WorkerPools::LastIdleFirstPool::LastIdleFirstPool(const char* name, int threads)
+    : m_name(name), m_max(std::max(threads, 1)) {}
+
+void WorkerPools::LastIdleFirstPool::start(std::function<void()> fn) {
+  const std::lock_guard guard(m_lock);
+  m_jobs.push_back(std::move(fn));
+  if (!m_idle.empty()) {
+    Worker* last = m_idle.back();
+    m_idle.pop_back();
+    last->woken = true;
+    last->wake.notify_one();
+  } else if (m_threads < m_max) {
+    ++m_threads;
+    // Never joined: the pool lives as long as the program.
+    std::thread([this] {
+      pthread_setname_np(pthread_self(), m_name);
+      Worker self;
+      run(self);
+    }).detach();
+  }
+  // Otherwise a busy thread takes it when its job ends.
+}
+
+void WorkerPools::LastIdleFirstPool::run(Worker& self) {
+  std::unique_lock guard(m_lock);
+  for (;;) {
+    if (m_jobs.empty()) {
+      m_idle.push_back(&self);
+      self.wake.wait(guard, [&] { return self.woken; });
+      self.woken = false;
+      continue;
+    }
+    std::function<void()> fn = std::move(m_jobs.front());
+    m_jobs.pop_front();
+    ++m_running;
+    guard.unlock();
+    fn();
+    // What the job held goes before the pool counts it done.
+    fn = nullptr;
+    guard.lock();
+    if (--m_running == 0 && m_jobs.empty()) m_done.notify_all();
+  }
+}
+
+bool WorkerPools::LastIdleFirstPool::waitForDone(int msecs) {
+  std::unique_lock guard(m_lock);
+  const auto done = [&] { return m_running == 0 && m_jobs.empty(); };
+  if (msecs < 0) {
+    m_done.wait(guard, done);
+    return true;
+  }
+  return m_done.wait_for(guard, std::chrono::milliseconds(msecs), done);
+}
+
+WorkerPools::LastIdleFirstPool& WorkerPools::reader() {
   // One thread per part of a split read (at most eight) and one for the read that splits.
-  static QThreadPool* pool = makePool("db-reader", std::clamp(QThread::idealThreadCount(), 2, 8) + 1);
+  static auto* pool = new LastIdleFirstPool("db-reader", std::clamp(QThread::idealThreadCount(), 2, 8) + 1);
   return *pool;
 }
 
@@ -92,22 +150,17 @@ struct Queue {
 };
 // Never destroyed, as the pools are not: a pool thread may still take from its queue while
 // the program's statics end.
-Queue& readerQueue() {
-  static auto* queue = new Queue;
-  return *queue;
-}
 Queue& computeQueue() {
   static auto* queue = new Queue;
   return *queue;
 }
 }  // namespace
 
+void WorkerPools::start(LastIdleFirstPool& pool, std::function<void()> fn) { pool.start(std::move(fn)); }
+
 void WorkerPools::start(QThreadPool& pool, std::function<void()> fn) {
   // Each start adds one function and one run of the pool's queue, so every run finds one.
-  if (&pool == &reader()) {
-    readerQueue().push(std::move(fn));
-    pool.start([] { readerQueue().runOne(); });
-  } else if (&pool == &compute()) {
+  if (&pool == &compute()) {
     computeQueue().push(std::move(fn));
     pool.start([] { computeQueue().runOne(); });
   } else {
@@ -115,21 +168,44 @@ void WorkerPools::start(QThreadPool& pool, std::function<void()> fn) {
   }
 }
 
-void WorkerPools::runAtOnce(QThreadPool& pool, std::size_t count, const std::function<void(std::size_t)>& job) {
+namespace {
+template <typename Pool>
+void runBatch(Pool& pool, std::size_t count, const std::function<void(std::size_t)>& job) {
   if (count == 0) return;
   auto batch = std::make_shared<Batch>(count, job);
   // A pool thread that comes after every job was taken only drops its share of the batch.
-  for (std::size_t i = 1; i < count; ++i) start(pool, [batch] { batch->takeJobs(); });
+  for (std::size_t i = 1; i < count; ++i) WorkerPools::start(pool, [batch] { batch->takeJobs(); });
   batch->finish();
   for (const auto& error : batch->errors)
     if (error) std::rethrow_exception(error);
 }
 
+template <typename Pool>
+std::shared_ptr<Batch> startBatch(Pool& pool, std::size_t count, const std::function<void(std::size_t)>& job) {
+  if (count == 0) return nullptr;
+  auto jobs = std::make_shared<Batch>(count, job);
+  for (std::size_t i = 0; i < count; ++i) WorkerPools::start(pool, [jobs] { jobs->takeJobs(); });
+  return jobs;
+}
+}  // namespace
+
+void WorkerPools::runAtOnce(QThreadPool& pool, std::size_t count, const std::function<void(std::size_t)>& job) {
+  runBatch(pool, count, job);
+}
+
+void WorkerPools::runAtOnce(LastIdleFirstPool& pool, std::size_t count,
+                            const std::function<void(std::size_t)>& job) {
+  runBatch(pool, count, job);
+}
+
 WorkerPools::AtOnce::AtOnce(QThreadPool& pool, std::size_t count, std::function<void(std::size_t)> job)
     : m_job(std::move(job)) {
-  if (count == 0) return;
-  m_jobs = std::make_shared<AtOnceJobs>(count, m_job);
-  for (std::size_t i = 0; i < count; ++i) start(pool, [jobs = m_jobs] { jobs->takeJobs(); });
+  m_jobs = startBatch(pool, count, m_job);
+}
+
+WorkerPools::AtOnce::AtOnce(LastIdleFirstPool& pool, std::size_t count, std::function<void(std::size_t)> job)
+    : m_job(std::move(job)) {
+  m_jobs = startBatch(pool, count, m_job);
 }
 
 WorkerPools::AtOnce::~AtOnce() {

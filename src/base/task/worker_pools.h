@@ -2,17 +2,50 @@
 
 #include <QThreadPool>
 
+#include <condition_variable>
 #include <cstddef>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 // The program's worker threads: two fixed, named pools. Work off the main thread goes to one
 // of them; nothing else starts threads.
 namespace WorkerPools {
+// A fixed pool whose next job goes to the thread that went idle last. Qt's pool wakes the one
+// idle longest, so back-to-back reads went round every thread, and each found the memory its
+// thread's allocator had kept from the last read on another one: a large load took twice as
+// many page faults as on one thread and a third longer.
+class LastIdleFirstPool {
+public:
+  LastIdleFirstPool(const char* name, int threads);
+  LastIdleFirstPool(const LastIdleFirstPool&) = delete;
+  LastIdleFirstPool& operator=(const LastIdleFirstPool&) = delete;
+  void start(std::function<void()> fn);
+  [[nodiscard]] int maxThreadCount() const { return m_max; }
+  // Whether every job started so far has ended within msecs (-1: waits as long as it takes).
+  bool waitForDone(int msecs = -1);
+
+private:
+  struct Worker {
+    std::condition_variable wake;
+    bool woken = false;
+  };
+  void run(Worker& self);
+
+  const char* const m_name;
+  const int m_max;
+  std::mutex m_lock;
+  std::condition_variable m_done;
+  std::deque<std::function<void()>> m_jobs;
+  std::vector<Worker*> m_idle;
+  int m_threads = 0;
+  int m_running = 0;
+};
 // Reads of the user's database (DbReader), the parts such a read splits into, and the copy
 // of its write-ahead log back into the file (checkpoints).
-QThreadPool& reader();
+LastIdleFirstPool& reader();
 // Work that returns a value (pictures, page parsing, share drawing, the analytics queue's
 // files) and freeing large values.
 QThreadPool& compute();
@@ -30,10 +63,12 @@ private:
 // Runs fn on one of the two pools. The function goes through a queue of ours and Qt's pool
 // is handed only a function without data, so ThreadSanitizer sees the hand-over.
 void start(QThreadPool& pool, std::function<void()> fn);
+void start(LastIdleFirstPool& pool, std::function<void()> fn);
 // Runs job(i) for each i below count at once on pool, the calling thread taking jobs too. A
 // job no pool thread has taken yet is run by the caller, so a job may split again without
 // waiting on a pool whose threads all wait. The first failure goes on once all have ended.
 void runAtOnce(QThreadPool& pool, std::size_t count, const std::function<void(std::size_t)>& job);
+void runAtOnce(LastIdleFirstPool& pool, std::size_t count, const std::function<void(std::size_t)>& job);
 
 struct AtOnceJobs;
 // runAtOnce in two halves, so that the caller does other work while the jobs run: they start
@@ -42,6 +77,7 @@ struct AtOnceJobs;
 class AtOnce {
 public:
   AtOnce(QThreadPool& pool, std::size_t count, std::function<void(std::size_t)> job);
+  AtOnce(LastIdleFirstPool& pool, std::size_t count, std::function<void(std::size_t)> job);
   AtOnce(const AtOnce&) = delete;
   AtOnce& operator=(const AtOnce&) = delete;
   ~AtOnce();

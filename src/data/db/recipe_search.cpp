@@ -17,6 +17,8 @@
 #include <SQLiteCpp/Exception.h>
 
 #include <algorithm>
+#include <deque>
+#include <mutex>
 #include <exception>
 #include <iterator>
 #include <numeric>
@@ -631,13 +633,48 @@ RecipeSearch::RecipeTablePasses RecipeSearch::searchRecipeTablePasses(const QStr
     otherPasses(m_db, false);
     return passes;
   }
-  // The note and tag passes are the two parts after the table's ranges.
+  // The parts take their work from one queue: the tag look-up first, then the note pass and
+  // the table's ranges. The tag hits' whole records, most of the tag pass, go to the queue's
+  // front as parts of their own once the look-up has found them: read inside the look-up's
+  // part, they made it as long as all the others together.
   std::vector<RecipeTablePasses> parts(count);
-  runParts(count + 2, [&](MyDatabase& db, std::size_t i) {
-    if (i == count || i == count + 1) return otherPasses(db, i == count);
-    parts[i] = scanRecipeTable(db, words, m_now, ranges[i]);
+  std::optional<TagHits> tagHits;
+  std::vector<QList<RecipeInfo>> tagParts;
+  std::mutex queueLock;
+  std::deque<std::function<void(MyDatabase&)>> queue;
+  queue.emplace_back([&](MyDatabase& db) {
+    tagHits = RecipeSearch(db, m_rowsPerPart).tagHitsOf(words);
+    if (!tagHits) return;
+    tagHits->rowids = rowidsOf(db, *createEqualListExpression(tagHits->recipeIds, {kUid}));
+    const std::size_t shares = jobsFor(static_cast<qint64>(tagHits->rowids.size()) * 8);
+    tagParts.resize(shares);
+    const std::lock_guard guard(queueLock);
+    for (std::size_t k = shares; k-- > 0;)
+      queue.emplace_front([&, k, shares](MyDatabase& on) {
+        const auto [from, to] = ReadParts::shareOf(tagHits->rowids.size(), k, shares);
+        tagParts[k] = readRecipesAt(on, tagHits->rowids, from, to);
+        attachTags(tagParts[k], *tagHits);
+      });
+  });
+  queue.emplace_back([&](MyDatabase& db) { otherPasses(db, true); });
+  for (std::size_t i = 0; i < count; ++i)
+    queue.emplace_back([&, i](MyDatabase& db) { parts[i] = scanRecipeTable(db, words, m_now, ranges[i]); });
+  runParts(count + 2, [&](MyDatabase& db, std::size_t) {
+    for (;;) {
+      std::function<void(MyDatabase&)> job;
+      {
+        const std::lock_guard guard(queueLock);
+        if (queue.empty()) return;
+        job = std::move(queue.front());
+        queue.pop_front();
+      }
+      job(db);
+    }
   });
   for (RecipeTablePasses& part : parts) passes.append(std::move(part));
+  tag.clear();
+  for (QList<RecipeInfo>& part : tagParts) tag.append(std::move(part));
+  addMatchDegreeToList(tag, words, MatchDegreeType::tag);
   return passes;
 }
 
@@ -684,32 +721,46 @@ QList<RecipeInfo> RecipeSearch::wholeRecipes(const SqlFilter& filter, qsizetype 
       out.append(RecipeInfo::tableData(row));
     return out;
   }
-  // Their rowids in table order first (the key's index holds them), then each part reads its
-  // share of them by rowid.
+  return wholeRecipesAt(rowidsOf(m_db, filter), count);
+}
+
+std::vector<qint64> RecipeSearch::rowidsOf(MyDatabase& db, const SqlFilter& filter) {
+  // In table order: the key's index holds them.
   std::vector<qint64> rowids;
   try {
-    auto st =
-        m_db.prepare(u"SELECT rowid FROM "_s + recipeTable() + u" WHERE "_s + filter.where + u" ORDER BY rowid"_s);
+    auto st = db.prepare(u"SELECT rowid FROM "_s + recipeTable() + u" WHERE "_s + filter.where + u" ORDER BY rowid"_s);
     TableAccess<R>::bindAll(*st, filter.binds);
     while (st->executeStep()) rowids.push_back(st->getColumn(0).getInt64());
   } catch (const SQLite::Exception& e) {
     throw DatabaseError(e.what());
   }
+  return rowids;
+}
+
+QList<RecipeInfo> RecipeSearch::wholeRecipesAt(const std::vector<qint64>& rowids, std::size_t count) {
+  count = std::max<std::size_t>(count, 1);
   std::vector<QList<RecipeInfo>> parts(count);
   runParts(count, [&](MyDatabase& db, std::size_t i) {
     const auto [from, to] = ReadParts::shareOf(rowids.size(), i, count);
-    if (from == to) return;
-    QString set = u"["_s;
-    for (std::size_t k = from; k < to; ++k) {
-      if (k > from) set += u',';
-      set += QString::number(rowids[k]);
-    }
-    set += u']';
-    for (const auto& row : TableAccess<R>(db).select(u"rowid IN (SELECT value FROM json_each(?))"_s, {SqlValue(set)}))
-      parts[i].append(RecipeInfo::tableData(row));
+    parts[i] = readRecipesAt(db, rowids, from, to);
   });
   QList<RecipeInfo> out = std::move(parts.front());
   for (std::size_t i = 1; i < count; ++i) out.append(std::move(parts[i]));
+  return out;
+}
+
+QList<RecipeInfo> RecipeSearch::readRecipesAt(MyDatabase& db, const std::vector<qint64>& rowids, std::size_t from,
+                                              std::size_t to) {
+  QList<RecipeInfo> out;
+  if (from >= to) return out;
+  QString set = u"["_s;
+  for (std::size_t k = from; k < to; ++k) {
+    if (k > from) set += u',';
+    set += QString::number(rowids[k]);
+  }
+  set += u']';
+  for (const auto& row : TableAccess<R>(db).select(u"rowid IN (SELECT value FROM json_each(?))"_s, {SqlValue(set)}))
+    out.append(RecipeInfo::tableData(row));
   return out;
 }
 
@@ -801,44 +852,51 @@ QList<RecipeInfo> RecipeSearch::searchByExperienceTab(const QStringList& words) 
 }
 
 QList<RecipeInfo> RecipeSearch::searchByTagTab(const QStringList& words) {
+  const std::optional<TagHits> found = tagHitsOf(words);
+  if (!found) return {};
+  QList<RecipeInfo> hits = wholeRecipes(*createEqualListExpression(found->recipeIds, {kUid}), found->recipeIds.size());
+  attachTags(hits, *found);
+  return hits;
+}
+
+std::optional<RecipeSearch::TagHits> RecipeSearch::tagHitsOf(const QStringList& words) {
   const auto tagFilter = containsFilter(words, {kTagName});
-  if (!tagFilter) return {};
-  QList<TagInfo> tags;
+  if (!tagFilter) return std::nullopt;
+  TagHits found;
   for (const auto& row : TableAccess<TagTableData>(m_db).select(tagFilter->where, tagFilter->binds))
-    tags.append(TagInfo::tableData(row));
-  if (tags.isEmpty()) return {};
+    found.tags.append(TagInfo::tableData(row));
+  if (found.tags.isEmpty()) return std::nullopt;
 
   QStringList tagIds;
-  for (const auto& t : tags) tagIds.append(t.uid);
+  for (const auto& t : found.tags) tagIds.append(t.uid);
   const auto linkFilter = createEqualListExpression(tagIds, {kTagId});
-  const std::vector<RecipeTagLinkTableData> links =
-      TableAccess<RecipeTagLinkTableData>(m_db).select(linkFilter->where, linkFilter->binds);
-  if (links.empty()) return {};
+  found.links = TableAccess<RecipeTagLinkTableData>(m_db).select(linkFilter->where, linkFilter->binds);
+  if (found.links.empty()) return std::nullopt;
 
-  QStringList recipeIds;
   QSet<QString> seenRecipeIds;
-  for (const auto& l : links)
+  for (const auto& l : found.links)
     if (!seenRecipeIds.contains(l.recipeId)) {
       seenRecipeIds.insert(l.recipeId);
-      recipeIds.append(l.recipeId);
+      found.recipeIds.append(l.recipeId);
     }
-  QList<RecipeInfo> hits = wholeRecipes(*createEqualListExpression(recipeIds, {kUid}), recipeIds.size());
-  if (hits.isEmpty()) return hits;
+  return found;
+}
 
+void RecipeSearch::attachTags(QList<RecipeInfo>& hits, const TagHits& found) {
+  if (hits.isEmpty()) return;
   // The first recipe and the first tag of each uid, found by hash instead of a scan per link.
   QHash<QString, qsizetype> recipeAt;
   for (qsizetype i = hits.size() - 1; i >= 0; --i) recipeAt.insert(hits[i].uid, i);
   QHash<QString, qsizetype> tagAt;
-  for (qsizetype i = tags.size() - 1; i >= 0; --i) tagAt.insert(tags[i].uid, i);
-  for (const auto& l : links) {
+  for (qsizetype i = found.tags.size() - 1; i >= 0; --i) tagAt.insert(found.tags[i].uid, i);
+  for (const auto& l : found.links) {
     const auto r = recipeAt.constFind(l.recipeId);
     if (r == recipeAt.constEnd()) continue;  // the link's recipe is gone
     RecipeInfo& hit = hits[*r];
     if (!hit.tagList) hit.tagList = QList<TagInfo>();
     const auto t = tagAt.constFind(l.tagId);
-    if (t != tagAt.constEnd()) hit.tagList->append(tags[*t]);
+    if (t != tagAt.constEnd()) hit.tagList->append(found.tags[*t]);
   }
-  return hits;
 }
 
 std::optional<SqlFilter> RecipeSearch::createEqualListExpression(const QStringList& values,

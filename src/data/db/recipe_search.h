@@ -5,6 +5,8 @@
 #include "data/db/read_parts.h"
 #include "data/info/recipe_info.h"
 #include "data/info/search_condition_tag_info.h"
+#include "data/info/table_rows.h"
+#include "data/info/tag_info.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -149,6 +151,13 @@ private:
   // The recipes the filter finds, whole, in table order (about expected of them: a long read
   // is split into ranges read at once).
   QList<RecipeInfo> wholeRecipes(const SqlFilter& filter, qsizetype expected);
+  // The rowids of the recipes the filter finds, in table order.
+  static std::vector<qint64> rowidsOf(MyDatabase& db, const SqlFilter& filter);
+  // The recipes at these rowids, whole, in their order, read in count parts at once.
+  QList<RecipeInfo> wholeRecipesAt(const std::vector<qint64>& rowids, std::size_t count);
+  // The recipes at rowids [from, to), whole, in table order.
+  static QList<RecipeInfo> readRecipesAt(MyDatabase& db, const std::vector<qint64>& rowids, std::size_t from,
+                                         std::size_t to);
   // Runs part(db, i) for each i below count at once: part 0 on this thread over this
   // database, the others on threads of their own, each over its own connection to the file.
   void runParts(std::size_t count, const std::function<void(MyDatabase&, std::size_t)>& part);
@@ -172,6 +181,18 @@ private:
   QList<RecipeInfo> searchByExpression(const std::optional<SqlFilter>& filter);
   QList<RecipeInfo> searchByExperienceTab(const QStringList& words);
   QList<RecipeInfo> searchByTagTab(const QStringList& words);
+  // The tag pass in its three steps, so that a search running its passes at once can read
+  // the hits' whole records (most of the pass) in parts of their own: the tags and links the
+  // words find, the records, then each record's tags.
+  struct TagHits {
+    QList<TagInfo> tags;
+    std::vector<RecipeTagLinkTableData> links;
+    QStringList recipeIds;
+    // Their recipes' rowids, in table order, where a search reads the records in parts.
+    std::vector<qint64> rowids;
+  };
+  std::optional<TagHits> tagHitsOf(const QStringList& words);
+  static void attachTags(QList<RecipeInfo>& hits, const TagHits& found);
   // Fills each merged entry from its stored recipe, keeping its score.
   void loadWhole(QList<RecipeInfo>& entries);
   static void loadWhole(MyDatabase& db, RecipeInfo* entries, qsizetype count);

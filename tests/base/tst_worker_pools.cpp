@@ -1,0 +1,99 @@
+#include "base/task/worker_pools.h"
+
+#include <QTest>
+
+#include <algorithm>
+#include <atomic>
+#include <latch>
+#include <mutex>
+#include <set>
+#include <thread>
+#include <vector>
+
+class TestWorkerPools : public QObject {
+  Q_OBJECT
+private slots:
+  void nextJobTakesTheThreadIdleLast();
+  void neverMoreThreadsThanItsSize();
+  void waitForDoneWaitsForRunningJobs();
+};
+
+// Back-to-back jobs run on one thread, where a pool waking the thread idle longest sends each
+// to another one (and its allocator's memory along with it).
+void TestWorkerPools::nextJobTakesTheThreadIdleLast() {
+  WorkerPools::LastIdleFirstPool pool("test-pool", 4);
+  std::mutex lock;
+  std::set<std::thread::id> started;
+  // Four threads at once: each job waits until all four have begun.
+  std::latch begun(4);
+  for (int i = 0; i < 4; ++i)
+    pool.start([&] {
+      {
+        const std::lock_guard guard(lock);
+        started.insert(std::this_thread::get_id());
+      }
+      begun.arrive_and_wait();
+    });
+  QVERIFY(pool.waitForDone(5000));
+  QCOMPARE(started.size(), std::size_t(4));
+  std::vector<std::thread::id> next;
+  for (int i = 0; i < 6; ++i) {
+    pool.start([&] {
+      const std::lock_guard guard(lock);
+      next.push_back(std::this_thread::get_id());
+    });
+    QVERIFY(pool.waitForDone(5000));
+  }
+  QCOMPARE(next.size(), std::size_t(6));
+  QVERIFY(started.count(next.front()) == 1);
+  QVERIFY(std::all_of(next.begin(), next.end(), [&](std::thread::id id) { return id == next.front(); }));
+}
+
+void TestWorkerPools::neverMoreThreadsThanItsSize() {
+  WorkerPools::LastIdleFirstPool pool("test-pool", 2);
+  std::mutex lock;
+  std::set<std::thread::id> threads;
+  std::atomic<int> running{0};
+  std::atomic<int> most{0};
+  std::atomic<int> ran{0};
+  for (int i = 0; i < 20; ++i)
+    pool.start([&] {
+      const int now = ++running;
+      int seen = most;
+      while (now > seen && !most.compare_exchange_weak(seen, now)) {
+      }
+      {
+        const std::lock_guard guard(lock);
+        threads.insert(std::this_thread::get_id());
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      --running;
+      ++ran;
+    });
+  QVERIFY(pool.waitForDone(10000));
+  QCOMPARE(ran.load(), 20);
+  QVERIFY(most <= 2);
+  QVERIFY(threads.size() <= 2);
+  // A batch split at once on the pool runs every job, the caller taking some itself.
+  std::vector<int> done(12, 0);
+  WorkerPools::runAtOnce(WorkerPools::reader(), done.size(), [&](std::size_t i) { ++done[i]; });
+  QVERIFY(std::all_of(done.begin(), done.end(), [](int n) { return n == 1; }));
+}
+
+void TestWorkerPools::waitForDoneWaitsForRunningJobs() {
+  WorkerPools::LastIdleFirstPool pool("test-pool", 1);
+  std::atomic<bool> release{false};
+  std::atomic<bool> second{false};
+  pool.start([&] {
+    while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  });
+  pool.start([&] { second = true; });
+  QVERIFY(!pool.waitForDone(50));
+  QVERIFY(!second);
+  release = true;
+  QVERIFY(pool.waitForDone(5000));
+  QVERIFY(second);
+}
+
+QTEST_GUILESS_MAIN(TestWorkerPools)
+#include "tst_worker_pools.moc"
