@@ -3,6 +3,9 @@
 #include "base/task/worker_pools.h"
 
 #include <algorithm>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <array>
 #include <atomic>
 #include <climits>
@@ -680,6 +683,11 @@ struct SyncAnswerReader::Stream::Impl {
     // Every batch is read before anything is decided.
     for (auto& job : m_jobs) job->finish();
     m_jobs.clear();
+#if defined(__GLIBC__)
+    // The rows' bytes went through this thread's heap while the records grew in the pool's:
+    // what the bytes took is given back now, before the writes need memory of their own.
+    if (m_fed >= kTrimFrom) malloc_trim(0);
+#endif
     switch (m_mode) {
     case Mode::broken:
       throw JsonFormatError("the answer is not JSON: unexpected byte at offset " + std::to_string(m_brokenAt));
@@ -868,6 +876,8 @@ private:
 
   // About the most bytes of rows in one job (a longer row is a job of its own).
   static constexpr size_t kBatchBytes = 128 * 1024;
+  // An answer from this size on gives back the heap its bytes took once read.
+  static constexpr size_t kTrimFrom = 4 * 1024 * 1024;
 
   size_t m_rowsPerJob;
   std::atomic<bool> m_dropped{false};
