@@ -1055,11 +1055,13 @@ QCoro::Task<void> selfTestRoutes(QQuickWindow* window, DialogKit* dialogs) {
   try {
     auto first = nextFrames(window);
     co_await std::move(first);
-    // Qt WebEngine comes in with the first page that needs its scripts run, never with the start.
+    // Qt WebEngine comes in with the first page that needs its scripts run and libheif with the
+    // first HEIF picture, never with the start.
     {
       QFile maps(u"/proc/self/maps"_s);
-      const bool early = maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libQt6WebEngineCore");
-      selfTestLine(u"start-up libraries without Qt WebEngine"_s + (early ? u" failed"_s : u" ok"_s));
+      const QByteArray mapped = maps.open(QIODevice::ReadOnly) ? maps.readAll() : QByteArray();
+      const bool early = mapped.contains("libQt6WebEngineCore") || mapped.contains("libheif");
+      selfTestLine(u"start-up libraries without Qt WebEngine or libheif"_s + (early ? u" failed"_s : u" ok"_s));
       if (early) rc = 5;
     }
     auto navigator = Navigator::instance();
@@ -1420,6 +1422,7 @@ int main(int argc, char* argv[]) {
   if (!selfTest && relay.start() == SingleInstanceRelay::Role::Secondary) {
     return relay.handOver(QCoreApplication::arguments());
   }
+  StartupEvents::markStep("relay");
 
   // Declared before the engine so the program's objects go first and the plug-ins last.
   PluginHost host;
@@ -1461,6 +1464,7 @@ int main(int argc, char* argv[]) {
 
   QQuickStyle::setStyle(QStringLiteral("Material"));
   QQmlApplicationEngine engine;
+  StartupEvents::markStep("engine made");
   // Qt 6.4 does not look in the module resource prefix by itself; "import Savorlark" needs it.
   engine.addImportPath(u"qrc:/qt/qml"_s);
   QObject::connect(&engine, &QQmlApplicationEngine::warnings, &app, [](const QList<QQmlError>& warnings) {
@@ -1485,6 +1489,7 @@ int main(int argc, char* argv[]) {
                             return dir;
                           }));
   installShareUi(engine, ui.dialogs.get(), *services.later);
+  StartupEvents::markStep("share ui");
   // Loads Qt WebEngine from the program's folders at the first page that needs its scripts run.
   services.later->headlessView =
       recipeWebEngineViewFactory(PluginLoader::searchDirs(QCoreApplication::applicationDirPath()));

@@ -1,7 +1,8 @@
 // Start-up: process start to the first frame and to "bootstrap.ready" (the stages done), over
-// ten offscreen runs each, against the least Qt Quick Controls window started the same way.
-// Prints the medians, the ratios to the peer, the shared objects each has mapped by then and
-// the machine's load before and after.
+// fifteen offscreen runs, against the least Qt Quick Controls window started the same way.
+// The two start by turns, so a change in the machine's load reaches both alike. Prints the
+// medians, the ratios to the peer (of the medians, and the median of each pair's ratio), the
+// shared objects each has mapped by then and the machine's load before and after.
 
 #include "bench_smoke.h"
 
@@ -22,6 +23,7 @@
 namespace {
 
 QTemporaryDir* g_home = nullptr;
+QString g_program = QStringLiteral(SAVORLARK_PATH);
 std::vector<double> g_peerFrame, g_frame, g_ready;
 
 struct Marks {
@@ -94,26 +96,21 @@ Marks timeRun(const QString& program, const QByteArray& until) {
   return marks;
 }
 
-void BM_PeerFirstFrame(benchmark::State& state) {
+// Each iteration starts the peer, then the program; the time is the program's to ready.
+void BM_StartupByTurns(benchmark::State& state) {
   for (auto _ : state) {
-    const Marks marks = timeRun(QStringLiteral(MINIMAL_WINDOW_PATH), "frame");
-    if (!marks.firstFrameMs) {
+    const Marks peer = timeRun(QStringLiteral(MINIMAL_WINDOW_PATH), "frame");
+    if (!peer.firstFrameMs) {
       state.SkipWithError("the peer drew no frame");
       return;
     }
-    g_peerFrame.push_back(*marks.firstFrameMs);
-    g_peerObjects = marks.sharedObjects;
-    state.SetIterationTime(*marks.firstFrameMs / 1000.0);
-  }
-}
-
-void BM_SavorlarkReady(benchmark::State& state) {
-  for (auto _ : state) {
-    const Marks marks = timeRun(QStringLiteral(SAVORLARK_PATH), "ready");
+    const Marks marks = timeRun(g_program, "ready");
     if (!marks.firstFrameMs || !marks.readyMs) {
       state.SkipWithError("the program did not get ready");
       return;
     }
+    g_peerFrame.push_back(*peer.firstFrameMs);
+    g_peerObjects = peer.sharedObjects;
     g_frame.push_back(*marks.firstFrameMs);
     g_ready.push_back(*marks.readyMs);
     g_objects = marks.sharedObjects;
@@ -124,7 +121,7 @@ void BM_SavorlarkReady(benchmark::State& state) {
 // One run of each first, so the folders exist and the files are in the page cache.
 void warmUp() {
   timeRun(QStringLiteral(MINIMAL_WINDOW_PATH), "frame");
-  timeRun(QStringLiteral(SAVORLARK_PATH), "ready");
+  timeRun(g_program, "ready");
 }
 
 double median(std::vector<double> values) {
@@ -134,13 +131,23 @@ double median(std::vector<double> values) {
   return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-BENCHMARK(BM_PeerFirstFrame)->Iterations(benchSize(10, 2))->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SavorlarkReady)->Iterations(benchSize(10, 2))->UseManualTime()->Unit(benchmark::kMillisecond);
+// The median of the ratios of runs made side by side.
+double pairedRatio(const std::vector<double>& mine, const std::vector<double>& peer) {
+  std::vector<double> ratios;
+  for (size_t i = 0; i < mine.size() && i < peer.size(); ++i)
+    if (peer[i] > 0) ratios.push_back(mine[i] / peer[i]);
+  return median(ratios);
+}
+
+BENCHMARK(BM_StartupByTurns)->Iterations(benchSize(15, 2))->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
+  // Another build of the program (with its plug-ins beside it) to compare with this one.
+  const QString other = qEnvironmentVariable("SAVORLARK_BENCH_PROGRAM");
+  if (!other.isEmpty()) g_program = other;
   QTemporaryDir home;
   g_home = &home;
   const std::string loadBefore = loadAverage();
@@ -151,9 +158,10 @@ int main(int argc, char** argv) {
   std::cout << "median of " << g_frame.size() << " offscreen runs\n";
   std::cout << "minimal Qt Quick Controls window, first frame: " << peer << " ms\n";
   std::cout << "savorlark, first frame: " << frame << " ms (" << (peer > 0 ? frame / peer : 0)
-            << "x the peer; target <= 1.3)\n";
+            << "x the peer; " << pairedRatio(g_frame, g_peerFrame) << "x run by run; target <= 1.3)\n";
   std::cout << "savorlark, bootstrap.ready: " << ready << " ms (" << (peer > 0 ? ready / peer : 0)
-            << "x the peer's first frame; target <= 1.6)\n";
+            << "x the peer's first frame; " << pairedRatio(g_ready, g_peerFrame)
+            << "x run by run; target <= 1.6)\n";
   std::cout << "shared objects mapped: savorlark at ready " << g_objects << ", the peer at its first frame "
             << g_peerObjects << "\n";
   std::cout << "load average (1 min): " << loadBefore << " before, " << loadAverage() << " after\n";

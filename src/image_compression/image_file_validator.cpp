@@ -3,6 +3,7 @@
 #include "base/service/root_service.h"
 
 #include "image_compression/compression_exceptions.h"
+#include "image_compression/heif_library.h"
 #include "image_compression/image_digests.h"
 #include "image_compression/image_worker.h"
 
@@ -12,8 +13,6 @@
 #include <QImage>
 #include <QImageReader>
 #include <QPromise>
-
-#include <libheif/heif.h>
 
 #include <memory>
 
@@ -156,24 +155,27 @@ CompressionUploadFileMeta inspect(const QByteArray& bytes, const QString& sha256
   return meta;
 }
 
-// The platform HEIF decoder: libheif. Every object is released on every path.
+// The platform HEIF decoder: libheif, opened at the first HEIF picture. Every object is
+// released on every path.
 QSize libheifProbe(const QByteArray& bytes) {
-  std::unique_ptr<heif_context, decltype(&heif_context_free)> ctx(heif_context_alloc(), heif_context_free);
+  const HeifLibrary* heif = HeifLibrary::shared();
+  if (!heif) throw std::runtime_error("libheif is not available");
+  std::unique_ptr<heif_context, decltype(heif->contextFree)> ctx(heif->contextAlloc(), heif->contextFree);
   if (!ctx) throw std::runtime_error("no heif context");
-  heif_error err = heif_context_read_from_memory_without_copy(ctx.get(), bytes.constData(),
-                                                              static_cast<size_t>(bytes.size()), nullptr);
+  heif_error err =
+      heif->readFromMemoryWithoutCopy(ctx.get(), bytes.constData(), static_cast<size_t>(bytes.size()), nullptr);
   if (err.code != heif_error_Ok) throw std::runtime_error(err.message);
   heif_image_handle* rawHandle = nullptr;
-  err = heif_context_get_primary_image_handle(ctx.get(), &rawHandle);
+  err = heif->primaryImageHandle(ctx.get(), &rawHandle);
   if (err.code != heif_error_Ok) throw std::runtime_error(err.message);
-  std::unique_ptr<heif_image_handle, decltype(&heif_image_handle_release)> handle(rawHandle, heif_image_handle_release);
-  const int w = heif_image_handle_get_width(handle.get());
-  const int h = heif_image_handle_get_height(handle.get());
+  std::unique_ptr<heif_image_handle, decltype(heif->imageHandleRelease)> handle(rawHandle, heif->imageHandleRelease);
+  const int w = heif->imageHandleWidth(handle.get());
+  const int h = heif->imageHandleHeight(handle.get());
   if (w < 1 || h < 1) decodeFailed();
   if (!sizeWithinLimits(w, h)) tooLarge();
   heif_image* rawImage = nullptr;
-  err = heif_decode_image(handle.get(), &rawImage, heif_colorspace_RGB, heif_chroma_interleaved_RGB, nullptr);
-  std::unique_ptr<heif_image, decltype(&heif_image_release)> image(rawImage, heif_image_release);
+  err = heif->decodeImage(handle.get(), &rawImage, heif_colorspace_RGB, heif_chroma_interleaved_RGB, nullptr);
+  std::unique_ptr<heif_image, decltype(heif->imageRelease)> image(rawImage, heif->imageRelease);
   if (err.code != heif_error_Ok || !image) throw std::runtime_error(err.message ? err.message : "decode failed");
   return QSize(w, h);
 }

@@ -50,6 +50,22 @@ Q_DECLARE_METATYPE(AnalyticsUploadFailureKind)
 class TestAnalyticsUpload : public QObject {
   Q_OBJECT
 private Q_SLOTS:
+  // The process-wide client outlives the network of the session it was made in: a post then
+  // fails as a transport error instead of reaching freed memory, and goes out again through
+  // the network it is given next.
+  void clientOutlivingItsNetwork() {
+    AnalyticsTestServer server;
+    auto first = std::make_unique<QNetworkAccessManager>();
+    NetworkAnalyticsHttpClient http(first.get(), server.loopbackRewrite());
+    const QUrl url(u"https://recipe-analytics.127.0.0.1/logstores/events/shards/lb"_s);
+    first.reset();
+    QVERIFY_THROWS_EXCEPTION(AnalyticsTransportError, runTask(http.post(url, {{"content-type", "application/x-protobuf"}}, "x", 5000)));
+    QNetworkAccessManager next;
+    http.setNetwork(&next);
+    QVERIFY(runTask(http.post(url, {{"content-type", "application/x-protobuf"}}, "x", 5000)) > 0);
+    QCOMPARE(server.putLogs.size(), 1);
+  }
+
   void signatureGoldenVector() {
     // Computed independently (HMAC-SHA1 over the documented text, base64).
     const QList<SlsRequestSigner::Header> headers{{u" X-Log-BodyRawSize "_s, u" 1234 "_s},

@@ -1,4 +1,5 @@
 #include "image_compression/compression_exceptions.h"
+#include "image_compression/heif_library.h"
 #include "image_compression/image_digests.h"
 #include "image_compression/image_file_validator.h"
 #include "image_compression/image_worker.h"
@@ -13,6 +14,10 @@
 #include <QTest>
 #include <QThread>
 #include <QtEndian>
+
+#include <libheif/heif.h>
+
+#include <cstring>
 
 using namespace Qt::StringLiterals;
 using namespace CompressionFixtures;
@@ -40,6 +45,35 @@ QByteArray ftyp(const QByteArray& major, const QList<QByteArray>& compatible) {
   qToBigEndian<quint32>(quint32(box.size()), box.data());
   return box + QByteArray(64, '\x01');
 }
+
+heif_error appendBytes(heif_context*, const void* data, size_t size, void* into) {
+  static_cast<QByteArray*>(into)->append(static_cast<const char*>(data), qsizetype(size));
+  return heif_error{heif_error_Ok, heif_suberror_Unspecified, "ok"};
+}
+
+// A real HEIC picture of that size, encoded by libheif's HEVC encoder; empty when there is none.
+QByteArray encodeHeic(int width, int height) {
+  std::unique_ptr<heif_context, decltype(&heif_context_free)> ctx(heif_context_alloc(), heif_context_free);
+  heif_encoder* rawEncoder = nullptr;
+  if (heif_context_get_encoder_for_format(ctx.get(), heif_compression_HEVC, &rawEncoder).code != heif_error_Ok)
+    return {};
+  std::unique_ptr<heif_encoder, decltype(&heif_encoder_release)> encoder(rawEncoder, heif_encoder_release);
+  heif_image* rawImage = nullptr;
+  if (heif_image_create(width, height, heif_colorspace_RGB, heif_chroma_interleaved_RGB, &rawImage).code !=
+      heif_error_Ok)
+    return {};
+  std::unique_ptr<heif_image, decltype(&heif_image_release)> image(rawImage, heif_image_release);
+  heif_image_add_plane(image.get(), heif_channel_interleaved, width, height, 8);
+  int stride = 0;
+  uint8_t* pixels = heif_image_get_plane(image.get(), heif_channel_interleaved, &stride);
+  for (int y = 0; y < height; ++y) std::memset(pixels + y * stride, 0x80 + y, size_t(width) * 3);
+  if (heif_context_encode_image(ctx.get(), image.get(), encoder.get(), nullptr, nullptr).code != heif_error_Ok)
+    return {};
+  QByteArray bytes;
+  heif_writer writer{1, appendBytes};
+  if (heif_context_write(ctx.get(), &writer, &bytes).code != heif_error_Ok) return {};
+  return bytes;
+}
 }  // namespace
 
 class TestImageFileValidator : public QObject {
@@ -57,6 +91,9 @@ private Q_SLOTS:
   void decodedElsewhereIsRememberedAsInspected_data();
   void decodedElsewhereIsRememberedAsInspected();
   void heifThatCannotBeDecoded();
+  void heifDecodedByTheLibraryOpenedAtFirstUse();
+  void heifLibraryThatCannotServe_data();
+  void heifLibraryThatCannotServe();
   void heifProbeBusyAfterStall();
 
 private:
@@ -214,6 +251,27 @@ void TestImageFileValidator::heifThatCannotBeDecoded() {
   } catch (const InvalidInputImageException& e) {
     QCOMPARE(e.message(), u"HEIF image cannot be decoded on this device."_s);
   }
+}
+
+void TestImageFileValidator::heifDecodedByTheLibraryOpenedAtFirstUse() {
+  AppTestEnv env;
+  const QByteArray heic = encodeHeic(64, 48);
+  if (heic.isEmpty()) QSKIP("libheif has no HEVC encoder here");
+  QVERIFY(HeifLibrary::shared());
+  QCOMPARE(outcome(write(env.root() + u"/real.heic"_s, heic)), u"ok:heic:64x48"_s);
+  // Cut short, the same picture is refused through the same library.
+  QCOMPARE(outcome(write(env.root() + u"/cut.heic"_s, heic.left(heic.size() * 2 / 3))), u"image_decode_failed"_s);
+}
+
+// A library that is missing, or that is not libheif, serves nothing instead of half a decoder.
+void TestImageFileValidator::heifLibraryThatCannotServe_data() {
+  QTest::addColumn<QByteArray>("soname");
+  QTest::newRow("missing") << QByteArray("libsavorlark-no-such-library.so.1");
+  QTest::newRow("another library") << QByteArray("libz.so.1");
+}
+void TestImageFileValidator::heifLibraryThatCannotServe() {
+  QFETCH(QByteArray, soname);
+  QVERIFY(!HeifLibrary::open(soname.constData()));
 }
 
 void TestImageFileValidator::heifProbeBusyAfterStall() {

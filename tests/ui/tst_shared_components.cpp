@@ -260,6 +260,71 @@ private Q_SLOTS:
     SL_VERIFY_NO_QML_PROBLEMS(harness);
   }
 
+  // While a grid scrolls, no item of it asks to hear of each move (a Text left empty from the
+  // start does, and then each step walks every item of the grid), with covers and tiles alike.
+  void noItemFollowsTheScroll_data() {
+    QTest::addColumn<QString>("cover");
+    QTest::newRow("covers") << u"local_missing_cover.jpg"_s;
+    QTest::newRow("tiles") << QString();
+  }
+  void noItemFollowsTheScroll() {
+    QFETCH(QString, cover);
+    QmlPageHarness harness;
+    AppFileManager::instance().initPath();
+    AppFileManager::instance().initUserPath(u"1"_s);
+    auto page = harness.loadText(
+        "import QtQuick\nimport Savorlark\n"
+        "RecipeGridList { windowWidth: 1000; itemWidth: 200\n"
+        "  property string cover\n"
+        "  model: ListModel { id: rows }\n"
+        "  Component.onCompleted: { for (let i = 0; i < 200; ++i)\n"
+        "    rows.append({ uid: 'r' + i, name: 'Recipe ' + i, cover: cover, starred: i % 3 === 0, subText: '' }) } }",
+        {{u"cover"_s, cover}});
+    auto* grid = qobject_cast<QQuickItem*>(page.get());
+    QVERIFY2(grid, qPrintable(harness.problems().join(u'\n')));
+    grid->window()->resize(800, 600);
+    grid->setSize({800, 600});
+    harness.settle();
+    for (qreal y = 0; y < 3000; y += 97) {
+      grid->setProperty("contentY", y);
+      harness.settle();
+    }
+    QStringList watching;
+    std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
+      if (item->flags().testFlag(QQuickItem::ItemObservesViewport))
+        watching << QString::fromLatin1(item->metaObject()->className()) + u' ' + item->objectName();
+      for (QQuickItem* child : item->childItems()) walk(child);
+    };
+    walk(grid);
+    QVERIFY2(watching.isEmpty(), qPrintable(watching.join(u", "_s)));
+    SL_VERIFY_NO_QML_PROBLEMS(harness);
+  }
+
+  // A cover that cannot be read shows the error glyph on the placeholder's colour, the look of
+  // a cover still loading, not on the page's ground.
+  void brokenCoverLooksLikeLoading() {
+    QmlPageHarness harness;
+    AppFileManager::instance().initPath();
+    AppFileManager::instance().initUserPath(u"1"_s);
+    auto page = harness.loadText(
+        "import QtQuick\nimport Savorlark\n"
+        "Rectangle { color: 'red'; width: 240; height: 240\n"
+        "  RecipeGridCard { cardWidth: 200; cardHeight: 210; name: 'Soup'; imageUri: 'local_no_such_cover.jpg' } }");
+    auto* root = qobject_cast<QQuickItem*>(page.get());
+    QVERIFY2(root, qPrintable(harness.problems().join(u'\n')));
+    auto* cover = QmlPageHarness::findItem(root, u"cardCover"_s);
+    auto* placeholder = QmlPageHarness::findItem(root, u"coverPlaceholder"_s);
+    QVERIFY(cover && placeholder);
+    QTRY_COMPARE(cover->property("status").toInt(), 1);  // Image.Ready: the glyph, no warning
+    harness.settle();
+    const QImage shot = root->window()->grabWindow();
+    const QColor ground = placeholder->property("color").value<QColor>();
+    // A corner of the cover box, away from the glyph in its middle.
+    const QPoint corner = cover->mapToScene({3, 3}).toPoint();
+    QCOMPARE(shot.pixelColor(corner).rgb(), ground.rgb());
+    SL_VERIFY_NO_QML_PROBLEMS(harness);
+  }
+
   // A cover decoded at its box's size fills it one to one, so it is drawn unfiltered; the
   // placeholder goes once it is there.
   void coverDrawnOneToOne() {

@@ -90,6 +90,7 @@ void TestImages::descriptors() {
 void TestImages::sourceRoundTrip() {
   MyImageInfo info = MyImageInfo::userImage(u"local_a b?c/../d.png"_s, 200, 100);
   info.color = QColor(0x80112233);
+  info.errorGround = QColor(0xff445566);
   const QString source = info.source();
   QVERIFY(source.startsWith(u"image://savorlark/file/"_s));
   const auto request = ImageDecode::parseId(source.mid(QStringLiteral("image://savorlark/").size()));
@@ -99,6 +100,7 @@ void TestImages::sourceRoundTrip() {
   QCOMPARE(request->tint, QColor(0x80112233));
   QCOMPARE(request->width, 200.0);
   QCOMPARE(request->height, 100.0);
+  QCOMPARE(request->errorGround, QColor(0xff445566));
   QVERIFY(!ImageDecode::parseId(u"icon/x"_s));
   QVERIFY(!ImageDecode::parseId(u"nothing"_s));
 }

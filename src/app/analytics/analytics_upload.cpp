@@ -86,13 +86,16 @@ NetworkAnalyticsHttpClient::NetworkAnalyticsHttpClient(QNetworkAccessManager* ne
     : m_network(network), m_rewrite(std::move(rewrite)) {}
 
 QCoro::Task<int> NetworkAnalyticsHttpClient::post(QUrl url, QList<Header> headers, QByteArray body, int timeoutMs) {
+  if (!m_network) throw AnalyticsTransportError("analytics upload without a network");
   QNetworkRequest request(m_rewrite ? m_rewrite(url) : url);
   for (const auto& [name, value] : headers) request.setRawHeader(name, value);
   request.setTransferTimeout(timeoutMs);
   request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-  QNetworkReply* reply = m_network->post(request, body);
-  auto finished = qCoro(reply).waitForFinished();
+  // The reply dies with its network, which may end while the upload waits.
+  QPointer<QNetworkReply> reply = m_network->post(request, body);
+  auto finished = qCoro(reply.data()).waitForFinished();
   co_await std::move(finished);
+  if (!reply) throw AnalyticsTransportError("analytics upload transport failure");
   reply->deleteLater();
   const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
   if (!status.isValid()) throw AnalyticsTransportError("analytics upload transport failure");

@@ -8,6 +8,8 @@
 #include <QByteArray>
 #include <QCoroTask>
 #include <QList>
+#include <QNetworkAccessManager>
+#include <QPointer>
 #include <QString>
 #include <QUrl>
 
@@ -18,7 +20,6 @@
 #include <stdexcept>
 
 class ProductAnalyticsService;
-class QNetworkAccessManager;
 
 struct AnalyticsCredentialsRequestInfo {
   QString installationId;
@@ -106,14 +107,17 @@ public:
 };
 
 // AnalyticsHttpClient over QNetworkAccessManager. `rewrite` lets a test point the request
-// at a loopback server; the program gives none.
+// at a loopback server; the program gives none. The client is process-wide while the network
+// belongs to the session's parts: once that network is gone a post fails as a transport error
+// until setNetwork gives the next one.
 class NetworkAnalyticsHttpClient : public AnalyticsHttpClient {
 public:
   explicit NetworkAnalyticsHttpClient(QNetworkAccessManager* network, std::function<QUrl(const QUrl&)> rewrite = {});
   QCoro::Task<int> post(QUrl url, QList<Header> headers, QByteArray body, int timeoutMs) override;
+  void setNetwork(QNetworkAccessManager* network) { m_network = network; }
 
 private:
-  QNetworkAccessManager* m_network;
+  QPointer<QNetworkAccessManager> m_network;
   std::function<QUrl(const QUrl&)> m_rewrite;
 };
 

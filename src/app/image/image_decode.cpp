@@ -7,7 +7,6 @@
 #include <QImageReader>
 #include <QMetaEnum>
 #include <QPainter>
-#include <QSvgRenderer>
 #include <QUrl>
 #include <QUrlQuery>
 
@@ -79,6 +78,7 @@ std::optional<Request> parseId(const QString& id) {
     if (query.hasQueryItem(u"tint"_s)) r.tint = QColor(u"#"_s + query.queryItemValue(u"tint"_s));
     if (query.hasQueryItem(u"w"_s)) r.width = query.queryItemValue(u"w"_s).toDouble();
     if (query.hasQueryItem(u"h"_s)) r.height = query.queryItemValue(u"h"_s).toDouble();
+    if (query.hasQueryItem(u"ground"_s)) r.errorGround = QColor(u"#"_s + query.queryItemValue(u"ground"_s));
     if (query.hasQueryItem(u"fit"_s)) {
       const int fit = query.queryItemValue(u"fit"_s).toInt(&ok);
       if (ok && fit >= 0 && fit <= static_cast<int>(MyImageInfo::BoxFit::none)) r.fit = static_cast<MyImageInfo::BoxFit>(fit);
@@ -107,6 +107,15 @@ std::optional<QSize> smallDecodeSize(QSize original, double width, double height
   return s;
 }
 
+// Vector pictures go through the toolkit's SVG reader, named and not guessed: the SVG
+// library then loads with that reader at the first one instead of with the program, and no
+// other picture-format plug-in is asked first.
+void setSvgReader(QImageReader& reader, const QString& file) {
+  reader.setFileName(file);
+  reader.setFormat("svg");
+  reader.setAutoDetectImageFormat(false);
+}
+
 QImage tinted(const QImage& image, const QColor& color) {
   QImage out = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
   QPainter p(&out);
@@ -120,18 +129,17 @@ Result decodeLocal(const Request& request, QSize requestedSize) {
   const std::optional<QString> file = resolve(request);
   if (!file) return {{}, u"BrokenReference"_s, {}};
   if (request.type == Type::svg) {
-    QSvgRenderer svg(*file);
-    if (!svg.isValid()) return {{}, u"SvgLoadError"_s, *file};
-    QSize size = svg.defaultSize();
+    QImageReader svg;
+    setSvgReader(svg, *file);
+    if (!svg.canRead()) return {{}, u"SvgLoadError"_s, *file};
+    QSize size = svg.size();
     if (requestedSize.isValid() && !requestedSize.isEmpty())
       size = requestedSize;
     else if (request.width > 0 && request.height > 0)
       size = QSize(static_cast<int>(std::ceil(request.width)), static_cast<int>(std::ceil(request.height)));
-    QImage image(size.expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter p(&image);
-    svg.render(&p);
-    p.end();
+    svg.setScaledSize(size.expandedTo(QSize(1, 1)));
+    const QImage image = svg.read().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull()) return {{}, u"SvgLoadError"_s, *file};
     return {request.tint.isValid() ? tinted(image, request.tint) : image, {}, *file};
   }
   QImageReader reader(*file);
@@ -155,16 +163,26 @@ Result decodeBytes(const QByteArray& data, const Request& request, QSize request
   return read(reader, scaled, {}, {});
 }
 
-QImage errorGlyph(QSize requestedSize) {
+QImage errorGlyph(QSize requestedSize, const QColor& ground) {
   const QSize size = requestedSize.isValid() && !requestedSize.isEmpty() ? requestedSize : QSize(24, 24);
   QImage image(size, QImage::Format_ARGB32_Premultiplied);
   image.fill(Qt::transparent);
-  QSvgRenderer svg(u":/savorlark/assets/icons/broken_image.svg"_s);
-  QPainter p(&image);
   const int side = std::min({24, size.width(), size.height()});
-  svg.render(&p, QRectF((size.width() - side) / 2.0, (size.height() - side) / 2.0, side, side));
+  QImageReader svg;
+  setSvgReader(svg, u":/savorlark/assets/icons/broken_image.svg"_s);
+  svg.setScaledSize(QSize(side, side));
+  QPainter p(&image);
+  p.setRenderHint(QPainter::SmoothPixmapTransform);
+  p.drawImage(QRectF((size.width() - side) / 2.0, (size.height() - side) / 2.0, side, side), svg.read());
   p.end();
-  return tinted(image, QColor(117, 117, 117));
+  const QImage glyph = tinted(image, QColor(117, 117, 117));
+  if (!ground.isValid()) return glyph;
+  QImage grounded(size, QImage::Format_ARGB32_Premultiplied);
+  grounded.fill(ground);
+  QPainter g(&grounded);
+  g.drawImage(0, 0, glyph);
+  g.end();
+  return grounded;
 }
 
 std::optional<QSize> fileImageSize(const MyImageInfo& info) {

@@ -24,6 +24,8 @@ struct Request {
   double height = -1;
   // How the view fits the picture; a cover is decoded to fill the requested size.
   MyImageInfo::BoxFit fit = MyImageInfo::BoxFit::cover;
+  // The error glyph's ground; invalid: clear.
+  QColor errorGround;
 };
 
 // The part of an "image://savorlark/…" address after the provider name.
@@ -48,9 +50,9 @@ Result decodeLocal(const Request& request, QSize requestedSize);
 std::optional<QString> localFileOf(MyImageInfo::ImageType type, const QString& path);
 // A downloaded picture, bounded by smallDecodeSize.
 Result decodeBytes(const QByteArray& data, const Request& request, QSize requestedSize);
-// What a local picture that cannot be shown looks like: the error glyph, 24 wide, centred
-// in the requested size.
-QImage errorGlyph(QSize requestedSize);
+// What a picture that cannot be shown looks like: the error glyph, 24 wide, centred in the
+// requested size, on the ground colour (clear when invalid).
+QImage errorGlyph(QSize requestedSize, const QColor& ground = {});
 // Paints the colour through the picture's alpha (source-in).
 QImage tinted(const QImage& image, const QColor& color);
 // The pixel size of a file descriptor's picture from its header alone; none when the

@@ -19,6 +19,7 @@ class MyImageInfo {
   Q_PROPERTY(BoxFit fit MEMBER fit)
   Q_PROPERTY(int icon MEMBER icon)        // code point of an icon glyph, 0: none
   Q_PROPERTY(QColor color MEMBER color)   // invalid: no tint
+  Q_PROPERTY(QColor errorGround MEMBER errorGround)  // invalid: the error glyph on a clear ground
   Q_PROPERTY(QString source READ source)  // the image provider address, empty: nothing
 public:
   enum class ImageType { svg, assets, file, net, icon, cbFile };
@@ -34,6 +35,9 @@ public:
   BoxFit fit = BoxFit::cover;
   int icon = 0;
   QColor color;
+  // What the error glyph of a picture that cannot be shown is drawn on, so it matches the
+  // view's own placeholder.
+  QColor errorGround;
 
   static MyImageInfo create(const QString& path, std::optional<qreal> width = std::nullopt);
   static MyImageInfo userImage(const QString& path, std::optional<qreal> width = std::nullopt,

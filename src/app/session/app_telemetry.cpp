@@ -66,7 +66,9 @@ public:
 struct TelemetryParts {
   std::shared_ptr<PreferenceStore> preferences = std::make_shared<PreferenceStore>();
   std::shared_ptr<MonitoringConfigRepository> repository;
-  std::shared_ptr<AnalyticsHttpClient> http;
+  // Made with the first session's network and handed each later one (the parts outlive a
+  // session's parts, which own the network).
+  std::shared_ptr<NetworkAnalyticsHttpClient> http;
   std::shared_ptr<SentryAppMonitoring> monitoring;
 };
 
@@ -82,6 +84,7 @@ qint64 buildNumber() { return IConfig::isRegistered() ? IConfig::instance()->bui
 
 QCoro::Task<void> AppTelemetry::initMonitoring(QNetworkAccessManager* network) {
   auto& p = parts();
+  if (p.http) p.http->setNetwork(network);
   if (p.monitoring) {
     // Started before in this process; a rebuilt registry (tests) needs the sink again.
     if (!LoggedErrorSink::isRegistered()) LoggedErrorSink::registerInstance(p.monitoring);
@@ -113,7 +116,10 @@ std::shared_ptr<SentryAppMonitoring> AppTelemetry::monitoring() { return parts()
 
 QCoro::Task<void> AppTelemetry::initAnalytics(QNetworkAccessManager* network) {
   auto& p = parts();
-  if (!p.http) p.http = std::make_shared<NetworkAnalyticsHttpClient>(network);
+  if (p.http)
+    p.http->setNetwork(network);
+  else
+    p.http = std::make_shared<NetworkAnalyticsHttpClient>(network);
   auto api = std::make_shared<ConfigApiForTelemetry>();
   try {
     ProductAnalyticsRuntimeDeps deps;

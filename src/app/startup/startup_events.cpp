@@ -4,6 +4,7 @@
 #include <QLoggingCategory>
 
 #include <cstdio>
+#include <ctime>
 
 using namespace Qt::StringLiterals;
 
@@ -44,7 +45,12 @@ void StartupEvents::markStep(const char* step) {
   if (!lcStartup().isDebugEnabled()) return;
   static QElapsedTimer sinceFirst;
   if (!sinceFirst.isValid()) sinceFirst.start();
-  qCDebug(lcStartup, "step=%s ms=%.1f", step, double(sinceFirst.nsecsElapsed()) / 1e6);
+  // The main thread's processor time as well: on a busy machine the wall clock says little.
+  // At the first mark it holds what the loader and the static constructors took.
+  timespec cpu{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu);
+  qCDebug(lcStartup, "step=%s ms=%.1f cpu_ms=%.1f", step, double(sinceFirst.nsecsElapsed()) / 1e6,
+          double(cpu.tv_sec) * 1e3 + double(cpu.tv_nsec) / 1e6);
 }
 
 void StartupEvents::setLineSink(std::function<void(const QString&)> sink) { lineSink() = std::move(sink); }

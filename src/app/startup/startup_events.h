@@ -18,7 +18,8 @@ void emitEvent(const QString& event, const QString& stage = {}, const QString& e
 QString message(const QString& event, const QString& stage = {});
 // Where the prefixed lines go; standard error when none (tests capture them).
 void setLineSink(std::function<void(const QString& line)> sink);
-// A step of the start reached: "step=<name> ms=<since the first mark>" to the "savorlark.startup"
-// debug log only (QT_LOGGING_RULES="savorlark.startup.debug=true"), to see where a start goes.
+// A step of the start reached: "step=<name> ms=<since the first mark> cpu_ms=<the main
+// thread's processor time since it started>" to the "savorlark.startup" debug log only
+// (QT_LOGGING_RULES="savorlark.startup.debug=true"), to see where a start goes.
 void markStep(const char* step);
 }  // namespace StartupEvents

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls.Material
-import QtQuick.Layouts
 import Savorlark
 
 // The program's window: the bootstrap screen from the first frame, the app root with its

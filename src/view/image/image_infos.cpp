@@ -10,6 +10,11 @@ MyImageInfo ImageInfos::create(const QString& path, qreal width) const { return 
 MyImageInfo ImageInfos::userImage(const QString& path, qreal width, qreal height, qreal radius) const {
   return MyImageInfo::userImage(path, opt(width), opt(height), opt(radius));
 }
+MyImageInfo ImageInfos::userCover(const QString& path, qreal width, qreal height, const QColor& ground) const {
+  MyImageInfo info = MyImageInfo::userImage(path, opt(width), opt(height));
+  info.errorGround = ground;
+  return info;
+}
 MyImageInfo ImageInfos::cbImage(const QString& path, qreal width, qreal height, qreal radius) const {
   return MyImageInfo::cbImage(path, opt(width), opt(height), opt(radius));
 }

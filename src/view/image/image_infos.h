@@ -16,6 +16,8 @@ public:
   using QObject::QObject;
   Q_INVOKABLE MyImageInfo create(const QString& path, qreal width = -1) const;
   Q_INVOKABLE MyImageInfo userImage(const QString& path, qreal width = -1, qreal height = -1, qreal radius = -1) const;
+  // A user picture shown as a cover whose failure shows the error glyph on the ground colour.
+  Q_INVOKABLE MyImageInfo userCover(const QString& path, qreal width, qreal height, const QColor& ground) const;
   Q_INVOKABLE MyImageInfo cbImage(const QString& path, qreal width = -1, qreal height = -1, qreal radius = -1) const;
   Q_INVOKABLE MyImageInfo svg(const QString& path, qreal width, qreal height, const QColor& color = {}) const;
   Q_INVOKABLE MyImageInfo assets(const QString& path, qreal width = -1, qreal height = -1) const;

@@ -82,7 +82,8 @@ public:
         });
       }
       // The view shows the error glyph in the picture's place instead of failing.
-      const QImage image = result.causeType.isEmpty() ? result.image : ImageDecode::errorGlyph(requested);
+      const QImage image =
+          result.causeType.isEmpty() ? result.image : ImageDecode::errorGlyph(requested, request.errorGround);
       QMetaObject::invokeMethod(self, [self, image] {
         if (self) self->finishWith(image, {});
       });
@@ -104,7 +105,7 @@ public:
       // An unreachable or refused picture shows the error glyph, like a local one; the image
       // item would otherwise log a warning for every card of an offline notebook.
       if (reply->error() != QNetworkReply::NoError) {
-        finishWith(ImageDecode::errorGlyph(requested), {});
+        finishWith(ImageDecode::errorGlyph(requested, request.errorGround), {});
         return;
       }
       const QByteArray data = reply->readAll();
@@ -116,7 +117,8 @@ public:
         } catch (const std::exception& e) {
           result.causeType = QString::fromUtf8(e.what());
         }
-        const QImage image = result.causeType.isEmpty() ? result.image : ImageDecode::errorGlyph(requested);
+        const QImage image =
+            result.causeType.isEmpty() ? result.image : ImageDecode::errorGlyph(requested, request.errorGround);
         QMetaObject::invokeMethod(self, [self, image] {
           if (self) self->finishWith(image, {});
         });

@@ -4,9 +4,9 @@ import Savorlark
 
 // One recipe card: the cover with the name under it, or the name on a coloured tile when the
 // recipe has no cover. Taps and long presses report the window position. Both forms are made
-// once with the card and the one not in use is hidden with no text to lay out, so a grid that
-// reuses its cards while scrolling makes no items per row. The cover is decoded off the main
-// thread at the size it is shown; the placeholder stands in its place until it is ready.
+// once with the card and the one not in use is hidden, so a grid that reuses its cards while
+// scrolling makes no items per row. The cover is decoded off the main thread at the size it is
+// shown; the placeholder stands in its place until it is ready.
 Item {
     id: card
 
@@ -44,14 +44,16 @@ Item {
         visible: card.hasCover
 
         Rectangle {
+            id: placeholder
             objectName: "coverPlaceholder"
             anchors.fill: parent
             visible: cover.status !== Image.Ready
             color: Theme.styles.imageClick
         }
         // Straight through the picture provider: decoded on the compute pool at the box's size,
-        // filling it, and a picture that fails comes back as the error glyph, so a missing
-        // cover logs nothing.
+        // filling it, and a picture that fails comes back as the error glyph on the
+        // placeholder's colour, so a missing cover logs nothing and looks like one loading. (A
+        // placeholder left under every cover would cost each scroll step its edges' clipping.)
         Image {
             id: cover
             objectName: "cardCover"
@@ -59,7 +61,7 @@ Item {
             asynchronous: true
             fillMode: Image.PreserveAspectCrop
             sourceSize: Qt.size(width, height)
-            source: card.hasCover && width > 0 && height > 0 ? ImageInfos.userImage(card.imageUri, width, height).source : ""
+            source: card.hasCover && width > 0 && height > 0 ? ImageInfos.userCover(card.imageUri, width, height, placeholder.color).source : ""
             // A picture decoded at the box's size is drawn one to one and needs no filtering; a
             // filtered one is resampled at every frame of a scroll (rows lie at fractional offsets).
             readonly property bool oneToOne: implicitWidth > 0 && implicitHeight > 0 && Screen.devicePixelRatio === 1
@@ -75,7 +77,8 @@ Item {
         topPadding: 2
         width: card.width - 8 - 3
         visible: card.hasCover
-        text: card.hasCover ? card.name : ""
+        // The name in both forms: see the tile's name.
+        text: card.name
         textFormat: Text.PlainText
         elide: Text.ElideRight
         maximumLineCount: 1
@@ -93,11 +96,14 @@ Item {
         radius: 10
         color: Theme.colors.secondaryContainer
 
+        // Always the name, even while the tile is hidden: a Text whose text never changes from
+        // empty keeps watching the view's position, and then every scroll step walks the
+        // whole grid's items to tell them.
         Label {
             objectName: "tileName"
             anchors.fill: parent
             anchors.margins: 8
-            text: card.hasCover ? "" : card.name
+            text: card.name
             textFormat: Text.PlainText
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
@@ -107,20 +113,24 @@ Item {
             font.pixelSize: card.nameSize + 1
             color: Theme.colors.onSecondaryContainer
         }
-        Label {
-            objectName: "tileSubText"
-            visible: text.length > 0
+        // Made only for a tile that has a line under its name (most have none; an empty Text
+        // would watch the view's position, see above).
+        Loader {
             anchors.left: parent.left
             anchors.right: parent.right
             anchors.bottom: parent.bottom
             anchors.margins: 4
-            text: card.hasCover ? "" : card.subText
-            textFormat: Text.PlainText
-            horizontalAlignment: Text.AlignHCenter
-            maximumLineCount: 3
-            font.pixelSize: Theme.text.labelMedium
-            color: Theme.colors.onSecondaryContainer
-            opacity: 0.30
+            active: !card.hasCover && card.subText.length > 0
+            sourceComponent: Label {
+                objectName: "tileSubText"
+                text: card.subText
+                textFormat: Text.PlainText
+                horizontalAlignment: Text.AlignHCenter
+                maximumLineCount: 3
+                font.pixelSize: Theme.text.labelMedium
+                color: Theme.colors.onSecondaryContainer
+                opacity: 0.30
+            }
         }
     }
 

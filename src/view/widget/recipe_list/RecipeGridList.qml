@@ -44,7 +44,9 @@ GridView {
     interactive: !shrinkWrap
     implicitHeight: shrinkWrap ? contentHeight + 2 * padding : 400
     clip: true
-    cacheBuffer: cellHeight * 2
+    // One row made ahead at each edge, enough for its covers to decode before it shows; every
+    // row more is walked and drawn-checked at each scroll step.
+    cacheBuffer: cellHeight
     // It would pool nothing: the cards are lent by the pool below instead.
     reuseItems: false
     // The desktop's ways through a long grid: a scroll bar, the keys with the current card
