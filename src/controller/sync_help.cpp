@@ -124,13 +124,20 @@ void upsertConverted(Dao& dao, const std::optional<List>& list, Make make, RowOf
     std::optional<typename Access::EncodedRow> row;
     std::optional<QString> refusal;
   };
+  // Batches double from a small first one, so that the writes start soon and then never
+  // wait for the pool.
+  static constexpr size_t kFirstBatch = 128;
   static constexpr size_t kBatch = 2048;
   static constexpr size_t kSlice = 128;
   const size_t count = size_t(list->size());
-  // The batch from `first`: its number of slices, and the job that fills `out` slice by slice.
-  const auto slices = [count](size_t first) { return (std::min(kBatch, count - first) + kSlice - 1) / kSlice; };
-  const auto converter = [&list, &make, &rowOf, count](size_t first, std::vector<Converted>& out) {
-    out.assign(std::min(kBatch, count - first), Converted{});
+  const auto batchSize = [count](size_t first, size_t size) { return std::min(size, count - first); };
+  // The batch of `size` rows from `first`: its number of slices, and the job that fills `out`
+  // slice by slice.
+  const auto slices = [&batchSize](size_t first, size_t size) {
+    return (batchSize(first, size) + kSlice - 1) / kSlice;
+  };
+  const auto converter = [&list, &make, &rowOf, &batchSize](size_t first, size_t size, std::vector<Converted>& out) {
+    out.assign(batchSize(first, size), Converted{});
     return [&list, &make, &rowOf, &out, first](size_t slice) {
       const size_t end = std::min(out.size(), (slice + 1) * kSlice);
       for (size_t i = slice * kSlice; i < end; ++i) {
@@ -142,22 +149,32 @@ void upsertConverted(Dao& dao, const std::optional<List>& list, Make make, RowOf
     };
   };
   std::vector<Converted> current, next;
-  WorkerPools::runAtOnce(WorkerPools::compute(), slices(0), converter(0, current));
-  for (size_t first = 0; first < count; first += kBatch) {
+  // One statement for the whole list: each row only binds and steps.
+  StatementHandle statement = dao.table().upsertStatement();
+  size_t size = std::min(kFirstBatch, kBatch);
+  WorkerPools::runAtOnce(WorkerPools::compute(), slices(0, size), converter(0, size, current));
+  for (size_t first = 0; first < count;) {
+    const size_t after = first + current.size();
+    const size_t nextSize = std::min(size * 2, kBatch);
     std::optional<WorkerPools::AtOnce> ahead;
-    if (first + kBatch < count)
-      ahead.emplace(WorkerPools::compute(), slices(first + kBatch), converter(first + kBatch, next));
+    if (after < count)
+      ahead.emplace(WorkerPools::compute(), slices(after, nextSize), converter(after, nextSize, next));
     for (Converted& c : current) {
       if (c.refusal) {
         logRefusal(*c.refusal);
         continue;
       }
-      dao.table().upsertEncoded(*c.row);
+      Access::upsertEncoded(statement, *c.row);
     }
     if (!ahead) break;
     ahead->finish();
     std::swap(current, next);
+    first = after;
+    size = nextSize;
   }
+  // The written rows are freed off this thread.
+  releaseOnWorker(std::move(current));
+  releaseOnWorker(std::move(next));
 }
 
 template <typename Dao, typename List, typename Make>
@@ -334,6 +351,11 @@ QCoro::Task<bool> SyncHelp::sync(UserController& c) {
   record = *user;
   record.localMaxUsn = newLocal + 1;
   c.updateUserInto(record, false, db);
+  // The first recipe name's pinyin builds the transliterator (a cold first sync waited a
+  // tenth of a second or more for it): it is built on the pool while the server answers. The
+  // pass waits for it before the apply, or as it ends, so it never outlives the pass.
+  WorkerPools::AtOnce pinyinReady(WorkerPools::compute(), 1,
+                                  [](size_t) { (void)RecipeInfo::namePinyin(u"同步"_s); });
   // Thousands of changed recipes take a while to read: on the reader pool, and the re-stamp
   // in short slices here.
   auto uploadTask = SyncUpload::buildInBackground(*db, stamp, stillCurrent);
@@ -357,6 +379,7 @@ QCoro::Task<bool> SyncHelp::sync(UserController& c) {
   AppControllerUpdateInfo flags;
   try {
     c.setSyncState(true, infoTr(u"正在写入数据"_s));
+    pinyinReady.finish();
     applySyncResult(*db, *answer.data, request, time, userId);
     flags = AppControllerUpdateInfo(*answer.data);
     // The request is the last owner of the uploaded records, the answer of the received ones.

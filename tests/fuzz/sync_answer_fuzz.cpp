@@ -76,13 +76,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (const auto answer = readAnswer<SyncReceiveDbInfo>(
               input.rest, [](const OrderedJson& v) { return SyncReceiveDbInfo::fromJson(v); }))
         storeWithinBounds(*answer);
-      // The program's own reader of the sync answer, straight from the bytes: as one stream,
-      // and with every row read apart on the compute pool as large answers are. The client
-      // turns a reader's failure into its error envelope.
-      for (const size_t apart : {size_t(0), size_t(1)}) {
+      // The program's own reader of the sync answer, straight from the bytes: fed whole, and
+      // in pieces of a few bytes with each row read on its own on the compute pool, as a
+      // download may give it. The client turns a reader's failure into its error envelope.
+      for (const size_t chunk : {size_t(0), size_t(3)}) {
         if (input.rest.isEmpty()) break;
         try {
-          const Result<SyncReceiveDbInfo> read = apart ? SyncAnswerReader::readWithRowsApartFrom(input.rest, apart)
+          const Result<SyncReceiveDbInfo> read = chunk ? SyncAnswerReader::readInChunks(input.rest, chunk, 1)
                                                        : SyncAnswerReader::read(input.rest);
           if (read.data) storeWithinBounds(*read.data);
         } catch (const std::exception&) {

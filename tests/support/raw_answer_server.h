@@ -6,15 +6,21 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
 
 // A loopback HTTP server written by hand, for answers a well-behaved server never gives:
-// requests whose path ends with `hostilePath` get an answer that is huge, endless or that
-// drips a byte at a time; every other request gets `normal(path)` as a JSON answer.
+// requests whose path ends with `hostilePath` get an answer that is huge, endless, that
+// drips a byte at a time, or (mode pieces) `pieces` (its whole length declared) sent a few bytes
+// at a time, the connection closed after `closeAfter` bytes of it when that is set; every
+// other request gets `normal(path)` as a JSON answer.
 class RawAnswerServer : public QTcpServer {
 public:
-  enum class Mode { declaredHuge, endless, drip };
+  enum class Mode { declaredHuge, endless, drip, pieces };
   Mode mode = Mode::endless;
+  QByteArray pieces;
+  qint64 pieceSize = 1000;
+  qint64 closeAfter = -1;
   QString hostilePath;
   std::function<QByteArray(const QString& path)> normal;
   // Bytes of the hostile answer sent so far; it stops by itself after `sendLimit`.
@@ -57,7 +63,12 @@ private:
                     QByteArray::number(body.size()) + "\r\n\r\n" + body);
       return;
     }
+    if (mode == Mode::pieces) {
+      sendInPieces(socket);
+      return;
+    }
     switch (mode) {
+    case Mode::pieces: break;
     case Mode::declaredHuge:
       socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 4294967296\r\n\r\n");
       break;
@@ -78,4 +89,27 @@ private:
       sent += socket->write(chunk);
     });
   }
+
+  void sendInPieces(QTcpSocket* socket) {
+    socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
+                  QByteArray::number(pieces.size()) + "\r\n\r\n");
+    auto* timer = new QTimer(socket);
+    timer->start(1);
+    connect(timer, &QTimer::timeout, socket, [this, socket, timer] {
+      const qint64 end = closeAfter >= 0 ? std::min(closeAfter, qint64(pieces.size())) : qint64(pieces.size());
+      if (socket->state() != QAbstractSocket::ConnectedState) {
+        timer->stop();
+        return;
+      }
+      if (sent >= end) {
+        timer->stop();
+        if (closeAfter >= 0) socket->disconnectFromHost();
+        return;
+      }
+      const qint64 n = std::min(pieceSize, end - sent);
+      sent += socket->write(pieces.mid(sent, n));
+      socket->flush();
+    });
+  }
 };
+

@@ -40,9 +40,19 @@ QString viaStream(const QByteArray& body) {
   return describe([&] { return SyncAnswerReader::read(body); });
 }
 
-// With the rows found first and read apart on the pool, as large answers are.
-QString viaRowsApart(const QByteArray& body) {
-  return describe([&] { return SyncAnswerReader::readWithRowsApartFrom(body, 0); });
+// Fed in pieces as a download gives them, cut anywhere (inside keys, texts, escapes, UTF-8
+// sequences and numbers), with rows read a few at a time on the pool: every way gives the
+// same, or the first way that differs is named.
+QString viaChunks(const QByteArray& body) {
+  const QString whole = describe([&] { return SyncAnswerReader::readInChunks(body, size_t(body.size()), 1); });
+  for (const size_t chunk : {size_t(1), size_t(2), size_t(7), size_t(64), size_t(4096)}) {
+    for (const size_t rowsPerJob : {size_t(1), size_t(3)}) {
+      const QString got = describe([&] { return SyncAnswerReader::readInChunks(body, chunk, rowsPerJob); });
+      if (got != whole)
+        return u"pieces of %1, %2 rows a job: %3"_s.arg(QString::number(chunk), QString::number(rowsPerJob), got);
+    }
+  }
+  return whole;
 }
 
 // Rows for the quick reader of flat rows: texts, escapes, UTF-8, numbers, literals, spacing
@@ -108,13 +118,13 @@ private Q_SLOTS:
     QVERIFY(request.data.otherList && !request.data.otherList->isEmpty());
     const QString stream = viaStream(body);
     QCOMPARE(stream, viaTree(body));
-    QCOMPARE(viaRowsApart(body), stream);
+    QCOMPARE(viaChunks(body), stream);
     QVERIFY(stream.contains(u"\"recipeList\":[{"_s));
 
     // Cut short anywhere, it is refused as text that is not JSON.
     for (const qsizetype cut : {qsizetype(1), body.size() / 3, body.size() / 2, body.size() - 1}) {
       QCOMPARE(viaStream(body.left(cut)), u"format error"_s);
-      QCOMPARE(viaRowsApart(body.left(cut)), u"format error"_s);
+      QCOMPARE(viaChunks(body.left(cut)), u"format error"_s);
     }
   }
 
@@ -184,12 +194,16 @@ private Q_SLOTS:
     QTest::newRow("broken text inside a row") << QByteArray(R"({"code":0,"data":{"tagList":[{"uid":"t",]}})");
     QTest::newRow("invalid UTF-8") << QByteArray("{\"code\":0,\"msg\":\"\xff\"}");
     QTest::newRow("empty") << QByteArray();
+    QTest::newRow("spaces only") << QByteArray(" \n ");
+    QTest::newRow("a key left open") << QByteArray("{\"code\":0,\"da");
+    QTest::newRow("a row that is a word") << QByteArray(R"({"code":0,"data":{"tagList":[null]}})");
+    QTest::newRow("a row of two words") << QByteArray(R"({"code":0,"data":{"tagList":[tru e]}})");
   }
   void shapesReadAsTheTree() {
     QFETCH(QByteArray, body);
     const QString tree = viaTree(body);
     QCOMPARE(viaStream(body), tree);
-    QCOMPARE(viaRowsApart(body), tree);
+    QCOMPARE(viaChunks(body), tree);
   }
 
   // As the client has always read an ended session (the envelope before its data): the code

@@ -404,6 +404,62 @@ private Q_SLOTS:
     QCOMPARE(f.controller().isSyncing(), false);
   }
 
+  // A first sync's answer arriving a few KB at a time is read as it comes: whole, it is
+  // stored; cut short, broken in the middle, cut off by the connection or over the cap, the
+  // pass fails with its error and nothing of it is written.
+  void answerInPieces_data() {
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<qint64>("closeAfter");
+    QTest::addColumn<QString>("status");
+    const QByteArray many = manyTags();
+    const QByteArray whole = envelope(many + "]}");
+    QTest::newRow("whole") << whole << qint64(-1) << QString();
+    QTest::newRow("JSON cut short") << whole.left(whole.size() * 2 / 3) << qint64(-1) << u"网络请求异常（1）"_s;
+    QTest::newRow("a broken row in the middle")
+        << QByteArray(whole).insert(whole.indexOf(R"({"uid":"t1000")"), R"({"uid":"x",},)") << qint64(-1)
+        << u"网络请求异常（1）"_s;
+    QTest::newRow("a row that is not a record in the middle")
+        << QByteArray(whole).insert(whole.indexOf(R"({"uid":"t1000")"), R"({"uid":"x"},)") << qint64(-1)
+        << u"网络请求异常（1）"_s;
+    QTest::newRow("connection closed early") << whole << qint64(whole.size() / 2) << u"网络请求异常（2）"_s;
+    QTest::newRow("over the cap") << whole + QByteArray(200 * 1024, ' ') << qint64(-1) << u"网络请求异常（2）"_s;
+  }
+  void answerInPieces() {
+    QFETCH(QByteArray, body);
+    QFETCH(qint64, closeAfter);
+    QFETCH(QString, status);
+    RawAnswerServer server;
+    server.mode = RawAnswerServer::Mode::pieces;
+    server.pieces = body;
+    server.pieceSize = 4000;
+    server.closeAfter = closeAfter;
+    server.hostilePath = u"/api/data/sync"_s;
+    server.normal = [](const QString&) { return envelope(R"({"time":1709784306123,"serverMaxUsn":9})"); };
+    const quint16 port = server.start();
+    qputenv("SYNC_CLIENT_MAX_ANSWER_BYTES", QByteArray::number(300 * 1024));
+    ClientFixture f(u"http://127.0.0.1:"_s + QString::number(port) + u"/v2/"_s);
+    qunsetenv("SYNC_CLIENT_MAX_ANSWER_BYTES");
+    auto log = std::make_shared<RecordingLogger>();
+    ILogger::registerInstance(log);
+    signInScripted(f, 7, 8, 7);
+    addRecipe(f.db(), u"mine"_s);
+    const bool ok = runTask(f.controller().sync(true));
+    const auto row = f.db().userDao().queryBean(77);
+    if (status.isEmpty()) {
+      QVERIFY2(ok, qPrintable(f.controller().syncStatus() + u'\n' + log->lines.join(u'\n')));
+      QCOMPARE(f.db().tagDao().queryAllTag().value_or(QList<TagInfo>()).size(), 2001);
+      QCOMPARE(row->lastSyncUsn, qint64(10));
+      return;
+    }
+    QVERIFY(!ok);
+    QCOMPARE(f.controller().syncStatus(), status);
+    QVERIFY(!f.db().tagDao().queryBean(u"t"_s));
+    QVERIFY(!f.db().tagDao().queryBean(u"t0"_s));
+    QCOMPARE(row->lastSyncUsn, qint64(7));
+    QCOMPARE(row->serverMaxUsn, std::optional<qint64>(7));
+    QCOMPARE(f.controller().isSyncing(), false);
+  }
+
   // A received row over the text limits, or with a broken uid, is left out and logged; the
   // rest of the answer is stored and the pass goes on.
   void oversizedRowsAreLeftOut() {

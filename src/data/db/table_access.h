@@ -82,8 +82,14 @@ public:
   }
   // `upsert` of a row made ready by `encodeForUpsert`.
   void upsertEncoded(const EncodedRow& row) {
+    auto st = upsertStatement();
+    upsertEncoded(st, row);
+  }
+  // The upsert statement held for writing many rows in a row (a first sync's thousands), so
+  // that each row only binds and steps.
+  StatementHandle upsertStatement() { return m_db.prepare(upsertSql()); }
+  static void upsertEncoded(StatementHandle& st, const EncodedRow& row) {
     try {
-      auto st = m_db.prepare(upsertSql());
       int i = 1;
       for (const auto& v : row) {
         if (const auto* n = std::get_if<qint64>(&v))
@@ -97,6 +103,7 @@ public:
         ++i;
       }
       st->exec();
+      st->reset();
     } catch (const SQLite::Exception& e) {
       throw DatabaseError(e.what());
     }

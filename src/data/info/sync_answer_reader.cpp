@@ -2,12 +2,17 @@
 
 #include "base/task/worker_pools.h"
 
+#include <algorithm>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <array>
 #include <atomic>
 #include <climits>
 #include <cstdint>
 #include <cstring>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -217,23 +222,32 @@ private:
   const unsigned char* m_end;
 };
 
-// Where one value lies in the answer's bytes.
+// Where one row lies in its batch's bytes.
 struct Span {
   size_t begin;
   size_t end;
 };
 
-// The rows of one list as given once in the answer, each read from its own bytes (so that
-// they can be read side by side), with the first failure among them.
+// Rows of one list, in the order given, with their bytes copied out of the answer as it came.
+struct RowBatch {
+  size_t first = 0;  // the list's index of the first of them
+  std::string text;
+  std::vector<Span> spans;
+};
+
+// The rows of one list as given once in the answer, read a batch at a time (each batch on
+// its own, so that batches are read side by side while the answer still comes in), with the
+// first failure among them.
 class ParsedRows {
 public:
   virtual ~ParsedRows() = default;
-  // Reads the rows [first, last); a failing row records its error and the rest of the range
-  // is still read for text errors (which win over a row that is not a record).
-  virtual void parse(const char* text, size_t first, size_t last) = 0;
+  // Keeps the batch and gives the job that reads it, to be run once on any thread. A failing
+  // row records its error and the rest is still read for text errors (which win over a row
+  // that is not a record).
+  virtual std::function<void()> take(RowBatch batch) = 0;
+  // Once every job has run.
   virtual void moveTo(SyncReceiveDbInfo& to) = 0;
 
-  std::vector<Span> spans;
   struct Failure {
     size_t row;
     bool format;
@@ -257,63 +271,71 @@ protected:
 template <auto Field> class TypedRows final : public ParsedRows {
   using List = typename std::remove_reference_t<decltype(std::declval<SyncReceiveDbInfo&>().*Field)>::value_type;
   using Record = typename List::value_type;
+  struct Part {
+    RowBatch in;
+    List out;
+  };
 
 public:
-  explicit TypedRows(std::vector<Span> s) {
-    spans = std::move(s);
-    // The list itself is filled in place: a second array of the records, moved into the
-    // list at the end, would stand beside it at the read's peak.
-    m_rows.resize(qsizetype(spans.size()));
-    m_slots = m_rows.data();  // detached here, once: each job writes only its own rows
-  }
-  void parse(const char* text, size_t first, size_t last) override {
-    for (size_t i = first; i < last; ++i) {
-      OrderedJson row;
-      try {
-        if (!FlatRowReader(text + spans[i].begin, text + spans[i].end).read(row))
-          row = OrderedJson::parse(text + spans[i].begin, text + spans[i].end);
-      } catch (const std::exception& e) {
-        failed(i, true, std::make_exception_ptr(JsonFormatError(e.what())));
-        continue;
-      }
-      if (m_firstRowAt.load(std::memory_order_relaxed) < i) continue;  // the answer is refused anyway
-      try {
-        m_slots[i] = Record::fromJson(row);
-      } catch (...) {
-        failed(i, false, std::current_exception());
-      }
-    }
+  std::function<void()> take(RowBatch batch) override {
+    m_parts.push_back(std::make_unique<Part>(Part{std::move(batch), List()}));
+    Part* part = m_parts.back().get();
+    return [this, part] { read(*part); };
   }
   void moveTo(SyncReceiveDbInfo& to) override {
-    to.*Field = std::move(m_rows);
-    m_rows = List();
-    m_slots = nullptr;
+    qsizetype count = 0;
+    for (const auto& part : m_parts) count += part->out.size();
+    List all;
+    all.reserve(count);
+    // Each part is freed once moved, so that two copies of the array never stand together.
+    for (auto& part : m_parts) {
+      for (Record& record : part->out) all.push_back(std::move(record));
+      part.reset();
+    }
+    m_parts.clear();
+    to.*Field = std::move(all);
   }
 
 private:
-  List m_rows;
-  Record* m_slots = nullptr;
+  void read(Part& part) {
+    const std::vector<Span>& spans = part.in.spans;
+    const char* text = part.in.text.data();
+    part.out.resize(qsizetype(spans.size()));
+    Record* records = part.out.data();
+    for (size_t i = 0; i < spans.size(); ++i) {
+      const size_t row = part.in.first + i;
+      OrderedJson json;
+      try {
+        if (!FlatRowReader(text + spans[i].begin, text + spans[i].end).read(json))
+          json = OrderedJson::parse(text + spans[i].begin, text + spans[i].end);
+      } catch (const std::exception& e) {
+        failed(row, true, std::make_exception_ptr(JsonFormatError(e.what())));
+        continue;
+      }
+      if (m_firstRowAt.load(std::memory_order_relaxed) < row) continue;  // the answer is refused anyway
+      try {
+        records[i] = Record::fromJson(json);
+      } catch (...) {
+        failed(row, false, std::current_exception());
+      }
+    }
+    // The bytes are read: only the records stay (assigning an empty string would keep the
+    // buffer).
+    std::string().swap(part.in.text);
+    std::vector<Span>().swap(part.in.spans);
+  }
+
+  std::vector<std::unique_ptr<Part>> m_parts;
 };
 
-// The lists read row by row, each with its record's reader.
+// The large lists, each with the reader of its rows.
 struct RowList {
   const char* key;
-  void (*clear)(SyncReceiveDbInfo&);
-  void (*append)(SyncReceiveDbInfo&, const OrderedJson&);
-  void (*moveTo)(SyncReceiveDbInfo& from, SyncReceiveDbInfo& to);
-  std::unique_ptr<ParsedRows> (*rowsApart)(std::vector<Span> spans);
+  std::unique_ptr<ParsedRows> (*rows)();
 };
 
 template <auto Field> RowList rowList(const char* key) {
-  return {key, [](SyncReceiveDbInfo& d) { (d.*Field).emplace(); },
-          [](SyncReceiveDbInfo& d, const OrderedJson& row) {
-            using List = typename std::remove_reference_t<decltype(d.*Field)>::value_type;
-            (d.*Field)->push_back(List::value_type::fromJson(row));
-          },
-          [](SyncReceiveDbInfo& from, SyncReceiveDbInfo& to) { to.*Field = std::move(from.*Field); },
-          [](std::vector<Span> spans) -> std::unique_ptr<ParsedRows> {
-            return std::make_unique<TypedRows<Field>>(std::move(spans));
-          }};
+  return {key, []() -> std::unique_ptr<ParsedRows> { return std::make_unique<TypedRows<Field>>(); }};
 }
 
 const std::array<RowList, 8>& rowLists() {
@@ -337,17 +359,15 @@ int rowListIndex(const std::string& key) {
   return -1;
 }
 
-// The parser's events for the answer {code, msg, data: {…, xList: [row, …]}}. Everything
-// but the rows of the large lists is gathered as small trees and read by the ordinary
-// readers at the end, so it fails as they do; a key given twice keeps its last value, as
-// the parsed tree would.
+// The parser's events for the answer {code, msg, data: {…, xList: [n], …}} whose large lists
+// were cut out and read apart: each such list stands as [n], n indexing `apart`. Everything
+// else is gathered as small trees and read by the ordinary readers at the end, so it fails
+// as they do; a key given twice keeps its last value, as the parsed tree would.
 class AnswerHandler {
 public:
   using Json = OrderedJson;
 
-  // Reads an answer whose large lists were cut out and read apart: each such list stands as
-  // [n], n indexing `apart`.
-  explicit AnswerHandler(std::vector<std::unique_ptr<ParsedRows>>* apart = nullptr) : m_apart(apart) {}
+  explicit AnswerHandler(std::vector<std::unique_ptr<ParsedRows>>& apart) : m_apart(apart) {}
   using string_t = Json::string_t;
   using binary_t = Json::binary_t;
 
@@ -376,9 +396,7 @@ public:
       m_level = Level::data;
       m_data = Data::object;
       m_fields = Json::object();
-      m_rows = SyncReceiveDbInfo();
       m_streamed.fill(false);
-      m_rowErrors.fill(nullptr);
       return true;
     }
     beginTree();
@@ -392,7 +410,6 @@ public:
     }
     if (m_level == Level::data && m_list >= 0) {
       m_level = Level::rows;
-      rowLists()[size_t(m_list)].clear(m_rows);
       m_streamed[size_t(m_list)] = true;
       return true;
     }
@@ -410,10 +427,7 @@ public:
     } else {
       m_slot = Slot::dataField;
       m_list = rowListIndex(k);
-      if (m_list >= 0) {
-        m_streamed[size_t(m_list)] = false;
-        m_rowErrors[size_t(m_list)] = nullptr;
-      }
+      if (m_list >= 0) m_streamed[size_t(m_list)] = false;
       m_fields.erase(k);
       m_fieldKey = std::move(k);
     }
@@ -455,21 +469,13 @@ public:
     }
     // A row that is not a record fails the answer when its list is the one that stands (a
     // list given again replaces the earlier one, its rows and their failures).
-    for (size_t i = 0; i < m_rowErrors.size(); ++i) {
-      if (!m_streamed[i]) continue;
-      if (m_apart && (*m_apart)[m_winner[i]]->firstRow)
-        std::rethrow_exception((*m_apart)[m_winner[i]]->firstRow->error);
-      if (m_rowErrors[i]) std::rethrow_exception(m_rowErrors[i]);
+    for (size_t i = 0; i < m_streamed.size(); ++i) {
+      if (m_streamed[i] && m_apart[m_winner[i]]->firstRow)
+        std::rethrow_exception(m_apart[m_winner[i]]->firstRow->error);
     }
     SyncReceiveDbInfo d = SyncReceiveDbInfo::fromJson(m_fields);
-    const auto& lists = rowLists();
-    for (size_t i = 0; i < lists.size(); ++i) {
-      if (!m_streamed[i]) continue;
-      if (m_apart)
-        (*m_apart)[m_winner[i]]->moveTo(d);
-      else
-        lists[i].moveTo(m_rows, d);
-    }
+    for (size_t i = 0; i < m_streamed.size(); ++i)
+      if (m_streamed[i]) m_apart[m_winner[i]]->moveTo(d);
     r.data = std::move(d);
     return r;
   }
@@ -487,9 +493,7 @@ private:
 
   void beginTree() {
     m_target = m_level == Level::rows ? Slot::row : m_level == Level::before ? Slot::root : m_slot;
-    // A row after one that failed is not read: the answer is refused anyway.
-    const bool discard = m_target == Slot::ignored || (m_target == Slot::row && m_rowErrors[size_t(m_list)]) ||
-                         (m_target == Slot::dataField && !known(m_fieldKey));
+    const bool discard = m_target == Slot::ignored || (m_target == Slot::dataField && !known(m_fieldKey));
     m_tree.begin(discard);
     m_building = true;
   }
@@ -505,26 +509,12 @@ private:
       Json v = m_tree.take();
       m_data = v.is_null() ? Data::none : Data::other;
       m_otherData = std::move(v);
-      m_rowErrors.fill(nullptr);
       break;
     }
     case Slot::dataField:
       if (known(m_fieldKey)) m_fields[m_fieldKey] = m_tree.take();
       break;
-    case Slot::row:
-      if (m_apart) {
-        const Json id = m_tree.take();
-        const size_t at = id.get<size_t>();
-        m_winner[size_t(m_list)] = at;
-        break;
-      }
-      if (m_rowErrors[size_t(m_list)]) break;
-      try {
-        rowLists()[size_t(m_list)].append(m_rows, m_tree.take());
-      } catch (...) {
-        m_rowErrors[size_t(m_list)] = std::current_exception();
-      }
-      break;
+    case Slot::row: m_winner[size_t(m_list)] = m_tree.take().get<size_t>(); break;
     }
   }
 
@@ -563,209 +553,366 @@ private:
   Json m_fields = Json::object();
   std::string m_fieldKey;
   int m_list = -1;
-  SyncReceiveDbInfo m_rows;
   std::array<bool, 8> m_streamed{};
-  // The first failing row of each list as last given.
-  std::array<std::exception_ptr, 8> m_rowErrors{};
-  std::vector<std::unique_ptr<ParsedRows>>* m_apart;
+  std::vector<std::unique_ptr<ParsedRows>>& m_apart;
   std::array<size_t, 8> m_winner{};
 };
 
-}  // namespace
+bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
-namespace {
-
-// Finds the rows of the large lists ({…, "data": {…, "xList": [row, …]}}) without reading
-// them, and copies the rest of the answer with each such list written as [n]. It only
-// follows strings and nesting: the rows are read strictly on their own and the rest by the
-// stream reader, so the answer is refused exactly where reading it whole would refuse it.
-// Gives false where the shape is not the expected one; the whole answer is read then.
-class RowFinder {
+// Follows one value of unknown shape across pieces of the answer, copying its bytes out. It
+// only follows strings and nesting; the JSON reader later decides what the bytes are. A
+// bare word (number, literal or anything else) runs up to the next delimiter, which is not
+// part of it.
+class ValueSkipper {
 public:
-  explicit RowFinder(const QByteArray& body) : m_text(body.constData()), m_size(size_t(body.size())) {}
-
-  bool run() {
-    skipSpace();
-    if (!at('{')) return false;
-    const bool read =
-        object([this](const std::string& key) { return key == "data" && at('{') ? data() : skipValue(); });
-    return read && finish();
+  void begin() {
+    m_fresh = true;
+    m_bare = m_inString = m_escape = false;
+    m_depth = 0;
+    m_length = 0;
   }
-
-  std::string skeleton;
-  std::vector<std::unique_ptr<ParsedRows>> lists;
-
-private:
-  bool finish() {
-    skeleton.append(m_text + m_copied, m_size - m_copied);
-    return true;
-  }
-  [[nodiscard]] bool at(char c) const { return m_at < m_size && m_text[m_at] == c; }
-  void skipSpace() {
-    while (m_at < m_size) {
-      const char c = m_text[m_at];
-      if (c != ' ' && c != '\t' && c != '\n' && c != '\r') return;
-      ++m_at;
-    }
-  }
-  bool skipString() {
-    if (!at('"')) return false;
-    ++m_at;
-    while (m_at < m_size) {
-      const char c = m_text[m_at++];
-      if (c == '\\') {
-        ++m_at;
-      } else if (c == '"') {
-        return true;
+  // Takes the value's bytes from p on into out; gives where it stopped and sets done when the
+  // value ended there.
+  const char* run(const char* p, const char* end, std::string& out, bool& done) {
+    const char* from = p;
+    done = false;
+    if (m_fresh && p < end) {
+      m_fresh = false;
+      if (*p == '"') {
+        m_inString = true;
+        ++p;
+      } else if (*p == '{' || *p == '[') {
+        m_depth = 1;
+        ++p;
+      } else {
+        m_bare = true;
       }
     }
-    return false;
-  }
-  bool skipValue() {
-    if (at('"')) return skipString();
-    if (at('{') || at('[')) {
-      int depth = 0;
-      while (m_at < m_size) {
-        const char c = m_text[m_at];
-        if (c == '"') {
-          if (!skipString()) return false;
-          continue;
-        }
-        ++m_at;
-        if (c == '{' || c == '[') {
-          ++depth;
-        } else if (c == '}' || c == ']') {
-          if (--depth == 0) return true;
-        }
+    while (p < end) {
+      if (m_bare) {
+        while (p < end && !isSpace(*p) && *p != ',' && *p != '}' && *p != ']') ++p;
+        done = p < end;
+        break;
       }
-      return false;
-    }
-    const size_t start = m_at;
-    while (m_at < m_size) {
-      const char c = m_text[m_at];
-      if (c == ',' || c == '}' || c == ']' || c == ' ' || c == '\t' || c == '\n' || c == '\r') break;
-      ++m_at;
-    }
-    return m_at > start;
-  }
-  // A key and its colon; a key with escapes is decoded by the JSON reader.
-  bool readKey(std::string& key) {
-    const size_t start = m_at;
-    if (!skipString()) return false;
-    if (std::memchr(m_text + start, '\\', m_at - start)) {
-      try {
-        key = OrderedJson::parse(m_text + start, m_text + m_at).get<std::string>();
-      } catch (const std::exception&) {
-        return false;
-      }
-    } else {
-      key.assign(m_text + start + 1, m_at - start - 2);
-    }
-    skipSpace();
-    if (!at(':')) return false;
-    ++m_at;
-    skipSpace();
-    return true;
-  }
-  // The members of the object starting here, each value read by `member` (given its key).
-  template <typename Member> bool object(Member member) {
-    ++m_at;
-    skipSpace();
-    if (at('}')) {
-      ++m_at;
-      return true;
-    }
-    for (;;) {
-      std::string key;
-      if (!readKey(key) || !member(key)) return false;
-      skipSpace();
-      if (at(',')) {
-        ++m_at;
-        skipSpace();
+      if (m_escape) {
+        m_escape = false;
+        ++p;
         continue;
       }
-      if (!at('}')) return false;
-      ++m_at;
-      return true;
-    }
-  }
-  bool data() {
-    return object([this](const std::string& key) {
-      const int list = rowListIndex(key);
-      return list >= 0 && at('[') ? rows(list) : skipValue();
-    });
-  }
-  bool rows(int list) {
-    ++m_at;
-    skeleton.append(m_text + m_copied, m_at - m_copied);
-    skeleton += std::to_string(lists.size());
-    std::vector<Span> spans;
-    skipSpace();
-    if (!at(']')) {
-      for (;;) {
-        const size_t start = m_at;
-        if (!skipValue()) return false;
-        spans.push_back({start, m_at});
-        skipSpace();
-        if (at(',')) {
-          ++m_at;
-          skipSpace();
+      if (m_inString) {
+        while (p < end && *p != '"' && *p != '\\') ++p;
+        if (p == end) break;
+        if (*p++ == '\\') {
+          m_escape = true;
           continue;
         }
-        if (!at(']')) return false;
+        m_inString = false;
+        if (m_depth == 0) {
+          done = true;
+          break;
+        }
+        continue;
+      }
+      const char c = *p++;
+      if (c == '"') {
+        m_inString = true;
+      } else if (c == '{' || c == '[') {
+        ++m_depth;
+      } else if ((c == '}' || c == ']') && --m_depth == 0) {
+        done = true;
         break;
       }
     }
-    m_copied = m_at;  // from the closing bracket on
-    ++m_at;
-    lists.push_back(rowLists()[size_t(list)].rowsApart(std::move(spans)));
-    return true;
+    m_length += size_t(p - from);
+    out.append(from, size_t(p - from));
+    return p;
   }
+  [[nodiscard]] size_t length() const { return m_length; }
 
-  const char* m_text;
-  size_t m_size;
-  size_t m_at = 0;
-  size_t m_copied = 0;
+private:
+  bool m_fresh = true;
+  bool m_bare = false;
+  bool m_inString = false;
+  bool m_escape = false;
+  int m_depth = 0;
+  size_t m_length = 0;
 };
-
-// Below this many rows reading them on one thread is as quick.
-constexpr size_t kRowsApartFrom = 512;
-constexpr size_t kRowsPerJob = 256;
 
 }  // namespace
 
-Result<SyncReceiveDbInfo> SyncAnswerReader::read(const QByteArray& body) {
-  return readWithRowsApartFrom(body, kRowsApartFrom);
-}
+// Cuts the rows of the large lists ({…, "data": {…, "xList": [row, …]}}) out of the answer as
+// its bytes come, without reading them, and keeps the rest with each such list written as
+// [n]. The rows go to the compute pool a batch at a time; the rest is read by the stream
+// reader at the end, so the answer is refused exactly where reading it whole would refuse
+// it. An answer that is not an object is kept whole and refused at the end.
+struct SyncAnswerReader::Stream::Impl {
+  explicit Impl(size_t rowsPerJob) : m_rowsPerJob(std::max<size_t>(1, rowsPerJob)) {}
+  // An answer given up on (the call failed) leaves its batches not yet begun unread.
+  ~Impl() { m_dropped.store(true, std::memory_order_relaxed); }
+  Impl(const Impl&) = delete;
+  Impl& operator=(const Impl&) = delete;
 
-Result<SyncReceiveDbInfo> SyncAnswerReader::readWithRowsApartFrom(const QByteArray& body, size_t rowsApartFrom) {
-  const char* begin = body.constData();
-  RowFinder finder(body);
-  size_t rowCount = 0;
-  const bool found = finder.run();
-  if (found)
-    for (const auto& list : finder.lists) rowCount += list->spans.size();
-  if (!found || rowCount < rowsApartFrom) {
-    AnswerHandler handler;
-    OrderedJson::sax_parse(begin, begin + body.size(), &handler);
+  // Only follows the bytes (the rows are read on the pool), so that the thread that receives
+  // the answer, the main thread, is never held up by it.
+  void feed(const char* p, size_t size) {
+    const char* end = p + size;
+    m_fed += size;
+    while (p < end) {
+      switch (m_mode) {
+      case Mode::broken: return;
+      case Mode::after:
+      case Mode::whole: m_skeleton.append(p, size_t(end - p)); return;
+      case Mode::before:
+        if (isSpace(*p)) {
+          m_skeleton.push_back(*p++);
+        } else if (*p == '{') {
+          m_skeleton.push_back(*p++);
+          m_mode = Mode::scanning;
+          m_step = Step::keyOrClose;
+        } else {
+          m_mode = Mode::whole;
+        }
+        break;
+      case Mode::scanning: p = step(p, end); break;
+      }
+    }
+  }
+
+  Result<SyncReceiveDbInfo> finish() {
+    // Every batch is read before anything is decided.
+    for (auto& job : m_jobs) job->finish();
+    m_jobs.clear();
+#if defined(__GLIBC__)
+    // The rows' bytes went through this thread's heap while the records grew in the pool's:
+    // what the bytes took is given back now, before the writes need memory of their own.
+    if (m_fed >= kTrimFrom) malloc_trim(0);
+#endif
+    switch (m_mode) {
+    case Mode::broken:
+      throw JsonFormatError("the answer is not JSON: unexpected byte at offset " + std::to_string(m_brokenAt));
+    case Mode::before:
+    case Mode::scanning: throw JsonFormatError("the answer ends early, after " + std::to_string(m_fed) + " bytes");
+    case Mode::whole:
+      if (!OrderedJson::accept(m_skeleton)) throw JsonFormatError("the answer is not JSON");
+      throw JsonTypeError("the answer is not a JSON object");
+    case Mode::after: break;
+    }
+    for (const auto& list : m_lists)
+      if (list->firstFormat) std::rethrow_exception(list->firstFormat->error);
+    AnswerHandler handler(m_lists);
+    OrderedJson::sax_parse(m_skeleton.data(), m_skeleton.data() + m_skeleton.size(), &handler);
     return handler.result();
   }
-  // The rows on the compute pool, in jobs of a few hundred; the rest as a stream here.
-  struct Job {
-    ParsedRows* list;
-    size_t first;
-    size_t last;
+
+private:
+  enum class Mode { before, scanning, after, whole, broken };
+  // Where the scan stands in the envelope's or the data's members, or in a list's rows.
+  enum class Step {
+    keyOrClose,
+    key,
+    inKey,
+    colon,
+    value,
+    inValue,
+    commaOrClose,
+    rowOrClose,
+    row,
+    inRow,
+    rowCommaOrClose
   };
-  std::vector<Job> jobs;
-  for (const auto& list : finder.lists)
-    for (size_t first = 0; first < list->spans.size(); first += kRowsPerJob)
-      jobs.push_back({list.get(), first, std::min(list->spans.size(), first + kRowsPerJob)});
-  WorkerPools::runAtOnce(WorkerPools::compute(), jobs.size(),
-                         [&](size_t i) { jobs[i].list->parse(begin, jobs[i].first, jobs[i].last); });
-  for (const auto& list : finder.lists)
-    if (list->firstFormat) std::rethrow_exception(list->firstFormat->error);
-  AnswerHandler handler(&finder.lists);
-  const std::string& rest = finder.skeleton;
-  OrderedJson::sax_parse(rest.data(), rest.data() + rest.size(), &handler);
-  return handler.result();
+
+  // Takes at least one byte.
+  const char* step(const char* p, const char* end) {
+    switch (m_step) {
+    case Step::keyOrClose:
+    case Step::key:
+      if (isSpace(*p)) return copy(p);
+      if (*p == '}' && m_step == Step::keyOrClose) return closeObject(p);
+      if (*p != '"') return broken(p, end);
+      m_key.clear();
+      m_keyEscaped = m_escape = false;
+      m_step = Step::inKey;
+      return copy(p);
+    case Step::inKey: return inKey(p, end);
+    case Step::colon:
+      if (isSpace(*p)) return copy(p);
+      if (*p != ':') return broken(p, end);
+      m_step = Step::value;
+      return copy(p);
+    case Step::value:
+      if (isSpace(*p)) return copy(p);
+      if (!m_inData && *p == '{' && m_key == "data") {
+        m_inData = true;
+        m_step = Step::keyOrClose;
+        return copy(p);
+      }
+      if (m_inData && *p == '[') {
+        const int list = rowListIndex(m_key);
+        if (list >= 0) return openRows(list, p);
+      }
+      m_skip.begin();
+      m_step = Step::inValue;
+      return p;
+    case Step::inValue: {
+      bool done = false;
+      p = m_skip.run(p, end, m_skeleton, done);
+      if (done) {
+        if (m_skip.length() == 0) return broken(p, end);
+        m_step = Step::commaOrClose;
+      }
+      return p;
+    }
+    case Step::commaOrClose:
+      if (isSpace(*p)) return copy(p);
+      if (*p == ',') {
+        m_step = Step::key;
+        return copy(p);
+      }
+      if (*p == '}') return closeObject(p);
+      return broken(p, end);
+    case Step::rowOrClose:
+    case Step::row:
+      if (isSpace(*p)) return p + 1;
+      if (*p == ']' && m_step == Step::rowOrClose) return closeRows(p);
+      m_batch.spans.push_back({m_batch.text.size(), 0});
+      m_skip.begin();
+      m_step = Step::inRow;
+      return p;
+    case Step::inRow: {
+      bool done = false;
+      p = m_skip.run(p, end, m_batch.text, done);
+      if (done) {
+        if (m_skip.length() == 0) return broken(p, end);
+        m_batch.spans.back().end = m_batch.text.size();
+        if (m_batch.spans.size() >= m_rowsPerJob || m_batch.text.size() >= kBatchBytes) dispatch();
+        m_step = Step::rowCommaOrClose;
+      }
+      return p;
+    }
+    case Step::rowCommaOrClose:
+      if (isSpace(*p)) return p + 1;
+      if (*p == ',') {
+        m_step = Step::row;
+        return p + 1;
+      }
+      if (*p == ']') return closeRows(p);
+      return broken(p, end);
+    }
+    return broken(p, end);
+  }
+
+  const char* copy(const char* p) {
+    m_skeleton.push_back(*p);
+    return p + 1;
+  }
+  const char* broken(const char* p, const char* end) {
+    m_mode = Mode::broken;
+    m_brokenAt = m_fed - size_t(end - p);
+    return end;
+  }
+  // A key's bytes up to its closing quote; a key with escapes is decoded by the JSON reader.
+  const char* inKey(const char* p, const char* end) {
+    const char* from = p;
+    while (p < end) {
+      if (m_escape) {
+        m_escape = false;
+      } else if (*p == '\\') {
+        m_escape = m_keyEscaped = true;
+      } else if (*p == '"') {
+        break;
+      }
+      ++p;
+    }
+    m_key.append(from, size_t(p - from));
+    m_skeleton.append(from, size_t(p - from));
+    if (p == end) return p;
+    if (m_keyEscaped) {
+      try {
+        m_key = OrderedJson::parse("\"" + m_key + "\"").get<std::string>();
+      } catch (const std::exception&) {
+        return broken(p, end);
+      }
+    }
+    m_step = Step::colon;
+    return copy(p);
+  }
+  const char* closeObject(const char* p) {
+    if (m_inData) {
+      m_inData = false;
+      m_step = Step::commaOrClose;
+    } else {
+      m_mode = Mode::after;
+    }
+    return copy(p);
+  }
+  const char* openRows(int list, const char* p) {
+    m_skeleton.push_back('[');
+    m_skeleton += std::to_string(m_lists.size());
+    m_lists.push_back(rowLists()[size_t(list)].rows());
+    m_batch = RowBatch();
+    m_batch.text.reserve(kBatchBytes + kBatchBytes / 4);
+    m_step = Step::rowOrClose;
+    return p + 1;
+  }
+  const char* closeRows(const char* p) {
+    dispatch();
+    m_step = Step::commaOrClose;
+    return copy(p);
+  }
+  // The batch goes to the compute pool; the next one follows on in the list.
+  void dispatch() {
+    if (m_batch.spans.empty()) return;
+    const size_t next = m_batch.first + m_batch.spans.size();
+    auto job = m_lists.back()->take(std::move(m_batch));
+    m_jobs.push_back(
+        std::make_unique<WorkerPools::AtOnce>(WorkerPools::compute(), 1, [this, job = std::move(job)](size_t) {
+          if (!m_dropped.load(std::memory_order_relaxed)) job();
+        }));
+    m_batch = RowBatch();
+    m_batch.first = next;
+    m_batch.text.reserve(kBatchBytes + kBatchBytes / 4);
+  }
+
+  // About the most bytes of rows in one job (a longer row is a job of its own).
+  static constexpr size_t kBatchBytes = 128 * 1024;
+  // An answer from this size on gives back the heap its bytes took once read.
+  static constexpr size_t kTrimFrom = 4 * 1024 * 1024;
+
+  size_t m_rowsPerJob;
+  std::atomic<bool> m_dropped{false};
+  Mode m_mode = Mode::before;
+  Step m_step = Step::keyOrClose;
+  bool m_inData = false;
+  size_t m_fed = 0;
+  size_t m_brokenAt = 0;
+  std::string m_key;
+  bool m_keyEscaped = false;
+  bool m_escape = false;
+  ValueSkipper m_skip;
+  std::string m_skeleton;
+  std::vector<std::unique_ptr<ParsedRows>> m_lists;
+  RowBatch m_batch;
+  // Last, so that ending early waits for the jobs before their rows go.
+  std::vector<std::unique_ptr<WorkerPools::AtOnce>> m_jobs;
+};
+
+SyncAnswerReader::Stream::Stream(size_t rowsPerJob) : m_impl(std::make_unique<Impl>(rowsPerJob)) {}
+SyncAnswerReader::Stream::~Stream() = default;
+
+void SyncAnswerReader::Stream::feed(const char* data, size_t size) { m_impl->feed(data, size); }
+
+Result<SyncReceiveDbInfo> SyncAnswerReader::Stream::finish() { return m_impl->finish(); }
+
+Result<SyncReceiveDbInfo> SyncAnswerReader::read(const QByteArray& body) {
+  return readInChunks(body, size_t(body.size()), kRowsPerJob);
+}
+
+Result<SyncReceiveDbInfo> SyncAnswerReader::readInChunks(const QByteArray& body, size_t chunkSize,
+                                                         size_t rowsPerJob) {
+  Stream stream(rowsPerJob);
+  const size_t size = size_t(body.size());
+  const size_t step = std::max<size_t>(1, chunkSize);
+  for (size_t at = 0; at < size; at += step) stream.feed(body.constData() + at, std::min(step, size - at));
+  return stream.finish();
 }

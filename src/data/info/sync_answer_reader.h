@@ -6,20 +6,42 @@
 #include <QByteArray>
 
 #include <cstddef>
+#include <memory>
 
-// The sync data call's answer read straight from its bytes: each row of the large lists
-// becomes its wire record as soon as its closing brace is read, so no tree of the whole
-// answer is ever held beside the records (a first sync's answer runs to tens of MB).
+// The sync data call's answer read straight from its bytes, as they come in: each row of the
+// large lists is cut out as soon as its closing brace arrives and read into its wire record
+// on the compute pool a batch at a time, so neither the answer's whole text nor a tree of it
+// is ever held beside the records (a first sync's answer runs to tens of MB), and most of it
+// is read by the time its last byte arrives.
 // Gives what Result<SyncReceiveDbInfo>::fromJson over the parsed text with
 // SyncReceiveDbInfo::fromJson as reader gives, and fails alike: JsonFormatError for
 // text that is not JSON (cut short included), JsonTypeError for a wrong envelope or a row
 // that is not a record. An answer with code 120 (session ended) comes back without its data
 // even when that data could not be read.
-//
-// The rows of a large answer are found first and read side by side on the compute pool;
-// `rowsApartFrom` is the number of rows from which they are (tests set it to read small
-// answers that way too).
 namespace SyncAnswerReader {
+// Rows read together in one job on the compute pool.
+inline constexpr std::size_t kRowsPerJob = 256;
+
+class Stream {
+public:
+  explicit Stream(std::size_t rowsPerJob = kRowsPerJob);
+  ~Stream();
+  Stream(const Stream&) = delete;
+  Stream& operator=(const Stream&) = delete;
+
+  // The answer's next bytes, in order; nothing is decided before finish().
+  void feed(const char* data, std::size_t size);
+  // Once, after the last bytes: waits for the rows still being read and gives the answer,
+  // or throws as above.
+  Result<SyncReceiveDbInfo> finish();
+
+private:
+  struct Impl;
+  std::unique_ptr<Impl> m_impl;
+};
+
 Result<SyncReceiveDbInfo> read(const QByteArray& body);
-Result<SyncReceiveDbInfo> readWithRowsApartFrom(const QByteArray& body, size_t rowsApartFrom);
+// The same fed in pieces of `chunkSize` bytes, `rowsPerJob` rows a job (tests and the fuzzer
+// cut answers anywhere).
+Result<SyncReceiveDbInfo> readInChunks(const QByteArray& body, std::size_t chunkSize, std::size_t rowsPerJob);
 }  // namespace SyncAnswerReader

@@ -21,7 +21,7 @@ QString joinedUrl(const HttpClient::Settings& s, const QString& path) {
 }
 }  // namespace
 
-QCoro::Task<NetResponse> HttpClient::send(NetRequest request) {
+QCoro::Task<NetResponse> HttpClient::send(NetRequest request, BodySink sink) {
   for (const auto& interceptor : m_s.interceptors) interceptor->onRequest(request);
   if (!m_s.manager) throw NetTransportError("no network access manager", 0);
   const QString url = joinedUrl(m_s, request.path);
@@ -58,6 +58,7 @@ QCoro::Task<NetResponse> HttpClient::send(NetRequest request) {
   // the cap; the total time ends one that never completes.
   QObject context;
   QByteArray body;
+  qint64 streamed = 0;
   std::string stopped;
   const qint64 cap = m_s.maxAnswerBytes;
   auto stop = [&stopped, reply](std::string why) {
@@ -69,8 +70,16 @@ QCoro::Task<NetResponse> HttpClient::send(NetRequest request) {
   auto take = [&] {
     if (!stopped.empty()) return;
     const qint64 declared = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
-    if (declared > cap || body.size() + reply->bytesAvailable() > cap) {
+    if (declared > cap || body.size() + streamed + reply->bytesAvailable() > cap) {
       stop("answer larger than " + std::to_string(cap) + " bytes");
+      return;
+    }
+    const int code = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (sink && code >= 200 && code < 300) {
+      const QByteArray chunk = reply->readAll();
+      if (chunk.isEmpty()) return;
+      streamed += chunk.size();
+      sink(chunk.constData(), chunk.size());
       return;
     }
     if (body.isEmpty() && declared > 0) body.reserve(declared);
@@ -97,7 +106,7 @@ QCoro::Task<NetResponse> HttpClient::send(NetRequest request) {
     throw NetTransportError(reply->errorString().toStdString(), status, body, int(reply->error()));
   }
   if (m_s.log) logResponse(url, status, reply->rawHeaderPairs());
-  co_return NetResponse{status, body, url};
+  co_return NetResponse{status, body, url, streamed};
 }
 
 QCoro::Task<void> HttpClient::download(QString address, QString filePath) {
@@ -175,7 +184,8 @@ std::shared_ptr<HttpClient> HttpNetClient::getClient() const {
 }
 
 QCoro::Task<NetResponse> HttpNetClient::post(QString path, std::optional<FormData> form, std::optional<QString> json,
-                                             QList<QPair<QString, QString>> headers, QString contentType) {
+                                             QList<QPair<QString, QString>> headers, QString contentType,
+                                             BodySink sink) {
   NetRequest request;
   request.path = std::move(path);
   request.form = std::move(form);
@@ -183,7 +193,7 @@ QCoro::Task<NetResponse> HttpNetClient::post(QString path, std::optional<FormDat
   request.headers = std::move(headers);
   request.contentType = std::move(contentType);
   auto client = getClient();
-  auto task = client->send(std::move(request));
+  auto task = client->send(std::move(request), std::move(sink));
   co_return co_await std::move(task);
 }
 

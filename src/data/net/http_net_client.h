@@ -35,8 +35,9 @@ public:
   static constexpr qint64 kDefaultMaxAnswerBytes = 256LL * 1024 * 1024;
   explicit HttpClient(Settings settings) : m_s(std::move(settings)) {}
 
-  // Runs the interceptors, sends, and gives the answer; NetTransportError on failure.
-  QCoro::Task<NetResponse> send(NetRequest request);
+  // Runs the interceptors, sends, and gives the answer; NetTransportError on failure. With a
+  // sink, a successful answer's bytes go there as they arrive (the cap still counts them).
+  QCoro::Task<NetResponse> send(NetRequest request, BodySink sink = {});
   QCoro::Task<void> download(QString address, QString filePath);
   [[nodiscard]] const Settings& settings() const { return m_s; }
 
@@ -67,7 +68,7 @@ public:
   explicit HttpNetClient(HttpClient::Settings settings) : m_settings(std::move(settings)) {}
 
   QCoro::Task<NetResponse> post(QString path, std::optional<FormData> form, std::optional<QString> json,
-                                QList<QPair<QString, QString>> headers, QString contentType);
+                                QList<QPair<QString, QString>> headers, QString contentType, BodySink sink = {});
   QCoro::Task<NetResponse> get(QString path, QList<QPair<QString, QString>> queryParameters = {});
   QCoro::Task<void> download(QString address, QString filePath);
   [[nodiscard]] std::shared_ptr<HttpClient> getClient() const;

@@ -5,6 +5,7 @@
 #include <QPair>
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <stdexcept>
 
@@ -32,7 +33,13 @@ struct NetResponse {
   int status = 0;
   QByteArray body;
   QString url;
+  // Bytes of a successful answer handed to the caller's sink instead of gathered in body.
+  qint64 streamed = 0;
 };
+
+// Takes a successful (2xx) answer's bytes as they arrive, in order, instead of their being
+// gathered into NetResponse::body; an answer that fails still ends as NetTransportError.
+using BodySink = std::function<void(const char* data, qsizetype size)>;
 
 // A transport failure: no connection, a time-out, an error status or a cancelled request.
 // Carries the answer's status when there was one.

@@ -51,7 +51,7 @@ Result<OrderedJson> TokenAndSignApiClient::sessionEnded() {
 QCoro::Task<TokenAndSignApiClient::Posted> TokenAndSignApiClient::postRaw(bool isToken, bool isRepeat, QString path,
                                                                           std::optional<FormData> formData,
                                                                           std::optional<QString> json, bool catching,
-                                                                          bool underBasePath) {
+                                                                          bool underBasePath, BodySink sink) {
   using R = Result<OrderedJson>;
   QList<QPair<QString, QString>> headers = {{u"is-token"_s, isToken ? u"2"_s : u"0"_s},
                                             {u"is-repeat"_s, isRepeat ? u"2"_s : u"0"_s}};
@@ -60,7 +60,7 @@ QCoro::Task<TokenAndSignApiClient::Posted> TokenAndSignApiClient::postRaw(bool i
   std::exception_ptr failure;
   try {
     auto task = m_client->post(underBasePath ? createPath(path) : path, std::move(formData), std::move(json),
-                               std::move(headers), contentType);
+                               std::move(headers), contentType, std::move(sink));
     response = co_await std::move(task);
   } catch (const NetTransportError& e) {
     if (!catching) {
@@ -77,7 +77,8 @@ QCoro::Task<TokenAndSignApiClient::Posted> TokenAndSignApiClient::postRaw(bool i
     failure = std::current_exception();
   }
   if (failure) std::rethrow_exception(failure);
-  if (response.body.isEmpty()) co_return Posted{R{R::kSessionOrEmpty, networkErrorText(3), std::nullopt}, {}};
+  if (response.body.isEmpty() && response.streamed == 0)
+    co_return Posted{R{R::kSessionOrEmpty, networkErrorText(3), std::nullopt}, {}};
   co_return Posted{std::nullopt, std::move(response.body)};
 }
 

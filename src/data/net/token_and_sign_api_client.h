@@ -44,20 +44,24 @@ public:
     co_return convert<T>(raw, reader, path);
   }
 
-  // The same with the answer's bytes handed to a reader of its own (which reads the whole
-  // envelope, e.g. as a stream): its failures give 12 as above, and code 120 ends the
-  // session. The reader runs here: records made on a pool thread would leave their memory in
-  // that thread's heap once freed, and a large answer's worth of it for each thread used.
-  template <typename T> using BytesReader = std::function<Result<T>(const QByteArray&)>;
-  template <typename T>
-  QCoro::Task<Result<T>> requestAddTokenAndSignBytes(BytesReader<T> reader, bool isToken, QString path,
-                                                     bool isRepeat, std::optional<QString> json) {
-    auto task = postRaw(isToken, isRepeat, path, std::nullopt, std::move(json), true);
+  // The same with the answer's bytes handed, as they arrive, to a reader of its own (which
+  // reads the whole envelope as a stream: `feed(data, size)` for each piece, then `finish()`
+  // giving Result<T>): its failures give 12 as above, and code 120 ends the session. Nothing
+  // of a failed call (cut short, too large, timed out) is given, whatever was fed.
+  template <typename T, typename StreamReader>
+  QCoro::Task<Result<T>> requestAddTokenAndSignStreamed(std::unique_ptr<StreamReader> reader, bool isToken,
+                                                        QString path, bool isRepeat, std::optional<QString> json) {
+    StreamReader* into = reader.get();
+    auto task = postRaw(isToken, isRepeat, path, std::nullopt, std::move(json), true, true,
+                        [into](const char* data, qsizetype size) { into->feed(data, size_t(size)); });
     Posted posted = co_await std::move(task);
     if (posted.failure) co_return posted.failure->template withoutData<T>();
     Result<T> out;
     try {
-      out = reader(posted.body);
+      // An answer that did not go through the sink (not a 2xx) came whole.
+      if (!posted.body.isEmpty()) reader->feed(posted.body.constData(), size_t(posted.body.size()));
+      posted.body = QByteArray();
+      out = reader->finish();
     } catch (const std::exception& e) {
       co_return caught(path, e.what()).template withoutData<T>();
     }
@@ -86,8 +90,10 @@ protected:
     std::optional<Result<OrderedJson>> failure;
     QByteArray body;
   };
+  // With a sink, a successful answer's bytes go there instead of into body.
   QCoro::Task<Posted> postRaw(bool isToken, bool isRepeat, QString path, std::optional<FormData> formData,
-                              std::optional<QString> json, bool catching, bool underBasePath = true);
+                              std::optional<QString> json, bool catching, bool underBasePath = true,
+                              BodySink sink = {});
   // Schedules the sign-out and gives the code-9999 envelope of an ended session.
   static Result<OrderedJson> sessionEnded();
   // POST and read the envelope with its data left as JSON. With `catching` on, every
