@@ -862,40 +862,39 @@ QList<RecipeInfo> RecipeSearch::searchByTagTab(const QStringList& words) {
 std::optional<RecipeSearch::TagHits> RecipeSearch::tagHitsOf(const QStringList& words) {
   const auto tagFilter = containsFilter(words, {kTagName});
   if (!tagFilter) return std::nullopt;
-  TagHits found;
+  QList<TagInfo> tags;
   for (const auto& row : TableAccess<TagTableData>(m_db).select(tagFilter->where, tagFilter->binds))
-    found.tags.append(TagInfo::tableData(row));
-  if (found.tags.isEmpty()) return std::nullopt;
+    tags.append(TagInfo::tableData(row));
+  if (tags.isEmpty()) return std::nullopt;
 
   QStringList tagIds;
-  for (const auto& t : found.tags) tagIds.append(t.uid);
+  for (const auto& t : tags) tagIds.append(t.uid);
   const auto linkFilter = createEqualListExpression(tagIds, {kTagId});
-  found.links = TableAccess<RecipeTagLinkTableData>(m_db).select(linkFilter->where, linkFilter->binds);
-  if (found.links.empty()) return std::nullopt;
+  const std::vector<RecipeTagLinkTableData> links =
+      TableAccess<RecipeTagLinkTableData>(m_db).select(linkFilter->where, linkFilter->binds);
+  if (links.empty()) return std::nullopt;
 
-  QSet<QString> seenRecipeIds;
-  for (const auto& l : found.links)
-    if (!seenRecipeIds.contains(l.recipeId)) {
-      seenRecipeIds.insert(l.recipeId);
+  // Each recipe's tags in link order (the first tag of each uid), grouped once here so that
+  // the parts reading the records only look their recipes up.
+  TagHits found;
+  QHash<QString, qsizetype> tagAt;
+  for (qsizetype i = tags.size() - 1; i >= 0; --i) tagAt.insert(tags[i].uid, i);
+  for (const auto& l : links) {
+    auto entry = found.tagsOfRecipe.find(l.recipeId);
+    if (entry == found.tagsOfRecipe.end()) {
+      entry = found.tagsOfRecipe.insert(l.recipeId, {});
       found.recipeIds.append(l.recipeId);
     }
+    const auto t = tagAt.constFind(l.tagId);
+    if (t != tagAt.constEnd()) entry->append(tags[*t]);
+  }
   return found;
 }
 
 void RecipeSearch::attachTags(QList<RecipeInfo>& hits, const TagHits& found) {
-  if (hits.isEmpty()) return;
-  // The first recipe and the first tag of each uid, found by hash instead of a scan per link.
-  QHash<QString, qsizetype> recipeAt;
-  for (qsizetype i = hits.size() - 1; i >= 0; --i) recipeAt.insert(hits[i].uid, i);
-  QHash<QString, qsizetype> tagAt;
-  for (qsizetype i = found.tags.size() - 1; i >= 0; --i) tagAt.insert(found.tags[i].uid, i);
-  for (const auto& l : found.links) {
-    const auto r = recipeAt.constFind(l.recipeId);
-    if (r == recipeAt.constEnd()) continue;  // the link's recipe is gone
-    RecipeInfo& hit = hits[*r];
-    if (!hit.tagList) hit.tagList = QList<TagInfo>();
-    const auto t = tagAt.constFind(l.tagId);
-    if (t != tagAt.constEnd()) hit.tagList->append(found.tags[*t]);
+  for (RecipeInfo& hit : hits) {
+    const auto tags = found.tagsOfRecipe.constFind(hit.uid);
+    if (tags != found.tagsOfRecipe.constEnd()) hit.tagList = *tags;
   }
 }
 

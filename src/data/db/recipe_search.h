@@ -5,10 +5,10 @@
 #include "data/db/read_parts.h"
 #include "data/info/recipe_info.h"
 #include "data/info/search_condition_tag_info.h"
-#include "data/info/table_rows.h"
 #include "data/info/tag_info.h"
 
 #include <QCoroTask>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -182,12 +182,12 @@ private:
   QList<RecipeInfo> searchByExperienceTab(const QStringList& words);
   QList<RecipeInfo> searchByTagTab(const QStringList& words);
   // The tag pass in its three steps, so that a search running its passes at once can read
-  // the hits' whole records (most of the pass) in parts of their own: the tags and links the
-  // words find, the records, then each record's tags.
+  // the hits' whole records (most of the pass) in parts of their own: the recipes the words'
+  // tags are linked to, with each one's tags, then the records, then the tags put on them.
   struct TagHits {
-    QList<TagInfo> tags;
-    std::vector<RecipeTagLinkTableData> links;
+    // In the links' order.
     QStringList recipeIds;
+    QHash<QString, QList<TagInfo>> tagsOfRecipe;
     // Their recipes' rowids, in table order, where a search reads the records in parts.
     std::vector<qint64> rowids;
   };
