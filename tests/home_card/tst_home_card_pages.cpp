@@ -338,19 +338,44 @@ private Q_SLOTS:
       QVERIFY(row);
       QQuickItem* cover = QmlPageHarness::findItem(row, u"recipeItemCover"_s);
       QQuickItem* placeholder = QmlPageHarness::findItem(row, u"coverPlaceholder"_s);
-      QQuickItem* glyph = QmlPageHarness::findItem(row, u"imageErrorGlyph"_s);
       if (name != u"菜7"_s) {
         // A cover that cannot be read comes as the provider's error picture, at the same size.
         QTRY_COMPARE(cover->property("status").toInt(), 1);  // Image.Ready
         QCOMPARE(cover->property("sourceSize").toSize(), QSize(120, 80));
         // Decoded filling the shown size (the 300 × 100 file at 240 × 80, cropped), not at the file's.
         QCOMPARE(cover->property("implicitHeight").toReal(), 80.0);
-        QVERIFY(cover->isVisible() && !placeholder->isVisible() && !glyph->isVisible());
+        QVERIFY(cover->isVisible() && !placeholder->isVisible());
       } else {
         QCOMPARE(cover->property("source").toUrl(), QUrl());
-        QVERIFY(placeholder->isVisible() && !cover->isVisible() && !glyph->isVisible());
+        QVERIFY(placeholder->isVisible() && !cover->isVisible());
       }
     }
+    SL_VERIFY_NO_QML_PROBLEMS(harness);
+  }
+
+  // A recipe row's cover that cannot be read shows the error glyph on the placeholder's
+  // colour, the look of a cover still loading, not on the card's fill, light and dark.
+  void brokenCoverLooksLikeLoading_data() {
+    QTest::addColumn<int>("appearance");
+    QTest::newRow("light") << 1;
+    QTest::newRow("dark") << 2;
+  }
+  void brokenCoverLooksLikeLoading() {
+    QFETCH(int, appearance);
+    auto harnessOwner = harnessWithImages();
+    QmlPageHarness& harness = *harnessOwner;
+    AppFileManager::instance().initPath();
+    AppFileManager::instance().initUserPath(u"1"_s);
+    auto page = harness.loadText(
+        "import QtQuick\nimport Savorlark\n"
+        "Rectangle { property var theme: Theme; color: 'red'\n"
+        "  HomeCardRowLook { id: look }\n"
+        "  HomeCardRecipeItem { width: 360; look: look; name: 'Soup'; cover: 'local_no_such_cover.jpg' } }");
+    auto* root = qobject_cast<QQuickItem*>(page.get());
+    QVERIFY2(root, qPrintable(harness.problems().join(u'\n')));
+    root->property("theme").value<QObject*>()->setProperty("appearanceOverride", appearance);
+    harness.settle();
+    harness.verifyBrokenCoverOnPlaceholder(root, u"recipeItemCover"_s);
     SL_VERIFY_NO_QML_PROBLEMS(harness);
   }
 

@@ -53,6 +53,14 @@ Item {
     }
 
     Component.onCompleted: pagerLogic.start()
+    // Set as the window starts drawing the page's first frame (on the main thread, after the
+    // frame's layout).
+    property bool firstFrameStarted: false
+    Connections {
+        target: page.Window.window
+        enabled: !page.firstFrameStarted
+        function onAfterAnimating() { page.firstFrameStarted = true }
+    }
     // Texts built in C++ are read again when the language changes; QML's own follow by themselves.
     Connections {
         target: Translation
@@ -163,6 +171,9 @@ Item {
         objectName: "cardList"
         anchors.fill: parent
         clip: true
+        // Rows below the fold are made once the first frame is on its way: the page shows
+        // sooner, and the usual margin of ready rows is there before the user scrolls.
+        cacheBuffer: page.firstFrameStarted ? 320 : 0
         model: pagerLogic.model
         topMargin: pagerLogic.refreshing ? pullHeader.height : 0
         boundsBehavior: Flickable.DragOverBounds
