@@ -423,37 +423,64 @@ private Q_SLOTS:
   }
 
   // Pictures of the card page, light and dark, for a person to look at (not a check).
+  void screenshots_data() {
+    QTest::addColumn<bool>("filled");
+    QTest::newRow("notebook") << true;
+    QTest::newRow("empty") << false;
+  }
   void screenshots() {
+    QFETCH(bool, filled);
     const QString dir = qEnvironmentVariable("SAVORLARK_SHOT_DIR");
     if (dir.isEmpty()) QSKIP("set SAVORLARK_SHOT_DIR to write pictures of the card page");
     auto harnessOwner = harnessWithImages();
     QmlPageHarness& harness = *harnessOwner;
     CardWorld w;
-    fillNotebook(w);
+    // Starred rows with a cover, with one that cannot be read and with none.
+    AppFileManager::instance().initUserPath(u"shots"_s);
+    QImage pic(300, 200, QImage::Format_RGB32);
+    pic.fill(Qt::darkCyan);
+    QVERIFY(pic.save(AppFileManager::instance().imagePath() + u"shot.jpg"_s, "JPG"));
+    for (const auto& [name, cover] : {std::pair{u"有图"_s, u"local_shot.jpg"_s}, {u"坏图"_s, u"local_gone.jpg"_s}}) {
+      if (!filled) break;
+      RecipeInfo r = RecipeInfo::newRecipe();
+      r.recipeName = name;
+      r.coverUri = cover;
+      r.todoTime = MicroTime::fromSeconds(1709800000);
+      w.db->recipeDao().addBean(r);
+    }
+    if (filled)
+      fillNotebook(w);
+    else
+      w.h->loadAll();
     auto theme = harness.loadText("import QtQuick\nimport Savorlark\nQtObject { property var theme: Theme }\n");
     auto page = harness.load(u"pager/home_card/HomeCardPager.qml"_s, holders(w));
     auto* item = qobject_cast<QQuickItem*>(page.get());
-    item->window()->resize(720, 1000);
-    item->setSize(QSizeF(720, 1000));
-    for (const int mode : {1, 2}) {
-      theme->property("theme").value<QObject*>()->setProperty("appearanceOverride", mode);
+    auto* list = itemNamed(page.get(), u"cardList"_s);
+    const auto shoot = [&](const QString& name) {
       harness.settle();
       QTest::qWait(300);
-      item->window()->grabWindow().save(dir + (mode == 1 ? u"/cards_light.png"_s : u"/cards_dark.png"_s));
+      item->window()->grabWindow().save(dir + u"/"_s + name + u".png"_s);
+    };
+    for (const int width : {720, 1280}) {
+      item->window()->resize(width, 1000);
+      item->setSize(QSizeF(width, 1000));
+      for (const int mode : {1, 2}) {
+        theme->property("theme").value<QObject*>()->setProperty("appearanceOverride", mode);
+        list->setProperty("contentY", list->property("originY"));
+        const QString look = (filled ? u""_s : u"empty_"_s) + (mode == 1 ? u"light_"_s : u"dark_"_s) + QString::number(width);
+        shoot(u"cards_"_s + look);
+        list->setProperty("contentY", list->property("originY").toReal() + 900);
+        shoot(u"cards_scrolled_"_s + look);
+      }
     }
-    auto* list = itemNamed(page.get(), u"cardList"_s);
-    list->setProperty("contentY", 900);
-    harness.settle();
-    QTest::qWait(300);
-    item->window()->grabWindow().save(dir + u"/cards_dark_scrolled.png"_s);
     item->setVisible(false);
     for (const QString& other : {u"SetHomeCardPager"_s, u"ChangeThemeCard"_s}) {
+      if (!filled) break;
       auto shown = harness.load(u"pager/home_card/"_s + other + u".qml"_s);
       auto* otherItem = qobject_cast<QQuickItem*>(shown.get());
       otherItem->setSize(QSizeF(720, 1000));
-      harness.settle();
-      QTest::qWait(300);
-      item->window()->grabWindow().save(dir + u"/"_s + other + u".png"_s);
+      shoot(other);
+      otherItem->setVisible(false);
     }
   }
 
