@@ -530,7 +530,6 @@ Item {
                     required name
                     required cover
                     required subtitle
-                    required starred
                     width: page.rowWidth
                     inset: 12
                     look: rowLook

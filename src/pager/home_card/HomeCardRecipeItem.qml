@@ -14,7 +14,6 @@ Item {
     property string name
     property string cover
     property string subtitle
-    property bool starred: false
     property real inset: 0
     property alias trailing: trailingHolder.data
     signal clicked()
