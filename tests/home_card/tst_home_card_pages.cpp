@@ -422,6 +422,38 @@ private Q_SLOTS:
     SL_VERIFY_NO_QML_PROBLEMS(harness);
   }
 
+  // The first frame makes only the rows it shows; once it is drawn, the list makes its margin
+  // of rows below the fold, so their covers are decoding before the user scrolls to them.
+  void rowsBelowTheFoldFollowTheFirstFrame() {
+    auto harnessOwner = harnessWithImages();
+    QmlPageHarness& harness = *harnessOwner;
+    CardWorld w;
+    KVData::instance().setHomeCardList({{HomeCardType::no_tag_recipe, 1},
+                                        {HomeCardType::recipe, 0},
+                                        {HomeCardType::plan, 0},
+                                        {HomeCardType::buy_list, 0},
+                                        {HomeCardType::star_recipe, 0}});
+    w.addTag(u"汤"_s);
+    w.addRecipes(60, u"菜"_s);
+    w.h->loadAll();
+    auto page = harness.load(u"pager/home_card/HomeCardPager.qml"_s, holders(w));
+    QVERIFY2(page, qPrintable(harness.problems().join(u'\n')));
+    auto* list = itemNamed(page.get(), u"cardList"_s);
+    QVERIFY(list);
+    const auto rowsBelow = [&] {
+      int below = 0;
+      const qreal bottom = list->property("contentY").toReal() + list->height();
+      for (QQuickItem* row : list->property("contentItem").value<QQuickItem*>()->childItems())
+        if (row->isVisible() && row->y() >= bottom) ++below;
+      return below;
+    };
+    QTRY_VERIFY(page->property("pastFirstFrame").toBool());
+    harness.settle();
+    QVERIFY(list->property("cacheBuffer").toInt() > 0);
+    QVERIFY2(rowsBelow() > 0, qPrintable(QString::number(rowsBelow())));
+    SL_VERIFY_NO_QML_PROBLEMS(harness);
+  }
+
   // Pictures of the card page, light and dark, for a person to look at (not a check).
   void screenshots_data() {
     QTest::addColumn<bool>("filled");

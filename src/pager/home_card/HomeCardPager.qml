@@ -53,13 +53,15 @@ Item {
     }
 
     Component.onCompleted: pagerLogic.start()
-    // Set as the window starts drawing the page's first frame (on the main thread, after the
-    // frame's layout).
-    property bool firstFrameStarted: false
+    // Set once the window has taken the page's first frame to draw: the window announces
+    // the frame on the main thread after its layout and before handing it over, so the flag
+    // is set just after that, never inside the frame (a larger cache makes its rows at once).
+    property bool pastFirstFrame: false
+    function markPastFirstFrame() { pastFirstFrame = true }
     Connections {
         target: page.Window.window
-        enabled: !page.firstFrameStarted
-        function onAfterAnimating() { page.firstFrameStarted = true }
+        enabled: !page.pastFirstFrame
+        function onAfterAnimating() { Qt.callLater(page.markPastFirstFrame) }
     }
     // Texts built in C++ are read again when the language changes; QML's own follow by themselves.
     Connections {
@@ -173,7 +175,7 @@ Item {
         clip: true
         // Rows below the fold are made once the first frame is on its way: the page shows
         // sooner, and the usual margin of ready rows is there before the user scrolls.
-        cacheBuffer: page.firstFrameStarted ? 320 : 0
+        cacheBuffer: page.pastFirstFrame ? 320 : 0
         model: pagerLogic.model
         topMargin: pagerLogic.refreshing ? pullHeader.height : 0
         boundsBehavior: Flickable.DragOverBounds
