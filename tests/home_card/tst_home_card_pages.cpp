@@ -113,6 +113,16 @@ void fillNotebook(CardWorld& w) {
   w.h->buyTodo.addFoodToList(eggs);
 }
 
+// Only the untagged card is shown, and the notebook has a tag (so untagged recipes count).
+void showOnlyTheUntaggedCard(CardWorld& w) {
+  KVData::instance().setHomeCardList({{HomeCardType::no_tag_recipe, 1},
+                                      {HomeCardType::recipe, 0},
+                                      {HomeCardType::plan, 0},
+                                      {HomeCardType::buy_list, 0},
+                                      {HomeCardType::star_recipe, 0}});
+  w.addTag(u"汤"_s);
+}
+
 template <typename T> void registerHolder(T* holder) {
   ServiceRegistry::global().put<T>(std::shared_ptr<T>(holder, [](T*) {}), {}, true);
 }
@@ -268,12 +278,7 @@ private Q_SLOTS:
     auto harnessOwner = harnessWithImages();
     QmlPageHarness& harness = *harnessOwner;
     CardWorld w;
-    KVData::instance().setHomeCardList({{HomeCardType::no_tag_recipe, 1},
-                                        {HomeCardType::recipe, 0},
-                                        {HomeCardType::plan, 0},
-                                        {HomeCardType::buy_list, 0},
-                                        {HomeCardType::star_recipe, 0}});
-    w.addTag(u"汤"_s);
+    showOnlyTheUntaggedCard(w);
     AppFileManager::instance().initUserPath(u"cook"_s);
     QImage pic(300, 100, QImage::Format_RGB32);
     pic.fill(Qt::darkGreen);
@@ -428,12 +433,7 @@ private Q_SLOTS:
     auto harnessOwner = harnessWithImages();
     QmlPageHarness& harness = *harnessOwner;
     CardWorld w;
-    KVData::instance().setHomeCardList({{HomeCardType::no_tag_recipe, 1},
-                                        {HomeCardType::recipe, 0},
-                                        {HomeCardType::plan, 0},
-                                        {HomeCardType::buy_list, 0},
-                                        {HomeCardType::star_recipe, 0}});
-    w.addTag(u"汤"_s);
+    showOnlyTheUntaggedCard(w);
     w.addRecipes(60, u"菜"_s);
     w.h->loadAll();
     auto page = harness.load(u"pager/home_card/HomeCardPager.qml"_s, holders(w));
