@@ -15,8 +15,9 @@
 #include "pager/home_card/home_card_rules.h"
 
 #include <QDateTime>
-#include <algorithm>
 #include <QTimeZone>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
