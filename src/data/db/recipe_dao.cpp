@@ -239,8 +239,8 @@ QList<std::shared_ptr<ShowRecipeInfo>> RecipeDao::showRowsIn(ReadSnapshot& on,
   }
   std::vector<std::size_t> order(at.size());
   std::iota(order.begin(), order.end(), std::size_t(0));
-  std::stable_sort(order.begin(), order.end(),
-                   [&](std::size_t a, std::size_t b) { return lastOpened[a] > lastOpened[b]; });
+  ReadParts::stableSortInParts(order, ReadParts::partsFor(on, static_cast<qint64>(order.size())),
+                               [&](std::size_t a, std::size_t b) { return lastOpened[a] > lastOpened[b]; });
   QList<Held> out;
   out.reserve(static_cast<qsizetype>(order.size()));
   for (const std::size_t i : order) out << std::move(*at[i]);
