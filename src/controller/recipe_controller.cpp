@@ -93,7 +93,8 @@ RecipeController::RecipeController(HolderContext context, QObject* parent)
       m_checkModel(kRecipeRoles),
       m_todoModel(kRecipeRoles),
       m_noTagModel(kRecipeRoles),
-      m_load(this, [this]() -> MyDatabase& { return m_ctx.daos.db(); }, QString(), loadSteps()) {}
+      m_load(
+          this, [this]() -> MyDatabase& { return m_ctx.daos.db(); }, QString(), loadSteps()) {}
 
 QStringList RecipeController::allIds() {
   return {TAG_LIST_STATE, TAG_RECIPE_LIST, TAG_CHECK_LIST, TAG_TODO_LIST, TAG_NO_TAG_LIST};

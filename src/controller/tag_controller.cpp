@@ -2,8 +2,8 @@
 
 #include "controller/recipe_controller.h"
 #include "data/db/dao_factory.h"
-#include "data/info/record_limits.h"
 #include "data/info/recipe_tag_link_info.h"
+#include "data/info/record_limits.h"
 
 #include <QSet>
 
@@ -25,9 +25,8 @@ TagController::TagController(HolderContext context, QObject* parent)
              {.started = [this] { setPagerState(PagerState::loading); },
               .read =
                   [] {
-                    return HolderLoad<QList<TagInfo>>::Read([](ReadSnapshot& on) {
-                      return on.first().tagDao().queryAllTag().value_or(QList<TagInfo>());
-                    });
+                    return HolderLoad<QList<TagInfo>>::Read(
+                        [](ReadSnapshot& on) { return on.first().tagDao().queryAllTag().value_or(QList<TagInfo>()); });
                   },
               .swapIn =
                   [this](QList<TagInfo> tree) {

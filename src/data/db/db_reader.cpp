@@ -6,8 +6,8 @@
 
 #include <QCoroFuture>
 #include <QFileInfo>
-#include <QThread>
 #include <QPromise>
+#include <QThread>
 
 #include <SQLiteCpp/Exception.h>
 

@@ -80,19 +80,20 @@ void ReadParts::runAtOnce(std::size_t count, const std::function<void(std::size_
   WorkerPools::runAtOnce(WorkerPools::reader(), count, job);
 }
 
+void ReadParts::runAtOnce(std::size_t count, std::size_t lanes, const std::function<void(std::size_t)>& job) {
+  WorkerPools::runAtOnce(WorkerPools::reader(), count, job, lanes);
+}
+
 std::pair<std::size_t, std::size_t> ReadParts::shareOf(std::size_t n, std::size_t i, std::size_t count) {
   return {n * i / count, n * (i + 1) / count};
 }
 
 void ReadParts::runShares(std::size_t count, std::size_t n, const std::function<void(std::size_t, std::size_t)>& job) {
   const std::size_t shares = count <= 1 ? count : std::min(n, count * kRangesPerLane);
-  WorkerPools::runAtOnce(
-      WorkerPools::reader(), shares,
-      [&](std::size_t share) {
-        const auto [from, to] = shareOf(n, share, shares);
-        job(from, to);
-      },
-      count);
+  runAtOnce(shares, count, [&](std::size_t share) {
+    const auto [from, to] = shareOf(n, share, shares);
+    job(from, to);
+  });
 }
 
 void ReadParts::runParts(MyDatabase& db, std::size_t count, const std::function<void(MyDatabase&, std::size_t)>& part) {

@@ -53,6 +53,8 @@ std::vector<Range> tableRanges(ReadSnapshot& on, const QString& table, qint64 ro
 // Runs job(i) for each i below count at once on the reader pool, this thread taking jobs too;
 // the first failure goes on once all have ended.
 void runAtOnce(std::size_t count, const std::function<void(std::size_t)>& job);
+// The same with lanes threads at most taking the jobs in turn.
+void runAtOnce(std::size_t count, std::size_t lanes, const std::function<void(std::size_t)>& job);
 // The share [from, to) of n items that part i of count takes: equal shares in order.
 std::pair<std::size_t, std::size_t> shareOf(std::size_t n, std::size_t i, std::size_t count);
 // Runs job(from, to) over shares of n items, count at once: up to kRangesPerLane shares per
