@@ -252,7 +252,6 @@ void BM_BuildUploadSetInBackground(benchmark::State& state) {
     markAllChanged(db);
     source->setUsn(2);
     state.ResumeTiming();
-    QEventLoop loop;
     const PauseWatch watch(maxPause);
     std::size_t built = 0;
     auto run = [&]() -> QCoro::Task<void> {
@@ -263,10 +262,10 @@ void BM_BuildUploadSetInBackground(benchmark::State& state) {
       release.start();
       releaseOnWorker(std::move(set));
       maxRelease = std::max(maxRelease, static_cast<double>(release.nsecsElapsed()) / 1e6);
-      loop.quit();
     };
-    auto task = run();
-    loop.exec();
+    // Its own loop, which also ends at once for a task that ended before it began (a read
+    // that came back before the first wait): quitting a loop not yet running left it running.
+    QCoro::waitFor(run());
     benchmark::DoNotOptimize(built);
   }
   state.counters["max_pause_ms"] = maxPause;
@@ -298,7 +297,6 @@ void uploadSetWhileEditing(benchmark::State& state, qint64 rowsUsn) {
     // Edits stamp above the request's usn, as they do once the sync has moved the counter on.
     source->setUsn(3);
     state.ResumeTiming();
-    QEventLoop loop;
     const PauseWatch watch(maxStall);
     QTimer editor;
     editor.setInterval(20);
@@ -318,10 +316,10 @@ void uploadSetWhileEditing(benchmark::State& state, qint64 rowsUsn) {
       SyncUploadSet set = co_await std::move(task);
       built = static_cast<std::size_t>(set.recipes.size());
       releaseOnWorker(std::move(set));
-      loop.quit();
     };
-    auto task = run();
-    loop.exec();
+    // Its own loop, which also ends at once for a task that ended before it began (a read
+    // that came back before the first wait): quitting a loop not yet running left it running.
+    QCoro::waitFor(run());
     benchmark::DoNotOptimize(built);
   }
   state.counters["max_stall_ms"] = maxStall;
