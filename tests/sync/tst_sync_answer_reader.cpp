@@ -3,13 +3,17 @@
 #include "client_fixture.h"
 #include "sync_data_gen.h"
 
+#include "base/task/worker_pools.h"
 #include "controller/sync_help.h"
 #include "data/db/daos.h"
 #include "data/info/sync_answer_reader.h"
 #include "data/info/sync_bounds.h"
 #include "functionality/sync/ready_rows.h"
 
+#include <QThreadPool>
 #include <QtTest>
+
+#include <future>
 
 #include <utility>
 #include <vector>
@@ -428,6 +432,32 @@ private Q_SLOTS:
       MyDatabase db(u":memory:"_s);
       QVERIFY_THROWS_EXCEPTION(JsonFormatError, SyncHelp::writeReceiveInfo(db, *answer));
     }
+  }
+
+  // Rows handed to a pool that has not read them yet make the stream full once they hold a
+  // few MB (the download then waits); it takes more again as the pool reads them, and the
+  // answer comes out whole.
+  void streamIsFullWhileThePoolLags() {
+    QThreadPool& pool = WorkerPools::compute();
+    std::promise<void> release;
+    const std::shared_future<void> released = release.get_future().share();
+    for (int i = 0; i < pool.maxThreadCount(); ++i) WorkerPools::start(pool, [released] { released.wait(); });
+    const QByteArray row = QByteArray(kTag).replace("\"x\"", QByteArray('"' + QByteArray(1000, 'n') + '"'));
+    QByteArray body = R"({"code":0,"data":{"serverMaxUsn":9,"tagList":[)" + row;
+    for (int i = 1; i < 6000; ++i) body += ',' + row;
+    body += "]}}";
+    SyncAnswerReader::Stream stream(SyncAnswerReader::kRowsPerJob, SyncAnswerReader::Form::ready);
+    qsizetype fedWhenFull = -1;
+    for (qsizetype at = 0; at < body.size(); at += 65536) {
+      stream.feed(body.constData() + at, size_t(std::min<qsizetype>(65536, body.size() - at)));
+      if (fedWhenFull < 0 && stream.full()) fedWhenFull = at;
+    }
+    release.set_value();
+    QVERIFY(fedWhenFull > 3 * 1024 * 1024 && fedWhenFull < 5 * 1024 * 1024);
+    QTRY_VERIFY(!stream.full());
+    const auto answer = stream.finish();
+    QVERIFY(answer.data && answer.data->ready);
+    QCOMPARE(answer.data->ready->of(ReadyRows::List::tag)->count, size_t(6000));
   }
 
   // A row outside the sync bounds is named as the records name it, first list first.

@@ -914,24 +914,35 @@ private:
   void dispatch() {
     if (m_batch.spans.empty()) return;
     const size_t next = m_batch.first + m_batch.spans.size();
+    const size_t bytes = m_batch.text.size();
+    m_unread.fetch_add(bytes, std::memory_order_relaxed);
     auto job = m_lists.back()->take(std::move(m_batch));
-    m_jobs.push_back(
-        std::make_unique<WorkerPools::AtOnce>(WorkerPools::compute(), 1, [this, job = std::move(job)](size_t) {
-          if (!m_dropped.load(std::memory_order_relaxed)) job();
-        }));
+    m_jobs.push_back(std::make_unique<WorkerPools::AtOnce>(WorkerPools::compute(), 1,
+                                                           [this, bytes, job = std::move(job)](size_t) {
+                                                             if (!m_dropped.load(std::memory_order_relaxed)) job();
+                                                             m_unread.fetch_sub(bytes, std::memory_order_relaxed);
+                                                           }));
     m_batch = RowBatch();
     m_batch.first = next;
     m_batch.text.reserve(kBatchBytes + kBatchBytes / 4);
   }
 
+public:
+  [[nodiscard]] bool full() const { return m_unread.load(std::memory_order_relaxed) >= kMostUnread; }
+
+private:
   // About the most bytes of rows in one job (a longer row is a job of its own).
   static constexpr size_t kBatchBytes = 128 * 1024;
+  // The most bytes of rows waiting for the pool before the answer is read on.
+  static constexpr size_t kMostUnread = 4 * 1024 * 1024;
   // An answer from this size on gives back the heap its bytes took once read.
   static constexpr size_t kTrimFrom = 4 * 1024 * 1024;
 
   size_t m_rowsPerJob;
   bool m_ready;
   std::atomic<bool> m_dropped{false};
+  // The bytes of the rows handed to the pool and not yet read.
+  std::atomic<size_t> m_unread{0};
   Mode m_mode = Mode::before;
   Step m_step = Step::keyOrClose;
   bool m_inData = false;
@@ -952,6 +963,8 @@ SyncAnswerReader::Stream::Stream(size_t rowsPerJob, Form form) : m_impl(std::mak
 SyncAnswerReader::Stream::~Stream() = default;
 
 void SyncAnswerReader::Stream::feed(const char* data, size_t size) { m_impl->feed(data, size); }
+
+bool SyncAnswerReader::Stream::full() const { return m_impl->full(); }
 
 Result<SyncReceiveDbInfo> SyncAnswerReader::Stream::finish() { return m_impl->finish(); }
 

@@ -37,6 +37,10 @@ public:
 
   // The answer's next bytes, in order; nothing is decided before finish().
   void feed(const char* data, std::size_t size);
+  // Whether the rows handed to the pool and not yet read hold so many bytes that the answer
+  // should be read no further for now (the network then holds the rest back): a pool slower
+  // than the download never piles the whole answer up.
+  [[nodiscard]] bool full() const;
   // Once, after the last bytes: waits for the rows still being read and gives the answer,
   // or throws as above.
   Result<SyncReceiveDbInfo> finish();
