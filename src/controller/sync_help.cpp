@@ -15,19 +15,25 @@
 #include "data/net/api_clients.h"
 #include "data/net/net_api_config.h"
 #include "data/settings/kv_data.h"
+#include "functionality/sync/ready_rows.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
 template <typename T> bool nonEmpty(const std::optional<T>& list) { return list && !list->isEmpty(); }
+bool anyReady(const SyncReceiveDbInfo& a, ReadyRows::List kind) {
+  return a.ready && a.ready->of(kind) && a.ready->of(kind)->count > 0;
+}
 }  // namespace
 
 AppControllerUpdateInfo::AppControllerUpdateInfo(const SyncReceiveDbInfo& a) {
-  refRecipe = nonEmpty(a.recipeDel) || nonEmpty(a.recipeList);
+  using L = ReadyRows::List;
+  refRecipe = nonEmpty(a.recipeDel) || nonEmpty(a.recipeList) || anyReady(a, L::recipe);
   refPlanCondition = nonEmpty(a.planConditionDel) || nonEmpty(a.planConditionList);
-  refTag = nonEmpty(a.tagDel) || nonEmpty(a.recipeTagLinkDel) || nonEmpty(a.tagList) || nonEmpty(a.recipeTagLinkList);
-  refPlan = nonEmpty(a.planDel) || nonEmpty(a.planList);
-  refInventory = nonEmpty(a.inventoryDel) || nonEmpty(a.inventoryList);
+  refTag = nonEmpty(a.tagDel) || nonEmpty(a.recipeTagLinkDel) || nonEmpty(a.tagList) || nonEmpty(a.recipeTagLinkList) ||
+           anyReady(a, L::tag) || anyReady(a, L::recipeTagLink);
+  refPlan = nonEmpty(a.planDel) || nonEmpty(a.planList) || anyReady(a, L::plan);
+  refInventory = nonEmpty(a.inventoryDel) || nonEmpty(a.inventoryList) || anyReady(a, L::inventory);
   if (a.otherList) {
     for (const auto& row : *a.otherList) {
       if (row.status == 0) refBuyTodo = true;
@@ -94,36 +100,26 @@ namespace {
 // A received row over the text bounds (or with a broken uid) is left out and logged; the
 // rest of the answer is stored. Failing the pass instead would stop the account's sync for
 // good on one row that this device cannot hold.
-template <typename Record> std::optional<QString> refusalOf(const Record& record) {
-  const auto why = RecordLimits::refusal(record);
-  if (!why) return std::nullopt;
-  // The uid is named when it is itself printable.
-  return RecordLimits::uidRefusal(record.uid) ? *why : *why + u" (uid "_s + record.uid + u')';
-}
-
-void logRefusal(const QString& detail) {
-  ILogger::ifRegistered([&](ILogger& log) { log.error(u"sync_row_refused"_s, detail, std::nullopt); });
-}
-
 template <typename Record> bool refusedRow(const Record& record) {
-  const auto why = refusalOf(record);
-  if (why) logRefusal(*why);
+  const auto why = ReadyRows::refusalOf(record);
+  if (why) ReadyRows::logRefusal(*why);
   return bool(why);
 }
 
-// Turning received rows into table rows (lists decoded, a recipe name's pinyin, texts in
-// UTF-8) is a large part of applying a first sync: it runs on the compute pool a batch at a
-// time, the next batch while this thread writes the last one (so that two batches at most
-// are held beside the answer), and the writes run here in the answer's order. For tables
-// whose rows their data access object writes as they are (updateBean not overridden).
-template <typename Dao, typename List, typename Make, typename RowOf>
-void upsertConverted(Dao& dao, const std::optional<List>& list, Make make, RowOf rowOf) {
-  if (!list || list->isEmpty()) return;
+// One statement for the whole list: each row only binds and steps.
+template <typename Dao> ReadyRows::Writer writerOf(Dao& dao) {
   using Access = std::remove_reference_t<decltype(dao.table())>;
-  struct Converted {
-    std::optional<typename Access::EncodedRow> row;
-    std::optional<QString> refusal;
-  };
+  return ReadyRows::Writer(dao.table().db().connection().getHandle(), Access::upsertSql());
+}
+
+// Turning received records into table rows (lists decoded, a recipe name's pinyin, texts in
+// UTF-8) is a large part of applying them: it runs on the compute pool a batch at a time,
+// the next batch while this thread writes the last one (so that two batches at most are held
+// beside the records), and the writes run here in the answer's order. For tables whose rows
+// their data access object writes as they are (updateBean not overridden). A streamed answer
+// comes with its rows already made ready (writeReady).
+template <typename Dao, typename List> void upsertRecords(Dao& dao, const std::optional<List>& list) {
+  if (!list || list->isEmpty()) return;
   // Batches double from a small first one, so that the writes start soon and then never
   // wait for the pool.
   static constexpr size_t kFirstBatch = 128;
@@ -131,41 +127,31 @@ void upsertConverted(Dao& dao, const std::optional<List>& list, Make make, RowOf
   static constexpr size_t kSlice = 128;
   const size_t count = size_t(list->size());
   const auto batchSize = [count](size_t first, size_t size) { return std::min(size, count - first); };
-  // The batch of `size` rows from `first`: its number of slices, and the job that fills `out`
-  // slice by slice.
   const auto slices = [&batchSize](size_t first, size_t size) {
     return (batchSize(first, size) + kSlice - 1) / kSlice;
   };
-  const auto converter = [&list, &make, &rowOf, &batchSize](size_t first, size_t size, std::vector<Converted>& out) {
-    out.assign(batchSize(first, size), Converted{});
-    return [&list, &make, &rowOf, &out, first](size_t slice) {
-      const size_t end = std::min(out.size(), (slice + 1) * kSlice);
-      for (size_t i = slice * kSlice; i < end; ++i) {
-        const auto& wire = list->at(qsizetype(first + i));
-        auto record = make(wire);
-        out[i].refusal = refusalOf(record);
-        if (!out[i].refusal) out[i].row = Access::encodeForUpsert(rowOf(record, wire));
-      }
+  // The job that fills `out` slice by slice (a batch of rows each) with the `size` rows from
+  // `first`.
+  const auto converter = [&list, &slices, &batchSize](size_t first, size_t size,
+                                                       std::vector<ReadyRows::Batch>& out) {
+    out.assign(slices(first, size), ReadyRows::Batch{});
+    const size_t last = first + batchSize(first, size);
+    return [&list, &out, first, last](size_t slice) {
+      const size_t end = std::min(last, first + (slice + 1) * kSlice);
+      for (size_t i = first + slice * kSlice; i < end; ++i) ReadyRows::add(out[slice], list->at(qsizetype(i)));
     };
   };
-  std::vector<Converted> current, next;
-  // One statement for the whole list: each row only binds and steps.
-  StatementHandle statement = dao.table().upsertStatement();
+  std::vector<ReadyRows::Batch> current, next;
+  ReadyRows::Writer writer = writerOf(dao);
   size_t size = std::min(kFirstBatch, kBatch);
   WorkerPools::runAtOnce(WorkerPools::compute(), slices(0, size), converter(0, size, current));
   for (size_t first = 0; first < count;) {
-    const size_t after = first + current.size();
+    const size_t after = first + batchSize(first, size);
     const size_t nextSize = std::min(size * 2, kBatch);
     std::optional<WorkerPools::AtOnce> ahead;
     if (after < count)
       ahead.emplace(WorkerPools::compute(), slices(after, nextSize), converter(after, nextSize, next));
-    for (Converted& c : current) {
-      if (c.refusal) {
-        logRefusal(*c.refusal);
-        continue;
-      }
-      Access::upsertEncoded(statement, *c.row);
-    }
+    for (const ReadyRows::Batch& batch : current) writer.write(batch);
     if (!ahead) break;
     ahead->finish();
     std::swap(current, next);
@@ -177,9 +163,16 @@ void upsertConverted(Dao& dao, const std::optional<List>& list, Make make, RowOf
   releaseOnWorker(std::move(next));
 }
 
-template <typename Dao, typename List, typename Make>
-void upsertConverted(Dao& dao, const std::optional<List>& list, Make make) {
-  upsertConverted(dao, list, make, [](auto& record, const auto&) { return Dao::Traits::toRow(record); });
+template <typename Dao> void writeReady(Dao& dao, const SyncReceiveDbInfo& a, ReadyRows::List kind) {
+  if (!a.ready || !a.ready->of(kind)) return;
+  ReadyRows::Writer writer = writerOf(dao);
+  for (const ReadyRows::Batch& batch : a.ready->of(kind)->batches) writer.write(batch);
+}
+
+template <typename Dao, typename List>
+void upsertReceived(Dao& dao, const SyncReceiveDbInfo& a, const std::optional<List>& list, ReadyRows::List kind) {
+  upsertRecords(dao, list);
+  writeReady(dao, a, kind);
 }
 
 }  // namespace
@@ -205,15 +198,12 @@ void SyncHelp::writeReceiveInfo(MyDatabase& db, const SyncReceiveDbInfo& a) {
       dao.updateBean(record, false);
     }
   };
-  upsertConverted(db.planDao(), a.planList, [](const PlanReceive& w) { return PlanInfo::receive(w); });
-  upsertConverted(db.inventoryDao(), a.inventoryList,
-                  [](const InventoryReceive& w) { return InventoryInfo::receive(w); });
-  upsertConverted(
-      db.recipeDao(), a.recipeList, [](const RecipeReceive& w) { return RecipeInfo::receive(w); },
-      [](RecipeInfo& r, const RecipeReceive& w) { return receivedRecipeRow(r, w); });
-  upsertConverted(db.experienceDao(), a.experienceList,
-                  [](const ExperienceReceive& w) { return ExperienceInfo::receive(w); });
-  upsertConverted(db.tagDao(), a.tagList, [](const TagReceive& w) { return TagInfo::receive(w); });
+  using L = ReadyRows::List;
+  upsertReceived(db.planDao(), a, a.planList, L::plan);
+  upsertReceived(db.inventoryDao(), a, a.inventoryList, L::inventory);
+  upsertReceived(db.recipeDao(), a, a.recipeList, L::recipe);
+  upsertReceived(db.experienceDao(), a, a.experienceList, L::experience);
+  upsertReceived(db.tagDao(), a, a.tagList, L::tag);
   if (a.planConditionList) {
     // Terms name tags and other rules, so the names are looked up after the tags above.
     const ConditionNameLookup names = db.planConditionDao().nameLookup();
@@ -224,8 +214,7 @@ void SyncHelp::writeReceiveInfo(MyDatabase& db, const SyncReceiveDbInfo& a) {
     }
     for (auto& rule : rules) db.planConditionDao().updateBean(rule, false);
   }
-  upsertConverted(db.recipeTagLinkTableDao(), a.recipeTagLinkList,
-                  [](const RecipeTagLinkReceive& w) { return RecipeTagLinkInfo::receive(w); });
+  upsertReceived(db.recipeTagLinkTableDao(), a, a.recipeTagLinkList, L::recipeTagLink);
   ups(a.otherList, db.otherDao(), [](const OtherReceive& w) { return OtherInfo::receive(w); });
 }
 

@@ -88,6 +88,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         } catch (const std::exception&) {
         }
       }
+      // As the sync reads it: each row made ready for its table while the answer is read
+      // (a row that cannot become a table row is kept as a failure for the write).
+      if (!input.rest.isEmpty()) {
+        try {
+          (void)SyncAnswerReader::readInChunks(input.rest, 5, 2, SyncAnswerReader::Form::ready);
+        } catch (const std::exception&) {
+        }
+      }
       break;
     default:
       if (const auto user = readAnswer<UserInfo>(input.rest, [](const OrderedJson& v) { return UserInfo::fromJson(v); }))

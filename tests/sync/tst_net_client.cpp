@@ -271,6 +271,46 @@ private Q_SLOTS:
     QCOMPARE(answer.code, qint64(11));
   }
 
+  // A streamed answer goes to its sink whole and in order; while the sink says it is full,
+  // nothing more is handed to it until the answer is complete, and the sink is asked again.
+  void fullSinkHoldsTheAnswerBack() {
+    // Larger than the connection's buffers can hold on their own while the sink is full.
+    QByteArray body(24 * 1024 * 1024, Qt::Uninitialized);
+    for (qsizetype i = 0; i < body.size(); ++i) body[i] = char('a' + (i * 7 + i / 4096) % 26);
+    m_server->answers = {{200, body}};
+    HttpClient::Settings s;
+    s.manager = m_manager.get();
+    s.baseAddress = u"http://127.0.0.1:"_s + QString::number(m_port) + u"/"_s;
+    HttpClient client(s);
+    QByteArray taken;
+    int asks = 0, fullAnswers = 0;
+    // Hand-overs right after the sink said it was full: only the last, once the answer is
+    // complete.
+    int tookWhileFull = 0;
+    bool saidFull = false;
+    BodySink sink{[&](const char* data, qsizetype size) {
+                    if (saidFull) ++tookWhileFull;
+                    taken.append(data, size);
+                  },
+                  [&] {
+                    ++asks;
+                    // Full for a while once a first MB is in.
+                    saidFull = taken.size() >= 1024 * 1024 && fullAnswers < 30;
+                    fullAnswers += saidFull ? 1 : 0;
+                    return saidFull;
+                  }};
+    NetRequest request;
+    request.path = u"big"_s;
+    request.json = u"{}"_s;
+    const NetResponse response = runTask(client.send(request, sink));
+    QCOMPARE(response.streamed, body.size());
+    QVERIFY(response.body.isEmpty());
+    QCOMPARE(fullAnswers, 30);
+    QVERIFY(asks > fullAnswers);
+    QVERIFY(tookWhileFull <= 1);
+    QVERIFY(taken == body);
+  }
+
   // A signed call redirected to another host sends nothing there (no token, user id or
   // sign) and ends as a transport failure.
   void redirectToAnotherHostSendsNothing_data() {

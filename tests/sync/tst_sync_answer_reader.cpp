@@ -3,10 +3,17 @@
 #include "client_fixture.h"
 #include "sync_data_gen.h"
 
+#include "base/task/worker_pools.h"
 #include "controller/sync_help.h"
+#include "data/db/daos.h"
 #include "data/info/sync_answer_reader.h"
+#include "data/info/sync_bounds.h"
+#include "functionality/sync/ready_rows.h"
 
+#include <QThreadPool>
 #include <QtTest>
+
+#include <future>
 
 #include <utility>
 #include <vector>
@@ -98,6 +105,146 @@ std::vector<std::pair<const char*, QByteArray>> flatRowShapes() {
 }
 
 const QByteArray kTag = R"({"uid":"t","usn":10,"updateTime":1,"tagName":"x","level":0,"index":"1"})";
+
+// Read with the large lists' rows made ready for their tables: the error's kind, or the
+// code. The rows themselves are compared by what they store.
+QString outcomeOf(const std::function<Result<SyncReceiveDbInfo>()>& read) {
+  try {
+    const auto r = read();
+    return u"code "_s + QString::number(r.code) + (r.data ? u" with data"_s : u""_s);
+  } catch (const JsonFormatError&) {
+    return u"format error"_s;
+  } catch (const JsonTypeError&) {
+    return u"type error"_s;
+  }
+}
+
+Result<SyncReceiveDbInfo> readTree(const QByteArray& body) {
+  return Result<SyncReceiveDbInfo>::fromJson(Json::parse(body),
+                                             [](const OrderedJson& v) { return SyncReceiveDbInfo::fromJson(v); });
+}
+
+// Every synced table's rows, in order, each value with its stored type and exact bytes.
+QStringList storedRows(MyDatabase& db) {
+  QStringList out;
+  for (const char* table :
+       {"recipe", "tag", "recipe_tag_link", "experience", "plan", "plan_condition", "inventory", "other"}) {
+    SQLite::Statement st(db.connection(), std::string("SELECT * FROM \"") + table + "\" ORDER BY rowid");
+    while (st.executeStep()) {
+      QString row = QString::fromLatin1(table) + u':';
+      for (int i = 0; i < st.getColumnCount(); ++i) {
+        const SQLite::Column c = st.getColumn(i);
+        const std::string bytes = c.isNull() ? std::string() : c.getString();
+        row += u' ' + QString::number(c.getType()) + u'=' + QString::fromLatin1(QByteArray::fromStdString(bytes).toHex());
+      }
+      out << row;
+    }
+  }
+  return out;
+}
+
+// The seeded answer with rows of every list kind that carry what a text can hold: escapes of
+// every kind, surrogate pairs, characters of every UTF-8 length, NUL, empty and null fields,
+// list texts in the written form and not, and a recipe over the text bounds. Each hand-made
+// row starts from a seeded one, so that it has every field its list needs.
+QByteArray variedAnswer(const SyncReceiveDbInfo& seeded) {
+  OrderedJson data = seeded.toJson();
+  data["serverMaxUsn"] = 99;
+  const auto like = [&data](const char* list, int n, const std::function<void(OrderedJson&)>& edit) {
+    OrderedJson row = data[list].at(0);
+    row["uid"] = std::string("hand-") + list + std::to_string(n);
+    edit(row);
+    data[list].push_back(row);
+  };
+  like("recipeList", 0, [](OrderedJson& r) {
+    r["recipeName"] = "@ESCAPES@";
+    r["recipeDescription"] = "";
+    r["people"] = "a@NUL@b";
+    r["fuzzySearch"] = "\xf0\x9f\x8d\x85 \xe7\x9b\x90 \xc3\xa9";
+    r["coverNetPath"] = nullptr;
+    r["origin"] = "";
+    r["todoTime"] = nullptr;
+    // Not in the written form (spaces): written again.
+    r["stepText"] = R"([ {"description" : "@INNER@"} ])";
+    r["foodListJson"] = R"([{"isGroup":false,"name":"\u76d0 @INNER@","proportion":"1 g","isSelect":false}])";
+  });
+  like("recipeList", 1, [](OrderedJson& r) { r["recipeName"] = std::string(1001, 'n'); });
+  like("recipeList", 2, [](OrderedJson& r) {
+    r["stepType"] = 1;
+    r["stepText"] = R"([{"description":"@INNER@"}])";
+    r["foodListJson"] = "";
+    r["recipeName"] = nullptr;
+  });
+  like("recipeList", 3, [](OrderedJson& r) {
+    // In the written form: stored as it came.
+    r["stepText"] = "[{\"description\":\"\xf0\x9f\x8d\x85\\n\\\"x\\\"\"}]";
+    r["foodListJson"] = "[]";
+  });
+  like("tagList", 0, [](OrderedJson& r) {
+    r["tagName"] = "@ESCAPES@";
+    r["parentId"] = nullptr;
+  });
+  like("planList", 0, [](OrderedJson& r) {
+    r["note"] = "";
+    r["recipeName"] = "@ESCAPES@";
+    r["image"] = nullptr;
+  });
+  like("inventoryList", 0, [](OrderedJson& r) {
+    r["name"] = "@ESCAPES@";
+    r["weight"] = 1.5;
+    r["ratio"] = 0.25;
+    r["remark"] = nullptr;
+  });
+  like("experienceList", 0, [](OrderedJson& r) {
+    r["content"] = "@ESCAPES@ a@NUL@b";
+    r["imageUris"] = nullptr;
+  });
+  like("recipeTagLinkList", 0, [](OrderedJson&) {});
+  QByteArray body = Json::dump(OrderedJson{{"code", 0}, {"msg", "ok"}, {"data", data}}).toUtf8();
+  body.replace("@ESCAPES@", R"(\u00e9\ud83c\udf45 \"q\" \\ \/ \b\f\n\r\t \u2028 \uFFFF)");
+  // Inside a list's JSON text: escapes of the outer text that keep the inner one valid, and
+  // escapes of the inner text.
+  body.replace("@INNER@", R"(\u00e9\/ \\u00e9\\ud83c\\udf45 \\\"q\\\" \\\\ \\/ \\n \\u0000 \\u2028)");
+  body.replace("@NUL@", R"(\u0000)");
+  return body;
+}
+
+// Two recipes, the second with a step list that is not JSON (kept out of the test class,
+// whose body moc reads).
+QByteArray brokenStepsAnswer() {
+  const QByteArray recipe = R"({"uid":"r1","usn":1,"updateTime":1,"stepType":0,"createTime":1,"lastCheckTime":1})";
+  return R"({"code":0,"data":{"recipeList":[)" + recipe + "," +
+         QByteArray(recipe).replace("r1", "r2").replace(R"("stepType")", R"("stepText":"[x","stepType")") + "]}}";
+}
+
+// Answers' data with rows inside and outside the sync bounds (kept out of the test class,
+// whose body moc reads).
+struct BoundsShape {
+  const char* name;
+  QByteArray data;
+  const char* outOfRange;  // the field named, or none
+};
+std::vector<BoundsShape> boundsShapes() {
+  const QByteArray recipe =
+      R"({"uid":"r","usn":1,"updateTime":1,"stepType":0,"createTime":1,"lastCheckTime":1,"todoTime":1})";
+  const QByteArray far = "253402300800000";
+  const auto with = [&recipe](const char* from, const QByteArray& to) { return QByteArray(recipe).replace(from, to); };
+  return {
+      {"in range", R"("recipeList":[)" + recipe + "]", nullptr},
+      {"a later row's usn", R"("recipeList":[)" + recipe + "," + with(R"("usn":1)", R"("usn":-1)") + "]",
+       "recipeList[1].usn"},
+      {"a recipe's to-do time", R"("recipeList":[)" + with(R"("todoTime":1)", R"("todoTime":)" + far) + "]",
+       "recipeList[0].todoTime"},
+      {"a later list's row first in the answer",
+       R"("planList":[{"uid":"p","usn":1,"updateTime":)" + far + R"(,"planTimeUtc":1,"type":0}],"recipeList":[)" +
+           with(R"("createTime":1)", R"("createTime":)" + far) + "]",
+       "recipeList[0].createTime"},
+      {"a tag and a rule",
+       R"("planConditionList":[{"uid":"c","usn":-5,"updateTime":1,"open":1,"repeat":0,"autoName":0,"count":1,)"
+       R"("combineType":0}],"tagList":[{"uid":"t","usn":-1,"updateTime":1,"tagName":"x","level":0,"index":"1"}])",
+       "tagList[0].usn"},
+  };
+}
 }  // namespace
 
 class TestSyncAnswerReader : public QObject {
@@ -204,6 +351,133 @@ private Q_SLOTS:
     const QString tree = viaTree(body);
     QCOMPARE(viaStream(body), tree);
     QCOMPARE(viaChunks(body), tree);
+    // With the rows made ready for their tables, the same answers are refused.
+    const QString outcome = outcomeOf([&] { return readTree(body); });
+    QCOMPARE(outcomeOf([&] { return SyncAnswerReader::read(body, SyncAnswerReader::Form::ready); }), outcome);
+    QCOMPARE(outcomeOf([&] { return SyncAnswerReader::readInChunks(body, 3, 1, SyncAnswerReader::Form::ready); }),
+             outcome);
+  }
+
+  // Rows made ready as the answer is read store, byte for byte, what the received records
+  // store through the program's own writes of records, and make the pass reload and check
+  // alike.
+  void readyRowsStoreWhatRecordsStore() {
+    ClientFixture f;
+    QVERIFY(runTask(f.session->registerTourist()));
+    SyncDataGen::seed(f.db(), 40, 7);
+    const SyncReceiveInfo request = SyncHelp::createSyncReceiveInfo(*f.controller().user(), f.db(), false);
+    for (const auto& list : {request.data.recipeList->size(), request.data.tagList->size(),
+                             request.data.planList->size(), request.data.inventoryList->size(),
+                             request.data.experienceList->size(), request.data.recipeTagLinkList->size()})
+      QVERIFY(list > 0);
+    const QByteArray body = variedAnswer(request.data);
+    const auto records = readTree(body);
+    QVERIFY(records.data && records.data->recipeList && !records.data->ready);
+
+    // The records' own way in: each received record through its data access object.
+    MyDatabase plain(u":memory:"_s);
+    plain.transaction([&] {
+      const auto each = [](const auto& list, auto& dao, auto make) {
+        for (const auto& wire : *list) {
+          auto record = make(wire);
+          if (!ReadyRows::refusalOf(record)) dao.updateBean(record, false);
+        }
+      };
+      const SyncReceiveDbInfo& a = *records.data;
+      each(a.planList, plain.planDao(), [](const PlanReceive& w) { return PlanInfo::receive(w); });
+      each(a.inventoryList, plain.inventoryDao(), [](const InventoryReceive& w) { return InventoryInfo::receive(w); });
+      each(a.recipeList, plain.recipeDao(), [](const RecipeReceive& w) { return RecipeInfo::receive(w); });
+      each(a.experienceList, plain.experienceDao(),
+           [](const ExperienceReceive& w) { return ExperienceInfo::receive(w); });
+      each(a.tagList, plain.tagDao(), [](const TagReceive& w) { return TagInfo::receive(w); });
+      SyncReceiveDbInfo rest;
+      rest.planConditionList = a.planConditionList;
+      rest.otherList = a.otherList;
+      SyncHelp::writeReceiveInfo(plain, rest);
+      each(a.recipeTagLinkList, plain.recipeTagLinkTableDao(),
+           [](const RecipeTagLinkReceive& w) { return RecipeTagLinkInfo::receive(w); });
+    });
+    const QStringList expected = storedRows(plain);
+    QVERIFY(expected.size() > 40);
+    QVERIFY(std::none_of(expected.begin(), expected.end(), [](const QString& row) {
+      return row.contains(QString::fromLatin1(QByteArray("hand-recipeList1").toHex()));
+    }));
+
+    MyDatabase viaRecords(u":memory:"_s);
+    viaRecords.transaction([&] { SyncHelp::writeReceiveInfo(viaRecords, *records.data); });
+    QCOMPARE(storedRows(viaRecords), expected);
+
+    for (const auto& [chunk, rowsPerJob] : {std::pair<size_t, size_t>(size_t(body.size()), 256), {7, 3}, {1, 1}}) {
+      const auto ready = SyncAnswerReader::readInChunks(body, chunk, rowsPerJob, SyncAnswerReader::Form::ready);
+      QVERIFY(ready.data && ready.data->ready && !ready.data->recipeList && ready.data->otherList);
+      QCOMPARE(ready.data->ready->of(ReadyRows::List::recipe)->count, size_t(records.data->recipeList->size()));
+      MyDatabase viaReady(u":memory:"_s);
+      viaReady.transaction([&] { SyncHelp::writeReceiveInfo(viaReady, *ready.data); });
+      QCOMPARE(storedRows(viaReady), expected);
+      QCOMPARE(AppControllerUpdateInfo(*ready.data).holderNames(), AppControllerUpdateInfo(*records.data).holderNames());
+      QCOMPARE(SyncBounds::firstOutOfRange(*ready.data), std::nullopt);
+    }
+  }
+
+  // A row that cannot become a table row (its step list is not JSON) fails the write in
+  // either form, as converting its record there does (the pass then reports the failed write
+  // and its transaction keeps nothing).
+  void readyRowThatFailsToConvertFailsTheWrite() {
+    AppTestEnv env;
+    const QByteArray body = brokenStepsAnswer();
+    const auto records = readTree(body);
+    const auto ready = SyncAnswerReader::readInChunks(body, 4, 1, SyncAnswerReader::Form::ready);
+    QVERIFY(ready.data && ready.data->ready);
+    for (const SyncReceiveDbInfo* answer : {&*records.data, &*ready.data}) {
+      MyDatabase db(u":memory:"_s);
+      QVERIFY_THROWS_EXCEPTION(JsonFormatError, SyncHelp::writeReceiveInfo(db, *answer));
+    }
+  }
+
+  // Rows handed to a pool that has not read them yet make the stream full once they hold a
+  // few MB (the download then waits); it takes more again as the pool reads them, and the
+  // answer comes out whole.
+  void streamIsFullWhileThePoolLags() {
+    QThreadPool& pool = WorkerPools::compute();
+    std::promise<void> release;
+    const std::shared_future<void> released = release.get_future().share();
+    for (int i = 0; i < pool.maxThreadCount(); ++i) WorkerPools::start(pool, [released] { released.wait(); });
+    const QByteArray row = QByteArray(kTag).replace("\"x\"", QByteArray('"' + QByteArray(1000, 'n') + '"'));
+    QByteArray body = R"({"code":0,"data":{"serverMaxUsn":9,"tagList":[)" + row;
+    for (int i = 1; i < 6000; ++i) body += ',' + row;
+    body += "]}}";
+    SyncAnswerReader::Stream stream(SyncAnswerReader::kRowsPerJob, SyncAnswerReader::Form::ready);
+    qsizetype fedWhenFull = -1;
+    for (qsizetype at = 0; at < body.size(); at += 65536) {
+      stream.feed(body.constData() + at, size_t(std::min<qsizetype>(65536, body.size() - at)));
+      if (fedWhenFull < 0 && stream.full()) fedWhenFull = at;
+    }
+    release.set_value();
+    QVERIFY(fedWhenFull > 3 * 1024 * 1024 && fedWhenFull < 5 * 1024 * 1024);
+    QTRY_VERIFY(!stream.full());
+    const auto answer = stream.finish();
+    QVERIFY(answer.data && answer.data->ready);
+    QCOMPARE(answer.data->ready->of(ReadyRows::List::tag)->count, size_t(6000));
+  }
+
+  // A row outside the sync bounds is named as the records name it, first list first.
+  void readyRowsCheckedAsRecords_data() {
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<QByteArray>("outOfRange");  // empty: none
+    for (const BoundsShape& shape : boundsShapes())
+      QTest::newRow(shape.name) << shape.data << QByteArray(shape.outOfRange);
+  }
+  void readyRowsCheckedAsRecords() {
+    QFETCH(QByteArray, data);
+    QFETCH(QByteArray, outOfRange);
+    const auto expected = outOfRange.isEmpty() ? std::nullopt : std::optional<std::string>(outOfRange.toStdString());
+    const QByteArray body = R"({"code":0,"data":{"serverMaxUsn":9,)" + data + "}}";
+    const auto records = readTree(body);
+    const auto ready = SyncAnswerReader::readInChunks(body, 5, 1, SyncAnswerReader::Form::ready);
+    QVERIFY(ready.data && ready.data->ready);
+    QCOMPARE(SyncBounds::firstOutOfRange(*records.data), expected);
+    QCOMPARE(SyncBounds::firstOutOfRange(*ready.data), expected);
+    QCOMPARE(AppControllerUpdateInfo(*ready.data).holderNames(), AppControllerUpdateInfo(*records.data).holderNames());
   }
 
   // As the client has always read an ended session (the envelope before its data): the code

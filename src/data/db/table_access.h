@@ -235,7 +235,6 @@ public:
 
   MyDatabase& db() { return m_db; }
 
-private:
   // In UTF-8: a first sync runs it once per row.
   static const std::string& upsertSql() {
     static const std::string sql = []() -> std::string {
@@ -252,6 +251,8 @@ private:
     }();
     return sql;
   }
+
+private:
   static QString marks() {
     QString m;
     for (std::size_t i = 0; i < schema().columns.size(); ++i) m += i ? QStringLiteral(", ?") : QStringLiteral("?");

@@ -1,6 +1,8 @@
 #include "data/info/sync_answer_reader.h"
 
 #include "base/task/worker_pools.h"
+#include "data/info/sync_bounds.h"
+#include "functionality/sync/ready_rows.h"
 
 #include <algorithm>
 #if defined(__GLIBC__)
@@ -245,8 +247,8 @@ public:
   // row records its error and the rest is still read for text errors (which win over a row
   // that is not a record).
   virtual std::function<void()> take(RowBatch batch) = 0;
-  // Once every job has run.
-  virtual void moveTo(SyncReceiveDbInfo& to) = 0;
+  // Once every job has run: the records into `to`, or the rows made ready into `ready`.
+  virtual void moveTo(SyncReceiveDbInfo& to, ReadyLists& ready) = 0;
 
   struct Failure {
     size_t row;
@@ -268,21 +270,44 @@ protected:
   std::atomic<size_t> m_firstRowAt{SIZE_MAX};
 };
 
-template <auto Field> class TypedRows final : public ParsedRows {
+// With a ready form, the list's rows may be made ready for their table instead of kept as
+// records (see ReadyRows); ready < 0: records only.
+template <auto Field, int Ready> class TypedRows final : public ParsedRows {
   using List = typename std::remove_reference_t<decltype(std::declval<SyncReceiveDbInfo&>().*Field)>::value_type;
   using Record = typename List::value_type;
   struct Part {
     RowBatch in;
     List out;
+    ReadyRows::Batch ready;
+    // The first row outside the sync bounds, and its field.
+    std::optional<std::pair<size_t, const char*>> outOfRange;
   };
 
 public:
+  TypedRows(const char* key, bool ready) : m_key(key), m_ready(Ready >= 0 && ready) {}
+
   std::function<void()> take(RowBatch batch) override {
-    m_parts.push_back(std::make_unique<Part>(Part{std::move(batch), List()}));
+    m_parts.push_back(std::make_unique<Part>(Part{std::move(batch), List(), {}, {}}));
     Part* part = m_parts.back().get();
     return [this, part] { read(*part); };
   }
-  void moveTo(SyncReceiveDbInfo& to) override {
+  void moveTo(SyncReceiveDbInfo& to, ReadyLists& ready) override {
+    if constexpr (Ready >= 0) {
+      if (m_ready) {
+        ReadyList list;
+        for (auto& part : m_parts) {
+          list.count += part->ready.rows;
+          if (part->outOfRange && !list.outOfRange)
+            list.outOfRange = SyncBounds::rowField(m_key, part->outOfRange->first, part->outOfRange->second);
+          list.batches.push_back(std::move(part->ready));
+          part.reset();
+        }
+        m_parts.clear();
+        to.*Field = std::nullopt;
+        ready.of(ReadyRows::List(Ready)) = std::move(list);
+        return;
+      }
+    }
     qsizetype count = 0;
     for (const auto& part : m_parts) count += part->out.size();
     List all;
@@ -300,7 +325,7 @@ private:
   void read(Part& part) {
     const std::vector<Span>& spans = part.in.spans;
     const char* text = part.in.text.data();
-    part.out.resize(qsizetype(spans.size()));
+    if (!m_ready) part.out.resize(qsizetype(spans.size()));
     Record* records = part.out.data();
     for (size_t i = 0; i < spans.size(); ++i) {
       const size_t row = part.in.first + i;
@@ -314,6 +339,17 @@ private:
       }
       if (m_firstRowAt.load(std::memory_order_relaxed) < row) continue;  // the answer is refused anyway
       try {
+        if constexpr (Ready >= 0) {
+          if (m_ready) {
+            // Only the row made ready is kept: the record's texts go with it.
+            const Record record = Record::fromJson(json);
+            json = OrderedJson();
+            if (const char* field = SyncBounds::fieldOutOfRange(record); field && !part.outOfRange)
+              part.outOfRange = std::make_pair(row, field);
+            ReadyRows::add(part.ready, record);
+            continue;
+          }
+        }
         records[i] = Record::fromJson(json);
       } catch (...) {
         failed(row, false, std::current_exception());
@@ -323,31 +359,41 @@ private:
     // buffer).
     std::string().swap(part.in.text);
     std::vector<Span>().swap(part.in.spans);
+    if (m_ready) part.ready.bytes.shrink_to_fit();
   }
 
+  const char* m_key;
+  bool m_ready;
   std::vector<std::unique_ptr<Part>> m_parts;
 };
 
 // The large lists, each with the reader of its rows.
 struct RowList {
   const char* key;
-  std::unique_ptr<ParsedRows> (*rows)();
+  std::unique_ptr<ParsedRows> (*rows)(const char* key, bool ready);
 };
 
-template <auto Field> RowList rowList(const char* key) {
-  return {key, []() -> std::unique_ptr<ParsedRows> { return std::make_unique<TypedRows<Field>>(); }};
+// Ready: the list's ReadyRows::List, or -1 for a list always kept as records (rules, whose
+// terms are read against the tags stored before them; the whole lists stored as rows).
+template <auto Field, int Ready> RowList rowList(const char* key) {
+  return {key, [](const char* name, bool ready) -> std::unique_ptr<ParsedRows> {
+            return std::make_unique<TypedRows<Field, Ready>>(name, ready);
+          }};
 }
 
+constexpr int ready(ReadyRows::List list) { return int(list); }
+
 const std::array<RowList, 8>& rowLists() {
+  using L = ReadyRows::List;
   static const std::array<RowList, 8> lists{
-      rowList<&SyncReceiveDbInfo::planList>("planList"),
-      rowList<&SyncReceiveDbInfo::recipeList>("recipeList"),
-      rowList<&SyncReceiveDbInfo::experienceList>("experienceList"),
-      rowList<&SyncReceiveDbInfo::tagList>("tagList"),
-      rowList<&SyncReceiveDbInfo::inventoryList>("inventoryList"),
-      rowList<&SyncReceiveDbInfo::planConditionList>("planConditionList"),
-      rowList<&SyncReceiveDbInfo::recipeTagLinkList>("recipeTagLinkList"),
-      rowList<&SyncReceiveDbInfo::otherList>("otherList"),
+      rowList<&SyncReceiveDbInfo::planList, ready(L::plan)>("planList"),
+      rowList<&SyncReceiveDbInfo::recipeList, ready(L::recipe)>("recipeList"),
+      rowList<&SyncReceiveDbInfo::experienceList, ready(L::experience)>("experienceList"),
+      rowList<&SyncReceiveDbInfo::tagList, ready(L::tag)>("tagList"),
+      rowList<&SyncReceiveDbInfo::inventoryList, ready(L::inventory)>("inventoryList"),
+      rowList<&SyncReceiveDbInfo::planConditionList, -1>("planConditionList"),
+      rowList<&SyncReceiveDbInfo::recipeTagLinkList, ready(L::recipeTagLink)>("recipeTagLinkList"),
+      rowList<&SyncReceiveDbInfo::otherList, -1>("otherList"),
   };
   return lists;
 }
@@ -474,8 +520,11 @@ public:
         std::rethrow_exception(m_apart[m_winner[i]]->firstRow->error);
     }
     SyncReceiveDbInfo d = SyncReceiveDbInfo::fromJson(m_fields);
+    auto ready = std::make_shared<ReadyLists>();
     for (size_t i = 0; i < m_streamed.size(); ++i)
-      if (m_streamed[i]) m_apart[m_winner[i]]->moveTo(d);
+      if (m_streamed[i]) m_apart[m_winner[i]]->moveTo(d, *ready);
+    if (std::any_of(ready->lists.begin(), ready->lists.end(), [](const auto& l) { return l.has_value(); }))
+      d.ready = std::move(ready);
     r.data = std::move(d);
     return r;
   }
@@ -647,7 +696,7 @@ private:
 // reader at the end, so the answer is refused exactly where reading it whole would refuse
 // it. An answer that is not an object is kept whole and refused at the end.
 struct SyncAnswerReader::Stream::Impl {
-  explicit Impl(size_t rowsPerJob) : m_rowsPerJob(std::max<size_t>(1, rowsPerJob)) {}
+  Impl(size_t rowsPerJob, Form form) : m_rowsPerJob(std::max<size_t>(1, rowsPerJob)), m_ready(form == Form::ready) {}
   // An answer given up on (the call failed) leaves its batches not yet begun unread.
   ~Impl() { m_dropped.store(true, std::memory_order_relaxed); }
   Impl(const Impl&) = delete;
@@ -849,7 +898,8 @@ private:
   const char* openRows(int list, const char* p) {
     m_skeleton.push_back('[');
     m_skeleton += std::to_string(m_lists.size());
-    m_lists.push_back(rowLists()[size_t(list)].rows());
+    const RowList& kind = rowLists()[size_t(list)];
+    m_lists.push_back(kind.rows(kind.key, m_ready));
     m_batch = RowBatch();
     m_batch.text.reserve(kBatchBytes + kBatchBytes / 4);
     m_step = Step::rowOrClose;
@@ -864,23 +914,35 @@ private:
   void dispatch() {
     if (m_batch.spans.empty()) return;
     const size_t next = m_batch.first + m_batch.spans.size();
+    const size_t bytes = m_batch.text.size();
+    m_unread.fetch_add(bytes, std::memory_order_relaxed);
     auto job = m_lists.back()->take(std::move(m_batch));
-    m_jobs.push_back(
-        std::make_unique<WorkerPools::AtOnce>(WorkerPools::compute(), 1, [this, job = std::move(job)](size_t) {
-          if (!m_dropped.load(std::memory_order_relaxed)) job();
-        }));
+    m_jobs.push_back(std::make_unique<WorkerPools::AtOnce>(WorkerPools::compute(), 1,
+                                                           [this, bytes, job = std::move(job)](size_t) {
+                                                             if (!m_dropped.load(std::memory_order_relaxed)) job();
+                                                             m_unread.fetch_sub(bytes, std::memory_order_relaxed);
+                                                           }));
     m_batch = RowBatch();
     m_batch.first = next;
     m_batch.text.reserve(kBatchBytes + kBatchBytes / 4);
   }
 
+public:
+  [[nodiscard]] bool full() const { return m_unread.load(std::memory_order_relaxed) >= kMostUnread; }
+
+private:
   // About the most bytes of rows in one job (a longer row is a job of its own).
   static constexpr size_t kBatchBytes = 128 * 1024;
+  // The most bytes of rows waiting for the pool before the answer is read on.
+  static constexpr size_t kMostUnread = 4 * 1024 * 1024;
   // An answer from this size on gives back the heap its bytes took once read.
   static constexpr size_t kTrimFrom = 4 * 1024 * 1024;
 
   size_t m_rowsPerJob;
+  bool m_ready;
   std::atomic<bool> m_dropped{false};
+  // The bytes of the rows handed to the pool and not yet read.
+  std::atomic<size_t> m_unread{0};
   Mode m_mode = Mode::before;
   Step m_step = Step::keyOrClose;
   bool m_inData = false;
@@ -897,20 +959,22 @@ private:
   std::vector<std::unique_ptr<WorkerPools::AtOnce>> m_jobs;
 };
 
-SyncAnswerReader::Stream::Stream(size_t rowsPerJob) : m_impl(std::make_unique<Impl>(rowsPerJob)) {}
+SyncAnswerReader::Stream::Stream(size_t rowsPerJob, Form form) : m_impl(std::make_unique<Impl>(rowsPerJob, form)) {}
 SyncAnswerReader::Stream::~Stream() = default;
 
 void SyncAnswerReader::Stream::feed(const char* data, size_t size) { m_impl->feed(data, size); }
 
+bool SyncAnswerReader::Stream::full() const { return m_impl->full(); }
+
 Result<SyncReceiveDbInfo> SyncAnswerReader::Stream::finish() { return m_impl->finish(); }
 
-Result<SyncReceiveDbInfo> SyncAnswerReader::read(const QByteArray& body) {
-  return readInChunks(body, size_t(body.size()), kRowsPerJob);
+Result<SyncReceiveDbInfo> SyncAnswerReader::read(const QByteArray& body, Form form) {
+  return readInChunks(body, size_t(body.size()), kRowsPerJob, form);
 }
 
-Result<SyncReceiveDbInfo> SyncAnswerReader::readInChunks(const QByteArray& body, size_t chunkSize,
-                                                         size_t rowsPerJob) {
-  Stream stream(rowsPerJob);
+Result<SyncReceiveDbInfo> SyncAnswerReader::readInChunks(const QByteArray& body, size_t chunkSize, size_t rowsPerJob,
+                                                         Form form) {
+  Stream stream(rowsPerJob, form);
   const size_t size = size_t(body.size());
   const size_t step = std::max<size_t>(1, chunkSize);
   for (size_t at = 0; at < size; at += step) stream.feed(body.constData() + at, std::min(step, size - at));

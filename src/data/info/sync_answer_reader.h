@@ -22,15 +22,25 @@ namespace SyncAnswerReader {
 // Rows read together in one job on the compute pool.
 inline constexpr std::size_t kRowsPerJob = 256;
 
+// What the rows of the large lists become: their wire records, or (for the lists the apply
+// writes from ready rows) rows made ready for their tables in place of the records
+// (SyncReceiveDbInfo::ready), so that the texts are held as UTF-8 and the apply only binds
+// and steps. An answer one form refuses, the other refuses alike.
+enum class Form { records, ready };
+
 class Stream {
 public:
-  explicit Stream(std::size_t rowsPerJob = kRowsPerJob);
+  explicit Stream(std::size_t rowsPerJob = kRowsPerJob, Form form = Form::records);
   ~Stream();
   Stream(const Stream&) = delete;
   Stream& operator=(const Stream&) = delete;
 
   // The answer's next bytes, in order; nothing is decided before finish().
   void feed(const char* data, std::size_t size);
+  // Whether the rows handed to the pool and not yet read hold so many bytes that the answer
+  // should be read no further for now (the network then holds the rest back): a pool slower
+  // than the download never piles the whole answer up.
+  [[nodiscard]] bool full() const;
   // Once, after the last bytes: waits for the rows still being read and gives the answer,
   // or throws as above.
   Result<SyncReceiveDbInfo> finish();
@@ -40,8 +50,9 @@ private:
   std::unique_ptr<Impl> m_impl;
 };
 
-Result<SyncReceiveDbInfo> read(const QByteArray& body);
+Result<SyncReceiveDbInfo> read(const QByteArray& body, Form form = Form::records);
 // The same fed in pieces of `chunkSize` bytes, `rowsPerJob` rows a job (tests and the fuzzer
 // cut answers anywhere).
-Result<SyncReceiveDbInfo> readInChunks(const QByteArray& body, std::size_t chunkSize, std::size_t rowsPerJob);
+Result<SyncReceiveDbInfo> readInChunks(const QByteArray& body, std::size_t chunkSize, std::size_t rowsPerJob,
+                                       Form form = Form::records);
 }  // namespace SyncAnswerReader

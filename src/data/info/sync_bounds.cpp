@@ -1,58 +1,77 @@
 #include "data/info/sync_bounds.h"
 
 #include "data/info/sync_receive_info.h"
+#include "functionality/sync/ready_rows.h"
 
 namespace {
 using Found = std::optional<std::string>;
 
-Found field(const char* list, qsizetype index, const char* name) {
-  return std::string(list) + '[' + std::to_string(index) + "]." + name;
-}
-
-Found checkTime(const char* list, qsizetype index, const char* name, std::optional<qint64> ms) {
-  if (ms && !SyncBounds::saneTimeMs(*ms)) return field(list, index, name);
-  return std::nullopt;
-}
+bool badTime(std::optional<qint64> ms) { return ms && !SyncBounds::saneTimeMs(*ms); }
 
 // The usn and update time every row carries, then the row's own times.
-template <typename R, typename Extra>
-Found checkRows(const std::optional<QList<R>>& rows, const char* list, Extra extra) {
+const char* baseOutOfRange(const ReceiveBaseInfo& row) {
+  if (!SyncBounds::saneUsn(row.usn)) return "usn";
+  if (badTime(row.updateTime)) return "updateTime";
+  return nullptr;
+}
+
+template <typename R> Found checkRows(const std::optional<QList<R>>& rows, const char* list) {
   if (!rows) return std::nullopt;
-  for (qsizetype i = 0; i < rows->size(); ++i) {
-    const R& row = rows->at(i);
-    if (!SyncBounds::saneUsn(row.usn)) return field(list, i, "usn");
-    if (Found f = checkTime(list, i, "updateTime", row.updateTime)) return f;
-    if (Found f = extra(row, i)) return f;
-  }
+  for (qsizetype i = 0; i < rows->size(); ++i)
+    if (const char* f = SyncBounds::fieldOutOfRange(rows->at(i))) return SyncBounds::rowField(list, size_t(i), f);
   return std::nullopt;
 }
 
-const auto kNoExtra = [](const auto&, qsizetype) -> Found { return std::nullopt; };
+// A list made ready in place of its records was checked as it was read.
+template <typename R>
+Found checkList(const SyncReceiveDbInfo& a, const std::optional<QList<R>>& rows, const char* list,
+                std::optional<ReadyRows::List> ready = std::nullopt) {
+  if (Found f = checkRows(rows, list)) return f;
+  if (ready && a.ready && a.ready->of(*ready)) return a.ready->of(*ready)->outOfRange;
+  return std::nullopt;
+}
 }  // namespace
 
+std::string SyncBounds::rowField(const char* list, std::size_t index, const char* field) {
+  return std::string(list) + '[' + std::to_string(index) + "]." + field;
+}
+
+const char* SyncBounds::fieldOutOfRange(const RecipeReceive& r) {
+  if (const char* f = baseOutOfRange(r)) return f;
+  if (badTime(r.createTime)) return "createTime";
+  if (badTime(r.lastCheckTime)) return "lastCheckTime";
+  if (badTime(r.todoTime)) return "todoTime";
+  return nullptr;
+}
+const char* SyncBounds::fieldOutOfRange(const ExperienceReceive& r) {
+  if (const char* f = baseOutOfRange(r)) return f;
+  return badTime(r.createTime) ? "createTime" : nullptr;
+}
+const char* SyncBounds::fieldOutOfRange(const InventoryReceive& r) {
+  if (const char* f = baseOutOfRange(r)) return f;
+  return badTime(r.startDate) ? "startDate" : nullptr;
+}
+const char* SyncBounds::fieldOutOfRange(const PlanReceive& r) {
+  if (const char* f = baseOutOfRange(r)) return f;
+  return badTime(r.planTimeUtc) ? "planTimeUtc" : nullptr;
+}
+const char* SyncBounds::fieldOutOfRange(const TagReceive& r) { return baseOutOfRange(r); }
+const char* SyncBounds::fieldOutOfRange(const PlanConditionReceive& r) { return baseOutOfRange(r); }
+const char* SyncBounds::fieldOutOfRange(const RecipeTagLinkReceive& r) { return baseOutOfRange(r); }
+const char* SyncBounds::fieldOutOfRange(const OtherReceive& r) { return baseOutOfRange(r); }
+
 std::optional<std::string> SyncBounds::firstOutOfRange(const SyncReceiveDbInfo& a) {
+  using L = ReadyRows::List;
   if (a.serverMaxUsn && !saneUsn(*a.serverMaxUsn)) return std::string("serverMaxUsn");
   const Found checks[] = {
-      checkRows(a.recipeList, "recipeList",
-                [](const RecipeReceive& r, qsizetype i) -> Found {
-                  if (Found f = checkTime("recipeList", i, "createTime", r.createTime)) return f;
-                  if (Found f = checkTime("recipeList", i, "lastCheckTime", r.lastCheckTime)) return f;
-                  return checkTime("recipeList", i, "todoTime", r.todoTime);
-                }),
-      checkRows(a.experienceList, "experienceList",
-                [](const ExperienceReceive& r, qsizetype i) {
-                  return checkTime("experienceList", i, "createTime", r.createTime);
-                }),
-      checkRows(a.inventoryList, "inventoryList",
-                [](const InventoryReceive& r, qsizetype i) {
-                  return checkTime("inventoryList", i, "startDate", r.startDate);
-                }),
-      checkRows(a.planList, "planList",
-                [](const PlanReceive& r, qsizetype i) { return checkTime("planList", i, "planTimeUtc", r.planTimeUtc); }),
-      checkRows(a.tagList, "tagList", kNoExtra),
-      checkRows(a.planConditionList, "planConditionList", kNoExtra),
-      checkRows(a.recipeTagLinkList, "recipeTagLinkList", kNoExtra),
-      checkRows(a.otherList, "otherList", kNoExtra),
+      checkList(a, a.recipeList, "recipeList", L::recipe),
+      checkList(a, a.experienceList, "experienceList", L::experience),
+      checkList(a, a.inventoryList, "inventoryList", L::inventory),
+      checkList(a, a.planList, "planList", L::plan),
+      checkList(a, a.tagList, "tagList", L::tag),
+      checkList(a, a.planConditionList, "planConditionList"),
+      checkList(a, a.recipeTagLinkList, "recipeTagLinkList", L::recipeTagLink),
+      checkList(a, a.otherList, "otherList"),
   };
   for (const Found& f : checks)
     if (f) return f;

@@ -7,6 +7,14 @@
 #include <string>
 
 struct SyncReceiveDbInfo;
+struct ExperienceReceive;
+struct InventoryReceive;
+struct OtherReceive;
+struct PlanConditionReceive;
+struct PlanReceive;
+struct RecipeReceive;
+struct RecipeTagLinkReceive;
+struct TagReceive;
 
 // The ranges a server's usn and times may take. Whatever lies outside cannot come from a
 // real account and would overflow the counters (usn + 1, ms * 1000), so an answer holding
@@ -24,4 +32,15 @@ constexpr bool saneTimeMs(qint64 ms) { return ms >= -kMaxTimeMs && ms <= kMaxTim
 
 // The first field of the answer outside its range, named ("recipeList[3].usn"), or none.
 std::optional<std::string> firstOutOfRange(const SyncReceiveDbInfo& answer);
+// The first field of one received row outside its range ("usn"), or none.
+const char* fieldOutOfRange(const RecipeReceive& row);
+const char* fieldOutOfRange(const ExperienceReceive& row);
+const char* fieldOutOfRange(const InventoryReceive& row);
+const char* fieldOutOfRange(const PlanReceive& row);
+const char* fieldOutOfRange(const TagReceive& row);
+const char* fieldOutOfRange(const PlanConditionReceive& row);
+const char* fieldOutOfRange(const RecipeTagLinkReceive& row);
+const char* fieldOutOfRange(const OtherReceive& row);
+// How firstOutOfRange names a row's field.
+std::string rowField(const char* list, std::size_t index, const char* field);
 }  // namespace SyncBounds

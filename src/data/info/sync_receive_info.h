@@ -13,7 +13,10 @@
 #include <QList>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
+
+struct ReadyLists;
 
 // The check-sync answer: the server's time (Unix ms) and its highest usn for the account.
 struct CheckSyncResult {
@@ -40,6 +43,10 @@ struct SyncReceiveDbInfo {
   std::optional<QList<OtherReceive>> otherList;
   std::optional<QStringList> planDel, recipeDel, experienceDel, tagDel, inventoryDel, planConditionDel,
       recipeTagLinkDel;
+  // The answer reader's rows of the large lists made ready for their tables, standing in place
+  // of those lists' records (src/functionality/sync/ready_rows.h); none otherwise. Neither
+  // fromJson nor toJson reads or writes them.
+  std::shared_ptr<const ReadyLists> ready;
 
   // JsonTypeError for a row that is not an object or a deletion that is not a text.
   static SyncReceiveDbInfo fromJson(const OrderedJson& obj);

@@ -146,9 +146,11 @@ QCoro::Task<Result<CheckSyncResult>> SyncApi::checkSync() {
 
 QCoro::Task<Result<SyncReceiveDbInfo>> SyncApi::syncData(SyncReceiveInfo request) {
   // The access manager itself asks for gzip and unpacks it ("accept-encoding: gzip").
-  // A first sync's answer holds tens of thousands of rows: read as it downloads, row by row.
-  auto task = requestAddTokenAndSignStreamed<SyncReceiveDbInfo>(std::make_unique<SyncAnswerReader::Stream>(), true,
-                                                                 u"/sync"_s, false, Json::dump(request.toJson()));
+  // A first sync's answer holds tens of thousands of rows: read as it downloads, row by row,
+  // each made ready for its table meanwhile.
+  auto task = requestAddTokenAndSignStreamed<SyncReceiveDbInfo>(
+      std::make_unique<SyncAnswerReader::Stream>(SyncAnswerReader::kRowsPerJob, SyncAnswerReader::Form::ready), true,
+      u"/sync"_s, false, Json::dump(request.toJson()));
   co_return co_await std::move(task);
 }
 

@@ -11,6 +11,8 @@
 #include <QTimer>
 #include <QUrlQuery>
 
+#include <algorithm>
+
 #include <QCoroNetworkReply>
 
 using namespace Qt::StringLiterals;
@@ -19,6 +21,13 @@ namespace {
 QString joinedUrl(const HttpClient::Settings& s, const QString& path) {
   return s.baseAddress ? NetUtil::joinUrl(*s.baseAddress, path) : path;
 }
+}  // namespace
+
+namespace {
+// How much of a streamed answer the reply holds unread at most, and how much goes to the sink
+// at a time.
+constexpr qint64 kStreamBuffer = 1024 * 1024;
+constexpr qint64 kStreamPiece = 256 * 1024;
 }  // namespace
 
 QCoro::Task<NetResponse> HttpClient::send(NetRequest request, BodySink sink) {
@@ -54,9 +63,14 @@ QCoro::Task<NetResponse> HttpClient::send(NetRequest request, BodySink sink) {
     reply = m_s.manager->post(req, request.json ? request.json->toUtf8() : QByteArray());
   }
   std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> guard(reply, [](QNetworkReply* r) { r->deleteLater(); });
+  // A streamed answer is read from the connection only as fast as the sink takes it, so the
+  // reply never gathers the whole of a large answer (a first sync's tens of MB) meanwhile.
+  if (sink) reply->setReadBufferSize(kStreamBuffer);
   // The answer is taken as it arrives, into the cap, so a huge or endless one costs at most
   // the cap; the total time ends one that never completes.
   QObject context;
+  // Asks a full sink again.
+  QTimer resume;
   QByteArray body;
   qint64 streamed = 0;
   std::string stopped;
@@ -76,10 +90,20 @@ QCoro::Task<NetResponse> HttpClient::send(NetRequest request, BodySink sink) {
     }
     const int code = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (sink && code >= 200 && code < 300) {
-      const QByteArray chunk = reply->readAll();
-      if (chunk.isEmpty()) return;
-      streamed += chunk.size();
-      sink(chunk.constData(), chunk.size());
+      // In pieces, each freed once handed on: the reply's buffer is never copied whole. A full
+      // sink leaves the rest in the reply, whose buffer then holds the connection back.
+      QByteArray piece;
+      while (reply->bytesAvailable() > 0) {
+        if (!reply->isFinished() && sink.isFull()) {
+          if (!resume.isActive()) resume.start();
+          break;
+        }
+        piece.resize(qsizetype(std::min<qint64>(reply->bytesAvailable(), kStreamPiece)));
+        const qint64 got = reply->read(piece.data(), piece.size());
+        if (got <= 0) break;
+        streamed += got;
+        sink(piece.constData(), qsizetype(got));
+      }
       return;
     }
     if (body.isEmpty() && declared > 0) body.reserve(declared);
@@ -87,6 +111,9 @@ QCoro::Task<NetResponse> HttpClient::send(NetRequest request, BodySink sink) {
   };
   QObject::connect(reply, &QNetworkReply::metaDataChanged, &context, take);
   QObject::connect(reply, &QNetworkReply::readyRead, &context, take);
+  resume.setInterval(1);
+  resume.setSingleShot(true);
+  QObject::connect(&resume, &QTimer::timeout, &context, take);
   QTimer total;
   total.setSingleShot(true);
   QObject::connect(&total, &QTimer::timeout, &context, [&] {
@@ -95,6 +122,7 @@ QCoro::Task<NetResponse> HttpClient::send(NetRequest request, BodySink sink) {
   total.start(m_s.totalTimeout);
   if (!reply->isFinished()) co_await qCoro(reply).waitForFinished();
   total.stop();
+  resume.stop();
   take();
   const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
   if (!stopped.empty()) {

@@ -39,7 +39,17 @@ struct NetResponse {
 
 // Takes a successful (2xx) answer's bytes as they arrive, in order, instead of their being
 // gathered into NetResponse::body; an answer that fails still ends as NetTransportError.
-using BodySink = std::function<void(const char* data, qsizetype size)>;
+struct BodySink {
+  std::function<void(const char* data, qsizetype size)> take;
+  // While it says so, the answer is read from the connection no further (a taker that works
+  // its bytes off elsewhere and holds them meanwhile); asked again shortly after. The rest is
+  // still taken once the answer is complete.
+  std::function<bool()> full;
+
+  explicit operator bool() const { return bool(take); }
+  void operator()(const char* data, qsizetype size) const { take(data, size); }
+  [[nodiscard]] bool isFull() const { return full && full(); }
+};
 
 // A transport failure: no connection, a time-out, an error status or a cancelled request.
 // Carries the answer's status when there was one.

@@ -53,7 +53,8 @@ public:
                                                         QString path, bool isRepeat, std::optional<QString> json) {
     StreamReader* into = reader.get();
     auto task = postRaw(isToken, isRepeat, path, std::nullopt, std::move(json), true, true,
-                        [into](const char* data, qsizetype size) { into->feed(data, size_t(size)); });
+                        BodySink{[into](const char* data, qsizetype size) { into->feed(data, size_t(size)); },
+                                 [into] { return into->full(); }});
     Posted posted = co_await std::move(task);
     if (posted.failure) co_return posted.failure->template withoutData<T>();
     Result<T> out;
