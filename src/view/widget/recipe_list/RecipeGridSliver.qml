@@ -13,6 +13,9 @@ Item {
     property real windowWidth: Window.window ? Window.window.width : width
     property real textScale: Theme.textScale
     property real padding: 0
+    // The opaque colour the grid lies on (its page's), when it is known: the cards' names are
+    // drawn on it, the cheapest to scroll. Transparent: not known.
+    property color ground: "transparent"
     property alias metrics: gridMetrics
     readonly property int rowCount: gridMetrics.count > 0 ? Math.ceil(grid.count / gridMetrics.count) : 0
 
@@ -80,7 +83,9 @@ Item {
     RecipeGridCardPool {
         id: cards
         owner: sliver
+        stage: grid.contentItem
         metrics: gridMetrics
+        ground: sliver.ground
         onClicked: (uid, pos) => sliver.recipeClicked(uid, pos)
         onLongClicked: (uid, pos) => sliver.recipeLongClicked(uid, pos)
     }
