@@ -18,6 +18,8 @@
 #include "view/widget/linked_text/linked_text_logic.h"
 #include "view/widget/recipe_list/recipe_grid_metrics.h"
 #include "view/widget/recipe_list/recipe_name_picture.h"
+#include "view/theme/theme_state.h"
+#include "app/theme/named_styles.h"
 
 #include <QBuffer>
 #include <QFontMetricsF>
@@ -421,6 +423,44 @@ private Q_SLOTS:
     const QImage shot = root->window()->grabWindow();
     const QPoint corner = item->mapToScene({1, 1}).toPoint();
     QCOMPARE(shot.pixelColor(corner).rgb(), root->property("color").value<QColor>().rgb());
+    SL_VERIFY_NO_QML_PROBLEMS(harness);
+  }
+
+  // The theme's maps are kept between reads, yet every binding sees the new ones after a
+  // change: the preview's brightness and the desktop's, for colours and named styles alike.
+  void themeMapsFollowChanges() {
+    QmlPageHarness harness;
+    auto page = harness.loadText(
+        "import QtQuick\nimport Savorlark\n"
+        "Item { property QtObject theme: Theme\n"
+        "  property color surface: Theme.colors.surface\n"
+        "  property color click: Theme.styles.imageClick\n"
+        "  property color darkSurface: Theme.dark.surface\n"
+        "  property real title: Theme.text.titleSmall }");
+    QVERIFY2(page, qPrintable(harness.problems().join(u'\n')));
+    auto* theme = qobject_cast<ThemeState*>(page->property("theme").value<QObject*>());
+    QVERIFY(theme);
+    const auto surfaceOf = [](const ColorScheme& s) { return QColor::fromRgba(s[ColorRole::surface]); };
+    const auto clickOf = [](const ColorScheme& s) { return QColor::fromRgba(NamedStyles(s).imageClick()); };
+    const bool darkAtFirst = theme->isDark();
+    const ColorScheme& first = theme->scheme();
+    QCOMPARE(page->property("surface").value<QColor>(), surfaceOf(first));
+    QCOMPARE(page->property("click").value<QColor>(), clickOf(first));
+    // The preview's brightness, then back to the desktop's, then the desktop's own change.
+    theme->setAppearanceOverride(darkAtFirst ? 1 : 2);
+    QCOMPARE(theme->isDark(), !darkAtFirst);
+    QCOMPARE(page->property("surface").value<QColor>(), surfaceOf(theme->scheme()));
+    QCOMPARE(page->property("click").value<QColor>(), clickOf(theme->scheme()));
+    QVERIFY(page->property("surface").value<QColor>() != surfaceOf(first));
+    theme->setAppearanceOverride(-1);
+    QCOMPARE(page->property("surface").value<QColor>(), surfaceOf(first));
+    theme->model().setSystemDark(!theme->model().isDark());
+    QCOMPARE(theme->isDark(), !darkAtFirst);
+    QCOMPARE(page->property("surface").value<QColor>(), surfaceOf(theme->scheme()));
+    QCOMPARE(page->property("click").value<QColor>(), clickOf(theme->scheme()));
+    QCOMPARE(page->property("darkSurface").value<QColor>(), surfaceOf(theme->model().dark()));
+    QVERIFY(page->property("title").toReal() > 0);
+    theme->model().setSystemDark(!theme->model().isDark());
     SL_VERIFY_NO_QML_PROBLEMS(harness);
   }
 
