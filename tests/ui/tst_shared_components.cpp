@@ -256,9 +256,10 @@ private Q_SLOTS:
     for (int i = top; i >= 0 && checked < 8; --i) {
       QQuickItem* cell = nullptr;
       QMetaObject::invokeMethod(grid, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, cell), Q_ARG(int, i));
-      if (!cell || !cell->isVisible()) continue;
+      if (!cell) continue;
       auto* card = cell->property("card").value<QQuickItem*>();
       QVERIFY(card);
+      if (!card->isVisible()) continue;
       // Beside its cell, where the cell is, and shown.
       QCOMPARE(card->parentItem(), cell->parentItem());
       QCOMPARE(card->position(), cell->position());

@@ -100,6 +100,8 @@ GridView {
 
         width: grid.cellWidth
         height: grid.cellHeight
+        // Only a place for its card, which lies beside it: hidden, it is no node to move.
+        visible: false
         Component.onCompleted: card = cards.take(cell)
         Component.onDestruction: if (card) card.giveBack()
     }
