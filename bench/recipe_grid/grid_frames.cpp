@@ -118,6 +118,8 @@ bool runGridFrameBenchmark() {
   const QByteArray cards =
       "import QtQuick\nimport Savorlark\n"
       "RecipeGridList { windowWidth: 1000; itemWidth: 200\n"
+      // Told the colour it lies on (the window's), as the recipe list page tells its grid.
+      "  ground: 'white'\n"
       "  model: ListModel { id: rows }\n"
       "  Component.onCompleted: { for (let i = 0; i < " +
       QByteArray::number(kCards) +

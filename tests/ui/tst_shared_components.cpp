@@ -17,8 +17,13 @@
 #include "view/widget/tips/tips_logic.h"
 #include "view/widget/linked_text/linked_text_logic.h"
 #include "view/widget/recipe_list/recipe_grid_metrics.h"
+#include "view/widget/recipe_list/recipe_name_picture.h"
+#include "view/theme/theme_state.h"
+#include "app/theme/named_styles.h"
 
 #include <QBuffer>
+#include <QFontMetricsF>
+#include <QtMath>
 #include <QImage>
 #include <QQuickTextDocument>
 #include <QTextDocument>
@@ -222,9 +227,14 @@ private Q_SLOTS:
     grid->window()->resize(800, 600);
     grid->setSize({800, 600});
     harness.settle();
-    const auto cards = [grid] { return grid->findChildren<QQuickItem*>(u"gridCard"_s, Qt::FindDirectChildrenOnly).size(); };
-    const qsizetype atFirst = cards();
+    const auto cards = [grid] { return grid->findChildren<QQuickItem*>(u"gridCard"_s, Qt::FindDirectChildrenOnly); };
+    const qsizetype atFirst = cards().size();
     QVERIFY(atFirst > 0);
+    // A card never leaves the window as its cell goes: out of it, it would lose its scene
+    // nodes and make them all again in its next cell.
+    int windowChanges = 0;
+    for (QQuickItem* card : cards())
+      QObject::connect(card, &QQuickItem::windowChanged, grid, [&windowChanges] { ++windowChanges; });
     const qreal end = grid->property("contentHeight").toReal() - grid->height();
     QVERIFY(end > 20 * grid->height());
     for (qreal y = 0; y < end; y += 97) {
@@ -233,7 +243,11 @@ private Q_SLOTS:
     }
     // A hundred rows went by: the cards are still about a screenful and its buffer (a cell that
     // goes is deleted after the ones coming in are made, so a few rows more).
-    QVERIFY2(cards() < 2 * atFirst, qPrintable(u"%1 cards, %2 at first"_s.arg(cards()).arg(atFirst)));
+    QVERIFY2(cards().size() < 2 * atFirst, qPrintable(u"%1 cards, %2 at first"_s.arg(cards().size()).arg(atFirst)));
+    QCOMPARE(windowChanges, 0);
+    // A card given back is hidden until a cell takes it again.
+    for (QQuickItem* card : cards())
+      QCOMPARE(card->isVisible(), card->property("cell").value<QQuickItem*>() != nullptr);
 
     QSignalSpy tapped(grid, SIGNAL(recipeClicked(QString, QPointF)));
     QVERIFY(tapped.isValid());
@@ -242,10 +256,14 @@ private Q_SLOTS:
     for (int i = top; i >= 0 && checked < 8; --i) {
       QQuickItem* cell = nullptr;
       QMetaObject::invokeMethod(grid, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, cell), Q_ARG(int, i));
-      if (!cell || !cell->isVisible()) continue;
+      if (!cell) continue;
       auto* card = cell->property("card").value<QQuickItem*>();
       QVERIFY(card);
-      QCOMPARE(card->parentItem(), cell);
+      if (!card->isVisible()) continue;
+      // Beside its cell, where the cell is, and shown.
+      QCOMPARE(card->parentItem(), cell->parentItem());
+      QCOMPARE(card->position(), cell->position());
+      QVERIFY(card->isVisible());
       QCOMPARE(card->property("rowUid").toString(), u"r"_s + QString::number(i));
       QCOMPARE(card->property("name").toString(), u"Recipe "_s + QString::number(i));
       const QPointF middle = cell->mapToScene({cell->width() / 2, cell->height() / 2});
@@ -340,6 +358,101 @@ private Q_SLOTS:
     QVERIFY(cover->implicitWidth() >= cover->width());
     QCOMPARE(cover->property("smooth").toBool(), false);
     QVERIFY(!placeholder->isVisible());
+    SL_VERIFY_NO_QML_PROBLEMS(harness);
+  }
+
+  // A card's name picture stands where a one-line label stood: as high as the label of its
+  // font, the text elided to the width, and drawn on the grid's ground when one is given.
+  void namePicture_data() {
+    QTest::addColumn<int>("pixelSize");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("ground");
+    QTest::newRow("short, on a ground") << 14 << u"Soup"_s << u"#fafafa"_s;
+    QTest::newRow("long, elided") << 12 << u"Braised pork belly with rock sugar and star anise"_s << u"#202020"_s;
+    QTest::newRow("Chinese, large") << 22 << u"番茄炒鸡蛋配米饭和一碗热汤"_s << u"#fafafa"_s;
+    QTest::newRow("no ground") << 16 << u"Mapo tofu"_s << QString();
+  }
+  void namePicture() {
+    QFETCH(int, pixelSize);
+    QFETCH(QString, name);
+    QFETCH(QString, ground);
+    QmlPageHarness harness;
+    auto page = harness.loadText(
+        "import QtQuick\nimport QtQuick.Controls\nimport Savorlark\n"
+        "Rectangle { color: ground.length > 0 ? ground : 'white'; width: 200; height: 100\n"
+        "  property int size\n  property string name\n  property string ground\n"
+        "  Label { id: label; objectName: 'label'; topPadding: 2; font.pixelSize: size; text: name }\n"
+        "  RecipeNamePicture { objectName: 'picture'; width: 150; height: implicitHeight; topPadding: 2; leftPadding: 3\n"
+        "    font.family: label.font.family; font.pixelSize: size; text: name; color: '#8a000000'\n"
+        "    ground: parent.ground.length > 0 ? parent.ground : 'transparent' } }",
+        {{u"size"_s, pixelSize}, {u"name"_s, name}, {u"ground"_s, ground}});
+    auto* root = qobject_cast<QQuickItem*>(page.get());
+    QVERIFY2(root, qPrintable(harness.problems().join(u'\n')));
+    auto* label = QmlPageHarness::findItem(root, u"label"_s);
+    auto* item = QmlPageHarness::findItem(root, u"picture"_s);
+    QVERIFY(label && item);
+    harness.settle();
+    QCOMPARE(item->implicitHeight(), label->implicitHeight());
+    const QString shown = item->property("shownText").toString();
+    const QFontMetricsF metrics(item->property("font").value<QFont>());
+    QVERIFY(metrics.horizontalAdvance(shown) <= 150 - 3);
+    if (metrics.horizontalAdvance(name) <= 150 - 3) {
+      QCOMPARE(shown, name);
+    } else {
+      QVERIFY(shown.endsWith(QChar(0x2026)));
+      QVERIFY(name.startsWith(shown.chopped(1)));
+    }
+    const QImage picture = qobject_cast<RecipeNamePicture*>(item)->picture();
+    QCOMPARE(picture.size(), QSize(150, qCeil(item->height())));
+    QCOMPARE(picture.hasAlphaChannel(), ground.isEmpty());
+    // Its corner is the ground (or nothing), and the text is drawn.
+    QCOMPARE(picture.pixelColor(0, 0).rgba(), ground.isEmpty() ? 0u : QColor(ground).rgba());
+    bool inked = false;
+    for (int y = 0; y < picture.height() && !inked; ++y)
+      for (int x = 0; x < picture.width() && !inked; ++x) inked = picture.pixel(x, y) != picture.pixel(0, 0);
+    QVERIFY(inked);
+    // What the window shows is the picture on what lies under it.
+    const QImage shot = root->window()->grabWindow();
+    const QPoint corner = item->mapToScene({1, 1}).toPoint();
+    QCOMPARE(shot.pixelColor(corner).rgb(), root->property("color").value<QColor>().rgb());
+    SL_VERIFY_NO_QML_PROBLEMS(harness);
+  }
+
+  // The theme's maps are kept between reads, yet every binding sees the new ones after a
+  // change: the preview's brightness and the desktop's, for colours and named styles alike.
+  void themeMapsFollowChanges() {
+    QmlPageHarness harness;
+    auto page = harness.loadText(
+        "import QtQuick\nimport Savorlark\n"
+        "Item { property QtObject theme: Theme\n"
+        "  property color surface: Theme.colors.surface\n"
+        "  property color click: Theme.styles.imageClick\n"
+        "  property color darkSurface: Theme.dark.surface\n"
+        "  property real title: Theme.text.titleSmall }");
+    QVERIFY2(page, qPrintable(harness.problems().join(u'\n')));
+    auto* theme = qobject_cast<ThemeState*>(page->property("theme").value<QObject*>());
+    QVERIFY(theme);
+    const auto surfaceOf = [](const ColorScheme& s) { return QColor::fromRgba(s[ColorRole::surface]); };
+    const auto clickOf = [](const ColorScheme& s) { return QColor::fromRgba(NamedStyles(s).imageClick()); };
+    const bool darkAtFirst = theme->isDark();
+    const ColorScheme& first = theme->scheme();
+    QCOMPARE(page->property("surface").value<QColor>(), surfaceOf(first));
+    QCOMPARE(page->property("click").value<QColor>(), clickOf(first));
+    // The preview's brightness, then back to the desktop's, then the desktop's own change.
+    theme->setAppearanceOverride(darkAtFirst ? 1 : 2);
+    QCOMPARE(theme->isDark(), !darkAtFirst);
+    QCOMPARE(page->property("surface").value<QColor>(), surfaceOf(theme->scheme()));
+    QCOMPARE(page->property("click").value<QColor>(), clickOf(theme->scheme()));
+    QVERIFY(page->property("surface").value<QColor>() != surfaceOf(first));
+    theme->setAppearanceOverride(-1);
+    QCOMPARE(page->property("surface").value<QColor>(), surfaceOf(first));
+    theme->model().setSystemDark(!theme->model().isDark());
+    QCOMPARE(theme->isDark(), !darkAtFirst);
+    QCOMPARE(page->property("surface").value<QColor>(), surfaceOf(theme->scheme()));
+    QCOMPARE(page->property("click").value<QColor>(), clickOf(theme->scheme()));
+    QCOMPARE(page->property("darkSurface").value<QColor>(), surfaceOf(theme->model().dark()));
+    QVERIFY(page->property("title").toReal() > 0);
+    theme->model().setSystemDark(!theme->model().isDark());
     SL_VERIFY_NO_QML_PROBLEMS(harness);
   }
 

@@ -152,6 +152,8 @@ Page {
                 anchors.fill: parent
                 anchors.leftMargin: 4
                 anchors.rightMargin: 4
+                // The grid lies straight on the page's ground.
+                ground: page.background ? page.background.color : "transparent"
                 // By what the page shows, not by visibility, which a covering page takes away.
                 readonly property bool shown: parent.showAll && !logic.isEmpty && logic.gridLayout
                 visible: shown

@@ -27,8 +27,41 @@ QColor QmlButtonStyle::borderColor() const { return toColor(m_s.borderColor, Qt:
 
 ThemeState::ThemeState(ThemeModel& model, QObject* parent) : QObject(parent), m_model(model) {
   connect(this, &ThemeState::themeChanged, this, [this] { ++m_revision; });
-  connect(&m_model, &ThemeModel::themeChanged, this, &ThemeState::themeChanged);
-  connect(&m_model, &ThemeModel::textScaleChanged, this, &ThemeState::sizesChanged);
+  connect(&m_model, &ThemeModel::themeChanged, this, [this] {
+    m_themeMaps = {};
+    Q_EMIT themeChanged();
+  });
+  connect(&m_model, &ThemeModel::textScaleChanged, this, [this] {
+    m_sizeMaps = {};
+    Q_EMIT sizesChanged();
+  });
+}
+
+QVariantMap ThemeState::kept(std::optional<QVariantMap>& slot, const std::function<QVariantMap()>& make) {
+  if (!slot) slot = make();
+  return *slot;
+}
+
+QVariantMap ThemeState::colors() const {
+  return kept(m_themeMaps.colors, [this] { return rolesOf(scheme()); });
+}
+QVariantMap ThemeState::light() const {
+  return kept(m_themeMaps.light, [this] { return rolesOf(m_model.light()); });
+}
+QVariantMap ThemeState::dark() const {
+  return kept(m_themeMaps.dark, [this] { return rolesOf(m_model.dark()); });
+}
+QVariantMap ThemeState::styles() const {
+  return kept(m_themeMaps.styles, [this] { return makeStyles(); });
+}
+QVariantMap ThemeState::buttons() const {
+  return kept(m_themeMaps.buttons, [this] { return makeButtons(); });
+}
+QVariantMap ThemeState::text() const {
+  return kept(m_sizeMaps.text, [this] { return makeText(); });
+}
+QVariantMap ThemeState::icon() const {
+  return kept(m_sizeMaps.icon, [this] { return makeIcon(); });
 }
 
 ThemeState* ThemeState::create(QQmlEngine* engine, QJSEngine*) {
@@ -52,6 +85,7 @@ void ThemeState::setAppearanceOverride(int mode) {
   if (mode != 1 && mode != 2) mode = -1;
   if (mode == m_override) return;
   m_override = mode;
+  m_themeMaps = {};
   Q_EMIT themeChanged();
 }
 
@@ -63,7 +97,7 @@ QVariantMap ThemeState::rolesOf(const ColorScheme& s) {
   return m;
 }
 
-QVariantMap ThemeState::styles() const {
+QVariantMap ThemeState::makeStyles() const {
   const NamedStyles n(scheme());
   const auto c = [](QRgb v) { return QVariant::fromValue(QColor::fromRgba(v)); };
   QVariantMap m{{u"black38"_s, c(n.black38())},
@@ -109,7 +143,7 @@ QColor ThemeState::styleColor(const QString& name, const QVariant& arg, int) con
   return {};
 }
 
-QVariantMap ThemeState::buttons() const {
+QVariantMap ThemeState::makeButtons() const {
   const NamedStyles n(scheme());
   const auto b = [](ButtonStyle s) { return QVariant::fromValue(QmlButtonStyle(std::move(s))); };
   return {{u"schemeActivityButtonStyle"_s, b(n.schemeActivityButtonStyle())},
@@ -153,7 +187,7 @@ QmlButtonStyle ThemeState::button(const QString& name, const QVariant& arg, bool
   return plain.value<QmlButtonStyle>();
 }
 
-QVariantMap ThemeState::text() const {
+QVariantMap ThemeState::makeText() const {
   const double f = textScale();
   const auto s = [f](const TypeScale::Style& st) { return QVariant(st.size * f); };
   namespace T = TypeScale;
@@ -167,7 +201,7 @@ QVariantMap ThemeState::text() const {
           {u"labelSmall"_s, s(T::labelSmall)}};
 }
 
-QVariantMap ThemeState::icon() const {
+QVariantMap ThemeState::makeIcon() const {
   QVariantMap m;
   for (int n : {8, 10, 11, 12, 13, 14, 15, 16, 17, 18, 20, 22, 24, 28})
     m.insert(u"size"_s + QString::number(n), BaseTheme::iconSize(n, textScale()));

@@ -10,6 +10,9 @@
 #include <QQmlEngine>
 #include <QVariantMap>
 
+#include <functional>
+#include <optional>
+
 // A button style for QML: colours per state and the geometry of the style.
 class QmlButtonStyle {
   Q_GADGET
@@ -84,9 +87,11 @@ public:
   [[nodiscard]] bool isDark() const;
   [[nodiscard]] bool isDefTheme() const { return scheme().isDefTheme(); }
   [[nodiscard]] QColor themeColor() const { return QColor::fromRgba(m_model.settings().themeColor); }
-  [[nodiscard]] QVariantMap colors() const { return rolesOf(scheme()); }
-  [[nodiscard]] QVariantMap light() const { return rolesOf(m_model.light()); }
-  [[nodiscard]] QVariantMap dark() const { return rolesOf(m_model.dark()); }
+  // The maps are made at their first read after a change and kept: every binding that reads
+  // Theme.colors.x reads the whole map.
+  [[nodiscard]] QVariantMap colors() const;
+  [[nodiscard]] QVariantMap light() const;
+  [[nodiscard]] QVariantMap dark() const;
   [[nodiscard]] QVariantMap styles() const;
   [[nodiscard]] QVariantMap buttons() const;
   [[nodiscard]] QVariantMap text() const;
@@ -123,6 +128,20 @@ Q_SIGNALS:
 
 private:
   static QVariantMap rolesOf(const ColorScheme& s);
+  static QVariantMap kept(std::optional<QVariantMap>& slot, const std::function<QVariantMap()>& make);
+  QVariantMap makeStyles() const;
+  QVariantMap makeButtons() const;
+  QVariantMap makeText() const;
+  QVariantMap makeIcon() const;
+  // Emptied before the signal that tells of their change, so no binding reads an old map.
+  struct ThemeMaps {
+    std::optional<QVariantMap> colors, light, dark, styles, buttons;
+  };
+  struct SizeMaps {
+    std::optional<QVariantMap> text, icon;
+  };
+  mutable ThemeMaps m_themeMaps;
+  mutable SizeMaps m_sizeMaps;
   ThemeModel& m_model;
   int m_override = -1;
   int m_revision = 0;

@@ -20,71 +20,80 @@ Item {
     property real cardHeight: 200
     property real imageHeight: 184
     property bool nameTitleMedium: false
+    // The opaque colour the card lies on, when its grid knows it: the name is then drawn on it
+    // as an opaque picture, which a scroll step draws as a plain copy. Transparent: unknown.
+    property color ground: "transparent"
     // The view under the card (food or tag line); with one the card takes its natural height.
     property Component bottomView: null
     readonly property bool hasBottom: bottomView !== null
     readonly property bool hasCover: imageUri.length > 0
     readonly property real nameSize: nameTitleMedium ? Theme.text.titleMedium : Theme.text.titleSmall
     readonly property real bottomHeight: bottomLoader.item ? bottomLoader.height : 0
+    // The cover's box, in whole pixels, so the picture decoded at this size is drawn one to one,
+    // not scaled. The placeholder and the picture lie straight in the card, with no box item of
+    // their own: every item of a card is one more node that each scroll step moves.
+    readonly property real coverWidth: Math.floor(card.width - 8)
+    readonly property real coverHeight: Math.floor(card.hasBottom ? card.imageHeight : card.height - nameLine.height - 6)
 
     signal clicked(point windowPos)
     signal longClicked(point windowPos)
 
     width: cardWidth
     height: !hasBottom ? cardHeight
-                       : hasCover ? coverBox.height + nameLine.height + bottomHeight
+                       : hasCover ? coverHeight + nameLine.height + bottomHeight
                                   : tile.height + (bottomLoader.item ? bottomHeight + 6 : 0) + 9
 
-    // Whole pixels, so the picture decoded at this size is drawn one to one, not scaled.
-    Item {
-        id: coverBox
+    Rectangle {
+        id: placeholder
+        objectName: "coverPlaceholder"
         x: 4
-        width: Math.floor(card.width - 8)
-        height: Math.floor(card.hasBottom ? card.imageHeight : card.height - nameLine.height - 6)
-        visible: card.hasCover
-
-        Rectangle {
-            id: placeholder
-            objectName: "coverPlaceholder"
-            anchors.fill: parent
-            visible: cover.status !== Image.Ready
-            color: Theme.styles.imageClick
-        }
-        // Straight through the picture provider: decoded on the compute pool at the box's size,
-        // filling it, and a picture that fails comes back as the error glyph on the
-        // placeholder's colour, so a missing cover logs nothing and looks like one loading. (A
-        // placeholder left under every cover would cost each scroll step its edges' clipping.)
-        Image {
-            id: cover
-            objectName: "cardCover"
-            anchors.fill: parent
-            asynchronous: true
-            fillMode: Image.PreserveAspectCrop
-            sourceSize: Qt.size(width, height)
-            source: card.hasCover && width > 0 && height > 0 ? ImageInfos.userCover(card.imageUri, width, height, placeholder.color).source : ""
-            // A picture decoded at the box's size is drawn one to one and needs no filtering; a
-            // filtered one is resampled at every frame of a scroll (rows lie at fractional offsets).
-            readonly property bool oneToOne: implicitWidth > 0 && implicitHeight > 0 && Screen.devicePixelRatio === 1
-                                             && Math.abs(Math.max(width / implicitWidth, height / implicitHeight) - 1) < 0.01
-            smooth: !oneToOne
-        }
+        width: card.coverWidth
+        height: card.coverHeight
+        visible: card.hasCover && cover.status !== Image.Ready
+        color: Theme.styles.imageClick
     }
-    Label {
+    // Straight through the picture provider: decoded on the compute pool at the box's size,
+    // filling it, and a picture that fails comes back as the error glyph on the placeholder's
+    // colour, so a missing cover logs nothing and looks like one loading. (A placeholder left
+    // under every cover would cost each scroll step its edges' clipping.)
+    Image {
+        id: cover
+        objectName: "cardCover"
+        x: 4
+        width: card.coverWidth
+        height: card.coverHeight
+        visible: card.hasCover
+        asynchronous: true
+        fillMode: Image.PreserveAspectCrop
+        sourceSize: Qt.size(width, height)
+        source: card.hasCover && width > 0 && height > 0 ? ImageInfos.userCover(card.imageUri, width, height, placeholder.color).source : ""
+        // A picture decoded at the box's size is drawn one to one and needs no filtering; a
+        // filtered one is resampled at every frame of a scroll (rows lie at fractional offsets).
+        readonly property bool oneToOne: implicitWidth > 0 && implicitHeight > 0 && Screen.devicePixelRatio === 1
+                                         && Math.abs(Math.max(width / implicitWidth, height / implicitHeight) - 1) < 0.01
+        smooth: !oneToOne
+    }
+    // The name under the cover, drawn once per name as a picture (see the tile's name). As wide
+    // as the cover, with the text 3 in: the two then make one opaque block per card.
+    RecipeNamePicture {
         id: nameLine
         objectName: "cardName"
-        x: 4 + 3
-        y: coverBox.height
+        x: 4
+        y: card.coverHeight
         topPadding: 2
-        width: card.width - 8 - 3
+        leftPadding: 3
+        width: card.coverWidth
+        height: implicitHeight
         visible: card.hasCover
-        // The name in both forms: see the tile's name.
         text: card.name
-        textFormat: Text.PlainText
-        elide: Text.ElideRight
-        maximumLineCount: 1
+        // The controls' font, as the tile's name has it, at the name's size.
+        font.family: tileName.font.family
         font.pixelSize: card.nameSize
         // Faded by its colour: an opacity would add a node of its own to every card.
         color: Qt.rgba(Theme.colors.onSurface.r, Theme.colors.onSurface.g, Theme.colors.onSurface.b, 0.54)
+        ground: card.ground
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
     }
 
     Rectangle {
@@ -100,6 +109,7 @@ Item {
         // empty keeps watching the view's position, and then every scroll step walks the
         // whole grid's items to tell them.
         Label {
+            id: tileName
             objectName: "tileName"
             anchors.fill: parent
             anchors.margins: 8
@@ -140,6 +150,8 @@ Item {
         x: 4
         y: card.hasCover ? nameLine.y + nameLine.height : tile.height
         width: card.width - 8
+        // Hidden without a view, so most cards carry no node for it.
+        visible: active
         active: card.hasBottom
         sourceComponent: card.bottomView
     }
@@ -148,7 +160,8 @@ Item {
     RecipeStarBadge {
         x: card.width - 4 - 6 - width
         y: 6
-        visible: card.showStar
+        // Hidden while not starred, as most are: an empty item is still a node to move.
+        visible: card.showStar && shown
         recipeId: card.recipeId
         isStarred: card.isStarred
     }

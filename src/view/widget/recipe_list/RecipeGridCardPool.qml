@@ -5,23 +5,31 @@ import Savorlark
 // every cell that scrolls in (its reuseItems pools nothing), so a grid's delegate is a bare
 // cell that takes a card here when it is made and gives it back when it goes: the cards, the
 // costly part, are made once per grid and shown again with other rows.
+//
+// A card lies beside its cell on the stage (the view's content item), where the cell is, not
+// inside it: the view takes a cell out of the window before the cell can give its card back,
+// and a card taken out with it would lose its scene nodes and make them all again at its next
+// cell. A card given back stays on the stage, hidden.
 QtObject {
     id: pool
 
     // The cards' owner (their QObject parent), which outlives the cells.
     required property Item owner
+    // The item the cells lie in: the cards lie there too, over them.
+    required property Item stage
     property RecipeGridMetrics metrics
+    // The colour the cards lie on (RecipeGridCard.ground).
+    property color ground: "transparent"
 
     signal clicked(string uid, point windowPos)
     signal longClicked(string uid, point windowPos)
 
     property var free: []
 
-    // A card shown in cell, with the row of cell.row.
+    // A card shown where cell is, with the row of cell.row.
     function take(cell) {
-        const card = free.length > 0 ? free.pop() : maker.createObject(owner)
+        const card = free.length > 0 ? free.pop() : maker.createObject(owner, { parent: stage })
         card.cell = cell
-        card.parent = cell
         return card
     }
 
@@ -30,11 +38,16 @@ QtObject {
             id: card
             objectName: "gridCard"
             property Item cell: null
+            x: cell ? cell.x : 0
+            y: cell ? cell.y : 0
+            // Over the view's highlight, as the cells are.
+            z: 1
+            visible: cell !== null
             row: cell && cell.row ? cell.row : ({})
             metrics: pool.metrics
+            ground: pool.ground
             function giveBack() {
                 cell = null
-                parent = null
                 pool.free.push(card)
             }
             onClicked: (pos) => pool.clicked(card.rowUid, pos)

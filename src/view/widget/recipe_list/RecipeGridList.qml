@@ -14,6 +14,9 @@ GridView {
     property real windowWidth: Window.window ? Window.window.width : width
     property real textScale: Theme.textScale
     property real padding: 0
+    // The opaque colour the grid lies on (its page's), when it is known: the cards' names are
+    // drawn on it, the cheapest to scroll. Transparent: not known.
+    property color ground: "transparent"
     // Own scroll view sized to its content, for grids inside another scrolling page.
     property bool shrinkWrap: false
     property alias metrics: gridMetrics
@@ -80,7 +83,9 @@ GridView {
     RecipeGridCardPool {
         id: cards
         owner: grid
+        stage: grid.contentItem
         metrics: gridMetrics
+        ground: grid.ground
         onClicked: (uid, pos) => grid.recipeClicked(uid, pos)
         onLongClicked: (uid, pos) => grid.recipeLongClicked(uid, pos)
     }
@@ -95,6 +100,8 @@ GridView {
 
         width: grid.cellWidth
         height: grid.cellHeight
+        // Only a place for its card, which lies beside it: hidden, it is no node to move.
+        visible: false
         Component.onCompleted: card = cards.take(cell)
         Component.onDestruction: if (card) card.giveBack()
     }

@@ -13,6 +13,9 @@ Item {
     property real windowWidth: Window.window ? Window.window.width : width
     property real textScale: Theme.textScale
     property real padding: 0
+    // The opaque colour the grid lies on (its page's), when it is known: the cards' names are
+    // drawn on it, the cheapest to scroll. Transparent: not known.
+    property color ground: "transparent"
     property alias metrics: gridMetrics
     readonly property int rowCount: gridMetrics.count > 0 ? Math.ceil(grid.count / gridMetrics.count) : 0
 
@@ -72,6 +75,8 @@ Item {
             property Item card: null
             width: grid.cellWidth
             height: grid.cellHeight
+            // Only a place for its card, which lies beside it: hidden, it is no node to move.
+            visible: false
             Component.onCompleted: card = cards.take(cell)
             Component.onDestruction: if (card) card.giveBack()
         }
@@ -80,7 +85,9 @@ Item {
     RecipeGridCardPool {
         id: cards
         owner: sliver
+        stage: grid.contentItem
         metrics: gridMetrics
+        ground: sliver.ground
         onClicked: (uid, pos) => sliver.recipeClicked(uid, pos)
         onLongClicked: (uid, pos) => sliver.recipeLongClicked(uid, pos)
     }
