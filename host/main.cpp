@@ -1438,12 +1438,16 @@ int main(int argc, char* argv[]) {
     host.postCopyData(path + '\0');  // WM_COPYDATA carries the path NUL-terminated
   });
   HostChannels::install(host);
+  // They load on the platform thread, so the start-up stages run meanwhile; the program's calls
+  // to them queue there behind the load.
   const auto loadPlugins = [&host, waitingPaths] {
-    PluginLoader::load(host, QCoreApplication::applicationDirPath(), PluginLoader::defaultPlugins());
-    StartupEvents::markStep("plug-ins");
-    const QList<QByteArray> paths = waitingPaths->value_or(QList<QByteArray>{});
-    waitingPaths->reset();
-    for (const QByteArray& path : paths) host.postCopyData(path + '\0');
+    PluginLoader::loadOnPlatformThread(host, QCoreApplication::applicationDirPath(), PluginLoader::defaultPlugins(),
+                                       [&host, waitingPaths](const QList<PluginLoader::Outcome>&) {
+                                         StartupEvents::markStep("plug-ins");
+                                         const QList<QByteArray> paths = waitingPaths->value_or(QList<QByteArray>{});
+                                         waitingPaths->reset();
+                                         for (const QByteArray& path : paths) host.postCopyData(path + '\0');
+                                       });
   };
   // The compression engine reaches the codec plug-in over its channel; without the plug-in
   // the calls answer "not implemented" and the built-in engine serves.
@@ -1525,15 +1529,20 @@ int main(int argc, char* argv[]) {
   auto firstFrameSeen = std::make_shared<bool>(false);
   QObject::connect(
       window, &QQuickWindow::frameSwapped, &app,
-      [firstFrameSeen, bootstrap, loadPlugins] {
+      [firstFrameSeen, bootstrap] {
         if (std::exchange(*firstFrameSeen, true)) return;
         StartupEvents::markStep("first frame");
         StartupEvents::emitEvent(QString::fromLatin1(StartupEvents::kFirstFrame));
-        // Before the stages, so nothing they start finds the plug-ins missing.
-        loadPlugins();
         bootstrap->start();
       },
       Qt::QueuedConnection);
+  // The stages use no plug-in, and a library load on another thread holds up every one the stages
+  // make (the keyring's): the plug-ins load once the stages are over, failed or not. Connected
+  // before anything else that follows the stages, so what those start reaches them.
+  auto pluginsAsked = std::make_shared<bool>(false);
+  QObject::connect(bootstrap.get(), &BootstrapController::finished, &app, [pluginsAsked, loadPlugins](bool) {
+    if (!std::exchange(*pluginsAsked, true)) loadPlugins();
+  });
 
   if (selfTest) {
     QObject::connect(bootstrap.get(), &BootstrapController::finished, &app, [window, dialogs = ui.dialogs.get()](bool ok) {
