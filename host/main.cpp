@@ -91,6 +91,8 @@ using namespace Qt::StringLiterals;
 namespace {
 
 int g_qmlProblems = 0;
+// The self-test's record of the shared objects mapped when the first frame was drawn.
+QByteArray g_firstFrameMaps;
 QtMessageHandler g_previousHandler = nullptr;
 
 // In self-test mode every QML or JavaScript warning is a failure.
@@ -1063,6 +1065,11 @@ QCoro::Task<void> selfTestRoutes(QQuickWindow* window, DialogKit* dialogs) {
       const bool early = mapped.contains("libQt6WebEngineCore") || mapped.contains("libheif");
       selfTestLine(u"start-up libraries without Qt WebEngine or libheif"_s + (early ? u" failed"_s : u" ok"_s));
       if (early) rc = 5;
+      // The first frame shows no control: the style's control parts load with the dialog layer
+      // after it.
+      const bool controls = g_firstFrameMaps.isEmpty() || g_firstFrameMaps.contains("materialstyleimplplugin");
+      selfTestLine(u"first frame without the controls' style parts"_s + (controls ? u" failed"_s : u" ok"_s));
+      if (controls) rc = 5;
     }
     auto navigator = Navigator::instance();
     // The privacy dialog may already stand over it as a route of its own.
@@ -1529,10 +1536,14 @@ int main(int argc, char* argv[]) {
   auto firstFrameSeen = std::make_shared<bool>(false);
   QObject::connect(
       window, &QQuickWindow::frameSwapped, &app,
-      [firstFrameSeen, bootstrap] {
+      [firstFrameSeen, bootstrap, selfTest] {
         if (std::exchange(*firstFrameSeen, true)) return;
         StartupEvents::markStep("first frame");
         StartupEvents::emitEvent(QString::fromLatin1(StartupEvents::kFirstFrame));
+        if (selfTest) {
+          QFile maps(u"/proc/self/maps"_s);
+          if (maps.open(QIODevice::ReadOnly)) g_firstFrameMaps = maps.readAll();
+        }
         bootstrap->start();
       },
       Qt::QueuedConnection);
