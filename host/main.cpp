@@ -1057,13 +1057,15 @@ QCoro::Task<void> selfTestRoutes(QQuickWindow* window, DialogKit* dialogs) {
   try {
     auto first = nextFrames(window);
     co_await std::move(first);
-    // Qt WebEngine comes in with the first page that needs its scripts run and libheif with the
-    // first HEIF picture, never with the start.
+    // Qt WebEngine comes in with the first page that needs its scripts run, libheif with the
+    // first HEIF picture and the HTML parser with the first web page, never with the start.
     {
       QFile maps(u"/proc/self/maps"_s);
       const QByteArray mapped = maps.open(QIODevice::ReadOnly) ? maps.readAll() : QByteArray();
-      const bool early = mapped.contains("libQt6WebEngineCore") || mapped.contains("libheif");
-      selfTestLine(u"start-up libraries without Qt WebEngine or libheif"_s + (early ? u" failed"_s : u" ok"_s));
+      const bool early =
+          mapped.contains("libQt6WebEngineCore") || mapped.contains("libheif") || mapped.contains("libmodest");
+      selfTestLine(u"start-up libraries without Qt WebEngine, libheif or Modest"_s +
+                   (early ? u" failed"_s : u" ok"_s));
       if (early) rc = 5;
       // The first frame shows no control: the style's control parts load with the dialog layer
       // after it.
