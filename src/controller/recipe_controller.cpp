@@ -93,7 +93,8 @@ RecipeController::RecipeController(HolderContext context, QObject* parent)
       m_checkModel(kRecipeRoles),
       m_todoModel(kRecipeRoles),
       m_noTagModel(kRecipeRoles),
-      m_load(this, [this]() -> MyDatabase& { return m_ctx.daos.db(); }, QString(), loadSteps()) {}
+      m_load(
+          this, [this]() -> MyDatabase& { return m_ctx.daos.db(); }, QString(), loadSteps()) {}
 
 QStringList RecipeController::allIds() {
   return {TAG_LIST_STATE, TAG_RECIPE_LIST, TAG_CHECK_LIST, TAG_TODO_LIST, TAG_NO_TAG_LIST};
@@ -249,27 +250,37 @@ void RecipeController::loadTagToRecipeMap(Loaded& into, ReadSnapshot& on, const 
   });
   for (qsizetype i = 0; i < rows.size(); ++i)
     if (lists.places(i).empty()) into.noTag << rows[i];
-  // Filled in list order, each tag's rows need no sort of their own. Each list is sized first;
-  // a part fills the lists of every parts-th map entry.
-  std::vector<qsizetype> sizes(static_cast<std::size_t>(into.tagMap.size()), 0);
-  for (qsizetype i = 0; i < rows.size(); ++i)
-    for (const qsizetype place : lists.places(i))
-      if (const qsizetype entry = entryOfLink(place); entry >= 0) ++sizes[static_cast<std::size_t>(entry)];
+  // Filled in list order, each tag's rows need no sort of their own. Each part takes a share
+  // of the order: it counts what its share puts in each list, the counts give every share its
+  // place in each list, and then it fills those places.
+  const std::size_t entries = static_cast<std::size_t>(into.tagMap.size());
+  const std::size_t shares = std::max<std::size_t>(parts, 1);
+  std::vector<std::vector<qsizetype>> placeOf(shares, std::vector<qsizetype>(entries, 0));
+  const auto eachInShare = [&](std::size_t share, const auto& fn) {
+    const auto [from, to] = ReadParts::shareOf(order.size(), share, shares);
+    for (std::size_t k = from; k < to; ++k)
+      for (const qsizetype place : lists.places(order[k]))
+        if (const qsizetype entry = entryOfLink(place); entry >= 0) fn(static_cast<std::size_t>(entry), order[k]);
+  };
+  ReadParts::runAtOnce(shares, [&](std::size_t share) {
+    std::vector<qsizetype>& counts = placeOf[share];
+    eachInShare(share, [&](std::size_t entry, qsizetype) { ++counts[entry]; });
+  });
   std::vector<ShowRecipeRow*> listAt;
-  listAt.reserve(sizes.size());
-  for (qsizetype entry = 0; entry < into.tagMap.size(); ++entry) {
-    into.tagMap[entry].rows.resize(sizes[static_cast<std::size_t>(entry)]);
-    listAt.push_back(into.tagMap[entry].rows.data());
+  listAt.reserve(entries);
+  for (std::size_t entry = 0; entry < entries; ++entry) {
+    qsizetype size = 0;
+    for (auto& counts : placeOf) {
+      const qsizetype counted = counts[entry];
+      counts[entry] = size;
+      size += counted;
+    }
+    into.tagMap[static_cast<qsizetype>(entry)].rows.resize(size);
+    listAt.push_back(into.tagMap[static_cast<qsizetype>(entry)].rows.data());
   }
-  ReadParts::runAtOnce(parts, [&](std::size_t part) {
-    std::vector<qsizetype> filled(sizes.size(), 0);
-    for (const qsizetype i : order)
-      for (const qsizetype place : lists.places(i)) {
-        const qsizetype entry = entryOfLink(place);
-        if (entry < 0 || static_cast<std::size_t>(entry) % parts != part) continue;
-        auto& at = filled[static_cast<std::size_t>(entry)];
-        listAt[static_cast<std::size_t>(entry)][at++] = rows[i];
-      }
+  ReadParts::runAtOnce(shares, [&](std::size_t share) {
+    std::vector<qsizetype>& next = placeOf[share];
+    eachInShare(share, [&](std::size_t entry, qsizetype i) { listAt[entry][next[entry]++] = rows[i]; });
   });
 }
 

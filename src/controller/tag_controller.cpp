@@ -2,8 +2,8 @@
 
 #include "controller/recipe_controller.h"
 #include "data/db/dao_factory.h"
-#include "data/info/record_limits.h"
 #include "data/info/recipe_tag_link_info.h"
+#include "data/info/record_limits.h"
 
 #include <QSet>
 
@@ -25,9 +25,8 @@ TagController::TagController(HolderContext context, QObject* parent)
              {.started = [this] { setPagerState(PagerState::loading); },
               .read =
                   [] {
-                    return HolderLoad<QList<TagInfo>>::Read([](ReadSnapshot& on) {
-                      return on.first().tagDao().queryAllTag().value_or(QList<TagInfo>());
-                    });
+                    return HolderLoad<QList<TagInfo>>::Read(
+                        [](ReadSnapshot& on) { return on.first().tagDao().queryAllTag().value_or(QList<TagInfo>()); });
                   },
               .swapIn =
                   [this](QList<TagInfo> tree) {
@@ -152,26 +151,37 @@ TagController::RecipeTagLists TagController::recipeTagLists(QList<TagInfo> held,
   std::vector<qsizetype> placeOfTag(static_cast<std::size_t>(links.tagIds.size()));
   for (qsizetype t = 0; t < links.tagIds.size(); ++t)
     placeOfTag[static_cast<std::size_t>(t)] = placeOf.value(links.tagIds[t], -1);
-  std::vector<std::pair<qsizetype, qsizetype>> pairs;
-  pairs.reserve(links.links.size());
-  for (const auto& [row, tag] : links.links) {
-    const qsizetype place = placeOfTag[static_cast<std::size_t>(tag)];
-    if (place >= 0) pairs.emplace_back(row, place);
+  // Grouped by row with one count and one pass over the links, then each row's few places
+  // sorted: one sort of all (row, place) pairs was the longest step of the load that runs on
+  // one thread.
+  std::vector<qsizetype> firstOfRow(n + 1, 0);
+  for (const auto& [row, tag] : links.links)
+    if (placeOfTag[static_cast<std::size_t>(tag)] >= 0) ++firstOfRow[static_cast<std::size_t>(row) + 1];
+  for (std::size_t r = 0; r < n; ++r) firstOfRow[r + 1] += firstOfRow[r];
+  out.flatPlaces.resize(static_cast<std::size_t>(firstOfRow[n]));
+  {
+    std::vector<qsizetype> next(firstOfRow.begin(), firstOfRow.end() - 1);
+    for (const auto& [row, tag] : links.links)
+      if (const qsizetype place = placeOfTag[static_cast<std::size_t>(tag)]; place >= 0)
+        out.flatPlaces[static_cast<std::size_t>(next[static_cast<std::size_t>(row)]++)] = place;
   }
-  std::sort(pairs.begin(), pairs.end());
-  pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
-
-  out.flatPlaces.reserve(pairs.size());
+  // Each row's places in tree order and once each, moved down over what duplicates left.
   out.spanOf.assign(n, {0, 0});
+  qsizetype kept = 0;
+  for (std::size_t r = 0; r < n; ++r) {
+    const auto from = out.flatPlaces.begin() + firstOfRow[r];
+    const auto to = out.flatPlaces.begin() + firstOfRow[r + 1];
+    std::sort(from, to);
+    const auto end = std::unique(from, to);
+    const qsizetype begin = kept;
+    for (auto at = from; at != end; ++at) out.flatPlaces[static_cast<std::size_t>(kept++)] = *at;
+    if (kept > begin) out.spanOf[r] = {begin, kept};
+  }
+  out.flatPlaces.resize(static_cast<std::size_t>(kept));
+
   out.tags.resize(n);
   // Recipes with the same tags share one list, keyed by the bytes of their places.
   std::unordered_map<std::string_view, QList<TagInfo>> listOf;
-  for (std::size_t p = 0; p < pairs.size();) {
-    const qsizetype row = pairs[p].first;
-    const auto begin = static_cast<qsizetype>(out.flatPlaces.size());
-    for (; p < pairs.size() && pairs[p].first == row; ++p) out.flatPlaces.push_back(pairs[p].second);
-    out.spanOf[static_cast<std::size_t>(row)] = {begin, static_cast<qsizetype>(out.flatPlaces.size())};
-  }
   // flatPlaces no longer grows: the keys below may point into it.
   for (std::size_t i = 0; i < n; ++i) {
     const std::size_t head = static_cast<std::size_t>(headOf[i]);

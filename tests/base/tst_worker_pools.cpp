@@ -10,12 +10,32 @@
 #include <thread>
 #include <vector>
 
+namespace {
+// The jobs running at once, and the most seen, with the threads that ran them.
+struct Running {
+  std::mutex lock;
+  std::set<std::thread::id> threads;
+  std::atomic<int> now{0};
+  std::atomic<int> most{0};
+  void begin() {
+    const int running = ++now;
+    int seen = most;
+    while (running > seen && !most.compare_exchange_weak(seen, running)) {
+    }
+    const std::lock_guard guard(lock);
+    threads.insert(std::this_thread::get_id());
+  }
+  void end() { --now; }
+};
+}  // namespace
+
 class TestWorkerPools : public QObject {
   Q_OBJECT
 private slots:
   void nextJobTakesTheThreadIdleLast();
   void neverMoreThreadsThanItsSize();
   void waitForDoneWaitsForRunningJobs();
+  void batchInLanesRunsEveryJobOnThatManyThreads();
 };
 
 // Back-to-back jobs run on one thread, where a pool waking the thread idle longest sends each
@@ -51,29 +71,19 @@ void TestWorkerPools::nextJobTakesTheThreadIdleLast() {
 
 void TestWorkerPools::neverMoreThreadsThanItsSize() {
   WorkerPools::LastIdleFirstPool pool("test-pool", 2);
-  std::mutex lock;
-  std::set<std::thread::id> threads;
-  std::atomic<int> running{0};
-  std::atomic<int> most{0};
+  Running running;
   std::atomic<int> ran{0};
   for (int i = 0; i < 20; ++i)
     pool.start([&] {
-      const int now = ++running;
-      int seen = most;
-      while (now > seen && !most.compare_exchange_weak(seen, now)) {
-      }
-      {
-        const std::lock_guard guard(lock);
-        threads.insert(std::this_thread::get_id());
-      }
+      running.begin();
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
-      --running;
+      running.end();
       ++ran;
     });
   QVERIFY(pool.waitForDone(10000));
   QCOMPARE(ran.load(), 20);
-  QVERIFY(most <= 2);
-  QVERIFY(threads.size() <= 2);
+  QVERIFY(running.most <= 2);
+  QVERIFY(running.threads.size() <= 2);
   // A batch split at once on the pool runs every job, the caller taking some itself.
   std::vector<int> done(12, 0);
   WorkerPools::runAtOnce(WorkerPools::reader(), done.size(), [&](std::size_t i) { ++done[i]; });
@@ -93,6 +103,25 @@ void TestWorkerPools::waitForDoneWaitsForRunningJobs() {
   release = true;
   QVERIFY(pool.waitForDone(5000));
   QVERIFY(second);
+}
+
+// More jobs than lanes: the lanes take them in turn, and no more threads than lanes run them.
+void TestWorkerPools::batchInLanesRunsEveryJobOnThatManyThreads() {
+  Running running;
+  std::vector<int> done(40, 0);
+  WorkerPools::runAtOnce(
+      WorkerPools::reader(), done.size(),
+      [&](std::size_t i) {
+        running.begin();
+        std::this_thread::sleep_for(std::chrono::microseconds(300));
+        ++done[i];
+        running.end();
+      },
+      3);
+  QVERIFY(std::all_of(done.begin(), done.end(), [](int n) { return n == 1; }));
+  QVERIFY(running.most <= 3);
+  QVERIFY(running.threads.size() <= 3);
+  QVERIFY(running.threads.count(std::this_thread::get_id()) == 1);
 }
 
 QTEST_GUILESS_MAIN(TestWorkerPools)

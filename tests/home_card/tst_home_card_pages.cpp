@@ -113,6 +113,16 @@ void fillNotebook(CardWorld& w) {
   w.h->buyTodo.addFoodToList(eggs);
 }
 
+// Only the untagged card is shown, and the notebook has a tag (so untagged recipes count).
+void showOnlyTheUntaggedCard(CardWorld& w) {
+  KVData::instance().setHomeCardList({{HomeCardType::no_tag_recipe, 1},
+                                      {HomeCardType::recipe, 0},
+                                      {HomeCardType::plan, 0},
+                                      {HomeCardType::buy_list, 0},
+                                      {HomeCardType::star_recipe, 0}});
+  w.addTag(u"汤"_s);
+}
+
 template <typename T> void registerHolder(T* holder) {
   ServiceRegistry::global().put<T>(std::shared_ptr<T>(holder, [](T*) {}), {}, true);
 }
@@ -268,12 +278,7 @@ private Q_SLOTS:
     auto harnessOwner = harnessWithImages();
     QmlPageHarness& harness = *harnessOwner;
     CardWorld w;
-    KVData::instance().setHomeCardList({{HomeCardType::no_tag_recipe, 1},
-                                        {HomeCardType::recipe, 0},
-                                        {HomeCardType::plan, 0},
-                                        {HomeCardType::buy_list, 0},
-                                        {HomeCardType::star_recipe, 0}});
-    w.addTag(u"汤"_s);
+    showOnlyTheUntaggedCard(w);
     AppFileManager::instance().initUserPath(u"cook"_s);
     QImage pic(300, 100, QImage::Format_RGB32);
     pic.fill(Qt::darkGreen);
@@ -338,19 +343,44 @@ private Q_SLOTS:
       QVERIFY(row);
       QQuickItem* cover = QmlPageHarness::findItem(row, u"recipeItemCover"_s);
       QQuickItem* placeholder = QmlPageHarness::findItem(row, u"coverPlaceholder"_s);
-      QQuickItem* glyph = QmlPageHarness::findItem(row, u"imageErrorGlyph"_s);
       if (name != u"菜7"_s) {
         // A cover that cannot be read comes as the provider's error picture, at the same size.
         QTRY_COMPARE(cover->property("status").toInt(), 1);  // Image.Ready
         QCOMPARE(cover->property("sourceSize").toSize(), QSize(120, 80));
         // Decoded filling the shown size (the 300 × 100 file at 240 × 80, cropped), not at the file's.
         QCOMPARE(cover->property("implicitHeight").toReal(), 80.0);
-        QVERIFY(cover->isVisible() && !placeholder->isVisible() && !glyph->isVisible());
+        QVERIFY(cover->isVisible() && !placeholder->isVisible());
       } else {
         QCOMPARE(cover->property("source").toUrl(), QUrl());
-        QVERIFY(placeholder->isVisible() && !cover->isVisible() && !glyph->isVisible());
+        QVERIFY(placeholder->isVisible() && !cover->isVisible());
       }
     }
+    SL_VERIFY_NO_QML_PROBLEMS(harness);
+  }
+
+  // A recipe row's cover that cannot be read shows the error glyph on the placeholder's
+  // colour, the look of a cover still loading, not on the card's fill, light and dark.
+  void brokenCoverLooksLikeLoading_data() {
+    QTest::addColumn<int>("appearance");
+    QTest::newRow("light") << 1;
+    QTest::newRow("dark") << 2;
+  }
+  void brokenCoverLooksLikeLoading() {
+    QFETCH(int, appearance);
+    auto harnessOwner = harnessWithImages();
+    QmlPageHarness& harness = *harnessOwner;
+    AppFileManager::instance().initPath();
+    AppFileManager::instance().initUserPath(u"1"_s);
+    auto page = harness.loadText(
+        "import QtQuick\nimport Savorlark\n"
+        "Rectangle { property var theme: Theme; color: 'red'\n"
+        "  HomeCardRowLook { id: look }\n"
+        "  HomeCardRecipeItem { width: 360; look: look; name: 'Soup'; cover: 'local_no_such_cover.jpg' } }");
+    auto* root = qobject_cast<QQuickItem*>(page.get());
+    QVERIFY2(root, qPrintable(harness.problems().join(u'\n')));
+    root->property("theme").value<QObject*>()->setProperty("appearanceOverride", appearance);
+    harness.settle();
+    harness.verifyBrokenCoverOnPlaceholder(root, u"recipeItemCover"_s);
     SL_VERIFY_NO_QML_PROBLEMS(harness);
   }
 
@@ -397,38 +427,92 @@ private Q_SLOTS:
     SL_VERIFY_NO_QML_PROBLEMS(harness);
   }
 
+  // The first frame makes only the rows it shows; once it is drawn, the list makes its margin
+  // of rows below the fold, so their covers are decoding before the user scrolls to them.
+  void rowsBelowTheFoldFollowTheFirstFrame() {
+    auto harnessOwner = harnessWithImages();
+    QmlPageHarness& harness = *harnessOwner;
+    CardWorld w;
+    showOnlyTheUntaggedCard(w);
+    w.addRecipes(60, u"菜"_s);
+    w.h->loadAll();
+    auto page = harness.load(u"pager/home_card/HomeCardPager.qml"_s, holders(w));
+    QVERIFY2(page, qPrintable(harness.problems().join(u'\n')));
+    auto* list = itemNamed(page.get(), u"cardList"_s);
+    QVERIFY(list);
+    const auto rowsBelow = [&] {
+      int below = 0;
+      const qreal bottom = list->property("contentY").toReal() + list->height();
+      for (QQuickItem* row : list->property("contentItem").value<QQuickItem*>()->childItems())
+        if (row->isVisible() && row->y() >= bottom) ++below;
+      return below;
+    };
+    QTRY_VERIFY(page->property("pastFirstFrame").toBool());
+    harness.settle();
+    QVERIFY(list->property("cacheBuffer").toInt() > 0);
+    QVERIFY2(rowsBelow() > 0, qPrintable(QString::number(rowsBelow())));
+    SL_VERIFY_NO_QML_PROBLEMS(harness);
+  }
+
   // Pictures of the card page, light and dark, for a person to look at (not a check).
+  void screenshots_data() {
+    QTest::addColumn<bool>("filled");
+    QTest::newRow("notebook") << true;
+    QTest::newRow("empty") << false;
+  }
   void screenshots() {
+    QFETCH(bool, filled);
     const QString dir = qEnvironmentVariable("SAVORLARK_SHOT_DIR");
     if (dir.isEmpty()) QSKIP("set SAVORLARK_SHOT_DIR to write pictures of the card page");
     auto harnessOwner = harnessWithImages();
     QmlPageHarness& harness = *harnessOwner;
     CardWorld w;
-    fillNotebook(w);
+    // Starred rows with a cover, with one that cannot be read and with none.
+    AppFileManager::instance().initUserPath(u"shots"_s);
+    QImage pic(300, 200, QImage::Format_RGB32);
+    pic.fill(Qt::darkCyan);
+    QVERIFY(pic.save(AppFileManager::instance().imagePath() + u"shot.jpg"_s, "JPG"));
+    for (const auto& [name, cover] : {std::pair{u"有图"_s, u"local_shot.jpg"_s}, {u"坏图"_s, u"local_gone.jpg"_s}}) {
+      if (!filled) break;
+      RecipeInfo r = RecipeInfo::newRecipe();
+      r.recipeName = name;
+      r.coverUri = cover;
+      r.todoTime = MicroTime::fromSeconds(1709800000);
+      w.db->recipeDao().addBean(r);
+    }
+    if (filled)
+      fillNotebook(w);
+    else
+      w.h->loadAll();
     auto theme = harness.loadText("import QtQuick\nimport Savorlark\nQtObject { property var theme: Theme }\n");
     auto page = harness.load(u"pager/home_card/HomeCardPager.qml"_s, holders(w));
     auto* item = qobject_cast<QQuickItem*>(page.get());
-    item->window()->resize(720, 1000);
-    item->setSize(QSizeF(720, 1000));
-    for (const int mode : {1, 2}) {
-      theme->property("theme").value<QObject*>()->setProperty("appearanceOverride", mode);
+    auto* list = itemNamed(page.get(), u"cardList"_s);
+    const auto shoot = [&](const QString& name) {
       harness.settle();
       QTest::qWait(300);
-      item->window()->grabWindow().save(dir + (mode == 1 ? u"/cards_light.png"_s : u"/cards_dark.png"_s));
+      item->window()->grabWindow().save(dir + u"/"_s + name + u".png"_s);
+    };
+    for (const int width : {720, 1280}) {
+      item->window()->resize(width, 1000);
+      item->setSize(QSizeF(width, 1000));
+      for (const int mode : {1, 2}) {
+        theme->property("theme").value<QObject*>()->setProperty("appearanceOverride", mode);
+        list->setProperty("contentY", list->property("originY"));
+        const QString look = (filled ? u""_s : u"empty_"_s) + (mode == 1 ? u"light_"_s : u"dark_"_s) + QString::number(width);
+        shoot(u"cards_"_s + look);
+        list->setProperty("contentY", list->property("originY").toReal() + 900);
+        shoot(u"cards_scrolled_"_s + look);
+      }
     }
-    auto* list = itemNamed(page.get(), u"cardList"_s);
-    list->setProperty("contentY", 900);
-    harness.settle();
-    QTest::qWait(300);
-    item->window()->grabWindow().save(dir + u"/cards_dark_scrolled.png"_s);
     item->setVisible(false);
     for (const QString& other : {u"SetHomeCardPager"_s, u"ChangeThemeCard"_s}) {
+      if (!filled) break;
       auto shown = harness.load(u"pager/home_card/"_s + other + u".qml"_s);
       auto* otherItem = qobject_cast<QQuickItem*>(shown.get());
       otherItem->setSize(QSizeF(720, 1000));
-      harness.settle();
-      QTest::qWait(300);
-      item->window()->grabWindow().save(dir + u"/"_s + other + u".png"_s);
+      shoot(other);
+      otherItem->setVisible(false);
     }
   }
 

@@ -312,16 +312,7 @@ private Q_SLOTS:
         "  RecipeGridCard { cardWidth: 200; cardHeight: 210; name: 'Soup'; imageUri: 'local_no_such_cover.jpg' } }");
     auto* root = qobject_cast<QQuickItem*>(page.get());
     QVERIFY2(root, qPrintable(harness.problems().join(u'\n')));
-    auto* cover = QmlPageHarness::findItem(root, u"cardCover"_s);
-    auto* placeholder = QmlPageHarness::findItem(root, u"coverPlaceholder"_s);
-    QVERIFY(cover && placeholder);
-    QTRY_COMPARE(cover->property("status").toInt(), 1);  // Image.Ready: the glyph, no warning
-    harness.settle();
-    const QImage shot = root->window()->grabWindow();
-    const QColor ground = placeholder->property("color").value<QColor>();
-    // A corner of the cover box, away from the glyph in its middle.
-    const QPoint corner = cover->mapToScene({3, 3}).toPoint();
-    QCOMPARE(shot.pixelColor(corner).rgb(), ground.rgb());
+    harness.verifyBrokenCoverOnPlaceholder(root, u"cardCover"_s);
     SL_VERIFY_NO_QML_PROBLEMS(harness);
   }
 

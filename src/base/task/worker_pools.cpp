@@ -170,11 +170,12 @@ void WorkerPools::start(QThreadPool& pool, std::function<void()> fn) {
 
 namespace {
 template <typename Pool>
-void runBatch(Pool& pool, std::size_t count, const std::function<void(std::size_t)>& job) {
+void runBatch(Pool& pool, std::size_t count, const std::function<void(std::size_t)>& job, std::size_t lanes) {
   if (count == 0) return;
   auto batch = std::make_shared<Batch>(count, job);
   // A pool thread that comes after every job was taken only drops its share of the batch.
-  for (std::size_t i = 1; i < count; ++i) WorkerPools::start(pool, [batch] { batch->takeJobs(); });
+  const std::size_t helpers = (lanes == 0 ? count : std::min(lanes, count)) - 1;
+  for (std::size_t i = 0; i < helpers; ++i) WorkerPools::start(pool, [batch] { batch->takeJobs(); });
   batch->finish();
   for (const auto& error : batch->errors)
     if (error) std::rethrow_exception(error);
@@ -189,13 +190,14 @@ std::shared_ptr<Batch> startBatch(Pool& pool, std::size_t count, const std::func
 }
 }  // namespace
 
-void WorkerPools::runAtOnce(QThreadPool& pool, std::size_t count, const std::function<void(std::size_t)>& job) {
-  runBatch(pool, count, job);
+void WorkerPools::runAtOnce(QThreadPool& pool, std::size_t count, const std::function<void(std::size_t)>& job,
+                            std::size_t lanes) {
+  runBatch(pool, count, job, lanes);
 }
 
-void WorkerPools::runAtOnce(LastIdleFirstPool& pool, std::size_t count,
-                            const std::function<void(std::size_t)>& job) {
-  runBatch(pool, count, job);
+void WorkerPools::runAtOnce(LastIdleFirstPool& pool, std::size_t count, const std::function<void(std::size_t)>& job,
+                            std::size_t lanes) {
+  runBatch(pool, count, job, lanes);
 }
 
 WorkerPools::AtOnce::AtOnce(QThreadPool& pool, std::size_t count, std::function<void(std::size_t)> job)

@@ -67,8 +67,11 @@ void start(LastIdleFirstPool& pool, std::function<void()> fn);
 // Runs job(i) for each i below count at once on pool, the calling thread taking jobs too. A
 // job no pool thread has taken yet is run by the caller, so a job may split again without
 // waiting on a pool whose threads all wait. The first failure goes on once all have ended.
-void runAtOnce(QThreadPool& pool, std::size_t count, const std::function<void(std::size_t)>& job);
-void runAtOnce(LastIdleFirstPool& pool, std::size_t count, const std::function<void(std::size_t)>& job);
+// lanes: how many threads take the jobs in turn, the caller's among them (0: one per job).
+void runAtOnce(QThreadPool& pool, std::size_t count, const std::function<void(std::size_t)>& job,
+               std::size_t lanes = 0);
+void runAtOnce(LastIdleFirstPool& pool, std::size_t count, const std::function<void(std::size_t)>& job,
+               std::size_t lanes = 0);
 
 struct AtOnceJobs;
 // runAtOnce in two halves, so that the caller does other work while the jobs run: they start

@@ -6,8 +6,8 @@
 
 #include <QCoroFuture>
 #include <QFileInfo>
-#include <QThread>
 #include <QPromise>
+#include <QThread>
 
 #include <SQLiteCpp/Exception.h>
 
@@ -152,17 +152,24 @@ void ReadSnapshot::addReaders(std::shared_ptr<ReaderConnections> pool, std::size
   m_pool = std::move(pool);
   const std::size_t kept = m_on.size();
   for (std::size_t i = 0; i < count; ++i) m_readers.push_back(m_pool->take());
-  // A deferred transaction takes its state at its first read. The first read after the file
-  // grew maps it again, which takes a few milliseconds: all readers at once.
+  // A deferred transaction takes its state at its first read. A new reader's first read, and
+  // the first after the file grew, map the file again, which takes a few milliseconds: then
+  // all readers begin at once. Warm readers begin here, one after another, in less time than
+  // waking the pool's threads for them took.
+  const auto beginOne = [&](std::size_t i) {
+    try {
+      m_readers[i]->exec(QStringLiteral("BEGIN"));
+      m_readers[i]->connection().execAndGet("SELECT count(*) FROM sqlite_schema");
+    } catch (const SQLite::Exception& e) {
+      throw DatabaseError(e.what());
+    }
+  };
   const auto begin = [&] {
-    WorkerPools::runAtOnce(WorkerPools::reader(), m_readers.size(), [&](std::size_t i) {
-      try {
-        m_readers[i]->exec(QStringLiteral("BEGIN"));
-        m_readers[i]->connection().execAndGet("SELECT count(*) FROM sqlite_schema");
-      } catch (const SQLite::Exception& e) {
-        throw DatabaseError(e.what());
-      }
-    });
+    if (std::all_of(m_readers.begin(), m_readers.end(), [](const auto& reader) { return reader->mapIsCurrent(); })) {
+      for (std::size_t i = 0; i < m_readers.size(); ++i) beginOne(i);
+    } else {
+      WorkerPools::runAtOnce(WorkerPools::reader(), m_readers.size(), beginOne);
+    }
   };
   constexpr int kTries = 8;
   for (int attempt = 0;; ++attempt) {

@@ -181,6 +181,7 @@ void MyDatabase::followFileGrowth() {
 StatementHandle MyDatabase::prepare(std::string key) {
   auto& db = connection();
   followFileGrowth();
+  m_hasRead = true;
   auto it = m_cache.find(key);
   if (it != m_cache.end() && !it->second.empty()) {
     auto st = std::move(it->second.back());

@@ -117,6 +117,11 @@ public:
     }
   }
   [[nodiscard]] bool inTransaction() const { return m_txDepth > 0; }
+  // Whether this connection has read the file since it was last grown by a checkpoint (its
+  // next read maps nothing again).
+  [[nodiscard]] bool mapIsCurrent() const {
+    return m_hasRead && (!m_options.fileGrowths || m_options.fileGrowths->load() == m_mappedAtGrowth);
+  }
 
   [[nodiscard]] static const std::vector<const TableSchema*>& allSchemaEntities() { return Db::allSchemaEntities(); }
   [[nodiscard]] static const std::vector<const TableSchema*>& allTables() { return Db::allSchemaEntities(); }
@@ -171,6 +176,7 @@ private:
   // Statements handed out and not given back: the file is mapped again only when none is.
   int m_lent = 0;
   quint64 m_mappedAtGrowth = 0;
+  bool m_hasRead = false;
   std::shared_ptr<ReaderConnections> m_readers;
 
   struct Daos;

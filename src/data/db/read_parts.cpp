@@ -34,6 +34,12 @@ std::size_t ReadParts::partsFor(ReadSnapshot& on, qint64 rows, qint64 rowsPerPar
   return on.width() > 1 ? partsFor(rows, rowsPerPart) : 1;
 }
 
+std::size_t ReadParts::rangesFor(qint64 rows, qint64 rowsPerPart) {
+  if (rows <= 0 || rowsPerPart <= 0) return 1;
+  return static_cast<std::size_t>(
+      std::clamp(rows / rowsPerPart, qint64(1), static_cast<qint64>(maxParts() * kRangesPerLane)));
+}
+
 ReadParts::Range ReadParts::rowidSpan(MyDatabase& db, const QString& table) {
   try {
     // Each bound on its own: SQLite reads a lone min() or max() of the rowid off the end of
@@ -60,16 +66,22 @@ std::vector<ReadParts::Range> ReadParts::rowidRanges(std::size_t count, qint64 f
 
 std::vector<ReadParts::Range> ReadParts::tableRanges(MyDatabase& db, const QString& table, qint64 rowsPerPart) {
   const auto [first, last] = rowidSpan(db, table);
-  return rowidRanges(last < first ? 1 : partsFor(db, last - first + 1, rowsPerPart), first, last);
+  if (last < first || partsFor(db, last - first + 1, rowsPerPart) <= 1) return rowidRanges(1, first, last);
+  return rowidRanges(rangesFor(last - first + 1, rowsPerPart), first, last);
 }
 
 std::vector<ReadParts::Range> ReadParts::tableRanges(ReadSnapshot& on, const QString& table, qint64 rowsPerPart) {
   const auto [first, last] = rowidSpan(on.first(), table);
-  return rowidRanges(last < first ? 1 : partsFor(on, last - first + 1, rowsPerPart), first, last);
+  if (last < first || partsFor(on, last - first + 1, rowsPerPart) <= 1) return rowidRanges(1, first, last);
+  return rowidRanges(rangesFor(last - first + 1, rowsPerPart), first, last);
 }
 
 void ReadParts::runAtOnce(std::size_t count, const std::function<void(std::size_t)>& job) {
   WorkerPools::runAtOnce(WorkerPools::reader(), count, job);
+}
+
+void ReadParts::runAtOnce(std::size_t count, std::size_t lanes, const std::function<void(std::size_t)>& job) {
+  WorkerPools::runAtOnce(WorkerPools::reader(), count, job, lanes);
 }
 
 std::pair<std::size_t, std::size_t> ReadParts::shareOf(std::size_t n, std::size_t i, std::size_t count) {
@@ -77,8 +89,9 @@ std::pair<std::size_t, std::size_t> ReadParts::shareOf(std::size_t n, std::size_
 }
 
 void ReadParts::runShares(std::size_t count, std::size_t n, const std::function<void(std::size_t, std::size_t)>& job) {
-  runAtOnce(count, [&](std::size_t part) {
-    const auto [from, to] = shareOf(n, part, count);
+  const std::size_t shares = count <= 1 ? count : std::min(n, count * kRangesPerLane);
+  runAtOnce(shares, count, [&](std::size_t share) {
+    const auto [from, to] = shareOf(n, share, shares);
     job(from, to);
   });
 }

@@ -21,6 +21,11 @@ using Range = std::pair<qint64, qint64>;
 // A part holds at least this many rows: fewer would cost more in threads than they save.
 inline constexpr qint64 kRowsPerPart = 1250;
 
+// A split read cuts its table into up to this many rowid ranges per connection, taken in
+// turn: a connection whose thread starts late or meets slow pages then takes fewer ranges
+// instead of holding up the whole read (one range each made such reads a third longer).
+inline constexpr std::size_t kRangesPerLane = 4;
+
 // Whether other connections read what this one reads: not for a database without a file,
 // nor inside an open transaction (its writes are its own until it commits).
 bool canSplit(MyDatabase& db);
@@ -32,22 +37,28 @@ std::size_t partsFor(qint64 rows, qint64 rowsPerPart = kRowsPerPart);
 std::size_t partsFor(MyDatabase& db, qint64 rows, qint64 rowsPerPart = kRowsPerPart);
 // The same for a read over a snapshot: one part where it has a single connection.
 std::size_t partsFor(ReadSnapshot& on, qint64 rows, qint64 rowsPerPart = kRowsPerPart);
+// How many rowid ranges a split read of about `rows` rows is cut into: at most
+// kRangesPerLane per part, each of at least rowsPerPart rows.
+std::size_t rangesFor(qint64 rows, qint64 rowsPerPart = kRowsPerPart);
 // The table's smallest and largest rowid ({0, -1} for no rows).
 Range rowidSpan(MyDatabase& db, const QString& table);
 // [first, last] cut into count ranges that cover every rowid, in table order; the first and
 // the last are open-ended, for rows added since the span was read.
 std::vector<Range> rowidRanges(std::size_t count, qint64 first, qint64 last);
-// The table's rowids in as many ranges as partsFor(db, ...) gives for its span: one range
-// over every rowid where the read is small or cannot be split.
+// The table's rowids in as many ranges as rangesFor gives for its span: one range over every
+// rowid where the read is small or cannot be split.
 std::vector<Range> tableRanges(MyDatabase& db, const QString& table, qint64 rowsPerPart = kRowsPerPart);
 // The same for a read over a snapshot (its first connection gives the span).
 std::vector<Range> tableRanges(ReadSnapshot& on, const QString& table, qint64 rowsPerPart = kRowsPerPart);
 // Runs job(i) for each i below count at once on the reader pool, this thread taking jobs too;
 // the first failure goes on once all have ended.
 void runAtOnce(std::size_t count, const std::function<void(std::size_t)>& job);
+// The same with lanes threads at most taking the jobs in turn.
+void runAtOnce(std::size_t count, std::size_t lanes, const std::function<void(std::size_t)>& job);
 // The share [from, to) of n items that part i of count takes: equal shares in order.
 std::pair<std::size_t, std::size_t> shareOf(std::size_t n, std::size_t i, std::size_t count);
-// Runs job(from, to) over the count shares of n items at once.
+// Runs job(from, to) over shares of n items, count at once: up to kRangesPerLane shares per
+// part, taken in turn, so that a part that starts late does not hold up the rest.
 void runShares(std::size_t count, std::size_t n, const std::function<void(std::size_t, std::size_t)>& job);
 // Runs part(on, i) for each i below count at once on the reader pool, each over db or one of
 // count - 1 readers of db's file that see what db sees (ReadSnapshot::withMain).

@@ -239,8 +239,8 @@ QList<std::shared_ptr<ShowRecipeInfo>> RecipeDao::showRowsIn(ReadSnapshot& on,
   }
   std::vector<std::size_t> order(at.size());
   std::iota(order.begin(), order.end(), std::size_t(0));
-  std::stable_sort(order.begin(), order.end(),
-                   [&](std::size_t a, std::size_t b) { return lastOpened[a] > lastOpened[b]; });
+  ReadParts::stableSortInParts(order, ReadParts::partsFor(on, static_cast<qint64>(order.size())),
+                               [&](std::size_t a, std::size_t b) { return lastOpened[a] > lastOpened[b]; });
   QList<Held> out;
   out.reserve(static_cast<qsizetype>(order.size()));
   for (const std::size_t i : order) out << std::move(*at[i]);
@@ -278,11 +278,15 @@ RecipeDao::ShowRowTagLinks RecipeDao::tagLinksIn(ReadSnapshot& on, const std::ve
     std::vector<std::size_t> hashes;
   };
   static constexpr std::uint32_t kNotAscii = 0xFFFFFFFF;
-  std::vector<UidBytes> uids(uidParts);
+  // More shares than parts, taken in turn (see ReadParts::kRangesPerLane).
+  const std::size_t shares = uidParts <= 1 ? 1
+                                           : std::min(static_cast<std::size_t>(std::max<qsizetype>(rowCount, 1)),
+                                                      uidParts * ReadParts::kRangesPerLane);
+  std::vector<UidBytes> uids(shares);
   const auto partStart = [&](std::size_t part) {
-    return static_cast<qsizetype>(ReadParts::shareOf(static_cast<std::size_t>(rowCount), part, uidParts).first);
+    return static_cast<qsizetype>(ReadParts::shareOf(static_cast<std::size_t>(rowCount), part, shares).first);
   };
-  ReadParts::runAtOnce(uidParts, [&](std::size_t part) {
+  ReadParts::runAtOnce(shares, uidParts, [&](std::size_t part) {
     UidBytes& bytes = uids[part];
     const qsizetype from = partStart(part);
     const qsizetype to = partStart(part + 1);
@@ -310,7 +314,7 @@ RecipeDao::ShowRowTagLinks RecipeDao::tagLinksIn(ReadSnapshot& on, const std::ve
   out.headOf.resize(static_cast<std::size_t>(rowCount));
   ByteKeyIndex asciiRow(static_cast<std::size_t>(rowCount));
   QHash<QString, qsizetype> otherRow;
-  for (std::size_t part = 0; part < uidParts; ++part) {
+  for (std::size_t part = 0; part < shares; ++part) {
     const UidBytes& bytes = uids[part];  // no longer grows: the keys point into its arena
     const qsizetype from = partStart(part);
     for (std::size_t k = 0; k < bytes.at.size(); ++k) {

@@ -53,6 +53,16 @@ Item {
     }
 
     Component.onCompleted: pagerLogic.start()
+    // Set once the window has taken the page's first frame to draw: the window announces
+    // the frame on the main thread after its layout and before handing it over, so the flag
+    // is set just after that, never inside the frame (a larger cache makes its rows at once).
+    property bool pastFirstFrame: false
+    function markPastFirstFrame() { pastFirstFrame = true }
+    Connections {
+        target: page.Window.window
+        enabled: !page.pastFirstFrame
+        function onAfterAnimating() { Qt.callLater(page.markPastFirstFrame) }
+    }
     // Texts built in C++ are read again when the language changes; QML's own follow by themselves.
     Connections {
         target: Translation
@@ -163,6 +173,9 @@ Item {
         objectName: "cardList"
         anchors.fill: parent
         clip: true
+        // Rows below the fold are made once the first frame is on its way: the page shows
+        // sooner, and the usual margin of ready rows is there before the user scrolls.
+        cacheBuffer: page.pastFirstFrame ? 320 : 0
         model: pagerLogic.model
         topMargin: pagerLogic.refreshing ? pullHeader.height : 0
         boundsBehavior: Flickable.DragOverBounds
@@ -519,7 +532,6 @@ Item {
                     required name
                     required cover
                     required subtitle
-                    required starred
                     width: page.rowWidth
                     inset: 12
                     look: rowLook

@@ -14,7 +14,6 @@ Item {
     property string name
     property string cover
     property string subtitle
-    property bool starred: false
     property real inset: 0
     property alias trailing: trailingHolder.data
     signal clicked()
@@ -56,20 +55,9 @@ Item {
         asynchronous: true
         fillMode: Image.PreserveAspectCrop
         sourceSize: Qt.size(120, 80)
-        source: root.cover.length > 0 ? ImageInfos.userImage(root.cover, 120, 80, 12).source : ""
-    }
-    // Only a failed picture loads the glyph.
-    Image {
-        objectName: "imageErrorGlyph"
-        x: root.inset + 16 + (120 - width) / 2
-        y: 8 + (80 - height) / 2
-        width: root.look.errorGlyphSize
-        height: width
-        visible: coverImage.status === Image.Error
-        sourceSize: Qt.size(width, height)
-        asynchronous: true
-        fillMode: Image.PreserveAspectFit
-        source: visible ? root.look.errorGlyph : ""
+        // A cover that cannot be read comes back as the error glyph on the placeholder's
+        // colour, so it looks like one still loading rather than a glyph on the bare card.
+        source: root.cover.length > 0 ? ImageInfos.userCover(root.cover, 120, 80, root.look.placeholder).source : ""
     }
     // The name and the date as one block centred beside the picture.
     Text {

@@ -27,6 +27,7 @@ MouseArea {
 
     // Draws nothing unless the style gives the button a colour or the keyboard is on it.
     Rectangle {
+        visible: control.activeFocus || control.look.background.a > 0
         y: 4
         width: parent.width
         height: parent.height - 8

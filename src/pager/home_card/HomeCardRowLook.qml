@@ -22,14 +22,14 @@ Item {
     readonly property string openIcon: ImageInfos.iconSource(0xE5E1, foreground, symbolSize)
     readonly property string addPlanIcon: ImageInfos.svg("assets/add_plan.svg", 24, 24, Theme.colors.primary).source
 
-    // The card's box, and what stands behind it.
+    // The card's box, and what stands behind it. The outline is the style's translucent line
+    // as it shows over the page, made opaque: a translucent line is blended pixel by pixel
+    // down the whole height of the view at every frame, an opaque one is a plain fill.
     readonly property color cardFill: Theme.styles.surface1
-    readonly property color cardLine: Theme.styles.cardSlideColor
+    readonly property color cardLine: Qt.tint(pageFill, Theme.styles.cardSlideColor)
     readonly property color pageFill: Theme.colors.surface
-    // The cover's placeholder and the glyph of a picture that failed.
+    // The cover's placeholder, also the ground of a cover that failed.
     readonly property color placeholder: Theme.styles.imageClick
-    readonly property real errorGlyphSize: Theme.symbolIconSize(24 * Theme.textScale)
-    readonly property string errorGlyph: ImageInfos.iconSource(60327, Theme.colors.onSurfaceVariant, errorGlyphSize)
     // The name and the line below it.
     readonly property color nameColor: Theme.colors.onSurface
     readonly property color subtitleColor: Theme.colors.onSurfaceVariant

@@ -48,27 +48,32 @@ Item {
         }
     }
     // A middle slice on its own: its two sides and the fill between them, plain boxes that
-    // need no clip and draw far quicker than an outlined rounded one.
-    Rectangle {
+    // need no clip and draw far quicker than an outlined rounded one. Made only for such a
+    // slice: in the card list every middle slice lies on the box behind the rows.
+    Loader {
+        active: root.isMiddle && !root.underlaid
         x: 12
-        width: 1
+        width: root.contentWidth
         height: root.height
-        visible: root.isMiddle && !root.underlaid
-        color: root.line
-    }
-    Rectangle {
-        x: 13
-        width: root.contentWidth - 2
-        height: root.height
-        visible: root.isMiddle && !root.underlaid
-        color: root.fill
-    }
-    Rectangle {
-        x: 12 + root.contentWidth - 1
-        width: 1
-        height: root.height
-        visible: root.isMiddle && !root.underlaid
-        color: root.line
+        sourceComponent: Item {
+            Rectangle {
+                width: 1
+                height: parent.height
+                color: root.line
+            }
+            Rectangle {
+                x: 1
+                width: parent.width - 2
+                height: parent.height
+                color: root.fill
+            }
+            Rectangle {
+                x: parent.width - 1
+                width: 1
+                height: parent.height
+                color: root.line
+            }
+        }
     }
     Column {
         id: holder

@@ -17,6 +17,8 @@
 #include <QDateTime>
 #include <QTimeZone>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -214,10 +216,15 @@ void CardPagerLogic::rebuild() {
   QList<Run> runs{{u"gap"_s}};
   if (firstTipShown()) runs << Run{u"firstTip"_s};
   runs << Run{u"update"_s};
+  // Only the lists of the cards shown: each is sorted or filtered from every recipe.
   RecipeController* recipes = recipeHolder();
-  m_recent = recipes ? recipes->checkShowRecipeList() : QList<ShowRecipeRow>();
-  m_star = recipes ? recipes->todoShowRecipeList() : QList<ShowRecipeRow>();
-  m_noTag = recipes ? recipes->noTagRecipeList() : QList<ShowRecipeRow>();
+  const auto shown = [this](HomeCardType type) {
+    return std::any_of(m_cards.cbegin(), m_cards.cend(),
+                       [type](const HomeCardInfo& card) { return card.type == type && card.isShow(); });
+  };
+  m_recent = recipes && shown(HomeCardType::recipe) ? recipes->checkShowRecipeList() : QList<ShowRecipeRow>();
+  m_star = recipes && shown(HomeCardType::star_recipe) ? recipes->todoShowRecipeList() : QList<ShowRecipeRow>();
+  m_noTag = recipes && shown(HomeCardType::no_tag_recipe) ? recipes->noTagRecipeList() : QList<ShowRecipeRow>();
   m_days.clear();
   m_buyRows.clear();
   for (const auto& card : std::as_const(m_cards)) {

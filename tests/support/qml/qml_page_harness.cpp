@@ -9,6 +9,7 @@
 #include "view/image_pick/i_stored_image_picker.h"
 
 #include <QCoreApplication>
+#include <QImage>
 #include <QQmlComponent>
 #include <QQmlError>
 #include <QQuickItem>
@@ -126,6 +127,18 @@ QQuickItem* QmlPageHarness::findItem(QQuickItem* root, const QString& name) {
     if (QQuickItem* found = findItem(child, name)) return found;
   }
   return nullptr;
+}
+
+void QmlPageHarness::verifyBrokenCoverOnPlaceholder(QQuickItem* root, const QString& coverName) {
+  QQuickItem* cover = findItem(root, coverName);
+  QQuickItem* placeholder = findItem(root, u"coverPlaceholder"_s);
+  QVERIFY(cover && placeholder);
+  QTRY_COMPARE(cover->property("status").toInt(), 1);  // Image.Ready: the glyph, no warning
+  settle();
+  const QImage shot = root->window()->grabWindow();
+  const QColor ground = placeholder->property("color").value<QColor>();
+  // A corner of the cover box, away from the glyph in its middle.
+  QCOMPARE(shot.pixelColor(cover->mapToScene({3, 3}).toPoint()).rgb(), ground.rgb());
 }
 
 QStringList QmlPageHarness::problems() const { return g_problems; }

@@ -51,6 +51,10 @@ public:
   // The first item of that object name below root in the visual tree (delegates, loaded
   // pages and headers included), shown or not; null if none.
   [[nodiscard]] static QQuickItem* findItem(QQuickItem* root, const QString& name);
+  // A cover below root whose picture cannot be read: once the provider's answer is in, a
+  // corner of the cover's box shows the colour of the "coverPlaceholder" beside it (a test
+  // failure otherwise; check QTest::currentTestFailed()).
+  void verifyBrokenCoverOnPlaceholder(QQuickItem* root, const QString& coverName);
   [[nodiscard]] QQmlEngine& engine() { return *m_engine; }
   [[nodiscard]] AppTestEnv& env() { return *m_env; }
   // The window's dialog kit, as the program's pages are given it.
