@@ -91,6 +91,8 @@ using namespace Qt::StringLiterals;
 namespace {
 
 int g_qmlProblems = 0;
+// The self-test's record of the shared objects mapped when the first frame was drawn.
+QByteArray g_firstFrameMaps;
 QtMessageHandler g_previousHandler = nullptr;
 
 // In self-test mode every QML or JavaScript warning is a failure.
@@ -1055,14 +1057,21 @@ QCoro::Task<void> selfTestRoutes(QQuickWindow* window, DialogKit* dialogs) {
   try {
     auto first = nextFrames(window);
     co_await std::move(first);
-    // Qt WebEngine comes in with the first page that needs its scripts run and libheif with the
-    // first HEIF picture, never with the start.
+    // Qt WebEngine comes in with the first page that needs its scripts run, libheif with the
+    // first HEIF picture and the HTML parser with the first web page, never with the start.
     {
       QFile maps(u"/proc/self/maps"_s);
       const QByteArray mapped = maps.open(QIODevice::ReadOnly) ? maps.readAll() : QByteArray();
-      const bool early = mapped.contains("libQt6WebEngineCore") || mapped.contains("libheif");
-      selfTestLine(u"start-up libraries without Qt WebEngine or libheif"_s + (early ? u" failed"_s : u" ok"_s));
+      const bool early =
+          mapped.contains("libQt6WebEngineCore") || mapped.contains("libheif") || mapped.contains("libmodest");
+      selfTestLine(u"start-up libraries without Qt WebEngine, libheif or Modest"_s +
+                   (early ? u" failed"_s : u" ok"_s));
       if (early) rc = 5;
+      // The first frame shows no control: the style's control parts load with the dialog layer
+      // after it.
+      const bool controls = g_firstFrameMaps.isEmpty() || g_firstFrameMaps.contains("materialstyleimplplugin");
+      selfTestLine(u"first frame without the controls' style parts"_s + (controls ? u" failed"_s : u" ok"_s));
+      if (controls) rc = 5;
     }
     auto navigator = Navigator::instance();
     // The privacy dialog may already stand over it as a route of its own.
@@ -1438,12 +1447,16 @@ int main(int argc, char* argv[]) {
     host.postCopyData(path + '\0');  // WM_COPYDATA carries the path NUL-terminated
   });
   HostChannels::install(host);
+  // They load on the platform thread, so the start-up stages run meanwhile; the program's calls
+  // to them queue there behind the load.
   const auto loadPlugins = [&host, waitingPaths] {
-    PluginLoader::load(host, QCoreApplication::applicationDirPath(), PluginLoader::defaultPlugins());
-    StartupEvents::markStep("plug-ins");
-    const QList<QByteArray> paths = waitingPaths->value_or(QList<QByteArray>{});
-    waitingPaths->reset();
-    for (const QByteArray& path : paths) host.postCopyData(path + '\0');
+    PluginLoader::loadOnPlatformThread(host, QCoreApplication::applicationDirPath(), PluginLoader::defaultPlugins(),
+                                       [&host, waitingPaths](const QList<PluginLoader::Outcome>&) {
+                                         StartupEvents::markStep("plug-ins");
+                                         const QList<QByteArray> paths = waitingPaths->value_or(QList<QByteArray>{});
+                                         waitingPaths->reset();
+                                         for (const QByteArray& path : paths) host.postCopyData(path + '\0');
+                                       });
   };
   // The compression engine reaches the codec plug-in over its channel; without the plug-in
   // the calls answer "not implemented" and the built-in engine serves.
@@ -1525,15 +1538,24 @@ int main(int argc, char* argv[]) {
   auto firstFrameSeen = std::make_shared<bool>(false);
   QObject::connect(
       window, &QQuickWindow::frameSwapped, &app,
-      [firstFrameSeen, bootstrap, loadPlugins] {
+      [firstFrameSeen, bootstrap, selfTest] {
         if (std::exchange(*firstFrameSeen, true)) return;
         StartupEvents::markStep("first frame");
         StartupEvents::emitEvent(QString::fromLatin1(StartupEvents::kFirstFrame));
-        // Before the stages, so nothing they start finds the plug-ins missing.
-        loadPlugins();
+        if (selfTest) {
+          QFile maps(u"/proc/self/maps"_s);
+          if (maps.open(QIODevice::ReadOnly)) g_firstFrameMaps = maps.readAll();
+        }
         bootstrap->start();
       },
       Qt::QueuedConnection);
+  // The stages use no plug-in, and a library load on another thread holds up every one the stages
+  // make (the keyring's): the plug-ins load once the stages are over, failed or not. Connected
+  // before anything else that follows the stages, so what those start reaches them.
+  auto pluginsAsked = std::make_shared<bool>(false);
+  QObject::connect(bootstrap.get(), &BootstrapController::finished, &app, [pluginsAsked, loadPlugins](bool) {
+    if (!std::exchange(*pluginsAsked, true)) loadPlugins();
+  });
 
   if (selfTest) {
     QObject::connect(bootstrap.get(), &BootstrapController::finished, &app, [window, dialogs = ui.dialogs.get()](bool ok) {

@@ -130,8 +130,10 @@ SlPluginRegistrar* PluginHost::createRegistrar(const QString& pluginName) {
   registrar->name = pluginName;
   registrar->c.api = api();
   registrar->c.host_data = registrar.get();
+  SlPluginRegistrar* made = &registrar->c;
+  std::lock_guard lock(m_registrarMutex);
   m_registrars.push_back(std::move(registrar));
-  return &m_registrars.back()->c;
+  return made;
 }
 
 bool PluginHost::registerPlugin(const QString& pluginName, RegisterFn registerFn) {

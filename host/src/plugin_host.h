@@ -39,7 +39,7 @@ public:
   // plug-in are dropped: nothing of the program may run once the host is going away.
   void shutdown();
 
-  // Creates a registrar for one plug-in; it lives as long as the host.
+  // Creates a registrar for one plug-in; it lives as long as the host. From any thread.
   SlPluginRegistrar* createRegistrar(const QString& pluginName);
   // Calls a plug-in's registration export once, on the platform thread, and waits for it.
   // Returns false when the host is not running or the export threw.
@@ -100,6 +100,7 @@ private:
   std::vector<KeptObject> m_kept;
   int m_nextDelegateId = 1;
 
-  std::deque<std::unique_ptr<Registrar>> m_registrars;  // main thread
+  std::mutex m_registrarMutex;  // plug-ins load on the main or the platform thread
+  std::deque<std::unique_ptr<Registrar>> m_registrars;
   QHash<QString, Handler> m_programHandlers;            // main thread
 };

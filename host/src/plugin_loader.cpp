@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLibrary>
+#include <QMetaObject>
 
 using namespace Qt::StringLiterals;
 
@@ -55,4 +56,14 @@ QList<PluginLoader::Outcome> PluginLoader::load(PluginHost& host, const QString&
     outcomes.append(outcome);
   }
   return outcomes;
+}
+
+bool PluginLoader::loadOnPlatformThread(PluginHost& host, const QString& dir, const QList<PluginEntry>& plugins,
+                                        std::function<void(const QList<Outcome>&)> done) {
+  return host.platformThread().post([&host, dir, plugins, done = std::move(done)] {
+    const QList<Outcome> outcomes = load(host, dir, plugins);
+    // The host outlives its platform thread's work: stopping the thread drops this call if it
+    // has not run yet.
+    if (done) QMetaObject::invokeMethod(&host, [done, outcomes] { done(outcomes); }, Qt::QueuedConnection);
+  });
 }

@@ -1,15 +1,7 @@
 #include "recipe_web_importer/html_document.h"
 
+#include "recipe_web_importer/modest_library.h"
 #include "recipe_web_importer/recipe_page_limits.h"
-
-#include <modest/finder/finder.h>
-#include <mycss/mycss.h>
-#include <mycss/selectors/init.h>
-#include <mycss/selectors/list.h>
-#include <myhtml/callback.h>
-#include <myhtml/myhtml.h>
-#include <myhtml/serialization.h>
-#include <myhtml/tree.h>
 
 #include <QSet>
 
@@ -20,6 +12,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// Opened at the first page read; throws when the library is missing.
+const ModestLibrary& parser() { return ModestLibrary::required(); }
+
 // The parser, CSS engine and finder of one thread; Modest objects are not shared between threads.
 struct ThreadEngines {
   myhtml_t* html = nullptr;
@@ -28,19 +23,19 @@ struct ThreadEngines {
   modest_finder_t* finder = nullptr;
 
   ThreadEngines() {
-    html = myhtml_create();
-    myhtml_init(html, MyHTML_OPTIONS_PARSE_MODE_SINGLE, 1, 0);
-    css = mycss_create();
-    mycss_init(css);
-    entry = mycss_entry_create();
-    mycss_entry_init(css, entry);
-    finder = modest_finder_create_simple();
+    html = parser().myhtml_create();
+    parser().myhtml_init(html, MyHTML_OPTIONS_PARSE_MODE_SINGLE, 1, 0);
+    css = parser().mycss_create();
+    parser().mycss_init(css);
+    entry = parser().mycss_entry_create();
+    parser().mycss_entry_init(css, entry);
+    finder = parser().modest_finder_create_simple();
   }
   ~ThreadEngines() {
-    modest_finder_destroy(finder, true);
-    mycss_entry_destroy(entry, true);
-    mycss_destroy(css, true);
-    myhtml_destroy(html);
+    parser().modest_finder_destroy(finder, true);
+    parser().mycss_entry_destroy(entry, true);
+    parser().mycss_destroy(css, true);
+    parser().myhtml_destroy(html);
   }
 };
 
@@ -54,7 +49,7 @@ myhtml_tree_node_t* node(HtmlNode n) { return static_cast<myhtml_tree_node_t*>(n
 struct SelectorList {
   mycss_selectors_list_t* list = nullptr;
   ~SelectorList() {
-    if (list) mycss_selectors_list_destroy(mycss_entry_selectors(engines().entry), list, true);
+    if (list) parser().mycss_selectors_list_destroy(parser().mycss_entry_selectors(engines().entry), list, true);
   }
 };
 
@@ -106,7 +101,7 @@ std::unique_ptr<SelectorList> parseSelector(const QString& selector) {
   const QByteArray utf8 = trimmed.toUtf8();
   mystatus_t status = 0;
   auto parsed = std::make_unique<SelectorList>();
-  parsed->list = mycss_selectors_parse(mycss_entry_selectors(engines().entry), MyENCODING_UTF_8, utf8.constData(),
+  parsed->list = parser().mycss_selectors_parse(parser().mycss_entry_selectors(engines().entry), MyENCODING_UTF_8, utf8.constData(),
                                        static_cast<size_t>(utf8.size()), &status);
   if (!parsed->list || status != MyCSS_STATUS_OK || (parsed->list->flags & MyCSS_SELECTORS_FLAGS_SELECTOR_BAD) ||
       parsed->list->entries_list_length == 0) {
@@ -119,29 +114,29 @@ std::unique_ptr<SelectorList> parseSelector(const QString& selector) {
 // visit(node, depth) gets depth 1 for root's children and returns whether to go into the node.
 template <typename Visit> void walkBelow(myhtml_tree_node_t* root, Visit&& visit) {
   int depth = 1;
-  myhtml_tree_node_t* c = root ? myhtml_node_child(root) : nullptr;
+  myhtml_tree_node_t* c = root ? parser().myhtml_node_child(root) : nullptr;
   while (c) {
     if (visit(c, depth)) {
-      if (myhtml_tree_node_t* first = myhtml_node_child(c)) {
+      if (myhtml_tree_node_t* first = parser().myhtml_node_child(c)) {
         c = first;
         ++depth;
         continue;
       }
     }
-    while (c != root && !myhtml_node_next(c)) {
-      c = myhtml_node_parent(c);
+    while (c != root && !parser().myhtml_node_next(c)) {
+      c = parser().myhtml_node_parent(c);
       --depth;
     }
-    c = c == root ? nullptr : myhtml_node_next(c);
+    c = c == root ? nullptr : parser().myhtml_node_next(c);
   }
 }
 
 void collectText(myhtml_tree_node_t* root, QByteArray& out) {
   walkBelow(root, [&out](myhtml_tree_node_t* c, int) {
-    const myhtml_tag_id_t tag = myhtml_node_tag_id(c);
+    const myhtml_tag_id_t tag = parser().myhtml_node_tag_id(c);
     if (tag == MyHTML_TAG__TEXT) {
       size_t len = 0;
-      const char* text = myhtml_node_text(c, &len);
+      const char* text = parser().myhtml_node_text(c, &len);
       if (text) out.append(text, static_cast<qsizetype>(len));
       return false;
     }
@@ -181,7 +176,7 @@ void checkParse(const ParseWatch& watch, QDeadlineTimer deadline) {
 // measured exactly, since misnested markup can place nodes deeper than that count.
 int treeDepth(myhtml_tree_t* tree) {
   int deepest = 0;
-  walkBelow(myhtml_tree_get_document(tree), [&deepest](myhtml_tree_node_t*, int depth) {
+  walkBelow(parser().myhtml_tree_get_document(tree), [&deepest](myhtml_tree_node_t*, int depth) {
     deepest = std::max(deepest, depth);
     return true;
   });
@@ -200,50 +195,50 @@ HtmlDocument::HtmlDocument(const QString& html, QDeadlineTimer deadline) { parse
 HtmlDocument::HtmlDocument(const QByteArray& utf8, QDeadlineTimer deadline) { parse(utf8, deadline); }
 
 void HtmlDocument::parse(const QByteArray& utf8, QDeadlineTimer deadline) {
-  auto* tree = myhtml_tree_create();
-  myhtml_tree_init(tree, engines().html);
+  auto* tree = parser().myhtml_tree_create();
+  parser().myhtml_tree_init(tree, engines().html);
   ParseWatch watch;
   try {
-    myhtml_callback_tree_node_insert_set(tree, watchInsert, &watch);
-    myhtml_encoding_set(tree, MyENCODING_UTF_8);
+    parser().myhtml_callback_tree_node_insert_set(tree, watchInsert, &watch);
+    parser().myhtml_encoding_set(tree, MyENCODING_UTF_8);
     // At least one piece, even an empty one: ending a parse that was never fed crashes.
     qsizetype at = 0;
     do {
       const qsizetype size = std::min(kParseChunkBytes, utf8.size() - at);
-      myhtml_parse_chunk(tree, utf8.constData() + at, static_cast<size_t>(size));
+      parser().myhtml_parse_chunk(tree, utf8.constData() + at, static_cast<size_t>(size));
       at += size;
       checkParse(watch, deadline);
     } while (at < utf8.size());
-    myhtml_parse_chunk_end(tree);
-    myhtml_callback_tree_node_insert_set(tree, nullptr, nullptr);
+    parser().myhtml_parse_chunk_end(tree);
+    parser().myhtml_callback_tree_node_insert_set(tree, nullptr, nullptr);
     checkParse(watch, deadline);
     if (treeDepth(tree) > kRecipePageMaxDepth) tooDeep();
   } catch (...) {
-    myhtml_tree_destroy(tree);
+    parser().myhtml_tree_destroy(tree);
     throw;
   }
   m_tree = tree;
 }
 
 HtmlDocument::~HtmlDocument() {
-  if (m_tree) myhtml_tree_destroy(static_cast<myhtml_tree_t*>(m_tree));
+  if (m_tree) parser().myhtml_tree_destroy(static_cast<myhtml_tree_t*>(m_tree));
 }
 
 void HtmlDocument::checkSelector(const QString& selector) { (void)parseSelector(selector); }
 
-HtmlNode HtmlDocument::root() const { return {myhtml_tree_get_node_html(static_cast<myhtml_tree_t*>(m_tree))}; }
+HtmlNode HtmlDocument::root() const { return {parser().myhtml_tree_get_node_html(static_cast<myhtml_tree_t*>(m_tree))}; }
 
 HtmlNode HtmlDocument::body() const {
-  myhtml_tree_node_t* body = myhtml_tree_get_node_body(static_cast<myhtml_tree_t*>(m_tree));
+  myhtml_tree_node_t* body = parser().myhtml_tree_get_node_body(static_cast<myhtml_tree_t*>(m_tree));
   // A body taken out of the tree (a hidden one) is no longer the page's body.
-  if (body && !myhtml_node_parent(body)) return {};
+  if (body && !parser().myhtml_node_parent(body)) return {};
   return {body};
 }
 
 int HtmlDocument::orderOf(void* n) const {
   if (m_order.isEmpty()) {
     int index = 0;
-    walkBelow(myhtml_tree_get_document(static_cast<myhtml_tree_t*>(m_tree)), [&](myhtml_tree_node_t* c, int) {
+    walkBelow(parser().myhtml_tree_get_document(static_cast<myhtml_tree_t*>(m_tree)), [&](myhtml_tree_node_t* c, int) {
       m_order.insert(c, index++);
       return true;
     });
@@ -254,11 +249,11 @@ int HtmlDocument::orderOf(void* n) const {
 QList<HtmlNode> HtmlDocument::select(const QString& selector, HtmlNode scope) const {
   auto parsed = parseSelector(selector);
   myhtml_tree_node_t* start =
-      scope.isNull() ? myhtml_tree_get_node_html(static_cast<myhtml_tree_t*>(m_tree)) : node(scope);
+      scope.isNull() ? parser().myhtml_tree_get_node_html(static_cast<myhtml_tree_t*>(m_tree)) : node(scope);
   QList<HtmlNode> found;
   if (!start) return found;
   myhtml_collection_t* collection = nullptr;
-  modest_finder_by_selectors_list(engines().finder, start, parsed->list, &collection);
+  parser().modest_finder_by_selectors_list(engines().finder, start, parsed->list, &collection);
   if (collection) {
     // A selector list can find one element more than once.
     QSet<void*> seen;
@@ -269,7 +264,7 @@ QList<HtmlNode> HtmlDocument::select(const QString& selector, HtmlNode scope) co
       seen.insert(n);
       found.append(HtmlNode{n});
     }
-    myhtml_collection_destroy(collection);
+    parser().myhtml_collection_destroy(collection);
   }
   if (found.size() > 1) {
     std::stable_sort(found.begin(), found.end(),
@@ -286,9 +281,9 @@ HtmlNode HtmlDocument::first(const QString& selector, HtmlNode scope) const {
 QString HtmlDocument::textContent(HtmlNode n) const {
   if (n.isNull()) return {};
   QByteArray out;
-  if (myhtml_node_tag_id(node(n)) == MyHTML_TAG__TEXT) {
+  if (parser().myhtml_node_tag_id(node(n)) == MyHTML_TAG__TEXT) {
     size_t len = 0;
-    const char* text = myhtml_node_text(node(n), &len);
+    const char* text = parser().myhtml_node_text(node(n), &len);
     return text ? QString::fromUtf8(text, static_cast<qsizetype>(len)) : QString();
   }
   collectText(node(n), out);
@@ -298,32 +293,32 @@ QString HtmlDocument::textContent(HtmlNode n) const {
 QString HtmlDocument::innerHtml(HtmlNode n) const {
   if (n.isNull()) return {};
   QByteArray out;
-  for (myhtml_tree_node_t* c = myhtml_node_child(node(n)); c; c = myhtml_node_next(c))
-    myhtml_serialization_tree_callback(c, appendSerialized, &out);
+  for (myhtml_tree_node_t* c = parser().myhtml_node_child(node(n)); c; c = parser().myhtml_node_next(c))
+    parser().myhtml_serialization_tree_callback(c, appendSerialized, &out);
   return QString::fromUtf8(out);
 }
 
 QString HtmlDocument::outerHtml(HtmlNode n) const {
   if (n.isNull()) return {};
   QByteArray out;
-  myhtml_serialization_tree_callback(node(n), appendSerialized, &out);
+  parser().myhtml_serialization_tree_callback(node(n), appendSerialized, &out);
   return QString::fromUtf8(out);
 }
 
 std::optional<QString> HtmlDocument::attribute(HtmlNode n, const QString& name) const {
   if (n.isNull()) return std::nullopt;
   const QByteArray key = name.toLower().toUtf8();
-  myhtml_tree_attr_t* attr = myhtml_attribute_by_key(node(n), key.constData(), static_cast<size_t>(key.size()));
+  myhtml_tree_attr_t* attr = parser().myhtml_attribute_by_key(node(n), key.constData(), static_cast<size_t>(key.size()));
   if (!attr) return std::nullopt;
   size_t len = 0;
-  const char* value = myhtml_attribute_value(attr, &len);
+  const char* value = parser().myhtml_attribute_value(attr, &len);
   return value ? QString::fromUtf8(value, static_cast<qsizetype>(len)) : QString();
 }
 
 bool HtmlDocument::hasElementChildren(HtmlNode n) const {
   if (n.isNull()) return false;
-  for (myhtml_tree_node_t* c = myhtml_node_child(node(n)); c; c = myhtml_node_next(c)) {
-    const myhtml_tag_id_t tag = myhtml_node_tag_id(c);
+  for (myhtml_tree_node_t* c = parser().myhtml_node_child(node(n)); c; c = parser().myhtml_node_next(c)) {
+    const myhtml_tag_id_t tag = parser().myhtml_node_tag_id(c);
     if (tag != MyHTML_TAG__TEXT && tag != MyHTML_TAG__COMMENT) return true;
   }
   return false;
@@ -332,7 +327,7 @@ bool HtmlDocument::hasElementChildren(HtmlNode n) const {
 QString HtmlDocument::tagName(HtmlNode n) const {
   if (n.isNull()) return {};
   size_t len = 0;
-  const char* name = myhtml_tag_name_by_id(static_cast<myhtml_tree_t*>(m_tree), myhtml_node_tag_id(node(n)), &len);
+  const char* name = parser().myhtml_tag_name_by_id(static_cast<myhtml_tree_t*>(m_tree), parser().myhtml_node_tag_id(node(n)), &len);
   return name ? QString::fromUtf8(name, static_cast<qsizetype>(len)) : QString();
 }
 
@@ -340,5 +335,5 @@ void HtmlDocument::remove(HtmlNode n) {
   if (n.isNull()) return;
   // Only unlinked: the tree's memory goes with the tree. Freeing node by node costs time that
   // grows with the square of the count in the parser's allocator.
-  myhtml_node_remove(node(n));
+  parser().myhtml_node_remove(node(n));
 }

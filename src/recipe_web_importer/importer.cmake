@@ -1,6 +1,7 @@
 # The web importer's parts of savorlark_core: the Modest HTML parser and the built-in rule
 # files as resources under ":/packages/recipe_web_importer/assets/rules/...".
-target_link_libraries(savorlark_core PUBLIC modest m)
+# Modest is opened at the first web page read (modest_library.h), not linked: its headers only.
+target_link_libraries(savorlark_core PUBLIC m ${CMAKE_DL_LIBS})
 file(GLOB importer_rule_files CONFIGURE_DEPENDS
   ${CMAKE_CURRENT_SOURCE_DIR}/recipe_web_importer/assets/rules/recipe/*.json
   ${CMAKE_CURRENT_SOURCE_DIR}/recipe_web_importer/assets/rules/url/*.json)

@@ -11,7 +11,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <QThread>
+
 #include <memory>
+#include <optional>
 #include <mutex>
 #include <thread>
 
@@ -100,6 +103,29 @@ private Q_SLOTS:
     MethodChannel ch(host, u"test/echo"_s);
     const sl::MethodReply reply = QCoro::waitFor(ch.invokeMethod(u"echo"_s, int32_t{5}));
     QCOMPARE(reply.kind, loaded ? sl::MethodReply::Kind::Success : sl::MethodReply::Kind::NotImplemented);
+  }
+
+  // The program loads its plug-ins on the platform thread while its start goes on: a call sent
+  // at once still reaches the plug-in, and the outcome comes back on the main thread.
+  void loadOnThePlatformThreadServesTheCallsSentMeanwhile() {
+    PluginHost host;
+    host.start();
+    std::optional<QList<PluginLoader::Outcome>> outcomes;
+    bool doneOnMain = false;
+    QVERIFY(PluginLoader::loadOnPlatformThread(host, kPluginDir, {testEntry()},
+                                               [&](const QList<PluginLoader::Outcome>& loaded) {
+                                                 outcomes = loaded;
+                                                 doneOnMain = QThread::currentThread() == thread();
+                                               }));
+    MethodChannel ch(host, u"test/echo"_s);
+    const sl::MethodReply reply = QCoro::waitFor(ch.invokeMethod(u"echo"_s, int32_t{5}));
+    QCOMPARE(reply.kind, sl::MethodReply::Kind::Success);
+    QTRY_VERIFY(outcomes.has_value());
+    QVERIFY(outcomes->first().loaded);
+    QVERIFY(doneOnMain);
+
+    PluginHost stopped;
+    QVERIFY(!PluginLoader::loadOnPlatformThread(stopped, kPluginDir, {testEntry()}, {}));
   }
 
   void loadsTheProgramsPluginNames() {

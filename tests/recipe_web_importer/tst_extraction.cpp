@@ -1,4 +1,5 @@
 #include "recipe_web_importer/html_document.h"
+#include "recipe_web_importer/modest_library.h"
 #include "recipe_web_importer/recipe_builtin_rules.h"
 #include "recipe_web_importer/recipe_html_decoder.h"
 #include "recipe_web_importer/recipe_import_error.h"
@@ -57,6 +58,8 @@ QString decodeError(const QByteArray& body, const std::optional<QString>& header
 class TestExtraction : public QObject {
   Q_OBJECT
 private Q_SLOTS:
+  void parserLibraryThatCannotServe_data();
+  void parserLibraryThatCannotServe();
   void decoding_data();
   void decoding();
   void decodingErrors();
@@ -917,3 +920,18 @@ void TestExtraction::richerReading() {
 
 QTEST_GUILESS_MAIN(TestExtraction)
 #include "tst_extraction.moc"
+
+// The HTML parser is opened at the first page; a library that is missing, or that is not the
+// parser, serves nothing instead of half a parser, while the program's own opens whole.
+void TestExtraction::parserLibraryThatCannotServe_data() {
+  QTest::addColumn<QByteArray>("soname");
+  QTest::addColumn<bool>("serves");
+  QTest::newRow("the parser") << QByteArray("libmodest.so.0") << true;
+  QTest::newRow("missing") << QByteArray("libsavorlark-no-such-library.so.0") << false;
+  QTest::newRow("another library") << QByteArray("libz.so.1") << false;
+}
+void TestExtraction::parserLibraryThatCannotServe() {
+  QFETCH(QByteArray, soname);
+  QFETCH(bool, serves);
+  QCOMPARE(bool(ModestLibrary::open(soname.constData())), serves);
+}

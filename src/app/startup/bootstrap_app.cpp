@@ -2,6 +2,7 @@
 
 #include "app/app.h"
 #include "app/startup/bootstrap.h"
+#include "app/startup/startup_events.h"
 #include "app/theme/theme_model.h"
 #include "base/service/service_registry.h"
 
@@ -16,6 +17,7 @@ QCoro::Task<void> themeStage(std::function<void()> themeController) {
 
 QCoro::Task<void> StartupStages::bootstrapApp(Steps steps) {
   const auto done = [&steps](const char* stage) {
+    StartupEvents::markStep(stage);
     if (steps.stageDone) steps.stageDone(QString::fromLatin1(stage));
   };
   auto read = runStage<InstalledAppVersion>(QString::fromLatin1(kInstalledAppVersion),

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 
 // The screen shown while the start-up stages run, and with "启动失败" and "重试" when one
 // failed. Its texts stand as they are: the translation tables are not loaded yet. It uses no
@@ -10,30 +9,19 @@ BootstrapBackground {
     property bool failed: false
     signal retry()
 
-    // Made only when a stage failed: texts in the first frame would have the fonts for
-    // their script looked up and loaded before it.
+    // Made only when a stage failed, and by its address, so that the first frame neither lays
+    // out texts (the fonts for their script would be looked up and loaded first) nor loads the
+    // button's style parts.
     Loader {
+        id: failure
         active: screen.failed
         anchors.top: screen.pictureBottom
         anchors.topMargin: 24
         anchors.horizontalCenter: parent.horizontalCenter
-        sourceComponent: Column {
-            spacing: 12
-
-            Label {
-                objectName: "bootstrapFailedText"
-                anchors.horizontalCenter: parent.horizontalCenter
-                text: "启动失败"
-                color: "white"
-                font.pixelSize: 16
-            }
-            Button {
-                objectName: "retryButton"
-                anchors.horizontalCenter: parent.horizontalCenter
-                text: "重试"
-                highlighted: true
-                onClicked: screen.retry()
-            }
-        }
+        source: "BootstrapFailure.qml"
+    }
+    Connections {
+        target: failure.item
+        function onRetry() { screen.retry() }
     }
 }

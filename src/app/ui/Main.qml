@@ -31,7 +31,8 @@ ApplicationWindow {
         id: appRoot
         objectName: "appRoot"
         anchors.fill: parent
-        active: Bootstrap.isReady
+        // Its pages may show a dialog at once, so it waits for the dialog layer.
+        active: Bootstrap.isReady && dialogLayer.status === Loader.Ready
         sourceComponent: AppNavigatorHost {
             initialRoute: "/splash"
             // Every page takes the user's text size when they chose one.
@@ -64,7 +65,9 @@ ApplicationWindow {
         id: devRoute
         objectName: "devRoute"
         anchors.fill: parent
-        active: window.startRoute === "/dev_pages" || window.selfTest
+        // The self-test's drawing of it waits for the stages, as the app root does, so that its
+        // first frame is the program's own.
+        active: window.startRoute === "/dev_pages" || (window.selfTest && Bootstrap.isReady)
         source: window.startRoute === "/dev_pages" ? "qrc:/qt/qml/Savorlark/pager/dev/DevPagesPage.qml"
                                                    : "qrc:/qt/qml/Savorlark/pager/dev/KitGalleryPage.qml"
     }
@@ -74,7 +77,16 @@ ApplicationWindow {
         function onCloseRequested() { window.startRoute = "" }
     }
 
-    DialogOverlay {
+    // The dialog layer (its snack bar's button, texts and the controls' style parts) is made in
+    // the background once the stages have started, by its address, so the first frame waits for
+    // none of it; nothing shows a dialog before the app root, which waits for it.
+    Loader {
+        id: dialogLayer
+        objectName: "dialogLayer"
         z: 100
+        anchors.fill: parent
+        active: Bootstrap.isRunning || Bootstrap.isReady || Bootstrap.isFailed
+        asynchronous: true
+        source: "qrc:/qt/qml/Savorlark/view/kit/DialogOverlay.qml"
     }
 }

@@ -1,8 +1,10 @@
 #include "start_picture.h"
 
-#include <QImageReader>
+#include <QFile>
 #include <QQuickWindow>
 #include <QSGImageNode>
+
+#include <png.h>
 
 using namespace Qt::StringLiterals;
 
@@ -10,10 +12,23 @@ StartPicture::StartPicture(QQuickItem* parent) : QQuickItem(parent) { setFlag(It
 
 const QImage& StartPicture::picture() {
   static const QImage image = [] {
-    // The format named and no guessing: guessing asks every plug-in first.
-    QImageReader reader(u":/qt/qml/Savorlark/assets/start_icon.png"_s, "png");
-    reader.setAutoDetectImageFormat(false);
-    return reader.read();
+    // Read by libpng itself, which the toolkit's own PNG reading has loaded already: a
+    // QImageReader, even told the format, first reads the description of every picture-format
+    // plug-in from disk.
+    QFile file(u":/qt/qml/Savorlark/assets/start_icon.png"_s);
+    if (!file.open(QIODevice::ReadOnly)) return QImage();
+    const QByteArray bytes = file.readAll();
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&png, bytes.constData(), size_t(bytes.size()))) return QImage();
+    png.format = PNG_FORMAT_RGBA;
+    QImage decoded(int(png.width), int(png.height), QImage::Format_RGBA8888);
+    if (decoded.isNull() ||
+        !png_image_finish_read(&png, nullptr, decoded.bits(), png_int_32(decoded.bytesPerLine()), nullptr)) {
+      png_image_free(&png);
+      return QImage();
+    }
+    return decoded;
   }();
   return image;
 }

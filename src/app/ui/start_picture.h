@@ -5,9 +5,9 @@
 #include <QtQml/qqmlregistration.h>
 
 // The start picture of the bootstrap screen and the splash page, fitted into the item and
-// centred. It reads its PNG with the PNG reader alone: an Image of a file makes Qt Quick
-// load every picture-format plug-in and the libraries under them first, and the first frame
-// would wait for that.
+// centred. It reads its PNG with libpng alone: an Image of a file makes Qt Quick load every
+// picture-format plug-in and the libraries under them first, and the first frame would wait
+// for that.
 class StartPicture : public QQuickItem {
   Q_OBJECT
   QML_ELEMENT
