@@ -76,12 +76,12 @@ std::vector<ReadParts::Range> ReadParts::tableRanges(ReadSnapshot& on, const QSt
   return rowidRanges(rangesFor(last - first + 1, rowsPerPart), first, last);
 }
 
-void ReadParts::runAtOnce(std::size_t count, const std::function<void(std::size_t)>& job) {
-  WorkerPools::runAtOnce(WorkerPools::reader(), count, job);
+void ReadParts::runAtOnce(std::size_t count, const std::function<void(std::size_t)>& job, std::size_t lanes) {
+  WorkerPools::runAtOnce(WorkerPools::reader(), count, job, lanes);
 }
 
-void ReadParts::runAtOnce(std::size_t count, std::size_t lanes, const std::function<void(std::size_t)>& job) {
-  WorkerPools::runAtOnce(WorkerPools::reader(), count, job, lanes);
+std::size_t ReadParts::sharesFor(std::size_t count, std::size_t n) {
+  return count <= 1 ? count : std::min(n, count * kRangesPerLane);
 }
 
 std::pair<std::size_t, std::size_t> ReadParts::shareOf(std::size_t n, std::size_t i, std::size_t count) {
@@ -89,11 +89,14 @@ std::pair<std::size_t, std::size_t> ReadParts::shareOf(std::size_t n, std::size_
 }
 
 void ReadParts::runShares(std::size_t count, std::size_t n, const std::function<void(std::size_t, std::size_t)>& job) {
-  const std::size_t shares = count <= 1 ? count : std::min(n, count * kRangesPerLane);
-  runAtOnce(shares, count, [&](std::size_t share) {
-    const auto [from, to] = shareOf(n, share, shares);
-    job(from, to);
-  });
+  const std::size_t shares = sharesFor(count, n);
+  runAtOnce(
+      shares,
+      [&](std::size_t share) {
+        const auto [from, to] = shareOf(n, share, shares);
+        job(from, to);
+      },
+      count);
 }
 
 void ReadParts::runParts(MyDatabase& db, std::size_t count, const std::function<void(MyDatabase&, std::size_t)>& part) {

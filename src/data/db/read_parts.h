@@ -52,9 +52,10 @@ std::vector<Range> tableRanges(MyDatabase& db, const QString& table, qint64 rows
 std::vector<Range> tableRanges(ReadSnapshot& on, const QString& table, qint64 rowsPerPart = kRowsPerPart);
 // Runs job(i) for each i below count at once on the reader pool, this thread taking jobs too;
 // the first failure goes on once all have ended.
-void runAtOnce(std::size_t count, const std::function<void(std::size_t)>& job);
-// The same with lanes threads at most taking the jobs in turn.
-void runAtOnce(std::size_t count, std::size_t lanes, const std::function<void(std::size_t)>& job);
+// lanes: at most that many threads take the jobs in turn (0: one per job).
+void runAtOnce(std::size_t count, const std::function<void(std::size_t)>& job, std::size_t lanes = 0);
+// How many shares n items are cut into for count parts at once: up to kRangesPerLane per part.
+std::size_t sharesFor(std::size_t count, std::size_t n);
 // The share [from, to) of n items that part i of count takes: equal shares in order.
 std::pair<std::size_t, std::size_t> shareOf(std::size_t n, std::size_t i, std::size_t count);
 // Runs job(from, to) over shares of n items, count at once: up to kRangesPerLane shares per

@@ -279,37 +279,40 @@ RecipeDao::ShowRowTagLinks RecipeDao::tagLinksIn(ReadSnapshot& on, const std::ve
   };
   static constexpr std::uint32_t kNotAscii = 0xFFFFFFFF;
   // More shares than parts, taken in turn (see ReadParts::kRangesPerLane).
-  const std::size_t shares = uidParts <= 1 ? 1
-                                           : std::min(static_cast<std::size_t>(std::max<qsizetype>(rowCount, 1)),
-                                                      uidParts * ReadParts::kRangesPerLane);
+  const std::size_t shares = std::max<std::size_t>(
+      ReadParts::sharesFor(uidParts, static_cast<std::size_t>(std::max<qsizetype>(rowCount, 0))), 1);
   std::vector<UidBytes> uids(shares);
   const auto partStart = [&](std::size_t part) {
     return static_cast<qsizetype>(ReadParts::shareOf(static_cast<std::size_t>(rowCount), part, shares).first);
   };
-  ReadParts::runAtOnce(shares, uidParts, [&](std::size_t part) {
-    UidBytes& bytes = uids[part];
-    const qsizetype from = partStart(part);
-    const qsizetype to = partStart(part + 1);
-    bytes.at.reserve(static_cast<std::size_t>(to - from));
-    bytes.hashes.reserve(static_cast<std::size_t>(to - from));
-    bytes.arena.reserve(static_cast<std::size_t>(to - from) * 36);
-    for (qsizetype i = from; i < to; ++i) {
-      const QString& id = idOf(i);
-      const auto start = static_cast<std::uint32_t>(bytes.arena.size());
-      bool ascii = true;
-      for (const QChar c : id) {
-        if (c.unicode() >= 0x80) {
-          ascii = false;
-          break;
+  ReadParts::runAtOnce(
+      shares,
+      [&](std::size_t part) {
+        UidBytes& bytes = uids[part];
+        const qsizetype from = partStart(part);
+        const qsizetype to = partStart(part + 1);
+        bytes.at.reserve(static_cast<std::size_t>(to - from));
+        bytes.hashes.reserve(static_cast<std::size_t>(to - from));
+        bytes.arena.reserve(static_cast<std::size_t>(to - from) * 36);
+        for (qsizetype i = from; i < to; ++i) {
+          const QString& id = idOf(i);
+          const auto start = static_cast<std::uint32_t>(bytes.arena.size());
+          bool ascii = true;
+          for (const QChar c : id) {
+            if (c.unicode() >= 0x80) {
+              ascii = false;
+              break;
+            }
+            bytes.arena.push_back(static_cast<char>(c.unicode()));
+          }
+          if (!ascii) bytes.arena.resize(start);
+          const auto size = ascii ? static_cast<std::uint32_t>(bytes.arena.size() - start) : kNotAscii;
+          bytes.at.emplace_back(start, size);
+          bytes.hashes.push_back(ascii ? std::hash<std::string_view>{}(std::string_view(bytes.arena).substr(start))
+                                       : 0);
         }
-        bytes.arena.push_back(static_cast<char>(c.unicode()));
-      }
-      if (!ascii) bytes.arena.resize(start);
-      const auto size = ascii ? static_cast<std::uint32_t>(bytes.arena.size() - start) : kNotAscii;
-      bytes.at.emplace_back(start, size);
-      bytes.hashes.push_back(ascii ? std::hash<std::string_view>{}(std::string_view(bytes.arena).substr(start)) : 0);
-    }
-  });
+      },
+      uidParts);
   ShowRowTagLinks out;
   out.headOf.resize(static_cast<std::size_t>(rowCount));
   ByteKeyIndex asciiRow(static_cast<std::size_t>(rowCount));
