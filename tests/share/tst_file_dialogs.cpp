@@ -41,6 +41,8 @@ struct Shown {
   bool visible = false;
   QString acceptText;      // the label of the button that takes the pick
   bool nameField = false;  // a field to type the name into (saving)
+  bool modal = false;      // the page beneath takes no input while it is open
+  bool closesBeside = true;  // a click beside it closes it
   QString title;
   QStringList nameFilters;
   QUrl startFolder;
@@ -108,6 +110,8 @@ std::shared_ptr<Shown> answerNextDialog(QQuickWindow* window, const Answer& answ
     if (!shown->visible) {
       shown->visible = true;
       shown->nameField = field != nullptr;
+      shown->modal = impl->property("modal").toBool();
+      shown->closesBeside = (impl->property("closePolicy").toInt() & 0x1) != 0;  // Popup.CloseOnPressOutside
       for (const QString& label : {qtTrId("打开"), qtTrId("保存")})
         if (dialogButton(window, label)) shown->acceptText = label;
       shown->title = impl->property("title").toString();
@@ -209,6 +213,8 @@ private Q_SLOTS:
     QVERIFY(shown->visible);
     QCOMPARE(shown->acceptText, qtTrId("打开"));
     QVERIFY(!shown->nameField);
+    QVERIFY(shown->modal);
+    QVERIFY(!shown->closesBeside);
     QCOMPARE(shown->nameFilters, QStringList{u"cb (*.cb1)"_s});
     QCOMPARE(shown->startFolder, documents());
     QCOMPARE(fx.pages->singles.size(), 1);

@@ -23,6 +23,8 @@ namespace {
 
 // FileDialog.fileMode of QtQuick.Dialogs.
 enum QmlFileMode { kOpenFile = 0, kOpenFiles = 1, kSaveFile = 2 };
+// Popup.CloseOnEscape of QtQuick.Controls.
+constexpr int kCloseOnEscape = 0x10;
 
 // The engine of a window's QML: the window's own, or that of the items it shows (a window
 // made in C++ around loaded items).
@@ -86,6 +88,18 @@ QQuickWindow* hostWindow() {
   return nullptr;
 }
 
+// Qt Quick's own dialog of Qt 6.4 opens as a pop-up that lets the page beneath take clicks, and
+// a click beside it closes it: it is made modal, as a system dialog is, closing on Escape only.
+// A platform dialog is a window of its own and has no such pop-up.
+void holdInput(QQuickWindow& window) {
+  const QList<QObject*> objects = window.findChildren<QObject*>();
+  for (QObject* object : objects) {
+    if (!object->inherits("QQuickFileDialogImpl") || !object->property("visible").toBool()) continue;
+    object->setProperty("modal", true);
+    object->setProperty("closePolicy", kCloseOnEscape);
+  }
+}
+
 }  // namespace
 
 QCoro::Task<QStringList> run(Request request) {
@@ -128,6 +142,7 @@ QCoro::Task<QStringList> run(Request request) {
   QObject::connect(dialog, SIGNAL(destroyed()), &answer, SLOT(reject()));
   auto answered = qCoro(&answer, &DialogAnswer::answered);
   QMetaObject::invokeMethod(dialog, "open");
+  if (window) holdInput(*window);
   co_await std::move(answered);
   QStringList paths;
   if (dialog && answer.accepted()) {
