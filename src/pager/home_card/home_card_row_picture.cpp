@@ -107,11 +107,13 @@ QImage roundedCover(const QImage& cover, QSize pixels, qreal radius) {
   return out;
 }
 
-// The placeholder's rounded box on the ground around it, drawn once per look and pixel ratio
-// and copied into each row that has no cover yet.
-QImage placeholderBox(QSize pixels, qreal ratio, qreal radius, const QColor& fill, const QColor& ground) {
+// A rounded box on the ground around it (the cover's placeholder, the button's fill), drawn
+// once per look and pixel ratio and copied into each row.
+QImage roundedBox(QSize pixels, qreal ratio, qreal radius, const QColor& fill, const QColor& ground) {
   static QCache<QString, QImage> boxes(8);
-  const QString key = cacheKey(fill.name(QColor::HexArgb) + ground.name(QColor::HexArgb) + QString::number(ratio), pixels);
+  const QString key = cacheKey(fill.name(QColor::HexArgb) + ground.name(QColor::HexArgb) + QString::number(ratio) +
+                                   u' ' + QString::number(radius),
+                               pixels);
   if (const QImage* kept = boxes.object(key)) return *kept;
   QImage box(pixels, QImage::Format_ARGB32_Premultiplied);
   box.fill(ground);
@@ -309,7 +311,7 @@ void HomeCardRowPicture::draw(QPainter& painter, qreal ratio) {
   painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
   const QRectF box = coverRect();
   const QSize boxPixels = (box.size() * ratio).toSize();
-  QImage cover = m_cover.image.isNull() ? placeholderBox(boxPixels, ratio, kCoverRadius * ratio, m_placeholder, ground)
+  QImage cover = m_cover.image.isNull() ? roundedBox(boxPixels, ratio, kCoverRadius * ratio, m_placeholder, ground)
                                         : roundedCover(m_cover.image, boxPixels, kCoverRadius * ratio);
   cover.setDevicePixelRatio(ratio);
   painter.drawImage(box.topLeft(), cover);
@@ -317,12 +319,16 @@ void HomeCardRowPicture::draw(QPainter& painter, qreal ratio) {
 
   // The button's fill and ring, as a card button draws them: 4 in from its box's top and bottom.
   const QRectF button = m_trailingRect.adjusted(0, 4, 0, -4);
-  if (button.isValid() && (m_ring || m_buttonFill.alpha() > 0)) {
+  if (button.isValid() && !m_ring && m_buttonFill.alpha() > 0) {
+    // The same fill on every row: drawn once, then copied.
+    painter.drawImage(button.topLeft(), roundedBox((button.size() * ratio).toSize(), ratio, m_buttonRadius * ratio,
+                                                       m_buttonFill, ground));
+  } else if (button.isValid() && m_ring) {
+    // The ring's 2 pixels lie inside the box.
     painter.setBrush(m_buttonFill.alpha() > 0 ? QBrush(m_buttonFill) : QBrush(Qt::NoBrush));
-    painter.setPen(m_ring ? QPen(m_ringColor, 2) : QPen(Qt::NoPen));
-    const qreal in = m_ring ? 1 : 0;
-    painter.drawRoundedRect(button.adjusted(in, in, -in, -in), std::max<qreal>(0, m_buttonRadius - in),
-                            std::max<qreal>(0, m_buttonRadius - in));
+    painter.setPen(QPen(m_ringColor, 2));
+    const qreal radius = std::max<qreal>(0, m_buttonRadius - 1);
+    painter.drawRoundedRect(button.adjusted(1, 1, -1, -1), radius, radius);
   }
   if (!m_icon.image.isNull() && m_trailingRect.isValid()) {
     QImage icon = m_icon.image;
