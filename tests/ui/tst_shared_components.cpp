@@ -40,6 +40,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -405,6 +406,58 @@ private Q_SLOTS:
     const QImage shot = root->window()->grabWindow();
     const QPoint at = cover->mapToScene({96, 20}).toPoint();
     QCOMPARE(shot.pixelColor(at).rgb(), picture.pixelColor(96, 20).rgb());
+    SL_VERIFY_NO_QML_PROBLEMS(harness);
+  }
+
+  // The picture follows its recipe: a change of star or colours keeps the picture shown until
+  // the new one is drawn, another recipe's cover and name never stand in for the new one's.
+  void pictureFollowsItsRecipe() {
+    QmlPageHarness harness;
+    AppFileManager::instance().initPath();
+    AppFileManager::instance().initUserPath(u"1"_s);
+    for (const auto& [name, colour] : {std::pair{u"red_cover.jpg"_s, QColor(Qt::red)}, std::pair{u"green_cover.jpg"_s, QColor(Qt::green)}}) {
+      QImage file(300, 300, QImage::Format_RGB32);
+      file.fill(colour);
+      QVERIFY(file.save(AppFileManager::instance().imagePath() + name, "JPG", 95));
+    }
+    auto page = harness.loadText(
+        "import QtQuick\nimport Savorlark\n"
+        "Rectangle { color: 'white'; width: 240; height: 240\n"
+        "  RecipeCardPicture { objectName: 'picture'; width: 192; height: 204; topPadding: 2; leftPadding: 3\n"
+        "    font.pixelSize: 14; ground: 'white'; placeholderColor: '#eeeeee'; starColor: 'blue'; badgeColor: 'white'\n"
+        "    source: 'local_red_cover.jpg'; text: 'Red' } }");
+    auto* root = qobject_cast<QQuickItem*>(page.get());
+    QVERIFY2(root, qPrintable(harness.problems().join(u'\n')));
+    auto* picture = qobject_cast<RecipeCardPicture*>(QmlPageHarness::findItem(root, u"picture"_s));
+    QVERIFY(picture);
+    const auto near = [](QColor a, QColor b) {
+      return std::abs(a.red() - b.red()) < 40 && std::abs(a.green() - b.green()) < 40 && std::abs(a.blue() - b.blue()) < 40;
+    };
+    QTRY_COMPARE(picture->status(), int(RecipeCardPicture::Ready));
+    QVERIFY(near(picture->picture().pixelColor(96, 100), Qt::red));
+    // The star: drawn at the cover's top right, the same recipe's picture shown meanwhile.
+    const QPoint badge(192 - 6 - 11, 6 + 11);
+    QVERIFY(near(picture->picture().pixelColor(badge), Qt::red));
+    picture->setStarred(true);
+    root->window()->grabWindow();
+    QVERIFY(!picture->picture().isNull());
+    QTRY_VERIFY(near(picture->picture().pixelColor(badge), Qt::blue));
+    QVERIFY(near(picture->picture().pixelColor(96, 100), Qt::red));
+    // Another recipe: nothing of the last one, then its own cover and name.
+    picture->setSource(u"local_green_cover.jpg"_s);
+    picture->setText(u"Green"_s);
+    root->window()->grabWindow();
+    QVERIFY(picture->picture().isNull());
+    QCOMPARE(picture->status(), int(RecipeCardPicture::Loading));
+    QTRY_COMPARE(picture->status(), int(RecipeCardPicture::Ready));
+    QVERIFY(near(picture->picture().pixelColor(96, 100), Qt::green));
+    QCOMPARE(picture->shownText(), u"Green"_s);
+    // Given back (no recipe): no picture, no node.
+    picture->setSource(QString());
+    picture->setText(QString());
+    root->window()->grabWindow();
+    QVERIFY(picture->picture().isNull());
+    QCOMPARE(picture->status(), int(RecipeCardPicture::Null));
     SL_VERIFY_NO_QML_PROBLEMS(harness);
   }
 

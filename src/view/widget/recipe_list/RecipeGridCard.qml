@@ -27,6 +27,10 @@ Item {
     property Component bottomView: null
     readonly property bool hasBottom: bottomView !== null
     readonly property bool hasCover: imageUri.length > 0
+    // What the tile's name label shows: the name on a tile, one blank otherwise (see there). A
+    // grid's card sets it from its row in one step, so the label never passes through the other
+    // form while the name and the cover change one after the other.
+    property string tileText: hasCover || name.length === 0 ? " " : name
     readonly property real nameSize: nameTitleMedium ? Theme.text.titleMedium : Theme.text.titleSmall
     readonly property real bottomHeight: bottomLoader.item ? bottomLoader.height : 0
     // The cover's width in whole pixels, so the picture decoded at its size is drawn one to one.
@@ -88,14 +92,15 @@ Item {
 
         // Never empty, even while the tile is hidden: a Text whose text never changes from
         // empty keeps watching the view's position, and then every scroll step walks the
-        // whole grid's items to tell them. Behind a cover it keeps one blank, so a card that
-        // takes another row lays out no text it does not show.
+        // whole grid's items to tell them. Behind a cover (and on a card given back to its
+        // pool) it keeps one blank, so a card that takes another row lays out no text it does
+        // not show.
         Label {
             id: tileName
             objectName: "tileName"
             anchors.fill: parent
             anchors.margins: 8
-            text: card.hasCover ? " " : card.name
+            text: card.tileText
             textFormat: Text.PlainText
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter

@@ -17,8 +17,12 @@
 #include <QSGTexture>
 #include <QTextLayout>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
+#include <iterator>
 #include <memory>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -219,6 +223,40 @@ void RecipeCardPicture::updatePolish() {
 
 namespace {
 
+// The drawings asked for in one pass of the event loop (a row of cards takes its rows at once),
+// handed to the pool together, a few to a job: each start wakes a pool thread, which costs the
+// main thread a system call. Main thread only.
+struct DrawBatch {
+  std::vector<std::function<void()>> jobs;
+  bool handing = false;
+};
+DrawBatch& drawBatch() {
+  static DrawBatch batch;
+  return batch;
+}
+constexpr size_t kDrawingsPerJob = 6;
+
+void handDrawings() {
+  std::vector<std::function<void()>> jobs = std::move(drawBatch().jobs);
+  drawBatch().jobs.clear();
+  drawBatch().handing = false;
+  for (size_t from = 0; from < jobs.size(); from += kDrawingsPerJob) {
+    const size_t to = std::min(jobs.size(), from + kDrawingsPerJob);
+    std::vector<std::function<void()>> part(std::make_move_iterator(jobs.begin() + static_cast<std::ptrdiff_t>(from)),
+                                            std::make_move_iterator(jobs.begin() + static_cast<std::ptrdiff_t>(to)));
+    WorkerPools::compute().start([part = std::move(part)] {
+      for (const auto& job : part) job();
+    });
+  }
+}
+
+void queueDrawing(std::function<void()> job) {
+  drawBatch().jobs.push_back(std::move(job));
+  if (drawBatch().handing) return;
+  drawBatch().handing = true;
+  QMetaObject::invokeMethod(QCoreApplication::instance(), &handDrawings, Qt::QueuedConnection);
+}
+
 // The cover's address of a look, as an Image in the card would ask the provider for it.
 MyImageInfo coverInfo(const RecipeCardPicture::Look& look, const QSizeF& box) {
   MyImageInfo info = MyImageInfo::userImage(look.source, box.width(), box.height());
@@ -231,7 +269,7 @@ MyImageInfo coverInfo(const RecipeCardPicture::Look& look, const QSizeF& box) {
 void RecipeCardPicture::startDrawing(const QImage& cover, const QString& coverKey, bool placeholderFirst) {
   QPointer<RecipeCardPicture> self(this);
   const quint64 generation = m_generation;
-  WorkerPools::compute().start([self, generation, look = m_look, cover, coverKey, placeholderFirst] {
+  queueDrawing([self, generation, look = m_look, cover, coverKey, placeholderFirst] {
     // Back on the main thread, where the item lives (it may be gone by then).
     const auto hand = [&self, generation](Drawn result) {
       QMetaObject::invokeMethod(QCoreApplication::instance(), [self, generation, result = std::move(result)] {
