@@ -5,6 +5,7 @@
 #include <QHttpServerResponder>
 #include <QList>
 #include <QPair>
+#include <QPointer>
 #include <QTcpSocket>
 
 #include <functional>
@@ -49,6 +50,8 @@ public:
   QList<Answer> answers;
   QList<Received> received;
   std::function<void(const Received&)> onRequest;
+  // The connection of the last request answered.
+  QPointer<QTcpSocket> lastSocket;
 
 protected:
   bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override {
@@ -56,6 +59,7 @@ protected:
     const Answer a = answers.isEmpty() ? Answer{200, QByteArray("{\"code\":0}")} : answers.takeFirst();
     if (onRequest) onRequest(received.last());
     if (a.status == 0) return true;  // stalled: never answered
+    lastSocket = socket;
     if (a.headers.isEmpty()) {
       makeResponder(request, socket).write(a.body, "application/json", QHttpServerResponder::StatusCode(a.status));
       return true;

@@ -1,6 +1,8 @@
 // The development server against hostile requests: a deeply nested row, a huge body with
-// or without a sign, a usn at the top of 64 bits; and its expiring sign-ins.
+// or without a sign, a usn at the top of 64 bits; its expiring sign-ins; and its sync
+// answers sent in chunks as they are read.
 #include "client_fixture.h"
+#include "sync_data_gen.h"
 #include "test_fakes.h"
 
 #include "data/net/net_api_config.h"
@@ -17,6 +19,17 @@ const auto kRaw = [](const OrderedJson& v) { return v; };
 Result<OrderedJson> signedCall(const QString& path, const QString& json) {
   auto api = ApiCache::find<SyncApi>();
   return runTask(api->requestAddTokenAndSign<OrderedJson>(kRaw, true, path, std::nullopt, true, json));
+}
+
+// The raw answer of a sync call that sends nothing up (so it changes nothing on the server).
+QByteArray rawSyncAnswer(qint64 lastSyncUsn, bool allInventory) {
+  auto api = ApiCache::find<SyncApi>();
+  const QString json = u"{\"lastSyncUsn\":"_s + QString::number(lastSyncUsn) + u",\"localMaxUsn\":0,\"data\":{"_s +
+                       (allInventory ? u"\"allInventory\":1"_s : QString()) + u"}}"_s;
+  const NetResponse response = runTask(api->client().post(api->createPath(u"/sync"_s), std::nullopt, json,
+                                                          {{u"is-token"_s, u"2"_s}, {u"is-repeat"_s, u"0"_s}},
+                                                          u"application/json"_s));
+  return response.body;
 }
 
 QString syncBody(qint64 localMaxUsn, const QString& rows) {
@@ -119,6 +132,36 @@ private Q_SLOTS:
     QCOMPARE(f.server->serverUsn(account), before);
     QCOMPARE(signedCall(u"/sync"_s, syncBody(before, kTag)).code, qint64(0));
     QCOMPARE(f.server->serverUsn(account), before + 1);
+  }
+
+  // A sync answer goes out in chunks while it is read: its bytes are exactly those of the
+  // answer built whole, for a notebook of three passes (rows of several usns, deletions,
+  // non-ASCII texts), asked from the start, the middle and the top, and with the whole pantry.
+  void streamedSyncAnswerIsTheWholeOne() {
+    ClientFixture f;
+    QVERIFY(runTask(f.session->registerTourist()));
+    const qint64 account = *f.controller().userId();
+    SyncDataGen::seed(f.db(), 400, 1);
+    QVERIFY(runTask(f.session->sync()));
+    const qint64 middle = f.server->serverUsn(account);
+    SyncDataGen::mutate(f.db(), 40, 2);
+    QVERIFY(runTask(f.session->sync()));
+    SyncDataGen::seed(f.db(), 60, 3);
+    QVERIFY(runTask(f.session->sync()));
+    const qint64 top = f.server->serverUsn(account);
+    QVERIFY(middle < top);
+    const std::pair<qint64, bool> asks[] = {{0, false}, {middle, false}, {top, false}, {middle, true}};
+    for (const auto& [last, allInventory] : asks) {
+      f.server->setWholeSyncAnswers(true);
+      const QByteArray whole = rawSyncAnswer(last, allInventory);
+      f.server->setWholeSyncAnswers(false);
+      const QByteArray streamed = rawSyncAnswer(last, allInventory);
+      QVERIFY2(whole.startsWith("{\"code\":0,"), whole.left(200).constData());
+      QCOMPARE(streamed.size(), whole.size());
+      QVERIFY2(streamed == whole, qPrintable(u"from usn "_s + QString::number(last)));
+      if (last == 0) QVERIFY(whole.size() > 3 * DevServer::kSyncAnswerPiece);
+      if (last == middle && !allInventory) QVERIFY(whole.contains("\"recipeDel\":[\""));
+    }
   }
 
   // Expired sign-ins, by age or by the test call, answer code 120: the client's envelope

@@ -272,7 +272,8 @@ private Q_SLOTS:
   }
 
   // A streamed answer goes to its sink whole and in order; while the sink says it is full,
-  // nothing more is handed to it until the answer is complete, and the sink is asked again.
+  // nothing more is handed to it until the answer is complete, and the sink is asked again;
+  // meanwhile the connection is held back: the server still has most of the answer to send.
   void fullSinkHoldsTheAnswerBack() {
     // Larger than the connection's buffers can hold on their own while the sink is full.
     QByteArray body(24 * 1024 * 1024, Qt::Uninitialized);
@@ -288,6 +289,10 @@ private Q_SLOTS:
     // complete.
     int tookWhileFull = 0;
     bool saidFull = false;
+    // About a fifth of a second (the sink is asked again each millisecond), long enough for
+    // the connection's reader to take in the whole answer if nothing held it back.
+    constexpr int kFullAsks = 200;
+    qint64 unsentWhileFull = -1;
     BodySink sink{[&](const char* data, qsizetype size) {
                     if (saidFull) ++tookWhileFull;
                     taken.append(data, size);
@@ -295,8 +300,10 @@ private Q_SLOTS:
                   [&] {
                     ++asks;
                     // Full for a while once a first MB is in.
-                    saidFull = taken.size() >= 1024 * 1024 && fullAnswers < 30;
+                    saidFull = taken.size() >= 1024 * 1024 && fullAnswers < kFullAsks;
                     fullAnswers += saidFull ? 1 : 0;
+                    if (fullAnswers == kFullAsks && unsentWhileFull < 0 && m_server->lastSocket)
+                      unsentWhileFull = m_server->lastSocket->bytesToWrite();
                     return saidFull;
                   }};
     NetRequest request;
@@ -305,9 +312,11 @@ private Q_SLOTS:
     const NetResponse response = runTask(client.send(request, sink));
     QCOMPARE(response.streamed, body.size());
     QVERIFY(response.body.isEmpty());
-    QCOMPARE(fullAnswers, 30);
+    QCOMPARE(fullAnswers, kFullAsks);
     QVERIFY(asks > fullAnswers);
     QVERIFY(tookWhileFull <= 1);
+    // The kernel's buffers and the reply's hold a few MB at most.
+    QVERIFY2(unsentWhileFull > 8 * 1024 * 1024, qPrintable(QString::number(unsentWhileFull)));
     QVERIFY(taken == body);
   }
 

@@ -20,9 +20,13 @@
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
+#include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
+#include <string>
+#include <string_view>
 
 using namespace Qt::StringLiterals;
 
@@ -99,6 +103,42 @@ QList<QPair<QString, QString>> parseMultipart(const QByteArray& body, const QByt
 }
 }  // namespace
 
+namespace {
+// Where the sync answer's text goes as it is made: into pieces of a given size, each handed
+// on as it fills, the rest as the last piece.
+class AnswerWriter {
+public:
+  using Send = std::function<void(std::string_view piece, bool last)>;
+  AnswerWriter(size_t piece, Send send) : m_piece(piece), m_send(std::move(send)) {
+    if (m_piece != kWhole) m_text.reserve(m_piece + m_piece / 4);
+  }
+  // One piece holding everything.
+  static constexpr size_t kWhole = SIZE_MAX;
+
+  void append(std::string_view text) {
+    m_text.append(text);
+    if (m_text.size() >= m_piece) {
+      m_started = true;
+      m_send(m_text, false);
+      m_text.clear();
+    }
+  }
+  void finish() {
+    m_started = true;
+    m_send(m_text, true);
+    std::string().swap(m_text);
+  }
+  // Whether any of the answer has been handed on (it can no longer be replaced by a refusal).
+  [[nodiscard]] bool started() const { return m_started; }
+
+private:
+  size_t m_piece;
+  Send m_send;
+  std::string m_text;
+  bool m_started = false;
+};
+}  // namespace
+
 struct UsnOutOfRange : std::runtime_error {
   UsnOutOfRange() : std::runtime_error("usn out of range") {}
 };
@@ -124,8 +164,12 @@ struct DevServer::Impl {
         "usn INTEGER NOT NULL, json TEXT NOT NULL, PRIMARY KEY (account_id, kind, uid));"
         "CREATE TABLE IF NOT EXISTS dels (account_id INTEGER NOT NULL, kind TEXT NOT NULL, uid TEXT NOT NULL, "
         "usn INTEGER NOT NULL, PRIMARY KEY (account_id, kind, uid));"
-        "CREATE INDEX IF NOT EXISTS rows_by_usn ON rows (account_id, kind, usn);"
+        "CREATE INDEX IF NOT EXISTS rows_by_usn_uid ON rows (account_id, kind, usn, uid);"
         "CREATE INDEX IF NOT EXISTS dels_by_usn ON dels (account_id, kind, usn);");
+    // An answer reads each kind's rows in usn, then uid order, which this index gives as it
+    // is: the rows of a large answer (most of one usn) are not sorted, texts and all, at each
+    // sync. Stores of earlier versions had it without the uid.
+    db->exec("DROP INDEX IF EXISTS rows_by_usn");
     // Stores of earlier versions lack the creation time; their tokens count as made now.
     if (!hasColumn("tokens", "created_ms")) {
       db->exec("ALTER TABLE tokens ADD COLUMN created_ms INTEGER NOT NULL DEFAULT 0");
@@ -264,9 +308,13 @@ struct DevServer::Impl {
     return st.executeStep() ? st.getColumn(0).getInt64() : 0;
   }
 
-  // The answer's data as JSON text: stored rows are passed through as stored, so a large
-  // answer is never parsed again.
-  std::string sync(qint64 id, const OrderedJson& body) {
+  // Stores what the request sends up, then gives the answer's data (what the account holds
+  // above the request's usn, less what it sent) to `out` as it is read, stored rows passed
+  // through as stored, so a large answer is never parsed again. The rows sent up are written
+  // first: the answer leaves them out either way, so it is the same, and a write that fails
+  // is refused before any of the answer goes out. `out` is finished only once everything is
+  // committed.
+  void sync(qint64 id, const OrderedJson& body, AnswerWriter& out) {
     const qint64 last = Json::optInt(body, "lastSyncUsn").value_or(0);
     const qint64 localMax = Json::optInt(body, "localMaxUsn").value_or(0);
     // The client's own bounds: a usn beyond them would wrap the account's counter.
@@ -286,90 +334,96 @@ struct DevServer::Impl {
           for (const auto& uid : *dels) incoming[k.list].insert(uid.get<std::string>());
     }
 
-    std::string answer;
+    bool any = false;
+    for (const auto& [kind, uids] : incoming) any = any || !uids.empty();
+    qint64 usn = serverUsn(id);
+    if (any) {
+      usn = std::max(usn + 1, localMax);
+      store(id, *data, usn);
+    }
+
+    out.append("{\"serverMaxUsn\":" + std::to_string(usn));
     SQLite::Statement rowsAbove(
         *db, "SELECT uid, json FROM rows WHERE account_id = ? AND kind = ? AND usn > ? ORDER BY usn, uid");
     SQLite::Statement delsAbove(*db, "SELECT uid FROM dels WHERE account_id = ? AND kind = ? AND usn > ? ORDER BY uid");
     for (const Kind& k : kKinds) {
       const bool all = allInventory && std::string(k.list) == "inventoryList";
+      const std::set<std::string>& sent = incoming[k.list];
       rowsAbove.bind(1, static_cast<int64_t>(id));
       rowsAbove.bind(2, k.list);
       rowsAbove.bind(3, static_cast<int64_t>(all ? -1 : last));
-      answer += ",\"" + std::string(k.list) + "\":[";
+      out.append(",\"" + std::string(k.list) + "\":[");
       bool first = true;
       while (rowsAbove.executeStep()) {
-        if (incoming[k.list].count(rowsAbove.getColumn(0).getString())) continue;
-        if (!first) answer += ',';
+        if (!sent.empty() && sent.count(rowsAbove.getColumn(0).getString())) continue;
+        if (!first) out.append(",");
         first = false;
-        answer += rowsAbove.getColumn(1).getString();
+        const SQLite::Column json = rowsAbove.getColumn(1);
+        const char* text = json.getText();
+        out.append(std::string_view(text, size_t(json.getBytes())));
       }
       rowsAbove.reset();
-      answer += ']';
+      out.append("]");
       if (!k.del) continue;
       delsAbove.bind(1, static_cast<int64_t>(id));
       delsAbove.bind(2, k.list);
       delsAbove.bind(3, static_cast<int64_t>(last));
       OrderedJson dels = OrderedJson::array();
       while (delsAbove.executeStep())
-        if (!incoming[k.list].count(delsAbove.getColumn(0).getString()))
-          dels.push_back(delsAbove.getColumn(0).getString());
+        if (!sent.count(delsAbove.getColumn(0).getString())) dels.push_back(delsAbove.getColumn(0).getString());
       delsAbove.reset();
-      answer += ",\"" + std::string(k.del) + "\":" + dels.dump();
+      out.append(",\"" + std::string(k.del) + "\":" + dels.dump());
     }
+    out.append("}");
+    tx.commit();
+  }
 
-    bool any = false;
-    for (const auto& [kind, uids] : incoming) any = any || !uids.empty();
-    qint64 usn = serverUsn(id);
-    if (any) {
-      usn = std::max(usn + 1, localMax);
-      SQLite::Statement up(*db,
-                           "INSERT OR REPLACE INTO rows (account_id, kind, uid, usn, json) VALUES (?, ?, ?, ?, ?)");
-      SQLite::Statement undelete(*db, "DELETE FROM dels WHERE account_id = ? AND kind = ? AND uid = ?");
-      SQLite::Statement rm(*db, "DELETE FROM rows WHERE account_id = ? AND kind = ? AND uid = ?");
-      SQLite::Statement addDel(*db, "INSERT OR REPLACE INTO dels (account_id, kind, uid, usn) VALUES (?, ?, ?, ?)");
-      auto run = [](SQLite::Statement& st) {
-        st.exec();
-        st.reset();
-      };
-      for (const Kind& k : kKinds) {
-        if (const OrderedJson* list = Json::optArray(*data, k.list)) {
-          for (OrderedJson row : *list) {
-            row["usn"] = usn;
-            const std::string uid = s(Json::requireString(row, "uid"));
-            up.bind(1, static_cast<int64_t>(id));
-            up.bind(2, k.list);
-            up.bind(3, uid);
-            up.bind(4, static_cast<int64_t>(usn));
-            up.bind(5, row.dump());
-            run(up);
-            undelete.bind(1, static_cast<int64_t>(id));
-            undelete.bind(2, k.list);
-            undelete.bind(3, uid);
-            run(undelete);
-          }
-        }
-        if (!k.del) continue;
-        if (const OrderedJson* dels = Json::optArray(*data, k.del)) {
-          for (const auto& uid : *dels) {
-            rm.bind(1, static_cast<int64_t>(id));
-            rm.bind(2, k.list);
-            rm.bind(3, uid.get<std::string>());
-            run(rm);
-            addDel.bind(1, static_cast<int64_t>(id));
-            addDel.bind(2, k.list);
-            addDel.bind(3, uid.get<std::string>());
-            addDel.bind(4, static_cast<int64_t>(usn));
-            run(addDel);
-          }
+  // The rows and deletions the request sends up, at the account's new usn.
+  void store(qint64 id, const OrderedJson& data, qint64 usn) {
+    SQLite::Statement up(*db, "INSERT OR REPLACE INTO rows (account_id, kind, uid, usn, json) VALUES (?, ?, ?, ?, ?)");
+    SQLite::Statement undelete(*db, "DELETE FROM dels WHERE account_id = ? AND kind = ? AND uid = ?");
+    SQLite::Statement rm(*db, "DELETE FROM rows WHERE account_id = ? AND kind = ? AND uid = ?");
+    SQLite::Statement addDel(*db, "INSERT OR REPLACE INTO dels (account_id, kind, uid, usn) VALUES (?, ?, ?, ?)");
+    auto run = [](SQLite::Statement& st) {
+      st.exec();
+      st.reset();
+    };
+    for (const Kind& k : kKinds) {
+      if (const OrderedJson* list = Json::optArray(data, k.list)) {
+        for (OrderedJson row : *list) {
+          row["usn"] = usn;
+          const std::string uid = s(Json::requireString(row, "uid"));
+          up.bind(1, static_cast<int64_t>(id));
+          up.bind(2, k.list);
+          up.bind(3, uid);
+          up.bind(4, static_cast<int64_t>(usn));
+          up.bind(5, row.dump());
+          run(up);
+          undelete.bind(1, static_cast<int64_t>(id));
+          undelete.bind(2, k.list);
+          undelete.bind(3, uid);
+          run(undelete);
         }
       }
-      SQLite::Statement setUsn(*db, "UPDATE accounts SET server_usn = ? WHERE id = ?");
-      setUsn.bind(1, static_cast<int64_t>(usn));
-      setUsn.bind(2, static_cast<int64_t>(id));
-      setUsn.exec();
+      if (!k.del) continue;
+      if (const OrderedJson* dels = Json::optArray(data, k.del)) {
+        for (const auto& uid : *dels) {
+          rm.bind(1, static_cast<int64_t>(id));
+          rm.bind(2, k.list);
+          rm.bind(3, uid.get<std::string>());
+          run(rm);
+          addDel.bind(1, static_cast<int64_t>(id));
+          addDel.bind(2, k.list);
+          addDel.bind(3, uid.get<std::string>());
+          addDel.bind(4, static_cast<int64_t>(usn));
+          run(addDel);
+        }
+      }
     }
-    tx.commit();
-    return "{\"serverMaxUsn\":" + std::to_string(usn) + answer + "}";
+    SQLite::Statement setUsn(*db, "UPDATE accounts SET server_usn = ? WHERE id = ?");
+    setUsn.bind(1, static_cast<int64_t>(usn));
+    setUsn.bind(2, static_cast<int64_t>(id));
+    setUsn.exec();
   }
 };
 
@@ -434,6 +488,50 @@ qint64 DevServer::rowCount(qint64 accountId, const QString& listKey) {
   st.bind(2, s(listKey));
   st.executeStep();
   return st.getColumn(0).getInt64();
+}
+
+void DevServer::answerSync(const QHttpServerRequest& request, QTcpSocket* socket, qint64 account,
+                           const QByteArray& body) {
+  const OrderedJson in = parseBody(body);
+  AnswerWriter::Send send;
+  size_t piece = AnswerWriter::kWhole;
+  std::string whole;
+  if (m_wholeSyncAnswers) {
+    send = [&whole](std::string_view text, bool) { whole = text; };
+  } else {
+    // A first sync's answer runs to tens of MB: it goes out in chunks while the rest is read,
+    // each pushed to the connection at once, so that the client reads the first rows while
+    // the last are still being read here.
+    piece = kSyncAnswerPiece;
+    send = [socket, started = false](std::string_view text, bool last) mutable {
+      if (!started) {
+        socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n");
+        started = true;
+      }
+      if (!text.empty()) {
+        socket->write(QByteArray::number(qulonglong(text.size()), 16) + "\r\n");
+        socket->write(text.data(), qint64(text.size()));
+        socket->write("\r\n");
+      }
+      if (last) socket->write("0\r\n\r\n");
+      socket->flush();
+    };
+  }
+  AnswerWriter out(piece, std::move(send));
+  try {
+    out.append("{\"code\":0,\"msg\":null,\"data\":");
+    d->sync(account, in, out);
+    out.append("}");
+    out.finish();
+  } catch (...) {
+    // Before the first piece the refusal takes the answer's place; after it the answer can
+    // only be cut off, which the client reads as a failed call.
+    if (!out.started()) throw;
+    socket->abort();
+    return;
+  }
+  if (m_wholeSyncAnswers)
+    makeResponder(request, socket).write(QByteArray::fromStdString(whole), "application/json");
 }
 
 void DevServer::missingHandler(const QHttpServerRequest& request, QTcpSocket* socket) {
@@ -737,9 +835,7 @@ bool DevServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* soc
       // Receipts of older versions: taken and forgotten; the answer is a JSON text of a text.
       ok(OrderedJson(std::string("\"ok\"")));
     } else if (endpoint == u"/api/data/sync"_s && account) {
-      const std::string data = d->sync(*account, parseBody(body));
-      makeResponder(request, socket)
-          .write(QByteArray::fromStdString("{\"code\":0,\"msg\":null,\"data\":" + data + "}"), "application/json");
+      answerSync(request, socket, *account, body);
     } else {
       fail(404, u"unknown call"_s);
     }

@@ -43,6 +43,8 @@ public:
   static constexpr qint64 kDefaultMaxBodyBytes = 256LL * 1024 * 1024;
   // Far deeper than any request of the program (a sync row is four levels down).
   static constexpr int kMaxJsonDepth = 64;
+  // The size of a sync answer's chunks.
+  static constexpr qint64 kSyncAnswerPiece = 128 * 1024;
   // What a test can make the server do to requests of an endpoint.
   enum class Fault { none, dropConnection, status500, stall };
   struct Recorded {
@@ -59,6 +61,9 @@ public:
   // The next `times` requests whose path ends with endpoint (e.g. "/api/data/sync") fail so.
   void setFault(const QString& endpoint, Fault fault, int times = 1);
   void setRecording(bool on) { m_recording = on; }
+  // Sync answers built whole and sent with their length, instead of in chunks as they are
+  // read (tests compare the two).
+  void setWholeSyncAnswers(bool whole) { m_wholeSyncAnswers = whole; }
   [[nodiscard]] const QList<Recorded>& recorded() const { return m_recorded; }
   void clearRecorded() { m_recorded.clear(); }
   // Test hooks: the account's server usn, raising it as another device would, whether a
@@ -81,10 +86,13 @@ protected:
   void missingHandler(const QHttpServerRequest& request, QTcpSocket* socket) override;
 
 private:
+  // The sync call's answer: in chunks as it is read, or whole (setWholeSyncAnswers).
+  void answerSync(const QHttpServerRequest& request, QTcpSocket* socket, qint64 account, const QByteArray& body);
   struct Impl;
   std::unique_ptr<Impl> d;
   Options m_options;
   bool m_recording = false;
+  bool m_wholeSyncAnswers = false;
   QList<Recorded> m_recorded;
   QHash<QString, QPair<Fault, int>> m_faults;
 };

@@ -109,6 +109,16 @@ QCoro::Task<NetResponse> HttpClient::send(NetRequest request, BodySink sink) {
     if (body.isEmpty() && declared > 0) body.reserve(declared);
     body.append(reply->readAll());
   };
+  if (sink) {
+    // Set only as the reply is made, the size did not hold the connection back (Qt 6.4): a
+    // quick server's whole answer was read in while the sink was full. Set again once the
+    // request is out and when the answer's head comes, it does.
+    const auto limit = [reply] { reply->setReadBufferSize(kStreamBuffer); };
+    QObject::connect(reply, &QNetworkReply::uploadProgress, &context, [limit](qint64 sent, qint64 total) {
+      if (sent == total) limit();
+    });
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, &context, limit);
+  }
   QObject::connect(reply, &QNetworkReply::metaDataChanged, &context, take);
   QObject::connect(reply, &QNetworkReply::readyRead, &context, take);
   resume.setInterval(1);
