@@ -11,6 +11,8 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QThread>
+#include <QSGNode>
 #include <QSGRendererInterface>
 
 #include <algorithm>
@@ -69,6 +71,47 @@ Scroll scrollFrames(QQuickWindow& window, QQuickItem& view) {
   QObject::disconnect(counting);
   if (ms.size() < static_cast<size_t>(kFrames)) return {};
   return out;
+}
+
+// The window's scene graph as the renderer has it: an item that, drawn a second time, climbs
+// from its own node to the root and counts what hangs there.
+class NodeCounter : public QQuickItem {
+public:
+  explicit NodeCounter(QQuickItem* parent) : QQuickItem(parent) {
+    setFlag(ItemHasContents);
+    setSize({1, 1});
+  }
+  int drawn = -1;  // nodes the renderer draws (geometry: pictures, rectangles, glyphs)
+  int all = -1;
+
+protected:
+  QSGNode* updatePaintNode(QSGNode* old, UpdatePaintNodeData*) override {
+    if (!old) {
+      update();
+      return new QSGNode;
+    }
+    QSGNode* root = old;
+    while (root->parent()) root = root->parent();
+    drawn = 0;
+    all = 0;
+    count(root);
+    return old;
+  }
+
+private:
+  void count(const QSGNode* node) {
+    ++all;
+    if (node->type() == QSGNode::GeometryNodeType) ++drawn;
+    for (const QSGNode* c = node->firstChild(); c; c = c->nextSibling()) count(c);
+  }
+};
+
+// The scene's nodes while the view shows its first screen.
+std::pair<int, int> sceneNodes(QQuickWindow& window) {
+  NodeCounter counter(window.contentItem());
+  window.grabWindow();
+  window.grabWindow();
+  return {counter.drawn, counter.all};
 }
 
 // Loads a grid into the harness's window, the size of the window.
@@ -133,16 +176,25 @@ bool runGridFrameBenchmark() {
 
   Scroll ours;
   Scroll peer;
+  std::pair<int, int> oursNodes;
+  std::pair<int, int> peerNodes;
   {
     const auto grid = load(harness, cards);
     if (!grid) return false;
     auto* item = qobject_cast<QQuickItem*>(grid.get());
+    // Its covers decoded and drawn, as a user sees it after a moment.
+    for (int i = 0; i < 50; ++i) {
+      QThread::msleep(10);
+      harness.settle();
+    }
+    oursNodes = sceneNodes(*item->window());
     ours = scrollFrames(*item->window(), *item);
   }
   {
     const auto grid = load(harness, plain);
     if (!grid) return false;
     auto* item = qobject_cast<QQuickItem*>(grid.get());
+    peerNodes = sceneNodes(*item->window());
     peer = scrollFrames(*item->window(), *item);
   }
   if (ours.ms.empty() || peer.ms.empty()) return false;
@@ -158,6 +210,8 @@ bool runGridFrameBenchmark() {
               kFrames, a.median, a.p99, a.mean);
   std::printf("plain GridView, %d rectangles, %d frames: median %.2f ms, p99 %.2f ms, mean %.2f ms\n", kCards, kFrames,
               b.median, b.p99, b.mean);
+  std::printf("scene nodes on the first screen (drawn / all): recipe grid %d / %d, plain grid %d / %d\n",
+              oursNodes.first, oursNodes.second, peerNodes.first, peerNodes.second);
   std::printf("scenes drawn per frame: recipe grid %.2f, plain grid %.2f\n", double(ours.renders) / kFrames,
               double(peer.renders) / kFrames);
   std::printf("recipe grid / plain grid: median %.2f (target <= 2), p99 %.2f (target <= 3)\n", a.median / b.median,

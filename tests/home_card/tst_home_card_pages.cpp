@@ -17,6 +17,7 @@
 #include "base/util/date_util.h"
 #include "pager/home/home_pager_logic.h"
 #include "pager/home_card/card_pager_logic.h"
+#include "pager/home_card/home_card_row_picture.h"
 #include "view/kit/overlay_dialog_host.h"
 #include "pager/home_card/home_card_settings_logic.h"
 #include "qml_page_harness.h"
@@ -212,6 +213,28 @@ void dragDown(QQuickWindow* window, QPoint from, int dy, bool release = true) {
   if (release) QTest::mouseRelease(window, Qt::LeftButton, {}, from + QPoint(0, dy), 16);
 }
 
+// What a recipe row shows in its cover's box, read from the window: the box's top left
+// pixel (outside its rounded corner), a point on the middle of its left edge (away from an
+// error picture's glyph in the middle) and its centre.
+struct CoverLook {
+  QRgb corner = 0;
+  QRgb edge = 0;
+  QRgb centre = 0;
+};
+CoverLook coverLook(HomeCardRowPicture* row) {
+  const QImage shot = row->window()->grabWindow();
+  const QRectF box = row->coverRect();
+  const auto at = [&](QPointF p) { return shot.pixelColor(row->mapToScene(p).toPoint()).rgb(); };
+  return {at(box.topLeft()), at(QPointF(box.left() + 6, box.center().y())), at(box.center())};
+}
+
+// Within a JPEG's error of a colour.
+bool closeTo(QRgb seen, const QColor& colour) {
+  const QColor c(seen);
+  return std::abs(c.red() - colour.red()) < 12 && std::abs(c.green() - colour.green()) < 12 &&
+         std::abs(c.blue() - colour.blue()) < 12;
+}
+
 }  // namespace
 
 class TestHomeCardPages : public QObject {
@@ -253,14 +276,13 @@ private Q_SLOTS:
     QQuickItem* row = nullptr;
     QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, row), Q_ARG(int, starRow));
     QVERIFY(row);
-    QQuickItem* name = QmlPageHarness::findItem(row, u"recipeItemName"_s);
-    QCOMPARE(name->property("text").toString(), shown.value(u"name"_s).toString());
+    QCOMPARE(row->property("shownLines").toStringList().value(0), shown.value(u"name"_s).toString());
     QSignalSpy opened(page.get(), SIGNAL(openRecipe(QString)));
-    tapItem(name);
+    tapItem(row);
     QCOMPARE(opened.size(), 1);
     QCOMPARE(opened.first().first().toString(), shown.value(u"uid"_s).toString());
     QVERIFY(named(page.get(), u"starMenu"_s).isEmpty());  // made at its first use
-    tapItem(name, Qt::RightButton);
+    tapItem(row, Qt::RightButton);
     QObject* menu = named(page.get(), u"starMenu"_s).value(0);
     QVERIFY(menu);
     QTRY_VERIFY(menu->property("opened").toBool());
@@ -308,12 +330,14 @@ private Q_SLOTS:
     QList<QPointer<QQuickItem>> made;
     QStringList wrong;
     const auto checkShownRows = [&] {
+      // A frame: the rows draw what they were given since the last one.
+      list->window()->grabWindow();
       const qreal top = list->property("contentY").toReal();
       for (int i = first; i < first + 242; ++i) {
         QQuickItem* row = rowItem(i);
         if (!row || !row->isVisible() || row->y() + row->height() < top || row->y() > top + list->height()) continue;
         if (!made.contains(row)) made << row;
-        const QString name = QmlPageHarness::findItem(row, u"recipeItemName"_s)->property("text").toString();
+        const QString name = row->property("shownLines").toStringList().value(0);
         if (name != model->row(i).value(u"name"_s).toString()) wrong << QString::number(i) + u": "_s + name;
       }
     };
@@ -328,7 +352,9 @@ private Q_SLOTS:
     QVERIFY2(made.size() < 30, qPrintable(QString::number(made.size())));
     QVERIFY(std::all_of(made.cbegin(), made.cend(), [](const QPointer<QQuickItem>& row) { return !row.isNull(); }));
 
-    // The pictures, wherever their rows stand.
+    // The pictures, wherever their rows stand: the cover drawn in its box with the corners
+    // rounded off on the card, a cover that cannot be read as the provider's error picture on
+    // the placeholder's colour, a recipe without one as the placeholder.
     const auto rowNamed = [&](const QString& name) {
       for (int i = first; i < first + 242; ++i)
         if (model->row(i).value(u"name"_s).toString() == name) return i;
@@ -339,27 +365,30 @@ private Q_SLOTS:
       QVERIFY2(index >= 0, qPrintable(name));
       QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, index), Q_ARG(int, 0));
       harness.settle();
-      QQuickItem* row = rowItem(index);
+      auto* row = qobject_cast<HomeCardRowPicture*>(rowItem(index));
       QVERIFY(row);
-      QQuickItem* cover = QmlPageHarness::findItem(row, u"recipeItemCover"_s);
-      QQuickItem* placeholder = QmlPageHarness::findItem(row, u"coverPlaceholder"_s);
       if (name != u"菜7"_s) {
-        // A cover that cannot be read comes as the provider's error picture, at the same size.
-        QTRY_COMPARE(cover->property("status").toInt(), 1);  // Image.Ready
-        QCOMPARE(cover->property("sourceSize").toSize(), QSize(120, 80));
-        // Decoded filling the shown size (the 300 × 100 file at 240 × 80, cropped), not at the file's.
-        QCOMPARE(cover->property("implicitHeight").toReal(), 80.0);
-        QVERIFY(cover->isVisible() && !placeholder->isVisible());
+        QTRY_VERIFY(row->coverReady());
       } else {
-        QCOMPARE(cover->property("source").toUrl(), QUrl());
-        QVERIFY(placeholder->isVisible() && !cover->isVisible());
+        QVERIFY(row->coverSource().isEmpty());
+        QVERIFY(!row->coverReady());
+      }
+      harness.settle();
+      const CoverLook look = coverLook(row);
+      QCOMPARE(look.corner, row->cardFill().rgb());
+      if (name == u"有图"_s) {
+        QVERIFY2(closeTo(look.centre, Qt::darkGreen), qPrintable(QColor(look.centre).name()));
+        QVERIFY2(closeTo(look.edge, Qt::darkGreen), qPrintable(QColor(look.edge).name()));
+      } else {
+        QCOMPARE(look.edge, row->placeholder().rgb());
       }
     }
     SL_VERIFY_NO_QML_PROBLEMS(harness);
   }
 
   // A recipe row's cover that cannot be read shows the error glyph on the placeholder's
-  // colour, the look of a cover still loading, not on the card's fill, light and dark.
+  // colour, the look of a cover still loading, not on the row's ground, light and dark; the
+  // rounded corners show the ground.
   void brokenCoverLooksLikeLoading_data() {
     QTest::addColumn<int>("appearance");
     QTest::newRow("light") << 1;
@@ -375,12 +404,102 @@ private Q_SLOTS:
         "import QtQuick\nimport Savorlark\n"
         "Rectangle { property var theme: Theme; color: 'red'\n"
         "  HomeCardRowLook { id: look }\n"
-        "  HomeCardRecipeItem { width: 360; look: look; name: 'Soup'; cover: 'local_no_such_cover.jpg' } }");
+        "  HomeCardRecipeItem { objectName: 'row'; width: 360; look: look; name: 'Soup'; cover: 'local_no_such_cover.jpg' } }");
     auto* root = qobject_cast<QQuickItem*>(page.get());
     QVERIFY2(root, qPrintable(harness.problems().join(u'\n')));
     root->property("theme").value<QObject*>()->setProperty("appearanceOverride", appearance);
+    auto* row = qobject_cast<HomeCardRowPicture*>(QmlPageHarness::findItem(root, u"row"_s));
+    QVERIFY(row);
+    QTRY_VERIFY(row->coverReady());
     harness.settle();
-    harness.verifyBrokenCoverOnPlaceholder(root, u"recipeItemCover"_s);
+    const CoverLook look = coverLook(row);
+    QCOMPARE(look.edge, row->placeholder().rgb());
+    QCOMPARE(look.corner, row->pageFill().rgb());
+    QVERIFY(row->placeholder() != row->pageFill());
+    SL_VERIFY_NO_QML_PROBLEMS(harness);
+  }
+
+  // A recipe row draws its name on up to two lines, the last one elided when the name goes
+  // on, and its date on one line below it.
+  void recipeRowLaysOutItsTexts_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("subtitle");
+    QTest::addColumn<int>("nameLines");
+    QTest::addColumn<bool>("nameElided");
+    QTest::addColumn<bool>("dateElided");
+    const QString longName = QString(u"番茄炒蛋"_s).repeated(12);
+    QTest::newRow("name and date") << u"Soup"_s << u"3天前"_s << 1 << false << false;
+    QTest::newRow("no date") << u"Soup"_s << QString() << 1 << false << false;
+    QTest::newRow("long name: two lines, the second elided") << longName << u"3天前"_s << 2 << true << false;
+    QTest::newRow("words wrap at their spaces") << u"Rice with peas"_s << QString() << 2 << false << false;
+    QTest::newRow("long date: one line, elided") << u"Soup"_s << u"2024-03-01 "_s.repeated(8) << 1 << false << true;
+  }
+  void recipeRowLaysOutItsTexts() {
+    QFETCH(QString, name);
+    QFETCH(QString, subtitle);
+    QFETCH(int, nameLines);
+    QFETCH(bool, nameElided);
+    QFETCH(bool, dateElided);
+    auto harnessOwner = harnessWithImages();
+    QmlPageHarness& harness = *harnessOwner;
+    auto page = harness.loadText(
+        "import QtQuick\nimport Savorlark\n"
+        "Item { property alias row: row\n"
+        "  HomeCardRowLook { id: look }\n"
+        "  HomeCardRecipeItem { id: row; width: 280; look: look } }");
+    QVERIFY2(page, qPrintable(harness.problems().join(u'\n')));
+    auto* row = page->property("row").value<HomeCardRowPicture*>();
+    QVERIFY(row);
+    row->setName(name);
+    row->setSubtitle(subtitle);
+    row->window()->grabWindow();
+    const QStringList lines = row->shownLines();
+    QCOMPARE(lines.size(), nameLines + (subtitle.isEmpty() ? 0 : 1));
+    const QStringList nameShown = lines.mid(0, nameLines);
+    QVERIFY2(nameShown.last().endsWith(u'…') == nameElided, qPrintable(lines.join(u"|"_s)));
+    if (!nameElided) QCOMPARE(nameShown.join(u' '), name);
+    if (!subtitle.isEmpty()) {
+      QCOMPARE(lines.last().endsWith(u'…'), dateElided);
+      if (!dateElided) QCOMPARE(lines.last(), subtitle);
+    }
+    // What was drawn is the row's size at the window's ratio.
+    QCOMPARE(row->picture().size(), (row->size() * row->window()->effectiveDevicePixelRatio()).toSize());
+    SL_VERIFY_NO_QML_PROBLEMS(harness);
+  }
+
+  // The trailing button whose picture the row draws: the keyboard reaches it, the row draws its
+  // ring while it has the keyboard and Space presses it.
+  void recipeRowDrawsItsButtonRing() {
+    auto harnessOwner = harnessWithImages();
+    QmlPageHarness& harness = *harnessOwner;
+    auto page = harness.loadText(
+        "import QtQuick\nimport Savorlark\n"
+        "Item { id: top; property alias row: row; property alias button: button; property int pressed: 0\n"
+        "  HomeCardRowLook { id: look }\n"
+        "  HomeCardRecipeItem { id: row; width: 360; look: look; name: 'Soup'; inset: 12\n"
+        "    iconSource: look.tagIcon\n"
+        "    trailing: HomeCardRowButton { id: button; look: look; onActivated: top.pressed++ } } }");
+    QVERIFY2(page, qPrintable(harness.problems().join(u'\n')));
+    auto* row = page->property("row").value<HomeCardRowPicture*>();
+    auto* button = page->property("button").value<QQuickItem*>();
+    QVERIFY(row && button);
+    harness.settle();
+    const QRectF box = row->trailingRect();
+    QVERIFY(box.width() > 0);
+    const auto ringPixel = [&] {
+      return row->picture().pixelColor(QPointF(box.left() + 1, box.center().y()).toPoint()).rgb();
+    };
+    const QRgb ring = row->ringColor().rgb();
+    QVERIFY(ringPixel() != ring);
+    button->forceActiveFocus();
+    row->window()->grabWindow();
+    QVERIFY(row->ring());
+    QCOMPARE(ringPixel(), ring);
+    QTest::keyClick(row->window(), Qt::Key_Space);
+    QCOMPARE(page->property("pressed").toInt(), 1);
+    button->setFocus(false);
+    row->window()->grabWindow();
+    QVERIFY(ringPixel() != ring);
     SL_VERIFY_NO_QML_PROBLEMS(harness);
   }
 

@@ -17,7 +17,7 @@
 #include "view/widget/tips/tips_logic.h"
 #include "view/widget/linked_text/linked_text_logic.h"
 #include "view/widget/recipe_list/recipe_grid_metrics.h"
-#include "view/widget/recipe_list/recipe_name_picture.h"
+#include "view/widget/recipe_list/recipe_card_picture.h"
 #include "view/theme/theme_state.h"
 #include "app/theme/named_styles.h"
 
@@ -25,6 +25,7 @@
 #include <QFontMetricsF>
 #include <QtMath>
 #include <QImage>
+#include <QPainter>
 #include <QQuickTextDocument>
 #include <QTextDocument>
 #include <QQmlComponent>
@@ -37,7 +38,9 @@
 #include <QTest>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -319,7 +322,7 @@ private Q_SLOTS:
   }
 
   // A cover that cannot be read shows the error glyph on the placeholder's colour, the look of
-  // a cover still loading, not on the page's ground.
+  // a cover still loading, not on the page's ground; the name is drawn under it all the same.
   void brokenCoverLooksLikeLoading() {
     QmlPageHarness harness;
     AppFileManager::instance().initPath();
@@ -331,38 +334,136 @@ private Q_SLOTS:
     auto* root = qobject_cast<QQuickItem*>(page.get());
     QVERIFY2(root, qPrintable(harness.problems().join(u'\n')));
     harness.verifyBrokenCoverOnPlaceholder(root, u"cardCover"_s);
+    auto* cover = qobject_cast<RecipeCardPicture*>(QmlPageHarness::findItem(root, u"cardCover"_s));
+    QVERIFY(cover);
+    QCOMPARE(cover->shownText(), u"Soup"_s);
+    // The glyph in the middle of the box, on the placeholder's colour.
+    const QImage picture = cover->picture();
+    const QRgb placeholder = cover->placeholderColor().rgb();
+    bool glyph = false;
+    for (int y = picture.height() / 3; y < picture.height() / 2 && !glyph; ++y)
+      for (int x = picture.width() / 3; x < 2 * picture.width() / 3 && !glyph; ++x)
+        glyph = picture.pixelColor(x, y).rgb() != placeholder;
+    QVERIFY(glyph);
     SL_VERIFY_NO_QML_PROBLEMS(harness);
   }
 
-  // A cover decoded at its box's size fills it one to one, so it is drawn unfiltered; the
-  // placeholder goes once it is there.
+  // A cover decoded at its box's size fills it one to one (the wide picture as high as the box,
+  // cropped at its sides), with the name under it in the one picture; the placeholder colour
+  // goes once the cover is there. With a view under the card the box is as high as the grid's
+  // pictures and the card follows the name line.
+  void coverDrawnOneToOne_data() {
+    QTest::addColumn<bool>("withBottom");
+    QTest::newRow("card") << false;
+    QTest::newRow("with a view under it") << true;
+  }
   void coverDrawnOneToOne() {
+    QFETCH(bool, withBottom);
     QmlPageHarness harness;
     AppFileManager::instance().initPath();
     AppFileManager::instance().initUserPath(u"1"_s);
-    QImage picture(640, 480, QImage::Format_RGB32);
-    picture.fill(Qt::darkCyan);
-    QVERIFY(picture.save(AppFileManager::instance().imagePath() + u"wide_cover.jpg"_s, "JPG"));
+    // Red at its left and right ends, cyan between: a crop at the sides shows no red.
+    QImage file(1280, 480, QImage::Format_RGB32);
+    file.fill(Qt::darkCyan);
+    QPainter(&file).fillRect(0, 0, 160, 480, Qt::red);
+    QPainter(&file).fillRect(1120, 0, 160, 480, Qt::red);
+    QVERIFY(file.save(AppFileManager::instance().imagePath() + u"wide_cover.jpg"_s, "JPG", 95));
     auto page = harness.loadText(
         "import QtQuick\nimport Savorlark\n"
-        "Item { RecipeGridCard { cardWidth: 200; cardHeight: 210; name: 'Soup'; imageUri: 'local_wide_cover.jpg' } }");
-    auto* card = qobject_cast<QQuickItem*>(page.get());
-    QVERIFY2(card, qPrintable(harness.problems().join(u'\n')));
-    auto* cover = QmlPageHarness::findItem(card, u"cardCover"_s);
-    auto* placeholder = QmlPageHarness::findItem(card, u"coverPlaceholder"_s);
-    QVERIFY(cover && placeholder);
-    QTRY_COMPARE(cover->property("status").toInt(), 1);  // Image.Ready
-    // The 4:3 picture is decoded as high as the box and cropped at its sides.
+        "Rectangle { color: '#fafafa'; width: 240; height: 300; property bool withBottom\n"
+        "  RecipeGridCard { objectName: 'card'; cardWidth: 200; cardHeight: 210; imageHeight: 150; ground: '#fafafa'\n"
+        "    name: 'Soup'; imageUri: 'local_wide_cover.jpg'\n"
+        "    bottomView: withBottom ? line : null\n"
+        "    Component { id: line; Rectangle { height: 12; color: 'blue' } } } }",
+        {{u"withBottom"_s, withBottom}});
+    auto* root = qobject_cast<QQuickItem*>(page.get());
+    QVERIFY2(root, qPrintable(harness.problems().join(u'\n')));
+    auto* card = QmlPageHarness::findItem(root, u"card"_s);
+    auto* cover = qobject_cast<RecipeCardPicture*>(QmlPageHarness::findItem(root, u"cardCover"_s));
+    QVERIFY(card && cover);
+    QTRY_COMPARE(cover->status(), int(RecipeCardPicture::Ready));
+    harness.settle();
+    const QImage picture = cover->picture();
     QCOMPARE(cover->width(), 192.0);
-    QCOMPARE(cover->implicitHeight(), cover->height());
-    QVERIFY(cover->implicitWidth() >= cover->width());
-    QCOMPARE(cover->property("smooth").toBool(), false);
-    QVERIFY(!placeholder->isVisible());
+    QCOMPARE(picture.size(), QSize(192, qCeil(cover->height())));
+    QVERIFY(!picture.hasAlphaChannel());
+    const qreal nameHeight = 2 + std::ceil(RecipeCardPicture::lineHeight(u"Soup"_s, cover->font()));
+    const int box = withBottom ? 150 : int(std::floor(cover->height() - nameHeight));
+    if (withBottom) {
+      QCOMPARE(cover->height(), 150 + nameHeight);
+      QCOMPARE(card->height(), cover->height() + 12);
+    } else {
+      QCOMPARE(cover->height(), 210.0 - 6);
+    }
+    // Cyan to the box's corners (the red quarters cropped away), then the name on the ground.
+    for (const QPoint p : {QPoint(0, 0), QPoint(191, 0), QPoint(0, box - 1), QPoint(191, box - 1), QPoint(96, box / 2)}) {
+      const QColor c = picture.pixelColor(p);
+      QVERIFY2(c.red() < 40 && c.green() > 100 && c.blue() > 100, qPrintable(u"%1,%2: %3"_s.arg(p.x()).arg(p.y()).arg(c.name())));
+    }
+    QCOMPARE(picture.pixelColor(0, box + 1).rgb(), QColor(u"#fafafa"_s).rgb());
+    QCOMPARE(cover->shownText(), u"Soup"_s);
+    // What the window shows is that picture, where the cover lies.
+    const QImage shot = root->window()->grabWindow();
+    const QPoint at = cover->mapToScene({96, 20}).toPoint();
+    QCOMPARE(shot.pixelColor(at).rgb(), picture.pixelColor(96, 20).rgb());
     SL_VERIFY_NO_QML_PROBLEMS(harness);
   }
 
-  // A card's name picture stands where a one-line label stood: as high as the label of its
-  // font, the text elided to the width, and drawn on the grid's ground when one is given.
+  // The picture follows its recipe: a change of star or colours keeps the picture shown until
+  // the new one is drawn, another recipe's cover and name never stand in for the new one's.
+  void pictureFollowsItsRecipe() {
+    QmlPageHarness harness;
+    AppFileManager::instance().initPath();
+    AppFileManager::instance().initUserPath(u"1"_s);
+    for (const auto& [name, colour] : {std::pair{u"red_cover.jpg"_s, QColor(Qt::red)}, std::pair{u"green_cover.jpg"_s, QColor(Qt::green)}}) {
+      QImage file(300, 300, QImage::Format_RGB32);
+      file.fill(colour);
+      QVERIFY(file.save(AppFileManager::instance().imagePath() + name, "JPG", 95));
+    }
+    auto page = harness.loadText(
+        "import QtQuick\nimport Savorlark\n"
+        "Rectangle { color: 'white'; width: 240; height: 240\n"
+        "  RecipeCardPicture { objectName: 'picture'; width: 192; height: 204; topPadding: 2; leftPadding: 3\n"
+        "    font.pixelSize: 14; ground: 'white'; placeholderColor: '#eeeeee'; starColor: 'blue'; badgeColor: 'white'\n"
+        "    source: 'local_red_cover.jpg'; text: 'Red' } }");
+    auto* root = qobject_cast<QQuickItem*>(page.get());
+    QVERIFY2(root, qPrintable(harness.problems().join(u'\n')));
+    auto* picture = qobject_cast<RecipeCardPicture*>(QmlPageHarness::findItem(root, u"picture"_s));
+    QVERIFY(picture);
+    const auto near = [](QColor a, QColor b) {
+      return std::abs(a.red() - b.red()) < 40 && std::abs(a.green() - b.green()) < 40 && std::abs(a.blue() - b.blue()) < 40;
+    };
+    QTRY_COMPARE(picture->status(), int(RecipeCardPicture::Ready));
+    QVERIFY(near(picture->picture().pixelColor(96, 100), Qt::red));
+    // The star: drawn at the cover's top right, the same recipe's picture shown meanwhile.
+    const QPoint badge(192 - 6 - 11, 6 + 11);
+    QVERIFY(near(picture->picture().pixelColor(badge), Qt::red));
+    picture->setStarred(true);
+    root->window()->grabWindow();
+    QVERIFY(!picture->picture().isNull());
+    QTRY_VERIFY(near(picture->picture().pixelColor(badge), Qt::blue));
+    QVERIFY(near(picture->picture().pixelColor(96, 100), Qt::red));
+    // Another recipe: nothing of the last one, then its own cover and name.
+    picture->setSource(u"local_green_cover.jpg"_s);
+    picture->setText(u"Green"_s);
+    root->window()->grabWindow();
+    QVERIFY(picture->picture().isNull());
+    QCOMPARE(picture->status(), int(RecipeCardPicture::Loading));
+    QTRY_COMPARE(picture->status(), int(RecipeCardPicture::Ready));
+    QVERIFY(near(picture->picture().pixelColor(96, 100), Qt::green));
+    QCOMPARE(picture->shownText(), u"Green"_s);
+    // Given back (no recipe): no picture, no node.
+    picture->setSource(QString());
+    picture->setText(QString());
+    root->window()->grabWindow();
+    QVERIFY(picture->picture().isNull());
+    QCOMPARE(picture->status(), int(RecipeCardPicture::Null));
+    SL_VERIFY_NO_QML_PROBLEMS(harness);
+  }
+
+  // Without a cover the picture is the name line alone, where a one-line label stood: as high
+  // as the label of its font, the text elided to the width, and drawn on the grid's ground
+  // when one is given.
   void namePicture_data() {
     QTest::addColumn<int>("pixelSize");
     QTest::addColumn<QString>("name");
@@ -382,19 +483,22 @@ private Q_SLOTS:
         "Rectangle { color: ground.length > 0 ? ground : 'white'; width: 200; height: 100\n"
         "  property int size\n  property string name\n  property string ground\n"
         "  Label { id: label; objectName: 'label'; topPadding: 2; font.pixelSize: size; text: name }\n"
-        "  RecipeNamePicture { objectName: 'picture'; width: 150; height: implicitHeight; topPadding: 2; leftPadding: 3\n"
+        "  RecipeCardPicture { objectName: 'picture'; width: 150; height: implicitHeight; coverHeight: 0\n"
+        "    topPadding: 2; leftPadding: 3\n"
         "    font.family: label.font.family; font.pixelSize: size; text: name; color: '#8a000000'\n"
         "    ground: parent.ground.length > 0 ? parent.ground : 'transparent' } }",
         {{u"size"_s, pixelSize}, {u"name"_s, name}, {u"ground"_s, ground}});
     auto* root = qobject_cast<QQuickItem*>(page.get());
     QVERIFY2(root, qPrintable(harness.problems().join(u'\n')));
     auto* label = QmlPageHarness::findItem(root, u"label"_s);
-    auto* item = QmlPageHarness::findItem(root, u"picture"_s);
+    auto* item = qobject_cast<RecipeCardPicture*>(QmlPageHarness::findItem(root, u"picture"_s));
     QVERIFY(label && item);
+    QTRY_VERIFY(!item->picture().isNull());
     harness.settle();
     QCOMPARE(item->implicitHeight(), label->implicitHeight());
-    const QString shown = item->property("shownText").toString();
-    const QFontMetricsF metrics(item->property("font").value<QFont>());
+    QCOMPARE(item->status(), int(RecipeCardPicture::Null));
+    const QString shown = item->shownText();
+    const QFontMetricsF metrics(item->font());
     QVERIFY(metrics.horizontalAdvance(shown) <= 150 - 3);
     if (metrics.horizontalAdvance(name) <= 150 - 3) {
       QCOMPARE(shown, name);
@@ -402,7 +506,7 @@ private Q_SLOTS:
       QVERIFY(shown.endsWith(QChar(0x2026)));
       QVERIFY(name.startsWith(shown.chopped(1)));
     }
-    const QImage picture = qobject_cast<RecipeNamePicture*>(item)->picture();
+    const QImage picture = item->picture();
     QCOMPARE(picture.size(), QSize(150, qCeil(item->height())));
     QCOMPARE(picture.hasAlphaChannel(), ground.isEmpty());
     // Its corner is the ground (or nothing), and the text is drawn.

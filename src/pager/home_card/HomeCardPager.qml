@@ -517,9 +517,12 @@ Item {
                         trailing: HomeCardRowButton {
                             objectName: "openTodoPager"
                             look: rowLook
-                            iconSource: rowLook.openIcon
-                            iconSize: rowLook.symbolSize
                             onActivated: Navigator.open("/todo_recipe")
+                            HomeCardButtonFace {
+                                look: rowLook
+                                iconSource: rowLook.openIcon
+                                iconSize: rowLook.symbolSize
+                            }
                         }
                     }
                 }
@@ -535,6 +538,7 @@ Item {
                     width: page.rowWidth
                     inset: 12
                     look: rowLook
+                    iconSource: rowLook.addPlanIcon
                     onClicked: page.openRecipe(starRowItem.uid)
                     onContextRequested: function(pos) {
                         const menu = page.menu("starMenu", starMenu)
@@ -545,7 +549,6 @@ Item {
                     trailing: HomeCardRowButton {
                         objectName: "addPlanButton"
                         look: rowLook
-                        iconSource: rowLook.addPlanIcon
                         onActivated: page.addPlan(starRowItem.uid, starRowItem.name)
                     }
                 }
@@ -573,12 +576,12 @@ Item {
                     width: page.rowWidth
                     inset: 12
                     look: rowLook
+                    iconSource: rowLook.tagIcon
+                    iconSize: rowLook.symbolSize
                     onClicked: page.openRecipe(noTagRowItem.uid)
                     trailing: HomeCardRowButton {
                         objectName: "tagButton"
                         look: rowLook
-                        iconSource: rowLook.tagIcon
-                        iconSize: rowLook.symbolSize
                         // The card stays while the recipe is filed; the tag picker edits its tags.
                         onActivated: {
                             pagerLogic.tagButtonClicked(noTagRowItem.uid)

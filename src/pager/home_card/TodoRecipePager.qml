@@ -48,7 +48,9 @@ Page {
             keyNavigationEnabled: true
             currentIndex: -1
             highlightMoveDuration: 0
+            // Above the rows: each row is an opaque picture.
             highlight: Rectangle {
+                z: 2
                 visible: list.activeFocus
                 color: "transparent"
                 border.width: 2

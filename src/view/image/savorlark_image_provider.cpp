@@ -59,31 +59,7 @@ public:
   void decodeLocal(const ImageDecode::Request& request, QSize requested) {
     QPointer<Response> self(this);
     WorkerPools::compute().start([self, request, requested] {
-      // An exception must not leave a pool thread (it would end the program): a decode whose
-      // services are already gone, as at shutdown, shows the error glyph like any other failure.
-      ImageDecode::Result result;
-      try {
-        result = ImageDecode::decodeLocal(request, requested);
-      } catch (const std::exception& e) {
-        result.causeType = QString::fromUtf8(e.what());
-      }
-      if (!result.causeType.isEmpty() && (request.type == Type::file || request.type == Type::cbFile)) {
-        // The log and the monitoring hook live on the main thread.
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [request, result] {
-          ImageLoadFailureReporter::reportLocal(
-              request.type == Type::file ? ImageLoadSource::file : ImageLoadSource::cbFile, request.path,
-              result.resolvedFile, result.causeType);
-        });
-      } else if (!result.causeType.isEmpty() && request.type == Type::assets) {
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [request, result] {
-          ILogger::ifRegistered([&](ILogger& log) {
-            log.error(u"Image.asset error"_s, result.causeType + u" "_s + request.path, std::nullopt, false);
-          });
-        });
-      }
-      // The view shows the error glyph in the picture's place instead of failing.
-      const QImage image =
-          result.causeType.isEmpty() ? result.image : ImageDecode::errorGlyph(requested, request.errorGround);
+      const QImage image = SavorlarkImageProvider::decodeLocalShown(request, requested);
       QMetaObject::invokeMethod(self, [self, image] {
         if (self) self->finishWith(image, {});
       });
@@ -132,6 +108,32 @@ private:
 };
 
 }  // namespace
+
+QImage SavorlarkImageProvider::decodeLocalShown(const ImageDecode::Request& request, QSize requested) {
+  // An exception must not leave a pool thread (it would end the program): a decode whose
+  // services are already gone, as at shutdown, shows the error glyph like any other failure.
+  ImageDecode::Result result;
+  try {
+    result = ImageDecode::decodeLocal(request, requested);
+  } catch (const std::exception& e) {
+    result.causeType = QString::fromUtf8(e.what());
+  }
+  if (!result.causeType.isEmpty() && (request.type == Type::file || request.type == Type::cbFile)) {
+    // The log and the monitoring hook live on the main thread.
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [request, result] {
+      ImageLoadFailureReporter::reportLocal(request.type == Type::file ? ImageLoadSource::file : ImageLoadSource::cbFile,
+                                            request.path, result.resolvedFile, result.causeType);
+    });
+  } else if (!result.causeType.isEmpty() && request.type == Type::assets) {
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [request, result] {
+      ILogger::ifRegistered([&](ILogger& log) {
+        log.error(u"Image.asset error"_s, result.causeType + u" "_s + request.path, std::nullopt, false);
+      });
+    });
+  }
+  // The view shows the error glyph in the picture's place instead of failing.
+  return result.causeType.isEmpty() ? result.image : ImageDecode::errorGlyph(requested, request.errorGround);
+}
 
 SavorlarkImageProvider::SavorlarkImageProvider(std::function<QString()> cacheDir)
     : m_cacheDirSource(std::move(cacheDir)) {}

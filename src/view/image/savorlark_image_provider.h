@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/image/image_decode.h"
+
 #include <QMutex>
 #include <QQuickAsyncImageProvider>
 #include <QString>
@@ -20,6 +22,10 @@ public:
   QQuickImageResponse* requestImageResponse(const QString& id, const QSize& requestedSize) override;
   // The calling thread's network manager for pictures, over the disk cache in cacheDir.
   static QNetworkAccessManager* networkFor(const QString& cacheDir);
+  // A local picture (svg, assets, file, cbFile) as the provider serves it, on the calling
+  // worker thread: decoded, or the error glyph on the request's ground when it cannot be
+  // read, the failure reported to the log on the main thread.
+  static QImage decodeLocalShown(const ImageDecode::Request& request, QSize requested);
 
 private:
   QString cacheDir();

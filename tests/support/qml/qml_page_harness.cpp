@@ -131,12 +131,14 @@ QQuickItem* QmlPageHarness::findItem(QQuickItem* root, const QString& name) {
 
 void QmlPageHarness::verifyBrokenCoverOnPlaceholder(QQuickItem* root, const QString& coverName) {
   QQuickItem* cover = findItem(root, coverName);
-  QQuickItem* placeholder = findItem(root, u"coverPlaceholder"_s);
-  QVERIFY(cover && placeholder);
+  QVERIFY(cover);
+  const QVariant own = cover->property("placeholderColor");
+  QQuickItem* placeholder = own.isValid() ? nullptr : findItem(root, u"coverPlaceholder"_s);
+  QVERIFY(own.isValid() || placeholder);
   QTRY_COMPARE(cover->property("status").toInt(), 1);  // Image.Ready: the glyph, no warning
   settle();
   const QImage shot = root->window()->grabWindow();
-  const QColor ground = placeholder->property("color").value<QColor>();
+  const QColor ground = own.isValid() ? own.value<QColor>() : placeholder->property("color").value<QColor>();
   // A corner of the cover box, away from the glyph in its middle.
   QCOMPARE(shot.pixelColor(cover->mapToScene({3, 3}).toPoint()).rgb(), ground.rgb());
 }

@@ -6,7 +6,7 @@ import Savorlark
 // recipe has no cover. Taps and long presses report the window position. Both forms are made
 // once with the card and the one not in use is hidden, so a grid that reuses its cards while
 // scrolling makes no items per row. The cover is decoded off the main thread at the size it is
-// shown; the placeholder stands in its place until it is ready.
+// shown; the placeholder colour stands in its place until it is ready.
 Item {
     id: card
 
@@ -27,73 +27,58 @@ Item {
     property Component bottomView: null
     readonly property bool hasBottom: bottomView !== null
     readonly property bool hasCover: imageUri.length > 0
+    // What the tile's name label shows: the name on a tile, one blank otherwise (see there). A
+    // grid's card sets it from its row in one step, so the label never passes through the other
+    // form while the name and the cover change one after the other.
+    property string tileText: hasCover || name.length === 0 ? " " : name
     readonly property real nameSize: nameTitleMedium ? Theme.text.titleMedium : Theme.text.titleSmall
     readonly property real bottomHeight: bottomLoader.item ? bottomLoader.height : 0
-    // The cover's box, in whole pixels, so the picture decoded at this size is drawn one to one,
-    // not scaled. The placeholder and the picture lie straight in the card, with no box item of
-    // their own: every item of a card is one more node that each scroll step moves.
+    // The cover's width in whole pixels, so the picture decoded at its size is drawn one to one.
     readonly property real coverWidth: Math.floor(card.width - 8)
-    readonly property real coverHeight: Math.floor(card.hasBottom ? card.imageHeight : card.height - nameLine.height - 6)
 
     signal clicked(point windowPos)
     signal longClicked(point windowPos)
 
     width: cardWidth
     height: !hasBottom ? cardHeight
-                       : hasCover ? coverHeight + nameLine.height + bottomHeight
+                       : hasCover ? picture.height + bottomHeight
                                   : tile.height + (bottomLoader.item ? bottomHeight + 6 : 0) + 9
 
-    Rectangle {
-        id: placeholder
-        objectName: "coverPlaceholder"
-        x: 4
-        width: card.coverWidth
-        height: card.coverHeight
-        visible: card.hasCover && cover.status !== Image.Ready
-        color: Theme.styles.imageClick
-    }
-    // Straight through the picture provider: decoded on the compute pool at the box's size,
-    // filling it, and a picture that fails comes back as the error glyph on the placeholder's
-    // colour, so a missing cover logs nothing and looks like one loading. (A placeholder left
-    // under every cover would cost each scroll step its edges' clipping.)
-    Image {
-        id: cover
+    // The cover and the name under it as one opaque picture, put together off the main thread
+    // (see RecipeCardPicture): one scene node per card for each scroll step to move and draw.
+    // The cover is decoded at its box's size through the picture provider; until it is there
+    // the box shows the placeholder colour, with the name already under it, and a cover that
+    // fails shows the error glyph on that colour. As wide as the cover, the name 3 in.
+    RecipeCardPicture {
+        id: picture
         objectName: "cardCover"
         x: 4
         width: card.coverWidth
-        height: card.coverHeight
+        // Without a view under it the cover takes what the name line leaves of the card (no
+        // text is measured on the main thread); with one, the cover is as high as the grid's
+        // pictures and the card follows the name line's height.
+        height: card.hasBottom ? implicitHeight : card.height - 6
+        coverHeight: card.hasBottom ? Math.floor(card.imageHeight) : -1
         visible: card.hasCover
-        asynchronous: true
-        fillMode: Image.PreserveAspectCrop
-        sourceSize: Qt.size(width, height)
-        source: card.hasCover && width > 0 && height > 0 ? ImageInfos.userCover(card.imageUri, width, height, placeholder.color).source : ""
-        // A picture decoded at the box's size is drawn one to one and needs no filtering; a
-        // filtered one is resampled at every frame of a scroll (rows lie at fractional offsets).
-        readonly property bool oneToOne: implicitWidth > 0 && implicitHeight > 0 && Screen.devicePixelRatio === 1
-                                         && Math.abs(Math.max(width / implicitWidth, height / implicitHeight) - 1) < 0.01
-        smooth: !oneToOne
-    }
-    // The name under the cover, drawn once per name as a picture (see the tile's name). As wide
-    // as the cover, with the text 3 in: the two then make one opaque block per card.
-    RecipeNamePicture {
-        id: nameLine
-        objectName: "cardName"
-        x: 4
-        y: card.coverHeight
+        source: card.imageUri
+        // Empty on a tile, which shows its own name: nothing is drawn for it.
+        text: card.hasCover ? card.name : ""
         topPadding: 2
         leftPadding: 3
-        width: card.coverWidth
-        height: implicitHeight
-        visible: card.hasCover
-        text: card.name
         // The controls' font, as the tile's name has it, at the name's size.
         font.family: tileName.font.family
         font.pixelSize: card.nameSize
         // Faded by its colour: an opacity would add a node of its own to every card.
         color: Qt.rgba(Theme.colors.onSurface.r, Theme.colors.onSurface.g, Theme.colors.onSurface.b, 0.54)
         ground: card.ground
-        Accessible.role: Accessible.StaticText
-        Accessible.name: text
+        placeholderColor: Theme.styles.imageClick
+        // The star is drawn into the picture too, in the badge's colours (see RecipeStarBadge).
+        starred: card.showStar && badge.shown
+        starColor: Theme.colors.primary
+        badgeColor: Qt.rgba(Theme.colors.primaryContainer.r, Theme.colors.primaryContainer.g, Theme.colors.primaryContainer.b, 0.84)
+        Accessible.role: Accessible.Graphic
+        Accessible.name: card.name
+        Accessible.description: starred ? badge.starLabel : ""
     }
 
     Rectangle {
@@ -105,15 +90,17 @@ Item {
         radius: 10
         color: Theme.colors.secondaryContainer
 
-        // Always the name, even while the tile is hidden: a Text whose text never changes from
+        // Never empty, even while the tile is hidden: a Text whose text never changes from
         // empty keeps watching the view's position, and then every scroll step walks the
-        // whole grid's items to tell them.
+        // whole grid's items to tell them. Behind a cover (and on a card given back to its
+        // pool) it keeps one blank, so a card that takes another row lays out no text it does
+        // not show.
         Label {
             id: tileName
             objectName: "tileName"
             anchors.fill: parent
             anchors.margins: 8
-            text: card.name
+            text: card.tileText
             textFormat: Text.PlainText
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
@@ -148,7 +135,7 @@ Item {
     Loader {
         id: bottomLoader
         x: 4
-        y: card.hasCover ? nameLine.y + nameLine.height : tile.height
+        y: card.hasCover ? picture.y + picture.height : tile.height
         width: card.width - 8
         // Hidden without a view, so most cards carry no node for it.
         visible: active
@@ -156,12 +143,14 @@ Item {
         sourceComponent: card.bottomView
     }
 
-    // 6 from the top and right of the cover or the tile (both span the card less 4 each side).
+    // 6 from the top and right of the tile (which spans the card less 4 each side). A cover
+    // draws the star itself; the badge then only follows the recipe's star, hidden.
     RecipeStarBadge {
+        id: badge
         x: card.width - 4 - 6 - width
         y: 6
         // Hidden while not starred, as most are: an empty item is still a node to move.
-        visible: card.showStar && shown
+        visible: card.showStar && shown && !card.hasCover
         recipeId: card.recipeId
         isStarred: card.isStarred
     }

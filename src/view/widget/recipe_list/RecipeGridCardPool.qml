@@ -25,12 +25,26 @@ QtObject {
     signal longClicked(string uid, point windowPos)
 
     property var free: []
+    property bool sparesAsked: false
+    readonly property int columns: Math.max(1, metrics ? metrics.count : 1)
 
     // A card shown where cell is, with the row of cell.row.
     function take(cell) {
         const card = free.length > 0 ? free.pop() : maker.createObject(owner, { parent: stage })
         card.cell = cell
+        // Fewer than a row of spare cards: three rows more are made once the program is idle (at
+        // the first screen, after a resize). A grid that scrolls makes the cells of a row before
+        // it lets the last ones go, and a card made then is made in the middle of a scroll step.
+        if (free.length < columns && !sparesAsked) {
+            sparesAsked = true
+            Qt.callLater(makeSpares)
+        }
         return card
+    }
+    function makeSpares() {
+        sparesAsked = false
+        while (free.length < 3 * columns)
+            free.push(maker.createObject(owner, { parent: stage }))
     }
 
     property Component maker: Component {

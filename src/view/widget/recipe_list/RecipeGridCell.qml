@@ -23,6 +23,10 @@ RecipeGridCard {
     readonly property string rowUid: pick("uid", "recipeId", "")
 
     name: pick("name", "recipeNameShow", "")
+    tileText: {
+        const shown = pick("name", "recipeNameShow", "")
+        return pick("cover", "coverUri", "").length > 0 || shown.length === 0 ? " " : shown
+    }
     subText: pick("subText", "subText", "")
     recipeId: rowUid
     imageUri: pick("cover", "coverUri", "")

@@ -1,6 +1,7 @@
 #include "recipe_grid_metrics.h"
 
 #include "app/theme/theme_metrics.h"
+#include "view/widget/recipe_list/changed_value.h"
 
 #include <algorithm>
 
@@ -13,31 +14,25 @@ RecipeGridMetrics::RecipeGridMetrics(QObject* parent) : QObject(parent) {
   recompute();
 }
 
-namespace {
-template <typename T> bool assign(T& field, const T& value) {
-  if (field == value) return false;
-  field = value;
-  return true;
-}
-}  // namespace
+using recipe_list::assignChanged;
 
 void RecipeGridMetrics::setWidth(double value) {
-  if (assign(m_width, value)) recompute();
+  if (assignChanged(m_width, value)) recompute();
 }
 void RecipeGridMetrics::setItemWidth(double value) {
-  if (assign(m_itemWidth, value)) recompute();
+  if (assignChanged(m_itemWidth, value)) recompute();
 }
 void RecipeGridMetrics::setWindowWidth(double value) {
-  if (assign(m_windowWidth, value)) recompute();
+  if (assignChanged(m_windowWidth, value)) recompute();
 }
 void RecipeGridMetrics::setTextScale(double value) {
-  if (assign(m_textScale, value)) recompute();
+  if (assignChanged(m_textScale, value)) recompute();
 }
 void RecipeGridMetrics::setTitleMedium(const QFont& font) {
-  if (assign(m_titleMedium, font)) recompute();
+  if (assignChanged(m_titleMedium, font)) recompute();
 }
 void RecipeGridMetrics::setTitleSmall(const QFont& font) {
-  if (assign(m_titleSmall, font)) recompute();
+  if (assignChanged(m_titleSmall, font)) recompute();
 }
 
 bool RecipeGridMetrics::nameIsTitleMedium() const {

@@ -1,0 +1,377 @@
+#include "home_card_row_picture.h"
+
+#include "view/image/savorlark_image_provider.h"
+
+#include <QCache>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+#include <QQmlEngine>
+#include <QQuickImageResponse>
+#include <QQuickTextureFactory>
+#include <QQuickWindow>
+#include <QSGImageNode>
+#include <QSGTexture>
+#include <QTextLayout>
+
+#include <cmath>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Decoded pictures by address and size, shared by every row (all live on the main thread):
+// a row scrolled back into view, or a reused row given a recipe seen a moment ago, draws its
+// cover at once instead of showing the placeholder while it is decoded again. Counted in KiB.
+QCache<QString, QImage>& decodedPictures() {
+  static QCache<QString, QImage> cache(16 * 1024);
+  return cache;
+}
+
+QString cacheKey(const QString& source, QSize pixels) {
+  return source + u'@' + QString::number(pixels.width()) + u'x' + QString::number(pixels.height());
+}
+
+// A text laid out as a text item with wrapping and a line limit lays it out: up to maxLines
+// lines of the width, the last one elided at the right when text is left over (one line
+// without wrapping when maxLines is 1).
+class TextLines {
+public:
+  TextLines(const QString& text, const QFont& font, qreal width, int maxLines) : m_wrapped(text, font) {
+    if (text.isEmpty() || width <= 0) return;
+    QTextOption option;
+    option.setWrapMode(maxLines > 1 ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+    m_wrapped.setTextOption(option);
+    m_wrapped.setCacheEnabled(true);
+    qsizetype cutAt = -1;
+    m_wrapped.beginLayout();
+    for (QTextLine line = m_wrapped.createLine(); line.isValid(); line = m_wrapped.createLine()) {
+      line.setLineWidth(width);
+      const bool last = static_cast<int>(m_kept.size()) + 1 == maxLines;
+      const bool textLeft = line.textStart() + line.textLength() < text.size();
+      if (last && (textLeft || line.naturalTextWidth() > width)) {
+        cutAt = line.textStart();
+        break;
+      }
+      line.setPosition(QPointF(0, m_height));
+      m_height += line.height();
+      m_kept.push_back(line.lineNumber());
+      m_shown << text.mid(line.textStart(), line.textLength()).trimmed();
+      if (last) break;
+    }
+    m_wrapped.endLayout();
+    if (cutAt < 0) return;
+    const QString elided = QFontMetricsF(font).elidedText(text.mid(cutAt), Qt::ElideRight, width);
+    m_elided = std::make_unique<QTextLayout>(elided, font);
+    m_elided->beginLayout();
+    QTextLine line = m_elided->createLine();
+    if (line.isValid()) {
+      line.setPosition(QPointF(0, m_height));
+      m_height += line.height();
+    }
+    m_elided->endLayout();
+    m_shown << elided;
+  }
+
+  [[nodiscard]] qreal height() const { return m_height; }
+  [[nodiscard]] const QStringList& shown() const { return m_shown; }
+  void draw(QPainter& painter, QPointF at) const {
+    for (const int number : m_kept) m_wrapped.lineAt(number).draw(&painter, at);
+    if (m_elided) m_elided->draw(&painter, at);
+  }
+
+private:
+  QTextLayout m_wrapped;
+  std::vector<int> m_kept;
+  std::unique_ptr<QTextLayout> m_elided;
+  QStringList m_shown;
+  qreal m_height = 0;
+};
+
+// The cover cropped to its box's shape from the middle, as a cover fills its box, with the
+// box's rounded corners cut out (clear), in device pixels.
+QImage roundedCover(const QImage& cover, QSize pixels, qreal radius) {
+  const QSizeF part = QSizeF(pixels).scaled(QSizeF(cover.size()), Qt::KeepAspectRatio);
+  const QRect from(QPointF((cover.width() - part.width()) / 2, (cover.height() - part.height()) / 2).toPoint(),
+                   part.toSize());
+  QImage face = cover.copy(from);
+  if (face.size() != pixels) face = face.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  QImage out(pixels, QImage::Format_ARGB32_Premultiplied);
+  out.fill(Qt::transparent);
+  QPainter painter(&out);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(QBrush(face));
+  painter.drawRoundedRect(QRectF(QPointF(0, 0), QSizeF(pixels)), radius, radius);
+  return out;
+}
+
+// A rounded box on the ground around it (the cover's placeholder, the button's fill), drawn
+// once per look and pixel ratio and copied into each row.
+QImage roundedBox(QSize pixels, qreal ratio, qreal radius, const QColor& fill, const QColor& ground) {
+  static QCache<QString, QImage> boxes(8);
+  const QString key = cacheKey(fill.name(QColor::HexArgb) + ground.name(QColor::HexArgb) + QString::number(ratio) +
+                                   u' ' + QString::number(radius),
+                               pixels);
+  if (const QImage* kept = boxes.object(key)) return *kept;
+  QImage box(pixels, QImage::Format_ARGB32_Premultiplied);
+  box.fill(ground);
+  QPainter painter(&box);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(fill);
+  painter.drawRoundedRect(QRectF(QPointF(0, 0), QSizeF(pixels)), radius, radius);
+  painter.end();
+  box.setDevicePixelRatio(ratio);
+  boxes.insert(key, new QImage(box));
+  return box;
+}
+
+}  // namespace
+
+void HomeCardRowPicture::ResponseDeleter::operator()(QQuickImageResponse* response) const {
+  // The provider's pool work holds only a guarded pointer to its answer.
+  response->cancel();
+  response->deleteLater();
+}
+
+HomeCardRowPicture::HomeCardRowPicture(QQuickItem* parent) : QQuickItem(parent) {
+  setFlag(ItemHasContents);
+  setImplicitHeight(kRowHeight);
+}
+
+HomeCardRowPicture::~HomeCardRowPicture() = default;
+
+void HomeCardRowPicture::setName(const QString& name) {
+  if (name == m_name) return;
+  m_name = name;
+  Q_EMIT nameChanged();
+  redraw();
+}
+
+void HomeCardRowPicture::setSubtitle(const QString& subtitle) {
+  if (subtitle == m_subtitle) return;
+  m_subtitle = subtitle;
+  Q_EMIT subtitleChanged();
+  redraw();
+}
+
+void HomeCardRowPicture::setSource(Slot& slot, const QString& source) {
+  const bool wasReady = coverReady();
+  slot.source = source;
+  slot.asked = {};
+  slot.image = {};
+  slot.answered = false;
+  slot.pending.reset();
+  if (&slot == &m_cover && wasReady) Q_EMIT coverReadyChanged();
+  redraw();
+}
+
+void HomeCardRowPicture::setCoverSource(const QString& source) {
+  if (source == m_cover.source) return;
+  setSource(m_cover, source);
+  Q_EMIT coverSourceChanged();
+}
+
+void HomeCardRowPicture::setIconSource(const QString& source) {
+  if (source == m_icon.source) return;
+  setSource(m_icon, source);
+  Q_EMIT iconSourceChanged();
+}
+
+template <typename T>
+void HomeCardRowPicture::setLook(T& member, const T& value, void (HomeCardRowPicture::*changed)()) {
+  if (member == value) return;
+  member = value;
+  Q_EMIT(this->*changed)();
+  redraw();
+}
+
+void HomeCardRowPicture::setIconSize(qreal size) { setLook(m_iconSize, size, &HomeCardRowPicture::lookChanged); }
+void HomeCardRowPicture::setTrailingRect(const QRectF& rect) { setLook(m_trailingRect, rect, &HomeCardRowPicture::trailingRectChanged); }
+void HomeCardRowPicture::setRing(bool ring) { setLook(m_ring, ring, &HomeCardRowPicture::ringChanged); }
+void HomeCardRowPicture::setInset(qreal inset) { setLook(m_inset, inset, &HomeCardRowPicture::insetChanged); }
+void HomeCardRowPicture::setPageFill(const QColor& color) { setLook(m_pageFill, color, &HomeCardRowPicture::lookChanged); }
+void HomeCardRowPicture::setCardFill(const QColor& color) { setLook(m_cardFill, color, &HomeCardRowPicture::lookChanged); }
+void HomeCardRowPicture::setCardLine(const QColor& color) { setLook(m_cardLine, color, &HomeCardRowPicture::lookChanged); }
+void HomeCardRowPicture::setPlaceholder(const QColor& color) { setLook(m_placeholder, color, &HomeCardRowPicture::lookChanged); }
+void HomeCardRowPicture::setNameFont(const QFont& font) { setLook(m_nameFont, font, &HomeCardRowPicture::lookChanged); }
+void HomeCardRowPicture::setNameColor(const QColor& color) { setLook(m_nameColor, color, &HomeCardRowPicture::lookChanged); }
+void HomeCardRowPicture::setSubtitleFont(const QFont& font) { setLook(m_subtitleFont, font, &HomeCardRowPicture::lookChanged); }
+void HomeCardRowPicture::setSubtitleColor(const QColor& color) { setLook(m_subtitleColor, color, &HomeCardRowPicture::lookChanged); }
+void HomeCardRowPicture::setButtonFill(const QColor& color) { setLook(m_buttonFill, color, &HomeCardRowPicture::lookChanged); }
+void HomeCardRowPicture::setRingColor(const QColor& color) { setLook(m_ringColor, color, &HomeCardRowPicture::lookChanged); }
+void HomeCardRowPicture::setButtonRadius(qreal radius) { setLook(m_buttonRadius, radius, &HomeCardRowPicture::lookChanged); }
+
+QRectF HomeCardRowPicture::coverRect() const { return {m_inset + 16, 8, kCoverWidth, kCoverHeight}; }
+
+void HomeCardRowPicture::redraw() { polish(); }
+
+void HomeCardRowPicture::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) {
+  QQuickItem::geometryChange(newGeometry, oldGeometry);
+  if (newGeometry.size() != oldGeometry.size()) redraw();
+}
+
+void HomeCardRowPicture::itemChange(ItemChange change, const ItemChangeData& value) {
+  QQuickItem::itemChange(change, value);
+  // A window of another pixel ratio needs the pictures decoded and drawn at its ratio.
+  if (change == ItemSceneChange || change == ItemDevicePixelRatioHasChanged) redraw();
+}
+
+void HomeCardRowPicture::ask(Slot& slot, QSize pixels) {
+  if (slot.source.isEmpty() || pixels.isEmpty() || slot.asked == pixels) return;
+  slot.asked = pixels;
+  slot.image = {};
+  slot.answered = false;
+  slot.pending.reset();
+  const QString key = cacheKey(slot.source, pixels);
+  if (const QImage* kept = decodedPictures().object(key)) {
+    slot.image = *kept;
+    slot.answered = true;
+    return;
+  }
+  const QString prefix = u"image://"_s + QString::fromLatin1(SavorlarkImageProvider::kId) + u'/';
+  QQmlEngine* engine = qmlEngine(this);
+  auto* provider = engine ? dynamic_cast<QQuickAsyncImageProvider*>(
+                                engine->imageProvider(QString::fromLatin1(SavorlarkImageProvider::kId)))
+                          : nullptr;
+  // An address the provider does not serve shows nothing in its place, as an image item shows
+  // nothing for it.
+  if (!provider || !slot.source.startsWith(prefix)) {
+    slot.answered = true;
+    return;
+  }
+  QQuickImageResponse* response = provider->requestImageResponse(slot.source.mid(prefix.size()), pixels);
+  if (!response) {
+    slot.answered = true;
+    return;
+  }
+  slot.pending.reset(response);
+  Slot* target = &slot;
+  connect(response, &QQuickImageResponse::finished, this, [this, target, response, key] {
+    // An answer for an address the row no longer shows.
+    if (target->pending.get() != response) return;
+    const bool wasReady = coverReady();
+    QImage image;
+    if (response->errorString().isEmpty()) {
+      std::unique_ptr<QQuickTextureFactory> factory(response->textureFactory());
+      if (factory) image = factory->image();
+    }
+    target->pending.reset();
+    target->image = image;
+    target->answered = true;
+    if (!image.isNull()) decodedPictures().insert(key, new QImage(image), std::max<qsizetype>(1, image.sizeInBytes() / 1024));
+    if (coverReady() != wasReady) Q_EMIT coverReadyChanged();
+    redraw();
+  });
+}
+
+void HomeCardRowPicture::updatePolish() {
+  const qreal ratio = window() ? window()->effectiveDevicePixelRatio() : 1.0;
+  const bool wasReady = coverReady();
+  ask(m_cover, (QSizeF(kCoverWidth, kCoverHeight) * ratio).toSize());
+  ask(m_icon, (QSizeF(m_iconSize, m_iconSize) * ratio).toSize());
+  if (coverReady() != wasReady) Q_EMIT coverReadyChanged();
+  const QSize pixels(static_cast<int>(std::ceil(width() * ratio)), static_cast<int>(std::ceil(height() * ratio)));
+  if (pixels.isEmpty()) {
+    m_picture = {};
+  } else {
+    // Opaque where every colour under the texts is: the renderer then copies the picture and
+    // lets it hide what lies behind it.
+    const bool opaque =
+        m_pageFill.alpha() == 255 && (m_inset <= 0 || (m_cardFill.alpha() == 255 && m_cardLine.alpha() == 255));
+    const QImage::Format format = opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied;
+    // The last picture's memory serves again unless its texture still shares it: painting
+    // over a shared picture would first copy it.
+    if (m_picture.size() != pixels || m_picture.format() != format || !m_picture.isDetached())
+      m_picture = QImage(pixels, format);
+    m_picture.setDevicePixelRatio(ratio);
+    QPainter painter(&m_picture);
+    draw(painter, ratio);
+  }
+  m_pictureChanged = true;
+  Q_EMIT pictureChanged();
+  update();
+}
+
+void HomeCardRowPicture::draw(QPainter& painter, qreal ratio) {
+  const qreal w = width();
+  const qreal h = height();
+  const QColor& ground = m_inset > 0 ? m_cardFill : m_pageFill;
+  painter.setCompositionMode(QPainter::CompositionMode_Source);
+  painter.fillRect(QRectF(0, 0, w, h), ground);
+  if (m_inset > 0) {
+    // The page beside the card and the card's two sides.
+    painter.fillRect(QRectF(0, 0, m_inset, h), m_pageFill);
+    painter.fillRect(QRectF(w - m_inset, 0, m_inset, h), m_pageFill);
+    painter.fillRect(QRectF(m_inset, 0, 1, h), m_cardLine);
+    painter.fillRect(QRectF(w - m_inset - 1, 0, 1, h), m_cardLine);
+  }
+  painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+  const QRectF box = coverRect();
+  const QSize boxPixels = (box.size() * ratio).toSize();
+  QImage cover = m_cover.image.isNull() ? roundedBox(boxPixels, ratio, kCoverRadius * ratio, m_placeholder, ground)
+                                        : roundedCover(m_cover.image, boxPixels, kCoverRadius * ratio);
+  cover.setDevicePixelRatio(ratio);
+  painter.drawImage(box.topLeft(), cover);
+  painter.setRenderHint(QPainter::Antialiasing);
+
+  // The button's fill and ring, as a card button draws them: 4 in from its box's top and bottom.
+  const QRectF button = m_trailingRect.adjusted(0, 4, 0, -4);
+  if (button.isValid() && !m_ring && m_buttonFill.alpha() > 0) {
+    // The same fill on every row: drawn once, then copied.
+    painter.drawImage(button.topLeft(), roundedBox((button.size() * ratio).toSize(), ratio, m_buttonRadius * ratio,
+                                                       m_buttonFill, ground));
+  } else if (button.isValid() && m_ring) {
+    // The ring's 2 pixels lie inside the box.
+    painter.setBrush(m_buttonFill.alpha() > 0 ? QBrush(m_buttonFill) : QBrush(Qt::NoBrush));
+    painter.setPen(QPen(m_ringColor, 2));
+    const qreal radius = std::max<qreal>(0, m_buttonRadius - 1);
+    painter.drawRoundedRect(button.adjusted(1, 1, -1, -1), radius, radius);
+  }
+  if (!m_icon.image.isNull() && m_trailingRect.isValid()) {
+    QImage icon = m_icon.image;
+    icon.setDevicePixelRatio(ratio);
+    const QPointF centre = m_trailingRect.center();
+    painter.drawImage(QPointF(std::round(centre.x() - m_iconSize / 2), std::round(centre.y() - m_iconSize / 2)), icon);
+  }
+
+  // The name and the date as one block centred beside the cover.
+  const qreal left = box.right() + 12;
+  const qreal right = (m_trailingRect.isValid() ? m_trailingRect.left() : w - m_inset - 16) - 12;
+  const qreal textWidth = std::max<qreal>(0, right - left);
+  const TextLines name(m_name, m_nameFont, textWidth, 2);
+  const TextLines date(m_subtitle, m_subtitleFont, textWidth, 1);
+  const qreal dateHeight = date.height() > 0 ? 4 + date.height() : 0;
+  const qreal top = box.top() + (box.height() - name.height() - dateHeight) / 2;
+  painter.setPen(m_nameColor);
+  name.draw(painter, QPointF(left, top));
+  painter.setPen(m_subtitleColor);
+  date.draw(painter, QPointF(left, top + name.height() + 4));
+  m_shownLines = name.shown() + date.shown();
+}
+
+QSGNode* HomeCardRowPicture::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
+  auto* node = static_cast<QSGImageNode*>(old);
+  if (m_picture.isNull()) {
+    delete node;
+    return nullptr;
+  }
+  if (!node) {
+    node = window()->createImageNode();
+    // Drawn at the window's pixel ratio, one to one: no filtering.
+    node->setFiltering(QSGTexture::Nearest);
+    m_pictureChanged = true;
+  }
+  if (m_pictureChanged) {
+    // The node keeps its place in the scene; only its texture is new.
+    std::unique_ptr<QSGTexture> previous(node->texture());
+    node->setOwnsTexture(false);
+    node->setTexture(window()->createTextureFromImage(m_picture));
+    node->setOwnsTexture(true);
+    node->setRect(QRectF(QPointF(0, 0), QSizeF(m_picture.size()) / m_picture.devicePixelRatio()));
+    m_pictureChanged = false;
+  }
+  return node;
+}
