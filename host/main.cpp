@@ -54,7 +54,6 @@
 #include "recipe_web_importer/webengine/recipe_web_engine_view.h"
 
 #include <QAbstractItemModel>
-#include <QApplication>
 #include <QCoroSignal>
 #include <QCoroTimer>
 #include <QDir>
@@ -1058,13 +1057,15 @@ QCoro::Task<void> selfTestRoutes(QQuickWindow* window, DialogKit* dialogs) {
     auto first = nextFrames(window);
     co_await std::move(first);
     // Qt WebEngine comes in with the first page that needs its scripts run, libheif with the
-    // first HEIF picture and the HTML parser with the first web page, never with the start.
+    // first HEIF picture, the HTML parser with the first web page and the dialog module with the
+    // first file dialog, never with the start; QtWidgets never.
     {
       QFile maps(u"/proc/self/maps"_s);
       const QByteArray mapped = maps.open(QIODevice::ReadOnly) ? maps.readAll() : QByteArray();
-      const bool early =
-          mapped.contains("libQt6WebEngineCore") || mapped.contains("libheif") || mapped.contains("libmodest");
-      selfTestLine(u"start-up libraries without Qt WebEngine, libheif or Modest"_s +
+      const bool early = mapped.contains("libQt6WebEngineCore") || mapped.contains("libheif") ||
+                         mapped.contains("libmodest") || mapped.contains("libQt6Widgets") ||
+                         mapped.contains("libQt6QuickDialogs2");
+      selfTestLine(u"start-up libraries without Qt WebEngine, libheif, Modest, QtWidgets or the dialog module"_s +
                    (early ? u" failed"_s : u" ok"_s));
       if (early) rc = 5;
       // The first frame shows no control: the style's control parts load with the dialog layer
@@ -1072,6 +1073,11 @@ QCoro::Task<void> selfTestRoutes(QQuickWindow* window, DialogKit* dialogs) {
       const bool controls = g_firstFrameMaps.isEmpty() || g_firstFrameMaps.contains("materialstyleimplplugin");
       selfTestLine(u"first frame without the controls' style parts"_s + (controls ? u" failed"_s : u" ok"_s));
       if (controls) rc = 5;
+      // libcrypto (and libzip, which links it) load at their first use, after the first frame.
+      const bool crypto = g_firstFrameMaps.isEmpty() || g_firstFrameMaps.contains("libcrypto") ||
+                          g_firstFrameMaps.contains("libzip");
+      selfTestLine(u"first frame without libcrypto or libzip"_s + (crypto ? u" failed"_s : u" ok"_s));
+      if (crypto) rc = 5;
     }
     auto navigator = Navigator::instance();
     // The privacy dialog may already stand over it as a route of its own.
@@ -1405,8 +1411,8 @@ int main(int argc, char* argv[]) {
   }
   if (selfTest) g_previousHandler = qInstallMessageHandler(selfTestMessageHandler);
 
-  // A QApplication, not only a QGuiApplication: the file dialogs are QtWidgets dialogs.
-  QApplication app(argc, argv);
+  // No QApplication: the file dialogs are Qt Quick's, so QtWidgets never loads.
+  QGuiApplication app(argc, argv);
   QGuiApplication::setApplicationName(u"Savorlark"_s);
   QGuiApplication::setApplicationVersion(QStringLiteral(SAVORLARK_VERSION));
   StartupEvents::markStep("application");

@@ -2,7 +2,7 @@
 
 #include "base/time/clock.h"
 
-#include <openssl/rand.h>
+#include "base/crypto/crypto_library.h"
 
 #include <array>
 #include <cstdint>
@@ -12,7 +12,8 @@ namespace {
 
 std::array<uint8_t, 16> randomBytes() {
   std::array<uint8_t, 16> b{};
-  if (RAND_bytes(b.data(), static_cast<int>(b.size())) != 1) {
+  const CryptoLibrary& crypto = CryptoLibrary::required();
+  if (crypto.RAND_bytes(b.data(), static_cast<int>(b.size())) != 1) {
     throw std::runtime_error("the system random generator failed");
   }
   return b;

@@ -9,12 +9,12 @@
 #include <myhtml/serialization.h>
 #include <myhtml/tree.h>
 
+#include "base/util/fixed_library.h"
+
 #include <memory>
 
 // The Modest HTML parser, CSS engine and finder, opened at the first web page read instead of
-// at every start: only an import needs them. Opened by its fixed name through the system's
-// library search, never from a path of outside input, and kept loaded to the end. The members
-// are the library's functions of the same names, typed by its headers.
+// at every start (a fixed library: base/util/fixed_library.h): only an import needs them.
 class ModestLibrary {
 public:
   // The program's copy, opened at the first call (from any thread); throws when the library or
@@ -60,9 +60,7 @@ public:
   X(myhtml_tree_get_node_body) \
   X(myhtml_tree_get_node_html) \
   X(myhtml_tree_init)
-#define SL_MODEST_MEMBER(name) decltype(&::name) name = nullptr;
-  SL_MODEST_FUNCTIONS(SL_MODEST_MEMBER)
-#undef SL_MODEST_MEMBER
+  SL_MODEST_FUNCTIONS(SL_FIXED_LIBRARY_MEMBER)
 
 private:
   ModestLibrary() = default;

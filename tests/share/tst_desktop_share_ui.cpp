@@ -1,5 +1,5 @@
 // The desktop share side: clipboard, snack-bar requests with their action, no dialogs
-// without a QApplication.
+// without a window of the program's QML.
 #include "run_task.h"
 #include "view/share/desktop_share_ui.h"
 
@@ -40,8 +40,8 @@ private Q_SLOTS:
     QCOMPARE(load.last().first().toBool(), false);
   }
 
-  // A program without a QApplication shows no dialog and picks nothing (never a crash).
-  void withoutWidgetsNoFile() {
+  // A program without a window shows no dialog and picks nothing (never a crash).
+  void withoutAWindowNoFile() {
     DesktopShareUi ui(nullptr);
     QVERIFY(!runTask(ui.pickSaveFile(u"a.png"_s)));
     QVERIFY(!runTask(ui.pickOpenFile(u"cb"_s, {u"cb1"_s})));

@@ -12,7 +12,7 @@
 #include <QNetworkRequest>
 #include <QSet>
 
-#include <openssl/rand.h>
+#include "base/crypto/crypto_library.h"
 
 #include <algorithm>
 #include <cmath>
@@ -180,7 +180,8 @@ QCoro::Task<AnalyticsSlsCredentialsInfo> KestrelAnalyticsCredentialsProvider::is
 
 double secureRandomUnit() {
   quint64 bits = 0;
-  if (RAND_bytes(reinterpret_cast<unsigned char*>(&bits), sizeof bits) != 1) return 0.5;
+  const CryptoLibrary& crypto = CryptoLibrary::required();
+  if (crypto.RAND_bytes(reinterpret_cast<unsigned char*>(&bits), sizeof bits) != 1) return 0.5;
   return std::ldexp(static_cast<double>(bits >> 11), -53);
 }
 

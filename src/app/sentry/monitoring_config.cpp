@@ -8,7 +8,7 @@
 #include <QRegularExpression>
 #include <QUrl>
 
-#include <openssl/evp.h>
+#include "base/crypto/crypto_library.h"
 
 #include <cmath>
 #include <memory>
@@ -61,23 +61,24 @@ const QStringList& platformNames() {
 }
 
 struct PkeyDeleter {
-  void operator()(EVP_PKEY* p) const { EVP_PKEY_free(p); }
+  void operator()(EVP_PKEY* p) const { CryptoLibrary::required().EVP_PKEY_free(p); }
 };
 struct MdCtxDeleter {
-  void operator()(EVP_MD_CTX* p) const { EVP_MD_CTX_free(p); }
+  void operator()(EVP_MD_CTX* p) const { CryptoLibrary::required().EVP_MD_CTX_free(p); }
 };
 
 bool ed25519Verify(const QByteArray& publicKey, const QByteArray& signature, const QByteArray& message) {
-  std::unique_ptr<EVP_PKEY, PkeyDeleter> key(EVP_PKEY_new_raw_public_key(
+  const CryptoLibrary& crypto = CryptoLibrary::required();
+  std::unique_ptr<EVP_PKEY, PkeyDeleter> key(crypto.EVP_PKEY_new_raw_public_key(
       EVP_PKEY_ED25519, nullptr, reinterpret_cast<const unsigned char*>(publicKey.constData()),
       static_cast<size_t>(publicKey.size())));
   if (!key) return false;
-  std::unique_ptr<EVP_MD_CTX, MdCtxDeleter> ctx(EVP_MD_CTX_new());
-  if (!ctx || EVP_DigestVerifyInit(ctx.get(), nullptr, nullptr, nullptr, key.get()) != 1) return false;
-  return EVP_DigestVerify(ctx.get(), reinterpret_cast<const unsigned char*>(signature.constData()),
-                          static_cast<size_t>(signature.size()),
-                          reinterpret_cast<const unsigned char*>(message.constData()),
-                          static_cast<size_t>(message.size())) == 1;
+  std::unique_ptr<EVP_MD_CTX, MdCtxDeleter> ctx(crypto.EVP_MD_CTX_new());
+  if (!ctx || crypto.EVP_DigestVerifyInit(ctx.get(), nullptr, nullptr, nullptr, key.get()) != 1) return false;
+  return crypto.EVP_DigestVerify(ctx.get(), reinterpret_cast<const unsigned char*>(signature.constData()),
+                                 static_cast<size_t>(signature.size()),
+                                 reinterpret_cast<const unsigned char*>(message.constData()),
+                                 static_cast<size_t>(message.size())) == 1;
 }
 
 }  // namespace

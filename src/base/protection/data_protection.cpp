@@ -3,8 +3,7 @@
 #include "base/file/app_file_manager.h"
 #include "base/service/i_logger.h"
 
-#include <openssl/evp.h>
-#include <openssl/rand.h>
+#include "base/crypto/crypto_library.h"
 
 #include <memory>
 
@@ -17,7 +16,8 @@ constexpr int kTagSize = 16;
 using CipherCtx = std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)>;
 
 CipherCtx newCtx() {
-  CipherCtx ctx(EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free);
+  const CryptoLibrary& crypto = CryptoLibrary::required();
+  CipherCtx ctx(crypto.EVP_CIPHER_CTX_new(), crypto.EVP_CIPHER_CTX_free);
   if (!ctx) throw ProtectionError("cannot create a cipher context");
   return ctx;
 }
@@ -49,14 +49,15 @@ QString DataProtection::protect(const QString& plain) const {
   QByteArray out(1 + kNonceSize + input.size() + kTagSize, '\0');
   out[0] = kVersion;
   unsigned char* nonce = bytes(out) + 1;
-  if (RAND_bytes(nonce, kNonceSize) != 1) throw ProtectionError("the system random generator failed");
+  const CryptoLibrary& crypto = CryptoLibrary::required();
+  if (crypto.RAND_bytes(nonce, kNonceSize) != 1) throw ProtectionError("the system random generator failed");
   auto ctx = newCtx();
   int len = 0;
   unsigned char* cipher = nonce + kNonceSize;
-  bool ok = EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, bytes(m_key), nonce) == 1 &&
-            EVP_EncryptUpdate(ctx.get(), cipher, &len, bytes(input), static_cast<int>(input.size())) == 1 &&
-            EVP_EncryptFinal_ex(ctx.get(), cipher + len, &len) == 1 &&
-            EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, kTagSize, cipher + input.size()) == 1;
+  bool ok = crypto.EVP_EncryptInit_ex(ctx.get(), crypto.EVP_aes_256_gcm(), nullptr, bytes(m_key), nonce) == 1 &&
+            crypto.EVP_EncryptUpdate(ctx.get(), cipher, &len, bytes(input), static_cast<int>(input.size())) == 1 &&
+            crypto.EVP_EncryptFinal_ex(ctx.get(), cipher + len, &len) == 1 &&
+            crypto.EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, kTagSize, cipher + input.size()) == 1;
   if (!ok) throw ProtectionError("encryption failed");
   return QString::fromLatin1(out.toBase64());
 }
@@ -86,12 +87,13 @@ std::optional<QString> DataProtection::unprotect(const QString& stored) const {
   const unsigned char* cipher = nonce + kNonceSize;
   QByteArray tag = data.right(kTagSize);
   QByteArray plain(cipherSize, '\0');
+  const CryptoLibrary& crypto = CryptoLibrary::required();
   auto ctx = newCtx();
   int len = 0;
-  const bool ok = EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, bytes(m_key), nonce) == 1 &&
-                  EVP_DecryptUpdate(ctx.get(), bytes(plain), &len, cipher, static_cast<int>(cipherSize)) == 1 &&
-                  EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, kTagSize, tag.data()) == 1 &&
-                  EVP_DecryptFinal_ex(ctx.get(), bytes(plain) + len, &len) == 1;
+  const bool ok = crypto.EVP_DecryptInit_ex(ctx.get(), crypto.EVP_aes_256_gcm(), nullptr, bytes(m_key), nonce) == 1 &&
+                  crypto.EVP_DecryptUpdate(ctx.get(), bytes(plain), &len, cipher, static_cast<int>(cipherSize)) == 1 &&
+                  crypto.EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, kTagSize, tag.data()) == 1 &&
+                  crypto.EVP_DecryptFinal_ex(ctx.get(), bytes(plain) + len, &len) == 1;
   if (!ok) return std::nullopt;
   return QString::fromUtf8(plain);
 }

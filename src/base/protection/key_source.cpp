@@ -9,8 +9,8 @@
 #include <QFileInfo>
 #include <QPointer>
 
-#include <openssl/rand.h>
 #include <qt6keychain/keychain.h>
+#include "base/crypto/crypto_library.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -19,7 +19,8 @@
 
 QByteArray newProtectionKey() {
   QByteArray key(IKeySource::kKeySize, '\0');
-  if (RAND_bytes(reinterpret_cast<unsigned char*>(key.data()), IKeySource::kKeySize) != 1) {
+  const CryptoLibrary& crypto = CryptoLibrary::required();
+  if (crypto.RAND_bytes(reinterpret_cast<unsigned char*>(key.data()), IKeySource::kKeySize) != 1) {
     throw ProtectionError("the system random generator failed");
   }
   return key;

@@ -1,6 +1,7 @@
 #include "base/zip/zip_file_help.h"
 
 #include "base/file/app_file_manager.h"
+#include "base/zip/zip_library.h"
 
 #include <QDir>
 #include <QFile>
@@ -8,7 +9,6 @@
 
 #include <sys/stat.h>
 #include <unistd.h>
-#include <zip.h>
 
 using namespace Qt::StringLiterals;
 
@@ -28,7 +28,7 @@ const char kEmptyArchive[22] = {'P', 'K', 5, 6};
 ZipFileHelp::ZipFileHelp(QString name) : m_name(std::move(name)) {}
 
 ZipFileHelp::~ZipFileHelp() {
-  if (m_archive) zip_discard(m_archive);
+  if (m_archive) libzip().zip_discard(m_archive);
 }
 
 zip* ZipFileHelp::archive() const {
@@ -37,7 +37,7 @@ zip* ZipFileHelp::archive() const {
 }
 
 void ZipFileHelp::fail(const QString& what) const {
-  const QString reason = m_archive ? QString::fromUtf8(zip_strerror(m_archive)) : QString();
+  const QString reason = m_archive ? QString::fromUtf8(libzip().zip_strerror(m_archive)) : QString();
   throw ZipError(QString(what + (reason.isEmpty() ? QString() : u": "_s + reason)).toStdString());
 }
 
@@ -45,18 +45,18 @@ void ZipFileHelp::createFile(const QString& ext) { openAt(AppFileManager::instan
 
 void ZipFileHelp::openAt(const QString& path) {
   if (m_archive) {
-    zip_discard(m_archive);
+    libzip().zip_discard(m_archive);
     m_archive = nullptr;
   }
   m_buffers.clear();
   AppFileManager::ensureDir(QFileInfo(path).absolutePath());
   int error = 0;
-  m_archive = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+  m_archive = libzip().zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
   if (!m_archive) {
     zip_error_t ze;
-    zip_error_init_with_code(&ze, error);
-    const QString reason = QString::fromUtf8(zip_error_strerror(&ze));
-    zip_error_fini(&ze);
+    libzip().zip_error_init_with_code(&ze, error);
+    const QString reason = QString::fromUtf8(libzip().zip_error_strerror(&ze));
+    libzip().zip_error_fini(&ze);
     throw ZipError(QString(u"cannot open "_s + path + u": "_s + reason).toStdString());
   }
   m_zipFile = path;
@@ -68,14 +68,14 @@ void ZipFileHelp::addFileAs(const QString& path, const QString& entryName) {
   zip* za = archive();
   const QFileInfo info(path);
   if (!info.isFile()) throw ZipError(QString(u"not a file: "_s + path).toStdString());
-  zip_source_t* source = zip_source_file(za, QFile::encodeName(path).constData(), 0, -1);
+  zip_source_t* source = libzip().zip_source_file(za, QFile::encodeName(path).constData(), 0, -1);
   if (!source) fail(u"cannot read "_s + path);
-  const zip_int64_t index = zip_file_add(za, entryName.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8);
+  const zip_int64_t index = libzip().zip_file_add(za, entryName.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8);
   if (index < 0) {
-    zip_source_free(source);
+    libzip().zip_source_free(source);
     fail(u"cannot add "_s + path);
   }
-  zip_file_set_mtime(za, static_cast<zip_uint64_t>(index), info.lastModified().toSecsSinceEpoch(), 0);
+  libzip().zip_file_set_mtime(za, static_cast<zip_uint64_t>(index), info.lastModified().toSecsSinceEpoch(), 0);
 }
 
 void ZipFileHelp::substitute(const QString& itemPath, const QString& replacement) {
@@ -114,22 +114,22 @@ void ZipFileHelp::addTree(const QString& folder, const QString& prefix) {
     const auto mode = static_cast<zip_uint32_t>(st->st_mode);
     zip_int64_t index = -1;
     if (S_ISDIR(st->st_mode)) {
-      index = zip_dir_add(za, entry.toUtf8().constData(), ZIP_FL_ENC_UTF_8);
+      index = libzip().zip_dir_add(za, entry.toUtf8().constData(), ZIP_FL_ENC_UTF_8);
       if (index < 0) fail(u"cannot add "_s + itemPath);
     } else if (S_ISREG(st->st_mode)) {
-      zip_source_t* source = zip_source_file(za, QFile::encodeName(itemPath).constData(), 0, -1);
+      zip_source_t* source = libzip().zip_source_file(za, QFile::encodeName(itemPath).constData(), 0, -1);
       if (!source) fail(u"cannot read "_s + itemPath);
-      index = zip_file_add(za, entry.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8);
+      index = libzip().zip_file_add(za, entry.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8);
       if (index < 0) {
-        zip_source_free(source);
+        libzip().zip_source_free(source);
         fail(u"cannot add "_s + itemPath);
       }
     } else {
       continue;  // links, sockets, pipes and devices
     }
     const auto i = static_cast<zip_uint64_t>(index);
-    zip_file_set_mtime(za, i, st->st_mtime, 0);
-    zip_file_set_external_attributes(za, i, 0, ZIP_OPSYS_UNIX, mode << 16);
+    libzip().zip_file_set_mtime(za, i, st->st_mtime, 0);
+    libzip().zip_file_set_external_attributes(za, i, 0, ZIP_OPSYS_UNIX, mode << 16);
     if (S_ISDIR(st->st_mode)) addTree(itemPath, entry);
   }
 }
@@ -137,21 +137,23 @@ void ZipFileHelp::addTree(const QString& folder, const QString& prefix) {
 void ZipFileHelp::addBytes(const QString& entryName, const QByteArray& data, std::optional<qint64> mtimeSeconds) {
   zip* za = archive();
   const QByteArray& kept = m_buffers.emplace_back(data);
-  zip_source_t* source = zip_source_buffer(za, kept.constData(), static_cast<zip_uint64_t>(kept.size()), 0);
+  zip_source_t* source = libzip().zip_source_buffer(za, kept.constData(), static_cast<zip_uint64_t>(kept.size()), 0);
   if (!source) fail(u"cannot add "_s + entryName);
-  const zip_int64_t index = zip_file_add(za, entryName.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8);
+  const zip_int64_t index = libzip().zip_file_add(za, entryName.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8);
   if (index < 0) {
-    zip_source_free(source);
+    libzip().zip_source_free(source);
     fail(u"cannot add "_s + entryName);
   }
-  if (mtimeSeconds) zip_file_set_mtime(za, static_cast<zip_uint64_t>(index), static_cast<time_t>(*mtimeSeconds), 0);
-  zip_file_set_external_attributes(za, static_cast<zip_uint64_t>(index), 0, ZIP_OPSYS_UNIX, (S_IFREG | 0644u) << 16);
+  if (mtimeSeconds)
+    libzip().zip_file_set_mtime(za, static_cast<zip_uint64_t>(index), static_cast<time_t>(*mtimeSeconds), 0);
+  libzip().zip_file_set_external_attributes(za, static_cast<zip_uint64_t>(index), 0, ZIP_OPSYS_UNIX,
+                                            (S_IFREG | 0644u) << 16);
 }
 
 void ZipFileHelp::close() {
   zip* za = archive();
-  const bool empty = zip_get_num_entries(za, 0) == 0;
-  if (zip_close(za) != 0) fail(u"cannot write "_s + m_zipFile);
+  const bool empty = libzip().zip_get_num_entries(za, 0) == 0;
+  if (libzip().zip_close(za) != 0) fail(u"cannot write "_s + m_zipFile);
   m_archive = nullptr;
   m_buffers.clear();
   QFile file(m_zipFile);

@@ -1,13 +1,13 @@
 #include "functionality/share/cook_file_archive.h"
 
 #include "base/util/file_util.h"
+#include "base/zip/zip_library.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include <sys/stat.h>
-#include <zip.h>
 
 #include <memory>
 
@@ -16,17 +16,17 @@ using namespace Qt::StringLiterals;
 namespace {
 
 struct ZipCloser {
-  void operator()(zip_t* archive) const { zip_discard(archive); }
+  void operator()(zip_t* archive) const { libzip().zip_discard(archive); }
 };
 struct ZipFileCloser {
-  void operator()(zip_file_t* file) const { zip_fclose(file); }
+  void operator()(zip_file_t* file) const { libzip().zip_fclose(file); }
 };
 
 QString zipErrorText(int code) {
   zip_error_t error;
-  zip_error_init_with_code(&error, code);
-  const QString text = QString::fromUtf8(zip_error_strerror(&error));
-  zip_error_fini(&error);
+  libzip().zip_error_init_with_code(&error, code);
+  const QString text = QString::fromUtf8(libzip().zip_error_strerror(&error));
+  libzip().zip_error_fini(&error);
   return text;
 }
 
@@ -34,7 +34,7 @@ QString zipErrorText(int code) {
 bool isSpecialEntry(zip_t* archive, zip_uint64_t index) {
   zip_uint8_t opsys = 0;
   zip_uint32_t attributes = 0;
-  if (zip_file_get_external_attributes(archive, index, 0, &opsys, &attributes) != 0) return false;
+  if (libzip().zip_file_get_external_attributes(archive, index, 0, &opsys, &attributes) != 0) return false;
   if (opsys != ZIP_OPSYS_UNIX) return false;
   const auto mode = static_cast<mode_t>(attributes >> 16);
   return (mode & S_IFMT) != 0 && !S_ISREG(mode);
@@ -65,7 +65,7 @@ CookFileArchive::Result CookFileArchive::extract(const QString& archivePath, con
 
   int openError = 0;
   std::unique_ptr<zip_t, ZipCloser> archive(
-      zip_open(QFile::encodeName(archivePath).constData(), ZIP_RDONLY, &openError));
+      libzip().zip_open(QFile::encodeName(archivePath).constData(), ZIP_RDONLY, &openError));
   if (!archive) {
     result.damage = zipErrorText(openError);
     return result;
@@ -75,16 +75,16 @@ CookFileArchive::Result CookFileArchive::extract(const QString& archivePath, con
     throw CookFileArchiveError(why);
   };
 
-  const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
+  const zip_int64_t count = libzip().zip_get_num_entries(archive.get(), 0);
   if (count > limits.maxEntries) fail("recipe file has too many entries");
   qint64 total = 0;
   QByteArray buffer(64 * 1024, Qt::Uninitialized);
   for (zip_int64_t i = 0; i < count; ++i) {
     const auto index = static_cast<zip_uint64_t>(i);
     zip_stat_t st;
-    zip_stat_init(&st);
-    if (zip_stat_index(archive.get(), index, 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME)) {
-      result.damage = QString::fromUtf8(zip_strerror(archive.get()));
+    libzip().zip_stat_init(&st);
+    if (libzip().zip_stat_index(archive.get(), index, 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME)) {
+      result.damage = QString::fromUtf8(libzip().zip_strerror(archive.get()));
       continue;
     }
     const QString rawName = QString::fromUtf8(st.name);
@@ -106,9 +106,9 @@ CookFileArchive::Result CookFileArchive::extract(const QString& archivePath, con
       result.damage = u"cannot create folder for "_s + rawName;
       continue;
     }
-    std::unique_ptr<zip_file_t, ZipFileCloser> entry(zip_fopen_index(archive.get(), index, 0));
+    std::unique_ptr<zip_file_t, ZipFileCloser> entry(libzip().zip_fopen_index(archive.get(), index, 0));
     if (!entry) {
-      result.damage = QString::fromUtf8(zip_strerror(archive.get()));
+      result.damage = QString::fromUtf8(libzip().zip_strerror(archive.get()));
       continue;
     }
     QFile out(target);
@@ -117,10 +117,10 @@ CookFileArchive::Result CookFileArchive::extract(const QString& archivePath, con
       continue;
     }
     while (true) {
-      const zip_int64_t n = zip_fread(entry.get(), buffer.data(), static_cast<zip_uint64_t>(buffer.size()));
+      const zip_int64_t n = libzip().zip_fread(entry.get(), buffer.data(), static_cast<zip_uint64_t>(buffer.size()));
       if (n < 0) {
         // Damaged data: keep what was written, as a partial file.
-        result.damage = QString::fromUtf8(zip_file_strerror(entry.get()));
+        result.damage = QString::fromUtf8(libzip().zip_file_strerror(entry.get()));
         break;
       }
       if (n == 0) break;

@@ -2,58 +2,155 @@
 
 #include "base/service/i_logger.h"
 
-#include <QApplication>
 #include <QCoroSignal>
-#include <QFileDialog>
+#include <QDir>
 #include <QGuiApplication>
 #include <QPointer>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QStandardPaths>
-#include <QWindow>
+#include <QUrl>
+
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
 namespace DesktopFileDialog {
 
+namespace {
+
+// FileDialog.fileMode of QtQuick.Dialogs.
+enum QmlFileMode { kOpenFile = 0, kOpenFiles = 1, kSaveFile = 2 };
+// Popup.CloseOnEscape of QtQuick.Controls.
+constexpr int kCloseOnEscape = 0x10;
+
+// The engine of a window's QML: the window's own, or that of the items it shows (a window
+// made in C++ around loaded items).
+QQmlEngine* engineOf(QQuickWindow* window) {
+  if (QQmlEngine* engine = qmlEngine(window)) return engine;
+  const QList<QQuickItem*> items = window->contentItem()->childItems();
+  for (QQuickItem* item : items)
+    if (QQmlEngine* engine = qmlEngine(item)) return engine;
+  return nullptr;
+}
+
+// The dialog's one answer: accepted, rejected or gone.
+class DialogAnswer : public QObject {
+  Q_OBJECT
+public:
+  using QObject::QObject;
+  [[nodiscard]] bool accepted() const { return m_accepted; }
+
+Q_SIGNALS:
+  void answered();
+
+public Q_SLOTS:
+  void accept() { finish(true); }
+  void reject() { finish(false); }
+
+private:
+  void finish(bool accepted) {
+    if (std::exchange(m_done, true)) return;
+    m_accepted = accepted;
+    Q_EMIT answered();
+  }
+  bool m_done = false;
+  bool m_accepted = false;
+};
+
+void logUnavailable(const QString& why) {
+  ILogger::ifRegistered([&why](ILogger& log) { log.warning(u"file_dialog_unavailable: "_s + why); });
+}
+
+// The local file a picked address names; empty for anything else. Qt Quick's own dialog of
+// Qt 6.4 gives a name typed to save as a bare absolute path, without the "file" scheme.
+QString localPath(const QUrl& url) {
+  if (url.isLocalFile()) return url.toLocalFile();
+  if (url.scheme().isEmpty() && url.host().isEmpty()) {
+    const QString path = url.path(QUrl::FullyDecoded);
+    if (QDir::isAbsolutePath(path)) return QDir::cleanPath(path);
+  }
+  return {};
+}
+
+// The window a dialog opens over: the focused window of the program's QML, else the first
+// shown one.
+QQuickWindow* hostWindow() {
+  if (auto* focused = qobject_cast<QQuickWindow*>(QGuiApplication::focusWindow()); focused && engineOf(focused))
+    return focused;
+  const QList<QWindow*> windows = QGuiApplication::topLevelWindows();
+  for (QWindow* window : windows) {
+    auto* quick = qobject_cast<QQuickWindow*>(window);
+    if (quick && quick->isVisible() && engineOf(quick)) return quick;
+  }
+  return nullptr;
+}
+
+// Qt Quick's own dialog of Qt 6.4 opens as a pop-up that lets the page beneath take clicks, and
+// a click beside it closes it: it is made modal, as a system dialog is, closing on Escape only.
+// A platform dialog is a window of its own and has no such pop-up.
+void holdInput(QQuickWindow& window) {
+  const QList<QObject*> objects = window.findChildren<QObject*>();
+  for (QObject* object : objects) {
+    if (!object->inherits("QQuickFileDialogImpl") || !object->property("visible").toBool()) continue;
+    object->setProperty("modal", true);
+    object->setProperty("closePolicy", kCloseOnEscape);
+  }
+}
+
+}  // namespace
+
 QCoro::Task<QStringList> run(Request request) {
-  if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
-    ILogger::ifRegistered([](ILogger& log) { log.warning(u"file_dialog_unavailable: no QApplication"_s); });
+  QPointer<QQuickWindow> window = hostWindow();
+  QQmlEngine* engine = window ? engineOf(window) : nullptr;
+  if (!engine) {
+    logUnavailable(u"no window"_s);
     co_return QStringList();
   }
-  const QString folder = request.folder.isEmpty()
-                             ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
-                             : request.folder;
-  QPointer<QFileDialog> dialog = new QFileDialog(nullptr, request.title, folder);
-  dialog->setAttribute(Qt::WA_DeleteOnClose, false);
-  // The main window takes no input while the dialog is open, as with a system dialog.
-  dialog->setWindowModality(Qt::ApplicationModal);
+  const QString folder =
+      request.folder.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) : request.folder;
+  QVariantMap properties{{u"parentWindow"_s, QVariant::fromValue(static_cast<QWindow*>(window.data()))},
+                         {u"currentFolder"_s, QUrl::fromLocalFile(folder)}};
   switch (request.mode) {
-  case Mode::openOne:
-    dialog->setAcceptMode(QFileDialog::AcceptOpen);
-    dialog->setFileMode(QFileDialog::ExistingFile);
-    break;
-  case Mode::openMany:
-    dialog->setAcceptMode(QFileDialog::AcceptOpen);
-    dialog->setFileMode(QFileDialog::ExistingFiles);
-    break;
-  case Mode::save:
-    dialog->setAcceptMode(QFileDialog::AcceptSave);
-    dialog->setFileMode(QFileDialog::AnyFile);
-    break;
+  case Mode::openOne: properties.insert(u"fileMode"_s, int(kOpenFile)); break;
+  case Mode::openMany: properties.insert(u"fileMode"_s, int(kOpenFiles)); break;
+  case Mode::save: properties.insert(u"fileMode"_s, int(kSaveFile)); break;
   }
-  if (!request.nameFilters.isEmpty()) dialog->setNameFilters(request.nameFilters);
-  if (!request.proposedName.isEmpty()) dialog->selectFile(request.proposedName);
-  // Kept above the program's window.
-  if (QWindow* parent = QGuiApplication::focusWindow()) {
-    dialog->winId();
-    if (QWindow* own = dialog->windowHandle()) own->setTransientParent(parent);
+  // In the program's language; Qt Quick's own dialog would otherwise say "Open" even to save.
+  properties.insert(u"acceptLabel"_s, request.mode == Mode::save ? qtTrId("保存") : qtTrId("打开"));
+  properties.insert(u"rejectLabel"_s, qtTrId("取消"));
+  if (!request.title.isEmpty()) properties.insert(u"title"_s, request.title);
+  if (!request.nameFilters.isEmpty()) properties.insert(u"nameFilters"_s, request.nameFilters);
+  if (!request.proposedName.isEmpty())
+    properties.insert(u"selectedFile"_s, QUrl::fromLocalFile(folder + u'/' + request.proposedName));
+
+  // The dialog module loads here, at the first dialog.
+  QQmlComponent component(engine);
+  component.setData("import QtQuick.Dialogs\nFileDialog {}\n", QUrl());
+  QPointer<QObject> dialog = component.createWithInitialProperties(properties);
+  if (!dialog) {
+    logUnavailable(component.errorString().trimmed());
+    co_return QStringList();
   }
-  auto finished = qCoro(dialog.data(), &QDialog::finished);
-  dialog->open();
-  const int result = co_await std::move(finished);
+  QQmlEngine::setObjectOwnership(dialog, QQmlEngine::CppOwnership);
+  DialogAnswer answer;
+  QObject::connect(dialog, SIGNAL(accepted()), &answer, SLOT(accept()));
+  QObject::connect(dialog, SIGNAL(rejected()), &answer, SLOT(reject()));
+  // The window closed (or the engine went) while it was open: nothing was picked.
+  QObject::connect(dialog, SIGNAL(destroyed()), &answer, SLOT(reject()));
+  auto answered = qCoro(&answer, &DialogAnswer::answered);
+  QMetaObject::invokeMethod(dialog, "open");
+  if (window) holdInput(*window);
+  co_await std::move(answered);
   QStringList paths;
-  if (dialog && result == QDialog::Accepted) {
-    for (const QUrl& url : dialog->selectedUrls()) {
-      if (url.isLocalFile() && !url.toLocalFile().isEmpty()) paths << url.toLocalFile();
+  if (dialog && answer.accepted()) {
+    QList<QUrl> urls = dialog->property("selectedFiles").value<QList<QUrl>>();
+    if (urls.isEmpty() || request.mode != Mode::openMany) urls = {dialog->property("selectedFile").toUrl()};
+    for (const QUrl& url : std::as_const(urls)) {
+      const QString path = localPath(url);
+      if (!path.isEmpty()) paths << path;
     }
   }
   if (dialog) dialog->deleteLater();
@@ -61,3 +158,5 @@ QCoro::Task<QStringList> run(Request request) {
 }
 
 }  // namespace DesktopFileDialog
+
+#include "desktop_file_dialog.moc"
