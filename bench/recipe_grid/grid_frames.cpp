@@ -16,6 +16,7 @@
 #include <QSGRendererInterface>
 
 #include <algorithm>
+#include <ctime>
 #include <cstdio>
 #include <vector>
 
@@ -49,8 +50,13 @@ struct Scroll {
   int renders = 0;  // scenes drawn, the grabs' own included
 };
 
+// With SAVORLARK_GRID_FRAME_SPLIT set, every frame's three phases (moving the view, the events,
+// the render) go to stderr as they happen, between the engine's own log lines (for instance
+// QT_LOGGING_RULES="qt.qml.gc.*=true" shows at which frames the script heap is collected).
+const bool kSplit = !qEnvironmentVariableIsEmpty("SAVORLARK_GRID_FRAME_SPLIT");
+
 // Frames of a scrolling view: each frame moves the view, lets the events run and renders.
-Scroll scrollFrames(QQuickWindow& window, QQuickItem& view) {
+Scroll scrollFrames(QQuickWindow& window, QQuickItem& view, const char* name) {
   Scroll out;
   std::vector<double>& ms = out.ms;
   ms.reserve(kFrames);
@@ -60,12 +66,21 @@ Scroll scrollFrames(QQuickWindow& window, QQuickItem& view) {
   QElapsedTimer timer;
   for (int i = 0; i < kFrames; ++i) {
     y = y + kStep > end ? 0 : y + kStep;
+    timespec started{};
+    if (kSplit) clock_gettime(CLOCK_MONOTONIC, &started);
     timer.start();
     view.setProperty("contentY", y);
+    const qint64 moved = timer.nsecsElapsed();
     QCoreApplication::processEvents();
+    const qint64 events = timer.nsecsElapsed();
     // Renders the frame in the calling thread and gives it back (a cheap copy in software).
     const QImage frame = window.grabWindow();
-    ms.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+    const qint64 all = timer.nsecsElapsed();
+    ms.push_back(static_cast<double>(all) / 1e6);
+    if (kSplit)
+      std::fprintf(stderr, "frame %s %d: move %.3f events %.3f render %.3f ms, at %.6f s\n", name, i,
+                   double(moved) / 1e6, double(events - moved) / 1e6, double(all - events) / 1e6,
+                   double(started.tv_sec) + double(started.tv_nsec) / 1e9);
     if (frame.isNull()) break;
   }
   QObject::disconnect(counting);
@@ -188,14 +203,14 @@ bool runGridFrameBenchmark() {
       harness.settle();
     }
     oursNodes = sceneNodes(*item->window());
-    ours = scrollFrames(*item->window(), *item);
+    ours = scrollFrames(*item->window(), *item, "grid");
   }
   {
     const auto grid = load(harness, plain);
     if (!grid) return false;
     auto* item = qobject_cast<QQuickItem*>(grid.get());
     peerNodes = sceneNodes(*item->window());
-    peer = scrollFrames(*item->window(), *item);
+    peer = scrollFrames(*item->window(), *item, "plain");
   }
   if (ours.ms.empty() || peer.ms.empty()) return false;
   // Frames of a grid that warns (a service missing, a binding failing) measure the warnings.
