@@ -278,6 +278,18 @@ private Q_SLOTS:
       ++checked;
     }
     QCOMPARE(checked, 8);
+
+    // Enter opens the current card's recipe, the card its cell borrowed.
+    grid->setProperty("contentY", 0);
+    harness.settle();
+    grid->forceActiveFocus();
+    QTest::keyClick(grid->window(), Qt::Key_Down);
+    QTest::keyClick(grid->window(), Qt::Key_Right);
+    const int current = grid->property("currentIndex").toInt();
+    QVERIFY(current > 0);
+    QTest::keyClick(grid->window(), Qt::Key_Return);
+    QCOMPARE(tapped.size(), 1);
+    QCOMPARE(tapped.takeFirst().at(0).toString(), u"r"_s + QString::number(current));
     SL_VERIFY_NO_QML_PROBLEMS(harness);
   }
 
