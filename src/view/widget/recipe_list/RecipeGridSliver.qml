@@ -71,7 +71,7 @@ Item {
         delegate: Item {
             id: cell
             required property var model
-                property Item card: null
+            property Item card: null
             width: grid.cellWidth
             height: grid.cellHeight
             // Only a place for its card, which lies beside it: hidden, it is no node to move.
