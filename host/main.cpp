@@ -1417,7 +1417,7 @@ int main(int argc, char* argv[]) {
   QGuiApplication::setApplicationName(u"Savorlark"_s);
   QGuiApplication::setApplicationVersion(QStringLiteral(SAVORLARK_VERSION));
   // Fills the font database beside the steps below; joined before the application object goes.
-  const StartupWarmup warmup;
+  StartupWarmup warmup;
   StartupEvents::markStep("application");
 
   if (selfTest) {
@@ -1441,6 +1441,7 @@ int main(int argc, char* argv[]) {
     return relay.handOver(QCoreApplication::arguments());
   }
   StartupEvents::markStep("relay");
+  warmup.openLibraries();
 
   // Declared before the engine so the program's objects go first and the plug-ins last.
   PluginHost host;
