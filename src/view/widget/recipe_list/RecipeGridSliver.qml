@@ -71,8 +71,7 @@ Item {
         delegate: Item {
             id: cell
             required property var model
-            readonly property var row: model.modelData !== undefined ? model.modelData : model
-            property Item card: null
+                property Item card: null
             width: grid.cellWidth
             height: grid.cellHeight
             // Only a place for its card, which lies beside it: hidden, it is no node to move.

@@ -17,6 +17,9 @@
 #include <QSGTexture>
 #include <QTextLayout>
 
+#include <pthread.h>
+#include <sched.h>
+
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -236,6 +239,21 @@ DrawBatch& drawBatch() {
 }
 constexpr size_t kDrawingsPerJob = 6;
 
+// A pool thread is woken by the main thread as the cards are handed out, often onto the main
+// thread's processor, where it would take over at once and hold the frame in the making back by
+// a whole job (covers decoded and drawn: a millisecond or two). As a batch thread it waits
+// there for its turn or for another processor, and draws as fast once it has one. Set once per
+// thread, for good (a waking thread is placed by the policy it had when it slept); moving
+// between the two ordinary policies needs no privileges.
+void drawAsBackground() {
+  thread_local const bool once = [] {
+    sched_param none{};
+    pthread_setschedparam(pthread_self(), SCHED_BATCH, &none);
+    return true;
+  }();
+  (void)once;
+}
+
 void handDrawings() {
   std::vector<std::function<void()>> jobs = std::move(drawBatch().jobs);
   drawBatch().jobs.clear();
@@ -245,6 +263,7 @@ void handDrawings() {
     std::vector<std::function<void()>> part(std::make_move_iterator(jobs.begin() + static_cast<std::ptrdiff_t>(from)),
                                             std::make_move_iterator(jobs.begin() + static_cast<std::ptrdiff_t>(to)));
     WorkerPools::compute().start([part = std::move(part)] {
+      drawAsBackground();
       for (const auto& job : part) job();
     });
   }
