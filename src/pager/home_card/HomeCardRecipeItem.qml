@@ -12,7 +12,6 @@ import Savorlark
 // any other trailing control draws itself.
 HomeCardRowPicture {
     id: root
-    property HomeCardRowLook look
     property string uid
     property string cover
     property alias trailing: trailingHolder.data
@@ -25,17 +24,6 @@ HomeCardRowPicture {
     coverSource: cover.length > 0 ? ImageInfos.userCover(cover, 120, 80, look.placeholder).source : ""
     trailingRect: Qt.rect(trailingHolder.x, trailingHolder.y, trailingHolder.width, trailingHolder.height)
     ring: iconSource.length > 0 && trailingHolder.control !== null && trailingHolder.control.activeFocus
-    pageFill: look.pageFill
-    cardFill: look.cardFill
-    cardLine: look.cardLine
-    placeholder: look.placeholder
-    nameFont: look.nameFont
-    nameColor: look.nameColor
-    subtitleFont: look.subtitleFont
-    subtitleColor: look.subtitleColor
-    buttonFill: look.background
-    ringColor: look.foreground
-    buttonRadius: look.radius
     Accessible.role: Accessible.ListItem
     Accessible.name: name
 

@@ -181,28 +181,35 @@ void HomeCardRowPicture::setIconSource(const QString& source) {
 }
 
 template <typename T>
-void HomeCardRowPicture::setLook(T& member, const T& value, void (HomeCardRowPicture::*changed)()) {
+void HomeCardRowPicture::setPlace(T& member, const T& value, void (HomeCardRowPicture::*changed)()) {
   if (member == value) return;
   member = value;
   Q_EMIT(this->*changed)();
   redraw();
 }
 
-void HomeCardRowPicture::setIconSize(qreal size) { setLook(m_iconSize, size, &HomeCardRowPicture::lookChanged); }
-void HomeCardRowPicture::setTrailingRect(const QRectF& rect) { setLook(m_trailingRect, rect, &HomeCardRowPicture::trailingRectChanged); }
-void HomeCardRowPicture::setRing(bool ring) { setLook(m_ring, ring, &HomeCardRowPicture::ringChanged); }
-void HomeCardRowPicture::setInset(qreal inset) { setLook(m_inset, inset, &HomeCardRowPicture::insetChanged); }
-void HomeCardRowPicture::setPageFill(const QColor& color) { setLook(m_pageFill, color, &HomeCardRowPicture::lookChanged); }
-void HomeCardRowPicture::setCardFill(const QColor& color) { setLook(m_cardFill, color, &HomeCardRowPicture::lookChanged); }
-void HomeCardRowPicture::setCardLine(const QColor& color) { setLook(m_cardLine, color, &HomeCardRowPicture::lookChanged); }
-void HomeCardRowPicture::setPlaceholder(const QColor& color) { setLook(m_placeholder, color, &HomeCardRowPicture::lookChanged); }
-void HomeCardRowPicture::setNameFont(const QFont& font) { setLook(m_nameFont, font, &HomeCardRowPicture::lookChanged); }
-void HomeCardRowPicture::setNameColor(const QColor& color) { setLook(m_nameColor, color, &HomeCardRowPicture::lookChanged); }
-void HomeCardRowPicture::setSubtitleFont(const QFont& font) { setLook(m_subtitleFont, font, &HomeCardRowPicture::lookChanged); }
-void HomeCardRowPicture::setSubtitleColor(const QColor& color) { setLook(m_subtitleColor, color, &HomeCardRowPicture::lookChanged); }
-void HomeCardRowPicture::setButtonFill(const QColor& color) { setLook(m_buttonFill, color, &HomeCardRowPicture::lookChanged); }
-void HomeCardRowPicture::setRingColor(const QColor& color) { setLook(m_ringColor, color, &HomeCardRowPicture::lookChanged); }
-void HomeCardRowPicture::setButtonRadius(qreal radius) { setLook(m_buttonRadius, radius, &HomeCardRowPicture::lookChanged); }
+void HomeCardRowPicture::setIconSize(qreal size) { setPlace(m_iconSize, size, &HomeCardRowPicture::lookChanged); }
+void HomeCardRowPicture::setTrailingRect(const QRectF& rect) { setPlace(m_trailingRect, rect, &HomeCardRowPicture::trailingRectChanged); }
+void HomeCardRowPicture::setRing(bool ring) { setPlace(m_ring, ring, &HomeCardRowPicture::ringChanged); }
+void HomeCardRowPicture::setInset(qreal inset) { setPlace(m_inset, inset, &HomeCardRowPicture::insetChanged); }
+
+void HomeCardRowPicture::setLook(HomeCardLook* look) {
+  if (m_look == look) return;
+  if (m_look) disconnect(m_look, nullptr, this, nullptr);
+  m_look = look;
+  if (look) {
+    // A theme change redraws the rows with the new colours.
+    connect(look, &HomeCardLook::lookChanged, this, &HomeCardRowPicture::redraw);
+    connect(look, &QObject::destroyed, this, &HomeCardRowPicture::redraw);
+  }
+  Q_EMIT lookChanged();
+  redraw();
+}
+
+const HomeCardLook::Values& HomeCardRowPicture::lookOr() const {
+  static const HomeCardLook::Values plain;
+  return m_look ? m_look->values() : plain;
+}
 
 QRectF HomeCardRowPicture::coverRect() const { return {m_inset + 16, 8, kCoverWidth, kCoverHeight}; }
 
@@ -279,8 +286,9 @@ void HomeCardRowPicture::updatePolish() {
   } else {
     // Opaque where every colour under the texts is: the renderer then copies the picture and
     // lets it hide what lies behind it.
-    const bool opaque =
-        m_pageFill.alpha() == 255 && (m_inset <= 0 || (m_cardFill.alpha() == 255 && m_cardLine.alpha() == 255));
+    const HomeCardLook::Values& look = lookOr();
+    const bool opaque = look.pageFill.alpha() == 255 &&
+                        (m_inset <= 0 || (look.cardFill.alpha() == 255 && look.cardLine.alpha() == 255));
     const QImage::Format format = opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied;
     // The last picture's memory serves again unless its texture still shares it: painting
     // over a shared picture would first copy it.
@@ -298,20 +306,23 @@ void HomeCardRowPicture::updatePolish() {
 void HomeCardRowPicture::draw(QPainter& painter, qreal ratio) {
   const qreal w = width();
   const qreal h = height();
-  const QColor& ground = m_inset > 0 ? m_cardFill : m_pageFill;
+  const HomeCardLook::Values& look = lookOr();
+  const QColor pageFill = look.pageFill;
+  const QColor ground = m_inset > 0 ? look.cardFill : pageFill;
+  const QColor buttonFill = look.background;
   painter.setCompositionMode(QPainter::CompositionMode_Source);
   painter.fillRect(QRectF(0, 0, w, h), ground);
   if (m_inset > 0) {
     // The page beside the card and the card's two sides.
-    painter.fillRect(QRectF(0, 0, m_inset, h), m_pageFill);
-    painter.fillRect(QRectF(w - m_inset, 0, m_inset, h), m_pageFill);
-    painter.fillRect(QRectF(m_inset, 0, 1, h), m_cardLine);
-    painter.fillRect(QRectF(w - m_inset - 1, 0, 1, h), m_cardLine);
+    painter.fillRect(QRectF(0, 0, m_inset, h), pageFill);
+    painter.fillRect(QRectF(w - m_inset, 0, m_inset, h), pageFill);
+    painter.fillRect(QRectF(m_inset, 0, 1, h), look.cardLine);
+    painter.fillRect(QRectF(w - m_inset - 1, 0, 1, h), look.cardLine);
   }
   painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
   const QRectF box = coverRect();
   const QSize boxPixels = (box.size() * ratio).toSize();
-  QImage cover = m_cover.image.isNull() ? roundedBox(boxPixels, ratio, kCoverRadius * ratio, m_placeholder, ground)
+  QImage cover = m_cover.image.isNull() ? roundedBox(boxPixels, ratio, kCoverRadius * ratio, look.placeholder, ground)
                                         : roundedCover(m_cover.image, boxPixels, kCoverRadius * ratio);
   cover.setDevicePixelRatio(ratio);
   painter.drawImage(box.topLeft(), cover);
@@ -319,15 +330,15 @@ void HomeCardRowPicture::draw(QPainter& painter, qreal ratio) {
 
   // The button's fill and ring, as a card button draws them: 4 in from its box's top and bottom.
   const QRectF button = m_trailingRect.adjusted(0, 4, 0, -4);
-  if (button.isValid() && !m_ring && m_buttonFill.alpha() > 0) {
+  if (button.isValid() && !m_ring && buttonFill.alpha() > 0) {
     // The same fill on every row: drawn once, then copied.
-    painter.drawImage(button.topLeft(), roundedBox((button.size() * ratio).toSize(), ratio, m_buttonRadius * ratio,
-                                                       m_buttonFill, ground));
+    painter.drawImage(button.topLeft(), roundedBox((button.size() * ratio).toSize(), ratio, look.radius * ratio,
+                                                       buttonFill, ground));
   } else if (button.isValid() && m_ring) {
     // The ring's 2 pixels lie inside the box.
-    painter.setBrush(m_buttonFill.alpha() > 0 ? QBrush(m_buttonFill) : QBrush(Qt::NoBrush));
-    painter.setPen(QPen(m_ringColor, 2));
-    const qreal radius = std::max<qreal>(0, m_buttonRadius - 1);
+    painter.setBrush(buttonFill.alpha() > 0 ? QBrush(buttonFill) : QBrush(Qt::NoBrush));
+    painter.setPen(QPen(look.foreground, 2));
+    const qreal radius = std::max<qreal>(0, look.radius - 1);
     painter.drawRoundedRect(button.adjusted(1, 1, -1, -1), radius, radius);
   }
   if (!m_icon.image.isNull() && m_trailingRect.isValid()) {
@@ -341,13 +352,13 @@ void HomeCardRowPicture::draw(QPainter& painter, qreal ratio) {
   const qreal left = box.right() + 12;
   const qreal right = (m_trailingRect.isValid() ? m_trailingRect.left() : w - m_inset - 16) - 12;
   const qreal textWidth = std::max<qreal>(0, right - left);
-  const TextLines name(m_name, m_nameFont, textWidth, 2);
-  const TextLines date(m_subtitle, m_subtitleFont, textWidth, 1);
+  const TextLines name(m_name, look.nameFont, textWidth, 2);
+  const TextLines date(m_subtitle, look.subtitleFont, textWidth, 1);
   const qreal dateHeight = date.height() > 0 ? 4 + date.height() : 0;
   const qreal top = box.top() + (box.height() - name.height() - dateHeight) / 2;
-  painter.setPen(m_nameColor);
+  painter.setPen(look.nameColor);
   name.draw(painter, QPointF(left, top));
-  painter.setPen(m_subtitleColor);
+  painter.setPen(look.subtitleColor);
   date.draw(painter, QPointF(left, top + name.height() + 4));
   m_shownLines = name.shown() + date.shown();
 }
