@@ -178,6 +178,7 @@ void HomeCardRowPicture::setIconSource(const QString& source) {
   if (source == m_icon.source) return;
   setSource(m_icon, source);
   Q_EMIT iconSourceChanged();
+  updateRing();
 }
 
 template <typename T>
@@ -189,9 +190,45 @@ void HomeCardRowPicture::setPlace(T& member, const T& value, void (HomeCardRowPi
 }
 
 void HomeCardRowPicture::setIconSize(qreal size) { setPlace(m_iconSize, size, &HomeCardRowPicture::lookChanged); }
-void HomeCardRowPicture::setTrailingRect(const QRectF& rect) { setPlace(m_trailingRect, rect, &HomeCardRowPicture::trailingRectChanged); }
-void HomeCardRowPicture::setRing(bool ring) { setPlace(m_ring, ring, &HomeCardRowPicture::ringChanged); }
-void HomeCardRowPicture::setInset(qreal inset) { setPlace(m_inset, inset, &HomeCardRowPicture::insetChanged); }
+void HomeCardRowPicture::setInset(qreal inset) {
+  if (inset == m_inset) return;
+  setPlace(m_inset, inset, &HomeCardRowPicture::insetChanged);
+  placeTrailing();
+}
+
+void HomeCardRowPicture::setTrailing(QQuickItem* control) {
+  if (control == m_trailing) return;
+  if (m_trailing) {
+    disconnect(m_trailing, nullptr, this, nullptr);
+    m_trailing->setParentItem(nullptr);
+  }
+  m_trailing = control;
+  if (control) {
+    control->setParentItem(this);
+    connect(control, &QQuickItem::widthChanged, this, &HomeCardRowPicture::placeTrailing);
+    connect(control, &QQuickItem::heightChanged, this, &HomeCardRowPicture::placeTrailing);
+    connect(control, &QQuickItem::activeFocusChanged, this, &HomeCardRowPicture::updateRing);
+    connect(control, &QObject::destroyed, this, &HomeCardRowPicture::placeTrailing);
+  }
+  Q_EMIT trailingChanged();
+  placeTrailing();
+  updateRing();
+}
+
+void HomeCardRowPicture::placeTrailing() {
+  QRectF box;
+  if (m_trailing) {
+    const QSizeF size = m_trailing->size();
+    box = QRectF(QPointF(width() - m_inset - 16 - size.width(), 8 + (kCoverHeight - size.height()) / 2), size);
+    m_trailing->setPosition(box.topLeft());
+  }
+  setPlace(m_trailingRect, box, &HomeCardRowPicture::trailingRectChanged);
+}
+
+void HomeCardRowPicture::updateRing() {
+  const bool ring = !m_icon.source.isEmpty() && m_trailing && m_trailing->hasActiveFocus();
+  setPlace(m_ring, ring, &HomeCardRowPicture::ringChanged);
+}
 
 void HomeCardRowPicture::setLook(HomeCardLook* look) {
   if (m_look == look) return;
@@ -217,6 +254,7 @@ void HomeCardRowPicture::redraw() { polish(); }
 
 void HomeCardRowPicture::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) {
   QQuickItem::geometryChange(newGeometry, oldGeometry);
+  if (newGeometry.width() != oldGeometry.width()) placeTrailing();
   if (newGeometry.size() != oldGeometry.size()) redraw();
 }
 

@@ -123,10 +123,14 @@ class HomeCardRowPicture : public QQuickItem {
   // The trailing button's picture, an address of the same provider; empty: none drawn.
   Q_PROPERTY(QString iconSource READ iconSource WRITE setIconSource NOTIFY iconSourceChanged)
   Q_PROPERTY(qreal iconSize READ iconSize WRITE setIconSize NOTIFY lookChanged)
-  // The trailing button's box; the texts end 12 before it.
-  Q_PROPERTY(QRectF trailingRect READ trailingRect WRITE setTrailingRect NOTIFY trailingRectChanged)
-  // The keyboard is on the trailing button: its ring is drawn.
-  Q_PROPERTY(bool ring READ ring WRITE setRing NOTIFY ringChanged)
+  // The control at the row's end, placed by the row 16 in from the card's side and centred
+  // beside the cover; the row draws its picture when `iconSource` is set (a bare
+  // `HomeCardRowButton`), any other control draws itself.
+  Q_PROPERTY(QQuickItem* trailing READ trailing WRITE setTrailing NOTIFY trailingChanged)
+  // The trailing control's box; the texts end 12 before it.
+  Q_PROPERTY(QRectF trailingRect READ trailingRect NOTIFY trailingRectChanged)
+  // The keyboard is on the trailing control whose picture the row draws: its ring is drawn.
+  Q_PROPERTY(bool ring READ ring NOTIFY ringChanged)
   // The card's outline lies this far in from each side, the page outside it; 0: no card, the
   // row lies on the page.
   Q_PROPERTY(qreal inset READ inset WRITE setInset NOTIFY insetChanged)
@@ -152,10 +156,10 @@ public:
   void setIconSource(const QString& source);
   [[nodiscard]] qreal iconSize() const { return m_iconSize; }
   void setIconSize(qreal size);
+  [[nodiscard]] QQuickItem* trailing() const { return m_trailing; }
+  void setTrailing(QQuickItem* control);
   [[nodiscard]] QRectF trailingRect() const { return m_trailingRect; }
-  void setTrailingRect(const QRectF& rect);
   [[nodiscard]] bool ring() const { return m_ring; }
-  void setRing(bool ring);
   [[nodiscard]] qreal inset() const { return m_inset; }
   void setInset(qreal inset);
   [[nodiscard]] HomeCardLook* look() const { return m_look; }
@@ -184,6 +188,7 @@ Q_SIGNALS:
   void iconSourceChanged();
   // Each of the row's own places has its signal: a binding that reads one (the trailing
   // control's place follows the inset) is not woken by the others.
+  void trailingChanged();
   void trailingRectChanged();
   void ringChanged();
   void insetChanged();
@@ -212,6 +217,9 @@ private:
   void ask(Slot& slot, QSize pixels);
   void setSource(Slot& slot, const QString& source);
   void redraw();
+  // Puts the trailing control in its place and works out the ring.
+  void placeTrailing();
+  void updateRing();
   void draw(QPainter& painter, qreal ratio);
   template <typename T> void setPlace(T& member, const T& value, void (HomeCardRowPicture::*changed)());
   [[nodiscard]] const HomeCardLook::Values& lookOr() const;
@@ -221,6 +229,7 @@ private:
   Slot m_cover;
   Slot m_icon;
   qreal m_iconSize = 24;
+  QPointer<QQuickItem> m_trailing;
   QRectF m_trailingRect;
   bool m_ring = false;
   qreal m_inset = 0;
