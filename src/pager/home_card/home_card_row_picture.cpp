@@ -3,6 +3,8 @@
 #include "view/image/savorlark_image_provider.h"
 
 #include <QCache>
+#include <QHash>
+#include <QPointer>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
@@ -130,18 +132,15 @@ QImage roundedBox(QSize pixels, qreal ratio, qreal radius, const QColor& fill, c
 
 }  // namespace
 
-void HomeCardRowPicture::ResponseDeleter::operator()(QQuickImageResponse* response) const {
-  // The provider's pool work holds only a guarded pointer to its answer.
-  response->cancel();
-  response->deleteLater();
-}
-
 HomeCardRowPicture::HomeCardRowPicture(QQuickItem* parent) : QQuickItem(parent) {
   setFlag(ItemHasContents);
   setImplicitHeight(kRowHeight);
 }
 
-HomeCardRowPicture::~HomeCardRowPicture() = default;
+HomeCardRowPicture::~HomeCardRowPicture() {
+  stopWaiting(m_cover);
+  stopWaiting(m_icon);
+}
 
 void HomeCardRowPicture::setName(const QString& name) {
   if (name == m_name) return;
@@ -163,7 +162,7 @@ void HomeCardRowPicture::setSource(Slot& slot, const QString& source) {
   slot.asked = {};
   slot.image = {};
   slot.answered = false;
-  slot.pending.reset();
+  stopWaiting(slot);
   if (&slot == &m_cover && wasReady) Q_EMIT coverReadyChanged();
   redraw();
 }
@@ -264,16 +263,76 @@ void HomeCardRowPicture::itemChange(ItemChange change, const ItemChangeData& val
   if (change == ItemSceneChange || change == ItemDevicePixelRatioHasChanged) redraw();
 }
 
+namespace {
+
+// The provider's answers still to come, one per picture and size, with the rows waiting for
+// each: the rows of a frame that show the same button picture ask for it once.
+struct Waiting {
+  QPointer<QQuickImageResponse> response;
+  QList<QPointer<HomeCardRowPicture>> rows;
+};
+QHash<QString, Waiting>& inFlight() {
+  static QHash<QString, Waiting> waiting;
+  return waiting;
+}
+
+void dropResponse(QQuickImageResponse* response) {
+  if (!response) return;
+  // The provider's pool work holds only a guarded pointer to its answer.
+  response->cancel();
+  response->deleteLater();
+}
+
+}  // namespace
+
+void HomeCardRowPicture::stopWaiting(Slot& slot) {
+  if (slot.waitingFor.isEmpty()) return;
+  const auto it = inFlight().find(slot.waitingFor);
+  slot.waitingFor.clear();
+  if (it == inFlight().end()) return;
+  // Only one of this row's places: its other one may wait for the same answer.
+  const qsizetype at = it->rows.indexOf(QPointer<HomeCardRowPicture>(this));
+  if (at >= 0) it->rows.removeAt(at);
+  it->rows.removeAll(QPointer<HomeCardRowPicture>());
+  // Nobody shows it any more: the provider need not finish it (a row reused while the list
+  // scrolls fast asks for another cover before the first one is decoded).
+  if (it->rows.isEmpty()) {
+    dropResponse(it->response);
+    inFlight().erase(it);
+  }
+}
+
+void HomeCardRowPicture::answered(const QString& key, const QImage& image) {
+  const bool wasReady = coverReady();
+  bool changed = false;
+  for (Slot* slot : {&m_cover, &m_icon}) {
+    if (slot->waitingFor != key) continue;
+    slot->waitingFor.clear();
+    slot->image = image;
+    slot->answered = true;
+    changed = true;
+  }
+  if (!changed) return;
+  if (coverReady() != wasReady) Q_EMIT coverReadyChanged();
+  redraw();
+}
+
 void HomeCardRowPicture::ask(Slot& slot, QSize pixels) {
   if (slot.source.isEmpty() || pixels.isEmpty() || slot.asked == pixels) return;
+  stopWaiting(slot);
   slot.asked = pixels;
   slot.image = {};
   slot.answered = false;
-  slot.pending.reset();
   const QString key = cacheKey(slot.source, pixels);
   if (const QImage* kept = decodedPictures().object(key)) {
     slot.image = *kept;
     slot.answered = true;
+    return;
+  }
+  const auto waiting = inFlight().find(key);
+  if (waiting != inFlight().end()) {
+    waiting->rows << this;
+    slot.waitingFor = key;
     return;
   }
   const QString prefix = u"image://"_s + QString::fromLatin1(SavorlarkImageProvider::kId) + u'/';
@@ -292,23 +351,26 @@ void HomeCardRowPicture::ask(Slot& slot, QSize pixels) {
     slot.answered = true;
     return;
   }
-  slot.pending.reset(response);
-  Slot* target = &slot;
-  connect(response, &QQuickImageResponse::finished, this, [this, target, response, key] {
-    // An answer for an address the row no longer shows.
-    if (target->pending.get() != response) return;
-    const bool wasReady = coverReady();
+  inFlight().insert(key, Waiting{response, {QPointer<HomeCardRowPicture>(this)}});
+  slot.waitingFor = key;
+  connect(response, &QQuickImageResponse::finished, response, [response, key] {
+    const auto it = inFlight().find(key);
+    // An answer nobody waits for any more.
+    if (it == inFlight().end() || it->response != response) {
+      response->deleteLater();
+      return;
+    }
+    const QList<QPointer<HomeCardRowPicture>> rows = std::move(it->rows);
+    inFlight().erase(it);
     QImage image;
     if (response->errorString().isEmpty()) {
       std::unique_ptr<QQuickTextureFactory> factory(response->textureFactory());
       if (factory) image = factory->image();
     }
-    target->pending.reset();
-    target->image = image;
-    target->answered = true;
+    response->deleteLater();
     if (!image.isNull()) decodedPictures().insert(key, new QImage(image), std::max<qsizetype>(1, image.sizeInBytes() / 1024));
-    if (coverReady() != wasReady) Q_EMIT coverReadyChanged();
-    redraw();
+    for (const QPointer<HomeCardRowPicture>& row : rows)
+      if (row) row->answered(key, image);
   });
 }
 

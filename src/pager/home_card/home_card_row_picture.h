@@ -10,7 +10,6 @@
 #include <QStringList>
 #include <QtQml/qqmlregistration.h>
 
-#include <memory>
 
 class QQuickImageResponse;
 
@@ -203,18 +202,18 @@ protected:
   void itemChange(ItemChange change, const ItemChangeData& value) override;
 
 private:
-  struct ResponseDeleter {
-    void operator()(QQuickImageResponse* response) const;
-  };
-  // A picture asked of the provider: its address, the size it was asked at, the answer.
+  // A picture asked of the provider: its address, the size it was asked at, the answer, and
+  // while it is to come the answer's key (shared by every row that asks for it).
   struct Slot {
     QString source;
     QSize asked;
     QImage image;
     bool answered = false;
-    std::unique_ptr<QQuickImageResponse, ResponseDeleter> pending;
+    QString waitingFor;
   };
   void ask(Slot& slot, QSize pixels);
+  void stopWaiting(Slot& slot);
+  void answered(const QString& key, const QImage& image);
   void setSource(Slot& slot, const QString& source);
   void redraw();
   // Puts the trailing control in its place and works out the ring.
