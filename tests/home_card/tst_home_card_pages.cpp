@@ -721,14 +721,20 @@ private Q_SLOTS:
     runTask(update.updateApp());
     auto page = harness.load(u"pager/home_card/HomeCardPager.qml"_s, holders(w));
     QVERIFY2(page, qPrintable(harness.problems().join(u'\n')));
-    page->property("logic").value<CardPagerLogic*>()->setUpdateCard(&update);
+    auto* logic = page->property("logic").value<CardPagerLogic*>();
+    // Without an offer the list has no row for the card.
+    QCOMPARE(logic->model()->firstRowOf(u"update"_s), -1);
+    logic->setUpdateCard(&update);
     harness.settle();
-    auto* box = itemNamed(page.get(), u"updateCardBox"_s);
-    QVERIFY(box && box->isVisible());
+    QVERIFY(logic->model()->firstRowOf(u"update"_s) >= 0);
+    // The view makes the new row at its next frame.
+    QTRY_VERIFY(itemNamed(page.get(), u"updateCardBox"_s) && itemNamed(page.get(), u"updateCardBox"_s)->isVisible());
     QVERIFY(click(page.get(), u"updateClose"_s));
     QCOMPARE(update.showType(), UpdateCardLogic::ShowType::hide);
     QCOMPARE(KVData::instance().lastNoUpdateCode(), 2);
     harness.settle();
+    QCOMPARE(logic->model()->firstRowOf(u"update"_s), -1);
+    QVERIFY(!itemNamed(page.get(), u"updateCardBox"_s) || !itemNamed(page.get(), u"updateCardBox"_s)->isVisible());
     SL_VERIFY_NO_QML_PROBLEMS(harness);
   }
 
