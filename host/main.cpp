@@ -6,6 +6,7 @@
 #include "plugin_host.h"
 #include "plugin_loader.h"
 #include "single_instance_relay.h"
+#include "startup_warmup.h"
 
 #include "app/app.h"
 #include "app/app_services.h"
@@ -1415,6 +1416,8 @@ int main(int argc, char* argv[]) {
   QGuiApplication app(argc, argv);
   QGuiApplication::setApplicationName(u"Savorlark"_s);
   QGuiApplication::setApplicationVersion(QStringLiteral(SAVORLARK_VERSION));
+  // Fills the font database beside the steps below; joined before the application object goes.
+  StartupWarmup warmup;
   StartupEvents::markStep("application");
 
   if (selfTest) {
@@ -1438,6 +1441,7 @@ int main(int argc, char* argv[]) {
     return relay.handOver(QCoreApplication::arguments());
   }
   StartupEvents::markStep("relay");
+  warmup.openLibraries();
 
   // Declared before the engine so the program's objects go first and the plug-ins last.
   PluginHost host;

@@ -16,6 +16,7 @@
 #include <QSGRendererInterface>
 
 #include <algorithm>
+#include <ctime>
 #include <cstdio>
 #include <vector>
 
@@ -49,26 +50,58 @@ struct Scroll {
   int renders = 0;  // scenes drawn, the grabs' own included
 };
 
+// With SAVORLARK_GRID_FRAME_SPLIT set, every frame's phases (moving the view, the events, the
+// render: its polish, the scene's sync, the drawing and the copy handed back) go to stderr as
+// they happen, between the engine's own log lines (for instance
+// QT_LOGGING_RULES="qt.qml.gc.*=true" shows at which frames the script heap is collected).
+const bool kSplit = !qEnvironmentVariableIsEmpty("SAVORLARK_GRID_FRAME_SPLIT");
+
 // Frames of a scrolling view: each frame moves the view, lets the events run and renders.
-Scroll scrollFrames(QQuickWindow& window, QQuickItem& view) {
+Scroll scrollFrames(QQuickWindow& window, QQuickItem& view, const char* name) {
   Scroll out;
   std::vector<double>& ms = out.ms;
   ms.reserve(kFrames);
   const auto counting = QObject::connect(&window, &QQuickWindow::afterRendering, &window, [&out] { ++out.renders; });
+  // The render's inner steps, in nanoseconds of the frame's timer (split runs only).
+  QElapsedTimer timer;
+  qint64 syncing = 0;
+  qint64 synced = 0;
+  qint64 drawn = 0;
+  std::vector<QMetaObject::Connection> steps;
+  if (kSplit) {
+    steps.push_back(QObject::connect(&window, &QQuickWindow::beforeSynchronizing, &window,
+                                     [&] { syncing = timer.nsecsElapsed(); }, Qt::DirectConnection));
+    steps.push_back(QObject::connect(&window, &QQuickWindow::afterSynchronizing, &window,
+                                     [&] { synced = timer.nsecsElapsed(); }, Qt::DirectConnection));
+    steps.push_back(QObject::connect(&window, &QQuickWindow::afterRendering, &window,
+                                     [&] { drawn = timer.nsecsElapsed(); }, Qt::DirectConnection));
+  }
   const double end = std::max(0.0, view.property("contentHeight").toDouble() - view.height());
   double y = 0;
-  QElapsedTimer timer;
   for (int i = 0; i < kFrames; ++i) {
     y = y + kStep > end ? 0 : y + kStep;
+    timespec started{};
+    if (kSplit) clock_gettime(CLOCK_MONOTONIC, &started);
     timer.start();
     view.setProperty("contentY", y);
+    const qint64 moved = timer.nsecsElapsed();
     QCoreApplication::processEvents();
+    const qint64 events = timer.nsecsElapsed();
     // Renders the frame in the calling thread and gives it back (a cheap copy in software).
     const QImage frame = window.grabWindow();
-    ms.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+    const qint64 all = timer.nsecsElapsed();
+    ms.push_back(static_cast<double>(all) / 1e6);
+    if (kSplit)
+      std::fprintf(stderr,
+                   "frame %s %d: move %.3f events %.3f render %.3f ms (polish %.3f sync %.3f draw %.3f copy %.3f),"
+                   " at %.6f s\n",
+                   name, i, double(moved) / 1e6, double(events - moved) / 1e6, double(all - events) / 1e6,
+                   double(syncing - events) / 1e6, double(synced - syncing) / 1e6, double(drawn - synced) / 1e6,
+                   double(all - drawn) / 1e6, double(started.tv_sec) + double(started.tv_nsec) / 1e9);
     if (frame.isNull()) break;
   }
   QObject::disconnect(counting);
+  for (const auto& step : steps) QObject::disconnect(step);
   if (ms.size() < static_cast<size_t>(kFrames)) return {};
   return out;
 }
@@ -188,14 +221,14 @@ bool runGridFrameBenchmark() {
       harness.settle();
     }
     oursNodes = sceneNodes(*item->window());
-    ours = scrollFrames(*item->window(), *item);
+    ours = scrollFrames(*item->window(), *item, "grid");
   }
   {
     const auto grid = load(harness, plain);
     if (!grid) return false;
     auto* item = qobject_cast<QQuickItem*>(grid.get());
     peerNodes = sceneNodes(*item->window());
-    peer = scrollFrames(*item->window(), *item);
+    peer = scrollFrames(*item->window(), *item, "plain");
   }
   if (ours.ms.empty() || peer.ms.empty()) return false;
   // Frames of a grid that warns (a service missing, a binding failing) measure the warnings.

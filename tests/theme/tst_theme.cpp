@@ -274,6 +274,7 @@ void TestTheme::modelFollowsSettingsAndDesktop() {
   model.setSystemDark(true);
   QVERIFY(model.isDark());
   QCOMPARE(themeSpy.count(), 1);
+  QCOMPARE(model.current(), ColorScheme::forThemeColor(ColorScheme::kDefaultThemeColor, true));
   // The user's own choice wins over the desktop.
   settings.customAppearance = 1;
   model.refreshedWith(u"other"_s);
@@ -284,7 +285,9 @@ void TestTheme::modelFollowsSettingsAndDesktop() {
   settings.themeColor = 0xFF2196F3;
   model.refreshedWith(u"ThemeControllerTag"_s);
   QVERIFY(model.isDark());
+  // Both schemes follow the new colour, the one read before the change too.
   QCOMPARE(model.light(), ColorScheme::forThemeColor(0xFF2196F3, false));
+  QCOMPARE(model.current(), ColorScheme::forThemeColor(0xFF2196F3, true));
   // A text-size change re-reads the scale without rebuilding the schemes.
   settings.isSystemTextScaleFactor = false;
   settings.textScaleFactor = 1.23;

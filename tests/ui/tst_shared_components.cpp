@@ -278,6 +278,112 @@ private Q_SLOTS:
       ++checked;
     }
     QCOMPARE(checked, 8);
+
+    // Enter opens the current card's recipe, the card its cell borrowed.
+    grid->setProperty("contentY", 0);
+    harness.settle();
+    grid->forceActiveFocus();
+    QTest::keyClick(grid->window(), Qt::Key_Down);
+    QTest::keyClick(grid->window(), Qt::Key_Right);
+    const int current = grid->property("currentIndex").toInt();
+    QVERIFY(current > 0);
+    QTest::keyClick(grid->window(), Qt::Key_Return);
+    QCOMPARE(tapped.size(), 1);
+    QCOMPARE(tapped.takeFirst().at(0).toString(), u"r"_s + QString::number(current));
+    SL_VERIFY_NO_QML_PROBLEMS(harness);
+  }
+
+  // A card reads its row in either row form, the grid's own names first, a missing or null
+  // role falling back to the other form's; a tile shows its name, a cover one blank.
+  void gridCardReadsEitherRowForm_data() {
+    QTest::addColumn<QByteArray>("row");
+    QTest::addColumn<QString>("uid");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("cover");
+    QTest::addColumn<bool>("starred");
+    QTest::addColumn<QString>("subText");
+    QTest::addColumn<QString>("tileText");
+    QTest::newRow("grid form") << QByteArray("({ uid: 'a', name: 'Soup', cover: '', starred: true, subText: 'Sat' })")
+                               << u"a"_s << u"Soup"_s << QString() << true << u"Sat"_s << u"Soup"_s;
+    QTest::newRow("holders' form")
+        << QByteArray("({ recipeId: 'b', recipeNameShow: 'Stew', coverUri: 'local_c.jpg', isStarred: true })")
+        << u"b"_s << u"Stew"_s << u"local_c.jpg"_s << true << QString() << u" "_s;
+    QTest::newRow("own names first, null falls back")
+        << QByteArray("({ uid: 'a', recipeId: 'b', name: null, recipeNameShow: 'Stew', starred: false, isStarred: true })")
+        << u"a"_s << u"Stew"_s << QString() << false << QString() << u"Stew"_s;
+    QTest::newRow("no name") << QByteArray("({ uid: 'a' })") << u"a"_s << QString() << QString() << false << QString()
+                             << u" "_s;
+    QTest::newRow("no row") << QByteArray("null") << QString() << QString() << QString() << false << QString()
+                            << u" "_s;
+  }
+  void gridCardReadsEitherRowForm() {
+    QFETCH(QByteArray, row);
+    QmlPageHarness harness;
+    auto card = harness.loadText("import QtQuick\nimport Savorlark\nRecipeGridCell { row: " + row + " }");
+    QVERIFY2(card, qPrintable(harness.problems().join(u'\n')));
+    // From script and from C++ alike.
+    for (int pass = 0; pass < 2; ++pass) {
+      QTEST(card->property("rowUid").toString(), "uid");
+      QTEST(card->property("name").toString(), "name");
+      QTEST(card->property("imageUri").toString(), "cover");
+      QTEST(card->property("isStarred").toBool(), "starred");
+      QTEST(card->property("subText").toString(), "subText");
+      QTEST(card->property("tileText").toString(), "tileText");
+      const QVariant value = card->property("row");
+      card->setProperty("row", QVariant());
+      QCOMPARE(card->property("tileText").toString(), u" "_s);
+      card->setProperty("row", value.metaType() == QMetaType::fromType<QJSValue>() ? value.value<QJSValue>().toVariant()
+                                                                                      : value);
+    }
+    SL_VERIFY_NO_QML_PROBLEMS(harness);
+  }
+
+  // A grid's cards show their rows from a list model and from a list of objects, and follow a
+  // list model's row as it changes (a star given, a name edited) without being handed again.
+  void gridCardsFollowTheirRows_data() {
+    QTest::addColumn<QByteArray>("model");
+    QTest::addColumn<bool>("live");
+    QTest::newRow("list model") << QByteArray("ListModel { id: rows }") << true;
+    QTest::newRow("list of objects") << QByteArray("[]") << false;
+  }
+  void gridCardsFollowTheirRows() {
+    QFETCH(QByteArray, model);
+    QFETCH(bool, live);
+    QmlPageHarness harness;
+    auto page = harness.loadText(
+        "import QtQuick\nimport Savorlark\n"
+        "RecipeGridList { windowWidth: 1000; itemWidth: 200\n"
+        "  model: " + model + "\n"
+        "  function fill() { const list = []\n"
+        "    for (let i = 0; i < 30; ++i) list.push({ uid: 'r' + i, name: 'Recipe ' + i, cover: '', starred: false,"
+        " subText: '' })\n"
+        "    if (Array.isArray(model)) model = list; else for (const row of list) model.append(row) }\n"
+        "  Component.onCompleted: fill() }");
+    auto* grid = qobject_cast<QQuickItem*>(page.get());
+    QVERIFY2(grid, qPrintable(harness.problems().join(u'\n')));
+    grid->window()->resize(800, 600);
+    grid->setSize({800, 600});
+    harness.settle();
+    const auto cardAt = [grid](int index) -> QQuickItem* {
+      QQuickItem* cell = nullptr;
+      QMetaObject::invokeMethod(grid, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, cell), Q_ARG(int, index));
+      return cell ? cell->property("card").value<QQuickItem*>() : nullptr;
+    };
+    QQuickItem* card = cardAt(2);
+    QVERIFY(card);
+    QCOMPARE(card->property("rowUid").toString(), u"r2"_s);
+    QCOMPARE(card->property("name").toString(), u"Recipe 2"_s);
+    QCOMPARE(card->property("isStarred").toBool(), false);
+    if (!live) return;
+    auto* rows = grid->property("model").value<QObject*>();
+    QVERIFY(rows);
+    QMetaObject::invokeMethod(rows, "setProperty", Q_ARG(int, 2), Q_ARG(QString, u"starred"_s), Q_ARG(QVariant, true));
+    QMetaObject::invokeMethod(rows, "setProperty", Q_ARG(int, 2), Q_ARG(QString, u"name"_s),
+                              Q_ARG(QVariant, u"Soup"_s));
+    QCOMPARE(cardAt(2), card);
+    QCOMPARE(card->property("isStarred").toBool(), true);
+    QCOMPARE(card->property("name").toString(), u"Soup"_s);
+    QCOMPARE(card->property("tileText").toString(), u"Soup"_s);
     SL_VERIFY_NO_QML_PROBLEMS(harness);
   }
 

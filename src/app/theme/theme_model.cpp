@@ -7,7 +7,6 @@
 
 ThemeModel::ThemeModel(SettingsReader reader, QObject* parent)
     : QObject(parent), m_reader(reader ? std::move(reader) : SettingsReader(&ThemeModel::readStored)) {
-  m_dark = ColorScheme::forThemeColor(ColorScheme::kDefaultThemeColor, true);
   rebuild();
 }
 
@@ -38,10 +37,15 @@ double ThemeModel::textScale() const {
 
 void ThemeModel::rebuild() {
   m_settings = m_reader();
-  m_light = ColorScheme::forThemeColor(m_settings.themeColor, false);
-  m_dark = ColorScheme::forThemeColor(m_settings.themeColor, true);
+  m_light.reset();
+  m_dark.reset();
   Q_EMIT themeChanged();
   Q_EMIT textScaleChanged();
+}
+
+const ColorScheme& ThemeModel::scheme(std::optional<ColorScheme>& kept, bool dark) const {
+  if (!kept) kept = ColorScheme::forThemeColor(m_settings.themeColor, dark);
+  return *kept;
 }
 
 void ThemeModel::reloadTextScale() {

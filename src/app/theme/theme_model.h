@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 // The theme settings as stored (read afresh at each rebuild).
 struct ThemeSettings {
@@ -29,16 +30,18 @@ public:
   // Without a reader the stored preferences are read (defaults until they are loaded).
   explicit ThemeModel(SettingsReader reader = {}, QObject* parent = nullptr);
 
-  [[nodiscard]] const ColorScheme& light() const { return m_light; }
-  [[nodiscard]] const ColorScheme& dark() const { return m_dark; }
-  [[nodiscard]] const ColorScheme& current() const { return isDark() ? m_dark : m_light; }
+  // Each scheme is worked out at its first read after a rebuild (a seed colour's scheme takes
+  // about a millisecond, and start-up shows one of the two).
+  [[nodiscard]] const ColorScheme& light() const { return scheme(m_light, false); }
+  [[nodiscard]] const ColorScheme& dark() const { return scheme(m_dark, true); }
+  [[nodiscard]] const ColorScheme& current() const { return isDark() ? dark() : light(); }
   [[nodiscard]] NamedStyles styles() const { return NamedStyles(current()); }
   [[nodiscard]] const ThemeSettings& settings() const { return m_settings; }
   [[nodiscard]] bool isDark() const;
   [[nodiscard]] bool systemDark() const { return m_systemDark; }
   [[nodiscard]] double textScale() const;
 
-  // Reads the settings and rebuilds both schemes.
+  // Reads the settings; the schemes follow them at their next read.
   void rebuild();
   // Only the text size changed: re-read the settings without rebuilding the schemes.
   void reloadTextScale();
@@ -57,8 +60,10 @@ Q_SIGNALS:
 private:
   SettingsReader m_reader;
   ThemeSettings m_settings;
-  ColorScheme m_light = ColorScheme::defaultLight();
-  ColorScheme m_dark;
+  mutable std::optional<ColorScheme> m_light;
+  mutable std::optional<ColorScheme> m_dark;
   bool m_systemDark = false;
   DesktopAppearance* m_desktop = nullptr;
+
+  const ColorScheme& scheme(std::optional<ColorScheme>& kept, bool dark) const;
 };

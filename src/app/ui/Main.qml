@@ -33,11 +33,20 @@ ApplicationWindow {
         anchors.fill: parent
         // Its pages may show a dialog at once, so it waits for the dialog layer.
         active: Bootstrap.isReady && dialogLayer.status === Loader.Ready
-        sourceComponent: AppNavigatorHost {
-            initialRoute: "/splash"
-            // Every page takes the user's text size when they chose one.
-            font: rootLogic.scaledFont(window.font)
+        // By its address, made when it is first needed: the page stack and its style's parts
+        // then load after the first frame (a component written out here would load with this
+        // file). Every page takes the user's text size when they chose one.
+        onActiveChanged: {
+            if (active && !item)
+                setSource("qrc:/qt/qml/Savorlark/app/ui/AppNavigatorHost.qml",
+                          { initialRoute: "/splash", font: rootLogic.scaledFont(window.font) })
         }
+    }
+    Binding {
+        target: appRoot.item
+        when: appRoot.item !== null
+        property: "font"
+        value: rootLogic.scaledFont(window.font)
     }
 
     AppRootLogic {

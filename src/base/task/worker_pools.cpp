@@ -3,6 +3,7 @@
 #include <QThread>
 
 #include <pthread.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <atomic>
@@ -156,13 +157,23 @@ Queue& computeQueue() {
 }
 }  // namespace
 
+void WorkerPools::keepBehindMainThread() {
+  sched_param none{};
+  pthread_setschedparam(pthread_self(), SCHED_BATCH, &none);
+}
+
 void WorkerPools::start(LastIdleFirstPool& pool, std::function<void()> fn) { pool.start(std::move(fn)); }
 
 void WorkerPools::start(QThreadPool& pool, std::function<void()> fn) {
   // Each start adds one function and one run of the pool's queue, so every run finds one.
   if (&pool == &compute()) {
     computeQueue().push(std::move(fn));
-    pool.start([] { computeQueue().runOne(); });
+    pool.start([] {
+      // Once per thread: a waking thread is placed by the policy it had when it slept.
+      thread_local const bool behind = (keepBehindMainThread(), true);
+      (void)behind;
+      computeQueue().runOne();
+    });
   } else {
     throw std::logic_error("WorkerPools::start: not one of the program's pools");
   }

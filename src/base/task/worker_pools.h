@@ -47,8 +47,13 @@ private:
 // of its write-ahead log back into the file (checkpoints).
 LastIdleFirstPool& reader();
 // Work that returns a value (pictures, page parsing, share drawing, the analytics queue's
-// files) and freeing large values.
+// files) and freeing large values. Its threads run behind the main thread (see below).
 QThreadPool& compute();
+// Puts the calling thread behind the main thread for good: woken (often onto the main thread's
+// processor), it waits for its turn or another processor instead of taking over at once and
+// holding back the frame in the making. It runs as fast once it runs. Moving between the two
+// ordinary policies needs no privileges; where it fails the thread stays as it was.
+void keepBehindMainThread();
 // Orders a hand-over through Qt's own queues (a pool's run queue, a future's result) for
 // ThreadSanitizer: Qt's locks are not instrumented, so it would see no order between what the
 // giving thread wrote and what the taking thread reads. One uncontended lock on each side.

@@ -28,10 +28,11 @@ QtObject {
     property bool sparesAsked: false
     readonly property int columns: Math.max(1, metrics ? metrics.count : 1)
 
-    // A card shown where cell is, with the row of cell.row.
+    // A card shown where cell is, with the row of cell.model (the view's row object).
     function take(cell) {
         const card = free.length > 0 ? free.pop() : maker.createObject(owner, { parent: stage })
         card.cell = cell
+        card.row = cell.model
         // Fewer than a row of spare cards: three rows more are made once the program is idle (at
         // the first screen, after a resize). A grid that scrolls makes the cells of a row before
         // it lets the last ones go, and a card made then is made in the middle of a scroll step.
@@ -57,7 +58,8 @@ QtObject {
             // Over the view's highlight, as the cells are.
             z: 1
             visible: cell !== null
-            row: cell && cell.row ? cell.row : ({})
+            // Given back, a card keeps the row's values it shows (hidden), so the next row
+            // changes them once.
             metrics: pool.metrics
             ground: pool.ground
             function giveBack() {

@@ -68,8 +68,8 @@ GridView {
         view: grid
         onActivated: function(index) {
             const cell = grid.itemAtIndex(index)
-            if (cell)
-                grid.recipeClicked(cell.rowUid, cell.mapToItem(null, cell.width / 2, cell.height / 2))
+            if (cell && cell.card)
+                grid.recipeClicked(cell.card.rowUid, cell.mapToItem(null, cell.width / 2, cell.height / 2))
         }
     }
     highlight: Rectangle {
@@ -94,9 +94,7 @@ GridView {
         id: cell
         required property var model
         required property int index
-        readonly property var row: model.modelData !== undefined ? model.modelData : model
         property Item card: null
-        readonly property string rowUid: card ? card.rowUid : ""
 
         width: grid.cellWidth
         height: grid.cellHeight

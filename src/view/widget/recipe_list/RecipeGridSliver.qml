@@ -71,7 +71,6 @@ Item {
         delegate: Item {
             id: cell
             required property var model
-            readonly property var row: model.modelData !== undefined ? model.modelData : model
             property Item card: null
             width: grid.cellWidth
             height: grid.cellHeight
