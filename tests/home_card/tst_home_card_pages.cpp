@@ -386,6 +386,52 @@ private Q_SLOTS:
     SL_VERIFY_NO_QML_PROBLEMS(harness);
   }
 
+  // Rows that show the same picture at the same size ask the provider for it once, and every
+  // row still waiting gets it, even when the row that asked first is gone before it comes.
+  void rowsShareOnePictureRequest() {
+    struct CountingProvider : SavorlarkImageProvider {
+      int asked = 0;
+      QQuickImageResponse* requestImageResponse(const QString& id, const QSize& size) override {
+        ++asked;
+        return SavorlarkImageProvider::requestImageResponse(id, size);
+      }
+    };
+    QmlPageHarness harness;
+    auto* provider = new CountingProvider;
+    harness.engine().addImageProvider(QString::fromLatin1(SavorlarkImageProvider::kId), provider);
+    AppFileManager::instance().initPath();
+    AppFileManager::instance().initUserPath(u"cook"_s);
+    QImage pic(300, 100, QImage::Format_RGB32);
+    pic.fill(Qt::darkGreen);
+    QVERIFY(pic.save(AppFileManager::instance().imagePath() + u"shared.jpg"_s, "JPG"));
+    auto page = harness.loadText(
+        "import QtQuick\nimport Savorlark\n"
+        "Column { width: 360\n"
+        "  HomeCardRowLook { id: rowLook }\n"
+        "  Repeater { model: 3\n"
+        "    HomeCardRecipeItem { width: 360; look: rowLook; name: 'Soup ' + index } } }");
+    auto* root = qobject_cast<QQuickItem*>(page.get());
+    QVERIFY2(root, qPrintable(harness.problems().join(u'\n')));
+    QList<QPointer<HomeCardRowPicture>> rows;
+    for (QQuickItem* child : root->childItems())
+      if (auto* row = qobject_cast<HomeCardRowPicture*>(child)) rows << row;
+    QCOMPARE(rows.size(), 3);
+    // The frame where the rows ask; the answer comes in a later pass of the event loop.
+    for (const auto& row : rows) row->setProperty("cover", u"local_shared.jpg"_s);
+    root->window()->grabWindow();
+    QCOMPARE(provider->asked, 1);
+    QVERIFY(!rows.first()->coverReady());
+    delete rows.takeFirst().data();
+    QTRY_VERIFY(std::all_of(rows.cbegin(), rows.cend(), [](const auto& row) { return row && row->coverReady(); }));
+    QCOMPARE(provider->asked, 1);
+    harness.settle();
+    for (const auto& row : rows) {
+      const CoverLook look = coverLook(row);
+      QVERIFY2(closeTo(look.centre, Qt::darkGreen), qPrintable(QColor(look.centre).name()));
+    }
+    SL_VERIFY_NO_QML_PROBLEMS(harness);
+  }
+
   // A recipe row's cover that cannot be read shows the error glyph on the placeholder's
   // colour, the look of a cover still loading, not on the row's ground, light and dark; the
   // rounded corners show the ground.
@@ -675,14 +721,20 @@ private Q_SLOTS:
     runTask(update.updateApp());
     auto page = harness.load(u"pager/home_card/HomeCardPager.qml"_s, holders(w));
     QVERIFY2(page, qPrintable(harness.problems().join(u'\n')));
-    page->property("logic").value<CardPagerLogic*>()->setUpdateCard(&update);
+    auto* logic = page->property("logic").value<CardPagerLogic*>();
+    // Without an offer the list has no row for the card.
+    QCOMPARE(logic->model()->firstRowOf(u"update"_s), -1);
+    logic->setUpdateCard(&update);
     harness.settle();
-    auto* box = itemNamed(page.get(), u"updateCardBox"_s);
-    QVERIFY(box && box->isVisible());
+    QVERIFY(logic->model()->firstRowOf(u"update"_s) >= 0);
+    // The view makes the new row at its next frame.
+    QTRY_VERIFY(itemNamed(page.get(), u"updateCardBox"_s) && itemNamed(page.get(), u"updateCardBox"_s)->isVisible());
     QVERIFY(click(page.get(), u"updateClose"_s));
     QCOMPARE(update.showType(), UpdateCardLogic::ShowType::hide);
     QCOMPARE(KVData::instance().lastNoUpdateCode(), 2);
     harness.settle();
+    QCOMPARE(logic->model()->firstRowOf(u"update"_s), -1);
+    QVERIFY(!itemNamed(page.get(), u"updateCardBox"_s) || !itemNamed(page.get(), u"updateCardBox"_s)->isVisible());
     SL_VERIFY_NO_QML_PROBLEMS(harness);
   }
 

@@ -288,7 +288,7 @@ Item {
                     look: rowLook
                     part: "whole"
                     readonly property real side: Theme.isBigScreenModel(page.width) ? 88 : 72
-                    HomeSliverCardTitle { title: recent.title }
+                    HomeSliverCardTitle { title: recent.title; look: rowLook }
                     Item {
                         width: recent.contentWidth
                         height: recent.side + 26 * Theme.textScale + 10 + 12
@@ -297,8 +297,8 @@ Item {
                             anchors.centerIn: parent
                             visible: recent.strip.length === 0
                             text: qsTrId("点击右上角「+」可以创建菜谱")
-                            font.pixelSize: Theme.text.bodyMedium
-                            color: Theme.colors.onSurfaceVariant
+                            font.pixelSize: rowLook.sizes.bodyMedium
+                            color: rowLook.subtitleColor
                         }
                         ListView {
                             objectName: "recentStrip"
@@ -322,7 +322,7 @@ Item {
                                         anchors.fill: parent
                                         radius: 12
                                         visible: cover.modelData.cover.length === 0
-                                        color: Theme.styles.imageClick
+                                        color: rowLook.placeholder
                                     }
                                     MyImageWidget {
                                         anchors.fill: parent
@@ -354,8 +354,8 @@ Item {
                                     textFormat: Text.PlainText
                                     wrapMode: Text.NoWrap
                                     clip: true
-                                    font.pixelSize: Theme.text.labelLarge
-                                    color: Theme.colors.onSurfaceVariant
+                                    font.pixelSize: rowLook.sizes.labelLarge
+                                    color: rowLook.subtitleColor
                                     FontMetrics {
                                         id: nameMetrics
                                         font: tileName.font
@@ -368,7 +368,7 @@ Item {
                                         gradient: Gradient {
                                             orientation: Gradient.Horizontal
                                             GradientStop { position: 0; color: "transparent" }
-                                            GradientStop { position: 1; color: Theme.styles.surface1 }
+                                            GradientStop { position: 1; color: rowLook.cardFill }
                                         }
                                     }
                                 }
@@ -397,18 +397,19 @@ Item {
                     part: "top"
                     HomeSliverCardTitle {
                         title: planHeadRow.title
+                        look: rowLook
                         trailing: [
                             AppButton {
                                 objectName: "planAdd"
                                 symbol: 0xE145
-                                buttonStyle: Theme.buttons.cardButtonStyle
+                                buttonStyle: rowLook.style
                                 onClicked: page.addInputPlan()
                             },
                             AppButton {
                                 id: planMenuButton
                                 objectName: "planMenu"
                                 symbol: planHeadRow.count > 0 ? 0xE5D4 : 0xE5E1
-                                buttonStyle: Theme.buttons.cardButtonStyle
+                                buttonStyle: rowLook.style
                                 onClicked: {
                                     if (planHeadRow.count === 0) {
                                         page.openPlanList(false)
@@ -514,6 +515,7 @@ Item {
                     part: "top"
                     HomeSliverCardTitle {
                         title: starHeadRow.title
+                        look: rowLook
                         trailing: HomeCardRowButton {
                             objectName: "openTodoPager"
                             look: rowLook
@@ -562,7 +564,7 @@ Item {
                     underlaid: true
                     look: rowLook
                     part: "top"
-                    HomeSliverCardTitle { title: noTagHeadRow.title }
+                    HomeSliverCardTitle { title: noTagHeadRow.title; look: rowLook }
                 }
             }
             DelegateChoice {
@@ -600,7 +602,7 @@ Item {
         visible: list.activeFocus
         color: "transparent"
         border.width: 2
-        border.color: Theme.colors.primary
+        border.color: rowLook.colors.primary
         radius: 4
         z: 2
     }

@@ -12,10 +12,8 @@ import Savorlark
 // any other trailing control draws itself.
 HomeCardRowPicture {
     id: root
-    property HomeCardRowLook look
     property string uid
     property string cover
-    property alias trailing: trailingHolder.data
     signal clicked()
     signal contextRequested(point windowPosition)
     width: parent ? parent.width : 0
@@ -23,19 +21,6 @@ HomeCardRowPicture {
     // A cover that cannot be read comes back as the error glyph on the placeholder's colour, so
     // it looks like one still loading rather than a glyph on the bare card.
     coverSource: cover.length > 0 ? ImageInfos.userCover(cover, 120, 80, look.placeholder).source : ""
-    trailingRect: Qt.rect(trailingHolder.x, trailingHolder.y, trailingHolder.width, trailingHolder.height)
-    ring: iconSource.length > 0 && trailingHolder.control !== null && trailingHolder.control.activeFocus
-    pageFill: look.pageFill
-    cardFill: look.cardFill
-    cardLine: look.cardLine
-    placeholder: look.placeholder
-    nameFont: look.nameFont
-    nameColor: look.nameColor
-    subtitleFont: look.subtitleFont
-    subtitleColor: look.subtitleColor
-    buttonFill: look.background
-    ringColor: look.foreground
-    buttonRadius: look.radius
     Accessible.role: Accessible.ListItem
     Accessible.name: name
 
@@ -49,15 +34,5 @@ HomeCardRowPicture {
                 root.clicked()
         }
         onLongPressed: root.contextRequested(root.mapToItem(null, point.position))
-    }
-
-    // Sized by the control it holds.
-    Item {
-        id: trailingHolder
-        readonly property Item control: children.length > 0 ? children[0] : null
-        x: root.width - root.inset - 16 - width
-        y: 8 + (80 - height) / 2
-        width: control ? control.width : 0
-        height: control ? control.height : 0
     }
 }

@@ -11,6 +11,8 @@ Item {
     property alias beside: besideRow.data
     property alias trailing: trailingRow.data
     property alias below: belowColumn.data
+    // The page's look, read once for the page; the theme's own without one.
+    property HomeCardRowLook look: null
     width: parent ? parent.width : 0
     implicitHeight: 16 + Math.max(titleLabel.implicitHeight, trailingRow.implicitHeight) + belowColumn.implicitHeight
 
@@ -29,8 +31,8 @@ Item {
             textFormat: Text.PlainText
             elide: Text.ElideRight
             maximumLineCount: 1
-            font.pixelSize: Theme.text.headlineSmall
-            color: Theme.colors.onSurface
+            font.pixelSize: root.look ? root.look.titleSize : Theme.text.headlineSmall
+            color: root.look ? root.look.nameColor : Theme.colors.onSurface
         }
         Row {
             id: besideRow

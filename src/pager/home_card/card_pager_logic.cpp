@@ -175,8 +175,20 @@ PlanController* CardPagerLogic::planHolder() const { return m_plans; }
 BuyTodoController* CardPagerLogic::buyHolder() const { return m_buyTodo; }
 
 void CardPagerLogic::setUpdateCard(UpdateCardLogic* logic) {
+  if (m_updateCard) disconnect(m_updateCard, nullptr, this, nullptr);
   m_updateCard = logic;
+  // The card's row is in the list only while it shows something.
+  if (logic) {
+    connect(logic, &UpdateCardLogic::changed, this, [this] {
+      if (m_started && updateCardShown() != (m_model.firstRowOf(u"update"_s) >= 0)) rebuild();
+    });
+  }
   Q_EMIT updateCardChanged();
+  if (m_started) rebuild();
+}
+
+bool CardPagerLogic::updateCardShown() const {
+  return m_updateCard && m_updateCard->showType() != UpdateCardLogic::ShowType::hide;
 }
 
 void CardPagerLogic::start() {
@@ -215,7 +227,8 @@ void CardPagerLogic::rebuild() {
   using Run = HomeCardFeedModel::Run;
   QList<Run> runs{{u"gap"_s}};
   if (firstTipShown()) runs << Run{u"firstTip"_s};
-  runs << Run{u"update"_s};
+  // Most starts have no update card: no row is made for it then.
+  if (updateCardShown()) runs << Run{u"update"_s};
   // Only the lists of the cards shown: each is sorted or filtered from every recipe.
   RecipeController* recipes = recipeHolder();
   const auto shown = [this](HomeCardType type) {

@@ -123,6 +123,7 @@ private:
   [[nodiscard]] RecipeController* recipeHolder() const;
   [[nodiscard]] TagController* tagHolder() const;
   [[nodiscard]] PlanController* planHolder() const;
+  [[nodiscard]] bool updateCardShown() const;
   [[nodiscard]] BuyTodoController* buyHolder() const;
   QVariantMap rowOf(const HomeCardFeedModel::Run& run, qsizetype item) const;
   void setRefreshing(bool on);

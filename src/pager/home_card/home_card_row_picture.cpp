@@ -3,6 +3,8 @@
 #include "view/image/savorlark_image_provider.h"
 
 #include <QCache>
+#include <QHash>
+#include <QPointer>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
@@ -130,18 +132,15 @@ QImage roundedBox(QSize pixels, qreal ratio, qreal radius, const QColor& fill, c
 
 }  // namespace
 
-void HomeCardRowPicture::ResponseDeleter::operator()(QQuickImageResponse* response) const {
-  // The provider's pool work holds only a guarded pointer to its answer.
-  response->cancel();
-  response->deleteLater();
-}
-
 HomeCardRowPicture::HomeCardRowPicture(QQuickItem* parent) : QQuickItem(parent) {
   setFlag(ItemHasContents);
   setImplicitHeight(kRowHeight);
 }
 
-HomeCardRowPicture::~HomeCardRowPicture() = default;
+HomeCardRowPicture::~HomeCardRowPicture() {
+  stopWaiting(m_cover);
+  stopWaiting(m_icon);
+}
 
 void HomeCardRowPicture::setName(const QString& name) {
   if (name == m_name) return;
@@ -163,7 +162,7 @@ void HomeCardRowPicture::setSource(Slot& slot, const QString& source) {
   slot.asked = {};
   slot.image = {};
   slot.answered = false;
-  slot.pending.reset();
+  stopWaiting(slot);
   if (&slot == &m_cover && wasReady) Q_EMIT coverReadyChanged();
   redraw();
 }
@@ -178,31 +177,75 @@ void HomeCardRowPicture::setIconSource(const QString& source) {
   if (source == m_icon.source) return;
   setSource(m_icon, source);
   Q_EMIT iconSourceChanged();
+  updateRing();
 }
 
 template <typename T>
-void HomeCardRowPicture::setLook(T& member, const T& value, void (HomeCardRowPicture::*changed)()) {
+void HomeCardRowPicture::setPlace(T& member, const T& value, void (HomeCardRowPicture::*changed)()) {
   if (member == value) return;
   member = value;
   Q_EMIT(this->*changed)();
   redraw();
 }
 
-void HomeCardRowPicture::setIconSize(qreal size) { setLook(m_iconSize, size, &HomeCardRowPicture::lookChanged); }
-void HomeCardRowPicture::setTrailingRect(const QRectF& rect) { setLook(m_trailingRect, rect, &HomeCardRowPicture::trailingRectChanged); }
-void HomeCardRowPicture::setRing(bool ring) { setLook(m_ring, ring, &HomeCardRowPicture::ringChanged); }
-void HomeCardRowPicture::setInset(qreal inset) { setLook(m_inset, inset, &HomeCardRowPicture::insetChanged); }
-void HomeCardRowPicture::setPageFill(const QColor& color) { setLook(m_pageFill, color, &HomeCardRowPicture::lookChanged); }
-void HomeCardRowPicture::setCardFill(const QColor& color) { setLook(m_cardFill, color, &HomeCardRowPicture::lookChanged); }
-void HomeCardRowPicture::setCardLine(const QColor& color) { setLook(m_cardLine, color, &HomeCardRowPicture::lookChanged); }
-void HomeCardRowPicture::setPlaceholder(const QColor& color) { setLook(m_placeholder, color, &HomeCardRowPicture::lookChanged); }
-void HomeCardRowPicture::setNameFont(const QFont& font) { setLook(m_nameFont, font, &HomeCardRowPicture::lookChanged); }
-void HomeCardRowPicture::setNameColor(const QColor& color) { setLook(m_nameColor, color, &HomeCardRowPicture::lookChanged); }
-void HomeCardRowPicture::setSubtitleFont(const QFont& font) { setLook(m_subtitleFont, font, &HomeCardRowPicture::lookChanged); }
-void HomeCardRowPicture::setSubtitleColor(const QColor& color) { setLook(m_subtitleColor, color, &HomeCardRowPicture::lookChanged); }
-void HomeCardRowPicture::setButtonFill(const QColor& color) { setLook(m_buttonFill, color, &HomeCardRowPicture::lookChanged); }
-void HomeCardRowPicture::setRingColor(const QColor& color) { setLook(m_ringColor, color, &HomeCardRowPicture::lookChanged); }
-void HomeCardRowPicture::setButtonRadius(qreal radius) { setLook(m_buttonRadius, radius, &HomeCardRowPicture::lookChanged); }
+void HomeCardRowPicture::setIconSize(qreal size) { setPlace(m_iconSize, size, &HomeCardRowPicture::lookChanged); }
+void HomeCardRowPicture::setInset(qreal inset) {
+  if (inset == m_inset) return;
+  setPlace(m_inset, inset, &HomeCardRowPicture::insetChanged);
+  placeTrailing();
+}
+
+void HomeCardRowPicture::setTrailing(QQuickItem* control) {
+  if (control == m_trailing) return;
+  if (m_trailing) {
+    disconnect(m_trailing, nullptr, this, nullptr);
+    m_trailing->setParentItem(nullptr);
+  }
+  m_trailing = control;
+  if (control) {
+    control->setParentItem(this);
+    connect(control, &QQuickItem::widthChanged, this, &HomeCardRowPicture::placeTrailing);
+    connect(control, &QQuickItem::heightChanged, this, &HomeCardRowPicture::placeTrailing);
+    connect(control, &QQuickItem::activeFocusChanged, this, &HomeCardRowPicture::updateRing);
+    connect(control, &QObject::destroyed, this, &HomeCardRowPicture::placeTrailing);
+  }
+  Q_EMIT trailingChanged();
+  placeTrailing();
+  updateRing();
+}
+
+void HomeCardRowPicture::placeTrailing() {
+  QRectF box;
+  if (m_trailing) {
+    const QSizeF size = m_trailing->size();
+    box = QRectF(QPointF(width() - m_inset - 16 - size.width(), 8 + (kCoverHeight - size.height()) / 2), size);
+    m_trailing->setPosition(box.topLeft());
+  }
+  setPlace(m_trailingRect, box, &HomeCardRowPicture::trailingRectChanged);
+}
+
+void HomeCardRowPicture::updateRing() {
+  const bool ring = !m_icon.source.isEmpty() && m_trailing && m_trailing->hasActiveFocus();
+  setPlace(m_ring, ring, &HomeCardRowPicture::ringChanged);
+}
+
+void HomeCardRowPicture::setLook(HomeCardLook* look) {
+  if (m_look == look) return;
+  if (m_look) disconnect(m_look, nullptr, this, nullptr);
+  m_look = look;
+  if (look) {
+    // A theme change redraws the rows with the new colours.
+    connect(look, &HomeCardLook::lookChanged, this, &HomeCardRowPicture::redraw);
+    connect(look, &QObject::destroyed, this, &HomeCardRowPicture::redraw);
+  }
+  Q_EMIT lookChanged();
+  redraw();
+}
+
+const HomeCardLook::Values& HomeCardRowPicture::lookOr() const {
+  static const HomeCardLook::Values plain;
+  return m_look ? m_look->values() : plain;
+}
 
 QRectF HomeCardRowPicture::coverRect() const { return {m_inset + 16, 8, kCoverWidth, kCoverHeight}; }
 
@@ -210,6 +253,7 @@ void HomeCardRowPicture::redraw() { polish(); }
 
 void HomeCardRowPicture::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) {
   QQuickItem::geometryChange(newGeometry, oldGeometry);
+  if (newGeometry.width() != oldGeometry.width()) placeTrailing();
   if (newGeometry.size() != oldGeometry.size()) redraw();
 }
 
@@ -219,16 +263,76 @@ void HomeCardRowPicture::itemChange(ItemChange change, const ItemChangeData& val
   if (change == ItemSceneChange || change == ItemDevicePixelRatioHasChanged) redraw();
 }
 
+namespace {
+
+// The provider's answers still to come, one per picture and size, with the rows waiting for
+// each: the rows of a frame that show the same button picture ask for it once.
+struct Waiting {
+  QPointer<QQuickImageResponse> response;
+  QList<QPointer<HomeCardRowPicture>> rows;
+};
+QHash<QString, Waiting>& inFlight() {
+  static QHash<QString, Waiting> waiting;
+  return waiting;
+}
+
+void dropResponse(QQuickImageResponse* response) {
+  if (!response) return;
+  // The provider's pool work holds only a guarded pointer to its answer.
+  response->cancel();
+  response->deleteLater();
+}
+
+}  // namespace
+
+void HomeCardRowPicture::stopWaiting(Slot& slot) {
+  if (slot.waitingFor.isEmpty()) return;
+  const auto it = inFlight().find(slot.waitingFor);
+  slot.waitingFor.clear();
+  if (it == inFlight().end()) return;
+  // Only one of this row's places: its other one may wait for the same answer.
+  const qsizetype at = it->rows.indexOf(QPointer<HomeCardRowPicture>(this));
+  if (at >= 0) it->rows.removeAt(at);
+  it->rows.removeAll(QPointer<HomeCardRowPicture>());
+  // Nobody shows it any more: the provider need not finish it (a row reused while the list
+  // scrolls fast asks for another cover before the first one is decoded).
+  if (it->rows.isEmpty()) {
+    dropResponse(it->response);
+    inFlight().erase(it);
+  }
+}
+
+void HomeCardRowPicture::answered(const QString& key, const QImage& image) {
+  const bool wasReady = coverReady();
+  bool changed = false;
+  for (Slot* slot : {&m_cover, &m_icon}) {
+    if (slot->waitingFor != key) continue;
+    slot->waitingFor.clear();
+    slot->image = image;
+    slot->answered = true;
+    changed = true;
+  }
+  if (!changed) return;
+  if (coverReady() != wasReady) Q_EMIT coverReadyChanged();
+  redraw();
+}
+
 void HomeCardRowPicture::ask(Slot& slot, QSize pixels) {
   if (slot.source.isEmpty() || pixels.isEmpty() || slot.asked == pixels) return;
+  stopWaiting(slot);
   slot.asked = pixels;
   slot.image = {};
   slot.answered = false;
-  slot.pending.reset();
   const QString key = cacheKey(slot.source, pixels);
   if (const QImage* kept = decodedPictures().object(key)) {
     slot.image = *kept;
     slot.answered = true;
+    return;
+  }
+  const auto waiting = inFlight().find(key);
+  if (waiting != inFlight().end()) {
+    waiting->rows << this;
+    slot.waitingFor = key;
     return;
   }
   const QString prefix = u"image://"_s + QString::fromLatin1(SavorlarkImageProvider::kId) + u'/';
@@ -247,23 +351,26 @@ void HomeCardRowPicture::ask(Slot& slot, QSize pixels) {
     slot.answered = true;
     return;
   }
-  slot.pending.reset(response);
-  Slot* target = &slot;
-  connect(response, &QQuickImageResponse::finished, this, [this, target, response, key] {
-    // An answer for an address the row no longer shows.
-    if (target->pending.get() != response) return;
-    const bool wasReady = coverReady();
+  inFlight().insert(key, Waiting{response, {QPointer<HomeCardRowPicture>(this)}});
+  slot.waitingFor = key;
+  connect(response, &QQuickImageResponse::finished, response, [response, key] {
+    const auto it = inFlight().find(key);
+    // An answer nobody waits for any more.
+    if (it == inFlight().end() || it->response != response) {
+      response->deleteLater();
+      return;
+    }
+    const QList<QPointer<HomeCardRowPicture>> rows = std::move(it->rows);
+    inFlight().erase(it);
     QImage image;
     if (response->errorString().isEmpty()) {
       std::unique_ptr<QQuickTextureFactory> factory(response->textureFactory());
       if (factory) image = factory->image();
     }
-    target->pending.reset();
-    target->image = image;
-    target->answered = true;
+    response->deleteLater();
     if (!image.isNull()) decodedPictures().insert(key, new QImage(image), std::max<qsizetype>(1, image.sizeInBytes() / 1024));
-    if (coverReady() != wasReady) Q_EMIT coverReadyChanged();
-    redraw();
+    for (const QPointer<HomeCardRowPicture>& row : rows)
+      if (row) row->answered(key, image);
   });
 }
 
@@ -279,8 +386,9 @@ void HomeCardRowPicture::updatePolish() {
   } else {
     // Opaque where every colour under the texts is: the renderer then copies the picture and
     // lets it hide what lies behind it.
-    const bool opaque =
-        m_pageFill.alpha() == 255 && (m_inset <= 0 || (m_cardFill.alpha() == 255 && m_cardLine.alpha() == 255));
+    const HomeCardLook::Values& look = lookOr();
+    const bool opaque = look.pageFill.alpha() == 255 &&
+                        (m_inset <= 0 || (look.cardFill.alpha() == 255 && look.cardLine.alpha() == 255));
     const QImage::Format format = opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied;
     // The last picture's memory serves again unless its texture still shares it: painting
     // over a shared picture would first copy it.
@@ -298,20 +406,23 @@ void HomeCardRowPicture::updatePolish() {
 void HomeCardRowPicture::draw(QPainter& painter, qreal ratio) {
   const qreal w = width();
   const qreal h = height();
-  const QColor& ground = m_inset > 0 ? m_cardFill : m_pageFill;
+  const HomeCardLook::Values& look = lookOr();
+  const QColor pageFill = look.pageFill;
+  const QColor ground = m_inset > 0 ? look.cardFill : pageFill;
+  const QColor buttonFill = look.background;
   painter.setCompositionMode(QPainter::CompositionMode_Source);
   painter.fillRect(QRectF(0, 0, w, h), ground);
   if (m_inset > 0) {
     // The page beside the card and the card's two sides.
-    painter.fillRect(QRectF(0, 0, m_inset, h), m_pageFill);
-    painter.fillRect(QRectF(w - m_inset, 0, m_inset, h), m_pageFill);
-    painter.fillRect(QRectF(m_inset, 0, 1, h), m_cardLine);
-    painter.fillRect(QRectF(w - m_inset - 1, 0, 1, h), m_cardLine);
+    painter.fillRect(QRectF(0, 0, m_inset, h), pageFill);
+    painter.fillRect(QRectF(w - m_inset, 0, m_inset, h), pageFill);
+    painter.fillRect(QRectF(m_inset, 0, 1, h), look.cardLine);
+    painter.fillRect(QRectF(w - m_inset - 1, 0, 1, h), look.cardLine);
   }
   painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
   const QRectF box = coverRect();
   const QSize boxPixels = (box.size() * ratio).toSize();
-  QImage cover = m_cover.image.isNull() ? roundedBox(boxPixels, ratio, kCoverRadius * ratio, m_placeholder, ground)
+  QImage cover = m_cover.image.isNull() ? roundedBox(boxPixels, ratio, kCoverRadius * ratio, look.placeholder, ground)
                                         : roundedCover(m_cover.image, boxPixels, kCoverRadius * ratio);
   cover.setDevicePixelRatio(ratio);
   painter.drawImage(box.topLeft(), cover);
@@ -319,15 +430,15 @@ void HomeCardRowPicture::draw(QPainter& painter, qreal ratio) {
 
   // The button's fill and ring, as a card button draws them: 4 in from its box's top and bottom.
   const QRectF button = m_trailingRect.adjusted(0, 4, 0, -4);
-  if (button.isValid() && !m_ring && m_buttonFill.alpha() > 0) {
+  if (button.isValid() && !m_ring && buttonFill.alpha() > 0) {
     // The same fill on every row: drawn once, then copied.
-    painter.drawImage(button.topLeft(), roundedBox((button.size() * ratio).toSize(), ratio, m_buttonRadius * ratio,
-                                                       m_buttonFill, ground));
+    painter.drawImage(button.topLeft(), roundedBox((button.size() * ratio).toSize(), ratio, look.radius * ratio,
+                                                       buttonFill, ground));
   } else if (button.isValid() && m_ring) {
     // The ring's 2 pixels lie inside the box.
-    painter.setBrush(m_buttonFill.alpha() > 0 ? QBrush(m_buttonFill) : QBrush(Qt::NoBrush));
-    painter.setPen(QPen(m_ringColor, 2));
-    const qreal radius = std::max<qreal>(0, m_buttonRadius - 1);
+    painter.setBrush(buttonFill.alpha() > 0 ? QBrush(buttonFill) : QBrush(Qt::NoBrush));
+    painter.setPen(QPen(look.foreground, 2));
+    const qreal radius = std::max<qreal>(0, look.radius - 1);
     painter.drawRoundedRect(button.adjusted(1, 1, -1, -1), radius, radius);
   }
   if (!m_icon.image.isNull() && m_trailingRect.isValid()) {
@@ -341,13 +452,13 @@ void HomeCardRowPicture::draw(QPainter& painter, qreal ratio) {
   const qreal left = box.right() + 12;
   const qreal right = (m_trailingRect.isValid() ? m_trailingRect.left() : w - m_inset - 16) - 12;
   const qreal textWidth = std::max<qreal>(0, right - left);
-  const TextLines name(m_name, m_nameFont, textWidth, 2);
-  const TextLines date(m_subtitle, m_subtitleFont, textWidth, 1);
+  const TextLines name(m_name, look.nameFont, textWidth, 2);
+  const TextLines date(m_subtitle, look.subtitleFont, textWidth, 1);
   const qreal dateHeight = date.height() > 0 ? 4 + date.height() : 0;
   const qreal top = box.top() + (box.height() - name.height() - dateHeight) / 2;
-  painter.setPen(m_nameColor);
+  painter.setPen(look.nameColor);
   name.draw(painter, QPointF(left, top));
-  painter.setPen(m_subtitleColor);
+  painter.setPen(look.subtitleColor);
   date.draw(painter, QPointF(left, top + name.height() + 4));
   m_shownLines = name.shown() + date.shown();
 }
