@@ -9,6 +9,7 @@
 #include "startup_warmup.h"
 
 #include "app/app.h"
+#include "base/task/call_on_thread.h"
 #include "app/app_services.h"
 #include "app/later_services.h"
 #include "app/i18n/app_translation.h"
@@ -1500,15 +1501,13 @@ int main(int argc, char* argv[]) {
   QObject::connect(AppTranslation::instance().get(), &AppTranslation::languageChanged, &engine,
                    [&engine] { engine.retranslate(); });
   engine.addImageProvider(QString::fromLatin1(SavorlarkImageProvider::kId), new SavorlarkImageProvider([]() -> QString {
-                            // Asked from the picture loader's thread once a network picture is shown.
+                            // Asked once a network picture is shown: from the picture loader's
+                            // thread for an Image, from the main thread for the cards' pictures.
                             QString dir;
-                            QMetaObject::invokeMethod(
-                                QCoreApplication::instance(),
-                                [&dir] {
-                                  const AppFileManager& files = AppFileManager::instance();
-                                  if (files.isInit()) dir = files.imageNetCache();
-                                },
-                                Qt::BlockingQueuedConnection);
+                            callOnThreadOf(QCoreApplication::instance(), [&dir] {
+                              const AppFileManager& files = AppFileManager::instance();
+                              if (files.isInit()) dir = files.imageNetCache();
+                            });
                             return dir;
                           }));
   installShareUi(engine, ui.dialogs.get(), *services.later);

@@ -1,4 +1,9 @@
+#include "base/task/call_on_thread.h"
 #include "base/task/worker_pools.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
 
 #include <QTest>
 
@@ -36,6 +41,7 @@ private slots:
   void neverMoreThreadsThanItsSize();
   void waitForDoneWaitsForRunningJobs();
   void batchInLanesRunsEveryJobOnThatManyThreads();
+  void callOnThreadOfRunsThereFromAnyThread();
 };
 
 // Back-to-back jobs run on one thread, where a pool waking the thread idle longest sends each
@@ -122,6 +128,27 @@ void TestWorkerPools::batchInLanesRunsEveryJobOnThatManyThreads() {
   QVERIFY(running.most <= 3);
   QVERIFY(running.threads.size() <= 3);
   QVERIFY(running.threads.count(std::this_thread::get_id()) == 1);
+}
+
+// The main thread's object asked from the main thread itself (a picture asked for by a view's
+// item) and from a worker (one asked for by the picture loader): both run on the main thread and
+// return; a blocking queued call from the main thread to itself would never return.
+void TestWorkerPools::callOnThreadOfRunsThereFromAnyThread() {
+  QObject* app = QCoreApplication::instance();
+  std::thread::id ranOn;
+  callOnThreadOf(app, [&ranOn] { ranOn = std::this_thread::get_id(); });
+  const std::thread::id mainThread = std::this_thread::get_id();
+  QCOMPARE(ranOn, mainThread);
+
+  std::thread::id fromWorker;
+  std::atomic<bool> done{false};
+  std::thread worker([&] {
+    callOnThreadOf(app, [&fromWorker] { fromWorker = std::this_thread::get_id(); });
+    done = true;
+  });
+  QTRY_VERIFY_WITH_TIMEOUT(done.load(), 5000);
+  worker.join();
+  QCOMPARE(fromWorker, mainThread);
 }
 
 QTEST_GUILESS_MAIN(TestWorkerPools)
