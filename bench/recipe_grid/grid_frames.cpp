@@ -48,7 +48,26 @@ FrameStats statsOf(std::vector<double> ms) {
 struct Scroll {
   std::vector<double> ms;
   int renders = 0;  // scenes drawn, the grabs' own included
+  // Cards in the window at the end of a frame, and those of them still without their cover: a
+  // grid that draws its covers later scrolls cheaper, so the frames alone would not tell.
+  long shownCards = 0;
+  long waitingCards = 0;
 };
+
+// Counts the recipe cards (their pictures) the frame just drawn shows, and those not ready. Off
+// unless asked for: the look between frames gives the pool threads time, which the frames then
+// do not pay for.
+const bool kCoverCheck = qEnvironmentVariableIsSet("SAVORLARK_GRID_COVER_CHECK");
+void countWaitingCovers(const QQuickWindow& window, const QQuickItem& view, Scroll& out) {
+  const QRectF shown(0, 0, window.width(), window.height());
+  for (const QQuickItem* picture : view.findChildren<QQuickItem*>(QStringLiteral("cardCover"))) {
+    if (!picture->isVisible() || !picture->parentItem() || !picture->parentItem()->isVisible()) continue;
+    if (!picture->mapRectToScene(QRectF(0, 0, picture->width(), picture->height())).intersects(shown)) continue;
+    ++out.shownCards;
+    // The status of an Image: 1 is Ready.
+    if (picture->property("status").toInt() != 1) ++out.waitingCards;
+  }
+}
 
 // With SAVORLARK_GRID_FRAME_SPLIT set, every frame's phases (moving the view, the events, the
 // render: its polish, the scene's sync, the drawing and the copy handed back) go to stderr as
@@ -99,6 +118,7 @@ Scroll scrollFrames(QQuickWindow& window, QQuickItem& view, const char* name) {
                    double(syncing - events) / 1e6, double(synced - syncing) / 1e6, double(drawn - synced) / 1e6,
                    double(all - drawn) / 1e6, double(started.tv_sec) + double(started.tv_nsec) / 1e9);
     if (frame.isNull()) break;
+    if (kCoverCheck) countWaitingCovers(window, view, out);
   }
   QObject::disconnect(counting);
   for (const auto& step : steps) QObject::disconnect(step);
@@ -245,6 +265,9 @@ bool runGridFrameBenchmark() {
               b.median, b.p99, b.mean);
   std::printf("scene nodes on the first screen (drawn / all): recipe grid %d / %d, plain grid %d / %d\n",
               oursNodes.first, oursNodes.second, peerNodes.first, peerNodes.second);
+  if (kCoverCheck)
+    std::printf("cards shown at the end of a frame: %ld, of which still without their cover: %ld\n", ours.shownCards,
+                ours.waitingCards);
   std::printf("scenes drawn per frame: recipe grid %.2f, plain grid %.2f\n", double(ours.renders) / kFrames,
               double(peer.renders) / kFrames);
   std::printf("recipe grid / plain grid: median %.2f (target <= 2), p99 %.2f (target <= 3)\n", a.median / b.median,

@@ -19,9 +19,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -223,38 +225,54 @@ void RecipeCardPicture::updatePolish() {
 
 namespace {
 
-// The drawings asked for in one pass of the event loop (a row of cards takes its rows at once),
-// handed to the pool together, a few to a job: each start wakes a pool thread, which costs the
-// main thread a system call. Main thread only.
-struct DrawBatch {
-  std::vector<std::function<void()>> jobs;
-  bool handing = false;
+// The cards' drawings wait in one queue, drained by a few pool jobs at a time: a job that is
+// running takes the drawings asked for while it runs, so a scrolling grid, whose view makes the
+// cells of its cache margin one per frame, keeps one pool thread drawing instead of waking one at
+// almost every scroll step (each wake costs the main thread a system call, up to a millisecond
+// here). Another job starts while fewer run than the queue has drawings for, a few each, so that
+// a screen of new cards is drawn on several threads at once.
+struct DrawQueue {
+  std::mutex lock;
+  std::deque<std::function<void()>> jobs;
+  size_t running = 0;
 };
-DrawBatch& drawBatch() {
-  static DrawBatch batch;
-  return batch;
+DrawQueue& drawQueue() {
+  // Never destroyed: a pool job may still drain it while the program's statics end.
+  static auto* queue = new DrawQueue;
+  return *queue;
 }
-constexpr size_t kDrawingsPerJob = 6;
+constexpr size_t kDrawingsPerJob = 3;
+constexpr size_t kMostJobs = 4;
 
-void handDrawings() {
-  std::vector<std::function<void()>> jobs = std::move(drawBatch().jobs);
-  drawBatch().jobs.clear();
-  drawBatch().handing = false;
-  for (size_t from = 0; from < jobs.size(); from += kDrawingsPerJob) {
-    const size_t to = std::min(jobs.size(), from + kDrawingsPerJob);
-    std::vector<std::function<void()>> part(std::make_move_iterator(jobs.begin() + static_cast<std::ptrdiff_t>(from)),
-                                            std::make_move_iterator(jobs.begin() + static_cast<std::ptrdiff_t>(to)));
-    WorkerPools::compute().start([part = std::move(part)] {
-      for (const auto& job : part) job();
-    });
+void drainDrawings() {
+  DrawQueue& queue = drawQueue();
+  for (;;) {
+    std::function<void()> job;
+    {
+      const std::lock_guard guard(queue.lock);
+      if (queue.jobs.empty()) {
+        --queue.running;
+        return;
+      }
+      job = std::move(queue.jobs.front());
+      queue.jobs.pop_front();
+    }
+    job();
   }
 }
 
 void queueDrawing(std::function<void()> job) {
-  drawBatch().jobs.push_back(std::move(job));
-  if (drawBatch().handing) return;
-  drawBatch().handing = true;
-  QMetaObject::invokeMethod(QCoreApplication::instance(), &handDrawings, Qt::QueuedConnection);
+  DrawQueue& queue = drawQueue();
+  bool start = false;
+  {
+    const std::lock_guard guard(queue.lock);
+    queue.jobs.push_back(std::move(job));
+    if (queue.running < kMostJobs && queue.jobs.size() > queue.running * kDrawingsPerJob) {
+      ++queue.running;
+      start = true;
+    }
+  }
+  if (start) WorkerPools::compute().start(&drainDrawings);
 }
 
 // The cover's address of a look, as an Image in the card would ask the provider for it.
