@@ -10,7 +10,6 @@
 #include <QPainterPath>
 #include <QQmlEngine>
 #include <QQuickImageResponse>
-#include <QQuickTextureFactory>
 #include <QQuickWindow>
 #include <QSGImageNode>
 #include <QSGTexture>
@@ -335,18 +334,9 @@ void HomeCardRowPicture::ask(Slot& slot, QSize pixels) {
     slot.waitingFor = key;
     return;
   }
-  const QString prefix = u"image://"_s + QString::fromLatin1(SavorlarkImageProvider::kId) + u'/';
-  QQmlEngine* engine = qmlEngine(this);
-  auto* provider = engine ? dynamic_cast<QQuickAsyncImageProvider*>(
-                                engine->imageProvider(QString::fromLatin1(SavorlarkImageProvider::kId)))
-                          : nullptr;
   // An address the provider does not serve shows nothing in its place, as an image item shows
   // nothing for it.
-  if (!provider || !slot.source.startsWith(prefix)) {
-    slot.answered = true;
-    return;
-  }
-  QQuickImageResponse* response = provider->requestImageResponse(slot.source.mid(prefix.size()), pixels);
+  QQuickImageResponse* response = SavorlarkImageProvider::request(qmlEngine(this), slot.source, pixels);
   if (!response) {
     slot.answered = true;
     return;
@@ -362,11 +352,7 @@ void HomeCardRowPicture::ask(Slot& slot, QSize pixels) {
     }
     const QList<QPointer<HomeCardRowPicture>> rows = std::move(it->rows);
     inFlight().erase(it);
-    QImage image;
-    if (response->errorString().isEmpty()) {
-      std::unique_ptr<QQuickTextureFactory> factory(response->textureFactory());
-      if (factory) image = factory->image();
-    }
+    const QImage image = SavorlarkImageProvider::pictureOf(response);
     response->deleteLater();
     if (!image.isNull()) decodedPictures().insert(key, new QImage(image), std::max<qsizetype>(1, image.sizeInBytes() / 1024));
     for (const QPointer<HomeCardRowPicture>& row : rows)

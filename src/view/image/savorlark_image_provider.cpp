@@ -12,6 +12,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <QQmlEngine>
 #include <QQuickTextureFactory>
 #include <QThreadPool>
 #include <QThreadStorage>
@@ -142,6 +143,20 @@ QString SavorlarkImageProvider::cacheDir() {
   QMutexLocker lock(&m_mutex);
   if (m_cacheDir.isEmpty() && m_cacheDirSource) m_cacheDir = m_cacheDirSource();
   return m_cacheDir;
+}
+
+QQuickImageResponse* SavorlarkImageProvider::request(QQmlEngine* engine, const QString& source, QSize pixels) {
+  const QString prefix = u"image://"_s + QString::fromLatin1(kId) + u'/';
+  auto* provider =
+      engine ? dynamic_cast<QQuickAsyncImageProvider*>(engine->imageProvider(QString::fromLatin1(kId))) : nullptr;
+  if (!provider || !source.startsWith(prefix) || pixels.isEmpty()) return nullptr;
+  return provider->requestImageResponse(source.mid(prefix.size()), pixels);
+}
+
+QImage SavorlarkImageProvider::pictureOf(QQuickImageResponse* response) {
+  if (!response || !response->errorString().isEmpty()) return {};
+  const std::unique_ptr<QQuickTextureFactory> texture(response->textureFactory());
+  return texture ? texture->image() : QImage();
 }
 
 QQuickImageResponse* SavorlarkImageProvider::requestImageResponse(const QString& id, const QSize& requestedSize) {

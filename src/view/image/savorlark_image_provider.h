@@ -9,6 +9,7 @@
 #include <functional>
 
 class QNetworkAccessManager;
+class QQmlEngine;
 
 // Serves "image://savorlark/<kind>/<path>": decodes on the thread pool, tints vector and
 // asset pictures, fetches network pictures through one disk cache and reports local
@@ -26,6 +27,12 @@ public:
   // worker thread: decoded, or the error glyph on the request's ground when it cannot be
   // read, the failure reported to the log on the main thread.
   static QImage decodeLocalShown(const ImageDecode::Request& request, QSize requested);
+  // Asks the engine's provider of this kind for a picture by its whole address
+  // ("image://savorlark/…") at pixels, as an image item would; null when the engine has no such
+  // provider, the address is not one of its or pixels is empty.
+  static QQuickImageResponse* request(QQmlEngine* engine, const QString& source, QSize pixels);
+  // The picture of a finished answer; null when it failed.
+  static QImage pictureOf(QQuickImageResponse* response);
 
 private:
   QString cacheDir();

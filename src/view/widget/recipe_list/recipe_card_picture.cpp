@@ -352,14 +352,7 @@ void RecipeCardPicture::drawn(quint64 generation, const Drawn& result) {
 }
 
 void RecipeCardPicture::requestCover(const QString& key, QSize pixels) {
-  const QString prefix = u"image://"_s + QString::fromLatin1(SavorlarkImageProvider::kId) + u'/';
-  QQmlEngine* engine = qmlEngine(this);
-  auto* provider = engine ? dynamic_cast<QQuickAsyncImageProvider*>(
-                                engine->imageProvider(QString::fromLatin1(SavorlarkImageProvider::kId)))
-                          : nullptr;
-  QQuickImageResponse* response = provider && key.startsWith(prefix) && !pixels.isEmpty()
-                                      ? provider->requestImageResponse(key.mid(prefix.size()), pixels)
-                                      : nullptr;
+  QQuickImageResponse* response = SavorlarkImageProvider::request(qmlEngine(this), key, pixels);
   if (!response) {
     setStatus(Error);
     return;
@@ -370,9 +363,7 @@ void RecipeCardPicture::requestCover(const QString& key, QSize pixels) {
     // Only the request of the current generation is connected (dropRequest disconnects the others).
     m_request = nullptr;
     response->deleteLater();
-    std::unique_ptr<QQuickTextureFactory> texture(response->errorString().isEmpty() ? response->textureFactory()
-                                                                                    : nullptr);
-    const QImage cover = texture ? texture->image() : QImage();
+    const QImage cover = SavorlarkImageProvider::pictureOf(response);
     if (cover.isNull() || generation != m_generation) {
       setStatus(Error);
       return;

@@ -5,7 +5,6 @@
 
 #include <QQmlEngine>
 #include <QQuickImageProvider>
-#include <QQuickTextureFactory>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -93,10 +92,6 @@ void StepDocumentEditor::fetchWebPictures() {
   QTextDocument* document = m_document ? m_document->textDocument() : nullptr;
   QQmlEngine* engine = qmlEngine(this);
   if (!document || !engine) return;
-  auto* provider =
-      dynamic_cast<QQuickAsyncImageProvider*>(engine->imageProvider(QString::fromLatin1(SavorlarkImageProvider::kId)));
-  if (!provider) return;
-  const QString prefix = u"image://"_s + QString::fromLatin1(SavorlarkImageProvider::kId) + u"/"_s;
   for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
     for (auto it = block.begin(); !it.atEnd(); ++it) {
       const QTextCharFormat format = it.fragment().charFormat();
@@ -106,17 +101,15 @@ void StepDocumentEditor::fetchWebPictures() {
         continue;
       m_asked.insert(reference);
       const QString source = MyImageInfo::create(reference).source();
-      if (!source.startsWith(prefix)) continue;
       const int height = static_cast<int>(step_document::kPictureHeight);
       // Decoded within the width of the editor's body, at the height pictures show at.
-      QQuickImageResponse* response = provider->requestImageResponse(source.mid(prefix.size()), QSize(600, height));
+      QQuickImageResponse* response = SavorlarkImageProvider::request(engine, source, QSize(600, height));
       if (!response) continue;
       QPointer<QTextDocument> into(document);
       connect(response, &QQuickImageResponse::finished, this, [response, into, reference, height] {
         response->deleteLater();
-        if (!into || !response->errorString().isEmpty()) return;
-        std::unique_ptr<QQuickTextureFactory> texture(response->textureFactory());
-        QImage picture = texture ? texture->image() : QImage();
+        if (!into) return;
+        QImage picture = SavorlarkImageProvider::pictureOf(response);
         if (picture.isNull()) return;
         if (picture.height() > height) picture = picture.scaledToHeight(height, Qt::SmoothTransformation);
         // The same names the tile was stored under; the layout then measures the picture anew
