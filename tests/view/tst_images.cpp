@@ -3,7 +3,9 @@
 #include "app/image/my_image_info.h"
 #include "run_task.h"
 #include "app_test_env.h"
+#include "base/task/call_on_thread.h"
 #include "view/image/image_size.h"
+#include "view/image/savorlark_image_provider.h"
 #include "view/kit/text_menu.h"
 
 #include <QBuffer>
@@ -14,6 +16,10 @@
 #include <QImageWriter>
 #include <QNetworkAccessManager>
 #include <QTest>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 using Type = MyImageInfo::ImageType;
@@ -46,6 +52,7 @@ private Q_SLOTS:
   void decodeSizeFollowsTheFit();
   void failureKeysAndReporter();
   void fileImageSizeReadsTheHeader();
+  void networkPictureAskedFromTwoThreadsAtOnce();
   void createImageSize_data();
   void createImageSize();
   void menuEntries_data();
@@ -363,6 +370,34 @@ void TestImages::menuEntries() {
   using K = TextMenu::Kind;
   QCOMPARE(TextMenu::reorder({K::selectAll, K::paste, K::copy, K::cut, K::copy}),
            (QList<K>{K::cut, K::copy, K::paste, K::selectAll}));
+}
+
+// The program's cache folder source waits for the main thread. A network picture asked for by
+// an image item (on Qt's picture loader thread) while a card asks for one on the main thread:
+// the provider must not hold its lock while the source waits, or both wait for ever.
+void TestImages::networkPictureAskedFromTwoThreadsAtOnce() {
+  std::atomic<bool> sourceEntered{false};
+  SavorlarkImageProvider provider([&sourceEntered] {
+    sourceEntered = true;
+    QString dir;
+    callOnThreadOf(QCoreApplication::instance(), [&dir] { dir = QDir::tempPath(); });
+    return dir;
+  });
+  const QString id = QStringLiteral("net/http://127.0.0.1:9/cover.jpg");
+  std::atomic<bool> workerDone{false};
+  std::thread worker([&] {
+    delete provider.requestImageResponse(id, QSize(40, 40));
+    workerDone = true;
+  });
+  // The worker is inside the source and about to wait for this thread, which runs no events
+  // meanwhile (so it cannot answer first) and then asks too. Before the mend this never returned.
+  while (!sourceEntered.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  QQuickImageResponse* mine = provider.requestImageResponse(id, QSize(40, 40));
+  QVERIFY(mine);
+  QTRY_VERIFY_WITH_TIMEOUT(workerDone.load(), 5000);
+  worker.join();
+  delete mine;
 }
 
 QTEST_MAIN(TestImages)

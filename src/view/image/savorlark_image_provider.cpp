@@ -140,8 +140,15 @@ SavorlarkImageProvider::SavorlarkImageProvider(std::function<QString()> cacheDir
     : m_cacheDirSource(std::move(cacheDir)) {}
 
 QString SavorlarkImageProvider::cacheDir() {
-  QMutexLocker lock(&m_mutex);
-  if (m_cacheDir.isEmpty() && m_cacheDirSource) m_cacheDir = m_cacheDirSource();
+  {
+    const QMutexLocker lock(&m_mutex);
+    if (!m_cacheDir.isEmpty() || !m_cacheDirSource) return m_cacheDir;
+  }
+  // Asked outside the lock: the program's source waits for the main thread, which may itself be
+  // here asking for a card's network cover, waiting for the lock.
+  const QString dir = m_cacheDirSource();
+  const QMutexLocker lock(&m_mutex);
+  if (m_cacheDir.isEmpty()) m_cacheDir = dir;
   return m_cacheDir;
 }
 
