@@ -28,10 +28,6 @@ const int kCards = benchSize(10000, 200);
 const int kCoverFiles = benchSize(2000, 40);  // distinct covers, shown in turn (every 2,000th card repeats)
 const int kFrames = benchSize(600, 30);
 constexpr double kStep = 37;  // pixels per frame: a brisk scroll
-// The grids scroll in turns of this many counted frames, each turn after a few frames not
-// counted (see Scroller::frames).
-const int kTurnFrames = std::max(1, kFrames / 6);
-constexpr int kWarmFrames = 3;
 
 struct FrameStats {
   double median = 0;
@@ -79,84 +75,56 @@ void countWaitingCovers(const QQuickWindow& window, const QQuickItem& view, Scro
 // QT_LOGGING_RULES="qt.qml.gc.*=true" shows at which frames the script heap is collected).
 const bool kSplit = !qEnvironmentVariableIsEmpty("SAVORLARK_GRID_FRAME_SPLIT");
 
-// Frames of a scrolling view, taken a block at a time: each frame moves the view, lets the
-// events run and renders.
-class Scroller {
-public:
-  Scroller(QQuickWindow& window, QQuickItem& view, const char* name) : m_window(window), m_view(view), m_name(name) {
-    m_out.ms.reserve(kFrames);
-    m_end = std::max(0.0, view.property("contentHeight").toDouble() - view.height());
+// Frames of a scrolling view: each frame moves the view, lets the events run and renders.
+Scroll scrollFrames(QQuickWindow& window, QQuickItem& view, const char* name) {
+  Scroll out;
+  std::vector<double>& ms = out.ms;
+  ms.reserve(kFrames);
+  const auto counting = QObject::connect(&window, &QQuickWindow::afterRendering, &window, [&out] { ++out.renders; });
+  // The render's inner steps, in nanoseconds of the frame's timer (split runs only).
+  QElapsedTimer timer;
+  qint64 syncing = 0;
+  qint64 synced = 0;
+  qint64 drawn = 0;
+  std::vector<QMetaObject::Connection> steps;
+  if (kSplit) {
+    steps.push_back(QObject::connect(&window, &QQuickWindow::beforeSynchronizing, &window,
+                                     [&] { syncing = timer.nsecsElapsed(); }, Qt::DirectConnection));
+    steps.push_back(QObject::connect(&window, &QQuickWindow::afterSynchronizing, &window,
+                                     [&] { synced = timer.nsecsElapsed(); }, Qt::DirectConnection));
+    steps.push_back(QObject::connect(&window, &QQuickWindow::afterRendering, &window,
+                                     [&] { drawn = timer.nsecsElapsed(); }, Qt::DirectConnection));
   }
-  // The next frames, at most n; false once a frame could not be drawn.
-  bool frames(int n) {
-    const auto counting = QObject::connect(&m_window, &QQuickWindow::afterRendering, &m_window, [this] {
-      if (m_counted) ++m_out.renders;
-    });
-    // The render's inner steps, in nanoseconds of the frame's timer (split runs only).
-    QElapsedTimer timer;
-    qint64 syncing = 0;
-    qint64 synced = 0;
-    qint64 drawn = 0;
-    std::vector<QMetaObject::Connection> steps;
-    if (kSplit) {
-      steps.push_back(QObject::connect(&m_window, &QQuickWindow::beforeSynchronizing, &m_window,
-                                       [&] { syncing = timer.nsecsElapsed(); }, Qt::DirectConnection));
-      steps.push_back(QObject::connect(&m_window, &QQuickWindow::afterSynchronizing, &m_window,
-                                       [&] { synced = timer.nsecsElapsed(); }, Qt::DirectConnection));
-      steps.push_back(QObject::connect(&m_window, &QQuickWindow::afterRendering, &m_window,
-                                       [&] { drawn = timer.nsecsElapsed(); }, Qt::DirectConnection));
-    }
-    // A turn's first frames are not counted: the other grid's turn has pushed this one's
-    // pixels and objects out of the processor's caches, which a user scrolling one grid never
-    // meets (and a frame drawn again where it stands draws nothing).
-    bool ok = true;
-    for (int i = m_frame == 0 ? 0 : -kWarmFrames; i < n && m_frame < kFrames; ++i) {
-      const bool counted = i >= 0;
-      m_counted = counted;
-      m_y = m_y + kStep > m_end ? 0 : m_y + kStep;
-      timespec started{};
-      if (kSplit) clock_gettime(CLOCK_MONOTONIC, &started);
-      timer.start();
-      m_view.setProperty("contentY", m_y);
-      const qint64 moved = timer.nsecsElapsed();
-      QCoreApplication::processEvents();
-      const qint64 events = timer.nsecsElapsed();
-      // Renders the frame in the calling thread and gives it back (a cheap copy in software).
-      const QImage frame = m_window.grabWindow();
-      const qint64 all = timer.nsecsElapsed();
-      if (counted) m_out.ms.push_back(static_cast<double>(all) / 1e6);
-      if (kSplit)
-        std::fprintf(stderr,
-                     "frame %s %d: move %.3f events %.3f render %.3f ms (polish %.3f sync %.3f draw %.3f copy %.3f),"
-                     " at %.6f s\n",
-                     m_name, counted ? m_frame : -1, double(moved) / 1e6, double(events - moved) / 1e6, double(all - events) / 1e6,
-                     double(syncing - events) / 1e6, double(synced - syncing) / 1e6, double(drawn - synced) / 1e6,
-                     double(all - drawn) / 1e6, double(started.tv_sec) + double(started.tv_nsec) / 1e9);
-      if (frame.isNull()) {
-        ok = false;
-        break;
-      }
-      if (!counted) continue;
-      ++m_frame;
-      if (kCoverCheck) countWaitingCovers(m_window, m_view, m_out);
-    }
-    QObject::disconnect(counting);
-    for (const auto& step : steps) QObject::disconnect(step);
-    return ok;
+  const double end = std::max(0.0, view.property("contentHeight").toDouble() - view.height());
+  double y = 0;
+  for (int i = 0; i < kFrames; ++i) {
+    y = y + kStep > end ? 0 : y + kStep;
+    timespec started{};
+    if (kSplit) clock_gettime(CLOCK_MONOTONIC, &started);
+    timer.start();
+    view.setProperty("contentY", y);
+    const qint64 moved = timer.nsecsElapsed();
+    QCoreApplication::processEvents();
+    const qint64 events = timer.nsecsElapsed();
+    // Renders the frame in the calling thread and gives it back (a cheap copy in software).
+    const QImage frame = window.grabWindow();
+    const qint64 all = timer.nsecsElapsed();
+    ms.push_back(static_cast<double>(all) / 1e6);
+    if (kSplit)
+      std::fprintf(stderr,
+                   "frame %s %d: move %.3f events %.3f render %.3f ms (polish %.3f sync %.3f draw %.3f copy %.3f),"
+                   " at %.6f s\n",
+                   name, i, double(moved) / 1e6, double(events - moved) / 1e6, double(all - events) / 1e6,
+                   double(syncing - events) / 1e6, double(synced - syncing) / 1e6, double(drawn - synced) / 1e6,
+                   double(all - drawn) / 1e6, double(started.tv_sec) + double(started.tv_nsec) / 1e9);
+    if (frame.isNull()) break;
+    if (kCoverCheck) countWaitingCovers(window, view, out);
   }
-  [[nodiscard]] bool done() const { return m_frame >= kFrames; }
-  [[nodiscard]] const Scroll& result() const { return m_out; }
-
-private:
-  QQuickWindow& m_window;
-  QQuickItem& m_view;
-  const char* m_name;
-  Scroll m_out;
-  double m_end = 0;
-  double m_y = 0;
-  int m_frame = 0;
-  bool m_counted = false;
-};
+  QObject::disconnect(counting);
+  for (const auto& step : steps) QObject::disconnect(step);
+  if (ms.size() < static_cast<size_t>(kFrames)) return {};
+  return out;
+}
 
 // The window's scene graph as the renderer has it: an item that, drawn a second time, climbs
 // from its own node to the root and counts what hangs there.
@@ -259,50 +227,38 @@ bool runGridFrameBenchmark() {
       QByteArray::number(kCards) +
       "\n  delegate: Rectangle { width: 192; height: 192; color: Qt.hsla((index % 36) / 36, 0.5, 0.6, 1) } }";
 
-  // The plain grid in a window of its own, beside the recipe grid's, with an engine of its own:
-  // it needs none of the program's types.
-  QQmlEngine plainEngine;
-  QQuickWindow plainWindow;
-  plainWindow.resize(1000, 800);
-  plainWindow.show();
-  QQmlComponent plainComponent(&plainEngine);
-  plainComponent.setData(plain, QUrl(u"qrc:/bench/PlainGrid.qml"_s));
-  std::unique_ptr<QObject> plainObject(plainComponent.create());
-  auto* plainItem = qobject_cast<QQuickItem*>(plainObject.get());
-  if (!plainItem) {
-    std::fprintf(stderr, "%s\n", qPrintable(plainComponent.errorString()));
-    return false;
+  Scroll ours;
+  Scroll peer;
+  std::pair<int, int> oursNodes;
+  std::pair<int, int> peerNodes;
+  {
+    const auto grid = load(harness, cards);
+    if (!grid) return false;
+    auto* item = qobject_cast<QQuickItem*>(grid.get());
+    // Its covers decoded and drawn, as a user sees it after a moment.
+    for (int i = 0; i < 50; ++i) {
+      QThread::msleep(10);
+      harness.settle();
+    }
+    oursNodes = sceneNodes(*item->window());
+    ours = scrollFrames(*item->window(), *item, "grid");
   }
-  plainItem->setParentItem(plainWindow.contentItem());
-  plainItem->setSize(plainWindow.size());
-  harness.settle();
-
-  const auto grid = load(harness, cards);
-  if (!grid) return false;
-  auto* item = qobject_cast<QQuickItem*>(grid.get());
-  // Its covers decoded and drawn, as a user sees it after a moment.
-  for (int i = 0; i < 50; ++i) {
-    QThread::msleep(10);
-    harness.settle();
+  {
+    const auto grid = load(harness, plain);
+    if (!grid) return false;
+    auto* item = qobject_cast<QQuickItem*>(grid.get());
+    peerNodes = sceneNodes(*item->window());
+    peer = scrollFrames(*item->window(), *item, "plain");
   }
-  const std::pair<int, int> oursNodes = sceneNodes(*item->window());
-  const std::pair<int, int> peerNodes = sceneNodes(plainWindow);
-  // The two grids scroll in turns of a sixth of their frames each: this machine's speed changes
-  // from one moment to the next (other guests share its processors), and a grid scrolled
-  // through in one go would carry a slow moment alone.
-  Scroller ours(*item->window(), *item, "grid");
-  Scroller peer(plainWindow, *plainItem, "plain");
-  while (!ours.done() || !peer.done()) {
-    if (!ours.frames(kTurnFrames) || !peer.frames(kTurnFrames)) return false;
-  }
+  if (ours.ms.empty() || peer.ms.empty()) return false;
   // Frames of a grid that warns (a service missing, a binding failing) measure the warnings.
   if (!harness.problems().isEmpty()) {
     std::fprintf(stderr, "the grid warned %lld times, first: %s\n", static_cast<long long>(harness.problems().size()),
                  qPrintable(harness.problems().constFirst()));
     return false;
   }
-  const FrameStats a = statsOf(ours.result().ms);
-  const FrameStats b = statsOf(peer.result().ms);
+  const FrameStats a = statsOf(ours.ms);
+  const FrameStats b = statsOf(peer.ms);
   std::printf("recipe grid, %d cards with covers, %d frames: median %.2f ms, p99 %.2f ms, mean %.2f ms\n", kCards,
               kFrames, a.median, a.p99, a.mean);
   std::printf("plain GridView, %d rectangles, %d frames: median %.2f ms, p99 %.2f ms, mean %.2f ms\n", kCards, kFrames,
@@ -310,10 +266,10 @@ bool runGridFrameBenchmark() {
   std::printf("scene nodes on the first screen (drawn / all): recipe grid %d / %d, plain grid %d / %d\n",
               oursNodes.first, oursNodes.second, peerNodes.first, peerNodes.second);
   if (kCoverCheck)
-    std::printf("cards shown at the end of a frame: %ld, of which still without their cover: %ld\n", ours.result().shownCards,
-                ours.result().waitingCards);
-  std::printf("scenes drawn per frame: recipe grid %.2f, plain grid %.2f\n", double(ours.result().renders) / kFrames,
-              double(peer.result().renders) / kFrames);
+    std::printf("cards shown at the end of a frame: %ld, of which still without their cover: %ld\n", ours.shownCards,
+                ours.waitingCards);
+  std::printf("scenes drawn per frame: recipe grid %.2f, plain grid %.2f\n", double(ours.renders) / kFrames,
+              double(peer.renders) / kFrames);
   std::printf("recipe grid / plain grid: median %.2f (target <= 2), p99 %.2f (target <= 3)\n", a.median / b.median,
               a.p99 / b.p99);
   return true;
