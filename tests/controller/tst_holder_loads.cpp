@@ -316,8 +316,12 @@ void TestHolderLoads::dependentLoadsWaitForWhatTheyRead() {
   recipe.recipeName = u"Tagged"_s;
   f.db->recipeDao().addBean(recipe);
   f.link(recipe.uid, tag.uid);
+  // The reads wait until every load was asked for: a read this small could otherwise end, and
+  // its load swap in, before the next load was asked for.
+  HeldReaders readers;
   f.h->loadAll();
   QVERIFY(f.h->recipes.loader().isLoading());
+  readers.release();
   runTask(f.h->recipes.reload());
   runTask(f.h->plans.reload());
   QVERIFY(f.h->recipes.noTagRecipeList().isEmpty());

@@ -32,6 +32,7 @@
 #include <QQmlEngine>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QSet>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
@@ -230,7 +231,7 @@ private Q_SLOTS:
     grid->window()->resize(800, 600);
     grid->setSize({800, 600});
     harness.settle();
-    const auto cards = [grid] { return grid->findChildren<QQuickItem*>(u"gridCard"_s, Qt::FindDirectChildrenOnly); };
+    const auto cards = [grid] { return grid->findChildren<QQuickItem*>(u"gridCard"_s); };
     const qsizetype atFirst = cards().size();
     QVERIFY(atFirst > 0);
     // A card never leaves the window as its cell goes: out of it, it would lose its scene
@@ -240,17 +241,29 @@ private Q_SLOTS:
       QObject::connect(card, &QQuickItem::windowChanged, grid, [&windowChanges] { ++windowChanges; });
     const qreal end = grid->property("contentHeight").toReal() - grid->height();
     QVERIFY(end > 20 * grid->height());
+    // Scrolled step by step as the event loop's passes do it, the cells that went out still
+    // waiting for their deferred deletion: a cell gives its card back as it goes.
     for (qreal y = 0; y < end; y += 97) {
       grid->setProperty("contentY", y);
-      harness.settle();
+      QCoreApplication::processEvents();
     }
-    // A hundred rows went by: the cards are still about a screenful and its buffer (a cell that
-    // goes is deleted after the ones coming in are made, so a few rows more).
+    harness.settle();
+    // A hundred rows went by: the cards are still about a screenful and its buffer (the cells
+    // of a row are made before the ones going out are let go, so a few rows more).
     QVERIFY2(cards().size() < 2 * atFirst, qPrintable(u"%1 cards, %2 at first"_s.arg(cards().size()).arg(atFirst)));
     QCOMPARE(windowChanges, 0);
-    // A card given back is hidden until a cell takes it again.
-    for (QQuickItem* card : cards())
-      QCOMPARE(card->isVisible(), card->property("cell").value<QQuickItem*>() != nullptr);
+    // Each cell holds a card of its own, and a card given back is hidden until a cell takes it
+    // again.
+    QSet<QQuickItem*> lent;
+    for (QQuickItem* item : grid->property("contentItem").value<QQuickItem*>()->childItems()) {
+      if (!item->inherits("RecipeGridSlot")) continue;
+      auto* card = item->property("card").value<QQuickItem*>();
+      QVERIFY(card);
+      QVERIFY2(!lent.contains(card), "a card lent to two cells");
+      lent.insert(card);
+    }
+    QVERIFY(!lent.isEmpty());
+    for (QQuickItem* card : cards()) QCOMPARE(card->isVisible(), lent.contains(card));
 
     QSignalSpy tapped(grid, SIGNAL(recipeClicked(QString, QPointF)));
     QVERIFY(tapped.isValid());

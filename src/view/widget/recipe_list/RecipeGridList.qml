@@ -82,25 +82,22 @@ GridView {
 
     RecipeGridCardPool {
         id: cards
-        owner: grid
         stage: grid.contentItem
-        metrics: gridMetrics
-        ground: grid.ground
+        columns: gridMetrics.count
+        cellWidth: grid.cellWidth
+        cellHeight: grid.cellHeight
+        card: Component {
+            RecipeGridCell {
+                objectName: "gridCard"
+                metrics: gridMetrics
+                ground: grid.ground
+            }
+        }
         onClicked: (uid, pos) => grid.recipeClicked(uid, pos)
         onLongClicked: (uid, pos) => grid.recipeLongClicked(uid, pos)
     }
 
-    delegate: Item {
-        id: cell
-        required property var model
-        required property int index
-        property Item card: null
-
-        width: grid.cellWidth
-        height: grid.cellHeight
-        // Only a place for its card, which lies beside it: hidden, it is no node to move.
-        visible: false
-        Component.onCompleted: card = cards.take(cell)
-        Component.onDestruction: if (card) card.giveBack()
+    delegate: RecipeGridSlot {
+        pool: cards
     }
 }

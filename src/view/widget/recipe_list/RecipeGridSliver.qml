@@ -68,25 +68,24 @@ Item {
         // It would pool nothing: the cards are lent by the pool below instead.
         reuseItems: false
 
-        delegate: Item {
-            id: cell
-            required property var model
-            property Item card: null
-            width: grid.cellWidth
-            height: grid.cellHeight
-            // Only a place for its card, which lies beside it: hidden, it is no node to move.
-            visible: false
-            Component.onCompleted: card = cards.take(cell)
-            Component.onDestruction: if (card) card.giveBack()
+        delegate: RecipeGridSlot {
+            pool: cards
         }
     }
 
     RecipeGridCardPool {
         id: cards
-        owner: sliver
         stage: grid.contentItem
-        metrics: gridMetrics
-        ground: sliver.ground
+        columns: gridMetrics.count
+        cellWidth: grid.cellWidth
+        cellHeight: grid.cellHeight
+        card: Component {
+            RecipeGridCell {
+                objectName: "gridCard"
+                metrics: gridMetrics
+                ground: sliver.ground
+            }
+        }
         onClicked: (uid, pos) => sliver.recipeClicked(uid, pos)
         onLongClicked: (uid, pos) => sliver.recipeLongClicked(uid, pos)
     }
