@@ -140,15 +140,27 @@ void TestWorkerPools::callOnThreadOfRunsThereFromAnyThread() {
   const std::thread::id mainThread = std::this_thread::get_id();
   QCOMPARE(ranOn, mainThread);
 
-  std::thread::id fromWorker;
-  std::atomic<bool> done{false};
-  std::thread worker([&] {
-    callOnThreadOf(app, [&fromWorker] { fromWorker = std::this_thread::get_id(); });
-    done = true;
-  });
-  QTRY_VERIFY_WITH_TIMEOUT(done.load(), 5000);
-  worker.join();
-  QCOMPARE(fromWorker, mainThread);
+  // From several workers at once, many times each: every call runs on the main thread, and
+  // each worker then sees what its calls wrote.
+  constexpr int kWorkers = 4;
+  constexpr int kCalls = 25;
+  std::vector<std::vector<std::thread::id>> ran(kWorkers, std::vector<std::thread::id>(kCalls));
+  std::atomic<int> done{0};
+  std::vector<std::thread> workers;
+  std::atomic<bool> allSeen{true};
+  for (int w = 0; w < kWorkers; ++w)
+    workers.emplace_back([&, w] {
+      for (int c = 0; c < kCalls; ++c) {
+        callOnThreadOf(app, [&ran, w, c] { ran[w][c] = std::this_thread::get_id(); });
+        if (ran[w][c] == std::thread::id()) allSeen = false;
+      }
+      ++done;
+    });
+  QTRY_VERIFY_WITH_TIMEOUT(done.load() == kWorkers, 10000);
+  for (std::thread& worker : workers) worker.join();
+  QVERIFY(allSeen.load());
+  for (const auto& calls : ran)
+    for (const std::thread::id& id : calls) QCOMPARE(id, mainThread);
 }
 
 QTEST_GUILESS_MAIN(TestWorkerPools)
