@@ -27,6 +27,7 @@ namespace {
 const int kCards = benchSize(10000, 200);
 const int kCoverFiles = benchSize(2000, 40);  // distinct covers, shown in turn (every 2,000th card repeats)
 const int kFrames = benchSize(600, 30);
+const int kPasses = benchSize(3, 1);
 constexpr double kStep = 37;  // pixels per frame: a brisk scroll
 
 struct FrameStats {
@@ -227,50 +228,63 @@ bool runGridFrameBenchmark() {
       QByteArray::number(kCards) +
       "\n  delegate: Rectangle { width: 192; height: 192; color: Qt.hsla((index % 36) / 36, 0.5, 0.6, 1) } }";
 
+  // Each pass scrolls the recipe grid through, then the plain one, each loaded afresh; the
+  // figure is the median of the passes' ratios. This machine's speed changes from one moment to
+  // the next (other guests share its processors), and one pass alone can carry a slow moment.
+  std::vector<double> medianRatios;
+  std::vector<double> p99Ratios;
   Scroll ours;
   Scroll peer;
   std::pair<int, int> oursNodes;
   std::pair<int, int> peerNodes;
-  {
-    const auto grid = load(harness, cards);
-    if (!grid) return false;
-    auto* item = qobject_cast<QQuickItem*>(grid.get());
-    // Its covers decoded and drawn, as a user sees it after a moment.
-    for (int i = 0; i < 50; ++i) {
-      QThread::msleep(10);
-      harness.settle();
+  for (int pass = 0; pass < kPasses; ++pass) {
+    {
+      const auto grid = load(harness, cards);
+      if (!grid) return false;
+      auto* item = qobject_cast<QQuickItem*>(grid.get());
+      // Its covers decoded and drawn, as a user sees it after a moment.
+      for (int i = 0; i < 50; ++i) {
+        QThread::msleep(10);
+        harness.settle();
+      }
+      oursNodes = sceneNodes(*item->window());
+      ours = scrollFrames(*item->window(), *item, "grid");
     }
-    oursNodes = sceneNodes(*item->window());
-    ours = scrollFrames(*item->window(), *item, "grid");
+    {
+      const auto grid = load(harness, plain);
+      if (!grid) return false;
+      auto* item = qobject_cast<QQuickItem*>(grid.get());
+      peerNodes = sceneNodes(*item->window());
+      peer = scrollFrames(*item->window(), *item, "plain");
+    }
+    if (ours.ms.empty() || peer.ms.empty()) return false;
+    // Frames of a grid that warns (a service missing, a binding failing) measure the warnings.
+    if (!harness.problems().isEmpty()) {
+      std::fprintf(stderr, "the grid warned %lld times, first: %s\n", static_cast<long long>(harness.problems().size()),
+                   qPrintable(harness.problems().constFirst()));
+      return false;
+    }
+    const FrameStats a = statsOf(ours.ms);
+    const FrameStats b = statsOf(peer.ms);
+    std::printf("pass %d: recipe grid, %d cards with covers, %d frames: median %.2f ms, p99 %.2f ms, mean %.2f ms;"
+                " plain GridView, %d rectangles: median %.2f ms, p99 %.2f ms, mean %.2f ms; ratios %.2f, %.2f\n",
+                pass + 1, kCards, kFrames, a.median, a.p99, a.mean, kCards, b.median, b.p99, b.mean,
+                a.median / b.median, a.p99 / b.p99);
+    medianRatios.push_back(a.median / b.median);
+    p99Ratios.push_back(a.p99 / b.p99);
   }
-  {
-    const auto grid = load(harness, plain);
-    if (!grid) return false;
-    auto* item = qobject_cast<QQuickItem*>(grid.get());
-    peerNodes = sceneNodes(*item->window());
-    peer = scrollFrames(*item->window(), *item, "plain");
-  }
-  if (ours.ms.empty() || peer.ms.empty()) return false;
-  // Frames of a grid that warns (a service missing, a binding failing) measure the warnings.
-  if (!harness.problems().isEmpty()) {
-    std::fprintf(stderr, "the grid warned %lld times, first: %s\n", static_cast<long long>(harness.problems().size()),
-                 qPrintable(harness.problems().constFirst()));
-    return false;
-  }
-  const FrameStats a = statsOf(ours.ms);
-  const FrameStats b = statsOf(peer.ms);
-  std::printf("recipe grid, %d cards with covers, %d frames: median %.2f ms, p99 %.2f ms, mean %.2f ms\n", kCards,
-              kFrames, a.median, a.p99, a.mean);
-  std::printf("plain GridView, %d rectangles, %d frames: median %.2f ms, p99 %.2f ms, mean %.2f ms\n", kCards, kFrames,
-              b.median, b.p99, b.mean);
   std::printf("scene nodes on the first screen (drawn / all): recipe grid %d / %d, plain grid %d / %d\n",
               oursNodes.first, oursNodes.second, peerNodes.first, peerNodes.second);
   if (kCoverCheck)
-    std::printf("cards shown at the end of a frame: %ld, of which still without their cover: %ld\n", ours.shownCards,
-                ours.waitingCards);
-  std::printf("scenes drawn per frame: recipe grid %.2f, plain grid %.2f\n", double(ours.renders) / kFrames,
+    std::printf("cards shown at the end of a frame (last pass): %ld, of which still without their cover: %ld\n",
+                ours.shownCards, ours.waitingCards);
+  std::printf("scenes drawn per frame (last pass): recipe grid %.2f, plain grid %.2f\n", double(ours.renders) / kFrames,
               double(peer.renders) / kFrames);
-  std::printf("recipe grid / plain grid: median %.2f (target <= 2), p99 %.2f (target <= 3)\n", a.median / b.median,
-              a.p99 / b.p99);
+  const auto middle = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+  };
+  std::printf("recipe grid / plain grid: median %.2f (target <= 2), p99 %.2f (target <= 3); median of %d passes\n",
+              middle(medianRatios), middle(p99Ratios), kPasses);
   return true;
 }
