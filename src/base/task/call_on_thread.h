@@ -20,7 +20,6 @@ struct Call {
   QThread* thread = nullptr;
   void (*run)(void*) = nullptr;
   void* fn = nullptr;
-  bool taken = false;
   bool ran = false;
 };
 inline std::mutex lock;
@@ -37,7 +36,6 @@ inline void runWaiting() {
       const auto found = std::find_if(waiting.begin(), waiting.end(), [here](Call* c) { return c->thread == here; });
       if (found == waiting.end()) return;
       call = *found;
-      call->taken = true;
       waiting.erase(found);
     }
     call->run(call->fn);
@@ -73,10 +71,10 @@ template <typename Fn> void callOnThreadOf(QObject* context, Fn&& fn) {
   // locks, and a value carried there would be read on the other side unordered for it.
   QMetaObject::invokeMethod(context, [] { call_on_thread::runWaiting(); }, Qt::BlockingQueuedConnection);
   std::unique_lock held(call_on_thread::lock);
-  // Never taken: its event went with the context.
-  if (!call.taken) {
-    auto& waiting = call_on_thread::waiting;
-    waiting.erase(std::remove(waiting.begin(), waiting.end(), &call), waiting.end());
+  auto& waiting = call_on_thread::waiting;
+  // Still waiting: its event went with the context.
+  if (const auto left = std::find(waiting.begin(), waiting.end(), &call); left != waiting.end()) {
+    waiting.erase(left);
     return;
   }
   // Taken by an earlier event of that thread, it may still run there.

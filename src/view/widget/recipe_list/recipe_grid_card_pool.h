@@ -61,10 +61,6 @@ public:
   // The card shows another row (a slot's row changed).
   void showRow(QQuickItem* card, const QVariant& row);
 
-  // Cards made, and of them those not lent; for tests.
-  Q_INVOKABLE int madeCount() const { return static_cast<int>(m_cards.size()); }
-  Q_INVOKABLE int spareCount() const { return static_cast<int>(m_free.size()); }
-
 Q_SIGNALS:
   void stageChanged();
   void cardChanged();
