@@ -52,6 +52,7 @@
 #include "view/popup/todo_add_to_inventory_view.h"
 #include "view/popup/buy_todo_sheets.h"
 #include "view/services/qml_services.h"
+#include "view/share/desktop_file_dialog.h"
 #include "view/share/desktop_share_ui.h"
 #include "recipe_web_importer/webengine/recipe_web_engine_view.h"
 
@@ -112,6 +113,8 @@ void selfTestLine(const QString& what) {
 void installShareUi(QQmlEngine& engine, DialogKit* kit, LaterServices& later) {
   auto ui = std::make_shared<DesktopShareUi>();
   IShareUi::registerInstance(ui);
+  // File dialogs open where their kind of file was last picked, across launches.
+  DesktopFileDialog::setFolderMemory(DesktopFileDialog::folderMemoryIn(KVData::instance()));
   later.shareUi = ui;
   // The snack bar's button runs the action the share side keeps.
   const QJSValue actionOf = engine.evaluate(u"(function(ui) { return function() { ui.runSnackAction() } })"_s);
@@ -1432,8 +1435,7 @@ int main(int argc, char* argv[]) {
   UiServices ui(services);
   auto program = services.app;
   program->launchMs = launchMs;
-  program->mainArguments = QCoreApplication::arguments().mid(1);
-  program->mainArguments.removeAll(u"--self-test"_s);
+  program->takeLaunchArguments(QCoreApplication::arguments());
   StartupEvents::markStep("services");
 
   // The self-test must run beside a normal instance, so it takes no part in the relay.

@@ -1,5 +1,7 @@
 #include "single_instance_relay.h"
 
+#include "app/app.h"
+
 #include "host_log.h"
 
 #include <QDir>
@@ -57,18 +59,8 @@ QString SingleInstanceRelay::defaultServerName() {
 }
 
 QString SingleInstanceRelay::fileArgument(const QStringList& arguments) {
-  bool onlyFiles = false;
-  for (qsizetype i = 1; i < arguments.size(); ++i) {
-    const QString& arg = arguments.at(i);
-    if (!onlyFiles && arg == u"--"_s) {
-      onlyFiles = true;
-      continue;
-    }
-    if (arg.isEmpty() || (!onlyFiles && arg.startsWith(QLatin1Char('-')))) continue;
-    // The receiving instance runs in another folder, so a relative path must be resolved here.
-    return QFileInfo(arg).absoluteFilePath();
-  }
-  return {};
+  // The receiving instance runs in another folder, so a relative path is resolved here.
+  return App::launchFile(arguments);
 }
 
 QString SingleInstanceRelay::fullServerName() const {

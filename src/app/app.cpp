@@ -232,6 +232,25 @@ bool App::isChSCUi() const {
          (languageInfo->languageType == LanguageType::zhSC || languageInfo->languageType == LanguageType::zhTC);
 }
 
+QString App::launchFile(const QStringList& arguments) {
+  bool onlyFiles = false;
+  for (qsizetype i = 1; i < arguments.size(); ++i) {
+    const QString& arg = arguments.at(i);
+    if (!onlyFiles && arg == u"--"_s) {
+      onlyFiles = true;
+      continue;
+    }
+    if (arg.isEmpty() || (!onlyFiles && arg.startsWith(QLatin1Char('-')))) continue;
+    return QFileInfo(arg).absoluteFilePath();
+  }
+  return {};
+}
+
+void App::takeLaunchArguments(const QStringList& arguments) {
+  mainArguments.clear();
+  if (const QString file = launchFile(arguments); !file.isEmpty()) mainArguments << file;
+}
+
 std::optional<QString> App::recipeFilePath(const QString& argument) {
   if (argument.isEmpty()) return std::nullopt;
   const QFileInfo info(argument);

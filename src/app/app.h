@@ -63,6 +63,12 @@ public:
   // An existing regular file with suffix ".cb1" (any case), absolute and canonical; none
   // for anything else.
   static std::optional<QString> recipeFilePath(const QString& argument);
+  // The file a start names (its process arguments, the program first): the first argument that
+  // is not an option (everything after "--" counts as a file), made absolute against the folder
+  // the process started in. Empty when none.
+  static QString launchFile(const QStringList& arguments);
+  // Keeps the file this process's start names, to open when the home page first shows.
+  void takeLaunchArguments(const QStringList& arguments);
 
 Q_SIGNALS:
   // A session was prepared or ended: holders and page states may be other objects now.

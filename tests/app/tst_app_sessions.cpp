@@ -223,17 +223,31 @@ private Q_SLOTS:
     if (accepted) QCOMPARE(*result, QFileInfo(path).canonicalFilePath());
   }
 
+  // As the program's start passes its arguments: a name relative to the folder it was started
+  // in opens on the first launch too, not only when a second launch hands it over.
+  void theCommandLineFileIsHandedOverOnce_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("absolute") << QStringList{u"savorlark"_s, u"%1/cake.cb1"_s};
+    QTest::newRow("relative") << QStringList{u"savorlark"_s, u"cake.cb1"_s};
+    QTest::newRow("after an option") << QStringList{u"savorlark"_s, u"--self-test"_s, u"./sub/../cake.cb1"_s};
+  }
   void theCommandLineFileIsHandedOverOnce() {
+    QFETCH(QStringList, arguments);
     const QString file = m_env->root() + u"/cake.cb1"_s;
     QFile f(file);
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.close();
+    QVERIFY(QDir(m_env->root()).mkpath(u"sub"_s));
+    const QString before = QDir::currentPath();
+    QDir::setCurrent(m_env->root());
+    for (QString& argument : arguments) argument = argument.replace(u"%1"_s, m_env->root());
+    m_app->takeLaunchArguments(arguments);
+    QDir::setCurrent(before);
     QStringList opened;
     m_app->openRecipeFile = [&opened](const QString& path) -> QCoro::Task<void> {
       opened.append(path);
       co_return;
     };
-    m_app->mainArguments = {file};
     runTask(m_app->startAppOKInit());
     runTask(m_app->endUserSession());
     runTask(m_app->startAppOKInit());

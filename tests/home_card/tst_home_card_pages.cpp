@@ -22,6 +22,7 @@
 #include "pager/home_card/home_card_settings_logic.h"
 #include "qml_page_harness.h"
 #include "view/image/savorlark_image_provider.h"
+#include "view/theme/theme_state.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -30,6 +31,8 @@
 #include <QStyleHints>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -1268,6 +1271,53 @@ private Q_SLOTS:
     QSignalSpy closing(page.get(), SIGNAL(closeRequested()));
     QVERIFY(click(page.get(), u"closeTheme"_s));
     QCOMPARE(closing.count(), 1);
+    SL_VERIFY_NO_QML_PROBLEMS(harness);
+  }
+
+  // Every circle, once pressed, shows its check in a shade that stands out from the circle, in
+  // the light and the dark theme (the default one was a white check on a near-white circle).
+  void themeCardMarkStandsOut_data() {
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("light") << false;
+    QTest::newRow("dark") << true;
+  }
+  void themeCardMarkStandsOut() {
+    QFETCH(bool, dark);
+    auto harnessOwner = harnessWithImages();
+    QmlPageHarness& harness = *harnessOwner;
+    CardWorld w;
+    auto page = harness.load(u"pager/home_card/ChangeThemeCard.qml"_s);
+    QVERIFY2(page, qPrintable(harness.problems().join(u'\n')));
+    auto probe = harness.loadText("import QtQuick\nimport Savorlark\nItem { property QtObject theme: Theme }");
+    QVERIFY(probe);
+    auto* theme = qobject_cast<ThemeState*>(probe->property("theme").value<QObject*>());
+    QVERIFY(theme);
+    theme->setAppearanceOverride(dark ? 2 : 1);
+    const auto luminance = [](const QColor& c) {
+      const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+      return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const auto contrast = [&](const QColor& a, const QColor& b) {
+      const double x = luminance(a), y = luminance(b);
+      return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
+    };
+    auto* logic = page->property("logic").value<ChangeThemeCardLogic*>();
+    const int circles = int(logic->property("palette").toList().size());
+    QVERIFY(circles > 1);
+    for (int i = 0; i < circles; ++i) {
+      QQuickItem* circle = itemNamed(page.get(), u"themeCircle%1"_s.arg(i));
+      QVERIFY(circle);
+      QTest::mouseClick(circle->window(), Qt::LeftButton, {},
+                        circle->mapToScene(QPointF(circle->width() / 2, circle->height() / 2)).toPoint());
+      QCOMPARE(logic->selectedIndex(), i);
+      QQuickItem* check = itemNamed(page.get(), u"themeCheck%1"_s.arg(i));
+      QVERIFY(check && check->isVisible());
+      const QColor fill = circle->property("color").value<QColor>();
+      const QColor mark = check->property("color").value<QColor>();
+      QVERIFY2(contrast(fill, mark) >= 3.0,
+               qPrintable(u"circle %1: %2 on %3"_s.arg(i).arg(mark.name(), fill.name())));
+    }
+    theme->setAppearanceOverride(-1);
     SL_VERIFY_NO_QML_PROBLEMS(harness);
   }
 };

@@ -8,7 +8,9 @@
 #include "run_task.h"
 #include "share_fixture.h"
 #include "view/image_pick/image_picker_host.h"
+#include "view/share/desktop_file_dialog.h"
 #include "view/share/desktop_share_ui.h"
+#include "data/settings/kv_data.h"
 
 #include <QGuiApplication>
 #include <QQmlComponent>
@@ -19,6 +21,7 @@
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
+#include <QScopeGuard>
 #include <QTimer>
 
 #include <zip.h>
@@ -146,7 +149,7 @@ std::shared_ptr<Shown> answerNextDialog(QQuickWindow* window, const Answer& answ
       field->forceActiveFocus();
       QMetaObject::invokeMethod(field, "selectAll");
       for (const QChar c : answer.name) QTest::keyClick(window, c.toLatin1());
-      QTest::keyClick(window, Qt::Key_Return);
+      // No Enter: the save button takes the name as it stands in the field.
       if (QQuickItem* save = dialogButton(window, qtTrId("保存"))) click(window, save);
     } else {
       QQuickItem* row = shownItem(window, [&answer](QQuickItem* item) {
@@ -176,7 +179,11 @@ QString writeRecipeFile(const QString& path) {
   return path;
 }
 
-QUrl documents() { return QUrl::fromLocalFile(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)); }
+// Where a dialog opens with nothing remembered: the Documents folder where there is one, else home.
+QUrl defaultStart() {
+  const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  return QUrl::fromLocalFile(QFileInfo(documents).isDir() ? documents : QDir::homePath());
+}
 
 }  // namespace
 
@@ -216,7 +223,7 @@ private Q_SLOTS:
     QVERIFY(shown->modal);
     QVERIFY(!shown->closesBeside);
     QCOMPARE(shown->nameFilters, QStringList{u"cb (*.cb1)"_s});
-    QCOMPARE(shown->startFolder, documents());
+    QCOMPARE(shown->startFolder, defaultStart());
     QCOMPARE(fx.pages->singles.size(), 1);
     QCOMPARE(fx.pages->singles.first().recipeName, u"番茄炒蛋"_s);
 
@@ -277,6 +284,58 @@ private Q_SLOTS:
     QCOMPARE(runTask(picker.pickMultiImage(5, 1200)), QStringList());
     QVERIFY(shown->visible);
     QVERIFY(!picker.busy());
+  }
+
+  // A dialog opens where its kind of file was last picked (kept in the preferences, so across
+  // launches), else in Documents, else in the home folder: a new user has neither a Documents
+  // folder nor anything remembered.
+  void startsWhereItsKindLastPicked() {
+    ShareFixture fx;
+    const QByteArray oldHome = qgetenv("HOME");
+    const QString home = fx.env.root() + u"/home"_s;
+    QDir().mkpath(home);
+    qputenv("HOME", QFile::encodeName(home));
+    const auto restoreHome = qScopeGuard([&] {
+      qputenv("HOME", oldHome);
+      DesktopFileDialog::setFolderMemory({});
+    });
+    auto preferences = std::make_shared<PreferenceFile>(fx.env.root() + u"/prefs.json"_s);
+    KVData settings;
+    settings.initWith(preferences);
+    DesktopFileDialog::setFolderMemory(DesktopFileDialog::folderMemoryIn(settings));
+
+    FileDialogImagePicker picker;
+    const QString pictures = fx.env.root() + u"/pictures"_s;
+    QDir().mkpath(pictures);
+    QImage(4, 4, QImage::Format_RGB32).save(pictures + u"/c.png"_s);
+
+    // Nothing remembered, no Documents: home.
+    auto shown = answerNextDialog(m_window.get(), {pictures, u"c.png"_s});
+    QCOMPARE(runTask(picker.pickImage(1200, std::nullopt)), std::optional<QString>(pictures + u"/c.png"_s));
+    QCOMPARE(shown->startFolder, QUrl::fromLocalFile(home));
+
+    // Pictures now start where the last one came from, also after a reload of the preferences.
+    auto reloaded = std::make_shared<PreferenceFile>(preferences->path());
+    reloaded->load();
+    KVData again;
+    again.initWith(reloaded);
+    DesktopFileDialog::setFolderMemory(DesktopFileDialog::folderMemoryIn(again));
+    shown = answerNextDialog(m_window.get(), {});
+    QCOMPARE(runTask(picker.pickImage(1200, std::nullopt)), std::nullopt);
+    QCOMPARE(shown->startFolder, QUrl::fromLocalFile(pictures));
+
+    // Another kind remembers nothing yet; a Documents folder is where it opens once there is one.
+    QDir().mkpath(home + u"/Documents"_s);
+    auto screen = std::make_shared<DesktopShareUi>();
+    shown = answerNextDialog(m_window.get(), {});
+    QCOMPARE(runTask(screen->pickOpenFile(u"cb"_s, {u"cb1"_s})), std::nullopt);
+    QCOMPARE(shown->startFolder, QUrl::fromLocalFile(home + u"/Documents"_s));
+
+    // A remembered folder that is gone is not where it opens.
+    QDir(pictures).removeRecursively();
+    shown = answerNextDialog(m_window.get(), {});
+    QCOMPARE(runTask(picker.pickImage(1200, std::nullopt)), std::nullopt);
+    QCOMPARE(shown->startFolder, QUrl::fromLocalFile(home + u"/Documents"_s));
   }
 };
 

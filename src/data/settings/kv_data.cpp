@@ -60,6 +60,7 @@ const QString kUserInfo = u"user_info"_s;
 const QString kTodoBuyKey = u"todo_buy_key"_s;
 const QString kLastSyncTime = u"last_sync_time"_s;
 const QString kSearchHistory = u"search_history"_s;
+const QString kFileDialogFolderPrefix = u"file_dialog_folder."_s;
 
 constexpr int kSearchHistoryMax = 7;
 const QString kHistorySeparator = u"&"_s;
@@ -398,3 +399,10 @@ void KVData::saveSearchHistory(const QString& word) {
 }
 
 void KVData::clearSearchHistory() { store().remove(kSearchHistory); }
+
+QString KVData::fileDialogFolder(const QString& kind) const {
+  return store().getString(kFileDialogFolderPrefix + kind).value_or(QString());
+}
+void KVData::setFileDialogFolder(const QString& kind, const QString& folder) {
+  store().setString(kFileDialogFolderPrefix + kind, folder);
+}

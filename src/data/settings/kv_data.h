@@ -135,6 +135,9 @@ public:
   [[nodiscard]] QStringList getSearchHistory() const;
   void saveSearchHistory(const QString& word);
   void clearSearchHistory();
+  // The folder a file dialog of that kind last picked from; empty when none.
+  [[nodiscard]] QString fileDialogFolder(const QString& kind) const;
+  void setFileDialogFolder(const QString& kind, const QString& folder);
 
 private:
   [[nodiscard]] PreferenceStore& store() const;

@@ -42,15 +42,25 @@ HomeSliverCard {
                 width: 48
                 height: 48
                 radius: 24
+                readonly property bool chosen: logic.selectedIndex === circle.index
+                // The default swatch is near white in the light theme: the mark takes the
+                // shade that stands out from its circle, and the chosen circle gets a ring.
+                readonly property bool lightFill: {
+                    // Relative luminance: above about 0.18 a dark mark stands out more than white.
+                    const lin = c => c <= 0.03928 ? c / 12.92 : Math.pow((c + 0.055) / 1.055, 2.4)
+                    return 0.2126 * lin(color.r) + 0.7152 * lin(color.g) + 0.0722 * lin(color.b) > 0.18
+                }
+                readonly property color markColor: lightFill ? "#202020" : "white"
                 color: Theme.colorSwatch(modelData).color
-                border.width: 0.4
-                border.color: Theme.styles.cardSlideColor
+                border.width: chosen ? 2 : 0.4
+                border.color: chosen ? markColor : Theme.styles.cardSlideColor
                 AppSymbolIcon {
+                    objectName: "themeCheck" + circle.index
                     anchors.centerIn: parent
-                    visible: logic.selectedIndex === circle.index
+                    visible: circle.chosen
                     symbol: 0xE5CA
                     size: 24
-                    color: "white"
+                    color: circle.markColor
                 }
                 TapHandler { onTapped: logic.choose(circle.index) }
             }

@@ -17,6 +17,7 @@ QCoro::Task<QStringList> FileDialogImagePicker::ask(bool multiple) {
   DesktopFileDialog::Request request;
   request.mode = multiple ? DesktopFileDialog::Mode::openMany : DesktopFileDialog::Mode::openOne;
   request.title = qtTrId("选择图片");
+  request.kind = QStringLiteral("picture");
   request.nameFilters = {qtTrId("图片") + QStringLiteral(" (*.jpg *.jpeg *.png *.webp *.gif *.bmp *.heic *.heif)")};
   auto dialog = DesktopFileDialog::run(std::move(request));
   QStringList paths = co_await std::move(dialog);

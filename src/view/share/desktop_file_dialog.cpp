@@ -1,9 +1,11 @@
 #include "view/share/desktop_file_dialog.h"
 
 #include "base/service/i_logger.h"
+#include "data/settings/kv_data.h"
 
 #include <QCoroSignal>
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QQmlComponent>
@@ -60,6 +62,11 @@ private:
   bool m_accepted = false;
 };
 
+FolderMemory& folderMemory() {
+  static FolderMemory memory;
+  return memory;
+}
+
 void logUnavailable(const QString& why) {
   ILogger::ifRegistered([&why](ILogger& log) { log.warning(u"file_dialog_unavailable: "_s + why); });
 }
@@ -88,19 +95,65 @@ QQuickWindow* hostWindow() {
   return nullptr;
 }
 
+// Selects the file the dialog's name field names, in the folder the dialog shows.
+class NameFollower : public QObject {
+  Q_OBJECT
+public:
+  NameFollower(QQuickItem* field, QPointer<QObject> dialog) : QObject(field), m_field(field), m_dialog(dialog) {}
+
+public Q_SLOTS:
+  void follow() {
+    if (!m_dialog) return;
+    const QString name = m_field->property("text").toString().trimmed();
+    const QString folder = localPath(m_dialog->property("currentFolder").toUrl());
+    const bool plain = !name.isEmpty() && !name.contains(u'/') && name != u"."_s && name != u".."_s;
+    m_dialog->setProperty("selectedFile", plain && !folder.isEmpty() ? QUrl::fromLocalFile(folder + u'/' + name) : QUrl());
+  }
+
+private:
+  QQuickItem* m_field;
+  QPointer<QObject> m_dialog;
+};
+
 // Qt Quick's own dialog of Qt 6.4 opens as a pop-up that lets the page beneath take clicks, and
 // a click beside it closes it: it is made modal, as a system dialog is, closing on Escape only.
-// A platform dialog is a window of its own and has no such pop-up.
-void holdInput(QQuickWindow& window) {
+// Its name field tells the dialog of a typed name only at Enter, so in a folder with no file to
+// select its save button stayed disabled while a name stood in the field: every change of the
+// field now selects that name. A platform dialog is a window of its own and has no such pop-up.
+void holdInput(QQuickWindow& window, bool saving) {
   const QList<QObject*> objects = window.findChildren<QObject*>();
   for (QObject* object : objects) {
     if (!object->inherits("QQuickFileDialogImpl") || !object->property("visible").toBool()) continue;
     object->setProperty("modal", true);
     object->setProperty("closePolicy", kCloseOnEscape);
+    auto* field = object->findChild<QQuickItem*>(u"fileNameTextField"_s);
+    if (!saving || !field || field->property("slNameFollowed").toBool()) continue;
+    field->setProperty("slNameFollowed", true);
+    QPointer<QObject> impl = object;
+    QObject::connect(field, SIGNAL(textChanged()), new NameFollower(field, impl), SLOT(follow()));
   }
 }
 
 }  // namespace
+
+void setFolderMemory(FolderMemory memory) { folderMemory() = std::move(memory); }
+
+FolderMemory folderMemoryIn(KVData& preferences) {
+  return {[&preferences](const QString& kind) { return preferences.fileDialogFolder(kind); },
+          [&preferences](const QString& kind, const QString& folder) { preferences.setFileDialogFolder(kind, folder); }};
+}
+
+QString startFolder(const Request& request) {
+  if (!request.folder.isEmpty()) return request.folder;
+  const FolderMemory& memory = folderMemory();
+  if (memory.read && !request.kind.isEmpty()) {
+    const QString last = memory.read(request.kind);
+    if (!last.isEmpty() && QFileInfo(last).isDir()) return last;
+  }
+  const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  if (!documents.isEmpty() && QFileInfo(documents).isDir()) return documents;
+  return QDir::homePath();
+}
 
 QCoro::Task<QStringList> run(Request request) {
   QPointer<QQuickWindow> window = hostWindow();
@@ -109,8 +162,7 @@ QCoro::Task<QStringList> run(Request request) {
     logUnavailable(u"no window"_s);
     co_return QStringList();
   }
-  const QString folder =
-      request.folder.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) : request.folder;
+  const QString folder = startFolder(request);
   QVariantMap properties{{u"parentWindow"_s, QVariant::fromValue(static_cast<QWindow*>(window.data()))},
                          {u"currentFolder"_s, QUrl::fromLocalFile(folder)}};
   switch (request.mode) {
@@ -142,7 +194,7 @@ QCoro::Task<QStringList> run(Request request) {
   QObject::connect(dialog, SIGNAL(destroyed()), &answer, SLOT(reject()));
   auto answered = qCoro(&answer, &DialogAnswer::answered);
   QMetaObject::invokeMethod(dialog, "open");
-  if (window) holdInput(*window);
+  if (window) holdInput(*window, request.mode == Mode::save);
   co_await std::move(answered);
   QStringList paths;
   if (dialog && answer.accepted()) {
@@ -154,6 +206,8 @@ QCoro::Task<QStringList> run(Request request) {
     }
   }
   if (dialog) dialog->deleteLater();
+  if (const FolderMemory& memory = folderMemory(); !paths.isEmpty() && memory.write && !request.kind.isEmpty())
+    memory.write(request.kind, QFileInfo(paths.first()).absolutePath());
   co_return paths;
 }
 

@@ -13,9 +13,10 @@ using namespace Qt::StringLiterals;
 DesktopShareUi::DesktopShareUi(QObject* parent) : QObject(parent) {}
 
 QCoro::Task<std::optional<QString>> DesktopShareUi::runDialog(bool save, QString proposedName,
-                                                              QStringList nameFilters) {
+                                                              QStringList nameFilters, QString kind) {
   DesktopFileDialog::Request request;
   request.mode = save ? DesktopFileDialog::Mode::save : DesktopFileDialog::Mode::openOne;
+  request.kind = kind;
   request.nameFilters = nameFilters;
   request.proposedName = proposedName;
   auto dialog = DesktopFileDialog::run(std::move(request));
@@ -27,12 +28,14 @@ QCoro::Task<std::optional<QString>> DesktopShareUi::runDialog(bool save, QString
 QCoro::Task<std::optional<QString>> DesktopShareUi::pickOpenFile(QString groupLabel, QStringList extensions) {
   QStringList patterns;
   for (const auto& extension : extensions) patterns << u"*."_s + extension;
-  auto dialog = runDialog(false, QString(), {groupLabel + u" ("_s + patterns.join(u' ') + u')'});
+  // Each kind of file opened remembers its own folder.
+  auto dialog = runDialog(false, QString(), {groupLabel + u" ("_s + patterns.join(u' ') + u')'},
+                          u"open:"_s + extensions.join(u','));
   co_return co_await std::move(dialog);
 }
 
 QCoro::Task<std::optional<QString>> DesktopShareUi::pickSaveFile(QString proposedName) {
-  auto dialog = runDialog(true, proposedName, {});
+  auto dialog = runDialog(true, proposedName, {}, u"save"_s);
   co_return co_await std::move(dialog);
 }
 

@@ -34,7 +34,7 @@ Q_SIGNALS:
 
 private:
   // Shows one file dialog and gives the chosen path, or none.
-  QCoro::Task<std::optional<QString>> runDialog(bool save, QString proposedName, QStringList nameFilters);
+  QCoro::Task<std::optional<QString>> runDialog(bool save, QString proposedName, QStringList nameFilters, QString kind);
 
   std::optional<SnackAction> m_action;
 };
