@@ -10,11 +10,13 @@
 #include "pager/web_view/web_view_logic.h"
 #include "qml_page_harness.h"
 
+#include <QDir>
 #include <QGuiApplication>
 #include <QHttpServer>
 #include <QHttpServerRequest>
 #include <QHttpServerResponse>
 #include <QQuickItem>
+#include <QSignalSpy>
 #include <QTcpServer>
 #include <QTest>
 
@@ -79,6 +81,8 @@ private Q_SLOTS:
     QmlPageHarness harness;
     QVERIFY2(WebViewLogic::webEngineCanShowPages(harness.engine().importPathList()),
              "Qt WebEngine cannot show pages here (its QML module, or OpenGL under the X server)");
+    // Where the engine finds no QtWebEngine module, the page keeps to its fallback.
+    QVERIFY(!WebViewLogic::webEngineCanShowPages({QDir::tempPath(), u"qrc:/qt/qml"_s}));
     auto page = loadPage(harness, site() + u"/"_s);
     QVERIFY(page);
     QTRY_VERIFY(page->property("view").value<QQuickItem*>());
@@ -120,6 +124,14 @@ private Q_SLOTS:
     QTRY_COMPARE_WITH_TIMEOUT(view->property("title").toString(), u"Zwei"_s, 20000);
     QCOMPARE(view->property("url").toUrl(), QUrl(site() + u"/two"_s));
     QCOMPARE(fake->launched.size(), 1);
+
+    // A right click opens the view's own menu, which Escape closes, without a QML problem.
+    QSignalSpy menu(view, SIGNAL(contextMenuRequested(QWebEngineContextMenuRequest*)));
+    QTest::mouseClick(view->window(), Qt::RightButton, {}, view->mapToScene({100, 30}).toPoint());
+    QTRY_COMPARE(menu.size(), 1);
+    QTest::qWait(300);
+    QTest::keyClick(view->window(), Qt::Key_Escape);
+    QTest::qWait(100);
     SL_VERIFY_NO_QML_PROBLEMS(harness);
   }
 
