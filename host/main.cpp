@@ -1416,7 +1416,7 @@ int main(int argc, char* argv[]) {
 
   // Before the application object, without loading any of it: the shared OpenGL context and,
   // as root, the sandbox switch that Qt WebEngine's pages need when the first one comes.
-  web_engine_process::prepare();
+  web_engine_process::prepare(argc, argv);
   // No QApplication: the file dialogs are Qt Quick's, so QtWidgets never loads.
   QGuiApplication app(argc, argv);
   QGuiApplication::setApplicationName(u"Savorlark"_s);

@@ -172,7 +172,7 @@ private Q_SLOTS:
 
 int main(int argc, char** argv) {
   // As the program's main: before the application object.
-  web_engine_process::prepare();
+  web_engine_process::prepare(argc, argv);
   QGuiApplication app(argc, argv);
   TestWebViewXvfb test;
   return QTest::qExec(&test, argc, argv);

@@ -8,8 +8,13 @@ using namespace Qt::StringLiterals;
 
 namespace web_engine_process {
 
-void prepare() {
-  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+void prepare(int argc, char** argv) {
+  QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+  for (int i = 1; i + 1 < argc; ++i) {
+    if (qstrcmp(argv[i], "-platform") == 0) platform = argv[i + 1];
+  }
+  const bool shown = !platform.startsWith("offscreen") && !platform.startsWith("minimal");
+  if (shown) QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   if (::geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
 }
 

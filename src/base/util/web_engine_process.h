@@ -14,8 +14,12 @@ namespace web_engine_process {
 // exists before the window), and as root switches Chromium's sandbox off
 // (QTWEBENGINE_DISABLE_SANDBOX=1): the sandbox cannot run as root, and Chromium would end the
 // whole process instead. Chromium reads the switch once for the process, so it holds for every
-// page of both kinds.
-void prepare();
+// page of both kinds. On the offscreen and minimal platforms (tests, benchmarks) no context is
+// asked for: nothing is shown there, and where a display lends them OpenGL the context would load
+// its driver before the first frame; the embedded page keeps its fallback there. The platform is
+// the one the application object will take: "-platform" among the arguments, else
+// QT_QPA_PLATFORM.
+void prepare(int argc, char** argv);
 
 // Why Chromium cannot start in this process, or none: as root with the sandbox still on, which
 // ends the process at the first page. Checked before Qt WebEngine loads.
