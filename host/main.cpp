@@ -28,6 +28,7 @@
 #include "base/task/unhandled_task_error.h"
 #include "base/time/clock.h"
 #include "base/util/date_util.h"
+#include "base/util/web_engine_process.h"
 #include "controller/holder_settings.h"
 #include "controller/plan_condition_to_plan_state.h"
 #include "controller/session_holders.h"
@@ -1416,6 +1417,9 @@ int main(int argc, char* argv[]) {
   }
   if (selfTest) g_previousHandler = qInstallMessageHandler(selfTestMessageHandler);
 
+  // Before the application object, without loading any of it: the shared OpenGL context and,
+  // as root, the sandbox switch that Qt WebEngine's pages need when the first one comes.
+  web_engine_process::prepare(argc, argv);
   // No QApplication: the file dialogs are Qt Quick's, so QtWidgets never loads.
   QGuiApplication app(argc, argv);
   QGuiApplication::setApplicationName(u"Savorlark"_s);

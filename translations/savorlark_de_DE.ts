@@ -14,6 +14,9 @@
     <message id="功能正在开发中，即将推出"><source>功能正在开发中，即将推出</source><translation>Diese Funktion ist in Arbeit und kommt bald</translation></message>
     <message id="打开"><source>打开</source><translation>Öffnen</translation></message>
     <message id="当前网址不能打开"><source>当前网址不能打开</source><translation>Diese Adresse lässt sich nicht öffnen</translation></message>
+    <message id="网页加载失败"><source>网页加载失败</source><translation>Die Seite konnte nicht geladen werden</translation></message>
+    <message id="在浏览器中打开"><source>在浏览器中打开</source><translation>Im Browser öffnen</translation></message>
+    <message id="这个网页不能在应用里显示，可以在浏览器中打开"><source>这个网页不能在应用里显示，可以在浏览器中打开</source><translation>Diese Seite lässt sich in der App nicht anzeigen. Du kannst sie im Browser öffnen.</translation></message>
     <message id="有问题，联系客服"><source>有问题，联系客服</source><translation>Fragen? Support kontaktieren</translation></message>
     <message id="语言"><source>语言</source><translation>Sprache</translation></message>
     <message id="recipe"><source>recipe</source><translation>Rezept</translation></message>

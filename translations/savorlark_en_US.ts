@@ -14,6 +14,9 @@
     <message id="功能正在开发中，即将推出"><source>功能正在开发中，即将推出</source><translation>This feature is in development and coming soon</translation></message>
     <message id="打开"><source>打开</source><translation>Open</translation></message>
     <message id="当前网址不能打开"><source>当前网址不能打开</source><translation>This address cannot be opened</translation></message>
+    <message id="网页加载失败"><source>网页加载失败</source><translation>The page could not be loaded</translation></message>
+    <message id="在浏览器中打开"><source>在浏览器中打开</source><translation>Open in browser</translation></message>
+    <message id="这个网页不能在应用里显示，可以在浏览器中打开"><source>这个网页不能在应用里显示，可以在浏览器中打开</source><translation>This page cannot be shown in the app. You can open it in your browser.</translation></message>
     <message id="有问题，联系客服"><source>有问题，联系客服</source><translation>Questions? Contact support</translation></message>
     <message id="语言"><source>语言</source><translation>Language</translation></message>
     <message id="recipe"><source>recipe</source><translation>Recipe</translation></message>

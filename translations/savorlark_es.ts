@@ -14,6 +14,9 @@
     <message id="功能正在开发中，即将推出"><source>功能正在开发中，即将推出</source><translation>Esta función está en desarrollo y llegará pronto</translation></message>
     <message id="打开"><source>打开</source><translation>Abrir</translation></message>
     <message id="当前网址不能打开"><source>当前网址不能打开</source><translation>No se puede abrir esta dirección</translation></message>
+    <message id="网页加载失败"><source>网页加载失败</source><translation>No se pudo cargar la página</translation></message>
+    <message id="在浏览器中打开"><source>在浏览器中打开</source><translation>Abrir en el navegador</translation></message>
+    <message id="这个网页不能在应用里显示，可以在浏览器中打开"><source>这个网页不能在应用里显示，可以在浏览器中打开</source><translation>Esta página no se puede mostrar en la aplicación. Puedes abrirla en tu navegador.</translation></message>
     <message id="有问题，联系客服"><source>有问题，联系客服</source><translation>¿Dudas? Contacta con soporte</translation></message>
     <message id="语言"><source>语言</source><translation>Idioma</translation></message>
     <message id="recipe"><source>recipe</source><translation>Receta</translation></message>

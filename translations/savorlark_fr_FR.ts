@@ -14,6 +14,9 @@
     <message id="功能正在开发中，即将推出"><source>功能正在开发中，即将推出</source><translation>Cette fonction est en cours de développement et arrive bientôt</translation></message>
     <message id="打开"><source>打开</source><translation>Ouvrir</translation></message>
     <message id="当前网址不能打开"><source>当前网址不能打开</source><translation>Impossible d’ouvrir cette adresse</translation></message>
+    <message id="网页加载失败"><source>网页加载失败</source><translation>Impossible de charger la page</translation></message>
+    <message id="在浏览器中打开"><source>在浏览器中打开</source><translation>Ouvrir dans le navigateur</translation></message>
+    <message id="这个网页不能在应用里显示，可以在浏览器中打开"><source>这个网页不能在应用里显示，可以在浏览器中打开</source><translation>Cette page ne peut pas s’afficher dans l’application. Vous pouvez l’ouvrir dans votre navigateur.</translation></message>
     <message id="有问题，联系客服"><source>有问题，联系客服</source><translation>Une question ? Contactez le support</translation></message>
     <message id="语言"><source>语言</source><translation>Langue</translation></message>
     <message id="recipe"><source>recipe</source><translation>Recette</translation></message>

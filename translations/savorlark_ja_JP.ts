@@ -14,6 +14,9 @@
     <message id="功能正在开发中，即将推出"><source>功能正在开发中，即将推出</source><translation>この機能は開発中です。近日公開予定です</translation></message>
     <message id="打开"><source>打开</source><translation>開く</translation></message>
     <message id="当前网址不能打开"><source>当前网址不能打开</source><translation>このアドレスは開けません</translation></message>
+    <message id="网页加载失败"><source>网页加载失败</source><translation>ページを読み込めませんでした</translation></message>
+    <message id="在浏览器中打开"><source>在浏览器中打开</source><translation>ブラウザで開く</translation></message>
+    <message id="这个网页不能在应用里显示，可以在浏览器中打开"><source>这个网页不能在应用里显示，可以在浏览器中打开</source><translation>このページはアプリ内で表示できません。ブラウザで開けます。</translation></message>
     <message id="有问题，联系客服"><source>有问题，联系客服</source><translation>お困りの際はサポートへ</translation></message>
     <message id="语言"><source>语言</source><translation>言語</translation></message>
     <message id="recipe"><source>recipe</source><translation>レシピ</translation></message>

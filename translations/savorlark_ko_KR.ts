@@ -14,6 +14,9 @@
     <message id="功能正在开发中，即将推出"><source>功能正在开发中，即将推出</source><translation>준비 중인 기능입니다. 곧 만나요</translation></message>
     <message id="打开"><source>打开</source><translation>열기</translation></message>
     <message id="当前网址不能打开"><source>当前网址不能打开</source><translation>이 주소를 열 수 없습니다</translation></message>
+    <message id="网页加载失败"><source>网页加载失败</source><translation>페이지를 불러오지 못했습니다</translation></message>
+    <message id="在浏览器中打开"><source>在浏览器中打开</source><translation>브라우저에서 열기</translation></message>
+    <message id="这个网页不能在应用里显示，可以在浏览器中打开"><source>这个网页不能在应用里显示，可以在浏览器中打开</source><translation>이 페이지는 앱에서 표시할 수 없습니다. 브라우저에서 열 수 있습니다.</translation></message>
     <message id="有问题，联系客服"><source>有问题，联系客服</source><translation>문의가 있으신가요? 고객센터</translation></message>
     <message id="语言"><source>语言</source><translation>언어</translation></message>
     <message id="recipe"><source>recipe</source><translation>레시피</translation></message>

@@ -14,6 +14,9 @@
     <message id="功能正在开发中，即将推出"><source>功能正在开发中，即将推出</source><translation>Este recurso está em desenvolvimento e chega em breve</translation></message>
     <message id="打开"><source>打开</source><translation>Abrir</translation></message>
     <message id="当前网址不能打开"><source>当前网址不能打开</source><translation>Não é possível abrir este endereço</translation></message>
+    <message id="网页加载失败"><source>网页加载失败</source><translation>Não foi possível carregar a página</translation></message>
+    <message id="在浏览器中打开"><source>在浏览器中打开</source><translation>Abrir no navegador</translation></message>
+    <message id="这个网页不能在应用里显示，可以在浏览器中打开"><source>这个网页不能在应用里显示，可以在浏览器中打开</source><translation>Esta página não pode ser exibida no app. Você pode abri-la no navegador.</translation></message>
     <message id="有问题，联系客服"><source>有问题，联系客服</source><translation>Dúvidas? Fale com o suporte</translation></message>
     <message id="语言"><source>语言</source><translation>Idioma</translation></message>
     <message id="recipe"><source>recipe</source><translation>Receita</translation></message>

@@ -14,6 +14,9 @@
     <message id="功能正在开发中，即将推出"><source>功能正在开发中，即将推出</source><translation>功能正在開發中，即將推出</translation></message>
     <message id="打开"><source>打开</source><translation>開啟</translation></message>
     <message id="当前网址不能打开"><source>当前网址不能打开</source><translation>目前的網址無法開啟</translation></message>
+    <message id="网页加载失败"><source>网页加载失败</source><translation>網頁載入失敗</translation></message>
+    <message id="在浏览器中打开"><source>在浏览器中打开</source><translation>在瀏覽器中開啟</translation></message>
+    <message id="这个网页不能在应用里显示，可以在浏览器中打开"><source>这个网页不能在应用里显示，可以在浏览器中打开</source><translation>這個網頁無法在應用程式中顯示，可以在瀏覽器中開啟</translation></message>
     <message id="有问题，联系客服"><source>有问题，联系客服</source><translation>有問題，聯絡客服</translation></message>
     <message id="语言"><source>语言</source><translation>語言</translation></message>
     <message id="recipe"><source>recipe</source><translation>食譜</translation></message>

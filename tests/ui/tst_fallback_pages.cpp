@@ -140,9 +140,62 @@ private Q_SLOTS:
     QCOMPARE(logic->address(), address);
     QCOMPARE(logic->title(), u"帮助"_s);
     QCOMPARE(logic->isOpenable(), openable);
+    // Offscreen there is no OpenGL for Qt WebEngine: the address and the way to the browser,
+    // with the message saying so where the address could be opened.
+    QVERIFY(!logic->isEmbedded());
+    auto* root = qobject_cast<QQuickItem*>(page.get());
+    QVERIFY(QmlPageHarness::findItem(root, u"fallback"_s)->isVisible());
+    QCOMPARE(QmlPageHarness::findItem(root, u"fallbackText"_s)->isVisible(), openable);
+    QCOMPARE(QmlPageHarness::findItem(root, u"openButton"_s)->isEnabled(), openable);
     QCOMPARE(logic->openInBrowser(), openable);
     QCOMPARE(std::static_pointer_cast<RecordingLauncher>(launcher)->opened.size(), openable ? 1 : 0);
     SL_VERIFY_NO_QML_PROBLEMS(harness);
+  }
+
+  // What the embedded page loads itself and what it hands to the system browser, for a page
+  // of https://help.example.org/start.
+  void webPageNavigation_data() {
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<bool>("mainFrame");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<bool>("settled");  // the first page has loaded
+    QTest::addColumn<bool>("loads");
+    QTest::addColumn<bool>("launched");
+    const int link = WebViewLogic::LinkClickedNavigation;
+    const int redirect = WebViewLogic::RedirectNavigation;
+    QTest::newRow("same site") << u"https://help.example.org/faq"_s << true << link << true << true << false;
+    QTest::newRow("same site over http") << u"http://HELP.example.org/faq"_s << true << link << true << true << false;
+    QTest::newRow("other site") << u"https://example.com/x"_s << true << link << true << false << true;
+    QTest::newRow("other port") << u"https://help.example.org:8443/x"_s << true << link << true << false << true;
+    QTest::newRow("mail") << u"mailto:a@example.org"_s << true << link << true << false << false;
+    QTest::newRow("local file") << u"file:///etc/passwd"_s << true << link << true << false << false;
+    QTest::newRow("script") << u"javascript:alert(1)"_s << true << link << true << false << false;
+    QTest::newRow("first load redirected") << u"https://www.example.org/"_s << true << redirect << false << true << false;
+    QTest::newRow("later redirect away") << u"https://sso.example.com/"_s << true << redirect << true << false << true;
+    QTest::newRow("frame of another site") << u"https://video.example.net/e/1"_s << false << link << true << true << false;
+    QTest::newRow("frame of a local file") << u"file:///etc/passwd"_s << false << link << true << false << false;
+  }
+  void webPageNavigation() {
+    QFETCH(QString, address);
+    QFETCH(bool, mainFrame);
+    QFETCH(int, type);
+    QFETCH(bool, settled);
+    QFETCH(bool, loads);
+    QFETCH(bool, launched);
+    QmlPageHarness harness;
+    auto launcher = std::static_pointer_cast<RecordingLauncher>(
+        harness.provide<IUrlLauncher>(std::make_shared<RecordingLauncher>()));
+    WebViewLogic logic;
+    logic.setRouteArguments({{u"uri"_s, u"https%3A%2F%2Fhelp.example.org%2Fstart"_s}});
+    if (settled) logic.pageLoaded(QUrl(u"https://help.example.org/start"_s));
+    QCOMPARE(logic.allowsNavigation(QUrl(address), mainFrame, type), loads);
+    QCOMPARE(launcher->opened, launched ? QList<QUrl>{QUrl(address)} : QList<QUrl>{});
+    // A new window of the page: its own site's address loads here, any other goes out.
+    if (mainFrame && type == WebViewLogic::LinkClickedNavigation) {
+      launcher->opened.clear();
+      QCOMPARE(logic.allowsNewWindow(QUrl(address)), loads);
+      QCOMPARE(launcher->opened, launched ? QList<QUrl>{QUrl(address)} : QList<QUrl>{});
+    }
   }
 
   void theTextScaleFollowsTheSetting() {

@@ -1,5 +1,6 @@
 #include "recipe_web_importer/webengine/recipe_web_engine_view.h"
 
+#include "base/util/web_engine_process.h"
 #include "recipe_web_importer/webengine/script_page.h"
 
 #include <QCoroSignal>
@@ -9,8 +10,6 @@
 
 #include <stdexcept>
 #include <utility>
-
-#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -116,9 +115,8 @@ RecipeHeadlessViewFactory recipeWebEngineViewFactory(QStringList moduleFolders) 
     const auto unavailable = [](const QString& why) {
       return std::runtime_error("Headless WebView unavailable: " + why.toStdString());
     };
-    // Checked before the module loads: Chromium as root without the user's switch ends the process.
-    if (::geteuid() == 0 && qEnvironmentVariableIntValue("QTWEBENGINE_DISABLE_SANDBOX") != 1)
-      throw unavailable(u"Qt WebEngine does not run as root with its sandbox"_s);
+    // Checked before the module loads: Chromium as root with its sandbox on ends the process.
+    if (const auto refusal = web_engine_process::sandboxRefusal()) throw unavailable(*refusal);
     if (!state->tried) loadModule(*state);
     if (!state->maker) throw unavailable(state->error);
     return std::make_unique<RecipeWebEngineView>(*state->maker);

@@ -11,8 +11,9 @@
 //
 // Each call of the factory makes one view. It throws the reason instead where the view cannot
 // run: the module is missing or does not load (the reason names the file and the loader's
-// words), or the program runs as root, where Chromium's sandbox refuses to start and would take
-// the whole program down, unless the user switched the sandbox off (QTWEBENGINE_DISABLE_SANDBOX=1).
+// words), or the process runs as root with Chromium's sandbox on (web_engine_process::sandboxRefusal:
+// the program's main switches it off as root, so this is a host that did not), where Chromium
+// would take the whole process down.
 // Only the given folders are looked in; they come from the program, never from outside input.
 RecipeHeadlessViewFactory recipeWebEngineViewFactory(QStringList moduleFolders);
 

@@ -10,8 +10,9 @@
 #include <QWebEngineSettings>
 
 // Qt WebEngine's own set-up (what its Quick module's initialize() runs): the shared OpenGL context
-// its pages need, made here because the program does not link Qt WebEngine and so never had one
-// made before its application object. Without it the first page dereferences a null context.
+// its pages need. The program's main asks Qt for one before its application object
+// (web_engine_process::prepare), and then this keeps it; a host that did not gets one here, or
+// the first page dereferences a null context.
 namespace QtWebEngineCore {
 Q_DECL_IMPORT void initialize();
 }
