@@ -48,6 +48,9 @@ public:
   [[nodiscard]] bool matchesAny(const QString& selector) const { return !first(selector).isNull(); }
 
   [[nodiscard]] QString textContent(HtmlNode node) const;
+  // The text as a browser lays it out: elements shown as blocks, table cells and <br> start new
+  // lines, so words of neighbouring blocks never run together; scripts and styles left out.
+  [[nodiscard]] QString shownText(HtmlNode node) const;
   [[nodiscard]] QString innerHtml(HtmlNode node) const;
   [[nodiscard]] QString outerHtml(HtmlNode node) const;
   [[nodiscard]] std::optional<QString> attribute(HtmlNode node, const QString& name) const;

@@ -593,7 +593,7 @@ void TestExtraction::hostilePageRunsOutOfTime() {
       importRecipeSavedPage(u"https://example.com/r/1"_s, html, rules, std::nullopt, std::chrono::milliseconds(5));
   QVERIFY2(result.isFailure(RecipeImportFailureReason::fetchFailed), qPrintable(result.trace.events.join(u' ')));
   QCOMPARE(result.detail, RecipeImportFailureDetail::pageTimedOut);
-  QCOMPARE(result.trace.events.last(), u"page-timed-out:generic_web_page:2"_s);
+  QCOMPARE(result.trace.events.last(), u"page-timed-out:generic_web_page:3"_s);
 }
 
 // Deep but legal nesting, a script far longer than one parse piece and nested JSON: the page
@@ -655,7 +655,7 @@ void TestExtraction::lenientJsonLd_data() {
   QTest::newRow("strict") << recipe << u"Dal"_s << 2;
   QTest::newRow("raw line break and tab in strings")
       << u"{\"@type\":\"Recipe\",\"name\":\"Red\tdal\",\"recipeIngredient\":[\"red\nlentils\",\"water\"]}"_s
-      << u"Red dal"_s << 3;
+      << u"Red dal"_s << 2;  // one text of the list, one line: "red lentils"
   QTest::newRow("trailing commas") << uR"({"@type":"Recipe","name":"Dal","recipeIngredient":["lentils","water",],})"_s
                                    << u"Dal"_s << 2;
   QTest::newRow("two objects in one script")
@@ -885,22 +885,27 @@ void TestExtraction::richerReading() {
   QVERIFY(!r.draft->coverImageUrl.value_or(QString()).isEmpty());
   if (kind == u"generic"_s) {
     QCOMPARE(r.draft->ruleId, fallback->id);
-    QCOMPARE(r.trace.events.last(), u"extract-ok:generic_web_page:2"_s);
+    QCOMPARE(r.trace.events.last(), u"extract-ok:generic_web_page:3"_s);
   } else {
     QCOMPARE(r.draft->ruleId, u"t"_s);
   }
   if (kind == u"merged"_s) QCOMPARE(r.draft->ingredients.size(), 3);  // the site's three, not the generic two
 
-  // Steps from a plain list under a heading never replace structured ones, however many.
+  // Steps from a plain list under a heading replace structured ones only when they hold them
+  // and more; a list that holds something else never does, however long.
   RecipeImportDraft structured;
   structured.ruleId = u"site"_s;
   structured.steps = {{u"Brown."_s, std::nullopt}, {u"Braise."_s, std::nullopt}};
   RecipeImportDraft outline = structured;
   outline.ruleId = u"generic"_s;
-  outline.steps.append({{u"Serve."_s, std::nullopt}, {u"Enjoy."_s, std::nullopt}});
+  outline.steps = {{u"Print."_s, std::nullopt}, {u"Share."_s, std::nullopt}, {u"Rate."_s, std::nullopt}};
   outline.stepsFromHeadings = true;
   QCOMPARE(recipeChooseRicherReading(structured, outline).kind, RecipeReadingChoice::Kind::site);
   outline.stepsFromHeadings = false;
+  QCOMPARE(recipeChooseRicherReading(structured, outline).kind, RecipeReadingChoice::Kind::generic);
+  outline.steps = structured.steps;
+  outline.steps.append({{u"Serve."_s, std::nullopt}, {u"Enjoy."_s, std::nullopt}});
+  outline.stepsFromHeadings = true;
   QCOMPARE(recipeChooseRicherReading(structured, outline).kind, RecipeReadingChoice::Kind::generic);
 
   // A site title is worth less than the recipe's own only when it wraps it with a site name.
