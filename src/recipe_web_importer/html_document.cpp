@@ -360,6 +360,39 @@ QString HtmlDocument::textContent(HtmlNode n) const {
   return QString::fromUtf8(out);
 }
 
+QList<HtmlNode> HtmlDocument::outline() const {
+  QList<HtmlNode> out;
+  walkBelow(parser().myhtml_tree_get_document(static_cast<myhtml_tree_t*>(m_tree)), [&](myhtml_tree_node_t* c, int) {
+    switch (parser().myhtml_node_tag_id(c)) {
+    case MyHTML_TAG_H1:
+    case MyHTML_TAG_H2:
+    case MyHTML_TAG_H3:
+    case MyHTML_TAG_H4:
+    case MyHTML_TAG_H5:
+    case MyHTML_TAG_H6: out.append({c}); return false;
+    case MyHTML_TAG_UL:
+    case MyHTML_TAG_OL: out.append({c}); return true;
+    case MyHTML_TAG_STRONG:
+    case MyHTML_TAG_B: {
+      myhtml_tree_node_t* up = parser().myhtml_node_parent(c);
+      if (up && parser().myhtml_node_tag_id(up) == MyHTML_TAG_P) out.append({c});
+      return true;
+    }
+    case MyHTML_TAG__TEXT:
+    case MyHTML_TAG__COMMENT:
+    case MyHTML_TAG_SCRIPT:
+    case MyHTML_TAG_STYLE: return false;
+    default: return true;
+    }
+  });
+  return out;
+}
+
+HtmlNode HtmlDocument::parent(HtmlNode n) const {
+  if (n.isNull()) return {};
+  return {parser().myhtml_node_parent(node(n))};
+}
+
 QString HtmlDocument::shownText(HtmlNode n) const {
   if (n.isNull()) return {};
   if (parser().myhtml_node_tag_id(node(n)) == MyHTML_TAG__TEXT) return textContent(n);

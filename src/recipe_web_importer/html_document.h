@@ -56,6 +56,10 @@ public:
   [[nodiscard]] std::optional<QString> attribute(HtmlNode node, const QString& name) const;
   [[nodiscard]] bool hasElementChildren(HtmlNode node) const;
   [[nodiscard]] QString tagName(HtmlNode node) const;
+  // The headings (h1 to h6, and a bold line: strong or b right inside a p) and lists (ul, ol)
+  // of the page in document order, found in one walk.
+  [[nodiscard]] QList<HtmlNode> outline() const;
+  [[nodiscard]] HtmlNode parent(HtmlNode node) const;
   [[nodiscard]] HtmlNode root() const;
   [[nodiscard]] HtmlNode body() const;
   // Takes the node with its content out of the tree.

@@ -602,8 +602,9 @@ public:
   };
   [[nodiscard]] HeadingLists listsUnderHeadings(bool wantIngredients, bool wantSteps) const {
     HeadingLists out;
-    // Blogs often write the heading as a bold line instead of a heading element.
-    static const QString headings = u"h1,h2,h3,h4,h5,h6,p > strong,p > b"_s;
+    // Blogs often write the heading as a bold line instead of a heading element. One walk gives
+    // the headings and lists in order: most pages have many headings and none of them matches.
+    const QList<HtmlNode> marks = doc.outline();
     // h1 to h6 by their number; a bold line below every heading element.
     auto levelOf = [&](HtmlNode n) {
       const QString tag = doc.tagName(n);
@@ -618,28 +619,36 @@ public:
       return raw.size() > 200 ? QString() : raw.simplified();
     };
     auto named = [](const QString& text, const QStringList& words) {
-      const QString lower = text.toLower();
-      return std::any_of(words.cbegin(), words.cend(), [&](const QString& w) { return lower.startsWith(w); });
+      return std::any_of(words.cbegin(), words.cend(),
+                         [&](const QString& w) { return text.startsWith(w, Qt::CaseInsensitive); });
     };
-    std::optional<QList<HtmlNode>> marks;  // headings and lists in document order, when needed
-    for (const HtmlNode heading : doc.select(headings)) {
+    auto inside = [&](HtmlNode n, HtmlNode box) {
+      for (HtmlNode up = doc.parent(n); !up.isNull(); up = doc.parent(up))
+        if (up == box) return true;
+      return false;
+    };
+    for (qsizetype at = 0; at < marks.size(); ++at) {
       if (!wantIngredients && !wantSteps) break;
+      const HtmlNode heading = marks.at(at);
+      if (isList(heading)) continue;
       checkTime();
       const QString text = headingText(heading);
       if (text.isEmpty() || text.size() > 40) continue;
       const bool ingredients = wantIngredients && named(text, ingredientHeadingWords());
       if (!ingredients && !(wantSteps && named(text, stepHeadingWords()))) continue;
-      if (!marks) marks = doc.select(headings + u",ul,ol"_s);
-      // The lists after it: for ingredients also those under its sub-headings, each sub-heading
-      // naming its group, up to a heading of its own rank or above, or one naming a part; for
-      // steps the first list. A heading of its rank or above before any list ends the search.
+      // The lists after it: for ingredients also those under its sub-headings, each naming its
+      // group, inside the element that holds the heading and its first list, up to a heading of
+      // its rank or above or one naming a part; for steps the first list. A heading of its rank
+      // or above before any list ends the search.
       const int level = levelOf(heading);
       QSet<void*> nested;  // lists inside a list already read
+      HtmlNode box;        // holds the heading and its first list
       std::optional<QString> group;
       QList<RecipeImportIngredient> lines;
       QStringList items;
-      for (qsizetype i = marks->indexOf(heading) + 1; i > 0 && i < marks->size(); ++i) {
-        const HtmlNode mark = marks->at(i);
+      for (qsizetype i = at + 1; i < marks.size(); ++i) {
+        const HtmlNode mark = marks.at(i);
+        if (!box.isNull() && !inside(mark, box)) break;
         if (!isList(mark)) {
           const QString sub = headingText(mark);
           if (levelOf(mark) <= level || sub.size() > 60 || named(sub, ingredientHeadingWords()) ||
@@ -660,6 +669,10 @@ public:
         if (!ingredients) {
           items = found;
           break;
+        }
+        if (box.isNull()) {
+          box = doc.parent(mark);
+          while (!box.isNull() && !inside(heading, box)) box = doc.parent(box);
         }
         if (group) lines.append({*group, std::nullopt, true});
         group.reset();

@@ -98,6 +98,8 @@ private Q_SLOTS:
   void listsUnderHeadings();
   void richerReading_data();
   void richerReading();
+  void moreComplete_data();
+  void moreComplete();
 };
 
 void TestExtraction::decoding_data() {
@@ -921,6 +923,82 @@ void TestExtraction::richerReading() {
     b.title = genericTitle;
     QCOMPARE(recipeChooseRicherReading(a, b).kind, kind);
   }
+}
+
+// Readings of one field judged by content. An entry "# X" is a group heading, "name|amount" a
+// line read as name and amount apart.
+void TestExtraction::moreComplete_data() {
+  QTest::addColumn<bool>("steps");
+  QTest::addColumn<QStringList>("current");
+  QTest::addColumn<QStringList>("challenger");
+  QTest::addColumn<bool>("challengerWeak");
+  QTest::addColumn<bool>("wins");
+  auto lines = [](const char* name, const QStringList& current, const QStringList& challenger, bool weak, bool wins) {
+    QTest::newRow(name) << false << current << challenger << weak << wins;
+  };
+  lines("whole lines over bare names", {u"Zwiebel"_s, u"Mehl"_s}, {u"1 Zwiebel"_s, u"500 g Mehl"_s}, false, true);
+  lines("bare names never over whole lines", {u"1 Zwiebel"_s, u"500 g Mehl"_s}, {u"Zwiebel"_s, u"Mehl"_s, u"Salz"_s},
+        false, false);
+  lines("the whole list over a part", {u"2 eggs"_s, u"1 onion"_s}, {u"2 eggs"_s, u"1 onion"_s, u"50 ml cream"_s}, false,
+        true);
+  lines("a line kept whole over one cut at its comma", {u"250 g Schweinefleisch"_s, u"in Stücken"_s, u"2 Zwiebeln"_s},
+        {u"250 g Schweinefleisch, in Stücken"_s, u"2 Zwiebeln"_s}, false, true);
+  lines("a line cut at its comma never over the whole", {u"250 g Schweinefleisch, in Stücken"_s, u"2 Zwiebeln"_s},
+        {u"250 g Schweinefleisch"_s, u"in Stücken"_s, u"2 Zwiebeln"_s}, false, false);
+  lines("the page's spaces kept", {u"150克鸡胸肉"_s, u"2个番茄"_s}, {u"150克 鸡胸肉"_s, u"2个 番茄"_s}, false, true);
+  lines("name and amount apart, the same content: the current stays", {u"鸡胸肉|150克"_s}, {u"150克 鸡胸肉"_s}, false,
+        false);
+  lines("group headings kept", {u"2 eggs"_s, u"1 onion"_s}, {u"# For the sauce"_s, u"2 eggs"_s, u"1 onion"_s}, false,
+        true);
+  lines("headings alone hold nothing", {u"2 eggs"_s}, {u"# Sponge"_s, u"# Cream"_s}, false, false);
+  lines("a plain list of other things never over structured lines", {u"2 eggs"_s, u"1 onion"_s},
+        {u"Print"_s, u"Share"_s, u"Rate this recipe"_s}, true, false);
+  lines("a structured list of other things, more lines with amounts", {u"2 eggs"_s, u"1 onion"_s},
+        {u"1 tsp salt"_s, u"2 tbsp oil"_s, u"3 garlic cloves"_s}, false, true);
+  lines("a structured list of other things, more lines without amounts", {u"2 eggs"_s, u"1 onion"_s},
+        {u"salt"_s, u"oil"_s, u"garlic"_s}, false, false);
+  lines("a plain list that holds the lines and more", {u"2 eggs"_s, u"1 onion"_s},
+        {u"2 eggs"_s, u"1 onion"_s, u"# Sauce"_s, u"50 ml cream"_s}, true, true);
+  auto steps = [](const char* name, const QStringList& current, const QStringList& challenger, bool weak, bool wins) {
+    QTest::newRow(name) << true << current << challenger << weak << wins;
+  };
+  steps("steps parted where the page parts them", {u"Heat the pan. Whisk the eggs. Serve."_s},
+        {u"Heat the pan."_s, u"Whisk the eggs."_s, u"Serve."_s}, false, true);
+  steps("steps run together never over parted ones", {u"Heat the pan."_s, u"Whisk the eggs."_s, u"Serve."_s},
+        {u"Heat the pan. Whisk the eggs. Serve."_s}, false, false);
+  steps("a plain list parting the same steps", {u"Heat the pan. Whisk the eggs."_s},
+        {u"Heat the pan."_s, u"Whisk the eggs."_s}, true, true);
+  steps("all of the steps over some", {u"Heat the pan."_s}, {u"Heat the pan."_s, u"Whisk the eggs."_s}, false, true);
+}
+
+void TestExtraction::moreComplete() {
+  QFETCH(bool, steps);
+  QFETCH(QStringList, current);
+  QFETCH(QStringList, challenger);
+  QFETCH(bool, challengerWeak);
+  QFETCH(bool, wins);
+  if (steps) {
+    auto list = [](const QStringList& texts) {
+      QList<RecipeImportStep> out;
+      for (const QString& t : texts) out.append({t, std::nullopt});
+      return out;
+    };
+    QCOMPARE(recipeStepsMoreComplete(list(challenger), challengerWeak, list(current), false), wins);
+    return;
+  }
+  auto list = [](const QStringList& texts) {
+    QList<RecipeImportIngredient> out;
+    for (const QString& t : texts) {
+      if (t.startsWith(u"# "_s))
+        out.append({t.mid(2), std::nullopt, true});
+      else if (t.contains(u'|'))
+        out.append({t.section(u'|', 0, 0), t.section(u'|', 1), false});
+      else
+        out.append({t, std::nullopt, false});
+    }
+    return out;
+  };
+  QCOMPARE(recipeIngredientsMoreComplete(list(challenger), challengerWeak, list(current), false), wins);
 }
 
 QTEST_GUILESS_MAIN(TestExtraction)
