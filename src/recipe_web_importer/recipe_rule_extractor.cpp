@@ -99,15 +99,18 @@ void flattenJsonLd(OrderedJson value, QList<OrderedJson>& nodes) {
   }
 }
 
-// A JSON-LD value object ({"@value": "…", "@language": "de"}) stands for its value, as every
-// reader of the data takes it. An explicit stack instead of recursion.
+// A JSON-LD value object ({"@value": "…", "@language": "de"}) stands for its value, a list or
+// set object ({"@list": […]}) for its list, as every reader of the data takes them. An explicit
+// stack instead of recursion.
 void unwrapValueObjects(OrderedJson& root) {
   std::vector<OrderedJson*> pending{&root};
   while (!pending.empty()) {
     OrderedJson* v = pending.back();
     pending.pop_back();
     if (v->is_object()) {
-      const auto value = v->find("@value");
+      auto value = v->find("@value");
+      if (value == v->end()) value = v->find("@list");
+      if (value == v->end()) value = v->find("@set");
       if (value != v->end()) {
         OrderedJson inner = std::move(*value);
         *v = std::move(inner);

@@ -680,6 +680,9 @@ void TestExtraction::lenientJsonLd_data() {
   QTest::newRow("recipe deep in a graph node")
       << uR"({"@graph":[{"@type":"WebPage","name":"Site","hasPart":[{"@type":"Article","about":{"@type":"Recipe","name":"Dal"}}]}]})"_s
       << u"Dal"_s << 0;
+  QTest::newRow("value and list objects")
+      << uR"({"@type":"Recipe","name":{"@value":"Dal","@language":"en"},"recipeIngredient":{"@list":["lentils",{"@value":"water"}]}})"_s
+      << u"Dal"_s << 2;
   QTest::newRow("beyond repair") << u"{\"@type\":\"Recipe\",\"name\":"_s << u"Page title"_s << 0;
 }
 
