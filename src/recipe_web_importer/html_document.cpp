@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -131,16 +132,85 @@ template <typename Visit> void walkBelow(myhtml_tree_node_t* root, Visit&& visit
   }
 }
 
+void appendText(myhtml_tree_node_t* textNode, QByteArray& out) {
+  size_t len = 0;
+  const char* text = parser().myhtml_node_text(textNode, &len);
+  if (text) out.append(text, static_cast<qsizetype>(len));
+}
+
 void collectText(myhtml_tree_node_t* root, QByteArray& out) {
   walkBelow(root, [&out](myhtml_tree_node_t* c, int) {
     const myhtml_tag_id_t tag = parser().myhtml_node_tag_id(c);
     if (tag == MyHTML_TAG__TEXT) {
-      size_t len = 0;
-      const char* text = parser().myhtml_node_text(c, &len);
-      if (text) out.append(text, static_cast<qsizetype>(len));
+      appendText(c, out);
       return false;
     }
     return tag != MyHTML_TAG__COMMENT;
+  });
+}
+
+// Elements a browser shows on lines of their own (and table cells, set apart): their text
+// never runs into the text beside them.
+bool isBlockTag(myhtml_tag_id_t tag) {
+  switch (tag) {
+  case MyHTML_TAG_P:
+  case MyHTML_TAG_DIV:
+  case MyHTML_TAG_LI:
+  case MyHTML_TAG_UL:
+  case MyHTML_TAG_OL:
+  case MyHTML_TAG_DL:
+  case MyHTML_TAG_DT:
+  case MyHTML_TAG_DD:
+  case MyHTML_TAG_H1:
+  case MyHTML_TAG_H2:
+  case MyHTML_TAG_H3:
+  case MyHTML_TAG_H4:
+  case MyHTML_TAG_H5:
+  case MyHTML_TAG_H6:
+  case MyHTML_TAG_TABLE:
+  case MyHTML_TAG_TR:
+  case MyHTML_TAG_TD:
+  case MyHTML_TAG_TH:
+  case MyHTML_TAG_SECTION:
+  case MyHTML_TAG_ARTICLE:
+  case MyHTML_TAG_BLOCKQUOTE:
+  case MyHTML_TAG_HEADER:
+  case MyHTML_TAG_FOOTER:
+  case MyHTML_TAG_FIGURE:
+  case MyHTML_TAG_FIGCAPTION:
+  case MyHTML_TAG_PRE:
+  case MyHTML_TAG_ADDRESS:
+  case MyHTML_TAG_ASIDE:
+  case MyHTML_TAG_MAIN:
+  case MyHTML_TAG_NAV:
+  case MyHTML_TAG_HR: return true;
+  default: return false;
+  }
+}
+
+void collectShownText(myhtml_tree_node_t* root, QByteArray& out) {
+  std::vector<int> openBlocks;  // depths of the block elements the walk is inside
+  walkBelow(root, [&](myhtml_tree_node_t* c, int depth) {
+    while (!openBlocks.empty() && depth <= openBlocks.back()) {
+      openBlocks.pop_back();
+      out.append('\n');
+    }
+    const myhtml_tag_id_t tag = parser().myhtml_node_tag_id(c);
+    if (tag == MyHTML_TAG__TEXT) {
+      appendText(c, out);
+      return false;
+    }
+    if (tag == MyHTML_TAG__COMMENT || tag == MyHTML_TAG_SCRIPT || tag == MyHTML_TAG_STYLE || tag == MyHTML_TAG_TEMPLATE)
+      return false;
+    if (tag == MyHTML_TAG_BR) {
+      out.append('\n');
+      return false;
+    }
+    if (isBlockTag(tag)) {
+      out.append('\n');
+      openBlocks.push_back(depth);
+    }
+    return true;
   });
 }
 
@@ -287,6 +357,47 @@ QString HtmlDocument::textContent(HtmlNode n) const {
     return text ? QString::fromUtf8(text, static_cast<qsizetype>(len)) : QString();
   }
   collectText(node(n), out);
+  return QString::fromUtf8(out);
+}
+
+QList<HtmlNode> HtmlDocument::outline() const {
+  QList<HtmlNode> out;
+  walkBelow(parser().myhtml_tree_get_document(static_cast<myhtml_tree_t*>(m_tree)), [&](myhtml_tree_node_t* c, int) {
+    switch (parser().myhtml_node_tag_id(c)) {
+    case MyHTML_TAG_H1:
+    case MyHTML_TAG_H2:
+    case MyHTML_TAG_H3:
+    case MyHTML_TAG_H4:
+    case MyHTML_TAG_H5:
+    case MyHTML_TAG_H6: out.append({c}); return false;
+    case MyHTML_TAG_UL:
+    case MyHTML_TAG_OL: out.append({c}); return true;
+    case MyHTML_TAG_STRONG:
+    case MyHTML_TAG_B: {
+      myhtml_tree_node_t* up = parser().myhtml_node_parent(c);
+      if (up && parser().myhtml_node_tag_id(up) == MyHTML_TAG_P) out.append({c});
+      return true;
+    }
+    case MyHTML_TAG__TEXT:
+    case MyHTML_TAG__COMMENT:
+    case MyHTML_TAG_SCRIPT:
+    case MyHTML_TAG_STYLE: return false;
+    default: return true;
+    }
+  });
+  return out;
+}
+
+HtmlNode HtmlDocument::parent(HtmlNode n) const {
+  if (n.isNull()) return {};
+  return {parser().myhtml_node_parent(node(n))};
+}
+
+QString HtmlDocument::shownText(HtmlNode n) const {
+  if (n.isNull()) return {};
+  if (parser().myhtml_node_tag_id(node(n)) == MyHTML_TAG__TEXT) return textContent(n);
+  QByteArray out;
+  collectShownText(node(n), out);
   return QString::fromUtf8(out);
 }
 

@@ -48,11 +48,18 @@ public:
   [[nodiscard]] bool matchesAny(const QString& selector) const { return !first(selector).isNull(); }
 
   [[nodiscard]] QString textContent(HtmlNode node) const;
+  // The text as a browser lays it out: elements shown as blocks, table cells and <br> start new
+  // lines, so words of neighbouring blocks never run together; scripts and styles left out.
+  [[nodiscard]] QString shownText(HtmlNode node) const;
   [[nodiscard]] QString innerHtml(HtmlNode node) const;
   [[nodiscard]] QString outerHtml(HtmlNode node) const;
   [[nodiscard]] std::optional<QString> attribute(HtmlNode node, const QString& name) const;
   [[nodiscard]] bool hasElementChildren(HtmlNode node) const;
   [[nodiscard]] QString tagName(HtmlNode node) const;
+  // The headings (h1 to h6, and a bold line: strong or b right inside a p) and lists (ul, ol)
+  // of the page in document order, found in one walk.
+  [[nodiscard]] QList<HtmlNode> outline() const;
+  [[nodiscard]] HtmlNode parent(HtmlNode node) const;
   [[nodiscard]] HtmlNode root() const;
   [[nodiscard]] HtmlNode body() const;
   // Takes the node with its content out of the tree.

@@ -17,8 +17,21 @@ struct RecipeReadingChoice {
   QString event;
 };
 
-// Compares field by field (title and description present, distinct pictures, line and step
-// counts; a site title that only wraps the generic one in more words counts as absent). Lines
-// or steps the generic reading took from a plain list under a heading never replace structured
-// ones of the site rule. A site rule never makes a page poorer than the generic reading alone.
+// Compares field by field: title (a site title that only wraps the generic one with a site name,
+// or that is a short part of it, a tag, counts as absent), description present, distinct
+// pictures, and the lines and steps by content (recipeIngredientsMoreComplete,
+// recipeStepsMoreComplete). A site rule never makes a page poorer than the generic reading alone.
 RecipeReadingChoice recipeChooseRicherReading(const RecipeImportDraft& site, const RecipeImportDraft& generic);
+
+// Whether one reading of a recipe's lines (or steps) is more complete than another, judged by
+// content: the words and numbers they hold. One that holds what the other holds and more wins
+// (lines with their amounts over the bare names, the whole list over a part of it); with the
+// same content, for lines the one that keeps more amounts, group headings and the page's spaces
+// and cuts no line in pieces, for steps the one that parts more steps (the page marked them)
+// and has more pictures. Where the two hold different things, a weak reading (a plain list under
+// a heading) never wins over a structured one, else the one with more lines (and amounts) or
+// steps. Ties keep the current one.
+bool recipeIngredientsMoreComplete(const QList<RecipeImportIngredient>& challenger, bool challengerWeak,
+                                   const QList<RecipeImportIngredient>& current, bool currentWeak);
+bool recipeStepsMoreComplete(const QList<RecipeImportStep>& challenger, bool challengerWeak,
+                             const QList<RecipeImportStep>& current, bool currentWeak);

@@ -4,6 +4,7 @@
 #include "recipe_web_importer/recipe_import_error.h"
 #include "recipe_web_importer/recipe_json_path.h"
 #include "recipe_web_importer/recipe_lenient_json.h"
+#include "recipe_web_importer/recipe_reading_choice.h"
 #include "recipe_web_importer/recipe_text_clean.h"
 
 #include <QRegularExpression>
@@ -98,11 +99,38 @@ void flattenJsonLd(OrderedJson value, QList<OrderedJson>& nodes) {
   }
 }
 
+// A JSON-LD value object ({"@value": "…", "@language": "de"}) stands for its value, a list or
+// set object ({"@list": […]}) for its list, as every reader of the data takes them. An explicit
+// stack instead of recursion.
+void unwrapValueObjects(OrderedJson& root) {
+  std::vector<OrderedJson*> pending{&root};
+  while (!pending.empty()) {
+    OrderedJson* v = pending.back();
+    pending.pop_back();
+    if (v->is_object()) {
+      auto value = v->find("@value");
+      if (value == v->end()) value = v->find("@list");
+      if (value == v->end()) value = v->find("@set");
+      if (value != v->end()) {
+        OrderedJson inner = std::move(*value);
+        *v = std::move(inner);
+        pending.push_back(v);
+        continue;
+      }
+    }
+    if (v->is_object() || v->is_array())
+      for (auto& child : *v) pending.push_back(&child);
+  }
+}
+
 QList<OrderedJson> readJsonLd(const HtmlDocument& doc, QDeadlineTimer deadline) {
   QList<OrderedJson> nodes;
   for (const HtmlNode script : doc.select(u"script[type=\"application/ld+json\"]"_s)) {
     if (deadline.hasExpired()) throw RecipeExtractionTimeout();
-    for (OrderedJson& value : RecipeLenientJson::parseAll(doc.textContent(script))) flattenJsonLd(std::move(value), nodes);
+    for (OrderedJson& value : RecipeLenientJson::parseAll(doc.textContent(script))) {
+      unwrapValueObjects(value);
+      flattenJsonLd(std::move(value), nodes);
+    }
   }
   for (qsizetype i = 0; i < nodes.size(); ++i) {
     if (isRecipeNode(nodes.at(i))) {
@@ -175,22 +203,35 @@ void imageCandidates(const OrderedJson& v, const QList<OrderedJson>& nodes, QLis
   }
 }
 
+// What a list item of an ItemList holds ({"@type": "ListItem", "position": 1, "item": …}): its
+// item, when that is a thing or when the entry has no text of its own. None for anything else.
+const OrderedJson* listItemValue(const OrderedJson& v) {
+  const auto item = v.find("item");
+  if (item == v.end() || !(item->is_object() || item->is_string() || item->is_array())) return nullptr;
+  if (item->is_object() || item->is_array()) return &*item;
+  return v.contains("text") || v.contains("name") ? nullptr : &*item;
+}
+
 // Heading words of the program's languages, lower case; a heading starts with one of them.
 const QStringList& ingredientHeadingWords() {
-  static const QStringList words{
-      u"ingredients"_s, u"ingredient"_s, u"zutaten"_s, u"ingrédients"_s, u"ingredientes"_s, u"ingredienti"_s,
-      u"材料"_s,        u"食材"_s,       u"用料"_s,    u"재료"_s,        u"준비물"_s,       u"what you need"_s,
-      u"you will need"_s};
+  static const QStringList words{u"ingredients"_s,   u"ingredient"_s,   u"zutaten"_s,   u"ingrédients"_s,
+                                 u"ingredientes"_s,  u"ingredienti"_s,  u"材料"_s,      u"食材"_s,
+                                 u"用料"_s,          u"재료"_s,         u"준비물"_s,    u"what you need"_s,
+                                 u"you will need"_s, u"ingredienser"_s, u"składniki"_s, u"ingrediënten"_s};
   return words;
 }
 
 const QStringList& stepHeadingWords() {
-  static const QStringList words{
-      u"instructions"_s, u"directions"_s,  u"method"_s,     u"preparation"_s, u"steps"_s,      u"how to make"_s,
-      u"zubereitung"_s,  u"anleitung"_s,   u"préparation"_s, u"étapes"_s,     u"instructions"_s, u"preparación"_s,
-      u"instrucciones"_s, u"pasos"_s,      u"elaboración"_s, u"modo de preparo"_s, u"preparo"_s, u"instruções"_s,
-      u"作り方"_s,       u"手順"_s,        u"做法"_s,        u"步骤"_s,        u"步驟"_s,       u"制作步骤"_s,
-      u"製作步驟"_s,     u"만드는 법"_s,   u"만드는법"_s,    u"조리법"_s,      u"조리 순서"_s,  u"조리순서"_s};
+  static const QStringList words{u"instructions"_s,  u"directions"_s,  u"method"_s,        u"preparation"_s,
+                                 u"steps"_s,         u"how to make"_s, u"zubereitung"_s,   u"anleitung"_s,
+                                 u"préparation"_s,   u"étapes"_s,      u"instructions"_s,  u"preparación"_s,
+                                 u"instrucciones"_s, u"pasos"_s,       u"elaboración"_s,   u"modo de preparo"_s,
+                                 u"preparo"_s,       u"instruções"_s,  u"作り方"_s,        u"手順"_s,
+                                 u"做法"_s,          u"步骤"_s,        u"步驟"_s,          u"制作步骤"_s,
+                                 u"製作步驟"_s,      u"만드는 법"_s,   u"만드는법"_s,      u"조리법"_s,
+                                 u"조리 순서"_s,     u"조리순서"_s,    u"preparazione"_s,  u"procedimento"_s,
+                                 u"tillagning"_s,    u"gör så här"_s,  u"przygotowanie"_s, u"sposób przygotowania"_s,
+                                 u"bereiding"_s};
   return words;
 }
 
@@ -211,7 +252,7 @@ public:
 
   [[nodiscard]] Opt readElement(HtmlNode el, const Opt& attr) const {
     if (el.isNull()) return std::nullopt;
-    if (!attr || *attr == u"text"_s) return doc.textContent(el);
+    if (!attr || *attr == u"text"_s) return doc.shownText(el);
     if (*attr == u"html"_s) return doc.innerHtml(el);
     return doc.attribute(el, *attr);
   }
@@ -404,6 +445,10 @@ public:
           return;
         }
       }
+      if (const OrderedJson* item = listItemValue(v)) {
+        jsonSteps(*item, rule, out);
+        return;
+      }
       Opt text;
       auto t = v.find("text");
       if (t == v.end() || isNone(*t)) t = v.find("name");
@@ -426,6 +471,13 @@ public:
       if (value->is_array() && value->size() == 1 && value->front().is_string()) whole = &value->front();
       if (!whole && (value->is_array() || value->is_object())) {
         jsonSteps(*value, rule, out);
+        // One step holding the recipe's every step on lines of its own: the page marked its
+        // steps with those line breaks.
+        if (out.size() == 1 && out.front().text && out.front().text->contains(u'\n')) {
+          const RecipeImportStep all = out.takeFirst();
+          for (const QString& line : all.text->split(u'\n', Qt::SkipEmptyParts))
+            out.append({line, out.isEmpty() ? all.imageUrl : std::nullopt});
+        }
       } else if (whole) {
         const QString all = cleanJsonText(QString::fromStdString(whole->get<std::string>()), RecipeTextForm::lines);
         for (const QString& line : all.split(u'\n', Qt::SkipEmptyParts))
@@ -465,8 +517,12 @@ public:
     return {line, std::nullopt, false};
   }
 
-  void jsonIngredientLines(const QString& text, const RecipeFieldRule& rule, QList<RecipeImportIngredient>& out) const {
-    for (const QString& piece : cleanJsonText(text, RecipeTextForm::lines).split(u'\n')) {
+  // One text of the page's list is one line: its line breaks (a note the page put under the
+  // line, after a comma) stay inside it. Only a text that holds the whole list parts lines.
+  void jsonIngredientLines(const QString& text, const RecipeFieldRule& rule, QList<RecipeImportIngredient>& out,
+                           bool wholeList) const {
+    const QString clean = cleanJsonText(text, wholeList ? RecipeTextForm::lines : RecipeTextForm::line);
+    for (const QString& piece : clean.split(u'\n')) {
       const Opt t = applyTransforms(piece, rule.transforms);
       if (!t) continue;
       const QString trimmed = t->trimmed();
@@ -475,30 +531,37 @@ public:
     }
   }
 
-  // Texts are lines (one text with line breaks gives several); a group ({"name", and its lines
-  // under "itemListElement", "recipeIngredient" or "ingredients"}) gives a heading line and then
-  // its lines; nested lists give their lines.
-  void jsonIngredients(const OrderedJson& v, const RecipeFieldRule& rule, QList<RecipeImportIngredient>& out) const {
+  // Texts are lines (a text that is the whole list, alone or as its only element, gives one line
+  // per line break); a group ({"name", and its lines under "itemListElement",
+  // "recipeIngredient" or "ingredients"}) gives a heading line and then its lines; a list item
+  // ({"@type": "ListItem", "item": …}) gives what its item gives; nested lists give their lines.
+  void jsonIngredients(const OrderedJson& v, const RecipeFieldRule& rule, QList<RecipeImportIngredient>& out,
+                       bool wholeList) const {
     if (v.is_array()) {
-      for (const auto& e : v) jsonIngredients(e, rule, out);
+      const bool onlyText = v.size() == 1 && v.front().is_string();
+      for (const auto& e : v) jsonIngredients(e, rule, out, onlyText);
     } else if (v.is_string() || v.is_number() || v.is_boolean()) {
-      jsonIngredientLines(RecipeJsonPath::scalarText(v), rule, out);
+      jsonIngredientLines(RecipeJsonPath::scalarText(v), rule, out, wholeList);
     } else if (v.is_object()) {
       const auto name = v.find("name");
       for (const char* key : {"itemListElement", "recipeIngredient", "ingredients"}) {
         const auto list = v.find(key);
         if (list == v.end()) continue;
         if (name != v.end() && name->is_string()) {
-          const QString heading =
-              cleanJsonText(QString::fromStdString(name->get<std::string>()), RecipeTextForm::line);
+          const QString heading = cleanJsonText(QString::fromStdString(name->get<std::string>()), RecipeTextForm::line);
           if (!heading.isEmpty()) out.append({heading, std::nullopt, true});
         }
-        jsonIngredients(*list, rule, out);
+        jsonIngredients(*list, rule, out, list->is_string());
+        return;
+      }
+      if (const OrderedJson* item = listItemValue(v)) {
+        jsonIngredients(*item, rule, out, false);
         return;
       }
       auto text = v.find("text");
       if (text == v.end() || !text->is_string()) text = name;
-      if (text != v.end() && text->is_string()) jsonIngredientLines(QString::fromStdString(text->get<std::string>()), rule, out);
+      if (text != v.end() && text->is_string())
+        jsonIngredientLines(QString::fromStdString(text->get<std::string>()), rule, out, false);
     }
   }
 
@@ -506,19 +569,27 @@ public:
     QList<RecipeImportIngredient> out;
     if (rule.type == u"jsonLd"_s) {
       const auto value = readJsonPathObject(rule.path);
-      if (value) jsonIngredients(*value, rule, out);
+      if (value) jsonIngredients(*value, rule, out, value->is_string());
     } else if (rule.type == u"cssRows"_s) {
       for (const HtmlNode row : doc.select(*rule.selector)) {
         checkTime();
         const HtmlNode nameEl = doc.first(*rule.name, row);
-        Opt name = nameEl.isNull() ? Opt() : applyTransforms(doc.textContent(nameEl), rule.transforms);
+        Opt name = nameEl.isNull() ? Opt() : applyTransforms(doc.shownText(nameEl), rule.transforms);
         if (name) name = name->trimmed();
         Opt amount;
         if (rule.amount) {
           const HtmlNode amountEl = doc.first(*rule.amount, row);
-          if (!amountEl.isNull()) amount = doc.textContent(amountEl).trimmed();
+          if (!amountEl.isNull()) amount = doc.shownText(amountEl).trimmed();
         }
         out.append({name, amount, false});
+      }
+    } else if (rule.type == u"cssList"_s) {
+      // One line per element, as the page shows it: amount, name and note in their own order.
+      for (const HtmlNode el : doc.select(*rule.selector)) {
+        checkTime();
+        Opt line = applyTransforms(readElement(el, rule.attr), rule.transforms);
+        if (line) line = recipeCleanText(*line, RecipeTextForm::line, false);
+        out.append({line, std::nullopt, false});
       }
     }
     return out;
@@ -529,52 +600,94 @@ public:
   // One walk over the headings serves both parts; the lists are looked up only after a heading
   // matched, as most pages have none.
   struct HeadingLists {
-    QStringList ingredients;
+    QList<RecipeImportIngredient> ingredients;
     QStringList steps;
   };
   [[nodiscard]] HeadingLists listsUnderHeadings(bool wantIngredients, bool wantSteps) const {
     HeadingLists out;
-    // Blogs often write the heading as a bold line instead of a heading element.
-    static const QString headings = u"h1,h2,h3,h4,h5,h6,p > strong,p > b"_s;
-    std::optional<QList<HtmlNode>> marks;  // headings and lists in document order, when needed
-    for (const HtmlNode heading : doc.select(headings)) {
+    // Blogs often write the heading as a bold line instead of a heading element. One walk gives
+    // the headings and lists in order: most pages have many headings and none of them matches.
+    const QList<HtmlNode> marks = doc.outline();
+    // h1 to h6 by their number; a bold line below every heading element.
+    auto levelOf = [&](HtmlNode n) {
+      const QString tag = doc.tagName(n);
+      return tag.size() == 2 && tag.startsWith(u'h') ? tag.at(1).digitValue() : 7;
+    };
+    auto isList = [&](HtmlNode n) {
+      const QString tag = doc.tagName(n);
+      return tag == u"ul"_s || tag == u"ol"_s;
+    };
+    auto headingText = [&](HtmlNode n) {
+      const QString raw = doc.textContent(n);
+      return raw.size() > 200 ? QString() : raw.simplified();
+    };
+    auto named = [](const QString& text, const QStringList& words) {
+      return std::any_of(words.cbegin(), words.cend(),
+                         [&](const QString& w) { return text.startsWith(w, Qt::CaseInsensitive); });
+    };
+    auto inside = [&](HtmlNode n, HtmlNode box) {
+      for (HtmlNode up = doc.parent(n); !up.isNull(); up = doc.parent(up))
+        if (up == box) return true;
+      return false;
+    };
+    for (qsizetype at = 0; at < marks.size(); ++at) {
       if (!wantIngredients && !wantSteps) break;
+      const HtmlNode heading = marks.at(at);
+      if (isList(heading)) continue;
       checkTime();
-      const QString raw = doc.textContent(heading);
-      if (raw.size() > 200) continue;
-      const QString text = raw.simplified().toLower();
+      const QString text = headingText(heading);
       if (text.isEmpty() || text.size() > 40) continue;
-      auto named = [&](const QStringList& words) {
-        return std::any_of(words.cbegin(), words.cend(), [&](const QString& w) { return text.startsWith(w); });
-      };
-      QStringList* target = nullptr;
-      if (wantIngredients && named(ingredientHeadingWords()))
-        target = &out.ingredients;
-      else if (wantSteps && named(stepHeadingWords()))
-        target = &out.steps;
-      if (!target) continue;
-      if (!marks) marks = doc.select(headings + u",ul,ol"_s);
-      // The first list after it, unless a heading element comes first.
-      HtmlNode list;
-      for (qsizetype i = marks->indexOf(heading) + 1; i > 0 && i < marks->size(); ++i) {
-        const QString tag = doc.tagName(marks->at(i));
-        if (tag == u"ul"_s || tag == u"ol"_s) {
-          list = marks->at(i);
+      const bool ingredients = wantIngredients && named(text, ingredientHeadingWords());
+      if (!ingredients && !(wantSteps && named(text, stepHeadingWords()))) continue;
+      // The lists after it: for ingredients also those under its sub-headings, each naming its
+      // group, inside the element that holds the heading and its first list, up to a heading of
+      // its rank or above or one naming a part; for steps the first list. A heading of its rank
+      // or above before any list ends the search.
+      const int level = levelOf(heading);
+      QSet<void*> nested;  // lists inside a list already read
+      HtmlNode box;        // holds the heading and its first list
+      std::optional<QString> group;
+      QList<RecipeImportIngredient> lines;
+      QStringList items;
+      for (qsizetype i = at + 1; i < marks.size(); ++i) {
+        const HtmlNode mark = marks.at(i);
+        if (!box.isNull() && !inside(mark, box)) break;
+        if (!isList(mark)) {
+          const QString sub = headingText(mark);
+          if (levelOf(mark) <= level || sub.size() > 60 || named(sub, ingredientHeadingWords()) ||
+              named(sub, stepHeadingWords()) || (!ingredients && !items.isEmpty()))
+            break;
+          if (!sub.isEmpty()) group = sub;
+          continue;
+        }
+        if (nested.contains(mark.ptr)) continue;
+        for (const HtmlNode inner : doc.select(u"ul,ol"_s, mark)) nested.insert(inner.ptr);
+        QStringList found;
+        for (const HtmlNode li : doc.select(u"li"_s, mark)) {
+          if (!doc.first(u"ul,ol"_s, li).isNull()) continue;  // its own items follow
+          const QString item = recipeCleanText(doc.shownText(li), RecipeTextForm::lines, false);
+          if (!item.isEmpty()) found.append(item);
+        }
+        if (found.isEmpty()) continue;
+        if (!ingredients) {
+          items = found;
           break;
         }
-        if (tag.size() == 2 && tag.startsWith(u'h')) break;
+        if (box.isNull()) {
+          box = doc.parent(mark);
+          while (!box.isNull() && !inside(heading, box)) box = doc.parent(box);
+        }
+        if (group) lines.append({*group, std::nullopt, true});
+        group.reset();
+        for (const QString& item : found) lines.append({item, std::nullopt, false});
       }
-      if (list.isNull()) continue;
-      for (const HtmlNode li : doc.select(u"li"_s, list)) {
-        if (!doc.first(u"ul,ol"_s, li).isNull()) continue;  // its own items follow
-        const QString item = recipeCleanText(doc.textContent(li), RecipeTextForm::lines, false);
-        if (!item.isEmpty()) target->append(item);
-      }
-      if (target->isEmpty()) continue;
-      if (target == &out.ingredients)
+      if (ingredients && !lines.isEmpty()) {
+        out.ingredients = lines;
         wantIngredients = false;
-      else
+      } else if (!ingredients && !items.isEmpty()) {
+        out.steps = items;
         wantSteps = false;
+      }
     }
     return out;
   }
@@ -655,33 +768,41 @@ RecipeImportDraft RecipeRuleExtractor::extract(const RecipePageReading& reading,
   d.title = firstString(rule.fields.title, Field::title);
   d.coverImageUrl = firstString(rule.fields.cover, Field::cover);
   d.description = firstString(rule.fields.description, Field::description);
+  // Every field rule of a list reads the page, and the most complete reading by content is
+  // kept: a page often has its lines or steps in several forms (structured data, microdata, the
+  // site's own markup), not all of them whole. On equal terms the earlier rule stays.
   for (const auto& r : rule.fields.ingredients) {
     ctx.checkTime();
     QList<RecipeImportIngredient> lines;
     for (auto& line : ctx.extractIngredients(r))
       if (!blank(line.name)) lines.append(std::move(line));
-    if (!lines.isEmpty()) {
+    if (!lines.isEmpty() &&
+        (d.ingredients.isEmpty() || recipeIngredientsMoreComplete(lines, false, d.ingredients, false)))
       d.ingredients = std::move(lines);
-      break;
-    }
   }
   for (const auto& r : rule.fields.steps) {
     ctx.checkTime();
     QList<RecipeImportStep> steps;
     for (auto& step : ctx.extractSteps(r))
       if (!blank(step.text) || !blank(step.imageUrl)) steps.append(std::move(step));
-    if (!steps.isEmpty()) {
+    if (!steps.isEmpty() && (d.steps.isEmpty() || recipeStepsMoreComplete(steps, false, d.steps, false)))
       d.steps = std::move(steps);
-      break;
-    }
   }
-  // The rule for every site also reads plain lists under an ingredients or preparation heading.
-  if (rule.isFallback() && (d.ingredients.isEmpty() || d.steps.isEmpty())) {
-    const auto lists = ctx.listsUnderHeadings(d.ingredients.isEmpty(), d.steps.isEmpty());
-    for (const QString& item : lists.ingredients) d.ingredients.append({item, std::nullopt, false});
-    for (const QString& item : lists.steps) d.steps.append({item, std::nullopt});
-    d.ingredientsFromHeadings = !lists.ingredients.isEmpty();
-    d.stepsFromHeadings = !lists.steps.isEmpty();
+  // The rule for every site also reads plain lists under an ingredients or preparation heading,
+  // a weaker reading that wins only with what the others have and more, or as their only form.
+  if (rule.isFallback()) {
+    auto lists = ctx.listsUnderHeadings(true, true);
+    if (!lists.ingredients.isEmpty() &&
+        (d.ingredients.isEmpty() || recipeIngredientsMoreComplete(lists.ingredients, true, d.ingredients, false))) {
+      d.ingredients = std::move(lists.ingredients);
+      d.ingredientsFromHeadings = true;
+    }
+    QList<RecipeImportStep> steps;
+    for (const QString& item : lists.steps) steps.append({item, std::nullopt});
+    if (!steps.isEmpty() && (d.steps.isEmpty() || recipeStepsMoreComplete(steps, true, d.steps, false))) {
+      d.steps = std::move(steps);
+      d.stepsFromHeadings = true;
+    }
   }
   if (!rule.keepStepImages)
     for (auto& s : d.steps) s.imageUrl.reset();

@@ -98,6 +98,8 @@ private Q_SLOTS:
   void listsUnderHeadings();
   void richerReading_data();
   void richerReading();
+  void moreComplete_data();
+  void moreComplete();
 };
 
 void TestExtraction::decoding_data() {
@@ -593,7 +595,7 @@ void TestExtraction::hostilePageRunsOutOfTime() {
       importRecipeSavedPage(u"https://example.com/r/1"_s, html, rules, std::nullopt, std::chrono::milliseconds(5));
   QVERIFY2(result.isFailure(RecipeImportFailureReason::fetchFailed), qPrintable(result.trace.events.join(u' ')));
   QCOMPARE(result.detail, RecipeImportFailureDetail::pageTimedOut);
-  QCOMPARE(result.trace.events.last(), u"page-timed-out:generic_web_page:2"_s);
+  QCOMPARE(result.trace.events.last(), u"page-timed-out:generic_web_page:3"_s);
 }
 
 // Deep but legal nesting, a script far longer than one parse piece and nested JSON: the page
@@ -655,7 +657,7 @@ void TestExtraction::lenientJsonLd_data() {
   QTest::newRow("strict") << recipe << u"Dal"_s << 2;
   QTest::newRow("raw line break and tab in strings")
       << u"{\"@type\":\"Recipe\",\"name\":\"Red\tdal\",\"recipeIngredient\":[\"red\nlentils\",\"water\"]}"_s
-      << u"Red dal"_s << 3;
+      << u"Red dal"_s << 2;  // one text of the list, one line: "red lentils"
   QTest::newRow("trailing commas") << uR"({"@type":"Recipe","name":"Dal","recipeIngredient":["lentils","water",],})"_s
                                    << u"Dal"_s << 2;
   QTest::newRow("two objects in one script")
@@ -678,6 +680,9 @@ void TestExtraction::lenientJsonLd_data() {
   QTest::newRow("recipe deep in a graph node")
       << uR"({"@graph":[{"@type":"WebPage","name":"Site","hasPart":[{"@type":"Article","about":{"@type":"Recipe","name":"Dal"}}]}]})"_s
       << u"Dal"_s << 0;
+  QTest::newRow("value and list objects")
+      << uR"({"@type":"Recipe","name":{"@value":"Dal","@language":"en"},"recipeIngredient":{"@list":["lentils",{"@value":"water"}]}})"_s
+      << u"Dal"_s << 2;
   QTest::newRow("beyond repair") << u"{\"@type\":\"Recipe\",\"name\":"_s << u"Page title"_s << 0;
 }
 
@@ -885,22 +890,27 @@ void TestExtraction::richerReading() {
   QVERIFY(!r.draft->coverImageUrl.value_or(QString()).isEmpty());
   if (kind == u"generic"_s) {
     QCOMPARE(r.draft->ruleId, fallback->id);
-    QCOMPARE(r.trace.events.last(), u"extract-ok:generic_web_page:2"_s);
+    QCOMPARE(r.trace.events.last(), u"extract-ok:generic_web_page:3"_s);
   } else {
     QCOMPARE(r.draft->ruleId, u"t"_s);
   }
   if (kind == u"merged"_s) QCOMPARE(r.draft->ingredients.size(), 3);  // the site's three, not the generic two
 
-  // Steps from a plain list under a heading never replace structured ones, however many.
+  // Steps from a plain list under a heading replace structured ones only when they hold them
+  // and more; a list that holds something else never does, however long.
   RecipeImportDraft structured;
   structured.ruleId = u"site"_s;
   structured.steps = {{u"Brown."_s, std::nullopt}, {u"Braise."_s, std::nullopt}};
   RecipeImportDraft outline = structured;
   outline.ruleId = u"generic"_s;
-  outline.steps.append({{u"Serve."_s, std::nullopt}, {u"Enjoy."_s, std::nullopt}});
+  outline.steps = {{u"Print."_s, std::nullopt}, {u"Share."_s, std::nullopt}, {u"Rate."_s, std::nullopt}};
   outline.stepsFromHeadings = true;
   QCOMPARE(recipeChooseRicherReading(structured, outline).kind, RecipeReadingChoice::Kind::site);
   outline.stepsFromHeadings = false;
+  QCOMPARE(recipeChooseRicherReading(structured, outline).kind, RecipeReadingChoice::Kind::generic);
+  outline.steps = structured.steps;
+  outline.steps.append({{u"Serve."_s, std::nullopt}, {u"Enjoy."_s, std::nullopt}});
+  outline.stepsFromHeadings = true;
   QCOMPARE(recipeChooseRicherReading(structured, outline).kind, RecipeReadingChoice::Kind::generic);
 
   // A site title is worth less than the recipe's own only when it wraps it with a site name.
@@ -916,6 +926,82 @@ void TestExtraction::richerReading() {
     b.title = genericTitle;
     QCOMPARE(recipeChooseRicherReading(a, b).kind, kind);
   }
+}
+
+// Readings of one field judged by content. An entry "# X" is a group heading, "name|amount" a
+// line read as name and amount apart.
+void TestExtraction::moreComplete_data() {
+  QTest::addColumn<bool>("steps");
+  QTest::addColumn<QStringList>("current");
+  QTest::addColumn<QStringList>("challenger");
+  QTest::addColumn<bool>("challengerWeak");
+  QTest::addColumn<bool>("wins");
+  auto lines = [](const char* name, const QStringList& current, const QStringList& challenger, bool weak, bool wins) {
+    QTest::newRow(name) << false << current << challenger << weak << wins;
+  };
+  lines("whole lines over bare names", {u"Zwiebel"_s, u"Mehl"_s}, {u"1 Zwiebel"_s, u"500 g Mehl"_s}, false, true);
+  lines("bare names never over whole lines", {u"1 Zwiebel"_s, u"500 g Mehl"_s}, {u"Zwiebel"_s, u"Mehl"_s, u"Salz"_s},
+        false, false);
+  lines("the whole list over a part", {u"2 eggs"_s, u"1 onion"_s}, {u"2 eggs"_s, u"1 onion"_s, u"50 ml cream"_s}, false,
+        true);
+  lines("a line kept whole over one cut at its comma", {u"250 g Schweinefleisch"_s, u"in Stücken"_s, u"2 Zwiebeln"_s},
+        {u"250 g Schweinefleisch, in Stücken"_s, u"2 Zwiebeln"_s}, false, true);
+  lines("a line cut at its comma never over the whole", {u"250 g Schweinefleisch, in Stücken"_s, u"2 Zwiebeln"_s},
+        {u"250 g Schweinefleisch"_s, u"in Stücken"_s, u"2 Zwiebeln"_s}, false, false);
+  lines("the page's spaces kept", {u"150克鸡胸肉"_s, u"2个番茄"_s}, {u"150克 鸡胸肉"_s, u"2个 番茄"_s}, false, true);
+  lines("name and amount apart, the same content: the current stays", {u"鸡胸肉|150克"_s}, {u"150克 鸡胸肉"_s}, false,
+        false);
+  lines("group headings kept", {u"2 eggs"_s, u"1 onion"_s}, {u"# For the sauce"_s, u"2 eggs"_s, u"1 onion"_s}, false,
+        true);
+  lines("headings alone hold nothing", {u"2 eggs"_s}, {u"# Sponge"_s, u"# Cream"_s}, false, false);
+  lines("a plain list of other things never over structured lines", {u"2 eggs"_s, u"1 onion"_s},
+        {u"Print"_s, u"Share"_s, u"Rate this recipe"_s}, true, false);
+  lines("a structured list of other things, more lines with amounts", {u"2 eggs"_s, u"1 onion"_s},
+        {u"1 tsp salt"_s, u"2 tbsp oil"_s, u"3 garlic cloves"_s}, false, true);
+  lines("a structured list of other things, more lines without amounts", {u"2 eggs"_s, u"1 onion"_s},
+        {u"salt"_s, u"oil"_s, u"garlic"_s}, false, false);
+  lines("a plain list that holds the lines and more", {u"2 eggs"_s, u"1 onion"_s},
+        {u"2 eggs"_s, u"1 onion"_s, u"# Sauce"_s, u"50 ml cream"_s}, true, true);
+  auto steps = [](const char* name, const QStringList& current, const QStringList& challenger, bool weak, bool wins) {
+    QTest::newRow(name) << true << current << challenger << weak << wins;
+  };
+  steps("steps parted where the page parts them", {u"Heat the pan. Whisk the eggs. Serve."_s},
+        {u"Heat the pan."_s, u"Whisk the eggs."_s, u"Serve."_s}, false, true);
+  steps("steps run together never over parted ones", {u"Heat the pan."_s, u"Whisk the eggs."_s, u"Serve."_s},
+        {u"Heat the pan. Whisk the eggs. Serve."_s}, false, false);
+  steps("a plain list parting the same steps", {u"Heat the pan. Whisk the eggs."_s},
+        {u"Heat the pan."_s, u"Whisk the eggs."_s}, true, true);
+  steps("all of the steps over some", {u"Heat the pan."_s}, {u"Heat the pan."_s, u"Whisk the eggs."_s}, false, true);
+}
+
+void TestExtraction::moreComplete() {
+  QFETCH(bool, steps);
+  QFETCH(QStringList, current);
+  QFETCH(QStringList, challenger);
+  QFETCH(bool, challengerWeak);
+  QFETCH(bool, wins);
+  if (steps) {
+    auto list = [](const QStringList& texts) {
+      QList<RecipeImportStep> out;
+      for (const QString& t : texts) out.append({t, std::nullopt});
+      return out;
+    };
+    QCOMPARE(recipeStepsMoreComplete(list(challenger), challengerWeak, list(current), false), wins);
+    return;
+  }
+  auto list = [](const QStringList& texts) {
+    QList<RecipeImportIngredient> out;
+    for (const QString& t : texts) {
+      if (t.startsWith(u"# "_s))
+        out.append({t.mid(2), std::nullopt, true});
+      else if (t.contains(u'|'))
+        out.append({t.section(u'|', 0, 0), t.section(u'|', 1), false});
+      else
+        out.append({t, std::nullopt, false});
+    }
+    return out;
+  };
+  QCOMPARE(recipeIngredientsMoreComplete(list(challenger), challengerWeak, list(current), false), wins);
 }
 
 QTEST_GUILESS_MAIN(TestExtraction)

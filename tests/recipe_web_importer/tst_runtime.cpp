@@ -431,7 +431,7 @@ void TestRuntime::webFailuresSayWhy_data() {
                                         << u"Recipe page fetch timed out"_s;
   QTest::newRow("host does not resolve") << u"unresolved"_s << u"找不到该网站，请检查网址"_s << u"not found"_s;
   QTest::newRow("page nested too deep") << u"deep"_s << u"网页过大或层级过深，无法导入"_s
-                                        << u"page-too-complex:generic_web_page:2"_s;
+                                        << u"page-too-complex:generic_web_page:3"_s;
 }
 
 // Failures of a web import through the program's own road (helper, runtime, importer, HTTP
