@@ -171,6 +171,7 @@
     <message id="正在写入数据"><source>正在写入数据</source><translation>Daten werden gespeichert</translation></message>
     <message id="编辑图片"><source>编辑图片</source><translation>Bild bearbeiten</translation></message>
     <message id="同步错误："><source>同步错误：</source><translation>Synchronisierungsfehler: </translation></message>
+    <message id="同步未完成：仍有更改等待上传"><source>同步未完成：仍有更改等待上传</source><translation>Synchronisierung nicht abgeschlossen: Änderungen warten noch auf das Hochladen</translation></message>
     <message id="服务器数据超出范围"><source>服务器数据超出范围</source><translation>Der Server hat Werte außerhalb des gültigen Bereichs gesendet</translation></message>
     <message id="同步写入数据失败："><source>同步写入数据失败：</source><translation>Speichern der synchronisierten Daten fehlgeschlagen: </translation></message>
     <message id="图片上传异常，请检查网络"><source>图片上传异常，请检查网络</source><translation>Bildsynchronisierung nicht abgeschlossen. Bitte versuche es erneut; wenn es weiter fehlschlägt, schreib uns über Hilfe &amp; Feedback.</translation></message>

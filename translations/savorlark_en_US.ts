@@ -171,6 +171,7 @@
     <message id="正在写入数据"><source>正在写入数据</source><translation>Saving data</translation></message>
     <message id="编辑图片"><source>编辑图片</source><translation>Edit image</translation></message>
     <message id="同步错误："><source>同步错误：</source><translation>Sync error: </translation></message>
+    <message id="同步未完成：仍有更改等待上传"><source>同步未完成：仍有更改等待上传</source><translation>Sync not finished: some changes are still waiting to be uploaded</translation></message>
     <message id="服务器数据超出范围"><source>服务器数据超出范围</source><translation>the server sent values out of range</translation></message>
     <message id="同步写入数据失败："><source>同步写入数据失败：</source><translation>Saving synced data failed: </translation></message>
     <message id="图片上传异常，请检查网络"><source>图片上传异常，请检查网络</source><translation>Image sync did not finish. Please try again; if it still fails, contact us through Help &amp; Feedback.</translation></message>

@@ -171,6 +171,7 @@
     <message id="正在写入数据"><source>正在写入数据</source><translation>Guardando datos</translation></message>
     <message id="编辑图片"><source>编辑图片</source><translation>Editar imagen</translation></message>
     <message id="同步错误："><source>同步错误：</source><translation>Error de sincronización: </translation></message>
+    <message id="同步未完成：仍有更改等待上传"><source>同步未完成：仍有更改等待上传</source><translation>Sincronización no terminada: aún hay cambios esperando a subirse</translation></message>
     <message id="服务器数据超出范围"><source>服务器数据超出范围</source><translation>el servidor envió valores fuera de rango</translation></message>
     <message id="同步写入数据失败："><source>同步写入数据失败：</source><translation>Error al guardar los datos sincronizados: </translation></message>
     <message id="图片上传异常，请检查网络"><source>图片上传异常，请检查网络</source><translation>La sincronización de imágenes no terminó. Inténtalo de nuevo; si sigue fallando, escríbenos desde Comentarios.</translation></message>

@@ -171,6 +171,7 @@
     <message id="正在写入数据"><source>正在写入数据</source><translation>Enregistrement des données</translation></message>
     <message id="编辑图片"><source>编辑图片</source><translation>Modifier l’image</translation></message>
     <message id="同步错误："><source>同步错误：</source><translation>Erreur de synchronisation : </translation></message>
+    <message id="同步未完成：仍有更改等待上传"><source>同步未完成：仍有更改等待上传</source><translation>Synchronisation inachevée : des modifications attendent encore d’être envoyées</translation></message>
     <message id="服务器数据超出范围"><source>服务器数据超出范围</source><translation>le serveur a envoyé des valeurs hors limites</translation></message>
     <message id="同步写入数据失败："><source>同步写入数据失败：</source><translation>Échec de l’enregistrement des données synchronisées : </translation></message>
     <message id="图片上传异常，请检查网络"><source>图片上传异常，请检查网络</source><translation>La synchronisation des images n’a pas abouti. Réessayez ; si l’échec persiste, écrivez-nous via Commentaires.</translation></message>

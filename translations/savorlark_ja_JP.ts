@@ -171,6 +171,7 @@
     <message id="正在写入数据"><source>正在写入数据</source><translation>データを書き込んでいます</translation></message>
     <message id="编辑图片"><source>编辑图片</source><translation>画像を編集</translation></message>
     <message id="同步错误："><source>同步错误：</source><translation>同期エラー：</translation></message>
+    <message id="同步未完成：仍有更改等待上传"><source>同步未完成：仍有更改等待上传</source><translation>同期が完了していません：アップロード待ちの変更があります</translation></message>
     <message id="服务器数据超出范围"><source>服务器数据超出范围</source><translation>サーバーのデータが範囲外です</translation></message>
     <message id="同步写入数据失败："><source>同步写入数据失败：</source><translation>同期データの書き込みに失敗しました：</translation></message>
     <message id="图片上传异常，请检查网络"><source>图片上传异常，请检查网络</source><translation>画像の同期が完了しませんでした。再試行してください。それでも失敗する場合は、ヘルプとフィードバックからお問い合わせください</translation></message>

@@ -171,6 +171,7 @@
     <message id="正在写入数据"><source>正在写入数据</source><translation>데이터 저장 중</translation></message>
     <message id="编辑图片"><source>编辑图片</source><translation>이미지 편집</translation></message>
     <message id="同步错误："><source>同步错误：</source><translation>동기화 오류: </translation></message>
+    <message id="同步未完成：仍有更改等待上传"><source>同步未完成：仍有更改等待上传</source><translation>동기화가 끝나지 않았습니다: 업로드를 기다리는 변경 사항이 있습니다</translation></message>
     <message id="服务器数据超出范围"><source>服务器数据超出范围</source><translation>서버가 범위를 벗어난 값을 보냈습니다</translation></message>
     <message id="同步写入数据失败："><source>同步写入数据失败：</source><translation>동기화 데이터 저장 실패: </translation></message>
     <message id="图片上传异常，请检查网络"><source>图片上传异常，请检查网络</source><translation>이미지 동기화를 마치지 못했습니다. 다시 시도하세요. 계속 실패하면 도움말 및 피드백으로 문의해 주세요.</translation></message>

@@ -171,6 +171,7 @@
     <message id="正在写入数据"><source>正在写入数据</source><translation>Salvando dados</translation></message>
     <message id="编辑图片"><source>编辑图片</source><translation>Editar imagem</translation></message>
     <message id="同步错误："><source>同步错误：</source><translation>Erro de sincronização: </translation></message>
+    <message id="同步未完成：仍有更改等待上传"><source>同步未完成：仍有更改等待上传</source><translation>Sincronização não concluída: ainda há alterações aguardando envio</translation></message>
     <message id="服务器数据超出范围"><source>服务器数据超出范围</source><translation>o servidor enviou valores fora do intervalo</translation></message>
     <message id="同步写入数据失败："><source>同步写入数据失败：</source><translation>Falha ao salvar os dados sincronizados: </translation></message>
     <message id="图片上传异常，请检查网络"><source>图片上传异常，请检查网络</source><translation>A sincronização das imagens não terminou. Tente novamente; se ainda falhar, fale conosco em Feedback.</translation></message>

@@ -171,6 +171,7 @@
     <message id="正在写入数据"><source>正在写入数据</source><translation>正在寫入資料</translation></message>
     <message id="编辑图片"><source>编辑图片</source><translation>編輯圖片</translation></message>
     <message id="同步错误："><source>同步错误：</source><translation>同步錯誤：</translation></message>
+    <message id="同步未完成：仍有更改等待上传"><source>同步未完成：仍有更改等待上传</source><translation>同步未完成：仍有變更等待上傳</translation></message>
     <message id="服务器数据超出范围"><source>服务器数据超出范围</source><translation>伺服器資料超出範圍</translation></message>
     <message id="同步写入数据失败："><source>同步写入数据失败：</source><translation>同步寫入資料失敗：</translation></message>
     <message id="图片上传异常，请检查网络"><source>图片上传异常，请检查网络</source><translation>圖片同步未完成，請重試；若仍失敗，請透過說明與意見回饋聯絡我們</translation></message>

@@ -17,6 +17,8 @@
 #include "data/settings/kv_data.h"
 #include "functionality/sync/ready_rows.h"
 
+#include <map>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -177,7 +179,7 @@ void upsertReceived(Dao& dao, const SyncReceiveDbInfo& a, const std::optional<Li
 
 }  // namespace
 
-void SyncHelp::writeReceiveInfo(MyDatabase& db, const SyncReceiveDbInfo& a) {
+std::vector<OtherDao::Merged> SyncHelp::writeReceiveInfo(MyDatabase& db, const SyncReceiveDbInfo& a) {
   auto dels = [](const std::optional<QStringList>& list, auto& dao) {
     if (!list) return;
     for (const auto& uid : *list) dao.delBean(uid, false);
@@ -190,14 +192,6 @@ void SyncHelp::writeReceiveInfo(MyDatabase& db, const SyncReceiveDbInfo& a) {
   dels(a.planConditionDel, db.planConditionDao());
   dels(a.recipeTagLinkDel, db.recipeTagLinkTableDao());
 
-  auto ups = [](const auto& list, auto& dao, auto make) {
-    if (!list) return;
-    for (const auto& wire : *list) {
-      auto record = make(wire);
-      if (refusedRow(record)) continue;
-      dao.updateBean(record, false);
-    }
-  };
   using L = ReadyRows::List;
   upsertReceived(db.planDao(), a, a.planList, L::plan);
   upsertReceived(db.inventoryDao(), a, a.inventoryList, L::inventory);
@@ -215,18 +209,35 @@ void SyncHelp::writeReceiveInfo(MyDatabase& db, const SyncReceiveDbInfo& a) {
     for (auto& rule : rules) db.planConditionDao().updateBean(rule, false);
   }
   upsertReceived(db.recipeTagLinkTableDao(), a, a.recipeTagLinkList, L::recipeTagLink);
-  ups(a.otherList, db.otherDao(), [](const OtherReceive& w) { return OtherInfo::receive(w); });
+  // The list rows: one row per status on every device, however many the server holds.
+  std::vector<OtherDao::Merged> merged;
+  if (a.otherList) {
+    std::map<qint64, QList<OtherInfo>> byStatus;
+    for (const auto& wire : *a.otherList) {
+      OtherInfo record = OtherInfo::receive(wire);
+      if (!refusedRow(record)) byStatus[record.status].append(std::move(record));
+    }
+    for (const auto& [status, rows] : byStatus) merged.push_back(db.otherDao().mergeReceived(rows));
+  }
+  return merged;
 }
 
-void SyncHelp::applySyncResult(MyDatabase& db, const SyncReceiveDbInfo& answer, const SyncReceiveInfo& request,
+bool SyncHelp::applySyncResult(MyDatabase& db, const SyncReceiveDbInfo& answer, const SyncReceiveInfo& request,
                                qint64 time, qint64 userId) {
   if (!answer.serverMaxUsn) throw SyncStateError("sync_response_without_server_max_usn");
   const qint64 s = *answer.serverMaxUsn;
+  bool sendAgain = false;
   db.transaction([&] {
     // Rows written while the exchange ran carry a usn above the request's; read them
     // before the answer's rows land, so they can be told apart.
-    const SyncRestamp::Pending pending = SyncRestamp::collect(db, request.localMaxUsn);
-    writeReceiveInfo(db, answer);
+    SyncRestamp::Pending pending = SyncRestamp::collect(db, request.localMaxUsn);
+    for (const OtherDao::Merged& m : writeReceiveInfo(db, answer)) {
+      // A list row that gave way keeps nothing unsent; one that won over an older copy of
+      // itself goes up again.
+      if (m.tookReceived && m.storedUid) pending.forget<OtherTableData>(*m.storedUid);
+      if (m.sendAgain) pending.add<OtherTableData>(m.uid, m.storedUsn);
+      sendAgain = sendAgain || m.sendAgain;
+    }
     SentDeletions sent;
     sent.localMaxUsn = request.localMaxUsn;
     for (const DelType kind : {DelType::plan, DelType::recipe, DelType::experience, DelType::inventory, DelType::tag,
@@ -240,6 +251,7 @@ void SyncHelp::applySyncResult(MyDatabase& db, const SyncReceiveDbInfo& answer, 
     db.userDao().updateSyncState(userId, false, time, s, std::nullopt, s);
   });
   KVData::instance().setAllInventory(false);
+  return sendAgain;
 }
 
 QCoro::Task<bool> SyncHelp::upImage(UserController& c, MyDatabase* db, qint64 userId) {
@@ -263,18 +275,25 @@ QCoro::Task<bool> SyncHelp::upImage(UserController& c, MyDatabase* db, qint64 us
   co_return false;
 }
 
+namespace {
+// What waits to go up: the synced rows above the last synced usn and the tombstones.
+struct Unsent {
+  SyncRestamp::Pending rows;
+  size_t tombstones = 0;
+  bool operator==(const Unsent&) const = default;
+};
+Unsent unsentOf(MyDatabase& db, qint64 lastSyncUsn) {
+  return {SyncRestamp::collect(db, lastSyncUsn), db.delDao().queryAll().size()};
+}
+}  // namespace
+
 QCoro::Task<bool> SyncHelp::sync(UserController& c) {
   const std::shared_ptr<UserInfo> user = c.user();
   MyDatabase* db = c.host().openDatabase();
   if (!user) co_return false;
-  const qint64 userId = user->id;
   // After every wait: a pass whose account or database changed meanwhile stops without
   // writing anything.
   auto stillCurrent = [&c, user, db] { return c.user() == user && c.host().openDatabase() == db; };
-  // Only a refusal's own message is shown; a success message never stands for a failure.
-  auto fail = [&c](qint64 code, const std::optional<QString>& msg) {
-    c.setSyncState(false, code != 0 && msg ? *msg : infoTr(u"同步错误："_s) + infoTr(u"网络请求异常"_s));
-  };
 
   c.setSyncState(true);
   if (!c.isLogin()) {
@@ -285,17 +304,54 @@ QCoro::Task<bool> SyncHelp::sync(UserController& c) {
     c.setSyncState(false, infoTr(u"同步写入数据失败："_s));
     co_return false;
   }
+  // What the program writes in answer to a round (a new account's meal times, plan heads
+  // repaired at the reload, a list row that won over an older copy of itself on the server)
+  // goes up in another round of the same pass, so that the pass ends with nothing of its own
+  // making left behind; edits the user makes meanwhile wait for the next pass as always.
+  bool exchanged = false;
+  for (int round = 1;; ++round) {
+    auto once = exchange(c, db, user, stillCurrent);
+    const Round r = co_await std::move(once);
+    if (r.outcome == Round::failed) co_return false;
+    exchanged = exchanged || r.outcome == Round::exchanged;
+    if (!r.moreToSend) {
+      c.setSyncState(false, std::nullopt, {r.time, std::nullopt, std::nullopt, std::nullopt, true});
+      co_return exchanged;
+    }
+    if (round == kMaxRounds) {
+      ILogger::ifRegistered([&](ILogger& log) {
+        log.error(u"sync_not_settled"_s, u"rows still unsent after "_s + QString::number(round) + u" rounds"_s,
+                  std::nullopt);
+      });
+      c.setSyncState(false, infoTr(u"同步未完成：仍有更改等待上传"_s));
+      co_return false;
+    }
+  }
+}
+
+QCoro::Task<SyncHelp::Round> SyncHelp::exchange(UserController& c, MyDatabase* db,
+                                                const std::shared_ptr<UserInfo>& passUser,
+                                                std::function<bool()> stillCurrent) {
+  const Round stop{Round::failed};
+  // Only a refusal's own message is shown; a success message never stands for a failure.
+  auto fail = [&c](qint64 code, const std::optional<QString>& msg) {
+    c.setSyncState(false, code != 0 && msg ? *msg : infoTr(u"同步错误："_s) + infoTr(u"网络请求异常"_s));
+  };
+  const qint64 userId = passUser->id;
   auto images = upImage(c, db, userId);
-  if (!co_await std::move(images)) co_return false;
+  if (!co_await std::move(images)) co_return stop;
   c.setSyncStatus(infoTr(u"正在和服务器交换数据"_s));
+  // The record as the last round left it (the first round: as the pass found it).
+  const std::shared_ptr<UserInfo> user = c.user();
+  if (!stillCurrent() || !user) co_return stop;
 
   auto api = ApiCache::find<SyncApi>();
   auto checkTask = api->checkSync();
   const Result<CheckSyncResult> check = co_await std::move(checkTask);
-  if (!stillCurrent()) co_return false;
+  if (!stillCurrent()) co_return stop;
   if (check.code != 0 || !check.data || !check.data->time || !check.data->serverMaxUsn) {
     fail(check.code, check.msg);
-    co_return false;
+    co_return stop;
   }
   // A usn or time no real account has would wrap the counters below: the pass stops here,
   // with nothing written, and the next pass with a sane answer sends everything pending.
@@ -308,22 +364,24 @@ QCoro::Task<bool> SyncHelp::sync(UserController& c) {
   const qint64 s = *check.data->serverMaxUsn;
   if (!SyncBounds::saneUsn(s) || !SyncBounds::saneTimeMs(time) || time < 0) {
     outOfRange(SyncBounds::saneUsn(s) ? "checkSync.time" : "checkSync.serverMaxUsn");
-    co_return false;
+    co_return stop;
   }
   const qint64 l = SyncUpload::localMaxUsn(*db);
   const qint64 newLocal = std::max({l, user->localMaxUsn, s + 1});
   if (!SyncBounds::saneUsn(newLocal)) {
     outOfRange("localMaxUsn");
-    co_return false;
+    co_return stop;
   }
   const bool allInventory = KVData::instance().allInventory();
   if (user->lastSyncUsn >= l && user->lastSyncUsn >= s && !allInventory) {
-    c.setSyncState(false, std::nullopt, {time, s, newLocal, s, true});
-    // A completed pass with nothing to exchange: no holder reloads, but what follows every
-    // completed pass still runs (the usage snapshot, a new account's first meal times).
+    c.setSyncState(true, infoTr(u"正在和服务器交换数据"_s), {time, s, newLocal, s, true});
+    // A completed round with nothing to exchange: no holder reloads, but what follows every
+    // completed round still runs (the usage snapshot, a new account's first meal times).
+    const Unsent before = unsentOf(*db, s);
     auto done = c.host().allRef(AppControllerUpdateInfo{});
     co_await std::move(done);
-    co_return false;
+    if (!stillCurrent()) co_return stop;
+    co_return Round{Round::nothingToDo, time, unsentOf(*db, s) != before};
   }
   // Only the local counter moves before the exchange (so that writes meanwhile stamp above
   // the request); the server's usn is stored by a pass that succeeded, never by one that
@@ -349,27 +407,28 @@ QCoro::Task<bool> SyncHelp::sync(UserController& c) {
   // in short slices here.
   auto uploadTask = SyncUpload::buildInBackground(*db, stamp, stillCurrent);
   SyncUploadSet upload = co_await std::move(uploadTask);
-  if (!stillCurrent()) co_return false;
+  if (!stillCurrent()) co_return stop;
   SyncReceiveInfo request = createSyncReceiveInfo(sent, upload, allInventory);
   releaseOnWorker(std::move(upload));
 
   auto dataTask = api->syncData(request);
   Result<SyncReceiveDbInfo> answer = co_await std::move(dataTask);
-  if (!stillCurrent()) co_return false;
+  if (!stillCurrent()) co_return stop;
   if (answer.code != 0 || !answer.data || !answer.data->serverMaxUsn) {
     fail(answer.code, answer.msg);
-    co_return false;
+    co_return stop;
   }
   if (const auto field = SyncBounds::firstOutOfRange(*answer.data)) {
     outOfRange(*field);
-    co_return false;
+    co_return stop;
   }
   const qint64 s2 = *answer.data->serverMaxUsn;
   AppControllerUpdateInfo flags;
+  bool sendAgain = false;
   try {
     c.setSyncState(true, infoTr(u"正在写入数据"_s));
     pinyinReady.finish();
-    applySyncResult(*db, *answer.data, request, time, userId);
+    sendAgain = applySyncResult(*db, *answer.data, request, time, userId);
     flags = AppControllerUpdateInfo(*answer.data);
     // The request is the last owner of the uploaded records, the answer of the received ones.
     releaseOnWorker(std::move(request));
@@ -378,10 +437,12 @@ QCoro::Task<bool> SyncHelp::sync(UserController& c) {
     ILogger::ifRegistered(
         [&](ILogger& log) { log.error(infoTr(u"同步写入数据失败："_s), QString::fromUtf8(e.what()), std::nullopt); });
     c.setSyncState(false, infoTr(u"同步写入数据失败："_s) + infoTr(u"网络请求异常"_s));
-    co_return false;
+    co_return stop;
   }
-  c.setSyncState(false, std::nullopt, {time, s2, std::nullopt, s2, false});
+  c.setSyncState(true, infoTr(u"正在写入数据"_s), {time, s2, std::nullopt, s2, false});
+  const Unsent before = unsentOf(*db, s2);
   auto reload = c.host().allRef(flags);
   co_await std::move(reload);
-  co_return true;
+  if (!stillCurrent()) co_return stop;
+  co_return Round{Round::exchanged, time, sendAgain || unsentOf(*db, s2) != before};
 }

@@ -1,10 +1,14 @@
 #pragma once
 
+#include "data/db/other_dao.h"
 #include "data/info/sync_receive_info.h"
 
 #include <QCoroTask>
 
+#include <functional>
+#include <memory>
 #include <stdexcept>
+#include <vector>
 
 class MyDatabase;
 class UserController;
@@ -38,7 +42,9 @@ struct AppControllerUpdateInfo {
 };
 
 // One sync pass: pictures first, then the check, the exchange of changed rows and all
-// tombstones, and the one-transaction apply. Stateless; the user controller owns one.
+// tombstones, the one-transaction apply and the reload; again (up to kMaxRounds in all) while
+// the apply or the reload left rows of the program's own making to go up. Stateless; the
+// user controller owns one.
 class SyncHelp {
 public:
   QCoro::Task<bool> sync(UserController& controller);
@@ -48,13 +54,29 @@ public:
   static SyncReceiveInfo createSyncReceiveInfo(const UserInfo& user, MyDatabase& db, bool allInventory);
   // The same from an upload set already built.
   static SyncReceiveInfo createSyncReceiveInfo(const UserInfo& user, const SyncUploadSet& set, bool allInventory);
+  // Rounds of one pass at most: the first, one for what it made, one to spare.
+  static constexpr int kMaxRounds = 3;
+
   // Writes the answer, clears the delivered tombstones and stores the user's sync state in
   // one transaction; rows written during the exchange that the new server usn would hide
-  // are re-stamped above it. Clears "_allInventory" after the commit.
-  static void applySyncResult(MyDatabase& db, const SyncReceiveDbInfo& answer, const SyncReceiveInfo& request,
+  // are re-stamped above it, and so is a list row that won over an older copy of itself.
+  // Clears "_allInventory" after the commit. True when such a list row must go up again.
+  static bool applySyncResult(MyDatabase& db, const SyncReceiveDbInfo& answer, const SyncReceiveInfo& request,
                               qint64 time, qint64 userId);
-  static void writeReceiveInfo(MyDatabase& db, const SyncReceiveDbInfo& answer);
+  // What became of the list rows of each status received.
+  static std::vector<OtherDao::Merged> writeReceiveInfo(MyDatabase& db, const SyncReceiveDbInfo& answer);
 
 private:
+  // One round: the check, and the exchange with its apply and reload unless there is
+  // nothing to exchange.
+  struct Round {
+    enum Outcome { failed, nothingToDo, exchanged } outcome = failed;
+    // The server's time of the check.
+    qint64 time = 0;
+    // The apply or the reload left rows to go up.
+    bool moreToSend = false;
+  };
+  QCoro::Task<Round> exchange(UserController& c, MyDatabase* db, const std::shared_ptr<UserInfo>& passUser,
+                              std::function<bool()> stillCurrent);
   QCoro::Task<bool> upImage(UserController& controller, MyDatabase* db, qint64 userId);
 };

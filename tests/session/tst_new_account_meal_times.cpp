@@ -58,16 +58,22 @@ private Q_SLOTS:
     auto users = UserController::instance();
 
     // A new account: nothing before its first pass (the server might hold a list), the defaults
-    // after it, stored and sent up with the next pass.
+    // after it, stored and sent up by the same pass: another device of the account sees them
+    // at its next sync, and the next pass here has nothing to send.
     QVERIFY(runTask(signIn(true)));
     const qint64 account = *users->userId();
     QVERIFY(heldNames(holders()).isEmpty());
-    runTask(users->sync(true));  // nothing to exchange yet
-    QCOMPARE(heldNames(holders()), (QStringList{u"早"_s, u"中"_s, u"晚"_s}));
-    QVERIFY(app->database()->otherDao().contentOf(OtherInfo::kMealTimes));
-    const qint64 othersBefore = server.rowCount(account, u"otherList"_s);
+    QCOMPARE(server.rowCount(account, u"otherList"_s), qint64(0));
     QVERIFY2(runTask(users->sync(true)), qPrintable(users->syncStatus()));
-    QCOMPARE(server.rowCount(account, u"otherList"_s), othersBefore + 1);
+    QVERIFY(users->syncStatus().startsWith(u"上次同步："_s));
+    QCOMPARE(heldNames(holders()), (QStringList{u"早"_s, u"中"_s, u"晚"_s}));
+    const auto stored = app->database()->otherDao().queryBeanByStatus(OtherInfo::kMealTimes);
+    QVERIFY(stored);
+    QVERIFY(server.hasRow(account, u"otherList"_s, stored->uid));
+    QVERIFY(!users->isNeedSync(stored->usn));
+    const qint64 usn = server.serverUsn(account);
+    QVERIFY(!runTask(users->sync(true)));  // nothing to exchange
+    QCOMPARE(server.serverUsn(account), usn);
 
     // The user's own list: renamed and synced.
     holders()->mealTimes.renameMealTime(u"早"_s, u"Brunch"_s, false);

@@ -496,6 +496,86 @@ private Q_SLOTS:
     QCOMPARE(f.db().userDao().queryBean(77)->lastSyncUsn, qint64(10));
   }
 
+  // The list row of a status against the rows of that status an answer brings: the newest
+  // (stored whole seconds, then uid, then content) is stored whole, uid included; a stored row
+  // that gave way keeps nothing unsent, and one that won over an older copy of its own uid goes
+  // up again in a second round of the same pass.
+  void listRowsFromTheServer_data() {
+    // uid:seconds:content:usn, or empty for none; usn 10 is unsent and goes up as it is (the
+    // request carries usn 10), 5 is synced.
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("received");  // uid:milliseconds:content, ...
+    QTest::addColumn<QString>("during");    // content the user stores while the answer comes
+    QTest::addColumn<QString>("kept");      // uid:content after the pass
+    QTest::addColumn<bool>("sentAgain");
+    QTest::newRow("newer received") << u"mine:100:[1]:10"_s << u"theirs:200000:[2]"_s << QString()
+                                    << u"theirs:[2]"_s << false;
+    QTest::newRow("older received") << u"mine:300:[1]:10"_s << u"theirs:200000:[2]"_s << QString() << u"mine:[1]"_s
+                                    << false;
+    QTest::newRow("same second, greater uid received") << u"m:200:[1]:5"_s << u"z:200500:[2]"_s << QString()
+                                                       << u"z:[2]"_s << false;
+    QTest::newRow("same second, greater uid stored") << u"z:200:[1]:5"_s << u"m:200999:[2]"_s << QString()
+                                                     << u"z:[1]"_s << false;
+    QTest::newRow("same row") << u"mine:200:[1]:5"_s << u"mine:200000:[1]"_s << QString() << u"mine:[1]"_s << false;
+    QTest::newRow("an older copy of its own uid") << u"mine:300:[1]:5"_s << u"mine:200000:[old]"_s << QString()
+                                                  << u"mine:[1]"_s << true;
+    QTest::newRow("a new device, three of one status")
+        << QString() << u"a:100000:[a],b:300000:[b],c:200000:[c]"_s << QString() << u"b:[b]"_s << false;
+    // The edit made meanwhile takes usn 11, the received copy's usn too: it gave way, and must
+    // not be taken for the edit and lifted to go up.
+    QTest::newRow("an edit meanwhile gives way to a newer copy of its uid")
+        << u"mine:100:[1]:5"_s << u"mine:4102444800000:[far]"_s << u"[meanwhile]"_s << u"mine:[far]"_s << false;
+  }
+  void listRowsFromTheServer() {
+    QFETCH(QString, stored);
+    QFETCH(QString, received);
+    QFETCH(QString, during);
+    QFETCH(QString, kept);
+    QFETCH(bool, sentAgain);
+    ScriptedClient client;
+    auto& [server, f, log] = client;
+    auto& others = f.db().otherDao();
+    if (!stored.isEmpty()) {
+      const QStringList p = stored.split(u':');
+      others.table().insert(OtherTableData{p[0], p[3].toLongLong(), MicroTime::fromSeconds(p[1].toLongLong()),
+                                           OtherInfo::kMealTimes, p[2]});
+    }
+    OrderedJson rows = OrderedJson::array();
+    for (const QString& row : received.split(u',')) {
+      const QStringList p = row.split(u':');
+      rows.push_back(OrderedJson{{"uid", p[0].toStdString()},
+                                 {"usn", 11},
+                                 {"updateTime", p[1].toLongLong()},
+                                 {"status", OtherInfo::kMealTimes},
+                                 {"content", p[2].toStdString()}});
+    }
+    server.answers = {{200, envelope(R"({"time":1709784306123,"serverMaxUsn":9})")},
+                      {200, envelope(QByteArray(R"({"serverMaxUsn":12,"otherList":)") +
+                                     QByteArray::fromStdString(rows.dump()) + "}")}};
+    if (sentAgain)
+      server.answers += {{200, envelope(R"({"time":1709784306124,"serverMaxUsn":12})")},
+                         {200, envelope(R"({"serverMaxUsn":13})")}};
+    server.onRequest = [&](const ScriptedServer::Received& r) {
+      if (!during.isEmpty() && r.path.endsWith(u"/api/data/sync"_s) && server.received.size() == 2)
+        others.updateOrNewMealTime(during);
+    };
+    QVERIFY2(runTask(f.controller().sync(true)), qPrintable(f.controller().syncStatus()));
+    QVERIFY(f.controller().syncStatus().startsWith(u"上次同步："_s));
+    QCOMPARE(server.received.size(), sentAgain ? 4 : 2);
+    QCOMPARE(others.table().count(), 1);
+    const auto row = *others.queryBeanByStatusTabData(OtherInfo::kMealTimes);
+    QCOMPARE(row.uid + u':' + row.content, kept);
+    QVERIFY2(!f.controller().isNeedSync(row.usn), qPrintable(QString::number(row.usn)));
+    if (sentAgain) {
+      const OrderedJson up = Json::parse(server.received[3].body)["data"]["otherList"];
+      QCOMPARE(up.size(), size_t(1));
+      QCOMPARE(QString::fromStdString(up[0]["uid"].get<std::string>() + ":" + up[0]["content"].get<std::string>()),
+               kept);
+      // It goes up as it was stored, its time unchanged.
+      QCOMPARE(up[0]["updateTime"].get<qint64>(), qint64(300000));
+    }
+  }
+
   void pictureFailureStopsBeforeTheServer() {
     ScriptedServer server;
     ClientFixture f(u"http://127.0.0.1:"_s + QString::number(server.start()) + u"/v2/"_s);

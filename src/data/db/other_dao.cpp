@@ -1,5 +1,7 @@
 #include "data/db/other_dao.h"
 
+#include <tuple>
+
 using namespace Qt::StringLiterals;
 
 std::optional<OtherTableData> OtherDao::queryBeanByStatusTabData(qint64 status) {
@@ -49,6 +51,46 @@ void OtherDao::updateBean(OtherInfo& record, bool stamp) {
     row.uid = found->uid;
     m_table.replace(row, found->uid);
   });
+}
+
+bool OtherDao::ranksAbove(const OtherTableData& a, const OtherTableData& b) {
+  const qint64 sa = a.updateTime.toRowSeconds();
+  const qint64 sb = b.updateTime.toRowSeconds();
+  if (sa != sb) return sa > sb;
+  return std::tie(a.uid, a.content) > std::tie(b.uid, b.content);
+}
+
+OtherDao::Merged OtherDao::mergeReceived(const QList<OtherInfo>& received) {
+  Merged out;
+  if (received.isEmpty()) return out;
+  OtherTableData best = received.front().toTabData();
+  for (const OtherInfo& r : received) {
+    OtherTableData row = r.toTabData();
+    if (ranksAbove(row, best)) best = std::move(row);
+  }
+  m_db.transaction([&] {
+    const auto found = queryBeanByStatusTabData(best.status);
+    if (!found) {
+      m_table.insert(best);
+      out.tookReceived = true;
+      out.uid = best.uid;
+      return;
+    }
+    out.storedUid = found->uid;
+    out.storedUsn = found->usn;
+    if (ranksAbove(*found, best)) {
+      out.uid = found->uid;
+      for (const OtherInfo& r : received) out.sendAgain = out.sendAgain || r.uid == found->uid;
+      return;
+    }
+    // The winner's uid is taken over, so that a later tie between two rows is decided alike
+    // on every device; a uid some other row of this table already holds stays out.
+    if (best.uid != found->uid && m_table.selectByKey(best.uid)) best.uid = found->uid;
+    m_table.replace(best, found->uid);
+    out.tookReceived = true;
+    out.uid = best.uid;
+  });
+  return out;
 }
 
 void OtherDao::delBean(const QString&, bool) { throw std::logic_error("other rows are never deleted"); }

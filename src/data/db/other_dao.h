@@ -38,6 +38,27 @@ public:
 
   // Finds the row by status; the found row keeps its uid and takes the rest of the record.
   void updateBean(OtherInfo& record, bool stamp = true) override;
+
+  // What storing the rows of one status that came from the server did to the stored row.
+  struct Merged {
+    // The stored row (if any) gave way to a received one, whose uid it now carries.
+    bool tookReceived = false;
+    // The stored row won over an older copy of its own uid that the server holds: it must go
+    // up again, or the server and the devices that take from it keep the older copy.
+    bool sendAgain = false;
+    // The stored row before the merge (none: there was none) and the uid after it.
+    std::optional<QString> storedUid;
+    qint64 storedUsn = 0;
+    QString uid;
+  };
+  // The rows of one status from the server, against the stored row of that status: the
+  // newest wins whole, uid included, on every device whatever the order of syncs (see
+  // `ranksAbove`). Rows from the server are stored unstamped.
+  Merged mergeReceived(const QList<OtherInfo>& received);
+  // The order every device ranks two rows of one status by: the later update time as stored
+  // (whole seconds, so a row ranks the same before and after a trip through a table), then
+  // the greater uid, then the greater content.
+  static bool ranksAbove(const OtherTableData& a, const OtherTableData& b);
   // Rows of this table are never deleted.
   void delBean(const QString& uid, bool stamp = true) override;
 

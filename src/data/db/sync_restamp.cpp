@@ -2,6 +2,8 @@
 
 #include "data/db/table_access.h"
 
+#include <type_traits>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -22,6 +24,12 @@ template <typename Row> void raiseRows(MyDatabase& db, const QList<QPair<QString
 }
 
 template <typename... Rows> struct Tables {
+  template <typename Row> static constexpr size_t indexOf() {
+    size_t i = 0;
+    size_t found = sizeof...(Rows);
+    ((found = std::is_same_v<Row, Rows> ? i : found, ++i), ...);
+    return found;
+  }
   static void collect(MyDatabase& db, qint64 usn, SyncRestamp::Pending& p) {
     (p.tables.push_back(rowsAbove<Rows>(db, usn)), ...);
   }
@@ -39,6 +47,17 @@ bool SyncRestamp::Pending::empty() const {
     if (!t.isEmpty()) return false;
   return true;
 }
+
+template <typename Row> void SyncRestamp::Pending::add(const QString& uid, qint64 usn) {
+  tables.at(Synced::indexOf<Row>()).append({uid, usn});
+}
+
+template <typename Row> void SyncRestamp::Pending::forget(const QString& uid) {
+  tables.at(Synced::indexOf<Row>()).removeIf([&uid](const QPair<QString, qint64>& row) { return row.first == uid; });
+}
+
+template void SyncRestamp::Pending::add<OtherTableData>(const QString&, qint64);
+template void SyncRestamp::Pending::forget<OtherTableData>(const QString&);
 
 SyncRestamp::Pending SyncRestamp::collect(MyDatabase& db, qint64 aboveUsn) {
   Pending p;

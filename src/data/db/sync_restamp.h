@@ -16,6 +16,11 @@ struct Pending {
   // Per table (in a fixed order): uid and usn of each row found.
   std::vector<QList<QPair<QString, qint64>>> tables;
   [[nodiscard]] bool empty() const;
+  // A row of one of the tables to lift as well (it must go up again), or to leave as it is now
+  // (what was noted of it gave way to a received row).
+  template <typename Row> void add(const QString& uid, qint64 usn);
+  template <typename Row> void forget(const QString& uid);
+  bool operator==(const Pending&) const = default;
 };
 Pending collect(MyDatabase& db, qint64 aboveUsn);
 // Rows still at their noted usn and not above serverMaxUsn get serverMaxUsn + 1.

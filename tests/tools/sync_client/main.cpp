@@ -1,7 +1,7 @@
 // sync_client --data DIR --api URL COMMAND: a client over the real session, storage and
 // sync code. Commands: register-tourist; register --email E --password P [--code C];
-// sign-in --email E --password P; seed N [--seed S]; mutate N [--seed S]; add-pictures N
-// [--seed S]; sync; dump.
+// sign-in --email E --password P; seed N [--seed S]; mutate N [--seed S]; edit-lists [--seed
+// S]; add-pictures N [--seed S]; sync; dump.
 #include "app/app_services.h"
 #include "picture_gen.h"
 #include "sync_client_session.h"
@@ -54,6 +54,13 @@ QCoro::Task<int> run(QCommandLineParser& parser) {
         SyncDataGen::mutate(*db, n, seed);
       ok = true;
     }
+  } else if (command == u"edit-lists"_s) {
+    if (MyDatabase* db = session.database()) {
+      SyncDataGen::editLists(*db, parser.value(u"seed"_s).toUInt());
+      ok = true;
+    } else {
+      session.error = u"not signed in"_s;
+    }
   } else if (command == u"add-pictures"_s) {
     MyDatabase* db = session.database();
     if (!db || args.size() < 2) {
@@ -101,7 +108,7 @@ int main(int argc, char** argv) {
   parser.addOption({u"code"_s, u"Verification code"_s, u"C"_s, u"000000"_s});
   parser.addOption({u"seed"_s, u"Seed of the generated data"_s, u"S"_s, u"1"_s});
   parser.addPositionalArgument(u"command"_s,
-                               u"register-tourist, register, sign-in, seed, mutate, add-pictures, sync, dump"_s);
+                               u"register-tourist, register, sign-in, seed, mutate, edit-lists, add-pictures, sync, dump"_s);
   parser.process(app);
   int status = 1;
   QTimer::singleShot(0, [&] {

@@ -194,3 +194,21 @@ void SyncDataGen::mutate(MyDatabase& db, int n, quint32 seed) {
     db.otherDao().updateOrNewMealTime(mealTimesJson(rng));
   });
 }
+
+void SyncDataGen::editLists(MyDatabase& db, quint32 seed) {
+  QRandomGenerator rng(seed);
+  db.transaction([&] {
+    db.otherDao().updateBuyTodo(shoppingJson(rng, 2 + int(seed % 4)));
+    db.otherDao().updateOrNewMealTime(mealTimesJson(rng));
+    OrderedJson groups = OrderedJson::array();
+    const QString veg = u"veg "_s + word(rng);
+    const QString meat = u"meat "_s + word(rng);
+    for (const QString& name : QStringList{veg, meat}) {
+      InventoryGroupInfo group;
+      group.name = name + u' ' + QString::number(seed);
+      group.isOpen = true;
+      groups.push_back(group.toJson());
+    }
+    db.otherDao().updateInventoryGroup(Json::dump(groups));
+  });
+}

@@ -13,4 +13,7 @@ void seed(MyDatabase& db, int n, quint32 seed);
 // Edits n rows and deletes n rows of every kind (fewer when a kind has fewer rows), and
 // rewrites the list rows.
 void mutate(MyDatabase& db, int n, quint32 seed);
+// Rewrites the three list rows (shopping list, meal times, pantry groups) with content of the
+// seed, as the program's own edits of them do.
+void editLists(MyDatabase& db, quint32 seed);
 }  // namespace SyncDataGen
