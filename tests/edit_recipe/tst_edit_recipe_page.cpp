@@ -209,7 +209,8 @@ private Q_SLOTS:
     const auto choose = [&](const QString& name) {
       QQuickItem* entry = nullptr;
       QTRY_VERIFY((entry = QmlPageHarness::findItem(window->contentItem(), name)) && entry->isVisible() && entry->height() > 0);
-      QTest::mouseClick(window, Qt::LeftButton, {}, entry->mapToScene({entry->width() / 2, entry->height() / 2}).toPoint());
+      // The entry as a press on it runs it (the menu's opening animation moves it meanwhile).
+      QMetaObject::invokeMethod(entry, "triggered");
       l.harness->settle();
     };
     rightClick();
