@@ -27,6 +27,7 @@
 #include "data/settings/preference_file.h"
 #include "functionality/image/image_mapping.h"
 #include "functionality/image/image_repair.h"
+#include "functionality/share/share_image_fetcher.h"
 #include "functionality/share/share_manager.h"
 #include "image_compression/image_compression_task_manager.h"
 #include "image_compression/image_file_validator.h"
@@ -109,7 +110,14 @@ AppServices::AppServices(ServiceRegistry& registry)
       httpClients(own<HttpClientCache>(makeNew<HttpClientCache>)),
       apis(own<ApiCache>(makeNew<ApiCache>)),
       oauth(own<OauthLoginHelp>(makeNew<OauthLoginHelp>)),
-      share(own<ShareManager>(makeNew<ShareManager>)),
+      share(own<ShareManager>([this] {
+        auto made = std::make_shared<ShareManager>();
+        // Web pictures of share pictures and gallery shares, kept beside the network picture
+        // cache; its folder is set during start-up, after this.
+        made->setImageLoader(ShareImageFetcher::sharedLoader(
+            [files = files] { return files->isInit() ? files->imageNetCache() + QStringLiteral("share") : QString(); }));
+        return made;
+      })),
       importNetwork(own<ImportNetwork>(makeNew<ImportNetwork>)),
       app(own<App>([this] {
         auto made = std::make_shared<App>();

@@ -246,12 +246,19 @@ void TagController::updateTag(TagInfo& tag) {
     held->usn = tag.usn;
     held->updateTime = tag.updateTime;
   }
-  if (m_recipes)
+  if (m_recipes) {
     for (auto& entry : m_recipes->editTagRecipeMap())
       if (entry.tag.uid == tag.uid) {
         entry.tag.tagName = tag.tagName;
         entry.tag.index = tag.index;
       }
+    // The recipes' rows hold copies of their tags, which the cards show: they take the new
+    // name too.
+    for (const ShowRecipeRow& row : m_recipes->showRecipeList())
+      if (row && row->tags)
+        for (TagInfo& t : *row->tags)
+          if (t.uid == tag.uid) t.tagName = tag.tagName;
+  }
   refreshTagList();
   Q_EMIT tagUpdated(tag);
 }

@@ -142,6 +142,87 @@ private Q_SLOTS:
     SL_VERIFY_NO_QML_PROBLEMS(*l.harness);
   }
 
+  // Keys typed straight after Enter, before the next line has been made and focused, land in
+  // the input they were typed for, at any pace: shown in the fields and stored in the lines.
+  void fastTypingKeepsEachLine_data() {
+    QTest::addColumn<int>("pause");
+    QTest::newRow("all at once") << 0;
+    QTest::newRow("40 ms a key") << 40;
+    QTest::newRow("50 ms a key") << 50;
+  }
+  void fastTypingKeepsEachLine() {
+    QFETCH(int, pause);
+    Loaded l(false);
+    QQuickWindow* window = l.item()->window();
+    l.focus(l.find(u"foodName"_s));  // the heading
+    const auto type = [&](const QString& text) {
+      for (const QChar c : text) QTest::keyClick(window, c.toLatin1(), {}, pause);
+      QTest::keyClick(window, Qt::Key_Return, {}, pause);
+    };
+    QTest::keyClick(window, Qt::Key_Return);
+    type(u"Soy sauce"_s);
+    type(u"1 tbsp"_s);
+    type(u"Pepper"_s);
+    type(u"pinch"_s);
+    QTRY_COMPARE(l.logic->state()->recipeInfo.foodList->size(), 4);
+    QTRY_VERIFY(window->activeFocusItem() && window->activeFocusItem()->objectName() == u"foodName"_s);
+    const QList<FoodInfo>& lines = *l.logic->state()->recipeInfo.foodList;
+    QCOMPARE(lines.at(1).name, std::optional<QString>(u"Soy sauce"_s));
+    QCOMPARE(lines.at(1).proportion, std::optional<QString>(u"1 tbsp"_s));
+    QCOMPARE(lines.at(2).name, std::optional<QString>(u"Pepper"_s));
+    QCOMPARE(lines.at(2).proportion, std::optional<QString>(u"pinch"_s));
+    QVERIFY(lines.at(3).name.value_or(QString()).isEmpty());
+    QStringList shownNames;
+    QStringList shownAmounts;
+    const std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
+      if (item->objectName() == u"foodName"_s) shownNames << item->property("text").toString();
+      if (item->objectName() == u"foodAmount"_s && shown(item)) shownAmounts << item->property("text").toString();
+      for (QQuickItem* child : item->childItems()) walk(child);
+    };
+    walk(l.item());
+    QCOMPARE(shownNames.mid(1), (QStringList{u"Soy sauce"_s, u"Pepper"_s, QString()}));
+    QCOMPARE(shownAmounts, (QStringList{u"1 tbsp"_s, u"pinch"_s, QString()}));
+    SL_VERIFY_NO_QML_PROBLEMS(*l.harness);
+  }
+
+  // A multi-line input has the text inputs' menu: a right click opens it, "全选" selects the
+  // whole text, and with a selection the menu starts with "剪切" and "复制".
+  void multiLineInputsHaveTheTextMenu() {
+    Loaded l(true);
+    QQuickWindow* window = l.item()->window();
+    QQuickItem* area = l.find(u"descriptionField"_s);
+    QVERIFY(shown(area));
+    l.focus(area);
+    const auto rightClick = [&] {
+      QTest::mouseClick(window, Qt::RightButton, {}, area->mapToScene({area->width() / 2, area->height() / 2}).toPoint());
+      l.harness->settle();
+    };
+    const auto entries = [&] {
+      QStringList texts;
+      const std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
+        if (item->objectName().startsWith(u"textMenu_"_s) && item->isVisible()) texts << item->property("text").toString();
+        for (QQuickItem* child : item->childItems()) walk(child);
+      };
+      walk(window->contentItem());
+      return texts;
+    };
+    const auto choose = [&](const QString& name) {
+      QQuickItem* entry = nullptr;
+      QTRY_VERIFY((entry = QmlPageHarness::findItem(window->contentItem(), name)) && entry->isVisible() && entry->height() > 0);
+      // The entry as a press on it runs it (the menu's opening animation moves it meanwhile).
+      QMetaObject::invokeMethod(entry, "triggered");
+      l.harness->settle();
+    };
+    rightClick();
+    QTRY_VERIFY(entries().contains(u"全选"_s));
+    choose(u"textMenu_selectAll"_s);
+    QTRY_COMPARE(area->property("selectedText").toString(), u"家常做法"_s);
+    rightClick();
+    QTRY_VERIFY(entries().size() >= 2);
+    QCOMPARE(entries().mid(0, 2), (QStringList{u"剪切"_s, u"复制"_s}));
+    SL_VERIFY_NO_QML_PROBLEMS(*l.harness);
+  }
+
   void eachSectionInBothModes() {
     Loaded l(true);
     QCOMPARE(countShown(l.item(), u"foodLine"_s), 3);

@@ -286,6 +286,36 @@ private Q_SLOTS:
     SL_VERIFY_NO_QML_PROBLEMS(w.harness);
   }
 
+  // The chosen tag of the recipe list follows the tree: renamed, its name and its cards' tag
+  // names change at once; deleted, the list shows all recipes instead of an empty page.
+  void chosenTagFollowsRenameAndDelete() {
+    TreeWorld w({{u"A"_s, u"100"_s, {}}, {u"B"_s, u"200"_s, {}}});
+    const QString soup = w.world.addRecipe(u"Soup"_s).uid;
+    w.world.h->recipes.load();
+    w.tags().linkRecipeTag(soup, w.uid[u"A"_s]);
+    w.tags().load();
+    w.world.h->recipes.load();
+    w.harness.provide<SessionParts>(std::make_shared<WorldSession>(w.world));
+    auto page = w.harness.load(u"pager/tag/TagPage.qml"_s, {{u"tab"_s, 1}});
+    QVERIFY2(page, qPrintable(w.harness.problems().join(u'\n')));
+    auto* list = page->property("recipeList").value<TagRecipeListLogic*>();
+    QMetaObject::invokeMethod(page.get(), "tagTapped", Q_ARG(QVariant, w.uid[u"A"_s]));
+    w.harness.settle();
+    QCOMPARE(list->chosenTagName(), u"A"_s);
+    TagInfo renamed = *w.tags().getTagPrioritizeMemory(w.uid[u"A"_s]);
+    renamed.tagName = u"A2"_s;
+    w.tags().updateTag(renamed);
+    w.harness.settle();
+    QCOMPARE(list->chosenTagName(), u"A2"_s);
+    const ShowRecipeRow row = w.world.h->recipes.getShowRecipeInfoFormMemory(soup);
+    QVERIFY(row && row->tags && !row->tags->isEmpty());
+    QCOMPARE(row->tags->first().tagName, u"A2"_s);
+    w.tags().delTag(*w.tags().getTagPrioritizeMemory(w.uid[u"A"_s]));
+    w.harness.settle();
+    QTRY_COMPARE(list->contentType(), int(TagRecipeListLogic::All));
+    SL_VERIFY_NO_QML_PROBLEMS(w.harness);
+  }
+
   // The pages over the session build without a warning: the tag page on both tabs, the add
   // page for a tag, the sort page.
   void pagesWithoutWarnings() {

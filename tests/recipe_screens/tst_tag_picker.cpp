@@ -8,6 +8,7 @@
 #include "pager/tag/tag_select_pop.h"
 #include "qml_page_harness.h"
 #include "run_task.h"
+#include "data/settings/kv_data.h"
 
 #include <QQuickItem>
 #include <QSignalSpy>
@@ -232,6 +233,84 @@ private Q_SLOTS:
     const QList<TagInfo> result = runTask(std::move(picked));
     QCOMPARE(uidsOf(result), (QStringList{w.uid[u"A"_s], w.uid[u"B"_s]}));
     QTRY_COMPARE(w.linkedNames(), (QStringList{u"A"_s, u"B"_s}));
+    SL_VERIFY_NO_QML_PROBLEMS(w.harness);
+  }
+
+  // In the sheet, a right click on a chip opens its menu and leaves the recipe's tags as they
+  // were; a left click chooses it.
+  void rightClickOnAChipOnlyOpensItsMenu() {
+    PickerWorld w;
+    w.harness.provide<SessionParts>(std::make_shared<WorldSession>(w.world));
+    auto root = w.harness.loadText(QmlPageHarness::kNavigatorLayer);
+    QVERIFY2(root, qPrintable(w.harness.problems().join(u'\n')));
+    auto* rootItem = qobject_cast<QQuickItem*>(root.get());
+    rootItem->window()->resize(800, 700);
+    rootItem->setSize({800, 700});
+    auto picked = TagSelectPop::selectRecipeTag(w.harness.dialogs(), w.tags(), &w.world.h->recipes, w.row());
+    QQuickItem* sheet = nullptr;
+    QTRY_VERIFY((sheet = QmlPageHarness::findItem(rootItem, u"tagSelectSheet"_s)));
+    auto* logic = sheet->property("logic").value<TagSelectPagerLogic*>();
+    QQuickItem* chip = nullptr;
+    QTRY_VERIFY((chip = QmlPageHarness::findItem(sheet, u"tagChip_B"_s)) && chip->isVisible() && chip->width() > 0);
+    QTest::qWait(400);  // the sheet has come up
+    w.harness.settle();
+    const QPoint centre = chip->mapToScene({chip->width() / 2, chip->height() / 2}).toPoint();
+    // A left click chooses the chip, a second one unchooses it.
+    QTest::mouseClick(rootItem->window(), Qt::LeftButton, {}, centre);
+    w.harness.settle();
+    QTRY_COMPARE(uidsOf(logic->selection()), (QStringList{w.uid[u"A"_s], w.uid[u"B"_s]}));
+    QTest::mouseClick(rootItem->window(), Qt::LeftButton, {}, centre);
+    w.harness.settle();
+    QTRY_COMPARE(uidsOf(logic->selection()), QStringList{w.uid[u"A"_s]});
+    QTest::mouseClick(rootItem->window(), Qt::RightButton, {}, centre);
+    w.harness.settle();
+    QTest::qWait(50);
+    QCOMPARE(uidsOf(logic->selection()), QStringList{w.uid[u"A"_s]});
+    QMetaObject::invokeMethod(QmlPageHarness::findItem(sheet, u"pickerDone"_s), "clicked");
+    runTask(std::move(picked));
+    SL_VERIFY_NO_QML_PROBLEMS(w.harness);
+  }
+
+  // "分类显示菜谱数量" and "子分类显示时另起一行" as stored: with both on, the sheet's chips show
+  // their counts and a parent's name stands above its children; with both off, no count,
+  // and the parent's name leads its children's row.
+  void tagPreferencesShapeTheSheet_data() {
+    QTest::addColumn<bool>("on");
+    QTest::newRow("both on") << true;
+    QTest::newRow("both off") << false;
+  }
+  void tagPreferencesShapeTheSheet() {
+    QFETCH(bool, on);
+    PickerWorld w;
+    w.tags().linkRecipeTag(w.recipeId, w.uid[u"B"_s]);
+    w.tags().load();
+    KVData::instance().setIsShowTagRecipeCount(on);
+    KVData::instance().setIsTagGroupSingle(on);
+    w.harness.provide<SessionParts>(std::make_shared<WorldSession>(w.world));
+    auto root = w.harness.loadText(QmlPageHarness::kNavigatorLayer);
+    QVERIFY2(root, qPrintable(w.harness.problems().join(u'\n')));
+    auto* rootItem = qobject_cast<QQuickItem*>(root.get());
+    rootItem->window()->resize(800, 700);
+    rootItem->setSize({800, 700});
+    auto picked = TagSelectPop::selectRecipeTag(w.harness.dialogs(), w.tags(), &w.world.h->recipes, w.row());
+    QQuickItem* sheet = nullptr;
+    QTRY_VERIFY((sheet = QmlPageHarness::findItem(rootItem, u"tagSelectSheet"_s)));
+    QQuickItem* tree = QmlPageHarness::findItem(sheet, u"pickerTree"_s);
+    QTRY_VERIFY(QmlPageHarness::findItem(tree, u"tagChip_B"_s));
+    QTRY_VERIFY(QmlPageHarness::findItem(tree, u"tagChip_A1"_s));
+    w.harness.settle();
+    QQuickItem* count = QmlPageHarness::findItem(QmlPageHarness::findItem(tree, u"tagChip_B"_s), u"chipCount"_s);
+    QVERIFY(count);
+    QCOMPARE(count->isVisible(), on);
+    QQuickItem* parent = QmlPageHarness::findItem(tree, u"parentTag"_s);
+    QQuickItem* child = QmlPageHarness::findItem(tree, u"tagChip_A1"_s);
+    QVERIFY(parent && child);
+    const bool besideChild = qAbs(parent->mapToScene({0, 0}).y() - child->mapToScene({0, 0}).y()) < 1;
+    QCOMPARE(besideChild, !on);
+    QMetaObject::invokeMethod(QmlPageHarness::findItem(sheet, u"pickerDone"_s), "clicked");
+    runTask(std::move(picked));
+    KVData::instance().setIsShowTagRecipeCount(true);
+    KVData::instance().setIsTagGroupSingle(true);
     SL_VERIFY_NO_QML_PROBLEMS(w.harness);
   }
 };

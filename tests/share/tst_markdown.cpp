@@ -120,6 +120,13 @@ void TestMarkdown::titleAndPictureLines_data() {
   QTest::newRow("web cover packs nothing") << u"面"_s << QString() << u"http://img.example.com/a.jpg"_s
                                            << u"<!--cover-->\n![image_net](http://img.example.com/a.jpg)\n\n"
                                               "<!--title-->\n# 面\n\n"_s;
+  // Uploads on a server reached by its address, or by a bare name, are web pictures too.
+  QTest::newRow("web cover on an address host")
+      << u"面"_s << QString() << u"http://127.0.0.1:8080/store/a.jpg"_s
+      << u"<!--cover-->\n![image_net](http://127.0.0.1:8080/store/a.jpg)\n\n<!--title-->\n# 面\n\n"_s;
+  QTest::newRow("https cover on a bare host name")
+      << u"面"_s << QString() << u"https://localhost/store/a.jpg"_s
+      << u"<!--cover-->\n![image_net](https://localhost/store/a.jpg)\n\n<!--title-->\n# 面\n\n"_s;
   QTest::newRow("missing local cover is dropped")
       << u"面"_s << QString() << u"local_gone.png"_s << u"<!--title-->\n# 面\n\n"_s;
   QTest::newRow("broken reference is dropped")

@@ -430,6 +430,13 @@ void TestRecipeFile::handedOverPathsAreChecked() {
   QVERIFY(!runTask(CBFileHelp::openHandedOverFile(fx.env.root() + u"/missing.cb1"_s)));
   QVERIFY(!runTask(CBFileHelp::openHandedOverFile(QString())));
   QVERIFY(fx.pages->singles.isEmpty());
+  QVERIFY(fx.ui->snacks.isEmpty());
+  // The suffix written in capitals: refused, saying why.
+  const QString capitals = writeArchive(fx.env.root() + u"/upper.CB1"_s, {{u"data.json"_s, oneRecipeDocument(), {}}});
+  QVERIFY(!runTask(CBFileHelp::openHandedOverFile(capitals)));
+  QVERIFY(fx.pages->singles.isEmpty());
+  QCOMPARE(fx.ui->snacks.size(), 1);
+  QCOMPARE(fx.ui->snacks.first().text, u"文件类型错误"_s);
   QVERIFY(runTask(CBFileHelp::openHandedOverFile(good)));
   QCOMPARE(fx.pages->singles.size(), 1);
 }

@@ -3,6 +3,8 @@
 #include "run_task.h"
 #include "share_fixture.h"
 
+#include <QBuffer>
+#include <QHttpServer>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -29,6 +31,7 @@ private Q_SLOTS:
   void closedScreenGetsNoOutput();
   void textGoesToTheClipboard();
   void oneShareAtATime();
+  void webPicturesComeThroughTheProgramsFetcher();
 };
 
 void TestShareManager::savesACopyWhereTheUserPicks_data() {
@@ -180,3 +183,52 @@ void TestShareManager::oneShareAtATime() {
 
 QTEST_MAIN(TestShareManager)
 #include "tst_share_manager.moc"
+
+// The program's share manager fetches web pictures on its own (an upload of the development
+// server, reached by its address): a gallery share saves the picture, a share picture draws
+// it, and the second share of the same picture comes from the cache.
+void TestShareManager::webPicturesComeThroughTheProgramsFetcher() {
+  ShareFixture fx;
+  QImage picture(40, 30, QImage::Format_RGB32);
+  picture.fill(Qt::blue);
+  QByteArray png;
+  {
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    QVERIFY(picture.save(&buffer, "PNG"));
+  }
+  QHttpServer server;
+  int hits = 0;
+  server.route(u"/store/a.png"_s, [&]() {
+    ++hits;
+    return QHttpServerResponse("image/png", png);
+  });
+  const quint16 port = server.listen(QHostAddress::LocalHost);
+  QVERIFY(port != 0);
+  const QString address = u"http://127.0.0.1:"_s + QString::number(port) + u"/store/a.png"_s;
+  QVERIFY(ShareManager::instance().imageLoader().fetch);
+
+  QObject screen;
+  const QString target = fx.env.root() + u"/gallery.png"_s;
+  fx.ui->saveAnswer = target;
+  runTask(ShareBehavior::shareGalleryImage(&screen, GalleryItem{address}, u"步骤 1"_s));
+  QCOMPARE(fx.ui->snacks.size(), 1);
+  QCOMPARE(fx.ui->snacks.first().text, u"保存在:"_s + target);
+  QCOMPARE(fileBytes(target), png);
+
+  RecipeInfo recipe = namedRecipe(u"汤"_s);
+  recipe.coverUri = address;
+  const QString drawn = fx.env.root() + u"/recipe.png"_s;
+  fx.ui->saveAnswer = drawn;
+  runTask(ShareBehavior::shareRecipe(&screen, ShareRecipeType::image, recipe));
+  QCOMPARE(fx.ui->snacks.size(), 2);
+  QCOMPARE(fx.ui->snacks.last().text, u"保存在:"_s + drawn);
+  const QImage page(drawn);
+  QVERIFY(!page.isNull());
+  // The cover spans the page: its blue is drawn somewhere in the page's top part.
+  bool blue = false;
+  for (int y = 0; y < qMin(page.height(), 1400) && !blue; y += 4)
+    blue = QColor(page.pixel(page.width() / 2, y)) == QColor(Qt::blue);
+  QVERIFY(blue);
+  QCOMPARE(hits, 1);
+}

@@ -145,6 +145,7 @@ private Q_SLOTS:
   void appBarChromeRoom();
   void pantryItemText_data();
   void pantryItemText();
+  void floatMenuDrawsDeleteInTheDeleteStyle();
 };
 
 void TestKit::messageDialogWidth_data() {
@@ -468,7 +469,7 @@ void TestKit::chooserCompletesWithTheItem() {
   QVERIFY(chip);
   QMetaObject::invokeMethod(chip, "clicked");
   QCOMPARE(closed.count(), 1);
-  QCOMPARE(closed.at(0).at(1).value<QVariant>().value<QJSValue>().property(u"id"_s).toInt(), 2);
+  QCOMPARE(closed.at(0).at(1).value<QVariant>().toMap().value(u"id"_s).toInt(), 2);
   QVERIFY(l->host->routes().isEmpty());
   SL_VERIFY_NO_QML_PROBLEMS(*l->harness);
 }
@@ -785,6 +786,39 @@ InventoryFoodTextWidget { name: "酸奶"; showExpiration: true; expirationText: 
   QVERIFY(block->findChild<QQuickItem*>(u"inventoryExpiry"_s)->isVisible());
   QVERIFY(block->findChild<QQuickItem*>(u"inventoryRemark"_s)->isVisible());
   SL_VERIFY_NO_QML_PROBLEMS(harness);
+}
+
+// The long-press menu draws "删除" in the error colour and every other item in on-surface.
+void TestKit::floatMenuDrawsDeleteInTheDeleteStyle() {
+  QmlPageHarness h;
+  auto root = h.loadText(R"(
+import QtQuick
+import Savorlark
+Item {
+    width: 800; height: 600
+    property color errorColour: Theme.colors.error
+    property color textColour: Theme.colors.onSurface
+    property alias menu: menu
+    FloatMenu { id: menu; labels: ["编辑", "删除"] }
+}
+)");
+  QVERIFY2(root, qPrintable(h.problems().join(u'\n')));
+  auto* item = qobject_cast<QQuickItem*>(root.get());
+  auto* menu = qvariant_cast<QObject*>(item->property("menu"));
+  QMetaObject::invokeMethod(menu, "popupAt", Q_ARG(QVariant, QVariant(QPointF(100, 100))));
+  h.settle();
+  QQuickItem* overlay = item->window()->contentItem();
+  QQuickItem* remove = nullptr;
+  QTRY_VERIFY((remove = QmlPageHarness::findItem(overlay, u"menuItem_删除"_s)) && remove->isVisible());
+  QQuickItem* edit = QmlPageHarness::findItem(overlay, u"menuItem_编辑"_s);
+  QVERIFY(edit);
+  const auto colourOf = [](QQuickItem* entry) {
+    return QmlPageHarness::findItem(entry, u"menuItemText"_s)->property("color").value<QColor>();
+  };
+  QCOMPARE(colourOf(remove), item->property("errorColour").value<QColor>());
+  QCOMPARE(colourOf(edit), item->property("textColour").value<QColor>());
+  QVERIFY(colourOf(remove) != colourOf(edit));
+  SL_VERIFY_NO_QML_PROBLEMS(h);
 }
 
 QTEST_MAIN(TestKit)

@@ -21,3 +21,5 @@ bool WebAddress::isWebAddress(const std::optional<QString>& text) {
       uR"(^((((H|h)(T|t)|(F|f))(T|t)(P|p)((S|s)?))\://)?(www.|[a-zA-Z0-9].)[a-zA-Z0-9\-\.]+\.[a-zA-Z]{2,6}(\:[0-9]{1,5})*(/(\z|[a-zA-Z0-9\.\,\;\?\'\\\+&amp;%\$#\=~_\-]+))*\z)"_s);
   return re.match(*text).hasMatch();
 }
+
+bool WebAddress::isWebPicture(const std::optional<QString>& text) { return isHttpImageUri(text) || isWebAddress(text); }

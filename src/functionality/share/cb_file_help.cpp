@@ -330,8 +330,14 @@ QString CBFileHelp::pictureAddress(const QString& pictureFolder, const std::opti
 QCoro::Task<bool> CBFileHelp::openHandedOverFile(QString path) {
   // The sender lies outside the program, so the path is checked before anything is read.
   const QFileInfo info(path);
-  if (path.isEmpty() || !path.endsWith(kSuffix) || info.isSymLink() || !info.isFile()) {
+  if (path.isEmpty() || info.isSymLink() || !info.isFile()) {
     ILogger::ifRegistered([&](ILogger& log) { log.warning(u"cb_open_refused"_s); });
+    co_return false;
+  }
+  // A file of another kind (".CB1" too: the suffix is exact) is refused with the reason.
+  if (!path.endsWith(kSuffix)) {
+    ILogger::ifRegistered([&](ILogger& log) { log.warning(u"cb_open_refused: not a recipe file name"_s); });
+    IShareUi::instance()->showSnackBar(infoTr(u"文件类型错误"_s), 1.5, 0);
     co_return false;
   }
   auto open = userCookFileAddRecipe(info.absoluteFilePath());

@@ -34,7 +34,7 @@ QString foodLine(const FoodInfo& food) {
 
 QString MarkdownHelp::getImageMdShow(const std::optional<QString>& reference) {
   if (isEmpty(reference)) return {};
-  if (WebAddress::isWebAddress(reference)) return u"![image_net]("_s + *reference + u")\n"_s;
+  if (WebAddress::isWebPicture(reference)) return u"![image_net]("_s + *reference + u")\n"_s;
   const auto image = m_images.pack(*reference);
   if (!image) return {};
   return u"![image_local]("_s + image->entryName() + u")\n"_s;

@@ -161,7 +161,7 @@ double ShareDraw::drawText(ShareDrawSurface& surface, const QString& text, TextS
 
 QCoro::Task<std::optional<QImage>> ShareDraw::loadImage(QString reference) {
   try {
-    if (WebAddress::isWebAddress(reference)) {
+    if (WebAddress::isWebPicture(reference)) {
       if (!m_loader.fetch) co_return std::nullopt;
       auto fetch = m_loader.fetch(reference);
       const auto bytes = co_await std::move(fetch);

@@ -15,6 +15,10 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+QCoro::Task<std::optional<QByteArray>> noBytes() { co_return std::nullopt; }
+}  // namespace
+
 ShareImageFetcher::ShareImageFetcher(QNetworkAccessManager* network, QString cacheFolder)
     : m_network(network), m_cacheFolder(std::move(cacheFolder)) {}
 
@@ -67,5 +71,28 @@ QCoro::Task<std::optional<QByteArray>> ShareImageFetcher::fetch(QString address)
 ShareImageLoader ShareImageFetcher::loader() {
   ShareImageLoader loader;
   loader.fetch = [this](QString address) { return fetch(std::move(address)); };
+  return loader;
+}
+
+ShareImageLoader ShareImageFetcher::sharedLoader(std::function<QString()> cacheFolder) {
+  struct Held {
+    std::unique_ptr<QNetworkAccessManager> network;
+    std::unique_ptr<ShareImageFetcher> fetcher;
+  };
+  auto held = std::make_shared<Held>();
+  ShareImageLoader loader;
+  loader.fetch = [held, cacheFolder = std::move(cacheFolder)](QString address) {
+    if (!held->fetcher) {
+      const QString folder = cacheFolder ? cacheFolder() : QString();
+      if (folder.isEmpty()) return noBytes();
+      held->network = std::make_unique<QNetworkAccessManager>();
+      held->fetcher = std::make_unique<ShareImageFetcher>(held->network.get(), folder);
+    }
+    // The fetch runs on in the fetcher, which the loader keeps while any copy of it lives.
+    return [](std::shared_ptr<Held> keep, QString address) -> QCoro::Task<std::optional<QByteArray>> {
+      auto fetch = keep->fetcher->fetch(std::move(address));
+      co_return co_await std::move(fetch);
+    }(held, std::move(address));
+  };
   return loader;
 }

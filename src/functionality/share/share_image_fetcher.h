@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <chrono>
+#include <functional>
 #include <optional>
 
 class QNetworkAccessManager;
@@ -26,6 +27,10 @@ public:
   // A loader for ShareDraw and the share manager that fetches through this object, which
   // must outlive it.
   ShareImageLoader loader();
+  // The program's loader: one fetcher with a network of its own, made at the first fetch in
+  // the folder `cacheFolder` names then (empty: the folders are not set yet, nothing is
+  // fetched).
+  static ShareImageLoader sharedLoader(std::function<QString()> cacheFolder);
 
   void setTimeout(std::chrono::milliseconds timeout) { m_timeout = timeout; }
 

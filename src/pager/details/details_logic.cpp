@@ -283,7 +283,7 @@ QString DetailsLogic::tagLine() const {
 
 QString DetailsLogic::cover() const {
   if (!m_recipe || !m_recipe->hasCover()) return {};
-  return detailsPictureInfo(*m_recipe->coverUri, isCookFile()).source();
+  return detailsPictureInfo(*m_recipe->coverUri, isCookFile(), m_pictureFolder).source();
 }
 
 bool DetailsLogic::hasTitleBlock() const {
@@ -429,7 +429,8 @@ void DetailsLogic::rebuildSteps() {
       if (!row.text.isEmpty()) row.label = StepInfo::getStepShowIndex(steps, k);
       row.reference = step.imageUri.value_or(QString());
       if (!row.reference.isEmpty())
-        row.picture = detailsPictureInfo(row.reference, isCookFile() || step.isCookFile.value_or(false)).source();
+        row.picture =
+            detailsPictureInfo(row.reference, isCookFile() || step.isCookFile.value_or(false), m_pictureFolder).source();
       row.content = step.stepShowContentType();
       row.placement = k < m_stepImageTypes.size() ? m_stepImageTypes.at(k) : ImageShowType::vSort;
       row.pictureBroken = !row.picture.isEmpty() && m_brokenPictures.contains(row.picture);
@@ -485,13 +486,14 @@ QCoro::Task<void> DetailsLogic::loadStepImageTypeTask() {
   const QList<StepInfo> steps = m_recipe && !StepInfo::isNull(m_recipe->stepList) ? *m_recipe->stepList : QList<StepInfo>();
   const bool sideBySide = m_theme.isWide();
   const bool cookFile = isCookFile();
+  const QString folder = m_pictureFolder;
   for (const StepInfo& step : steps) {
     if (!sideBySide || step.stepShowContentType() != StepShowContentType::imageAndText) {
       types << ImageShowType::vSort;
       continue;
     }
     const MyImageInfo picture =
-        detailsPictureInfo(step.imageUri.value_or(QString()), cookFile || step.isCookFile.value_or(false));
+        detailsPictureInfo(step.imageUri.value_or(QString()), cookFile || step.isCookFile.value_or(false), folder);
     std::optional<ImageShowType> placed;
     QString failure;
     try {
@@ -519,7 +521,7 @@ QCoro::Task<void> DetailsLogic::loadStepImageTypeTask() {
   for (const StepInfo& step : steps) {
     if (step.stepShowContentType() == StepShowContentType::text) continue;
     const MyImageInfo picture =
-        detailsPictureInfo(step.imageUri.value_or(QString()), cookFile || step.isCookFile.value_or(false));
+        detailsPictureInfo(step.imageUri.value_or(QString()), cookFile || step.isCookFile.value_or(false), folder);
     if (picture.isEmpty() || m_pictureSizes.contains(picture.source())) continue;
     if (m_brokenPictures.contains(picture.source())) {
       anyBroken = true;

@@ -3,6 +3,7 @@
 #include "base/util/amount_scaler.h"
 #include "data/info/recipe_info.h"
 #include "functionality/image/image_util.h"
+#include "functionality/share/cb_file_help.h"
 
 using namespace Qt::StringLiterals;
 
@@ -76,8 +77,11 @@ QList<DetailsFoodRow> buildFoodRows(const QList<FoodInfo>& lines, const std::opt
 
 }  // namespace details_rows
 
-MyImageInfo detailsPictureInfo(const QString& reference, bool cookFile) {
-  return cookFile ? MyImageInfo::cbImage(reference) : MyImageInfo::userImage(ImageUtil::toDisplayImageUrl(reference));
+MyImageInfo detailsPictureInfo(const QString& reference, bool cookFile, const QString& pictureFolder) {
+  if (!cookFile) return MyImageInfo::userImage(ImageUtil::toDisplayImageUrl(reference));
+  // The file names its pictures by their place in the file; the loader reads them by their
+  // place below the recipe-file folder.
+  return MyImageInfo::cbImage(pictureFolder.isEmpty() ? reference : CBFileHelp::pictureAddress(pictureFolder, reference));
 }
 
 DetailsRecordRow detailsRecordRow(const ExperienceInfo& record) {

@@ -86,7 +86,9 @@ struct DetailsRecordRow {
 };
 
 // The picture of a stored reference, or of a recipe file's picture.
-MyImageInfo detailsPictureInfo(const QString& reference, bool cookFile);
+// cookFile: a picture of an opened recipe file ("img\\name"), read from pictureFolder, the
+// folder the file's pictures were unpacked to.
+MyImageInfo detailsPictureInfo(const QString& reference, bool cookFile, const QString& pictureFolder = {});
 // A stored record as a row (its empty picture names left out).
 DetailsRecordRow detailsRecordRow(const ExperienceInfo& record);
 

@@ -72,7 +72,7 @@ Column {
     }
 
     // Text mode.
-    TextArea {
+    AppTextArea {
         id: textArea
         objectName: "foodTextArea"
         property string editorInputKind: "foodText"

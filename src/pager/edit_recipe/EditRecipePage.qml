@@ -33,10 +33,15 @@ Page {
             Navigator.removeRoute(route, result)
     }
     function dropFocus() { focusSink.forceActiveFocus() }
+    // The input asked for may be made only now (the line Enter adds): the focus moves once
+    // the next frame is drawn, and keys typed meanwhile wait for it.
     function requestFocus(key, amount) {
-        focusTimer.key = key
-        focusTimer.amount = amount
-        focusTimer.restart()
+        focusMove.key = key
+        focusMove.amount = amount
+        focusMove.frames = 0
+        keyHold.hold(page.Window.window)
+        if (!page.Window.window)
+            focusMove.move()
     }
     // The next or previous input in page order (the focus chain holds buttons too).
     function moveFocus(forward) {
@@ -79,16 +84,27 @@ Page {
     Component.onDestruction: logic.pageClosing()
     Timer { interval: 0; running: true; onTriggered: logic.firstFrameShown() }
 
-    Timer {
-        id: focusTimer
+    EditKeyHold {
+        id: keyHold
+        onFrameShown: focusMove.move()
+    }
+    QtObject {
+        id: focusMove
         property string key
         property bool amount
-        interval: 100
-        onTriggered: {
+        property int frames: 0
+        function move() {
             const row = page.rows[key]
-            if (!row) return
-            if (amount) row.focusAmount()
-            else row.focusName()
+            // A row still being made is waited for a few frames; the keys go on regardless.
+            if (!row && ++frames < 5 && page.Window.window) {
+                keyHold.waitFrame()
+                return
+            }
+            if (row) {
+                if (amount) row.focusAmount()
+                else row.focusName()
+            }
+            keyHold.release()
         }
     }
     // The step document comes into view at its start once it is laid out.
@@ -154,7 +170,7 @@ Page {
                         onAccepted: descriptionField.forceActiveFocus()
                     }
                     FieldLabel { text: qsTrId("描述") + "：" }
-                    TextArea {
+                    AppTextArea {
                         id: descriptionField
                         objectName: "descriptionField"
                         property string editorInputKind: "plain"

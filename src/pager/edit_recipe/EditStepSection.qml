@@ -125,7 +125,7 @@ Column {
                             contentItem: AppSymbolIcon { symbol: 0xE15D; size: 24 * Theme.textScale; color: Theme.colors.onSurfaceVariant }
                             onClicked: root.logic.removeStep(step.key)
                         }
-                        TextArea {
+                        AppTextArea {
                             id: input
                             objectName: "stepInput"
                             property string editorInputKind: "plain"

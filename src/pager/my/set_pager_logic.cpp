@@ -7,6 +7,7 @@
 #include "controller/i_analytics_recorder.h"
 #include "data/settings/kv_data.h"
 #include "data/settings/no_sql_data.h"
+#include "view/widget/tag/tag_look.h"
 
 using namespace Qt::StringLiterals;
 
@@ -60,9 +61,17 @@ void SetPagerLogic::setTextScaleIndex(int index) {
 SL_SETTING(foodTextMode, setFoodTextMode, isFoodDefOpenTextMod, setIsFoodDefOpenTextMod)
 SL_SETTING(foodSingleColumn, setFoodSingleColumn, isFoodSingleColumn, setIsFoodSingleColumn)
 SL_SETTING(stepTextMode, setStepTextMode, isStepDefOpenTextMod, setIsStepDefOpenTextMod)
-SL_SETTING(tagRecipeCount, setTagRecipeCount, isShowTagRecipeCount, setIsShowTagRecipeCount)
 SL_SETTING(autoSync, setAutoSync, spIsAutoSync, setIsAutoSync)
 #undef SL_SETTING
+
+bool SetPagerLogic::tagRecipeCount() const { return m_ports && m_ports->settings().isShowTagRecipeCount(); }
+
+void SetPagerLogic::setTagRecipeCount(bool on) {
+  if (!m_ports || on == tagRecipeCount()) return;
+  m_ports->settings().setIsShowTagRecipeCount(on);
+  TagLook::instance()->reread();
+  Q_EMIT valuesChanged();
+}
 
 bool SetPagerLogic::tagGroupSingle() const { return m_ports && m_ports->settings().isTagGroupSingle(); }
 
@@ -70,6 +79,7 @@ void SetPagerLogic::setTagGroupSingle(bool on) {
   if (!m_ports || on == tagGroupSingle()) return;
   m_ports->settings().setIsTagGroupSingle(on);
   if (m_tags) m_tags->refreshTagList();
+  TagLook::instance()->reread();
   Q_EMIT valuesChanged();
 }
 

@@ -11,7 +11,7 @@ AbstractButton {
     property string countText
     property bool isSelect: false
     property bool isSon: false
-    property bool showCount: true
+    property bool showCount: TagLook.showCount
     readonly property real windowWidth: Window.window ? Window.window.width : 400
 
     signal longClicked(point windowPos)
@@ -56,9 +56,13 @@ AbstractButton {
         }
     }
 
-    TapHandler {
+    // The right button opens the menu only: this area takes its press, so the chip underneath
+    // never sees it as a click (a right-button handler inside a button lets it click too).
+    MouseArea {
+        objectName: "chipRightClick"
+        anchors.fill: parent
         acceptedButtons: Qt.RightButton
-        onTapped: (point) => chip.longClicked(chip.mapToItem(null, point.position))
+        onPressed: (mouse) => chip.longClicked(chip.mapToItem(null, mouse.x, mouse.y))
     }
     onPressAndHold: chip.longClicked(chip.mapToItem(null, width / 2, height / 2))
 }

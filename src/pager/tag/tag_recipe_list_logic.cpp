@@ -36,6 +36,20 @@ void TagRecipeListLogic::setTags(TagController* tags) {
 
 void TagRecipeListLogic::reloadBar() {
   m_bar.setRows(TagBarModel::chips(m_tags ? m_tags->getMapTagListAll() : QList<TagInfo>()));
+  // The chosen tag follows the tree: a new name shows at once; once deleted, its list gives
+  // way to all recipes rather than an empty page.
+  if (m_contentType == Tag && m_chosen && m_tags) {
+    if (const TagInfo* held = m_tags->getTagPrioritizeMemory(m_chosen->uid)) {
+      if (held->tagName != m_chosen->tagName) {
+        m_chosen = *held;
+        Q_EMIT contentChanged();
+      }
+    } else if (m_bar.indexOf(m_chosen->uid) < 0) {
+      onAllClick();
+    }
+  }
+  // The shown cards read their tags' names again.
+  m_shown.updateRows(m_shown.rows(), sameRow);
   Q_EMIT countsChanged();
 }
 

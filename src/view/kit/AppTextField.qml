@@ -36,43 +36,5 @@ TextField {
         font.pixelSize: Theme.text.bodySmall
     }
 
-    function menuEntries() {
-        return TextMenu.entries(selectedText.length > 0, readOnly, echoMode === TextInput.Password,
-                                canPaste, length > 0, length > 0 && selectedText.length === length)
-    }
-    function run(entry) {
-        if (entry === "cut") cut()
-        else if (entry === "copy") copy()
-        else if (entry === "paste") paste()
-        else if (entry === "selectAll") selectAll()
-    }
-    readonly property var entryTexts: ({ cut: qsTrId("剪切"), copy: qsTrId("复制"), paste: qsTrId("粘贴"), selectAll: qsTrId("全选") })
-
-    TapHandler {
-        acceptedButtons: Qt.RightButton
-        onTapped: function(point) { field.openMenu(point.position) }
-    }
-    TapHandler {
-        acceptedDevices: PointerDevice.TouchScreen
-        onLongPressed: field.openMenu(point.position)
-    }
-    function openMenu(pos) {
-        menuModel.values = menuEntries()
-        menu.popup(field, pos)
-    }
-    QtObject { id: menuModel; property var values: [] }
-    Menu {
-        id: menu
-        objectName: "textFieldMenu"
-        Instantiator {
-            model: menuModel.values
-            delegate: MenuItem {
-                required property string modelData
-                text: field.entryTexts[modelData]
-                onTriggered: field.run(modelData)
-            }
-            onObjectAdded: function(index, object) { menu.insertItem(index, object) }
-            onObjectRemoved: function(index, object) { menu.removeItem(object) }
-        }
-    }
+    TextContextMenu {}
 }

@@ -65,6 +65,8 @@ Item {
                     focus: true
                     onTextEdited: logic.text = text
                     onAccepted: logic.confirm()
+                    // Typing and Enter go to the field as soon as the dialog shows.
+                    Component.onCompleted: forceActiveFocus()
                 }
                 BusyIndicator {
                     objectName: "dialogBusy"

@@ -1,4 +1,5 @@
 #include "view/kit/dialog_kit.h"
+#include "view/kit/dialog_result.h"
 
 #include "app/theme/theme_model.h"
 #include "base/service/i_logger.h"
@@ -10,6 +11,30 @@
 #include <QTimer>
 
 using namespace Qt::StringLiterals;
+
+namespace dialog_result {
+QVariant plain(const QVariant& result) {
+  if (result.metaType() != QMetaType::fromType<QJSValue>()) return result;
+  const QJSValue value = result.value<QJSValue>();
+  if (value.isUndefined() || value.isNull()) return {};
+  return value.toVariant();
+}
+
+std::optional<double> number(const QVariant& result) {
+  const QVariant value = plain(result);
+  switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+      return value.toDouble();
+    default:
+      return std::nullopt;
+  }
+}
+}  // namespace dialog_result
 
 namespace {
 
@@ -187,11 +212,11 @@ void DialogKit::closeDialogWith(const QVariant& result) {
   if (!h) return;
   h->clearSnacks();
   if (!h->isKitDialogOnTop()) return;
-  h->remove(h->topRouteId(), result);
+  h->remove(h->topRouteId(), dialog_result::plain(result));
 }
 
 void DialogKit::backWith(const QVariant& result) {
-  if (DialogHost* h = host()) h->back(result);
+  if (DialogHost* h = host()) h->back(dialog_result::plain(result));
 }
 
 // ---- QML forms ----

@@ -1,4 +1,5 @@
 #include "view/kit/overlay_dialog_host.h"
+#include "view/kit/dialog_result.h"
 
 #include "app/navigation/navigator.h"
 
@@ -149,9 +150,11 @@ bool OverlayDialogHost::remove(int routeId, const QVariant& result) {
   return removeLocal(routeId, result);
 }
 
-bool OverlayDialogHost::removeLocal(int routeId, const QVariant& result) {
+bool OverlayDialogHost::removeLocal(int routeId, const QVariant& given) {
   const int index = indexOfEntry(routeId);
   if (index < 0) return false;
+  // Every close passes here, from QML or from C++: its caller reads plain data.
+  const QVariant result = dialog_result::plain(given);
   m_model.beginRemove(index);
   m_routes.removeAt(index);
   m_model.endRemove();

@@ -81,7 +81,7 @@ Page {
             Layout.bottomMargin: 16
             Layout.preferredHeight: Math.max(120, Math.min(300, textArea.implicitHeight))
 
-            TextArea {
+            AppTextArea {
                 id: textArea
                 objectName: "noteText"
                 text: logic.text

@@ -1,4 +1,5 @@
 #include "adjust_food_dialog.h"
+#include "view/kit/dialog_result.h"
 
 #include "app/navigation/app_page.h"
 #include "base/task/unhandled_task_error.h"
@@ -49,8 +50,9 @@ QVariantMap toResult(const JustRecipeFoodInfo& info) {
 }
 
 std::optional<JustRecipeFoodInfo> fromResult(const QVariant& result) {
-  if (result.typeId() != QMetaType::QVariantMap) return std::nullopt;
-  const QVariantMap map = result.toMap();
+  const QVariant value = dialog_result::plain(result);
+  if (value.typeId() != QMetaType::QVariantMap) return std::nullopt;
+  const QVariantMap map = value.toMap();
   bool ok = false;
   const int activity = map.value(u"activity"_s).toInt(&ok);
   if (!ok || activity < int(AdjustFoodActivity::clear) || activity > int(AdjustFoodActivity::val)) return std::nullopt;
@@ -155,10 +157,11 @@ QCoro::Task<void> AdJustFoodCoefficientLogic::runPickLine(FoodInfo line) {
   auto logic = std::make_unique<AdjustFoodPopupLogic>(std::move(line));
   auto shown = kit->showCupBottomSheetTask(AppPage::modulePage(u"view/popup/AdjustFoodPopup.qml"_s),
                                            {{u"logic"_s, QVariant::fromValue<QObject*>(logic.get())}});
-  const QVariant factor = co_await std::move(shown);
+  const QVariant typed = co_await std::move(shown);
+  const std::optional<double> factor = dialog_result::number(typed);
   // Nothing typed: the pick sheet stays for another line.
-  if (!kit || factor.typeId() != QMetaType::Double) co_return;
-  closeTop(kit, adjust_food::toResult({AdjustFoodActivity::val, adjust_food::pickFactorText(factor.toDouble())}));
+  if (!kit || !factor) co_return;
+  closeTop(kit, adjust_food::toResult({AdjustFoodActivity::val, adjust_food::pickFactorText(*factor)}));
 }
 
 // ---------------------------------------------------------------- new-amount sheet
@@ -220,6 +223,5 @@ QCoro::Task<std::optional<double>> showAdJustPlanWeight(QPointer<DialogKit> kit)
                                             {{u"logic"_s, QVariant::fromValue<QObject*>(logic.get())}}, true, false);
   auto closed = kit->waitForRoute(route);
   const QVariant result = co_await std::move(closed);
-  if (result.typeId() != QMetaType::Double) co_return std::nullopt;
-  co_return result.toDouble();
+  co_return dialog_result::number(result);
 }

@@ -66,9 +66,20 @@ FFloatBubble {
                     id: item
                     required property string modelData
                     width: ListView.view.width
+                    readonly property bool isDelete: item.modelData === qsTrId("删除")
+                    objectName: "menuItem_" + item.modelData
                     text: FloatGeometry.itemLabel(item.modelData)
                     font.pixelSize: Theme.text.bodyMedium
-                    palette.text: item.modelData === qsTrId("删除") ? Theme.colors.error : Theme.colors.onSurface
+                    // The delete style: the label in the error colour, lighter while pressed.
+                    contentItem: Text {
+                        objectName: "menuItemText"
+                        text: item.text
+                        font: item.font
+                        elide: Text.ElideRight
+                        verticalAlignment: Text.AlignVCenter
+                        color: item.isDelete ? Theme.colors.error : Theme.colors.onSurface
+                        opacity: item.isDelete && item.down ? 137 / 255 : 1
+                    }
                     onClicked: {
                         menu.dismiss()
                         menu.triggered(item.modelData)

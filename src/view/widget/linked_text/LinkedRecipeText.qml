@@ -34,13 +34,42 @@ Label {
         }
         onChooseRecipe: (recipes) => {
             root.chooseRecipe(recipes)
-            if (root.opensRecipes)
-                DialogKit.showMyBottomSheetList(recipes.map(r => ({ text: r.name, onTap: function() { root.openDetails(r.uid) } })))
+            if (!root.opensRecipes)
+                return
+            root.choices = recipes
+            DialogKit.showCupBottomSheetListView(choiceCard, recipes.length)
         }
         onShowSnack: (message) => {
             root.showSnack(message)
             if (root.opensRecipes)
-                DialogKit.showSnackBar(message, { snackBarColor: 0 })
+                DialogKit.showSnackBar(message)
+        }
+    }
+
+    // Recipes of one name told apart by their cards: cover, name and when each was last seen.
+    property var choices: []
+    Component {
+        id: choiceCard
+        Item {
+            id: card
+            required property int index
+            readonly property var row: root.choices[index] || ({})
+            objectName: "linkedChoice" + index
+            width: ListView.view ? ListView.view.width : 0
+            height: 96
+            RecipeItem {
+                anchors.fill: parent
+                info: card.row
+                showType: RecipeRows.UpdateTime
+                imageWidth: 120
+                imageHeight: 80
+                noMaterial: true
+                onClicked: {
+                    const uid = card.row.uid
+                    DialogKit.back()
+                    root.openDetails(uid)
+                }
+            }
         }
     }
 

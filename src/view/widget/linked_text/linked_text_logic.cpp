@@ -75,7 +75,11 @@ void LinkedTextLogic::activate(const QString& link) {
   } else {
     QVariantList choices;
     for (const ShowRecipeInfo& recipe : found) {
-      choices.append(QVariantMap{{u"uid"_s, recipe.id}, {u"name"_s, recipeNameShow(recipe)}});
+      // A card's row (cover, name, times) with the uid and name the caller opens it by.
+      QVariantMap row = RecipeController::toRow(recipe);
+      row.insert(u"uid"_s, recipe.id);
+      row.insert(u"name"_s, recipeNameShow(recipe));
+      choices.append(row);
     }
     Q_EMIT chooseRecipe(choices);
   }

@@ -17,6 +17,8 @@ TextArea {
     color: Theme.colors.onSurface
     background: null
 
+    TextContextMenu {}
+
     StepDocumentEditor {
         id: editor
         textDocument: area.textDocument

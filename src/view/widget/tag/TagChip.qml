@@ -11,7 +11,7 @@ Button {
     property bool isSelect: false
     // -1: follow the preference; 0 or 1: this chip's own choice.
     property int isShowCount: -1
-    property bool preferenceShowCount: true
+    property bool preferenceShowCount: TagLook.showCount
     property real maxWidth: 0
     property real windowWidth: Window.window ? Window.window.width : 400
 
@@ -53,9 +53,13 @@ Button {
         }
     }
 
-    TapHandler {
+    // The right button opens the menu only: this area takes its press, so the chip underneath
+    // never sees it as a click (a right-button handler inside a button lets it click too).
+    MouseArea {
+        objectName: "chipRightClick"
+        anchors.fill: parent
         acceptedButtons: Qt.RightButton
-        onPressedChanged: if (pressed) chip.longClicked(chip.mapToItem(null, point.position))
+        onPressed: (mouse) => chip.longClicked(chip.mapToItem(null, mouse.x, mouse.y))
     }
     onPressAndHold: chip.longClicked(chip.mapToItem(null, width / 2, height / 2))
 }

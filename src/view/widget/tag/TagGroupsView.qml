@@ -9,8 +9,9 @@ ListView {
     id: view
 
     property bool isLeftPadding: true
-    property bool preferenceShowCount: true
-    property bool groupSingle: true
+    property bool preferenceShowCount: TagLook.showCount
+    // A parent's name on a line of its own above its children; else first in their row.
+    property bool groupSingle: TagLook.groupSingle
 
     // The screen that shows the list answers both.
     signal tagClicked(string uid)
@@ -30,14 +31,12 @@ ListView {
         width: ListView.view.width - view.leftMargin - view.rightMargin
         height: column.implicitHeight + 8
 
-        Column {
-            id: column
-            width: parent.width
-            spacing: 6
-
+        // The parent's name; a right click opens its menu only (the area takes the press, so the
+        // button never sees it as a click).
+        Component {
+            id: parentButton
             AppButton {
                 objectName: "parentTag"
-                visible: group.groupType === "tagAndSon"
                 buttonStyle: group.parentChip.isSelect === true ? Theme.buttons.selectPaddingTagOutlinedButtonStyle
                                                                  : Theme.buttons.noSelectPaddingTagOutlinedButtonStyle
                 fallbackForeground: group.parentChip.isSelect === true ? Theme.colors.onPrimary : Theme.colors.onSurface
@@ -46,18 +45,37 @@ ListView {
                 text: group.parentChip.name !== undefined ? group.parentChip.name : ""
                 onClicked: view.tagClicked(group.parentChip.uid)
                 onPressAndHold: view.tagLongClicked(group.parentChip.uid, mapToItem(null, width / 2, height / 2))
-                TapHandler {
+                MouseArea {
+                    anchors.fill: parent
                     acceptedButtons: Qt.RightButton
-                    onTapped: (point) => view.tagLongClicked(group.parentChip.uid, parent.mapToItem(null, point.position))
+                    onPressed: (mouse) => view.tagLongClicked(group.parentChip.uid, mapToItem(null, mouse.x, mouse.y))
                 }
+            }
+        }
+
+        Column {
+            id: column
+            width: parent.width
+            spacing: 6
+
+            Loader {
+                active: group.groupType === "tagAndSon" && view.groupSingle
+                visible: active
+                sourceComponent: parentButton
             }
             Flow {
                 width: parent.width
                 spacing: 8
+                Loader {
+                    active: group.groupType === "tagAndSon" && !view.groupSingle
+                    visible: active
+                    sourceComponent: parentButton
+                }
                 Repeater {
                     model: group.chips
                     delegate: TagChip {
                         required property var modelData
+                        objectName: "tagChip_" + modelData.name
                         name: modelData.name
                         countText: modelData.countText
                         isSelect: modelData.isSelect
