@@ -121,21 +121,24 @@ QList<MealTimeAllConditionInfo> PlanConditionController::getSortPlanConditionToP
 
 QList<RecipeInfo> PlanConditionController::queryMatchConditionRecipe(const ConditionTag& term, QSet<QString> path,
                                                                      MatchMemo* memo) {
+  MatchMemo local;
   bool cut = false;
-  return matchTerm(term, path, memo, cut);
+  return matchTerm(term, path, memo ? memo : &local, cut);
 }
 
 QList<RecipeInfo> PlanConditionController::queryMatchConditionListRecipe(const std::optional<PlanConditionInfo>& rule,
                                                                          QSet<QString> path, MatchMemo* memo) {
   if (!rule) return {};
-  if (memo && !path.contains(rule->uid) && memo->contains(rule->uid)) return memo->value(rule->uid);
+  MatchMemo local;
+  if (!memo) memo = &local;
+  if (!path.contains(rule->uid) && memo->contains(rule->uid)) return memo->value(rule->uid);
   bool cut = false;
   QList<RecipeInfo> found = matchRule(*rule, path, memo, cut);
-  if (memo && !cut) memo->insert(rule->uid, found);
+  memo->insert(rule->uid, found);
   return found;
 }
 
-QList<RecipeInfo> PlanConditionController::matchTerm(const ConditionTag& term, const QSet<QString>& path,
+QList<RecipeInfo> PlanConditionController::matchTerm(const ConditionTag& term, QSet<QString>& path,
                                                      MatchMemo* memo, bool& cut) {
   if (term.s.isEmpty()) return {};
   switch (term.i) {
@@ -145,14 +148,22 @@ QList<RecipeInfo> PlanConditionController::matchTerm(const ConditionTag& term, c
       return {};
     }
     if (memo && memo->contains(term.s)) return memo->value(term.s);
-    auto rule = dao().queryBean(term.s);
+    // The held rules are what is stored; the database is asked only for one not held.
+    std::optional<PlanConditionInfo> rule;
+    const auto held = std::find_if(m_list.cbegin(), m_list.cend(),
+                                   [&](const PlanConditionInfo& r) { return r.uid == term.s; });
+    if (held != m_list.cend())
+      rule = *held;
+    else
+      rule = dao().queryBean(term.s);
     if (!rule) return {};
     bool innerCut = false;
     QList<RecipeInfo> found = matchRule(*rule, path, memo, innerCut);
-    if (innerCut)
-      cut = true;
-    else if (memo)
-      memo->insert(term.s, found);
+    if (innerCut) cut = true;
+    // Kept even when a rule met again on the path was left out: rules that refer to each
+    // other would otherwise be walked again along every path through them, without end in
+    // practice. Such a rule's result then follows the first path that reached it.
+    if (memo) memo->insert(term.s, found);
     return found;
   }
   case 1: {
@@ -175,11 +186,14 @@ QList<RecipeInfo> PlanConditionController::matchTerm(const ConditionTag& term, c
   }
 }
 
-QList<RecipeInfo> PlanConditionController::matchRule(const PlanConditionInfo& rule, QSet<QString> path,
+QList<RecipeInfo> PlanConditionController::matchRule(const PlanConditionInfo& rule, QSet<QString>& path,
                                                      MatchMemo* memo, bool& cut) {
   if (rule.expression.isEmpty()) return {};
-  path.insert(rule.uid);
+  // One set for the whole walk: a copy at each level made a long chain quadratic.
+  const bool entered = !path.contains(rule.uid);
+  if (entered) path.insert(rule.uid);
   QList<QList<RecipeInfo>> lists;
   for (const auto& term : rule.expression) lists << matchTerm(term, path, memo, cut);
+  if (entered) path.remove(rule.uid);
   return RecipeDao::combineRecipeList(rule.combine(), lists);
 }
