@@ -689,5 +689,10 @@
     <message id="解析内容"><source>解析内容</source><translation>Auswerten</translation></message>
     <message id="解析结果"><source>解析结果</source><translation>Ergebnis</translation></message>
     <message id="发送"><source>发送</source><translation>Senden</translation></message>
+    <message id="笔记本正被另一个程序使用"><source>笔记本正被另一个程序使用</source><translation>das Notizbuch wird von einem anderen Programm verwendet</translation></message>
+    <message id="没有写入权限"><source>没有写入权限</source><translation>keine Schreibberechtigung</translation></message>
+    <message id="磁盘空间已满"><source>磁盘空间已满</source><translation>der Datenträger ist voll</translation></message>
+    <message id="存储出错"><source>存储出错</source><translation>ein Speicherfehler</translation></message>
+    <message id="%s 条数据无法读取，已跳过"><source>%s 条数据无法读取，已跳过</source><translation>%s Einträge konnten nicht gelesen werden und wurden übersprungen</translation></message>
 </context>
 </TS>

@@ -700,5 +700,10 @@
     <message id="解析内容"><source>解析内容</source><translation>Analizar</translation></message>
     <message id="解析结果"><source>解析结果</source><translation>Resultado</translation></message>
     <message id="发送"><source>发送</source><translation>Enviar</translation></message>
+    <message id="笔记本正被另一个程序使用"><source>笔记本正被另一个程序使用</source><translation>otro programa está usando el cuaderno</translation></message>
+    <message id="没有写入权限"><source>没有写入权限</source><translation>no hay permiso de escritura</translation></message>
+    <message id="磁盘空间已满"><source>磁盘空间已满</source><translation>el disco está lleno</translation></message>
+    <message id="存储出错"><source>存储出错</source><translation>un error de almacenamiento</translation></message>
+    <message id="%s 条数据无法读取，已跳过"><source>%s 条数据无法读取，已跳过</source><translation>%s elementos no se pudieron leer y se omitieron</translation></message>
 </context>
 </TS>

@@ -700,5 +700,10 @@
     <message id="解析内容"><source>解析内容</source><translation>Analyser</translation></message>
     <message id="解析结果"><source>解析结果</source><translation>Résultat</translation></message>
     <message id="发送"><source>发送</source><translation>Envoyer</translation></message>
+    <message id="笔记本正被另一个程序使用"><source>笔记本正被另一个程序使用</source><translation>le carnet est utilisé par un autre programme</translation></message>
+    <message id="没有写入权限"><source>没有写入权限</source><translation>pas d’autorisation d’écriture</translation></message>
+    <message id="磁盘空间已满"><source>磁盘空间已满</source><translation>le disque est plein</translation></message>
+    <message id="存储出错"><source>存储出错</source><translation>une erreur de stockage</translation></message>
+    <message id="%s 条数据无法读取，已跳过"><source>%s 条数据无法读取，已跳过</source><translation>%s éléments illisibles ont été ignorés</translation></message>
 </context>
 </TS>

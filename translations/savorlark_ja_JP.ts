@@ -689,5 +689,10 @@
     <message id="解析内容"><source>解析内容</source><translation>解析</translation></message>
     <message id="解析结果"><source>解析结果</source><translation>解析結果</translation></message>
     <message id="发送"><source>发送</source><translation>送信</translation></message>
+    <message id="笔记本正被另一个程序使用"><source>笔记本正被另一个程序使用</source><translation>ノートが別のプログラムで使用されています</translation></message>
+    <message id="没有写入权限"><source>没有写入权限</source><translation>書き込み権限がありません</translation></message>
+    <message id="磁盘空间已满"><source>磁盘空间已满</source><translation>ディスクがいっぱいです</translation></message>
+    <message id="存储出错"><source>存储出错</source><translation>保存領域のエラー</translation></message>
+    <message id="%s 条数据无法读取，已跳过"><source>%s 条数据无法读取，已跳过</source><translation>%s 件のデータを読み取れなかったため、スキップしました</translation></message>
 </context>
 </TS>

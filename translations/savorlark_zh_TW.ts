@@ -689,5 +689,10 @@
     <message id="解析内容"><source>解析内容</source><translation>解析內容</translation></message>
     <message id="解析结果"><source>解析结果</source><translation>解析結果</translation></message>
     <message id="发送"><source>发送</source><translation>傳送</translation></message>
+    <message id="笔记本正被另一个程序使用"><source>笔记本正被另一个程序使用</source><translation>筆記本正被另一個程式使用</translation></message>
+    <message id="没有写入权限"><source>没有写入权限</source><translation>沒有寫入權限</translation></message>
+    <message id="磁盘空间已满"><source>磁盘空间已满</source><translation>磁碟空間已滿</translation></message>
+    <message id="存储出错"><source>存储出错</source><translation>儲存出錯</translation></message>
+    <message id="%s 条数据无法读取，已跳过"><source>%s 条数据无法读取，已跳过</source><translation>%s 筆資料無法讀取，已略過</translation></message>
 </context>
 </TS>

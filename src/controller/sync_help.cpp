@@ -6,6 +6,7 @@
 #include "controller/session_holders.h"
 #include "controller/user_controller.h"
 #include "data/db/daos.h"
+#include "data/db/storage_failure.h"
 #include "data/db/sync_restamp.h"
 #include "data/db/sync_upload.h"
 #include "data/info/info_tr.h"
@@ -118,8 +119,9 @@ template <typename Dao> ReadyRows::Writer writerOf(Dao& dao) {
 // beside the records), and the writes run here in the answer's order. For tables whose rows
 // their data access object writes as they are (updateBean not overridden). A streamed answer
 // comes with its rows already made ready (writeReady).
-template <typename Dao, typename List> void upsertRecords(Dao& dao, const std::optional<List>& list) {
-  if (!list || list->isEmpty()) return;
+// Each gives how many rows it left out.
+template <typename Dao, typename List> std::size_t upsertRecords(Dao& dao, const std::optional<List>& list) {
+  if (!list || list->isEmpty()) return 0;
   // Batches double from a small first one, so that the writes start soon and then never
   // wait for the pool.
   static constexpr size_t kFirstBatch = 128;
@@ -142,6 +144,7 @@ template <typename Dao, typename List> void upsertRecords(Dao& dao, const std::o
     };
   };
   std::vector<ReadyRows::Batch> current, next;
+  std::size_t left = 0;
   ReadyRows::Writer writer = writerOf(dao);
   size_t size = std::min(kFirstBatch, kBatch);
   WorkerPools::runAtOnce(WorkerPools::compute(), slices(0, size), converter(0, size, current));
@@ -151,7 +154,7 @@ template <typename Dao, typename List> void upsertRecords(Dao& dao, const std::o
     std::optional<WorkerPools::AtOnce> ahead;
     if (after < count)
       ahead.emplace(WorkerPools::compute(), slices(after, nextSize), converter(after, nextSize, next));
-    for (const ReadyRows::Batch& batch : current) writer.write(batch);
+    for (const ReadyRows::Batch& batch : current) left += writer.write(batch);
     if (!ahead) break;
     ahead->finish();
     std::swap(current, next);
@@ -161,23 +164,27 @@ template <typename Dao, typename List> void upsertRecords(Dao& dao, const std::o
   // The written rows are freed off this thread.
   releaseOnWorker(std::move(current));
   releaseOnWorker(std::move(next));
+  return left;
 }
 
-template <typename Dao> void writeReady(Dao& dao, const SyncReceiveDbInfo& a, ReadyRows::List kind) {
-  if (!a.ready || !a.ready->of(kind)) return;
+template <typename Dao> std::size_t writeReady(Dao& dao, const SyncReceiveDbInfo& a, ReadyRows::List kind) {
+  if (!a.ready || !a.ready->of(kind)) return 0;
+  std::size_t left = 0;
   ReadyRows::Writer writer = writerOf(dao);
-  for (const ReadyRows::Batch& batch : a.ready->of(kind)->batches) writer.write(batch);
+  for (const ReadyRows::Batch& batch : a.ready->of(kind)->batches) left += writer.write(batch);
+  return left;
 }
 
 template <typename Dao, typename List>
-void upsertReceived(Dao& dao, const SyncReceiveDbInfo& a, const std::optional<List>& list, ReadyRows::List kind) {
-  upsertRecords(dao, list);
-  writeReady(dao, a, kind);
+std::size_t upsertReceived(Dao& dao, const SyncReceiveDbInfo& a, const std::optional<List>& list,
+                           ReadyRows::List kind) {
+  return upsertRecords(dao, list) + writeReady(dao, a, kind);
 }
 
 }  // namespace
 
-void SyncHelp::writeReceiveInfo(MyDatabase& db, const SyncReceiveDbInfo& a) {
+std::size_t SyncHelp::writeReceiveInfo(MyDatabase& db, const SyncReceiveDbInfo& a) {
+  std::size_t left = a.unreadableRows;
   auto dels = [](const std::optional<QStringList>& list, auto& dao) {
     if (!list) return;
     for (const auto& uid : *list) dao.delBean(uid, false);
@@ -190,43 +197,51 @@ void SyncHelp::writeReceiveInfo(MyDatabase& db, const SyncReceiveDbInfo& a) {
   dels(a.planConditionDel, db.planConditionDao());
   dels(a.recipeTagLinkDel, db.recipeTagLinkTableDao());
 
-  auto ups = [](const auto& list, auto& dao, auto make) {
+  auto ups = [&left](const auto& list, auto& dao, auto make) {
     if (!list) return;
     for (const auto& wire : *list) {
       auto record = make(wire);
-      if (refusedRow(record)) continue;
+      if (refusedRow(record)) {
+        ++left;
+        continue;
+      }
       dao.updateBean(record, false);
     }
   };
   using L = ReadyRows::List;
-  upsertReceived(db.planDao(), a, a.planList, L::plan);
-  upsertReceived(db.inventoryDao(), a, a.inventoryList, L::inventory);
-  upsertReceived(db.recipeDao(), a, a.recipeList, L::recipe);
-  upsertReceived(db.experienceDao(), a, a.experienceList, L::experience);
-  upsertReceived(db.tagDao(), a, a.tagList, L::tag);
+  left += upsertReceived(db.planDao(), a, a.planList, L::plan);
+  left += upsertReceived(db.inventoryDao(), a, a.inventoryList, L::inventory);
+  left += upsertReceived(db.recipeDao(), a, a.recipeList, L::recipe);
+  left += upsertReceived(db.experienceDao(), a, a.experienceList, L::experience);
+  left += upsertReceived(db.tagDao(), a, a.tagList, L::tag);
   if (a.planConditionList) {
     // Terms name tags and other rules, so the names are looked up after the tags above.
     const ConditionNameLookup names = db.planConditionDao().nameLookup();
     QList<PlanConditionInfo> rules;
     for (const auto& wire : *a.planConditionList) {
       auto rule = PlanConditionInfo::receive(wire, names);
-      if (!refusedRow(rule)) rules.push_back(std::move(rule));
+      if (!refusedRow(rule))
+        rules.push_back(std::move(rule));
+      else
+        ++left;
     }
     for (auto& rule : rules) db.planConditionDao().updateBean(rule, false);
   }
-  upsertReceived(db.recipeTagLinkTableDao(), a, a.recipeTagLinkList, L::recipeTagLink);
+  left += upsertReceived(db.recipeTagLinkTableDao(), a, a.recipeTagLinkList, L::recipeTagLink);
   ups(a.otherList, db.otherDao(), [](const OtherReceive& w) { return OtherInfo::receive(w); });
+  return left;
 }
 
-void SyncHelp::applySyncResult(MyDatabase& db, const SyncReceiveDbInfo& answer, const SyncReceiveInfo& request,
-                               qint64 time, qint64 userId) {
+std::size_t SyncHelp::applySyncResult(MyDatabase& db, const SyncReceiveDbInfo& answer,
+                                      const SyncReceiveInfo& request, qint64 time, qint64 userId) {
   if (!answer.serverMaxUsn) throw SyncStateError("sync_response_without_server_max_usn");
   const qint64 s = *answer.serverMaxUsn;
+  std::size_t left = 0;
   db.transaction([&] {
     // Rows written while the exchange ran carry a usn above the request's; read them
     // before the answer's rows land, so they can be told apart.
     const SyncRestamp::Pending pending = SyncRestamp::collect(db, request.localMaxUsn);
-    writeReceiveInfo(db, answer);
+    left = writeReceiveInfo(db, answer);
     SentDeletions sent;
     sent.localMaxUsn = request.localMaxUsn;
     for (const DelType kind : {DelType::plan, DelType::recipe, DelType::experience, DelType::inventory, DelType::tag,
@@ -240,6 +255,7 @@ void SyncHelp::applySyncResult(MyDatabase& db, const SyncReceiveDbInfo& answer, 
     db.userDao().updateSyncState(userId, false, time, s, std::nullopt, s);
   });
   KVData::instance().setAllInventory(false);
+  return left;
 }
 
 QCoro::Task<bool> SyncHelp::upImage(UserController& c, MyDatabase* db, qint64 userId) {
@@ -366,10 +382,11 @@ QCoro::Task<bool> SyncHelp::sync(UserController& c) {
   }
   const qint64 s2 = *answer.data->serverMaxUsn;
   AppControllerUpdateInfo flags;
+  std::size_t left = 0;
   try {
     c.setSyncState(true, infoTr(u"正在写入数据"_s));
     pinyinReady.finish();
-    applySyncResult(*db, *answer.data, request, time, userId);
+    left = applySyncResult(*db, *answer.data, request, time, userId);
     flags = AppControllerUpdateInfo(*answer.data);
     // The request is the last owner of the uploaded records, the answer of the received ones.
     releaseOnWorker(std::move(request));
@@ -377,10 +394,12 @@ QCoro::Task<bool> SyncHelp::sync(UserController& c) {
   } catch (const std::exception& e) {
     ILogger::ifRegistered(
         [&](ILogger& log) { log.error(infoTr(u"同步写入数据失败："_s), QString::fromUtf8(e.what()), std::nullopt); });
-    c.setSyncState(false, infoTr(u"同步写入数据失败："_s) + infoTr(u"网络请求异常"_s));
+    // What failed here is the notebook's storage, not the network.
+    c.setSyncState(false, infoTr(u"同步写入数据失败："_s) + StorageFailure::reasonText(e));
     co_return false;
   }
   c.setSyncState(false, std::nullopt, {time, s2, std::nullopt, s2, false});
+  if (left > 0) c.host().showSnackBar(infoTr(u"%s 条数据无法读取，已跳过"_s).replace(u"%s"_s, QString::number(left)));
   auto reload = c.host().allRef(flags);
   co_await std::move(reload);
   co_return true;

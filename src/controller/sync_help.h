@@ -50,10 +50,11 @@ public:
   static SyncReceiveInfo createSyncReceiveInfo(const UserInfo& user, const SyncUploadSet& set, bool allInventory);
   // Writes the answer, clears the delivered tombstones and stores the user's sync state in
   // one transaction; rows written during the exchange that the new server usn would hide
-  // are re-stamped above it. Clears "_allInventory" after the commit.
-  static void applySyncResult(MyDatabase& db, const SyncReceiveDbInfo& answer, const SyncReceiveInfo& request,
-                              qint64 time, qint64 userId);
-  static void writeReceiveInfo(MyDatabase& db, const SyncReceiveDbInfo& answer);
+  // are re-stamped above it. Clears "_allInventory" after the commit. Gives how many received
+  // rows were left out (unreadable, over the bounds or with a broken uid; each is logged).
+  static std::size_t applySyncResult(MyDatabase& db, const SyncReceiveDbInfo& answer,
+                                     const SyncReceiveInfo& request, qint64 time, qint64 userId);
+  static std::size_t writeReceiveInfo(MyDatabase& db, const SyncReceiveDbInfo& answer);
 
 private:
   QCoro::Task<bool> upImage(UserController& controller, MyDatabase* db, qint64 userId);
