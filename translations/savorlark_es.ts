@@ -705,5 +705,7 @@
     <message id="磁盘空间已满"><source>磁盘空间已满</source><translation>el disco está lleno</translation></message>
     <message id="存储出错"><source>存储出错</source><translation>un error de almacenamiento</translation></message>
     <message id="%s 条数据无法读取，已跳过"><source>%s 条数据无法读取，已跳过</source><translation>%s elementos no se pudieron leer y se omitieron</translation></message>
+    <message id="磁盘空间已满，未能保存。请释放空间后重试"><source>磁盘空间已满，未能保存。请释放空间后重试</source><translation>El disco está lleno y no se ha guardado. Libera espacio e inténtalo de nuevo.</translation></message>
+    <message id="无法保存：%s"><source>无法保存：%s</source><translation>No se puede guardar: %s</translation></message>
 </context>
 </TS>

@@ -705,5 +705,7 @@
     <message id="磁盘空间已满"><source>磁盘空间已满</source><translation>le disque est plein</translation></message>
     <message id="存储出错"><source>存储出错</source><translation>une erreur de stockage</translation></message>
     <message id="%s 条数据无法读取，已跳过"><source>%s 条数据无法读取，已跳过</source><translation>%s éléments illisibles ont été ignorés</translation></message>
+    <message id="磁盘空间已满，未能保存。请释放空间后重试"><source>磁盘空间已满，未能保存。请释放空间后重试</source><translation>Le disque est plein, rien n’a été enregistré. Libérez de l’espace et réessayez.</translation></message>
+    <message id="无法保存：%s"><source>无法保存：%s</source><translation>Impossible d’enregistrer : %s</translation></message>
 </context>
 </TS>

@@ -694,5 +694,7 @@
     <message id="磁盘空间已满"><source>磁盘空间已满</source><translation>디스크가 가득 찼습니다</translation></message>
     <message id="存储出错"><source>存储出错</source><translation>저장소 오류</translation></message>
     <message id="%s 条数据无法读取，已跳过"><source>%s 条数据无法读取，已跳过</source><translation>%s개 항목을 읽을 수 없어 건너뛰었습니다</translation></message>
+    <message id="磁盘空间已满，未能保存。请释放空间后重试"><source>磁盘空间已满，未能保存。请释放空间后重试</source><translation>디스크가 가득 차서 저장하지 못했습니다. 공간을 확보한 뒤 다시 시도하세요.</translation></message>
+    <message id="无法保存：%s"><source>无法保存：%s</source><translation>저장할 수 없습니다: %s</translation></message>
 </context>
 </TS>

@@ -705,5 +705,7 @@
     <message id="磁盘空间已满"><source>磁盘空间已满</source><translation>o disco está cheio</translation></message>
     <message id="存储出错"><source>存储出错</source><translation>um erro de armazenamento</translation></message>
     <message id="%s 条数据无法读取，已跳过"><source>%s 条数据无法读取，已跳过</source><translation>%s itens não puderam ser lidos e foram ignorados</translation></message>
+    <message id="磁盘空间已满，未能保存。请释放空间后重试"><source>磁盘空间已满，未能保存。请释放空间后重试</source><translation>O disco está cheio, então nada foi salvo. Libere espaço e tente novamente.</translation></message>
+    <message id="无法保存：%s"><source>无法保存：%s</source><translation>Não foi possível salvar: %s</translation></message>
 </context>
 </TS>

@@ -694,5 +694,7 @@
     <message id="磁盘空间已满"><source>磁盘空间已满</source><translation>磁碟空間已滿</translation></message>
     <message id="存储出错"><source>存储出错</source><translation>儲存出錯</translation></message>
     <message id="%s 条数据无法读取，已跳过"><source>%s 条数据无法读取，已跳过</source><translation>%s 筆資料無法讀取，已略過</translation></message>
+    <message id="磁盘空间已满，未能保存。请释放空间后重试"><source>磁盘空间已满，未能保存。请释放空间后重试</source><translation>磁碟空間已滿，未能儲存。請釋放空間後重試</translation></message>
+    <message id="无法保存：%s"><source>无法保存：%s</source><translation>無法儲存：%s</translation></message>
 </context>
 </TS>

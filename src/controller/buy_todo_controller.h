@@ -155,6 +155,8 @@ private:
   QList<BuyTodoInfo> m_list;
   QList<TodoFoodGroupInfo> m_typeFoodList;
   StoredWholeList<BuyTodoInfo> m_stored;
+  // The list as last read or stored: a refused write puts it back (keys and all).
+  QList<BuyTodoInfo> m_lastStored;
   RowListModel m_recipeModel;
   RowListModel m_foodModel;
   HolderLoad<std::optional<QString>> m_load;
