@@ -696,5 +696,6 @@
     <message id="%s 条数据无法读取，已跳过"><source>%s 条数据无法读取，已跳过</source><translation>%s Einträge konnten nicht gelesen werden und wurden übersprungen</translation></message>
     <message id="磁盘空间已满，未能保存。请释放空间后重试"><source>磁盘空间已满，未能保存。请释放空间后重试</source><translation>Der Datenträger ist voll, daher wurde nichts gespeichert. Gib Speicherplatz frei und versuche es erneut.</translation></message>
     <message id="无法保存：%s"><source>无法保存：%s</source><translation>Speichern nicht möglich: %s</translation></message>
+    <message id="%s过长（最多 %s），未保存"><source>%s过长（最多 %s），未保存</source><translation>%s ist zu lang (höchstens %s Zeichen oder Zeilen); nicht gespeichert</translation></message>
 </context>
 </TS>

@@ -707,5 +707,6 @@
     <message id="%s 条数据无法读取，已跳过"><source>%s 条数据无法读取，已跳过</source><translation>%s items could not be read and were skipped</translation></message>
     <message id="磁盘空间已满，未能保存。请释放空间后重试"><source>磁盘空间已满，未能保存。请释放空间后重试</source><translation>The disk is full, so this was not saved. Free some space and try again.</translation></message>
     <message id="无法保存：%s"><source>无法保存：%s</source><translation>Cannot save: %s</translation></message>
+    <message id="%s过长（最多 %s），未保存"><source>%s过长（最多 %s），未保存</source><translation>%s is too long (at most %s characters or lines); not saved</translation></message>
 </context>
 </TS>

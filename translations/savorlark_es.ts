@@ -707,5 +707,6 @@
     <message id="%s 条数据无法读取，已跳过"><source>%s 条数据无法读取，已跳过</source><translation>%s elementos no se pudieron leer y se omitieron</translation></message>
     <message id="磁盘空间已满，未能保存。请释放空间后重试"><source>磁盘空间已满，未能保存。请释放空间后重试</source><translation>El disco está lleno y no se ha guardado. Libera espacio e inténtalo de nuevo.</translation></message>
     <message id="无法保存：%s"><source>无法保存：%s</source><translation>No se puede guardar: %s</translation></message>
+    <message id="%s过长（最多 %s），未保存"><source>%s过长（最多 %s），未保存</source><translation>%s es demasiado largo (máximo %s caracteres o líneas); no se ha guardado</translation></message>
 </context>
 </TS>

@@ -707,5 +707,6 @@
     <message id="%s 条数据无法读取，已跳过"><source>%s 条数据无法读取，已跳过</source><translation>%s éléments illisibles ont été ignorés</translation></message>
     <message id="磁盘空间已满，未能保存。请释放空间后重试"><source>磁盘空间已满，未能保存。请释放空间后重试</source><translation>Le disque est plein, rien n’a été enregistré. Libérez de l’espace et réessayez.</translation></message>
     <message id="无法保存：%s"><source>无法保存：%s</source><translation>Impossible d’enregistrer : %s</translation></message>
+    <message id="%s过长（最多 %s），未保存"><source>%s过长（最多 %s），未保存</source><translation>%s est trop long (au plus %s caractères ou lignes) ; non enregistré</translation></message>
 </context>
 </TS>

@@ -696,5 +696,6 @@
     <message id="%s 条数据无法读取，已跳过"><source>%s 条数据无法读取，已跳过</source><translation>%s 件のデータを読み取れなかったため、スキップしました</translation></message>
     <message id="磁盘空间已满，未能保存。请释放空间后重试"><source>磁盘空间已满，未能保存。请释放空间后重试</source><translation>ディスクがいっぱいのため保存できませんでした。空き容量を確保してからもう一度お試しください。</translation></message>
     <message id="无法保存：%s"><source>无法保存：%s</source><translation>保存できません：%s</translation></message>
+    <message id="%s过长（最多 %s），未保存"><source>%s过长（最多 %s），未保存</source><translation>%sが長すぎます（最大 %s）。保存されていません</translation></message>
 </context>
 </TS>

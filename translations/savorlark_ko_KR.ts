@@ -696,5 +696,6 @@
     <message id="%s 条数据无法读取，已跳过"><source>%s 条数据无法读取，已跳过</source><translation>%s개 항목을 읽을 수 없어 건너뛰었습니다</translation></message>
     <message id="磁盘空间已满，未能保存。请释放空间后重试"><source>磁盘空间已满，未能保存。请释放空间后重试</source><translation>디스크가 가득 차서 저장하지 못했습니다. 공간을 확보한 뒤 다시 시도하세요.</translation></message>
     <message id="无法保存：%s"><source>无法保存：%s</source><translation>저장할 수 없습니다: %s</translation></message>
+    <message id="%s过长（最多 %s），未保存"><source>%s过长（最多 %s），未保存</source><translation>%s이(가) 너무 깁니다(최대 %s). 저장되지 않았습니다</translation></message>
 </context>
 </TS>

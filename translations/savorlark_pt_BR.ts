@@ -707,5 +707,6 @@
     <message id="%s 条数据无法读取，已跳过"><source>%s 条数据无法读取，已跳过</source><translation>%s itens não puderam ser lidos e foram ignorados</translation></message>
     <message id="磁盘空间已满，未能保存。请释放空间后重试"><source>磁盘空间已满，未能保存。请释放空间后重试</source><translation>O disco está cheio, então nada foi salvo. Libere espaço e tente novamente.</translation></message>
     <message id="无法保存：%s"><source>无法保存：%s</source><translation>Não foi possível salvar: %s</translation></message>
+    <message id="%s过长（最多 %s），未保存"><source>%s过长（最多 %s），未保存</source><translation>%s é longo demais (no máximo %s caracteres ou linhas); não foi salvo</translation></message>
 </context>
 </TS>

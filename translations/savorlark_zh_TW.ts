@@ -696,5 +696,6 @@
     <message id="%s 条数据无法读取，已跳过"><source>%s 条数据无法读取，已跳过</source><translation>%s 筆資料無法讀取，已略過</translation></message>
     <message id="磁盘空间已满，未能保存。请释放空间后重试"><source>磁盘空间已满，未能保存。请释放空间后重试</source><translation>磁碟空間已滿，未能儲存。請釋放空間後重試</translation></message>
     <message id="无法保存：%s"><source>无法保存：%s</source><translation>無法儲存：%s</translation></message>
+    <message id="%s过长（最多 %s），未保存"><source>%s过长（最多 %s），未保存</source><translation>%s過長（最多 %s），未儲存</translation></message>
 </context>
 </TS>
