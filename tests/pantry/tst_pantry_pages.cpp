@@ -64,6 +64,7 @@ private Q_SLOTS:
   void groupAndSortPages();
   void sheets_data();
   void sheets();
+  void aDateBeyondTheRangeBlanksNothing();
   void refusedWriteKeepsTheStoredAmount_data();
   void refusedWriteKeepsTheStoredAmount();
 };
@@ -214,6 +215,22 @@ void TestPantryPages::sheets() {
   SL_VERIFY_NO_QML_PROBLEMS(*p.harness);
   p.page.reset();
   delete handle;
+}
+
+// A row whose start date lies near the 64-bit limit (another program, a damaged file) shows
+// without a date; the rest of the pantry shows as before (it all went blank).
+void TestPantryPages::aDateBeyondTheRangeBlanksNothing() {
+  Pages p({u"leek"_s, u"rice"_s});
+  p.world->db->exec(u"UPDATE inventory SET start_date = 9223372036854775807, exp_day = 3 WHERE name = 'leek'"_s);
+  p.world->h->inventory.load();
+  p.harness->settle();
+  QVERIFY(!p.uidOf(u"leek"_s).isEmpty());
+  QVERIFY(!p.uidOf(u"rice"_s).isEmpty());
+  QVERIFY(!p.world->h->inventory.findByUid(p.uidOf(u"leek"_s))->startDate);
+  QVERIFY2(p.load(u"pager/inventory/InventoryPage.qml"_s), qPrintable(p.harness->problems().join(u'\n')));
+  QVERIFY(p.shown(u"inventoryList"_s));
+  QVERIFY(!p.shown(u"inventoryEmpty"_s));
+  SL_VERIFY_NO_QML_PROBLEMS(*p.harness);
 }
 
 void TestPantryPages::refusedWriteKeepsTheStoredAmount_data() {
