@@ -59,8 +59,9 @@ public:
   // The recipes of one term. path holds the uids of the rules being evaluated around it: a
   // rule already on the path contributes no recipes, so a cycle ends.
   // memo keeps what each nested rule matched (by uid), so a rule nested in several others is
-  // evaluated once while the memo lives (without one, for the length of the call), even in
-  // rules that refer to each other: the time is bounded by the rules' size.
+  // evaluated once while the memo lives (without one, for the length of the call). A result
+  // cut short by a cycle is kept for the rest of the call only, so a call ends in time bounded
+  // by the rules' size even when they all refer to each other.
   using MatchMemo = QHash<QString, QList<RecipeInfo>>;
   QList<RecipeInfo> queryMatchConditionRecipe(const ConditionTag& term, QSet<QString> path = {},
                                               MatchMemo* memo = nullptr);
@@ -71,11 +72,13 @@ Q_SIGNALS:
   void pagerStateChanged();
 
 private:
-  // cut is set when a rule met again on the path left something out; the result is kept in
-  // the memo all the same (see matchTerm).
-  // path is the rules being matched above this one; each call leaves it as it found it.
-  QList<RecipeInfo> matchTerm(const ConditionTag& term, QSet<QString>& path, MatchMemo* memo, bool& cut);
-  QList<RecipeInfo> matchRule(const PlanConditionInfo& rule, QSet<QString>& path, MatchMemo* memo, bool& cut);
+  // cut is set when a rule met again on the path left something out: such a result goes to
+  // cutShort (this call's only), never to memo. path is the rules being matched above this
+  // one; each call leaves it as it found it.
+  QList<RecipeInfo> matchTerm(const ConditionTag& term, QSet<QString>& path, MatchMemo* memo, MatchMemo& cutShort,
+                              bool& cut);
+  QList<RecipeInfo> matchRule(const PlanConditionInfo& rule, QSet<QString>& path, MatchMemo* memo,
+                              MatchMemo& cutShort, bool& cut);
   void setPagerState(PagerState state);
   PlanConditionDao& dao();
 
