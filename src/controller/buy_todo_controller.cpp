@@ -208,7 +208,7 @@ void BuyTodoController::refreshViews() {
 void BuyTodoController::swapIn(const std::optional<QString>& stored) {
   m_stored.read(stored, &BuyTodoInfo::fromJson, u"shopping list"_s);
   m_list = m_stored.values();
-  m_lastStored = m_list;
+  m_lastStored = stored;
   loadFoodGroupList();
   updateIsExistDone();
   setPagerState(m_stored.isDamaged() ? PagerState::error : PagerState::ok);
@@ -253,14 +253,14 @@ void BuyTodoController::modifySave() {
   } catch (...) {
     // What is shown stays what is stored; the caller tells the user.
     const std::exception_ptr failure = std::current_exception();
-    m_list = m_lastStored;
-    m_stored.textFor(m_list);
+    m_stored.read(m_lastStored, &BuyTodoInfo::fromJson, u"shopping list"_s);
+    m_list = m_stored.values();
     loadFoodGroupList();
     updateIsExistDone();
     refreshViews();
     std::rethrow_exception(failure);
   }
-  m_lastStored = m_list;
+  m_lastStored = text;
 }
 
 void BuyTodoController::runShoppingAdd(const std::optional<QString>& source, const std::function<qint64()>& step) {
