@@ -693,5 +693,13 @@
     <message id="解析内容"><source>解析内容</source><translation>Auswerten</translation></message>
     <message id="解析结果"><source>解析结果</source><translation>Ergebnis</translation></message>
     <message id="发送"><source>发送</source><translation>Senden</translation></message>
+    <message id="笔记本正被另一个程序使用"><source>笔记本正被另一个程序使用</source><translation>das Notizbuch wird von einem anderen Programm verwendet</translation></message>
+    <message id="没有写入权限"><source>没有写入权限</source><translation>keine Schreibberechtigung</translation></message>
+    <message id="磁盘空间已满"><source>磁盘空间已满</source><translation>der Datenträger ist voll</translation></message>
+    <message id="存储出错"><source>存储出错</source><translation>ein Speicherfehler</translation></message>
+    <message id="%s 条数据无法读取，已跳过"><source>%s 条数据无法读取，已跳过</source><translation>%s Einträge konnten nicht gelesen werden und wurden übersprungen</translation></message>
+    <message id="磁盘空间已满，未能保存。请释放空间后重试"><source>磁盘空间已满，未能保存。请释放空间后重试</source><translation>Der Datenträger ist voll, daher wurde nichts gespeichert. Gib Speicherplatz frei und versuche es erneut.</translation></message>
+    <message id="无法保存：%s"><source>无法保存：%s</source><translation>Speichern nicht möglich: %s</translation></message>
+    <message id="%s过长（最多 %s），未保存"><source>%s过长（最多 %s），未保存</source><translation>%s ist zu lang (höchstens %s Zeichen oder Zeilen); nicht gespeichert</translation></message>
 </context>
 </TS>

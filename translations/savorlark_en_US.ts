@@ -704,5 +704,13 @@
     <message id="解析内容"><source>解析内容</source><translation>Parse</translation></message>
     <message id="解析结果"><source>解析结果</source><translation>Result</translation></message>
     <message id="发送"><source>发送</source><translation>Send</translation></message>
+    <message id="笔记本正被另一个程序使用"><source>笔记本正被另一个程序使用</source><translation>the notebook is in use by another program</translation></message>
+    <message id="没有写入权限"><source>没有写入权限</source><translation>no permission to write</translation></message>
+    <message id="磁盘空间已满"><source>磁盘空间已满</source><translation>the disk is full</translation></message>
+    <message id="存储出错"><source>存储出错</source><translation>a storage error</translation></message>
+    <message id="%s 条数据无法读取，已跳过"><source>%s 条数据无法读取，已跳过</source><translation>%s items could not be read and were skipped</translation></message>
+    <message id="磁盘空间已满，未能保存。请释放空间后重试"><source>磁盘空间已满，未能保存。请释放空间后重试</source><translation>The disk is full, so this was not saved. Free some space and try again.</translation></message>
+    <message id="无法保存：%s"><source>无法保存：%s</source><translation>Cannot save: %s</translation></message>
+    <message id="%s过长（最多 %s），未保存"><source>%s过长（最多 %s），未保存</source><translation>%s is too long (at most %s characters or lines); not saved</translation></message>
 </context>
 </TS>

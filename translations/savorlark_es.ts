@@ -704,5 +704,13 @@
     <message id="解析内容"><source>解析内容</source><translation>Analizar</translation></message>
     <message id="解析结果"><source>解析结果</source><translation>Resultado</translation></message>
     <message id="发送"><source>发送</source><translation>Enviar</translation></message>
+    <message id="笔记本正被另一个程序使用"><source>笔记本正被另一个程序使用</source><translation>otro programa está usando el cuaderno</translation></message>
+    <message id="没有写入权限"><source>没有写入权限</source><translation>no hay permiso de escritura</translation></message>
+    <message id="磁盘空间已满"><source>磁盘空间已满</source><translation>el disco está lleno</translation></message>
+    <message id="存储出错"><source>存储出错</source><translation>un error de almacenamiento</translation></message>
+    <message id="%s 条数据无法读取，已跳过"><source>%s 条数据无法读取，已跳过</source><translation>%s elementos no se pudieron leer y se omitieron</translation></message>
+    <message id="磁盘空间已满，未能保存。请释放空间后重试"><source>磁盘空间已满，未能保存。请释放空间后重试</source><translation>El disco está lleno y no se ha guardado. Libera espacio e inténtalo de nuevo.</translation></message>
+    <message id="无法保存：%s"><source>无法保存：%s</source><translation>No se puede guardar: %s</translation></message>
+    <message id="%s过长（最多 %s），未保存"><source>%s过长（最多 %s），未保存</source><translation>%s es demasiado largo (máximo %s caracteres o líneas); no se ha guardado</translation></message>
 </context>
 </TS>

@@ -704,5 +704,13 @@
     <message id="解析内容"><source>解析内容</source><translation>Analyser</translation></message>
     <message id="解析结果"><source>解析结果</source><translation>Résultat</translation></message>
     <message id="发送"><source>发送</source><translation>Envoyer</translation></message>
+    <message id="笔记本正被另一个程序使用"><source>笔记本正被另一个程序使用</source><translation>le carnet est utilisé par un autre programme</translation></message>
+    <message id="没有写入权限"><source>没有写入权限</source><translation>pas d’autorisation d’écriture</translation></message>
+    <message id="磁盘空间已满"><source>磁盘空间已满</source><translation>le disque est plein</translation></message>
+    <message id="存储出错"><source>存储出错</source><translation>une erreur de stockage</translation></message>
+    <message id="%s 条数据无法读取，已跳过"><source>%s 条数据无法读取，已跳过</source><translation>%s éléments illisibles ont été ignorés</translation></message>
+    <message id="磁盘空间已满，未能保存。请释放空间后重试"><source>磁盘空间已满，未能保存。请释放空间后重试</source><translation>Le disque est plein, rien n’a été enregistré. Libérez de l’espace et réessayez.</translation></message>
+    <message id="无法保存：%s"><source>无法保存：%s</source><translation>Impossible d’enregistrer : %s</translation></message>
+    <message id="%s过长（最多 %s），未保存"><source>%s过长（最多 %s），未保存</source><translation>%s est trop long (au plus %s caractères ou lignes) ; non enregistré</translation></message>
 </context>
 </TS>

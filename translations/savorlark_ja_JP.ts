@@ -693,5 +693,13 @@
     <message id="解析内容"><source>解析内容</source><translation>解析</translation></message>
     <message id="解析结果"><source>解析结果</source><translation>解析結果</translation></message>
     <message id="发送"><source>发送</source><translation>送信</translation></message>
+    <message id="笔记本正被另一个程序使用"><source>笔记本正被另一个程序使用</source><translation>ノートが別のプログラムで使用されています</translation></message>
+    <message id="没有写入权限"><source>没有写入权限</source><translation>書き込み権限がありません</translation></message>
+    <message id="磁盘空间已满"><source>磁盘空间已满</source><translation>ディスクがいっぱいです</translation></message>
+    <message id="存储出错"><source>存储出错</source><translation>保存領域のエラー</translation></message>
+    <message id="%s 条数据无法读取，已跳过"><source>%s 条数据无法读取，已跳过</source><translation>%s 件のデータを読み取れなかったため、スキップしました</translation></message>
+    <message id="磁盘空间已满，未能保存。请释放空间后重试"><source>磁盘空间已满，未能保存。请释放空间后重试</source><translation>ディスクがいっぱいのため保存できませんでした。空き容量を確保してからもう一度お試しください。</translation></message>
+    <message id="无法保存：%s"><source>无法保存：%s</source><translation>保存できません：%s</translation></message>
+    <message id="%s过长（最多 %s），未保存"><source>%s过长（最多 %s），未保存</source><translation>%sが長すぎます（最大 %s）。保存されていません</translation></message>
 </context>
 </TS>

@@ -693,5 +693,13 @@
     <message id="解析内容"><source>解析内容</source><translation>분석</translation></message>
     <message id="解析结果"><source>解析结果</source><translation>분석 결과</translation></message>
     <message id="发送"><source>发送</source><translation>보내기</translation></message>
+    <message id="笔记本正被另一个程序使用"><source>笔记本正被另一个程序使用</source><translation>다른 프로그램이 노트를 사용 중입니다</translation></message>
+    <message id="没有写入权限"><source>没有写入权限</source><translation>쓰기 권한이 없습니다</translation></message>
+    <message id="磁盘空间已满"><source>磁盘空间已满</source><translation>디스크가 가득 찼습니다</translation></message>
+    <message id="存储出错"><source>存储出错</source><translation>저장소 오류</translation></message>
+    <message id="%s 条数据无法读取，已跳过"><source>%s 条数据无法读取，已跳过</source><translation>%s개 항목을 읽을 수 없어 건너뛰었습니다</translation></message>
+    <message id="磁盘空间已满，未能保存。请释放空间后重试"><source>磁盘空间已满，未能保存。请释放空间后重试</source><translation>디스크가 가득 차서 저장하지 못했습니다. 공간을 확보한 뒤 다시 시도하세요.</translation></message>
+    <message id="无法保存：%s"><source>无法保存：%s</source><translation>저장할 수 없습니다: %s</translation></message>
+    <message id="%s过长（最多 %s），未保存"><source>%s过长（最多 %s），未保存</source><translation>%s이(가) 너무 깁니다(최대 %s). 저장되지 않았습니다</translation></message>
 </context>
 </TS>

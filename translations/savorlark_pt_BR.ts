@@ -704,5 +704,13 @@
     <message id="解析内容"><source>解析内容</source><translation>Analisar</translation></message>
     <message id="解析结果"><source>解析结果</source><translation>Resultado</translation></message>
     <message id="发送"><source>发送</source><translation>Enviar</translation></message>
+    <message id="笔记本正被另一个程序使用"><source>笔记本正被另一个程序使用</source><translation>o caderno está em uso por outro programa</translation></message>
+    <message id="没有写入权限"><source>没有写入权限</source><translation>sem permissão de escrita</translation></message>
+    <message id="磁盘空间已满"><source>磁盘空间已满</source><translation>o disco está cheio</translation></message>
+    <message id="存储出错"><source>存储出错</source><translation>um erro de armazenamento</translation></message>
+    <message id="%s 条数据无法读取，已跳过"><source>%s 条数据无法读取，已跳过</source><translation>%s itens não puderam ser lidos e foram ignorados</translation></message>
+    <message id="磁盘空间已满，未能保存。请释放空间后重试"><source>磁盘空间已满，未能保存。请释放空间后重试</source><translation>O disco está cheio, então nada foi salvo. Libere espaço e tente novamente.</translation></message>
+    <message id="无法保存：%s"><source>无法保存：%s</source><translation>Não foi possível salvar: %s</translation></message>
+    <message id="%s过长（最多 %s），未保存"><source>%s过长（最多 %s），未保存</source><translation>%s é longo demais (no máximo %s caracteres ou linhas); não foi salvo</translation></message>
 </context>
 </TS>

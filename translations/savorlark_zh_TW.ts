@@ -693,5 +693,13 @@
     <message id="解析内容"><source>解析内容</source><translation>解析內容</translation></message>
     <message id="解析结果"><source>解析结果</source><translation>解析結果</translation></message>
     <message id="发送"><source>发送</source><translation>傳送</translation></message>
+    <message id="笔记本正被另一个程序使用"><source>笔记本正被另一个程序使用</source><translation>筆記本正被另一個程式使用</translation></message>
+    <message id="没有写入权限"><source>没有写入权限</source><translation>沒有寫入權限</translation></message>
+    <message id="磁盘空间已满"><source>磁盘空间已满</source><translation>磁碟空間已滿</translation></message>
+    <message id="存储出错"><source>存储出错</source><translation>儲存出錯</translation></message>
+    <message id="%s 条数据无法读取，已跳过"><source>%s 条数据无法读取，已跳过</source><translation>%s 筆資料無法讀取，已略過</translation></message>
+    <message id="磁盘空间已满，未能保存。请释放空间后重试"><source>磁盘空间已满，未能保存。请释放空间后重试</source><translation>磁碟空間已滿，未能儲存。請釋放空間後重試</translation></message>
+    <message id="无法保存：%s"><source>无法保存：%s</source><translation>無法儲存：%s</translation></message>
+    <message id="%s过长（最多 %s），未保存"><source>%s过长（最多 %s），未保存</source><translation>%s過長（最多 %s），未儲存</translation></message>
 </context>
 </TS>

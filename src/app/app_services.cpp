@@ -13,6 +13,7 @@
 #include "app/window/screen_awake_controller.h"
 
 #include "base/file/app_file_manager.h"
+#include "base/file/storage_alerts.h"
 #include "base/service/refresh_hub.h"
 #include "controller/show_recipe_source.h"
 #include "data/db/dao_factory.h"
@@ -69,6 +70,7 @@ AppServices::AppServices(ServiceRegistry& registry)
     : m_registry(registry),
       later(std::make_unique<LaterServices>()),
       files(own<AppFileManager>(makeNew<AppFileManager>)),
+      storageAlerts(own<StorageAlerts>(makeNew<StorageAlerts>)),
       preferenceFile(registerPreferenceFile()),
       boxStore(own<BoxStore>(makeNew<BoxStore>)),
       kvData(own<KVData>(makeNew<KVData>)),

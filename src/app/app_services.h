@@ -35,6 +35,7 @@ class ScreenAwakeController;
 class SessionParts;
 class ShareManager;
 class ShowRecipeSource;
+class StorageAlerts;
 class ThemeModel;
 class UploadOkImageDao;
 
@@ -79,6 +80,8 @@ public:
   const std::unique_ptr<LaterServices> later;
   // In creation order.
   const std::shared_ptr<AppFileManager> files;
+  // Writers report a full disk here; the window tells the user.
+  const std::shared_ptr<StorageAlerts> storageAlerts;
   // Whether the root registered the preference file (made and read at its first look-up).
   const bool preferenceFile;
   const std::shared_ptr<BoxStore> boxStore;

@@ -19,6 +19,11 @@ const QRegularExpression& numberExp() {
   static const QRegularExpression re(u"(((\\d+)([./⁄]\\d+)?)|([.]\\d+))"_s);
   return re;
 }
+// A whole number and a fraction ("1 1/2"), as amounts are written in many recipes.
+const QRegularExpression& mixedNumberExp() {
+  static const QRegularExpression re(u"(\\d+)[ \\t\u00a0]+(\\d+[/⁄]\\d+)"_s);
+  return re;
+}
 const QRegularExpression& unitExp() {
   static const QRegularExpression re(u"([^\\d\\-－~～、]+)"_s);
   return re;
@@ -56,7 +61,11 @@ ProportionInfo ProportionInfo::decode(const QString& text) {
   } else {
     const auto number = numberExp().match(kept);
     if (!number.hasMatch() || number.capturedLength() == 0) return info;
-    info.count = getNumber(number.captured(0));
+    const auto mixed = mixedNumberExp().match(kept);
+    if (mixed.hasMatch() && mixed.capturedStart() == number.capturedStart())
+      info.count = getNumber(mixed.captured(1)) + getNumber(mixed.captured(2));
+    else
+      info.count = getNumber(number.captured(0));
   }
   info.unit = autoUnit(kept);
   return info;
@@ -118,7 +127,11 @@ double ProportionInfo::_meanNumberText(const QString& text) {
 }
 
 QString ProportionInfo::_doubleToShowText(double x) {
-  const QString text = QString::number(x, 'f', 1);
-  if (std::isfinite(x) && text.endsWith(u".0"_s)) return QString::number(std::llround(x));
+  QString text = QString::number(x, 'f', 1);
+  if (!std::isfinite(x) || !text.endsWith(u".0"_s)) return text;
+  // Rounded to a whole number only inside the 64-bit range: beyond it llround wraps
+  // ("999999999999999999999" showed as "-9223372036854775808"); the number is written out.
+  if (std::fabs(x) < 9.2e18) return QString::number(std::llround(x));
+  text.chop(2);
   return text;
 }

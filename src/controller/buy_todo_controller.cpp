@@ -208,6 +208,7 @@ void BuyTodoController::refreshViews() {
 void BuyTodoController::swapIn(const std::optional<QString>& stored) {
   m_stored.read(stored, &BuyTodoInfo::fromJson, u"shopping list"_s);
   m_list = m_stored.values();
+  m_lastStored = stored;
   loadFoodGroupList();
   updateIsExistDone();
   setPagerState(m_stored.isDamaged() ? PagerState::error : PagerState::ok);
@@ -247,7 +248,19 @@ void BuyTodoController::modifySave() {
   m_load.edited();
   const std::optional<QString> text = m_stored.textFor(m_list);
   if (!text) return;
-  m_ctx.daos.otherDao().updateBuyTodo(*text);
+  try {
+    m_ctx.daos.otherDao().updateBuyTodo(*text);
+  } catch (...) {
+    // What is shown stays what is stored; the caller tells the user.
+    const std::exception_ptr failure = std::current_exception();
+    m_stored.read(m_lastStored, &BuyTodoInfo::fromJson, u"shopping list"_s);
+    m_list = m_stored.values();
+    loadFoodGroupList();
+    updateIsExistDone();
+    refreshViews();
+    std::rethrow_exception(failure);
+  }
+  m_lastStored = text;
 }
 
 void BuyTodoController::runShoppingAdd(const std::optional<QString>& source, const std::function<qint64()>& step) {

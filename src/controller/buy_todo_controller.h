@@ -155,6 +155,9 @@ private:
   QList<BuyTodoInfo> m_list;
   QList<TodoFoodGroupInfo> m_typeFoodList;
   StoredWholeList<BuyTodoInfo> m_stored;
+  // The text as last read or stored: a refused write reads the list back from it. (A copy of
+  // the list would share its buffers, and the by-ingredient rows point into them.)
+  std::optional<QString> m_lastStored;
   RowListModel m_recipeModel;
   RowListModel m_foodModel;
   HolderLoad<std::optional<QString>> m_load;

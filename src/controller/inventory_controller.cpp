@@ -382,12 +382,13 @@ void InventoryController::runInventoryAdd(const std::optional<QString>& source, 
 }
 
 void InventoryController::insertNew(const InventoryItem& item, bool isSync) {
+  // Stored first: a refused write leaves the held list as what is stored.
+  inventoryDao().addBean(*item);
   if (m_showList.isEmpty()) m_showList << InventoryShowInfo{};
   InventoryShowInfo& section = m_showList[sectionIndexFor(item->group)];
   section.dataList.prepend(item);
   extraInventoryListLoad();
   updateList();
-  inventoryDao().addBean(*item);
   storeResortedIfNeeded(section);
   if (isSync) HolderContext::startSync();
 }
@@ -408,13 +409,16 @@ void InventoryController::updateInventory(const InventoryItem& item, bool isSync
   // An item whose group names no existing group belongs to the no-group section: where it
   // already stands there it stays, keeping its key.
   const qsizetype to = sectionIndexFor(item->group);
+  // Stored from a copy before the held item and lists change, so a refused write changes
+  // nothing held (not even the stamp).
+  InventoryInfo stored = *item;
+  if (to != from) stored.index = SortInfo::getFirstSortIndex(m_showList[to].dataList);
+  inventoryDao().updateBean(stored);
+  *item = std::move(stored);
   if (to != from) {
     m_showList[from].dataList.removeAll(item);
-    InventoryShowInfo& target = m_showList[to];
-    item->index = SortInfo::getFirstSortIndex(target.dataList);
-    target.dataList.prepend(item);
+    m_showList[to].dataList.prepend(item);
   }
-  inventoryDao().updateBean(*item);
   storeResortedIfNeeded(m_showList[from]);
   extraInventoryListLoad();
   updateList();
@@ -422,8 +426,8 @@ void InventoryController::updateInventory(const InventoryItem& item, bool isSync
 }
 
 void InventoryController::del(const InventoryItem& item, bool isSync) {
-  for (auto& s : m_showList) s.dataList.removeAll(item);
   inventoryDao().delBean(item->uid);
+  for (auto& s : m_showList) s.dataList.removeAll(item);
   if (isSync) HolderContext::startSync();
   extraInventoryListLoad();
   updateList();
@@ -437,8 +441,10 @@ void InventoryController::delList(const QList<InventoryItem>& items) {
 }
 
 void InventoryController::useUp(const InventoryItem& item) {
-  item->weight = 0;
-  inventoryDao().updateBean(*item);
+  InventoryInfo stored = *item;
+  stored.weight = 0;
+  inventoryDao().updateBean(stored);
+  *item = std::move(stored);
   extraInventoryListLoad();
   updateList();
 }
@@ -454,8 +460,14 @@ void InventoryController::useUpList(const QList<InventoryItem>& items) {
 }
 
 void InventoryController::changeGroup(const InventoryItem& item, const std::optional<QString>& group) {
+  const std::optional<QString> before = item->group;
   item->group = group;
-  updateInventory(item, false);
+  try {
+    updateInventory(item, false);
+  } catch (...) {
+    item->group = before;  // updateInventory changed nothing else held
+    throw;
+  }
 }
 
 void InventoryController::changeListGroup(const QList<InventoryItem>& items, const std::optional<QString>& group) {
@@ -492,16 +504,20 @@ void InventoryController::moveInventoryInfo(InventoryShowInfo& section, int from
 void InventoryController::resetStartDate(const InventoryItem& item) {
   const MicroTime today = InventoryInfo::todayKey();
   if (item->startDate && item->startDate->toWireMs() == today.toWireMs()) return;
-  item->startDate = today;
-  inventoryDao().updateBean(*item);
+  InventoryInfo changed = *item;
+  changed.startDate = today;
+  inventoryDao().updateBean(changed);
+  *item = std::move(changed);
   extraInventoryListLoad();
   updateList();
 }
 
 void InventoryController::updateRatio(const InventoryItem& item, double ratio) {
   if (item->ratio == ratio) return;
-  item->ratio = ratio;
-  inventoryDao().updateBean(*item);
+  InventoryInfo changed = *item;
+  changed.ratio = ratio;
+  inventoryDao().updateBean(changed);
+  *item = std::move(changed);
 }
 
 void InventoryController::addTodoFoodToInventory(const QList<TodoFoodGroupInfo>& rows) {

@@ -121,22 +121,25 @@ QList<MealTimeAllConditionInfo> PlanConditionController::getSortPlanConditionToP
 
 QList<RecipeInfo> PlanConditionController::queryMatchConditionRecipe(const ConditionTag& term, QSet<QString> path,
                                                                      MatchMemo* memo) {
+  MatchMemo local, cutShort;
   bool cut = false;
-  return matchTerm(term, path, memo, cut);
+  return matchTerm(term, path, memo ? memo : &local, cutShort, cut);
 }
 
 QList<RecipeInfo> PlanConditionController::queryMatchConditionListRecipe(const std::optional<PlanConditionInfo>& rule,
                                                                          QSet<QString> path, MatchMemo* memo) {
   if (!rule) return {};
-  if (memo && !path.contains(rule->uid) && memo->contains(rule->uid)) return memo->value(rule->uid);
+  MatchMemo local, cutShort;
+  if (!memo) memo = &local;
+  if (!path.contains(rule->uid) && memo->contains(rule->uid)) return memo->value(rule->uid);
   bool cut = false;
-  QList<RecipeInfo> found = matchRule(*rule, path, memo, cut);
-  if (memo && !cut) memo->insert(rule->uid, found);
+  QList<RecipeInfo> found = matchRule(*rule, path, memo, cutShort, cut);
+  if (!cut) memo->insert(rule->uid, found);
   return found;
 }
 
-QList<RecipeInfo> PlanConditionController::matchTerm(const ConditionTag& term, const QSet<QString>& path,
-                                                     MatchMemo* memo, bool& cut) {
+QList<RecipeInfo> PlanConditionController::matchTerm(const ConditionTag& term, QSet<QString>& path,
+                                                     MatchMemo* memo, MatchMemo& cutShort, bool& cut) {
   if (term.s.isEmpty()) return {};
   switch (term.i) {
   case 2: {
@@ -145,14 +148,31 @@ QList<RecipeInfo> PlanConditionController::matchTerm(const ConditionTag& term, c
       return {};
     }
     if (memo && memo->contains(term.s)) return memo->value(term.s);
-    auto rule = dao().queryBean(term.s);
+    if (const auto known = cutShort.constFind(term.s); known != cutShort.cend()) {
+      cut = true;
+      return *known;
+    }
+    // The held rules are what is stored; the database is asked only for one not held.
+    std::optional<PlanConditionInfo> rule;
+    const auto held = std::find_if(m_list.cbegin(), m_list.cend(),
+                                   [&](const PlanConditionInfo& r) { return r.uid == term.s; });
+    if (held != m_list.cend())
+      rule = *held;
+    else
+      rule = dao().queryBean(term.s);
     if (!rule) return {};
     bool innerCut = false;
-    QList<RecipeInfo> found = matchRule(*rule, path, memo, innerCut);
-    if (innerCut)
+    QList<RecipeInfo> found = matchRule(*rule, path, memo, cutShort, innerCut);
+    // A result cut short by a rule met again on the path is kept too, for the rest of this
+    // rule's match only: rules that refer to each other were otherwise walked again along
+    // every path through them, without end in practice. Within the match such a rule's result
+    // follows the first path that reached it; the next match starts afresh.
+    if (innerCut) {
       cut = true;
-    else if (memo)
+      cutShort.insert(term.s, found);
+    } else if (memo) {
       memo->insert(term.s, found);
+    }
     return found;
   }
   case 1: {
@@ -175,11 +195,14 @@ QList<RecipeInfo> PlanConditionController::matchTerm(const ConditionTag& term, c
   }
 }
 
-QList<RecipeInfo> PlanConditionController::matchRule(const PlanConditionInfo& rule, QSet<QString> path,
-                                                     MatchMemo* memo, bool& cut) {
+QList<RecipeInfo> PlanConditionController::matchRule(const PlanConditionInfo& rule, QSet<QString>& path,
+                                                     MatchMemo* memo, MatchMemo& cutShort, bool& cut) {
   if (rule.expression.isEmpty()) return {};
-  path.insert(rule.uid);
+  // One set for the whole walk: a copy at each level made a long chain quadratic.
+  const bool entered = !path.contains(rule.uid);
+  if (entered) path.insert(rule.uid);
   QList<QList<RecipeInfo>> lists;
-  for (const auto& term : rule.expression) lists << matchTerm(term, path, memo, cut);
+  for (const auto& term : rule.expression) lists << matchTerm(term, path, memo, cutShort, cut);
+  if (entered) path.remove(rule.uid);
   return RecipeDao::combineRecipeList(rule.combine(), lists);
 }

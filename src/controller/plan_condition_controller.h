@@ -58,8 +58,10 @@ public:
   QList<MealTimeAllConditionInfo> getSortPlanConditionToPlanList();
   // The recipes of one term. path holds the uids of the rules being evaluated around it: a
   // rule already on the path contributes no recipes, so a cycle ends.
-  // memo, when given, keeps what each nested rule matched (by uid), so a rule nested in
-  // several others is evaluated once while the memo lives.
+  // memo keeps what each nested rule matched (by uid), so a rule nested in several others is
+  // evaluated once while the memo lives (without one, for the length of the call). A result
+  // cut short by a cycle is kept for the rest of the call only, so a call ends in time bounded
+  // by the rules' size even when they all refer to each other.
   using MatchMemo = QHash<QString, QList<RecipeInfo>>;
   QList<RecipeInfo> queryMatchConditionRecipe(const ConditionTag& term, QSet<QString> path = {},
                                               MatchMemo* memo = nullptr);
@@ -70,10 +72,13 @@ Q_SIGNALS:
   void pagerStateChanged();
 
 private:
-  // cut is set when a rule met again on the path left something out: such a result holds
-  // for this path only and is not kept in the memo.
-  QList<RecipeInfo> matchTerm(const ConditionTag& term, const QSet<QString>& path, MatchMemo* memo, bool& cut);
-  QList<RecipeInfo> matchRule(const PlanConditionInfo& rule, QSet<QString> path, MatchMemo* memo, bool& cut);
+  // cut is set when a rule met again on the path left something out: such a result goes to
+  // cutShort (this call's only), never to memo. path is the rules being matched above this
+  // one; each call leaves it as it found it.
+  QList<RecipeInfo> matchTerm(const ConditionTag& term, QSet<QString>& path, MatchMemo* memo, MatchMemo& cutShort,
+                              bool& cut);
+  QList<RecipeInfo> matchRule(const PlanConditionInfo& rule, QSet<QString>& path, MatchMemo* memo,
+                              MatchMemo& cutShort, bool& cut);
   void setPagerState(PagerState state);
   PlanConditionDao& dao();
 

@@ -6,6 +6,7 @@
 #include "controller/session_holders.h"
 #include "controller/user_controller.h"
 #include "data/db/daos.h"
+#include "data/db/storage_failure.h"
 #include "data/db/sync_restamp.h"
 #include "data/db/sync_upload.h"
 #include "data/info/info_tr.h"
@@ -120,8 +121,9 @@ template <typename Dao> ReadyRows::Writer writerOf(Dao& dao) {
 // beside the records), and the writes run here in the answer's order. For tables whose rows
 // their data access object writes as they are (updateBean not overridden). A streamed answer
 // comes with its rows already made ready (writeReady).
-template <typename Dao, typename List> void upsertRecords(Dao& dao, const std::optional<List>& list) {
-  if (!list || list->isEmpty()) return;
+// Each gives how many rows it left out.
+template <typename Dao, typename List> std::size_t upsertRecords(Dao& dao, const std::optional<List>& list) {
+  if (!list || list->isEmpty()) return 0;
   // Batches double from a small first one, so that the writes start soon and then never
   // wait for the pool.
   static constexpr size_t kFirstBatch = 128;
@@ -144,6 +146,7 @@ template <typename Dao, typename List> void upsertRecords(Dao& dao, const std::o
     };
   };
   std::vector<ReadyRows::Batch> current, next;
+  std::size_t left = 0;
   ReadyRows::Writer writer = writerOf(dao);
   size_t size = std::min(kFirstBatch, kBatch);
   WorkerPools::runAtOnce(WorkerPools::compute(), slices(0, size), converter(0, size, current));
@@ -153,7 +156,7 @@ template <typename Dao, typename List> void upsertRecords(Dao& dao, const std::o
     std::optional<WorkerPools::AtOnce> ahead;
     if (after < count)
       ahead.emplace(WorkerPools::compute(), slices(after, nextSize), converter(after, nextSize, next));
-    for (const ReadyRows::Batch& batch : current) writer.write(batch);
+    for (const ReadyRows::Batch& batch : current) left += writer.write(batch);
     if (!ahead) break;
     ahead->finish();
     std::swap(current, next);
@@ -163,23 +166,27 @@ template <typename Dao, typename List> void upsertRecords(Dao& dao, const std::o
   // The written rows are freed off this thread.
   releaseOnWorker(std::move(current));
   releaseOnWorker(std::move(next));
+  return left;
 }
 
-template <typename Dao> void writeReady(Dao& dao, const SyncReceiveDbInfo& a, ReadyRows::List kind) {
-  if (!a.ready || !a.ready->of(kind)) return;
+template <typename Dao> std::size_t writeReady(Dao& dao, const SyncReceiveDbInfo& a, ReadyRows::List kind) {
+  if (!a.ready || !a.ready->of(kind)) return 0;
+  std::size_t left = 0;
   ReadyRows::Writer writer = writerOf(dao);
-  for (const ReadyRows::Batch& batch : a.ready->of(kind)->batches) writer.write(batch);
+  for (const ReadyRows::Batch& batch : a.ready->of(kind)->batches) left += writer.write(batch);
+  return left;
 }
 
 template <typename Dao, typename List>
-void upsertReceived(Dao& dao, const SyncReceiveDbInfo& a, const std::optional<List>& list, ReadyRows::List kind) {
-  upsertRecords(dao, list);
-  writeReady(dao, a, kind);
+std::size_t upsertReceived(Dao& dao, const SyncReceiveDbInfo& a, const std::optional<List>& list,
+                           ReadyRows::List kind) {
+  return upsertRecords(dao, list) + writeReady(dao, a, kind);
 }
 
 }  // namespace
 
-std::vector<OtherDao::Merged> SyncHelp::writeReceiveInfo(MyDatabase& db, const SyncReceiveDbInfo& a) {
+SyncHelp::Written SyncHelp::writeReceiveInfo(MyDatabase& db, const SyncReceiveDbInfo& a) {
+  std::size_t left = a.unreadableRows;
   auto dels = [](const std::optional<QStringList>& list, auto& dao) {
     if (!list) return;
     for (const auto& uid : *list) dao.delBean(uid, false);
@@ -193,50 +200,56 @@ std::vector<OtherDao::Merged> SyncHelp::writeReceiveInfo(MyDatabase& db, const S
   dels(a.recipeTagLinkDel, db.recipeTagLinkTableDao());
 
   using L = ReadyRows::List;
-  upsertReceived(db.planDao(), a, a.planList, L::plan);
-  upsertReceived(db.inventoryDao(), a, a.inventoryList, L::inventory);
-  upsertReceived(db.recipeDao(), a, a.recipeList, L::recipe);
-  upsertReceived(db.experienceDao(), a, a.experienceList, L::experience);
-  upsertReceived(db.tagDao(), a, a.tagList, L::tag);
+  left += upsertReceived(db.planDao(), a, a.planList, L::plan);
+  left += upsertReceived(db.inventoryDao(), a, a.inventoryList, L::inventory);
+  left += upsertReceived(db.recipeDao(), a, a.recipeList, L::recipe);
+  left += upsertReceived(db.experienceDao(), a, a.experienceList, L::experience);
+  left += upsertReceived(db.tagDao(), a, a.tagList, L::tag);
   if (a.planConditionList) {
     // Terms name tags and other rules, so the names are looked up after the tags above.
     const ConditionNameLookup names = db.planConditionDao().nameLookup();
     QList<PlanConditionInfo> rules;
     for (const auto& wire : *a.planConditionList) {
       auto rule = PlanConditionInfo::receive(wire, names);
-      if (!refusedRow(rule)) rules.push_back(std::move(rule));
+      if (!refusedRow(rule))
+        rules.push_back(std::move(rule));
+      else
+        ++left;
     }
     for (auto& rule : rules) db.planConditionDao().updateBean(rule, false);
   }
-  upsertReceived(db.recipeTagLinkTableDao(), a, a.recipeTagLinkList, L::recipeTagLink);
+  left += upsertReceived(db.recipeTagLinkTableDao(), a, a.recipeTagLinkList, L::recipeTagLink);
   // The list rows: one row per status on every device, however many the server holds.
   std::vector<OtherDao::Merged> merged;
   if (a.otherList) {
     std::map<qint64, QList<OtherInfo>> byStatus;
     for (const auto& wire : *a.otherList) {
       OtherInfo record = OtherInfo::receive(wire);
-      if (!refusedRow(record)) byStatus[record.status].append(std::move(record));
+      if (refusedRow(record)) ++left;
+      else byStatus[record.status].append(std::move(record));
     }
     for (const auto& [status, rows] : byStatus) merged.push_back(db.otherDao().mergeReceived(rows));
   }
-  return merged;
+  return {std::move(merged), left};
 }
 
-bool SyncHelp::applySyncResult(MyDatabase& db, const SyncReceiveDbInfo& answer, const SyncReceiveInfo& request,
-                               qint64 time, qint64 userId) {
+SyncHelp::Applied SyncHelp::applySyncResult(MyDatabase& db, const SyncReceiveDbInfo& answer,
+                                            const SyncReceiveInfo& request, qint64 time, qint64 userId) {
   if (!answer.serverMaxUsn) throw SyncStateError("sync_response_without_server_max_usn");
   const qint64 s = *answer.serverMaxUsn;
-  bool sendAgain = false;
+  Applied applied;
   db.transaction([&] {
     // Rows written while the exchange ran carry a usn above the request's; read them
     // before the answer's rows land, so they can be told apart.
     SyncRestamp::Pending pending = SyncRestamp::collect(db, request.localMaxUsn);
-    for (const OtherDao::Merged& m : writeReceiveInfo(db, answer)) {
+    const Written written = writeReceiveInfo(db, answer);
+    applied.leftOut = written.leftOut;
+    for (const OtherDao::Merged& m : written.merged) {
       // A list row that gave way keeps nothing unsent; one that won over an older copy of
       // itself goes up again.
       if (m.tookReceived && m.storedUid) pending.forget<OtherTableData>(*m.storedUid);
       if (m.sendAgain) pending.add<OtherTableData>(m.uid, m.storedUsn);
-      sendAgain = sendAgain || m.sendAgain;
+      applied.sendAgain = applied.sendAgain || m.sendAgain;
     }
     SentDeletions sent;
     sent.localMaxUsn = request.localMaxUsn;
@@ -251,7 +264,7 @@ bool SyncHelp::applySyncResult(MyDatabase& db, const SyncReceiveDbInfo& answer, 
     db.userDao().updateSyncState(userId, false, time, s, std::nullopt, s);
   });
   KVData::instance().setAllInventory(false);
-  return sendAgain;
+  return applied;
 }
 
 QCoro::Task<bool> SyncHelp::upImage(UserController& c, MyDatabase* db, qint64 userId) {
@@ -424,11 +437,11 @@ QCoro::Task<SyncHelp::Round> SyncHelp::exchange(UserController& c, MyDatabase* d
   }
   const qint64 s2 = *answer.data->serverMaxUsn;
   AppControllerUpdateInfo flags;
-  bool sendAgain = false;
+  Applied applied;
   try {
     c.setSyncState(true, infoTr(u"正在写入数据"_s));
     pinyinReady.finish();
-    sendAgain = applySyncResult(*db, *answer.data, request, time, userId);
+    applied = applySyncResult(*db, *answer.data, request, time, userId);
     flags = AppControllerUpdateInfo(*answer.data);
     // The request is the last owner of the uploaded records, the answer of the received ones.
     releaseOnWorker(std::move(request));
@@ -436,13 +449,16 @@ QCoro::Task<SyncHelp::Round> SyncHelp::exchange(UserController& c, MyDatabase* d
   } catch (const std::exception& e) {
     ILogger::ifRegistered(
         [&](ILogger& log) { log.error(infoTr(u"同步写入数据失败："_s), QString::fromUtf8(e.what()), std::nullopt); });
-    c.setSyncState(false, infoTr(u"同步写入数据失败："_s) + infoTr(u"网络请求异常"_s));
+    // What failed here is the notebook's storage, not the network.
+    c.setSyncState(false, infoTr(u"同步写入数据失败："_s) + StorageFailure::reasonText(e));
     co_return stop;
   }
   c.setSyncState(true, infoTr(u"正在写入数据"_s), {time, s2, std::nullopt, s2, false});
+  if (applied.leftOut > 0)
+    c.host().showSnackBar(infoTr(u"%s 条数据无法读取，已跳过"_s).replace(u"%s"_s, QString::number(applied.leftOut)));
   const Unsent before = unsentOf(*db, s2);
   auto reload = c.host().allRef(flags);
   co_await std::move(reload);
   if (!stillCurrent()) co_return stop;
-  co_return Round{Round::exchanged, time, sendAgain || unsentOf(*db, s2) != before};
+  co_return Round{Round::exchanged, time, applied.sendAgain || unsentOf(*db, s2) != before};
 }

@@ -60,11 +60,19 @@ public:
   // Writes the answer, clears the delivered tombstones and stores the user's sync state in
   // one transaction; rows written during the exchange that the new server usn would hide
   // are re-stamped above it, and so is a list row that won over an older copy of itself.
-  // Clears "_allInventory" after the commit. True when such a list row must go up again.
-  static bool applySyncResult(MyDatabase& db, const SyncReceiveDbInfo& answer, const SyncReceiveInfo& request,
-                              qint64 time, qint64 userId);
-  // What became of the list rows of each status received.
-  static std::vector<OtherDao::Merged> writeReceiveInfo(MyDatabase& db, const SyncReceiveDbInfo& answer);
+  // Clears "_allInventory" after the commit.
+  struct Applied {
+    bool sendAgain = false;       // a list row must go up again
+    std::size_t leftOut = 0;      // received rows left out (unreadable, over the bounds or with a broken uid; each is logged)
+  };
+  static Applied applySyncResult(MyDatabase& db, const SyncReceiveDbInfo& answer, const SyncReceiveInfo& request,
+                                 qint64 time, qint64 userId);
+  // What became of the list rows of each status received, and how many rows were left out.
+  struct Written {
+    std::vector<OtherDao::Merged> merged;
+    std::size_t leftOut = 0;
+  };
+  static Written writeReceiveInfo(MyDatabase& db, const SyncReceiveDbInfo& answer);
 
 private:
   // One round: the check, and the exchange with its apply and reload unless there is

@@ -283,10 +283,10 @@ void TagController::delTag(const TagInfo& tag) {
 
 void TagController::linkRecipeTag(const QString& recipeId, const QString& tagId) {
   m_load.edited();
-  TagInfo* held = tagFirstWhereOrNull([&](const TagInfo& t) { return t.uid == tagId; });
-  if (held) held->recipeCount = held->recipeCount.value_or(0) + 1;
   RecipeTagLinkInfo link = RecipeTagLinkInfo::newData(recipeId, tagId);
   m_ctx.daos.recipeTagLinkTableDao().addBean(link);
+  TagInfo* held = tagFirstWhereOrNull([&](const TagInfo& t) { return t.uid == tagId; });
+  if (held) held->recipeCount = held->recipeCount.value_or(0) + 1;
   if (!held || !m_recipes) return;
   m_recipes->addAtgToRecipeNoDb(recipeId);
   if (auto row = m_recipes->getShowRecipeInfoFormMemory(recipeId)) m_recipes->addRecipeToTagMap(tagId, row);
@@ -294,9 +294,9 @@ void TagController::linkRecipeTag(const QString& recipeId, const QString& tagId)
 
 void TagController::delLinkRecipeTag(const QString& recipeId, const QString& tagId) {
   m_load.edited();
+  m_ctx.daos.recipeTagLinkTableDao().delByLinkTableIds(recipeId, tagId);
   TagInfo* held = tagFirstWhereOrNull([&](const TagInfo& t) { return t.uid == tagId; });
   if (held) held->recipeCount = held->recipeCount.value_or(1) - 1;
-  m_ctx.daos.recipeTagLinkTableDao().delByLinkTableIds(recipeId, tagId);
   if (!m_recipes) return;
   for (auto& entry : m_recipes->editTagRecipeMap())
     if (entry.tag.uid == tagId) entry.rows.removeIf([&](const ShowRecipeRow& r) { return r->id == recipeId; });

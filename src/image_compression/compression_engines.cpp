@@ -1,6 +1,7 @@
 #include "image_compression/compression_engines.h"
 
 #include "base/channel/method_channel.h"
+#include "base/file/safe_file_writer.h"
 #include "image_compression/compression_exceptions.h"
 #include "image_compression/image_file_validator.h"
 #include "image_compression/image_worker.h"
@@ -11,7 +12,6 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QImageWriter>
-#include <QSaveFile>
 
 #include <cmath>
 
@@ -234,9 +234,9 @@ QString ImagePackageEngine::compressNow(const EngineCompressRequest& request) {
     if (!writer.write(image)) throw std::runtime_error(writer.errorString().toStdString());
     const QString path = resolveOutputPath(request.outputPath, extension);
     QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly) || out.write(encoded) != encoded.size() || !out.commit())
-      throw std::runtime_error("cannot write " + path.toStdString());
+    QString why;
+    if (!SafeFileWriter::tryReplace(path, encoded, &why))
+      throw std::runtime_error("cannot write " + path.toStdString() + ": " + why.toStdString());
     return path;
   } catch (const ImageCompressionException&) {
     throw;

@@ -1,12 +1,12 @@
 #include "image_compression/persistent_compression_runtime_guard.h"
 
+#include "base/file/safe_file_writer.h"
 #include "base/service/i_logger.h"
 #include "image_compression/compression_exceptions.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace {
 constexpr qint64 kDayUs = 86400LL * 1000000;
@@ -75,10 +75,8 @@ void PersistentCompressionRuntimeGuard::save() {
   json["nativeDisabledUntil"] = m_nativeDisabledUntil
                                     ? OrderedJson(CompressionTime::toIso(*m_nativeDisabledUntil).toStdString())
                                     : OrderedJson(nullptr);
-  QSaveFile f(m_file);
-  if (!f.open(QIODevice::WriteOnly)) throw std::runtime_error("runtime guard file cannot be written");
-  f.write(QByteArray::fromStdString(json.dump()));
-  if (!f.commit()) throw std::runtime_error("runtime guard file cannot be written");
+  if (!SafeFileWriter::tryReplace(m_file, QByteArray::fromStdString(json.dump())))
+    throw std::runtime_error("runtime guard file cannot be written");
 }
 
 bool PersistentCompressionRuntimeGuard::canUseNativeEngine() {

@@ -3,7 +3,9 @@
 // warning fails a case.
 
 #include "card_world.h"
+#include "main_shell_fakes.h"
 #include "qml_page_harness.h"
+#include "refused_writes.h"
 
 #include "app/navigation/navigator.h"
 #include "app/session/session_parts.h"
@@ -14,6 +16,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QStyleHints>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -39,16 +42,33 @@ BuyTodoInfo recipe(const QString& name, const QStringList& lines) {
   return e;
 }
 
+// The home card's pieces over the session's lists, as the home page puts them together.
+const QByteArray kCard = R"(
+import QtQuick
+import Savorlark
+Column {
+    width: 400
+    property alias logic: card
+    BuyTodoCardLogic { id: card; shopping: Session.shopping; pantry: Session.pantry; kit: DialogKit; ports: ShellPorts }
+    BuyTodoCardList { logic: card; width: 400 }
+    Repeater {
+        model: card.rowCount
+        delegate: BuyTodoCardRow { required property int index; logic: card; item: index; width: 400 }
+    }
+}
+)";
+
 // The program's arrangement: a page stack and the dialog layer over a world's session.
 struct ShopWindow {
   std::unique_ptr<QmlPageHarness> harness = std::make_unique<QmlPageHarness>();
-  std::unique_ptr<CardWorld> w = std::make_unique<CardWorld>();
-  std::shared_ptr<WorldSession> session = std::make_shared<WorldSession>(*w);
+  std::unique_ptr<CardWorld> w;
+  std::shared_ptr<WorldSession> session;
   std::unique_ptr<QObject> root;
   QQuickItem* item = nullptr;
   OverlayDialogHost* dialogs = nullptr;
 
-  ShopWindow(const QList<BuyTodoInfo>& entries, bool typeFood, int width = 720) {
+  ShopWindow(const QList<BuyTodoInfo>& entries, bool typeFood, int width = 720, const QString& dbPath = u":memory:"_s)
+      : w(std::make_unique<CardWorld>(dbPath)), session(std::make_shared<WorldSession>(*w)) {
     w->settings.typeFood = typeFood;
     w->h->loadAll();
     BuyTodoController& shop = w->h->buyTodo;
@@ -112,6 +132,8 @@ private Q_SLOTS:
   void sheets_data();
   void sheets();
   void cardTitleAndRows();
+  void refusedTickKeepsTheList_data();
+  void refusedTickKeepsTheList();
 };
 
 void TestBuyTodoPages::pageModes_data() {
@@ -272,21 +294,7 @@ void TestBuyTodoPages::sheets() {
 void TestBuyTodoPages::cardTitleAndRows() {
   ShopWindow s({single(u"a"_s), single(u"b"_s), single(u"c"_s, {}, true)}, true);
   s.open(u"pager/buy_todo/BuyTodoPager.qml"_s);
-  const QByteArray card = R"(
-import QtQuick
-import Savorlark
-Column {
-    width: 400
-    property alias logic: card
-    BuyTodoCardLogic { id: card; shopping: Session.shopping; pantry: Session.pantry; kit: DialogKit; ports: ShellPorts }
-    BuyTodoCardList { logic: card; width: 400 }
-    Repeater {
-        model: card.rowCount
-        delegate: BuyTodoCardRow { required property int index; logic: card; item: index; width: 400 }
-    }
-}
-)";
-  auto view = s.harness->loadText(card);
+  auto view = s.harness->loadText(kCard);
   QVERIFY2(view, qPrintable(s.harness->problems().join(u'\n')));
   auto* cardItem = qobject_cast<QQuickItem*>(view.get());
   cardItem->setParentItem(s.item);
@@ -319,6 +327,65 @@ Column {
   s.click(s.shown(u"dialogButton0"_s));
   QVERIFY(s.dialogs->routes().isEmpty());
   QCOMPARE(s.w->h->buyTodo.buyTodoInfoList().size(), 2);
+  view.reset();
+  SL_VERIFY_NO_QML_PROBLEMS(*s.harness);
+}
+
+void TestBuyTodoPages::refusedTickKeepsTheList_data() {
+  QTest::addColumn<bool>("locked");
+  QTest::addColumn<QString>("message");
+  QTest::newRow("locked by another program") << true << u"无法保存：笔记本正被另一个程序使用"_s;
+  QTest::newRow("read-only") << false << u"无法保存：没有写入权限"_s;
+}
+
+// A tick on the shopping page and on the home card while the notebook refuses writes: the
+// program goes on, says why, and both show the list as stored.
+void TestBuyTodoPages::refusedTickKeepsTheList() {
+  QFETCH(bool, locked);
+  QFETCH(QString, message);
+  QTemporaryDir dir;
+  const QString path = dir.filePath(u"db.sqlite"_s);
+  ShopWindow s({single(u"egg"_s), recipe(u"soup"_s, {u"leek"_s})}, false, 720, path);
+  s.open(u"pager/buy_todo/BuyTodoPager.qml"_s);
+  QVERIFY2(s.logic(), qPrintable(s.harness->problems().join(u'\n')));
+  FakeDialogHost host;
+  host.width = 600;  // snack bars go to the page at once
+  s.harness->dialogs().setHost(&host);
+  const auto storedText = [&] { return s.w->db->otherDao().contentOf(OtherInfo::kShoppingList); };
+  const auto before = storedText();
+  const auto anyDone = [&] {
+    for (const BuyTodoInfo& e : s.w->h->buyTodo.buyTodoInfoList()) {
+      if (e.singFoodInfo && e.singFoodInfo->isDone) return true;
+      if (e.todoRecipeInfo && e.todoRecipeInfo->isDone()) return true;
+    }
+    return false;
+  };
+  std::unique_ptr<QObject> view;
+  {
+    RefusedWrites refused(*s.w->db, path, locked ? RefusedWrites::Kind::locked : RefusedWrites::Kind::readOnly);
+    // The shopping page's row.
+    s.click(s.shown(u"entryLine"_s));
+    QCOMPARE(host.snacks.size(), 1);
+    QCOMPARE(host.snacks.constLast().value(u"message"_s).toString(), message);
+    QVERIFY(!anyDone());
+    QVERIFY(!s.logic()->isExistDone());
+    // The home card's row.
+    view = s.harness->loadText(kCard);
+    QVERIFY2(view, qPrintable(s.harness->problems().join(u'\n')));
+    auto* cardItem = qobject_cast<QQuickItem*>(view.get());
+    cardItem->setParentItem(s.item);
+    s.harness->settle();
+    s.click(QmlPageHarness::findItem(cardItem, u"entryLine"_s));
+    QCOMPARE(host.snacks.size(), 2);
+    QVERIFY(!anyDone());
+  }
+  QCOMPARE(storedText(), before);
+  // Writes go through again: the same tap ticks and stores.
+  s.click(QmlPageHarness::findItem(qobject_cast<QQuickItem*>(view.get()), u"entryLine"_s));
+  QVERIFY(anyDone());
+  QVERIFY(storedText() != before);
+  QCOMPARE(host.snacks.size(), 2);
+  s.harness->dialogs().releaseHost(&host);
   view.reset();
   SL_VERIFY_NO_QML_PROBLEMS(*s.harness);
 }

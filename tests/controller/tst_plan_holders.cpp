@@ -84,6 +84,8 @@ private Q_SLOTS:
   void damagedMealTimesAreNeverOverwritten();
   void conditionEvaluation_data();
   void conditionEvaluation();
+  void rulesReferringToEachOtherEnd_data();
+  void rulesReferringToEachOtherEnd();
   void conditionGroupingAndOrder();
   void mixedSearch_data();
   void mixedSearch();
@@ -346,6 +348,61 @@ void TestPlanHolders::conditionEvaluation() {
   QStringList names = evaluated->isEmpty() ? QStringList() : QString::fromUtf8(*evaluated).split(u'\n');
   if (rule == u"topTag"_s || rule == u"orTags"_s || rule == u"cycleA"_s) std::sort(names.begin(), names.end());
   QCOMPARE(names, expected);
+}
+
+void TestPlanHolders::rulesReferringToEachOtherEnd_data() {
+  QTest::addColumn<bool>("all");  // each rule names all others, or the next one only (a chain)
+  QTest::addColumn<int>("count");
+  QTest::newRow("50 naming all others") << true << 50;
+  QTest::newRow("a chain of 5000") << false << 5000;
+}
+
+// Rules that name each other, as a sync may bring them: every rule of the ring is matched (as
+// the rule page counts them), the head of the chain once, and each finds what its terms reach;
+// the walk ends long before the guard (rules walked again along every path never ended in
+// practice, and the chain read each rule and copied the path at every level).
+void TestPlanHolders::rulesReferringToEachOtherEnd() {
+  QFETCH(bool, all);
+  QFETCH(int, count);
+  HolderFixture f;
+  const TagInfo t0 = f.addTag(u"t0"_s, u"100"_s);
+  const TagInfo t1 = f.addTag(u"t1"_s, u"200"_s);
+  const RecipeInfo a = f.addRecipe(u"a"_s);
+  const RecipeInfo b = f.addRecipe(u"b"_s);
+  f.link(a.uid, t0.uid);
+  f.link(b.uid, t1.uid);
+  const auto uidOf = [](int i) -> QString { return u"rule-"_s + QString::number(i); };
+  QList<PlanConditionInfo> rules;
+  for (int i = 0; i < count; ++i) {
+    PlanConditionInfo r = PlanConditionInfo::newData(QString::number(i));
+    r.uid = uidOf(i);
+    r.combineType = 0;
+    if (all) {
+      for (int j = 0; j < count; ++j)
+        if (j != i) r.expression << ConditionTag{2, uidOf(j), {}};
+    } else if (i + 1 < count) {
+      r.expression << ConditionTag{2, uidOf(i + 1), {}};
+    }
+    r.expression << ConditionTag{0, (i % 2 ? t1 : t0).uid, {}};
+    f.db->planConditionDao().addBean(r);
+    rules << r;
+  }
+  f.h->tags.load();
+  f.h->planConditions.load();
+  const auto matched = inChildProcess([&] {
+    ::alarm(60);  // a guard against a walk without end, not a measure of speed
+    QStringList out;
+    for (const auto& rule : all ? rules : rules.mid(0, 1)) {
+      QStringList names = recipeIds(f.h->planConditions.queryMatchConditionListRecipe(rule));
+      std::sort(names.begin(), names.end());
+      out << names.join(u',');
+    }
+    return out.join(u'\n').toUtf8();
+  });
+  QVERIFY2(matched, "the matching did not end");
+  const QStringList lines = QString::fromUtf8(*matched).split(u'\n');
+  QCOMPARE(lines.size(), all ? count : 1);
+  for (const QString& line : lines) QCOMPARE(line, u"a,b"_s);
 }
 
 void TestPlanHolders::conditionGroupingAndOrder() {

@@ -95,6 +95,14 @@ RecipeInfo storedRecipe(CardWorld& w, const std::function<void(RecipeInfo&)>& fi
 
 }  // namespace
 
+namespace {
+// The notebook refuses every write of a recipe row from now on.
+void refuseRecipeWrites(CardWorld& w) {
+  w.db->exec(u"CREATE TRIGGER refuse_insert BEFORE INSERT ON recipe BEGIN SELECT RAISE(ABORT, 'refused'); END"_s);
+  w.db->exec(u"CREATE TRIGGER refuse_update BEFORE UPDATE ON recipe BEGIN SELECT RAISE(ABORT, 'refused'); END"_s);
+}
+}  // namespace
+
 class TestEditRecipeLogic : public QObject {
   Q_OBJECT
 
@@ -241,7 +249,8 @@ private Q_SLOTS:
     AppTestEnv env;
     CardWorld w;
     Editor e(w);
-    e.logic->setName(QString(1001, u'x'));
+    refuseRecipeWrites(w);
+    e.logic->setName(u"粥"_s);
     QVERIFY(!e.done());
     QCOMPARE(e.ports->saveFailures, 1);
     QCOMPARE(e.ports->errors.size(), 1);
@@ -251,6 +260,8 @@ private Q_SLOTS:
     QCOMPARE(e.ports->captures.first().outcome, u"failure"_s);
     QCOMPARE(e.ports->captures.first().category, std::optional<QString>(u"storage"_s));
     QCOMPARE(e.ports->syncRequests, 0);
+    w.db->exec(u"DROP TRIGGER refuse_insert"_s);
+    w.db->exec(u"DROP TRIGGER refuse_update"_s);
     e.logic->setName(u"汤"_s);
     e.complete();
     QCOMPARE(e.details->size(), 1);
@@ -262,7 +273,8 @@ private Q_SLOTS:
     AppTestEnv env;
     CardWorld w;
     Editor e(w);
-    e.logic->setName(QString(1001, u'x'));
+    refuseRecipeWrites(w);
+    e.logic->setName(u"粥"_s);
     e.advance(300);
     QCOMPARE(e.ports->saveFailures, 1);
     QCOMPARE(e.ports->errors.size(), 1);

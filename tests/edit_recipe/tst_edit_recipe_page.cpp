@@ -3,6 +3,7 @@
 // focused input. Any QML warning fails a case.
 
 #include "card_world.h"
+#include "main_shell_fakes.h"
 #include "qml_page_harness.h"
 
 #include "app/i18n/app_translation.h"
@@ -10,6 +11,8 @@
 #include "app/session/session_parts.h"
 #include "pager/edit_recipe/edit_recipe_logic.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
@@ -220,6 +223,56 @@ private Q_SLOTS:
     rightClick();
     QTRY_VERIFY(entries().size() >= 2);
     QCOMPARE(entries().mid(0, 2), (QStringList{u"剪切"_s, u"复制"_s}));
+
+  // A paste over a field's bound is refused there, naming the field; the field shows what is
+  // kept and the other fields still save (an over-long name used to make every later save of
+  // the recipe fail). A paste of more ingredient lines than a recipe holds makes no rows.
+  void overLongPastesAreRefusedAtTheField() {
+    Loaded l(true);
+    QVERIFY(l.logic);
+    FakeDialogHost host;
+    host.width = 600;  // snack bars go to the page at once
+    l.harness->dialogs().setHost(&host);
+    const QString uid = l.logic->state()->recipeInfo.uid;
+    QQuickItem* name = l.find(u"nameField"_s);
+    l.focus(name);
+    QGuiApplication::clipboard()->setText(QString(1 << 20, u'x'));
+    QMetaObject::invokeMethod(name, "selectAll");
+    QMetaObject::invokeMethod(name, "paste");
+    l.harness->settle();
+    QCOMPARE(l.logic->name(), u"红烧肉"_s);
+    QCOMPARE(name->property("text").toString(), u"红烧肉"_s);
+    QVERIFY(!host.snacks.isEmpty());
+    QCOMPARE(host.snacks.constLast().value(u"message"_s).toString(), u"名称过长（最多 1000），未保存"_s);
+    // Other fields go on saving.
+    QQuickItem* description = l.find(u"descriptionField"_s);
+    l.focus(description);
+    QMetaObject::invokeMethod(description, "selectAll");
+    QTest::keyClick(description->window(), Qt::Key_A);
+    l.harness->settle();
+    QCOMPARE(l.logic->description(), u"a"_s);
+    // Many ingredient lines in the text mode: refused before a row is made.
+    if (!l.logic->foodTextMode()) l.logic->toggleFoodMode();
+    l.harness->settle();
+    const qsizetype rowsBefore = l.logic->state()->recipeInfo.foodList->size();
+    QQuickItem* foodText = l.find(u"foodTextArea"_s);
+    QVERIFY(foodText && foodText->isVisible());
+    const QString shownBefore = foodText->property("text").toString();
+    QStringList lines;
+    for (int i = 0; i < 5000; ++i) lines << u"line"_s + QString::number(i);
+    QGuiApplication::clipboard()->setText(lines.join(u'\n'));
+    l.focus(foodText);
+    QMetaObject::invokeMethod(foodText, "paste");
+    l.harness->settle();
+    QCOMPARE(l.logic->state()->recipeInfo.foodList->size(), rowsBefore);
+    QCOMPARE(foodText->property("text").toString(), shownBefore);
+    QCOMPARE(host.snacks.constLast().value(u"message"_s).toString(), u"食材过长（最多 2000），未保存"_s);
+    l.logic->pageClosing();
+    const auto stored = l.world->db->recipeDao().queryBean(uid);
+    QVERIFY(stored);
+    QCOMPARE(stored->recipeName, std::optional<QString>(u"红烧肉"_s));
+    QCOMPARE(stored->recipeDescription, std::optional<QString>(u"a"_s));
+    l.harness->dialogs().releaseHost(&host);
     SL_VERIFY_NO_QML_PROBLEMS(*l.harness);
   }
 

@@ -5,12 +5,15 @@
 #include "card_world.h"
 #include "pager/inventory/inventory_logic.h"
 #include "loaded_page.h"
+#include "main_shell_fakes.h"
+#include "refused_writes.h"
 #include "view/popup/inventory_item_handle.h"
 
 #include <QGuiApplication>
 #include <QQuickItem>
 #include <QStyleHints>
 #include <QQuickWindow>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -18,9 +21,10 @@ using namespace Qt::StringLiterals;
 namespace {
 
 struct Pages : LoadedPage {
-  std::unique_ptr<CardWorld> world = std::make_unique<CardWorld>();
+  std::unique_ptr<CardWorld> world;
 
-  explicit Pages(const QStringList& items, const QStringList& groups = {}) {
+  explicit Pages(const QStringList& items, const QStringList& groups = {}, const QString& dbPath = u":memory:"_s)
+      : world(std::make_unique<CardWorld>(dbPath)) {
     world->h->loadAll();
     if (!groups.isEmpty()) world->h->inventory.addInventoryGroupList(groups);
     for (const QString& spec : items) {
@@ -60,6 +64,9 @@ private Q_SLOTS:
   void groupAndSortPages();
   void sheets_data();
   void sheets();
+  void aDateBeyondTheRangeBlanksNothing();
+  void refusedWriteKeepsTheStoredAmount_data();
+  void refusedWriteKeepsTheStoredAmount();
 };
 
 void TestPantryPages::emptyPantryShowsTheEmptyView() {
@@ -208,6 +215,70 @@ void TestPantryPages::sheets() {
   SL_VERIFY_NO_QML_PROBLEMS(*p.harness);
   p.page.reset();
   delete handle;
+}
+
+// A row whose start date lies near the 64-bit limit (another program, a damaged file) shows
+// without a date; the rest of the pantry shows as before (it all went blank).
+void TestPantryPages::aDateBeyondTheRangeBlanksNothing() {
+  Pages p({u"leek"_s, u"rice"_s});
+  p.world->db->exec(u"UPDATE inventory SET start_date = 9223372036854775807, exp_day = 3 WHERE name = 'leek'"_s);
+  p.world->h->inventory.load();
+  p.harness->settle();
+  QVERIFY(!p.uidOf(u"leek"_s).isEmpty());
+  QVERIFY(!p.uidOf(u"rice"_s).isEmpty());
+  QVERIFY(!p.world->h->inventory.findByUid(p.uidOf(u"leek"_s))->startDate);
+  QVERIFY2(p.load(u"pager/inventory/InventoryPage.qml"_s), qPrintable(p.harness->problems().join(u'\n')));
+  QVERIFY(p.shown(u"inventoryList"_s));
+  QVERIFY(!p.shown(u"inventoryEmpty"_s));
+  SL_VERIFY_NO_QML_PROBLEMS(*p.harness);
+}
+
+void TestPantryPages::refusedWriteKeepsTheStoredAmount_data() {
+  QTest::addColumn<bool>("locked");
+  QTest::addColumn<QString>("message");
+  QTest::newRow("locked by another program") << true << u"无法保存：笔记本正被另一个程序使用"_s;
+  QTest::newRow("read-only") << false << u"无法保存：没有写入权限"_s;
+}
+
+// A press of the amount sheet's buttons while the notebook refuses writes: the program goes
+// on, says why, and the sheet and the held item keep what is stored.
+void TestPantryPages::refusedWriteKeepsTheStoredAmount() {
+  QFETCH(bool, locked);
+  QFETCH(QString, message);
+  const auto kind = locked ? RefusedWrites::Kind::locked : RefusedWrites::Kind::readOnly;
+  QTemporaryDir dir;
+  const QString path = dir.filePath(u"db.sqlite"_s);
+  Pages p({u"leek"_s}, {}, path);
+  const QString uid = p.uidOf(u"leek"_s);
+  auto handle = std::make_unique<InventoryItemHandle>(p.world->h->inventory.findByUid(uid));
+  QVERIFY2(p.load(u"view/popup/EditInventoryWeight.qml"_s,
+                  {{u"pantry"_s, QVariant::fromValue(&p.world->h->inventory)},
+                   {u"item"_s, QVariant::fromValue(handle.get())}}),
+           qPrintable(p.harness->problems().join(u'\n')));
+  FakeDialogHost host;
+  host.width = 600;  // snack bars go to the page at once
+  p.harness->dialogs().setHost(&host);
+  const auto stored = [&] { return p.world->db->inventoryDao().queryBean(uid)->weight; };
+  {
+    RefusedWrites refused(*p.world->db, path, kind);
+    p.click(p.find(u"weightPlus"_s));
+    QCOMPARE(host.snacks.size(), 1);
+    QCOMPARE(host.snacks.constLast().value(u"message"_s).toString(), message);
+    QCOMPARE(handle->item()->weight, std::optional<double>(2));
+    QCOMPARE(p.find(u"weightField"_s)->property("text").toString(), u"2"_s);
+    p.click(p.find(u"weightUseUp"_s));
+    QCOMPARE(host.snacks.size(), 2);
+    QCOMPARE(handle->item()->weight, std::optional<double>(2));
+  }
+  QCOMPARE(stored(), std::optional<double>(2));
+  // Once the notebook takes writes again the same button stores.
+  p.click(p.find(u"weightPlus"_s));
+  QCOMPARE(handle->item()->weight, std::optional<double>(3));
+  QCOMPARE(stored(), std::optional<double>(3));
+  QCOMPARE(host.snacks.size(), 2);
+  p.harness->dialogs().releaseHost(&host);
+  SL_VERIFY_NO_QML_PROBLEMS(*p.harness);
+  p.page.reset();
 }
 
 QTEST_MAIN(TestPantryPages)

@@ -209,12 +209,28 @@ QByteArray variedAnswer(const SyncReceiveDbInfo& seeded) {
   return body;
 }
 
-// Two recipes, the second with a step list that is not JSON (kept out of the test class,
-// whose body moc reads).
-QByteArray brokenStepsAnswer() {
+// A good recipe r1, then r2 with `field` (a key and its value) inserted before its step type
+// (kept out of the test class, whose body moc reads).
+QByteArray answerWithBrokenRecipe(const QByteArray& field) {
   const QByteArray recipe = R"({"uid":"r1","usn":1,"updateTime":1,"stepType":0,"createTime":1,"lastCheckTime":1})";
   return R"({"code":0,"data":{"recipeList":[)" + recipe + "," +
-         QByteArray(recipe).replace("r1", "r2").replace(R"("stepType")", R"("stepText":"[x","stepType")") + "]}}";
+         QByteArray(recipe).replace("r1", "r2").replace(R"("stepType")", QByteArray(field + R"(,"stepType")")) + "]}}";
+}
+
+// Fields that make a received recipe unreadable (kept out of the test class, whose body moc
+// reads).
+std::vector<std::pair<const char*, QByteArray>> brokenRecipeFields() {
+  return {
+      {"steps not JSON", R"("stepText":"[x")"},
+      {"ingredients a list of numbers", R"("foodListJson":"[1,2,3]")"},
+      {"ingredients not JSON", R"("foodListJson":"{oops")"},
+      {"ingredients a number", R"("foodListJson":"5")"},
+      {"ingredients an object", "\"foodListJson\":\"{\\\"name\\\":\\\"egg\\\"}\""},
+      {"ingredients a text", "\"foodListJson\":\"\\\"egg\\\"\""},
+      {"ingredients nested deep", R"("foodListJson":")" + QByteArray(100000, '[') + QByteArray(100000, ']') + '"'},
+      {"steps an object", "\"stepText\":\"{\\\"description\\\":\\\"boil\\\"}\""},
+      {"a name that is a number", R"("recipeName":5)"},
+  };
 }
 
 // Answers' data with rows inside and outside the sync bounds (kept out of the test class,
@@ -419,18 +435,27 @@ private Q_SLOTS:
     }
   }
 
-  // A row that cannot become a table row (its step list is not JSON) fails the write in
-  // either form, as converting its record there does (the pass then reports the failed write
-  // and its transaction keeps nothing).
-  void readyRowThatFailsToConvertFailsTheWrite() {
+  // A row that cannot be read (a field of the wrong kind) or cannot become a table row (a
+  // list text that is not a list of entries) is left out and counted in every form, and the
+  // rest is stored: one such row stopped every later sync, and a list of the wrong shape
+  // replaced the stored ingredients or steps with nothing.
+  void unreadableRowIsLeftOutAndCounted_data() {
+    QTest::addColumn<QByteArray>("field");
+    for (const auto& [name, field] : brokenRecipeFields()) QTest::newRow(name) << field;
+  }
+  void unreadableRowIsLeftOutAndCounted() {
+    QFETCH(QByteArray, field);
     AppTestEnv env;
-    const QByteArray body = brokenStepsAnswer();
+    const QByteArray body = answerWithBrokenRecipe(field);
     const auto records = readTree(body);
+    const auto streamed = SyncAnswerReader::readInChunks(body, 4, 1, SyncAnswerReader::Form::records);
     const auto ready = SyncAnswerReader::readInChunks(body, 4, 1, SyncAnswerReader::Form::ready);
-    QVERIFY(ready.data && ready.data->ready);
-    for (const SyncReceiveDbInfo* answer : {&*records.data, &*ready.data}) {
+    QVERIFY(records.data && streamed.data && ready.data);
+    for (const SyncReceiveDbInfo* answer : {&*records.data, &*streamed.data, &*ready.data}) {
       MyDatabase db(u":memory:"_s);
-      QVERIFY_THROWS_EXCEPTION(JsonFormatError, SyncHelp::writeReceiveInfo(db, *answer));
+      QCOMPARE(SyncHelp::writeReceiveInfo(db, *answer), size_t(1));
+      QVERIFY(db.recipeDao().queryBean(u"r1"_s));
+      QVERIFY(!db.recipeDao().queryBean(u"r2"_s));
     }
   }
 

@@ -99,7 +99,11 @@ private Q_SLOTS:
     QVERIFY(answer.tagList && answer.tagList->isEmpty());
     QVERIFY_THROWS_EXCEPTION(JsonTypeError,
                              SyncReceiveDbInfo::fromJson(Json::parse(QByteArray(R"({"recipeDel":[1]})"))));
-    QVERIFY_THROWS_EXCEPTION(JsonTypeError, SyncReceiveDbInfo::fromJson(Json::parse(QByteArray(R"({"tagList":[1]})"))));
+    // A row that is no record is left out and counted; a list that is no list fails.
+    const auto unreadable = SyncReceiveDbInfo::fromJson(Json::parse(QByteArray(R"({"tagList":[1]})")));
+    QVERIFY(unreadable.tagList && unreadable.tagList->isEmpty());
+    QCOMPARE(unreadable.unreadableRows, size_t(1));
+    QVERIFY_THROWS_EXCEPTION(JsonTypeError, SyncReceiveDbInfo::fromJson(Json::parse(QByteArray(R"({"tagList":1})"))));
 
     ClientFixture f;
     QVERIFY(runTask(f.session->registerTourist()));
@@ -237,12 +241,6 @@ private Q_SLOTS:
     QTest::newRow("check without usn") << envelope(R"({"time":1})") << QByteArray() << u"同步错误：网络请求异常"_s << 1;
     QTest::newRow("answer without usn") << envelope(R"({"time":1,"serverMaxUsn":9})") << envelope("{}")
                                         << u"同步错误：网络请求异常"_s << 2;
-    // The check answer's "ok" must not stand for a failed write.
-    QTest::newRow("unwritable answer")
-        << envelope(R"({"time":1,"serverMaxUsn":9})")
-        << envelope(
-               R"({"serverMaxUsn":10,"recipeList":[{"uid":"r","usn":10,"updateTime":1,"stepType":0,"foodListJson":"not json","createTime":1,"lastCheckTime":1}],"planDel":["p"]})")
-        << u"同步写入数据失败：网络请求异常"_s << 2;
     // An answer that cannot be read is refused whole, before anything is written.
     const QByteArray rows =
         R"({"serverMaxUsn":10,"planDel":["p"],"tagList":[{"uid":"t","usn":10,"updateTime":1,"tagName":"x","level":0,"index":"1"},)";
@@ -250,8 +248,6 @@ private Q_SLOTS:
                                       << u"网络请求异常（1）"_s << 2;
     QTest::newRow("malformed answer") << envelope(R"({"time":1,"serverMaxUsn":9})") << envelope(rows + "]}x")
                                       << u"网络请求异常（1）"_s << 2;
-    QTest::newRow("a row that is not a record") << envelope(R"({"time":1,"serverMaxUsn":9})") << envelope(rows + "7]}")
-                                                << u"网络请求异常（1）"_s << 2;
     // Answers of a first sync's size, whose rows are read apart on the pool.
     const QByteArray many = manyTags();
     QTest::newRow("large answer cut short") << envelope(R"({"time":1,"serverMaxUsn":9})")
@@ -260,14 +256,57 @@ private Q_SLOTS:
     QTest::newRow("large answer with a broken row")
         << envelope(R"({"time":1,"serverMaxUsn":9})") << envelope(many + R"(,{"uid":"t",}]})") << u"网络请求异常（1）"_s
         << 2;
-    QTest::newRow("large answer with a row that is not a record")
-        << envelope(R"({"time":1,"serverMaxUsn":9})") << envelope(many + ",[]]}") << u"网络请求异常（1）"_s << 2;
-    // Rows are made ready a batch ahead of the writes: a row that cannot be stored, after
-    // thousands already written, still leaves nothing behind.
-    QTest::newRow("unwritable row after thousands") << envelope(R"({"time":1,"serverMaxUsn":9})")
-                                                    << envelope(recipesThenUnwritable())
-                                                    << u"同步写入数据失败：网络请求异常"_s << 2;
   }
+  // Rows that cannot be read are left out, logged and counted; the rest is stored, the pass
+  // completes and the user hears how many were skipped (one such row stopped every sync).
+  void unreadableRowsAreLeftOut_data() {
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<int>("tags");
+    QTest::addColumn<int>("recipes");
+    const QByteArray tag = R"({"uid":"t","usn":10,"updateTime":1,"tagName":"x","level":0,"index":"1"})";
+    QTest::newRow("ingredients not JSON")
+        << envelope(
+               R"({"serverMaxUsn":10,"recipeList":[{"uid":"r","usn":10,"updateTime":1,"stepType":0,"foodListJson":"not json","createTime":1,"lastCheckTime":1}],"planDel":["p"]})")
+        << 0 << 1;
+    QTest::newRow("a row that is not a record")
+        << envelope(R"({"serverMaxUsn":10,"planDel":["p"],"tagList":[)" + tag + ",7]}") << 1 << 1;
+    QTest::newRow("large answer with a row that is not a record") << envelope(manyTags() + ",[]]}") << 2001 << 1;
+    // Rows are made ready a batch ahead of the writes: one that cannot become a table row
+    // after thousands is left out the same way.
+    QTest::newRow("unreadable row after thousands") << envelope(recipesThenUnwritable()) << 0 << 5001;
+  }
+  void unreadableRowsAreLeftOut() {
+    QFETCH(QByteArray, data);
+    QFETCH(int, tags);
+    QFETCH(int, recipes);
+    ScriptedClient client;
+    auto& [server, f, log] = client;
+    addRecipe(f.db(), u"x"_s);
+    server.answers = {{200, envelope(R"({"time":1,"serverMaxUsn":9})")}, {200, data}};
+    QVERIFY2(runTask(f.controller().sync(true)), qPrintable(f.controller().syncStatus()));
+    QVERIFY(f.controller().syncStatus().startsWith(u"上次同步："_s));
+    QCOMPARE(f.db().userDao().queryBean(77)->lastSyncUsn, qint64(10));
+    QCOMPARE(f.db().tagDao().queryAllTag().value_or(QList<TagInfo>()).size(), tags);
+    QCOMPARE(f.db().recipeDao().queryAllBeanCount(), recipes);
+    QVERIFY(!f.db().recipeDao().queryBean(u"r"_s));
+    QCOMPARE(f.session->snacks(), QStringList{u"1 条数据无法读取，已跳过"_s});
+    int logged = 0;
+    for (const auto& line : log->lines) logged += line.startsWith(u"sync_row_refused"_s) && line.contains(u"cannot be read"_s);
+    QCOMPARE(logged, 1);
+  }
+
+  // A write the notebook refuses names the storage, not the network, and keeps nothing.
+  void failedApplyNamesTheStorage() {
+    ScriptedClient client;
+    auto& [server, f, log] = client;
+    f.db().exec(u"CREATE TRIGGER refuse BEFORE INSERT ON tag BEGIN SELECT RAISE(ABORT, 'refused'); END"_s);
+    server.answers = {{200, envelope(R"({"time":1,"serverMaxUsn":9})")}, {200, envelope(manyTags() + "]}")}};
+    QVERIFY(!runTask(f.controller().sync(true)));
+    QCOMPARE(f.controller().syncStatus(), u"同步写入数据失败：存储出错"_s);
+    QCOMPARE(f.db().userDao().queryBean(77)->lastSyncUsn, qint64(7));
+    QVERIFY(f.db().tagDao().queryAllTag().value_or(QList<TagInfo>()).isEmpty());
+  }
+
   void failures() {
     QFETCH(QByteArray, check);
     QFETCH(QByteArray, data);
@@ -417,9 +456,6 @@ private Q_SLOTS:
     QTest::newRow("JSON cut short") << whole.left(whole.size() * 2 / 3) << qint64(-1) << u"网络请求异常（1）"_s;
     QTest::newRow("a broken row in the middle")
         << QByteArray(whole).insert(whole.indexOf(R"({"uid":"t1000")"), R"({"uid":"x",},)") << qint64(-1)
-        << u"网络请求异常（1）"_s;
-    QTest::newRow("a row that is not a record in the middle")
-        << QByteArray(whole).insert(whole.indexOf(R"({"uid":"t1000")"), R"({"uid":"x"},)") << qint64(-1)
         << u"网络请求异常（1）"_s;
     QTest::newRow("connection closed early") << whole << qint64(whole.size() / 2) << u"网络请求异常（2）"_s;
     QTest::newRow("over the cap") << whole + QByteArray(200 * 1024, ' ') << qint64(-1) << u"网络请求异常（2）"_s;

@@ -41,6 +41,9 @@ private Q_SLOTS:
     QTest::newRow("words only") << u"适量"_s << none << kUnset;
     QTest::newRow("empty") << u""_s << none << kUnset;
     QTest::newRow("unit case kept") << u"1KG"_s << 1.0 << u"KG"_s;
+    QTest::newRow("mixed number") << u"1 1/2 杯"_s << 1.5 << u" 杯"_s;
+    QTest::newRow("mixed number, fraction slash") << u"2 3⁄4杯"_s << 2.75 << u"杯"_s;
+    QTest::newRow("two numbers are no mixed number") << u"1 2个"_s << 1.0 << u"个"_s;
   }
   void decode() {
     QFETCH(QString, text);
@@ -101,6 +104,11 @@ private Q_SLOTS:
     QCOMPARE(ProportionInfo::_doubleToShowText(2.04), u"2"_s);
     QCOMPARE(ProportionInfo::_doubleToShowText(2.96), u"3"_s);
     QCOMPARE(ProportionInfo::_doubleToShowText(1.46), u"1.5"_s);
+    // Past the 64-bit range the number is written out, never wrapped.
+    QCOMPARE(ProportionInfo::_doubleToShowText(1e21), u"1000000000000000000000"_s);
+    QCOMPARE(ProportionInfo::_doubleToShowText(-1e21), u"-1000000000000000000000"_s);
+    QCOMPARE(ProportionInfo::_doubleToShowText(ProportionInfo::decode(u"999999999999999999999个"_s).count.value()),
+             u"1000000000000000000000"_s);
     QCOMPARE(ProportionInfo::_meanNumberText(u"1 2 6"_s), 3.0);
     QCOMPARE(ProportionInfo::_meanNumberText(u"none"_s), 0.0);
     QCOMPARE(ProportionInfo::decode(u"200g"_s).toString(), u"ProportionInfo{count: 200.0, unit: g}"_s);

@@ -1,11 +1,11 @@
 #include "app/diagnostics/diagnostic_log_store.h"
 
 #include "base/file/app_file_manager.h"
+#include "base/file/safe_file_writer.h"
 #include "base/time/clock.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -52,10 +52,8 @@ void DiagnosticLogStore::migrateIfNeeded() {
   OrderedJson state = OrderedJson::object();
   state["formatVersion"] = 1;
   Json::put(state, "migratedAt", DiagnosticTimestamp::format(Clock::current().nowUs()));
-  QSaveFile out(path);
-  if (!out.open(QIODevice::WriteOnly)) fail(u"cannot write"_s, path, out.errorString());
-  out.write(Json::dump(state).toUtf8());
-  if (!out.commit()) fail(u"cannot write"_s, path, out.errorString());
+  QString why;
+  if (!SafeFileWriter::tryReplace(path, Json::dump(state).toUtf8(), &why)) fail(u"cannot write"_s, path, why);
 }
 
 void DiagnosticLogStore::ensureActiveFile() {

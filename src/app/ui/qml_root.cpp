@@ -9,6 +9,7 @@
 #include "app/ui/dev_hub_program_ports.h"
 #include "app/ui/rule_test_program_ports.h"
 #include "app/window/screen_awake_controller.h"
+#include "base/file/storage_alerts.h"
 #include "base/service/refresh_hub.h"
 #include "data/settings/base_kv_data_data.h"
 #include "data/settings/no_sql_data.h"
@@ -18,6 +19,7 @@
 #include "view/kit/dialog_kit.h"
 #include "view/services/qml_services.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
 
 using namespace Qt::StringLiterals;
@@ -58,6 +60,16 @@ UiServices::UiServices(const AppServices& root)
   prompt.ask = [kit](int count) { return askToRepair(kit, count); };
   prompt.openPage = [navigator] { return openRepairPage(navigator); };
   if (m_imageRepair) m_imageRepair->setPromptUi(std::move(prompt));
+  // A full disk fails every write that follows: the user hears it once every few seconds.
+  if (root.storageAlerts) {
+    auto lastShown = std::make_shared<QElapsedTimer>();
+    QObject::connect(root.storageAlerts.get(), &StorageAlerts::diskFull, dialogs.get(), [kit, lastShown] {
+      if (!kit || (lastShown->isValid() && lastShown->elapsed() < 8000)) return;
+      lastShown->start();
+      kit->showSnackBar(qtTrId("磁盘空间已满，未能保存。请释放空间后重试"),
+                        {{u"snackBarColor"_s, static_cast<int>(SnackBarColor::error)}});
+    });
+  }
 }
 
 UiServices::~UiServices() {

@@ -9,6 +9,13 @@ class DatabaseError : public std::runtime_error {
 public:
   using std::runtime_error::runtime_error;
   explicit DatabaseError(const QString& message) : std::runtime_error(message.toStdString()) {}
+  // With SQLite's result code, so a screen can say why a write failed (busy, read-only, full).
+  DatabaseError(const char* message, int sqliteCode) : std::runtime_error(message), m_sqliteCode(sqliteCode) {}
+  // SQLite's primary result code; 0 when the failure was not SQLite's.
+  [[nodiscard]] int sqliteCode() const { return m_sqliteCode & 0xff; }
+
+private:
+  int m_sqliteCode = 0;
 };
 
 // A write refused before any SQL ran: required columns missing or values of the wrong kind.

@@ -161,7 +161,7 @@ void ReadSnapshot::addReaders(std::shared_ptr<ReaderConnections> pool, std::size
       m_readers[i]->exec(QStringLiteral("BEGIN"));
       m_readers[i]->connection().execAndGet("SELECT count(*) FROM sqlite_schema");
     } catch (const SQLite::Exception& e) {
-      throw DatabaseError(e.what());
+      throw DatabaseError(e.what(), e.getErrorCode());
     }
   };
   const auto begin = [&] {

@@ -35,7 +35,7 @@ QStringList DelDao::getDelList(DelType type) {
     st->bind(1, static_cast<int64_t>(type));
     while (st->executeStep()) out << QString::fromStdString(st->getColumn(0).getString());
   } catch (const SQLite::Exception& e) {
-    throw DatabaseError(e.what());
+    throw DatabaseError(e.what(), e.getErrorCode());
   }
   return out;
 }

@@ -82,7 +82,7 @@ void MyDatabase::open() {
     }
   } catch (const SQLite::Exception& e) {
     m_db.reset();
-    throw DatabaseError(e.what());
+    throw DatabaseError(e.what(), e.getErrorCode());
   } catch (...) {
     m_db.reset();
     throw;
@@ -194,7 +194,7 @@ StatementHandle MyDatabase::prepare(std::string key) {
     ++m_lent;
     return StatementHandle(this, std::move(key), std::move(st));
   } catch (const SQLite::Exception& e) {
-    throw DatabaseError(e.what());
+    throw DatabaseError(e.what(), e.getErrorCode());
   }
 }
 
@@ -214,7 +214,7 @@ void MyDatabase::exec(const QString& sql) {
     connection().exec(sql.toStdString());
   } catch (const SQLite::Exception& e) {
     m_readers->commitEnded();
-    throw DatabaseError(e.what());
+    throw DatabaseError(e.what(), e.getErrorCode());
   }
   m_readers->commitEnded();
 }
@@ -234,7 +234,7 @@ void MyDatabase::beginTransaction() {
     else
       db.exec("SAVEPOINT sl_" + std::to_string(m_txDepth));
   } catch (const SQLite::Exception& e) {
-    throw DatabaseError(e.what());
+    throw DatabaseError(e.what(), e.getErrorCode());
   }
   ++m_txDepth;
 }
@@ -250,7 +250,7 @@ void MyDatabase::commitTransaction() {
       m_db->exec("RELEASE sl_" + std::to_string(m_txDepth - 1));
   } catch (const SQLite::Exception& e) {
     m_readers->commitEnded();
-    throw DatabaseError(e.what());
+    throw DatabaseError(e.what(), e.getErrorCode());
   }
   m_readers->commitEnded();
   --m_txDepth;

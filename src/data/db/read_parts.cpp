@@ -49,7 +49,7 @@ ReadParts::Range ReadParts::rowidSpan(MyDatabase& db, const QString& table) {
     if (st->executeStep() && !st->getColumn(0).isNull())
       return {st->getColumn(0).getInt64(), st->getColumn(1).getInt64()};
   } catch (const SQLite::Exception& e) {
-    throw DatabaseError(e.what());
+    throw DatabaseError(e.what(), e.getErrorCode());
   }
   return {0, -1};
 }

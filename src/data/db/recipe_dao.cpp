@@ -145,7 +145,7 @@ void RecipeDao::readShowStatement(MyDatabase& db, const QString& where, const st
     TableAccess<R>::bindAll(*st, binds);
     while (st->executeStep()) onRow(*st);
   } catch (const SQLite::Exception& e) {
-    throw DatabaseError(e.what());
+    throw DatabaseError(e.what(), e.getErrorCode());
   }
 }
 
@@ -379,7 +379,7 @@ RecipeDao::ShowRowTagLinks RecipeDao::tagLinksIn(ReadSnapshot& on, const std::ve
         found.links.emplace_back(row, tag->second);
       }
     } catch (const SQLite::Exception& e) {
-      throw DatabaseError(e.what());
+      throw DatabaseError(e.what(), e.getErrorCode());
     }
   });
   std::unordered_map<std::string_view, qsizetype> tagOf;

@@ -454,7 +454,7 @@ void RecipeSearch::forEachHitRow(const std::optional<SqlFilter>& filter,
     TableAccess<RecipeTableData>::bindAll(*st, filter->binds);
     while (st->executeStep()) onRow(*st);
   } catch (const SQLite::Exception& e) {
-    throw DatabaseError(e.what());
+    throw DatabaseError(e.what(), e.getErrorCode());
   }
 }
 
@@ -707,7 +707,7 @@ RecipeSearch::RecipeTablePasses RecipeSearch::scanRecipeTable(MyDatabase& db, co
       addToPasses(passes, *st, now, lists, flags, words);
     }
   } catch (const SQLite::Exception& e) {
-    throw DatabaseError(e.what());
+    throw DatabaseError(e.what(), e.getErrorCode());
   }
   return passes;
 }
@@ -732,7 +732,7 @@ std::vector<qint64> RecipeSearch::rowidsOf(MyDatabase& db, const SqlFilter& filt
     TableAccess<R>::bindAll(*st, filter.binds);
     while (st->executeStep()) rowids.push_back(st->getColumn(0).getInt64());
   } catch (const SQLite::Exception& e) {
-    throw DatabaseError(e.what());
+    throw DatabaseError(e.what(), e.getErrorCode());
   }
   return rowids;
 }
@@ -813,7 +813,7 @@ RecipeSearch::RecipeTablePasses RecipeSearch::searchRecipeTablePassesInSql(const
       addToPasses(passes, *st, m_now, lists, passed, words);
     }
   } catch (const SQLite::Exception& e) {
-    throw DatabaseError(e.what());
+    throw DatabaseError(e.what(), e.getErrorCode());
   }
   return passes;
 }

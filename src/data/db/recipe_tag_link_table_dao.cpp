@@ -24,7 +24,7 @@ QList<QPair<QString, QString>> RecipeTagLinkTableDao::queryAllRecipeTagIds() {
       out.append({std::move(row.recipeId), std::move(row.tagId)});
     }
   } catch (const SQLite::Exception& e) {
-    throw DatabaseError(e.what());
+    throw DatabaseError(e.what(), e.getErrorCode());
   }
   return out;
 }

@@ -105,7 +105,7 @@ public:
       st->exec();
       st->reset();
     } catch (const SQLite::Exception& e) {
-      throw DatabaseError(e.what());
+      throw DatabaseError(e.what(), e.getErrorCode());
     }
   }
 
@@ -144,7 +144,7 @@ public:
       bindAll(*st, binds);
       while (st->executeStep()) rows.push_back(RowMap::fromStatement<Row>(*st));
     } catch (const SQLite::Exception& e) {
-      throw DatabaseError(e.what());
+      throw DatabaseError(e.what(), e.getErrorCode());
     }
     return rows;
   }
@@ -203,7 +203,7 @@ public:
       if (!st->executeStep()) return 0;
       return st->getColumn(0).getInt64();
     } catch (const SQLite::Exception& e) {
-      throw DatabaseError(e.what());
+      throw DatabaseError(e.what(), e.getErrorCode());
     }
   }
 
@@ -214,7 +214,7 @@ public:
       bindAll(*st, binds);
       return st->exec();
     } catch (const SQLite::Exception& e) {
-      throw DatabaseError(e.what());
+      throw DatabaseError(e.what(), e.getErrorCode());
     }
   }
   int run(const std::string& sql, const ColumnValues& values) {
@@ -224,7 +224,7 @@ public:
       for (const auto& [def, v] : values) Sql::bind(*st, i++, v);
       return st->exec();
     } catch (const SQLite::Exception& e) {
-      throw DatabaseError(e.what());
+      throw DatabaseError(e.what(), e.getErrorCode());
     }
   }
 

@@ -33,7 +33,7 @@ std::optional<QList<TagInfo>> TagDao::queryAllTag() {
     while (st->executeStep())
       counts.insert(QString::fromStdString(st->getColumn(0).getString()), st->getColumn(1).getInt64());
   } catch (const SQLite::Exception& e) {
-    throw DatabaseError(e.what());
+    throw DatabaseError(e.what(), e.getErrorCode());
   }
   QList<TagInfo> level0, level1;
   for (const auto& row : rows) {

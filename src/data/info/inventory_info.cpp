@@ -9,11 +9,16 @@
 #include "data/info/info_tr.h"
 #include "data/info/json_list_text.h"
 
+#include <limits>
+
 using namespace Qt::StringLiterals;
 
 namespace {
+// A date the program cannot hold in microseconds (near the 64-bit limit) reads as none: one
+// such row made the whole pantry fail to load.
 std::optional<MicroTime> dateFromMs(const std::optional<qint64>& ms) {
-  if (!ms) return std::nullopt;
+  constexpr qint64 kLimit = std::numeric_limits<qint64>::max() / 1000;
+  if (!ms || *ms > kLimit || *ms < -kLimit) return std::nullopt;
   return MicroTime::fromMs(*ms);
 }
 std::optional<qint64> dateToMs(const std::optional<MicroTime>& t) {
@@ -176,7 +181,11 @@ bool InventoryInfo::merge(const ProportionInfo& amount) {
 
 std::optional<MicroTime> InventoryInfo::expirationDate() const {
   if (!startDate) return std::nullopt;
-  return MicroTime::fromUs(startDate->us() + expDay.value_or(0) * kDayUs);
+  qint64 span = 0, at = 0;
+  // A shelf life past the 64-bit range never ends.
+  if (__builtin_mul_overflow(expDay.value_or(0), kDayUs, &span) || __builtin_add_overflow(startDate->us(), span, &at))
+    return std::nullopt;
+  return MicroTime::fromUs(at);
 }
 
 bool InventoryInfo::isExpired() const {

@@ -91,7 +91,23 @@ RecipeInfo RecipeInfo::receive(const RecipeReceive& wire) {
 
 std::optional<QString> RecipeInfo::namePinyin(const std::optional<QString>& name) { return pinyinOf(name); }
 
+namespace {
+// A received list text must be a JSON array: any other value (an object, a text, a number)
+// would read as an empty list and replace the stored one with nothing.
+void requireListText(const std::optional<QString>& text, const char* what) {
+  if (!text) return;
+  for (const QChar c : *text) {
+    if (c.isSpace()) continue;
+    if (c == u'[') return;
+    throw JsonTypeError(std::string(what) + " is not a JSON list");
+  }
+}
+}  // namespace
+
 RecipeInfo RecipeInfo::receiveWithoutPinyin(const RecipeReceive& wire) {
+  requireListText(wire.foodListJson, "the ingredient list");
+  // Steps in the picture-and-text form (stepType 0) are a list; other forms keep free text.
+  if (wire.stepType == 0) requireListText(wire.stepText, "the step list");
   RecipeInfo r;
   r.setSyncFields(SyncNetInfo::fromWire(wire));
   r.createTime = MicroTime::fromMs(wire.createTime);

@@ -281,13 +281,16 @@ template <auto Field, int Ready> class TypedRows final : public ParsedRows {
     ReadyRows::Batch ready;
     // The first row outside the sync bounds, and its field.
     std::optional<std::pair<size_t, const char*>> outOfRange;
+    // Rows kept as records that were no record of the list: their places in `out` and why.
+    std::vector<size_t> unreadable;
+    QStringList unreadableWhy;
   };
 
 public:
   TypedRows(const char* key, bool ready) : m_key(key), m_ready(Ready >= 0 && ready) {}
 
   std::function<void()> take(RowBatch batch) override {
-    m_parts.push_back(std::make_unique<Part>(Part{std::move(batch), List(), {}, {}}));
+    m_parts.push_back(std::make_unique<Part>(Part{std::move(batch), List(), {}, {}, {}, {}}));
     Part* part = m_parts.back().get();
     return [this, part] { read(*part); };
   }
@@ -314,7 +317,16 @@ public:
     all.reserve(count);
     // Each part is freed once moved, so that two copies of the array never stand together.
     for (auto& part : m_parts) {
-      for (Record& record : part->out) all.push_back(std::move(record));
+      size_t skip = 0;
+      for (qsizetype i = 0; i < part->out.size(); ++i) {
+        if (skip < part->unreadable.size() && part->unreadable[skip] == size_t(i)) {
+          ++skip;
+          continue;
+        }
+        all.push_back(std::move(part->out[i]));
+      }
+      to.unreadableRows += part->unreadable.size();
+      for (const QString& why : std::as_const(part->unreadableWhy)) ReadyRows::logRefusal(why);
       part.reset();
     }
     m_parts.clear();
@@ -351,6 +363,17 @@ private:
           }
         }
         records[i] = Record::fromJson(json);
+      } catch (const JsonTypeError& e) {
+        // A row that is no record of its list (a name that is a number, a list that is not
+        // one) is left out and counted; the rest of the answer still goes in.
+        const QString why = QString::fromUtf8(m_key) + u'[' + QString::number(row) + u"] cannot be read: " +
+                            QString::fromUtf8(e.what());
+        if (m_ready) {
+          ReadyRows::addUnreadable(part.ready, why);
+        } else {
+          part.unreadable.push_back(i);
+          part.unreadableWhy << why;
+        }
       } catch (...) {
         failed(row, false, std::current_exception());
       }

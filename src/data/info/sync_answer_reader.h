@@ -15,8 +15,10 @@
 // is read by the time its last byte arrives.
 // Gives what Result<SyncReceiveDbInfo>::fromJson over the parsed text with
 // SyncReceiveDbInfo::fromJson as reader gives, and fails alike: JsonFormatError for
-// text that is not JSON (cut short included), JsonTypeError for a wrong envelope or a row
-// that is not a record. An answer with code 120 (session ended) comes back without its data
+// text that is not JSON (cut short included), JsonTypeError for a wrong envelope or a list
+// that is not a list. A row that is no record of its list is left out and counted
+// (SyncReceiveDbInfo::unreadableRows, or a refused ready row), so one such row cannot stop
+// every later sync. An answer with code 120 (session ended) comes back without its data
 // even when that data could not be read.
 namespace SyncAnswerReader {
 // Rows read together in one job on the compute pool.

@@ -1,8 +1,22 @@
 #include "data/info/sync_receive_info.h"
 
 namespace {
-template <typename R> std::optional<QList<R>> readRows(const OrderedJson& obj, const char* key) {
-  return Json::optList<R>(obj, key);
+// A row that is no record of its list is left out and counted (the answer reader logs it
+// the same way when it reads the list as it downloads); a list that is not a list fails.
+template <typename R>
+std::optional<QList<R>> readRows(const OrderedJson& obj, const char* key, std::size_t& unreadable) {
+  const OrderedJson* array = Json::optArray(obj, key);
+  if (!array) return std::nullopt;
+  QList<R> out;
+  out.reserve(qsizetype(array->size()));
+  for (const auto& element : *array) {
+    try {
+      out.push_back(R::fromJson(element));
+    } catch (const JsonTypeError&) {
+      ++unreadable;
+    }
+  }
+  return out;
 }
 
 std::optional<QStringList> readUids(const OrderedJson& obj, const char* key) {
@@ -53,14 +67,14 @@ SyncReceiveDbInfo SyncReceiveDbInfo::fromJson(const OrderedJson& obj) {
   d.allPlanCondition = Json::optInt(obj, "allPlanCondition");
   d.allRecipeTagLink = Json::optInt(obj, "allRecipeTagLink");
   d.allOther = Json::optInt(obj, "allOther");
-  d.planList = readRows<PlanReceive>(obj, "planList");
-  d.recipeList = readRows<RecipeReceive>(obj, "recipeList");
-  d.experienceList = readRows<ExperienceReceive>(obj, "experienceList");
-  d.tagList = readRows<TagReceive>(obj, "tagList");
-  d.inventoryList = readRows<InventoryReceive>(obj, "inventoryList");
-  d.planConditionList = readRows<PlanConditionReceive>(obj, "planConditionList");
-  d.recipeTagLinkList = readRows<RecipeTagLinkReceive>(obj, "recipeTagLinkList");
-  d.otherList = readRows<OtherReceive>(obj, "otherList");
+  d.planList = readRows<PlanReceive>(obj, "planList", d.unreadableRows);
+  d.recipeList = readRows<RecipeReceive>(obj, "recipeList", d.unreadableRows);
+  d.experienceList = readRows<ExperienceReceive>(obj, "experienceList", d.unreadableRows);
+  d.tagList = readRows<TagReceive>(obj, "tagList", d.unreadableRows);
+  d.inventoryList = readRows<InventoryReceive>(obj, "inventoryList", d.unreadableRows);
+  d.planConditionList = readRows<PlanConditionReceive>(obj, "planConditionList", d.unreadableRows);
+  d.recipeTagLinkList = readRows<RecipeTagLinkReceive>(obj, "recipeTagLinkList", d.unreadableRows);
+  d.otherList = readRows<OtherReceive>(obj, "otherList", d.unreadableRows);
   d.planDel = readUids(obj, "planDel");
   d.recipeDel = readUids(obj, "recipeDel");
   d.experienceDel = readUids(obj, "experienceDel");

@@ -47,6 +47,9 @@ struct SyncReceiveDbInfo {
   // of those lists' records (src/functionality/sync/ready_rows.h); none otherwise. Neither
   // fromJson nor toJson reads or writes them.
   std::shared_ptr<const ReadyLists> ready;
+  // Rows of the answer that could not be read into their records: left out (and logged) by
+  // the answer reader; the apply counts them with the rows it leaves out.
+  std::size_t unreadableRows = 0;
 
   // JsonTypeError for a row that is not an object or a deletion that is not a text.
   static SyncReceiveDbInfo fromJson(const OrderedJson& obj);

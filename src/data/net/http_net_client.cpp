@@ -1,5 +1,6 @@
 #include "data/net/http_net_client.h"
 
+#include "base/file/safe_file_writer.h"
 #include "base/service/i_logger.h"
 #include "base/service/root_service.h"
 #include "data/net/net_util.h"
@@ -7,7 +8,6 @@
 #include <QFile>
 #include <QHttpMultiPart>
 #include <QNetworkReply>
-#include <QSaveFile>
 #include <QTimer>
 #include <QUrlQuery>
 
@@ -153,9 +153,8 @@ QCoro::Task<void> HttpClient::download(QString address, QString filePath) {
   request.path = std::move(address);
   auto task = send(std::move(request));
   const NetResponse response = co_await std::move(task);
-  QSaveFile file(filePath);
-  if (!file.open(QIODevice::WriteOnly) || file.write(response.body) != response.body.size() || !file.commit())
-    throw NetTransportError("cannot write " + filePath.toStdString(), response.status);
+  // A local failure, not the network's: the caller is told which file could not be written.
+  SafeFileWriter::replace(filePath, response.body);
 }
 
 void HttpClient::logRequest(const NetRequest& request, const QString& url) const {

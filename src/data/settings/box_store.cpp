@@ -1,11 +1,11 @@
 #include "data/settings/box_store.h"
 
+#include "base/file/safe_file_writer.h"
 #include "base/service/root_service.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 using namespace Qt::StringLiterals;
 
@@ -123,10 +123,9 @@ void Box::persist() {
     writer.writeString(key);
     writer.writeValue(m_values.value(key));
   }
-  QSaveFile file(filePath());
-  if (!file.open(QIODevice::WriteOnly) || file.write(writer.data()) != writer.data().size() || !file.commit()) {
-    throw BoxStoreError("cannot write box " + m_name.toStdString() + ": " + file.errorString().toStdString());
-  }
+  QString why;
+  if (!SafeFileWriter::tryReplace(filePath(), writer.data(), &why))
+    throw BoxStoreError("cannot write box " + m_name.toStdString() + ": " + why.toStdString());
 }
 
 std::shared_ptr<BoxStore> BoxStore::instance() { return rootService<BoxStore>("BoxStore"); }

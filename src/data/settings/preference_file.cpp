@@ -1,6 +1,7 @@
 #include "data/settings/preference_file.h"
 
 #include "base/file/app_file_manager.h"
+#include "base/file/safe_file_writer.h"
 #include "base/json/json_util.h"
 #include "base/service/i_kv_data.h"
 #include "base/service/i_logger.h"
@@ -9,7 +10,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 using namespace Qt::StringLiterals;
 
@@ -66,10 +66,8 @@ bool PreferenceFile::persist() {
     }
   }
   AppFileManager::ensureDir(QFileInfo(m_path).absolutePath());
-  QSaveFile file(m_path);
-  const QByteArray data = Json::dump(json).toUtf8();
-  if (file.open(QIODevice::WriteOnly) && file.write(data) == data.size() && file.commit()) return true;
-  const QString why = file.errorString();
+  QString why;
+  if (SafeFileWriter::tryReplace(m_path, Json::dump(json).toUtf8(), &why)) return true;
   ILogger::ifRegistered([&](ILogger& l) { l.error(u"Cannot write the preference file"_s, why); });
   return false;
 }

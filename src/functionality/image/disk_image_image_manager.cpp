@@ -1,6 +1,7 @@
 #include "functionality/image/disk_image_image_manager.h"
 
 #include "base/file/app_file_manager.h"
+#include "base/file/safe_file_writer.h"
 #include "base/service/i_logger.h"
 #include "controller/user_controller.h"
 #include "data/info/user_info.h"
@@ -17,7 +18,6 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
-#include <QSaveFile>
 
 using namespace Qt::StringLiterals;
 
@@ -262,11 +262,11 @@ QCoro::Task<void> downloadCapped(QString address, QString target, qint64 maxByte
   request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
   request.setTransferTimeout(60000);
   QPointer<QNetworkReply> reply = manager.get(request);
-  QSaveFile file(target);
-  if (!file.open(QIODevice::WriteOnly)) {
+  SafeFileWriter file(target);
+  if (!file.open()) {
     reply->abort();
     reply->deleteLater();
-    throw NetTransportError("cannot write " + target.toStdString(), 0);
+    file.throwIfFailed();
   }
   qint64 received = 0;
   bool tooLarge = false;
@@ -280,7 +280,7 @@ QCoro::Task<void> downloadCapped(QString address, QString target, qint64 maxByte
       reply->abort();
       return;
     }
-    if (file.write(chunk) != chunk.size()) {
+    if (!file.write(chunk)) {
       writeFailed = true;
       reply->abort();
     }
@@ -293,13 +293,13 @@ QCoro::Task<void> downloadCapped(QString address, QString target, qint64 maxByte
     received += rest.size();
     if (received > maxBytes)
       tooLarge = true;
-    else if (file.write(rest) != rest.size())
+    else if (!file.write(rest))
       writeFailed = true;
   }
   reply->deleteLater();
   if (tooLarge) throw NetTransportError("download larger than the picture limit", status);
-  if (writeFailed) throw NetTransportError("cannot write " + target.toStdString(), status);
+  if (writeFailed) file.throwIfFailed();
   if (error != QNetworkReply::NoError || status < 200 || status >= 300)
     throw NetTransportError("download failed", status);
-  if (!file.commit()) throw NetTransportError("cannot write " + target.toStdString(), status);
+  if (!file.commit()) file.throwIfFailed();
 }

@@ -1,6 +1,7 @@
 #include "functionality/share/share_image_fetcher.h"
 
 #include "base/file/app_file_manager.h"
+#include "base/file/safe_file_writer.h"
 #include "base/service/i_logger.h"
 #include "data/info/web_address.h"
 
@@ -9,7 +10,6 @@
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QSaveFile>
 
 #include <memory>
 
@@ -60,8 +60,7 @@ QCoro::Task<std::optional<QByteArray>> ShareImageFetcher::fetch(QString address)
   if (bytes.isEmpty() || bytes.size() > kMaxBytes) co_return std::nullopt;
   try {
     AppFileManager::ensureDir(m_cacheFolder);
-    QSaveFile out(cached);
-    if (out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size()) out.commit();
+    SafeFileWriter::tryReplace(cached, bytes);
   } catch (const FileSystemError&) {
     // The cache is only a saving; the picture is still shared.
   }

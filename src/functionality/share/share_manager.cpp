@@ -1,6 +1,7 @@
 #include "functionality/share/share_manager.h"
 
 #include "base/file/app_file_manager.h"
+#include "base/file/safe_file_writer.h"
 #include "base/service/i_logger.h"
 #include "base/service/root_service.h"
 #include "base/util/file_util.h"
@@ -14,7 +15,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 using namespace Qt::StringLiterals;
 
@@ -176,19 +176,17 @@ QCoro::Task<std::optional<QString>> ShareManager::saveDesktopFile(QString source
     throw FileSystemError("cannot read " + sourcePath.toStdString() + ": " + source.errorString().toStdString());
   }
   // Written beside the target and renamed over it, so a failed copy never leaves half a file.
-  QSaveFile out(*target);
-  if (!out.open(QIODevice::WriteOnly)) {
-    throw FileSystemError("cannot write " + target->toStdString() + ": " + out.errorString().toStdString());
-  }
+  SafeFileWriter out(*target);
+  out.open();
   QByteArray buffer(256 * 1024, Qt::Uninitialized);
-  while (true) {
+  while (!out.failed()) {
     const qint64 n = source.read(buffer.data(), buffer.size());
     if (n < 0) throw FileSystemError("cannot read " + sourcePath.toStdString());
     if (n == 0) break;
-    if (out.write(buffer.constData(), n) != n) throw FileSystemError("cannot write " + target->toStdString());
+    out.write(buffer.constData(), n);
   }
-  if (!out.commit())
-    throw FileSystemError("cannot write " + target->toStdString() + ": " + out.errorString().toStdString());
+  out.commit();
+  out.throwIfFailed();
   co_return *target;
 }
 

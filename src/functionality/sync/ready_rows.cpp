@@ -15,9 +15,8 @@
 #include <cstring>
 
 namespace {
-// What follows a row's kind byte: its values; a refusal's UTF-8 text; nothing (the next
-// failure in order).
-enum Kind : char { kWritten = 'w', kRefused = 'r', kFailed = 'f' };
+// What follows a row's kind byte: its values, or a refusal's UTF-8 text.
+enum Kind : char { kWritten = 'w', kRefused = 'r' };
 // Each value: its kind byte, then 8 bytes (a whole number, a real) or a 4-byte length and
 // the UTF-8 bytes (a text).
 enum Value : char { kNull = 0, kInteger = 1, kReal = 2, kText = 3 };
@@ -74,10 +73,16 @@ template <typename Make, typename RowOf> void addMade(ReadyRows::Batch& batch, M
       return;
     }
     putRow(batch.bytes, rowOf(record));
+  } catch (const std::exception& e) {
+    // A row this device cannot read is left out like one over the bounds: failing the pass
+    // instead would stop the account's sync for good on that one row.
+    batch.bytes.resize(start);
+    --batch.rows;
+    ReadyRows::addUnreadable(batch, QString::fromUtf8(e.what()));
   } catch (...) {
     batch.bytes.resize(start);
-    batch.bytes.push_back(kFailed);
-    batch.failures.push_back(std::current_exception());
+    --batch.rows;
+    ReadyRows::addUnreadable(batch, QStringLiteral("an unknown failure"));
   }
 }
 
@@ -99,6 +104,12 @@ void ReadyRows::add(Batch& batch, const RecipeReceive& wire) {
       [&wire](RecipeInfo& r) { return receivedRecipeRow(r, wire); });
 }
 
+void ReadyRows::addUnreadable(Batch& batch, const QString& why) {
+  ++batch.rows;
+  batch.bytes.push_back(kRefused);
+  putText(batch.bytes, QStringLiteral("cannot be read: ") + why);
+}
+
 void ReadyRows::logRefusal(const QString& detail) {
   ILogger::ifRegistered([&](ILogger& log) { log.error(QStringLiteral("sync_row_refused"), detail, std::nullopt); });
 }
@@ -106,15 +117,16 @@ void ReadyRows::logRefusal(const QString& detail) {
 ReadyRows::Writer::Writer(sqlite3* db, const std::string& upsertSql) {
   if (sqlite3_prepare_v3(db, upsertSql.c_str(), int(upsertSql.size()), SQLITE_PREPARE_PERSISTENT, &m_statement,
                          nullptr) != SQLITE_OK) {
-    const QString message = QString::fromUtf8(sqlite3_errmsg(db));
+    const std::string message = sqlite3_errmsg(db);
+    const int code = sqlite3_errcode(db);
     sqlite3_finalize(m_statement);
-    throw DatabaseError(message);
+    throw DatabaseError(message.c_str(), code);
   }
 }
 
 ReadyRows::Writer::~Writer() { sqlite3_finalize(m_statement); }
 
-void ReadyRows::Writer::write(const Batch& batch) {
+std::size_t ReadyRows::Writer::write(const Batch& batch) {
   sqlite3_stmt* st = m_statement;
   // However it ends, no pointer into the batch stays bound.
   struct Unbind {
@@ -124,17 +136,20 @@ void ReadyRows::Writer::write(const Batch& batch) {
       sqlite3_clear_bindings(st);
     }
   } unbind{st};
-  const auto failed = [st] { throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(st)))); };
+  const auto failed = [st] {
+    sqlite3* db = sqlite3_db_handle(st);
+    throw DatabaseError(sqlite3_errmsg(db), sqlite3_errcode(db));
+  };
   const char* p = batch.bytes.data();
   const char* const end = p + batch.bytes.size();
-  std::size_t failure = 0;
+  std::size_t refused = 0;
   while (p < end) {
     const char kind = *p++;
-    if (kind == kFailed) std::rethrow_exception(batch.failures.at(failure++));
     if (kind == kRefused) {
       const auto size = getRaw<std::uint32_t>(p);
       logRefusal(QString::fromUtf8(p, qsizetype(size)));
       p += size;
+      ++refused;
       continue;
     }
     const int columns = getRaw<std::uint16_t>(p);
@@ -156,4 +171,5 @@ void ReadyRows::Writer::write(const Batch& batch) {
     if (sqlite3_step(st) != SQLITE_DONE) failed();
     sqlite3_reset(st);
   }
+  return refused;
 }

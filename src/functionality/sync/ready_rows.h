@@ -6,7 +6,6 @@
 
 #include <array>
 #include <cstddef>
-#include <exception>
 #include <optional>
 #include <string>
 #include <vector>
@@ -34,22 +33,21 @@ inline constexpr std::size_t kLists = 6;
 
 // Rows of one list, in the answer's order.
 struct Batch {
-  // Per row: its kind (written, refused, failed), then its column values or its refusal.
+  // Per row: its kind (written or refused), then its column values or its refusal.
   std::string bytes;
-  // The conversions that threw, in order: the apply fails at that row, as it would have
-  // converting it there.
-  std::vector<std::exception_ptr> failures;
   std::size_t rows = 0;
 };
 
-// Appends the row the record makes (or its refusal: a row over the text bounds or with a
-// broken uid is left out and logged when written). Any thread.
+// Appends the row the record makes (or its refusal: a row over the text bounds, with a broken
+// uid or one that cannot be read is left out and logged when written). Any thread.
 void add(Batch& batch, const PlanReceive& wire);
 void add(Batch& batch, const InventoryReceive& wire);
 void add(Batch& batch, const RecipeReceive& wire);
 void add(Batch& batch, const ExperienceReceive& wire);
 void add(Batch& batch, const TagReceive& wire);
 void add(Batch& batch, const RecipeTagLinkReceive& wire);
+// A received row that could not be read into its record: left out, with why.
+void addUnreadable(Batch& batch, const QString& why);
 
 // The table's upsert statement, held for writing ready rows (a first sync's thousands): each
 // row binds its values straight from the batch's bytes and steps. The database's thread.
@@ -60,8 +58,8 @@ public:
   Writer(const Writer&) = delete;
   Writer& operator=(const Writer&) = delete;
 
-  // Writes the batch's rows in order; logs each refused row and rethrows a failed conversion.
-  void write(const Batch& batch);
+  // Writes the batch's rows in order; logs each refused row and gives how many were left out.
+  std::size_t write(const Batch& batch);
 
 private:
   sqlite3_stmt* m_statement = nullptr;

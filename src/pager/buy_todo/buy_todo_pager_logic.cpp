@@ -9,6 +9,7 @@
 #include "functionality/share/share_manager.h"
 #include "pager/inventory/inventory_list_model.h"
 #include "view/kit/dialog_kit.h"
+#include "view/kit/write_failure.h"
 #include "view/popup/buy_todo_sheets.h"
 #include "view/popup/todo_add_to_inventory_view.h"
 
@@ -103,7 +104,7 @@ void BuyTodoPagerLogic::clearAll() {
 }
 
 void BuyTodoPagerLogic::clearDone() {
-  if (m_shopping && m_shopping->isExistDone()) m_shopping->clearDoneList();
+  if (m_shopping && m_shopping->isExistDone()) store([&] { m_shopping->clearDoneList(); });
 }
 
 void BuyTodoPagerLogic::share() {
@@ -120,6 +121,11 @@ void BuyTodoPagerLogic::viewed() {
     analytics->record(ProductAnalyticsEventDraft::productSurfaceViewed(u"shopping"_s));
 }
 
+template <typename Fn> void BuyTodoPagerLogic::store(Fn&& write) {
+  // The holder has put back what is stored; the views follow its signals.
+  if (!write_failure::guarded(m_kit, "shopping list", std::forward<Fn>(write))) rebuild();
+}
+
 void BuyTodoPagerLogic::groupTapped(int position) {
   TodoFoodGroupInfo* group = groupAt(position);
   if (!group) return;
@@ -127,16 +133,20 @@ void BuyTodoPagerLogic::groupTapped(int position) {
     modifyGroup(position);
     return;
   }
-  group->setDone(!group->isDone());
-  m_shopping->updateIsExistDone();
-  m_shopping->refreshAndSave();
+  store([&] {
+    group->setDone(!group->isDone());
+    m_shopping->updateIsExistDone();
+    m_shopping->refreshAndSave();
+  });
 }
 
 void BuyTodoPagerLogic::groupOpenToggled(int position) {
   TodoFoodGroupInfo* group = groupAt(position);
   if (!group) return;
-  group->setOpen(!group->isOpen());
-  m_shopping->refreshAndSave();
+  store([&] {
+    group->setOpen(!group->isOpen());
+    m_shopping->refreshAndSave();
+  });
 }
 
 void BuyTodoPagerLogic::groupSelectToggled(int position) {
@@ -147,7 +157,7 @@ void BuyTodoPagerLogic::groupSelectToggled(int position) {
 }
 
 void BuyTodoPagerLogic::groupReordered(int from, int to) {
-  if (m_shopping) m_shopping->typeFoodReorder(from, to);
+  if (m_shopping) store([&] { m_shopping->typeFoodReorder(from, to); });
 }
 
 QString BuyTodoPagerLogic::groupName(int position) const {
@@ -165,7 +175,7 @@ void BuyTodoPagerLogic::modifyGroup(int position) {
 
 void BuyTodoPagerLogic::memberTapped(qint64 key) {
   if (!m_shopping) return;
-  if (TodoFoodInfo* line = m_shopping->lineByKey(key)) m_shopping->updateFoodGroupItemState(*line);
+  if (TodoFoodInfo* line = m_shopping->lineByKey(key)) store([&] { m_shopping->updateFoodGroupItemState(*line); });
 }
 
 void BuyTodoPagerLogic::lineTapped(qint64 key) {
@@ -174,7 +184,7 @@ void BuyTodoPagerLogic::lineTapped(qint64 key) {
     editLine(key);
     return;
   }
-  if (TodoFoodInfo* line = m_shopping->lineByKey(key)) m_shopping->updateSingFood(*line);
+  if (TodoFoodInfo* line = m_shopping->lineByKey(key)) store([&] { m_shopping->updateSingFood(*line); });
 }
 
 void BuyTodoPagerLogic::recipeTapped(qint64 key) {
@@ -183,7 +193,8 @@ void BuyTodoPagerLogic::recipeTapped(qint64 key) {
     renameRecipe(key);
     return;
   }
-  if (TodoRecipeInfo* group = m_shopping->recipeOfLine(key)) m_shopping->reversalAllRecipeDoneState(*group);
+  if (TodoRecipeInfo* group = m_shopping->recipeOfLine(key))
+    store([&] { m_shopping->reversalAllRecipeDoneState(*group); });
 }
 
 void BuyTodoPagerLogic::renameRecipe(qint64 key) { sheets().showRecipeNameDialog(key); }

@@ -110,6 +110,8 @@ protected:
 
 private:
   TodoFoodGroupInfo* groupAt(int position) const;
+  // Runs a write of the list; a refused one is told on the kit and the list shows as stored.
+  template <typename Fn> void store(Fn&& write);
 
   QPointer<DialogKit> m_kit;
   QPointer<MainShellPorts> m_ports;

@@ -188,6 +188,10 @@ Page {
                                 descriptionField.text = logic.description
                                 descriptionField.loaded = true
                             }
+                            function onTextRefused() {
+                                if (descriptionField.text !== logic.description)
+                                    descriptionField.text = logic.description
+                            }
                         }
                         onTextChanged: if (loaded) logic.setDescription(text)
                     }

@@ -2,8 +2,10 @@
 
 #include "app/i18n/app_translation.h"
 #include "base/task/unhandled_task_error.h"
+#include "data/info/record_limits.h"
 #include "pager/edit_recipe/edit_recipe_rules.h"
 
+#include <algorithm>
 #include <exception>
 
 using namespace Qt::StringLiterals;
@@ -196,7 +198,7 @@ void EditRecipeLogic::autoSaveUpdateRecipeFields(const QList<RecipeFieldUpdateTy
     m_recipes->updateRecipeFields(m_state->recipeInfo, fields);
   } catch (const std::exception& error) {
     ports().logError(u"EditRecipe updateRecipeFields"_s, failureText(error));
-    ports().showSaveFailure();
+    showSaveFailure(error);
   }
 }
 
@@ -208,7 +210,7 @@ bool EditRecipeLogic::autoSaveUpdateRecipe() {
     return true;
   } catch (const std::exception& error) {
     ports().logError(u"EditRecipe updateRecipe"_s, failureText(error));
-    ports().showSaveFailure();
+    showSaveFailure(error);
     return false;
   }
 }
@@ -274,20 +276,42 @@ void EditRecipeLogic::finishRecipeCapture(const QString& outcome, const std::opt
 
 // ---- the top fields ----
 
+void EditRecipeLogic::showSaveFailure(const std::exception& error) {
+  // A bound's refusal says so; anything else is the general failure bar.
+  if (dynamic_cast<const RecordLimitError*>(&error))
+    ports().snack(RecordLimitError::userText(), SnackBarColor::error);
+  else
+    ports().showSaveFailure();
+}
+
+bool EditRecipeLogic::withinLimit(qsizetype size, qsizetype limit, const QString& field) {
+  if (size <= limit) return true;
+  // Refused at the door: stored, the over-long text would make every later save of the
+  // recipe fail, and what is typed afterwards would be lost.
+  ports().snack(AppTranslation::fill(AppTranslation::tr(u"%s过长（最多 %s），未保存"_s), {field, QString::number(limit)}),
+                SnackBarColor::error);
+  Q_EMIT textRefused();
+  Q_EMIT recipeChanged();
+  return false;
+}
+
 void EditRecipeLogic::setName(const QString& text) {
   if (!recipe() || text == name()) return;
+  if (!withinLimit(text.size(), RecordLimits::kMaxName, AppTranslation::tr(u"名称"_s))) return;
   recipe()->recipeName = text;
   mark(Field::recipeName);
 }
 
 void EditRecipeLogic::setDescription(const QString& text) {
   if (!recipe() || text == description()) return;
+  if (!withinLimit(text.size(), RecordLimits::kMaxDescription, AppTranslation::tr(u"描述"_s))) return;
   recipe()->recipeDescription = text;
   mark(Field::recipeDescription);
 }
 
 void EditRecipeLogic::setOriginUri(const QString& text) {
   if (!recipe() || text == originUri()) return;
+  if (!withinLimit(text.size(), RecordLimits::kMaxAddress, AppTranslation::tr(u"网址"_s))) return;
   recipe()->originUri = text;
   mark(Field::originUri);
 }
@@ -327,6 +351,7 @@ void EditRecipeLogic::setFoodName(const QString& key, const QString& text) {
   auto& foods = *recipe()->foodList;
   const qsizetype i = edit_recipe_rules::indexOfFood(foods, key);
   if (i < 0 || textOf(foods[i].name) == text) return;
+  if (!withinLimit(text.size(), RecordLimits::kMaxIngredientText, AppTranslation::tr(u"食材"_s))) return;
   foods[i].name = text;
   mark(Field::foodList);
 }
@@ -336,6 +361,7 @@ void EditRecipeLogic::setFoodAmount(const QString& key, const QString& text) {
   auto& foods = *recipe()->foodList;
   const qsizetype i = edit_recipe_rules::indexOfFood(foods, key);
   if (i < 0 || foods[i].isGroup || textOf(foods[i].proportion) == text) return;
+  if (!withinLimit(text.size(), RecordLimits::kMaxIngredientText, AppTranslation::tr(u"食材"_s))) return;
   foods[i].proportion = text;
   mark(Field::foodList);
 }
@@ -413,6 +439,22 @@ void EditRecipeLogic::toggleFoodMode() {
 
 void EditRecipeLogic::setFoodText(const QString& text) {
   if (!recipe() || text == m_lastFoodText) return;
+  // The lines are counted before any row is made: a paste of many thousand lines made a row
+  // for each on this thread.
+  const QString food = AppTranslation::tr(u"食材"_s);
+  qsizetype lines = 1, longest = 0;
+  for (qsizetype at = 0, from = 0; at <= text.size(); ++at) {
+    if (at < text.size() && text.at(at) != u'\n') continue;
+    longest = std::max(longest, at - from);
+    from = at + 1;
+    if (at < text.size()) ++lines;
+  }
+  if (!withinLimit(lines, RecordLimits::kMaxIngredients, food) ||
+      !withinLimit(longest, RecordLimits::kMaxIngredientText, food)) {
+    m_foodText = m_lastFoodText;
+    Q_EMIT foodTextReset();
+    return;
+  }
   m_lastFoodText = text;
   // An emptied text starts the list over rather than keeping the lines it no longer shows.
   if (text.trimmed().isEmpty()) recipe()->foodList = FoodInfo::defFoodList();
@@ -429,6 +471,7 @@ void EditRecipeLogic::setStepText(const QString& key, const QString& text) {
   auto& steps = *recipe()->stepList;
   const qsizetype i = edit_recipe_rules::indexOfStep(steps, key);
   if (i < 0 || textOf(steps[i].description) == text) return;
+  if (!withinLimit(text.size(), RecordLimits::kMaxStepText, AppTranslation::tr(u"步骤"_s))) return;
   steps[i].description = text;
   mark(Field::stepList);
 }

@@ -191,6 +191,9 @@ Q_SIGNALS:
   void recipeChanged();
   void modesChanged();
   void foodTextReset();
+  // A typed or pasted text went over its field's bound and was not taken: the field shows
+  // what is kept again.
+  void textRefused();
   void addRowsChanged();
   void completingChanged();
   // Put the focus into that input: a line's name (amount false) or amount, or a step's text.
@@ -210,6 +213,10 @@ private:
   RecipeInfo* recipe() { return m_state ? &m_state->recipeInfo : nullptr; }
   [[nodiscard]] const RecipeInfo* recipe() const { return m_state ? &m_state->recipeInfo : nullptr; }
   void mark(RecipeFieldUpdateType field);
+  // False, with the user told which field and its bound, for a text longer than limit (or a
+  // list of more entries than limit); nothing of it reaches the record.
+  bool withinLimit(qsizetype size, qsizetype limit, const QString& field);
+  void showSaveFailure(const std::exception& error);
   void rebuildFood();
   void rebuildSteps();
   void rebuildRecords();

@@ -29,6 +29,7 @@ Page {
         id: logic
         pantry: Session.pantry
         shopping: Session.shopping
+        dialogs: DialogKit
         pageType: page.pageType
         searchText: search.text
     }

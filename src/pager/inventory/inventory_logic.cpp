@@ -2,6 +2,7 @@
 
 #include "controller/holder_context.h"
 #include "data/info/info_tr.h"
+#include "view/kit/write_failure.h"
 #include "view/popup/inventory_group_choice.h"
 
 #include <algorithm>
@@ -167,19 +168,25 @@ QStringList InventoryLogic::selectPlan() {
   return uids;
 }
 
+template <typename Fn> bool InventoryLogic::store(Fn&& write) {
+  if (write_failure::guarded(m_dialogs, "pantry", std::forward<Fn>(write))) return true;
+  if (m_pantry) m_pantry->updateList();
+  return false;
+}
+
 void InventoryLogic::selectMove(const QVariant& choice) {
   const auto group = inventory_group_choice::read(choice);
   if (!group || !m_pantry) return;
-  m_pantry->changeListGroup(selectList(), *group);
+  store([&] { m_pantry->changeListGroup(selectList(), *group); });
 }
 
 void InventoryLogic::selectUseUp() {
-  if (m_pantry) m_pantry->useUpList(selectList());
+  if (m_pantry) store([&] { m_pantry->useUpList(selectList()); });
 }
 
 void InventoryLogic::delSelect() {
   if (!m_pantry) return;
-  m_pantry->delList(selectList());
+  if (!store([&] { m_pantry->delList(selectList()); })) return;
   // Nothing left to select: edit mode ends without the clearing and sync of the edit button.
   if (m_pantry->listDataNull()) setEdit(false);
 }
@@ -197,7 +204,7 @@ InventoryItemHandle* InventoryLogic::itemHandle(const QString& uid) const {
 
 void InventoryLogic::deleteItem(const QString& uid) {
   if (!m_pantry) return;
-  if (const InventoryItem item = m_pantry->findByUid(uid)) m_pantry->del(item, true);
+  if (const InventoryItem item = m_pantry->findByUid(uid)) store([&] { m_pantry->del(item, true); });
 }
 
 bool InventoryLogic::addItemToShopping(const QString& uid) {
@@ -206,15 +213,14 @@ bool InventoryLogic::addItemToShopping(const QString& uid) {
   BuyTodoInfo entry;
   entry.type = BuyTodoInfo::kTypeSingle;
   entry.singFoodInfo = TodoFoodInfo{false, item->name.value_or(QString()), std::nullopt, {}, {}};
-  m_shopping->addFoodToList(entry, u"inventory"_s);
-  return true;
+  return store([&] { m_shopping->addFoodToList(entry, u"inventory"_s); });
 }
 
 void InventoryLogic::moveItem(const QString& uid, const QVariant& choice) {
   const auto group = inventory_group_choice::read(choice);
   const InventoryItem item = m_pantry ? m_pantry->findByUid(uid) : nullptr;
   if (!group || !item) return;
-  m_pantry->changeListGroup({item}, *group);
+  store([&] { m_pantry->changeListGroup({item}, *group); });
 }
 
 QStringList InventoryLogic::headMenuItems(bool hasGroup) const {

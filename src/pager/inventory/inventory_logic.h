@@ -3,6 +3,7 @@
 #include "controller/buy_todo_controller.h"
 #include "controller/inventory_controller.h"
 #include "pager/inventory/inventory_list_model.h"
+#include "view/kit/dialog_kit.h"
 #include "view/popup/inventory_item_handle.h"
 
 #include <QtQml/qqmlregistration.h>
@@ -17,6 +18,8 @@ class InventoryLogic : public QObject {
   QML_ELEMENT
   Q_PROPERTY(InventoryController* pantry READ pantry WRITE setPantry NOTIFY pantryChanged REQUIRED)
   Q_PROPERTY(BuyTodoController* shopping READ shopping WRITE setShopping NOTIFY pantryChanged)
+  // Where a refused write is told.
+  Q_PROPERTY(DialogKit* dialogs MEMBER m_dialogs NOTIFY pantryChanged)
   Q_PROPERTY(int pageType READ pageType WRITE setPageType NOTIFY stateChanged)
   Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY stateChanged)
   Q_PROPERTY(bool edit READ edit NOTIFY stateChanged)
@@ -85,8 +88,12 @@ private:
   void setEdit(bool on);
   InventoryShowInfo* findSection(int sectionType, const QString& groupName, bool hasGroup);
 
+  // Runs a write of the pantry; a refused one is told and the list shows what is stored.
+  template <typename Fn> bool store(Fn&& write);
+
   QPointer<InventoryController> m_pantry;
   QPointer<BuyTodoController> m_shopping;
+  QPointer<DialogKit> m_dialogs;
   InventoryPageType m_pageType = InventoryPageType::inventoryPager;
   QString m_searchText;
   bool m_edit = false;

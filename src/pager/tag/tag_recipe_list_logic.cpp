@@ -4,6 +4,7 @@
 #include "base/task/unhandled_task_error.h"
 #include "data/info/info_tr.h"
 #include "pager/tag/tag_select_pop.h"
+#include "view/kit/write_failure.h"
 
 using namespace Qt::StringLiterals;
 
@@ -138,15 +139,18 @@ void TagRecipeListLogic::onToRecipeModifyTagClick(const QString& recipeId, const
   ShowRecipeRow row = rowOf(recipeId);
   if (!row || !m_tags || tagUid.isEmpty()) return;
   if (!row->tags) row->tags = QList<TagInfo>();
-  if (recipeHasTag(recipeId, tagUid)) {
-    row->tags->removeIf([&](const TagInfo& t) { return t.uid == tagUid; });
-    m_tags->delLinkRecipeTag(recipeId, tagUid);
-  } else {
-    const TagInfo* held = m_tags->getTagPrioritizeMemory(tagUid);
-    if (!held) return;
-    row->tags->append(*held);
-    m_tags->linkRecipeTag(recipeId, tagUid);
-  }
+  // The link is stored first: a refused write leaves the row's tags as stored.
+  const bool written = write_failure::guarded(m_dialogs, "tag link", [&] {
+    if (recipeHasTag(recipeId, tagUid)) {
+      m_tags->delLinkRecipeTag(recipeId, tagUid);
+      row->tags->removeIf([&](const TagInfo& t) { return t.uid == tagUid; });
+    } else if (const TagInfo* held = m_tags->getTagPrioritizeMemory(tagUid)) {
+      const TagInfo tag = *held;
+      m_tags->linkRecipeTag(recipeId, tagUid);
+      row->tags->append(tag);
+    }
+  });
+  if (!written) return;
   if (m_recipes) m_recipes->modifyToNoTagRecipeList(row);
   m_tags->refreshTagList();
   announceShown();

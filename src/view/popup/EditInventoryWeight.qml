@@ -22,6 +22,7 @@ Item {
         id: logic
         pantry: root.pantry
         item: root.item
+        dialogs: DialogKit
     }
     Component.onDestruction: logic.closed()
     // A step or the used-up button sets the amount: the field follows.

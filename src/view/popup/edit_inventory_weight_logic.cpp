@@ -5,6 +5,7 @@
 #include "base/util/number_util.h"
 #include "controller/holder_context.h"
 #include "data/info/info_tr.h"
+#include "view/kit/write_failure.h"
 #include "view/popup/inventory_group_choice.h"
 
 #include <cmath>
@@ -27,7 +28,29 @@ void EditInventoryWeightLogic::setItem(InventoryItemHandle* item) {
   Q_EMIT inputsChanged();
 }
 
+void EditInventoryWeightLogic::setDialogs(DialogKit* dialogs) {
+  if (m_dialogs == dialogs) return;
+  m_dialogs = dialogs;
+  Q_EMIT inputsChanged();
+}
+
 const InventoryItem& EditInventoryWeightLogic::it() const { return m_item; }
+
+template <typename Fn> void EditInventoryWeightLogic::edit(Fn&& change) {
+  if (!m_item) return;
+  const InventoryInfo before = *m_item;
+  try {
+    change();
+  } catch (const std::exception& e) {
+    *m_item = before;
+    m_weightText = m_item->weight ? math_util::showTextMax1(*m_item->weight) : QString();
+    m_error.clear();
+    Q_EMIT changed();
+    write_failure::show(m_dialogs, e, "pantry amount sheet");
+    return;
+  }
+  Q_EMIT changed();
+}
 
 void EditInventoryWeightLogic::setUp() {
   m_step = m_item && m_item->ratio ? *m_item->ratio : 1;
@@ -58,12 +81,12 @@ void EditInventoryWeightLogic::store() {
 }
 
 void EditInventoryWeightLogic::setWeight(std::optional<double> weight) {
-  if (!m_item) return;
-  m_item->weight = weight;
-  m_weightText = weight ? math_util::showTextMax1(*weight) : QString();
-  m_error.clear();
-  Q_EMIT changed();
-  store();
+  edit([&] {
+    m_item->weight = weight;
+    m_weightText = weight ? math_util::showTextMax1(*weight) : QString();
+    m_error.clear();
+    store();
+  });
 }
 
 void EditInventoryWeightLogic::setWeightText(const QString& text) {
@@ -76,17 +99,19 @@ void EditInventoryWeightLogic::setWeightText(const QString& text) {
     Q_EMIT changed();
     return;
   }
-  m_error.clear();
-  m_item->weight = parsed;
-  Q_EMIT changed();
-  store();
+  edit([&] {
+    m_error.clear();
+    m_item->weight = parsed;
+    store();
+  });
 }
 
 void EditInventoryWeightLogic::chooseStep(double step) {
   if (!m_item || step <= 0) return;
-  if (m_pantry) m_pantry->updateRatio(m_item, step);
-  m_step = step;
-  Q_EMIT changed();
+  edit([&] {
+    if (m_pantry) m_pantry->updateRatio(m_item, step);
+    m_step = step;
+  });
 }
 
 void EditInventoryWeightLogic::plus() {
@@ -115,23 +140,30 @@ void EditInventoryWeightLogic::afterEdit() {
 void EditInventoryWeightLogic::chooseGroup(const QVariant& choice) {
   const auto group = inventory_group_choice::read(choice);
   if (!group || !m_item) return;
-  m_item->group = *group;
-  Q_EMIT changed();
-  store();
+  edit([&] {
+    m_item->group = *group;
+    store();
+  });
 }
 
 bool EditInventoryWeightLogic::expiryTapped() {
   if (!m_item) return false;
   if (startIsToday()) return true;
-  if (m_pantry) m_pantry->resetStartDate(m_item);
-  Q_EMIT changed();
-  store();
+  edit([&] {
+    if (m_pantry) m_pantry->resetStartDate(m_item);
+    store();
+  });
   return false;
 }
 
 void EditInventoryWeightLogic::afterExpiry() {
+  // The date picker has changed the item already; a refused write cannot take that back here.
+  try {
+    store();
+  } catch (const std::exception& e) {
+    write_failure::show(m_dialogs, e, "pantry amount sheet");
+  }
   Q_EMIT changed();
-  store();
 }
 
 void EditInventoryWeightLogic::closed() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "controller/inventory_controller.h"
+#include "view/kit/dialog_kit.h"
 #include "view/popup/inventory_item_handle.h"
 
 #include <QtQml/qqmlregistration.h>
@@ -15,6 +16,8 @@ class EditInventoryWeightLogic : public QObject {
   QML_ELEMENT
   Q_PROPERTY(InventoryController* pantry READ pantry WRITE setPantry NOTIFY inputsChanged REQUIRED)
   Q_PROPERTY(InventoryItemHandle* item READ item WRITE setItem NOTIFY inputsChanged REQUIRED)
+  // Where a refused write is told.
+  Q_PROPERTY(DialogKit* dialogs READ dialogs WRITE setDialogs NOTIFY inputsChanged)
   Q_PROPERTY(QString name READ name NOTIFY changed)
   Q_PROPERTY(QString remark READ remark NOTIFY changed)
   Q_PROPERTY(QString group READ group NOTIFY changed)
@@ -36,6 +39,8 @@ public:
   void setPantry(InventoryController* pantry);
   [[nodiscard]] InventoryItemHandle* item() const { return m_handle; }
   void setItem(InventoryItemHandle* item);
+  [[nodiscard]] DialogKit* dialogs() const { return m_dialogs; }
+  void setDialogs(DialogKit* dialogs);
 
   [[nodiscard]] QString name() const;
   [[nodiscard]] QString remark() const;
@@ -78,12 +83,16 @@ Q_SIGNALS:
 
 private:
   void setUp();
+  // Applies change to the held item and stores it; a refused write puts the item back as it
+  // is stored and says why.
+  template <typename Fn> void edit(Fn&& change);
   void setWeight(std::optional<double> weight);
   void store();
   [[nodiscard]] const InventoryItem& it() const;
 
   QPointer<InventoryController> m_pantry;
   QPointer<InventoryItemHandle> m_handle;
+  QPointer<DialogKit> m_dialogs;
   InventoryItem m_item;
   double m_step = 1;
   std::optional<double> m_opening;

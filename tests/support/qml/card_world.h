@@ -70,7 +70,7 @@ Q_SIGNALS:
 struct CardWorld {
   std::shared_ptr<FakeUsnSource> usn = std::make_shared<FakeUsnSource>();
   std::shared_ptr<FakeStorageSession> session = std::make_shared<FakeStorageSession>();
-  std::unique_ptr<MyDatabase> db = std::make_unique<MyDatabase>(QStringLiteral(":memory:"));
+  std::unique_ptr<MyDatabase> db;
   DaoFactory daos;
   RecordingAnalytics analytics;
   MemoryHolderSettings settings;
@@ -80,7 +80,8 @@ struct CardWorld {
   std::shared_ptr<FakeMainShellPorts> ports = std::make_shared<FakeMainShellPorts>();
   std::unique_ptr<SessionHolders> h;
 
-  CardWorld() {
+  // dbPath: a notebook file instead of one in memory.
+  explicit CardWorld(const QString& dbPath = QStringLiteral(":memory:")) : db(std::make_unique<MyDatabase>(dbPath)) {
     auto& registry = ServiceRegistry::global();
     IUsnSource::registerInstance(usn);
     IStorageSession::registerInstance(session);

@@ -61,7 +61,7 @@ QCoro::Task<bool> SyncClientSession::start() {
   INetApiConfig::registerInstance(config);
   INetApiConfig::instance()->init();
 
-  m_host = std::make_shared<BasicUserSessionHost>();
+  m_host = std::make_shared<Host>();
   m_controller = std::make_shared<UserController>(m_host);
   UserController::install(m_controller);
   auto restore = m_controller->loginLocal();

@@ -21,6 +21,8 @@ public:
   MyDatabase* database() { return m_host->openDatabase(); }
   // The failure text of the last command.
   QString error;
+  // What the passes told the user in snack bars, in order.
+  [[nodiscard]] const QStringList& snacks() const { return m_host->snacks; }
 
   QCoro::Task<bool> registerTourist();
   QCoro::Task<bool> registerEmail(QString email, QString password, QString code);
@@ -31,12 +33,19 @@ public:
   QByteArray dump();
 
 private:
+  // The basic host, keeping what it is asked to show.
+  class Host : public BasicUserSessionHost {
+  public:
+    QStringList snacks;
+    void showSnackBar(const QString& text) override { snacks << text; }
+  };
+
   QCoro::Task<bool> finishLogin(const Result<UserInfo>& answer, HomeEntryPath path);
 
   QString m_dataDir;
   QString m_apiBase;
   QString m_salt;
   QNetworkAccessManager m_manager;
-  std::shared_ptr<BasicUserSessionHost> m_host;
+  std::shared_ptr<Host> m_host;
   std::shared_ptr<UserController> m_controller;
 };
