@@ -547,6 +547,9 @@ void RecipeController::updateRecipe(RecipeInfo& recipe) {
   if (!n.isEmpty()) recipe.recipeNamePingYin = getPinying(n);
   dao().updateBean(recipe);
   updateShowRecipeMemory(recipe);
+  // The whole recipe may carry a new name: the tag lists take their order again, as a save of
+  // the name alone does.
+  sortTagRecipeMap();
   name(allIds());
 }
 

@@ -1,7 +1,8 @@
 // The account screens against the development server on loopback, in the program's window:
 // register with the server's code and land in the main window, the My tab's sync, a wrong
 // password, the tourist, the password reset, binding and unbinding, renaming and the
-// account deletion.
+// account deletion; the questions the pages ask before signing in, signing out and
+// unbinding, answered both ways by pressing their buttons.
 
 #include "account_fakes.h"
 #include "app/app.h"
@@ -22,6 +23,7 @@
 #include "pager/doc/app_doc_logic.h"
 #include "pager/my/about_logic.h"
 #include "pager/my/my_page_logic.h"
+#include "page_input.h"
 #include "qml_page_harness.h"
 #include "run_task.h"
 
@@ -94,16 +96,65 @@ class TestAccountServer : public QObject {
     return logicOf<MyPageLogic>(loader->property("item").value<QObject*>());
   }
 
-  // The message of the window's snack bar over the pages.
+  // The message of the window's snack bar over the pages, else of the page's own.
   QString snack() {
     DialogHost* host = m_harness->dialogs().dialogHost();
-    return host ? host->property("snack").toMap().value(u"message"_s).toString() : QString();
+    if (!host) return {};
+    const QString over = host->property("snack").toMap().value(u"message"_s).toString();
+    return over.isEmpty() ? host->property("pageSnack").toMap().value(u"message"_s).toString() : over;
   }
 
   template <typename T> T* pushed(const QString& modulePath, const QVariantMap& properties = {}) {
     Navigator::instance()->openPage(AppPage::modulePage(modulePath), properties);
     m_harness->settle();
     return logicOf<T>(currentPage());
+  }
+
+  // The page stack takes no presses while a page moves in.
+  void settlePages() {
+    m_harness->settle();
+    QTest::qWait(400);
+    m_harness->settle();
+  }
+  [[nodiscard]] QQuickItem* shown(const QString& name) const {
+    return page_input::shown(qobject_cast<QQuickItem*>(m_window.get()), name);
+  }
+  [[nodiscard]] QQuickItem* dialogButton(const QString& text) const {
+    return page_input::dialogButton(qobject_cast<QQuickItem*>(m_window.get()), text);
+  }
+  [[nodiscard]] QString dialogText() const {
+    QQuickItem* content = shown(u"dialogContent"_s);
+    return content ? content->property("text").toString() : QString();
+  }
+  // Scrolls to the control and presses it (false when it is not shown).
+  bool press(QQuickItem* target) {
+    if (!target) return false;
+    page_input::reveal(target);
+    m_harness->settle();
+    page_input::click(target);
+    m_harness->settle();
+    return true;
+  }
+
+  // Signed in as a tourist, in the main window.
+  bool touristInMainWindow() {
+    HomeLoginLogic* login = openSignIn();
+    if (!login || !runTask(login->touristSignIn())) return false;
+    return QTest::qWaitFor([] { return currentPage() && currentPage()->objectName() == u"mainPager"_s; }, 10000);
+  }
+
+  // Binds an e-mail address (purpose 1) or a phone number (purpose 0) on the bind page.
+  bool bind(int purpose, const QString& account) {
+    auto* page = pushed<PhoneLoginLogic>(u"pager/login/PhoneLoginPager.qml"_s, {{u"purpose"_s, purpose}});
+    if (!page) return false;
+    page->setAccountText(account);
+    if (purpose == 1) runTask(page->clickCodeBtn());
+    page->setCodeText(kCode);
+    page->setPasswordText(kPassword);
+    const bool bound = runTask(page->onClickOk());
+    Navigator::instance()->back();
+    m_harness->settle();
+    return bound;
   }
 
 private Q_SLOTS:
@@ -201,6 +252,103 @@ private Q_SLOTS:
     const auto user = UserController::instance()->user();
     QCOMPARE(user->oauthList.size(), 1);
     QCOMPARE(user->oauthList.first().oauthType, 4);
+  }
+
+  // The tourist button warns first: "取消" leaves the sign-in page as it was and asks the
+  // server nothing; "确定" signs in.
+  void touristSignInAsksFirst_data() {
+    QTest::addColumn<bool>("confirm");
+    QTest::newRow("cancel") << false;
+    QTest::newRow("confirm") << true;
+  }
+  void touristSignInAsksFirst() {
+    QFETCH(bool, confirm);
+    QVERIFY(openSignIn());
+    settlePages();
+    m_server->setRecording(true);
+    QVERIFY(press(shown(u"touristLogin"_s)));
+    QVERIFY2(dialogText().startsWith(u"游客账号仅为功能体验使用"_s), qPrintable(dialogText()));
+    QVERIFY(press(dialogButton(confirm ? u"确定"_s : u"取消"_s)));
+    if (confirm) {
+      QTRY_COMPARE_WITH_TIMEOUT(currentPage()->objectName(), u"mainPager"_s, 10000);
+      QVERIFY(UserController::instance()->isLogin());
+      return;
+    }
+    QTest::qWait(500);
+    QVERIFY(dialogText().isEmpty());
+    QCOMPARE(currentPage()->objectName(), u"homeLoginPage"_s);
+    QVERIFY(!UserController::instance()->isLogin());
+    QVERIFY(m_server->recorded().isEmpty());
+    SL_VERIFY_NO_QML_PROBLEMS(*m_harness);
+  }
+
+  // "退出账号" of a tourist without another method warns that the account is lost: "取消"
+  // keeps the session and the page, "是，继续退出" signs out.
+  void touristSignOutAsksFirst_data() {
+    QTest::addColumn<bool>("confirm");
+    QTest::newRow("cancel") << false;
+    QTest::newRow("confirm") << true;
+  }
+  void touristSignOutAsksFirst() {
+    QFETCH(bool, confirm);
+    QVERIFY(touristInMainWindow());
+    QVERIFY(pushed<SetUserLogic>(u"pager/login/SetUserPage.qml"_s));
+    settlePages();
+    QVERIFY(press(shown(u"logoutButton"_s)));
+    QVERIFY(press(shown(u"checkboxDialogOk"_s)));  // "是否退出账号？", local data kept
+    QCOMPARE(dialogText(), u"你当前只使用游客账号登入,退出登入后将无法登入"_s);
+    QVERIFY(press(dialogButton(confirm ? u"是，继续退出"_s : u"取消"_s)));
+    if (confirm) {
+      QTRY_VERIFY_WITH_TIMEOUT(!UserController::instance()->isLogin(), 10000);
+      QTRY_COMPARE_WITH_TIMEOUT(currentPage()->objectName(), u"homeLoginPage"_s, 10000);
+      return;
+    }
+    QTest::qWait(500);
+    QVERIFY(dialogText().isEmpty());
+    QVERIFY(UserController::instance()->isLogin());
+    QCOMPARE(currentPage()->objectName(), u"setUserPage"_s);
+    SL_VERIFY_NO_QML_PROBLEMS(*m_harness);
+  }
+
+  // A bound row of the account page asks before unbinding: "取消" keeps the binding, "确定"
+  // unbinds it. With the tourist and one method left, the row asks nothing and says why.
+  void unbindAsksFirst_data() {
+    QTest::addColumn<bool>("phoneToo");    // a phone number is bound beside the address
+    QTest::addColumn<QString>("answer");   // empty: no question is asked
+    QTest::addColumn<bool>("emailLeft");
+    QTest::addColumn<QString>("snack");
+    QTest::newRow("cancel") << true << u"取消"_s << true << QString();
+    QTest::newRow("confirm") << true << u"确定"_s << false << u"解绑成功"_s;
+    QTest::newRow("the last method") << false << QString() << true
+                                     << u"至少需要绑定一个登录方式，否则影响您之后的正常登录"_s;
+  }
+  void unbindAsksFirst() {
+    QFETCH(bool, phoneToo);
+    QFETCH(QString, answer);
+    QFETCH(bool, emailLeft);
+    QFETCH(QString, snack);
+    QVERIFY(touristInMainWindow());
+    QVERIFY(bind(1, kAddress));
+    if (phoneToo) QVERIFY(bind(0, u"13800138000"_s));
+    auto* account = pushed<SetUserLogic>(u"pager/login/SetUserPage.qml"_s);
+    QVERIFY(account);
+    QVERIFY(account->hasEmail());
+    settlePages();
+    QVERIFY(press(shown(u"emailRow"_s)));
+    if (answer.isEmpty()) {
+      QVERIFY(dialogText().isEmpty());
+    } else {
+      QCOMPARE(dialogText(), u"是否要解除绑定"_s);
+      QVERIFY(press(dialogButton(answer)));
+    }
+    if (!snack.isEmpty()) QTRY_COMPARE_WITH_TIMEOUT(this->snack(), snack, 10000);
+    QTest::qWait(300);
+    QVERIFY(dialogText().isEmpty());
+    QCOMPARE(account->hasEmail(), emailLeft);
+    const auto& methods = UserController::instance()->user()->oauthList;
+    const bool emailBound = std::any_of(methods.begin(), methods.end(), [](const Oauth& o) { return o.oauthType == 5; });
+    QCOMPARE(emailBound, emailLeft);
+    SL_VERIFY_NO_QML_PROBLEMS(*m_harness);
   }
 
   void findPasswordThenSignInWithIt() {

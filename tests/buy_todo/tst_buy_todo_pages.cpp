@@ -4,15 +4,13 @@
 
 #include "card_world.h"
 #include "main_shell_fakes.h"
+#include "navigator_window.h"
 #include "qml_page_harness.h"
 #include "refused_writes.h"
 
-#include "app/navigation/navigator.h"
 #include "app/session/session_parts.h"
 #include "pager/buy_todo/buy_todo_pager_logic.h"
-#include "view/kit/overlay_dialog_host.h"
 
-#include <QGuiApplication>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QStyleHints>
@@ -58,14 +56,10 @@ Column {
 }
 )";
 
-// The program's arrangement: a page stack and the dialog layer over a world's session.
-struct ShopWindow {
-  std::unique_ptr<QmlPageHarness> harness = std::make_unique<QmlPageHarness>();
+// The program's arrangement over a world's session.
+struct ShopWindow : NavigatorWindow {
   std::unique_ptr<CardWorld> w;
   std::shared_ptr<WorldSession> session;
-  std::unique_ptr<QObject> root;
-  QQuickItem* item = nullptr;
-  OverlayDialogHost* dialogs = nullptr;
 
   ShopWindow(const QList<BuyTodoInfo>& entries, bool typeFood, int width = 720, const QString& dbPath = u":memory:"_s)
       : w(std::make_unique<CardWorld>(dbPath)), session(std::make_shared<WorldSession>(*w)) {
@@ -78,43 +72,12 @@ struct ShopWindow {
     shop.refreshAndSave();
     harness->provide<SessionParts>(session);
     harness->provide<MainShellPorts>(w->ports);
-    root = harness->loadText(QmlPageHarness::kNavigatorLayer);
-    item = qobject_cast<QQuickItem*>(root.get());
-    if (!item) return;
-    item->window()->resize(width, 800);
-    item->setSize(QSizeF(width, 800));
-    dialogs = qvariant_cast<QObject*>(item->property("overlay"))->findChild<OverlayDialogHost*>();
+    show(width);
   }
-  ~ShopWindow() {
-    Navigator::instance()->attach(nullptr);
-    root.reset();
-    harness->settle();
-  }
-  void open(const QString& path, const QVariantMap& properties = {}) {
-    Navigator::instance()->replaceAll(QmlPageHarness::moduleUrl(path), properties);
-    harness->settle();
-    QTest::qWait(350);
-    harness->settle();
-  }
-  [[nodiscard]] QQuickItem* shown(const QString& name) const {
-    QList<QQuickItem*> stack{item};
-    while (!stack.isEmpty()) {
-      QQuickItem* i = stack.takeLast();
-      if (i->objectName() == name && i->isVisible()) return i;
-      stack << i->childItems();
-    }
-    return nullptr;
-  }
+  ~ShopWindow() { close(); }
   [[nodiscard]] BuyTodoPagerLogic* logic() const {
-    QObject* top = Navigator::instance()->currentItem();
+    QObject* top = page();
     return top ? top->property("logic").value<BuyTodoPagerLogic*>() : nullptr;
-  }
-  void click(QQuickItem* target, Qt::MouseButton button = Qt::LeftButton) {
-    QVERIFY(target);
-    QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 20);
-    QTest::mouseClick(item->window(), button, {},
-                      target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint());
-    harness->settle();
   }
 };
 
@@ -128,6 +91,8 @@ private Q_SLOTS:
   void openedInEditMode();
   void emptyList();
   void addSheetAndClearAllDialog();
+  void addSheetKeepsWhatWasTyped_data();
+  void addSheetKeepsWhatWasTyped();
   void recipeNameDialogRenames();
   void sheets_data();
   void sheets();
@@ -226,6 +191,51 @@ void TestBuyTodoPages::addSheetAndClearAllDialog() {
   QVERIFY(s.dialogs->routes().isEmpty());
   QVERIFY(s.w->h->buyTodo.buyTodoInfoList().isEmpty());
   QVERIFY(!s.shown(u"buyTodoClearAll"_s)->isEnabled());
+  SL_VERIFY_NO_QML_PROBLEMS(*s.harness);
+}
+
+namespace {
+// The single lines the list holds, "name:amount", in its order.
+QStringList shoppingLines(BuyTodoController& shop) {
+  QStringList out;
+  for (const BuyTodoInfo& e : shop.buyTodoInfoList())
+    if (e.singFoodInfo)
+      out << e.singFoodInfo->name.value_or(QString()) + u':' + e.singFoodInfo->proportion.value_or(QString());
+  return out;
+}
+}  // namespace
+
+void TestBuyTodoPages::addSheetKeepsWhatWasTyped_data() {
+  QTest::addColumn<QString>("amount");
+  QTest::addColumn<bool>("confirm");
+  QTest::addColumn<QStringList>("lines");
+  QTest::newRow("cancel") << u"500g"_s << false << QStringList{u"milk:1L"_s};
+  QTest::newRow("name and amount") << u"500g"_s << true << QStringList{u"egg:500g"_s, u"milk:1L"_s};
+  QTest::newRow("name alone") << QString() << true << QStringList{u"egg:"_s, u"milk:1L"_s};
+}
+
+// What is typed into the add sheet becomes the line: its name and its amount with the unit.
+void TestBuyTodoPages::addSheetKeepsWhatWasTyped() {
+  QFETCH(QString, amount);
+  QFETCH(bool, confirm);
+  QFETCH(QStringList, lines);
+  ShopWindow s({single(u"milk"_s, u"1L"_s)}, true);
+  s.open(u"pager/buy_todo/BuyTodoPager.qml"_s);
+  QVERIFY(s.logic());
+  s.click(s.shown(u"buyTodoAdd"_s));
+  QVERIFY(s.shown(u"buyTodoAddPop"_s));
+  // The name field has the focus at opening; Enter moves on to the amount.
+  s.type(u"egg"_s);
+  QTest::keyClick(s.item->window(), Qt::Key_Return);
+  s.type(amount);
+  QCOMPARE(s.shown(u"buyTodoAddName"_s)->property("text").toString(), u"egg"_s);
+  QCOMPARE(s.shown(u"buyTodoAddAmount"_s)->property("text").toString(), amount);
+  s.click(s.shown(confirm ? u"buyTodoAddConfirm"_s : u"buyTodoAddCancel"_s));
+  QVERIFY(s.dialogs->routes().isEmpty());
+  BuyTodoController& shop = s.w->h->buyTodo;
+  QCOMPARE(shoppingLines(shop), lines);
+  shop.load();
+  QCOMPARE(shoppingLines(shop), lines);
   SL_VERIFY_NO_QML_PROBLEMS(*s.harness);
 }
 

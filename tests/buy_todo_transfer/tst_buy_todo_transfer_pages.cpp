@@ -37,10 +37,10 @@ struct Pages : LoadedPage {
     page.reset();
     harness->settle();
   }
-  void addLine(const QString& name) {
+  void addLine(const QString& name, const QString& amount = u"1"_s) {
     BuyTodoInfo entry;
     entry.type = BuyTodoInfo::kTypeSingle;
-    entry.singFoodInfo = TodoFoodInfo{false, name, u"1"_s, {}, {}};
+    entry.singFoodInfo = TodoFoodInfo{false, name, amount, {}, {}};
     world->h->buyTodo.addFoodToList(entry);
   }
   static QVariantMap with(QObject* logic) { return {{u"logic"_s, QVariant::fromValue(logic)}}; }
@@ -71,6 +71,57 @@ private Q_SLOTS:
     auto* ok = p.find(u"todoAddToInventoryOk"_s);
     QVERIFY(ok && ok->isEnabled());
     QCOMPARE(ok->property("text").toString(), u"添加(1)"_s);
+    SL_VERIFY_NO_QML_PROBLEMS(*p.harness);
+  }
+
+  void boughtAmountsKeepTheirUnits_data() {
+    QTest::addColumn<QString>("line");        // the shopping line, "name:amount"
+    QTest::addColumn<QStringList>("before");  // pantry items, "name:weight:unit"
+    QTest::addColumn<QStringList>("after");
+    QTest::newRow("a new item") << u"beef:500g"_s << QStringList{} << QStringList{u"beef:500:g"_s};
+    QTest::newRow("added to the item") << u"rice:1kg"_s << QStringList{u"rice:2:kg"_s} << QStringList{u"rice:3:kg"_s};
+    QTest::newRow("another unit, a new item")
+        << u"egg:6个"_s << QStringList{u"egg:1:kg"_s} << QStringList{u"egg:1:kg"_s, u"egg:6:个"_s};
+    QTest::newRow("no number") << u"salt:少许"_s << QStringList{} << QStringList{u"salt(少许)::"_s};
+  }
+  // The sheet's "添加": the picked group's amount reaches the pantry with its unit, held and
+  // stored, and the line leaves the list.
+  void boughtAmountsKeepTheirUnits() {
+    QFETCH(QString, line);
+    QFETCH(QStringList, before);
+    QFETCH(QStringList, after);
+    Pages p;
+    InventoryController& pantry = p.world->h->inventory;
+    for (const QString& text : before) {
+      const QStringList parts = text.split(u':');
+      auto item = std::make_shared<InventoryInfo>(InventoryInfo::create(pantry.getNewInventoryIndex(std::nullopt)));
+      item->name = parts[0];
+      item->weight = parts[1].toDouble();
+      item->unit = parts[2];
+      pantry.addInventory(item);
+    }
+    p.addLine(line.section(u':', 0, 0), line.section(u':', 1));
+    TodoAddToInventoryLogic logic;
+    logic.setShopping(&p.world->h->buyTodo);
+    logic.setPantry(&pantry);
+    QVERIFY(p.load(u"view/popup/TodoAddToInventoryBody.qml"_s, Pages::with(&logic)));
+    p.click(p.find(u"todoGroup_0"_s));
+    QVERIFY(p.load(u"view/popup/TodoAddToInventoryHead.qml"_s, Pages::with(&logic)));
+    p.click(p.find(u"todoAddToInventoryOk"_s));
+    const auto text = [](const InventoryInfo& i) -> QString {
+      return i.name.value_or(QString()) + u':' + (i.weight ? QString::number(*i.weight) : QString()) + u':' +
+             i.unit.value_or(QString());
+    };
+    QStringList held;
+    for (const auto& section : pantry.showList())
+      for (const auto& item : section.dataList) held << text(*item);
+    held.sort();
+    QStringList stored;
+    for (const InventoryInfo& item : p.world->db->inventoryDao().queryAllBean()) stored << text(item);
+    stored.sort();
+    QCOMPARE(held, after);
+    QCOMPARE(stored, after);
+    QVERIFY(p.world->h->buyTodo.buyTodoInfoList().isEmpty());
     SL_VERIFY_NO_QML_PROBLEMS(*p.harness);
   }
 

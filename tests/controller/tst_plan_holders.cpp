@@ -32,6 +32,19 @@ QStringList heads(const QList<PlanInfo>& day) {
   return out;
 }
 
+// The recipe entries under the day's entry at that place; null when the day has no such
+// entry or it holds no entry list, so a test checks before reading them.
+const QList<PlanInfo>* entriesAt(const QList<PlanInfo>& day, qsizetype at) {
+  if (at < 0 || at >= day.size() || !day.at(at).recipeList) return nullptr;
+  return &*day.at(at).recipeList;
+}
+
+// The stored entries of a day; null when storage holds none.
+const QList<PlanInfo>* storedDay(const std::map<qint64, QList<PlanInfo>>& all, qint64 day) {
+  const auto it = all.find(day);
+  return it == all.end() ? nullptr : &it->second;
+}
+
 QStringList recipeIds(const QList<RecipeInfo>& list) {
   QStringList out;
   for (const auto& r : list) out << r.recipeName.value_or(QString());
@@ -104,13 +117,20 @@ void TestPlanHolders::addCreatesHeadsInMealTimeOrder() {
   QList<PlanInfo>& list = f.h->plans.getPlanList(day);
   QCOMPARE(heads(list), (QStringList{u"早餐"_s, u"晚餐"_s, u"夜宵"_s}));
   QCOMPARE(list[2].index, u"4000000"_s);
-  QCOMPARE(list[1].recipeList->size(), 2);
-  QCOMPARE(list[1].recipeList->last().recipeName, u"Rice"_s);
+  const QList<PlanInfo>* dinner = entriesAt(list, 1);
+  QVERIFY(dinner);
+  QCOMPARE(dinner->size(), 2);
+  QCOMPARE(dinner->last().recipeName, u"Rice"_s);
   // Stored: one head per meal time, servings 1.0 unless given.
   const auto stored = f.db->planDao().getAllPlan();
-  QCOMPARE(stored.at(day).size(), 3);
-  QCOMPARE(stored.at(day)[1].recipeList->first().weight, 1.0);
-  QCOMPARE(stored.at(day)[2].recipeList->first().weight, 2.5);
+  const QList<PlanInfo>* storedToday = storedDay(stored, day);
+  QVERIFY(storedToday);
+  QCOMPARE(storedToday->size(), 3);
+  for (const auto& [head, weight] : {std::pair{1, 1.0}, std::pair{2, 2.5}}) {
+    const QList<PlanInfo>* entries = entriesAt(*storedToday, head);
+    QVERIFY(entries && !entries->isEmpty());
+    QCOMPARE(entries->first().weight, weight);
+  }
   QCOMPARE(f.analytics.names(), (QStringList{u"meal_plan_item_add_started"_s, u"meal_plan_item_add_finished"_s}));
   QCOMPARE(f.analytics.events[1].properties.value(u"source"_s).toString(), u"plan"_s);
   QVERIFY(f.named.contains(PlanController::tag_plan_card));
@@ -128,11 +148,15 @@ void TestPlanHolders::deleteHeadAndEntry() {
   f.h->plans.addPlanRecipe(day, u"午餐"_s, u"B"_s);
   f.h->plans.addPlanRecipe(day, u"晚餐"_s, u"C"_s);
   QList<PlanInfo>& list = f.h->plans.getPlanList(day);
+  QCOMPARE(list.size(), 2);
   const PlanInfo dinner = list[1];
   // A recipe entry: the head stays, even when empty.
+  QVERIFY(dinner.recipeList && !dinner.recipeList->isEmpty());
   f.h->plans.delPlan(dinner.recipeList->first());
   QCOMPARE(f.h->plans.getPlanList(day).size(), 2);
-  QVERIFY(f.h->plans.getPlanList(day)[1].recipeList->isEmpty());
+  const QList<PlanInfo>* left = entriesAt(f.h->plans.getPlanList(day), 1);
+  QVERIFY(left);
+  QVERIFY(left->isEmpty());
   // A head takes its recipe entries' rows along, each with a tombstone.
   f.h->plans.delPlan(f.h->plans.getPlanList(day).first());
   QCOMPARE(f.h->plans.getPlanList(day).size(), 1);
@@ -147,12 +171,16 @@ void TestPlanHolders::moveAndDelay() {
   f.h->plans.addPlanRecipe(day, u"午餐"_s, u"A"_s, u"ra"_s, 3.0);
   f.h->plans.addPlanRecipe(day + kDay, u"午餐"_s, u"Old"_s);
   f.h->plans.addNote(day, u"buy milk"_s, {u"local_1.jpg"_s});
-  const PlanInfo entry = f.h->plans.getPlanList(day).first().recipeList->first();
+  const QList<PlanInfo>* lunch = entriesAt(f.h->plans.getPlanList(day), 0);
+  QVERIFY(lunch && !lunch->isEmpty());
+  const PlanInfo entry = lunch->first();
   f.env.clock().advanceMs(1000);
   f.h->plans.moveToPlan(entry, day + kDay);
   const QList<PlanInfo>& target = f.h->plans.getPlanList(day + kDay);
   QCOMPARE(target.size(), 1);
-  const PlanInfo moved = target.first().recipeList->last();
+  const QList<PlanInfo>* arrived = entriesAt(target, 0);
+  QVERIFY(arrived && !arrived->isEmpty());
+  const PlanInfo moved = arrived->last();
   QCOMPARE(moved.recipeName, u"A"_s);
   QVERIFY(moved.uid != entry.uid);
   QCOMPARE(moved.weight, 3.0);
@@ -162,7 +190,9 @@ void TestPlanHolders::moveAndDelay() {
   PlanInfo note;
   for (const auto& p : f.h->plans.getPlanList(day))
     if (p.type == PlanInfo::kTypeNote) note = p;
+  QCOMPARE(note.type, PlanInfo::kTypeNote);
   f.h->plans.delayToPlans({note}, -1);
+  QCOMPARE(f.h->plans.getPlanList(day - kDay).size(), 1);
   QCOMPARE(f.h->plans.getPlanList(day - kDay).first().note, u"buy milk"_s);
   QCOMPARE(f.h->plans.getPlanList(day - kDay).first().image, QStringList{u"local_1.jpg"_s});
   f.named.clear();
@@ -184,7 +214,7 @@ void TestPlanHolders::dayViews() {
   QCOMPARE(f.h->plans.planMap().count(day + 5 * kDay), size_t(1));
   const auto dayOf = [](const QList<QList<PlanInfo>>& days) {
     QList<qint64> out;
-    for (const auto& d : days) out << d.first().planTimeUtc;
+    for (const auto& d : days) out << (d.isEmpty() ? -1 : d.first().planTimeUtc);
     return out;
   };
   QCOMPARE(dayOf(f.h->plans.allFuturePlanList()), (QList<qint64>{day, day + kDay, day + 3 * kDay}));
@@ -198,8 +228,10 @@ void TestPlanHolders::dayViews() {
   QCOMPARE(d.getFirstMealName(), u"午餐"_s);
   QCOMPARE(d.toMapPlanInfo().size(), 2);
   // A reload drops days whose entries are gone.
-  f.db->planDao().delBeans({f.h->plans.getPlanList(day - 2 * kDay).first().uid,
-                            f.h->plans.getPlanList(day - 2 * kDay).first().recipeList->first().uid});
+  const QList<PlanInfo>& past = f.h->plans.getPlanList(day - 2 * kDay);
+  const QList<PlanInfo>* pastEntries = entriesAt(past, 0);
+  QVERIFY(pastEntries && !pastEntries->isEmpty());
+  f.db->planDao().delBeans({past.first().uid, pastEntries->first().uid});
   f.h->plans.load();
   QCOMPARE(f.h->plans.planMap().count(day - 2 * kDay), size_t(0));
 }
@@ -220,8 +252,11 @@ void TestPlanHolders::keysCompareAsDecimals() {
   f.db->planDao().addBean(note);
   f.h->loadAll();
   const QList<PlanInfo>& list = f.h->plans.getPlanList(day);
+  QCOMPARE(list.size(), 2);
   QCOMPARE(list.first().type, PlanInfo::kTypeHead);
-  QCOMPARE(list.first().recipeList->first().recipeName, u"renumbered"_s);
+  const QList<PlanInfo>* entries = entriesAt(list, 0);
+  QVERIFY(entries && !entries->isEmpty());
+  QCOMPARE(entries->first().recipeName, u"renumbered"_s);
   QCOMPARE(list.last().type, PlanInfo::kTypeNote);
 }
 
@@ -231,12 +266,17 @@ void TestPlanHolders::picturesRefreshEveryHeldCopy() {
   const qint64 day = today();
   f.h->plans.addPlanRecipe(day, u"午餐"_s, u"A"_s);
   f.h->plans.addPlanRecipe(day, u"午餐"_s, u"B"_s);
-  PlanInfo stored = f.h->plans.getPlanList(day).first().recipeList->first();
+  const QList<PlanInfo>* before = entriesAt(f.h->plans.getPlanList(day), 0);
+  QVERIFY(before && !before->isEmpty());
+  PlanInfo stored = before->first();
   stored.image = QStringList{u"https://img/1.jpg"_s};
   stored.usn = 123;
   stored.recipeName = u"changed elsewhere"_s;
   f.h->plans.refreshImagesFromDatabase(stored);
-  const auto& recipes = *f.h->plans.getPlanList(day).first().recipeList;
+  const QList<PlanInfo>* held = entriesAt(f.h->plans.getPlanList(day), 0);
+  QVERIFY(held);
+  const auto& recipes = *held;
+  QCOMPARE(recipes.size(), 2);
   QCOMPARE(recipes[0].image, QStringList{u"https://img/1.jpg"_s});
   QCOMPARE(recipes[0].usn, 123);
   QCOMPARE(recipes[0].recipeName, u"A"_s);
@@ -251,11 +291,13 @@ void TestPlanHolders::mealTimes() {
   QCOMPARE(m.pagerState(), PagerState::ok);
   QVERIFY(!f.db->otherDao().contentOf(OtherInfo::kMealTimes));
   m.addMealTime(u"早餐"_s);
+  QCOMPARE(m.mealTimeList().size(), 1);
   QCOMPARE(m.mealTimeList().first().index, u"1000000"_s);
   storeMealTimes(*f.db,
                  uR"([{"planMealTimeName":"b","isShow":true,"index":"3000000","usn":1},)"
                  uR"({"planMealTimeName":"a","isShow":true,"index":"999999","usn":1}])"_s);
   m.load();
+  QCOMPARE(m.mealTimeList().size(), 2);
   QCOMPARE(m.mealTimeList().first().planMealTimeName, u"a"_s);
   m.addMealTime(u"c"_s);
   QCOMPARE(m.mealTimeList().last().index, u"4000000"_s);
@@ -263,12 +305,20 @@ void TestPlanHolders::mealTimes() {
   f.h->plans.load();
   f.h->plans.addPlanRecipe(today(), u"b"_s, u"x"_s);
   m.renameMealTime(u"b"_s, u"brunch"_s, true);
+  QCOMPARE(m.mealTimeList().size(), 3);
   QCOMPARE(m.mealTimeList()[1].planMealTimeName, u"brunch"_s);
   const auto stored = f.db->planDao().getAllPlan();
-  QCOMPARE(stored.at(today()).first().mealTimeName, u"brunch"_s);
-  QCOMPARE(stored.at(today()).first().recipeList->first().mealTimeName, u"brunch"_s);
+  const QList<PlanInfo>* storedToday = storedDay(stored, today());
+  QVERIFY(storedToday && !storedToday->isEmpty());
+  QCOMPARE(storedToday->first().mealTimeName, u"brunch"_s);
+  const QList<PlanInfo>* storedEntries = entriesAt(*storedToday, 0);
+  QVERIFY(storedEntries && !storedEntries->isEmpty());
+  QCOMPARE(storedEntries->first().mealTimeName, u"brunch"_s);
+  QVERIFY(!f.h->plans.getPlanList(today()).isEmpty());
   QCOMPARE(f.h->plans.getPlanList(today()).first().mealTimeName, u"brunch"_s);
-  QVERIFY(f.db->otherDao().contentOf(OtherInfo::kMealTimes)->contains(u"brunch"_s));
+  const std::optional<QString> mealTimesStored = f.db->otherDao().contentOf(OtherInfo::kMealTimes);
+  QVERIFY(mealTimesStored);
+  QVERIFY(mealTimesStored->contains(u"brunch"_s));
   // A name not in the list still renames the plans.
   m.renameMealTime(u"brunch"_s, u"x"_s, false);
   m.renameMealTime(u"nothing"_s, u"y"_s, true);
@@ -285,7 +335,7 @@ void TestPlanHolders::damagedMealTimesAreNeverOverwritten() {
   QCOMPARE(f.h->mealTimes.pagerState(), PagerState::error);
   QVERIFY(f.h->mealTimes.mealTimeList().isEmpty());
   f.h->mealTimes.addMealTime(u"b"_s);
-  QCOMPARE(*f.db->otherDao().contentOf(OtherInfo::kMealTimes), damaged);
+  QCOMPARE(f.db->otherDao().contentOf(OtherInfo::kMealTimes), std::optional<QString>(damaged));
 }
 
 void TestPlanHolders::conditionEvaluation_data() {
@@ -430,13 +480,18 @@ void TestPlanHolders::conditionGroupingAndOrder() {
   // Keys with room: nothing written. Out of order after a drag: renumbered and stored.
   f.usn->next = 77;
   f.h->planConditions.checkSortAndSave();
-  QCOMPARE(f.db->planConditionDao().queryAllBean().first().usn, 7);
+  const auto storedRules = f.db->planConditionDao().queryAllBean();
+  QVERIFY(!storedRules.isEmpty());
+  QCOMPARE(storedRules.first().usn, 7);
   auto& list = f.h->planConditions.planConditionInfoList();
+  QCOMPARE(list.size(), 5);
   list.move(4, 0);
   f.h->planConditions.checkSortAndSave();
   QCOMPARE(list.first().index, u"0"_s);
   QCOMPARE(list.last().index, u"4000000"_s);
-  QCOMPARE(f.db->planConditionDao().queryBean(list.first().uid)->usn, 77);
+  const auto moved = f.db->planConditionDao().queryBean(list.first().uid);
+  QVERIFY(moved);
+  QCOMPARE(moved->usn, 77);
   // A rule that is not held is not written.
   PlanConditionInfo stray = PlanConditionInfo::newData(u"1"_s);
   f.h->planConditions.updateBean(stray);
@@ -476,6 +531,7 @@ void TestPlanHolders::mixedSearch() {
   QCOMPARE(got, expected);
   if (text == u"Tomato"_s) {
     const auto hits = f.h->plans.searchPlanRecipeByText(text);
+    QCOMPARE(hits.size(), 3);
     QVERIFY(hits[1].row.id.isEmpty());
     QCOMPARE(hits[2].row.id, soup.uid);
   }

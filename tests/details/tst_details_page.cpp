@@ -1,6 +1,6 @@
 // The recipe detail page loaded from its QML file over a test notebook: every mode at the
-// width class boundaries, resizing in place, the more menu and the error page. Any QML
-// warning fails a case.
+// width class boundaries, resizing in place, the more menu, the ingredient menu's add to the
+// shopping list and the error page. Any QML warning fails a case.
 
 #include "card_world.h"
 #include "fake_details_ports.h"
@@ -66,6 +66,21 @@ struct Loaded {
     harness->settle();
   }
   QQuickItem* find(const QString& name) const { return QmlPageHarness::findItem(item(), name); }
+  // The first item of that name a user can see (each layout has its own copy).
+  QQuickItem* findShown(const QString& name) const {
+    QList<QQuickItem*> stack{item()};
+    while (!stack.isEmpty()) {
+      QQuickItem* i = stack.takeLast();
+      if (i->objectName() == name && shown(i)) return i;
+      stack << i->childItems();
+    }
+    return nullptr;
+  }
+  void click(QQuickItem* target) {
+    QTest::mouseClick(target->window(), Qt::LeftButton, {},
+                      target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint());
+    harness->settle();
+  }
 };
 
 }  // namespace
@@ -251,6 +266,48 @@ private Q_SLOTS:
     QCOMPARE(flick->property("contentY").toReal(), 1500.0);
     Navigator::instance()->attach(nullptr);
     SL_VERIFY_NO_QML_PROBLEMS(harness);
+  }
+
+  // The ingredient menu's "加入采购" puts the shown recipe on the shopping list: its name and
+  // each ingredient with its amount and unit, at its servings (×2).
+  void addToShoppingTakesTheShownRecipe_data() {
+    QTest::addColumn<int>("width");
+    QTest::newRow("narrow") << 719;
+    QTest::newRow("wide") << 800;
+  }
+  void addToShoppingTakesTheShownRecipe() {
+    QFETCH(int, width);
+    Loaded t(u"normal"_s);
+    QVERIFY2(t.page, qPrintable(t.harness->problems().join(u'\n')));
+    QTRY_COMPARE(t.logic->pagerState(), 1);
+    t.resize(width);
+    QQuickItem* button = t.findShown(u"foodMenuButton"_s);
+    QVERIFY(button);
+    t.click(button);
+    auto* menu = button->findChild<QObject*>(u"foodMenu"_s);
+    QVERIFY(menu);
+    QTRY_VERIFY(menu->property("opened").toBool());
+    QQuickItem* entry = nullptr;
+    for (int i = 0; i < menu->property("count").toInt() && !entry; ++i) {
+      QQuickItem* at = nullptr;
+      QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem*, at), Q_ARG(int, i));
+      if (at && at->property("text").toString() == u"加入采购"_s) entry = at;
+    }
+    QVERIFY(entry);
+    QTRY_VERIFY(entry->width() > 0 && entry->isVisible());  // the menu's opening transition
+    QTest::qWait(300);
+    t.click(entry);
+    const QList<BuyTodoInfo>& list = t.world->h->buyTodo.buyTodoInfoList();
+    QTRY_COMPARE(list.size(), 1);
+    QVERIFY(list.first().todoRecipeInfo);
+    const TodoRecipeInfo& group = *list.first().todoRecipeInfo;
+    QCOMPARE(group.recipeId, std::optional<QString>(t.recipe.uid));
+    QCOMPARE(group.name, std::optional<QString>(u"红烧肉"_s));
+    QStringList lines;
+    for (const TodoFoodInfo& line : group.todoFoodList.value_or(QList<TodoFoodInfo>()))
+      lines << line.name.value_or(QString()) + u':' + line.proportion.value_or(QString());
+    QCOMPARE(lines, (QStringList{u"五花肉:1000 g"_s, u"冰糖:60 g"_s}));
+    SL_VERIFY_NO_QML_PROBLEMS(*t.harness);
   }
 
   void missingRecipeShowsTheErrorPage() {

@@ -305,22 +305,48 @@ private Q_SLOTS:
   }
 
   // The document's picture goes in at the caret and splits that step there: the text before
-  // it and the picture make one step, the text after it the next.
-  void aPictureAtTheCaretSplitsTheStep() {
+  // it and the picture make one step, the text after it the next. Put over a selected
+  // picture, it takes that picture's place: the step's text stays, its new picture is stored.
+  void aPictureInTheDocument_data() {
+    QTest::addColumn<bool>("overPicture");  // else at the caret between 切 and 块
+    QTest::addColumn<QStringList>("steps");  // "text|picture"
+    QTest::newRow("at the caret") << false
+                                  << QStringList{u"切|local_p.jpg"_s, u"块|"_s, u"炖|local_missing.jpg"_s};
+    QTest::newRow("over a picture") << true << QStringList{u"切块|"_s, u"炖|local_p.jpg"_s};
+  }
+  void aPictureInTheDocument() {
+    QFETCH(bool, overPicture);
+    QFETCH(QStringList, steps);
     Loaded l(true);
     QMetaObject::invokeMethod(l.logic, "toggleStepMode");
     l.harness->settle();
     QQuickItem* document = l.find(u"stepDocument"_s);
-    document->setProperty("cursorPosition", 1);  // between 切 and 块
+    QVERIFY(document);
+    if (overPicture) {
+      QString plain;
+      QMetaObject::invokeMethod(document, "getText", Q_RETURN_ARG(QString, plain), Q_ARG(int, 0),
+                                Q_ARG(int, document->property("length").toInt()));
+      const qsizetype picture = plain.indexOf(QChar(QChar::ObjectReplacementCharacter));
+      QVERIFY2(picture >= 0, qPrintable(plain));
+      QMetaObject::invokeMethod(document, "select", Q_ARG(int, int(picture)), Q_ARG(int, int(picture) + 1));
+    } else {
+      document->setProperty("cursorPosition", 1);  // between 切 and 块
+    }
     auto* section = l.page->property("stepSection").value<QQuickItem*>();
+    QVERIFY(section);
     QMetaObject::invokeMethod(section, "insertPicture", Q_ARG(QVariant, u"local_p.jpg"_s));
     l.harness->settle();
-    const auto& steps = *l.logic->state()->recipeInfo.stepList;
-    QCOMPARE(steps.size(), 3);
-    QCOMPARE(steps.at(0).description, std::optional<QString>(u"切"_s));
-    QCOMPARE(steps.at(0).imageUri, std::optional<QString>(u"local_p.jpg"_s));
-    QCOMPARE(steps.at(1).description, std::optional<QString>(u"块"_s));
+    const auto describe = [](const QList<StepInfo>& list) {
+      QStringList out;
+      for (const StepInfo& step : list) out << step.description.value_or(QString()) + u'|' + step.imageUri.value_or(QString());
+      return out;
+    };
+    QCOMPARE(describe(*l.logic->state()->recipeInfo.stepList), steps);
     QVERIFY(!l.logic->scheduler().pending().isEmpty());
+    // The change is written once edits pause.
+    const QString uid = l.logic->state()->recipeInfo.uid;
+    QTRY_COMPARE(describe(l.world->db->recipeDao().queryBean(uid, true).value_or(RecipeInfo()).stepList.value_or(QList<StepInfo>())),
+                 steps);
     SL_VERIFY_NO_QML_PROBLEMS(*l.harness);
   }
 

@@ -111,7 +111,9 @@ private Q_SLOTS:
     tab.calendar.setNavigator(&navigator);
     tab.calendar.dayMenuChosen(u"排序"_s, today());
     QCOMPARE(stack.pushed.size(), 1);
-    QCOMPARE(stack.pushed.first().first, AppPage::find(u"/plan_sort"_s)->page);
+    const auto sortPage = AppPage::find(u"/plan_sort"_s);
+    QVERIFY(sortPage);
+    QCOMPARE(stack.pushed.first().first, sortPage->page);
     QCOMPARE(stack.pushed.first().second.value(u"routeArguments"_s).toMap().value(u"planTimeUtc"_s).toLongLong(), today());
     navigator.attach(nullptr);
   }
@@ -232,6 +234,7 @@ private Q_SLOTS:
     QCOMPARE(tab.syncs, 1);
     // The calendar shows it at once.
     const int row = plan_calendar::kBaseRow + 3;
+    QVERIFY(row < tab.calendar.model()->rows().size());
     QCOMPARE(tab.calendar.model()->dayAt(row), chosen);
     QVERIFY(!tab.calendar.model()->rows().at(row).empty);
   }
@@ -434,7 +437,9 @@ private Q_SLOTS:
     QCOMPARE(blocks.size(), 2);
     const QVariantMap meal = blocks.at(0).toMap();
     QCOMPARE(meal.value(u"title"_s).toString(), u"午"_s);
-    QCOMPARE(meal.value(u"recipes"_s).toList().first().toMap().value(u"name"_s).toString(), u"Soup"_s);
+    const QVariantList recipes = meal.value(u"recipes"_s).toList();
+    QCOMPARE(recipes.size(), 1);
+    QCOMPARE(recipes.first().toMap().value(u"name"_s).toString(), u"Soup"_s);
     QCOMPARE(blocks.at(1).toMap().value(u"images"_s).toStringList(), QStringList{u"shown:local_a.jpg"_s});
   }
 
@@ -447,8 +452,13 @@ private Q_SLOTS:
     world.h->plans.addPlanRecipe(today(), u"早"_s, u"Soup"_s, u"r1"_s);
     world.h->plans.addPlanRecipe(today(), u"早"_s, u"Tea"_s, std::nullopt);
     PlanTab tab(world);
-    const auto blocks = tab.calendar.model()->rows().at(7).blocks;
-    const QVariantList recipes = blocks.first().toMap().value(u"recipes"_s).toList();
+    // The day's meal block of the calendar's row of today; empty when it shows none.
+    const auto todaysRecipes = [&tab]() -> QVariantList {
+      const auto& rows = tab.calendar.model()->rows();
+      if (rows.size() <= plan_calendar::kBaseRow || rows.at(plan_calendar::kBaseRow).blocks.isEmpty()) return {};
+      return rows.at(plan_calendar::kBaseRow).blocks.first().toMap().value(u"recipes"_s).toList();
+    };
+    const QVariantList recipes = todaysRecipes();
     QCOMPARE(recipes.size(), 2);
     QCOMPARE(tab.calendar.entryMenu(recipes.at(0).toMap().value(u"uid"_s).toString()),
              (QStringList{u"重命名"_s, u"移动"_s, u"复制"_s, u"删除"_s}));
@@ -464,7 +474,7 @@ private Q_SLOTS:
     tab.calendar.setHost(host);
     tab.calendar.entryMenu(recipes.at(1).toMap().value(u"uid"_s).toString());
     QVERIFY(tab.calendar.triggerEntry(u"删除"_s));
-    QCOMPARE(tab.calendar.model()->rows().at(7).blocks.first().toMap().value(u"recipes"_s).toList().size(), 1);
+    QCOMPARE(todaysRecipes().size(), 1);
     QCOMPARE(syncs, 1);
   }
 };

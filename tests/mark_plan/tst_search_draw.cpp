@@ -243,7 +243,11 @@ private Q_SLOTS:
     QCOMPARE(d.logic.onRecipeTap(egg).size(), 3);
     QVERIFY(!d.logic.menuHeadOpens());
     d.logic.chooseMealTime(u"晚"_s);
-    const PlanInfo& added = world.h->plans.getPlanList(calendar.selectedDay()).first().recipeList->first();
+    const QList<PlanInfo>& day = world.h->plans.getPlanList(calendar.selectedDay());
+    QCOMPARE(day.size(), 1);
+    QVERIFY(day.first().recipeList);
+    QCOMPARE(day.first().recipeList->size(), 1);
+    const PlanInfo& added = day.first().recipeList->first();
     QCOMPARE(added.recipeName.value_or(QString()), u"Egg"_s);
     QVERIFY(!added.recipeId.has_value());
     QCOMPARE(added.weight.value_or(0), 1.0);

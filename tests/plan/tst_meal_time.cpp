@@ -1,9 +1,11 @@
 // The meal-time settings over a test notebook's holders: the name checks, add, rename with
-// and without the plans, delete down to one, reorder keys, a failing add; then the page.
+// and without the plans, delete down to one, reorder keys, a failing add; then the page, and
+// its delete button's question answered both ways.
 
 #include "card_world.h"
 #include "main_shell_fakes.h"
 #include "plan_test_helpers.h"
+#include "navigator_window.h"
 #include "qml_page_harness.h"
 
 #include "pager/meal_time/meal_time_logic.h"
@@ -33,6 +35,29 @@ struct MealFixture {
   QStringList stored() {
     world.h->mealTimes.load();
     return logic.names();
+  }
+};
+
+// The settings page on the program's page stack under the dialog layer, over a notebook with
+// the three default meal times.
+struct MealWindow : NavigatorWindow {
+  CardWorld world;
+
+  MealWindow() {
+    world.h->mealTimes.addDefMealTime();  // 早, 中, 晚
+    world.h->loadAll();
+    harness->provide<SessionParts>(std::make_shared<WorldSession>(world));
+    if (show()) open(u"pager/meal_time/MealTimePage.qml"_s);
+  }
+  ~MealWindow() { close(); }
+  // The delete button of the row showing that meal time.
+  [[nodiscard]] QQuickItem* deleteButtonOf(const QString& name) const {
+    return page_input::firstShown(item, [&name](QQuickItem* i) {
+      if (i->objectName() != u"mealTimeDelete"_s) return false;
+      for (QQuickItem* row = i->parentItem(); row; row = row->parentItem())
+        if (row->property("name").toString() == name) return true;
+      return false;
+    });
   }
 };
 }  // namespace
@@ -108,6 +133,33 @@ private Q_SLOTS:
     QVERIFY(!f.logic.canDelete());
     f.logic.remove(0);
     QCOMPARE(f.stored(), QStringList{u"晚"_s});
+  }
+
+  // The row's delete button asks first; only "删除" deletes, and only that meal time.
+  void deleteAsksFirst_data() {
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QStringList>("left");
+    QTest::newRow("cancel") << u"取消"_s << QStringList{u"早"_s, u"中"_s, u"晚"_s};
+    QTest::newRow("delete") << u"删除"_s << QStringList{u"早"_s, u"晚"_s};
+  }
+  void deleteAsksFirst() {
+    QFETCH(QString, answer);
+    QFETCH(QStringList, left);
+    MealWindow w;
+    QVERIFY2(w.page(), qPrintable(w.harness->problems().join(u'\n')));
+    QCOMPARE(w.page()->objectName(), u"mealTimePage"_s);
+    w.click(w.deleteButtonOf(u"中"_s));
+    QQuickItem* question = w.shown(u"dialogContent"_s);
+    QVERIFY(question);
+    QCOMPARE(question->property("text").toString(), u"是否要删除「中」"_s);
+    w.click(w.dialogButton(answer));
+    QTRY_VERIFY(!w.shown(u"dialogContent"_s));
+    auto* logic = w.page()->property("logic").value<MealTimeLogic*>();
+    QVERIFY(logic);
+    QCOMPARE(logic->names(), left);
+    w.world.h->mealTimes.load();
+    QCOMPARE(logic->names(), left);
+    SL_VERIFY_NO_QML_PROBLEMS(*w.harness);
   }
 
   void firstToLastTakesTheLargestKey() {

@@ -223,6 +223,58 @@ private Q_SLOTS:
     QCOMPARE(logic.sectionOffsets(), (QList<double>{0, 150, 150}));
   }
 
+  // A renamed recipe moves to its new place in every tag section, in both layouts, whether
+  // the editor stores the name alone or the whole recipe.
+  void aRenameReordersTheTagSections_data() {
+    QTest::addColumn<bool>("wholeRecipe");
+    QTest::newRow("the name alone") << false;
+    QTest::newRow("the whole recipe") << true;
+  }
+  void aRenameReordersTheTagSections() {
+    QFETCH(bool, wholeRecipe);
+    QmlPageHarness harness;
+    CardWorld world;
+    world.settings.sortType = RecipeListSortType::name;
+    store(world, {{u"a"_s, u"Apple"_s}, {u"b"_s, u"Banana"_s}, {u"c"_s, u"Cherry"_s}, {u"d"_s, u"Date"_s}});
+    storeTags(world, {{u"T1"_s, {}, {u"a"_s, u"b"_s, u"c"_s}}, {u"T2"_s, {}, {u"a"_s, u"d"_s}}});
+    harness.provide<SessionParts>(std::make_shared<WorldSession>(world));
+    auto page = harness.load(u"pager/recipe_list/RecipeListPage.qml"_s);
+    QVERIFY2(page, qPrintable(harness.problems().join(u'\n')));
+    auto* logic = page->property("logic").value<RecipeListPageLogic*>();
+    QVERIFY(logic);
+    // Each section as "tag:names", from the list layout's rows and from the grid's sections.
+    const auto listSections = [logic] {
+      QStringList out;
+      for (const RecipeSectionRow& row : logic->sections()->rows()) {
+        if (!row.recipe) out << row.tagName + u':';
+        else out.last() += (out.last().endsWith(u':') ? QString() : u","_s) + row.recipe->name;
+      }
+      return out;
+    };
+    const auto gridSections = [logic] {
+      QStringList out;
+      for (const RecipeSectionRow& row : logic->gridSections()->rows()) {
+        QStringList names;
+        for (const ShowRecipeRow& recipe : row.recipes) names << recipe->name;
+        out << row.tagName + u':' + names.join(u',');
+      }
+      return out;
+    };
+    QCOMPARE(listSections(), (QStringList{u"T1:Apple,Banana,Cherry"_s, u"T2:Apple,Date"_s}));
+    QCOMPARE(gridSections(), listSections());
+    std::optional<RecipeInfo> apple = world.h->recipes.getRecipe(u"a"_s, true);
+    QVERIFY(apple);
+    apple->recipeName = u"Zucchini"_s;
+    if (wholeRecipe) world.h->recipes.updateRecipe(*apple);
+    else world.h->recipes.updateRecipeFields(*apple, {RecipeFieldUpdateType::recipeName});
+    harness.settle();
+    QCOMPARE(listSections(), (QStringList{u"T1:Banana,Cherry,Zucchini"_s, u"T2:Date,Zucchini"_s}));
+    QCOMPARE(gridSections(), listSections());
+    page.reset();
+    harness.settle();
+    SL_VERIFY_NO_QML_PROBLEMS(harness);
+  }
+
   void currentSection_data() {
     QTest::addColumn<QList<double>>("offsets");
     QTest::addColumn<double>("line");
