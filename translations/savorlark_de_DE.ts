@@ -689,5 +689,8 @@
     <message id="解析内容"><source>解析内容</source><translation>Auswerten</translation></message>
     <message id="解析结果"><source>解析结果</source><translation>Ergebnis</translation></message>
     <message id="发送"><source>发送</source><translation>Senden</translation></message>
+    <message id="早"><source>早</source><translation>Frühstück</translation></message>
+    <message id="中"><source>中</source><translation>Mittagessen</translation></message>
+    <message id="晚"><source>晚</source><translation>Abendessen</translation></message>
 </context>
 </TS>

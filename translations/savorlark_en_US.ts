@@ -700,5 +700,8 @@
     <message id="解析内容"><source>解析内容</source><translation>Parse</translation></message>
     <message id="解析结果"><source>解析结果</source><translation>Result</translation></message>
     <message id="发送"><source>发送</source><translation>Send</translation></message>
+    <message id="早"><source>早</source><translation>Breakfast</translation></message>
+    <message id="中"><source>中</source><translation>Lunch</translation></message>
+    <message id="晚"><source>晚</source><translation>Dinner</translation></message>
 </context>
 </TS>

@@ -700,5 +700,8 @@
     <message id="解析内容"><source>解析内容</source><translation>Analizar</translation></message>
     <message id="解析结果"><source>解析结果</source><translation>Resultado</translation></message>
     <message id="发送"><source>发送</source><translation>Enviar</translation></message>
+    <message id="早"><source>早</source><translation>Desayuno</translation></message>
+    <message id="中"><source>中</source><translation>Almuerzo</translation></message>
+    <message id="晚"><source>晚</source><translation>Cena</translation></message>
 </context>
 </TS>

@@ -700,5 +700,8 @@
     <message id="解析内容"><source>解析内容</source><translation>Analyser</translation></message>
     <message id="解析结果"><source>解析结果</source><translation>Résultat</translation></message>
     <message id="发送"><source>发送</source><translation>Envoyer</translation></message>
+    <message id="早"><source>早</source><translation>Petit-déjeuner</translation></message>
+    <message id="中"><source>中</source><translation>Déjeuner</translation></message>
+    <message id="晚"><source>晚</source><translation>Dîner</translation></message>
 </context>
 </TS>

@@ -689,5 +689,8 @@
     <message id="解析内容"><source>解析内容</source><translation>解析</translation></message>
     <message id="解析结果"><source>解析结果</source><translation>解析結果</translation></message>
     <message id="发送"><source>发送</source><translation>送信</translation></message>
+    <message id="早"><source>早</source><translation>朝食</translation></message>
+    <message id="中"><source>中</source><translation>昼食</translation></message>
+    <message id="晚"><source>晚</source><translation>夕食</translation></message>
 </context>
 </TS>

@@ -689,5 +689,8 @@
     <message id="解析内容"><source>解析内容</source><translation>분석</translation></message>
     <message id="解析结果"><source>解析结果</source><translation>분석 결과</translation></message>
     <message id="发送"><source>发送</source><translation>보내기</translation></message>
+    <message id="早"><source>早</source><translation>아침</translation></message>
+    <message id="中"><source>中</source><translation>점심</translation></message>
+    <message id="晚"><source>晚</source><translation>저녁</translation></message>
 </context>
 </TS>

@@ -700,5 +700,8 @@
     <message id="解析内容"><source>解析内容</source><translation>Analisar</translation></message>
     <message id="解析结果"><source>解析结果</source><translation>Resultado</translation></message>
     <message id="发送"><source>发送</source><translation>Enviar</translation></message>
+    <message id="早"><source>早</source><translation>Café da manhã</translation></message>
+    <message id="中"><source>中</source><translation>Almoço</translation></message>
+    <message id="晚"><source>晚</source><translation>Jantar</translation></message>
 </context>
 </TS>

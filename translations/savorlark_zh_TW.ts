@@ -689,5 +689,8 @@
     <message id="解析内容"><source>解析内容</source><translation>解析內容</translation></message>
     <message id="解析结果"><source>解析结果</source><translation>解析結果</translation></message>
     <message id="发送"><source>发送</source><translation>傳送</translation></message>
+    <message id="早"><source>早</source><translation>早</translation></message>
+    <message id="中"><source>中</source><translation>中</translation></message>
+    <message id="晚"><source>晚</source><translation>晚</translation></message>
 </context>
 </TS>
