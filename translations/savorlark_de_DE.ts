@@ -692,5 +692,7 @@
     <message id="早"><source>早</source><translation>Frühstück</translation></message>
     <message id="中"><source>中</source><translation>Mittagessen</translation></message>
     <message id="晚"><source>晚</source><translation>Abendessen</translation></message>
+    <message id="account_delete_confirm"><source>account_delete_confirm</source><translation>Damit werden das Konto und alle seine Daten auf dem Server gelöscht: Rezepte, Notizen, Pläne, die Einkaufsliste, der Vorrat und Bilder. Eine erneute Anmeldung innerhalb von drei Tagen bricht das Löschen ab. Antrag senden?</translation></message>
+    <message id="account_delete_sent"><source>account_delete_sent</source><translation>Löschung beantragt. Du wurdest abgemeldet.</translation></message>
 </context>
 </TS>

@@ -703,5 +703,7 @@
     <message id="早"><source>早</source><translation>Breakfast</translation></message>
     <message id="中"><source>中</source><translation>Lunch</translation></message>
     <message id="晚"><source>晚</source><translation>Dinner</translation></message>
+    <message id="account_delete_confirm"><source>account_delete_confirm</source><translation>This deletes the account and all its data on the server: recipes, notes, plans, the shopping list, the pantry and pictures. Signing in again within three days cancels the deletion. Submit the request?</translation></message>
+    <message id="account_delete_sent"><source>account_delete_sent</source><translation>Deletion requested. You have been signed out.</translation></message>
 </context>
 </TS>
