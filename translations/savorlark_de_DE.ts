@@ -692,6 +692,8 @@
     <message id="早"><source>早</source><translation>Frühstück</translation></message>
     <message id="中"><source>中</source><translation>Mittagessen</translation></message>
     <message id="晚"><source>晚</source><translation>Abendessen</translation></message>
+    <message id="菜谱已删除"><source>菜谱已删除</source><translation>Dieses Rezept wurde gelöscht</translation></message>
+    <message id="从计划移除"><source>从计划移除</source><translation>Aus dem Plan entfernen</translation></message>
     <message id="account_delete_confirm"><source>account_delete_confirm</source><translation>Damit werden das Konto und alle seine Daten auf dem Server gelöscht: Rezepte, Notizen, Pläne, die Einkaufsliste, der Vorrat und Bilder. Eine erneute Anmeldung innerhalb von drei Tagen bricht das Löschen ab. Antrag senden?</translation></message>
     <message id="account_delete_sent"><source>account_delete_sent</source><translation>Löschung beantragt. Du wurdest abgemeldet.</translation></message>
 </context>

@@ -703,6 +703,8 @@
     <message id="早"><source>早</source><translation>Breakfast</translation></message>
     <message id="中"><source>中</source><translation>Lunch</translation></message>
     <message id="晚"><source>晚</source><translation>Dinner</translation></message>
+    <message id="菜谱已删除"><source>菜谱已删除</source><translation>This recipe was deleted</translation></message>
+    <message id="从计划移除"><source>从计划移除</source><translation>Remove from plan</translation></message>
     <message id="account_delete_confirm"><source>account_delete_confirm</source><translation>This deletes the account and all its data on the server: recipes, notes, plans, the shopping list, the pantry and pictures. Signing in again within three days cancels the deletion. Submit the request?</translation></message>
     <message id="account_delete_sent"><source>account_delete_sent</source><translation>Deletion requested. You have been signed out.</translation></message>
 </context>

@@ -703,6 +703,8 @@
     <message id="早"><source>早</source><translation>Desayuno</translation></message>
     <message id="中"><source>中</source><translation>Almuerzo</translation></message>
     <message id="晚"><source>晚</source><translation>Cena</translation></message>
+    <message id="菜谱已删除"><source>菜谱已删除</source><translation>Esta receta se eliminó</translation></message>
+    <message id="从计划移除"><source>从计划移除</source><translation>Quitar del plan</translation></message>
     <message id="account_delete_confirm"><source>account_delete_confirm</source><translation>Se eliminarán la cuenta y todos sus datos en el servidor: recetas, notas, planes, la lista de compras, la despensa y las imágenes. Si vuelves a iniciar sesión en tres días, se cancela. ¿Enviar la solicitud?</translation></message>
     <message id="account_delete_sent"><source>account_delete_sent</source><translation>Eliminación solicitada. Se cerró la sesión.</translation></message>
 </context>

@@ -703,6 +703,8 @@
     <message id="早"><source>早</source><translation>Petit-déjeuner</translation></message>
     <message id="中"><source>中</source><translation>Déjeuner</translation></message>
     <message id="晚"><source>晚</source><translation>Dîner</translation></message>
+    <message id="菜谱已删除"><source>菜谱已删除</source><translation>Cette recette a été supprimée</translation></message>
+    <message id="从计划移除"><source>从计划移除</source><translation>Retirer du plan</translation></message>
     <message id="account_delete_confirm"><source>account_delete_confirm</source><translation>Le compte et toutes ses données sur le serveur seront supprimés : recettes, notes, plans, liste de courses, garde-manger et images. Se reconnecter dans les trois jours annule la suppression. Envoyer la demande ?</translation></message>
     <message id="account_delete_sent"><source>account_delete_sent</source><translation>Suppression demandée. Vous avez été déconnecté.</translation></message>
 </context>

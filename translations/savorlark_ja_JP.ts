@@ -692,6 +692,8 @@
     <message id="早"><source>早</source><translation>朝食</translation></message>
     <message id="中"><source>中</source><translation>昼食</translation></message>
     <message id="晚"><source>晚</source><translation>夕食</translation></message>
+    <message id="菜谱已删除"><source>菜谱已删除</source><translation>このレシピは削除されました</translation></message>
+    <message id="从计划移除"><source>从计划移除</source><translation>計画から外す</translation></message>
     <message id="account_delete_confirm"><source>account_delete_confirm</source><translation>このアカウントとサーバー上のすべてのデータ（レシピ、記録、計画、買い物リスト、在庫、画像）が削除されます。3日以内に再度ログインすると削除は取り消されます。削除を申請しますか？</translation></message>
     <message id="account_delete_sent"><source>account_delete_sent</source><translation>削除を申請しました。ログアウトしました。</translation></message>
 </context>

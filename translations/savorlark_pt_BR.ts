@@ -703,6 +703,8 @@
     <message id="早"><source>早</source><translation>Café da manhã</translation></message>
     <message id="中"><source>中</source><translation>Almoço</translation></message>
     <message id="晚"><source>晚</source><translation>Jantar</translation></message>
+    <message id="菜谱已删除"><source>菜谱已删除</source><translation>Esta receita foi excluída</translation></message>
+    <message id="从计划移除"><source>从计划移除</source><translation>Remover do plano</translation></message>
     <message id="account_delete_confirm"><source>account_delete_confirm</source><translation>A conta e todos os seus dados no servidor serão excluídos: receitas, notas, planos, lista de compras, despensa e imagens. Entrar de novo em até três dias cancela a exclusão. Enviar o pedido?</translation></message>
     <message id="account_delete_sent"><source>account_delete_sent</source><translation>Exclusão solicitada. Você saiu da conta.</translation></message>
 </context>
