@@ -696,5 +696,7 @@
     <message id="从计划移除"><source>从计划移除</source><translation>Aus dem Plan entfernen</translation></message>
     <message id="account_delete_confirm"><source>account_delete_confirm</source><translation>Damit werden das Konto und alle seine Daten auf dem Server gelöscht: Rezepte, Notizen, Pläne, die Einkaufsliste, der Vorrat und Bilder. Eine erneute Anmeldung innerhalb von drei Tagen bricht das Löschen ab. Antrag senden?</translation></message>
     <message id="account_delete_sent"><source>account_delete_sent</source><translation>Löschung beantragt. Du wurdest abgemeldet.</translation></message>
+    <message id="生成的计划"><source>生成的计划</source><translation>Erstellter Plan</translation></message>
+    <message id="移动成功"><source>移动成功</source><translation>Verschoben</translation></message>
 </context>
 </TS>

@@ -707,5 +707,7 @@
     <message id="从计划移除"><source>从计划移除</source><translation>Remove from plan</translation></message>
     <message id="account_delete_confirm"><source>account_delete_confirm</source><translation>This deletes the account and all its data on the server: recipes, notes, plans, the shopping list, the pantry and pictures. Signing in again within three days cancels the deletion. Submit the request?</translation></message>
     <message id="account_delete_sent"><source>account_delete_sent</source><translation>Deletion requested. You have been signed out.</translation></message>
+    <message id="生成的计划"><source>生成的计划</source><translation>Generated plan</translation></message>
+    <message id="移动成功"><source>移动成功</source><translation>Moved</translation></message>
 </context>
 </TS>

@@ -707,5 +707,7 @@
     <message id="从计划移除"><source>从计划移除</source><translation>Quitar del plan</translation></message>
     <message id="account_delete_confirm"><source>account_delete_confirm</source><translation>Se eliminarán la cuenta y todos sus datos en el servidor: recetas, notas, planes, la lista de compras, la despensa y las imágenes. Si vuelves a iniciar sesión en tres días, se cancela. ¿Enviar la solicitud?</translation></message>
     <message id="account_delete_sent"><source>account_delete_sent</source><translation>Eliminación solicitada. Se cerró la sesión.</translation></message>
+    <message id="生成的计划"><source>生成的计划</source><translation>Plan generado</translation></message>
+    <message id="移动成功"><source>移动成功</source><translation>Movido</translation></message>
 </context>
 </TS>

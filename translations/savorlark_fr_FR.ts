@@ -707,5 +707,7 @@
     <message id="从计划移除"><source>从计划移除</source><translation>Retirer du plan</translation></message>
     <message id="account_delete_confirm"><source>account_delete_confirm</source><translation>Le compte et toutes ses données sur le serveur seront supprimés : recettes, notes, plans, liste de courses, garde-manger et images. Se reconnecter dans les trois jours annule la suppression. Envoyer la demande ?</translation></message>
     <message id="account_delete_sent"><source>account_delete_sent</source><translation>Suppression demandée. Vous avez été déconnecté.</translation></message>
+    <message id="生成的计划"><source>生成的计划</source><translation>Plan généré</translation></message>
+    <message id="移动成功"><source>移动成功</source><translation>Déplacé</translation></message>
 </context>
 </TS>

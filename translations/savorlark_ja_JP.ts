@@ -696,5 +696,7 @@
     <message id="从计划移除"><source>从计划移除</source><translation>計画から外す</translation></message>
     <message id="account_delete_confirm"><source>account_delete_confirm</source><translation>このアカウントとサーバー上のすべてのデータ（レシピ、記録、計画、買い物リスト、在庫、画像）が削除されます。3日以内に再度ログインすると削除は取り消されます。削除を申請しますか？</translation></message>
     <message id="account_delete_sent"><source>account_delete_sent</source><translation>削除を申請しました。ログアウトしました。</translation></message>
+    <message id="生成的计划"><source>生成的计划</source><translation>生成された計画</translation></message>
+    <message id="移动成功"><source>移动成功</source><translation>移動しました</translation></message>
 </context>
 </TS>

@@ -696,5 +696,7 @@
     <message id="从计划移除"><source>从计划移除</source><translation>계획에서 제거</translation></message>
     <message id="account_delete_confirm"><source>account_delete_confirm</source><translation>계정과 서버에 있는 모든 데이터(레시피, 기록, 계획, 장보기 목록, 재고, 이미지)가 삭제됩니다. 3일 안에 다시 로그인하면 삭제가 취소됩니다. 삭제를 신청할까요?</translation></message>
     <message id="account_delete_sent"><source>account_delete_sent</source><translation>삭제를 신청했습니다. 로그아웃되었습니다.</translation></message>
+    <message id="生成的计划"><source>生成的计划</source><translation>생성된 계획</translation></message>
+    <message id="移动成功"><source>移动成功</source><translation>이동했습니다</translation></message>
 </context>
 </TS>

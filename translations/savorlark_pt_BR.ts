@@ -707,5 +707,7 @@
     <message id="从计划移除"><source>从计划移除</source><translation>Remover do plano</translation></message>
     <message id="account_delete_confirm"><source>account_delete_confirm</source><translation>A conta e todos os seus dados no servidor serão excluídos: receitas, notas, planos, lista de compras, despensa e imagens. Entrar de novo em até três dias cancela a exclusão. Enviar o pedido?</translation></message>
     <message id="account_delete_sent"><source>account_delete_sent</source><translation>Exclusão solicitada. Você saiu da conta.</translation></message>
+    <message id="生成的计划"><source>生成的计划</source><translation>Plano gerado</translation></message>
+    <message id="移动成功"><source>移动成功</source><translation>Movido</translation></message>
 </context>
 </TS>

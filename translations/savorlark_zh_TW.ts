@@ -696,5 +696,7 @@
     <message id="从计划移除"><source>从计划移除</source><translation>從計劃移除</translation></message>
     <message id="account_delete_confirm"><source>account_delete_confirm</source><translation>將刪除這個帳號和它在伺服器上的全部資料：菜譜、記錄、計劃、採購清單、庫存和圖片。三天內再次登入可取消刪除。確定提交刪除申請嗎？</translation></message>
     <message id="account_delete_sent"><source>account_delete_sent</source><translation>已提交刪除申請，帳號已登出</translation></message>
+    <message id="生成的计划"><source>生成的计划</source><translation>生成的計劃</translation></message>
+    <message id="移动成功"><source>移动成功</source><translation>移動成功</translation></message>
 </context>
 </TS>
