@@ -701,5 +701,14 @@
     <message id="磁盘空间已满，未能保存。请释放空间后重试"><source>磁盘空间已满，未能保存。请释放空间后重试</source><translation>Der Datenträger ist voll, daher wurde nichts gespeichert. Gib Speicherplatz frei und versuche es erneut.</translation></message>
     <message id="无法保存：%s"><source>无法保存：%s</source><translation>Speichern nicht möglich: %s</translation></message>
     <message id="%s过长（最多 %s），未保存"><source>%s过长（最多 %s），未保存</source><translation>%s ist zu lang (höchstens %s Zeichen oder Zeilen); nicht gespeichert</translation></message>
+    <message id="早"><source>早</source><translation>Frühstück</translation></message>
+    <message id="中"><source>中</source><translation>Mittagessen</translation></message>
+    <message id="晚"><source>晚</source><translation>Abendessen</translation></message>
+    <message id="菜谱已删除"><source>菜谱已删除</source><translation>Dieses Rezept wurde gelöscht</translation></message>
+    <message id="从计划移除"><source>从计划移除</source><translation>Aus dem Plan entfernen</translation></message>
+    <message id="account_delete_confirm"><source>account_delete_confirm</source><translation>Damit werden das Konto und alle seine Daten auf dem Server gelöscht: Rezepte, Notizen, Pläne, die Einkaufsliste, der Vorrat und Bilder. Eine erneute Anmeldung innerhalb von drei Tagen bricht das Löschen ab. Antrag senden?</translation></message>
+    <message id="account_delete_sent"><source>account_delete_sent</source><translation>Löschung beantragt. Du wurdest abgemeldet.</translation></message>
+    <message id="生成的计划"><source>生成的计划</source><translation>Erstellter Plan</translation></message>
+    <message id="移动成功"><source>移动成功</source><translation>Verschoben</translation></message>
 </context>
 </TS>

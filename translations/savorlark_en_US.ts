@@ -712,5 +712,14 @@
     <message id="磁盘空间已满，未能保存。请释放空间后重试"><source>磁盘空间已满，未能保存。请释放空间后重试</source><translation>The disk is full, so this was not saved. Free some space and try again.</translation></message>
     <message id="无法保存：%s"><source>无法保存：%s</source><translation>Cannot save: %s</translation></message>
     <message id="%s过长（最多 %s），未保存"><source>%s过长（最多 %s），未保存</source><translation>%s is too long (at most %s characters or lines); not saved</translation></message>
+    <message id="早"><source>早</source><translation>Breakfast</translation></message>
+    <message id="中"><source>中</source><translation>Lunch</translation></message>
+    <message id="晚"><source>晚</source><translation>Dinner</translation></message>
+    <message id="菜谱已删除"><source>菜谱已删除</source><translation>This recipe was deleted</translation></message>
+    <message id="从计划移除"><source>从计划移除</source><translation>Remove from plan</translation></message>
+    <message id="account_delete_confirm"><source>account_delete_confirm</source><translation>This deletes the account and all its data on the server: recipes, notes, plans, the shopping list, the pantry and pictures. Signing in again within three days cancels the deletion. Submit the request?</translation></message>
+    <message id="account_delete_sent"><source>account_delete_sent</source><translation>Deletion requested. You have been signed out.</translation></message>
+    <message id="生成的计划"><source>生成的计划</source><translation>Generated plan</translation></message>
+    <message id="移动成功"><source>移动成功</source><translation>Moved</translation></message>
 </context>
 </TS>

@@ -712,5 +712,14 @@
     <message id="磁盘空间已满，未能保存。请释放空间后重试"><source>磁盘空间已满，未能保存。请释放空间后重试</source><translation>El disco está lleno y no se ha guardado. Libera espacio e inténtalo de nuevo.</translation></message>
     <message id="无法保存：%s"><source>无法保存：%s</source><translation>No se puede guardar: %s</translation></message>
     <message id="%s过长（最多 %s），未保存"><source>%s过长（最多 %s），未保存</source><translation>%s es demasiado largo (máximo %s caracteres o líneas); no se ha guardado</translation></message>
+    <message id="早"><source>早</source><translation>Desayuno</translation></message>
+    <message id="中"><source>中</source><translation>Almuerzo</translation></message>
+    <message id="晚"><source>晚</source><translation>Cena</translation></message>
+    <message id="菜谱已删除"><source>菜谱已删除</source><translation>Esta receta se eliminó</translation></message>
+    <message id="从计划移除"><source>从计划移除</source><translation>Quitar del plan</translation></message>
+    <message id="account_delete_confirm"><source>account_delete_confirm</source><translation>Se eliminarán la cuenta y todos sus datos en el servidor: recetas, notas, planes, la lista de compras, la despensa y las imágenes. Si vuelves a iniciar sesión en tres días, se cancela. ¿Enviar la solicitud?</translation></message>
+    <message id="account_delete_sent"><source>account_delete_sent</source><translation>Eliminación solicitada. Se cerró la sesión.</translation></message>
+    <message id="生成的计划"><source>生成的计划</source><translation>Plan generado</translation></message>
+    <message id="移动成功"><source>移动成功</source><translation>Movido</translation></message>
 </context>
 </TS>

@@ -712,5 +712,14 @@
     <message id="磁盘空间已满，未能保存。请释放空间后重试"><source>磁盘空间已满，未能保存。请释放空间后重试</source><translation>Le disque est plein, rien n’a été enregistré. Libérez de l’espace et réessayez.</translation></message>
     <message id="无法保存：%s"><source>无法保存：%s</source><translation>Impossible d’enregistrer : %s</translation></message>
     <message id="%s过长（最多 %s），未保存"><source>%s过长（最多 %s），未保存</source><translation>%s est trop long (au plus %s caractères ou lignes) ; non enregistré</translation></message>
+    <message id="早"><source>早</source><translation>Petit-déjeuner</translation></message>
+    <message id="中"><source>中</source><translation>Déjeuner</translation></message>
+    <message id="晚"><source>晚</source><translation>Dîner</translation></message>
+    <message id="菜谱已删除"><source>菜谱已删除</source><translation>Cette recette a été supprimée</translation></message>
+    <message id="从计划移除"><source>从计划移除</source><translation>Retirer du plan</translation></message>
+    <message id="account_delete_confirm"><source>account_delete_confirm</source><translation>Le compte et toutes ses données sur le serveur seront supprimés : recettes, notes, plans, liste de courses, garde-manger et images. Se reconnecter dans les trois jours annule la suppression. Envoyer la demande ?</translation></message>
+    <message id="account_delete_sent"><source>account_delete_sent</source><translation>Suppression demandée. Vous avez été déconnecté.</translation></message>
+    <message id="生成的计划"><source>生成的计划</source><translation>Plan généré</translation></message>
+    <message id="移动成功"><source>移动成功</source><translation>Déplacé</translation></message>
 </context>
 </TS>

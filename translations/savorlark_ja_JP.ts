@@ -701,5 +701,14 @@
     <message id="磁盘空间已满，未能保存。请释放空间后重试"><source>磁盘空间已满，未能保存。请释放空间后重试</source><translation>ディスクがいっぱいのため保存できませんでした。空き容量を確保してからもう一度お試しください。</translation></message>
     <message id="无法保存：%s"><source>无法保存：%s</source><translation>保存できません：%s</translation></message>
     <message id="%s过长（最多 %s），未保存"><source>%s过长（最多 %s），未保存</source><translation>%sが長すぎます（最大 %s）。保存されていません</translation></message>
+    <message id="早"><source>早</source><translation>朝食</translation></message>
+    <message id="中"><source>中</source><translation>昼食</translation></message>
+    <message id="晚"><source>晚</source><translation>夕食</translation></message>
+    <message id="菜谱已删除"><source>菜谱已删除</source><translation>このレシピは削除されました</translation></message>
+    <message id="从计划移除"><source>从计划移除</source><translation>計画から外す</translation></message>
+    <message id="account_delete_confirm"><source>account_delete_confirm</source><translation>このアカウントとサーバー上のすべてのデータ（レシピ、記録、計画、買い物リスト、在庫、画像）が削除されます。3日以内に再度ログインすると削除は取り消されます。削除を申請しますか？</translation></message>
+    <message id="account_delete_sent"><source>account_delete_sent</source><translation>削除を申請しました。ログアウトしました。</translation></message>
+    <message id="生成的计划"><source>生成的计划</source><translation>生成された計画</translation></message>
+    <message id="移动成功"><source>移动成功</source><translation>移動しました</translation></message>
 </context>
 </TS>

@@ -701,5 +701,14 @@
     <message id="磁盘空间已满，未能保存。请释放空间后重试"><source>磁盘空间已满，未能保存。请释放空间后重试</source><translation>디스크가 가득 차서 저장하지 못했습니다. 공간을 확보한 뒤 다시 시도하세요.</translation></message>
     <message id="无法保存：%s"><source>无法保存：%s</source><translation>저장할 수 없습니다: %s</translation></message>
     <message id="%s过长（最多 %s），未保存"><source>%s过长（最多 %s），未保存</source><translation>%s이(가) 너무 깁니다(최대 %s). 저장되지 않았습니다</translation></message>
+    <message id="早"><source>早</source><translation>아침</translation></message>
+    <message id="中"><source>中</source><translation>점심</translation></message>
+    <message id="晚"><source>晚</source><translation>저녁</translation></message>
+    <message id="菜谱已删除"><source>菜谱已删除</source><translation>삭제된 레시피입니다</translation></message>
+    <message id="从计划移除"><source>从计划移除</source><translation>계획에서 제거</translation></message>
+    <message id="account_delete_confirm"><source>account_delete_confirm</source><translation>계정과 서버에 있는 모든 데이터(레시피, 기록, 계획, 장보기 목록, 재고, 이미지)가 삭제됩니다. 3일 안에 다시 로그인하면 삭제가 취소됩니다. 삭제를 신청할까요?</translation></message>
+    <message id="account_delete_sent"><source>account_delete_sent</source><translation>삭제를 신청했습니다. 로그아웃되었습니다.</translation></message>
+    <message id="生成的计划"><source>生成的计划</source><translation>생성된 계획</translation></message>
+    <message id="移动成功"><source>移动成功</source><translation>이동했습니다</translation></message>
 </context>
 </TS>

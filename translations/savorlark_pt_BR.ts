@@ -712,5 +712,14 @@
     <message id="磁盘空间已满，未能保存。请释放空间后重试"><source>磁盘空间已满，未能保存。请释放空间后重试</source><translation>O disco está cheio, então nada foi salvo. Libere espaço e tente novamente.</translation></message>
     <message id="无法保存：%s"><source>无法保存：%s</source><translation>Não foi possível salvar: %s</translation></message>
     <message id="%s过长（最多 %s），未保存"><source>%s过长（最多 %s），未保存</source><translation>%s é longo demais (no máximo %s caracteres ou linhas); não foi salvo</translation></message>
+    <message id="早"><source>早</source><translation>Café da manhã</translation></message>
+    <message id="中"><source>中</source><translation>Almoço</translation></message>
+    <message id="晚"><source>晚</source><translation>Jantar</translation></message>
+    <message id="菜谱已删除"><source>菜谱已删除</source><translation>Esta receita foi excluída</translation></message>
+    <message id="从计划移除"><source>从计划移除</source><translation>Remover do plano</translation></message>
+    <message id="account_delete_confirm"><source>account_delete_confirm</source><translation>A conta e todos os seus dados no servidor serão excluídos: receitas, notas, planos, lista de compras, despensa e imagens. Entrar de novo em até três dias cancela a exclusão. Enviar o pedido?</translation></message>
+    <message id="account_delete_sent"><source>account_delete_sent</source><translation>Exclusão solicitada. Você saiu da conta.</translation></message>
+    <message id="生成的计划"><source>生成的计划</source><translation>Plano gerado</translation></message>
+    <message id="移动成功"><source>移动成功</source><translation>Movido</translation></message>
 </context>
 </TS>

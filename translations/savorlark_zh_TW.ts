@@ -701,5 +701,14 @@
     <message id="磁盘空间已满，未能保存。请释放空间后重试"><source>磁盘空间已满，未能保存。请释放空间后重试</source><translation>磁碟空間已滿，未能儲存。請釋放空間後重試</translation></message>
     <message id="无法保存：%s"><source>无法保存：%s</source><translation>無法儲存：%s</translation></message>
     <message id="%s过长（最多 %s），未保存"><source>%s过长（最多 %s），未保存</source><translation>%s過長（最多 %s），未儲存</translation></message>
+    <message id="早"><source>早</source><translation>早</translation></message>
+    <message id="中"><source>中</source><translation>中</translation></message>
+    <message id="晚"><source>晚</source><translation>晚</translation></message>
+    <message id="菜谱已删除"><source>菜谱已删除</source><translation>菜譜已刪除</translation></message>
+    <message id="从计划移除"><source>从计划移除</source><translation>從計劃移除</translation></message>
+    <message id="account_delete_confirm"><source>account_delete_confirm</source><translation>將刪除這個帳號和它在伺服器上的全部資料：菜譜、記錄、計劃、採購清單、庫存和圖片。三天內再次登入可取消刪除。確定提交刪除申請嗎？</translation></message>
+    <message id="account_delete_sent"><source>account_delete_sent</source><translation>已提交刪除申請，帳號已登出</translation></message>
+    <message id="生成的计划"><source>生成的计划</source><translation>生成的計劃</translation></message>
+    <message id="移动成功"><source>移动成功</source><translation>移動成功</translation></message>
 </context>
 </TS>
