@@ -453,7 +453,7 @@ private Q_SLOTS:
     QVERIFY(records.data && streamed.data && ready.data);
     for (const SyncReceiveDbInfo* answer : {&*records.data, &*streamed.data, &*ready.data}) {
       MyDatabase db(u":memory:"_s);
-      QCOMPARE(SyncHelp::writeReceiveInfo(db, *answer), size_t(1));
+      QCOMPARE(SyncHelp::writeReceiveInfo(db, *answer).leftOut, size_t(1));
       QVERIFY(db.recipeDao().queryBean(u"r1"_s));
       QVERIFY(!db.recipeDao().queryBean(u"r2"_s));
     }

@@ -808,9 +808,19 @@ Item {
   QMetaObject::invokeMethod(menu, "popupAt", Q_ARG(QVariant, QVariant(QPointF(100, 100))));
   h.settle();
   QQuickItem* overlay = item->window()->contentItem();
+  // The menu's entry of that label.
+  const auto entry = [overlay](const QString& label) -> QQuickItem* {
+    QList<QQuickItem*> stack{overlay};
+    while (!stack.isEmpty()) {
+      QQuickItem* i = stack.takeLast();
+      if (i->objectName() == u"floatMenuItem"_s && i->property("modelData").toString() == label) return i;
+      stack << i->childItems();
+    }
+    return nullptr;
+  };
   QQuickItem* remove = nullptr;
-  QTRY_VERIFY((remove = QmlPageHarness::findItem(overlay, u"menuItem_删除"_s)) && remove->isVisible());
-  QQuickItem* edit = QmlPageHarness::findItem(overlay, u"menuItem_编辑"_s);
+  QTRY_VERIFY((remove = entry(u"删除"_s)) && remove->isVisible());
+  QQuickItem* edit = entry(u"编辑"_s);
   QVERIFY(edit);
   const auto colourOf = [](QQuickItem* entry) {
     return QmlPageHarness::findItem(entry, u"menuItemText"_s)->property("color").value<QColor>();

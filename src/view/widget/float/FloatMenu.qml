@@ -68,11 +68,10 @@ FFloatBubble {
                 model: menu.labels
                 delegate: ItemDelegate {
                     id: item
-                    objectName: "floatMenuItem"
                     required property string modelData
                     width: ListView.view.width
                     readonly property bool isDelete: item.modelData === qsTrId("删除")
-                    objectName: "menuItem_" + item.modelData
+                    objectName: "floatMenuItem"
                     text: FloatGeometry.itemLabel(item.modelData)
                     font.pixelSize: Theme.text.bodyMedium
                     // The delete style: the label in the error colour, lighter while pressed.
