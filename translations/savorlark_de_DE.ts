@@ -689,5 +689,7 @@
     <message id="解析内容"><source>解析内容</source><translation>Auswerten</translation></message>
     <message id="解析结果"><source>解析结果</source><translation>Ergebnis</translation></message>
     <message id="发送"><source>发送</source><translation>Senden</translation></message>
+    <message id="放到其他分类下"><source>放到其他分类下</source><translation>Unter ein anderes Schlagwort legen</translation></message>
+    <message id="移到顶层"><source>移到顶层</source><translation>Auf die oberste Ebene</translation></message>
 </context>
 </TS>

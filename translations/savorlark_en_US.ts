@@ -700,5 +700,7 @@
     <message id="解析内容"><source>解析内容</source><translation>Parse</translation></message>
     <message id="解析结果"><source>解析结果</source><translation>Result</translation></message>
     <message id="发送"><source>发送</source><translation>Send</translation></message>
+    <message id="放到其他分类下"><source>放到其他分类下</source><translation>Put under another tag</translation></message>
+    <message id="移到顶层"><source>移到顶层</source><translation>Move to the top level</translation></message>
 </context>
 </TS>

@@ -700,5 +700,7 @@
     <message id="解析内容"><source>解析内容</source><translation>Analyser</translation></message>
     <message id="解析结果"><source>解析结果</source><translation>Résultat</translation></message>
     <message id="发送"><source>发送</source><translation>Envoyer</translation></message>
+    <message id="放到其他分类下"><source>放到其他分类下</source><translation>Placer sous une autre étiquette</translation></message>
+    <message id="移到顶层"><source>移到顶层</source><translation>Déplacer au premier niveau</translation></message>
 </context>
 </TS>

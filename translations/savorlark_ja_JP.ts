@@ -689,5 +689,7 @@
     <message id="解析内容"><source>解析内容</source><translation>解析</translation></message>
     <message id="解析结果"><source>解析结果</source><translation>解析結果</translation></message>
     <message id="发送"><source>发送</source><translation>送信</translation></message>
+    <message id="放到其他分类下"><source>放到其他分类下</source><translation>別のタグの下に移動</translation></message>
+    <message id="移到顶层"><source>移到顶层</source><translation>最上位へ移動</translation></message>
 </context>
 </TS>

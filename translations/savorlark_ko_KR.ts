@@ -689,5 +689,7 @@
     <message id="解析内容"><source>解析内容</source><translation>분석</translation></message>
     <message id="解析结果"><source>解析结果</source><translation>분석 결과</translation></message>
     <message id="发送"><source>发送</source><translation>보내기</translation></message>
+    <message id="放到其他分类下"><source>放到其他分类下</source><translation>다른 태그 아래로 이동</translation></message>
+    <message id="移到顶层"><source>移到顶层</source><translation>최상위로 이동</translation></message>
 </context>
 </TS>

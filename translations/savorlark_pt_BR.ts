@@ -700,5 +700,7 @@
     <message id="解析内容"><source>解析内容</source><translation>Analisar</translation></message>
     <message id="解析结果"><source>解析结果</source><translation>Resultado</translation></message>
     <message id="发送"><source>发送</source><translation>Enviar</translation></message>
+    <message id="放到其他分类下"><source>放到其他分类下</source><translation>Colocar sob outra etiqueta</translation></message>
+    <message id="移到顶层"><source>移到顶层</source><translation>Mover para o nível superior</translation></message>
 </context>
 </TS>

@@ -689,5 +689,7 @@
     <message id="解析内容"><source>解析内容</source><translation>解析內容</translation></message>
     <message id="解析结果"><source>解析结果</source><translation>解析結果</translation></message>
     <message id="发送"><source>发送</source><translation>傳送</translation></message>
+    <message id="放到其他分类下"><source>放到其他分类下</source><translation>放到其他分類下</translation></message>
+    <message id="移到顶层"><source>移到顶层</source><translation>移到頂層</translation></message>
 </context>
 </TS>
