@@ -15,9 +15,7 @@
 #include "view/kit/text_input_dialog_logic.h"
 #include "view/widget/desktop_window_chrome.h"
 
-#include <QGuiApplication>
 #include <QQuickItem>
-#include <QWheelEvent>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -184,7 +182,6 @@ private Q_SLOTS:
   void snackBarReadingTime_data();
   void snackBarReadingTime();
   void hoveredSnackBarStays();
-  void wheelOverTheMarginsScrolls();
   void listSheet_data();
   void listSheet();
   void popActivityCompletesWhenClosed();
@@ -455,44 +452,6 @@ void TestKit::hoveredSnackBarStays() {
   // It then shows for what was left of its time when the pointer came.
   QTRY_VERIFY_WITH_TIMEOUT(!l->host->hasOverlaySnack(), snack_timing::readingMs(u"ok"_s) + 1500);
   SL_VERIFY_NO_QML_PROBLEMS(*l->harness);
-}
-
-// The wheel over the side margins of a page held to 600 wide scrolls the page's view, as
-// over the view itself.
-void TestKit::wheelOverTheMarginsScrolls() {
-  QmlPageHarness harness;
-  auto root = harness.loadText(R"(
-import QtQuick
-import Savorlark
-DesktopLimitSizePager {
-    width: 400
-    height: 500
-    maxWidth: 200
-    ListView {
-        objectName: "marginList"
-        width: parent.width
-        height: parent.height
-        model: 100
-        delegate: Rectangle { width: 200; height: 40; color: index % 2 ? "grey" : "white" }
-    }
-}
-)");
-  auto* item = qobject_cast<QQuickItem*>(root.get());
-  QVERIFY2(item, qPrintable(harness.problems().join(u'\n')));
-  harness.settle();
-  auto* list = item->findChild<QQuickItem*>(u"marginList"_s);
-  QVERIFY(list);
-  QQuickWindow* window = item->window();
-  for (const qreal x : {200.0, 20.0, 380.0}) {  // over the 200-wide column, left and right of it
-    const qreal before = list->property("contentY").toReal();
-    const QPointF at = item->mapToScene(QPointF(x, 250));
-    QWheelEvent wheel(at, window->mapToGlobal(at), QPoint(), QPoint(0, -360), Qt::NoButton, Qt::NoModifier,
-                      Qt::NoScrollPhase, false);
-    QGuiApplication::sendEvent(window, &wheel);
-    QTRY_VERIFY(list->property("contentY").toReal() > before + 10);
-    QTRY_VERIFY(!list->property("moving").toBool());
-  }
-  SL_VERIFY_NO_QML_PROBLEMS(harness);
 }
 
 void TestKit::textDialogFlow() {

@@ -1,18 +1,11 @@
 import QtQuick
-import Savorlark
 
-// Holds its content to a maximum width, placed by the alignment. The wheel over the margins
-// beside it scrolls the content's view.
+// Holds its content to a maximum width, placed by the alignment.
 Item {
     id: root
     default property alias content: box.data
     property real maxWidth: 600
     property int alignment: Qt.AlignHCenter
-    MarginWheelArea {
-        objectName: "marginWheel"
-        anchors.fill: parent
-        content: box
-    }
     Item {
         id: box
         height: root.height
