@@ -710,5 +710,7 @@
     <message id="account_delete_sent"><source>account_delete_sent</source><translation>Löschung beantragt. Du wurdest abgemeldet.</translation></message>
     <message id="生成的计划"><source>生成的计划</source><translation>Erstellter Plan</translation></message>
     <message id="移动成功"><source>移动成功</source><translation>Verschoben</translation></message>
+    <message id="放到其他分类下"><source>放到其他分类下</source><translation>Unter ein anderes Schlagwort legen</translation></message>
+    <message id="移到顶层"><source>移到顶层</source><translation>Auf die oberste Ebene</translation></message>
 </context>
 </TS>

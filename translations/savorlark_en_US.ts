@@ -721,5 +721,7 @@
     <message id="account_delete_sent"><source>account_delete_sent</source><translation>Deletion requested. You have been signed out.</translation></message>
     <message id="生成的计划"><source>生成的计划</source><translation>Generated plan</translation></message>
     <message id="移动成功"><source>移动成功</source><translation>Moved</translation></message>
+    <message id="放到其他分类下"><source>放到其他分类下</source><translation>Put under another tag</translation></message>
+    <message id="移到顶层"><source>移到顶层</source><translation>Move to the top level</translation></message>
 </context>
 </TS>

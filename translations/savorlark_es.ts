@@ -721,5 +721,7 @@
     <message id="account_delete_sent"><source>account_delete_sent</source><translation>Eliminación solicitada. Se cerró la sesión.</translation></message>
     <message id="生成的计划"><source>生成的计划</source><translation>Plan generado</translation></message>
     <message id="移动成功"><source>移动成功</source><translation>Movido</translation></message>
+    <message id="放到其他分类下"><source>放到其他分类下</source><translation>Poner bajo otra etiqueta</translation></message>
+    <message id="移到顶层"><source>移到顶层</source><translation>Mover al nivel superior</translation></message>
 </context>
 </TS>

@@ -721,5 +721,7 @@
     <message id="account_delete_sent"><source>account_delete_sent</source><translation>Suppression demandée. Vous avez été déconnecté.</translation></message>
     <message id="生成的计划"><source>生成的计划</source><translation>Plan généré</translation></message>
     <message id="移动成功"><source>移动成功</source><translation>Déplacé</translation></message>
+    <message id="放到其他分类下"><source>放到其他分类下</source><translation>Placer sous une autre étiquette</translation></message>
+    <message id="移到顶层"><source>移到顶层</source><translation>Déplacer au premier niveau</translation></message>
 </context>
 </TS>

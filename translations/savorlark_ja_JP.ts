@@ -710,5 +710,7 @@
     <message id="account_delete_sent"><source>account_delete_sent</source><translation>削除を申請しました。ログアウトしました。</translation></message>
     <message id="生成的计划"><source>生成的计划</source><translation>生成された計画</translation></message>
     <message id="移动成功"><source>移动成功</source><translation>移動しました</translation></message>
+    <message id="放到其他分类下"><source>放到其他分类下</source><translation>別のタグの下に移動</translation></message>
+    <message id="移到顶层"><source>移到顶层</source><translation>最上位へ移動</translation></message>
 </context>
 </TS>

@@ -710,5 +710,7 @@
     <message id="account_delete_sent"><source>account_delete_sent</source><translation>삭제를 신청했습니다. 로그아웃되었습니다.</translation></message>
     <message id="生成的计划"><source>生成的计划</source><translation>생성된 계획</translation></message>
     <message id="移动成功"><source>移动成功</source><translation>이동했습니다</translation></message>
+    <message id="放到其他分类下"><source>放到其他分类下</source><translation>다른 태그 아래로 이동</translation></message>
+    <message id="移到顶层"><source>移到顶层</source><translation>최상위로 이동</translation></message>
 </context>
 </TS>

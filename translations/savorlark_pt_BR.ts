@@ -721,5 +721,7 @@
     <message id="account_delete_sent"><source>account_delete_sent</source><translation>Exclusão solicitada. Você saiu da conta.</translation></message>
     <message id="生成的计划"><source>生成的计划</source><translation>Plano gerado</translation></message>
     <message id="移动成功"><source>移动成功</source><translation>Movido</translation></message>
+    <message id="放到其他分类下"><source>放到其他分类下</source><translation>Colocar sob outra etiqueta</translation></message>
+    <message id="移到顶层"><source>移到顶层</source><translation>Mover para o nível superior</translation></message>
 </context>
 </TS>

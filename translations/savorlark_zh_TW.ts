@@ -710,5 +710,7 @@
     <message id="account_delete_sent"><source>account_delete_sent</source><translation>已提交刪除申請，帳號已登出</translation></message>
     <message id="生成的计划"><source>生成的计划</source><translation>生成的計劃</translation></message>
     <message id="移动成功"><source>移动成功</source><translation>移動成功</translation></message>
+    <message id="放到其他分类下"><source>放到其他分类下</source><translation>放到其他分類下</translation></message>
+    <message id="移到顶层"><source>移到顶层</source><translation>移到頂層</translation></message>
 </context>
 </TS>

@@ -296,15 +296,15 @@ private Q_SLOTS:
       w.ui->openAnswer = file;
       Navigator::instance()->replaceAll(QmlPageHarness::moduleUrl(u"pager/home/HomePager.qml"_s));
       w.settle();
-      // A right click on the add button opens the add dialog; its file entry picks the file.
+      // A right click on the add button opens its menu; the recipe-file entry picks the file.
       auto* add = w.find(u"addButton"_s);
       QVERIFY2(add, qPrintable(w.harness->problems().join(u'\n')));
       QTest::mouseClick(w.window(), Qt::RightButton, {},
                         add->mapToScene(QPointF(add->width() / 2, add->height() / 2)).toPoint());
-      auto* dialog = w.top()->findChild<QObject*>(u"addDialog"_s);
-      QVERIFY(dialog);
-      QTRY_VERIFY(dialog->property("opened").toBool());
-      w.click(QmlPageHarness::findItem(qvariant_cast<QQuickItem*>(dialog->property("contentItem")), u"addFromFile"_s));
+      auto* menu = w.top()->findChild<QObject*>(u"addMenu"_s);
+      QVERIFY(menu);
+      QTRY_VERIFY(menu->property("opened").toBool());
+      w.click(QmlPageHarness::findItem(qvariant_cast<QQuickItem*>(menu->property("contentItem")), u"addMenuFile"_s));
     } else if (way == u"command line"_s) {
       auto app = App::instance();
       app->mainArguments = {file};

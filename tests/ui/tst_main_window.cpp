@@ -5,6 +5,7 @@
 #include "app/app.h"
 #include "app/i18n/app_translation.h"
 #include "app/i18n/language_info.h"
+#include "app/navigation/navigator.h"
 #include "card_world.h"
 #include "controller/show_recipe_source.h"
 #include "main_shell_fakes.h"
@@ -15,6 +16,7 @@
 #include "qml_page_harness.h"
 #include "settings_fixture.h"
 #include "view/image/savorlark_image_provider.h"
+#include "view/kit/snack_timing.h"
 
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -24,6 +26,16 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// Counts the manual syncs the home cards start.
+class CountingSyncPort : public IdleSyncPort {
+public:
+  int manual = 0;
+  QCoro::Task<bool> manualSync() override {
+    ++manual;
+    co_return true;
+  }
+};
 
 class NoRecipes : public ShowRecipeSource {
 public:
@@ -129,6 +141,114 @@ private Q_SLOTS:
     SL_VERIFY_NO_QML_PROBLEMS(s.harness);
   }
 
+  // The window's shortcuts do their actions through the main window's wiring while it is
+  // the top route (over the navigator's stack and the dialog layer, as in the program), and
+  // nothing while a dialog is above it.
+  void shortcutsDoTheirActions_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("action");
+    QTest::newRow("Ctrl+N new recipe") << int(Qt::Key_N) << int(Qt::ControlModifier) << u"add"_s;
+    QTest::newRow("Ctrl+O open a recipe file") << int(Qt::Key_O) << int(Qt::ControlModifier) << u"file"_s;
+    QTest::newRow("Ctrl+I import from a web address") << int(Qt::Key_I) << int(Qt::ControlModifier) << u"import"_s;
+    QTest::newRow("Ctrl+F search") << int(Qt::Key_F) << int(Qt::ControlModifier) << u"search"_s;
+    QTest::newRow("F5 sync") << int(Qt::Key_F5) << int(Qt::NoModifier) << u"sync"_s;
+    QTest::newRow("Ctrl+, settings") << int(Qt::Key_Comma) << int(Qt::ControlModifier) << u"settings"_s;
+  }
+  void shortcutsDoTheirActions() {
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(QString, action);
+    Shell s(0, true);
+    CountingSyncPort sync;
+    s.ports->syncPort = &sync;
+    s.ports->clipboard = u"https://a"_s;
+    s.page = s.harness.loadText(QmlPageHarness::kNavigatorLayer);
+    auto* root = qobject_cast<QQuickItem*>(s.page.get());
+    QVERIFY2(root, qPrintable(s.harness.problems().join(u'\n')));
+    root->setSize({1000, 700});
+    Navigator& nav = *Navigator::instance();
+    nav.replaceAll(QmlPageHarness::moduleUrl(u"pager/main/MainPager.qml"_s));
+    s.harness.settle();
+    QObject* main = nav.currentItem();
+    QVERIFY(main && main->objectName() == u"mainPager"_s);
+    auto* logic = main->property("logic").value<MainPagerLogic*>();
+    QQuickWindow* window = root->window();
+    window->requestActivate();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    const auto done = [&]() -> int {
+      if (action == u"add"_s) return s.ports->adds;
+      if (action == u"file"_s) return s.ports->filePicks;
+      if (action == u"import"_s) return int(s.ports->importedTexts.size());
+      if (action == u"search"_s) return logic->index() == 3 ? 1 : 0;
+      if (action == u"sync"_s) return sync.manual;
+      return nav.currentItem() && nav.currentItem()->objectName() == u"setPager"_s ? 1 : 0;
+    };
+    // Above a dialog of the kit the key does nothing.
+    const int message = s.harness.dialogs().showMyDialog(u"t"_s, u"c"_s, s.harness.engine().evaluate(u"[]"_s));
+    QVERIFY(message >= 0);
+    s.harness.settle();
+    QTest::keyClick(window, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    s.harness.settle();
+    QCOMPARE(done(), 0);
+    s.harness.dialogs().closeDialog();
+    s.harness.settle();
+    QTest::keyClick(window, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QTRY_COMPARE(done(), 1);
+    s.ports->release();
+    s.harness.settle();
+    nav.replaceAll(QmlPageHarness::moduleUrl(u"view/widget/PagerLoading.qml"_s));
+    s.harness.settle();
+    SL_VERIFY_NO_QML_PROBLEMS(s.harness);
+  }
+
+  // With the keyboard alone: Tab from the window's start reaches the recipe list, which
+  // shows its first recipe as current, and Enter opens it.
+  void tabReachesTheRecipesAndEnterOpensOne() {
+    Shell s(0, true);
+    const QStringList ids = s.world->addRecipes(3);
+    s.world->h->loadAll();
+    s.page = s.harness.loadText(QmlPageHarness::kNavigatorLayer);
+    auto* root = qobject_cast<QQuickItem*>(s.page.get());
+    QVERIFY2(root, qPrintable(s.harness.problems().join(u'\n')));
+    root->setSize({1000, 700});
+    Navigator& nav = *Navigator::instance();
+    nav.replaceAll(QmlPageHarness::moduleUrl(u"pager/main/MainPager.qml"_s));
+    s.harness.settle();
+    auto* home = QmlPageHarness::findItem(root, u"homePager"_s);
+    QVERIFY(home);
+    home->property("logic").value<HomePagerLogic*>()->setSelectIndex(1);
+    s.harness.settle();
+    QQuickWindow* window = root->window();
+    window->requestActivate();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    const QStringList lists{u"allGrid"_s, u"recipeList"_s};
+    // The list, or its current row (a view gives its current item the keyboard).
+    const auto focusedList = [&]() -> QQuickItem* {
+      for (QQuickItem* i = window->activeFocusItem(); i; i = i->parentItem())
+        if (lists.contains(i->objectName())) return i;
+      return nullptr;
+    };
+    QStringList passed;
+    for (int i = 0; i < 40 && !focusedList(); ++i) {
+      QTest::keyClick(window, Qt::Key_Tab);
+      s.harness.settle();
+      QQuickItem* f = window->activeFocusItem();
+      passed << (f ? f->objectName() + u":"_s + QString::fromLatin1(f->metaObject()->className()) + u"<"_s +
+                         (f->parentItem() ? f->parentItem()->objectName() : QString())
+                   : u"-"_s);
+    }
+    QQuickItem* list = focusedList();
+    QVERIFY2(list, qPrintable(passed.join(u", "_s)));
+    QCOMPARE(list->property("currentIndex").toInt(), 0);
+    QTest::keyClick(window, Qt::Key_Return);
+    QTRY_COMPARE(s.ports->details.size(), 1);
+    QVERIFY(ids.contains(s.ports->details.first()));
+    nav.replaceAll(QmlPageHarness::moduleUrl(u"view/widget/PagerLoading.qml"_s));
+    s.harness.settle();
+    SL_VERIFY_NO_QML_PROBLEMS(s.harness);
+  }
+
   // The Search tab gives its box the keyboard each time it is shown, the first time too.
   void theSearchTabFocusesItsBox() {
     Shell s(0, true);
@@ -198,7 +318,8 @@ private Q_SLOTS:
   }
 
   // The home page starts the start tasks after its first frame; a sub-tab tap switches the
-  // view; the add button's press adds, its right click opens the add dialog.
+  // view; the add button's press adds, its right click opens its menu under the pointer
+  // (each entry naming its key), its long press the add dialog.
   void homePageActions() {
     Shell s;
     auto* item = s.load(u"pager/home/HomePager.qml"_s, 400);
@@ -217,17 +338,29 @@ private Q_SLOTS:
     QCOMPARE(s.ports->adds, 1);
     auto* add = s.find(u"addButton"_s);
     const QPointF centre = add->mapToScene(QPointF(add->width() / 2, add->height() / 2));
-    QTest::mouseClick(add->window(), Qt::RightButton, {}, centre.toPoint());
+    const QPoint pointer = (centre + QPointF(7, 9)).toPoint();
+    QTest::mouseClick(add->window(), Qt::RightButton, {}, pointer);
+    auto* menu = s.page->findChild<QObject*>(u"addMenu"_s);
+    QVERIFY(menu);
+    QTRY_VERIFY(menu->property("opened").toBool());
+    auto* menuItem = qvariant_cast<QQuickItem*>(menu->property("contentItem"));
+    QVERIFY(menuItem);
+    // Its top left corner lies at the pointer (or is moved inside the window).
+    const QPointF menuAt = menuItem->mapToScene(QPointF(0, 0));
+    QVERIFY2(qAbs(menuAt.y() - pointer.y()) < 20, qPrintable(QString::number(menuAt.y())));
+    QVERIFY(QmlPageHarness::findItem(menuItem, u"addMenuNew"_s));
+    auto* menuFile = QmlPageHarness::findItem(menuItem, u"addMenuFile"_s);
+    QVERIFY(menuFile);
+    QCOMPARE(QmlPageHarness::findItem(menuFile, u"menuItemKeys"_s)->property("text").toString(), u"Ctrl+O"_s);
     auto* dialog = s.page->findChild<QObject*>(u"addDialog"_s);
     QVERIFY(dialog);
-    QTRY_VERIFY(dialog->property("opened").toBool());
-    QCOMPARE(s.ports->adds, 1);
-
-    // Its file entry closes it and picks a recipe file.
-    auto* overlay = qvariant_cast<QQuickItem*>(dialog->property("contentItem"));
-    tap(QmlPageHarness::findItem(overlay, u"addFromFile"_s));
-    QTRY_VERIFY(!dialog->property("visible").toBool());
+    QVERIFY(!dialog->property("opened").toBool());
+    tap(menuFile);
+    QTRY_VERIFY(!menu->property("visible").toBool());
     QCOMPARE(s.ports->filePicks, 1);
+    QCOMPARE(s.ports->adds, 1);
+    s.ports->release();
+    s.harness.settle();
 
     // A long press opens it as well, without adding.
     QTest::mousePress(add->window(), Qt::LeftButton, {}, centre.toPoint());
@@ -236,6 +369,12 @@ private Q_SLOTS:
     QTest::mouseRelease(add->window(), Qt::LeftButton, {}, centre.toPoint(), 1200);
     QTRY_VERIFY(dialog->property("opened").toBool());
     QCOMPARE(s.ports->adds, 1);
+
+    // Its file entry closes it and picks a recipe file.
+    auto* overlay = qvariant_cast<QQuickItem*>(dialog->property("contentItem"));
+    tap(QmlPageHarness::findItem(overlay, u"addFromFile"_s));
+    QTRY_VERIFY(!dialog->property("visible").toBool());
+    QTRY_COMPARE(s.ports->filePicks, 2);
     SL_VERIFY_NO_QML_PROBLEMS(s.harness);
   }
 
@@ -301,9 +440,12 @@ private Q_SLOTS:
     auto* dialog = s.page->findChild<QObject*>(u"addDialog"_s);
     auto* overlay = qvariant_cast<QQuickItem*>(dialog->property("contentItem"));
     auto* add = s.find(u"addButton"_s);
+    // A long press opens it (a right click opens the menu).
     const auto openDialog = [&] {
-      const QPointF centre = add->mapToScene(QPointF(add->width() / 2, add->height() / 2));
-      QTest::mouseClick(add->window(), Qt::RightButton, {}, centre.toPoint());
+      const QPoint centre = add->mapToScene(QPointF(add->width() / 2, add->height() / 2)).toPoint();
+      QTest::mousePress(add->window(), Qt::LeftButton, {}, centre);
+      QTest::qWait(1200);  // the long-press timer runs
+      QTest::mouseRelease(add->window(), Qt::LeftButton, {}, centre, 1200);
       QTRY_VERIFY(dialog->property("opened").toBool());
     };
     s.ports->clipboard = u"https://a"_s;
@@ -369,7 +511,8 @@ private Q_SLOTS:
     SL_VERIFY_NO_QML_PROBLEMS(s.harness);
   }
 
-  // A failed clipboard check shows a 3-second tip with the usage-guide action.
+  // A failed clipboard check shows a tip (3 s, or its reading time when longer) with the
+  // usage-guide action.
   void clipboardTipsAreSnackBars() {
     Shell s;
     auto* item = s.load(u"pager/home/HomePager.qml"_s, 400);
@@ -380,7 +523,8 @@ private Q_SLOTS:
     QTRY_COMPARE(s.dialogs->snacks.size(), 1);
     const QVariantMap bar = s.dialogs->snacks.constFirst();
     QCOMPARE(bar.value(u"message"_s).toString(), HomePagerLogic::kNoAddressTip);
-    QCOMPARE(bar.value(u"displayMs"_s).toInt(), 3500);
+    QCOMPARE(bar.value(u"displayMs"_s).toInt(),
+             std::max(3500, snack_timing::readingMs(QString(HomePagerLogic::kNoAddressTip))));
     QCOMPARE(bar.value(u"actionText"_s).toString(), u"使用说明"_s);
     SL_VERIFY_NO_QML_PROBLEMS(s.harness);
   }

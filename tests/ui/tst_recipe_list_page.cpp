@@ -494,9 +494,11 @@ private Q_SLOTS:
     QVERIFY(bar && bar->isVisible() && bar->opacity() > 0);
 
     QSignalSpy opened(t.page.get(), SIGNAL(openRecipe(QString)));
+    // The keyboard arriving makes the first row in sight current; the arrows move from there.
     t.list->forceActiveFocus();
-    QTest::keyClick(window, Qt::Key_Down);
     QCOMPARE(t.list->property("currentIndex").toInt(), 0);
+    QTest::keyClick(window, Qt::Key_Down);
+    QCOMPARE(t.list->property("currentIndex").toInt(), 1);
     auto* focus = t.page->findChild<QQuickItem*>(u"recipeListFocus"_s);
     if (!focus) focus = QmlPageHarness::findItem(t.list, u"recipeListFocus"_s);
     QVERIFY(focus && focus->isVisible());

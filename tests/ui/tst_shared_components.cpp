@@ -210,8 +210,11 @@ private Q_SLOTS:
     g.harness->settle();
     auto* metrics = grid->property("metrics").value<RecipeGridMetrics*>();
     QCOMPARE(metrics->count(), 4);
-    QCOMPARE(metrics->cardWidth(), 200.0);
-    QCOMPARE(grid->property("cellWidth").toDouble(), 200.0);
+    // The scroll bar's lane is beside the cards, not over the last column.
+    const qreal lane = grid->property("barRoom").toDouble();
+    QVERIFY(lane > 0);
+    QCOMPARE(metrics->cardWidth(), (800.0 - lane) / 4);
+    QCOMPARE(grid->property("cellWidth").toDouble(), (800.0 - lane) / 4);
     QCOMPARE(grid->property("count").toInt(), 4);
     SL_VERIFY_NO_QML_PROBLEMS(*g.harness);
   }
@@ -831,14 +834,18 @@ private Q_SLOTS:
     QMetaObject::invokeMethod(menu, "popupAt", Q_ARG(QVariant, QVariant(QPointF(100, 300))));
     QTRY_VERIFY(menu->property("opened").toBool());
     QVERIFY(controller->isShow());
-    // Left edge held at 60; 5 items: b = 160, y = 280. No Chinese UI language: 180 wide.
-    QCOMPARE(menu->property("location").toPointF(), QPointF(60, 280));
+    // Its corner at the pointer, where there is room right of and below it.
+    QCOMPARE(menu->property("location").toPointF(), QPointF(100, 300));
 
     // A second menu closes the first.
     QMetaObject::invokeMethod(second, "popupAt", Q_ARG(QVariant, QVariant(QPointF(990, 690))));
     QTRY_VERIFY(second->property("opened").toBool());
     QTRY_VERIFY(!menu->property("visible").toBool());
-    QCOMPARE(second->property("location").toPointF(), QPointF(1000 - 180 - 16, 700 - 130));
+    // In the window's corner it opens to the left and upwards, its far corner at the pointer.
+    auto* secondBox = qvariant_cast<QQuickItem*>(second->property("contentItem"));
+    QVERIFY(secondBox);
+    QCOMPARE(second->property("location").toPointF(),
+             QPointF(990 - secondBox->implicitWidth(), 690 - secondBox->implicitHeight()));
 
     controller->dismiss();
     QTRY_VERIFY(!second->property("visible").toBool());

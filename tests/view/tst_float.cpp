@@ -121,6 +121,22 @@ private Q_SLOTS:
         anchor);
   }
 
+  // A context menu's corner lies at the pointer, turned inwards at the window's edges.
+  void pointerMenu_data() {
+    QTest::addColumn<QPointF>("pointer");
+    QTest::addColumn<QPointF>("corner");
+    QTest::newRow("room to the right and below") << QPointF(300, 200) << QPointF(300, 200);
+    QTest::newRow("near the right edge: opens to the left") << QPointF(950, 200) << QPointF(770, 200);
+    QTest::newRow("near the bottom: opens upwards") << QPointF(300, 650) << QPointF(300, 450);
+    QTest::newRow("bottom right corner") << QPointF(990, 690) << QPointF(810, 490);
+    QTest::newRow("below the top inset") << QPointF(300, 5) << QPointF(300, 28);
+  }
+  void pointerMenu() {
+    QFETCH(QPointF, pointer);
+    QFETCH(QPointF, corner);
+    QCOMPARE(float_geometry::pointerMenuLocation(pointer, QSizeF(180, 200), QSizeF(1000, 700), 20), corner);
+  }
+
   void menuLabels() {
     QCOMPARE(float_geometry::itemLabel(u"删除"_s), u"删除    "_s);
     QCOMPARE(float_geometry::itemLabel(u"重命名"_s), u"重命名"_s);

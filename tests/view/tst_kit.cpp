@@ -11,6 +11,7 @@
 #include "view/kit/i_pop_activity.h"
 #include "view/kit/overlay_dialog_host.h"
 #include "view/kit/privacy_dialog_logic.h"
+#include "view/kit/snack_timing.h"
 #include "view/kit/text_input_dialog_logic.h"
 #include "view/widget/desktop_window_chrome.h"
 
@@ -33,6 +34,45 @@ Item {
 )";
 
 const QUrl kPage(u"qrc:/qt/qml/Savorlark/view/widget/PagerLoading.qml"_s);
+
+// The kit's layer with one opener per kind of dialog, each called from QML as a page calls
+// it; what the dialogs' actions and closes did is noted in `log`.
+const QByteArray kDialogOpeners = R"(
+import QtQuick
+import Savorlark
+Item {
+    property alias overlay: overlay
+    property var log: []
+    function note(text) { log.push(text) }
+    function open(kind) {
+        switch (kind) {
+        case "message": return DialogKit.showMyDialog("t", "c", [
+            { text: "no", onTap: function() { note("no"); DialogKit.closeDialog() } },
+            { text: "yes", onTap: function() { note("yes"); DialogKit.closeDialog() } }])
+        case "highlighted": return DialogKit.showMyDialog("t", "c", [
+            { text: "ok", highlighted: true, onTap: function() { note("ok"); DialogKit.closeDialog() } },
+            { text: "later", onTap: function() { note("later"); DialogKit.closeDialog() } }])
+        case "text": return DialogKit.showTextFieldCheckboxDialog("name",
+            function(text, checked) { note("text:" + text); return null })
+        case "checkbox": return DialogKit.showTextCheckboxDialog("also",
+            function(checked) { note("check:" + checked) }, "title")
+        case "choice": return DialogKit.showSelectWrapBottomSheet([{ selectShowName: "a" }, { selectShowName: "b" }])
+        case "actions": return DialogKit.showMyBottomSheetList([
+            { text: "one", onTap: function() { note("one") } },
+            { text: "two", onTap: function() { note("two") } }])
+        case "loading": return DialogKit.showLoadDialog(null, false)
+        }
+        return -1
+    }
+    Connections {
+        target: DialogKit
+        function onClosed(routeId, result) {
+            note(result && result.selectShowName ? "closed:" + result.selectShowName : "closed")
+        }
+    }
+    DialogOverlay { id: overlay }
+}
+)";
 
 // A pop-up view of another screen: shows the plain pop-up body.
 class TestPop : public IPopActivity {
@@ -137,6 +177,11 @@ private Q_SLOTS:
   void navigatorPageTakesItsDialogs();
   void navigatorBackClosesSnackFirst();
   void toastsShowOneAfterAnother();
+  void dialogKeys_data();
+  void dialogKeys();
+  void snackBarReadingTime_data();
+  void snackBarReadingTime();
+  void hoveredSnackBarStays();
   void listSheet_data();
   void listSheet();
   void popActivityCompletesWhenClosed();
@@ -285,16 +330,128 @@ void TestKit::snackBarPlacement() {
       SL_VERIFY_NO_QML_PROBLEMS(*l->harness);
       return;
     }
-    QCOMPARE(l->host->snack().value(u"displayMs"_s).toInt(), 3500);
+    QCOMPARE(l->host->snack().value(u"displayMs"_s).toInt(), snack_timing::readingMs(u"添加成功"_s));
     QCOMPARE(l->host->snack().value(u"background"_s).value<QColor>(), QColor(0xFFF9A825));
     QVERIFY(l->host->pageSnack().isEmpty());
     QTRY_VERIFY(findItem(l->item, u"overlaySnackBar"_s));
     QCOMPARE(findItem(l->item, u"overlaySnackBar"_s)->y(), 24.0);
   } else {
     QVERIFY(!l->host->hasOverlaySnack());
-    QCOMPARE(l->host->pageSnack().value(u"displayMs"_s).toInt(), 3500);
+    QCOMPARE(l->host->pageSnack().value(u"displayMs"_s).toInt(), snack_timing::readingMs(u"添加成功"_s));
     QVERIFY(findItem(l->item, u"pageSnackBar"_s));
   }
+  SL_VERIFY_NO_QML_PROBLEMS(*l->harness);
+}
+
+// Every kind of the kit's dialogs, opened from QML: the keyboard starts in its field or on
+// its default button (which shows its ring), Enter does what that button does, Esc closes
+// it without its action; the loading dialog answers neither.
+void TestKit::dialogKeys_data() {
+  QTest::addColumn<QString>("kind");
+  QTest::addColumn<QString>("focus");  // objectName of the item with the keyboard
+  QTest::addColumn<QString>("typed");
+  QTest::addColumn<QStringList>("afterEnter");
+  QTest::addColumn<bool>("escCloses");
+  QTest::newRow("message: the last button") << u"message"_s << u"dialogButton1"_s << QString()
+                                            << QStringList{u"yes"_s, u"closed"_s} << true;
+  QTest::newRow("message: the highlighted button")
+      << u"highlighted"_s << u"dialogButton0"_s << QString() << QStringList{u"ok"_s, u"closed"_s} << true;
+  QTest::newRow("text field") << u"text"_s << u"dialogField"_s << u"abc"_s
+                              << QStringList{u"text:abc"_s, u"closed"_s} << true;
+  QTest::newRow("check box") << u"checkbox"_s << u"checkboxDialogOk"_s << QString()
+                             << QStringList{u"closed"_s, u"check:false"_s} << true;
+  QTest::newRow("chooser sheet") << u"choice"_s << u"chip0"_s << QString() << QStringList{u"closed:a"_s} << true;
+  QTest::newRow("action list") << u"actions"_s << u"sheetRow0"_s << QString()
+                               << QStringList{u"closed"_s, u"one"_s} << true;
+  QTest::newRow("loading: the route itself")
+      << u"loading"_s << u"dialogRoute"_s << QString() << QStringList() << false;
+}
+
+void TestKit::dialogKeys() {
+  QFETCH(QString, kind);
+  QFETCH(QString, focus);
+  QFETCH(QString, typed);
+  QFETCH(QStringList, afterEnter);
+  QFETCH(bool, escCloses);
+  for (const bool enter : {true, false}) {
+    auto l = std::make_unique<Layer>();
+    addImages(*l->harness);
+    l->root = l->harness->loadText(kDialogOpeners);
+    l->item = qobject_cast<QQuickItem*>(l->root.get());
+    QVERIFY2(l->item, qPrintable(l->harness->problems().join(u'\n')));
+    l->item->setSize({800, 600});
+    l->host = qvariant_cast<QObject*>(l->item->property("overlay"))->findChild<OverlayDialogHost*>();
+    QVariant route;
+    QMetaObject::invokeMethod(l->item, "open", Q_RETURN_ARG(QVariant, route), Q_ARG(QVariant, kind));
+    QVERIFY(route.toInt() >= 0);
+    l->harness->settle();
+    QQuickWindow* window = l->item->window();
+    QQuickItem* focused = window->activeFocusItem();
+    QVERIFY(focused);
+    QCOMPARE(focused->objectName(), focus);
+    // A kit button shows its ring.
+    if (focused->property("dialogDefault").isValid())
+      QVERIFY(QmlPageHarness::findItem(focused, u"focusRing"_s)->isVisible());
+    for (const QChar c : typed) QTest::keyClick(window, c.toLatin1());
+    const auto log = [&] { return l->item->property("log").toStringList(); };
+    if (enter) {
+      QTest::keyClick(window, Qt::Key_Return);
+      l->harness->settle();
+      QTRY_COMPARE(log(), afterEnter);
+      QCOMPARE(l->host->isActive(route.toInt()), afterEnter.isEmpty());
+    } else {
+      QTest::keyClick(window, Qt::Key_Escape);
+      l->harness->settle();
+      QCOMPARE(log(), escCloses ? QStringList{u"closed"_s} : QStringList());
+      QCOMPARE(l->host->isActive(route.toInt()), !escCloses);
+    }
+    if (l->host->isActive(route.toInt())) l->kit().closeDialog();
+    SL_VERIFY_NO_QML_PROBLEMS(*l->harness);
+  }
+}
+
+void TestKit::snackBarReadingTime_data() {
+  QTest::addColumn<double>("duration");
+  QTest::addColumn<QString>("message");
+  QTest::addColumn<int>("displayMs");
+  QTest::newRow("short text: four seconds and its reading") << 1.5 << u"已保存"_s << 4000 + 3 * 60;
+  QTest::newRow("a sentence") << 1.5 << QString(50, u'x') << 4000 + 50 * 60;
+  QTest::newRow("a longer asked duration") << 9.5 << u"已保存"_s << 10000;
+}
+
+void TestKit::snackBarReadingTime() {
+  QFETCH(double, duration);
+  QFETCH(QString, message);
+  QFETCH(int, displayMs);
+  for (const qreal width : {400.0, 800.0}) {
+    auto l = layer(width);
+    l->kit().showSnackBar(message, {{u"duration"_s, duration}});
+    if (width > 720) {
+      QTRY_VERIFY(l->host->hasOverlaySnack());
+      QCOMPARE(l->host->snack().value(u"displayMs"_s).toInt(), displayMs);
+    } else {
+      QCOMPARE(l->host->pageSnack().value(u"displayMs"_s).toInt(), displayMs);
+    }
+    SL_VERIFY_NO_QML_PROBLEMS(*l->harness);
+  }
+}
+
+// A bar under the pointer outlasts its time and goes once the pointer has left.
+void TestKit::hoveredSnackBarStays() {
+  auto l = layer(800);
+  l->item->setHeight(600);
+  l->kit().showSnackBar(u"ok"_s, {{u"duration"_s, 0.0}});
+  QTRY_VERIFY(findItem(l->item, u"overlaySnackBar"_s));
+  QQuickItem* bar = findItem(l->item, u"overlaySnackBar"_s);
+  QQuickWindow* window = l->item->window();
+  const QPoint on = bar->mapToScene(QPointF(bar->width() / 2, bar->height() / 2)).toPoint();
+  QTest::mouseMove(window, on);
+  QTRY_VERIFY(findItem(l->item, u"overlaySnackHover"_s)->property("containsMouse").toBool());
+  QTest::qWait(snack_timing::readingMs(u"ok"_s) + 300);
+  QVERIFY(l->host->hasOverlaySnack());
+  QTest::mouseMove(window, QPoint(on.x(), 500));
+  // It then shows for what was left of its time when the pointer came.
+  QTRY_VERIFY_WITH_TIMEOUT(!l->host->hasOverlaySnack(), snack_timing::readingMs(u"ok"_s) + 1500);
   SL_VERIFY_NO_QML_PROBLEMS(*l->harness);
 }
 

@@ -31,6 +31,17 @@ ApplicationWindow {
         id: appRoot
         objectName: "appRoot"
         anchors.fill: parent
+        // The keyboard is the pages' unless a dialog of the layer is on top.
+        focus: !dialogLayer.focus
+        // Esc, Alt+Left (the platform's Back) and Backspace outside a text field go back; a
+        // pop-up or text field that uses the key takes it before it gets here.
+        Keys.onEscapePressed: Navigator.back()
+        Keys.onPressed: function(event) {
+            if (event.key === Qt.Key_Backspace && event.modifiers === Qt.NoModifier) {
+                Navigator.back()
+                event.accepted = true
+            }
+        }
         // Its pages may show a dialog at once, so it waits for the dialog layer.
         active: Bootstrap.isReady && dialogLayer.status === Loader.Ready
         // By its address, made when it is first needed: the page stack and its style's parts
@@ -61,8 +72,14 @@ ApplicationWindow {
     }
 
     Shortcut {
-        sequences: [StandardKey.Back, "Escape"]
+        objectName: "backShortcut"
+        sequences: DesktopKeys.of(StandardKey.Back, "Alt+Left")
         onActivated: Navigator.back()
+    }
+    Shortcut {
+        objectName: "quitShortcut"
+        sequences: DesktopKeys.of(StandardKey.Quit, "Ctrl+Q")
+        onActivated: Qt.quit()
     }
     MouseArea {
         anchors.fill: parent
@@ -97,5 +114,6 @@ ApplicationWindow {
         active: Bootstrap.isRunning || Bootstrap.isReady || Bootstrap.isFailed
         asynchronous: true
         source: "qrc:/qt/qml/Savorlark/view/kit/DialogOverlay.qml"
+        focus: status === Loader.Ready && item.host.showing
     }
 }

@@ -40,6 +40,9 @@ Rectangle {
         ToolButton {
             objectName: "backButton"
             Layout.alignment: Qt.AlignCenter
+            ToolTip.visible: hovered
+            ToolTip.delay: 600
+            ToolTip.text: qsTrId("返回")
             contentItem: AppSymbolIcon { symbol: 0xE5C4; size: root.iconSize; color: Theme.colors.onSurface }
             onClicked: root.logic.exitOnClick()
         }
@@ -47,12 +50,18 @@ Rectangle {
         ToolButton {
             objectName: "editButton"
             Layout.alignment: Qt.AlignCenter
+            ToolTip.visible: hovered
+            ToolTip.delay: 600
+            ToolTip.text: qsTrId("编辑")
             contentItem: AppSymbolIcon { symbol: 0xF097; size: root.iconSize; color: Theme.colors.onSurface }
             onClicked: root.logic.editOnClick()
         }
         ToolButton {
             objectName: "addPlanButton"
             Layout.alignment: Qt.AlignCenter
+            ToolTip.visible: hovered
+            ToolTip.delay: 600
+            ToolTip.text: qsTrId("加入计划")
             contentItem: Image {
                 sourceSize: Qt.size(root.iconSize, root.iconSize)
                 source: ImageInfos.svg("assets/add_plan.svg", root.iconSize, root.iconSize, Theme.colors.onSurfaceVariant).source
@@ -64,6 +73,9 @@ Rectangle {
             id: moreButton
             objectName: "moreButton"
             Layout.alignment: Qt.AlignCenter
+            ToolTip.visible: hovered
+            ToolTip.delay: 600
+            ToolTip.text: qsTrId("更多")
             contentItem: AppSymbolIcon { symbol: 0xE5D4; size: root.iconSize; color: Theme.colors.onSurface }
             onClicked: moreMenu.open()
             Menu {

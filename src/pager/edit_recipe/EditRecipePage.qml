@@ -288,7 +288,27 @@ Page {
         }
     }
 
-    // Done.
+    // Back: leaves the page, which stores what is pending as it goes (as Esc and Alt+Left do).
+    ToolButton {
+        objectName: "editorBackButton"
+        anchors.left: parent.left
+        anchors.top: parent.top
+        anchors.leftMargin: 8 + Math.max(0, (page.width - 600) / 2 - 56)
+        anchors.topMargin: 20
+        enabled: !logic.completing
+        contentItem: AppSymbolIcon { symbol: 0xE5C4; color: Theme.colors.onSurface }
+        ToolTip.visible: hovered
+        ToolTip.delay: 600
+        ToolTip.text: qsTrId("返回")
+        onClicked: page.close()
+    }
+    // Done, also by the window's save key while this page is on top.
+    Shortcut {
+        objectName: "doneShortcut"
+        sequences: DesktopKeys.of(StandardKey.Save, "Ctrl+S")
+        enabled: Navigator.depth > 0 && Navigator.currentItem() === page && !logic.completing
+        onActivated: logic.completeEditing()
+    }
     RoundButton {
         objectName: "doneButton"
         anchors.right: parent.right
@@ -299,6 +319,9 @@ Page {
         enabled: !logic.completing
         background: Rectangle { radius: 16; color: Theme.colors.primary }
         contentItem: AppSymbolIcon { symbol: 0xE5CA; color: Theme.colors.onPrimary }
+        ToolTip.visible: hovered
+        ToolTip.delay: 600
+        ToolTip.text: qsTrId("完成") + "  " + DesktopKeys.text(StandardKey.Save, "Ctrl+S")
         onClicked: logic.completeEditing()
     }
 

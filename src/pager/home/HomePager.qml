@@ -43,6 +43,8 @@ Page {
         }
     }
     Component.onDestruction: logic.mounted = false
+    // The window's sync key runs the home cards' pull-to-refresh: its indicator and messages.
+    function syncNow() { cardPlaceholder.logic.pullRefresh() }
     // Texts built in C++ are read again when the language changes; QML's own follow by themselves.
     Connections {
         target: Translation
@@ -222,9 +224,36 @@ Page {
                     onTapped: logic.addRecipe()
                     onLongPressed: addDialog.open()
                 }
+                // The desktop's way to the long press: a menu at the pointer naming each
+                // action's key.
                 TapHandler {
                     acceptedButtons: Qt.RightButton
-                    onTapped: addDialog.open()
+                    onTapped: function(point) { addMenu.popup(addButton, point.position) }
+                }
+                ToolTip.visible: addHover.hovered && !addMenu.visible
+                ToolTip.delay: 600
+                ToolTip.text: qsTrId("新建菜谱") + "  " + DesktopKeys.text(StandardKey.New, "Ctrl+N")
+                Menu {
+                    id: addMenu
+                    objectName: "addMenu"
+                    ShortcutMenuItem {
+                        objectName: "addMenuNew"
+                        text: qsTrId("新建菜谱")
+                        keys: DesktopKeys.text(StandardKey.New, "Ctrl+N")
+                        onTriggered: logic.addRecipe()
+                    }
+                    ShortcutMenuItem {
+                        objectName: "addMenuAddress"
+                        text: qsTrId("使用网址")
+                        keys: DesktopKeys.text(0, "Ctrl+I")
+                        onTriggered: logic.addRecipeFormHtml()
+                    }
+                    ShortcutMenuItem {
+                        objectName: "addMenuFile"
+                        text: qsTrId("使用文件")
+                        keys: DesktopKeys.text(StandardKey.Open, "Ctrl+O")
+                        onTriggered: logic.addRecipeFromFile()
+                    }
                 }
             }
         }

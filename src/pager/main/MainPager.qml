@@ -21,6 +21,53 @@ Page {
         ports: ShellPorts
     }
 
+    // The window's shortcuts, while this page is the top route (no dialog or page above it).
+    // The home tab's actions load its page when it was not shown yet, without showing it.
+    // (depth names the navigator's change signal, so the binding follows every change.)
+    readonly property bool onTop: Navigator.depth > 0 && Navigator.currentItem() === page
+    function homePage() {
+        const tab = tabRepeater.itemAt(0)
+        if (!tab) return null
+        tab.active = true
+        return tab.item
+    }
+    Shortcut {
+        objectName: "searchShortcut"
+        sequences: DesktopKeys.of(StandardKey.Find, "Ctrl+F")
+        enabled: page.onTop
+        onActivated: page.logic.jumpToPager(3)
+    }
+    Shortcut {
+        objectName: "newRecipeShortcut"
+        sequences: DesktopKeys.of(StandardKey.New, "Ctrl+N")
+        enabled: page.onTop
+        onActivated: { const home = page.homePage(); if (home) home.logic.addRecipe() }
+    }
+    Shortcut {
+        objectName: "importAddressShortcut"
+        sequences: DesktopKeys.of(0, "Ctrl+I")
+        enabled: page.onTop
+        onActivated: { const home = page.homePage(); if (home) home.logic.addRecipeFormHtml() }
+    }
+    Shortcut {
+        objectName: "openFileShortcut"
+        sequences: DesktopKeys.of(StandardKey.Open, "Ctrl+O")
+        enabled: page.onTop
+        onActivated: { const home = page.homePage(); if (home) home.logic.addRecipeFromFile() }
+    }
+    Shortcut {
+        objectName: "syncShortcut"
+        sequences: DesktopKeys.of(StandardKey.Refresh, "F5")
+        enabled: page.onTop
+        onActivated: { const home = page.homePage(); if (home) home.syncNow() }
+    }
+    Shortcut {
+        objectName: "settingsShortcut"
+        sequences: DesktopKeys.of(StandardKey.Preferences, "Ctrl+,")
+        enabled: page.onTop
+        onActivated: Navigator.openPage(Qt.resolvedUrl("../my/SetPager.qml"), { mainLogic: page.logic })
+    }
+
     // The plan tab shows its theme-colour card when another screen asks for it.
     Connections {
         target: page.logic

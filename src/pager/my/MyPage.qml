@@ -100,6 +100,13 @@ Page {
                 onClicked: logic.onOpenFeedbackClick()
             }
             MyItemRow {
+                objectName: "myDiagnosticLog"
+                Layout.fillWidth: true
+                title: qsTrId("本地诊断日志")
+                iconPath: "assets/my_tip.svg"
+                onClicked: logic.onOpenDiagnosticLogClick()
+            }
+            MyItemRow {
                 objectName: "myAbout"
                 Layout.fillWidth: true
                 title: qsTrId("更多")

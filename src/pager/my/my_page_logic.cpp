@@ -100,6 +100,8 @@ void MyPageLogic::onOpenHelperClick() {
 
 void MyPageLogic::onOpenFeedbackClick() { openPage(u"pager/start/FeedBackPager.qml"_s); }
 
+void MyPageLogic::onOpenDiagnosticLogClick() { openPage(u"pager/my/DiagnosticLogPager.qml"_s); }
+
 void MyPageLogic::onAboutClick() {
   if (m_navigator) m_navigator->open(u"/about"_s);
 }

@@ -57,6 +57,8 @@ public:
   Q_INVOKABLE void onOpenHelperClick();
   Q_INVOKABLE void onOpenFeedbackClick();
   Q_INVOKABLE void onAboutClick();
+  // The local diagnostic log's page, also reached by its search code.
+  Q_INVOKABLE void onOpenDiagnosticLogClick();
 
   // The manual sync; false when it was refused because a pass runs.
   QCoro::Task<bool> manualSync();

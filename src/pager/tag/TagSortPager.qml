@@ -120,6 +120,9 @@ Page {
                         Layout.preferredWidth: 40
                         Layout.preferredHeight: 40
                         enabled: !row.header || !row.hasChildren
+                        ToolTip.visible: hovered
+                        ToolTip.delay: 600
+                        ToolTip.text: row.header ? qsTrId("放到其他分类下") : qsTrId("移到顶层")
                         onClicked: {
                             if (row.header) {
                                 page.puttingUid = row.uid

@@ -32,7 +32,10 @@ Item {
             anchors.fill: parent
             visible: !covered
             focus: !covered && index === host.routes.length - 1
+            // The kit's keys for every route: Esc cancels, Enter confirms (see enterPressed).
             Keys.onEscapePressed: host.escapePressed(routeId)
+            Keys.onReturnPressed: function(event) { event.accepted = host.enterPressed(route) }
+            Keys.onEnterPressed: function(event) { event.accepted = host.enterPressed(route) }
 
             Rectangle {
                 objectName: "dialogBarrier"
@@ -51,6 +54,9 @@ Item {
                 Component.onCompleted: {
                     const props = Object.assign({ routeId: route.routeId, host: host }, route.routeProperties)
                     setSource(route.component, props)
+                    // Once the route stands in the window.
+                    if (route.focus)
+                        Qt.callLater(host.placeFocus, route)
                 }
             }
         }
@@ -123,9 +129,12 @@ Item {
             }
         }
         MouseArea {
-            // Swiped or clicked away.
+            // Swiped or clicked away; it stays while the pointer rests on it.
+            objectName: "overlaySnackHover"
             anchors.fill: parent
             z: -1
+            hoverEnabled: true
+            onContainsMouseChanged: host.holdSnack(containsMouse)
             onClicked: host.closeShowingSnack()
         }
     }
@@ -142,6 +151,9 @@ Item {
         y: parent.height - height - 16
         radius: 4
         color: bar.background !== undefined ? bar.background : "transparent"
+        HoverHandler {
+            onHoveredChanged: host.holdPageSnack(hovered)
+        }
         Text {
             id: pageText
             x: 16

@@ -17,6 +17,16 @@ Item {
     readonly property bool wide: !(windowWidth < 720)
     anchors.fill: parent
 
+    // What Enter does: the highlighted (or deleting) action, else the last one.
+    readonly property int defaultIndex: {
+        for (let i = 0; i < actions.length; ++i)
+            if (actions[i].highlighted || actions[i].isDelete) return i
+        return actions.length - 1
+    }
+    function accept() {
+        if (!asList && defaultIndex >= 0) tap(defaultIndex)
+    }
+
     function tap(index) {
         if (invoker) invoker.tap(index)
         else if (actions[index].onTap) actions[index].onTap()
@@ -81,6 +91,7 @@ Item {
                         required property int index
                         readonly property var act: root.actions[index]
                         objectName: "dialogButton" + index
+                        dialogDefault: index === root.defaultIndex
                         text: act.text
                         buttonStyle: act.isDelete ? Theme.buttons.delTextButtonStyleAndBackground
                                    : act.highlighted ? Theme.buttons.activityButtonStyle

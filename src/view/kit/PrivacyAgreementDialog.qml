@@ -94,6 +94,7 @@ Item {
                     }
                     AppButton {
                         objectName: "privacyAgree"
+                        dialogDefault: true
                         text: qsTrId("同意")
                         enabled: !logic.saving
                         buttonStyle: Theme.buttons.schemeActivityButtonStyle

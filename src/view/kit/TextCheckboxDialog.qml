@@ -61,12 +61,14 @@ Item {
                 Layout.alignment: Qt.AlignRight
                 spacing: 8
                 AppButton {
+                    objectName: "checkboxDialogCancel"
                     text: qsTrId("取消")
                     buttonStyle: Theme.buttons.activityTextButtonStyle
                     onClicked: DialogKit.back()
                 }
                 AppButton {
                     objectName: "checkboxDialogOk"
+                    dialogDefault: true
                     text: qsTrId("确定")
                     buttonStyle: Theme.buttons.activityTextButtonStyle
                     onClicked: {

@@ -17,6 +17,8 @@ Item {
     property var validationCallback
     property alias logic: logic
     anchors.fill: parent
+    // Enter anywhere in the dialog, the field included.
+    function accept() { if (!logic.busy) logic.confirm() }
 
     TextInputDialogLogic {
         id: logic
@@ -64,9 +66,6 @@ Item {
                     errorText: logic.errorText
                     focus: true
                     onTextEdited: logic.text = text
-                    onAccepted: logic.confirm()
-                    // Typing and Enter go to the field as soon as the dialog shows.
-                    Component.onCompleted: forceActiveFocus()
                 }
                 BusyIndicator {
                     objectName: "dialogBusy"

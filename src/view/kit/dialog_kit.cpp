@@ -1,6 +1,8 @@
 #include "view/kit/dialog_kit.h"
 #include "view/kit/dialog_result.h"
 
+#include "view/kit/snack_timing.h"
+
 #include "app/theme/theme_model.h"
 #include "base/service/i_logger.h"
 #include "base/task/unhandled_task_error.h"
@@ -9,6 +11,8 @@
 #include <QCoroSignal>
 #include <QPointer>
 #include <QTimer>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -252,7 +256,6 @@ int DialogKit::showMyDialogRowWidget(const QUrl& component, const QVariantMap& p
   route.component = component;
   route.kitRoute = true;
   route.barrierDismissible = true;  // the whole window behind the child runs back
-  route.escapeCloses = false;
   route.properties = properties;
   return h->push(route);
 }
@@ -306,13 +309,16 @@ void DialogKit::showSnackBar(const QVariant& msg, const QVariantMap& options) {
   DialogHost* h = host();
   if (!h || !msg.isValid() || msg.isNull()) return;
   const double duration = options.value(u"duration"_s, 1.5).toDouble();
-  const int displayMs = static_cast<int>((0.5 + duration) * 1000.0);
+  const QString text = msg.toString();
+  // Long enough to read: never under the reading time of its text. A bar under the pointer
+  // stays (the host holds it).
+  const int displayMs = std::max(static_cast<int>((0.5 + duration) * 1000.0), snack_timing::readingMs(text));
   const int kind = options.value(u"snackBarColor"_s, 3).toInt();
   const QString position = options.value(u"snackPosition"_s).toString();
   const bool wide = h->windowWidth() > 720;
   const bool hasAction = options.contains(u"actionText"_s);
   QVariantMap bar = snackColors(kind);
-  bar.insert(u"message"_s, msg.toString());
+  bar.insert(u"message"_s, text);
   bar.insert(u"displayMs"_s, displayMs);
   bar.insert(u"kind"_s, kind);
   if (hasAction) {
@@ -331,11 +337,6 @@ void DialogKit::showSnackBar(const QVariant& msg, const QVariantMap& options) {
   QTimer::singleShot(300, h, [guard, bar] {
     if (guard) guard->enqueueSnack(bar);
   });
-  if (hasAction) {
-    QTimer::singleShot(300 + displayMs, h, [guard] {
-      if (guard && guard->hasOverlaySnack()) guard->closeShowingSnack();
-    });
-  }
 }
 
 int DialogKit::showTextFieldCheckboxDialog(const QString& title, const QJSValue& onOk, const QVariantMap& options) {

@@ -3,6 +3,8 @@
 
 #include "app/navigation/navigator.h"
 
+#include <QQuickItem>
+
 #include <algorithm>
 #include <memory>
 
@@ -11,6 +13,32 @@ using namespace Qt::StringLiterals;
 namespace {
 // How long one toast shows.
 constexpr int kToastMs = 1800;
+
+bool isShown(const QQuickItem* item) { return item->isVisible() && item->isEnabled() && item->opacity() > 0; }
+
+bool isEditableField(const QQuickItem* item) {
+  return (item->inherits("QQuickTextInput") || item->inherits("QQuickTextEdit")) &&
+         !item->property("readOnly").toBool();
+}
+
+// The first shown item below root, in the order of the visual tree, that matches.
+template <typename Match> QQuickItem* firstBelow(QQuickItem* root, const Match& match) {
+  for (QQuickItem* child : root->childItems()) {
+    if (!isShown(child)) continue;
+    if (match(child)) return child;
+    if (QQuickItem* found = firstBelow(child, match)) return found;
+  }
+  return nullptr;
+}
+
+// What a click does, for a button the keyboard answers for (Qt 6.4's buttons have no click()).
+bool clickButton(QQuickItem* button) {
+  return button->isEnabled() && QMetaObject::invokeMethod(button, "clicked");
+}
+
+QQuickItem* defaultButton(QQuickItem* route) {
+  return firstBelow(route, [](QQuickItem* i) { return i->property("dialogDefault").toBool(); });
+}
 }  // namespace
 
 // Stands for one kit dialog in the navigator: the navigator closes a dialog route by calling
@@ -67,6 +95,13 @@ OverlayDialogHost::OverlayDialogHost(QObject* parent) : DialogHost(parent) {
   connect(&m_snackTimer, &QTimer::timeout, this, &OverlayDialogHost::closeShowingSnack);
   m_pageSnackTimer.setSingleShot(true);
   connect(&m_pageSnackTimer, &QTimer::timeout, this, &OverlayDialogHost::hidePageSnack);
+  connect(this, &OverlayDialogHost::routesChanged, this, &OverlayDialogHost::updateShowing);
+}
+
+void OverlayDialogHost::updateShowing() {
+  if (showing() == m_showing) return;
+  m_showing = !m_showing;
+  Q_EMIT showingChanged();
 }
 
 OverlayDialogHost::~OverlayDialogHost() {
@@ -84,7 +119,10 @@ void OverlayDialogHost::setNavigator(Navigator* navigator) {
   m_backInterceptor = 0;
   if (navigator) {
     connect(navigator, &Navigator::routeFinished, this, &OverlayDialogHost::navigatorRouteFinished);
-    connect(navigator, &Navigator::routesChanged, this, [this] { m_model.coverChanged(); });
+    connect(navigator, &Navigator::routesChanged, this, [this] {
+      m_model.coverChanged();
+      updateShowing();
+    });
     // Back closes a showing (or waiting) overlay snack bar and does nothing else.
     m_backInterceptor = navigator->addBackInterceptor([this] {
       if (!hasOverlaySnack()) return false;
@@ -233,6 +271,63 @@ void OverlayDialogHost::escapePressed(int routeId) {
     }
 }
 
+bool OverlayDialogHost::enterPressed(QQuickItem* route) {
+  if (!route) return false;
+  QQuickItem* focused = route->window() ? route->window()->activeFocusItem() : nullptr;
+  if (focused && route->isAncestorOf(focused)) {
+    // A check box or switch keeps Space for itself; Enter still confirms the dialog.
+    if (focused->inherits("QQuickAbstractButton") && !focused->property("checkable").toBool())
+      return clickButton(focused);
+  }
+  if (QQuickItem* content = firstBelow(route, [](QQuickItem* i) {
+        return i->metaObject()->indexOfMethod("accept()") >= 0 && !i->inherits("QQuickTextInput");
+      }))
+    return QMetaObject::invokeMethod(content, "accept");
+  if (QQuickItem* button = defaultButton(route)) return clickButton(button);
+  return false;
+}
+
+void OverlayDialogHost::placeFocus(QQuickItem* route) {
+  if (!route || !route->window()) return;
+  if (QQuickItem* field = firstBelow(route, isEditableField)) {
+    field->forceActiveFocus(Qt::PopupFocusReason);
+    return;
+  }
+  // Given as by the keyboard, so the button shows its ring: Enter is known to click it.
+  if (QQuickItem* button = defaultButton(route)) {
+    button->forceActiveFocus(Qt::TabFocusReason);
+    return;
+  }
+  // A list of choices starts on its first one.
+  if (QQuickItem* first = firstBelow(route, [](QQuickItem* i) {
+        return i->activeFocusOnTab() ||
+               (i->inherits("QQuickAbstractButton") && !i->property("checkable").toBool());
+      })) {
+    first->forceActiveFocus(Qt::TabFocusReason);
+    return;
+  }
+  route->forceActiveFocus(Qt::PopupFocusReason);
+}
+
+void OverlayDialogHost::hold(QTimer& timer, int& leftMs, bool held) {
+  if (held) {
+    if (leftMs < 0) leftMs = timer.isActive() ? timer.remainingTime() : 0;
+    timer.stop();
+    return;
+  }
+  if (leftMs < 0) return;
+  timer.start(std::max(leftMs, kSnackAfterHoverMs));
+  leftMs = -1;
+}
+
+void OverlayDialogHost::holdSnack(bool held) {
+  if (!m_snacks.isEmpty()) hold(m_snackTimer, m_snackLeftMs, held);
+}
+
+void OverlayDialogHost::holdPageSnack(bool held) {
+  if (!m_pageSnack.isEmpty()) hold(m_pageSnackTimer, m_pageSnackLeftMs, held);
+}
+
 void OverlayDialogHost::enqueueSnack(const QVariantMap& bar) {
   m_snacks.append(bar);
   if (m_snacks.size() == 1) startSnack();
@@ -240,6 +335,7 @@ void OverlayDialogHost::enqueueSnack(const QVariantMap& bar) {
 
 void OverlayDialogHost::startSnack() {
   m_snackTimer.stop();
+  m_snackLeftMs = -1;
   if (m_snacks.isEmpty()) {
     Q_EMIT snackChanged();
     return;
@@ -262,12 +358,14 @@ void OverlayDialogHost::clearSnacks() {
 
 void OverlayDialogHost::showPageSnack(const QVariantMap& bar) {
   m_pageSnack = bar;
+  m_pageSnackLeftMs = -1;
   m_pageSnackTimer.start(bar.value(u"displayMs"_s, 2000).toInt());
   Q_EMIT pageSnackChanged();
 }
 
 void OverlayDialogHost::hidePageSnack() {
   m_pageSnackTimer.stop();
+  m_pageSnackLeftMs = -1;
   if (m_pageSnack.isEmpty()) return;
   m_pageSnack.clear();
   Q_EMIT pageSnackChanged();

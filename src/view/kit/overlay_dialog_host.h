@@ -46,6 +46,8 @@ class OverlayDialogHost : public DialogHost {
   QML_ELEMENT
   Q_PROPERTY(QVariantList routes READ routes NOTIFY routesChanged)
   Q_PROPERTY(QAbstractListModel* routeModel READ routeModel CONSTANT)
+  // A route of this layer is the top one (no page above it): the layer takes the keyboard.
+  Q_PROPERTY(bool showing READ showing NOTIFY showingChanged)
   Q_PROPERTY(QString toast READ toast NOTIFY toastChanged)
   Q_PROPERTY(QVariantMap snack READ snack NOTIFY snackChanged)
   Q_PROPERTY(QVariantMap pageSnack READ pageSnack NOTIFY pageSnackChanged)
@@ -93,10 +95,23 @@ public:
   // From the layer: a tap on a route's barrier, Esc in a route's frame.
   Q_INVOKABLE void barrierTapped(int routeId);
   Q_INVOKABLE void escapePressed(int routeId);
+  // Enter in a route: a focused push button is clicked, else the content's accept() runs,
+  // else its default button (`dialogDefault`) is clicked. True when something answered. (A
+  // field's own Enter handler runs first: content that has one defines no accept().)
+  Q_INVOKABLE bool enterPressed(QQuickItem* route);
+  // As a route opens: the keyboard goes to its first editable field, else its default
+  // button, else the route itself (so Enter and Esc still reach it).
+  Q_INVOKABLE void placeFocus(QQuickItem* route);
+  // The pointer rests on the snack bar: it stays until the pointer leaves, and then for
+  // what was left of its time (at least kSnackAfterHoverMs).
+  Q_INVOKABLE void holdSnack(bool held);
+  Q_INVOKABLE void holdPageSnack(bool held);
+  static constexpr int kSnackAfterHoverMs = 1500;
   Q_INVOKABLE void closeRoute(int routeId, const QVariant& result = {}) { remove(routeId, result); }
   Q_INVOKABLE void hidePageSnack();
 
   [[nodiscard]] QVariantList routes() const;
+  [[nodiscard]] bool showing() const { return topRouteId() >= 0; }
   [[nodiscard]] QAbstractListModel* routeModel() { return &m_model; }
   [[nodiscard]] QVariantMap snack() const { return m_snacks.isEmpty() ? QVariantMap{} : m_snacks.first(); }
   [[nodiscard]] QVariantMap pageSnack() const { return m_pageSnack; }
@@ -113,6 +128,7 @@ Q_SIGNALS:
   void toastChanged();
   void navigatorChanged();
   void kitChanged();
+  void showingChanged();
 
 private:
   friend class DialogRouteModel;
@@ -126,6 +142,7 @@ private:
     int context = 0;  // the navigator's top route when asked for; 0: none
   };
   void startSnack();
+  void updateShowing();
   void startToast();
   void navigatorRouteFinished(int navRoute, const QVariant& result);
   // Forgets the entry and tells the kit; the navigator's side is already done.
@@ -142,9 +159,14 @@ private:
   QList<QVariantMap> m_snacks;
   QVariantMap m_pageSnack;
   QTimer m_snackTimer;
+  // While held: what the showing bar had left; -1 when not held.
+  int m_snackLeftMs = -1;
+  int m_pageSnackLeftMs = -1;
+  static void hold(QTimer& timer, int& leftMs, bool held);
   QTimer m_pageSnackTimer;
   qreal m_width = 0;
   QPointer<QQuickWindow> m_window;
   int m_nextId = 1;
   bool m_attached = false;
+  bool m_showing = false;
 };

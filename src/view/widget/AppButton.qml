@@ -8,6 +8,8 @@ Button {
     property var buttonStyle: Theme.buttons.normalButtonStyle
     property int symbol: 0
     property color fallbackForeground: Theme.colors.primary
+    // The button Enter clicks in a dialog of the kit (and where the keyboard starts there).
+    property bool dialogDefault: false
     readonly property color foregroundColor: buttonStyle.foreground(control.visualFocus, control.down, !control.enabled,
                                                                      control.enabled ? fallbackForeground : Theme.styles.black38)
     readonly property color backgroundColor: buttonStyle.background(control.visualFocus, control.down, !control.enabled,
@@ -67,5 +69,16 @@ Button {
                                                                   : control.backgroundColor
         border.width: control.buttonStyle.borderWidth
         border.color: control.buttonStyle.borderColor
+        // The keyboard's ring: a button reached by Tab (or a dialog's default one) shows it.
+        Rectangle {
+            objectName: "focusRing"
+            visible: control.visualFocus
+            anchors.fill: parent
+            anchors.margins: -2
+            radius: parent.radius + 2
+            color: "transparent"
+            border.width: 2
+            border.color: Theme.colors.primary
+        }
     }
 }

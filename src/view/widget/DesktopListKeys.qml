@@ -12,6 +12,16 @@ QtObject {
     readonly property real lineStep: 48
     signal activated(int index)
 
+    // The keyboard arriving (Tab) shows where it is: the first row in sight becomes current,
+    // so Enter opens what the ring shows.
+    property Connections arrival: Connections {
+        target: keys.view
+        function onActiveFocusChanged() {
+            if (!keys.scrollOnly && keys.view.activeFocus && keys.view.currentIndex < 0 && keys.view.count > 0)
+                keys.view.currentIndex = keys.firstShown()
+        }
+    }
+
     function scrollBy(delta) {
         const top = view.originY - view.topMargin
         const bottom = Math.max(top, view.originY + view.contentHeight + view.bottomMargin - view.height)

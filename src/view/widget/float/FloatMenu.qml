@@ -15,15 +15,20 @@ FFloatBubble {
 
     signal triggered(string label)
 
+    // Opens with its top-left corner at the pointer (windowPos), turned to the other side
+    // where it would leave the window, as desktop context menus do.
+    property point pointer: Qt.point(0, 0)
+    alignment: 9   // rightTop: the location is the menu's top-left corner
+    location: FloatGeometry.pointerMenuLocation(pointer.x, pointer.y, contentItem.implicitWidth,
+                                                contentItem.implicitHeight,
+                                                Overlay.overlay ? Overlay.overlay.width : 0,
+                                                Overlay.overlay ? Overlay.overlay.height : 0, safeTopInset)
     function popupAt(windowPos) {
         if (labels.length === 0)
             return
         if (controller)
             controller.dismiss()
-        const window = Overlay.overlay
-        location = FloatGeometry.menuLocation(windowPos.x, windowPos.y, labels.length,
-                                              window ? window.width : 0, window ? window.height : 0,
-                                              safeTopInset, language)
+        pointer = windowPos
         open()
     }
 

@@ -1,5 +1,7 @@
 #include "float_geometry.h"
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace float_geometry {
@@ -41,6 +43,16 @@ QPointF getFFloatPlanRecipeLocation(const QPointF& position, int count, const QS
   if (x < 60) x = 60;
   if (x > window.width() - floatWidth) x = window.width() - floatWidth - 16;
   return {x, y};
+}
+
+QPointF pointerMenuLocation(const QPointF& position, const QSizeF& menu, const QSizeF& window, double topInset) {
+  constexpr double kEdge = 8;
+  const auto place = [](double at, double size, double low, double high) {
+    double v = at + size > high ? at - size : at;
+    return std::max(low, std::min(v, std::max(low, high - size)));
+  };
+  return {place(position.x(), menu.width(), kEdge, window.width() - kEdge),
+          place(position.y(), menu.height(), topInset + kEdge, window.height() - kEdge)};
 }
 
 QString itemLabel(const QString& label) { return label.size() <= 2 ? label + u"    "_s : label; }

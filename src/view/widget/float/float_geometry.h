@@ -32,6 +32,10 @@ double floatWidth(const QString& language);
 // the given top safe-area inset.
 QPointF getFFloatPlanRecipeLocation(const QPointF& position, int count, const QSizeF& window, double topInset,
                                     double floatWidth);
+// The top-left corner of a menu of the given size opened by the pointer at position: the
+// menu opens right of and below the pointer, on the other side where it would leave the
+// window, and stays 8 inside its edges (and below the top inset).
+QPointF pointerMenuLocation(const QPointF& position, const QSizeF& menu, const QSizeF& window, double topInset);
 // A label of one or two characters gets four spaces, so short items are not tiny targets.
 QString itemLabel(const QString& label);
 

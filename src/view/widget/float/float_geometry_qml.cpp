@@ -15,6 +15,11 @@ QPointF FloatGeometry::menuLocation(double x, double y, int count, double window
                                                      float_geometry::floatWidth(language));
 }
 
+QPointF FloatGeometry::pointerMenuLocation(double x, double y, double width, double height, double windowWidth,
+                                           double windowHeight, double topInset) {
+  return float_geometry::pointerMenuLocation({x, y}, {width, height}, {windowWidth, windowHeight}, topInset);
+}
+
 double FloatGeometry::floatWidth(const QString& language) { return float_geometry::floatWidth(language); }
 
 QString FloatGeometry::itemLabel(const QString& label) { return float_geometry::itemLabel(label); }

@@ -32,17 +32,19 @@ GridView {
 
     RecipeGridMetrics {
         id: gridMetrics
-        width: grid.width - 2 * grid.padding
+        width: grid.width - 2 * grid.padding - grid.barRoom
         itemWidth: grid.itemWidth
         windowWidth: grid.windowWidth
         textScale: grid.textScale
     }
 
+    // The scroll bar has a lane of its own beside the last column, never over its cards.
+    readonly property real barRoom: interactive ? verticalBar.width : 0
     leftMargin: padding
-    rightMargin: padding
+    rightMargin: padding + barRoom
     topMargin: padding
     bottomMargin: padding
-    cellWidth: gridMetrics.count > 0 ? (width - 2 * padding) / gridMetrics.count : width
+    cellWidth: gridMetrics.count > 0 ? (width - 2 * padding - barRoom) / gridMetrics.count : width
     cellHeight: gridMetrics.cardHeight
     interactive: !shrinkWrap
     implicitHeight: shrinkWrap ? contentHeight + 2 * padding : 400
@@ -59,6 +61,7 @@ GridView {
     currentIndex: -1
     highlightMoveDuration: 0
     ScrollBar.vertical: ScrollBar {
+        id: verticalBar
         policy: ScrollBar.AlwaysOn
         visible: grid.interactive && size < 1
     }
