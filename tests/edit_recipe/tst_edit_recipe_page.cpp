@@ -223,6 +223,8 @@ private Q_SLOTS:
     rightClick();
     QTRY_VERIFY(entries().size() >= 2);
     QCOMPARE(entries().mid(0, 2), (QStringList{u"剪切"_s, u"复制"_s}));
+    SL_VERIFY_NO_QML_PROBLEMS(*l.harness);
+  }
 
   // A paste over a field's bound is refused there, naming the field; the field shows what is
   // kept and the other fields still save (an over-long name used to make every later save of

@@ -64,6 +64,9 @@ private Q_SLOTS:
     QVERIFY(ok(u"a"_s, {u"sync"_s}));
     QVERIFY(ok(u"b"_s, {u"sync"_s}));
     QVERIFY(ok(u"a"_s, {u"sync"_s}));
+    // Both edited the same list: b's upload replaced a's newer copy on the server, a sent its
+    // copy again when it saw b's, and b takes it at its next sync.
+    QVERIFY(ok(u"b"_s, {u"sync"_s}));
     QCOMPARE(dump(u"a"_s), dump(u"b"_s));
   }
 

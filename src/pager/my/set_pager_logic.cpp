@@ -7,7 +7,7 @@
 #include "controller/i_analytics_recorder.h"
 #include "data/settings/kv_data.h"
 #include "data/settings/no_sql_data.h"
-#include "view/widget/tag/tag_look.h"
+#include "app/ui/tag_look.h"
 
 using namespace Qt::StringLiterals;
 
@@ -69,7 +69,7 @@ bool SetPagerLogic::tagRecipeCount() const { return m_ports && m_ports->settings
 void SetPagerLogic::setTagRecipeCount(bool on) {
   if (!m_ports || on == tagRecipeCount()) return;
   m_ports->settings().setIsShowTagRecipeCount(on);
-  TagLook::instance()->reread();
+  TagLook::reread();
   Q_EMIT valuesChanged();
 }
 
@@ -79,7 +79,7 @@ void SetPagerLogic::setTagGroupSingle(bool on) {
   if (!m_ports || on == tagGroupSingle()) return;
   m_ports->settings().setIsTagGroupSingle(on);
   if (m_tags) m_tags->refreshTagList();
-  TagLook::instance()->reread();
+  TagLook::reread();
   Q_EMIT valuesChanged();
 }
 

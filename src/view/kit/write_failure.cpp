@@ -16,10 +16,12 @@ QString text(const std::exception& error) {
 void show(DialogKit* kit, const std::exception& error, const char* where) {
   const QString what = QString::fromUtf8(error.what());
   const QString place = QString::fromUtf8(where);
-  if (ILogger::isRegistered())
-    ILogger::instance()->error(u"A write failed: "_s + place, what, std::nullopt, false);
-  else
-    qWarning("a write failed (%s): %s", where, error.what());
+  bool logged = false;
+  ILogger::ifRegistered([&](ILogger& log) {
+    log.error(u"A write failed: "_s + place, what, std::nullopt, false);
+    logged = true;
+  });
+  if (!logged) qWarning("a write failed (%s): %s", where, error.what());
   if (kit) kit->showSnackBar(text(error), {{u"snackBarColor"_s, static_cast<int>(SnackBarColor::error)}});
 }
 
