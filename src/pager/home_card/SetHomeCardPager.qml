@@ -17,13 +17,7 @@ Page {
 
     SetHomeCardLogic {
         id: settingsLogic
-        cardLogic: page.routeArguments.cardLogic ?? ownCards
-    }
-    // Opened without the home page's logic: one of its own over the stored card list (it is
-    // never started, so it loads no card's content).
-    CardPagerLogic {
-        id: ownCards
-        ports: ShellPorts
+        cardLogic: page.routeArguments.cardLogic ?? null
     }
     background: Rectangle { color: Theme.colors.surface }
 

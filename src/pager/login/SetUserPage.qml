@@ -82,7 +82,6 @@ Page {
                         address: logic.avatar
                         displayWidth: 40
                         displayHeight: 40
-                        radius: 20
                     }
                 }
             }

@@ -130,6 +130,6 @@ QCoro::Task<bool> PhoneLoginLogic::onClickOk() {
     if (user) user->updateUser(*answer.data);
     co_return true;
   }
-  if (kit) kit->showSnackBar(account_rules::refusalText(answer.msg));
+  if (kit) kit->showSnackBar(answer.msg.value_or(qtTrId("未知错误")));
   co_return false;
 }

@@ -84,7 +84,6 @@ Page {
                     }
                 }
                 Label {
-                    objectName: "mealTimeName"
                     Layout.fillWidth: true
                     text: row.name
                     textFormat: Text.PlainText

@@ -47,7 +47,6 @@ Item {
                         address: card.logic.avatar
                         displayWidth: 56
                         displayHeight: 56
-                        radius: 28
                     }
                 }
                 ColumnLayout {

@@ -65,9 +65,7 @@ Page {
         }, { content: logic.name })
     }
     function chooseMealTime() {
-        // The kit's chooser with its title: what is chosen here.
-        page.pick("meal", DialogKit.showCupBottomSheet("qrc:/qt/qml/Savorlark/view/kit/SelectWrapSheet.qml",
-                                                       { items: logic.mealTimeChoices(), title: qsTrId("选择用餐时间") }))
+        page.pick("meal", DialogKit.showSelectWrapBottomSheet(logic.mealTimeChoices()))
     }
     function chooseCombine() {
         DialogKit.showCupBottomSheet(Qt.resolvedUrl("CombineTypeSheet.qml"), { logic: logic })

@@ -16,13 +16,12 @@ Page {
         id: logic
         state: page.generation
         plans: Session.plans
-        recipes: Session.recipes
         navigator: Navigator
         dialogKit: DialogKit
     }
 
     header: MyAppBar {
-        title: qsTrId("生成的计划")
+        title: ""
         onBack: Navigator.back()
         // Kept off the window's edge.
         trailing: Item {
