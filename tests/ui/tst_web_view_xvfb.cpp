@@ -127,8 +127,12 @@ private Q_SLOTS:
 
     // A right click opens the view's own menu, which Escape closes, without a QML problem.
     QSignalSpy menu(view, SIGNAL(contextMenuRequested(QWebEngineContextMenuRequest*)));
-    QTest::mouseClick(view->window(), Qt::RightButton, {}, view->mapToScene({100, 30}).toPoint());
-    QTRY_COMPARE(menu.size(), 1);
+    // The page that just loaded may not take input yet: the click is repeated until it does.
+    for (int tries = 0; tries < 10 && menu.isEmpty(); ++tries) {
+      QTest::mouseClick(view->window(), Qt::RightButton, {}, view->mapToScene({100, 30}).toPoint());
+      menu.wait(1000);
+    }
+    QVERIFY(!menu.isEmpty());
     QTest::qWait(300);
     QTest::keyClick(view->window(), Qt::Key_Escape);
     QTest::qWait(100);
