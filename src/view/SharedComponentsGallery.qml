@@ -18,6 +18,7 @@ Page {
     property alias stepArea: stepArea
     property alias tagGroups: tagGroups
     property alias miniSwitch: miniSwitch
+    property alias platformSwitch: platformSwitch
     property alias sliverGrid: sliverGrid
     property alias waterfall: waterfall
     property alias recipeMenuLogic: recipeMenuLogic
@@ -98,6 +99,13 @@ Page {
                 }
                 SyncButton {
                     syncing: miniSwitch.value
+                }
+                PlatformSwitch {
+                    id: platformSwitch
+                    objectName: "platformSwitch"
+                    // The owner takes a change only while it accepts one.
+                    property bool accepts: true
+                    onSwitched: newValue => { if (accepts) value = newValue }
                 }
             }
 

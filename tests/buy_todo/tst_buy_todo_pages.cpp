@@ -10,6 +10,7 @@
 
 #include "app/session/session_parts.h"
 #include "pager/buy_todo/buy_todo_pager_logic.h"
+#include "view/services/qml_services.h"
 
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -97,6 +98,7 @@ private Q_SLOTS:
   void sheets_data();
   void sheets();
   void cardTitleAndRows();
+  void cardTipsFollowTheList();
   void refusedTickKeepsTheList_data();
   void refusedTickKeepsTheList();
 };
@@ -337,6 +339,40 @@ void TestBuyTodoPages::cardTitleAndRows() {
   s.click(s.shown(u"dialogButton0"_s));
   QVERIFY(s.dialogs->routes().isEmpty());
   QCOMPARE(s.w->h->buyTodo.buyTodoInfoList().size(), 2);
+  view.reset();
+  SL_VERIFY_NO_QML_PROBLEMS(*s.harness);
+}
+
+// Under the card's title: how to mark a line bought until one is ticked, then how to clear
+// what was bought while a line is done; closing that tip hides it for good.
+void TestBuyTodoPages::cardTipsFollowTheList() {
+  ShopWindow s({single(u"a"_s), single(u"b"_s)}, true);
+  s.open(u"pager/buy_todo/BuyTodoPager.qml"_s);
+  auto view = s.harness->loadText(kCard);
+  QVERIFY2(view, qPrintable(s.harness->problems().join(u'\n')));
+  auto* cardItem = qobject_cast<QQuickItem*>(view.get());
+  cardItem->setParentItem(s.item);
+  s.harness->settle();
+  QQuickItem* doneTip = QmlPageHarness::findItem(cardItem, u"doneBuyTodoTip"_s);
+  QQuickItem* clearTip = QmlPageHarness::findItem(cardItem, u"clearBuyTodoTip"_s);
+  QVERIFY(doneTip && clearTip);
+  QVERIFY(doneTip->isVisible() && doneTip->height() > 0);
+  QVERIFY(!clearTip->isVisible());
+  s.click(QmlPageHarness::findItem(cardItem, u"foodCell"_s));
+  QVERIFY(s.w->h->buyTodo.typeFoodList().first().isDone());
+  QTRY_VERIFY(clearTip->isVisible());
+  QVERIFY(!doneTip->isVisible());
+  QCOMPARE(doneTip->height(), 0.0);
+  // Unticked again, the ticking tip stays away: it was followed.
+  s.click(QmlPageHarness::findItem(cardItem, u"foodCell"_s));
+  QVERIFY(!s.w->h->buyTodo.typeFoodList().first().isDone());
+  QVERIFY(!clearTip->isVisible());
+  QVERIFY(!doneTip->isVisible());
+  s.click(QmlPageHarness::findItem(cardItem, u"foodCell"_s));
+  QTRY_VERIFY(clearTip->isVisible());
+  s.click(QmlPageHarness::findItem(clearTip, u"bubbleClose"_s));
+  QTRY_VERIFY(!clearTip->isVisible());
+  QVERIFY(!s.harness->env().services().noSqlData->isShowClearBuyTodoTip());
   view.reset();
   SL_VERIFY_NO_QML_PROBLEMS(*s.harness);
 }

@@ -125,6 +125,7 @@ private Q_SLOTS:
                              "view/widget/tag/TagGroupsView.qml",
                              "view/widget/tips/ChatBubble.qml",
                              "view/widget/tips/MiniSwitch.qml",
+                             "view/widget/PlatformSwitch.qml",
                              "view/widget/tips/SyncButton.qml",
                              "view/widget/recipe_list/RecipeGridSliver.qml",
                              "view/widget/recipe_list/RecipeGridWaterfall.qml",
@@ -170,6 +171,7 @@ private Q_SLOTS:
                              "TagGroupsView",
                              "ChatBubble",
                              "MiniSwitch",
+                             "PlatformSwitch",
                              "SyncButton",
                              "RecipeGridSliver",
                              "RecipeGridWaterfall",
@@ -909,6 +911,31 @@ private Q_SLOTS:
     const QPointF point = miniSwitch->mapToScene(QPointF(miniSwitch->width() - 4, miniSwitch->height() / 2));
     QTest::mouseClick(miniSwitch->window(), Qt::LeftButton, {}, point.toPoint());
     QTRY_VERIFY(miniSwitch->property("value").toBool());
+
+    // The program's switch shows its owner's value: a refused press leaves it off, an accepted
+    // one turns it on with the check mark, and a change made elsewhere shows at once.
+    auto* platform = child<QQuickItem>(g.page.get(), "platformSwitch");
+    auto* check = platform->findChild<QQuickItem*>(u"switchCheck"_s);
+    QVERIFY(check);
+    const auto press = [&] {
+      const QPointF centre = platform->mapToScene(QPointF(platform->width() / 2, platform->height() / 2));
+      QTest::mouseClick(platform->window(), Qt::LeftButton, {}, centre.toPoint());
+      g.harness->settle();
+    };
+    QVERIFY(!platform->property("checked").toBool());
+    platform->setProperty("accepts", false);
+    press();
+    QVERIFY(!platform->property("checked").toBool());
+    QVERIFY(!check->isVisible());
+    platform->setProperty("accepts", true);
+    press();
+    QTRY_VERIFY(platform->property("checked").toBool());
+    QVERIFY(platform->property("value").toBool());
+    QVERIFY(check->isVisible());
+    platform->setProperty("value", false);
+    QVERIFY(!platform->property("checked").toBool());
+    platform->setProperty("value", true);
+    QVERIFY(platform->property("checked").toBool());
     SL_VERIFY_NO_QML_PROBLEMS(*g.harness);
   }
 

@@ -11,6 +11,24 @@ HomeSliverCardTitle {
     objectName: "buyTodoCardList"
     property BuyTodoCardLogic logic: null
     title: qsTrId("采购清单")
+    // The tip on marking a line bought shows until a line has been ticked here once.
+    property bool ticked: false
+    readonly property bool anyDone: !!logic && logic.isExistDone
+    onAnyDoneChanged: if (anyDone) ticked = true
+
+    // Under the title and its delete button: how to clear what was bought while a line is
+    // done, else how to mark a line bought.
+    below: [
+        ClearBuyTodoTipView {
+            objectName: "clearBuyTodoTip"
+            wanted: root.anyDone
+        },
+        DoneBuyTodoTipView {
+            objectName: "doneBuyTodoTip"
+            visible: !!root.logic && !root.logic.isListEmpty && !root.anyDone && !root.ticked && !root.logic.hasError
+            height: visible ? implicitHeight : 0
+        }
+    ]
 
     beside: AppButton {
         id: deleteButton

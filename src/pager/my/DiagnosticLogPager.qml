@@ -56,15 +56,12 @@ Page {
                 dividerInset: 16
                 forward: false
                 onClicked: logic.switchLog(!logic.logEnabled)
-                trailing: Switch {
+                trailing: PlatformSwitch {
                     objectName: "diagnosticLogSwitch"
                     enabled: !logic.busy
-                    checked: logic.logEnabled
-                    // The switch shows the log's flag again: the old one when switching failed.
-                    onToggled: {
-                        logic.switchLog(checked)
-                        checked = Qt.binding(() => logic.logEnabled)
-                    }
+                    // Shows the log's flag: the old one when switching failed.
+                    value: logic.logEnabled
+                    onSwitched: newValue => logic.switchLog(newValue)
                 }
             }
             MyItemRow {

@@ -22,10 +22,10 @@ MyItemRow {
             buttonStyle: Theme.buttons.iconButtonStyle
             onClicked: row.helpClicked()
         }
-        Switch {
+        PlatformSwitch {
             objectName: row.objectName + "Switch"
-            checked: row.value
-            onToggled: row.toggled(checked)
+            value: row.value
+            onSwitched: newValue => row.toggled(newValue)
         }
     }
 }

@@ -142,15 +142,11 @@ Item {
             Layout.fillWidth: true
             visible: logic.isAdd
             Item { Layout.fillWidth: true }
-            Text {
-                text: qsTrId("连续输入")
-                color: Theme.colors.onSurfaceVariant
-                font.pixelSize: Theme.text.labelMedium
-            }
-            Switch {
+            MiniSwitch {
                 objectName: "continuousSwitch"
-                checked: logic.continuous
-                onToggled: logic.continuous = checked
+                value: logic.continuous
+                label: qsTrId("连续输入")
+                onToggled: newValue => logic.continuous = newValue
             }
         }
         AppTextField {
