@@ -295,6 +295,39 @@ private Q_SLOTS:
     SL_VERIFY_NO_QML_PROBLEMS(harness);
   }
 
+  // A starred row says how long ago it was starred, and says it anew as time passes while it
+  // is shown: "5秒前" becomes "2分钟前" at the clock's next step, without a rebuild.
+  void starredTimeMovesOnWhileShown() {
+    QmlPageHarness harness;
+    FixedClock* clock = &harness.env().clock();
+    CardWorld w;
+    KVData::instance().setHomeCardList({{HomeCardType::star_recipe, 1},
+                                        {HomeCardType::recipe, 0},
+                                        {HomeCardType::plan, 0},
+                                        {HomeCardType::buy_list, 0},
+                                        {HomeCardType::no_tag_recipe, 0}});
+    const QStringList ids = w.addRecipes(1, u"菜"_s);
+    w.h->loadAll();
+    w.h->recipes.updateRecipeTodo(ids.at(0), MicroTime::fromUs(clock->nowUs() - 5'000'000));
+    auto page = harness.load(u"pager/home_card/HomeCardPager.qml"_s, holders(w));
+    QVERIFY2(page, qPrintable(harness.problems().join(u'\n')));
+    auto* logic = page->property("logic").value<CardPagerLogic*>();
+    auto* list = itemNamed(page.get(), u"cardList"_s);
+    QVERIFY(logic && list);
+    harness.settle();
+    const int starRow = logic->model()->firstRowOf(u"starRow"_s);
+    QVERIFY(starRow >= 0);
+    QQuickItem* row = nullptr;
+    QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, row), Q_ARG(int, starRow));
+    QVERIFY(row);
+    QCOMPARE(row->property("shownLines").toStringList().value(1), u"5秒前"_s);
+    clock->advanceMs(115'000);
+    logic->rereadRelativeTimes();
+    QCOMPARE(row->property("subtitle").toString(), u"2分钟前"_s);
+    QTRY_COMPARE(row->property("shownLines").toStringList().value(1), u"2分钟前"_s);
+    SL_VERIFY_NO_QML_PROBLEMS(harness);
+  }
+
   // A long untagged card scrolled from its top to its end: its rows are a handful of items
   // made once and reused, and each shows the recipe of the place it stands at (a reused row
   // never keeps its last recipe's name or picture). A cover shows once decoded at the row's

@@ -14,6 +14,7 @@
 #include "view/widget/image/details_image_logic.h"
 #include "base/service/refresh_hub.h"
 #include "view/services/qml_services.h"
+#include "view/widget/recipe_list/recipe_rows.h"
 #include "view/widget/tips/tips_logic.h"
 #include "view/widget/linked_text/linked_text_logic.h"
 #include "view/widget/recipe_list/recipe_grid_metrics.h"
@@ -753,6 +754,17 @@ private Q_SLOTS:
     const QList<QQuickItem*> times = itemsNamed(todo, u"rowTime"_s);
     QCOMPARE(times.size(), 1);
     QCOMPARE(times.first()->property("text").toString(), QString());
+    // Layout 6 (last change) says how long ago, and says it anew at each step of the clock.
+    const QList<QQuickItem*> changed = itemsNamed(row(u"recipeItem5"_s), u"rowTime"_s);
+    QCOMPARE(changed.size(), 1);
+    auto* rows = g.harness->engine().singletonInstance<RecipeRows*>(qmlTypeId("Savorlark", 1, 0, "RecipeRows"));
+    QVERIFY(rows);
+    g.harness->env().clock().setUs((1765900000000 + 20'000) * 1000);
+    rows->tick();
+    QCOMPARE(changed.first()->property("text").toString(), u"20秒前"_s);
+    g.harness->env().clock().advanceMs(180'000);
+    rows->tick();
+    QCOMPARE(changed.first()->property("text").toString(), u"3分钟前"_s);
     // The chip layouts show the recipe's tags as chips.
     auto* tagged = row(u"recipeItem0"_s);
     QCOMPARE(itemsNamed(tagged, u"chipName"_s).size(), 2);

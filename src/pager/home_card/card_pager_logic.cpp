@@ -13,6 +13,7 @@
 #include "data/settings/kv_data.h"
 #include "data/settings/no_sql_data.h"
 #include "pager/home_card/home_card_rules.h"
+#include "view/widget/recipe_list/recipe_rows.h"
 
 #include <QDateTime>
 #include <QTimeZone>
@@ -86,9 +87,15 @@ QVariantList dayEntries(const QList<PlanInfo>& day, const RecipeController* reci
 
 }  // namespace
 
-CardPagerLogic::CardPagerLogic(QObject* parent) : QObject(parent) {}
+CardPagerLogic::CardPagerLogic(QObject* parent) : QObject(parent) {
+  m_relativeClock.setInterval(RecipeRows::kClockMs);
+  connect(&m_relativeClock, &QTimer::timeout, this, &CardPagerLogic::rereadRelativeTimes);
+  m_relativeClock.start();
+}
 
-CardPagerLogic::CardPagerLogic(MainShellPorts* ports, QObject* parent) : QObject(parent) { setPorts(ports); }
+CardPagerLogic::CardPagerLogic(MainShellPorts* ports, QObject* parent) : CardPagerLogic(parent) { setPorts(ports); }
+
+void CardPagerLogic::rereadRelativeTimes() { m_model.rereadRole({u"starRow"_s, u"noTagRow"_s}, "subtitle"); }
 
 void CardPagerLogic::setPorts(MainShellPorts* ports) {
   if (m_ports == ports) return;

@@ -13,6 +13,7 @@
 #include <QtQml/qqmlregistration.h>
 #include <QCoroTask>
 #include <QObject>
+#include <QTimer>
 #include <QPointer>
 #include <QVariantList>
 
@@ -60,6 +61,8 @@ public:
   [[nodiscard]] BuyTodoController* buyTodo() const { return m_buyTodo; }
   void setBuyTodo(BuyTodoController* holder);
   [[nodiscard]] HomeCardFeedModel* model() { return &m_model; }
+  // The rows that say how long ago show it anew (every RecipeRows::kClockMs).
+  void rereadRelativeTimes();
   [[nodiscard]] QVariantList cards() const;
   [[nodiscard]] const QList<HomeCardInfo>& cardList() const { return m_cards; }
   [[nodiscard]] bool refreshing() const { return m_refreshing; }
@@ -136,6 +139,8 @@ private:
   QPointer<BuyTodoController> m_buyTodo;
   QList<HomeCardInfo> m_cards;
   HomeCardFeedModel m_model;
+  // The starred and untagged rows say how long ago; they are read again now and then.
+  QTimer m_relativeClock;
   bool m_refreshing = false;
   bool m_keepNoTag = true;
   bool m_started = false;

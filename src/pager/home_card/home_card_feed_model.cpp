@@ -77,6 +77,16 @@ void HomeCardFeedModel::setRuns(QList<Run> runs, RowFn rowFn) {
   if (before != m_total) Q_EMIT countChanged();
 }
 
+void HomeCardFeedModel::rereadRole(const QStringList& kinds, const QByteArray& role) {
+  const int roleId = Qt::UserRole + 1 + static_cast<int>(kRoles.indexOf(role));
+  m_cachedRow = -1;
+  m_cached.clear();
+  for (qsizetype i = 0; i < m_runs.size(); ++i) {
+    if (!kinds.contains(m_runs[i].kind) || m_runs[i].count == 0) continue;
+    Q_EMIT dataChanged(index(int(m_starts[i])), index(int(m_starts[i] + m_runs[i].count - 1)), {roleId});
+  }
+}
+
 int HomeCardFeedModel::rowCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : static_cast<int>(m_total);
 }

@@ -41,6 +41,8 @@ public:
   // The first row of a kind, -1 when there is none.
   [[nodiscard]] Q_INVOKABLE int firstRowOf(const QString& kind) const;
   [[nodiscard]] Q_INVOKABLE QVariantMap row(int index) const;
+  // The views read one role of every row of these kinds again (a time shown relative to now).
+  void rereadRole(const QStringList& kinds, const QByteArray& role);
 
 Q_SIGNALS:
   void countChanged();

@@ -226,7 +226,10 @@ Item {
                     objectName: "rowTime"
                     width: parent.width
                     topPadding: 2
-                    text: RecipeRows.timeLine(rowRoot.showType, rowRoot.info)
+                    text: {
+                        RecipeRows.clock  // moves on while shown
+                        return RecipeRows.timeLine(rowRoot.showType, rowRoot.info)
+                    }
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
                     maximumLineCount: 1

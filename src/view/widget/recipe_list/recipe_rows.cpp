@@ -76,6 +76,17 @@ QStringList RecipeRows::foodBottomNames(RecipeController* recipes, const QString
   return recipe_rows::foodBottomNames(filter, recipes->getRecipe(recipeId, true));
 }
 
+RecipeRows::RecipeRows(QObject* parent) : QObject(parent) {
+  m_timer.setInterval(kClockMs);
+  connect(&m_timer, &QTimer::timeout, this, &RecipeRows::tick);
+  m_timer.start();
+}
+
+void RecipeRows::tick() {
+  ++m_clock;
+  Q_EMIT clockChanged();
+}
+
 QString RecipeRows::timeLine(int showType, const QVariantMap& row) {
   const QVariant todo = row.value(u"todoTime"_s);
   const std::optional<qint64> todoMs =

@@ -9,6 +9,7 @@
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QStringList>
+#include <QTimer>
 #include <QVariantList>
 
 #include <optional>
@@ -46,12 +47,18 @@ class RecipeRows : public QObject {
   Q_OBJECT
   QML_ELEMENT
   QML_SINGLETON
+  // Counts up every kClockMs: a time line bound to it ("7秒前") moves on while it is shown.
+  Q_PROPERTY(int clock READ clock NOTIFY clockChanged)
 public:
   // RecipeSunTitleShowType for QML.
   enum ShowType { Tag, CenterTag, TagSelect, TodoTime, TagAndUpdate, UpdateTime };
   Q_ENUM(ShowType)
+  static constexpr int kClockMs = 15000;
 
-  using QObject::QObject;
+  explicit RecipeRows(QObject* parent = nullptr);
+  [[nodiscard]] int clock() const { return m_clock; }
+  // One step of the clock (every kClockMs).
+  void tick();
 
   Q_INVOKABLE static QString tagBottomText(const QStringList& tagNames);
   // The recipe is read from the recipe holder; without a holder or recipe, nothing.
@@ -64,4 +71,11 @@ public:
   Q_INVOKABLE static QVariantList dayPlanLines(PlanController* plans, qint64 dayKey);
   // Whether a plan day key is today's (UTC midnight of the local date).
   Q_INVOKABLE static bool isTodayKey(qint64 dayKey);
+
+Q_SIGNALS:
+  void clockChanged();
+
+private:
+  QTimer m_timer;
+  int m_clock = 0;
 };
