@@ -492,8 +492,9 @@ void TestRecipeSearch::displayHitsAndOrphans() {
   QCOMPARE(hit.uid, u"padded"_s);
   QCOMPARE(hit.recipeName, std::optional<QString>(u""_s));
   QVERIFY(!hit.todoTime);
-  QCOMPARE(hit.createTime, MicroTime::now());
-  QCOMPARE(hit.lastCheckTime, MicroTime::now());
+  // The hit keeps the row's times: the result list says when it was last opened.
+  QCOMPARE(hit.lastCheckTime, MicroTime::fromSeconds(3000));
+  QVERIFY(hit.lastCheckTime != MicroTime::now());
 }
 
 void TestRecipeSearch::singleListVariants() {

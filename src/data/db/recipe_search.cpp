@@ -39,8 +39,10 @@ const char* const kTagId = RowMap::columnName(&RecipeTagLinkTableData::tagId);
 
 // The columns of a hit: the display fields through the row mapping, then the two list
 // texts, which are decoded from the column bytes in place (most of a search's reading).
-using HitFields =
-    RowMap::Projection<R, &R::uid, &R::coverUri, &R::recipeName, &R::recipeNamePinyin, &R::recipeDescription>;
+// A hit keeps the row's own times: the result list says when a recipe was last opened,
+// which the time of the search would make "just now" for every hit.
+using HitFields = RowMap::Projection<R, &R::uid, &R::coverUri, &R::recipeName, &R::recipeNamePinyin,
+                                     &R::recipeDescription, &R::createTime, &R::lastCheckTime>;
 using HitLists = RowMap::Projection<R, &R::foodListJson, &R::stepText>;
 const QString kHitColumns = HitFields::columnList() + u", "_s + HitLists::columnList();
 constexpr int kHitName = HitFields::indexOf<&R::recipeName>();
@@ -79,6 +81,8 @@ RecipeInfo readHit(SQLite::Statement& st, MicroTime now, bool* uidIsKey = nullpt
   HitFields::read(st, row);
   RecipeInfo::ShowArgs args;
   args.recipeDescription = row.recipeDescription;
+  args.createTime = row.createTime;
+  args.lastCheckTime = row.lastCheckTime;
   args.now = now;
   const QString uid = row.uid.trimmed();
   if (uidIsKey) *uidIsKey = !uid.isEmpty() && uid.size() == row.uid.size();
