@@ -275,7 +275,8 @@ QCoro::Task<QSize> ImageFileValidator::validateHeif(QByteArray bytes) {
   if (*m_probePending) throw CompressionStateError(u"Platform image decoder is still busy; restart required."_s);
   *m_probePending = true;
   using Outcome = std::variant<QSize, std::exception_ptr>;
-  QFuture<Outcome> future = QtConcurrent::run(&imageWorkerPool(), [probe = m_heifProbe, bytes]() -> Outcome {
+  allowLargestPicture();
+  QFuture<Outcome> future = WorkerPools::compute().run([probe = m_heifProbe, bytes]() -> Outcome {
     try {
       return probe(bytes);
     } catch (const ImageCompressionException&) {

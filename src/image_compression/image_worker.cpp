@@ -9,11 +9,10 @@ ImageWorkLimits& ImageWorkLimits::current() {
   return limits;
 }
 
-QThreadPool& imageWorkerPool() {
-  static QThreadPool* pool = [] {
-    // The largest accepted picture (41,943,040 pixels, 4 bytes each) must fit.
+void allowLargestPicture() {
+  static const bool once = [] {
     QImageReader::setAllocationLimit(256);
-    return &WorkerPools::compute();
+    return true;
   }();
-  return *pool;
+  (void)once;
 }

@@ -2,13 +2,13 @@
 
 #include "base/task/unhandled_task_error.h"
 #include "image_compression/active_budget.h"
+#include "base/task/worker_pools.h"
 #include "image_compression/compression_exceptions.h"
 
 #include <QCoroFuture>
 #include <QCoroTask>
 #include <QFutureWatcher>
 #include <QPromise>
-#include <QThreadPool>
 #include <QtConcurrent>
 
 #include <chrono>
@@ -30,8 +30,9 @@ struct ImageWorkLimits {
   static ImageWorkLimits& current();
 };
 
-// The threads picture work runs on (the compute pool); never the main thread.
-QThreadPool& imageWorkerPool();
+// Lets the toolkit's readers take the largest accepted picture (41,943,040 pixels, 4 bytes
+// each); called before picture work starts on the compute pool.
+void allowLargestPicture();
 
 namespace image_worker_detail {
 // The outcome of a race between work and a budget, settled once on the main thread.
@@ -109,7 +110,8 @@ template <typename Fn, typename T = std::invoke_result_t<Fn>> QCoro::Task<T> run
                           static_cast<int>(std::chrono::duration_cast<std::chrono::seconds>(duration).count())));
     race->settle();
   });
-  QFuture<Outcome> future = QtConcurrent::run(&imageWorkerPool(), [fn = std::move(computation)]() mutable -> Outcome {
+  allowLargestPicture();
+  QFuture<Outcome> future = WorkerPools::compute().run([fn = std::move(computation)]() mutable -> Outcome {
     try {
       if constexpr (std::is_void_v<T>) {
         fn();

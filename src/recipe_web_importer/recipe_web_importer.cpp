@@ -192,7 +192,7 @@ QCoro::Task<RecipeImportResult> RecipeWebImporter::importUrl(RecipeImportOptions
       // What would read the page without a site rule reads it too; the richer reading is kept.
       const RecipeImportRulePtr generic = pageRule->isFallback() ? nullptr : ruleSet.fallbackFor(page.url);
       QFuture<RecipeImportResult> future =
-          QtConcurrent::run(&WorkerPools::compute(), [extractor, page, pageRule, generic, text, traceNow, budget] {
+          WorkerPools::compute().run([extractor, page, pageRule, generic, text, traceNow, budget] {
             return recipeImportFetchedPage(extractor, page, *pageRule, text, traceNow, QDeadlineTimer(budget),
                                            generic.get());
           });

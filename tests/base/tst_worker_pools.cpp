@@ -7,6 +7,8 @@
 
 #include <QTest>
 
+#include <sched.h>
+
 #include <algorithm>
 #include <atomic>
 #include <latch>
@@ -42,6 +44,7 @@ private slots:
   void waitForDoneWaitsForRunningJobs();
   void batchInLanesRunsEveryJobOnThatManyThreads();
   void callOnThreadOfRunsThereFromAnyThread();
+  void everyWayIntoTheComputePoolRunsBehindTheMainThread();
 };
 
 // Back-to-back jobs run on one thread, where a pool waking the thread idle longest sends each
@@ -161,6 +164,54 @@ void TestWorkerPools::callOnThreadOfRunsThereFromAnyThread() {
   QVERIFY(allSeen.load());
   for (const auto& calls : ran)
     for (const std::thread::id& id : calls) QCOMPARE(id, mainThread);
+}
+
+// Each way a job reaches the compute pool puts its thread behind the main thread first. Every
+// job hands its thread back in the ordinary policy, so the next one finds it there again and
+// only its own way in can have moved it.
+void TestWorkerPools::everyWayIntoTheComputePoolRunsBehindTheMainThread() {
+  std::mutex lock;
+  std::vector<QString> wrong;
+  const auto check = [&](const QString& way) {
+    if (sched_getscheduler(0) != SCHED_BATCH) {
+      const std::lock_guard guard(lock);
+      wrong.push_back(way);
+    }
+    sched_param none{};
+    pthread_setschedparam(pthread_self(), SCHED_OTHER, &none);
+  };
+  WorkerPools::ComputePool& pool = WorkerPools::compute();
+  for (int round = 0; round < 20; ++round) {
+    std::latch started(1);
+    pool.start([&] {
+      check(QStringLiteral("start"));
+      started.count_down();
+    });
+    started.wait();
+    QCOMPARE(pool.run([&] {
+                   check(QStringLiteral("run"));
+                   return 7;
+                 }).result(),
+             7);
+    // A batch: the first job each pool thread takes (one pool job may take several in a row;
+    // the caller's own share runs on this thread).
+    const std::thread::id caller = std::this_thread::get_id();
+    std::set<std::thread::id> seen;
+    const auto firstOnItsThread = [&] {
+      const std::lock_guard guard(lock);
+      return std::this_thread::get_id() != caller && seen.insert(std::this_thread::get_id()).second;
+    };
+    WorkerPools::runAtOnce(pool, 8, [&](std::size_t) {
+      if (firstOnItsThread()) check(QStringLiteral("runAtOnce"));
+    });
+    seen.clear();
+    WorkerPools::AtOnce later(pool, 8, [&](std::size_t) {
+      if (firstOnItsThread()) check(QStringLiteral("AtOnce"));
+    });
+    later.finish();
+  }
+  QVERIFY(pool.waitForDone(5000));
+  QVERIFY2(wrong.empty(), qPrintable(wrong.empty() ? QString() : wrong.front()));
 }
 
 QTEST_GUILESS_MAIN(TestWorkerPools)

@@ -463,7 +463,7 @@ private Q_SLOTS:
   // few MB (the download then waits); it takes more again as the pool reads them, and the
   // answer comes out whole.
   void streamIsFullWhileThePoolLags() {
-    QThreadPool& pool = WorkerPools::compute();
+    WorkerPools::ComputePool& pool = WorkerPools::compute();
     std::promise<void> release;
     const std::shared_future<void> released = release.get_future().share();
     for (int i = 0; i < pool.maxThreadCount(); ++i) WorkerPools::start(pool, [released] { released.wait(); });

@@ -115,7 +115,7 @@ QCoro::Task<void> FileAnalyticsEventQueue::initialize() {
 
 QCoro::Task<void> FileAnalyticsEventQueue::load() {
   const QString file = m_file, next = nextFile(), backup = backupFile();
-  auto future = QtConcurrent::run(&WorkerPools::compute(), [file, next, backup] { return recoverAndRead(file, next, backup); });
+  auto future = WorkerPools::compute().run([file, next, backup] { return recoverAndRead(file, next, backup); });
   const FileResult read = co_await future;
   if (!read.error.isEmpty() && !read.exists) throw std::runtime_error(read.error.toStdString());
   if (!read.exists) co_return;
@@ -142,7 +142,7 @@ QCoro::Task<void> FileAnalyticsEventQueue::load() {
   }
   if (!readable) {
     m_events.clear();
-    auto removal = QtConcurrent::run(&WorkerPools::compute(), [file] { return deleteIfExists(file); });
+    auto removal = WorkerPools::compute().run([file] { return deleteIfExists(file); });
     co_await removal;
   }
 }
@@ -156,7 +156,7 @@ QCoro::Task<void> FileAnalyticsEventQueue::persist() {
     text = QByteArray(dumped.data(), static_cast<qsizetype>(dumped.size()));
   }
   const QString file = m_file, next = nextFile(), backup = backupFile();
-  auto future = QtConcurrent::run(&WorkerPools::compute(), [file, next, backup, text] { return writeFiles(file, next, backup, text); });
+  auto future = WorkerPools::compute().run([file, next, backup, text] { return writeFiles(file, next, backup, text); });
   const QString error = co_await future;
   if (!error.isEmpty()) throw std::runtime_error(error.toStdString());
 }

@@ -17,15 +17,6 @@
 #include <thread>
 #include <vector>
 
-namespace {
-QThreadPool* makePool(const char* name, int threads) {
-  auto* pool = new QThreadPool();
-  pool->setObjectName(QString::fromLatin1(name));
-  pool->setMaxThreadCount(threads);
-  return pool;
-}
-
-}  // namespace
 
 // One runAtOnce call: the jobs are taken in order by whoever comes first; the caller waits
 // only for jobs another thread has already begun.
@@ -124,13 +115,8 @@ WorkerPools::LastIdleFirstPool& WorkerPools::reader() {
   return *pool;
 }
 
-QThreadPool& WorkerPools::compute() {
-  static QThreadPool* pool = makePool("compute", std::max(2, QThread::idealThreadCount()));
-  return *pool;
-}
-
 namespace {
-// The functions waiting for a thread of one pool.
+// The functions waiting for a thread of the compute pool.
 struct Queue {
   std::mutex lock;
   std::deque<std::function<void()>> jobs;
@@ -149,34 +135,46 @@ struct Queue {
     fn();
   }
 };
-// Never destroyed, as the pools are not: a pool thread may still take from its queue while
-// the program's statics end.
+// Never destroyed, as the pool is not: a pool thread may still take from its queue while the
+// program's statics end.
 Queue& computeQueue() {
   static auto* queue = new Queue;
   return *queue;
 }
 }  // namespace
 
+WorkerPools::ComputePool::ComputePool(const char* name, int threads) {
+  m_pool.setObjectName(QString::fromLatin1(name));
+  m_pool.setMaxThreadCount(threads);
+}
+
+WorkerPools::ComputePool& WorkerPools::compute() {
+  // Never destroyed: a job may still run while the program's statics end.
+  static auto* pool = new ComputePool("compute", std::max(2, QThread::idealThreadCount()));
+  return *pool;
+}
+
 void WorkerPools::keepBehindMainThread() {
   sched_param none{};
   pthread_setschedparam(pthread_self(), SCHED_BATCH, &none);
 }
 
+void WorkerPools::enterComputeThread() {
+  if (sched_getscheduler(0) != SCHED_BATCH) keepBehindMainThread();
+}
+
 void WorkerPools::start(LastIdleFirstPool& pool, std::function<void()> fn) { pool.start(std::move(fn)); }
 
-void WorkerPools::start(QThreadPool& pool, std::function<void()> fn) {
+void WorkerPools::start(ComputePool& pool, std::function<void()> fn) { pool.start(std::move(fn)); }
+
+void WorkerPools::ComputePool::start(std::function<void()> fn) {
   // Each start adds one function and one run of the pool's queue, so every run finds one.
-  if (&pool == &compute()) {
-    computeQueue().push(std::move(fn));
-    pool.start([] {
-      // Once per thread: a waking thread is placed by the policy it had when it slept.
-      thread_local const bool behind = (keepBehindMainThread(), true);
-      (void)behind;
-      computeQueue().runOne();
-    });
-  } else {
-    throw std::logic_error("WorkerPools::start: not one of the program's pools");
-  }
+  // Qt's pool is handed a function without data, so ThreadSanitizer sees the hand-over.
+  computeQueue().push(std::move(fn));
+  m_pool.start([] {
+    enterComputeThread();
+    computeQueue().runOne();
+  });
 }
 
 namespace {
@@ -201,7 +199,7 @@ std::shared_ptr<Batch> startBatch(Pool& pool, std::size_t count, const std::func
 }
 }  // namespace
 
-void WorkerPools::runAtOnce(QThreadPool& pool, std::size_t count, const std::function<void(std::size_t)>& job,
+void WorkerPools::runAtOnce(ComputePool& pool, std::size_t count, const std::function<void(std::size_t)>& job,
                             std::size_t lanes) {
   runBatch(pool, count, job, lanes);
 }
@@ -211,7 +209,7 @@ void WorkerPools::runAtOnce(LastIdleFirstPool& pool, std::size_t count, const st
   runBatch(pool, count, job, lanes);
 }
 
-WorkerPools::AtOnce::AtOnce(QThreadPool& pool, std::size_t count, std::function<void(std::size_t)> job)
+WorkerPools::AtOnce::AtOnce(ComputePool& pool, std::size_t count, std::function<void(std::size_t)> job)
     : m_job(std::move(job)) {
   m_jobs = startBatch(pool, count, m_job);
 }

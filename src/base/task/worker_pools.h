@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QFuture>
 #include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <condition_variable>
 #include <cstddef>
@@ -46,14 +48,42 @@ private:
 // Reads of the user's database (DbReader), the parts such a read splits into, and the copy
 // of its write-ahead log back into the file (checkpoints).
 LastIdleFirstPool& reader();
-// Work that returns a value (pictures, page parsing, share drawing, the analytics queue's
-// files) and freeing large values. Its threads run behind the main thread (see below).
-QThreadPool& compute();
 // Puts the calling thread behind the main thread for good: woken (often onto the main thread's
 // processor), it waits for its turn or another processor instead of taking over at once and
 // holding back the frame in the making. It runs as fast once it runs. Moving between the two
 // ordinary policies needs no privileges; where it fails the thread stays as it was.
 void keepBehindMainThread();
+// Every job of the compute pool begins with this: keepBehindMainThread unless the thread is
+// there already (a waking thread is placed by the policy it had when it slept).
+void enterComputeThread();
+// Work that returns a value (pictures, page parsing, share drawing, the analytics queue's
+// files) and freeing large values. Its threads run behind the main thread: every way in
+// (start, run, runAtOnce, AtOnce) puts the thread there before the job, and Qt's pool itself
+// is not handed out, so no job can skip it. There is one, compute().
+class ComputePool {
+public:
+  ComputePool(const ComputePool&) = delete;
+  ComputePool& operator=(const ComputePool&) = delete;
+  // Runs fn; the function goes through a queue of ours and Qt's pool is handed only a function
+  // without data, so ThreadSanitizer sees the hand-over.
+  void start(std::function<void()> fn);
+  // Runs fn and gives its result as a future.
+  template <typename Fn> auto run(Fn fn) {
+    return QtConcurrent::run(&m_pool, [fn = std::move(fn)]() mutable {
+      enterComputeThread();
+      return fn();
+    });
+  }
+  [[nodiscard]] int maxThreadCount() const { return m_pool.maxThreadCount(); }
+  // Whether every job started so far has ended within msecs (-1: waits as long as it takes).
+  bool waitForDone(int msecs = -1) { return m_pool.waitForDone(msecs); }
+
+private:
+  ComputePool(const char* name, int threads);
+  friend ComputePool& compute();
+  QThreadPool m_pool;
+};
+ComputePool& compute();
 // Orders a hand-over through Qt's own queues (a pool's run queue, a future's result) for
 // ThreadSanitizer: Qt's locks are not instrumented, so it would see no order between what the
 // giving thread wrote and what the taking thread reads. One uncontended lock on each side.
@@ -65,15 +95,14 @@ public:
 private:
   std::mutex m_lock;
 };
-// Runs fn on one of the two pools. The function goes through a queue of ours and Qt's pool
-// is handed only a function without data, so ThreadSanitizer sees the hand-over.
-void start(QThreadPool& pool, std::function<void()> fn);
+// Runs fn on one of the two pools.
+void start(ComputePool& pool, std::function<void()> fn);
 void start(LastIdleFirstPool& pool, std::function<void()> fn);
 // Runs job(i) for each i below count at once on pool, the calling thread taking jobs too. A
 // job no pool thread has taken yet is run by the caller, so a job may split again without
 // waiting on a pool whose threads all wait. The first failure goes on once all have ended.
 // lanes: how many threads take the jobs in turn, the caller's among them (0: one per job).
-void runAtOnce(QThreadPool& pool, std::size_t count, const std::function<void(std::size_t)>& job,
+void runAtOnce(ComputePool& pool, std::size_t count, const std::function<void(std::size_t)>& job,
                std::size_t lanes = 0);
 void runAtOnce(LastIdleFirstPool& pool, std::size_t count, const std::function<void(std::size_t)>& job,
                std::size_t lanes = 0);
@@ -84,7 +113,7 @@ struct AtOnceJobs;
 // and rethrows the first failure. Ending without finish() still waits (failures dropped).
 class AtOnce {
 public:
-  AtOnce(QThreadPool& pool, std::size_t count, std::function<void(std::size_t)> job);
+  AtOnce(ComputePool& pool, std::size_t count, std::function<void(std::size_t)> job);
   AtOnce(LastIdleFirstPool& pool, std::size_t count, std::function<void(std::size_t)> job);
   AtOnce(const AtOnce&) = delete;
   AtOnce& operator=(const AtOnce&) = delete;

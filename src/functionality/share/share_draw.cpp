@@ -166,12 +166,12 @@ QCoro::Task<std::optional<QImage>> ShareDraw::loadImage(QString reference) {
       auto fetch = m_loader.fetch(reference);
       const auto bytes = co_await std::move(fetch);
       if (!bytes) co_return std::nullopt;
-      auto decoded = QtConcurrent::run(&WorkerPools::compute(), decode, *bytes);
+      auto decoded = WorkerPools::compute().run([data = *bytes] { return decode(data); });
       co_return co_await std::move(decoded);
     }
     const auto path = PathExtension::localPath(reference);
     if (!path || !QFileInfo(*path).isFile()) co_return std::nullopt;
-    auto decoded = QtConcurrent::run(&WorkerPools::compute(), [file = *path]() { return decode(normalizeInputBytesIfNeeded(readFile(file))); });
+    auto decoded = WorkerPools::compute().run([file = *path]() { return decode(normalizeInputBytesIfNeeded(readFile(file))); });
     co_return co_await std::move(decoded);
   } catch (const std::exception& e) {
     ILogger::ifRegistered([&](ILogger& log) { log.error(u"load local image error:"_s, QString::fromUtf8(e.what())); });
@@ -214,7 +214,7 @@ QCoro::Task<QByteArray> ShareDraw::finish(const ShareDrawSurface& surface, int w
   // tall page takes long enough to keep it off the event loop.
   const QImage image = surface.render(width, static_cast<int>(height));
   if (image.isNull()) co_return QByteArray();
-  auto work = QtConcurrent::run(&WorkerPools::compute(), [image, encoder = m_encoder]() { return encoder(image).value_or(QByteArray()); });
+  auto work = WorkerPools::compute().run([image, encoder = m_encoder]() { return encoder(image).value_or(QByteArray()); });
   co_return co_await std::move(work);
 }
 

@@ -14,7 +14,6 @@
 #include <QPointer>
 #include <QQmlEngine>
 #include <QQuickTextureFactory>
-#include <QThreadPool>
 #include <QThreadStorage>
 #include <QTimer>
 #include <QUrl>
