@@ -35,14 +35,14 @@ Column {
                 sourceComponent: Component {
                     Rectangle {
                         objectName: "foodHeading"
-                        height: Math.max(headingName.implicitHeight + 8, row.first && (root.logic.showServingsButton || root.logic.showFoodMenu) ? 38 : 0) + 6
+                        height: Math.max(headingName.implicitHeight + 8, row.first && (root.logic.showServingsButton || root.logic.showServingsLabel || root.logic.showFoodMenu) ? 38 : 0) + 6
                         radius: 6
                         color: Theme.styles.foodGroupColor
                         LinkedRecipeText {
                             id: headingName
                             anchors.left: parent.left
                             anchors.leftMargin: 8
-                            anchors.right: servings.visible ? servings.left : moreButton.visible ? moreButton.left : parent.right
+                            anchors.right: servings.visible ? servings.left : servingsLabel.visible ? servingsLabel.left : moreButton.visible ? moreButton.left : parent.right
                             anchors.rightMargin: 8
                             anchors.verticalCenter: parent.verticalCenter
                             sourceText: row.name
@@ -62,6 +62,18 @@ Column {
                             text: root.logic.servingsText
                             font.pixelSize: Theme.text.labelMedium
                             onClicked: root.logic.changeServings()
+                        }
+                        // A recipe file's amounts are shown at its servings: say which.
+                        Label {
+                            id: servingsLabel
+                            objectName: "servingsLabel"
+                            visible: row.first && root.logic.showServingsLabel
+                            anchors.right: parent.right
+                            anchors.rightMargin: 16
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: root.logic.servingsText
+                            font.pixelSize: Theme.text.labelMedium
+                            color: Theme.colors.onSurfaceVariant
                         }
                         ToolButton {
                             id: moreButton

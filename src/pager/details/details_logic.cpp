@@ -308,6 +308,10 @@ bool DetailsLogic::showServingsButton() const {
   return !isCookFile() && m_recipe && RecipeInfo::isPeopleNotNullS(m_recipe->people);
 }
 
+bool DetailsLogic::showServingsLabel() const {
+  return isCookFile() && m_recipe && RecipeInfo::isPeopleNotNullS(m_recipe->people);
+}
+
 bool DetailsLogic::showFoodMenu() const { return !isCookFile(); }
 
 QStringList DetailsLogic::foodMenu() const {

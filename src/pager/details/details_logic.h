@@ -71,6 +71,8 @@ class DetailsLogic : public QObject {
   Q_PROPERTY(bool starred READ starred NOTIFY recipeChanged)
   Q_PROPERTY(QString servingsText READ servingsText NOTIFY recipeChanged)
   Q_PROPERTY(bool showServingsButton READ showServingsButton NOTIFY recipeChanged)
+  // A recipe file's page shows the servings its amounts are scaled by, without the button.
+  Q_PROPERTY(bool showServingsLabel READ showServingsLabel NOTIFY recipeChanged)
   Q_PROPERTY(bool showFoodMenu READ showFoodMenu NOTIFY recipeChanged)
   Q_PROPERTY(QStringList foodMenu READ foodMenu NOTIFY recipeChanged)
   Q_PROPERTY(bool hasFood READ hasFood NOTIFY recipeChanged)
@@ -157,6 +159,7 @@ public:
   [[nodiscard]] bool starred() const;
   [[nodiscard]] QString servingsText() const;
   [[nodiscard]] bool showServingsButton() const;
+  [[nodiscard]] bool showServingsLabel() const;
   [[nodiscard]] bool showFoodMenu() const;
   [[nodiscard]] QStringList foodMenu() const;
   [[nodiscard]] bool hasFood() const;
