@@ -1,5 +1,7 @@
 #include "qml_page_harness.h"
 
+#include <QAbstractItemModelTester>
+
 #include "app_test_env.h"
 #include "base/task/worker_pools.h"
 
@@ -117,6 +119,26 @@ void QmlPageHarness::settle() {
   QCoreApplication::processEvents();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   QCoreApplication::processEvents();
+  watchShownModels();
+}
+
+// Every item model of the program's that a view of the window shows is watched by Qt's model tester from then on, so
+// each page test also checks that its lists keep the contract the views rely on.
+void QmlPageHarness::watchShownModels() {
+  if (!m_window) return;
+  QList<QQuickItem*> stack{m_window->contentItem()};
+  while (!stack.isEmpty()) {
+    QQuickItem* item = stack.takeLast();
+    stack << item->childItems();
+    const int at = item->metaObject()->indexOfProperty("model");
+    if (at < 0) continue;
+    auto* model = qobject_cast<QAbstractItemModel*>(item->metaObject()->property(at).read(item).value<QObject*>());
+    if (!model || model->property("sl_watched").toBool()) continue;
+    // The program's own models; QML's ListModel does not survive the tester's probing.
+    if (QByteArray(model->metaObject()->className()).startsWith("QQml")) continue;
+    model->setProperty("sl_watched", true);
+    new QAbstractItemModelTester(model, QAbstractItemModelTester::FailureReportingMode::QtTest, model);
+  }
 }
 
 QQuickItem* QmlPageHarness::findItem(QQuickItem* root, const QString& name) {

@@ -57,6 +57,7 @@ public:
   // itself (a test failure otherwise; check QTest::currentTestFailed()).
   void verifyBrokenCoverOnPlaceholder(QQuickItem* root, const QString& coverName);
   [[nodiscard]] QQmlEngine& engine() { return *m_engine; }
+  void watchShownModels();
   [[nodiscard]] AppTestEnv& env() { return *m_env; }
   // The window's dialog kit, as the program's pages are given it.
   [[nodiscard]] DialogKit& dialogs() { return *m_ui->dialogs; }
