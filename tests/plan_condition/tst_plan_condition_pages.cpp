@@ -137,7 +137,19 @@ private Q_SLOTS:
     logic.setToday(QDate(2026, 8, 10));
     s.open(u"pager/plan_condition/PlanConditionDateSheet.qml"_s, 720, {{u"logic"_s, QVariant::fromValue<QObject*>(&logic)}});
     QVERIFY2(s.item, qPrintable(s.harness->problems().join(u'\n')));
-    auto* grid = s.find(u"calendarGrid"_s);
+    auto* calendar = s.find(u"multiDateCalendar"_s);
+    QVERIFY(calendar);
+    // The month pages are made around the one shown; that one is the calendar's page.
+    const auto shownGrid = [&]() -> QQuickItem* {
+      QQuickItem* found = nullptr;
+      const std::function<void(QQuickItem*)> walk = [&](QQuickItem* i) {
+        if (i->objectName() == u"calendarGrid"_s && i->property("index") == calendar->property("page")) found = i;
+        for (auto* c : i->childItems()) walk(c);
+      };
+      walk(calendar);
+      return found;
+    };
+    auto* grid = shownGrid();
     QVERIFY(grid);
     const auto cells = grid->childItems();
     QCOMPARE(cells.size() - 1, 42);  // the repeater is a child too
@@ -148,6 +160,19 @@ private Q_SLOTS:
     // 11 August is the 17th cell: a tap takes it away.
     s.click(cells.at(16));
     QCOMPARE(logic.dateChips(), (QStringList{u"08-12"_s, u"08-13"_s}));
+
+    // The arrows move a page (in 300 ms); the header names the new month once it is there.
+    auto* title = s.find(u"calendarTitle"_s);
+    const QString august = title->property("text").toString();
+    const int page = calendar->property("page").toInt();
+    s.click(s.find(u"calendarNext"_s));
+    QTRY_COMPARE(calendar->property("page").toInt(), page + 1);
+    QVERIFY(title->property("text").toString() != august);
+    QTRY_VERIFY(shownGrid());
+    QCOMPARE(shownGrid()->x(), s.find(u"calendarPager"_s)->property("contentX").toReal());
+    s.click(s.find(u"calendarPrevious"_s));
+    QTRY_COMPARE(calendar->property("page").toInt(), page);
+    QCOMPARE(title->property("text").toString(), august);
     SL_VERIFY_NO_QML_PROBLEMS(*s.harness);
   }
 
