@@ -405,7 +405,7 @@ QCoro::Task<bool> selfTestPlanPages(QQuickWindow* window, DialogKit& dialogs) {
        [&](QObject* page) -> QCoro::Task<bool> {
          QObject* logic = page->property("logic").value<QObject*>();
          if (!logic || day == 0) co_return logic != nullptr;
-         auto picker = sheetShown([logic] { QMetaObject::invokeMethod(logic, "openSwitch"); }, u"planDayPicker"_s);
+         auto picker = sheetShown([page] { QMetaObject::invokeMethod(page, "openSwitch"); }, u"planDayPickerRow"_s);
          const bool shown = co_await std::move(picker);
          co_return shown && logic->property("currentUid").toString() == uid;
        }},

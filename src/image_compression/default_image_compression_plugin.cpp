@@ -188,10 +188,17 @@ QList<CompressionTaskSnapshot> DefaultImageCompressionPlugin::getPendingTasks() 
 }
 
 QMetaObject::Connection DefaultImageCompressionPlugin::watchTask(
-    const QString& taskId, QObject* context, std::function<void(const CompressionTaskSnapshot&)> fn) {
+    const QString& taskId, QObject* context, std::function<void(const CompressionTaskSnapshot&)> fn,
+    std::function<void(std::exception_ptr)> onError) {
   return QObject::connect(m_store.get(), &StoreCompressionTaskRepository::taskSaved, context,
-                          [taskId, fn = std::move(fn)](const CompressionTaskRecord& record) {
-                            if (record.taskId == taskId) fn(record.toSnapshot());
+                          [taskId, fn = std::move(fn), onError = std::move(onError)](const CompressionTaskRecord& record) {
+                            if (record.taskId != taskId) return;
+                            // A watcher's error ends at the watch, never in the save that announced it.
+                            try {
+                              fn(record.toSnapshot());
+                            } catch (...) {
+                              if (onError) onError(std::current_exception());
+                            }
                           });
 }
 

@@ -41,9 +41,11 @@ public:
   [[nodiscard]] std::optional<CompressionTaskSnapshot> getTask(const QString& taskId) const;
   [[nodiscard]] QList<CompressionTaskSnapshot> getAllTasks() const;
   [[nodiscard]] QList<CompressionTaskSnapshot> getPendingTasks() const;
-  // Calls fn with a snapshot on every stored change of the task while context lives.
+  // Calls fn with a snapshot on every stored change of the task while context lives; an
+  // error thrown by fn goes to onError.
   QMetaObject::Connection watchTask(const QString& taskId, QObject* context,
-                                    std::function<void(const CompressionTaskSnapshot&)> fn);
+                                    std::function<void(const CompressionTaskSnapshot&)> fn,
+                                    std::function<void(std::exception_ptr)> onError = {});
   [[nodiscard]] QSet<QString> getProtectedFilePaths() const;
   void pauseQueue() { m_queue->pause(); }
   void cancelTask(const QString& taskId) { m_queue->cancel(taskId); }

@@ -1,5 +1,6 @@
 #include "image_compression/image_compression_task_manager.h"
 
+#include "app/diagnostics/diagnostic_log_service.h"
 #include "base/file/app_file_manager.h"
 #include "base/service/i_config.h"
 #include "base/service/i_logger.h"
@@ -7,6 +8,7 @@
 #include "base/service/service_registry.h"
 #include "controller/user_controller.h"
 #include "data/settings/kv_data.h"
+#include "functionality/image/image_upload_batch.h"
 #include "image_compression/compression_exceptions.h"
 
 #include <QCoroFuture>
@@ -223,16 +225,19 @@ QCoro::Task<QList<CompressionUploadAsset>> ImageCompressionTaskManager::prepareF
 
 void ImageCompressionTaskManager::recordQueueSummary(const QString& phase, qint64 elapsedMs) {
   try {
-    if (!m_plugin || !ILogger::isRegistered()) return;
+    if (!m_plugin || !DiagnosticLogService::isRunning()) return;
     std::map<int, int> counts;
     for (const auto& t : m_plugin->store().findAll()) ++counts[int(t.status)];
     QStringList parts;
     for (const auto& [status, count] : counts)
       parts.append(enumName(CompressionTaskStatus(status)) + u": "_s + QString::number(count));
     const bool native = m_plugin->getRuntimeStatus().nativeEnabled;
-    ILogger::instance()->info(u"compression_summary phase="_s + phase + u" elapsedMs="_s + QString::number(elapsedMs) +
-                              u" nativeEnabled="_s + (native ? u"true"_s : u"false"_s) + u" counts={"_s +
-                              parts.join(u", "_s) + u'}');
+    // Straight to the diagnostic log: the general logger would keep only the event name.
+    DiagnosticLogService::instance()->record(
+        DiagnosticLogLevel::info,
+        u"compression_summary phase="_s + phase + u" elapsedMs="_s + QString::number(elapsedMs) +
+            u" nativeEnabled="_s + (native ? u"true"_s : u"false"_s) + u" counts={"_s + parts.join(u", "_s) + u'}',
+        u"image_sync"_s);
   } catch (...) {
     // The summary never fails its caller.
   }
@@ -250,15 +255,24 @@ void ImageCompressionTaskManager::watchTaskSnapshot(const CompressionTaskSnapsho
   if (m_watches.contains(snapshot.taskId) || isFinished(snapshot.status)) return;
   const int generation = m_sessionGeneration;
   const QString taskId = snapshot.taskId;
-  m_watches.insert(taskId,
-                   m_plugin->watchTask(taskId, &m_watchContext,
-                                       [this, generation, database, taskId](const CompressionTaskSnapshot& s) {
-                                         if (generation != m_sessionGeneration || database != m_hooks.openDatabase())
-                                           return;
-                                         if (!isFinished(s.status)) return;
-                                         QObject::disconnect(m_watches.take(taskId));
-                                         if (s.status == CompressionTaskStatus::succeeded) Q_EMIT completedTask();
-                                       }));
+  m_watches.insert(
+      taskId, m_plugin->watchTask(
+                  taskId, &m_watchContext,
+                  [this, generation, database, taskId](const CompressionTaskSnapshot& s) {
+                    if (generation != m_sessionGeneration || database != m_hooks.openDatabase()) return;
+                    if (!isFinished(s.status)) return;
+                    QObject::disconnect(m_watches.take(taskId));
+                    if (s.status == CompressionTaskStatus::succeeded) Q_EMIT completedTask();
+                  },
+                  [this, generation, taskId](const std::exception_ptr& error) {
+                    if (generation != m_sessionGeneration) return;
+                    QObject::disconnect(m_watches.take(taskId));
+                    // The task goes on; the next mapping pass still picks up its outcome.
+                    const DiagnosticErrorDetail detail = DiagnosticErrorDetail::fromException(error);
+                    ILogger::ifRegistered([&](ILogger& log) {
+                      log.error(u"image_task_watch_failed"_s, detail.text, currentStackTrace(), false);
+                    });
+                  }));
 }
 
 void ImageCompressionTaskManager::cancelWatches() {

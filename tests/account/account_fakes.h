@@ -88,9 +88,12 @@ public:
     arguments << QStringList{QString::number(oauthTypeId(kind))};
     co_return Identity{};
   }
+  // Set: the avatar upload fails with what it throws.
+  std::function<void()> avatarFailure;
   QCoro::Task<UserInfo> uploadAvatar(QString pictureName) override {
     calls << QStringLiteral("avatar");
     arguments << QStringList{pictureName};
+    if (avatarFailure) avatarFailure();
     co_return user;
   }
   std::shared_ptr<IAnalyticsRecorder> analytics() override { return recorder; }

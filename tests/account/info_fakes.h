@@ -49,7 +49,7 @@ public:
   bool shareFails = false;
   std::optional<bool> cacheCleared = true;
   FakeDiagnosticLog* log = nullptr;
-  QStringList opened, copied, mails, shared, errors, surfaces;
+  QStringList opened, copied, mails, shared, sharedTexts, errors, surfaces;
   int markdownExports = 0;
 
   QString versionName() const override { return QStringLiteral("1.2.3"); }
@@ -72,10 +72,6 @@ public:
     mails << address + QLatin1Char('|') + subject;
   }
   void copyText(const QString& text) override { copied << text; }
-  QString writeTempText(const QString& fileName, const QString& text) override {
-    Q_UNUSED(text);
-    return fileName;
-  }
   QCoro::Task<void> shareFile(QString path) override {
     if (shareFails) throw std::runtime_error("share refused");
     shared << path;
@@ -83,6 +79,11 @@ public:
   }
   QCoro::Task<void> shareAllRecipes() override {
     ++markdownExports;
+    co_return;
+  }
+  QCoro::Task<void> shareText(QString text) override {
+    if (shareFails) throw std::runtime_error("share refused");
+    sharedTexts << text;
     co_return;
   }
   QCoro::Task<bool> clearCache() override { co_return cacheCleared.value_or(false); }

@@ -3,6 +3,9 @@
 // page's purpose and trimming, and the keep-one-method rule.
 
 #include "account_fakes.h"
+#include "base/service/i_logger.h"
+#include "data/net/net_request.h"
+#include "functionality/image/image_upload_batch.h"
 #include "main_shell_fakes.h"
 #include "pager/login/cancellation_logic.h"
 #include "pager/login/home_login_logic.h"
@@ -24,6 +27,22 @@ Oauth binding(qint64 kind, const QString& id = QString()) {
   if (!id.isEmpty()) o.oauthId = id;
   return o;
 }
+}  // namespace
+
+namespace {
+// Keeps the errors logged.
+class ErrorLog : public ConsoleLogger {
+public:
+  struct Error {
+    QString message;
+    std::optional<QString> error, stackTrace;
+  };
+  void error(const QString& message, const std::optional<QString>& error, const std::optional<QString>& stackTrace,
+             bool) override {
+    errors.append({message, error, stackTrace});
+  }
+  QList<Error> errors;
+};
 }  // namespace
 
 class TestAccountForms : public QObject {
@@ -345,6 +364,47 @@ private Q_SLOTS:
     // A refused name is never sent.
     QCOMPARE(runTask(logic.renameTask(name)), error);
     QCOMPARE(m_ports->calls.count(u"rename"_s), error.isEmpty() ? 1 : 0);
+  }
+
+  // Every failed avatar upload is logged as "avatar_upload_failure" with the failure's
+  // fields and a stack, and shown by the failure's user message; an error that is not a sync
+  // failure is named by its type.
+  void avatarFailureIsLogged_data() {
+    QTest::addColumn<std::function<void()>>("fail");
+    QTest::addColumn<QString>("fields");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("sync failure") << std::function<void()>([] {
+      throw ImageSyncFailure(ImageSyncStage::prepareProtocol, u"unsupported_avatar_content_type"_s);
+    }) << u"stage=prepareProtocol code=unsupported_avatar_content_type"_s
+                                  << u"存在无法读取的本地图片，请重新添加或删除对应图片后再同步"_s;
+    QTest::newRow("server status") << std::function<void()>([] {
+      throw NetTransportError("GET https://api.example/avatar failed", 502);
+    }) << u"stage=unknown code=NetTransportError causeType=NetTransportError networkType=badResponse httpStatus=502"_s
+                                   << u"sync_image_service_error"_s;
+    QTest::newRow("state error") << std::function<void()>([] {
+      throw std::logic_error("Signed image upload source is empty.");
+    }) << u"stage=unknown code=StateError causeType=StateError causeMessage=Signed image upload source is empty."_s
+                                 << u"图片上传异常，请检查网络"_s;
+  }
+  void avatarFailureIsLogged() {
+    QFETCH(std::function<void()>, fail);
+    QFETCH(QString, fields);
+    QFETCH(QString, shown);
+    auto log = std::make_shared<ErrorLog>();
+    ILogger::replaceWith(log);
+    m_ports->avatarFailure = fail;
+    SetUserLogic logic;
+    logic.setProperty("account", QVariant::fromValue<AccountPorts*>(m_ports));
+    logic.setProperty("dialogs", QVariant::fromValue(m_kit.get()));
+    runTask(logic.uploadHead(u"1-h-0190.png"_s));
+    QCOMPARE(m_ports->calls, QStringList{u"avatar"_s});
+    QCOMPARE(log->errors.size(), 1);
+    QCOMPARE(log->errors[0].message, u"avatar_upload_failure"_s);
+    QCOMPARE(log->errors[0].error, fields);
+    QVERIFY(log->errors[0].stackTrace && !log->errors[0].stackTrace->isEmpty());
+    settleSnacks();
+    QCOMPARE(snackTexts(*m_host), QStringList{shown});
+    QVERIFY(!logic.busy());
   }
 
   void reminderAddress_data() {

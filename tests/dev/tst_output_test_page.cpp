@@ -20,7 +20,6 @@
 
 #include <QCoroTimer>
 #include <QQuickItem>
-#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -98,16 +97,6 @@ public:
   }
 };
 
-// Keeps what "发送" wrote.
-class RecordingInfoPorts : public FakeInfoPorts {
-public:
-  QStringList written, names;
-  QString writeTempText(const QString& fileName, const QString& text) override {
-    names << fileName;
-    written << text;
-    return u"/tmp/"_s + fileName;
-  }
-};
 
 RecipeWebImporterRuleCacheInfo fullInfo(std::optional<QString> digest) {
   RecipeWebImporterRuleCacheInfo i;
@@ -304,7 +293,7 @@ private Q_SLOTS:
     QFETCH(QString, input);
     QFETCH(QString, expected);
     FakeRuleTestPorts ports;
-    RecordingInfoPorts info;
+    FakeInfoPorts info;
     OutputTestLogic logic;
     logic.setPorts(&ports);
     logic.setInfo(&info);
@@ -315,12 +304,7 @@ private Q_SLOTS:
     QCOMPARE(shown.size(), 1);
     QCOMPARE(shown.at(0).at(0).toString(), u"复制成功"_s);
     runTask(logic.sendTask());
-    runTask(logic.sendTask());
-    QCOMPARE(info.written, (QStringList{expected, expected}));
-    static const QRegularExpression v7(u"^[0-9a-f]{8}-[0-9a-f]{4}-7[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}\\.txt$"_s);
-    QVERIFY2(v7.match(info.names.value(0)).hasMatch(), qPrintable(info.names.value(0)));
-    QVERIFY(info.names.at(0) != info.names.at(1));
-    QCOMPARE(info.shared, (QStringList{u"/tmp/"_s + info.names.at(0), u"/tmp/"_s + info.names.at(1)}));
+    QCOMPARE(info.sharedTexts, QStringList{expected});
     // A refused share is said, not thrown.
     info.shareFails = true;
     runTask(logic.sendTask());
@@ -336,7 +320,7 @@ private Q_SLOTS:
     ports->cached = cachedRules();
     *ports->checkReleased = false;
     QmlServices::of(harness.engine()).hand<RuleTestPorts>(ports.get());
-    RecordingInfoPorts info;
+    FakeInfoPorts info;
     QmlServices::of(harness.engine()).hand<InfoPorts>(&info);
     auto page = harness.load(u"pager/output_test/OutputTestPage.qml"_s);
     auto* item = qobject_cast<QQuickItem*>(page.get());
@@ -371,7 +355,8 @@ private Q_SLOTS:
     QMetaObject::invokeMethod(QmlPageHarness::findItem(item, u"ruleCopy"_s), "clicked");
     QCOMPARE(info.copied, QStringList{logic->resultText()});
     QMetaObject::invokeMethod(QmlPageHarness::findItem(item, u"ruleSend"_s), "clicked");
-    QTRY_COMPARE(info.shared.size(), 1);
+    QTRY_COMPARE(info.sharedTexts.size(), 1);
+    QVERIFY(info.sharedTexts.first().startsWith(u"inputText:https://recipes.example/r/2\n规则来源："_s));
     harness.settle();
     page.reset();
     harness.settle();

@@ -1,3 +1,5 @@
+#include "app/diagnostics/diagnostic_log_service.h"
+#include "base/file/app_file_manager.h"
 #include "base/service/i_logger.h"
 #include "image_compression/active_budget.h"
 #include "image_compression/compression_exceptions.h"
@@ -6,6 +8,7 @@
 #include "image_compression/image_file_validator.h"
 #include "image_compression/image_worker.h"
 
+#include "../diagnostics/diagnostics_fakes.h"
 #include "compression_fixtures.h"
 #include "fake_engines.h"
 #include "run_task.h"
@@ -18,6 +21,7 @@
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -100,6 +104,7 @@ private Q_SLOTS:
   void managerFront();
   void failingDrainBacksOff();
   void summaryLine();
+  void failedWatchIsLoggedAndDropped();
 };
 
 void TestCompressionQueue::nativeEngineSucceeds() {
@@ -701,9 +706,45 @@ public:
 
 class RecordingLogger : public ConsoleLogger {
 public:
+  struct Error {
+    QString message;
+    std::optional<QString> error, stackTrace;
+    bool isUpload;
+  };
   void info(const QString& message) override { infos << message; }
+  void error(const QString& message, const std::optional<QString>& error, const std::optional<QString>& stackTrace,
+             bool isUpload) override {
+    errors.append({message, error, stackTrace, isUpload});
+  }
   QStringList infos;
+  QList<Error> errors;
 };
+
+CompressionManagerHooks managerHooks(const AppTestEnv& env, std::function<const void*()> openDatabase) {
+  CompressionManagerHooks hooks;
+  hooks.storageFolder = [&env] { return env.root() + u"/store"_s; };
+  hooks.runtimeVersion = [] { return u"v"_s; };
+  hooks.imageFolder = [&env] { return env.root() + u"/pics/"_s; };
+  hooks.openDatabase = std::move(openDatabase);
+  hooks.compressionEnabled = [] { return true; };
+  hooks.setCompressionEnabled = [](bool) {};
+  hooks.parts = [] {
+    return DefaultImageCompressionPlugin::Parts{
+        {std::make_shared<FakeEngine>(CompressionEngine::pixelmill, FakeEngine::Mode::writeWebp)}, nullptr};
+  };
+  return hooks;
+}
+
+// The diagnostic log's records of one module, in the order they were written.
+QList<OrderedJson> diagnosticRecords(const QString& module) {
+  runTask(DiagnosticLogService::instance()->drained());
+  QList<OrderedJson> out;
+  const QString file = AppFileManager::instance().supportPath() + u"/diagnostics/"_s +
+                       QString(DiagnosticLogStore::kActiveFileName);
+  for (const OrderedJson& record : readRecords(file))
+    if (Json::requireString(record, "module") == module) out << record;
+  return out;
+}
 }  // namespace
 
 void TestCompressionQueue::failingDrainBacksOff() {
@@ -736,31 +777,69 @@ void TestCompressionQueue::failingDrainBacksOff() {
 
 void TestCompressionQueue::summaryLine() {
   AppTestEnv env;
+  // Only the diagnostic log keeps the fields; the general logger would keep the bare name.
   auto logger = std::make_shared<RecordingLogger>();
   ILogger::registerInstance(logger);
-  QVERIFY(ILogger::instance());
-  CompressionManagerHooks hooks;
-  hooks.storageFolder = [&] { return env.root() + u"/store"_s; };
-  hooks.runtimeVersion = [] { return u"v"_s; };
-  hooks.imageFolder = [&] { return env.root() + u"/pics/"_s; };
-  hooks.openDatabase = []() -> const void* { return nullptr; };
-  hooks.compressionEnabled = [] { return true; };
-  hooks.setCompressionEnabled = [](bool) {};
-  hooks.parts = [] {
-    return DefaultImageCompressionPlugin::Parts{
-        {std::make_shared<FakeEngine>(CompressionEngine::pixelmill, FakeEngine::Mode::writeWebp)}, nullptr};
-  };
-  ImageCompressionTaskManager manager(hooks);
+  AppFileManager::instance().initPath();
+  runTask(DiagnosticLogService::initialize(1709784306000, u"2.0.0"_s, 42, std::make_shared<FakePreferenceStore>()));
+  ImageCompressionTaskManager manager(managerHooks(env, []() -> const void* { return nullptr; }));
   for (const QString& name : {u"a.png"_s, u"b.png"_s, u"c.png"_s})
     writePicture(env.root() + u"/pics/"_s + name, 16, 16, "png");
   const auto assets =
       runTask(manager.prepareForSync({u"local_a.png"_s, u"local_b.png"_s, u"local_c.png"_s}, {}, [] { return true; }));
   QCOMPARE(assets.size(), 3);
-  QCOMPARE(logger->infos.size(), 2);
-  QVERIFY(logger->infos[0].startsWith(u"compression_summary phase=start elapsedMs=0 nativeEnabled=true counts={"_s));
-  QVERIFY2(logger->infos[1].startsWith(u"compression_summary phase=ready elapsedMs="_s), qPrintable(logger->infos[1]));
-  QVERIFY(logger->infos[1].endsWith(u" nativeEnabled=true counts={succeeded: 3}"_s));
+  // A failed preparation gets its own line, with what the queue holds then.
+  writePicture(env.root() + u"/pics/d.png"_s, 16, 16, "png");
+  const auto failed = runTask(failureOf(manager.prepareForSync({u"local_d.png"_s}, {}, [] { return false; })));
+  QVERIFY(failed.error);
   manager.pluginIfCreated()->pauseQueue();
+
+  const QList<OrderedJson> records = diagnosticRecords(u"image_sync"_s);
+  QCOMPARE(records.size(), 4);
+  for (const auto& record : records) QCOMPARE(Json::requireString(record, "level"), u"info"_s);
+  QCOMPARE(messageOf(records[0]), u"compression_summary phase=start elapsedMs=0 nativeEnabled=true counts={}"_s);
+  static const QRegularExpression ready(
+      u"^compression_summary phase=ready elapsedMs=\\d+ nativeEnabled=true counts=\\{succeeded: 3\\}$"_s);
+  QVERIFY2(ready.match(messageOf(records[1])).hasMatch(), qPrintable(messageOf(records[1])));
+  QCOMPARE(messageOf(records[2]),
+           u"compression_summary phase=start elapsedMs=0 nativeEnabled=true counts={succeeded: 3}"_s);
+  QVERIFY2(messageOf(records[3]).startsWith(u"compression_summary phase=failed elapsedMs="_s),
+           qPrintable(messageOf(records[3])));
+  QVERIFY(logger->infos.filter(u"compression_summary"_s).isEmpty());
+}
+
+void TestCompressionQueue::failedWatchIsLoggedAndDropped() {
+  AppTestEnv env;
+  auto logger = std::make_shared<RecordingLogger>();
+  ILogger::registerInstance(logger);
+  int database = 1;
+  bool databaseFails = false;
+  ImageCompressionTaskManager manager(managerHooks(env, [&]() -> const void* {
+    if (databaseFails) throw std::runtime_error("user database went away");
+    return &database;
+  }));
+  QSignalSpy completed(&manager, &ImageCompressionTaskManager::completedTask);
+  runTask(manager.pauseQueue());
+  writePicture(env.root() + u"/pics/a.png"_s, 16, 16, "png");
+  runTask(manager.enqueue(u"local_a.png"_s));
+  QCOMPARE(manager.watchCount(), 1);
+  manager.pluginIfCreated()->pauseQueue();
+
+  databaseFails = true;
+  runTask(manager.resumeQueue());
+  QTRY_COMPARE(manager.watchCount(), 0);
+  QCOMPARE(logger->errors.size(), 1);
+  const auto& logged = logger->errors.first();
+  QCOMPARE(logged.message, u"image_task_watch_failed"_s);
+  QCOMPARE(logged.error, u"user database went away"_s);
+  QVERIFY(logged.stackTrace && !logged.stackTrace->isEmpty());
+  QVERIFY(!logged.isUpload);  // not for crash monitoring
+
+  // The task itself runs on to its end; only the announcement is lost.
+  QTRY_VERIFY(runTask(manager.debugInfo()).pendingTasks.isEmpty());
+  QCOMPARE(runTask(manager.debugInfo()).allTasks.first().status, CompressionTaskStatus::succeeded);
+  QCOMPARE(completed.size(), 0);
+  QCOMPARE(logger->errors.size(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestCompressionQueue)

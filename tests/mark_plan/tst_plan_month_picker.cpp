@@ -1,5 +1,6 @@
-// The month date picker: the month grid's rules, its plan marks, and the sheet loaded from
-// its QML file handing the chosen day back; any QML warning fails it.
+// The month date picker: the month grid's rules, its plan marks, the months moved by wheel
+// and swipe, and the sheet loaded from its QML file handing the chosen day back; any QML
+// warning fails it.
 
 #include "card_world.h"
 #include "plan_test_helpers.h"
@@ -9,8 +10,13 @@
 
 #include "base/util/date_util.h"
 
+#include <QGuiApplication>
 #include <QQuickItem>
+#include <QQuickWindow>
 #include <QTest>
+#include <QWheelEvent>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -64,7 +70,7 @@ private Q_SLOTS:
     logic.setInitialDay(plan_month::dayKey(QDate(2024, 1, 20)));
     QCOMPARE(logic.displayMonth(), QDate(2024, 1, 1));
     const auto cellOf = [&](QDate d) {
-      for (const MonthCell& c : logic.cells()->rows())
+      for (const MonthCell& c : logic.cellsOf(logic.displayMonth()))
         if (c.dayKey == plan_month::dayKey(d)) return c;
       return MonthCell{};
     };
@@ -82,6 +88,80 @@ private Q_SLOTS:
     logic.goToday();
     QCOMPARE(logic.selectedDay(), date_util::utcToday().toMSecsSinceEpoch());
     QCOMPARE(logic.todaySlot(), 0);
+  }
+
+  // The months move as a user moves them: a wheel step down or a swipe to the left shows the
+  // next month, up or to the right the one before, and the pager comes to rest on its page.
+  void monthMovesByWheelAndSwipe() {
+    QmlPageHarness harness;
+    CardWorld world;
+    world.h->loadAll();
+    const qint64 initial = plan_month::dayKey(QDate(2025, 6, 3));
+    auto page = harness.load(u"pager/plan_popup/PlanMonthDatePicker.qml"_s, {{u"initialDay"_s, initial}});
+    auto* item = qobject_cast<QQuickItem*>(page.get());
+    QVERIFY2(item, qPrintable(harness.problems().join(u'\n')));
+    item->window()->resize(520, 800);
+    item->setSize(QSizeF(520, 800));
+    harness.settle();
+    auto* logic = page->property("logic").value<PlanMonthPickerLogic*>();
+    auto* pager = QmlPageHarness::findItem(item, u"monthPager"_s);
+    QVERIFY(logic && pager);
+    // Six rows of cells 1.08 wide to 1 high under the weekday row, within 292 to 358.
+    QCOMPARE(pager->height() + 28 + 8, std::clamp((520.0 - 32) / 7 / 1.08 * 6 + 28 + 4, 292.0, 358.0));
+    // At rest on the month shown: that month's grid lies exactly in view.
+    const auto resting = [&] {
+      QVariant at;
+      QMetaObject::invokeMethod(pager, "atRest", Q_RETURN_ARG(QVariant, at));
+      return at.toBool();
+    };
+    QVERIFY(resting());
+    const QPoint centre = pager->mapToScene(QPointF(pager->width() / 2, pager->height() / 2)).toPoint();
+    QQuickWindow* window = item->window();
+    const auto wheel = [&](int dy) {
+      QWheelEvent event(centre, window->mapToGlobal(centre), {}, QPoint(0, dy), Qt::NoButton, {}, Qt::NoScrollPhase,
+                        false);
+      QGuiApplication::sendEvent(window, &event);
+      harness.settle();
+    };
+    const auto swipe = [&](int dx) {
+      QTest::mousePress(window, Qt::LeftButton, {}, centre);
+      for (int i = 1; i <= 20; ++i) QTest::mouseMove(window, centre + QPoint(dx * i / 20, 0), 10);
+      QTest::mouseRelease(window, Qt::LeftButton, {}, centre + QPoint(dx, 0), 10);
+      harness.settle();
+    };
+
+    wheel(-120);
+    QCOMPARE(logic->displayMonth(), QDate(2025, 7, 1));
+    QTRY_VERIFY(resting());
+    wheel(120);
+    wheel(120);
+    QCOMPARE(logic->displayMonth(), QDate(2025, 5, 1));
+    QTRY_VERIFY(resting());
+
+    swipe(-300);
+    QTRY_COMPARE(logic->displayMonth(), QDate(2025, 6, 1));
+    QTRY_VERIFY(resting());
+    swipe(300);
+    QTRY_COMPARE(logic->displayMonth(), QDate(2025, 5, 1));
+    QTRY_VERIFY(resting());
+    // The chosen day stays what it was; the page shown is the month's grid.
+    QCOMPARE(logic->selectedDay(), initial);
+    QCOMPARE(QmlPageHarness::findItem(item, u"monthTitle"_s)->property("text").toString(), logic->title());
+
+    // A dimmed day of the shown page is chosen; the month stays.
+    QQuickItem* shown = nullptr;
+    const std::function<void(QQuickItem*)> walk = [&](QQuickItem* i) {
+      if (i->objectName() == u"monthGrid"_s && i->property("index").toInt() == logic->page()) shown = i;
+      for (auto* c : i->childItems()) walk(c);
+    };
+    walk(pager);
+    QVERIFY(shown);
+    const QPoint corner = shown->mapToScene(QPointF(shown->width() / 14, shown->height() / 12)).toPoint();
+    QTest::mouseClick(window, Qt::LeftButton, {}, corner);
+    harness.settle();
+    QCOMPARE(logic->selectedDay(), plan_month::dayKey(QDate(2025, 4, 28)));  // Monday before 1 May
+    QCOMPARE(logic->displayMonth(), QDate(2025, 5, 1));
+    SL_VERIFY_NO_QML_PROBLEMS(harness);
   }
 
   // The sheet: "确定" without a tap hands back the initial day; the calendar column takes it.

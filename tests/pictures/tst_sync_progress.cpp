@@ -2,6 +2,7 @@
 #include "base/file/app_file_manager.h"
 #include "data/net/net_request.h"
 #include "functionality/image/image_sync_progress.h"
+#include "functionality/image/image_upload_batch.h"
 
 #include <QNetworkReply>
 #include <QTest>
@@ -173,6 +174,31 @@ private Q_SLOTS:
     QCOMPARE(text,
              u"stage=putObject code=put_failed causeType=SignedImageUploadException httpStatus=403 "
              "imageRef=ba7816bf8f01cfea causeMessage=refused"_s);
+  }
+
+  // The text forms of a refused PUT and of a waiting picture, as logs print them.
+  void textForms() {
+    const SignedImageUploadException refused(403, u"https://store.example/a/b.webp"_s, u"badResponse"_s);
+    QCOMPARE(refused.toString(), u"Signed image upload failed status=403 target=https://store.example/a/b.webp"_s);
+    QCOMPARE(QString::fromUtf8(refused.what()), refused.toString());
+    const SignedImageUploadException unanswered(std::nullopt, u"invalid-url"_s, u"connectionError"_s);
+    QCOMPARE(unanswered.toString(), u"Signed image upload failed status=network target=invalid-url"_s);
+
+    ImageUploadEntry entry;
+    entry.fileName = u"a.png"_s;
+    entry.filePath = u"/pics/a.png"_s;
+    QCOMPARE(entry.toString(),
+             u"WaitUploadImageInfo{md5Text: , url: null, fileName: a.png, filePath: /pics/a.png, size: 0.0}"_s);
+    CompressionUploadAsset asset;
+    asset.sourceMeta.md5 = u"0cc175b9c0f1b6a831c399e269772661"_s;
+    asset.sourceMeta.sizeBytes = 1572864;  // 1.5 MiB
+    asset.uploadMeta.md5 = u"ffffffffffffffffffffffffffffffff"_s;
+    entry.asset = asset;
+    entry.url = u"https://store.example/p/a.webp"_s;
+    QCOMPARE(entry.toString(), u"WaitUploadImageInfo{md5Text: 0cc175b9c0f1b6a831c399e269772661, "
+                               "url: https://store.example/p/a.webp, fileName: a.png, filePath: /pics/a.png, size: 1.5}"_s);
+    entry.asset->sourceMeta.sizeBytes = 2 * 1024 * 1024;
+    QVERIFY(entry.toString().endsWith(u", size: 2.0}"_s));
   }
 
   // A failure made from a cause keeps what may be logged of it: the OS error of a

@@ -9,6 +9,7 @@
 #include "app/window/screen_awake_controller.h"
 #include "pager/plan_details/plan_details_logic.h"
 #include "pager/plan/plan_page_logic.h"
+#include "app/navigation/navigator.h"
 
 #include <QTest>
 
@@ -166,7 +167,7 @@ private Q_SLOTS:
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("row");
     QTest::addColumn<int>("rows");
-    QTest::newRow("day picker") << u"pager/plan_details/PlanDayPickerSheet.qml"_s << u"pickerHead"_s << 2;
+    QTest::newRow("day picker's day") << u"pager/plan_details/PlanDayPickerRow.qml"_s << u"pickerHead"_s << 2;
     QTest::newRow("shift sheet") << u"pager/plan/PlanShiftSheet.qml"_s << u"shiftChoice"_s << 6;
   }
   void sheetsShow() {
@@ -176,7 +177,7 @@ private Q_SLOTS:
     DetailsFixture f;
     f.world.h->plans.addNote(today() + kDay, u"只有备注"_s, {});
     const QVariantList days = PlanDetailsLogic::dayPickerRows(f.world.h->plans.afterPlan(today()), today());
-    auto sheet = f.harness.load(path, {{u"days"_s, days}, {u"choices"_s, PlanPageLogic::shiftChoices()}});
+    auto sheet = f.harness.load(path, {{u"day"_s, days.value(0)}, {u"choices"_s, PlanPageLogic::shiftChoices()}});
     auto* item = qobject_cast<QQuickItem*>(sheet.get());
     QVERIFY2(item, qPrintable(f.harness.problems().join(u'\n')));
     f.harness.settle();
@@ -190,6 +191,63 @@ private Q_SLOTS:
     QCOMPARE(n, rows);
     sheet.reset();
     SL_VERIFY_NO_QML_PROBLEMS(f.harness);
+  }
+
+  // The switch button opens the list sheet of the coming days; a meal time's button there
+  // closes it and shows that meal.
+  void switchSheetShowsThePickedMeal() {
+    auto harness = std::make_unique<QmlPageHarness>();
+    auto world = std::make_unique<CardWorld>();
+    planTwoRecipes(*world);
+    world->h->plans.addPlanRecipe(today() + kDay, u"早"_s, u"粥"_s);
+    world->h->plans.addNote(today() + 2 * kDay, u"只有备注"_s, {});
+    world->h->loadAll();
+    harness->provide<SessionParts>(std::make_shared<WorldSession>(*world));
+    auto root = harness->loadText(QmlPageHarness::kNavigatorLayer);
+    auto* window = qobject_cast<QQuickItem*>(root.get());
+    QVERIFY2(window, qPrintable(harness->problems().join(u'\n')));
+    window->window()->resize(1280, 800);
+    window->setSize(QSizeF(1280, 800));
+    Navigator& navigator = *Navigator::instance();
+    navigator.replaceAll(QmlPageHarness::moduleUrl(u"pager/plan_details/PlanDetailsPage.qml"_s),
+                         {{u"routeArguments"_s, QVariantMap{{u"planTimeUtc"_s, today()}, {u"mealTimeName"_s, u"晚"_s}}}});
+    const auto settle = [&] {
+      harness->settle();
+      QTest::qWait(350);
+      harness->settle();
+    };
+    settle();
+    auto* page = qobject_cast<QQuickItem*>(navigator.currentItem());
+    QVERIFY(page);
+    auto* logic = page->property("logic").value<PlanDetailsLogic*>();
+    const auto click = [&](QQuickItem* target) {
+      QTest::mouseClick(window->window(), Qt::LeftButton, {},
+                        target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint());
+      settle();
+    };
+    // One row per day with content, made by the list sheet; a notes-only day has no button.
+    const auto found = [&](const QString& name) {
+      QList<QQuickItem*> out;
+      const std::function<void(QQuickItem*)> walk = [&](QQuickItem* i) {
+        if (i->objectName() == name && i->isVisible()) out << i;
+        for (QQuickItem* c : i->childItems()) walk(c);
+      };
+      walk(window);
+      return out;
+    };
+    QCOMPARE(found(u"planDetailsSwitch"_s).size(), 1);
+    click(found(u"planDetailsSwitch"_s).first());
+    QTRY_COMPARE(found(u"planDayPickerRow"_s).size(), 3);
+    const QList<QQuickItem*> heads = found(u"pickerHead"_s);
+    QCOMPARE(heads.size(), 2);  // today's dinner, tomorrow's breakfast
+    click(heads.last());
+    QTRY_COMPARE(logic->planTimeUtc(), today() + kDay);
+    QCOMPARE(logic->mealTimeName(), u"早"_s);
+    QTRY_VERIFY(found(u"planDayPickerRow"_s).isEmpty());
+    navigator.attach(nullptr);
+    root.reset();
+    harness->settle();
+    SL_VERIFY_NO_QML_PROBLEMS(*harness);
   }
 
   void tagsNeverShared() {

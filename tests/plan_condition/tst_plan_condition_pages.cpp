@@ -4,6 +4,7 @@
 #include "qml_page_harness.h"
 #include "run_task.h"
 
+#include "app/navigation/navigator.h"
 #include "pager/plan_condition/create_condition_logic.h"
 #include "pager/plan_condition/plan_condition_logic.h"
 #include "pager/plan_condition/plan_condition_to_plan_logic.h"
@@ -52,6 +53,17 @@ struct Shown {
     item->window()->grabWindow().save(folder + u"/"_s + name + u".png"_s);
   }
 };
+
+// The visible cards of the recipe grids under root, by the picture each shows.
+QStringList cardCovers(QQuickItem* root) {
+  QStringList out;
+  const std::function<void(QQuickItem*)> walk = [&](QQuickItem* i) {
+    if (i->objectName() == u"gridCard"_s && i->isVisible()) out << i->property("imageUri").toString();
+    for (auto* c : i->childItems()) walk(c);
+  };
+  walk(root);
+  return out;
+}
 
 int visibleCount(QQuickItem* root, const QString& name) {
   int n = 0;
@@ -125,7 +137,19 @@ private Q_SLOTS:
     logic.setToday(QDate(2026, 8, 10));
     s.open(u"pager/plan_condition/PlanConditionDateSheet.qml"_s, 720, {{u"logic"_s, QVariant::fromValue<QObject*>(&logic)}});
     QVERIFY2(s.item, qPrintable(s.harness->problems().join(u'\n')));
-    auto* grid = s.find(u"calendarGrid"_s);
+    auto* calendar = s.find(u"multiDateCalendar"_s);
+    QVERIFY(calendar);
+    // The month pages are made around the one shown; that one is the calendar's page.
+    const auto shownGrid = [&]() -> QQuickItem* {
+      QQuickItem* found = nullptr;
+      const std::function<void(QQuickItem*)> walk = [&](QQuickItem* i) {
+        if (i->objectName() == u"calendarGrid"_s && i->property("index") == calendar->property("page")) found = i;
+        for (auto* c : i->childItems()) walk(c);
+      };
+      walk(calendar);
+      return found;
+    };
+    auto* grid = shownGrid();
     QVERIFY(grid);
     const auto cells = grid->childItems();
     QCOMPARE(cells.size() - 1, 42);  // the repeater is a child too
@@ -136,6 +160,19 @@ private Q_SLOTS:
     // 11 August is the 17th cell: a tap takes it away.
     s.click(cells.at(16));
     QCOMPARE(logic.dateChips(), (QStringList{u"08-12"_s, u"08-13"_s}));
+
+    // The arrows move a page (in 300 ms); the header names the new month once it is there.
+    auto* title = s.find(u"calendarTitle"_s);
+    const QString august = title->property("text").toString();
+    const int page = calendar->property("page").toInt();
+    s.click(s.find(u"calendarNext"_s));
+    QTRY_COMPARE(calendar->property("page").toInt(), page + 1);
+    QVERIFY(title->property("text").toString() != august);
+    QTRY_VERIFY(shownGrid());
+    QCOMPARE(shownGrid()->x(), s.find(u"calendarPager"_s)->property("contentX").toReal());
+    s.click(s.find(u"calendarPrevious"_s));
+    QTRY_COMPARE(calendar->property("page").toInt(), page);
+    QCOMPARE(title->property("text").toString(), august);
     SL_VERIFY_NO_QML_PROBLEMS(*s.harness);
   }
 
@@ -170,6 +207,13 @@ private Q_SLOTS:
     Shown s;
     s.world->h->mealTimes.addDefMealTime();
     const auto rule = addRule(*s.world, u"中"_s, 2, {u"番茄炒蛋"_s, u"土豆丝"_s, u"红烧肉"_s}, u"1000000"_s);
+    // One of the tag's recipes with a cover: the previews show it on its card.
+    RecipeInfo shrimp = RecipeInfo::newRecipe();
+    shrimp.recipeName = u"白灼虾"_s;
+    shrimp.coverUri = u"local_shrimp.png"_s;
+    s.world->db->recipeDao().addBean(shrimp);
+    RecipeTagLinkInfo link = RecipeTagLinkInfo::newData(shrimp.uid, rule.expression.first().s);
+    s.world->db->recipeTagLinkTableDao().addBean(link);
     s.world->h->loadAll();
     s.harness->provide<SessionParts>(std::make_shared<WorldSession>(*s.world));
     s.open(u"pager/plan_condition/CreateConditionPage.qml"_s, width, {{u"conditionUid"_s, rule.uid}});
@@ -179,7 +223,9 @@ private Q_SLOTS:
     logic->addSearchTerm(1, u"番茄"_s);
     s.harness->settle();
     QCOMPARE(visibleCount(s.item, u"termChip"_s), 2);
-    QCOMPARE(visibleCount(s.item, u"previewRecipe"_s), 3);
+    QTRY_COMPARE(cardCovers(s.item).size(), 4);
+    QCOMPARE(cardCovers(s.item).count(u"local_shrimp.png"_s), 1);
+    QCOMPARE(s.find(u"previewTitle"_s)->property("text").toString(), u"预览匹配的菜谱（4）"_s);
     QVERIFY(s.find(u"addTermChip"_s)->isVisible());
     QVERIFY(!s.find(u"matchModeButton"_s)->isVisible());
     s.shot(u"editor-"_s + QString::number(width));
@@ -192,7 +238,7 @@ private Q_SLOTS:
                 {{u"editor"_s, QVariant::fromValue<QObject*>(logic)}, {u"termIndex"_s, 1}, {u"initialType"_s, 1},
                  {u"initialText"_s, u"土豆"_s}});
     QVERIFY2(search.item, qPrintable(search.harness->problems().join(u'\n')));
-    QCOMPARE(visibleCount(search.item, u"previewRecipe"_s), 1);
+    QTRY_COMPARE(cardCovers(search.item).size(), 1);
     search.shot(u"search-rule-"_s + QString::number(width));
     SL_VERIFY_NO_QML_PROBLEMS(*search.harness);
     // Leaving the page hands the changed rule back.
@@ -212,8 +258,91 @@ private Q_SLOTS:
     list.open(u"pager/plan_condition/ConditionRecipeListPage.qml"_s, width,
               {{u"kind"_s, 0}, {u"value"_s, rule.expression.first().s}, {u"termTitle"_s, u"tag"_s}});
     QVERIFY2(list.item, qPrintable(list.harness->problems().join(u'\n')));
-    QCOMPARE(visibleCount(list.item, u"previewRecipe"_s), 3);
+    QTRY_COMPARE(cardCovers(list.item).size(), 4);
+    QCOMPARE(cardCovers(list.item).count(u"local_shrimp.png"_s), 1);
     SL_VERIFY_NO_QML_PROBLEMS(*list.harness);
+  }
+
+  // The editor's "添加" sheet rises with its rows and a cancel row that closes it; its "搜索"
+  // row opens the search rule page, whose "搜索方式" sheet is titled so and sets the type.
+  void termSheets() {
+    auto harness = std::make_unique<QmlPageHarness>();
+    auto world = std::make_unique<CardWorld>();
+    const auto rule = addRule(*world, u"中"_s, 1, {u"番茄炒蛋"_s, u"土豆丝"_s}, u"1000000"_s);
+    world->h->loadAll();
+    harness->provide<SessionParts>(std::make_shared<WorldSession>(*world));
+    auto root = harness->loadText(QmlPageHarness::kNavigatorLayer);
+    auto* window = qobject_cast<QQuickItem*>(root.get());
+    QVERIFY2(window, qPrintable(harness->problems().join(u'\n')));
+    window->window()->resize(720, 800);
+    window->setSize(QSizeF(720, 800));
+    Navigator& navigator = *Navigator::instance();
+    navigator.replaceAll(QmlPageHarness::moduleUrl(u"pager/plan_condition/CreateConditionPage.qml"_s),
+                         {{u"conditionUid"_s, rule.uid}});
+    const auto settle = [&] {
+      harness->settle();
+      QTest::qWait(350);
+      harness->settle();
+    };
+    const auto click = [&](QQuickItem* target) {
+      QVERIFY(target);
+      QTest::mouseClick(window->window(), Qt::LeftButton, {},
+                        target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint());
+      settle();
+    };
+    // The first shown item of that name (a closed sheet may linger hidden a moment).
+    const auto shown = [&](const QString& name) {
+      QQuickItem* found = nullptr;
+      const std::function<void(QQuickItem*)> walk = [&](QQuickItem* i) {
+        if (found || !i->isVisible()) return;
+        if (i->objectName() == name) found = i;
+        for (QQuickItem* c : i->childItems()) walk(c);
+      };
+      walk(window);
+      return found;
+    };
+    const auto sheetTexts = [&] {
+      QStringList out;
+      QQuickItem* sheet = shown(u"actionSheet"_s);
+      if (!sheet) return out;
+      const std::function<void(QQuickItem*)> walk = [&](QQuickItem* i) {
+        if (i->isVisible() && i->inherits("QQuickText")) out << i->property("text").toString();
+        for (QQuickItem* c : i->childItems()) walk(c);
+      };
+      walk(sheet);
+      return out;
+    };
+    settle();
+    QObject* editor = navigator.currentItem();
+    click(shown(u"addTermChip"_s));
+    QTRY_COMPARE(sheetTexts(), (QStringList{u"分类"_s, u"搜索"_s, u"取消"_s}));
+    click(shown(u"sheetCancel"_s));
+    QTRY_COMPARE(sheetTexts(), QStringList());
+    QCOMPARE(navigator.currentItem(), editor);
+
+    click(shown(u"addTermChip"_s));
+    click(shown(u"sheetRow1"_s));
+    QTRY_VERIFY(navigator.currentItem() != editor);
+    auto* search = qobject_cast<QQuickItem*>(navigator.currentItem());
+    QCOMPARE(search->objectName(), u"searchTypeConditionTagPage"_s);
+    // The page stack takes no input while the page comes in.
+    QObject* stack = nullptr;
+    const std::function<void(QQuickItem*)> findStack = [&](QQuickItem* i) {
+      if (!stack && i->inherits("QQuickStackView")) stack = i;
+      for (QQuickItem* c : i->childItems()) findStack(c);
+    };
+    findStack(window);
+    QVERIFY(stack);
+    QTRY_VERIFY(!stack->property("busy").toBool());
+    click(shown(u"searchTypeRow"_s));
+    QTRY_COMPARE(sheetTexts(), (QStringList{u"搜索方式"_s, u"全部"_s, u"名称"_s, u"食材"_s, u"取消"_s}));
+    click(shown(u"sheetRow1"_s));
+    QTRY_COMPARE(sheetTexts(), QStringList());
+    QCOMPARE(search->property("logic").value<QObject*>()->property("searchType").toInt(), 1);
+    navigator.attach(nullptr);
+    root.reset();
+    harness->settle();
+    SL_VERIFY_NO_QML_PROBLEMS(*harness);
   }
 
   // "匹配方式": a row sets how the terms combine.

@@ -5,6 +5,7 @@
 
 #include <QBuffer>
 #include <QHttpServer>
+#include <QRegularExpression>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -29,7 +30,7 @@ private Q_SLOTS:
   void failuresShowShareFailed_data();
   void failuresShowShareFailed();
   void closedScreenGetsNoOutput();
-  void textGoesToTheClipboard();
+  void textIsSharedAsAFile();
   void oneShareAtATime();
   void webPicturesComeThroughTheProgramsFetcher();
 };
@@ -146,14 +147,27 @@ void TestShareManager::closedScreenGetsNoOutput() {
   QCOMPARE(fx.ui->loadClosed, 1);
 }
 
-void TestShareManager::textGoesToTheClipboard() {
+void TestShareManager::textIsSharedAsAFile() {
   ShareFixture fx;
   QObject screen;
-  ShareBehavior::shareFileText(&screen, u"番茄 2个\n鸡蛋 3个"_s);
-  QCOMPARE(fx.ui->clipboard, u"番茄 2个\n鸡蛋 3个"_s);
-  QCOMPARE(fx.ui->snacks.size(), 1);
-  QCOMPARE(fx.ui->snacks.first().text, u"已复制到剪贴板"_s);
-  QVERIFY(fx.ui->proposedNames.isEmpty());
+  const QString text = u"inputText:https://a.example/x\n规则来源：内置规则 番茄 2个"_s;
+  fx.ui->saveAnswer = fx.env.root() + u"/sent.txt"_s;
+  runTask(ShareBehavior::shareFileText(&screen, text));
+  runTask(ShareBehavior::shareFileText(&screen, text));
+  // Each share its own time-ordered name, proposed in the save dialog.
+  static const QRegularExpression v7(u"^[0-9a-f]{8}-[0-9a-f]{4}-7[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}\\.txt$"_s);
+  QCOMPARE(fx.ui->proposedNames.size(), 2);
+  for (const QString& name : fx.ui->proposedNames) QVERIFY2(v7.match(name).hasMatch(), qPrintable(name));
+  QVERIFY(fx.ui->proposedNames[0] != fx.ui->proposedNames[1]);
+  QFile saved(fx.env.root() + u"/sent.txt"_s);
+  QVERIFY(saved.open(QIODevice::ReadOnly));
+  QCOMPARE(saved.readAll(), text.toUtf8());
+  QFile made(AppFileManager::instance().temporaryPath() + u'/' + fx.ui->proposedNames[1]);
+  QVERIFY(made.open(QIODevice::ReadOnly));
+  QCOMPARE(made.readAll(), text.toUtf8());
+  QVERIFY(fx.ui->clipboard.isEmpty());
+  QCOMPARE(fx.ui->loadShown, 2);
+  QCOMPARE(fx.ui->loadClosed, 2);
 }
 
 void TestShareManager::oneShareAtATime() {

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
+#include <QLocale>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -198,6 +199,23 @@ void rethrowAtStage(const std::exception_ptr& error, ImageSyncStage stage) {
     throw ImageSyncFailure::fromCause(stage, imageCompressionFailureCode(e), e);
   }
 }
+
+QString ImageUploadEntry::toString() const {
+  const CompressionUploadFileMeta source = asset ? asset->sourceMeta : CompressionUploadFileMeta{};
+  QString size = QString::number(double(source.sizeBytes) / 1024 / 1024, 'g', QLocale::FloatingPointShortest);
+  // A whole number of MiB still reads as a real number ("2.0").
+  if (!size.contains(u'.') && !size.contains(u'e')) size += u".0"_s;
+  return u"WaitUploadImageInfo{md5Text: "_s + source.md5 + u", url: "_s + url.value_or(u"null"_s) + u", fileName: "_s +
+         fileName + u", filePath: "_s + filePath + u", size: "_s + size + u'}';
+}
+
+QDebug operator<<(QDebug debug, const ImageUploadEntry& entry) {
+  QDebugStateSaver saver(debug);
+  debug.noquote() << entry.toString();
+  return debug;
+}
+
+QString imageSyncTypeName(const std::exception& error) { return typeName(error); }
 
 QString imageCompressionFailureCode(const std::exception& error) {
   if (const auto* invalid = dynamic_cast<const InvalidInputImageException*>(&error))

@@ -7,6 +7,7 @@
 
 #include <QCoroTask>
 #include <QDateTime>
+#include <QDebug>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -67,6 +68,8 @@ QString networkFailureKind(int networkError, bool answered);
 
 // The code of a compression error, or the type name of any other error.
 QString imageCompressionFailureCode(const std::exception& error);
+// The name of an error's type as failure records carry it ("NetTransportError", "StateError").
+QString imageSyncTypeName(const std::exception& error);
 
 // Throws error again: a sync failure or a session change unchanged, anything else as a
 // failure of the stage (code from imageCompressionFailureCode).
@@ -93,14 +96,23 @@ template <typename T> QCoro::Task<T> imageSyncAtStage(ImageSyncStage stage, QCor
 class SignedImageUploadException : public std::runtime_error {
 public:
   SignedImageUploadException(std::optional<int> status, QString target, QString network = {}, QString cause = {})
-      : std::runtime_error("signed upload failed: " + target.toStdString()),
+      : std::runtime_error(describe(status, target).toStdString()),
         statusCode(status),
         safeTarget(std::move(target)),
         networkType(std::move(network)),
         causeType(std::move(cause)),
         stackTrace(currentStackTrace()) {}
+  // "Signed image upload failed status=403 target=https://host/path" ("status=network" when
+  // no answer came); also what() gives it.
+  [[nodiscard]] QString toString() const { return describe(statusCode, safeTarget); }
   std::optional<int> statusCode;
   QString safeTarget, networkType, causeType, stackTrace;
+
+private:
+  static QString describe(std::optional<int> status, const QString& target) {
+    return u"Signed image upload failed status="_s + (status ? QString::number(*status) : u"network"_s) +
+           u" target="_s + target;
+  }
 };
 
 // Streams one file to a signed address with exactly the signed headers.
@@ -125,7 +137,12 @@ struct ImageUploadEntry {
   bool objectUploaded = false;
   std::optional<QString> url, uploadSessionId, uploadUrl, uploadUrlExpiresAt;
   std::optional<QList<QPair<QString, QString>>> uploadHeaders;
+
+  // "WaitUploadImageInfo{md5Text: …, url: …, fileName: …, filePath: …, size: …}": the source's
+  // MD5 and its size in MiB, for logs and debugging.
+  [[nodiscard]] QString toString() const;
 };
+QDebug operator<<(QDebug debug, const ImageUploadEntry& entry);
 
 struct ImageUploadProgress {
   QString phase;  // "validating", "requesting", "uploading", "confirming"

@@ -4,6 +4,7 @@
 #include "base/file/safe_file_writer.h"
 #include "base/service/i_logger.h"
 #include "base/service/root_service.h"
+#include "base/uuid.h"
 #include "base/util/file_util.h"
 #include "data/info/info_tr.h"
 #include "data/info/web_address.h"
@@ -228,10 +229,11 @@ QCoro::Task<void> shareFile(QObject* context, QString file) {
   co_await std::move(run);
 }
 
-void shareFileText(QObject* /*context*/, const QString& text) {
-  auto ui = IShareUi::instance();
-  ui->setClipboardText(text);
-  ui->showSnackBar(infoTr(u"已复制到剪贴板"_s), 1.5, 0);
+QCoro::Task<void> shareFileText(QObject* context, QString text) {
+  // A fresh time-ordered name each time, so two shares never write one file.
+  QString file = AppFileManager::instance().createTempTextFile(Uuid::v7(), text, u".txt"_s);
+  auto run = shareFile(context, std::move(file));
+  co_await std::move(run);
 }
 
 }  // namespace ShareBehavior

@@ -101,6 +101,6 @@ QCoro::Task<void> shareGalleryImage(QObject* context, GalleryItem item, std::opt
 QCoro::Task<void> shareBuy(QObject* context, QList<BuyTodoInfo> list);
 QCoro::Task<void> shareAllRecipe(QObject* context);
 QCoro::Task<void> shareFile(QObject* context, QString file);
-// On this desktop a text share goes to the clipboard, confirmed by a snack bar.
-void shareFileText(QObject* context, const QString& text);
+// The text (UTF-8) in a new temporary "<UUID v7>.txt", shared as shareFile shares a file.
+QCoro::Task<void> shareFileText(QObject* context, QString text);
 }  // namespace ShareBehavior

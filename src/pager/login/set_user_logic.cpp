@@ -3,6 +3,7 @@
 #include "app/i18n/app_translation.h"
 #include "app/navigation/app_page.h"
 #include "app/navigation/navigator.h"
+#include "base/service/i_logger.h"
 #include "controller/user_controller.h"
 #include "functionality/image/image_sync_progress.h"
 #include "functionality/image/image_upload_batch.h"
@@ -100,15 +101,22 @@ QCoro::Task<void> SetUserLogic::uploadHead(QString pictureName) {
   setBusy(true);
   LoadingScope loading(kit);
   std::optional<UserInfo> updated;
-  QString failureText;
+  std::optional<ImageSyncFailure> failure;
   try {
     auto upload = m_account->uploadAvatar(pictureName);
     updated = co_await std::move(upload);
-  } catch (const ImageSyncFailure& failure) {
-    failureText = qtTrId(imageSyncUserMessageKey(failure).toUtf8().constData());
+  } catch (const ImageSyncFailure& caught) {
+    failure = caught;
   } catch (const std::exception& e) {
-    failureText = qtTrId(
-        imageSyncUserMessageKey(ImageSyncFailure::fromCause(ImageSyncStage::unknown, u"exception"_s, e)).toUtf8().constData());
+    failure = ImageSyncFailure::fromCause(ImageSyncStage::unknown, imageSyncTypeName(e), e);
+  }
+  QString failureText;
+  if (failure) {
+    const QString stack = failure->stackTrace && !failure->stackTrace->isEmpty() ? *failure->stackTrace
+                                                                                  : currentStackTrace();
+    ILogger::ifRegistered(
+        [&](ILogger& log) { log.error(u"avatar_upload_failure"_s, imageSyncSafeDescription(*failure), stack); });
+    failureText = qtTrId(imageSyncUserMessageKey(*failure).toUtf8().constData());
   }
   loading.close();
   if (updated && user) user->updateUser(*updated);

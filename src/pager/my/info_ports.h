@@ -51,10 +51,9 @@ public:
   // Opens a new mail; throws when the platform cannot.
   virtual void openMail(const QString& address, const QString& subject) = 0;
   virtual void copyText(const QString& text) = 0;
-  // Writes a text file under a plain name in the private temporary folder (replacing one
-  // of that name) and gives its path; throws when it cannot.
-  virtual QString writeTempText(const QString& fileName, const QString& text) = 0;
   virtual QCoro::Task<void> shareFile(QString path) = 0;
+  // The text as a new text file through the share step; throws when it cannot be written.
+  virtual QCoro::Task<void> shareText(QString text) = 0;
   // Every recipe as one Markdown archive through the share step.
   virtual QCoro::Task<void> shareAllRecipes() = 0;
   // Empties the temporary folder but for the network picture cache and the recipe files

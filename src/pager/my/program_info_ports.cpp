@@ -133,17 +133,14 @@ void ProgramInfoPorts::copyText(const QString& text) {
     clipboard->setText(text);
 }
 
-QString ProgramInfoPorts::writeTempText(const QString& fileName, const QString& text) {
-  // Only the plain name: the file stays inside the private temporary folder.
-  QString name = QFileInfo(fileName).fileName();
-  const QString suffix = u".txt"_s;
-  if (name.endsWith(suffix)) name.chop(suffix.size());
-  if (name.isEmpty() || name == u"."_s || name == u".."_s) name = u"savorlark_startup_error"_s;
-  return m_root.files->createTempTextFile(name, text, suffix);
-}
 
 QCoro::Task<void> ProgramInfoPorts::shareFile(QString path) {
   auto share = m_root.sessionParts->shareFile(path);
+  co_await std::move(share);
+}
+
+QCoro::Task<void> ProgramInfoPorts::shareText(QString text) {
+  auto share = ShareBehavior::shareFileText(this, std::move(text));
   co_await std::move(share);
 }
 

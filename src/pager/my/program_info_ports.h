@@ -35,8 +35,8 @@ public:
   bool openLink(const QString& address) override;
   void openMail(const QString& address, const QString& subject) override;
   void copyText(const QString& text) override;
-  QString writeTempText(const QString& fileName, const QString& text) override;
   QCoro::Task<void> shareFile(QString path) override;
+  QCoro::Task<void> shareText(QString text) override;
   QCoro::Task<void> shareAllRecipes() override;
   QCoro::Task<bool> clearCache() override;
   void logError(const QString& message, const QString& detail) override;

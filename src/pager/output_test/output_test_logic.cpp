@@ -1,7 +1,6 @@
 #include "pager/output_test/output_test_logic.h"
 
 #include "base/task/unhandled_task_error.h"
-#include "base/uuid.h"
 #include "recipe_web_importer/recipe_builtin_rules.h"
 
 #include <exception>
@@ -199,9 +198,7 @@ QCoro::Task<void> OutputTestLogic::sendTask() {
   if (!info) co_return;
   std::optional<QString> failure;
   try {
-    // A fresh time-ordered name each time, so two sends never share a file.
-    const QString path = info->writeTempText(Uuid::v7() + u".txt"_s, sendText());
-    auto share = info->shareFile(path);
+    auto share = info->shareText(sendText());
     co_await std::move(share);
   } catch (const std::exception& e) {
     failure = QString::fromUtf8(e.what());

@@ -2,46 +2,35 @@ import QtQuick
 import QtQuick.Controls
 import Savorlark
 
-// The recipes a rule or term matches, under "预览匹配的菜谱（n）"; a tap opens the recipe.
+// The recipes a rule or term matches, under "预览匹配的菜谱（n）", as the recipe grid's small
+// cards with their covers; a tap opens the recipe.
 Column {
-    id: grid
+    id: preview
     property var model: null
+    // The page's scroll view the grid lies in: only the cards near the view are made.
+    property Flickable flickable: null
+    readonly property real windowWidth: Window.window ? Window.window.width : width
     spacing: 8
     Text {
         objectName: "previewTitle"
-        text: qsTrId("预览匹配的菜谱（%s）").replace("%s", grid.model ? grid.model.count : 0)
+        text: qsTrId("预览匹配的菜谱（%s）").replace("%s", preview.model ? preview.model.count : 0)
         textFormat: Text.PlainText
         color: Theme.colors.onSurface
         font.pixelSize: Theme.text.titleMedium
     }
-    Flow {
-        width: grid.width
-        spacing: 8
-        Repeater {
-            model: grid.model
-            delegate: ItemDelegate {
-                required property string uid
-                required property string name
-                objectName: "previewRecipe"
-                width: Math.min(160, (grid.width - 16) / 3)
-                height: 56
-                background: Rectangle {
-                    radius: 8
-                    color: Theme.colors.surfaceContainerHighest
-                    border.width: 1
-                    border.color: Theme.colors.outlineVariant
-                }
-                contentItem: Text {
-                    text: parent.name.length > 0 ? parent.name : qsTrId("未命名")
-                    textFormat: Text.PlainText
-                    elide: Text.ElideRight
-                    maximumLineCount: 2
-                    wrapMode: Text.Wrap
-                    verticalAlignment: Text.AlignVCenter
-                    color: Theme.colors.onSurface
-                }
-                onClicked: Navigator.openPage("qrc:/qt/qml/Savorlark/pager/details/DetailsPage.qml", { recipeId: uid })
-            }
+    RecipeGridSliver {
+        id: grid
+        objectName: "previewGrid"
+        width: preview.width
+        height: implicitHeight
+        flickable: preview.flickable
+        model: preview.model
+        // The small item size (GridItemSize small).
+        itemWidth: grid.metrics.itemWidthFormType(0, preview.width, preview.windowWidth)
+        windowWidth: preview.windowWidth
+        ground: Theme.colors.surface
+        onRecipeClicked: function(uid) {
+            Navigator.openPage("qrc:/qt/qml/Savorlark/pager/details/DetailsPage.qml", { recipeId: uid })
         }
     }
 }

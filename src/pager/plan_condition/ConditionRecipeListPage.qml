@@ -27,6 +27,7 @@ Page {
     DesktopLimitSizePager {
         anchors.fill: parent
         Flickable {
+            id: scroller
             anchors.fill: parent
             anchors.margins: 16
             contentHeight: grid.implicitHeight
@@ -36,6 +37,7 @@ Page {
                 id: grid
                 width: parent.width
                 model: logic.matches
+                flickable: scroller
             }
         }
     }

@@ -87,8 +87,8 @@ Page {
                 else
                     page.pick("condition", DialogKit.showSelectWrapBottomSheet(choices))
             } })
-        // Each row closes the sheet before its action runs.
-        DialogKit.showMyBottomSheetList(rows, "", "")
+        // Each row closes the sheet before its action runs; "取消" closes it itself.
+        DialogKit.showCupBottomSheetList(rows, { text: qsTrId("取消"), onTap: function() { DialogKit.back() } })
     }
     function openTermMenu(term, chip) {
         termMenu.term = term
@@ -149,6 +149,7 @@ Page {
     DesktopLimitSizePager {
         anchors.fill: parent
         Flickable {
+            id: scroller
             anchors.fill: parent
             contentHeight: body.implicitHeight + 32
             clip: true
@@ -225,6 +226,7 @@ Page {
                     Layout.leftMargin: 12
                     visible: logic.terms.length > 0
                     model: logic.preview
+                    flickable: scroller
                 }
             }
         }

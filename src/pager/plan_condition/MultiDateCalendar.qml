@@ -9,15 +9,40 @@ Item {
     id: calendar
     objectName: "multiDateCalendar"
     required property PlanConditionLogic logic
-    // Page 0 is January 2020; it opens on this month.
+    // Page 0 is January 2020; it opens on this month. The page the months rest on.
     property int page: logic ? logic.todayPage() : 0
-    readonly property var cells: logic ? logic.monthCells(page) : []
-    readonly property int rows: Math.ceil(cells.length / 7)
-    function previous() { if (page > 0) page-- }
-    function next() { page++ }
+    // Pages far enough ahead to have no end in practice.
+    readonly property int pageCount: (logic ? logic.todayPage() : 0) + 1200
+    // The page a move is heading for (the page itself while none runs).
+    property int target: page
+    function moveTo(next) {
+        if (next < 0 || next >= pageCount || pager.moving)
+            return
+        move.stop()
+        const from = pager.indexAt(pager.contentX + pager.width / 2, pager.height / 2)
+        const fromItem = from >= 0 ? pager.itemAtIndex(from) : null
+        target = next
+        if (!fromItem) {
+            pager.positionViewAtIndex(next, ListView.Beginning)
+            page = next
+            return
+        }
+        move.to = fromItem.x + (next - from) * pager.width
+        move.start()
+    }
+    function previous() { moveTo(target - 1) }
+    function next() { moveTo(target + 1) }
 
     WheelHandler {
         onWheel: (event) => { if (event.angleDelta.y > 0) calendar.previous(); else if (event.angleDelta.y < 0) calendar.next() }
+    }
+    NumberAnimation {
+        id: move
+        target: pager
+        property: "contentX"
+        duration: 300
+        easing.type: Easing.InOutQuad
+        onFinished: calendar.page = calendar.target
     }
 
     ColumnLayout {
@@ -29,7 +54,7 @@ Item {
                 objectName: "calendarPrevious"
                 text: "‹"
                 font.pixelSize: Theme.text.titleLarge
-                enabled: calendar.page > 0
+                enabled: calendar.target > 0
                 onClicked: calendar.previous()
             }
             Text {
@@ -63,44 +88,67 @@ Item {
                 }
             }
         }
-        Grid {
-            id: grid
-            objectName: "calendarGrid"
+        // The months side by side; a swipe moves between them too.
+        ListView {
+            id: pager
+            objectName: "calendarPager"
             Layout.fillWidth: true
             Layout.fillHeight: true
-            columns: 7
-            readonly property real cell: Math.min(width / 7, height / Math.max(1, calendar.rows))
-            Repeater {
-                model: calendar.cells
-                Item {
-                    id: cellItem
-                    required property var modelData
-                    // Following the chosen days: the chips' list changes with them.
-                    readonly property bool selected: calendar.logic !== null && calendar.logic.dateChips.length >= 0 && calendar.logic.isDaySelected(modelData.julian)
-                    width: grid.width / 7
-                    height: grid.cell
-                    Rectangle {
-                        anchors.fill: parent
-                        anchors.margins: 2
-                        radius: 8
-                        color: cellItem.selected ? Theme.colors.primary : "transparent"
-                        border.width: cellItem.modelData.isToday ? 2 : 0
-                        border.color: Theme.colors.primary
-                    }
-                    Text {
-                        anchors.centerIn: parent
-                        text: cellItem.modelData.day
-                        font.bold: cellItem.selected || cellItem.modelData.isToday
-                        font.pixelSize: Theme.text.bodyLarge
-                        color: cellItem.selected ? Theme.colors.onPrimary
-                             : cellItem.modelData.inMonth ? Theme.colors.onSurface
-                             : Qt.rgba(Theme.colors.onSurface.r, Theme.colors.onSurface.g, Theme.colors.onSurface.b, 0.3)
-                    }
-                    MouseArea {
-                        anchors.fill: parent
-                        enabled: cellItem.modelData.inMonth
-                        cursorShape: enabled ? Qt.PointingHandCursor : Qt.ArrowCursor
-                        onClicked: calendar.logic.toggleDay(cellItem.modelData.julian)
+            orientation: ListView.Horizontal
+            snapMode: ListView.SnapOneItem
+            boundsBehavior: Flickable.StopAtBounds
+            clip: true
+            model: calendar.pageCount
+            onWidthChanged: if (!moving && !move.running) positionViewAtIndex(calendar.page, ListView.Beginning)
+            Component.onCompleted: positionViewAtIndex(calendar.page, ListView.Beginning)
+            onMovementEnded: {
+                const rest = indexAt(contentX + width / 2, height / 2)
+                if (rest >= 0)
+                    calendar.page = rest
+                calendar.target = calendar.page
+            }
+            delegate: Grid {
+                id: grid
+                required property int index
+                objectName: "calendarGrid"
+                readonly property var cells: calendar.logic ? calendar.logic.monthCells(index) : []
+                readonly property int rows: Math.ceil(cells.length / 7)
+                width: pager.width
+                height: pager.height
+                columns: 7
+                readonly property real cell: Math.min(width / 7, height / Math.max(1, rows))
+                Repeater {
+                    model: grid.cells
+                    Item {
+                        id: cellItem
+                        required property var modelData
+                        // Following the chosen days: the chips' list changes with them.
+                        readonly property bool selected: calendar.logic !== null && calendar.logic.dateChips.length >= 0 && calendar.logic.isDaySelected(modelData.julian)
+                        width: grid.width / 7
+                        height: grid.cell
+                        Rectangle {
+                            anchors.fill: parent
+                            anchors.margins: 2
+                            radius: 8
+                            color: cellItem.selected ? Theme.colors.primary : "transparent"
+                            border.width: cellItem.modelData.isToday ? 2 : 0
+                            border.color: Theme.colors.primary
+                        }
+                        Text {
+                            anchors.centerIn: parent
+                            text: cellItem.modelData.day
+                            font.bold: cellItem.selected || cellItem.modelData.isToday
+                            font.pixelSize: Theme.text.bodyLarge
+                            color: cellItem.selected ? Theme.colors.onPrimary
+                                 : cellItem.modelData.inMonth ? Theme.colors.onSurface
+                                 : Qt.rgba(Theme.colors.onSurface.r, Theme.colors.onSurface.g, Theme.colors.onSurface.b, 0.3)
+                        }
+                        MouseArea {
+                            anchors.fill: parent
+                            enabled: cellItem.modelData.inMonth
+                            cursorShape: enabled ? Qt.PointingHandCursor : Qt.ArrowCursor
+                            onClicked: calendar.logic.toggleDay(cellItem.modelData.julian)
+                        }
                     }
                 }
             }

@@ -40,7 +40,7 @@ Page {
             rows.push({ text: labels[i], onTap: function() { logic.searchType = type } })
         }
         // Each row closes the sheet before its action runs.
-        DialogKit.showMyBottomSheetList(rows, "", "")
+        DialogKit.showMyBottomSheetList(rows, "", qsTrId("搜索方式"))
     }
     function editText() {
         DialogKit.showTextFieldCheckboxDialog(qsTrId("搜索内容"), function(text) {
@@ -57,6 +57,7 @@ Page {
     DesktopLimitSizePager {
         anchors.fill: parent
         Flickable {
+            id: scroller
             anchors.fill: parent
             contentHeight: body.implicitHeight + 32
             clip: true
@@ -95,6 +96,7 @@ Page {
                 ConditionRecipeGrid {
                     Layout.fillWidth: true
                     model: logic.matches
+                    flickable: scroller
                 }
             }
         }

@@ -10,12 +10,18 @@ using namespace Qt::StringLiterals;
 
 ConditionRecipeModel::ConditionRecipeModel(QObject* parent)
     : ValueListModel<ConditionRecipeRow>({{"uid", [](const ConditionRecipeRow& r) { return QVariant(r.uid); }},
-                                          {"name", [](const ConditionRecipeRow& r) { return QVariant(r.name); }}},
+                                          {"name", [](const ConditionRecipeRow& r) { return QVariant(r.name); }},
+                                          {"cover", [](const ConditionRecipeRow& r) { return QVariant(r.cover); }},
+                                          {"starred", [](const ConditionRecipeRow& r) { return QVariant(r.starred); }},
+                                          {"subText", [](const ConditionRecipeRow&) { return QVariant(QString()); }}},
                                          parent) {}
 
 void ConditionRecipeModel::setRecipes(const QList<RecipeInfo>& recipes) {
   QList<ConditionRecipeRow> rows;
-  for (const auto& r : recipes) rows << ConditionRecipeRow{r.uid, r.recipeName.value_or(QString())};
+  for (const auto& r : recipes) {
+    const ShowRecipeInfo shown = r.toShowRecipeInfo();
+    rows << ConditionRecipeRow{shown.id, shown.name, shown.cover.value_or(QString()), shown.todoTime.has_value()};
+  }
   setRows(rows);
 }
 

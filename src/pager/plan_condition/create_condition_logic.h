@@ -10,10 +10,12 @@
 #include <QObject>
 #include <QPointer>
 
-// A recipe the editor's preview shows.
+// A recipe the condition previews show, as a card of the recipe grid.
 struct ConditionRecipeRow {
   QString uid;
   QString name;
+  QString cover;
+  bool starred = false;
 };
 
 class ConditionRecipeModel : public ValueListModel<ConditionRecipeRow> {

@@ -142,6 +142,16 @@ Page {
         onClicked: moreMenu.openFor(page.shownDetails, logic.moreMenu(page.shownDetails.logic.starred), this)
         contentItem: AppSymbolIcon { symbol: 0xE5D4; color: Theme.colors.onSurface }
     }
+    // The planned-day picker: the list sheet of the coming days.
+    function openSwitch() { logic.openSwitch(dayPickerRow) }
+    // A day of the planned-day picker, made when the list sheet shows it.
+    Component {
+        id: dayPickerRow
+        PlanDayPickerRow {
+            required property int index
+            day: logic.switchDays[index] || ({})
+        }
+    }
     component Heading: RowLayout {
         spacing: 4
         MealtimeHead {
@@ -152,7 +162,7 @@ Page {
         }
         ToolButton {
             objectName: "planDetailsSwitch"
-            onClicked: logic.openSwitch()
+            onClicked: page.openSwitch()
             contentItem: AppSymbolIcon { symbol: 0xE5DB; color: Theme.colors.primary }
         }
     }

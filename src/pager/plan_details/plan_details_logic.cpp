@@ -1,6 +1,5 @@
 #include "pager/plan_details/plan_details_logic.h"
 
-#include "app/navigation/app_page.h"
 #include "app/window/screen_awake_controller.h"
 #include "base/task/unhandled_task_error.h"
 #include "base/util/date_util.h"
@@ -150,17 +149,18 @@ QVariantList PlanDetailsLogic::dayPickerRows(const QList<QList<PlanInfo>>& days,
   return out;
 }
 
-void PlanDetailsLogic::openSwitch() {
-  if (m_closed || !m_plans || !m_dialogs) return;
-  const QVariantList rows = dayPickerRows(m_plans->afterPlan(m_intoDay), date_util::utcToday().toMSecsSinceEpoch());
-  runDetached([](QPointer<PlanDetailsLogic> self, QPointer<DialogKit> kit, QVariantList rows) -> QCoro::Task<void> {
-    auto shown = kit->showCupBottomSheetTask(AppPage::modulePage(u"pager/plan_details/PlanDayPickerSheet.qml"_s),
-                                             {{u"days"_s, rows}});
+void PlanDetailsLogic::openSwitch(QQmlComponent* dayRow) {
+  if (m_closed || !m_plans || !m_dialogs || !dayRow) return;
+  m_switchDays = dayPickerRows(m_plans->afterPlan(m_intoDay), date_util::utcToday().toMSecsSinceEpoch());
+  Q_EMIT switchDaysChanged();
+  const int route = m_dialogs->showCupBottomSheetListView(dayRow, int(m_switchDays.size()));
+  runDetached([](QPointer<PlanDetailsLogic> self, QPointer<DialogKit> kit, int route) -> QCoro::Task<void> {
+    auto shown = kit->waitForRoute(route);
     const QVariant result = co_await std::move(shown);
     const QVariantMap choice = result.toMap();
     if (!self || !choice.contains(u"day"_s)) co_return;
     self->init(choice.value(u"day"_s).toLongLong(), choice.value(u"mealTimeName"_s).toString());
-  }(this, m_dialogs, rows));
+  }(this, m_dialogs, route));
 }
 
 QVariantList PlanDetailsLogic::moreMenu(bool starred) {

@@ -6,6 +6,7 @@
 
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
+#include <QQmlComponent>
 #include <QPointer>
 #include <QVariantList>
 
@@ -39,6 +40,7 @@ class PlanDetailsLogic : public QObject {
   Q_PROPERTY(bool today READ isToday NOTIFY changed)
   // Its recipe pages' registry scope, never shared with another plan details page.
   Q_PROPERTY(QString tagPrefix READ tagPrefix CONSTANT)
+  Q_PROPERTY(QVariantList switchDays READ switchDays NOTIFY switchDaysChanged)
 public:
   static inline const QString kNoUid = QStringLiteral("null");
 
@@ -78,9 +80,11 @@ public:
   Q_INVOKABLE void init(qint64 day, const QString& mealTimeName);
   // The page shown changed (a swipe or an indicator tap).
   Q_INVOKABLE void pageChanged(int index);
-  // The planned-day picker over the days with content from the opening day; its choice
-  // is shown.
-  Q_INVOKABLE void openSwitch();
+  // The planned-day picker over the days with content from the opening day, in the list
+  // sheet with one dayRow per day (its `index` reads switchDays); its choice is shown.
+  Q_INVOKABLE void openSwitch(QQmlComponent* dayRow);
+  // The picker's days while it shows (dayPickerRows).
+  [[nodiscard]] const QVariantList& switchDays() const { return m_switchDays; }
   // Closing: later calls do nothing, the screen-awake hold goes.
   Q_INVOKABLE void close();
 
@@ -97,6 +101,7 @@ public:
 Q_SIGNALS:
   void inputsChanged();
   void pagesChanged();
+  void switchDaysChanged();
   void changed();
 
 private:
@@ -116,6 +121,7 @@ private:
   QString m_currentUid = kNoUid;
   int m_currentIndex = 0;
   QVariantList m_pages;
+  QVariantList m_switchDays;
   QList<PlanInfo> m_dayList;
   QString m_tagPrefix;
 };

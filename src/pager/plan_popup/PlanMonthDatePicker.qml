@@ -14,6 +14,9 @@ Item {
     readonly property real availableWidth: Math.min(parent ? parent.width : 520, 520)
     readonly property real windowWidth: Window.window ? Window.window.width : availableWidth
     readonly property real cellWidth: (availableWidth - 32) / 7
+    // The weekday row and the month pages below it: six rows of cells 1.08 wide to 1 high,
+    // held between 292 and 358.
+    readonly property real monthHeight: Math.max(292, Math.min(358, cellWidth / 1.08 * 6 + 28 + 4))
 
     implicitWidth: availableWidth
     implicitHeight: content.implicitHeight + 24
@@ -47,12 +50,9 @@ Item {
             Row {
                 anchors.centerIn: parent
                 spacing: 8
-                Button {
+                TodaySlot {
                     objectName: "todayLeft"
-                    visible: logic.todaySlot === 1
-                    flat: true
-                    text: qsTrId("今天")
-                    onClicked: logic.goToday()
+                    shown: logic.todaySlot === 1
                 }
                 Label {
                     objectName: "monthTitle"
@@ -61,12 +61,9 @@ Item {
                     font.pixelSize: Theme.text.titleMedium
                     color: Theme.colors.onSurface
                 }
-                Button {
+                TodaySlot {
                     objectName: "todayRight"
-                    visible: logic.todaySlot === 2
-                    flat: true
-                    text: qsTrId("今天")
-                    onClicked: logic.goToday()
+                    shown: logic.todaySlot === 2
                 }
             }
             ToolButton {
@@ -97,57 +94,115 @@ Item {
             }
         }
 
-        GridView {
-            id: grid
-            objectName: "monthGrid"
+        // The months side by side: a swipe, the wheel, the arrows and "今天" move between them.
+        ListView {
+            id: pager
+            objectName: "monthPager"
             width: parent.width
-            height: cellHeight * 6
-            interactive: false
-            cellWidth: root.cellWidth
-            cellHeight: Math.min(root.cellWidth / 1.08, 52)
-            model: logic.cells
-            delegate: Item {
-                id: cell
-                required property var dayKey
-                required property string label
-                required property bool inMonth
-                required property bool isToday
-                required property bool selected
-                required property bool hasDot
-                width: grid.cellWidth
-                height: grid.cellHeight
-                opacity: inMonth ? 1 : 0.3
+            height: root.monthHeight - 28 - content.spacing
+            orientation: ListView.Horizontal
+            snapMode: ListView.SnapOneItem
+            boundsBehavior: Flickable.StopAtBounds
+            clip: true
+            model: logic.pageCount
+            // The page under the middle of the view.
+            readonly property int restingPage: indexAt(contentX + width / 2, height / 2)
+            // Resting on the month shown: its grid lies exactly in view.
+            function atRest() {
+                const shown = itemAtIndex(logic.page)
+                return !moving && !move.running && shown !== null && shown.x === contentX
+            }
+            function moveTo(page) {
+                move.stop()
+                const from = restingPage
+                const fromItem = from >= 0 ? itemAtIndex(from) : null
+                if (!fromItem || moving) {
+                    positionViewAtIndex(page, ListView.Beginning)
+                    return
+                }
+                move.to = fromItem.x + (page - from) * width
+                move.start()
+            }
+            NumberAnimation {
+                id: move
+                target: pager
+                property: "contentX"
+                duration: 240
+                easing.type: Easing.OutCubic
+            }
+            onWidthChanged: if (!moving && !move.running) positionViewAtIndex(logic.page, ListView.Beginning)
+            Component.onCompleted: positionViewAtIndex(logic.page, ListView.Beginning)
+            onMovementEnded: logic.showPage(restingPage)
+            Connections {
+                target: logic
+                function onMonthChanged() {
+                    if (!pager.moving && !pager.atRest())
+                        pager.moveTo(logic.page)
+                }
+            }
+            // A wheel step is a month; a touchpad's sideways scroll counts the same.
+            WheelHandler {
+                acceptedDevices: PointerDevice.Mouse | PointerDevice.TouchPad
+                onWheel: (event) => {
+                    const delta = Math.abs(event.angleDelta.y) >= Math.abs(event.angleDelta.x) ? event.angleDelta.y
+                                                                                                : event.angleDelta.x
+                    if (delta > 0)
+                        logic.previousMonth()
+                    else if (delta < 0)
+                        logic.nextMonth()
+                }
+            }
 
-                Rectangle {
-                    anchors.fill: parent
-                    anchors.margins: 2
-                    radius: 8
-                    color: cell.selected ? Theme.colors.primaryContainer : "transparent"
-                    border.width: cell.selected ? 2 : 0
-                    border.color: Theme.colors.primary
-                }
-                Label {
-                    anchors.centerIn: parent
-                    text: cell.label
-                    font.pixelSize: Theme.text.bodyMedium
-                    font.bold: cell.isToday || cell.selected
-                    color: cell.selected ? Theme.colors.onPrimaryContainer : Theme.colors.onSurface
-                }
-                Rectangle {
-                    objectName: "planDot"
-                    visible: cell.hasDot
-                    width: 4
-                    height: 4
-                    radius: 2
-                    anchors.horizontalCenter: parent.horizontalCenter
-                    anchors.bottom: parent.bottom
-                    anchors.bottomMargin: 6
-                    color: cell.selected ? Theme.colors.primary : Theme.colors.outline
-                }
-                // A mouse area, so the tap stops here and reaches nothing under the sheet.
-                MouseArea {
-                    anchors.fill: parent
-                    onClicked: logic.selectDay(cell.dayKey)
+            delegate: GridView {
+                id: grid
+                required property int index
+                objectName: "monthGrid"
+                width: pager.width
+                height: pager.height
+                interactive: false
+                cellWidth: width / 7
+                cellHeight: height / 6
+                model: { logic.revision; return logic.monthPage(index) }
+                delegate: Item {
+                    id: cell
+                    required property var modelData
+                    readonly property bool selected: modelData.selected
+                    readonly property bool isToday: modelData.isToday
+                    width: grid.cellWidth
+                    height: grid.cellHeight
+                    opacity: modelData.inMonth ? 1 : 0.3
+
+                    Rectangle {
+                        anchors.fill: parent
+                        anchors.margins: 2
+                        radius: 8
+                        color: cell.selected ? Theme.colors.primaryContainer : "transparent"
+                        border.width: cell.selected ? 2 : 0
+                        border.color: Theme.colors.primary
+                    }
+                    Label {
+                        anchors.centerIn: parent
+                        text: cell.modelData.label
+                        font.pixelSize: Theme.text.bodyMedium
+                        font.bold: cell.isToday || cell.selected
+                        color: cell.selected ? Theme.colors.onPrimaryContainer : Theme.colors.onSurface
+                    }
+                    Rectangle {
+                        objectName: "planDot"
+                        visible: cell.modelData.hasDot
+                        width: 4
+                        height: 4
+                        radius: 2
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        anchors.bottom: parent.bottom
+                        anchors.bottomMargin: 6
+                        color: cell.selected ? Theme.colors.primary : Theme.colors.outline
+                    }
+                    // A mouse area, so the tap stops here and reaches nothing under the sheet.
+                    MouseArea {
+                        anchors.fill: parent
+                        onClicked: logic.selectDay(cell.modelData.dayKey)
+                    }
                 }
             }
         }
@@ -191,6 +246,32 @@ Item {
                 text: qsTrId("确定")
                 onClicked: DialogKit.back(logic.selectedDay)
             }
+        }
+    }
+
+    // "今天" on one side of the title: grows in while fading and scaling in (500 ms), shrinks
+    // out (300 ms).
+    component TodaySlot: Item {
+        id: slot
+        property bool shown: false
+        property real progress: shown ? 1 : 0
+        Behavior on progress {
+            NumberAnimation { duration: slot.shown ? 500 : 300; easing.type: Easing.OutQuint }
+        }
+        implicitWidth: todayButton.implicitWidth * progress
+        implicitHeight: todayButton.implicitHeight
+        anchors.verticalCenter: parent.verticalCenter
+        visible: progress > 0
+        clip: true
+        Button {
+            id: todayButton
+            anchors.centerIn: parent
+            flat: true
+            enabled: slot.shown
+            opacity: slot.progress
+            scale: slot.progress
+            text: qsTrId("今天")
+            onClicked: logic.goToday()
         }
     }
 }

@@ -41,21 +41,6 @@ int todaySlot(QDate today, QDate displayMonth) {
 
 }  // namespace plan_month
 
-namespace {
-QList<ValueListModel<MonthCell>::Role> cellRoles() {
-  return {
-      {"dayKey", [](const MonthCell& c) { return QVariant(c.dayKey); }},
-      {"label", [](const MonthCell& c) { return QVariant(c.label); }},
-      {"inMonth", [](const MonthCell& c) { return QVariant(c.inMonth); }},
-      {"isToday", [](const MonthCell& c) { return QVariant(c.isToday); }},
-      {"selected", [](const MonthCell& c) { return QVariant(c.selected); }},
-      {"hasDot", [](const MonthCell& c) { return QVariant(c.hasDot); }},
-  };
-}
-}  // namespace
-
-MonthCellModel::MonthCellModel(QObject* parent) : ValueListModel(cellRoles(), parent) {}
-
 PlanMonthPickerLogic::PlanMonthPickerLogic(QObject* parent) : QObject(parent) {
   m_selected = today();
   m_month = plan_month::addMonths(m_selected, 0);
@@ -76,6 +61,7 @@ void PlanMonthPickerLogic::setInitialDay(qint64 day) {
   Q_EMIT inputsChanged();
   m_selected = plan_month::dateOfKey(day);
   Q_EMIT selectionChanged();
+  rebuild();
   showMonth(plan_month::addMonths(m_selected, 0));
 }
 
@@ -96,27 +82,41 @@ void PlanMonthPickerLogic::selectDay(qint64 dayKey) {
 void PlanMonthPickerLogic::goToday() {
   m_selected = today();
   Q_EMIT selectionChanged();
+  rebuild();
   showMonth(plan_month::addMonths(m_selected, 0));
 }
 
 void PlanMonthPickerLogic::showMonth(QDate month) {
+  if (month == m_month) return;
   m_month = month;
   Q_EMIT monthChanged();
-  rebuild();
 }
 
 void PlanMonthPickerLogic::rebuild() {
+  ++m_revision;
+  Q_EMIT cellsChanged();
+}
+
+QList<MonthCell> PlanMonthPickerLogic::cellsOf(QDate month) const {
   const QDate now = today();
   QList<MonthCell> cells;
-  for (const QDate& d : plan_month::monthCells(m_month)) {
+  for (const QDate& d : plan_month::monthCells(month)) {
     MonthCell c;
     c.dayKey = plan_month::dayKey(d);
     c.isToday = d == now;
     c.label = c.isToday ? qtTrId("今") : QString::number(d.day());
-    c.inMonth = d.month() == m_month.month();
+    c.inMonth = d.month() == month.month();
     c.selected = d == m_selected;
     c.hasDot = m_plans && m_plans->planMap().count(c.dayKey) && plan_month::hasPlanDot(m_plans->planMap().at(c.dayKey));
     cells << c;
   }
-  m_cells.updateRows(std::move(cells), [](const MonthCell& a, const MonthCell& b) { return a.dayKey == b.dayKey; });
+  return cells;
+}
+
+QVariantList PlanMonthPickerLogic::monthPage(int page) const {
+  QVariantList out;
+  for (const MonthCell& c : cellsOf(plan_month::addMonths(baseMonth(), page - kBasePage)))
+    out << QVariantMap{{u"dayKey"_s, c.dayKey},   {u"label"_s, c.label},       {u"inMonth"_s, c.inMonth},
+                       {u"isToday"_s, c.isToday}, {u"selected"_s, c.selected}, {u"hasDot"_s, c.hasDot}};
+  return out;
 }

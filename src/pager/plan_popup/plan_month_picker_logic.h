@@ -1,12 +1,12 @@
 #pragma once
 
 #include "controller/plan_controller.h"
-#include "view/model/value_list_model.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QDate>
 #include <QObject>
 #include <QPointer>
+#include <QVariantList>
 
 // The month grid's rules, free of any view.
 namespace plan_month {
@@ -38,16 +38,9 @@ struct MonthCell {
   bool hasDot = false;
 };
 
-class MonthCellModel : public ValueListModel<MonthCell> {
-  Q_OBJECT
-  QML_ELEMENT
-  QML_UNCREATABLE("a PlanMonthPickerLogic makes its model")
-public:
-  explicit MonthCellModel(QObject* parent = nullptr);
-};
-
-// The month date picker's state: the chosen day, the month on screen and its 42 cells with
-// their plan marks. Nothing is stored; the sheet hands the chosen day back.
+// The month date picker's state: the chosen day, the month on screen and the 42 cells of any
+// month with their plan marks. The month pager's page kBasePage is today's month. Nothing
+// is stored; the sheet hands the chosen day back.
 class PlanMonthPickerLogic : public QObject {
   Q_OBJECT
   QML_ELEMENT
@@ -59,8 +52,14 @@ class PlanMonthPickerLogic : public QObject {
   Q_PROPERTY(QString title READ title NOTIFY monthChanged)
   Q_PROPERTY(int todaySlot READ todaySlot NOTIFY monthChanged)
   Q_PROPERTY(QString previewCaption READ previewCaption NOTIFY selectionChanged)
-  Q_PROPERTY(MonthCellModel* cells READ cells CONSTANT)
+  // The pager's page of the month on screen.
+  Q_PROPERTY(int page READ page NOTIFY monthChanged)
+  Q_PROPERTY(int pageCount READ pageCount CONSTANT)
+  // Grows whenever a cell of any month may show differently (the chosen day, the plans).
+  Q_PROPERTY(int revision READ revision NOTIFY cellsChanged)
 public:
+  static constexpr int kBasePage = 1200;
+
   explicit PlanMonthPickerLogic(QObject* parent = nullptr);
 
   [[nodiscard]] PlanController* plans() const { return m_plans; }
@@ -74,7 +73,12 @@ public:
   [[nodiscard]] QString title() const;
   [[nodiscard]] int todaySlot() const;
   [[nodiscard]] QString previewCaption() const;
-  [[nodiscard]] MonthCellModel* cells() { return &m_cells; }
+  [[nodiscard]] int page() const { return kBasePage + plan_month::monthDiff(baseMonth(), m_month); }
+  [[nodiscard]] int revision() const { return m_revision; }
+  [[nodiscard]] static int pageCount() { return 2 * kBasePage; }
+  [[nodiscard]] QList<MonthCell> cellsOf(QDate month) const;
+  // The cells of a page's month for its grid: {dayKey, label, inMonth, isToday, selected, hasDot}.
+  Q_INVOKABLE [[nodiscard]] QVariantList monthPage(int page) const;
 
   // A cell tap: that day is chosen; the month shown stays, also for a dimmed day.
   Q_INVOKABLE void selectDay(qint64 dayKey);
@@ -82,20 +86,24 @@ public:
   Q_INVOKABLE void nextMonth() { showMonth(plan_month::addMonths(m_month, 1)); }
   // "今天": today chosen and its month shown.
   Q_INVOKABLE void goToday();
+  // The pager came to rest on a page (a swipe, a wheel step or a move it was asked for).
+  Q_INVOKABLE void showPage(int page) { showMonth(plan_month::addMonths(baseMonth(), page - kBasePage)); }
 
 Q_SIGNALS:
   void inputsChanged();
   void selectionChanged();
   void monthChanged();
+  void cellsChanged();
 
 private:
   void showMonth(QDate month);
   void rebuild();
   [[nodiscard]] static QDate today();
+  [[nodiscard]] static QDate baseMonth() { return plan_month::addMonths(today(), 0); }
 
   QPointer<PlanController> m_plans;
   qint64 m_initialDay = 0;
   QDate m_selected;
   QDate m_month;
-  MonthCellModel m_cells;
+  int m_revision = 0;
 };
