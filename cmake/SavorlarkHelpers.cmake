@@ -54,8 +54,11 @@ function(sl_add_test)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()
+  # QtTest's own watchdog (300 s by default) gives way to the test's time limit: a long test
+  # under the thread checker on a loaded machine is slow, not stuck.
+  math(EXPR watchdog_ms "${T_TIMEOUT} * 1000")
   set_tests_properties(${T_NAME} PROPERTIES LABELS "${T_LABELS}" TIMEOUT ${T_TIMEOUT}
-                       ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+                       ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QTEST_FUNCTION_TIMEOUT=${watchdog_ms}")
 endfunction()
 
 # Adds every sub-folder of DIR that has a CMakeLists.txt, so areas can add their own
