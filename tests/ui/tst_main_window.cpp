@@ -218,7 +218,7 @@ private Q_SLOTS:
     QTest::newRow("recipe list") << u"tab:0"_s << 1 << u"allGrid|recipeList"_s << QString() << u"detail"_s;
     QTest::newRow("plan") << u"tab:1"_s << 0 << u"pickerGrid"_s << QString() << u"mealTimeMenu"_s;
     QTest::newRow("pantry") << u"tab:2"_s << 0 << u"inventoryList"_s << u"inventoryItem"_s << u"dialog"_s;
-    QTest::newRow("my") << u"tab:4"_s << 0 << u"myPage"_s << QString() << u"page"_s;
+    QTest::newRow("my") << u"tab:4"_s << 0 << u"myPage"_s << u"myTag"_s << u"page"_s;
     QTest::newRow("shopping") << u"pager/buy_todo/BuyTodoPager.qml"_s << 0 << u"buyTodoFoodList"_s
                               << u"shoppingPress"_s << u"done"_s;
   }
