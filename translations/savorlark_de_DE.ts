@@ -712,5 +712,7 @@
     <message id="移动成功"><source>移动成功</source><translation>Verschoben</translation></message>
     <message id="放到其他分类下"><source>放到其他分类下</source><translation>Unter ein anderes Schlagwort legen</translation></message>
     <message id="移到顶层"><source>移到顶层</source><translation>Auf die oberste Ebene</translation></message>
+    <message id="插入图片"><source>插入图片</source><translation>Bild einfügen</translation></message>
+    <message id="同步"><source>同步</source><translation>Synchronisieren</translation></message>
 </context>
 </TS>

@@ -723,5 +723,7 @@
     <message id="移动成功"><source>移动成功</source><translation>Moved</translation></message>
     <message id="放到其他分类下"><source>放到其他分类下</source><translation>Put under another tag</translation></message>
     <message id="移到顶层"><source>移到顶层</source><translation>Move to the top level</translation></message>
+    <message id="插入图片"><source>插入图片</source><translation>Insert picture</translation></message>
+    <message id="同步"><source>同步</source><translation>Sync</translation></message>
 </context>
 </TS>

@@ -723,5 +723,7 @@
     <message id="移动成功"><source>移动成功</source><translation>Movido</translation></message>
     <message id="放到其他分类下"><source>放到其他分类下</source><translation>Poner bajo otra etiqueta</translation></message>
     <message id="移到顶层"><source>移到顶层</source><translation>Mover al nivel superior</translation></message>
+    <message id="插入图片"><source>插入图片</source><translation>Insertar imagen</translation></message>
+    <message id="同步"><source>同步</source><translation>Sincronizar</translation></message>
 </context>
 </TS>

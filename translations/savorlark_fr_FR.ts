@@ -723,5 +723,7 @@
     <message id="移动成功"><source>移动成功</source><translation>Déplacé</translation></message>
     <message id="放到其他分类下"><source>放到其他分类下</source><translation>Placer sous une autre étiquette</translation></message>
     <message id="移到顶层"><source>移到顶层</source><translation>Déplacer au premier niveau</translation></message>
+    <message id="插入图片"><source>插入图片</source><translation>Insérer une image</translation></message>
+    <message id="同步"><source>同步</source><translation>Synchroniser</translation></message>
 </context>
 </TS>

@@ -712,5 +712,7 @@
     <message id="移动成功"><source>移动成功</source><translation>移動しました</translation></message>
     <message id="放到其他分类下"><source>放到其他分类下</source><translation>別のタグの下に移動</translation></message>
     <message id="移到顶层"><source>移到顶层</source><translation>最上位へ移動</translation></message>
+    <message id="插入图片"><source>插入图片</source><translation>画像を挿入</translation></message>
+    <message id="同步"><source>同步</source><translation>同期</translation></message>
 </context>
 </TS>

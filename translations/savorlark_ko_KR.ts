@@ -712,5 +712,7 @@
     <message id="移动成功"><source>移动成功</source><translation>이동했습니다</translation></message>
     <message id="放到其他分类下"><source>放到其他分类下</source><translation>다른 태그 아래로 이동</translation></message>
     <message id="移到顶层"><source>移到顶层</source><translation>최상위로 이동</translation></message>
+    <message id="插入图片"><source>插入图片</source><translation>이미지 삽입</translation></message>
+    <message id="同步"><source>同步</source><translation>동기화</translation></message>
 </context>
 </TS>

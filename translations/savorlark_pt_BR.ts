@@ -723,5 +723,7 @@
     <message id="移动成功"><source>移动成功</source><translation>Movido</translation></message>
     <message id="放到其他分类下"><source>放到其他分类下</source><translation>Colocar sob outra etiqueta</translation></message>
     <message id="移到顶层"><source>移到顶层</source><translation>Mover para o nível superior</translation></message>
+    <message id="插入图片"><source>插入图片</source><translation>Inserir imagem</translation></message>
+    <message id="同步"><source>同步</source><translation>Sincronizar</translation></message>
 </context>
 </TS>

@@ -712,5 +712,7 @@
     <message id="移动成功"><source>移动成功</source><translation>移動成功</translation></message>
     <message id="放到其他分类下"><source>放到其他分类下</source><translation>放到其他分類下</translation></message>
     <message id="移到顶层"><source>移到顶层</source><translation>移到頂層</translation></message>
+    <message id="插入图片"><source>插入图片</source><translation>插入圖片</translation></message>
+    <message id="同步"><source>同步</source><translation>同步</translation></message>
 </context>
 </TS>

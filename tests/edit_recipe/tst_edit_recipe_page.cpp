@@ -352,8 +352,9 @@ private Q_SLOTS:
     SL_VERIFY_NO_QML_PROBLEMS(*l.harness);
   }
 
-  // The toolbar shows while an input of the page has the focus, with that input's buttons.
-  void theToolbarPerFocusedInput_data() {
+  // The insert bar shows only while an input with buttons of its own has the focus, with
+  // those buttons; no keyboard bar (no arrows, no close-keyboard button) on the desktop.
+  void theInsertBarPerFocusedInput_data() {
     QTest::addColumn<QString>("input");
     QTest::addColumn<bool>("foodText");
     QTest::addColumn<bool>("stepText");
@@ -362,43 +363,42 @@ private Q_SLOTS:
     QTest::newRow("description") << u"descriptionField"_s << false << false << QStringList{};
     QTest::newRow("line name") << u"foodName"_s << false << false << QStringList{};
     QTest::newRow("ingredient text") << u"foodTextArea"_s << true << false
-                                     << QStringList{u"keyboardHash"_s, u"keyboardStar"_s};
+                                     << QStringList{u"insertHash"_s, u"insertStar"_s};
     QTest::newRow("step") << u"stepInput"_s << false << false << QStringList{};
     QTest::newRow("step document") << u"stepDocument"_s << false << true
-                                   << QStringList{u"keyboardPicture"_s, u"keyboardSeparator"_s};
+                                   << QStringList{u"insertPicture"_s, u"insertSeparator"_s};
   }
-  void theToolbarPerFocusedInput() {
+  void theInsertBarPerFocusedInput() {
     QFETCH(QString, input);
     QFETCH(bool, foodText);
     QFETCH(bool, stepText);
     QFETCH(QStringList, buttons);
     Loaded l(true);
-    QQuickItem* bar = l.find(u"keyboardBar"_s);
+    QQuickItem* bar = l.find(u"insertBar"_s);
+    QVERIFY(bar);
     QVERIFY(!shown(bar));
     if (foodText) QMetaObject::invokeMethod(l.logic, "toggleFoodMode");
     if (stepText) QMetaObject::invokeMethod(l.logic, "toggleStepMode");
     l.harness->settle();
     l.focus(l.find(input));
-    QVERIFY(shown(bar));
-    for (const QString& button : {u"keyboardHash"_s, u"keyboardStar"_s, u"keyboardPicture"_s, u"keyboardSeparator"_s})
+    QCOMPARE(shown(bar), !buttons.isEmpty());
+    for (const QString& button : {u"insertHash"_s, u"insertStar"_s, u"insertPicture"_s, u"insertSeparator"_s})
       QCOMPARE(shown(l.find(button)), buttons.contains(button));
-    QVERIFY(shown(l.find(u"keyboardClose"_s)));
+    for (const QString& gone : {u"keyboardBar"_s, u"keyboardClose"_s, u"keyboardNext"_s, u"keyboardPrevious"_s})
+      QVERIFY2(!l.find(gone), qPrintable(gone));
     if (foodText) {
       // At the start of an empty line: "#" there, the caret after it.
       QQuickItem* area = l.find(input);
       const QString before = area->property("text").toString();
       area->setProperty("cursorPosition", before.size());
-      QMetaObject::invokeMethod(l.find(u"keyboardHash"_s), "clicked");
+      QMetaObject::invokeMethod(l.find(u"insertHash"_s), "clicked");
       l.harness->settle();
       QCOMPARE(area->property("text").toString(), before + u"#"_s);
       QCOMPARE(area->property("cursorPosition").toInt(), before.size() + 1);
-      QMetaObject::invokeMethod(l.find(u"keyboardStar"_s), "clicked");
+      QMetaObject::invokeMethod(l.find(u"insertStar"_s), "clicked");
       l.harness->settle();
       QCOMPARE(area->property("text").toString(), before + u"#*"_s);
     }
-    QMetaObject::invokeMethod(l.find(u"keyboardClose"_s), "clicked");
-    l.harness->settle();
-    QVERIFY(!shown(bar));
     SL_VERIFY_NO_QML_PROBLEMS(*l.harness);
   }
 
@@ -436,18 +436,31 @@ private Q_SLOTS:
     SL_VERIFY_NO_QML_PROBLEMS(*l.harness);
   }
 
-  void nextMovesThroughTheInputs() {
+  // Tab leaves a text of several lines for the next input as it leaves a one-line field, and
+  // Shift+Tab goes back; the text keeps no tab character.
+  void tabMovesThroughTheInputs() {
     Loaded l(true);
     QQuickWindow* window = l.item()->window();
+    window->requestActivate();
+    QVERIFY(QTest::qWaitForWindowActive(window));
     l.focus(l.find(u"nameField"_s));
-    QMetaObject::invokeMethod(l.find(u"keyboardNext"_s), "clicked");
+    QTest::keyClick(window, Qt::Key_Tab);
     l.harness->settle();
     QCOMPARE(window->activeFocusItem()->objectName(), u"descriptionField"_s);
-    QMetaObject::invokeMethod(l.find(u"keyboardPrevious"_s), "clicked");
+    QTest::keyClick(window, Qt::Key_Tab);
+    l.harness->settle();
+    QCOMPARE(window->activeFocusItem()->objectName(), u"originField"_s);
+    QVERIFY(!l.find(u"descriptionField"_s)->property("text").toString().contains(u'\t'));
+    QTest::keyClick(window, Qt::Key_Backtab, Qt::ShiftModifier);
+    l.harness->settle();
+    QCOMPARE(window->activeFocusItem()->objectName(), u"descriptionField"_s);
+    QTest::keyClick(window, Qt::Key_Backtab, Qt::ShiftModifier);
     l.harness->settle();
     QCOMPARE(window->activeFocusItem()->objectName(), u"nameField"_s);
+    QCOMPARE(l.find(u"descriptionField"_s)->property("text").toString(), u"家常做法"_s);
     SL_VERIFY_NO_QML_PROBLEMS(*l.harness);
   }
+
 };
 
 QTEST_MAIN(TestEditRecipePage)

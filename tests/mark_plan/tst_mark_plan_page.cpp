@@ -147,6 +147,58 @@ private Q_SLOTS:
     SL_VERIFY_NO_QML_PROBLEMS(*t.harness);
   }
 
+  // A right click opens the menu of what is under the pointer: an entry's line its entry's
+  // menu, in the selected day and in another, the rest of a day's row the day's menu.
+  void rightClickOpensTheMenuOfWhatIsUnderIt_data() {
+    QTest::addColumn<bool>("selectedDay");
+    QTest::newRow("the selected day") << true;
+    QTest::newRow("another day") << false;
+  }
+  void rightClickOpensTheMenuOfWhatIsUnderIt() {
+    QFETCH(bool, selectedDay);
+    Tab t(2, 1280);
+    QVERIFY2(t.item, qPrintable(t.harness->problems().join(u'\n')));
+    t.logic->onRecipeTap(0);
+    t.logic->chooseMealTime(u"中"_s);
+    t.logic->onRecipeTap(1);
+    t.logic->chooseMealTime(u"中"_s);
+    t.harness->settle();
+    auto* lines = t.find(u"planRecipeLines"_s);
+    QVERIFY(lines && lines->isVisible());
+    const QStringList names = lines->property("text").toString().split(u'\n');
+    QCOMPARE(names.size(), 2);
+    if (!selectedDay) {
+      // Another day becomes the selected one; today's lines are remade with the rows.
+      t.click(t.find(u"calendarRow8"_s));
+      lines = t.find(u"planRecipeLines"_s);
+      QVERIFY(lines && lines->isVisible());
+    }
+    auto* entryMenu = t.page->findChild<QObject*>(u"entryMenu"_s);
+    auto* dayMenu = t.page->findChild<QObject*>(u"dayMenu"_s);
+    QVERIFY(entryMenu && dayMenu);
+    QQuickWindow* window = t.item->window();
+    const auto rightClick = [&](QQuickItem* on, QPointF at) {
+      QTest::mouseClick(window, Qt::RightButton, {}, on->mapToScene(at).toPoint());
+      t.harness->settle();
+    };
+    for (int i : {1, 0}) {
+      rightClick(lines, QPointF(4, lines->height() * (i + 0.5) / 2));
+      QTRY_VERIFY(entryMenu->property("opened").toBool());
+      QCOMPARE(entryMenu->property("headText").toString(), names.at(i));
+      QVERIFY(!dayMenu->property("visible").toBool());
+      QMetaObject::invokeMethod(entryMenu, "dismiss");
+      QTRY_VERIFY(!entryMenu->property("visible").toBool());
+    }
+    auto* date = QmlPageHarness::findItem(t.find(u"calendarRow7"_s), u"dateText"_s);
+    QVERIFY(date);
+    rightClick(date, QPointF(4, date->height() / 2));
+    QTRY_VERIFY(dayMenu->property("opened").toBool());
+    QVERIFY(!entryMenu->property("visible").toBool());
+    QMetaObject::invokeMethod(dayMenu, "dismiss");
+    QTRY_VERIFY(!dayMenu->property("visible").toBool());
+    SL_VERIFY_NO_QML_PROBLEMS(*t.harness);
+  }
+
   // A pick from the pantry: its chips in the drawer (wide) or under the calendar (narrow); a
   // recipe planned through the tab marks the chip of its food, through the session's wiring.
   void aPickShowsItsChipsAndMarksPlannedFoods_data() {

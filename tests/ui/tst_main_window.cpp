@@ -8,6 +8,8 @@
 #include "app/navigation/navigator.h"
 #include "card_world.h"
 #include "controller/show_recipe_source.h"
+#include "data/info/buy_todo_info.h"
+#include "data/info/inventory_info.h"
 #include "main_shell_fakes.h"
 #include "pager/home/home_pager_logic.h"
 #include "pager/language/language_logic.h"
@@ -16,6 +18,7 @@
 #include "qml_page_harness.h"
 #include "settings_fixture.h"
 #include "view/image/savorlark_image_provider.h"
+#include "view/kit/overlay_dialog_host.h"
 #include "view/kit/snack_timing.h"
 
 #include <QQuickItem>
@@ -202,11 +205,39 @@ private Q_SLOTS:
     SL_VERIFY_NO_QML_PROBLEMS(s.harness);
   }
 
-  // With the keyboard alone: Tab from the window's start reaches the recipe list, which
-  // shows its first recipe as current, and Enter opens it.
-  void tabReachesTheRecipesAndEnterOpensOne() {
+  // With the keyboard alone, on each main page: Tab from the window's start reaches the
+  // page's main list or grid, where the keyboard shows on an item (the view's current row, or
+  // an item of its own), and Enter opens that item as a click does.
+  void tabReachesTheMainListAndEnterOpensAnItem_data() {
+    QTest::addColumn<QString>("page");    // "tab:N" of the main window, or a page's module path
+    QTest::addColumn<int>("subTab");      // the home tab's sub-tab
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<QString>("item");    // the item's name, where the list holds other Tab stops too
+    QTest::addColumn<QString>("opens");
+    QTest::newRow("home cards") << u"tab:0"_s << 0 << u"cardList"_s << u"shoppingPress"_s << u"done"_s;
+    QTest::newRow("recipe list") << u"tab:0"_s << 1 << u"allGrid|recipeList"_s << QString() << u"detail"_s;
+    QTest::newRow("plan") << u"tab:1"_s << 0 << u"pickerGrid"_s << QString() << u"mealTimeMenu"_s;
+    QTest::newRow("pantry") << u"tab:2"_s << 0 << u"inventoryList"_s << u"inventoryItem"_s << u"dialog"_s;
+    QTest::newRow("my") << u"tab:4"_s << 0 << u"myPage"_s << u"myTag"_s << u"page"_s;
+    QTest::newRow("shopping") << u"pager/buy_todo/BuyTodoPager.qml"_s << 0 << u"buyTodoFoodList"_s
+                              << u"shoppingPress"_s << u"done"_s;
+  }
+  void tabReachesTheMainListAndEnterOpensAnItem() {
+    QFETCH(QString, page);
+    QFETCH(int, subTab);
+    QFETCH(QString, list);
+    QFETCH(QString, item);
+    QFETCH(QString, opens);
     Shell s(0, true);
     const QStringList ids = s.world->addRecipes(3);
+    s.world->h->mealTimes.addDefMealTime();
+    auto salt = std::make_shared<InventoryInfo>(InventoryInfo::create(s.world->h->inventory.getNewInventoryIndex(std::nullopt)));
+    salt->name = u"salt"_s;
+    s.world->h->inventory.addInventory(salt);
+    BuyTodoInfo line;
+    line.type = BuyTodoInfo::kTypeSingle;
+    line.singFoodInfo = TodoFoodInfo{false, u"eggs"_s, u"6"_s, {}, {}};
+    s.world->h->buyTodo.addFoodToList(line);
     s.world->h->loadAll();
     s.page = s.harness.loadText(QmlPageHarness::kNavigatorLayer);
     auto* root = qobject_cast<QQuickItem*>(s.page.get());
@@ -215,35 +246,86 @@ private Q_SLOTS:
     Navigator& nav = *Navigator::instance();
     nav.replaceAll(QmlPageHarness::moduleUrl(u"pager/main/MainPager.qml"_s));
     s.harness.settle();
-    auto* home = QmlPageHarness::findItem(root, u"homePager"_s);
-    QVERIFY(home);
-    home->property("logic").value<HomePagerLogic*>()->setSelectIndex(1);
+    if (page.startsWith(u"tab:"_s)) {
+      auto* logic = nav.currentItem()->property("logic").value<MainPagerLogic*>();
+      logic->jumpToPager(page.mid(4).toInt());
+      s.harness.settle();
+      if (subTab > 0) {
+        auto* home = QmlPageHarness::findItem(root, u"homePager"_s);
+        QVERIFY(home);
+        home->property("logic").value<HomePagerLogic*>()->setSelectIndex(subTab);
+      }
+    } else {
+      nav.openPage(QmlPageHarness::moduleUrl(page));
+    }
     s.harness.settle();
+    auto* shown = qobject_cast<QQuickItem*>(nav.currentItem());
+    QVERIFY(shown);
+    // The page's own transitions have ended: what they cover is hidden.
+    if (subTab > 0) QTRY_VERIFY(!QmlPageHarness::findItem(root, u"homeCardPager"_s)->isVisible());
+    if (!page.startsWith(u"tab:"_s)) QTRY_VERIFY(!QmlPageHarness::findItem(root, u"mainPager"_s)->isVisible());
+    const QString shownName = shown->objectName();
     QQuickWindow* window = root->window();
     window->requestActivate();
     QVERIFY(QTest::qWaitForWindowActive(window));
-    const QStringList lists{u"allGrid"_s, u"recipeList"_s};
-    // The list, or its current row (a view gives its current item the keyboard).
-    const auto focusedList = [&]() -> QQuickItem* {
-      for (QQuickItem* i = window->activeFocusItem(); i; i = i->parentItem())
-        if (lists.contains(i->objectName())) return i;
+    const QStringList lists = list.split(u'|');
+    const auto listOf = [&](QQuickItem* i) -> QQuickItem* {
+      for (; i; i = i->parentItem())
+        if (lists.contains(i->objectName()) && i->isVisible()) return i;
       return nullptr;
     };
+    // An item of its own inside the list, with its ring, or the view's current row.
+    const std::function<QQuickItem*(QQuickItem*)> ringBelow = [&](QQuickItem* i) -> QQuickItem* {
+      for (QQuickItem* c : i->childItems()) {
+        if (c->objectName() == u"focusRing"_s && c->isVisible()) return c;
+        if (QQuickItem* found = ringBelow(c)) return found;
+      }
+      return nullptr;
+    };
+    const auto ringOf = [&](QQuickItem* f) -> QQuickItem* {
+      QQuickItem* l = listOf(f);
+      if (!l) return nullptr;
+      if (!item.isEmpty()) return f->objectName() == item ? ringBelow(f) : nullptr;
+      if (f != l)
+        if (QQuickItem* own = ringBelow(f)) return own;
+      const QVariant current = l->property("currentIndex");
+      if (!current.isValid() || current.toInt() < 0) return nullptr;
+      auto* highlight = l->property("highlightItem").value<QQuickItem*>();
+      return highlight && highlight->objectName() == u"focusRing"_s && highlight->isVisible() ? highlight : nullptr;
+    };
+    const auto onAnItem = [&]() -> bool { return ringOf(window->activeFocusItem()) != nullptr; };
     QStringList passed;
-    for (int i = 0; i < 40 && !focusedList(); ++i) {
+    for (int i = 0; i < 60 && !onAnItem(); ++i) {
       QTest::keyClick(window, Qt::Key_Tab);
       s.harness.settle();
       QQuickItem* f = window->activeFocusItem();
-      passed << (f ? f->objectName() + u":"_s + QString::fromLatin1(f->metaObject()->className()) + u"<"_s +
-                         (f->parentItem() ? f->parentItem()->objectName() : QString())
-                   : u"-"_s);
+      passed << (f ? f->objectName() + u":"_s + QString::fromLatin1(f->metaObject()->className()) : u"-"_s);
     }
-    QQuickItem* list = focusedList();
-    QVERIFY2(list, qPrintable(passed.join(u", "_s)));
-    QCOMPARE(list->property("currentIndex").toInt(), 0);
+    QVERIFY2(onAnItem(), qPrintable(passed.join(u", "_s)));
+    auto* overlay = qvariant_cast<QObject*>(root->property("overlay"))->findChild<OverlayDialogHost*>();
+    QVERIFY(overlay);
     QTest::keyClick(window, Qt::Key_Return);
-    QTRY_COMPARE(s.ports->details.size(), 1);
-    QVERIFY(ids.contains(s.ports->details.first()));
+    s.harness.settle();
+    if (opens == u"detail"_s) {
+      QTRY_COMPARE(s.ports->details.size(), 1);
+      QVERIFY(ids.contains(s.ports->details.first()));
+    } else if (opens == u"mealTimeMenu"_s) {
+      auto* plan = QmlPageHarness::findItem(root, u"markPlanPage"_s);
+      QVERIFY(plan);
+      auto* menu = plan->findChild<QObject*>(u"mealTimeMenu"_s);
+      QVERIFY(menu);
+      QTRY_VERIFY(menu->property("opened").toBool());
+    } else if (opens == u"dialog"_s) {
+      QTRY_VERIFY(overlay->showing());
+      overlay->back();
+    } else if (opens == u"page"_s) {
+      QTRY_VERIFY(nav.currentItem() && nav.currentItem()->objectName() != shownName);
+    } else {
+      // The line is ticked: its row (remade by the list) shows it done.
+      QTRY_VERIFY(QmlPageHarness::findItem(root, u"buyTodoFoodRow"_s) &&
+                  QmlPageHarness::findItem(root, u"buyTodoFoodRow"_s)->property("done").toBool());
+    }
+    s.dialogs->routes.clear();
     nav.replaceAll(QmlPageHarness::moduleUrl(u"view/widget/PagerLoading.qml"_s));
     s.harness.settle();
     SL_VERIFY_NO_QML_PROBLEMS(s.harness);

@@ -499,9 +499,8 @@ private Q_SLOTS:
     QCOMPARE(t.list->property("currentIndex").toInt(), 0);
     QTest::keyClick(window, Qt::Key_Down);
     QCOMPARE(t.list->property("currentIndex").toInt(), 1);
-    auto* focus = t.page->findChild<QQuickItem*>(u"recipeListFocus"_s);
-    if (!focus) focus = QmlPageHarness::findItem(t.list, u"recipeListFocus"_s);
-    QVERIFY(focus && focus->isVisible());
+    auto* focus = t.list->property("highlightItem").value<QQuickItem*>();
+    QVERIFY(focus && focus->objectName() == u"focusRing"_s && focus->isVisible());
     QTest::keyClick(window, Qt::Key_PageDown);
     const int afterPage = t.list->property("currentIndex").toInt();
     QVERIFY2(afterPage >= 4, qPrintable(QString::number(afterPage)));  // a view of 103-high rows

@@ -15,8 +15,10 @@
 #include "view/kit/text_input_dialog_logic.h"
 #include "view/widget/desktop_window_chrome.h"
 
+#include <QGuiApplication>
 #include <QQuickItem>
 #include <QSignalSpy>
+#include <QWheelEvent>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -182,6 +184,8 @@ private Q_SLOTS:
   void snackBarReadingTime_data();
   void snackBarReadingTime();
   void hoveredSnackBarStays();
+  void wheelOverTheMarginsScrolls_data();
+  void wheelOverTheMarginsScrolls();
   void listSheet_data();
   void listSheet();
   void popActivityCompletesWhenClosed();
@@ -453,6 +457,58 @@ void TestKit::hoveredSnackBarStays() {
   // It then shows for what was left of its time when the pointer came.
   QTRY_VERIFY_WITH_TIMEOUT(!l->host->hasOverlaySnack(), snack_timing::readingMs(u"ok"_s) + 1500);
   SL_VERIFY_NO_QML_PROBLEMS(*l->harness);
+}
+
+// The wheel over the side margins of a page held to a width scrolls the page's view as over
+// the view itself, a notch at a time, and never past its ends.
+void TestKit::wheelOverTheMarginsScrolls_data() {
+  QTest::addColumn<qreal>("x");
+  QTest::newRow("over the column") << 200.0;
+  QTest::newRow("left margin") << 20.0;
+  QTest::newRow("right margin") << 380.0;
+}
+void TestKit::wheelOverTheMarginsScrolls() {
+  QFETCH(qreal, x);
+  QmlPageHarness harness;
+  auto root = harness.loadText(R"(
+import QtQuick
+import Savorlark
+DesktopLimitSizePager {
+    width: 400
+    height: 500
+    maxWidth: 200
+    ListView {
+        objectName: "marginList"
+        width: parent.width
+        height: parent.height
+        model: 100
+        delegate: Rectangle { width: 200; height: 40; color: index % 2 ? "grey" : "white" }
+    }
+}
+)");
+  auto* item = qobject_cast<QQuickItem*>(root.get());
+  QVERIFY2(item, qPrintable(harness.problems().join(u'\n')));
+  harness.settle();
+  auto* list = item->findChild<QQuickItem*>(u"marginList"_s);
+  QVERIFY(list);
+  QQuickWindow* window = item->window();
+  const QPointF at = item->mapToScene(QPointF(x, 250));
+  const auto turn = [&](int notches) {
+    QWheelEvent wheel(at, window->mapToGlobal(at), QPoint(), QPoint(0, -120 * notches), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QGuiApplication::sendEvent(window, &wheel);
+  };
+  turn(3);
+  QTRY_VERIFY(list->property("contentY").toReal() > 10);
+  QTRY_VERIFY(!list->property("moving").toBool());
+  // Far past the end, then back past the start: the view stops at its bounds.
+  const qreal last = list->property("contentHeight").toReal() - list->height();
+  for (int i = 0; i < 40; ++i) turn(5);
+  QTRY_COMPARE(list->property("contentY").toReal(), last);
+  QTRY_VERIFY(!list->property("moving").toBool());
+  for (int i = 0; i < 40; ++i) turn(-5);
+  QTRY_COMPARE(list->property("contentY").toReal(), 0.0);
+  SL_VERIFY_NO_QML_PROBLEMS(harness);
 }
 
 void TestKit::textDialogFlow() {

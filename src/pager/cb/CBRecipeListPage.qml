@@ -83,13 +83,7 @@ Page {
             }
             Keys.onPressed: (event) => listKeys.handle(event)
             highlightMoveDuration: 0
-            highlight: Rectangle {
-                visible: list.activeFocus
-                color: "transparent"
-                border.width: 2
-                border.color: Theme.colors.primary
-                radius: 4
-            }
+            highlight: FocusRing { target: list; radius: 4 }
             DesktopListKeys {
                 id: listKeys
                 view: list

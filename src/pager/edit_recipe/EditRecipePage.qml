@@ -17,7 +17,7 @@ Page {
     property alias flick: flick
     property alias foodSection: foodSection
     property alias stepSection: stepSection
-    property alias keyboardBar: keyboardBar
+    property alias insertBar: insertBar
     // Line and step entries by key, for focus requests.
     property var rows: ({})
     readonly property Item focusedInput: {
@@ -124,7 +124,7 @@ Page {
         anchors.top: parent.top
         anchors.left: parent.left
         anchors.right: parent.right
-        anchors.bottom: keyboardBar.visible ? keyboardBar.top : parent.bottom
+        anchors.bottom: insertBar.visible ? insertBar.top : parent.bottom
         contentHeight: content.height
         clip: true
         boundsBehavior: Flickable.StopAtBounds
@@ -325,19 +325,15 @@ Page {
         onClicked: logic.completeEditing()
     }
 
-    EditKeyboardBar {
-        id: keyboardBar
-        objectName: "keyboardBar"
+    EditInsertBar {
+        id: insertBar
+        objectName: "insertBar"
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
-        visible: page.focusedInput !== null
         input: page.focusedInput
         onInsertText: (text) => foodSection.insertAtCaret(text)
         onPictureRequested: logic.pickDocumentPicture()
         onSeparatorRequested: stepSection.document.insertSeparator()
-        onPreviousRequested: page.moveFocus(false)
-        onNextRequested: page.moveFocus(true)
-        onCloseRequested: page.dropFocus()
     }
 }

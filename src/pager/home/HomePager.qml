@@ -43,6 +43,11 @@ Page {
     Component.onDestruction: logic.mounted = false
     // The window's sync key runs the home cards' pull-to-refresh: its indicator and messages.
     function syncNow() { cardPlaceholder.logic.pullRefresh() }
+    // Whether a sub-tab's page lies (partly) in the swipe view's sight.
+    function inSight(item) {
+        const left = swipe.contentItem.contentX
+        return item.x + item.width > left + 0.5 && item.x < left + swipe.width - 0.5
+    }
     // Texts built in C++ are read again when the language changes; QML's own follow by themselves.
     Connections {
         target: Translation
@@ -267,8 +272,10 @@ Page {
             switchHelp.controllerChanged(logic.selectIndex, false)
         }
 
+        // A sub-tab out of sight is hidden, so Tab never walks through its items.
         DesktopLimitSizePager {
             maxWidth: 600
+            visible: page.inSight(this)
             HomeCardPager {
                 id: cardPlaceholder
                 objectName: "homeCardPager"
@@ -291,6 +298,7 @@ Page {
         }
         RecipeListPage {
             id: recipeList
+            visible: page.inSight(this)
             onOpenRecipe: function(uid) { logic.openRecipeDetail(uid) }
             onAddRecipe: logic.addRecipe()
         }

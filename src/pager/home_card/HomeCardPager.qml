@@ -311,9 +311,28 @@ Item {
                             model: recent.strip
                             delegate: Item {
                                 id: cover
+                                objectName: "recentRecipe"
                                 required property var modelData
                                 width: recent.side + 12
                                 height: recent.side + 26 * Theme.textScale
+                                // The keyboard's way: a Tab stop, Enter or Space opens, the Menu key asks for the menu.
+                                activeFocusOnTab: true
+                                Keys.onPressed: function(event) {
+                                    if (DesktopKeys.activates(event.key, event.modifiers))
+                                        page.openRecipe(cover.modelData.uid)
+                                    else if (DesktopKeys.asksMenu(event.key, event.modifiers))
+                                        page.menu("recentMenu", recentMenu).showRecent({ recipeId: cover.modelData.uid,
+                                                                recipeNameShow: cover.modelData.name },
+                                                                cover.mapToItem(null, cover.width / 2, cover.height / 2))
+                                    else
+                                        return
+                                    event.accepted = true
+                                }
+                                FocusRing {
+                                    target: cover
+                                    anchors.fill: parent
+                                    radius: 12
+                                }
                                 Item {
                                     x: 6
                                     width: recent.side

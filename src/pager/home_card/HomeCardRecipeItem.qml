@@ -12,6 +12,7 @@ import Savorlark
 // any other trailing control draws itself.
 HomeCardRowPicture {
     id: root
+    objectName: "homeCardRecipe"
     property string uid
     property string cover
     signal clicked()
@@ -23,6 +24,23 @@ HomeCardRowPicture {
     coverSource: cover.length > 0 ? ImageInfos.userCover(cover, 120, 80, look.placeholder).source : ""
     Accessible.role: Accessible.ListItem
     Accessible.name: name
+
+    // The keyboard's way: a Tab stop, Enter or Space opens, the Menu key asks for the menu.
+    activeFocusOnTab: true
+    Keys.onPressed: function(event) {
+        if (DesktopKeys.activates(event.key, event.modifiers))
+            root.clicked()
+        else if (DesktopKeys.asksMenu(event.key, event.modifiers))
+            root.contextRequested(root.mapToItem(null, root.width / 2, root.height / 2))
+        else
+            return
+        event.accepted = true
+    }
+    FocusRing {
+        target: root
+        anchors.fill: parent
+        anchors.margins: 2
+    }
 
     // The tap, the long press and the right click in one handler.
     TapHandler {

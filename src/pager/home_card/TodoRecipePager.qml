@@ -49,14 +49,7 @@ Page {
             currentIndex: -1
             highlightMoveDuration: 0
             // Above the rows: each row is an opaque picture.
-            highlight: Rectangle {
-                z: 2
-                visible: list.activeFocus
-                color: "transparent"
-                border.width: 2
-                border.color: Theme.colors.primary
-                radius: 12
-            }
+            highlight: FocusRing { target: list; radius: 12 }
             DesktopListKeys {
                 id: listKeys
                 view: list

@@ -20,6 +20,19 @@ Item {
     readonly property var buttonStyle: Theme.button("inventoryButtonStyle", root.cell.state || 0, true, Theme.revision)
     implicitHeight: body.implicitHeight + 8
 
+    // The keyboard's way: a Tab stop, Enter or Space taps, the Menu key asks for the menu.
+    activeFocusOnTab: !readOnly
+    Keys.onPressed: function(event) {
+        const centre = body.mapToItem(null, body.width / 2, body.height / 2)
+        if (DesktopKeys.activates(event.key, event.modifiers))
+            root.tapped(centre)
+        else if (DesktopKeys.asksMenu(event.key, event.modifiers))
+            root.menuRequested(centre)
+        else
+            return
+        event.accepted = true
+    }
+
     Rectangle {
         id: body
         x: 4
@@ -39,6 +52,12 @@ Item {
             anchors.fill: parent
             enabled: !root.readOnly
             onContextRequested: function(pos) { root.menuRequested(pos) }
+        }
+        FocusRing {
+            target: root
+            anchors.fill: parent
+            anchors.margins: -2
+            radius: 14
         }
 
         RowLayout {

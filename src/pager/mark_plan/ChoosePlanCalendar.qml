@@ -45,8 +45,27 @@ Item {
         spacing: 6
         model: column.logic.model
         Component.onCompleted: Qt.callLater(() => days.positionViewAtIndex(7, ListView.Beginning))
-        // Any scroll closes the keyboard.
-        onMovementStarted: forceActiveFocus()
+        // Any scroll closes the keyboard; the pointer's scroll marks no day.
+        onMovementStarted: {
+            forceActiveFocus()
+            currentIndex = -1
+        }
+        // The keyboard: the arrows and pages move the current day, Enter selects it.
+        activeFocusOnTab: true
+        keyNavigationEnabled: true
+        currentIndex: -1
+        highlightMoveDuration: 0
+        highlight: FocusRing { target: days }
+        Keys.onPressed: (event) => dayKeys.handle(event)
+        DesktopListKeys {
+            id: dayKeys
+            view: days
+            onActivated: function(index) {
+                const row = days.itemAtIndex(index)
+                if (row)
+                    column.logic.selectDay(row.dayKey)
+            }
+        }
 
         delegate: Rectangle {
             id: row
@@ -68,10 +87,26 @@ Item {
                 onTapped: column.logic.selectDay(row.dayKey)
                 onLongPressed: column.showDayMenu(row.dayKey, row.dateText, row.mapToItem(null, point.position))
             }
+            // A right click on an entry's line opens that entry's menu, elsewhere the day's.
             TapHandler {
                 acceptedButtons: Qt.RightButton
-                onTapped: (eventPoint) => column.showDayMenu(row.dayKey, row.dateText,
-                                                             row.mapToItem(null, eventPoint.position))
+                onTapped: (eventPoint) => {
+                    const at = row.mapToItem(null, eventPoint.position)
+                    const entry = row.entryAt(eventPoint.position)
+                    if (entry)
+                        column.showEntryMenu(entry.uid, at)
+                    else
+                        column.showDayMenu(row.dayKey, row.dateText, at)
+                }
+            }
+            // The entry whose line is under a point of the row, or null.
+            function entryAt(pos) {
+                const p = row.mapToItem(content, pos.x, pos.y)
+                const block = content.childAt(p.x, p.y)
+                if (!block || block.entryAt === undefined)
+                    return null
+                const b = content.mapToItem(block, p.x, p.y)
+                return block.entryAt(b.x, b.y)
             }
 
             Column {
@@ -121,6 +156,10 @@ Item {
                         required property var modelData
                         width: content.width
                         spacing: 1
+                        function entryAt(x, y) {
+                            const p = block.mapToItem(recipeLines, x, y)
+                            return recipeLines.visible && p.y >= 0 && p.y < recipeLines.height ? recipeLines.entryAt(p.y) : null
+                        }
 
                         Label {
                             visible: block.modelData.kind === "meal"
@@ -146,15 +185,20 @@ Item {
                             textFormat: Text.PlainText
                             font.pixelSize: Theme.text.bodySmall
                             color: row.textColor
+                            // The entry of the line at a height of the text, or null.
+                            function entryAt(y) {
+                                const count = recipes.length
+                                if (count === 0)
+                                    return null
+                                const line = Math.floor(y / (implicitHeight / count))
+                                return recipes[Math.max(0, Math.min(count - 1, line))]
+                            }
                             TapHandler {
                                 enabled: row.selected
                                 onTapped: (eventPoint) => {
-                                    const count = recipeLines.recipes.length
-                                    if (count === 0)
-                                        return
-                                    const line = Math.floor(eventPoint.position.y / (recipeLines.implicitHeight / count))
-                                    const entry = recipeLines.recipes[Math.max(0, Math.min(count - 1, line))]
-                                    column.showEntryMenu(entry.uid, recipeLines.mapToItem(null, eventPoint.position))
+                                    const entry = recipeLines.entryAt(eventPoint.position.y)
+                                    if (entry)
+                                        column.showEntryMenu(entry.uid, recipeLines.mapToItem(null, eventPoint.position))
                                 }
                             }
                         }
@@ -215,6 +259,7 @@ Item {
 
     PlanPopMenu {
         id: dayMenu
+        objectName: "dayMenu"
         property var dayKey: 0
         labels: column.logic.dayMenu()
         onTriggered: (label) => column.logic.dayMenuChosen(label, dayMenu.dayKey)

@@ -83,11 +83,30 @@ Item {
         cacheBuffer: cellHeight * 2
         bottomMargin: picker.bottomInset
         reuseItems: true
-        // Scrolling closes the keyboard.
-        onMovementStarted: forceActiveFocus()
+        // Scrolling closes the keyboard; the pointer's scroll marks no card.
+        onMovementStarted: {
+            forceActiveFocus()
+            currentIndex = -1
+        }
         ScrollBar.vertical: ScrollBar {
             policy: ScrollBar.AlwaysOn
             visible: size < 1
+        }
+        // The keyboard: the arrows and pages move the current card, Enter taps it.
+        activeFocusOnTab: true
+        keyNavigationEnabled: true
+        currentIndex: -1
+        highlightMoveDuration: 0
+        highlight: FocusRing { target: grid; radius: 12 }
+        Keys.onPressed: (event) => gridKeys.handle(event)
+        DesktopListKeys {
+            id: gridKeys
+            view: grid
+            onActivated: function(index) {
+                const cell = grid.itemAtIndex(index)
+                if (cell)
+                    picker.cardTapped(index, cell.mapToItem(null, cell.width / 2, cell.height / 2))
+            }
         }
         property real lastY: 0
         onContentYChanged: {

@@ -76,12 +76,31 @@ Item {
             }
         }
         MouseArea {
+            id: syncButton
             objectName: "syncButton"
             Layout.preferredWidth: 60
             Layout.preferredHeight: 60
             Layout.rightMargin: 12
             cursorShape: Qt.PointingHandCursor
             onClicked: card.syncClicked()
+            // The keyboard's way: a Tab stop, Enter or Space syncs; its name as the tooltip.
+            activeFocusOnTab: true
+            Keys.onPressed: function(event) {
+                if (!DesktopKeys.activates(event.key, event.modifiers))
+                    return
+                card.syncClicked()
+                event.accepted = true
+            }
+            hoverEnabled: true
+            ToolTip.visible: containsMouse
+            ToolTip.delay: 600
+            ToolTip.text: qsTrId("同步") + "  " + DesktopKeys.text(StandardKey.Refresh, "F5")
+            FocusRing {
+                target: syncButton
+                anchors.fill: parent
+                anchors.margins: 4
+                radius: width / 2
+            }
             SyncButton {
                 anchors.centerIn: parent
                 syncing: card.logic.isSyncing

@@ -71,15 +71,7 @@ Item {
         }
         Keys.onPressed: (event) => listKeys.handle(event)
         // The keyboard's place, shown only while the list has the keyboard.
-        highlight: Rectangle {
-            objectName: "recipeListFocus"
-            z: 2
-            visible: oneColumn.activeFocus
-            color: "transparent"
-            border.width: 2
-            border.color: Theme.colors.primary
-            radius: 4
-        }
+        highlight: FocusRing { target: oneColumn; radius: 4 }
         DesktopListKeys {
             id: listKeys
             view: oneColumn

@@ -13,11 +13,16 @@ QtObject {
     signal activated(int index)
 
     // The keyboard arriving (Tab) shows where it is: the first row in sight becomes current,
-    // so Enter opens what the ring shows.
+    // so Enter opens what the ring shows. A view that only scrolls marks no row (the next Tab
+    // goes on to the items in its rows).
     property Connections arrival: Connections {
         target: keys.view
         function onActiveFocusChanged() {
-            if (!keys.scrollOnly && keys.view.activeFocus && keys.view.currentIndex < 0 && keys.view.count > 0)
+            if (!keys.view.activeFocus)
+                return
+            if (keys.scrollOnly)
+                keys.view.currentIndex = -1
+            else if (keys.view.currentIndex < 0 && keys.view.count > 0)
                 keys.view.currentIndex = keys.firstShown()
         }
     }

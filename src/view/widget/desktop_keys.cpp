@@ -18,3 +18,18 @@ QString DesktopKeys::text(int standardKey, const QString& usual) {
   const QStringList all = of(standardKey, usual);
   return all.isEmpty() ? QString() : QKeySequence(all.first()).toString(QKeySequence::NativeText);
 }
+
+bool DesktopKeys::activates(int key, int modifiers) {
+  if (modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
+  return key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space;
+}
+
+bool DesktopKeys::asksMenu(int key, int modifiers) {
+  return key == Qt::Key_Menu || (key == Qt::Key_F10 && (modifiers & Qt::ShiftModifier));
+}
+
+void DesktopKeys::tabOn(QQuickItem* from, bool forward) {
+  if (!from) return;
+  if (QQuickItem* next = from->nextItemInFocusChain(forward); next && next != from)
+    next->forceActiveFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+}

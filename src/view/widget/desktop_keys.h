@@ -2,6 +2,7 @@
 
 #include <QtQml/qqmlregistration.h>
 #include <QKeySequence>
+#include <QQuickItem>
 #include <QObject>
 #include <QStringList>
 
@@ -18,4 +19,12 @@ public:
   Q_INVOKABLE static QStringList of(int standardKey, const QString& usual = {});
   // The first of them as the platform writes it, for tooltips and menus ("" when none).
   Q_INVOKABLE static QString text(int standardKey, const QString& usual = {});
+  // A key that opens or presses the item with the keyboard: Enter, Return or Space, without
+  // Ctrl, Alt or Meta.
+  Q_INVOKABLE static bool activates(int key, int modifiers);
+  // A key that asks for the item's menu: the Menu key, or Shift+F10.
+  Q_INVOKABLE static bool asksMenu(int key, int modifiers);
+  // Tab's own step along the window's focus chain from `from` (Shift+Tab's when backwards),
+  // for inputs that would otherwise take the key as text.
+  Q_INVOKABLE static void tabOn(QQuickItem* from, bool forward);
 };

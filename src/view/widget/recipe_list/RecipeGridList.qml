@@ -75,13 +75,7 @@ GridView {
                 grid.recipeClicked(cell.card.rowUid, cell.mapToItem(null, cell.width / 2, cell.height / 2))
         }
     }
-    highlight: Rectangle {
-        visible: grid.activeFocus
-        color: "transparent"
-        border.width: 2
-        border.color: Theme.colors.primary
-        radius: 12
-    }
+    highlight: FocusRing { target: grid; radius: 12 }
 
     RecipeGridCardPool {
         id: cards

@@ -16,6 +16,10 @@ TextArea {
     font.pixelSize: Theme.text.bodyLarge
     color: Theme.colors.onSurface
     background: null
+    // Tab and Shift+Tab move on, as from the editor's other inputs.
+    Keys.priority: Keys.BeforeItem
+    Keys.onTabPressed: (event) => { DesktopKeys.tabOn(area, true); event.accepted = true }
+    Keys.onBacktabPressed: (event) => { DesktopKeys.tabOn(area, false); event.accepted = true }
 
     TextContextMenu {}
 
