@@ -113,6 +113,9 @@ void firstFrameBench(benchmark::State& state, bool tab) {
     auto view = firstFrame(tab);
     state.PauseTiming();
     view.reset();
+    // The page's items go by deferred deletion: done here, so the next first frame does not
+    // pay for taking this page down.
+    world().harness.settle();
     state.ResumeTiming();
   }
 }

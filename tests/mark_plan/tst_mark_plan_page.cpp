@@ -343,6 +343,80 @@ private Q_SLOTS:
     SL_VERIFY_NO_QML_PROBLEMS(*t.harness);
   }
 
+  // The tag view hands its rows on as it scrolls: every row made shows exactly its own cards
+  // (a tag's last row leaves its spare cells empty), at the top, at the end and back again,
+  // and a tap on a card asks for that recipe's menu.
+  void tagViewRowsShowTheirOwnCardsWhileScrolling() {
+    const auto seed = [](CardWorld& w) {
+      const QList<int> sizes{7, 2, 11, 5, 9, 4, 13, 3};
+      for (int t = 0; t < sizes.size(); ++t) {
+        const TagInfo tag = w.addTag(u"标签"_s + QString::number(t));
+        const QStringList ids = w.addRecipes(sizes.at(t), u"标签%1菜"_s.arg(t));
+        for (const QString& id : ids) {
+          RecipeTagLinkInfo link = RecipeTagLinkInfo::newData(id, tag.uid);
+          w.db->recipeTagLinkTableDao().addBean(link);
+        }
+      }
+    };
+    Tab t(0, 1280, true, seed);
+    QVERIFY2(t.item, qPrintable(t.harness->problems().join(u'\n')));
+    t.logic->tagClick(t.world->h->recipes.tagRecipeMap().first().tag.uid);
+    t.harness->settle();
+    auto* list = t.find(u"pickerTagList"_s);
+    QVERIFY(list && list->isVisible());
+    QAbstractItemModel* rows = t.logic->tagRows();
+    const auto cardsRole = rows->roleNames().key("cards");
+    const auto checkMadeRows = [&] {
+      int checked = 0;
+      for (int i = 0; i < rows->rowCount(); ++i) {
+        QQuickItem* row = nullptr;
+        QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, row), Q_ARG(int, i));
+        if (!row || !row->isVisible()) continue;
+        QStringList expected;
+        for (const QVariant& card : rows->index(i, 0).data(cardsRole).toList())
+          expected << card.toMap().value(u"name"_s).toString();
+        QStringList shown;
+        QList<QQuickItem*> todo = row->childItems();
+        while (!todo.isEmpty()) {
+          QQuickItem* it = todo.takeFirst();
+          if (!it->isVisible()) continue;
+          if (it->property("rowUid").isValid()) shown << it->property("name").toString();
+          else todo << it->childItems();
+        }
+        if (shown != expected) return u"row %1 shows %2, holds %3"_s.arg(i).arg(shown.join(u','), expected.join(u','));
+        ++checked;
+      }
+      return checked > 0 ? QString() : u"no row made"_s;
+    };
+    QCOMPARE(checkMadeRows(), QString());
+    const qreal end = list->property("originY").toReal() + list->property("contentHeight").toReal() - list->height();
+    for (qreal y = 0; y <= end; y += 180) {
+      list->setProperty("contentY", list->property("originY").toReal() + y);
+      t.harness->settle();
+      QCOMPARE(checkMadeRows(), QString());
+    }
+    QMetaObject::invokeMethod(list, "positionViewAtBeginning");
+    t.harness->settle();
+    QCOMPARE(checkMadeRows(), QString());
+    // A tap on the first shown card asks for its recipe's menu.
+    QQuickItem* card = nullptr;
+    for (int i = 0; i < rows->rowCount() && !card; ++i) {
+      QQuickItem* row = nullptr;
+      QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, row), Q_ARG(int, i));
+      QList<QQuickItem*> todo = row ? row->childItems() : QList<QQuickItem*>();
+      while (!todo.isEmpty() && !card) {
+        QQuickItem* it = todo.takeFirst();
+        if (it->isVisible() && it->property("rowUid").isValid()) card = it;
+        else todo << it->childItems();
+      }
+    }
+    QVERIFY(card);
+    const QString name = card->property("name").toString();
+    t.click(card);
+    QCOMPARE(t.logic->property("menuHead").toString(), name);
+    SL_VERIFY_NO_QML_PROBLEMS(*t.harness);
+  }
+
   void emptyNotebookShowsTheNewRecipeState() {
     Tab t(0, 720);
     QVERIFY2(t.item, qPrintable(t.harness->problems().join(u'\n')));

@@ -300,6 +300,94 @@ private Q_SLOTS:
     SL_VERIFY_NO_QML_PROBLEMS(*harness);
   }
 
+  // The day cards are handed on as the list scrolls: every card made shows exactly its own
+  // day's recipes and notes, in order, however many the day before it had.
+  void cardsShowTheirOwnDayWhileScrolling() {
+    auto harness = std::make_unique<QmlPageHarness>();
+    auto world = std::make_unique<CardWorld>();
+    world->h->mealTimes.addDefMealTime();
+    const QStringList meals{u"早"_s, u"中"_s, u"晚"_s};
+    for (int d = 0; d < 40; ++d) {
+      const int recipes = (d * 7) % 5 + (d % 3 == 0 ? 0 : 1);
+      for (int r = 0; r < recipes; ++r)
+        world->h->plans.addPlanRecipe(today() + d * kDay, meals.at((r + d) % 3), u"菜%1-%2"_s.arg(d).arg(r));
+      if (d % 4 == 1) world->h->plans.addNote(today() + d * kDay, u"记%1"_s.arg(d), {});
+    }
+    world->h->loadAll();
+    harness->provide<SessionParts>(std::make_shared<WorldSession>(*world));
+    auto page = harness->load(u"pager/plan/PlanPage.qml"_s, {{u"routeArguments"_s, QVariantMap{}}});
+    auto* item = qobject_cast<QQuickItem*>(page.get());
+    QVERIFY2(item, qPrintable(harness->problems().join(u'\n')));
+    item->window()->resize(1280, 800);
+    item->setSize(QSizeF(1280, 800));
+    harness->settle();
+    auto* list = QmlPageHarness::findItem(item, u"planDayList"_s);
+    QVERIFY(list);
+    auto* model = list->property("model").value<QAbstractItemModel*>();
+    QVERIFY(model);
+    const int entriesRole = model->roleNames().key("entries");
+    // What a day holds, as the card should show it: the recipes' names and "✎ " and the notes.
+    const auto held = [&](int row) {
+      QStringList out;
+      for (const QVariant& e : model->index(row, 0).data(entriesRole).toList()) {
+        const QVariantMap entry = e.toMap();
+        if (entry.value(u"kind"_s) == u"note"_s) out << u"✎ "_s + entry.value(u"note"_s).toString();
+        else
+          for (const QVariant& r : entry.value(u"recipes"_s).toList()) out << r.toMap().value(u"name"_s).toString();
+      }
+      return out;
+    };
+    // In the card's order: depth first, as the rows stand one under the other.
+    std::function<void(QQuickItem*, QStringList&)> collect = [&](QQuickItem* it, QStringList& out) {
+      if (!it->isVisible()) return;
+      const QString name = it->objectName();
+      if (name == u"planRecipeRow"_s || name == u"planNoteRow"_s) {
+        QList<QQuickItem*> inner = it->childItems();
+        while (!inner.isEmpty()) {
+          QQuickItem* t = inner.takeFirst();
+          if (t->inherits("QQuickText") && t->isVisible()) {
+            out << t->property("text").toString();
+            return;
+          }
+          inner << t->childItems();
+        }
+        return;
+      }
+      const auto children = it->childItems();
+      for (auto* child : children) collect(child, out);
+    };
+    const auto shownTexts = [&](QQuickItem* card) {
+      QStringList out;
+      collect(card, out);
+      return out;
+    };
+    const auto checkMade = [&] {
+      int checked = 0;
+      for (int i = 0; i < model->rowCount(); ++i) {
+        QQuickItem* card = nullptr;
+        QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, card), Q_ARG(int, i));
+        if (!card || !card->isVisible()) continue;
+        const QStringList shown = shownTexts(card);
+        if (shown != held(i)) return u"day %1 shows %2, holds %3"_s.arg(i).arg(shown.join(u','), held(i).join(u','));
+        ++checked;
+      }
+      return checked > 0 ? QString() : u"no card made"_s;
+    };
+    QCOMPARE(checkMade(), QString());
+    const auto end = [&] { return list->property("originY").toReal() + list->property("contentHeight").toReal() - list->height(); };
+    for (qreal y = list->property("originY").toReal(); y < end(); y += 200) {
+      list->setProperty("contentY", y);
+      harness->settle();
+      QCOMPARE(checkMade(), QString());
+    }
+    QMetaObject::invokeMethod(list, "positionViewAtBeginning");
+    harness->settle();
+    QCOMPARE(checkMade(), QString());
+    page.reset();
+    harness->settle();
+    SL_VERIFY_NO_QML_PROBLEMS(*harness);
+  }
+
   // The page in both modes and widths, with no QML warning.
   void pageShows_data() {
     QTest::addColumn<bool>("edit");

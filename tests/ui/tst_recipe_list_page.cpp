@@ -482,6 +482,92 @@ private Q_SLOTS:
     SL_VERIFY_NO_QML_PROBLEMS(*t.harness);
   }
 
+  // The tag sections are handed on as they scroll: every section or row made shows only its
+  // own tag's recipes, in rows and in cards, down to the end and back.
+  void tagSectionsShowTheirOwnRecipesWhileScrolling_data() { choosingATagLandsOnItsHeader_data(); }
+  void tagSectionsShowTheirOwnRecipesWhileScrolling() {
+    QFETCH(bool, grid);
+    QFETCH(QString, view);
+    QList<Recipe> rows;
+    for (int i = 0; i < 240; ++i) rows.append({u"r"_s + QString::number(i), u"菜谱 "_s + QString::number(i)});
+    Loaded t(rows, grid ? RecipeListShowType::grid : RecipeListShowType::list);
+    QVERIFY2(t.page, qPrintable(t.harness->problems().join(u'\n')));
+    QList<TagSpec> tagged;
+    int next = 0;
+    for (int tag = 0; next < rows.size(); ++tag) {
+      QStringList ids;
+      for (int k = 0; k < 3 + (tag * 5) % 11 && next < rows.size(); ++k) ids << rows[next++].id;
+      tagged.append({u"T%1"_s.arg(tag, 2, 10, QChar(u'0')), {}, ids});
+    }
+    const auto tags = storeTags(*t.world, tagged);
+    t.harness->settle();
+    t.logic->onTagClick(tags.value(u"T00"_s));
+    t.harness->settle();
+    auto* list = QmlPageHarness::findItem(t.item(), view);
+    QVERIFY(list);
+    auto* model = list->property("model").value<QAbstractItemModel*>();
+    QVERIFY(model);
+    const QHash<int, QByteArray> roles = model->roleNames();
+    const auto role = [&](const char* name) { return roles.key(name); };
+    // The recipes an entry of the view holds.
+    const auto held = [&](int i) {
+      QSet<QString> out;
+      const QModelIndex at = model->index(i, 0);
+      if (!grid) {
+        if (at.data(role("kind")).toString() == u"recipe"_s) out << at.data(role("uid")).toString();
+        return out;
+      }
+      for (const QVariant& card : at.data(role("cards")).toList()) {
+        const QVariantMap map = card.toMap();
+        out << map.value(map.contains(u"uid"_s) ? u"uid"_s : u"recipeId"_s).toString();
+      }
+      return out;
+    };
+    // The recipes an entry shows: its row's uid, or its cards' in sight.
+    const auto shown = [&](QQuickItem* entry) {
+      QSet<QString> out;
+      if (!grid) {
+        if (entry->property("info").isValid() && entry->isVisible()) out << entry->property("uid").toString();
+        return out;
+      }
+      QList<QQuickItem*> todo{entry};
+      while (!todo.isEmpty()) {
+        QQuickItem* it = todo.takeFirst();
+        if (!it->isVisible()) continue;
+        if (it->objectName() == u"gridCard"_s) out << it->property("rowUid").toString();
+        else todo << it->childItems();
+      }
+      return out;
+    };
+    const auto checkMade = [&] {
+      int checked = 0;
+      for (int i = 0; i < model->rowCount(); ++i) {
+        QQuickItem* entry = nullptr;
+        QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, entry), Q_ARG(int, i));
+        if (!entry || !entry->isVisible()) continue;
+        const QSet<QString> s = shown(entry);
+        if (!held(i).contains(s)) return u"entry %1 shows recipes of another tag"_s.arg(i);
+        checked += s.isEmpty() ? 0 : 1;
+      }
+      return checked > 0 ? QString() : u"nothing shown"_s;
+    };
+    QCOMPARE(checkMade(), QString());
+    const auto end = [&] { return list->property("originY").toReal() + list->property("contentHeight").toReal() - list->height(); };
+    for (int step = 0; step < 400 && list->property("contentY").toReal() < end() - 1; ++step) {
+      list->setProperty("contentY", std::min(end(), list->property("contentY").toReal() + 230));
+      t.harness->settle();
+      // The frame drawn, as the window would: the sections lay out their grids in it.
+      list->window()->grabWindow();
+      QCOMPARE(checkMade(), QString());
+    }
+    QVERIFY(list->property("atYEnd").toBool());
+    QMetaObject::invokeMethod(list, "positionViewAtBeginning");
+    t.harness->settle();
+    list->window()->grabWindow();
+    QCOMPARE(checkMade(), QString());
+    SL_VERIFY_NO_QML_PROBLEMS(*t.harness);
+  }
+
   // A long list on the desktop: a scroll bar, the keys with a visible place, the wheel, a
   // right click opening the recipe menu, and a star taken off leaving the list where it is.
   void longListDesktopConventions() {

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Qt.labs.qmlmodels
 import Savorlark
 
 // The plan tab's recipe picker: the list the drawer chose as a grid under its title, its
@@ -36,6 +37,16 @@ Item {
         const line = picker.tagLine - tagList.mapToItem(null, 0, 0).y
         // A heading exactly on the line is not passed: look just above it.
         picker.logic.onTagRowAtLine(tagList.indexAt(0, tagList.contentY + line - 0.01))
+    }
+
+    // Set once the window has taken the picker's first frame to draw (see HomeCardPager): the
+    // views make the rows beyond what they show only then, so the tab shows sooner.
+    property bool pastFirstFrame: false
+    function markPastFirstFrame() { pastFirstFrame = true }
+    Connections {
+        target: picker.Window.window
+        enabled: !picker.pastFirstFrame
+        function onAfterAnimating() { Qt.callLater(picker.markPastFirstFrame) }
     }
 
     function jumpToTop() {
@@ -80,7 +91,7 @@ Item {
         model: picker.logic.picker
         cellWidth: gridMetrics.count > 0 ? width / gridMetrics.count : width
         cellHeight: gridMetrics.cardHeight
-        cacheBuffer: cellHeight * 2
+        cacheBuffer: picker.pastFirstFrame ? cellHeight * 2 : 0
         bottomMargin: picker.bottomInset
         reuseItems: true
         // Scrolling closes the keyboard; the pointer's scroll marks no card.
@@ -221,7 +232,10 @@ Item {
         clip: true
         model: picker.logic.tagRows
         bottomMargin: picker.bottomInset
-        cacheBuffer: gridMetrics.cardHeight * 2
+        cacheBuffer: picker.pastFirstFrame ? gridMetrics.cardHeight * 2 : 0
+        // Scrolling hands the rows on: a heading and a row of cards each keep their items and
+        // take another row's values, the cards reading theirs in C++ (RecipeGridRow).
+        reuseItems: true
         onMovementStarted: forceActiveFocus()
         property real lastY: 0
         onContentYChanged: {
@@ -233,41 +247,55 @@ Item {
             policy: ScrollBar.AlwaysOn
             visible: size < 1
         }
-        delegate: Item {
-            id: tagRow
-            required property bool heading
-            required property string title
-            required property var cards
-            width: ListView.view.width
-            height: heading ? 48 : gridMetrics.cardHeight
-            Label {
-                visible: tagRow.heading
-                anchors.left: parent.left
-                anchors.leftMargin: 4
-                anchors.bottom: parent.bottom
-                anchors.bottomMargin: 6
-                width: parent.width - 8
-                text: tagRow.title
-                textFormat: Text.PlainText
-                elide: Text.ElideRight
-                font.pixelSize: Theme.text.headlineSmall
-                font.weight: Font.Light
-                color: Theme.colors.onSurface
+        delegate: DelegateChooser {
+            role: "heading"
+            DelegateChoice {
+                roleValue: true
+                delegate: Item {
+                    required property string title
+                    width: ListView.view.width
+                    height: 48
+                    Text {
+                        anchors.left: parent.left
+                        anchors.leftMargin: 4
+                        anchors.bottom: parent.bottom
+                        anchors.bottomMargin: 6
+                        width: parent.width - 8
+                        text: parent.title
+                        textFormat: Text.PlainText
+                        elide: Text.ElideRight
+                        font.pixelSize: Theme.text.headlineSmall
+                        font.weight: Font.Light
+                        color: Theme.colors.onSurface
+                    }
+                }
             }
-            Row {
-                visible: !tagRow.heading
-                Repeater {
-                    model: tagRow.heading ? [] : tagRow.cards
-                    delegate: Item {
-                        id: tagCell
-                        required property var modelData
-                        width: gridMetrics.count > 0 ? tagList.width / gridMetrics.count : tagList.width
-                        height: gridMetrics.cardHeight
-                        RecipeGridCell {
-                            row: tagCell.modelData
-                            metrics: gridMetrics
-                            onClicked: (pos) => picker.tagCardTapped(tagCell.modelData.uid, pos)
-                            onLongClicked: (pos) => picker.logic.onTagCardLongTap(tagCell.modelData.uid)
+            DelegateChoice {
+                roleValue: false
+                // As many cells as the grid has columns, whatever the row holds: a row that
+                // takes another one's values keeps its cells (the last row of a tag leaves
+                // the ones it has no card for hidden).
+                delegate: Row {
+                    id: cardRow
+                    required property var cards
+                    width: ListView.view.width
+                    height: gridMetrics.cardHeight
+                    Repeater {
+                        model: Math.max(1, gridMetrics.count)
+                        delegate: Item {
+                            id: tagCell
+                            required property int index
+                            readonly property var card: index < cardRow.cards.length ? cardRow.cards[index] : null
+                            visible: card !== null
+                            width: gridMetrics.count > 0 ? tagList.width / gridMetrics.count : tagList.width
+                            height: gridMetrics.cardHeight
+                            RecipeGridCell {
+                                id: tagCard
+                                row: tagCell.card
+                                metrics: gridMetrics
+                                onClicked: (pos) => picker.tagCardTapped(tagCard.rowUid, pos)
+                                onLongClicked: (pos) => picker.logic.onTagCardLongTap(tagCard.rowUid)
+                            }
                         }
                     }
                 }

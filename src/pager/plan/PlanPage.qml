@@ -17,6 +17,16 @@ Page {
     focus: true
     Keys.onEscapePressed: Navigator.back()
 
+    // Set once the window has taken the page's first frame to draw (see HomeCardPager): the
+    // day list makes the cards below the fold only then.
+    property bool pastFirstFrame: false
+    function markPastFirstFrame() { pastFirstFrame = true }
+    Connections {
+        target: page.Window.window
+        enabled: !page.pastFirstFrame
+        function onAfterAnimating() { Qt.callLater(page.markPastFirstFrame) }
+    }
+
     PlanPageLogic {
         id: logic
         plans: Session.plans
@@ -95,6 +105,10 @@ Page {
             clip: true
             model: logic.model
             spacing: 0
+            // Scrolling hands the day cards on: a card keeps its meals and rows and takes the
+            // next day's texts, making rows only where that day has more than the last.
+            reuseItems: true
+            cacheBuffer: page.pastFirstFrame ? 320 : 0
             ScrollBar.vertical: ScrollBar {}
             delegate: Item {
                 id: card
@@ -150,13 +164,18 @@ Page {
                                 opacity: card.history ? 1 : 0.75
                             }
                         }
+                        // By count, not by the list: a card handed to another day keeps its
+                        // rows while the day has as many (a list, always a new one, would make
+                        // them all again). Rows read their entry by place; while the count
+                        // catches up with a shorter list, a row past its end reads nothing.
                         Repeater {
-                            model: card.entries
+                            model: card.entries ? card.entries.length : 0
                             delegate: Loader {
                                 id: entry
-                                required property var modelData
+                                required property int index
+                                readonly property var modelData: (card.entries && card.entries[index]) || ({})
                                 width: body.width - 24
-                                sourceComponent: modelData.kind === "head" ? headRow : noteRow
+                                sourceComponent: modelData.kind === "note" ? noteRow : headRow
 
                                 Component {
                                     id: headRow
@@ -167,7 +186,7 @@ Page {
                                             Layout.alignment: Qt.AlignTop
                                             Layout.topMargin: logic.editMode ? 12 : 2
                                             Layout.preferredWidth: 56
-                                            text: entry.modelData.mealTimeName
+                                            text: entry.modelData.mealTimeName ?? ""
                                             textFormat: Text.PlainText
                                             elide: Text.ElideRight
                                             font.pixelSize: Theme.text.labelLarge
@@ -176,12 +195,14 @@ Page {
                                         Column {
                                             Layout.fillWidth: true
                                             Repeater {
-                                                model: entry.modelData.recipes
+                                                model: entry.modelData.recipes ? entry.modelData.recipes.length : 0
                                                 // A plain row with handlers: a control per row made long
                                                 // plans slow to scroll.
                                                 delegate: Item {
                                                     id: recipe
-                                                    required property var modelData
+                                                    required property int index
+                                                    readonly property var modelData: (entry.modelData.recipes
+                                                                                      && entry.modelData.recipes[index]) || ({})
                                                     objectName: "planRecipeRow"
                                                     width: parent.width
                                                     implicitHeight: Math.max(36, recipeLine.implicitHeight + 4)
@@ -229,13 +250,13 @@ Page {
                                                             visible: logic.editMode
                                                             active: logic.editMode
                                                             sourceComponent: CheckBox {
-                                                                checked: recipe.modelData.selected
+                                                                checked: recipe.modelData.selected === true
                                                                 onClicked: logic.select(recipe.modelData.uid)
                                                             }
                                                         }
                                                         Label {
                                                             Layout.fillWidth: true
-                                                            text: recipe.modelData.name
+                                                            text: recipe.modelData.name ?? ""
                                                             textFormat: Text.PlainText
                                                             elide: Text.ElideRight
                                                             maximumLineCount: 1
@@ -262,7 +283,7 @@ Page {
                                                 color: Theme.colors.onSurface
                                                 opacity: noteItem.down ? 0.12 : noteItem.hovered ? 0.06 : 0
                                             }
-                                            visible: entry.modelData.note.length > 0 || logic.editMode
+                                            visible: (entry.modelData.note ?? "").length > 0 || logic.editMode
                                             padding: 2
                                             onPressAndHold: if (logic.editMode) logic.cardLongPress(card.day)
                                             onClicked: {
@@ -276,13 +297,13 @@ Page {
                                                     visible: logic.editMode
                                                     active: logic.editMode
                                                     sourceComponent: CheckBox {
-                                                        checked: entry.modelData.selected
+                                                        checked: entry.modelData.selected === true
                                                         onClicked: logic.select(entry.modelData.uid)
                                                     }
                                                 }
                                                 Label {
                                                     Layout.fillWidth: true
-                                                    text: (logic.editMode ? "" : "✎ ") + entry.modelData.note
+                                                    text: (logic.editMode ? "" : "✎ ") + (entry.modelData.note ?? "")
                                                     textFormat: Text.PlainText
                                                     wrapMode: Text.Wrap
                                                     font.pixelSize: Theme.text.titleMedium
@@ -291,10 +312,10 @@ Page {
                                             }
                                         }
                                         Row {
-                                            visible: entry.modelData.images.length > 0
+                                            visible: (entry.modelData.images ?? []).length > 0
                                             spacing: 4
                                             Repeater {
-                                                model: entry.modelData.images
+                                                model: entry.modelData.images ?? []
                                                 delegate: MyImageWidget {
                                                     required property string modelData
                                                     required property int index

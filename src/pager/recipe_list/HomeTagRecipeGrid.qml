@@ -87,6 +87,10 @@ Item {
         anchors.rightMargin: 4
         clip: true
         model: body.shown ? body.logic.gridSections : null
+        // Scrolling hands the sections on: a section keeps its grid, its menu and its pool of
+        // cards and shows another tag's recipes with them. A new section for every tag that
+        // scrolled in made all of that again, its pool three rows of spare cards besides.
+        reuseItems: true
         ScrollBar.vertical: ScrollBar { policy: ScrollBar.AlwaysOn; visible: size < 1 }
         onContentYChanged: if (body.shown) body.logic.onListScrolled(
                                contentY - originY + body.logic.followLine - list.mapToItem(null, 0, 0).y)

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Qt.labs.qmlmodels
 import Savorlark
 
 // The tag sections as rows: one flat list of headers and rows, held to 600 and centred. A
@@ -80,34 +81,39 @@ Item {
         ScrollBar.vertical: ScrollBar { policy: ScrollBar.AlwaysOn; visible: size < 1 }
         onContentYChanged: if (body.shown) body.logic.onListScrolled(
                                contentY - originY + body.logic.followLine - list.mapToItem(null, 0, 0).y)
-        delegate: Item {
-            id: entry
-            required property string kind
-            required property string tagName
-            required property bool hasRecipes
-            required property string uid
-            required property var info
-            width: ListView.view.width
-            height: kind === "header" ? (hasRecipes ? body.headerHeight : 0) : body.rowHeight
-            Text {
-                objectName: "sectionHeader"
-                visible: entry.kind === "header" && entry.hasRecipes
-                x: 8
-                y: 32
-                width: parent.width - 16
-                text: entry.tagName
-                textFormat: Text.PlainText
-                elide: Text.ElideRight
-                color: Theme.colors.onSurface
-                font.pixelSize: Theme.text.headlineMedium
-                font.weight: 300
+        // Headers and recipe rows pooled apart, so a row handed on is always of its own kind
+        // and keeps its items (one delegate for both made and dropped a recipe row whenever a
+        // header took the place of a row).
+        delegate: DelegateChooser {
+            role: "kind"
+            DelegateChoice {
+                roleValue: "header"
+                delegate: Item {
+                    id: header
+                    required property string tagName
+                    required property bool hasRecipes
+                    width: ListView.view.width
+                    height: hasRecipes ? body.headerHeight : 0
+                    Text {
+                        objectName: "sectionHeader"
+                        visible: header.hasRecipes
+                        x: 8
+                        y: 32
+                        width: parent.width - 16
+                        text: header.tagName
+                        textFormat: Text.PlainText
+                        elide: Text.ElideRight
+                        color: Theme.colors.onSurface
+                        font.pixelSize: Theme.text.headlineMedium
+                        font.weight: 300
+                    }
+                }
             }
-            Loader {
-                anchors.fill: parent
-                active: entry.kind === "recipe"
-                sourceComponent: HomeRecipeRow {
-                    info: entry.info
-                    uid: entry.uid
+            DelegateChoice {
+                roleValue: "recipe"
+                delegate: HomeRecipeRow {
+                    width: ListView.view.width
+                    height: body.rowHeight
                     showType: RecipeRows.UpdateTime
                     onOpenRecipe: function(uid) { body.openRecipe(uid) }
                     onShowMenu: function(row, pos) { body.showMenu(row, pos) }

@@ -1,9 +1,13 @@
 import QtQuick
-import QtQuick.Controls
+import QtQuick.Templates as T
 import Savorlark
 
 // A small tag chip: the name and, when it has one worth showing, the recipe count.
-Button {
+// Pages show chips by the hundred (the plan tab's drawer, the tag pages), so a chip is the
+// template button itself, with its own background and texts: the style's button adds an
+// attached style object and its bindings to every chip, and a Label a control's font and
+// palette look-ups to every text, none of which a chip shows.
+T.Button {
     id: chip
 
     property string name
@@ -26,15 +30,25 @@ Button {
         radius: chip.tagStyle.radius
         color: chip.tagStyle.background(chip.visualFocus, chip.down, !chip.enabled, "transparent")
     }
+    implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset,
+                            implicitContentWidth + leftPadding + rightPadding)
+    implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset,
+                             implicitContentHeight + topPadding + bottomPadding)
+    // The style's button insets, which the chips have always been drawn with.
+    topInset: 6
+    bottomInset: 6
     leftPadding: 8
     rightPadding: 8
     topPadding: 6
     bottomPadding: 6
 
-    contentItem: Row {
-        spacing: 4
-        Label {
+    contentItem: Item {
+        implicitWidth: nameText.width + (countLabel.visible ? 4 + countLabel.implicitWidth : 0)
+        implicitHeight: Math.max(nameText.implicitHeight, countLabel.visible ? countLabel.implicitHeight : 0)
+        Text {
+            id: nameText
             objectName: "chipName"
+            anchors.verticalCenter: parent.verticalCenter
             font.pixelSize: Theme.text.titleSmall
             font.weight: 500
             color: Theme.styleColor("sonTagIcon", chip.isSelect, Theme.revision)
@@ -43,13 +57,20 @@ Button {
             elide: Text.ElideRight
             width: Math.min(implicitWidth, chip.maxWidth > 0 ? chip.maxWidth : Math.max(100, chip.windowWidth - 80))
         }
-        Label {
+        // Made only while the count shows: most chips never show one.
+        Loader {
+            id: countLabel
             objectName: "chipCount"
+            x: nameText.width + 4
+            anchors.verticalCenter: parent.verticalCenter
+            active: chip.countShown
             visible: chip.countShown
-            text: chip.countText
-            font.pixelSize: Theme.text.titleSmall
-            color: Theme.styleColor("sonTagIcon", chip.isSelect, Theme.revision)
-            opacity: 0.54
+            sourceComponent: Text {
+                text: chip.countText
+                font.pixelSize: Theme.text.titleSmall
+                color: Theme.styleColor("sonTagIcon", chip.isSelect, Theme.revision)
+                opacity: 0.54
+            }
         }
     }
 
