@@ -1,6 +1,12 @@
 #pragma once
 // The standard method-call codec: one tag byte per value, little-endian numbers and
 // unsigned LEB128 sizes. Malformed input raises DecodeError and never reads past the end.
+// Tags: 0 null; 1 false; 2 true; 3 int32 (4 bytes); 4 int64 (8 bytes); 5 float64 (IEEE-754);
+// 6 string (size, UTF-8 bytes); 7 byte list (size, bytes); 8 list (count, values); 9 map
+// (count, key value pairs). A method call is a string value (the method's name) and one value
+// (the arguments). A reply is empty for "not implemented", byte 0 and the result for success,
+// byte 1, a string (code), a string or null (message) and a value (details) for an error.
+// Exact, because the plug-ins are tested against it.
 
 #include "sl_value.h"
 

@@ -53,7 +53,12 @@ class UploadOkImageDao;
 // known only once the start-up step has set the paths. Services that a start-up or session
 // step builds later (the configuration, the API clients' set-up, the logger, the diagnostic
 // log, analytics, the user controller and the session's holders) stay with that step; it
-// registers them when built and hands them to `later`.
+// registers them when built and hands them to `later`. Stage "no_auth_init" builds IKvData,
+// DataProtection, the diagnostic log and its logger and IConfig; App::init the app channel,
+// crash monitoring, INetApiConfig, analytics, the user controller (with IUsnSource and
+// IStorageSession) and the web importer's rule cache; a session its holders, the sync's
+// reload targets, the share store, the upload driver and the disk picture manager; the host
+// the bootstrap controller, the share UI and the picture picker.
 class AppServices {
 public:
   explicit AppServices(ServiceRegistry& registry = ServiceRegistry::global());

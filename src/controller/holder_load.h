@@ -25,6 +25,10 @@
 // again, and after kBackgroundTries the load reads on the main thread, so a stream of edits
 // cannot keep the holder loading. A load asked for while one runs joins it and makes its
 // snapshot stale. The holder is gone (a sign-out) when the read comes back: nothing is touched.
+// A holder stays loading until its swap, so what waits for it still waits: the recipe list's
+// loading view, its all-recipes tab, the tag page's lists and the plan tab's picker (recipes);
+// the tag tree and tag picker (tags); the rule page; the plan tab, the add-to-plan calendar
+// and the home plan card (plans); the shopping list's error view; the pantry page.
 class HolderLoadBase {
 public:
   static constexpr int kBackgroundTries = 3;

@@ -97,7 +97,10 @@ private:
 
 // One generation run: the chosen days (ascending UTC day keys), the candidates of every
 // switched-on condition and the proposal of picks per day, meal time and condition. It
-// stores nothing; the preview changes and writes its picks.
+// stores nothing; the preview changes and writes its picks. Picks take a uniform index from
+// the run's QRandomGenerator, seeded by the system (fixed in tests). The candidates are ranked
+// in one pass instead of building the avoid-sets; tests/support/plan_fill_literal.h is the
+// literal form, compared on seeded fixtures.
 class PlanConditionToPlanState : public QObject {
   Q_OBJECT
 public:

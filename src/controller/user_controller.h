@@ -57,6 +57,8 @@ public:
   // JsonTypeError when the login record is not a user record.
   QCoro::Task<bool> loginLocal();
   QCoro::Task<void> fillUserData(UserInfo info);
+  // Changes the held record in place and tells no one: the account page reads it again after
+  // its own changes, and the My tab's card when it shows again.
   bool updateUser(const UserInfo& info, bool keepSyncState = true);
   bool updateUserInto(const UserInfo& info, bool keepSyncState, MyDatabase* expectedDatabase);
   void updateUserNet();

@@ -16,6 +16,13 @@ template <> struct RecordRow<OtherInfo> {
 
 // The rows that each hold one whole JSON list, addressed by status: the shopping list (0),
 // the meal times (1) and the pantry groups (2).
+// A device keeps one row per status, but the server keeps rows by uid and may hold several of
+// one status (one per device that made its own before they met). Every device ranks them
+// alike and stores the winner whole, its uid included: a tie decided by uid must be decided
+// the same everywhere, and a third device must be able to tell which rows the others hold.
+// So a row does not keep the uid it was first stored with here; the file and the wire format
+// are unchanged. A stored row that gave way keeps nothing unsent; one that won over an older
+// copy of its own uid (the server kept the copy it was sent last) goes up again.
 class OtherDao : public BaseDao<OtherInfo> {
 public:
   using BaseDao::BaseDao;

@@ -27,6 +27,8 @@
 // marks the field it touched and the marks are written 300 ms after the last one; pictures
 // are written at once; done writes the whole recipe (or deletes a new recipe left empty),
 // asks for a sync and leaves. Leaving any other way writes the pending marks at once.
+// Line and step rows are keyed (FoodInfo::key, StepInfo::key) and a row's field takes its text
+// once, so a rebuild of the rows never moves a caret.
 class EditRecipeLogic : public QObject {
   Q_OBJECT
   QML_ELEMENT

@@ -198,7 +198,8 @@ Page {
                     }
                 }
             }
-            // A press adds a recipe; a long press or a right click opens the add dialog.
+            // A press adds a recipe; a long press opens the add dialog, and a right click the menu
+            // of ways to add one (new recipe, web address, recipe file) at the pointer.
             Item {
                 id: addButton
                 objectName: "addButton"

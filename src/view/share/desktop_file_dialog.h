@@ -15,6 +15,7 @@ class KVData;
 // at start. Without a window of the program's QML nothing is shown and nothing is picked.
 namespace DesktopFileDialog {
 
+// Qt Quick's drawn dialog of Qt 6.4 takes one file, so openMany there picks one at a time.
 enum class Mode { openOne, openMany, save };
 
 struct Request {
