@@ -1,6 +1,7 @@
 // The plan tab page loaded from its QML file over a test notebook's session, at the widths
 // that switch its layout; any QML warning fails it.
 
+#include "app/i18n/app_translation.h"
 #include "app/session/session_parts.h"
 #include "card_world.h"
 #include "pager/mark_plan/mark_plan_page_logic.h"
@@ -98,6 +99,51 @@ private Q_SLOTS:
     QCOMPARE(t.logic->listType(), SearchListType::SEARCH);
     QVERIFY(t.shown(u"pickerGrid"_s));
     SL_VERIFY_NO_QML_PROBLEMS(*t.harness);
+  }
+
+  // A language chosen while the tab is open: the texts made in C++ (the list's title, the
+  // day captions) follow at once, not at the next start.
+  void liveLanguageSwitch() {
+    auto harness = std::make_unique<QmlPageHarness>();
+    auto world = std::make_unique<CardWorld>();
+    auto translation = std::make_shared<AppTranslation>();
+    harness->provide<AppTranslation>(translation);
+    world->addRecipes(3, u"菜谱"_s);
+    world->h->mealTimes.addDefMealTime();
+    world->h->loadAll();
+    harness->provide<SessionParts>(std::make_shared<WorldSession>(*world));
+    auto page = harness->load(u"pager/mark_plan/MarkPlanPage.qml"_s);
+    auto* item = qobject_cast<QQuickItem*>(page.get());
+    QVERIFY2(item, qPrintable(harness->problems().join(u'\n')));
+    item->window()->resize(720, 800);
+    item->setSize(QSizeF(720, 800));
+    harness->settle();
+    const auto dateTexts = [&] {
+      QStringList out;
+      QList<QQuickItem*> stack{item};
+      while (!stack.isEmpty()) {
+        QQuickItem* i = stack.takeLast();
+        if (i->objectName() == u"dateText"_s) out << i->property("text").toString();
+        stack << i->childItems();
+      }
+      out.sort();
+      return out.join(u' ');
+    };
+    QCOMPARE(QmlPageHarness::findItem(item, u"pickerTitle"_s)->property("text").toString(), u"所有菜谱"_s);
+    const QString chineseDates = dateTexts();
+    QVERIFY(!chineseDates.isEmpty());
+    translation->install(u"de_DE"_s);
+    harness->engine().retranslate();
+    harness->settle();
+    QCOMPARE(QmlPageHarness::findItem(item, u"pickerTitle"_s)->property("text").toString(), u"Alle Rezepte"_s);
+    QVERIFY2(dateTexts() != chineseDates, qPrintable(dateTexts()));
+    // SL_PLAN_SHOTS names a folder: the German tab is saved there to be looked at.
+    if (const QString folder = qEnvironmentVariable("SL_PLAN_SHOTS"); !folder.isEmpty())
+      item->window()->grabWindow().save(folder + u"/plan-tab-de-720.png"_s);
+    translation->install(u"zh_CN"_s);
+    page.reset();
+    harness->settle();
+    SL_VERIFY_NO_QML_PROBLEMS(*harness);
   }
 
   // Tap a recipe, choose a meal time: the selected row shows it.

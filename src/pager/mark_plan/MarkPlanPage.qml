@@ -26,6 +26,17 @@ Page {
         visible: !page.logic || !page.calendar || !page.searchDraw
     }
 
+    // Texts built in C++ (the day captions, the list's title) are made again in a new language.
+    Connections {
+        target: Translation
+        function onLanguageChanged() {
+            if (page.calendar)
+                page.calendar.retranslate()
+            if (page.logic)
+                page.logic.retranslate()
+        }
+    }
+
     // Taps anywhere close the keyboard, without taking the tap.
     TapHandler {
         gesturePolicy: TapHandler.DragThreshold
