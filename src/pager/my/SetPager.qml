@@ -21,10 +21,16 @@ Page {
     }
     Component.onCompleted: logic.recordViewed()
 
+    // The text-size sheet's route while it shows.
+    property int textSizeRoute: -1
     function openTextSize() {
-        DialogKit.showCupBottomSheet(Qt.resolvedUrl("TextSizeSheet.qml"), { logic: logic })
+        textSizeRoute = DialogKit.showCupBottomSheet(Qt.resolvedUrl("TextSizeSheet.qml"), { logic: logic })
     }
-    function closeTextSize() { DialogKit.back() }
+    // Closes the sheet itself: the kit's back would only hide a snack bar that shows.
+    function closeTextSize() {
+        DialogKit.closeRoute(textSizeRoute)
+        textSizeRoute = -1
+    }
 
     background: Rectangle { color: Theme.colors.surface }
     header: MyAppBar {
