@@ -90,7 +90,8 @@ Item {
                         anchors.verticalCenter: parent.verticalCenter
                         width: parent.width - (row.selected ? 24 : 0)
                         text: row.dateText
-                        elide: Text.ElideRight
+                        // A long caption ("12/28(Morgen)", a large text size) takes a second line.
+                        wrapMode: Text.WrapAtWordBoundaryOrAnywhere
                         font.pixelSize: Theme.text.labelLarge
                         font.bold: row.selected
                         color: row.selected ? Theme.colors.primary : row.textColor
