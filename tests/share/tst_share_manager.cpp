@@ -1,5 +1,7 @@
 // The share pipeline: what is produced, the save-a-copy output, failures and text shares.
 #include "functionality/share/share_manager.h"
+#include "app/app_services.h"
+#include "pager/my/program_info_ports.h"
 #include "run_task.h"
 #include "share_fixture.h"
 
@@ -28,6 +30,7 @@ private Q_SLOTS:
   void cancelledSaveDoesNothing();
   void failuresShowShareFailed_data();
   void failuresShowShareFailed();
+  void aboutExportOfAnEmptyNotebookSaysNothing();
   void closedScreenGetsNoOutput();
   void textGoesToTheClipboard();
   void oneShareAtATime();
@@ -131,6 +134,22 @@ void TestShareManager::failuresShowShareFailed() {
   QVERIFY(!QFileInfo::exists(fx.env.root() + u"/never"_s));
   // No empty picture is left behind for an encoding failure.
   QCOMPARE(QDir(AppFileManager::instance().temporaryPath()).entryList({u"*.png"_s}), QStringList());
+}
+
+// The about page's Markdown export through the program's ports: an empty notebook has nothing
+// to export and says nothing (no "分享失败"); with a recipe the archive is offered for saving.
+void TestShareManager::aboutExportOfAnEmptyNotebookSaysNothing() {
+  ShareFixture fx;
+  fx.ui->saveAnswer = fx.env.root() + u"/all.zip"_s;
+  ProgramInfoPorts ports(fx.env.services());
+  runTask(ports.shareAllRecipes());
+  QVERIFY(fx.ui->snacks.isEmpty());
+  QCOMPARE(fx.ui->loadShown, 0);
+  QVERIFY(fx.ui->proposedNames.isEmpty());
+  fx.store->recipes << namedRecipe(u"汤"_s);
+  runTask(ports.shareAllRecipes());
+  QCOMPARE(fx.ui->proposedNames.size(), 1);
+  QVERIFY(QFileInfo::exists(fx.env.root() + u"/all.zip"_s));
 }
 
 void TestShareManager::closedScreenGetsNoOutput() {

@@ -55,7 +55,8 @@ public:
   // of that name) and gives its path; throws when it cannot.
   virtual QString writeTempText(const QString& fileName, const QString& text) = 0;
   virtual QCoro::Task<void> shareFile(QString path) = 0;
-  // Every recipe as one Markdown archive through the share step.
+  // Every recipe as one Markdown archive through the share step; nothing (and no message) for
+  // an empty notebook.
   virtual QCoro::Task<void> shareAllRecipes() = 0;
   // Empties the temporary folder but for the network picture cache and the recipe files
   // open pages show, then deletes the stored pictures nothing needs; false when it failed.
