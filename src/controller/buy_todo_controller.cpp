@@ -60,12 +60,13 @@ QList<BuyTodoInfo> unsharedCopy(const QList<BuyTodoInfo>& list) {
   return out;
 }
 
-// Members of a row in the order of their lines in the list, so that a rebuild after the
-// lines got their index shows them in the same order as the build before.
+// Members of a row in reverse order of their lines in the list (the newest first, as new
+// lines join their row), so that a rebuild after the lines got their index shows them in the
+// same order as the build before.
 void orderMembers(QList<TodoFoodGroupInfo>& rows, const QHash<const TodoFoodInfo*, qsizetype>& place) {
   for (auto& row : rows)
     std::stable_sort(row.sonList.begin(), row.sonList.end(), [&](const TodoFoodSonInfo& a, const TodoFoodSonInfo& b) {
-      return place.value(a.singFoodInfo) < place.value(b.singFoodInfo);
+      return place.value(a.singFoodInfo) > place.value(b.singFoodInfo);
     });
 }
 

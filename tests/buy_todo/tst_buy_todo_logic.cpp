@@ -174,13 +174,13 @@ void TestBuyTodoLogic::foodRows_data() {
   QTest::newRow("partly done") << QList<BuyTodoInfo>{single(u"rice"_s, u"200g"_s, true),
                                                      recipe(u"pilaf"_s, {line(u"rice"_s, u"300g"_s)})}
                                << u"rice"_s << u"300g"_s << u"500g"_s << true
-                               << QStringList{u"手动添加"_s, u"pilaf"_s};
+                               << QStringList{u"pilaf"_s, u"手动添加"_s};
   QTest::newRow("all done shows everything") << QList<BuyTodoInfo>{single(u"rice"_s, u"200g"_s, true),
                                                                    single(u"rice"_s, u"100g"_s, true)}
                                              << u"rice"_s << u"300g"_s << u"300g"_s << true
                                              << QStringList{u"手动添加"_s, u"手动添加"_s};
   QTest::newRow("count and weight") << QList<BuyTodoInfo>{single(u"egg"_s, u"2个"_s), single(u"egg"_s, u"100g"_s)}
-                                    << u"egg"_s << u"2个+100g"_s << u"2个+100g"_s << true
+                                    << u"egg"_s << u"100g+2个"_s << u"100g+2个"_s << true
                                     << QStringList{u"手动添加"_s, u"手动添加"_s};
 }
 
@@ -198,7 +198,7 @@ void TestBuyTodoLogic::foodRows() {
   QCOMPARE(r.amount, amount);
   QCOMPARE(r.cardAmount, cardAmount);
   QCOMPARE(r.isMore, more);
-  // Members in the list's order, the same before and after the lines got their index.
+  // Members newest first, the same before and after the lines got their index.
   QStringList labels;
   for (const auto& m : r.members) labels << m.label;
   QCOMPARE(labels, members);
@@ -407,13 +407,13 @@ void TestBuyTodoLogic::groupSheetRenamesAndMerges() {
   sheet.setPosition(s.position(u"onion"_s));
   sheet.init();
   QCOMPARE(sheet.nameText(), u"onion"_s);
-  // One field per line, in the list's order.
+  // One field per line, newest first, as the row shows them.
   QCOMPARE(sheet.fields().size(), 2);
-  QCOMPARE(sheet.fields().at(0).toMap().value(u"label"_s).toString(), u"数量(手动添加)"_s);
-  QCOMPARE(sheet.fields().at(1).toMap().value(u"label"_s).toString(), u"数量(soup)"_s);
+  QCOMPARE(sheet.fields().at(0).toMap().value(u"label"_s).toString(), u"数量(soup)"_s);
+  QCOMPARE(sheet.fields().at(1).toMap().value(u"label"_s).toString(), u"数量(手动添加)"_s);
   // Nothing changes until the sheet is confirmed.
   const std::optional<QString> before = s.stored();
-  sheet.setAmount(0, u"5个"_s);
+  sheet.setAmount(1, u"5个"_s);
   sheet.setNameText(u"leek"_s);
   QCOMPARE(s.stored(), before);
   QCOMPARE(s.shop().typeFoodList().size(), 2);

@@ -324,9 +324,9 @@ void TestBuyTodoPages::groupSheetKeepsAmounts() {
                true);
   s.open(u"pager/buy_todo/BuyTodoPager.qml"_s);
   QVERIFY(s.logic());
-  const QStringList before{u"leek 1根"_s, u"egg 930g+2个"_s, u"salt 80g"_s};
+  const QStringList before{u"leek 1根"_s, u"egg 2个+930g"_s, u"salt 80g"_s};
   QCOMPARE(s.shownGroups(), before);
-  // The egg group's lines, opened, in the list's order.
+  // The egg group's lines, opened, newest first.
   QQuickItem* eggRow = s.shownAll(u"buyTodoFoodRow"_s).at(1);
   s.click(QmlPageHarness::findItem(eggRow, u"foodRowOpen"_s));
   const auto memberLabels = [&] {
@@ -334,7 +334,7 @@ void TestBuyTodoPages::groupSheetKeepsAmounts() {
     for (QQuickItem* m : s.shownAll(u"foodRowMemberLabel"_s)) out << m->property("text").toString();
     return out;
   };
-  QCOMPARE(memberLabels(), (QStringList{u"soup"_s, u"stew"_s}));
+  QCOMPARE(memberLabels(), (QStringList{u"stew"_s, u"soup"_s}));
   // Right click on the group, "修改": its name and one amount per line.
   s.click(QmlPageHarness::findItem(s.shownAll(u"buyTodoFoodRow"_s).at(1), u"foodRowHead"_s), Qt::RightButton);
   s.click(s.shownText(u"floatMenuItem"_s, u"修改"_s));
@@ -342,13 +342,13 @@ void TestBuyTodoPages::groupSheetKeepsAmounts() {
   QCOMPARE(s.shown(u"modifyTypeFoodTitle"_s)->property("text").toString(), u"修改"_s);
   const QList<QQuickItem*> amounts = s.shownAll(u"modifyTypeFoodAmount"_s);
   QCOMPARE(amounts.size(), 2);
-  QCOMPARE(amounts.at(0)->property("text").toString(), u"930g"_s);
-  QCOMPARE(amounts.at(1)->property("text").toString(), u"2个"_s);
+  QCOMPARE(amounts.at(0)->property("text").toString(), u"2个"_s);
+  QCOMPARE(amounts.at(1)->property("text").toString(), u"930g"_s);
   QQuickItem* name = s.shown(u"modifyTypeFoodName"_s);
   name->forceActiveFocus();
   QTest::keyClick(s.item->window(), Qt::Key_End);
   QTest::keyClick(s.item->window(), 's');
-  amounts.at(1)->forceActiveFocus();
+  amounts.at(0)->forceActiveFocus();
   QTest::keySequence(s.item->window(), QKeySequence::SelectAll);
   for (const char c : {'3', 'g'}) QTest::keyClick(s.item->window(), c);
   s.harness->settle();
@@ -370,7 +370,7 @@ void TestBuyTodoPages::groupSheetKeepsAmounts() {
     QCOMPARE(s.stored(), storedBefore);
   }
   const QStringList membersShown = memberLabels();
-  QCOMPARE(membersShown, (QStringList{u"soup"_s, u"stew"_s}));
+  QCOMPARE(membersShown, (QStringList{u"stew"_s, u"soup"_s}));
   // A tick, then the page left and opened again: every amount and the done mark stay.
   s.click(QmlPageHarness::findItem(s.shownAll(u"buyTodoFoodRow"_s).at(0), u"foodRowHead"_s));
   QStringList ticked = after;

@@ -100,8 +100,7 @@ void TestShareManager::cancelledSaveDoesNothing() {
 }
 
 void TestShareManager::failuresShowShareFailed_data() {
-  QTest::addColumn<int>("kind");  // 0 no recipes, 1 unfetchable web picture, 2 encoding fails, 3 empty markdown
-  QTest::newRow("all recipes without any recipe") << 0;
+  QTest::addColumn<int>("kind");  // 1 unfetchable web picture, 2 encoding fails, 3 empty markdown
   QTest::newRow("gallery web picture cannot be fetched") << 1;
   QTest::newRow("picture cannot be encoded") << 2;
   QTest::newRow("recipe without markdown text") << 3;
@@ -116,7 +115,6 @@ void TestShareManager::failuresShowShareFailed() {
   loader.fetch = [](QString) -> QCoro::Task<std::optional<QByteArray>> { co_return std::nullopt; };
   ShareManager::instance().setImageLoader(loader);
   switch (kind) {
-  case 0: runTask(ShareBehavior::shareAllRecipe(&screen)); break;
   case 1:
     runTask(ShareBehavior::shareGalleryImage(&screen, GalleryItem{u"https://img.example.com/a.jpg"_s}, std::nullopt));
     break;

@@ -14,7 +14,6 @@
 #include "controller/i_analytics_recorder.h"
 #include "controller/user_controller.h"
 #include "functionality/image/image_cleanup.h"
-#include "functionality/share/i_share_recipe_store.h"
 #include "functionality/share/i_share_ui.h"
 #include "functionality/share/share_manager.h"
 #include "image_compression/image_compression_task_manager.h"
@@ -149,8 +148,6 @@ QCoro::Task<void> ProgramInfoPorts::shareFile(QString path) {
 }
 
 QCoro::Task<void> ProgramInfoPorts::shareAllRecipes() {
-  // An empty notebook has nothing to export: no archive, and no failure to tell.
-  if (IShareRecipeStore::isRegistered() && IShareRecipeStore::instance()->allRecipeIds().isEmpty()) co_return;
   auto share = ShareBehavior::shareAllRecipe(this);
   co_await std::move(share);
 }
