@@ -26,6 +26,7 @@
 #include <QDir>
 #include <QFile>
 #include <QQuickItem>
+#include <QQuickWindow>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -517,6 +518,9 @@ private Q_SLOTS:
     QCOMPARE(icon->width(), 72.0);
     QCOMPARE(icon->height(), 72.0);
     QCOMPARE(icon->property("paintedWidth").toReal(), 72.0);
+    // SL_PLAN_SHOTS names a folder: the page is saved there to be looked at.
+    if (const QString folder = qEnvironmentVariable("SL_PLAN_SHOTS"); !folder.isEmpty())
+      icon->window()->grabWindow().save(folder + u"/about.png"_s);
     // The picture is the round icon itself, no margin around it: its corners are clear and its
     // edge midpoints drawn.
     const QImage picture(u":/qt/qml/Savorlark/assets/ic_launcher.png"_s);

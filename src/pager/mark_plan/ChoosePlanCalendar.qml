@@ -89,8 +89,9 @@ Item {
                         objectName: "dateText"
                         anchors.verticalCenter: parent.verticalCenter
                         width: parent.width - (row.selected ? 24 : 0)
-                        text: row.dateText
-                        // A long caption ("12/28(Morgen)", a large text size) takes a second line.
+                        // A long caption ("12/28(Morgen)", a large text size) takes a second
+                        // line, broken before the day's name where it can be.
+                        text: row.dateText.replace("(", "\u200B(")
                         wrapMode: Text.WrapAtWordBoundaryOrAnywhere
                         font.pixelSize: Theme.text.labelLarge
                         font.bold: row.selected
