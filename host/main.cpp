@@ -1183,6 +1183,8 @@ QCoro::Task<void> selfTestRoutes(QQuickWindow* window, DialogKit* dialogs) {
         QVariantMap properties;
         // Run on the page once drawn, then drawn again.
         std::function<void(QObject*)> act;
+        // The act runs while an overlay snack bar shows (a bar takes the kit's back).
+        bool underSnackBar = false;
       };
       const auto firstTagUid = [](QObject* logic) {
         QObject* bar = logic ? logic->property("bar").value<QObject*>() : nullptr;
@@ -1221,12 +1223,14 @@ QCoro::Task<void> selfTestRoutes(QQuickWindow* window, DialogKit* dialogs) {
           {u"pager/login/SetUserPage.qml"_s, {}, {}},
           {u"pager/login/PhoneLoginPager.qml"_s, {{u"purpose"_s, 1}}, {}},
           {u"pager/login/CancellationAccountPager.qml"_s, {}, {}},
-          // The text-size sheet is made and closed again before the page goes.
+          // The text-size sheet is made and closed again before the page goes, also while a
+          // snack bar shows (a failed automatic sync's, say).
           {u"pager/my/SetPager.qml"_s, {},
            [](QObject* page) {
              QMetaObject::invokeMethod(page, "openTextSize");
              QMetaObject::invokeMethod(page, "closeTextSize");
-           }},
+           },
+           true},
           {u"pager/my/AboutPager.qml"_s, {}, {}},
           {u"pager/my/UpdatePager.qml"_s, {}, {}},
           // The guide at two entry points, the laboratory, the feedback and diagnostic pages.
@@ -1274,13 +1278,21 @@ QCoro::Task<void> selfTestRoutes(QQuickWindow* window, DialogKit* dialogs) {
         auto drawn = nextFrames(window);
         co_await std::move(drawn);
         bool ok = navigator->depth() == depth + 1;
+        if (ok && visit.underSnackBar && dialogs) {
+          // The kit shows an overlay bar 300 ms after it is asked for; it then shows for 4 s.
+          dialogs->showSnackBar(u"self-test"_s, {{u"isGet"_s, true}});
+          auto queued = QCoro::sleepFor(std::chrono::milliseconds(400));
+          co_await std::move(queued);
+        }
         if (ok && visit.act) {
           visit.act(navigator->currentItem());
           auto again = nextFrames(window);
           co_await std::move(again);
         }
-        ok = ok && g_qmlProblems == before;
-        navigator->pop();
+        // What the act opened is closed again: a route left over the page fails the visit, and
+        // goes with the page (popping only the top would leave the page, and its route unfinished).
+        ok = ok && navigator->depth() == depth + 1 && g_qmlProblems == before;
+        while (navigator->depth() > depth) navigator->pop();
         co_await std::move(shown);
         selfTestLine(u"page="_s + visit.path + (ok ? u" ok"_s : u" failed"_s));
         if (!ok) rc = 5;

@@ -552,7 +552,7 @@
     <message id="从计划添加"><source>从计划添加</source><translation>Aus dem Plan</translation></message>
     <message id="从库存添加"><source>从库存添加</source><translation>Aus dem Vorrat</translation></message>
     <message id="采购清单读取失败，已保留原数据"><source>采购清单读取失败，已保留原数据</source><translation>Die Einkaufsliste war nicht lesbar; die gespeicherten Daten bleiben unverändert</translation></message>
-    <message id="%s个日志文件，%s条事件，约%s"><source>%s个日志文件，%s条事件，约%s</source><translation>%s Logdateien, %s Ereignisse, etwa %s</translation></message>
+    <message id="%s个日志文件，%s条事件，约%s"><source>%s个日志文件，%s条事件，约%s</source><translation>Logdateien: %s, Ereignisse: %s, etwa %s</translation></message>
     <message id="一些复制到贴板的小技巧"><source>一些复制到贴板的小技巧</source><translation>Ein paar Tipps zum Kopieren in die Zwischenablage</translation></message>
     <message id="一般24小时内会回复"><source>一般24小时内会回复</source><translation>Wir antworten meist innerhalb von 24 Stunden</translation></message>
     <message id="仅记录脱敏后的错误与状态，最多约2MB并保留14天；不记录菜谱正文、密码、令牌或完整请求响应。"><source>仅记录脱敏后的错误与状态，最多约2MB并保留14天；不记录菜谱正文、密码、令牌或完整请求响应。</source><translation>Es werden nur bereinigte Fehler und Zustände aufgezeichnet, höchstens etwa 2 MB, 14 Tage lang; kein Rezepttext, keine Passwörter, Token oder vollständigen Anfragen und Antworten.</translation></message>

@@ -561,7 +561,7 @@
     <message id="从库存添加"><source>从库存添加</source><translation>Add from pantry</translation></message>
     <message id="采购清单读取失败，已保留原数据"><source>采购清单读取失败，已保留原数据</source><translation>The shopping list could not be read; what is stored is kept as it was</translation></message>
     <!-- information pages: guide, laboratory, word keyboard, feedback, diagnostic log -->
-    <message id="%s个日志文件，%s条事件，约%s"><source>%s个日志文件，%s条事件，约%s</source><translation>%s log files, %s events, about %s</translation></message>
+    <message id="%s个日志文件，%s条事件，约%s"><source>%s个日志文件，%s条事件，约%s</source><translation>Log files: %s, events: %s, about %s</translation></message>
     <message id="一些复制到贴板的小技巧"><source>一些复制到贴板的小技巧</source><translation>A few tips for copying to the clipboard</translation></message>
     <message id="一般24小时内会回复"><source>一般24小时内会回复</source><translation>We usually reply within 24 hours</translation></message>
     <message id="仅记录脱敏后的错误与状态，最多约2MB并保留14天；不记录菜谱正文、密码、令牌或完整请求响应。"><source>仅记录脱敏后的错误与状态，最多约2MB并保留14天；不记录菜谱正文、密码、令牌或完整请求响应。</source><translation>Only redacted errors and states are recorded, about 2 MB at most, kept for 14 days; no recipe text, passwords, tokens or whole requests and answers.</translation></message>

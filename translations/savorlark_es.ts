@@ -561,7 +561,7 @@
     <message id="从库存添加"><source>从库存添加</source><translation>Añadir desde la despensa</translation></message>
     <message id="采购清单读取失败，已保留原数据"><source>采购清单读取失败，已保留原数据</source><translation>No se pudo leer la lista de compras; lo guardado se conserva tal cual</translation></message>
     <!-- information pages: guide, laboratory, word keyboard, feedback, diagnostic log -->
-    <message id="%s个日志文件，%s条事件，约%s"><source>%s个日志文件，%s条事件，约%s</source><translation>%s archivos de registro, %s eventos, unos %s</translation></message>
+    <message id="%s个日志文件，%s条事件，约%s"><source>%s个日志文件，%s条事件，约%s</source><translation>Archivos de registro: %s, eventos: %s, unos %s</translation></message>
     <message id="一些复制到贴板的小技巧"><source>一些复制到贴板的小技巧</source><translation>Algunos trucos para copiar al portapapeles</translation></message>
     <message id="一般24小时内会回复"><source>一般24小时内会回复</source><translation>Solemos responder en menos de 24 horas</translation></message>
     <message id="仅记录脱敏后的错误与状态，最多约2MB并保留14天；不记录菜谱正文、密码、令牌或完整请求响应。"><source>仅记录脱敏后的错误与状态，最多约2MB并保留14天；不记录菜谱正文、密码、令牌或完整请求响应。</source><translation>Solo se registran errores y estados anonimizados, unos 2 MB como máximo, durante 14 días; nunca el texto de las recetas, contraseñas, tokens ni solicitudes y respuestas completas.</translation></message>

@@ -561,7 +561,7 @@
     <message id="从库存添加"><source>从库存添加</source><translation>Ajouter depuis le garde-manger</translation></message>
     <message id="采购清单读取失败，已保留原数据"><source>采购清单读取失败，已保留原数据</source><translation>Impossible de lire la liste de courses ; les données enregistrées sont conservées telles quelles</translation></message>
     <!-- information pages: guide, laboratory, word keyboard, feedback, diagnostic log -->
-    <message id="%s个日志文件，%s条事件，约%s"><source>%s个日志文件，%s条事件，约%s</source><translation>%s fichiers journaux, %s événements, environ %s</translation></message>
+    <message id="%s个日志文件，%s条事件，约%s"><source>%s个日志文件，%s条事件，约%s</source><translation>Fichiers journaux : %s, événements : %s, environ %s</translation></message>
     <message id="一些复制到贴板的小技巧"><source>一些复制到贴板的小技巧</source><translation>Quelques astuces pour copier dans le presse-papiers</translation></message>
     <message id="一般24小时内会回复"><source>一般24小时内会回复</source><translation>Nous répondons généralement sous 24 heures</translation></message>
     <message id="仅记录脱敏后的错误与状态，最多约2MB并保留14天；不记录菜谱正文、密码、令牌或完整请求响应。"><source>仅记录脱敏后的错误与状态，最多约2MB并保留14天；不记录菜谱正文、密码、令牌或完整请求响应。</source><translation>Seuls les erreurs et états anonymisés sont enregistrés, 2 Mo environ au maximum, conservés 14 jours ; jamais le texte des recettes, les mots de passe, les jetons ni les requêtes et réponses complètes.</translation></message>

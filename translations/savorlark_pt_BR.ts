@@ -561,7 +561,7 @@
     <message id="从库存添加"><source>从库存添加</source><translation>Adicionar da despensa</translation></message>
     <message id="采购清单读取失败，已保留原数据"><source>采购清单读取失败，已保留原数据</source><translation>Não foi possível ler a lista de compras; o que está salvo foi mantido como estava</translation></message>
     <!-- information pages: guide, laboratory, word keyboard, feedback, diagnostic log -->
-    <message id="%s个日志文件，%s条事件，约%s"><source>%s个日志文件，%s条事件，约%s</source><translation>%s arquivos de log, %s eventos, cerca de %s</translation></message>
+    <message id="%s个日志文件，%s条事件，约%s"><source>%s个日志文件，%s条事件，约%s</source><translation>Arquivos de log: %s, eventos: %s, cerca de %s</translation></message>
     <message id="一些复制到贴板的小技巧"><source>一些复制到贴板的小技巧</source><translation>Algumas dicas para copiar para a área de transferência</translation></message>
     <message id="一般24小时内会回复"><source>一般24小时内会回复</source><translation>Costumamos responder em até 24 horas</translation></message>
     <message id="仅记录脱敏后的错误与状态，最多约2MB并保留14天；不记录菜谱正文、密码、令牌或完整请求响应。"><source>仅记录脱敏后的错误与状态，最多约2MB并保留14天；不记录菜谱正文、密码、令牌或完整请求响应。</source><translation>Só erros e estados anonimizados são registrados, até cerca de 2 MB, guardados por 14 dias; nunca o texto das receitas, senhas, tokens ou solicitações e respostas completas.</translation></message>

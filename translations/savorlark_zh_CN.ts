@@ -60,5 +60,7 @@
     <message id="imageSyncProgress_confirming"><source>imageSyncProgress_confirming</source><translation>正在确认图片上传结果</translation></message>
     <message id="imageSyncProgress_mapping"><source>imageSyncProgress_mapping</source><translation>正在保存图片结果</translation></message>
     <message id="imageSyncProgress_requesting"><source>imageSyncProgress_requesting</source><translation>正在连接图片服务</translation></message>
+    <message id="account_delete_confirm"><source>account_delete_confirm</source><translation>将删除这个账号和它在服务器上的全部数据：菜谱、记录、计划、采购清单、库存和图片。三天内再次登录可取消删除。确定提交删除申请吗？</translation></message>
+    <message id="account_delete_sent"><source>account_delete_sent</source><translation>已提交删除申请，账号已退出</translation></message>
 </context>
 </TS>

@@ -7,6 +7,7 @@
 #include "data/db/dao_factory.h"
 #include "data/info/food_info.h"
 
+#include <QHash>
 #include <QSet>
 
 #include <algorithm>
@@ -43,6 +44,30 @@ void sortByIndex(QList<TodoFoodGroupInfo>& rows) {
 
 void renumber(QList<TodoFoodGroupInfo>& rows) {
   for (qsizetype i = 0; i < rows.size(); ++i) rows[i].setIndex(i);
+}
+
+// A copy of the list that shares no storage with it. The by-ingredient rows point at the
+// holder's lines, and a copy that shared a line list with it would make the holder's next
+// write detach, leaving the rows on the copy's lines (stale, then freed).
+QList<BuyTodoInfo> unsharedCopy(const QList<BuyTodoInfo>& list) {
+  QList<BuyTodoInfo> out;
+  out.reserve(list.size());
+  for (const auto& entry : list) {
+    BuyTodoInfo copy = entry;
+    if (copy.todoRecipeInfo && copy.todoRecipeInfo->todoFoodList) copy.todoRecipeInfo->todoFoodList->detach();
+    out << std::move(copy);
+  }
+  return out;
+}
+
+// Members of a row in reverse order of their lines in the list (the newest first, as new
+// lines join their row), so that a rebuild after the lines got their index shows them in the
+// same order as the build before.
+void orderMembers(QList<TodoFoodGroupInfo>& rows, const QHash<const TodoFoodInfo*, qsizetype>& place) {
+  for (auto& row : rows)
+    std::stable_sort(row.sonList.begin(), row.sonList.end(), [&](const TodoFoodSonInfo& a, const TodoFoodSonInfo& b) {
+      return place.value(a.singFoodInfo) > place.value(b.singFoodInfo);
+    });
 }
 
 // The lines an entry counts when added: 1 for a single line, else its lines (at least 1).
@@ -246,7 +271,7 @@ void BuyTodoController::refreshAndSave() {
 
 void BuyTodoController::modifySave() {
   m_load.edited();
-  const std::optional<QString> text = m_stored.textFor(m_list);
+  const std::optional<QString> text = m_stored.textFor(unsharedCopy(m_list));
   if (!text) return;
   try {
     m_ctx.daos.otherDao().updateBuyTodo(*text);
@@ -312,7 +337,7 @@ void BuyTodoController::addSelectRecipeListToList(const QList<RecipeAddToTodoIte
   if (picks.isEmpty()) return;
   // A list that could not be stored is put back, so the screen and storage agree and the
   // caller can say so.
-  const QList<BuyTodoInfo> before = m_list;
+  const QList<BuyTodoInfo> before = unsharedCopy(m_list);
   try {
     runShoppingAdd(u"meal_plan"_s, [&] {
       qint64 count = 0;
@@ -489,6 +514,8 @@ void BuyTodoController::addToBuyTodoToInventory(QList<TodoFoodInfo> lines) {
   m_inventory->addTodoFoodToInventory(kept);
 }
 
+QList<BuyTodoInfo> BuyTodoController::listCopy() const { return unsharedCopy(m_list); }
+
 QList<BuyTodoInfo> BuyTodoController::shareFoodTypeList() const {
   QList<BuyTodoInfo> out;
   for (const auto& g : m_typeFoodList) out << singleEntry(g.name.value_or(QString()), g.proportion());
@@ -564,18 +591,30 @@ QList<TodoFoodGroupInfo> BuyTodoController::getTypeFoodList(QList<BuyTodoInfo>& 
           addToTypeFoodList(rows, &*it, true, &*entry.todoRecipeInfo);
     }
   };
-  for (auto& entry : list) place(entry, false);
+  QHash<const TodoFoodInfo*, qsizetype> order;
+  for (auto& entry : list) {
+    place(entry, false);
+    if (entry.type == BuyTodoInfo::kTypeSingle && entry.singFoodInfo) order.insert(&*entry.singFoodInfo, order.size());
+    else if (entry.type == BuyTodoInfo::kTypeRecipe && entry.todoRecipeInfo && entry.todoRecipeInfo->todoFoodList)
+      for (auto& l : *entry.todoRecipeInfo->todoFoodList) order.insert(&l, order.size());
+  }
   sortByIndex(rows);
   for (auto it = list.rbegin(); it != list.rend(); ++it) place(*it, true);
+  orderMembers(rows, order);
   renumber(rows);
   return rows;
 }
 
 QList<TodoFoodGroupInfo> BuyTodoController::getTypeFoodListByTodoFoodInfo(QList<TodoFoodInfo>& lines) {
   QList<TodoFoodGroupInfo> rows;
-  for (auto& l : lines) addToTypeFoodList(rows, &l, false);
+  QHash<const TodoFoodInfo*, qsizetype> order;
+  for (auto& l : lines) {
+    addToTypeFoodList(rows, &l, false);
+    order.insert(&l, order.size());
+  }
   sortByIndex(rows);
   for (auto it = lines.rbegin(); it != lines.rend(); ++it) addToTypeFoodList(rows, &*it, true);
+  orderMembers(rows, order);
   renumber(rows);
   return rows;
 }

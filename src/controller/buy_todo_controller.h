@@ -115,6 +115,9 @@ public:
   Q_INVOKABLE void clearAllList();
   void addToBuyTodoToInventory(QList<TodoFoodInfo> lines);
   [[nodiscard]] QList<BuyTodoInfo> shareFoodTypeList() const;
+  // The list for a caller that keeps it: a copy sharing no storage with the holder's lines,
+  // which the by-ingredient rows point at.
+  [[nodiscard]] QList<BuyTodoInfo> listCopy() const;
 
   // --- finding what a screen names ---
   // The line of this key, single or in a recipe group; null when it is gone.

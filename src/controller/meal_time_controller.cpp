@@ -66,7 +66,9 @@ void MealTimeController::addMealTime(const QString& name) {
 
 void MealTimeController::addDefMealTime() {
   if (!getList().isEmpty()) return;
-  for (const QString& name : {u"早"_s, u"中"_s, u"晚"_s}) m_mealTimeList << MealTimeInfo::newData(name, m_mealTimeList);
+  // Stored in the user's language: the name is the user's own text from then on.
+  for (const QString& name : {qtTrId("早"), qtTrId("中"), qtTrId("晚")})
+    m_mealTimeList << MealTimeInfo::newData(name, m_mealTimeList);
   updateTimeSort();
 }
 

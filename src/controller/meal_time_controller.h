@@ -43,8 +43,8 @@ public:
   Q_INVOKABLE void delMealTime(int position);
   Q_INVOKABLE void renameMealTime(const QString& oldName, const QString& newName, bool renamePlans);
   Q_INVOKABLE void updateTimeSort();
-  // The default meal times "早", "中", "晚" when the list is empty (a moved version-1
-  // account has none); a list with entries stays as it is.
+  // The default meal times "早", "中", "晚", in the user's language, when the list is empty (a
+  // moved version-1 account has none); a list with entries stays as it is.
   void addDefMealTime();
   // The default meal times for an account that never stored a meal-time list, called once a
   // sync pass has brought down whatever the server held: a new account starts with them, while

@@ -184,16 +184,17 @@ void UserController::forceUpdate(const UpdateInfo& info, int buildNumber) {
   m_host->showForceUpdatePage();
 }
 
-QCoro::Task<void> UserController::cancellation(std::optional<QString> email) {
+QCoro::Task<bool> UserController::cancellation(std::optional<QString> email) {
   auto task = ApiCache::find<UserApi>()->cancellation(std::move(email));
   const auto answer = co_await std::move(task);
   m_host->closeDialog();
   if (answer.code != 0) {
     m_host->showSnackBar(answer.msg.value_or(TokenAndSignApiClient::networkErrorText(1)));
-    co_return;
+    co_return false;
   }
   auto out = logout(false, false);
   co_await std::move(out);
+  co_return true;
 }
 
 QCoro::Task<void> UserController::logout(bool isDel, bool isTokeExp) {
@@ -338,8 +339,23 @@ QCoro::Task<bool> UserController::sync(bool manual) {
       Q_EMIT isSyncingChanged();
     }
   }
+  if (!error && m_user && m_user == remembered) tellAutomaticFailure(manual);
   if (error) std::rethrow_exception(error);
   co_return result;
+}
+
+void UserController::tellAutomaticFailure(bool manual) {
+  // A pass that completed shows the time of the last sync; one that failed, its reason.
+  if (lastPassCompleted()) {
+    m_failureTold = false;
+    return;
+  }
+  // The pass after an edit runs unseen: its failure is told wherever the user is, once until a
+  // pass completes again (offline, every edit would say it again). A manual pass is seen on the
+  // card that started it.
+  if (manual || m_failureTold) return;
+  m_failureTold = true;
+  m_host->showSnackBar(syncStatus());
 }
 
 void UserController::startAutoSync() {

@@ -50,6 +50,8 @@ public:
   // current language: built when read, so a language switch reaches it.
   [[nodiscard]] QString syncStatus() const;
   [[nodiscard]] bool isSyncing() const { return m_isSyncing; }
+  // The last pass completed (the status is its time), rather than failing with a reason.
+  [[nodiscard]] bool lastPassCompleted() const { return m_syncStatusTime.has_value(); }
   [[nodiscard]] IUserSessionHost& host() const { return *m_host; }
 
   QCoro::Task<bool> loginNet(UserInfo info, HomeEntryPath entryPath);
@@ -64,7 +66,8 @@ public:
   void updateUserNet();
   QCoro::Task<bool> confirmUserFromServer();
   void forceUpdate(const UpdateInfo& info, int buildNumber);
-  QCoro::Task<void> cancellation(std::optional<QString> email);
+  // True once the request was taken and the user signed out.
+  QCoro::Task<bool> cancellation(std::optional<QString> email);
   QCoro::Task<void> logout(bool isDel = false, bool isTokeExp = false);
 
   // Usn counters.
@@ -86,6 +89,8 @@ Q_SIGNALS:
   void userChanged();
 
 private:
+  // After a pass: an automatic one that failed says why in a snack bar.
+  void tellAutomaticFailure(bool manual);
   QCoro::Task<void> logoutRest(bool isDel, bool isTokeExp);
   void storeLoginRecord() const;
 
@@ -95,4 +100,6 @@ private:
   QString m_syncStatus;
   std::optional<qint64> m_syncStatusTime;  // set: the status is the last-sync line of this time
   bool m_isSyncing = false;
+  // An automatic pass's failure was told and no pass has completed since.
+  bool m_failureTold = false;
 };

@@ -407,6 +407,22 @@ private Q_SLOTS:
     QVERIFY(!logic.busy());
   }
 
+  // A refused request shows the server's words, or "未知错误" when it gave none: never an
+  // empty bar.
+  void refusalText_data() {
+    QTest::addColumn<std::optional<QString>>("message");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("server's words") << std::optional<QString>(u"至少需要绑定一个登录方式"_s) << u"至少需要绑定一个登录方式"_s;
+    QTest::newRow("none") << std::optional<QString>() << u"未知错误"_s;
+    QTest::newRow("empty") << std::optional<QString>(QString()) << u"未知错误"_s;
+    QTest::newRow("blanks") << std::optional<QString>(u"  "_s) << u"未知错误"_s;
+  }
+  void refusalText() {
+    QFETCH(std::optional<QString>, message);
+    QFETCH(QString, shown);
+    QCOMPARE(account_rules::refusalText(message), shown);
+  }
+
   void reminderAddress_data() {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("sent");  // empty: none

@@ -28,6 +28,9 @@
 #include "run_task.h"
 
 #include <QFile>
+#include <QGuiApplication>
+#include <QQuickWindow>
+#include <QStyleHints>
 #include <QSignalSpy>
 #include <QQuickItem>
 #include <QTest>
@@ -543,8 +546,41 @@ private Q_SLOTS:
     m_harness->settle();
     QObject* page = currentPage();
     QCOMPARE(page->objectName(), u"cancellationAccountPager"_s);
-    QMetaObject::invokeMethod(page->property("logic").value<QObject*>(), "submit");
+    // The button asks first, naming what is deleted; "取消" keeps the account.
+    auto* pageItem = qobject_cast<QQuickItem*>(page);
+    QQuickWindow* window = pageItem->window();
+    const auto shownItem = [window](const QString& name) -> QQuickItem* {
+      QList<QQuickItem*> stack{window->contentItem()};
+      while (!stack.isEmpty()) {
+        QQuickItem* i = stack.takeLast();
+        if (!i->isVisible()) continue;
+        if (i->objectName() == name) return i;
+        stack << i->childItems();
+      }
+      return nullptr;
+    };
+    const auto press = [&](QQuickItem* target) {
+      QVERIFY(target);
+      QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 20);
+      QTest::mouseClick(window, Qt::LeftButton, {},
+                        target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint());
+      m_harness->settle();
+    };
+    press(QmlPageHarness::findItem(pageItem, u"submitCancellation"_s));
+    QTRY_VERIFY(shownItem(u"dialogContent"_s));
+    QVERIFY(shownItem(u"dialogContent"_s)->property("text").toString().startsWith(u"将删除这个账号"_s));
+    press(shownItem(u"dialogButton0"_s));
+    QTRY_VERIFY(!shownItem(u"dialogContent"_s));
+    QTest::qWait(200);
+    QVERIFY(UserController::instance()->isLogin());
+    QCOMPARE(currentPage()->objectName(), u"cancellationAccountPager"_s);
+    // "确定" sends it; the user is told once signed out.
+    press(QmlPageHarness::findItem(pageItem, u"submitCancellation"_s));
+    QTRY_VERIFY(shownItem(u"dialogButton1"_s));
+    press(shownItem(u"dialogButton1"_s));
     QTRY_VERIFY_WITH_TIMEOUT(!UserController::instance()->isLogin(), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_harness->dialogs().dialogHost()->property("toast").toString(),
+                              u"已提交删除申请，账号已退出"_s, 5000);
     QVERIFY(QFile::exists(folder + u"/"_s + QString::number(id) + u"/db.sqlite"_s));
     QTRY_COMPARE_WITH_TIMEOUT(currentPage()->objectName(), u"homeLoginPage"_s, 10000);
     SL_VERIFY_NO_QML_PROBLEMS(*m_harness);

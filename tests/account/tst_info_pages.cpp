@@ -5,6 +5,7 @@
 #include "account_fakes.h"
 #include "app/app.h"
 #include "app/app_services.h"
+#include "app/i18n/app_translation.h"
 #include "app/navigation/app_page.h"
 #include "base/util/url_launcher.h"
 #include "app_test_env.h"
@@ -25,6 +26,7 @@
 #include <QDir>
 #include <QFile>
 #include <QQuickItem>
+#include <QQuickWindow>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -293,6 +295,33 @@ private Q_SLOTS:
     QVERIFY(!logic.busy());
   }
 
+  // The preview's counts read right in every number: a single file is no "1 log files".
+  void exportPreviewInTheUsersLanguage_data() {
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("English") << u"en_US"_s << u"Log files: 1, events: 1, about 1.5 KiB"_s;
+    QTest::newRow("German") << u"de_DE"_s << u"Logdateien: 1, Ereignisse: 1, etwa 1.5 KiB"_s;
+    QTest::newRow("Japanese") << u"ja_JP"_s << u"ログファイル1個、イベント1件、約1.5 KiB"_s;
+  }
+  void exportPreviewInTheUsersLanguage() {
+    QFETCH(QString, table);
+    QFETCH(QString, line);
+    AppTranslation translation;
+    translation.install(table);
+    FakeDiagnosticLog log;
+    log.preview = {1, 1, 1536};
+    m_info->log = &log;
+    DiagnosticLogLogic logic(m_info.get(), m_kit.get());
+    QString asked;
+    logic.setConfirm([&](QString, QString text) -> QCoro::Task<std::optional<bool>> {
+      asked = text;
+      co_return false;
+    });
+    runTask(logic.exportTask());
+    translation.install(u"zh_CN"_s);
+    QVERIFY2(asked.endsWith(u"\n\n"_s + line), qPrintable(asked));
+  }
+
   void failingExportShowsShareFailed() {
     FakeDiagnosticLog log;
     m_info->log = &log;
@@ -472,6 +501,33 @@ private Q_SLOTS:
     harness.settle();
     QTest::qWait(400);
     harness.settle();
+    SL_VERIFY_NO_QML_PROBLEMS(harness);
+  }
+
+  // The about header shows the program's launcher icon at 72 by 72, its drawing filling the box.
+  void aboutHeaderIcon() {
+    cleanup();
+    QmlPageHarness harness;
+    auto page = harness.load(u"pager/my/AboutPager.qml"_s);
+    QVERIFY(page);
+    harness.settle();
+    auto* icon = page->findChild<QQuickItem*>(u"aboutIcon"_s);
+    QVERIFY(icon);
+    QVERIFY(icon->property("source").toUrl().toString().endsWith(u"assets/ic_launcher.png"_s));
+    QTRY_COMPARE(icon->property("status").toInt(), 1);  // Image.Ready
+    QCOMPARE(icon->width(), 72.0);
+    QCOMPARE(icon->height(), 72.0);
+    QCOMPARE(icon->property("paintedWidth").toReal(), 72.0);
+    // SL_PLAN_SHOTS names a folder: the page is saved there to be looked at.
+    if (const QString folder = qEnvironmentVariable("SL_PLAN_SHOTS"); !folder.isEmpty())
+      icon->window()->grabWindow().save(folder + u"/about.png"_s);
+    // The picture is the round icon itself, no margin around it: its corners are clear and its
+    // edge midpoints drawn.
+    const QImage picture(u":/qt/qml/Savorlark/assets/ic_launcher.png"_s);
+    QVERIFY(!picture.isNull());
+    QCOMPARE(qAlpha(picture.pixel(0, 0)), 0);
+    QVERIFY(qAlpha(picture.pixel(picture.width() / 2, 2)) > 200);
+    QVERIFY(qAlpha(picture.pixel(2, picture.height() / 2)) > 200);
     SL_VERIFY_NO_QML_PROBLEMS(harness);
   }
 

@@ -210,6 +210,7 @@ private Q_SLOTS:
     QCOMPARE(date_util::getPlanDateFormatUtc(today), u"Today"_s);
     QCOMPARE(date_util::getPlanDateFormatUtc(today.addDays(1), true), u"Tomorrow -  Fri"_s);
     QCOMPARE(date_util::getPlanDateFormatUtc(today.addDays(4), true), u"3/11 -  Mon"_s);
+    QCOMPARE(date_util::getPlanDateFormatUtc(today.addDays(-70)), u"2023 12/28"_s);
     QCOMPARE(date_util::getMonth(today.addDays(3)), u"(Sun)"_s);
     QCOMPARE(date_util::formatDateToDay(QDateTime::fromMSecsSinceEpoch(TestEnv::kDefaultNowUs / 1000 - 3 * 3600 * 1000)),
              u"3h ago"_s);

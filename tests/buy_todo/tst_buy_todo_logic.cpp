@@ -198,6 +198,7 @@ void TestBuyTodoLogic::foodRows() {
   QCOMPARE(r.amount, amount);
   QCOMPARE(r.cardAmount, cardAmount);
   QCOMPARE(r.isMore, more);
+  // Members newest first, the same before and after the lines got their index.
   QStringList labels;
   for (const auto& m : r.members) labels << m.label;
   QCOMPARE(labels, members);
@@ -406,17 +407,18 @@ void TestBuyTodoLogic::groupSheetRenamesAndMerges() {
   sheet.setPosition(s.position(u"onion"_s));
   sheet.init();
   QCOMPARE(sheet.nameText(), u"onion"_s);
+  // One field per line, newest first, as the row shows them.
   QCOMPARE(sheet.fields().size(), 2);
   QCOMPARE(sheet.fields().at(0).toMap().value(u"label"_s).toString(), u"数量(soup)"_s);
   QCOMPARE(sheet.fields().at(1).toMap().value(u"label"_s).toString(), u"数量(手动添加)"_s);
-  // Amounts stay in memory until the sheet closes.
+  // Nothing changes until the sheet is confirmed.
   const std::optional<QString> before = s.stored();
   sheet.setAmount(1, u"5个"_s);
-  QCOMPARE(s.stored(), before);
-  // Typing the name of another group merges the two as soon as the text matches.
-  sheet.setNameText(u"lee"_s);
-  QCOMPARE(s.shop().typeFoodList().size(), 2);
   sheet.setNameText(u"leek"_s);
+  QCOMPARE(s.stored(), before);
+  QCOMPARE(s.shop().typeFoodList().size(), 2);
+  // Confirmed with the name of another group, the two merge.
+  QVERIFY(sheet.apply());
   QCOMPARE(s.shop().typeFoodList().size(), 1);
   QCOMPARE(s.shop().typeFoodList().first().sonList.size(), 3);
   QCOMPARE(s.row(0).amount, u"7个"_s);

@@ -9,6 +9,7 @@
 #include "refused_writes.h"
 
 #include "app/session/session_parts.h"
+#include "data/info/other_info.h"
 #include "pager/buy_todo/buy_todo_pager_logic.h"
 #include "view/services/qml_services.h"
 
@@ -57,6 +58,15 @@ Column {
 }
 )";
 
+BuyTodoInfo recipeWith(const QString& name, const QList<std::pair<QString, QString>>& lines) {
+  BuyTodoInfo e = recipe(name, {});
+  QList<TodoFoodInfo> list;
+  for (const auto& [food, amount] : lines) list << TodoFoodInfo{false, food, amount, {}, {}};
+  e.todoRecipeInfo->todoFoodList = list;
+  return e;
+}
+
+
 // The program's arrangement over a world's session.
 struct ShopWindow : NavigatorWindow {
   std::unique_ptr<CardWorld> w;
@@ -76,6 +86,42 @@ struct ShopWindow : NavigatorWindow {
     show(width);
   }
   ~ShopWindow() { close(); }
+  // Every shown item of this name, top to bottom.
+  [[nodiscard]] QList<QQuickItem*> shownAll(const QString& name) const {
+    QList<QQuickItem*> out;
+    QList<QQuickItem*> stack{item->window()->contentItem()};
+    while (!stack.isEmpty()) {
+      QQuickItem* i = stack.takeLast();
+      if (!i->isVisible()) continue;
+      if (i->objectName() == name) out << i;
+      stack << i->childItems();
+    }
+    std::sort(out.begin(), out.end(), [](QQuickItem* a, QQuickItem* b) {
+      return a->mapToScene(QPointF()).y() < b->mapToScene(QPointF()).y();
+    });
+    return out;
+  }
+  // The by-ingredient rows as the page shows them: "name amount", done ones with "✓".
+  [[nodiscard]] QStringList shownGroups() const {
+    QStringList out;
+    for (QQuickItem* row : shownAll(u"buyTodoFoodRow"_s)) {
+      QString text = QmlPageHarness::findItem(row, u"foodRowName"_s)->property("text").toString();
+      QQuickItem* amount = QmlPageHarness::findItem(row, u"foodRowAmount"_s);
+      if (amount->isVisible()) text += u' ' + amount->property("text").toString();
+      if (row->property("done").toBool()) text += u" ✓"_s;
+      out << text;
+    }
+    return out;
+  }
+  // The item of a shown menu or sheet whose text is this label.
+  [[nodiscard]] QQuickItem* shownText(const QString& objectName, const QString& text) const {
+    for (QQuickItem* i : shownAll(objectName))
+      if (i->property("text").toString() == text || i->property("modelData").toString() == text) return i;
+    return nullptr;
+  }
+  [[nodiscard]] std::optional<QString> stored() const {
+    return w->daos.otherDao().contentOf(OtherInfo::kShoppingList);
+  }
   [[nodiscard]] BuyTodoPagerLogic* logic() const {
     QObject* top = page();
     return top ? top->property("logic").value<BuyTodoPagerLogic*>() : nullptr;
@@ -95,6 +141,8 @@ private Q_SLOTS:
   void addSheetKeepsWhatWasTyped_data();
   void addSheetKeepsWhatWasTyped();
   void recipeNameDialogRenames();
+  void groupSheetKeepsAmounts_data();
+  void groupSheetKeepsAmounts();
   void sheets_data();
   void sheets();
   void cardTitleAndRows();
@@ -258,6 +306,81 @@ void TestBuyTodoPages::recipeNameDialogRenames() {
   s.click(s.shown(u"dialogOk"_s));
   QTRY_COMPARE(s.w->h->buyTodo.buyTodoInfoList().first().todoRecipeInfo->name, u"stew"_s);
   QVERIFY(s.dialogs->routes().isEmpty());
+  SL_VERIFY_NO_QML_PROBLEMS(*s.harness);
+}
+
+void TestBuyTodoPages::groupSheetKeepsAmounts_data() {
+  QTest::addColumn<QString>("leaveBy");
+  QTest::addColumn<bool>("applied");
+  QTest::newRow("update button") << u"modifyTypeFoodConfirm"_s << true;
+  QTest::newRow("Enter") << u"Enter"_s << true;
+  QTest::newRow("cancel button") << u"modifyTypeFoodCancel"_s << false;
+  QTest::newRow("Esc") << u"Esc"_s << false;
+}
+
+void TestBuyTodoPages::groupSheetKeepsAmounts() {
+  QFETCH(QString, leaveBy);
+  QFETCH(bool, applied);
+  ShopWindow s({recipeWith(u"soup"_s, {{u"leek"_s, u"1根"_s}, {u"egg"_s, u"930g"_s}}),
+                recipeWith(u"stew"_s, {{u"egg"_s, u"2个"_s}, {u"salt"_s, u"80g"_s}})},
+               true);
+  s.open(u"pager/buy_todo/BuyTodoPager.qml"_s);
+  QVERIFY(s.logic());
+  const QStringList before{u"leek 1根"_s, u"egg 2个+930g"_s, u"salt 80g"_s};
+  QCOMPARE(s.shownGroups(), before);
+  // The egg group's lines, opened, newest first.
+  QQuickItem* eggRow = s.shownAll(u"buyTodoFoodRow"_s).at(1);
+  s.click(QmlPageHarness::findItem(eggRow, u"foodRowOpen"_s));
+  const auto memberLabels = [&] {
+    QStringList out;
+    for (QQuickItem* m : s.shownAll(u"foodRowMemberLabel"_s)) out << m->property("text").toString();
+    return out;
+  };
+  QCOMPARE(memberLabels(), (QStringList{u"stew"_s, u"soup"_s}));
+  // Right click on the group, "修改": its name and one amount per line.
+  s.click(QmlPageHarness::findItem(s.shownAll(u"buyTodoFoodRow"_s).at(1), u"foodRowHead"_s), Qt::RightButton);
+  s.click(s.shownText(u"floatMenuItem"_s, u"修改"_s));
+  QTRY_VERIFY(s.shown(u"modifyTypeFoodTodoPop"_s));
+  QCOMPARE(s.shown(u"modifyTypeFoodTitle"_s)->property("text").toString(), u"修改"_s);
+  const QList<QQuickItem*> amounts = s.shownAll(u"modifyTypeFoodAmount"_s);
+  QCOMPARE(amounts.size(), 2);
+  QCOMPARE(amounts.at(0)->property("text").toString(), u"2个"_s);
+  QCOMPARE(amounts.at(1)->property("text").toString(), u"930g"_s);
+  QQuickItem* name = s.shown(u"modifyTypeFoodName"_s);
+  name->forceActiveFocus();
+  QTest::keyClick(s.item->window(), Qt::Key_End);
+  QTest::keyClick(s.item->window(), 's');
+  amounts.at(0)->forceActiveFocus();
+  QTest::keySequence(s.item->window(), QKeySequence::SelectAll);
+  for (const char c : {'3', 'g'}) QTest::keyClick(s.item->window(), c);
+  s.harness->settle();
+  // Nothing changes while the sheet is open.
+  QCOMPARE(s.shownGroups(), before);
+  const std::optional<QString> storedBefore = s.stored();
+  if (leaveBy == u"Enter"_s) QTest::keyClick(s.item->window(), Qt::Key_Return);
+  else if (leaveBy == u"Esc"_s) QTest::keyClick(s.item->window(), Qt::Key_Escape);
+  else s.click(s.shown(leaveBy));
+  s.harness->settle();
+  QTRY_VERIFY(s.dialogs->routes().isEmpty());
+  const QStringList after =
+      applied ? QStringList{u"leek 1根"_s, u"eggs 933g"_s, u"salt 80g"_s} : before;
+  QCOMPARE(s.shownGroups(), after);
+  if (applied) {
+    QVERIFY(s.stored()->contains(u"\"eggs\""_s));
+    QVERIFY(s.stored()->contains(u"3g"_s));
+  } else {
+    QCOMPARE(s.stored(), storedBefore);
+  }
+  const QStringList membersShown = memberLabels();
+  QCOMPARE(membersShown, (QStringList{u"stew"_s, u"soup"_s}));
+  // A tick, then the page left and opened again: every amount and the done mark stay.
+  s.click(QmlPageHarness::findItem(s.shownAll(u"buyTodoFoodRow"_s).at(0), u"foodRowHead"_s));
+  QStringList ticked = after;
+  ticked[0] += u" ✓"_s;
+  QCOMPARE(s.shownGroups(), ticked);
+  s.open(u"pager/buy_todo/BuyTodoPager.qml"_s);
+  QCOMPARE(s.shownGroups(), ticked);
+  QCOMPARE(memberLabels(), membersShown);
   SL_VERIFY_NO_QML_PROBLEMS(*s.harness);
 }
 

@@ -16,6 +16,7 @@
 #include "recipe_web_importer/import_network.h"
 #include "base/util/date_util.h"
 #include "pager/home/home_pager_logic.h"
+#include "pager/main/main_pager_logic.h"
 #include "pager/home_card/card_pager_logic.h"
 #include "pager/home_card/home_card_row_picture.h"
 #include "view/kit/overlay_dialog_host.h"
@@ -772,6 +773,39 @@ private Q_SLOTS:
     QCOMPARE(logic->model()->firstRowOf(u"update"_s), -1);
     QVERIFY(!itemNamed(page.get(), u"updateCardBox"_s) || !itemNamed(page.get(), u"updateCardBox"_s)->isVisible());
     SL_VERIFY_NO_QML_PROBLEMS(harness);
+  }
+
+  // Me → Settings → "首页卡片设置" opens the card list, not a blank page: with the home page
+  // made, through its logic (the cards follow at once); before it, over the stored list.
+  void cardSettingsFromSettings_data() {
+    QTest::addColumn<bool>("homeMade");
+    QTest::newRow("home page made") << true;
+    QTest::newRow("home page not made yet") << false;
+  }
+  void cardSettingsFromSettings() {
+    QFETCH(bool, homeMade);
+    HomeWindow h;
+    QVERIFY(h.cards());
+    MainPagerLogic main;
+    // As the main window hands its logic to the tab pages.
+    if (homeMade) h.top()->setProperty("mainLogic", QVariant::fromValue(&main));
+    QCOMPARE(main.homeCardLogic() != nullptr, homeMade);
+    Navigator::instance()->openPage(QmlPageHarness::moduleUrl(u"pager/my/SetPager.qml"_s),
+                                    {{u"mainLogic"_s, QVariant::fromValue(&main)}});
+    h.settleTransition();
+    QCOMPARE(h.top()->objectName(), u"setPager"_s);
+    // The row lies below the fold of the settings list: it is pressed as a click does.
+    QVERIFY(h.shown(u"homeCardsRow"_s));
+    QVERIFY(QMetaObject::invokeMethod(h.shown(u"homeCardsRow"_s), "clicked"));
+    h.settleTransition();
+    QCOMPARE(h.top()->objectName(), u"setHomeCardPager"_s);
+    QCOMPARE(texts(h.top(), u"cardName0"_s), QStringList{u"最近"_s});
+    QCOMPARE(named(h.top(), u"visibility4"_s).isEmpty(), false);
+    QVERIFY(click(h.top(), u"visibility0"_s));
+    h.harness->settle();
+    QCOMPARE(KVData::instance().getHomeCardList().first().show, 0);
+    if (homeMade) QCOMPARE(h.cards()->cardList().first().show, 0);
+    SL_VERIFY_NO_QML_PROBLEMS(*h.harness);
   }
 
   void cardSettingsEditTheLiveList() {

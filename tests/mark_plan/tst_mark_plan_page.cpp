@@ -1,6 +1,7 @@
 // The plan tab page loaded from its QML file over a test notebook's session, at the widths
 // that switch its layout; any QML warning fails it.
 
+#include "app/i18n/app_translation.h"
 #include "app/session/session_parts.h"
 #include "card_world.h"
 #include "pager/mark_plan/mark_plan_page_logic.h"
@@ -9,7 +10,10 @@
 #include "qml_page_harness.h"
 
 #include "base/util/date_util.h"
+#include "data/settings/kv_data.h"
 
+#include <QQmlContext>
+#include <QQmlExpression>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
@@ -97,6 +101,104 @@ private Q_SLOTS:
     QCOMPARE(t.find(wide ? u"drawSearchField"_s : u"bottomSearchField"_s)->property("text").toString(), u"菜谱1"_s);
     QCOMPARE(t.logic->listType(), SearchListType::SEARCH);
     QVERIFY(t.shown(u"pickerGrid"_s));
+    SL_VERIFY_NO_QML_PROBLEMS(*t.harness);
+  }
+
+  // A language chosen while the tab is open: the texts made in C++ (the list's title, the
+  // day captions) follow at once, not at the next start.
+  void liveLanguageSwitch() {
+    auto harness = std::make_unique<QmlPageHarness>();
+    auto world = std::make_unique<CardWorld>();
+    auto translation = std::make_shared<AppTranslation>();
+    harness->provide<AppTranslation>(translation);
+    world->addRecipes(3, u"菜谱"_s);
+    world->h->mealTimes.addDefMealTime();
+    world->h->loadAll();
+    harness->provide<SessionParts>(std::make_shared<WorldSession>(*world));
+    auto page = harness->load(u"pager/mark_plan/MarkPlanPage.qml"_s);
+    auto* item = qobject_cast<QQuickItem*>(page.get());
+    QVERIFY2(item, qPrintable(harness->problems().join(u'\n')));
+    item->window()->resize(720, 800);
+    item->setSize(QSizeF(720, 800));
+    harness->settle();
+    const auto dateTexts = [&] {
+      QStringList out;
+      QList<QQuickItem*> stack{item};
+      while (!stack.isEmpty()) {
+        QQuickItem* i = stack.takeLast();
+        if (i->objectName() == u"dateText"_s) out << i->property("text").toString();
+        stack << i->childItems();
+      }
+      out.sort();
+      return out.join(u' ');
+    };
+    QCOMPARE(QmlPageHarness::findItem(item, u"pickerTitle"_s)->property("text").toString(), u"所有菜谱"_s);
+    const QString chineseDates = dateTexts();
+    QVERIFY(!chineseDates.isEmpty());
+    translation->install(u"de_DE"_s);
+    harness->engine().retranslate();
+    harness->settle();
+    QCOMPARE(QmlPageHarness::findItem(item, u"pickerTitle"_s)->property("text").toString(), u"Alle Rezepte"_s);
+    QVERIFY2(dateTexts() != chineseDates, qPrintable(dateTexts()));
+    // SL_PLAN_SHOTS names a folder: the German tab is saved there to be looked at.
+    if (const QString folder = qEnvironmentVariable("SL_PLAN_SHOTS"); !folder.isEmpty())
+      item->window()->grabWindow().save(folder + u"/plan-tab-de-720.png"_s);
+    translation->install(u"zh_CN"_s);
+    page.reset();
+    harness->settle();
+    SL_VERIFY_NO_QML_PROBLEMS(*harness);
+  }
+
+  // The tab's own texts fit or wrap in German (the longest words) and Japanese, at 720 and 1280
+  // wide and at the default and the largest text size: nothing is cut to "PICK A D…" or
+  // "12/28(Tomo…".
+  void textsFitInEveryLanguageAndSize_data() {
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("textSize");  // the text-size step, 4 the default, 7 the largest
+    for (const QString& table : {u"de_DE"_s, u"ja_JP"_s, u"en_US"_s})
+      for (const int width : {720, 1280})
+        for (const int size : {4, 7})
+          QTest::addRow("%s %d size %d", qPrintable(table), width, size) << table << width << size;
+  }
+  void textsFitInEveryLanguageAndSize() {
+    QFETCH(QString, table);
+    QFETCH(int, width);
+    QFETCH(int, textSize);
+    AppTranslation translation;
+    translation.install(table);
+    Tab t(3, width);
+    QVERIFY2(t.item, qPrintable(t.harness->problems().join(u'\n')));
+    KVData& kv = KVData::instance();
+    kv.setIsSystemTextScaleFactor(false);
+    kv.setTextScaleFactorIndex(textSize);
+    QQmlExpression reload(qmlContext(t.page.get()), t.page.get(), u"Theme.reloadTextScale()"_s);
+    reload.evaluate();
+    t.harness->settle();
+    QStringList cut;
+    QList<QQuickItem*> stack{t.item};
+    int seen = 0;
+    while (!stack.isEmpty()) {
+      QQuickItem* i = stack.takeLast();
+      stack << i->childItems();
+      const QString name = i->objectName();
+      if (name != u"dateText"_s && name != u"chooseDateText"_s) continue;
+      if (!i->isVisible()) continue;
+      ++seen;
+      const QString text = i->property("text").toString();
+      // Drawn inside its box, and the box inside the column.
+      if (i->property("truncated").toBool() || i->property("contentWidth").toReal() > i->width() + 0.5 ||
+          i->property("contentHeight").toReal() > i->height() + 0.5)
+        cut << text;
+    }
+    // SL_PLAN_SHOTS names a folder: each case's tab is saved there to be looked at.
+    if (const QString folder = qEnvironmentVariable("SL_PLAN_SHOTS"); !folder.isEmpty())
+      t.item->window()->grabWindow().save(folder + u"/plan-tab-%1-%2-%3.png"_s.arg(table).arg(width).arg(textSize));
+    kv.setIsSystemTextScaleFactor(true);
+    reload.evaluate();
+    translation.install(u"zh_CN"_s);
+    QVERIFY(seen >= 2);
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u" | "_s)));
     SL_VERIFY_NO_QML_PROBLEMS(*t.harness);
   }
 

@@ -1,7 +1,9 @@
 // The pantry pages and sheets loaded from their QML files over a test notebook's session; any
 // QML warning fails a case.
 
+#include "app/navigation/navigator.h"
 #include "app/session/session_parts.h"
+#include "app/shell/main_shell_ports.h"
 #include "card_world.h"
 #include "pager/inventory/inventory_logic.h"
 #include "loaded_page.h"
@@ -50,6 +52,21 @@ struct Pages : LoadedPage {
   }
 };
 
+// Every shown item of this name under the window, top to bottom.
+QList<QQuickItem*> shownAll(QQuickWindow* window, const QString& name) {
+  QList<QQuickItem*> out;
+  QList<QQuickItem*> stack{window->contentItem()};
+  while (!stack.isEmpty()) {
+    QQuickItem* i = stack.takeLast();
+    if (!i->isVisible()) continue;
+    if (i->objectName() == name) out << i;
+    stack << i->childItems();
+  }
+  std::sort(out.begin(), out.end(),
+            [](QQuickItem* a, QQuickItem* b) { return a->mapToScene(QPointF()).y() < b->mapToScene(QPointF()).y(); });
+  return out;
+}
+
 }  // namespace
 
 class TestPantryPages : public QObject {
@@ -62,6 +79,8 @@ private Q_SLOTS:
   void pickPages_data();
   void pickPages();
   void groupAndSortPages();
+  void planTabItemMenu_data();
+  void planTabItemMenu();
   void sheets_data();
   void sheets();
   void aDateBeyondTheRangeBlanksNothing();
@@ -170,6 +189,74 @@ void TestPantryPages::pickPages() {
   QVERIFY(p.shown(u"inventoryCheck"_s));
   p.click(p.find(u"inventoryItem"_s));
   QVERIFY(p.shown(button));
+  SL_VERIFY_NO_QML_PROBLEMS(*p.harness);
+}
+
+void TestPantryPages::planTabItemMenu_data() {
+  QTest::addColumn<int>("height");
+  QTest::newRow("800 high") << 800;
+  QTest::newRow("600 high") << 600;
+}
+
+// The plan tab's pantry view (no main window's logic): the item menu shows all seven entries,
+// "删除" too, and "搜索菜谱" searches recipes for the item's name on a page of its own.
+void TestPantryPages::planTabItemMenu() {
+  QFETCH(int, height);
+  Pages p({u"egg"_s, u"milk"_s});
+  p.harness->provide<MainShellPorts>(p.world->ports);
+  auto root = p.harness->loadText(QmlPageHarness::kNavigatorLayer);
+  auto* item = qobject_cast<QQuickItem*>(root.get());
+  QVERIFY2(item, qPrintable(p.harness->problems().join(u'\n')));
+  QQuickWindow* window = item->window();
+  window->resize(720, height);
+  item->setSize(QSizeF(720, height));
+  Navigator::instance()->replaceAll(QmlPageHarness::moduleUrl(u"pager/inventory/InventoryPage.qml"_s),
+                                    {{u"pageType"_s, int(InventoryPageType::planList)}});
+  p.harness->settle();
+  QTest::qWait(350);
+  p.harness->settle();
+  const auto rightClick = [&](QQuickItem* target) {
+    QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 20);
+    QTest::mouseClick(window, Qt::RightButton, {},
+                      target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint());
+    p.harness->settle();
+  };
+  const auto click = [&](QQuickItem* target) {
+    QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 20);
+    QTest::mouseClick(window, Qt::LeftButton, {},
+                      target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint());
+    p.harness->settle();
+  };
+  const QList<QQuickItem*> cells = shownAll(window, u"inventoryItem"_s);
+  QCOMPARE(cells.size(), 2);
+  rightClick(cells.first());
+  QQuickItem* list = nullptr;
+  QTRY_VERIFY((list = shownAll(window, u"menuItems"_s).value(0)));
+  QTest::qWait(300);
+  const QRectF listBox = list->mapRectToScene(QRectF(0, 0, list->width(), list->height()));
+  QStringList inView;
+  for (QQuickItem* entry : shownAll(window, u"floatMenuItem"_s)) {
+    const QRectF r = entry->mapRectToScene(QRectF(0, 0, entry->width(), entry->height()));
+    if (listBox.contains(r) && r.bottom() <= window->height()) inView << entry->property("modelData").toString();
+  }
+  QCOMPARE(inView, (QStringList{u"编辑"_s, u"加入采购"_s, u"加入计划"_s, u"搜索菜谱"_s, u"移动"_s, u"排序"_s, u"删除"_s}));
+  QQuickItem* search = nullptr;
+  for (QQuickItem* entry : shownAll(window, u"floatMenuItem"_s))
+    if (entry->property("modelData").toString() == u"搜索菜谱"_s) search = entry;
+  click(search);
+  QTRY_COMPARE(Navigator::instance()->currentItem()->objectName(), u"searchPage"_s);
+  p.harness->settle();
+  auto* page = qobject_cast<QQuickItem*>(Navigator::instance()->currentItem());
+  QCOMPARE(QmlPageHarness::findItem(page, u"searchBox"_s)->property("text").toString(), u"egg"_s);
+  // Its bar leads back to the pantry view.
+  QVERIFY(QmlPageHarness::findItem(page, u"searchPageBar"_s)->isVisible());
+  Navigator::instance()->back();
+  p.harness->settle();
+  QTest::qWait(350);
+  QCOMPARE(Navigator::instance()->currentItem()->objectName(), u"inventoryPage"_s);
+  Navigator::instance()->attach(nullptr);
+  root.reset();
+  p.harness->settle();
   SL_VERIFY_NO_QML_PROBLEMS(*p.harness);
 }
 

@@ -8,6 +8,8 @@
 #include "navigator_window.h"
 #include "qml_page_harness.h"
 
+#include "app/i18n/app_translation.h"
+#include "data/info/other_info.h"
 #include "pager/meal_time/meal_time_logic.h"
 
 #include <QTest>
@@ -168,6 +170,53 @@ private Q_SLOTS:
     QCOMPARE(f.stored(), (QStringList{u"中"_s, u"晚"_s, u"早"_s}));
     const auto& list = f.world.h->mealTimes.mealTimeList();
     QVERIFY(SortInfo::compareKeys(list.at(2).index, list.at(1).index) > 0);
+  }
+
+  // A new account's meal times are made in the user's language after its first sync pass;
+  // the page lists them and their rename dialog starts from that text.
+  void newAccountDefaultsInTheUsersLanguage_data() {
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QStringList>("names");
+    QTest::newRow("English") << u"en_US"_s << QStringList{u"Breakfast"_s, u"Lunch"_s, u"Dinner"_s};
+    QTest::newRow("German") << u"de_DE"_s << QStringList{u"Frühstück"_s, u"Mittagessen"_s, u"Abendessen"_s};
+    QTest::newRow("Japanese") << u"ja_JP"_s << QStringList{u"朝食"_s, u"昼食"_s, u"夕食"_s};
+  }
+  void newAccountDefaultsInTheUsersLanguage() {
+    QFETCH(QString, locale);
+    QFETCH(QStringList, names);
+    AppTranslation translation;
+    translation.install(locale);
+    auto harness = std::make_unique<QmlPageHarness>();
+    auto world = std::make_unique<CardWorld>();
+    world->h->loadAll();
+    world->h->mealTimes.addDefaultsForNewAccount();
+    harness->provide<SessionParts>(std::make_shared<WorldSession>(*world));
+    auto page = harness->load(u"pager/meal_time/MealTimePage.qml"_s);
+    auto* item = qobject_cast<QQuickItem*>(page.get());
+    QVERIFY2(item, qPrintable(harness->problems().join(u'\n')));
+    item->window()->resize(720, 800);
+    item->setSize(QSizeF(720, 800));
+    harness->settle();
+    QStringList shown;
+    QList<QQuickItem*> stack{item};
+    QList<QQuickItem*> labels;
+    while (!stack.isEmpty()) {
+      QQuickItem* i = stack.takeLast();
+      if (i->objectName() == u"mealTimeName"_s && i->isVisible()) labels << i;
+      stack << i->childItems();
+    }
+    std::sort(labels.begin(), labels.end(), [](QQuickItem* a, QQuickItem* b) {
+      return a->mapToScene(QPointF()).y() < b->mapToScene(QPointF()).y();
+    });
+    for (QQuickItem* l : labels) shown << l->property("text").toString();
+    QCOMPARE(shown, names);
+    // What is stored is the translated text itself.
+    const QString stored = world->daos.otherDao().contentOf(OtherInfo::kMealTimes).value_or(QString());
+    for (const QString& name : names) QVERIFY2(stored.contains(name), qPrintable(stored));
+    QVERIFY(!stored.contains(u"\"早\""_s));
+    page.reset();
+    harness->settle();
+    SL_VERIFY_NO_QML_PROBLEMS(*harness);
   }
 
   void pageShows_data() {

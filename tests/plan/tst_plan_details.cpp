@@ -50,6 +50,23 @@ QStringList planTwoRecipes(CardWorld& world) {
   world.h->plans.addPlanRecipe(today(), u"晚"_s, u"菜1"_s, ids.at(1));
   return ids;
 }
+
+// The page opened, as a tap on the planned entry "菜1" of today's dinner opens it, at a width.
+std::unique_ptr<QObject> openOnSecondEntry(QmlPageHarness& harness, CardWorld& world, int width, QString* uid) {
+  for (const PlanInfo& e : world.h->plans.getPlanList(today()))
+    for (const PlanInfo& r : e.recipeList.value_or(QList<PlanInfo>()))
+      if (r.recipeName == u"菜1"_s) *uid = r.uid;
+  auto page = harness.load(u"pager/plan_details/PlanDetailsPage.qml"_s,
+                           {{u"routeArguments"_s, QVariantMap{{u"planTimeUtc"_s, today()},
+                                                              {u"mealTimeName"_s, u"晚"_s},
+                                                              {u"uid"_s, *uid}}}});
+  if (auto* item = qobject_cast<QQuickItem*>(page.get())) {
+    item->window()->resize(width, 800);
+    item->setSize(QSizeF(width, 800));
+    harness.settle();
+  }
+  return page;
+}
 }  // namespace
 
 class TestPlanDetails : public QObject {
@@ -284,18 +301,9 @@ private Q_SLOTS:
     world->h->loadAll();
     harness->provide<SessionParts>(std::make_shared<WorldSession>(*world));
     QString second;
-    for (const PlanInfo& e : world->h->plans.getPlanList(today()))
-      for (const PlanInfo& r : e.recipeList.value_or(QList<PlanInfo>()))
-        if (r.recipeName == u"菜1"_s) second = r.uid;
-    auto page = harness->load(u"pager/plan_details/PlanDetailsPage.qml"_s,
-                              {{u"routeArguments"_s, QVariantMap{{u"planTimeUtc"_s, today()},
-                                                                 {u"mealTimeName"_s, u"晚"_s},
-                                                                 {u"uid"_s, second}}}});
+    auto page = openOnSecondEntry(*harness, *world, 1280, &second);
     auto* item = qobject_cast<QQuickItem*>(page.get());
     QVERIFY2(item, qPrintable(harness->problems().join(u'\n')));
-    item->window()->resize(1280, 800);
-    item->setSize(QSizeF(1280, 800));
-    harness->settle();
     auto* button = QmlPageHarness::findItem(item, u"planDetailsMoreButton"_s);
     QObject* menu = item->findChild<QObject*>(u"planDetailsMore"_s);
     QVERIFY(button && menu);
@@ -337,6 +345,57 @@ private Q_SLOTS:
     harness->settle();
     QVERIFY(menu->property("labels").toStringList().contains(u"移除星标"_s));
     QMetaObject::invokeMethod(menu, "dismiss");
+    page.reset();
+    harness->settle();
+    SL_VERIFY_NO_QML_PROBLEMS(*harness);
+  }
+
+  // A recipe deleted elsewhere after it was planned: its page says so and takes the entry off
+  // the plan, instead of a page that finds no recipe.
+  void deletedRecipeOffersRemoval() {
+    auto harness = std::make_unique<QmlPageHarness>();
+    auto world = std::make_unique<CardWorld>();
+    const QStringList ids = planTwoRecipes(*world);
+    world->db->recipeDao().delBean(ids.at(1));
+    world->h->loadAll();
+    harness->provide<SessionParts>(std::make_shared<WorldSession>(*world));
+    QString second;
+    auto page = openOnSecondEntry(*harness, *world, 720, &second);
+    auto* item = qobject_cast<QQuickItem*>(page.get());
+    QVERIFY2(item, qPrintable(harness->problems().join(u'\n')));
+    QVERIFY(!second.isEmpty());
+    auto* pager = QmlPageHarness::findItem(item, u"planDetailsPager"_s);
+    QTRY_COMPARE(pager->property("currentIndex").toInt(), 1);
+    QQuickItem* gone = nullptr;
+    QQuickItem* remove = nullptr;
+    // The pager's pages are items of the view, not children of the page object.
+    QTRY_VERIFY([&] {
+      QList<QQuickItem*> stack{item};
+      while (!stack.isEmpty()) {
+        QQuickItem* i = stack.takeLast();
+        if (!i->isVisible()) continue;
+        if (i->objectName() == u"planDetailsGone"_s) gone = i;
+        if (i->objectName() == u"planDetailsRemove"_s) remove = i;
+        stack << i->childItems();
+      }
+      return gone && remove;
+    }());
+    QCOMPARE(gone->property("text").toString(), u"菜谱已删除"_s);
+    QTest::qWait(50);
+    QTest::mouseClick(item->window(), Qt::LeftButton, {},
+                      remove->mapToScene(QPointF(remove->width() / 2, remove->height() / 2)).toPoint());
+    harness->settle();
+    QStringList left;
+    for (const PlanInfo& e : world->h->plans.getPlanList(today()))
+      for (const PlanInfo& r : e.recipeList.value_or(QList<PlanInfo>())) left << r.recipeName.value_or(QString());
+    QCOMPARE(left, QStringList{u"菜0"_s});
+    QStringList stored;
+    for (const auto& [day, list] : world->db->planDao().getAllPlan())
+      for (const PlanInfo& e : list)
+        for (const PlanInfo& r : e.recipeList.value_or(QList<PlanInfo>())) stored << r.recipeName.value_or(QString());
+    QCOMPARE(stored, QStringList{u"菜0"_s});
+    auto* logic = item->property("logic").value<PlanDetailsLogic*>();
+    QTRY_COMPARE(logic->pages().size(), 1);
     page.reset();
     harness->settle();
     SL_VERIFY_NO_QML_PROBLEMS(*harness);

@@ -36,10 +36,14 @@ inline RecipeInfo recipe(const QString& uid, const QString& name) {
 
 // A ticked rule of a meal time over a tag holding the given recipes, stored in the world.
 inline PlanConditionInfo addRule(CardWorld& world, const QString& meal, qint64 count, const QStringList& recipeNames,
-                                 const QString& index, qint64 open = 1) {
+                                 const QString& index, qint64 open = 1,
+                                 const std::optional<QString>& people = std::nullopt) {
   const TagInfo tag = world.addTag(QStringLiteral("tag") + index);
   for (const QString& name : recipeNames) {
-    const RecipeInfo r = world.addRecipe(name);
+    RecipeInfo r = RecipeInfo::newRecipe();
+    r.recipeName = name;
+    r.people = people;
+    world.db->recipeDao().addBean(r);
     RecipeTagLinkInfo link = RecipeTagLinkInfo::newData(r.uid, tag.uid);
     world.db->recipeTagLinkTableDao().addBean(link);
   }

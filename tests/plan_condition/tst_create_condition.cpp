@@ -60,6 +60,20 @@ private Q_SLOTS:
     QCOMPARE(e.stored().count, 2);
   }
 
+  void newRuleNameInTheUsersLanguage_data() {
+    QTest::addColumn<QString>("base");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("Chinese") << u"自动化条件"_s << u"自动化条件2"_s;
+    QTest::newRow("English") << u"Automation rules"_s << u"Automation rules 2"_s;
+    QTest::newRow("German") << u"Automatisierungsregeln"_s << u"Automatisierungsregeln 2"_s;
+    QTest::newRow("Japanese") << u"自動化ルール"_s << u"自動化ルール2"_s;
+  }
+  void newRuleNameInTheUsersLanguage() {
+    QFETCH(QString, base);
+    QFETCH(QString, name);
+    QCOMPARE(CreateConditionLogic::numberedName(base, 2), name);
+  }
+
   void namingFollowsTheUser() {
     QmlPageHarness harness;
     CardWorld world;

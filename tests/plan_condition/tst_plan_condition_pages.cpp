@@ -201,6 +201,41 @@ private Q_SLOTS:
     SL_VERIFY_NO_QML_PROBLEMS(*s.harness);
   }
 
+  // "加入计划" plans each pick at its recipe's servings, as a plan made by hand does.
+  void addToPlanTakesServings_data() {
+    QTest::addColumn<QString>("people");
+    QTest::addColumn<double>("weight");
+    QTest::newRow("for 4") << u"4"_s << 4.0;
+    QTest::newRow("×2") << u"×2"_s << 2.0;
+    QTest::newRow("none") << QString() << 1.0;
+  }
+  void addToPlanTakesServings() {
+    QFETCH(QString, people);
+    QFETCH(double, weight);
+    Shown s;
+    s.world->h->mealTimes.addDefMealTime();
+    addRule(*s.world, u"中"_s, 1, {u"炖菜"_s}, u"1000000"_s, 1,
+            people.isEmpty() ? std::nullopt : std::optional(people));
+    s.world->h->loadAll();
+    s.harness->provide<SessionParts>(std::make_shared<WorldSession>(*s.world));
+    const qint64 day = 20000LL * 86400000;
+    PlanConditionToPlanState state(std::make_unique<HolderPlanConditionSource>(&s.world->h->planConditions), {day}, 4);
+    runTask(state.load());
+    s.open(u"pager/plan_condition/PlanConditionToPlanPage.qml"_s, 720,
+           {{u"generation"_s, QVariant::fromValue<QObject*>(&state)}});
+    QVERIFY2(s.item, qPrintable(s.harness->problems().join(u'\n')));
+    QTRY_COMPARE(visibleCount(s.item, u"proposalPick"_s), 1);
+    s.click(s.find(u"addToPlanButton"_s));
+    // The day's one meal-time head holds the planned recipe.
+    QTRY_COMPARE(s.world->db->planDao().getAllPlan()[day].size(), 1);
+    const QList<PlanInfo> recipes = s.world->db->planDao().getAllPlan()[day].first().recipeList.value_or(QList<PlanInfo>());
+    QCOMPARE(recipes.size(), 1);
+    const PlanInfo planned = recipes.first();
+    QCOMPARE(planned.weight.value_or(1.0), weight);
+    QCOMPARE(s.world->h->plans.getPlanList(day).first().recipeList->first().weightShow(), u"×"_s + QString::number(weight));
+    SL_VERIFY_NO_QML_PROBLEMS(*s.harness);
+  }
+
   void editorPages_data() { widths_data(); }
   void editorPages() {
     QFETCH(int, width);

@@ -1,5 +1,7 @@
 // The share pipeline: what is produced, the save-a-copy output, failures and text shares.
 #include "functionality/share/share_manager.h"
+#include "app/app_services.h"
+#include "pager/my/program_info_ports.h"
 #include "run_task.h"
 #include "share_fixture.h"
 
@@ -29,6 +31,7 @@ private Q_SLOTS:
   void cancelledSaveDoesNothing();
   void failuresShowShareFailed_data();
   void failuresShowShareFailed();
+  void aboutExportOfAnEmptyNotebookSaysNothing();
   void closedScreenGetsNoOutput();
   void textIsSharedAsAFile();
   void oneShareAtATime();
@@ -98,8 +101,7 @@ void TestShareManager::cancelledSaveDoesNothing() {
 }
 
 void TestShareManager::failuresShowShareFailed_data() {
-  QTest::addColumn<int>("kind");  // 0 no recipes, 1 unfetchable web picture, 2 encoding fails, 3 empty markdown
-  QTest::newRow("all recipes without any recipe") << 0;
+  QTest::addColumn<int>("kind");  // 1 unfetchable web picture, 2 encoding fails, 3 empty markdown
   QTest::newRow("gallery web picture cannot be fetched") << 1;
   QTest::newRow("picture cannot be encoded") << 2;
   QTest::newRow("recipe without markdown text") << 3;
@@ -114,7 +116,6 @@ void TestShareManager::failuresShowShareFailed() {
   loader.fetch = [](QString) -> QCoro::Task<std::optional<QByteArray>> { co_return std::nullopt; };
   ShareManager::instance().setImageLoader(loader);
   switch (kind) {
-  case 0: runTask(ShareBehavior::shareAllRecipe(&screen)); break;
   case 1:
     runTask(ShareBehavior::shareGalleryImage(&screen, GalleryItem{u"https://img.example.com/a.jpg"_s}, std::nullopt));
     break;
@@ -132,6 +133,22 @@ void TestShareManager::failuresShowShareFailed() {
   QVERIFY(!QFileInfo::exists(fx.env.root() + u"/never"_s));
   // No empty picture is left behind for an encoding failure.
   QCOMPARE(QDir(AppFileManager::instance().temporaryPath()).entryList({u"*.png"_s}), QStringList());
+}
+
+// The about page's Markdown export through the program's ports: an empty notebook has nothing
+// to export and says nothing (no "分享失败"); with a recipe the archive is offered for saving.
+void TestShareManager::aboutExportOfAnEmptyNotebookSaysNothing() {
+  ShareFixture fx;
+  fx.ui->saveAnswer = fx.env.root() + u"/all.zip"_s;
+  ProgramInfoPorts ports(fx.env.services());
+  runTask(ports.shareAllRecipes());
+  QVERIFY(fx.ui->snacks.isEmpty());
+  QCOMPARE(fx.ui->loadShown, 0);
+  QVERIFY(fx.ui->proposedNames.isEmpty());
+  fx.store->recipes << namedRecipe(u"汤"_s);
+  runTask(ports.shareAllRecipes());
+  QCOMPARE(fx.ui->proposedNames.size(), 1);
+  QVERIFY(QFileInfo::exists(fx.env.root() + u"/all.zip"_s));
 }
 
 void TestShareManager::closedScreenGetsNoOutput() {

@@ -97,6 +97,9 @@ private Q_SLOTS:
     QCOMPARE(date_util::getPlanDateFormatUtc(key.addDays(1), true), u"明天 -  周五"_s);
     QCOMPARE(date_util::getPlanDateFormatUtc(key.addDays(-1)), u"3月6日"_s);
     QCOMPARE(date_util::getPlanDateFormatUtc(key.addDays(4), true), u"3月11日 -  周一"_s);
+    // Another year's day carries its year, this year's none.
+    QCOMPARE(date_util::getPlanDateFormatUtc(key.addDays(-70)), u"2023年12月28日"_s);
+    QCOMPARE(date_util::getPlanDateFormatUtc(key.addDays(300)), u"2025年1月1日"_s);
     QCOMPARE(date_util::getPlanDateFormatWeekday(key.addDays(3)), u" 周日"_s);
 
     QCOMPARE(date_util::getMonth(local(u"2024-03-07T20:00:00"_s)), u"(今)"_s);

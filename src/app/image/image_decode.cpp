@@ -7,6 +7,7 @@
 #include <QImageReader>
 #include <QMetaEnum>
 #include <QPainter>
+#include <QPainterPath>
 #include <QUrl>
 #include <QUrlQuery>
 
@@ -79,12 +80,31 @@ std::optional<Request> parseId(const QString& id) {
     if (query.hasQueryItem(u"w"_s)) r.width = query.queryItemValue(u"w"_s).toDouble();
     if (query.hasQueryItem(u"h"_s)) r.height = query.queryItemValue(u"h"_s).toDouble();
     if (query.hasQueryItem(u"ground"_s)) r.errorGround = QColor(u"#"_s + query.queryItemValue(u"ground"_s));
+    if (query.hasQueryItem(u"r"_s)) r.radius = query.queryItemValue(u"r"_s).toDouble();
     if (query.hasQueryItem(u"fit"_s)) {
       const int fit = query.queryItemValue(u"fit"_s).toInt(&ok);
       if (ok && fit >= 0 && fit <= static_cast<int>(MyImageInfo::BoxFit::none)) r.fit = static_cast<MyImageInfo::BoxFit>(fit);
     }
   }
   return r;
+}
+
+QImage withCorners(const QImage& image, const Request& request) {
+  if (request.radius <= 0 || image.isNull()) return image;
+  // The radius is given in the shown size; the picture may be decoded for a denser screen.
+  const double shown = request.width > 0 ? request.width : image.width();
+  const double radius = request.radius * image.width() / shown;
+  QImage out(image.size(), QImage::Format_ARGB32_Premultiplied);
+  out.setDevicePixelRatio(image.devicePixelRatio());
+  out.fill(Qt::transparent);
+  QPainter painter(&out);
+  painter.setRenderHint(QPainter::Antialiasing);
+  QPainterPath shape;
+  shape.addRoundedRect(QRectF(0, 0, image.width(), image.height()), radius, radius);
+  painter.setClipPath(shape);
+  painter.drawImage(QPointF(0, 0), image);
+  painter.end();
+  return out;
 }
 
 std::optional<QString> localFileOf(MyImageInfo::ImageType type, const QString& path) {

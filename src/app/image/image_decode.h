@@ -26,6 +26,8 @@ struct Request {
   MyImageInfo::BoxFit fit = MyImageInfo::BoxFit::cover;
   // The error glyph's ground; invalid: clear.
   QColor errorGround;
+  // The corners' radius in the shown size (half the side: a circle); not above 0: square.
+  double radius = -1;
 };
 
 // The part of an "image://savorlark/…" address after the provider name.
@@ -53,6 +55,9 @@ Result decodeBytes(const QByteArray& data, const Request& request, QSize request
 // What a picture that cannot be shown looks like: the error glyph, 24 wide, centred in the
 // requested size, on the ground colour (clear when invalid).
 QImage errorGlyph(QSize requestedSize, const QColor& ground = {});
+// The decoded picture with the request's rounded corners cut clear (a clip in the view cuts
+// only the bounding box); the picture itself without a radius.
+QImage withCorners(const QImage& image, const Request& request);
 // Paints the colour through the picture's alpha (source-in).
 QImage tinted(const QImage& image, const QColor& color);
 // The pixel size of a file descriptor's picture from its header alone; none when the

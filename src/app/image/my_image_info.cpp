@@ -68,6 +68,8 @@ QString MyImageInfo::source() const {
   // A cover, the usual fit, is what the provider assumes.
   if (fit != BoxFit::cover) q.addQueryItem(u"fit"_s, QString::number(static_cast<int>(fit)));
   if (errorGround.isValid()) q.addQueryItem(u"ground"_s, errorGround.name(QColor::HexArgb).mid(1));
+  // Rounded corners are cut into the picture: a view's clip cuts only its bounding box.
+  if (cornerRadius > 0) q.addQueryItem(u"r"_s, QString::number(cornerRadius));
   // The path is one encoded segment, so "/" and "?" in it never read as address parts.
   QString out = u"image://savorlark/"_s + typeName(type) + u"/"_s + QString::fromLatin1(QUrl::toPercentEncoding(path));
   if (!q.isEmpty()) out += u"?"_s + q.toString(QUrl::FullyEncoded);

@@ -88,7 +88,10 @@ QString getPlanDateFormatUtc(const QDateTime& t, bool weekday) {
   if (d == 1) return qtTrId("明天") + suffix;
   const QDate date = key.date();
   // A language without a word after the day ("3/7" in English) gives "日" as a blank.
-  const QString monthDay = QString::number(date.month()) + qtTrId("月") + QString::number(date.day()) + qtTrId("日");
+  QString monthDay = QString::number(date.month()) + qtTrId("月") + QString::number(date.day()) + qtTrId("日");
+  // A day of another year says which ("2025年12月27日", "2025 12/27"): last December's
+  // entries would otherwise read as this December's.
+  if (date.year() != utcToday().date().year()) monthDay.prepend(QString::number(date.year()) + qtTrId("年"));
   return monthDay.trimmed() + suffix;
 }
 

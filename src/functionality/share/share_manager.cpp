@@ -10,6 +10,7 @@
 #include "data/info/web_address.h"
 #include "functionality/image/image_util.h"
 #include "functionality/share/cb_file_help.h"
+#include "functionality/share/i_share_recipe_store.h"
 #include "functionality/share/i_share_ui.h"
 #include "functionality/share/markdown_help.h"
 #include "functionality/share/share_file_name.h"
@@ -219,6 +220,8 @@ QCoro::Task<void> shareBuy(QObject* context, QList<BuyTodoInfo> list) {
 }
 
 QCoro::Task<void> shareAllRecipe(QObject* /*context*/) {
+  // An empty notebook has nothing to export: no archive, and no failure to tell.
+  if (IShareRecipeStore::instance()->allRecipeIds().isEmpty()) co_return;
   // Runs to its end even when the calling screen closes.
   auto run = start(nullptr, std::make_shared<ShareStartEventAllRecipe>());
   co_await std::move(run);

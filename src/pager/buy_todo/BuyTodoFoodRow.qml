@@ -117,6 +117,7 @@ Item {
                     width: parent.width - 32 - 56
                     anchors.verticalCenter: parent.verticalCenter
                     Text {
+                        objectName: "foodRowMemberLabel"
                         Layout.fillWidth: true
                         Layout.preferredWidth: 4
                         text: member.modelData.label

@@ -109,7 +109,7 @@ void BuyTodoPagerLogic::clearDone() {
 
 void BuyTodoPagerLogic::share() {
   if (!m_shopping) return;
-  QList<BuyTodoInfo> list = m_shopping->isTypeFood() ? m_shopping->shareFoodTypeList() : m_shopping->buyTodoInfoList();
+  QList<BuyTodoInfo> list = m_shopping->isTypeFood() ? m_shopping->shareFoodTypeList() : m_shopping->listCopy();
   runDetached(ShareBehavior::shareBuy(this, std::move(list)));
 }
 

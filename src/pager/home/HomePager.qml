@@ -12,6 +12,8 @@ Page {
     property alias logic: logic
     // The main window holding this tab; it sets this when it loads the page.
     property MainPagerLogic mainLogic: null
+    // The card settings page opened from Settings changes the cards through this page's logic.
+    onMainLogicChanged: if (mainLogic) mainLogic.homeCardLogic = cardPlaceholder.logic
     readonly property bool centredTitle: width > 720
 
     HomePagerLogic {

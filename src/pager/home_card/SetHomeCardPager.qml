@@ -17,7 +17,13 @@ Page {
 
     SetHomeCardLogic {
         id: settingsLogic
-        cardLogic: page.routeArguments.cardLogic ?? null
+        cardLogic: page.routeArguments.cardLogic ?? ownCards
+    }
+    // Opened without the home page's logic: one of its own over the stored card list (it is
+    // never started, so it loads no card's content).
+    CardPagerLogic {
+        id: ownCards
+        ports: ShellPorts
     }
     background: Rectangle { color: Theme.colors.surface }
 

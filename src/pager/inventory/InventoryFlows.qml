@@ -157,7 +157,13 @@ Item {
         id: searchLater
         property string text
         interval: 100
-        onTriggered: flows.mainLogic ? flows.mainLogic.search(text) : flows.comingSoon("search")
+        // Away from the main window (a page of the plan tab, say) the search opens as a page.
+        onTriggered: {
+            if (flows.mainLogic)
+                flows.mainLogic.search(text)
+            else
+                Navigator.openPage(Qt.resolvedUrl("../search/SearchPage.qml"), { initialText: text })
+        }
     }
 
     FloatMenu {

@@ -82,6 +82,7 @@ Page {
                         address: logic.avatar
                         displayWidth: 40
                         displayHeight: 40
+                        radius: 20
                     }
                 }
             }

@@ -37,6 +37,11 @@ std::optional<Oauth> bindingOf(const QList<Oauth>& bindings, OauthType kind) {
   return std::nullopt;
 }
 
+QString refusalText(const std::optional<QString>& serverMessage) {
+  const QString text = serverMessage.value_or(QString()).trimmed();
+  return text.isEmpty() ? qtTrId("未知错误") : text;
+}
+
 }  // namespace account_rules
 
 namespace {

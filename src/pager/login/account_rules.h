@@ -24,6 +24,9 @@ bool passwordLengthOk(const QString& password, int minimum);
 bool unbindAllowed(const QList<Oauth>& bindings);
 // The first binding of the kind, or none.
 std::optional<Oauth> bindingOf(const QList<Oauth>& bindings, OauthType kind);
+// What a refused account request shows: the server's message, or "未知错误" when it gave none
+// or only blanks (an empty bar says nothing).
+QString refusalText(const std::optional<QString>& serverMessage);
 }  // namespace account_rules
 
 // A periodic one-second timer; the program's runs on the event loop, tests fire it by hand.

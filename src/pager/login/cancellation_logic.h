@@ -10,8 +10,9 @@
 #include "view/kit/dialog_kit.h"
 #include "controller/user_controller.h"
 
-// The account deletion request with an optional reminder address; the session controller
-// sends it and signs out, keeping the local data.
+// The account deletion request with an optional reminder address, sent once the user has
+// confirmed it in a dialog naming what is deleted; the session controller sends it and signs
+// out, keeping the local data, and the user is told the request went.
 class CancellationLogic : public QObject {
   Q_OBJECT
   QML_ELEMENT
@@ -27,7 +28,10 @@ public:
   [[nodiscard]] bool busy() const { return m_busy; }
   // The address sent: the field's text when it is an address as typed, else none.
   [[nodiscard]] std::optional<QString> reminder() const;
+  // Asks first, then sends.
   Q_INVOKABLE void submit();
+  QCoro::Task<void> confirmAndSubmit();
+  // Sends at once.
   QCoro::Task<void> submitTask();
 
 Q_SIGNALS:

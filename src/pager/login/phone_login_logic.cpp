@@ -130,6 +130,6 @@ QCoro::Task<bool> PhoneLoginLogic::onClickOk() {
     if (user) user->updateUser(*answer.data);
     co_return true;
   }
-  if (kit) kit->showSnackBar(answer.msg.value_or(qtTrId("未知错误")));
+  if (kit) kit->showSnackBar(account_rules::refusalText(answer.msg));
   co_return false;
 }

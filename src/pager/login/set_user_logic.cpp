@@ -155,7 +155,7 @@ QCoro::Task<QString> SetUserLogic::renameTask(QString text) {
   QPointer<DialogKit> kit = m_dialogs;
   auto call = m_account->putUserName(text);
   const Result<UserInfo> answer = co_await std::move(call);
-  if (answer.code != 0 || !answer.data) co_return answer.msg.value_or(qtTrId("未知错误"));
+  if (answer.code != 0 || !answer.data) co_return account_rules::refusalText(answer.msg);
   if (user) user->updateUser(*answer.data);
   // The controller keeps the record in place without a signal: the rows read it again.
   if (self) updateBoundState();
@@ -225,7 +225,7 @@ QCoro::Task<bool> SetUserLogic::unbind(qint64 kindId) {
   const Result<UserInfo> answer = co_await std::move(call);
   loading.close();
   if (answer.code != 0 || !answer.data) {
-    if (kit) kit->showSnackBar(answer.msg.value_or(qtTrId("未知错误")), snackOptions(0));
+    if (kit) kit->showSnackBar(account_rules::refusalText(answer.msg), snackOptions(0));
     co_return false;
   }
   if (user) user->updateUser(*answer.data);

@@ -4,6 +4,7 @@
 
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QUrl>
 #include <QVariantList>
@@ -21,6 +22,9 @@ class MainPagerLogic : public QObject {
   Q_PROPERTY(int index READ index NOTIFY indexChanged)
   // The text a search asked for, for the search tab (set before the jump).
   Q_PROPERTY(QString searchText READ searchText NOTIFY searchTextChanged)
+  // The home page's card logic, once the home page has made it: the card settings page opened
+  // from elsewhere changes the cards through it, so the home page follows at once.
+  Q_PROPERTY(QObject* homeCardLogic READ homeCardLogic WRITE setHomeCardLogic NOTIFY homeCardLogicChanged)
 public:
   static constexpr int kTabCount = 5;
 
@@ -33,6 +37,12 @@ public:
   [[nodiscard]] int homeSubTab() const { return m_homeSubTab; }
   void setHomeSubTab(int subTab) { m_homeSubTab = subTab; }
   [[nodiscard]] const QString& searchText() const { return m_searchText; }
+  [[nodiscard]] QObject* homeCardLogic() const { return m_homeCardLogic; }
+  void setHomeCardLogic(QObject* logic) {
+    if (m_homeCardLogic == logic) return;
+    m_homeCardLogic = logic;
+    Q_EMIT homeCardLogicChanged();
+  }
 
   // Shows the tab at once, keeps it for the next start (the "my" tab as home) and records
   // the surface.
@@ -54,6 +64,7 @@ public:
 Q_SIGNALS:
   void indexChanged();
   void searchTextChanged();
+  void homeCardLogicChanged();
   void searchRequested(const QString& text);
   // Home was tapped while it shows: the home page scrolls its shown list to the top.
   void homeTappedAgain();
@@ -67,6 +78,7 @@ private:
   int m_index = 0;
   int m_homeSubTab = 0;
   QString m_searchText;
+  QPointer<QObject> m_homeCardLogic;
 };
 
 // The main window's state: the five tabs, the tab taps of the bar and the rail, and the

@@ -124,8 +124,10 @@ Item {
                         objectName: "dateText"
                         anchors.verticalCenter: parent.verticalCenter
                         width: parent.width - (row.selected ? 24 : 0)
-                        text: row.dateText
-                        elide: Text.ElideRight
+                        // A long caption ("12/28(Morgen)", a large text size) takes a second
+                        // line, broken before the day's name where it can be.
+                        text: row.dateText.replace("(", "\u200B(")
+                        wrapMode: Text.WrapAtWordBoundaryOrAnywhere
                         font.pixelSize: Theme.text.labelLarge
                         font.bold: row.selected
                         color: row.selected ? Theme.colors.primary : row.textColor

@@ -26,6 +26,17 @@ Page {
         visible: !page.logic || !page.calendar || !page.searchDraw
     }
 
+    // Texts built in C++ (the day captions, the list's title) are made again in a new language.
+    Connections {
+        target: Translation
+        function onLanguageChanged() {
+            if (page.calendar)
+                page.calendar.retranslate()
+            if (page.logic)
+                page.logic.retranslate()
+        }
+    }
+
     // Taps anywhere close the keyboard, without taking the tap.
     TapHandler {
         gesturePolicy: TapHandler.DragThreshold
@@ -48,18 +59,29 @@ Page {
             spacing: 8
 
             Button {
+                id: chooseDateButton
                 objectName: "chooseDateButton"
                 width: parent.width
-                height: 44
+                height: Math.max(44, implicitHeight)
                 flat: true
                 text: "📅 " + qsTrId("选择日期")
                 font.pixelSize: Theme.text.labelLarge
+                // The column is narrow: the words wrap instead of being cut ("PICK A D…").
+                contentItem: Label {
+                    objectName: "chooseDateText"
+                    text: chooseDateButton.text
+                    font: chooseDateButton.font
+                    color: Theme.colors.primary
+                    horizontalAlignment: Text.AlignHCenter
+                    verticalAlignment: Text.AlignVCenter
+                    wrapMode: Text.WrapAtWordBoundaryOrAnywhere
+                }
                 onClicked: page.calendar.openCalendar()
             }
             ChoosePlanCalendar {
                 objectName: "choosePlanCalendar"
                 width: parent.width
-                height: parent.height - 44 - parent.spacing - (pickPanel.active ? pickPanel.height + parent.spacing : 0)
+                height: parent.height - chooseDateButton.height - parent.spacing - (pickPanel.active ? pickPanel.height + parent.spacing : 0)
                 logic: page.calendar
             }
             // Narrow windows: the picked pantry items under the calendar, since the drawer is

@@ -128,6 +128,8 @@ public:
   // All recipes in the saved order; all recipes shuffled. While the recipes load the picker
   // waits and the list is taken once they are there.
   Q_INVOKABLE void initSearchInfo();
+  // The list's title again, in the language now in force.
+  Q_INVOKABLE void retranslate() { Q_EMIT resultChanged(); }
   Q_INVOKABLE void onRandomSearchInfo();
   // The starred recipes; tapped again, all recipes.
   Q_INVOKABLE void onTodoClick();

@@ -84,6 +84,7 @@ Page {
                     }
                 }
                 Label {
+                    objectName: "mealTimeName"
                     Layout.fillWidth: true
                     text: row.name
                     textFormat: Text.PlainText

@@ -49,12 +49,16 @@ Page {
                 Layout.topMargin: 8
                 Layout.bottomMargin: 16
                 spacing: 16
+                // The launcher icon, its round drawing filling the 72 box (the start picture
+                // has a wide margin of its own).
                 Image {
+                    objectName: "aboutIcon"
                     Layout.preferredWidth: 72
                     Layout.preferredHeight: 72
                     fillMode: Image.PreserveAspectFit
-                    source: "qrc:/qt/qml/Savorlark/assets/start_icon.png"
-                    sourceSize.width: 144
+                    smooth: true
+                    mipmap: true
+                    source: "qrc:/qt/qml/Savorlark/assets/ic_launcher.png"
                 }
                 ColumnLayout {
                     Text {

@@ -21,10 +21,16 @@ Page {
     }
     Component.onCompleted: logic.recordViewed()
 
+    // The text-size sheet's route while it shows.
+    property int textSizeRoute: -1
     function openTextSize() {
-        DialogKit.showCupBottomSheet(Qt.resolvedUrl("TextSizeSheet.qml"), { logic: logic })
+        textSizeRoute = DialogKit.showCupBottomSheet(Qt.resolvedUrl("TextSizeSheet.qml"), { logic: logic })
     }
-    function closeTextSize() { DialogKit.back() }
+    // Closes the sheet itself: the kit's back would only hide a snack bar that shows.
+    function closeTextSize() {
+        DialogKit.closeRoute(textSizeRoute)
+        textSizeRoute = -1
+    }
 
     background: Rectangle { color: Theme.colors.surface }
     header: MyAppBar {
@@ -53,9 +59,17 @@ Page {
                 forward: false
                 onClicked: logic.openThemeColor()
                 trailing: ComboBox {
+                    id: appearanceBox
                     objectName: "appearanceBox"
+                    // As wide as its longest choice, so no language's choice is cut.
+                    implicitContentWidthPolicy: ComboBox.WidestText
                     model: [qsTrId("系统"), qsTrId("亮色"), qsTrId("暗色")]
                     currentIndex: logic.appearance
+                    // A new model (the language changed) puts the box back on its first entry:
+                    // the stored choice is shown again once it has.
+                    onModelChanged: Qt.callLater(function() {
+                        appearanceBox.currentIndex = Qt.binding(function() { return logic.appearance })
+                    })
                     onActivated: function(index) { logic.appearance = index }
                 }
             }
@@ -136,11 +150,15 @@ Page {
                         onClicked: logic.openGuide("todoAddToInventoryTip")
                     }
                     ComboBox {
+                        id: todoDelBox
                         objectName: "todoDelBox"
                         // As wide as its longest choice, so no language's choice is cut.
                         implicitContentWidthPolicy: ComboBox.WidestText
                         model: [qsTrId("名称匹配"), qsTrId("不添加")]
                         currentIndex: logic.todoDelType
+                        onModelChanged: Qt.callLater(function() {
+                            todoDelBox.currentIndex = Qt.binding(function() { return logic.todoDelType })
+                        })
                         onActivated: function(index) { logic.todoDelType = index }
                     }
                 }

@@ -47,6 +47,7 @@ Item {
                         address: card.logic.avatar
                         displayWidth: 56
                         displayHeight: 56
+                        radius: 28
                     }
                 }
                 ColumnLayout {

@@ -54,7 +54,8 @@ public:
   virtual QCoro::Task<void> shareFile(QString path) = 0;
   // The text as a new text file through the share step; throws when it cannot be written.
   virtual QCoro::Task<void> shareText(QString text) = 0;
-  // Every recipe as one Markdown archive through the share step.
+  // Every recipe as one Markdown archive through the share step; nothing (and no message) for
+  // an empty notebook.
   virtual QCoro::Task<void> shareAllRecipes() = 0;
   // Empties the temporary folder but for the network picture cache and the recipe files
   // open pages show, then deletes the stored pictures nothing needs; false when it failed.

@@ -69,8 +69,12 @@ QCoro::Task<bool> MyPageLogic::manualSync() {
     co_return false;
   }
   QPointer<UserController> user = m_user;
+  QPointer<DialogKit> kit = m_dialogs;
   auto pass = user->sync(true);
   co_await std::move(pass);
+  // The card shows a failure's reason; an ending that went well is said once.
+  if (user && kit && !user->isSyncing() && user->lastPassCompleted())
+    kit->showSnackBar(qtTrId("完成同步"), {{u"snackBarColor"_s, 2}});
   co_return true;
 }
 

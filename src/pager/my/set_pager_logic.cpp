@@ -123,7 +123,11 @@ void SetPagerLogic::openLanguage() {
 }
 
 void SetPagerLogic::openHomeCards() {
-  if (m_ports) m_ports->navigator().open(u"/set_home_card"_s);
+  if (!m_ports) return;
+  // Without the home page's card logic (home never shown yet) the page makes its own.
+  QObject* cards = m_mainLogic ? m_mainLogic->homeCardLogic() : nullptr;
+  m_ports->navigator().open(u"/set_home_card"_s,
+                            cards ? QVariantMap{{u"cardLogic"_s, QVariant::fromValue(cards)}} : QVariantMap());
 }
 
 void SetPagerLogic::openGuide(const QString& docType) {

@@ -65,7 +65,9 @@ Page {
         }, { content: logic.name })
     }
     function chooseMealTime() {
-        page.pick("meal", DialogKit.showSelectWrapBottomSheet(logic.mealTimeChoices()))
+        // The kit's chooser with its title: what is chosen here.
+        page.pick("meal", DialogKit.showCupBottomSheet("qrc:/qt/qml/Savorlark/view/kit/SelectWrapSheet.qml",
+                                                       { items: logic.mealTimeChoices(), title: qsTrId("选择用餐时间") }))
     }
     function chooseCombine() {
         DialogKit.showCupBottomSheet(Qt.resolvedUrl("CombineTypeSheet.qml"), { logic: logic })

@@ -21,7 +21,7 @@ Page {
     }
 
     header: MyAppBar {
-        title: ""
+        title: qsTrId("生成计划")
         onBack: Navigator.back()
         // Kept off the window's edge.
         trailing: Item {

@@ -16,12 +16,13 @@ Page {
         id: logic
         state: page.generation
         plans: Session.plans
+        recipes: Session.recipes
         navigator: Navigator
         dialogKit: DialogKit
     }
 
     header: MyAppBar {
-        title: ""
+        title: qsTrId("生成的计划")
         onBack: Navigator.back()
         // Kept off the window's edge.
         trailing: Item {

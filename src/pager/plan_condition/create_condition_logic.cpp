@@ -92,13 +92,22 @@ PlanConditionInfo* CreateConditionLogic::edited() {
 
 const PlanConditionInfo* CreateConditionLogic::rule() const { return const_cast<CreateConditionLogic*>(this)->edited(); }
 
+QString CreateConditionLogic::numberedName(const QString& base, qsizetype number) {
+  // Languages that write words apart take a space before the number ("Automation rules 2"),
+  // Chinese and Japanese none ("自动化条件2").
+  const QChar last = base.isEmpty() ? QChar() : base.back();
+  const bool joined = base.isEmpty() || last.script() == QChar::Script_Han ||
+                      last.script() == QChar::Script_Hiragana || last.script() == QChar::Script_Katakana;
+  return base + (joined ? QString() : u" "_s) + QString::number(number);
+}
+
 void CreateConditionLogic::start() {
   if (m_started || !m_conditions) return;
   m_started = true;
   if (m_conditionUid.isEmpty()) {
     auto& list = m_conditions->planConditionInfoList();
     PlanConditionInfo fresh = PlanConditionInfo::newData(SortInfo::getLastSortIndex(list));
-    fresh.name = qtTrId("自动化条件") + QString::number(list.size() + 1);
+    fresh.name = numberedName(qtTrId("自动化条件"), list.size() + 1);
     try {
       m_conditions->addBean(fresh);
     } catch (const std::runtime_error& e) {

@@ -57,6 +57,8 @@ class CreateConditionLogic : public QObject {
   Q_PROPERTY(QVariantList terms READ terms NOTIFY ruleChanged)
   Q_PROPERTY(ConditionRecipeModel* preview READ preview CONSTANT)
 public:
+  // A new rule's name: the translated base and the rule's number.
+  static QString numberedName(const QString& base, qsizetype number);
   explicit CreateConditionLogic(QObject* parent = nullptr);
 
   [[nodiscard]] PlanConditionController* planConditions() const { return m_conditions; }

@@ -46,6 +46,12 @@ void PlanConditionToPlanLogic::setPlans(PlanController* plans) {
   Q_EMIT inputsChanged();
 }
 
+void PlanConditionToPlanLogic::setRecipes(RecipeController* recipes) {
+  if (m_recipes == recipes) return;
+  m_recipes = recipes;
+  Q_EMIT inputsChanged();
+}
+
 void PlanConditionToPlanLogic::setNavigator(Navigator* navigator) {
   if (m_navigator == navigator) return;
   m_navigator = navigator;
@@ -107,8 +113,10 @@ QCoro::Task<void> PlanConditionToPlanLogic::done() {
         while (!slot.pickList.isEmpty() && !failed) {
           const RecipeInfo& pick = slot.pickList.first();
           try {
-            m_plans->addPlanRecipe(day.dayDate, meal.groupMealTimeName, pickName(pick), pick.uid,
-                                   pick.planPeopleDouble(), u"auto_plan"_s, false);
+            // The picks are list rows, which carry no servings: the holder's record has them.
+            const double weight = m_recipes ? m_recipes->planPeopleDouble(pick.uid) : pick.planPeopleDouble();
+            m_plans->addPlanRecipe(day.dayDate, meal.groupMealTimeName, pickName(pick), pick.uid, weight,
+                                   u"auto_plan"_s, false);
             // Written picks leave the proposal, so a retry after a failure writes the rest only.
             slot.pickList.removeFirst();
           } catch (const std::exception& e) {

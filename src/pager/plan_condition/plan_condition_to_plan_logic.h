@@ -3,6 +3,7 @@
 #include "app/navigation/navigator.h"
 #include "controller/plan_condition_to_plan_state.h"
 #include "controller/plan_controller.h"
+#include "controller/recipe_controller.h"
 #include "view/kit/dialog_kit.h"
 #include "view/model/value_list_model.h"
 
@@ -39,6 +40,8 @@ class PlanConditionToPlanLogic : public QObject {
   QML_ELEMENT
   Q_PROPERTY(QObject* state READ stateObject WRITE setStateObject NOTIFY inputsChanged REQUIRED)
   Q_PROPERTY(PlanController* plans READ plans WRITE setPlans NOTIFY inputsChanged REQUIRED)
+  // Gives each pick its servings as a plan made by hand takes them (null: every pick ×1).
+  Q_PROPERTY(RecipeController* recipes READ recipes WRITE setRecipes NOTIFY inputsChanged)
   Q_PROPERTY(Navigator* navigator READ navigator WRITE setNavigator NOTIFY inputsChanged)
   Q_PROPERTY(DialogKit* dialogKit READ dialogKit WRITE setDialogKit NOTIFY inputsChanged)
   Q_PROPERTY(ProposalRowModel* rows READ rows CONSTANT)
@@ -50,6 +53,8 @@ public:
   void setStateObject(QObject* state);
   [[nodiscard]] PlanController* plans() const { return m_plans; }
   void setPlans(PlanController* plans);
+  [[nodiscard]] RecipeController* recipes() const { return m_recipes; }
+  void setRecipes(RecipeController* recipes);
   [[nodiscard]] Navigator* navigator() const { return m_navigator; }
   void setNavigator(Navigator* navigator);
   [[nodiscard]] DialogKit* dialogKit() const { return m_kit; }
@@ -81,6 +86,7 @@ private:
 
   QPointer<PlanConditionToPlanState> m_state;
   QPointer<PlanController> m_plans;
+  QPointer<RecipeController> m_recipes;
   QPointer<Navigator> m_navigator;
   QPointer<DialogKit> m_kit;
   ProposalRowModel m_rows;

@@ -320,16 +320,40 @@ Page {
                 Component {
                     id: namePage
                     Item {
-                        Label {
-                            objectName: "planDetailsName"
+                        ColumnLayout {
                             anchors.centerIn: parent
                             width: parent.width - 32
-                            horizontalAlignment: Text.AlignHCenter
-                            wrapMode: Text.Wrap
-                            text: slot.modelData.name
-                            textFormat: Text.PlainText
-                            font.pixelSize: Theme.text.headlineSmall
-                            color: Theme.colors.onSurface
+                            spacing: 12
+                            Label {
+                                objectName: "planDetailsName"
+                                Layout.fillWidth: true
+                                horizontalAlignment: Text.AlignHCenter
+                                wrapMode: Text.Wrap
+                                text: slot.modelData.name
+                                textFormat: Text.PlainText
+                                font.pixelSize: Theme.text.headlineSmall
+                                font.strikeout: slot.modelData.gone === true
+                                color: Theme.colors.onSurface
+                            }
+                            // A recipe deleted since it was planned: said so, with the way out.
+                            Label {
+                                objectName: "planDetailsGone"
+                                visible: slot.modelData.gone === true
+                                Layout.fillWidth: true
+                                horizontalAlignment: Text.AlignHCenter
+                                wrapMode: Text.Wrap
+                                text: qsTrId("菜谱已删除")
+                                font.pixelSize: Theme.text.bodyLarge
+                                color: Theme.colors.onSurfaceVariant
+                            }
+                            AppButton {
+                                objectName: "planDetailsRemove"
+                                visible: slot.modelData.gone === true
+                                Layout.alignment: Qt.AlignHCenter
+                                text: qsTrId("从计划移除")
+                                symbol: 0xE872
+                                onClicked: logic.removeEntry(slot.modelData.uid)
+                            }
                         }
                     }
                 }

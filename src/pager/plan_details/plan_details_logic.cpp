@@ -26,6 +26,18 @@ void PlanDetailsLogic::setPlans(PlanController* plans) {
   Q_EMIT inputsChanged();
 }
 
+void PlanDetailsLogic::setRecipes(RecipeController* recipes) {
+  if (m_recipes == recipes) return;
+  if (m_recipes) disconnect(m_recipes, nullptr, this, nullptr);
+  m_recipes = recipes;
+  // Whether a planned recipe is gone is known once the recipes have loaded.
+  if (recipes)
+    connect(recipes, &RecipeController::pagerStateChanged, this, [this] {
+      if (!m_closed && m_day != 0) loadData();
+    });
+  Q_EMIT inputsChanged();
+}
+
 void PlanDetailsLogic::setScreenAwake(ScreenAwakeController* screenAwake) {
   if (m_screenAwake == screenAwake) return;
   if (m_releaseAwake) m_releaseAwake();
@@ -99,13 +111,20 @@ void PlanDetailsLogic::loadData() {
       const PlanInfo& r = head->recipeList->at(i);
       const QString recipeId = r.recipeId.value_or(QString());
       QString cover;
-      if (m_recipes && !recipeId.isEmpty())
-        if (const ShowRecipeRow shown = m_recipes->fastToM(recipeId, r.recipeName.value_or(QString())))
-          cover = shown->cover.value_or(QString());
+      // A recipe deleted since it was planned (on another device, say): its entry shows as
+      // deleted, with the offer to take it off the plan, instead of a recipe that is not found.
+      bool gone = false;
+      if (m_recipes && !recipeId.isEmpty()) {
+        if (const ShowRecipeRow held = m_recipes->getShowRecipeInfoFormMemory(recipeId))
+          cover = held->cover.value_or(QString());
+        else
+          gone = m_recipes->pagerState() == PagerState::ok;
+      }
       m_pages << QVariantMap{{u"uid"_s, r.uid},
-                             {u"recipeId"_s, recipeId},
+                             {u"recipeId"_s, gone ? QString() : recipeId},
                              {u"name"_s, r.recipeName.value_or(QString())},
-                             {u"cover"_s, cover}};
+                             {u"cover"_s, cover},
+                             {u"gone"_s, gone}};
       if (r.uid == m_currentUid) {
         m_currentIndex = i;
         found = true;
@@ -118,6 +137,19 @@ void PlanDetailsLogic::loadData() {
     m_currentUid = m_pages.first().toMap().value(u"uid"_s).toString();
   Q_EMIT pagesChanged();
   Q_EMIT changed();
+}
+
+void PlanDetailsLogic::removeEntry(const QString& uid) {
+  if (m_closed || !m_plans) return;
+  const PlanInfo* head = currentHead();
+  if (!head || !head->recipeList) return;
+  for (const PlanInfo& r : *head->recipeList)
+    if (r.uid == uid) {
+      const PlanInfo entry = r;
+      m_plans->delPlan(entry);
+      if (m_dialogs) m_dialogs->showToast(qtTrId("移除成功"));
+      return;
+    }
 }
 
 void PlanDetailsLogic::pageChanged(int index) {

@@ -27,7 +27,8 @@ class PlanDetailsLogic : public QObject {
   Q_PROPERTY(ScreenAwakeController* screenAwake READ screenAwake WRITE setScreenAwake NOTIFY inputsChanged)
   // 0 loading, 1 shown, 2 the day has no entries.
   Q_PROPERTY(int pagerState READ pagerState NOTIFY changed)
-  // The meal time's recipe entries: {uid, recipeId, name, cover}; none without such a meal time.
+  // The meal time's recipe entries: {uid, recipeId, name, cover, gone}; none without such a meal
+  // time. A recipe deleted since it was planned is `gone` and carries no recipeId.
   // Its own signal: a page change must not hand the pager a new model (that resets its place).
   Q_PROPERTY(QVariantList pages READ pages NOTIFY pagesChanged)
   Q_PROPERTY(int currentIndex READ currentIndex NOTIFY changed)
@@ -50,10 +51,7 @@ public:
   [[nodiscard]] PlanController* plans() const { return m_plans; }
   void setPlans(PlanController* plans);
   [[nodiscard]] RecipeController* recipes() const { return m_recipes; }
-  void setRecipes(RecipeController* recipes) {
-    m_recipes = recipes;
-    Q_EMIT inputsChanged();
-  }
+  void setRecipes(RecipeController* recipes);
   [[nodiscard]] DialogKit* dialogs() const { return m_dialogs; }
   void setDialogs(DialogKit* dialogs) {
     m_dialogs = dialogs;
@@ -78,6 +76,8 @@ public:
   Q_INVOKABLE void intoInit(qint64 day, const QString& mealTimeName, const QString& uid);
   // Another day and meal time, from its first recipe (the opening day stays).
   Q_INVOKABLE void init(qint64 day, const QString& mealTimeName);
+  // Takes the entry of this uid off the plan (the offer on a deleted recipe's page).
+  Q_INVOKABLE void removeEntry(const QString& uid);
   // The page shown changed (a swipe or an indicator tap).
   Q_INVOKABLE void pageChanged(int index);
   // The planned-day picker over the days with content from the opening day, in the list

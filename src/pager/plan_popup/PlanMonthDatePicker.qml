@@ -80,14 +80,14 @@ Item {
             width: parent.width
             height: 28
             Repeater {
-                model: ["一", "二", "三", "四", "五", "六", "日(礼拜)"]
+                model: [qsTrId("一"), qsTrId("二"), qsTrId("三"), qsTrId("四"), qsTrId("五"), qsTrId("六"), qsTrId("日(礼拜)")]
                 delegate: Label {
                     required property string modelData
                     width: root.cellWidth
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter
                     height: 28
-                    text: qsTrId(modelData)
+                    text: modelData
                     font.pixelSize: Theme.text.labelMedium
                     color: Theme.colors.onSurfaceVariant
                 }

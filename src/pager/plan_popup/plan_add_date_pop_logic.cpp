@@ -96,13 +96,13 @@ QVariant PlanAddDatePopLogic::confirm() {
     case PlanModifyActivity::move:
       if (!m_plans || !m_request.plan) return {};
       m_plans->moveToPlan(*m_request.plan, m_day, meal);
-      return u"移动成功"_s;
+      return qtTrId("移动成功");
     case PlanModifyActivity::copy:
     case PlanModifyActivity::add: {
       if (!m_plans) return {};
       const QString name = m_request.name.isEmpty() ? qtTrId("未命名") : m_request.name;
       m_plans->addPlanRecipe(m_day, meal, name, m_request.recipeId, m_request.weight, m_request.analyticsSource);
-      return m_request.mode == PlanModifyActivity::copy ? u"复制成功"_s : qtTrId("添加成功");
+      return m_request.mode == PlanModifyActivity::copy ? qtTrId("复制成功") : qtTrId("添加成功");
     }
     case PlanModifyActivity::moveMultiple: Q_EMIT planAddDateChanged(m_day, meal, m_noteChosen); return QString();
     }

@@ -25,6 +25,26 @@ Page {
         function onSearchRequested(text) { logic.onSearch(text) }
     }
 
+    // Opened as a page of its own (a pantry item's "搜索菜谱" away from the main window): the
+    // text searched at once, and a bar with the way back.
+    property string initialText: ""
+    readonly property bool standalone: initialText !== ""
+    property bool initialSearched: false
+    function searchInitial() {
+        if (!standalone || initialSearched)
+            return
+        initialSearched = true
+        logic.onSearch(initialText, false, true)
+    }
+    Component.onCompleted: searchInitial()
+    onInitialTextChanged: searchInitial()
+    header: MyAppBar {
+        objectName: "searchPageBar"
+        visible: page.standalone
+        title: qsTrId("搜索")
+        onBack: Navigator.back()
+    }
+
     SearchLogic {
         id: logic
         recipes: Session.recipes

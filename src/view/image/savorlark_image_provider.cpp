@@ -93,8 +93,8 @@ public:
         } catch (const std::exception& e) {
           result.causeType = QString::fromUtf8(e.what());
         }
-        const QImage image =
-            result.causeType.isEmpty() ? result.image : ImageDecode::errorGlyph(requested, request.errorGround);
+        const QImage image = result.causeType.isEmpty() ? ImageDecode::withCorners(result.image, request)
+                                                        : ImageDecode::errorGlyph(requested, request.errorGround);
         QMetaObject::invokeMethod(self, [self, image] {
           if (self) self->finishWith(image, {});
         });
@@ -132,7 +132,8 @@ QImage SavorlarkImageProvider::decodeLocalShown(const ImageDecode::Request& requ
     });
   }
   // The view shows the error glyph in the picture's place instead of failing.
-  return result.causeType.isEmpty() ? result.image : ImageDecode::errorGlyph(requested, request.errorGround);
+  return result.causeType.isEmpty() ? ImageDecode::withCorners(result.image, request)
+                                    : ImageDecode::errorGlyph(requested, request.errorGround);
 }
 
 SavorlarkImageProvider::SavorlarkImageProvider(std::function<QString()> cacheDir)

@@ -9,14 +9,30 @@ Item {
     property var host
     property var items: []        // [{selectShowName, …}] or tags [{name, …}]
     property bool tags: false
-    implicitHeight: content.implicitHeight + 8 + 36
+    // What is chosen, above the chips; none when empty.
+    property string title: ""
+    implicitHeight: content.y + content.implicitHeight + 36
     width: parent ? parent.width : 0
 
+    Text {
+        id: heading
+        objectName: "selectWrapTitle"
+        visible: root.title !== ""
+        x: 16
+        y: 8
+        width: root.width - 32
+        text: root.title
+        textFormat: Text.PlainText
+        wrapMode: Text.Wrap
+        color: Theme.colors.onSurface
+        font.pixelSize: Theme.text.titleMedium
+        font.weight: 600
+    }
     Flow {
         id: content
         visible: root.items.length > 0
         x: 16
-        y: 8
+        y: heading.visible ? heading.y + heading.implicitHeight + 12 : 8
         width: root.width - 32
         spacing: 8
         Repeater {

@@ -35,7 +35,9 @@ Item {
                 color: Theme.colors.onSurface
                 font.pixelSize: Theme.text.headlineSmall
             }
+            // The choice's text wraps inside the card (German's is long).
             RowLayout {
+                Layout.fillWidth: true
                 CheckBox {
                     objectName: "checkboxDialogBox"
                     checked: root.isChecked
@@ -43,9 +45,11 @@ Item {
                     onToggled: root.isChecked = checked
                 }
                 Text {
+                    objectName: "checkboxDialogText"
                     Layout.fillWidth: true
                     text: root.checkText
                     textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
                     font.pixelSize: Theme.text.labelLarge
                     color: root.isChecked ? Theme.colors.error
                                           : Qt.rgba(Theme.colors.onSurfaceVariant.r, Theme.colors.onSurfaceVariant.g,

@@ -281,6 +281,11 @@ int DialogKit::showLoadDialog(LoadingDialogHandle* handle, bool showCancel, cons
   return h->topRouteId();
 }
 
+bool DialogKit::closeRoute(int routeId, const QVariant& result) {
+  DialogHost* h = host();
+  return h && h->remove(routeId, dialog_result::plain(result));
+}
+
 void DialogKit::closeBottomSheet() {
   DialogHost* h = host();
   if (h && h->isBottomSheetOnTop()) h->back();

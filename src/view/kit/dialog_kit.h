@@ -135,6 +135,9 @@ public:
   Q_INVOKABLE void closeDialog(const QVariant& result = {}) { closeDialogWith(result); }
   Q_INVOKABLE void back(const QVariant& result = {}) { backWith(result); }
   Q_INVOKABLE void closeBottomSheet();
+  // Closes the route a show function returned, wherever it stands; unlike back(), a snack bar
+  // that shows does not take it. False when the route has gone already.
+  Q_INVOKABLE bool closeRoute(int routeId, const QVariant& result = {});
   // Options: actionText, onAction, duration (s), isDelay, delayMilliseconds, isGet,
   // snackBarColor (0 error, 1 warn, 2 ok, 3 info), snackPosition ("top"/"bottom").
   Q_INVOKABLE void showSnackBar(const QVariant& msg, const QVariantMap& options = {});

@@ -3,8 +3,9 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Savorlark
 
-// The sheet of one ingredient group: its name (applied to every line at once) and one amount
-// field per line, labelled with where the line comes from. Closed by the usual dismissal.
+// The sheet of one ingredient group: its name and one amount field per line, labelled with
+// where the line comes from. "更新" (or Enter in a field) applies both to every line of the
+// group; "取消" or the usual dismissal leaves the list as it was.
 Item {
     id: root
     objectName: "modifyTypeFoodTodoPop"
@@ -28,18 +29,31 @@ Item {
         nameField.forceActiveFocus()
     }
 
+    function confirm() {
+        logic.apply()
+        DialogKit.back()
+    }
+
     AutoInputBottomSheet {
         id: body
         width: root.width
         ColumnLayout {
             width: parent.width
             spacing: 8
+            Text {
+                objectName: "modifyTypeFoodTitle"
+                text: qsTrId("修改")
+                color: Theme.colors.onSurface
+                font.pixelSize: Theme.text.titleMedium
+                font.weight: 600
+            }
             AppTextField {
                 id: nameField
                 objectName: "modifyTypeFoodName"
                 Layout.fillWidth: true
                 placeholderText: qsTrId("食材")
                 onTextEdited: logic.nameText = text
+                onAccepted: root.confirm()
             }
             Repeater {
                 model: logic.fields
@@ -63,7 +77,24 @@ Item {
                         text: field.modelData.amount
                         inputMethodHints: Qt.ImhPreferNumbers
                         onTextEdited: logic.setAmount(field.index, text)
+                        onAccepted: root.confirm()
                     }
+                }
+            }
+            RowLayout {
+                Layout.fillWidth: true
+                Item { Layout.fillWidth: true }
+                Button {
+                    objectName: "modifyTypeFoodCancel"
+                    flat: true
+                    text: qsTrId("取消")
+                    onClicked: DialogKit.back()
+                }
+                AppButton {
+                    objectName: "modifyTypeFoodConfirm"
+                    text: qsTrId("更新")
+                    symbol: 0xE627
+                    onClicked: root.confirm()
                 }
             }
         }

@@ -118,26 +118,63 @@ Item {
                     contentItem: AppSymbolIcon { symbol: 0xE5E1 }
                 }
             }
-            DayOfWeekRow {
+            // Weeks start on Monday, as in the plan's pickers, with the same day names.
+            Row {
                 Layout.fillWidth: true
+                Repeater {
+                    model: [qsTrId("一"), qsTrId("二"), qsTrId("三"), qsTrId("四"), qsTrId("五"), qsTrId("六"), qsTrId("日(礼拜)")]
+                    delegate: Text {
+                        required property string modelData
+                        objectName: "dateWeekday"
+                        width: grid.width / 7
+                        horizontalAlignment: Text.AlignHCenter
+                        text: modelData
+                        color: Theme.colors.onSurfaceVariant
+                        font.pixelSize: Theme.text.labelMedium
+                    }
+                }
             }
             MonthGrid {
                 id: grid
                 Layout.fillWidth: true
                 month: month.shown.getMonth()
                 year: month.shown.getFullYear()
+                // Only for the week's first day (Monday); the day numbers are plain digits.
+                locale: Qt.locale("en_GB")
+                readonly property date chosen: logic.pickerDate
                 onClicked: function(date) {
                     const d = new Date(date.getFullYear(), date.getMonth(), date.getDate())
                     if (d >= logic.minDate && d <= logic.maxDate)
                         logic.chooseDate(d)
                 }
-                delegate: Text {
+                delegate: Item {
+                    id: cell
                     required property var model
-                    horizontalAlignment: Text.AlignHCenter
-                    verticalAlignment: Text.AlignVCenter
-                    opacity: model.month === grid.month ? 1 : 0.35
-                    text: model.day
-                    color: Theme.colors.onSurface
+                    objectName: "dateCell"
+                    readonly property bool chosen: model.year === grid.chosen.getFullYear()
+                                                   && model.month === grid.chosen.getMonth()
+                                                   && model.day === grid.chosen.getDate()
+                    implicitWidth: dayText.implicitWidth + 8
+                    implicitHeight: Math.max(32, dayText.implicitHeight + 8)
+                    // The chosen day is marked.
+                    Rectangle {
+                        objectName: "dateChosenMark"
+                        anchors.centerIn: parent
+                        width: Math.min(parent.width, parent.height)
+                        height: width
+                        radius: width / 2
+                        visible: cell.chosen
+                        color: Theme.colors.primary
+                    }
+                    Text {
+                        id: dayText
+                        anchors.centerIn: parent
+                        horizontalAlignment: Text.AlignHCenter
+                        verticalAlignment: Text.AlignVCenter
+                        opacity: cell.model.month === grid.month ? 1 : 0.35
+                        text: cell.model.day
+                        color: cell.chosen ? Theme.colors.onPrimary : Theme.colors.onSurface
+                    }
                 }
             }
         }

@@ -31,10 +31,9 @@ QCoro::Task<void> showModifyTypeFoodTodoPop(QPointer<DialogKit> kit, QPointer<Bu
                                                     {{u"shopping"_s, QVariant::fromValue(shopping.data())},
                                                      {u"position"_s, position}});
   if (route < 0) co_return;
+  // The sheet applies and saves its edits itself when confirmed; left otherwise it changed nothing.
   auto closed = kit->waitForRoute(route);
   co_await std::move(closed);
-  // The amounts typed in the sheet are kept in memory until now.
-  if (shopping) shopping->refreshAndSave();
 }
 
 QCoro::Task<void> showRecipeNameDialog(QPointer<DialogKit> kit, QJSEngine* engine,

@@ -45,21 +45,26 @@ void ModifyTypeFoodLogic::setNameText(const QString& text) {
   if (m_name == text) return;
   m_name = text;
   Q_EMIT nameChanged();
-  if (!m_shopping) return;
-  bool changed = false;
-  for (const auto& f : std::as_const(m_fields))
-    if (TodoFoodInfo* line = m_shopping->lineByKey(f.key)) {
-      line->name = text;
-      changed = true;
-    }
-  if (!changed) return;
-  m_shopping->loadFoodGroupList();
-  m_shopping->refreshAndSave();
 }
 
 void ModifyTypeFoodLogic::setAmount(int index, const QString& text) {
   if (index < 0 || index >= m_fields.size() || m_fields[index].amount == text) return;
   m_fields[index].amount = text;
-  if (m_shopping)
-    if (TodoFoodInfo* line = m_shopping->lineByKey(m_fields[index].key)) line->proportion = text;
+}
+
+bool ModifyTypeFoodLogic::apply() {
+  if (!m_shopping) return false;
+  bool changed = false;
+  // Found again by key: the list may have changed while the sheet was open.
+  for (const auto& f : std::as_const(m_fields))
+    if (TodoFoodInfo* line = m_shopping->lineByKey(f.key)) {
+      line->name = m_name;
+      line->proportion = f.amount;
+      changed = true;
+    }
+  if (changed) {
+    m_shopping->loadFoodGroupList();
+    m_shopping->refreshAndSave();
+  }
+  return changed;
 }

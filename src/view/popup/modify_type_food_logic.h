@@ -7,9 +7,10 @@
 
 #include "controller/buy_todo_controller.h"
 
-// The sheet of one ingredient group: its name (every member line takes it at once, and the
-// list regroups and saves) and one amount field per member line (kept in memory; the caller
-// saves when the sheet closes). The lines are the group's members when the sheet opened.
+// The sheet of one ingredient group: its name and one amount field per member line, edited
+// as working values; `apply` gives every member line the name and its amount, regroups and
+// saves. A sheet left otherwise changes nothing. The lines are the group's members when the
+// sheet opened.
 class ModifyTypeFoodLogic : public QObject {
   Q_OBJECT
   QML_ELEMENT
@@ -32,6 +33,8 @@ public:
   // Takes the group at the position as it is now.
   Q_INVOKABLE void init();
   Q_INVOKABLE void setAmount(int index, const QString& text);
+  // False when none of the sheet's lines is on the list any more.
+  Q_INVOKABLE bool apply();
 
 Q_SIGNALS:
   void inputsChanged();

@@ -3,7 +3,8 @@ import QtQuick.Controls
 import Savorlark
 
 // A long-press menu next to the pointer: an optional title line, the item labels in order
-// (at most 300 high, scrolling beyond) and a shared controller, so opening one closes the other.
+// (all in view while the window has room, scrolling beyond) and a shared controller, so
+// opening one closes the other.
 FFloatBubble {
     id: menu
 
@@ -63,8 +64,11 @@ FFloatBubble {
                 id: items
                 objectName: "menuItems"
                 width: parent.width
-                height: Math.min(contentHeight, 300)
-                interactive: contentHeight > 300
+                // The window's height less the bubble's margins and its title line.
+                readonly property real room: Math.max(120, (Overlay.overlay ? Overlay.overlay.height : 800) - 64
+                                                            - (menu.headText.length > 0 ? 40 : 0))
+                height: Math.min(contentHeight, room)
+                interactive: contentHeight > room
                 clip: true
                 model: menu.labels
                 delegate: ItemDelegate {
