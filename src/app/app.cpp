@@ -1,5 +1,6 @@
 #include "app/app.h"
 
+
 #include "app/channels/app_channel.h"
 #include "app/channels/cb_channel.h"
 #include "app/config/app_config.h"
@@ -122,11 +123,35 @@ QCoro::Task<void> App::prepareUserSession(qint64 userId) {
   auto noTag = NoSqlData::instance().setShowNoTagRecipe(false);
   co_await std::move(noTag);
   m_database = std::make_unique<MyDatabase>(files.dbPath());
+  // Opened now, so a file that cannot be read is told at once rather than shown as an empty
+  // notebook; it is left exactly as it is.
+  m_notebookProblem = NotebookCheck::probe(*m_database, files.dbBackupPath());
   auto deleted = DeletedRecipeDao::instance().open();
   co_await std::move(deleted);
   parts->registerSessionServices();
   recordSession(u"user_session_prepare_completed"_s);
   Q_EMIT sessionChanged();
+}
+
+QCoro::Task<void> App::restoreNotebookBackup() {
+  if (!m_database || !m_notebookProblem || m_notebookProblem->backup.isEmpty())
+    throw std::logic_error("no notebook backup to restore");
+  const QString path = m_database->path();
+  const QString backup = m_notebookProblem->backup;
+  const qint64 userId = m_sessionUserId;
+  m_database->close();
+  std::exception_ptr failure;
+  try {
+    NotebookCheck::restore(path, backup);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  // Open again over what lies there now: the copy, or the old file put back.
+  auto prepare = prepareUserSession(userId);
+  co_await std::move(prepare);
+  if (failure) std::rethrow_exception(failure);
+  auto activate = activateUserSession();
+  co_await std::move(activate);
 }
 
 QCoro::Task<void> App::activateUserSession() {
@@ -219,6 +244,7 @@ QCoro::Task<void> App::endUserSession() {
     m_database->close();
     m_database.reset();
   }
+  m_notebookProblem.reset();
   ++m_sessionGeneration;
   m_sessionUserId = 0;
   AppFileManager::instance().resetUserPath();

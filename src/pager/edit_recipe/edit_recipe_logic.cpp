@@ -1,9 +1,12 @@
 #include "pager/edit_recipe/edit_recipe_logic.h"
 
 #include "app/i18n/app_translation.h"
+#include "base/file/app_file_manager.h"
 #include "base/task/unhandled_task_error.h"
+#include "data/db/db_error.h"
 #include "data/info/record_limits.h"
 #include "pager/edit_recipe/edit_recipe_rules.h"
+#include "view/kit/write_failure.h"
 
 #include <algorithm>
 #include <exception>
@@ -146,6 +149,8 @@ void EditRecipeLogic::start() {
       m_recipes->insertRecipe(state->recipeInfo);
     } catch (const std::exception& error) {
       ports().logError(u"EditRecipe insertRecipe"_s, failureText(error));
+      // The page goes again, but not without a word: the user pressed "+" for a recipe.
+      showSaveFailure(error);
       m_closed = true;
       Q_EMIT closeRequested({});
       return;
@@ -280,6 +285,8 @@ void EditRecipeLogic::showSaveFailure(const std::exception& error) {
   // A bound's refusal says so; anything else is the general failure bar.
   if (dynamic_cast<const RecordLimitError*>(&error))
     ports().snack(RecordLimitError::userText(), SnackBarColor::error);
+  else if (dynamic_cast<const DatabaseError*>(&error) || dynamic_cast<const FileSystemError*>(&error))
+    ports().snack(write_failure::text(error), SnackBarColor::error);  // why: busy, no permission, full, damaged
   else
     ports().showSaveFailure();
 }
