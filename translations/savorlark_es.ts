@@ -734,5 +734,7 @@
     <message id="从备份恢复"><source>从备份恢复</source><translation>Restaurar la copia</translation></message>
     <message id="已从备份恢复笔记本"><source>已从备份恢复笔记本</source><translation>El cuaderno se restauró desde la copia de seguridad</translation></message>
     <message id="恢复失败：%s"><source>恢复失败：%s</source><translation>No se pudo restaurar: %s</translation></message>
+    <message id="保存失败，没有保存任何菜谱：%s"><source>保存失败，没有保存任何菜谱：%s</source><translation>No se pudo guardar; no se guardó ninguna receta: %s</translation></message>
+    <message id="正在保存 %1/%2"><source>正在保存 %1/%2</source><translation>Guardando %1/%2</translation></message>
 </context>
 </TS>

@@ -734,5 +734,7 @@
     <message id="从备份恢复"><source>从备份恢复</source><translation>Restaurer la sauvegarde</translation></message>
     <message id="已从备份恢复笔记本"><source>已从备份恢复笔记本</source><translation>Le carnet a été restauré depuis la sauvegarde</translation></message>
     <message id="恢复失败：%s"><source>恢复失败：%s</source><translation>Échec de la restauration : %s</translation></message>
+    <message id="保存失败，没有保存任何菜谱：%s"><source>保存失败，没有保存任何菜谱：%s</source><translation>Échec de l’enregistrement, aucune recette n’a été enregistrée : %s</translation></message>
+    <message id="正在保存 %1/%2"><source>正在保存 %1/%2</source><translation>Enregistrement %1/%2</translation></message>
 </context>
 </TS>

@@ -723,5 +723,7 @@
     <message id="从备份恢复"><source>从备份恢复</source><translation>バックアップから復元</translation></message>
     <message id="已从备份恢复笔记本"><source>已从备份恢复笔记本</source><translation>バックアップからノートを復元しました</translation></message>
     <message id="恢复失败：%s"><source>恢复失败：%s</source><translation>復元に失敗しました：%s</translation></message>
+    <message id="保存失败，没有保存任何菜谱：%s"><source>保存失败，没有保存任何菜谱：%s</source><translation>保存に失敗したため、レシピは保存されていません：%s</translation></message>
+    <message id="正在保存 %1/%2"><source>正在保存 %1/%2</source><translation>保存中 %1/%2</translation></message>
 </context>
 </TS>

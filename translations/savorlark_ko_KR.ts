@@ -723,5 +723,7 @@
     <message id="从备份恢复"><source>从备份恢复</source><translation>백업에서 복원</translation></message>
     <message id="已从备份恢复笔记本"><source>已从备份恢复笔记本</source><translation>백업에서 노트를 복원했습니다</translation></message>
     <message id="恢复失败：%s"><source>恢复失败：%s</source><translation>복원 실패: %s</translation></message>
+    <message id="保存失败，没有保存任何菜谱：%s"><source>保存失败，没有保存任何菜谱：%s</source><translation>저장에 실패하여 레시피가 하나도 저장되지 않았습니다: %s</translation></message>
+    <message id="正在保存 %1/%2"><source>正在保存 %1/%2</source><translation>저장 중 %1/%2</translation></message>
 </context>
 </TS>

@@ -734,5 +734,7 @@
     <message id="从备份恢复"><source>从备份恢复</source><translation>Restaurar o backup</translation></message>
     <message id="已从备份恢复笔记本"><source>已从备份恢复笔记本</source><translation>O caderno foi restaurado do backup</translation></message>
     <message id="恢复失败：%s"><source>恢复失败：%s</source><translation>Falha ao restaurar: %s</translation></message>
+    <message id="保存失败，没有保存任何菜谱：%s"><source>保存失败，没有保存任何菜谱：%s</source><translation>Falha ao salvar; nenhuma receita foi salva: %s</translation></message>
+    <message id="正在保存 %1/%2"><source>正在保存 %1/%2</source><translation>Salvando %1/%2</translation></message>
 </context>
 </TS>

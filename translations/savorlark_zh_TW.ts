@@ -723,5 +723,7 @@
     <message id="从备份恢复"><source>从备份恢复</source><translation>從備份還原</translation></message>
     <message id="已从备份恢复笔记本"><source>已从备份恢复笔记本</source><translation>已從備份還原筆記本</translation></message>
     <message id="恢复失败：%s"><source>恢复失败：%s</source><translation>還原失敗：%s</translation></message>
+    <message id="保存失败，没有保存任何菜谱：%s"><source>保存失败，没有保存任何菜谱：%s</source><translation>儲存失敗，沒有儲存任何食譜：%s</translation></message>
+    <message id="正在保存 %1/%2"><source>正在保存 %1/%2</source><translation>正在儲存 %1/%2</translation></message>
 </context>
 </TS>

@@ -1,5 +1,6 @@
 #include "app/app.h"
 
+#include "functionality/share/cb_file_help.h"
 
 #include "app/channels/app_channel.h"
 #include "app/channels/cb_channel.h"
@@ -20,6 +21,7 @@
 #include "data/db/dao_factory.h"
 #include "data/db/my_database.h"
 #include "data/settings/no_sql_data.h"
+#include "functionality/share/cb_file_help.h"
 #include "data/settings/no_sql_table_manager.h"
 
 #include <QDir>
@@ -85,6 +87,8 @@ QCoro::Task<void> App::init() {
   if (!IAppChannel::isRegistered()) IAppChannel::registerInstance(std::make_shared<AppChannel>());
   auto pinYin = NoSqlData::instance().setPinYinVersion(1);
   co_await std::move(pinYin);
+  // Recipe files a crashed run had open leave their unpacked folders behind; nothing is open yet.
+  CBFileHelp::removeLeftOpenFolders();
   if (messenger) CBChannel::instance()->init(*messenger);
   if (DiagnosticLogService::isRunning()) {
     DiagnosticLogService::instance()->record(DiagnosticLogLevel::info, u"app_init_completed external=true"_s,
