@@ -736,5 +736,6 @@
     <message id="恢复失败：%s"><source>恢复失败：%s</source><translation>Échec de la restauration : %s</translation></message>
     <message id="保存失败，没有保存任何菜谱：%s"><source>保存失败，没有保存任何菜谱：%s</source><translation>Échec de l’enregistrement, aucune recette n’a été enregistrée : %s</translation></message>
     <message id="正在保存 %1/%2"><source>正在保存 %1/%2</source><translation>Enregistrement %1/%2</translation></message>
+    <message id="服务器的回答无法读取"><source>服务器的回答无法读取</source><translation>la réponse du serveur est illisible</translation></message>
 </context>
 </TS>

@@ -725,5 +725,6 @@
     <message id="恢复失败：%s"><source>恢复失败：%s</source><translation>復元に失敗しました：%s</translation></message>
     <message id="保存失败，没有保存任何菜谱：%s"><source>保存失败，没有保存任何菜谱：%s</source><translation>保存に失敗したため、レシピは保存されていません：%s</translation></message>
     <message id="正在保存 %1/%2"><source>正在保存 %1/%2</source><translation>保存中 %1/%2</translation></message>
+    <message id="服务器的回答无法读取"><source>服务器的回答无法读取</source><translation>サーバーの応答を読み取れません</translation></message>
 </context>
 </TS>

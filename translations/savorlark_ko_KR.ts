@@ -725,5 +725,6 @@
     <message id="恢复失败：%s"><source>恢复失败：%s</source><translation>복원 실패: %s</translation></message>
     <message id="保存失败，没有保存任何菜谱：%s"><source>保存失败，没有保存任何菜谱：%s</source><translation>저장에 실패하여 레시피가 하나도 저장되지 않았습니다: %s</translation></message>
     <message id="正在保存 %1/%2"><source>正在保存 %1/%2</source><translation>저장 중 %1/%2</translation></message>
+    <message id="服务器的回答无法读取"><source>服务器的回答无法读取</source><translation>서버의 응답을 읽을 수 없습니다</translation></message>
 </context>
 </TS>
