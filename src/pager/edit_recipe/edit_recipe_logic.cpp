@@ -498,6 +498,7 @@ void EditRecipeLogic::removeStep(const QString& key) {
 void EditRecipeLogic::addStep(const QString& afterKey) {
   if (!recipe() || m_closed) return;
   auto& steps = *recipe()->stepList;
+  if (!stepsWithinLimits(steps.size() + 1, 0)) return;
   qsizetype at = steps.size();
   if (!afterKey.isEmpty()) {
     const qsizetype i = edit_recipe_rules::indexOfStep(steps, afterKey);
@@ -529,6 +530,7 @@ QCoro::Task<void> EditRecipeLogic::addPictureStepsTask(QString afterKey) {
   closeLoading();
   if (!self || !recipe() || names.isEmpty()) co_return;
   auto& steps = *recipe()->stepList;
+  if (!stepsWithinLimits(steps.size() + names.size(), 0)) co_return;
   qsizetype at = steps.size();
   if (!afterKey.isEmpty()) {
     const qsizetype i = edit_recipe_rules::indexOfStep(steps, afterKey);
@@ -586,8 +588,23 @@ void EditRecipeLogic::loadStepDocument() {
   m_loadingDocument = false;
 }
 
+bool EditRecipeLogic::stepsWithinLimits(qsizetype count, qsizetype longest) {
+  const QString field = AppTranslation::tr(u"步骤"_s);
+  return withinLimit(count, RecordLimits::kMaxSteps, field) && withinLimit(longest, RecordLimits::kMaxStepText, field);
+}
+
 void EditRecipeLogic::applyDocumentSteps(const QList<StepInfo>& steps) {
   if (!recipe() || edit_recipe_rules::sameSteps(*recipe()->stepList, steps)) return;
+  // Checked before any row is made: a paste past the bounds would be refused at every save.
+  qsizetype longest = 0;
+  for (const StepInfo& step : steps) longest = std::max(longest, step.description ? step.description->size() : 0);
+  if (!stepsWithinLimits(steps.size(), longest)) {
+    // The document shows again what is kept, once its own change has ended.
+    QMetaObject::invokeMethod(this, [self = QPointer<EditRecipeLogic>(this)] {
+      if (self) self->loadStepDocument();
+    }, Qt::QueuedConnection);
+    return;
+  }
   recipe()->stepList = steps;
   mark(Field::stepList);
   rebuildSteps();
