@@ -20,6 +20,7 @@
 #include "base/task/unhandled_task_error.h"
 #include "data/db/dao_factory.h"
 #include "data/db/my_database.h"
+#include "data/db/new_recipe_journal.h"
 #include "data/settings/no_sql_data.h"
 #include "functionality/share/cb_file_help.h"
 #include "data/settings/no_sql_table_manager.h"
@@ -166,6 +167,9 @@ QCoro::Task<void> App::activateUserSession() {
   }
   const quint64 generation = m_sessionGeneration;
   const qint64 userId = parts->userId();
+  // An empty recipe that "+" stored just before the program was killed goes again, before the
+  // lists load (a deletion needs the session's usn, set up by now).
+  if (m_database && !m_notebookProblem) NewRecipeJournal::removeLeft(*m_database);
   auto compression = parts->imageCompressionInit();
   co_await std::move(compression);
   // A newer session may have been prepared meanwhile; it does its own activation.

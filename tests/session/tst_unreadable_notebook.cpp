@@ -250,6 +250,36 @@ private Q_SLOTS:
     QTRY_COMPARE(m_window->dialogs->snack().value(u"message"_s).toString(), u"已从备份恢复笔记本"_s);
   }
 
+  // "+" stores an empty recipe for its editor; a program killed before anything was typed
+  // left it as "未命名" for good. The next session deletes it, and only it.
+  void emptyRecipeOfAKilledEditorGoes() {
+    makeNotebook(u"Soup"_s);
+    QCOMPARE(start(u"-"_s), std::optional<StartOutcome>(StartOutcome::main));
+    m_window->open(u"pager/home/HomePager.qml"_s);
+    m_window->click(m_window->shown(u"addButton"_s));
+    auto& recipes = m_parts->holders()->recipes;
+    QTRY_COMPARE(recipes.showRecipeList().size(), qsizetype(2));
+    // What a kill leaves on disk: the notebook with the empty recipe, and its note.
+    const QString crash = userFolder() + u"-at-the-kill"_s;
+    QVERIFY(QDir().mkpath(crash + u"/new_recipes"_s));
+    const QStringList notes = QDir(userFolder() + u"/new_recipes"_s).entryList(QDir::Files);
+    QCOMPARE(notes.size(), 1);
+    App::instance()->database()->exec(u"PRAGMA wal_checkpoint(FULL)"_s);
+    QVERIFY(QFile::copy(notebook(), crash + u"/db.sqlite"_s));
+    QVERIFY(QFile::copy(userFolder() + u"/new_recipes/"_s + notes.first(), crash + u"/new_recipes/"_s + notes.first()));
+    runTask(UserController::instance()->logout());
+    QFile::remove(notebook());
+    QFile::remove(notebook() + u"-wal"_s);
+    QFile::remove(notebook() + u"-shm"_s);
+    QVERIFY(QFile::copy(crash + u"/db.sqlite"_s, notebook()));
+    QVERIFY(QFile::copy(crash + u"/new_recipes/"_s + notes.first(), userFolder() + u"/new_recipes/"_s + notes.first()));
+
+    QCOMPARE(start(u"-"_s), std::optional<StartOutcome>(StartOutcome::main));
+    QVERIFY(QTest::qWaitFor([&] { return m_parts->holders()->recipes.showRecipeList().size() == 1; }));
+    QCOMPARE(m_parts->holders()->recipes.showRecipeList().first()->name, u"Soup"_s);
+    QVERIFY(QDir(userFolder() + u"/new_recipes"_s).entryList(QDir::Files).isEmpty());
+  }
+
   // With the data folder read-only, "+" on the home page says why no recipe is added.
   void addOnAReadOnlyFolderSaysWhy() {
     makeNotebook(u"Soup"_s);

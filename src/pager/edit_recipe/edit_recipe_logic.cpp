@@ -1,9 +1,9 @@
 #include "pager/edit_recipe/edit_recipe_logic.h"
 
 #include "app/i18n/app_translation.h"
-#include "base/file/app_file_manager.h"
 #include "base/task/unhandled_task_error.h"
-#include "data/db/db_error.h"
+#include "data/db/new_recipe_journal.h"
+#include "data/db/storage_failure.h"
 #include "data/info/record_limits.h"
 #include "pager/edit_recipe/edit_recipe_rules.h"
 #include "view/kit/write_failure.h"
@@ -147,6 +147,7 @@ void EditRecipeLogic::start() {
       state->recipeInfo = RecipeInfo::newRecipe();
       if (!m_recipes) throw std::runtime_error("no recipe holder");
       m_recipes->insertRecipe(state->recipeInfo);
+      NewRecipeJournal::opened(state->recipeInfo.uid);
     } catch (const std::exception& error) {
       ports().logError(u"EditRecipe insertRecipe"_s, failureText(error));
       // The page goes again, but not without a word: the user pressed "+" for a recipe.
@@ -179,14 +180,18 @@ void EditRecipeLogic::pageClosing() {
   if (m_closed || !m_state) return;
   m_closed = true;
   m_scheduler.flush();
+  bool leftEmpty = false;
   if (m_state->pagerType == EditRecipeState::PagerType::create && m_recipes && m_state->recipeInfo.isNullRecipe()) {
     try {
       m_recipes->delRecipe(m_state->recipeInfo.uid);
     } catch (const std::exception& error) {
       ports().logError(u"EditRecipe delRecipe"_s, failureText(error));
+      leftEmpty = true;  // the note stays: the next session deletes it
     }
     finishRecipeCapture(u"cancel"_s);
   }
+  if (m_state->pagerType == EditRecipeState::PagerType::create && !leftEmpty)
+    NewRecipeJournal::closed(m_state->recipeInfo.uid);
   releasePictureHolds();
 }
 
@@ -285,7 +290,7 @@ void EditRecipeLogic::showSaveFailure(const std::exception& error) {
   // A bound's refusal says so; anything else is the general failure bar.
   if (dynamic_cast<const RecordLimitError*>(&error))
     ports().snack(RecordLimitError::userText(), SnackBarColor::error);
-  else if (dynamic_cast<const DatabaseError*>(&error) || dynamic_cast<const FileSystemError*>(&error))
+  else if (StorageFailure::of(error) != StorageFailure::Reason::other)
     ports().snack(write_failure::text(error), SnackBarColor::error);  // why: busy, no permission, full, damaged
   else
     ports().showSaveFailure();
