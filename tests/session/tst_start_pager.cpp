@@ -269,7 +269,7 @@ private Q_SLOTS:
       QVERIFY(data.open(QIODevice::WriteOnly));
       data.write("{}");
     }
-    QLockFile holder(held + u".lock"_s);
+    QLockFile holder(held + u"/.savorlark-open.lock"_s);
     QVERIFY(holder.tryLock(0));
     runTask(App::instance()->init());
     QVERIFY(!QFileInfo::exists(left));

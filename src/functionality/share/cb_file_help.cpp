@@ -103,8 +103,9 @@ void logError(const QString& message, const std::exception& e) {
 
 namespace {
 
-// The lock each open holds beside its unpack folder while the folder is in use.
-QString openLockPath(const QString& folder) { return QDir::cleanPath(folder) + u".lock"_s; }
+// The lock each open holds in its unpack folder while the folder is in use (inside it, so an
+// open writes nothing outside its folder).
+QString openLockPath(const QString& folder) { return QDir::cleanPath(folder) + u"/.savorlark-open.lock"_s; }
 
 std::map<QString, std::unique_ptr<QLockFile>>& heldOpenLocks() {
   static std::map<QString, std::unique_ptr<QLockFile>> locks;
@@ -124,11 +125,11 @@ void CBFileHelp::removeOpenFolder(const QString& folder) {
   const QString root = QDir::cleanPath(openFolderRoot());
   const QString clean = QDir::cleanPath(folder);
   if (!clean.startsWith(root + u'/')) return;
-  FileUtil::deleteDirectory(clean);
   if (auto held = heldOpenLocks().find(clean); held != heldOpenLocks().end()) {
     held->second->unlock();
     heldOpenLocks().erase(held);
   }
+  FileUtil::deleteDirectory(clean);
 }
 
 void CBFileHelp::removeAllOpenFolders() {
@@ -144,8 +145,8 @@ void CBFileHelp::removeLeftOpenFolders() {
     lock.setStaleLockTime(0);
     // Held by a live process: that open is still shown.
     if (!lock.tryLock(0)) continue;
-    FileUtil::deleteDirectory(clean);
     lock.unlock();
+    FileUtil::deleteDirectory(clean);
   }
 }
 
