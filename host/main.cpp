@@ -5,6 +5,7 @@
 #include "image_compression/compression_engines.h"
 #include "plugin_host.h"
 #include "plugin_loader.h"
+#include "host_log.h"
 #include "single_instance_relay.h"
 #include "startup_warmup.h"
 
@@ -1455,9 +1456,23 @@ int main(int argc, char* argv[]) {
   StartupEvents::markStep("services");
 
   // The self-test must run beside a normal instance, so it takes no part in the relay.
-  SingleInstanceRelay relay(selfTest ? QString() : SingleInstanceRelay::defaultServerName());
-  if (!selfTest && relay.start() == SingleInstanceRelay::Role::Secondary) {
-    return relay.handOver(QCoreApplication::arguments());
+  // The lock beside the notebooks keeps two instances with different runtime folders off one
+  // database.
+  QString dataFolder;
+  try {
+    if (!selfTest) {
+      AppFileManager::instance().initPath();
+      dataFolder = AppFileManager::instance().documentsPath();
+    }
+  } catch (const std::exception& e) {
+    hostWarning(u"The data folder for the single-instance lock is not known: "_s + QString::fromUtf8(e.what()));
+  }
+  SingleInstanceRelay relay(selfTest ? QString() : SingleInstanceRelay::defaultServerName(), dataFolder);
+  const SingleInstanceRelay::Role role = selfTest ? SingleInstanceRelay::Role::Primary : relay.start();
+  if (role == SingleInstanceRelay::Role::Secondary) return relay.handOver(QCoreApplication::arguments());
+  if (role == SingleInstanceRelay::Role::Refused) {
+    std::fprintf(stderr, "savorlark: another instance is using these notebooks and does not answer\n");
+    return 1;
   }
   StartupEvents::markStep("relay");
   warmup.openLibraries();

@@ -714,5 +714,19 @@
     <message id="移到顶层"><source>移到顶层</source><translation>Auf die oberste Ebene</translation></message>
     <message id="插入图片"><source>插入图片</source><translation>Bild einfügen</translation></message>
     <message id="同步"><source>同步</source><translation>Synchronisieren</translation></message>
+    <message id="文件已损坏"><source>文件已损坏</source><translation>die Datei ist beschädigt</translation></message>
+    <message id="笔记本文件已损坏"><source>笔记本文件已损坏</source><translation>die Notizbuchdatei ist beschädigt</translation></message>
+    <message id="没有读写这个文件的权限"><source>没有读写这个文件的权限</source><translation>es fehlt die Berechtigung, diese Datei zu lesen oder zu schreiben</translation></message>
+    <message id="笔记本无法打开"><source>笔记本无法打开</source><translation>Das Notizbuch kann nicht geöffnet werden</translation></message>
+    <message id="原因：%s。这个文件保持原样，没有被改动。"><source>原因：%s。这个文件保持原样，没有被改动。</source><translation>Grund: %s. Die Datei bleibt unverändert.</translation></message>
+    <message id="可以用 %s 的备份恢复，原文件会另外保留。"><source>可以用 %s 的备份恢复，原文件会另外保留。</source><translation>Du kannst die Sicherung vom %s wiederherstellen; die jetzige Datei bleibt daneben erhalten.</translation></message>
+    <message id="知道了"><source>知道了</source><translation>OK</translation></message>
+    <message id="暂不恢复"><source>暂不恢复</source><translation>Nicht jetzt</translation></message>
+    <message id="从备份恢复"><source>从备份恢复</source><translation>Sicherung wiederherstellen</translation></message>
+    <message id="已从备份恢复笔记本"><source>已从备份恢复笔记本</source><translation>Das Notizbuch wurde aus der Sicherung wiederhergestellt</translation></message>
+    <message id="恢复失败：%s"><source>恢复失败：%s</source><translation>Wiederherstellen fehlgeschlagen: %s</translation></message>
+    <message id="保存失败，没有保存任何菜谱：%s"><source>保存失败，没有保存任何菜谱：%s</source><translation>Speichern fehlgeschlagen, kein Rezept wurde gespeichert: %s</translation></message>
+    <message id="正在保存 %1/%2"><source>正在保存 %1/%2</source><translation>Speichern %1/%2</translation></message>
+    <message id="服务器的回答无法读取"><source>服务器的回答无法读取</source><translation>die Antwort des Servers ist nicht lesbar</translation></message>
 </context>
 </TS>

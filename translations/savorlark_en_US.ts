@@ -725,5 +725,19 @@
     <message id="移到顶层"><source>移到顶层</source><translation>Move to the top level</translation></message>
     <message id="插入图片"><source>插入图片</source><translation>Insert picture</translation></message>
     <message id="同步"><source>同步</source><translation>Sync</translation></message>
+    <message id="文件已损坏"><source>文件已损坏</source><translation>the file is damaged</translation></message>
+    <message id="笔记本文件已损坏"><source>笔记本文件已损坏</source><translation>the notebook file is damaged</translation></message>
+    <message id="没有读写这个文件的权限"><source>没有读写这个文件的权限</source><translation>there is no permission to read or write this file</translation></message>
+    <message id="笔记本无法打开"><source>笔记本无法打开</source><translation>The notebook cannot be opened</translation></message>
+    <message id="原因：%s。这个文件保持原样，没有被改动。"><source>原因：%s。这个文件保持原样，没有被改动。</source><translation>Reason: %s. The file is left exactly as it was.</translation></message>
+    <message id="可以用 %s 的备份恢复，原文件会另外保留。"><source>可以用 %s 的备份恢复，原文件会另外保留。</source><translation>You can restore the backup from %s; the current file is kept beside it.</translation></message>
+    <message id="知道了"><source>知道了</source><translation>OK</translation></message>
+    <message id="暂不恢复"><source>暂不恢复</source><translation>Not now</translation></message>
+    <message id="从备份恢复"><source>从备份恢复</source><translation>Restore the backup</translation></message>
+    <message id="已从备份恢复笔记本"><source>已从备份恢复笔记本</source><translation>The notebook was restored from the backup</translation></message>
+    <message id="恢复失败：%s"><source>恢复失败：%s</source><translation>Restore failed: %s</translation></message>
+    <message id="保存失败，没有保存任何菜谱：%s"><source>保存失败，没有保存任何菜谱：%s</source><translation>Saving failed, so no recipe was saved: %s</translation></message>
+    <message id="正在保存 %1/%2"><source>正在保存 %1/%2</source><translation>Saving %1/%2</translation></message>
+    <message id="服务器的回答无法读取"><source>服务器的回答无法读取</source><translation>the server's answer cannot be read</translation></message>
 </context>
 </TS>

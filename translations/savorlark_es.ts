@@ -725,5 +725,19 @@
     <message id="移到顶层"><source>移到顶层</source><translation>Mover al nivel superior</translation></message>
     <message id="插入图片"><source>插入图片</source><translation>Insertar imagen</translation></message>
     <message id="同步"><source>同步</source><translation>Sincronizar</translation></message>
+    <message id="文件已损坏"><source>文件已损坏</source><translation>el archivo está dañado</translation></message>
+    <message id="笔记本文件已损坏"><source>笔记本文件已损坏</source><translation>el archivo del cuaderno está dañado</translation></message>
+    <message id="没有读写这个文件的权限"><source>没有读写这个文件的权限</source><translation>no hay permiso para leer o escribir este archivo</translation></message>
+    <message id="笔记本无法打开"><source>笔记本无法打开</source><translation>No se puede abrir el cuaderno</translation></message>
+    <message id="原因：%s。这个文件保持原样，没有被改动。"><source>原因：%s。这个文件保持原样，没有被改动。</source><translation>Motivo: %s. El archivo se deja tal como estaba.</translation></message>
+    <message id="可以用 %s 的备份恢复，原文件会另外保留。"><source>可以用 %s 的备份恢复，原文件会另外保留。</source><translation>Puedes restaurar la copia de seguridad del %s; el archivo actual se conserva aparte.</translation></message>
+    <message id="知道了"><source>知道了</source><translation>Entendido</translation></message>
+    <message id="暂不恢复"><source>暂不恢复</source><translation>Ahora no</translation></message>
+    <message id="从备份恢复"><source>从备份恢复</source><translation>Restaurar la copia</translation></message>
+    <message id="已从备份恢复笔记本"><source>已从备份恢复笔记本</source><translation>El cuaderno se restauró desde la copia de seguridad</translation></message>
+    <message id="恢复失败：%s"><source>恢复失败：%s</source><translation>No se pudo restaurar: %s</translation></message>
+    <message id="保存失败，没有保存任何菜谱：%s"><source>保存失败，没有保存任何菜谱：%s</source><translation>No se pudo guardar; no se guardó ninguna receta: %s</translation></message>
+    <message id="正在保存 %1/%2"><source>正在保存 %1/%2</source><translation>Guardando %1/%2</translation></message>
+    <message id="服务器的回答无法读取"><source>服务器的回答无法读取</source><translation>no se puede leer la respuesta del servidor</translation></message>
 </context>
 </TS>

@@ -725,5 +725,19 @@
     <message id="移到顶层"><source>移到顶层</source><translation>Déplacer au premier niveau</translation></message>
     <message id="插入图片"><source>插入图片</source><translation>Insérer une image</translation></message>
     <message id="同步"><source>同步</source><translation>Synchroniser</translation></message>
+    <message id="文件已损坏"><source>文件已损坏</source><translation>le fichier est endommagé</translation></message>
+    <message id="笔记本文件已损坏"><source>笔记本文件已损坏</source><translation>le fichier du carnet est endommagé</translation></message>
+    <message id="没有读写这个文件的权限"><source>没有读写这个文件的权限</source><translation>l’autorisation de lire ou d’écrire ce fichier manque</translation></message>
+    <message id="笔记本无法打开"><source>笔记本无法打开</source><translation>Impossible d’ouvrir le carnet</translation></message>
+    <message id="原因：%s。这个文件保持原样，没有被改动。"><source>原因：%s。这个文件保持原样，没有被改动。</source><translation>Raison : %s. Le fichier reste tel quel.</translation></message>
+    <message id="可以用 %s 的备份恢复，原文件会另外保留。"><source>可以用 %s 的备份恢复，原文件会另外保留。</source><translation>Vous pouvez restaurer la sauvegarde du %s ; le fichier actuel est conservé à côté.</translation></message>
+    <message id="知道了"><source>知道了</source><translation>OK</translation></message>
+    <message id="暂不恢复"><source>暂不恢复</source><translation>Pas maintenant</translation></message>
+    <message id="从备份恢复"><source>从备份恢复</source><translation>Restaurer la sauvegarde</translation></message>
+    <message id="已从备份恢复笔记本"><source>已从备份恢复笔记本</source><translation>Le carnet a été restauré depuis la sauvegarde</translation></message>
+    <message id="恢复失败：%s"><source>恢复失败：%s</source><translation>Échec de la restauration : %s</translation></message>
+    <message id="保存失败，没有保存任何菜谱：%s"><source>保存失败，没有保存任何菜谱：%s</source><translation>Échec de l’enregistrement, aucune recette n’a été enregistrée : %s</translation></message>
+    <message id="正在保存 %1/%2"><source>正在保存 %1/%2</source><translation>Enregistrement %1/%2</translation></message>
+    <message id="服务器的回答无法读取"><source>服务器的回答无法读取</source><translation>la réponse du serveur est illisible</translation></message>
 </context>
 </TS>

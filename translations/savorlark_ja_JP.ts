@@ -714,5 +714,19 @@
     <message id="移到顶层"><source>移到顶层</source><translation>最上位へ移動</translation></message>
     <message id="插入图片"><source>插入图片</source><translation>画像を挿入</translation></message>
     <message id="同步"><source>同步</source><translation>同期</translation></message>
+    <message id="文件已损坏"><source>文件已损坏</source><translation>ファイルが破損しています</translation></message>
+    <message id="笔记本文件已损坏"><source>笔记本文件已损坏</source><translation>ノートのファイルが破損しています</translation></message>
+    <message id="没有读写这个文件的权限"><source>没有读写这个文件的权限</source><translation>このファイルを読み書きする権限がありません</translation></message>
+    <message id="笔记本无法打开"><source>笔记本无法打开</source><translation>ノートを開けません</translation></message>
+    <message id="原因：%s。这个文件保持原样，没有被改动。"><source>原因：%s。这个文件保持原样，没有被改动。</source><translation>理由：%s。ファイルはそのまま残され、変更されていません。</translation></message>
+    <message id="可以用 %s 的备份恢复，原文件会另外保留。"><source>可以用 %s 的备份恢复，原文件会另外保留。</source><translation>%s のバックアップから復元できます。現在のファイルは別に残されます。</translation></message>
+    <message id="知道了"><source>知道了</source><translation>OK</translation></message>
+    <message id="暂不恢复"><source>暂不恢复</source><translation>今はしない</translation></message>
+    <message id="从备份恢复"><source>从备份恢复</source><translation>バックアップから復元</translation></message>
+    <message id="已从备份恢复笔记本"><source>已从备份恢复笔记本</source><translation>バックアップからノートを復元しました</translation></message>
+    <message id="恢复失败：%s"><source>恢复失败：%s</source><translation>復元に失敗しました：%s</translation></message>
+    <message id="保存失败，没有保存任何菜谱：%s"><source>保存失败，没有保存任何菜谱：%s</source><translation>保存に失敗したため、レシピは保存されていません：%s</translation></message>
+    <message id="正在保存 %1/%2"><source>正在保存 %1/%2</source><translation>保存中 %1/%2</translation></message>
+    <message id="服务器的回答无法读取"><source>服务器的回答无法读取</source><translation>サーバーの応答を読み取れません</translation></message>
 </context>
 </TS>

@@ -714,5 +714,19 @@
     <message id="移到顶层"><source>移到顶层</source><translation>최상위로 이동</translation></message>
     <message id="插入图片"><source>插入图片</source><translation>이미지 삽입</translation></message>
     <message id="同步"><source>同步</source><translation>동기화</translation></message>
+    <message id="文件已损坏"><source>文件已损坏</source><translation>파일이 손상되었습니다</translation></message>
+    <message id="笔记本文件已损坏"><source>笔记本文件已损坏</source><translation>노트 파일이 손상되었습니다</translation></message>
+    <message id="没有读写这个文件的权限"><source>没有读写这个文件的权限</source><translation>이 파일을 읽거나 쓸 권한이 없습니다</translation></message>
+    <message id="笔记本无法打开"><source>笔记本无法打开</source><translation>노트를 열 수 없습니다</translation></message>
+    <message id="原因：%s。这个文件保持原样，没有被改动。"><source>原因：%s。这个文件保持原样，没有被改动。</source><translation>이유: %s. 파일은 그대로 두었으며 변경되지 않았습니다.</translation></message>
+    <message id="可以用 %s 的备份恢复，原文件会另外保留。"><source>可以用 %s 的备份恢复，原文件会另外保留。</source><translation>%s 백업으로 복원할 수 있습니다. 현재 파일은 따로 보관됩니다.</translation></message>
+    <message id="知道了"><source>知道了</source><translation>확인</translation></message>
+    <message id="暂不恢复"><source>暂不恢复</source><translation>나중에</translation></message>
+    <message id="从备份恢复"><source>从备份恢复</source><translation>백업에서 복원</translation></message>
+    <message id="已从备份恢复笔记本"><source>已从备份恢复笔记本</source><translation>백업에서 노트를 복원했습니다</translation></message>
+    <message id="恢复失败：%s"><source>恢复失败：%s</source><translation>복원 실패: %s</translation></message>
+    <message id="保存失败，没有保存任何菜谱：%s"><source>保存失败，没有保存任何菜谱：%s</source><translation>저장에 실패하여 레시피가 하나도 저장되지 않았습니다: %s</translation></message>
+    <message id="正在保存 %1/%2"><source>正在保存 %1/%2</source><translation>저장 중 %1/%2</translation></message>
+    <message id="服务器的回答无法读取"><source>服务器的回答无法读取</source><translation>서버의 응답을 읽을 수 없습니다</translation></message>
 </context>
 </TS>

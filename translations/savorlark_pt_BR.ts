@@ -725,5 +725,19 @@
     <message id="移到顶层"><source>移到顶层</source><translation>Mover para o nível superior</translation></message>
     <message id="插入图片"><source>插入图片</source><translation>Inserir imagem</translation></message>
     <message id="同步"><source>同步</source><translation>Sincronizar</translation></message>
+    <message id="文件已损坏"><source>文件已损坏</source><translation>o arquivo está danificado</translation></message>
+    <message id="笔记本文件已损坏"><source>笔记本文件已损坏</source><translation>o arquivo do caderno está danificado</translation></message>
+    <message id="没有读写这个文件的权限"><source>没有读写这个文件的权限</source><translation>não há permissão para ler ou gravar este arquivo</translation></message>
+    <message id="笔记本无法打开"><source>笔记本无法打开</source><translation>Não é possível abrir o caderno</translation></message>
+    <message id="原因：%s。这个文件保持原样，没有被改动。"><source>原因：%s。这个文件保持原样，没有被改动。</source><translation>Motivo: %s. O arquivo foi mantido exatamente como estava.</translation></message>
+    <message id="可以用 %s 的备份恢复，原文件会另外保留。"><source>可以用 %s 的备份恢复，原文件会另外保留。</source><translation>Você pode restaurar o backup de %s; o arquivo atual é mantido à parte.</translation></message>
+    <message id="知道了"><source>知道了</source><translation>OK</translation></message>
+    <message id="暂不恢复"><source>暂不恢复</source><translation>Agora não</translation></message>
+    <message id="从备份恢复"><source>从备份恢复</source><translation>Restaurar o backup</translation></message>
+    <message id="已从备份恢复笔记本"><source>已从备份恢复笔记本</source><translation>O caderno foi restaurado do backup</translation></message>
+    <message id="恢复失败：%s"><source>恢复失败：%s</source><translation>Falha ao restaurar: %s</translation></message>
+    <message id="保存失败，没有保存任何菜谱：%s"><source>保存失败，没有保存任何菜谱：%s</source><translation>Falha ao salvar; nenhuma receita foi salva: %s</translation></message>
+    <message id="正在保存 %1/%2"><source>正在保存 %1/%2</source><translation>Salvando %1/%2</translation></message>
+    <message id="服务器的回答无法读取"><source>服务器的回答无法读取</source><translation>não é possível ler a resposta do servidor</translation></message>
 </context>
 </TS>

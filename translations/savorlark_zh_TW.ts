@@ -714,5 +714,19 @@
     <message id="移到顶层"><source>移到顶层</source><translation>移到頂層</translation></message>
     <message id="插入图片"><source>插入图片</source><translation>插入圖片</translation></message>
     <message id="同步"><source>同步</source><translation>同步</translation></message>
+    <message id="文件已损坏"><source>文件已损坏</source><translation>檔案已損壞</translation></message>
+    <message id="笔记本文件已损坏"><source>笔记本文件已损坏</source><translation>筆記本檔案已損壞</translation></message>
+    <message id="没有读写这个文件的权限"><source>没有读写这个文件的权限</source><translation>沒有讀寫這個檔案的權限</translation></message>
+    <message id="笔记本无法打开"><source>笔记本无法打开</source><translation>筆記本無法開啟</translation></message>
+    <message id="原因：%s。这个文件保持原样，没有被改动。"><source>原因：%s。这个文件保持原样，没有被改动。</source><translation>原因：%s。這個檔案保持原樣，沒有被改動。</translation></message>
+    <message id="可以用 %s 的备份恢复，原文件会另外保留。"><source>可以用 %s 的备份恢复，原文件会另外保留。</source><translation>可以用 %s 的備份還原，原檔案會另外保留。</translation></message>
+    <message id="知道了"><source>知道了</source><translation>知道了</translation></message>
+    <message id="暂不恢复"><source>暂不恢复</source><translation>暫不還原</translation></message>
+    <message id="从备份恢复"><source>从备份恢复</source><translation>從備份還原</translation></message>
+    <message id="已从备份恢复笔记本"><source>已从备份恢复笔记本</source><translation>已從備份還原筆記本</translation></message>
+    <message id="恢复失败：%s"><source>恢复失败：%s</source><translation>還原失敗：%s</translation></message>
+    <message id="保存失败，没有保存任何菜谱：%s"><source>保存失败，没有保存任何菜谱：%s</source><translation>儲存失敗，沒有儲存任何食譜：%s</translation></message>
+    <message id="正在保存 %1/%2"><source>正在保存 %1/%2</source><translation>正在儲存 %1/%2</translation></message>
+    <message id="服务器的回答无法读取"><source>服务器的回答无法读取</source><translation>伺服器的回應無法讀取</translation></message>
 </context>
 </TS>

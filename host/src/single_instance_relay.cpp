@@ -1,10 +1,12 @@
 #include "single_instance_relay.h"
 
 #include "app/app.h"
+#include "base/file/safe_file_writer.h"
 
 #include "host_log.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocalSocket>
 #include <QLockFile>
@@ -46,8 +48,8 @@ bool isAcceptablePath(const QByteArray& utf8) {
 
 }  // namespace
 
-SingleInstanceRelay::SingleInstanceRelay(QString serverName, QObject* parent)
-    : QObject(parent), m_serverName(std::move(serverName)) {}
+SingleInstanceRelay::SingleInstanceRelay(QString serverName, QString dataFolder, QObject* parent)
+    : QObject(parent), m_serverName(std::move(serverName)), m_dataFolder(std::move(dataFolder)) {}
 
 SingleInstanceRelay::~SingleInstanceRelay() = default;
 
@@ -68,8 +70,33 @@ QString SingleInstanceRelay::fullServerName() const {
   return QDir::isAbsolutePath(m_serverName) ? m_serverName : QDir(QDir::tempPath()).filePath(m_serverName);
 }
 
+QString SingleInstanceRelay::socketNoteOfData() const { return QDir(m_dataFolder).filePath(u".instance-socket"_s); }
+
+bool SingleInstanceRelay::takeDataLock() {
+  if (m_dataFolder.isEmpty() || m_dataLock) return true;
+  QDir().mkpath(m_dataFolder);
+  auto lock = std::make_unique<QLockFile>(QDir(m_dataFolder).filePath(u".instance.lock"_s));
+  // Never stale by age: only a lock whose process has ended is.
+  lock->setStaleLockTime(0);
+  if (!lock->tryLock(0)) {
+    // A lock that cannot even be written (a read-only folder) keeps no one out.
+    if (lock->error() != QLockFile::LockFailedError) return true;
+    return false;
+  }
+  m_dataLock = std::move(lock);
+  return true;
+}
+
 SingleInstanceRelay::Role SingleInstanceRelay::start() {
   if (m_server && m_server->isListening()) return Role::Primary;
+  if (!takeDataLock()) {
+    // Another instance runs on these notebooks: its socket, where its runtime folder put it.
+    QFile note(socketNoteOfData());
+    const QString named = note.open(QIODevice::ReadOnly) ? QString::fromUtf8(note.read(4096)).trimmed() : QString();
+    if (!named.isEmpty()) m_serverName = named;
+    if (otherInstanceAnswers()) return Role::Secondary;
+    return Role::Refused;
+  }
   // Two starts at once must not both remove the socket and listen.
   QLockFile lock(fullServerName() + u".lock"_s);
   if (!lock.tryLock(kPeerTimeoutMs)) hostWarning(u"The single-instance lock was not taken"_s);
@@ -83,7 +110,11 @@ SingleInstanceRelay::Role SingleInstanceRelay::start() {
   m_server->setSocketOptions(QLocalServer::UserAccessOption);
   m_server->setMaxPendingConnections(kMaxConnections);
   connect(m_server.get(), &QLocalServer::newConnection, this, &SingleInstanceRelay::onNewConnection);
-  if (m_server->listen(m_serverName)) return Role::Primary;
+  if (m_server->listen(m_serverName)) {
+    // Later starts with another runtime folder find the socket through the data folder.
+    if (m_dataLock) SafeFileWriter::tryReplace(socketNoteOfData(), m_server->fullServerName().toUtf8());
+    return Role::Primary;
+  }
   hostWarning(u"The single-instance socket %1 could not be opened: %2"_s.arg(m_serverName, m_server->errorString()));
   m_server.reset();
   return Role::Failed;
@@ -116,6 +147,8 @@ bool SingleInstanceRelay::sendPath(const QString& path, int timeoutMs) const {
   QLocalSocket socket;
   socket.connectToServer(m_serverName);
   if (!socket.waitForConnected(timeoutMs)) return false;
+  // The path goes only to this user's own instance (the socket may be named by a file).
+  if (!peerIsSameUser(&socket)) return false;
   QByteArray frame(kHeaderBytes, '\0');
   qToLittleEndian<quint32>(static_cast<quint32>(utf8.size()), frame.data());
   frame.append(utf8);

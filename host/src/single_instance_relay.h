@@ -11,8 +11,10 @@
 class QLocalSocket;
 class QLockFile;
 
-// Keeps one running instance per user: the first start listens on a user-only local socket;
-// a later start hands its file argument to the first and exits.
+// Keeps one running instance per user and notebook: the first start listens on a user-only
+// local socket and, with a data folder, holds a lock beside the data naming that socket; a
+// later start hands its file argument to the first and exits, also when its runtime folder
+// (where the socket lives) differs, and one that can reach no instance holding the data refuses.
 //
 // Wire form (client -> server): a 4-byte little-endian length and that many bytes of UTF-8
 // path; the server answers one byte (1 = accepted, 0 = refused) and closes.
@@ -20,14 +22,16 @@ class SingleInstanceRelay : public QObject {
   Q_OBJECT
 
 public:
-  enum class Role { Primary, Secondary, Failed };
+  // Refused: another live instance holds the data folder and cannot be reached.
+  enum class Role { Primary, Secondary, Failed, Refused };
 
   // A local peer is still outside input: frames are bounded and slow peers are cut off.
   static constexpr qint64 kMaxPathBytes = 64 * 1024;
   static constexpr int kPeerTimeoutMs = 5000;
 
   // serverName: a plain name or an absolute socket path.
-  explicit SingleInstanceRelay(QString serverName, QObject* parent = nullptr);
+  // dataFolder: the folder of the notebooks (none: the socket alone decides).
+  explicit SingleInstanceRelay(QString serverName, QString dataFolder = {}, QObject* parent = nullptr);
   ~SingleInstanceRelay() override;
 
   // The socket of this OS user, in the user's private runtime folder.
@@ -57,7 +61,12 @@ private:
   void readFrame(QLocalSocket* socket);
   [[nodiscard]] bool peerIsSameUser(QLocalSocket* socket) const;
   [[nodiscard]] bool otherInstanceAnswers() const;
+  // The data folder's lock: taken (true), or held by another live process.
+  bool takeDataLock();
+  [[nodiscard]] QString socketNoteOfData() const;
 
   QString m_serverName;
+  QString m_dataFolder;
+  std::unique_ptr<QLockFile> m_dataLock;
   std::unique_ptr<QLocalServer> m_server;
 };

@@ -1,5 +1,7 @@
 #include "app/app.h"
 
+#include "functionality/share/cb_file_help.h"
+
 #include "app/channels/app_channel.h"
 #include "app/channels/cb_channel.h"
 #include "app/config/app_config.h"
@@ -18,7 +20,9 @@
 #include "base/task/unhandled_task_error.h"
 #include "data/db/dao_factory.h"
 #include "data/db/my_database.h"
+#include "data/db/new_recipe_journal.h"
 #include "data/settings/no_sql_data.h"
+#include "functionality/share/cb_file_help.h"
 #include "data/settings/no_sql_table_manager.h"
 
 #include <QDir>
@@ -84,6 +88,8 @@ QCoro::Task<void> App::init() {
   if (!IAppChannel::isRegistered()) IAppChannel::registerInstance(std::make_shared<AppChannel>());
   auto pinYin = NoSqlData::instance().setPinYinVersion(1);
   co_await std::move(pinYin);
+  // Recipe files a crashed run had open leave their unpacked folders behind; nothing is open yet.
+  CBFileHelp::removeLeftOpenFolders();
   if (messenger) CBChannel::instance()->init(*messenger);
   if (DiagnosticLogService::isRunning()) {
     DiagnosticLogService::instance()->record(DiagnosticLogLevel::info, u"app_init_completed external=true"_s,
@@ -122,11 +128,35 @@ QCoro::Task<void> App::prepareUserSession(qint64 userId) {
   auto noTag = NoSqlData::instance().setShowNoTagRecipe(false);
   co_await std::move(noTag);
   m_database = std::make_unique<MyDatabase>(files.dbPath());
+  // Opened now, so a file that cannot be read is told at once rather than shown as an empty
+  // notebook; it is left exactly as it is.
+  m_notebookProblem = NotebookCheck::probe(*m_database, files.dbBackupPath());
   auto deleted = DeletedRecipeDao::instance().open();
   co_await std::move(deleted);
   parts->registerSessionServices();
   recordSession(u"user_session_prepare_completed"_s);
   Q_EMIT sessionChanged();
+}
+
+QCoro::Task<void> App::restoreNotebookBackup() {
+  if (!m_database || !m_notebookProblem || m_notebookProblem->backup.isEmpty())
+    throw std::logic_error("no notebook backup to restore");
+  const QString path = m_database->path();
+  const QString backup = m_notebookProblem->backup;
+  const qint64 userId = m_sessionUserId;
+  m_database->close();
+  std::exception_ptr failure;
+  try {
+    NotebookCheck::restore(path, backup);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  // Open again over what lies there now: the copy, or the old file put back.
+  auto prepare = prepareUserSession(userId);
+  co_await std::move(prepare);
+  if (failure) std::rethrow_exception(failure);
+  auto activate = activateUserSession();
+  co_await std::move(activate);
 }
 
 QCoro::Task<void> App::activateUserSession() {
@@ -137,6 +167,9 @@ QCoro::Task<void> App::activateUserSession() {
   }
   const quint64 generation = m_sessionGeneration;
   const qint64 userId = parts->userId();
+  // An empty recipe that "+" stored just before the program was killed goes again, before the
+  // lists load (a deletion needs the session's usn, set up by now).
+  if (m_database && !m_notebookProblem) NewRecipeJournal::removeLeft(*m_database);
   auto compression = parts->imageCompressionInit();
   co_await std::move(compression);
   // A newer session may have been prepared meanwhile; it does its own activation.
@@ -219,6 +252,7 @@ QCoro::Task<void> App::endUserSession() {
     m_database->close();
     m_database.reset();
   }
+  m_notebookProblem.reset();
   ++m_sessionGeneration;
   m_sessionUserId = 0;
   AppFileManager::instance().resetUserPath();

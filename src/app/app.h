@@ -2,6 +2,7 @@
 
 #include "app/config/installed_app_version.h"
 #include "app/i18n/language_info.h"
+#include "data/db/notebook_check.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -36,6 +37,12 @@ public:
   LaterServices* later = nullptr;
 
   [[nodiscard]] MyDatabase* database() const { return m_database.get(); }
+  // Why the session's notebook did not open when it was prepared; none when it did.
+  [[nodiscard]] const std::optional<NotebookCheck::Problem>& notebookProblem() const { return m_notebookProblem; }
+  // Puts the problem's backup in the notebook's place (the unreadable file kept beside it)
+  // and prepares and activates the session again over it. Throws when the copy failed; the
+  // session then goes on over the file as it was.
+  QCoro::Task<void> restoreNotebookBackup();
   // The user whose session was prepared last, 0 before the first.
   [[nodiscard]] qint64 sessionUserId() const { return m_sessionUserId; }
 
@@ -79,6 +86,7 @@ private:
   QCoro::Task<void> pictureWork(quint64 generation, qint64 userId);
 
   std::unique_ptr<MyDatabase> m_database;
+  std::optional<NotebookCheck::Problem> m_notebookProblem;
   qint64 m_sessionUserId = 0;
   // Bumped by every preparation and sign-out: a pending activation compares it, not the
   // database's address (a new database can be made at a freed one's address).

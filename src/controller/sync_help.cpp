@@ -20,6 +20,8 @@
 
 #include <map>
 
+#include <sqlite3.h>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -169,6 +171,28 @@ template <typename Dao, typename List> std::size_t upsertRecords(Dao& dao, const
   return left;
 }
 
+// A tag link or a note names its recipe (a link its tag too); one whose recipe or tag is not
+// in the notebook once the answer is in could never be shown or removed here: it is left out
+// and counted like a row that cannot be read. A deletion on this device takes a recipe's
+// links and notes with it, so only received rows can be left so.
+std::size_t dropDangling(MyDatabase& db, bool links, bool notes) {
+  std::size_t dropped = 0;
+  const auto drop = [&](const char* sql, const char* what) {
+    db.exec(QString::fromLatin1(sql));
+    const int n = sqlite3_changes(db.connection().getHandle());
+    if (n > 0) ReadyRows::logRefusal(QString::number(n) + u" "_s + QString::fromLatin1(what));
+    dropped += static_cast<std::size_t>(n);
+  };
+  if (links)
+    drop(R"(DELETE FROM "recipe_tag_link" WHERE "recipe_id" NOT IN (SELECT "uid" FROM "recipe"))"
+         R"( OR "tag_id" NOT IN (SELECT "uid" FROM "tag"))",
+         "tag links name a recipe or tag that does not exist");
+  if (notes)
+    drop(R"(DELETE FROM "experience" WHERE "recipe_id" IS NOT NULL AND "recipe_id" NOT IN (SELECT "uid" FROM "recipe"))",
+         "notes name a recipe that does not exist");
+  return dropped;
+}
+
 template <typename Dao> std::size_t writeReady(Dao& dao, const SyncReceiveDbInfo& a, ReadyRows::List kind) {
   if (!a.ready || !a.ready->of(kind)) return 0;
   std::size_t left = 0;
@@ -187,18 +211,6 @@ std::size_t upsertReceived(Dao& dao, const SyncReceiveDbInfo& a, const std::opti
 
 SyncHelp::Written SyncHelp::writeReceiveInfo(MyDatabase& db, const SyncReceiveDbInfo& a) {
   std::size_t left = a.unreadableRows;
-  auto dels = [](const std::optional<QStringList>& list, auto& dao) {
-    if (!list) return;
-    for (const auto& uid : *list) dao.delBean(uid, false);
-  };
-  dels(a.planDel, db.planDao());
-  dels(a.inventoryDel, db.inventoryDao());
-  dels(a.recipeDel, db.recipeDao());
-  dels(a.experienceDel, db.experienceDao());
-  dels(a.tagDel, db.tagDao());
-  dels(a.planConditionDel, db.planConditionDao());
-  dels(a.recipeTagLinkDel, db.recipeTagLinkTableDao());
-
   using L = ReadyRows::List;
   left += upsertReceived(db.planDao(), a, a.planList, L::plan);
   left += upsertReceived(db.inventoryDao(), a, a.inventoryList, L::inventory);
@@ -219,6 +231,21 @@ SyncHelp::Written SyncHelp::writeReceiveInfo(MyDatabase& db, const SyncReceiveDb
     for (auto& rule : rules) db.planConditionDao().updateBean(rule, false);
   }
   left += upsertReceived(db.recipeTagLinkTableDao(), a, a.recipeTagLinkList, L::recipeTagLink);
+  // Deletions after the rows: a uid the answer both lists and deletes is deleted (written
+  // first, the rows brought it back), and a recipe or tag deleted takes its links and notes.
+  auto dels = [](const std::optional<QStringList>& list, auto& dao) {
+    if (!list) return;
+    for (const auto& uid : *list) dao.delBean(uid, false);
+  };
+  dels(a.planDel, db.planDao());
+  dels(a.inventoryDel, db.inventoryDao());
+  dels(a.recipeDel, db.recipeDao());
+  dels(a.experienceDel, db.experienceDao());
+  dels(a.tagDel, db.tagDao());
+  dels(a.planConditionDel, db.planConditionDao());
+  dels(a.recipeTagLinkDel, db.recipeTagLinkTableDao());
+  left += dropDangling(db, nonEmpty(a.recipeTagLinkList) || anyReady(a, L::recipeTagLink),
+                       nonEmpty(a.experienceList) || anyReady(a, L::experience));
   // The list rows: one row per status on every device, however many the server holds.
   std::vector<OtherDao::Merged> merged;
   if (a.otherList) {
@@ -347,8 +374,13 @@ QCoro::Task<SyncHelp::Round> SyncHelp::exchange(UserController& c, MyDatabase* d
                                                 std::function<bool()> stillCurrent) {
   const Round stop{Round::failed};
   // Only a refusal's own message is shown; a success message never stands for a failure.
+  // What failed is named: an answer that cannot be read, or that lacks what every answer
+  // holds, is the server's, not the network's; a transport failure or a refusal keeps its words.
   auto fail = [&c](qint64 code, const std::optional<QString>& msg) {
-    c.setSyncState(false, code != 0 && msg ? *msg : infoTr(u"同步错误："_s) + infoTr(u"网络请求异常"_s));
+    if (code == 0 || code == Result<CheckSyncResult>::kOther)
+      c.setSyncState(false, infoTr(u"同步错误："_s) + infoTr(u"服务器的回答无法读取"_s));
+    else
+      c.setSyncState(false, msg ? *msg : infoTr(u"同步错误："_s) + infoTr(u"网络请求异常"_s));
   };
   const qint64 userId = passUser->id;
   auto images = upImage(c, db, userId);

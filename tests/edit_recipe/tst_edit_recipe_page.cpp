@@ -278,6 +278,46 @@ private Q_SLOTS:
     SL_VERIFY_NO_QML_PROBLEMS(*l.harness);
   }
 
+  // A paste into the step document of more steps than a recipe holds, or of a step over its
+  // bound, is refused before any row is made, naming the field; the document shows again what
+  // is kept. At the bound, a further step is refused the same way.
+  void stepBoundsAreKeptAtTheDoor() {
+    Loaded l(true);
+    FakeDialogHost host;
+    host.width = 600;  // snack bars go to the page at once
+    l.harness->dialogs().setHost(&host);
+    QMetaObject::invokeMethod(l.logic, "toggleStepMode");
+    l.harness->settle();
+    QQuickItem* document = l.find(u"stepDocument"_s);
+    QVERIFY(shown(document));
+    const auto steps = [&] { return l.logic->state()->recipeInfo.stepList->size(); };
+    QCOMPARE(steps(), 2);
+    const auto pasteSteps = [&](int count, qsizetype length) {
+      QStringList parts;
+      for (int i = 0; i < count; ++i) parts << QString(length, QChar(char16_t(u'a' + i % 26)));
+      QGuiApplication::clipboard()->setText(parts.join(u"\n---\n"_s));
+      l.focus(document);
+      QMetaObject::invokeMethod(document, "selectAll");
+      QMetaObject::invokeMethod(document, "paste");
+      l.harness->settle();
+    };
+    pasteSteps(1001, 3);
+    QCOMPARE(steps(), 2);
+    QCOMPARE(host.snacks.constLast().value(u"message"_s).toString(), u"步骤过长（最多 1000），未保存"_s);
+    QTRY_VERIFY(document->property("text").toString().contains(u"切块"_s));
+    pasteSteps(1, 100001);
+    QCOMPARE(steps(), 2);
+    QCOMPARE(host.snacks.constLast().value(u"message"_s).toString(), u"步骤过长（最多 100000），未保存"_s);
+    pasteSteps(1000, 2);
+    QCOMPARE(steps(), 1000);
+    const qsizetype told = host.snacks.size();
+    QMetaObject::invokeMethod(l.logic, "addStep", Q_ARG(QString, QString()));
+    QCOMPARE(steps(), 1000);
+    QCOMPARE(host.snacks.size(), told + 1);
+    QCOMPARE(host.snacks.constLast().value(u"message"_s).toString(), u"步骤过长（最多 1000），未保存"_s);
+    l.harness->dialogs().releaseHost(&host);
+  }
+
   void eachSectionInBothModes() {
     Loaded l(true);
     QCOMPARE(countShown(l.item(), u"foodLine"_s), 3);

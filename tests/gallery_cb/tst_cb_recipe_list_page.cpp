@@ -30,9 +30,10 @@ class SlowImages : public PlainDiskImageManager {
 public:
   int failOnCall = 0;
   int calls = 0;
+  int waitMs = 20;
   QCoro::Task<std::optional<QString>> saveCookImage(QString unpackFolder, QString fileName,
                                                     std::function<void()> onReject) override {
-    co_await QCoro::sleepFor(std::chrono::milliseconds(20));
+    co_await QCoro::sleepFor(std::chrono::milliseconds(waitMs));
     if (++calls == failOnCall) throw std::runtime_error("disk full");
     auto save = PlainDiskImageManager::saveCookImage(std::move(unpackFolder), std::move(fileName), std::move(onReject));
     co_return co_await std::move(save);
@@ -117,9 +118,8 @@ class TestCbRecipeListPage : public QObject {
   Q_OBJECT
 
 private Q_SLOTS:
-  // The state over the session's recipe holder: only ticked recipes are stored, one after
-  // the other; unreadable pictures are counted; a failure stops the save and tells how many
-  // were stored before it.
+  // The state over the session's recipe holder: only ticked recipes are stored; unreadable
+  // pictures are counted; a failure on the way stores none of them (all or nothing).
   void saveCases_data() {
     QTest::addColumn<QStringList>("names");
     QTest::addColumn<QString>("ticks");
@@ -132,8 +132,8 @@ private Q_SLOTS:
     QTest::newRow("two unreadable pictures") << two << u"11"_s << 2 << 0 << two << u"saved 2"_s;
     QTest::newRow("only ticked") << QStringList{u"甲"_s, u"乙"_s, u"丙"_s} << u"101"_s << 0 << 0
                                  << QStringList{u"丙"_s, u"甲"_s} << u"saved 0"_s;
-    QTest::newRow("failure after the first of two") << two << u"11"_s << 0 << 2 << QStringList{u"甲"_s}
-                                                    << u"failed 1"_s;
+    QTest::newRow("failure after the first of two") << two << u"11"_s << 0 << 2 << QStringList{}
+                                                    << u"failed"_s;
   }
   void saveCases() {
     QFETCH(QStringList, names);
@@ -157,8 +157,8 @@ private Q_SLOTS:
     QVERIFY(state.isSaving());
     QVERIFY(!state.canSave());  // the button is off while it runs
     QTRY_VERIFY(!state.isSaving());
-    const QString seen = saved.isEmpty() ? u"failed "_s + QString::number(failed.value(0).value(0).toInt())
-                                         : u"saved "_s + QString::number(saved.value(0).value(0).toInt());
+    const QString seen =
+        saved.isEmpty() ? u"failed"_s : u"saved "_s + QString::number(saved.value(0).value(0).toInt());
     QCOMPARE(seen, outcome);
     QCOMPARE(saved.size() + failed.size(), 1);
     stored.sort();
@@ -260,12 +260,14 @@ private Q_SLOTS:
     SL_VERIFY_NO_QML_PROBLEMS(*w.harness);
   }
 
-  // A failure closes the page and a bar that outlives it tells how many were stored.
-  void aFailureTellsHowManyWereStored() {
+  // The save shows how far it is; a failure on the way stores none of the recipes, closes the
+  // page, and a bar that outlives it says so.
+  void aFailureStoresNone() {
     PageWindow w(true);
     QVERIFY2(w.item, qPrintable(w.harness->problems().join(u'\n')));
     auto images = std::make_shared<SlowImages>();
     images->failOnCall = 2;
+    images->waitMs = 400;  // long enough to see the count
     IDiskImageManager::registerInstance(images);
     ReportedErrors reported;
     runDetached(CBFileHelp::userCookFileAddRecipe(recipeFile({u"甲"_s, u"乙"_s})));
@@ -273,9 +275,12 @@ private Q_SLOTS:
     QCOMPARE(w.top()->objectName(), u"cbRecipeListPage"_s);
     const int depth = Navigator::instance()->depth();
     w.click(w.find(u"cbSave"_s));
+    // The loading dialog counts the recipes whose pictures are in.
+    QTRY_VERIFY(w.find(u"loadingProgress"_s) && w.find(u"loadingProgress"_s)->isVisible());
+    QTRY_COMPARE(textOf(w.find(u"loadingProgress"_s)), u"正在保存 1/2"_s);
     QTRY_COMPARE(Navigator::instance()->depth(), depth - 1);
-    QTRY_COMPARE(w.dialogs->snack().value(u"message"_s).toString(), u"保存失败，已保存 1 个菜谱"_s);
-    QCOMPARE(storedNames(w.world->h->recipes), QStringList{u"甲"_s});
+    QTRY_COMPARE(w.dialogs->snack().value(u"message"_s).toString(), u"保存失败，没有保存任何菜谱：存储出错"_s);
+    QCOMPARE(storedNames(w.world->h->recipes), QStringList{});
     QCOMPARE(g_reported, QStringList{u"disk full"_s});
     SL_VERIFY_NO_QML_PROBLEMS(*w.harness);
   }

@@ -35,8 +35,12 @@ int runAsLaterStart(int argc, char** argv) {
   QStringList args = QCoreApplication::arguments();
   const QString server = args.at(2);
   args.remove(1, 2);  // what is left is the program's own command line
-  SingleInstanceRelay relay(server);
-  if (relay.start() != SingleInstanceRelay::Role::Secondary) return 10;
+  QString data;
+  if (args.size() > 1 && args.at(1).startsWith(u"--data="_s)) data = args.takeAt(1).mid(7);
+  SingleInstanceRelay relay(server, data);
+  const SingleInstanceRelay::Role role = relay.start();
+  if (role == SingleInstanceRelay::Role::Refused) return 11;
+  if (role != SingleInstanceRelay::Role::Secondary) return 10;
   return relay.handOver(args);
 }
 
@@ -139,6 +143,35 @@ private Q_SLOTS:
     QCOMPARE(laterStart({u"/x/after.cb1"_s}), 0);
     QTRY_COMPARE(m_log.snapshot().size(), 1);  // only the second start had a file
     QCOMPARE(m_log.snapshot().first(), QByteArrayLiteral("/x/after.cb1\0"));
+  }
+
+  // Two starts on one data folder whose runtime folders (and so sockets) differ: the later one
+  // finds the first through the data folder and hands its file over; with the holder not
+  // answering it refuses to run.
+  void oneInstancePerDataFolder() {
+    const QString data = m_dir.filePath(u"data-%1"_s.arg(QFileInfo(m_server).fileName()));
+    m_relay = std::make_unique<SingleInstanceRelay>(m_server, data);
+    connect(m_relay.get(), &SingleInstanceRelay::pathReceived, m_host.get(),
+            [host = m_host.get()](const QByteArray& path) { host->postCopyData(path + '\0'); });
+    QCOMPARE(m_relay->start(), SingleInstanceRelay::Role::Primary);
+    const QString otherRuntime = m_server + u"-other-runtime"_s;
+    const auto start = [&](const QString& file) {
+      QProcess process;
+      process.setProgram(QCoreApplication::applicationFilePath());
+      process.setArguments({QString::fromLatin1(kHelperFlag), otherRuntime, u"--data="_s + data, file});
+      process.setProcessChannelMode(QProcess::ForwardedChannels);
+      QSignalSpy finished(&process, &QProcess::finished);
+      process.start();
+      if (!finished.wait(20000)) return -1;
+      return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
+    };
+    QCOMPARE(start(u"/x/other.cb1"_s), 0);
+    QTRY_COMPARE(m_log.snapshot().size(), 1);
+    QCOMPARE(m_log.snapshot().first(), QByteArrayLiteral("/x/other.cb1\0"));
+    // The holder stops answering (its socket gone) while it still holds the data folder.
+    QVERIFY(QFile::remove(m_server));
+    QCOMPARE(start(u"/x/late.cb1"_s), 11);
+    QCOMPARE(m_log.snapshot().size(), 1);
   }
 
   void laterStartFailsWhenNoInstanceRuns() {

@@ -26,6 +26,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -253,6 +254,27 @@ private Q_SLOTS:
     QVERIFY(KVData::instance().loginUserJson());  // restored at the next start
     runTask(users->logout());
     HttpClientCache::instance().clear();
+  }
+
+  // A recipe file open when the program died leaves its unpacked folder in the cache: the
+  // second start-up half removes it, and keeps the folder of an open still held (by another
+  // instance, say).
+  void leftRecipeFileFoldersGoAtStart() {
+    const QString root = AppFileManager::instance().cbTemporaryPath();
+    const QString left = root + u"/0190f0aa-left"_s;
+    const QString held = root + u"/0190f0ab-held"_s;
+    for (const QString& folder : {left, held}) {
+      QVERIFY(QDir().mkpath(folder + u"/img"_s));
+      QFile data(folder + u"/data.json"_s);
+      QVERIFY(data.open(QIODevice::WriteOnly));
+      data.write("{}");
+    }
+    QLockFile holder(held + u"/.savorlark-open.lock"_s);
+    QVERIFY(holder.tryLock(0));
+    runTask(App::instance()->init());
+    QVERIFY(!QFileInfo::exists(left));
+    QVERIFY(QFileInfo::exists(held + u"/data.json"_s));
+    holder.unlock();
   }
 
   void standInPagesLoad_data() {

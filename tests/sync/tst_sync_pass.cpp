@@ -238,23 +238,24 @@ private Q_SLOTS:
     QTest::addColumn<QString>("status");
     QTest::addColumn<int>("calls");
     QTest::newRow("check refused") << QByteArray(R"({"code":3,"msg":"busy"})") << QByteArray() << u"busy"_s << 1;
-    QTest::newRow("check without usn") << envelope(R"({"time":1})") << QByteArray() << u"同步错误：网络请求异常"_s << 1;
+    QTest::newRow("check without usn") << envelope(R"({"time":1})") << QByteArray() << u"同步错误：服务器的回答无法读取"_s << 1;
     QTest::newRow("answer without usn") << envelope(R"({"time":1,"serverMaxUsn":9})") << envelope("{}")
-                                        << u"同步错误：网络请求异常"_s << 2;
-    // An answer that cannot be read is refused whole, before anything is written.
+                                        << u"同步错误：服务器的回答无法读取"_s << 2;
+    // An answer that cannot be read is refused whole, before anything is written, and named as
+    // the server's, not the network's.
     const QByteArray rows =
         R"({"serverMaxUsn":10,"planDel":["p"],"tagList":[{"uid":"t","usn":10,"updateTime":1,"tagName":"x","level":0,"index":"1"},)";
     QTest::newRow("answer cut short") << envelope(R"({"time":1,"serverMaxUsn":9})") << QByteArray(R"({"code":0,"data":)" + rows)
-                                      << u"网络请求异常（1）"_s << 2;
+                                      << u"同步错误：服务器的回答无法读取"_s << 2;
     QTest::newRow("malformed answer") << envelope(R"({"time":1,"serverMaxUsn":9})") << envelope(rows + "]}x")
-                                      << u"网络请求异常（1）"_s << 2;
+                                      << u"同步错误：服务器的回答无法读取"_s << 2;
     // Answers of a first sync's size, whose rows are read apart on the pool.
     const QByteArray many = manyTags();
     QTest::newRow("large answer cut short") << envelope(R"({"time":1,"serverMaxUsn":9})")
                                             << envelope(many).left(envelope(many).size() * 2 / 3)
-                                            << u"网络请求异常（1）"_s << 2;
+                                            << u"同步错误：服务器的回答无法读取"_s << 2;
     QTest::newRow("large answer with a broken row")
-        << envelope(R"({"time":1,"serverMaxUsn":9})") << envelope(many + R"(,{"uid":"t",}]})") << u"网络请求异常（1）"_s
+        << envelope(R"({"time":1,"serverMaxUsn":9})") << envelope(many + R"(,{"uid":"t",}]})") << u"同步错误：服务器的回答无法读取"_s
         << 2;
   }
   // Rows that cannot be read are left out, logged and counted; the rest is stored, the pass
@@ -293,6 +294,70 @@ private Q_SLOTS:
     int logged = 0;
     for (const auto& line : log->lines) logged += line.startsWith(u"sync_row_refused"_s) && line.contains(u"cannot be read"_s);
     QCOMPARE(logged, 1);
+  }
+
+  // A uid the answer both lists and deletes is deleted; links and notes naming a recipe or tag
+  // that is not in the notebook afterwards are left out and counted; the rest goes in.
+  void deletedAndDanglingRows_data() {
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<QStringList>("tags");
+    QTest::addColumn<int>("links");
+    QTest::addColumn<int>("notes");
+    QTest::addColumn<int>("skipped");
+    const QByteArray tag = R"({"uid":"t","usn":10,"updateTime":1,"tagName":"x","level":0,"index":"1"})";
+    const QByteArray recipe =
+        R"({"uid":"r","usn":10,"updateTime":1,"stepType":0,"recipeName":"汤","createTime":1,"lastCheckTime":1})";
+    const auto link = [](const char* uid, const char* recipeId, const char* tagId) {
+      return QStringLiteral("{\"uid\":\"%1\",\"usn\":10,\"updateTime\":1,\"tagId\":\"%2\",\"recipeId\":\"%3\"}")
+          .arg(QString::fromLatin1(uid), QString::fromLatin1(tagId), QString::fromLatin1(recipeId))
+          .toUtf8();
+    };
+    const auto note = [](const char* uid, const char* recipeId) {
+      return QStringLiteral("{\"uid\":\"%1\",\"usn\":10,\"updateTime\":1,\"recipeId\":\"%2\",\"content\":\"x\",\"createTime\":1}")
+          .arg(QString::fromLatin1(uid), QString::fromLatin1(recipeId))
+          .toUtf8();
+    };
+    QTest::newRow("listed and deleted")
+        << envelope(R"({"serverMaxUsn":10,"tagList":[)" + tag + R"(,{"uid":"u","usn":10,"updateTime":1,"tagName":"y","level":0,"index":"2"}],"tagDel":["t"]})")
+        << QStringList{u"y"_s} << 0 << 0 << 0;
+    QTest::newRow("links and notes whose recipe and tag are there")
+        << envelope(R"({"serverMaxUsn":10,"recipeList":[)" + recipe + R"(],"tagList":[)" + tag +
+                    R"(],"recipeTagLinkList":[)" + link("l", "r", "t") + R"(],"experienceList":[)" + note("e", "r") +
+                    "]}")
+        << QStringList{u"x"_s} << 1 << 1 << 0;
+    QTest::newRow("links and notes naming what is not there")
+        << envelope(R"({"serverMaxUsn":10,"recipeList":[)" + recipe + R"(],"tagList":[)" + tag +
+                    R"(],"recipeTagLinkList":[)" + link("l1", "nope", "t") + "," + link("l2", "r", "nope") + "," +
+                    link("l3", "r", "t") + R"(],"experienceList":[)" + note("e1", "nope") + "," + note("e2", "r") +
+                    "]}")
+        << QStringList{u"x"_s} << 1 << 1 << 3;
+    QTest::newRow("a recipe listed and deleted takes its links and notes")
+        << envelope(R"({"serverMaxUsn":10,"recipeList":[)" + recipe + R"(],"tagList":[)" + tag +
+                    R"(],"recipeTagLinkList":[)" + link("l", "r", "t") + R"(],"experienceList":[)" + note("e", "r") +
+                    R"(],"recipeDel":["r"]})")
+        << QStringList{u"x"_s} << 0 << 0 << 0;
+  }
+  void deletedAndDanglingRows() {
+    QFETCH(QByteArray, data);
+    QFETCH(QStringList, tags);
+    QFETCH(int, links);
+    QFETCH(int, notes);
+    QFETCH(int, skipped);
+    ScriptedClient client;
+    auto& [server, f, log] = client;
+    server.answers = {{200, envelope(R"({"time":1,"serverMaxUsn":9})")}, {200, data}};
+    QVERIFY2(runTask(f.controller().sync(true)), qPrintable(f.controller().syncStatus()));
+    QCOMPARE(f.db().userDao().queryBean(77)->lastSyncUsn, qint64(10));
+    QStringList stored;
+    for (const auto& t : f.db().tagDao().queryAllTag().value_or(QList<TagInfo>())) stored << t.tagName;
+    QCOMPARE(stored, tags);
+    const auto count = [&](const char* table) {
+      return f.db().connection().execAndGet(std::string("SELECT count(*) FROM ") + table).getInt();
+    };
+    QCOMPARE(count("recipe_tag_link"), links);
+    QCOMPARE(count("experience"), notes);
+    QCOMPARE(f.session->snacks(),
+             skipped ? QStringList{QString::number(skipped) + u" 条数据无法读取，已跳过"_s} : QStringList{});
   }
 
   // A write the notebook refuses names the storage, not the network, and keeps nothing.
@@ -453,10 +518,10 @@ private Q_SLOTS:
     const QByteArray many = manyTags();
     const QByteArray whole = envelope(many + "]}");
     QTest::newRow("whole") << whole << qint64(-1) << QString();
-    QTest::newRow("JSON cut short") << whole.left(whole.size() * 2 / 3) << qint64(-1) << u"网络请求异常（1）"_s;
+    QTest::newRow("JSON cut short") << whole.left(whole.size() * 2 / 3) << qint64(-1) << u"同步错误：服务器的回答无法读取"_s;
     QTest::newRow("a broken row in the middle")
         << QByteArray(whole).insert(whole.indexOf(R"({"uid":"t1000")"), R"({"uid":"x",},)") << qint64(-1)
-        << u"网络请求异常（1）"_s;
+        << u"同步错误：服务器的回答无法读取"_s;
     QTest::newRow("connection closed early") << whole << qint64(whole.size() / 2) << u"网络请求异常（2）"_s;
     QTest::newRow("over the cap") << whole + QByteArray(200 * 1024, ' ') << qint64(-1) << u"网络请求异常（2）"_s;
   }

@@ -189,6 +189,16 @@ QCoro::Task<bool> AppShellPorts::loginLocal() {
   co_return co_await std::move(restore);
 }
 
+std::optional<NotebookCheck::Problem> AppShellPorts::notebookProblem() {
+  if (!m_app.database()) return std::nullopt;
+  return m_app.notebookProblem();
+}
+
+QCoro::Task<void> AppShellPorts::restoreNotebook() {
+  auto restore = m_app.restoreNotebookBackup();
+  co_await std::move(restore);
+}
+
 QCoro::Task<MainShellPorts::SignInOutcome> AppShellPorts::touristSignIn() {
   std::optional<OauthLoginResp> resp;
   QString error;

@@ -66,6 +66,8 @@ public:
   V1MigrationHooks v1MigrationHooks() override;
   QCoro::Task<void> appInit() override;
   QCoro::Task<bool> loginLocal() override;
+  std::optional<NotebookCheck::Problem> notebookProblem() override;
+  QCoro::Task<void> restoreNotebook() override;
   QCoro::Task<SignInOutcome> touristSignIn() override;
   PrivacyTimes privacyTimes() override;
   int buildNumber() const override;

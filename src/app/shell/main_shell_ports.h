@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/db/notebook_check.h"
 #include "data/info/recipe_info.h"
 #include "data/info/update_info.h"
 #include "data/net/result.h"
@@ -84,6 +85,11 @@ public:
   // signed in afterwards).
   virtual QCoro::Task<void> appInit() = 0;
   virtual QCoro::Task<bool> loginLocal() = 0;
+  // Why the signed-in user's notebook did not open; none when it did (or nobody is signed in).
+  virtual std::optional<NotebookCheck::Problem> notebookProblem() { return std::nullopt; }
+  // Puts that problem's backup in the notebook's place and opens the session over it; throws
+  // when it could not.
+  virtual QCoro::Task<void> restoreNotebook() { co_return; }
   // A tourist account made and signed in; when it failed, what the user is told.
   struct SignInOutcome {
     bool signedIn = false;

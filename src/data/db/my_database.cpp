@@ -28,7 +28,7 @@ SQLite::Database& MyDatabase::connection() {
   case State::Open: return *m_db;
   case State::Failed:
     if (m_failureIsVersion) throw DatabaseVersionError(m_failure);
-    throw DatabaseError(m_failure);
+    throw DatabaseError(m_failure.c_str(), m_failureCode, m_failureErrno);
   case State::Closed: throw DatabaseError("database_closed");
   case State::Made: break;
   }
@@ -81,8 +81,9 @@ void MyDatabase::open() {
       m_readers->watchCommits(m_db->getHandle());
     }
   } catch (const SQLite::Exception& e) {
+    const int systemErrno = m_db ? sqlite3_system_errno(m_db->getHandle()) : 0;
     m_db.reset();
-    throw DatabaseError(e.what(), e.getErrorCode());
+    throw DatabaseError(e.what(), e.getErrorCode(), systemErrno);
   } catch (...) {
     m_db.reset();
     throw;
@@ -94,6 +95,14 @@ void MyDatabase::open() {
     // The schema step failed: this object stays unusable, with the same error every time.
     m_failure = e.what();
     m_failureIsVersion = dynamic_cast<const DatabaseVersionError*>(&e) != nullptr;
+    // Kept so every later statement says why (a damaged file, a full disk), as the first did.
+    if (const auto* sql = dynamic_cast<const SQLite::Exception*>(&e)) {
+      m_failureCode = sql->getErrorCode();
+      m_failureErrno = sqlite3_system_errno(m_db->getHandle());
+    } else if (const auto* db = dynamic_cast<const DatabaseError*>(&e)) {
+      m_failureCode = db->sqliteCode();
+      m_failureErrno = db->systemErrno();
+    }
     m_state = State::Failed;
     m_cache.clear();
     m_db.reset();
@@ -101,7 +110,7 @@ void MyDatabase::open() {
       log.warning(u"the database "_s + m_path + u" is not opened: "_s + QString::fromStdString(m_failure));
     });
     if (m_failureIsVersion) throw;
-    throw DatabaseError(m_failure);
+    throw DatabaseError(m_failure.c_str(), m_failureCode, m_failureErrno);
   }
 }
 

@@ -170,6 +170,8 @@ private:
   State m_state = State::Made;
   std::string m_failure;
   bool m_failureIsVersion = false;
+  int m_failureCode = 0;
+  int m_failureErrno = 0;
   std::unique_ptr<SQLite::Database> m_db;
   std::unordered_map<std::string, std::vector<std::unique_ptr<SQLite::Statement>>> m_cache;
   int m_txDepth = 0;

@@ -20,9 +20,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QSet>
 
 #include <chrono>
+#include <map>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -98,16 +101,53 @@ void logError(const QString& message, const std::exception& e) {
 
 }  // namespace
 
+namespace {
+
+// The lock each open holds in its unpack folder while the folder is in use (inside it, so an
+// open writes nothing outside its folder).
+QString openLockPath(const QString& folder) { return QDir::cleanPath(folder) + u"/.savorlark-open.lock"_s; }
+
+std::map<QString, std::unique_ptr<QLockFile>>& heldOpenLocks() {
+  static std::map<QString, std::unique_ptr<QLockFile>> locks;
+  return locks;
+}
+
+void holdOpenFolder(const QString& folder) {
+  auto lock = std::make_unique<QLockFile>(openLockPath(folder));
+  // Never stale by age: only a lock whose process is gone is.
+  lock->setStaleLockTime(0);
+  if (lock->tryLock(0)) heldOpenLocks()[QDir::cleanPath(folder)] = std::move(lock);
+}
+
+}  // namespace
+
 void CBFileHelp::removeOpenFolder(const QString& folder) {
   const QString root = QDir::cleanPath(openFolderRoot());
   const QString clean = QDir::cleanPath(folder);
   if (!clean.startsWith(root + u'/')) return;
+  if (auto held = heldOpenLocks().find(clean); held != heldOpenLocks().end()) {
+    held->second->unlock();
+    heldOpenLocks().erase(held);
+  }
   FileUtil::deleteDirectory(clean);
 }
 
 void CBFileHelp::removeAllOpenFolders() {
   const QString root = openFolderRoot();
   for (const auto& folder : FileUtil::getFilesInDirectory(root).directories) removeOpenFolder(folder);
+}
+
+void CBFileHelp::removeLeftOpenFolders() {
+  const QString root = openFolderRoot();
+  for (const auto& folder : FileUtil::getFilesInDirectory(root).directories) {
+    const QString clean = QDir::cleanPath(folder);
+    QLockFile lock(openLockPath(clean));
+    lock.setStaleLockTime(0);
+    // Held by a live process: that open is still shown.
+    if (!lock.tryLock(0)) continue;
+    lock.unlock();
+    FileUtil::deleteDirectory(clean);
+  }
 }
 
 CookFileContent CBFileHelp::readCookFile(const QString& path) {
@@ -120,6 +160,7 @@ CookFileContent CBFileHelp::readCookFile(const QString& path) {
   // Every open has a folder of its own, so a second open never deletes the first one's
   // pictures while its page still shows them.
   content.folder = AppFileManager::ensureDir(openFolderRoot() + u'/' + Uuid::v7());
+  holdOpenFolder(content.folder);
   try {
     const auto extracted = CookFileArchive::extract(path, content.folder);
     content.refused = extracted.refused;
@@ -268,7 +309,8 @@ void CBFileHelp::removeUnfinishedSaves() {
 }
 
 QCoro::Task<int> CBFileHelp::saveCookFileRecipes(QList<RecipeInfo>& recipes, QString pictureFolder,
-                                                 std::shared_ptr<IShareRecipeStore> store) {
+                                                 std::shared_ptr<IShareRecipeStore> store,
+                                                 std::function<void(int done)> progress) {
   // Checked before any picture is copied.
   for (const auto& recipe : recipes) RecordLimits::check(recipe);
   removeUnfinishedSaves();
@@ -292,9 +334,11 @@ QCoro::Task<int> CBFileHelp::saveCookFileRecipes(QList<RecipeInfo>& recipes, QSt
   int skipped = 0;
   std::exception_ptr failure;
   try {
+    int done = 0;
     for (auto& recipe : recipes) {
       auto convert = recipe.convertCookImage(saver);
       skipped += co_await std::move(convert);
+      if (progress) progress(++done);
     }
     if (!store) store = IShareRecipeStore::instance();
     auto insert = store->insertRecipes(recipes);

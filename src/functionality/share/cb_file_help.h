@@ -72,8 +72,10 @@ public:
   // the pictures copied for them are removed; when the program dies on the way, the next
   // save (or removeUnfinishedSaves) removes them. Gives the number of pictures skipped.
   // store: where the recipes go; none: the session's registered store.
+  // progress: told after each recipe's pictures are in, with how many are done.
   static QCoro::Task<int> saveCookFileRecipes(QList<RecipeInfo>& recipes, QString pictureFolder,
-                                              std::shared_ptr<IShareRecipeStore> store = nullptr);
+                                              std::shared_ptr<IShareRecipeStore> store = nullptr,
+                                              std::function<void(int done)> progress = {});
   // The picture address (ImageInfos.cbImage) of a recipe's picture reference while its file
   // is open: a web address as it is, "img\name" inside this open's picture folder; empty for
   // anything else, which shows as a broken picture.
@@ -84,6 +86,10 @@ public:
   // Deletes every open's unpack folder, left over when the program ended with a page open;
   // only at start-up, before anything is opened.
   static void removeAllOpenFolders();
+  // The start-up form: deletes the unpack folders no running process holds (each open holds
+  // a lock beside its folder while it lasts), so a crashed open's folder goes at the next
+  // start and another instance's open one stays.
+  static void removeLeftOpenFolders();
   // Deletes one open's unpack folder (only if it lies in the recipe-file temporary folder).
   static void removeOpenFolder(const QString& folder);
 

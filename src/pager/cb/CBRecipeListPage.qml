@@ -33,10 +33,14 @@ Page {
                 DialogKit.showSnackBar(qsTrId("已保存菜谱，跳过 %s 张无法读取的图片").replace("%s", skippedPictures),
                                        { isGet: true, isDelay: true })
         }
-        onSaveFailed: function(storedRecipes) {
+        onSaveFailed: function(reason) {
             page.close()
-            DialogKit.showSnackBar(qsTrId("保存失败，已保存 %s 个菜谱").replace("%s", storedRecipes),
+            DialogKit.showSnackBar(qsTrId("保存失败，没有保存任何菜谱：%s").replace("%s", reason),
                                    { isGet: true, isDelay: true, snackBarColor: 0 })
+        }
+        onSaveProgressChanged: {
+            if (loading.handle)
+                loading.handle.progressText = qsTrId("正在保存 %1/%2").replace("%1", savedCount).replace("%2", saveTotal)
         }
     }
     QtObject {

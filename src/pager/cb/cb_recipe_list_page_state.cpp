@@ -4,6 +4,7 @@
 #include "base/task/unhandled_task_error.h"
 #include "base/uuid.h"
 #include "controller/holder_share_recipe_store.h"
+#include "data/db/storage_failure.h"
 #include "functionality/share/cb_file_help.h"
 
 using namespace Qt::StringLiterals;
@@ -129,15 +130,18 @@ QCoro::Task<void> CBRecipeListPageState::runSave() {
   for (const auto& row : m_model.rows()) {
     if (row.recipe.isSelect) ticked << row.recipe;
   }
+  m_savedCount = 0;
+  m_saveTotal = static_cast<int>(ticked.size());
+  Q_EMIT saveProgressChanged();
   int skipped = 0;
-  int stored = 0;
   std::exception_ptr failure;
   try {
-    for (RecipeInfo& recipe : ticked) {
-      auto save = CBFileHelp::saveCookFileRecipe(recipe, folder, store);
-      skipped += co_await std::move(save);
-      ++stored;
-    }
+    auto save = CBFileHelp::saveCookFileRecipes(ticked, folder, store, [self](int done) {
+      if (!self) return;
+      self->m_savedCount = done;
+      Q_EMIT self->saveProgressChanged();
+    });
+    skipped = co_await std::move(save);
   } catch (...) {
     failure = std::current_exception();
   }
@@ -145,7 +149,15 @@ QCoro::Task<void> CBRecipeListPageState::runSave() {
     self->m_saving = false;
     Q_EMIT self->savingChanged();
     if (failure) {
-      Q_EMIT self->saveFailed(stored);
+      QString reason;
+      try {
+        std::rethrow_exception(failure);
+      } catch (const std::exception& e) {
+        reason = StorageFailure::reasonText(e);
+      } catch (...) {
+        reason = StorageFailure::reasonText(std::runtime_error("unknown"));
+      }
+      Q_EMIT self->saveFailed(reason);
     } else {
       Q_EMIT self->saved(skipped);
     }

@@ -27,7 +27,7 @@ public:
 };
 
 // The recipe-file list page's state: the file's recipes with their ticks, and the save of the
-// ticked ones into the session's recipe holder, one after the other. One save runs at a time;
+// ticked ones into the session's recipe holder, all of them or none. One save runs at a time;
 // the page closes when it ends, whatever happened (saved or failed).
 class CBRecipeListPageState : public QObject {
   Q_OBJECT
@@ -45,6 +45,9 @@ class CBRecipeListPageState : public QObject {
   Q_PROPERTY(bool allSelected READ allSelected NOTIFY selectionChanged)
   Q_PROPERTY(bool saving READ isSaving NOTIFY savingChanged)
   Q_PROPERTY(bool canSave READ canSave NOTIFY savingChanged)
+  // While a save runs: how many of its recipes have their pictures in, of how many.
+  Q_PROPERTY(int savedCount READ savedCount NOTIFY saveProgressChanged)
+  Q_PROPERTY(int saveTotal READ saveTotal NOTIFY saveProgressChanged)
 public:
   explicit CBRecipeListPageState(QObject* parent = nullptr);
 
@@ -61,6 +64,8 @@ public:
   [[nodiscard]] int selectedCount() const;
   [[nodiscard]] bool allSelected() const;
   [[nodiscard]] bool isSaving() const { return m_saving; }
+  [[nodiscard]] int savedCount() const { return m_savedCount; }
+  [[nodiscard]] int saveTotal() const { return m_saveTotal; }
   // Something is ticked and no save has started: a save is the page's last act (it closes
   // when the save ends), so a second press never stores the recipes twice.
   [[nodiscard]] bool canSave() const { return !m_saving && !m_saved && selectedCount() > 0; }
@@ -72,9 +77,9 @@ public:
   // The detail page's arguments for a row (a fresh page id each time); empty out of range.
   Q_INVOKABLE QVariantMap detailArguments(int row) const;
   Q_INVOKABLE QUrl detailPage() const;
-  // Saves the ticked recipes one after the other: the pictures of each are copied out of the
-  // unpack folder, then it is stored. Ends in saved() or, at the first failure, saveFailed()
-  // with the number stored before it; the failure then goes on to the program's error
+  // Saves the ticked recipes as one unit: the pictures of each are copied out of the unpack
+  // folder (the progress counts them), then all are stored in one transaction. Ends in saved()
+  // or saveFailed() with none stored; the failure then goes on to the program's error
   // handling, which logs it. Nothing happens unless canSave.
   Q_INVOKABLE void save();
 
@@ -83,9 +88,11 @@ Q_SIGNALS:
   void rowsChanged();
   void selectionChanged();
   void savingChanged();
+  void saveProgressChanged();
   // skippedPictures: pictures of the file that could not be read (left out).
   void saved(int skippedPictures);
-  void saveFailed(int storedRecipes);
+  // reason: why, in words (the disk full, ...); no recipe was stored.
+  void saveFailed(const QString& reason);
 
 private:
   QCoro::Task<void> runSave();
@@ -96,4 +103,6 @@ private:
   CookFileRecipeModel m_model;
   bool m_saving = false;
   bool m_saved = false;
+  int m_savedCount = 0;
+  int m_saveTotal = 0;
 };

@@ -2,8 +2,11 @@
 
 #include "app/i18n/app_translation.h"
 #include "base/task/unhandled_task_error.h"
+#include "data/db/new_recipe_journal.h"
+#include "data/db/storage_failure.h"
 #include "data/info/record_limits.h"
 #include "pager/edit_recipe/edit_recipe_rules.h"
+#include "view/kit/write_failure.h"
 
 #include <algorithm>
 #include <exception>
@@ -144,8 +147,11 @@ void EditRecipeLogic::start() {
       state->recipeInfo = RecipeInfo::newRecipe();
       if (!m_recipes) throw std::runtime_error("no recipe holder");
       m_recipes->insertRecipe(state->recipeInfo);
+      NewRecipeJournal::opened(state->recipeInfo.uid);
     } catch (const std::exception& error) {
       ports().logError(u"EditRecipe insertRecipe"_s, failureText(error));
+      // The page goes again, but not without a word: the user pressed "+" for a recipe.
+      showSaveFailure(error);
       m_closed = true;
       Q_EMIT closeRequested({});
       return;
@@ -174,14 +180,18 @@ void EditRecipeLogic::pageClosing() {
   if (m_closed || !m_state) return;
   m_closed = true;
   m_scheduler.flush();
+  bool leftEmpty = false;
   if (m_state->pagerType == EditRecipeState::PagerType::create && m_recipes && m_state->recipeInfo.isNullRecipe()) {
     try {
       m_recipes->delRecipe(m_state->recipeInfo.uid);
     } catch (const std::exception& error) {
       ports().logError(u"EditRecipe delRecipe"_s, failureText(error));
+      leftEmpty = true;  // the note stays: the next session deletes it
     }
     finishRecipeCapture(u"cancel"_s);
   }
+  if (m_state->pagerType == EditRecipeState::PagerType::create && !leftEmpty)
+    NewRecipeJournal::closed(m_state->recipeInfo.uid);
   releasePictureHolds();
 }
 
@@ -280,6 +290,8 @@ void EditRecipeLogic::showSaveFailure(const std::exception& error) {
   // A bound's refusal says so; anything else is the general failure bar.
   if (dynamic_cast<const RecordLimitError*>(&error))
     ports().snack(RecordLimitError::userText(), SnackBarColor::error);
+  else if (StorageFailure::of(error) != StorageFailure::Reason::other)
+    ports().snack(write_failure::text(error), SnackBarColor::error);  // why: busy, no permission, full, damaged
   else
     ports().showSaveFailure();
 }
@@ -491,6 +503,7 @@ void EditRecipeLogic::removeStep(const QString& key) {
 void EditRecipeLogic::addStep(const QString& afterKey) {
   if (!recipe() || m_closed) return;
   auto& steps = *recipe()->stepList;
+  if (!stepsWithinLimits(steps.size() + 1, 0)) return;
   qsizetype at = steps.size();
   if (!afterKey.isEmpty()) {
     const qsizetype i = edit_recipe_rules::indexOfStep(steps, afterKey);
@@ -522,6 +535,7 @@ QCoro::Task<void> EditRecipeLogic::addPictureStepsTask(QString afterKey) {
   closeLoading();
   if (!self || !recipe() || names.isEmpty()) co_return;
   auto& steps = *recipe()->stepList;
+  if (!stepsWithinLimits(steps.size() + names.size(), 0)) co_return;
   qsizetype at = steps.size();
   if (!afterKey.isEmpty()) {
     const qsizetype i = edit_recipe_rules::indexOfStep(steps, afterKey);
@@ -579,8 +593,23 @@ void EditRecipeLogic::loadStepDocument() {
   m_loadingDocument = false;
 }
 
+bool EditRecipeLogic::stepsWithinLimits(qsizetype count, qsizetype longest) {
+  const QString field = AppTranslation::tr(u"步骤"_s);
+  return withinLimit(count, RecordLimits::kMaxSteps, field) && withinLimit(longest, RecordLimits::kMaxStepText, field);
+}
+
 void EditRecipeLogic::applyDocumentSteps(const QList<StepInfo>& steps) {
   if (!recipe() || edit_recipe_rules::sameSteps(*recipe()->stepList, steps)) return;
+  // Checked before any row is made: a paste past the bounds would be refused at every save.
+  qsizetype longest = 0;
+  for (const StepInfo& step : steps) longest = std::max(longest, step.description ? step.description->size() : 0);
+  if (!stepsWithinLimits(steps.size(), longest)) {
+    // The document shows again what is kept, once its own change has ended.
+    QMetaObject::invokeMethod(this, [self = QPointer<EditRecipeLogic>(this)] {
+      if (self) self->loadStepDocument();
+    }, Qt::QueuedConnection);
+    return;
+  }
   recipe()->stepList = steps;
   mark(Field::stepList);
   rebuildSteps();

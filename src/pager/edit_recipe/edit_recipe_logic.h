@@ -219,6 +219,8 @@ private:
   // list of more entries than limit); nothing of it reaches the record.
   bool withinLimit(qsizetype size, qsizetype limit, const QString& field);
   void showSaveFailure(const std::exception& error);
+  // The step list's bounds (how many, the longest text); refused with the bound's message.
+  bool stepsWithinLimits(qsizetype count, qsizetype longest);
   void rebuildFood();
   void rebuildSteps();
   void rebuildRecords();

@@ -1,6 +1,7 @@
 #include "pager/start/start_pager_logic.h"
 
 #include "app/diagnostics/diagnostic_log_redactor.h"
+#include "app/i18n/app_translation.h"
 #include "app/navigation/app_page.h"
 #include "app/navigation/navigator.h"
 #include "app/startup/bootstrap.h"
@@ -11,6 +12,8 @@
 #include "view/kit/dialog_kit.h"
 
 #include <QCoroSignal>
+#include <QDateTime>
+#include <QFileInfo>
 
 using namespace Qt::StringLiterals;
 
@@ -54,6 +57,54 @@ QCoro::Task<bool> askPrivacy(DialogKit* kit) {
 }
 }  // namespace
 
+namespace {
+// The notebook of the restored sign-in did not open: why, and its backup where there is one.
+// The file itself is left alone unless the user asks for the backup.
+QCoro::Task<void> tellUnreadableNotebook(MainShellPorts* ports, QPointer<DialogKit> kit) {
+  const std::optional<NotebookCheck::Problem> problem = ports->notebookProblem();
+  if (!problem || !kit) co_return;
+  QString content = AppTranslation::fill(qtTrId("原因：%s。这个文件保持原样，没有被改动。"),
+                                         {NotebookCheck::reasonText(problem->reason)});
+  QList<DialogKit::Action> actions;
+  const auto answer = [kit](bool restore) {
+    return [kit, restore] {
+      if (kit) kit->closeDialogWith(restore);
+    };
+  };
+  if (problem->backup.isEmpty()) {
+    actions = {{qtTrId("知道了"), true, false, answer(false)}};
+  } else {
+    const QString when = QFileInfo(problem->backup).lastModified().toString(u"yyyy-MM-dd HH:mm"_s);
+    content += u"\n"_s + AppTranslation::fill(qtTrId("可以用 %s 的备份恢复，原文件会另外保留。"), {when});
+    actions = {{qtTrId("暂不恢复"), false, false, answer(false)}, {qtTrId("从备份恢复"), true, false, answer(true)}};
+  }
+  auto shown = kit->showMyDialogTask(qtTrId("笔记本无法打开"), content, actions);
+  const QVariant chosen = co_await std::move(shown);
+  if (chosen.typeId() != QMetaType::Bool || !chosen.toBool()) co_return;
+  std::exception_ptr failure;
+  try {
+    auto restore = ports->restoreNotebook();
+    co_await std::move(restore);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (!kit) co_return;
+  if (!failure) {
+    kit->showSnackBar(qtTrId("已从备份恢复笔记本"), {{u"snackBarColor"_s, static_cast<int>(SnackBarColor::ok)}});
+    co_return;
+  }
+  QString why;
+  try {
+    std::rethrow_exception(failure);
+  } catch (const std::exception& e) {
+    why = StorageFailure::reasonText(e);
+    ILogger::ifRegistered([&](ILogger& log) { log.error(u"notebook_restore_failed"_s, QString::fromUtf8(e.what())); });
+  }
+  kit->showSnackBar(AppTranslation::fill(qtTrId("恢复失败：%s"), {why}),
+                    {{u"snackBarColor"_s, static_cast<int>(SnackBarColor::error)}});
+}
+}  // namespace
+
 StartSteps StartSteps::program(QPointer<QObject> page, MainShellPorts& ports, DialogKit& dialogs) {
   StartSteps s;
   // The composition root's ports outlive every page and every start sequence.
@@ -73,6 +124,7 @@ StartSteps StartSteps::program(QPointer<QObject> page, MainShellPorts& ports, Di
     co_await std::move(loop);
   };
   s.loginLocal = [p] { return p->loginLocal(); };
+  s.checkNotebook = [p, kit] { return tellUnreadableNotebook(p, kit); };
   s.openMain = [p] { p->navigator().replaceAllNamed(u"/main"_s); };
   s.openSignIn = [p] { p->navigator().replaceAll(AppPage::signInPage(), {{u"openMainOnSuccess"_s, true}}); };
   s.openFeedback = [p](const StartupErrorReport& report) {
@@ -115,6 +167,11 @@ QCoro::Task<StartOutcome> StartSequence::run() {
     const bool signedIn = co_await std::move(login);
     if (!m_steps.isShown()) co_return StartOutcome::left;
     if (signedIn) {
+      if (m_steps.checkNotebook) {
+        auto check = m_steps.checkNotebook();
+        co_await std::move(check);
+        if (!m_steps.isShown()) co_return StartOutcome::left;
+      }
       m_steps.openMain();
       co_return StartOutcome::main;
     }

@@ -26,6 +26,9 @@ struct StartSteps {
   std::function<QCoro::Task<void>()> migrate;
   // Restores the saved sign-in; true when a user is signed in.
   std::function<QCoro::Task<bool>()> loginLocal;
+  // After a restored sign-in: tells the user when the notebook could not be opened and why,
+  // offering its backup where there is one; ends once answered (and a chosen restore done).
+  std::function<QCoro::Task<void>()> checkNotebook;
   std::function<void()> openMain;
   std::function<void()> openSignIn;
   std::function<void(const StartupErrorReport&)> openFeedback;

@@ -2,14 +2,15 @@ import QtQuick
 import QtQuick.Controls.Material
 import Savorlark
 
-// The blocking loading dialog: a white loading view in a 200 × 200 area, "取消" only when
-// asked for; back and barrier taps leave it.
+// The blocking loading dialog: a white loading view in a 200 × 200 area, the handle's progress
+// line under it when there is one, "取消" only when asked for; back and barrier taps leave it.
 Item {
     id: root
     property int routeId: -1
     property var host
     property bool showCancel: false
     property QtObject invoker: null
+    property LoadingDialogHandle handle: null
     anchors.fill: parent
 
     Item {
@@ -25,6 +26,14 @@ Item {
                 height: 64
                 anchors.horizontalCenter: parent.horizontalCenter
                 color: "white"
+            }
+            Text {
+                objectName: "loadingProgress"
+                visible: text.length > 0
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: root.handle ? root.handle.progressText : ""
+                color: "white"
+                font.pixelSize: Theme.text.bodyMedium
             }
             Button {
                 objectName: "loadingCancel"

@@ -196,7 +196,9 @@ QCoro::Task<void> DialogKit::showLoadDialogTask(LoadingDialogHandle* handle, boo
       guard->close();
     }
   };
-  route.properties = {{u"showCancel"_s, showCancel}, {u"invoker"_s, QVariant::fromValue<QObject*>(invoker)}};
+  route.properties = {{u"showCancel"_s, showCancel},
+                      {u"invoker"_s, QVariant::fromValue<QObject*>(invoker)},
+                      {u"handle"_s, QVariant::fromValue<QObject*>(handle)}};
   const int id = h->push(route);
   // A close that came before the route was built still removes it.
   h->afterNextFrame([guard] {

@@ -24,11 +24,19 @@ class LoadingDialogHandle : public QObject {
   QML_ELEMENT
   QML_UNCREATABLE("made by DialogKit.newLoadingHandle()")
   Q_PROPERTY(bool isClosed READ isClosed NOTIFY closedChanged)
+  // A line under the spinner for long work ("正在保存 3/200"); empty shows none.
+  Q_PROPERTY(QString progressText READ progressText WRITE setProgressText NOTIFY progressTextChanged)
 public:
   explicit LoadingDialogHandle(QObject* parent = nullptr)
       : QObject(parent), m_key(QUuid::createUuid().toString(QUuid::WithoutBraces)) {}
   [[nodiscard]] const QString& key() const { return m_key; }
   [[nodiscard]] bool isClosed() const { return m_closed; }
+  [[nodiscard]] const QString& progressText() const { return m_progressText; }
+  void setProgressText(const QString& text) {
+    if (text == m_progressText) return;
+    m_progressText = text;
+    Q_EMIT progressTextChanged();
+  }
   // Marks the handle closed and removes the dialog carrying its key wherever it stands.
   Q_INVOKABLE void close();
   // The host its dialog is shown on; a close before the dialog is built finds it there.
@@ -36,9 +44,11 @@ public:
 
 Q_SIGNALS:
   void closedChanged();
+  void progressTextChanged();
 
 private:
   QString m_key;
+  QString m_progressText;
   bool m_closed = false;
   QPointer<DialogHost> m_host;
 };
