@@ -297,6 +297,11 @@ private Q_SLOTS:
     QVERIFY(touristInMainWindow());
     QVERIFY(pushed<SetUserLogic>(u"pager/login/SetUserPage.qml"_s));
     settlePages();
+    // Without an avatar the default head stands in, a 40-wide circle like the avatar.
+    QQuickItem* head = shown(u"defaultHead"_s);
+    QVERIFY(head);
+    QCOMPARE(head->width(), 40.0);
+    QVERIFY2(head->property("source").toUrl().query().contains(u"r=20"_s), qPrintable(head->property("source").toString()));
     QVERIFY(press(shown(u"logoutButton"_s)));
     QVERIFY(press(shown(u"checkboxDialogOk"_s)));  // "是否退出账号？", local data kept
     QCOMPARE(dialogText(), u"你当前只使用游客账号登入,退出登入后将无法登入"_s);

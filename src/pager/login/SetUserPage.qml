@@ -70,10 +70,16 @@ Page {
                 trailing: Item {
                     implicitWidth: 40
                     implicitHeight: 40
+                    // The default head is a circle like the avatar it stands in for.
                     Image {
+                        objectName: "defaultHead"
                         anchors.fill: parent
                         visible: logic.avatar === ""
-                        source: ImageInfos.assets(Theme.isDark ? "assets/def_head_dark.webp" : "assets/def_head.webp").source
+                        source: {
+                            const head = ImageInfos.assets(Theme.isDark ? "assets/def_head_dark.webp" : "assets/def_head.webp", 40, 40)
+                            head.cornerRadius = 20
+                            return head.source
+                        }
                         sourceSize: Qt.size(80, 80)
                     }
                     CustomCachedNetworkImage {
