@@ -126,6 +126,14 @@ struct ShopWindow : NavigatorWindow {
     QObject* top = page();
     return top ? top->property("logic").value<BuyTodoPagerLogic*>() : nullptr;
   }
+  // The home card's pieces over this session, over the shopping page in the window.
+  std::unique_ptr<QObject> card() {
+    open(u"pager/buy_todo/BuyTodoPager.qml"_s);
+    auto view = harness->loadText(kCard);
+    if (auto* shown = qobject_cast<QQuickItem*>(view.get())) shown->setParentItem(item);
+    harness->settle();
+    return view;
+  }
 };
 
 }  // namespace
@@ -428,12 +436,9 @@ void TestBuyTodoPages::sheets() {
 
 void TestBuyTodoPages::cardTitleAndRows() {
   ShopWindow s({single(u"a"_s), single(u"b"_s), single(u"c"_s, {}, true)}, true);
-  s.open(u"pager/buy_todo/BuyTodoPager.qml"_s);
-  auto view = s.harness->loadText(kCard);
+  auto view = s.card();
   QVERIFY2(view, qPrintable(s.harness->problems().join(u'\n')));
   auto* cardItem = qobject_cast<QQuickItem*>(view.get());
-  cardItem->setParentItem(s.item);
-  s.harness->settle();
   QCOMPARE(QmlPageHarness::findItem(cardItem, u"buyTodoCardDelete"_s)->opacity() > 0, true);
   int rows = 0;
   for (QQuickItem* child : cardItem->childItems())
@@ -470,12 +475,9 @@ void TestBuyTodoPages::cardTitleAndRows() {
 // what was bought while a line is done; closing that tip hides it for good.
 void TestBuyTodoPages::cardTipsFollowTheList() {
   ShopWindow s({single(u"a"_s), single(u"b"_s)}, true);
-  s.open(u"pager/buy_todo/BuyTodoPager.qml"_s);
-  auto view = s.harness->loadText(kCard);
+  auto view = s.card();
   QVERIFY2(view, qPrintable(s.harness->problems().join(u'\n')));
   auto* cardItem = qobject_cast<QQuickItem*>(view.get());
-  cardItem->setParentItem(s.item);
-  s.harness->settle();
   QQuickItem* doneTip = QmlPageHarness::findItem(cardItem, u"doneBuyTodoTip"_s);
   QQuickItem* clearTip = QmlPageHarness::findItem(cardItem, u"clearBuyTodoTip"_s);
   QVERIFY(doneTip && clearTip);
