@@ -445,6 +445,19 @@ private Q_SLOTS:
     QVERIFY(text);
     QCOMPARE(text->property("text").toString(), u"Bei gleichem Namen"_s);
     QVERIFY2(text->property("contentWidth").toReal() <= text->width() + 0.5, "the choice is cut");
+    // When the text grows (the program's window takes the text size's font) the choice boxes
+    // grow with their texts ("Dunkel", not "Dunk").
+    QFont large = currentPage()->property("font").value<QFont>();
+    large.setPixelSize(large.pixelSize() * 2);
+    currentPage()->setProperty("font", large);
+    m_harness->settle();
+    for (const QString& name : {u"todoDelBox"_s, u"appearanceBox"_s}) {
+      QQuickItem* choice = QmlPageHarness::findItem(qobject_cast<QQuickItem*>(currentPage()), name);
+      QVERIFY(choice);
+      auto* shown = choice->property("contentItem").value<QQuickItem*>();
+      QVERIFY2(shown->property("contentWidth").toReal() <= shown->width() + 0.5,
+               qPrintable(name + u": "_s + shown->property("text").toString() + u" is cut"_s));
+    }
     SL_VERIFY_NO_QML_PROBLEMS(*m_harness);
   }
 

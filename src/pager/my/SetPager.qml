@@ -58,11 +58,9 @@ Page {
                 dividerInset: 16
                 forward: false
                 onClicked: logic.openThemeColor()
-                trailing: ComboBox {
+                trailing: ChoiceBox {
                     id: appearanceBox
                     objectName: "appearanceBox"
-                    // As wide as its longest choice, so no language's choice is cut.
-                    implicitContentWidthPolicy: ComboBox.WidestText
                     model: [qsTrId("系统"), qsTrId("亮色"), qsTrId("暗色")]
                     currentIndex: logic.appearance
                     // A new model (the language changed) puts the box back on its first entry:
@@ -149,11 +147,9 @@ Page {
                         buttonStyle: Theme.buttons.iconButtonStyle
                         onClicked: logic.openGuide("todoAddToInventoryTip")
                     }
-                    ComboBox {
+                    ChoiceBox {
                         id: todoDelBox
                         objectName: "todoDelBox"
-                        // As wide as its longest choice, so no language's choice is cut.
-                        implicitContentWidthPolicy: ComboBox.WidestText
                         model: [qsTrId("名称匹配"), qsTrId("不添加")]
                         currentIndex: logic.todoDelType
                         onModelChanged: Qt.callLater(function() {
