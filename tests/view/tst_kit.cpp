@@ -304,6 +304,16 @@ void TestKit::closeDialogClearsOverlayBar() {
   QVERIFY(!l->host->isActive(message));
   QCOMPARE(closed.count(), 1);
   QCOMPARE(closed.at(0).at(1).value<QVariant>(), QVariant(true));
+  // A dialog's own close (its cancel button's DialogKit.back) closes the dialog under a showing
+  // bar, with its result, and leaves the bar.
+  const int sheet = l->kit().showMyDialog(u"t"_s, u"c"_s, actions(*l->harness, 2));
+  l->kit().showSnackBar(u"still here"_s);
+  QTRY_VERIFY(l->host->hasOverlaySnack());
+  l->kit().back(u"cancelled"_s);
+  QVERIFY(!l->host->isActive(sheet));
+  QVERIFY(l->host->hasOverlaySnack());
+  QCOMPARE(closed.count(), 2);
+  QCOMPARE(closed.at(1).at(1).value<QVariant>(), QVariant(u"cancelled"_s));
   SL_VERIFY_NO_QML_PROBLEMS(*l->harness);
 }
 

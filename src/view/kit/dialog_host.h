@@ -38,6 +38,12 @@ public:
   // Closes a showing overlay snack bar when one shows or waits; else pops the top route
   // unless it blocks back.
   virtual void back(const QVariant& result = {}) = 0;
+  // Closes the top dialog unless it blocks back, whatever snack bar shows (a dialog's own
+  // cancel or done); false when no dialog is on top.
+  virtual bool closeTopDialog(const QVariant& result = {}) {
+    (void)result;
+    return false;
+  }
   [[nodiscard]] virtual qreal windowWidth() const = 0;
   // Overlay snack bars: one queue, one at a time.
   virtual void enqueueSnack(const QVariantMap& bar) = 0;

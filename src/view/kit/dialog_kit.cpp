@@ -222,7 +222,12 @@ void DialogKit::closeDialogWith(const QVariant& result) {
 }
 
 void DialogKit::backWith(const QVariant& result) {
-  if (DialogHost* h = host()) h->back(dialog_result::plain(result));
+  DialogHost* h = host();
+  if (!h) return;
+  // A dialog's own cancel or done closes that dialog also while a snack bar shows: the bar
+  // takes a plain back (the back key's), and the dialog would stay up under the press.
+  if (h->hasOverlaySnack() && h->closeTopDialog(dialog_result::plain(result))) return;
+  h->back(dialog_result::plain(result));
 }
 
 // ---- QML forms ----

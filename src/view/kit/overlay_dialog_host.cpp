@@ -255,6 +255,13 @@ void OverlayDialogHost::back(const QVariant& result) {
   remove(m_routes.last().id, result);
 }
 
+bool OverlayDialogHost::closeTopDialog(const QVariant& result) {
+  const int top = topRouteId();
+  const int index = indexOfEntry(top);
+  if (index < 0 || m_routes.at(index).route.blocksBack) return false;
+  return remove(top, result);
+}
+
 void OverlayDialogHost::barrierTapped(int routeId) {
   for (const Entry& e : m_routes)
     if (e.id == routeId && e.route.barrierDismissible) {

@@ -81,6 +81,7 @@ public:
   Q_INVOKABLE void back(const QVariant& result = {}) override;
   [[nodiscard]] qreal windowWidth() const override { return m_width; }
   void enqueueSnack(const QVariantMap& bar) override;
+  bool closeTopDialog(const QVariant& result = {}) override;
   [[nodiscard]] bool hasOverlaySnack() const override { return !m_snacks.isEmpty(); }
   Q_INVOKABLE void closeShowingSnack() override;
   void clearSnacks() override;
