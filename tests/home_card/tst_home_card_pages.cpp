@@ -1338,6 +1338,12 @@ private Q_SLOTS:
     QSignalSpy closing(page.get(), SIGNAL(closeRequested()));
     QVERIFY(click(page.get(), u"closeTheme"_s));
     QCOMPARE(closing.count(), 1);
+    // Esc closes it too: the card has the keyboard once it is shown.
+    auto* card = qobject_cast<QQuickItem*>(page.get());
+    card->window()->requestActivate();
+    QVERIFY(QTest::qWaitForWindowActive(card->window()));
+    QTest::keyClick(card->window(), Qt::Key_Escape);
+    QCOMPARE(closing.count(), 2);
     SL_VERIFY_NO_QML_PROBLEMS(harness);
   }
 

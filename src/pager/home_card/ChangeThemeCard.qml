@@ -11,6 +11,10 @@ HomeSliverCard {
     signal closeRequested()
     property alias logic: logic
     part: "whole"
+    // Takes the keyboard as it opens, so Esc closes it as it closes a dialog.
+    focus: true
+    Component.onCompleted: forceActiveFocus()
+    Keys.onEscapePressed: root.closeRequested()
 
     ChangeThemeCardLogic {
         id: logic
