@@ -116,7 +116,7 @@ class TestAccountServer : public QObject {
   // The page stack takes no presses while a page moves in.
   void settlePages() {
     m_harness->settle();
-    QTest::qWait(400);
+    QVERIFY(page_input::waitStill(qobject_cast<QQuickItem*>(m_window.get())->window()));
     m_harness->settle();
   }
   [[nodiscard]] QQuickItem* shown(const QString& name) const {
@@ -579,9 +579,7 @@ private Q_SLOTS:
     };
     const auto press = [&](QQuickItem* target) {
       QVERIFY(target);
-      QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 20);
-      QTest::mouseClick(window, Qt::LeftButton, {},
-                        target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint());
+      page_input::click(target);
       m_harness->settle();
     };
     press(QmlPageHarness::findItem(pageItem, u"submitCancellation"_s));

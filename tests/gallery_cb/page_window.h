@@ -1,5 +1,6 @@
 #pragma once
 
+#include "page_input.h"
 #include "app/navigation/navigator.h"
 #include "card_world.h"
 #include "qml_page_harness.h"
@@ -66,6 +67,7 @@ struct PageWindow {
   }
   void click(QQuickItem* target) const {
     QVERIFY(target);
+    page_input::waitStill(window());
     const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
     QTest::mouseClick(window(), Qt::LeftButton, {}, centre.toPoint());
     harness->settle();

@@ -2,6 +2,7 @@
 // database: each card and settings page shows, reacts to its controls, and raises no QML
 // warning.
 
+#include "page_input.h"
 #include "card_world.h"
 
 #include "app/later_services.h"
@@ -179,7 +180,7 @@ struct HomeWindow {
   // The stack takes no input while a page fades in.
   void settleTransition() const {
     harness->settle();
-    QTest::qWait(350);
+    QVERIFY(page_input::waitStill(item->window()));
     harness->settle();
   }
   ~HomeWindow() { Navigator::instance()->attach(nullptr); }
@@ -204,6 +205,7 @@ struct HomeWindow {
 
 void tapItem(QQuickItem* target, Qt::MouseButton button = Qt::LeftButton) {
   QVERIFY(target);
+  page_input::waitStill(target->window());
   const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
   QTest::mouseClick(target->window(), button, {}, centre.toPoint());
 }

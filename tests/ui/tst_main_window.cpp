@@ -2,6 +2,7 @@
 // rail and bottom bar by width, tab jumps, the home page's titles, add dialog and tips.
 // Any QML warning fails a test.
 
+#include "page_input.h"
 #include "app/app.h"
 #include "app/i18n/app_translation.h"
 #include "app/i18n/language_info.h"
@@ -88,6 +89,7 @@ struct Shell {
 
 void tap(QQuickItem* item) {
   QVERIFY(item);
+  page_input::waitStill(item->window());
   const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
   QTest::mouseClick(item->window(), Qt::LeftButton, {}, centre.toPoint());
 }

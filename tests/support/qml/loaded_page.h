@@ -1,5 +1,6 @@
 #pragma once
 
+#include "page_input.h"
 #include "qml_page_harness.h"
 
 #include <QGuiApplication>
@@ -35,6 +36,7 @@ struct LoadedPage {
   void click(QQuickItem* target) {
     // Two presses within the double-click time would make the second a double click.
     QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 20);
+    page_input::waitStill(item->window());
     QTest::mouseClick(item->window(), Qt::LeftButton, {},
                       target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint());
     harness->settle();

@@ -46,9 +46,23 @@ inline void reveal(QQuickItem* target) {
   }
 }
 
+// Waits until no page stack of the window is moving a page: a stack takes no presses then, and on a loaded
+// machine a transition outlasts any fixed wait. False if one still moves after the timeout.
+inline bool waitStill(QQuickWindow* window, int timeoutMs = 10000) {
+  if (!window) return true;
+  return QTest::qWaitFor(
+      [window] {
+        return !firstShown(window->contentItem(), [](QQuickItem* i) {
+          return i->inherits("QQuickStackView") && i->property("busy").toBool();
+        });
+      },
+      timeoutMs);
+}
+
 // A press and release at the item's centre; a null item does nothing (the caller checks).
 inline void click(QQuickItem* target, Qt::MouseButton button = Qt::LeftButton) {
   if (!target || !target->window()) return;
+  waitStill(target->window());
   // Two presses within the double-click time would make the second a double click.
   QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 20);
   QTest::mouseClick(target->window(), button, {},
