@@ -254,7 +254,40 @@ public:
     if (el.isNull()) return std::nullopt;
     if (!attr || *attr == u"text"_s) return doc.shownText(el);
     if (*attr == u"html"_s) return doc.innerHtml(el);
+    if (*attr == u"src"_s) return pictureSource(el);
     return doc.attribute(el, *attr);
+  }
+
+  // A picture's address. Pages that load pictures late put a blank or an inline placeholder in
+  // "src" and the real address in a data attribute or a srcset (the widest one is taken); a
+  // placeholder alone is no picture.
+  [[nodiscard]] Opt pictureSource(HtmlNode el) const {
+    if (el.isNull()) return std::nullopt;
+    const auto placeholder = [](const Opt& v) { return blank(v) || v->trimmed().startsWith(u"data:"_s, Qt::CaseInsensitive); };
+    const Opt src = doc.attribute(el, u"src"_s);
+    if (!placeholder(src)) return src;
+    for (const QString& name : {u"data-src"_s, u"data-lazy-src"_s, u"data-original"_s}) {
+      const Opt late = doc.attribute(el, name);
+      if (!placeholder(late)) return late;
+    }
+    for (const QString& name : {u"data-srcset"_s, u"srcset"_s, u"data-lazy-srcset"_s}) {
+      const Opt set = doc.attribute(el, name);
+      if (placeholder(set)) continue;
+      QString widest;
+      double width = -1;
+      for (const QString& entry : set->split(u',', Qt::SkipEmptyParts)) {
+        const QStringList parts = entry.trimmed().split(u' ', Qt::SkipEmptyParts);
+        if (parts.isEmpty() || placeholder(parts.first())) continue;
+        const QString size = parts.size() > 1 ? parts.at(1) : QString();
+        const double w = size.endsWith(u'w') || size.endsWith(u'x') ? size.chopped(1).toDouble() : 0;
+        if (w > width) {
+          width = w;
+          widest = parts.first();
+        }
+      }
+      if (!widest.isEmpty()) return widest;
+    }
+    return std::nullopt;
   }
 
   [[nodiscard]] Opt readMeta(const RecipeFieldRule& rule) const {
@@ -490,7 +523,7 @@ public:
         if (text) text = text->trimmed();
         Opt image;
         if (rule.image)
-          image = RecipeRuleExtractor::absoluteUrl(doc.attribute(doc.first(*rule.image, el), u"src"_s), page.url);
+          image = RecipeRuleExtractor::absoluteUrl(pictureSource(doc.first(*rule.image, el)), page.url);
         out.append({text, image});
       }
     } else if (rule.type == u"imageListSteps"_s) {

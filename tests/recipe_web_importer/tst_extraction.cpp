@@ -794,6 +794,22 @@ void TestExtraction::pictureForms_data() {
       << u"<meta property=\"og:image\" content=\"https://e.org/og.jpg\"></head><body><div itemscope "
          u"itemtype=\"https://schema.org/Recipe\"><img itemprop=\"image\" src=\"/thumb.jpg\"></div>"_s
       << u"https://e.org/og.jpg"_s;
+  // Pictures loaded late: the inline placeholder in "src" is never the cover.
+  const auto lazy = [](const QString& attributes) -> QString {
+    return u"</head><body><div itemscope itemtype=\"https://schema.org/Recipe\"><img itemprop=\"image\" "_s + attributes +
+           u"></div>"_s;
+  };
+  const QString gif = u"src=\"data:image/gif;base64,R0lGODlhAQABAAAAACw=\" "_s;
+  QTest::newRow("late picture in data-src") << lazy(gif + u"data-src=\"/img/pie.jpg\""_s)
+                                            << u"https://example.com/img/pie.jpg"_s;
+  QTest::newRow("late picture in data-lazy-src") << lazy(gif + u"data-lazy-src=\"https://e.org/pie.jpg\""_s)
+                                                 << u"https://e.org/pie.jpg"_s;
+  QTest::newRow("late picture only in a srcset, the widest")
+      << lazy(gif + u"data-srcset=\"/s.jpg 300w, /l.jpg 1200w, /m.jpg 600w\""_s) << u"https://example.com/l.jpg"_s;
+  QTest::newRow("blank src with a srcset") << lazy(u"src=\"\" srcset=\"/a.jpg 1x, /b.jpg 2x\""_s)
+                                           << u"https://example.com/b.jpg"_s;
+  QTest::newRow("placeholder alone, no cover")
+      << lazy(gif + u"><span itemprop=\"recipeIngredient\">2 eggs</span"_s) << QString();
 }
 
 void TestExtraction::pictureForms() {
