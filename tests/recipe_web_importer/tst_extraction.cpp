@@ -788,6 +788,8 @@ void TestExtraction::pictureForms_data() {
          u"\"https://e.org/#primaryimage\"}},{\"@type\":\"ImageObject\",\"@id\":\"https://e.org/#primaryimage\","
          u"\"url\":\"https://e.org/primary.jpg\"}]}</script><meta property=\"og:image\" content=\"https://e.org/og.jpg\">"_s
       << u"https://e.org/primary.jpg"_s;
+  QTest::newRow("only twitter:image") << ld(u"[]"_s) + u"<meta name=\"twitter:image\" content=\"/tw.jpg\">"_s
+                                      << u"https://example.com/tw.jpg"_s;
   QTest::newRow("only og:image") << ld(u"[]"_s) + u"<meta property=\"og:image\" content=\"https://e.org/og.jpg\">"_s
                                  << u"https://e.org/og.jpg"_s;
   QTest::newRow("og:image before a microdata picture")
