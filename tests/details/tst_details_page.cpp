@@ -14,6 +14,8 @@
 
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QFontInfo>
+#include <QFontMetricsF>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -130,6 +132,37 @@ private Q_SLOTS:
     SL_VERIFY_NO_QML_PROBLEMS(*t.harness);
   }
 
+  // A word longer than the line makes the title smaller instead of breaking inside the word;
+  // titles that wrap anywhere (Chinese) or fit keep their size.
+  void aLongWordShrinksTheTitle_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("smaller");
+    QTest::newRow("a German compound") << u"Schwäbischer Zwiebelkuchen"_s << true;
+    QTest::newRow("short words") << u"Pie of the day"_s << false;
+    QTest::newRow("Chinese without spaces") << QString(40, u'焗') << false;
+  }
+  void aLongWordShrinksTheTitle() {
+    QFETCH(QString, name);
+    QFETCH(bool, smaller);
+    Loaded t(u"normal"_s, true, false, [&](CardWorld&, RecipeInfo& r) { r.recipeName = name; });
+    QVERIFY2(t.page, qPrintable(t.harness->problems().join(u'\n')));
+    QTRY_COMPARE(t.logic->pagerState(), 1);
+    for (const int width : {400, 800}) {
+      t.resize(width);
+      QQuickItem* title = t.findShown(u"recipeTitle"_s);
+      QVERIFY(title);
+      const QFont font = title->property("font").value<QFont>();
+      const qreal full = title->property("fullSize").toReal();
+      QCOMPARE(font.pixelSize() < full - 1, smaller);
+      const QFontMetricsF metrics(font);
+      for (const QString& word : name.split(u' '))
+        if (!word.startsWith(u'焗'))
+          QVERIFY2(metrics.horizontalAdvance(word) <= title->width(),
+                   qPrintable(u"%1: %2 > %3 at %4 of %5"_s.arg(word).arg(metrics.horizontalAdvance(word)).arg(title->width()).arg(font.pixelSize()).arg(full)));
+    }
+    SL_VERIFY_NO_QML_PROBLEMS(*t.harness);
+  }
+
   void moreMenuOrderAndStar() {
     Loaded t(u"normal"_s, true, true);
     QVERIFY2(t.page, qPrintable(t.harness->problems().join(u'\n')));
@@ -148,6 +181,16 @@ private Q_SLOTS:
       labels << entry->property("text").toString();
     }
     QCOMPARE(labels, (QStringList{u"添加记录"_s, u"移除星标"_s, u"分享菜谱"_s, u"复制菜谱"_s, u"删除菜谱"_s}));
+    // At a doubled text size the menu grows with its entries, so none is cut.
+    QFont large = menu->property("font").value<QFont>();
+    large.setPixelSize(QFontInfo(large).pixelSize() * 2);
+    menu->setProperty("font", large);
+    for (int i = 0; i < menu->property("count").toInt(); ++i) {
+      QQuickItem* entry = nullptr;
+      QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem*, entry), Q_ARG(int, i));
+      auto* text = entry->property("contentItem").value<QQuickItem*>();
+      QTRY_VERIFY2(text->width() + 0.5 >= text->implicitWidth(), qPrintable(labels.at(i)));
+    }
     QMetaObject::invokeMethod(menu, "close");
     SL_VERIFY_NO_QML_PROBLEMS(*t.harness);
   }

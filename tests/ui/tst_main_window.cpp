@@ -22,6 +22,7 @@
 #include "view/kit/overlay_dialog_host.h"
 #include "view/kit/snack_timing.h"
 
+#include <QFontInfo>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
@@ -436,6 +437,20 @@ private Q_SLOTS:
     auto* menuFile = QmlPageHarness::findItem(menuItem, u"addMenuFile"_s);
     QVERIFY(menuFile);
     QCOMPARE(QmlPageHarness::findItem(menuFile, u"menuItemKeys"_s)->property("text").toString(), u"Ctrl+O"_s);
+    // At a doubled text size the menu grows so no entry is cut ("From …").
+    QFont large = menu->property("font").value<QFont>();
+    large.setPixelSize(QFontInfo(large).pixelSize() * 2);
+    menu->setProperty("font", large);
+    s.harness.settle();
+    for (const QString& name : {u"addMenuNew"_s, u"addMenuAddress"_s, u"addMenuFile"_s}) {
+      auto* entry = QmlPageHarness::findItem(menuItem, name);
+      QVERIFY(entry);
+      const QList<QQuickItem*> texts = entry->findChildren<QQuickItem*>();
+      for (QQuickItem* text : texts)
+        if (text->inherits("QQuickText"))
+          QTRY_VERIFY2(text->width() + 0.5 >= text->implicitWidth(), qPrintable(text->property("text").toString() + u" %1 %2 entry %3 %4 menu %5 %6"_s.arg(text->width()).arg(text->implicitWidth()).arg(entry->width()).arg(entry->implicitWidth()).arg(menu->property("width").toReal()).arg(menu->property("widestEntry").toReal())));
+    }
+    QVERIFY(menuItem->mapToScene(QPointF(menuItem->width(), 0)).x() <= item->window()->width() + 1);
     auto* dialog = s.page->findChild<QObject*>(u"addDialog"_s);
     QVERIFY(dialog);
     QVERIFY(!dialog->property("opened").toBool());

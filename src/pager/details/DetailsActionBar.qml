@@ -73,20 +73,18 @@ Rectangle {
             id: moreButton
             objectName: "moreButton"
             Layout.alignment: Qt.AlignCenter
-            ToolTip.visible: hovered
+            ToolTip.visible: hovered && !moreMenu.visible
             ToolTip.delay: 600
             ToolTip.text: qsTrId("更多")
             contentItem: AppSymbolIcon { symbol: 0xE5D4; size: root.iconSize; color: Theme.colors.onSurface }
             onClicked: moreMenu.open()
-            Menu {
+            AppMenu {
                 id: moreMenu
                 objectName: "moreMenu"
                 y: root.vertical ? 0 : -implicitHeight
-                x: root.vertical ? moreButton.width : moreButton.width - implicitWidth
-                // As wide as the widest entry: translations run longer than the Chinese texts.
-                property real widestEntry: 0
+                x: root.vertical ? moreButton.width : moreButton.width - width
                 background: Rectangle {
-                    implicitWidth: Math.max(180, moreMenu.widestEntry)
+                    implicitWidth: 180
                     radius: 12
                     color: Theme.styles.surface3
                     border.width: 1
@@ -101,7 +99,6 @@ Rectangle {
                         objectName: "moreMenuItem"
                         text: modelData.label
                         height: modelData.isDelete ? 48 : implicitHeight
-                        onImplicitWidthChanged: moreMenu.widestEntry = Math.max(moreMenu.widestEntry, implicitWidth)
                         font.pixelSize: modelData.isDelete ? Theme.text.titleMedium : Theme.text.bodyLarge
                         palette.windowText: modelData.isDelete ? Theme.colors.error : Theme.colors.onSurface
                         contentItem: Text {

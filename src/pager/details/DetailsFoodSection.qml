@@ -86,7 +86,7 @@ Column {
                             implicitHeight: implicitWidth
                             contentItem: AppSymbolIcon { symbol: 0xE5D4; size: 18 * Theme.textScale; color: Theme.colors.onSurfaceVariant }
                             onClicked: foodMenu.popup()
-                            Menu {
+                            AppMenu {
                                 id: foodMenu
                                 objectName: "foodMenu"
                                 x: moreButton.width - width

@@ -239,7 +239,7 @@ Column {
                         objectName: "addStepMenuButton"
                         contentItem: AppSymbolIcon { symbol: 0xE5D4; size: 24 * Theme.textScale; color: Theme.colors.onSurfaceVariant }
                         onClicked: menu.popup()
-                        Menu {
+                        AppMenu {
                             id: menu
                             MenuItem {
                                 objectName: "addPicturesItem"

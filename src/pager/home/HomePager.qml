@@ -239,7 +239,7 @@ Page {
                 ToolTip.visible: addHover.hovered && !addMenu.visible
                 ToolTip.delay: 600
                 ToolTip.text: qsTrId("新建菜谱") + "  " + DesktopKeys.text(StandardKey.New, "Ctrl+N")
-                Menu {
+                AppMenu {
                     id: addMenu
                     objectName: "addMenu"
                     ShortcutMenuItem {

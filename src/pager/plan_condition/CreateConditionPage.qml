@@ -97,7 +97,7 @@ Page {
         termMenu.popup(chip, 0, chip.height)
     }
 
-    Menu {
+    AppMenu {
         id: termMenu
         objectName: "termMenu"
         property var term: null
@@ -137,7 +137,7 @@ Page {
             text: "⋮"
             font.pixelSize: Theme.text.titleLarge
             onClicked: moreMenu.popup()
-            Menu {
+            AppMenu {
                 id: moreMenu
                 MenuItem {
                     objectName: "renameCondition"

@@ -49,7 +49,7 @@ Page {
 
     // The shown recipe's actions, in groups, the delete in the error colour. Its entries are
     // made afresh at each opening, with the page shown then: they run on that page.
-    Menu {
+    AppMenu {
         id: moreMenu
         objectName: "planDetailsMore"
         property var entries: []

@@ -79,7 +79,7 @@ Page {
                 visible: logic.currentTab === 0
                 onClicked: moreMenu.popup()
                 contentItem: AppSymbolIcon { symbol: 0xE5D4; size: 24 * Theme.textScale; color: Theme.colors.onSurface }
-                Menu {
+                AppMenu {
                     id: moreMenu
                     MenuItem { height: 48; text: qsTrId("编辑"); onTriggered: logic.onEditClick() }
                     MenuItem { height: 48; text: qsTrId("排序"); onTriggered: tagMenu.openSort() }

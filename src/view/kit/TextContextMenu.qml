@@ -37,7 +37,7 @@ Item {
         onLongPressed: root.open(root.mapToItem(root.input, point.position))
     }
     QtObject { id: menuModel; property var values: [] }
-    Menu {
+    AppMenu {
         id: menu
         objectName: "textFieldMenu"
         Instantiator {
