@@ -445,19 +445,40 @@ private Q_SLOTS:
     QVERIFY(text);
     QCOMPARE(text->property("text").toString(), u"Bei gleichem Namen"_s);
     QVERIFY2(text->property("contentWidth").toReal() <= text->width() + 0.5, "the choice is cut");
-    // When the text grows (the program's window takes the text size's font) the choice boxes
-    // grow with their texts ("Dunkel", not "Dunk").
-    QFont large = currentPage()->property("font").value<QFont>();
-    large.setPixelSize(large.pixelSize() * 2);
-    currentPage()->setProperty("font", large);
+    // The row's long title beside it is shown whole, on two lines, in a window of the smallest
+    // desktop width.
+    qobject_cast<QQuickItem*>(m_window.get())->window()->resize(720, 700);
+    qobject_cast<QQuickItem*>(m_window.get())->setSize({720, 700});
+    m_harness->settle();
+    QQuickItem* todoDelRow = box;
+    while (todoDelRow && !QmlPageHarness::findItem(todoDelRow, u"rowTitle"_s)) todoDelRow = todoDelRow->parentItem();
+    QVERIFY(todoDelRow);
+    QQuickItem* todoDelTitle = QmlPageHarness::findItem(todoDelRow, u"rowTitle"_s);
+    QVERIFY2(!todoDelTitle->property("truncated").toBool(), qPrintable(todoDelTitle->property("text").toString()));
+    // At the largest text size the choice boxes grow with their texts ("Dunkel", not "Dunk"),
+    // in the size of the row titles beside them.
+    const int before = box->property("font").value<QFont>().pixelSize();
+    QObject* settings = currentPage()->property("logic").value<QObject*>();
+    QVERIFY(settings);
+    settings->setProperty("systemTextScale", false);
+    settings->setProperty("textScaleIndex", 7);
     m_harness->settle();
     for (const QString& name : {u"todoDelBox"_s, u"appearanceBox"_s}) {
       QQuickItem* choice = QmlPageHarness::findItem(qobject_cast<QQuickItem*>(currentPage()), name);
       QVERIFY(choice);
+      QVERIFY(choice->property("font").value<QFont>().pixelSize() > before);
       auto* shown = choice->property("contentItem").value<QQuickItem*>();
-      QVERIFY2(shown->property("contentWidth").toReal() <= shown->width() + 0.5,
-               qPrintable(name + u": "_s + shown->property("text").toString() + u" is cut"_s));
+      QTRY_VERIFY2(shown->property("contentWidth").toReal() <= shown->width() + 0.5,
+                   qPrintable(name + u": "_s + shown->property("text").toString() + u" is cut"_s));
     }
+    QQuickItem* row = QmlPageHarness::findItem(qobject_cast<QQuickItem*>(currentPage()), u"appearanceRow"_s);
+    QVERIFY(row);
+    int titleSize = 0;
+    for (QQuickItem* t : row->findChildren<QQuickItem*>())
+      if (t->inherits("QQuickText") && t->property("text").toString() == u"Darstellung"_s)
+        titleSize = t->property("font").value<QFont>().pixelSize();
+    QCOMPARE(box->property("font").value<QFont>().pixelSize(), titleSize);
+    settings->setProperty("systemTextScale", true);
     SL_VERIFY_NO_QML_PROBLEMS(*m_harness);
   }
 

@@ -48,9 +48,14 @@ ItemDelegate {
             Layout.fillWidth: true
             spacing: 2
             Text {
+                objectName: "rowTitle"
                 Layout.fillWidth: true
                 text: row.title
                 textFormat: Text.PlainText
+                // A long title beside a wide control (translations, large text) takes a second
+                // line before it is cut.
+                wrapMode: Text.Wrap
+                maximumLineCount: 2
                 elide: Text.ElideRight
                 color: Theme.colors.onSurface
                 font.pixelSize: Theme.text.bodyLarge
