@@ -448,6 +448,21 @@ private Q_SLOTS:
 
   // A cover that cannot be read shows the error glyph on the placeholder's colour, the look of
   // a cover still loading, not on the page's ground; the name is drawn under it all the same.
+  // So does the cover of a list row (the search results, the plan's lists).
+  void brokenRowCoverLooksLikeLoading() {
+    QmlPageHarness harness;
+    AppFileManager::instance().initPath();
+    AppFileManager::instance().initUserPath(u"1"_s);
+    auto page = harness.loadText(
+        "import QtQuick\nimport Savorlark\n"
+        "Rectangle { color: 'red'; width: 400; height: 120\n"
+        "  RecipeItem { width: 400; info: ({ recipeId: 'r1', recipeNameShow: 'Soup', coverUri: 'local_no_such_cover.jpg' }) } }");
+    auto* root = qobject_cast<QQuickItem*>(page.get());
+    QVERIFY2(root, qPrintable(harness.problems().join(u'\n')));
+    harness.verifyBrokenCoverOnPlaceholder(root, u"rowCover"_s);
+    SL_VERIFY_NO_QML_PROBLEMS(harness);
+  }
+
   void brokenCoverLooksLikeLoading() {
     QmlPageHarness harness;
     AppFileManager::instance().initPath();

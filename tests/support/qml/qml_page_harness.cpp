@@ -161,8 +161,8 @@ void QmlPageHarness::verifyBrokenCoverOnPlaceholder(QQuickItem* root, const QStr
   settle();
   const QImage shot = root->window()->grabWindow();
   const QColor ground = own.isValid() ? own.value<QColor>() : placeholder->property("color").value<QColor>();
-  // A corner of the cover box, away from the glyph in its middle.
-  QCOMPARE(shot.pixelColor(cover->mapToScene({3, 3}).toPoint()).rgb(), ground.rgb());
+  // The top edge's middle, away from the glyph in the box's middle and inside rounded corners.
+  QCOMPARE(shot.pixelColor(cover->mapToScene({cover->width() / 2, 3}).toPoint()).rgb(), ground.rgb());
 }
 
 QStringList QmlPageHarness::problems() const { return g_problems; }

@@ -52,7 +52,7 @@ public:
   // pages and headers included), shown or not; null if none.
   [[nodiscard]] static QQuickItem* findItem(QQuickItem* root, const QString& name);
   // A cover below root whose picture cannot be read: once the provider's answer is in, a
-  // corner of the cover's box shows the placeholder's colour: that of the "coverPlaceholder"
+  // spot of the cover's box away from its middle shows the placeholder's colour: that of the "coverPlaceholder"
   // beside it, or the cover's own "placeholderColor" for a cover that draws its placeholder
   // itself (a test failure otherwise; check QTest::currentTestFailed()).
   void verifyBrokenCoverOnPlaceholder(QQuickItem* root, const QString& coverName);

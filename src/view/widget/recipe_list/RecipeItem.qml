@@ -41,9 +41,11 @@ Item {
         property Item row
         width: row.imageWidth
         height: row.imageHeight
+        // Under the picture too: a cover still loading or that cannot be read shows on the
+        // tile, as the grid's cards show it, not on the page's ground.
         Rectangle {
+            objectName: "coverPlaceholder"
             anchors.fill: parent
-            visible: cover.row.coverUri.length === 0
             radius: 12
             color: Theme.styles.imageClick
         }
