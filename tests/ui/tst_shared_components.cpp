@@ -448,32 +448,32 @@ private Q_SLOTS:
 
   // A cover that cannot be read shows the error glyph on the placeholder's colour, the look of
   // a cover still loading, not on the page's ground; the name is drawn under it all the same.
-  // So does the cover of a list row (the search results, the plan's lists).
-  void brokenRowCoverLooksLikeLoading() {
-    QmlPageHarness harness;
-    AppFileManager::instance().initPath();
-    AppFileManager::instance().initUserPath(u"1"_s);
-    auto page = harness.loadText(
-        "import QtQuick\nimport Savorlark\n"
-        "Rectangle { color: 'red'; width: 400; height: 120\n"
-        "  RecipeItem { width: 400; info: ({ recipeId: 'r1', recipeNameShow: 'Soup', coverUri: 'local_no_such_cover.jpg' }) } }");
-    auto* root = qobject_cast<QQuickItem*>(page.get());
-    QVERIFY2(root, qPrintable(harness.problems().join(u'\n')));
-    harness.verifyBrokenCoverOnPlaceholder(root, u"rowCover"_s);
-    SL_VERIFY_NO_QML_PROBLEMS(harness);
+  // The grid's card and a list row (the search results, the plan's lists) alike.
+  void brokenCoverLooksLikeLoading_data() {
+    QTest::addColumn<QByteArray>("shown");
+    QTest::addColumn<QString>("coverName");
+    QTest::newRow("grid card") << QByteArray("RecipeGridCard { cardWidth: 200; cardHeight: 210; name: 'Soup'; "
+                                             "imageUri: 'local_no_such_cover.jpg' }")
+                               << u"cardCover"_s;
+    QTest::newRow("list row") << QByteArray("RecipeItem { width: 240; info: ({ recipeId: 'r1', recipeNameShow: 'Soup', "
+                                            "coverUri: 'local_no_such_cover.jpg' }) }")
+                              << u"rowCover"_s;
   }
-
   void brokenCoverLooksLikeLoading() {
+    QFETCH(QByteArray, shown);
+    QFETCH(QString, coverName);
     QmlPageHarness harness;
     AppFileManager::instance().initPath();
     AppFileManager::instance().initUserPath(u"1"_s);
-    auto page = harness.loadText(
-        "import QtQuick\nimport Savorlark\n"
-        "Rectangle { color: 'red'; width: 240; height: 240\n"
-        "  RecipeGridCard { cardWidth: 200; cardHeight: 210; name: 'Soup'; imageUri: 'local_no_such_cover.jpg' } }");
+    auto page = harness.loadText("import QtQuick\nimport Savorlark\n"
+                                 "Rectangle { color: 'red'; width: 240; height: 240\n  " + shown + " }");
     auto* root = qobject_cast<QQuickItem*>(page.get());
     QVERIFY2(root, qPrintable(harness.problems().join(u'\n')));
-    harness.verifyBrokenCoverOnPlaceholder(root, u"cardCover"_s);
+    harness.verifyBrokenCoverOnPlaceholder(root, coverName);
+    if (coverName != u"cardCover"_s) {
+      SL_VERIFY_NO_QML_PROBLEMS(harness);
+      return;
+    }
     auto* cover = qobject_cast<RecipeCardPicture*>(QmlPageHarness::findItem(root, u"cardCover"_s));
     QVERIFY(cover);
     QCOMPARE(cover->shownText(), u"Soup"_s);
