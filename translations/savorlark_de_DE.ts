@@ -728,5 +728,6 @@
     <message id="保存失败，没有保存任何菜谱：%s"><source>保存失败，没有保存任何菜谱：%s</source><translation>Speichern fehlgeschlagen, kein Rezept wurde gespeichert: %s</translation></message>
     <message id="正在保存 %1/%2"><source>正在保存 %1/%2</source><translation>Speichern %1/%2</translation></message>
     <message id="服务器的回答无法读取"><source>服务器的回答无法读取</source><translation>die Antwort des Servers ist nicht lesbar</translation></message>
+    <message id="正在运行的厨语手帖没有接收这个文件，请在其中打开它：%s"><source>正在运行的厨语手帖没有接收这个文件，请在其中打开它：%s</source><translation>Das laufende Savorlark hat diese Datei nicht übernommen. Öffne sie dort: %s</translation></message>
 </context>
 </TS>

@@ -739,5 +739,6 @@
     <message id="保存失败，没有保存任何菜谱：%s"><source>保存失败，没有保存任何菜谱：%s</source><translation>Saving failed, so no recipe was saved: %s</translation></message>
     <message id="正在保存 %1/%2"><source>正在保存 %1/%2</source><translation>Saving %1/%2</translation></message>
     <message id="服务器的回答无法读取"><source>服务器的回答无法读取</source><translation>the server's answer cannot be read</translation></message>
+    <message id="正在运行的厨语手帖没有接收这个文件，请在其中打开它：%s"><source>正在运行的厨语手帖没有接收这个文件，请在其中打开它：%s</source><translation>The running Savorlark did not take this file. Open it from there: %s</translation></message>
 </context>
 </TS>

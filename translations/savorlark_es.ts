@@ -739,5 +739,6 @@
     <message id="保存失败，没有保存任何菜谱：%s"><source>保存失败，没有保存任何菜谱：%s</source><translation>No se pudo guardar; no se guardó ninguna receta: %s</translation></message>
     <message id="正在保存 %1/%2"><source>正在保存 %1/%2</source><translation>Guardando %1/%2</translation></message>
     <message id="服务器的回答无法读取"><source>服务器的回答无法读取</source><translation>no se puede leer la respuesta del servidor</translation></message>
+    <message id="正在运行的厨语手帖没有接收这个文件，请在其中打开它：%s"><source>正在运行的厨语手帖没有接收这个文件，请在其中打开它：%s</source><translation>Savorlark, que ya está abierto, no recibió este archivo. Ábrelo desde allí: %s</translation></message>
 </context>
 </TS>

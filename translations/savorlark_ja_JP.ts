@@ -728,5 +728,6 @@
     <message id="保存失败，没有保存任何菜谱：%s"><source>保存失败，没有保存任何菜谱：%s</source><translation>保存に失敗したため、レシピは保存されていません：%s</translation></message>
     <message id="正在保存 %1/%2"><source>正在保存 %1/%2</source><translation>保存中 %1/%2</translation></message>
     <message id="服务器的回答无法读取"><source>服务器的回答无法读取</source><translation>サーバーの応答を読み取れません</translation></message>
+    <message id="正在运行的厨语手帖没有接收这个文件，请在其中打开它：%s"><source>正在运行的厨语手帖没有接收这个文件，请在其中打开它：%s</source><translation>起動中の Savorlark がこのファイルを受け取れませんでした。Savorlark から開いてください：%s</translation></message>
 </context>
 </TS>

@@ -728,5 +728,6 @@
     <message id="保存失败，没有保存任何菜谱：%s"><source>保存失败，没有保存任何菜谱：%s</source><translation>저장에 실패하여 레시피가 하나도 저장되지 않았습니다: %s</translation></message>
     <message id="正在保存 %1/%2"><source>正在保存 %1/%2</source><translation>저장 중 %1/%2</translation></message>
     <message id="服务器的回答无法读取"><source>服务器的回答无法读取</source><translation>서버의 응답을 읽을 수 없습니다</translation></message>
+    <message id="正在运行的厨语手帖没有接收这个文件，请在其中打开它：%s"><source>正在运行的厨语手帖没有接收这个文件，请在其中打开它：%s</source><translation>실행 중인 Savorlark가 이 파일을 받지 못했습니다. Savorlark에서 열어 주세요: %s</translation></message>
 </context>
 </TS>

@@ -728,5 +728,6 @@
     <message id="保存失败，没有保存任何菜谱：%s"><source>保存失败，没有保存任何菜谱：%s</source><translation>儲存失敗，沒有儲存任何食譜：%s</translation></message>
     <message id="正在保存 %1/%2"><source>正在保存 %1/%2</source><translation>正在儲存 %1/%2</translation></message>
     <message id="服务器的回答无法读取"><source>服务器的回答无法读取</source><translation>伺服器的回應無法讀取</translation></message>
+    <message id="正在运行的厨语手帖没有接收这个文件，请在其中打开它：%s"><source>正在运行的厨语手帖没有接收这个文件，请在其中打开它：%s</source><translation>正在執行的廚語手帖沒有接收這個檔案，請在其中打開它：%s</translation></message>
 </context>
 </TS>
