@@ -337,6 +337,28 @@ private Q_SLOTS:
     QCOMPARE(logged, 2);
   }
 
+  // A stored rule whose terms cannot be read goes up as it is stored, beside the readable ones:
+  // reading it for the upload failed the pass, and every later one.
+  void unreadableStoredRuleGoesUpAsStored() {
+    ScriptedClient client;
+    auto& [server, f, log] = client;
+    const std::string torn = OrderedJson::array({{{"i", "0"}, {"s", "t"}}}).dump();
+    PlanConditionTableData row;
+    row.uid = u"torn"_s;
+    row.usn = 50;
+    row.index = u"1"_s;
+    row.name = u"n"_s;
+    row.expression = QString::fromStdString(torn);
+    f.db().planConditionDao().table().insert(row);
+    server.answers = {{200, envelope(R"({"time":1,"serverMaxUsn":9})")}, {200, envelope(R"({"serverMaxUsn":60})")}};
+    QVERIFY2(runTask(f.controller().sync(true)), qPrintable(f.controller().syncStatus()));
+    QCOMPARE(server.received.size(), 2);
+    const OrderedJson body = Json::parse(server.received[1].body);
+    QCOMPARE(body["data"]["planConditionList"].size(), size_t(1));
+    QCOMPARE(body["data"]["planConditionList"][0]["uid"].get<std::string>(), std::string("torn"));
+    QCOMPARE(body["data"]["planConditionList"][0]["expression"].get<std::string>(), torn);
+  }
+
   // A uid the answer both lists and deletes is deleted; links and notes naming a recipe or tag
   // that is not in the notebook afterwards are left out and counted; the rest goes in.
   void deletedAndDanglingRows_data() {
