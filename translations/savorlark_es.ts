@@ -312,7 +312,6 @@
     <message id="可以使用任意Markdown编辑器打开"><source>可以使用任意Markdown编辑器打开</source><translation>Se abre con cualquier editor de Markdown</translation></message>
     <message id="可以使用本应用打开,并保存到菜谱库中"><source>可以使用本应用打开,并保存到菜谱库中</source><translation>Se abre con esta app y se puede guardar en tus recetas</translation></message>
     <message id="保存到我的菜谱"><source>保存到我的菜谱</source><translation>Guardar en mis recetas</translation></message>
-    <message id="保存失败，已保存 %s 个菜谱"><source>保存失败，已保存 %s 个菜谱</source><translation>Error al guardar; se guardaron %s recetas</translation></message>
     <message id="已保存菜谱，跳过 %s 张无法读取的图片"><source>已保存菜谱，跳过 %s 张无法读取的图片</source><translation>Receta guardada; se omitieron %s imágenes ilegibles</translation></message>
     <message id="「%s」的分类"><source>「%s」的分类</source><translation>Categorías de «%s»</translation></message>
     <message id="你菜谱还没有任何分类哦"><source>你菜谱还没有任何分类哦</source><translation>Ninguna de tus recetas tiene categoría todavía</translation></message>

@@ -312,7 +312,6 @@
     <message id="可以使用任意Markdown编辑器打开"><source>可以使用任意Markdown编辑器打开</source><translation>S’ouvre dans n’importe quel éditeur Markdown</translation></message>
     <message id="可以使用本应用打开,并保存到菜谱库中"><source>可以使用本应用打开,并保存到菜谱库中</source><translation>S’ouvre dans cette app et peut être enregistré dans vos recettes</translation></message>
     <message id="保存到我的菜谱"><source>保存到我的菜谱</source><translation>Enregistrer dans mes recettes</translation></message>
-    <message id="保存失败，已保存 %s 个菜谱"><source>保存失败，已保存 %s 个菜谱</source><translation>Échec de l’enregistrement ; %s recettes ont été enregistrées</translation></message>
     <message id="已保存菜谱，跳过 %s 张无法读取的图片"><source>已保存菜谱，跳过 %s 张无法读取的图片</source><translation>Recette enregistrée ; %s images illisibles ont été ignorées</translation></message>
     <message id="「%s」的分类"><source>「%s」的分类</source><translation>Catégories de « %s »</translation></message>
     <message id="你菜谱还没有任何分类哦"><source>你菜谱还没有任何分类哦</source><translation>Aucune de vos recettes n’a encore de catégorie</translation></message>

@@ -312,7 +312,6 @@
     <message id="可以使用任意Markdown编辑器打开"><source>可以使用任意Markdown编辑器打开</source><translation>どのMarkdownエディタでも開けます</translation></message>
     <message id="可以使用本应用打开,并保存到菜谱库中"><source>可以使用本应用打开,并保存到菜谱库中</source><translation>このアプリで開いて、レシピに保存できます</translation></message>
     <message id="保存到我的菜谱"><source>保存到我的菜谱</source><translation>マイレシピに保存</translation></message>
-    <message id="保存失败，已保存 %s 个菜谱"><source>保存失败，已保存 %s 个菜谱</source><translation>保存に失敗しました。%s件のレシピは保存済みです</translation></message>
     <message id="已保存菜谱，跳过 %s 张无法读取的图片"><source>已保存菜谱，跳过 %s 张无法读取的图片</source><translation>レシピを保存しました。読み込めない画像%s枚はスキップしました</translation></message>
     <message id="「%s」的分类"><source>「%s」的分类</source><translation>「%s」のカテゴリ</translation></message>
     <message id="你菜谱还没有任何分类哦"><source>你菜谱还没有任何分类哦</source><translation>まだどのレシピにもカテゴリがありません</translation></message>

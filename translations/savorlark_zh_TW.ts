@@ -312,7 +312,6 @@
     <message id="可以使用任意Markdown编辑器打开"><source>可以使用任意Markdown编辑器打开</source><translation>可以使用任何Markdown編輯器開啟</translation></message>
     <message id="可以使用本应用打开,并保存到菜谱库中"><source>可以使用本应用打开,并保存到菜谱库中</source><translation>可以使用本應用程式開啟，並儲存到食譜庫中</translation></message>
     <message id="保存到我的菜谱"><source>保存到我的菜谱</source><translation>儲存到我的食譜</translation></message>
-    <message id="保存失败，已保存 %s 个菜谱"><source>保存失败，已保存 %s 个菜谱</source><translation>儲存失敗，已儲存 %s 道食譜</translation></message>
     <message id="已保存菜谱，跳过 %s 张无法读取的图片"><source>已保存菜谱，跳过 %s 张无法读取的图片</source><translation>已儲存食譜，略過 %s 張無法讀取的圖片</translation></message>
     <message id="「%s」的分类"><source>「%s」的分类</source><translation>「%s」的分類</translation></message>
     <message id="你菜谱还没有任何分类哦"><source>你菜谱还没有任何分类哦</source><translation>你的食譜還沒有任何分類喔</translation></message>
