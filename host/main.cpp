@@ -6,14 +6,17 @@
 #include "plugin_host.h"
 #include "plugin_loader.h"
 #include "host_log.h"
+#include "handed_files.h"
 #include "single_instance_relay.h"
 #include "startup_warmup.h"
 
 #include "app/app.h"
+#include "data/info/info_tr.h"
 #include "base/task/call_on_thread.h"
 #include "app/app_services.h"
 #include "app/later_services.h"
 #include "app/i18n/app_translation.h"
+#include "app/i18n/language_info.h"
 #include "app/navigation/app_page.h"
 #include "app/navigation/navigator.h"
 #include "app/session/session_parts.h"
@@ -1419,6 +1422,51 @@ QCoro::Task<void> selfTestRoutes(QQuickWindow* window, DialogKit* dialogs) {
   QTimer::singleShot(0, [rc] { QGuiApplication::exit(rc); });
 }
 
+// A start whose file the running instance could not take says so in a window of its own: it
+// was most likely started from a file manager, where nothing shows what it writes out.
+int tellFileNotHandedOver(const QString& file) {
+  if (file.isEmpty()) return 1;
+  const QString platform = QGuiApplication::platformName();
+  if (platform == u"offscreen"_s || platform == u"minimal"_s) return 1;  // no one would see it
+  AppTranslation::instance()->install(LanguageInfo::init(std::nullopt).locale);
+  QQmlApplicationEngine engine;
+  engine.setInitialProperties({{u"title"_s, infoTr(u"厨语手帖"_s)},
+                               {u"message"_s, AppTranslation::fill(infoTr(u"正在运行的厨语手帖没有接收这个文件，请在其中打开它：%s"_s),
+                                                                   {QDir::toNativeSeparators(file)})},
+                               {u"okText"_s, infoTr(u"确定"_s)}});
+  engine.loadData(R"(
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+ApplicationWindow {
+  id: window
+  property string message
+  property string okText
+  visible: true
+  width: 440
+  height: column.implicitHeight + 48
+  ColumnLayout {
+    id: column
+    anchors.fill: parent
+    anchors.margins: 24
+    spacing: 16
+    Label { text: window.message; wrapMode: Text.Wrap; Layout.fillWidth: true }
+    Button {
+      text: window.okText
+      Layout.alignment: Qt.AlignRight
+      focus: true
+      onClicked: window.close()
+      Keys.onReturnPressed: window.close()
+      Keys.onEscapePressed: window.close()
+    }
+  }
+}
+)");
+  if (engine.rootObjects().isEmpty()) return 1;
+  QGuiApplication::exec();
+  return 1;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -1469,10 +1517,13 @@ int main(int argc, char* argv[]) {
   }
   SingleInstanceRelay relay(selfTest ? QString() : SingleInstanceRelay::defaultServerName(), dataFolder);
   const SingleInstanceRelay::Role role = selfTest ? SingleInstanceRelay::Role::Primary : relay.start();
-  if (role == SingleInstanceRelay::Role::Secondary) return relay.handOver(QCoreApplication::arguments());
+  if (role == SingleInstanceRelay::Role::Secondary) {
+    const int code = relay.handOver(QCoreApplication::arguments());
+    return code == 0 ? 0 : tellFileNotHandedOver(SingleInstanceRelay::fileArgument(QCoreApplication::arguments()));
+  }
   if (role == SingleInstanceRelay::Role::Refused) {
     std::fprintf(stderr, "savorlark: another instance is using these notebooks and does not answer\n");
-    return 1;
+    return tellFileNotHandedOver(SingleInstanceRelay::fileArgument(QCoreApplication::arguments()));
   }
   StartupEvents::markStep("relay");
   warmup.openLibraries();
@@ -1482,24 +1533,15 @@ int main(int argc, char* argv[]) {
   host.start();
   // The plug-ins load after the first frame (nothing before it uses them); a path a later start
   // hands over before then waits for the file-open plug-in instead of finding no one.
-  auto waitingPaths = std::make_shared<std::optional<QList<QByteArray>>>(QList<QByteArray>{});
-  QObject::connect(&relay, &SingleInstanceRelay::pathReceived, &host, [&host, waitingPaths](const QByteArray& path) {
-    if (*waitingPaths) {
-      (*waitingPaths)->append(path);
-      return;
-    }
-    host.postCopyData(path + '\0');  // WM_COPYDATA carries the path NUL-terminated
-  });
+  HandedFiles handed(relay, host);
   HostChannels::install(host);
   // They load on the platform thread, so the start-up stages run meanwhile; the program's calls
   // to them queue there behind the load.
-  const auto loadPlugins = [&host, waitingPaths] {
+  const auto loadPlugins = [&host, &handed] {
     PluginLoader::loadOnPlatformThread(host, QCoreApplication::applicationDirPath(), PluginLoader::defaultPlugins(),
-                                       [&host, waitingPaths](const QList<PluginLoader::Outcome>&) {
+                                       [&handed](const QList<PluginLoader::Outcome>&) {
                                          StartupEvents::markStep("plug-ins");
-                                         const QList<QByteArray> paths = waitingPaths->value_or(QList<QByteArray>{});
-                                         waitingPaths->reset();
-                                         for (const QByteArray& path : paths) host.postCopyData(path + '\0');
+                                         handed.pluginsLoaded();
                                        });
   };
   // The compression engine reaches the codec plug-in over its channel; without the plug-in

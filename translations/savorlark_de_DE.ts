@@ -312,7 +312,6 @@
     <message id="可以使用任意Markdown编辑器打开"><source>可以使用任意Markdown编辑器打开</source><translation>Lässt sich in jedem Markdown-Editor öffnen</translation></message>
     <message id="可以使用本应用打开,并保存到菜谱库中"><source>可以使用本应用打开,并保存到菜谱库中</source><translation>Lässt sich in dieser App öffnen und zu deinen Rezepten speichern</translation></message>
     <message id="保存到我的菜谱"><source>保存到我的菜谱</source><translation>In meine Rezepte speichern</translation></message>
-    <message id="保存失败，已保存 %s 个菜谱"><source>保存失败，已保存 %s 个菜谱</source><translation>Speichern fehlgeschlagen; %s Rezepte wurden gespeichert</translation></message>
     <message id="已保存菜谱，跳过 %s 张无法读取的图片"><source>已保存菜谱，跳过 %s 张无法读取的图片</source><translation>Rezept gespeichert; %s nicht lesbare Bilder wurden übersprungen</translation></message>
     <message id="「%s」的分类"><source>「%s」的分类</source><translation>Kategorien von „%s“</translation></message>
     <message id="你菜谱还没有任何分类哦"><source>你菜谱还没有任何分类哦</source><translation>Noch keins deiner Rezepte hat eine Kategorie</translation></message>
@@ -728,5 +727,6 @@
     <message id="保存失败，没有保存任何菜谱：%s"><source>保存失败，没有保存任何菜谱：%s</source><translation>Speichern fehlgeschlagen, kein Rezept wurde gespeichert: %s</translation></message>
     <message id="正在保存 %1/%2"><source>正在保存 %1/%2</source><translation>Speichern %1/%2</translation></message>
     <message id="服务器的回答无法读取"><source>服务器的回答无法读取</source><translation>die Antwort des Servers ist nicht lesbar</translation></message>
+    <message id="正在运行的厨语手帖没有接收这个文件，请在其中打开它：%s"><source>正在运行的厨语手帖没有接收这个文件，请在其中打开它：%s</source><translation>Das laufende Savorlark hat diese Datei nicht übernommen. Öffne sie dort: %s</translation></message>
 </context>
 </TS>

@@ -312,7 +312,6 @@
     <message id="可以使用任意Markdown编辑器打开"><source>可以使用任意Markdown编辑器打开</source><translation>Se abre con cualquier editor de Markdown</translation></message>
     <message id="可以使用本应用打开,并保存到菜谱库中"><source>可以使用本应用打开,并保存到菜谱库中</source><translation>Se abre con esta app y se puede guardar en tus recetas</translation></message>
     <message id="保存到我的菜谱"><source>保存到我的菜谱</source><translation>Guardar en mis recetas</translation></message>
-    <message id="保存失败，已保存 %s 个菜谱"><source>保存失败，已保存 %s 个菜谱</source><translation>Error al guardar; se guardaron %s recetas</translation></message>
     <message id="已保存菜谱，跳过 %s 张无法读取的图片"><source>已保存菜谱，跳过 %s 张无法读取的图片</source><translation>Receta guardada; se omitieron %s imágenes ilegibles</translation></message>
     <message id="「%s」的分类"><source>「%s」的分类</source><translation>Categorías de «%s»</translation></message>
     <message id="你菜谱还没有任何分类哦"><source>你菜谱还没有任何分类哦</source><translation>Ninguna de tus recetas tiene categoría todavía</translation></message>
@@ -739,5 +738,6 @@
     <message id="保存失败，没有保存任何菜谱：%s"><source>保存失败，没有保存任何菜谱：%s</source><translation>No se pudo guardar; no se guardó ninguna receta: %s</translation></message>
     <message id="正在保存 %1/%2"><source>正在保存 %1/%2</source><translation>Guardando %1/%2</translation></message>
     <message id="服务器的回答无法读取"><source>服务器的回答无法读取</source><translation>no se puede leer la respuesta del servidor</translation></message>
+    <message id="正在运行的厨语手帖没有接收这个文件，请在其中打开它：%s"><source>正在运行的厨语手帖没有接收这个文件，请在其中打开它：%s</source><translation>Savorlark, que ya está abierto, no recibió este archivo. Ábrelo desde allí: %s</translation></message>
 </context>
 </TS>

@@ -312,7 +312,6 @@
     <message id="可以使用任意Markdown编辑器打开"><source>可以使用任意Markdown编辑器打开</source><translation>S’ouvre dans n’importe quel éditeur Markdown</translation></message>
     <message id="可以使用本应用打开,并保存到菜谱库中"><source>可以使用本应用打开,并保存到菜谱库中</source><translation>S’ouvre dans cette app et peut être enregistré dans vos recettes</translation></message>
     <message id="保存到我的菜谱"><source>保存到我的菜谱</source><translation>Enregistrer dans mes recettes</translation></message>
-    <message id="保存失败，已保存 %s 个菜谱"><source>保存失败，已保存 %s 个菜谱</source><translation>Échec de l’enregistrement ; %s recettes ont été enregistrées</translation></message>
     <message id="已保存菜谱，跳过 %s 张无法读取的图片"><source>已保存菜谱，跳过 %s 张无法读取的图片</source><translation>Recette enregistrée ; %s images illisibles ont été ignorées</translation></message>
     <message id="「%s」的分类"><source>「%s」的分类</source><translation>Catégories de « %s »</translation></message>
     <message id="你菜谱还没有任何分类哦"><source>你菜谱还没有任何分类哦</source><translation>Aucune de vos recettes n’a encore de catégorie</translation></message>
@@ -739,5 +738,6 @@
     <message id="保存失败，没有保存任何菜谱：%s"><source>保存失败，没有保存任何菜谱：%s</source><translation>Échec de l’enregistrement, aucune recette n’a été enregistrée : %s</translation></message>
     <message id="正在保存 %1/%2"><source>正在保存 %1/%2</source><translation>Enregistrement %1/%2</translation></message>
     <message id="服务器的回答无法读取"><source>服务器的回答无法读取</source><translation>la réponse du serveur est illisible</translation></message>
+    <message id="正在运行的厨语手帖没有接收这个文件，请在其中打开它：%s"><source>正在运行的厨语手帖没有接收这个文件，请在其中打开它：%s</source><translation>Savorlark, déjà ouvert, n’a pas reçu ce fichier. Ouvrez-le depuis l’application : %s</translation></message>
 </context>
 </TS>

@@ -312,7 +312,6 @@
     <message id="可以使用任意Markdown编辑器打开"><source>可以使用任意Markdown编辑器打开</source><translation>どのMarkdownエディタでも開けます</translation></message>
     <message id="可以使用本应用打开,并保存到菜谱库中"><source>可以使用本应用打开,并保存到菜谱库中</source><translation>このアプリで開いて、レシピに保存できます</translation></message>
     <message id="保存到我的菜谱"><source>保存到我的菜谱</source><translation>マイレシピに保存</translation></message>
-    <message id="保存失败，已保存 %s 个菜谱"><source>保存失败，已保存 %s 个菜谱</source><translation>保存に失敗しました。%s件のレシピは保存済みです</translation></message>
     <message id="已保存菜谱，跳过 %s 张无法读取的图片"><source>已保存菜谱，跳过 %s 张无法读取的图片</source><translation>レシピを保存しました。読み込めない画像%s枚はスキップしました</translation></message>
     <message id="「%s」的分类"><source>「%s」的分类</source><translation>「%s」のカテゴリ</translation></message>
     <message id="你菜谱还没有任何分类哦"><source>你菜谱还没有任何分类哦</source><translation>まだどのレシピにもカテゴリがありません</translation></message>
@@ -728,5 +727,6 @@
     <message id="保存失败，没有保存任何菜谱：%s"><source>保存失败，没有保存任何菜谱：%s</source><translation>保存に失敗したため、レシピは保存されていません：%s</translation></message>
     <message id="正在保存 %1/%2"><source>正在保存 %1/%2</source><translation>保存中 %1/%2</translation></message>
     <message id="服务器的回答无法读取"><source>服务器的回答无法读取</source><translation>サーバーの応答を読み取れません</translation></message>
+    <message id="正在运行的厨语手帖没有接收这个文件，请在其中打开它：%s"><source>正在运行的厨语手帖没有接收这个文件，请在其中打开它：%s</source><translation>起動中の Savorlark がこのファイルを受け取れませんでした。Savorlark から開いてください：%s</translation></message>
 </context>
 </TS>

@@ -312,7 +312,6 @@
     <message id="可以使用任意Markdown编辑器打开"><source>可以使用任意Markdown编辑器打开</source><translation>어떤 Markdown 편집기로도 열 수 있습니다</translation></message>
     <message id="可以使用本应用打开,并保存到菜谱库中"><source>可以使用本应用打开,并保存到菜谱库中</source><translation>이 앱으로 열어 내 레시피에 저장할 수 있습니다</translation></message>
     <message id="保存到我的菜谱"><source>保存到我的菜谱</source><translation>내 레시피에 저장</translation></message>
-    <message id="保存失败，已保存 %s 个菜谱"><source>保存失败，已保存 %s 个菜谱</source><translation>저장 실패, %s개의 레시피는 저장되었습니다</translation></message>
     <message id="已保存菜谱，跳过 %s 张无法读取的图片"><source>已保存菜谱，跳过 %s 张无法读取的图片</source><translation>레시피를 저장했습니다. 읽을 수 없는 이미지 %s장은 건너뛰었습니다</translation></message>
     <message id="「%s」的分类"><source>「%s」的分类</source><translation>‘%s’의 카테고리</translation></message>
     <message id="你菜谱还没有任何分类哦"><source>你菜谱还没有任何分类哦</source><translation>아직 카테고리가 있는 레시피가 없어요</translation></message>
@@ -728,5 +727,6 @@
     <message id="保存失败，没有保存任何菜谱：%s"><source>保存失败，没有保存任何菜谱：%s</source><translation>저장에 실패하여 레시피가 하나도 저장되지 않았습니다: %s</translation></message>
     <message id="正在保存 %1/%2"><source>正在保存 %1/%2</source><translation>저장 중 %1/%2</translation></message>
     <message id="服务器的回答无法读取"><source>服务器的回答无法读取</source><translation>서버의 응답을 읽을 수 없습니다</translation></message>
+    <message id="正在运行的厨语手帖没有接收这个文件，请在其中打开它：%s"><source>正在运行的厨语手帖没有接收这个文件，请在其中打开它：%s</source><translation>실행 중인 Savorlark가 이 파일을 받지 못했습니다. Savorlark에서 열어 주세요: %s</translation></message>
 </context>
 </TS>

@@ -312,7 +312,6 @@
     <message id="可以使用任意Markdown编辑器打开"><source>可以使用任意Markdown编辑器打开</source><translation>可以使用任何Markdown編輯器開啟</translation></message>
     <message id="可以使用本应用打开,并保存到菜谱库中"><source>可以使用本应用打开,并保存到菜谱库中</source><translation>可以使用本應用程式開啟，並儲存到食譜庫中</translation></message>
     <message id="保存到我的菜谱"><source>保存到我的菜谱</source><translation>儲存到我的食譜</translation></message>
-    <message id="保存失败，已保存 %s 个菜谱"><source>保存失败，已保存 %s 个菜谱</source><translation>儲存失敗，已儲存 %s 道食譜</translation></message>
     <message id="已保存菜谱，跳过 %s 张无法读取的图片"><source>已保存菜谱，跳过 %s 张无法读取的图片</source><translation>已儲存食譜，略過 %s 張無法讀取的圖片</translation></message>
     <message id="「%s」的分类"><source>「%s」的分类</source><translation>「%s」的分類</translation></message>
     <message id="你菜谱还没有任何分类哦"><source>你菜谱还没有任何分类哦</source><translation>你的食譜還沒有任何分類喔</translation></message>
@@ -728,5 +727,6 @@
     <message id="保存失败，没有保存任何菜谱：%s"><source>保存失败，没有保存任何菜谱：%s</source><translation>儲存失敗，沒有儲存任何食譜：%s</translation></message>
     <message id="正在保存 %1/%2"><source>正在保存 %1/%2</source><translation>正在儲存 %1/%2</translation></message>
     <message id="服务器的回答无法读取"><source>服务器的回答无法读取</source><translation>伺服器的回應無法讀取</translation></message>
+    <message id="正在运行的厨语手帖没有接收这个文件，请在其中打开它：%s"><source>正在运行的厨语手帖没有接收这个文件，请在其中打开它：%s</source><translation>正在執行的廚語手帖沒有接收這個檔案，請在其中打開它：%s</translation></message>
 </context>
 </TS>

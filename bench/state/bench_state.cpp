@@ -5,6 +5,7 @@
 // order keys included) at 10,000 and 100,000 recipes against the same rows read without
 // ordering (aim: within 2x), and the same load under a stream of edits, which ends with a read
 // on the main thread (its longest main-thread stall beside).
+#include "bench_notebook.h"
 #include "bench_settle.h"
 #include "bench_smoke.h"
 #include "base/service/refresh_hub.h"
@@ -56,21 +57,13 @@ struct StatementCounter {
   void attach(MyDatabase& db) { sqlite3_trace_v2(db.connection().getHandle(), SQLITE_TRACE_STMT, &onTrace, this); }
 };
 
-struct Bench {
-  QTemporaryDir dir;
-  std::unique_ptr<MyDatabase> db;
-  DaoFactory daos;
-  RefreshHub hub;
-  NullAnalyticsRecorder analytics;
-  MemoryHolderSettings settings;
+struct Bench : BenchNotebook {
   StatementCounter counter;
 
   int recipes;
 
   explicit Bench(int recipeCount) : recipes(recipeCount) {
     ServiceRegistry::global().replace<IUsnSource>(std::make_shared<BenchUsn>());
-    db = std::make_unique<MyDatabase>(dir.path() + u"/db.sqlite"_s);
-    daos.setHolder([this] { return db.get(); });
     fill();
     settleLog(*db);
     counter.attach(*db);
@@ -83,8 +76,6 @@ struct Bench {
         u"SELECT COUNT(*) FROM \"recipe\" WHERE \"recipe_name_pinyin\" IS NULL OR \"recipe_name_pinyin\" = ''"_s, {});
   }
   qint64 missingPinyin = 0;
-
-  HolderContext context() { return HolderContext{daos, hub, analytics, settings}; }
 
   void fill() {
     db->transaction([&] {

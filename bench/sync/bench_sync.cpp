@@ -9,6 +9,7 @@
 // during the first run's sync itself: a user's first sync), first_sync_kept_mb (how much of
 // that rise stays once the pass's values are freed).
 
+#include "resident_memory.h"
 #include "run_task.h"
 #include "sync_client_session.h"
 
@@ -168,25 +169,6 @@ double insertPeer(const std::vector<TableRows>& tables, const QString& path) {
   }
   tx.commit();
   return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
-}
-
-// This process's resident memory now and at its peak (VmRSS, VmHWM), in MB.
-std::pair<double, double> residentMb() {
-  QFile status(u"/proc/self/status"_s);
-  double now = 0, peak = 0;
-  if (!status.open(QIODevice::ReadOnly)) return {now, peak};
-  for (const QByteArray& line : status.readAll().split('\n')) {
-    const double kb = line.mid(6).trimmed().split(' ').value(0).toDouble();
-    if (line.startsWith("VmRSS:")) now = kb / 1024.0;
-    if (line.startsWith("VmHWM:")) peak = kb / 1024.0;
-  }
-  return {now, peak};
-}
-
-// Starts the peak over from the memory resident now (Linux: 5 to clear_refs).
-void resetPeak() {
-  QFile refs(u"/proc/self/clear_refs"_s);
-  if (refs.open(QIODevice::WriteOnly)) refs.write("5");
 }
 
 double median(std::vector<double> v) {

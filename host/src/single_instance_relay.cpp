@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
 #include <QStandardPaths>
@@ -46,12 +47,100 @@ bool isAcceptablePath(const QByteArray& utf8) {
   return !decoder.hasError() && !text.isEmpty();
 }
 
+bool peerIsSameUser(QLocalSocket* socket) {
+#ifdef Q_OS_LINUX
+  struct ucred cred {};
+  socklen_t len = sizeof(cred);
+  const auto fd = static_cast<int>(socket->socketDescriptor());
+  if (fd < 0 || ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0) return false;
+  return cred.uid == ::geteuid();
+#else
+  Q_UNUSED(socket);
+  return true;  // the socket's file permissions already limit it to this user
+#endif
+}
+
 }  // namespace
+
+// The server side, on the relay's thread: reads frames, answers them and hands each good path
+// to the relay's thread through its event queue.
+class SingleInstanceRelay::Listener : public QObject {
+public:
+  explicit Listener(SingleInstanceRelay* relay) : m_relay(relay) {}
+
+  // On the listener's thread. The full socket name, or none with the error in why.
+  QString listen(const QString& name, QString& why) {
+    m_server = std::make_unique<QLocalServer>();
+    m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    m_server->setMaxPendingConnections(kMaxConnections);
+    connect(m_server.get(), &QLocalServer::newConnection, this, [this] { onNewConnection(); });
+    if (m_server->listen(name)) return m_server->fullServerName();
+    why = m_server->errorString();
+    m_server.reset();
+    return {};
+  }
+
+private:
+  void onNewConnection() {
+    while (QLocalSocket* socket = m_server->nextPendingConnection()) {
+      socket->setParent(this);
+      connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+      const auto open = findChildren<QLocalSocket*>(Qt::FindDirectChildrenOnly).size();
+      if (open > kMaxConnections || !peerIsSameUser(socket)) {
+        socket->abort();
+        socket->deleteLater();
+        continue;
+      }
+      socket->setReadBufferSize(kHeaderBytes + kMaxPathBytes);
+      QTimer::singleShot(kPeerTimeoutMs, socket, [socket] { socket->abort(); });
+      connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readFrame(socket); });
+    }
+  }
+
+  void readFrame(QLocalSocket* socket) {
+    if (socket->property("sl_done").toBool()) return;
+    if (socket->bytesAvailable() < kHeaderBytes) return;
+    char header[kHeaderBytes];
+    socket->peek(header, kHeaderBytes);
+    const qint64 length = qFromLittleEndian<quint32>(header);
+    const auto finish = [socket](char answer) {
+      socket->setProperty("sl_done", true);
+      socket->write(&answer, 1);
+      socket->flush();
+      socket->disconnectFromServer();
+    };
+    if (length == 0 || length > kMaxPathBytes) {
+      finish(kRefused);
+      return;
+    }
+    if (socket->bytesAvailable() < kHeaderBytes + length) return;
+    socket->skip(kHeaderBytes);
+    const QByteArray path = socket->read(length);
+    if (!isAcceptablePath(path)) {
+      finish(kRefused);
+      return;
+    }
+    // Queued before the answer: a start told "taken" has its path in the queue already.
+    SingleInstanceRelay* relay = m_relay;
+    QMetaObject::invokeMethod(relay, [relay, path] { Q_EMIT relay->pathReceived(path); }, Qt::QueuedConnection);
+    finish(kAccepted);
+  }
+
+  SingleInstanceRelay* m_relay;
+  std::unique_ptr<QLocalServer> m_server;
+};
 
 SingleInstanceRelay::SingleInstanceRelay(QString serverName, QString dataFolder, QObject* parent)
     : QObject(parent), m_serverName(std::move(serverName)), m_dataFolder(std::move(dataFolder)) {}
 
-SingleInstanceRelay::~SingleInstanceRelay() = default;
+SingleInstanceRelay::~SingleInstanceRelay() {
+  if (!m_listener) return;
+  // Closed on its own thread; nothing is queued to this object after it is gone.
+  Listener* listener = m_listener;
+  QMetaObject::invokeMethod(listener, [listener] { delete listener; }, Qt::BlockingQueuedConnection);
+  m_thread.quit();
+  m_thread.wait();
+}
 
 QString SingleInstanceRelay::defaultServerName() {
   const QString name = u"savorlark-"_s + userTag();
@@ -66,7 +155,7 @@ QString SingleInstanceRelay::fileArgument(const QStringList& arguments) {
 }
 
 QString SingleInstanceRelay::fullServerName() const {
-  if (m_server && m_server->isListening()) return m_server->fullServerName();
+  if (!m_listeningName.isEmpty()) return m_listeningName;
   return QDir::isAbsolutePath(m_serverName) ? m_serverName : QDir(QDir::tempPath()).filePath(m_serverName);
 }
 
@@ -88,7 +177,7 @@ bool SingleInstanceRelay::takeDataLock() {
 }
 
 SingleInstanceRelay::Role SingleInstanceRelay::start() {
-  if (m_server && m_server->isListening()) return Role::Primary;
+  if (!m_listeningName.isEmpty()) return Role::Primary;
   if (!takeDataLock()) {
     // Another instance runs on these notebooks: its socket, where its runtime folder put it.
     QFile note(socketNoteOfData());
@@ -106,18 +195,33 @@ SingleInstanceRelay::Role SingleInstanceRelay::start() {
   if (otherInstanceAnswers()) return Role::Secondary;
   // Nobody answers: any socket file left is from an instance that crashed.
   QLocalServer::removeServer(m_serverName);
-  m_server = std::make_unique<QLocalServer>();
-  m_server->setSocketOptions(QLocalServer::UserAccessOption);
-  m_server->setMaxPendingConnections(kMaxConnections);
-  connect(m_server.get(), &QLocalServer::newConnection, this, &SingleInstanceRelay::onNewConnection);
-  if (m_server->listen(m_serverName)) {
+  if (listen()) {
     // Later starts with another runtime folder find the socket through the data folder.
-    if (m_dataLock) SafeFileWriter::tryReplace(socketNoteOfData(), m_server->fullServerName().toUtf8());
+    if (m_dataLock) SafeFileWriter::tryReplace(socketNoteOfData(), m_listeningName.toUtf8());
     return Role::Primary;
   }
-  hostWarning(u"The single-instance socket %1 could not be opened: %2"_s.arg(m_serverName, m_server->errorString()));
-  m_server.reset();
   return Role::Failed;
+}
+
+bool SingleInstanceRelay::listen() {
+  if (!m_listener) {
+    m_thread.setObjectName(u"single-instance"_s);
+    m_listener = new Listener(this);
+    m_listener->moveToThread(&m_thread);
+    m_thread.start();
+  }
+  QString why;
+  QString full;
+  Listener* listener = m_listener;
+  const QString name = m_serverName;
+  QMetaObject::invokeMethod(
+      listener, [listener, name, &why, &full] { full = listener->listen(name, why); }, Qt::BlockingQueuedConnection);
+  if (full.isEmpty()) {
+    hostWarning(u"The single-instance socket %1 could not be opened: %2"_s.arg(m_serverName, why));
+    return false;
+  }
+  m_listeningName = full;
+  return true;
 }
 
 bool SingleInstanceRelay::otherInstanceAnswers() const {
@@ -157,60 +261,4 @@ bool SingleInstanceRelay::sendPath(const QString& path, int timeoutMs) const {
   if (socket.bytesAvailable() < 1 && !socket.waitForReadyRead(timeoutMs)) return false;
   char answer = kRefused;
   return socket.getChar(&answer) && answer == kAccepted;
-}
-
-void SingleInstanceRelay::onNewConnection() {
-  while (QLocalSocket* socket = m_server->nextPendingConnection()) {
-    socket->setParent(this);
-    connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-    const auto open = findChildren<QLocalSocket*>(Qt::FindDirectChildrenOnly).size();
-    if (open > kMaxConnections || !peerIsSameUser(socket)) {
-      socket->abort();
-      socket->deleteLater();
-      continue;
-    }
-    socket->setReadBufferSize(kHeaderBytes + kMaxPathBytes);
-    QTimer::singleShot(kPeerTimeoutMs, socket, [socket] { socket->abort(); });
-    connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readFrame(socket); });
-  }
-}
-
-void SingleInstanceRelay::readFrame(QLocalSocket* socket) {
-  if (socket->property("sl_done").toBool()) return;
-  if (socket->bytesAvailable() < kHeaderBytes) return;
-  char header[kHeaderBytes];
-  socket->peek(header, kHeaderBytes);
-  const qint64 length = qFromLittleEndian<quint32>(header);
-  const auto finish = [socket](char answer) {
-    socket->setProperty("sl_done", true);
-    socket->write(&answer, 1);
-    socket->flush();
-    socket->disconnectFromServer();
-  };
-  if (length == 0 || length > kMaxPathBytes) {
-    finish(kRefused);
-    return;
-  }
-  if (socket->bytesAvailable() < kHeaderBytes + length) return;
-  socket->skip(kHeaderBytes);
-  const QByteArray path = socket->read(length);
-  if (!isAcceptablePath(path)) {
-    finish(kRefused);
-    return;
-  }
-  finish(kAccepted);
-  Q_EMIT pathReceived(path);
-}
-
-bool SingleInstanceRelay::peerIsSameUser(QLocalSocket* socket) const {
-#ifdef Q_OS_LINUX
-  struct ucred cred {};
-  socklen_t len = sizeof(cred);
-  const auto fd = static_cast<int>(socket->socketDescriptor());
-  if (fd < 0 || ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0) return false;
-  return cred.uid == ::geteuid();
-#else
-  Q_UNUSED(socket);
-  return true;  // the socket's file permissions already limit it to this user
-#endif
 }

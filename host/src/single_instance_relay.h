@@ -1,14 +1,13 @@
 #pragma once
 
 #include <QByteArray>
-#include <QLocalServer>
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QThread>
 
 #include <memory>
 
-class QLocalSocket;
 class QLockFile;
 
 // Keeps one running instance per user and notebook: the first start listens on a user-only
@@ -18,6 +17,10 @@ class QLockFile;
 //
 // Wire form (client -> server): a 4-byte little-endian length and that many bytes of UTF-8
 // path; the server answers one byte (1 = accepted, 0 = refused) and closes.
+//
+// The socket is served on a thread of its own: a start that hands its file over while this
+// instance's UI thread is busy (a long load or plan run) is answered at once, and the path
+// waits in the UI thread's queue until it is free, instead of the later start giving up.
 class SingleInstanceRelay : public QObject {
   Q_OBJECT
 
@@ -53,13 +56,13 @@ public:
   [[nodiscard]] QString fullServerName() const;
 
 Q_SIGNALS:
-  // A path sent by a later start, as NUL-free UTF-8.
+  // A path sent by a later start, as NUL-free UTF-8; emitted on this object's thread.
   void pathReceived(const QByteArray& utf8Path);
 
 private:
-  void onNewConnection();
-  void readFrame(QLocalSocket* socket);
-  [[nodiscard]] bool peerIsSameUser(QLocalSocket* socket) const;
+  class Listener;
+
+  bool listen();
   [[nodiscard]] bool otherInstanceAnswers() const;
   // The data folder's lock: taken (true), or held by another live process.
   bool takeDataLock();
@@ -68,5 +71,7 @@ private:
   QString m_serverName;
   QString m_dataFolder;
   std::unique_ptr<QLockFile> m_dataLock;
-  std::unique_ptr<QLocalServer> m_server;
+  QThread m_thread;
+  Listener* m_listener = nullptr;  // lives on m_thread
+  QString m_listeningName;         // the socket's full name once listening
 };

@@ -159,7 +159,7 @@ QList<RecipeInfo> PlanConditionController::matchTerm(const ConditionTag& term, Q
     if (held != m_list.cend())
       rule = *held;
     else
-      rule = dao().queryBean(term.s);
+      rule = dao().queryReadable(term.s);
     if (!rule) return {};
     bool innerCut = false;
     QList<RecipeInfo> found = matchRule(*rule, path, memo, cutShort, innerCut);

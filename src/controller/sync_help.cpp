@@ -222,9 +222,16 @@ SyncHelp::Written SyncHelp::writeReceiveInfo(MyDatabase& db, const SyncReceiveDb
     const ConditionNameLookup names = db.planConditionDao().nameLookup();
     QList<PlanConditionInfo> rules;
     for (const auto& wire : *a.planConditionList) {
-      auto rule = PlanConditionInfo::receive(wire, names);
-      if (!refusedRow(rule))
-        rules.push_back(std::move(rule));
+      // A rule whose terms cannot be read is left out like any unreadable row; the stored
+      // copy, if any, stays.
+      std::optional<PlanConditionInfo> rule;
+      try {
+        rule = PlanConditionInfo::receive(wire, names);
+      } catch (const JsonTypeError& e) {
+        ReadyRows::logRefusal(u"plan condition "_s + wire.uid + u" cannot be read: "_s + QString::fromUtf8(e.what()));
+      }
+      if (rule && !refusedRow(*rule))
+        rules.push_back(std::move(*rule));
       else
         ++left;
     }

@@ -607,8 +607,8 @@ private Q_SLOTS:
     QVERIFY(isEmptyText(w.h->recipes.getRecipe(r.uid)->people));
   }
 
-  // The recipe-file save: one run at a time; a failure closes the page and says how many
-  // were stored; skipped pictures are counted in a bar that outlives the page.
+  // The recipe-file save: one run at a time; a failure closes the page and says why the recipe
+  // was not stored; skipped pictures are counted in a bar that outlives the page.
   void cookFileSave() {
     AppTestEnv env;
     CardWorld w;
@@ -646,7 +646,7 @@ private Q_SLOTS:
     failing.ports->saveError = u"disk full"_s;
     runTask(failing.logic->saveCookFileTask());
     QCOMPARE(failedClosed.size(), 1);
-    QCOMPARE(failing.snackTexts(), QStringList{u"保存失败，已保存 0 个菜谱"_s});
+    QCOMPARE(failing.snackTexts(), QStringList{u"无法保存：存储出错"_s});
     QCOMPARE(failing.ports->errors.size(), 1);
 
     // No save button and no save from the file's list.

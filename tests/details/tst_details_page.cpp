@@ -4,18 +4,24 @@
 
 #include "card_world.h"
 #include "fake_details_ports.h"
+#include "main_shell_fakes.h"
 #include "qml_page_harness.h"
+#include "refused_writes.h"
 
 #include "app/navigation/navigator.h"
 #include <QRegularExpression>
 
 #include "app/session/session_parts.h"
+#include "base/service/service_registry.h"
+#include "controller/holder_share_recipe_store.h"
+#include "functionality/image/disk_image_image_manager.h"
 #include "pager/details/details_logic.h"
 
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QFontInfo>
 #include <QFontMetricsF>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -365,6 +371,50 @@ private Q_SLOTS:
     QCOMPARE(t.find(u"errorMessage"_s)->property("text").toString(), u"加载错误"_s);
     const QVariantList buttons = error->property("buttons").toList();
     QCOMPARE(buttons.size(), 2);
+    SL_VERIFY_NO_QML_PROBLEMS(*t.harness);
+  }
+  // "保存到我的菜谱" on a recipe file's one recipe: stored, the page closes and the bar says it
+  // was saved (the recipe's one step picture is not in the file); with the notebook refusing
+  // writes nothing is stored and the bar says why (it said "保存失败，已保存 0 个菜谱", a count
+  // for a list where there was one recipe).
+  void savingAFileRecipe_data() {
+    QTest::addColumn<bool>("refused");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("saved") << false << u"已保存菜谱，跳过 1 张无法读取的图片"_s;
+    QTest::newRow("notebook read-only") << true << u"无法保存：没有写入权限"_s;
+  }
+  void savingAFileRecipe() {
+    QFETCH(bool, refused);
+    QFETCH(QString, message);
+    Loaded t(u"singleCookFile"_s, false);
+    QVERIFY2(t.page, qPrintable(t.harness->problems().join(u'\n')));
+    t.resize(720);
+    // The session's store and picture import, as a signed-in session registers them.
+    ServiceRegistry::global().replace<IShareRecipeStore>(std::make_shared<HolderShareRecipeStore>(&t.world->h->recipes));
+    ServiceRegistry::global().replace<IDiskImageManager>(std::make_shared<DiskImageImageManager>());
+    FakeDialogHost host;
+    host.width = 600;
+    t.harness->dialogs().setHost(&host);
+    QSignalSpy closed(t.logic, &DetailsLogic::closeRequested);
+    {
+      std::optional<RefusedWrites> refusing;
+      if (refused) refusing.emplace(*t.world->db, QString(), RefusedWrites::Kind::readOnly);
+      t.click(t.findShown(u"saveCookFileButton"_s));
+      QTRY_COMPARE(closed.size(), 1);
+      QTRY_VERIFY(!t.logic->saving());
+      t.harness->settle();
+    }
+    const auto texts = [&host] {
+      QStringList out;
+      for (const QVariantMap& bar : std::as_const(host.snacks)) out << bar.value(u"message"_s).toString();
+      return out;
+    };
+    QTRY_COMPARE(texts().size(), 1);
+    QCOMPARE(texts(), QStringList{message});
+    QCOMPARE(t.world->db->recipeDao().queryAllBeanCount(), refused ? 0 : 1);
+    t.harness->dialogs().releaseHost(&host);
+    ServiceRegistry::global().remove<IShareRecipeStore>();
+    ServiceRegistry::global().remove<IDiskImageManager>();
     SL_VERIFY_NO_QML_PROBLEMS(*t.harness);
   }
 };

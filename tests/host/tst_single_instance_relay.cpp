@@ -2,6 +2,7 @@
 // turns it into WM_COPYDATA on the platform thread; malformed frames and stale sockets.
 
 #include "base/channel/method_channel.h"
+#include "handed_files.h"
 #include "plugin_host.h"
 #include "plugin_loader.h"
 #include "single_instance_relay.h"
@@ -81,10 +82,21 @@ private:
   QTemporaryDir m_dir;
   std::unique_ptr<PluginHost> m_host;
   std::unique_ptr<SingleInstanceRelay> m_relay;
+  std::unique_ptr<HandedFiles> m_handed;
   CopyDataLog m_log;
   QString m_server;
 
-  int laterStart(const QStringList& programArgs, const QString& workingDir = {}) {
+  // The relay as the program wires it, with the plug-ins loaded unless said otherwise.
+  void useRelay(std::unique_ptr<SingleInstanceRelay> relay, bool pluginsLoaded = true) {
+    m_handed.reset();
+    m_relay = std::move(relay);
+    m_handed = std::make_unique<HandedFiles>(*m_relay, *m_host);
+    if (pluginsLoaded) m_handed->pluginsLoaded();
+  }
+
+  // busy: this thread waits for the helper without running its event loop, as a first
+  // instance busy with other work does.
+  int laterStart(const QStringList& programArgs, const QString& workingDir = {}, bool busy = false) {
     QProcess process;
     process.setProgram(QCoreApplication::applicationFilePath());
     process.setArguments(QStringList{QString::fromLatin1(kHelperFlag), m_server} + programArgs);
@@ -92,8 +104,11 @@ private:
     process.setProcessChannelMode(QProcess::ForwardedChannels);
     QSignalSpy finished(&process, &QProcess::finished);
     process.start();
-    // The first instance answers from this event loop while the helper waits.
-    if (!finished.wait(20000)) return -1;
+    if (busy) {
+      if (!process.waitForFinished(20000)) return -1;
+    } else if (!finished.wait(20000)) {
+      return -1;
+    }
     return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
   }
 
@@ -110,11 +125,10 @@ private Q_SLOTS:
     m_host->start();
     SlPluginRegistrar* registrar = m_host->createRegistrar(u"probe"_s);
     QVERIFY(registrar->api->add_window_delegate(registrar, &CopyDataLog::delegate, &m_log) > 0);
-    m_relay = std::make_unique<SingleInstanceRelay>(m_server);
-    connect(m_relay.get(), &SingleInstanceRelay::pathReceived, m_host.get(),
-            [host = m_host.get()](const QByteArray& path) { host->postCopyData(path + '\0'); });
+    useRelay(std::make_unique<SingleInstanceRelay>(m_server));
   }
   void cleanup() {
+    m_handed.reset();
     m_relay.reset();
     m_host.reset();
   }
@@ -137,6 +151,22 @@ private Q_SLOTS:
     QCOMPARE(m_log.snapshot().first(), absolute.toUtf8() + '\0');
   }
 
+  // A later start while the first instance is busy (its UI thread stuck in other work, and
+  // before its plug-ins are loaded): the start is answered at once, and the file reaches the
+  // program when the thread is free and the file-open plug-in is there. Waiting on the UI thread
+  // for the answer, the start gave up after 5 s and the file was lost.
+  void busyFirstInstanceTakesTheFileLater() {
+    useRelay(std::make_unique<SingleInstanceRelay>(m_server), false);
+    QCOMPARE(m_relay->start(), SingleInstanceRelay::Role::Primary);
+    QCOMPARE(laterStart({u"/x/busy 1.cb1"_s}, {}, true), 0);
+    QCOMPARE(laterStart({u"/x/busy 2.cb1"_s}, {}, true), 0);
+    QCoreApplication::processEvents();
+    QCOMPARE(m_log.snapshot().size(), 0);  // no file-open plug-in yet
+    m_handed->pluginsLoaded();
+    QTRY_COMPARE(m_log.snapshot().size(), 2);
+    QCOMPARE(m_log.snapshot(), (QList<QByteArray>{QByteArrayLiteral("/x/busy 1.cb1\0"), QByteArrayLiteral("/x/busy 2.cb1\0")}));
+  }
+
   void laterStartWithoutFileDeliversNothing() {
     QCOMPARE(m_relay->start(), SingleInstanceRelay::Role::Primary);
     QCOMPARE(laterStart({u"--some-option"_s}), 0);
@@ -150,9 +180,7 @@ private Q_SLOTS:
   // answering it refuses to run.
   void oneInstancePerDataFolder() {
     const QString data = m_dir.filePath(u"data-%1"_s.arg(QFileInfo(m_server).fileName()));
-    m_relay = std::make_unique<SingleInstanceRelay>(m_server, data);
-    connect(m_relay.get(), &SingleInstanceRelay::pathReceived, m_host.get(),
-            [host = m_host.get()](const QByteArray& path) { host->postCopyData(path + '\0'); });
+    useRelay(std::make_unique<SingleInstanceRelay>(m_server, data));
     QCOMPARE(m_relay->start(), SingleInstanceRelay::Role::Primary);
     const QString otherRuntime = m_server + u"-other-runtime"_s;
     const auto start = [&](const QString& file) {

@@ -21,6 +21,7 @@ namespace {
 struct Shown {
   std::unique_ptr<QmlPageHarness> harness = std::make_unique<QmlPageHarness>();
   std::unique_ptr<CardWorld> world = std::make_unique<CardWorld>();
+  std::unique_ptr<PlanConditionToPlanState> generation;
   std::unique_ptr<QObject> page;
   QQuickItem* item = nullptr;
 
@@ -31,6 +32,14 @@ struct Shown {
     item->window()->resize(width, 800);
     item->setSize(QSizeF(width, 800));
     harness->settle();
+  }
+  // The generated plan's preview over the world's ticked rules for the given days.
+  void openPreview(const QList<qint64>& days, int width) {
+    generation = std::make_unique<PlanConditionToPlanState>(
+        std::make_unique<HolderPlanConditionSource>(&world->h->planConditions), days, 4);
+    runTask(generation->load());
+    open(u"pager/plan_condition/PlanConditionToPlanPage.qml"_s, width,
+         {{u"generation"_s, QVariant::fromValue<QObject*>(generation.get())}});
   }
   ~Shown() {
     page.reset();
@@ -185,11 +194,7 @@ private Q_SLOTS:
     addRule(*s.world, u"晚"_s, 1, {u"面"_s}, u"2000000"_s);
     s.world->h->loadAll();
     s.harness->provide<SessionParts>(std::make_shared<WorldSession>(*s.world));
-    PlanConditionToPlanState state(std::make_unique<HolderPlanConditionSource>(&s.world->h->planConditions),
-                                   {20000LL * 86400000, 20001LL * 86400000}, 4);
-    runTask(state.load());
-    s.open(u"pager/plan_condition/PlanConditionToPlanPage.qml"_s, width,
-           {{u"generation"_s, QVariant::fromValue<QObject*>(&state)}});
+    s.openPreview({20000LL * 86400000, 20001LL * 86400000}, width);
     QVERIFY2(s.item, qPrintable(s.harness->problems().join(u'\n')));
     QTRY_COMPARE(visibleCount(s.item, u"proposalPick"_s), 6);
     QCOMPARE(visibleCount(s.item, u"proposalDay"_s), 2);
@@ -219,10 +224,7 @@ private Q_SLOTS:
     s.world->h->loadAll();
     s.harness->provide<SessionParts>(std::make_shared<WorldSession>(*s.world));
     const qint64 day = 20000LL * 86400000;
-    PlanConditionToPlanState state(std::make_unique<HolderPlanConditionSource>(&s.world->h->planConditions), {day}, 4);
-    runTask(state.load());
-    s.open(u"pager/plan_condition/PlanConditionToPlanPage.qml"_s, 720,
-           {{u"generation"_s, QVariant::fromValue<QObject*>(&state)}});
+    s.openPreview({day}, 720);
     QVERIFY2(s.item, qPrintable(s.harness->problems().join(u'\n')));
     QTRY_COMPARE(visibleCount(s.item, u"proposalPick"_s), 1);
     s.click(s.find(u"addToPlanButton"_s));
@@ -233,6 +235,42 @@ private Q_SLOTS:
     const PlanInfo planned = recipes.first();
     QCOMPARE(planned.weight.value_or(1.0), weight);
     QCOMPARE(s.world->h->plans.getPlanList(day).first().recipeList->first().weightShow(), u"×"_s + QString::number(weight));
+    SL_VERIFY_NO_QML_PROBLEMS(*s.harness);
+  }
+
+  // A stored rule whose terms cannot be read (an older or foreign database) is left out of the
+  // page and the plan run, and stays stored as it is; the other rules, one of them naming it,
+  // still list and generate. It read as a ticked "早" rule over the first rule's tag, a rule the
+  // user never made, and generated for it.
+  void unreadableStoredRuleIsLeftOut() {
+    Shown s;
+    s.world->h->mealTimes.addDefMealTime();
+    const PlanConditionInfo lunch = addRule(*s.world, u"中"_s, 1, {u"番茄炒蛋"_s}, u"1000000"_s);
+    PlanConditionInfo dinner = addRule(*s.world, u"晚"_s, 1, {u"面"_s}, u"2000000"_s);
+    PlanConditionTableData torn = lunch.toTabData();
+    torn.uid = u"torn"_s;
+    torn.index = u"3000000"_s;
+    torn.mealTimeName = u"早"_s;
+    torn.name = u"torn"_s;
+    torn.expression = u"[{\"i\":0,\"s\":\""_s + lunch.expression.first().s + u"\"},{\"i\":\"0\",\"s\":\"x\"}]"_s;
+    s.world->db->planConditionDao().table().insert(torn);
+    dinner.expression << ConditionTag{2, torn.uid, {}};
+    s.world->db->planConditionDao().updateBean(dinner);
+    s.world->h->loadAll();
+    s.harness->provide<SessionParts>(std::make_shared<WorldSession>(*s.world));
+    s.open(u"pager/plan_condition/PlanConditionPage.qml"_s, 720);
+    QVERIFY2(s.item, qPrintable(s.harness->problems().join(u'\n')));
+    QTRY_COMPARE(visibleCount(s.item, u"conditionRow"_s), 2);
+
+    const qint64 day = 20000LL * 86400000;
+    s.openPreview({day}, 720);
+    QVERIFY2(s.item, qPrintable(s.harness->problems().join(u'\n')));
+    // One pick for each readable rule's meal time, none for the unreadable one's.
+    QTRY_COMPARE(visibleCount(s.item, u"proposalPick"_s), 2);
+    const auto kept = s.world->db->planConditionDao().table().selectByKey(torn.uid);
+    QVERIFY(kept);
+    QCOMPARE(kept->expression, torn.expression);
+    QCOMPARE(kept->usn, torn.usn);
     SL_VERIFY_NO_QML_PROBLEMS(*s.harness);
   }
 

@@ -378,10 +378,10 @@ private Q_SLOTS:
     row.combineType = 2;
     row.expression =
         js(u"[{'i':0,'s':'t1'},{'i':0,'s':'deleted'},{'i':1,'s':'02番茄'},{'i':1,'s':'01'},{'i':2.0,'s':'c'},"
-           u"{'i':2.9,'s':'c'},{'i':'0','s':'x'},{'i':0},{'i':0,'s':3},7,{'i':9,'s':'odd'}]");
+           u"{'i':9,'s':'odd'}]");
     const PlanConditionInfo c = PlanConditionInfo::newTableData(row, names);
     QCOMPARE(c.combine(), CombineType::AND);
-    // Malformed terms are left out; an unknown kind stays.
+    // An unknown kind stays.
     QCOMPARE(c.expression.size(), 6);
     QCOMPARE(c.expression[5].i, 9);
     QCOMPARE(c.expression[0].showName, std::optional<QString>(u"汤"_s));
@@ -395,10 +395,29 @@ private Q_SLOTS:
 
     row.expression = u""_s;
     QCOMPARE(PlanConditionInfo::newTableData(row, names).toTabData().expression, std::optional<QString>(u"[]"_s));
-    row.expression = js(u"[{'i':'0','s':'x'}]");
+    row.expression = js(u"{'i':0,'s':'t1'}");
     QVERIFY(PlanConditionInfo::newTableData(row, names).expression.isEmpty());
-    row.expression = u"[{"_s;
-    QVERIFY(PlanConditionInfo::newTableData(row, names).expression.isEmpty());
+  }
+
+  // A term that cannot be read fails the whole rule: left out, the rule would match something
+  // else (an AND rule without one of its terms matches more) and be stored so on its next save.
+  void unreadableExpressionFailsTheRule_data() {
+    QTest::addColumn<QString>("expression");
+    QTest::newRow("not JSON") << u"[{"_s;
+    QTest::newRow("kind as text") << js(u"[{'i':0,'s':'t1'},{'i':'0','s':'x'}]");
+    QTest::newRow("kind not whole") << js(u"[{'i':2.9,'s':'c'}]");
+    QTest::newRow("no value") << js(u"[{'i':0}]");
+    QTest::newRow("value a number") << js(u"[{'i':0,'s':3}]");
+    QTest::newRow("term not an object") << js(u"[{'i':0,'s':'t1'},7]");
+  }
+  void unreadableExpressionFailsTheRule() {
+    QFETCH(QString, expression);
+    PlanConditionTableData row;
+    row.expression = expression;
+    QVERIFY_THROWS_EXCEPTION(JsonTypeError, PlanConditionInfo::newTableData(row, {}));
+    PlanConditionReceive wire;
+    wire.expression = expression;
+    QVERIFY_THROWS_EXCEPTION(JsonTypeError, PlanConditionInfo::receive(wire, {}));
   }
 
   void newConditionIsSwitchedOff() {

@@ -386,6 +386,12 @@ void TestRecipeFile::openingShowsWhatTheFileHolds_data() {
   QTest::newRow("empty list") << QByteArray(R"({"type":0,"recipeListV1":[]})") << u"x.cb1"_s << 0 << 0 << QString();
   QTest::newRow("not json") << QByteArray("{not json") << u"x.cb1"_s << 0 << 0 << u"data.json文件json解析错误"_s;
   QTest::newRow("wrong kinds") << QByteArray(R"({"type":"0"})") << u"x.cb1"_s << 0 << 0 << u"data.json没有有效数据"_s;
+  // Steps that are no list would open as a recipe without steps.
+  QTest::newRow("steps an object") << QByteArray(R"({"type":0,"recipeListV1":[{"name":"a","stepList":{"text":"切块"}}]})")
+                                   << u"x.cb1"_s << 0 << 0 << u"data.json没有有效数据"_s;
+  QTest::newRow("steps a text in a list")
+      << QByteArray(R"({"type":0,"recipeListV1":[{"name":"a"},{"name":"b","stepList":"切块"},{"name":"c"}]})")
+      << u"x.cb1"_s << 0 << 0 << u"data.json没有有效数据"_s;
   QTest::newRow("name over the limit")
       << (u"{\"type\":0,\"recipeListV1\":[{\"name\":\"a\"},{\"name\":\""_s + QString(1001, u'汤') + u"\"}]}"_s)
              .toUtf8()

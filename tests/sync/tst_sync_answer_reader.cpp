@@ -453,9 +453,18 @@ private Q_SLOTS:
     QVERIFY(records.data && streamed.data && ready.data);
     for (const SyncReceiveDbInfo* answer : {&*records.data, &*streamed.data, &*ready.data}) {
       MyDatabase db(u":memory:"_s);
+      // r2 as stored before: its lists stay as they were.
+      RecipeInfo stored(MicroTime::fromSeconds(1), u"r2"_s, MicroTime::fromSeconds(1), 1);
+      stored.foodList = QList<FoodInfo>{FoodInfo(false, u"肉"_s, u"500 g"_s)};
+      stored.stepList = QList<StepInfo>{StepInfo(std::nullopt, u"炖"_s)};
+      db.recipeDao().updateBean(stored, false);
       QCOMPARE(SyncHelp::writeReceiveInfo(db, *answer).leftOut, size_t(1));
       QVERIFY(db.recipeDao().queryBean(u"r1"_s));
-      QVERIFY(!db.recipeDao().queryBean(u"r2"_s));
+      const auto kept = db.recipeDao().queryBean(u"r2"_s);
+      QVERIFY(kept);
+      QCOMPARE(kept->foodList.value_or(QList<FoodInfo>()).size(), 1);
+      QCOMPARE(kept->stepList.value_or(QList<StepInfo>()).size(), 1);
+      QCOMPARE(kept->stepList->first().description, std::optional<QString>(u"炖"_s));
     }
   }
 

@@ -296,6 +296,69 @@ private Q_SLOTS:
     QCOMPARE(logged, 1);
   }
 
+  // Rules whose terms cannot be read are left out and counted like other unreadable rows: the
+  // stored copy of one stays as it was, and the readable rule of the same answer goes in.
+  void unreadableRulesAreLeftOut() {
+    ScriptedClient client;
+    auto& [server, f, log] = client;
+    PlanConditionInfo stored;
+    stored.uid = u"bad"_s;
+    stored.usn = 5;
+    stored.index = u"1"_s;
+    stored.name = u"stored"_s;
+    stored.expression = {{1, u"01汤"_s, {}}};
+    f.db().planConditionDao().updateBean(stored, false);
+    // expression: JSON with ' for ".
+    const auto rule = [](const char* uid, QString expression) {
+      const OrderedJson row = {{"uid", uid},     {"usn", 10},       {"updateTime", 1},
+                               {"name", "n"},    {"open", 1},       {"repeat", 1},
+                               {"autoName", 0},  {"count", 1},      {"combineType", 1},
+                               {"expression", expression.replace(u'\'', u'"').toStdString()},
+                               {"index", "2"}};
+      return QByteArray::fromStdString(row.dump());
+    };
+    server.answers = {{200, envelope(R"({"time":1,"serverMaxUsn":9})")},
+                      {200, envelope(R"({"serverMaxUsn":10,"planConditionList":[)" +
+                                     rule("bad", u"[{'i':'0','s':'t'},{'i':1,'s':'01鱼'}]"_s) + "," +
+                                     rule("torn", u"[{'i':1,"_s) + "," +
+                                     rule("good", u"[{'i':1,'s':'02番茄'}]"_s) + "]}")}};
+    QVERIFY2(runTask(f.controller().sync(true)), qPrintable(f.controller().syncStatus()));
+    QVERIFY(f.controller().syncStatus().startsWith(u"上次同步："_s));
+    QCOMPARE(f.session->snacks(), QStringList{u"2 条数据无法读取，已跳过"_s});
+    auto& rules = f.db().planConditionDao();
+    QCOMPARE(rules.queryBean(u"good"_s)->expression.size(), 1);
+    QVERIFY(!rules.queryBean(u"torn"_s));
+    const auto kept = rules.queryBean(u"bad"_s);
+    QVERIFY(kept);
+    QCOMPARE(kept->name, std::optional<QString>(u"stored"_s));
+    QCOMPARE(kept->toTabData().expression, std::optional<QString>(QString::fromUtf8(OrderedJson::array({{{"i", 1}, {"s", "01汤"}}}).dump())));
+    int logged = 0;
+    for (const auto& line : log->lines) logged += line.startsWith(u"sync_row_refused"_s) && line.contains(u"cannot be read"_s);
+    QCOMPARE(logged, 2);
+  }
+
+  // A stored rule whose terms cannot be read goes up as it is stored, beside the readable ones:
+  // reading it for the upload failed the pass, and every later one.
+  void unreadableStoredRuleGoesUpAsStored() {
+    ScriptedClient client;
+    auto& [server, f, log] = client;
+    const std::string torn = OrderedJson::array({{{"i", "0"}, {"s", "t"}}}).dump();
+    PlanConditionTableData row;
+    row.uid = u"torn"_s;
+    row.usn = 50;
+    row.index = u"1"_s;
+    row.name = u"n"_s;
+    row.expression = QString::fromStdString(torn);
+    f.db().planConditionDao().table().insert(row);
+    server.answers = {{200, envelope(R"({"time":1,"serverMaxUsn":9})")}, {200, envelope(R"({"serverMaxUsn":60})")}};
+    QVERIFY2(runTask(f.controller().sync(true)), qPrintable(f.controller().syncStatus()));
+    QCOMPARE(server.received.size(), 2);
+    const OrderedJson body = Json::parse(server.received[1].body);
+    QCOMPARE(body["data"]["planConditionList"].size(), size_t(1));
+    QCOMPARE(body["data"]["planConditionList"][0]["uid"].get<std::string>(), std::string("torn"));
+    QCOMPARE(body["data"]["planConditionList"][0]["expression"].get<std::string>(), torn);
+  }
+
   // A uid the answer both lists and deletes is deleted; links and notes naming a recipe or tag
   // that is not in the notebook afterwards are left out and counted; the rest goes in.
   void deletedAndDanglingRows_data() {

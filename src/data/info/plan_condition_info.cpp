@@ -52,32 +52,36 @@ PlanConditionReceive PlanConditionReceive::fromJson(const OrderedJson& obj) {
 
 QList<ConditionTag> PlanConditionInfo::jsonToPlanConditionInfoList(const std::optional<QString>& text,
                                                                    const ConditionNameLookup& names) {
-  // Terms come from other devices: an element that is not an object with a whole-number "i"
-  // and a text "s" is left out, and text that is no JSON array gives no terms, so one bad
-  // term never hides a whole rule. Unknown kinds stay (and match nothing).
+  // Terms come from other devices and older databases. A term that cannot be read fails the
+  // whole rule (JsonTypeError): left out, it would change what the rule matches (an AND rule
+  // missing a term matches more), and the next save would store the changed rule. Text that
+  // is no JSON array gives no terms; unknown kinds stay (and match nothing).
   QList<ConditionTag> terms;
   if (!text || text->isEmpty()) return terms;
   OrderedJson value;
   try {
     value = Json::parse(*text);
   } catch (const std::runtime_error&) {
-    return terms;
+    throw JsonTypeError("plan condition expression is not JSON");
   }
   if (!value.is_array()) return terms;
   for (const auto& element : value) {
-    if (!element.is_object() || !element.contains("i") || !element.contains("s")) continue;
+    if (!element.is_object() || !element.contains("i") || !element.contains("s"))
+      throw JsonTypeError("plan condition term is not an object with \"i\" and \"s\"");
     const auto& kind = element["i"];
     const auto& s = element["s"];
-    if (!s.is_string()) continue;
+    if (!s.is_string()) throw JsonTypeError("plan condition term's \"s\" is not a string");
     qint64 i = 0;
     if (kind.is_number_integer()) {
       i = kind.get<qint64>();
     } else if (kind.is_number_float()) {
+      // A whole number written as 2.0 is that kind; 2.9 is no kind at all.
       const double v = kind.get<double>();
-      if (!std::isfinite(v) || v != std::floor(v) || std::fabs(v) > 9e15) continue;
+      if (!std::isfinite(v) || v != std::floor(v) || std::fabs(v) > 9e15)
+        throw JsonTypeError("plan condition term's \"i\" is not a whole number");
       i = qint64(v);
     } else {
-      continue;
+      throw JsonTypeError("plan condition term's \"i\" is not a number");
     }
     ConditionTag term;
     term.i = i;

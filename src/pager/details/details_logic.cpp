@@ -4,6 +4,8 @@
 #include "app/navigation/app_page.h"
 #include "base/task/unhandled_task_error.h"
 #include "base/time/micro_time.h"
+#include "data/info/record_limits.h"
+#include "view/kit/write_failure.h"
 
 #include <QFontMetricsF>
 #include <algorithm>
@@ -803,11 +805,17 @@ QCoro::Task<void> DetailsLogic::saveCookFileTask() {
   RecipeInfo recipe = *m_recipe;
   int skipped = 0;
   QString failure;
+  QString failureText;
   try {
     auto save = ports->saveCookFileRecipe(recipe, m_pictureFolder);
     skipped = co_await std::move(save);
-  } catch (const std::exception& e) {
+  } catch (const RecordLimitError& e) {
     failure = QString::fromUtf8(e.what());
+    failureText = RecordLimitError::userText();
+  } catch (const std::exception& e) {
+    // One recipe, saved all or not at all: why it was not, not a count of saved recipes.
+    failure = QString::fromUtf8(e.what());
+    failureText = write_failure::text(e);
   }
   if (closeLoading) closeLoading();
   if (self) {
@@ -817,8 +825,7 @@ QCoro::Task<void> DetailsLogic::saveCookFileTask() {
   }
   if (!failure.isEmpty()) {
     ports->logError(u"cook file save failed"_s, failure);
-    ports->snack(AppTranslation::fill(qtTrId("保存失败，已保存 %s 个菜谱"), {QString::number(0)}), SnackBarColor::error, {},
-                 {}, true);
+    ports->snack(failureText, SnackBarColor::error, {}, {}, true);
   } else if (skipped > 0) {
     ports->snack(AppTranslation::fill(qtTrId("已保存菜谱，跳过 %s 张无法读取的图片"), {QString::number(skipped)}),
                  SnackBarColor::warn, {}, {}, true);
