@@ -26,6 +26,7 @@ Item {
         id: logic
         plans: Session.plans
         initialDay: root.initialDay
+        locale: Translation.locale
     }
 
     Column {
@@ -180,8 +181,16 @@ Item {
                         border.width: cell.selected ? 2 : 0
                         border.color: Theme.colors.primary
                     }
+                    // "Heute" at the largest text size is wider than a cell: the word
+                    // shrinks to the cell rather than being cut.
                     Label {
+                        objectName: "dayLabel"
                         anchors.centerIn: parent
+                        width: parent.width - 6
+                        horizontalAlignment: Text.AlignHCenter
+                        fontSizeMode: Text.HorizontalFit
+                        minimumPixelSize: 8
+                        elide: Text.ElideRight
                         text: cell.modelData.label
                         font.pixelSize: Theme.text.bodyMedium
                         font.bold: cell.isToday || cell.selected
