@@ -238,6 +238,47 @@ private Q_SLOTS:
     SL_VERIFY_NO_QML_PROBLEMS(harness);
   }
 
+  // By the keyboard, through the dialog kit as the Plan tab opens it: the sheet starts on
+  // "确定", so Enter hands the chosen day back (it pressed "‹" and showed the month before);
+  // Esc closes it with nothing chosen.
+  void enterConfirmsAndEscapeCancels() {
+    QmlPageHarness harness;
+    CardWorld world;
+    world.h->loadAll();
+    auto window = harness.loadText(QmlPageHarness::kNavigatorLayer);
+    auto* root = qobject_cast<QQuickItem*>(window.get());
+    QVERIFY2(root, qPrintable(harness.problems().join(u'\n')));
+    QQuickWindow* w = root->window();
+    w->resize(1000, 800);
+    root->setSize({1000, 800});
+    w->requestActivate();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    ChoosePlanCalendarLogic calendar;
+    calendar.setPlans(&world.h->plans);
+    calendar.setDialogKit(&harness.dialogs());
+    const auto sheet = [&] { return QmlPageHarness::findItem(root, u"planMonthDatePicker"_s); };
+
+    const qint64 chosen = plan_month::dayKey(QDate(2024, 5, 14));
+    calendar.selectDay(chosen);
+    calendar.openCalendar();
+    QTRY_VERIFY(sheet() && sheet()->isVisible());
+    harness.settle();
+    QTest::keyClick(w, Qt::Key_Return);
+    QTRY_COMPARE(calendar.baseDay(), chosen);
+    QTRY_VERIFY(!sheet() || !sheet()->isVisible());
+
+    const qint64 other = plan_month::dayKey(QDate(2024, 6, 2));
+    calendar.selectDay(other);
+    calendar.openCalendar();
+    QTRY_VERIFY(sheet() && sheet()->isVisible());
+    harness.settle();
+    QTest::keyClick(w, Qt::Key_Escape);
+    QTRY_VERIFY(!sheet() || !sheet()->isVisible());
+    QTest::qWait(50);
+    QCOMPARE(calendar.baseDay(), chosen);
+    SL_VERIFY_NO_QML_PROBLEMS(harness);
+  }
+
   // The sheet: "确定" without a tap hands back the initial day; the calendar column takes it.
   void sheetHandsBackTheChosenDay() {
     QmlPageHarness harness;

@@ -245,11 +245,15 @@ Item {
             spacing: 12
             Button {
                 objectName: "cancelButton"
+                font.capitalization: Font.MixedCase
                 text: qsTrId("取消")
                 onClicked: DialogKit.back()
             }
             Button {
                 objectName: "confirmButton"
+                // Where the keyboard starts in the sheet, and what Enter presses.
+                property bool dialogDefault: true
+                font.capitalization: Font.MixedCase
                 width: parent.width - x
                 highlighted: true
                 text: qsTrId("确定")
@@ -274,6 +278,7 @@ Item {
         clip: true
         Button {
             id: todayButton
+            font.capitalization: Font.MixedCase
             anchors.centerIn: parent
             flat: true
             enabled: slot.shown
