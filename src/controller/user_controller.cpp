@@ -314,6 +314,20 @@ void UserController::setSyncState(bool isSyncing, std::optional<QString> text, S
 }
 
 QCoro::Task<bool> UserController::sync(bool manual) {
+  // A manual pass is seen on the card or the pull that started it; the automatic one after an
+  // edit runs unseen, so it tells its failure wherever the user is.
+  auto pass = runPass(manual, !manual);
+  const bool exchanged = co_await std::move(pass);
+  co_return exchanged;
+}
+
+QCoro::Task<bool> UserController::backgroundSync() {
+  auto pass = runPass(false, false);
+  const bool exchanged = co_await std::move(pass);
+  co_return exchanged;
+}
+
+QCoro::Task<bool> UserController::runPass(bool manual, bool tellsFailure) {
   if (!manual && !KVData::instance().spIsAutoSync()) co_return false;
   if (m_isSyncing) co_return false;
   m_isSyncing = true;  // raised in the same turn as the test: one pass at a time
@@ -339,21 +353,19 @@ QCoro::Task<bool> UserController::sync(bool manual) {
       Q_EMIT isSyncingChanged();
     }
   }
-  if (!error && m_user && m_user == remembered) tellAutomaticFailure(manual);
+  if (!error && m_user && m_user == remembered) tellFailure(tellsFailure);
   if (error) std::rethrow_exception(error);
   co_return result;
 }
 
-void UserController::tellAutomaticFailure(bool manual) {
+void UserController::tellFailure(bool tells) {
   // A pass that completed shows the time of the last sync; one that failed, its reason.
   if (lastPassCompleted()) {
     m_failureTold = false;
     return;
   }
-  // The pass after an edit runs unseen: its failure is told wherever the user is, once until a
-  // pass completes again (offline, every edit would say it again). A manual pass is seen on the
-  // card that started it.
-  if (manual || m_failureTold) return;
+  // Once until a pass completes again: offline, every edit would say it again.
+  if (!tells || m_failureTold) return;
   m_failureTold = true;
   m_host->showSnackBar(syncStatus());
 }

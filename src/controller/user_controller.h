@@ -81,6 +81,9 @@ public:
 
   // The sync entry: single-flight; automatic passes obey "is_auto_sync".
   QCoro::Task<bool> sync(bool manual = false);
+  // An automatic pass that no action of the user asked for (at start-up, on return after a
+  // while away): its failure stays on the My tab's status line and in the log, with no bar.
+  QCoro::Task<bool> backgroundSync();
   void startAutoSync() override;
 
 Q_SIGNALS:
@@ -89,8 +92,9 @@ Q_SIGNALS:
   void userChanged();
 
 private:
-  // After a pass: an automatic one that failed says why in a snack bar.
-  void tellAutomaticFailure(bool manual);
+  QCoro::Task<bool> runPass(bool manual, bool tellsFailure);
+  // After a pass: one that failed and tells its failure says why in a snack bar.
+  void tellFailure(bool tells);
   QCoro::Task<void> logoutRest(bool isDel, bool isTokeExp);
   void storeLoginRecord() const;
 

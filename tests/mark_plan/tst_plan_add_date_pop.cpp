@@ -9,10 +9,16 @@
 #include "view/widget/float/float_menu_items.h"
 #include "qml_page_harness.h"
 
+#include "app/app_services.h"
+#include "app/i18n/app_translation.h"
 #include "base/time/clock.h"
+#include "data/settings/kv_data.h"
 #include "base/util/date_util.h"
 
 #include <QColor>
+#include <QFont>
+#include <QQmlContext>
+#include <QQmlExpression>
 #include <QQuickItem>
 #include <QSignalSpy>
 #include <QTest>
@@ -359,6 +365,65 @@ private Q_SLOTS:
     walk(item);
     marked.removeDuplicates();
     QCOMPARE(marked, QStringList{logic.chosenIso()});
+    SL_VERIFY_NO_QML_PROBLEMS(harness);
+  }
+
+  // At the largest text size the week strip's day cells show their whole text, today's word
+  // too ("Today", "Heute", not "TO…"), in the dialog (1280) and in the sheet (720).
+  void weekStripFitsAtTheLargestTextSize_data() {
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<QString>("today");
+    for (const int width : {720, 1280}) {
+      QTest::addRow("German %d", width) << u"de_DE"_s << width << u"Heute"_s;
+      QTest::addRow("English %d", width) << u"en_US"_s << width << u"Today"_s;
+    }
+  }
+  void weekStripFitsAtTheLargestTextSize() {
+    QFETCH(QString, table);
+    QFETCH(int, width);
+    QFETCH(QString, today);
+    QmlPageHarness harness;
+    harness.env().services().translation->install(table);
+    CardWorld world;
+    world.h->mealTimes.addDefMealTime();
+    world.h->loadAll();
+    KVData& kv = KVData::instance();
+    kv.setIsSystemTextScaleFactor(false);
+    kv.setTextScaleFactorIndex(7);
+    Memory memory;
+    PlanAddDatePopLogic logic(&world.h->plans, &world.h->mealTimes, {PlanModifyActivity::add, u"Soup"_s},
+                              memory.hooks());
+    auto page = harness.load(u"pager/plan_popup/PlanAddDateMonthPop.qml"_s,
+                             {{u"logic"_s, QVariant::fromValue<QObject*>(&logic)}});
+    auto* item = qobject_cast<QQuickItem*>(page.get());
+    QVERIFY2(item, qPrintable(harness.problems().join(u'\n')));
+    QQmlExpression reload(qmlContext(item), item, u"Theme.reloadTextScale()"_s);
+    reload.evaluate();
+    item->window()->resize(width, 900);
+    harness.settle();
+    QStringList cut;
+    bool todaySeen = false;
+    const std::function<void(QQuickItem*)> walk = [&](QQuickItem* at) {
+      for (QQuickItem* child : at->childItems()) {
+        if (child->objectName() == u"dayCell"_s && child->isVisible()) {
+          auto* text = child->property("contentItem").value<QQuickItem*>();
+          const QString shown = child->property("text").toString();
+          todaySeen = todaySeen || shown == today;
+          if (!text || !text->property("truncated").isValid())
+            cut << shown + u" (not drawn as a text)"_s;
+          else if (text->property("truncated").toBool() || text->property("contentWidth").toReal() > text->width() + 0.5 ||
+                   text->width() > child->width() + 0.5 || text->property("font").value<QFont>().capitalization() == QFont::AllUppercase)
+            cut << shown;
+        }
+        walk(child);
+      }
+    };
+    walk(item);
+    QVERIFY(todaySeen);
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u", "_s)));
+    kv.setIsSystemTextScaleFactor(true);
+    reload.evaluate();
     SL_VERIFY_NO_QML_PROBLEMS(harness);
   }
 };

@@ -8,9 +8,14 @@
 #include "pager/plan_popup/plan_month_picker_logic.h"
 #include "qml_page_harness.h"
 
+#include "app/app_services.h"
+#include "app/i18n/app_translation.h"
 #include "base/util/date_util.h"
+#include "data/settings/kv_data.h"
 
 #include <QGuiApplication>
+#include <QQmlContext>
+#include <QQmlExpression>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
@@ -161,6 +166,116 @@ private Q_SLOTS:
     harness.settle();
     QCOMPARE(logic->selectedDay(), plan_month::dayKey(QDate(2025, 4, 28)));  // Monday before 1 May
     QCOMPARE(logic->displayMonth(), QDate(2025, 5, 1));
+    SL_VERIFY_NO_QML_PROBLEMS(harness);
+  }
+
+  // The month's name is in the language the user chose, not the system's, and follows a
+  // switch; today's cell shows its whole word at the largest text size ("Heute", not "Heut").
+  void titleAndTodayInTheChosenLanguage_data() {
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("today");
+    QTest::addColumn<QString>("switchTo");
+    QTest::addColumn<QString>("switchedTitle");
+    QTest::newRow("German, narrow") << u"de_DE"_s << 360 << u"März 2024"_s << u"Heute"_s << u"en_US"_s
+                                    << u"March 2024"_s;
+    QTest::newRow("German, wide") << u"de_DE"_s << 520 << u"März 2024"_s << u"Heute"_s << u"en_US"_s
+                                  << u"March 2024"_s;
+    QTest::newRow("English, narrow") << u"en_US"_s << 360 << u"March 2024"_s << u"Today"_s << u"de_DE"_s
+                                     << u"März 2024"_s;
+  }
+  void titleAndTodayInTheChosenLanguage() {
+    QFETCH(QString, table);
+    QFETCH(int, width);
+    QFETCH(QString, title);
+    QFETCH(QString, today);
+    QFETCH(QString, switchTo);
+    QFETCH(QString, switchedTitle);
+    QmlPageHarness harness;
+    AppTranslation& translation = *harness.env().services().translation;
+    translation.install(table);
+    CardWorld world;
+    world.h->loadAll();
+    KVData& kv = KVData::instance();
+    kv.setIsSystemTextScaleFactor(false);
+    kv.setTextScaleFactorIndex(7);  // the largest
+    auto page = harness.load(u"pager/plan_popup/PlanMonthDatePicker.qml"_s,
+                             {{u"initialDay"_s, date_util::utcToday().toMSecsSinceEpoch()}});
+    auto* item = qobject_cast<QQuickItem*>(page.get());
+    QVERIFY2(item, qPrintable(harness.problems().join(u'\n')));
+    QQmlExpression reload(qmlContext(item), item, u"Theme.reloadTextScale()"_s);
+    reload.evaluate();
+    item->window()->resize(width, 800);
+    item->setSize(QSizeF(width, 800));
+    harness.settle();
+    auto* monthTitle = QmlPageHarness::findItem(item, u"monthTitle"_s);
+    QVERIFY(monthTitle);
+    QCOMPARE(monthTitle->property("text").toString(), title);
+
+    // Today's label in the grid on screen: the whole word, drawn inside its cell.
+    auto* logic = page->property("logic").value<PlanMonthPickerLogic*>();
+    QQuickItem* todayLabel = nullptr;
+    const std::function<void(QQuickItem*)> walk = [&](QQuickItem* i) {
+      if (i->objectName() == u"monthGrid"_s && i->property("index").toInt() != logic->page()) return;
+      if (i->objectName() == u"dayLabel"_s && i->property("text").toString() == today) todayLabel = i;
+      for (auto* c : i->childItems()) walk(c);
+    };
+    walk(item);
+    QVERIFY(todayLabel);
+    QVERIFY2(!todayLabel->property("truncated").toBool(), "today's word is cut");
+    QVERIFY2(todayLabel->property("contentWidth").toReal() <= todayLabel->width() + 0.5,
+             qPrintable(u"today's word runs %1 wide in %2"_s.arg(todayLabel->property("contentWidth").toReal())
+                            .arg(todayLabel->width())));
+    QVERIFY(todayLabel->width() <= todayLabel->parentItem()->width());
+
+    // A language switch while the sheet is up names the month anew.
+    translation.install(switchTo);
+    harness.settle();
+    QCOMPARE(monthTitle->property("text").toString(), switchedTitle);
+    kv.setIsSystemTextScaleFactor(true);
+    reload.evaluate();
+    SL_VERIFY_NO_QML_PROBLEMS(harness);
+  }
+
+  // By the keyboard, through the dialog kit as the Plan tab opens it: the sheet starts on
+  // "确定", so Enter hands the chosen day back (it pressed "‹" and showed the month before);
+  // Esc closes it with nothing chosen.
+  void enterConfirmsAndEscapeCancels() {
+    QmlPageHarness harness;
+    CardWorld world;
+    world.h->loadAll();
+    auto window = harness.loadText(QmlPageHarness::kNavigatorLayer);
+    auto* root = qobject_cast<QQuickItem*>(window.get());
+    QVERIFY2(root, qPrintable(harness.problems().join(u'\n')));
+    QQuickWindow* w = root->window();
+    w->resize(1000, 800);
+    root->setSize({1000, 800});
+    w->requestActivate();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    ChoosePlanCalendarLogic calendar;
+    calendar.setPlans(&world.h->plans);
+    calendar.setDialogKit(&harness.dialogs());
+    const auto sheet = [&] { return QmlPageHarness::findItem(root, u"planMonthDatePicker"_s); };
+
+    const qint64 chosen = plan_month::dayKey(QDate(2024, 5, 14));
+    calendar.selectDay(chosen);
+    calendar.openCalendar();
+    QTRY_VERIFY(sheet() && sheet()->isVisible());
+    harness.settle();
+    QTest::keyClick(w, Qt::Key_Return);
+    QTRY_COMPARE(calendar.baseDay(), chosen);
+    QTRY_VERIFY(!sheet() || !sheet()->isVisible());
+
+    const qint64 other = plan_month::dayKey(QDate(2024, 6, 2));
+    calendar.selectDay(other);
+    calendar.openCalendar();
+    QTRY_VERIFY(sheet() && sheet()->isVisible());
+    harness.settle();
+    QTest::keyClick(w, Qt::Key_Escape);
+    QTRY_VERIFY(!sheet() || !sheet()->isVisible());
+    QTest::qWait(50);
+    QCOMPARE(calendar.baseDay(), chosen);
     SL_VERIFY_NO_QML_PROBLEMS(harness);
   }
 

@@ -1,7 +1,8 @@
 // A sync against a server that takes the connection and never answers, through the program's
 // own wiring (the main window's F5, the My tab's sync button, the real user controller and
 // API clients): after the client's time-out the pass ends, "正在同步数据中" goes, the user is
-// told, and the next press starts a new pass.
+// told, and the next press starts a new pass. Against a server that cannot be reached, only
+// the pass after an edit says so in a bar.
 
 #include "app/app.h"
 #include "app/navigation/navigator.h"
@@ -9,14 +10,19 @@
 #include "controller/user_controller.h"
 #include "data/net/http_net_client.h"
 #include "data/net/net_api_config.h"
+#include "base/time/clock.h"
+#include "controller/session_holders.h"
 #include "data/settings/kv_data.h"
+#include "pager/main/main_pager_logic.h"
 #include "local_user.h"
 #include "no_auth_fixture.h"
 #include "qml_page_harness.h"
 #include "run_task.h"
 #include "view/kit/overlay_dialog_host.h"
+#include "view/share/desktop_share_ui.h"
 
 #include <QNetworkAccessManager>
+#include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
@@ -143,6 +149,88 @@ private Q_SLOTS:
       harness.settle();
     }
     QCOMPARE(server.requests, 2);
+    nav.replaceAll(QmlPageHarness::moduleUrl(u"view/widget/PagerLoading.qml"_s));
+    harness.settle();
+    runTask(user->logout());
+    HttpClientCache::instance().clear();
+    SL_VERIFY_NO_QML_PROBLEMS(harness);
+  }
+
+  // The passes nobody asked for, the start's and the one on return after a while away, leave
+  // an unreachable server to the My tab's status line; the pass after an edit says it in a bar,
+  // once until a pass completes again.
+  void onlyThePassAfterAnEditTellsItsFailure() {
+    QTcpServer gone;
+    QVERIFY(gone.listen(QHostAddress::LocalHost, 0));
+    const QString api = u"http://127.0.0.1:"_s + QString::number(gone.serverPort()) + u"/v2/"_s;
+    gone.close();  // connections to it are refused
+    QmlPageHarness harness;
+    useKeyFile(harness.env());
+    // The program's share side, through which the session's snack bars go.
+    auto ui = std::make_shared<DesktopShareUi>();
+    IShareUi::registerInstance(ui);
+    QSignalSpy bars(ui.get(), &DesktopShareUi::snackBarRequested);
+    QNetworkAccessManager network;
+    NetApiConfig::Options options;
+    options.manager = &network;
+    options.apiBaseUrl = api;
+    options.signedTimeout = kTimeout;
+    INetApiConfig::registerInstance(std::make_shared<NetApiConfig>(options));
+    auto window = harness.loadText(QmlPageHarness::kNavigatorLayer);
+    QVERIFY2(window, qPrintable(harness.problems().join(u'\n')));
+    auto app = App::instance();
+    runTask(app->noAuthInitWithVersion({u"1.0"_s, 1}));
+    runTask(app->init());
+    QVERIFY(KVData::instance().spIsAutoSync());
+    auto parts = std::dynamic_pointer_cast<AppSessionParts>(SessionParts::current());
+    QVERIFY(parts);
+    QVERIFY(signInLocally(*parts, 7));
+    auto user = UserController::instance();
+    // Each pass raises the flag and lowers it again: one more pass than before has ended.
+    QSignalSpy flag(user.get(), &UserController::isSyncingChanged);
+    qsizetype seen = 0;
+    const auto passEnded = [&] {
+      const bool ended = QTest::qWaitFor([&] { return flag.count() >= seen + 2 && !user->isSyncing(); }, 10000);
+      seen = flag.count();
+      return ended;
+    };
+    const auto failed = [&] { return qtTrId(user->syncStatus().toUtf8().constData()); };
+
+    // The home page's start tasks run a pass.
+    Navigator& nav = *Navigator::instance();
+    nav.replaceAll(QmlPageHarness::moduleUrl(u"pager/main/MainPager.qml"_s));
+    harness.settle();
+    auto* main = qobject_cast<QQuickItem*>(nav.currentItem());
+    QVERIFY(main && main->objectName() == u"mainPager"_s);
+    QVERIFY(passEnded());
+    QVERIFY2(!user->lastPassCompleted(), qPrintable(failed()));
+    QTest::qWait(300);
+    QVERIFY2(bars.isEmpty(), qPrintable(bars.value(0).value(0).toString()));
+
+    // Back after more than ten minutes away: another pass, as quiet.
+    auto* state = main->findChild<MainPagerState*>();
+    QVERIFY(state);
+    KVData::instance().setLeaveAppTime(Clock::current().nowMs() - 2 * MainPagerState::kResumeSyncAfterMs);
+    state->didChangeAppLifecycleState(MainPagerState::Lifecycle::resumed);
+    QVERIFY(passEnded());
+    QTest::qWait(300);
+    QVERIFY2(bars.isEmpty(), qPrintable(bars.value(0).value(0).toString()));
+
+    // An edit's pass runs unseen, so its failure is told where the user is.
+    RecipeInfo recipe = RecipeInfo::newRecipe();
+    recipe.recipeName = u"Soup"_s;
+    parts->holders()->recipes.insertRecipe(recipe);
+    parts->holders()->recipes.delRecipeConfirmed(recipe.uid);
+    QVERIFY(passEnded());
+    QTRY_COMPARE_WITH_TIMEOUT(bars.size(), 1, 3000);
+    QCOMPARE(bars.at(0).at(0).toString(), failed());
+    QVERIFY2(failed().contains(qtTrId("网络请求异常")), qPrintable(failed()));
+    // The next edit's pass fails the same way and is not told again.
+    parts->holders()->recipes.delRecipeConfirmed(recipe.uid);
+    QVERIFY(passEnded());
+    QTest::qWait(300);
+    QCOMPARE(bars.size(), 1);
+
     nav.replaceAll(QmlPageHarness::moduleUrl(u"view/widget/PagerLoading.qml"_s));
     harness.settle();
     runTask(user->logout());

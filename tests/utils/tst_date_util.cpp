@@ -1,3 +1,4 @@
+#include "app/i18n/app_translation.h"
 #include "base/util/date_util.h"
 
 #include "test_env.h"
@@ -66,27 +67,36 @@ private Q_SLOTS:
     QTest::addColumn<QString>("now");
     QTest::addColumn<QString>("time");
     QTest::addColumn<QString>("expected");
+    QTest::addColumn<QString>("table");  // the UI language; none: the keys themselves
     const QByteArray sh("Asia/Shanghai"), ny("America/New_York");
-    QTest::newRow("today") << sh << u"2024-03-07T12:00:00"_s << u"2024-03-07T09:05:00"_s << u"今天 09:05"_s;
+    QTest::newRow("today") << sh << u"2024-03-07T12:00:00"_s << u"2024-03-07T09:05:00"_s << u"今天 09:05"_s << QString();
     QTest::newRow("yesterday just before midnight")
-        << sh << u"2024-03-07T00:10:00"_s << u"2024-03-06T23:55:00"_s << u"昨天 23:55"_s;
-    QTest::newRow("yesterday early") << sh << u"2024-03-07T23:00:00"_s << u"2024-03-06T00:01:00"_s << u"昨天 00:01"_s;
+        << sh << u"2024-03-07T00:10:00"_s << u"2024-03-06T23:55:00"_s << u"昨天 23:55"_s << QString();
+    QTest::newRow("yesterday early") << sh << u"2024-03-07T23:00:00"_s << u"2024-03-06T00:01:00"_s << u"昨天 00:01"_s << QString();
     QTest::newRow("two days back") << sh << u"2024-03-07T00:10:00"_s << u"2024-03-05T18:30:00"_s
-                                   << u"2024-03-05 18:30"_s;
+                                   << u"2024-03-05 18:30"_s << QString();
     // The spring-forward day is 23 hours long; the day before is still yesterday.
     QTest::newRow("yesterday across DST")
-        << ny << u"2024-03-11T23:00:00"_s << u"2024-03-10T23:55:00"_s << u"昨天 23:55"_s;
+        << ny << u"2024-03-11T23:00:00"_s << u"2024-03-10T23:55:00"_s << u"昨天 23:55"_s << QString();
     QTest::newRow("yesterday across DST, early")
-        << ny << u"2024-03-11T00:30:00"_s << u"2024-03-10T00:15:00"_s << u"昨天 00:15"_s;
-    QTest::newRow("future day") << sh << u"2024-03-07T12:00:00"_s << u"2024-03-08T08:00:00"_s << u"2024-03-08 08:00"_s;
+        << ny << u"2024-03-11T00:30:00"_s << u"2024-03-10T00:15:00"_s << u"昨天 00:15"_s << QString();
+    QTest::newRow("future day") << sh << u"2024-03-07T12:00:00"_s << u"2024-03-08T08:00:00"_s << u"2024-03-08 08:00"_s << QString();
+    // The day's word is in the language the user chose (the My card showed "今天" in German).
+    QTest::newRow("today in German") << sh << u"2024-03-07T12:00:00"_s << u"2024-03-07T09:05:00"_s
+                                     << u"Heute 09:05"_s << u"de_DE"_s;
+    QTest::newRow("yesterday in English") << sh << u"2024-03-07T00:10:00"_s << u"2024-03-06T23:55:00"_s
+                                          << u"Yesterday 23:55"_s << u"en_US"_s;
   }
   void syncCaption() {
     QFETCH(QByteArray, tz);
     QFETCH(QString, now);
     QFETCH(QString, time);
     QFETCH(QString, expected);
+    QFETCH(QString, table);
     setTimeZone(tz);
     TestEnv env(localUs(now));
+    AppTranslation translation;
+    if (!table.isEmpty()) translation.install(table);
     QCOMPARE(date_util::getSyncDateFormat(local(time)), expected);
   }
 

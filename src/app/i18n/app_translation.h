@@ -18,6 +18,8 @@
 // Qt's translations of the same language.
 class AppTranslation : public QObject {
   Q_OBJECT
+  // The locale key of the UI language ("de_DE"): pages format dates and numbers with it.
+  Q_PROPERTY(QString locale READ locale NOTIFY languageChanged)
 public:
   explicit AppTranslation(QObject* parent = nullptr);
   ~AppTranslation() override;

@@ -212,7 +212,7 @@ QCoro::Task<void> AppSessionParts::recordUsageSnapshot(const QString& state) {
 QCoro::Task<void> AppSessionParts::autoSync() {
   if (!ServiceRegistry::global().isRegistered<UserController>()) co_return;
   auto users = UserController::instance();
-  auto pass = users->sync(false);
+  auto pass = users->backgroundSync();
   co_await std::move(pass);
 }
 

@@ -21,7 +21,6 @@
 #include "data/net/oauth_login_help.h"
 #include "data/settings/base_kv_data_data.h"
 #include "data/net/net_api_config.h"
-#include "data/db/storage_session.h"
 #include "functionality/image/i_disk_image_manager.h"
 #include "functionality/share/cb_file_help.h"
 #include "functionality/share/i_share_ui.h"
@@ -74,7 +73,16 @@ AppShellPorts::AppShellPorts(const Services& services)
 
 qint64 AppShellPorts::nowMs() const { return Clock::current().nowMs(); }
 
-void AppShellPorts::autoSync() { IStorageSession::requestAutoSync(); }
+void AppShellPorts::autoSync() {
+  // The return after a while away: nobody asked for this pass, so a failure stays on the status
+  // line rather than greeting the user with a bar.
+  std::shared_ptr<UserController> user = m_later.user;
+  if (!user) return;
+  runDetached([](std::shared_ptr<UserController> u) -> QCoro::Task<void> {
+    auto pass = u->backgroundSync();
+    co_await std::move(pass);
+  }(std::move(user)));
+}
 
 QCoro::Task<void> AppShellPorts::startAppOKInit() {
   auto task = m_app.startAppOKInit();

@@ -53,8 +53,8 @@ QString getSyncDateFormat(const QDateTime& t) {
   const QDateTime local = t.toLocalTime();
   const QDateTime now = nowLocal();
   const QString time = twoDigits(local.time().hour()) + u":"_s + twoDigits(local.time().minute());
-  if (isSameDay(local, now)) return u"今天 "_s + time;
-  if (dayDifference(now, local) == 1) return u"昨天 "_s + time;
+  if (isSameDay(local, now)) return qtTrId("今天") + u" "_s + time;
+  if (dayDifference(now, local) == 1) return qtTrId("昨天") + u" "_s + time;
   const QDate d = local.date();
   return QString::number(d.year()).rightJustified(4, QLatin1Char('0')) + u"-"_s + twoDigits(d.month()) + u"-"_s +
          twoDigits(d.day()) + u" "_s + time;

@@ -45,6 +45,7 @@ Item {
             }
             Button {
                 objectName: "stripToday"
+                font.capitalization: Font.MixedCase
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
                 visible: !strip.showsToday
@@ -116,11 +117,15 @@ Item {
             spacing: 12
             Button {
                 objectName: "cancelButton"
+                font.capitalization: Font.MixedCase
                 text: qsTrId("取消")
                 onClicked: DialogKit.back()
             }
             Button {
                 objectName: "actionButton"
+                // Where the keyboard starts in the sheet, and what Enter presses.
+                property bool dialogDefault: true
+                font.capitalization: Font.MixedCase
                 width: parent.width - x
                 highlighted: true
                 text: root.logic ? root.logic.actionLabel : ""

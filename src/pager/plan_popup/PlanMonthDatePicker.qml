@@ -26,6 +26,7 @@ Item {
         id: logic
         plans: Session.plans
         initialDay: root.initialDay
+        locale: Translation.locale
     }
 
     Column {
@@ -180,8 +181,16 @@ Item {
                         border.width: cell.selected ? 2 : 0
                         border.color: Theme.colors.primary
                     }
+                    // "Heute" at the largest text size is wider than a cell: the word
+                    // shrinks to the cell rather than being cut.
                     Label {
+                        objectName: "dayLabel"
                         anchors.centerIn: parent
+                        width: parent.width - 6
+                        horizontalAlignment: Text.AlignHCenter
+                        fontSizeMode: Text.HorizontalFit
+                        minimumPixelSize: 8
+                        elide: Text.ElideRight
                         text: cell.modelData.label
                         font.pixelSize: Theme.text.bodyMedium
                         font.bold: cell.isToday || cell.selected
@@ -236,11 +245,15 @@ Item {
             spacing: 12
             Button {
                 objectName: "cancelButton"
+                font.capitalization: Font.MixedCase
                 text: qsTrId("取消")
                 onClicked: DialogKit.back()
             }
             Button {
                 objectName: "confirmButton"
+                // Where the keyboard starts in the sheet, and what Enter presses.
+                property bool dialogDefault: true
+                font.capitalization: Font.MixedCase
                 width: parent.width - x
                 highlighted: true
                 text: qsTrId("确定")
@@ -265,6 +278,7 @@ Item {
         clip: true
         Button {
             id: todayButton
+            font.capitalization: Font.MixedCase
             anchors.centerIn: parent
             flat: true
             enabled: slot.shown

@@ -65,7 +65,18 @@ void PlanMonthPickerLogic::setInitialDay(qint64 day) {
   showMonth(plan_month::addMonths(m_selected, 0));
 }
 
-QString PlanMonthPickerLogic::title() const { return QLocale().toString(m_month, u"MMMM yyyy"_s); }
+void PlanMonthPickerLogic::setLocale(const QString& locale) {
+  if (locale == m_locale) return;
+  m_locale = locale;
+  Q_EMIT inputsChanged();
+  Q_EMIT titleChanged();
+}
+
+QString PlanMonthPickerLogic::title() const {
+  // The month's name in the language the user chose, which may differ from the system's.
+  const QLocale locale = m_locale.isEmpty() ? QLocale() : QLocale(m_locale);
+  return locale.toString(m_month, u"MMMM yyyy"_s);
+}
 
 int PlanMonthPickerLogic::todaySlot() const { return plan_month::todaySlot(today(), m_month); }
 
@@ -90,6 +101,7 @@ void PlanMonthPickerLogic::showMonth(QDate month) {
   if (month == m_month) return;
   m_month = month;
   Q_EMIT monthChanged();
+  Q_EMIT titleChanged();
 }
 
 void PlanMonthPickerLogic::rebuild() {

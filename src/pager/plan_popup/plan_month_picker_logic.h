@@ -47,9 +47,11 @@ class PlanMonthPickerLogic : public QObject {
   // Inputs.
   Q_PROPERTY(PlanController* plans READ plans WRITE setPlans NOTIFY inputsChanged)
   Q_PROPERTY(qint64 initialDay READ initialDay WRITE setInitialDay NOTIFY inputsChanged)
+  // The UI language's locale key ("de_DE"), for the month's name; the system's when empty.
+  Q_PROPERTY(QString locale READ locale WRITE setLocale NOTIFY inputsChanged)
   // Outputs.
   Q_PROPERTY(qint64 selectedDay READ selectedDay NOTIFY selectionChanged)
-  Q_PROPERTY(QString title READ title NOTIFY monthChanged)
+  Q_PROPERTY(QString title READ title NOTIFY titleChanged)
   Q_PROPERTY(int todaySlot READ todaySlot NOTIFY monthChanged)
   Q_PROPERTY(QString previewCaption READ previewCaption NOTIFY selectionChanged)
   // The pager's page of the month on screen.
@@ -67,6 +69,8 @@ public:
   [[nodiscard]] qint64 initialDay() const { return m_initialDay; }
   // Selects that day and shows its month.
   void setInitialDay(qint64 day);
+  [[nodiscard]] const QString& locale() const { return m_locale; }
+  void setLocale(const QString& locale);
 
   [[nodiscard]] qint64 selectedDay() const { return plan_month::dayKey(m_selected); }
   [[nodiscard]] QDate displayMonth() const { return m_month; }
@@ -93,6 +97,7 @@ Q_SIGNALS:
   void inputsChanged();
   void selectionChanged();
   void monthChanged();
+  void titleChanged();
   void cellsChanged();
 
 private:
@@ -103,6 +108,7 @@ private:
 
   QPointer<PlanController> m_plans;
   qint64 m_initialDay = 0;
+  QString m_locale;
   QDate m_selected;
   QDate m_month;
   int m_revision = 0;

@@ -89,6 +89,7 @@ Item {
                             height: root.cellHeight
 
                             Button {
+                                id: dayButton
                                 objectName: "dayCell"
                                 anchors.fill: parent
                                 anchors.leftMargin: 2
@@ -100,6 +101,7 @@ Item {
                                                                              true, Theme.revision)
                                 font.bold: cell.day.isToday || cell.day.isSelected
                                 font.pixelSize: Theme.text.labelLarge
+                                font.capitalization: Font.MixedCase
                                 // The style marks the selected day by its border and text colour.
                                 palette.buttonText: dayStyle.foreground(visualFocus, down, false, Theme.colors.onSurface)
                                 background: Rectangle {
@@ -109,6 +111,19 @@ Item {
                                     border.color: parent.dayStyle.borderColor
                                 }
                                 text: cell.day.isToday ? root.todayText : String(cell.day.dayNumber)
+                                // "Today" or "Heute" at a large text size is wider than the cell:
+                                // the word shrinks to fit rather than being cut to "TO…".
+                                contentItem: Label {
+                                    objectName: "dayCellText"
+                                    text: dayButton.text
+                                    font: dayButton.font
+                                    color: dayButton.palette.buttonText
+                                    horizontalAlignment: Text.AlignHCenter
+                                    verticalAlignment: Text.AlignVCenter
+                                    fontSizeMode: Text.HorizontalFit
+                                    minimumPixelSize: 8
+                                    elide: Text.ElideRight
+                                }
                                 onClicked: logic.tap(cell.day.iso)
                             }
                             Rectangle {
