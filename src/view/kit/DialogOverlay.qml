@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Material
+import QtQuick.Templates as T
 import Savorlark
 
 // The layer above the pages that shows the kit's dialog routes and snack bars; while it
@@ -59,6 +60,43 @@ Item {
                         Qt.callLater(host.placeFocus, route)
                 }
             }
+        }
+    }
+
+    // The keyboard's ring for a button that draws none of its own (the toolkit's buttons show
+    // the keyboard only as a faint shade): it follows the button wherever it moves.
+    Rectangle {
+        id: buttonRing
+        objectName: "buttonFocusRing"
+        readonly property Item target: overlay.Window.activeFocusItem
+        readonly property bool shown: target !== null && target.visualFocus === true
+                                      && target instanceof T.AbstractButton && !hasOwnRing(target)
+        function hasOwnRing(item) {
+            for (let i = 0; i < item.children.length; ++i)
+                if (item.children[i].objectName === "focusRing")
+                    return true
+            return false
+        }
+        function place() {
+            if (!shown)
+                return
+            const at = target.mapToItem(overlay, 0, 0)
+            x = at.x - 2
+            y = at.y - 2
+            width = target.width + 4
+            height = target.height + 4
+        }
+        visible: shown
+        onShownChanged: place()
+        onTargetChanged: place()
+        z: 12
+        color: "transparent"
+        border.width: 2
+        border.color: Theme.colors.primary
+        radius: 8
+        Connections {
+            target: buttonRing.shown ? overlay.Window.window : null
+            function onAfterAnimating() { buttonRing.place() }
         }
     }
 
