@@ -43,14 +43,7 @@ struct Loaded {
 
   explicit Loaded(const QString& mode, bool stored = true, bool starred = false,
                   const std::function<void(CardWorld&, RecipeInfo&)>& setup = {}) {
-    recipe = RecipeInfo::newRecipe();
-    recipe.recipeName = u"红烧肉"_s;
-    recipe.recipeDescription = u"家常做法"_s;
-    recipe.people = u"×2"_s;
-    recipe.originUri = u"https://example.org/r"_s;
-    recipe.foodList = QList<FoodInfo>{FoodInfo(true, u"食材"_s, std::nullopt), FoodInfo(false, u"五花肉"_s, u"500 g"_s),
-                                      FoodInfo(false, u"冰糖"_s, u"30 g"_s)};
-    recipe.stepList = QList<StepInfo>{StepInfo(std::nullopt, u"切块"_s), StepInfo(u"local_missing.jpg"_s, u"炖"_s)};
+    recipe = CardWorld::sectionedRecipe();
     if (starred) recipe.todoTime = MicroTime::now();
     if (setup) setup(*world, recipe);
     if (stored) {

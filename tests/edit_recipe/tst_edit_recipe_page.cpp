@@ -10,6 +10,8 @@
 #include "app/navigation/app_page.h"
 #include "app/session/session_parts.h"
 #include "pager/edit_recipe/edit_recipe_logic.h"
+#include "view/kit/overlay_dialog_host.h"
+#include "view/kit/snack_timing.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -51,14 +53,7 @@ struct Loaded {
     harness->provide<SessionParts>(std::make_shared<WorldSession>(*world));
     QVariantMap arguments = AppPage::editRecipeParameters(edit ? 1 : 0);
     if (edit) {
-      RecipeInfo r = RecipeInfo::newRecipe();
-      r.recipeName = u"红烧肉"_s;
-      r.recipeDescription = u"家常做法"_s;
-      r.originUri = u"https://example.org/r"_s;
-      r.foodList = QList<FoodInfo>{FoodInfo(true, u"食材"_s, std::nullopt), FoodInfo(false, u"五花肉"_s, u"500 g"_s),
-                                   FoodInfo(false, u"冰糖"_s, u"30 g"_s)};
-      // A picture whose file is gone: the document shows a tile instead of loading it.
-      r.stepList = QList<StepInfo>{StepInfo(std::nullopt, u"切块"_s), StepInfo(u"local_missing.jpg"_s, u"炖"_s)};
+      RecipeInfo r = CardWorld::sectionedRecipe();
       world->db->recipeDao().addBean(r);
       world->h->recipes.addExpFromData(ExperienceInfo::newData(r.uid, u"好吃"_s, std::nullopt));
       world->h->recipes.load();
@@ -501,6 +496,63 @@ private Q_SLOTS:
     SL_VERIFY_NO_QML_PROBLEMS(*l.harness);
   }
 
+  // A save that fails for no reason the user can act on shows the failure bar along the
+  // window's bottom: dark grey and square, it outlasts any snack bar's time, a failure again
+  // keeps the one bar, a short drag leaves it, and a swipe takes it away; the edit stays on
+  // the page. Closing a dialog through the kit clears it too.
+  void aFailedSaveShowsTheFailureBarUntilSwiped() {
+    Loaded l(true);
+    std::unique_ptr<QObject> layer = l.harness->loadText("import Savorlark\nDialogOverlay {}");
+    auto* overlay = qobject_cast<QQuickItem*>(layer.get());
+    QVERIFY2(overlay, qPrintable(l.harness->problems().join(u'\n')));
+    auto* host = overlay->findChild<OverlayDialogHost*>();
+    QVERIFY(host);
+    QQuickWindow* window = l.item()->window();
+    window->requestActivate();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    l.world->db->exec(u"CREATE TRIGGER refuse_update BEFORE UPDATE ON recipe BEGIN SELECT RAISE(ABORT, 'refused'); END"_s);
+    l.focus(l.find(u"nameField"_s));
+    typeText(window, u"x"_s);
+    QQuickItem* bar = QmlPageHarness::findItem(overlay, u"failureBar"_s);
+    QVERIFY(bar);
+    const QString message = u"抱歉，发生了未知异常，可以重新尝试。如还是失败，请联系客服。"_s;
+    QTRY_VERIFY(bar->isVisible());
+    QCOMPARE(QmlPageHarness::findItem(bar, u"failureText"_s)->property("text").toString(), message);
+    QVERIFY(!QmlPageHarness::findItem(overlay, u"overlaySnackBar"_s)->isVisible());
+    QCOMPARE(bar->property("color").value<QColor>(), QColor(48, 48, 48));
+    QCOMPARE(bar->property("radius").toReal(), 0.0);
+    QCOMPARE(bar->width(), qreal(window->width()));
+    // It has risen into its place at the bottom edge.
+    QTRY_COMPARE(bar->y() + bar->height(), qreal(window->height()));
+    typeText(window, u"y"_s);
+    QTest::qWait(snack_timing::readingMs(message) + 500);
+    QVERIFY(bar->isVisible());
+    QVERIFY(host->hasOverlaySnack());
+    QCOMPARE(host->snack().value(u"message"_s).toString(), message);
+    const auto drag = [&](int dx) {
+      const QPoint from = bar->mapToScene(QPointF(bar->width() / 2, bar->height() / 2)).toPoint();
+      QTest::mousePress(window, Qt::LeftButton, {}, from);
+      for (int i = 1; i <= 10; ++i) {
+        QTest::mouseMove(window, from + QPoint(dx * i / 10, 0));
+        QTest::qWait(10);
+      }
+      QTest::mouseRelease(window, Qt::LeftButton, {}, from + QPoint(dx, 0));
+      l.harness->settle();
+    };
+    drag(30);
+    QVERIFY(host->hasOverlaySnack());
+    QCOMPARE(bar->x(), 0.0);
+    drag(-int(bar->width() / 3));
+    QVERIFY(!host->hasOverlaySnack());
+    QTRY_VERIFY(!bar->isVisible());
+    QCOMPARE(l.logic->name(), u"红烧肉xy"_s);
+    // Once more, then cleared with the dialogs.
+    typeText(window, u"z"_s);
+    QTRY_VERIFY(host->hasOverlaySnack());
+    l.harness->dialogs().closeDialog();
+    QTRY_VERIFY(!bar->isVisible());
+    SL_VERIFY_NO_QML_PROBLEMS(*l.harness);
+  }
 };
 
 QTEST_MAIN(TestEditRecipePage)

@@ -3,12 +3,15 @@
 // warning.
 
 #include "app/config/app_config.h"
+#include "app/navigation/navigator.h"
 #include "app/session/session_parts.h"
 #include "card_world.h"
 #include "pager/search/search_logic.h"
+#include "page_input.h"
 #include "qml_page_harness.h"
 
 #include <QQuickItem>
+#include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -284,6 +287,52 @@ private Q_SLOTS:
     box->setProperty("text", u"zzz"_s);
     w.harness.settle();
     QVERIFY(QmlPageHarness::findItem(item, u"searchEmpty"_s)->isVisible());
+    SL_VERIFY_NO_QML_PROBLEMS(w.harness);
+  }
+
+  // With the keyboard: Tab leaves the box for the result list, which shows its ring on a row;
+  // Down moves it and Enter opens that row's recipe as a click does.
+  void theKeyboardOpensAResult() {
+    SearchWorld w;
+    w.harness.provide<SessionParts>(std::make_shared<WorldSession>(w.world));
+    auto layer = w.harness.loadText(QmlPageHarness::kNavigatorLayer);
+    auto* root = qobject_cast<QQuickItem*>(layer.get());
+    QVERIFY2(root, qPrintable(w.harness.problems().join(u'\n')));
+    root->setSize({500, 600});
+    Navigator& nav = *Navigator::instance();
+    nav.replaceAll(QmlPageHarness::moduleUrl(u"pager/search/SearchPage.qml"_s));
+    w.harness.settle();
+    QQuickWindow* window = root->window();
+    window->requestActivate();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    page_input::waitStill(window);
+    auto* box = QmlPageHarness::findItem(root, u"searchBox"_s);
+    QVERIFY(box);
+    box->forceActiveFocus();
+    for (const char c : {'s', 'o', 'u', 'p'}) QTest::keyClick(window, c);
+    w.harness.settle();
+    QQuickItem* list = nullptr;
+    QTRY_VERIFY((list = QmlPageHarness::findItem(root, u"resultList"_s)) && list->isVisible());
+    for (int i = 0; i < 10 && !list->hasActiveFocus(); ++i) {
+      QTest::keyClick(window, Qt::Key_Tab);
+      w.harness.settle();
+    }
+    QVERIFY(list->hasActiveFocus());
+    QCOMPARE(list->property("currentIndex").toInt(), 0);
+    auto* ring = list->property("highlightItem").value<QQuickItem*>();
+    QVERIFY(ring && ring->isVisible());
+    QTest::keyClick(window, Qt::Key_Down);
+    QCOMPARE(list->property("currentIndex").toInt(), 1);
+    QString expected;
+    QMetaObject::invokeMethod(list->property("model").value<QObject*>(), "uidAt", Q_RETURN_ARG(QString, expected),
+                              Q_ARG(int, 1));
+    QVERIFY(!expected.isEmpty());
+    QTest::keyClick(window, Qt::Key_Return);
+    w.harness.settle();
+    QTRY_VERIFY(nav.currentItem() && nav.currentItem()->objectName() == u"detailsPage"_s);
+    QCOMPARE(nav.currentItem()->property("recipeId").toString(), expected);
+    nav.replaceAll(QmlPageHarness::moduleUrl(u"view/widget/PagerLoading.qml"_s));
+    w.harness.settle();
     SL_VERIFY_NO_QML_PROBLEMS(w.harness);
   }
 };

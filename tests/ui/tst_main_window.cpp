@@ -6,6 +6,7 @@
 #include "app/app.h"
 #include "app/i18n/app_translation.h"
 #include "app/i18n/language_info.h"
+#include "app/navigation/app_page.h"
 #include "app/navigation/navigator.h"
 #include "card_world.h"
 #include "controller/show_recipe_source.h"
@@ -23,10 +24,15 @@
 #include "view/kit/snack_timing.h"
 
 #include <QFontInfo>
+#include <QPointer>
+#include <QQmlContext>
+#include <QQmlExpression>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -93,6 +99,21 @@ void tap(QQuickItem* item) {
   page_input::waitStill(item->window());
   const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
   QTest::mouseClick(item->window(), Qt::LeftButton, {}, centre.toPoint());
+}
+
+bool showsText(QQuickItem* item) {
+  if (!item->isVisible()) return false;
+  if (item->inherits("QQuickText") && !item->property("text").toString().trimmed().isEmpty()) return true;
+  const QList<QQuickItem*> children = item->childItems();
+  return std::any_of(children.begin(), children.end(), showsText);
+}
+
+// A button that shows only an icon and has no tooltip to name it.
+bool unnamedButton(QQuickItem* item) {
+  if (!item->inherits("QQuickAbstractButton") || !item->property("text").toString().isEmpty() || showsText(item))
+    return false;
+  QQmlExpression tip(qmlContext(item), item, u"ToolTip.text"_s);
+  return tip.evaluate().toString().isEmpty();
 }
 
 }  // namespace
@@ -210,20 +231,56 @@ private Q_SLOTS:
 
   // With the keyboard alone, on each main page: Tab from the window's start reaches the
   // page's main list or grid, where the keyboard shows on an item (the view's current row, or
-  // an item of its own), and Enter opens that item as a click does.
+  // an item of its own), and Enter opens that item as a click does. Where a row names the
+  // page's Tab stops, Tab passes them in that order, into the list and on through it.
   void tabReachesTheMainListAndEnterOpensAnItem_data() {
     QTest::addColumn<QString>("page");    // "tab:N" of the main window, or a page's module path
     QTest::addColumn<int>("subTab");      // the home tab's sub-tab
     QTest::addColumn<QString>("list");
     QTest::addColumn<QString>("item");    // the item's name, where the list holds other Tab stops too
     QTest::addColumn<QString>("opens");
-    QTest::newRow("home cards") << u"tab:0"_s << 0 << u"cardList"_s << u"shoppingPress"_s << u"done"_s;
-    QTest::newRow("recipe list") << u"tab:0"_s << 1 << u"allGrid|recipeList"_s << QString() << u"detail"_s;
-    QTest::newRow("plan") << u"tab:1"_s << 0 << u"pickerGrid"_s << QString() << u"mealTimeMenu"_s;
-    QTest::newRow("pantry") << u"tab:2"_s << 0 << u"inventoryList"_s << u"inventoryItem"_s << u"dialog"_s;
-    QTest::newRow("my") << u"tab:4"_s << 0 << u"myPage"_s << u"myTag"_s << u"page"_s;
+    QTest::addColumn<QStringList>("order");  // Tab stops in the order Tab reaches them
+    QTest::addColumn<int>("width");          // the window's, where the page's layout follows it (0: as it is)
+    QTest::newRow("home cards") << u"tab:0"_s << 0 << u"cardList"_s << u"shoppingPress"_s << u"done"_s << QStringList() << 0;
+    QTest::newRow("recipe list") << u"tab:0"_s << 1 << u"allGrid|recipeList"_s << QString() << u"detail"_s
+                                 << QStringList() << 0;
+    QTest::newRow("plan") << u"tab:1"_s << 0 << u"pickerGrid"_s << QString() << u"mealTimeMenu"_s << QStringList() << 0;
+    QTest::newRow("pantry") << u"tab:2"_s << 0 << u"inventoryList"_s << u"inventoryItem"_s << u"dialog"_s
+                            << QStringList() << 0;
+    QTest::newRow("my") << u"tab:4"_s << 0 << u"myPage"_s << u"myTag"_s << u"page"_s << QStringList() << 0;
     QTest::newRow("shopping") << u"pager/buy_todo/BuyTodoPager.qml"_s << 0 << u"buyTodoFoodList"_s
-                              << u"shoppingPress"_s << u"done"_s;
+                              << u"shoppingPress"_s << u"done"_s << QStringList() << 0;
+    // Wide: the side bar, the ingredients' column, then the steps' column with the cover, the
+    // pictures, the records and the addresses.
+    QTest::newRow("detail page, wide")
+        << u"pager/details/DetailsPage.qml"_s << 0 << u"recordSection"_s << u"recordRow"_s << u"page"_s
+        << QStringList{u"backButton"_s,   u"editButton"_s,      u"addPlanButton"_s, u"moreButton"_s,
+                       u"servingsButton"_s, u"foodMenuButton"_s, u"coverPicture"_s,  u"stepPicture"_s,
+                       u"addRecordButton"_s, u"recordRow"_s,     u"recordPicture"_s, u"recordRow"_s,
+                       u"originButton"_s}
+        << 1280;
+    // Narrow: one column from the cover down, then the bottom bar.
+    QTest::newRow("detail page, narrow")
+        << u"pager/details/DetailsPage.qml"_s << 0 << u"recordSection"_s << u"recordRow"_s << u"page"_s
+        << QStringList{u"coverPicture"_s, u"servingsButton"_s, u"foodMenuButton"_s, u"stepPicture"_s,
+                       u"addRecordButton"_s, u"recordRow"_s,   u"recordPicture"_s,  u"recordRow"_s,
+                       u"originButton"_s, u"backButton"_s,     u"editButton"_s,     u"addPlanButton"_s,
+                       u"moreButton"_s}
+        << 700;
+    // Back, the cover, the top fields, each ingredient line's inputs, the add buttons, the
+    // steps with their pictures, the records, and done; Enter in a line's amount makes the
+    // next line.
+    QTest::newRow("editor") << u"pager/edit_recipe/EditRecipePage.qml"_s << 0 << u"foodLines"_s << u"foodAmount"_s
+                            << u"newLine"_s
+                            << QStringList{u"editorBackButton"_s, u"slotBox"_s, u"nameField"_s,     u"descriptionField"_s,
+                                           u"originField"_s,   u"openOriginButton"_s, u"addTagChip"_s,
+                                           u"foodModeButton"_s, u"foodName"_s,     u"foodName"_s,
+                                           u"foodAmount"_s,    u"foodName"_s,      u"foodAmount"_s,
+                                           u"addFoodButton"_s, u"addFoodGroupButton"_s, u"stepModeButton"_s,
+                                           u"stepInput"_s,     u"slotBox"_s,       u"stepInput"_s,
+                                           u"slotEdit"_s,      u"addRecordButton"_s, u"editRecordRow"_s,
+                                           u"editRecordRow"_s, u"doneButton"_s}
+                            << 1280;
   }
   void tabReachesTheMainListAndEnterOpensAnItem() {
     QFETCH(QString, page);
@@ -231,8 +288,18 @@ private Q_SLOTS:
     QFETCH(QString, list);
     QFETCH(QString, item);
     QFETCH(QString, opens);
+    QFETCH(QStringList, order);
+    QFETCH(int, width);
     Shell s(0, true);
     const QStringList ids = s.world->addRecipes(3);
+    // A recipe with something in each section, for its detail page and its editor.
+    RecipeInfo full = CardWorld::sectionedRecipe();
+    full.coverUri = u"local_missing_cover.jpg"_s;
+    s.world->db->recipeDao().addBean(full);
+    s.world->h->recipes.load();
+    s.world->h->recipes.addExpFromData(
+        ExperienceInfo::newData(full.uid, u"好吃"_s, QStringList{u"local_missing_record.jpg"_s}));
+    s.world->h->recipes.addExpFromData(ExperienceInfo::newData(full.uid, u"再做一次"_s, std::nullopt));
     s.world->h->mealTimes.addDefMealTime();
     auto salt = std::make_shared<InventoryInfo>(InventoryInfo::create(s.world->h->inventory.getNewInventoryIndex(std::nullopt)));
     salt->name = u"salt"_s;
@@ -246,6 +313,10 @@ private Q_SLOTS:
     auto* root = qobject_cast<QQuickItem*>(s.page.get());
     QVERIFY2(root, qPrintable(s.harness.problems().join(u'\n')));
     root->setSize({1000, 700});
+    if (width > 0) {
+      root->window()->resize(width, 800);
+      root->setSize({qreal(width), 800.0});
+    }
     Navigator& nav = *Navigator::instance();
     nav.replaceAll(QmlPageHarness::moduleUrl(u"pager/main/MainPager.qml"_s));
     s.harness.settle();
@@ -258,6 +329,14 @@ private Q_SLOTS:
         QVERIFY(home);
         home->property("logic").value<HomePagerLogic*>()->setSelectIndex(subTab);
       }
+    } else if (page.contains(u"details"_s)) {
+      nav.openPage(QmlPageHarness::moduleUrl(page), {{u"recipeId"_s, full.uid}});
+    } else if (page.contains(u"edit_recipe"_s)) {
+      QVariantMap arguments = AppPage::editRecipeParameters(1);
+      RecipeInfo edited = *s.world->h->recipes.getRecipe(full.uid, true);
+      edited.coverUri = std::nullopt;  // the empty slot is a stop of its own
+      arguments.insert(u"recipeInfo"_s, QVariant::fromValue(edited));
+      nav.openPage(QmlPageHarness::moduleUrl(page), {{u"routeArguments"_s, arguments}});
     } else {
       nav.openPage(QmlPageHarness::moduleUrl(page));
     }
@@ -296,7 +375,68 @@ private Q_SLOTS:
       auto* highlight = l->property("highlightItem").value<QQuickItem*>();
       return highlight && highlight->objectName() == u"focusRing"_s && highlight->isVisible() ? highlight : nullptr;
     };
-    const auto onAnItem = [&]() -> bool { return ringOf(window->activeFocusItem()) != nullptr; };
+    const auto onAnItem = [&]() -> bool {
+      QQuickItem* f = window->activeFocusItem();
+      // An input shows the keyboard by its own caret.
+      if (opens == u"newLine"_s) return f && f->objectName() == item && listOf(f);
+      return ringOf(f) != nullptr;
+    };
+    // The stop an item belongs to: itself or the nearest named item around it that takes Tab
+    // (a field's inner input, a button's content).
+    const auto stopName = [](QQuickItem* f) -> QString {
+      for (QQuickItem* i = f; i; i = i->parentItem())
+        if (!i->objectName().isEmpty() && (i == f || i->activeFocusOnTab())) return i->objectName();
+      return f ? QString::fromLatin1(f->metaObject()->className()) : u"-"_s;
+    };
+    if (!order.isEmpty()) {
+      // A button the way passes that shows only an icon names itself in a tooltip.
+      // The whole way once, from the start (stops a row makes as it is entered may go again).
+      QStringList walk;
+      QStringList unnamed;
+      QStringList unringed;
+      QList<QPointer<QQuickItem>> stops;
+      auto* layer = qvariant_cast<QQuickItem*>(root->property("overlay"));
+      QVERIFY(layer);
+      QQuickItem* buttonRing = QmlPageHarness::findItem(layer, u"buttonFocusRing"_s);
+      QVERIFY(buttonRing);
+      // A button with the keyboard shows a ring: its own, or the kit's around it.
+      const auto ringed = [&](QQuickItem* f) {
+        if (!f->inherits("QQuickAbstractButton") || ringBelow(f)) return true;
+        const QRectF at = f->mapRectToScene(QRectF(0, 0, f->width(), f->height()));
+        const QRectF ring = buttonRing->mapRectToScene(QRectF(0, 0, buttonRing->width(), buttonRing->height()));
+        return buttonRing->isVisible() && ring.contains(at);
+      };
+      qsizetype matched = 0;
+      for (int i = 0; i < 120 && matched < order.size(); ++i) {
+        QTest::keyClick(window, Qt::Key_Tab);
+        s.harness.settle();
+        QQuickItem* f = window->activeFocusItem();
+        QVERIFY2(f && !stops.contains(f), qPrintable(u"Tab came round again: "_s + walk.join(u", "_s)));
+        stops << f;
+        walk << stopName(f);
+        if (unnamedButton(f)) unnamed << walk.last();
+        if (!ringed(f)) unringed << walk.last();
+        if (walk.last() == order.at(matched)) ++matched;
+      }
+      QVERIFY2(matched == order.size(), qPrintable(u"missing "_s + order.value(matched) + u" in "_s + walk.join(u", "_s)));
+      QVERIFY2(unnamed.isEmpty(), qPrintable(u"no tooltip: "_s + unnamed.join(u", "_s)));
+      QVERIFY2(unringed.isEmpty(), qPrintable(u"no ring: "_s + unringed.join(u", "_s)));
+      // Shift+Tab passes the same stops the other way (a row may make stops as it is
+      // entered: the editor's add row follows the line being edited).
+      QStringList back{walk.last()};
+      qsizetype backMatched = 1;
+      for (int i = 0; i < 120 && backMatched < order.size(); ++i) {
+        QTest::keyClick(window, Qt::Key_Backtab, Qt::ShiftModifier);
+        s.harness.settle();
+        back << stopName(window->activeFocusItem());
+        if (back.last() == order.at(order.size() - 1 - backMatched)) ++backMatched;
+      }
+      QVERIFY2(backMatched == order.size(), qPrintable(u"back: "_s + back.join(u", "_s)));
+      // From the start again for the Enter below.
+      window->contentItem()->forceActiveFocus();
+      if (QQuickItem* f = window->activeFocusItem()) f->setFocus(false);
+      s.harness.settle();
+    }
     QStringList passed;
     for (int i = 0; i < 60 && !onAnItem(); ++i) {
       QTest::keyClick(window, Qt::Key_Tab);
@@ -323,6 +463,11 @@ private Q_SLOTS:
       overlay->back();
     } else if (opens == u"page"_s) {
       QTRY_VERIFY(nav.currentItem() && nav.currentItem()->objectName() != shownName);
+    } else if (opens == u"newLine"_s) {
+      // The next line is made and takes the keyboard in its name.
+      QTRY_VERIFY(window->activeFocusItem() && window->activeFocusItem()->objectName() == u"foodName"_s);
+      auto* logic = shown->property("logic").value<QObject*>();
+      QCOMPARE(qobject_cast<QAbstractItemModel*>(logic->property("foodModel").value<QObject*>())->rowCount(), 4);
     } else {
       // The line is ticked: its row (remade by the list) shows it done.
       QTRY_VERIFY(QmlPageHarness::findItem(root, u"buyTodoFoodRow"_s) &&
@@ -331,6 +476,42 @@ private Q_SLOTS:
     s.dialogs->routes.clear();
     nav.replaceAll(QmlPageHarness::moduleUrl(u"view/widget/PagerLoading.qml"_s));
     s.harness.settle();
+    SL_VERIFY_NO_QML_PROBLEMS(s.harness);
+  }
+
+  // Every button a main page shows with only an icon names itself in a tooltip.
+  void iconButtonsNameThemselves_data() {
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<int>("subTab");
+    QTest::newRow("home cards") << 0 << 0;
+    QTest::newRow("recipe list") << 0 << 1;
+    QTest::newRow("search") << 3 << 0;
+    QTest::newRow("my") << 4 << 0;
+  }
+  void iconButtonsNameThemselves() {
+    QFETCH(int, tab);
+    QFETCH(int, subTab);
+    Shell s(0, true);
+    s.world->addRecipes(3);
+    s.world->h->loadAll();
+    QVERIFY2(s.load(u"pager/main/MainPager.qml"_s, 1000), qPrintable(s.harness.problems().join(u'\n')));
+    s.page->property("logic").value<MainPagerLogic*>()->jumpToPager(tab);
+    s.harness.settle();
+    if (subTab > 0) {
+      auto* home = s.find(u"homePager"_s);
+      QVERIFY(home);
+      home->property("logic").value<HomePagerLogic*>()->setSelectIndex(subTab);
+      QTRY_VERIFY(!s.find(u"homeCardPager"_s)->isVisible());
+    }
+    QStringList unnamed;
+    const std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
+      if (!item->isVisible()) return;
+      if (unnamedButton(item))
+        unnamed << (item->objectName().isEmpty() ? QString::fromLatin1(item->metaObject()->className()) : item->objectName());
+      for (QQuickItem* child : item->childItems()) walk(child);
+    };
+    walk(s.find(u"tabPage"_s + QString::number(tab)));
+    QVERIFY2(unnamed.isEmpty(), qPrintable(u"no tooltip: "_s + unnamed.join(u", "_s)));
     SL_VERIFY_NO_QML_PROBLEMS(s.harness);
   }
 

@@ -442,6 +442,55 @@ private Q_SLOTS:
     SL_VERIFY_NO_QML_PROBLEMS(*t.harness);
   }
 
+  // A grid's scroll bar has a lane of its own: no card shown lies under it, in all the recipes'
+  // grid and in the tag sections alike, at a narrow and a wide window.
+  void noCardLiesUnderTheScrollBar_data() {
+    QTest::addColumn<bool>("byTag");
+    QTest::addColumn<QString>("view");
+    QTest::addColumn<QString>("bar");
+    QTest::addColumn<int>("width");
+    QTest::newRow("all grid, 1280") << false << u"allGrid"_s << QString() << 1280;
+    QTest::newRow("tag sections, 1280") << true << u"tagSectionGrid"_s << u"sectionScrollBar"_s << 1280;
+    QTest::newRow("tag sections, 720") << true << u"tagSectionGrid"_s << u"sectionScrollBar"_s << 720;
+  }
+  void noCardLiesUnderTheScrollBar() {
+    QFETCH(bool, byTag);
+    QFETCH(QString, view);
+    QFETCH(QString, bar);
+    QFETCH(int, width);
+    QList<Recipe> rows;
+    for (int i = 0; i < 120; ++i) rows.append({u"r"_s + QString::number(i), u"菜谱 "_s + QString::number(i)});
+    Loaded t(rows, RecipeListShowType::grid, true);
+    QVERIFY2(t.page, qPrintable(t.harness->problems().join(u'\n')));
+    t.item()->window()->resize(width, 800);
+    t.item()->setSize({qreal(width), 800});
+    if (byTag) t.logic->onTagClick(t.tagUids.value(u"T1"_s));
+    t.harness->settle();
+    auto* grid = QmlPageHarness::findItem(t.item(), view);
+    QVERIFY(grid);
+    QTRY_VERIFY(grid->property("contentHeight").toReal() > grid->height());
+    QQuickItem* scrollBar = bar.isEmpty() ? grid->property("ScrollBar.vertical").value<QQuickItem*>()
+                                          : QmlPageHarness::findItem(grid, bar);
+    if (!scrollBar) {
+      for (QQuickItem* child : grid->childItems())
+        if (child->inherits("QQuickScrollBar")) scrollBar = child;
+    }
+    QVERIFY(scrollBar && scrollBar->isVisible());
+    const qreal lane = scrollBar->mapToScene(QPointF(0, 0)).x();
+    QStringList under;
+    const std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
+      if (!item->isVisible()) return;
+      if (item->objectName() == u"gridCard"_s) {
+        const qreal right = item->mapToScene(QPointF(item->width(), 0)).x();
+        if (right > lane + 0.5) under << item->property("name").toString();
+      }
+      for (QQuickItem* child : item->childItems()) walk(child);
+    };
+    walk(grid);
+    QVERIFY2(under.isEmpty(), qPrintable(under.join(u", "_s)));
+    SL_VERIFY_NO_QML_PROBLEMS(*t.harness);
+  }
+
   // Choosing the first tag from the end of the sections lands on its header, in rows and in
   // cards, though the view's origin moves as the sections on the way are made.
   void choosingATagLandsOnItsHeader_data() {

@@ -15,6 +15,7 @@
 #include "functionality/image/image_cleanup.h"
 #include "pager/tag/tag_select_pop.h"
 #include "view/image_pick/i_stored_image_picker.h"
+#include "view/kit/dialog_kit.h"
 #include "view/popup/edit_graphic_page_opener.h"
 #include "view/popup/experience_dialog.h"
 
@@ -80,9 +81,8 @@ public:
 
   void showSaveFailure() override {
     // Stays at the bottom until dismissed: the user has to know the edit was not stored.
-    showKitSnack(m_dialogs(), engine(), AppTranslation::tr(u"抱歉，发生了未知异常，可以重新尝试。如还是失败，请联系客服。"_s),
-                 static_cast<int>(SnackBarColor::info), {}, {},
-                 {{u"isGet"_s, true}, {u"snackPosition"_s, u"bottom"_s}, {u"duration"_s, 24.0 * 3600}});
+    if (DialogKit* kit = m_dialogs())
+      kit->showFailureBar(AppTranslation::tr(u"抱歉，发生了未知异常，可以重新尝试。如还是失败，请联系客服。"_s));
   }
 
   void copyToClipboard(const QString& text) override {

@@ -33,6 +33,9 @@ HomeSliverCardTitle {
     beside: AppButton {
         id: deleteButton
         objectName: "buyTodoCardDelete"
+        ToolTip.visible: hovered
+        ToolTip.delay: 600
+        ToolTip.text: qsTrId("清除")
         symbol: 0xE872
         buttonStyle: Theme.buttons.cardButtonStyle
         opacity: root.logic && root.logic.isExistDone ? 1 : 0
@@ -47,6 +50,9 @@ HomeSliverCardTitle {
     trailing: [
         AppButton {
             objectName: "buyTodoCardAdd"
+            ToolTip.visible: hovered
+            ToolTip.delay: 600
+            ToolTip.text: qsTrId("添加")
             // An unreadable list takes no edits: they could not be stored.
             visible: !(root.logic && root.logic.hasError)
             symbol: 0xE145
@@ -56,6 +62,9 @@ HomeSliverCardTitle {
         AppButton {
             id: menuButton
             objectName: "buyTodoCardMenu"
+            ToolTip.visible: hovered
+            ToolTip.delay: 600
+            ToolTip.text: qsTrId("更多")
             visible: !(root.logic && root.logic.hasError)
             symbol: root.logic && !root.logic.isListEmpty ? 0xE5D4 : 0xE03B
             buttonStyle: Theme.buttons.cardButtonStyle

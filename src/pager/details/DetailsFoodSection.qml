@@ -78,6 +78,9 @@ Column {
                         ToolButton {
                             id: moreButton
                             objectName: "foodMenuButton"
+                            ToolTip.visible: hovered
+                            ToolTip.delay: 600
+                            ToolTip.text: qsTrId("更多")
                             visible: row.first && root.logic.showFoodMenu
                             anchors.right: parent.right
                             anchors.rightMargin: 4

@@ -34,6 +34,7 @@ Column {
             height: root.logic.cover !== "" ? width * (root.m.coverFullBleed ? 0.96 : 0.618) : 0
             radius: root.m.coverFullBleed ? 0 : 14
             source: root.logic.cover
+            opens: !root.logic.isCookFile
             onTapped: root.logic.imageOnclick()
         }
     }

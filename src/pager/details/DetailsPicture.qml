@@ -6,9 +6,20 @@ import Savorlark
 Rectangle {
     id: root
     property string source
+    // Off: a press does nothing (a recipe file's pictures open no gallery), and the keyboard
+    // passes it by.
+    property bool opens: true
     signal tapped()
     color: Theme.styles.surface2
     clip: true
+    // The keyboard's way: a Tab stop, Enter or Space opens it as a tap does.
+    activeFocusOnTab: opens && visible
+    Keys.onPressed: function(event) {
+        if (!DesktopKeys.activates(event.key, event.modifiers))
+            return
+        root.tapped()
+        event.accepted = true
+    }
     Image {
         id: picture
         anchors.fill: parent
@@ -25,4 +36,10 @@ Rectangle {
         size: 24 * Theme.textScale
     }
     TapHandler { onTapped: root.tapped() }
+    FocusRing {
+        target: root
+        anchors.fill: parent
+        anchors.margins: -2
+        radius: root.radius + 2
+    }
 }

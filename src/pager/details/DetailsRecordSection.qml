@@ -24,6 +24,9 @@ Column {
         ToolButton {
             id: addButton
             objectName: "addRecordButton"
+            ToolTip.visible: hovered
+            ToolTip.delay: 600
+            ToolTip.text: qsTrId("添加记录")
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
             contentItem: AppSymbolIcon { symbol: 0xE145; color: Theme.colors.onSurface }
@@ -33,7 +36,7 @@ Column {
 
     Repeater {
         model: root.logic.recordModel
-        delegate: Column {
+        delegate: Item {
             id: record
             objectName: "recordRow"
             required property string uid
@@ -42,6 +45,7 @@ Column {
             required property var pictures
             required property var references
             width: root.width
+            height: body.height
             function showMenu(x, y) {
                 recordMenu.recordUid = record.uid
                 recordMenu.popupAt(record.mapToItem(null, x, y))
@@ -52,6 +56,25 @@ Column {
                 if (grid.visible && grid.childAt(inGrid.x, inGrid.y) !== null) return true
                 const inText = record.mapToItem(recordText, x, y)
                 return recordText.visible && recordText.linkAt(inText.x, inText.y) !== ""
+            }
+            // The keyboard's way: a Tab stop, Enter or Space edits it, the Menu key asks for
+            // its menu.
+            activeFocusOnTab: true
+            Keys.onPressed: function(event) {
+                if (DesktopKeys.activates(event.key, event.modifiers))
+                    root.logic.openExperience(record.uid)
+                else if (DesktopKeys.asksMenu(event.key, event.modifiers))
+                    record.showMenu(record.width / 2, record.height / 2)
+                else
+                    return
+                event.accepted = true
+            }
+            FocusRing {
+                target: record
+                x: -4
+                y: 4
+                width: record.width + 8
+                height: record.height - 8
             }
             TapHandler {
                 acceptedButtons: Qt.LeftButton
@@ -64,48 +87,52 @@ Column {
                 acceptedButtons: Qt.RightButton
                 onTapped: (point) => record.showMenu(point.position.x, point.position.y)
             }
-            Item { width: 1; height: 12 }
-            LinkedRecipeText {
-                id: recordText
-                objectName: "recordText"
-                visible: record.text !== ""
+            Column {
+                id: body
                 width: record.width
-                sourceText: record.text
-                termSet: root.termSet
-                font.pixelSize: root.bodySize
-            }
-            Item { width: 1; height: record.pictures.length > 0 ? 4 : 0 }
-            Grid {
-                id: grid
-                visible: record.pictures.length > 0
-                columns: 3
-                spacing: 4
-                readonly property real cell: (Math.min(root.m.recordGridWidth, record.width) - 8) / 3
-                Repeater {
-                    model: record.pictures
-                    delegate: DetailsPicture {
-                        objectName: "recordPicture"
-                        required property string modelData
-                        required property int index
-                        width: grid.cell
-                        height: grid.cell
-                        radius: 12
-                        source: modelData
-                        onTapped: root.logic.openImageListPager(index, record.references)
+                Item { width: 1; height: 12 }
+                LinkedRecipeText {
+                    id: recordText
+                    objectName: "recordText"
+                    visible: record.text !== ""
+                    width: record.width
+                    sourceText: record.text
+                    termSet: root.termSet
+                    font.pixelSize: root.bodySize
+                }
+                Item { width: 1; height: record.pictures.length > 0 ? 4 : 0 }
+                Grid {
+                    id: grid
+                    visible: record.pictures.length > 0
+                    columns: 3
+                    spacing: 4
+                    readonly property real cell: (Math.min(root.m.recordGridWidth, record.width) - 8) / 3
+                    Repeater {
+                        model: record.pictures
+                        delegate: DetailsPicture {
+                            objectName: "recordPicture"
+                            required property string modelData
+                            required property int index
+                            width: grid.cell
+                            height: grid.cell
+                            radius: 12
+                            source: modelData
+                            onTapped: root.logic.openImageListPager(index, record.references)
+                        }
                     }
                 }
+                Item { width: 1; height: record.pictures.length > 0 ? 6 : 0 }
+                Text {
+                    width: record.width
+                    horizontalAlignment: Text.AlignRight
+                    text: record.time
+                    textFormat: Text.PlainText
+                    font.pixelSize: Theme.text.bodySmall
+                    color: Qt.rgba(Theme.colors.onSurface.r, Theme.colors.onSurface.g, Theme.colors.onSurface.b, 0.3)
+                }
+                Item { width: 1; height: 8 }
+                CommonDivider { width: record.width; height: 1; lineColor: Theme.styles.cardSlideColor }
             }
-            Item { width: 1; height: record.pictures.length > 0 ? 6 : 0 }
-            Text {
-                width: record.width
-                horizontalAlignment: Text.AlignRight
-                text: record.time
-                textFormat: Text.PlainText
-                font.pixelSize: Theme.text.bodySmall
-                color: Qt.rgba(Theme.colors.onSurface.r, Theme.colors.onSurface.g, Theme.colors.onSurface.b, 0.3)
-            }
-            Item { width: 1; height: 8 }
-            CommonDivider { width: record.width; height: 1; lineColor: Theme.styles.cardSlideColor }
         }
     }
 

@@ -76,6 +76,7 @@ Column {
                 height: step.hasPicture ? (step.pictureBroken ? 72 * Theme.textScale : width * 0.75) : 0
                 radius: 12
                 source: step.picture
+                opens: !root.logic.isCookFile
                 onTapped: root.logic.openStepPicture(step.stepIndex)
             }
         }

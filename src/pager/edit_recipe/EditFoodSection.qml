@@ -44,6 +44,9 @@ Column {
         }
         ToolButton {
             objectName: "foodHelpButton"
+            ToolTip.visible: hovered
+            ToolTip.delay: 600
+            ToolTip.text: qsTrId("使用说明")
             visible: root.logic.foodTextMode
             contentItem: AppSymbolIcon { symbol: 0xE887; size: 22; color: Theme.colors.onSurfaceVariant }
             onClicked: root.logic.toTextDoc()
@@ -143,6 +146,9 @@ Column {
                         Item { Layout.preferredWidth: 16 }
                         ToolButton {
                             objectName: "removeFoodButton"
+                            ToolTip.visible: hovered
+                            ToolTip.delay: 600
+                            ToolTip.text: qsTrId("删除")
                             visible: !line.first
                             focusPolicy: Qt.NoFocus
                             Layout.preferredWidth: 40

@@ -118,6 +118,22 @@ Page {
     }
     Item { id: focusSink; focus: false; activeFocusOnTab: false }
 
+    // Back: leaves the page, which stores what is pending as it goes (as Esc and Alt+Left do).
+    // Declared before the page's content, so Tab reaches it first as the eye does.
+    ToolButton {
+        objectName: "editorBackButton"
+        z: 2
+        anchors.left: parent.left
+        anchors.top: parent.top
+        anchors.leftMargin: 8 + Math.max(0, (page.width - 600) / 2 - 56)
+        anchors.topMargin: 20
+        enabled: !logic.completing
+        contentItem: AppSymbolIcon { symbol: 0xE5C4; color: Theme.colors.onSurface }
+        ToolTip.visible: hovered
+        ToolTip.delay: 600
+        ToolTip.text: qsTrId("返回")
+        onClicked: page.close()
+    }
     Flickable {
         id: flick
         objectName: "editScroll"
@@ -213,6 +229,9 @@ Page {
                         }
                         ToolButton {
                             objectName: "openOriginButton"
+                            ToolTip.visible: hovered
+                            ToolTip.delay: 600
+                            ToolTip.text: qsTrId("打开")
                             contentItem: AppSymbolIcon { symbol: 0xE89E; color: Theme.colors.onSurfaceVariant }
                             onClicked: logic.openOrigin()
                         }
@@ -288,20 +307,6 @@ Page {
         }
     }
 
-    // Back: leaves the page, which stores what is pending as it goes (as Esc and Alt+Left do).
-    ToolButton {
-        objectName: "editorBackButton"
-        anchors.left: parent.left
-        anchors.top: parent.top
-        anchors.leftMargin: 8 + Math.max(0, (page.width - 600) / 2 - 56)
-        anchors.topMargin: 20
-        enabled: !logic.completing
-        contentItem: AppSymbolIcon { symbol: 0xE5C4; color: Theme.colors.onSurface }
-        ToolTip.visible: hovered
-        ToolTip.delay: 600
-        ToolTip.text: qsTrId("返回")
-        onClicked: page.close()
-    }
     // Done, also by the window's save key while this page is on top.
     Shortcut {
         objectName: "doneShortcut"

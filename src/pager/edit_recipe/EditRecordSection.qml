@@ -40,6 +40,23 @@ Column {
             width: root.width
             height: row.height
 
+            // The keyboard's way: a Tab stop, Enter or Space edits it, the Menu key copies it
+            // as a long press does.
+            activeFocusOnTab: true
+            Keys.onPressed: function(event) {
+                if (DesktopKeys.activates(event.key, event.modifiers))
+                    root.logic.openExperience(record.uid)
+                else if (DesktopKeys.asksMenu(event.key, event.modifiers))
+                    root.logic.copyExperience(record.uid)
+                else
+                    return
+                event.accepted = true
+            }
+            FocusRing {
+                target: record
+                anchors.fill: parent
+                anchors.margins: 2
+            }
             TapHandler { onTapped: root.logic.openExperience(record.uid) }
             LongSecondaryGestureDetector {
                 anchors.fill: parent
@@ -52,6 +69,9 @@ Column {
                 spacing: 0
                 ToolButton {
                     objectName: "removeRecordButton"
+                    ToolTip.visible: hovered
+                    ToolTip.delay: 600
+                    ToolTip.text: qsTrId("删除")
                     Layout.alignment: Qt.AlignTop
                     contentItem: AppSymbolIcon { symbol: 0xE15D; size: 24 * Theme.textScale; color: Theme.colors.onSurfaceVariant }
                     onClicked: root.logic.delExperience(record.uid)
@@ -89,6 +109,7 @@ Column {
                                 height: grid.cell
                                 radius: 4
                                 source: modelData
+                                opens: false
                             }
                         }
                     }

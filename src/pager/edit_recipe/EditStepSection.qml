@@ -35,6 +35,9 @@ Column {
         }
         ToolButton {
             objectName: "stepHelpButton"
+            ToolTip.visible: hovered
+            ToolTip.delay: 600
+            ToolTip.text: qsTrId("使用说明")
             visible: root.logic.stepTextMode
             contentItem: AppSymbolIcon { symbol: 0xE887; size: 22; color: Theme.colors.onSurfaceVariant }
             onClicked: root.logic.toTextDoc()
@@ -42,6 +45,9 @@ Column {
         Item { Layout.fillWidth: true }
         EditMiniButton {
             objectName: "stepPictureButton"
+            ToolTip.visible: hovered
+            ToolTip.delay: 600
+            ToolTip.text: qsTrId("插入图片")
             visible: root.logic.stepTextMode
             symbol: 0xE3F4
             onClicked: root.logic.pickDocumentPicture()
@@ -119,6 +125,9 @@ Column {
                         Item { Layout.preferredWidth: 16 }
                         ToolButton {
                             objectName: "removeStepButton"
+                            ToolTip.visible: hovered
+                            ToolTip.delay: 600
+                            ToolTip.text: qsTrId("删除")
                             focusPolicy: Qt.NoFocus
                             Layout.preferredWidth: 40
                             Layout.alignment: Qt.AlignTop
@@ -237,6 +246,9 @@ Column {
                     }
                     ToolButton {
                         objectName: "addStepMenuButton"
+                        ToolTip.visible: hovered
+                        ToolTip.delay: 600
+                        ToolTip.text: qsTrId("更多")
                         contentItem: AppSymbolIcon { symbol: 0xE5D4; size: 24 * Theme.textScale; color: Theme.colors.onSurfaceVariant }
                         onClicked: menu.popup()
                         AppMenu {

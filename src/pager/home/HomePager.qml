@@ -176,6 +176,9 @@ Page {
             // The settings of the shown sub-tab, cross-fading between the two.
             ToolButton {
                 objectName: "settingsButton"
+                ToolTip.visible: hovered
+                ToolTip.delay: 600
+                ToolTip.text: qsTrId("设置")
                 Layout.preferredWidth: 48
                 Layout.preferredHeight: 48
                 onClicked: logic.selectIndex === 0 ? logic.setCard(cardPlaceholder.logic) : logic.setRecipeList(recipeList.listContentWidth, recipeList.windowWidth)

@@ -420,6 +420,9 @@ Item {
                         trailing: [
                             AppButton {
                                 objectName: "planAdd"
+                                ToolTip.visible: hovered
+                                ToolTip.delay: 600
+                                ToolTip.text: qsTrId("添加")
                                 symbol: 0xE145
                                 buttonStyle: rowLook.style
                                 onClicked: page.addInputPlan()
@@ -427,6 +430,9 @@ Item {
                             AppButton {
                                 id: planMenuButton
                                 objectName: "planMenu"
+                                ToolTip.visible: hovered
+                                ToolTip.delay: 600
+                                ToolTip.text: qsTrId("更多")
                                 symbol: planHeadRow.count > 0 ? 0xE5D4 : 0xE5E1
                                 buttonStyle: rowLook.style
                                 onClicked: {

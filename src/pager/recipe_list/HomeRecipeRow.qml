@@ -26,6 +26,9 @@ Item {
         trailing: Component {
             ToolButton {
                 objectName: "rowMore"
+                ToolTip.visible: hovered
+                ToolTip.delay: 600
+                ToolTip.text: qsTrId("更多")
                 width: 48
                 height: 48
                 onPressed: homeRow.showMenu(homeRow.info, mapToItem(null, width / 2, height / 2))

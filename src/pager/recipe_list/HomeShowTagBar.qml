@@ -83,6 +83,9 @@ Item {
         }
         ToolButton {
             objectName: "tagBarExpand"
+            ToolTip.visible: hovered
+            ToolTip.delay: 600
+            ToolTip.text: qsTrId("分类")
             Layout.preferredWidth: 44
             Layout.preferredHeight: 44
             onClicked: bar.expand()

@@ -58,7 +58,7 @@ Item {
     // The cards' size for the whole body; every section shares it.
     RecipeGridMetrics {
         id: metrics
-        width: list.width
+        width: list.sectionWidth
         itemWidth: body.itemWidth
         windowWidth: Window.window ? Window.window.width : body.width
         textScale: Theme.textScale
@@ -91,7 +91,9 @@ Item {
         // cards and shows another tag's recipes with them. A new section for every tag that
         // scrolled in made all of that again, its pool three rows of spare cards besides.
         reuseItems: true
-        ScrollBar.vertical: ScrollBar { policy: ScrollBar.AlwaysOn; visible: size < 1 }
+        // The scroll bar has a lane of its own beside the sections, never over their last cards.
+        readonly property real sectionWidth: width - (sectionBar.visible ? sectionBar.width : 0)
+        ScrollBar.vertical: ScrollBar { id: sectionBar; objectName: "sectionScrollBar"; policy: ScrollBar.AlwaysOn; visible: size < 1 }
         onContentYChanged: if (body.shown) body.logic.onListScrolled(
                                contentY - originY + body.logic.followLine - list.mapToItem(null, 0, 0).y)
         delegate: Item {
@@ -99,7 +101,7 @@ Item {
             required property string tagName
             required property bool hasRecipes
             required property var cards
-            width: ListView.view.width
+            width: list.sectionWidth
             height: hasRecipes ? body.headerHeight + grid.height : 0
             visible: hasRecipes
             Text {

@@ -190,6 +190,9 @@ Page {
     // The tag picker's floating button, on narrow windows with tags.
     RoundButton {
         objectName: "tagFab"
+        ToolTip.visible: hovered
+        ToolTip.delay: 600
+        ToolTip.text: qsTrId("分类")
         visible: logic.loadState === 1 && !page.wide && logic.hasTags
         anchors.right: parent.right
         anchors.bottom: parent.bottom

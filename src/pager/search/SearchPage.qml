@@ -113,6 +113,9 @@ Page {
             }
             ToolButton {
                 objectName: "searchClear"
+                ToolTip.visible: hovered
+                ToolTip.delay: 600
+                ToolTip.text: qsTrId("清除")
                 Layout.preferredWidth: 43
                 Layout.preferredHeight: 43
                 onClicked: logic.topBarCancelOnClick()
@@ -164,6 +167,9 @@ Page {
                     }
                     ToolButton {
                         objectName: "clearHistory"
+                        ToolTip.visible: hovered
+                        ToolTip.delay: 600
+                        ToolTip.text: qsTrId("清除")
                         Layout.preferredWidth: 50
                         Layout.preferredHeight: 30
                         Layout.rightMargin: 16
@@ -268,6 +274,7 @@ Page {
                             }
                         }
                         ListView {
+                            id: resultList
                             objectName: "resultList"
                             anchors.fill: parent
                             visible: tabPage.count > 0
@@ -275,6 +282,18 @@ Page {
                             model: tabPage.rows
                             reuseItems: true
                             onMovementStarted: logic.onResultScrolled()
+                            // One Tab stop: the arrows move the current row, Enter opens it.
+                            activeFocusOnTab: true
+                            keyNavigationEnabled: true
+                            currentIndex: -1
+                            highlightMoveDuration: 0
+                            Keys.onPressed: (event) => resultKeys.handle(event)
+                            highlight: FocusRing { target: resultList; radius: 4 }
+                            DesktopListKeys {
+                                id: resultKeys
+                                view: resultList
+                                onActivated: (index) => logic.recipeOnClick(tabPage.rows.uidAt(index))
+                            }
                             ScrollBar.vertical: ScrollBar {
                                 objectName: "resultScrollBar"
                                 policy: ScrollBar.AlwaysOn
@@ -300,6 +319,9 @@ Page {
                                             width: 48
                                             height: 48
                                             onPressed: recipeMenu.showRow(resultRow.info, mapToItem(null, width / 2, height / 2))
+                                            ToolTip.visible: hovered
+                                            ToolTip.delay: 600
+                                            ToolTip.text: qsTrId("更多")
                                             contentItem: AppSymbolIcon {
                                                 symbol: 0xE5D4
                                                 size: 24 * Theme.textScale

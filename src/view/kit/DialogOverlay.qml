@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Material
+import QtQuick.Templates as T
 import Savorlark
 
 // The layer above the pages that shows the kit's dialog routes and snack bars; while it
@@ -62,6 +63,43 @@ Item {
         }
     }
 
+    // The keyboard's ring for a button that draws none of its own (the toolkit's buttons show
+    // the keyboard only as a faint shade): it follows the button wherever it moves.
+    Rectangle {
+        id: buttonRing
+        objectName: "buttonFocusRing"
+        readonly property Item target: overlay.Window.activeFocusItem
+        readonly property bool shown: target !== null && target.visualFocus === true
+                                      && target instanceof T.AbstractButton && !hasOwnRing(target)
+        function hasOwnRing(item) {
+            for (let i = 0; i < item.children.length; ++i)
+                if (item.children[i].objectName === "focusRing")
+                    return true
+            return false
+        }
+        function place() {
+            if (!shown)
+                return
+            const at = target.mapToItem(overlay, 0, 0)
+            x = at.x - 2
+            y = at.y - 2
+            width = target.width + 4
+            height = target.height + 4
+        }
+        visible: shown
+        onShownChanged: place()
+        onTargetChanged: place()
+        z: 12
+        color: "transparent"
+        border.width: 2
+        border.color: Theme.colors.primary
+        radius: 8
+        Connections {
+            target: buttonRing.shown ? overlay.Window.window : null
+            function onAfterAnimating() { buttonRing.place() }
+        }
+    }
+
     // The toast: a centred, non-interactive box, one at a time.
     Rectangle {
         objectName: "toast"
@@ -93,7 +131,7 @@ Item {
         objectName: "overlaySnackBar"
         readonly property var bar: host.snack
         readonly property bool wide: !!bar.wide
-        visible: bar.message !== undefined
+        visible: bar.message !== undefined && bar.style !== "failure"
         z: 10
         x: wide ? 24 : 16
         width: parent.width - 2 * x
@@ -136,6 +174,64 @@ Item {
             hoverEnabled: true
             onContainsMouseChanged: host.holdSnack(containsMouse)
             onClicked: host.closeShowingSnack()
+        }
+    }
+
+    // The failure bar: along the bottom edge, square and dark grey; it slides in and out over
+    // a second and stays until it is swiped (or clicked) away.
+    Rectangle {
+        id: failureBar
+        objectName: "failureBar"
+        readonly property bool active: host.snack.style === "failure"
+        // Kept while it slides out, after the host has let it go.
+        property string message
+        property real swipe: 0
+        // How far it has risen: 0 hidden, 1 in its place (a resized window keeps it there).
+        property real risen: active ? 1 : 0
+        visible: risen > 0
+        z: 10
+        x: swipe
+        width: parent.width
+        height: failureText.implicitHeight + 32
+        y: parent.height - height * risen
+        radius: 0
+        color: "#303030"
+        onActiveChanged: if (active) { message = host.snack.message; swipe = 0 }
+        Connections {
+            target: host
+            function onSnackChanged() { if (failureBar.active) failureBar.message = host.snack.message }
+        }
+        Behavior on risen { NumberAnimation { duration: 1000; easing.type: Easing.OutCubic } }
+        Text {
+            id: failureText
+            objectName: "failureText"
+            x: 16
+            y: 16
+            width: parent.width - 32
+            text: failureBar.message
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            color: "white"
+            font.pixelSize: Theme.text.bodyMedium
+        }
+        DragHandler {
+            id: swipeHandler
+            objectName: "failureSwipe"
+            target: null
+            yAxis.enabled: false
+            onTranslationChanged: if (active) failureBar.swipe = translation.x
+            onActiveChanged: {
+                if (active)
+                    return
+                // Past a quarter of its width it goes; short of that it springs back.
+                if (Math.abs(failureBar.swipe) > failureBar.width / 4)
+                    host.closeShowingSnack()
+                else
+                    failureBar.swipe = 0
+            }
+        }
+        TapHandler {
+            onTapped: host.closeShowingSnack()
         }
     }
 

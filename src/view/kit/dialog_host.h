@@ -50,6 +50,8 @@ public:
   [[nodiscard]] virtual bool hasOverlaySnack() const = 0;
   virtual void closeShowingSnack() = 0;
   virtual void clearSnacks() = 0;
+  // The overlay bar showing now (empty: none).
+  [[nodiscard]] virtual QVariantMap showingSnack() const { return {}; }
   // The narrow window's page snack bar: replaces the one showing.
   virtual void showPageSnack(const QVariantMap& bar) = 0;
   // Runs fn once the next frame has been drawn.

@@ -344,11 +344,29 @@ void DialogKit::showSnackBar(const QVariant& msg, const QVariantMap& options) {
   }
   bar.insert(u"position"_s, !position.isEmpty() ? position : (wide ? u"top"_s : u"bottom"_s));
   bar.insert(u"wide"_s, wide);
-  if (h->hasOverlaySnack()) h->closeShowingSnack();
-  QPointer<DialogHost> guard(h);
-  QTimer::singleShot(300, h, [guard, bar] {
+  enqueueOverlayBar(h, bar);
+}
+
+void DialogKit::enqueueOverlayBar(DialogHost* host, const QVariantMap& bar) {
+  if (host->hasOverlaySnack()) host->closeShowingSnack();
+  QPointer<DialogHost> guard(host);
+  QTimer::singleShot(300, host, [guard, bar] {
     if (guard) guard->enqueueSnack(bar);
   });
+}
+
+void DialogKit::showFailureBar(const QString& text) {
+  DialogHost* h = host();
+  if (!h || text.isEmpty()) return;
+  // Saves that keep failing while the user types would otherwise make it slide out and in.
+  const QVariantMap showing = h->showingSnack();
+  if (showing.value(u"style"_s) == u"failure"_s && showing.value(u"message"_s) == text) return;
+  enqueueOverlayBar(h, {{u"message"_s, text},
+                        {u"style"_s, u"failure"_s},
+                        {u"displayMs"_s, 0},
+                        {u"position"_s, u"bottom"_s},
+                        {u"background"_s, QColor(48, 48, 48)},
+                        {u"content"_s, QColor(Qt::white)}});
 }
 
 int DialogKit::showTextFieldCheckboxDialog(const QString& title, const QJSValue& onOk, const QVariantMap& options) {

@@ -151,6 +151,10 @@ public:
   // Options: actionText, onAction, duration (s), isDelay, delayMilliseconds, isGet,
   // snackBarColor (0 error, 1 warn, 2 ok, 3 info), snackPosition ("top"/"bottom").
   Q_INVOKABLE void showSnackBar(const QVariant& msg, const QVariantMap& options = {});
+  // The failure bar: dark grey along the window's bottom, square, with no time of its own; it
+  // stays until it is swiped (or clicked) away, back closes it, or closeDialog clears the
+  // bars. It queues with the overlay snack bars; the same text again keeps the one showing.
+  Q_INVOKABLE void showFailureBar(const QString& text);
   // A short text in the middle of the window for 1.8 s; later ones wait their turn.
   Q_INVOKABLE void showToast(const QString& text) { showToastText(text); }
   // The three colours of a snack-bar kind under the theme in force.
@@ -183,6 +187,8 @@ Q_SIGNALS:
 private:
   DialogHost* host() const { return m_host; }
   [[nodiscard]] ColorScheme scheme() const;
+  // Closes the showing overlay bar and adds this one 300 ms later.
+  static void enqueueOverlayBar(DialogHost* host, const QVariantMap& bar);
 
   QPointer<ThemeModel> m_theme;
   QPointer<DialogHost> m_host;

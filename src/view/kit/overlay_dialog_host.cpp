@@ -328,7 +328,8 @@ void OverlayDialogHost::hold(QTimer& timer, int& leftMs, bool held) {
 }
 
 void OverlayDialogHost::holdSnack(bool held) {
-  if (!m_snacks.isEmpty()) hold(m_snackTimer, m_snackLeftMs, held);
+  if (!m_snacks.isEmpty() && m_snacks.first().value(u"displayMs"_s, 2000).toInt() > 0)
+    hold(m_snackTimer, m_snackLeftMs, held);
 }
 
 void OverlayDialogHost::holdPageSnack(bool held) {
@@ -347,7 +348,8 @@ void OverlayDialogHost::startSnack() {
     Q_EMIT snackChanged();
     return;
   }
-  m_snackTimer.start(m_snacks.first().value(u"displayMs"_s, 2000).toInt());
+  // A bar of no time of its own stays until it is dismissed.
+  if (const int ms = m_snacks.first().value(u"displayMs"_s, 2000).toInt(); ms > 0) m_snackTimer.start(ms);
   Q_EMIT snackChanged();
 }
 

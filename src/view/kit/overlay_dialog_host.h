@@ -85,6 +85,7 @@ public:
   [[nodiscard]] bool hasOverlaySnack() const override { return !m_snacks.isEmpty(); }
   Q_INVOKABLE void closeShowingSnack() override;
   void clearSnacks() override;
+  [[nodiscard]] QVariantMap showingSnack() const override { return snack(); }
   void showPageSnack(const QVariantMap& bar) override;
   void afterNextFrame(std::function<void()> fn) override;
   void enqueueToast(const QString& text) override;
@@ -104,7 +105,8 @@ public:
   // button, else the route itself (so Enter and Esc still reach it).
   Q_INVOKABLE void placeFocus(QQuickItem* route);
   // The pointer rests on the snack bar: it stays until the pointer leaves, and then for
-  // what was left of its time (at least kSnackAfterHoverMs).
+  // what was left of its time (at least kSnackAfterHoverMs). A bar without a time of its own
+  // (displayMs 0) stays regardless.
   Q_INVOKABLE void holdSnack(bool held);
   Q_INVOKABLE void holdPageSnack(bool held);
   static constexpr int kSnackAfterHoverMs = 1500;

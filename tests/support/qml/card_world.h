@@ -104,6 +104,22 @@ struct CardWorld {
     db->recipeDao().addBean(r);
     return r;
   }
+  // A recipe with something in each section the recipe pages show: the description,
+  // servings, a source address, a heading with two lines, and a step of text before one whose
+  // picture file is gone (the pages show its tile instead of loading it). Not stored.
+  static RecipeInfo sectionedRecipe() {
+    RecipeInfo r = RecipeInfo::newRecipe();
+    r.recipeName = QStringLiteral("红烧肉");
+    r.recipeDescription = QStringLiteral("家常做法");
+    r.people = QStringLiteral("×2");
+    r.originUri = QStringLiteral("https://example.org/r");
+    r.foodList = QList<FoodInfo>{FoodInfo(true, QStringLiteral("食材"), std::nullopt),
+                                 FoodInfo(false, QStringLiteral("五花肉"), QStringLiteral("500 g")),
+                                 FoodInfo(false, QStringLiteral("冰糖"), QStringLiteral("30 g"))};
+    r.stepList = QList<StepInfo>{StepInfo(std::nullopt, QStringLiteral("切块")),
+                                 StepInfo(QStringLiteral("local_missing.jpg"), QStringLiteral("炖"))};
+    return r;
+  }
   QStringList addRecipes(int n, const QString& prefix = QStringLiteral("r")) {
     QStringList ids;
     for (int i = 0; i < n; ++i) ids << addRecipe(prefix + QString::number(i)).uid;

@@ -92,6 +92,22 @@ Item {
             enabled: !slot.filled
             onTapped: logic.pick()
         }
+        // The keyboard's way to an empty slot: a Tab stop, Enter or Space picks as a tap does
+        // (a filled one is reached by its edit button).
+        objectName: "slotBox"
+        activeFocusOnTab: !slot.filled && slot.visible
+        Keys.onPressed: function(event) {
+            if (slot.filled || !DesktopKeys.activates(event.key, event.modifiers))
+                return
+            logic.pick()
+            event.accepted = true
+        }
+        FocusRing {
+            target: box
+            anchors.fill: parent
+            anchors.margins: -2
+            radius: 14
+        }
 
         // Filled: the picture (a step picture centred on a plain background) and the edit button.
         Rectangle {
@@ -110,6 +126,9 @@ Item {
         }
         AbstractButton {
             objectName: "slotEdit"
+            ToolTip.visible: hovered
+            ToolTip.delay: 600
+            ToolTip.text: qsTrId("编辑图片")
             visible: slot.filled
             x: 16
             y: parent.height - height - 16
