@@ -1,6 +1,8 @@
 // The recipe detail page from init to its first frame: a recipe of 40 ingredient lines, 60
 // steps with pictures and 30 records among 10,000 recipes, against the same page with the
-// recipe links off (no names matched in its texts), in the same run.
+// recipe links off (no names matched in its texts), and against the least page that shows
+// the same: a plain Column of the same texts and pictures at the sizes the page shows them,
+// in the same run.
 
 #include "bench_smoke.h"
 #include "card_world.h"
@@ -14,6 +16,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
+#include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickWindow>
 
@@ -78,6 +81,96 @@ std::unique_ptr<QObject> firstFrame(bool linking) {
   return page;
 }
 
+// The floor: the page's texts and step pictures in one plain Column, loaded and sized as the
+// page is.
+const QByteArray kPlainColumn = R"(
+import QtQuick
+Flickable {
+    id: root
+    property var texts: []
+    property var steps: []
+    property real pictureWidth: 300
+    property real pictureHeight: 225
+    contentWidth: width
+    contentHeight: column.height
+    clip: true
+    Column {
+        id: column
+        width: root.width
+        Repeater {
+            model: root.texts
+            delegate: Text { required property string modelData; width: column.width; text: modelData; wrapMode: Text.Wrap; font.pixelSize: 16 }
+        }
+        Repeater {
+            model: root.steps
+            delegate: Column {
+                required property var modelData
+                Text { width: column.width; text: modelData.text; wrapMode: Text.Wrap; font.pixelSize: 16 }
+                Image {
+                    width: root.pictureWidth
+                    height: root.pictureHeight
+                    sourceSize: Qt.size(width, height)
+                    asynchronous: true
+                    fillMode: Image.PreserveAspectCrop
+                    source: modelData.picture
+                }
+            }
+        }
+    }
+}
+)";
+
+// What the floor shows, read from a loaded page: its texts, its step pictures' addresses and
+// the size it shows them at.
+struct PlainContent {
+  QVariantList texts;
+  QVariantList steps;
+  QSizeF picture;
+};
+PlainContent g_plain;
+
+void readPlainContent(QObject* page) {
+  auto* logic = page->property("logic").value<DetailsLogic*>();
+  for (const auto& f : logic->foodModel()->rows()) {
+    g_plain.texts << QString(f.name + u' ' + f.amount);
+    if (!f.rightName.isEmpty()) g_plain.texts << QString(f.rightName + u' ' + f.rightAmount);
+  }
+  for (const auto& r : logic->recordModel()->rows()) g_plain.texts << r.text;
+  for (const auto& step : logic->stepModel()->rows())
+    g_plain.steps << QVariantMap{{u"text"_s, QString(step.label + step.text)}, {u"picture"_s, step.picture}};
+  if (auto* picture = page->findChild<QQuickItem*>(u"stepPicture"_s))
+    g_plain.picture = QSizeF(picture->width(), picture->height());
+}
+
+std::unique_ptr<QObject> plainFirstFrame() {
+  auto& wd = world();
+  auto view = wd.harness.loadText(kPlainColumn, {{u"texts"_s, g_plain.texts},
+                                                 {u"steps"_s, g_plain.steps},
+                                                 {u"pictureWidth"_s, g_plain.picture.width()},
+                                                 {u"pictureHeight"_s, g_plain.picture.height()}});
+  auto* item = qobject_cast<QQuickItem*>(view.get());
+  if (!item) return view;
+  item->window()->resize(1280, 900);
+  item->setSize(QSizeF(1280, 900));
+  QCoreApplication::processEvents();
+  benchmark::DoNotOptimize(item->window()->grabWindow());
+  return view;
+}
+
+void plainFirstFrameBench(benchmark::State& state) {
+  for (auto _ : state) {
+    auto view = plainFirstFrame();
+    if (!view) {
+      state.SkipWithError("the plain column did not load");
+      return;
+    }
+    state.PauseTiming();
+    view.reset();
+    world().harness.settle();
+    state.ResumeTiming();
+  }
+}
+
 void firstFrameBench(benchmark::State& state, bool linking) {
   for (auto _ : state) {
     auto page = firstFrame(linking);
@@ -102,15 +195,21 @@ int main(int argc, char** argv) {
     }
     std::fprintf(stderr, "detail page: %d steps, %d records, %lld other names\n", logic->stepModel()->count(),
                  logic->recordModel()->count(), static_cast<long long>(logic->otherRecipeNames().size()));
+    readPlainContent(page.get());
   }
   benchmark::RegisterBenchmark("details/first_frame", firstFrameBench, true)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("peer/details_first_frame_no_links", firstFrameBench, false)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("peer/plain_column_first_frame", plainFirstFrameBench)->Unit(benchmark::kMillisecond);
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   const double linked = reporter.times["details/first_frame"];
   const double plain = reporter.times["peer/details_first_frame_no_links"];
+  const double floor = reporter.times["peer/plain_column_first_frame"];
   if (plain > 0) std::printf("first frame: with links / without: %.2f\n", linked / plain);
+  if (floor > 0)
+    std::printf("first frame: page / plain column: %.2f (target <= 3), page %.0f ms (target <= 150)\n", linked / floor,
+                linked);
   std::fflush(stdout);
   benchmark::Shutdown();
   g_world.reset();

@@ -343,15 +343,21 @@ void InventoryController::allSelectOnClick(InventoryShowInfo& section) {
   updateList();
 }
 
-std::optional<InventoryShowInfo> InventoryController::filterShowInfo(const QString& text,
-                                                                     const InventoryShowInfo& section) {
-  if (text.isEmpty()) return section;
-  const QStringList words = TextUtil::getSearchTextList(text);
+namespace {
+
+// The shown items of a section whose name holds one of the words; nothing when none does.
+std::optional<InventoryShowInfo> filterByWords(const QStringList& words, const InventoryShowInfo& section) {
   InventoryShowInfo out{{}, nullptr, section.type, true};
   for (const auto& i : section.dataList) {
-    if (!section.shows(*i)) continue;
-    const QString n = i->name.value_or(QString());
-    if (std::any_of(words.begin(), words.end(), [&](const QString& w) { return n.contains(w); })) out.dataList << i;
+    // Each keystroke goes over every item: the name is read in place, never copied.
+    if (!i->name || !section.shows(*i)) continue;
+    const QString& n = *i->name;
+    for (const QString& w : words) {
+      if (n.contains(w)) {
+        out.dataList << i;
+        break;
+      }
+    }
   }
   if (out.dataList.isEmpty()) return std::nullopt;
   if (section.groupInfo)
@@ -359,12 +365,21 @@ std::optional<InventoryShowInfo> InventoryController::filterShowInfo(const QStri
   return out;
 }
 
+}  // namespace
+
+std::optional<InventoryShowInfo> InventoryController::filterShowInfo(const QString& text,
+                                                                     const InventoryShowInfo& section) {
+  if (text.isEmpty()) return section;
+  return filterByWords(TextUtil::getSearchTextList(text), section);
+}
+
 QList<InventoryShowInfo> InventoryController::filterShowList(const QString& text,
                                                              const QList<InventoryShowInfo>& sections) {
   if (text.isEmpty()) return sections;
+  const QStringList words = TextUtil::getSearchTextList(text);
   QList<InventoryShowInfo> out;
   for (const auto& s : sections)
-    if (auto f = filterShowInfo(text, s)) out << *f;
+    if (auto f = filterByWords(words, s)) out << std::move(*f);
   return out;
 }
 

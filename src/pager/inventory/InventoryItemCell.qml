@@ -67,11 +67,16 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             anchors.leftMargin: root.selecting ? 0 : 12
             spacing: 0
-            CheckBox {
-                objectName: "inventoryCheck"
-                visible: root.selecting
-                checked: root.cell.isSelect === true
-                onClicked: root.tapped(mapToItem(null, width / 2, height / 2))
+            // The check box and the menu button are made only where they show: controls are
+            // most of what a cell costs to make.
+            Loader {
+                active: root.selecting
+                visible: active
+                sourceComponent: CheckBox {
+                    objectName: "inventoryCheck"
+                    checked: root.cell.isSelect === true
+                    onClicked: root.tapped(mapToItem(null, width / 2, height / 2))
+                }
             }
             InventoryFoodTextWidget {
                 Layout.fillWidth: true
@@ -84,11 +89,14 @@ Item {
                 expirationText: root.cell.expiry || ""
                 windowWidth: body.width
             }
-            ToolButton {
-                objectName: "inventoryItemMore"
-                visible: root.showMore
-                onClicked: root.menuRequested(mapToItem(null, width / 2, height / 2))
-                contentItem: AppSymbolIcon { symbol: 0xE5D4 }
+            Loader {
+                active: root.showMore
+                visible: active
+                sourceComponent: ToolButton {
+                    objectName: "inventoryItemMore"
+                    onClicked: root.menuRequested(mapToItem(null, width / 2, height / 2))
+                    contentItem: AppSymbolIcon { symbol: 0xE5D4 }
+                }
             }
             Item { visible: !root.showMore; width: 8; height: 1 }
         }

@@ -194,7 +194,7 @@ void InventoryListModel::rebuild(const InventoryController* pantry, const Input&
   updateRows(std::move(next), [](const InventoryRow& a, const InventoryRow& b) {
     if (a.kind != b.kind || a.sectionIndex != b.sectionIndex || a.held.size() != b.held.size()) return false;
     for (qsizetype i = 0; i < a.held.size(); ++i)
-      if (!a.held[i] || !b.held[i] || a.held[i]->uid != b.held[i]->uid) return false;
+      if (a.held[i] != b.held[i] && (!a.held[i] || !b.held[i] || a.held[i]->uid != b.held[i]->uid)) return false;
     return true;
   });
 }

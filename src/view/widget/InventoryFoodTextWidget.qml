@@ -38,43 +38,50 @@ Column {
         color: root.c
         font.pixelSize: Theme.text.labelMedium
     }
-    Row {
-        objectName: "inventoryExpiry"
-        visible: root.showExpiration
-        spacing: 2
-        MyImageWidget {
-            anchors.verticalCenter: parent.verticalCenter
-            info: ImageInfos.icon(root.itemState === 2 ? 59973 : 59974, Theme.text.labelSmall > 0 ? Theme.text.labelSmall : 14,
-                                  root.stateColor)
-        }
-        Text {
-            anchors.verticalCenter: parent.verticalCenter
-            width: Math.min(implicitWidth, Math.max(100, root.windowWidth - 80) - 16)
-            text: root.expirationText
-            textFormat: Text.PlainText
-            elide: Text.ElideRight
-            maximumLineCount: 1
-            color: root.stateColor
-            font.pixelSize: Theme.text.labelSmall
+    // The expiry and remark lines, with their icons, are made only for items that have them.
+    Loader {
+        active: root.showExpiration
+        visible: active
+        sourceComponent: Row {
+            objectName: "inventoryExpiry"
+            spacing: 2
+            MyImageWidget {
+                anchors.verticalCenter: parent.verticalCenter
+                info: ImageInfos.icon(root.itemState === 2 ? 59973 : 59974, Theme.text.labelSmall > 0 ? Theme.text.labelSmall : 14,
+                                      root.stateColor)
+            }
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                width: Math.min(implicitWidth, Math.max(100, root.windowWidth - 80) - 16)
+                text: root.expirationText
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                maximumLineCount: 1
+                color: root.stateColor
+                font.pixelSize: Theme.text.labelSmall
+            }
         }
     }
-    Row {
-        objectName: "inventoryRemark"
-        visible: root.remark !== ""
-        spacing: 2
-        MyImageWidget {
-            anchors.verticalCenter: parent.verticalCenter
-            info: ImageInfos.icon(60110, Theme.icon.size14, root.faded)
-        }
-        Text {
-            anchors.verticalCenter: parent.verticalCenter
-            width: Math.min(implicitWidth, Math.max(100, root.windowWidth - 80) - 16)
-            text: root.remark
-            textFormat: Text.PlainText
-            elide: Text.ElideRight
-            maximumLineCount: 1
-            color: root.faded
-            font.pixelSize: Theme.text.labelMedium
+    Loader {
+        active: root.remark !== ""
+        visible: active
+        sourceComponent: Row {
+            objectName: "inventoryRemark"
+            spacing: 2
+            MyImageWidget {
+                anchors.verticalCenter: parent.verticalCenter
+                info: ImageInfos.icon(60110, Theme.icon.size14, root.faded)
+            }
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                width: Math.min(implicitWidth, Math.max(100, root.windowWidth - 80) - 16)
+                text: root.remark
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                maximumLineCount: 1
+                color: root.faded
+                font.pixelSize: Theme.text.labelMedium
+            }
         }
     }
 }
