@@ -26,6 +26,9 @@ ApplicationWindow {
     Material.foreground: Theme.colors.onSurface
     color: Theme.colors.surface
     font.pixelSize: Theme.text.bodyMedium
+    // Buttons and tabs read as written, as on the desktop: the Material style's capitals
+    // ("FILTERN", "ABBRECHEN") are for phones.
+    font.capitalization: Font.MixedCase
 
     Loader {
         id: appRoot
