@@ -3,9 +3,14 @@
 #include "controller/meal_time_controller.h"
 #include "controller/tag_controller.h"
 #include "data/db/dao_factory.h"
+#include "data/db/db_reader.h"
+#include "data/db/plan_condition_dao.h"
 #include "data/db/recipe_dao.h"
+#include "data/db/recipe_search.h"
+#include "data/db/tag_dao.h"
 
 #include <algorithm>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 
@@ -119,90 +124,150 @@ QList<MealTimeAllConditionInfo> PlanConditionController::getSortPlanConditionToP
   return out;
 }
 
+namespace {
+
+// One match's walk through rules and terms, over the rules held when it began and the
+// database it reads (the session's on the main thread, a snapshot's on the reader pool).
+class RuleWalk {
+public:
+  using MatchMemo = PlanConditionController::MatchMemo;
+  using Search = std::function<QList<RecipeInfo>(const QStringList&, RecipeSearchType)>;
+
+  RuleWalk(const QList<PlanConditionInfo>& held, MyDatabase& db, bool withTags, Search search)
+      : m_held(held), m_db(db), m_withTags(withTags), m_search(std::move(search)) {}
+
+  QList<RecipeInfo> term(const ConditionTag& term, QSet<QString> path, MatchMemo* memo) {
+    MatchMemo local, cutShort;
+    bool cut = false;
+    return matchTerm(term, path, memo ? memo : &local, cutShort, cut);
+  }
+
+  QList<RecipeInfo> rule(const std::optional<PlanConditionInfo>& rule, QSet<QString> path, MatchMemo* memo) {
+    if (!rule) return {};
+    MatchMemo local, cutShort;
+    if (!memo) memo = &local;
+    if (!path.contains(rule->uid) && memo->contains(rule->uid)) return memo->value(rule->uid);
+    bool cut = false;
+    QList<RecipeInfo> found = matchRule(*rule, path, memo, cutShort, cut);
+    if (!cut) memo->insert(rule->uid, found);
+    return found;
+  }
+
+private:
+  // cut is set when a rule met again on the path left something out: such a result goes to
+  // cutShort (this call's only), never to memo. path is the rules being matched above this
+  // one; each call leaves it as it found it.
+  QList<RecipeInfo> matchTerm(const ConditionTag& term, QSet<QString>& path, MatchMemo* memo, MatchMemo& cutShort,
+                              bool& cut) {
+    if (term.s.isEmpty()) return {};
+    switch (term.i) {
+    case 2: {
+      if (path.contains(term.s)) {
+        cut = true;
+        return {};
+      }
+      if (memo && memo->contains(term.s)) return memo->value(term.s);
+      if (const auto known = cutShort.constFind(term.s); known != cutShort.cend()) {
+        cut = true;
+        return *known;
+      }
+      // The held rules are what is stored; the database is asked only for one not held.
+      std::optional<PlanConditionInfo> rule;
+      const auto held = std::find_if(m_held.cbegin(), m_held.cend(),
+                                     [&](const PlanConditionInfo& r) { return r.uid == term.s; });
+      if (held != m_held.cend())
+        rule = *held;
+      else
+        rule = m_db.planConditionDao().queryReadable(term.s);
+      if (!rule) return {};
+      bool innerCut = false;
+      QList<RecipeInfo> found = matchRule(*rule, path, memo, cutShort, innerCut);
+      // A result cut short by a rule met again on the path is kept too, for the rest of this
+      // rule's match only: rules that refer to each other were otherwise walked again along
+      // every path through them, without end in practice. Within the match such a rule's result
+      // follows the first path that reached it; the next match starts afresh.
+      if (innerCut) {
+        cut = true;
+        cutShort.insert(term.s, found);
+      } else if (memo) {
+        memo->insert(term.s, found);
+      }
+      return found;
+    }
+    case 1: {
+      const QString code = term.s.left(2);
+      const RecipeSearchType kind = code == u"02"_s   ? RecipeSearchType::food
+                                    : code == u"03"_s ? RecipeSearchType::title
+                                                      : RecipeSearchType::all;
+      const QString text = term.s.mid(2);
+      // A value shorter than its code searches nothing.
+      if (text.isEmpty()) return {};
+      return m_search({text}, kind);
+    }
+    case 0: {
+      if (!m_withTags) return {};
+      // A top tag takes its children's recipes too.
+      auto tag = m_db.tagDao().getTag(term.s, true, true);
+      if (!tag || !tag->recipeList) return {};
+      return *tag->recipeList;
+    }
+    default: return {};
+    }
+  }
+
+  QList<RecipeInfo> matchRule(const PlanConditionInfo& rule, QSet<QString>& path, MatchMemo* memo,
+                              MatchMemo& cutShort, bool& cut) {
+    if (rule.expression.isEmpty()) return {};
+    // One set for the whole walk: a copy at each level made a long chain quadratic.
+    const bool entered = !path.contains(rule.uid);
+    if (entered) path.insert(rule.uid);
+    QList<QList<RecipeInfo>> lists;
+    for (const auto& term : rule.expression) lists << matchTerm(term, path, memo, cutShort, cut);
+    if (entered) path.remove(rule.uid);
+    return RecipeDao::combineRecipeList(rule.combine(), lists);
+  }
+
+  const QList<PlanConditionInfo>& m_held;
+  MyDatabase& m_db;
+  const bool m_withTags;
+  const Search m_search;
+};
+
+RuleWalk::Search searchOn(MyDatabase& db) {
+  return [&db](const QStringList& words, RecipeSearchType kind) {
+    return db.recipeDao().searchRecipeTypeList(words, kind);
+  };
+}
+
+}  // namespace
+
 QList<RecipeInfo> PlanConditionController::queryMatchConditionRecipe(const ConditionTag& term, QSet<QString> path,
                                                                      MatchMemo* memo) {
-  MatchMemo local, cutShort;
-  bool cut = false;
-  return matchTerm(term, path, memo ? memo : &local, cutShort, cut);
+  MyDatabase& db = m_ctx.daos.db();
+  return RuleWalk(m_list, db, m_tags != nullptr, searchOn(db)).term(term, std::move(path), memo);
 }
 
 QList<RecipeInfo> PlanConditionController::queryMatchConditionListRecipe(const std::optional<PlanConditionInfo>& rule,
                                                                          QSet<QString> path, MatchMemo* memo) {
   if (!rule) return {};
-  MatchMemo local, cutShort;
-  if (!memo) memo = &local;
-  if (!path.contains(rule->uid) && memo->contains(rule->uid)) return memo->value(rule->uid);
-  bool cut = false;
-  QList<RecipeInfo> found = matchRule(*rule, path, memo, cutShort, cut);
-  if (!cut) memo->insert(rule->uid, found);
-  return found;
+  MyDatabase& db = m_ctx.daos.db();
+  return RuleWalk(m_list, db, m_tags != nullptr, searchOn(db)).rule(rule, std::move(path), memo);
 }
 
-QList<RecipeInfo> PlanConditionController::matchTerm(const ConditionTag& term, QSet<QString>& path,
-                                                     MatchMemo* memo, MatchMemo& cutShort, bool& cut) {
-  if (term.s.isEmpty()) return {};
-  switch (term.i) {
-  case 2: {
-    if (path.contains(term.s)) {
-      cut = true;
-      return {};
-    }
-    if (memo && memo->contains(term.s)) return memo->value(term.s);
-    if (const auto known = cutShort.constFind(term.s); known != cutShort.cend()) {
-      cut = true;
-      return *known;
-    }
-    // The held rules are what is stored; the database is asked only for one not held.
-    std::optional<PlanConditionInfo> rule;
-    const auto held = std::find_if(m_list.cbegin(), m_list.cend(),
-                                   [&](const PlanConditionInfo& r) { return r.uid == term.s; });
-    if (held != m_list.cend())
-      rule = *held;
-    else
-      rule = dao().queryReadable(term.s);
-    if (!rule) return {};
-    bool innerCut = false;
-    QList<RecipeInfo> found = matchRule(*rule, path, memo, cutShort, innerCut);
-    // A result cut short by a rule met again on the path is kept too, for the rest of this
-    // rule's match only: rules that refer to each other were otherwise walked again along
-    // every path through them, without end in practice. Within the match such a rule's result
-    // follows the first path that reached it; the next match starts afresh.
-    if (innerCut) {
-      cut = true;
-      cutShort.insert(term.s, found);
-    } else if (memo) {
-      memo->insert(term.s, found);
-    }
-    return found;
-  }
-  case 1: {
-    const QString code = term.s.left(2);
-    const RecipeSearchType kind = code == u"02"_s   ? RecipeSearchType::food
-                                  : code == u"03"_s ? RecipeSearchType::title
-                                                    : RecipeSearchType::all;
-    const QString text = term.s.mid(2);
-    // A value shorter than its code searches nothing.
-    if (text.isEmpty()) return {};
-    return m_ctx.daos.recipeDao().searchRecipeTypeList({text}, kind);
-  }
-  case 0: {
-    if (!m_tags) return {};
-    auto tag = m_tags->getTag(term.s, true);
-    if (!tag || !tag->recipeList) return {};
-    return *tag->recipeList;
-  }
-  default: return {};
-  }
-}
-
-QList<RecipeInfo> PlanConditionController::matchRule(const PlanConditionInfo& rule, QSet<QString>& path,
-                                                     MatchMemo* memo, MatchMemo& cutShort, bool& cut) {
-  if (rule.expression.isEmpty()) return {};
-  // One set for the whole walk: a copy at each level made a long chain quadratic.
-  const bool entered = !path.contains(rule.uid);
-  if (entered) path.insert(rule.uid);
-  QList<QList<RecipeInfo>> lists;
-  for (const auto& term : rule.expression) lists << matchTerm(term, path, memo, cutShort, cut);
-  if (entered) path.remove(rule.uid);
-  return RecipeDao::combineRecipeList(rule.combine(), lists);
+QCoro::Task<PlanConditionController::Matched> PlanConditionController::matchInBackground(PlanConditionInfo rule,
+                                                                                        MatchMemo memo) {
+  auto reading = DbReader::read(
+      m_ctx.daos.db(),
+      [rule = std::move(rule), memo = std::move(memo), held = m_list, withTags = m_tags != nullptr,
+       now = MicroTime::now()](ReadSnapshot& on) mutable {
+        const RuleWalk::Search search = [&on, now](const QStringList& words, RecipeSearchType kind) {
+          return RecipeSearch(on, now).searchRecipeTypeList(words, kind);
+        };
+        Matched matched;
+        matched.recipes = RuleWalk(held, on.first(), withTags, search).rule(rule, {}, &memo);
+        matched.memo = std::move(memo);
+        return matched;
+      });
+  Matched matched = co_await std::move(reading);
+  co_return matched;
 }

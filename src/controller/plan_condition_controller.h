@@ -7,6 +7,7 @@
 #include "data/info/plan_condition_info.h"
 #include "data/info/recipe_info.h"
 
+#include <QCoroTask>
 #include <QObject>
 #include <QHash>
 #include <QSet>
@@ -67,18 +68,20 @@ public:
                                               MatchMemo* memo = nullptr);
   QList<RecipeInfo> queryMatchConditionListRecipe(const std::optional<PlanConditionInfo>& rule,
                                                   QSet<QString> path = {}, MatchMemo* memo = nullptr);
+  // The same match on the reader pool, over a snapshot of the database and the rules held
+  // here when it starts; the recipes and the memo (carried in and out) come back on the
+  // calling thread. Nothing of this holder is touched once it is under way, so it may go
+  // meanwhile. Throws what the read throws.
+  struct Matched {
+    QList<RecipeInfo> recipes;
+    MatchMemo memo;
+  };
+  QCoro::Task<Matched> matchInBackground(PlanConditionInfo rule, MatchMemo memo);
 
 Q_SIGNALS:
   void pagerStateChanged();
 
 private:
-  // cut is set when a rule met again on the path left something out: such a result goes to
-  // cutShort (this call's only), never to memo. path is the rules being matched above this
-  // one; each call leaves it as it found it.
-  QList<RecipeInfo> matchTerm(const ConditionTag& term, QSet<QString>& path, MatchMemo* memo, MatchMemo& cutShort,
-                              bool& cut);
-  QList<RecipeInfo> matchRule(const PlanConditionInfo& rule, QSet<QString>& path, MatchMemo* memo,
-                              MatchMemo& cutShort, bool& cut);
   void setPagerState(PagerState state);
   PlanConditionDao& dao();
 

@@ -91,8 +91,13 @@ QList<MealTimeAllConditionInfo> HolderPlanConditionSource::getSortPlanConditionT
 
 QCoro::Task<QList<RecipeInfo>> HolderPlanConditionSource::queryMatchConditionListRecipe(PlanConditionInfo rule) {
   if (!m_holder) co_return QList<RecipeInfo>();
-  QList<RecipeInfo> found = m_holder->queryMatchConditionListRecipe(rule, {}, &m_memo);
-  co_return found;
+  // The run may end (its page closed) while the match reads: after the wait only what this
+  // frame holds is touched.
+  const std::shared_ptr<PlanConditionController::MatchMemo> memo = m_memo;
+  auto matching = m_holder->matchInBackground(std::move(rule), std::move(*memo));
+  PlanConditionController::Matched matched = co_await std::move(matching);
+  *memo = std::move(matched.memo);
+  co_return matched.recipes;
 }
 
 PlanConditionToPlanState::PlanConditionToPlanState(std::unique_ptr<IPlanConditionSource> source,
@@ -104,8 +109,10 @@ PlanConditionToPlanState::PlanConditionToPlanState(std::unique_ptr<IPlanConditio
       m_random(seed ? QRandomGenerator(*seed) : QRandomGenerator::securelySeeded()) {}
 
 QCoro::Task<void> PlanConditionToPlanState::load() {
+  QPointer<PlanConditionToPlanState> self(this);
   auto candidates = loadConditionRecipeMap();
   co_await std::move(candidates);
+  if (!self) co_return;
   loadDayFillListStructure();
   loadDayFillListRecipe();
   Q_EMIT picksChanged();
@@ -113,10 +120,14 @@ QCoro::Task<void> PlanConditionToPlanState::load() {
 
 QCoro::Task<void> PlanConditionToPlanState::loadConditionRecipeMap() {
   m_candidates.clear();
+  // The matches read off the main thread; a run deleted meanwhile (superseded, or its page
+  // closed) starts no further match.
+  QPointer<PlanConditionToPlanState> self(this);
   const QList<PlanConditionInfo> open = m_source->openPlanConditionInfoList();
   for (const auto& rule : open) {
     auto query = m_source->queryMatchConditionListRecipe(rule);
     QList<RecipeInfo> found = co_await std::move(query);
+    if (!self) co_return;
     m_candidates.insert(rule.uid, found);
   }
 }

@@ -82,7 +82,7 @@ public:
 };
 
 // The session's holder as a run's source. A condition nested in several others (or also
-// switched on itself) is evaluated once per run.
+// switched on itself) is evaluated once per run. The matches run on the reader pool.
 class HolderPlanConditionSource : public IPlanConditionSource {
 public:
   explicit HolderPlanConditionSource(PlanConditionController* holder) : m_holder(holder) {}
@@ -92,7 +92,8 @@ public:
 
 private:
   QPointer<PlanConditionController> m_holder;
-  PlanConditionController::MatchMemo m_memo;
+  // Shared with a match under way, which may outlive the run.
+  std::shared_ptr<PlanConditionController::MatchMemo> m_memo = std::make_shared<PlanConditionController::MatchMemo>();
 };
 
 // One generation run: the chosen days (ascending UTC day keys), the candidates of every

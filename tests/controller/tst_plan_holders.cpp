@@ -1,8 +1,15 @@
 #include "holder_fixture.h"
 
+#include "base/task/worker_pools.h"
 #include "base/util/date_util.h"
+#include "controller/plan_condition_to_plan_state.h"
 
+#include <QCoroTask>
+#include <QTemporaryDir>
 #include <QtTest>
+
+#include <condition_variable>
+#include <mutex>
 
 #include <csignal>
 #include <functional>
@@ -82,6 +89,49 @@ std::optional<QByteArray> inChildProcess(const std::function<QByteArray()>& fn) 
   if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
   return out;
 }
+// Holds every thread of the reader pool until let go (or the holder goes).
+class HeldReaders {
+public:
+  HeldReaders() : m_state(std::make_shared<State>()) {
+    WorkerPools::LastIdleFirstPool& pool = WorkerPools::reader();
+    for (int i = 0; i < pool.maxThreadCount(); ++i) {
+      pool.start([state = m_state] {
+        std::unique_lock guard(state->lock);
+        ++state->held;
+        state->changed.notify_all();
+        state->changed.wait(guard, [&] { return state->released; });
+      });
+    }
+  }
+  ~HeldReaders() { release(); }
+  HeldReaders(const HeldReaders&) = delete;
+  HeldReaders& operator=(const HeldReaders&) = delete;
+  [[nodiscard]] bool allHeld() {
+    std::unique_lock guard(m_state->lock);
+    return m_state->changed.wait_for(guard, std::chrono::seconds(10),
+                                     [&] { return m_state->held == WorkerPools::reader().maxThreadCount(); });
+  }
+  void release() {
+    const std::lock_guard guard(m_state->lock);
+    m_state->released = true;
+    m_state->changed.notify_all();
+  }
+
+private:
+  struct State {
+    std::mutex lock;
+    std::condition_variable changed;
+    int held = 0;
+    bool released = false;
+  };
+  std::shared_ptr<State> m_state;
+};
+
+QCoro::Task<void> loadRun(PlanConditionToPlanState* run, std::shared_ptr<bool> done) {
+  auto loading = run->load();
+  co_await std::move(loading);
+  *done = true;
+}
 }  // namespace
 
 class TestPlanHolders : public QObject {
@@ -102,6 +152,8 @@ private Q_SLOTS:
   void conditionGroupingAndOrder();
   void mixedSearch_data();
   void mixedSearch();
+  void fillMatchesReadOffTheMainThread_data();
+  void fillMatchesReadOffTheMainThread();
 };
 
 void TestPlanHolders::addCreatesHeadsInMealTimeOrder() {
@@ -535,6 +587,78 @@ void TestPlanHolders::mixedSearch() {
     QVERIFY(hits[1].row.id.isEmpty());
     QCOMPARE(hits[2].row.id, soup.uid);
   }
+}
+
+void TestPlanHolders::fillMatchesReadOffTheMainThread_data() {
+  QTest::addColumn<bool>("closedMidway");
+  QTest::newRow("the run ends") << false;
+  QTest::newRow("the run goes while a match reads") << true;
+}
+
+// A generation run's rule matches read on the reader pool: while every reader thread is held
+// the main thread goes on and the run waits; let go, the run finds what the main thread's
+// match finds. A run deleted meanwhile (its page closed) ends without touching itself.
+void TestPlanHolders::fillMatchesReadOffTheMainThread() {
+  QFETCH(bool, closedMidway);
+  HolderFixture f;
+  QTemporaryDir dir;
+  // In a file, as the program's notebooks are: an in-memory one is read where it is.
+  f.db = std::make_unique<MyDatabase>(dir.path() + u"/db.sqlite"_s);
+  storeMealTimes(*f.db, kMeals);
+  const TagInfo t1 = f.addTag(u"t1"_s, u"100"_s);
+  const TagInfo t2 = f.addTag(u"t2"_s, u"200"_s);
+  const TagInfo kid = f.addTag(u"kid"_s, u"100"_s, t1.uid);
+  const RecipeInfo a = f.addRecipe(u"apple pie"_s);
+  const RecipeInfo b = f.addRecipe(u"bean soup"_s);
+  const RecipeInfo c = f.addRecipe(u"carrot cake"_s);
+  f.link(a.uid, t1.uid);
+  f.link(b.uid, t2.uid);
+  f.link(c.uid, kid.uid);
+  QList<PlanConditionInfo> rules;
+  const auto make = [&](qint64 combine, QList<ConditionTag> terms, const QString& index) {
+    PlanConditionInfo r = PlanConditionInfo::newData(index);
+    r.isOpen = 1;
+    r.mealTimeName = u"早餐"_s;
+    r.combineType = combine;
+    r.expression = terms;
+    f.db->planConditionDao().addBean(r);
+    rules << r;
+  };
+  make(0, {{0, t1.uid, {}}}, u"1000000"_s);                        // a top tag and its child
+  make(0, {{1, u"03cake"_s, {}}, {0, t2.uid, {}}}, u"2000000"_s);  // a name search or a tag
+  make(1, {{2, rules[1].uid, {}}, {1, u"01soup"_s, {}}}, u"3000000"_s);  // a nested rule
+  f.h->tags.load();
+  f.h->mealTimes.load();
+  f.h->planConditions.load();
+  QTRY_COMPARE(f.h->planConditions.pagerState(), PagerState::ok);
+  QCOMPARE(f.h->planConditions.openPlanConditionInfoList().size(), 3);
+  QHash<QString, QStringList> expected;
+  for (const auto& rule : rules) expected.insert(rule.uid, recipeIds(f.h->planConditions.queryMatchConditionListRecipe(rule)));
+  QCOMPARE(expected.value(rules[0].uid).size(), 2);
+  QCOMPARE(expected.value(rules[2].uid), QStringList{u"bean soup"_s});
+
+  HeldReaders readers;
+  QVERIFY(readers.allHeld());
+  auto* run = new PlanConditionToPlanState(std::make_unique<HolderPlanConditionSource>(&f.h->planConditions),
+                                           {today()}, 7u);
+  QPointer<PlanConditionToPlanState> alive(run);
+  auto done = std::make_shared<bool>(false);
+  auto loading = loadRun(run, done);
+  int ticks = 0;
+  QTimer tick;
+  QObject::connect(&tick, &QTimer::timeout, [&ticks] { ++ticks; });
+  tick.start(5);
+  QTRY_VERIFY(ticks >= 3);
+  QVERIFY2(!*done, "the run matched on the main thread");
+  if (closedMidway) delete run;
+  readers.release();
+  QTRY_VERIFY(*done);
+  if (closedMidway) return;
+  QVERIFY(alive);
+  QCOMPARE(run->conditionRecipeMap().size(), 3);
+  for (const auto& rule : rules) QCOMPARE(recipeIds(run->conditionRecipeMap().value(rule.uid)), expected.value(rule.uid));
+  QVERIFY(!run->dayFillConditionList().isEmpty());
+  delete run;
 }
 
 QTEST_GUILESS_MAIN(TestPlanHolders)

@@ -6,6 +6,7 @@
 #include "card_world.h"
 #include "pager/tag/tag_select_pager_logic.h"
 #include "pager/tag/tag_select_pop.h"
+#include "page_input.h"
 #include "qml_page_harness.h"
 #include "run_task.h"
 #include "data/settings/kv_data.h"
@@ -252,7 +253,7 @@ private Q_SLOTS:
     auto* logic = sheet->property("logic").value<TagSelectPagerLogic*>();
     QQuickItem* chip = nullptr;
     QTRY_VERIFY((chip = QmlPageHarness::findItem(sheet, u"tagChip_B"_s)) && chip->isVisible() && chip->width() > 0);
-    QTest::qWait(400);  // the sheet has come up
+    QVERIFY(page_input::waitPlaced(chip));  // the sheet has come up
     w.harness.settle();
     const QPoint centre = chip->mapToScene({chip->width() / 2, chip->height() / 2}).toPoint();
     // A left click chooses the chip, a second one unchooses it.

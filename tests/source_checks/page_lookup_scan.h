@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QSet>
 #include <QString>
 
 // Finds the ways a page could reach a dependency by itself instead of being handed it: an
@@ -18,5 +19,12 @@ struct Found {
 };
 
 [[nodiscard]] QList<Found> lookups(const QString& source);
+
+// The functions of these sources that reach what lookups finds, by themselves or through
+// another such function, named "Class::name" (or "namespace::name"): the static openers and
+// helpers through which a page would reach the registry without a look-up of its own.
+[[nodiscard]] QSet<QString> reachingHelpers(const QList<QString>& sources);
+// The calls of those functions in a source ("Class::name(" written out).
+[[nodiscard]] QList<Found> helperCalls(const QString& source, const QSet<QString>& helpers);
 
 }  // namespace page_lookup_scan

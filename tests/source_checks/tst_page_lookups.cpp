@@ -1,6 +1,7 @@
 // Pages take their dependencies: no look-up of a service, holder, session or other page under
-// src/pager and src/view, except in the files still listed in page_lookups_pending.txt (a
-// list that only shrinks: a listed file without look-ups fails too, so it leaves the list).
+// src/pager and src/view, nor a call of a program helper that makes one, except in the files
+// still listed in page_lookups_pending.txt (a list that only shrinks: a listed file without
+// look-ups fails too, so it leaves the list).
 
 #include "page_lookup_scan.h"
 
@@ -63,9 +64,56 @@ private Q_SLOTS:
     QCOMPARE(lineCalls(page_lookup_scan::lookups(source)), found);
   }
 
+  void helpersThatReachTheRegistry_data() {
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QStringList>("reaching");
+    QTest::newRow("a static opener") << u"bool AppPage::openWeb(const QString& a) {\n  return Navigator::instance()->open(a);\n}\n"
+                                        "int AppPage::pure(int x) { return x + 1; }\n"_s
+                                     << QStringList{u"AppPage::openWeb"_s};
+    QTest::newRow("through another helper, in a namespace")
+        << u"namespace n {\nvoid Sync::request() { IStorageSession::requestAutoSync(); }\n}\n"
+           "void IStorageSession::requestAutoSync() { if (auto s = instance()) s->startAutoSync(); }\n"_s
+        << QStringList{u"IStorageSession::requestAutoSync"_s, u"Sync::request"_s};
+    QTest::newRow("a static member defined in its class")
+        << u"class Links : public QObject {\n  Q_OBJECT\npublic:\n  static Links* get() { return ServiceRegistry::global().find<Links>(); }\n"
+           "  int count() const { return 1; }\n};\n"_s
+        << QStringList{u"Links::get"_s};
+    QTest::newRow("a look-up in a comment or a string is none")
+        << u"void Log::note() {\n  // Navigator::instance()\n  write(\"instance()\");\n}\n"_s << QStringList{};
+    QTest::newRow("a member of a handed object")
+        << u"void Page::open() { m_navigator->current(); }\nvoid Page::two() { Page::open(); }\n"_s << QStringList{};
+  }
+  void helpersThatReachTheRegistry() {
+    QFETCH(QString, source);
+    QFETCH(QStringList, reaching);
+    QStringList found = page_lookup_scan::reachingHelpers({source}).values();
+    found.sort();
+    reaching.sort();
+    QCOMPARE(found, reaching);
+  }
+  void helperCallsAreFound() {
+    const QSet<QString> helpers{u"AppPage::openWeb"_s, u"HolderContext::startSync"_s};
+    const QString page = u"void P::a() {\n  AppPage::openWeb(u);\n  m_ports->AppPage::openWeb(u);\n"
+                         "  HolderContext :: startSync ();\n  AppPage::pure(1); // AppPage::openWeb(x)\n}\n"_s;
+    QCOMPARE(lineCalls(page_lookup_scan::helperCalls(page, helpers)), u"2:AppPage::openWeb 4:HolderContext::startSync"_s);
+  }
+
   void pagesTakeTheirDependencies() {
     const QString root = QStringLiteral(SL_SOURCE_DIR);
     const QStringList waiting = pending();
+    // The program's helpers that reach the registry, read from all of its sources: a page that
+    // calls one reaches the registry as surely as by a look-up of its own.
+    QList<QString> program;
+    for (const QString& folder : {u"src"_s, u"host"_s}) {
+      QDirIterator it(root + u'/' + folder, {u"*.cpp"_s, u"*.h"_s}, QDir::Files, QDirIterator::Subdirectories);
+      while (it.hasNext()) {
+        QFile file(it.next());
+        QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(file.fileName()));
+        program << QString::fromUtf8(file.readAll());
+      }
+    }
+    const QSet<QString> helpers = page_lookup_scan::reachingHelpers(program);
+    QVERIFY(helpers.contains(u"AppPage::openEditRecipe"_s));
     QStringList offenders;
     QStringList clean;
     int files = 0;
@@ -78,7 +126,8 @@ private Q_SLOTS:
         QFile file(path);
         QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(path));
         ++files;
-        const auto found = page_lookup_scan::lookups(QString::fromUtf8(file.readAll()));
+        const QString source = QString::fromUtf8(file.readAll());
+        const auto found = page_lookup_scan::lookups(source) + page_lookup_scan::helperCalls(source, helpers);
         if (waiting.contains(relative)) {
           if (found.isEmpty()) clean << relative;
         } else if (!found.isEmpty()) {
@@ -87,6 +136,7 @@ private Q_SLOTS:
       }
     }
     QVERIFY(files > 50);
+    for (const QString& offender : std::as_const(offenders)) qWarning().noquote() << offender;
     QVERIFY2(offenders.isEmpty(),
              qPrintable(u"a page looks up what it should be given (take it as a typed property or constructor "
                         "argument; other pages through the Navigator):\n  "_s +

@@ -186,6 +186,8 @@ private Q_SLOTS:
     auto launcher = std::static_pointer_cast<RecordingLauncher>(
         harness.provide<IUrlLauncher>(std::make_shared<RecordingLauncher>()));
     WebViewLogic logic;
+    Links links;
+    logic.setProperty("links", QVariant::fromValue(&links));
     logic.setRouteArguments({{u"uri"_s, u"https%3A%2F%2Fhelp.example.org%2Fstart"_s}});
     if (settled) logic.pageLoaded(QUrl(u"https://help.example.org/start"_s));
     QCOMPARE(logic.allowsNavigation(QUrl(address), mainFrame, type), loads);

@@ -4,6 +4,7 @@
 #include "app/app_services.h"
 #include "app/i18n/app_translation.h"
 #include "app/navigation/navigator.h"
+#include "base/util/links.h"
 #include "app/shell/main_shell_ports.h"
 #include "app/theme/theme_model.h"
 #include "app/ui/dev_hub_program_ports.h"
@@ -46,6 +47,7 @@ QCoro::Task<void> openRepairPage(QPointer<Navigator> navigator) {
 
 UiServices::UiServices(const AppServices& root)
     : dialogs(std::make_unique<DialogKit>(root.theme.get())),
+      links(std::make_unique<Links>()),
       account(std::make_unique<ProgramAccountPorts>(*root.apis, *root.oauth, root.analytics)),
       info(std::make_unique<ProgramInfoPorts>(root)),
       devPorts(std::make_unique<ProgramDevHubPorts>(root)),
@@ -84,6 +86,7 @@ void handRootToQml(QQmlEngine& engine, const AppServices& root, const UiServices
   services.hand<NoSqlData>(root.noSqlData.get());
   services.hand<BaseKvDataData>(root.baseKvData.get());
   services.hand<DialogKit>(ui.dialogs.get());
+  services.hand<Links>(ui.links.get());
   services.hand<MainShellPorts>(root.shellPorts.get());
   services.hand<App>(root.app.get());
   services.hand<AppTranslation>(root.translation.get());

@@ -9,6 +9,7 @@ class DevHubPorts;
 class RuleTestPorts;
 class DialogKit;
 class ImageRepairController;
+class Links;
 class QQmlEngine;
 
 // The window's services that live in the UI layer, made over the composition root's (the
@@ -22,6 +23,8 @@ public:
   UiServices& operator=(const UiServices&) = delete;
 
   const std::unique_ptr<DialogKit> dialogs;
+  // Where the pages open web addresses and mails.
+  const std::unique_ptr<Links> links;
   // The account pages' calls over the root's API clients and sign-in kinds.
   const std::unique_ptr<AccountPorts> account;
   // The information pages' settings, browser, mail, share, cache and logs.

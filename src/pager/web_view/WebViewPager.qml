@@ -22,6 +22,7 @@ Page {
     WebViewLogic {
         id: logic
         routeArguments: page.routeArguments
+        links: Links
     }
 
     header: MyAppBar {

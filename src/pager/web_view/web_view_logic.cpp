@@ -45,10 +45,10 @@ bool WebViewLogic::isEmbedded() const {
   return isOpenable() && engine && webEngineCanShowPages(engine->importPathList());
 }
 
-bool WebViewLogic::openInBrowser() const { return IUrlLauncher::get()->openLink(m_address); }
+bool WebViewLogic::openInBrowser() const { return m_links && m_links->openLink(m_address); }
 
 bool WebViewLogic::openLink(const QUrl& address) const {
-  return IUrlLauncher::get()->openLink(address.toString(QUrl::FullyEncoded));
+  return m_links && m_links->openLink(address.toString(QUrl::FullyEncoded));
 }
 
 bool WebViewLogic::isOnSite(const QUrl& address) const {

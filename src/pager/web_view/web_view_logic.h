@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/util/links.h"
+
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QString>
@@ -16,6 +18,8 @@ class WebViewLogic : public QObject {
   QML_ELEMENT
   // Input: the route's parameters ("title", "uri").
   Q_PROPERTY(QVariantMap routeArguments READ routeArguments WRITE setRouteArguments NOTIFY changed)
+  // Input: where addresses leave for the system browser.
+  Q_PROPERTY(Links* links MEMBER m_links NOTIFY inputsChanged)
   // Outputs.
   Q_PROPERTY(QString title READ title NOTIFY changed)
   Q_PROPERTY(QString address READ address NOTIFY changed)
@@ -59,10 +63,12 @@ public:
 
 Q_SIGNALS:
   void changed();
+  void inputsChanged();
 
 private:
   [[nodiscard]] bool isOnSite(const QUrl& address) const;
 
+  Links* m_links = nullptr;
   QVariantMap m_arguments;
   QString m_address;
   QUrl m_site;  // scheme, host and port of the page's site

@@ -7,6 +7,7 @@
 #include "app/startup/bootstrap.h"
 #include "app/window/screen_awake_controller.h"
 #include "base/service/refresh_hub.h"
+#include "base/util/links.h"
 #include "data/settings/base_kv_data_data.h"
 #include "data/settings/no_sql_data.h"
 #include "functionality/image/image_repair.h"
@@ -47,6 +48,8 @@ SAVORLARK_QML_SERVICE(BootstrapController, Bootstrap)
 // The window's picture picking: pickers of the views bind it (`picker: ImagePicker`); the
 // host makes it over the program's file dialog.
 SAVORLARK_QML_SERVICE(IStoredImagePicker, ImagePicker)
+// Where pages open web addresses (`links: Links`).
+SAVORLARK_QML_SERVICE(Links, Links)
 // The box settings: one-time tips, page state (`settings: NoSqlData`).
 SAVORLARK_QML_SERVICE(NoSqlData, NoSqlData)
 // The base settings: the privacy agreement times (`store: BaseKvData`).

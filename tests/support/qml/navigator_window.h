@@ -48,7 +48,7 @@ struct NavigatorWindow {
   void open(const QString& modulePath, const QVariantMap& properties = {}) {
     Navigator::instance()->replaceAll(QmlPageHarness::moduleUrl(modulePath), properties);
     harness->settle();
-    QTest::qWait(350);
+    (void)page_input::waitStill(item ? item->window() : nullptr);
     harness->settle();
   }
   [[nodiscard]] static QObject* page() { return Navigator::instance()->currentItem(); }

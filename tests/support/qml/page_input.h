@@ -59,6 +59,22 @@ inline bool waitStill(QQuickWindow* window, int timeoutMs = 10000) {
       timeoutMs);
 }
 
+// Waits until the item stops moving in its window, as a sheet or drawer that has come up: its
+// place the same at a few checks in a row. False if it still moves after the timeout.
+inline bool waitPlaced(QQuickItem* item, int timeoutMs = 10000) {
+  if (!item) return true;
+  QPointF last = item->mapToScene(QPointF(0, 0));
+  int same = 0;
+  return QTest::qWaitFor(
+      [&] {
+        const QPointF now = item->mapToScene(QPointF(0, 0));
+        same = now == last ? same + 1 : 0;
+        last = now;
+        return same >= 3;
+      },
+      timeoutMs);
+}
+
 // A press and release at the item's centre; a null item does nothing (the caller checks).
 inline void click(QQuickItem* target, Qt::MouseButton button = Qt::LeftButton) {
   if (!target || !target->window()) return;

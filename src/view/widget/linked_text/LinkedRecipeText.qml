@@ -27,6 +27,7 @@ Label {
     LinkedTextLogic {
         id: logic
         recipes: Session.recipes
+        links: Links
         onOpenRecipe: (uid) => {
             root.openRecipe(uid)
             if (root.opensRecipes)

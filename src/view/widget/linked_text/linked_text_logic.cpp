@@ -54,7 +54,7 @@ void LinkedTextLogic::activate(const QString& link) {
   if (run.kind == LinkedRun::address) {
     bool opened = false;
     try {
-      opened = IUrlLauncher::get()->openLink(linked_text::openableAddress(run.text));
+      opened = m_links && m_links->openLink(linked_text::openableAddress(run.text));
     } catch (const UrlLauncherError&) {
       opened = false;
     }

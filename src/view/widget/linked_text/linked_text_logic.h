@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/util/links.h"
 #include "controller/recipe_controller.h"
 #include "linked_text.h"
 #include "term_matcher.h"
@@ -38,6 +39,8 @@ class LinkedTextLogic : public QObject {
   Q_PROPERTY(LinkTermSet* termSet READ termSet WRITE setTermSet NOTIFY styledTextChanged)
   // The recipes a tapped name is looked for in; without a holder no name matches.
   Q_PROPERTY(RecipeController* recipes READ recipes WRITE setRecipes NOTIFY recipesChanged)
+  // Where an address in the text opens.
+  Q_PROPERTY(Links* links MEMBER m_links NOTIFY linksChanged)
   Q_PROPERTY(QString styledText READ styledText NOTIFY styledTextChanged)
 public:
   using QObject::QObject;
@@ -59,6 +62,7 @@ public:
 Q_SIGNALS:
   void styledTextChanged();
   void recipesChanged();
+  void linksChanged();
   void showSnack(const QString& text);
   void openRecipe(const QString& uid);
   // Several recipes of the name: a list of {uid, name} maps to choose from.
@@ -71,6 +75,7 @@ private:
   QString m_leading;
   QPointer<LinkTermSet> m_termSet;
   QPointer<RecipeController> m_recipes;
+  Links* m_links = nullptr;
   QList<LinkedRun> m_runs;
   QString m_styled;
 };
