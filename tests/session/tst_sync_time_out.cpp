@@ -52,6 +52,15 @@ protected:
 // The client's time-out for a signed call, short for the test (the program's is minutes).
 constexpr std::chrono::milliseconds kTimeout{1500};
 
+// The API clients' set-up, registered before the program starts as the program keeps it.
+void registerApi(QNetworkAccessManager& network, const QString& api) {
+  NetApiConfig::Options options;
+  options.manager = &network;
+  options.apiBaseUrl = api;
+  options.signedTimeout = kTimeout;
+  INetApiConfig::registerInstance(std::make_shared<NetApiConfig>(options));
+}
+
 }  // namespace
 
 class TestSyncTimeOut : public QObject {
@@ -71,11 +80,7 @@ private Q_SLOTS:
     useKeyFile(harness.env());
     // The program keeps the API clients' set-up registered before its start.
     QNetworkAccessManager network;
-    NetApiConfig::Options options;
-    options.manager = &network;
-    options.apiBaseUrl = api;
-    options.signedTimeout = kTimeout;
-    INetApiConfig::registerInstance(std::make_shared<NetApiConfig>(options));
+    registerApi(network, api);
     auto window = harness.loadText(QmlPageHarness::kNavigatorLayer);
     auto* root = qobject_cast<QQuickItem*>(window.get());
     QVERIFY2(root, qPrintable(harness.problems().join(u'\n')));
@@ -171,11 +176,7 @@ private Q_SLOTS:
     IShareUi::registerInstance(ui);
     QSignalSpy bars(ui.get(), &DesktopShareUi::snackBarRequested);
     QNetworkAccessManager network;
-    NetApiConfig::Options options;
-    options.manager = &network;
-    options.apiBaseUrl = api;
-    options.signedTimeout = kTimeout;
-    INetApiConfig::registerInstance(std::make_shared<NetApiConfig>(options));
+    registerApi(network, api);
     auto window = harness.loadText(QmlPageHarness::kNavigatorLayer);
     QVERIFY2(window, qPrintable(harness.problems().join(u'\n')));
     auto app = App::instance();

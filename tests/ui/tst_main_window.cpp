@@ -629,7 +629,7 @@ private Q_SLOTS:
       const QList<QQuickItem*> texts = entry->findChildren<QQuickItem*>();
       for (QQuickItem* text : texts)
         if (text->inherits("QQuickText"))
-          QTRY_VERIFY2(text->width() + 0.5 >= text->implicitWidth(), qPrintable(text->property("text").toString() + u" %1 %2 entry %3 %4 menu %5 %6"_s.arg(text->width()).arg(text->implicitWidth()).arg(entry->width()).arg(entry->implicitWidth()).arg(menu->property("width").toReal()).arg(menu->property("widestEntry").toReal())));
+          QTRY_VERIFY2(text->width() + 0.5 >= text->implicitWidth(), qPrintable(text->property("text").toString() + u" is cut"_s));
     }
     QVERIFY(menuItem->mapToScene(QPointF(menuItem->width(), 0)).x() <= item->window()->width() + 1);
     auto* dialog = s.page->findChild<QObject*>(u"addDialog"_s);
