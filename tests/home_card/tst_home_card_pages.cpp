@@ -282,7 +282,7 @@ private Q_SLOTS:
     QQuickItem* row = nullptr;
     QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, row), Q_ARG(int, starRow));
     QVERIFY(row);
-    QCOMPARE(row->property("shownLines").toStringList().value(0), shown.value(u"name"_s).toString());
+    QTRY_COMPARE(row->property("shownLines").toStringList().value(0), shown.value(u"name"_s).toString());
     QSignalSpy opened(page.get(), SIGNAL(openRecipe(QString)));
     tapItem(row);
     QCOMPARE(opened.size(), 1);
