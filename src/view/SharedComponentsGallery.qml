@@ -72,6 +72,7 @@ Page {
         shopping: Session.shopping
         navigator: Navigator
         dialogs: DialogKit
+        syncs: SyncRequests
     }
 
     component Caption: Label {

@@ -394,8 +394,10 @@ private Q_SLOTS:
     ILogger::replaceWith(log);
     m_ports->avatarFailure = fail;
     SetUserLogic logic;
+    Telemetry telemetry;
     logic.setProperty("account", QVariant::fromValue<AccountPorts*>(m_ports));
     logic.setProperty("dialogs", QVariant::fromValue(m_kit.get()));
+    logic.setProperty("telemetry", QVariant::fromValue(&telemetry));
     runTask(logic.uploadHead(u"1-h-0190.png"_s));
     QCOMPARE(m_ports->calls, QStringList{u"avatar"_s});
     QCOMPARE(log->errors.size(), 1);

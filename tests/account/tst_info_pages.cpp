@@ -17,7 +17,7 @@
 #include "pager/doc/app_doc_logic.h"
 #include "pager/my/about_logic.h"
 #include "pager/my/diagnostic_log_logic.h"
-#include "pager/my/program_info_ports.h"
+#include "app/ui/info_program_ports.h"
 #include "pager/start/feed_back_logic.h"
 #include "qml/qml_page_harness.h"
 #include "run_task.h"

@@ -218,7 +218,9 @@ void TestPantryLogic::selectionActions() {
 void TestPantryLogic::leavingEditClearsMarksWithOneSync() {
   Pantry p({}, {u"A"_s, u"B"_s});
   InventoryLogic logic;
+  SyncRequests syncs;
   logic.setPantry(&p.pantry());
+  logic.setProperty("syncs", QVariant::fromValue(&syncs));
   QVERIFY(!logic.selecting());
   logic.onEditClick();
   QVERIFY(logic.selecting());
@@ -292,8 +294,10 @@ void TestPantryLogic::amountSheetTypingAndSync() {
   const InventoryItem item = p.itemOf(u"milk"_s);
   InventoryItemHandle handle(item);
   EditInventoryWeightLogic logic;
+  SyncRequests syncs;
   logic.setPantry(&p.pantry());
   logic.setItem(&handle);
+  logic.setProperty("syncs", QVariant::fromValue(&syncs));
   logic.setWeightText(u"8"_s);
   QCOMPARE(logic.modifyCount(), u"添加了3"_s);
   logic.setWeightText(u"5"_s);

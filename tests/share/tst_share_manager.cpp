@@ -1,7 +1,7 @@
 // The share pipeline: what is produced, the save-a-copy output, failures and text shares.
 #include "functionality/share/share_manager.h"
 #include "app/app_services.h"
-#include "pager/my/program_info_ports.h"
+#include "app/ui/info_program_ports.h"
 #include "run_task.h"
 #include "share_fixture.h"
 

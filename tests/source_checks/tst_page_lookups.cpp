@@ -113,7 +113,7 @@ private Q_SLOTS:
       }
     }
     const QSet<QString> helpers = page_lookup_scan::reachingHelpers(program);
-    QVERIFY(helpers.contains(u"AppPage::openEditRecipe"_s));
+    QVERIFY(helpers.contains(u"AppPage::openWebView"_s));
     QStringList offenders;
     QStringList clean;
     int files = 0;

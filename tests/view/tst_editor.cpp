@@ -152,23 +152,25 @@ private Q_SLOTS:
   }
 
   void recordUpdate() {
+    const MicroTime kAt = MicroTime::fromSeconds(1709800000);
     TestEnv env;
     const ExperienceInfo stored = record(u"note"_s, {u"a"_s, u"b"_s});
-    QVERIFY(!experience_dialog::updatedExperience(stored, {u"note"_s, {u"a"_s, u"b"_s}}));
+    QVERIFY(!experience_dialog::updatedExperience(stored, {u"note"_s, {u"a"_s, u"b"_s}}, kAt));
     // Swapping two pictures is a change.
-    const auto swapped = experience_dialog::updatedExperience(stored, {u"note"_s, {u"b"_s, u"a"_s}});
+    const auto swapped = experience_dialog::updatedExperience(stored, {u"note"_s, {u"b"_s, u"a"_s}}, kAt);
     QVERIFY(swapped);
     QCOMPARE(swapped->imageUris, QStringList({u"b"_s, u"a"_s}));
-    QCOMPARE(swapped->updateTime, MicroTime::now());
+    QCOMPARE(swapped->updateTime, kAt);
     // An emptied record is stored empty, never deleted.
-    const auto emptied = experience_dialog::updatedExperience(stored, {QString(), {}});
+    const auto emptied = experience_dialog::updatedExperience(stored, {QString(), {}}, kAt);
     QVERIFY(emptied);
     QCOMPARE(emptied->content, QString());
     // A record without text compares equal to an empty text.
-    QVERIFY(!experience_dialog::updatedExperience(ExperienceInfo(), {QString(), {}}));
+    QVERIFY(!experience_dialog::updatedExperience(ExperienceInfo(), {QString(), {}}, kAt));
   }
 
   void remarkUpdate() {
+    const MicroTime kAt = MicroTime::fromSeconds(1709800000);
     TestEnv env;
     PlanInfo plan;
     plan.note = u"n"_s;
@@ -176,8 +178,9 @@ private Q_SLOTS:
     QCOMPARE(experience_dialog::remarkOutcome(plan, {QString(), {}}), experience_dialog::RemarkOutcome::remove);
     QCOMPARE(experience_dialog::remarkOutcome(plan, {u"n"_s, {u"a"_s}}), experience_dialog::RemarkOutcome::nothing);
     QCOMPARE(experience_dialog::remarkOutcome(plan, {QString(), {u"a"_s}}), experience_dialog::RemarkOutcome::update);
-    experience_dialog::applyRemark(plan, {QString(), {u"a"_s}});
+    experience_dialog::applyRemark(plan, {QString(), {u"a"_s}}, kAt);
     QCOMPARE(plan.note, QString());
+    QCOMPARE(plan.updateTime, kAt);
   }
 
   void slotStates() {

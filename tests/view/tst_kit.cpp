@@ -636,6 +636,8 @@ void TestKit::privacyOverItsStore() {
   runTask(store.updatePrivacyTimeSet(policyMs));
 
   PrivacyDialogLogic logic;
+  Timekeeper clock;
+  logic.setProperty("clock", QVariant::fromValue(&clock));
   QVERIFY(!logic.isUpdate());
   logic.setStore(&store);
   QVERIFY(logic.isUpdate());

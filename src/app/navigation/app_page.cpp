@@ -1,7 +1,6 @@
 #include "app/navigation/app_page.h"
 
 #include "app/navigation/navigator.h"
-#include "base/service/i_config.h"
 #include "base/util/url_launcher.h"
 
 using namespace Qt::StringLiterals;
@@ -74,20 +73,14 @@ QVariantMap AppPage::editRecipeParameters(int mode, const QString& analyticsActi
   return parameters;
 }
 
-QCoro::Task<QVariant> AppPage::openEditRecipe(int mode, const QVariant& recipeInfo, const QString& analyticsActionId,
-                                              const QString& analyticsMethod) {
+QCoro::Task<QVariant> AppPage::openEditRecipe(Navigator& navigator, int mode, const QVariant& recipeInfo,
+                                              const QString& analyticsActionId, const QString& analyticsMethod) {
   QVariantMap arguments = editRecipeParameters(mode, analyticsActionId, analyticsMethod);
   if (recipeInfo.isValid()) arguments.insert(u"recipeInfo"_s, recipeInfo);
-  return Navigator::instance()->pushNamed(u"/edit_recipe"_s, arguments);
+  return navigator.pushNamed(u"/edit_recipe"_s, arguments);
 }
 
 bool AppPage::openWebView(const std::optional<QString>& address) {
   if (!address || address->isEmpty()) return false;
   return IUrlLauncher::get()->openLink(address);
-}
-
-bool AppPage::openReleasePage(ReleasePage page) {
-  if (!IConfig::isRegistered()) return false;
-  const auto config = IConfig::instance();
-  return openWebView(page == ReleasePage::userTerms ? config->userTermsUrl() : config->privacyPolicyUrl());
 }

@@ -47,13 +47,9 @@ public:
                                           const QString& analyticsMethod = {});
   // Pushes "/edit_recipe" (the recipe, when given, as "recipeInfo") and completes with the
   // editor's result when it closes.
-  static QCoro::Task<QVariant> openEditRecipe(int mode, const QVariant& recipeInfo = {},
+  static QCoro::Task<QVariant> openEditRecipe(Navigator& navigator, int mode, const QVariant& recipeInfo = {},
                                               const QString& analyticsActionId = {},
                                               const QString& analyticsMethod = {});
   // Opens the address in the system browser; false when none is given or it is refused.
   static bool openWebView(const std::optional<QString>& address);
-  // A page of the release settings (IConfig) in the system browser; false while there are
-  // no release settings yet or the address is missing or refused.
-  enum class ReleasePage { userTerms, privacyPolicy };
-  static bool openReleasePage(ReleasePage page);
 };

@@ -97,7 +97,7 @@ int AppShellPorts::recipeCount() {
 void AppShellPorts::addRecipe() {
   RecipeController* holder = recipeController(m_session);
   const QString actionId = holder ? holder->addRecipe(u"home"_s) : QString();
-  auto open = AppPage::openEditRecipe(0, {}, actionId, actionId.isEmpty() ? QString() : u"manual"_s);
+  auto open = AppPage::openEditRecipe(navigator(), 0, {}, actionId, actionId.isEmpty() ? QString() : u"manual"_s);
   runDetached([](QCoro::Task<QVariant> task) -> QCoro::Task<void> { co_await std::move(task); }(std::move(open)));
 }
 
@@ -140,7 +140,7 @@ void AppShellPorts::openRecipeDetail(const QString& recipeId) {
 }
 
 void AppShellPorts::openEditRecipe(const RecipeInfo& recipe) {
-  auto open = AppPage::openEditRecipe(1, QVariant::fromValue(recipe));
+  auto open = AppPage::openEditRecipe(navigator(), 1, QVariant::fromValue(recipe));
   runDetached([](QCoro::Task<QVariant> task) -> QCoro::Task<void> { co_await std::move(task); }(std::move(open)));
 }
 

@@ -57,7 +57,9 @@ public:
   }
 
   QCoro::Task<void> openEditor(RecipeInfo recipe) override {
-    auto edit = AppPage::openEditRecipe(1, QVariant::fromValue(recipe));
+    Navigator* navigator = m_navigator();
+    if (!navigator) co_return;
+    auto edit = AppPage::openEditRecipe(*navigator, 1, QVariant::fromValue(recipe));
     co_await std::move(edit);
   }
 
@@ -111,7 +113,9 @@ public:
   void logError(const QString& message, const QString& error) override { HolderContext::logError(message, error); }
 
 private:
-  [[nodiscard]] experience_dialog::Services editor() const { return editGraphicServices(m_navigator, m_dialogs); }
+  [[nodiscard]] experience_dialog::Services editor() const {
+    return editGraphicServices(m_navigator, m_dialogs, [] { HolderContext::startSync(); });
+  }
   // The engine of the QML context the page was made in (a JS wrapper may never have been made).
   [[nodiscard]] QJSEngine* engine() const { return m_context ? qmlEngine(m_context.data()) : nullptr; }
 

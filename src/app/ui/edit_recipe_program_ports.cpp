@@ -125,7 +125,9 @@ public:
   void logError(const QString& message, const QString& error) override { HolderContext::logError(message, error); }
 
 private:
-  [[nodiscard]] experience_dialog::Services editor() const { return editGraphicServices(m_navigator, m_dialogs); }
+  [[nodiscard]] experience_dialog::Services editor() const {
+    return editGraphicServices(m_navigator, m_dialogs, [] { HolderContext::startSync(); });
+  }
   [[nodiscard]] QJSEngine* engine() const { return m_context ? qmlEngine(m_context.data()) : nullptr; }
 
   QPointer<QObject> m_context;

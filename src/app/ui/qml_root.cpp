@@ -4,7 +4,6 @@
 #include "app/app_services.h"
 #include "app/i18n/app_translation.h"
 #include "app/navigation/navigator.h"
-#include "base/util/links.h"
 #include "app/shell/main_shell_ports.h"
 #include "app/theme/theme_model.h"
 #include "app/ui/dev_hub_program_ports.h"
@@ -12,11 +11,15 @@
 #include "app/window/screen_awake_controller.h"
 #include "base/file/storage_alerts.h"
 #include "base/service/refresh_hub.h"
+#include "base/service/telemetry.h"
+#include "base/time/timekeeper.h"
+#include "base/util/links.h"
+#include "controller/sync_requests.h"
 #include "data/settings/base_kv_data_data.h"
 #include "data/settings/no_sql_data.h"
 #include "functionality/image/image_repair.h"
 #include "pager/login/account_ports.h"
-#include "pager/my/program_info_ports.h"
+#include "app/ui/info_program_ports.h"
 #include "view/kit/dialog_kit.h"
 #include "view/services/qml_services.h"
 
@@ -46,8 +49,11 @@ QCoro::Task<void> openRepairPage(QPointer<Navigator> navigator) {
 }  // namespace
 
 UiServices::UiServices(const AppServices& root)
-    : dialogs(std::make_unique<DialogKit>(root.theme.get())),
+    : telemetry(std::make_unique<Telemetry>()),
+      dialogs(std::make_unique<DialogKit>(root.theme.get(), telemetry.get())),
       links(std::make_unique<Links>()),
+      syncs(std::make_unique<SyncRequests>()),
+      clock(std::make_unique<Timekeeper>()),
       account(std::make_unique<ProgramAccountPorts>(*root.apis, *root.oauth, root.analytics)),
       info(std::make_unique<ProgramInfoPorts>(root)),
       devPorts(std::make_unique<ProgramDevHubPorts>(root)),
@@ -87,6 +93,9 @@ void handRootToQml(QQmlEngine& engine, const AppServices& root, const UiServices
   services.hand<BaseKvDataData>(root.baseKvData.get());
   services.hand<DialogKit>(ui.dialogs.get());
   services.hand<Links>(ui.links.get());
+  services.hand<Telemetry>(ui.telemetry.get());
+  services.hand<SyncRequests>(ui.syncs.get());
+  services.hand<Timekeeper>(ui.clock.get());
   services.hand<MainShellPorts>(root.shellPorts.get());
   services.hand<App>(root.app.get());
   services.hand<AppTranslation>(root.translation.get());

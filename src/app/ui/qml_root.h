@@ -10,6 +10,9 @@ class RuleTestPorts;
 class DialogKit;
 class ImageRepairController;
 class Links;
+class SyncRequests;
+class Telemetry;
+class Timekeeper;
 class QQmlEngine;
 
 // The window's services that live in the UI layer, made over the composition root's (the
@@ -22,9 +25,15 @@ public:
   UiServices(const UiServices&) = delete;
   UiServices& operator=(const UiServices&) = delete;
 
+  // Where the pages and the dialogs report failures.
+  const std::unique_ptr<Telemetry> telemetry;
   const std::unique_ptr<DialogKit> dialogs;
   // Where the pages open web addresses and mails.
   const std::unique_ptr<Links> links;
+  // Where the pages ask for a sync after a change.
+  const std::unique_ptr<SyncRequests> syncs;
+  // Where the pages read the time they stamp on a change.
+  const std::unique_ptr<Timekeeper> clock;
   // The account pages' calls over the root's API clients and sign-in kinds.
   const std::unique_ptr<AccountPorts> account;
   // The information pages' settings, browser, mail, share, cache and logs.

@@ -3,6 +3,8 @@
 #include "app/app.h"
 #include "app/config/app_config.h"
 #include "app/session/session_parts.h"
+#include "base/service/telemetry.h"
+#include "controller/sync_requests.h"
 #include "base/task/unhandled_task_error.h"
 #include "base/time/clock.h"
 #include "data/settings/kv_data.h"
@@ -142,6 +144,10 @@ ChoosePlanCalendarLogic* Session::planCalendar() {
     m_planCalendar->setRecipes(&m_holders->recipes);
     m_planCalendar->setNavigator(registeredNavigator());
     m_planCalendar->setDialogKit(dialogKit());
+    // The calendar's menus ask for a sync after a delete.
+    my_ffloat::Host host = my_ffloat::defaultHost(m_planCalendar);
+    if (QQmlEngine* engine = qmlEngine(this)) host->syncs = QmlServices::of(*engine).handed<SyncRequests>();
+    m_planCalendar->setHost(std::move(host));
     m_planCalendar->setAddPlanOpener([this](PlanAddRequest request) { openAddPlan(std::move(request)); });
   }
   return m_planCalendar;
@@ -157,6 +163,8 @@ MarkPlanPageLogic* Session::markPlan() {
     m_markPlan->setPantry(&m_holders->inventory);
     m_markPlan->setNavigator(registeredNavigator());
     m_markPlan->setCalendar(planCalendar());
+    if (QQmlEngine* engine = qmlEngine(this))
+      m_markPlan->setProperty("telemetry", QVariant::fromValue(QmlServices::of(*engine).handed<Telemetry>()));
     m_markPlan->setItemWidthStore([](double width) { runDetached(NoSqlData::instance().setMarkPlanGridRecipeSize(width)); });
     m_markPlan->setItemWidthRule([](double width, double windowWidth) {
       return mark_plan_layout::pickerItemWidth(NoSqlData::instance().markPlanGridRecipeSize(),
@@ -245,6 +253,7 @@ plan_add_date_picker::Services Session::planAddServices() {
   services.kit = dialogKit();
   services.plans = &m_holders->plans;
   services.mealTimes = &m_holders->mealTimes;
+  if (QQmlEngine* engine = qmlEngine(this)) services.telemetry = QmlServices::of(*engine).handed<Telemetry>();
   services.memory.lastMealTime = [] { return NoSqlData::instance().lastSaveMealTime(); };
   services.memory.setLastMealTime = [](const QString& name) {
     runDetached(NoSqlData::instance().setLastSaveMealTime(name));

@@ -9,7 +9,7 @@ QString AmountScaler::proportionReplaceAllMapped(const QString& text, bool isMul
   // Zero (when multiplying), negative and not-a-number factors scale by 1: the numbers are
   // only rewritten into the output form.
   const double f = factor > 0 ? factor : 1;
-  return TextUtil::replaceAllMapped(text, RegUtil::instance().amountExp(), [&](const QRegularExpressionMatch& m) {
+  return TextUtil::replaceAllMapped(text, RegUtil::amountExp(), [&](const QRegularExpressionMatch& m) {
     return StringScaler::scale(m.captured(0), isMultiply, f);
   });
 }

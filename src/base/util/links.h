@@ -12,6 +12,10 @@ public:
   using QObject::QObject;
   // False for anything but an http or https address with a host, or when no application took it.
   Q_INVOKABLE bool openLink(const QString& address) const;
+  // The release settings' terms of use and privacy policy in the browser; false while there
+  // are no release settings yet or the address is missing or refused.
+  Q_INVOKABLE bool openUserTerms() const;
+  Q_INVOKABLE bool openPrivacyPolicy() const;
   // Throws UrlLauncherError when the platform cannot open a new mail.
   void openMail(const QString& address, const QString& body, const QString& subject) const;
 };

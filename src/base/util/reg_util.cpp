@@ -4,19 +4,26 @@
 
 using namespace Qt::StringLiterals;
 
-const RegUtil& RegUtil::instance() {
-  static const RegUtil util;
-  return util;
+namespace RegUtil {
+
+namespace {
+QRegularExpression compiledAmountExp() {
+  const QString g = glyphClass();
+  QRegularExpression exp(u"\\d+[/⁄]\\d+|\\d+["_s + g + u"]|\\d+(?:[.,]\\d+)?|["_s + g + u"]"_s);
+  exp.optimize();
+  return exp;
+}
+}  // namespace
+
+const QRegularExpression& amountExp() {
+  static const QRegularExpression exp = compiledAmountExp();
+  return exp;
 }
 
-QString RegUtil::glyphClass() {
+QString glyphClass() {
   QString glyphs;
   for (const auto& entry : StringScaler::glyphTable()) glyphs += entry.glyph;
   return glyphs;
 }
 
-RegUtil::RegUtil() {
-  const QString g = glyphClass();
-  m_amountExp = QRegularExpression(u"\\d+[/⁄]\\d+|\\d+["_s + g + u"]|\\d+(?:[.,]\\d+)?|["_s + g + u"]"_s);
-  m_amountExp.optimize();
-}
+}  // namespace RegUtil

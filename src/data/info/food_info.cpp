@@ -99,7 +99,7 @@ bool FoodInfo::isNull(const std::optional<QList<FoodInfo>>& list) {
 QList<FoodInfo> FoodInfo::getListByHaveCount(const QList<FoodInfo>& list) {
   QList<FoodInfo> kept;
   for (const auto& f : list) {
-    if (f.isGroup || (!isEmptyText(f.proportion) && RegUtil::instance().amountExp().match(*f.proportion).hasMatch())) {
+    if (f.isGroup || (!isEmptyText(f.proportion) && RegUtil::amountExp().match(*f.proportion).hasMatch())) {
       kept << f;
     }
   }

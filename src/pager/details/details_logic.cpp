@@ -3,7 +3,7 @@
 #include "app/i18n/app_translation.h"
 #include "app/navigation/app_page.h"
 #include "base/task/unhandled_task_error.h"
-#include "base/time/micro_time.h"
+#include "controller/recipe_star.h"
 #include "data/info/record_limits.h"
 #include "view/kit/write_failure.h"
 
@@ -560,9 +560,9 @@ void DetailsLogic::firstFrameShown() {
 void DetailsLogic::todoOnClick() {
   if (!m_recipe) return;
   const bool nowStarred = !m_recipe->todoTime.has_value();
-  m_recipe->todoTime = nowStarred ? std::optional(MicroTime::now()) : std::nullopt;
+  // The holder stamps the star's time; the page shows what it stored.
+  m_recipe->todoTime = m_recipes ? starRecipe(*m_recipes, m_uid, nowStarred) : std::nullopt;
   Q_EMIT recipeChanged();
-  if (m_recipes) m_recipes->updateRecipeTodo(m_uid, m_recipe->todoTime);
   ports().snack(nowStarred ? qtTrId("添加成功") : qtTrId("移除成功"), SnackBarColor::ok);
 }
 

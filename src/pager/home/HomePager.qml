@@ -20,6 +20,7 @@ Page {
         id: logic
         ports: ShellPorts
         dialogs: DialogKit
+        telemetry: Telemetry
         main: page.mainLogic
         recipes: Session.recipes
         onJumpToTop: function(subTab) {

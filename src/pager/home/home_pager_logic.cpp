@@ -4,7 +4,7 @@
 #include "app/navigation/app_page.h"
 #include "app/navigation/navigator.h"
 #include "app/shell/main_shell_ports.h"
-#include "base/service/i_logger.h"
+#include "base/service/telemetry.h"
 #include "base/task/unhandled_task_error.h"
 #include "controller/i_analytics_recorder.h"
 #include "controller/recipe_controller.h"
@@ -18,10 +18,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString kMethod = u"web_import"_s;
-
-void logError(const QString& message, const QString& error) {
-  ILogger::ifRegistered([&](ILogger& l) { l.error(message, error); });
-}
 
 }  // namespace
 
@@ -221,7 +217,7 @@ QCoro::Task<std::optional<QString>> HomePagerLogic::loadClipboardText() {
   try {
     text = m_ports->clipboardText().trimmed();
   } catch (const std::exception& e) {
-    logError(u"read clipboard error"_s, QString::fromUtf8(e.what()));
+    if (m_telemetry) m_telemetry->error(u"read clipboard error"_s, e);
     if (self && m_mounted) Q_EMIT tip(AppTranslation::tr(kEmptyClipboardTip), true);
     co_return std::nullopt;
   }
@@ -254,6 +250,7 @@ QCoro::Task<void> HomePagerLogic::addRecipeFormHtmlTask() {
   // The ports outlive every page: the composition root owns them.
   MainShellPorts* const ports = m_ports;
   const QPointer<DialogKit> kit = m_dialogs;
+  const QPointer<Telemetry> telemetry = m_telemetry;
   std::optional<QString> actionId;
   if (const auto analytics = ports->analytics(); analytics && analytics->isStarted()) {
     actionId = analytics->newActionId();
@@ -292,13 +289,14 @@ QCoro::Task<void> HomePagerLogic::addRecipeFormHtmlTask() {
       recipe = std::move(outcome.recipe);
       failure = outcome.message;
     } catch (const std::exception& e) {
-      logError(u"web import error"_s, QString::fromUtf8(e.what()));
+      if (telemetry) telemetry->error(u"web import error"_s, e);
       threw = true;
     }
     if (threw && self && m_mounted) Q_EMIT tip(AppTranslation::tr(kImportThrewTip), false);
     // Every other failure ends with a word as well: the importer's own, else the generic one.
     if (!threw && !recipe && !cancellation->isCancelled()) {
-      logError(u"web import failed"_s, failure.isEmpty() ? u"the importer gave no recipe and no message"_s : failure);
+      if (telemetry)
+        telemetry->error(u"web import failed"_s, failure.isEmpty() ? u"the importer gave no recipe and no message"_s : failure);
       if (self && m_mounted)
         Q_EMIT tip(failure.isEmpty() ? AppTranslation::tr(kImportThrewTip) : AppTranslation::tr(failure), false);
     }

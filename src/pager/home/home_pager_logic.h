@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/shell/main_shell_ports.h"
+#include "base/service/telemetry.h"
 #include "view/kit/dialog_kit.h"
 #include "controller/recipe_controller.h"
 #include "pager/main/main_pager_logic.h"
@@ -25,6 +26,8 @@ class HomePagerLogic : public QObject {
   Q_PROPERTY(MainShellPorts* ports READ ports WRITE setPorts NOTIFY portsChanged REQUIRED)
   // The window's dialogs: the web import's loading dialog with its cancel.
   Q_PROPERTY(DialogKit* dialogs MEMBER m_dialogs NOTIFY portsChanged)
+  // Where a failed import is reported.
+  Q_PROPERTY(Telemetry* telemetry MEMBER m_telemetry NOTIFY portsChanged)
   // The main window holding this page (none when the page stands alone): it hears the shown
   // sub-tab and asks for a scroll to the top.
   Q_PROPERTY(MainPagerLogic* main READ main WRITE setMain NOTIFY mainChanged)
@@ -123,6 +126,7 @@ private:
 
   MainShellPorts* m_ports = nullptr;
   QPointer<DialogKit> m_dialogs;
+  QPointer<Telemetry> m_telemetry;
   QPointer<MainPagerLogic> m_main;
   QPointer<RecipeController> m_recipes;
   int m_selectIndex = 0;

@@ -34,6 +34,8 @@ Item {
         id: pagerLogic
         ports: ShellPorts
         refreshHub: RefreshHub
+        telemetry: Telemetry
+        syncs: SyncRequests
         recipes: page.recipes
         tags: page.tags
         plans: page.plans
@@ -75,6 +77,7 @@ Item {
         plans: page.plans
         navigator: Navigator
         dialogs: DialogKit
+        syncs: SyncRequests
     }
 
     // The shopping card's rows and actions.

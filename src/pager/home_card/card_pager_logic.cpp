@@ -2,7 +2,6 @@
 
 #include "app/i18n/app_translation.h"
 #include "app/shell/home_sync_port.h"
-#include "base/service/i_logger.h"
 #include "base/task/unhandled_task_error.h"
 #include "base/util/date_util.h"
 #include "controller/buy_todo_controller.h"
@@ -367,7 +366,7 @@ QCoro::Task<void> CardPagerLogic::refresh() {
     setRefreshing(false);
     rebuild();
     if (!failure.isEmpty()) {
-      ILogger::ifRegistered([&](ILogger& l) { l.error(u"pull-to-refresh sync failed"_s, failure); });
+      if (m_telemetry) m_telemetry->error(u"pull-to-refresh sync failed"_s, failure);
       Q_EMIT refreshFailed(AppTranslation::tr(failure));
     }
   }
@@ -468,6 +467,6 @@ void CardPagerLogic::deletePlanEntry(const QString& uid) {
   if (!plans) return;
   if (const auto entry = plans->getPlan(uid)) {
     plans->delPlan(*entry);
-    HolderContext::startSync();
+    if (m_syncs) m_syncs->request();
   }
 }

@@ -2,9 +2,11 @@
 
 #include "app/shell/main_shell_ports.h"
 #include "base/service/refresh_hub.h"
+#include "base/service/telemetry.h"
 #include "controller/buy_todo_controller.h"
 #include "controller/plan_controller.h"
 #include "controller/recipe_controller.h"
+#include "controller/sync_requests.h"
 #include "controller/tag_controller.h"
 #include "data/info/home_card_info.h"
 #include "pager/home_card/home_card_feed_model.h"
@@ -32,6 +34,9 @@ class CardPagerLogic : public QObject {
   QML_ELEMENT
   Q_PROPERTY(MainShellPorts* ports READ ports WRITE setPorts NOTIFY portsChanged REQUIRED)
   Q_PROPERTY(RefreshHub* refreshHub READ refreshHub WRITE setRefreshHub NOTIFY portsChanged)
+  // Where a failed pull-to-refresh is reported, and a sync asked for after a removed plan.
+  Q_PROPERTY(Telemetry* telemetry MEMBER m_telemetry NOTIFY portsChanged)
+  Q_PROPERTY(SyncRequests* syncs MEMBER m_syncs NOTIFY portsChanged)
   Q_PROPERTY(RecipeController* recipes READ recipes WRITE setRecipes NOTIFY holdersChanged)
   Q_PROPERTY(TagController* tags READ tags WRITE setTags NOTIFY holdersChanged)
   Q_PROPERTY(PlanController* plans READ plans WRITE setPlans NOTIFY holdersChanged)
@@ -133,6 +138,8 @@ private:
 
   MainShellPorts* m_ports = nullptr;
   QPointer<RefreshHub> m_hub;
+  QPointer<Telemetry> m_telemetry;
+  QPointer<SyncRequests> m_syncs;
   QPointer<RecipeController> m_recipes;
   QPointer<TagController> m_tags;
   QPointer<PlanController> m_plans;

@@ -30,6 +30,7 @@ Page {
         pantry: Session.pantry
         shopping: Session.shopping
         dialogs: DialogKit
+        syncs: SyncRequests
         pageType: page.pageType
         searchText: search.text
     }

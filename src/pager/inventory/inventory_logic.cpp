@@ -1,6 +1,5 @@
 #include "pager/inventory/inventory_logic.h"
 
-#include "controller/holder_context.h"
 #include "data/info/info_tr.h"
 #include "view/kit/write_failure.h"
 #include "view/popup/inventory_group_choice.h"
@@ -94,7 +93,7 @@ void InventoryLogic::onEditClick() {
   setEdit(!m_edit);
   if (!leaving || !m_pantry) return;
   m_pantry->serAllSelect(false);
-  HolderContext::startSync();
+  if (m_syncs) m_syncs->request();
 }
 
 void InventoryLogic::toggleMark(const QString& uid) {

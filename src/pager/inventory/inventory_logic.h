@@ -2,6 +2,7 @@
 
 #include "controller/buy_todo_controller.h"
 #include "controller/inventory_controller.h"
+#include "controller/sync_requests.h"
 #include "pager/inventory/inventory_list_model.h"
 #include "view/kit/dialog_kit.h"
 #include "view/popup/inventory_item_handle.h"
@@ -20,6 +21,8 @@ class InventoryLogic : public QObject {
   Q_PROPERTY(BuyTodoController* shopping READ shopping WRITE setShopping NOTIFY pantryChanged)
   // Where a refused write is told.
   Q_PROPERTY(DialogKit* dialogs MEMBER m_dialogs NOTIFY pantryChanged)
+  // Where leaving the edit mode asks for a sync.
+  Q_PROPERTY(SyncRequests* syncs MEMBER m_syncs NOTIFY pantryChanged)
   Q_PROPERTY(int pageType READ pageType WRITE setPageType NOTIFY stateChanged)
   Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY stateChanged)
   Q_PROPERTY(bool edit READ edit NOTIFY stateChanged)
@@ -94,6 +97,7 @@ private:
   QPointer<InventoryController> m_pantry;
   QPointer<BuyTodoController> m_shopping;
   QPointer<DialogKit> m_dialogs;
+  QPointer<SyncRequests> m_syncs;
   InventoryPageType m_pageType = InventoryPageType::inventoryPager;
   QString m_searchText;
   bool m_edit = false;

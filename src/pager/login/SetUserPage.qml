@@ -17,6 +17,7 @@ Page {
         navigator: Navigator
         translation: Translation
         picker: ImagePicker
+        telemetry: Telemetry
     }
     Component.onCompleted: logic.start()
 

@@ -3,7 +3,6 @@
 #include "app/i18n/app_translation.h"
 #include "app/navigation/app_page.h"
 #include "app/navigation/navigator.h"
-#include "base/service/i_logger.h"
 #include "controller/user_controller.h"
 #include "functionality/image/image_sync_progress.h"
 #include "functionality/image/image_upload_batch.h"
@@ -98,6 +97,7 @@ QCoro::Task<void> SetUserLogic::uploadHead(QString pictureName) {
   if (!m_account) co_return;
   QPointer<DialogKit> kit = m_dialogs;
   QPointer<UserController> user = m_user;
+  QPointer<Telemetry> telemetry = m_telemetry;
   setBusy(true);
   LoadingScope loading(kit);
   std::optional<UserInfo> updated;
@@ -114,8 +114,7 @@ QCoro::Task<void> SetUserLogic::uploadHead(QString pictureName) {
   if (failure) {
     const QString stack = failure->stackTrace && !failure->stackTrace->isEmpty() ? *failure->stackTrace
                                                                                   : currentStackTrace();
-    ILogger::ifRegistered(
-        [&](ILogger& log) { log.error(u"avatar_upload_failure"_s, imageSyncSafeDescription(*failure), stack); });
+    if (telemetry) telemetry->error(u"avatar_upload_failure"_s, imageSyncSafeDescription(*failure), stack);
     failureText = qtTrId(imageSyncUserMessageKey(*failure).toUtf8().constData());
   }
   loading.close();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/service/telemetry.h"
 #include "data/info/user_info.h"
 #include "pager/login/account_rules.h"
 
@@ -28,6 +29,8 @@ class SetUserLogic : public QObject {
   // The UI language: the Weibo and QQ rows show in simplified Chinese or when bound.
   Q_PROPERTY(AppTranslation* translation MEMBER m_translation NOTIFY inputsChanged)
   Q_PROPERTY(IStoredImagePicker* picker MEMBER m_picker NOTIFY inputsChanged)
+  // Where a failed picture upload is reported.
+  Q_PROPERTY(Telemetry* telemetry MEMBER m_telemetry NOTIFY inputsChanged)
 
   Q_PROPERTY(QString avatar READ avatar NOTIFY userChanged)
   Q_PROPERTY(QString uid READ uid NOTIFY userChanged)
@@ -103,6 +106,7 @@ private:
   QPointer<Navigator> m_navigator;
   QPointer<AppTranslation> m_translation;
   QPointer<IStoredImagePicker> m_picker;
+  QPointer<Telemetry> m_telemetry;
   QList<Oauth> m_bindings;
   bool m_busy = false;
 };

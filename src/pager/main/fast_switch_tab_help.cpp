@@ -1,9 +1,5 @@
 #include "pager/main/fast_switch_tab_help.h"
 
-#include "base/service/i_logger.h"
-
-using namespace Qt::StringLiterals;
-
 FastSwitchTabHelp::FastSwitchTabHelp(QObject* parent) : QObject(parent) {}
 
 FastSwitchTabHelp::FastSwitchTabHelp(std::function<void(int)> callback, QObject* parent)
@@ -27,14 +23,11 @@ void FastSwitchTabHelp::animationTick(double value) {
     m_earlySwitch = true;
     m_previousIndex = m_currentIndex;
     m_currentIndex = m_controllerIndex + direction;
-    ILogger::ifRegistered([&](ILogger& l) { l.verbose(u"swipe  detected "_s + QString::number(m_currentIndex)); });
     report(m_currentIndex);
   } else if (!m_tap && m_earlySwitch && ((offset > 0 && offset < 0.5) || (offset < 0 && offset > -0.5))) {
     m_earlySwitch = false;
     m_currentIndex = m_previousIndex;
     report(m_currentIndex);
-    ILogger::ifRegistered(
-        [&](ILogger& l) { l.verbose(u"swipe reverse detected "_s + QString::number(m_currentIndex)); });
   }
 }
 

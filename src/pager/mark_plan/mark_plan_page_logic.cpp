@@ -364,7 +364,7 @@ void MarkPlanPageLogic::chooseMealTime(const QString& mealTimeName) {
     m_plans->addPlanRecipe(m_calendar->selectedDay(), mealTimeName, m_menuName, m_menuRecipeId, weight, u"plan"_s);
   } catch (const std::exception& e) {
     // The holder has recorded the failure; nothing was planned, so nothing is synced.
-    HolderContext::logError(u"mark plan add error"_s, e);
+    if (m_telemetry) m_telemetry->error(u"mark plan add error"_s, e);
     return;
   }
   if (m_startSync) m_startSync();
@@ -393,12 +393,12 @@ void MarkPlanPageLogic::onRecipeLongTap(int index) {
 
 void MarkPlanPageLogic::emptyAction() {
   if (m_listType == SearchListType::All || m_listType == SearchListType::All_RANDOM) {
-    if (!m_recipes) return;
+    if (!m_recipes || !m_navigator) return;
     const QString actionId = m_recipes->addRecipe(u"plan"_s);
-    runDetached([](QString action) -> QCoro::Task<void> {
-      auto open = AppPage::openEditRecipe(0, {}, action, action.isEmpty() ? QString() : u"manual"_s);
+    runDetached([](QPointer<Navigator> navigator, QString action) -> QCoro::Task<void> {
+      auto open = AppPage::openEditRecipe(*navigator, 0, {}, action, action.isEmpty() ? QString() : u"manual"_s);
       co_await std::move(open);
-    }(actionId));
+    }(m_navigator, actionId));
     return;
   }
   initSearchInfo();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/navigation/navigator.h"
+#include "base/service/telemetry.h"
 #include "controller/inventory_controller.h"
 #include "controller/meal_time_controller.h"
 #include "controller/plan_controller.h"
@@ -33,6 +34,8 @@ class MarkPlanPageLogic : public QObject {
   Q_PROPERTY(InventoryController* pantry READ pantry WRITE setPantry NOTIFY inputsChanged)
   Q_PROPERTY(Navigator* navigator READ navigator WRITE setNavigator NOTIFY inputsChanged)
   Q_PROPERTY(ChoosePlanCalendarLogic* calendar READ calendar WRITE setCalendar NOTIFY inputsChanged)
+  // Where a failed add is noted.
+  Q_PROPERTY(Telemetry* telemetry MEMBER m_telemetry NOTIFY inputsChanged)
   // Outputs.
   Q_PROPERTY(bool showTheme READ showTheme WRITE setShowTheme NOTIFY showThemeChanged)
   Q_PROPERTY(PlanPickerModel* picker READ picker CONSTANT)
@@ -217,6 +220,7 @@ private:
   QPointer<InventoryController> m_pantry;
   QPointer<Navigator> m_navigator;
   QPointer<ChoosePlanCalendarLogic> m_calendar;
+  QPointer<Telemetry> m_telemetry;
   std::function<void()> m_startSync;
   std::function<void(QList<ShowRecipeRow>&)> m_shuffle;
   std::function<double(double, double)> m_itemWidthRule;

@@ -1,7 +1,6 @@
 #include "pager/mark_plan/search_select_inventory_logic.h"
 
 #include "base/json/json_util.h"
-#include "base/time/micro_time.h"
 
 #include <QtQml/qqmlengine.h>
 
@@ -30,7 +29,6 @@ SearchShowInventoryInfo SearchShowInventoryInfo::allTag(int count, const QString
   SearchShowInventoryInfo chip;
   chip.uid.clear();
   chip.usn = 0;
-  chip.updateTime = MicroTime::now();
   chip.index = u"0"_s;
   chip.isAll = true;
   chip.recipeCount = count;

@@ -17,6 +17,7 @@ Page {
         ports: ShellPorts
         dialogs: DialogKit
         info: InfoPorts
+        links: Links
     }
 
     background: Rectangle { color: Theme.colors.surface }

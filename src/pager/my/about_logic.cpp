@@ -69,7 +69,11 @@ void AboutLogic::openUpdateLog() {
 }
 
 void AboutLogic::openPolicy(int which) {
-  AppPage::openReleasePage(which == 1 ? AppPage::ReleasePage::userTerms : AppPage::ReleasePage::privacyPolicy);
+  if (!m_links) return;
+  if (which == 1)
+    m_links->openUserTerms();
+  else
+    m_links->openPrivacyPolicy();
 }
 
 void AboutLogic::openSite() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/shell/main_shell_ports.h"
+#include "base/util/links.h"
 #include "data/info/update_info.h"
 #include "pager/my/info_ports.h"
 #include "view/kit/dialog_kit.h"
@@ -20,6 +21,8 @@ class AboutLogic : public QObject {
   Q_PROPERTY(MainShellPorts* ports MEMBER m_ports NOTIFY inputsChanged REQUIRED)
   Q_PROPERTY(DialogKit* dialogs MEMBER m_dialogs NOTIFY inputsChanged REQUIRED)
   Q_PROPERTY(InfoPorts* info MEMBER m_info NOTIFY inputsChanged REQUIRED)
+  // Where the release settings' policies open.
+  Q_PROPERTY(Links* links MEMBER m_links NOTIFY inputsChanged)
   Q_PROPERTY(QString versionName READ versionName NOTIFY inputsChanged)
 public:
   using QObject::QObject;
@@ -57,6 +60,7 @@ private:
   QPointer<MainShellPorts> m_ports;
   QPointer<DialogKit> m_dialogs;
   QPointer<InfoPorts> m_info;
+  QPointer<Links> m_links;
 };
 
 // The update log shipped with the program: entries in the asset's order with the captions of

@@ -33,8 +33,8 @@ QString actionLabel(PlanModifyActivity mode) {
 }  // namespace plan_add_date_pop
 
 PlanAddDatePopLogic::PlanAddDatePopLogic(PlanController* plans, MealTimeController* mealTimes, PlanAddRequest request,
-                                         PlanAddMemory memory, QObject* parent)
-    : QObject(parent), m_plans(plans), m_request(std::move(request)), m_memory(std::move(memory)) {
+                                         PlanAddMemory memory, Telemetry* telemetry, QObject* parent)
+    : QObject(parent), m_plans(plans), m_telemetry(telemetry), m_request(std::move(request)), m_memory(std::move(memory)) {
   if (mealTimes)
     for (const MealTimeInfo& meal : mealTimes->mealTimeList()) m_mealTimes << meal.planMealTimeName;
   m_mealTimes.removeDuplicates();
@@ -108,7 +108,7 @@ QVariant PlanAddDatePopLogic::confirm() {
     }
   } catch (const std::exception& e) {
     // The holder recorded an add's failure; the pop-up stays open for another try.
-    HolderContext::logError(u"plan add date pop error"_s, e);
+    if (m_telemetry) m_telemetry->error(u"plan add date pop error"_s, e);
   }
   return {};
 }
@@ -147,7 +147,7 @@ QCoro::Task<void> showModifyPlan(Services services, PlanAddRequest request,
   }
   const PlanModifyActivity mode = request.mode;
   auto logic = std::make_unique<PlanAddDatePopLogic>(services.plans.data(), services.mealTimes.data(),
-                                                     std::move(request), services.memory);
+                                                     std::move(request), services.memory, services.telemetry);
   if (planAddDateChanged)
     QObject::connect(logic.get(), &PlanAddDatePopLogic::planAddDateChanged, logic.get(),
                      [planAddDateChanged](qint64 day, const QString& meal, bool note) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/service/telemetry.h"
 #include "controller/meal_time_controller.h"
 #include "controller/plan_controller.h"
 
@@ -76,7 +77,7 @@ class PlanAddDatePopLogic : public QObject {
   Q_PROPERTY(QString dayCaption READ dayCaption NOTIFY choiceChanged)
 public:
   PlanAddDatePopLogic(PlanController* plans, MealTimeController* mealTimes, PlanAddRequest request,
-                      PlanAddMemory memory, QObject* parent = nullptr);
+                      PlanAddMemory memory, Telemetry* telemetry = nullptr, QObject* parent = nullptr);
 
   [[nodiscard]] QString name() const { return m_request.name; }
   [[nodiscard]] QString actionLabel() const { return plan_add_date_pop::actionLabel(m_request.mode); }
@@ -109,6 +110,7 @@ Q_SIGNALS:
 
 private:
   QPointer<PlanController> m_plans;
+  QPointer<Telemetry> m_telemetry;
   PlanAddRequest m_request;
   PlanAddMemory m_memory;
   QStringList m_mealTimes;
@@ -125,6 +127,8 @@ struct Services {
   QPointer<DialogKit> kit;
   QPointer<PlanController> plans;
   QPointer<MealTimeController> mealTimes;
+  // Where a failed store is noted.
+  QPointer<Telemetry> telemetry;
   PlanAddMemory memory;
   std::function<void()> startSync;
   std::function<void(const QString&)> snack;

@@ -23,6 +23,7 @@ Page {
         shopping: Session.shopping
         dialogs: DialogKit
         navigator: Navigator
+        telemetry: Telemetry
         width: Math.min(600, page.width) - 32
     }
     Component.onCompleted: logic.loadDate()

@@ -6,7 +6,6 @@
 #include "base/util/amount_scaler.h"
 #include "base/util/date_util.h"
 #include "combined_weight/proportion_info.h"
-#include "controller/holder_context.h"
 #include "view/kit/dialog_kit.h"
 #include "view/popup/adjust_food_dialog.h"
 #include "view/recipe_utils.h"
@@ -210,7 +209,7 @@ void RecipeAddToTodoLogic::loadDate() {
     }
     m_rows = rows;
   } catch (const std::exception& e) {
-    HolderContext::logError(u"plan to shopping load"_s, e);
+    if (m_telemetry) m_telemetry->error(u"plan to shopping load"_s, e);
     m_rows.clear();
     setState(PagerState::error);
     return;
@@ -298,7 +297,7 @@ QCoro::Task<void> RecipeAddToTodoLogic::runChangeWeight(int index) {
     try {
       m_plans->changeWeight(*held, *weight);
     } catch (const std::exception& e) {
-      HolderContext::logError(u"plan weight"_s, e);
+      if (m_telemetry) m_telemetry->error(u"plan weight"_s, e);
       if (m_kit) m_kit->showSnackBar(qtTrId("保存失败,请稍后再试"), {{u"snackBarColor"_s, 0}});
       co_return;
     }
@@ -327,7 +326,7 @@ bool RecipeAddToTodoLogic::addToTodo() {
   try {
     m_shopping->addSelectRecipeListToList(picks);
   } catch (const std::exception& e) {
-    HolderContext::logError(u"plan to shopping add"_s, e);
+    if (m_telemetry) m_telemetry->error(u"plan to shopping add"_s, e);
     if (m_kit) m_kit->showSnackBar(qtTrId("保存失败,请稍后再试"), {{u"snackBarColor"_s, 0}});
     return false;
   }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/service/telemetry.h"
 #include "controller/buy_todo_controller.h"
 #include "controller/plan_controller.h"
 #include "controller/recipe_controller.h"
@@ -66,6 +67,8 @@ class RecipeAddToTodoLogic : public QObject {
   Q_PROPERTY(BuyTodoController* shopping READ shopping WRITE setShopping NOTIFY inputsChanged REQUIRED)
   Q_PROPERTY(DialogKit* dialogs READ dialogs WRITE setDialogs NOTIFY inputsChanged)
   Q_PROPERTY(Navigator* navigator READ navigator WRITE setNavigator NOTIFY inputsChanged)
+  // Where a failed read or store is noted.
+  Q_PROPERTY(Telemetry* telemetry MEMBER m_telemetry NOTIFY inputsChanged)
   // The list's width (at most 600) the two-column lines are laid out for.
   Q_PROPERTY(double width READ width WRITE setWidth NOTIFY inputsChanged)
   Q_PROPERTY(int pagerState READ pagerState NOTIFY pagerStateChanged)
@@ -133,6 +136,7 @@ private:
   QPointer<BuyTodoController> m_shopping;
   QPointer<DialogKit> m_kit;
   QPointer<Navigator> m_navigator;
+  QPointer<Telemetry> m_telemetry;
   AskWeight m_askWeight;
   double m_width = 600;
   PagerState m_state = PagerState::loading;

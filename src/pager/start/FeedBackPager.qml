@@ -19,6 +19,7 @@ Page {
         ports: ShellPorts
         info: InfoPorts
         dialogs: DialogKit
+        telemetry: Telemetry
     }
 
     background: Rectangle { color: Theme.colors.surface }

@@ -16,6 +16,7 @@ Item {
         page: page
         ports: ShellPorts
         dialogs: DialogKit
+        telemetry: Telemetry
     }
 
     BootstrapBackground {

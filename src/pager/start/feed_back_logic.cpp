@@ -1,7 +1,6 @@
 #include "pager/start/feed_back_logic.h"
 
 #include "base/file/app_file_manager.h"
-#include "base/service/i_logger.h"
 #include "base/task/unhandled_task_error.h"
 #include "functionality/share/i_share_ui.h"
 
@@ -74,6 +73,7 @@ void FeedBackLogic::sendErrorFile() { runDetached(sendErrorFileTask()); }
 
 QCoro::Task<void> FeedBackLogic::sendErrorFileTask() {
   QPointer<FeedBackLogic> self(this);
+  QPointer<Telemetry> telemetry = m_telemetry;
   std::optional<QString> failure;
   try {
     const QString path = writeReportFile();
@@ -84,10 +84,9 @@ QCoro::Task<void> FeedBackLogic::sendErrorFileTask() {
     failure = QString::fromUtf8(e.what());
   }
   if (!failure) co_return;
-  // The registry may hold no logger yet when the start failed early.
+  // The diagnostic log may not exist yet when the start failed early.
   try {
-    ILogger::ifRegistered(
-        [&](ILogger& log) { log.error(u"share_startup_error_failed"_s, *failure, std::nullopt, false); });
+    if (telemetry) telemetry->error(u"share_startup_error_failed"_s, *failure, std::nullopt, false);
   } catch (...) {
   }
   if (self) self->showSnack(qtTrId("分享失败"), true);

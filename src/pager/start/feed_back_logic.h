@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/shell/main_shell_ports.h"
+#include "base/service/telemetry.h"
 #include "pager/my/info_ports.h"
 #include "view/kit/dialog_kit.h"
 
@@ -21,6 +22,8 @@ class FeedBackLogic : public QObject {
   // The support contacts, the mail program, the clipboard and the error log.
   Q_PROPERTY(InfoPorts* info MEMBER m_info NOTIFY changed)
   Q_PROPERTY(DialogKit* dialogs MEMBER m_dialogs NOTIFY changed)
+  // Where a failed share of the report is noted.
+  Q_PROPERTY(Telemetry* telemetry MEMBER m_telemetry NOTIFY changed)
   Q_PROPERTY(QString reportFileName MEMBER m_fileName NOTIFY changed)
   Q_PROPERTY(QString reportText MEMBER m_text NOTIFY changed)
   Q_PROPERTY(bool hasReport READ hasReport NOTIFY changed)
@@ -58,6 +61,7 @@ private:
   QPointer<MainShellPorts> m_ports;
   QPointer<InfoPorts> m_info;
   QPointer<DialogKit> m_dialogs;
+  QPointer<Telemetry> m_telemetry;
   QString m_fileName;
   QString m_text;
 };

@@ -5,7 +5,6 @@
 #include "app/navigation/app_page.h"
 #include "app/navigation/navigator.h"
 #include "app/startup/bootstrap.h"
-#include "base/service/i_logger.h"
 #include "base/task/unhandled_task_error.h"
 #include "data/settings/kv_data.h"
 #include "recipe_db_v1_to_v2/v1_migration_offer.h"
@@ -60,7 +59,7 @@ QCoro::Task<bool> askPrivacy(DialogKit* kit) {
 namespace {
 // The notebook of the restored sign-in did not open: why, and its backup where there is one.
 // The file itself is left alone unless the user asks for the backup.
-QCoro::Task<void> tellUnreadableNotebook(MainShellPorts* ports, QPointer<DialogKit> kit) {
+QCoro::Task<void> tellUnreadableNotebook(MainShellPorts* ports, QPointer<DialogKit> kit, QPointer<Telemetry> telemetry) {
   const std::optional<NotebookCheck::Problem> problem = ports->notebookProblem();
   if (!problem || !kit) co_return;
   QString content = AppTranslation::fill(qtTrId("原因：%s。这个文件保持原样，没有被改动。"),
@@ -98,14 +97,15 @@ QCoro::Task<void> tellUnreadableNotebook(MainShellPorts* ports, QPointer<DialogK
     std::rethrow_exception(failure);
   } catch (const std::exception& e) {
     why = StorageFailure::reasonText(e);
-    ILogger::ifRegistered([&](ILogger& log) { log.error(u"notebook_restore_failed"_s, QString::fromUtf8(e.what())); });
+    if (telemetry) telemetry->error(u"notebook_restore_failed"_s, e);
   }
   kit->showSnackBar(AppTranslation::fill(qtTrId("恢复失败：%s"), {why}),
                     {{u"snackBarColor"_s, static_cast<int>(SnackBarColor::error)}});
 }
 }  // namespace
 
-StartSteps StartSteps::program(QPointer<QObject> page, MainShellPorts& ports, DialogKit& dialogs) {
+StartSteps StartSteps::program(QPointer<QObject> page, MainShellPorts& ports, DialogKit& dialogs,
+                               QPointer<Telemetry> telemetry) {
   StartSteps s;
   // The composition root's ports outlive every page and every start sequence.
   MainShellPorts* const p = &ports;
@@ -124,12 +124,15 @@ StartSteps StartSteps::program(QPointer<QObject> page, MainShellPorts& ports, Di
     co_await std::move(loop);
   };
   s.loginLocal = [p] { return p->loginLocal(); };
-  s.checkNotebook = [p, kit] { return tellUnreadableNotebook(p, kit); };
+  s.checkNotebook = [p, kit, telemetry] { return tellUnreadableNotebook(p, kit, telemetry); };
   s.openMain = [p] { p->navigator().replaceAllNamed(u"/main"_s); };
   s.openSignIn = [p] { p->navigator().replaceAll(AppPage::signInPage(), {{u"openMainOnSuccess"_s, true}}); };
   s.openFeedback = [p](const StartupErrorReport& report) {
     p->navigator().replaceAll(AppPage::feedbackPage(),
                               {{u"reportFileName"_s, report.fileName}, {u"reportText"_s, report.text}});
+  };
+  s.logError = [telemetry](const QString& what, const QString& detail) {
+    if (telemetry) telemetry->error(what, detail);
   };
   s.report = [p](const std::exception& error) {
     return StartSequence::reportFor(error, p->settings().appSessionId(), p->versionName(), p->buildNumber());
@@ -197,7 +200,7 @@ QCoro::Task<StartOutcome> StartSequence::run() {
 
 void StartSequence::logFailure(const QString& error) const {
   try {
-    ILogger::ifRegistered([&](ILogger& log) { log.error(u"start_pager_init_failed"_s, error, std::nullopt); });
+    if (m_steps.logError) m_steps.logError(u"start_pager_init_failed"_s, error);
   } catch (...) {
     // The report is made all the same.
   }
@@ -218,9 +221,10 @@ void StartPagerLogic::start() {
   if (m_isStarted) return;
   m_isStarted = true;
   if (!m_ports || !m_dialogs) return;
-  runDetached([](QPointer<QObject> page, MainShellPorts* ports, DialogKit* dialogs) -> QCoro::Task<void> {
-    StartSequence sequence(StartSteps::program(page, *ports, *dialogs));
+  runDetached([](QPointer<QObject> page, MainShellPorts* ports, DialogKit* dialogs,
+                 QPointer<Telemetry> telemetry) -> QCoro::Task<void> {
+    StartSequence sequence(StartSteps::program(page, *ports, *dialogs, telemetry));
     auto run = sequence.run();
     co_await std::move(run);
-  }(m_page, m_ports, m_dialogs));
+  }(m_page, m_ports, m_dialogs, m_telemetry));
 }

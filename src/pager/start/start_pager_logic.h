@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/shell/main_shell_ports.h"
+#include "base/service/telemetry.h"
 #include "view/kit/dialog_kit.h"
 #include "data/info/startup_error_report.h"
 
@@ -34,9 +35,12 @@ struct StartSteps {
   std::function<void(const StartupErrorReport&)> openFeedback;
   // The report of a start-up failure.
   std::function<StartupErrorReport(const std::exception&)> report;
+  // Notes a failure in the diagnostic log, when there is one yet.
+  std::function<void(const QString& what, const QString& detail)> logError;
 
   // The program's steps for a page item, through the shell's ports.
-  static StartSteps program(QPointer<QObject> page, MainShellPorts& ports, DialogKit& dialogs);
+  static StartSteps program(QPointer<QObject> page, MainShellPorts& ports, DialogKit& dialogs,
+                            QPointer<Telemetry> telemetry = nullptr);
 };
 
 // How a start sequence ended.
@@ -70,6 +74,8 @@ class StartPagerLogic : public QObject {
   Q_PROPERTY(MainShellPorts* ports MEMBER m_ports REQUIRED)
   // The window's dialogs: the privacy agreement shows there.
   Q_PROPERTY(DialogKit* dialogs MEMBER m_dialogs REQUIRED)
+  // Where a failed start is noted.
+  Q_PROPERTY(Telemetry* telemetry MEMBER m_telemetry)
 public:
   using QObject::QObject;
   [[nodiscard]] bool isStarted() const { return m_isStarted; }
@@ -79,6 +85,7 @@ private:
   QPointer<QObject> m_page;
   MainShellPorts* m_ports = nullptr;
   DialogKit* m_dialogs = nullptr;
+  QPointer<Telemetry> m_telemetry;
   bool m_isStarted = false;
 };
 

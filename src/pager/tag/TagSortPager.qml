@@ -21,6 +21,7 @@ Page {
     TagSortPagerState {
         id: sortState
         tags: Session.tags
+        telemetry: Telemetry
     }
 
     // The parent picker of "put under".

@@ -1,6 +1,5 @@
 #include "pager/tag/tag_sort_pager_state.h"
 
-#include "base/service/i_logger.h"
 #include "pager/tag/tag_uids.h"
 
 using namespace Qt::StringLiterals;
@@ -14,11 +13,6 @@ auto saveWith(QPointer<TagController> tags) {
     return []() -> QCoro::Task<void> { co_return; }();
   };
 }
-
-void logOutOfRange(const QString& what) {
-  ILogger::ifRegistered([&](ILogger& log) { log.error(what + u" error=index out of range"_s); });
-}
-
 
 }  // namespace
 
@@ -57,6 +51,10 @@ void TagSortPagerState::rebuild() {
     }
   }
   m_rows.setRows(rows);
+}
+
+void TagSortPagerState::logOutOfRange(const QString& what) const {
+  if (m_telemetry) m_telemetry->error(what + u" error=index out of range"_s);
 }
 
 bool TagSortPagerState::onListReorder(int oldGroup, int newGroup) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/service/telemetry.h"
 #include "controller/tag_controller.h"
 #include "view/model/value_list_model.h"
 
@@ -36,6 +37,8 @@ class TagSortPagerState : public QObject {
   QML_ELEMENT
   Q_PROPERTY(TagController* tags READ tags WRITE setTags NOTIFY tagsChanged REQUIRED)
   Q_PROPERTY(TagSortRowModel* rows READ rows CONSTANT)
+  // Where a move out of range is reported.
+  Q_PROPERTY(Telemetry* telemetry MEMBER m_telemetry NOTIFY tagsChanged)
 public:
   explicit TagSortPagerState(QObject* parent = nullptr);
 
@@ -65,7 +68,9 @@ Q_SIGNALS:
 private:
   void rebuild();
   QList<TagInfo>* tree();
+  void logOutOfRange(const QString& what) const;
 
   QPointer<TagController> m_tags;
+  QPointer<Telemetry> m_telemetry;
   TagSortRowModel m_rows;
 };

@@ -2,7 +2,6 @@
 
 #include "app/image/image_decode.h"
 #include "base/file/app_file_manager.h"
-#include "base/service/i_logger.h"
 #include "data/info/web_address.h"
 
 #include <QBuffer>
@@ -84,9 +83,8 @@ QCoro::Task<std::optional<QSize>> createImageSize(MyImageInfo info, QNetworkAcce
   if (info.type == Type::file) co_return fileSize(info);
   if (info.type != Type::net) {
     const QString kind = QString::fromLatin1(QMetaEnum::fromType<MyImageInfo::ImageType>().valueToKey(int(info.type)));
-    ILogger::ifRegistered([&](ILogger& log) {
-      log.error(u"image type error:"_s + kind + u"  imageName:"_s + info.path, std::nullopt, std::nullopt, true);
-    });
+    // Only file and net pictures are measured: another kind here is a caller's mistake.
+    qWarning("image type error: %s  imageName: %s", qUtf8Printable(kind), qUtf8Printable(info.path));
     co_return std::nullopt;
   }
   if (!WebAddress::isHttpImageUri(info.path)) {

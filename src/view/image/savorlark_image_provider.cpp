@@ -2,7 +2,6 @@
 
 #include "app/image/image_decode.h"
 #include "app/image/image_load_failure.h"
-#include "base/service/i_logger.h"
 #include "base/task/worker_pools.h"
 #include "data/info/web_address.h"
 
@@ -125,11 +124,8 @@ QImage SavorlarkImageProvider::decodeLocalShown(const ImageDecode::Request& requ
                                             request.path, result.resolvedFile, result.causeType);
     });
   } else if (!result.causeType.isEmpty() && request.type == Type::assets) {
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [request, result] {
-      ILogger::ifRegistered([&](ILogger& log) {
-        log.error(u"Image.asset error"_s, result.causeType + u" "_s + request.path, std::nullopt, false);
-      });
-    });
+    // A built-in picture that does not decode is the program's own fault, not the user's data.
+    qWarning("Image.asset error: %s %s", qUtf8Printable(result.causeType), qUtf8Printable(request.path));
   }
   // The view shows the error glyph in the picture's place instead of failing.
   return result.causeType.isEmpty() ? ImageDecode::withCorners(result.image, request)

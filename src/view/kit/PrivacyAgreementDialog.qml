@@ -17,6 +17,9 @@ Item {
     PrivacyDialogLogic {
         id: logic
         store: BaseKvData
+        links: Links
+        clock: Timekeeper
+        telemetry: Telemetry
         onAgreed: if (root.host) root.host.closeRoute(root.routeId, true)
     }
 

@@ -25,6 +25,7 @@ Item {
         text: root.content
         okCallback: root.okCallback
         validationCallback: root.validationCallback
+        telemetry: Telemetry
         onAccepted: DialogKit.closeDialog()
     }
 

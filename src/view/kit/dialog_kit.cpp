@@ -4,7 +4,6 @@
 #include "view/kit/snack_timing.h"
 
 #include "app/theme/theme_model.h"
-#include "base/service/i_logger.h"
 #include "base/task/unhandled_task_error.h"
 
 #include <QColor>
@@ -45,12 +44,12 @@ namespace {
 QUrl kitUrl(const QString& file) { return QUrl(u"qrc:/qt/qml/Savorlark/view/kit/"_s + file); }
 
 
-QJSValue callJs(const QJSValue& fn, const QJSValueList& args = {}) {
+QJSValue callJs(const QPointer<Telemetry>& telemetry, const QJSValue& fn, const QJSValueList& args = {}) {
   if (!fn.isCallable()) return {};
   QJSValue result = fn.call(args);
   if (result.isError()) {
     const QString text = result.toString();
-    ILogger::ifRegistered([&](ILogger& log) { log.error(u"dialog callback failed"_s, text); });
+    if (telemetry) telemetry->error(u"dialog callback failed"_s, text);
     qWarning("dialog callback failed: %s", qUtf8Printable(text));
   }
   return result;
@@ -100,7 +99,8 @@ QRgb button(SnackBarColor kind, const ColorScheme& s) {
 }
 }  // namespace SnackBarColors
 
-DialogKit::DialogKit(ThemeModel* theme, QObject* parent) : QObject(parent), m_theme(theme) {}
+DialogKit::DialogKit(ThemeModel* theme, Telemetry* telemetry, QObject* parent)
+    : QObject(parent), m_theme(theme), m_telemetry(telemetry) {}
 
 void DialogKit::setHost(DialogHost* host) {
   if (host == m_host) return;
@@ -278,8 +278,8 @@ int DialogKit::showLoadDialog(LoadingDialogHandle* handle, bool showCancel, cons
   if (!h || h->isKitDialogOnTop()) return -1;
   std::function<QCoro::Task<void>()> cancel;
   if (cancelCallback.isCallable()) {
-    cancel = [cancelCallback]() -> QCoro::Task<void> {
-      callJs(cancelCallback);
+    cancel = [cancelCallback, telemetry = m_telemetry]() -> QCoro::Task<void> {
+      callJs(telemetry, cancelCallback);
       co_return;
     };
   }

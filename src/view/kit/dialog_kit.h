@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/theme/color_scheme.h"
+#include "base/service/telemetry.h"
 #include "view/kit/dialog_host.h"
 #include "view/services/qml_services.h"
 
@@ -99,13 +100,16 @@ class DialogKit : public QObject {
   QML_ELEMENT
   QML_SINGLETON
 public:
-  // theme: the snack bars' colours follow it (null: the default light scheme). Not default-
+  // theme: the snack bars' colours follow it (null: the default light scheme); telemetry: where
+  // a failing callback of a dialog is reported (null: nowhere). Not default-
   // constructible on purpose: Qt 6.4 would make QML's singleton with a default constructor
   // instead of asking create() for the window's kit.
-  explicit DialogKit(ThemeModel* theme, QObject* parent = nullptr);
+  explicit DialogKit(ThemeModel* theme, Telemetry* telemetry = nullptr, QObject* parent = nullptr);
   static DialogKit* create(QQmlEngine* engine, QJSEngine*) {
     return QmlServices::forSingleton<DialogKit>(engine, "DialogKit");
   }
+  // Where the logic of a sheet shown on this kit reports its failures.
+  [[nodiscard]] Telemetry* telemetry() const { return m_telemetry; }
 
   // The overlay that shows the dialogs; a later one takes over, and one that goes gives up
   // only its own place.
@@ -191,5 +195,6 @@ private:
   static void enqueueOverlayBar(DialogHost* host, const QVariantMap& bar);
 
   QPointer<ThemeModel> m_theme;
+  QPointer<Telemetry> m_telemetry;
   QPointer<DialogHost> m_host;
 };

@@ -1,10 +1,8 @@
 #include "view/kit/privacy_dialog_logic.h"
 
-#include "app/navigation/app_page.h"
-#include "base/service/i_logger.h"
 #include "base/task/unhandled_task_error.h"
-#include "base/time/micro_time.h"
 
+#include <QDateTime>
 #include <QPointer>
 
 #include <algorithm>
@@ -58,14 +56,14 @@ void PrivacyDialogLogic::agree() {
   m_saving = true;
   m_errorText.clear();
   Q_EMIT stateChanged();
-  const qint64 nowMs = MicroTime::now().us() / 1000;
+  const qint64 nowMs = m_clock ? m_clock->now().toWireMs() : QDateTime::currentMSecsSinceEpoch();
   runDetached(storeAgreement(this, m_store, agreementTime(nowMs, m_updatePrivacyTime)));
 }
 
-bool PrivacyDialogLogic::openUserTerms() const { return AppPage::openReleasePage(AppPage::ReleasePage::userTerms); }
+bool PrivacyDialogLogic::openUserTerms() const { return m_links && m_links->openUserTerms(); }
 
 bool PrivacyDialogLogic::openPrivacyPolicy() const {
-  return AppPage::openReleasePage(AppPage::ReleasePage::privacyPolicy);
+  return m_links && m_links->openPrivacyPolicy();
 }
 
 void PrivacyDialogLogic::finish(const QString& failure) {
@@ -75,7 +73,7 @@ void PrivacyDialogLogic::finish(const QString& failure) {
     Q_EMIT agreed();
     return;
   }
-  ILogger::ifRegistered([&](ILogger& log) { log.error(u"save privacy agreement failed"_s, failure); });
+  if (m_telemetry) m_telemetry->error(u"save privacy agreement failed"_s, failure);
   m_errorText = u"保存失败,请稍后再试"_s;
   Q_EMIT stateChanged();
 }

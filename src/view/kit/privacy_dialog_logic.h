@@ -1,5 +1,8 @@
 #pragma once
 
+#include "base/service/telemetry.h"
+#include "base/time/timekeeper.h"
+#include "base/util/links.h"
 #include "data/settings/base_kv_data_data.h"
 
 #include <QtQml/qqmlregistration.h>
@@ -20,6 +23,10 @@ class PrivacyDialogLogic : public QObject {
   Q_PROPERTY(QString errorText READ errorText NOTIFY stateChanged)
   // The policy update time the start page knows (Unix ms); the store's unless given.
   Q_PROPERTY(qint64 updatePrivacyTime READ updatePrivacyTime WRITE setUpdatePrivacyTime NOTIFY stateChanged)
+  // Where the terms open, the agreement's time is read and a failed store is reported.
+  Q_PROPERTY(Links* links MEMBER m_links NOTIFY inputsChanged)
+  Q_PROPERTY(Timekeeper* clock MEMBER m_clock NOTIFY inputsChanged)
+  Q_PROPERTY(Telemetry* telemetry MEMBER m_telemetry NOTIFY inputsChanged)
 public:
   using QObject::QObject;
   [[nodiscard]] BaseKvDataData* store() const { return m_store; }
@@ -44,10 +51,14 @@ public:
 
 Q_SIGNALS:
   void stateChanged();
+  void inputsChanged();
   void agreed();
 
 private:
   QPointer<BaseKvDataData> m_store;
+  QPointer<Links> m_links;
+  QPointer<Timekeeper> m_clock;
+  QPointer<Telemetry> m_telemetry;
   bool m_isUpdate = false;
   bool m_saving = false;
   QString m_errorText;

@@ -1,6 +1,5 @@
 #include "view/kit/text_input_dialog_logic.h"
 
-#include "base/service/i_logger.h"
 
 #include <QJSEngine>
 #include <QPointer>
@@ -29,7 +28,7 @@ void TextInputDialogLogic::toggleBox() {
 }
 
 void TextInputDialogLogic::fail(const QString& what, const QString& error) {
-  ILogger::ifRegistered([&](ILogger& log) { log.error(what, error); });
+  if (m_telemetry) m_telemetry->error(what, error);
   qWarning("%s: %s", qUtf8Printable(what), qUtf8Printable(error));
 }
 

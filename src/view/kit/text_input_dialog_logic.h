@@ -1,7 +1,10 @@
 #pragma once
 
+#include "base/service/telemetry.h"
+
 #include <QtQml/qqmlregistration.h>
 #include <QJSValue>
+#include <QPointer>
 #include <QObject>
 #include <QString>
 
@@ -26,6 +29,8 @@ class TextInputDialogLogic : public QObject {
   Q_PROPERTY(QString errorText READ errorText NOTIFY stateChanged)
   Q_PROPERTY(bool isChecked READ isChecked WRITE setIsChecked NOTIFY stateChanged)
   Q_PROPERTY(bool busy READ busy NOTIFY stateChanged)
+  // Where a failing callback is reported.
+  Q_PROPERTY(Telemetry* telemetry MEMBER m_telemetry NOTIFY stateChanged)
   // (text) → error text or null, or a promise of one.
   Q_PROPERTY(QJSValue validationCallback READ validationCallback WRITE setValidationCallback)
   // (text, isChecked) → error text or null, or a promise of one.
@@ -61,6 +66,7 @@ private:
   void afterStore(const QString& error, bool failed);
   void fail(const QString& what, const QString& error);
 
+  QPointer<Telemetry> m_telemetry;
   QString m_text;
   QString m_errorText;
   bool m_checked = false;

@@ -1,7 +1,6 @@
 #include "view/kit/write_failure.h"
 
 #include "app/i18n/app_translation.h"
-#include "base/service/i_logger.h"
 #include "data/db/storage_failure.h"
 #include "view/kit/dialog_kit.h"
 
@@ -16,12 +15,10 @@ QString text(const std::exception& error) {
 void show(DialogKit* kit, const std::exception& error, const char* where) {
   const QString what = QString::fromUtf8(error.what());
   const QString place = QString::fromUtf8(where);
-  bool logged = false;
-  ILogger::ifRegistered([&](ILogger& log) {
-    log.error(u"A write failed: "_s + place, what, std::nullopt, false);
-    logged = true;
-  });
-  if (!logged) qWarning("a write failed (%s): %s", where, error.what());
+  if (Telemetry* telemetry = kit ? kit->telemetry() : nullptr)
+    telemetry->error(u"A write failed: "_s + place, what, std::nullopt, false);
+  else
+    qWarning("a write failed (%s): %s", where, error.what());
   if (kit) kit->showSnackBar(text(error), {{u"snackBarColor"_s, static_cast<int>(SnackBarColor::error)}});
 }
 

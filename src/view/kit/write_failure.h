@@ -13,7 +13,8 @@ namespace write_failure {
 
 // "无法保存：" with the reason in words (StorageFailure::reasonText).
 QString text(const std::exception& error);
-// Logs the failure under `where` and shows text(error) on the kit (nothing shown without one).
+// Logs the failure under `where` through the kit's telemetry and shows text(error) on the kit
+// (without a kit: a console warning only).
 void show(DialogKit* kit, const std::exception& error, const char* where);
 void show(DialogKit* kit, std::exception_ptr error, const char* where);
 

@@ -23,6 +23,7 @@ Item {
         pantry: root.pantry
         item: root.item
         dialogs: DialogKit
+        syncs: SyncRequests
     }
     Component.onDestruction: logic.closed()
     // A step or the used-up button sets the amount: the field follows.

@@ -141,10 +141,11 @@ bool isUnchanged(const std::optional<QString>& storedText, const std::optional<Q
   return storedText.value_or(QString()) == edited.text && storedImages.value_or(QStringList()) == edited.imageList;
 }
 
-std::optional<ExperienceInfo> updatedExperience(const ExperienceInfo& stored, const GraphicInfo& edited) {
+std::optional<ExperienceInfo> updatedExperience(const ExperienceInfo& stored, const GraphicInfo& edited,
+                                                MicroTime now) {
   if (isUnchanged(stored.content, stored.imageUris, edited)) return std::nullopt;
   ExperienceInfo changed = stored;
-  changed.updateTime = MicroTime::now();
+  changed.updateTime = now;
   changed.content = edited.text;
   changed.imageUris = edited.imageList;
   return changed;
@@ -156,8 +157,8 @@ RemarkOutcome remarkOutcome(const PlanInfo& stored, const GraphicInfo& edited) {
   return RemarkOutcome::update;
 }
 
-void applyRemark(PlanInfo& plan, const GraphicInfo& edited) {
-  plan.updateTime = MicroTime::now();
+void applyRemark(PlanInfo& plan, const GraphicInfo& edited, MicroTime now) {
+  plan.updateTime = now;
   plan.note = edited.text;
   plan.image = edited.imageList;
 }

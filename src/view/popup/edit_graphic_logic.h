@@ -101,13 +101,14 @@ namespace experience_dialog {
 // Same text and the same pictures in the same order.
 bool isUnchanged(const std::optional<QString>& storedText, const std::optional<QStringList>& storedImages,
                  const GraphicInfo& edited);
-// The changed record (update time now), or none when nothing changed.
-std::optional<ExperienceInfo> updatedExperience(const ExperienceInfo& stored, const GraphicInfo& edited);
+// The changed record (updated at `now`), or none when nothing changed.
+std::optional<ExperienceInfo> updatedExperience(const ExperienceInfo& stored, const GraphicInfo& edited,
+                                                MicroTime now);
 
 enum class RemarkOutcome { nothing, remove, update };
 // What an update of a remark does: emptied → remove; unchanged → nothing; else update.
 RemarkOutcome remarkOutcome(const PlanInfo& stored, const GraphicInfo& edited);
-// Writes the edited content into the entry (update time now).
-void applyRemark(PlanInfo& plan, const GraphicInfo& edited);
+// Writes the edited content into the entry, updated at `now`.
+void applyRemark(PlanInfo& plan, const GraphicInfo& edited, MicroTime now);
 
 }  // namespace experience_dialog

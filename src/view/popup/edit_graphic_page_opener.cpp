@@ -2,7 +2,6 @@
 
 #include "app/navigation/app_page.h"
 #include "app/navigation/navigator.h"
-#include "controller/holder_context.h"
 #include "base/task/unhandled_task_error.h"
 #include "view/kit/dialog_kit.h"
 
@@ -68,7 +67,8 @@ QCoro::Task<std::optional<QString>> askTextInput(DialogKit* kit, QJSEngine* engi
 }
 
 experience_dialog::Services editGraphicServices(std::function<Navigator*()> navigator,
-                                                std::function<DialogKit*()> dialogs) {
+                                                std::function<DialogKit*()> dialogs,
+                                                std::function<void()> requestSync) {
   experience_dialog::Services services;
   services.openEditor = [navigator = std::move(navigator)](
                             experience_dialog::EditorRequest request) -> QCoro::Task<std::optional<GraphicInfo>> {
@@ -90,6 +90,6 @@ experience_dialog::Services editGraphicServices(std::function<Navigator*()> navi
   services.showSnack = [dialogs = std::move(dialogs)](const QString& text) {
     showKitSnack(dialogs ? dialogs() : nullptr, nullptr, text, 3, {}, {}, {{u"isGet"_s, true}, {u"isDelay"_s, true}, {u"delayMilliseconds"_s, 800}});
   };
-  services.requestSync = [] { HolderContext::startSync(); };
+  services.requestSync = std::move(requestSync);
   return services;
 }

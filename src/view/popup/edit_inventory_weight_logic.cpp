@@ -3,7 +3,6 @@
 #include "app/i18n/app_translation.h"
 #include "base/util/math_util.h"
 #include "base/util/number_util.h"
-#include "controller/holder_context.h"
 #include "data/info/info_tr.h"
 #include "view/kit/write_failure.h"
 #include "view/popup/inventory_group_choice.h"
@@ -167,7 +166,7 @@ void EditInventoryWeightLogic::afterExpiry() {
 }
 
 void EditInventoryWeightLogic::closed() {
-  if (m_item && HolderContext::isNeedSync(m_item->usn)) HolderContext::startSync();
+  if (m_item && m_syncs) m_syncs->requestIfChanged(m_item->usn);
 }
 
 QString EditInventoryWeightLogic::modifyCount() const {

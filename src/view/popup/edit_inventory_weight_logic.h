@@ -1,6 +1,7 @@
 #pragma once
 
 #include "controller/inventory_controller.h"
+#include "controller/sync_requests.h"
 #include "view/kit/dialog_kit.h"
 #include "view/popup/inventory_item_handle.h"
 
@@ -18,6 +19,8 @@ class EditInventoryWeightLogic : public QObject {
   Q_PROPERTY(InventoryItemHandle* item READ item WRITE setItem NOTIFY inputsChanged REQUIRED)
   // Where a refused write is told.
   Q_PROPERTY(DialogKit* dialogs READ dialogs WRITE setDialogs NOTIFY inputsChanged)
+  // Where closing the sheet asks for a sync of a changed item.
+  Q_PROPERTY(SyncRequests* syncs MEMBER m_syncs NOTIFY inputsChanged)
   Q_PROPERTY(QString name READ name NOTIFY changed)
   Q_PROPERTY(QString remark READ remark NOTIFY changed)
   Q_PROPERTY(QString group READ group NOTIFY changed)
@@ -93,6 +96,7 @@ private:
   QPointer<InventoryController> m_pantry;
   QPointer<InventoryItemHandle> m_handle;
   QPointer<DialogKit> m_dialogs;
+  QPointer<SyncRequests> m_syncs;
   InventoryItem m_item;
   double m_step = 1;
   std::optional<double> m_opening;

@@ -30,7 +30,7 @@ QCoro::Task<std::optional<ExperienceInfo>> showUpdateExperienceDialog(Services s
   auto opened = services.openEditor({qtTrId("更新记录"), recordHint(), qtTrId("更新"), info, false});
   const std::optional<GraphicInfo> result = co_await std::move(opened);
   if (!result) co_return std::nullopt;
-  std::optional<ExperienceInfo> changed = updatedExperience(*stored, *result);
+  std::optional<ExperienceInfo> changed = updatedExperience(*stored, *result, MicroTime::now());
   if (!changed) co_return std::nullopt;
   recipes.updateExp(*changed);
   if (services.requestSync) services.requestSync();
@@ -60,7 +60,7 @@ QCoro::Task<void> showUpdatePlanRemarkDialog(Services services, QPointer<PlanCon
   case RemarkOutcome::remove: plans->delPlan(plan); break;
   case RemarkOutcome::nothing: break;
   case RemarkOutcome::update:
-    applyRemark(plan, *result);
+    applyRemark(plan, *result, MicroTime::now());
     plans->updatePlan(plan);
     break;
   }

@@ -2,7 +2,6 @@
 
 #include "app/navigation/app_page.h"
 #include "base/task/unhandled_task_error.h"
-#include "controller/holder_context.h"
 #include "view/kit/dialog_kit.h"
 
 #include <memory>
@@ -12,6 +11,9 @@ using namespace Qt::StringLiterals;
 // ---------------------------------------------------------------- shopping → pantry
 
 TodoAddToInventoryLogic::TodoAddToInventoryLogic(QObject* parent) : QObject(parent) {}
+
+TodoAddToInventoryLogic::TodoAddToInventoryLogic(Telemetry* telemetry, QObject* parent)
+    : QObject(parent), m_telemetry(telemetry) {}
 
 void TodoAddToInventoryLogic::setShopping(BuyTodoController* shopping) {
   if (m_shopping == shopping) return;
@@ -55,7 +57,7 @@ bool TodoAddToInventoryLogic::confirm() {
   try {
     m_pantry->addTodoFoodToInventory(picked);
   } catch (const std::exception& e) {
-    HolderContext::logError(u"shopping to pantry"_s, e);
+    if (m_telemetry) m_telemetry->error(u"shopping to pantry"_s, e);
     return false;
   }
   try {
@@ -63,7 +65,7 @@ bool TodoAddToInventoryLogic::confirm() {
   } catch (const std::exception& e) {
     // The pantry holds the groups and the list no longer shows them; only the list's save
     // failed, and the next change of the list stores it.
-    HolderContext::logError(u"shopping to pantry removal"_s, e);
+    if (m_telemetry) m_telemetry->error(u"shopping to pantry removal"_s, e);
   }
   return true;
 }
@@ -71,6 +73,9 @@ bool TodoAddToInventoryLogic::confirm() {
 // ---------------------------------------------------------------- used up → shopping
 
 AddInventoryToTodoLogic::AddInventoryToTodoLogic(QObject* parent) : QObject(parent) {}
+
+AddInventoryToTodoLogic::AddInventoryToTodoLogic(Telemetry* telemetry, QObject* parent)
+    : QObject(parent), m_telemetry(telemetry) {}
 
 void AddInventoryToTodoLogic::setPantry(InventoryController* pantry) {
   if (m_pantry == pantry) return;
@@ -122,7 +127,7 @@ int AddInventoryToTodoLogic::confirm() {
   try {
     added = m_shopping->selectToBuyTodo(items);
   } catch (const std::exception& e) {
-    HolderContext::logError(u"used up to shopping"_s, e);
+    if (m_telemetry) m_telemetry->error(u"used up to shopping"_s, e);
     added = -1;
   }
   // The holder cleared the marks: the pantry list drops them too.
@@ -147,7 +152,7 @@ QCoro::Task<void> showHeadSheet(QPointer<DialogKit> kit, QObject* logic, const Q
 QCoro::Task<void> showTodoAddToInventory(QPointer<DialogKit> kit, QPointer<BuyTodoController> shopping,
                                          QPointer<InventoryController> pantry) {
   if (!kit || !shopping || !pantry) co_return;
-  auto logic = std::make_unique<TodoAddToInventoryLogic>();
+  auto logic = std::make_unique<TodoAddToInventoryLogic>(kit->telemetry());
   logic->setShopping(shopping);
   logic->setPantry(pantry);
   auto shown = showHeadSheet(kit, logic.get(), u"view/popup/TodoAddToInventoryBody.qml"_s,
@@ -158,7 +163,7 @@ QCoro::Task<void> showTodoAddToInventory(QPointer<DialogKit> kit, QPointer<BuyTo
 QCoro::Task<void> showAddInventoryToTodo(QPointer<DialogKit> kit, QPointer<BuyTodoController> shopping,
                                          QPointer<InventoryController> pantry) {
   if (!kit || !shopping || !pantry) co_return;
-  auto logic = std::make_unique<AddInventoryToTodoLogic>();
+  auto logic = std::make_unique<AddInventoryToTodoLogic>(kit->telemetry());
   logic->setShopping(shopping);
   logic->setPantry(pantry);
   auto shown = showHeadSheet(kit, logic.get(), u"view/popup/AddInventoryToTodoBody.qml"_s,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/service/telemetry.h"
 #include "controller/buy_todo_controller.h"
 #include "controller/inventory_controller.h"
 #include "pager/inventory/inventory_list_model.h"
@@ -23,6 +24,8 @@ class TodoAddToInventoryLogic : public QObject {
   Q_PROPERTY(int selectCount READ selectCount NOTIFY changed)
 public:
   explicit TodoAddToInventoryLogic(QObject* parent = nullptr);
+  // telemetry: where a failed store is noted.
+  explicit TodoAddToInventoryLogic(Telemetry* telemetry, QObject* parent = nullptr);
 
   [[nodiscard]] BuyTodoController* shopping() const { return m_shopping; }
   void setShopping(BuyTodoController* shopping);
@@ -46,6 +49,7 @@ Q_SIGNALS:
 private:
   QPointer<BuyTodoController> m_shopping;
   QPointer<InventoryController> m_pantry;
+  QPointer<Telemetry> m_telemetry;
   QMetaObject::Connection m_follow;
 };
 
@@ -60,6 +64,7 @@ class AddInventoryToTodoLogic : public QObject {
   Q_PROPERTY(bool isEmpty READ isEmpty NOTIFY changed)
 public:
   explicit AddInventoryToTodoLogic(QObject* parent = nullptr);
+  explicit AddInventoryToTodoLogic(Telemetry* telemetry, QObject* parent = nullptr);
 
   [[nodiscard]] BuyTodoController* shopping() const { return m_shopping; }
   void setShopping(BuyTodoController* shopping) {
@@ -87,6 +92,7 @@ private:
 
   QPointer<BuyTodoController> m_shopping;
   QPointer<InventoryController> m_pantry;
+  QPointer<Telemetry> m_telemetry;
   QMetaObject::Connection m_follow;
   InventoryListModel m_model;
 };

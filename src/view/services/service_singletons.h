@@ -7,7 +7,10 @@
 #include "app/startup/bootstrap.h"
 #include "app/window/screen_awake_controller.h"
 #include "base/service/refresh_hub.h"
+#include "base/service/telemetry.h"
+#include "base/time/timekeeper.h"
 #include "base/util/links.h"
+#include "controller/sync_requests.h"
 #include "data/settings/base_kv_data_data.h"
 #include "data/settings/no_sql_data.h"
 #include "functionality/image/image_repair.h"
@@ -50,6 +53,12 @@ SAVORLARK_QML_SERVICE(BootstrapController, Bootstrap)
 SAVORLARK_QML_SERVICE(IStoredImagePicker, ImagePicker)
 // Where pages open web addresses (`links: Links`).
 SAVORLARK_QML_SERVICE(Links, Links)
+// Where pages report failures (`telemetry: Telemetry`).
+SAVORLARK_QML_SERVICE(Telemetry, Telemetry)
+// Where pages ask for a sync after a change (`syncs: SyncRequests`).
+SAVORLARK_QML_SERVICE(SyncRequests, SyncRequests)
+// The time pages stamp on a change (`clock: Timekeeper`).
+SAVORLARK_QML_SERVICE(Timekeeper, Timekeeper)
 // The box settings: one-time tips, page state (`settings: NoSqlData`).
 SAVORLARK_QML_SERVICE(NoSqlData, NoSqlData)
 // The base settings: the privacy agreement times (`store: BaseKvData`).

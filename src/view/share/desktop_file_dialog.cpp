@@ -1,6 +1,5 @@
 #include "view/share/desktop_file_dialog.h"
 
-#include "base/service/i_logger.h"
 #include "data/settings/kv_data.h"
 
 #include <QCoroSignal>
@@ -68,7 +67,8 @@ FolderMemory& folderMemory() {
 }
 
 void logUnavailable(const QString& why) {
-  ILogger::ifRegistered([&why](ILogger& log) { log.warning(u"file_dialog_unavailable: "_s + why); });
+  // The drawn dialog stands in; the console (and the log's framework hook) hears why.
+  qWarning("file_dialog_unavailable: %s", qUtf8Printable(why));
 }
 
 // The local file a picked address names; empty for anything else. Qt Quick's own dialog of

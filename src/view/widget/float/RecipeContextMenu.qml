@@ -17,6 +17,7 @@ FloatMenu {
         navigator: Navigator
         planPop: Session.planPop
         dialogs: DialogKit
+        syncs: SyncRequests
     }
 
     // A recipe holder row (recipeId, recipeNameShow, isStarred).

@@ -4,9 +4,8 @@
 #include "app/navigation/app_page.h"
 #include "app/navigation/navigator.h"
 #include "base/task/unhandled_task_error.h"
-#include "base/time/micro_time.h"
+#include "controller/recipe_star.h"
 #include "controller/buy_todo_controller.h"
-#include "controller/holder_context.h"
 #include "controller/plan_controller.h"
 #include "controller/recipe_controller.h"
 #include "view/kit/dialog_kit.h"
@@ -87,7 +86,7 @@ void addBuyTodoFloatMap(FloatItems& items, Host host, const std::optional<QStrin
 
 void addTodoFloatMap(FloatItems& items, Host host, const QString& uid, bool starred) {
   items.add(starred ? qtTrId("移除星标") : qtTrId("加入星标"), [host, uid, starred] {
-    if (host->recipes) host->recipes->updateRecipeTodo(uid, starred ? std::nullopt : std::optional(MicroTime::now()));
+    if (host->recipes) starRecipe(*host->recipes, uid, !starred);
   });
 }
 
@@ -243,7 +242,9 @@ Host defaultHost(QObject* context) {
   host->openShoppingList = [weak = std::weak_ptr<FloatActionHost>(host)] {
     if (const auto self = weak.lock(); self && self->navigator) AppPage::openBuyTodoPager(*self->navigator);
   };
-  host->requestSync = [] { HolderContext::startSync(); };
+  host->requestSync = [weak = std::weak_ptr<FloatActionHost>(host)] {
+    if (const auto self = weak.lock(); self && self->syncs) self->syncs->request();
+  };
   host->confirmDelete = [weak = std::weak_ptr<FloatActionHost>(host)](QString name) {
     const auto self = weak.lock();
     return confirmDeleteOn(self ? self->dialogs.data() : nullptr, std::move(name));
@@ -262,13 +263,21 @@ Host defaultHost(QObject* context) {
       [weak = std::weak_ptr<FloatActionHost>(host)]() -> DialogKit* {
         const auto self = weak.lock();
         return self ? self->dialogs.data() : nullptr;
+      },
+      [weak = std::weak_ptr<FloatActionHost>(host)] {
+        if (const auto self = weak.lock(); self && self->requestSync) self->requestSync();
       });
   return host;
 }
 
 }  // namespace my_ffloat
 
-RecipeMenuLogic::RecipeMenuLogic(QObject* parent) : QObject(parent) {}
+RecipeMenuLogic::RecipeMenuLogic(QObject* parent) : QObject(parent) {
+  // The sync request is a plain input: its host follows each change.
+  connect(this, &RecipeMenuLogic::inputsChanged, this, [this] {
+    if (m_host) m_host->syncs = m_syncs;
+  });
+}
 
 my_ffloat::Host RecipeMenuLogic::host() {
   if (!m_host) {
@@ -291,6 +300,7 @@ void RecipeMenuLogic::giveHolders() {
   m_host->navigator = m_navigator;
   m_host->planPop = m_planPop;
   m_host->dialogs = m_dialogs;
+  m_host->syncs = m_syncs;
 }
 
 void RecipeMenuLogic::setDialogs(DialogKit* dialogs) {

@@ -4,6 +4,7 @@
 #include "controller/buy_todo_controller.h"
 #include "controller/plan_controller.h"
 #include "controller/recipe_controller.h"
+#include "controller/sync_requests.h"
 #include "data/info/plan_info.h"
 #include "view/kit/dialog_kit.h"
 #include "view/popup/experience_dialog.h"
@@ -47,6 +48,8 @@ struct FloatActionHost {
   QPointer<PlanPopPort> planPop;
   // The window's dialogs and snack bars.
   QPointer<DialogKit> dialogs;
+  // Where the default sync request goes after a delete.
+  QPointer<SyncRequests> syncs;
 
   // A snack bar; colour as the kit's kinds (0 error, 1 warn, 2 ok, 3 info). An action, when
   // given, is offered under actionText.
@@ -117,6 +120,7 @@ class RecipeMenuLogic : public QObject {
   Q_PROPERTY(Navigator* navigator READ navigator WRITE setNavigator NOTIFY inputsChanged)
   Q_PROPERTY(PlanPopPort* planPop READ planPop WRITE setPlanPop NOTIFY inputsChanged)
   Q_PROPERTY(DialogKit* dialogs READ dialogs WRITE setDialogs NOTIFY inputsChanged)
+  Q_PROPERTY(SyncRequests* syncs MEMBER m_syncs NOTIFY inputsChanged)
   Q_PROPERTY(QString headText READ headText NOTIFY itemsChanged)
   Q_PROPERTY(QStringList labels READ labels NOTIFY itemsChanged)
 public:
@@ -168,6 +172,7 @@ private:
   QPointer<Navigator> m_navigator;
   QPointer<PlanPopPort> m_planPop;
   QPointer<DialogKit> m_dialogs;
+  QPointer<SyncRequests> m_syncs;
   my_ffloat::Host m_host;
   FloatItems m_items;
   QString m_headText;

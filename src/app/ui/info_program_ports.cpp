@@ -1,4 +1,4 @@
-#include "pager/my/program_info_ports.h"
+#include "app/ui/info_program_ports.h"
 
 #include "app/app.h"
 #include "app/app_services.h"
