@@ -4,6 +4,7 @@
 #include "app/i18n/app_translation.h"
 #include "app/navigation/app_page.h"
 #include "app/navigation/navigator.h"
+#include "app/ui/program_page_side.h"
 #include "app/window/screen_awake_controller.h"
 #include "base/file/app_file_manager.h"
 #include "base/task/unhandled_task_error.h"
@@ -31,10 +32,9 @@ namespace {
 
 // The program's side of the detail page: the kit, the routes, the session's sync and the
 // device preferences.
-class ProgramDetailsPorts : public DetailsPorts {
+class ProgramDetailsPorts : public DetailsPorts, private ProgramPageSide {
 public:
-  ProgramDetailsPorts(QObject* context, std::function<Navigator*()> navigator, std::function<DialogKit*()> dialogs)
-      : m_context(context), m_navigator(std::move(navigator)), m_dialogs(std::move(dialogs)) {}
+  using ProgramPageSide::ProgramPageSide;
 
   [[nodiscard]] bool isFoodSingleColumn() const override { return KVData::instance().isFoodSingleColumn(); }
 
@@ -111,17 +111,6 @@ public:
   }
 
   void logError(const QString& message, const QString& error) override { HolderContext::logError(message, error); }
-
-private:
-  [[nodiscard]] experience_dialog::Services editor() const {
-    return editGraphicServices(m_navigator, m_dialogs, [] { HolderContext::startSync(); });
-  }
-  // The engine of the QML context the page was made in (a JS wrapper may never have been made).
-  [[nodiscard]] QJSEngine* engine() const { return m_context ? qmlEngine(m_context.data()) : nullptr; }
-
-  QPointer<QObject> m_context;
-  std::function<Navigator*()> m_navigator;
-  std::function<DialogKit*()> m_dialogs;
 };
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "app/i18n/app_translation.h"
 #include "app/navigation/app_page.h"
 #include "app/navigation/navigator.h"
+#include "app/ui/program_page_side.h"
 #include "base/service/i_logger.h"
 #include "base/task/unhandled_task_error.h"
 #include "base/util/web_util.h"
@@ -30,14 +31,11 @@ namespace {
 
 // The program's side of the recipe editor: the kit, the picker, the routes, the session's
 // sync and the preference store.
-class ProgramEditRecipePorts : public EditRecipePorts {
+class ProgramEditRecipePorts : public EditRecipePorts, private ProgramPageSide {
 public:
   ProgramEditRecipePorts(QObject* context, std::function<Navigator*()> navigator, std::function<DialogKit*()> dialogs,
                          std::function<IStoredImagePicker*()> picker)
-      : m_context(context),
-        m_navigator(std::move(navigator)),
-        m_dialogs(std::move(dialogs)),
-        m_picker(std::move(picker)) {}
+      : ProgramPageSide(context, std::move(navigator), std::move(dialogs)), m_picker(std::move(picker)) {}
 
   QCoro::Task<QList<TagInfo>> selectTags(TagController* tags, RecipeController* recipes, RecipeInfo recipe) override {
     QPointer<DialogKit> kit = m_dialogs();
@@ -125,14 +123,6 @@ public:
   void logError(const QString& message, const QString& error) override { HolderContext::logError(message, error); }
 
 private:
-  [[nodiscard]] experience_dialog::Services editor() const {
-    return editGraphicServices(m_navigator, m_dialogs, [] { HolderContext::startSync(); });
-  }
-  [[nodiscard]] QJSEngine* engine() const { return m_context ? qmlEngine(m_context.data()) : nullptr; }
-
-  QPointer<QObject> m_context;
-  std::function<Navigator*()> m_navigator;
-  std::function<DialogKit*()> m_dialogs;
   std::function<IStoredImagePicker*()> m_picker;
   bool m_tipCleared = false;
 };
