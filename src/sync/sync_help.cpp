@@ -1,4 +1,4 @@
-#include "controller/sync_help.h"
+#include "sync/sync_help.h"
 
 #include "base/service/i_logger.h"
 #include "base/task/release_on_worker.h"
@@ -7,16 +7,16 @@
 #include "controller/user_controller.h"
 #include "data/db/daos.h"
 #include "data/db/storage_failure.h"
-#include "data/db/sync_restamp.h"
-#include "data/db/sync_upload.h"
 #include "data/info/info_tr.h"
-#include "data/info/received_recipe_row.h"
 #include "data/info/record_limits.h"
-#include "data/info/sync_bounds.h"
 #include "data/net/api_clients.h"
 #include "data/net/net_api_config.h"
 #include "data/settings/kv_data.h"
-#include "functionality/sync/ready_rows.h"
+#include "sync/ready_rows.h"
+#include "sync/received_recipe_row.h"
+#include "sync/sync_bounds.h"
+#include "sync/sync_restamp.h"
+#include "sync/sync_upload.h"
 
 #include <map>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "data/info/sync_receive_info.h"
 #include "data/net/result.h"
+#include "sync/sync_receive_info.h"
 
 #include <QByteArray>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "data/db/other_dao.h"
-#include "data/info/sync_receive_info.h"
+#include "sync/sync_receive_info.h"
 
 #include <QCoroTask>
 

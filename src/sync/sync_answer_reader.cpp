@@ -1,8 +1,8 @@
-#include "data/info/sync_answer_reader.h"
+#include "sync/sync_answer_reader.h"
 
 #include "base/task/worker_pools.h"
-#include "data/info/sync_bounds.h"
-#include "functionality/sync/ready_rows.h"
+#include "sync/ready_rows.h"
+#include "sync/sync_bounds.h"
 
 #include <algorithm>
 #if defined(__GLIBC__)
