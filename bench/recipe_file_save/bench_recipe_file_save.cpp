@@ -11,10 +11,10 @@
 
 #include "controller/session_holders.h"
 #include "data/db/daos.h"
-#include "data/info/usn_source.h"
 #include "functionality/image/disk_image_image_manager.h"
 #include "functionality/share/cb_file_help.h"
 #include "pager/cb/cb_recipe_list_page_state.h"
+#include "sync/usn_source.h"
 
 #include <QBuffer>
 #include <QCoroTask>

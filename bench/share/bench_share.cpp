@@ -5,9 +5,9 @@
 #include "base/file/app_file_manager.h"
 #include "base/service/service_registry.h"
 #include "base/time/clock.h"
-#include "data/info/usn_source.h"
 #include "functionality/share/cb_file_help.h"
 #include "functionality/share/share_draw.h"
+#include "sync/usn_source.h"
 
 #include <QBuffer>
 #include <QCoroTask>

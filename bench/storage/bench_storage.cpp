@@ -7,9 +7,9 @@
 #include "base/task/worker_pools.h"
 #include "data/db/daos.h"
 #include "data/db/storage_session.h"
-#include "data/db/sync_upload.h"
 #include "fake_usn_source.h"
 #include "sample_db_generator.h"
+#include "sync/sync_upload.h"
 
 #include <QCoreApplication>
 #include <QCoroTask>

@@ -4,13 +4,13 @@
 #include "base/task/unhandled_task_error.h"
 #include "base/util/date_util.h"
 #include "data/db/daos.h"
-#include "data/db/sync_upload.h"
 #include "data/info/info_tr.h"
-#include "data/info/sync_bounds.h"
 #include "data/net/api_clients.h"
 #include "data/net/net_api_config.h"
 #include "data/settings/base_kv_data_data.h"
 #include "data/settings/kv_data.h"
+#include "sync/sync_bounds.h"
+#include "sync/sync_upload.h"
 
 #include <QTimer>
 

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "controller/sync_help.h"
 #include "controller/user_session_host.h"
 #include "data/db/storage_session.h"
 #include "data/info/update_info.h"
 #include "data/info/user_info.h"
-#include "data/info/usn_source.h"
+#include "sync/sync_help.h"
+#include "sync/usn_source.h"
 
 #include <QObject>
 

@@ -2,8 +2,8 @@
 
 #include "base/file/app_file_manager.h"
 #include "base/service/i_kv_data.h"
-#include "controller/sync_help.h"
 #include "data/db/my_database.h"
+#include "sync/sync_help.h"
 
 #include <QFileInfo>
 

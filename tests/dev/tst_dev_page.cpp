@@ -15,7 +15,7 @@
 #include "pager/dev/v1_test_logic.h"
 #include "recipe_db_v1_to_v2/v1_help.h"
 #include "fake_usn_source.h"
-#include "data/info/usn_source.h"
+#include "sync/usn_source.h"
 #include "pager/dev/crash_report_validation_logic.h"
 #include "pager/dev/image_compression_debug_logic.h"
 #include "pager/my/my_page_logic.h"

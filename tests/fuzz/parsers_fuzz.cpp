@@ -10,8 +10,8 @@
 #include "base/util/number_util.h"
 #include "base/util/sort_info.h"
 #include "combined_weight/proportion_info.h"
-#include "data/info/sync_bounds.h"
 #include "image_compression/compression_task_record.h"
+#include "sync/sync_bounds.h"
 
 #include <QDateTime>
 

@@ -5,11 +5,11 @@
 
 #include "fuzz_support.h"
 
-#include "data/info/sync_answer_reader.h"
-#include "data/info/sync_bounds.h"
-#include "data/info/sync_receive_info.h"
 #include "data/info/user_info.h"
 #include "data/net/result.h"
+#include "sync/sync_answer_reader.h"
+#include "sync/sync_bounds.h"
+#include "sync/sync_receive_info.h"
 
 #include <functional>
 

@@ -1,9 +1,9 @@
 #include "data/info/food_info.h"
 #include "data/info/json_list_text.h"
 #include "data/info/plain_list_json.h"
-#include "data/info/received_recipe_row.h"
 #include "data/info/recipe_info.h"
 #include "data/info/step_info.h"
+#include "sync/received_recipe_row.h"
 
 #include <QtTest>
 

@@ -15,7 +15,7 @@
 #include "functionality/share/i_cook_file_pages.h"
 #include "functionality/share/i_share_recipe_store.h"
 #include "recipe_builder.h"
-#include "controller/sync_help.h"
+#include "sync/sync_help.h"
 #include "controller/user_controller.h"
 #include "data/db/daos.h"
 #include "data/db/my_database.h"

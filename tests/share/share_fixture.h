@@ -2,7 +2,7 @@
 
 #include "base/file/app_file_manager.h"
 #include "base/service/i_logger.h"
-#include "data/info/usn_source.h"
+#include "sync/usn_source.h"
 #include "functionality/share/i_cook_file_pages.h"
 #include "functionality/share/i_share_recipe_store.h"
 #include "functionality/share/i_share_ui.h"

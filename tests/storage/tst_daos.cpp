@@ -1,9 +1,9 @@
 #include "data/db/dao_factory.h"
 #include "data/db/dao_util.h"
 #include "data/db/db_error.h"
-#include "data/db/sync_upload.h"
 #include "recipe_builder.h"
 #include "storage_fixture.h"
+#include "sync/sync_upload.h"
 
 #include "run_task.h"
 

@@ -1,6 +1,6 @@
-#include "data/db/sync_upload.h"
 #include "sample_db_generator.h"
 #include "storage_fixture.h"
+#include "sync/sync_upload.h"
 
 #include <QTest>
 

@@ -1,10 +1,10 @@
 #include "base/task/release_on_worker.h"
 #include "base/task/worker_pools.h"
 #include "data/db/db_reader.h"
-#include "data/db/sync_upload.h"
 #include "run_task.h"
 #include "sample_db_generator.h"
 #include "storage_fixture.h"
+#include "sync/sync_upload.h"
 
 #include <QSet>
 #include <QTemporaryDir>

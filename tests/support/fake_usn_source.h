@@ -1,7 +1,7 @@
 #pragma once
 
 #include "base/service/service_registry.h"
-#include "data/info/usn_source.h"
+#include "sync/usn_source.h"
 
 #include <memory>
 #include <optional>

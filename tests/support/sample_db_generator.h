@@ -2,7 +2,7 @@
 
 #include "data/db/my_database.h"
 #include "data/info/recipe_info.h"
-#include "data/info/usn_source.h"
+#include "sync/usn_source.h"
 
 #include <QRandomGenerator>
 

@@ -3,7 +3,7 @@
 #include "base/protection/data_protection.h"
 #include "data/db/daos.h"
 #include "data/db/storage_session.h"
-#include "data/info/usn_source.h"
+#include "sync/usn_source.h"
 #include "app_test_env.h"
 #include "fake_usn_source.h"
 #include "test_env.h"

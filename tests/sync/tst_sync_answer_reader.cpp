@@ -4,11 +4,11 @@
 #include "sync_data_gen.h"
 
 #include "base/task/worker_pools.h"
-#include "controller/sync_help.h"
 #include "data/db/daos.h"
-#include "data/info/sync_answer_reader.h"
-#include "data/info/sync_bounds.h"
-#include "functionality/sync/ready_rows.h"
+#include "sync/ready_rows.h"
+#include "sync/sync_answer_reader.h"
+#include "sync/sync_bounds.h"
+#include "sync/sync_help.h"
 
 #include <QThreadPool>
 #include <QtTest>

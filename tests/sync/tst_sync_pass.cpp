@@ -6,10 +6,10 @@
 #include "sync_data_gen.h"
 #include "test_fakes.h"
 
-#include "controller/sync_help.h"
-#include "data/info/sync_bounds.h"
 #include "data/net/net_api_config.h"
 #include "data/settings/kv_data.h"
+#include "sync/sync_bounds.h"
+#include "sync/sync_help.h"
 
 #include <QElapsedTimer>
 #include <QTimer>

@@ -4,9 +4,9 @@
 #include "request_gate.h"
 
 #include "base/json/json_util.h"
-#include "data/info/sync_bounds.h"
 #include "data/net/net_util.h"
 #include "data/net/release_net_settings.h"
+#include "sync/sync_bounds.h"
 
 #include <QDateTime>
 #include <QDir>

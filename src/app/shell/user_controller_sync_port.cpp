@@ -2,8 +2,8 @@
 
 #include "app/later_services.h"
 
-#include "controller/sync_help.h"
 #include "controller/user_controller.h"
+#include "sync/sync_help.h"
 
 #include <QCoroSignal>
 

@@ -3,7 +3,7 @@
 #include "data/db/table_access.h"
 #include "data/info/del_info.h"
 #include "data/info/sync_net_info.h"
-#include "data/info/usn_source.h"
+#include "sync/usn_source.h"
 
 #include <QList>
 #include <QStringList>

@@ -1,6 +1,6 @@
 #include "data/db/del_dao.h"
 
-#include "data/info/usn_source.h"
+#include "sync/usn_source.h"
 
 using namespace Qt::StringLiterals;
 

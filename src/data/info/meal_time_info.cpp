@@ -1,6 +1,6 @@
 #include "data/info/meal_time_info.h"
 
-#include "data/info/usn_source.h"
+#include "sync/usn_source.h"
 
 #include <QDebug>
 

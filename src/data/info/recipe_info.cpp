@@ -7,8 +7,8 @@
 #include "data/info/info_tr.h"
 #include "data/info/plain_list_json.h"
 #include "data/info/recipe_file_info_v1.h"
-#include "data/info/usn_source.h"
 #include "data/info/web_address.h"
+#include "sync/usn_source.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,7 +1,7 @@
 #include "data/info/sync_net_info.h"
 
 #include "base/uuid.h"
-#include "data/info/usn_source.h"
+#include "sync/usn_source.h"
 
 void ReceiveBaseInfo::writeBase(OrderedJson& obj) const {
   Json::put(obj, "uid", uid);

@@ -1,6 +1,6 @@
 #include "data/net/api_clients.h"
 
-#include "data/info/sync_answer_reader.h"
+#include "sync/sync_answer_reader.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "data/info/no_state_config_info.h"
-#include "data/info/sync_receive_info.h"
 #include "data/info/update_info.h"
 #include "data/info/user_info.h"
 #include "data/net/token_and_sign_api_client.h"
+#include "sync/sync_receive_info.h"
 
 // The user fields putUserData changes.
 enum class UserSetType { name = 0 };

@@ -3,7 +3,6 @@
 #include "base/file/app_file_manager.h"
 #include "base/service/i_logger.h"
 #include "base/service/root_service.h"
-#include "controller/sync_help.h"
 #include "controller/user_controller.h"
 #include "data/db/experience_dao.h"
 #include "data/db/my_database.h"
@@ -13,6 +12,7 @@
 #include "image_compression/image_compression_task_manager.h"
 #include "image_compression/local_image_reference_replacer.h"
 #include "image_compression/store_compression_task_repository.h"
+#include "sync/sync_help.h"
 
 #include <QDir>
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "data/db/my_database.h"
-#include "data/info/usn_source.h"
 #include "functionality/share/i_share_recipe_store.h"
+#include "sync/usn_source.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
-#include "data/info/sync_bounds.h"
+#include "sync/sync_bounds.h"
 
-#include "data/info/sync_receive_info.h"
-#include "functionality/sync/ready_rows.h"
+#include "sync/ready_rows.h"
+#include "sync/sync_receive_info.h"
 
 namespace {
 using Found = std::optional<std::string>;

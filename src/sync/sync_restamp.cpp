@@ -1,4 +1,4 @@
-#include "data/db/sync_restamp.h"
+#include "sync/sync_restamp.h"
 
 #include "data/db/table_access.h"
 

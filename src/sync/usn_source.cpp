@@ -1,4 +1,4 @@
-#include "data/info/usn_source.h"
+#include "sync/usn_source.h"
 
 #include "base/service/i_logger.h"
 

@@ -44,7 +44,7 @@ struct SyncReceiveDbInfo {
   std::optional<QStringList> planDel, recipeDel, experienceDel, tagDel, inventoryDel, planConditionDel,
       recipeTagLinkDel;
   // The answer reader's rows of the large lists made ready for their tables, standing in place
-  // of those lists' records (src/functionality/sync/ready_rows.h); none otherwise. Neither
+  // of those lists' records (src/sync/ready_rows.h); none otherwise. Neither
   // fromJson nor toJson reads or writes them.
   std::shared_ptr<const ReadyLists> ready;
   // Rows of the answer that could not be read into their records: left out (and logged) by

@@ -1,4 +1,4 @@
-#include "data/db/sync_upload.h"
+#include "sync/sync_upload.h"
 
 #include "data/db/db_reader.h"
 

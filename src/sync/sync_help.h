@@ -1,7 +1,7 @@
 #pragma once
 
 #include "data/db/other_dao.h"
-#include "data/info/sync_receive_info.h"
+#include "sync/sync_receive_info.h"
 
 #include <QCoroTask>
 
@@ -45,6 +45,7 @@ struct AppControllerUpdateInfo {
 // tombstones, the one-transaction apply and the reload; again (up to kMaxRounds in all) while
 // the apply or the reload left rows of the program's own making to go up. Stateless; the
 // user controller owns one.
+// The pass is in sync_help.cpp, the request in sync_request.cpp, the apply in sync_apply.cpp.
 class SyncHelp {
 public:
   QCoro::Task<bool> sync(UserController& controller);

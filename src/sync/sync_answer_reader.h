@@ -1,7 +1,7 @@
 #pragma once
 
-#include "data/info/sync_receive_info.h"
 #include "data/net/result.h"
+#include "sync/sync_receive_info.h"
 
 #include <QByteArray>
 
@@ -20,6 +20,8 @@
 // (SyncReceiveDbInfo::unreadableRows, or a refused ready row), so one such row cannot stop
 // every later sync. An answer with code 120 (session ended) comes back without its data
 // even when that data could not be read.
+// Its parts: this file's source cuts the bytes apart; answer_lists.h reads the large lists'
+// rows (each through flat_row_reader.h) and answer_envelope.h the rest.
 namespace SyncAnswerReader {
 // Rows read together in one job on the compute pool.
 inline constexpr std::size_t kRowsPerJob = 256;

@@ -1,4 +1,4 @@
-#include "functionality/sync/ready_rows.h"
+#include "sync/ready_rows.h"
 
 #include "base/service/i_logger.h"
 #include "data/db/experience_dao.h"
@@ -7,7 +7,7 @@
 #include "data/db/recipe_dao.h"
 #include "data/db/recipe_tag_link_table_dao.h"
 #include "data/db/tag_dao.h"
-#include "data/info/received_recipe_row.h"
+#include "sync/received_recipe_row.h"
 
 #include <sqlite3.h>
 

@@ -22,7 +22,7 @@ struct TagReceive;
 // Received rows made ready for their tables: each converted to its table row, checked, and
 // its values encoded in UTF-8 into one buffer per batch, so that writing them only binds and
 // steps. A first sync's answer reader makes them on the compute pool while the answer
-// downloads (src/data/info/sync_answer_reader.h), so the answer's texts are never held as
+// downloads (src/sync/sync_answer_reader.h), so the answer's texts are never held as
 // UTF-16 records (about two and a half times the answer's size); the apply of records
 // makes them the same way, a batch ahead of its writes.
 namespace ReadyRows {

@@ -1,4 +1,4 @@
-#include "data/info/sync_receive_info.h"
+#include "sync/sync_receive_info.h"
 
 namespace {
 // A row that is no record of its list is left out and counted (the answer reader logs it

@@ -1,4 +1,4 @@
-#include "data/info/received_recipe_row.h"
+#include "sync/received_recipe_row.h"
 
 #include "data/info/plain_list_json.h"
 
