@@ -170,6 +170,9 @@ QCoro::Task<void> App::activateUserSession() {
   // An empty recipe that "+" stored just before the program was killed goes again, before the
   // lists load (a deletion needs the session's usn, set up by now).
   if (m_database && !m_notebookProblem) NewRecipeJournal::removeLeft(*m_database);
+  // Pictures a recipe-file save had copied in when the program died go as well, before the
+  // picture work of this session picks them up (the save stored none of its recipes).
+  CBFileHelp::removeUnfinishedSaves();
   auto compression = parts->imageCompressionInit();
   co_await std::move(compression);
   // A newer session may have been prepared meanwhile; it does its own activation.

@@ -14,6 +14,7 @@
 #include "view/services/qml_services.h"
 
 #include <QQuickItem>
+#include <QScopeGuard>
 #include <QQuickWindow>
 #include <QStyleHints>
 #include <QTemporaryDir>
@@ -157,6 +158,8 @@ private Q_SLOTS:
   void cardTipsFollowTheList();
   void refusedTickKeepsTheList_data();
   void refusedTickKeepsTheList();
+  void refusedAddKeepsTheSheet_data() { refusedTickKeepsTheList_data(); }
+  void refusedAddKeepsTheSheet();
 };
 
 void TestBuyTodoPages::pageModes_data() {
@@ -558,6 +561,47 @@ void TestBuyTodoPages::refusedTickKeepsTheList() {
   QCOMPARE(host.snacks.size(), 2);
   s.harness->dialogs().releaseHost(&host);
   view.reset();
+  SL_VERIFY_NO_QML_PROBLEMS(*s.harness);
+}
+
+// The add sheet's confirm while the notebook refuses writes: the program goes on, says why,
+// the list holds what is stored and the sheet stays open with what was typed, so the same
+// confirm stores it once writes go through again.
+void TestBuyTodoPages::refusedAddKeepsTheSheet() {
+  QFETCH(bool, locked);
+  QFETCH(QString, message);
+  QTemporaryDir dir;
+  const QString path = dir.filePath(u"db.sqlite"_s);
+  ShopWindow s({single(u"milk"_s, u"1L"_s)}, true, 720, path);
+  s.open(u"pager/buy_todo/BuyTodoPager.qml"_s);
+  QVERIFY2(s.logic(), qPrintable(s.harness->problems().join(u'\n')));
+  BuyTodoController& shop = s.w->h->buyTodo;
+  const auto before = s.stored();
+  s.click(s.shown(u"buyTodoAdd"_s));
+  QVERIFY(s.shown(u"buyTodoAddPop"_s));
+  s.type(u"egg"_s);
+  QTest::keyClick(s.item->window(), Qt::Key_Return);
+  s.type(u"2"_s);
+  {
+    // Only the snack bar goes to a host of the test's; the sheet stays on the window's.
+    DialogHost* window = s.harness->dialogs().dialogHost();
+    FakeDialogHost host;
+    host.width = 600;
+    s.harness->dialogs().setHost(&host);
+    const auto release = qScopeGuard([&] { s.harness->dialogs().setHost(window); });
+    RefusedWrites refused(*s.w->db, path, locked ? RefusedWrites::Kind::locked : RefusedWrites::Kind::readOnly);
+    s.click(s.shown(u"buyTodoAddConfirm"_s));
+    QCOMPARE(host.snacks.size(), 1);
+    QCOMPARE(host.snacks.constLast().value(u"message"_s).toString(), message);
+    QCOMPARE(shoppingLines(shop), QStringList{u"milk:1L"_s});
+    QVERIFY(s.shown(u"buyTodoAddPop"_s));
+    QCOMPARE(s.shown(u"buyTodoAddName"_s)->property("text").toString(), u"egg"_s);
+  }
+  QCOMPARE(s.stored(), before);
+  s.click(s.shown(u"buyTodoAddConfirm"_s));
+  QTRY_VERIFY(s.dialogs->routes().isEmpty());
+  shop.load();
+  QCOMPARE(shoppingLines(shop), (QStringList{u"egg:2"_s, u"milk:1L"_s}));
   SL_VERIFY_NO_QML_PROBLEMS(*s.harness);
 }
 

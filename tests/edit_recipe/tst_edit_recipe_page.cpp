@@ -4,6 +4,7 @@
 
 #include "card_world.h"
 #include "main_shell_fakes.h"
+#include "page_input.h"
 #include "qml_page_harness.h"
 
 #include "app/i18n/app_translation.h"
@@ -269,6 +270,59 @@ private Q_SLOTS:
     QVERIFY(stored);
     QCOMPARE(stored->recipeName, std::optional<QString>(u"红烧肉"_s));
     QCOMPARE(stored->recipeDescription, std::optional<QString>(u"a"_s));
+    l.harness->dialogs().releaseHost(&host);
+    SL_VERIFY_NO_QML_PROBLEMS(*l.harness);
+  }
+
+  // A paste over the bound into an ingredient line or a step is refused there, and the input
+  // shows again what the line keeps (it went on showing the refused text, which was never
+  // stored); typing on goes on saving.
+  void overLongRowPastesShowWhatIsKept_data() {
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<int>("length");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("ingredient name") << u"foodName"_s << 1001 << u"食材过长（最多 1000），未保存"_s;
+    QTest::newRow("ingredient amount") << u"foodAmount"_s << 1001 << u"食材过长（最多 1000），未保存"_s;
+    QTest::newRow("step") << u"stepInput"_s << 100001 << u"步骤过长（最多 100000），未保存"_s;
+  }
+  void overLongRowPastesShowWhatIsKept() {
+    QFETCH(QString, input);
+    QFETCH(int, length);
+    QFETCH(QString, message);
+    Loaded l(true);
+    QVERIFY(l.logic);
+    FakeDialogHost host;
+    host.width = 600;  // snack bars go to the page at once
+    l.harness->dialogs().setHost(&host);
+    const QString uid = l.logic->state()->recipeInfo.uid;
+    QQuickItem* field = page_input::shown(l.item(), input);
+    QVERIFY(field);
+    QQuickWindow* window = field->window();
+    l.focus(field);
+    QMetaObject::invokeMethod(field, "selectAll");
+    QTest::keyClick(window, Qt::Key_K);
+    l.harness->settle();
+    QCOMPARE(field->property("text").toString(), u"k"_s);
+    QGuiApplication::clipboard()->setText(QString(length, u'x'));
+    QMetaObject::invokeMethod(field, "selectAll");
+    QMetaObject::invokeMethod(field, "paste");
+    l.harness->settle();
+    QCOMPARE(host.snacks.size(), 1);
+    QCOMPARE(host.snacks.constLast().value(u"message"_s).toString(), message);
+    QCOMPARE(field->property("text").toString(), u"k"_s);
+    QMetaObject::invokeMethod(field, "deselect");
+    field->setProperty("cursorPosition", 1);
+    QTest::keyClick(window, Qt::Key_M);
+    l.harness->settle();
+    QCOMPARE(field->property("text").toString(), u"km"_s);
+    l.logic->pageClosing();
+    const auto stored = l.world->db->recipeDao().queryBean(uid);
+    QVERIFY(stored);
+    QStringList texts;
+    for (const FoodInfo& food : stored->foodList.value_or(QList<FoodInfo>()))
+      texts << food.name.value_or(QString()) << food.proportion.value_or(QString());
+    for (const StepInfo& step : stored->stepList.value_or(QList<StepInfo>())) texts << step.description.value_or(QString());
+    QVERIFY2(texts.contains(u"km"_s), qPrintable(texts.join(u'|')));
     l.harness->dialogs().releaseHost(&host);
     SL_VERIFY_NO_QML_PROBLEMS(*l.harness);
   }

@@ -280,6 +280,23 @@ private Q_SLOTS:
     QVERIFY(QDir(userFolder() + u"/new_recipes"_s).entryList(QDir::Files).isEmpty());
   }
 
+  // A recipe-file save killed before its one transaction stored none of its recipes, but the
+  // pictures it had copied in stayed in the user's folder until the next save (and this
+  // session's picture work took them up). The next session removes them, and only them.
+  void picturesOfAKilledRecipeFileSaveGo() {
+    makeNotebook(u"Soup"_s);
+    const QString pictures = userFolder() + u"/image/"_s;
+    QVERIFY(QDir().mkpath(pictures));
+    QVERIFY(QDir().mkpath(userFolder() + u"/cook_saves"_s));
+    writeBytes(pictures + u"0190f0c0copied.png"_s, "copied");
+    writeBytes(pictures + u"0190f0c1kept.png"_s, "kept");
+    writeBytes(userFolder() + u"/cook_saves/0190f0c2.pending"_s, "local_0190f0c0copied.png\n");
+    QCOMPARE(start(u"-"_s), std::optional<StartOutcome>(StartOutcome::main));
+    QVERIFY(!QFileInfo::exists(pictures + u"0190f0c0copied.png"_s));
+    QVERIFY(QFileInfo::exists(pictures + u"0190f0c1kept.png"_s));
+    QVERIFY(QDir(userFolder() + u"/cook_saves"_s).entryList(QDir::Files).isEmpty());
+  }
+
   // With the data folder read-only, "+" on the home page says why no recipe is added.
   void addOnAReadOnlyFolderSaysWhy() {
     makeNotebook(u"Soup"_s);

@@ -4,6 +4,8 @@
 
 #include <QTest>
 
+#include <sys/stat.h>
+
 // Typed box settings: their defaults, conversions and scopes.
 class TestBoxSettings : public QObject {
   Q_OBJECT
@@ -204,6 +206,33 @@ private Q_SLOTS:
     QCOMPARE(base.userToken(), std::optional<QString>(u"tok-secret-77"_s));
     runTask(base.userTokenSet(std::nullopt));
     QVERIFY(!f.kv->get(u"user_token"_s).isValid());
+  }
+
+  // Each start puts its markers and the signed-in token again; what is stored already is not
+  // written again (on a full disk that rewrite failed and stopped the start), a change is.
+  void whatIsStoredIsNotWrittenAgain() {
+    SettingsFixture f;
+    auto& base = BaseKvDataData::instance();
+    const QString file = f.documents() + u"/_defkey.box"_s;
+    const auto inode = [&] {
+      struct stat st {};
+      return ::stat(QFile::encodeName(file).constData(), &st) == 0 ? st.st_ino : ino_t(0);
+    };
+    runTask(NoSqlData::instance().setPinYinVersion(1));
+    runTask(base.userTokenSet(u"tok-secret-77"_s));
+    const ino_t first = inode();
+    QVERIFY(first != 0);
+    runTask(NoSqlData::instance().setPinYinVersion(1));
+    runTask(base.userTokenSet(u"tok-secret-77"_s));
+    runTask(f.kv->put(u"pinYinVersion"_s, QVariant::fromValue<qint64>(1)));
+    QCOMPARE(inode(), first);
+    // The same number as another kind is another value.
+    runTask(f.kv->put(u"pinYinVersion"_s, 1.0));
+    const ino_t second = inode();
+    QVERIFY(second != first);
+    runTask(base.userTokenSet(u"tok-other"_s));
+    QVERIFY(inode() != second);
+    QCOMPARE(base.userToken(), std::optional<QString>(u"tok-other"_s));
   }
 
   void clearTextUserTokenIsAcceptedOnceAndStoredProtected() {

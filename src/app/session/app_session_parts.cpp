@@ -98,8 +98,15 @@ qint64 AppSessionParts::userId() const {
 }
 
 QCoro::Task<void> AppSessionParts::imageCompressionInit() {
-  auto init = ImageCompressionTaskManager::instance().init();
-  co_await std::move(init);
+  // Picture compression is background work: when its store cannot be opened (a full disk)
+  // the session opens without it, and pictures stay as they are.
+  try {
+    auto init = ImageCompressionTaskManager::instance().init();
+    co_await std::move(init);
+  } catch (const std::exception& e) {
+    const QString why = QString::fromUtf8(e.what());
+    ILogger::ifRegistered([&](ILogger& log) { log.error(u"image_compression_init_failed "_s + why); });
+  }
 }
 
 // Nothing of the previous session's picture work may reach the next one's database.

@@ -42,6 +42,12 @@ QCoro::Task<void> BaseKvDataData::userTokenSet(std::optional<QString> value) {
     co_await iNoSql()->put(kUserToken, QVariant());
     co_return;
   }
+  // Sealed anew the token reads differently each time: the same token is not written again
+  // (each start stores it, and on a full disk that write stopped the start).
+  if (const auto stored = iNoSql()->getAs<QString>(kUserToken)) {
+    const auto back = DataProtection::instance()->read(*stored);
+    if (!back.unreadable && !back.wasClear && back.text == *value) co_return;
+  }
   co_await iNoSql()->put(kUserToken, DataProtection::instance()->protect(*value));
 }
 

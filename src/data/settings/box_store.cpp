@@ -64,6 +64,12 @@ void Box::validate(const QVariant& value) const {
 QCoro::Task<void> Box::put(const QString& key, const QVariant& value) {
   checkOpen();
   validate(value);
+  // Storing what is stored writes nothing: start-up puts its markers on every run, and on a
+  // full disk that rewrite failed and stopped the start.
+  if (const auto it = m_values.constFind(key);
+      it != m_values.cend() && it->metaType() == value.metaType() && *it == value) {
+    co_return;
+  }
   set(key, value);
   persist();
   co_return;

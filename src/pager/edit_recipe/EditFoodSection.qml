@@ -10,6 +10,12 @@ Column {
     id: root
     required property EditRecipeLogic logic
     required property Item page
+    // Set when the logic refuses a text (over its bound), read right after handing one in.
+    property bool refused: false
+    Connections {
+        target: root.logic
+        function onTextRefused() { root.refused = true }
+    }
     property alias textArea: textArea
     // The row a dragged row would take the place of, while one is dragged.
     property string dropTargetKey
@@ -173,8 +179,15 @@ Column {
                                 background: null
                                 topPadding: line.isGroup ? 4 : 8
                                 bottomPadding: line.isGroup ? 4 : 8
-                                Component.onCompleted: text = line.name
-                                onTextEdited: root.logic.setFoodName(line.key, text)
+                                property string kept: ""
+                                Component.onCompleted: { text = line.name; kept = text }
+                                onTextEdited: {
+                                    // A refused text goes again, leaving what the line keeps.
+                                    root.refused = false
+                                    root.logic.setFoodName(line.key, text)
+                                    if (root.refused) text = kept
+                                    else kept = text
+                                }
                                 onAccepted: root.logic.foodEnter(line.key, false)
                                 onActiveFocusChanged: if (activeFocus) root.logic.foodFocused(line.key)
                             }
@@ -189,8 +202,14 @@ Column {
                             placeholderText: qsTrId("用量")
                             font.pixelSize: Theme.text.bodyLarge + 2
                             background: null
-                            Component.onCompleted: text = line.amount
-                            onTextEdited: root.logic.setFoodAmount(line.key, text)
+                            property string kept: ""
+                            Component.onCompleted: { text = line.amount; kept = text }
+                            onTextEdited: {
+                                root.refused = false
+                                root.logic.setFoodAmount(line.key, text)
+                                if (root.refused) text = kept
+                                else kept = text
+                            }
                             onAccepted: root.logic.foodEnter(line.key, true)
                             onActiveFocusChanged: if (activeFocus) root.logic.foodFocused(line.key)
                         }

@@ -15,7 +15,13 @@ Column {
     property string dropTargetKey
     // The dragged row comes from above the target: it lands below it.
     property bool dropBelow
+    // Set when the logic refuses a text (over its bound), read right after handing one in.
+    property bool refused: false
     spacing: 0
+    Connections {
+        target: root.logic
+        function onTextRefused() { root.refused = true }
+    }
 
     function insertPicture(name) {
         const caret = document.editor.insertPicture(name, document.selectionStart, document.selectionEnd)
@@ -148,8 +154,16 @@ Column {
                             background: null
                             leftPadding: 0
                             rightPadding: 0
-                            Component.onCompleted: { text = step.text; loaded = true }
-                            onTextChanged: if (loaded) root.logic.setStepText(step.key, text)
+                            property string kept: ""
+                            Component.onCompleted: { text = step.text; kept = text; loaded = true }
+                            onTextChanged: {
+                                if (!loaded) return
+                                // A refused text goes again, leaving what the step keeps.
+                                root.refused = false
+                                root.logic.setStepText(step.key, text)
+                                if (root.refused) text = kept
+                                else kept = text
+                            }
                             onActiveFocusChanged: root.logic.stepFocused(step.key, activeFocus)
                         }
                         EditDragHandle {

@@ -23,6 +23,7 @@ Item {
         id: logic
         shopping: root.shopping
         pantry: root.pantry
+        dialogs: DialogKit
         lineKey: root.lineKey
         initialName: root.initialName
     }

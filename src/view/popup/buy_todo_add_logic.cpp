@@ -5,6 +5,8 @@
 #include "combined_weight/proportion_info.h"
 #include "controller/buy_todo_controller.h"
 #include "controller/inventory_controller.h"
+#include "view/kit/dialog_kit.h"
+#include "view/kit/write_failure.h"
 
 using namespace Qt::StringLiterals;
 
@@ -18,6 +20,11 @@ void BuyTodoAddLogic::setShopping(BuyTodoController* shopping) {
 void BuyTodoAddLogic::setPantry(InventoryController* pantry) {
   if (m_pantry == pantry) return;
   m_pantry = pantry;
+  Q_EMIT inputsChanged();
+}
+void BuyTodoAddLogic::setDialogs(DialogKit* dialogs) {
+  if (m_dialogs == dialogs) return;
+  m_dialogs = dialogs;
   Q_EMIT inputsChanged();
 }
 void BuyTodoAddLogic::setLineKey(qint64 key) {
@@ -110,18 +117,18 @@ void BuyTodoAddLogic::change(const QString& text) {
 
 bool BuyTodoAddLogic::ok() {
   if (m_name.isEmpty() || !m_shopping) return false;
-  if (isAdd()) {
-    BuyTodoInfo entry;
-    entry.type = BuyTodoInfo::kTypeSingle;
-    TodoFoodInfo line;
-    line.name = m_name;
-    line.proportion = m_amount;
-    entry.singFoodInfo = line;
-    m_shopping->addFoodToList(entry, u"manual"_s);
-    return true;
-  }
-  TodoFoodInfo* line = m_shopping->lineByKey(m_lineKey);
-  if (!line) return true;
-  m_shopping->renameTodoFood(*line, m_name, m_amount);
-  return true;
+  // The list holds again what is stored when the write fails.
+  return write_failure::guarded(m_dialogs, "shopping line sheet", [&] {
+    if (isAdd()) {
+      BuyTodoInfo entry;
+      entry.type = BuyTodoInfo::kTypeSingle;
+      TodoFoodInfo line;
+      line.name = m_name;
+      line.proportion = m_amount;
+      entry.singFoodInfo = line;
+      m_shopping->addFoodToList(entry, u"manual"_s);
+      return;
+    }
+    if (TodoFoodInfo* line = m_shopping->lineByKey(m_lineKey)) m_shopping->renameTodoFood(*line, m_name, m_amount);
+  });
 }

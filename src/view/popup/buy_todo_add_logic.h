@@ -11,6 +11,8 @@
 #include "controller/buy_todo_controller.h"
 #include "controller/inventory_controller.h"
 
+class DialogKit;
+
 // The add and edit sheet of one shopping line: the name and amount fields, the merged amount
 // already on the list for that name, and the unit suggestions (the list's units for the name,
 // then the units recipes write with it). A slow suggestion query never overwrites the answer
@@ -21,6 +23,8 @@ class BuyTodoAddLogic : public QObject {
   Q_PROPERTY(BuyTodoController* shopping READ shopping WRITE setShopping NOTIFY inputsChanged REQUIRED)
   // Gives the units recipes write for a name (null: none are suggested).
   Q_PROPERTY(InventoryController* pantry READ pantry WRITE setPantry NOTIFY inputsChanged)
+  // Where a write that failed is told.
+  Q_PROPERTY(DialogKit* dialogs READ dialogs WRITE setDialogs NOTIFY inputsChanged)
   // The line to edit; 0 adds a new line.
   Q_PROPERTY(qint64 lineKey READ lineKey WRITE setLineKey NOTIFY inputsChanged)
   Q_PROPERTY(QString initialName READ initialName WRITE setInitialName NOTIFY inputsChanged)
@@ -42,6 +46,8 @@ public:
   void setShopping(BuyTodoController* shopping);
   [[nodiscard]] InventoryController* pantry() const { return m_pantry; }
   void setPantry(InventoryController* pantry);
+  [[nodiscard]] DialogKit* dialogs() const { return m_dialogs; }
+  void setDialogs(DialogKit* dialogs);
   [[nodiscard]] qint64 lineKey() const { return m_lineKey; }
   void setLineKey(qint64 key);
   [[nodiscard]] const QString& initialName() const { return m_initialName; }
@@ -62,7 +68,8 @@ public:
 
   // Fills the fields from the line or the given name and looks the name up.
   Q_INVOKABLE void init();
-  // Adds or updates the line; false (the sheet stays) while the name is empty.
+  // Adds or updates the line; false (the sheet stays, with what was typed) while the name is
+  // empty or when the list could not be stored, which the kit tells.
   Q_INVOKABLE bool ok();
 
 Q_SIGNALS:
@@ -76,6 +83,7 @@ private:
 
   QPointer<BuyTodoController> m_shopping;
   QPointer<InventoryController> m_pantry;
+  QPointer<DialogKit> m_dialogs;
   qint64 m_lineKey = 0;
   QString m_initialName;
   QString m_startName;
