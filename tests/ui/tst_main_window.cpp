@@ -350,6 +350,12 @@ private Q_SLOTS:
                        u"originButton"_s, u"backButton"_s,     u"editButton"_s,     u"addPlanButton"_s,
                        u"moreButton"_s}
         << 700;
+    // The settings: each row, and a row's choice box after it; Enter on the language row opens
+    // its page.
+    QTest::newRow("settings") << u"pager/my/SetPager.qml"_s << 0 << u"setPager"_s << u"languageRow"_s << u"page"_s
+                              << QStringList{u"appearanceRow"_s, u"appearanceBox"_s, u"themeColorRow"_s,
+                                             u"textSizeRow"_s, u"languageRow"_s}
+                              << 1280;
     // Back, the cover, the top fields, each ingredient line's inputs, the add buttons, the
     // steps with their pictures, the records, and done; Enter in a line's amount makes the
     // next line.
@@ -434,9 +440,12 @@ private Q_SLOTS:
       QVERIFY(layer);
       QQuickItem* buttonRing = QmlPageHarness::findItem(layer, u"buttonFocusRing"_s);
       QVERIFY(buttonRing);
-      // A button with the keyboard shows a ring: its own, or the kit's around it.
+      // A button, choice box or slider with the keyboard shows a ring: its own, or the kit's
+      // around it.
       const auto ringed = [&](QQuickItem* f) {
-        if (!f->inherits("QQuickAbstractButton") || ringBelow(f)) return true;
+        const bool control =
+            f->inherits("QQuickAbstractButton") || f->inherits("QQuickComboBox") || f->inherits("QQuickSlider");
+        if (!control || ringBelow(f)) return true;
         const QRectF at = f->mapRectToScene(QRectF(0, 0, f->width(), f->height()));
         const QRectF ring = buttonRing->mapRectToScene(QRectF(0, 0, buttonRing->width(), buttonRing->height()));
         return buttonRing->isVisible() && ring.contains(at);
