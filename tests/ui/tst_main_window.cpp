@@ -601,6 +601,35 @@ private Q_SLOTS:
     SL_VERIFY_NO_QML_PROBLEMS(s.harness);
   }
 
+  // The kit's ring shows only on a button in sight: a click on another tab hides the page whose
+  // button had the keyboard, and the ring goes with it.
+  void theButtonRingLeavesWithItsPage() {
+    Shell s(0, true);
+    const Notebook book = fillNotebook(s);
+    s.world->addTag(u"Soups"_s);
+    s.world->h->loadAll();
+    QQuickItem* root = nullptr;
+    openOverMain(s, u"tab:3"_s, 0, {}, 1000, book, &root);
+    if (QTest::currentTestFailed()) return;
+    QQuickWindow* window = root->window();
+    window->requestActivate();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    auto* ring = QmlPageHarness::findItem(qvariant_cast<QQuickItem*>(root->property("overlay")), u"buttonFocusRing"_s);
+    QVERIFY(ring);
+    for (int i = 0; i < 20 && !ring->isVisible(); ++i) {
+      QTest::keyClick(window, Qt::Key_Tab);
+      s.harness.settle();
+    }
+    QVERIFY(ring->isVisible());
+    tap(QmlPageHarness::findItem(root, u"railTab0"_s));
+    s.harness.settle();
+    QTRY_VERIFY(!QmlPageHarness::findItem(root, u"tabPage3"_s)->isVisible());
+    QVERIFY(!ring->isVisible());
+    Navigator::instance()->replaceAll(QmlPageHarness::moduleUrl(u"view/widget/PagerLoading.qml"_s));
+    s.harness.settle();
+    SL_VERIFY_NO_QML_PROBLEMS(s.harness);
+  }
+
   // The Search tab gives its box the keyboard each time it is shown, the first time too.
   void theSearchTabFocusesItsBox() {
     Shell s(0, true);

@@ -70,7 +70,9 @@ Item {
         id: buttonRing
         objectName: "buttonFocusRing"
         readonly property Item target: overlay.Window.activeFocusItem
-        readonly property bool shown: target !== null && target.visualFocus === true
+        // Only on a control in sight: a page hidden under a click on another tab keeps the
+        // keyboard on its button.
+        readonly property bool shown: target !== null && target.visualFocus === true && target.visible
                                       && (target instanceof T.AbstractButton || target instanceof T.ComboBox
                                           || target instanceof T.Slider) && !hasOwnRing(target)
         function hasOwnRing(item) {
