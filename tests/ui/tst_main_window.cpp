@@ -13,6 +13,7 @@
 #include "controller/show_recipe_source.h"
 #include "data/info/buy_todo_info.h"
 #include "data/info/inventory_info.h"
+#include "data/settings/kv_data.h"
 #include "main_shell_fakes.h"
 #include "pager/home/home_pager_logic.h"
 #include "pager/language/language_logic.h"
@@ -626,6 +627,46 @@ private Q_SLOTS:
     QTRY_VERIFY(!QmlPageHarness::findItem(root, u"tabPage3"_s)->isVisible());
     QVERIFY(!ring->isVisible());
     Navigator::instance()->replaceAll(QmlPageHarness::moduleUrl(u"view/widget/PagerLoading.qml"_s));
+    s.harness.settle();
+    SL_VERIFY_NO_QML_PROBLEMS(s.harness);
+  }
+
+  // "分类显示菜谱数量" switched off on the settings page takes the counts off the home tag bar's
+  // chips at once, and switched on brings them back.
+  void theCountSettingShapesTheTagBar() {
+    Shell s(0, true);
+    const Notebook book = fillNotebook(s);
+    const TagInfo soups = s.world->addTag(u"Soups"_s);
+    s.world->h->tags.load();
+    s.world->h->tags.linkRecipeTag(book.full, soups.uid);
+    s.world->h->loadAll();
+    QQuickItem* root = nullptr;
+    openOverMain(s, u"tab:0"_s, 1, {}, 1000, book, &root);
+    if (QTest::currentTestFailed()) return;
+    // Tall enough for the settings' tag rows.
+    root->window()->resize(1000, 1400);
+    root->setSize({1000, 1400});
+    const auto count = [&]() -> QQuickItem* {
+      QQuickItem* chip = QmlPageHarness::findItem(root, u"barChip"_s);
+      return chip ? QmlPageHarness::findItem(chip, u"chipCount"_s) : nullptr;
+    };
+    QTRY_VERIFY(count() && count()->isVisible());
+    Navigator& nav = *Navigator::instance();
+    for (const bool on : {false, true}) {
+      nav.openPage(QmlPageHarness::moduleUrl(u"pager/my/SetPager.qml"_s));
+      s.harness.settle();
+      QTRY_VERIFY(!QmlPageHarness::findItem(root, u"mainPager"_s)->isVisible());
+      auto* settings = qobject_cast<QQuickItem*>(nav.currentItem());
+      QVERIFY(settings && settings->objectName() == u"setPager"_s);
+      tap(QmlPageHarness::findItem(settings, u"tagRecipeCount"_s));
+      s.harness.settle();
+      QCOMPARE(KVData::instance().isShowTagRecipeCount(), on);
+      nav.back();
+      s.harness.settle();
+      QTRY_VERIFY(QmlPageHarness::findItem(root, u"mainPager"_s)->isVisible());
+      QTRY_COMPARE(count()->isVisible(), on);
+    }
+    nav.replaceAll(QmlPageHarness::moduleUrl(u"view/widget/PagerLoading.qml"_s));
     s.harness.settle();
     SL_VERIFY_NO_QML_PROBLEMS(s.harness);
   }
