@@ -728,5 +728,12 @@
     <message id="正在保存 %1/%2"><source>正在保存 %1/%2</source><translation>Speichern %1/%2</translation></message>
     <message id="服务器的回答无法读取"><source>服务器的回答无法读取</source><translation>die Antwort des Servers ist nicht lesbar</translation></message>
     <message id="正在运行的厨语手帖没有接收这个文件，请在其中打开它：%s"><source>正在运行的厨语手帖没有接收这个文件，请在其中打开它：%s</source><translation>Das laufende Savorlark hat diese Datei nicht übernommen. Öffne sie dort: %s</translation></message>
+    <message id="展开"><source>展开</source><translation>Aufklappen</translation></message>
+    <message id="收起"><source>收起</source><translation>Zuklappen</translation></message>
+    <message id="上个月"><source>上个月</source><translation>Vorheriger Monat</translation></message>
+    <message id="下个月"><source>下个月</source><translation>Nächster Monat</translation></message>
+    <message id="清理已购买"><source>清理已购买</source><translation>Gekauftes entfernen</translation></message>
+    <message id="显示卡片"><source>显示卡片</source><translation>Karte anzeigen</translation></message>
+    <message id="隐藏卡片"><source>隐藏卡片</source><translation>Karte ausblenden</translation></message>
 </context>
 </TS>

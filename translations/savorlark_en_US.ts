@@ -739,5 +739,12 @@
     <message id="正在保存 %1/%2"><source>正在保存 %1/%2</source><translation>Saving %1/%2</translation></message>
     <message id="服务器的回答无法读取"><source>服务器的回答无法读取</source><translation>the server's answer cannot be read</translation></message>
     <message id="正在运行的厨语手帖没有接收这个文件，请在其中打开它：%s"><source>正在运行的厨语手帖没有接收这个文件，请在其中打开它：%s</source><translation>The running Savorlark did not take this file. Open it from there: %s</translation></message>
+    <message id="展开"><source>展开</source><translation>Expand</translation></message>
+    <message id="收起"><source>收起</source><translation>Collapse</translation></message>
+    <message id="上个月"><source>上个月</source><translation>Previous month</translation></message>
+    <message id="下个月"><source>下个月</source><translation>Next month</translation></message>
+    <message id="清理已购买"><source>清理已购买</source><translation>Clear bought items</translation></message>
+    <message id="显示卡片"><source>显示卡片</source><translation>Show card</translation></message>
+    <message id="隐藏卡片"><source>隐藏卡片</source><translation>Hide card</translation></message>
 </context>
 </TS>

@@ -739,5 +739,12 @@
     <message id="正在保存 %1/%2"><source>正在保存 %1/%2</source><translation>Guardando %1/%2</translation></message>
     <message id="服务器的回答无法读取"><source>服务器的回答无法读取</source><translation>no se puede leer la respuesta del servidor</translation></message>
     <message id="正在运行的厨语手帖没有接收这个文件，请在其中打开它：%s"><source>正在运行的厨语手帖没有接收这个文件，请在其中打开它：%s</source><translation>Savorlark, que ya está abierto, no recibió este archivo. Ábrelo desde allí: %s</translation></message>
+    <message id="展开"><source>展开</source><translation>Expandir</translation></message>
+    <message id="收起"><source>收起</source><translation>Contraer</translation></message>
+    <message id="上个月"><source>上个月</source><translation>Mes anterior</translation></message>
+    <message id="下个月"><source>下个月</source><translation>Mes siguiente</translation></message>
+    <message id="清理已购买"><source>清理已购买</source><translation>Quitar lo comprado</translation></message>
+    <message id="显示卡片"><source>显示卡片</source><translation>Mostrar tarjeta</translation></message>
+    <message id="隐藏卡片"><source>隐藏卡片</source><translation>Ocultar tarjeta</translation></message>
 </context>
 </TS>

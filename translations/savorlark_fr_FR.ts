@@ -739,5 +739,12 @@
     <message id="正在保存 %1/%2"><source>正在保存 %1/%2</source><translation>Enregistrement %1/%2</translation></message>
     <message id="服务器的回答无法读取"><source>服务器的回答无法读取</source><translation>la réponse du serveur est illisible</translation></message>
     <message id="正在运行的厨语手帖没有接收这个文件，请在其中打开它：%s"><source>正在运行的厨语手帖没有接收这个文件，请在其中打开它：%s</source><translation>Savorlark, déjà ouvert, n’a pas reçu ce fichier. Ouvrez-le depuis l’application : %s</translation></message>
+    <message id="展开"><source>展开</source><translation>Déplier</translation></message>
+    <message id="收起"><source>收起</source><translation>Replier</translation></message>
+    <message id="上个月"><source>上个月</source><translation>Mois précédent</translation></message>
+    <message id="下个月"><source>下个月</source><translation>Mois suivant</translation></message>
+    <message id="清理已购买"><source>清理已购买</source><translation>Retirer les achats</translation></message>
+    <message id="显示卡片"><source>显示卡片</source><translation>Afficher la carte</translation></message>
+    <message id="隐藏卡片"><source>隐藏卡片</source><translation>Masquer la carte</translation></message>
 </context>
 </TS>

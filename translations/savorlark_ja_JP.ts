@@ -728,5 +728,12 @@
     <message id="正在保存 %1/%2"><source>正在保存 %1/%2</source><translation>保存中 %1/%2</translation></message>
     <message id="服务器的回答无法读取"><source>服务器的回答无法读取</source><translation>サーバーの応答を読み取れません</translation></message>
     <message id="正在运行的厨语手帖没有接收这个文件，请在其中打开它：%s"><source>正在运行的厨语手帖没有接收这个文件，请在其中打开它：%s</source><translation>起動中の Savorlark がこのファイルを受け取れませんでした。Savorlark から開いてください：%s</translation></message>
+    <message id="展开"><source>展开</source><translation>展開</translation></message>
+    <message id="收起"><source>收起</source><translation>折りたたむ</translation></message>
+    <message id="上个月"><source>上个月</source><translation>前の月</translation></message>
+    <message id="下个月"><source>下个月</source><translation>次の月</translation></message>
+    <message id="清理已购买"><source>清理已购买</source><translation>購入済みを片付ける</translation></message>
+    <message id="显示卡片"><source>显示卡片</source><translation>カードを表示</translation></message>
+    <message id="隐藏卡片"><source>隐藏卡片</source><translation>カードを隠す</translation></message>
 </context>
 </TS>

@@ -728,5 +728,12 @@
     <message id="正在保存 %1/%2"><source>正在保存 %1/%2</source><translation>저장 중 %1/%2</translation></message>
     <message id="服务器的回答无法读取"><source>服务器的回答无法读取</source><translation>서버의 응답을 읽을 수 없습니다</translation></message>
     <message id="正在运行的厨语手帖没有接收这个文件，请在其中打开它：%s"><source>正在运行的厨语手帖没有接收这个文件，请在其中打开它：%s</source><translation>실행 중인 Savorlark가 이 파일을 받지 못했습니다. Savorlark에서 열어 주세요: %s</translation></message>
+    <message id="展开"><source>展开</source><translation>펼치기</translation></message>
+    <message id="收起"><source>收起</source><translation>접기</translation></message>
+    <message id="上个月"><source>上个月</source><translation>이전 달</translation></message>
+    <message id="下个月"><source>下个月</source><translation>다음 달</translation></message>
+    <message id="清理已购买"><source>清理已购买</source><translation>구매한 항목 정리</translation></message>
+    <message id="显示卡片"><source>显示卡片</source><translation>카드 표시</translation></message>
+    <message id="隐藏卡片"><source>隐藏卡片</source><translation>카드 숨기기</translation></message>
 </context>
 </TS>

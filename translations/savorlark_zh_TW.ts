@@ -728,5 +728,12 @@
     <message id="正在保存 %1/%2"><source>正在保存 %1/%2</source><translation>正在儲存 %1/%2</translation></message>
     <message id="服务器的回答无法读取"><source>服务器的回答无法读取</source><translation>伺服器的回應無法讀取</translation></message>
     <message id="正在运行的厨语手帖没有接收这个文件，请在其中打开它：%s"><source>正在运行的厨语手帖没有接收这个文件，请在其中打开它：%s</source><translation>正在執行的廚語手帖沒有接收這個檔案，請在其中打開它：%s</translation></message>
+    <message id="展开"><source>展开</source><translation>展開</translation></message>
+    <message id="收起"><source>收起</source><translation>收合</translation></message>
+    <message id="上个月"><source>上个月</source><translation>上個月</translation></message>
+    <message id="下个月"><source>下个月</source><translation>下個月</translation></message>
+    <message id="清理已购买"><source>清理已购买</source><translation>清理已購買</translation></message>
+    <message id="显示卡片"><source>显示卡片</source><translation>顯示卡片</translation></message>
+    <message id="隐藏卡片"><source>隐藏卡片</source><translation>隱藏卡片</translation></message>
 </context>
 </TS>

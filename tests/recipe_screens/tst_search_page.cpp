@@ -291,7 +291,8 @@ private Q_SLOTS:
   }
 
   // With the keyboard: Tab leaves the box for the result list, which shows its ring on a row;
-  // Down moves it and Enter opens that row's recipe as a click does.
+  // Down moves it, the Menu key opens that row's menu, and Enter opens its recipe as a click
+  // does. The list is one Tab stop: the next Tab leaves it, passing no row's button.
   void theKeyboardOpensAResult() {
     SearchWorld w;
     w.harness.provide<SessionParts>(std::make_shared<WorldSession>(w.world));
@@ -323,6 +324,25 @@ private Q_SLOTS:
     QVERIFY(ring && ring->isVisible());
     QTest::keyClick(window, Qt::Key_Down);
     QCOMPARE(list->property("currentIndex").toInt(), 1);
+    const auto inList = [&] {
+      for (QQuickItem* i = window->activeFocusItem(); i; i = i->parentItem())
+        if (i == list) return true;
+      return false;
+    };
+    QTest::keyClick(window, Qt::Key_Tab);
+    w.harness.settle();
+    QVERIFY2(!inList(), qPrintable(window->activeFocusItem()->objectName()));
+    QTest::keyClick(window, Qt::Key_Backtab, Qt::ShiftModifier);
+    w.harness.settle();
+    QVERIFY(list->hasActiveFocus());
+    QCOMPARE(list->property("currentIndex").toInt(), 1);
+    auto* menu = root->findChild<QObject*>(u"recipeContextMenu"_s);
+    QVERIFY(menu);
+    QTest::keyClick(window, Qt::Key_Menu);
+    QTRY_VERIFY(menu->property("opened").toBool());
+    QTest::keyClick(window, Qt::Key_Escape);
+    QTRY_VERIFY(!menu->property("opened").toBool());
+    QTRY_VERIFY(list->hasActiveFocus());
     QString expected;
     QMetaObject::invokeMethod(list->property("model").value<QObject*>(), "uidAt", Q_RETURN_ARG(QString, expected),
                               Q_ARG(int, 1));

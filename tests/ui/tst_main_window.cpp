@@ -8,10 +8,12 @@
 #include "app/i18n/language_info.h"
 #include "app/navigation/app_page.h"
 #include "app/navigation/navigator.h"
+#include "base/util/date_util.h"
 #include "card_world.h"
 #include "controller/show_recipe_source.h"
 #include "data/info/buy_todo_info.h"
 #include "data/info/inventory_info.h"
+#include "data/settings/kv_data.h"
 #include "main_shell_fakes.h"
 #include "pager/home/home_pager_logic.h"
 #include "pager/language/language_logic.h"
@@ -26,7 +28,7 @@
 #include <QFontInfo>
 #include <QPointer>
 #include <QQmlContext>
-#include <QQmlExpression>
+#include <QQmlComponent>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
@@ -112,8 +114,90 @@ bool showsText(QQuickItem* item) {
 bool unnamedButton(QQuickItem* item) {
   if (!item->inherits("QQuickAbstractButton") || !item->property("text").toString().isEmpty() || showsText(item))
     return false;
-  QQmlExpression tip(qmlContext(item), item, u"ToolTip.text"_s);
-  return tip.evaluate().toString().isEmpty();
+  // Read through a reader of its own: the context the button was made in may not import the
+  // controls, whose attached tooltip the name is.
+  QQmlComponent reader(qmlEngine(item));
+  reader.setData("import QtQuick\nimport QtQuick.Controls\n"
+                 "QtObject { property Item target; readonly property string tip: target ? target.ToolTip.text : \"\" }",
+                 QUrl());
+  const std::unique_ptr<QObject> tip(reader.createWithInitialProperties({{u"target"_s, QVariant::fromValue(item)}}));
+  return !tip || tip->property("tip").toString().isEmpty();
+}
+
+// A notebook with something on every main page: three recipes and one with something in each
+// section (two records, one with a picture), the meal times, a pantry item, a shopping line.
+struct Notebook {
+  QStringList ids;
+  QString full;
+};
+Notebook fillNotebook(Shell& s) {
+  Notebook book;
+  book.ids = s.world->addRecipes(3);
+  RecipeInfo full = CardWorld::sectionedRecipe();
+  full.coverUri = u"local_missing_cover.jpg"_s;
+  s.world->db->recipeDao().addBean(full);
+  book.full = full.uid;
+  s.world->h->recipes.load();
+  s.world->h->recipes.addExpFromData(
+      ExperienceInfo::newData(full.uid, u"好吃"_s, QStringList{u"local_missing_record.jpg"_s}));
+  s.world->h->recipes.addExpFromData(ExperienceInfo::newData(full.uid, u"再做一次"_s, std::nullopt));
+  s.world->h->mealTimes.addDefMealTime();
+  auto salt = std::make_shared<InventoryInfo>(InventoryInfo::create(s.world->h->inventory.getNewInventoryIndex(std::nullopt)));
+  salt->name = u"salt"_s;
+  s.world->h->inventory.addInventory(salt);
+  BuyTodoInfo line;
+  line.type = BuyTodoInfo::kTypeSingle;
+  line.singFoodInfo = TodoFoodInfo{false, u"eggs"_s, u"6"_s, {}, {}};
+  s.world->h->buyTodo.addFoodToList(line);
+  s.world->h->loadAll();
+  return book;
+}
+
+// The program's page stack and dialog layer with the main window, and `page` shown over it
+// once its moves have ended: "tab:N" (the home tab's sub-tab subTab), a route's name ("/buy_todo"),
+// or a page's module path (the detail page and the editor of the notebook's full recipe).
+void openOverMain(Shell& s, const QString& page, int subTab, const QVariantMap& arguments, int width,
+                  const Notebook& book, QQuickItem** rootOut) {
+  s.page = s.harness.loadText(QmlPageHarness::kNavigatorLayer);
+  auto* root = qobject_cast<QQuickItem*>(s.page.get());
+  QVERIFY2(root, qPrintable(s.harness.problems().join(u'\n')));
+  *rootOut = root;
+  root->setSize({1000, 700});
+  if (width > 0) {
+    root->window()->resize(width, 800);
+    root->setSize({qreal(width), 800.0});
+  }
+  Navigator& nav = *Navigator::instance();
+  nav.replaceAll(QmlPageHarness::moduleUrl(u"pager/main/MainPager.qml"_s));
+  s.harness.settle();
+  if (page.startsWith(u"tab:"_s)) {
+    auto* logic = nav.currentItem()->property("logic").value<MainPagerLogic*>();
+    logic->jumpToPager(page.mid(4).toInt());
+    s.harness.settle();
+    if (subTab > 0) {
+      auto* home = QmlPageHarness::findItem(root, u"homePager"_s);
+      QVERIFY(home);
+      home->property("logic").value<HomePagerLogic*>()->setSelectIndex(subTab);
+    }
+  } else if (page.startsWith(u'/')) {
+    QVERIFY(nav.open(page, arguments) > 0);
+  } else if (page.contains(u"details"_s)) {
+    nav.openPage(QmlPageHarness::moduleUrl(page), {{u"recipeId"_s, book.full}});
+  } else if (page.contains(u"edit_recipe"_s)) {
+    QVariantMap editor = AppPage::editRecipeParameters(1);
+    RecipeInfo edited = *s.world->h->recipes.getRecipe(book.full, true);
+    edited.coverUri = std::nullopt;  // the empty slot is a stop of its own
+    editor.insert(u"recipeInfo"_s, QVariant::fromValue(edited));
+    nav.openPage(QmlPageHarness::moduleUrl(page), {{u"routeArguments"_s, editor}});
+  } else {
+    nav.openPage(QmlPageHarness::moduleUrl(page), arguments);
+  }
+  s.harness.settle();
+  QVERIFY(qobject_cast<QQuickItem*>(nav.currentItem()));
+  // The page's own transitions have ended: what they cover is hidden.
+  if (subTab > 0) QTRY_VERIFY(!QmlPageHarness::findItem(root, u"homeCardPager"_s)->isVisible());
+  if (!page.startsWith(u"tab:"_s)) QTRY_VERIFY(!QmlPageHarness::findItem(root, u"mainPager"_s)->isVisible());
+  page_input::waitStill(root->window());
 }
 
 }  // namespace
@@ -267,6 +351,12 @@ private Q_SLOTS:
                        u"originButton"_s, u"backButton"_s,     u"editButton"_s,     u"addPlanButton"_s,
                        u"moreButton"_s}
         << 700;
+    // The settings: each row, and a row's choice box after it; Enter on the language row opens
+    // its page.
+    QTest::newRow("settings") << u"pager/my/SetPager.qml"_s << 0 << u"setPager"_s << u"languageRow"_s << u"page"_s
+                              << QStringList{u"appearanceRow"_s, u"appearanceBox"_s, u"themeColorRow"_s,
+                                             u"textSizeRow"_s, u"languageRow"_s}
+                              << 1280;
     // Back, the cover, the top fields, each ingredient line's inputs, the add buttons, the
     // steps with their pictures, the records, and done; Enter in a line's amount makes the
     // next line.
@@ -291,61 +381,13 @@ private Q_SLOTS:
     QFETCH(QStringList, order);
     QFETCH(int, width);
     Shell s(0, true);
-    const QStringList ids = s.world->addRecipes(3);
-    // A recipe with something in each section, for its detail page and its editor.
-    RecipeInfo full = CardWorld::sectionedRecipe();
-    full.coverUri = u"local_missing_cover.jpg"_s;
-    s.world->db->recipeDao().addBean(full);
-    s.world->h->recipes.load();
-    s.world->h->recipes.addExpFromData(
-        ExperienceInfo::newData(full.uid, u"好吃"_s, QStringList{u"local_missing_record.jpg"_s}));
-    s.world->h->recipes.addExpFromData(ExperienceInfo::newData(full.uid, u"再做一次"_s, std::nullopt));
-    s.world->h->mealTimes.addDefMealTime();
-    auto salt = std::make_shared<InventoryInfo>(InventoryInfo::create(s.world->h->inventory.getNewInventoryIndex(std::nullopt)));
-    salt->name = u"salt"_s;
-    s.world->h->inventory.addInventory(salt);
-    BuyTodoInfo line;
-    line.type = BuyTodoInfo::kTypeSingle;
-    line.singFoodInfo = TodoFoodInfo{false, u"eggs"_s, u"6"_s, {}, {}};
-    s.world->h->buyTodo.addFoodToList(line);
-    s.world->h->loadAll();
-    s.page = s.harness.loadText(QmlPageHarness::kNavigatorLayer);
-    auto* root = qobject_cast<QQuickItem*>(s.page.get());
-    QVERIFY2(root, qPrintable(s.harness.problems().join(u'\n')));
-    root->setSize({1000, 700});
-    if (width > 0) {
-      root->window()->resize(width, 800);
-      root->setSize({qreal(width), 800.0});
-    }
+    const Notebook book = fillNotebook(s);
+    const QStringList& ids = book.ids;
+    QQuickItem* root = nullptr;
+    openOverMain(s, page, subTab, {}, width, book, &root);
+    if (QTest::currentTestFailed()) return;
     Navigator& nav = *Navigator::instance();
-    nav.replaceAll(QmlPageHarness::moduleUrl(u"pager/main/MainPager.qml"_s));
-    s.harness.settle();
-    if (page.startsWith(u"tab:"_s)) {
-      auto* logic = nav.currentItem()->property("logic").value<MainPagerLogic*>();
-      logic->jumpToPager(page.mid(4).toInt());
-      s.harness.settle();
-      if (subTab > 0) {
-        auto* home = QmlPageHarness::findItem(root, u"homePager"_s);
-        QVERIFY(home);
-        home->property("logic").value<HomePagerLogic*>()->setSelectIndex(subTab);
-      }
-    } else if (page.contains(u"details"_s)) {
-      nav.openPage(QmlPageHarness::moduleUrl(page), {{u"recipeId"_s, full.uid}});
-    } else if (page.contains(u"edit_recipe"_s)) {
-      QVariantMap arguments = AppPage::editRecipeParameters(1);
-      RecipeInfo edited = *s.world->h->recipes.getRecipe(full.uid, true);
-      edited.coverUri = std::nullopt;  // the empty slot is a stop of its own
-      arguments.insert(u"recipeInfo"_s, QVariant::fromValue(edited));
-      nav.openPage(QmlPageHarness::moduleUrl(page), {{u"routeArguments"_s, arguments}});
-    } else {
-      nav.openPage(QmlPageHarness::moduleUrl(page));
-    }
-    s.harness.settle();
     auto* shown = qobject_cast<QQuickItem*>(nav.currentItem());
-    QVERIFY(shown);
-    // The page's own transitions have ended: what they cover is hidden.
-    if (subTab > 0) QTRY_VERIFY(!QmlPageHarness::findItem(root, u"homeCardPager"_s)->isVisible());
-    if (!page.startsWith(u"tab:"_s)) QTRY_VERIFY(!QmlPageHarness::findItem(root, u"mainPager"_s)->isVisible());
     const QString shownName = shown->objectName();
     QQuickWindow* window = root->window();
     window->requestActivate();
@@ -399,9 +441,12 @@ private Q_SLOTS:
       QVERIFY(layer);
       QQuickItem* buttonRing = QmlPageHarness::findItem(layer, u"buttonFocusRing"_s);
       QVERIFY(buttonRing);
-      // A button with the keyboard shows a ring: its own, or the kit's around it.
+      // A button, choice box or slider with the keyboard shows a ring: its own, or the kit's
+      // around it.
       const auto ringed = [&](QQuickItem* f) {
-        if (!f->inherits("QQuickAbstractButton") || ringBelow(f)) return true;
+        const bool control =
+            f->inherits("QQuickAbstractButton") || f->inherits("QQuickComboBox") || f->inherits("QQuickSlider");
+        if (!control || ringBelow(f)) return true;
         const QRectF at = f->mapRectToScene(QRectF(0, 0, f->width(), f->height()));
         const QRectF ring = buttonRing->mapRectToScene(QRectF(0, 0, buttonRing->width(), buttonRing->height()));
         return buttonRing->isVisible() && ring.contains(at);
@@ -479,30 +524,63 @@ private Q_SLOTS:
     SL_VERIFY_NO_QML_PROBLEMS(s.harness);
   }
 
-  // Every button a main page shows with only an icon names itself in a tooltip.
+  // Every button a page shows with only an icon names itself in a tooltip: the main tabs and
+  // the pages they open, each opened over the main window as the program opens it.
   void iconButtonsNameThemselves_data() {
-    QTest::addColumn<int>("tab");
+    QTest::addColumn<QString>("page");  // as openOverMain takes it
     QTest::addColumn<int>("subTab");
-    QTest::newRow("home cards") << 0 << 0;
-    QTest::newRow("recipe list") << 0 << 1;
-    QTest::newRow("search") << 3 << 0;
-    QTest::newRow("my") << 4 << 0;
+    QTest::addColumn<QVariantMap>("arguments");
+    QTest::addColumn<int>("width");
+    const qint64 today = date_util::utcToday().toMSecsSinceEpoch();
+    QTest::newRow("home cards") << u"tab:0"_s << 0 << QVariantMap() << 1000;
+    QTest::newRow("recipe list") << u"tab:0"_s << 1 << QVariantMap() << 1000;
+    QTest::newRow("plan") << u"tab:1"_s << 0 << QVariantMap() << 1000;
+    QTest::newRow("pantry") << u"tab:2"_s << 0 << QVariantMap() << 1000;
+    QTest::newRow("search") << u"tab:3"_s << 0 << QVariantMap() << 1000;
+    QTest::newRow("my") << u"tab:4"_s << 0 << QVariantMap() << 1000;
+    QTest::newRow("detail page, wide") << u"pager/details/DetailsPage.qml"_s << 0 << QVariantMap() << 1280;
+    QTest::newRow("detail page, narrow") << u"pager/details/DetailsPage.qml"_s << 0 << QVariantMap() << 700;
+    QTest::newRow("editor") << u"pager/edit_recipe/EditRecipePage.qml"_s << 0 << QVariantMap() << 1280;
+    QTest::newRow("shopping list") << u"/buy_todo"_s << 0 << QVariantMap() << 1000;
+    QTest::newRow("shopping list, editing") << u"/buy_todo"_s << 0 << QVariantMap{{u"isEdit"_s, true}} << 1000;
+    QTest::newRow("plan details, wide")
+        << u"/plan_details"_s << 0 << QVariantMap{{u"planTimeUtc"_s, today}, {u"mealTimeName"_s, u"晚"_s}} << 1280;
+    QTest::newRow("plan details, narrow")
+        << u"/plan_details"_s << 0 << QVariantMap{{u"planTimeUtc"_s, today}, {u"mealTimeName"_s, u"晚"_s}} << 700;
+    QTest::newRow("plan list") << u"/plan_list"_s << 0 << QVariantMap() << 1000;
+    QTest::newRow("meal times") << u"/meal_time"_s << 0 << QVariantMap() << 1000;
+    QTest::newRow("home cards' settings") << u"/set_home_card"_s << 0 << QVariantMap() << 1000;
+    QTest::newRow("plan card's settings") << u"/set_plan_card"_s << 0 << QVariantMap() << 1000;
+    QTest::newRow("shopping card's settings") << u"/set_todo_card"_s << 0 << QVariantMap() << 1000;
+    QTest::newRow("gallery") << u"pager/gallery/GalleryPager.qml"_s << 0
+                             << QVariantMap{{u"images"_s, QStringList{u"local_missing_a.jpg"_s, u"local_missing_b.jpg"_s}},
+                                            {u"index"_s, 0}, {u"title"_s, u"汤"_s}}
+                             << 1000;
+    QTest::newRow("tags") << u"pager/tag/TagPage.qml"_s << 0 << QVariantMap{{u"tab"_s, 0}} << 1000;
+    QTest::newRow("tag's recipes") << u"pager/tag/TagPage.qml"_s << 0 << QVariantMap{{u"tab"_s, 1}} << 1000;
   }
   void iconButtonsNameThemselves() {
-    QFETCH(int, tab);
+    QFETCH(QString, page);
     QFETCH(int, subTab);
+    QFETCH(QVariantMap, arguments);
+    QFETCH(int, width);
     Shell s(0, true);
-    s.world->addRecipes(3);
+    const Notebook book = fillNotebook(s);
+    // Today's dinner, for the plan pages; a second line of the same food, which the shopping
+    // list shows as a group that opens; a tag on a recipe, for the tag pages.
+    const qint64 today = date_util::utcToday().toMSecsSinceEpoch();
+    s.world->h->plans.addPlanRecipe(today, u"晚"_s, u"Soup"_s, book.full);
+    BuyTodoInfo again;
+    again.singFoodInfo = TodoFoodInfo{false, u"eggs"_s, u"2"_s, {}, {}};
+    s.world->h->buyTodo.addFoodToList(again);
+    s.world->addTag(u"Soups"_s);
     s.world->h->loadAll();
-    QVERIFY2(s.load(u"pager/main/MainPager.qml"_s, 1000), qPrintable(s.harness.problems().join(u'\n')));
-    s.page->property("logic").value<MainPagerLogic*>()->jumpToPager(tab);
-    s.harness.settle();
-    if (subTab > 0) {
-      auto* home = s.find(u"homePager"_s);
-      QVERIFY(home);
-      home->property("logic").value<HomePagerLogic*>()->setSelectIndex(subTab);
-      QTRY_VERIFY(!s.find(u"homeCardPager"_s)->isVisible());
-    }
+    if (page == u"/plan_details"_s)
+      for (const PlanInfo& meal : s.world->h->plans.getPlanList(today))
+        for (const PlanInfo& entry : meal.recipeList.value_or(QList<PlanInfo>())) arguments.insert(u"uid"_s, entry.uid);
+    QQuickItem* root = nullptr;
+    openOverMain(s, page, subTab, arguments, width, book, &root);
+    if (QTest::currentTestFailed()) return;
     QStringList unnamed;
     const std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
       if (!item->isVisible()) return;
@@ -510,8 +588,86 @@ private Q_SLOTS:
         unnamed << (item->objectName().isEmpty() ? QString::fromLatin1(item->metaObject()->className()) : item->objectName());
       for (QQuickItem* child : item->childItems()) walk(child);
     };
-    walk(s.find(u"tabPage"_s + QString::number(tab)));
+    walk(root);
     QVERIFY2(unnamed.isEmpty(), qPrintable(u"no tooltip: "_s + unnamed.join(u", "_s)));
+    // The shopping list's group opens, showing its lines' buttons too.
+    if (auto* open = QmlPageHarness::findItem(root, u"foodRowOpen"_s); open && open->isVisible()) {
+      tap(open);
+      s.harness.settle();
+      walk(root);
+      QVERIFY2(unnamed.isEmpty(), qPrintable(u"no tooltip, group open: "_s + unnamed.join(u", "_s)));
+    }
+    Navigator::instance()->replaceAll(QmlPageHarness::moduleUrl(u"view/widget/PagerLoading.qml"_s));
+    s.harness.settle();
+    SL_VERIFY_NO_QML_PROBLEMS(s.harness);
+  }
+
+  // The kit's ring shows only on a button in sight: a click on another tab hides the page whose
+  // button had the keyboard, and the ring goes with it.
+  void theButtonRingLeavesWithItsPage() {
+    Shell s(0, true);
+    const Notebook book = fillNotebook(s);
+    s.world->addTag(u"Soups"_s);
+    s.world->h->loadAll();
+    QQuickItem* root = nullptr;
+    openOverMain(s, u"tab:3"_s, 0, {}, 1000, book, &root);
+    if (QTest::currentTestFailed()) return;
+    QQuickWindow* window = root->window();
+    window->requestActivate();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    auto* ring = QmlPageHarness::findItem(qvariant_cast<QQuickItem*>(root->property("overlay")), u"buttonFocusRing"_s);
+    QVERIFY(ring);
+    for (int i = 0; i < 20 && !ring->isVisible(); ++i) {
+      QTest::keyClick(window, Qt::Key_Tab);
+      s.harness.settle();
+    }
+    QVERIFY(ring->isVisible());
+    tap(QmlPageHarness::findItem(root, u"railTab0"_s));
+    s.harness.settle();
+    QTRY_VERIFY(!QmlPageHarness::findItem(root, u"tabPage3"_s)->isVisible());
+    QVERIFY(!ring->isVisible());
+    Navigator::instance()->replaceAll(QmlPageHarness::moduleUrl(u"view/widget/PagerLoading.qml"_s));
+    s.harness.settle();
+    SL_VERIFY_NO_QML_PROBLEMS(s.harness);
+  }
+
+  // "分类显示菜谱数量" switched off on the settings page takes the counts off the home tag bar's
+  // chips at once, and switched on brings them back.
+  void theCountSettingShapesTheTagBar() {
+    Shell s(0, true);
+    const Notebook book = fillNotebook(s);
+    const TagInfo soups = s.world->addTag(u"Soups"_s);
+    s.world->h->tags.load();
+    s.world->h->tags.linkRecipeTag(book.full, soups.uid);
+    s.world->h->loadAll();
+    QQuickItem* root = nullptr;
+    openOverMain(s, u"tab:0"_s, 1, {}, 1000, book, &root);
+    if (QTest::currentTestFailed()) return;
+    // Tall enough for the settings' tag rows.
+    root->window()->resize(1000, 1400);
+    root->setSize({1000, 1400});
+    const auto count = [&]() -> QQuickItem* {
+      QQuickItem* chip = QmlPageHarness::findItem(root, u"barChip"_s);
+      return chip ? QmlPageHarness::findItem(chip, u"chipCount"_s) : nullptr;
+    };
+    QTRY_VERIFY(count() && count()->isVisible());
+    Navigator& nav = *Navigator::instance();
+    for (const bool on : {false, true}) {
+      nav.openPage(QmlPageHarness::moduleUrl(u"pager/my/SetPager.qml"_s));
+      s.harness.settle();
+      QTRY_VERIFY(!QmlPageHarness::findItem(root, u"mainPager"_s)->isVisible());
+      auto* settings = qobject_cast<QQuickItem*>(nav.currentItem());
+      QVERIFY(settings && settings->objectName() == u"setPager"_s);
+      tap(QmlPageHarness::findItem(settings, u"tagRecipeCount"_s));
+      s.harness.settle();
+      QCOMPARE(KVData::instance().isShowTagRecipeCount(), on);
+      nav.back();
+      s.harness.settle();
+      QTRY_VERIFY(QmlPageHarness::findItem(root, u"mainPager"_s)->isVisible());
+      QTRY_COMPARE(count()->isVisible(), on);
+    }
+    nav.replaceAll(QmlPageHarness::moduleUrl(u"view/widget/PagerLoading.qml"_s));
+    s.harness.settle();
     SL_VERIFY_NO_QML_PROBLEMS(s.harness);
   }
 

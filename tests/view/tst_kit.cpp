@@ -470,17 +470,45 @@ void TestKit::hoveredSnackBarStays() {
 }
 
 // The wheel over the side margins of a page held to a width scrolls the page's view as over
-// the view itself, a notch at a time, and never past its ends.
+// the view itself, a notch at a time, and never past its ends: a view in the page, or the view
+// the page itself lies in (the editor's).
 void TestKit::wheelOverTheMarginsScrolls_data() {
   QTest::addColumn<qreal>("x");
-  QTest::newRow("over the column") << 200.0;
-  QTest::newRow("left margin") << 20.0;
-  QTest::newRow("right margin") << 380.0;
+  QTest::addColumn<bool>("inView");  // the held page inside the view (the editor) or the view in it
+  QTest::newRow("over the column") << 200.0 << false;
+  QTest::newRow("left margin") << 20.0 << false;
+  QTest::newRow("right margin") << 380.0 << false;
+  QTest::newRow("page in its view, over the column") << 200.0 << true;
+  QTest::newRow("page in its view, left margin") << 20.0 << true;
 }
 void TestKit::wheelOverTheMarginsScrolls() {
   QFETCH(qreal, x);
+  QFETCH(bool, inView);
   QmlPageHarness harness;
-  auto root = harness.loadText(R"(
+  auto root = harness.loadText(inView ? R"(
+import QtQuick
+import Savorlark
+Flickable {
+    objectName: "marginList"
+    width: 400
+    height: 500
+    contentHeight: 4000
+    boundsBehavior: Flickable.StopAtBounds
+    DesktopLimitSizePager {
+        width: 400
+        height: 4000
+        maxWidth: 200
+        Column {
+            width: 200
+            Repeater {
+                model: 100
+                Rectangle { width: 200; height: 40; color: index % 2 ? "grey" : "white" }
+            }
+        }
+    }
+}
+)"
+                                       : R"(
 import QtQuick
 import Savorlark
 DesktopLimitSizePager {
@@ -499,7 +527,7 @@ DesktopLimitSizePager {
   auto* item = qobject_cast<QQuickItem*>(root.get());
   QVERIFY2(item, qPrintable(harness.problems().join(u'\n')));
   harness.settle();
-  auto* list = item->findChild<QQuickItem*>(u"marginList"_s);
+  auto* list = item->objectName() == u"marginList"_s ? item : item->findChild<QQuickItem*>(u"marginList"_s);
   QVERIFY(list);
   QQuickWindow* window = item->window();
   const QPointF at = item->mapToScene(QPointF(x, 250));

@@ -31,5 +31,8 @@ Q_SIGNALS:
   void changed();
 
 private:
-  using QObject::QObject;
+  // Not default-constructible from outside: the toolkit then makes its singleton through
+  // create (with an inherited public constructor it made one object per engine, which no
+  // reread reached, so the settings did not take effect until a restart).
+  TagLook() = default;
 };

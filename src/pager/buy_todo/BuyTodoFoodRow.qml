@@ -86,6 +86,9 @@ Item {
                     ToolButton {
                         id: openButton
                         objectName: "foodRowOpen"
+                        ToolTip.visible: hovered
+                        ToolTip.delay: 600
+                        ToolTip.text: root.group.isOpen === true ? qsTrId("收起") : qsTrId("展开")
                         anchors.fill: parent
                         visible: root.group.isMore === true
                         contentItem: AppSymbolIcon {
@@ -193,6 +196,9 @@ Item {
             ToolButton {
                 id: moreButton
                 objectName: "foodCellMore"
+                ToolTip.visible: hovered
+                ToolTip.delay: 600
+                ToolTip.text: qsTrId("更多")
                 visible: !root.selectMode
                 Layout.preferredWidth: 32
                 opacity: root.done ? 0.5 : 1

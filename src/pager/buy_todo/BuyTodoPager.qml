@@ -47,11 +47,17 @@ Page {
             visible: !logic.openedInEdit && !logic.hasError
             ToolButton {
                 objectName: "buyTodoAdd"
+                ToolTip.visible: hovered
+                ToolTip.delay: 600
+                ToolTip.text: qsTrId("添加")
                 onClicked: logic.add()
                 contentItem: AppSymbolIcon { symbol: 0xE145; color: Theme.colors.onSurface }
             }
             ToolButton {
                 objectName: "buyTodoEdit"
+                ToolTip.visible: hovered
+                ToolTip.delay: 600
+                ToolTip.text: logic.isEdit ? qsTrId("完成") : qsTrId("编辑")
                 onClicked: logic.toggleEdit()
                 contentItem: AppSymbolIcon { symbol: logic.isEdit ? 0xE876 : 0xF097; color: Theme.colors.onSurface }
             }
@@ -162,6 +168,9 @@ Page {
             anchors.rightMargin: 8
             ToolButton {
                 objectName: "buyTodoClearAll"
+                ToolTip.visible: hovered
+                ToolTip.delay: 600
+                ToolTip.text: qsTrId("清理全部")
                 enabled: !logic.isListEmpty
                 opacity: logic.isListEmpty ? 0.5 : 1
                 onClicked: logic.clearAll()
@@ -169,6 +178,9 @@ Page {
             }
             ToolButton {
                 objectName: "buyTodoClearDone"
+                ToolTip.visible: hovered
+                ToolTip.delay: 600
+                ToolTip.text: qsTrId("清理已购买")
                 enabled: logic.isExistDone
                 onClicked: logic.clearDone()
                 contentItem: AppSymbolIcon { symbol: 0xE872; color: Theme.colors.onSurface; opacity: parent.enabled ? 1 : 0.38 }
@@ -176,6 +188,9 @@ Page {
             Item { Layout.fillWidth: true }
             ToolButton {
                 objectName: "buyTodoShare"
+                ToolTip.visible: hovered
+                ToolTip.delay: 600
+                ToolTip.text: qsTrId("分享")
                 onClicked: logic.share()
                 contentItem: AppSymbolIcon { symbol: 0xE80D; color: Theme.colors.onSurface }
             }

@@ -117,6 +117,9 @@ Page {
                 trailing: Component {
                     ToolButton {
                         objectName: "cbRecipeOpen"
+                        ToolTip.visible: hovered
+                        ToolTip.delay: 600
+                        ToolTip.text: qsTrId("打开")
                         implicitWidth: 48
                         implicitHeight: 48
                         Accessible.name: row.recipeRow.recipeNameShow

@@ -42,7 +42,7 @@ Rectangle {
             Layout.alignment: Qt.AlignCenter
             ToolTip.visible: hovered
             ToolTip.delay: 600
-            ToolTip.text: qsTrId("返回")
+            ToolTip.text: qsTrId("返回") + "  " + DesktopKeys.text(StandardKey.Back, "Alt+Left")
             contentItem: AppSymbolIcon { symbol: 0xE5C4; size: root.iconSize; color: Theme.colors.onSurface }
             onClicked: root.logic.exitOnClick()
         }

@@ -22,6 +22,9 @@ Page {
         // No page bar here; on the desktop the page still needs a visible way back.
         ToolButton {
             objectName: "textFieldBack"
+            ToolTip.visible: hovered
+            ToolTip.delay: 600
+            ToolTip.text: qsTrId("返回")
             Layout.leftMargin: -8
             Accessible.name: qsTrId("返回")
             contentItem: Item {

@@ -131,7 +131,7 @@ Page {
         contentItem: AppSymbolIcon { symbol: 0xE5C4; color: Theme.colors.onSurface }
         ToolTip.visible: hovered
         ToolTip.delay: 600
-        ToolTip.text: qsTrId("返回")
+        ToolTip.text: qsTrId("返回") + "  " + DesktopKeys.text(StandardKey.Back, "Alt+Left")
         onClicked: page.close()
     }
     Flickable {

@@ -215,6 +215,9 @@ Page {
 
     ToolButton {
         objectName: "galleryBack"
+        ToolTip.visible: hovered
+        ToolTip.delay: 600
+        ToolTip.text: qsTrId("返回") + "  " + DesktopKeys.text(StandardKey.Back, "Alt+Left")
         x: 16
         y: 16
         implicitWidth: 48
@@ -226,6 +229,9 @@ Page {
 
     RoundButton {
         objectName: "galleryShare"
+        ToolTip.visible: hovered
+        ToolTip.delay: 600
+        ToolTip.text: qsTrId("分享")
         anchors.right: parent.right
         anchors.bottom: parent.bottom
         anchors.margins: 16

@@ -26,6 +26,9 @@ HomeSliverCard {
         title: qsTrId("修改主题")
         trailing: ToolButton {
             objectName: "closeTheme"
+            ToolTip.visible: hovered
+            ToolTip.delay: 600
+            ToolTip.text: qsTrId("关闭")
             contentItem: AppSymbolIcon { symbol: 0xE5CD; size: 24 * Theme.textScale }
             onClicked: root.closeRequested()
         }

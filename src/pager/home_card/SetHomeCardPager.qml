@@ -75,6 +75,9 @@ Page {
                     spacing: 8
                     ToolButton {
                         objectName: "visibility" + itemIndex
+                        ToolTip.visible: hovered
+                        ToolTip.delay: 600
+                        ToolTip.text: cardRow.card && cardRow.card.isShow ? qsTrId("隐藏卡片") : qsTrId("显示卡片")
                         contentItem: AppSymbolIcon {
                             symbol: cardRow.card && cardRow.card.isShow ? 0xE8F4 : 0xE8F5
                             size: 24
@@ -103,6 +106,9 @@ Page {
                     }
                     ToolButton {
                         objectName: "settings" + itemIndex
+                        ToolTip.visible: hovered
+                        ToolTip.delay: 600
+                        ToolTip.text: qsTrId("设置")
                         visible: cardRow.card ? cardRow.card.hasSettings : false
                         contentItem: AppSymbolIcon { symbol: 0xE8B8; size: 24 * Theme.textScale }
                         onClicked: page.openSettings(cardRow.card.type)

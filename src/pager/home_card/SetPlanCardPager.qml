@@ -108,6 +108,9 @@ Page {
         }
         ToolButton {
             objectName: "closePicker"
+            ToolTip.visible: hovered
+            ToolTip.delay: 600
+            ToolTip.text: qsTrId("关闭")
             anchors.top: parent.top
             anchors.right: parent.right
             contentItem: AppSymbolIcon { symbol: 0xE5CD; size: 24 }

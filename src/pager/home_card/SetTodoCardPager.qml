@@ -41,6 +41,9 @@ Page {
                 }
                 ToolButton {
                     objectName: "styleHelp"
+                    ToolTip.visible: hovered
+                    ToolTip.delay: 600
+                    ToolTip.text: qsTrId("使用说明")
                     contentItem: AppSymbolIcon { symbol: 0xE887; size: Theme.icon.size18 }
                     onClicked: logic.openGuide()
                 }

@@ -82,6 +82,9 @@ Page {
                     onClicked: page.openRecipe(item.uid)
                     trailing: ToolButton {
                         objectName: "unstar"
+                        ToolTip.visible: hovered
+                        ToolTip.delay: 600
+                        ToolTip.text: qsTrId("移除星标")
                         contentItem: AppSymbolIcon { symbol: 0xE5CD; size: 24 * Theme.textScale }
                         onClicked: list.unstarKeepingPlace(item.uid)
                     }

@@ -30,6 +30,9 @@ Page {
         onBack: Navigator.back()
         trailing: ToolButton {
             objectName: "groupPageAdd"
+            ToolTip.visible: hovered
+            ToolTip.delay: 600
+            ToolTip.text: qsTrId("添加")
             onClicked: flows.showAddInventoryGroupPop()
             contentItem: AppSymbolIcon { symbol: 0xE145; color: Theme.colors.onSurface }
         }
@@ -63,6 +66,9 @@ Page {
                     spacing: 8
                     ToolButton {
                         objectName: "groupDelete"
+                        ToolTip.visible: hovered
+                        ToolTip.delay: 600
+                        ToolTip.text: qsTrId("删除")
                         onClicked: flows.delGroupDialog(modelData)
                         contentItem: AppSymbolIcon { symbol: 0xE872; color: Theme.colors.error }
                     }
@@ -76,6 +82,9 @@ Page {
                     }
                     ToolButton {
                         objectName: "groupRename"
+                        ToolTip.visible: hovered
+                        ToolTip.delay: 600
+                        ToolTip.text: qsTrId("重命名")
                         onClicked: flows.editGroupDialog(modelData)
                         contentItem: AppSymbolIcon { symbol: 0xF097 }
                     }

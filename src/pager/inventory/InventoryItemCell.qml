@@ -94,6 +94,9 @@ Item {
                 visible: active
                 sourceComponent: ToolButton {
                     objectName: "inventoryItemMore"
+                    ToolTip.visible: hovered
+                    ToolTip.delay: 600
+                    ToolTip.text: qsTrId("更多")
                     onClicked: root.menuRequested(mapToItem(null, width / 2, height / 2))
                     contentItem: AppSymbolIcon { symbol: 0xE5D4 }
                 }

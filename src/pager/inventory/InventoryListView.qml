@@ -115,6 +115,9 @@ ListView {
                     id: addButton
                     ToolButton {
                         objectName: "inventoryHeadAdd"
+                        ToolTip.visible: hovered
+                        ToolTip.delay: 600
+                        ToolTip.text: qsTrId("添加")
                         onClicked: list.flows.showAddInventoryPop(true, row.groupName, null, null)
                         contentItem: AppSymbolIcon { symbol: 0xE145 }
                     }
@@ -123,6 +126,9 @@ ListView {
                     id: shopButton
                     ToolButton {
                         objectName: "inventoryHeadShop"
+                        ToolTip.visible: hovered
+                        ToolTip.delay: 600
+                        ToolTip.text: qsTrId("加入采购")
                         // The used-up items back onto the shopping list.
                         onClicked: list.flows.showAddInventoryToTodo()
                         contentItem: AppSymbolIcon { symbol: 0xE5E1 }
@@ -132,6 +138,9 @@ ListView {
                     id: knifeButton
                     ToolButton {
                         objectName: "inventoryHeadKnife"
+                        ToolTip.visible: hovered
+                        ToolTip.delay: 600
+                        ToolTip.text: qsTrId("临期")
                         onClicked: list.flows.expiringSearch()
                         contentItem: MyImageWidget {
                             info: ImageInfos.svg("assets/knife.svg", 20, 20, Theme.colors.onSurfaceVariant)

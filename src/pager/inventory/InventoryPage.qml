@@ -74,6 +74,9 @@ Page {
                 spacing: 4
                 ToolButton {
                     objectName: "inventoryBack"
+                    ToolTip.visible: hovered
+                    ToolTip.delay: 600
+                    ToolTip.text: qsTrId("返回") + "  " + DesktopKeys.text(StandardKey.Back, "Alt+Left")
                     visible: page.pageType === 1 || page.pageType === 2
                     onClicked: Navigator.back()
                     contentItem: AppSymbolIcon { symbol: 0xE5C4; color: Theme.colors.onSurface }
@@ -87,6 +90,9 @@ Page {
                     rightPadding: page.suffixShown ? 40 : 12
                     ToolButton {
                         objectName: "inventorySearchClear"
+                        ToolTip.visible: hovered
+                        ToolTip.delay: 600
+                        ToolTip.text: qsTrId("清除")
                         visible: page.suffixShown
                         anchors.right: parent.right
                         anchors.verticalCenter: parent.verticalCenter
@@ -100,11 +106,17 @@ Page {
                 ToolButton {
                     id: moreButton
                     objectName: "inventoryMore"
+                    ToolTip.visible: hovered
+                    ToolTip.delay: 600
+                    ToolTip.text: qsTrId("更多")
                     onClicked: page.openMenu(moreButton)
                     contentItem: AppSymbolIcon { symbol: 0xE5D4; color: Theme.colors.onSurface }
                 }
                 ToolButton {
                     objectName: "inventoryEdit"
+                    ToolTip.visible: hovered
+                    ToolTip.delay: 600
+                    ToolTip.text: logic.edit ? qsTrId("完成") : qsTrId("编辑")
                     visible: page.pageType === 0
                     onClicked: logic.onEditClick()
                     contentItem: AppSymbolIcon { symbol: logic.edit ? 0xE876 : 0xF097; color: Theme.colors.onSurface }
@@ -179,6 +191,9 @@ Page {
     // The floating button of the use.
     RoundButton {
         objectName: "inventoryAdd"
+        ToolTip.visible: hovered
+        ToolTip.delay: 600
+        ToolTip.text: qsTrId("添加")
         visible: page.pageType === 0 && !logic.edit && !logic.listIsNull && !page.suffixShown
         anchors.right: parent.right
         anchors.bottom: parent.bottom
@@ -218,6 +233,9 @@ Page {
     }
     RoundButton {
         objectName: "inventoryPlanDone"
+        ToolTip.visible: hovered
+        ToolTip.delay: 600
+        ToolTip.text: qsTrId("完成")
         visible: page.pageType === 2
         anchors.right: parent.right
         anchors.bottom: parent.bottom

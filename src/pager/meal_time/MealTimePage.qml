@@ -42,6 +42,9 @@ Page {
         onBack: Navigator.back()
         trailing: ToolButton {
             objectName: "mealTimeAdd"
+            ToolTip.visible: hovered
+            ToolTip.delay: 600
+            ToolTip.text: qsTrId("添加")
             onClicked: page.showAdd()
             contentItem: AppSymbolIcon { symbol: 0xE145; color: Theme.colors.onSurface }
         }
@@ -75,6 +78,9 @@ Page {
                 spacing: 4
                 ToolButton {
                     objectName: "mealTimeDelete"
+                    ToolTip.visible: hovered
+                    ToolTip.delay: 600
+                    ToolTip.text: qsTrId("删除")
                     enabled: logic.canDelete
                     onClicked: logic.askDelete(row.position)
                     contentItem: AppSymbolIcon {
@@ -94,6 +100,9 @@ Page {
                 }
                 ToolButton {
                     objectName: "mealTimeEdit"
+                    ToolTip.visible: hovered
+                    ToolTip.delay: 600
+                    ToolTip.text: qsTrId("重命名")
                     onClicked: page.showRename(row.name)
                     contentItem: AppSymbolIcon { symbol: 0xF097; color: Theme.colors.onSurfaceVariant }
                 }

@@ -41,6 +41,9 @@ Page {
         onBack: Navigator.back()
         trailing: ToolButton {
                 objectName: "planEditToggle"
+                ToolTip.visible: hovered
+                ToolTip.delay: 600
+                ToolTip.text: logic.editMode ? qsTrId("完成") : qsTrId("编辑")
                 visible: !logic.openedInEdit && logic.loadState === 1 && !logic.noPlan
                 onClicked: logic.toggleEdit()
                 contentItem: AppSymbolIcon {

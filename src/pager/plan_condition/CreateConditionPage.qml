@@ -192,6 +192,9 @@ Page {
                     Text { Layout.fillWidth: true; text: qsTrId("从以下匹配规则中选择菜谱"); textFormat: Text.PlainText; color: Theme.colors.onSurface; font.pixelSize: Theme.text.titleMedium }
                     ToolButton {
                         objectName: "matchModeButton"
+                        ToolTip.visible: hovered
+                        ToolTip.delay: 600
+                        ToolTip.text: qsTrId("匹配方式")
                         visible: logic.showMatchMode
                         onClicked: page.chooseCombine()
                         contentItem: Image {

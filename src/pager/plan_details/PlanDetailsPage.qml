@@ -130,11 +130,17 @@ Page {
 
     component BackButton: ToolButton {
         objectName: "planDetailsBack"
+        ToolTip.visible: hovered
+        ToolTip.delay: 600
+        ToolTip.text: qsTrId("返回") + "  " + DesktopKeys.text(StandardKey.Back, "Alt+Left")
         onClicked: Navigator.back()
         contentItem: AppSymbolIcon { symbol: 0xE5C4; color: Theme.colors.onSurface }
     }
     component MoreButton: ToolButton {
         objectName: "planDetailsMoreButton"
+        ToolTip.visible: hovered
+        ToolTip.delay: 600
+        ToolTip.text: qsTrId("更多")
         // An empty 48 gap while the page shown has no stored recipe.
         opacity: logic.currentRecipeId.length > 0 ? 1 : 0
         enabled: logic.currentRecipeId.length > 0 && page.shownDetails !== null
@@ -162,6 +168,9 @@ Page {
         }
         ToolButton {
             objectName: "planDetailsSwitch"
+            ToolTip.visible: hovered
+            ToolTip.delay: 600
+            ToolTip.text: qsTrId("选择日期")
             onClicked: page.openSwitch()
             contentItem: AppSymbolIcon { symbol: 0xE5DB; color: Theme.colors.primary }
         }

@@ -282,12 +282,21 @@ Page {
                             model: tabPage.rows
                             reuseItems: true
                             onMovementStarted: logic.onResultScrolled()
-                            // One Tab stop: the arrows move the current row, Enter opens it.
+                            // One Tab stop: the arrows move the current row, Enter opens it and
+                            // the Menu key asks for its menu (the rows' menu buttons take no Tab).
                             activeFocusOnTab: true
                             keyNavigationEnabled: true
                             currentIndex: -1
                             highlightMoveDuration: 0
-                            Keys.onPressed: (event) => resultKeys.handle(event)
+                            Keys.onPressed: (event) => {
+                                const row = resultList.currentItem
+                                if (row && DesktopKeys.asksMenu(event.key, event.modifiers)) {
+                                    recipeMenu.showRow(row.info, row.mapToItem(null, row.width - 24, row.height / 2))
+                                    event.accepted = true
+                                    return
+                                }
+                                resultKeys.handle(event)
+                            }
                             highlight: FocusRing { target: resultList; radius: 4 }
                             DesktopListKeys {
                                 id: resultKeys
@@ -316,8 +325,10 @@ Page {
                                     onLongClicked: (pos) => recipeMenu.showRow(resultRow.info, pos)
                                     trailing: Component {
                                         ToolButton {
+                                            objectName: "resultMore"
                                             width: 48
                                             height: 48
+                                            focusPolicy: Qt.NoFocus
                                             onPressed: recipeMenu.showRow(resultRow.info, mapToItem(null, width / 2, height / 2))
                                             ToolTip.visible: hovered
                                             ToolTip.delay: 600

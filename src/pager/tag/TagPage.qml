@@ -63,6 +63,9 @@ Page {
         trailing: Row {
             ToolButton {
                 objectName: "tagPageAdd"
+                ToolTip.visible: hovered
+                ToolTip.delay: 600
+                ToolTip.text: qsTrId("添加")
                 visible: logic.currentTab === 0 ? logic.mode === TagLogic.Common
                                                 : recipeList.contentType === TagRecipeListLogic.Tag
                 onClicked: logic.currentTab === 0 ? tagMenu.onAddTagClick() : page.openAddRecipes()
@@ -70,12 +73,18 @@ Page {
             }
             ToolButton {
                 objectName: "tagPageDone"
+                ToolTip.visible: hovered
+                ToolTip.delay: 600
+                ToolTip.text: qsTrId("完成")
                 visible: logic.currentTab === 0 && logic.mode !== TagLogic.Common
                 onClicked: logic.onEditClick()
                 contentItem: AppSymbolIcon { symbol: 0xE5CA; size: 24 * Theme.textScale; color: Theme.colors.onSurface }
             }
             ToolButton {
                 objectName: "tagPageMore"
+                ToolTip.visible: hovered
+                ToolTip.delay: 600
+                ToolTip.text: qsTrId("更多")
                 visible: logic.currentTab === 0
                 onClicked: moreMenu.popup()
                 contentItem: AppSymbolIcon { symbol: 0xE5D4; size: 24 * Theme.textScale; color: Theme.colors.onSurface }

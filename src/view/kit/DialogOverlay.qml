@@ -63,14 +63,18 @@ Item {
         }
     }
 
-    // The keyboard's ring for a button that draws none of its own (the toolkit's buttons show
-    // the keyboard only as a faint shade): it follows the button wherever it moves.
+    // The keyboard's ring for a button, choice box or slider that draws none of its own (the
+    // toolkit's controls show the keyboard only as a faint shade): it follows the control
+    // wherever it moves.
     Rectangle {
         id: buttonRing
         objectName: "buttonFocusRing"
         readonly property Item target: overlay.Window.activeFocusItem
-        readonly property bool shown: target !== null && target.visualFocus === true
-                                      && target instanceof T.AbstractButton && !hasOwnRing(target)
+        // Only on a control in sight: a page hidden under a click on another tab keeps the
+        // keyboard on its button.
+        readonly property bool shown: target !== null && target.visualFocus === true && target.visible
+                                      && (target instanceof T.AbstractButton || target instanceof T.ComboBox
+                                          || target instanceof T.Slider) && !hasOwnRing(target)
         function hasOwnRing(item) {
             for (let i = 0; i < item.children.length; ++i)
                 if (item.children[i].objectName === "focusRing")

@@ -189,6 +189,9 @@ Item {
             visible: logic.remarkShown
             ToolButton {
                 objectName: "remarkHide"
+                ToolTip.visible: hovered
+                ToolTip.delay: 600
+                ToolTip.text: qsTrId("关闭")
                 onClicked: logic.remarkShown = false
                 contentItem: AppSymbolIcon { symbol: 0xE5CD }
             }
@@ -223,6 +226,9 @@ Item {
             }
             ToolButton {
                 objectName: "addRemarkButton"
+                ToolTip.visible: hovered
+                ToolTip.delay: 600
+                ToolTip.text: qsTrId("添加备注")
                 visible: !logic.remarkShown
                 onClicked: {
                     logic.remarkShown = true

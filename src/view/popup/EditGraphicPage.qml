@@ -135,6 +135,9 @@ Page {
 
                 Button {
                     objectName: "addPicture"
+                    ToolTip.visible: hovered
+                    ToolTip.delay: 600
+                    ToolTip.text: qsTrId("插入图片")
                     visible: cell.isAdd
                     anchors.fill: parent
                     palette.button: Theme.styles.foodGroupColor

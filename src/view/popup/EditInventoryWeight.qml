@@ -50,6 +50,9 @@ Item {
             }
             ToolButton {
                 objectName: "weightEdit"
+                ToolTip.visible: hovered
+                ToolTip.delay: 600
+                ToolTip.text: qsTrId("编辑")
                 onClicked: if (root.flows) root.flows.showAddInventoryPop(false, "", root.item, function() { logic.afterEdit() })
                 contentItem: AppSymbolIcon { symbol: 0xF097 }
             }

@@ -53,6 +53,9 @@ Item {
         // The edit mark of a chosen custom value.
         ToolButton {
             objectName: "customEdit"
+            ToolTip.visible: hovered
+            ToolTip.delay: 600
+            ToolTip.text: qsTrId("编辑")
             visible: chips.model.length > 0 && chips.model[chips.model.length - 1].selected
             height: 32
             onClicked: chips.editTapped()
@@ -104,6 +107,9 @@ Item {
             RowLayout {
                 Layout.fillWidth: true
                 ToolButton {
+                    ToolTip.visible: hovered
+                    ToolTip.delay: 600
+                    ToolTip.text: qsTrId("上个月")
                     onClicked: month.shown = new Date(month.shown.getFullYear(), month.shown.getMonth() - 1, 1)
                     contentItem: AppSymbolIcon { symbol: 0xE5C4 }
                 }
@@ -114,6 +120,9 @@ Item {
                     color: Theme.colors.onSurface
                 }
                 ToolButton {
+                    ToolTip.visible: hovered
+                    ToolTip.delay: 600
+                    ToolTip.text: qsTrId("下个月")
                     onClicked: month.shown = new Date(month.shown.getFullYear(), month.shown.getMonth() + 1, 1)
                     contentItem: AppSymbolIcon { symbol: 0xE5E1 }
                 }

@@ -22,13 +22,21 @@ Item {
         }
         return null
     }
+    // Or, for a page that lies in its view itself (the editor), the view around it: the handler
+    // takes the wheel over the whole page, and no item behind it would see it.
+    function enclosingView() {
+        for (let p = root.parent; p; p = p.parent)
+            if (p instanceof Flickable && p.interactive && p.contentHeight > p.height)
+                return p
+        return null
+    }
     // Only where no item of the content takes the wheel first: over the margins.
     WheelHandler {
         objectName: "marginWheel"
         target: null
         acceptedDevices: PointerDevice.Mouse | PointerDevice.TouchPad
         onWheel: function(event) {
-            const view = root.scrollView(box)
+            const view = root.scrollView(box) || root.enclosingView()
             if (!view) {
                 event.accepted = false
                 return

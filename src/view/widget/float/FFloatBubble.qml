@@ -61,11 +61,22 @@ Popup {
         state.viewCreated()
         grow.start()
     }
+    // The keyboard goes back where it was when the bubble closes (the toolkit hands it to the
+    // window instead), so a menu asked for with the keyboard leaves the user in their place.
+    property Item focusBefore: null
     onAboutToShow: {
+        focusBefore = parent ? parent.Window.activeFocusItem : null
         state.renew()
         state.show()
     }
-    onClosed: state.viewGone()
+    onClosed: {
+        state.viewGone()
+        const back = focusBefore
+        focusBefore = null
+        if (back && back.visible && back.enabled && (!parent || parent.Window.activeFocusItem === null
+                                                     || parent.Window.activeFocusItem === parent.Window.contentItem))
+            back.forceActiveFocus()
+    }
 
     NumberAnimation {
         id: grow

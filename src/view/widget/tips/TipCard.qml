@@ -41,6 +41,9 @@ Item {
     }
     ToolButton {
         objectName: "tipClose"
+        ToolTip.visible: hovered
+        ToolTip.delay: 600
+        ToolTip.text: qsTrId("关闭")
         anchors.right: parent.right
         y: 16
         padding: 4
