@@ -51,6 +51,17 @@ Page {
             }
     }
 
+    // The meal times' font, measured for their column on each card.
+    Label {
+        id: mealFont
+        visible: false
+        font.pixelSize: Theme.text.labelLarge
+    }
+    FontMetrics {
+        id: mealMetrics
+        font: mealFont.font
+    }
+
     // The plan entry menu of a recipe in home mode.
     RecipeContextMenu {
         id: entryMenu
@@ -124,6 +135,15 @@ Page {
                 // Texts on the card's own colour: today and later sit on the primary container.
                 readonly property color textColor: history ? Theme.colors.onSurface : Theme.colors.onPrimaryContainer
                 readonly property color mutedTextColor: history ? Theme.colors.onSurfaceVariant : Theme.colors.onPrimaryContainer
+                // The meal times' column: as wide as the card's widest name ("Frühstück" whole at
+                // any text size), at most a third of the card; a longer name wraps.
+                readonly property real mealWidth: {
+                    let widest = 56
+                    for (const e of (entries || []))
+                        if (e.kind !== "note")
+                            widest = Math.max(widest, Math.ceil(mealMetrics.advanceWidth(e.mealTimeName ?? "")) + 1)
+                    return Math.min(widest, Math.max(56, (cardBack.width - 24) / 3))
+                }
 
                 Rectangle {
                     id: cardBack
@@ -185,9 +205,11 @@ Page {
                                         Label {
                                             Layout.alignment: Qt.AlignTop
                                             Layout.topMargin: logic.editMode ? 12 : 2
-                                            Layout.preferredWidth: 56
+                                            Layout.preferredWidth: card.mealWidth
                                             text: entry.modelData.mealTimeName ?? ""
                                             textFormat: Text.PlainText
+                                            wrapMode: Text.Wrap
+                                            maximumLineCount: 3
                                             elide: Text.ElideRight
                                             font.pixelSize: Theme.text.labelLarge
                                             color: Theme.colors.primary
