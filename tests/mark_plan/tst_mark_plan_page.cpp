@@ -150,6 +150,41 @@ private Q_SLOTS:
     SL_VERIFY_NO_QML_PROBLEMS(*harness);
   }
 
+  // A language chosen while the tab was closed: the session's calendar made its captions in
+  // the old one, and the tab opened afterwards shows them in the new one.
+  void languageChosenWhileTheTabWasClosed() {
+    auto harness = std::make_unique<QmlPageHarness>();
+    auto world = std::make_unique<CardWorld>();
+    world->addRecipes(1, u"菜谱"_s);
+    world->h->mealTimes.addDefMealTime();
+    world->h->loadAll();
+    harness->provide<SessionParts>(std::make_shared<WorldSession>(*world));
+    const auto captions = [&](QQuickItem* item) {
+      QStringList out;
+      QList<QQuickItem*> stack{item};
+      while (!stack.isEmpty()) {
+        QQuickItem* i = stack.takeLast();
+        if (i->objectName() == u"dateText"_s && i->isVisible()) out << i->property("text").toString();
+        stack << i->childItems();
+      }
+      return out.join(u' ');
+    };
+    auto page = harness->load(u"pager/mark_plan/MarkPlanPage.qml"_s);
+    QVERIFY2(page, qPrintable(harness->problems().join(u'\n')));
+    QVERIFY(captions(qobject_cast<QQuickItem*>(page.get())).contains(u"(明)"_s));
+    page.reset();
+    harness->settle();
+    harness->env().services().translation->install(u"de_DE"_s);
+    page = harness->load(u"pager/mark_plan/MarkPlanPage.qml"_s);
+    QVERIFY2(page, qPrintable(harness->problems().join(u'\n')));
+    const QString shown = captions(qobject_cast<QQuickItem*>(page.get()));
+    harness->env().services().translation->install(u"zh_CN"_s);
+    QVERIFY2(shown.contains(u"(Morgen)"_s), qPrintable(shown));
+    page.reset();
+    harness->settle();
+    SL_VERIFY_NO_QML_PROBLEMS(*harness);
+  }
+
   // Every text of the tab fits or wraps in German (the longest words) and Japanese, at 720
   // and 1280 wide and at the default and the largest text size: nothing is cut to
   // "PICK A D…" or "12/28(Tomo…".
