@@ -21,6 +21,7 @@
 #include <QQmlContext>
 #include <QQmlExpression>
 #include <QQuickItem>
+#include <QQuickStyle>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -73,6 +74,9 @@ class TestPlanAddDatePop : public QObject {
   Q_OBJECT
 
 private Q_SLOTS:
+  // The program's style: what its buttons draw depends on it.
+  void initTestCase() { QQuickStyle::setStyle(u"Material"_s); }
+
   void openingDay_data() {
     QTest::addColumn<int>("userDaysAgo");  // -1: never
     QTest::addColumn<bool>("saved");
@@ -428,6 +432,48 @@ private Q_SLOTS:
     reload.evaluate();
     SL_VERIFY_NO_QML_PROBLEMS(harness);
   }
+  // The confirming button reads in both schemes: its text stands out from its fill as on the
+  // scheme's other filled buttons (the style's own highlight wrote white on the dark scheme's
+  // light green, 1.7 to 1; the light scheme's white on orange is its sign-in button's).
+  void confirmButtonReadsInBothSchemes_data() {
+    QTest::addColumn<int>("scheme");
+    QTest::addColumn<double>("least");
+    QTest::newRow("light") << int(AppThemeMode::light) << 2.0;
+    QTest::newRow("dark") << int(AppThemeMode::dark) << 4.5;
+  }
+  void confirmButtonReadsInBothSchemes() {
+    QFETCH(int, scheme);
+    QFETCH(double, least);
+    QmlPageHarness harness;
+    CardWorld world;
+    world.h->mealTimes.addDefMealTime();
+    world.h->loadAll();
+    harness.env().services().kvData->setCustomAppearance(AppThemeMode(scheme));
+    harness.env().services().refreshHub->refresh(u"ThemeControllerTag"_s);
+    Memory memory;
+    PlanAddDatePopLogic logic(&world.h->plans, &world.h->mealTimes, {PlanModifyActivity::add, u"Suppe"_s},
+                              memory.hooks());
+    // The dialog made inside the program's look, as in its window.
+    auto look = harness.loadText(text_fit::kProgramLook + R"(
+        Loader { id: shown; objectName: "shown" }
+        Component.onCompleted: shown.setSource(page, { logic: pageLogic })
+        property url page
+        property var pageLogic
+    })",
+                                 {{u"page"_s, QmlPageHarness::moduleUrl(u"pager/plan_popup/PlanAddDateMonthPop.qml"_s)},
+                                  {u"pageLogic"_s, QVariant::fromValue<QObject*>(&logic)}});
+    auto* root = qobject_cast<QQuickItem*>(look.get());
+    QVERIFY2(root, qPrintable(harness.problems().join(u'\n')));
+    harness.settle();
+    auto* button = QmlPageHarness::findItem(root, u"actionButton"_s);
+    QVERIFY(button);
+    const double ratio = text_fit::contrast(button);
+    harness.env().services().kvData->setCustomAppearance(AppThemeMode::system);
+    QVERIFY2(ratio >= least, qPrintable(u"contrast %1 to 1"_s.arg(ratio)));
+    look.reset();
+    SL_VERIFY_NO_QML_PROBLEMS(harness);
+  }
+
   // Every text of the dialog fits or wraps, in adding (with the note choice) and in moving, in
   // German, Japanese and English, at 720 (the sheet) and 1280 (the dialog) and at the default
   // and the largest text size.

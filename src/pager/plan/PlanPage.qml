@@ -366,35 +366,41 @@ Page {
             Layout.alignment: Qt.AlignHCenter
             Layout.margins: 8
             visible: logic.editMode
-            Button {
+            BarButton {
                 objectName: "planDelete"
-                Layout.fillWidth: true
-                Layout.preferredWidth: 2
-                flat: true
-                enabled: logic.selectedCount > 0
                 text: qsTrId("删除") + "(" + logic.selectedCount + ")"
                 // The delete style.
                 Material.foreground: Theme.colors.error
                 onClicked: logic.deleteSelected()
             }
-            Button {
+            BarButton {
                 objectName: "planMove"
-                Layout.fillWidth: true
-                Layout.preferredWidth: 2
-                flat: true
-                enabled: logic.selectedCount > 0
                 text: qsTrId("移动到...")
                 onClicked: logic.openMove()
             }
-            Button {
+            BarButton {
                 objectName: "planShift"
-                Layout.fillWidth: true
-                Layout.preferredWidth: 3
-                flat: true
-                enabled: logic.selectedCount > 0
                 text: qsTrId("延迟/提前")
                 onClicked: logic.openShift()
             }
+        }
+    }
+
+    // A button of the edit bar: the bar's width is shared by the texts' widths, and a text
+    // that has no room on one line ("Verschieben nach …" at the largest size) takes a second.
+    component BarButton: Button {
+        id: barButton
+        Layout.fillWidth: true
+        Layout.preferredWidth: implicitWidth
+        flat: true
+        enabled: logic.selectedCount > 0
+        contentItem: Label {
+            text: barButton.text
+            font: barButton.font
+            wrapMode: Text.Wrap
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+            color: barButton.enabled ? barButton.Material.foreground : barButton.Material.hintTextColor
         }
     }
 }

@@ -6,10 +6,14 @@
 #include "base/service/refresh_hub.h"
 #include "data/settings/kv_data.h"
 
+#include <QColor>
 #include <QFont>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
+
+#include <algorithm>
+#include <cmath>
 
 // Whether a page's texts can be read whole, in a language, a text size and a colour scheme.
 namespace text_fit {
@@ -91,6 +95,43 @@ inline QStringList cutTexts(QQuickItem* root) {
     }
   }
   return cut;
+}
+
+// The opening of an item that feeds the theme into the Material style as the program's
+// window does (app/ui/Main.qml): a test closes it after its own content, and what is made
+// inside draws as in the program (the test selects the Material style before its first engine).
+inline const QByteArray kProgramLook = R"(
+import QtQuick
+import QtQuick.Controls.Material
+import Savorlark
+Item {
+    Material.theme: Theme.isDark ? Material.Dark : Material.Light
+    Material.primary: Theme.colors.primary
+    Material.accent: Theme.colors.primary
+    Material.background: Theme.colors.surface
+    Material.foreground: Theme.colors.onSurface
+)";
+
+// How far a control's text stands out from its fill: the WCAG contrast ratio (1 to 21) of the
+// text's colour (its content item's, else the first text's below it) to its background's.
+inline double contrast(QQuickItem* control) {
+  auto* content = control->property("contentItem").value<QQuickItem*>();
+  QColor ink = content ? content->property("color").value<QColor>() : QColor();
+  for (QList<QQuickItem*> stack{control}; !ink.isValid() && !stack.isEmpty();) {
+    QQuickItem* i = stack.takeFirst();
+    if (i->inherits("QQuickText")) ink = i->property("color").value<QColor>();
+    stack << i->childItems();
+  }
+  auto* background = control->property("background").value<QQuickItem*>();
+  const QColor fill = background ? background->property("color").value<QColor>() : QColor();
+  if (!ink.isValid() || !fill.isValid()) return 0;
+  const auto luminance = [](const QColor& c) {
+    const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+  };
+  const double a = luminance(ink) + 0.05;
+  const double b = luminance(fill) + 0.05;
+  return std::max(a, b) / std::min(a, b);
 }
 
 // The texts still cut once the page has come to rest: a row sliding in or a list resorting
