@@ -26,6 +26,7 @@
 #include "page_input.h"
 #include "qml_page_harness.h"
 #include "run_task.h"
+#include "text_fit.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -420,11 +421,21 @@ private Q_SLOTS:
     SL_VERIFY_NO_QML_PROBLEMS(*m_harness);
   }
 
-  // German's long words: the sign-in tabs do not run under the lock picture, and the
-  // settings' choice box is as wide as its longest choice.
-  void germanTextsFitTheirPlaces() {
-    AppTranslation german;
-    german.install(u"de_DE"_s);
+  // German's long words and Japanese: the sign-in tabs do not run under the lock picture, and
+  // the settings' choice box is as wide as its longest choice.
+  void longTextsFitTheirPlaces_data() {
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("choice");  // the duplicates box's first choice
+    QTest::addColumn<QString>("appearance");  // the title beside the theme box
+    QTest::newRow("German") << u"de_DE"_s << u"Bei gleichem Namen"_s << u"Darstellung"_s;
+    QTest::newRow("Japanese") << u"ja_JP"_s << u"名前一致"_s << u"外観"_s;
+  }
+  void longTextsFitTheirPlaces() {
+    QFETCH(QString, table);
+    QFETCH(QString, choice);
+    QFETCH(QString, appearance);
+    AppTranslation language;
+    language.install(table);
     HomeLoginLogic* login = openSignIn();
     QVERIFY(login);
     auto* page = qobject_cast<QQuickItem*>(currentPage());
@@ -443,7 +454,7 @@ private Q_SLOTS:
     QVERIFY(box);
     auto* text = box->property("contentItem").value<QQuickItem*>();
     QVERIFY(text);
-    QCOMPARE(text->property("text").toString(), u"Bei gleichem Namen"_s);
+    QCOMPARE(text->property("text").toString(), choice);
     QVERIFY2(text->property("contentWidth").toReal() <= text->width() + 0.5, "the choice is cut");
     // The row's long title beside it is shown whole, on two lines, in a window of the smallest
     // desktop width.
@@ -475,10 +486,66 @@ private Q_SLOTS:
     QVERIFY(row);
     int titleSize = 0;
     for (QQuickItem* t : row->findChildren<QQuickItem*>())
-      if (t->inherits("QQuickText") && t->property("text").toString() == u"Darstellung"_s)
+      if (t->inherits("QQuickText") && t->property("text").toString() == appearance)
         titleSize = t->property("font").value<QFont>().pixelSize();
     QCOMPARE(box->property("font").value<QFont>().pixelSize(), titleSize);
     settings->setProperty("systemTextScale", true);
+    SL_VERIFY_NO_QML_PROBLEMS(*m_harness);
+  }
+
+  // Every text of the account screens fits or wraps: the sign-in page's two tabs, the My tab,
+  // the account, bind, deletion, settings and about pages and the sign-out question, in
+  // German, Japanese and English, at 720 and 1280 wide and at the default and the largest
+  // text size.
+  void accountPagesTextsFit_data() { text_fit::addRows(); }
+  void accountPagesTextsFit() {
+    QFETCH(int, width);
+    text_fit::Conditions reading(*m_harness);
+    auto* root = qobject_cast<QQuickItem*>(m_window.get());
+    root->window()->resize(width, 800);
+    root->setSize({qreal(width), 800});
+    QStringList cut;
+    const auto check = [&](const QString& name) {
+      settlePages();
+      for (const QString& text : text_fit::cutOnceStill(root)) cut << name + u": "_s + text;
+      reading.shot(root, name);
+    };
+    HomeLoginLogic* login = openSignIn();
+    QVERIFY(login);
+    reading.apply();
+    for (const int tab : {0, 1}) {
+      login->selectTab(tab);
+      check(u"sign-in-%1"_s.arg(tab));
+    }
+    QVERIFY(runTask(login->touristSignIn()));
+    QTRY_COMPARE_WITH_TIMEOUT(currentPage()->objectName(), u"mainPager"_s, 10000);
+    QVERIFY(myTab());
+    check(u"my-tab"_s);
+    const QList<std::pair<QString, QVariantMap>> pages{
+        {u"pager/login/SetUserPage.qml"_s, {}},
+        {u"pager/login/PhoneLoginPager.qml"_s, {{u"purpose"_s, 0}}},
+        {u"pager/login/PhoneLoginPager.qml"_s, {{u"purpose"_s, 1}}},
+        {u"pager/login/CancellationAccountPager.qml"_s, {}},
+        {u"pager/my/SetPager.qml"_s, {}},
+        {u"pager/my/AboutPager.qml"_s, {}},
+    };
+    for (const auto& [path, properties] : pages) {
+      Navigator::instance()->openPage(AppPage::modulePage(path), properties);
+      const QString name = path.section(u'/', -1).section(u'.', 0, 0) + properties.value(u"purpose"_s).toString();
+      check(name);
+      if (path.endsWith(u"SetUserPage.qml"_s)) {
+        QVERIFY(press(shown(u"logoutButton"_s)));
+        QTRY_VERIFY(shown(u"checkboxDialogText"_s));
+        QVERIFY(page_input::waitPlaced(shown(u"checkboxDialog"_s)));
+        check(u"sign-out-question"_s);
+        QVERIFY(press(shown(u"checkboxDialogCancel"_s)));
+        QTRY_VERIFY(!shown(u"checkboxDialogText"_s));
+        QVERIFY(UserController::instance()->isLogin());
+      }
+      Navigator::instance()->back();
+      settlePages();
+    }
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u"\n"_s)));
     SL_VERIFY_NO_QML_PROBLEMS(*m_harness);
   }
 

@@ -7,6 +7,7 @@
 #include "navigator_window.h"
 #include "qml_page_harness.h"
 #include "refused_writes.h"
+#include "text_fit.h"
 
 #include "app/session/session_parts.h"
 #include "data/info/other_info.h"
@@ -160,6 +161,8 @@ private Q_SLOTS:
   void refusedTickKeepsTheList();
   void refusedAddKeepsTheSheet_data() { refusedTickKeepsTheList_data(); }
   void refusedAddKeepsTheSheet();
+  void textsFit_data();
+  void textsFit();
 };
 
 void TestBuyTodoPages::pageModes_data() {
@@ -603,6 +606,33 @@ void TestBuyTodoPages::refusedAddKeepsTheSheet() {
   shop.load();
   QCOMPARE(shoppingLines(shop), (QStringList{u"egg:2"_s, u"milk:1L"_s}));
   SL_VERIFY_NO_QML_PROBLEMS(*s.harness);
+}
+
+// Every text of the list fits or wraps, by ingredient and by recipe, in edit mode too, in
+// German, Japanese and English, at 720 and 1280 wide and at the default and the largest text
+// size.
+void TestBuyTodoPages::textsFit_data() { text_fit::addRows(); }
+
+void TestBuyTodoPages::textsFit() {
+  QFETCH(int, width);
+  for (const bool typeFood : {true, false}) {
+    ShopWindow s({single(u"Eier"_s, u"2"_s), single(u"Milch"_s, u"1 l"_s, true),
+                  recipeWith(u"Suppe"_s, {{u"Lauch"_s, u"300 g"_s}, {u"Eier"_s, u"1"_s}})},
+                 typeFood, width);
+    text_fit::Conditions reading(*s.harness);
+    s.open(u"pager/buy_todo/BuyTodoPager.qml"_s);
+    QVERIFY2(s.logic(), qPrintable(s.harness->problems().join(u'\n')));
+    auto* page = qobject_cast<QQuickItem*>(s.page());
+    reading.apply();
+    for (const bool edit : {false, true}) {
+      if (edit) s.click(s.shown(u"buyTodoEdit"_s));
+      QCOMPARE(s.logic()->isEdit(), edit);
+      const QStringList cut = text_fit::cutOnceStill(page);
+      reading.shot(page, u"shopping-%1%2"_s.arg(typeFood ? u"food"_s : u"recipe"_s, edit ? u"-edit"_s : QString()));
+      QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u" | "_s)));
+    }
+    SL_VERIFY_NO_QML_PROBLEMS(*s.harness);
+  }
 }
 
 QTEST_MAIN(TestBuyTodoPages)

@@ -8,12 +8,10 @@
 #include "pager/mark_plan/search_draw_controller.h"
 #include "pager/mark_plan/search_select_inventory_logic.h"
 #include "qml_page_harness.h"
+#include "text_fit.h"
 
 #include "base/util/date_util.h"
-#include "data/settings/kv_data.h"
 
-#include <QQmlContext>
-#include <QQmlExpression>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
@@ -29,7 +27,10 @@ struct Tab {
   QQuickItem* item = nullptr;
   MarkPlanPageLogic* logic = nullptr;
 
-  explicit Tab(int recipes, int width, bool mealTimes = true, const std::function<void(CardWorld&)>& seed = {}) {
+  // beforeLoad sets the harness up (a language, a text size) before the page is made.
+  explicit Tab(int recipes, int width, bool mealTimes = true, const std::function<void(CardWorld&)>& seed = {},
+               const std::function<void(QmlPageHarness&)>& beforeLoad = {}) {
+    if (beforeLoad) beforeLoad(*harness);
     world->addRecipes(recipes, u"菜谱"_s);
     if (mealTimes) world->h->mealTimes.addDefMealTime();
     if (seed) seed(*world);
@@ -149,55 +150,57 @@ private Q_SLOTS:
     SL_VERIFY_NO_QML_PROBLEMS(*harness);
   }
 
-  // The tab's own texts fit or wrap in German (the longest words) and Japanese, at 720 and 1280
-  // wide and at the default and the largest text size: nothing is cut to "PICK A D…" or
-  // "12/28(Tomo…".
-  void textsFitInEveryLanguageAndSize_data() {
-    QTest::addColumn<QString>("table");
-    QTest::addColumn<int>("width");
-    QTest::addColumn<int>("textSize");  // the text-size step, 4 the default, 7 the largest
-    for (const QString& table : {u"de_DE"_s, u"ja_JP"_s, u"en_US"_s})
-      for (const int width : {720, 1280})
-        for (const int size : {4, 7})
-          QTest::addRow("%s %d size %d", qPrintable(table), width, size) << table << width << size;
+  // A language chosen while the tab was closed: the session's calendar made its captions in
+  // the old one, and the tab opened afterwards shows them in the new one.
+  void languageChosenWhileTheTabWasClosed() {
+    auto harness = std::make_unique<QmlPageHarness>();
+    auto world = std::make_unique<CardWorld>();
+    world->addRecipes(1, u"菜谱"_s);
+    world->h->mealTimes.addDefMealTime();
+    world->h->loadAll();
+    harness->provide<SessionParts>(std::make_shared<WorldSession>(*world));
+    const auto captions = [&](QQuickItem* item) {
+      QStringList out;
+      QList<QQuickItem*> stack{item};
+      while (!stack.isEmpty()) {
+        QQuickItem* i = stack.takeLast();
+        if (i->objectName() == u"dateText"_s && i->isVisible()) out << i->property("text").toString();
+        stack << i->childItems();
+      }
+      return out.join(u' ');
+    };
+    auto page = harness->load(u"pager/mark_plan/MarkPlanPage.qml"_s);
+    QVERIFY2(page, qPrintable(harness->problems().join(u'\n')));
+    QVERIFY(captions(qobject_cast<QQuickItem*>(page.get())).contains(u"(明)"_s));
+    page.reset();
+    harness->settle();
+    harness->env().services().translation->install(u"de_DE"_s);
+    page = harness->load(u"pager/mark_plan/MarkPlanPage.qml"_s);
+    QVERIFY2(page, qPrintable(harness->problems().join(u'\n')));
+    const QString shown = captions(qobject_cast<QQuickItem*>(page.get()));
+    harness->env().services().translation->install(u"zh_CN"_s);
+    QVERIFY2(shown.contains(u"(Morgen)"_s), qPrintable(shown));
+    page.reset();
+    harness->settle();
+    SL_VERIFY_NO_QML_PROBLEMS(*harness);
   }
+
+  // Every text of the tab fits or wraps in German (the longest words) and Japanese, at 720
+  // and 1280 wide and at the default and the largest text size: nothing is cut to
+  // "PICK A D…" or "12/28(Tomo…".
+  void textsFitInEveryLanguageAndSize_data() { text_fit::addRows(); }
   void textsFitInEveryLanguageAndSize() {
-    QFETCH(QString, table);
     QFETCH(int, width);
-    QFETCH(int, textSize);
-    AppTranslation translation;
-    translation.install(table);
-    Tab t(3, width);
+    std::unique_ptr<text_fit::Conditions> reading;
+    Tab t(3, width, true, {}, [&](QmlPageHarness& harness) {
+      reading = std::make_unique<text_fit::Conditions>(harness);
+    });
     QVERIFY2(t.item, qPrintable(t.harness->problems().join(u'\n')));
-    KVData& kv = KVData::instance();
-    kv.setIsSystemTextScaleFactor(false);
-    kv.setTextScaleFactorIndex(textSize);
-    QQmlExpression reload(qmlContext(t.page.get()), t.page.get(), u"Theme.reloadTextScale()"_s);
-    reload.evaluate();
-    t.harness->settle();
-    QStringList cut;
-    QList<QQuickItem*> stack{t.item};
-    int seen = 0;
-    while (!stack.isEmpty()) {
-      QQuickItem* i = stack.takeLast();
-      stack << i->childItems();
-      const QString name = i->objectName();
-      if (name != u"dateText"_s && name != u"chooseDateText"_s) continue;
-      if (!i->isVisible()) continue;
-      ++seen;
-      const QString text = i->property("text").toString();
-      // Drawn inside its box, and the box inside the column.
-      if (i->property("truncated").toBool() || i->property("contentWidth").toReal() > i->width() + 0.5 ||
-          i->property("contentHeight").toReal() > i->height() + 0.5)
-        cut << text;
-    }
-    // SL_PLAN_SHOTS names a folder: each case's tab is saved there to be looked at.
-    if (const QString folder = qEnvironmentVariable("SL_PLAN_SHOTS"); !folder.isEmpty())
-      t.item->window()->grabWindow().save(folder + u"/plan-tab-%1-%2-%3.png"_s.arg(table).arg(width).arg(textSize));
-    kv.setIsSystemTextScaleFactor(true);
-    reload.evaluate();
-    translation.install(u"zh_CN"_s);
-    QVERIFY(seen >= 2);
+    reading->apply();
+    QVERIFY(t.shown(u"dateText"_s) && t.shown(u"chooseDateText"_s));
+    const QStringList cut = text_fit::cutOnceStill(t.item);
+    reading->shot(t.item, u"plan-tab"_s);
+    reading.reset();
     QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u" | "_s)));
     SL_VERIFY_NO_QML_PROBLEMS(*t.harness);
   }

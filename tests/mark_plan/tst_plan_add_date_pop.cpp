@@ -8,6 +8,7 @@
 #include "pager/plan_popup/plan_month_picker_logic.h"
 #include "view/widget/float/float_menu_items.h"
 #include "qml_page_harness.h"
+#include "text_fit.h"
 
 #include "app/app_services.h"
 #include "app/i18n/app_translation.h"
@@ -20,6 +21,7 @@
 #include <QQmlContext>
 #include <QQmlExpression>
 #include <QQuickItem>
+#include <QQuickStyle>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -72,6 +74,9 @@ class TestPlanAddDatePop : public QObject {
   Q_OBJECT
 
 private Q_SLOTS:
+  // The program's style: what its buttons draw depends on it.
+  void initTestCase() { QQuickStyle::setStyle(u"Material"_s); }
+
   void openingDay_data() {
     QTest::addColumn<int>("userDaysAgo");  // -1: never
     QTest::addColumn<bool>("saved");
@@ -377,6 +382,7 @@ private Q_SLOTS:
     for (const int width : {720, 1280}) {
       QTest::addRow("German %d", width) << u"de_DE"_s << width << u"Heute"_s;
       QTest::addRow("English %d", width) << u"en_US"_s << width << u"Today"_s;
+      QTest::addRow("Japanese %d", width) << u"ja_JP"_s << width << u"今日"_s;
     }
   }
   void weekStripFitsAtTheLargestTextSize() {
@@ -424,6 +430,81 @@ private Q_SLOTS:
     QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u", "_s)));
     kv.setIsSystemTextScaleFactor(true);
     reload.evaluate();
+    SL_VERIFY_NO_QML_PROBLEMS(harness);
+  }
+  // The confirming button reads in both schemes: its text stands out from its fill as on the
+  // scheme's other filled buttons (the style's own highlight wrote white on the dark scheme's
+  // light green, 1.7 to 1; the light scheme's white on orange is its sign-in button's).
+  void confirmButtonReadsInBothSchemes_data() {
+    QTest::addColumn<int>("scheme");
+    QTest::addColumn<double>("least");
+    QTest::newRow("light") << int(AppThemeMode::light) << 2.0;
+    QTest::newRow("dark") << int(AppThemeMode::dark) << 4.5;
+  }
+  void confirmButtonReadsInBothSchemes() {
+    QFETCH(int, scheme);
+    QFETCH(double, least);
+    QmlPageHarness harness;
+    CardWorld world;
+    world.h->mealTimes.addDefMealTime();
+    world.h->loadAll();
+    harness.env().services().kvData->setCustomAppearance(AppThemeMode(scheme));
+    harness.env().services().refreshHub->refresh(u"ThemeControllerTag"_s);
+    Memory memory;
+    PlanAddDatePopLogic logic(&world.h->plans, &world.h->mealTimes, {PlanModifyActivity::add, u"Suppe"_s},
+                              memory.hooks());
+    // The dialog made inside the program's look, as in its window.
+    auto look = harness.loadText(text_fit::kProgramLook + R"(
+        Loader { id: shown; objectName: "shown" }
+        Component.onCompleted: shown.setSource(page, { logic: pageLogic })
+        property url page
+        property var pageLogic
+    })",
+                                 {{u"page"_s, QmlPageHarness::moduleUrl(u"pager/plan_popup/PlanAddDateMonthPop.qml"_s)},
+                                  {u"pageLogic"_s, QVariant::fromValue<QObject*>(&logic)}});
+    auto* root = qobject_cast<QQuickItem*>(look.get());
+    QVERIFY2(root, qPrintable(harness.problems().join(u'\n')));
+    harness.settle();
+    auto* button = QmlPageHarness::findItem(root, u"actionButton"_s);
+    QVERIFY(button);
+    const double ratio = text_fit::contrast(button);
+    harness.env().services().kvData->setCustomAppearance(AppThemeMode::system);
+    QVERIFY2(ratio >= least, qPrintable(u"contrast %1 to 1"_s.arg(ratio)));
+    look.reset();
+    SL_VERIFY_NO_QML_PROBLEMS(harness);
+  }
+
+  // Every text of the dialog fits or wraps, in adding (with the note choice) and in moving, in
+  // German, Japanese and English, at 720 (the sheet) and 1280 (the dialog) and at the default
+  // and the largest text size.
+  void textsFit_data() { text_fit::addRows(); }
+  void textsFit() {
+    QFETCH(int, width);
+    QmlPageHarness harness;
+    text_fit::Conditions reading(harness);
+    CardWorld world;
+    world.h->mealTimes.addDefMealTime();
+    world.h->plans.addPlanRecipe(today(), world.h->mealTimes.getList().at(0).planMealTimeName, u"Suppe"_s);
+    world.h->loadAll();
+    Memory memory;
+    PlanAddRequest adding{PlanModifyActivity::add, u"Suppe"_s};
+    adding.noteOption = true;
+    PlanAddRequest moving{PlanModifyActivity::move, u"Suppe"_s};
+    moving.plan = world.h->plans.getPlanList(today()).first().recipeList.value_or(QList<PlanInfo>()).value(0);
+    for (const PlanAddRequest& request : {adding, moving}) {
+      PlanAddDatePopLogic logic(&world.h->plans, &world.h->mealTimes, request, memory.hooks());
+      auto page = harness.load(u"pager/plan_popup/PlanAddDateMonthPop.qml"_s,
+                               {{u"logic"_s, QVariant::fromValue<QObject*>(&logic)}});
+      auto* item = qobject_cast<QQuickItem*>(page.get());
+      QVERIFY2(item, qPrintable(harness.problems().join(u'\n')));
+      item->window()->resize(width, 900);
+      reading.apply();
+      const QStringList cut = text_fit::cutOnceStill(item);
+      reading.shot(item, request.mode == PlanModifyActivity::add ? u"plan-add"_s : u"plan-move"_s);
+      QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u" | "_s)));
+      page.reset();
+      harness.settle();
+    }
     SL_VERIFY_NO_QML_PROBLEMS(harness);
   }
 };

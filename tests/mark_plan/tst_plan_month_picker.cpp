@@ -7,6 +7,8 @@
 #include "pager/mark_plan/choose_plan_calendar_logic.h"
 #include "pager/plan_popup/plan_month_picker_logic.h"
 #include "qml_page_harness.h"
+#include "page_input.h"
+#include "text_fit.h"
 
 #include "app/app_services.h"
 #include "app/i18n/app_translation.h"
@@ -184,6 +186,10 @@ private Q_SLOTS:
                                   << u"March 2024"_s;
     QTest::newRow("English, narrow") << u"en_US"_s << 360 << u"March 2024"_s << u"Today"_s << u"de_DE"_s
                                      << u"März 2024"_s;
+    QTest::newRow("Japanese, narrow") << u"ja_JP"_s << 360 << u"2024年3月"_s << u"今日"_s << u"de_DE"_s
+                                      << u"März 2024"_s;
+    QTest::newRow("Japanese, wide") << u"ja_JP"_s << 520 << u"2024年3月"_s << u"今日"_s << u"en_US"_s
+                                    << u"March 2024"_s;
   }
   void titleAndTodayInTheChosenLanguage() {
     QFETCH(QString, table);
@@ -310,6 +316,40 @@ private Q_SLOTS:
     QTest::qWait(10);
     QCOMPARE(calendar.baseDay(), initial);
     QCOMPARE(calendar.selectedDay(), initial + plan_calendar::kDayMs);
+  }
+  // Every text of the month sheet fits (the weekday heads, the month's name, the day cells with
+  // their plan marks), in German, Japanese and English, at 720 and 1280 wide and at the default
+  // and the largest text size.
+  void textsFit_data() { text_fit::addRows(); }
+  void textsFit() {
+    QFETCH(int, width);
+    QmlPageHarness harness;
+    text_fit::Conditions reading(harness);
+    CardWorld world;
+    world.h->mealTimes.addDefMealTime();
+    world.h->plans.addPlanRecipe(plan_test::today(), world.h->mealTimes.getList().at(0).planMealTimeName, u"Suppe"_s);
+    world.h->loadAll();
+    auto window = harness.loadText(QmlPageHarness::kNavigatorLayer);
+    auto* root = qobject_cast<QQuickItem*>(window.get());
+    QVERIFY2(root, qPrintable(harness.problems().join(u'\n')));
+    root->window()->resize(width, 800);
+    root->setSize(QSizeF(width, 800));
+    root->window()->requestActivate();
+    QVERIFY(QTest::qWaitForWindowActive(root->window()));
+    reading.apply();
+    // Opened as the Plan tab's date button opens it.
+    ChoosePlanCalendarLogic calendar;
+    calendar.setPlans(&world.h->plans);
+    calendar.setDialogKit(&harness.dialogs());
+    calendar.openCalendar();
+    QQuickItem* sheet = nullptr;
+    QTRY_VERIFY((sheet = QmlPageHarness::findItem(root, u"planMonthDatePicker"_s)) && sheet->isVisible());
+    QVERIFY(page_input::waitPlaced(sheet));
+    harness.settle();
+    const QStringList cut = text_fit::cutOnceStill(sheet);
+    reading.shot(root, u"month-picker"_s);
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u" | "_s)));
+    SL_VERIFY_NO_QML_PROBLEMS(harness);
   }
 };
 

@@ -9,6 +9,7 @@
 #include "loaded_page.h"
 #include "main_shell_fakes.h"
 #include "refused_writes.h"
+#include "text_fit.h"
 #include "view/popup/inventory_item_handle.h"
 
 #include <QGuiApplication>
@@ -86,6 +87,8 @@ private Q_SLOTS:
   void aDateBeyondTheRangeBlanksNothing();
   void refusedWriteKeepsTheStoredAmount_data();
   void refusedWriteKeepsTheStoredAmount();
+  void textsFit_data();
+  void textsFit();
 };
 
 void TestPantryPages::emptyPantryShowsTheEmptyView() {
@@ -366,6 +369,36 @@ void TestPantryPages::refusedWriteKeepsTheStoredAmount() {
   p.harness->dialogs().releaseHost(&host);
   SL_VERIFY_NO_QML_PROBLEMS(*p.harness);
   p.page.reset();
+}
+
+// Every text of the pantry fits or wraps, with groups, amounts and expiry days and in edit
+// mode, in German, Japanese and English, at 720 and 1280 wide and at the default and the
+// largest text size.
+void TestPantryPages::textsFit_data() { text_fit::addRows(); }
+
+void TestPantryPages::textsFit() {
+  QFETCH(int, width);
+  Pages p({u"Lauch@Gemüse"_s, u"Reis"_s}, {u"Gemüse"_s});
+  for (const qint64 days : {3, 400}) {
+    auto i = std::make_shared<InventoryInfo>(InventoryInfo::create(p.world->h->inventory.getNewInventoryIndex(std::nullopt)));
+    i->name = u"Milch%1"_s.arg(days);
+    i->weight = 1.5;
+    i->unit = u"l"_s;
+    i->startDate = MicroTime::fromUs(InventoryInfo::todayKey().us() - 10 * InventoryInfo::kDayUs);
+    i->expDay = days;
+    p.world->h->inventory.addInventory(i);
+  }
+  text_fit::Conditions reading(*p.harness);
+  QVERIFY2(p.load(u"pager/inventory/InventoryPage.qml"_s, {}, width), qPrintable(p.harness->problems().join(u'\n')));
+  reading.apply();
+  for (const bool edit : {false, true}) {
+    if (edit) p.click(p.find(u"inventoryEdit"_s));
+    QCOMPARE(p.shown(u"inventorySelectBar"_s), edit);
+    const QStringList cut = text_fit::cutOnceStill(p.item);
+    reading.shot(p.item, edit ? u"pantry-edit"_s : u"pantry"_s);
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u" | "_s)));
+  }
+  SL_VERIFY_NO_QML_PROBLEMS(*p.harness);
 }
 
 QTEST_MAIN(TestPantryPages)

@@ -5,6 +5,8 @@
 #include "card_world.h"
 #include "plan_test_helpers.h"
 #include "qml_page_harness.h"
+#include "page_input.h"
+#include "text_fit.h"
 
 #include "app/window/screen_awake_controller.h"
 #include "pager/plan_details/plan_details_logic.h"
@@ -438,6 +440,50 @@ private Q_SLOTS:
     }
     page.reset();
     harness->settle();
+    SL_VERIFY_NO_QML_PROBLEMS(*harness);
+  }
+
+  // Every text of the cooking view fits or wraps, on a recipe's page and on the page of one
+  // deleted elsewhere, in German, Japanese and English, at 720 and 1280 wide and at the default
+  // and the largest text size.
+  void textsFit_data() { text_fit::addRows(); }
+  void textsFit() {
+    QFETCH(int, width);
+    auto harness = std::make_unique<QmlPageHarness>();
+    auto reading = std::make_unique<text_fit::Conditions>(*harness);
+    auto world = std::make_unique<CardWorld>();
+    world->h->mealTimes.addDefMealTime();
+    const QString dinner = world->h->mealTimes.getList().at(2).planMealTimeName;
+    RecipeInfo full = CardWorld::sectionedRecipe();
+    world->db->recipeDao().addBean(full);
+    const QString gone = world->addRecipe(u"Suppe"_s).uid;
+    world->h->plans.addPlanRecipe(today(), dinner, full.recipeName.value_or(QString()), full.uid);
+    world->h->plans.addPlanRecipe(today(), dinner, u"Suppe"_s, gone);
+    world->db->recipeDao().delBean(gone);
+    world->h->loadAll();
+    harness->provide<SessionParts>(std::make_shared<WorldSession>(*world));
+    auto page = harness->load(u"pager/plan_details/PlanDetailsPage.qml"_s,
+                              {{u"routeArguments"_s, QVariantMap{{u"planTimeUtc"_s, today()}, {u"mealTimeName"_s, dinner}}}});
+    auto* item = qobject_cast<QQuickItem*>(page.get());
+    QVERIFY2(item, qPrintable(harness->problems().join(u'\n')));
+    item->window()->resize(width, 800);
+    item->setSize(QSizeF(width, 800));
+    reading->apply();
+    auto* pager = QmlPageHarness::findItem(item, u"planDetailsPager"_s);
+    QVERIFY(pager);
+    for (const int shown : {0, 1}) {
+      pager->setProperty("currentIndex", shown);
+      QTRY_COMPARE(pager->property("currentIndex").toInt(), shown);
+      // The page has slid in whole.
+      QTRY_VERIFY(qAbs(pager->property("contentX").toReal() - shown * pager->width()) < 0.5);
+      harness->settle();
+      if (shown == 1) QTRY_VERIFY(page_input::shown(item, u"planDetailsGone"_s));
+      const QStringList cut = text_fit::cutOnceStill(item);
+      reading->shot(item, shown == 0 ? u"plan-details"_s : u"plan-details-gone"_s);
+      QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u" | "_s)));
+    }
+    page.reset();
+    reading.reset();
     SL_VERIFY_NO_QML_PROBLEMS(*harness);
   }
 };

@@ -6,6 +6,7 @@
 #include "main_shell_fakes.h"
 #include "plan_test_helpers.h"
 #include "qml_page_harness.h"
+#include "text_fit.h"
 
 #include "app/navigation/navigator.h"
 #include "pager/plan/plan_page_logic.h"
@@ -425,6 +426,45 @@ private Q_SLOTS:
     }
     page.reset();
     harness->settle();
+    SL_VERIFY_NO_QML_PROBLEMS(*harness);
+  }
+
+  // Every text of the list fits or wraps, in both modes, in German, Japanese and English, at
+  // 720 and 1280 wide and at the default and the largest text size.
+  void textsFit_data() { text_fit::addRows(); }
+  void textsFit() {
+    QFETCH(int, width);
+    auto harness = std::make_unique<QmlPageHarness>();
+    auto reading = std::make_unique<text_fit::Conditions>(*harness);
+    auto world = std::make_unique<CardWorld>();
+    world->h->mealTimes.addDefMealTime();
+    const QStringList meals = [&] {
+      QStringList out;
+      for (const MealTimeInfo& m : world->h->mealTimes.getList()) out << m.planMealTimeName;
+      return out;
+    }();
+    QVERIFY(meals.size() >= 3);
+    const QStringList ids = world->addRecipes(2, u"Suppe"_s);
+    world->h->plans.addPlanRecipe(today(), meals.at(0), u"Suppe0"_s, ids.at(0));
+    world->h->plans.addPlanRecipe(today() + kDay, meals.at(2), u"Suppe1"_s, ids.at(1));
+    world->h->plans.addNote(today() - kDay, u"Markt"_s, {});
+    world->h->loadAll();
+    harness->provide<SessionParts>(std::make_shared<WorldSession>(*world));
+    for (const bool edit : {false, true}) {
+      auto page = harness->load(u"pager/plan/PlanPage.qml"_s, {{u"routeArguments"_s, QVariantMap{{u"edit"_s, edit}}}});
+      auto* item = qobject_cast<QQuickItem*>(page.get());
+      QVERIFY2(item, qPrintable(harness->problems().join(u'\n')));
+      item->window()->resize(width, 800);
+      item->setSize(QSizeF(width, 800));
+      reading->apply();
+      QVERIFY(QmlPageHarness::findItem(item, u"planDayCard"_s));
+      const QStringList cut = text_fit::cutOnceStill(item);
+      reading->shot(item, edit ? u"plan-list-edit"_s : u"plan-list"_s);
+      QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u" | "_s)));
+      page.reset();
+      harness->settle();
+    }
+    reading.reset();
     SL_VERIFY_NO_QML_PROBLEMS(*harness);
   }
 };

@@ -151,6 +151,23 @@ private Q_SLOTS:
     QCOMPARE(date_util::formatDateToDay(QDateTime::fromMSecsSinceEpoch(nowUs / 1000 - agoMs)), expected);
   }
 
+  // The month picker's title in each language's own order, in any time zone (the Shanghai
+  // one here is ahead of UTC: the 1st must not become the month before).
+  void monthTitle_data() {
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("German") << u"de_DE"_s << u"März 2024"_s;
+    QTest::newRow("English") << u"en_US"_s << u"March 2024"_s;
+    QTest::newRow("Japanese") << u"ja_JP"_s << u"2024年3月"_s;
+    QTest::newRow("Chinese") << u"zh_CN"_s << u"2024年3月"_s;
+    QTest::newRow("Korean") << u"ko_KR"_s << u"2024년 3월"_s;
+  }
+  void monthTitle() {
+    QFETCH(QString, locale);
+    QFETCH(QString, expected);
+    QCOMPARE(date_util::monthTitle(QDate(2024, 3, 1), locale), expected);
+  }
+
   void conversions() {
     QVERIFY(!date_util::createDateTime(std::nullopt));
     QVERIFY(!date_util::utcToTodayDayDateTime(std::nullopt));

@@ -3,7 +3,14 @@
 #include "base/time/clock.h"
 
 #include <QCoreApplication>
+#include <QLocale>
 #include <QTimeZone>
+
+#include <unicode/dtptngen.h>
+#include <unicode/smpdtfmt.h>
+#include <unicode/timezone.h>
+
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -108,6 +115,27 @@ QString formatDateToDay(const QDateTime& t) {
   }
   const QDate date = t.toLocalTime().date();
   return QString::number(date.month()) + u"/"_s + QString::number(date.day());
+}
+
+QString monthTitle(QDate month, const QString& locale) {
+  // Qt has no skeleton formats: "MMMM yyyy" reads wrongly in Japanese ("3月 2024"), so the
+  // locale's own pattern for a year and a month's name is asked of ICU.
+  const QByteArray name = (locale.isEmpty() ? QLocale().name() : locale).toUtf8();
+  const icu::Locale where(name.constData());
+  UErrorCode status = U_ZERO_ERROR;
+  std::unique_ptr<icu::DateTimePatternGenerator> patterns(icu::DateTimePatternGenerator::createInstance(where, status));
+  if (U_SUCCESS(status)) {
+    const icu::UnicodeString pattern = patterns->getBestPattern(icu::UnicodeString(u"yMMMM"), status);
+    icu::SimpleDateFormat format(pattern, where, status);
+    if (U_SUCCESS(status)) {
+      format.adoptTimeZone(icu::TimeZone::createTimeZone(icu::UnicodeString(u"UTC")));
+      const QDateTime noon(QDate(month.year(), month.month(), 1), QTime(12, 0), Qt::UTC);
+      icu::UnicodeString out;
+      format.format(static_cast<UDate>(noon.toMSecsSinceEpoch()), out);
+      return QString(reinterpret_cast<const QChar*>(out.getBuffer()), out.length());
+    }
+  }
+  return QLocale(QString::fromUtf8(name)).toString(month, u"MMMM yyyy"_s);
 }
 
 }  // namespace date_util

@@ -43,5 +43,8 @@ QString getPlanDateFormatWeekday(const QDateTime& t);
 QString getPlanDateFormatUtc(const QDateTime& t, bool weekday = false);
 // How long ago t was: "3小时前", "昨天", "3/7", …
 QString formatDateToDay(const QDateTime& t);
+// A month and its year in the order and words of the locale ("de_DE"): "März 2024",
+// "2024年3月", "2024년 3월".
+QString monthTitle(QDate month, const QString& locale);
 
 }  // namespace date_util

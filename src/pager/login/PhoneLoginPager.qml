@@ -33,7 +33,9 @@ Page {
         ScrollBar.vertical: ScrollBar {}
         ColumnLayout {
             id: column
-            width: Math.min(450, scroll.width - 32)
+            // Wider with the text size, so a field's label keeps room beside its button
+            // ("Bestätigungscode" and "Code anfordern" at the largest size).
+            width: Math.min(450 * Theme.textScale, scroll.width - 32)
             x: (scroll.width - width) / 2
             spacing: 12
             Item { Layout.preferredHeight: 8 }

@@ -26,15 +26,19 @@ Page {
         visible: !page.logic || !page.calendar || !page.searchDraw
     }
 
-    // Texts built in C++ (the day captions, the list's title) are made again in a new language.
+    // Texts built in C++ (the day captions, the list's title) are made again in a new language,
+    // and when the tab opens: the session's calendar outlives the tab and may have made them in
+    // a language chosen before.
+    function retranslate() {
+        if (page.calendar)
+            page.calendar.retranslate()
+        if (page.logic)
+            page.logic.retranslate()
+    }
+    Component.onCompleted: retranslate()
     Connections {
         target: Translation
-        function onLanguageChanged() {
-            if (page.calendar)
-                page.calendar.retranslate()
-            if (page.logic)
-                page.logic.retranslate()
-        }
+        function onLanguageChanged() { page.retranslate() }
     }
 
     // Taps anywhere close the keyboard, without taking the tap.

@@ -54,6 +54,17 @@ Page {
             }
     }
 
+    // The meal times' font, measured for their column on each card.
+    Label {
+        id: mealFont
+        visible: false
+        font.pixelSize: Theme.text.labelLarge
+    }
+    FontMetrics {
+        id: mealMetrics
+        font: mealFont.font
+    }
+
     // The plan entry menu of a recipe in home mode.
     RecipeContextMenu {
         id: entryMenu
@@ -127,6 +138,15 @@ Page {
                 // Texts on the card's own colour: today and later sit on the primary container.
                 readonly property color textColor: history ? Theme.colors.onSurface : Theme.colors.onPrimaryContainer
                 readonly property color mutedTextColor: history ? Theme.colors.onSurfaceVariant : Theme.colors.onPrimaryContainer
+                // The meal times' column: as wide as the card's widest name ("Frühstück" whole at
+                // any text size), at most a third of the card; a longer name wraps.
+                readonly property real mealWidth: {
+                    let widest = 56
+                    for (const e of (entries || []))
+                        if (e.kind !== "note")
+                            widest = Math.max(widest, Math.ceil(mealMetrics.advanceWidth(e.mealTimeName ?? "")) + 1)
+                    return Math.min(widest, Math.max(56, (cardBack.width - 24) / 3))
+                }
 
                 Rectangle {
                     id: cardBack
@@ -188,9 +208,11 @@ Page {
                                         Label {
                                             Layout.alignment: Qt.AlignTop
                                             Layout.topMargin: logic.editMode ? 12 : 2
-                                            Layout.preferredWidth: 56
+                                            Layout.preferredWidth: card.mealWidth
                                             text: entry.modelData.mealTimeName ?? ""
                                             textFormat: Text.PlainText
+                                            wrapMode: Text.Wrap
+                                            maximumLineCount: 3
                                             elide: Text.ElideRight
                                             font.pixelSize: Theme.text.labelLarge
                                             color: Theme.colors.primary
@@ -347,35 +369,41 @@ Page {
             Layout.alignment: Qt.AlignHCenter
             Layout.margins: 8
             visible: logic.editMode
-            Button {
+            BarButton {
                 objectName: "planDelete"
-                Layout.fillWidth: true
-                Layout.preferredWidth: 2
-                flat: true
-                enabled: logic.selectedCount > 0
                 text: qsTrId("删除") + "(" + logic.selectedCount + ")"
                 // The delete style.
                 Material.foreground: Theme.colors.error
                 onClicked: logic.deleteSelected()
             }
-            Button {
+            BarButton {
                 objectName: "planMove"
-                Layout.fillWidth: true
-                Layout.preferredWidth: 2
-                flat: true
-                enabled: logic.selectedCount > 0
                 text: qsTrId("移动到...")
                 onClicked: logic.openMove()
             }
-            Button {
+            BarButton {
                 objectName: "planShift"
-                Layout.fillWidth: true
-                Layout.preferredWidth: 3
-                flat: true
-                enabled: logic.selectedCount > 0
                 text: qsTrId("延迟/提前")
                 onClicked: logic.openShift()
             }
+        }
+    }
+
+    // A button of the edit bar: the bar's width is shared by the texts' widths, and a text
+    // that has no room on one line ("Verschieben nach …" at the largest size) takes a second.
+    component BarButton: Button {
+        id: barButton
+        Layout.fillWidth: true
+        Layout.preferredWidth: implicitWidth
+        flat: true
+        enabled: logic.selectedCount > 0
+        contentItem: Label {
+            text: barButton.text
+            font: barButton.font
+            wrapMode: Text.Wrap
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+            color: barButton.enabled ? barButton.Material.foreground : barButton.Material.hintTextColor
         }
     }
 }

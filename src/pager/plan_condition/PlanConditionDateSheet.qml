@@ -18,11 +18,13 @@ Item {
             Layout.fillHeight: true
             logic: sheet.logic
         }
-        Button {
+        AppButton {
             id: done
             objectName: "dateSheetDone"
             Layout.fillWidth: true
-            highlighted: true
+            // The filled primary button of the scheme in force (the style's own highlight writes
+            // white on the dark scheme's light primary).
+            buttonStyle: Theme.buttons.schemeActivityButtonStyle
             text: qsTrId("完成")
             onClicked: DialogKit.back()
         }

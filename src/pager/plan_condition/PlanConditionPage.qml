@@ -29,10 +29,12 @@ Page {
             implicitHeight: trailingButton.implicitHeight
             width: implicitWidth
             height: implicitHeight
-            Button {
+            AppButton {
                 id: trailingButton
                 objectName: "generateButton"
-                highlighted: true
+                // The filled primary button of the scheme in force (the style's own highlight writes
+                // white on the dark scheme's light primary).
+                buttonStyle: Theme.buttons.schemeActivityButtonStyle
                 enabled: logic.canGenerate
                 text: "☑ " + qsTrId("生成计划")
                 onClicked: logic.nextToOnClick()

@@ -121,13 +121,14 @@ Item {
                 text: qsTrId("取消")
                 onClicked: DialogKit.back()
             }
-            Button {
+            AppButton {
                 objectName: "actionButton"
                 // Where the keyboard starts in the sheet, and what Enter presses.
-                property bool dialogDefault: true
-                font.capitalization: Font.MixedCase
+                dialogDefault: true
                 width: parent.width - x
-                highlighted: true
+                // The filled primary button of the scheme in force (the style's own highlight writes
+                // white on the dark scheme's light primary).
+                buttonStyle: Theme.buttons.schemeActivityButtonStyle
                 text: root.logic ? root.logic.actionLabel : ""
                 onClicked: {
                     const result = root.logic.confirm()

@@ -249,13 +249,14 @@ Item {
                 text: qsTrId("取消")
                 onClicked: DialogKit.back()
             }
-            Button {
+            AppButton {
                 objectName: "confirmButton"
                 // Where the keyboard starts in the sheet, and what Enter presses.
-                property bool dialogDefault: true
-                font.capitalization: Font.MixedCase
+                dialogDefault: true
                 width: parent.width - x
-                highlighted: true
+                // The filled primary button of the scheme in force (the style's own highlight writes
+                // white on the dark scheme's light primary).
+                buttonStyle: Theme.buttons.schemeActivityButtonStyle
                 text: qsTrId("确定")
                 onClicked: DialogKit.back(logic.selectedDay)
             }

@@ -74,8 +74,7 @@ void PlanMonthPickerLogic::setLocale(const QString& locale) {
 
 QString PlanMonthPickerLogic::title() const {
   // The month's name in the language the user chose, which may differ from the system's.
-  const QLocale locale = m_locale.isEmpty() ? QLocale() : QLocale(m_locale);
-  return locale.toString(m_month, u"MMMM yyyy"_s);
+  return date_util::monthTitle(m_month, m_locale);
 }
 
 int PlanMonthPickerLogic::todaySlot() const { return plan_month::todaySlot(today(), m_month); }
