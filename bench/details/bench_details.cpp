@@ -69,7 +69,8 @@ World& world() {
 // Loads the page, waits for the recipe and its step placement, draws the first frame.
 std::unique_ptr<QObject> firstFrame(bool linking) {
   auto& wd = world();
-  auto page = wd.harness.load(u"pager/details/DetailsPage.qml"_s,
+  // Made as the page stack makes it: in the window before it completes.
+  auto page = wd.harness.loadInWindow(u"pager/details/DetailsPage.qml"_s,
                               {{u"recipeId"_s, wd.uid}, {u"linkRecipes"_s, linking}});
   auto* item = qobject_cast<QQuickItem*>(page.get());
   if (!item) return page;
@@ -144,7 +145,7 @@ void readPlainContent(QObject* page) {
 
 std::unique_ptr<QObject> plainFirstFrame() {
   auto& wd = world();
-  auto view = wd.harness.loadText(kPlainColumn, {{u"texts"_s, g_plain.texts},
+  auto view = wd.harness.loadTextInWindow(kPlainColumn, {{u"texts"_s, g_plain.texts},
                                                  {u"steps"_s, g_plain.steps},
                                                  {u"pictureWidth"_s, g_plain.picture.width()},
                                                  {u"pictureHeight"_s, g_plain.picture.height()}});

@@ -11,6 +11,7 @@
 #include "app/navigation/app_page.h"
 #include "pager/details/details_logic.h"
 
+#include <QAbstractItemModelTester>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -226,6 +227,34 @@ private Q_SLOTS:
     p.resize(1280);
     QCOMPARE(p.logic->stepImageTypes().at(1), T::embed);
     QCOMPARE(p.ports->sizeReads, reads + 1);  // only the unreadable one is tried again
+  }
+
+  // A new placement tells the view of the steps it moved alone: every step is a delegate with
+  // its text and picture, and the others keep theirs untouched.
+  void placementTouchesTheStepsItMoves() {
+    AppTestEnv env;
+    CardWorld w;
+    const RecipeInfo r = storeRecipe(w, [](RecipeInfo& x) {
+      x.stepList = QList<StepInfo>{StepInfo(u"local_land.jpg"_s, u"横"_s), StepInfo(u"local_port.jpg"_s, u"竖"_s),
+                                   StepInfo(u"local_port.jpg"_s, u"竖"_s), StepInfo(std::nullopt, u"text"_s)};
+    });
+    Page p(w, r.uid, 1280);
+    QAbstractItemModelTester steps(p.logic->stepModel(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    p.ports->sizes = {{pictureKey(u"local_land.jpg"_s), QSize(400, 200)},
+                      {pictureKey(u"local_port.jpg"_s), QSize(200, 400)}};
+    p.init();
+    QCOMPARE(p.logic->stepModel()->count(), 4);
+    const auto runs = [](const QSignalSpy& spy) {
+      QList<int> out;
+      for (const auto& args : spy) out << args.at(0).toModelIndex().row() << args.at(1).toModelIndex().row();
+      return out;
+    };
+    QSignalSpy stepChanges(p.logic->stepModel(), &QAbstractItemModel::dataChanged);
+    QSignalSpy stepResets(p.logic->stepModel(), &QAbstractItemModel::modelReset);
+    p.resize(700);
+    QCOMPARE(p.logic->stepModel()->rows().at(1).placement, ImageShowType::vSort);
+    QCOMPARE(runs(stepChanges), (QList<int>{1, 2}));
+    QCOMPARE(stepResets.size(), 0);
   }
 
   // A narrow page places below without waiting, then reads each picture once: the one that

@@ -78,6 +78,44 @@ private Q_SLOTS:
     QCOMPARE(resets.size(), 0);
   }
 
+  // Told how to compare values, a change announces the rows whose values changed, and only
+  // those: a page of many delegates is not bound again for one change.
+  void changedValuesTouchTheirRowsOnly_data() {
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("after");
+    // Rows of `after` whose value is bumped by one.
+    QTest::addColumn<QList<int>>("bumped");
+    // The announced runs as first and last rows.
+    QTest::addColumn<QList<int>>("announced");
+    QTest::newRow("nothing changed") << u"abcd"_s << u"abcd"_s << QList<int>{} << QList<int>{};
+    QTest::newRow("one in the middle") << u"abcd"_s << u"abcd"_s << QList<int>{2} << QList<int>{2, 2};
+    QTest::newRow("two apart") << u"abcde"_s << u"abcde"_s << QList<int>{0, 3} << QList<int>{0, 0, 3, 3};
+    QTest::newRow("a run") << u"abcde"_s << u"abcde"_s << QList<int>{1, 2, 3} << QList<int>{1, 3};
+    // The kept tail's rows are compared with their old selves, not with what stood at their place.
+    QTest::newRow("after one added") << u"abcd"_s << u"abxcd"_s << QList<int>{4} << QList<int>{4, 4};
+    QTest::newRow("after one taken") << u"abcd"_s << u"acd"_s << QList<int>{} << QList<int>{};
+    QTest::newRow("the inserted row is not announced") << u"abc"_s << u"abxc"_s << QList<int>{2} << QList<int>{};
+  }
+  void changedValuesTouchTheirRowsOnly() {
+    QFETCH(QString, before);
+    QFETCH(QString, after);
+    QFETCH(QList<int>, bumped);
+    QFETCH(QList<int>, announced);
+    ItemModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    model.setRows(items(before));
+    QList<Item> next = items(after);
+    for (const int row : bumped) ++next[row].value;
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    model.updateRows(
+        next, [](const Item& a, const Item& b) { return a.key == b.key; },
+        [](const Item& a, const Item& b) { return a.value == b.value; });
+    QList<int> runs;
+    for (const auto& args : changed) runs << args.at(0).toModelIndex().row() << args.at(1).toModelIndex().row();
+    QCOMPARE(runs, announced);
+    for (int i = 0; i < next.size(); ++i) QCOMPARE(model.data(model.index(i), Qt::UserRole + 1).toInt(), next.at(i).value);
+  }
+
   void mappedRowsKeepTheContract() {
     RowListModel model({"name"});
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);

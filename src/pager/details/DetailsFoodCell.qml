@@ -9,6 +9,9 @@ Item {
     property real amountWidth: 0
     property real fontSize: Theme.text.bodyLarge
     property LinkTermSet termSet
+    // Given by the list, which reads the theme once for all its lines.
+    property color textColor
+    property color amountColor
     implicitHeight: Math.max(nameText.implicitHeight, amountText.implicitHeight)
     LinkedRecipeText {
         id: nameText
@@ -20,6 +23,7 @@ Item {
         termSet: root.termSet
         font.pixelSize: root.fontSize
         font.weight: Font.Medium
+        color: root.textColor
     }
     LinkedRecipeText {
         id: amountText
@@ -32,6 +36,6 @@ Item {
         termSet: root.termSet
         font.pixelSize: root.fontSize
         font.weight: Font.Medium
-        color: Qt.rgba(Theme.colors.onSurface.r, Theme.colors.onSurface.g, Theme.colors.onSurface.b, 0.54)
+        color: root.amountColor
     }
 }

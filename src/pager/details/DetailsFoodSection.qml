@@ -10,6 +10,10 @@ Column {
     property LinkTermSet termSet
     readonly property var m: logic.metrics
     readonly property real fontSize: m.foodSize * Theme.textScale
+    // Read once for all lines: a read of the theme's table makes a script object of it.
+    readonly property color textColor: Theme.colors.onSurface
+    readonly property color amountColor: Qt.rgba(textColor.r, textColor.g, textColor.b, 0.54)
+    readonly property color dashColor: Theme.colors.outlineVariant
 
     Repeater {
         model: root.logic.foodModel
@@ -142,6 +146,8 @@ Column {
                                 amountWidth: row.amountWidth
                                 fontSize: root.fontSize
                                 termSet: root.termSet
+                                textColor: root.textColor
+                                amountColor: root.amountColor
                             }
                             DetailsFoodCell {
                                 visible: row.kind === "pair"
@@ -151,12 +157,14 @@ Column {
                                 amountWidth: row.rightAmountWidth
                                 fontSize: root.fontSize
                                 termSet: root.termSet
+                                textColor: root.textColor
+                                amountColor: root.amountColor
                             }
                         }
                         DashLine {
                             width: Math.max(0, parent.width)
                             dashWidth: 3
-                            color: Theme.colors.outlineVariant
+                            color: root.dashColor
                         }
                     }
                 }

@@ -10,7 +10,10 @@ Rectangle {
     // passes it by.
     property bool opens: true
     signal tapped()
-    color: Theme.styles.surface2
+    // The box behind the picture; a list of many passes its own, read once, so that no
+    // picture reads the theme's table.
+    property color ground: Theme.styles.surface2
+    color: ground
     clip: true
     // The keyboard's way: a Tab stop, Enter or Space opens it as a tap does.
     activeFocusOnTab: opens && visible
@@ -29,17 +32,22 @@ Rectangle {
         source: root.source
         visible: status !== Image.Error
     }
-    AppSymbolIcon {
+    // Made only when they show: a page holds many pictures, and an icon's picture is asked
+    // for even while it is hidden.
+    Loader {
         anchors.centerIn: parent
-        visible: picture.status === Image.Error
-        symbol: 60327
-        size: 24 * Theme.textScale
+        active: picture.status === Image.Error
+        sourceComponent: Component {
+            AppSymbolIcon { symbol: 60327; size: 24 * Theme.textScale }
+        }
     }
     TapHandler { onTapped: root.tapped() }
-    FocusRing {
-        target: root
+    Loader {
         anchors.fill: parent
         anchors.margins: -2
-        radius: root.radius + 2
+        active: root.activeFocus
+        sourceComponent: Component {
+            FocusRing { target: root; radius: root.radius + 2 }
+        }
     }
 }

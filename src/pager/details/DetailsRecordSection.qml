@@ -11,6 +11,11 @@ Column {
     property LinkTermSet termSet
     readonly property var m: logic.metrics
     readonly property real bodySize: m.bodySize * Theme.textScale
+    // Read once for all records: a read of the theme's table makes a script object of it.
+    readonly property color textColor: Theme.colors.onSurface
+    readonly property color timeColor: Qt.rgba(textColor.r, textColor.g, textColor.b, 0.3)
+    readonly property real timeSize: Theme.text.bodySmall
+    readonly property color pictureGround: Theme.styles.surface2
 
     Item {
         width: root.width
@@ -69,12 +74,13 @@ Column {
                     return
                 event.accepted = true
             }
-            FocusRing {
-                target: record
+            Loader {
                 x: -4
                 y: 4
                 width: record.width + 8
                 height: record.height - 8
+                active: record.activeFocus
+                sourceComponent: Component { FocusRing { target: record } }
             }
             TapHandler {
                 acceptedButtons: Qt.LeftButton
@@ -99,6 +105,7 @@ Column {
                     sourceText: record.text
                     termSet: root.termSet
                     font.pixelSize: root.bodySize
+                    color: root.textColor
                 }
                 Item { width: 1; height: record.pictures.length > 0 ? 4 : 0 }
                 Grid {
@@ -116,6 +123,7 @@ Column {
                             width: grid.cell
                             height: grid.cell
                             radius: 12
+                            ground: root.pictureGround
                             source: modelData
                             onTapped: root.logic.openImageListPager(index, record.references)
                         }
@@ -127,8 +135,8 @@ Column {
                     horizontalAlignment: Text.AlignRight
                     text: record.time
                     textFormat: Text.PlainText
-                    font.pixelSize: Theme.text.bodySmall
-                    color: Qt.rgba(Theme.colors.onSurface.r, Theme.colors.onSurface.g, Theme.colors.onSurface.b, 0.3)
+                    font.pixelSize: root.timeSize
+                    color: root.timeColor
                 }
                 Item { width: 1; height: 8 }
                 CommonDivider { width: record.width; height: 1; lineColor: Theme.styles.cardSlideColor }

@@ -11,6 +11,9 @@ Column {
     property LinkTermSet termSet
     readonly property var m: logic.metrics
     readonly property real bodySize: m.bodySize * Theme.textScale
+    // Read once for all steps: a read of the theme's table makes a script object of it.
+    readonly property color textColor: Theme.colors.onSurface
+    readonly property color pictureGround: Theme.styles.surface2
 
     DetailsSectionHeading {
         text: qsTrId("步骤")
@@ -63,6 +66,7 @@ Column {
                 sourceText: step.text
                 termSet: root.termSet
                 font.pixelSize: root.bodySize
+                color: root.textColor
                 height: step.hasText ? implicitHeight : 0
             }
             DetailsPicture {
@@ -75,6 +79,7 @@ Column {
                 // One that cannot be read keeps a small box for its glyph, not a blank full one.
                 height: step.hasPicture ? (step.pictureBroken ? 72 * Theme.textScale : width * 0.75) : 0
                 radius: 12
+                ground: root.pictureGround
                 source: step.picture
                 opens: !root.logic.isCookFile
                 onTapped: root.logic.openStepPicture(step.stepIndex)

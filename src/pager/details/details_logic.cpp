@@ -419,7 +419,7 @@ void DetailsLogic::rebuildFoodRows() {
   const bool single = ports().isFoodSingleColumn();
   m_foodModel.updateRows(details_rows::buildFoodRows(m_recipe->foodList.value_or(QList<FoodInfo>()), m_recipe->people,
                                                      single, foodRowWidth(), measure),
-                         [](const DetailsFoodRow& a, const DetailsFoodRow& b) { return a == b; });
+                         [](const DetailsFoodRow& a, const DetailsFoodRow& b) { return a == b; }, std::equal_to<>());
 }
 
 void DetailsLogic::rebuildSteps() {
@@ -447,7 +447,7 @@ void DetailsLogic::rebuildSteps() {
   // Delegates stay where the steps stay, so the column keeps its scroll position.
   m_stepModel.updateRows(rows, [](const DetailsStepRow& a, const DetailsStepRow& b) {
     return a.index == b.index && a.reference == b.reference && a.text == b.text && a.pictureBroken == b.pictureBroken;
-  });
+  }, std::equal_to<>());
   Q_EMIT stepsChanged();
 }
 
@@ -456,7 +456,8 @@ void DetailsLogic::rebuildRecords() {
   if (m_recipe && m_recipe->expList && !isCookFile()) {
     for (const ExperienceInfo& record : *m_recipe->expList) rows << detailsRecordRow(record);
   }
-  m_recordModel.updateRows(rows, [](const DetailsRecordRow& a, const DetailsRecordRow& b) { return a.uid == b.uid; });
+  m_recordModel.updateRows(
+      rows, [](const DetailsRecordRow& a, const DetailsRecordRow& b) { return a.uid == b.uid; }, std::equal_to<>());
 }
 
 void DetailsLogic::loadStepImageTypeData() { start(loadStepImageTypeTask()); }

@@ -74,6 +74,7 @@ struct DetailsStepRow {
   // The picture could not be read: a small box with the error glyph, not a full one.
   bool pictureBroken = false;
   bool isNull = false;
+  bool operator==(const DetailsStepRow&) const = default;
 };
 
 // One cooking record as the page shows it.
@@ -83,6 +84,7 @@ struct DetailsRecordRow {
   QString time;
   QStringList pictures;    // load addresses
   QStringList references;  // stored references, for the gallery
+  bool operator==(const DetailsRecordRow&) const = default;
 };
 
 // The picture of a stored reference, or of a recipe file's picture.

@@ -67,12 +67,28 @@ public:
 
   // Replaces the rows keeping the delegates of the rows that stay: rows the same by `sameKey`
   // at the start and the end keep their place (a star taken off leaves the view where it
-  // was); the run between them is removed and inserted.
+  // was); the run between them is removed and inserted. Every row that stays is announced as
+  // changed.
   template <typename SameKey> void updateRows(QList<Row> rows, SameKey sameKey) {
+    updateRows(std::move(rows), sameKey, [](const Row&, const Row&) { return false; });
+  }
+
+  // The same, but of the rows that stay only those `sameValue` tells apart from their new
+  // value are announced, in runs: a view re-reads the roles of the rows that changed alone,
+  // and a list of delegates with many bindings is not evaluated again for one change.
+  template <typename SameKey, typename SameValue>
+  void updateRows(QList<Row> rows, SameKey sameKey, SameValue sameValue) {
     const RowSpan span = changedRowSpan(m_rows.size(), rows.size(), [&](qsizetype a, qsizetype b) {
       return sameKey(m_rows.at(a), rows.at(b));
     });
     const bool countChanges = rows.size() != m_rows.size();
+    // Which of the rows that stay changed, by their place in the new list.
+    QList<bool> changed(rows.size(), false);
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+      if (i >= span.first && i < span.first + span.inserted) continue;
+      const qsizetype old = i < span.first ? i : i - span.inserted + span.removed;
+      changed[i] = !sameValue(m_rows.at(old), rows.at(i));
+    }
     if (span.removed > 0) {
       beginRemoveRows({}, int(span.first), int(span.first + span.removed - 1));
       m_rows.remove(span.first, span.removed);
@@ -84,7 +100,16 @@ public:
       endInsertRows();
     }
     m_rows = std::move(rows);
-    if (!m_rows.isEmpty()) Q_EMIT dataChanged(index(0), index(int(m_rows.size()) - 1));
+    for (qsizetype i = 0; i < changed.size();) {
+      if (!changed.at(i)) {
+        ++i;
+        continue;
+      }
+      qsizetype end = i;
+      while (end + 1 < changed.size() && changed.at(end + 1)) ++end;
+      Q_EMIT dataChanged(index(int(i)), index(int(end)));
+      i = end + 1;
+    }
     if (countChanges) Q_EMIT countChanged();
   }
 

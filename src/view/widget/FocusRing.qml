@@ -25,8 +25,10 @@ Rectangle {
                 return p
         return null
     }
-    // What takes the keyboard comes into sight.
-    onShownChanged: {
+    // What takes the keyboard comes into sight, also when the ring is made as it takes it.
+    onShownChanged: bringIntoSight()
+    Component.onCompleted: bringIntoSight()
+    function bringIntoSight() {
         if (!shown)
             return
         const view = scroller()

@@ -103,13 +103,55 @@ std::unique_ptr<QObject> QmlPageHarness::create(QQmlComponent& component, const 
     return nullptr;
   }
   if (auto* item = qobject_cast<QQuickItem*>(object.get())) {
-    if (!m_window) {
-      m_window = std::make_unique<QQuickWindow>();
-      m_window->resize(400, 600);
-      m_window->show();
-    }
-    item->setParentItem(m_window->contentItem());
+    item->setParentItem(window().contentItem());
     item->setSize(QSizeF(400, 600));
+  }
+  settle();
+  return object;
+}
+
+std::unique_ptr<QObject> QmlPageHarness::loadInWindow(const QString& modulePath, const QVariantMap& properties) {
+  QQmlComponent component(m_engine.get(), moduleUrl(modulePath));
+  return createInWindow(component, properties);
+}
+
+std::unique_ptr<QObject> QmlPageHarness::loadTextInWindow(const QByteArray& qml, const QVariantMap& properties) {
+  QQmlComponent component(m_engine.get());
+  component.setData(qml, QUrl(u"qrc:/harness/Inline.qml"_s));
+  return createInWindow(component, properties);
+}
+
+QQuickWindow& QmlPageHarness::window() {
+  if (!m_window) {
+    m_window = std::make_unique<QQuickWindow>();
+    m_window->resize(400, 600);
+    m_window->show();
+  }
+  return *m_window;
+}
+
+std::unique_ptr<QObject> QmlPageHarness::createInWindow(QQmlComponent& component, const QVariantMap& properties) {
+  if (component.isError()) {
+    for (const auto& e : component.errors()) g_problems << e.toString();
+    return nullptr;
+  }
+  std::unique_ptr<QObject> object(component.beginCreate(m_engine->rootContext()));
+  if (!object) {
+    for (const auto& e : component.errors()) g_problems << e.toString();
+    return nullptr;
+  }
+  component.setInitialProperties(object.get(), properties);
+  // A property the page does not have is passed over, as a creation with initial properties
+  // does; a required one left unset fails the creation.
+  const qsizetype passedOver = component.errors().size();
+  if (auto* item = qobject_cast<QQuickItem*>(object.get())) {
+    item->setParentItem(window().contentItem());
+    item->setSize(QSizeF(400, 600));
+  }
+  component.completeCreate();
+  if (component.errors().size() > passedOver) {
+    for (const auto& e : component.errors().mid(passedOver)) g_problems << e.toString();
+    return nullptr;
   }
   settle();
   return object;

@@ -43,6 +43,11 @@ public:
   std::unique_ptr<QObject> load(const QString& modulePath, const QVariantMap& properties = {});
   // QML source given as text, for checking the harness itself and small component tests.
   std::unique_ptr<QObject> loadText(const QByteArray& qml, const QVariantMap& properties = {});
+  // The same two, but made as the program's page stack makes a page: in the window before it
+  // completes, so that it knows the window's size as it builds (load and loadText put it in
+  // the window after it completed).
+  std::unique_ptr<QObject> loadInWindow(const QString& modulePath, const QVariantMap& properties = {});
+  std::unique_ptr<QObject> loadTextInWindow(const QByteArray& qml, const QVariantMap& properties = {});
 
   [[nodiscard]] static QUrl moduleUrl(const QString& modulePath);
   // The program's arrangement for loadText: the navigator's page stack with the dialog kit's
@@ -68,6 +73,9 @@ public:
 
 private:
   std::unique_ptr<QObject> create(class QQmlComponent& component, const QVariantMap& properties);
+  std::unique_ptr<QObject> createInWindow(class QQmlComponent& component, const QVariantMap& properties);
+  // The window pages are shown in, made at the first page.
+  QQuickWindow& window();
 
   std::unique_ptr<AppTestEnv> m_env;
   std::unique_ptr<UiServices> m_ui;
