@@ -7,6 +7,7 @@
 #include "pager/mark_plan/choose_plan_calendar_logic.h"
 #include "pager/plan_popup/plan_month_picker_logic.h"
 #include "qml_page_harness.h"
+#include "model_watch.h"
 
 #include "app/app_services.h"
 #include "app/i18n/app_translation.h"
@@ -254,6 +255,7 @@ private Q_SLOTS:
     w->requestActivate();
     QVERIFY(QTest::qWaitForWindowActive(w));
     ChoosePlanCalendarLogic calendar;
+    QVERIFY(ModelWatch::watchModelsOf(&calendar));
     calendar.setPlans(&world.h->plans);
     calendar.setDialogKit(&harness.dialogs());
     const auto sheet = [&] { return QmlPageHarness::findItem(root, u"planMonthDatePicker"_s); };
@@ -298,6 +300,7 @@ private Q_SLOTS:
 
     // The column over a picker that confirms: base and selected day move to it.
     ChoosePlanCalendarLogic calendar;
+    QVERIFY(ModelWatch::watchModelsOf(&calendar));
     calendar.setPlans(&world.h->plans);
     calendar.setMonthPicker([initial](qint64) -> QCoro::Task<QVariant> { co_return QVariant(initial); });
     calendar.openCalendar();
