@@ -10,6 +10,7 @@
 #include "app/session/app_telemetry.h"
 #include "data/net/http_net_client.h"
 #include "dev_server.h"
+#include "model_watch.h"
 #include "no_auth_fixture.h"
 #include "pager/home_card/card_pager_logic.h"
 #include "run_task.h"
@@ -90,6 +91,7 @@ private Q_SLOTS:
 
   void welcomeCardEvents() {
     CardPagerLogic logic(m_env->services().shellPorts.get());  // the program's ports
+    QVERIFY(ModelWatch::watchModelsOf(&logic));
     logic.recordWelcome(u"shown"_s);
     logic.recordWelcome(u"opened"_s);
     logic.closeFirstTip();

@@ -3,6 +3,7 @@
 // group sheets.
 
 #include "holder_fixture.h"
+#include "model_watch.h"
 #include "run_task.h"
 
 #include "data/info/other_info.h"
@@ -45,6 +46,7 @@ BuyTodoInfo recipe(const QString& name, const QList<TodoFoodInfo>& lines) {
 // A shopping list over the fixture, shown by a page logic.
 struct Shop : HolderFixture {
   BuyTodoPagerLogic page;
+  const bool m_pageModelsWatched = ModelWatch::watchModelsOf(&page);
   explicit Shop(const QList<BuyTodoInfo>& entries = {}, bool typeFood = true) {
     settings.typeFood = typeFood;
     h->inventory.load();

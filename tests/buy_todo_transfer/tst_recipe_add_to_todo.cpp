@@ -3,6 +3,7 @@
 
 #include "card_world.h"
 #include "main_shell_fakes.h"
+#include "model_watch.h"
 #include "qml_page_harness.h"
 #include "run_task.h"
 
@@ -24,6 +25,7 @@ struct World {
   FakeDialogHost host;
   DialogKit kit{nullptr};
   RecipeAddToTodoLogic logic;
+  const bool m_logicModelsWatched = ModelWatch::watchModelsOf(&logic);
   std::optional<double> answer;
 
   World() {

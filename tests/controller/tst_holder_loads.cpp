@@ -53,6 +53,7 @@ struct FileHolders : HolderFixture {
       }
     });
     h = std::make_unique<SessionHolders>(context());
+    h->forEachHolder([](auto& holder) { ModelWatch::watchModelsOf(&holder); });
   }
   HolderContext context() { return HolderContext{daos, hub, analytics, settings}; }
 };

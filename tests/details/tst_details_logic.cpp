@@ -3,6 +3,7 @@
 
 #include "card_world.h"
 #include "fake_details_ports.h"
+#include "model_watch.h"
 #include "run_task.h"
 
 #include "app_test_env.h"
@@ -45,6 +46,7 @@ QStringList describe(const QList<DetailsFoodRow>& rows) {
 struct Page {
   std::shared_ptr<FakeDetailsPorts> ports = std::make_shared<FakeDetailsPorts>();
   std::unique_ptr<DetailsLogic> logic = std::make_unique<DetailsLogic>();
+  const bool m_logicModelsWatched = ModelWatch::watchModelsOf(logic.get());
   Page(CardWorld& w, const QString& uid, double width = 1000, const QVariant& mode = u"normal"_s) {
     logic->setPorts(ports);
     logic->setFoodMeasure(fixedMeasure());
@@ -171,6 +173,7 @@ private Q_SLOTS:
     QCOMPARE(QSet<QString>({a1.tag(), b.tag(), a2.tag()}).size(), 3);
     // A plan page is found by its own scope.
     DetailsLogic plan;
+    QVERIFY(ModelWatch::watchModelsOf(&plan));
     plan.setMode(u"planCooking"_s);
     plan.setIndex(2);
     plan.setRecipeId(u"u"_s);

@@ -5,6 +5,7 @@
 #include "card_world.h"
 #include "fake_details_ports.h"
 #include "main_shell_fakes.h"
+#include "page_input.h"
 #include "qml_page_harness.h"
 #include "refused_writes.h"
 
@@ -243,8 +244,7 @@ private Q_SLOTS:
       t.harness->settle();
     };
     click(tile, QPointF(tile->width() / 2, tile->height() / 2));
-    QTest::qWait(50);
-    QCOMPARE(stack.pushed.size(), 1);
+    QTRY_COMPARE(stack.pushed.size(), 1);
     QVERIFY(stack.pushed.first().first.toString().endsWith(u"pager/gallery/GalleryPager.qml"_s));
     QCOMPARE(stack.pushed.first().second.value(u"images"_s).toStringList(), QStringList{picture});
     QVERIFY(dialogs.everPushed.isEmpty());
@@ -291,7 +291,7 @@ private Q_SLOTS:
     item->setSize(QSizeF(width, 500));
     const auto settle = [&] {
       harness.settle();
-      QTest::qWait(400);  // the page transition
+      QVERIFY(page_input::waitStill(item->window()));  // the page transition
       harness.settle();
     };
     Navigator::instance()->openPage(DetailsLogic::pageUrl(), DetailsLogic::recipeArguments(recipe.uid));
@@ -340,7 +340,7 @@ private Q_SLOTS:
     }
     QVERIFY(entry);
     QTRY_VERIFY(entry->width() > 0 && entry->isVisible());  // the menu's opening transition
-    QTest::qWait(300);
+    QVERIFY(page_input::waitPlaced(entry));
     t.click(entry);
     const QList<BuyTodoInfo>& list = t.world->h->buyTodo.buyTodoInfoList();
     QTRY_COMPARE(list.size(), 1);

@@ -4,6 +4,7 @@
 
 #include "../account/info_fakes.h"
 #include "../support/run_task.h"
+#include "model_watch.h"
 #include "qml_page_harness.h"
 #include "recording_page_stack.h"
 
@@ -411,6 +412,7 @@ private Q_SLOTS:
              qPrintable(stack.pushed.at(0).toString()));
 
     SearchLogic search;
+    QVERIFY(ModelWatch::watchModelsOf(&search));
     search.setNavigator(&navigator);
     search.setBoxText(SearchDevCodes().ruleTest);
     QCOMPARE(stack.pushed.size(), 2);

@@ -4,6 +4,7 @@
 
 #include "card_world.h"
 #include "fake_edit_recipe_ports.h"
+#include "model_watch.h"
 #include "run_task.h"
 
 #include "app_test_env.h"
@@ -46,6 +47,7 @@ struct Editor {
   std::shared_ptr<FakeEditRecipePorts> ports = std::make_shared<FakeEditRecipePorts>();
   std::shared_ptr<FakeSaveClock::Shared> clock = std::make_shared<FakeSaveClock::Shared>();
   std::unique_ptr<EditRecipeLogic> logic = std::make_unique<EditRecipeLogic>();
+  const bool m_logicModelsWatched = ModelWatch::watchModelsOf(logic.get());
   std::unique_ptr<QSignalSpy> closed;
   std::unique_ptr<QSignalSpy> details;
   std::unique_ptr<QSignalSpy> focus;
@@ -301,6 +303,7 @@ private Q_SLOTS:
     CardWorld w;
     auto ports = std::make_shared<FakeEditRecipePorts>();
     EditRecipeLogic logic;
+    QVERIFY(ModelWatch::watchModelsOf(&logic));
     logic.setPorts(ports);
     logic.setRouteArguments(AppPage::editRecipeParameters(0));
     QSignalSpy closed(&logic, &EditRecipeLogic::closeRequested);
@@ -321,6 +324,7 @@ private Q_SLOTS:
     AppTestEnv env;
     CardWorld w;
     EditRecipeLogic logic;
+    QVERIFY(ModelWatch::watchModelsOf(&logic));
     logic.setPorts(std::make_shared<FakeEditRecipePorts>());
     logic.setRecipes(&w.h->recipes);
     logic.setRouteArguments(arguments);
@@ -720,6 +724,7 @@ private Q_SLOTS:
     {
       RecipeInfo r = storedRecipe(w, [](RecipeInfo& r) { r.coverUri = u"local_hold_cover.jpg"_s; });
       EditRecipeLogic logic;
+      QVERIFY(ModelWatch::watchModelsOf(&logic));
       logic.setRecipes(&w.h->recipes);
       QVariantMap arguments = AppPage::editRecipeParameters(1);
       arguments.insert(u"recipeInfo"_s, QVariant::fromValue(r));

@@ -121,19 +121,16 @@ private Q_SLOTS:
     l.focus(l.find(u"nameField"_s));
     typeText(window, u"Soup"_s);
     QCOMPARE(l.logic->name(), u"Soup"_s);
-    QQuickItem* amount = nullptr;
-    l.focus(l.find(u"foodName"_s));  // the heading
+    QQuickItem* heading = l.find(u"foodName"_s);
+    l.focus(heading);
     QTest::keyClick(window, Qt::Key_Return);
     l.harness->settle();
-    QTest::qWait(150);
-    QQuickItem* focused = window->activeFocusItem();
-    QVERIFY(focused);
-    QCOMPARE(focused->objectName(), u"foodName"_s);
+    // The new line's name takes the focus from the heading.
+    QTRY_VERIFY(window->activeFocusItem() && window->activeFocusItem() != heading);
+    QCOMPARE(window->activeFocusItem()->objectName(), u"foodName"_s);
     typeText(window, u"Salt"_s);
     QTest::keyClick(window, Qt::Key_Return);
-    QTest::qWait(150);
-    amount = window->activeFocusItem();
-    QCOMPARE(amount->objectName(), u"foodAmount"_s);
+    QTRY_COMPARE(window->activeFocusItem() ? window->activeFocusItem()->objectName() : QString(), u"foodAmount"_s);
     typeText(window, u"5 g"_s);
     const RecipeInfo& recipe = l.logic->state()->recipeInfo;
     QCOMPARE(recipe.foodList->at(1).name, std::optional<QString>(u"Salt"_s));
@@ -512,7 +509,7 @@ private Q_SLOTS:
     QTest::mousePress(window, Qt::LeftButton, {}, from);
     for (int i = 1; i <= 10; ++i) {
       QTest::mouseMove(window, from + (to - from) * i / 10);
-      QTest::qWait(10);
+      QTest::qWait(10);  // a drag is moves over time, as a hand makes them
     }
     // The place it would take is marked while it is held there.
     QCOMPARE(countShown(l.item(), u"dropMarker"_s), 1);
@@ -579,6 +576,7 @@ private Q_SLOTS:
     // It has risen into its place at the bottom edge.
     QTRY_COMPARE(bar->y() + bar->height(), qreal(window->height()));
     typeText(window, u"y"_s);
+    // The reading time is what is tested: the bar outstays it while typed into.
     QTest::qWait(snack_timing::readingMs(message) + 500);
     QVERIFY(bar->isVisible());
     QVERIFY(host->hasOverlaySnack());
@@ -588,7 +586,7 @@ private Q_SLOTS:
       QTest::mousePress(window, Qt::LeftButton, {}, from);
       for (int i = 1; i <= 10; ++i) {
         QTest::mouseMove(window, from + QPoint(dx * i / 10, 0));
-        QTest::qWait(10);
+        QTest::qWait(10);  // a drag is moves over time, as a hand makes them
       }
       QTest::mouseRelease(window, Qt::LeftButton, {}, from + QPoint(dx, 0));
       l.harness->settle();

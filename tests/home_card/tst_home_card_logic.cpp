@@ -2,6 +2,7 @@
 // update card's two checks, which cards the flat list holds, and the pull-to-refresh.
 
 #include "card_world.h"
+#include "model_watch.h"
 
 #include "app/later_services.h"
 #include "app/app.h"
@@ -33,6 +34,7 @@ QString storedCardList() { return PreferenceFile::instance()->value(kCardListKey
 // A card page over the world's holders and ports, started.
 std::unique_ptr<CardPagerLogic> cardPage(CardWorld& w, UpdateCardLogic* update = nullptr) {
   auto logic = std::make_unique<CardPagerLogic>(w.ports.get());
+  ModelWatch::watchModelsOf(logic.get());
   logic->setRefreshHub(ServiceRegistry::global().find<RefreshHub>().get());
   logic->setRecipes(&w.h->recipes);
   logic->setTags(&w.h->tags);
@@ -397,6 +399,7 @@ private Q_SLOTS:
     const QStringList ids = w.addRecipes(2);
     w.h->loadAll();
     CardPagerLogic logic(w.ports.get());
+    QVERIFY(ModelWatch::watchModelsOf(&logic));
     logic.setRecipes(&w.h->recipes);
     logic.setUpdateCard(new UpdateCardLogic(&logic));
     logic.start();

@@ -4,6 +4,7 @@
 
 #include "page_input.h"
 #include "card_world.h"
+#include "model_watch.h"
 
 #include "app/later_services.h"
 #include "app/app.h"
@@ -816,6 +817,7 @@ private Q_SLOTS:
     CardWorld w;
     w.h->loadAll();
     CardPagerLogic cards(w.ports.get());  // the home page's logic, handed over by the route
+    QVERIFY(ModelWatch::watchModelsOf(&cards));
     cards.start();
     auto page = harness.load(u"pager/home_card/SetHomeCardPager.qml"_s,
                              {{u"routeArguments"_s, QVariantMap{{u"cardLogic"_s, QVariant::fromValue<QObject*>(&cards)}}}});

@@ -11,6 +11,7 @@
 #include "app/navigation/app_page.h"
 #include "app/navigation/navigator.h"
 #include "qml_page_harness.h"
+#include "model_watch.h"
 
 #include "base/time/clock.h"
 #include "base/util/date_util.h"
@@ -50,7 +51,9 @@ MealTimeInfo meal(const QString& name, bool shown = true) {
 struct PlanTab {
   CardWorld& world;
   ChoosePlanCalendarLogic calendar;
+  const bool m_calendarModelsWatched = ModelWatch::watchModelsOf(&calendar);
   MarkPlanPageLogic logic;
+  const bool m_logicModelsWatched = ModelWatch::watchModelsOf(&logic);
   int syncs = 0;
 
   explicit PlanTab(CardWorld& w) : world(w) {
@@ -157,6 +160,7 @@ private Q_SLOTS:
     QCOMPARE(mark_plan_layout::pickerMaxColumns(100, 1280), 1);
     QCOMPARE(mark_plan_layout::pickerMaxColumns(800, 1280), 10);  // 80 per card at least
     MarkPlanPageLogic logic;
+    QVERIFY(ModelWatch::watchModelsOf(&logic));
     double stored = 0;
     logic.setItemWidthStore([&](double w) { stored = w; });
     QSignalSpy relayout(&logic, &MarkPlanPageLogic::itemWidthChanged);

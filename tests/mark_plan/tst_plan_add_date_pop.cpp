@@ -9,6 +9,7 @@
 #include "view/widget/float/float_menu_items.h"
 #include "qml_page_harness.h"
 #include "text_fit.h"
+#include "model_watch.h"
 
 #include "app/app_services.h"
 #include "app/i18n/app_translation.h"
@@ -263,6 +264,7 @@ private Q_SLOTS:
     world.h->loadAll();
     Memory memory;
     AddPlanPopupLogic quick(&world.h->plans, &world.h->mealTimes, &world.h->recipes, memory.hooks());
+    QVERIFY(ModelWatch::watchModelsOf(&quick));
     const auto labels = [&] {
       QStringList out;
       for (const PlanPickerRow& r : quick.hits()->rows()) out << r.name + u"|"_s + r.kindLabel;
@@ -311,6 +313,7 @@ private Q_SLOTS:
     world.h->loadAll();
     Memory memory;
     AddPlanPopupLogic quick(&world.h->plans, &world.h->mealTimes, &world.h->recipes, memory.hooks());
+    QVERIFY(ModelWatch::watchModelsOf(&quick));
     auto page = harness.load(u"pager/plan_popup/AddInputPlanPop.qml"_s, {{u"logic"_s, QVariant::fromValue<QObject*>(&quick)}});
     QVERIFY2(page, qPrintable(harness.problems().join(u'\n')));
     auto* item = qobject_cast<QQuickItem*>(page.get());

@@ -9,6 +9,7 @@
 #include "qml_page_harness.h"
 #include "page_input.h"
 #include "text_fit.h"
+#include "model_watch.h"
 
 #include "app/app_services.h"
 #include "app/i18n/app_translation.h"
@@ -260,6 +261,7 @@ private Q_SLOTS:
     w->requestActivate();
     QVERIFY(QTest::qWaitForWindowActive(w));
     ChoosePlanCalendarLogic calendar;
+    QVERIFY(ModelWatch::watchModelsOf(&calendar));
     calendar.setPlans(&world.h->plans);
     calendar.setDialogKit(&harness.dialogs());
     const auto sheet = [&] { return QmlPageHarness::findItem(root, u"planMonthDatePicker"_s); };
@@ -304,6 +306,7 @@ private Q_SLOTS:
 
     // The column over a picker that confirms: base and selected day move to it.
     ChoosePlanCalendarLogic calendar;
+    QVERIFY(ModelWatch::watchModelsOf(&calendar));
     calendar.setPlans(&world.h->plans);
     calendar.setMonthPicker([initial](qint64) -> QCoro::Task<QVariant> { co_return QVariant(initial); });
     calendar.openCalendar();

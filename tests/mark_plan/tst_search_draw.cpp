@@ -2,6 +2,7 @@
 // chips' switches, over a test notebook's holders with the debounce fired by hand.
 
 #include "card_world.h"
+#include "model_watch.h"
 #include "pager/mark_plan/choose_plan_calendar_logic.h"
 #include "pager/mark_plan/mark_plan_page_logic.h"
 #include "pager/mark_plan/search_draw_controller.h"
@@ -17,6 +18,7 @@ namespace {
 struct Drawer {
   CardWorld& world;
   MarkPlanPageLogic logic;
+  const bool m_logicModelsWatched = ModelWatch::watchModelsOf(&logic);
   SearchDrawController draw;
   QStringList searched;
 
@@ -232,6 +234,7 @@ private Q_SLOTS:
     d.logic.setPantry(&world.h->inventory);
     d.logic.setMealTimes(&world.h->mealTimes);
     ChoosePlanCalendarLogic calendar;
+    QVERIFY(ModelWatch::watchModelsOf(&calendar));
     d.logic.setCalendar(&calendar);
     QVERIFY(d.logic.hasPantry());
     d.draw.onAllInventoryClick();

@@ -2,6 +2,7 @@
 // pick is the filter and the marks they put on the chips, and what survives a restart.
 
 #include "card_world.h"
+#include "model_watch.h"
 #include "pager/mark_plan/mark_plan_page_logic.h"
 #include "pager/mark_plan/search_draw_controller.h"
 #include "pager/mark_plan/search_select_inventory_logic.h"
@@ -18,6 +19,7 @@ struct Filter {
   CardWorld& world;
   SearchSelectInventoryLogic::Store store = SearchSelectInventoryLogic::memoryStore();
   MarkPlanPageLogic logic;
+  const bool m_logicModelsWatched = ModelWatch::watchModelsOf(&logic);
   SearchDrawController draw;
   std::unique_ptr<SearchSelectInventoryLogic> inventory;
 
@@ -33,6 +35,7 @@ struct Filter {
   // A new session over the same store.
   void restart() {
     inventory = std::make_unique<SearchSelectInventoryLogic>();
+    QVERIFY(ModelWatch::watchModelsOf(inventory.get()));
     inventory->setPantry(&world.h->inventory);
     inventory->setRecipes(&world.h->recipes);
     inventory->setStore(store);

@@ -4,6 +4,7 @@
 #include "holder_fixture.h"
 #include "data/settings/no_sql_data.h"
 #include "main_shell_fakes.h"
+#include "model_watch.h"
 #include "pager/home/home_pager_logic.h"
 #include "pager/main/fast_switch_tab_help.h"
 #include "pager/main/main_pager_logic.h"
@@ -138,6 +139,7 @@ private Q_SLOTS:
     ShellFixture f;
     MainPagerState state(f.ports.get());
     MarkPlanPageLogic plan;
+    QVERIFY(ModelWatch::watchModelsOf(&plan));
     // The main window hands the ask to its plan tab.
     connect(state.logic(), &MainPagerLogic::themeModuleAsked, &plan, [&plan] { plan.showChangeTheme(); });
     state.logic()->search(u"番茄"_s);

@@ -3,6 +3,7 @@
 // pickers, the group and sort pages, and the holder's edits they rely on.
 
 #include "holder_fixture.h"
+#include "model_watch.h"
 
 #include "base/util/date_util.h"
 #include "data/info/food_info.h"
@@ -184,6 +185,7 @@ void TestPantryLogic::selectionActions() {
   Pantry p({u"veg"_s}, {u"X"_s, u"A@veg"_s, u"B@veg"_s, u"C@veg"_s});
   p.h->buyTodo.load();
   InventoryLogic logic;
+  QVERIFY(ModelWatch::watchModelsOf(&logic));
   logic.setPantry(&p.pantry());
   logic.setShopping(&p.h->buyTodo);
   logic.setPageType(int(InventoryPageType::selectToBuyTodo));
@@ -219,6 +221,7 @@ void TestPantryLogic::leavingEditClearsMarksWithOneSync() {
   Pantry p({}, {u"A"_s, u"B"_s});
   InventoryLogic logic;
   SyncRequests syncs;
+  QVERIFY(ModelWatch::watchModelsOf(&logic));
   logic.setPantry(&p.pantry());
   logic.setProperty("syncs", QVariant::fromValue(&syncs));
   QVERIFY(!logic.selecting());
@@ -236,6 +239,7 @@ void TestPantryLogic::leavingEditClearsMarksWithOneSync() {
 void TestPantryLogic::deletingTheLastItemLeavesEdit() {
   Pantry p({}, {u"A"_s, u"B"_s});
   InventoryLogic logic;
+  QVERIFY(ModelWatch::watchModelsOf(&logic));
   logic.setPantry(&p.pantry());
   logic.onEditClick();
   logic.toggleMark(p.uidOf(u"A"_s));
@@ -347,6 +351,7 @@ void TestPantryLogic::addSheetAmountParsing() {
   QFETCH(QVariant, weight);
   Pantry p;
   AddInventoryPopLogic logic;
+  QVERIFY(ModelWatch::watchModelsOf(&logic));
   logic.setPantry(&p.pantry());
   logic.init();
   logic.setNameText(u"rice"_s);
@@ -362,6 +367,7 @@ void TestPantryLogic::addSheetAmountParsing() {
 void TestPantryLogic::addSheetSameNameAndPicks() {
   Pantry p({}, {u"egg:6"_s, u"egg roll:1"_s, u"milk:2"_s});
   AddInventoryPopLogic logic;
+  QVERIFY(ModelWatch::watchModelsOf(&logic));
   logic.setPantry(&p.pantry());
   logic.init();
   // Exact and trimmed, never "contains".
@@ -389,6 +395,7 @@ void TestPantryLogic::addSheetSameNameAndPicks() {
 void TestPantryLogic::addSheetContinuousInput() {
   Pantry p({u"veg"_s}, {u"leek@veg"_s});
   AddInventoryPopLogic logic;
+  QVERIFY(ModelWatch::watchModelsOf(&logic));
   logic.setPantry(&p.pantry());
   logic.setGroupName(u"veg"_s);
   logic.init();
@@ -416,6 +423,7 @@ void TestPantryLogic::addSheetEditStoresOnCloseWithoutSync() {
   InventoryItemHandle handle(item);
   p.settings.continuity = true;
   AddInventoryPopLogic logic;
+  QVERIFY(ModelWatch::watchModelsOf(&logic));
   logic.setPantry(&p.pantry());
   logic.setIsAdd(false);
   logic.setEditItem(&handle);
@@ -566,6 +574,7 @@ void TestPantryLogic::groupPickerTypedAnswer() {
   pick.setGroup(u"veg"_s);
   QVERIFY(pick.isSelected(u"veg"_s) && !pick.isSelected(u"无分组"_s));
   InventoryLogic logic;
+  QVERIFY(ModelWatch::watchModelsOf(&logic));
   logic.setPantry(&p.pantry());
   logic.moveItem(p.uidOf(u"kale"_s), pick.chosen(u"无分组"_s));
   QCOMPARE(p.itemOf(u"kale"_s)->group, std::optional<QString>(u"无分组"_s));

@@ -216,15 +216,17 @@ void TestPantryPages::planTabItemMenu() {
   Navigator::instance()->replaceAll(QmlPageHarness::moduleUrl(u"pager/inventory/InventoryPage.qml"_s),
                                     {{u"pageType"_s, int(InventoryPageType::planList)}});
   p.harness->settle();
-  QTest::qWait(350);
+  QVERIFY(page_input::waitStill(window));
   p.harness->settle();
   const auto rightClick = [&](QQuickItem* target) {
+    // Two presses within the double-click time would make the second a double click.
     QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 20);
     QTest::mouseClick(window, Qt::RightButton, {},
                       target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint());
     p.harness->settle();
   };
   const auto click = [&](QQuickItem* target) {
+    // Two presses within the double-click time would make the second a double click.
     QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 20);
     QTest::mouseClick(window, Qt::LeftButton, {},
                       target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint());
@@ -235,14 +237,17 @@ void TestPantryPages::planTabItemMenu() {
   rightClick(cells.first());
   QQuickItem* list = nullptr;
   QTRY_VERIFY((list = shownAll(window, u"menuItems"_s).value(0)));
-  QTest::qWait(300);
-  const QRectF listBox = list->mapRectToScene(QRectF(0, 0, list->width(), list->height()));
-  QStringList inView;
-  for (QQuickItem* entry : shownAll(window, u"floatMenuItem"_s)) {
-    const QRectF r = entry->mapRectToScene(QRectF(0, 0, entry->width(), entry->height()));
-    if (listBox.contains(r) && r.bottom() <= window->height()) inView << entry->property("modelData").toString();
-  }
-  QCOMPARE(inView, (QStringList{u"编辑"_s, u"加入采购"_s, u"加入计划"_s, u"搜索菜谱"_s, u"移动"_s, u"排序"_s, u"删除"_s}));
+  // The entries within the menu's box and the window, once the menu has opened.
+  const auto inView = [&] {
+    const QRectF listBox = list->mapRectToScene(QRectF(0, 0, list->width(), list->height()));
+    QStringList names;
+    for (QQuickItem* entry : shownAll(window, u"floatMenuItem"_s)) {
+      const QRectF r = entry->mapRectToScene(QRectF(0, 0, entry->width(), entry->height()));
+      if (listBox.contains(r) && r.bottom() <= window->height()) names << entry->property("modelData").toString();
+    }
+    return names;
+  };
+  QTRY_COMPARE(inView(), (QStringList{u"编辑"_s, u"加入采购"_s, u"加入计划"_s, u"搜索菜谱"_s, u"移动"_s, u"排序"_s, u"删除"_s}));
   QQuickItem* search = nullptr;
   for (QQuickItem* entry : shownAll(window, u"floatMenuItem"_s))
     if (entry->property("modelData").toString() == u"搜索菜谱"_s) search = entry;
@@ -255,7 +260,7 @@ void TestPantryPages::planTabItemMenu() {
   QVERIFY(QmlPageHarness::findItem(page, u"searchPageBar"_s)->isVisible());
   Navigator::instance()->back();
   p.harness->settle();
-  QTest::qWait(350);
+  QVERIFY(page_input::waitStill(window));
   QCOMPARE(Navigator::instance()->currentItem()->objectName(), u"inventoryPage"_s);
   Navigator::instance()->attach(nullptr);
   root.reset();

@@ -3,6 +3,7 @@
 // holders' refresh), then the page itself and the My tab's tile in QML.
 
 #include "image_repair_rig.h"
+#include "model_watch.h"
 
 #include "card_world.h"
 #include "main_shell_fakes.h"
@@ -47,6 +48,7 @@ struct PageRig {
   Navigator navigator;
   PageStack stack;
   ImageRepairPageLogic logic;
+  const bool m_logicModelsWatched = ModelWatch::watchModelsOf(&logic);
 
   PageRig() {
     rig.picture(u"ok.png"_s);

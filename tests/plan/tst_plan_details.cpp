@@ -3,6 +3,7 @@
 // switch list and its rows, tag scopes, the ways back and the screen-awake hold.
 
 #include "card_world.h"
+#include "page_input.h"
 #include "plan_test_helpers.h"
 #include "qml_page_harness.h"
 #include "page_input.h"
@@ -232,7 +233,7 @@ private Q_SLOTS:
                          {{u"routeArguments"_s, QVariantMap{{u"planTimeUtc"_s, today()}, {u"mealTimeName"_s, u"晚"_s}}}});
     const auto settle = [&] {
       harness->settle();
-      QTest::qWait(350);
+      QVERIFY(page_input::waitStill(window->window()));
       harness->settle();
     };
     settle();

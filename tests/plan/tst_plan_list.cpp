@@ -4,6 +4,7 @@
 
 #include "card_world.h"
 #include "main_shell_fakes.h"
+#include "model_watch.h"
 #include "plan_test_helpers.h"
 #include "qml_page_harness.h"
 #include "text_fit.h"
@@ -28,6 +29,7 @@ struct ListFixture {
   FakeDialogHost host;
   DialogKit kit{nullptr};
   PlanPageLogic logic;
+  const bool m_logicModelsWatched = ModelWatch::watchModelsOf(&logic);
 
   ListFixture() {
     world.h->mealTimes.addDefMealTime();

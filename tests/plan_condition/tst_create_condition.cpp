@@ -1,6 +1,7 @@
 // The condition editor's logic and its term pages over a test notebook: the new rule and its
 // automatic name, the count check, the search rules, the pickers, the combination and the
 // term order.
+#include "model_watch.h"
 #include "plan_condition_world.h"
 #include "qml_page_harness.h"
 
@@ -16,6 +17,7 @@ namespace {
 struct Editor {
   CardWorld& world;
   CreateConditionLogic logic;
+  const bool m_logicModelsWatched = ModelWatch::watchModelsOf(&logic);
   explicit Editor(CardWorld& w, const QString& uid = {}) : world(w) {
     world.h->loadAll();
     logic.setPlanConditions(&world.h->planConditions);

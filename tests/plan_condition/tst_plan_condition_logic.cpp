@@ -1,6 +1,7 @@
 // The conditions page's and the generated plan's logic over a test notebook's holders: the
 // problems of a rule, the refusals, the default days, the order after a drag, the month grid,
 // and writing a proposal into the plan.
+#include "model_watch.h"
 #include "plan_condition_world.h"
 #include "qml_page_harness.h"
 #include "run_task.h"
@@ -29,6 +30,7 @@ struct ConditionsPage {
   Navigator navigator;
   RecordingPageStack stack;
   PlanConditionLogic logic;
+  const bool m_logicModelsWatched = ModelWatch::watchModelsOf(&logic);
   explicit ConditionsPage(CardWorld& w) : world(w) {
     world.h->loadAll();
     navigator.attach(&stack);
@@ -178,6 +180,7 @@ private Q_SLOTS:
     qputenv("TZ", tz);
     tzset();
     PlanConditionLogic logic;
+    QVERIFY(ModelWatch::watchModelsOf(&logic));
     logic.setToday(today);
     QCOMPARE(logic.dateChips(), chips);
     const QList<qint64> keys = logic.addTimesUtc();
@@ -191,6 +194,7 @@ private Q_SLOTS:
 
   void togglingDaysKeepsThemSorted() {
     PlanConditionLogic logic;
+    QVERIFY(ModelWatch::watchModelsOf(&logic));
     logic.setToday(QDate(2026, 3, 6));
     logic.toggleDate(QDate(2026, 3, 8));
     QCOMPARE(logic.dateChips(), (QStringList{u"03-07"_s, u"03-09"_s}));
@@ -248,6 +252,7 @@ private Q_SLOTS:
     const int page = plan_condition::pageOfMonth(month);
     QCOMPARE(plan_condition::monthOfPage(page), month);
     PlanConditionLogic logic;
+    QVERIFY(ModelWatch::watchModelsOf(&logic));
     const QVariantList shown = logic.monthCells(page);
     QCOMPARE(shown.size(), rows * 7);
     QCOMPARE(shown.first().toMap().value(u"inMonth"_s).toBool(), first.month() == month.month());
@@ -273,6 +278,7 @@ private Q_SLOTS:
     PlanConditionToPlanState state(std::move(source), {20000 * kDay}, 1);
     runTask(state.load());
     PlanConditionToPlanLogic logic;
+    QVERIFY(ModelWatch::watchModelsOf(&logic));
     logic.setTodayKey(20000 * kDay);
     logic.setStateObject(&state);
     QStringList shown;
@@ -315,6 +321,7 @@ private Q_SLOTS:
     QObject::connect(ServiceRegistry::global().find<RefreshHub>().get(), &RefreshHub::refreshed,
                      [&](const QString& id) { refreshes += id == u"tag_plan_pager"_s; });
     PlanConditionToPlanLogic logic;
+    QVERIFY(ModelWatch::watchModelsOf(&logic));
     logic.setStateObject(&state);
     logic.setPlans(&world.h->plans);
     logic.setNavigator(&navigator);
@@ -344,6 +351,7 @@ private Q_SLOTS:
     RecordingPageStack stack;
     navigator.attach(&stack);
     PlanConditionToPlanLogic logic;
+    QVERIFY(ModelWatch::watchModelsOf(&logic));
     logic.setStateObject(&state);
     logic.setPlans(&world.h->plans);
     logic.setNavigator(&navigator);
@@ -373,6 +381,7 @@ private Q_SLOTS:
     world.db->connection().exec("CREATE TRIGGER fail_third BEFORE INSERT ON plan WHEN (SELECT count(*) FROM plan) >= 3 "
                                 "BEGIN SELECT RAISE(ABORT, 'disk full'); END");
     PlanConditionToPlanLogic logic;
+    QVERIFY(ModelWatch::watchModelsOf(&logic));
     logic.setStateObject(&state);
     logic.setPlans(&world.h->plans);
     runTask(logic.done());

@@ -1,5 +1,7 @@
 // The conditions page, its date sheet and the generated plan's preview loaded from their QML
 // files over a test notebook's session, at 720 and 1280 wide; any QML warning fails them.
+#include "model_watch.h"
+#include "page_input.h"
 #include "plan_condition_world.h"
 #include "qml_page_harness.h"
 #include "run_task.h"
@@ -142,6 +144,7 @@ private Q_SLOTS:
     Shown s;
     s.world->h->loadAll();
     PlanConditionLogic logic;
+    QVERIFY(ModelWatch::watchModelsOf(&logic));
     logic.setPlanConditions(&s.world->h->planConditions);
     logic.setToday(QDate(2026, 8, 10));
     s.open(u"pager/plan_condition/PlanConditionDateSheet.qml"_s, 720, {{u"logic"_s, QVariant::fromValue<QObject*>(&logic)}});
@@ -354,7 +357,7 @@ private Q_SLOTS:
                          {{u"conditionUid"_s, rule.uid}});
     const auto settle = [&] {
       harness->settle();
-      QTest::qWait(350);
+      QVERIFY(page_input::waitStill(window->window()));
       harness->settle();
     };
     const auto click = [&](QQuickItem* target) {
@@ -424,6 +427,7 @@ private Q_SLOTS:
     const auto rule = addRule(*s.world, u"中"_s, 1, {u"a"_s}, u"1000000"_s);
     s.world->h->loadAll();
     CreateConditionLogic logic;
+    QVERIFY(ModelWatch::watchModelsOf(&logic));
     logic.setPlanConditions(&s.world->h->planConditions);
     logic.setConditionUid(rule.uid);
     logic.start();

@@ -9,6 +9,7 @@
 #include "pager/search/search_logic.h"
 #include "page_input.h"
 #include "qml_page_harness.h"
+#include "model_watch.h"
 
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -25,6 +26,7 @@ struct SearchWorld {
   QmlPageHarness harness;
   CardWorld world;
   SearchLogic logic;
+  const bool m_logicModelsWatched = ModelWatch::watchModelsOf(&logic);
   QStringList searched;
   QString tagUid;
   QString breadId;
@@ -87,6 +89,7 @@ private Q_SLOTS:
     world.h->tags.load();
     world.h->recipes.load();
     SearchLogic logic;
+    QVERIFY(ModelWatch::watchModelsOf(&logic));
     logic.setRecipes(&world.h->recipes);
     logic.setTags(&world.h->tags);
     logic.setBoxText(u"soup"_s);
@@ -115,7 +118,7 @@ private Q_SLOTS:
     const QStringList soupTabs = w.titles();
     QVERIFY(!soupTabs.isEmpty());
     gate.setObjectName(u"go"_s);
-    QTest::qWait(10);
+    QTest::qWait(10);  // nothing may change: time for a stray search to answer
     QCOMPARE(w.titles(), soupTabs);
   }
 
@@ -131,6 +134,7 @@ private Q_SLOTS:
     QCOMPARE(w.logic.state()->history().count(u"w3"_s), 1);
     QCOMPARE(w.logic.state()->history().constFirst(), u"w3"_s);
     SearchLogic again;  // a restart reads what was stored
+    QVERIFY(ModelWatch::watchModelsOf(&again));
     again.setRecipes(&w.world.h->recipes);
     QCOMPARE(again.state()->history().size(), 7);
     // A result scroll adds the box text only when it is not first already.
@@ -283,7 +287,7 @@ private Q_SLOTS:
     logic->tagSearch(w.tagUid);
     w.harness.settle();
     QCOMPARE(box->property("text").toString(), u"Baking"_s);
-    QTest::qWait(1100);
+    QTest::qWait(1100);  // the second in which the tag's name is not searched is what is tested
     box->setProperty("text", u"zzz"_s);
     w.harness.settle();
     QVERIFY(QmlPageHarness::findItem(item, u"searchEmpty"_s)->isVisible());

@@ -6,6 +6,7 @@
 #include "card_world.h"
 #include "controller/user_controller.h"
 #include "controller/user_session_host.h"
+#include "model_watch.h"
 #include "pager/tag/tag_recipe_list_logic.h"
 #include "pager/tag/tag_sort_pager_state.h"
 #include "qml_page_harness.h"
@@ -62,6 +63,7 @@ private Q_SLOTS:
   void moveTopTagBetweenTwo() {
     TreeWorld w({{u"A"_s, u"100"_s, {}}, {u"B"_s, u"200"_s, {}}, {u"C"_s, u"300"_s, {}}});
     TagSortPagerState state;
+    QVERIFY(ModelWatch::watchModelsOf(&state));
     state.setTags(&w.tags());
     QVERIFY(state.onListReorder(2, 1));  // C between A and B
     QTRY_COMPARE(w.shape(), (QStringList{u"A:100"_s, u"C:150"_s, u"B:200"_s}));
@@ -86,6 +88,7 @@ private Q_SLOTS:
     TreeWorld w({{u"A"_s, u"100"_s, {}}, {u"a1"_s, u"1000000"_s, u"A"_s}, {u"a2"_s, u"2000000"_s, u"A"_s},
                  {u"B"_s, u"200"_s, {}}});
     TagSortPagerState state;
+    QVERIFY(ModelWatch::watchModelsOf(&state));
     state.setTags(&w.tags());
     QVERIFY(state.onItemReorder(0, 0, newItem, target == u"A"_s ? 0 : 1));
     QTRY_COMPARE(w.shape(), shape);
@@ -98,6 +101,7 @@ private Q_SLOTS:
     TreeWorld w({{u"A"_s, u"100"_s, {}}, {u"a1"_s, u"10"_s, u"A"_s}, {u"a2"_s, u"11"_s, u"A"_s},
                  {u"B"_s, u"200"_s, {}}, {u"b1"_s, u"5"_s, u"B"_s}});
     TagSortPagerState state;
+    QVERIFY(ModelWatch::watchModelsOf(&state));
     state.setTags(&w.tags());
     QVERIFY(state.onItemReorder(0, 1, 1, 0));  // b1 between a1 and a2
     const QStringList expected{u"A:100[a1:0,b1:500000,a2:1000000]"_s, u"B:200"_s};
@@ -111,6 +115,7 @@ private Q_SLOTS:
     {
       TreeWorld w({{u"A"_s, u"100000000"_s, {}}, {u"a1"_s, u"5"_s, u"A"_s}, {u"B"_s, u"200000000"_s, {}}});
       TagSortPagerState state;
+      QVERIFY(ModelWatch::watchModelsOf(&state));
       state.setTags(&w.tags());
       QVERIFY(state.liftChild(w.uid[u"a1"_s]));
       const QStringList expected{u"a1:99000000"_s, u"A:100000000"_s, u"B:200000000"_s};
@@ -120,6 +125,7 @@ private Q_SLOTS:
     {
       TreeWorld w({{u"A"_s, u"10"_s, {}}, {u"B"_s, u"11"_s, {}}, {u"b1"_s, u"5"_s, u"B"_s}});
       TagSortPagerState state;
+      QVERIFY(ModelWatch::watchModelsOf(&state));
       state.setTags(&w.tags());
       QVERIFY(state.liftChild(w.uid[u"b1"_s]));
       const QStringList expected{u"A:0"_s, u"b1:500000"_s, u"B:1000000"_s};
@@ -134,6 +140,7 @@ private Q_SLOTS:
     TreeWorld w({{u"A"_s, u"100"_s, {}}, {u"a1"_s, u"5000000"_s, u"A"_s}, {u"B"_s, u"200"_s, {}},
                  {u"C"_s, u"300"_s, {}}});
     TagSortPagerState state;
+    QVERIFY(ModelWatch::watchModelsOf(&state));
     state.setTags(&w.tags());
     QVERIFY(!state.putUnder(w.uid[u"A"_s], w.uid[u"B"_s]));
     QVERIFY(state.putUnder(w.uid[u"C"_s], w.uid[u"A"_s]));
@@ -167,6 +174,7 @@ private Q_SLOTS:
     TreeWorld w({{u"A"_s, u"100000000"_s, {}}, {u"a1"_s, u"1000000"_s, u"A"_s}, {u"a2"_s, u"2000000"_s, u"A"_s},
                  {u"B"_s, u"200000000"_s, {}}, {u"b1"_s, u"1000000"_s, u"B"_s}, {u"C"_s, u"300000000"_s, {}}});
     TagSortPagerState state;
+    QVERIFY(ModelWatch::watchModelsOf(&state));
     state.setTags(&w.tags());
     state.dropRow(from, to);
     const auto names = [&] {
@@ -188,6 +196,7 @@ private Q_SLOTS:
   void outOfRangeDropChangesNothing() {
     TreeWorld w({{u"A"_s, u"100"_s, {}}, {u"a1"_s, u"5"_s, u"A"_s}, {u"B"_s, u"200"_s, {}}});
     TagSortPagerState state;
+    QVERIFY(ModelWatch::watchModelsOf(&state));
     state.setTags(&w.tags());
     const QStringList before = w.shape();
     QVERIFY(!state.onListReorder(0, 2));
@@ -210,6 +219,7 @@ private Q_SLOTS:
     w.tags().load();
     w.world.h->recipes.load();
     TagRecipeListLogic logic;
+    QVERIFY(ModelWatch::watchModelsOf(&logic));
     logic.setRecipes(&w.world.h->recipes);
     logic.setTags(&w.tags());
     logic.onAllClick();

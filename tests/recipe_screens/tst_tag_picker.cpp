@@ -145,7 +145,7 @@ private Q_SLOTS:
     logic->onClose();  // the choice (none) is the recipe's at once
     QVERIFY(bread->tags && bread->tags->isEmpty());
     QTRY_VERIFY(w.world.h->recipes.isContainsNoTagRecipeList(untagged));
-    QTest::qWait(50);
+    QTest::qWait(50);  // nothing may come: time for a stray write to land
     QCOMPARE(linksWritten.size(), 0);
 
     auto again = w.recipeForm();
@@ -153,7 +153,7 @@ private Q_SLOTS:
     again->onTagClick(w.uid[u"A"_s]);
     QSignalSpy refreshed(&w.tags(), &TagController::treeChanged);
     again->onClose();
-    QTest::qWait(350);
+    QTest::qWait(350);  // nothing may come: time for a stray write to land
     QCOMPARE(refreshed.size(), 0);  // no link written
     QCOMPARE(w.linkedNames(), QStringList{u"A"_s});
   }
@@ -206,7 +206,7 @@ private Q_SLOTS:
     QCOMPARE(chosen.at(0).at(0).toString(), w.uid[u"B"_s]);
     QCOMPARE(close.size(), 1);
     logic.onClose();
-    QTest::qWait(350);
+    QTest::qWait(350);  // nothing may come: time for a stray write to land
     QCOMPARE(w.linkedNames(), QStringList{u"A"_s});
   }
 
@@ -265,7 +265,7 @@ private Q_SLOTS:
     QTRY_COMPARE(uidsOf(logic->selection()), QStringList{w.uid[u"A"_s]});
     QTest::mouseClick(rootItem->window(), Qt::RightButton, {}, centre);
     w.harness.settle();
-    QTest::qWait(50);
+    QTest::qWait(50);  // nothing may change: time for a stray press to act
     QCOMPARE(uidsOf(logic->selection()), QStringList{w.uid[u"A"_s]});
     QMetaObject::invokeMethod(QmlPageHarness::findItem(sheet, u"pickerDone"_s), "clicked");
     runTask(std::move(picked));

@@ -99,7 +99,7 @@ private Q_SLOTS:
     QVERIFY(app->database()->recipeDao().queryBean(recipe.uid));
     QVERIFY2(runTask(UserController::instance()->sync(true)), qPrintable(UserController::instance()->syncStatus()));
     QVERIFY(server.hasRow(account, u"recipeList"_s, recipe.uid));
-    QTest::qWait(1200);
+    QTest::qWait(1200);  // time for a second message, should the expiry be told twice
     QCOMPARE(snacks.size(), 1);  // one expiry, one message
     auto users = UserController::instance();
     runTask(users->logout());

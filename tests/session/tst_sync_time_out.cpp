@@ -205,7 +205,7 @@ private Q_SLOTS:
     QVERIFY(main && main->objectName() == u"mainPager"_s);
     QVERIFY(passEnded());
     QVERIFY2(!user->lastPassCompleted(), qPrintable(failed()));
-    QTest::qWait(300);
+    QTest::qWait(300);  // nothing may come: time for a bar the pass wrongly sent to show
     QVERIFY2(bars.isEmpty(), qPrintable(bars.value(0).value(0).toString()));
 
     // Back after more than ten minutes away: another pass, as quiet.
@@ -214,7 +214,7 @@ private Q_SLOTS:
     KVData::instance().setLeaveAppTime(Clock::current().nowMs() - 2 * MainPagerState::kResumeSyncAfterMs);
     state->didChangeAppLifecycleState(MainPagerState::Lifecycle::resumed);
     QVERIFY(passEnded());
-    QTest::qWait(300);
+    QTest::qWait(300);  // nothing may come: time for a bar the pass wrongly sent to show
     QVERIFY2(bars.isEmpty(), qPrintable(bars.value(0).value(0).toString()));
 
     // An edit's pass runs unseen, so its failure is told where the user is.
@@ -229,7 +229,7 @@ private Q_SLOTS:
     // The next edit's pass fails the same way and is not told again.
     parts->holders()->recipes.delRecipeConfirmed(recipe.uid);
     QVERIFY(passEnded());
-    QTest::qWait(300);
+    QTest::qWait(300);  // nothing more may come: time for a second bar to show
     QCOMPARE(bars.size(), 1);
 
     nav.replaceAll(QmlPageHarness::moduleUrl(u"view/widget/PagerLoading.qml"_s));

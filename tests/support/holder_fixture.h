@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model_watch.h"
 #include "storage_fixture.h"
 
 #include "base/service/refresh_hub.h"
@@ -41,6 +42,7 @@ struct HolderFixture : StorageFixture {
     daos.setHolder([this] { return db.get(); });
     QObject::connect(&hub, &RefreshHub::refreshed, [this](const QString& id) { named << id; });
     h = std::make_unique<SessionHolders>(HolderContext{daos, hub, analytics, settings});
+    h->forEachHolder([](auto& holder) { ModelWatch::watchModelsOf(&holder); });
   }
 
   RecipeInfo addRecipe(const QString& name, qint64 createdS = 0, std::optional<QString> pinyin = std::nullopt) {

@@ -52,8 +52,7 @@ QByteArray sendHeadOnly(quint16 port, const QByteArray& extraHeaders, qint64 dec
     socket.write(QByteArray(sent, '['));
   });
   socket.connectToHost(QHostAddress::LocalHost, port);
-  QDeadlineTimer deadline(5000);
-  while (!deadline.hasExpired() && !answer.contains("}")) QTest::qWait(20);
+  QTest::qWaitFor([&] { return answer.contains("}"); }, 5000);
   return answer;
 }
 }  // namespace
@@ -182,7 +181,7 @@ private Q_SLOTS:
     auto sync = ApiCache::find<SyncApi>();
     QCOMPARE(runTask(sync->checkSync()).code, qint64(0));
     if (byAge)
-      QTest::qWait(1100);
+      QTest::qWait(1100);  // the token's age is what is tested: it outlives its one second
     else
       f.server->expireTokens(*f.controller().userId());
     const auto answer = runTask(sync->checkSync());

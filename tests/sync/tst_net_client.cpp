@@ -340,7 +340,7 @@ private Q_SLOTS:
     QCOMPARE(answer.code, qint64(11));
     QCOMPARE(m_server->received.size(), 1);
     QCOMPARE(m_server->received.first().header("token"), QByteArray("tok"));  // it was a signed call
-    QTest::qWait(100);
+    QTest::qWait(100);  // nothing may come: time for a followed redirect to reach the other host
     QCOMPARE(other.received.size(), 0);
   }
 

@@ -771,7 +771,7 @@ private Q_SLOTS:
     QVERIFY(!runTask(f.controller().sync(true)));
     for (int i = 0; i < 5; ++i) f.controller().startAutoSync();
     QVERIFY2(runTask(std::move(first)), qPrintable(f.controller().syncStatus()));
-    QTest::qWait(50);
+    QTest::qWait(50);  // time for a pass wrongly queued by the automatic starts to reach the server
     int checks = 0;
     for (const auto& r : f.server->recorded()) checks += r.path.endsWith(u"/checkSync"_s) ? 1 : 0;
     QCOMPARE(checks, 1);

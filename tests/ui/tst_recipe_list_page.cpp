@@ -7,6 +7,7 @@
 #include "pager/recipe_list/recipe_list_page_logic.h"
 #include "view/widget/recipe_list/recipe_star_state.h"
 #include "qml_page_harness.h"
+#include "model_watch.h"
 
 #include <QGuiApplication>
 #include <QQuickItem>
@@ -204,6 +205,7 @@ private Q_SLOTS:
     world.h->recipes.load();
     const auto uid = storeTags(world, {{u"A"_s, {}, {ids[0], ids[1]}}, {u"B"_s, {}, {}}, {u"C"_s, {}, {ids[2]}}});
     RecipeListPageLogic logic;
+    QVERIFY(ModelWatch::watchModelsOf(&logic));
     logic.setRecipes(&world.h->recipes);
     logic.setTags(&world.h->tags);
     QCOMPARE(logic.sections()->count(), 3 + 3);  // three headers, three rows
@@ -305,6 +307,7 @@ private Q_SLOTS:
     world.h->recipes.load();
     const auto uid = storeTags(world, {{u"A"_s, {}, {ids[0]}}, {u"A1"_s, u"A"_s, {ids[1]}}, {u"C"_s, {}, {ids[2]}}});
     RecipeListPageLogic logic;
+    QVERIFY(ModelWatch::watchModelsOf(&logic));
     logic.setClickGuardMs(30);
     logic.setRecipes(&world.h->recipes);
     logic.setTags(&world.h->tags);
@@ -346,6 +349,7 @@ private Q_SLOTS:
     {
       world.settings.selectTag = u"gone-or-not"_s;
       RecipeListPageLogic logic;
+      QVERIFY(ModelWatch::watchModelsOf(&logic));
       logic.setRecipes(&world.h->recipes);
       logic.initOk();
       QCOMPARE(logic.contentType(), int(RecipeListPageLogic::Tag));
@@ -356,6 +360,7 @@ private Q_SLOTS:
     }
     {
       RecipeListPageLogic logic;
+      QVERIFY(ModelWatch::watchModelsOf(&logic));
       RecipeController loading(
           HolderContext{world.daos, *ServiceRegistry::global().find<RefreshHub>(), world.analytics, world.settings});
       logic.setRecipes(&loading);  // never loaded: still loading
@@ -728,6 +733,7 @@ private Q_SLOTS:
     CardWorld world;
     store(world, {{u"a"_s, u"Tomato soup"_s}, {u"b"_s, u"Pancakes"_s}, {u"c"_s, u"Soup"_s, false, u"tang"_s}});
     RecipeListPageLogic logic;
+    QVERIFY(ModelWatch::watchModelsOf(&logic));
     QVERIFY(logic.isEmpty());  // no holder, no rows
     logic.setRecipes(&world.h->recipes);
     QCOMPARE(logic.totalCount(), 3);

@@ -3,6 +3,7 @@
 
 #include "app/session/session_parts.h"
 #include "card_world.h"
+#include "model_watch.h"
 #include "pager/home/set_recipe_list_pop.h"
 #include "pager/recipe_list/recipe_list_page_logic.h"
 #include "qml_page_harness.h"
@@ -87,6 +88,7 @@ private Q_SLOTS:
   void choicesAreStoredAndRedrawTheList() {
     PopWorld w;
     RecipeListPageLogic list;
+    QVERIFY(ModelWatch::watchModelsOf(&list));
     list.setRecipes(&w.world.h->recipes);
     w.state.initState();
     QVERIFY(list.gridLayout());

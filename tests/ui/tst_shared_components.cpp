@@ -914,7 +914,7 @@ private Q_SLOTS:
     state->startPendingDrag();
     state->move(0, 200);
     g.page.reset();
-    QTest::qWait(50);
+    QTest::qWait(50);  // nothing may come: time for a stray reorder to be told
     QCOMPARE(reorder.size(), 0);
   }
 
@@ -1131,7 +1131,7 @@ private Q_SLOTS:
 
     // Cancelled: nothing written, nobody told.
     logic->pick();
-    QTest::qWait(10);
+    QTest::qWait(10);  // nothing may come: time for a stray edit to be told
     QCOMPARE(edited.size(), 0);
     picker->single = u"local_new.jpg"_s;
     logic->pick();

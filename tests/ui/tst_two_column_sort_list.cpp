@@ -44,11 +44,11 @@ void dragDown(QQuickItem* handle, double rows, double extent) {
   QQuickWindow* window = handle->window();
   const QPoint start = handle->mapToScene({handle->width() / 2, handle->height() / 2}).toPoint();
   QTest::mousePress(window, Qt::LeftButton, {}, start);
-  QTest::qWait(20);
+  QTest::qWait(20);  // a drag is a press and moves over time, as a hand makes them
   const int steps = 12;
   for (int i = 1; i <= steps; ++i) {
     QTest::mouseMove(window, start + QPoint(0, int(rows * extent * i / steps)));
-    QTest::qWait(10);
+    QTest::qWait(10);  // a drag is a press and moves over time, as a hand makes them
   }
   QTest::mouseRelease(window, Qt::LeftButton, {}, start + QPoint(0, int(rows * extent)));
 }

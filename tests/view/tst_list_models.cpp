@@ -61,7 +61,7 @@ private Q_SLOTS:
     QFETCH(int, removed);
     QFETCH(int, inserted);
     ItemModel model;
-    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
     model.setRows(items(before));
     QCOMPARE(keysOf(model), before);
     QSignalSpy removes(&model, &QAbstractItemModel::rowsRemoved);
@@ -118,7 +118,7 @@ private Q_SLOTS:
 
   void mappedRowsKeepTheContract() {
     RowListModel model({"name"});
-    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
     QSignalSpy count(&model, &RowListModel::countChanged);
     model.setList(QStringList{u"a"_s, u"b"_s}, [](const QString& s) { return QVariantMap{{u"name"_s, s}}; });
     QCOMPARE(model.count(), 2);
@@ -133,7 +133,7 @@ private Q_SLOTS:
   // The home page's rows: runs added, taken and changed, and one role read again.
   void runsOfRowsKeepTheContract() {
     HomeCardFeedModel model;
-    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
     int stamp = 0;
     const HomeCardFeedModel::RowFn rows = [&](const HomeCardFeedModel::Run& run, qsizetype item) {
       return QVariantMap{{u"name"_s, QVariant(run.kind + QString::number(item))},

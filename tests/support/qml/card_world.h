@@ -96,6 +96,7 @@ struct CardWorld {
     ports->syncPort = sync.get();
     daos.setHolder([this] { return db.get(); });
     h = std::make_unique<SessionHolders>(HolderContext{daos, *registry.find<RefreshHub>(), analytics, settings});
+    h->forEachHolder([](auto& holder) { ModelWatch::watchModelsOf(&holder); });
   }
 
   RecipeInfo addRecipe(const QString& name) {

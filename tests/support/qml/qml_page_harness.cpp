@@ -1,9 +1,8 @@
 #include "qml_page_harness.h"
 
-#include <QAbstractItemModelTester>
-
 #include "app_test_env.h"
 #include "base/task/worker_pools.h"
+#include "model_watch.h"
 
 #include "app/ui/qml_messages.h"
 #include "app/ui/qml_root.h"
@@ -174,12 +173,7 @@ void QmlPageHarness::watchShownModels() {
     stack << item->childItems();
     const int at = item->metaObject()->indexOfProperty("model");
     if (at < 0) continue;
-    auto* model = qobject_cast<QAbstractItemModel*>(item->metaObject()->property(at).read(item).value<QObject*>());
-    if (!model || model->property("sl_watched").toBool()) continue;
-    // The program's own models; QML's ListModel does not survive the tester's probing.
-    if (QByteArray(model->metaObject()->className()).startsWith("QQml")) continue;
-    model->setProperty("sl_watched", true);
-    new QAbstractItemModelTester(model, QAbstractItemModelTester::FailureReportingMode::QtTest, model);
+    ModelWatch::watch(qobject_cast<QAbstractItemModel*>(item->metaObject()->property(at).read(item).value<QObject*>()));
   }
 }
 
