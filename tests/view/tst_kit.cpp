@@ -195,6 +195,8 @@ private Q_SLOTS:
   void pantryItemText_data();
   void pantryItemText();
   void floatMenuDrawsDeleteInTheDeleteStyle();
+  void enterPressesTheFocusedButton_data();
+  void enterPressesTheFocusedButton();
 };
 
 void TestKit::messageDialogWidth_data() {
@@ -1079,6 +1081,64 @@ Item {
   QCOMPARE(colourOf(remove), item->property("errorColour").value<QColor>());
   QCOMPARE(colourOf(edit), item->property("textColour").value<QColor>());
   QVERIFY(colourOf(remove) != colourOf(edit));
+  SL_VERIFY_NO_QML_PROBLEMS(h);
+}
+
+// Controls of each kind a page holds; `log` names what each one did.
+const QByteArray kEnterTargets = R"(
+import QtQuick
+import QtQuick.Controls
+import Savorlark
+Column {
+    property var log: []
+    function note(what) { log = log.concat([what]) }
+    width: 400
+    AppButton { objectName: "button"; text: "b"; onClicked: note("button") }
+    ToolButton { objectName: "tool"; text: "t"; onClicked: note("tool") }
+    TabBar {
+        TabButton { objectName: "tab0"; text: "a"; onClicked: note("tab0") }
+        TabButton { objectName: "tab1"; text: "b"; onClicked: note("tab1") }
+    }
+    AppTextField { objectName: "field"; onAccepted: note("accepted") }
+    CheckBox { objectName: "check"; onClicked: note("check") }
+}
+)";
+
+void TestKit::enterPressesTheFocusedButton_data() {
+  QTest::addColumn<QString>("target");
+  QTest::addColumn<int>("key");
+  QTest::addColumn<int>("modifiers");
+  QTest::addColumn<QStringList>("log");
+  const int keypad = Qt::KeypadModifier;
+  QTest::newRow("button, Return") << u"button"_s << int(Qt::Key_Return) << 0 << QStringList{u"button"_s};
+  QTest::newRow("button, keypad Enter") << u"button"_s << int(Qt::Key_Enter) << keypad << QStringList{u"button"_s};
+  QTest::newRow("tool button") << u"tool"_s << int(Qt::Key_Return) << 0 << QStringList{u"tool"_s};
+  QTest::newRow("tab button") << u"tab1"_s << int(Qt::Key_Enter) << keypad << QStringList{u"tab1"_s};
+  QTest::newRow("Ctrl+Return is not a press") << u"button"_s << int(Qt::Key_Return) << int(Qt::ControlModifier)
+                                              << QStringList{};
+  // A field's Enter is its own; a check box leaves Enter to the dialog around it.
+  QTest::newRow("text field") << u"field"_s << int(Qt::Key_Return) << 0 << QStringList{u"accepted"_s};
+  QTest::newRow("check box") << u"check"_s << int(Qt::Key_Return) << 0 << QStringList{};
+}
+
+void TestKit::enterPressesTheFocusedButton() {
+  QFETCH(QString, target);
+  QFETCH(int, key);
+  QFETCH(int, modifiers);
+  QFETCH(QStringList, log);
+  QmlPageHarness h;
+  auto root = h.loadText(kEnterTargets);
+  auto* item = qobject_cast<QQuickItem*>(root.get());
+  QVERIFY2(item, qPrintable(h.problems().join(u'\n')));
+  h.settle();
+  QQuickItem* control = QmlPageHarness::findItem(item, target);
+  QVERIFY(control);
+  control->forceActiveFocus(Qt::TabFocusReason);
+  QTRY_VERIFY(control->hasActiveFocus());
+  QTest::keyClick(item->window(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+  QTRY_COMPARE(item->property("log").toStringList(), log);
+  QTest::qWait(50);
+  QCOMPARE(item->property("log").toStringList(), log);
   SL_VERIFY_NO_QML_PROBLEMS(h);
 }
 
