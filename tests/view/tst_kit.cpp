@@ -4,6 +4,7 @@
 #include "base/service/i_kv_data.h"
 #include "card_world.h"
 #include "data/settings/base_kv_data_data.h"
+#include "navigator_window.h"
 #include "qml_page_harness.h"
 #include "run_task.h"
 #include "view/image/savorlark_image_provider.h"
@@ -195,6 +196,7 @@ private Q_SLOTS:
   void pantryItemText_data();
   void pantryItemText();
   void floatMenuDrawsDeleteInTheDeleteStyle();
+  void topSnackBarLeavesTheHeaderFree();
   void enterPressesTheFocusedButton_data();
   void enterPressesTheFocusedButton();
 };
@@ -350,7 +352,8 @@ void TestKit::snackBarPlacement() {
     QCOMPARE(l->host->snack().value(u"background"_s).value<QColor>(), QColor(0xFFF9A825));
     QVERIFY(l->host->pageSnack().isEmpty());
     QTRY_VERIFY(findItem(l->item, u"overlaySnackBar"_s));
-    QCOMPARE(findItem(l->item, u"overlaySnackBar"_s)->y(), 24.0);
+    // Below the app bar band (56), 8 off it.
+    QCOMPARE(findItem(l->item, u"overlaySnackBar"_s)->y(), 64.0);
   } else {
     QVERIFY(!l->host->hasOverlaySnack());
     QCOMPARE(l->host->pageSnack().value(u"displayMs"_s).toInt(), snack_timing::readingMs(u"添加成功"_s));
@@ -1103,6 +1106,35 @@ Column {
     CheckBox { objectName: "check"; onClicked: note("check") }
 }
 )";
+
+// A wide window's snack bar shows at the top, below the page's app bar: its back arrow stays
+// in sight and takes the press.
+void TestKit::topSnackBarLeavesTheHeaderFree() {
+  NavigatorWindow w;
+  QVERIFY2(w.show(1000), qPrintable(w.harness->problems().join(u'\n')));
+  const QUrl page = QmlPageHarness::moduleUrl(u"pager/fallback/ComingSoonPage.qml"_s);
+  w.open(u"pager/fallback/ComingSoonPage.qml"_s);
+  Navigator::instance()->openPage(page);
+  w.harness->settle();
+  QVERIFY(page_input::waitStill(w.item->window()));
+  QCOMPARE(Navigator::instance()->depth(), 2);
+  w.harness->dialogs().showSnackBar(u"已保存到相册，可以在相册中查看刚刚保存的图片"_s);
+  QTRY_VERIFY(w.shown(u"overlaySnackBar"_s));
+  QQuickItem* snack = w.shown(u"overlaySnackBar"_s);
+  QCOMPARE(w.dialogs->snack().value(u"position"_s).toString(), u"top"_s);
+  QQuickItem* back = w.shown(u"appBarBack"_s);
+  QVERIFY(back);
+  QQuickItem* bar = back->parentItem()->parentItem();
+  const QRectF snackBox = snack->mapRectToScene({0, 0, snack->width(), snack->height()});
+  const QRectF barBox = bar->mapRectToScene({0, 0, bar->width(), bar->height()});
+  QVERIFY2(snackBox.top() >= barBox.bottom(), qPrintable(u"%1 < %2"_s.arg(snackBox.top()).arg(barBox.bottom())));
+  // The arrow takes the press (the back it asks for closes the showing snack bar first).
+  QSignalSpy pressed(back, SIGNAL(back()));
+  w.click(back);
+  QTRY_COMPARE(pressed.count(), 1);
+  w.close();
+  SL_VERIFY_NO_QML_PROBLEMS(*w.harness);
+}
 
 void TestKit::enterPressesTheFocusedButton_data() {
   QTest::addColumn<QString>("target");
