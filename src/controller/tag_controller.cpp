@@ -275,10 +275,11 @@ void TagController::delTag(const TagInfo& tag) {
   m_tagList.removeIf([&](const TagInfo& t) { return t.uid == uid; });
   for (auto& top : m_tagList)
     if (top.sonTagList) top.sonTagList->removeIf([&](const TagInfo& t) { return t.uid == uid; });
-  refreshTagList();
-  Q_EMIT tagRemoved(removed);
   if (m_recipes)
     m_recipes->editTagRecipeMap().removeIf([&](const RecipeController::TagEntry& e) { return e.tag.uid == uid; });
+  // Told once the tree and the map are both without it: a list over them rebuilds its sections.
+  refreshTagList();
+  Q_EMIT tagRemoved(removed);
 }
 
 void TagController::linkRecipeTag(const QString& recipeId, const QString& tagId) {

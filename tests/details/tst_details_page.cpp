@@ -5,6 +5,7 @@
 #include "card_world.h"
 #include "fake_details_ports.h"
 #include "main_shell_fakes.h"
+#include "navigator_window.h"
 #include "page_input.h"
 #include "qml_page_harness.h"
 #include "refused_writes.h"
@@ -409,6 +410,39 @@ private Q_SLOTS:
     ServiceRegistry::global().remove<IShareRecipeStore>();
     ServiceRegistry::global().remove<IDiskImageManager>();
     SL_VERIFY_NO_QML_PROBLEMS(*t.harness);
+  }
+  // The share sheet's rows are worked with the keyboard: it opens on the first row, the arrows
+  // move between the rows (stopping at the ends) and Tab goes on from the first.
+  void shareSheetKeys() {
+    NavigatorWindow w;
+    CardWorld world;
+    RecipeInfo recipe = CardWorld::sectionedRecipe();
+    world.db->recipeDao().addBean(recipe);
+    world.h->recipes.load();
+    w.harness->provide<SessionParts>(std::make_shared<WorldSession>(world));
+    QVERIFY2(w.show(1000), qPrintable(w.harness->problems().join(u'\n')));
+    w.open(u"pager/details/DetailsPage.qml"_s, {{u"recipeId"_s, recipe.uid}, {u"mode"_s, u"normal"_s}});
+    QVERIFY(QMetaObject::invokeMethod(w.page(), "share"));
+    QTRY_VERIFY(w.shown(u"shareRow0"_s));
+    QQuickWindow* window = w.item->window();
+    const auto focused = [window] {
+      QQuickItem* f = window->activeFocusItem();
+      return f ? f->objectName() : QString();
+    };
+    QTRY_COMPARE(focused(), u"shareRow0"_s);
+    const QList<std::pair<Qt::Key, QString>> steps{{Qt::Key_Down, u"shareRow1"_s}, {Qt::Key_Down, u"shareRow2"_s},
+                                                   {Qt::Key_Down, u"shareRow2"_s}, {Qt::Key_Up, u"shareRow1"_s},
+                                                   {Qt::Key_Up, u"shareRow0"_s},   {Qt::Key_Up, u"shareRow0"_s},
+                                                   {Qt::Key_Tab, u"shareRow1"_s},  {Qt::Key_Backtab, u"shareRow0"_s}};
+    for (const auto& [key, expected] : steps) {
+      QTest::keyClick(window, key);
+      QTRY_COMPARE(focused(), expected);
+    }
+    // The focused row shows where the keyboard is.
+    QQuickItem* ring = QmlPageHarness::findItem(window->activeFocusItem(), u"focusRing"_s);
+    QVERIFY(ring && ring->isVisible());
+    w.close();
+    SL_VERIFY_NO_QML_PROBLEMS(*w.harness);
   }
 };
 

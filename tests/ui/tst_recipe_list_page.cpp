@@ -6,6 +6,7 @@
 #include "card_world.h"
 #include "pager/recipe_list/recipe_list_page_logic.h"
 #include "view/widget/recipe_list/recipe_star_state.h"
+#include "navigator_window.h"
 #include "qml_page_harness.h"
 #include "model_watch.h"
 
@@ -275,6 +276,67 @@ private Q_SLOTS:
     page.reset();
     harness.settle();
     SL_VERIFY_NO_QML_PROBLEMS(harness);
+  }
+
+  // Deleting the chosen tag from its chip's menu: the list goes back to "全部" with that chip
+  // chosen, and neither the bar nor the tag sections keep the deleted tag (nor its children).
+  void deletingTheChosenTag_data() {
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<QString>("deleted");
+    QTest::newRow("the chosen tag") << u"T1"_s << u"T1"_s;
+    QTest::newRow("the chosen tag's parent") << u"Kid"_s << u"T1"_s;
+    QTest::newRow("another tag") << u"T2"_s << u"T1"_s;
+  }
+  void deletingTheChosenTag() {
+    QFETCH(QString, chosen);
+    QFETCH(QString, deleted);
+    NavigatorWindow w;
+    CardWorld world;
+    store(world, {{u"a"_s, u"Apple"_s}, {u"b"_s, u"Banana"_s}, {u"c"_s, u"Cherry"_s}});
+    const auto uids = storeTags(world, {{u"T1"_s, {}, {u"a"_s}}, {u"Kid"_s, u"T1"_s, {u"b"_s}}, {u"T2"_s, {}, {u"c"_s}}});
+    w.harness->provide<SessionParts>(std::make_shared<WorldSession>(world));
+    QVERIFY2(w.show(1000), qPrintable(w.harness->problems().join(u'\n')));
+    w.open(u"pager/recipe_list/RecipeListPage.qml"_s);
+    auto* logic = w.page()->property("logic").value<RecipeListPageLogic*>();
+    QVERIFY(logic);
+    const auto chip = [&](const QString& name) {
+      return page_input::firstShown(w.item, [&name](QQuickItem* i) {
+        return i->objectName() == u"barChip"_s && i->property("name").toString() == name;
+      });
+    };
+    const auto sectionTags = [logic] {
+      QStringList out;
+      for (const RecipeSectionRow& row : logic->gridSections()->rows()) out << row.tagName;
+      return out;
+    };
+    w.click(chip(chosen));
+    QTRY_COMPARE(logic->selectedTagUid(), uids.value(chosen));
+    QTRY_VERIFY(chip(chosen)->property("isSelect").toBool());
+    w.click(chip(deleted), Qt::RightButton);
+    // The menu lies in the window's pop-up layer.
+    const auto deleteEntry = [&] {
+      return page_input::firstShown(w.item->window()->contentItem(), [](QQuickItem* i) {
+        return i->objectName() == u"floatMenuItem"_s && i->property("modelData").toString() == u"删除"_s;
+      });
+    };
+    QTRY_VERIFY(deleteEntry());
+    w.click(deleteEntry());
+    QTRY_VERIFY(w.dialogButton(u"删除"_s));
+    w.click(w.dialogButton(u"删除"_s));
+    QTRY_VERIFY(!chip(deleted));
+    QVERIFY(!chip(u"Kid"_s));
+    QCOMPARE(sectionTags(), QStringList{u"T2"_s});
+    if (chosen == u"T2"_s) {
+      QCOMPARE(logic->selectedTagUid(), uids.value(u"T2"_s));
+      QVERIFY(chip(u"T2"_s)->property("isSelect").toBool());
+    } else {
+      QCOMPARE(logic->contentType(), int(RecipeListPageLogic::All));
+      QVERIFY(w.shown(u"allChip"_s)->property("isSelect").toBool());
+      QVERIFY(!chip(u"T2"_s)->property("isSelect").toBool());
+      QCOMPARE(world.settings.homeSelectTag(), std::nullopt);
+    }
+    w.close();
+    SL_VERIFY_NO_QML_PROBLEMS(*w.harness);
   }
 
   void currentSection_data() {

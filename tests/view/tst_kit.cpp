@@ -4,6 +4,7 @@
 #include "base/service/i_kv_data.h"
 #include "card_world.h"
 #include "data/settings/base_kv_data_data.h"
+#include "navigator_window.h"
 #include "qml_page_harness.h"
 #include "run_task.h"
 #include "view/image/savorlark_image_provider.h"
@@ -195,6 +196,9 @@ private Q_SLOTS:
   void pantryItemText_data();
   void pantryItemText();
   void floatMenuDrawsDeleteInTheDeleteStyle();
+  void topSnackBarLeavesTheHeaderFree();
+  void enterPressesTheFocusedButton_data();
+  void enterPressesTheFocusedButton();
 };
 
 void TestKit::messageDialogWidth_data() {
@@ -348,7 +352,8 @@ void TestKit::snackBarPlacement() {
     QCOMPARE(l->host->snack().value(u"background"_s).value<QColor>(), QColor(0xFFF9A825));
     QVERIFY(l->host->pageSnack().isEmpty());
     QTRY_VERIFY(findItem(l->item, u"overlaySnackBar"_s));
-    QCOMPARE(findItem(l->item, u"overlaySnackBar"_s)->y(), 24.0);
+    // Below the app bar band (56), 8 off it.
+    QCOMPARE(findItem(l->item, u"overlaySnackBar"_s)->y(), 64.0);
   } else {
     QVERIFY(!l->host->hasOverlaySnack());
     QCOMPARE(l->host->pageSnack().value(u"displayMs"_s).toInt(), snack_timing::readingMs(u"添加成功"_s));
@@ -1081,6 +1086,93 @@ Item {
   QCOMPARE(colourOf(remove), item->property("errorColour").value<QColor>());
   QCOMPARE(colourOf(edit), item->property("textColour").value<QColor>());
   QVERIFY(colourOf(remove) != colourOf(edit));
+  SL_VERIFY_NO_QML_PROBLEMS(h);
+}
+
+// Controls of each kind a page holds; `log` names what each one did.
+const QByteArray kEnterTargets = R"(
+import QtQuick
+import QtQuick.Controls
+import Savorlark
+Column {
+    property var log: []
+    function note(what) { log = log.concat([what]) }
+    width: 400
+    AppButton { objectName: "button"; text: "b"; onClicked: note("button") }
+    ToolButton { objectName: "tool"; text: "t"; onClicked: note("tool") }
+    TabBar {
+        TabButton { objectName: "tab0"; text: "a"; onClicked: note("tab0") }
+        TabButton { objectName: "tab1"; text: "b"; onClicked: note("tab1") }
+    }
+    AppTextField { objectName: "field"; onAccepted: note("accepted") }
+    CheckBox { objectName: "check"; onClicked: note("check") }
+}
+)";
+
+// A wide window's snack bar shows at the top, below the page's app bar: its back arrow stays
+// in sight and takes the press.
+void TestKit::topSnackBarLeavesTheHeaderFree() {
+  NavigatorWindow w;
+  QVERIFY2(w.show(1000), qPrintable(w.harness->problems().join(u'\n')));
+  const QUrl page = QmlPageHarness::moduleUrl(u"pager/fallback/ComingSoonPage.qml"_s);
+  w.open(u"pager/fallback/ComingSoonPage.qml"_s);
+  Navigator::instance()->openPage(page);
+  w.harness->settle();
+  QVERIFY(page_input::waitStill(w.item->window()));
+  QCOMPARE(Navigator::instance()->depth(), 2);
+  w.harness->dialogs().showSnackBar(u"已保存到相册，可以在相册中查看刚刚保存的图片"_s);
+  QTRY_VERIFY(w.shown(u"overlaySnackBar"_s));
+  QQuickItem* snack = w.shown(u"overlaySnackBar"_s);
+  QCOMPARE(w.dialogs->snack().value(u"position"_s).toString(), u"top"_s);
+  QQuickItem* back = w.shown(u"appBarBack"_s);
+  QVERIFY(back);
+  QQuickItem* bar = back->parentItem()->parentItem();
+  const QRectF snackBox = snack->mapRectToScene({0, 0, snack->width(), snack->height()});
+  const QRectF barBox = bar->mapRectToScene({0, 0, bar->width(), bar->height()});
+  QVERIFY2(snackBox.top() >= barBox.bottom(), qPrintable(u"%1 < %2"_s.arg(snackBox.top()).arg(barBox.bottom())));
+  // The arrow takes the press (the back it asks for closes the showing snack bar first).
+  QSignalSpy pressed(back, SIGNAL(back()));
+  w.click(back);
+  QTRY_COMPARE(pressed.count(), 1);
+  w.close();
+  SL_VERIFY_NO_QML_PROBLEMS(*w.harness);
+}
+
+void TestKit::enterPressesTheFocusedButton_data() {
+  QTest::addColumn<QString>("target");
+  QTest::addColumn<int>("key");
+  QTest::addColumn<int>("modifiers");
+  QTest::addColumn<QStringList>("log");
+  const int keypad = Qt::KeypadModifier;
+  QTest::newRow("button, Return") << u"button"_s << int(Qt::Key_Return) << 0 << QStringList{u"button"_s};
+  QTest::newRow("button, keypad Enter") << u"button"_s << int(Qt::Key_Enter) << keypad << QStringList{u"button"_s};
+  QTest::newRow("tool button") << u"tool"_s << int(Qt::Key_Return) << 0 << QStringList{u"tool"_s};
+  QTest::newRow("tab button") << u"tab1"_s << int(Qt::Key_Enter) << keypad << QStringList{u"tab1"_s};
+  QTest::newRow("Ctrl+Return is not a press") << u"button"_s << int(Qt::Key_Return) << int(Qt::ControlModifier)
+                                              << QStringList{};
+  // A field's Enter is its own; a check box leaves Enter to the dialog around it.
+  QTest::newRow("text field") << u"field"_s << int(Qt::Key_Return) << 0 << QStringList{u"accepted"_s};
+  QTest::newRow("check box") << u"check"_s << int(Qt::Key_Return) << 0 << QStringList{};
+}
+
+void TestKit::enterPressesTheFocusedButton() {
+  QFETCH(QString, target);
+  QFETCH(int, key);
+  QFETCH(int, modifiers);
+  QFETCH(QStringList, log);
+  QmlPageHarness h;
+  auto root = h.loadText(kEnterTargets);
+  auto* item = qobject_cast<QQuickItem*>(root.get());
+  QVERIFY2(item, qPrintable(h.problems().join(u'\n')));
+  h.settle();
+  QQuickItem* control = QmlPageHarness::findItem(item, target);
+  QVERIFY(control);
+  control->forceActiveFocus(Qt::TabFocusReason);
+  QTRY_VERIFY(control->hasActiveFocus());
+  QTest::keyClick(item->window(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+  QTRY_COMPARE(item->property("log").toStringList(), log);
+  QTest::qWait(50);
+  QCOMPARE(item->property("log").toStringList(), log);
   SL_VERIFY_NO_QML_PROBLEMS(h);
 }
 

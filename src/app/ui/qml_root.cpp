@@ -20,6 +20,7 @@
 #include "functionality/image/image_repair.h"
 #include "pager/login/account_ports.h"
 #include "app/ui/info_program_ports.h"
+#include "view/kit/button_enter_keys.h"
 #include "view/kit/dialog_kit.h"
 #include "view/services/qml_services.h"
 
@@ -105,4 +106,5 @@ void handRootToQml(QQmlEngine& engine, const AppServices& root, const UiServices
   services.hand<ImageRepairController>(root.imageRepair.get());
   services.hand<DevHubPorts>(ui.devPorts.get());
   services.hand<RuleTestPorts>(ui.ruleTest.get());
+  if (QCoreApplication* app = QCoreApplication::instance()) button_enter_keys::installOn(*app);
 }

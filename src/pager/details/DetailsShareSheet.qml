@@ -17,7 +17,14 @@ Column {
         color: Theme.colors.onSurface
         font.pixelSize: Theme.text.titleMedium
     }
+    // Up and Down step between the rows, stopping at the ends; each row is a Tab stop.
+    function focusRow(index) {
+        const row = rows.itemAt(Math.max(0, Math.min(rows.count - 1, index)))
+        if (row)
+            row.forceActiveFocus(Qt.TabFocusReason)
+    }
     Repeater {
+        id: rows
         model: [
             { title: qsTrId("图文"), subtitle: "" },
             { title: qsTrId("CB1"), subtitle: qsTrId("可以使用本应用打开,并保存到菜谱库中") },
@@ -26,8 +33,18 @@ Column {
         delegate: ItemDelegate {
             required property var modelData
             required property int index
+            id: row
             objectName: "shareRow" + index
             width: root.width
+            focusPolicy: Qt.StrongFocus
+            Keys.onUpPressed: root.focusRow(index - 1)
+            Keys.onDownPressed: root.focusRow(index + 1)
+            FocusRing {
+                target: row
+                anchors.fill: parent
+                anchors.margins: 2
+                radius: 4
+            }
             contentItem: Row {
                 spacing: 8
                 Column {

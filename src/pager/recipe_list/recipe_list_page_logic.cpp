@@ -40,6 +40,7 @@ void RecipeListPageLogic::setTags(TagController* tags) {
   m_tags = tags;
   if (tags) {
     connect(tags, &TagController::treeChanged, this, &RecipeListPageLogic::reloadBar);
+    connect(tags, &TagController::tagRemoved, this, &RecipeListPageLogic::onTagRemoved);
     connect(tags, &QObject::destroyed, this, [this] { reloadBar(); });
   }
   Q_EMIT tagsChanged();
@@ -120,6 +121,12 @@ void RecipeListPageLogic::reloadBar() {
   if (m_selectedTag && m_tags)
     if (const TagInfo* held = m_tags->getTagPrioritizeMemory(m_selectedTag->uid)) m_selectedTag = *held;
   Q_EMIT barChanged();
+}
+
+void RecipeListPageLogic::onTagRemoved() {
+  reload();
+  // The chosen tag, or the parent it lay under, is gone: the list shows all recipes.
+  if (m_selectedTag && !(m_tags && m_tags->getTagPrioritizeMemory(m_selectedTag->uid))) showAllNow();
 }
 
 void RecipeListPageLogic::setContentType(int type) {

@@ -132,6 +132,7 @@ Q_SIGNALS:
 private:
   void reload();
   void reloadBar();
+  void onTagRemoved();
   void setContentType(int type);
   void setClickGuard(bool on);
   [[nodiscard]] int sectionOf(const QString& uid) const;

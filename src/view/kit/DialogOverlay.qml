@@ -129,18 +129,20 @@ Item {
         }
     }
 
-    // The overlay snack bar: top on wide windows, bottom otherwise.
+    // The overlay snack bar: top on wide windows, bottom otherwise. At the top it lies below
+    // the pages' app bar band, so their back arrow and actions stay in sight and take clicks.
     Rectangle {
         id: snackBar
         objectName: "overlaySnackBar"
         readonly property var bar: host.snack
         readonly property bool wide: !!bar.wide
+        readonly property real headerBand: 56 + DesktopWindowChrome.topInteractivePadding
         visible: bar.message !== undefined && bar.style !== "failure"
         z: 10
         x: wide ? 24 : 16
         width: parent.width - 2 * x
         height: snackRow.implicitHeight + 32
-        y: bar.position === "top" ? (wide ? 24 : 0) : parent.height - height - 20
+        y: bar.position === "top" ? headerBand + 8 : parent.height - height - 20
         radius: 6
         color: bar.background !== undefined ? bar.background : "transparent"
         Row {

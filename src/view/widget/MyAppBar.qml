@@ -21,7 +21,7 @@ Rectangle {
         anchors.fill: parent
         anchors.topMargin: root.topInset + root.chromeInset
         spacing: 0
-        MdBack { visible: root.showBack; onBack: root.back() }
+        MdBack { objectName: "appBarBack"; visible: root.showBack; onBack: root.back() }
         Item { width: root.showBack ? 4 : 16; height: 1 }
         Text {
             objectName: "appBarTitle"
