@@ -286,6 +286,35 @@ private Q_SLOTS:
     SL_VERIFY_NO_QML_PROBLEMS(*m_harness);
   }
 
+  // The avatar is a circle wherever it is drawn: at a corner of its box the window shows the
+  // ground beside it, at its middle the picture. Without an avatar the default head stands in.
+  void avatarIsACircle_data() {
+    QTest::addColumn<bool>("accountPage");  // else the My tab's card
+    QTest::newRow("my tab") << false;
+    QTest::newRow("account page") << true;
+  }
+  void avatarIsACircle() {
+    QFETCH(bool, accountPage);
+    QVERIFY(touristInMainWindow());
+    QVERIFY(myTab());
+    if (accountPage) QVERIFY(pushed<SetUserLogic>(u"pager/login/SetUserPage.qml"_s));
+    settlePages();
+    QQuickItem* head = shown(u"defaultHead"_s);
+    QVERIFY(head);
+    QTRY_COMPARE(head->property("status").toInt(), 1);  // Image.Ready
+    m_harness->settle();
+    const QImage shot = head->window()->grabWindow();
+    const qreal dpr = shot.devicePixelRatio();
+    const auto at = [&](QPointF p) { return shot.pixelColor((head->mapToScene(p) * dpr).toPoint()).rgb(); };
+    const QRgb ground = at({-2, head->height() / 2});
+    for (const QPointF corner : {QPointF(1, 1), QPointF(head->width() - 2, 1), QPointF(1, head->height() - 2),
+                                 QPointF(head->width() - 2, head->height() - 2)})
+      QVERIFY2(at(corner) == ground, qPrintable(u"%1,%2: %3, ground %4"_s.arg(corner.x()).arg(corner.y())
+                                                    .arg(QColor(at(corner)).name(), QColor(ground).name())));
+    QVERIFY(at({head->width() / 2, head->height() / 2}) != ground);
+    SL_VERIFY_NO_QML_PROBLEMS(*m_harness);
+  }
+
   // "退出账号" of a tourist without another method warns that the account is lost: "取消"
   // keeps the session and the page, "是，继续退出" signs out.
   void touristSignOutAsksFirst_data() {

@@ -391,6 +391,7 @@ void TestPantryPages::textsFit() {
     i->unit = u"l"_s;
     i->startDate = MicroTime::fromUs(InventoryInfo::todayKey().us() - 10 * InventoryInfo::kDayUs);
     i->expDay = days;
+    i->remindDay = 3;
     p.world->h->inventory.addInventory(i);
   }
   text_fit::Conditions reading(*p.harness);
@@ -403,7 +404,20 @@ void TestPantryPages::textsFit() {
     reading.shot(p.item, edit ? u"pantry-edit"_s : u"pantry"_s);
     QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u" | "_s)));
   }
+  // The item sheet of one with an expiry day and a reminder: the two lines beside the
+  // calendar button ran over the remark button.
+  auto handle = std::make_unique<InventoryItemHandle>(p.world->h->inventory.findByUid(p.uidOf(u"Milch3"_s)));
+  QVERIFY2(p.load(u"view/popup/AddInventoryPop.qml"_s,
+                  {{u"pantry"_s, QVariant::fromValue(&p.world->h->inventory)},
+                   {u"editItem"_s, QVariant::fromValue(handle.get())}, {u"isAdd"_s, false}}, width),
+           qPrintable(p.harness->problems().join(u'\n')));
+  reading.apply();
+  QVERIFY(!p.find(u"addExpiry"_s)->property("text").toString().isEmpty());
+  const QStringList cut = text_fit::cutOnceStill(p.item);
+  reading.shot(p.item, u"pantry-item-sheet"_s);
+  QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u" | "_s)));
   SL_VERIFY_NO_QML_PROBLEMS(*p.harness);
+  p.page.reset();
 }
 
 QTEST_MAIN(TestPantryPages)

@@ -37,7 +37,12 @@ Item {
                         objectName: "defaultHead"
                         anchors.fill: parent
                         visible: card.logic.avatar === ""
-                        source: ImageInfos.assets(Theme.isDark ? "assets/def_head_dark.webp" : "assets/def_head.webp").source
+                        // A circle like the avatar it stands in for (the asset is square).
+                        source: {
+                            const head = ImageInfos.assets(Theme.isDark ? "assets/def_head_dark.webp" : "assets/def_head.webp", 56, 56)
+                            head.cornerRadius = 28
+                            return head.source
+                        }
                         sourceSize: Qt.size(112, 112)
                     }
                     CustomCachedNetworkImage {

@@ -219,7 +219,10 @@ Item {
             Button {
                 objectName: "addExpiry"
                 flat: true
-                Layout.maximumWidth: 160
+                // The day and the reminder stand on two lines: the button takes their width
+                // (a fixed cap let them run over the remark button).
+                Layout.fillWidth: true
+                Layout.maximumWidth: implicitWidth
                 icon.source: "qrc:/savorlark/assets/icons/event_busy.svg"
                 text: logic.expiryLabel
                 onClicked: if (root.flows) root.flows.showSelectInventoryDatePop(logic.current, function() { logic.afterExpiry() })
