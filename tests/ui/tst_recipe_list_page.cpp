@@ -290,6 +290,8 @@ private Q_SLOTS:
   void deletingTheChosenTag() {
     QFETCH(QString, chosen);
     QFETCH(QString, deleted);
+    // Sections rebuilt and a page closed while spare cards are still asked for make no card.
+    QTest::failOnWarning(QRegularExpression(u"could not be made|invalid context"_s));
     NavigatorWindow w;
     CardWorld world;
     store(world, {{u"a"_s, u"Apple"_s}, {u"b"_s, u"Banana"_s}, {u"c"_s, u"Cherry"_s}});

@@ -45,6 +45,9 @@ void RecipeGridCardPool::setCellHeight(qreal height) {
 QQuickItem* RecipeGridCardPool::make() {
   if (!m_card || !m_stage) return nullptr;
   QQmlContext* context = m_card->creationContext() ? m_card->creationContext() : qmlContext(this);
+  // The grid's context goes invalid while its page closes or its section is rebuilt; a spare
+  // asked for just before is no longer needed, and no card can be made in it.
+  if (!context || !context->isValid()) return nullptr;
   QObject* object = m_card->beginCreate(context);
   auto* item = qobject_cast<QQuickItem*>(object);
   auto* row = item ? item->findChild<RecipeGridRow*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
