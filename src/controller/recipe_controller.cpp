@@ -640,6 +640,15 @@ std::optional<RecipeInfo> RecipeController::getRecipe(const std::optional<QStrin
 
 QList<RecipeInfo> RecipeController::getRecipes(const QStringList& uids) { return dao().queryBeans(uids); }
 
+QHash<QString, RecipeInfo> RecipeController::getRecipeFieldsByUid(const QStringList& uids) {
+  QHash<QString, RecipeInfo> out;
+  for (RecipeInfo& recipe : dao().queryBeansIn(uids)) {
+    const QString uid = recipe.uid;
+    out.insert(uid, std::move(recipe));
+  }
+  return out;
+}
+
 QList<RecipeInfo> RecipeController::searchRecipe(const QString& text, bool isLoad) {
   const QStringList words = TextUtil::getSearchTextList(text);
   if (words.isEmpty()) return {};

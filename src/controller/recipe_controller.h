@@ -13,6 +13,7 @@
 
 #include <QCoroTask>
 #include <QFuture>
+#include <QHash>
 #include <QPromise>
 #include <QObject>
 
@@ -139,6 +140,8 @@ public:
 
   std::optional<RecipeInfo> getRecipe(const std::optional<QString>& recipeId, bool full = false);
   QList<RecipeInfo> getRecipes(const QStringList& uids);
+  // The recipes' own fields (no records or tags), by uid, read in one statement.
+  QHash<QString, RecipeInfo> getRecipeFieldsByUid(const QStringList& uids);
   QList<RecipeInfo> searchRecipe(const QString& text, bool isLoad = false);
   RecipeSearchGroups searchRecipeType(const QStringList& words);
   // The same read on the reader pool.

@@ -815,6 +815,13 @@ void TestDaos::recipeReadsAndCombining() {
     for (const auto& r : list) out << r.uid;
     return out;
   };
+  // In one statement: the fields alone, in table order, the missing left out; a uid that
+  // looks like SQL or JSON is only a value.
+  const QList<RecipeInfo> fields = recipes.queryBeansIn({u"new"_s, u"missing"_s, u"old"_s, u"x\"]') OR 1=1 --"_s});
+  QCOMPARE(uidsOf(fields), (QStringList{u"old"_s, u"new"_s}));
+  QCOMPARE(fields.at(0).recipeName, older.recipeName);
+  QVERIFY(!fields.at(0).expList && !fields.at(0).tagList);
+  QVERIFY(recipes.queryBeansIn({}).isEmpty());
   const QList<RecipeInfo> ab{recipe(u"a"_s), recipe(u"b"_s)}, bc{recipe(u"b"_s), recipe(u"c"_s)};
   QCOMPARE(uidsOf(RecipeDao::combineRecipeList(CombineType::OR, {ab, bc})), (QStringList{u"a"_s, u"b"_s, u"c"_s}));
   QCOMPARE(uidsOf(RecipeDao::combineRecipeList(CombineType::AND, {ab, bc})), QStringList{u"b"_s});

@@ -72,6 +72,13 @@ public:
     return recordOf(*row);
   }
 
+  // The records of the given uids in one statement, in table order (uids not stored are left out).
+  QList<Record> queryBeansIn(const QStringList& uids) {
+    QList<Record> out;
+    for (const Row& row : m_table.selectByKeys(uids)) out << recordOf(row);
+    return out;
+  }
+
   void updateBeans(QList<Record>* records, bool stamp = true) {
     if (!records) return;
     for (auto& r : *records) updateBean(r, stamp);

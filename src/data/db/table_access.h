@@ -149,21 +149,32 @@ public:
     return rows;
   }
 
+  // A key among many: the keys are bound as one JSON array (keyArray), so any number fits.
+  static QString keyIn() { return Sql::quoted(schema().primaryKey) + QStringLiteral(" IN (SELECT value FROM json_each(?))"); }
+  static SqlValue keyArray(const QStringList& keys) {
+    nlohmann::json array = nlohmann::json::array();
+    for (const auto& key : keys) array.push_back(key.toStdString());
+    return SqlValue(QString::fromStdString(array.dump()));
+  }
+
   std::optional<Row> selectByKey(const SqlValue& key) {
     auto rows = select(keyIs(), {key}, {});
     if (rows.empty()) return std::nullopt;
     return std::move(rows.front());
   }
 
-  // Gives the rows with the given keys one stamp in one statement; the keys are bound as one
-  // JSON array, so any number fits.
+  // The rows with the given keys, in rowid order, in one statement (keys not stored are left out).
+  std::vector<Row> selectByKeys(const QStringList& keys) {
+    if (keys.isEmpty()) return {};
+    return select(keyIn(), {keyArray(keys)});
+  }
+
+  // Gives the rows with the given keys one stamp in one statement.
   void restamp(const QStringList& keys, qint64 usn, const MicroTime& updateTime) {
-    nlohmann::json array = nlohmann::json::array();
-    for (const auto& key : keys) array.push_back(key.toStdString());
     run(QStringLiteral("UPDATE ") + name() + QStringLiteral(" SET ") + RowMap::quotedColumn(&Row::usn) +
             QStringLiteral(" = ?, ") + RowMap::quotedColumn(&Row::updateTime) + QStringLiteral(" = ? WHERE ") +
-            Sql::quoted(schema().primaryKey) + QStringLiteral(" IN (SELECT value FROM json_each(?))"),
-        {SqlValue(usn), Sql::value(updateTime), SqlValue(QString::fromStdString(array.dump()))});
+            keyIn(),
+        {SqlValue(usn), Sql::value(updateTime), keyArray(keys)});
   }
 
   // Gives every row with a usn strictly between the two bounds one stamp, in one pass over

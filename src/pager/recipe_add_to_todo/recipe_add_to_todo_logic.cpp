@@ -181,8 +181,18 @@ void RecipeAddToTodoLogic::loadDate() {
   if (!m_plans || !m_recipes) return;
   try {
     const qint64 today = date_util::utcToday().toMSecsSinceEpoch();
+    const QList<QList<PlanInfo>> days = m_plans->allFuturePlanList();
+    // Every planned recipe read in one statement, not one query a row.
+    QStringList planned;
+    for (const QList<PlanInfo>& day : days)
+      for (const PlanInfo& head : day)
+        if (head.type == PlanInfo::kTypeHead && head.recipeList)
+          for (const PlanInfo& entry : *head.recipeList)
+            if (entry.recipeId && !entry.recipeId->isEmpty()) planned << *entry.recipeId;
+    planned.removeDuplicates();
+    const QHash<QString, RecipeInfo> recipes = m_recipes->getRecipeFieldsByUid(planned);
     QList<RecipeAddToTodoRow> rows;
-    for (const QList<PlanInfo>& day : m_plans->allFuturePlanList()) {
+    for (const QList<PlanInfo>& day : days) {
       bool dayShown = false;
       for (const PlanInfo& head : day) {
         if (head.type != PlanInfo::kTypeHead || !head.recipeList || head.recipeList->isEmpty()) continue;
@@ -199,7 +209,10 @@ void RecipeAddToTodoLogic::loadDate() {
             headShown = true;
           }
           std::optional<RecipeInfo> recipe;
-          if (entry.recipeId && !entry.recipeId->isEmpty()) recipe = m_recipes->getRecipe(entry.recipeId, false);
+          if (entry.recipeId && !entry.recipeId->isEmpty()) {
+            const auto found = recipes.constFind(*entry.recipeId);
+            if (found != recipes.cend()) recipe = *found;
+          }
           if (recipe && recipe->foodList)
             for (FoodInfo& f : *recipe->foodList) f.isSelect = false;
           rows << RecipeAddToTodoRow{RecipeAddToTodoItemType::recipe, entry.planTimeUtc, {}, entry.recipeName,
