@@ -199,6 +199,7 @@ private Q_SLOTS:
   void topSnackBarLeavesTheHeaderFree();
   void enterPressesTheFocusedButton_data();
   void enterPressesTheFocusedButton();
+  void aDialogHidesTheTooltipUnderIt();
 };
 
 void TestKit::messageDialogWidth_data() {
@@ -1174,6 +1175,50 @@ void TestKit::enterPressesTheFocusedButton() {
   QTest::qWait(50);
   QCOMPARE(item->property("log").toStringList(), log);
   SL_VERIFY_NO_QML_PROBLEMS(h);
+}
+
+// A button's tooltip goes when the dialog it opened comes: the pointer still rests on the button,
+// so the tooltip would otherwise stand over the dialog until the pointer moves.
+void TestKit::aDialogHidesTheTooltipUnderIt() {
+  auto l = std::make_unique<Layer>();
+  l->root = l->harness->loadText(R"(
+import QtQuick
+import QtQuick.Controls.Material
+import Savorlark
+Item {
+    width: 800; height: 600
+    property alias overlay: overlay
+    function tipShown() { return add.ToolTip.toolTip.visible }
+    Button {
+        id: add
+        objectName: "tipButton"
+        x: 20; y: 20
+        text: "+"
+        // The offscreen platform asks for no hover effects; a desktop pointer has them.
+        hoverEnabled: true
+        ToolTip.visible: hovered
+        ToolTip.text: "Add"
+    }
+    DialogOverlay { id: overlay }
+}
+)");
+  l->item = qobject_cast<QQuickItem*>(l->root.get());
+  QVERIFY2(l->item, qPrintable(l->harness->problems().join(u'\n')));
+  l->item->setSize({800, 600});
+  l->harness->settle();
+  QQuickItem* button = findItem(l->item, u"tipButton"_s);
+  QVERIFY(button);
+  const auto tipShown = [&] {
+    QVariant shown;
+    QMetaObject::invokeMethod(l->item, "tipShown", Q_RETURN_ARG(QVariant, shown));
+    return shown.toBool();
+  };
+  QTest::mouseMove(l->item->window(), button->mapToScene(QPointF(10, 10)).toPoint());
+  QTRY_VERIFY(tipShown());
+  QVERIFY(l->kit().showMyDialog(u"t"_s, u"c"_s, actions(*l->harness, 2)) >= 0);
+  QTRY_VERIFY(findItem(l->item, u"messageDialog"_s));
+  QTRY_VERIFY(!tipShown());
+  SL_VERIFY_NO_QML_PROBLEMS(*l->harness);
 }
 
 QTEST_MAIN(TestKit)

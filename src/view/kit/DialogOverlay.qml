@@ -37,6 +37,9 @@ Item {
             Keys.onEscapePressed: host.escapePressed(routeId)
             Keys.onReturnPressed: function(event) { event.accepted = host.enterPressed(route) }
             Keys.onEnterPressed: function(event) { event.accepted = host.enterPressed(route) }
+            // The pointer still rests on the button that opened the dialog: its tooltip would
+            // stand over the dialog until the pointer moved.
+            Component.onCompleted: ToolTip.toolTip.close()
 
             Rectangle {
                 objectName: "dialogBarrier"
