@@ -219,10 +219,10 @@ Item {
             Button {
                 objectName: "addExpiry"
                 flat: true
-                // The day and the reminder stand on two lines: the button takes their width
-                // (a fixed cap let them run over the remark button).
-                Layout.fillWidth: true
-                Layout.maximumWidth: implicitWidth
+                // The day and the reminder stand on two lines: the button keeps their width (a
+                // fixed cap let them run over the remark button), and the spacer gives way first;
+                // sharing the room with the spacer cut them where the row was just wide enough.
+                Layout.minimumWidth: implicitWidth
                 icon.source: "qrc:/savorlark/assets/icons/event_busy.svg"
                 text: logic.expiryLabel
                 onClicked: if (root.flows) root.flows.showSelectInventoryDatePop(logic.current, function() { logic.afterExpiry() })
