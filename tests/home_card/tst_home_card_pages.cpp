@@ -1243,6 +1243,36 @@ private Q_SLOTS:
     SL_VERIFY_NO_QML_PROBLEMS(*h.harness);
   }
 
+  // A sync started elsewhere (the sync key, the My tab) while the cards rest at the top: the
+  // cards move down under the header instead of its texts standing over the first card.
+  void aSyncStartedElsewhereMakesRoomForTheHeader() {
+    HomeWindow h([](CardWorld& w) { w.addRecipes(30, u"菜"_s); });
+    QVERIFY2(h.item, qPrintable(h.harness->problems().join(u'\n')));
+    auto* list = h.cardList();
+    auto* header = h.find(u"pullHeader"_s);
+    QVERIFY(list && header);
+    // Down and back up with the wheel first, as a user does before pressing the key.
+    const QPoint middle = list->mapToScene(QPointF(list->width() / 2, list->height() / 2)).toPoint();
+    for (const int notches : {-3, 3}) {
+      QWheelEvent wheel(middle, list->window()->mapToGlobal(middle), QPoint(), QPoint(0, 120 * notches), Qt::NoButton,
+                        Qt::NoModifier, Qt::NoScrollPhase, false);
+      QCoreApplication::sendEvent(list->window(), &wheel);
+      QTRY_VERIFY(!list->property("moving").toBool());
+    }
+    QTRY_VERIFY(list->property("atYBeginning").toBool());
+    h.w.sync->holdManual = true;
+    h.cards()->pullRefresh();
+    QVERIFY(h.cards()->refreshing());
+    const auto firstCardTop = [&] { return list->property("originY").toReal() - list->property("contentY").toReal(); };
+    QTRY_VERIFY2(firstCardTop() >= header->y() + header->height() - 0.5,
+                 qPrintable(u"first card at %1, header ends at %2"_s.arg(firstCardTop()).arg(header->y() + header->height())));
+    h.w.sync->endPass();
+    QTRY_VERIFY(!h.cards()->refreshing());
+    QTRY_VERIFY(list->property("atYBeginning").toBool());
+    QTRY_COMPARE(firstCardTop(), 0.0);
+    SL_VERIFY_NO_QML_PROBLEMS(*h.harness);
+  }
+
   // Taking a star off a starred recipe in the middle of a long page leaves the page where it
   // was; the keys move it a page, and to its ends.
   void longPageKeepsItsPlaceAndTakesKeys() {

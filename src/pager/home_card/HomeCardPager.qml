@@ -161,6 +161,11 @@ Item {
         Connections {
             target: pagerLogic
             function onRefreshingChanged() {
+                // A pass started elsewhere (the sync key, the My tab) while the cards rest at the
+                // top: they move down under the header, as after a pull, so its texts do not stand
+                // over the first card.
+                if (pagerLogic.refreshing && !list.dragging && list.contentY <= list.originY + 0.5)
+                    list.contentY = list.originY - pullHeader.height
                 if (!pagerLogic.refreshing) {
                     pullHeader.showDone = true
                     doneTimer.restart()
