@@ -1,7 +1,8 @@
 // Recipe files and share pictures. A recipe file of a recipe with 20 pictures of about
 // 500 KiB is written and read back, against the same pictures zipped and unzipped with
 // libzip directly; a share picture of a recipe with 30 lines and 15 steps is drawn, against
-// PNG-encoding a blank page of the same size. The ratios are printed at the end.
+// PNG-encoding a blank page of the same size as RGBA. The ratios and the picture's file size
+// are printed at the end.
 #include "base/file/app_file_manager.h"
 #include "base/service/service_registry.h"
 #include "base/time/clock.h"
@@ -146,6 +147,7 @@ RecipeInfo drawnRecipe() {
 }
 
 int g_drawnHeight = 0;
+qsizetype g_drawnBytes = 0;
 
 void BM_DrawRecipeImage(benchmark::State& state) {
   fixture();
@@ -156,15 +158,24 @@ void BM_DrawRecipeImage(benchmark::State& state) {
     benchmark::DoNotOptimize(png.size());
     state.PauseTiming();
     g_drawnHeight = QImage::fromData(png).height();
+    g_drawnBytes = png.size();
     state.ResumeTiming();
   }
 }
 
-// The peer: PNG-encoding a blank white page of the same size.
+// The peer: PNG-encoding a blank white page of the same size as RGBA (compression 6).
 void BM_EncodeBlankPage(benchmark::State& state) {
   QImage page(ShareDraw::kRecipeWidth, std::max(g_drawnHeight, 1), QImage::Format_ARGB32_Premultiplied);
   page.fill(Qt::white);
-  for (auto _ : state) benchmark::DoNotOptimize(ShareDraw::imageToUin8List(page)->size());
+  for (auto _ : state) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "png");
+    writer.setCompression(6);
+    writer.write(page.convertToFormat(QImage::Format_RGBA8888));
+    benchmark::DoNotOptimize(bytes.size());
+  }
 }
 
 BENCHMARK(BM_RecipeFileWriteRead)->Unit(benchmark::kMillisecond)->Iterations(5);
@@ -187,8 +198,10 @@ int main(int argc, char** argv) {
       std::cout << label << ": " << a->second << " ms, " << a->second / b->second << "x the peer\n";
   };
   ratio("BM_RecipeFileWriteRead", "BM_PlainZipWriteRead", "recipe file write + read (20 x ~500 KiB) vs plain libzip");
-  ratio("BM_DrawRecipeImage", "BM_EncodeBlankPage", "share picture (30 lines, 15 steps) vs PNG of a blank page");
-  std::cout << "share picture size: 1200 x " << g_drawnHeight << "\n";
+  ratio("BM_DrawRecipeImage", "BM_EncodeBlankPage",
+        "share picture (30 lines, 15 steps) vs PNG of a blank page (aim: within 1.3x)");
+  std::cout << "share picture size: 1200 x " << g_drawnHeight << ", file " << double(g_drawnBytes) / 1e6
+            << " MB (aim: within 1.3x the peer's time, a file of sensible size for sharing)\n";
   benchmark::Shutdown();
   return 0;
 }

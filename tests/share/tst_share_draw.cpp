@@ -1,11 +1,15 @@
 // Share pictures: page size, where things land, the footer and the encoding failure.
 #include "functionality/share/share_draw.h"
+#include "functionality/share/share_palette.h"
 #include "run_task.h"
 #include "share_fixture.h"
 
 #include <QFontInfo>
+#include <QRandomGenerator>
 #include <QTest>
 #include <QTextLayout>
+
+#include <array>
 
 using namespace Qt::StringLiterals;
 
@@ -49,6 +53,28 @@ bool hasColour(const QImage& image, QRect area, QColor colour) {
   return false;
 }
 
+// A group heading and 30 ingredient lines.
+QList<FoodInfo> thirtyLines() {
+  QList<FoodInfo> foods{FoodInfo(true, u"主料"_s, std::nullopt)};
+  for (int i = 0; i < 30; ++i) foods << FoodInfo(false, u"食材"_s + QString::number(i), u"100克"_s);
+  return foods;
+}
+
+// A photo-like picture: soft colour gradients with grain, saved as a JPEG.
+QString addPhoto(const QString& name, QSize size) {
+  QImage photo(size, QImage::Format_RGB32);
+  QRandomGenerator rng(3);
+  for (int y = 0; y < size.height(); ++y)
+    for (int x = 0; x < size.width(); ++x) {
+      const int grain = int(rng.bounded(17)) - 8;
+      photo.setPixel(x, y, qRgb(std::clamp(60 + 150 * x / size.width() + grain, 0, 255),
+                                std::clamp(120 + 80 * y / size.height() + grain, 0, 255),
+                                std::clamp(200 - 120 * x / size.width() + grain, 0, 255)));
+    }
+  photo.save(AppFileManager::instance().imagePath() + name, "JPEG", 90);
+  return u"local_"_s + name;
+}
+
 }  // namespace
 
 class TestShareDraw : public QObject {
@@ -61,6 +87,9 @@ private Q_SLOTS:
   void veryLongRecipe();
   void unloadableCoverTakesNoRoom();
   void encodeFailureGivesNothing();
+  void pictureIsASmallPaletteOfThePage_data();
+  void pictureIsASmallPaletteOfThePage();
+  void fewColoursAreKeptExactly();
   void shoppingList();
   void drawFileName();
 };
@@ -118,9 +147,7 @@ void TestShareDraw::veryLongRecipe() {
   RecipeInfo r(MicroTime::fromSeconds(1), u"r"_s, MicroTime::fromSeconds(1), 1);
   r.recipeName = u"一道很长很长的菜 with a long Latin name that wraps onto a second line for sure"_s;
   r.recipeDescription = QString(u"描述文字"_s).repeated(100);
-  QList<FoodInfo> foods{FoodInfo(true, u"主料"_s, std::nullopt)};
-  for (int i = 0; i < 30; ++i) foods << FoodInfo(false, u"食材"_s + QString::number(i), u"100克"_s);
-  r.foodList = foods;
+  r.foodList = thirtyLines();
   QList<StepInfo> steps;
   const QString picture = fx.addPicture(u"p.png"_s, Qt::magenta, QSize(300, 200));
   for (int i = 0; i < 15; ++i) steps << StepInfo(picture, QString(u"步骤说明"_s).repeated(30));
@@ -159,6 +186,100 @@ void TestShareDraw::encodeFailureGivesNothing() {
   draw.setEncoder([](const QImage&) { return std::optional<QByteArray>(); });
   QVERIFY(runTask(draw.drawRecipeImage(r)).isEmpty());
   QVERIFY(!ShareDraw::imageToUin8List(QImage()));
+}
+
+// The written picture is an 8-bit palette PNG of the drawn page: the same size, the white
+// page still white, the rest close to what was drawn (a text page exactly), and far fewer
+// bytes than the page's RGBA pixels.
+void TestShareDraw::pictureIsASmallPaletteOfThePage_data() {
+  QTest::addColumn<bool>("photos");
+  QTest::newRow("text only") << false;
+  QTest::newRow("cover and step photos") << true;
+}
+
+void TestShareDraw::pictureIsASmallPaletteOfThePage() {
+  QFETCH(bool, photos);
+  ShareFixture fx;
+  RecipeInfo r(MicroTime::fromSeconds(1), u"r"_s, MicroTime::fromSeconds(1), 1);
+  r.recipeName = u"红烧肉 Braised pork belly"_s;
+  r.recipeDescription = QString(u"肥而不腻，入口即化。"_s).repeated(6);
+  r.foodList = thirtyLines();
+  QList<StepInfo> steps;
+  const QString photo = photos ? addPhoto(u"p.jpg"_s, QSize(640, 480)) : QString();
+  for (int i = 0; i < 6; ++i)
+    steps << StepInfo(photos && i % 2 == 0 ? std::optional(photo) : std::nullopt, u"小火慢炖二十分钟。"_s.repeated(3));
+  r.stepList = steps;
+  if (photos) r.coverUri = photo;
+  ShareDraw draw;
+  QImage page;
+  draw.setEncoder([&page](const QImage& drawn) {
+    page = drawn.convertToFormat(QImage::Format_RGB32);
+    return ShareDraw::imageToUin8List(drawn);
+  });
+  const QByteArray png = runTask(draw.drawRecipeImage(r));
+  const QImage written = decodePng(png);
+  QCOMPARE(written.format(), QImage::Format_Indexed8);
+  QCOMPARE(written.size(), page.size());
+  const QImage shown = written.convertToFormat(QImage::Format_RGB32);
+  qint64 white = 0;
+  qint64 whiteKept = 0;
+  for (int y = 0; y < page.height(); ++y) {
+    const auto* want = reinterpret_cast<const QRgb*>(page.constScanLine(y));
+    const auto* got = reinterpret_cast<const QRgb*>(shown.constScanLine(y));
+    for (int x = 0; x < page.width(); ++x) {
+      if (want[x] != 0xffffffffu) continue;
+      ++white;
+      whiteKept += got[x] == want[x];
+    }
+  }
+  QCOMPARE(whiteKept, white);
+  // Dithered pixels differ one by one; what the eye sees, the mean of each 4 x 4 block, stays.
+  double error = 0;
+  double worst = 0;
+  int blocks = 0;
+  for (int y = 0; y + 4 <= page.height(); y += 4)
+    for (int x = 0; x + 4 <= page.width(); x += 4) {
+      std::array<int, 3> want{};
+      std::array<int, 3> got{};
+      for (int dy = 0; dy < 4; ++dy)
+        for (int dx = 0; dx < 4; ++dx) {
+          const QRgb a = page.pixel(x + dx, y + dy);
+          const QRgb b = shown.pixel(x + dx, y + dy);
+          want[0] += qRed(a), want[1] += qGreen(a), want[2] += qBlue(a);
+          got[0] += qRed(b), got[1] += qGreen(b), got[2] += qBlue(b);
+        }
+      for (int c = 0; c < 3; ++c) {
+        const double off = std::abs(want[c] - got[c]) / 16.0;
+        worst = std::max(worst, off);
+        error += off;
+      }
+      ++blocks;
+    }
+  QVERIFY2(error / (3.0 * blocks) < 1, qPrintable(QString::number(error / (3.0 * blocks))));
+  // The footer's orange icon, a few pixels, came out brown (41 levels off) when the palette
+  // was cut by pixel count alone.
+  QVERIFY2(worst <= 24, qPrintable(QString::number(worst)));
+  // Text on white has fewer than 256 colours: kept exactly.
+  if (!photos) QCOMPARE(worst, 0.0);
+  // Half a byte a pixel at most, an eighth of the page's RGBA pixels.
+  const qint64 pixels = qint64(page.width()) * page.height();
+  QVERIFY2(png.size() * 2 < pixels, qPrintable(QString::number(png.size()) + u" for "_s + QString::number(pixels)));
+}
+
+// A page of at most 256 colours comes back pixel for pixel, premultiplied pixels shown over
+// white as the page shows them.
+void TestShareDraw::fewColoursAreKeptExactly() {
+  QImage page(300, 200, QImage::Format_ARGB32_Premultiplied);
+  page.fill(Qt::white);
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 254; ++x) page.setPixel(x, y, qRgb(x, (x * 7) % 256, 255 - x));
+  page.setPixel(299, 199, qPremultiply(qRgba(0, 0, 0, 128)));
+  const QImage written = decodePng(*SharePalette::png(SharePalette::indexed(page)));
+  QCOMPARE(written.size(), page.size());
+  const QImage shown = written.convertToFormat(QImage::Format_RGB32);
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 299; ++x) QCOMPARE(shown.pixel(x, y), page.pixel(x, y) | 0xff000000u);
+  QCOMPARE(shown.pixel(299, 199), qRgb(127, 127, 127));
 }
 
 void TestShareDraw::shoppingList() {

@@ -6,12 +6,11 @@
 #include "base/time/micro_time.h"
 #include "data/info/info_tr.h"
 #include "data/info/web_address.h"
+#include "functionality/share/share_palette.h"
 
-#include <QBuffer>
 #include <QCoroFuture>
 #include <QFile>
 #include <QFileInfo>
-#include <QImageWriter>
 #include <QPainter>
 #include <QTextLayout>
 #include <QtConcurrent>
@@ -135,15 +134,9 @@ QString ShareDraw::getDrawFileName() { return u"share"_s + QString::number(Micro
 
 std::optional<QByteArray> ShareDraw::imageToUin8List(const QImage& image) {
   if (image.isNull()) return std::nullopt;
-  const QImage rgba = image.convertToFormat(QImage::Format_RGBA8888);
-  if (rgba.isNull()) return std::nullopt;
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  if (!buffer.open(QIODevice::WriteOnly)) return std::nullopt;
-  QImageWriter writer(&buffer, "png");
-  writer.setCompression(6);
-  if (!writer.write(rgba) || bytes.isEmpty()) return std::nullopt;
-  return bytes;
+  // As palette pixels: a tall page with photos took over 7 MB as RGBA, and its encoding most
+  // of the drawing's time.
+  return SharePalette::png(SharePalette::indexed(image));
 }
 
 double ShareDraw::drawText(ShareDrawSurface& surface, const QString& text, TextStyleType style, double x, double y,
