@@ -1,20 +1,33 @@
 // Memory: the resident size of the program's main window over a notebook of 10,000 recipes,
 // then after each page the self-test opens and closes in turn, and at the end of its walk;
 // against the least Qt Quick Controls window in the Material style, started in the same run.
-// Read from /proc/<pid>/status (VmRSS, VmHWM) at each line the self-test writes.
+// Read from /proc/<pid>/status (VmRSS, VmHWM) at each line the self-test writes, with the time
+// each step took (the walk has 60 s). Then, in this process, what twenty rounds of opening and
+// closing the detail page and the editor through the navigator's page stack leave behind.
 
 #include "bench_smoke.h"
 #include "card_world.h"
+#include "navigator_window.h"
 #include "qml_page_harness.h"
 #include "ratio_reporter.h"
+#include "resident_memory.h"
 
+#include "app/navigation/app_page.h"
+#include "app/navigation/navigator.h"
+#include "base/file/app_file_manager.h"
+#include "pager/details/details_logic.h"
+
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QImage>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -25,6 +38,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const int kRecipes = benchSize(10000, 100);
+const int kRounds = benchSize(20, 3);
 
 // A field of /proc/<pid>/status in MB.
 double statusMb(qint64 pid, const QByteArray& field) {
@@ -50,14 +64,24 @@ QString makeNotebook(const QString& folder) {
   return path;
 }
 
+struct Step {
+  std::string what;
+  double rssMb = 0;
+  qint64 ms = 0;  // since the line before
+};
+
 struct Run {
   double peerMb = 0;
   std::optional<double> mainWindowMb;
   double endMb = 0;
   double peakMb = 0;
   bool passed = false;
+  // From the main window's line to the last line.
+  qint64 walkMs = 0;
   // The resident size after each page line, in the walk's order.
   std::vector<std::pair<std::string, double>> pages;
+  // Every line of the walk.
+  std::vector<Step> steps;
 };
 
 QProcessEnvironment environment(const QString& home) {
@@ -111,6 +135,10 @@ Run measure(const QString& notebook, const QString& home) {
   });
   QProcessEnvironment env = plain;
   env.insert(u"SAVORLARK_SELF_TEST_DB"_s, notebook);
+  QElapsedTimer clock;
+  clock.start();
+  qint64 lastMs = 0;
+  qint64 mainWindowAt = 0;
   follow(QStringLiteral(SAVORLARK_PATH), {u"--self-test"_s}, env, [&](qint64 pid, const QByteArray& line) {
     static const QByteArray mark = "[savorlark.self-test] ";
     const qsizetype at = line.indexOf(mark);
@@ -118,8 +146,15 @@ Run measure(const QString& notebook, const QString& home) {
     const QByteArray what = line.mid(at + mark.size());
     const double rss = statusMb(pid, "VmRSS");
     run.peakMb = std::max(run.peakMb, statusMb(pid, "VmHWM"));
+    const qint64 now = clock.elapsed();
+    run.steps.push_back({what.toStdString(), rss, now - lastMs});
+    lastMs = now;
     // The first route the walk reports is the main window's, shown over the notebook.
-    if (!run.mainWindowMb && what.startsWith("route=") && !what.startsWith("route=/splash")) run.mainWindowMb = rss;
+    if (!run.mainWindowMb && what.startsWith("route=") && !what.startsWith("route=/splash")) {
+      run.mainWindowMb = rss;
+      mainWindowAt = now;
+    }
+    if (run.mainWindowMb) run.walkMs = now - mainWindowAt;
     if (what.startsWith("page=")) run.pages.emplace_back(what.toStdString(), rss);
     run.endMb = rss;
     if (what == "passed") run.passed = true;
@@ -129,6 +164,109 @@ Run measure(const QString& notebook, const QString& home) {
 }
 
 Run g_run;
+
+// Twenty rounds of the detail page and the editor over a notebook of kRecipes recipes, opened
+// and closed through the navigator as the program's pages are. The first round is not counted:
+// it fills the component cache and the pictures' first decode.
+struct Rounds {
+  double beforeMb = 0;
+  double afterMb = 0;
+  int rounds = 0;
+  bool ok = false;
+};
+Rounds g_rounds;
+
+// The page's drawing ends and the program has handed back what the closed pages held (the
+// navigator does so a moment after a page goes).
+void settleAndRelease(NavigatorWindow& w) {
+  w.harness->settle();
+  QElapsedTimer waited;
+  waited.start();
+  while (waited.elapsed() < 500) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QThread::msleep(5);
+  }
+  w.harness->settle();
+}
+
+// A recipe as the detail page shows one at its fullest: ingredient lines, steps with pictures
+// and records.
+QString addShownRecipe(CardWorld& world) {
+  RecipeInfo r = RecipeInfo::newRecipe();
+  r.recipeName = u"大菜"_s;
+  r.recipeDescription = u"用菜谱1和菜谱22做底。"_s;
+  QList<FoodInfo> lines{FoodInfo(true, u"食材"_s, std::nullopt)};
+  for (int i = 0; i < 20; ++i) lines << FoodInfo(false, u"菜谱"_s + QString::number(i * 7), QString::number(i + 1) + u" g"_s);
+  r.foodList = lines;
+  QList<StepInfo> steps;
+  for (int i = 0; i < 12; ++i) {
+    const QString name = u"local_round_step"_s + QString::number(i) + u".jpg"_s;
+    QImage picture(640, 480, QImage::Format_RGB32);
+    picture.fill(QColor::fromHsv((i * 29) % 360, 120, 220));
+    if (const auto path = PathExtension::localPath(name)) {
+      QDir().mkpath(QFileInfo(*path).path());
+      picture.save(*path, "JPG", 80);
+    }
+    steps << StepInfo(name, u"第"_s + QString::number(i + 1) + u"步：小火慢炖。"_s);
+  }
+  r.stepList = steps;
+  world.db->recipeDao().addBean(r);
+  for (int i = 0; i < 10; ++i)
+    world.h->recipes.addExpFromData(ExperienceInfo::newData(r.uid, u"做了一次"_s + QString::number(i), std::nullopt));
+  return r.uid;
+}
+
+// One round: the detail page until its recipe and steps show, closed; the editor over the same
+// recipe until it is ready, closed. False when a page did not show.
+bool round(NavigatorWindow& w, CardWorld& world, const QString& uid) {
+  auto navigator = Navigator::instance();
+  const int depth = navigator->depth();
+  auto details = navigator->push(DetailsLogic::pageUrl(), DetailsLogic::recipeArguments(uid));
+  auto* logic = navigator->currentItem() ? navigator->currentItem()->property("logic").value<DetailsLogic*>() : nullptr;
+  if (!logic || !QTest::qWaitFor([logic] { return logic->pagerState() == 1 && logic->stepPagerState() == 1; }, 10000))
+    return false;
+  w.harness->settle();
+  navigator->pop();
+  settleAndRelease(w);
+  QVariantMap arguments = AppPage::editRecipeParameters(1);
+  if (const auto recipe = world.h->recipes.getRecipe(uid, true)) arguments.insert(u"recipeInfo"_s, QVariant::fromValue(*recipe));
+  auto editor = navigator->pushNamed(u"/edit_recipe"_s, arguments);
+  QObject* editLogic = navigator->currentItem() ? navigator->currentItem()->property("logic").value<QObject*>() : nullptr;
+  if (!editLogic || !QTest::qWaitFor([editLogic] { return editLogic->property("ready").toBool(); }, 10000)) return false;
+  w.harness->settle();
+  navigator->pop();
+  settleAndRelease(w);
+  return navigator->depth() == depth;
+}
+
+void roundsBench(benchmark::State& state) {
+  for (auto _ : state) {
+    auto w = std::make_unique<NavigatorWindow>();
+    CardWorld world;
+    world.db->transaction([&] { world.addRecipes(kRecipes, u"菜谱"_s); });
+    const QString uid = addShownRecipe(world);
+    world.h->loadAll();
+    w->harness->provide<SessionParts>(std::make_shared<WorldSession>(world));
+    if (!w->show(1280, 900)) {
+      state.SkipWithError("the page stack did not load");
+      return;
+    }
+    w->open(u"pager/fallback/LoadingPager.qml"_s);
+    if (!round(*w, world, uid)) {
+      state.SkipWithError("a page did not show");
+      return;
+    }
+    g_rounds.beforeMb = residentMb().first;
+    g_rounds.ok = true;
+    for (g_rounds.rounds = 0; g_rounds.rounds < kRounds && g_rounds.ok; ++g_rounds.rounds) g_rounds.ok = round(*w, world, uid);
+    g_rounds.afterMb = residentMb().first;
+    if (!g_rounds.ok) state.SkipWithError("a page did not show in a round");
+    state.counters["before_MB"] = g_rounds.beforeMb;
+    state.counters["after_MB"] = g_rounds.afterMb;
+    w->close();
+    w.reset();
+  }
+}
 
 void memoryBench(benchmark::State& state) {
   QTemporaryDir folder;
@@ -154,6 +292,7 @@ int main(int argc, char** argv) {
   QGuiApplication app(argc, argv);
   const std::string loadBefore = loadAverage();
   benchmark::RegisterBenchmark("memory/self_test_walk", memoryBench)->Iterations(1)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("memory/detail_and_editor_rounds", roundsBench)->Iterations(1)->Unit(benchmark::kMillisecond);
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -166,6 +305,17 @@ int main(int argc, char** argv) {
     std::printf("end of the walk (every page shown and closed): %.1f MB (%.2fx the main window; target <= 1.3x)%s\n",
                 g_run.endMb, g_run.endMb / main, g_run.passed ? "" : ", the walk did not pass");
     std::printf("peak: %.1f MB\n", g_run.peakMb);
+    std::printf("walk: %.1f s from the main window to its end (limit 60 s)%s\n", g_run.walkMs / 1000.0,
+                g_run.passed ? "" : ", not ended");
+    std::vector<Step> slowest = g_run.steps;
+    std::sort(slowest.begin(), slowest.end(), [](const Step& a, const Step& b) { return a.ms > b.ms; });
+    slowest.resize(std::min<size_t>(slowest.size(), 5));
+    for (const Step& step : slowest) std::printf("  slowest: %lld ms to %s\n", static_cast<long long>(step.ms), step.what.c_str());
+  }
+  if (g_rounds.ok) {
+    const double grown = g_rounds.afterMb - g_rounds.beforeMb;
+    std::printf("%d rounds of the detail page and the editor: %.1f MB -> %.1f MB, grown %.1f MB (target < 5 MB)\n",
+                g_rounds.rounds, g_rounds.beforeMb, g_rounds.afterMb, grown);
   }
   std::fflush(stdout);
   benchmark::Shutdown();

@@ -3,9 +3,14 @@
 #include "app/navigation/app_page.h"
 #include "base/service/root_service.h"
 #include "base/service/service_registry.h"
+#include "base/task/worker_pools.h"
 
 #include <QCoroSignal>
 #include <QMetaObject>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <algorithm>
 #include <stdexcept>
@@ -30,7 +35,22 @@ struct Navigator::Route {
   std::shared_ptr<NavigatorRouteCompletion> completion;
 };
 
-Navigator::Navigator(QObject* parent) : QObject(parent) {}
+Navigator::Navigator(QObject* parent) : QObject(parent) {
+  // A closed page's objects are freed as it goes, but glibc keeps the freed memory in its
+  // arenas and the script heap keeps the page's script objects until its next collection: both
+  // give them back a moment after a page went (once for the pages that go meanwhile), off the
+  // main thread where they can.
+  m_releaseTimer.setSingleShot(true);
+  m_releaseTimer.setInterval(kReleaseDelayMs);
+  connect(&m_releaseTimer, &QTimer::timeout, this, [this] {
+    // A stack without the function (a test's) has nothing of the script heap's to give back.
+    if (m_host && m_host->metaObject()->indexOfMethod("collectGarbage()") >= 0)
+      QMetaObject::invokeMethod(m_host, "collectGarbage");
+#if defined(__GLIBC__)
+    WorkerPools::start(WorkerPools::compute(), [] { malloc_trim(0); });
+#endif
+  });
+}
 
 Navigator::~Navigator() = default;
 
@@ -74,6 +94,7 @@ int Navigator::addPage(const QUrl& page, const QVariantMap& properties, const Ro
   // The stack destroys a page when it goes; a page that goes without us ends its route.
   const int id = route->id;
   connect(item, &QObject::destroyed, this, [this, id] {
+    if (!m_releaseTimer.isActive()) m_releaseTimer.start();
     const int index = indexOf(id);
     if (index < 0) return;
     dropDialogsAbove(index);

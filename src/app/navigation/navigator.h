@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QTimer>
 #include <QUrl>
 #include <QVariant>
 #include <QVariantMap>
@@ -26,7 +27,8 @@ struct NavigatorRouteOptions {
 //
 // The stack itself is a QML StackView (app/ui/AppNavigatorHost.qml) that attaches itself with
 // attach(); the navigator calls its functions pushPage(url, properties) -> item,
-// replaceAllPages(url, properties) -> item (200 ms fade) and popPage(). Dialogs are not in
+// replaceAllPages(url, properties) -> item (200 ms fade), popPage() and collectGarbage()
+// (the script heap's collection, a moment after pages went). Dialogs are not in
 // the StackView: whoever draws a dialog (the kit's overlay layer) hands over an object with
 // close() through showDialog() or openDialog(); the navigator calls close() when its route
 // goes (wherever it stands in the route list).
@@ -139,7 +141,10 @@ private:
   int indexOf(int routeId) const;
   QObject* callHost(const char* function, const QUrl& page, const QVariantMap& properties);
 
+  // How long after a page went its memory is handed back (see the constructor).
+  static constexpr int kReleaseDelayMs = 300;
   QPointer<QObject> m_host;
+  QTimer m_releaseTimer;
   QList<std::shared_ptr<Route>> m_routes;
   QList<std::pair<int, BackInterceptor>> m_interceptors;
   int m_nextRouteId = 1;

@@ -18,6 +18,9 @@ StackView {
     function popPage() {
         stack.pop()
     }
+    function collectGarbage() {
+        gc()
+    }
 
     // Replacing every page fades the new one in over 200 ms; the old ones go at once.
     replaceEnter: Transition {
