@@ -38,6 +38,7 @@
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTest>
+#include <QUuid>
 
 #include <algorithm>
 #include <cmath>
@@ -485,6 +486,28 @@ private Q_SLOTS:
       for (int x = picture.width() / 3; x < 2 * picture.width() / 3 && !glyph; ++x)
         glyph = picture.pixelColor(x, y).rgb() != placeholder;
     QVERIFY(glyph);
+    SL_VERIFY_NO_QML_PROBLEMS(harness);
+  }
+
+  // A grid card whose cover cannot be read shows "加载错误" with "重试" over its box, and
+  // "重试" draws the cover once the file is there.
+  void brokenCardCoverOffersRetry() {
+    QmlPageHarness harness;
+    AppFileManager::instance().initPath();
+    AppFileManager::instance().initUserPath(u"1"_s);
+    const QString reference = u"local_card_"_s + QUuid::createUuid().toString(QUuid::Id128) + u".jpg"_s;
+    auto page = harness.loadTextInWindow("import QtQuick\nimport Savorlark\n"
+                                         "Item { width: 240; height: 240\n  RecipeGridCard { objectName: 'card'; "
+                                         "cardWidth: 200; cardHeight: 210; name: 'Soup'; imageUri: '" +
+                                         reference.toUtf8() + "' } }");
+    auto* root = qobject_cast<QQuickItem*>(page.get());
+    QVERIFY2(root, qPrintable(harness.problems().join(u'\n')));
+    harness.verifyPictureRetry(QmlPageHarness::findItem(root, u"card"_s), reference);
+    auto* cover = qobject_cast<RecipeCardPicture*>(QmlPageHarness::findItem(root, u"cardCover"_s));
+    QVERIFY(cover);
+    // The cover's green now fills the box's middle.
+    QTRY_COMPARE(cover->picture().pixelColor(cover->picture().width() / 2, cover->picture().height() / 3).green() > 80,
+                 true);
     SL_VERIFY_NO_QML_PROBLEMS(harness);
   }
 
