@@ -628,11 +628,12 @@ Item {
         }
     }
 
-    // The keyboard's place: a ring round the cards while they have it.
+    // The keyboard's place: a ring round the cards while they have it themselves; a button on
+    // a card draws its own ring then, and the list only holds the focus for it.
     Rectangle {
         objectName: "cardFocus"
         anchors.fill: list
-        visible: list.activeFocus
+        visible: list.activeFocus && Window.activeFocusItem === list
         color: "transparent"
         border.width: 2
         border.color: rowLook.colors.primary
