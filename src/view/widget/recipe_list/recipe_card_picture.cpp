@@ -362,7 +362,8 @@ void RecipeCardPicture::drawn(quint64 generation, const Drawn& result) {
     m_shown = result.shown;
     m_boxHeight = result.boxHeight;
     if (final && m_look.hasCover()) {
-      setBroken(SavorlarkImageProvider::failed(result.coverKey));
+      // The address of the cover drawn: a cover at hand is drawn without naming it again.
+      setBroken(SavorlarkImageProvider::failed(m_coverKey));
       setStatus(Ready);
     }
     Q_EMIT pictureChanged();
