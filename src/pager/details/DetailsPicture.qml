@@ -17,7 +17,8 @@ Rectangle {
                                    || (picture.status === Image.Ready && ImageInfos.failed(picture.source))
     // How often the user asked for it again; each asks past the image items' cache.
     property int attempt: 0
-    color: ground
+    // One that cannot be read shows its box on the picture tiles' colour, as the cards do.
+    color: broken ? Theme.styles.imageClick : ground
     clip: true
     // The keyboard's way: a Tab stop, Enter or Space opens it as a tap does.
     activeFocusOnTab: opens && visible
