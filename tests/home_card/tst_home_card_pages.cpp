@@ -737,6 +737,9 @@ private Q_SLOTS:
     QQuickItem* list = QmlPageHarness::findItem(root, u"cardList"_s);
     QVERIFY(list);
     list->forceActiveFocus(Qt::TabFocusReason);
+    harness.settle();
+    // The list itself with the keyboard (it scrolls by the arrows) shows its ring.
+    QVERIFY(QmlPageHarness::findItem(root, u"cardFocus"_s)->isVisible());
     QTest::keyClick(root->window(), Qt::Key_Tab);
     harness.settle();
     QStringList rings;
@@ -752,10 +755,6 @@ private Q_SLOTS:
     };
     walk(root->window()->contentItem());
     QVERIFY2(rings.size() == 1, qPrintable(rings.join(u", "_s)));
-    // The list itself with the keyboard (it scrolls by the arrows) shows its ring.
-    list->forceActiveFocus(Qt::TabFocusReason);
-    harness.settle();
-    QVERIFY(QmlPageHarness::findItem(root, u"cardFocus"_s)->isVisible());
     SL_VERIFY_NO_QML_PROBLEMS(harness);
   }
 

@@ -42,7 +42,8 @@ Rectangle {
     }
     // Made only when they show: a page holds many pictures, and an icon's picture is asked
     // for even while it is hidden.
-    TapHandler { enabled: !root.broken; onTapped: root.tapped() }
+    // "重试" takes its own presses: the button lies above this handler.
+    TapHandler { onTapped: root.tapped() }
     Loader {
         objectName: "pictureFailure"
         anchors.fill: parent
