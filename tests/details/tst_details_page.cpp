@@ -12,6 +12,8 @@
 
 #include "app/navigation/navigator.h"
 #include <QRegularExpression>
+#include <QUuid>
+#include "base/file/app_file_manager.h"
 
 #include "app/session/session_parts.h"
 #include "base/service/service_registry.h"
@@ -259,6 +261,35 @@ private Q_SLOTS:
     QVERIFY(!stack.pushed.last().first.toString().endsWith(u"pager/gallery/GalleryPager.qml"_s));
     Navigator::instance()->attach(nullptr);
     t.harness->dialogs().setHost(nullptr);
+  }
+
+  // A cover or step picture that cannot be read shows "加载错误" with "重试" in its box, and
+  // "重试" shows it once the file is there.
+  void unreadablePicturesOfferRetry_data() {
+    QTest::addColumn<QString>("pictureName");
+    QTest::addColumn<int>("width");
+    QTest::newRow("cover, narrow") << u"coverPicture"_s << 719;
+    QTest::newRow("step, narrow") << u"stepPicture"_s << 719;
+    QTest::newRow("step, wide") << u"stepPicture"_s << 1280;
+  }
+  void unreadablePicturesOfferRetry() {
+    QFETCH(QString, pictureName);
+    QFETCH(int, width);
+    const QString tag = QUuid::createUuid().toString(QUuid::Id128);
+    const QString cover = u"local_cover_"_s + tag + u".jpg"_s;
+    const QString step = u"local_step_"_s + tag + u".jpg"_s;
+    Loaded t(u"normal"_s, true, false, [&](CardWorld&, RecipeInfo& r) {
+      AppFileManager::instance().initUserPath(u"1"_s);
+      r.coverUri = cover;
+      (*r.stepList)[1].imageUri = step;
+    });
+    QVERIFY2(t.page, qPrintable(t.harness->problems().join(u'\n')));
+    QTRY_COMPARE(t.logic->pagerState(), 1);
+    t.resize(width);
+    QQuickItem* picture = nullptr;
+    QTRY_VERIFY((picture = t.findShown(pictureName)));
+    t.harness->verifyPictureRetry(picture, pictureName == u"coverPicture"_s ? cover : step);
+    SL_VERIFY_NO_QML_PROBLEMS(*t.harness);
   }
 
   // The page under the gallery keeps its sizes while covered, so both layouts come back

@@ -19,6 +19,8 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
+#include <QUuid>
+#include "base/file/app_file_manager.h"
 
 using namespace Qt::StringLiterals;
 
@@ -50,11 +52,12 @@ struct Loaded {
   std::unique_ptr<QObject> page;
   EditRecipeLogic* logic = nullptr;
 
-  explicit Loaded(bool edit) {
+  explicit Loaded(bool edit, const std::function<void(RecipeInfo&)>& setup = {}) {
     harness->provide<SessionParts>(std::make_shared<WorldSession>(*world));
     QVariantMap arguments = AppPage::editRecipeParameters(edit ? 1 : 0);
     if (edit) {
       RecipeInfo r = CardWorld::sectionedRecipe();
+      if (setup) setup(r);
       world->db->recipeDao().addBean(r);
       world->h->recipes.addExpFromData(ExperienceInfo::newData(r.uid, u"好吃"_s, std::nullopt));
       world->h->recipes.load();
@@ -96,6 +99,29 @@ private Q_SLOTS:
       QCOMPARE(countShown(l.item(), u"foodHandle"_s), 1);
       QVERIFY(l.find(u"editContent"_s)->width() <= 600);
     }
+    SL_VERIFY_NO_QML_PROBLEMS(*l.harness);
+  }
+
+  // The cover and a step picture that cannot be read show "加载错误" with "重试" in their
+  // slot, and "重试" shows the picture once the file is there.
+  void unreadablePicturesOfferRetry_data() {
+    QTest::addColumn<bool>("cover");
+    QTest::newRow("cover") << true;
+    QTest::newRow("step") << false;
+  }
+  void unreadablePicturesOfferRetry() {
+    QFETCH(bool, cover);
+    const QString reference = u"local_edit_"_s + QUuid::createUuid().toString(QUuid::Id128) + u".jpg"_s;
+    Loaded l(true, [&](RecipeInfo& r) {
+      AppFileManager::instance().initUserPath(u"1"_s);
+      if (cover) r.coverUri = reference;
+      else (*r.stepList)[1].imageUri = reference;
+    });
+    QQuickItem* picture = nullptr;
+    QTRY_VERIFY((picture = page_input::firstShown(l.item(), [&](QQuickItem* i) {
+                   return i->objectName() == u"slotPicture"_s && i->property("broken").toBool();
+                 })));
+    l.harness->verifyPictureRetry(picture, reference);
     SL_VERIFY_NO_QML_PROBLEMS(*l.harness);
   }
 

@@ -721,6 +721,43 @@ private Q_SLOTS:
     }
   }
 
+  // Tab on the cards shows one ring: the focused button's, not also one around the list of
+  // cards that holds it.
+  void oneFocusRingAtATime() {
+    auto harnessOwner = harnessWithImages();
+    QmlPageHarness& harness = *harnessOwner;
+    CardWorld w;
+    w.h->loadAll();
+    auto page = harness.loadInWindow(u"pager/home_card/HomeCardPager.qml"_s, holders(w));
+    QVERIFY2(page, qPrintable(harness.problems().join(u'\n')));
+    auto* root = qobject_cast<QQuickItem*>(page.get());
+    root->window()->resize(1280, 800);
+    root->setSize(QSizeF(1280, 800));
+    harness.settle();
+    QQuickItem* list = QmlPageHarness::findItem(root, u"cardList"_s);
+    QVERIFY(list);
+    list->forceActiveFocus(Qt::TabFocusReason);
+    harness.settle();
+    // The list itself with the keyboard (it scrolls by the arrows) shows its ring.
+    QVERIFY(QmlPageHarness::findItem(root, u"cardFocus"_s)->isVisible());
+    QTest::keyClick(root->window(), Qt::Key_Tab);
+    harness.settle();
+    QStringList rings;
+    const std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
+      if (!item->isVisible()) return;
+      const QMetaProperty border = item->metaObject()->property(item->metaObject()->indexOfProperty("border"));
+      if (QObject* b = border.isValid() ? border.read(item).value<QObject*>() : nullptr) {
+        if (b->property("width").toReal() == 2 && item->property("color").value<QColor>().alpha() == 0)
+          rings << QString::fromLatin1(item->metaObject()->className()) + u' ' + item->objectName() + u' ' +
+                       QString::number(item->width()) + u'x' + QString::number(item->height());
+      }
+      for (QQuickItem* child : item->childItems()) walk(child);
+    };
+    walk(root->window()->contentItem());
+    QVERIFY2(rings.size() == 1, qPrintable(rings.join(u", "_s)));
+    SL_VERIFY_NO_QML_PROBLEMS(harness);
+  }
+
   void welcomeCardClosesForGood() {
     auto harnessOwner = harnessWithImages();
     QmlPageHarness& harness = *harnessOwner;

@@ -5,6 +5,7 @@
 #include "base/util/url_launcher.h"
 #include "card_world.h"
 #include "fake_url_launcher.h"
+#include "page_input.h"
 #include "qml_page_harness.h"
 #include "raw_answer_server.h"
 #include "sortable_list/sortable_list_state.h"
@@ -37,7 +38,9 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QTest>
+#include <QUuid>
 
 #include <algorithm>
 #include <cmath>
@@ -485,6 +488,58 @@ private Q_SLOTS:
       for (int x = picture.width() / 3; x < 2 * picture.width() / 3 && !glyph; ++x)
         glyph = picture.pixelColor(x, y).rgb() != placeholder;
     QVERIFY(glyph);
+    SL_VERIFY_NO_QML_PROBLEMS(harness);
+  }
+
+  // A grid card whose cover cannot be read shows "加载错误" with "重试" over its box, and
+  // "重试" draws the cover once the file is there.
+  void brokenCardCoverOffersRetry() {
+    QmlPageHarness harness;
+    AppFileManager::instance().initPath();
+    AppFileManager::instance().initUserPath(u"1"_s);
+    const QString reference = u"local_card_"_s + QUuid::createUuid().toString(QUuid::Id128) + u".jpg"_s;
+    auto page = harness.loadTextInWindow("import QtQuick\nimport Savorlark\n"
+                                         "Item { width: 240; height: 240\n  RecipeGridCard { objectName: 'card'; "
+                                         "cardWidth: 200; cardHeight: 210; name: 'Soup'; imageUri: '" +
+                                         reference.toUtf8() + "' } }");
+    auto* root = qobject_cast<QQuickItem*>(page.get());
+    QVERIFY2(root, qPrintable(harness.problems().join(u'\n')));
+    harness.verifyPictureRetry(QmlPageHarness::findItem(root, u"card"_s), reference);
+    auto* cover = qobject_cast<RecipeCardPicture*>(QmlPageHarness::findItem(root, u"cardCover"_s));
+    QVERIFY(cover);
+    // The cover's green now fills the box's middle.
+    QTRY_COMPARE(cover->picture().pixelColor(cover->picture().width() / 2, cover->picture().height() / 3).green() > 80,
+                 true);
+    SL_VERIFY_NO_QML_PROBLEMS(harness);
+  }
+
+  // A web cover that cannot be fetched shows the error state as well, and still does after a
+  // "重试" that fails again.
+  void unreachableWebCardCoverShowsTheErrorState() {
+    QmlPageHarness harness;
+    AppFileManager::instance().initPath();
+    AppFileManager::instance().initUserPath(u"1"_s);
+    // A port nothing listens on: the connection is refused.
+    QTcpServer probe;
+    QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+    const quint16 port = probe.serverPort();
+    probe.close();
+    const QByteArray address = "http://127.0.0.1:" + QByteArray::number(port) + "/cover.jpg";
+    auto page = harness.loadTextInWindow("import QtQuick\nimport Savorlark\n"
+                                         "Item { width: 240; height: 240\n  RecipeGridCard { objectName: 'card'; "
+                                         "cardWidth: 200; cardHeight: 210; name: 'Soup'; imageUri: '" +
+                                         address + "' } }");
+    auto* root = qobject_cast<QQuickItem*>(page.get());
+    QVERIFY2(root, qPrintable(harness.problems().join(u'\n')));
+    QQuickItem* card = QmlPageHarness::findItem(root, u"card"_s);
+    QTRY_VERIFY(card->property("broken").toBool());
+    QQuickItem* retry = page_input::shown(card, u"pictureRetry"_s);
+    QVERIFY(retry);
+    QVERIFY(page_input::shown(card, u"pictureErrorText"_s));
+    page_input::click(retry);
+    QTRY_VERIFY(!page_input::shown(card, u"pictureRetry"_s) || !card->property("broken").toBool());
+    QTRY_VERIFY(card->property("broken").toBool());
+    QTRY_VERIFY(page_input::shown(card, u"pictureRetry"_s));
     SL_VERIFY_NO_QML_PROBLEMS(harness);
   }
 

@@ -1,5 +1,6 @@
 #include "app/i18n/app_translation.h"
 #include "app/navigation/navigator.h"
+#include "app/theme/theme_metrics.h"
 #include "app/theme/theme_model.h"
 #include "base/service/i_kv_data.h"
 #include "card_world.h"
@@ -197,6 +198,8 @@ private Q_SLOTS:
   void pantryItemText();
   void floatMenuDrawsDeleteInTheDeleteStyle();
   void topSnackBarLeavesTheHeaderFree();
+  void topSnackBarKeepsClearOfRailAndColumn_data();
+  void topSnackBarKeepsClearOfRailAndColumn();
   void enterPressesTheFocusedButton_data();
   void enterPressesTheFocusedButton();
   void aDialogHidesTheTooltipUnderIt();
@@ -1109,6 +1112,37 @@ Column {
     CheckBox { objectName: "check"; onClicked: note("check") }
 }
 )";
+
+// On a window wide enough for the navigation rail the top snack bar keeps to the right, as
+// wide as its text: it leaves the rail's labels and the middle column (the first card's
+// title) in sight; a message longer than its room wraps within it.
+void TestKit::topSnackBarKeepsClearOfRailAndColumn_data() {
+  QTest::addColumn<QString>("message");
+  QTest::newRow("short") << u"添加成功"_s;
+  QTest::newRow("long") << u"已保存到相册，可以在相册中查看刚刚保存的图片"_s;
+}
+void TestKit::topSnackBarKeepsClearOfRailAndColumn() {
+  QFETCH(QString, message);
+  NavigatorWindow w;
+  QVERIFY2(w.show(1280), qPrintable(w.harness->problems().join(u'\n')));
+  w.open(u"pager/fallback/ComingSoonPage.qml"_s);
+  w.harness->dialogs().showSnackBar(message);
+  QTRY_VERIFY(w.shown(u"overlaySnackBar"_s));
+  QQuickItem* snack = w.shown(u"overlaySnackBar"_s);
+  w.harness->settle();
+  const QRectF box = snack->mapRectToScene({0, 0, snack->width(), snack->height()});
+  const double rail = AppTheme::navigationRailWidthSum(0, 1280);
+  QVERIFY(rail > 0);
+  QCOMPARE(box.right(), 1280.0 - 24);
+  QVERIFY2(box.left() >= rail + 24, qPrintable(QString::number(box.left())));
+  if (message.size() < 10) {
+    // The middle column of 600 right of the rail.
+    QVERIFY2(box.left() >= rail + (1280 - rail + 600) / 2.0, qPrintable(QString::number(box.left())));
+  }
+  QVERIFY(box.width() <= 480);
+  w.close();
+  SL_VERIFY_NO_QML_PROBLEMS(*w.harness);
+}
 
 // A wide window's snack bar shows at the top, below the page's app bar: its back arrow stays
 // in sight and takes the press.

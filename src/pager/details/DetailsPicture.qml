@@ -1,8 +1,8 @@
 import QtQuick
 import Savorlark
 
-// A picture of the detail page, cropped to its box with rounded corners; the error glyph
-// stands in for one that does not load.
+// A picture of the detail page, cropped to its box with rounded corners; one that cannot be
+// read shows the error state, whose "重试" asks for it again.
 Rectangle {
     id: root
     property string source
@@ -13,14 +13,22 @@ Rectangle {
     // The box behind the picture; a list of many passes its own, read once, so that no
     // picture reads the theme's table.
     property color ground: Theme.styles.surface2
-    color: ground
+    readonly property bool broken: picture.status === Image.Error
+                                   || (picture.status === Image.Ready && ImageInfos.failed(picture.source))
+    // How often the user asked for it again; each asks past the image items' cache.
+    property int attempt: 0
+    // One that cannot be read shows its box on the picture tiles' colour, as the cards do.
+    color: broken ? Theme.styles.imageClick : ground
     clip: true
     // The keyboard's way: a Tab stop, Enter or Space opens it as a tap does.
     activeFocusOnTab: opens && visible
     Keys.onPressed: function(event) {
         if (!DesktopKeys.activates(event.key, event.modifiers))
             return
-        root.tapped()
+        if (root.broken)
+            root.attempt += 1
+        else
+            root.tapped()
         event.accepted = true
     }
     Image {
@@ -29,19 +37,21 @@ Rectangle {
         asynchronous: true
         fillMode: Image.PreserveAspectCrop
         sourceSize: root.width > 0 && root.height > 0 ? Qt.size(root.width, root.height) : undefined
-        source: root.source
-        visible: status !== Image.Error
+        source: ImageInfos.attempt(root.source, root.attempt)
+        visible: !root.broken
     }
     // Made only when they show: a page holds many pictures, and an icon's picture is asked
     // for even while it is hidden.
+    // "重试" takes its own presses: the button lies above this handler.
+    TapHandler { onTapped: root.tapped() }
     Loader {
-        anchors.centerIn: parent
-        active: picture.status === Image.Error
+        objectName: "pictureFailure"
+        anchors.fill: parent
+        active: root.broken
         sourceComponent: Component {
-            AppSymbolIcon { symbol: 60327; size: 24 * Theme.textScale }
+            PictureLoadError { onRetry: root.attempt += 1 }
         }
     }
-    TapHandler { onTapped: root.tapped() }
     Loader {
         anchors.fill: parent
         anchors.margins: -2

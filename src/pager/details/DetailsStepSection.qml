@@ -76,8 +76,7 @@ Column {
                 x: step.sideBySide ? step.width / 2 + 8 : 0
                 y: step.sideBySide ? 16 : (step.hasText ? stepText.y + stepText.height + 4 : 4)
                 width: step.sideBySide ? step.width / 2 - 8 : step.width
-                // One that cannot be read keeps a small box for its glyph, not a blank full one.
-                height: step.hasPicture ? (step.pictureBroken ? 72 * Theme.textScale : width * 0.75) : 0
+                height: step.hasPicture ? width * 0.75 : 0
                 radius: 12
                 ground: root.pictureGround
                 source: step.picture

@@ -628,11 +628,13 @@ Item {
         }
     }
 
-    // The keyboard's place: a ring round the cards while they have it.
+    // The keyboard's place: a ring round the cards while they have it; a Tab stop on a card
+    // draws its own ring, and the list then only holds the focus for it.
     Rectangle {
         objectName: "cardFocus"
         anchors.fill: list
-        visible: list.activeFocus
+        visible: list.activeFocus && (Window.activeFocusItem === list || !Window.activeFocusItem
+                                      || !Window.activeFocusItem.activeFocusOnTab)
         color: "transparent"
         border.width: 2
         border.color: rowLook.colors.primary

@@ -1,6 +1,7 @@
 #include "view/image/image_infos.h"
 
 #include "app/theme/app_icons.h"
+#include "view/image/savorlark_image_provider.h"
 
 namespace {
 std::optional<qreal> opt(qreal v) { return v < 0 ? std::nullopt : std::optional<qreal>(v); }
@@ -42,4 +43,10 @@ QString ImageInfos::iconSource(int codePoint, const QColor& color, qreal size) c
   const QString asset = AppIcons::assetFor(codePoint);
   if (asset.isEmpty()) return {};
   return svg(asset, size, size, color).source();
+}
+
+bool ImageInfos::failed(const QString& source) const { return SavorlarkImageProvider::failed(source); }
+
+QString ImageInfos::attempt(const QString& source, int attempt) const {
+  return SavorlarkImageProvider::attempt(source, attempt);
 }

@@ -24,4 +24,9 @@ public:
   Q_INVOKABLE MyImageInfo icon(int codePoint, qreal size, const QColor& color = {}) const;
   // The picture of an icon code point, tinted; empty for an unknown one.
   Q_INVOKABLE QString iconSource(int codePoint, const QColor& color, qreal size) const;
+  // Whether the picture at a descriptor's address could not be read the last time it was
+  // served (it showed the error glyph); the view asks once its image is ready.
+  Q_INVOKABLE bool failed(const QString& source) const;
+  // The address to ask for when the user loads a failed picture again (attempt 1, 2, …).
+  Q_INVOKABLE QString attempt(const QString& source, int attempt) const;
 };

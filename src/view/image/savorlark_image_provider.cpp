@@ -15,6 +15,7 @@
 #include <QQuickTextureFactory>
 #include <QThreadStorage>
 #include <QTimer>
+#include <QSet>
 #include <QUrl>
 #include <QtConcurrent>
 
@@ -40,6 +41,19 @@ QNetworkAccessManager* SavorlarkImageProvider::networkFor(const QString& cacheDi
 }
 
 namespace {
+
+// The pictures served as the error glyph, by kind and path.
+struct Failures {
+  QMutex lock;
+  QSet<QString> keys;
+};
+Failures& failures() {
+  static Failures* all = new Failures;  // never destroyed: pool threads may decode at exit
+  return *all;
+}
+QString failureKey(const ImageDecode::Request& request) {
+  return QString::number(static_cast<int>(request.type)) + u'/' + request.path;
+}
 
 class Response : public QQuickImageResponse {
 public:
@@ -80,6 +94,7 @@ public:
       // An unreachable or refused picture shows the error glyph, like a local one; the image
       // item would otherwise log a warning for every card of an offline notebook.
       if (reply->error() != QNetworkReply::NoError) {
+        SavorlarkImageProvider::noteServed(request, true);
         finishWith(ImageDecode::errorGlyph(requested, request.errorGround), {});
         return;
       }
@@ -92,6 +107,7 @@ public:
         } catch (const std::exception& e) {
           result.causeType = QString::fromUtf8(e.what());
         }
+        SavorlarkImageProvider::noteServed(request, !result.causeType.isEmpty());
         const QImage image = result.causeType.isEmpty() ? ImageDecode::withCorners(result.image, request)
                                                         : ImageDecode::errorGlyph(requested, request.errorGround);
         QMetaObject::invokeMethod(self, [self, image] {
@@ -117,6 +133,7 @@ QImage SavorlarkImageProvider::decodeLocalShown(const ImageDecode::Request& requ
   } catch (const std::exception& e) {
     result.causeType = QString::fromUtf8(e.what());
   }
+  noteServed(request, !result.causeType.isEmpty());
   if (!result.causeType.isEmpty() && (request.type == Type::file || request.type == Type::cbFile)) {
     // The log and the monitoring hook live on the main thread.
     QMetaObject::invokeMethod(QCoreApplication::instance(), [request, result] {
@@ -160,6 +177,36 @@ QImage SavorlarkImageProvider::pictureOf(QQuickImageResponse* response) {
   if (!response || !response->errorString().isEmpty()) return {};
   const std::unique_ptr<QQuickTextureFactory> texture(response->textureFactory());
   return texture ? texture->image() : QImage();
+}
+
+void SavorlarkImageProvider::noteServed(const ImageDecode::Request& request, bool failed) {
+  Failures& all = failures();
+  const QMutexLocker lock(&all.lock);
+  if (failed)
+    all.keys.insert(failureKey(request));
+  else if (!all.keys.isEmpty())
+    all.keys.remove(failureKey(request));
+}
+
+namespace {
+const QString& addressPrefix() {
+  static const QString prefix = u"image://"_s + QString::fromLatin1(SavorlarkImageProvider::kId) + u'/';
+  return prefix;
+}
+}  // namespace
+
+bool SavorlarkImageProvider::failed(const QString& source) {
+  if (!source.startsWith(addressPrefix())) return false;
+  const std::optional<ImageDecode::Request> request = ImageDecode::parseId(source.mid(addressPrefix().size()));
+  if (!request) return false;
+  Failures& all = failures();
+  const QMutexLocker lock(&all.lock);
+  return all.keys.contains(failureKey(*request));
+}
+
+QString SavorlarkImageProvider::attempt(const QString& source, int attempt) {
+  if (attempt <= 0 || !source.startsWith(addressPrefix())) return source;
+  return source + (source.contains(u'?') ? u"&attempt="_s : u"?attempt="_s) + QString::number(attempt);
 }
 
 QQuickImageResponse* SavorlarkImageProvider::requestImageResponse(const QString& id, const QSize& requestedSize) {

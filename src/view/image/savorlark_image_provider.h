@@ -33,6 +33,15 @@ public:
   static QQuickImageResponse* request(QQmlEngine* engine, const QString& source, QSize pixels);
   // The picture of a finished answer; null when it failed.
   static QImage pictureOf(QQuickImageResponse* response);
+  // Whether the picture at this address ("image://savorlark/…") was served as the error glyph
+  // the last time it was asked for, whatever its size or look: a view then offers to load it
+  // again. Any thread.
+  static bool failed(const QString& source);
+  // The address asked for once more: the same picture, another entry of the image items' cache
+  // (which keeps the glyph under the plain address).
+  static QString attempt(const QString& source, int attempt);
+  // Records how the picture of a request was served last; any thread.
+  static void noteServed(const ImageDecode::Request& request, bool failed);
 
 private:
   QString cacheDir();

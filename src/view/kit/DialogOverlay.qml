@@ -140,10 +140,22 @@ Item {
         readonly property var bar: host.snack
         readonly property bool wide: !!bar.wide
         readonly property real headerBand: 56 + DesktopWindowChrome.topInteractivePadding
+        // At the top of a wide window it is as wide as its text and keeps to the right: spread
+        // across, it lay over the navigation rail's labels and the first card's title.
+        readonly property bool topRight: wide && bar.position === "top"
+        readonly property real railClear: parent.width > 800 ? Theme.navigationRailWidthSum(0, parent.width) : 0
+        readonly property real fitWidth: Math.min(480, parent.width - railClear - 48,
+                                                  Math.ceil(snackMeasure.advanceWidth) + (snackAction.visible ? snackAction.implicitWidth + 8 : 0) + 32)
+        TextMetrics {
+            id: snackMeasure
+            font: snackText.font
+            text: snackText.text
+        }
         visible: bar.message !== undefined && bar.style !== "failure"
         z: 10
-        x: wide ? 24 : 16
-        width: parent.width - 2 * x
+        readonly property real sideMargin: wide ? 24 : 16
+        x: topRight ? parent.width - sideMargin - fitWidth : sideMargin
+        width: topRight ? fitWidth : parent.width - 2 * sideMargin
         height: snackRow.implicitHeight + 32
         y: bar.position === "top" ? headerBand + 8 : parent.height - height - 20
         radius: 6
@@ -155,6 +167,7 @@ Item {
             width: parent.width - 32
             spacing: 8
             Text {
+                id: snackText
                 width: parent.width - (snackAction.visible ? snackAction.width + 8 : 0)
                 anchors.verticalCenter: parent.verticalCenter
                 text: snackBar.bar.message !== undefined ? snackBar.bar.message : ""

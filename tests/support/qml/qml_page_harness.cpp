@@ -6,10 +6,14 @@
 
 #include "app/ui/qml_messages.h"
 #include "app/ui/qml_root.h"
+#include "base/file/app_file_manager.h"
+#include "page_input.h"
 #include "view/image/savorlark_image_provider.h"
 #include "view/image_pick/i_stored_image_picker.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QScopeGuard>
 #include <QImage>
 #include <QQmlComponent>
 #include <QQmlError>
@@ -199,6 +203,28 @@ void QmlPageHarness::verifyBrokenCoverOnPlaceholder(QQuickItem* root, const QStr
   const QColor ground = own.isValid() ? own.value<QColor>() : placeholder->property("color").value<QColor>();
   // The top edge's middle, away from the glyph in the box's middle and inside rounded corners.
   QCOMPARE(shot.pixelColor(cover->mapToScene({cover->width() / 2, 3}).toPoint()).rgb(), ground.rgb());
+}
+
+void QmlPageHarness::verifyPictureRetry(QQuickItem* picture, const QString& reference) {
+  QVERIFY(picture);
+  QTRY_VERIFY(picture->property("broken").toBool());
+  page_input::reveal(picture);
+  settle();
+  QQuickItem* text = page_input::shown(picture, u"pictureErrorText"_s);
+  QVERIFY2(text, "no error text in the picture's box");
+  QCOMPARE(text->property("text").toString(), qtTrId("加载错误"));
+  QQuickItem* retry = page_input::shown(picture, u"pictureRetry"_s);
+  QVERIFY2(retry, "no retry button in the picture's box");
+  QCOMPARE(retry->property("text").toString(), qtTrId("重试"));
+  const std::optional<QString> file = PathExtension::localPath(reference);
+  QVERIFY(file);
+  QImage image(64, 48, QImage::Format_RGB32);
+  image.fill(Qt::darkGreen);
+  QVERIFY(image.save(*file, "JPG"));
+  const auto removeFile = qScopeGuard([&] { QFile::remove(*file); });
+  page_input::click(retry);
+  QTRY_VERIFY(!picture->property("broken").toBool());
+  QVERIFY(!page_input::shown(picture, u"pictureErrorText"_s));
 }
 
 QStringList QmlPageHarness::problems() const { return g_problems; }

@@ -61,6 +61,10 @@ public:
   // beside it, or the cover's own "placeholderColor" for a cover that draws its placeholder
   // itself (a test failure otherwise; check QTest::currentTestFailed()).
   void verifyBrokenCoverOnPlaceholder(QQuickItem* root, const QString& coverName);
+  // A picture view whose user picture (reference "local_…") cannot be read: it shows the error
+  // state's "加载错误" and "重试"; once the file is there, a click on "重试" shows the picture
+  // and the error state goes (the view's "broken" turns false). The file is removed after.
+  void verifyPictureRetry(QQuickItem* picture, const QString& reference);
   [[nodiscard]] QQmlEngine& engine() { return *m_engine; }
   void watchShownModels();
   [[nodiscard]] AppTestEnv& env() { return *m_env; }

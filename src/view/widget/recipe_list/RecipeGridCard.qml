@@ -27,6 +27,8 @@ Item {
     property Component bottomView: null
     readonly property bool hasBottom: bottomView !== null
     readonly property bool hasCover: imageUri.length > 0
+    // The cover could not be read: its box shows the error state.
+    readonly property bool broken: hasCover && picture.broken
     // What the tile's name label shows: the name on a tile, one blank otherwise (see there). A
     // grid's card sets it from its row in one step, so the label never passes through the other
     // form while the name and the cover change one after the other.
@@ -79,6 +81,21 @@ Item {
         Accessible.role: Accessible.Graphic
         Accessible.name: card.name
         Accessible.description: starred ? badge.starLabel : ""
+    }
+
+    // A cover that cannot be read: the error state over its box, on the placeholder's colour.
+    Loader {
+        objectName: "cardCoverFailure"
+        x: picture.x
+        width: picture.width
+        height: picture.shownBoxHeight
+        active: card.hasCover && picture.broken
+        sourceComponent: Component {
+            Rectangle {
+                color: picture.placeholderColor
+                PictureLoadError { anchors.fill: parent; onRetry: picture.reload() }
+            }
+        }
     }
 
     Rectangle {

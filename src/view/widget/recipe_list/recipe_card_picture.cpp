@@ -166,6 +166,20 @@ void RecipeCardPicture::setStatus(Status status) {
   Q_EMIT statusChanged();
 }
 
+void RecipeCardPicture::setBroken(bool broken) {
+  if (!assignChanged(m_broken, broken)) return;
+  Q_EMIT brokenChanged();
+}
+
+void RecipeCardPicture::reload() {
+  if (!m_look.hasCover()) return;
+  m_cover = QImage();
+  m_coverKey.clear();
+  m_hasLook = false;
+  setBroken(false);
+  polish();
+}
+
 void RecipeCardPicture::dropRequest() {
   if (!m_request) return;
   m_request->disconnect(this);
@@ -208,6 +222,7 @@ void RecipeCardPicture::updatePolish() {
   ++m_generation;
   m_stage = 0;
   m_keepShown = sameRecipe && !m_picture.isNull();
+  if (!sameRecipe) setBroken(false);
   if (!m_keepShown) showPicture({});
   dropRequest();
   if (look.pixels.isEmpty() || (look.text.isEmpty() && !look.hasCover())) {
@@ -345,7 +360,12 @@ void RecipeCardPicture::drawn(quint64 generation, const Drawn& result) {
     m_stage = result.stage;
     showPicture(result.picture);
     m_shown = result.shown;
-    if (final && m_look.hasCover()) setStatus(Ready);
+    m_boxHeight = result.boxHeight;
+    if (final && m_look.hasCover()) {
+      // The address of the cover drawn: a cover at hand is drawn without naming it again.
+      setBroken(SavorlarkImageProvider::failed(m_coverKey));
+      setStatus(Ready);
+    }
     Q_EMIT pictureChanged();
   }
   if (result.stage == Drawn::Waiting) requestCover(result.coverKey, result.coverPixels);
@@ -417,6 +437,7 @@ RecipeCardPicture::Drawn RecipeCardPicture::draw(const Look& look, const Measure
   out.shown = measured.shown;
   const qreal width = look.pixels.width() / look.ratio;
   const qreal boxHeight = measured.box.height();
+  out.boxHeight = look.hasCover() ? boxHeight : 0;
   const bool opaque = look.ground.alpha() == 255 && (!look.hasCover() || look.placeholder.alpha() == 255);
   QImage picture(look.pixels, opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
   picture.setDevicePixelRatio(look.ratio);

@@ -46,6 +46,10 @@ class RecipeCardPicture : public QQuickItem {
   // As an Image's status: Null without a cover, Loading until the picture showing the cover (or
   // the error glyph) is in place, Ready then, Error when the provider refused the address.
   Q_PROPERTY(int status READ status NOTIFY statusChanged)
+  // The cover could not be read: the box shows the error glyph, and reload() asks again.
+  Q_PROPERTY(bool broken READ broken NOTIFY brokenChanged)
+  // The cover box's height in the picture shown (0 without one).
+  Q_PROPERTY(qreal shownBoxHeight READ shownBoxHeight NOTIFY pictureChanged)
   // The name as shown (elided to the width), once drawn.
   Q_PROPERTY(QString shownText READ shownText NOTIFY pictureChanged)
 public:
@@ -81,6 +85,10 @@ public:
   void setBadgeColor(const QColor& color);
   [[nodiscard]] int status() const { return m_status; }
   [[nodiscard]] QString shownText() const { return m_shown; }
+  [[nodiscard]] bool broken() const { return m_broken; }
+  [[nodiscard]] qreal shownBoxHeight() const { return m_boxHeight; }
+  // Reads the cover again (the user's retry of one that could not be read).
+  Q_INVOKABLE void reload();
   // The picture shown (null while there is none); for tests.
   [[nodiscard]] QImage picture() const { return m_picture; }
 
@@ -118,6 +126,7 @@ public:
     Stage stage = Final;
     QImage picture;
     QString shown;
+    qreal boxHeight = 0;
     // The cover decoded for it, and its address, which names the box's size.
     QImage cover;
     QString coverKey;
@@ -144,6 +153,7 @@ Q_SIGNALS:
   void starChanged();
   void statusChanged();
   void pictureChanged();
+  void brokenChanged();
 
 protected:
   void updatePolish() override;
@@ -155,6 +165,7 @@ private:
   void changed();
   void updateImplicitHeight();
   void setStatus(Status status);
+  void setBroken(bool broken);
   void showPicture(const QImage& picture);
   void dropRequest();
   // Draws the look on the compute pool: the cover at hand when it is the one at coverKey, else
@@ -177,6 +188,8 @@ private:
   QColor m_badgeColor{Qt::white};
   Status m_status = Null;
   QString m_shown;
+  bool m_broken = false;
+  qreal m_boxHeight = 0;
 
   // What the pictures in the making are drawn from; each change of it is a new generation.
   Look m_look;
