@@ -4,6 +4,7 @@
 #include "self_test.h"
 
 #include "app/startup/startup_events.h"
+#include "base/task/malloc_arenas.h"
 #include "base/time/clock.h"
 #include "base/util/web_engine_process.h"
 
@@ -15,6 +16,7 @@ Q_IMPORT_QML_PLUGIN(SavorlarkPlugin)
 using namespace Qt::StringLiterals;
 
 int main(int argc, char* argv[]) {
+  limitMallocArenas();
   const qint64 launchMs = Clock::current().nowMs();
   StartupEvents::markStep("main");
   bool selfTest = false;

@@ -8,6 +8,7 @@
 // includes what cwebp does not do: validating every source, digests, the analysis of source
 // and output, and the task store writes.
 
+#include "base/task/malloc_arenas.h"
 #include "bench_smoke.h"
 #include "app/app_services.h"
 #include "base/channel/binary_messenger.h"
@@ -184,6 +185,8 @@ BENCHMARK(BM_QueueToUploadAssets)
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Measured with the program's allocator settings.
+  limitMallocArenas();
   QCoreApplication app(argc, argv);
   AppServices services;  // the validator the queue uses
   benchmark::Initialize(&argc, argv);

@@ -15,6 +15,7 @@
 #include "app/navigation/app_page.h"
 #include "app/navigation/navigator.h"
 #include "base/file/app_file_manager.h"
+#include "base/task/malloc_arenas.h"
 #include "pager/details/details_logic.h"
 
 #include <QDir>
@@ -166,7 +167,8 @@ Run measure(const QString& notebook, const QString& home) {
 Run g_run;
 
 // Twenty rounds of the detail page and the editor over a notebook of kRecipes recipes, opened
-// and closed through the navigator as the program's pages are. The first round is not counted:
+// and closed through the navigator as the program's pages are, in this process set up as the
+// program's main() sets itself up. The first round is not counted:
 // it fills the component cache and the pictures' first decode.
 struct Rounds {
   double beforeMb = 0;
@@ -288,6 +290,8 @@ void memoryBench(benchmark::State& state) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The rounds run in this process: with the program's allocator settings.
+  limitMallocArenas();
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QGuiApplication app(argc, argv);
   const std::string loadBefore = loadAverage();

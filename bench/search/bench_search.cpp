@@ -5,6 +5,7 @@
 // Counters: median_ms (the search), min_ms (its fastest run), floor_ms (the scan), ratio
 // (median_ms / floor_ms), hits.
 
+#include "base/task/malloc_arenas.h"
 #include "bench_settle.h"
 #include "bench_smoke.h"
 #include "data/db/recipe_search.h"
@@ -138,6 +139,8 @@ struct Query {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Measured with the program's allocator settings.
+  limitMallocArenas();
   // The background lines wait for the reader pool through the event loop.
   QCoreApplication app(argc, argv);
   const std::vector<Query> queries{

@@ -5,6 +5,7 @@
 // order keys included) at 10,000 and 100,000 recipes against the same rows read without
 // ordering (aim: within 2x), and the same load under a stream of edits, which ends with a read
 // on the main thread (its longest main-thread stall beside).
+#include "base/task/malloc_arenas.h"
 #include "bench_notebook.h"
 #include "bench_settle.h"
 #include "bench_smoke.h"
@@ -326,6 +327,8 @@ public:
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Measured with the program's allocator settings.
+  limitMallocArenas();
   QCoreApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter;

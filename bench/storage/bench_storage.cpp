@@ -2,6 +2,7 @@
 // raw prepared SQLite statements (aim: within 1.5x), and building the sync upload set of a
 // notebook whose rows all changed (recipes with lines and steps, notes, tags, links) against
 // one plain SELECT of the same rows (aim: within 2x), at 10,000 and 100,000 recipes. The ratios to their floors are printed at the end.
+#include "base/task/malloc_arenas.h"
 #include "bench_smoke.h"
 #include "base/task/release_on_worker.h"
 #include "base/task/worker_pools.h"
@@ -383,6 +384,8 @@ BENCHMARK(BM_SelectAndRestampChangedRowsPlain)->Apply(sizes)->Unit(benchmark::kM
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Measured with the program's allocator settings.
+  limitMallocArenas();
   QCoreApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter;

@@ -9,6 +9,7 @@
 // during the first run's sync itself: a user's first sync), first_sync_kept_mb (how much of
 // that rise stays once the pass's values are freed).
 
+#include "base/task/malloc_arenas.h"
 #include "resident_memory.h"
 #include "run_task.h"
 #include "sync_client_session.h"
@@ -226,6 +227,8 @@ void firstSync(benchmark::State& state) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Measured with the program's allocator settings.
+  limitMallocArenas();
   QCoreApplication app(argc, argv);
   qputenv("QT_QPA_PLATFORM", "offscreen");
   if (!prepareServer()) {
