@@ -147,12 +147,15 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   const double firstPeer = reporter.times["peer/plain_list/first_frame"];
   const double scrollPeer = scroll_frames::percentile(g_frames["plain"], 0.5);
+  const double p99Peer = scroll_frames::percentile(g_frames["plain"], 0.99);
   for (const Body& body : kBodies) {
     const double first = reporter.times[std::string("home/") + body.name + "/first_frame"];
     const auto& f = g_frames[body.name];
-    std::printf("%s: first frame %.2f ms (%.2f × plain list); scroll median %.2f ms (%.2f × plain), p99 %.2f ms\n",
+    std::printf("%s: first frame %.2f ms (%.2f × plain list); scroll median %.2f ms (%.2f × plain, target <= 2), "
+                "p99 %.2f ms (%.2f × plain, target <= 3)\n",
                 body.name, first, firstPeer > 0 ? first / firstPeer : 0.0, scroll_frames::percentile(f, 0.5),
-                scrollPeer > 0 ? scroll_frames::percentile(f, 0.5) / scrollPeer : 0.0, scroll_frames::percentile(f, 0.99));
+                scrollPeer > 0 ? scroll_frames::percentile(f, 0.5) / scrollPeer : 0.0, scroll_frames::percentile(f, 0.99),
+                p99Peer > 0 ? scroll_frames::percentile(f, 0.99) / p99Peer : 0.0);
   }
   std::fflush(stdout);
   benchmark::Shutdown();

@@ -111,8 +111,8 @@ int main(int argc, char** argv) {
   const auto ratio = [&](const char* what, const char* a, const char* b) {
     if (reporter.times[b] > 0) std::printf("%s: %.2f\n", what, reporter.times[a] / reporter.times[b]);
   };
-  ratio("first frame: pantry / plain list", "pantry/first_frame", "peer/plain_list_first_frame");
-  ratio("keystroke: pantry filter / substring scan", "pantry/filter_keystroke", "peer/substring_scan");
+  ratio("first frame: pantry / plain list (target <= 3)", "pantry/first_frame", "peer/plain_list_first_frame");
+  ratio("keystroke: pantry filter / substring scan (target <= 1.5)", "pantry/filter_keystroke", "peer/substring_scan");
   std::fflush(stdout);
   benchmark::Shutdown();
   g_world.reset();

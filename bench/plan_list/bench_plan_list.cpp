@@ -212,14 +212,18 @@ int main(int argc, char** argv) {
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   if (reporter.times["peer/plain_list_first_frame"] > 0)
-    std::printf("first frame: plan list / plain list: %.2f\n",
+    std::printf("first frame: plan list / plain list: %.2f (target <= 3)\n",
                 reporter.times["plan_list/first_frame"] / reporter.times["peer/plain_list_first_frame"]);
   const char* names[] = {"plan list", "plain list"};
   for (int i = 0; i < 2; ++i)
     std::printf("%s scroll frames: median %.2f ms, p99 %.2f ms\n", names[i], scroll_frames::percentile(g_frames[i], 0.5),
                 scroll_frames::percentile(g_frames[i], 0.99));
+  if (scroll_frames::percentile(g_frames[1], 0.5) > 0)
+    std::printf("plan list scroll / plain list: median %.2f (target <= 2), p99 %.2f (target <= 3)\n",
+                scroll_frames::percentile(g_frames[0], 0.5) / scroll_frames::percentile(g_frames[1], 0.5),
+                scroll_frames::percentile(g_frames[0], 0.99) / scroll_frames::percentile(g_frames[1], 0.99));
   if (reporter.times["peer/one_recipe_query"] > 0)
-    std::printf("to-shopping rows for %d planned recipes / one query of those recipes: %.2f\n", kShoppingEntries,
+    std::printf("to-shopping rows for %d planned recipes / one query of those recipes: %.2f (target <= 3)\n", kShoppingEntries,
                 reporter.times["to_shopping/rows"] / reporter.times["peer/one_recipe_query"]);
   std::fflush(stdout);
   benchmark::Shutdown();

@@ -82,6 +82,7 @@ struct World {
                                false);
     w.h->plans.updateAppPlanList();
     harness.provide<SessionParts>(std::make_shared<WorldSession>(w));
+    harness.setPageSize(QSizeF(1280, 800));
   }
 };
 
@@ -93,13 +94,11 @@ World& world() {
 
 std::unique_ptr<QObject> firstFrame(bool tab) {
   auto& wd = world();
-  std::unique_ptr<QObject> view = tab ? wd.harness.load(u"pager/mark_plan/MarkPlanPage.qml"_s)
-                                      : wd.harness.loadText(kPlainList, {{u"rows"_s, kRecipes}});
+  // Made as the page stack makes a page: in the window, at the window's size, before it completes.
+  std::unique_ptr<QObject> view = tab ? wd.harness.loadInWindow(u"pager/mark_plan/MarkPlanPage.qml"_s)
+                                      : wd.harness.loadTextInWindow(kPlainList, {{u"rows"_s, kRecipes}});
   auto* item = qobject_cast<QQuickItem*>(view.get());
   if (!item) return view;
-  item->window()->resize(1280, 800);
-  item->setSize(QSizeF(1280, 800));
-  wd.harness.settle();
   benchmark::DoNotOptimize(item->window()->grabWindow());
   return view;
 }
@@ -209,12 +208,21 @@ int main(int argc, char** argv) {
   const auto ratio = [&](const char* what, const char* a, const char* b) {
     if (reporter.times[b] > 0) std::printf("%s: %.2f\n", what, reporter.times[a] / reporter.times[b]);
   };
-  ratio("first frame: plan tab / plain list", "plan_tab/first_frame", "peer/plain_list_first_frame");
+  ratio("first frame: plan tab / plain list (target <= 3)", "plan_tab/first_frame", "peer/plain_list_first_frame");
   ratio("keystroke: drawer / recipe search", "drawer/search_keystroke", "peer/recipe_search");
   const char* names[] = {"calendar", "tag view", "plain list"};
   for (int i = 0; i < 3; ++i)
     std::printf("%s scroll frames: median %.2f ms, p99 %.2f ms\n", names[i], scroll_frames::percentile(g_frames[i], 0.5),
                 scroll_frames::percentile(g_frames[i], 0.99));
+  const double plainMedian = scroll_frames::percentile(g_frames[2], 0.5);
+  const double plainP99 = scroll_frames::percentile(g_frames[2], 0.99);
+  if (plainMedian > 0 && plainP99 > 0) {
+    std::printf("tag view scroll / plain list: median %.2f (target <= 2), p99 %.2f (target <= 3)\n",
+                scroll_frames::percentile(g_frames[1], 0.5) / plainMedian,
+                scroll_frames::percentile(g_frames[1], 0.99) / plainP99);
+    std::printf("calendar scroll / plain list: p99 %.2f (target <= 3)\n",
+                scroll_frames::percentile(g_frames[0], 0.99) / plainP99);
+  }
   std::fflush(stdout);
   benchmark::Shutdown();
   g_world.reset();

@@ -406,6 +406,41 @@ private Q_SLOTS:
     QCOMPARE(scrolls.size(), 1);
   }
 
+  // A tapped day and a plan added to one day announce only the rows they change: every day of
+  // the column holds many entries, and each announced row is bound again.
+  void calendarChangeTouchesItsRowsOnly() {
+    QmlPageHarness harness;
+    CardWorld world;
+    const qint64 base = today();
+    for (int d = 0; d < 5; ++d) world.h->plans.addPlanRecipe(base + d * plan_calendar::kDayMs, u"午餐"_s, u"soup"_s);
+    world.h->loadAll();
+    PlanTab tab(world);
+    auto* model = tab.calendar.model();
+    QList<int> touched;
+    connect(model, &QAbstractItemModel::dataChanged, this, [&](const QModelIndex& from, const QModelIndex& to) {
+      for (int r = from.row(); r <= to.row(); ++r) touched << r;
+    });
+    QSignalSpy resets(model, &QAbstractItemModel::modelReset);
+    QSignalSpy removed(model, &QAbstractItemModel::rowsRemoved);
+
+    tab.calendar.selectDay(base + 3 * plan_calendar::kDayMs);
+    std::sort(touched.begin(), touched.end());
+    QCOMPARE(touched, (QList<int>{plan_calendar::kBaseRow, plan_calendar::kBaseRow + 3}));
+    QVERIFY(model->rows().at(plan_calendar::kBaseRow + 3).selected);
+
+    touched.clear();
+    world.h->plans.addPlanRecipe(base + 2 * plan_calendar::kDayMs, u"午餐"_s, u"rice"_s);
+    QCOMPARE(touched, QList<int>{plan_calendar::kBaseRow + 2});
+    QVERIFY(model->rows().at(plan_calendar::kBaseRow + 2).blocks.size() > 0);
+
+    // Nothing changed: nothing announced (the tab opening builds its texts again).
+    touched.clear();
+    tab.calendar.retranslate();
+    QVERIFY(touched.isEmpty());
+    QCOMPARE(resets.size(), 0);
+    QCOMPARE(removed.size(), 0);
+  }
+
   // "今" and "明" by calendar dates: the night before a clock change is still a day before.
   void tomorrowOnAClockChangeDay() {
     const QByteArray oldTz = qgetenv("TZ");

@@ -204,47 +204,57 @@ Item {
                                 }
                             }
                         }
-                        Row {
-                            visible: block.modelData.kind === "note"
+                        // A note's text and pictures, made for a note only: a day's meal blocks
+                        // carry no hidden note parts (a list view each) for every scroll to pass.
+                        Loader {
                             width: parent.width
-                            spacing: 4
-                            Label {
-                                text: "📝"
-                                font.pixelSize: Theme.text.labelSmall
-                            }
-                            Label {
-                                objectName: "noteText"
-                                width: parent.width - 24
-                                text: block.modelData.text !== undefined ? block.modelData.text : ""
-                                textFormat: Text.PlainText
-                                wrapMode: Text.Wrap
-                                maximumLineCount: 2
-                                elide: Text.ElideRight
-                                font.pixelSize: Theme.text.bodySmall
-                                color: row.textColor
-                            }
-                            TapHandler {
-                                enabled: row.selected
-                                onTapped: column.logic.openNote(block.modelData.uid)
-                            }
-                        }
-                        ListView {
-                            readonly property bool shown: block.modelData.kind === "note" && count > 0
-                            visible: shown
-                            width: parent.width
-                            height: shown ? 36 : 0
-                            orientation: ListView.Horizontal
-                            spacing: 4
-                            clip: true
-                            model: block.modelData.kind === "note" ? block.modelData.images : []
-                            delegate: Image {
-                                required property string modelData
-                                width: 36
-                                height: 36
-                                source: modelData
-                                fillMode: Image.PreserveAspectCrop
-                                asynchronous: true
-                                sourceSize: Qt.size(72, 72)
+                            active: block.modelData.kind === "note"
+                            visible: active
+                            sourceComponent: Column {
+                                width: block.width
+                                spacing: 1
+                                Row {
+                                    width: parent.width
+                                    spacing: 4
+                                    Label {
+                                        text: "📝"
+                                        font.pixelSize: Theme.text.labelSmall
+                                    }
+                                    Label {
+                                        objectName: "noteText"
+                                        width: parent.width - 24
+                                        text: block.modelData.text !== undefined ? block.modelData.text : ""
+                                        textFormat: Text.PlainText
+                                        wrapMode: Text.Wrap
+                                        maximumLineCount: 2
+                                        elide: Text.ElideRight
+                                        font.pixelSize: Theme.text.bodySmall
+                                        color: row.textColor
+                                    }
+                                    TapHandler {
+                                        enabled: row.selected
+                                        onTapped: column.logic.openNote(block.modelData.uid)
+                                    }
+                                }
+                                ListView {
+                                    readonly property bool shown: count > 0
+                                    visible: shown
+                                    width: parent.width
+                                    height: shown ? 36 : 0
+                                    orientation: ListView.Horizontal
+                                    spacing: 4
+                                    clip: true
+                                    model: block.modelData.images
+                                    delegate: Image {
+                                        required property string modelData
+                                        width: 36
+                                        height: 36
+                                        source: modelData
+                                        fillMode: Image.PreserveAspectCrop
+                                        asynchronous: true
+                                        sourceSize: Qt.size(72, 72)
+                                    }
+                                }
                             }
                         }
                     }

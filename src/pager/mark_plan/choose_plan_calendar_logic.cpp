@@ -125,9 +125,13 @@ void ChoosePlanCalendarLogic::rebuild() {
     }
     rows << std::move(r);
   }
-  m_model.updateRows(std::move(rows), [](const PlanCalendarRow& a, const PlanCalendarRow& b) {
-    return a.dayKey == b.dayKey;
-  });
+  // Only the rows whose values changed are announced: a day tapped or one plan added binds
+  // one or two rows again, not the whole column of many-entry days.
+  m_model.updateRows(
+      std::move(rows), [](const PlanCalendarRow& a, const PlanCalendarRow& b) { return a.dayKey == b.dayKey; },
+      [](const PlanCalendarRow& a, const PlanCalendarRow& b) {
+        return a.selected == b.selected && a.empty == b.empty && a.dateText == b.dateText && a.blocks == b.blocks;
+      });
 }
 
 QStringList ChoosePlanCalendarLogic::dayMenu() { return {qtTrId("添加备注"), qtTrId("排序")}; }

@@ -107,7 +107,7 @@ std::unique_ptr<QObject> QmlPageHarness::create(QQmlComponent& component, const 
   }
   if (auto* item = qobject_cast<QQuickItem*>(object.get())) {
     item->setParentItem(window().contentItem());
-    item->setSize(QSizeF(400, 600));
+    item->setSize(m_pageSize);
   }
   settle();
   return object;
@@ -124,10 +124,15 @@ std::unique_ptr<QObject> QmlPageHarness::loadTextInWindow(const QByteArray& qml,
   return createInWindow(component, properties);
 }
 
+void QmlPageHarness::setPageSize(QSizeF size) {
+  m_pageSize = size;
+  if (m_window) m_window->resize(size.toSize());
+}
+
 QQuickWindow& QmlPageHarness::window() {
   if (!m_window) {
     m_window = std::make_unique<QQuickWindow>();
-    m_window->resize(400, 600);
+    m_window->resize(m_pageSize.toSize());
     m_window->show();
   }
   return *m_window;
@@ -149,7 +154,7 @@ std::unique_ptr<QObject> QmlPageHarness::createInWindow(QQmlComponent& component
   const qsizetype passedOver = component.errors().size();
   if (auto* item = qobject_cast<QQuickItem*>(object.get())) {
     item->setParentItem(window().contentItem());
-    item->setSize(QSizeF(400, 600));
+    item->setSize(m_pageSize);
   }
   component.completeCreate();
   if (component.errors().size() > passedOver) {

@@ -12,6 +12,7 @@
 #include <QQuickWindow>
 #include <QStringList>
 #include <QTest>
+#include <QSizeF>
 #include <QUrl>
 #include <QVariantMap>
 
@@ -48,6 +49,8 @@ public:
   // the window after it completed).
   std::unique_ptr<QObject> loadInWindow(const QString& modulePath, const QVariantMap& properties = {});
   std::unique_ptr<QObject> loadTextInWindow(const QByteArray& qml, const QVariantMap& properties = {});
+  // The window's size and the size a page is given as it is put in (400 by 600 unless set).
+  void setPageSize(QSizeF size);
 
   [[nodiscard]] static QUrl moduleUrl(const QString& modulePath);
   // The program's arrangement for loadText: the navigator's page stack with the dialog kit's
@@ -89,6 +92,7 @@ private:
   std::unique_ptr<QQmlEngine> m_engine;
   // Pages sit in a window so views lay out and make their delegates as on screen.
   std::unique_ptr<QQuickWindow> m_window;
+  QSizeF m_pageSize{400, 600};
 };
 
 #define SL_VERIFY_NO_QML_PROBLEMS(harness) \
