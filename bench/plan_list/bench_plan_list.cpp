@@ -2,7 +2,8 @@
 // three meal times a day): its first frame and its frame times scrolling the day cards,
 // against a plain ListView of as many text rows in the same window. Then the rows of the
 // planned-recipes-to-shopping page for 200 future recipe entries (each recipe with its
-// ingredient lines), against one SQL query reading those recipes.
+// ingredient lines) and the lines of the rows a first screen shows, against one SQL query
+// reading those recipes.
 
 #include "app/session/session_parts.h"
 #include "bench_smoke.h"
@@ -94,6 +95,8 @@ void firstFrameBench(benchmark::State& state, bool planList) {
 // own, amounts shared as real ones are) and a servings text, each planned once over the
 // coming days.
 const int kShoppingEntries = benchSize(200, 20);
+// Rows a first screen of the page shows (a day, a meal time, then recipe cards).
+const int kFirstScreenRows = 12;
 
 struct ShoppingWorld {
   QmlPageHarness harness;
@@ -145,6 +148,11 @@ void toShoppingRows(benchmark::State& state) {
     logic.setShopping(&sw.w.h->buyTodo);
     logic.loadDate();
     rows = logic.rows().size();
+    // The first screen of cards reads its rows' lines.
+    const RecipeAddToTodoModel* model = logic.model();
+    const int lines = model->roleNames().key("lines");
+    for (int i = 0; i < std::min<int>(kFirstScreenRows, model->rowCount()); ++i)
+      benchmark::DoNotOptimize(model->data(model->index(i), lines));
     benchmark::DoNotOptimize(rows);
   }
   if (rows < kShoppingEntries) state.SkipWithError("not every planned recipe has its row");

@@ -77,10 +77,34 @@ struct World {
       if (logic.rows()[i].rowRecipeName == name) return i;
     return -1;
   }
+  // The row's laid-out lines as its card reads them from the page's model.
+  QVariantList shownLines(int row) const {
+    const RecipeAddToTodoModel* m = logic.model();
+    return m->data(m->index(row), m->roleNames().key("lines")).toList();
+  }
+  // The row's laid-out lines as "left|right" (cell names, "-" for an empty right half),
+  // "full name" or "group name", each ticked line marked with "✓".
+  QStringList layout(int row) const {
+    QStringList out;
+    const auto name = [](const QVariant& cell) -> QString {
+      const QVariantMap c = cell.toMap();
+      if (c.isEmpty()) return u"-"_s;
+      return c.value(u"name"_s).toString() + (c.value(u"selected"_s).toBool() ? u"✓"_s : QString());
+    };
+    for (const QVariant& l : shownLines(row)) {
+      const QVariantMap m = l.toMap();
+      const int kind = m.value(u"kind"_s).toInt();
+      const QString left = name(m.value(u"left"_s));
+      if (kind == 0) out << u"group "_s + left;
+      else if (kind == 2) out << u"full "_s + left;
+      else out << left + u"|"_s + name(m.value(u"right"_s));
+    }
+    return out;
+  }
   // The amounts the row's laid-out lines show, in order.
   QStringList amounts(int row) const {
     QStringList out;
-    for (const QVariant& l : logic.rows()[row].lines)
+    for (const QVariant& l : shownLines(row))
       for (const char* side : {"left", "right"}) {
         const QVariantMap cell = l.toMap().value(QString::fromLatin1(side)).toMap();
         if (!cell.isEmpty() && !cell.value(u"amount"_s).toString().isEmpty()) out << cell.value(u"amount"_s).toString();
@@ -167,7 +191,7 @@ private Q_SLOTS:
     w.plan(today(), u"午餐"_s, u"planned name"_s, id);
     w.logic.loadDate();
     const int row = w.rowOf(u"planned name"_s);
-    QVERIFY(w.logic.rows()[row].lines.isEmpty());
+    QVERIFY(w.shownLines(row).isEmpty());
     w.logic.onLongClick(row);
     QCOMPARE(w.logic.chosenCount(), 1);
     QVERIFY(w.logic.isRecipeAllSelect(row));
@@ -254,6 +278,30 @@ private Q_SLOTS:
     QCOMPARE(w.logic.chosenCount(), 1);
     QTRY_COMPARE(w.host.snacks.size(), 1);
     QCOMPARE(w.host.snacks.first().value(u"message"_s).toString(), u"保存失败,请稍后再试"_s);
+  }
+
+  // The lines a card shows, measured in the page's fonts when the card reads them: short
+  // lines share a row and a long one has a row of its own at the page's width, every line
+  // alone on a narrow page; a tick and a new width show at once.
+  void shownLinesFollowWidthAndTicks() {
+    World w;
+    const QString id = w.recipe(u"soup"_s, {u"#主料"_s, u"盐:1g"_s, u"糖:2g"_s,
+                                            u"一种名字非常非常非常非常非常非常非常非常长的食材:3g"_s, u"葱:4g"_s});
+    w.plan(today(), u"午餐"_s, u"soup"_s, id);
+    w.logic.setWidth(600);
+    w.logic.loadDate();
+    const int row = w.rowOf(u"soup"_s);
+    const QString longName = u"一种名字非常非常非常非常非常非常非常非常长的食材"_s;
+    const QStringList wide{u"group 主料"_s, u"盐|糖"_s, u"full "_s + longName, u"葱|-"_s};
+    QCOMPARE(w.layout(row), wide);
+    w.logic.checkBoxClick(row, 2, true);
+    QCOMPARE(w.layout(row), (QStringList{u"group 主料"_s, u"盐|糖✓"_s, u"full "_s + longName, u"葱|-"_s}));
+    w.logic.checkBoxClick(row, 2, false);
+    w.logic.setWidth(60);
+    QCOMPARE(w.layout(row), (QStringList{u"group 主料"_s, u"full 盐"_s, u"full 糖"_s, u"full "_s + longName,
+                                         u"full 葱"_s}));
+    w.logic.setWidth(600);
+    QCOMPARE(w.layout(row), wide);
   }
 
   // Which lines share a row: a line with the next one when both fit, alone in the left half

@@ -223,6 +223,62 @@ private Q_SLOTS:
     SL_VERIFY_NO_QML_PROBLEMS(*t.harness);
   }
 
+  // A long recipe: the list makes the rows it shows, not all 60 steps, and the rest as it
+  // scrolls to them. A deleted record is one row less in the page's list: the rows made
+  // already keep their delegates and nothing else is announced as changed.
+  void aLongRecipeMakesTheRowsItShows() {
+    Loaded t(u"normal"_s, true, false, [&](CardWorld&, RecipeInfo& r) {
+      QList<StepInfo> steps;
+      for (int i = 0; i < 60; ++i) steps << StepInfo(std::nullopt, u"炖"_s + QString::number(i + 1));
+      r.stepList = steps;
+    });
+    QVERIFY2(t.page, qPrintable(t.harness->problems().join(u'\n')));
+    QTRY_COMPARE(t.logic->pagerState(), 1);
+    QTRY_COMPARE(t.logic->stepPagerState(), 1);
+    t.resize(719);
+    QQuickItem* list = t.find(u"narrowScroll"_s);
+    QVERIFY(list);
+    const auto made = [&](const QString& name) {
+      QList<QQuickItem*> out;
+      for (QQuickItem* row : list->property("contentItem").value<QQuickItem*>()->childItems())
+        if (row->objectName() == name && shown(row)) out << row;
+      return out;
+    };
+    const QList<QQuickItem*> steps = made(u"stepRow"_s);
+    QVERIFY(!steps.isEmpty());
+    QVERIFY2(steps.size() < 30, qPrintable(QString::number(steps.size())));
+    auto* model = qobject_cast<QAbstractItemModel*>(list->property("model").value<QObject*>());
+    QVERIFY(model);
+    const int recordsAt = [&] {
+      int at = -1;
+      QMetaObject::invokeMethod(model, "rowOf", Q_RETURN_ARG(int, at), Q_ARG(QString, u"records"_s));
+      return at;
+    }();
+    QVERIFY(recordsAt > 60);
+    QSignalSpy resets(model, &QAbstractItemModel::modelReset);
+    QSignalSpy removed(model, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy changed(model, &QAbstractItemModel::dataChanged);
+    const int rows = model->rowCount();
+    QCOMPARE(t.logic->recordModel()->count(), 1);
+    t.logic->deleteRecord(t.logic->recordModel()->rows().first().uid);
+    QCOMPARE(model->rowCount(), rows - 1);
+    QCOMPARE(resets.size(), 0);
+    QCOMPARE(removed.size(), 1);
+    QCOMPARE(removed.first().at(1).toInt(), recordsAt);
+    for (const QList<QVariant>& c : std::as_const(changed)) QVERIFY(c.at(0).toModelIndex().row() >= recordsAt);
+    t.harness->settle();
+    QCOMPARE(made(u"stepRow"_s), steps);
+    // The end: the last step, made as the list comes to it, and no record left.
+    QMetaObject::invokeMethod(list, "positionViewAtEnd");
+    t.harness->settle();
+    QStringList labels;
+    for (QQuickItem* row : made(u"stepRow"_s)) labels << row->property("text").toString();
+    QVERIFY2(labels.contains(u"炖60"_s), qPrintable(labels.join(u' ')));
+    QVERIFY(!made(u"stepRow"_s).contains(steps.first()));
+    QVERIFY(made(u"recordRow"_s).isEmpty());
+    SL_VERIFY_NO_QML_PROBLEMS(*t.harness);
+  }
+
   // A tap on a record's picture opens the gallery at it, not the record's editor as well;
   // a tap elsewhere on the record opens the editor.
   void recordPictureOpensOnlyTheGallery() {

@@ -337,7 +337,7 @@ private Q_SLOTS:
     // Wide: the side bar, the ingredients' column, then the steps' column with the cover, the
     // pictures, the records and the addresses.
     QTest::newRow("detail page, wide")
-        << u"pager/details/DetailsPage.qml"_s << 0 << u"recordSection"_s << u"recordRow"_s << u"page"_s
+        << u"pager/details/DetailsPage.qml"_s << 0 << u"stepColumn|narrowScroll"_s << u"recordRow"_s << u"page"_s
         << QStringList{u"backButton"_s,   u"editButton"_s,      u"addPlanButton"_s, u"moreButton"_s,
                        u"servingsButton"_s, u"foodMenuButton"_s, u"coverPicture"_s,  u"stepPicture"_s,
                        u"addRecordButton"_s, u"recordRow"_s,     u"recordPicture"_s, u"recordRow"_s,
@@ -345,7 +345,7 @@ private Q_SLOTS:
         << 1280;
     // Narrow: one column from the cover down, then the bottom bar.
     QTest::newRow("detail page, narrow")
-        << u"pager/details/DetailsPage.qml"_s << 0 << u"recordSection"_s << u"recordRow"_s << u"page"_s
+        << u"pager/details/DetailsPage.qml"_s << 0 << u"stepColumn|narrowScroll"_s << u"recordRow"_s << u"page"_s
         << QStringList{u"coverPicture"_s, u"servingsButton"_s, u"foodMenuButton"_s, u"stepPicture"_s,
                        u"addRecordButton"_s, u"recordRow"_s,   u"recordPicture"_s,  u"recordRow"_s,
                        u"originButton"_s, u"backButton"_s,     u"editButton"_s,     u"addPlanButton"_s,

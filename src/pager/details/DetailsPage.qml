@@ -194,58 +194,20 @@ Page {
         }
     }
 
+    // The sections as the recipe has them: the step list goes while its pictures failed to be
+    // placed (the heading offers "重试"); a recipe file's recipe has no records.
+    readonly property var stepParts: !logic.hasSteps ? [] : logic.stepPagerState === 2 ? ["stepHeading"] : ["stepHeading", "steps"]
+    readonly property var recordParts: logic.isCookFile ? [] : ["recordHeading", "records"]
+    readonly property var foodParts: logic.hasFood ? ["food"] : []
+
     Component {
         id: narrowLayout
-        Flickable {
+        DetailsRowList {
             objectName: "narrowScroll"
-            clip: true
-            contentWidth: width
-            contentHeight: narrowColumn.height
+            logic: page.logic
+            termSet: terms
             boundsBehavior: Flickable.StopAtBounds
-            ScrollBar.vertical: ScrollBar { policy: ScrollBar.AlwaysOn; visible: size < 0.99 }
-            Column {
-                id: narrowColumn
-                width: parent.width
-                DetailsHeader {
-                    width: parent.width
-                    logic: page.logic
-                    termSet: terms
-                }
-                DetailsFoodSection {
-                    objectName: "foodSection"
-                    visible: logic.hasFood
-                    x: page.m.mobilePadding.left
-                    topPadding: page.m.mobilePadding.top
-                    width: Math.max(0, parent.width - page.m.mobilePadding.left - page.m.mobilePadding.right)
-                    logic: page.logic
-                    termSet: terms
-                }
-                DetailsStepSection {
-                    objectName: "stepSection"
-                    visible: logic.hasSteps
-                    x: page.m.mobilePadding.left
-                    topPadding: page.m.mobilePadding.top
-                    width: Math.max(0, parent.width - page.m.mobilePadding.left - page.m.mobilePadding.right)
-                    logic: page.logic
-                    termSet: terms
-                }
-                DetailsRecordSection {
-                    objectName: "recordSection"
-                    visible: !logic.isCookFile
-                    x: page.m.mobilePaddingExp.left
-                    topPadding: page.m.mobilePaddingExp.top
-                    width: Math.max(0, parent.width - page.m.mobilePaddingExp.left - page.m.mobilePaddingExp.right)
-                    logic: page.logic
-                    termSet: terms
-                }
-                Item { width: 1; height: page.m.basePaddingV * 2 }
-                DetailsOriginButtons {
-                    x: 24
-                    width: parent.width - 48
-                    logic: page.logic
-                }
-                Item { width: 1; height: page.m.basePaddingH }
-            }
+            parts: ["cover", "title", "description"].concat(page.foodParts, page.stepParts, page.recordParts, ["origin"])
         }
     }
 
@@ -253,88 +215,36 @@ Page {
         id: wideLayout
         DesktopLimitSizePager {
             maxWidth: page.m.maxContentWidth
-            Flickable {
+            DetailsRowList {
                 id: left
                 objectName: "foodColumn"
                 width: page.m.foodWidth
                 height: parent.height
-                clip: true
-                contentWidth: width
-                // Always scrolls, even when short.
-                contentHeight: Math.max(leftColumn.height, height + 1)
+                logic: page.logic
+                termSet: terms
+                // Drags over its ends even when short.
                 boundsBehavior: Flickable.DragOverBounds
-                ScrollBar.vertical: ScrollBar { policy: ScrollBar.AlwaysOn; visible: size < 0.99 }
-                Column {
-                    id: leftColumn
-                    width: parent.width
-                    DetailsHeader {
-                        width: parent.width
-                        logic: page.logic
-                        termSet: terms
-                        showCover: false
-                        showDescription: false
-                        titlePadding: page.m.padLeftLayoutPadding
-                    }
-                    DetailsFoodSection {
-                        objectName: "foodSection"
-                        visible: logic.hasFood
-                        x: page.m.padLeftLayoutPadding.left
-                        topPadding: page.m.padLeftLayoutPadding.top
-                        width: Math.max(0, parent.width - page.m.padLeftLayoutPadding.left - page.m.padLeftLayoutPadding.right)
-                        logic: page.logic
-                        termSet: terms
-                    }
-                    Item { width: 1; height: page.m.basePaddingV }
-                }
+                titlePadding: page.m.padLeftLayoutPadding
+                sectionPadding: page.m.padLeftLayoutPadding
+                endGap: page.m.basePaddingV
+                parts: ["title"].concat(page.foodParts, ["end"])
             }
-            Flickable {
-                id: right
+            DetailsRowList {
                 objectName: "stepColumn"
                 x: left.width
                 width: parent.width - left.width
                 height: parent.height
-                clip: true
-                contentWidth: width
-                contentHeight: Math.max(rightColumn.height, height + 1)
+                logic: page.logic
+                termSet: terms
                 boundsBehavior: Flickable.DragOverBounds
-                ScrollBar.vertical: ScrollBar { policy: ScrollBar.AlwaysOn; visible: size < 0.99 }
-                Column {
-                    id: rightColumn
-                    width: parent.width
-                    DetailsHeader {
-                        width: parent.width
-                        logic: page.logic
-                        termSet: terms
-                        showCover: logic.cover !== ""
-                        showTitle: false
-                        descriptionPadding: page.m.padRightLayoutPadding
-                    }
-                    DetailsStepSection {
-                        objectName: "stepSection"
-                        visible: logic.hasSteps
-                        x: page.m.padRightLayoutPadding.left
-                        topPadding: page.m.padRightLayoutPadding.top
-                        width: Math.max(0, parent.width - page.m.padRightLayoutPadding.left - page.m.padRightLayoutPadding.right)
-                        logic: page.logic
-                        termSet: terms
-                    }
-                    DetailsRecordSection {
-                        objectName: "recordSection"
-                        visible: !logic.isCookFile
-                        x: page.m.padRightLayoutPaddingExp.left
-                        topPadding: page.m.padRightLayoutPaddingExp.top
-                        width: Math.max(0, parent.width - page.m.padRightLayoutPaddingExp.left - page.m.padRightLayoutPaddingExp.right)
-                        logic: page.logic
-                        termSet: terms
-                    }
-                    Item { width: 1; height: page.m.basePaddingV * 2 }
-                    DetailsOriginButtons {
-                        x: (page.m.basePaddingH - 5) / 2
-                        width: parent.width - x - page.m.basePaddingH
-                        logic: page.logic
-                    }
-                    Item { width: 1; height: page.m.basePaddingV * 2 }
-                }
+                descriptionPadding: page.m.padRightLayoutPadding
+                sectionPadding: page.m.padRightLayoutPadding
+                recordPadding: page.m.padRightLayoutPaddingExp
+                originLeft: (page.m.basePaddingH - 5) / 2
+                originRight: page.m.basePaddingH
+                originTop: page.m.basePaddingV * 2
+                originBottom: page.m.basePaddingV * 2
+                parts: (logic.cover !== "" ? ["cover"] : []).concat(["description"], page.stepParts, page.recordParts, ["origin"])
             }
         }
     }

@@ -30,7 +30,7 @@ QString captionOf(qint64 dayKey) {
 
 bool RecipeAddToTodoRow::hasFoods() const { return rowRecipe && !FoodInfo::isNull(rowRecipe->foodList); }
 
-RecipeAddToTodoModel::RecipeAddToTodoModel(QObject* parent)
+RecipeAddToTodoModel::RecipeAddToTodoModel(LayOut lines, QObject* parent)
     : ValueListModel<RecipeAddToTodoRow>(
           {
               {"itemType", [](const RecipeAddToTodoRow& r) { return int(r.itemType); }},
@@ -47,11 +47,13 @@ RecipeAddToTodoModel::RecipeAddToTodoModel(QObject* parent)
                  return std::all_of(foods.begin(), foods.end(), [](const FoodInfo& f) { return f.isGroup || f.isSelect; });
                }},
               {"hasFoods", [](const RecipeAddToTodoRow& r) { return r.hasFoods(); }},
-              {"lines", [](const RecipeAddToTodoRow& r) { return r.lines; }},
+              {"lines", [this](const RecipeAddToTodoRow& r) { return m_lines ? m_lines(r) : QVariantList(); }},
           },
-          parent) {}
+          parent),
+      m_lines(std::move(lines)) {}
 
-RecipeAddToTodoLogic::RecipeAddToTodoLogic(QObject* parent) : QObject(parent) {
+RecipeAddToTodoLogic::RecipeAddToTodoLogic(QObject* parent)
+    : QObject(parent), m_model([this](const RecipeAddToTodoRow& row) { return lines(row); }) {
   m_nameFont.setPixelSize(15);
   m_amountFont.setPixelSize(13);
 }
@@ -129,9 +131,9 @@ QVariantList RecipeAddToTodoLogic::pairLines(const QList<FoodInfo>& lines, const
   return out;
 }
 
-void RecipeAddToTodoLogic::layOut(RecipeAddToTodoRow& row) const {
-  row.lines.clear();
-  if (row.itemType != RecipeAddToTodoItemType::recipe || !row.hasFoods()) return;
+QVariantList RecipeAddToTodoLogic::lines(const RecipeAddToTodoRow& row) const {
+  QVariantList out;
+  if (row.itemType != RecipeAddToTodoItemType::recipe || !row.hasFoods()) return out;
   const QList<FoodInfo> foods = foodsOf(row);
   const PlanServings s = servings(row.rowPlan.weight, row.rowRecipe);
   QList<FoodInfo> scaled = foods;
@@ -164,14 +166,15 @@ void RecipeAddToTodoLogic::layOut(RecipeAddToTodoRow& row) const {
   for (const QVariant& v : layout) {
     const QVariantMap m = v.toMap();
     if (m.contains(u"group"_s))
-      row.lines << QVariantMap{{u"kind"_s, 0}, {u"left"_s, cell(m.value(u"group"_s).toInt())}};
+      out << QVariantMap{{u"kind"_s, 0}, {u"left"_s, cell(m.value(u"group"_s).toInt())}};
     else if (m.contains(u"full"_s))
-      row.lines << QVariantMap{{u"kind"_s, 2}, {u"left"_s, cell(m.value(u"full"_s).toInt())}};
+      out << QVariantMap{{u"kind"_s, 2}, {u"left"_s, cell(m.value(u"full"_s).toInt())}};
     else
-      row.lines << QVariantMap{{u"kind"_s, 1},
+      out << QVariantMap{{u"kind"_s, 1},
                                {u"left"_s, cell(m.value(u"left"_s).toInt())},
                                {u"right"_s, cell(m.value(u"right"_s).toInt())}};
   }
+  return out;
 }
 
 void RecipeAddToTodoLogic::loadDate() {
@@ -200,12 +203,12 @@ void RecipeAddToTodoLogic::loadDate() {
         for (const PlanInfo& entry : *head.recipeList) {
           if (!dayShown) {
             rows << RecipeAddToTodoRow{RecipeAddToTodoItemType::day, head.planTimeUtc, {}, {}, {}, head, false,
-                                       head.planTimeUtc == today, {}};
+                                       head.planTimeUtc == today};
             dayShown = true;
           }
           if (!headShown) {
             rows << RecipeAddToTodoRow{RecipeAddToTodoItemType::mealTime, head.planTimeUtc, head.mealTimeName, {}, {},
-                                       head, false, head.planTimeUtc == today, {}};
+                                       head, false, head.planTimeUtc == today};
             headShown = true;
           }
           std::optional<RecipeInfo> recipe;
@@ -216,7 +219,7 @@ void RecipeAddToTodoLogic::loadDate() {
           if (recipe && recipe->foodList)
             for (FoodInfo& f : *recipe->foodList) f.isSelect = false;
           rows << RecipeAddToTodoRow{RecipeAddToTodoItemType::recipe, entry.planTimeUtc, {}, entry.recipeName,
-                                     recipe, entry, false, entry.planTimeUtc == today, {}};
+                                     recipe, entry, false, entry.planTimeUtc == today};
         }
       }
     }
@@ -233,7 +236,7 @@ void RecipeAddToTodoLogic::loadDate() {
 }
 
 void RecipeAddToTodoLogic::refreshRows() {
-  for (RecipeAddToTodoRow& row : m_rows) layOut(row);
+  // Every row is announced: the cards shown lay out their lines again.
   m_model.updateRows(m_rows, [](const RecipeAddToTodoRow& a, const RecipeAddToTodoRow& b) {
     return a.itemType == b.itemType && a.rowPlan.uid == b.rowPlan.uid;
   });

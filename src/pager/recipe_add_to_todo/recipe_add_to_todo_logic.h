@@ -32,8 +32,6 @@ struct RecipeAddToTodoRow {
   PlanInfo rowPlan;
   bool isChosen = false;
   bool isToday = false;
-  // Laid-out ingredient lines (recipe rows): see RecipeAddToTodoLogic::pairLines.
-  QVariantList lines;
 
   // A stored recipe with ingredient lines: chosen through its lines, else through the row.
   [[nodiscard]] bool hasFoods() const;
@@ -53,7 +51,12 @@ class RecipeAddToTodoModel : public ValueListModel<RecipeAddToTodoRow> {
   QML_ELEMENT
   QML_UNCREATABLE("made by its page logic")
 public:
-  explicit RecipeAddToTodoModel(QObject* parent = nullptr);
+  // lines: a row's laid-out ingredient lines, worked out when a view reads them.
+  using LayOut = std::function<QVariantList(const RecipeAddToTodoRow&)>;
+  explicit RecipeAddToTodoModel(LayOut lines, QObject* parent = nullptr);
+
+private:
+  LayOut m_lines;
 };
 
 // The page "计划添加到采购": the recipes planned for today and later by day and meal time,
@@ -92,7 +95,13 @@ public:
   [[nodiscard]] int pagerState() const { return int(m_state); }
   [[nodiscard]] int chosenCount() const { return m_chosenCount; }
   [[nodiscard]] RecipeAddToTodoModel* model() { return &m_model; }
+  [[nodiscard]] const RecipeAddToTodoModel* model() const { return &m_model; }
   [[nodiscard]] const QList<RecipeAddToTodoRow>& rows() const { return m_rows; }
+  // A recipe row's ingredient lines laid out for the width (see pairLines), as its card shows
+  // them: {kind, left, right} with each cell's {line, name, amount, selected}. Worked out
+  // when asked, so a page of hundreds of planned recipes measures the texts of the rows it
+  // shows only.
+  [[nodiscard]] QVariantList lines(const RecipeAddToTodoRow& row) const;
 
   // The portion dialog; tests hand their own answer.
   using AskWeight = std::function<QCoro::Task<std::optional<double>>()>;
@@ -128,7 +137,6 @@ private:
   void setState(PagerState state);
   void updateSelectCount();
   void refreshRows();
-  void layOut(RecipeAddToTodoRow& row) const;
   QCoro::Task<void> runChangeWeight(int row);
 
   QPointer<PlanController> m_plans;

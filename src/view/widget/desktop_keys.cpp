@@ -33,3 +33,20 @@ void DesktopKeys::tabOn(QQuickItem* from, bool forward) {
   if (QQuickItem* next = from->nextItemInFocusChain(forward); next && next != from)
     next->forceActiveFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
 }
+
+void DesktopKeys::keepViewOrder(QQuickItem* delegate) {
+  QQuickItem* parent = delegate ? delegate->parentItem() : nullptr;
+  if (!parent) return;
+  const QVariant own = delegate->property("index");
+  if (!own.isValid()) return;
+  const int at = own.toInt();
+  // The siblings are in order already: the new row goes before the first one after it.
+  for (QQuickItem* sibling : parent->childItems()) {
+    if (sibling == delegate) continue;
+    const QVariant other = sibling->property("index");
+    if (other.isValid() && other.toInt() > at) {
+      delegate->stackBefore(sibling);
+      return;
+    }
+  }
+}

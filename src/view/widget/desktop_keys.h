@@ -27,4 +27,8 @@ public:
   // Tab's own step along the window's focus chain from `from` (Shift+Tab's when backwards),
   // for inputs that would otherwise take the key as text.
   Q_INVOKABLE static void tabOn(QQuickItem* from, bool forward);
+  // Puts a view's delegate among its siblings in the order of their `index`, so that Tab
+  // passes a list's rows in list order: a view adds the rows it makes as the list scrolls
+  // up after the ones it holds, and Tab follows the order of the items.
+  Q_INVOKABLE static void keepViewOrder(QQuickItem* delegate);
 };
