@@ -6,6 +6,7 @@
 #include "fake_edit_recipe_ports.h"
 #include "model_watch.h"
 #include "run_task.h"
+#include "data/info/record_stamps.h"
 
 #include "app_test_env.h"
 #include "app/navigation/app_page.h"
@@ -46,6 +47,7 @@ struct Editor {
   CardWorld& w;
   std::shared_ptr<FakeEditRecipePorts> ports = std::make_shared<FakeEditRecipePorts>();
   std::shared_ptr<FakeSaveClock::Shared> clock = std::make_shared<FakeSaveClock::Shared>();
+  RecordStamps stamps;
   std::unique_ptr<EditRecipeLogic> logic = std::make_unique<EditRecipeLogic>();
   const bool m_logicModelsWatched = ModelWatch::watchModelsOf(logic.get());
   std::unique_ptr<QSignalSpy> closed;
@@ -57,6 +59,7 @@ struct Editor {
       : w(world) {
     if (setup) setup(*ports);
     logic->setPorts(ports);
+    logic->setProperty("stamps", QVariant::fromValue(&stamps));
     logic->setClock(std::make_unique<FakeSaveClock>(clock));
     logic->setRecipes(&w.h->recipes);
     QVariantMap arguments = edit ? AppPage::editRecipeParameters(1)

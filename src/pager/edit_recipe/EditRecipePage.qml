@@ -65,6 +65,7 @@ Page {
         navigator: Navigator
         dialogs: DialogKit
         picker: ImagePicker
+        stamps: RecordStamps
         routeArguments: page.routeArguments
         stepEditor: stepSection.document.editor
         // Later: a page that closes while it is being made is not a route yet.

@@ -144,8 +144,9 @@ void EditRecipeLogic::start() {
   }
   if (state->pagerType == EditRecipeState::PagerType::create) {
     try {
-      state->recipeInfo = RecipeInfo::newRecipe();
       if (!m_recipes) throw std::runtime_error("no recipe holder");
+      if (!m_stamps) throw std::runtime_error("no record stamps");
+      state->recipeInfo = m_stamps->newRecipe();
       m_recipes->insertRecipe(state->recipeInfo);
       NewRecipeJournal::opened(state->recipeInfo.uid);
     } catch (const std::exception& error) {

@@ -4,6 +4,7 @@
 #include "controller/recipe_controller.h"
 #include "controller/tag_controller.h"
 #include "controller/user_controller.h"
+#include "data/info/record_stamps.h"
 #include "pager/details/details_rows.h"
 #include "pager/edit_recipe/edit_recipe_models.h"
 #include "pager/edit_recipe/edit_recipe_ports.h"
@@ -39,6 +40,8 @@ class EditRecipeLogic : public QObject {
   Q_PROPERTY(DialogKit* dialogs READ dialogs WRITE setDialogs NOTIFY inputsChanged)
   // The window's picture picker (the step pictures and the document's picture button).
   Q_PROPERTY(IStoredImagePicker* picker READ picker WRITE setPicker NOTIFY inputsChanged)
+  // The new recipe's uid, time and usn.
+  Q_PROPERTY(RecordStamps* stamps MEMBER m_stamps NOTIFY inputsChanged)
   // The route's arguments: "PagerTyp", the analytics entries and (edit mode) "recipeInfo".
   Q_PROPERTY(QVariantMap routeArguments READ routeArguments WRITE setRouteArguments NOTIFY inputsChanged)
   // The step document's editor while the step text mode shows it.
@@ -235,6 +238,7 @@ private:
 
   std::shared_ptr<EditRecipePorts> m_ports;
   QPointer<RecipeController> m_recipes;
+  QPointer<RecordStamps> m_stamps;
   QPointer<TagController> m_tags;
   QPointer<UserController> m_user;
   QPointer<Navigator> m_navigator;
