@@ -7,6 +7,7 @@
 #include "model_watch.h"
 #include "run_task.h"
 #include "data/info/record_stamps.h"
+#include "view/services/page_ports.h"
 
 #include "app_test_env.h"
 #include "app/navigation/app_page.h"
@@ -726,8 +727,11 @@ private Q_SLOTS:
     const QString record = PathExtension::localFileName(u"local_hold_record.jpg"_s);
     {
       RecipeInfo r = storedRecipe(w, [](RecipeInfo& r) { r.coverUri = u"local_hold_cover.jpg"_s; });
+      // The window's own ports: the picture holds are the program's.
+      const PagePorts pagePorts;
       EditRecipeLogic logic;
       QVERIFY(ModelWatch::watchModelsOf(&logic));
+      logic.setProperty("pagePorts", QVariant::fromValue(const_cast<PagePorts*>(&pagePorts)));
       logic.setRecipes(&w.h->recipes);
       QVariantMap arguments = AppPage::editRecipeParameters(1);
       arguments.insert(u"recipeInfo"_s, QVariant::fromValue(r));

@@ -15,6 +15,7 @@
 #include "base/time/timekeeper.h"
 #include "data/info/record_stamps.h"
 #include "functionality/share/cook_file_saver.h"
+#include "view/services/page_ports.h"
 #include "base/util/links.h"
 #include "controller/sync_requests.h"
 #include "data/settings/base_kv_data_data.h"
@@ -59,6 +60,7 @@ UiServices::UiServices(const AppServices& root)
       clock(std::make_unique<Timekeeper>()),
       stamps(std::make_unique<RecordStamps>()),
       cookFileSaver(std::make_unique<CookFileSaver>()),
+      pagePorts(std::make_unique<PagePorts>()),
       account(std::make_unique<ProgramAccountPorts>(*root.apis, *root.oauth, root.analytics)),
       info(std::make_unique<ProgramInfoPorts>(root)),
       devPorts(std::make_unique<ProgramDevHubPorts>(root)),
@@ -103,6 +105,7 @@ void handRootToQml(QQmlEngine& engine, const AppServices& root, const UiServices
   services.hand<Timekeeper>(ui.clock.get());
   services.hand<RecordStamps>(ui.stamps.get());
   services.hand<CookFileSaver>(ui.cookFileSaver.get());
+  services.hand<PagePorts>(ui.pagePorts.get());
   services.hand<MainShellPorts>(root.shellPorts.get());
   services.hand<App>(root.app.get());
   services.hand<AppTranslation>(root.translation.get());

@@ -15,6 +15,7 @@ class Telemetry;
 class Timekeeper;
 class RecordStamps;
 class CookFileSaver;
+class PagePorts;
 class QQmlEngine;
 
 // The window's services that live in the UI layer, made over the composition root's (the
@@ -40,6 +41,8 @@ public:
   const std::unique_ptr<RecordStamps> stamps;
   // Where pages of an opened recipe file save its recipes.
   const std::unique_ptr<CookFileSaver> cookFileSaver;
+  // The recipe page's and the editor's ports.
+  const std::unique_ptr<PagePorts> pagePorts;
   // The account pages' calls over the root's API clients and sign-in kinds.
   const std::unique_ptr<AccountPorts> account;
   // The information pages' settings, browser, mail, share, cache and logs.

@@ -72,8 +72,9 @@ QVariantMap DetailsLogic::cookFileArguments(const RecipeInfo& recipe, bool singl
 }
 
 std::shared_ptr<DetailsPorts> DetailsLogic::programPorts() {
+  if (!m_pagePorts) throw std::logic_error("the recipe page was given no PagePorts");
   QPointer<DetailsLogic> self(this);
-  return makeProgramDetailsPorts(
+  return m_pagePorts->details(
       this, [self]() -> Navigator* { return self ? self->m_navigator.data() : nullptr; },
       [self]() -> DialogKit* { return self ? self->m_dialogs.data() : nullptr; });
 }

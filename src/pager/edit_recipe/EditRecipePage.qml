@@ -64,6 +64,7 @@ Page {
         user: Session.user
         navigator: Navigator
         dialogs: DialogKit
+        pagePorts: PagePorts
         picker: ImagePicker
         stamps: RecordStamps
         routeArguments: page.routeArguments

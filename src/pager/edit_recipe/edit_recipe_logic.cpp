@@ -40,8 +40,9 @@ void EditRecipeLogic::setClock(std::unique_ptr<EditSaveClock> clock) {
 
 EditRecipePorts& EditRecipeLogic::ports() {
   if (!m_ports) {
+    if (!m_pagePorts) throw std::logic_error("the recipe editor was given no PagePorts");
     QPointer<EditRecipeLogic> self(this);
-    m_ports = makeProgramEditRecipePorts(
+    m_ports = m_pagePorts->editRecipe(
         this, [self]() -> Navigator* { return self ? self->m_navigator.data() : nullptr; },
         [self]() -> DialogKit* { return self ? self->m_dialogs.data() : nullptr; },
         [self]() -> IStoredImagePicker* { return self ? self->m_picker.data() : nullptr; });

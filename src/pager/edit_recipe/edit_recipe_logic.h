@@ -12,6 +12,7 @@
 #include "pager/edit_recipe/edit_save_scheduler.h"
 #include "view/image_pick/i_stored_image_picker.h"
 #include "view/widget/step/step_document_editor.h"
+#include "view/services/page_ports.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
@@ -38,6 +39,8 @@ class EditRecipeLogic : public QObject {
   Q_PROPERTY(UserController* user READ user WRITE setUser NOTIFY inputsChanged)
   Q_PROPERTY(Navigator* navigator READ navigator WRITE setNavigator NOTIFY inputsChanged)
   Q_PROPERTY(DialogKit* dialogs READ dialogs WRITE setDialogs NOTIFY inputsChanged)
+  // Where the editor's ports come from (the window's).
+  Q_PROPERTY(PagePorts* pagePorts MEMBER m_pagePorts NOTIFY inputsChanged REQUIRED)
   // The window's picture picker (the step pictures and the document's picture button).
   Q_PROPERTY(IStoredImagePicker* picker READ picker WRITE setPicker NOTIFY inputsChanged)
   // The new recipe's uid, time and usn.
@@ -72,7 +75,8 @@ public:
   explicit EditRecipeLogic(QObject* parent = nullptr);
   ~EditRecipeLogic() override;
 
-  // Tests put fakes in place; without, the program's own are made at first use.
+  // Tests put fakes in place; without, the editor asks its PagePorts at first use (throws
+  // without them).
   void setPorts(std::shared_ptr<EditRecipePorts> ports) { m_ports = std::move(ports); }
   void setClock(std::unique_ptr<EditSaveClock> clock);
 
@@ -243,6 +247,7 @@ private:
   QPointer<UserController> m_user;
   QPointer<Navigator> m_navigator;
   QPointer<DialogKit> m_dialogs;
+  QPointer<PagePorts> m_pagePorts;
   QPointer<StepDocumentEditor> m_stepEditor;
   QPointer<IStoredImagePicker> m_picker;
   QVariantMap m_arguments;
