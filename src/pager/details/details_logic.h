@@ -8,6 +8,7 @@
 #include "pager/details/details_ports.h"
 #include "pager/details/details_rows.h"
 #include "view/popup/plan_pop_port.h"
+#include "view/services/page_input.h"
 #include "view/services/page_ports.h"
 
 #include <QtQml/qqmlregistration.h>
@@ -108,18 +109,12 @@ public:
   void setPorts(std::shared_ptr<DetailsPorts> ports) { m_ports = std::move(ports); }
   void setFoodMeasure(DetailsFoodMeasure measure);
 
-  [[nodiscard]] RecipeController* recipes() const { return m_recipes; }
-  void setRecipes(RecipeController* recipes);
-  [[nodiscard]] BuyTodoController* shopping() const { return m_shopping; }
-  void setShopping(BuyTodoController* shopping);
-  [[nodiscard]] UserController* user() const { return m_user; }
-  void setUser(UserController* user);
-  [[nodiscard]] Navigator* navigator() const { return m_navigator; }
-  void setNavigator(Navigator* navigator);
-  [[nodiscard]] DialogKit* dialogs() const { return m_dialogs; }
-  void setDialogs(DialogKit* dialogs);
-  [[nodiscard]] PlanPopPort* planPop() const { return m_planPop; }
-  void setPlanPop(PlanPopPort* planPop);
+  SAVORLARK_PAGE_INPUT(RecipeController, recipes, setRecipes)
+  SAVORLARK_PAGE_INPUT(BuyTodoController, shopping, setShopping)
+  SAVORLARK_PAGE_INPUT(UserController, user, setUser)
+  SAVORLARK_PAGE_INPUT(Navigator, navigator, setNavigator)
+  SAVORLARK_PAGE_INPUT(DialogKit, dialogs, setDialogs)
+  SAVORLARK_PAGE_INPUT(PlanPopPort, planPop, setPlanPop)
   [[nodiscard]] QString recipeId() const { return m_uid; }
   void setRecipeId(const QString& uid);
   [[nodiscard]] QVariant cookFileRecipe() const { return m_givenRecipe; }

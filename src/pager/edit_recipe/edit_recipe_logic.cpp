@@ -62,36 +62,6 @@ void EditRecipeLogic::setRecipes(RecipeController* recipes) {
   Q_EMIT inputsChanged();
 }
 
-void EditRecipeLogic::setTags(TagController* tags) {
-  if (m_tags == tags) return;
-  m_tags = tags;
-  Q_EMIT inputsChanged();
-}
-
-void EditRecipeLogic::setUser(UserController* user) {
-  if (m_user == user) return;
-  m_user = user;
-  Q_EMIT inputsChanged();
-}
-
-void EditRecipeLogic::setNavigator(Navigator* navigator) {
-  if (m_navigator == navigator) return;
-  m_navigator = navigator;
-  Q_EMIT inputsChanged();
-}
-
-void EditRecipeLogic::setDialogs(DialogKit* dialogs) {
-  if (m_dialogs == dialogs) return;
-  m_dialogs = dialogs;
-  Q_EMIT inputsChanged();
-}
-
-void EditRecipeLogic::setPicker(IStoredImagePicker* picker) {
-  if (m_picker == picker) return;
-  m_picker = picker;
-  Q_EMIT inputsChanged();
-}
-
 void EditRecipeLogic::setRouteArguments(const QVariantMap& arguments) {
   if (m_arguments == arguments) return;
   m_arguments = arguments;

@@ -12,6 +12,7 @@
 #include "pager/edit_recipe/edit_save_scheduler.h"
 #include "view/image_pick/i_stored_image_picker.h"
 #include "view/widget/step/step_document_editor.h"
+#include "view/services/page_input.h"
 #include "view/services/page_ports.h"
 
 #include <QtQml/qqmlregistration.h>
@@ -82,16 +83,11 @@ public:
 
   [[nodiscard]] RecipeController* recipes() const { return m_recipes; }
   void setRecipes(RecipeController* recipes);
-  [[nodiscard]] TagController* tags() const { return m_tags; }
-  void setTags(TagController* tags);
-  [[nodiscard]] UserController* user() const { return m_user; }
-  void setUser(UserController* user);
-  [[nodiscard]] Navigator* navigator() const { return m_navigator; }
-  void setNavigator(Navigator* navigator);
-  [[nodiscard]] DialogKit* dialogs() const { return m_dialogs; }
-  void setDialogs(DialogKit* dialogs);
-  [[nodiscard]] IStoredImagePicker* picker() const { return m_picker; }
-  void setPicker(IStoredImagePicker* picker);
+  SAVORLARK_PAGE_INPUT(TagController, tags, setTags)
+  SAVORLARK_PAGE_INPUT(UserController, user, setUser)
+  SAVORLARK_PAGE_INPUT(Navigator, navigator, setNavigator)
+  SAVORLARK_PAGE_INPUT(DialogKit, dialogs, setDialogs)
+  SAVORLARK_PAGE_INPUT(IStoredImagePicker, picker, setPicker)
   [[nodiscard]] QVariantMap routeArguments() const { return m_arguments; }
   void setRouteArguments(const QVariantMap& arguments);
   [[nodiscard]] StepDocumentEditor* stepEditor() const { return m_stepEditor; }
