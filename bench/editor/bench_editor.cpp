@@ -11,6 +11,7 @@
 #include "app/navigation/app_page.h"
 #include "pager/edit_recipe/edit_recipe_logic.h"
 #include "view/widget/step/step_document.h"
+#include "view/services/page_ports.h"
 
 #include <QGuiApplication>
 #include <QTextCursor>
@@ -27,6 +28,7 @@ namespace {
 struct World {
   QmlPageHarness harness;
   CardWorld w;
+  const PagePorts pagePorts;
   EditRecipeLogic logic;
   QTextDocument document;
   QString stepJson;
@@ -47,6 +49,7 @@ struct World {
     w.h->loadAll();
     QVariantMap arguments = AppPage::editRecipeParameters(1);
     arguments.insert(u"recipeInfo"_s, QVariant::fromValue(*w.h->recipes.getRecipe(r.uid, true)));
+    logic.setProperty("pagePorts", QVariant::fromValue(const_cast<PagePorts*>(&pagePorts)));
     logic.setRecipes(&w.h->recipes);
     logic.setRouteArguments(arguments);
     logic.start();

@@ -15,6 +15,7 @@
 #include "functionality/share/cb_file_help.h"
 #include "pager/cb/cb_recipe_list_page_state.h"
 #include "sync/usn_source.h"
+#include "functionality/share/cook_file_saver.h"
 
 #include <QBuffer>
 #include <QCoroTask>
@@ -115,7 +116,9 @@ void BM_SaveRecipeFileFromTheListPage(benchmark::State& state) {
     QList<RecipeInfo> entries;
     entries.reserve(f.content.recipes.size());
     for (const auto& entry : f.content.recipes) entries << RecipeInfo::formRecipeFileInfoV1(entry);
+    CookFileSaver saver;
     auto page = std::make_unique<CBRecipeListPageState>();
+    page->setProperty("saver", QVariant::fromValue(&saver));
     page->setRecipes(&notebook.holders->recipes);
     page->setPictureFolder(f.content.pictureFolder());
     page->setRecipeList(entries);

@@ -67,6 +67,7 @@ Page {
 
     RecipeMenuLogic {
         id: recipeMenuLogic
+        stamps: RecordStamps
         recipes: Session.recipes
         plans: Session.plans
         shopping: Session.shopping

@@ -45,11 +45,10 @@ public:
   QString guide = QStringLiteral("# Guide\n\nText.\n");
   bool guideFails = false;
   bool wechatFirst = true;
-  bool mailFails = false;
   bool shareFails = false;
   std::optional<bool> cacheCleared = true;
   FakeDiagnosticLog* log = nullptr;
-  QStringList opened, copied, mails, shared, sharedTexts, errors, surfaces;
+  QStringList copied, shared, sharedTexts, errors, surfaces;
   int markdownExports = 0;
 
   QString versionName() const override { return QStringLiteral("1.2.3"); }
@@ -63,14 +62,6 @@ public:
     co_return guide;
   }
   QStringList wordKeyboardAnimations() const override { return {}; }
-  bool openLink(const QString& address) override {
-    opened << address;
-    return true;
-  }
-  void openMail(const QString& address, const QString& subject) override {
-    if (mailFails) throw std::runtime_error("no mail program");
-    mails << address + QLatin1Char('|') + subject;
-  }
   void copyText(const QString& text) override { copied << text; }
   QCoro::Task<void> shareFile(QString path) override {
     if (shareFails) throw std::runtime_error("share refused");

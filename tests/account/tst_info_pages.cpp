@@ -7,7 +7,9 @@
 #include "app/app_services.h"
 #include "app/i18n/app_translation.h"
 #include "app/navigation/app_page.h"
+#include "base/util/links.h"
 #include "base/util/url_launcher.h"
+#include "fake_url_launcher.h"
 #include "app_test_env.h"
 #include "base/service/i_logger.h"
 #include "base/service/service_registry.h"
@@ -30,6 +32,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrlQuery>
 
 using namespace Qt::StringLiterals;
 
@@ -85,6 +88,15 @@ class TestInfoPages : public QObject {
   std::unique_ptr<FakeDialogHost> m_host;
   std::unique_ptr<DialogKit> m_kit;
   std::unique_ptr<FakeInfoPorts> m_info;
+  // Where Links sends what the pages open.
+  std::shared_ptr<FakeUrlLauncher> m_launcher;
+  Links m_links;
+
+  QStringList launched() const {
+    QStringList out;
+    for (const QUrl& url : std::as_const(m_launcher->launched)) out << url.toString();
+    return out;
+  }
 
   void settleSnacks() { QTest::qWait(350); }
 
@@ -95,8 +107,12 @@ private Q_SLOTS:
     m_kit = std::make_unique<DialogKit>(nullptr);
     m_kit->setHost(m_host.get());
     m_info = std::make_unique<FakeInfoPorts>();
+    m_launcher = std::make_shared<FakeUrlLauncher>();
+    ServiceRegistry::global().remove<IUrlLauncher>({}, true);
+    ServiceRegistry::global().put<IUrlLauncher>(m_launcher, {}, true);
   }
   void cleanup() {
+    ServiceRegistry::global().remove<IUrlLauncher>({}, true);
     m_kit.reset();
     m_host.reset();
     m_info.reset();
@@ -220,18 +236,18 @@ private Q_SLOTS:
     QFETCH(QString, link);
     QFETCH(int, target);
     QFETCH(bool, moved);
-    AppDocLogic logic(m_info.get(), Navigator::instance().get(), u"normal"_s);
+    AppDocLogic logic(m_info.get(), &m_links, Navigator::instance().get(), u"normal"_s);
     logic.setText(kGuide);
     logic.jumpToEntry(1);  // One A
     QCOMPARE(int(logic.openLink(link)), target);
-    QCOMPARE(m_info->opened, target == int(AppDocLogic::LinkTarget::web) ? QStringList{link} : QStringList{});
+    QCOMPARE(launched(), target == int(AppDocLogic::LinkTarget::web) ? QStringList{link} : QStringList{});
     const AppDocPosition at{logic.page(), logic.block()};
     QCOMPARE(at, (moved ? AppDocPosition{2, 1} : AppDocPosition{1, 2}));
   }
 
   void guideLoadsThroughItsPorts() {
     m_info->guide = kGuide;
-    AppDocLogic logic(m_info.get(), nullptr, u"textEdit"_s);
+    AppDocLogic logic(m_info.get(), &m_links, nullptr, u"textEdit"_s);
     runTask(logic.loadGuide());
     QVERIFY(logic.loaded());
     QCOMPARE(logic.page(), 2);
@@ -241,7 +257,7 @@ private Q_SLOTS:
     QVERIFY(!logic.opensContentsByItself());
 
     m_info->guideFails = true;
-    AppDocLogic failing(m_info.get(), nullptr, u"normal"_s);
+    AppDocLogic failing(m_info.get(), &m_links, nullptr, u"normal"_s);
     runTask(failing.loadGuide());
     QVERIFY(!failing.loaded());
     QVERIFY(!failing.loadError().isEmpty());
@@ -378,17 +394,22 @@ private Q_SLOTS:
     FakeMainShellPorts ports;
     FeedBackLogic logic(&ports, {}, {});
     logic.setProperty("info", QVariant::fromValue<InfoPorts*>(m_info.get()));
+    logic.setProperty("links", QVariant::fromValue(&m_links));
     logic.setProperty("dialogs", QVariant::fromValue(m_kit.get()));
     QVERIFY(!logic.hasReport());
     logic.openMail();
-    QCOMPARE(m_info->mails, QStringList{u"support@example.com|「厨语手帖1.2.3」反馈建议"_s});
+    QCOMPARE(m_launcher->launched.size(), 1);
+    const QUrl mail = m_launcher->launched.first();
+    QCOMPARE(mail.scheme(), u"mailto"_s);
+    QCOMPARE(mail.path(), u"support@example.com"_s);
+    QCOMPARE(QUrlQuery(mail).queryItemValue(u"subject"_s, QUrl::FullyDecoded), u"「厨语手帖1.2.3」反馈建议"_s);
     // No mail program: the address goes to the clipboard instead.
-    m_info->mailFails = true;
+    m_launcher->throwOnLaunch = true;
     logic.openMail();
     logic.copyWeChat();
     settleSnacks();
     QCOMPARE(m_info->copied, (QStringList{u"support@example.com"_s, u"support_id"_s}));
-    QCOMPARE(m_info->errors, QStringList{u"_launchEmail|no mail program"_s});
+    QCOMPARE(m_info->errors, QStringList{u"_launchEmail|launcher failed"_s});
     QCOMPARE(snackTexts(*m_host), (QStringList{u"已复制到粘贴板"_s, u"已复制到粘贴板"_s}));
   }
 
@@ -471,12 +492,13 @@ private Q_SLOTS:
     AboutLogic logic;
     logic.setProperty("dialogs", QVariant::fromValue(m_kit.get()));
     logic.setProperty("info", QVariant::fromValue<InfoPorts*>(m_info.get()));
+    logic.setProperty("links", QVariant::fromValue(&m_links));
     logic.openSite();
     logic.openThirdPartyList();
     logic.shareSite();
     logic.exportMarkdown();
     QTRY_COMPARE(m_info->markdownExports, 1);
-    QCOMPARE(m_info->opened, (QStringList{u"https://help.example/"_s, u"https://static.example/threeSdk.html"_s}));
+    QCOMPARE(launched(), (QStringList{u"https://help.example/"_s, u"https://static.example/threeSdk.html"_s}));
     QCOMPARE(m_info->copied, QStringList{u"https://help.example/"_s});
   }
 

@@ -11,6 +11,7 @@
 #include "pager/details/details_ports.h"
 #include "run_task.h"
 #include "view/kit/dialog_kit.h"
+#include "view/services/page_ports.h"
 #include "pager/recipe_add_to_todo/recipe_add_to_todo_logic.h"
 #include "view/popup/adjust_food_dialog.h"
 #include "view/popup/todo_add_to_inventory_view.h"
@@ -205,7 +206,8 @@ private Q_SLOTS:
     DialogKit kit(nullptr);
     kit.setHost(&host);
     QObject context;
-    auto ports = makeProgramDetailsPorts(&context, [] { return Navigator::instance().get(); }, [&kit] { return &kit; });
+    const PagePorts pagePorts;
+    auto ports = pagePorts.details(&context, [] { return Navigator::instance().get(); }, [&kit] { return &kit; });
     auto shown = ports->adjustServings(2.0, true, {FoodInfo(false, u"面粉"_s, u"200g"_s)});
     QCOMPARE(host.routes.size(), 1);
     QCOMPARE(host.routes.first().route.properties.value(u"child"_s).toUrl(),

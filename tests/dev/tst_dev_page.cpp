@@ -75,6 +75,7 @@ public:
     return true;
   }
   QString userDatabasePath() const override { return dbPath; }
+  void resetMigration() override {}
 
   // Each load answers when the test releases it, in any order.
   bool holdLoads = false;

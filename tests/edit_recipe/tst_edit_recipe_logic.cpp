@@ -6,6 +6,8 @@
 #include "fake_edit_recipe_ports.h"
 #include "model_watch.h"
 #include "run_task.h"
+#include "data/info/record_stamps.h"
+#include "view/services/page_ports.h"
 
 #include "app_test_env.h"
 #include "app/navigation/app_page.h"
@@ -46,6 +48,7 @@ struct Editor {
   CardWorld& w;
   std::shared_ptr<FakeEditRecipePorts> ports = std::make_shared<FakeEditRecipePorts>();
   std::shared_ptr<FakeSaveClock::Shared> clock = std::make_shared<FakeSaveClock::Shared>();
+  RecordStamps stamps;
   std::unique_ptr<EditRecipeLogic> logic = std::make_unique<EditRecipeLogic>();
   const bool m_logicModelsWatched = ModelWatch::watchModelsOf(logic.get());
   std::unique_ptr<QSignalSpy> closed;
@@ -57,6 +60,7 @@ struct Editor {
       : w(world) {
     if (setup) setup(*ports);
     logic->setPorts(ports);
+    logic->setProperty("stamps", QVariant::fromValue(&stamps));
     logic->setClock(std::make_unique<FakeSaveClock>(clock));
     logic->setRecipes(&w.h->recipes);
     QVariantMap arguments = edit ? AppPage::editRecipeParameters(1)
@@ -723,8 +727,11 @@ private Q_SLOTS:
     const QString record = PathExtension::localFileName(u"local_hold_record.jpg"_s);
     {
       RecipeInfo r = storedRecipe(w, [](RecipeInfo& r) { r.coverUri = u"local_hold_cover.jpg"_s; });
+      // The window's own ports: the picture holds are the program's.
+      const PagePorts pagePorts;
       EditRecipeLogic logic;
       QVERIFY(ModelWatch::watchModelsOf(&logic));
+      logic.setProperty("pagePorts", QVariant::fromValue(const_cast<PagePorts*>(&pagePorts)));
       logic.setRecipes(&w.h->recipes);
       QVariantMap arguments = AppPage::editRecipeParameters(1);
       arguments.insert(u"recipeInfo"_s, QVariant::fromValue(r));

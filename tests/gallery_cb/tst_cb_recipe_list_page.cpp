@@ -13,6 +13,7 @@
 #include "plugin_loader.h"
 #include "run_task.h"
 #include "single_instance_relay.h"
+#include "functionality/share/cook_file_saver.h"
 
 #include <QCoroTimer>
 #include <QDirIterator>
@@ -81,6 +82,7 @@ struct SaveRig {
   CardWorld world;
   std::shared_ptr<SlowImages> images = std::make_shared<SlowImages>();
   CookFileContent content;
+  CookFileSaver saver;
   CBRecipeListPageState state;
 
   explicit SaveRig(const QStringList& names) {
@@ -88,6 +90,7 @@ struct SaveRig {
     IDiskImageManager::registerInstance(images);
     content = CBFileHelp::readCookFile(recipeFile(names));
     state.setRecipes(&world.h->recipes);
+    state.setProperty("saver", QVariant::fromValue(&saver));
     state.setPictureFolder(content.pictureFolder());
     QList<RecipeInfo> recipes;
     for (const auto& entry : content.recipes) recipes << RecipeInfo::formRecipeFileInfoV1(entry);

@@ -4,6 +4,7 @@
 
 #include "holder_fixture.h"
 #include "model_watch.h"
+#include "data/info/record_stamps.h"
 
 #include "base/util/date_util.h"
 #include "data/info/food_info.h"
@@ -350,7 +351,9 @@ void TestPantryLogic::addSheetAmountParsing() {
   QFETCH(bool, saves);
   QFETCH(QVariant, weight);
   Pantry p;
+  RecordStamps stamps;
   AddInventoryPopLogic logic;
+  logic.setProperty("stamps", QVariant::fromValue(&stamps));
   QVERIFY(ModelWatch::watchModelsOf(&logic));
   logic.setPantry(&p.pantry());
   logic.init();
@@ -366,7 +369,9 @@ void TestPantryLogic::addSheetAmountParsing() {
 
 void TestPantryLogic::addSheetSameNameAndPicks() {
   Pantry p({}, {u"egg:6"_s, u"egg roll:1"_s, u"milk:2"_s});
+  RecordStamps stamps;
   AddInventoryPopLogic logic;
+  logic.setProperty("stamps", QVariant::fromValue(&stamps));
   QVERIFY(ModelWatch::watchModelsOf(&logic));
   logic.setPantry(&p.pantry());
   logic.init();
@@ -394,7 +399,9 @@ void TestPantryLogic::addSheetSameNameAndPicks() {
 
 void TestPantryLogic::addSheetContinuousInput() {
   Pantry p({u"veg"_s}, {u"leek@veg"_s});
+  RecordStamps stamps;
   AddInventoryPopLogic logic;
+  logic.setProperty("stamps", QVariant::fromValue(&stamps));
   QVERIFY(ModelWatch::watchModelsOf(&logic));
   logic.setPantry(&p.pantry());
   logic.setGroupName(u"veg"_s);
@@ -422,7 +429,9 @@ void TestPantryLogic::addSheetEditStoresOnCloseWithoutSync() {
   const InventoryItem item = p.itemOf(u"tofu"_s);
   InventoryItemHandle handle(item);
   p.settings.continuity = true;
+  RecordStamps stamps;
   AddInventoryPopLogic logic;
+  logic.setProperty("stamps", QVariant::fromValue(&stamps));
   QVERIFY(ModelWatch::watchModelsOf(&logic));
   logic.setPantry(&p.pantry());
   logic.setIsAdd(false);

@@ -4,6 +4,7 @@
 #include "model_watch.h"
 #include "plan_condition_world.h"
 #include "qml_page_harness.h"
+#include "data/info/record_stamps.h"
 
 #include "pager/plan_condition/create_condition_logic.h"
 
@@ -16,11 +17,13 @@ namespace {
 
 struct Editor {
   CardWorld& world;
+  RecordStamps stamps;
   CreateConditionLogic logic;
   const bool m_logicModelsWatched = ModelWatch::watchModelsOf(&logic);
   explicit Editor(CardWorld& w, const QString& uid = {}) : world(w) {
     world.h->loadAll();
     logic.setPlanConditions(&world.h->planConditions);
+    logic.setProperty("stamps", QVariant::fromValue(&stamps));
     logic.setMealTimes(&world.h->mealTimes);
     logic.setTags(&world.h->tags);
     logic.setConditionUid(uid);

@@ -163,7 +163,7 @@ private Q_SLOTS:
   // session's holder lets go, and the name is stored before the holder goes.
   void signOutWritesTheEditorsPendingChanges() {
     auto page = m_harness->loadText("import QtQuick\nimport Savorlark\n"
-                                    "EditRecipeLogic { recipes: Session.recipes }\n");
+                                    "EditRecipeLogic { recipes: Session.recipes; pagePorts: PagePorts }\n");
     QVERIFY2(page, qPrintable(m_harness->problems().join(u'\n')));
     signIn(7);
     RecipeInfo recipe = RecipeInfo::newRecipe();

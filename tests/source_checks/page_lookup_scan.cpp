@@ -161,7 +161,7 @@ QList<Found> helperCalls(const QString& source, const QSet<QString>& helpers) {
 
 QList<Found> lookups(const QString& source) {
   static const QRegularExpression call(
-      QString::fromLatin1(R"((?<!\.)(?<!->)\b(instance|current|registered)\s*\(\s*\)|\bServiceRegistry\s*::\s*global\b|)"
+      QString::fromLatin1(R"((?<!\.)(?<!->)\b(instance|current|registered|get)\s*\(\s*\)|\bServiceRegistry\s*::\s*global\b|)"
                           R"(\bsessionObject\b|\bregisteredHolder\b)"));
   static const QRegularExpression qtApplication(QString::fromLatin1(R"(\bQ(Core|Gui)?Application\s*::\s*$)"));
   QList<Found> found;

@@ -5,7 +5,7 @@
 #include <QString>
 
 // Finds the ways a page could reach a dependency by itself instead of being handed it: an
-// `instance()` forwarder, the global registry, a `current()` or `registered()` page or
+// `instance()` or `get()` forwarder, the global registry, a `current()` or `registered()` page or
 // session, a session object by name or a registered holder. Pages under src/pager and
 // src/view take what they use as typed properties or constructor arguments.
 //

@@ -45,6 +45,8 @@ private Q_SLOTS:
     QTest::newRow("session by name") << u"x = parts->sessionObject(name);"_s << u"1:sessionObject"_s;
     QTest::newRow("registered holder") << u"auto r = registeredHolder<RecipeController>();"_s
                                        << u"1:registeredHolder"_s;
+    // A getter of a handed object or a smart pointer is none; a type's static one is.
+    QTest::newRow("a static get") << u"IUrlLauncher::get()->openLink(a);\nm_fake.get(); p->get();"_s << u"1:get()"_s;
     QTest::newRow("two on a line") << u"a(X::instance(), Y::instance());"_s << u"1:instance() 1:instance()"_s;
     QTest::newRow("comments and strings") << u"// X::instance()\n/* ServiceRegistry::global()\n current() */\n"
                                              "log(\"registeredHolder\"); char c = '\\'';\n"_s

@@ -5,6 +5,7 @@
 #include "base/util/date_util.h"
 #include "run_task.h"
 #include "view/popup/experience_dialog.h"
+#include "data/info/record_stamps.h"
 
 #include <QTest>
 
@@ -19,6 +20,7 @@ struct ScriptedEditor {
   QList<EditorRequest> opened;
   QStringList snacks;
   int syncs = 0;
+  RecordStamps stamps;
 
   Services services() {
     return {[this](EditorRequest request) -> QCoro::Task<std::optional<GraphicInfo>> {
@@ -27,7 +29,8 @@ struct ScriptedEditor {
               std::optional<GraphicInfo> reply = answer;
               co_return reply;
             },
-            [this](const QString& text) { snacks.append(text); }, [this] { ++syncs; }};
+            [this](const QString& text) { snacks.append(text); }, [this] { ++syncs; },
+            [this] { return &stamps; }};
   }
 };
 
@@ -54,6 +57,21 @@ private Q_SLOTS:
 
     editor.answer.reset();
     QVERIFY(!runTask(showNewExperienceDialog(editor.services(), u"r1"_s)));
+  }
+
+  // Without the stamps nothing the editor gave could be stored: it does not open at all,
+  // rather than taking text the user then loses.
+  void noStampsNoEditor() {
+    HolderFixture f;
+    const ExperienceInfo stored = f.h->recipes.addExpFromData(ExperienceInfo::newData(u"r1"_s, u"note"_s, {}));
+    ScriptedEditor editor;
+    editor.answer = GraphicInfo{u"tasty"_s, {}};
+    Services services = editor.services();
+    services.stamps = [] { return static_cast<RecordStamps*>(nullptr); };
+    QVERIFY(!runTask(showNewExperienceDialog(services, u"r1"_s)));
+    QVERIFY(!runTask(showUpdateExperienceDialog(services, f.h->recipes, stored)));
+    QVERIFY(editor.opened.isEmpty());
+    QCOMPARE(f.h->recipes.getExp(stored.uid)->content, u"note"_s);
   }
 
   void updateRecord() {

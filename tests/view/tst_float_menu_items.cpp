@@ -28,6 +28,7 @@ struct RecordingHost {
 
   // The session's holders the actions are handed.
   SessionHolders* held = nullptr;
+  RecordStamps stamps;
 
   std::shared_ptr<FloatActionHost> host() {
     auto h = std::make_shared<FloatActionHost>();
@@ -54,6 +55,7 @@ struct RecordingHost {
       std::optional<QString> answer = text;
       co_return answer;
     };
+    h->editor.stamps = [this] { return &stamps; };
     h->editor.openEditor = [this](experience_dialog::EditorRequest r) -> QCoro::Task<std::optional<GraphicInfo>> {
       editorOpened << r;
       std::optional<GraphicInfo> answer = editorAnswer;

@@ -1,4 +1,5 @@
 #include "pager/details/details_ports.h"
+#include "view/services/page_ports.h"
 
 #include "app/analytics/product_analytics_runtime.h"
 #include "app/i18n/app_translation.h"
@@ -115,7 +116,7 @@ public:
 
 }  // namespace
 
-std::shared_ptr<DetailsPorts> makeProgramDetailsPorts(QObject* context, std::function<Navigator*()> navigator,
-                                                      std::function<DialogKit*()> dialogs) {
+std::shared_ptr<DetailsPorts> PagePorts::details(QObject* context, std::function<Navigator*()> navigator,
+                                                 std::function<DialogKit*()> dialogs) const {
   return std::make_shared<ProgramDetailsPorts>(context, std::move(navigator), std::move(dialogs));
 }

@@ -16,6 +16,8 @@
 #include "data/settings/kv_data.h"
 #include "data/settings/no_sql_data.h"
 #include "image_compression/image_compression_task_manager.h"
+#include "recipe_db_v1_to_v2/v1_migration.h"
+#include "base/task/unhandled_task_error.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -90,6 +92,8 @@ QString ProgramDevHubPorts::userDatabasePath() const {
   MyDatabase* db = m_root.app ? m_root.app->database() : nullptr;
   return db ? db->path() : QString();
 }
+
+void ProgramDevHubPorts::resetMigration() { runDetached(V1MigrationDriver::clearMigration()); }
 
 QCoro::Task<ImageCompressionDebugInfo> ProgramDevHubPorts::compressionDebugInfo() {
   return m_root.imageCompression->debugInfo();

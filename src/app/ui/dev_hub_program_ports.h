@@ -35,6 +35,7 @@ public:
   QCoro::Task<std::optional<QString>> sendHandledException(QString error, QString stack) override;
   void prepareCrash(const QString& testCase) override;
   Q_INVOKABLE QString userDatabasePath() const override;
+  void resetMigration() override;
 
 private:
   const AppServices& m_root;

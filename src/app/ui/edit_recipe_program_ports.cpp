@@ -1,4 +1,5 @@
 #include "pager/edit_recipe/edit_recipe_ports.h"
+#include "view/services/page_ports.h"
 
 #include "app/analytics/product_analytics_runtime.h"
 #include "app/i18n/app_translation.h"
@@ -129,8 +130,8 @@ private:
 
 }  // namespace
 
-std::shared_ptr<EditRecipePorts> makeProgramEditRecipePorts(QObject* context, std::function<Navigator*()> navigator,
-                                                            std::function<DialogKit*()> dialogs,
-                                                            std::function<IStoredImagePicker*()> picker) {
+std::shared_ptr<EditRecipePorts> PagePorts::editRecipe(QObject* context, std::function<Navigator*()> navigator,
+                                                       std::function<DialogKit*()> dialogs,
+                                                       std::function<IStoredImagePicker*()> picker) const {
   return std::make_shared<ProgramEditRecipePorts>(context, std::move(navigator), std::move(dialogs), std::move(picker));
 }

@@ -120,12 +120,6 @@ QStringList ProgramInfoPorts::wordKeyboardAnimations() const {
           host + u"/help/word_keyboard_sentences.gif"_s};
 }
 
-bool ProgramInfoPorts::openLink(const QString& address) { return IUrlLauncher::get()->openLink(address); }
-
-void ProgramInfoPorts::openMail(const QString& address, const QString& subject) {
-  IUrlLauncher::get()->openMail(address, QString(), subject);
-}
-
 void ProgramInfoPorts::copyText(const QString& text) {
   if (m_root.later->shareUi)
     m_root.later->shareUi->setClipboardText(text);

@@ -32,8 +32,6 @@ public:
   bool isFirstWechatLogin() const override;
   QCoro::Task<QString> guideText() override;
   QStringList wordKeyboardAnimations() const override;
-  bool openLink(const QString& address) override;
-  void openMail(const QString& address, const QString& subject) override;
   void copyText(const QString& text) override;
   QCoro::Task<void> shareFile(QString path) override;
   QCoro::Task<void> shareText(QString text) override;

@@ -3,6 +3,7 @@
 #include "controller/holder_context.h"
 #include "view/popup/edit_graphic_page_opener.h"
 #include "view/popup/experience_dialog.h"
+#include "view/services/qml_services.h"
 
 #include <QJSEngine>
 #include <QObject>
@@ -16,7 +17,8 @@ class Navigator;
 
 // What the program's side of a page (its ports) reaches of the page: the page's logic, whose
 // script engine shows the kit's snack bars, and its navigator and dialog kit as they are when
-// a call is made (null: nothing is shown), with the record editor over them.
+// a call is made (null: nothing is shown), with the record editor over them (stamped with the
+// stamps the window handed the page's engine).
 class ProgramPageSide {
 public:
   ProgramPageSide(QObject* context, std::function<Navigator*()> navigator, std::function<DialogKit*()> dialogs)
@@ -24,7 +26,11 @@ public:
 
 protected:
   [[nodiscard]] experience_dialog::Services editor() const {
-    return editGraphicServices(m_navigator, m_dialogs, [] { HolderContext::startSync(); });
+    return editGraphicServices(m_navigator, m_dialogs, [] { HolderContext::startSync(); },
+                               [context = m_context]() -> RecordStamps* {
+                                 QQmlEngine* engine = context ? qmlEngine(context.data()) : nullptr;
+                                 return engine ? QmlServices::of(*engine).handed<RecordStamps>() : nullptr;
+                               });
   }
   // The engine of the QML context the page was made in (a JS wrapper may never have been made).
   [[nodiscard]] QJSEngine* engine() const { return m_context ? qmlEngine(m_context.data()) : nullptr; }

@@ -13,6 +13,9 @@
 #include "base/service/refresh_hub.h"
 #include "base/service/telemetry.h"
 #include "base/time/timekeeper.h"
+#include "data/info/record_stamps.h"
+#include "functionality/share/cook_file_saver.h"
+#include "view/services/page_ports.h"
 #include "base/util/links.h"
 #include "controller/sync_requests.h"
 #include "data/settings/base_kv_data_data.h"
@@ -55,6 +58,9 @@ UiServices::UiServices(const AppServices& root)
       links(std::make_unique<Links>()),
       syncs(std::make_unique<SyncRequests>()),
       clock(std::make_unique<Timekeeper>()),
+      stamps(std::make_unique<RecordStamps>()),
+      cookFileSaver(std::make_unique<CookFileSaver>()),
+      pagePorts(std::make_unique<PagePorts>()),
       account(std::make_unique<ProgramAccountPorts>(*root.apis, *root.oauth, root.analytics)),
       info(std::make_unique<ProgramInfoPorts>(root)),
       devPorts(std::make_unique<ProgramDevHubPorts>(root)),
@@ -97,6 +103,9 @@ void handRootToQml(QQmlEngine& engine, const AppServices& root, const UiServices
   services.hand<Telemetry>(ui.telemetry.get());
   services.hand<SyncRequests>(ui.syncs.get());
   services.hand<Timekeeper>(ui.clock.get());
+  services.hand<RecordStamps>(ui.stamps.get());
+  services.hand<CookFileSaver>(ui.cookFileSaver.get());
+  services.hand<PagePorts>(ui.pagePorts.get());
   services.hand<MainShellPorts>(root.shellPorts.get());
   services.hand<App>(root.app.get());
   services.hand<AppTranslation>(root.translation.get());

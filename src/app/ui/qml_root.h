@@ -13,6 +13,9 @@ class Links;
 class SyncRequests;
 class Telemetry;
 class Timekeeper;
+class RecordStamps;
+class CookFileSaver;
+class PagePorts;
 class QQmlEngine;
 
 // The window's services that live in the UI layer, made over the composition root's (the
@@ -34,6 +37,12 @@ public:
   const std::unique_ptr<SyncRequests> syncs;
   // Where the pages read the time they stamp on a change.
   const std::unique_ptr<Timekeeper> clock;
+  // Where the pages stamp a record they create (uid, time, usn).
+  const std::unique_ptr<RecordStamps> stamps;
+  // Where pages of an opened recipe file save its recipes.
+  const std::unique_ptr<CookFileSaver> cookFileSaver;
+  // The recipe page's and the editor's ports.
+  const std::unique_ptr<PagePorts> pagePorts;
   // The account pages' calls over the root's API clients and sign-in kinds.
   const std::unique_ptr<AccountPorts> account;
   // The information pages' settings, browser, mail, share, cache and logs.

@@ -12,6 +12,7 @@
 #include "pager/mark_plan/mark_plan_layout.h"
 #include "view/kit/dialog_kit.h"
 #include "view/services/qml_services.h"
+#include "data/info/record_stamps.h"
 #include "view/widget/float/float_menu_items.h"
 
 #include <QJSEngine>
@@ -146,7 +147,10 @@ ChoosePlanCalendarLogic* Session::planCalendar() {
     m_planCalendar->setDialogKit(dialogKit());
     // The calendar's menus ask for a sync after a delete.
     my_ffloat::Host host = my_ffloat::defaultHost(m_planCalendar);
-    if (QQmlEngine* engine = qmlEngine(this)) host->syncs = QmlServices::of(*engine).handed<SyncRequests>();
+    if (QQmlEngine* engine = qmlEngine(this)) {
+      host->syncs = QmlServices::of(*engine).handed<SyncRequests>();
+      host->stamps = QmlServices::of(*engine).handed<RecordStamps>();
+    }
     m_planCalendar->setHost(std::move(host));
     m_planCalendar->setAddPlanOpener([this](PlanAddRequest request) { openAddPlan(std::move(request)); });
   }

@@ -28,4 +28,4 @@ bool TagLook::showCount() const { return preference(&KVData::isShowTagRecipeCoun
 
 bool TagLook::groupSingle() const { return preference(&KVData::isTagGroupSingle); }
 
-void TagLook::reread() { Q_EMIT instance()->changed(); }
+void TagLook::reread() { Q_EMIT changed(); }

@@ -25,7 +25,7 @@ public:
   [[nodiscard]] bool showCount() const;
   [[nodiscard]] bool groupSingle() const;
   // After either preference was written: the views read them again.
-  static void reread();
+  void reread();
 
 Q_SIGNALS:
   void changed();

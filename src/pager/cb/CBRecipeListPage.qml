@@ -20,6 +20,8 @@ Page {
         recipes: Session.recipes
         cookFileRecipes: page.cookFileRecipes
         pictureFolder: page.pictureFolder
+        saver: CookFileSaver
+        stamps: RecordStamps
         onSavingChanged: {
             if (saving && !loading.handle)
                 loading.handle = DialogKit.newLoadingHandle()

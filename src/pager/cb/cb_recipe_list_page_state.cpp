@@ -2,7 +2,6 @@
 
 #include "app/navigation/app_cook_file_pages.h"
 #include "base/task/unhandled_task_error.h"
-#include "base/uuid.h"
 #include "controller/holder_share_recipe_store.h"
 #include "data/db/storage_failure.h"
 #include "functionality/share/cb_file_help.h"
@@ -105,8 +104,8 @@ void CBRecipeListPageState::toggle(int row) {
 }
 
 QVariantMap CBRecipeListPageState::detailArguments(int row) const {
-  if (row < 0 || row >= m_model.rows().size()) return {};
-  return AppCookFilePages::detailArguments(m_model.rows().at(row).recipe, Uuid::v7(), m_pictureFolder,
+  if (row < 0 || row >= m_model.rows().size() || !m_stamps) return {};
+  return AppCookFilePages::detailArguments(m_model.rows().at(row).recipe, m_stamps->newId(), m_pictureFolder,
                                            AppCookFilePages::DetailMode::listCookFile);
 }
 
@@ -136,7 +135,8 @@ QCoro::Task<void> CBRecipeListPageState::runSave() {
   int skipped = 0;
   std::exception_ptr failure;
   try {
-    auto save = CBFileHelp::saveCookFileRecipes(ticked, folder, store, [self](int done) {
+    if (!m_saver) throw std::logic_error("no recipe file saver");
+    auto save = m_saver->save(ticked, folder, store, [self](int done) {
       if (!self) return;
       self->m_savedCount = done;
       Q_EMIT self->saveProgressChanged();

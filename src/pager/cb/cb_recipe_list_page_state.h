@@ -2,6 +2,8 @@
 
 #include "controller/recipe_controller.h"
 #include "data/info/recipe_info.h"
+#include "data/info/record_stamps.h"
+#include "functionality/share/cook_file_saver.h"
 #include "view/model/value_list_model.h"
 
 #include <QtQml/qqmlregistration.h>
@@ -38,6 +40,9 @@ class CBRecipeListPageState : public QObject {
   Q_PROPERTY(QVariant cookFileRecipes READ cookFileRecipes WRITE setCookFileRecipes NOTIFY rowsChanged)
   // This open's unpack folder of pictures (the only place pictures are read from).
   Q_PROPERTY(QString pictureFolder READ pictureFolder WRITE setPictureFolder NOTIFY rowsChanged)
+  // Where the ticked recipes are saved, and the ids of the detail pages it opens.
+  Q_PROPERTY(CookFileSaver* saver MEMBER m_saver NOTIFY inputsChanged)
+  Q_PROPERTY(RecordStamps* stamps MEMBER m_stamps NOTIFY inputsChanged)
   // Outputs.
   Q_PROPERTY(CookFileRecipeModel* model READ model CONSTANT)
   Q_PROPERTY(bool isEmpty READ isEmpty NOTIFY rowsChanged)
@@ -85,6 +90,7 @@ public:
 
 Q_SIGNALS:
   void recipesChanged();
+  void inputsChanged();
   void rowsChanged();
   void selectionChanged();
   void savingChanged();
@@ -100,6 +106,8 @@ private:
 
   QPointer<RecipeController> m_recipes;
   QString m_pictureFolder;
+  QPointer<CookFileSaver> m_saver;
+  QPointer<RecordStamps> m_stamps;
   CookFileRecipeModel m_model;
   bool m_saving = false;
   bool m_saved = false;

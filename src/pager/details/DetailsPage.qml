@@ -53,6 +53,7 @@ Page {
         user: Session.user
         navigator: Navigator
         dialogs: DialogKit
+        pagePorts: PagePorts
         planPop: Session.planPop
         recipeId: page.recipeId
         cookFileRecipe: page.cookFileRecipe

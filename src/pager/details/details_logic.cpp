@@ -72,8 +72,9 @@ QVariantMap DetailsLogic::cookFileArguments(const RecipeInfo& recipe, bool singl
 }
 
 std::shared_ptr<DetailsPorts> DetailsLogic::programPorts() {
+  if (!m_pagePorts) throw std::logic_error("the recipe page was given no PagePorts");
   QPointer<DetailsLogic> self(this);
-  return makeProgramDetailsPorts(
+  return m_pagePorts->details(
       this, [self]() -> Navigator* { return self ? self->m_navigator.data() : nullptr; },
       [self]() -> DialogKit* { return self ? self->m_dialogs.data() : nullptr; });
 }
@@ -89,42 +90,6 @@ void DetailsLogic::setFoodMeasure(DetailsFoodMeasure measure) {
 }
 
 // ---------------------------------------------------------------- inputs
-
-void DetailsLogic::setRecipes(RecipeController* recipes) {
-  if (m_recipes == recipes) return;
-  m_recipes = recipes;
-  Q_EMIT inputsChanged();
-}
-
-void DetailsLogic::setShopping(BuyTodoController* shopping) {
-  if (m_shopping == shopping) return;
-  m_shopping = shopping;
-  Q_EMIT inputsChanged();
-}
-
-void DetailsLogic::setUser(UserController* user) {
-  if (m_user == user) return;
-  m_user = user;
-  Q_EMIT inputsChanged();
-}
-
-void DetailsLogic::setNavigator(Navigator* navigator) {
-  if (m_navigator == navigator) return;
-  m_navigator = navigator;
-  Q_EMIT inputsChanged();
-}
-
-void DetailsLogic::setDialogs(DialogKit* dialogs) {
-  if (m_dialogs == dialogs) return;
-  m_dialogs = dialogs;
-  Q_EMIT inputsChanged();
-}
-
-void DetailsLogic::setPlanPop(PlanPopPort* planPop) {
-  if (m_planPop == planPop) return;
-  m_planPop = planPop;
-  Q_EMIT inputsChanged();
-}
 
 void DetailsLogic::setRecipeId(const QString& uid) {
   if (m_uid == uid) return;

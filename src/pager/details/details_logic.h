@@ -8,6 +8,8 @@
 #include "pager/details/details_ports.h"
 #include "pager/details/details_rows.h"
 #include "view/popup/plan_pop_port.h"
+#include "view/services/page_input.h"
+#include "view/services/page_ports.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QHash>
@@ -36,6 +38,8 @@ class DetailsLogic : public QObject {
   Q_PROPERTY(Navigator* navigator READ navigator WRITE setNavigator NOTIFY inputsChanged)
   // The window's dialog kit: dialogs and snack bars of the page's actions.
   Q_PROPERTY(DialogKit* dialogs READ dialogs WRITE setDialogs NOTIFY inputsChanged)
+  // Where the page's ports come from (the window's).
+  Q_PROPERTY(PagePorts* pagePorts MEMBER m_pagePorts NOTIFY inputsChanged REQUIRED)
   // The add-to-plan pop-up of the session (Session.planPop).
   Q_PROPERTY(PlanPopPort* planPop READ planPop WRITE setPlanPop NOTIFY inputsChanged)
   Q_PROPERTY(QString recipeId READ recipeId WRITE setRecipeId NOTIFY inputsChanged)
@@ -101,22 +105,16 @@ public:
   // else an entry of the file's list; pictureFolder is the file's unpack folder.
   static QVariantMap cookFileArguments(const RecipeInfo& recipe, bool single, const QString& pictureFolder);
 
-  // Tests put fakes in place; without, the program's own are made at first use.
+  // Tests put fakes in place; without, the page asks its PagePorts at first use.
   void setPorts(std::shared_ptr<DetailsPorts> ports) { m_ports = std::move(ports); }
   void setFoodMeasure(DetailsFoodMeasure measure);
 
-  [[nodiscard]] RecipeController* recipes() const { return m_recipes; }
-  void setRecipes(RecipeController* recipes);
-  [[nodiscard]] BuyTodoController* shopping() const { return m_shopping; }
-  void setShopping(BuyTodoController* shopping);
-  [[nodiscard]] UserController* user() const { return m_user; }
-  void setUser(UserController* user);
-  [[nodiscard]] Navigator* navigator() const { return m_navigator; }
-  void setNavigator(Navigator* navigator);
-  [[nodiscard]] DialogKit* dialogs() const { return m_dialogs; }
-  void setDialogs(DialogKit* dialogs);
-  [[nodiscard]] PlanPopPort* planPop() const { return m_planPop; }
-  void setPlanPop(PlanPopPort* planPop);
+  SAVORLARK_PAGE_INPUT(RecipeController, recipes, setRecipes)
+  SAVORLARK_PAGE_INPUT(BuyTodoController, shopping, setShopping)
+  SAVORLARK_PAGE_INPUT(UserController, user, setUser)
+  SAVORLARK_PAGE_INPUT(Navigator, navigator, setNavigator)
+  SAVORLARK_PAGE_INPUT(DialogKit, dialogs, setDialogs)
+  SAVORLARK_PAGE_INPUT(PlanPopPort, planPop, setPlanPop)
   [[nodiscard]] QString recipeId() const { return m_uid; }
   void setRecipeId(const QString& uid);
   [[nodiscard]] QVariant cookFileRecipe() const { return m_givenRecipe; }
@@ -233,7 +231,7 @@ Q_SIGNALS:
 
 private:
   DetailsPorts& ports();
-  // The program's own ports over this page's navigator and dialog kit.
+  // The window's ports over this page's navigator and dialog kit (throws without PagePorts).
   std::shared_ptr<DetailsPorts> programPorts();
   void updateTag();
   // A new theme when the window's size is not the current theme's.
@@ -254,6 +252,7 @@ private:
   QPointer<UserController> m_user;
   QPointer<Navigator> m_navigator;
   QPointer<DialogKit> m_dialogs;
+  QPointer<PagePorts> m_pagePorts;
   QPointer<PlanPopPort> m_planPop;
   QString m_uid;
   QVariant m_givenRecipe;

@@ -20,7 +20,7 @@ class RecipeController;
 // What the recipe detail page does outside itself: dialogs and snack bars, the record
 // editor, the recipe editor, the sync request, the browser, sharing, the clipboard, picture sizes,
 // the servings dialog and the recipe-file save. The program's own are made by
-// makeProgramDetailsPorts(); tests give fakes.
+// PagePorts::details(); tests give fakes.
 class DetailsPorts {
 public:
   virtual ~DetailsPorts() = default;
@@ -64,8 +64,3 @@ public:
   virtual void logError(const QString& message, const QString& error) = 0;
 };
 
-// The program's own ports (kit dialogs and snack bars, the editor routes, the session's sync).
-// context: the page's logic, whose script engine shows the kit's snack bars; navigator and
-// dialogs: the page's navigator and dialog kit when a port is used (null: it shows nothing).
-std::shared_ptr<DetailsPorts> makeProgramDetailsPorts(QObject* context, std::function<Navigator*()> navigator,
-                                                      std::function<DialogKit*()> dialogs);

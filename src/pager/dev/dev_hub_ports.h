@@ -68,4 +68,7 @@ public:
   virtual void prepareCrash(const QString& testCase) = 0;
   // The open user database's file; empty without a session.
   Q_INVOKABLE virtual QString userDatabasePath() const = 0;
+  // The developer reset of the old notebook's copy (a search command): clears the done flag,
+  // signs out, deletes the user's folder and quits.
+  virtual void resetMigration() = 0;
 };

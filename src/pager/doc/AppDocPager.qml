@@ -17,6 +17,7 @@ Page {
     AppDocLogic {
         id: logic
         info: InfoPorts
+        links: Links
         navigator: Navigator
         docType: page.docType
     }

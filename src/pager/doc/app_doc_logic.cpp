@@ -122,7 +122,7 @@ AppDocLogic::LinkTarget AppDocLogic::openLink(const QString& link) {
   if (link.startsWith(u"http"_s)) {
     // Only http(s) addresses with a host reach the browser ("httpx:" does not).
     if (!IUrlLauncher::openableLink(link)) return LinkTarget::none;
-    return m_info && m_info->openLink(link) ? LinkTarget::web : LinkTarget::none;
+    return m_links && m_links->openLink(link) ? LinkTarget::web : LinkTarget::none;
   }
   if (link.startsWith(u"toc://"_s)) {
     const auto at = m_doc.entryNamed(link.mid(6));

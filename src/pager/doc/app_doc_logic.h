@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/navigation/navigator.h"
+#include "base/util/links.h"
 #include "pager/doc/app_doc_document.h"
 #include "pager/my/info_ports.h"
 
@@ -16,6 +17,8 @@ class AppDocLogic : public QObject {
   Q_OBJECT
   QML_ELEMENT
   Q_PROPERTY(InfoPorts* info MEMBER m_info NOTIFY inputsChanged REQUIRED)
+  // Where the guide's web addresses open.
+  Q_PROPERTY(Links* links MEMBER m_links NOTIFY inputsChanged)
   Q_PROPERTY(Navigator* navigator MEMBER m_navigator NOTIFY inputsChanged REQUIRED)
   // Where the guide was opened from ("normal", "first", "todoList", "textEdit",
   // "addRecipeHtml", "todoAddToInventoryTip").
@@ -36,8 +39,8 @@ public:
   Q_ENUM(LinkTarget)
 
   using QObject::QObject;
-  AppDocLogic(InfoPorts* info, Navigator* navigator, QString docType, QObject* parent = nullptr)
-      : QObject(parent), m_info(info), m_navigator(navigator), m_docType(std::move(docType)) {}
+  AppDocLogic(InfoPorts* info, Links* links, Navigator* navigator, QString docType, QObject* parent = nullptr)
+      : QObject(parent), m_info(info), m_links(links), m_navigator(navigator), m_docType(std::move(docType)) {}
 
   [[nodiscard]] bool loaded() const { return m_loaded; }
   [[nodiscard]] QString loadError() const { return m_loadError; }
@@ -78,6 +81,7 @@ private:
   void moveTo(AppDocPosition position);
 
   QPointer<InfoPorts> m_info;
+  QPointer<Links> m_links;
   QPointer<Navigator> m_navigator;
   QString m_docType = QStringLiteral("normal");
   AppDocDocument m_doc;

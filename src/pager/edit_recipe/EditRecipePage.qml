@@ -64,7 +64,9 @@ Page {
         user: Session.user
         navigator: Navigator
         dialogs: DialogKit
+        pagePorts: PagePorts
         picker: ImagePicker
+        stamps: RecordStamps
         routeArguments: page.routeArguments
         stepEditor: stepSection.document.editor
         // Later: a page that closes while it is being made is not a route yet.

@@ -40,8 +40,9 @@ void EditRecipeLogic::setClock(std::unique_ptr<EditSaveClock> clock) {
 
 EditRecipePorts& EditRecipeLogic::ports() {
   if (!m_ports) {
+    if (!m_pagePorts) throw std::logic_error("the recipe editor was given no PagePorts");
     QPointer<EditRecipeLogic> self(this);
-    m_ports = makeProgramEditRecipePorts(
+    m_ports = m_pagePorts->editRecipe(
         this, [self]() -> Navigator* { return self ? self->m_navigator.data() : nullptr; },
         [self]() -> DialogKit* { return self ? self->m_dialogs.data() : nullptr; },
         [self]() -> IStoredImagePicker* { return self ? self->m_picker.data() : nullptr; });
@@ -58,36 +59,6 @@ void EditRecipeLogic::setRecipes(RecipeController* recipes) {
   // The holder goes (a sign-out): what is pending is written to it while it still stands.
   if (m_recipes && m_state) pageClosing();
   m_recipes = recipes;
-  Q_EMIT inputsChanged();
-}
-
-void EditRecipeLogic::setTags(TagController* tags) {
-  if (m_tags == tags) return;
-  m_tags = tags;
-  Q_EMIT inputsChanged();
-}
-
-void EditRecipeLogic::setUser(UserController* user) {
-  if (m_user == user) return;
-  m_user = user;
-  Q_EMIT inputsChanged();
-}
-
-void EditRecipeLogic::setNavigator(Navigator* navigator) {
-  if (m_navigator == navigator) return;
-  m_navigator = navigator;
-  Q_EMIT inputsChanged();
-}
-
-void EditRecipeLogic::setDialogs(DialogKit* dialogs) {
-  if (m_dialogs == dialogs) return;
-  m_dialogs = dialogs;
-  Q_EMIT inputsChanged();
-}
-
-void EditRecipeLogic::setPicker(IStoredImagePicker* picker) {
-  if (m_picker == picker) return;
-  m_picker = picker;
   Q_EMIT inputsChanged();
 }
 
@@ -144,8 +115,9 @@ void EditRecipeLogic::start() {
   }
   if (state->pagerType == EditRecipeState::PagerType::create) {
     try {
-      state->recipeInfo = RecipeInfo::newRecipe();
       if (!m_recipes) throw std::runtime_error("no recipe holder");
+      if (!m_stamps) throw std::runtime_error("no record stamps");
+      state->recipeInfo = m_stamps->newRecipe();
       m_recipes->insertRecipe(state->recipeInfo);
       NewRecipeJournal::opened(state->recipeInfo.uid);
     } catch (const std::exception& error) {

@@ -4,6 +4,7 @@
 #include "controller/recipe_controller.h"
 #include "controller/tag_controller.h"
 #include "controller/user_controller.h"
+#include "data/info/record_stamps.h"
 #include "pager/details/details_rows.h"
 #include "pager/edit_recipe/edit_recipe_models.h"
 #include "pager/edit_recipe/edit_recipe_ports.h"
@@ -11,6 +12,8 @@
 #include "pager/edit_recipe/edit_save_scheduler.h"
 #include "view/image_pick/i_stored_image_picker.h"
 #include "view/widget/step/step_document_editor.h"
+#include "view/services/page_input.h"
+#include "view/services/page_ports.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
@@ -37,8 +40,12 @@ class EditRecipeLogic : public QObject {
   Q_PROPERTY(UserController* user READ user WRITE setUser NOTIFY inputsChanged)
   Q_PROPERTY(Navigator* navigator READ navigator WRITE setNavigator NOTIFY inputsChanged)
   Q_PROPERTY(DialogKit* dialogs READ dialogs WRITE setDialogs NOTIFY inputsChanged)
+  // Where the editor's ports come from (the window's).
+  Q_PROPERTY(PagePorts* pagePorts MEMBER m_pagePorts NOTIFY inputsChanged REQUIRED)
   // The window's picture picker (the step pictures and the document's picture button).
   Q_PROPERTY(IStoredImagePicker* picker READ picker WRITE setPicker NOTIFY inputsChanged)
+  // The new recipe's uid, time and usn.
+  Q_PROPERTY(RecordStamps* stamps MEMBER m_stamps NOTIFY inputsChanged)
   // The route's arguments: "PagerTyp", the analytics entries and (edit mode) "recipeInfo".
   Q_PROPERTY(QVariantMap routeArguments READ routeArguments WRITE setRouteArguments NOTIFY inputsChanged)
   // The step document's editor while the step text mode shows it.
@@ -69,22 +76,18 @@ public:
   explicit EditRecipeLogic(QObject* parent = nullptr);
   ~EditRecipeLogic() override;
 
-  // Tests put fakes in place; without, the program's own are made at first use.
+  // Tests put fakes in place; without, the editor asks its PagePorts at first use (throws
+  // without them).
   void setPorts(std::shared_ptr<EditRecipePorts> ports) { m_ports = std::move(ports); }
   void setClock(std::unique_ptr<EditSaveClock> clock);
 
   [[nodiscard]] RecipeController* recipes() const { return m_recipes; }
   void setRecipes(RecipeController* recipes);
-  [[nodiscard]] TagController* tags() const { return m_tags; }
-  void setTags(TagController* tags);
-  [[nodiscard]] UserController* user() const { return m_user; }
-  void setUser(UserController* user);
-  [[nodiscard]] Navigator* navigator() const { return m_navigator; }
-  void setNavigator(Navigator* navigator);
-  [[nodiscard]] DialogKit* dialogs() const { return m_dialogs; }
-  void setDialogs(DialogKit* dialogs);
-  [[nodiscard]] IStoredImagePicker* picker() const { return m_picker; }
-  void setPicker(IStoredImagePicker* picker);
+  SAVORLARK_PAGE_INPUT(TagController, tags, setTags)
+  SAVORLARK_PAGE_INPUT(UserController, user, setUser)
+  SAVORLARK_PAGE_INPUT(Navigator, navigator, setNavigator)
+  SAVORLARK_PAGE_INPUT(DialogKit, dialogs, setDialogs)
+  SAVORLARK_PAGE_INPUT(IStoredImagePicker, picker, setPicker)
   [[nodiscard]] QVariantMap routeArguments() const { return m_arguments; }
   void setRouteArguments(const QVariantMap& arguments);
   [[nodiscard]] StepDocumentEditor* stepEditor() const { return m_stepEditor; }
@@ -235,10 +238,12 @@ private:
 
   std::shared_ptr<EditRecipePorts> m_ports;
   QPointer<RecipeController> m_recipes;
+  QPointer<RecordStamps> m_stamps;
   QPointer<TagController> m_tags;
   QPointer<UserController> m_user;
   QPointer<Navigator> m_navigator;
   QPointer<DialogKit> m_dialogs;
+  QPointer<PagePorts> m_pagePorts;
   QPointer<StepDocumentEditor> m_stepEditor;
   QPointer<IStoredImagePicker> m_picker;
   QVariantMap m_arguments;

@@ -20,7 +20,7 @@ class TagController;
 // What the recipe editor does outside itself: the tag picker, the record dialogs, picture
 // picks, the sync request, the browser, snack bars and the failure bar, the mode preferences,
 // analytics, the usage guide and the picture clean-up's holds. The program's own are made by
-// makeProgramEditRecipePorts(); tests give fakes.
+// PagePorts::editRecipe(); tests give fakes.
 class EditRecipePorts {
 public:
   virtual ~EditRecipePorts() = default;
@@ -65,10 +65,3 @@ public:
   virtual void logError(const QString& message, const QString& error) = 0;
 };
 
-class Navigator;
-// The program's own ports (kit dialogs and snack bars, the picker, the session's sync, the
-// preference store). context: the page's logic, whose script engine shows the snack bars; the
-// functions give the page's navigator, dialog kit and picture picker when a port is used.
-std::shared_ptr<EditRecipePorts> makeProgramEditRecipePorts(QObject* context, std::function<Navigator*()> navigator,
-                                                            std::function<DialogKit*()> dialogs,
-                                                            std::function<IStoredImagePicker*()> picker);

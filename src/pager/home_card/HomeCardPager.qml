@@ -74,6 +74,7 @@ Item {
     // The plan card's notes open the note editor, as the plan tab's do.
     RecipeMenuLogic {
         id: planNotes
+        stamps: RecordStamps
         plans: page.plans
         navigator: Navigator
         dialogs: DialogKit

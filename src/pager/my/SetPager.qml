@@ -17,6 +17,7 @@ Page {
         refresh: RefreshHub
         mainLogic: page.mainLogic
         tags: Session.tags
+        tagLook: TagLook
         onCloseRequested: Navigator.removeRoute(Navigator.routeIdOf(page))
     }
     Component.onCompleted: logic.recordViewed()

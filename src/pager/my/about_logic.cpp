@@ -77,7 +77,7 @@ void AboutLogic::openPolicy(int which) {
 }
 
 void AboutLogic::openSite() {
-  if (m_info) m_info->openLink(m_info->helpSiteUrl());
+  if (m_info && m_links) m_links->openLink(m_info->helpSiteUrl());
 }
 
 void AboutLogic::shareSite() {
@@ -128,7 +128,7 @@ QCoro::Task<void> AboutLogic::clearCacheTask() {
 }
 
 void AboutLogic::openThirdPartyList() {
-  if (m_info) m_info->openLink(m_info->thirdPartyListUrl());
+  if (m_info && m_links) m_links->openLink(m_info->thirdPartyListUrl());
 }
 
 void UpdateLogLogic::load() {

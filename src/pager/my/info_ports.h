@@ -46,10 +46,6 @@ public:
   // The word-keyboard help's three animations on the static content host.
   [[nodiscard]] virtual QStringList wordKeyboardAnimations() const = 0;
 
-  // Opens an http(s) address in the browser; false for anything else or when refused.
-  virtual bool openLink(const QString& address) = 0;
-  // Opens a new mail; throws when the platform cannot.
-  virtual void openMail(const QString& address, const QString& subject) = 0;
   virtual void copyText(const QString& text) = 0;
   virtual QCoro::Task<void> shareFile(QString path) = 0;
   // The text as a new text file through the share step; throws when it cannot be written.

@@ -69,7 +69,7 @@ bool SetPagerLogic::tagRecipeCount() const { return m_ports && m_ports->settings
 void SetPagerLogic::setTagRecipeCount(bool on) {
   if (!m_ports || on == tagRecipeCount()) return;
   m_ports->settings().setIsShowTagRecipeCount(on);
-  TagLook::reread();
+  if (m_tagLook) m_tagLook->reread();
   Q_EMIT valuesChanged();
 }
 
@@ -79,7 +79,7 @@ void SetPagerLogic::setTagGroupSingle(bool on) {
   if (!m_ports || on == tagGroupSingle()) return;
   m_ports->settings().setIsTagGroupSingle(on);
   if (m_tags) m_tags->refreshTagList();
-  TagLook::reread();
+  if (m_tagLook) m_tagLook->reread();
   Q_EMIT valuesChanged();
 }
 

@@ -4,6 +4,7 @@
 #include "base/service/refresh_hub.h"
 #include "controller/tag_controller.h"
 #include "pager/main/main_pager_logic.h"
+#include "app/ui/tag_look.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QColor>
@@ -24,6 +25,8 @@ class SetPagerLogic : public QObject {
   Q_PROPERTY(MainPagerLogic* mainLogic MEMBER m_mainLogic NOTIFY inputsChanged)
   // The session's tags: open tag views lay out again when the sub-tag setting changes.
   Q_PROPERTY(TagController* tags MEMBER m_tags NOTIFY inputsChanged)
+  // The tag views' look: told to read the two tag settings again after either is written.
+  Q_PROPERTY(TagLook* tagLook MEMBER m_tagLook NOTIFY inputsChanged)
 
   // 0 system, 1 light, 2 dark.
   Q_PROPERTY(int appearance READ appearance WRITE setAppearance NOTIFY valuesChanged)
@@ -88,4 +91,5 @@ private:
   QPointer<RefreshHub> m_refresh;
   QPointer<MainPagerLogic> m_mainLogic;
   QPointer<TagController> m_tags;
+  QPointer<TagLook> m_tagLook;
 };

@@ -33,6 +33,7 @@ Page {
         planPop: Session.planPop
         dialogs: DialogKit
         navigator: Navigator
+        stamps: RecordStamps
         openedInEdit: page.routeArguments.edit === true
     }
 

@@ -266,6 +266,7 @@ void PlanPageLogic::openNote(const QString& uid) {
   host->plans = m_plans;
   host->navigator = m_navigator;
   host->dialogs = m_dialogs;
+  host->stamps = m_stamps;
   my_ffloat::openPlanNote(std::move(host), uid);
 }
 

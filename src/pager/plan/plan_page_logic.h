@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/navigation/navigator.h"
+#include "data/info/record_stamps.h"
 #include "controller/plan_controller.h"
 #include "pager/plan/plan_day_model.h"
 #include "view/kit/dialog_kit.h"
@@ -20,6 +21,8 @@ class PlanPageLogic : public QObject {
   Q_PROPERTY(DialogKit* dialogs READ dialogs WRITE setDialogs NOTIFY inputsChanged)
   Q_PROPERTY(PlanPopPort* planPop READ planPop WRITE setPlanPop NOTIFY inputsChanged)
   Q_PROPERTY(Navigator* navigator READ navigator WRITE setNavigator NOTIFY inputsChanged)
+  // What a changed note is stamped with.
+  Q_PROPERTY(RecordStamps* stamps MEMBER m_stamps NOTIFY inputsChanged)
   // Opened in edit mode ("编辑"): the page stays in edit mode and has no toggle.
   Q_PROPERTY(bool openedInEdit READ openedInEdit WRITE setOpenedInEdit NOTIFY modeChanged)
   Q_PROPERTY(bool editMode READ editMode NOTIFY modeChanged)
@@ -96,6 +99,7 @@ private:
   QPointer<DialogKit> m_dialogs;
   QPointer<PlanPopPort> m_planPop;
   QPointer<Navigator> m_navigator;
+  QPointer<RecordStamps> m_stamps;
   bool m_openedInEdit = false;
   bool m_edit = false;
   int m_selectedCount = 0;

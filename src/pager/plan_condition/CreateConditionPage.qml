@@ -18,6 +18,7 @@ Page {
         planConditions: Session.planConditions
         mealTimes: Session.mealTimes
         tags: Session.tags
+        stamps: RecordStamps
         conditionUid: page.conditionUid
     }
     Component.onCompleted: logic.start()

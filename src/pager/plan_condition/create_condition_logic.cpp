@@ -102,11 +102,12 @@ QString CreateConditionLogic::numberedName(const QString& base, qsizetype number
 }
 
 void CreateConditionLogic::start() {
-  if (m_started || !m_conditions) return;
+  // A new rule is stamped: without the stamps the page waits for them as for its holder.
+  if (m_started || !m_conditions || (m_conditionUid.isEmpty() && !m_stamps)) return;
   m_started = true;
   if (m_conditionUid.isEmpty()) {
     auto& list = m_conditions->planConditionInfoList();
-    PlanConditionInfo fresh = PlanConditionInfo::newData(SortInfo::getLastSortIndex(list));
+    PlanConditionInfo fresh = m_stamps->newCondition(SortInfo::getLastSortIndex(list));
     fresh.name = numberedName(qtTrId("自动化条件"), list.size() + 1);
     try {
       m_conditions->addBean(fresh);

@@ -4,6 +4,7 @@
 #include "controller/meal_time_controller.h"
 #include "controller/plan_condition_controller.h"
 #include "controller/tag_controller.h"
+#include "data/info/record_stamps.h"
 #include "view/model/value_list_model.h"
 
 #include <QtQml/qqmlregistration.h>
@@ -45,6 +46,8 @@ class CreateConditionLogic : public QObject {
   Q_PROPERTY(PlanConditionController* planConditions READ planConditions WRITE setPlanConditions NOTIFY inputsChanged REQUIRED)
   Q_PROPERTY(MealTimeController* mealTimes READ mealTimes WRITE setMealTimes NOTIFY inputsChanged)
   Q_PROPERTY(TagController* tags READ tags WRITE setTags NOTIFY inputsChanged)
+  // A new rule's uid, time and usn.
+  Q_PROPERTY(RecordStamps* stamps MEMBER m_stamps NOTIFY inputsChanged)
   Q_PROPERTY(QString conditionUid READ conditionUid WRITE setConditionUid NOTIFY inputsChanged)
   // Outputs.
   Q_PROPERTY(QString uid READ uid NOTIFY ruleChanged)
@@ -120,6 +123,7 @@ private:
   QPointer<PlanConditionController> m_conditions;
   QPointer<MealTimeController> m_mealTimes;
   QPointer<TagController> m_tags;
+  QPointer<RecordStamps> m_stamps;
   QString m_conditionUid;
   QString m_uid;
   bool m_started = false;

@@ -51,6 +51,7 @@ Page {
         tags: Session.tags
         user: Session.user
         navigator: Navigator
+        devPorts: DevPorts
         devCodes: Session.searchDevCodes
         onBoxTextChanged: if (box.text !== boxText) box.text = boxText
         onSnackBar: function(text) { DialogKit.showSnackBar(text) }

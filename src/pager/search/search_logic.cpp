@@ -7,7 +7,6 @@
 #include "controller/holder_settings.h"
 #include "data/info/info_tr.h"
 #include "recipe_db_v1_to_v2/support_exports.h"
-#include "recipe_db_v1_to_v2/v1_migration.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -285,4 +284,6 @@ void SearchLogic::checkDevCommand() {
   }
 }
 
-void SearchLogic::resetMigrationConfirmed() { runDetached(V1MigrationDriver::clearMigration()); }
+void SearchLogic::resetMigrationConfirmed() {
+  if (m_devPorts) m_devPorts->resetMigration();
+}

@@ -5,6 +5,7 @@
 #include "controller/recipe_controller.h"
 #include "controller/tag_controller.h"
 #include "controller/user_controller.h"
+#include "pager/dev/dev_hub_ports.h"
 #include "pager/recipe_list/recipe_list_model.h"
 
 #include <QtQml/qqmlregistration.h>
@@ -85,6 +86,8 @@ class SearchLogic : public QObject {
   Q_PROPERTY(TagController* tags READ tags WRITE setTags NOTIFY inputsChanged REQUIRED)
   Q_PROPERTY(UserController* user READ user WRITE setUser NOTIFY inputsChanged)
   Q_PROPERTY(Navigator* navigator READ navigator WRITE setNavigator NOTIFY inputsChanged)
+  // Where the developer commands' reset goes.
+  Q_PROPERTY(DevHubPorts* devPorts MEMBER m_devPorts NOTIFY inputsChanged)
   // The release settings' developer codes (SearchDevCodes::toMap); the defaults until set.
   Q_PROPERTY(QVariantMap devCodes READ devCodeMap WRITE setDevCodeMap NOTIFY inputsChanged)
   // The box text; setting it runs the text listener.
@@ -170,6 +173,7 @@ private:
   QPointer<TagController> m_tags;
   QPointer<UserController> m_user;
   QPointer<Navigator> m_navigator;
+  QPointer<DevHubPorts> m_devPorts;
   SearchState m_state;
   Searcher m_searcher;
   SearchDevCodes m_codes;

@@ -18,6 +18,7 @@ Page {
         id: logic
         ports: ShellPorts
         info: InfoPorts
+        links: Links
         dialogs: DialogKit
         telemetry: Telemetry
     }

@@ -45,9 +45,9 @@ void FeedBackLogic::copyWeChat() {
 }
 
 void FeedBackLogic::openMail() {
-  if (!m_info) return;
+  if (!m_info || !m_links) return;
   try {
-    m_info->openMail(supportEmail(), mailSubject());
+    m_links->openMail(supportEmail(), QString(), mailSubject());
   } catch (const std::exception& e) {
     m_info->logError(u"_launchEmail"_s, QString::fromUtf8(e.what()));
     copyEmail();

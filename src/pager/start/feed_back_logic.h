@@ -2,6 +2,7 @@
 
 #include "app/shell/main_shell_ports.h"
 #include "base/service/telemetry.h"
+#include "base/util/links.h"
 #include "pager/my/info_ports.h"
 #include "view/kit/dialog_kit.h"
 
@@ -21,6 +22,8 @@ class FeedBackLogic : public QObject {
   Q_PROPERTY(MainShellPorts* ports MEMBER m_ports NOTIFY changed REQUIRED)
   // The support contacts, the mail program, the clipboard and the error log.
   Q_PROPERTY(InfoPorts* info MEMBER m_info NOTIFY changed)
+  // Where the support mail opens.
+  Q_PROPERTY(Links* links MEMBER m_links NOTIFY changed)
   Q_PROPERTY(DialogKit* dialogs MEMBER m_dialogs NOTIFY changed)
   // Where a failed share of the report is noted.
   Q_PROPERTY(Telemetry* telemetry MEMBER m_telemetry NOTIFY changed)
@@ -60,6 +63,7 @@ private:
 
   QPointer<MainShellPorts> m_ports;
   QPointer<InfoPorts> m_info;
+  QPointer<Links> m_links;
   QPointer<DialogKit> m_dialogs;
   QPointer<Telemetry> m_telemetry;
   QString m_fileName;

@@ -24,6 +24,7 @@ Item {
     AddInventoryPopLogic {
         id: logic
         pantry: root.pantry
+        stamps: RecordStamps
         isAdd: root.isAdd
         groupName: root.groupName
         editItem: root.editItem

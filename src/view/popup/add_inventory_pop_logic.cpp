@@ -45,14 +45,14 @@ void AddInventoryPopLogic::setGroupName(const QString& name) {
 }
 
 void AddInventoryPopLogic::init() {
-  if (!m_pantry) return;
+  if (!m_pantry || !m_stamps) return;
   m_continuous = m_pantry->isContinuity();
   if (!m_isAdd && m_editHandle && m_editHandle->item()) {
     m_callerItem = m_editHandle->item();
     edit(m_callerItem);
   } else {
     const std::optional<QString> group = orNone(m_groupName);
-    edit(std::make_shared<InventoryInfo>(InventoryInfo::create(m_pantry->getNewInventoryIndex(group), group)));
+    edit(std::make_shared<InventoryInfo>(m_stamps->newInventory(m_pantry->getNewInventoryIndex(group), group)));
   }
   m_ready = true;
   m_remarkShown = !m_remark.isEmpty();
@@ -226,7 +226,8 @@ void AddInventoryPopLogic::use(const QString& uid) {
 }
 
 void AddInventoryPopLogic::clear(const std::optional<QString>& group) {
-  edit(std::make_shared<InventoryInfo>(InventoryInfo::create(m_pantry->getNewInventoryIndex(group), group)));
+  if (!m_stamps) return;
+  edit(std::make_shared<InventoryInfo>(m_stamps->newInventory(m_pantry->getNewInventoryIndex(group), group)));
   m_item->name = QString();
   m_item->unit = QString();
   m_item->remark = QString();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "controller/inventory_controller.h"
+#include "data/info/record_stamps.h"
 #include "pager/inventory/inventory_list_model.h"
 #include "view/popup/inventory_item_handle.h"
 
@@ -15,6 +16,8 @@ class AddInventoryPopLogic : public QObject {
   Q_OBJECT
   QML_ELEMENT
   Q_PROPERTY(InventoryController* pantry READ pantry WRITE setPantry NOTIFY inputsChanged REQUIRED)
+  // A new item's uid, time and usn.
+  Q_PROPERTY(RecordStamps* stamps MEMBER m_stamps NOTIFY inputsChanged)
   Q_PROPERTY(bool isAdd READ isAdd WRITE setIsAdd NOTIFY inputsChanged)
   // The item to edit (isAdd false).
   Q_PROPERTY(InventoryItemHandle* editItem READ editItem WRITE setEditItem NOTIFY inputsChanged)
@@ -112,6 +115,7 @@ private:
   [[nodiscard]] std::optional<QString> targetGroup() const;
 
   QPointer<InventoryController> m_pantry;
+  QPointer<RecordStamps> m_stamps;
   bool m_isAdd = true;
   QPointer<InventoryItemHandle> m_editHandle;
   QString m_groupName;

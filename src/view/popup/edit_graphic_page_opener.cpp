@@ -68,7 +68,8 @@ QCoro::Task<std::optional<QString>> askTextInput(DialogKit* kit, QJSEngine* engi
 
 experience_dialog::Services editGraphicServices(std::function<Navigator*()> navigator,
                                                 std::function<DialogKit*()> dialogs,
-                                                std::function<void()> requestSync) {
+                                                std::function<void()> requestSync,
+                                                experience_dialog::Stamps stamps) {
   experience_dialog::Services services;
   services.openEditor = [navigator = std::move(navigator)](
                             experience_dialog::EditorRequest request) -> QCoro::Task<std::optional<GraphicInfo>> {
@@ -91,5 +92,6 @@ experience_dialog::Services editGraphicServices(std::function<Navigator*()> navi
     showKitSnack(dialogs ? dialogs() : nullptr, nullptr, text, 3, {}, {}, {{u"isGet"_s, true}, {u"isDelay"_s, true}, {u"delayMilliseconds"_s, 800}});
   };
   services.requestSync = std::move(requestSync);
+  services.stamps = std::move(stamps);
   return services;
 }

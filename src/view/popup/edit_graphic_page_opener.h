@@ -30,10 +30,11 @@ class Navigator;
 
 // The record editor's services in the program: the page pushed on the navigator the caller
 // has when the editor opens (none: the editor gives nothing), the kit's overlay snack bar
-// (after 800 ms, outliving the page) and the caller's sync request.
+// (after 800 ms, outliving the page), the caller's sync request and its record stamps.
 experience_dialog::Services editGraphicServices(std::function<Navigator*()> navigator,
                                                 std::function<DialogKit*()> dialogs,
-                                                std::function<void()> requestSync);
+                                                std::function<void()> requestSync,
+                                                experience_dialog::Stamps stamps);
 
 // The kit's loading dialog for C++ callers; the function given back closes it (safe to call
 // after the kit or the context has gone). The handle lives under `context`.

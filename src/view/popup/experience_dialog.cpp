@@ -10,17 +10,21 @@ namespace experience_dialog {
 
 namespace {
 QString recordHint() { return qtTrId("可以记录一些菜谱相关的内容"); }
+RecordStamps* stampsOf(const Services& services) { return services.stamps ? services.stamps() : nullptr; }
 }  // namespace
 
 QCoro::Task<std::optional<ExperienceInfo>> showNewExperienceDialog(Services services, QString recipeId) {
+  if (!stampsOf(services)) co_return std::nullopt;
   auto opened = services.openEditor({qtTrId("添加记录"), recordHint(), qtTrId("添加"), {}, false});
   const std::optional<GraphicInfo> result = co_await std::move(opened);
-  if (!result) co_return std::nullopt;
-  co_return ExperienceInfo::newData(recipeId, result->text, result->imageList);
+  RecordStamps* stamps = stampsOf(services);
+  if (!result || !stamps) co_return std::nullopt;
+  co_return stamps->newExperience(recipeId, result->text, result->imageList);
 }
 
 QCoro::Task<std::optional<ExperienceInfo>> showUpdateExperienceDialog(Services services, RecipeController& recipes,
                                                                       ExperienceInfo record) {
+  if (!stampsOf(services)) co_return std::nullopt;
   const std::optional<ExperienceInfo> stored = recipes.getExp(record.uid);
   if (!stored) {
     if (services.showSnack) services.showSnack(qtTrId("没找到记录，请从新打开菜谱后重试"));
@@ -29,8 +33,9 @@ QCoro::Task<std::optional<ExperienceInfo>> showUpdateExperienceDialog(Services s
   GraphicInfo info{stored->content.value_or(QString()), stored->imageUris.value_or(QStringList())};
   auto opened = services.openEditor({qtTrId("更新记录"), recordHint(), qtTrId("更新"), info, false});
   const std::optional<GraphicInfo> result = co_await std::move(opened);
-  if (!result) co_return std::nullopt;
-  std::optional<ExperienceInfo> changed = updatedExperience(*stored, *result, MicroTime::now());
+  RecordStamps* stamps = stampsOf(services);
+  if (!result || !stamps) co_return std::nullopt;
+  std::optional<ExperienceInfo> changed = updatedExperience(*stored, *result, stamps->now());
   if (!changed) co_return std::nullopt;
   recipes.updateExp(*changed);
   if (services.requestSync) services.requestSync();
@@ -45,7 +50,7 @@ QCoro::Task<void> showAddPlanRemarkDialog(Services services, QPointer<PlanContro
 }
 
 QCoro::Task<void> showUpdatePlanRemarkDialog(Services services, QPointer<PlanController> plans, PlanInfo plan) {
-  if (!plans) co_return;
+  if (!plans || !stampsOf(services)) co_return;
   const std::optional<PlanInfo> stored = plans->getPlan(plan.uid);
   if (!stored) {
     if (services.showSnack) services.showSnack(qtTrId("没找到备注，请从重启APP后重试"));
@@ -55,12 +60,13 @@ QCoro::Task<void> showUpdatePlanRemarkDialog(Services services, QPointer<PlanCon
   GraphicInfo info{plan.note.value_or(QString()), plan.image.value_or(QStringList())};
   auto opened = services.openEditor({qtTrId("更新备注"), {}, qtTrId("更新"), info, true});
   const std::optional<GraphicInfo> result = co_await std::move(opened);
-  if (!result || !plans) co_return;
+  RecordStamps* stamps = stampsOf(services);
+  if (!result || !plans || !stamps) co_return;
   switch (remarkOutcome(plan, *result)) {
   case RemarkOutcome::remove: plans->delPlan(plan); break;
   case RemarkOutcome::nothing: break;
   case RemarkOutcome::update:
-    applyRemark(plan, *result, MicroTime::now());
+    applyRemark(plan, *result, stamps->now());
     plans->updatePlan(plan);
     break;
   }

@@ -3,6 +3,7 @@
 #include "data/info/experience_info.h"
 #include "data/info/graphic_info.h"
 #include "data/info/plan_info.h"
+#include "data/info/record_stamps.h"
 
 #include <QCoro/QCoroTask>
 #include <QPointer>
@@ -33,10 +34,14 @@ using ShowSnack = std::function<void(const QString& text)>;
 // Asks for an automatic sync without waiting for it.
 using RequestSync = std::function<void()>;
 
+// What a new record and a changed one are stamped with (its uid, time and usn; the time of
+// the change); none: the editor does not open, as nothing it gave could be stored.
+using Stamps = std::function<RecordStamps*()>;
 struct Services {
   OpenEditor openEditor;
   ShowSnack showSnack;
   RequestSync requestSync;
+  Stamps stamps;
 };
 
 // A new record, not stored (the caller stores it); none when left by back.

@@ -9,6 +9,9 @@
 #include "base/service/refresh_hub.h"
 #include "base/service/telemetry.h"
 #include "base/time/timekeeper.h"
+#include "data/info/record_stamps.h"
+#include "functionality/share/cook_file_saver.h"
+#include "view/services/page_ports.h"
 #include "base/util/links.h"
 #include "controller/sync_requests.h"
 #include "data/settings/base_kv_data_data.h"
@@ -59,6 +62,12 @@ SAVORLARK_QML_SERVICE(Telemetry, Telemetry)
 SAVORLARK_QML_SERVICE(SyncRequests, SyncRequests)
 // The time pages stamp on a change (`clock: Timekeeper`).
 SAVORLARK_QML_SERVICE(Timekeeper, Timekeeper)
+// What pages stamp on a record they create (`stamps: RecordStamps`).
+SAVORLARK_QML_SERVICE(RecordStamps, RecordStamps)
+// Where pages of an opened recipe file save its recipes (`saver: CookFileSaver`).
+SAVORLARK_QML_SERVICE(CookFileSaver, CookFileSaver)
+// The recipe page's and the editor's ports (`pagePorts: PagePorts`).
+SAVORLARK_QML_SERVICE(PagePorts, PagePorts)
 // The box settings: one-time tips, page state (`settings: NoSqlData`).
 SAVORLARK_QML_SERVICE(NoSqlData, NoSqlData)
 // The base settings: the privacy agreement times (`store: BaseKvData`).

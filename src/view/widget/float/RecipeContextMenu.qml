@@ -11,6 +11,7 @@ FloatMenu {
 
     RecipeMenuLogic {
         id: menuLogic
+        stamps: RecordStamps
         recipes: Session.recipes
         plans: Session.plans
         shopping: Session.shopping

@@ -266,6 +266,10 @@ Host defaultHost(QObject* context) {
       },
       [weak = std::weak_ptr<FloatActionHost>(host)] {
         if (const auto self = weak.lock(); self && self->requestSync) self->requestSync();
+      },
+      [weak = std::weak_ptr<FloatActionHost>(host)]() -> RecordStamps* {
+        const auto self = weak.lock();
+        return self ? self->stamps.data() : nullptr;
       });
   return host;
 }
@@ -275,7 +279,10 @@ Host defaultHost(QObject* context) {
 RecipeMenuLogic::RecipeMenuLogic(QObject* parent) : QObject(parent) {
   // The sync request is a plain input: its host follows each change.
   connect(this, &RecipeMenuLogic::inputsChanged, this, [this] {
-    if (m_host) m_host->syncs = m_syncs;
+    if (m_host) {
+      m_host->syncs = m_syncs;
+      m_host->stamps = m_stamps;
+    }
   });
 }
 
@@ -301,6 +308,7 @@ void RecipeMenuLogic::giveHolders() {
   m_host->planPop = m_planPop;
   m_host->dialogs = m_dialogs;
   m_host->syncs = m_syncs;
+  m_host->stamps = m_stamps;
 }
 
 void RecipeMenuLogic::setDialogs(DialogKit* dialogs) {

@@ -50,6 +50,8 @@ struct FloatActionHost {
   QPointer<DialogKit> dialogs;
   // Where the default sync request goes after a delete.
   QPointer<SyncRequests> syncs;
+  // What the record editor stamps on a record or a note it changes.
+  QPointer<RecordStamps> stamps;
 
   // A snack bar; colour as the kit's kinds (0 error, 1 warn, 2 ok, 3 info). An action, when
   // given, is offered under actionText.
@@ -121,6 +123,7 @@ class RecipeMenuLogic : public QObject {
   Q_PROPERTY(PlanPopPort* planPop READ planPop WRITE setPlanPop NOTIFY inputsChanged)
   Q_PROPERTY(DialogKit* dialogs READ dialogs WRITE setDialogs NOTIFY inputsChanged)
   Q_PROPERTY(SyncRequests* syncs MEMBER m_syncs NOTIFY inputsChanged)
+  Q_PROPERTY(RecordStamps* stamps MEMBER m_stamps NOTIFY inputsChanged)
   Q_PROPERTY(QString headText READ headText NOTIFY itemsChanged)
   Q_PROPERTY(QStringList labels READ labels NOTIFY itemsChanged)
 public:
@@ -173,6 +176,7 @@ private:
   QPointer<PlanPopPort> m_planPop;
   QPointer<DialogKit> m_dialogs;
   QPointer<SyncRequests> m_syncs;
+  QPointer<RecordStamps> m_stamps;
   my_ffloat::Host m_host;
   FloatItems m_items;
   QString m_headText;
