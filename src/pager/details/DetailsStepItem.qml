@@ -48,7 +48,7 @@ Item {
         y: step.sideBySide ? 16 : (step.hasText ? stepText.y + stepText.height + 4 : 4)
         width: step.sideBySide ? step.innerWidth / 2 - 8 : step.innerWidth
         // One that cannot be read keeps a small box for its glyph, not a blank full one.
-        height: step.hasPicture ? (step.pictureBroken ? 72 * Theme.textScale : width * 0.75) : 0
+        height: step.hasPicture ? width * 0.75 : 0
         radius: 12
         ground: step.view.pictureGround
         source: step.picture
