@@ -14,7 +14,9 @@
 
 #include "base/util/date_util.h"
 
+#include <QGuiApplication>
 #include <QQuickItem>
+#include <QStyleHints>
 #include <QQuickWindow>
 #include <QTest>
 
@@ -340,6 +342,8 @@ private Q_SLOTS:
           if (row->property("text").toString() == u"从计划移除"_s) remove = row;
       return remove != nullptr;
     }());
+    // A second press within the double-click time of the first would be a double click.
+    QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 20);
     QVERIFY(page_input::waitStill(t.item->window()));
     t.click(remove);
     QTRY_VERIFY(!entryMenu->property("visible").toBool());
