@@ -398,6 +398,17 @@ ShowRecipeRow RecipeController::getShowRecipeInfoFormMemory(const QString& recip
   return i < 0 ? nullptr : m_showRecipeList[i];
 }
 
+bool RecipeController::isRecipeGone(const std::optional<QString>& recipeId) const {
+  return recipeId && !recipeId->isEmpty() && m_pagerState == PagerState::ok && !getShowRecipeInfoFormMemory(*recipeId);
+}
+
+void RecipeController::followRows(QObject* receiver, std::function<void()> changed) {
+  connect(this, &RecipeController::pagerStateChanged, receiver, changed);
+  connect(this, &RecipeController::listsChanged, receiver, [changed](const QStringList& ids) {
+    if (ids.contains(TAG_RECIPE_LIST)) changed();
+  });
+}
+
 void RecipeController::sortTagRecipeMap(std::optional<RecipeListSortType> order) {
   const RecipeListSortType o = order.value_or(m_ctx.settings.recipeListSortType());
   if (o != RecipeListSortType::name) {

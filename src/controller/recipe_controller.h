@@ -17,6 +17,7 @@
 #include <QPromise>
 #include <QObject>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -108,6 +109,12 @@ public:
   [[nodiscard]] Q_INVOKABLE bool isRecipeStarred(const QString& recipeId, bool defaultValue = false) const;
   static QString todoStateId(const QString& recipeId);
   [[nodiscard]] ShowRecipeRow getShowRecipeInfoFormMemory(const QString& recipeId) const;
+  // Whether a planned recipe was deleted since (here or on another device): the recipes have
+  // loaded and none has that id. An entry planned by name alone has no recipe to lose.
+  [[nodiscard]] bool isRecipeGone(const std::optional<QString>& recipeId) const;
+  // Calls `changed` in the receiver's life whenever the held recipes may have changed (a load
+  // ended, a recipe added or deleted): views that mark deleted recipes follow it.
+  void followRows(QObject* receiver, std::function<void()> changed);
   void updateRecipeListSort(RecipeListSortType order);
   void addRecipeToTagMap(const QString& tagId, const ShowRecipeRow& row);
   void addAtgToRecipeNoDb(const QString& recipeId);

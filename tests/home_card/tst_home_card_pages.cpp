@@ -4,6 +4,7 @@
 
 #include "page_input.h"
 #include "card_world.h"
+#include "plan_test_helpers.h"
 #include "model_watch.h"
 
 #include "app/later_services.h"
@@ -1085,6 +1086,53 @@ private Q_SLOTS:
     QCOMPARE(top->objectName(), u"planDetailsPage"_s);
     auto* logic = top->property("logic").value<QObject*>();
     QCOMPARE(logic->property("mealTimeName").toString(), u"午餐"_s);
+    SL_VERIFY_NO_QML_PROBLEMS(*h.harness);
+  }
+
+  // A planned recipe deleted on another device: the plan card shows it as deleted, in both of
+  // its looks, and its remove button takes the entry off the stored plan; the other stays.
+  void deletedPlannedRecipeOffersRemoval_data() {
+    QTest::addColumn<int>("showType");
+    QTest::newRow("names") << 0;
+    QTest::newRow("pictures") << 1;
+  }
+  void deletedPlannedRecipeOffersRemoval() {
+    QFETCH(int, showType);
+    const qint64 today = date_util::utcToday().toMSecsSinceEpoch();
+    QStringList ids;
+    HomeWindow h([&](CardWorld& w) {
+      fillNotebook(w);
+      KVData::instance().setHomeCardShowType(showType);
+      for (const QString& name : {u"菜3"_s, u"菜4"_s})
+        for (const ShowRecipeRow& row : w.h->recipes.showRecipeList())
+          if (row->name == name) {
+            w.h->plans.addPlanRecipe(today, u"晚餐"_s, name, row->id);
+            ids << row->id;
+          }
+    });
+    QVERIFY2(h.item, qPrintable(h.harness->problems().join(u'\n')));
+    QCOMPARE(ids.size(), 2);
+    plan_test::deleteAsSyncWould(h.w, ids.at(1));
+    h.settleTransition();
+    // The recipe names the card shows, a deleted one marked.
+    const auto shownNames = [&] {
+      QStringList out;
+      for (QObject* o : named(h.item, u"planRecipeName"_s)) {
+        auto* label = qobject_cast<QQuickItem*>(o);
+        if (label && label->isVisible())
+          out << label->property("text").toString() + (label->property("font").value<QFont>().strikeOut() ? u" struck"_s : QString());
+      }
+      return out;
+    };
+    QTRY_COMPARE(shownNames(), (QStringList{u"番茄炒蛋"_s, u"菜3"_s, u"菜4 struck"_s}));
+    QCOMPARE(texts(h.item, showType == 1 ? u"planRecipeGoneTile"_s : u"planRecipeGone"_s), QStringList{u"菜谱已删除"_s});
+    QQuickItem* remove = h.shown(u"planRecipeRemove"_s);
+    QVERIFY(remove);
+    tapItem(remove);
+    h.settleTransition();
+    QCOMPARE(plan_test::storedEntries(h.w), (QStringList{u"番茄炒蛋"_s, u"菜3"_s}));
+    QTRY_COMPARE(shownNames(), (QStringList{u"番茄炒蛋"_s, u"菜3"_s}));
+    QVERIFY(!h.shown(u"planRecipeRemove"_s));
     SL_VERIFY_NO_QML_PROBLEMS(*h.harness);
   }
 

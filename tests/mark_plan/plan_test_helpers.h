@@ -3,6 +3,9 @@
 #include "card_world.h"
 
 #include "base/util/date_util.h"
+#include "run_task.h"
+#include "sync/sync_help.h"
+#include "sync/sync_receive_info.h"
 
 // Small helpers of the plan screens' tests over a test notebook.
 namespace plan_test {
@@ -23,6 +26,32 @@ inline QStringList entriesOf(CardWorld& world, qint64 day, bool withWeight = fal
       out << line;
     }
   }
+  return out;
+}
+
+// A recipe deleted on another device, as a sync pass brings it: the answer's deletion is
+// written to the notebook and the holders the answer names are loaded again.
+inline void deleteAsSyncWould(CardWorld& world, const QString& recipeId) {
+  SyncReceiveDbInfo answer;
+  answer.recipeDel = QStringList{recipeId};
+  SyncHelp::writeReceiveInfo(*world.db, answer);
+  if (AppControllerUpdateInfo(answer).refRecipe) runTask(world.h->recipes.reload());
+}
+
+// The uid of the recipe entry of that name on a day; empty when there is none.
+inline QString entryUid(CardWorld& world, qint64 day, const QString& name) {
+  for (const PlanInfo& e : world.h->plans.getPlanList(day))
+    for (const PlanInfo& r : e.recipeList.value_or(QList<PlanInfo>()))
+      if (r.recipeName == name) return r.uid;
+  return {};
+}
+
+// The names of every stored recipe entry, as the notebook holds them.
+inline QStringList storedEntries(CardWorld& world) {
+  QStringList out;
+  for (const auto& [day, list] : world.db->planDao().getAllPlan())
+    for (const PlanInfo& e : list)
+      for (const PlanInfo& r : e.recipeList.value_or(QList<PlanInfo>())) out << r.recipeName.value_or(QString());
   return out;
 }
 

@@ -487,8 +487,9 @@ private Q_SLOTS:
     QmlPageHarness harness;
     CardWorld world;
     world.h->mealTimes.addDefMealTime();
+    const QString soup = world.addRecipe(u"Soup"_s).uid;
     world.h->loadAll();
-    world.h->plans.addPlanRecipe(today(), u"早"_s, u"Soup"_s, u"r1"_s);
+    world.h->plans.addPlanRecipe(today(), u"早"_s, u"Soup"_s, soup);
     world.h->plans.addPlanRecipe(today(), u"早"_s, u"Tea"_s, std::nullopt);
     PlanTab tab(world);
     // The day's meal block of the calendar's row of today; empty when it shows none.

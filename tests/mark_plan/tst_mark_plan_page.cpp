@@ -4,6 +4,8 @@
 #include "app/i18n/app_translation.h"
 #include "app/session/session_parts.h"
 #include "card_world.h"
+#include "page_input.h"
+#include "plan_test_helpers.h"
 #include "pager/mark_plan/mark_plan_page_logic.h"
 #include "pager/mark_plan/search_draw_controller.h"
 #include "pager/mark_plan/search_select_inventory_logic.h"
@@ -12,7 +14,9 @@
 
 #include "base/util/date_util.h"
 
+#include <QGuiApplication>
 #include <QQuickItem>
+#include <QStyleHints>
 #include <QQuickWindow>
 #include <QTest>
 
@@ -301,6 +305,51 @@ private Q_SLOTS:
     QVERIFY(!entryMenu->property("visible").toBool());
     QMetaObject::invokeMethod(dayMenu, "dismiss");
     QTRY_VERIFY(!dayMenu->property("visible").toBool());
+    SL_VERIFY_NO_QML_PROBLEMS(*t.harness);
+  }
+
+  // A planned recipe deleted on another device: its line on the calendar is struck through,
+  // its menu says it was deleted, opens no recipe page and takes the entry off the plan.
+  void aDeletedRecipeShowsAsDeletedAndLeavesThePlan() {
+    QStringList ids;
+    Tab t(0, 1280, true, [&ids](CardWorld& w) {
+      ids = w.addRecipes(2, u"菜"_s);
+      w.h->plans.addPlanRecipe(plan_test::today(), u"中"_s, u"菜0"_s, ids.at(0));
+      w.h->plans.addPlanRecipe(plan_test::today(), u"中"_s, u"菜1"_s, ids.at(1));
+    });
+    QVERIFY2(t.item, qPrintable(t.harness->problems().join(u'\n')));
+    plan_test::deleteAsSyncWould(*t.world, ids.at(1));
+    t.harness->settle();
+    auto* lines = t.find(u"planRecipeLines"_s);
+    QVERIFY(lines && lines->isVisible());
+    const QStringList shown = lines->property("text").toString().split(u"<br>"_s);
+    QCOMPARE(shown.size(), 2);
+    QCOMPARE(shown.at(0), u"菜0"_s);
+    QVERIFY2(shown.at(1).startsWith(u"<s>"_s) && shown.at(1).contains(u"菜1"_s), qPrintable(shown.at(1)));
+    // Today is the selected day: a tap on the second line opens its entry's menu.
+    t.click(lines, QPointF(4, lines->height() * 0.75));
+    auto* entryMenu = t.page->findChild<QObject*>(u"entryMenu"_s);
+    QTRY_VERIFY(entryMenu->property("opened").toBool());
+    QCOMPARE(entryMenu->property("headText").toString(), u"菜1"_s);
+    QVERIFY(!entryMenu->property("headTappable").toBool());
+    QCOMPARE(entryMenu->property("headNote").toString(), u"菜谱已删除"_s);
+    QCOMPARE(entryMenu->property("labels").toStringList(), (QStringList{u"移动"_s, u"复制"_s, u"从计划移除"_s}));
+    QQuickItem* remove = nullptr;
+    QTRY_VERIFY([&] {
+      auto* items = qobject_cast<QQuickItem*>(entryMenu->property("contentItem").value<QObject*>());
+      if (auto* list = QmlPageHarness::findItem(items, u"planMenuItems"_s))
+        for (QQuickItem* row : list->property("contentItem").value<QQuickItem*>()->childItems())
+          if (row->property("text").toString() == u"从计划移除"_s) remove = row;
+      return remove != nullptr;
+    }());
+    // A second press within the double-click time of the first would be a double click.
+    QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 20);
+    QVERIFY(page_input::waitStill(t.item->window()));
+    t.click(remove);
+    QTRY_VERIFY(!entryMenu->property("visible").toBool());
+    QCOMPARE(plan_test::entriesOf(*t.world, plan_test::today()), QStringList{u"中:菜0"_s});
+    QCOMPARE(plan_test::storedEntries(*t.world), QStringList{u"菜0"_s});
+    QTRY_COMPARE(t.find(u"planRecipeLines"_s)->property("text").toString(), u"菜0"_s);
     SL_VERIFY_NO_QML_PROBLEMS(*t.harness);
   }
 

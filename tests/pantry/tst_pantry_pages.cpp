@@ -4,6 +4,7 @@
 #include "app/navigation/navigator.h"
 #include "app/session/session_parts.h"
 #include "app/shell/main_shell_ports.h"
+#include "base/util/date_util.h"
 #include "card_world.h"
 #include "pager/inventory/inventory_logic.h"
 #include "loaded_page.h"
@@ -85,6 +86,7 @@ private Q_SLOTS:
   void sheets_data();
   void sheets();
   void aDateBeyondTheRangeBlanksNothing();
+  void expiryCalendarMarksTodayAndTheChosenDay();
   void refusedWriteKeepsTheStoredAmount_data();
   void refusedWriteKeepsTheStoredAmount();
   void textsFit_data();
@@ -310,6 +312,70 @@ void TestPantryPages::sheets() {
   SL_VERIFY_NO_QML_PROBLEMS(*p.harness);
   p.page.reset();
   delete handle;
+}
+
+// The expiry calendar of a wide window: weeks start on Monday as in the plan's pickers, today
+// keeps its own mark whichever day is chosen, and the chosen day (none before a choice) is
+// marked and becomes the item's expiry.
+void TestPantryPages::expiryCalendarMarksTodayAndTheChosenDay() {
+  Pages p({u"leek"_s});
+  const QString uid = p.uidOf(u"leek"_s);
+  auto handle = std::make_unique<InventoryItemHandle>(p.world->h->inventory.findByUid(uid));
+  QVERIFY2(p.load(u"view/popup/SelectInventoryDatePop.qml"_s,
+                  {{u"pantry"_s, QVariant::fromValue(&p.world->h->inventory)},
+                   {u"item"_s, QVariant::fromValue(handle.get())}},
+                  1280),
+           qPrintable(p.harness->problems().join(u'\n')));
+  const QDate today = date_util::today().date();
+  // A cell's day, from its yyyymmdd stamp.
+  const auto dayOf = [](QQuickItem* cell) {
+    const int stamp = cell->property("stamp").toInt();
+    return QDate(stamp / 10000, stamp / 100 % 100, stamp % 100);
+  };
+  // The grid's cells in order, each as its date with "today" and "chosen" for its marks.
+  const auto cells = [&] {
+    QList<std::pair<QDate, QString>> out;
+    QList<QQuickItem*> stack{p.item};
+    while (!stack.isEmpty()) {
+      QQuickItem* i = stack.takeFirst();
+      if (i->objectName() == u"dateCell"_s) {
+        QStringList marks;
+        for (const auto& [mark, word] : {std::pair{u"dateTodayMark"_s, u"today"_s}, std::pair{u"dateChosenMark"_s, u"chosen"_s}})
+          if (auto* m = QmlPageHarness::findItem(i, mark); m && m->isVisible()) marks << word;
+        out << std::pair{dayOf(i), marks.join(u' ')};
+      }
+      stack << i->childItems();
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  const auto marked = [&](const QString& word) {
+    QList<QDate> out;
+    for (const auto& [date, marks] : cells())
+      if (marks.split(u' ').contains(word)) out << date;
+    return out;
+  };
+  const auto before = cells();
+  QCOMPARE(before.size(), 42);
+  QCOMPARE(before.first().first.dayOfWeek(), 1);
+  QVERIFY(before.first().first <= QDate(today.year(), today.month(), 1));
+  QCOMPARE(marked(u"today"_s), QList<QDate>{today});
+  QCOMPARE(marked(u"chosen"_s), QList<QDate>{});
+  const QDate later = today.addDays(5);
+  QQuickItem* cell = nullptr;
+  QList<QQuickItem*> stack{p.item};
+  while (!stack.isEmpty()) {
+    QQuickItem* i = stack.takeFirst();
+    if (i->objectName() == u"dateCell"_s && dayOf(i) == later) cell = i;
+    stack << i->childItems();
+  }
+  QVERIFY(cell);
+  p.click(cell);
+  QTRY_COMPARE(marked(u"chosen"_s), QList<QDate>{later});
+  QCOMPARE(marked(u"today"_s), QList<QDate>{today});
+  QCOMPARE(p.world->h->inventory.findByUid(uid)->expDay, std::optional<qint64>(5));
+  SL_VERIFY_NO_QML_PROBLEMS(*p.harness);
+  p.page.reset();
 }
 
 // A row whose start date lies near the 64-bit limit (another program, a damaged file) shows

@@ -431,6 +431,72 @@ private Q_SLOTS:
     SL_VERIFY_NO_QML_PROBLEMS(*harness);
   }
 
+  // A planned recipe deleted on another device: its row says so and its remove button takes
+  // the entry off the plan; the other entry stays as it was. In edit mode the row is ticked
+  // like any other, so the button is not there.
+  void deletedRecipeRowOffersRemoval_data() {
+    QTest::addColumn<bool>("edit");
+    QTest::newRow("home") << false;
+    QTest::newRow("edit") << true;
+  }
+  void deletedRecipeRowOffersRemoval() {
+    QFETCH(bool, edit);
+    auto harness = std::make_unique<QmlPageHarness>();
+    auto world = std::make_unique<CardWorld>();
+    world->h->mealTimes.addDefMealTime();
+    const QStringList ids = world->addRecipes(2, u"菜"_s);
+    world->h->plans.addPlanRecipe(today(), u"午餐"_s, u"菜0"_s, ids.at(0));
+    world->h->plans.addPlanRecipe(today(), u"午餐"_s, u"菜1"_s, ids.at(1));
+    world->h->loadAll();
+    harness->provide<SessionParts>(std::make_shared<WorldSession>(*world));
+    auto page = harness->load(u"pager/plan/PlanPage.qml"_s, {{u"routeArguments"_s, QVariantMap{{u"edit"_s, edit}}}});
+    auto* item = qobject_cast<QQuickItem*>(page.get());
+    QVERIFY2(item, qPrintable(harness->problems().join(u'\n')));
+    item->window()->resize(720, 800);
+    item->setSize(QSizeF(720, 800));
+    harness->settle();
+    plan_test::deleteAsSyncWould(*world, ids.at(1));
+    harness->settle();
+    // Each recipe row: its name, whether it says it was deleted, whether it offers removal.
+    const auto rows = [&] {
+      QStringList out;
+      QList<QQuickItem*> stack{item};
+      while (!stack.isEmpty()) {
+        QQuickItem* i = stack.takeFirst();
+        if (i->objectName() == u"planRecipeRow"_s && i->isVisible()) {
+          const auto shown = [i](const QString& name) {
+            auto* found = QmlPageHarness::findItem(i, name);
+            return found && found->isVisible();
+          };
+          out << QmlPageHarness::findItem(i, u"planRecipeName"_s)->property("text").toString() +
+                     (shown(u"planRecipeGone"_s) ? u" deleted"_s : QString()) +
+                     (shown(u"planRecipeRemove"_s) ? u" remove"_s : QString());
+        }
+        stack << i->childItems();
+      }
+      return out;
+    };
+    QTRY_COMPARE(rows(), (QStringList{u"菜0"_s, edit ? u"菜1 deleted"_s : u"菜1 deleted remove"_s}));
+    if (!edit) {
+      QQuickItem* remove = nullptr;
+      QList<QQuickItem*> stack{item};
+      while (!stack.isEmpty()) {
+        QQuickItem* i = stack.takeFirst();
+        if (i->objectName() == u"planRecipeRemove"_s && i->isVisible()) remove = i;
+        stack << i->childItems();
+      }
+      QVERIFY(remove);
+      QTest::mouseClick(item->window(), Qt::LeftButton, {},
+                        remove->mapToScene(QPointF(remove->width() / 2, remove->height() / 2)).toPoint());
+      harness->settle();
+      QCOMPARE(plan_test::storedEntries(*world), QStringList{u"菜0"_s});
+      QTRY_COMPARE(rows(), QStringList{u"菜0"_s});
+    }
+    page.reset();
+    harness->settle();
+    SL_VERIFY_NO_QML_PROBLEMS(*harness);
+  }
+
   // Every text of the list fits or wraps, in both modes, in German, Japanese and English, at
   // 720 and 1280 wide and at the default and the largest text size.
   void textsFit_data() { text_fit::addRows(); }

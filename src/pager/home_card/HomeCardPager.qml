@@ -493,6 +493,7 @@ Item {
                         isFirst: planDayRow.isFirst
                         gridMode: pagerLogic.planShowType === 1
                         onRecipeClicked: function(recipe, head) { page.openPlanRecipe(recipe.uid, head.mealTimeName) }
+                        onRecipeRemoved: function(recipe) { pagerLogic.deletePlanEntry(recipe.uid) }
                         onNoteClicked: function(note) { planNotes.openPlanNote(note.uid) }
                         onPictureClicked: function(images, index) { page.openGallery(images, index) }
                         onRecipeContext: function(recipe, pos) {
@@ -500,8 +501,9 @@ Item {
                             menu.headText = recipe.name
                             menu.planUid = recipe.uid
                             menu.recipeId = recipe.recipeId
-                            menu.labels = recipe.recipeId.length > 0 ? [qsTrId("加入采购"), qsTrId("删除")]
-                                                                     : [qsTrId("删除")]
+                            menu.labels = recipe.gone === true ? [qsTrId("从计划移除")]
+                                          : recipe.recipeId.length > 0 ? [qsTrId("加入采购"), qsTrId("删除")]
+                                                                       : [qsTrId("删除")]
                             menu.popupAt(pos)
                         }
                         onNoteContext: function(note, pos) {
@@ -681,7 +683,7 @@ Item {
             property string planUid
             property string recipeId
             onTriggered: function(label) {
-                if (label === qsTrId("删除"))
+                if (label === qsTrId("删除") || label === qsTrId("从计划移除"))
                     pagerLogic.deletePlanEntry(planUid)
                 else
                     pagerLogic.addRecipeToBuyList(recipeId, headText)

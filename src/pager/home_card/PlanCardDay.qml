@@ -13,6 +13,8 @@ Item {
     property bool gridMode: false
     signal recipeClicked(var recipe, var head)
     signal recipeContext(var recipe, point windowPosition)
+    // The remove button of an entry whose recipe was deleted since it was planned.
+    signal recipeRemoved(var recipe)
     signal noteClicked(var note)
     signal noteContext(var note, point windowPosition)
     signal pictureClicked(var images, int index)
@@ -69,14 +71,30 @@ Item {
                                 delegate: Item {
                                     id: recipeItem
                                     required property var modelData
+                                    readonly property bool gone: modelData.gone === true
                                     width: root.gridMode ? 72 : parent.width
-                                    height: root.gridMode ? 72 + 20 : nameLabel.implicitHeight + 4
+                                    height: root.gridMode ? 72 + 20 : Math.max(nameLabel.implicitHeight + 4, gone ? removeButton.height : 0)
                                     Rectangle {
                                         visible: root.gridMode && recipeItem.modelData.cover.length === 0
                                         width: 72
                                         height: 72
                                         radius: 10
                                         color: Theme.styles.imageClick
+                                        // A recipe deleted since it was planned says so on its tile.
+                                        Label {
+                                            objectName: "planRecipeGoneTile"
+                                            visible: recipeItem.gone
+                                            anchors.fill: parent
+                                            anchors.margins: 4
+                                            horizontalAlignment: Text.AlignHCenter
+                                            verticalAlignment: Text.AlignVCenter
+                                            text: qsTrId("菜谱已删除")
+                                            textFormat: Text.PlainText
+                                            wrapMode: Text.Wrap
+                                            elide: Text.ElideRight
+                                            font.pixelSize: Theme.text.labelSmall
+                                            color: Theme.colors.onSurfaceVariant
+                                        }
                                     }
                                     MyImageWidget {
                                         visible: root.gridMode && recipeItem.modelData.cover.length > 0
@@ -87,19 +105,52 @@ Item {
                                     Label {
                                         id: nameLabel
                                         objectName: "planRecipeName"
-                                        y: root.gridMode ? 74 : 0
-                                        width: parent.width
+                                        y: root.gridMode ? 74 : (parent.height - implicitHeight) / 2
+                                        width: root.gridMode || !recipeItem.gone ? parent.width
+                                               : Math.min(implicitWidth, parent.width - removeButton.width - 8)
                                         text: recipeItem.modelData.name
                                         textFormat: Text.PlainText
                                         elide: Text.ElideRight
                                         maximumLineCount: 1
                                         font.pixelSize: root.gridMode ? Theme.text.labelMedium : Theme.text.titleMedium
-                                        color: Theme.colors.onSurface
+                                        font.strikeout: recipeItem.gone
+                                        color: recipeItem.gone ? Theme.colors.onSurfaceVariant : Theme.colors.onSurface
+                                    }
+                                    Label {
+                                        objectName: "planRecipeGone"
+                                        visible: recipeItem.gone && !root.gridMode
+                                        x: nameLabel.width + 8
+                                        anchors.verticalCenter: nameLabel.verticalCenter
+                                        width: Math.max(0, parent.width - x - removeButton.width - 4)
+                                        text: qsTrId("菜谱已删除")
+                                        textFormat: Text.PlainText
+                                        elide: Text.ElideRight
+                                        font.pixelSize: Theme.text.labelMedium
+                                        color: Theme.colors.onSurfaceVariant
                                     }
                                     TapHandler { onTapped: root.recipeClicked(recipeItem.modelData, entryLoader.modelData) }
                                     LongSecondaryGestureDetector {
                                         anchors.fill: parent
                                         onContextRequested: function(pos) { root.recipeContext(recipeItem.modelData, pos) }
+                                    }
+                                    ToolButton {
+                                        id: removeButton
+                                        objectName: "planRecipeRemove"
+                                        visible: recipeItem.gone
+                                        // At the row's end, or the tile's corner.
+                                        x: parent.width - width + (root.gridMode ? 6 : 0)
+                                        y: root.gridMode ? -6 : (parent.height - height) / 2
+                                        width: root.gridMode ? 28 : 36
+                                        height: width
+                                        padding: 4
+                                        ToolTip.visible: hovered
+                                        ToolTip.delay: 600
+                                        ToolTip.text: qsTrId("从计划移除")
+                                        onClicked: root.recipeRemoved(recipeItem.modelData)
+                                        contentItem: AppSymbolIcon {
+                                            symbol: 0xE872
+                                            color: Theme.colors.onSurfaceVariant
+                                        }
                                     }
                                 }
                             }

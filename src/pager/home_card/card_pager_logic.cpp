@@ -62,13 +62,16 @@ QVariantList dayEntries(const QList<PlanInfo>& day, const RecipeController* reci
       QVariantList list;
       for (const auto& r : *entry.recipeList) {
         // The loaded recipe's cover when the recipe still exists; the plan's own name always.
+        // A recipe deleted since it was planned shows as deleted and has no recipe to open.
+        const bool gone = recipes && recipes->isRecipeGone(r.recipeId);
         QString cover;
-        if (recipes && r.recipeId)
+        if (recipes && r.recipeId && !gone)
           cover = recipes->fromMemory(r.recipeName.value_or(QString()), *r.recipeId, r).row.cover.value_or(QString());
         list << QVariantMap{{u"uid"_s, r.uid},
                             {u"name"_s, r.recipeName.value_or(QString())},
-                            {u"recipeId"_s, r.recipeId.value_or(QString())},
-                            {u"cover"_s, cover}};
+                            {u"recipeId"_s, gone ? QString() : r.recipeId.value_or(QString())},
+                            {u"cover"_s, cover},
+                            {u"gone"_s, gone}};
       }
       out << QVariantMap{{u"type"_s, u"head"_s},
                          {u"uid"_s, entry.uid},

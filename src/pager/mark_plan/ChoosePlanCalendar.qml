@@ -12,6 +12,9 @@ Item {
     function faint() {
         return Qt.rgba(Theme.colors.onSurface.r, Theme.colors.onSurface.g, Theme.colors.onSurface.b, 0.54)
     }
+    function escaped(text) {
+        return text.replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;").replace(/"/g, "&quot;")
+    }
     function showDayMenu(dayKey, dateText, windowPos) {
         dayMenu.dayKey = dayKey
         dayMenu.headText = dateText
@@ -21,6 +24,7 @@ Item {
         entryMenu.labels = column.logic.entryMenu(planUid)
         entryMenu.headText = column.logic.entryHead
         entryMenu.headTappable = column.logic.entryHeadOpens
+        entryMenu.headNote = column.logic.entryGone ? qsTrId("菜谱已删除") : ""
         entryMenu.popupAt(windowPos)
     }
 
@@ -183,8 +187,13 @@ Item {
                             width: parent.width
                             height: meal ? implicitHeight : 0
                             clip: true
-                            text: recipes.map(r => r.name).join("\n")
-                            textFormat: Text.PlainText
+                            // A recipe deleted since it was planned is struck through and faint.
+                            readonly property bool anyGone: recipes.some(r => r.gone === true)
+                            text: anyGone ? recipes.map(r => r.gone === true ? "<s><font color=\"" + column.faint() + "\">"
+                                                                               + column.escaped(r.name) + "</font></s>"
+                                                                             : column.escaped(r.name)).join("<br>")
+                                          : recipes.map(r => r.name).join("\n")
+                            textFormat: anyGone ? Text.StyledText : Text.PlainText
                             font.pixelSize: Theme.text.bodySmall
                             color: row.textColor
                             // The entry of the line at a height of the text, or null.

@@ -10,6 +10,8 @@ FFloatBubble {
     property var labels: []
     property string headText
     property bool headTappable: false
+    // A line under the head saying what the entry is (a recipe deleted since it was planned).
+    property string headNote
     property string bottomText
 
     signal triggered(string label)
@@ -27,8 +29,14 @@ FFloatBubble {
         open()
     }
 
+    FontMetrics {
+        id: labelMetrics
+        font.pixelSize: Theme.text.bodyMedium
+    }
+
     contentItem: Rectangle {
-        implicitWidth: 180
+        // As wide as the widest entry ("Aus dem Plan entfernen" was cut at the old fixed width).
+        implicitWidth: Math.min(320, Math.max(180, 16 + 32 + Math.ceil(Math.max(0, ...menu.labels.map(l => labelMetrics.advanceWidth(l))))))
         implicitHeight: column.implicitHeight + 16
         radius: 10
         color: Theme.styles.surface2
@@ -62,6 +70,19 @@ FFloatBubble {
                     menu.dismiss()
                     menu.headTapped()
                 }
+            }
+            Label {
+                objectName: "planMenuHeadNote"
+                visible: menu.headNote.length > 0
+                width: parent.width
+                leftPadding: 12
+                rightPadding: 12
+                bottomPadding: 4
+                text: menu.headNote
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                font.pixelSize: Theme.text.labelMedium
+                color: Theme.colors.onSurfaceVariant
             }
             ListView {
                 objectName: "planMenuItems"

@@ -42,7 +42,10 @@ void ChoosePlanCalendarLogic::setPlans(PlanController* plans) {
 
 void ChoosePlanCalendarLogic::setRecipes(RecipeController* recipes) {
   if (recipes == m_recipes) return;
+  if (m_recipes) disconnect(m_recipes, nullptr, this, nullptr);
   m_recipes = recipes;
+  // A recipe deleted here or by a sync marks its planned entries as deleted.
+  if (recipes) recipes->followRows(this, [this] { rebuild(); });
   if (m_host) m_host->recipes = recipes;
   Q_EMIT inputsChanged();
 }
@@ -113,6 +116,9 @@ void ChoosePlanCalendarLogic::rebuild() {
   QList<PlanCalendarRow> rows;
   rows.reserve(plan_calendar::kRowCount);
   const bool ready = m_plans && m_plans->pagerState() == PagerState::ok;
+  const auto isGone = [recipes = m_recipes](const std::optional<QString>& id) {
+    return recipes && recipes->isRecipeGone(id);
+  };
   for (int row = 0; row < plan_calendar::kRowCount; ++row) {
     PlanCalendarRow r;
     r.dayKey = plan_calendar::dayOfRow(m_baseDay, row);
@@ -121,7 +127,7 @@ void ChoosePlanCalendarLogic::rebuild() {
     if (ready) {
       const QList<PlanInfo>& day = m_plans->getPlanList(r.dayKey);
       r.empty = PlanInfo::isNull(day);
-      if (!r.empty) r.blocks = plan_calendar::dayBlocks(day, &ImageUtil::toDisplayImageUrl);
+      if (!r.empty) r.blocks = plan_calendar::dayBlocks(day, &ImageUtil::toDisplayImageUrl, isGone);
     }
     rows << std::move(r);
   }
@@ -171,10 +177,14 @@ QStringList ChoosePlanCalendarLogic::entryMenu(const QString& planUid) {
   m_entryHead.clear();
   m_entryHeadOpens = false;
   m_entryRecipeId.clear();
+  m_entryGone = false;
   if (const PlanInfo* entry = liveEntry(planUid)) {
     const PlanInfo plan = *entry;
     const my_ffloat::Host h = host();
-    my_ffloat::addRenamePlanFloatMap(m_entryItems, h, plan);
+    // A recipe deleted since it was planned has no page and nothing to rename for: the menu
+    // offers to take the entry off the plan, or to move it.
+    m_entryGone = m_recipes && m_recipes->isRecipeGone(plan.recipeId);
+    if (!m_entryGone) my_ffloat::addRenamePlanFloatMap(m_entryItems, h, plan);
     // Moving and copying choose day and meal time in the add-to-plan pop-up.
     for (const PlanModifyActivity mode : {PlanModifyActivity::move, PlanModifyActivity::copy}) {
       m_entryItems.add(qtTrId(mode == PlanModifyActivity::move ? "移动" : "复制"), [this, plan, mode] {
@@ -185,10 +195,14 @@ QStringList ChoosePlanCalendarLogic::entryMenu(const QString& planUid) {
         m_openAddPlan(std::move(request));
       });
     }
-    my_ffloat::addDelPlanFloatMap(m_entryItems, h, plan);
+    if (m_entryGone)
+      my_ffloat::addRemoveGonePlanFloatMap(m_entryItems, h, plan);
+    else
+      my_ffloat::addDelPlanFloatMap(m_entryItems, h, plan);
     m_entryHead = plan.recipeName.value_or(QString());
-    // An entry without a recipe has no page to open: its head stays a plain label.
-    m_entryHeadOpens = mark_plan_layout::headOpensRecipe(plan.recipeId);
+    // An entry without a recipe, or whose recipe is gone, has no page to open: its head stays
+    // a plain label.
+    m_entryHeadOpens = !m_entryGone && mark_plan_layout::headOpensRecipe(plan.recipeId);
     m_entryRecipeId = plan.recipeId.value_or(QString());
   }
   Q_EMIT entryMenuChanged();

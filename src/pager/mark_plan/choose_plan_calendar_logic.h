@@ -31,6 +31,8 @@ class ChoosePlanCalendarLogic : public QObject {
   Q_PROPERTY(int loadState READ loadState NOTIFY loadStateChanged)
   Q_PROPERTY(QString entryHead READ entryHead NOTIFY entryMenuChanged)
   Q_PROPERTY(bool entryHeadOpens READ entryHeadOpens NOTIFY entryMenuChanged)
+  // The menu's entry is of a recipe deleted since it was planned.
+  Q_PROPERTY(bool entryGone READ entryGone NOTIFY entryMenuChanged)
 public:
   // Both days start on today's key.
   explicit ChoosePlanCalendarLogic(QObject* parent = nullptr);
@@ -61,6 +63,7 @@ public:
   [[nodiscard]] int loadState() const;
   [[nodiscard]] QString entryHead() const { return m_entryHead; }
   [[nodiscard]] bool entryHeadOpens() const { return m_entryHeadOpens; }
+  [[nodiscard]] bool entryGone() const { return m_entryGone; }
 
   // A row tap: the day plans take from now on; the column does not move.
   Q_INVOKABLE void selectDay(qint64 day);
@@ -75,8 +78,9 @@ public:
   // The day menu: "添加备注", "排序".
   [[nodiscard]] Q_INVOKABLE static QStringList dayMenu();
   Q_INVOKABLE void dayMenuChosen(const QString& label, qint64 day);
-  // The menu of an entry of the selected day: "重命名", "移动", "复制", "删除"; none when the
-  // entry is gone. The head line and whether it opens the recipe follow.
+  // The menu of an entry of the selected day: "重命名", "移动", "复制", "删除"; "移动", "复制",
+  // "从计划移除" when its recipe was deleted; none when the entry is gone. The head line and
+  // whether it opens the recipe follow.
   Q_INVOKABLE QStringList entryMenu(const QString& planUid);
   Q_INVOKABLE bool triggerEntry(const QString& label);
   // The entry menu's head: the entry's recipe page.
@@ -112,5 +116,6 @@ private:
   FloatItems m_entryItems;
   QString m_entryHead;
   bool m_entryHeadOpens = false;
+  bool m_entryGone = false;
   QString m_entryRecipeId;
 };

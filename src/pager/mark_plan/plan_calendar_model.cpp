@@ -15,14 +15,17 @@ QString dateText(qint64 dayKey) {
   return day.toString(u"MM/dd"_s) + date_util::getMonth(day);
 }
 
-QVariantList dayBlocks(const QList<PlanInfo>& entries, const std::function<QString(const QString&)>& toDisplayImage) {
+QVariantList dayBlocks(const QList<PlanInfo>& entries, const std::function<QString(const QString&)>& toDisplayImage,
+                       const std::function<bool(const std::optional<QString>&)>& isGone) {
   QVariantList blocks;
   for (const PlanInfo& entry : entries) {
     if (entry.type == PlanInfo::kTypeHead) {
       if (!entry.recipeList || entry.recipeList->isEmpty()) continue;
       QVariantList recipes;
       for (const PlanInfo& recipe : *entry.recipeList)
-        recipes << QVariantMap{{u"uid"_s, recipe.uid}, {u"name"_s, recipe.recipeName.value_or(QString())}};
+        recipes << QVariantMap{{u"uid"_s, recipe.uid},
+                               {u"name"_s, recipe.recipeName.value_or(QString())},
+                               {u"gone"_s, isGone && isGone(recipe.recipeId)}};
       blocks << QVariantMap{{u"kind"_s, u"meal"_s},
                             {u"uid"_s, entry.uid},
                             {u"title"_s, entry.mealTimeName.value_or(QString())},

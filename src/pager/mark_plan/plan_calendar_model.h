@@ -17,7 +17,7 @@ struct PlanCalendarRow {
   bool selected = false;
   // Nothing to show ("无计划"): no head with recipes, no note with text or pictures, no voice.
   bool empty = true;
-  // The day's blocks in order: {kind "meal", title, recipes [{uid, name}]} for a head with
+  // The day's blocks in order: {kind "meal", title, recipes [{uid, name, gone}]} for a head with
   // recipes, {kind "note", uid, text, images} for a note with content.
   QVariantList blocks;
 };
@@ -35,9 +35,11 @@ inline constexpr qint64 kDayMs = 86400000;
 // "MM/dd" of the key's UTC date and its weekday mark ("(今)", "(明)", "(三)").
 [[nodiscard]] QString dateText(qint64 dayKey);
 // The blocks of a day's entries; a voice entry and a top-level recipe entry show nothing.
-// toDisplayImage maps a stored picture reference for display.
+// toDisplayImage maps a stored picture reference for display; isGone tells a recipe deleted
+// since it was planned (none: no recipe is).
 [[nodiscard]] QVariantList dayBlocks(const QList<PlanInfo>& entries,
-                                     const std::function<QString(const QString&)>& toDisplayImage);
+                                     const std::function<QString(const QString&)>& toDisplayImage,
+                                     const std::function<bool(const std::optional<QString>&)>& isGone = {});
 }  // namespace plan_calendar
 
 // The 28 rows of the calendar column.

@@ -30,6 +30,7 @@ Page {
     PlanPageLogic {
         id: logic
         plans: Session.plans
+        recipes: Session.recipes
         planPop: Session.planPop
         dialogs: DialogKit
         navigator: Navigator
@@ -281,13 +282,43 @@ Page {
                                                             }
                                                         }
                                                         Label {
-                                                            Layout.fillWidth: true
+                                                            objectName: "planRecipeName"
+                                                            Layout.fillWidth: recipe.modelData.gone !== true
+                                                            Layout.maximumWidth: recipeLine.width
                                                             text: recipe.modelData.name ?? ""
                                                             textFormat: Text.PlainText
                                                             elide: Text.ElideRight
                                                             maximumLineCount: 1
                                                             font.pixelSize: Theme.text.titleMedium
-                                                            color: card.textColor
+                                                            font.strikeout: recipe.modelData.gone === true
+                                                            color: recipe.modelData.gone === true ? card.mutedTextColor : card.textColor
+                                                        }
+                                                        // A recipe deleted since it was planned: said so,
+                                                        // with the way to take it off the plan.
+                                                        Label {
+                                                            objectName: "planRecipeGone"
+                                                            visible: recipe.modelData.gone === true
+                                                            Layout.fillWidth: true
+                                                            text: qsTrId("菜谱已删除")
+                                                            textFormat: Text.PlainText
+                                                            elide: Text.ElideRight
+                                                            font.pixelSize: Theme.text.labelMedium
+                                                            color: card.mutedTextColor
+                                                        }
+                                                        ToolButton {
+                                                            objectName: "planRecipeRemove"
+                                                            visible: recipe.modelData.gone === true && !logic.editMode
+                                                            Layout.preferredWidth: 36
+                                                            Layout.preferredHeight: 36
+                                                            padding: 6
+                                                            ToolTip.visible: hovered
+                                                            ToolTip.delay: 600
+                                                            ToolTip.text: qsTrId("从计划移除")
+                                                            onClicked: logic.removeEntry(recipe.modelData.uid)
+                                                            contentItem: AppSymbolIcon {
+                                                                symbol: 0xE872
+                                                                color: Theme.colors.onSurfaceVariant
+                                                            }
                                                         }
                                                     }
                                                 }

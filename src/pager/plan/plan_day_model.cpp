@@ -8,7 +8,8 @@ namespace {
 bool hasText(const std::optional<QString>& text) { return text && !text->trimmed().isEmpty(); }
 }  // namespace
 
-PlanDayRow PlanDayRow::of(const QList<PlanInfo>& day, qint64 todayKey) {
+PlanDayRow PlanDayRow::of(const QList<PlanInfo>& day, qint64 todayKey,
+                          const std::function<bool(const std::optional<QString>&)>& isGone) {
   PlanDayRow row;
   row.day = day.isEmpty() ? 0 : day.first().planTimeUtc;
   const QDateTime key = QDateTime::fromMSecsSinceEpoch(row.day, Qt::UTC);
@@ -24,7 +25,8 @@ PlanDayRow PlanDayRow::of(const QList<PlanInfo>& day, qint64 todayKey) {
         recipes << QVariantMap{{u"uid"_s, r.uid},
                                {u"name"_s, r.recipeName.value_or(QString())},
                                {u"recipeId"_s, r.recipeId.value_or(QString())},
-                               {u"selected"_s, r.isSelect}};
+                               {u"selected"_s, r.isSelect},
+                               {u"gone"_s, isGone && isGone(r.recipeId)}};
       row.entries << QVariantMap{{u"kind"_s, u"head"_s},
                                  {u"mealTimeName"_s, entry.mealTimeName.value_or(QString())},
                                  {u"recipes"_s, recipes}};

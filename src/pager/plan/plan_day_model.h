@@ -6,6 +6,8 @@
 #include <QtQml/qqmlregistration.h>
 #include <QVariantList>
 
+#include <functional>
+
 // One day card of the plan list: its caption, whether it lies before today, and the entries
 // it draws (meal times with recipes, notes with text or pictures).
 struct PlanDayRow {
@@ -15,11 +17,13 @@ struct PlanDayRow {
   bool history = false;
   // False for a day holding only empty heads or empty notes: the card draws nothing.
   bool drawn = false;
-  // {kind: "head", mealTimeName, recipes: [{uid, name, recipeId, selected}]} or
+  // {kind: "head", mealTimeName, recipes: [{uid, name, recipeId, selected, gone}]} or
   // {kind: "note", uid, note, images, selected}.
   QVariantList entries;
 
-  static PlanDayRow of(const QList<PlanInfo>& day, qint64 todayKey);
+  // isGone tells a recipe deleted since it was planned (none: no recipe is).
+  static PlanDayRow of(const QList<PlanInfo>& day, qint64 todayKey,
+                       const std::function<bool(const std::optional<QString>&)>& isGone = {});
 };
 
 // The plan list's day cards.

@@ -31,6 +31,16 @@ void PlanPageLogic::setPlans(PlanController* plans) {
   rebuild();
 }
 
+void PlanPageLogic::setRecipes(RecipeController* recipes) {
+  if (m_recipes == recipes) return;
+  if (m_recipes) disconnect(m_recipes, nullptr, this, nullptr);
+  m_recipes = recipes;
+  // A recipe deleted here or by a sync marks its planned entries as deleted.
+  if (recipes) recipes->followRows(this, [this] { rebuild(); });
+  Q_EMIT inputsChanged();
+  rebuild();
+}
+
 void PlanPageLogic::setDialogs(DialogKit* dialogs) {
   if (m_dialogs == dialogs) return;
   m_dialogs = dialogs;
@@ -81,7 +91,10 @@ void PlanPageLogic::rebuild() {
   QList<PlanDayRow> rows;
   if (m_plans) {
     const qint64 today = date_util::utcToday().toMSecsSinceEpoch();
-    for (const QList<PlanInfo>& day : m_plans->allShowPlanList()) rows << PlanDayRow::of(day, today);
+    const auto isGone = [recipes = m_recipes](const std::optional<QString>& id) {
+      return recipes && recipes->isRecipeGone(id);
+    };
+    for (const QList<PlanInfo>& day : m_plans->allShowPlanList()) rows << PlanDayRow::of(day, today, isGone);
   }
   m_model.setRows(std::move(rows));
   Q_EMIT loadStateChanged();
@@ -195,6 +208,14 @@ void PlanPageLogic::deleteSelected() {
   if (!m_plans || m_selectedCount <= 0) return;
   const QList<PlanInfo> entries = deleteList(m_plans->allShowPlanList());
   guardedWrite([&] { m_plans->delPlans(entries); });
+  updateSelectCount();
+}
+
+void PlanPageLogic::removeEntry(const QString& uid) {
+  if (!m_plans || m_edit) return;
+  const std::optional<PlanInfo> entry = m_plans->getPlan(uid);
+  if (!entry) return;
+  if (guardedWrite([&] { m_plans->delPlan(*entry); }) && m_dialogs) m_dialogs->showToast(qtTrId("移除成功"));
   updateSelectCount();
 }
 

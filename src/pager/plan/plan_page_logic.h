@@ -3,6 +3,7 @@
 #include "app/navigation/navigator.h"
 #include "data/info/record_stamps.h"
 #include "controller/plan_controller.h"
+#include "controller/recipe_controller.h"
 #include "pager/plan/plan_day_model.h"
 #include "view/kit/dialog_kit.h"
 #include "view/popup/plan_pop_port.h"
@@ -18,6 +19,8 @@ class PlanPageLogic : public QObject {
   Q_OBJECT
   QML_ELEMENT
   Q_PROPERTY(PlanController* plans READ plans WRITE setPlans NOTIFY inputsChanged REQUIRED)
+  // Tells the entries whose recipe was deleted since they were planned.
+  Q_PROPERTY(RecipeController* recipes READ recipes WRITE setRecipes NOTIFY inputsChanged)
   Q_PROPERTY(DialogKit* dialogs READ dialogs WRITE setDialogs NOTIFY inputsChanged)
   Q_PROPERTY(PlanPopPort* planPop READ planPop WRITE setPlanPop NOTIFY inputsChanged)
   Q_PROPERTY(Navigator* navigator READ navigator WRITE setNavigator NOTIFY inputsChanged)
@@ -37,6 +40,8 @@ public:
 
   [[nodiscard]] PlanController* plans() const { return m_plans; }
   void setPlans(PlanController* plans);
+  [[nodiscard]] RecipeController* recipes() const { return m_recipes; }
+  void setRecipes(RecipeController* recipes);
   [[nodiscard]] DialogKit* dialogs() const { return m_dialogs; }
   void setDialogs(DialogKit* dialogs);
   [[nodiscard]] PlanPopPort* planPop() const { return m_planPop; }
@@ -59,6 +64,8 @@ public:
   // none when all were.
   Q_INVOKABLE void cardLongPress(qint64 day);
   Q_INVOKABLE void deleteSelected();
+  // "从计划移除" on an entry whose recipe was deleted since.
+  Q_INVOKABLE void removeEntry(const QString& uid);
   // Opens the add-to-plan pop-up for the ticked entries; its choice moves them.
   Q_INVOKABLE void openMove();
   Q_INVOKABLE void moveSelected(qint64 day, const QString& mealTimeName);
@@ -96,6 +103,7 @@ private:
   PlanInfo* liveEntry(const QString& uid);
 
   QPointer<PlanController> m_plans;
+  QPointer<RecipeController> m_recipes;
   QPointer<DialogKit> m_dialogs;
   QPointer<PlanPopPort> m_planPop;
   QPointer<Navigator> m_navigator;

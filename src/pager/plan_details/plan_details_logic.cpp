@@ -113,13 +113,10 @@ void PlanDetailsLogic::loadData() {
       QString cover;
       // A recipe deleted since it was planned (on another device, say): its entry shows as
       // deleted, with the offer to take it off the plan, instead of a recipe that is not found.
-      bool gone = false;
-      if (m_recipes && !recipeId.isEmpty()) {
+      const bool gone = m_recipes && m_recipes->isRecipeGone(recipeId);
+      if (m_recipes && !gone)
         if (const ShowRecipeRow held = m_recipes->getShowRecipeInfoFormMemory(recipeId))
           cover = held->cover.value_or(QString());
-        else
-          gone = m_recipes->pagerState() == PagerState::ok;
-      }
       m_pages << QVariantMap{{u"uid"_s, r.uid},
                              {u"recipeId"_s, gone ? QString() : recipeId},
                              {u"name"_s, r.recipeName.value_or(QString())},

@@ -150,22 +150,21 @@ Item {
                 year: month.shown.getFullYear()
                 // Only for the week's first day (Monday); the day numbers are plain digits.
                 locale: Qt.locale("en_GB")
-                readonly property date chosen: logic.pickerDate
                 onClicked: function(date) {
                     const d = new Date(date.getFullYear(), date.getMonth(), date.getDate())
                     if (d >= logic.minDate && d <= logic.maxDate)
                         logic.chooseDate(d)
                 }
+                // Today keeps its ring whichever day is chosen; the chosen day is filled.
                 delegate: Item {
                     id: cell
                     required property var model
                     objectName: "dateCell"
-                    readonly property bool chosen: model.year === grid.chosen.getFullYear()
-                                                   && model.month === grid.chosen.getMonth()
-                                                   && model.day === grid.chosen.getDate()
+                    readonly property int stamp: model.year * 10000 + (model.month + 1) * 100 + model.day
+                    readonly property bool chosen: stamp === logic.chosenStamp
+                    readonly property bool today: stamp === logic.todayStamp
                     implicitWidth: dayText.implicitWidth + 8
                     implicitHeight: Math.max(32, dayText.implicitHeight + 8)
-                    // The chosen day is marked.
                     Rectangle {
                         objectName: "dateChosenMark"
                         anchors.centerIn: parent
@@ -175,6 +174,17 @@ Item {
                         visible: cell.chosen
                         color: Theme.colors.primary
                     }
+                    Rectangle {
+                        objectName: "dateTodayMark"
+                        anchors.centerIn: parent
+                        width: Math.min(parent.width, parent.height) - (cell.chosen ? 6 : 0)
+                        height: width
+                        radius: width / 2
+                        visible: cell.today
+                        color: "transparent"
+                        border.width: 2
+                        border.color: cell.chosen ? Theme.colors.onPrimary : Theme.colors.primary
+                    }
                     Text {
                         id: dayText
                         anchors.centerIn: parent
@@ -182,7 +192,8 @@ Item {
                         verticalAlignment: Text.AlignVCenter
                         opacity: cell.model.month === grid.month ? 1 : 0.35
                         text: cell.model.day
-                        color: cell.chosen ? Theme.colors.onPrimary : Theme.colors.onSurface
+                        font.bold: cell.today || cell.chosen
+                        color: cell.chosen ? Theme.colors.onPrimary : cell.today ? Theme.colors.primary : Theme.colors.onSurface
                     }
                 }
             }

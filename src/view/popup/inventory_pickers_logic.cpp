@@ -136,6 +136,11 @@ QDate InventoryDatePickLogic::pickerDate() const {
   return date > now ? date : now;
 }
 
+int InventoryDatePickLogic::chosenStamp() const {
+  const auto exp = m_item ? m_item->expirationDate() : std::nullopt;
+  return exp ? stampOf(QDateTime::fromMSecsSinceEpoch(exp->toWireMs(), Qt::UTC).date()) : 0;
+}
+
 QDate InventoryDatePickLogic::minDate() const { return today().addDays(-365); }
 QDate InventoryDatePickLogic::maxDate() const { return today().addDays(3650); }
 

@@ -63,6 +63,9 @@ class InventoryDatePickLogic : public QObject {
   Q_PROPERTY(QDate minDate READ minDate NOTIFY changed)
   Q_PROPERTY(QDate maxDate READ maxDate NOTIFY changed)
   Q_PROPERTY(int pickerKey READ pickerKey NOTIFY changed)
+  // The month grid's marks as yyyymmdd: today, and the item's expiry day (0 without one).
+  Q_PROPERTY(int todayStamp READ todayStamp NOTIFY changed)
+  Q_PROPERTY(int chosenStamp READ chosenStamp NOTIFY changed)
   // The wheel: its first year and where it stands (year index, month 0–11, day 0–30).
   Q_PROPERTY(int firstYear READ firstYear NOTIFY changed)
   Q_PROPERTY(QList<int> wheelIndexes READ wheelIndexes NOTIFY changed)
@@ -118,6 +121,11 @@ private:
   [[nodiscard]] bool customExp() const;
   [[nodiscard]] bool customRemind() const;
   [[nodiscard]] static QDate today();
+  [[nodiscard]] static int todayStamp() { return stampOf(today()); }
+  [[nodiscard]] int chosenStamp() const;
+  [[nodiscard]] static int stampOf(const QDate& date) {
+    return date.isValid() ? date.year() * 10000 + date.month() * 100 + date.day() : 0;
+  }
 
   QPointer<InventoryController> m_pantry;
   QPointer<InventoryItemHandle> m_handle;

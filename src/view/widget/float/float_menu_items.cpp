@@ -146,6 +146,15 @@ void addDelPlanFloatMap(FloatItems& items, Host host, const PlanInfo& plan, Afte
   });
 }
 
+void addRemoveGonePlanFloatMap(FloatItems& items, Host host, const PlanInfo& plan, After after) {
+  items.add(qtTrId("从计划移除"), [host, plan, after] {
+    if (host->plans) host->plans->delPlan(plan);
+    sync(host);
+    if (host->snack) host->snack(qtTrId("移除成功"), 2, {}, {});
+    runAfter(after);
+  });
+}
+
 void addCopyPlanFloatMap(FloatItems& items, Host host, const PlanInfo& plan, After after) {
   items.add(qtTrId("复制"), [host, plan, after] {
     if (host->planPop) host->planPop->openModify(plan, false);
@@ -206,6 +215,12 @@ FloatItems recentRecipeFloat(Host host, const QString& uid, const QString& nameS
 
 FloatItems planRecipeLongClickFloat(Host host, const PlanInfo& plan) {
   FloatItems items;
+  if (host->recipes && host->recipes->isRecipeGone(plan.recipeId)) {
+    // Its recipe was deleted since: nothing to buy, rename or note for, only to move or remove.
+    addMovePlanFloatMap(items, host, plan);
+    addRemoveGonePlanFloatMap(items, host, plan);
+    return items;
+  }
   addMovePlanFloatMap(items, host, plan);
   addPlanSortFloatMap(items, host, plan.mealTimeName.value_or(QString()), plan.planTimeUtc);
   addRenamePlanFloatMap(items, host, plan);

@@ -88,6 +88,8 @@ void addDelFloatMap(FloatItems& items, Host host, const QString& uid, const QStr
 // deletes it when emptied of text and pictures.
 void openPlanNote(Host host, const QString& planUid);
 void addDelPlanFloatMap(FloatItems& items, Host host, const PlanInfo& plan, After after = {});
+// "从计划移除": the entry of a recipe deleted since it was planned leaves the plan.
+void addRemoveGonePlanFloatMap(FloatItems& items, Host host, const PlanInfo& plan, After after = {});
 void addCopyPlanFloatMap(FloatItems& items, Host host, const PlanInfo& plan, After after = {});
 void addMovePlanFloatMap(FloatItems& items, Host host, const PlanInfo& plan, After after = {});
 void addRenamePlanFloatMap(FloatItems& items, Host host, const PlanInfo& plan);
@@ -98,7 +100,8 @@ void addPlanSortFloatMap(FloatItems& items, Host host, const QString& mealTimeNa
 FloatItems recipeLongClickFloat(Host host, const QString& uid, const QString& nameShow, bool shownStarred);
 // The menu of a tile of the recently viewed card: 加入计划, 加入采购, 添加记录, 删除.
 FloatItems recentRecipeFloat(Host host, const QString& uid, const QString& nameShow);
-// The menu of a plan entry: 移动, 排序, 重命名, 加入采购, 添加记录 (stored recipes only), 删除.
+// The menu of a plan entry: 移动, 排序, 重命名, 加入采购, 添加记录 (stored recipes only), 删除;
+// 移动, 从计划移除 when its recipe was deleted since.
 FloatItems planRecipeLongClickFloat(Host host, const PlanInfo& plan);
 
 // The recipe delete confirmation ("是否要删除「name」") on the window's kit: true when
