@@ -442,6 +442,68 @@ private Q_SLOTS:
     ServiceRegistry::global().remove<IDiskImageManager>();
     SL_VERIFY_NO_QML_PROBLEMS(*t.harness);
   }
+  // The same recipe file opened twice and saved twice: the second save stores a second copy (a
+  // file's recipe always becomes a new one) and says the notebook held it already; a recipe of
+  // the same name with other text is no copy and saves without a word.
+  void savingAFileRecipeTwice_data() {
+    QTest::addColumn<bool>("sameText");
+    QTest::addColumn<QStringList>("secondMessages");
+    QTest::newRow("same file again") << true << QStringList{u"已保存，我的菜谱中已有 1 个相同的菜谱"_s};
+    QTest::newRow("same name, other amounts") << false << QStringList{};
+  }
+  void savingAFileRecipeTwice() {
+    QFETCH(bool, sameText);
+    QFETCH(QStringList, secondMessages);
+    // Every picture readable, so the only bar is the one about the copy.
+    const auto noPictures = [](CardWorld&, RecipeInfo& r) { r.stepList = QList<StepInfo>{StepInfo(std::nullopt, u"切块"_s)}; };
+    Loaded t(u"singleCookFile"_s, false, false, noPictures);
+    QVERIFY2(t.page, qPrintable(t.harness->problems().join(u'\n')));
+    ServiceRegistry::global().replace<IShareRecipeStore>(std::make_shared<HolderShareRecipeStore>(&t.world->h->recipes));
+    ServiceRegistry::global().replace<IDiskImageManager>(std::make_shared<DiskImageImageManager>());
+    FakeDialogHost host;
+    host.width = 600;
+    t.harness->dialogs().setHost(&host);
+    const auto texts = [&host] {
+      QStringList out;
+      for (const QVariantMap& bar : std::as_const(host.snacks)) out << bar.value(u"message"_s).toString();
+      return out;
+    };
+    const auto pressSave = [&t] {
+      t.resize(720);
+      QSignalSpy closed(t.logic, &DetailsLogic::closeRequested);
+      t.click(t.findShown(u"saveCookFileButton"_s));
+      QTRY_COMPARE(closed.size(), 1);
+      QTRY_VERIFY(!t.logic->saving());
+      t.harness->settle();
+    };
+    pressSave();
+    QCOMPARE(t.world->db->recipeDao().queryAllBeanCount(), 1);
+    QCOMPARE(texts(), QStringList{});
+
+    // Opened again: the file's recipe comes with a fresh uid, as every open makes it anew.
+    RecipeInfo again = t.recipe;
+    again.uid = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    if (!sameText) (*again.foodList)[1].proportion = u"600 g"_s;
+    t.page.reset();
+    t.page = t.harness->load(u"pager/details/DetailsPage.qml"_s,
+                             [&] {
+                               QVariantMap p = DetailsLogic::cookFileArguments(again, true, QString());
+                               p.insert(u"mode"_s, u"singleCookFile"_s);
+                               return p;
+                             }());
+    QVERIFY2(t.page, qPrintable(t.harness->problems().join(u'\n')));
+    t.logic = t.page->property("logic").value<DetailsLogic*>();
+    pressSave();
+    if (!secondMessages.isEmpty()) QTRY_COMPARE(texts(), secondMessages);
+    // The bar comes 500 ms after the page closes; nothing more may follow it.
+    QTest::qWait(700);
+    QCOMPARE(texts(), secondMessages);
+    QCOMPARE(t.world->db->recipeDao().queryAllBeanCount(), 2);
+    t.harness->dialogs().releaseHost(&host);
+    ServiceRegistry::global().remove<IShareRecipeStore>();
+    ServiceRegistry::global().remove<IDiskImageManager>();
+    SL_VERIFY_NO_QML_PROBLEMS(*t.harness);
+  }
   // The share sheet's rows are worked with the keyboard: it opens on the first row, the arrows
   // move between the rows (stopping at the ends) and Tab goes on from the first.
   void shareSheetKeys() {
