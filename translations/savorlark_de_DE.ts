@@ -669,6 +669,7 @@
     <message id="选择一个食材"><source>选择一个食材</source><translation>Zutat wählen</translation></message>
     <message id="修改"><source>修改</source><translation>Ändern</translation></message>
     <message id="输入份量"><source>输入份量</source><translation>Portionen eingeben</translation></message>
+    <message id="按份量 %s 显示用量"><source>按份量 %s 显示用量</source><translation>Mengen für die Portionen %s</translation></message>
     <message id="加入库存"><source>加入库存</source><translation>Zum Vorrat</translation></message>
     <message id="加入后自动从采购删除"><source>加入后自动从采购删除</source><translation>Nach dem Hinzufügen von der Einkaufsliste entfernt</translation></message>
     <message id="先去首页添加一条采购吧~"><source>先去首页添加一条采购吧~</source><translation>Füge zuerst auf der Startseite etwas zur Einkaufsliste hinzu~</translation></message>

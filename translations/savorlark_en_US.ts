@@ -680,6 +680,7 @@
     <message id="选择一个食材"><source>选择一个食材</source><translation>Choose an ingredient</translation></message>
     <message id="修改"><source>修改</source><translation>Change</translation></message>
     <message id="输入份量"><source>输入份量</source><translation>Enter servings</translation></message>
+    <message id="按份量 %s 显示用量"><source>按份量 %s 显示用量</source><translation>Amounts shown for servings %s</translation></message>
     <message id="加入库存"><source>加入库存</source><translation>Add to pantry</translation></message>
     <message id="加入后自动从采购删除"><source>加入后自动从采购删除</source><translation>Removed from the shopping list once added</translation></message>
     <message id="先去首页添加一条采购吧~"><source>先去首页添加一条采购吧~</source><translation>Add something to the shopping list on the home page first~</translation></message>

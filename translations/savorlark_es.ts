@@ -680,6 +680,7 @@
     <message id="选择一个食材"><source>选择一个食材</source><translation>Elige un ingrediente</translation></message>
     <message id="修改"><source>修改</source><translation>Cambiar</translation></message>
     <message id="输入份量"><source>输入份量</source><translation>Introduce las porciones</translation></message>
+    <message id="按份量 %s 显示用量"><source>按份量 %s 显示用量</source><translation>Cantidades para las porciones %s</translation></message>
     <message id="加入库存"><source>加入库存</source><translation>Añadir a la despensa</translation></message>
     <message id="加入后自动从采购删除"><source>加入后自动从采购删除</source><translation>Se quita de la lista de compras al añadirlo</translation></message>
     <message id="先去首页添加一条采购吧~"><source>先去首页添加一条采购吧~</source><translation>Primero añade algo a la lista de compras en el inicio~</translation></message>

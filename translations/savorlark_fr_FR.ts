@@ -680,6 +680,7 @@
     <message id="选择一个食材"><source>选择一个食材</source><translation>Choisissez un ingrédient</translation></message>
     <message id="修改"><source>修改</source><translation>Modifier</translation></message>
     <message id="输入份量"><source>输入份量</source><translation>Saisissez les portions</translation></message>
+    <message id="按份量 %s 显示用量"><source>按份量 %s 显示用量</source><translation>Quantités pour les portions %s</translation></message>
     <message id="加入库存"><source>加入库存</source><translation>Ajouter au garde-manger</translation></message>
     <message id="加入后自动从采购删除"><source>加入后自动从采购删除</source><translation>Retiré de la liste de courses une fois ajouté</translation></message>
     <message id="先去首页添加一条采购吧~"><source>先去首页添加一条采购吧~</source><translation>Ajoutez d’abord un article à la liste de courses sur l’accueil~</translation></message>

@@ -669,6 +669,7 @@
     <message id="选择一个食材"><source>选择一个食材</source><translation>材料を選択</translation></message>
     <message id="修改"><source>修改</source><translation>変更</translation></message>
     <message id="输入份量"><source>输入份量</source><translation>人数を入力</translation></message>
+    <message id="按份量 %s 显示用量"><source>按份量 %s 显示用量</source><translation>分量 %s で表示しています</translation></message>
     <message id="加入库存"><source>加入库存</source><translation>在庫に追加</translation></message>
     <message id="加入后自动从采购删除"><source>加入后自动从采购删除</source><translation>追加後、買い物リストから自動で削除</translation></message>
     <message id="先去首页添加一条采购吧~"><source>先去首页添加一条采购吧~</source><translation>まずホームで買い物アイテムを追加しましょう~</translation></message>

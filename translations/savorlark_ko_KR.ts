@@ -669,6 +669,7 @@
     <message id="选择一个食材"><source>选择一个食材</source><translation>재료 선택</translation></message>
     <message id="修改"><source>修改</source><translation>수정</translation></message>
     <message id="输入份量"><source>输入份量</source><translation>인분 입력</translation></message>
+    <message id="按份量 %s 显示用量"><source>按份量 %s 显示用量</source><translation>분량 %s 기준으로 표시합니다</translation></message>
     <message id="加入库存"><source>加入库存</source><translation>재고에 추가</translation></message>
     <message id="加入后自动从采购删除"><source>加入后自动从采购删除</source><translation>추가하면 장보기 목록에서 자동 삭제</translation></message>
     <message id="先去首页添加一条采购吧~"><source>先去首页添加一条采购吧~</source><translation>먼저 홈에서 장보기 항목을 추가해 보세요~</translation></message>

@@ -680,6 +680,7 @@
     <message id="选择一个食材"><source>选择一个食材</source><translation>Escolha um ingrediente</translation></message>
     <message id="修改"><source>修改</source><translation>Alterar</translation></message>
     <message id="输入份量"><source>输入份量</source><translation>Digite as porções</translation></message>
+    <message id="按份量 %s 显示用量"><source>按份量 %s 显示用量</source><translation>Quantidades para as porções %s</translation></message>
     <message id="加入库存"><source>加入库存</source><translation>Adicionar à despensa</translation></message>
     <message id="加入后自动从采购删除"><source>加入后自动从采购删除</source><translation>Sai da lista de compras ao ser adicionado</translation></message>
     <message id="先去首页添加一条采购吧~"><source>先去首页添加一条采购吧~</source><translation>Adicione primeiro algo à lista de compras no início~</translation></message>

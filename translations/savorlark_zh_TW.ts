@@ -669,6 +669,7 @@
     <message id="选择一个食材"><source>选择一个食材</source><translation>選擇一種食材</translation></message>
     <message id="修改"><source>修改</source><translation>修改</translation></message>
     <message id="输入份量"><source>输入份量</source><translation>輸入份量</translation></message>
+    <message id="按份量 %s 显示用量"><source>按份量 %s 显示用量</source><translation>按份量 %s 顯示用量</translation></message>
     <message id="加入库存"><source>加入库存</source><translation>加入庫存</translation></message>
     <message id="加入后自动从采购删除"><source>加入后自动从采购删除</source><translation>加入後自動從購物清單刪除</translation></message>
     <message id="先去首页添加一条采购吧~"><source>先去首页添加一条采购吧~</source><translation>先去首頁新增一項購物吧~</translation></message>

@@ -123,9 +123,9 @@ private Q_SLOTS:
       QCOMPARE(shown(t.find(u"floatingBack"_s)), file);
       QCOMPARE(shown(t.find(u"saveCookFileButton"_s)), mode == u"singleCookFile"_s);
       QCOMPARE(shown(t.find(u"servingsButton"_s)), !file);
-      // A recipe file's amounts are shown at its servings, which the heading says.
+      // A recipe file's amounts are shown at its servings, which the heading says in words.
       QCOMPARE(shown(t.find(u"servingsLabel"_s)), file);
-      if (file) QCOMPARE(t.findShown(u"servingsLabel"_s)->property("text").toString(), u"×2"_s);
+      if (file) QCOMPARE(t.findShown(u"servingsLabel"_s)->property("text").toString(), u"按份量 ×2 显示用量"_s);
       QCOMPARE(shown(t.find(u"foodMenuButton"_s)), !file);
       QCOMPARE(shown(t.find(u"recordRow"_s)), !file);
       QVERIFY(shown(t.find(u"recipeTitle"_s)));

@@ -75,7 +75,9 @@ Column {
                             anchors.right: parent.right
                             anchors.rightMargin: 16
                             anchors.verticalCenter: parent.verticalCenter
-                            text: root.logic.servingsText
+                            width: Math.min(implicitWidth, parent.width * 0.6)
+                            elide: Text.ElideRight
+                            text: qsTrId("按份量 %s 显示用量").replace("%s", root.logic.servingsText)
                             font.pixelSize: Theme.text.labelMedium
                             color: Theme.colors.onSurfaceVariant
                         }
