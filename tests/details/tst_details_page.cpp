@@ -292,6 +292,34 @@ private Q_SLOTS:
     SL_VERIFY_NO_QML_PROBLEMS(*t.harness);
   }
 
+  // On the wide layout the cover's box (a picture or its error state) lines up with the step
+  // pictures under it: it ran to the window's edge, under the scroll bar, its corner cut off.
+  void wideCoverLinesUpWithTheSteps_data() {
+    QTest::addColumn<int>("width");
+    QTest::newRow("720") << 720;
+    QTest::newRow("1280") << 1280;
+  }
+  void wideCoverLinesUpWithTheSteps() {
+    QFETCH(int, width);
+    Loaded t(u"normal"_s, true, false, [](CardWorld&, RecipeInfo& r) {
+      AppFileManager::instance().initUserPath(u"1"_s);
+      r.coverUri = u"local_cover_gone.jpg"_s;
+      (*r.stepList)[1].imageUri = u"local_step_gone.jpg"_s;
+    });
+    QVERIFY2(t.page, qPrintable(t.harness->problems().join(u'\n')));
+    QTRY_COMPARE(t.logic->pagerState(), 1);
+    t.resize(width);
+    QQuickItem* cover = nullptr;
+    QQuickItem* step = nullptr;
+    QTRY_VERIFY((cover = t.findShown(u"coverPicture"_s)) && (step = t.findShown(u"stepPicture"_s)));
+    QTRY_VERIFY(step->width() > 0);
+    const QRectF c = cover->mapRectToScene(QRectF(0, 0, cover->width(), cover->height()));
+    const QRectF s = step->mapRectToScene(QRectF(0, 0, step->width(), step->height()));
+    QCOMPARE(c.left(), s.left());
+    QCOMPARE(c.right(), s.right());
+    SL_VERIFY_NO_QML_PROBLEMS(*t.harness);
+  }
+
   // The page under the gallery keeps its sizes while covered, so both layouts come back
   // where the user had scrolled them (through the program's page stack).
   void aCoveredPageKeepsItsScrollPosition_data() {

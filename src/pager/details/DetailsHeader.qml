@@ -13,6 +13,9 @@ Column {
     property bool showDescription: true
     property var titlePadding: m.mobilePadding
     property var descriptionPadding: m.mobilePadding
+    // The wide layout's right column: the cover lines up with the step pictures under it, clear
+    // of the column's scroll bar. None: full width, or the narrow margin.
+    property var coverPadding: null
     readonly property var m: logic.metrics
 
     Item {
@@ -28,9 +31,9 @@ Column {
             objectName: "coverPicture"
             readonly property real margin: root.m.coverFullBleed || !root.m.narrow ? 0 : root.m.basePaddingH
             visible: root.logic.cover !== ""
-            x: margin
+            x: root.coverPadding ? root.coverPadding.left : margin
             y: margin
-            width: root.width - 2 * margin
+            width: root.coverPadding ? root.width - root.coverPadding.left - root.coverPadding.right : root.width - 2 * margin
             height: root.logic.cover !== "" ? width * (root.m.coverFullBleed ? 0.96 : 0.618) : 0
             radius: root.m.coverFullBleed ? 0 : 14
             source: root.logic.cover

@@ -308,6 +308,7 @@ Page {
                         showCover: logic.cover !== ""
                         showTitle: false
                         descriptionPadding: page.m.padRightLayoutPadding
+                        coverPadding: page.m.padRightLayoutPadding
                     }
                     DetailsStepSection {
                         objectName: "stepSection"
