@@ -313,6 +313,7 @@
     <message id="可以使用本应用打开,并保存到菜谱库中"><source>可以使用本应用打开,并保存到菜谱库中</source><translation>Lässt sich in dieser App öffnen und zu deinen Rezepten speichern</translation></message>
     <message id="保存到我的菜谱"><source>保存到我的菜谱</source><translation>In meine Rezepte speichern</translation></message>
     <message id="已保存菜谱，跳过 %s 张无法读取的图片"><source>已保存菜谱，跳过 %s 张无法读取的图片</source><translation>Rezept gespeichert; %s nicht lesbare Bilder wurden übersprungen</translation></message>
+    <message id="已保存，我的菜谱中已有 %s 个相同的菜谱"><source>已保存，我的菜谱中已有 %s 个相同的菜谱</source><translation>Gespeichert; %s gleiche Rezepte gab es in deinen Rezepten schon</translation></message>
     <message id="「%s」的分类"><source>「%s」的分类</source><translation>Kategorien von „%s“</translation></message>
     <message id="你菜谱还没有任何分类哦"><source>你菜谱还没有任何分类哦</source><translation>Noch keins deiner Rezepte hat eine Kategorie</translation></message>
     <message id="使用分类可以帮助你更快捷的检索和管理菜谱"><source>使用分类可以帮助你更快捷的检索和管理菜谱</source><translation>Mit Kategorien findest und ordnest du Rezepte schneller</translation></message>
@@ -668,6 +669,7 @@
     <message id="选择一个食材"><source>选择一个食材</source><translation>Zutat wählen</translation></message>
     <message id="修改"><source>修改</source><translation>Ändern</translation></message>
     <message id="输入份量"><source>输入份量</source><translation>Portionen eingeben</translation></message>
+    <message id="按份量 %s 显示用量"><source>按份量 %s 显示用量</source><translation>Mengen für die Portionen %s</translation></message>
     <message id="加入库存"><source>加入库存</source><translation>Zum Vorrat</translation></message>
     <message id="加入后自动从采购删除"><source>加入后自动从采购删除</source><translation>Nach dem Hinzufügen von der Einkaufsliste entfernt</translation></message>
     <message id="先去首页添加一条采购吧~"><source>先去首页添加一条采购吧~</source><translation>Füge zuerst auf der Startseite etwas zur Einkaufsliste hinzu~</translation></message>

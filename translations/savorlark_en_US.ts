@@ -313,6 +313,7 @@
     <message id="可以使用本应用打开,并保存到菜谱库中"><source>可以使用本应用打开,并保存到菜谱库中</source><translation>Opens in this app and can be saved to your recipes</translation></message>
     <message id="保存到我的菜谱"><source>保存到我的菜谱</source><translation>Save to my recipes</translation></message>
     <message id="已保存菜谱，跳过 %s 张无法读取的图片"><source>已保存菜谱，跳过 %s 张无法读取的图片</source><translation>Recipe saved; %s unreadable pictures were skipped</translation></message>
+    <message id="已保存，我的菜谱中已有 %s 个相同的菜谱"><source>已保存，我的菜谱中已有 %s 个相同的菜谱</source><translation>Saved; %s identical recipes were already in your recipes</translation></message>
     <message id="「%s」的分类"><source>「%s」的分类</source><translation>Tags of “%s”</translation></message>
     <message id="你菜谱还没有任何分类哦"><source>你菜谱还没有任何分类哦</source><translation>None of your recipes has a tag yet</translation></message>
     <message id="使用分类可以帮助你更快捷的检索和管理菜谱"><source>使用分类可以帮助你更快捷的检索和管理菜谱</source><translation>Tags help you find and organise recipes faster</translation></message>
@@ -679,6 +680,7 @@
     <message id="选择一个食材"><source>选择一个食材</source><translation>Choose an ingredient</translation></message>
     <message id="修改"><source>修改</source><translation>Change</translation></message>
     <message id="输入份量"><source>输入份量</source><translation>Enter servings</translation></message>
+    <message id="按份量 %s 显示用量"><source>按份量 %s 显示用量</source><translation>Amounts shown for servings %s</translation></message>
     <message id="加入库存"><source>加入库存</source><translation>Add to pantry</translation></message>
     <message id="加入后自动从采购删除"><source>加入后自动从采购删除</source><translation>Removed from the shopping list once added</translation></message>
     <message id="先去首页添加一条采购吧~"><source>先去首页添加一条采购吧~</source><translation>Add something to the shopping list on the home page first~</translation></message>

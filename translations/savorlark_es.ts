@@ -313,6 +313,7 @@
     <message id="可以使用本应用打开,并保存到菜谱库中"><source>可以使用本应用打开,并保存到菜谱库中</source><translation>Se abre con esta app y se puede guardar en tus recetas</translation></message>
     <message id="保存到我的菜谱"><source>保存到我的菜谱</source><translation>Guardar en mis recetas</translation></message>
     <message id="已保存菜谱，跳过 %s 张无法读取的图片"><source>已保存菜谱，跳过 %s 张无法读取的图片</source><translation>Receta guardada; se omitieron %s imágenes ilegibles</translation></message>
+    <message id="已保存，我的菜谱中已有 %s 个相同的菜谱"><source>已保存，我的菜谱中已有 %s 个相同的菜谱</source><translation>Guardado; ya tenías %s recetas idénticas</translation></message>
     <message id="「%s」的分类"><source>「%s」的分类</source><translation>Categorías de «%s»</translation></message>
     <message id="你菜谱还没有任何分类哦"><source>你菜谱还没有任何分类哦</source><translation>Ninguna de tus recetas tiene categoría todavía</translation></message>
     <message id="使用分类可以帮助你更快捷的检索和管理菜谱"><source>使用分类可以帮助你更快捷的检索和管理菜谱</source><translation>Las categorías te ayudan a encontrar y organizar tus recetas más rápido</translation></message>
@@ -679,6 +680,7 @@
     <message id="选择一个食材"><source>选择一个食材</source><translation>Elige un ingrediente</translation></message>
     <message id="修改"><source>修改</source><translation>Cambiar</translation></message>
     <message id="输入份量"><source>输入份量</source><translation>Introduce las porciones</translation></message>
+    <message id="按份量 %s 显示用量"><source>按份量 %s 显示用量</source><translation>Cantidades para las porciones %s</translation></message>
     <message id="加入库存"><source>加入库存</source><translation>Añadir a la despensa</translation></message>
     <message id="加入后自动从采购删除"><source>加入后自动从采购删除</source><translation>Se quita de la lista de compras al añadirlo</translation></message>
     <message id="先去首页添加一条采购吧~"><source>先去首页添加一条采购吧~</source><translation>Primero añade algo a la lista de compras en el inicio~</translation></message>

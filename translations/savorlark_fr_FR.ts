@@ -313,6 +313,7 @@
     <message id="可以使用本应用打开,并保存到菜谱库中"><source>可以使用本应用打开,并保存到菜谱库中</source><translation>S’ouvre dans cette app et peut être enregistré dans vos recettes</translation></message>
     <message id="保存到我的菜谱"><source>保存到我的菜谱</source><translation>Enregistrer dans mes recettes</translation></message>
     <message id="已保存菜谱，跳过 %s 张无法读取的图片"><source>已保存菜谱，跳过 %s 张无法读取的图片</source><translation>Recette enregistrée ; %s images illisibles ont été ignorées</translation></message>
+    <message id="已保存，我的菜谱中已有 %s 个相同的菜谱"><source>已保存，我的菜谱中已有 %s 个相同的菜谱</source><translation>Enregistré ; %s recettes identiques existaient déjà</translation></message>
     <message id="「%s」的分类"><source>「%s」的分类</source><translation>Catégories de « %s »</translation></message>
     <message id="你菜谱还没有任何分类哦"><source>你菜谱还没有任何分类哦</source><translation>Aucune de vos recettes n’a encore de catégorie</translation></message>
     <message id="使用分类可以帮助你更快捷的检索和管理菜谱"><source>使用分类可以帮助你更快捷的检索和管理菜谱</source><translation>Les catégories aident à retrouver et organiser vos recettes plus vite</translation></message>
@@ -679,6 +680,7 @@
     <message id="选择一个食材"><source>选择一个食材</source><translation>Choisissez un ingrédient</translation></message>
     <message id="修改"><source>修改</source><translation>Modifier</translation></message>
     <message id="输入份量"><source>输入份量</source><translation>Saisissez les portions</translation></message>
+    <message id="按份量 %s 显示用量"><source>按份量 %s 显示用量</source><translation>Quantités pour les portions %s</translation></message>
     <message id="加入库存"><source>加入库存</source><translation>Ajouter au garde-manger</translation></message>
     <message id="加入后自动从采购删除"><source>加入后自动从采购删除</source><translation>Retiré de la liste de courses une fois ajouté</translation></message>
     <message id="先去首页添加一条采购吧~"><source>先去首页添加一条采购吧~</source><translation>Ajoutez d’abord un article à la liste de courses sur l’accueil~</translation></message>

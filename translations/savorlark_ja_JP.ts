@@ -313,6 +313,7 @@
     <message id="可以使用本应用打开,并保存到菜谱库中"><source>可以使用本应用打开,并保存到菜谱库中</source><translation>このアプリで開いて、レシピに保存できます</translation></message>
     <message id="保存到我的菜谱"><source>保存到我的菜谱</source><translation>マイレシピに保存</translation></message>
     <message id="已保存菜谱，跳过 %s 张无法读取的图片"><source>已保存菜谱，跳过 %s 张无法读取的图片</source><translation>レシピを保存しました。読み込めない画像%s枚はスキップしました</translation></message>
+    <message id="已保存，我的菜谱中已有 %s 个相同的菜谱"><source>已保存，我的菜谱中已有 %s 个相同的菜谱</source><translation>保存しました。同じレシピが %s 件すでにあります</translation></message>
     <message id="「%s」的分类"><source>「%s」的分类</source><translation>「%s」のカテゴリ</translation></message>
     <message id="你菜谱还没有任何分类哦"><source>你菜谱还没有任何分类哦</source><translation>まだどのレシピにもカテゴリがありません</translation></message>
     <message id="使用分类可以帮助你更快捷的检索和管理菜谱"><source>使用分类可以帮助你更快捷的检索和管理菜谱</source><translation>カテゴリを使うと、レシピをすばやく探して整理できます</translation></message>
@@ -668,6 +669,7 @@
     <message id="选择一个食材"><source>选择一个食材</source><translation>材料を選択</translation></message>
     <message id="修改"><source>修改</source><translation>変更</translation></message>
     <message id="输入份量"><source>输入份量</source><translation>人数を入力</translation></message>
+    <message id="按份量 %s 显示用量"><source>按份量 %s 显示用量</source><translation>分量 %s で表示しています</translation></message>
     <message id="加入库存"><source>加入库存</source><translation>在庫に追加</translation></message>
     <message id="加入后自动从采购删除"><source>加入后自动从采购删除</source><translation>追加後、買い物リストから自動で削除</translation></message>
     <message id="先去首页添加一条采购吧~"><source>先去首页添加一条采购吧~</source><translation>まずホームで買い物アイテムを追加しましょう~</translation></message>

@@ -313,6 +313,7 @@
     <message id="可以使用本应用打开,并保存到菜谱库中"><source>可以使用本应用打开,并保存到菜谱库中</source><translation>이 앱으로 열어 내 레시피에 저장할 수 있습니다</translation></message>
     <message id="保存到我的菜谱"><source>保存到我的菜谱</source><translation>내 레시피에 저장</translation></message>
     <message id="已保存菜谱，跳过 %s 张无法读取的图片"><source>已保存菜谱，跳过 %s 张无法读取的图片</source><translation>레시피를 저장했습니다. 읽을 수 없는 이미지 %s장은 건너뛰었습니다</translation></message>
+    <message id="已保存，我的菜谱中已有 %s 个相同的菜谱"><source>已保存，我的菜谱中已有 %s 个相同的菜谱</source><translation>저장했습니다. 같은 레시피가 이미 %s개 있습니다</translation></message>
     <message id="「%s」的分类"><source>「%s」的分类</source><translation>‘%s’의 카테고리</translation></message>
     <message id="你菜谱还没有任何分类哦"><source>你菜谱还没有任何分类哦</source><translation>아직 카테고리가 있는 레시피가 없어요</translation></message>
     <message id="使用分类可以帮助你更快捷的检索和管理菜谱"><source>使用分类可以帮助你更快捷的检索和管理菜谱</source><translation>카테고리를 쓰면 레시피를 더 빨리 찾고 정리할 수 있어요</translation></message>
@@ -668,6 +669,7 @@
     <message id="选择一个食材"><source>选择一个食材</source><translation>재료 선택</translation></message>
     <message id="修改"><source>修改</source><translation>수정</translation></message>
     <message id="输入份量"><source>输入份量</source><translation>인분 입력</translation></message>
+    <message id="按份量 %s 显示用量"><source>按份量 %s 显示用量</source><translation>분량 %s 기준으로 표시합니다</translation></message>
     <message id="加入库存"><source>加入库存</source><translation>재고에 추가</translation></message>
     <message id="加入后自动从采购删除"><source>加入后自动从采购删除</source><translation>추가하면 장보기 목록에서 자동 삭제</translation></message>
     <message id="先去首页添加一条采购吧~"><source>先去首页添加一条采购吧~</source><translation>먼저 홈에서 장보기 항목을 추가해 보세요~</translation></message>

@@ -313,6 +313,7 @@
     <message id="可以使用本应用打开,并保存到菜谱库中"><source>可以使用本应用打开,并保存到菜谱库中</source><translation>Abre neste app e pode ser salvo nas suas receitas</translation></message>
     <message id="保存到我的菜谱"><source>保存到我的菜谱</source><translation>Salvar nas minhas receitas</translation></message>
     <message id="已保存菜谱，跳过 %s 张无法读取的图片"><source>已保存菜谱，跳过 %s 张无法读取的图片</source><translation>Receita salva; %s imagens ilegíveis foram ignoradas</translation></message>
+    <message id="已保存，我的菜谱中已有 %s 个相同的菜谱"><source>已保存，我的菜谱中已有 %s 个相同的菜谱</source><translation>Salvo; %s receitas idênticas já existiam</translation></message>
     <message id="「%s」的分类"><source>「%s」的分类</source><translation>Categorias de “%s”</translation></message>
     <message id="你菜谱还没有任何分类哦"><source>你菜谱还没有任何分类哦</source><translation>Nenhuma das suas receitas tem categoria ainda</translation></message>
     <message id="使用分类可以帮助你更快捷的检索和管理菜谱"><source>使用分类可以帮助你更快捷的检索和管理菜谱</source><translation>As categorias ajudam a achar e organizar suas receitas mais rápido</translation></message>
@@ -679,6 +680,7 @@
     <message id="选择一个食材"><source>选择一个食材</source><translation>Escolha um ingrediente</translation></message>
     <message id="修改"><source>修改</source><translation>Alterar</translation></message>
     <message id="输入份量"><source>输入份量</source><translation>Digite as porções</translation></message>
+    <message id="按份量 %s 显示用量"><source>按份量 %s 显示用量</source><translation>Quantidades para as porções %s</translation></message>
     <message id="加入库存"><source>加入库存</source><translation>Adicionar à despensa</translation></message>
     <message id="加入后自动从采购删除"><source>加入后自动从采购删除</source><translation>Sai da lista de compras ao ser adicionado</translation></message>
     <message id="先去首页添加一条采购吧~"><source>先去首页添加一条采购吧~</source><translation>Adicione primeiro algo à lista de compras no início~</translation></message>

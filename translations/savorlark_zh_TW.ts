@@ -313,6 +313,7 @@
     <message id="可以使用本应用打开,并保存到菜谱库中"><source>可以使用本应用打开,并保存到菜谱库中</source><translation>可以使用本應用程式開啟，並儲存到食譜庫中</translation></message>
     <message id="保存到我的菜谱"><source>保存到我的菜谱</source><translation>儲存到我的食譜</translation></message>
     <message id="已保存菜谱，跳过 %s 张无法读取的图片"><source>已保存菜谱，跳过 %s 张无法读取的图片</source><translation>已儲存食譜，略過 %s 張無法讀取的圖片</translation></message>
+    <message id="已保存，我的菜谱中已有 %s 个相同的菜谱"><source>已保存，我的菜谱中已有 %s 个相同的菜谱</source><translation>已儲存，我的食譜中已有 %s 個相同的食譜</translation></message>
     <message id="「%s」的分类"><source>「%s」的分类</source><translation>「%s」的分類</translation></message>
     <message id="你菜谱还没有任何分类哦"><source>你菜谱还没有任何分类哦</source><translation>你的食譜還沒有任何分類喔</translation></message>
     <message id="使用分类可以帮助你更快捷的检索和管理菜谱"><source>使用分类可以帮助你更快捷的检索和管理菜谱</source><translation>使用分類可以幫助你更快速地搜尋和管理食譜</translation></message>
@@ -668,6 +669,7 @@
     <message id="选择一个食材"><source>选择一个食材</source><translation>選擇一種食材</translation></message>
     <message id="修改"><source>修改</source><translation>修改</translation></message>
     <message id="输入份量"><source>输入份量</source><translation>輸入份量</translation></message>
+    <message id="按份量 %s 显示用量"><source>按份量 %s 显示用量</source><translation>按份量 %s 顯示用量</translation></message>
     <message id="加入库存"><source>加入库存</source><translation>加入庫存</translation></message>
     <message id="加入后自动从采购删除"><source>加入后自动从采购删除</source><translation>加入後自動從購物清單刪除</translation></message>
     <message id="先去首页添加一条采购吧~"><source>先去首页添加一条采购吧~</source><translation>先去首頁新增一項購物吧~</translation></message>

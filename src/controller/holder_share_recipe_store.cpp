@@ -24,6 +24,15 @@ QStringList HolderShareRecipeStore::allRecipeIds() const {
   return ids;
 }
 
+QStringList HolderShareRecipeStore::recipeIdsNamed(const QString& name) const {
+  QStringList ids;
+  if (!m_recipes) return ids;
+  for (const auto& row : m_recipes->showRecipeList()) {
+    if (row->name == name) ids << row->id;
+  }
+  return ids;
+}
+
 QCoro::Task<QList<RecipeInfo>> HolderShareRecipeStore::getRecipes(QStringList uids) {
   co_return holder().getRecipes(uids);
 }

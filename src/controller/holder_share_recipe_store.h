@@ -14,6 +14,7 @@ public:
   explicit HolderShareRecipeStore(RecipeController* recipes);
   QCoro::Task<void> insertRecipes(QList<RecipeInfo> recipes) override;
   [[nodiscard]] QStringList allRecipeIds() const override;
+  [[nodiscard]] QStringList recipeIdsNamed(const QString& name) const override;
   QCoro::Task<QList<RecipeInfo>> getRecipes(QStringList uids) override;
 
 private:

@@ -100,14 +100,14 @@ public:
     ++loadingShown;
     return [this] { ++loadingClosed; };
   }
-  QCoro::Task<int> saveCookFileRecipe(RecipeInfo&, QString) override {
+  QCoro::Task<CookFileSaved> saveCookFileRecipe(RecipeInfo&, QString) override {
     ++saves;
     if (holdSave) {
       auto wait = qCoro(this, &FakeDetailsPorts::released);
       co_await std::move(wait);
     }
     if (!saveError.isEmpty()) throw std::runtime_error(saveError.toStdString());
-    co_return saveSkipped;
+    co_return CookFileSaved{saveSkipped, 0};
   }
   std::function<void()> holdScreenAwake() override {
     ++awakeHolds;

@@ -123,9 +123,9 @@ private Q_SLOTS:
       QCOMPARE(shown(t.find(u"floatingBack"_s)), file);
       QCOMPARE(shown(t.find(u"saveCookFileButton"_s)), mode == u"singleCookFile"_s);
       QCOMPARE(shown(t.find(u"servingsButton"_s)), !file);
-      // A recipe file's amounts are shown at its servings, which the heading says.
+      // A recipe file's amounts are shown at its servings, which the heading says in words.
       QCOMPARE(shown(t.find(u"servingsLabel"_s)), file);
-      if (file) QCOMPARE(t.findShown(u"servingsLabel"_s)->property("text").toString(), u"×2"_s);
+      if (file) QCOMPARE(t.findShown(u"servingsLabel"_s)->property("text").toString(), u"按份量 ×2 显示用量"_s);
       QCOMPARE(shown(t.find(u"foodMenuButton"_s)), !file);
       QCOMPARE(shown(t.find(u"recordRow"_s)), !file);
       QVERIFY(shown(t.find(u"recipeTitle"_s)));
@@ -348,6 +348,34 @@ private Q_SLOTS:
     SL_VERIFY_NO_QML_PROBLEMS(*t.harness);
   }
 
+  // On the wide layout the cover's box (a picture or its error state) lines up with the step
+  // pictures under it: it ran to the window's edge, under the scroll bar, its corner cut off.
+  void wideCoverLinesUpWithTheSteps_data() {
+    QTest::addColumn<int>("width");
+    QTest::newRow("720") << 720;
+    QTest::newRow("1280") << 1280;
+  }
+  void wideCoverLinesUpWithTheSteps() {
+    QFETCH(int, width);
+    Loaded t(u"normal"_s, true, false, [](CardWorld&, RecipeInfo& r) {
+      AppFileManager::instance().initUserPath(u"1"_s);
+      r.coverUri = u"local_cover_gone.jpg"_s;
+      (*r.stepList)[1].imageUri = u"local_step_gone.jpg"_s;
+    });
+    QVERIFY2(t.page, qPrintable(t.harness->problems().join(u'\n')));
+    QTRY_COMPARE(t.logic->pagerState(), 1);
+    t.resize(width);
+    QQuickItem* cover = nullptr;
+    QQuickItem* step = nullptr;
+    QTRY_VERIFY((cover = t.findShown(u"coverPicture"_s)) && (step = t.findShown(u"stepPicture"_s)));
+    QTRY_VERIFY(step->width() > 0);
+    const QRectF c = cover->mapRectToScene(QRectF(0, 0, cover->width(), cover->height()));
+    const QRectF s = step->mapRectToScene(QRectF(0, 0, step->width(), step->height()));
+    QCOMPARE(c.left(), s.left());
+    QCOMPARE(c.right(), s.right());
+    SL_VERIFY_NO_QML_PROBLEMS(*t.harness);
+  }
+
   // The page under the gallery keeps its sizes while covered, so both layouts come back
   // where the user had scrolled them (through the program's page stack).
   void aCoveredPageKeepsItsScrollPosition_data() {
@@ -493,6 +521,68 @@ private Q_SLOTS:
     QTRY_COMPARE(texts().size(), 1);
     QCOMPARE(texts(), QStringList{message});
     QCOMPARE(t.world->db->recipeDao().queryAllBeanCount(), refused ? 0 : 1);
+    t.harness->dialogs().releaseHost(&host);
+    ServiceRegistry::global().remove<IShareRecipeStore>();
+    ServiceRegistry::global().remove<IDiskImageManager>();
+    SL_VERIFY_NO_QML_PROBLEMS(*t.harness);
+  }
+  // The same recipe file opened twice and saved twice: the second save stores a second copy (a
+  // file's recipe always becomes a new one) and says the notebook held it already; a recipe of
+  // the same name with other text is no copy and saves without a word.
+  void savingAFileRecipeTwice_data() {
+    QTest::addColumn<bool>("sameText");
+    QTest::addColumn<QStringList>("secondMessages");
+    QTest::newRow("same file again") << true << QStringList{u"已保存，我的菜谱中已有 1 个相同的菜谱"_s};
+    QTest::newRow("same name, other amounts") << false << QStringList{};
+  }
+  void savingAFileRecipeTwice() {
+    QFETCH(bool, sameText);
+    QFETCH(QStringList, secondMessages);
+    // Every picture readable, so the only bar is the one about the copy.
+    const auto noPictures = [](CardWorld&, RecipeInfo& r) { r.stepList = QList<StepInfo>{StepInfo(std::nullopt, u"切块"_s)}; };
+    Loaded t(u"singleCookFile"_s, false, false, noPictures);
+    QVERIFY2(t.page, qPrintable(t.harness->problems().join(u'\n')));
+    ServiceRegistry::global().replace<IShareRecipeStore>(std::make_shared<HolderShareRecipeStore>(&t.world->h->recipes));
+    ServiceRegistry::global().replace<IDiskImageManager>(std::make_shared<DiskImageImageManager>());
+    FakeDialogHost host;
+    host.width = 600;
+    t.harness->dialogs().setHost(&host);
+    const auto texts = [&host] {
+      QStringList out;
+      for (const QVariantMap& bar : std::as_const(host.snacks)) out << bar.value(u"message"_s).toString();
+      return out;
+    };
+    const auto pressSave = [&t] {
+      t.resize(720);
+      QSignalSpy closed(t.logic, &DetailsLogic::closeRequested);
+      t.click(t.findShown(u"saveCookFileButton"_s));
+      QTRY_COMPARE(closed.size(), 1);
+      QTRY_VERIFY(!t.logic->saving());
+      t.harness->settle();
+    };
+    pressSave();
+    QCOMPARE(t.world->db->recipeDao().queryAllBeanCount(), 1);
+    QCOMPARE(texts(), QStringList{});
+
+    // Opened again: the file's recipe comes with a fresh uid, as every open makes it anew.
+    RecipeInfo again = t.recipe;
+    again.uid = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    if (!sameText) (*again.foodList)[1].proportion = u"600 g"_s;
+    t.page.reset();
+    t.page = t.harness->load(u"pager/details/DetailsPage.qml"_s,
+                             [&] {
+                               QVariantMap p = DetailsLogic::cookFileArguments(again, true, QString());
+                               p.insert(u"mode"_s, u"singleCookFile"_s);
+                               return p;
+                             }());
+    QVERIFY2(t.page, qPrintable(t.harness->problems().join(u'\n')));
+    t.logic = t.page->property("logic").value<DetailsLogic*>();
+    pressSave();
+    if (!secondMessages.isEmpty()) QTRY_COMPARE(texts(), secondMessages);
+    // The bar comes 500 ms after the page closes; nothing more may follow it.
+    QTest::qWait(700);
+    QCOMPARE(texts(), secondMessages);
+    QCOMPARE(t.world->db->recipeDao().queryAllBeanCount(), 2);
     t.harness->dialogs().releaseHost(&host);
     ServiceRegistry::global().remove<IShareRecipeStore>();
     ServiceRegistry::global().remove<IDiskImageManager>();

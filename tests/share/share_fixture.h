@@ -85,6 +85,13 @@ public:
     for (const auto& r : recipes) ids << r.uid;
     return ids;
   }
+  [[nodiscard]] QStringList recipeIdsNamed(const QString& name) const override {
+    QStringList ids;
+    for (const auto& r : recipes) {
+      if (r.recipeName.value_or(QString()) == name) ids << r.uid;
+    }
+    return ids;
+  }
   QCoro::Task<QList<RecipeInfo>> getRecipes(QStringList uids) override {
     QList<RecipeInfo> out;
     for (const auto& uid : uids) {

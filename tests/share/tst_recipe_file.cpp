@@ -227,7 +227,7 @@ void TestRecipeFile::roundTripThroughTheUserCollection() {
   QVERIFY(!content.damage);
   QCOMPARE(content.recipes.size(), 1);
   RecipeInfo read = RecipeInfo::formRecipeFileInfoV1(content.recipes.first());
-  const int skipped = runTask(CBFileHelp::saveCookFileRecipe(read, content.pictureFolder()));
+  const int skipped = runTask(CBFileHelp::saveCookFileRecipe(read, content.pictureFolder())).skippedPictures;
   QCOMPARE(skipped, 0);
   QCOMPARE(fx.store->inserted.size(), 1);
   const RecipeInfo& saved = fx.store->inserted.first();
@@ -532,7 +532,7 @@ void TestRecipeFile::saveIsAllOrNothing() {
   QCOMPARE(treeOf(AppFileManager::instance().imagePath()), picturesBefore);
 
   recipes = fresh();
-  QCOMPARE(runTask(CBFileHelp::saveCookFileRecipes(recipes, content.pictureFolder())), 0);
+  QCOMPARE(runTask(CBFileHelp::saveCookFileRecipes(recipes, content.pictureFolder())).skippedPictures, 0);
   QCOMPARE(fx.store->inserted.size(), 3);
   QCOMPARE(treeOf(AppFileManager::instance().imagePath()).size(), picturesBefore.size() + 2);
   // No journal of a finished save is left.

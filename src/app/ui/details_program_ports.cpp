@@ -97,7 +97,7 @@ public:
 
   std::function<void()> showLoading() override { return showKitLoading(m_dialogs(), m_context, true); }
 
-  QCoro::Task<int> saveCookFileRecipe(RecipeInfo& recipe, QString pictureFolder) override {
+  QCoro::Task<CookFileSaved> saveCookFileRecipe(RecipeInfo& recipe, QString pictureFolder) override {
     return CBFileHelp::saveCookFileRecipe(recipe, std::move(pictureFolder));
   }
 

@@ -15,6 +15,8 @@
 #include "functionality/share/i_share_ui.h"
 #include "functionality/share/share_file_name.h"
 
+#include <algorithm>
+
 #include <QCoroTimer>
 #include <QDebug>
 #include <QDir>
@@ -299,6 +301,47 @@ void closeJournal(const QString& journal, bool removePictures) {
   runningJournals().remove(journal);
 }
 
+QString textOf(const std::optional<QString>& text) { return text.value_or(QString()).trimmed(); }
+
+// The same recipe as far as a reader can tell: name, description, servings, ingredient lines,
+// step texts and origin. Pictures are left out: a file's pictures get new names when stored.
+bool sameContent(const RecipeInfo& a, const RecipeInfo& b) {
+  if (textOf(a.recipeName) != textOf(b.recipeName) || textOf(a.recipeDescription) != textOf(b.recipeDescription) ||
+      textOf(a.people) != textOf(b.people) || textOf(a.originUri) != textOf(b.originUri))
+    return false;
+  const QList<FoodInfo> foodA = a.foodList.value_or(QList<FoodInfo>());
+  const QList<FoodInfo> foodB = b.foodList.value_or(QList<FoodInfo>());
+  if (foodA.size() != foodB.size()) return false;
+  for (qsizetype i = 0; i < foodA.size(); ++i) {
+    if (foodA[i].isGroup != foodB[i].isGroup || textOf(foodA[i].name) != textOf(foodB[i].name) ||
+        textOf(foodA[i].proportion) != textOf(foodB[i].proportion))
+      return false;
+  }
+  const QList<StepInfo> stepsA = a.stepList.value_or(QList<StepInfo>());
+  const QList<StepInfo> stepsB = b.stepList.value_or(QList<StepInfo>());
+  if (stepsA.size() != stepsB.size()) return false;
+  for (qsizetype i = 0; i < stepsA.size(); ++i) {
+    if (textOf(stepsA[i].description) != textOf(stepsB[i].description)) return false;
+  }
+  return true;
+}
+
+// How many of the recipes the store holds already; only same-named recipes are read.
+QCoro::Task<int> countAlreadyHeld(const QList<RecipeInfo>& recipes, std::shared_ptr<IShareRecipeStore> store) {
+  const QStringList ids = store->allRecipeIds();
+  int held = 0;
+  for (const auto& recipe : recipes) {
+    if (ids.contains(recipe.uid)) {
+      ++held;
+      continue;
+    }
+    auto load = store->getRecipes(store->recipeIdsNamed(recipe.recipeName.value_or(QString())));
+    const QList<RecipeInfo> named = co_await std::move(load);
+    if (std::any_of(named.begin(), named.end(), [&](const RecipeInfo& r) { return sameContent(r, recipe); })) ++held;
+  }
+  co_return held;
+}
+
 }  // namespace
 
 void CBFileHelp::removeUnfinishedSaves() {
@@ -308,9 +351,9 @@ void CBFileHelp::removeUnfinishedSaves() {
   }
 }
 
-QCoro::Task<int> CBFileHelp::saveCookFileRecipes(QList<RecipeInfo>& recipes, QString pictureFolder,
-                                                 std::shared_ptr<IShareRecipeStore> store,
-                                                 std::function<void(int done)> progress) {
+QCoro::Task<CookFileSaved> CBFileHelp::saveCookFileRecipes(QList<RecipeInfo>& recipes, QString pictureFolder,
+                                                           std::shared_ptr<IShareRecipeStore> store,
+                                                           std::function<void(int done)> progress) {
   // Checked before any picture is copied.
   for (const auto& recipe : recipes) RecordLimits::check(recipe);
   removeUnfinishedSaves();
@@ -331,16 +374,19 @@ QCoro::Task<int> CBFileHelp::saveCookFileRecipes(QList<RecipeInfo>& recipes, QSt
     if (stored) appendToJournal(journal, *stored);
     co_return stored;
   };
-  int skipped = 0;
+  CookFileSaved result;
   std::exception_ptr failure;
   try {
+    if (!store) store = IShareRecipeStore::instance();
+    // Looked at before storing, or each recipe would find itself.
+    auto held = countAlreadyHeld(recipes, store);
+    result.alreadyHeld = co_await std::move(held);
     int done = 0;
     for (auto& recipe : recipes) {
       auto convert = recipe.convertCookImage(saver);
-      skipped += co_await std::move(convert);
+      result.skippedPictures += co_await std::move(convert);
       if (progress) progress(++done);
     }
-    if (!store) store = IShareRecipeStore::instance();
     auto insert = store->insertRecipes(recipes);
     co_await std::move(insert);
   } catch (...) {
@@ -348,16 +394,16 @@ QCoro::Task<int> CBFileHelp::saveCookFileRecipes(QList<RecipeInfo>& recipes, QSt
   }
   closeJournal(journal, failure != nullptr);
   if (failure) std::rethrow_exception(failure);
-  co_return skipped;
+  co_return result;
 }
 
-QCoro::Task<int> CBFileHelp::saveCookFileRecipe(RecipeInfo& recipe, QString pictureFolder,
-                                                std::shared_ptr<IShareRecipeStore> store) {
+QCoro::Task<CookFileSaved> CBFileHelp::saveCookFileRecipe(RecipeInfo& recipe, QString pictureFolder,
+                                                          std::shared_ptr<IShareRecipeStore> store) {
   QList<RecipeInfo> one{recipe};
   auto save = saveCookFileRecipes(one, std::move(pictureFolder), std::move(store));
-  const int skipped = co_await std::move(save);
+  const CookFileSaved saved = co_await std::move(save);
   recipe = one.first();
-  co_return skipped;
+  co_return saved;
 }
 
 QString CBFileHelp::pictureAddress(const QString& pictureFolder, const std::optional<QString>& reference) {

@@ -64,18 +64,20 @@ public:
   static QCoro::Task<bool> openHandedOverFile(QString path);
   // Saves one recipe of an opened file into the user's collection, as the save button of its
   // page does (saveCookFileRecipes with one recipe).
-  static QCoro::Task<int> saveCookFileRecipe(RecipeInfo& recipe, QString pictureFolder,
-                                             std::shared_ptr<IShareRecipeStore> store = nullptr);
+  static QCoro::Task<CookFileSaved> saveCookFileRecipe(RecipeInfo& recipe, QString pictureFolder,
+                                                       std::shared_ptr<IShareRecipeStore> store = nullptr);
   // Saves recipes of an opened file as one unit: all are checked against the record limits
   // (RecordLimitError, nothing copied), their pictures are imported from the open's picture
   // folder, then all are stored in one transaction. When a step fails no recipe is stored and
   // the pictures copied for them are removed; when the program dies on the way, the next
-  // save (or removeUnfinishedSaves) removes them. Gives the number of pictures skipped.
+  // save (or removeUnfinishedSaves) removes them. Gives the number of pictures skipped and
+  // how many of the recipes the notebook held already (they are stored all the same: a file's
+  // recipe always becomes a new one, and the user is told).
   // store: where the recipes go; none: the session's registered store.
   // progress: told after each recipe's pictures are in, with how many are done.
-  static QCoro::Task<int> saveCookFileRecipes(QList<RecipeInfo>& recipes, QString pictureFolder,
-                                              std::shared_ptr<IShareRecipeStore> store = nullptr,
-                                              std::function<void(int done)> progress = {});
+  static QCoro::Task<CookFileSaved> saveCookFileRecipes(QList<RecipeInfo>& recipes, QString pictureFolder,
+                                                        std::shared_ptr<IShareRecipeStore> store = nullptr,
+                                                        std::function<void(int done)> progress = {});
   // The picture address (ImageInfos.cbImage) of a recipe's picture reference while its file
   // is open: a web address as it is, "img\name" inside this open's picture folder; empty for
   // anything else, which shows as a broken picture.

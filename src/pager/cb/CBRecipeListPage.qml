@@ -29,8 +29,11 @@ Page {
                 DialogKit.showLoadDialog(loading.handle, false)
         }
         // The page closes when the save ends; its bar outlives it.
-        onSaved: function(skippedPictures) {
+        onSaved: function(skippedPictures, alreadyHeld) {
             page.close()
+            if (alreadyHeld > 0)
+                DialogKit.showSnackBar(qsTrId("已保存，我的菜谱中已有 %s 个相同的菜谱").replace("%s", alreadyHeld),
+                                       { isGet: true, isDelay: true, snackBarColor: 1 })
             if (skippedPictures > 0)
                 DialogKit.showSnackBar(qsTrId("已保存菜谱，跳过 %s 张无法读取的图片").replace("%s", skippedPictures),
                                        { isGet: true, isDelay: true })

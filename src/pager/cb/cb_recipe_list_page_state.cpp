@@ -132,7 +132,7 @@ QCoro::Task<void> CBRecipeListPageState::runSave() {
   m_savedCount = 0;
   m_saveTotal = static_cast<int>(ticked.size());
   Q_EMIT saveProgressChanged();
-  int skipped = 0;
+  CookFileSaved result;
   std::exception_ptr failure;
   try {
     if (!m_saver) throw std::logic_error("no recipe file saver");
@@ -141,7 +141,7 @@ QCoro::Task<void> CBRecipeListPageState::runSave() {
       self->m_savedCount = done;
       Q_EMIT self->saveProgressChanged();
     });
-    skipped = co_await std::move(save);
+    result = co_await std::move(save);
   } catch (...) {
     failure = std::current_exception();
   }
@@ -159,7 +159,7 @@ QCoro::Task<void> CBRecipeListPageState::runSave() {
       }
       Q_EMIT self->saveFailed(reason);
     } else {
-      Q_EMIT self->saved(skipped);
+      Q_EMIT self->saved(result.skippedPictures, result.alreadyHeld);
     }
   }
   // Passed on to the program's error handling, which logs it.

@@ -95,8 +95,9 @@ Q_SIGNALS:
   void selectionChanged();
   void savingChanged();
   void saveProgressChanged();
-  // skippedPictures: pictures of the file that could not be read (left out).
-  void saved(int skippedPictures);
+  // skippedPictures: pictures of the file that could not be read (left out); alreadyHeld:
+  // saved recipes the notebook held already.
+  void saved(int skippedPictures, int alreadyHeld);
   // reason: why, in words (the disk full, ...); no recipe was stored.
   void saveFailed(const QString& reason);
 

@@ -70,7 +70,9 @@ Item {
                     anchors.right: parent.right
                     anchors.rightMargin: 16
                     anchors.verticalCenter: parent.verticalCenter
-                    text: row.view.logic.servingsText
+                    width: Math.min(implicitWidth, parent.width * 0.6)
+                    elide: Text.ElideRight
+                    text: qsTrId("按份量 %s 显示用量").replace("%s", row.view.logic.servingsText)
                     font.pixelSize: Theme.text.labelMedium
                     color: Theme.colors.onSurfaceVariant
                 }

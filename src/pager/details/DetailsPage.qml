@@ -239,6 +239,7 @@ Page {
                 termSet: terms
                 boundsBehavior: Flickable.DragOverBounds
                 descriptionPadding: page.m.padRightLayoutPadding
+                coverPadding: page.m.padRightLayoutPadding
                 sectionPadding: page.m.padRightLayoutPadding
                 recordPadding: page.m.padRightLayoutPaddingExp
                 originLeft: (page.m.basePaddingH - 5) / 2

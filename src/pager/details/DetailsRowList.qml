@@ -15,6 +15,9 @@ ListView {
     // and of the record rows.
     property var titlePadding: m.mobilePadding
     property var descriptionPadding: m.mobilePadding
+    // The wide layout's right column: the cover lines up with the step pictures under it, clear
+    // of the column's scroll bar. None: full width, or the narrow margin.
+    property var coverPadding: null
     property var sectionPadding: m.mobilePadding
     property var recordPadding: m.mobilePaddingExp
     // The web addresses' place, and the gaps around them; the gap of the "end" row.
@@ -113,9 +116,9 @@ ListView {
                     objectName: "coverPicture"
                     readonly property real margin: list.m.coverFullBleed || !list.m.narrow ? 0 : list.m.basePaddingH
                     visible: list.logic.cover !== ""
-                    x: margin
+                    x: list.coverPadding ? list.coverPadding.left : margin
                     y: margin
-                    width: parent.width - 2 * margin
+                    width: list.coverPadding ? parent.width - list.coverPadding.left - list.coverPadding.right : parent.width - 2 * margin
                     height: list.logic.cover !== "" ? width * (list.m.coverFullBleed ? 0.96 : 0.618) : 0
                     radius: list.m.coverFullBleed ? 0 : 14
                     source: list.logic.cover

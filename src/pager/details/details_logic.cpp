@@ -769,12 +769,12 @@ QCoro::Task<void> DetailsLogic::saveCookFileTask() {
   Q_EMIT savingChanged();
   const std::function<void()> closeLoading = ports->showLoading();
   RecipeInfo recipe = *m_recipe;
-  int skipped = 0;
+  CookFileSaved saved;
   QString failure;
   QString failureText;
   try {
     auto save = ports->saveCookFileRecipe(recipe, m_pictureFolder);
-    skipped = co_await std::move(save);
+    saved = co_await std::move(save);
   } catch (const RecordLimitError& e) {
     failure = QString::fromUtf8(e.what());
     failureText = RecordLimitError::userText();
@@ -792,8 +792,13 @@ QCoro::Task<void> DetailsLogic::saveCookFileTask() {
   if (!failure.isEmpty()) {
     ports->logError(u"cook file save failed"_s, failure);
     ports->snack(failureText, SnackBarColor::error, {}, {}, true);
-  } else if (skipped > 0) {
-    ports->snack(AppTranslation::fill(qtTrId("已保存菜谱，跳过 %s 张无法读取的图片"), {QString::number(skipped)}),
-                 SnackBarColor::warn, {}, {}, true);
+  } else {
+    if (saved.alreadyHeld > 0)
+      ports->snack(AppTranslation::fill(qtTrId("已保存，我的菜谱中已有 %s 个相同的菜谱"), {QString::number(saved.alreadyHeld)}),
+                   SnackBarColor::warn, {}, {}, true);
+    if (saved.skippedPictures > 0)
+      ports->snack(AppTranslation::fill(qtTrId("已保存菜谱，跳过 %s 张无法读取的图片"),
+                                        {QString::number(saved.skippedPictures)}),
+                   SnackBarColor::warn, {}, {}, true);
   }
 }

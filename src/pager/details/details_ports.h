@@ -4,6 +4,7 @@
 #include "data/info/experience_info.h"
 #include "data/info/just_recipe_food_info.h"
 #include "data/info/recipe_info.h"
+#include "functionality/share/i_share_recipe_store.h"
 #include "view/kit/dialog_kit.h"
 
 #include <QCoroTask>
@@ -54,9 +55,10 @@ public:
   virtual void closeDialog() = 0;
   // The loading dialog of the recipe-file save; the close of the handle given back.
   virtual std::function<void()> showLoading() = 0;
-  // Moves a recipe file's pictures into the store and stores the recipe: the number of
-  // unreadable pictures skipped. Throws when storing fails.
-  virtual QCoro::Task<int> saveCookFileRecipe(RecipeInfo& recipe, QString pictureFolder) = 0;
+  // Moves a recipe file's pictures into the store and stores the recipe: how many unreadable
+  // pictures were skipped and whether the notebook held the recipe already. Throws when
+  // storing fails.
+  virtual QCoro::Task<CookFileSaved> saveCookFileRecipe(RecipeInfo& recipe, QString pictureFolder) = 0;
   // A hold that keeps the screen awake; the function given back releases it.
   virtual std::function<void()> holdScreenAwake() = 0;
   // "product_surface_viewed" of the recipe page, once its first frame is drawn.

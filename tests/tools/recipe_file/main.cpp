@@ -80,7 +80,7 @@ int importFile(const QString& path) {
   for (const auto& entry : content.recipes) recipes << RecipeInfo::formRecipeFileInfoV1(entry);
   int skipped = 0;
   try {
-    skipped = runTask(CBFileHelp::saveCookFileRecipes(recipes, content.pictureFolder()));
+    skipped = runTask(CBFileHelp::saveCookFileRecipes(recipes, content.pictureFolder())).skippedPictures;
   } catch (const RecordLimitError& e) {
     return refuse(std::string("recipe refused: ") + e.what());
   } catch (...) {

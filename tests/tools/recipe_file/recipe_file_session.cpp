@@ -68,6 +68,14 @@ QStringList DaoRecipeStore::allRecipeIds() const {
   return ids;
 }
 
+QStringList DaoRecipeStore::recipeIdsNamed(const QString& name) const {
+  QStringList ids;
+  for (const auto& show : m_db.recipeDao().queryAllShowRecipe()) {
+    if (show.name == name) ids << show.id;
+  }
+  return ids;
+}
+
 QCoro::Task<QList<RecipeInfo>> DaoRecipeStore::getRecipes(QStringList uids) {
   QList<RecipeInfo> out;
   for (const auto& uid : uids) {

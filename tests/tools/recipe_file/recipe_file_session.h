@@ -43,6 +43,7 @@ public:
   explicit DaoRecipeStore(MyDatabase& db) : m_db(db) {}
   QCoro::Task<void> insertRecipes(QList<RecipeInfo> recipes) override;
   [[nodiscard]] QStringList allRecipeIds() const override;
+  [[nodiscard]] QStringList recipeIdsNamed(const QString& name) const override;
   QCoro::Task<QList<RecipeInfo>> getRecipes(QStringList uids) override;
 
 private:
