@@ -67,8 +67,6 @@ class TestAccountForms : public QObject {
     const auto tick = m_fire;
     tick();
   }
-  // Lets the snack bars that wait for the overlay arrive.
-  void settleSnacks() { QTest::qWait(350); }
 
 private Q_SLOTS:
   void init() {
@@ -180,8 +178,7 @@ private Q_SLOTS:
     // A new code starts again from 59.
     QVERIFY(runTask(logic->clickCodeBtn()));
     QCOMPARE(logic->codeButtonText(), u"重新获取(59)"_s);
-    settleSnacks();
-    QCOMPARE(snackTexts(*m_host).count(u"发送成功，验证码15分钟内有效"_s), 2);
+    QTRY_COMPARE(snackTexts(*m_host).count(u"发送成功，验证码15分钟内有效"_s), 2);
   }
 
   void codeRefused_data() {
@@ -199,8 +196,7 @@ private Q_SLOTS:
     QCOMPARE(runTask(logic->clickCodeBtn()), typeCode);
     QCOMPARE(logic->codeButtonText(), u"获取"_s);  // no countdown
     QVERIFY(!m_fire);
-    settleSnacks();
-    QCOMPARE(snackTexts(*m_host), QStringList{u"server says no"_s});
+    QTRY_COMPARE(snackTexts(*m_host), QStringList{u"server says no"_s});
   }
 
   void codeWithoutAccount() {
@@ -255,8 +251,7 @@ private Q_SLOTS:
       QCOMPARE(events.first().properties.value(u"outcome"_s).toString(), u"failure"_s);
       QCOMPARE(events.first().properties.value(u"failure_category"_s).toString(), category);
     }
-    settleSnacks();
-    QCOMPARE(snackTexts(*m_host), QStringList{shown});
+    QTRY_COMPARE(snackTexts(*m_host), QStringList{shown});
     QVERIFY(!logic->busy());
   }
 
@@ -404,8 +399,7 @@ private Q_SLOTS:
     QCOMPARE(log->errors[0].message, u"avatar_upload_failure"_s);
     QCOMPARE(log->errors[0].error, fields);
     QVERIFY(log->errors[0].stackTrace && !log->errors[0].stackTrace->isEmpty());
-    settleSnacks();
-    QCOMPARE(snackTexts(*m_host), QStringList{shown});
+    QTRY_COMPARE(snackTexts(*m_host), QStringList{shown});
     QVERIFY(!logic.busy());
   }
 

@@ -278,8 +278,8 @@ private Q_SLOTS:
       QVERIFY(UserController::instance()->isLogin());
       return;
     }
-    QTest::qWait(500);
-    QVERIFY(dialogText().isEmpty());
+    QTRY_VERIFY(dialogText().isEmpty());
+    QTest::qWait(500);  // nothing may come: time for a cancelled sign-in to go on wrongly
     QCOMPARE(currentPage()->objectName(), u"homeLoginPage"_s);
     QVERIFY(!UserController::instance()->isLogin());
     QVERIFY(m_server->recorded().isEmpty());
@@ -341,8 +341,8 @@ private Q_SLOTS:
       QTRY_COMPARE_WITH_TIMEOUT(currentPage()->objectName(), u"homeLoginPage"_s, 10000);
       return;
     }
-    QTest::qWait(500);
-    QVERIFY(dialogText().isEmpty());
+    QTRY_VERIFY(dialogText().isEmpty());
+    QTest::qWait(500);  // nothing may come: time for a cancelled sign-out to go on wrongly
     QVERIFY(UserController::instance()->isLogin());
     QCOMPARE(currentPage()->objectName(), u"setUserPage"_s);
     SL_VERIFY_NO_QML_PROBLEMS(*m_harness);
@@ -380,8 +380,8 @@ private Q_SLOTS:
       QVERIFY(press(dialogButton(answer)));
     }
     if (!snack.isEmpty()) QTRY_COMPARE_WITH_TIMEOUT(this->snack(), snack, 10000);
-    QTest::qWait(300);
-    QVERIFY(dialogText().isEmpty());
+    QTRY_VERIFY(dialogText().isEmpty());
+    QTest::qWait(300);  // nothing more may come: time for a refused unbinding to be sent wrongly
     QCOMPARE(account->hasEmail(), emailLeft);
     const auto& methods = UserController::instance()->user()->oauthList;
     const bool emailBound = std::any_of(methods.begin(), methods.end(), [](const Oauth& o) { return o.oauthType == 5; });
@@ -704,7 +704,7 @@ private Q_SLOTS:
     QVERIFY(shownItem(u"dialogContent"_s)->property("text").toString().startsWith(u"将删除这个账号"_s));
     press(shownItem(u"dialogButton0"_s));
     QTRY_VERIFY(!shownItem(u"dialogContent"_s));
-    QTest::qWait(200);
+    QTest::qWait(200);  // nothing may come: time for a cancelled deletion to sign out wrongly
     QVERIFY(UserController::instance()->isLogin());
     QCOMPARE(currentPage()->objectName(), u"cancellationAccountPager"_s);
     // "确定" sends it; the user is told once signed out.

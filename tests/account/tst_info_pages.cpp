@@ -98,7 +98,6 @@ class TestInfoPages : public QObject {
     return out;
   }
 
-  void settleSnacks() { QTest::qWait(350); }
 
 private Q_SLOTS:
   void init() {
@@ -345,8 +344,7 @@ private Q_SLOTS:
     DiagnosticLogLogic logic(m_info.get(), m_kit.get());
     logic.setConfirm([](QString, QString) -> QCoro::Task<std::optional<bool>> { co_return true; });
     runTask(logic.exportTask());
-    settleSnacks();
-    QCOMPARE(snackTexts(*m_host), QStringList{u"分享失败"_s});
+    QTRY_COMPARE(snackTexts(*m_host), QStringList{u"分享失败"_s});
     QCOMPARE(m_info->errors, QStringList{u"share_diagnostic_bundle_failed|share refused"_s});
     QVERIFY(!logic.busy());
   }
@@ -369,9 +367,8 @@ private Q_SLOTS:
     m_info->log = &log;
     DiagnosticLogLogic logic(m_info.get(), m_kit.get());
     runTask(logic.clearTask());
-    settleSnacks();
+    QTRY_COMPARE(snackTexts(*m_host), QStringList{u"诊断日志已清理"_s});
     QCOMPARE(log.clears, 1);
-    QCOMPARE(snackTexts(*m_host), QStringList{u"诊断日志已清理"_s});
     // Without a started log the page offers nothing.
     m_info->log = nullptr;
     QVERIFY(!logic.present());
@@ -386,8 +383,7 @@ private Q_SLOTS:
     FeedBackLogic logic(&ports, u"savorlark_startup_error_1.txt"_s, u"Error: x"_s);
     logic.setProperty("dialogs", QVariant::fromValue(m_kit.get()));
     runTask(logic.sendErrorFileTask());
-    settleSnacks();
-    QCOMPARE(snackTexts(*m_host), QStringList{u"分享失败"_s});
+    QTRY_COMPARE(snackTexts(*m_host), QStringList{u"分享失败"_s});
   }
 
   void mailAndContacts() {
@@ -407,10 +403,9 @@ private Q_SLOTS:
     m_launcher->throwOnLaunch = true;
     logic.openMail();
     logic.copyWeChat();
-    settleSnacks();
+    QTRY_COMPARE(snackTexts(*m_host), (QStringList{u"已复制到粘贴板"_s, u"已复制到粘贴板"_s}));
     QCOMPARE(m_info->copied, (QStringList{u"support@example.com"_s, u"support_id"_s}));
     QCOMPARE(m_info->errors, QStringList{u"_launchEmail|launcher failed"_s});
-    QCOMPARE(snackTexts(*m_host), (QStringList{u"已复制到粘贴板"_s, u"已复制到粘贴板"_s}));
   }
 
   void weChatRowByLanguage_data() {
@@ -468,8 +463,7 @@ private Q_SLOTS:
     logic.setProperty("dialogs", QVariant::fromValue(m_kit.get()));
     logic.setProperty("info", QVariant::fromValue<InfoPorts*>(m_info.get()));
     runTask(logic.clearCacheTask());
-    settleSnacks();
-    QCOMPARE(snackTexts(*m_host), QStringList{snack});
+    QTRY_COMPARE(snackTexts(*m_host), QStringList{snack});
     QCOMPARE(m_host->snacks.first().value(u"kind"_s).toInt(), cleared ? 2 : 0);
   }
 
@@ -521,7 +515,7 @@ private Q_SLOTS:
     auto page = harness.load(path, properties);
     QVERIFY(page);
     harness.settle();
-    QTest::qWait(400);
+    QTest::qWait(400);  // nothing may come: time for the warnings of late timers and loaders
     harness.settle();
     SL_VERIFY_NO_QML_PROBLEMS(harness);
   }
@@ -578,11 +572,18 @@ private Q_SLOTS:
     auto* logic = page->property("logic").value<AppDocLogic*>();
     QVERIFY(logic);
     QTRY_VERIFY(logic->loaded());
-    QTest::qWait(450);
-    harness.settle();
     QObject* drawer = page->findChild<QObject*>(u"docDrawer"_s);
     QVERIFY(drawer);
-    QCOMPARE(drawer->property("opened").toBool() || drawer->property("position").toReal() > 0, drawerOpen);
+    const auto drawerShown = [drawer] {
+      return drawer->property("opened").toBool() || drawer->property("position").toReal() > 0;
+    };
+    if (drawerOpen) {
+      QTRY_VERIFY(drawerShown());
+    } else {
+      QTest::qWait(450);  // must stay shut: longer than the 300 ms the page waits before opening it
+      QVERIFY(!drawerShown());
+    }
+    harness.settle();
     QQuickItem* dockedList = QmlPageHarness::findItem(item, u"docDockedContents"_s);
     QVERIFY(dockedList);
     QCOMPARE(dockedList->isVisible(), docked);

@@ -65,7 +65,7 @@ struct RuntimeFixture : AnalyticsServiceFixture {
   // Lets the detached flushes finish.
   void settle() {
     runTask(runtime->service().drained());
-    QTest::qWait(80);
+    QTest::qWait(80);  // detached flushes tell no end; before a teardown they must have run
   }
   const QList<ProductAnalyticsEvent>& queued() const { return runtime->service().queue().events(); }
   int uploadedLogs() const {

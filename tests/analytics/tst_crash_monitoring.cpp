@@ -106,7 +106,7 @@ private Q_SLOTS:
     runTask(f.monitoring->captureLoggedError(u"sync_failed"_s, u"boom"_s, std::nullopt));
     auto reporter = SentryImageLoadFailureReporter::install(f.monitoring);
     reporter->report({u"file"_s, u"FormatError"_s, true, 1});
-    QTest::qWait(50);
+    QTest::qWait(50);  // nothing may be sent: time for a wrongly sent report to reach the server
     QCOMPARE(f.server.requestCount, 0);
   }
 

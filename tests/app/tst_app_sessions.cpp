@@ -166,7 +166,7 @@ private Q_SLOTS:
     m_parts->user = 9;
     release = true;
     runTask(std::move(activation));
-    QTest::qWait(20);
+    QTest::qWait(20);  // nothing may come: time for the stale activation to load wrongly
     QVERIFY(!m_parts->calls.contains(u"load"_s));
     QVERIFY(!m_parts->calls.contains(u"reconcile"_s));
     // The new session's own activation goes through.

@@ -41,7 +41,7 @@ class TestAppTelemetry : public QObject {
   // Lets the recorder's detached work reach the queue.
   static void settle() {
     runTask(ProductAnalyticsRuntime::instance()->service().drained());
-    QTest::qWait(50);
+    QTest::qWait(50);  // detached hand-offs tell no end; the checks after it wait on what they read
   }
 
 private Q_SLOTS:

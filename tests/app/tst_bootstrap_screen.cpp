@@ -55,7 +55,7 @@ private Q_SLOTS:
     item->setSize(QSizeF(width, height));
     item->window()->resize(width, height);
     harness.settle();
-    QTest::qWait(50);
+    QTRY_VERIFY(item->window()->width() >= width && item->window()->height() >= height);
     const QImage shot = item->window()->grabWindow();
     QVERIFY(shot.width() >= width && shot.height() >= height);
     const QList<QPoint> points{{1, 1}, {width - 2, height - 2}, {width - 2, 1}, {1, height - 2},

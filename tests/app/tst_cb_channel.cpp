@@ -67,7 +67,7 @@ private Q_SLOTS:
     const QString file = makeFile(u"a.cb1"_s);
     auto channel = CBChannel::instance();
     auto handOver = channel->openFile(file);
-    QTest::qWait(1200);
+    QTest::qWait(1200);  // nothing may come: longer than the one second an import may take
     QVERIFY(m_parts->imported.isEmpty());
     m_parts->login = true;
     QElapsedTimer sinceSignIn;

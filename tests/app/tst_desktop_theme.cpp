@@ -95,7 +95,7 @@ private Q_SLOTS:
                                                     u"org.freedesktop.portal.Settings"_s, u"SettingChanged"_s);
     other << u"org.freedesktop.appearance"_s << u"accent-color"_s << QVariant::fromValue(QDBusVariant(QVariant(1u)));
     QVERIFY(portal.send(other));
-    QTest::qWait(200);
+    QTest::qWait(200);  // nothing may change: time for the signal to cross the bus
     QVERIFY(!theme->isDark());
     QCOMPARE(host.calls.size(), 3);
     DesktopWindowManager::instance()->setMessenger(nullptr);

@@ -51,7 +51,7 @@ private Q_SLOTS:
     QCOMPARE(platform.calls.last(), true);  // one hold left
     QVERIFY(controller.isRefreshing());
     first();  // released twice: nothing more
-    QTest::qWait(20);
+    QTest::qWait(20);  // nothing may come: time for a wrongly sent release
     QCOMPARE(platform.calls.size(), 3);
     second();
     QTRY_COMPARE(platform.calls.last(), false);
@@ -79,7 +79,7 @@ private Q_SLOTS:
     controller.setIntervals(400ms, 20ms);
     auto hold = controller.acquire();
     QTRY_COMPARE(platform.calls.size(), 4);
-    QTest::qWait(100);
+    QTest::qWait(100);  // nothing may come: five retry intervals for a fifth try
     QCOMPARE(platform.calls.size(), 4);  // no fifth try for this request
     QCOMPARE(platform.errors.size(), 4);
     // The refresh is a new request with a fresh count.
@@ -97,7 +97,7 @@ private Q_SLOTS:
     first();
     platform.released = true;
     QTRY_COMPARE(platform.calls.size(), 2);
-    QTest::qWait(30);
+    QTest::qWait(30);  // nothing may come: time for a stray third call
     QCOMPARE(platform.calls, (QList<bool>{true, false}));
   }
 

@@ -459,8 +459,7 @@ void TestBuyTodoPages::cardTitleAndRows() {
   // The delete button clears the done line and fades out.
   s.click(QmlPageHarness::findItem(cardItem, u"buyTodoCardDelete"_s));
   QCOMPARE(s.w->h->buyTodo.buyTodoInfoList().size(), 2);
-  QTest::qWait(250);
-  QCOMPARE(QmlPageHarness::findItem(cardItem, u"buyTodoCardDelete"_s)->opacity(), 0.0);
+  QTRY_COMPARE(QmlPageHarness::findItem(cardItem, u"buyTodoCardDelete"_s)->opacity(), 0.0);
   // Invisible, it still takes presses but asks nothing: a right click opens no dialog.
   s.click(QmlPageHarness::findItem(cardItem, u"buyTodoCardDelete"_s), Qt::RightButton);
   QVERIFY(s.dialogs->routes().isEmpty());

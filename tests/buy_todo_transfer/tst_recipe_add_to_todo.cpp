@@ -247,7 +247,7 @@ private Q_SLOTS:
     // The dialog left without a number changes nothing.
     w.answer.reset();
     w.logic.changeWeight(row);
-    QTest::qWait(20);
+    QTest::qWait(20);  // nothing may change: time for a wrongly written weight
     QCOMPARE(w.world.h->plans.getPlan(uid)->weight, std::optional<double>(1.5));
   }
 

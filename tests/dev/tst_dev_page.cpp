@@ -320,7 +320,7 @@ private Q_SLOTS:
     *ports.loadsWaiting[1] = true;
     QTRY_COMPARE(logic.state(), u"ready"_s);
     *ports.loadsWaiting[0] = true;  // the older, empty answer comes last
-    QTest::qWait(50);
+    QTest::qWait(50);  // nothing may change: time for the stale answer to be taken wrongly
     QCOMPARE(logic.tasks().size(), 2);
     QCOMPARE(logic.tasks().at(0).toMap().value(u"taskId"_s).toString(), u"new"_s);
     QCOMPARE(logic.protectedPaths(), QStringList{u"-"_s});
@@ -388,7 +388,7 @@ private Q_SLOTS:
     logic->sendMessage();
     logic.reset();  // the page is left while the message is on its way
     *ports.sendReleased = true;
-    QTest::qWait(50);
+    QTest::qWait(50);  // nothing may come: time for the late result to reach the page that is gone
   }
 
   // A blank message field sends the default message.

@@ -183,7 +183,7 @@ private Q_SLOTS:
     *ports.readsWaiting[1] = true;
     QTRY_VERIFY(logic.cacheInfoText().endsWith(u"错误：new"_s));
     *ports.readsWaiting[0] = true;
-    QTest::qWait(20);
+    QTest::qWait(20);  // nothing may change: time for the stale read to be shown wrongly
     QVERIFY(logic.cacheInfoText().endsWith(u"错误：new"_s));
   }
 
@@ -270,7 +270,7 @@ private Q_SLOTS:
     QVERIFY(logic.checking());
     logic.checkRemote();
     QTRY_COMPARE(ports.checks, 1);
-    QTest::qWait(10);
+    QTest::qWait(10);  // nothing may come: time for a second check to start wrongly
     QCOMPARE(ports.checks, 1);
     *ports.checkReleased = true;
     QTRY_VERIFY(!logic.checking());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "animations_wait.h"
 #include "page_input.h"
 #include "app/navigation/navigator.h"
 #include "card_world.h"
@@ -54,9 +55,9 @@ struct PageWindow {
   // while it moves.
   void settle() const {
     harness->settle();
-    QTest::qWait(400);
     QQuickItem* stack = item ? item->childItems().value(0) : nullptr;
-    for (int i = 0; i < 50 && stack && stack->property("busy").toBool(); ++i) QTest::qWait(50);
+    QTest::qWaitFor([stack] { return !stack || !stack->property("busy").toBool(); }, 10000);
+    page_input::waitAnimationsDone(item);
     harness->settle();
   }
   [[nodiscard]] QObject* top() const { return Navigator::instance()->currentItem(); }

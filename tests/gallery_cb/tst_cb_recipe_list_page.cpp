@@ -185,7 +185,7 @@ private Q_SLOTS:
     state.save();
     QTRY_VERIFY(!state.isSaving());
     state.save();  // after the end too: the page is closing
-    QTest::qWait(100);
+    QTest::qWait(100);  // nothing may come: time for a save wrongly started
     QCOMPARE(saved.size(), 1);
     QCOMPARE(failed.size(), 0);
     QCOMPARE(g_reported, QStringList());

@@ -40,7 +40,7 @@ struct GalleryWindow : PageWindow {
   }
   void doubleClick() const {
     QTest::mouseDClick(window(), Qt::LeftButton, {}, centre());
-    QTest::qWait(300);  // the 150 ms zoom
+    page_input::waitAnimationsDone(item);  // the 150 ms zoom
     harness->settle();
   }
   [[nodiscard]] qreal zoom() const { return current()->property("zoom").toReal(); }

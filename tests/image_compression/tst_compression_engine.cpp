@@ -115,12 +115,12 @@ void TestCompressionEngine::budgetCountsOnlyActiveTime() {
   auto& life = AppLifecycle::instance();
   ActiveBudget budget(300ms);
   QSignalSpy expired(&budget, &ActiveBudget::expired);
-  QTest::qWait(150);
+  QTest::qWait(150);  // active time is what is counted: half the budget passes
   life.setState(Qt::ApplicationInactive);
   QTest::qWait(400);  // would have expired by wall time
   QVERIFY(!budget.hasExpired());
   life.setState(Qt::ApplicationActive);
-  QTest::qWait(50);
+  QTest::qWait(50);  // must not expire yet: 200 of its 300 active ms
   QVERIFY(!budget.hasExpired());
   QTRY_VERIFY_WITH_TIMEOUT(budget.hasExpired(), 1000);
   QCOMPARE(expired.size(), 1);
@@ -132,7 +132,7 @@ void TestCompressionEngine::budgetCountsOnlyActiveTime() {
 void TestCompressionEngine::budgetMadeInactiveWaitsForActivity() {
   AppLifecycle::instance().setState(Qt::ApplicationHidden);
   ActiveBudget budget(100ms);
-  QTest::qWait(300);
+  QTest::qWait(300);  // must not expire: hidden time is not counted
   QVERIFY(!budget.hasExpired());
   QCOMPARE(budget.activeMs(), 0);
   AppLifecycle::instance().setState(Qt::ApplicationActive);

@@ -112,7 +112,7 @@ void TestCompressionQueue::nativeEngineSucceeds() {
   Rig rig(env);
   const auto s = rig.upload(rig.picture(u"a.png"_s));
   QCOMPARE(s.status, CompressionTaskStatus::pending);  // nothing runs before a resume
-  QTest::qWait(100);
+  QTest::qWait(100);  // nothing may run: time for a wrongly started task to reach the engine
   QCOMPARE(rig.native->calls, 0);
   rig.plugin->recoverAndResume();
   QTRY_VERIFY(rig.finished(s.taskId));
@@ -234,7 +234,7 @@ void TestCompressionQueue::queueOrderPauseResume() {
   QTRY_VERIFY(rig.task(ids[0]).status == CompressionTaskStatus::running);
   rig.plugin->pauseQueue();
   QTRY_VERIFY(rig.finished(ids[0]));
-  QTest::qWait(400);
+  QTest::qWait(400);  // nothing may start: time for a paused queue to take the next task wrongly
   QCOMPARE(rig.task(ids[1]).status, CompressionTaskStatus::pending);  // nothing new while paused
   rig.plugin->recoverAndResume();
   QTRY_VERIFY(rig.finished(ids[2]));
@@ -256,7 +256,7 @@ void TestCompressionQueue::cancelQueuedAndDuringRun() {
   QTRY_VERIFY(rig.task(first).stage == CompressionStage::runningNative);
   rig.plugin->cancelTask(first);  // during the run: the cancel stands
   QTRY_VERIFY(!rig.plugin->queue().isDraining());
-  QTest::qWait(100);
+  QTest::qWait(100);  // nothing may run: time for the cancelled second task to start wrongly
   QCOMPARE(rig.native->calls, 1);
   for (const auto& id : {first, second}) {
     QCOMPARE(rig.task(id).status, CompressionTaskStatus::cancelled);
@@ -611,7 +611,7 @@ void TestCompressionQueue::stalledQueueFailsOnlyInActiveTime() {
     done = true;
   };
   auto running = watch();
-  QTest::qWait(900);
+  QTest::qWait(900);  // must not end: the work waits for the window to be active
   QVERIFY(!done);
   AppLifecycle::instance().setState(Qt::ApplicationActive);
   QTRY_VERIFY_WITH_TIMEOUT(done, 3000);
@@ -683,7 +683,7 @@ void TestCompressionQueue::managerFront() {
   QCOMPARE(manager.watchCount(), 0);
   runTask(manager.resumeQueue());
   QTRY_VERIFY(runTask(manager.debugInfo()).pendingTasks.isEmpty());
-  QTest::qWait(50);
+  QTest::qWait(50);  // nothing more may come: time for a dropped session's task to complete
   QCOMPARE(completed.size(), 1);
 }
 
@@ -761,7 +761,7 @@ void TestCompressionQueue::failingDrainBacksOff() {
   store->save(CompressionTaskRecord::create(CompressionTime::now(), job, u"t"_s));
   executor.clock.start();
   queue.resume();
-  QTest::qWait(750);
+  QTest::qWait(750);  // the runs within a fixed span are what is counted
   queue.pause();
   // 100 + 200 + 400 ms of waiting: a handful of runs, not a spin, each wait twice the last.
   const QList<qint64> at = executor.startedAtMs;
@@ -772,7 +772,7 @@ void TestCompressionQueue::failingDrainBacksOff() {
     QVERIFY2(at[i] - at[i - 1] >= wait,
              qPrintable(u"run %1 came %2 ms after the one before"_s.arg(i).arg(at[i] - at[i - 1])));
   }
-  QTest::qWait(900);
+  QTRY_VERIFY(!queue.isDraining());  // a drain under way at the pause ends before the queue goes
 }
 
 void TestCompressionQueue::summaryLine() {

@@ -288,10 +288,10 @@ void TestImageFileValidator::heifProbeBusyAfterStall() {
   const QString b = write(env.root() + u"/b.heic"_s, ftyp("heic", {"b"}));
   QCOMPARE(outcome(a), u"Platform image decoder stalled; restart required."_s);
   QCOMPARE(outcome(b), u"Platform image decoder is still busy; restart required."_s);
-  QTest::qWait(1200);  // the stalled probe ends by itself
   limits.activeTimeout = saved;
   validator.setHeifProbe([](const QByteArray&) { return QSize(10, 20); });
-  QCOMPARE(outcome(b), u"ok:heic:10x20"_s);
+  // Busy until the stalled probe ends by itself, then served again.
+  QTRY_COMPARE(outcome(b), u"ok:heic:10x20"_s);
   validator.setHeifProbe({});
 }
 

@@ -404,7 +404,9 @@ private Q_SLOTS:
     HomePagerLogic home(f.ports.get(), &f.kit);
     QSignalSpy tips(&home, &HomePagerLogic::tip);
     runTask(home.addRecipeFormHtmlTask());
-    QTest::qWait(1);
+    // What the task queued on its way out (the loading dialog's close) is done.
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
     QCOMPARE(f.ports->importedTexts, imported);
     QCOMPARE(tips.size(), tip.isEmpty() ? 0 : 1);
@@ -457,11 +459,10 @@ private Q_SLOTS:
     home.addRecipeFromFile();
     home.openUsageGuide(u"first"_s);
     home.startTasks();
-    QTest::qWait(1);
     QCOMPARE(f.ports->adds, 1);
-    QCOMPARE(f.ports->filePicks, 1);
+    QTRY_COMPARE(f.ports->filePicks, 1);
     QCOMPARE(f.ports->guideDocTypes, QStringList{u"first"_s});
-    QCOMPARE(f.ports->startTaskRuns, 1);
+    QTRY_COMPARE(f.ports->startTaskRuns, 1);
   }
 };
 

@@ -168,17 +168,17 @@ private Q_SLOTS:
     for (int i = 0; i < 3; ++i) {
       rig.add(rig.f.db->planDao(),
               plan(u"p"_s + QString::number(i), std::nullopt, std::nullopt, u"lunch"_s, {u"local_gone.png"_s}));
-      QTest::qWait(100);
+      QTest::qWait(100);  // the burst's changes come apart, each inside the 500 ms of quiet
     }
     QTRY_COMPARE_WITH_TIMEOUT(lists.size(), 1, 3000);
-    QTest::qWait(700);
+    QTest::qWait(700);  // nothing more may come: longer than the quiet time of a second scan
     QCOMPARE(lists.size(), 1);
     QCOMPARE(rig.controller->brokenCount(), 3);
     QCOMPARE(rig.reconciles, 1);
     // Writes of other tables and writes during a sync start nothing.
     rig.syncing = true;
     rig.add(rig.f.db->planDao(), plan(u"p9"_s, std::nullopt, std::nullopt, u"x"_s, {u"local_gone.png"_s}));
-    QTest::qWait(700);
+    QTest::qWait(700);  // nothing may come: longer than the quiet time of a scan
     QCOMPARE(lists.size(), 1);
   }
 
@@ -202,7 +202,7 @@ private Q_SLOTS:
     QTRY_COMPARE(rig.validations, 1);
     QVERIFY(rig.controller->isScanning());
     rig.add(rig.f.db->recipeDao(), recipe(u"r2"_s, u"local_b.png"_s));
-    QTest::qWait(50);  // the table batch arrives and marks the running scan
+    QCoreApplication::processEvents();  // the table batch (one queued call) arrives and marks the running scan
     hold = false;
     QTRY_VERIFY(done);
     QCOMPARE(lists.size(), 2);  // two passes of one scan
@@ -234,7 +234,7 @@ private Q_SLOTS:
     QVERIFY(!rig.controller->isScanning());
     hold = false;
     QTRY_VERIFY(done);
-    QTest::qWait(50);
+    QTest::qWait(50);  // nothing may come: time for the dropped scan to publish wrongly
     QCOMPARE(rig.controller->brokenCount(), 0);
     QVERIFY(!rig.controller->isScanning());
     QVERIFY(!rig.controller->isScanFailed());
@@ -264,7 +264,7 @@ private Q_SLOTS:
     rig.controller.reset();
     hold = false;
     QTRY_VERIFY(done);
-    QTest::qWait(50);
+    QTest::qWait(50);  // nothing may come: time for a wrong second validation
     // The second picture was never validated: the scan stopped at its session check.
     QCOMPARE(rig.validations, 1);
   }
@@ -296,7 +296,7 @@ private Q_SLOTS:
     QTRY_COMPARE(lists.size(), 1);
     rig.syncing = true;
     Q_EMIT rig.manager.completedTask();
-    QTest::qWait(100);
+    QTest::qWait(100);  // nothing may come: time for a scan wrongly started during the sync
     QCOMPARE(lists.size(), 1);
   }
 

@@ -105,7 +105,7 @@ private Q_SLOTS:
     const ShowRecipeRow shown = p.rig.f.h->recipes.showRecipeList().constFirst();
     QCOMPARE(shown->cover, QString());
     QCOMPARE(p.logic.model()->count(), 1);
-    QTest::qWait(400);
+    QTest::qWait(400);  // nothing may come: longer than a wide window's snack bar delay
     QVERIFY(p.snackTexts().isEmpty());
   }
 
@@ -157,8 +157,12 @@ private Q_SLOTS:
     QCOMPARE(p.host.everPushed.size(), asked ? 1 : 0);
     QTRY_VERIFY(!p.logic.busy());
     QCOMPARE(ImageUriList::split(p.rig.f.db->planDao().table().selectByKey(u"p1"_s)->image)->size(), 3);
-    QTest::qWait(400);  // a wide window's snack bar comes after its delay
-    QCOMPARE(p.snackTexts(), message.isEmpty() ? QStringList() : QStringList{message});
+    if (message.isEmpty()) {
+      QTest::qWait(400);  // nothing may come: longer than a wide window's snack bar delay
+      QCOMPARE(p.snackTexts(), QStringList());
+    } else {
+      QTRY_COMPARE(p.snackTexts(), QStringList{message});  // a wide window's bar comes after its delay
+    }
     QCOMPARE(p.logic.isCurrent(), when != u"session");
   }
 

@@ -291,7 +291,7 @@ private Q_SLOTS:
     QCOMPARE(passes, 0);
     page.reset();
     QTRY_COMPARE(passes, 1);
-    QTest::qWait(50);
+    QTest::qWait(50);  // nothing more may come: time for a second pass
     QCOMPARE(passes, 1);
     SL_VERIFY_NO_QML_PROBLEMS(w.harness);
   }

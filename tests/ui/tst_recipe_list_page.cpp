@@ -6,6 +6,7 @@
 #include "card_world.h"
 #include "pager/recipe_list/recipe_list_page_logic.h"
 #include "view/widget/recipe_list/recipe_star_state.h"
+#include "animations_wait.h"
 #include "navigator_window.h"
 #include "qml_page_harness.h"
 #include "model_watch.h"
@@ -499,7 +500,7 @@ private Q_SLOTS:
     QTRY_VERIFY(qAbs(flick->property("contentY").toReal() - flick->property("originY").toReal()) < 0.5);
     // The jump glides for 150 ms and is within half a pixel of the top before its last step:
     // let that step land before scrolling again, or it puts the body back at the top.
-    QTest::qWait(250);
+    QVERIFY(page_input::waitAnimationsDone(t.page.get()));
     // A page over the home page hides it for a while: the body keeps its place.
     flick->setProperty("contentY", 400);
     t.harness->settle();
@@ -593,7 +594,7 @@ private Q_SLOTS:
       QMetaObject::invokeMethod(flick, "flick", Q_ARG(qreal, 0), Q_ARG(qreal, -4000));
       t.harness->settle();
     }
-    QTest::qWait(300);
+    QTRY_VERIFY(!flick->property("moving").toBool());
     QVERIFY(atTop() > 1000);
     t.logic->onTagClick(tags.value(u"A"_s));
     QTRY_VERIFY2(qAbs(atTop()) < 0.5, qPrintable(QString::number(atTop())));

@@ -133,9 +133,9 @@ private Q_SLOTS:
       menu.wait(1000);
     }
     QVERIFY(!menu.isEmpty());
-    QTest::qWait(300);
+    QTest::qWait(300);  // the menu comes from the web process after the signal; it shows no state to wait on
     QTest::keyClick(view->window(), Qt::Key_Escape);
-    QTest::qWait(100);
+    QTest::qWait(100);  // nothing may come: time for a QML problem of the closing menu to be told
     SL_VERIFY_NO_QML_PROBLEMS(harness);
   }
 

@@ -215,14 +215,17 @@ private Q_SLOTS:
     // A failed save: then never runs, the new keys stay.
     auto again = recs({u"7"_s, u"8"_s});
     bool failedThen = false;
+    bool saveFailed = false;
     SortInfo::moveResortIndex(
         again,
         [&](std::vector<Rec>&) -> QCoro::Task<void> {
           co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+          saveFailed = true;
           throw std::runtime_error("disk full");
         },
         [&] { failedThen = true; });
-    QTest::qWait(50);
+    QTRY_VERIFY(saveFailed);
+    QCoreApplication::processEvents();  // where a wrongly run `then` would have come
     QVERIFY(!failedThen);
     QCOMPARE(*again[1].index, u"1000000"_s);
   }

@@ -470,7 +470,7 @@ void TestKit::hoveredSnackBarStays() {
   const QPoint on = bar->mapToScene(QPointF(bar->width() / 2, bar->height() / 2)).toPoint();
   QTest::mouseMove(window, on);
   QTRY_VERIFY(findItem(l->item, u"overlaySnackHover"_s)->property("containsMouse").toBool());
-  QTest::qWait(snack_timing::readingMs(u"ok"_s) + 300);
+  QTest::qWait(snack_timing::readingMs(u"ok"_s) + 300);  // must not go: hovered past its reading time
   QVERIFY(l->host->hasOverlaySnack());
   QTest::mouseMove(window, QPoint(on.x(), 500));
   // It then shows for what was left of its time when the pointer came.
@@ -1206,7 +1206,7 @@ void TestKit::enterPressesTheFocusedButton() {
   QTRY_VERIFY(control->hasActiveFocus());
   QTest::keyClick(item->window(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
   QTRY_COMPARE(item->property("log").toStringList(), log);
-  QTest::qWait(50);
+  QTest::qWait(50);  // nothing more may come: time for a key handled twice
   QCOMPARE(item->property("log").toStringList(), log);
   SL_VERIFY_NO_QML_PROBLEMS(h);
 }
