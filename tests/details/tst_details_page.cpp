@@ -81,6 +81,28 @@ struct Loaded {
     }
     return nullptr;
   }
+  // The page's columns make only the rows in view: scrolls the shown columns down, half a
+  // column at a time, until a shown item of that name is made; none at the columns' ends.
+  QQuickItem* scrollTo(const QString& name) {
+    for (const QString& column : {u"narrowScroll"_s, u"stepColumn"_s, u"foodColumn"_s}) {
+      QQuickItem* list = find(column);
+      if (!shown(list)) continue;
+      for (int i = 0; i < 200; ++i) {
+        if (QQuickItem* found = findShown(name)) return found;
+        if (list->property("atYEnd").toBool()) break;
+        list->setProperty("contentY", list->property("contentY").toReal() + list->height() / 2);
+        harness->settle();
+      }
+    }
+    return findShown(name);
+  }
+  // Back to the top of every column.
+  void scrollToTop() {
+    for (const QString& column : {u"narrowScroll"_s, u"stepColumn"_s, u"foodColumn"_s}) {
+      if (QQuickItem* list = find(column); shown(list)) QMetaObject::invokeMethod(list, "positionViewAtBeginning");
+    }
+    harness->settle();
+  }
   void click(QQuickItem* target) {
     QTest::mouseClick(target->window(), Qt::LeftButton, {},
                       target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint());
@@ -127,10 +149,12 @@ private Q_SLOTS:
       QCOMPARE(shown(t.find(u"servingsLabel"_s)), file);
       if (file) QCOMPARE(t.findShown(u"servingsLabel"_s)->property("text").toString(), u"按份量 ×2 显示用量"_s);
       QCOMPARE(shown(t.find(u"foodMenuButton"_s)), !file);
-      QCOMPARE(shown(t.find(u"recordRow"_s)), !file);
       QVERIFY(shown(t.find(u"recipeTitle"_s)));
-      QVERIFY(shown(t.find(u"originButton"_s)));
       QVERIFY(shown(t.find(u"stepText"_s)));
+      // Further down, made as the columns come to them.
+      QCOMPARE(t.scrollTo(u"recordRow"_s) != nullptr, !file);
+      QVERIFY(t.scrollTo(u"originButton"_s));
+      t.scrollToTop();
     }
     SL_VERIFY_NO_QML_PROBLEMS(*t.harness);
   }
@@ -293,7 +317,7 @@ private Q_SLOTS:
     FakeDialogHost dialogs;
     t.harness->dialogs().setHost(&dialogs);
     t.resize(719);
-    QQuickItem* tile = t.find(u"recordPicture"_s);
+    QQuickItem* tile = t.scrollTo(u"recordPicture"_s);
     QVERIFY(shown(tile));
     auto* flick = t.find(u"narrowScroll"_s);
     if (flick) flick->setProperty("contentY", std::max(0.0, tile->mapToItem(flick, QPointF()).y() - 100));
@@ -343,7 +367,7 @@ private Q_SLOTS:
     QTRY_COMPARE(t.logic->pagerState(), 1);
     t.resize(width);
     QQuickItem* picture = nullptr;
-    QTRY_VERIFY((picture = t.findShown(pictureName)));
+    QTRY_VERIFY((picture = t.scrollTo(pictureName)));
     t.harness->verifyPictureRetry(picture, pictureName == u"coverPicture"_s ? cover : step);
     SL_VERIFY_NO_QML_PROBLEMS(*t.harness);
   }

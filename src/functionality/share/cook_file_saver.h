@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/info/recipe_info.h"
+#include "functionality/share/i_share_recipe_store.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -8,7 +9,6 @@
 #include <functional>
 #include <memory>
 
-class IShareRecipeStore;
 
 // The save of recipes from an opened recipe file into the user's collection, for the pages
 // that show an open file: made once by the window's services and handed as a typed input
@@ -18,8 +18,8 @@ class CookFileSaver : public QObject {
   Q_OBJECT
 public:
   using QObject::QObject;
-  // The number of pictures skipped; throws as the save does. recipes stays the caller's
+  // The pictures skipped and the recipes held already; throws as the save does. recipes stays the caller's
   // until the task ends.
-  QCoro::Task<int> save(QList<RecipeInfo>& recipes, QString pictureFolder, std::shared_ptr<IShareRecipeStore> store,
+  QCoro::Task<CookFileSaved> save(QList<RecipeInfo>& recipes, QString pictureFolder, std::shared_ptr<IShareRecipeStore> store,
                         std::function<void(int done)> progress) const;
 };

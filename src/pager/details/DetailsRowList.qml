@@ -44,6 +44,10 @@ ListView {
         recordMenu.popupAt(windowPos)
     }
 
+    // A new width lays the rows out again at new heights, and the view keeps its first made row
+    // in place while the rows above it grow out of sight: a column shown from its top stays there.
+    onWidthChanged: if (atYBeginning) Qt.callLater(list.positionViewAtBeginning)
+
     clip: true
     cacheBuffer: 0
     currentIndex: -1
