@@ -197,7 +197,7 @@ private Q_SLOTS:
   }
 
   // Wide windows place a picture with text beside it when portrait or square, below when
-  // landscape or unreadable (logged, the other steps unaffected, its box shrunk); narrow
+  // landscape or unreadable (logged, the other steps unaffected); narrow
   // windows place every picture below and read only sizes not read yet.
   void stepPlacement() {
     AppTestEnv env;
@@ -218,8 +218,6 @@ private Q_SLOTS:
     QCOMPARE(p.ports->errors.size(), 1);
     QVERIFY(p.ports->errors.first().contains(u"local_gone.jpg"_s));
     QCOMPARE(p.logic->stepModel()->rows().at(1).placement, T::embed);
-    QCOMPARE(p.logic->stepModel()->rows().at(3).pictureBroken, true);
-    QCOMPARE(p.logic->stepModel()->rows().at(0).pictureBroken, false);
 
     // Narrow and back: below everywhere, then beside again from the sizes already read.
     const int reads = p.ports->sizeReads;
@@ -260,9 +258,9 @@ private Q_SLOTS:
     QCOMPARE(stepResets.size(), 0);
   }
 
-  // A narrow page places below without waiting, then reads each picture once: the one that
-  // cannot be read gets the small box and is logged; a later re-placement reads nothing again.
-  void narrowPageMarksUnreadablePictures() {
+  // A narrow page places every picture below without reading a size: a picture that cannot be
+  // read shows its error state in the same box, so nothing on the page waits on a size.
+  void narrowPageReadsNoPictureSizes() {
     AppTestEnv env;
     CardWorld w;
     const RecipeInfo r = storeRecipe(w, [](RecipeInfo& x) {
@@ -273,17 +271,11 @@ private Q_SLOTS:
     p.ports->sizes = {{pictureKey(u"local_land.jpg"_s), QSize(400, 200)}};
     p.init();
     QCOMPARE(p.logic->stepPagerState(), 1);
-    const auto rows = p.logic->stepModel()->rows();
-    QCOMPARE(rows.at(0).pictureBroken, false);
-    QCOMPARE(rows.at(1).pictureBroken, true);
-    QCOMPARE(rows.at(2).pictureBroken, false);
-    QCOMPARE(p.ports->errors.size(), 1);
-    QVERIFY(p.ports->errors.first().contains(u"local_gone.jpg"_s));
-    const int reads = p.ports->sizeReads;
-    QCOMPARE(reads, 2);
+    QCOMPARE(p.logic->stepImageTypes(), QList<ImageShowType>(3, ImageShowType::vSort));
+    QCOMPARE(p.ports->sizeReads, 0);
+    QVERIFY(p.ports->errors.isEmpty());
     p.resize(710);
-    QCOMPARE(p.ports->sizeReads, reads);
-    QCOMPARE(p.logic->stepModel()->rows().at(1).pictureBroken, true);
+    QCOMPARE(p.ports->sizeReads, 0);
   }
 
   // Two placement runs: the earlier one ending last is dropped.

@@ -11,7 +11,6 @@ Item {
     required property string label
     required property string text
     required property string picture
-    required property bool pictureBroken
     required property string content
     required property bool embed
     required property bool isNull

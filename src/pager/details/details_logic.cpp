@@ -404,14 +404,13 @@ void DetailsLogic::rebuildSteps() {
             detailsPictureInfo(row.reference, isCookFile() || step.isCookFile.value_or(false), m_pictureFolder).source();
       row.content = step.stepShowContentType();
       row.placement = k < m_stepImageTypes.size() ? m_stepImageTypes.at(k) : ImageShowType::vSort;
-      row.pictureBroken = !row.picture.isEmpty() && m_brokenPictures.contains(row.picture);
       row.isNull = step.isStepNull();
       rows << row;
     }
   }
   // Delegates stay where the steps stay, so the column keeps its scroll position.
   m_stepModel.updateRows(rows, [](const DetailsStepRow& a, const DetailsStepRow& b) {
-    return a.index == b.index && a.reference == b.reference && a.text == b.text && a.pictureBroken == b.pictureBroken;
+    return a.index == b.index && a.reference == b.reference && a.text == b.text;
   }, std::equal_to<>());
   Q_EMIT stepsChanged();
 }
@@ -435,15 +434,9 @@ QCoro::Task<std::optional<ImageShowType>> DetailsLogic::loadImage(MyImageInfo pi
     QPointer<DetailsLogic> self(this);
     auto read = ports().imageSize(picture);
     const std::optional<QSize> got = co_await std::move(read);
-    if (!got || got->isEmpty()) {
-      if (self) m_brokenPictures.insert(key);
-      co_return std::nullopt;
-    }
+    if (!got || got->isEmpty()) co_return std::nullopt;
     size = *got;
-    if (self) {
-      m_pictureSizes.insert(key, size);
-      m_brokenPictures.remove(key);
-    }
+    if (self) m_pictureSizes.insert(key, size);
   }
   co_return double(size.width()) / size.height() > 1 ? ImageShowType::vSort : ImageShowType::embed;
 }
@@ -477,42 +470,13 @@ QCoro::Task<void> DetailsLogic::loadStepImageTypeTask() {
     }
     if (!self) co_return;
     // An unreadable picture goes below its text; the other steps keep their places.
-    if (!failure.isEmpty()) {
-      m_brokenPictures.insert(picture.source());
-      ports().logError(u"recipe details step picture size"_s, failure + u" "_s + picture.path);
-    }
+    if (!failure.isEmpty()) ports().logError(u"recipe details step picture size"_s, failure + u" "_s + picture.path);
     types << placed.value_or(ImageShowType::vSort);
   }
   if (!self || generation != m_placementGeneration) co_return;
   m_stepImageTypes = types;
   m_stepPagerState = PagerState::ok;
   rebuildSteps();
-  // Pictures placed below without reading their size are read now, after the steps show,
-  // so that one that cannot be read shrinks to a small box instead of a blank full one.
-  bool anyBroken = false;
-  for (const StepInfo& step : steps) {
-    if (step.stepShowContentType() == StepShowContentType::text) continue;
-    const MyImageInfo picture =
-        detailsPictureInfo(step.imageUri.value_or(QString()), cookFile || step.isCookFile.value_or(false), folder);
-    if (picture.isEmpty() || m_pictureSizes.contains(picture.source())) continue;
-    if (m_brokenPictures.contains(picture.source())) {
-      anyBroken = true;
-      continue;
-    }
-    std::optional<ImageShowType> read;
-    try {
-      auto load = loadImage(picture);
-      read = co_await std::move(load);
-    } catch (const std::exception&) {
-      if (self) m_brokenPictures.insert(picture.source());
-    }
-    if (!self || generation != m_placementGeneration) co_return;
-    if (!read) {
-      anyBroken = true;
-      ports().logError(u"recipe details step picture size"_s, u"no size "_s + picture.path);
-    }
-  }
-  if (anyBroken) rebuildSteps();
 }
 
 void DetailsLogic::firstFrameShown() {

@@ -276,7 +276,6 @@ private:
   // Picture sizes already read, by load address: a resize re-places steps without reading.
   QHash<QString, QSize> m_pictureSizes;
   // Load addresses whose size could not be read.
-  QSet<QString> m_brokenPictures;
   quint64 m_initGeneration = 0;
   quint64 m_placementGeneration = 0;
   bool m_saving = false;

@@ -140,7 +140,6 @@ DetailsStepModel::DetailsStepModel(QObject* parent)
               {"reference", [](const DetailsStepRow& r) { return QVariant(r.reference); }},
               {"content", [](const DetailsStepRow& r) { return QVariant(contentName(r.content)); }},
               {"embed", [](const DetailsStepRow& r) { return QVariant(r.placement == ImageShowType::embed); }},
-              {"pictureBroken", [](const DetailsStepRow& r) { return QVariant(r.pictureBroken); }},
               {"isNull", [](const DetailsStepRow& r) { return QVariant(r.isNull); }},
           },
           parent) {}

@@ -71,8 +71,6 @@ struct DetailsStepRow {
   QString reference;
   StepShowContentType content = StepShowContentType::text;
   ImageShowType placement = ImageShowType::vSort;
-  // The picture could not be read: a small box with the error glyph, not a full one.
-  bool pictureBroken = false;
   bool isNull = false;
   bool operator==(const DetailsStepRow&) const = default;
 };
