@@ -548,7 +548,7 @@ private Q_SLOTS:
     logic->pullRefresh();
     QVERIFY(logic->refreshing());
     logic->pullRefresh();  // a second pull meanwhile starts nothing either
-    QTest::qWait(20);
+    QTest::qWait(20);  // a while in which nothing may end the pull
     QVERIFY(logic->refreshing());
     QCOMPARE(w.sync->manualSyncs, 0);
     w.sync->endPass();
@@ -583,7 +583,7 @@ private Q_SLOTS:
     auto logic = cardPage(w);
     logic->pullRefresh();
     QVERIFY(logic->refreshing());
-    QTest::qWait(20);
+    QTest::qWait(20);  // a while in which nothing may end the pull
     QVERIFY(logic->refreshing());
     SyncStateValues done = noWrite;
     done.lastSyncTime = env.clock().nowMs();

@@ -696,7 +696,7 @@ private Q_SLOTS:
     auto* list = itemNamed(page.get(), u"cardList"_s);
     const auto shoot = [&](const QString& name) {
       harness.settle();
-      QTest::qWait(300);
+      QTest::qWait(300);  // a picture for looking at: the cards' fades end first
       item->window()->grabWindow().save(dir + u"/"_s + name + u".png"_s);
     };
     for (const int width : {720, 1280}) {

@@ -197,7 +197,6 @@ private Q_SLOTS:
     };
     PlanAddRequest move{PlanModifyActivity::move};
     move.plan = entry;
-    QTest::qWait(0);
     runTask(plan_add_date_picker::showModifyPlan(services, move));
     QCOMPARE(snacks, QStringList{u"移动成功"_s});
     QCOMPARE(syncs, 1);

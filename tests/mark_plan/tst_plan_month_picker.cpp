@@ -282,7 +282,7 @@ private Q_SLOTS:
     harness.settle();
     QTest::keyClick(w, Qt::Key_Escape);
     QTRY_VERIFY(!sheet() || !sheet()->isVisible());
-    QTest::qWait(50);
+    QTest::qWait(50);  // a while in which the left sheet may move nothing
     QCOMPARE(calendar.baseDay(), chosen);
     SL_VERIFY_NO_QML_PROBLEMS(harness);
   }
@@ -316,7 +316,7 @@ private Q_SLOTS:
     calendar.setMonthPicker([](qint64) -> QCoro::Task<QVariant> { co_return QVariant(); });
     calendar.selectDay(initial + plan_calendar::kDayMs);
     calendar.openCalendar();
-    QTest::qWait(10);
+    QTest::qWait(10);  // the picker's task ends on the next turn; nothing may move after it
     QCOMPARE(calendar.baseDay(), initial);
     QCOMPARE(calendar.selectedDay(), initial + plan_calendar::kDayMs);
   }

@@ -384,7 +384,7 @@ private Q_SLOTS:
       return gone && remove;
     }());
     QCOMPARE(gone->property("text").toString(), u"菜谱已删除"_s);
-    QTest::qWait(50);
+    QVERIFY(page_input::waitPlaced(remove));  // the pager may still be sliding the page in
     QTest::mouseClick(item->window(), Qt::LeftButton, {},
                       remove->mapToScene(QPointF(remove->width() / 2, remove->height() / 2)).toPoint());
     harness->settle();

@@ -6,6 +6,7 @@
 #include "main_shell_fakes.h"
 #include "model_watch.h"
 #include "plan_test_helpers.h"
+#include "page_input.h"
 #include "qml_page_harness.h"
 #include "text_fit.h"
 
@@ -271,7 +272,7 @@ private Q_SLOTS:
                          {{u"routeArguments"_s, QVariantMap{{u"edit"_s, edit}}}});
     const auto settle = [&] {
       harness->settle();
-      QTest::qWait(350);
+      page_input::waitStill(item->window());
       harness->settle();
     };
     settle();
