@@ -22,6 +22,7 @@
 #include "pager/details/details_logic.h"
 
 #include <QQuickItem>
+#include <QQuickStyle>
 #include <QQuickWindow>
 #include <QFontInfo>
 #include <QFontMetricsF>
@@ -116,6 +117,9 @@ class TestDetailsPage : public QObject {
   Q_OBJECT
 
 private Q_SLOTS:
+  // The program's style: its scroll bars are wider than the default style's.
+  void initTestCase() { QQuickStyle::setStyle(u"Material"_s); }
+
   // Each mode at 719 (narrow), 720 (middle) and 800 (wide), resized in place.
   void eachModeAtTheBoundaries_data() {
     QTest::addColumn<QString>("mode");
@@ -397,6 +401,34 @@ private Q_SLOTS:
     const QRectF s = step->mapRectToScene(QRectF(0, 0, step->width(), step->height()));
     QCOMPARE(c.left(), s.left());
     QCOMPARE(c.right(), s.right());
+    SL_VERIFY_NO_QML_PROBLEMS(*t.harness);
+  }
+
+  // A record's time sits at its row's right end: on a page long enough for the column's
+  // scroll bar it ran a few pixels under the bar, at both layouts.
+  void recordTimeStaysClearOfTheScrollBar_data() {
+    QTest::addColumn<int>("width");
+    QTest::addColumn<QString>("column");
+    QTest::newRow("narrow") << 719 << u"narrowScroll"_s;
+    QTest::newRow("720") << 720 << u"stepColumn"_s;
+    QTest::newRow("1280") << 1280 << u"stepColumn"_s;
+  }
+  void recordTimeStaysClearOfTheScrollBar() {
+    QFETCH(int, width);
+    QFETCH(QString, column);
+    Loaded t(u"normal"_s, true, false, [](CardWorld&, RecipeInfo& r) {
+      for (int i = 0; i < 30; ++i) r.stepList->append(StepInfo(std::nullopt, u"炖"_s));
+    });
+    QVERIFY2(t.page, qPrintable(t.harness->problems().join(u'\n')));
+    QTRY_COMPARE(t.logic->pagerState(), 1);
+    t.resize(width);
+    QQuickItem* time = nullptr;
+    QTRY_VERIFY((time = t.scrollTo(u"recordTime"_s)));
+    QQuickItem* bar = QmlPageHarness::findItem(t.find(column), u"rowScrollBar"_s);
+    QVERIFY(bar && shown(bar));
+    const qreal textRight = time->mapToScene(QPointF(time->width(), 0)).x();
+    const qreal barLeft = bar->mapToScene(QPointF(0, 0)).x();
+    QVERIFY2(textRight <= barLeft, qPrintable(u"time ends at %1, bar starts at %2"_s.arg(textRight).arg(barLeft)));
     SL_VERIFY_NO_QML_PROBLEMS(*t.harness);
   }
 
