@@ -20,9 +20,9 @@ ListView {
     property var coverPadding: null
     property var sectionPadding: m.mobilePadding
     property var recordPadding: m.mobilePaddingExp
-    // The record rows reach further right than the others, but never under the scroll bar
+    // The record rows reach further right than the others, but stay a little clear of the scroll bar
     // (the room is kept while the bar is hidden too, so its showing moves no row).
-    readonly property real recordRight: Math.max(recordPadding.right, rowBar.width)
+    readonly property real recordRight: Math.max(recordPadding.right, rowBar.width + 4)
     // The web addresses' place, and the gaps around them; the gap of the "end" row.
     property real originLeft: 24
     property real originRight: 24
