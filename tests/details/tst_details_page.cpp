@@ -22,6 +22,7 @@
 #include "pager/details/details_logic.h"
 
 #include <QQuickItem>
+#include <QQuickStyle>
 #include <QQuickWindow>
 #include <QFontInfo>
 #include <QFontMetricsF>
@@ -116,6 +117,9 @@ class TestDetailsPage : public QObject {
   Q_OBJECT
 
 private Q_SLOTS:
+  // The program's style: its scroll bars are wider than the default style's.
+  void initTestCase() { QQuickStyle::setStyle(u"Material"_s); }
+
   // Each mode at 719 (narrow), 720 (middle) and 800 (wide), resized in place.
   void eachModeAtTheBoundaries_data() {
     QTest::addColumn<QString>("mode");
@@ -245,6 +249,70 @@ private Q_SLOTS:
     QCOMPARE(stack.pushed.first().second.value(u"recipeId"_s).toString(), other);
     Navigator::instance()->attach(nullptr);
     SL_VERIFY_NO_QML_PROBLEMS(*t.harness);
+  }
+
+  // A linked name that several recipes share asks which, in recipe rows (cover, name, when
+  // each was last seen); the keyboard reaches every row and opens the one it is on, and it
+  // stays in the sheet: Tab went on to the page under it, where Enter opened the editor.
+  void aSharedNameAsksWhichByRows_data() {
+    QTest::addColumn<bool>("byKeyboard");
+    QTest::newRow("mouse") << false;
+    QTest::newRow("keyboard") << true;
+  }
+  void aSharedNameAsksWhichByRows() {
+    QFETCH(bool, byKeyboard);
+    QmlPageHarness harness;
+    CardWorld world;
+    RecipeInfo recipe = RecipeInfo::newRecipe();
+    recipe.recipeName = u"早餐"_s;
+    recipe.recipeDescription = u"配一份宫保鸡丁"_s;
+    world.db->recipeDao().addBean(recipe);
+    const QStringList twins{world.addRecipe(u"宫保鸡丁"_s).uid, world.addRecipe(u"宫保鸡丁"_s).uid};
+    world.h->recipes.load();
+    harness.provide<SessionParts>(std::make_shared<WorldSession>(world));
+    auto root = harness.loadText(QmlPageHarness::kNavigatorLayer);
+    auto* item = qobject_cast<QQuickItem*>(root.get());
+    QVERIFY2(item, qPrintable(harness.problems().join(u'\n')));
+    QQuickWindow* window = item->window();
+    window->resize(1280, 800);
+    item->setSize(QSizeF(1280, 800));
+    Navigator::instance()->openPage(DetailsLogic::pageUrl(), DetailsLogic::recipeArguments(recipe.uid));
+    harness.settle();
+    QVERIFY(page_input::waitStill(window));
+    QQuickItem* description = nullptr;
+    QTRY_VERIFY((description = QmlPageHarness::findItem(item, u"description"_s)) && shown(description));
+    const auto link = QRegularExpression(u"href=\"(run:\\d+)\""_s).match(description->property("text").toString());
+    QVERIFY(link.hasMatch());
+    QVERIFY(QMetaObject::invokeMethod(description, "linkActivated", Q_ARG(QString, link.captured(1))));
+    harness.settle();
+    QQuickItem* rows[2] = {};
+    QTRY_VERIFY((rows[0] = QmlPageHarness::findItem(item, u"linkedChoice0"_s)) &&
+                (rows[1] = QmlPageHarness::findItem(item, u"linkedChoice1"_s)));
+    for (QQuickItem* row : rows) {
+      QVERIFY(QmlPageHarness::findItem(row, u"coverPlaceholder"_s) || QmlPageHarness::findItem(row, u"rowCover"_s));
+      QCOMPARE(QmlPageHarness::findItem(row, u"rowName"_s)->property("text").toString(), u"宫保鸡丁"_s);
+      QVERIFY(!QmlPageHarness::findItem(row, u"rowTime"_s)->property("text").toString().isEmpty());
+    }
+    const QString chosen = rows[1]->property("row").toMap().value(u"uid"_s).toString();
+    QVERIFY(twins.contains(chosen));
+    if (byKeyboard) {
+      QTRY_COMPARE(window->activeFocusItem(), rows[0]);
+      QTest::keyClick(window, Qt::Key_Tab);
+      QCOMPARE(window->activeFocusItem(), rows[1]);
+      QTest::keyClick(window, Qt::Key_Tab);  // round again, not into the page
+      QCOMPARE(window->activeFocusItem(), rows[0]);
+      QTest::keyClick(window, Qt::Key_Backtab);
+      QCOMPARE(window->activeFocusItem(), rows[1]);
+      QTest::keyClick(window, Qt::Key_Return);
+    } else {
+      page_input::click(rows[1]);
+    }
+    harness.settle();
+    QVERIFY(page_input::waitStill(window));
+    QTRY_COMPARE(Navigator::instance()->currentItem()->property("recipeId").toString(), chosen);
+    QVERIFY(!QmlPageHarness::findItem(item, u"linkedChoice0"_s));
+    Navigator::instance()->attach(nullptr);
+    SL_VERIFY_NO_QML_PROBLEMS(harness);
   }
 
   // A long recipe: the list makes the rows it shows, not all 60 steps, and the rest as it
@@ -397,6 +465,34 @@ private Q_SLOTS:
     const QRectF s = step->mapRectToScene(QRectF(0, 0, step->width(), step->height()));
     QCOMPARE(c.left(), s.left());
     QCOMPARE(c.right(), s.right());
+    SL_VERIFY_NO_QML_PROBLEMS(*t.harness);
+  }
+
+  // A record's time sits at its row's right end: on a page long enough for the column's
+  // scroll bar it ran a few pixels under the bar, at both layouts.
+  void recordTimeStaysClearOfTheScrollBar_data() {
+    QTest::addColumn<int>("width");
+    QTest::addColumn<QString>("column");
+    QTest::newRow("narrow") << 719 << u"narrowScroll"_s;
+    QTest::newRow("720") << 720 << u"stepColumn"_s;
+    QTest::newRow("1280") << 1280 << u"stepColumn"_s;
+  }
+  void recordTimeStaysClearOfTheScrollBar() {
+    QFETCH(int, width);
+    QFETCH(QString, column);
+    Loaded t(u"normal"_s, true, false, [](CardWorld&, RecipeInfo& r) {
+      for (int i = 0; i < 30; ++i) r.stepList->append(StepInfo(std::nullopt, u"炖"_s));
+    });
+    QVERIFY2(t.page, qPrintable(t.harness->problems().join(u'\n')));
+    QTRY_COMPARE(t.logic->pagerState(), 1);
+    t.resize(width);
+    QQuickItem* time = nullptr;
+    QTRY_VERIFY((time = t.scrollTo(u"recordTime"_s)));
+    QQuickItem* bar = QmlPageHarness::findItem(t.find(column), u"rowScrollBar"_s);
+    QVERIFY(bar && shown(bar));
+    const qreal textRight = time->mapToScene(QPointF(time->width(), 0)).x();
+    const qreal barLeft = bar->mapToScene(QPointF(0, 0)).x();
+    QVERIFY2(textRight <= barLeft, qPrintable(u"time ends at %1, bar starts at %2"_s.arg(textRight).arg(barLeft)));
     SL_VERIFY_NO_QML_PROBLEMS(*t.harness);
   }
 

@@ -125,7 +125,8 @@ private Q_SLOTS:
     SL_VERIFY_NO_QML_PROBLEMS(*l.harness);
   }
 
-  // The ingredients heading stands whole in German, where the language's word is longer.
+  // The ingredients heading stands whole in German, where the language's word is longer; the
+  // field labels end in the language's colon ("Name:", not the Chinese "Name：").
   void theFoodHeadingIsWholeInGerman() {
     AppTranslation german;
     german.install(u"de_DE"_s);
@@ -137,6 +138,16 @@ private Q_SLOTS:
       l.resize(width);
       QVERIFY2(!title->property("truncated").toBool(), qPrintable(QString::number(width)));
     }
+    QStringList labels;
+    QList<QQuickItem*> stack{l.item()};
+    while (!stack.isEmpty()) {
+      QQuickItem* i = stack.takeLast();
+      stack << i->childItems();
+      const QString text = i->inherits("QQuickText") ? i->property("text").toString() : QString();
+      if (text.endsWith(u'：') || text.endsWith(u':')) labels << text;
+    }
+    labels.sort();
+    QCOMPARE(labels, QStringList({u"Adresse:"_s, u"Beschreibung:"_s, u"Kategorien:"_s, u"Name:"_s}));
     SL_VERIFY_NO_QML_PROBLEMS(*l.harness);
   }
 

@@ -10,6 +10,7 @@
 #include "pager/tag/tag_recipe_list_logic.h"
 #include "pager/tag/tag_sort_pager_state.h"
 #include "qml_page_harness.h"
+#include "text_fit.h"
 
 #include <QQuickItem>
 #include <QSignalSpy>
@@ -362,6 +363,27 @@ private Q_SLOTS:
     auto* rows = QmlPageHarness::findItem(qobject_cast<QQuickItem*>(sort.get()), u"sortList"_s);
     QVERIFY(rows);
     QCOMPARE(rows->property("count").toInt(), 3);
+    SL_VERIFY_NO_QML_PROBLEMS(w.harness);
+  }
+
+  // The tag page without tags reads whole: its two buttons were a fixed 200 wide, and the
+  // German "Vorgeschlagene Kategorien" was cut short.
+  void emptyPageTextsFit_data() { text_fit::addRows(); }
+  void emptyPageTextsFit() {
+    QFETCH(int, width);
+    TreeWorld w({});
+    w.harness.provide<SessionParts>(std::make_shared<WorldSession>(w.world));
+    text_fit::Conditions reading(w.harness);
+    auto page = w.harness.load(u"pager/tag/TagPage.qml"_s, {{u"tab"_s, 0}});
+    auto* item = qobject_cast<QQuickItem*>(page.get());
+    QVERIFY2(item, qPrintable(w.harness.problems().join(u'\n')));
+    item->window()->resize(width, 800);
+    item->setSize(QSizeF(width, 800));
+    reading.apply();
+    QVERIFY(QmlPageHarness::findItem(item, u"addRecommend"_s));
+    const QStringList cut = text_fit::cutOnceStill(item);
+    reading.shot(item, u"tags-empty"_s);
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u" | "_s)));
     SL_VERIFY_NO_QML_PROBLEMS(w.harness);
   }
 };

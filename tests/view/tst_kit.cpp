@@ -43,6 +43,7 @@ const QUrl kPage(u"qrc:/qt/qml/Savorlark/view/widget/PagerLoading.qml"_s);
 // it; what the dialogs' actions and closes did is noted in `log`.
 const QByteArray kDialogOpeners = R"(
 import QtQuick
+import QtQuick.Controls
 import Savorlark
 Item {
     property alias overlay: overlay
@@ -65,9 +66,16 @@ Item {
             { text: "one", onTap: function() { note("one") } },
             { text: "two", onTap: function() { note("two") } }])
         case "loading": return DialogKit.showLoadDialog(null, false)
+        case "list": return DialogKit.showCupBottomSheetListView(plainRow, 3)
         }
         return -1
     }
+    Component {
+        id: plainRow
+        Rectangle { required property int index; objectName: "plainRow" + index; width: 100; height: 40 }
+    }
+    // A page control under the dialogs, where a stray Tab would land.
+    Button { objectName: "pageButton"; text: "page"; focusPolicy: Qt.StrongFocus }
     Connections {
         target: DialogKit
         function onClosed(routeId, result) {
@@ -143,6 +151,20 @@ private:
     l->harness->settle();
     return l;
   }
+  // The dialog openers' layer with the dialog of that kind open; route is its id (-1: none).
+  static std::unique_ptr<Layer> openerLayer(const QString& kind, QVariant& route) {
+    auto l = std::make_unique<Layer>();
+    addImages(*l->harness);
+    l->root = l->harness->loadText(kDialogOpeners);
+    l->item = qobject_cast<QQuickItem*>(l->root.get());
+    route = -1;
+    if (!l->item) return l;
+    l->item->setSize({800, 600});
+    l->host = qvariant_cast<QObject*>(l->item->property("overlay"))->findChild<OverlayDialogHost*>();
+    QMetaObject::invokeMethod(l->item, "open", Q_RETURN_ARG(QVariant, route), Q_ARG(QVariant, kind));
+    l->harness->settle();
+    return l;
+  }
   // Pictures of the kit come from the program's image provider.
   static void addImages(QmlPageHarness& h) {
     h.engine().addImageProvider(QString::fromLatin1(SavorlarkImageProvider::kId), new SavorlarkImageProvider);
@@ -183,6 +205,8 @@ private Q_SLOTS:
   void toastsShowOneAfterAnother();
   void dialogKeys_data();
   void dialogKeys();
+  void tabStaysInTheDialog_data();
+  void tabStaysInTheDialog();
   void snackBarReadingTime_data();
   void snackBarReadingTime();
   void hoveredSnackBarStays();
@@ -397,17 +421,9 @@ void TestKit::dialogKeys() {
   QFETCH(QStringList, afterEnter);
   QFETCH(bool, escCloses);
   for (const bool enter : {true, false}) {
-    auto l = std::make_unique<Layer>();
-    addImages(*l->harness);
-    l->root = l->harness->loadText(kDialogOpeners);
-    l->item = qobject_cast<QQuickItem*>(l->root.get());
-    QVERIFY2(l->item, qPrintable(l->harness->problems().join(u'\n')));
-    l->item->setSize({800, 600});
-    l->host = qvariant_cast<QObject*>(l->item->property("overlay"))->findChild<OverlayDialogHost*>();
     QVariant route;
-    QMetaObject::invokeMethod(l->item, "open", Q_RETURN_ARG(QVariant, route), Q_ARG(QVariant, kind));
-    QVERIFY(route.toInt() >= 0);
-    l->harness->settle();
+    auto l = openerLayer(kind, route);
+    QVERIFY2(l->item && route.toInt() >= 0, qPrintable(l->harness->problems().join(u'\n')));
     QQuickWindow* window = l->item->window();
     QQuickItem* focused = window->activeFocusItem();
     QVERIFY(focused);
@@ -431,6 +447,47 @@ void TestKit::dialogKeys() {
     if (l->host->isActive(route.toInt())) l->kit().closeDialog();
     SL_VERIFY_NO_QML_PROBLEMS(*l->harness);
   }
+}
+
+// Tab and Shift+Tab go round the dialog's own controls: they went on to the page under the
+// barrier (Enter then pressed a button there), and a list sheet without stops gave the
+// first Tab to the page. The action list's rows were no stops at all.
+void TestKit::tabStaysInTheDialog_data() {
+  QTest::addColumn<QString>("kind");
+  QTest::addColumn<int>("stops");  // the dialog's own Tab stops
+  QTest::newRow("message") << u"message"_s << 2;
+  QTest::newRow("text field") << u"text"_s << 3;
+  QTest::newRow("check box") << u"checkbox"_s << 3;
+  QTest::newRow("chooser sheet") << u"choice"_s << 2;
+  QTest::newRow("action list: its rows and cancel") << u"actions"_s << 3;
+  QTest::newRow("list without stops") << u"list"_s << 0;
+}
+
+void TestKit::tabStaysInTheDialog() {
+  QFETCH(QString, kind);
+  QFETCH(int, stops);
+  QVariant route;
+  auto l = openerLayer(kind, route);
+  QVERIFY2(l->item && route.toInt() >= 0, qPrintable(l->harness->problems().join(u'\n')));
+  QQuickWindow* window = l->item->window();
+  QQuickItem* dialog = findItem(l->item, u"dialogRoute"_s);
+  QVERIFY(dialog);
+  const auto inDialog = [&](QQuickItem* f) { return f && (f == dialog || dialog->isAncestorOf(f)); };
+  QVERIFY(inDialog(window->activeFocusItem()));
+  QSet<QQuickItem*> seen;
+  for (const Qt::KeyboardModifiers mods : {Qt::KeyboardModifiers(), Qt::KeyboardModifiers(Qt::ShiftModifier)}) {
+    for (int i = 0; i < 2 * stops + 2; ++i) {
+      QTest::keyClick(window, Qt::Key_Tab, mods);
+      l->harness->settle();
+      QQuickItem* f = window->activeFocusItem();
+      QVERIFY2(inDialog(f), qPrintable(u"Tab %1 went to %2"_s.arg(i).arg(f ? f->objectName() : u"nothing"_s)));
+      if (f->activeFocusOnTab()) seen.insert(f);
+    }
+  }
+  // Round all of them, both ways.
+  QCOMPARE(int(seen.size()), stops);
+  l->kit().closeDialog();
+  SL_VERIFY_NO_QML_PROBLEMS(*l->harness);
 }
 
 void TestKit::snackBarReadingTime_data() {

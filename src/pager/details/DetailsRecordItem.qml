@@ -14,7 +14,7 @@ Item {
     required property var pictures
     required property var references
     property ListView view
-    readonly property real innerWidth: Math.max(0, view.width - view.recordPadding.left - view.recordPadding.right)
+    readonly property real innerWidth: Math.max(0, view.width - view.recordPadding.left - view.recordRight)
     x: view.recordPadding.left
     width: innerWidth
     height: body.height
@@ -97,6 +97,7 @@ Item {
         }
         Item { width: 1; height: record.pictures.length > 0 ? 6 : 0 }
         Text {
+            objectName: "recordTime"
             width: record.width
             horizontalAlignment: Text.AlignRight
             text: record.time

@@ -20,6 +20,9 @@ ListView {
     property var coverPadding: null
     property var sectionPadding: m.mobilePadding
     property var recordPadding: m.mobilePaddingExp
+    // The record rows reach further right than the others, but stay a little clear of the scroll bar
+    // (the room is kept while the bar is hidden too, so its showing moves no row).
+    readonly property real recordRight: Math.max(recordPadding.right, rowBar.width + 4)
     // The web addresses' place, and the gaps around them; the gap of the "end" row.
     property real originLeft: 24
     property real originRight: 24
@@ -53,7 +56,7 @@ ListView {
     currentIndex: -1
     keyNavigationEnabled: false
     highlightFollowsCurrentItem: false
-    ScrollBar.vertical: ScrollBar { policy: ScrollBar.AlwaysOn; visible: size < 0.99 }
+    ScrollBar.vertical: ScrollBar { id: rowBar; objectName: "rowScrollBar"; policy: ScrollBar.AlwaysOn; visible: size < 0.99 }
 
     // Tab passes the rows in list order, also those not made yet: where the focus chain would
     // leave the list (its next stop is outside, or back before this row), the next row with a
@@ -207,7 +210,7 @@ ListView {
             delegate: Item {
                 required property int index
                 x: list.recordPadding.left
-                width: Math.max(0, list.width - list.recordPadding.left - list.recordPadding.right)
+                width: Math.max(0, list.width - list.recordPadding.left - list.recordRight)
                 height: list.recordPadding.top + Math.max(heading.height, addButton.height)
                 Component.onCompleted: DesktopKeys.keepViewOrder(this)
                 DetailsSectionHeading {

@@ -174,7 +174,7 @@ Page {
                 Column {
                     x: 24
                     width: content.width - 48
-                    FieldLabel { text: qsTrId("名称") + "：" }
+                    FieldLabel { text: qsTrId("%1：").arg(qsTrId("名称")) }
                     AppTextField {
                         id: nameField
                         objectName: "nameField"
@@ -187,7 +187,7 @@ Page {
                         onTextEdited: logic.setName(text)
                         onAccepted: descriptionField.forceActiveFocus()
                     }
-                    FieldLabel { text: qsTrId("描述") + "：" }
+                    FieldLabel { text: qsTrId("%1：").arg(qsTrId("描述")) }
                     AppTextArea {
                         id: descriptionField
                         objectName: "descriptionField"
@@ -213,7 +213,7 @@ Page {
                         }
                         onTextChanged: if (loaded) logic.setDescription(text)
                     }
-                    FieldLabel { text: qsTrId("网址") + "：" }
+                    FieldLabel { text: qsTrId("%1：").arg(qsTrId("网址")) }
                     RowLayout {
                         width: parent.width
                         AppTextField {
@@ -238,7 +238,7 @@ Page {
                             onClicked: logic.openOrigin()
                         }
                     }
-                    FieldLabel { text: qsTrId("分类") + "：" }
+                    FieldLabel { text: qsTrId("%1：").arg(qsTrId("分类")) }
                     Item {
                         width: parent.width
                         height: chips.height + 12

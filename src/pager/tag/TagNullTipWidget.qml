@@ -15,6 +15,9 @@ Item {
         anchors.centerIn: parent
         width: Math.min(parent.width, 360)
         spacing: 12
+        // Both buttons as wide as the longer label needs, at least 200 (a long translation
+        // was cut short at a fixed 200).
+        readonly property real buttonWidth: Math.min(width, Math.max(200, recommendButton.implicitWidth, addButton.implicitWidth))
         ErrorImage {
             anchors.horizontalCenter: parent.horizontalCenter
             kind: 1
@@ -30,17 +33,19 @@ Item {
             font.pixelSize: Theme.text.bodySmall
         }
         AppButton {
+            id: recommendButton
             objectName: "addRecommend"
             anchors.horizontalCenter: parent.horizontalCenter
-            width: 200
+            width: column.buttonWidth
             buttonStyle: Theme.buttons.outlineButtonStyle
             text: qsTrId("添加推荐分类")
             onClicked: root.addRecommend()
         }
         AppButton {
+            id: addButton
             objectName: "addTagButton"
             anchors.horizontalCenter: parent.horizontalCenter
-            width: 200
+            width: column.buttonWidth
             buttonStyle: Theme.buttons.outlineButtonStyle
             text: qsTrId("添加分类")
             onClicked: root.addTag()

@@ -64,6 +64,8 @@ Item {
                         required property int index
                         objectName: "sheetRow" + index
                         width: list.width
+                        // Each row and the cancel row are Tab stops: the keyboard reaches them all.
+                        focusPolicy: Qt.StrongFocus
                         contentItem: Text {
                             text: root.items[index].text
                             textFormat: Text.PlainText
@@ -83,6 +85,7 @@ Item {
         ItemDelegate {
             objectName: "sheetCancel"
             width: parent.width
+            focusPolicy: Qt.StrongFocus
             background: Rectangle { radius: 14; color: Theme.styles.surface3 }
             contentItem: Text {
                 text: root.cancelText

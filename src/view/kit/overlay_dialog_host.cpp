@@ -3,6 +3,7 @@
 
 #include "app/navigation/navigator.h"
 
+#include <QKeyEvent>
 #include <QQuickItem>
 
 #include <algorithm>
@@ -38,6 +39,26 @@ bool clickButton(QQuickItem* button) {
 
 QQuickItem* defaultButton(QQuickItem* route) {
   return firstBelow(route, [](QQuickItem* i) { return i->property("dialogDefault").toBool(); });
+}
+
+// The dialog route (its frame in the overlay) that holds item, or null.
+QQuickItem* routeHolding(QQuickItem* item) {
+  for (QQuickItem* i = item; i; i = i->parentItem())
+    if (i->objectName() == u"dialogRoute"_s) return i->parentItem();
+  return nullptr;
+}
+
+// The first Tab stop inside route from its start (forward) or its end: the window's focus
+// chain runs in tree order and wraps round, so walking it from the route itself meets the
+// route's first stop going forward and its last going back.
+QQuickItem* endStopIn(QQuickItem* route, bool forward) {
+  QQuickItem* first = nullptr;
+  for (QQuickItem* i = route->nextItemInFocusChain(forward); i && i != route && i != first;
+       i = i->nextItemInFocusChain(forward)) {
+    if (route->isAncestorOf(i)) return i;
+    if (!first) first = i;
+  }
+  return nullptr;
 }
 }  // namespace
 
@@ -442,8 +463,29 @@ void OverlayDialogHost::setWidth(qreal w) {
 
 void OverlayDialogHost::setWindow(QQuickWindow* w) {
   if (w == m_window) return;
+  if (m_window) m_window->removeEventFilter(this);
   m_window = w;
+  if (m_window) m_window->installEventFilter(this);
   Q_EMIT windowChanged();
+}
+
+bool OverlayDialogHost::eventFilter(QObject* watched, QEvent* event) {
+  if (watched != m_window || event->type() != QEvent::KeyPress) return QObject::eventFilter(watched, event);
+  const auto* key = static_cast<QKeyEvent*>(event);
+  if ((key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab) ||
+      (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+    return false;
+  QQuickItem* focused = m_window->activeFocusItem();
+  QQuickItem* route = routeHolding(focused);
+  // Only the dialog on top, uncovered, holds the keys; a text area that takes Tab as text keeps it.
+  if (!route || !route->hasFocus() || (focused->inherits("QQuickTextEdit") && !focused->activeFocusOnTab()))
+    return false;
+  const bool forward = key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier);
+  QQuickItem* next = focused->nextItemInFocusChain(forward);
+  if (next && next != focused && route->isAncestorOf(next)) return false;
+  if (QQuickItem* wrap = endStopIn(route, forward); wrap && wrap != focused)
+    wrap->forceActiveFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+  return true;
 }
 
 #include "overlay_dialog_host.moc"

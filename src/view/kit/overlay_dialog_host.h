@@ -133,6 +133,10 @@ Q_SIGNALS:
   void kitChanged();
   void showingChanged();
 
+protected:
+  // Tab and Shift+Tab go round the top dialog's controls, never on to the page under it.
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
   friend class DialogRouteModel;
   struct Entry {

@@ -58,6 +58,19 @@ Label {
             objectName: "linkedChoice" + index
             width: ListView.view ? ListView.view.width : 0
             height: 96
+            function choose() {
+                const uid = card.row.uid
+                DialogKit.back()
+                root.openDetails(uid)
+            }
+            // The keyboard's way: each row a Tab stop, Enter or Space opens it.
+            activeFocusOnTab: true
+            Keys.onPressed: function(event) {
+                if (!DesktopKeys.activates(event.key, event.modifiers)) return
+                event.accepted = true
+                card.choose()
+            }
+            FocusRing { target: card; anchors.fill: parent }
             RecipeItem {
                 anchors.fill: parent
                 info: card.row
@@ -65,11 +78,7 @@ Label {
                 imageWidth: 120
                 imageHeight: 80
                 noMaterial: true
-                onClicked: {
-                    const uid = card.row.uid
-                    DialogKit.back()
-                    root.openDetails(uid)
-                }
+                onClicked: card.choose()
             }
         }
     }
