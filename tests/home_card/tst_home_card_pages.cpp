@@ -1136,6 +1136,72 @@ private Q_SLOTS:
     SL_VERIFY_NO_QML_PROBLEMS(*h.harness);
   }
 
+  // A removed entry's button pressed by the keyboard: the focus goes on to the control now in
+  // its place in the plan card (the next deleted entry's button, in the same meal or a later
+  // day), or back to the card's menu button when none follows; the whole list never takes it.
+  void keyboardRemovalHandsTheFocusOn_data() {
+    QTest::addColumn<int>("secondDay");  // days after today of the second deleted entry; -1: none
+    QTest::addColumn<QString>("focused");
+    QTest::newRow("same meal") << 0 << u"菜4"_s;
+    QTest::newRow("later day") << 1 << u"菜4"_s;
+    QTest::newRow("none after") << -1 << u"planMenu"_s;
+  }
+  void keyboardRemovalHandsTheFocusOn() {
+    QFETCH(int, secondDay);
+    QFETCH(QString, focused);
+    const qint64 today = date_util::utcToday().toMSecsSinceEpoch();
+    QStringList ids;
+    HomeWindow h([&](CardWorld& w) {
+      fillNotebook(w);
+      for (const QString& name : {u"菜3"_s, u"菜4"_s}) {
+        if (name == u"菜4"_s && secondDay < 0) break;
+        for (const ShowRecipeRow& row : w.h->recipes.showRecipeList())
+          if (row->name == name) {
+            const qint64 day = name == u"菜3"_s ? today : today + secondDay * PlanController::kDayMs;
+            w.h->plans.addPlanRecipe(day, u"晚餐"_s, name, row->id);
+            ids << row->id;
+          }
+      }
+    });
+    QVERIFY2(h.item, qPrintable(h.harness->problems().join(u'\n')));
+    for (const QString& id : ids) plan_test::deleteAsSyncWould(h.w, id);
+    h.settleTransition();
+    // The remove button of a shown entry (rows the list keeps for reuse hold stale ones).
+    auto* list = h.find(u"cardList"_s);
+    const auto removeOf = [&](const QString& name) -> QQuickItem* {
+      QList<QQuickItem*> rows;
+      for (int i = 0; i < list->property("count").toInt(); ++i) {
+        QQuickItem* row = nullptr;
+        QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, row), Q_ARG(int, i));
+        if (row) rows << row;
+      }
+      for (QObject* o : named(h.item, u"planRecipeRemove"_s)) {
+        auto* button = qobject_cast<QQuickItem*>(o);
+        QQuickItem* row = button;
+        while (row && !rows.contains(row)) row = row->parentItem();
+        if (!row) continue;
+        auto* label = button ? QmlPageHarness::findItem(button->parentItem(), u"planRecipeName"_s) : nullptr;
+        if (button->isVisible() && label && label->property("text").toString() == name) return button;
+      }
+      return nullptr;
+    };
+    QTRY_VERIFY(removeOf(u"菜3"_s));
+    removeOf(u"菜3"_s)->forceActiveFocus(Qt::TabFocusReason);
+    QTest::keyClick(h.item->window(), Qt::Key_Return);
+    h.harness->settle();
+    QTRY_VERIFY(!removeOf(u"菜3"_s));
+    QVERIFY(!plan_test::storedEntries(h.w).contains(u"菜3"_s));
+    QQuickItem* now = h.item->window()->activeFocusItem();
+    QVERIFY(now);
+    if (focused == u"planMenu"_s) {
+      QCOMPARE(now->objectName(), focused);
+    } else {
+      QCOMPARE(now, removeOf(focused));
+    }
+    QVERIFY(!h.shown(u"cardFocus"_s));
+    SL_VERIFY_NO_QML_PROBLEMS(*h.harness);
+  }
+
   // A meal's third recipe tapped on the card opens its cooking view on that recipe: the page
   // in view, the pager's current page (the one the more menu acts on) and the indicator's
   // mark all name it, with the indicator as a strip and as a column.

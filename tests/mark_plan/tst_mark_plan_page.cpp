@@ -256,6 +256,45 @@ private Q_SLOTS:
     SL_VERIFY_NO_QML_PROBLEMS(*t.harness);
   }
 
+  // The menu a tapped card opens takes the keyboard, as any menu: Esc closes it, the arrows
+  // mark a meal time and Enter chooses it (the page's tap that closes the on-screen keyboard left the keys
+  // with the page behind the menu).
+  void aTappedCardsMenuTakesTheKeyboard() {
+    Tab t(3, 720);
+    QVERIFY2(t.item, qPrintable(t.harness->problems().join(u'\n')));
+    auto* grid = t.find(u"pickerGrid"_s);
+    QTRY_VERIFY(grid->property("count").toInt() == 3);
+    auto* content = grid->property("contentItem").value<QQuickItem*>();
+    const auto card = [&] {
+      QQuickItem* found = nullptr;
+      for (auto* child : content->childItems())
+        if (child->property("index").toInt() == 0 && child->isVisible()) found = child;
+      return found;
+    };
+    QVERIFY(card());
+    auto* menu = t.page->findChild<QObject*>(u"mealTimeMenu"_s);
+    QVERIFY(menu);
+    QQuickWindow* window = t.item->window();
+    t.click(card());
+    QTRY_VERIFY(menu->property("opened").toBool());
+    QTest::keyClick(window, Qt::Key_Escape);
+    QTRY_VERIFY(!menu->property("visible").toBool());
+    QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50);
+    t.click(card());
+    QTRY_VERIFY(menu->property("opened").toBool());
+    QTest::keyClick(window, Qt::Key_Down);
+    QTest::keyClick(window, Qt::Key_Down);
+    QTest::keyClick(window, Qt::Key_Up);
+    QCOMPARE(menu->property("keyRow").toInt(), 0);
+    QTest::keyClick(window, Qt::Key_Return);
+    QTRY_VERIFY(!menu->property("visible").toBool());
+    bool planned = false;
+    for (const PlanInfo& e : t.world->h->plans.getPlanList(date_util::utcToday().toMSecsSinceEpoch()))
+      planned = planned || (e.mealTimeName == u"早"_s && e.recipeList && e.recipeList->size() == 1);
+    QVERIFY(planned);
+    SL_VERIFY_NO_QML_PROBLEMS(*t.harness);
+  }
+
   // A right click opens the menu of what is under the pointer: an entry's line its entry's
   // menu, in the selected day and in another, the rest of a day's row the day's menu.
   void rightClickOpensTheMenuOfWhatIsUnderIt_data() {

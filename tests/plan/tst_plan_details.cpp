@@ -385,9 +385,11 @@ private Q_SLOTS:
     }());
     QCOMPARE(gone->property("text").toString(), u"菜谱已删除"_s);
     QVERIFY(page_input::waitPlaced(remove));  // the pager may still be sliding the page in
+    const int syncs = world->session->syncStarts;
     QTest::mouseClick(item->window(), Qt::LeftButton, {},
                       remove->mapToScene(QPointF(remove->width() / 2, remove->height() / 2)).toPoint());
     harness->settle();
+    QCOMPARE(world->session->syncStarts, syncs + 1);  // the removal goes to the server too
     QStringList left;
     for (const PlanInfo& e : world->h->plans.getPlanList(today()))
       for (const PlanInfo& r : e.recipeList.value_or(QList<PlanInfo>())) left << r.recipeName.value_or(QString());

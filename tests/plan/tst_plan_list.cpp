@@ -433,7 +433,7 @@ private Q_SLOTS:
   }
 
   // A planned recipe deleted on another device: its row says so and its remove button takes
-  // the entry off the plan; the other entry stays as it was. In edit mode the row is ticked
+  // the entry off the plan and asks for a sync; the other entry stays as it was. In edit mode the row is ticked
   // like any other, so the button is not there.
   void deletedRecipeRowOffersRemoval_data() {
     QTest::addColumn<bool>("edit");
@@ -487,12 +487,55 @@ private Q_SLOTS:
         stack << i->childItems();
       }
       QVERIFY(remove);
+      const int syncs = world->session->syncStarts;
       QTest::mouseClick(item->window(), Qt::LeftButton, {},
                         remove->mapToScene(QPointF(remove->width() / 2, remove->height() / 2)).toPoint());
       harness->settle();
       QCOMPARE(plan_test::storedEntries(*world), QStringList{u"菜0"_s});
+      QCOMPARE(world->session->syncStarts, syncs + 1);  // the removal goes to the server too
       QTRY_COMPARE(rows(), QStringList{u"菜0"_s});
     }
+    page.reset();
+    harness->settle();
+    SL_VERIFY_NO_QML_PROBLEMS(*harness);
+  }
+
+  // Ticked entries deleted with the bar's button leave the stored plan and the change goes to
+  // the server, as every edit does.
+  void deletingTickedEntriesAsksForASync() {
+    auto harness = std::make_unique<QmlPageHarness>();
+    auto world = std::make_unique<CardWorld>();
+    world->h->mealTimes.addDefMealTime();
+    world->h->plans.addPlanRecipe(today(), u"午餐"_s, u"菜0"_s);
+    world->h->plans.addPlanRecipe(today(), u"午餐"_s, u"菜1"_s);
+    world->h->loadAll();
+    harness->provide<SessionParts>(std::make_shared<WorldSession>(*world));
+    auto page = harness->load(u"pager/plan/PlanPage.qml"_s, {{u"routeArguments"_s, QVariantMap{{u"edit"_s, true}}}});
+    auto* item = qobject_cast<QQuickItem*>(page.get());
+    QVERIFY2(item, qPrintable(harness->problems().join(u'\n')));
+    item->window()->resize(720, 800);
+    item->setSize(QSizeF(720, 800));
+    harness->settle();
+    QQuickItem* check = nullptr;
+    QList<QQuickItem*> stack{item};
+    while (!stack.isEmpty() && !check) {
+      QQuickItem* i = stack.takeFirst();
+      if (i->objectName() == u"planRecipeRow"_s && i->isVisible() &&
+          QmlPageHarness::findItem(i, u"planRecipeName"_s)->property("text").toString() == u"菜1"_s)
+        check = QmlPageHarness::findItem(i, u"planRecipeCheck"_s);
+      stack << i->childItems();
+    }
+    QVERIFY(check);
+    const auto press = [&](QQuickItem* target) {
+      QTest::mouseClick(item->window(), Qt::LeftButton, {},
+                        target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint());
+      harness->settle();
+    };
+    press(check);
+    const int syncs = world->session->syncStarts;
+    press(QmlPageHarness::findItem(item, u"planDelete"_s));
+    QCOMPARE(plan_test::storedEntries(*world), QStringList{u"菜0"_s});
+    QCOMPARE(world->session->syncStarts, syncs + 1);
     page.reset();
     harness->settle();
     SL_VERIFY_NO_QML_PROBLEMS(*harness);

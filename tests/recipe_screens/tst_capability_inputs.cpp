@@ -72,6 +72,9 @@ private Q_SLOTS:
                               << QStringList{u"telemetry"_s};
     QTest::newRow("pantry") << u"pager/inventory/InventoryPage.qml"_s << QByteArray("InventoryLogic")
                             << QStringList{u"syncs"_s};
+    QTest::newRow("plan list") << u"pager/plan/PlanPage.qml"_s << QByteArray("PlanPageLogic") << QStringList{u"syncs"_s};
+    QTest::newRow("cooking view") << u"pager/plan_details/PlanDetailsPage.qml"_s << QByteArray("PlanDetailsLogic")
+                                  << QStringList{u"syncs"_s};
     QTest::newRow("about") << u"pager/my/AboutPager.qml"_s << QByteArray("AboutLogic") << QStringList{u"links"_s};
     QTest::newRow("plan to shopping") << u"pager/recipe_add_to_todo/RecipeAddToTodoPage.qml"_s
                                       << QByteArray("RecipeAddToTodoLogic") << QStringList{u"telemetry"_s};

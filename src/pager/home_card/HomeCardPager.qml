@@ -60,6 +60,54 @@ Item {
     // is set just after that, never inside the frame (a larger cache makes its rows at once).
     property bool pastFirstFrame: false
     function markPastFirstFrame() { pastFirstFrame = true }
+    // The Tab stops under an item, in the order Tab visits them.
+    function tabStopsIn(item) {
+        const out = []
+        const walk = function(i) {
+            if (!i.visible || !i.enabled) return
+            if (i.activeFocusOnTab) out.push(i)
+            for (let k = 0; k < i.children.length; ++k) walk(i.children[k])
+        }
+        walk(item)
+        return out
+    }
+    // The plan card's day of a list row, if it is one.
+    function planDayIn(row) {
+        if (!row) return null
+        if (row.objectName === "planCardDay") return row
+        for (let k = 0; k < row.children.length; ++k) {
+            const found = planDayIn(row.children[k])
+            if (found) return found
+        }
+        return null
+    }
+    // A removed entry's button had the keyboard: the focus goes on to the control that now
+    // stands where it stood in the plan card (the stop-th of the day's row at rowIndex, when
+    // that day is still there), else to the first of a later day, else back to the last
+    // control before it (the card's menu button), not to the whole list.
+    function focusPlanStopFrom(rowIndex, caption, stop) {
+        list.forceLayout()
+        for (let i = rowIndex; i < list.count; ++i) {
+            if (!list.itemAtIndex(i)) list.positionViewAtIndex(i, ListView.Contain)
+            const day = planDayIn(list.itemAtIndex(i))
+            if (!day) break
+            const stops = tabStopsIn(day)
+            const from = i === rowIndex && day.caption === caption ? stop : 0
+            if (from < stops.length) {
+                stops[from].forceActiveFocus(Qt.TabFocusReason)
+                return
+            }
+        }
+        for (let i = Math.min(rowIndex, list.count) - 1; i >= 0; --i) {
+            if (!list.itemAtIndex(i)) list.positionViewAtIndex(i, ListView.Contain)
+            const row = list.itemAtIndex(i)
+            const stops = row ? tabStopsIn(row) : []
+            if (stops.length > 0) {
+                stops[stops.length - 1].forceActiveFocus(Qt.BacktabFocusReason)
+                return
+            }
+        }
+    }
     Connections {
         target: page.Window.window
         enabled: !page.pastFirstFrame
@@ -480,6 +528,7 @@ Item {
                 roleValue: "planDay"
                 delegate: HomeSliverCard {
                     id: planDayRow
+                    required property int index
                     required property string caption
                     required property var entries
                     required property bool isFirst
@@ -493,7 +542,15 @@ Item {
                         isFirst: planDayRow.isFirst
                         gridMode: pagerLogic.planShowType === 1
                         onRecipeClicked: function(recipe, head) { page.openPlanRecipe(recipe.uid, head.mealTimeName) }
-                        onRecipeRemoved: function(recipe) { pagerLogic.deletePlanEntry(recipe.uid) }
+                        onRecipeRemoved: function(recipe, button) {
+                            // Where the button stood, read before the row changes or goes.
+                            const refocus = button.activeFocus
+                            const stop = page.tabStopsIn(this).indexOf(button)
+                            const rowIndex = planDayRow.index
+                            const day = caption
+                            pagerLogic.deletePlanEntry(recipe.uid)
+                            if (refocus) page.focusPlanStopFrom(rowIndex, day, stop)
+                        }
                         onNoteClicked: function(note) { planNotes.openPlanNote(note.uid) }
                         onPictureClicked: function(images, index) { page.openGallery(images, index) }
                         onRecipeContext: function(recipe, pos) {

@@ -7,14 +7,16 @@ import Savorlark
 // its meal-time heads with their recipes (names or small pictures) and its notes.
 Item {
     id: root
+    objectName: "planCardDay"
     property string caption
     property var entries: []
     property bool isFirst: false
     property bool gridMode: false
     signal recipeClicked(var recipe, var head)
     signal recipeContext(var recipe, point windowPosition)
-    // The remove button of an entry whose recipe was deleted since it was planned.
-    signal recipeRemoved(var recipe)
+    // The remove button of an entry whose recipe was deleted since it was planned; the button
+    // is handed on so that its keyboard focus can go on to the next control.
+    signal recipeRemoved(var recipe, Item button)
     signal noteClicked(var note)
     signal noteContext(var note, point windowPosition)
     signal pictureClicked(var images, int index)
@@ -146,7 +148,7 @@ Item {
                                         ToolTip.visible: hovered
                                         ToolTip.delay: 600
                                         ToolTip.text: qsTrId("从计划移除")
-                                        onClicked: root.recipeRemoved(recipeItem.modelData)
+                                        onClicked: root.recipeRemoved(recipeItem.modelData, removeButton)
                                         contentItem: AppSymbolIcon {
                                             symbol: 0xE872
                                             color: Theme.colors.onSurfaceVariant

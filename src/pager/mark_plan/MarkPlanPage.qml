@@ -41,11 +41,16 @@ Page {
         function onLanguageChanged() { page.retranslate() }
     }
 
-    // Taps anywhere close the keyboard, without taking the tap.
+    // Taps anywhere close the keyboard, without taking the tap. Only focus on this page is
+    // taken: a menu the tap opened keeps the keys (Esc, Tab, Enter).
     TapHandler {
         gesturePolicy: TapHandler.DragThreshold
         grabPermissions: PointerHandler.ApprovesTakeOverByAnything
-        onTapped: page.forceActiveFocus()
+        onTapped: {
+            let item = page.Window.activeFocusItem
+            while (item && item !== page) item = item.parent
+            if (item || !page.Window.activeFocusItem) page.forceActiveFocus()
+        }
     }
 
     Item {

@@ -13,6 +13,8 @@ FFloatBubble {
     // A line under the head saying what the entry is (a recipe deleted since it was planned).
     property string headNote
     property string bottomText
+    // The row the keyboard marks; none until an arrow is pressed.
+    property int keyRow: -1
 
     signal triggered(string label)
     signal headTapped()
@@ -26,6 +28,7 @@ FFloatBubble {
             controller.dismiss()
         alignment = alignmentNumber === undefined ? 10 : alignmentNumber
         location = windowPos
+        keyRow = -1
         open()
     }
 
@@ -42,6 +45,26 @@ FFloatBubble {
         color: Theme.styles.surface2
         border.width: 1
         border.color: Theme.colors.outlineVariant
+        // The keyboard: Up and Down go through the rows (the bottom button last), Enter or
+        // Space presses the marked one; Esc closes the menu.
+        focus: true
+        Keys.onPressed: function(event) {
+            const rows = menu.labels.length + (menu.bottomText.length > 0 ? 1 : 0)
+            if (rows === 0) return
+            if (event.key === Qt.Key_Down || event.key === Qt.Key_Up) {
+                const step = event.key === Qt.Key_Down ? 1 : -1
+                menu.keyRow = menu.keyRow < 0 ? (step > 0 ? 0 : rows - 1) : (menu.keyRow + step + rows) % rows
+                if (menu.keyRow < menu.labels.length) items.positionViewAtIndex(menu.keyRow, ListView.Contain)
+            } else if (DesktopKeys.activates(event.key, event.modifiers) && menu.keyRow >= 0) {
+                const row = menu.keyRow
+                menu.dismiss()
+                if (row < menu.labels.length) menu.triggered(menu.labels[row])
+                else menu.bottomTapped()
+            } else {
+                return
+            }
+            event.accepted = true
+        }
 
         Column {
             id: column
@@ -85,6 +108,7 @@ FFloatBubble {
                 color: Theme.colors.onSurfaceVariant
             }
             ListView {
+                id: items
                 objectName: "planMenuItems"
                 width: parent.width
                 height: Math.min(contentHeight, 320)
@@ -96,6 +120,8 @@ FFloatBubble {
                     required property string modelData
                     width: ListView.view.width
                     height: 40
+                    required property int index
+                    highlighted: menu.keyRow === index
                     text: item.modelData
                     font.pixelSize: Theme.text.bodyMedium
                     palette.text: item.modelData === qsTrId("删除") ? Theme.colors.error : Theme.colors.onSurface
@@ -110,6 +136,7 @@ FFloatBubble {
                 visible: menu.bottomText.length > 0
                 width: parent.width
                 height: 36
+                highlighted: menu.keyRow === menu.labels.length
                 text: menu.bottomText
                 font.pixelSize: Theme.text.bodyMedium
                 palette.text: Theme.colors.primary

@@ -35,6 +35,7 @@ Page {
         dialogs: DialogKit
         navigator: Navigator
         stamps: RecordStamps
+        syncs: SyncRequests
         openedInEdit: page.routeArguments.edit === true
     }
 

@@ -192,6 +192,7 @@ void PlanPageLogic::cardLongPress(qint64 day) {
 template <typename Fn> bool PlanPageLogic::guardedWrite(Fn&& write) {
   try {
     write();
+    if (m_syncs) m_syncs->request();
     return true;
   } catch (const std::exception& e) {
     qWarning("plan list: a plan write failed: %s", e.what());

@@ -4,6 +4,7 @@
 #include "data/info/record_stamps.h"
 #include "controller/plan_controller.h"
 #include "controller/recipe_controller.h"
+#include "controller/sync_requests.h"
 #include "pager/plan/plan_day_model.h"
 #include "view/kit/dialog_kit.h"
 #include "view/popup/plan_pop_port.h"
@@ -26,6 +27,8 @@ class PlanPageLogic : public QObject {
   Q_PROPERTY(Navigator* navigator READ navigator WRITE setNavigator NOTIFY inputsChanged)
   // What a changed note is stamped with.
   Q_PROPERTY(RecordStamps* stamps MEMBER m_stamps NOTIFY inputsChanged)
+  // Where every plan change made here asks for a sync.
+  Q_PROPERTY(SyncRequests* syncs MEMBER m_syncs NOTIFY inputsChanged)
   // Opened in edit mode ("编辑"): the page stays in edit mode and has no toggle.
   Q_PROPERTY(bool openedInEdit READ openedInEdit WRITE setOpenedInEdit NOTIFY modeChanged)
   Q_PROPERTY(bool editMode READ editMode NOTIFY modeChanged)
@@ -98,7 +101,8 @@ Q_SIGNALS:
 private:
   void rebuild();
   void updateSelectCount();
-  // Runs a plan write; a failure shows the save error, keeps the marks and redraws.
+  // Runs a plan write and asks for a sync; a failure shows the save error, keeps the marks and
+  // redraws.
   template <typename Fn> bool guardedWrite(Fn&& write);
   PlanInfo* liveEntry(const QString& uid);
 
@@ -108,6 +112,7 @@ private:
   QPointer<PlanPopPort> m_planPop;
   QPointer<Navigator> m_navigator;
   QPointer<RecordStamps> m_stamps;
+  QPointer<SyncRequests> m_syncs;
   bool m_openedInEdit = false;
   bool m_edit = false;
   int m_selectedCount = 0;

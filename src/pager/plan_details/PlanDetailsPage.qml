@@ -37,6 +37,7 @@ Page {
         recipes: Session.recipes
         dialogs: DialogKit
         screenAwake: ScreenAwake
+        syncs: SyncRequests
         onChanged: if (pager.currentIndex !== logic.currentIndex) pager.currentIndex = logic.currentIndex
     }
     Component.onCompleted: logic.intoInit(Number(routeArguments.planTimeUtc || 0), routeArguments.mealTimeName || "",

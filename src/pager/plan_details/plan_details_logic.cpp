@@ -144,6 +144,7 @@ void PlanDetailsLogic::removeEntry(const QString& uid) {
     if (r.uid == uid) {
       const PlanInfo entry = r;
       m_plans->delPlan(entry);
+      if (m_syncs) m_syncs->request();
       if (m_dialogs) m_dialogs->showToast(qtTrId("移除成功"));
       return;
     }

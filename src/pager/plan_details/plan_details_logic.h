@@ -2,6 +2,7 @@
 
 #include "controller/plan_controller.h"
 #include "controller/recipe_controller.h"
+#include "controller/sync_requests.h"
 #include "view/kit/dialog_kit.h"
 
 #include <QtQml/qqmlregistration.h>
@@ -25,6 +26,8 @@ class PlanDetailsLogic : public QObject {
   Q_PROPERTY(RecipeController* recipes READ recipes WRITE setRecipes NOTIFY inputsChanged)
   Q_PROPERTY(DialogKit* dialogs READ dialogs WRITE setDialogs NOTIFY inputsChanged)
   Q_PROPERTY(ScreenAwakeController* screenAwake READ screenAwake WRITE setScreenAwake NOTIFY inputsChanged)
+  // Where removing an entry asks for a sync.
+  Q_PROPERTY(SyncRequests* syncs MEMBER m_syncs NOTIFY inputsChanged)
   // 0 loading, 1 shown, 2 the day has no entries.
   Q_PROPERTY(int pagerState READ pagerState NOTIFY changed)
   // The meal time's recipe entries: {uid, recipeId, name, cover, gone}; none without such a meal
@@ -112,6 +115,7 @@ private:
   QPointer<DialogKit> m_dialogs;
   QPointer<RecipeController> m_recipes;
   QPointer<ScreenAwakeController> m_screenAwake;
+  QPointer<SyncRequests> m_syncs;
   std::function<void()> m_releaseAwake;
   bool m_closed = false;
   int m_pagerState = 0;
