@@ -349,15 +349,12 @@ namespace {
 std::optional<InventoryShowInfo> filterByWords(const QStringList& words, const InventoryShowInfo& section) {
   InventoryShowInfo out{{}, nullptr, section.type, true};
   for (const auto& i : section.dataList) {
-    // Each keystroke goes over every item: the name is read in place, never copied.
-    if (!i->name || !section.shows(*i)) continue;
+    // Each keystroke goes over every item: the name is read in place, never copied, and
+    // whether the section shows the item is asked of the names that match only.
+    if (!i->name) continue;
     const QString& n = *i->name;
-    for (const QString& w : words) {
-      if (n.contains(w)) {
-        out.dataList << i;
-        break;
-      }
-    }
+    if (std::any_of(words.begin(), words.end(), [&](const QString& w) { return n.contains(w); }) && section.shows(*i))
+      out.dataList << i;
   }
   if (out.dataList.isEmpty()) return std::nullopt;
   if (section.groupInfo)

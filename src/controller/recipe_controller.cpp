@@ -16,6 +16,8 @@
 #include <QCoroFuture>
 #include <QPointer>
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <numeric>
 #include <unordered_map>
@@ -651,11 +653,37 @@ std::optional<RecipeInfo> RecipeController::getRecipe(const std::optional<QStrin
 
 QList<RecipeInfo> RecipeController::getRecipes(const QStringList& uids) { return dao().queryBeans(uids); }
 
-QHash<QString, RecipeInfo> RecipeController::getRecipeFieldsByUid(const QStringList& uids) {
-  QHash<QString, RecipeInfo> out;
-  for (RecipeInfo& recipe : dao().queryBeansIn(uids)) {
-    const QString uid = recipe.uid;
-    out.insert(uid, std::move(recipe));
+const QList<FoodInfo>& StoredFoodList::lines() const {
+  if (!m_lines) m_lines = m_utf8.isEmpty() ? QList<FoodInfo>() : FoodInfo::jsonToFoodList(m_utf8.constData(), m_utf8.size());
+  return *m_lines;
+}
+
+QHash<QString, ShoppingFields> RecipeController::getShoppingFieldsByUid(const QStringList& uids) {
+  using R = RecipeTableData;
+  using Fields = RowMap::Projection<R, &R::uid, &R::people>;
+  QHash<QString, ShoppingFields> out;
+  if (uids.isEmpty()) return out;
+  out.reserve(uids.size());
+  // Whole records (steps, pictures, every column) were most of the to-shopping page's load.
+  const QString sql = u"SELECT "_s + Fields::columnList() + u", "_s + RowMap::quotedColumn(&R::foodListJson) +
+                      u" FROM "_s + TableAccess<R>::name() + u" WHERE "_s + TableAccess<R>::keyIn();
+  try {
+    auto st = m_ctx.daos.db().prepare(sql);
+    TableAccess<R>::bindAll(*st, {TableAccess<R>::keyArray(uids)});
+    while (st->executeStep()) {
+      R row;
+      Fields::read(*st, row);
+      const SQLite::Column foods = st->getColumn(Fields::kSize);
+      QByteArray text;
+      if (foods.getType() == SQLITE_TEXT)
+        text = QByteArray(static_cast<const char*>(foods.getText()), foods.getBytes());
+      else if (const auto other = RowMap::detail::fromSql<std::optional<QString>>(Sql::read(foods),
+                                                                                 RowMap::columnOf(&R::foodListJson)))
+        text = other->toUtf8();
+      out.insert(row.uid, ShoppingFields{std::move(row.people), std::make_shared<const StoredFoodList>(std::move(text))});
+    }
+  } catch (const SQLite::Exception& e) {
+    throw DatabaseError(e.what(), e.getErrorCode());
   }
   return out;
 }

@@ -40,6 +40,24 @@ QString recipeNameShow(const ShowRecipeInfo& row);
 // Copies the display fields of a full recipe into a row (the name as stored).
 void updateInfoByRecipe(ShowRecipeInfo& row, const RecipeInfo& recipe);
 
+// A recipe's stored ingredient text, decoded at the first read of its lines and kept: a page
+// of hundreds of planned recipes decodes the lines of the cards it shows.
+class StoredFoodList {
+public:
+  explicit StoredFoodList(QByteArray utf8) : m_utf8(std::move(utf8)) {}
+  [[nodiscard]] const QList<FoodInfo>& lines() const;
+
+private:
+  QByteArray m_utf8;
+  mutable std::optional<QList<FoodInfo>> m_lines;
+};
+
+// What a planned recipe puts on the shopping list.
+struct ShoppingFields {
+  std::optional<QString> people;
+  std::shared_ptr<const StoredFoodList> foods;
+};
+
 // The recipe state holder of a session: a display row per recipe, the rows grouped by tag
 // and the untagged rows, the derived lists, and every recipe edit through storage.
 class RecipeController : public QObject {
@@ -147,8 +165,8 @@ public:
 
   std::optional<RecipeInfo> getRecipe(const std::optional<QString>& recipeId, bool full = false);
   QList<RecipeInfo> getRecipes(const QStringList& uids);
-  // The recipes' own fields (no records or tags), by uid, read in one statement.
-  QHash<QString, RecipeInfo> getRecipeFieldsByUid(const QStringList& uids);
+  // What the recipes put on the shopping list, by uid, read in one statement.
+  QHash<QString, ShoppingFields> getShoppingFieldsByUid(const QStringList& uids);
   QList<RecipeInfo> searchRecipe(const QString& text, bool isLoad = false);
   RecipeSearchGroups searchRecipeType(const QStringList& words);
   // The same read on the reader pool.

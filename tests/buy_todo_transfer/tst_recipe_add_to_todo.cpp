@@ -177,6 +177,32 @@ private Q_SLOTS:
     QCOMPARE(w.shopping(), (QStringList{u"a:1个"_s, u"c:3个"_s, u"d:4个"_s, u"e:5个"_s}));
   }
 
+  // One recipe planned twice: each row keeps its own ticks of the recipe's lines, on the card
+  // and in what is added.
+  void recipePlannedTwiceTicksApart() {
+    World w;
+    const QString id = w.recipe(u"cake"_s, {u"#主料"_s, u"a:1个"_s, u"b:2个"_s});
+    w.plan(today(), u"午餐"_s, u"cake"_s, id);
+    w.plan(today() + kDay, u"晚餐"_s, u"cake"_s, id);
+    w.logic.loadDate();
+    const QList<int> rows = [&] {
+      QList<int> out;
+      for (int i = 0; i < w.logic.rows().size(); ++i)
+        if (w.logic.rows()[i].rowRecipeName == u"cake"_s) out << i;
+      return out;
+    }();
+    QCOMPARE(rows.size(), 2);
+    w.logic.checkBoxClick(rows[1], 2, true);
+    QCOMPARE(w.layout(rows[0]), (QStringList{u"group 主料"_s, u"a|b"_s}));
+    QCOMPARE(w.layout(rows[1]), (QStringList{u"group 主料"_s, u"a|b✓"_s}));
+    w.logic.onLongClick(rows[0]);
+    QVERIFY(w.logic.isRecipeAllSelect(rows[0]));
+    QVERIFY(!w.logic.isRecipeAllSelect(rows[1]));
+    QCOMPARE(w.logic.chosenCount(), 3);
+    QVERIFY(w.logic.addToTodo());
+    QCOMPARE(w.shopping(), (QStringList{u"a:1个"_s, u"b:2个"_s, u"b:2个"_s}));
+  }
+
   // A deleted recipe and one without lines each count 1 and become one line named after the
   // plan entry.
   void rowsWithoutLinesCountOne_data() {

@@ -83,6 +83,8 @@ private Q_SLOTS:
   void groupAndSortPages();
   void planTabItemMenu_data();
   void planTabItemMenu();
+  void itemMenuButton_data();
+  void itemMenuButton();
   void sheets_data();
   void sheets();
   void aDateBeyondTheRangeBlanksNothing();
@@ -267,6 +269,42 @@ void TestPantryPages::planTabItemMenu() {
   Navigator::instance()->attach(nullptr);
   root.reset();
   p.harness->settle();
+  SL_VERIFY_NO_QML_PROBLEMS(*p.harness);
+}
+
+void TestPantryPages::itemMenuButton_data() {
+  QTest::addColumn<bool>("hoverFirst");
+  QTest::newRow("pointer over it first") << true;
+  QTest::newRow("a tap without hover") << false;
+}
+
+// The tab's cells show their menu button; the pointer over one makes the button itself, and a
+// press of it (or a touch tap on its icon before any hover) opens that item's menu.
+void TestPantryPages::itemMenuButton() {
+  QFETCH(bool, hoverFirst);
+  Pages p({u"egg"_s, u"milk"_s});
+  QVERIFY2(p.load(u"pager/inventory/InventoryPage.qml"_s), qPrintable(p.harness->problems().join(u'\n')));
+  QQuickWindow* window = p.item->window();
+  QVERIFY(page_input::waitStill(window));
+  const QList<QQuickItem*> cells = shownAll(window, u"inventoryItem"_s);
+  QCOMPARE(cells.size(), 2);
+  // The button's place: the cell's right end, where its icon is drawn.
+  QQuickItem* cell = cells.first();
+  const QPoint at = cell->mapToScene(QPointF(cell->width() - 8 - 24, cell->height() / 2)).toPoint();
+  if (hoverFirst) {
+    QTest::mouseMove(window, at);
+    QQuickItem* button = nullptr;
+    QTRY_VERIFY((button = shownAll(window, u"inventoryItemMore"_s).value(0)));
+    QVERIFY(button->contains(button->mapFromScene(at)));
+  } else {
+    QVERIFY(shownAll(window, u"inventoryItemMore"_s).isEmpty());
+  }
+  QTest::mouseClick(window, Qt::LeftButton, {}, at);
+  p.harness->settle();
+  QTRY_VERIFY(!shownAll(window, u"menuItems"_s).isEmpty());
+  QStringList names;
+  for (QQuickItem* entry : shownAll(window, u"floatMenuItem"_s)) names << entry->property("modelData").toString();
+  QVERIFY2(names.contains(u"编辑"_s), qPrintable(names.join(u", "_s)));
   SL_VERIFY_NO_QML_PROBLEMS(*p.harness);
 }
 

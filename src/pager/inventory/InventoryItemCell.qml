@@ -53,11 +53,15 @@ Item {
             enabled: !root.readOnly
             onContextRequested: function(pos) { root.menuRequested(pos) }
         }
-        FocusRing {
-            target: root
+        // The ring is made while the cell has the keyboard only.
+        Loader {
+            active: root.activeFocus
             anchors.fill: parent
             anchors.margins: -2
-            radius: 14
+            sourceComponent: FocusRing {
+                target: root
+                radius: 14
+            }
         }
 
         RowLayout {
@@ -89,16 +93,41 @@ Item {
                 expirationText: root.cell.expiry || ""
                 windowWidth: body.width
             }
-            Loader {
-                active: root.showMore
-                visible: active
-                sourceComponent: ToolButton {
-                    objectName: "inventoryItemMore"
-                    ToolTip.visible: hovered
-                    ToolTip.delay: 600
-                    ToolTip.text: qsTrId("更多")
-                    onClicked: root.menuRequested(mapToItem(null, width / 2, height / 2))
-                    contentItem: AppSymbolIcon { symbol: 0xE5D4 }
+            // The menu button: its icon alone until the pointer first comes over it, then the
+            // button itself, kept (a button in every cell was most of a cell's making). A touch
+            // tap on the icon asks for the menu too.
+            Item {
+                id: more
+                property bool made: false
+                visible: root.showMore
+                // The style's tool button size (its touch target).
+                implicitWidth: visible ? 48 : 0
+                implicitHeight: 48
+                HoverHandler {
+                    enabled: root.showMore && !more.made
+                    onHoveredChanged: if (hovered) more.made = true
+                }
+                TapHandler {
+                    enabled: root.showMore && !moreButton.active
+                    onTapped: root.menuRequested(more.mapToItem(null, more.width / 2, more.height / 2))
+                }
+                AppSymbolIcon {
+                    anchors.centerIn: parent
+                    visible: !moreButton.active
+                    symbol: 0xE5D4
+                }
+                Loader {
+                    id: moreButton
+                    anchors.fill: parent
+                    active: root.showMore && more.made
+                    sourceComponent: ToolButton {
+                        objectName: "inventoryItemMore"
+                        ToolTip.visible: hovered
+                        ToolTip.delay: 600
+                        ToolTip.text: qsTrId("更多")
+                        onClicked: root.menuRequested(mapToItem(null, width / 2, height / 2))
+                        contentItem: AppSymbolIcon { symbol: 0xE5D4 }
+                    }
                 }
             }
             Item { visible: !root.showMore; width: 8; height: 1 }

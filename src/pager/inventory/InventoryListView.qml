@@ -28,6 +28,17 @@ ListView {
 
     readonly property bool tabList: logic && logic.pageType === 0
 
+    // Rows below the fold are made once the first frame is on its way (a larger cache makes
+    // its rows at once); the flag is set just after the frame's layout, never inside it.
+    property bool pastFirstFrame: false
+    function markPastFirstFrame() { pastFirstFrame = true }
+    Connections {
+        target: list.Window.window
+        enabled: !list.pastFirstFrame
+        function onAfterAnimating() { Qt.callLater(list.markPastFirstFrame) }
+    }
+    cacheBuffer: pastFirstFrame ? 320 : 0
+
     // Heads, item rows, dividers and gaps are each a delegate of their own: one delegate for
     // all made every item row's head with its four buttons, and every head its item cells.
     delegate: DelegateChooser {
@@ -168,11 +179,23 @@ ListView {
                 width: ListView.view.width - 12
                 topPadding: 4
                 bottomPadding: 4
-                Repeater {
-                    model: cellRow.cells
-                    delegate: InventoryItemCell {
-                        required property var modelData
-                        width: cellRow.width / 2
+                // One loader a cell over one component, not a repeater over the cells: the
+                // repeater's delegate model was a good part of what a row cost to make.
+                Loader {
+                    readonly property int at: 0
+                    width: cellRow.width / 2
+                    sourceComponent: itemCell
+                }
+                Loader {
+                    readonly property int at: 1
+                    width: cellRow.width / 2
+                    active: cellRow.cells.length > 1
+                    sourceComponent: itemCell
+                }
+                Component {
+                    id: itemCell
+                    InventoryItemCell {
+                        readonly property var modelData: (parent ? cellRow.cells[parent.at] : null) || ({})
                         cell: modelData
                         selecting: list.logic ? list.logic.selecting : false
                         showMore: list.tabList && !selecting

@@ -46,14 +46,18 @@ Page {
     // Any tap outside the field gives its focus up.
     TapHandler { onTapped: page.forceActiveFocus() }
 
-    MyErrorWidget {
-        objectName: "inventoryEmpty"
+    // Made while the pantry is empty only.
+    Loader {
         anchors.centerIn: parent
         width: parent.width - 32
-        visible: page.showsEmpty
-        message: qsTrId("可以用库存管理易忘食材")
-        picture: Component { ErrorImage { kind: 3 } }
-        buttons: [{ text: qsTrId("添加食材"), icon: 0xE145, onTap: function() { flows.showAddInventoryPop(true, "", null, null) } }]
+        active: page.showsEmpty
+        visible: active
+        sourceComponent: MyErrorWidget {
+            objectName: "inventoryEmpty"
+            message: qsTrId("可以用库存管理易忘食材")
+            picture: Component { ErrorImage { kind: 3 } }
+            buttons: [{ text: qsTrId("添加食材"), icon: 0xE145, onTap: function() { flows.showAddInventoryPop(true, "", null, null) } }]
+        }
     }
 
     DesktopLimitSizePager {
@@ -134,52 +138,56 @@ Page {
 
             // The selection bar of edit mode: four buttons sharing the width while their texts
             // fit (the Chinese texts always do), a row that scrolls sideways otherwise.
-            Column {
-                objectName: "inventorySelectBar"
+            // Made while selecting only: hidden, its buttons were made with every page.
+            Loader {
                 Layout.fillWidth: true
-                visible: page.pageType === 0 && logic.selecting
-                CommonDivider { width: parent.width }
-                Flickable {
-                    id: selectBar
-                    objectName: "inventorySelectBarRow"
-                    width: parent.width
-                    height: 56
-                    clip: true
-                    flickableDirection: Flickable.HorizontalFlick
-                    boundsBehavior: Flickable.StopAtBounds
-                    readonly property real needed: {
-                        let sum = 0
-                        for (let i = 0; i < selectButtons.count; ++i) {
-                            const b = selectButtons.itemAt(i)
-                            if (b)
-                                sum += b.implicitWidth
+                active: page.pageType === 0 && logic.selecting
+                visible: active
+                sourceComponent: Column {
+                    objectName: "inventorySelectBar"
+                    CommonDivider { width: parent.width }
+                    Flickable {
+                        id: selectBar
+                        objectName: "inventorySelectBarRow"
+                        width: parent.width
+                        height: 56
+                        clip: true
+                        flickableDirection: Flickable.HorizontalFlick
+                        boundsBehavior: Flickable.StopAtBounds
+                        readonly property real needed: {
+                            let sum = 0
+                            for (let i = 0; i < selectButtons.count; ++i) {
+                                const b = selectButtons.itemAt(i)
+                                if (b)
+                                    sum += b.implicitWidth
+                            }
+                            return sum
                         }
-                        return sum
-                    }
-                    readonly property bool fits: needed <= width
-                    contentWidth: fits ? width : needed
-                    contentHeight: height
-                    ScrollBar.horizontal: ScrollBar { policy: selectBar.fits ? ScrollBar.AlwaysOff : ScrollBar.AsNeeded }
-                    Row {
-                        height: parent.height
-                        Repeater {
-                            id: selectButtons
-                            model: [
-                                { label: qsTrId("删除"), symbol: 0xE872, name: "del" },
-                                { label: qsTrId("用完"), symbol: 0xE5CA, name: "useUp" },
-                                { label: qsTrId("移动"), symbol: 0xE892, name: "move" },
-                                { label: qsTrId("采购"), symbol: 0xE5E1, name: "buy" }
-                            ]
-                            delegate: AppButton {
-                                required property var modelData
-                                objectName: "selectBar_" + modelData.name
-                                width: selectBar.fits ? selectBar.width / 4 : implicitWidth
-                                height: parent.height
-                                enabled: logic.selectCount > 0
-                                text: modelData.label
-                                symbol: modelData.symbol
-                                buttonStyle: modelData.name === "del" ? Theme.buttons.delTextButtonStyle : Theme.buttons.normalButtonStyle
-                                onClicked: page.selectAction(modelData.name)
+                        readonly property bool fits: needed <= width
+                        contentWidth: fits ? width : needed
+                        contentHeight: height
+                        ScrollBar.horizontal: ScrollBar { policy: selectBar.fits ? ScrollBar.AlwaysOff : ScrollBar.AsNeeded }
+                        Row {
+                            height: parent.height
+                            Repeater {
+                                id: selectButtons
+                                model: [
+                                    { label: qsTrId("删除"), symbol: 0xE872, name: "del" },
+                                    { label: qsTrId("用完"), symbol: 0xE5CA, name: "useUp" },
+                                    { label: qsTrId("移动"), symbol: 0xE892, name: "move" },
+                                    { label: qsTrId("采购"), symbol: 0xE5E1, name: "buy" }
+                                ]
+                                delegate: AppButton {
+                                    required property var modelData
+                                    objectName: "selectBar_" + modelData.name
+                                    width: selectBar.fits ? selectBar.width / 4 : implicitWidth
+                                    height: parent.height
+                                    enabled: logic.selectCount > 0
+                                    text: modelData.label
+                                    symbol: modelData.symbol
+                                    buttonStyle: modelData.name === "del" ? Theme.buttons.delTextButtonStyle : Theme.buttons.normalButtonStyle
+                                    onClicked: page.selectAction(modelData.name)
+                                }
                             }
                         }
                     }
@@ -205,50 +213,56 @@ Page {
         contentItem: AppSymbolIcon { symbol: 0xE145; size: 24; color: Theme.colors.onPrimaryContainer }
         background: Rectangle { radius: 16; color: Theme.colors.primaryContainer }
     }
-    RoundButton {
-        objectName: "inventoryBuy"
-        visible: page.pageType === 1 && logic.hasBuyMark
+    // The two floating buttons of the picking uses, made for their use only.
+    Loader {
         anchors.right: parent.right
         anchors.bottom: parent.bottom
         anchors.margins: 16
-        height: 56
-        radius: 16
-        onClicked: {
-            page.buySelected()
-            Navigator.back()
-        }
-        contentItem: Row {
-            spacing: 8
-            leftPadding: 8
-            rightPadding: 8
-            AppSymbolIcon { symbol: 0xE5CA; color: Theme.colors.onPrimaryContainer; anchors.verticalCenter: parent.verticalCenter }
-            Text {
-                anchors.verticalCenter: parent.verticalCenter
-                text: qsTrId("加入采购")
-                color: Theme.colors.onPrimaryContainer
-                font.pixelSize: Theme.text.labelLarge
+        active: page.pageType === 1
+        sourceComponent: RoundButton {
+            objectName: "inventoryBuy"
+            visible: logic.hasBuyMark
+            height: 56
+            radius: 16
+            onClicked: {
+                page.buySelected()
+                Navigator.back()
             }
+            contentItem: Row {
+                spacing: 8
+                leftPadding: 8
+                rightPadding: 8
+                AppSymbolIcon { symbol: 0xE5CA; color: Theme.colors.onPrimaryContainer; anchors.verticalCenter: parent.verticalCenter }
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: qsTrId("加入采购")
+                    color: Theme.colors.onPrimaryContainer
+                    font.pixelSize: Theme.text.labelLarge
+                }
+            }
+            background: Rectangle { radius: 16; color: Theme.colors.primaryContainer }
         }
-        background: Rectangle { radius: 16; color: Theme.colors.primaryContainer }
     }
-    RoundButton {
-        objectName: "inventoryPlanDone"
-        ToolTip.visible: hovered
-        ToolTip.delay: 600
-        ToolTip.text: qsTrId("完成")
-        visible: page.pageType === 2
+    Loader {
         anchors.right: parent.right
         anchors.bottom: parent.bottom
         anchors.margins: 16
-        width: 56
-        height: 56
-        radius: 16
-        onClicked: {
-            page.handPlanPick(logic.selectPlan())
-            Navigator.back()
+        active: page.pageType === 2
+        sourceComponent: RoundButton {
+            objectName: "inventoryPlanDone"
+            ToolTip.visible: hovered
+            ToolTip.delay: 600
+            ToolTip.text: qsTrId("完成")
+            width: 56
+            height: 56
+            radius: 16
+            onClicked: {
+                page.handPlanPick(logic.selectPlan())
+                Navigator.back()
+            }
+            contentItem: AppSymbolIcon { symbol: 0xE876; size: 24; color: Theme.colors.onPrimaryContainer }
+            background: Rectangle { radius: 16; color: Theme.colors.primaryContainer }
         }
-        contentItem: AppSymbolIcon { symbol: 0xE876; size: 24; color: Theme.colors.onPrimaryContainer }
-        background: Rectangle { radius: 16; color: Theme.colors.primaryContainer }
     }
 
     FloatMenu {

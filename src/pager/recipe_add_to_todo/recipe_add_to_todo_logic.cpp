@@ -19,16 +19,28 @@ bool isUsableWeight(const std::optional<double>& weight) {
   return weight && std::isfinite(*weight) && *weight > 0;
 }
 
-QList<FoodInfo> foodsOf(const RecipeAddToTodoRow& row) {
-  return row.rowRecipe ? row.rowRecipe->foodList.value_or(QList<FoodInfo>()) : QList<FoodInfo>();
-}
-
 QString captionOf(qint64 dayKey) {
   return date_util::getPlanDateFormatUtc(QDateTime::fromMSecsSinceEpoch(dayKey, Qt::UTC), false);
 }
 }  // namespace
 
-bool RecipeAddToTodoRow::hasFoods() const { return rowRecipe && !FoodInfo::isNull(rowRecipe->foodList); }
+bool RecipeAddToTodoRow::hasFoods() const { return rowRecipe && rowFoods && !FoodInfo::isNull(rowFoods->lines()); }
+
+QList<FoodInfo> RecipeAddToTodoRow::foods() const {
+  if (!rowFoods) return {};
+  QList<FoodInfo> out = rowFoods->lines();
+  for (qsizetype i = 0; i < ticked.size() && i < out.size(); ++i)
+    if (ticked[i]) out[i].isSelect = true;
+  return out;
+}
+
+bool RecipeAddToTodoRow::allTicked() const {
+  if (!rowFoods) return false;
+  const QList<FoodInfo>& lines = rowFoods->lines();
+  for (qsizetype i = 0; i < lines.size(); ++i)
+    if (!lines[i].isGroup && !(i < ticked.size() && ticked[i])) return false;
+  return true;
+}
 
 RecipeAddToTodoModel::RecipeAddToTodoModel(LayOut lines, QObject* parent)
     : ValueListModel<RecipeAddToTodoRow>(
@@ -42,9 +54,7 @@ RecipeAddToTodoModel::RecipeAddToTodoModel(LayOut lines, QObject* parent)
                [](const RecipeAddToTodoRow& r) { return RecipeAddToTodoLogic::servings(r.rowPlan.weight, r.rowRecipe).label; }},
               {"allSelected",
                [](const RecipeAddToTodoRow& r) {
-                 if (!r.hasFoods()) return r.isChosen;
-                 const QList<FoodInfo> foods = foodsOf(r);
-                 return std::all_of(foods.begin(), foods.end(), [](const FoodInfo& f) { return f.isGroup || f.isSelect; });
+                 return r.hasFoods() ? r.allTicked() : r.isChosen;
                }},
               {"hasFoods", [](const RecipeAddToTodoRow& r) { return r.hasFoods(); }},
               {"lines", [this](const RecipeAddToTodoRow& r) { return m_lines ? m_lines(r) : QVariantList(); }},
@@ -134,7 +144,7 @@ QVariantList RecipeAddToTodoLogic::pairLines(const QList<FoodInfo>& lines, const
 QVariantList RecipeAddToTodoLogic::lines(const RecipeAddToTodoRow& row) const {
   QVariantList out;
   if (row.itemType != RecipeAddToTodoItemType::recipe || !row.hasFoods()) return out;
-  const QList<FoodInfo> foods = foodsOf(row);
+  const QList<FoodInfo> foods = row.foods();
   const PlanServings s = servings(row.rowPlan.weight, row.rowRecipe);
   QList<FoodInfo> scaled = foods;
   if (s.factor != 0)
@@ -193,7 +203,7 @@ void RecipeAddToTodoLogic::loadDate() {
           for (const PlanInfo& entry : *head.recipeList)
             if (entry.recipeId && !entry.recipeId->isEmpty()) planned << *entry.recipeId;
     planned.removeDuplicates();
-    const QHash<QString, RecipeInfo> recipes = m_recipes->getRecipeFieldsByUid(planned);
+    const QHash<QString, ShoppingFields> recipes = m_recipes->getShoppingFieldsByUid(planned);
     QList<RecipeAddToTodoRow> rows;
     for (const QList<PlanInfo>& day : days) {
       bool dayShown = false;
@@ -212,14 +222,18 @@ void RecipeAddToTodoLogic::loadDate() {
             headShown = true;
           }
           std::optional<RecipeInfo> recipe;
+          std::shared_ptr<const StoredFoodList> foods;
           if (entry.recipeId && !entry.recipeId->isEmpty()) {
             const auto found = recipes.constFind(*entry.recipeId);
-            if (found != recipes.cend()) recipe = *found;
+            if (found != recipes.cend()) {
+              recipe.emplace();
+              recipe->uid = *entry.recipeId;
+              recipe->people = found->people;
+              foods = found->foods;
+            }
           }
-          if (recipe && recipe->foodList)
-            for (FoodInfo& f : *recipe->foodList) f.isSelect = false;
           rows << RecipeAddToTodoRow{RecipeAddToTodoItemType::recipe, entry.planTimeUtc, {}, entry.recipeName,
-                                     recipe, entry, false, entry.planTimeUtc == today};
+                                     recipe, entry, false, entry.planTimeUtc == today, foods, {}};
         }
       }
     }
@@ -245,9 +259,7 @@ void RecipeAddToTodoLogic::refreshRows() {
 bool RecipeAddToTodoLogic::isRecipeAllSelect(int index) const {
   if (index < 0 || index >= m_rows.size()) return false;
   const RecipeAddToTodoRow& row = m_rows[index];
-  if (!row.hasFoods()) return row.isChosen;
-  const QList<FoodInfo> foods = foodsOf(row);
-  return std::all_of(foods.begin(), foods.end(), [](const FoodInfo& f) { return f.isGroup || f.isSelect; });
+  return row.hasFoods() ? row.allTicked() : row.isChosen;
 }
 
 void RecipeAddToTodoLogic::onLongClick(int index) {
@@ -257,8 +269,9 @@ void RecipeAddToTodoLogic::onLongClick(int index) {
     row.isChosen = !row.isChosen;
   } else {
     const bool to = !isRecipeAllSelect(index);
-    for (FoodInfo& f : *row.rowRecipe->foodList)
-      if (!f.isGroup) f.isSelect = to;
+    const QList<FoodInfo>& lines = row.rowFoods->lines();
+    row.ticked.resize(lines.size());
+    for (qsizetype i = 0; i < lines.size(); ++i) row.ticked[i] = to && !lines[i].isGroup;
   }
   refreshRows();
   updateSelectCount();
@@ -266,9 +279,11 @@ void RecipeAddToTodoLogic::onLongClick(int index) {
 
 void RecipeAddToTodoLogic::checkBoxClick(int index, int line, bool value) {
   if (index < 0 || index >= m_rows.size() || !m_rows[index].hasFoods()) return;
-  QList<FoodInfo>& foods = *m_rows[index].rowRecipe->foodList;
-  if (line < 0 || line >= foods.size() || foods[line].isGroup) return;
-  foods[line].isSelect = value;
+  RecipeAddToTodoRow& row = m_rows[index];
+  const QList<FoodInfo>& lines = row.rowFoods->lines();
+  if (line < 0 || line >= lines.size() || lines[line].isGroup) return;
+  row.ticked.resize(lines.size());
+  row.ticked[line] = value;
   refreshRows();
   updateSelectCount();
 }
@@ -277,11 +292,9 @@ void RecipeAddToTodoLogic::updateSelectCount() {
   int count = 0;
   for (const RecipeAddToTodoRow& row : std::as_const(m_rows)) {
     if (row.itemType != RecipeAddToTodoItemType::recipe) continue;
-    if (!row.hasFoods()) {
-      count += row.isChosen ? 1 : 0;
-      continue;
-    }
-    for (const FoodInfo& f : *row.rowRecipe->foodList) count += (!f.isGroup && f.isSelect) ? 1 : 0;
+    // A row is chosen whole only without lines, and only its lines that are not headings are
+    // ticked: no row's lines are decoded to count.
+    count += row.ticked.isEmpty() ? (row.isChosen ? 1 : 0) : int(row.ticked.count(true));
   }
   if (count == m_chosenCount) return;
   m_chosenCount = count;
@@ -329,14 +342,16 @@ bool RecipeAddToTodoLogic::addToTodo() {
   QList<RecipeAddToTodoItem> picks;
   for (const RecipeAddToTodoRow& row : std::as_const(m_rows)) {
     if (row.itemType != RecipeAddToTodoItemType::recipe) continue;
-    bool chosen = row.isChosen;
-    if (row.hasFoods()) {
-      const QList<FoodInfo> foods = foodsOf(row);
-      chosen = std::any_of(foods.begin(), foods.end(), [](const FoodInfo& f) { return !f.isGroup && f.isSelect; });
-    }
-    if (!chosen) continue;
+    // Ticks are only made on rows with lines, a whole row chosen only without.
+    const bool withLines = row.ticked.contains(true);
+    if (!withLines && !row.isChosen) continue;
     // A recipe without lines goes on the list as one line named after the plan entry.
-    picks << RecipeAddToTodoItem{row.hasFoods() ? row.rowRecipe : std::nullopt, row.rowRecipeName, row.rowPlan};
+    std::optional<RecipeInfo> recipe;
+    if (withLines) {
+      recipe = row.rowRecipe;
+      recipe->foodList = row.foods();
+    }
+    picks << RecipeAddToTodoItem{recipe, row.rowRecipeName, row.rowPlan};
   }
   if (picks.isEmpty()) return false;
   try {

@@ -21,20 +21,29 @@ class Navigator;
 // What a row of the planned-recipes-to-shopping page shows.
 enum class RecipeAddToTodoItemType { day, mealTime, recipe };
 
-// One row: a day caption, a meal time, or a planned recipe with its own fresh copy of the
-// recipe (whose lines carry this page's ticks).
+// One row: a day caption, a meal time, or a planned recipe with its stored lines and this
+// page's ticks of them.
 struct RecipeAddToTodoRow {
   RecipeAddToTodoItemType itemType = RecipeAddToTodoItemType::day;
   qint64 dayKey = 0;
   std::optional<QString> rowMealTimeName;
   std::optional<QString> rowRecipeName;
+  // The stored recipe's uid and servings text.
   std::optional<RecipeInfo> rowRecipe;
   PlanInfo rowPlan;
   bool isChosen = false;
   bool isToday = false;
+  // The recipe's ingredient lines as stored (shared by the rows of one recipe, decoded when
+  // first read) and the row's own ticks, by line (none while empty).
+  std::shared_ptr<const StoredFoodList> rowFoods;
+  QList<bool> ticked;
 
   // A stored recipe with ingredient lines: chosen through its lines, else through the row.
   [[nodiscard]] bool hasFoods() const;
+  // The stored lines, each selected as ticked here.
+  [[nodiscard]] QList<FoodInfo> foods() const;
+  // Every line that is not a heading ticked.
+  [[nodiscard]] bool allTicked() const;
 };
 
 // The servings label of a planned recipe and how its amounts are scaled.
