@@ -96,7 +96,13 @@ void PlanPageLogic::rebuild() {
     };
     for (const QList<PlanInfo>& day : m_plans->allShowPlanList()) rows << PlanDayRow::of(day, today, isGone);
   }
-  m_model.setRows(std::move(rows));
+  // A tick, a note or a recipe's name touches its own day: the other cards keep their rows.
+  m_model.updateRows(
+      std::move(rows), [](const PlanDayRow& a, const PlanDayRow& b) { return a.day == b.day; },
+      [](const PlanDayRow& a, const PlanDayRow& b) {
+        return a.caption == b.caption && a.weekday == b.weekday && a.history == b.history && a.drawn == b.drawn &&
+               a.entries == b.entries;
+      });
   Q_EMIT loadStateChanged();
 }
 
