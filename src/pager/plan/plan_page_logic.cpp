@@ -87,13 +87,17 @@ void PlanPageLogic::reload() {
   if (m_plans) m_plans->load();
 }
 
+void PlanPageLogic::componentComplete() {
+  m_building = false;
+  rebuild();
+}
+
 void PlanPageLogic::rebuild() {
+  if (m_building) return;
   QList<PlanDayRow> rows;
   if (m_plans) {
     const qint64 today = date_util::utcToday().toMSecsSinceEpoch();
-    const auto isGone = [recipes = m_recipes](const std::optional<QString>& id) {
-      return recipes && recipes->isRecipeGone(id);
-    };
+    const auto isGone = m_recipes ? m_recipes->goneCheck() : std::function<bool(const std::optional<QString>&)>();
     for (const QList<PlanInfo>& day : m_plans->allShowPlanList()) rows << PlanDayRow::of(day, today, isGone);
   }
   // A tick, a note or a recipe's name touches its own day: the other cards keep their rows.
