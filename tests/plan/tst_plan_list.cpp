@@ -100,6 +100,57 @@ private Q_SLOTS:
     QVERIFY(none.logic.noPlan());
   }
 
+  // One change reaches the views as that change alone: a tick or a renamed note announces its
+  // own day's card, a new day one inserted card; the other cards keep their delegates.
+  void oneChangeTouchesOneCard_data() {
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<int>("changedRow");  // -1: none
+    QTest::addColumn<int>("insertedRow");
+    QTest::newRow("tick") << u"tick"_s << 1 << -1;
+    QTest::newRow("note text") << u"note"_s << 2 << -1;
+    QTest::newRow("new day") << u"add"_s << -1 << 2;
+  }
+  void oneChangeTouchesOneCard() {
+    QFETCH(QString, change);
+    QFETCH(int, changedRow);
+    QFETCH(int, insertedRow);
+    ListFixture f;
+    const qint64 t = today();
+    f.plans().addPlanRecipe(t, u"午餐"_s, u"a"_s);
+    f.plans().addPlanRecipe(t + kDay, u"午餐"_s, u"b"_s);
+    f.plans().addNote(t + 3 * kDay, u"note"_s, {});
+    f.start();
+    QCOMPARE(f.rowDays(), (QList<qint64>{t, t + kDay, t + 3 * kDay}));
+    QAbstractItemModel* model = f.logic.model();
+    QSignalSpy resets(model, &QAbstractItemModel::modelReset);
+    QSignalSpy changed(model, &QAbstractItemModel::dataChanged);
+    QSignalSpy inserted(model, &QAbstractItemModel::rowsInserted);
+    QSignalSpy removed(model, &QAbstractItemModel::rowsRemoved);
+    if (change == u"tick"_s) {
+      f.logic.select(f.uidOf(t + kDay, u"b"_s));
+    } else if (change == u"note"_s) {
+      PlanInfo note;
+      for (const PlanInfo& e : f.plans().getPlanList(t + 3 * kDay))
+        if (e.note == u"note"_s) note = e;
+      note.note = u"another note"_s;
+      f.plans().updatePlan(note);
+    } else {
+      f.plans().addPlanRecipe(t + 2 * kDay, u"午餐"_s, u"c"_s);
+    }
+    QCOMPARE(resets.size(), 0);
+    QCOMPARE(removed.size(), 0);
+    QCOMPARE(changed.size(), changedRow < 0 ? 0 : 1);
+    if (changedRow >= 0) {
+      QCOMPARE(changed.first().at(0).toModelIndex().row(), changedRow);
+      QCOMPARE(changed.first().at(1).toModelIndex().row(), changedRow);
+    }
+    QCOMPARE(inserted.size(), insertedRow < 0 ? 0 : 1);
+    if (insertedRow >= 0) {
+      QCOMPARE(inserted.first().at(1).toInt(), insertedRow);
+      QCOMPARE(inserted.first().at(2).toInt(), insertedRow);
+    }
+  }
+
   void cardLongPress_data() {
     QTest::addColumn<QStringList>("marked");
     QTest::addColumn<bool>("edit");

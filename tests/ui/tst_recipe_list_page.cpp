@@ -404,6 +404,75 @@ private Q_SLOTS:
     QVERIFY(!logic.clickGuard());
   }
 
+  // Scrolling the tag sections keeps the bar on the chip of the section at the top, step after
+  // step within one section, and a bar moved away by hand comes back at the next step.
+  void barStaysOnTheSectionAtTheTop() {
+    QList<Recipe> rows;
+    for (int i = 0; i < 300; ++i) rows.append({u"r"_s + QString::number(i), u"菜谱 "_s + QString::number(i)});
+    Loaded t(rows, RecipeListShowType::list);
+    QVERIFY2(t.page, qPrintable(t.harness->problems().join(u'\n')));
+    QList<TagSpec> tagged;
+    for (int tag = 0; tag < 30; ++tag) {
+      QStringList ids;
+      for (int k = 0; k < 10; ++k) ids << rows[tag * 10 + k].id;
+      tagged.append({u"T%1"_s.arg(tag, 2, 10, QChar(u'0')), {}, ids});
+    }
+    storeTags(*t.world, tagged);
+    t.harness->settle();
+    t.logic->onTagClick(t.logic->bar()->rows().first().tag.uid, true);
+    t.harness->settle();
+    auto* list = QmlPageHarness::findItem(t.item(), u"tagSectionList"_s);
+    auto* chips = QmlPageHarness::findItem(t.item(), u"tagChips"_s);
+    QVERIFY(list && chips);
+    auto* sections = list->property("model").value<QAbstractItemModel*>();
+    QVERIFY(sections);
+    const int tagUidRole = sections->roleNames().key("tagUid");
+    // The tag of the section across the follow line, and the tag of the chip starting the bar.
+    const auto topTag = [&] {
+      const qreal line = list->property("contentY").toReal() + t.logic->followLine() - list->mapToItem(nullptr, {0, 0}).y();
+      int at = -1;
+      QMetaObject::invokeMethod(list, "indexAt", Q_RETURN_ARG(int, at), Q_ARG(qreal, 10), Q_ARG(qreal, line));
+      return at < 0 ? QString() : sections->index(at, 0).data(tagUidRole).toString();
+    };
+    const auto barTag = [&] {
+      int at = -1;
+      QMetaObject::invokeMethod(chips, "indexAt", Q_RETURN_ARG(int, at),
+                                Q_ARG(qreal, chips->property("contentX").toReal() + 30), Q_ARG(qreal, chips->height() / 2));
+      return at < 0 ? QString() : t.logic->bar()->rows().at(at).tag.uid;
+    };
+    const auto step = [&](qreal by) {
+      list->setProperty("contentY", list->property("contentY").toReal() + by);
+      t.harness->settle();
+      list->window()->grabWindow();
+    };
+    // Into the middle of the seventh section, a screen at a time as a wheel would.
+    const auto lineAt = [&](qreal y) {
+      return list->property("originY").toReal() + y - t.logic->followLine() + list->mapToItem(nullptr, {0, 0}).y();
+    };
+    while (list->property("contentY").toReal() < lineAt(t.logic->sectionOffset(6))) step(230);
+    list->setProperty("contentY", lineAt(t.logic->sectionOffset(6) + 500));
+    step(0);
+    const QString top = topTag();
+    QVERIFY(!top.isEmpty());
+    QCOMPARE(top, t.logic->bar()->rows().at(6).tag.uid);
+    QVERIFY(page_input::waitAnimationsDone(t.item()));
+    QCOMPARE(barTag(), top);
+    const qreal barX = chips->property("contentX").toReal();
+    QVERIFY(barX > 0);
+    for (int i = 0; i < 3; ++i) {
+      step(10);
+      QCOMPARE(topTag(), top);
+      QVERIFY(page_input::waitAnimationsDone(t.item()));
+      QCOMPARE(chips->property("contentX").toReal(), barX);
+    }
+    chips->setProperty("contentX", 0);
+    step(10);
+    QVERIFY(page_input::waitAnimationsDone(t.item()));
+    QCOMPARE(chips->property("contentX").toReal(), barX);
+    QCOMPARE(barTag(), top);
+    SL_VERIFY_NO_QML_PROBLEMS(*t.harness);
+  }
+
   // A saved tag opens the tag view with nothing chosen; none opens "全部", which waits for a
   // load in progress to end.
   void startView() {

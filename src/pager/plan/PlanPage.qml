@@ -143,6 +143,14 @@ Page {
                 readonly property color mutedTextColor: history ? Theme.colors.onSurfaceVariant : Theme.colors.onPrimaryContainer
                 // The meal times' column: as wide as the card's widest name ("Frühstück" whole at
                 // any text size), at most a third of the card; a longer name wraps.
+                // Slots for the entries: as many as the most entries this card has shown. A
+                // Repeater given another count makes all its rows again, so a card handed to a
+                // day with fewer entries keeps the rest hidden; a slot past the day's end reads
+                // nothing.
+                readonly property int entryCount: entries ? entries.length : 0
+                property int entrySlots: 0
+                onEntryCountChanged: entrySlots = Math.max(entrySlots, entryCount)
+                Component.onCompleted: entrySlots = Math.max(entrySlots, entryCount)
                 readonly property real mealWidth: {
                     let widest = 56
                     for (const e of (entries || []))
@@ -190,16 +198,16 @@ Page {
                                 opacity: card.history ? 1 : 0.75
                             }
                         }
-                        // By count, not by the list: a card handed to another day keeps its
-                        // rows while the day has as many (a list, always a new one, would make
-                        // them all again). Rows read their entry by place; while the count
-                        // catches up with a shorter list, a row past its end reads nothing.
+                        // By slots, not by the list: a card handed to another day keeps its
+                        // rows (a list, always a new one, would make them all again). Rows read
+                        // their entry by place.
                         Repeater {
-                            model: card.entries ? card.entries.length : 0
+                            model: card.entrySlots
                             delegate: Loader {
                                 id: entry
                                 required property int index
                                 readonly property var modelData: (card.entries && card.entries[index]) || ({})
+                                visible: index < card.entryCount
                                 width: body.width - 24
                                 sourceComponent: modelData.kind === "note" ? noteRow : headRow
 
@@ -221,9 +229,15 @@ Page {
                                             color: Theme.colors.primary
                                         }
                                         Column {
+                                            id: recipeColumn
                                             Layout.fillWidth: true
+                                            // Slots as for the entries above.
+                                            readonly property int recipeCount: entry.modelData.recipes ? entry.modelData.recipes.length : 0
+                                            property int recipeSlots: 0
+                                            onRecipeCountChanged: recipeSlots = Math.max(recipeSlots, recipeCount)
+                                            Component.onCompleted: recipeSlots = Math.max(recipeSlots, recipeCount)
                                             Repeater {
-                                                model: entry.modelData.recipes ? entry.modelData.recipes.length : 0
+                                                model: recipeColumn.recipeSlots
                                                 // A plain row with handlers: a control per row made long
                                                 // plans slow to scroll.
                                                 delegate: Item {
@@ -232,6 +246,7 @@ Page {
                                                     readonly property var modelData: (entry.modelData.recipes
                                                                                       && entry.modelData.recipes[index]) || ({})
                                                     objectName: "planRecipeRow"
+                                                    visible: index < recipeColumn.recipeCount
                                                     width: parent.width
                                                     implicitHeight: Math.max(36, recipeLine.implicitHeight + 4)
                                                     height: implicitHeight
@@ -306,19 +321,25 @@ Page {
                                                             font.pixelSize: Theme.text.labelMedium
                                                             color: card.mutedTextColor
                                                         }
-                                                        ToolButton {
-                                                            objectName: "planRecipeRemove"
-                                                            visible: recipe.modelData.gone === true && !logic.editMode
-                                                            Layout.preferredWidth: 36
-                                                            Layout.preferredHeight: 36
-                                                            padding: 6
-                                                            ToolTip.visible: hovered
-                                                            ToolTip.delay: 600
-                                                            ToolTip.text: qsTrId("从计划移除")
-                                                            onClicked: logic.removeEntry(recipe.modelData.uid)
-                                                            contentItem: AppSymbolIcon {
-                                                                symbol: 0xE872
-                                                                color: Theme.colors.onSurfaceVariant
+                                                        // Made for a deleted recipe only: a control in
+                                                        // every row was most of what a row cost to make.
+                                                        Loader {
+                                                            readonly property bool wanted: recipe.modelData.gone === true && !logic.editMode
+                                                            visible: wanted
+                                                            active: wanted
+                                                            sourceComponent: ToolButton {
+                                                                objectName: "planRecipeRemove"
+                                                                implicitWidth: 36
+                                                                implicitHeight: 36
+                                                                padding: 6
+                                                                ToolTip.visible: hovered
+                                                                ToolTip.delay: 600
+                                                                ToolTip.text: qsTrId("从计划移除")
+                                                                onClicked: logic.removeEntry(recipe.modelData.uid)
+                                                                contentItem: AppSymbolIcon {
+                                                                    symbol: 0xE872
+                                                                    color: Theme.colors.onSurfaceVariant
+                                                                }
                                                             }
                                                         }
                                                     }

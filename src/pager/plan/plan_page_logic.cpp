@@ -87,16 +87,26 @@ void PlanPageLogic::reload() {
   if (m_plans) m_plans->load();
 }
 
+void PlanPageLogic::componentComplete() {
+  m_building = false;
+  rebuild();
+}
+
 void PlanPageLogic::rebuild() {
+  if (m_building) return;
   QList<PlanDayRow> rows;
   if (m_plans) {
     const qint64 today = date_util::utcToday().toMSecsSinceEpoch();
-    const auto isGone = [recipes = m_recipes](const std::optional<QString>& id) {
-      return recipes && recipes->isRecipeGone(id);
-    };
+    const auto isGone = m_recipes ? m_recipes->goneCheck() : std::function<bool(const std::optional<QString>&)>();
     for (const QList<PlanInfo>& day : m_plans->allShowPlanList()) rows << PlanDayRow::of(day, today, isGone);
   }
-  m_model.setRows(std::move(rows));
+  // A tick, a note or a recipe's name touches its own day: the other cards keep their rows.
+  m_model.updateRows(
+      std::move(rows), [](const PlanDayRow& a, const PlanDayRow& b) { return a.day == b.day; },
+      [](const PlanDayRow& a, const PlanDayRow& b) {
+        return a.caption == b.caption && a.weekday == b.weekday && a.history == b.history && a.drawn == b.drawn &&
+               a.entries == b.entries;
+      });
   Q_EMIT loadStateChanged();
 }
 

@@ -9,6 +9,7 @@
 #include "view/kit/dialog_kit.h"
 #include "view/popup/plan_pop_port.h"
 
+#include <QtQml/qqmlparserstatus.h>
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QPointer>
@@ -16,8 +17,9 @@
 // The plan list page: every planned day as a card (today and later ascending, then the past
 // descending). In edit mode entries are ticked, and the ticked ones are deleted, moved to a
 // day and meal time, or shifted by whole days through the plan holder.
-class PlanPageLogic : public QObject {
+class PlanPageLogic : public QObject, public QQmlParserStatus {
   Q_OBJECT
+  Q_INTERFACES(QQmlParserStatus)
   QML_ELEMENT
   Q_PROPERTY(PlanController* plans READ plans WRITE setPlans NOTIFY inputsChanged REQUIRED)
   // Tells the entries whose recipe was deleted since they were planned.
@@ -58,6 +60,10 @@ public:
   [[nodiscard]] int loadState() const;
   [[nodiscard]] bool noPlan() const;
   [[nodiscard]] PlanDayModel* model() { return &m_model; }
+
+  // Made by QML: the cards are built once, when every input is set.
+  void classBegin() override { m_building = true; }
+  void componentComplete() override;
 
   Q_INVOKABLE void toggleEdit();
   Q_INVOKABLE void reload();
@@ -116,5 +122,6 @@ private:
   bool m_openedInEdit = false;
   bool m_edit = false;
   int m_selectedCount = 0;
+  bool m_building = false;
   PlanDayModel m_model;
 };

@@ -13,14 +13,29 @@ Item {
     signal tagLongClicked(string uid, point windowPos)
     signal expand()
 
-    // Animates the chips so that this one starts the bar (150 ms).
+    // Animates the chips so that this one starts the bar (150 ms). The list following its
+    // sections asks at every scroll step while another tag's section is at the top: asked again
+    // for the chip the bar already starts with, or glides to, nothing moves (placing the list
+    // at the chip made and laid out chips on every step).
+    property int shownChip: -1
+    property real shownChipX: 0
     function showChip(index) {
+        const at = chipScroll.running ? chipScroll.to : chips.contentX
+        if (index === shownChip && at === shownChipX)
+            return
         const from = chips.contentX
         chips.positionViewAtIndex(index, ListView.Beginning)
         const to = chips.contentX
         chips.contentX = from
         chipScroll.to = to
         chipScroll.restart()
+        shownChip = index
+        shownChipX = to
+    }
+    // New chips or another width: the place of a chip is worked out again.
+    Connections {
+        target: bar.logic
+        function onBarChanged() { bar.shownChip = -1 }
     }
 
     NumberAnimation {
@@ -56,6 +71,7 @@ Item {
             spacing: 0
             boundsBehavior: Flickable.StopAtBounds
             model: bar.logic.bar
+            onWidthChanged: bar.shownChip = -1
             delegate: Item {
                 id: chipCell
                 required property int index

@@ -184,7 +184,8 @@ void RecipeListPageLogic::scrollToIndex(const QString& uid) {
   if (uid.isEmpty()) return;
   const int chip = chipOf(uid);
   if (chip < 0) return;
-  Q_EMIT contentTypeChanged();
+  // The highlight reads the content type and the chosen tag, and neither changes here: telling
+  // of a change at every scroll step only had every chip's binding read them again.
   Q_EMIT barScrollRequested(chip);
 }
 
