@@ -177,6 +177,7 @@
     <message id="图片上传异常，请检查网络"><source>图片上传异常，请检查网络</source><translation>La sincronización de imágenes no terminó. Inténtalo de nuevo; si sigue fallando, escríbenos desde Comentarios.</translation></message>
     <message id="松手同步数据"><source>松手同步数据</source><translation>Suelta para sincronizar</translation></message>
     <message id="继续下拉立即同步:"><source>继续下拉立即同步:</source><translation>Sigue tirando para sincronizar ya&#10;Última sincronización: </translation></message>
+    <message id="%1，%2"><source>%1，%2</source><translation>%1, %2</translation></message>
     <message id="%1："><source>%1：</source><translation>%1:</translation></message>
     <message id="上次同步："><source>上次同步：</source><translation>Última sincronización: </translation></message>
     <message id="正在同步数据中"><source>正在同步数据中</source><translation>Sincronizando datos</translation></message>

@@ -177,6 +177,7 @@
     <message id="图片上传异常，请检查网络"><source>图片上传异常，请检查网络</source><translation>La synchronisation des images n’a pas abouti. Réessayez ; si l’échec persiste, écrivez-nous via Commentaires.</translation></message>
     <message id="松手同步数据"><source>松手同步数据</source><translation>Relâchez pour synchroniser</translation></message>
     <message id="继续下拉立即同步:"><source>继续下拉立即同步:</source><translation>Tirez encore pour synchroniser&#10;Dernière synchro : </translation></message>
+    <message id="%1，%2"><source>%1，%2</source><translation>%1, %2</translation></message>
     <message id="%1："><source>%1：</source><translation>%1 :</translation></message>
     <message id="上次同步："><source>上次同步：</source><translation>Dernière synchro : </translation></message>
     <message id="正在同步数据中"><source>正在同步数据中</source><translation>Synchronisation des données</translation></message>

@@ -177,6 +177,7 @@
     <message id="图片上传异常，请检查网络"><source>图片上传异常，请检查网络</source><translation>画像の同期が完了しませんでした。再試行してください。それでも失敗する場合は、ヘルプとフィードバックからお問い合わせください</translation></message>
     <message id="松手同步数据"><source>松手同步数据</source><translation>指を離して同期</translation></message>
     <message id="继续下拉立即同步:"><source>继续下拉立即同步:</source><translation>さらに引くと今すぐ同期&#10;前回の同期：</translation></message>
+    <message id="%1，%2"><source>%1，%2</source><translation>%1、%2</translation></message>
     <message id="%1："><source>%1：</source><translation>%1：</translation></message>
     <message id="上次同步："><source>上次同步：</source><translation>前回の同期：</translation></message>
     <message id="正在同步数据中"><source>正在同步数据中</source><translation>データを同期中</translation></message>

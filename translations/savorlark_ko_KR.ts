@@ -177,6 +177,7 @@
     <message id="图片上传异常，请检查网络"><source>图片上传异常，请检查网络</source><translation>이미지 동기화를 마치지 못했습니다. 다시 시도하세요. 계속 실패하면 도움말 및 피드백으로 문의해 주세요.</translation></message>
     <message id="松手同步数据"><source>松手同步数据</source><translation>놓으면 동기화</translation></message>
     <message id="继续下拉立即同步:"><source>继续下拉立即同步:</source><translation>더 당기면 지금 동기화&#10;마지막 동기화: </translation></message>
+    <message id="%1，%2"><source>%1，%2</source><translation>%1, %2</translation></message>
     <message id="%1："><source>%1：</source><translation>%1:</translation></message>
     <message id="上次同步："><source>上次同步：</source><translation>마지막 동기화: </translation></message>
     <message id="正在同步数据中"><source>正在同步数据中</source><translation>데이터 동기화 중</translation></message>

@@ -177,6 +177,7 @@
     <message id="图片上传异常，请检查网络"><source>图片上传异常，请检查网络</source><translation>A sincronização das imagens não terminou. Tente novamente; se ainda falhar, fale conosco em Feedback.</translation></message>
     <message id="松手同步数据"><source>松手同步数据</source><translation>Solte para sincronizar</translation></message>
     <message id="继续下拉立即同步:"><source>继续下拉立即同步:</source><translation>Continue puxando para sincronizar agora&#10;Última sincronização: </translation></message>
+    <message id="%1，%2"><source>%1，%2</source><translation>%1, %2</translation></message>
     <message id="%1："><source>%1：</source><translation>%1:</translation></message>
     <message id="上次同步："><source>上次同步：</source><translation>Última sincronização: </translation></message>
     <message id="正在同步数据中"><source>正在同步数据中</source><translation>Sincronizando dados</translation></message>

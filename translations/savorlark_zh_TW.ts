@@ -177,6 +177,7 @@
     <message id="图片上传异常，请检查网络"><source>图片上传异常，请检查网络</source><translation>圖片同步未完成，請重試；若仍失敗，請透過說明與意見回饋聯絡我們</translation></message>
     <message id="松手同步数据"><source>松手同步数据</source><translation>放開以同步資料</translation></message>
     <message id="继续下拉立即同步:"><source>继续下拉立即同步:</source><translation>繼續下拉立即同步&#10;上次同步：</translation></message>
+    <message id="%1，%2"><source>%1，%2</source><translation>%1，%2</translation></message>
     <message id="%1："><source>%1：</source><translation>%1：</translation></message>
     <message id="上次同步："><source>上次同步：</source><translation>上次同步：</translation></message>
     <message id="正在同步数据中"><source>正在同步数据中</source><translation>正在同步資料</translation></message>

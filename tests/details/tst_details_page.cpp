@@ -194,6 +194,23 @@ private Q_SLOTS:
     SL_VERIFY_NO_QML_PROBLEMS(*t.harness);
   }
 
+  // A recipe saved without ingredients shows them once the editor has added some: the
+  // ingredient rows, made only then, still have their names and amounts.
+  void ingredientsAddedLaterAreShown() {
+    Loaded l(u"normal"_s, true, false, [](CardWorld&, RecipeInfo& r) { r.foodList = QList<FoodInfo>(); });
+    l.resize(1280);
+    QVERIFY(!l.findShown(u"foodHeading"_s));
+    RecipeInfo r = *l.world->h->recipes.getRecipe(l.recipe.uid, true);
+    r.foodList = QList<FoodInfo>{FoodInfo(true, u"Teig"_s, std::nullopt), FoodInfo(false, u"Mehl"_s, u"200 g"_s)};
+    l.world->h->recipes.updateRecipeFields(r, {RecipeFieldUpdateType::foodList});
+    l.logic->init();  // what the page does when the editor returns
+    QTRY_VERIFY(l.scrollTo(u"foodHeading"_s));
+    QVERIFY(l.scrollTo(u"foodAmount"_s));
+    // The amount as the page shows it, scaled by the recipe's servings.
+    QVERIFY(l.scrollTo(u"foodAmount"_s)->property("sourceText").toString().endsWith(u" g"_s));
+    SL_VERIFY_NO_QML_PROBLEMS(*l.harness);
+  }
+
   void moreMenuOrderAndStar() {
     Loaded t(u"normal"_s, true, true);
     QVERIFY2(t.page, qPrintable(t.harness->problems().join(u'\n')));

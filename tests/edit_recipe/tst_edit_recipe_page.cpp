@@ -175,6 +175,53 @@ private Q_SLOTS:
     SL_VERIFY_NO_QML_PROBLEMS(*l.harness);
   }
 
+  // A saved recipe holds only the ingredients typed in: the blank line kept at the end for
+  // typing is not stored, and a recipe without ingredients stores no list at all, so its
+  // detail page shows no empty heading. Checked after the save that follows typing and
+  // again after done.
+  void savedIngredientsHoldWhatWasTyped_data() {
+    QTest::addColumn<QStringList>("keys");  // "\n" is Enter, "^A" selects all
+    QTest::addColumn<std::optional<QString>>("stored");
+    const QString heading = FoodInfo::defFoodList().first().name.value_or(QString());
+    QTest::newRow("a name alone") << QStringList{} << std::optional<QString>();
+    QTest::newRow("the line and a blank one after it")
+        << QStringList{u"\n"_s, u"Salt"_s, u"\n"_s, u"5 g"_s, u"\n"_s}
+        << std::optional<QString>(FoodInfo::foodListToJson(
+               {FoodInfo(true, heading, std::nullopt), FoodInfo(false, u"Salt"_s, u"5 g"_s)}));
+    QTest::newRow("a heading the user named")
+        << QStringList{u"^A"_s, u"Sauce"_s}
+        << std::optional<QString>(FoodInfo::foodListToJson({FoodInfo(true, u"Sauce"_s, std::nullopt)}));
+  }
+  void savedIngredientsHoldWhatWasTyped() {
+    QFETCH(QStringList, keys);
+    QFETCH(std::optional<QString>, stored);
+    Loaded l(false);
+    QQuickWindow* window = l.item()->window();
+    const QString uid = l.logic->state()->recipeInfo.uid;
+    const auto storedFoods = [&]() -> std::optional<QString> {
+      auto st = l.world->db->prepare(u"SELECT food_list_json, recipe_name FROM recipe WHERE uid = ?"_s);
+      st->bind(1, uid.toStdString());
+      if (!st->executeStep() || st->getColumn(0).isNull()) return std::nullopt;
+      return QString::fromStdString(st->getColumn(0).getString());
+    };
+    l.focus(l.find(u"nameField"_s));
+    typeText(window, u"Soup"_s);
+    l.focus(l.find(u"foodName"_s));  // the heading
+    for (const QString& key : keys) {
+      if (key == u"\n"_s) QTest::keyClick(window, Qt::Key_Return);
+      else if (key == u"^A"_s) QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
+      else typeText(window, key);
+      l.harness->settle();
+    }
+    // The page keeps its blank line to type into.
+    if (keys.size() > 2) QVERIFY(l.logic->state()->recipeInfo.foodList->last().isFoodNull());
+    QTRY_COMPARE(storedFoods().value_or(u"none"_s), stored.value_or(u"none"_s));
+    page_input::click(l.find(u"doneButton"_s));
+    QTRY_VERIFY(l.logic->state()->recipeInfo.recipeName == std::optional<QString>(u"Soup"_s));
+    QTRY_COMPARE(storedFoods().value_or(u"none"_s), stored.value_or(u"none"_s));
+    SL_VERIFY_NO_QML_PROBLEMS(*l.harness);
+  }
+
   // Keys typed straight after Enter, before the next line has been made and focused, land in
   // the input they were typed for, at any pace: shown in the fields and stored in the lines.
   void fastTypingKeepsEachLine_data() {

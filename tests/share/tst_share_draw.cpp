@@ -1,4 +1,5 @@
 // Share pictures: page size, where things land, the footer and the encoding failure.
+#include "app/i18n/app_translation.h"
 #include "functionality/share/share_draw.h"
 #include "functionality/share/share_palette.h"
 #include "run_task.h"
@@ -90,6 +91,8 @@ private Q_SLOTS:
   void pictureIsASmallPaletteOfThePage_data();
   void pictureIsASmallPaletteOfThePage();
   void fewColoursAreKeptExactly();
+  void ingredientsJoinInTheUserLanguage_data();
+  void ingredientsJoinInTheUserLanguage();
   void shoppingList();
   void drawFileName();
 };
@@ -280,6 +283,35 @@ void TestShareDraw::fewColoursAreKeptExactly() {
   for (int y = 0; y < 200; ++y)
     for (int x = 0; x < 299; ++x) QCOMPARE(shown.pixel(x, y), page.pixel(x, y) | 0xff000000u);
   QCOMPARE(shown.pixel(299, 199), qRgb(127, 127, 127));
+}
+
+// The lines under one heading become one paragraph joined by the language's own comma: the
+// picture is the same as one line holding that joined text.
+void TestShareDraw::ingredientsJoinInTheUserLanguage_data() {
+  QTest::addColumn<QString>("locale");
+  QTest::addColumn<QString>("joined");
+  QTest::newRow("Chinese") << u"zh_CN"_s << u"Flour-200 g，Milk-300 ml"_s;
+  QTest::newRow("English") << u"en_US"_s << u"Flour-200 g, Milk-300 ml"_s;
+  QTest::newRow("German") << u"de_DE"_s << u"Flour-200 g, Milk-300 ml"_s;
+}
+void TestShareDraw::ingredientsJoinInTheUserLanguage() {
+  QFETCH(QString, locale);
+  QFETCH(QString, joined);
+  ShareFixture fx;
+  AppTranslation translation;
+  translation.install(locale);
+  const auto draw = [](const QList<FoodInfo>& foods) {
+    RecipeInfo r(MicroTime::fromSeconds(1), u"r"_s, MicroTime::fromSeconds(1), 1);
+    r.recipeName = u"Pancakes"_s;
+    r.foodList = foods;
+    return decodePng(runTask(ShareDraw().drawRecipeImage(r)));
+  };
+  const QImage lines = draw({FoodInfo(false, u"Flour"_s, u"200 g"_s), FoodInfo(false, u"Milk"_s, u"300 ml"_s)});
+  const QImage one = draw({FoodInfo(false, joined, std::nullopt)});
+  QVERIFY(!lines.isNull());
+  QCOMPARE(lines.size(), one.size());
+  QVERIFY(lines == one);
+  translation.install(u"zh_CN"_s);
 }
 
 void TestShareDraw::shoppingList() {

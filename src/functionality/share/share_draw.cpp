@@ -235,10 +235,11 @@ QCoro::Task<QByteArray> ShareDraw::drawRecipeImage(const RecipeInfo& recipe) {
         continue;
       }
       if (isEmpty(food.name) && isEmpty(food.proportion)) continue;
-      if (!buffer.isEmpty()) buffer += u'，';
-      buffer += food.name.value_or(QString());
-      if (!isEmpty(food.name) && !isEmpty(food.proportion)) buffer += u'-';
-      buffer += food.proportion.value_or(QString());
+      QString item = food.name.value_or(QString());
+      if (!isEmpty(food.name) && !isEmpty(food.proportion)) item += u'-';
+      item += food.proportion.value_or(QString());
+      // The language's own list comma: "，" in Chinese, ", " in English and German.
+      buffer = buffer.isEmpty() ? item : infoTr(u"%1，%2"_s).arg(buffer, item);
     }
     flush();
   }

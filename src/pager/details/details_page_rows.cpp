@@ -41,6 +41,19 @@ void DetailsPageRows::rebuild() {
   m_sourceRoles.clear();
   m_roleNames = {{kKindRole, "part"}};
   QHash<QByteArray, int> ids;
+  // The view reads the role names once: every list's roles are named from the start, so a
+  // part that appears later (the first ingredient of a recipe that had none) has its roles.
+  for (const QString& kind : {u"food"_s, u"steps"_s, u"records"_s}) {
+    const QAbstractItemModel* source = sourceNamed(kind);
+    if (!source) continue;
+    const auto names = source->roleNames();
+    for (auto it = names.cbegin(); it != names.cend(); ++it) {
+      if (ids.contains(it.value())) continue;
+      const int id = kKindRole + 1 + int(ids.size());
+      ids.insert(it.value(), id);
+      m_roleNames.insert(id, it.value());
+    }
+  }
   for (const QString& name : std::as_const(m_partNames)) {
     Part part{name, sourceNamed(name), 1};
     if (part.source) {

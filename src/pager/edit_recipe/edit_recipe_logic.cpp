@@ -15,6 +15,22 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// While a save runs the record carries the ingredient list in its stored form; the page
+// keeps its own, blank line for typing included.
+class StoredFoods {
+public:
+  explicit StoredFoods(RecipeInfo& recipe) : m_recipe(recipe), m_shown(recipe.foodList) {
+    if (m_shown) m_recipe.foodList = edit_recipe_rules::storedFoodList(*m_shown);
+  }
+  ~StoredFoods() { m_recipe.foodList = std::move(m_shown); }
+  StoredFoods(const StoredFoods&) = delete;
+  StoredFoods& operator=(const StoredFoods&) = delete;
+
+private:
+  RecipeInfo& m_recipe;
+  std::optional<QList<FoodInfo>> m_shown;
+};
+
 using Field = RecipeFieldUpdateType;
 
 QString textOf(const std::optional<QString>& value) { return value.value_or(QString()); }
@@ -118,7 +134,10 @@ void EditRecipeLogic::start() {
       if (!m_recipes) throw std::runtime_error("no recipe holder");
       if (!m_stamps) throw std::runtime_error("no record stamps");
       state->recipeInfo = m_stamps->newRecipe();
-      m_recipes->insertRecipe(state->recipeInfo);
+      {
+        const StoredFoods stored(state->recipeInfo);
+        m_recipes->insertRecipe(state->recipeInfo);
+      }
       NewRecipeJournal::opened(state->recipeInfo.uid);
     } catch (const std::exception& error) {
       ports().logError(u"EditRecipe insertRecipe"_s, failureText(error));
@@ -177,6 +196,7 @@ void EditRecipeLogic::mark(RecipeFieldUpdateType field) {
 void EditRecipeLogic::autoSaveUpdateRecipeFields(const QList<RecipeFieldUpdateType>& fields) {
   if (fields.isEmpty() || !m_state || m_state->insertionFailed || !m_recipes) return;
   try {
+    const StoredFoods stored(m_state->recipeInfo);
     m_recipes->updateRecipeFields(m_state->recipeInfo, fields);
   } catch (const std::exception& error) {
     ports().logError(u"EditRecipe updateRecipeFields"_s, failureText(error));
@@ -188,6 +208,7 @@ bool EditRecipeLogic::autoSaveUpdateRecipe() {
   if (!m_state || m_state->insertionFailed) return false;
   try {
     if (!m_recipes) throw std::runtime_error("no recipe holder");
+    const StoredFoods stored(m_state->recipeInfo);
     m_recipes->updateRecipe(m_state->recipeInfo);
     return true;
   } catch (const std::exception& error) {

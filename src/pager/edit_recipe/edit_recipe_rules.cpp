@@ -10,6 +10,15 @@ qsizetype indexOfFood(const QList<FoodInfo>& foods, const QString& key) {
   return -1;
 }
 
+QList<FoodInfo> storedFoodList(const QList<FoodInfo>& foods) {
+  if (FoodInfo::isNull(foods)) return {};
+  QList<FoodInfo> kept = foods;
+  while (!kept.isEmpty() && !kept.last().isGroup && kept.last().isFoodNull()) kept.removeLast();
+  const QString defaultHeading = FoodInfo::defFoodList().first().name.value_or(QString());
+  if (kept.size() == 1 && kept.first().isGroup && kept.first().name.value_or(QString()) == defaultHeading) return {};
+  return kept;
+}
+
 qsizetype indexOfStep(const QList<StepInfo>& steps, const QString& key) {
   for (qsizetype i = 0; i < steps.size(); ++i)
     if (steps.at(i).key() == key) return i;

@@ -26,6 +26,11 @@ bool sameSteps(const QList<StepInfo>& a, const QList<StepInfo>& b);
 // The http(s) address inside a source text that may be handed to the browser.
 std::optional<QString> openableAddress(const QString& origin);
 
+// The ingredient list as a saved recipe holds it: the blank lines the editor keeps at the
+// end for typing are dropped, and a list with nothing typed in (the default heading alone)
+// is stored as none. Headings the user named stay, with or without lines under them.
+QList<FoodInfo> storedFoodList(const QList<FoodInfo>& foods);
+
 // Index of the entry with that key, -1 when none.
 qsizetype indexOfFood(const QList<FoodInfo>& foods, const QString& key);
 qsizetype indexOfStep(const QList<StepInfo>& steps, const QString& key);
