@@ -702,9 +702,17 @@ private Q_SLOTS:
     press(QmlPageHarness::findItem(pageItem, u"submitCancellation"_s));
     QTRY_VERIFY(shownItem(u"dialogContent"_s));
     QVERIFY(shownItem(u"dialogContent"_s)->property("text").toString().startsWith(u"将删除这个账号"_s));
-    press(shownItem(u"dialogButton0"_s));
+    // The keyboard starts on "取消": Enter alone keeps the account.
+    QTRY_COMPARE(window->activeFocusItem(), shownItem(u"dialogButton0"_s));
+    QTest::keyClick(window, Qt::Key_Return);
     QTRY_VERIFY(!shownItem(u"dialogContent"_s));
     QTest::qWait(200);  // nothing may come: time for a cancelled deletion to sign out wrongly
+    QVERIFY(UserController::instance()->isLogin());
+    press(QmlPageHarness::findItem(pageItem, u"submitCancellation"_s));
+    QTRY_VERIFY(shownItem(u"dialogButton0"_s));
+    press(shownItem(u"dialogButton0"_s));
+    QTRY_VERIFY(!shownItem(u"dialogContent"_s));
+    QTest::qWait(200);
     QVERIFY(UserController::instance()->isLogin());
     QCOMPARE(currentPage()->objectName(), u"cancellationAccountPager"_s);
     // "确定" sends it; the user is told once signed out.
