@@ -471,9 +471,16 @@ private Q_SLOTS:
     QQuickItem* tabs = QmlPageHarness::findItem(page, u"loginTabs"_s);
     QQuickItem* picture = QmlPageHarness::findItem(page, u"loginPicture"_s);
     QVERIFY(tabs && picture);
-    const QRectF tabsBox = tabs->mapRectToItem(page, QRectF(0, 0, tabs->width(), tabs->height()));
-    const QRectF pictureBox = picture->mapRectToItem(page, QRectF(0, 0, picture->width(), picture->height()));
-    QVERIFY2(!tabsBox.intersects(pictureBox), "the tabs run under the picture");
+    // The tabs stay clear of the picture in a narrow and in a wide window (where the page's
+    // column is widest and the picture nearest the tabs).
+    for (const int width : {720, 1280}) {
+      qobject_cast<QQuickItem*>(m_window.get())->window()->resize(width, 800);
+      qobject_cast<QQuickItem*>(m_window.get())->setSize({qreal(width), 800});
+      m_harness->settle();
+      const QRectF tabsBox = tabs->mapRectToItem(page, QRectF(0, 0, tabs->width(), tabs->height()));
+      const QRectF pictureBox = picture->mapRectToItem(page, QRectF(0, 0, picture->width(), picture->height()));
+      QVERIFY2(!tabsBox.intersects(pictureBox), qPrintable(u"the tabs run under the picture at %1"_s.arg(width)));
+    }
 
     QVERIFY(runTask(login->touristSignIn()));
     QTRY_COMPARE_WITH_TIMEOUT(currentPage()->objectName(), u"mainPager"_s, 10000);
@@ -702,9 +709,17 @@ private Q_SLOTS:
     press(QmlPageHarness::findItem(pageItem, u"submitCancellation"_s));
     QTRY_VERIFY(shownItem(u"dialogContent"_s));
     QVERIFY(shownItem(u"dialogContent"_s)->property("text").toString().startsWith(u"将删除这个账号"_s));
-    press(shownItem(u"dialogButton0"_s));
+    // The keyboard starts on "取消": Enter alone keeps the account.
+    QTRY_COMPARE(window->activeFocusItem(), shownItem(u"dialogButton0"_s));
+    QTest::keyClick(window, Qt::Key_Return);
     QTRY_VERIFY(!shownItem(u"dialogContent"_s));
     QTest::qWait(200);  // nothing may come: time for a cancelled deletion to sign out wrongly
+    QVERIFY(UserController::instance()->isLogin());
+    press(QmlPageHarness::findItem(pageItem, u"submitCancellation"_s));
+    QTRY_VERIFY(shownItem(u"dialogButton0"_s));
+    press(shownItem(u"dialogButton0"_s));
+    QTRY_VERIFY(!shownItem(u"dialogContent"_s));
+    QTest::qWait(200);
     QVERIFY(UserController::instance()->isLogin());
     QCOMPARE(currentPage()->objectName(), u"cancellationAccountPager"_s);
     // "确定" sends it; the user is told once signed out.

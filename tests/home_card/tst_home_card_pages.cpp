@@ -1202,6 +1202,64 @@ private Q_SLOTS:
     SL_VERIFY_NO_QML_PROBLEMS(*h.harness);
   }
 
+  // The card's "⋮" menu by keyboard: the arrows mark a row (going round), Enter or Space
+  // chooses it, Esc closes the menu with nothing chosen.
+  void planMenuByKeyboard_data() {
+    QTest::addColumn<QList<int>>("keys");
+    QTest::addColumn<QString>("opened");  // "edit", "history" or none
+    QTest::newRow("Down, Enter: the first row") << QList<int>{Qt::Key_Down, Qt::Key_Return} << u"edit"_s;
+    QTest::newRow("Down twice, Space: the second row")
+        << QList<int>{Qt::Key_Down, Qt::Key_Down, Qt::Key_Space} << u"history"_s;
+    QTest::newRow("Up goes round to the last row") << QList<int>{Qt::Key_Up, Qt::Key_Enter} << u"history"_s;
+    QTest::newRow("Enter with nothing marked chooses nothing") << QList<int>{Qt::Key_Return, Qt::Key_Escape} << QString();
+    QTest::newRow("Esc closes") << QList<int>{Qt::Key_Down, Qt::Key_Escape} << QString();
+  }
+  void planMenuByKeyboard() {
+    QFETCH(QList<int>, keys);
+    QFETCH(QString, opened);
+    HomeWindow h([](CardWorld& w) {
+      fillNotebook(w);
+      const ShowRecipeRow row = w.h->recipes.showRecipeList().first();
+      w.h->plans.addPlanRecipe(date_util::utcToday().toMSecsSinceEpoch(), u"晚餐"_s, row->name, row->id);
+    });
+    QVERIFY2(h.item, qPrintable(h.harness->problems().join(u'\n')));
+    QQuickWindow* window = h.item->window();
+    const auto menuRows = [window] {
+      QList<QObject*> all;
+      collect(window->contentItem(), all);
+      QList<QQuickItem*> rows;
+      for (QObject* o : all)
+        if (auto* i = qobject_cast<QQuickItem*>(o); i && o->objectName() == u"floatMenuItem"_s && i->isVisible())
+          rows << i;
+      return rows;
+    };
+    QTRY_VERIFY(h.shown(u"planMenu"_s));
+    h.shown(u"planMenu"_s)->forceActiveFocus(Qt::TabFocusReason);
+    QTest::keyClick(window, Qt::Key_Return);
+    QTRY_COMPARE(menuRows().size(), 2);
+    for (const int key : keys) {
+      QTest::keyClick(window, Qt::Key(key));
+      h.harness->settle();
+      if (key == Qt::Key_Down || key == Qt::Key_Up) {  // one row marked
+        const QList<QQuickItem*> rows = menuRows();
+        QCOMPARE(std::count_if(rows.begin(), rows.end(), [](QQuickItem* r) { return r->property("highlighted").toBool(); }),
+                 1);
+      }
+      if (key == Qt::Key_Return && keys.first() == Qt::Key_Return) QCOMPARE(menuRows().size(), 2);
+    }
+    QTRY_VERIFY(menuRows().isEmpty());
+    h.settleTransition();
+    QObject* top = h.top();
+    if (opened.isEmpty()) {
+      QVERIFY(!top || top->objectName() != u"planPage"_s);
+    } else {
+      QVERIFY(top);
+      QCOMPARE(top->objectName(), u"planPage"_s);
+      QCOMPARE(top->property("logic").value<QObject*>()->property("openedInEdit").toBool(), opened == u"edit"_s);
+    }
+    SL_VERIFY_NO_QML_PROBLEMS(*h.harness);
+  }
+
   // A meal's third recipe tapped on the card opens its cooking view on that recipe: the page
   // in view, the pager's current page (the one the more menu acts on) and the indicator's
   // mark all name it, with the indicator as a strip and as a column.

@@ -57,6 +57,10 @@ Item {
         case "highlighted": return DialogKit.showMyDialog("t", "c", [
             { text: "ok", highlighted: true, onTap: function() { note("ok"); DialogKit.closeDialog() } },
             { text: "later", onTap: function() { note("later"); DialogKit.closeDialog() } }])
+        case "delete": return DialogKit.showMyDialog("t", "c", [
+            { text: "cancel", onTap: function() { note("cancel"); DialogKit.closeDialog() } },
+            { text: "delete", highlighted: true, isDelete: true,
+              onTap: function() { note("delete"); DialogKit.closeDialog() } }])
         case "text": return DialogKit.showTextFieldCheckboxDialog("name",
             function(text, checked) { note("text:" + text); return null })
         case "checkbox": return DialogKit.showTextCheckboxDialog("also",
@@ -403,6 +407,9 @@ void TestKit::dialogKeys_data() {
                                             << QStringList{u"yes"_s, u"closed"_s} << true;
   QTest::newRow("message: the highlighted button")
       << u"highlighted"_s << u"dialogButton0"_s << QString() << QStringList{u"ok"_s, u"closed"_s} << true;
+  // A deleting dialog starts on the other button: Enter alone never deletes.
+  QTest::newRow("message: deleting, even highlighted")
+      << u"delete"_s << u"dialogButton0"_s << QString() << QStringList{u"cancel"_s, u"closed"_s} << true;
   QTest::newRow("text field") << u"text"_s << u"dialogField"_s << u"abc"_s
                               << QStringList{u"text:abc"_s, u"closed"_s} << true;
   QTest::newRow("check box") << u"checkbox"_s << u"checkboxDialogOk"_s << QString()

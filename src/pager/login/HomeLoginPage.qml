@@ -50,9 +50,10 @@ Page {
                 Layout.fillWidth: true
                 Layout.preferredHeight: 220
                 Image {
-                    // Long tab names (German) would run under the picture: it then stands above them.
+                    // Tab names that reach the picture (German, Japanese) would run under it: it then
+                    // stands above them. Its width at full height is the drawing's (240 for 200 high).
                     readonly property bool clearsTabs: loginTabs.visible
-                                                       && loginTabs.x + loginTabs.width > (parent.width - 200) / 2
+                                                       && loginTabs.x + loginTabs.width + 8 > (parent.width - 240) / 2
                     objectName: "loginPicture"
                     anchors.horizontalCenter: parent.horizontalCenter
                     anchors.bottom: parent.bottom

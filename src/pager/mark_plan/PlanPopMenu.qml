@@ -13,8 +13,13 @@ FFloatBubble {
     // A line under the head saying what the entry is (a recipe deleted since it was planned).
     property string headNote
     property string bottomText
-    // The row the keyboard marks; none until an arrow is pressed.
-    property int keyRow: -1
+    // The keyboard goes through the rows, the bottom button last.
+    keyRowCount: labels.length + (bottomText.length > 0 ? 1 : 0)
+    onKeyRowChanged: if (keyRow >= 0 && keyRow < labels.length) items.positionViewAtIndex(keyRow, ListView.Contain)
+    onRowChosen: function(row) {
+        if (row < labels.length) triggered(labels[row])
+        else bottomTapped()
+    }
 
     signal triggered(string label)
     signal headTapped()
@@ -28,7 +33,6 @@ FFloatBubble {
             controller.dismiss()
         alignment = alignmentNumber === undefined ? 10 : alignmentNumber
         location = windowPos
-        keyRow = -1
         open()
     }
 
@@ -45,26 +49,8 @@ FFloatBubble {
         color: Theme.styles.surface2
         border.width: 1
         border.color: Theme.colors.outlineVariant
-        // The keyboard: Up and Down go through the rows (the bottom button last), Enter or
-        // Space presses the marked one; Esc closes the menu.
         focus: true
-        Keys.onPressed: function(event) {
-            const rows = menu.labels.length + (menu.bottomText.length > 0 ? 1 : 0)
-            if (rows === 0) return
-            if (event.key === Qt.Key_Down || event.key === Qt.Key_Up) {
-                const step = event.key === Qt.Key_Down ? 1 : -1
-                menu.keyRow = menu.keyRow < 0 ? (step > 0 ? 0 : rows - 1) : (menu.keyRow + step + rows) % rows
-                if (menu.keyRow < menu.labels.length) items.positionViewAtIndex(menu.keyRow, ListView.Contain)
-            } else if (DesktopKeys.activates(event.key, event.modifiers) && menu.keyRow >= 0) {
-                const row = menu.keyRow
-                menu.dismiss()
-                if (row < menu.labels.length) menu.triggered(menu.labels[row])
-                else menu.bottomTapped()
-            } else {
-                return
-            }
-            event.accepted = true
-        }
+        Keys.onPressed: function(event) { menu.menuKey(event) }
 
         Column {
             id: column

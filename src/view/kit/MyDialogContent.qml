@@ -17,10 +17,14 @@ Item {
     readonly property bool wide: !(windowWidth < 720)
     anchors.fill: parent
 
-    // What Enter does: the highlighted (or deleting) action, else the last one.
+    // What Enter does and where the keyboard starts: in a deleting dialog the other action
+    // ("取消"), so Enter alone never deletes (none when every action deletes); else the
+    // highlighted action, else the last one.
     readonly property int defaultIndex: {
+        if (actions.some(a => a.isDelete))
+            return actions.findIndex(a => !a.isDelete)
         for (let i = 0; i < actions.length; ++i)
-            if (actions[i].highlighted || actions[i].isDelete) return i
+            if (actions[i].highlighted) return i
         return actions.length - 1
     }
     function accept() {

@@ -65,6 +65,7 @@ Popup {
     // window instead), so a menu asked for with the keyboard leaves the user in their place.
     property Item focusBefore: null
     onAboutToShow: {
+        keyRow = -1
         focusBefore = parent ? parent.Window.activeFocusItem : null
         state.renew()
         state.show()
@@ -104,4 +105,26 @@ Popup {
     }
 
     function dismiss() { state.dismiss() }
+
+    // A menu's keyboard: Up and Down mark a row (going round), Enter or Space chooses the
+    // marked one and Esc closes. A menu says how many rows it has, marks keyRow's row, passes
+    // its content's keys to menuKey() and answers rowChosen; none is marked as it opens.
+    property int keyRowCount: 0
+    property int keyRow: -1
+    signal rowChosen(int row)
+    function menuKey(event) {
+        const rows = keyRowCount
+        if (rows <= 0) return
+        if (event.key === Qt.Key_Down || event.key === Qt.Key_Up) {
+            const step = event.key === Qt.Key_Down ? 1 : -1
+            keyRow = keyRow < 0 ? (step > 0 ? 0 : rows - 1) : (keyRow + step + rows) % rows
+        } else if (DesktopKeys.activates(event.key, event.modifiers) && keyRow >= 0 && keyRow < rows) {
+            const row = keyRow
+            dismiss()
+            rowChosen(row)
+        } else {
+            return
+        }
+        event.accepted = true
+    }
 }

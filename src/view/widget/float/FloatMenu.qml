@@ -15,6 +15,10 @@ FFloatBubble {
 
     signal triggered(string label)
 
+    keyRowCount: labels.length
+    onKeyRowChanged: if (keyRow >= 0) items.positionViewAtIndex(keyRow, ListView.Contain)
+    onRowChosen: function(row) { triggered(labels[row]) }
+
     // Opens with its top-left corner at the pointer (windowPos), turned to the other side
     // where it would leave the window, as desktop context menus do.
     property point pointer: Qt.point(0, 0)
@@ -39,6 +43,8 @@ FFloatBubble {
         color: Theme.styles.surface2
         border.width: 1
         border.color: Theme.colors.outlineVariant
+        focus: true
+        Keys.onPressed: function(event) { menu.menuKey(event) }
 
         Column {
             id: column
@@ -74,7 +80,9 @@ FFloatBubble {
                 delegate: ItemDelegate {
                     id: item
                     required property string modelData
+                    required property int index
                     width: ListView.view.width
+                    highlighted: menu.keyRow === index
                     readonly property bool isDelete: item.modelData === qsTrId("删除")
                     objectName: "floatMenuItem"
                     text: FloatGeometry.itemLabel(item.modelData)
