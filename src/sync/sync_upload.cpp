@@ -44,7 +44,8 @@ namespace {
 // A few dozen rows a step: a step of the main thread's write-back stays well under a millisecond.
 constexpr qint64 kRowidsPerStep = 64;
 constexpr qsizetype kWholeRowsPerStep = 16;
-// The main thread writes back for about this long before the event loop has a turn.
+// A slice of the main thread's write-back, its commit included, lasts about this long before
+// the event loop has a turn.
 constexpr qint64 kSliceMs = 4;
 
 // The one stamp of a build, taken at the first row that needs it by whichever part comes first.
@@ -207,14 +208,23 @@ SyncUploadSet SyncUpload::build(MyDatabase& db, const Stamp& stamp, qint64 rowsP
 QCoro::Task<void> SyncUpload::writeInSlices(MyDatabase& db, WriteBack writeBack, std::function<bool()> stillOpen) {
   const auto& steps = writeBack.steps;
   std::size_t next = 0;
+  // The commit writes every page the slice's steps changed to the log, which took as long as
+  // the steps again or longer: the steps end early enough for the commit, by how long the
+  // last commit took for the time its steps took.
+  double commitRatio = 1.0;
   while (next < steps.size()) {
     if (stillOpen && !stillOpen()) co_return;
     QElapsedTimer slice;
     slice.start();
+    qint64 stepsNs = 0;
     db.transaction([&] {
       do steps[next++](db);
-      while (next < steps.size() && slice.elapsed() < kSliceMs);
+      while (next < steps.size() && static_cast<double>(slice.nsecsElapsed()) * (1.0 + commitRatio) < kSliceMs * 1e6);
+      stepsNs = slice.nsecsElapsed();
     });
+    const qint64 commitNs = slice.nsecsElapsed() - stepsNs;
+    commitRatio =
+        std::clamp(static_cast<double>(commitNs) / static_cast<double>(std::max<qint64>(stepsNs, 1)), 0.25, 4.0);
     if (next < steps.size()) {
       auto turn = QCoro::sleepFor(std::chrono::milliseconds(0));
       co_await std::move(turn);

@@ -1,4 +1,6 @@
+#include "base/task/worker_pools.h"
 #include "data/db/db_error.h"
+#include "data/db/db_reader.h"
 #include "data/db/row_mapping.h"
 #include "data/db/table_access.h"
 #include "data/db/user_dao.h"
@@ -57,6 +59,7 @@ private Q_SLOTS:
   void clearTokenIsProtectedOnFirstRead();
   void tokenUnderAnotherKeyReadsAsNoneAndIsKept();
   void largeWritesReachTheFileThroughCheckpoints();
+  void smallGrowthsKeepTheMaps();
 };
 
 void TestMyDatabase::createStatements_data() {
@@ -498,6 +501,21 @@ qint64 mappedBytes(const QString& path) {
   }
   return total;
 }
+
+// Rows of table "big" that take a page each, numbered from `from`, in one transaction.
+void insertPages(MyDatabase& db, int from, int count) {
+  db.transaction([&] {
+    for (int i = from; i < from + count; ++i) {
+      auto st = db.prepare(u"INSERT INTO \"big\" VALUES (?, zeroblob(4000))"_s);
+      st->bind(1, i);
+      st->exec();
+    }
+  });
+}
+int countRows(MyDatabase& db) {
+  auto st = db.prepare(u"SELECT count(*) FROM \"big\""_s);
+  return st->executeStep() ? st->getColumn(0).getInt() : -1;
+}
 }  // namespace
 
 // Scans read the file through a memory map; pages still only in the write-ahead log, or past
@@ -508,19 +526,8 @@ void TestMyDatabase::largeWritesReachTheFileThroughCheckpoints() {
   const QString path = dir.filePath(u"big.sqlite"_s);
   MyDatabase db(path);
   db.exec(u"CREATE TABLE \"big\" (\"n\" INTEGER, \"body\" BLOB)"_s);
-  const auto fill = [&db](int from) {
-    db.transaction([&] {
-      for (int i = from; i < from + 1500; ++i) {
-        auto st = db.prepare(u"INSERT INTO \"big\" VALUES (?, zeroblob(4000))"_s);
-        st->bind(1, i);
-        st->exec();
-      }
-    });
-  };
-  const auto rows = [&db] {
-    auto st = db.prepare(u"SELECT count(*) FROM \"big\""_s);
-    return st->executeStep() ? st->getColumn(0).getInt() : -1;
-  };
+  const auto fill = [&db](int from) { insertPages(db, from, 1500); };
+  const auto rows = [&db] { return countRows(db); };
   QCOMPARE(rows(), 0);
   QVERIFY(mappedBytes(path) < 100'000);
   fill(0);
@@ -535,6 +542,41 @@ void TestMyDatabase::largeWritesReachTheFileThroughCheckpoints() {
   // The log does not keep every page: it is reused once copied back.
   QVERIFY2(QFileInfo(path + u"-wal"_s).size() < 12'000'000,
            qPrintable(QString::number(QFileInfo(path + u"-wal"_s).size())));
+}
+
+// Mapping the file again costs every connection its warm map (unmapping a large one holds the
+// thread for milliseconds): a checkpoint that adds a few pages to the file leaves the maps as
+// they are, one that grows it by a sixteenth has them follow.
+void TestMyDatabase::smallGrowthsKeepTheMaps() {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(u"big.sqlite"_s);
+  MyDatabase db(path);
+  db.exec(u"CREATE TABLE \"big\" (\"n\" INTEGER, \"body\" BLOB)"_s);
+  const auto insert = [&db](int from, int count) { insertPages(db, from, count); };
+  const auto rows = [&db] { return countRows(db); };
+  const auto growths = [&db] { return db.readers()->fileGrowths()->load(); };
+  insert(0, 1500);
+  QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(path).size() > 6'000'000, 10000);
+  QTRY_VERIFY_WITH_TIMEOUT(rows() == 1500 && mappedBytes(path) >= QFileInfo(path).size(), 10000);
+  const quint64 grown = growths();
+  const qint64 mapped = mappedBytes(path);
+  const qint64 before = QFileInfo(path).size();
+
+  // Every page rewritten (a checkpoint is due) and five pages added.
+  db.transaction([&] {
+    db.exec(u"UPDATE \"big\" SET \"n\" = \"n\" + 1"_s);
+    insert(1500, 5);
+  });
+  QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(path).size() > before, 10000);
+  WorkerPools::reader().waitForDone();
+  QCOMPARE(rows(), 1505);
+  QCOMPARE(growths(), grown);
+  QCOMPARE(mappedBytes(path), mapped);
+
+  // A sixteenth more and the maps follow.
+  insert(1505, 1500);
+  QTRY_VERIFY_WITH_TIMEOUT(growths() > grown, 10000);
+  QTRY_VERIFY_WITH_TIMEOUT(rows() == 3005 && mappedBytes(path) >= QFileInfo(path).size(), 10000);
 }
 
 QTEST_GUILESS_MAIN(TestMyDatabase)

@@ -107,10 +107,13 @@ void ReaderConnections::checkpoint() {
   if (sqlite3_wal_checkpoint_v2(m_checkpointer, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, &copied) != SQLITE_OK ||
       copied <= 0)
     return;
-  // Mapping again costs every connection its warm map, so only a larger file asks for it;
-  // most checkpoints rewrite pages the file already has.
+  // Mapping again costs every connection its warm map, so only a file grown by a sixteenth
+  // (1 MB at least) since it was last asked for asks again: most checkpoints rewrite pages the
+  // file already has, and unmapping the writer's map of 150 MB held the main thread 10 ms,
+  // each time a checkpoint added a few pages. Pages past a map are read one by one, a small
+  // tail of a scan.
   const qint64 size = QFileInfo(m_path).size();
-  if (size > m_sizeAfterCheckpoint) {
+  if (size > m_sizeAfterCheckpoint + std::max<qint64>(m_sizeAfterCheckpoint / 16, qint64(1) << 20)) {
     m_sizeAfterCheckpoint = size;
     ++*m_fileGrowths;
   }

@@ -34,7 +34,7 @@ public:
   // a connection of its own: the copy and its flush to disk took the writing thread tens of
   // milliseconds.
   void watchCommits(sqlite3* writer);
-  // Checkpoints that grew the file so far, shared with every reader of it: a
+  // Checkpoints that grew the file by a sixteenth or more so far, shared with every reader of it: a
   // connection maps the file at the size it had when it first read it, and another
   // connection's checkpoint grows the file without that map following (SQLite maps again
   // only when the log starts over), so pages past the old end were read one by one.

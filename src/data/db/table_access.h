@@ -171,21 +171,24 @@ public:
 
   // Gives the rows with the given keys one stamp in one statement.
   void restamp(const QStringList& keys, qint64 usn, const MicroTime& updateTime) {
-    run(QStringLiteral("UPDATE ") + name() + QStringLiteral(" SET ") + RowMap::quotedColumn(&Row::usn) +
-            QStringLiteral(" = ?, ") + RowMap::quotedColumn(&Row::updateTime) + QStringLiteral(" = ? WHERE ") +
-            keyIn(),
+    run(QStringLiteral("UPDATE OR FAIL ") + name() + QStringLiteral(" SET ") + RowMap::quotedColumn(&Row::usn) +
+            QStringLiteral(" = ?, ") + RowMap::quotedColumn(&Row::updateTime) + QStringLiteral(" = ? WHERE ") + keyIn(),
         {SqlValue(usn), Sql::value(updateTime), keyArray(keys)});
   }
 
   // Gives every row with a usn strictly between the two bounds one stamp, in one pass over
   // the table (a row found by its key costs an index search each); with rowids, only over the
   // rows in that rowid range.
+  // Both stamp writes are OR FAIL: a multi-row UPDATE that may abort on a constraint keeps a
+  // statement journal, a copy of every page it changes (in a temporary file past 64 KB), to
+  // undo itself alone. Two non-null integers break no constraint of these tables, and any other
+  // failure rolls the whole transaction back.
   void restampBetween(qint64 aboveUsn, qint64 belowUsn, qint64 usn, const MicroTime& updateTime,
                       std::optional<std::pair<qint64, qint64>> rowids = std::nullopt) {
     const QString usnColumn = RowMap::quotedColumn(&Row::usn);
-    QString sql = QStringLiteral("UPDATE ") + name() + QStringLiteral(" SET ") + usnColumn + QStringLiteral(" = ?, ") +
-                  RowMap::quotedColumn(&Row::updateTime) + QStringLiteral(" = ? WHERE ") + usnColumn +
-                  QStringLiteral(" > ? AND ") + usnColumn + QStringLiteral(" < ?");
+    QString sql = QStringLiteral("UPDATE OR FAIL ") + name() + QStringLiteral(" SET ") + usnColumn +
+                  QStringLiteral(" = ?, ") + RowMap::quotedColumn(&Row::updateTime) + QStringLiteral(" = ? WHERE ") +
+                  usnColumn + QStringLiteral(" > ? AND ") + usnColumn + QStringLiteral(" < ?");
     std::vector<SqlValue> binds{SqlValue(usn), Sql::value(updateTime), SqlValue(aboveUsn), SqlValue(belowUsn)};
     if (rowids) {
       sql += QStringLiteral(" AND rowid BETWEEN ? AND ?");
