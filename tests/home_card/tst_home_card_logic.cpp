@@ -7,7 +7,7 @@
 #include "app/later_services.h"
 #include "app/app.h"
 #include "app/app_services.h"
-#include "app/shell/home_sync_port.h"
+#include "app/shell/home_sync_ports.h"
 #include "base/util/date_util.h"
 #include "controller/user_controller.h"
 #include "app/theme/theme_model.h"
@@ -82,8 +82,8 @@ struct UpdateWorld {
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(json);
   }
-  UpdateCardLogic::Deps deps(int build) {
-    UpdateCardLogic::Deps d;
+  UpdateCardLogic::Ports deps(int build) {
+    UpdateCardLogic::Ports d;
     d.fetch = [this]() -> QCoro::Task<Result<UpdateInfo>> {
       ++fetches;
       co_return answer.value_or(Result<UpdateInfo>{Result<UpdateInfo>::kTransport, std::nullopt, std::nullopt});
@@ -563,7 +563,7 @@ private Q_SLOTS:
     AppTestEnv env;
     CardWorld w;
     LaterServices later;
-    UserControllerSyncPort programPort(later);  // the program's port over the user controller
+    UserControllerSyncPorts programPort(later);  // the program's port over the user controller
     w.ports->syncPort = &programPort;
     struct Host : BasicUserSessionHost {
       MyDatabase* db = nullptr;

@@ -143,7 +143,7 @@ public:
                        ServiceRegistry::global().find<IAnalyticsRecorder>(), *App::instance(), session,
                        ImportNetwork::instance(), OauthLoginHelp::instance(), BaseKvDataData::instance(), m_later}),
         m_w(w) {}
-  HomeSyncPort& homeSync() override { return *m_w.sync; }
+  HomeSyncPorts& homeSync() override { return *m_w.sync; }
 
 private:
   // Nothing built later: the world's sync stands in for the user controller.
@@ -783,7 +783,7 @@ private Q_SLOTS:
     QmlPageHarness& harness = *harnessOwner;
     CardWorld w;
     w.h->loadAll();
-    UpdateCardLogic::Deps deps;
+    UpdateCardLogic::Ports deps;
     deps.buildNumber = 1;
     deps.settings = &KVData::instance();
     deps.fetch = []() -> QCoro::Task<Result<UpdateInfo>> {

@@ -58,7 +58,7 @@ private:
 
 }  // namespace
 
-AppShellPorts::AppShellPorts(const Services& services)
+AppShellPorts::AppShellPorts(const Ports& services)
     : MainShellPorts(services.settings, services.userSettings, services.navigator, services.files),
       m_analytics(services.analytics),
       m_app(services.app),
@@ -107,10 +107,10 @@ QString AppShellPorts::clipboardText() {
   return clipboard->text();
 }
 
-HtmlFormatHelper::Services programImportServices(SessionParts& session, ImportNetwork& network,
+HtmlFormatHelper::Ports programImportServices(SessionParts& session, ImportNetwork& network,
                                                  const LaterServices& later,
                                                  std::function<void(const QString&)> showMessage) {
-  HtmlFormatHelper::Services services;
+  HtmlFormatHelper::Ports services;
   services.showMessage = std::move(showMessage);
   services.saver = std::make_shared<HolderImportSaver>(session);
   // The session's picture store exists while someone is signed in.
@@ -172,8 +172,8 @@ IShareUi* AppShellPorts::shareUi() { return m_later.shareUi.get(); }
 QString AppShellPorts::v1Root() { return files().platformDocumentsPath(); }
 
 
-V1MigrationHooks AppShellPorts::v1MigrationHooks() {
-  V1MigrationHooks h = V1MigrationHooks::fromServices();
+V1MigrationPorts AppShellPorts::v1MigrationPorts() {
+  V1MigrationPorts h = V1MigrationPorts::fromServices();
   // The migration's sign-in step opens the sign-in page (closing it after a sign-in) and
   // answers whether a user is signed in once it is closed.
   h.openSignIn = [nav = &navigator(), later = &m_later]() -> QCoro::Task<bool> {

@@ -9,8 +9,8 @@
 
 using namespace Qt::StringLiterals;
 
-UpdateCardLogic::Deps UpdateCardLogic::programDeps(MainShellPorts& ports) {
-  Deps d;
+UpdateCardLogic::Ports UpdateCardLogic::programPorts(MainShellPorts& ports) {
+  Ports d;
   MainShellPorts* const p = &ports;  // the root's, which outlives every page
   d.fetch = [p] { return p->fetchUpdateInfo(); };
   d.forceUpdate = [p](const UpdateInfo& info) { p->forceUpdate(info); };
@@ -24,15 +24,15 @@ UpdateCardLogic::Deps UpdateCardLogic::programDeps(MainShellPorts& ports) {
   return d;
 }
 
-UpdateCardLogic::UpdateCardLogic(QObject* parent) : UpdateCardLogic(Deps{}, parent) {}
+UpdateCardLogic::UpdateCardLogic(QObject* parent) : UpdateCardLogic(Ports{}, parent) {}
 
-UpdateCardLogic::UpdateCardLogic(Deps deps, QObject* parent) : QObject(parent), m_deps(std::move(deps)) {}
+UpdateCardLogic::UpdateCardLogic(Ports deps, QObject* parent) : QObject(parent), m_deps(std::move(deps)) {}
 
 UpdateCardLogic* UpdateCardLogic::sessionLogic(MainShellPorts& ports) {
   if (auto* kept = qobject_cast<UpdateCardLogic*>(ports.sessionUpdateCard())) return kept;
   // It belongs to this session: the ports drop it at a sign-out or the next session's
   // preparation, so another account never sees this one's card.
-  auto made = std::make_shared<UpdateCardLogic>(programDeps(ports));
+  auto made = std::make_shared<UpdateCardLogic>(programPorts(ports));
   ports.setSessionUpdateCard(made);
   runDetached([](std::shared_ptr<UpdateCardLogic> logic) -> QCoro::Task<void> {
     auto init = logic->initUpdateInfo();

@@ -36,7 +36,7 @@ public:
   enum class StateType { init, loading, newVersion };
 
   // Where the checks reach out; the defaults use the program's services.
-  struct Deps {
+  struct Ports {
     std::function<QCoro::Task<Result<UpdateInfo>>()> fetch;
     std::function<void(const UpdateInfo&)> forceUpdate;
     std::function<bool(const QString&)> openUrl;
@@ -51,11 +51,11 @@ public:
     // checked or kept.
     KVData* settings = nullptr;
   };
-  static Deps programDeps(MainShellPorts& ports);
+  static Ports programPorts(MainShellPorts& ports);
 
   // Without its outside parts the logic never asks the server (tests, the gallery).
   explicit UpdateCardLogic(QObject* parent = nullptr);
-  explicit UpdateCardLogic(Deps deps, QObject* parent = nullptr);
+  explicit UpdateCardLogic(Ports deps, QObject* parent = nullptr);
   // The session's one, kept by the ports: made and started at the first ask.
   static UpdateCardLogic* sessionLogic(MainShellPorts& ports);
 
@@ -90,7 +90,7 @@ private:
   void clearUpdateOk();
   void storeClosedCode();
 
-  Deps m_deps;
+  Ports m_deps;
   ShowType m_showType = ShowType::hide;
   StateType m_state = StateType::init;
   std::optional<UpdateInfo> m_updateInfo;
