@@ -28,6 +28,9 @@
 #include "view/image/savorlark_image_provider.h"
 #include "view/theme/theme_state.h"
 
+#include "base/util/links.h"
+#include "view/services/qml_services.h"
+
 #include <QGuiApplication>
 #include <QImage>
 #include <QPointer>
@@ -258,6 +261,8 @@ private Q_SLOTS:
     QVERIFY2(page, qPrintable(harness.problems().join(u'\n')));
     auto* logic = page->property("logic").value<CardPagerLogic*>();
     QVERIFY(logic);
+    // The update card's download link opens through the window's links.
+    QCOMPARE(logic->property("links").value<QObject*>(), QmlServices::of(harness.engine()).handed<Links>());
     auto* list = itemNamed(page.get(), u"cardList"_s);
     QVERIFY(list);
     const QStringList kinds = logic->model()->kinds();

@@ -13,7 +13,6 @@
 #include "base/task/unhandled_task_error.h"
 #include "base/time/clock.h"
 #include "controller/i_analytics_recorder.h"
-#include "base/util/url_launcher.h"
 #include "controller/recipe_controller.h"
 #include "controller/user_controller.h"
 #include "data/info/info_tr.h"
@@ -247,4 +246,3 @@ void AppShellPorts::forceUpdate(const UpdateInfo& info) {
   if (m_later.config && m_later.user) m_later.user->forceUpdate(info, m_later.config->buildNumber());
 }
 
-bool AppShellPorts::openUrl(const QString& url) { return IUrlLauncher::get()->openLink(url); }

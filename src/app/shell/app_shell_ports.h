@@ -74,7 +74,6 @@ public:
   QString versionName() const override;
   QCoro::Task<Result<UpdateInfo>> fetchUpdateInfo() override;
   void forceUpdate(const UpdateInfo& info) override;
-  bool openUrl(const QString& url) override;
 
 private:
   std::shared_ptr<IAnalyticsRecorder> m_analytics;

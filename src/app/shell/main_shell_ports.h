@@ -108,13 +108,12 @@ public:
   [[nodiscard]] virtual QString v1Root() = 0;
   [[nodiscard]] virtual V1MigrationPorts v1MigrationPorts() = 0;
 
-  // The update card's outside parts: the running build, the server's notice, a forced
-  // update and the download link.
+  // The update card's outside parts: the running build, the server's notice and a forced
+  // update (its download link opens through Links).
   [[nodiscard]] virtual int buildNumber() const = 0;
   [[nodiscard]] virtual QString versionName() const = 0;
   virtual QCoro::Task<Result<UpdateInfo>> fetchUpdateInfo() = 0;
   virtual void forceUpdate(const UpdateInfo& info) = 0;
-  virtual bool openUrl(const QString& url) = 0;
 
   // The update card's state for the signed-in session: card pages made again during the
   // session show the same card and the server is asked once; it goes when the session ends.

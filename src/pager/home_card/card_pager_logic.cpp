@@ -201,7 +201,7 @@ bool CardPagerLogic::updateCardShown() const {
 }
 
 void CardPagerLogic::start() {
-  if (!m_updateCard && m_ports) setUpdateCard(UpdateCardLogic::sessionLogic(*m_ports));
+  if (!m_updateCard && m_ports) setUpdateCard(UpdateCardLogic::sessionLogic(*m_ports, m_links));
   m_started = true;
   rebuild();
 }

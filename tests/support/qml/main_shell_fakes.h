@@ -77,11 +77,10 @@ public:
   QList<RecipeInfo> editors;
   // The home cards' sync; an idle one unless set.
   HomeSyncPorts* syncPort = nullptr;
-  // The update card's outside parts: no notice unless set; what was forced and opened.
+  // The update card's outside parts: no notice unless set; what was forced.
   int build = 1;
   std::optional<UpdateInfo> notice;
   QList<UpdateInfo> forced;
-  QStringList openedUrls;
   // The diagnostic log: stopped unless set; the files handed to the share step.
   bool diagnosticLog = false;
   QString bundlePath;
@@ -152,10 +151,6 @@ public:
     co_return Result<UpdateInfo>{Result<UpdateInfo>::kTransport, std::nullopt, std::nullopt};
   }
   void forceUpdate(const UpdateInfo& info) override { forced << info; }
-  bool openUrl(const QString& url) override {
-    openedUrls << url;
-    return true;
-  }
 
 private:
   IdleSyncPorts m_idle;
