@@ -33,6 +33,7 @@ int main(int argc, char* argv[]) {
   QGuiApplication::setApplicationName(u"Savorlark"_s);
   QGuiApplication::setApplicationVersion(QStringLiteral(SAVORLARK_VERSION));
 
-  ProgramHost program({.selfTest = selfTest, .launchMs = launchMs});
+  ProgramHost program({.arguments = QCoreApplication::arguments(), .checked = selfTest, .selfTest = selfTest,
+                       .launchMs = launchMs});
   return program.exec();
 }

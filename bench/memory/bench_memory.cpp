@@ -1,8 +1,8 @@
 // Memory: the resident size of the program's main window over a notebook of 10,000 recipes,
-// then after each page the self-test opens and closes in turn, and at the end of its walk;
-// against the least Qt Quick Controls window in the Material style, started in the same run.
-// Read from /proc/<pid>/status (VmRSS, VmHWM) at each line the self-test writes, with the time
-// each step took (the walk has 60 s). Then, in this process, what twenty rounds of opening and
+// then after each page the program's walk test opens and closes in turn, and at the end of the
+// walk; against the least Qt Quick Controls window in the Material style, started in the same
+// run. Read from /proc/<pid>/status (VmRSS, VmHWM) at each row the walk reports, with the time
+// each row took. Then, in this process, what twenty rounds of opening and
 // closing the detail page and the editor through the navigator's page stack leave behind.
 
 #include "bench_smoke.h"
@@ -56,7 +56,7 @@ std::string loadAverage() {
   return file.readAll().split(' ').value(0).toStdString();
 }
 
-// A notebook file of kRecipes recipes, as the self-test's sample database.
+// A notebook file of kRecipes recipes, as the walk's sample notebook.
 QString makeNotebook(const QString& folder) {
   const QString path = folder + u"/notebook.sqlite"_s;
   QmlPageHarness environment;
@@ -135,30 +135,32 @@ Run measure(const QString& notebook, const QString& home) {
     return false;
   });
   QProcessEnvironment env = plain;
-  env.insert(u"SAVORLARK_SELF_TEST_DB"_s, notebook);
+  env.insert(u"SAVORLARK_WALK_NOTEBOOK"_s, notebook);
   QElapsedTimer clock;
   clock.start();
   qint64 lastMs = 0;
   qint64 mainWindowAt = 0;
-  follow(QStringLiteral(SAVORLARK_PATH), {u"--self-test"_s}, env, [&](qint64 pid, const QByteArray& line) {
-    static const QByteArray mark = "[savorlark.self-test] ";
-    const qsizetype at = line.indexOf(mark);
-    if (at < 0) return true;
-    const QByteArray what = line.mid(at + mark.size());
+  // QtTest's rows on standard error: "PASS   : TestProgramWalk::routes(/main)", then the totals.
+  follow(QStringLiteral(WALK_PATH), {u"-o"_s, u"/dev/stderr,txt"_s}, env, [&](qint64 pid, const QByteArray& line) {
+    if (line.startsWith("Totals: ")) {
+      run.passed = line.contains(" 0 failed");
+      return false;
+    }
+    if (!line.startsWith("PASS   : ") && !line.startsWith("SKIP   : ") && !line.startsWith("FAIL!  : ")) return true;
+    const QByteArray what = line.mid(line.indexOf("::") + 2);
     const double rss = statusMb(pid, "VmRSS");
     run.peakMb = std::max(run.peakMb, statusMb(pid, "VmHWM"));
     const qint64 now = clock.elapsed();
     run.steps.push_back({what.toStdString(), rss, now - lastMs});
     lastMs = now;
-    // The first route the walk reports is the main window's, shown over the notebook.
-    if (!run.mainWindowMb && what.startsWith("route=") && !what.startsWith("route=/splash")) {
+    // The start row ends on the main window, shown over the notebook.
+    if (!run.mainWindowMb && what.startsWith("start()")) {
       run.mainWindowMb = rss;
       mainWindowAt = now;
     }
     if (run.mainWindowMb) run.walkMs = now - mainWindowAt;
-    if (what.startsWith("page=")) run.pages.emplace_back(what.toStdString(), rss);
+    if (what.contains('(') && !what.endsWith("()")) run.pages.emplace_back(what.toStdString(), rss);
     run.endMb = rss;
-    if (what == "passed") run.passed = true;
     return true;
   });
   return run;
@@ -295,7 +297,7 @@ int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QGuiApplication app(argc, argv);
   const std::string loadBefore = loadAverage();
-  benchmark::RegisterBenchmark("memory/self_test_walk", memoryBench)->Iterations(1)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("memory/program_walk", memoryBench)->Iterations(1)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("memory/detail_and_editor_rounds", roundsBench)->Iterations(1)->Unit(benchmark::kMillisecond);
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter;

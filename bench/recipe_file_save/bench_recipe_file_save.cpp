@@ -62,7 +62,7 @@ struct Fixture {
 
   Fixture() {
     IUsnSource::registerInstance(std::make_shared<CountingUsn>());
-    DiskImageImageManager::Hooks hooks = DiskImageImageManager::Hooks::defaults();
+    DiskImageImageManager::Ports hooks = DiskImageImageManager::Ports::defaults();
     hooks.enqueue = [](QString) -> QCoro::Task<void> { co_return; };  // no compression queue here
     hooks.currentUid = [] { return u"1"_s; };
     IDiskImageManager::registerInstance(std::make_shared<DiskImageImageManager>(hooks));

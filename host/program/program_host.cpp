@@ -141,57 +141,89 @@ void installShareUi(QQmlEngine& engine, DialogKit* kit, LaterServices& later) {
 
 }  // namespace
 
-ProgramHost::ProgramHost(Options options) : options_(options) {}
+// What a started program holds, in the order it is made; it goes in the reverse order.
+struct ProgramHost::Parts {
+  StartupWarmup warmup;
+  std::optional<AppServices> services;
+  std::optional<UiServices> ui;
+  std::optional<SingleInstanceRelay> relay;
+  std::optional<PluginHost> host;
+  std::optional<HandedFiles> handed;
+  std::shared_ptr<BootstrapController> bootstrap;
+  std::unique_ptr<IStoredImagePicker> pictures;
+  std::optional<QQmlApplicationEngine> engine;
+  QQuickWindow* window = nullptr;
+};
+
+ProgramHost::ProgramHost(Options options) : options_(std::move(options)) {}
+
+ProgramHost::~ProgramHost() = default;
+
+QQuickWindow* ProgramHost::window() const { return parts_ ? parts_->window : nullptr; }
+
+DialogKit* ProgramHost::dialogs() const { return parts_ && parts_->ui ? parts_->ui->dialogs.get() : nullptr; }
+
+BootstrapController* ProgramHost::bootstrap() const { return parts_ ? parts_->bootstrap.get() : nullptr; }
 
 int ProgramHost::exec() {
-  StartupWarmup warmup;
+  if (const int code = start(); code != 0 || !parts_ || !parts_->window) return code;
+  if (options_.selfTest) self_test::startAfterStages(*parts_->bootstrap, parts_->window);
+  const int rc = QGuiApplication::exec();
+  if (options_.selfTest && rc == 0) self_test::line(u"passed"_s);
+  return rc;
+}
+
+int ProgramHost::start() {
+  parts_ = std::make_unique<Parts>();
+  Parts& p = *parts_;
   StartupEvents::markStep("application");
 
-  if (options_.selfTest) {
+  const bool checked = options_.checked;
+  if (checked) {
     const QString home = self_test::homePath();
     AppFileManager::setPlatformFolders(AppFileManager::PlatformFolders{home + u"/support"_s, home + u"/tmp"_s,
                                                                        home + u"/Documents"_s, home + u"/config"_s});
   }
   // Every process-wide service exists before anything, QML included, looks one up.
-  AppServices services;
+  AppServices& services = p.services.emplace();
   // The window's dialog kit and the other services of the UI layer; they outlive the engine.
-  UiServices ui(services);
+  UiServices& ui = p.ui.emplace(services);
   auto program = services.app;
   program->launchMs = options_.launchMs;
-  program->takeLaunchArguments(QCoreApplication::arguments());
+  program->takeLaunchArguments(options_.arguments);
   StartupEvents::markStep("services");
 
-  // The self-test must run beside a normal instance, so it takes no part in the relay.
+  // A checked run must run beside a normal instance, so it takes no part in the relay.
   // The lock beside the notebooks keeps two instances with different runtime folders off one
   // database.
   QString dataFolder;
   try {
-    if (!options_.selfTest) {
+    if (!checked) {
       AppFileManager::instance().initPath();
       dataFolder = AppFileManager::instance().documentsPath();
     }
   } catch (const std::exception& e) {
     hostWarning(u"The data folder for the single-instance lock is not known: "_s + QString::fromUtf8(e.what()));
   }
-  SingleInstanceRelay relay(options_.selfTest ? QString() : SingleInstanceRelay::defaultServerName(), dataFolder);
-  const SingleInstanceRelay::Role role = options_.selfTest ? SingleInstanceRelay::Role::Primary : relay.start();
+  SingleInstanceRelay& relay = p.relay.emplace(checked ? QString() : SingleInstanceRelay::defaultServerName(), dataFolder);
+  const SingleInstanceRelay::Role role = checked ? SingleInstanceRelay::Role::Primary : relay.start();
   if (role == SingleInstanceRelay::Role::Secondary) {
-    const int code = relay.handOver(QCoreApplication::arguments());
-    return code == 0 ? 0 : tellFileNotHandedOver(SingleInstanceRelay::fileArgument(QCoreApplication::arguments()));
+    const int code = relay.handOver(options_.arguments);
+    return code == 0 ? 0 : tellFileNotHandedOver(SingleInstanceRelay::fileArgument(options_.arguments));
   }
   if (role == SingleInstanceRelay::Role::Refused) {
     std::fprintf(stderr, "savorlark: another instance is using these notebooks and does not answer\n");
-    return tellFileNotHandedOver(SingleInstanceRelay::fileArgument(QCoreApplication::arguments()));
+    return tellFileNotHandedOver(SingleInstanceRelay::fileArgument(options_.arguments));
   }
   StartupEvents::markStep("relay");
-  warmup.openLibraries();
+  p.warmup.openLibraries();
 
-  // Declared before the engine so the program's objects go first and the plug-ins last.
-  PluginHost host;
+  // Made before the engine so the program's objects go first and the plug-ins last.
+  PluginHost& host = p.host.emplace();
   host.start();
   // The plug-ins load after the first frame (nothing before it uses them); a path a later start
   // hands over before then waits for the file-open plug-in instead of finding no one.
-  HandedFiles handed(relay, host);
+  HandedFiles& handed = p.handed.emplace(relay, host);
   HostChannels::install(host);
   // They load on the platform thread, so the start-up stages run meanwhile; the program's calls
   // to them queue there behind the load.
@@ -207,17 +239,21 @@ int ProgramHost::exec() {
   PixelmillWindows::registerWith(host);
 
   auto steps = StartupStages::programSteps(QStringLiteral(SAVORLARK_VERSION), QString::number(SAVORLARK_BUILD_NUMBER));
-  if (options_.selfTest) {
-    steps.stageDone = [](const QString& stage) { self_test::stageDone(stage); };
+  if (checked) {
+    steps.stageDone = [told = options_.stageDone](const QString& stage) {
+      self_test::line(u"stage="_s + stage + u" ok"_s);
+      if (told) told(stage);
+    };
   }
   auto bootstrap = std::make_shared<BootstrapController>([steps] { return StartupStages::bootstrapApp(steps); });
+  p.bootstrap = bootstrap;
   ServiceRegistry::global().put<BootstrapController>(bootstrap, {}, true);
 
   // The views' picture picking: the file dialog, then the import into the picture folder.
-  const std::unique_ptr<IStoredImagePicker> pictures = DiskStoredImagePicker::withFileDialog();
+  p.pictures = DiskStoredImagePicker::withFileDialog();
 
   QQuickStyle::setStyle(QStringLiteral("Material"));
-  QQmlApplicationEngine engine;
+  QQmlApplicationEngine& engine = p.engine.emplace();
   StartupEvents::markStep("engine made");
   // Qt 6.4 does not look in the module resource prefix by itself; "import Savorlark" needs it.
   engine.addImportPath(u"qrc:/qt/qml"_s);
@@ -248,13 +284,13 @@ int ProgramHost::exec() {
   // QML's service singletons are these instances; the window's QML loads only after.
   handRootToQml(engine, services, ui);
   QmlServices::of(engine).hand<BootstrapController>(bootstrap.get());
-  QmlServices::of(engine).hand<IStoredImagePicker>(pictures.get());
+  QmlServices::of(engine).hand<IStoredImagePicker>(p.pictures.get());
   // The developer route opens the component gallery; the self-test draws it once too.
   QString startRoute;
 #ifdef SAVORLARK_DEV_ROUTES
   startRoute = qEnvironmentVariable("SAVORLARK_ROUTE");
 #endif
-  engine.setInitialProperties({{u"startRoute"_s, startRoute}, {u"selfTest"_s, options_.selfTest}});
+  engine.setInitialProperties({{u"startRoute"_s, startRoute}, {u"selfTest"_s, checked}});
   StartupEvents::markStep("engine");
   engine.load(QUrl(u"qrc:/qt/qml/Savorlark/app/ui/Main.qml"_s));
   StartupEvents::markStep("window");
@@ -267,6 +303,7 @@ int ProgramHost::exec() {
     std::fprintf(stderr, "savorlark: the root object is not a window\n");
     return 1;
   }
+  p.window = window;
   host.setWindowHandle(window);
   DesktopWindowManager::instance()->setWindow(window);
   DesktopWindowManager::instance()->setMessenger(&host);
@@ -277,11 +314,11 @@ int ProgramHost::exec() {
   auto firstFrameSeen = std::make_shared<bool>(false);
   QObject::connect(
       window, &QQuickWindow::frameSwapped, qApp,
-      [firstFrameSeen, bootstrap, selfTest = options_.selfTest] {
+      [firstFrameSeen, bootstrap, checked] {
         if (std::exchange(*firstFrameSeen, true)) return;
         StartupEvents::markStep("first frame");
         StartupEvents::emitEvent(QString::fromLatin1(StartupEvents::kFirstFrame));
-        if (selfTest) self_test::recordFirstFrameMaps();
+        if (checked) self_test::recordFirstFrameMaps();
         bootstrap->start();
       },
       Qt::QueuedConnection);
@@ -293,8 +330,5 @@ int ProgramHost::exec() {
     if (!std::exchange(*pluginsAsked, true)) loadPlugins();
   });
 
-  if (options_.selfTest) self_test::startAfterStages(*bootstrap, window, ui.dialogs.get());
-  const int rc = QGuiApplication::exec();
-  if (options_.selfTest && rc == 0) self_test::line(u"passed"_s);
-  return rc;
+  return 0;
 }

@@ -99,15 +99,15 @@ AppServices::AppServices(ServiceRegistry& registry)
       screenAwake(own<ScreenAwakeController>(makeNew<ScreenAwakeController>)),
       imageValidator(own<ImageFileValidator>(makeNew<ImageFileValidator>)),
       imageCompression(own<ImageCompressionTaskManager>([this] {
-        return std::make_shared<ImageCompressionTaskManager>(CompressionManagerHooks::defaults(*files, *kvData));
+        return std::make_shared<ImageCompressionTaskManager>(CompressionManagerPorts::defaults(*files, *kvData));
       })),
       imageMapping(own<ImageMappingService>([this] {
         return std::make_shared<ImageMappingService>(*imageCompression,
-                                                     ImageMappingService::Hooks::defaults(*files, *kvData));
+                                                     ImageMappingService::Ports::defaults(*files, *kvData));
       })),
       imageRepair(own<ImageRepairController>([this] {
         return std::make_shared<ImageRepairController>(
-            ImageRepairController::Hooks::defaults(*files, *imageValidator, *imageCompression, *imageMapping));
+            ImageRepairController::Ports::defaults(*files, *imageValidator, *imageCompression, *imageMapping));
       })),
       httpClients(own<HttpClientCache>(makeNew<HttpClientCache>)),
       apis(own<ApiCache>(makeNew<ApiCache>)),
@@ -132,7 +132,7 @@ AppServices::AppServices(ServiceRegistry& registry)
       })),
       sessionParts(own<SessionParts>([this] { return std::make_shared<AppSessionParts>(later.get()); })),
       shellPorts(own<MainShellPorts>([this] {
-        return std::make_shared<AppShellPorts>(AppShellPorts::Services{
+        return std::make_shared<AppShellPorts>(AppShellPorts::Ports{
             *kvData, *noSqlData, *navigator, *files, analytics, *app, *sessionParts, *importNetwork, *oauth, *baseKvData,
             *later});
       })) {

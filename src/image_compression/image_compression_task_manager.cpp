@@ -25,8 +25,8 @@ struct ImageCompressionTaskManager::Creation {
   Creation() { gate.start(); }
 };
 
-CompressionManagerHooks CompressionManagerHooks::defaults(AppFileManager& files, KVData& settings) {
-  CompressionManagerHooks h;
+CompressionManagerPorts CompressionManagerPorts::defaults(AppFileManager& files, KVData& settings) {
+  CompressionManagerPorts h;
   // Explicit QString results: a deduced string builder would outlive its temporaries.
   h.storageFolder = [f = &files]() -> QString { return f->noSqlPath() + u"compress_store"_s; };
   h.runtimeVersion = []() -> QString {
@@ -50,7 +50,7 @@ ImageCompressionTaskManager& ImageCompressionTaskManager::instance() {
   return *rootService<ImageCompressionTaskManager>("ImageCompressionTaskManager");
 }
 
-ImageCompressionTaskManager::ImageCompressionTaskManager(CompressionManagerHooks hooks) : m_hooks(std::move(hooks)) {}
+ImageCompressionTaskManager::ImageCompressionTaskManager(CompressionManagerPorts hooks) : m_hooks(std::move(hooks)) {}
 namespace {
 
 // An engine whose queue was still running when its manager went: it stays until the drain

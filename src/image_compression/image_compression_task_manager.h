@@ -16,7 +16,7 @@ class KVData;
 
 // What the picture compression needs of the program around it; the defaults read the
 // configuration, the given file manager and settings. Tests replace them.
-struct CompressionManagerHooks {
+struct CompressionManagerPorts {
   std::function<QString()> storageFolder;     // <nosql>/compress_store
   std::function<QString()> runtimeVersion;    // version name + "+" + build + ":client_webp_v1"
   std::function<QString()> imageFolder;       // the signed-in user's picture folder, "/" at the end
@@ -24,7 +24,7 @@ struct CompressionManagerHooks {
   std::function<bool()> compressionEnabled;   // "_imageCompressionEnabled", true when unset
   std::function<void(bool)> setCompressionEnabled;
   std::function<DefaultImageCompressionPlugin::Parts()> parts;
-  static CompressionManagerHooks defaults(AppFileManager& files, KVData& settings);
+  static CompressionManagerPorts defaults(AppFileManager& files, KVData& settings);
 };
 
 // What the developer page shows.
@@ -45,7 +45,7 @@ class ImageCompressionTaskManager : public QObject {
 
 public:
   static ImageCompressionTaskManager& instance();
-  explicit ImageCompressionTaskManager(CompressionManagerHooks hooks);
+  explicit ImageCompressionTaskManager(CompressionManagerPorts hooks);
   ~ImageCompressionTaskManager() override;
 
   QCoro::Task<void> init();
@@ -84,7 +84,7 @@ private:
   void recordQueueSummary(const QString& phase, qint64 elapsedMs);
 
   struct Creation;
-  CompressionManagerHooks m_hooks;
+  CompressionManagerPorts m_hooks;
   std::unique_ptr<DefaultImageCompressionPlugin> m_plugin;
   std::exception_ptr m_creationError;
   std::shared_ptr<Creation> m_creation;

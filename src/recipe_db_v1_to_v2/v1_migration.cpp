@@ -29,7 +29,7 @@ void logError(const QString& message, const QString& error) {
 }
 }  // namespace
 
-V1MigrationDriver::V1MigrationDriver(QString v1RootPath, V1MigrationHooks hooks, QObject* parent)
+V1MigrationDriver::V1MigrationDriver(QString v1RootPath, V1MigrationPorts hooks, QObject* parent)
     : QObject(parent), m_files(std::move(v1RootPath)), m_hooks(std::move(hooks)) {
   try {
     m_user = v1::User::fromJsonText(KVData::instance().getV1UserText());
@@ -181,7 +181,7 @@ QCoro::Task<void> V1MigrationDriver::clearMigration() {
 }
 
 void V1MigrationDriver::v1WriteToV2Local(MyDatabase& db, const V1AllDataInfo& data, const QSet<QString>& copiedPictures,
-                                         const std::optional<QString>& shoppingText, const V1MigrationHooks& hooks) {
+                                         const std::optional<QString>& shoppingText, const V1MigrationPorts& hooks) {
   // Read the shopping list first: a broken one fails the run before anything is written.
   v1::BuyTodoListV1 shopping;
   if (shoppingText && !shoppingText->trimmed().isEmpty())
@@ -206,8 +206,8 @@ void V1MigrationDriver::v1WriteToV2Local(MyDatabase& db, const V1AllDataInfo& da
   }
 }
 
-V1MigrationHooks V1MigrationHooks::fromServices() {
-  V1MigrationHooks h;
+V1MigrationPorts V1MigrationPorts::fromServices() {
+  V1MigrationPorts h;
   auto manager = std::make_shared<QNetworkAccessManager>();
   h.refreshUser = [manager](qint64 id) -> QCoro::Task<std::optional<v1::User>> {
     const auto net = ReleaseNetSettings::load(AppFileManager::instance().configPath());

@@ -19,8 +19,8 @@ enum class MigrationType { local, net };
 enum class MigrationPagerType { init, error, prepare, migrating };
 
 // What one migration needs of the program around it. The app wires the real services
-// (V1MigrationHooks::fromServices); tests hand in fakes. Hooks left empty do nothing.
-struct V1MigrationHooks {
+// (V1MigrationPorts::fromServices); tests hand in fakes. Hooks left empty do nothing.
+struct V1MigrationPorts {
   // The version-1 account from the version-1 server, or none (kept as it was).
   std::function<QCoro::Task<std::optional<v1::User>>(qint64)> refreshUser;
   // Opens the sign-in page, waits for it to close, gives whether a user is signed in.
@@ -41,7 +41,7 @@ struct V1MigrationHooks {
   std::function<void(const QString&)> showErrorSnack;
   std::function<void()> closeDialog;
 
-  static V1MigrationHooks fromServices();
+  static V1MigrationPorts fromServices();
 };
 
 // The logic behind the migration page: when the move is offered, the page's start, one run
@@ -51,7 +51,7 @@ class V1MigrationDriver : public QObject {
   Q_OBJECT
 
 public:
-  V1MigrationDriver(QString v1RootPath, V1MigrationHooks hooks, QObject* parent = nullptr);
+  V1MigrationDriver(QString v1RootPath, V1MigrationPorts hooks, QObject* parent = nullptr);
 
   // The start page's check: false once the move is done or when there is no version-1
   // database (which marks the move done).
@@ -76,7 +76,7 @@ public:
   // The write step: every recipe with its lines, steps and notes in one transaction,
   // stamped so the next sync uploads them; then the meal times and the shopping list.
   static void v1WriteToV2Local(MyDatabase& db, const V1AllDataInfo& data, const QSet<QString>& copiedPictures,
-                               const std::optional<QString>& shoppingText, const V1MigrationHooks& hooks);
+                               const std::optional<QString>& shoppingText, const V1MigrationPorts& hooks);
   // The developer reset: clears the done flag, signs out, deletes the signed-in user's
   // folder and asks the program to quit.
   static QCoro::Task<void> clearMigration();
@@ -95,7 +95,7 @@ private:
   void fail(const QString& text, bool canSkip = false);
 
   V1DatabaseManager m_files;
-  V1MigrationHooks m_hooks;
+  V1MigrationPorts m_hooks;
   MigrationPagerType m_state = MigrationPagerType::init;
   std::optional<MigrationType> m_type;
   QString m_errorText;

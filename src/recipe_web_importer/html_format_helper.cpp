@@ -96,7 +96,7 @@ std::optional<QString> recipeFirstNotEmpty(const QList<std::optional<QString>>& 
   return std::nullopt;
 }
 
-HtmlFormatHelper::HtmlFormatHelper(Services services) : m_services(std::move(services)) {
+HtmlFormatHelper::HtmlFormatHelper(Ports services) : m_services(std::move(services)) {
   if (!m_services.newRecipe) m_services.newRecipe = [] { return RecipeInfo::newRecipe(); };
 }
 

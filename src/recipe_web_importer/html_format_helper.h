@@ -25,7 +25,7 @@ public:
 // storage and the user messages. One helper per import.
 class HtmlFormatHelper {
 public:
-  struct Services {
+  struct Ports {
     std::function<void(const QString&)> showMessage;
     std::shared_ptr<IRecipeImportSaver> saver;
     std::shared_ptr<IDiskImageManager> images;
@@ -39,7 +39,7 @@ public:
     std::function<RecipeWebImporterRuntime()> makeRuntime;
   };
 
-  explicit HtmlFormatHelper(Services services);
+  explicit HtmlFormatHelper(Ports services);
 
   QCoro::Task<std::optional<RecipeInfo>> passe(QString text, RecipeImportOptions options);
   QCoro::Task<std::optional<RecipeInfo>> passeWithBuiltinRules(QString text, RecipeImportOptions options);
@@ -63,7 +63,7 @@ private:
   QCoro::Task<RecipeImportResult> defaultImportRunner(QString address, RecipeImportRuleSet rules,
                                                       RecipeImportOptions options) const;
 
-  Services m_services;
+  Ports m_services;
 };
 
 // The message shown to the user for an import that gave no recipe (translated); none for a

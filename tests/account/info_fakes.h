@@ -8,7 +8,7 @@
 #include <stdexcept>
 
 // The diagnostic log as a test sets it: a flag, a preview, a bundle path, failures on demand.
-class FakeDiagnosticLog : public DiagnosticLogPort {
+class FakeDiagnosticLog : public DiagnosticLogPorts {
 public:
   bool enabled = true;
   bool failSwitch = false;
@@ -80,5 +80,5 @@ public:
   QCoro::Task<bool> clearCache() override { co_return cacheCleared.value_or(false); }
   void logError(const QString& message, const QString& detail) override { errors << message + QLatin1Char('|') + detail; }
   void surfaceViewed(const QString& surface) override { surfaces << surface; }
-  DiagnosticLogPort* diagnostics() override { return log; }
+  DiagnosticLogPorts* diagnostics() override { return log; }
 };

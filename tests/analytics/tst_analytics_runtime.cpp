@@ -42,7 +42,7 @@ struct RuntimeFixture : AnalyticsServiceFixture {
   }
 
   void startRuntime() {
-    ProductAnalyticsRuntimeDeps deps;
+    ProductAnalyticsRuntimePorts deps;
     deps.preferences = store;
     deps.api = std::make_shared<LoopbackAnalyticsConfigApi>(&network, server.base());
     deps.http = std::make_shared<NetworkAnalyticsHttpClient>(&network, server.loopbackRewrite());

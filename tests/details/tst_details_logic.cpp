@@ -721,7 +721,7 @@ private Q_SLOTS:
     QCOMPARE(p.snackTexts(), QStringList{u"添加成功"_s});
     QCOMPARE(p.ports->snacks.first().action, u"查看"_s);
     // "加入计划" opens the session's add-to-plan pop-up on the recipe.
-    struct FakePlanPop : PlanPopPort {
+    struct FakePlanPop : PlanPopPorts {
       QStringList adds;
       void openAdd(const QString& name, const QString& recipeId) override { adds << name + u"|"_s + recipeId; }
       void openModify(const PlanInfo&, bool) override {}

@@ -2,13 +2,16 @@
 // update card's two checks, which cards the flat list holds, and the pull-to-refresh.
 
 #include "card_world.h"
+#include "fake_url_launcher.h"
 #include "model_watch.h"
 
 #include "app/later_services.h"
 #include "app/app.h"
 #include "app/app_services.h"
-#include "app/shell/home_sync_port.h"
+#include "app/shell/home_sync_ports.h"
+#include "base/service/service_registry.h"
 #include "base/util/date_util.h"
+#include "base/util/links.h"
 #include "controller/user_controller.h"
 #include "app/theme/theme_model.h"
 #include "pager/home_card/card_pager_logic.h"
@@ -19,6 +22,7 @@
 
 #include <QFile>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -82,8 +86,8 @@ struct UpdateWorld {
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(json);
   }
-  UpdateCardLogic::Deps deps(int build) {
-    UpdateCardLogic::Deps d;
+  UpdateCardLogic::Ports deps(int build) {
+    UpdateCardLogic::Ports d;
     d.fetch = [this]() -> QCoro::Task<Result<UpdateInfo>> {
       ++fetches;
       co_return answer.value_or(Result<UpdateInfo>{Result<UpdateInfo>::kTransport, std::nullopt, std::nullopt});
@@ -461,18 +465,23 @@ private Q_SLOTS:
     offer.netUrl = u"https://example.invalid/new"_s;
     w.ports->build = 4;
     w.ports->notice = offer;
-    UpdateCardLogic* card = UpdateCardLogic::sessionLogic(*w.ports);
+    auto launcher = std::make_shared<FakeUrlLauncher>();
+    ServiceRegistry::global().remove<IUrlLauncher>({}, true);
+    ServiceRegistry::global().put<IUrlLauncher>(launcher, {}, true);
+    const auto unregister = qScopeGuard([] { ServiceRegistry::global().remove<IUrlLauncher>({}, true); });
+    Links links;
+    UpdateCardLogic* card = UpdateCardLogic::sessionLogic(*w.ports, &links);
     QTRY_COMPARE(card->showType(), UpdateCardLogic::ShowType::update);
     QCOMPARE(card->title(), u"有新版本"_s);
     card->toUpdateClick();
-    QCOMPARE(w.ports->openedUrls, QStringList{u"https://example.invalid/new"_s});
+    QCOMPARE(launcher->launched, QList<QUrl>{QUrl(u"https://example.invalid/new"_s)});
     QCOMPARE(KVData::instance().lastNoUpdateCode(), 5);
 
     w.ports->endSession();
     offer.code = 6;
     offer.isForce = true;
     w.ports->notice = offer;
-    UpdateCardLogic* next = UpdateCardLogic::sessionLogic(*w.ports);
+    UpdateCardLogic* next = UpdateCardLogic::sessionLogic(*w.ports, nullptr);
     QTRY_COMPARE(w.ports->forced.size(), 1);
     QCOMPARE(next->showType(), UpdateCardLogic::ShowType::hide);
   }
@@ -563,7 +572,7 @@ private Q_SLOTS:
     AppTestEnv env;
     CardWorld w;
     LaterServices later;
-    UserControllerSyncPort programPort(later);  // the program's port over the user controller
+    UserControllerSyncPorts programPort(later);  // the program's port over the user controller
     w.ports->syncPort = &programPort;
     struct Host : BasicUserSessionHost {
       MyDatabase* db = nullptr;
@@ -618,13 +627,13 @@ private Q_SLOTS:
     AppTestEnv env;
     CardWorld w;
     MainShellPorts& ports = *env.services().shellPorts;  // the program's, from its root
-    QPointer<UpdateCardLogic> first = UpdateCardLogic::sessionLogic(ports);
+    QPointer<UpdateCardLogic> first = UpdateCardLogic::sessionLogic(ports, nullptr);
     QVERIFY(first);
-    QCOMPARE(UpdateCardLogic::sessionLogic(ports), first.data());  // one per session
+    QCOMPARE(UpdateCardLogic::sessionLogic(ports, nullptr), first.data());  // one per session
     runTask(App::instance()->endUserSession());
     QVERIFY(first.isNull());
     QVERIFY(!ports.sessionUpdateCard());
-    QVERIFY(UpdateCardLogic::sessionLogic(ports));
+    QVERIFY(UpdateCardLogic::sessionLogic(ports, nullptr));
   }
 
   void lastSyncText_data() {

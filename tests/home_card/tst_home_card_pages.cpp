@@ -28,6 +28,9 @@
 #include "view/image/savorlark_image_provider.h"
 #include "view/theme/theme_state.h"
 
+#include "base/util/links.h"
+#include "view/services/qml_services.h"
+
 #include <QGuiApplication>
 #include <QImage>
 #include <QPointer>
@@ -143,7 +146,7 @@ public:
                        ServiceRegistry::global().find<IAnalyticsRecorder>(), *App::instance(), session,
                        ImportNetwork::instance(), OauthLoginHelp::instance(), BaseKvDataData::instance(), m_later}),
         m_w(w) {}
-  HomeSyncPort& homeSync() override { return *m_w.sync; }
+  HomeSyncPorts& homeSync() override { return *m_w.sync; }
 
 private:
   // Nothing built later: the world's sync stands in for the user controller.
@@ -258,6 +261,8 @@ private Q_SLOTS:
     QVERIFY2(page, qPrintable(harness.problems().join(u'\n')));
     auto* logic = page->property("logic").value<CardPagerLogic*>();
     QVERIFY(logic);
+    // The update card's download link opens through the window's links.
+    QCOMPARE(logic->property("links").value<QObject*>(), QmlServices::of(harness.engine()).handed<Links>());
     auto* list = itemNamed(page.get(), u"cardList"_s);
     QVERIFY(list);
     const QStringList kinds = logic->model()->kinds();
@@ -783,7 +788,7 @@ private Q_SLOTS:
     QmlPageHarness& harness = *harnessOwner;
     CardWorld w;
     w.h->loadAll();
-    UpdateCardLogic::Deps deps;
+    UpdateCardLogic::Ports deps;
     deps.buildNumber = 1;
     deps.settings = &KVData::instance();
     deps.fetch = []() -> QCoro::Task<Result<UpdateInfo>> {

@@ -624,7 +624,7 @@ void TestCompressionQueue::managerFront() {
   int made = 0;
   const QString pictures = env.root() + u"/pics/"_s;
   int database = 1;
-  CompressionManagerHooks hooks;
+  CompressionManagerPorts hooks;
   hooks.storageFolder = [&] { return env.root() + u"/nosql/compress_store"_s; };
   hooks.runtimeVersion = [] { return u"1.0+1:client_webp_v1"_s; };
   hooks.imageFolder = [&] { return pictures; };
@@ -720,8 +720,8 @@ public:
   QList<Error> errors;
 };
 
-CompressionManagerHooks managerHooks(const AppTestEnv& env, std::function<const void*()> openDatabase) {
-  CompressionManagerHooks hooks;
+CompressionManagerPorts managerHooks(const AppTestEnv& env, std::function<const void*()> openDatabase) {
+  CompressionManagerPorts hooks;
   hooks.storageFolder = [&env] { return env.root() + u"/store"_s; };
   hooks.runtimeVersion = [] { return u"v"_s; };
   hooks.imageFolder = [&env] { return env.root() + u"/pics/"_s; };

@@ -58,7 +58,7 @@ void refuseInserts(CardWorld& world) {
 }
 
 // Records what the shared menus ask of the pop-up.
-class FakePlanPop : public PlanPopPort {
+class FakePlanPop : public PlanPopPorts {
 public:
   QStringList asked;
   void openAdd(const QString& name, const QString& recipeId) override { asked << u"add:"_s + name + u":"_s + recipeId; }
@@ -184,7 +184,7 @@ private Q_SLOTS:
     int syncs = 0;
     QVariant lastResult;
     Memory memory;
-    plan_add_date_picker::Services services;
+    plan_add_date_picker::Ports services;
     services.plans = &world.h->plans;
     services.mealTimes = &world.h->mealTimes;
     services.memory = memory.hooks();

@@ -24,8 +24,8 @@ public:
   QString root;
   qint64 code = 0;
   int calls = 0;
-  V1MigrationHooks hooks() {
-    V1MigrationHooks h;
+  V1MigrationPorts hooks() {
+    V1MigrationPorts h;
     h.migrationV1User = [this](QString) -> QCoro::Task<Result<UserInfo>> {
       ++calls;
       Result<UserInfo> r;

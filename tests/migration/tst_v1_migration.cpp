@@ -29,13 +29,13 @@ void storeV1User(const QString& uid) {
 
 // The real hooks of a session, with the version-1 server and the holders left out and the
 // shopping entries collected.
-struct Hooks {
+struct Ports {
   ClientFixture& f;
   QList<BuyTodoInfo> shopping;
   int signIns = 0;
   QStringList snacks;
-  V1MigrationHooks make() {
-    V1MigrationHooks h = V1MigrationHooks::fromServices();
+  V1MigrationPorts make() {
+    V1MigrationPorts h = V1MigrationPorts::fromServices();
     h.refreshUser = [](qint64) -> QCoro::Task<std::optional<v1::User>> { co_return std::nullopt; };
     h.database = [this] { return f.session->database(); };
     h.addShoppingEntry = [this](const BuyTodoInfo& e) { shopping << e; };
@@ -77,7 +77,7 @@ private slots:
   void initTypes() {
     ClientFixture f;
     V1Fixture::build(v1Root());
-    Hooks hooks{f};
+    Ports hooks{f};
     V1MigrationDriver local(v1Root(), hooks.make());
     runTask(local.init());
     QCOMPARE(local.state(), MigrationPagerType::prepare);
@@ -97,7 +97,7 @@ private slots:
     V1Fixture::build(v1Root());
     storeV1User(u"v1-end"_s);
     KVData::instance().saveBuyTodoJson(QString::fromUtf8(V1Fixture::kShopping));
-    Hooks hooks{f};
+    Ports hooks{f};
     V1MigrationDriver driver(v1Root(), hooks.make());
     QSignalSpy closed(&driver, &V1MigrationDriver::closeRequested);
     runTask(driver.init());
@@ -174,7 +174,7 @@ private slots:
       V1Fixture::writePicture(stale + u"/image/half.jpg"_s);
     }
     KVData::instance().setMigrationUserId(recorded);
-    Hooks hooks{f};
+    Ports hooks{f};
     V1MigrationDriver driver(v1Root(), hooks.make());
     runTask(driver.init());
     runTask(driver.migration());
@@ -201,7 +201,7 @@ private slots:
     f.db().exec(
         u"CREATE TEMP TRIGGER third_refused BEFORE INSERT ON main.recipe"
         " WHEN (SELECT COUNT(*) FROM main.recipe) >= 2 BEGIN SELECT RAISE(ABORT, 'refused'); END"_s);
-    Hooks hooks{f};
+    Ports hooks{f};
     V1MigrationDriver driver(v1Root(), hooks.make());
     runTask(driver.init());
     runTask(driver.migration());
@@ -222,8 +222,8 @@ private slots:
     ClientFixture f;
     V1Fixture::build(v1Root());
     storeV1User(u"v1-twice"_s);
-    Hooks hooks{f};
-    V1MigrationHooks h = hooks.make();
+    Ports hooks{f};
+    V1MigrationPorts h = hooks.make();
     int serverCalls = 0;
     QTimer answer;
     answer.setSingleShot(true);
@@ -260,7 +260,7 @@ private slots:
     QVERIFY(QFile::link(outside + u"/private.jpg"_s, v1Root() + u"/img/link.jpg"_s));
     QVERIFY(QFile::link(outside, v1Root() + u"/img/linked"_s));
     QVERIFY(runTask(f.session->registerTourist()));
-    Hooks hooks{f};
+    Ports hooks{f};
     V1MigrationDriver driver(v1Root(), hooks.make());
     runTask(driver.init());
     runTask(driver.migration());
@@ -290,8 +290,8 @@ private slots:
     ClientFixture f;
     V1Fixture::build(v1Root());
     storeV1User(u"v1-codes"_s);
-    Hooks hooks{f};
-    V1MigrationHooks h = hooks.make();
+    Ports hooks{f};
+    V1MigrationPorts h = hooks.make();
     const auto real = h.migrationV1User;
     h.migrationV1User = [=](QString uid) -> QCoro::Task<Result<UserInfo>> {
       auto task = real(std::move(uid));
@@ -321,8 +321,8 @@ private slots:
   void noSignInWithoutAccount() {
     ClientFixture f;
     V1Fixture::build(v1Root());
-    Hooks hooks{f};
-    V1MigrationHooks h = hooks.make();
+    Ports hooks{f};
+    V1MigrationPorts h = hooks.make();
     h.openSignIn = []() -> QCoro::Task<bool> { co_return false; };
     V1MigrationDriver driver(v1Root(), h);
     runTask(driver.init());
@@ -336,8 +336,8 @@ private slots:
     ClientFixture f;
     V1Fixture::build(v1Root());
     storeV1User(u"v1-copy"_s);
-    Hooks hooks{f};
-    V1MigrationHooks h = hooks.make();
+    Ports hooks{f};
+    V1MigrationPorts h = hooks.make();
     const QString blocked = f.dir.path() + u"/blocked/"_s;
     QDir().mkpath(blocked + u"s1.jpg"_s);  // a folder where a picture must go
     h.userImagePath = [blocked] { return blocked; };

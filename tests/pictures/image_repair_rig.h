@@ -66,12 +66,12 @@ template <class Fixture> struct BasicRig {
   std::function<QCoro::Task<void>()> beforeValidation;
   std::function<void()> duringWrite;  // called where a repair takes its usn, inside the write
   QHash<QString, QString> outputs;  // reference → compressed file
-  ImageCompressionTaskManager manager{CompressionManagerHooks{}};
+  ImageCompressionTaskManager manager{CompressionManagerPorts{}};
   std::unique_ptr<ImageRepairController> controller;
 
   BasicRig() {
     QDir().mkpath(pictures);
-    ImageRepairController::Hooks h;
+    ImageRepairController::Ports h;
     h.database = [this]() -> MyDatabase* { return f.db.get(); };
     h.userId = [this] { return user; };
     h.nextUsn = [this] {

@@ -44,7 +44,7 @@ private Q_SLOTS:
     f.db->experienceDao().addBean(e, false);
     EditorImageHolds::hold(u"local_held.png"_s);
 
-    ImageCleanup::Hooks hooks;
+    ImageCleanup::Ports hooks;
     hooks.database = [&] { return f.db.get(); };
     hooks.protectedNames = []() -> QCoro::Task<QSet<QString>> { co_return QSet<QString>{u"task.png"_s}; };
     hooks.now = [&] { return now; };

@@ -58,7 +58,7 @@ struct Rig {
   Rig() {
     ILogger::registerInstance(logger);
     QDir().mkpath(pictures);
-    CompressionManagerHooks hooks;
+    CompressionManagerPorts hooks;
     hooks.storageFolder = [this] { return f.env.root() + u"/store"_s; };
     hooks.runtimeVersion = [] { return u"1.0+1:client_webp_v1"_s; };
     hooks.imageFolder = [this] { return pictures; };
@@ -70,7 +70,7 @@ struct Rig {
           {std::make_shared<FakeEngine>(CompressionEngine::pixelmill, FakeEngine::Mode::writeWebp)}, nullptr};
     };
     manager = std::make_unique<ImageCompressionTaskManager>(hooks);
-    ImageMappingService::Hooks m;
+    ImageMappingService::Ports m;
     m.database = [this]() -> MyDatabase* { return databaseOpen ? f.db.get() : nullptr; };
     m.userId = [this]() -> std::optional<qint64> { return generationUser; };
     m.imageFolder = [this] { return pictures; };
@@ -309,7 +309,7 @@ private Q_SLOTS:
       r.coverUri = u"local_"_s + name + u".png"_s;
       rig.f.db->recipeDao().addBean(r, false);
     }
-    ImageMappingService::Hooks hooks;
+    ImageMappingService::Ports hooks;
     hooks.database = [&rig]() -> MyDatabase* { return rig.f.db.get(); };
     hooks.userId = []() -> std::optional<qint64> { return 7; };
     hooks.imageFolder = [&rig] { return rig.pictures; };

@@ -49,7 +49,7 @@ struct Rig {
     AppFileManager::instance().initUserPath(u"7"_s);
     src = env.root() + u"/src/"_s;
     QDir().mkpath(src);
-    DiskImageImageManager::Hooks hooks;
+    DiskImageImageManager::Ports hooks;
     hooks.picker = picker;
     hooks.enqueue = [this](QString path) -> QCoro::Task<void> {
       queued << path;

@@ -38,7 +38,7 @@ struct Rig {
   Rig() {
     AppFileManager::instance().initPath();
     AppFileManager::instance().initUserPath(u"7"_s);
-    ImageSyncDriver::Hooks hooks;
+    ImageSyncDriver::Ports hooks;
     hooks.database = [this] { return f.db.get(); };
     // Each picture is made on first use, a different size per name so identities differ.
     hooks.uploadAsset = [](QString reference) -> QCoro::Task<std::optional<CompressionUploadAsset>> {

@@ -76,6 +76,8 @@ private Q_SLOTS:
     QTest::newRow("cooking view") << u"pager/plan_details/PlanDetailsPage.qml"_s << QByteArray("PlanDetailsLogic")
                                   << QStringList{u"syncs"_s};
     QTest::newRow("about") << u"pager/my/AboutPager.qml"_s << QByteArray("AboutLogic") << QStringList{u"links"_s};
+    QTest::newRow("forced update") << u"pager/fallback/FUpdatePager.qml"_s << QByteArray("ForceUpdateLogic")
+                                   << QStringList{u"links"_s};
     QTest::newRow("plan to shopping") << u"pager/recipe_add_to_todo/RecipeAddToTodoPage.qml"_s
                                       << QByteArray("RecipeAddToTodoLogic") << QStringList{u"telemetry"_s};
   }

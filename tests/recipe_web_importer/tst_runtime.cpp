@@ -124,9 +124,9 @@ RecipeInfo blankRecipe() {
 }
 
 // Services whose importer finds this draft on every page.
-HtmlFormatHelper::Services draftServices(const RecipeImportDraft& draft, std::shared_ptr<FakeImages> images,
+HtmlFormatHelper::Ports draftServices(const RecipeImportDraft& draft, std::shared_ptr<FakeImages> images,
                                          std::shared_ptr<FakeSaver> saver, QStringList& messages) {
-  HtmlFormatHelper::Services services;
+  HtmlFormatHelper::Ports services;
   services.images = std::move(images);
   services.saver = std::move(saver);
   services.showMessage = [&messages](const QString& m) { messages.append(m); };
@@ -273,7 +273,7 @@ void TestRuntime::draftBecomesRecipe() {
   draft.ingredients = {{u"番茄"_s, u"2个"_s, false}, {u"鸡蛋"_s, std::nullopt, false}};
   draft.steps = {
       {u"切"_s, u"https://e.com/s1.jpg"_s}, {u"炒"_s, u"file:///etc/passwd"_s}, {u"装盘"_s, u"local_x.jpg"_s}};
-  HtmlFormatHelper::Services services = draftServices(draft, images, saver, messages);
+  HtmlFormatHelper::Ports services = draftServices(draft, images, saver, messages);
   HtmlFormatHelper helper(services);
   const auto recipe = runTask(helper.passe(u"https://e.com/r/1"_s, RecipeImportOptions{}));
   QVERIFY(recipe);
@@ -346,7 +346,7 @@ void TestRuntime::draftOverTheLimitsIsRefused() {
   case 2: draft.steps.append({huge, std::nullopt}); break;
   case 3: draft.ingredients.append({QString(RecordLimits::kMaxIngredientText + 1, u'x'), std::nullopt, false}); break;
   }
-  HtmlFormatHelper::Services services = draftServices(draft, images, saver, messages);
+  HtmlFormatHelper::Ports services = draftServices(draft, images, saver, messages);
   HtmlFormatHelper helper(services);
   QVERIFY(!runTask(helper.passe(u"https://e.com/r/1"_s, RecipeImportOptions{})));
   QVERIFY(saver->saved.isEmpty());
@@ -395,7 +395,7 @@ void TestRuntime::failureMessages() {
   QFETCH(QString, message);
   QStringList messages;
   auto saver = std::make_shared<FakeSaver>();
-  HtmlFormatHelper::Services services;
+  HtmlFormatHelper::Ports services;
   services.saver = saver;
   services.showMessage = [&](const QString& m) { messages.append(m); };
   services.newRecipe = blankRecipe;
@@ -486,7 +486,7 @@ void TestRuntime::webFailuresSayWhy() {
 
   QStringList messages;
   auto saver = std::make_shared<FakeSaver>();
-  HtmlFormatHelper::Services services;
+  HtmlFormatHelper::Ports services;
   services.saver = saver;
   services.network = used;
   services.newRecipe = blankRecipe;
@@ -519,7 +519,7 @@ void TestRuntime::cancelledDuringPictureDownload() {
   auto images = std::make_shared<CancellingImages>();
   images->cancel = options.cancellation;
   QStringList messages;
-  HtmlFormatHelper::Services services;
+  HtmlFormatHelper::Ports services;
   services.images = images;
   services.saver = saver;
   services.newRecipe = blankRecipe;

@@ -225,7 +225,7 @@ private Q_SLOTS:
     const QString root = AppFileManager::instance().platformDocumentsPath();
     V1Fixture::build(root);
     KVData::instance().saveBuyTodoJson(QString::fromUtf8(V1Fixture::kShopping));
-    V1MigrationHooks hooks = V1MigrationHooks::fromServices();
+    V1MigrationPorts hooks = V1MigrationPorts::fromServices();
     hooks.refreshUser = [](qint64) -> QCoro::Task<std::optional<v1::User>> { co_return std::nullopt; };
     V1MigrationDriver driver(root, hooks);
     runTask(driver.init());

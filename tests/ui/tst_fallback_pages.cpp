@@ -8,6 +8,7 @@
 #include "app/ui/app_root_logic.h"
 #include "base/util/url_launcher.h"
 #include "data/settings/kv_data.h"
+#include "fake_url_launcher.h"
 #include "main_shell_fakes.h"
 #include "pager/fallback/fallback_logic.h"
 #include "pager/web_view/web_view_logic.h"
@@ -108,12 +109,15 @@ private Q_SLOTS:
     notice.netUrl = u"https://example.invalid/get"_s;
     KVData::instance().setForceUpdateInfo(notice);
     FakeMainShellPorts ports;
+    auto launcher = harness.provide<IUrlLauncher>(std::make_shared<FakeUrlLauncher>());
+    Links links;
     ForceUpdateLogic logic(&ports);
+    logic.setProperty("links", QVariant::fromValue(&links));
     QCOMPARE(logic.title(), u"必须更新"_s);
     QCOMPARE(logic.subTitle(), u"旧版本已停用"_s);
     QCOMPARE(logic.buttonText(), u"去下载"_s);
     QVERIFY(logic.openUpdate());
-    QCOMPARE(ports.openedUrls, QStringList{u"https://example.invalid/get"_s});
+    QCOMPARE(static_cast<FakeUrlLauncher*>(launcher.get())->launched, QList<QUrl>{QUrl(u"https://example.invalid/get"_s)});
   }
 
   void webPageAddress_data() {

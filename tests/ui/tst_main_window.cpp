@@ -41,7 +41,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // Counts the manual syncs the home cards start.
-class CountingSyncPort : public IdleSyncPort {
+class CountingSyncPorts : public IdleSyncPorts {
 public:
   int manual = 0;
   QCoro::Task<bool> manualSync() override {
@@ -271,7 +271,7 @@ private Q_SLOTS:
     QFETCH(int, modifiers);
     QFETCH(QString, action);
     Shell s(0, true);
-    CountingSyncPort sync;
+    CountingSyncPorts sync;
     s.ports->syncPort = &sync;
     s.ports->clipboard = u"https://a"_s;
     s.page = s.harness.loadText(QmlPageHarness::kNavigatorLayer);

@@ -22,7 +22,7 @@ struct ScriptedEditor {
   int syncs = 0;
   RecordStamps stamps;
 
-  Services services() {
+  Ports services() {
     return {[this](EditorRequest request) -> QCoro::Task<std::optional<GraphicInfo>> {
               opened.append(request);
               // A copy: GCC 12 moves from a member named in co_return.
@@ -66,7 +66,7 @@ private Q_SLOTS:
     const ExperienceInfo stored = f.h->recipes.addExpFromData(ExperienceInfo::newData(u"r1"_s, u"note"_s, {}));
     ScriptedEditor editor;
     editor.answer = GraphicInfo{u"tasty"_s, {}};
-    Services services = editor.services();
+    Ports services = editor.services();
     services.stamps = [] { return static_cast<RecordStamps*>(nullptr); };
     QVERIFY(!runTask(showNewExperienceDialog(services, u"r1"_s)));
     QVERIFY(!runTask(showUpdateExperienceDialog(services, f.h->recipes, stored)));

@@ -26,7 +26,7 @@ struct LoadedRemoteConfig {
 
 // The analytics settings of the cached signed configuration, verified again; the default
 // with revision 1 on any failure.
-QCoro::Task<LoadedRemoteConfig> loadRemoteConfig(const ProductAnalyticsRuntimeDeps& deps) {
+QCoro::Task<LoadedRemoteConfig> loadRemoteConfig(const ProductAnalyticsRuntimePorts& deps) {
   LoadedRemoteConfig fallback;
   if (!deps.monitoringRepository) co_return fallback;
   const auto cached = deps.monitoringRepository->cache().read();
@@ -90,7 +90,7 @@ void ProductAnalyticsRuntime::resetForTests() { ServiceRegistry::global().remove
 ProductAnalyticsRuntime::~ProductAnalyticsRuntime() = default;
 
 QCoro::Task<std::shared_ptr<ProductAnalyticsRuntime>> ProductAnalyticsRuntime::initialize(
-    ProductAnalyticsRuntimeDeps deps, std::function<bool()> signedIn, QString startReason) {
+    ProductAnalyticsRuntimePorts deps, std::function<bool()> signedIn, QString startReason) {
   if (auto running = startedInstance()) co_return running;
   auto loading = loadRemoteConfig(deps);
   const LoadedRemoteConfig loaded = co_await std::move(loading);

@@ -16,7 +16,7 @@
 class QTimer;
 
 // What the runtime is built on; the composition root fills it, tests give fakes.
-struct ProductAnalyticsRuntimeDeps {
+struct ProductAnalyticsRuntimePorts {
   std::shared_ptr<PreferenceStore> preferences;
   std::shared_ptr<IAnalyticsConfigApi> api;
   std::shared_ptr<AnalyticsHttpClient> http;
@@ -45,7 +45,7 @@ public:
 
   // Starts analytics once; a second call answers the running runtime. A failure reaches
   // the caller and leaves no running runtime.
-  static QCoro::Task<std::shared_ptr<ProductAnalyticsRuntime>> initialize(ProductAnalyticsRuntimeDeps deps,
+  static QCoro::Task<std::shared_ptr<ProductAnalyticsRuntime>> initialize(ProductAnalyticsRuntimePorts deps,
                                                                           std::function<bool()> signedIn,
                                                                           QString startReason);
   // Throws std::logic_error "ProductAnalyticsRuntime is not initialized" before initialize ends.
@@ -90,7 +90,7 @@ private:
   void startRefresh(bool force);
   [[nodiscard]] qint64 now() const { return m_nowUs(); }
 
-  ProductAnalyticsRuntimeDeps m_deps;
+  ProductAnalyticsRuntimePorts m_deps;
   std::function<bool()> m_signedIn;
   std::function<qint64()> m_nowUs;
   std::shared_ptr<FileAnalyticsEventQueue> m_queue;

@@ -152,7 +152,7 @@ void AppSessionParts::registerSessionServices() {
     IDiskImageManager::registerInstance(std::make_shared<DiskImageImageManager>());
   if (m_later) m_later->images = IDiskImageManager::instance();
   if (!IImageUploadDriver::isRegistered())
-    IImageUploadDriver::registerInstance(std::make_shared<ImageSyncDriver>(ImageSyncDriver::Hooks::defaults()));
+    IImageUploadDriver::registerInstance(std::make_shared<ImageSyncDriver>(ImageSyncDriver::Ports::defaults()));
 }
 
 void AppSessionParts::removeSessionServices() {

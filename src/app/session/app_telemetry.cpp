@@ -122,7 +122,7 @@ QCoro::Task<void> AppTelemetry::initAnalytics(QNetworkAccessManager* network) {
     p.http = std::make_shared<NetworkAnalyticsHttpClient>(network);
   auto api = std::make_shared<ConfigApiForTelemetry>();
   try {
-    ProductAnalyticsRuntimeDeps deps;
+    ProductAnalyticsRuntimePorts deps;
     deps.preferences = p.preferences;
     deps.api = api;
     deps.http = p.http;

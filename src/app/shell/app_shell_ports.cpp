@@ -13,7 +13,6 @@
 #include "base/task/unhandled_task_error.h"
 #include "base/time/clock.h"
 #include "controller/i_analytics_recorder.h"
-#include "base/util/url_launcher.h"
 #include "controller/recipe_controller.h"
 #include "controller/user_controller.h"
 #include "data/info/info_tr.h"
@@ -58,7 +57,7 @@ private:
 
 }  // namespace
 
-AppShellPorts::AppShellPorts(const Services& services)
+AppShellPorts::AppShellPorts(const Ports& services)
     : MainShellPorts(services.settings, services.userSettings, services.navigator, services.files),
       m_analytics(services.analytics),
       m_app(services.app),
@@ -107,10 +106,10 @@ QString AppShellPorts::clipboardText() {
   return clipboard->text();
 }
 
-HtmlFormatHelper::Services programImportServices(SessionParts& session, ImportNetwork& network,
+HtmlFormatHelper::Ports programImportServices(SessionParts& session, ImportNetwork& network,
                                                  const LaterServices& later,
                                                  std::function<void(const QString&)> showMessage) {
-  HtmlFormatHelper::Services services;
+  HtmlFormatHelper::Ports services;
   services.showMessage = std::move(showMessage);
   services.saver = std::make_shared<HolderImportSaver>(session);
   // The session's picture store exists while someone is signed in.
@@ -172,8 +171,8 @@ IShareUi* AppShellPorts::shareUi() { return m_later.shareUi.get(); }
 QString AppShellPorts::v1Root() { return files().platformDocumentsPath(); }
 
 
-V1MigrationHooks AppShellPorts::v1MigrationHooks() {
-  V1MigrationHooks h = V1MigrationHooks::fromServices();
+V1MigrationPorts AppShellPorts::v1MigrationPorts() {
+  V1MigrationPorts h = V1MigrationPorts::fromServices();
   // The migration's sign-in step opens the sign-in page (closing it after a sign-in) and
   // answers whether a user is signed in once it is closed.
   h.openSignIn = [nav = &navigator(), later = &m_later]() -> QCoro::Task<bool> {
@@ -247,4 +246,3 @@ void AppShellPorts::forceUpdate(const UpdateInfo& info) {
   if (m_later.config && m_later.user) m_later.user->forceUpdate(info, m_later.config->buildNumber());
 }
 
-bool AppShellPorts::openUrl(const QString& url) { return IUrlLauncher::get()->openLink(url); }

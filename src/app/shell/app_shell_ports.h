@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/shell/home_sync_port.h"
+#include "app/shell/home_sync_ports.h"
 #include "app/shell/main_shell_ports.h"
 #include "recipe_web_importer/html_format_helper.h"
 
@@ -16,7 +16,7 @@ struct LaterServices;
 
 // What the program's web imports run with: the session's recipe holder stores the recipe, the
 // session's pictures, the import network, the shared rule cache and the host's page view.
-HtmlFormatHelper::Services programImportServices(SessionParts& session, ImportNetwork& network,
+HtmlFormatHelper::Ports programImportServices(SessionParts& session, ImportNetwork& network,
                                                  const LaterServices& later,
                                                  std::function<void(const QString&)> showMessage);
 
@@ -28,7 +28,7 @@ struct LaterServices;
 class AppShellPorts : public MainShellPorts {
   Q_OBJECT
 public:
-  struct Services {
+  struct Ports {
     KVData& settings;
     NoSqlData& userSettings;
     Navigator& navigator;
@@ -43,11 +43,11 @@ public:
     // user controller, the session's pictures, the host's share side.
     const LaterServices& later;
   };
-  explicit AppShellPorts(const Services& services);
+  explicit AppShellPorts(const Ports& services);
 
   qint64 nowMs() const override;
   std::shared_ptr<IAnalyticsRecorder> analytics() override { return m_analytics; }
-  HomeSyncPort& homeSync() override { return m_homeSync; }
+  HomeSyncPorts& homeSync() override { return m_homeSync; }
   void autoSync() override;
   QCoro::Task<void> startAppOKInit() override;
   int recipeCount() override;
@@ -63,7 +63,7 @@ public:
   QCoro::Task<void> shareFile(QString path) override;
   IShareUi* shareUi() override;
   QString v1Root() override;
-  V1MigrationHooks v1MigrationHooks() override;
+  V1MigrationPorts v1MigrationPorts() override;
   QCoro::Task<void> appInit() override;
   QCoro::Task<bool> loginLocal() override;
   std::optional<NotebookCheck::Problem> notebookProblem() override;
@@ -74,7 +74,6 @@ public:
   QString versionName() const override;
   QCoro::Task<Result<UpdateInfo>> fetchUpdateInfo() override;
   void forceUpdate(const UpdateInfo& info) override;
-  bool openUrl(const QString& url) override;
 
 private:
   std::shared_ptr<IAnalyticsRecorder> m_analytics;
@@ -84,5 +83,5 @@ private:
   OauthLoginHelp& m_oauth;
   BaseKvDataData& m_privacy;
   const LaterServices& m_later;
-  UserControllerSyncPort m_homeSync;
+  UserControllerSyncPorts m_homeSync;
 };

@@ -15,7 +15,7 @@
 #include <optional>
 
 class AppFileManager;
-class HomeSyncPort;
+class HomeSyncPorts;
 class IAnalyticsRecorder;
 class IShareUi;
 class KVData;
@@ -46,7 +46,7 @@ public:
   // The analytics recorder; it records nothing while analytics does not run (null: none).
   [[nodiscard]] virtual std::shared_ptr<IAnalyticsRecorder> analytics() = 0;
   // The sync as the home cards' pull-to-refresh sees it.
-  [[nodiscard]] virtual HomeSyncPort& homeSync() = 0;
+  [[nodiscard]] virtual HomeSyncPorts& homeSync() = 0;
   // An automatic sync, not awaited (the user controller skips it while one runs).
   virtual void autoSync() = 0;
   // The start tasks of a signed-in home; they run once per sign-in.
@@ -106,15 +106,14 @@ public:
   // Where the version-1 files are (the platform documents folder) and what a move from
   // them needs of the program.
   [[nodiscard]] virtual QString v1Root() = 0;
-  [[nodiscard]] virtual V1MigrationHooks v1MigrationHooks() = 0;
+  [[nodiscard]] virtual V1MigrationPorts v1MigrationPorts() = 0;
 
-  // The update card's outside parts: the running build, the server's notice, a forced
-  // update and the download link.
+  // The update card's outside parts: the running build, the server's notice and a forced
+  // update (its download link opens through Links).
   [[nodiscard]] virtual int buildNumber() const = 0;
   [[nodiscard]] virtual QString versionName() const = 0;
   virtual QCoro::Task<Result<UpdateInfo>> fetchUpdateInfo() = 0;
   virtual void forceUpdate(const UpdateInfo& info) = 0;
-  virtual bool openUrl(const QString& url) = 0;
 
   // The update card's state for the signed-in session: card pages made again during the
   // session show the same card and the server is asked once; it goes when the session ends.

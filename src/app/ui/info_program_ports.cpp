@@ -43,7 +43,7 @@ void TemporaryFolderCleaner::clear(const QString& folder, const QSet<QString>& k
   }
 }
 
-class ProgramInfoPorts::Diagnostics : public DiagnosticLogPort {
+class ProgramInfoPorts::Diagnostics : public DiagnosticLogPorts {
 public:
   explicit Diagnostics(const LaterServices& later) : m_later(later) {}
   [[nodiscard]] bool isPresent() const { return bool(m_later.diagnostics); }
@@ -157,7 +157,7 @@ QCoro::Task<bool> ProgramInfoPorts::clearCache() {
     failure = QString::fromUtf8(e.what());
   }
   if (!failure) {
-    ImageCleanup::Hooks hooks;
+    ImageCleanup::Ports hooks;
     const LaterServices* later = m_root.later.get();
     hooks.database = [later]() -> MyDatabase* { return later->user ? later->user->host().openDatabase() : nullptr; };
     ImageCompressionTaskManager* compression = m_root.imageCompression.get();
@@ -195,4 +195,4 @@ void ProgramInfoPorts::surfaceViewed(const QString& surface) {
     m_root.analytics->record(ProductAnalyticsEventDraft::productSurfaceViewed(surface));
 }
 
-DiagnosticLogPort* ProgramInfoPorts::diagnostics() { return m_diagnostics->isPresent() ? m_diagnostics.get() : nullptr; }
+DiagnosticLogPorts* ProgramInfoPorts::diagnostics() { return m_diagnostics->isPresent() ? m_diagnostics.get() : nullptr; }

@@ -39,7 +39,7 @@ public:
   QCoro::Task<bool> clearCache() override;
   void logError(const QString& message, const QString& detail) override;
   void surfaceViewed(const QString& surface) override;
-  DiagnosticLogPort* diagnostics() override;
+  DiagnosticLogPorts* diagnostics() override;
 
 private:
   class Diagnostics;

@@ -25,7 +25,7 @@ public:
       : m_context(context), m_navigator(std::move(navigator)), m_dialogs(std::move(dialogs)) {}
 
 protected:
-  [[nodiscard]] experience_dialog::Services editor() const {
+  [[nodiscard]] experience_dialog::Ports editor() const {
     return editGraphicServices(m_navigator, m_dialogs, [] { HolderContext::startSync(); },
                                [context = m_context]() -> RecordStamps* {
                                  QQmlEngine* engine = context ? qmlEngine(context.data()) : nullptr;

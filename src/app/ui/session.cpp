@@ -79,12 +79,12 @@ UserController* Session::user() const {
 
 namespace {
 // The shared menus' way to the add-to-plan pop-up of this session.
-class SessionPlanPop : public PlanPopPort {
+class SessionPlanPop : public PlanPopPorts {
 public:
   using OpenMove = std::function<void(PlanAddRequest, MoveChosen)>;
   SessionPlanPop(std::function<void(PlanAddRequest)> open, std::function<void()> openInput, OpenMove openMove,
                  QPointer<RecipeController> recipes, QObject* parent)
-      : PlanPopPort(parent), m_open(std::move(open)), m_openInput(std::move(openInput)),
+      : PlanPopPorts(parent), m_open(std::move(open)), m_openInput(std::move(openInput)),
         m_openMove(std::move(openMove)), m_recipes(std::move(recipes)) {}
   void openMoveMultiple(const QString& caption, MoveChosen chosen) override {
     PlanAddRequest request;
@@ -230,12 +230,12 @@ void Session::openAddPlan(PlanAddRequest request) {
 
 void Session::openAddInput() {
   if (!m_holders) return;
-  plan_add_date_picker::Services services = planAddServices();
+  plan_add_date_picker::Ports services = planAddServices();
   if (!m_addInput)
     m_addInput = new AddPlanPopupLogic(&m_holders->plans, &m_holders->mealTimes, &m_holders->recipes, services.memory,
                                        this);
   m_addInput->reselectPlan();
-  runDetached([](plan_add_date_picker::Services hooks, QPointer<AddPlanPopupLogic> logic) -> QCoro::Task<void> {
+  runDetached([](plan_add_date_picker::Ports hooks, QPointer<AddPlanPopupLogic> logic) -> QCoro::Task<void> {
     auto shown = plan_add_date_picker::showWithKit(hooks.kit, QStringLiteral("pager/plan_popup/AddInputPlanPop.qml"),
                                                    logic.data());
     const QVariant result = co_await std::move(shown);
@@ -252,8 +252,8 @@ DialogKit* Session::dialogKit() {
   return engine ? QmlServices::of(*engine).handed<DialogKit>() : nullptr;
 }
 
-plan_add_date_picker::Services Session::planAddServices() {
-  plan_add_date_picker::Services services;
+plan_add_date_picker::Ports Session::planAddServices() {
+  plan_add_date_picker::Ports services;
   services.kit = dialogKit();
   services.plans = &m_holders->plans;
   services.mealTimes = &m_holders->mealTimes;
@@ -278,12 +278,12 @@ plan_add_date_picker::Services Session::planAddServices() {
   return services;
 }
 
-PlanPopPort* Session::planPop() {
+PlanPopPorts* Session::planPop() {
   if (!m_holders) return nullptr;
   if (!m_planPop)
     m_planPop = new SessionPlanPop(
         [this](PlanAddRequest request) { openAddPlan(std::move(request)); }, [this] { openAddInput(); },
-        [this](PlanAddRequest request, PlanPopPort::MoveChosen chosen) {
+        [this](PlanAddRequest request, PlanPopPorts::MoveChosen chosen) {
           if (!m_holders) return;
           runDetached(plan_add_date_picker::showModifyPlan(
               planAddServices(), std::move(request),

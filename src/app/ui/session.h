@@ -6,7 +6,7 @@
 #include "pager/mark_plan/mark_plan_page_logic.h"
 #include "pager/mark_plan/search_draw_controller.h"
 #include "pager/plan_popup/add_plan_popup_logic.h"
-#include "view/popup/plan_pop_port.h"
+#include "view/popup/plan_pop_ports.h"
 
 #include <QtQml/qqml.h>
 #include <QtQml/qqmlregistration.h>
@@ -38,7 +38,7 @@ class Session : public QObject {
   Q_PROPERTY(SearchDrawController* searchDraw READ searchDraw NOTIFY changed)
   Q_PROPERTY(SearchSelectInventoryLogic* selectInventory READ selectInventory NOTIFY changed)
   // The add-to-plan pop-up for the shared menus.
-  Q_PROPERTY(PlanPopPort* planPop READ planPop NOTIFY changed)
+  Q_PROPERTY(PlanPopPorts* planPop READ planPop NOTIFY changed)
   // The release settings' developer codes of the search box (SearchDevCodes::toMap).
   Q_PROPERTY(QVariantMap searchDevCodes READ searchDevCodes CONSTANT)
 public:
@@ -60,7 +60,7 @@ public:
   [[nodiscard]] ChoosePlanCalendarLogic* planCalendar();
   [[nodiscard]] SearchDrawController* searchDraw();
   [[nodiscard]] SearchSelectInventoryLogic* selectInventory();
-  [[nodiscard]] PlanPopPort* planPop();
+  [[nodiscard]] PlanPopPorts* planPop();
   [[nodiscard]] static QVariantMap searchDevCodes();
 
 Q_SIGNALS:
@@ -77,7 +77,7 @@ private:
   void openAddPlan(PlanAddRequest request);
   // The quick add of the home plan card, its logic kept for the session and cleared each time.
   void openAddInput();
-  [[nodiscard]] plan_add_date_picker::Services planAddServices();
+  [[nodiscard]] plan_add_date_picker::Ports planAddServices();
   // The dialog kit of this engine's window.
   [[nodiscard]] DialogKit* dialogKit();
 
@@ -87,7 +87,7 @@ private:
   QPointer<ChoosePlanCalendarLogic> m_planCalendar;
   QPointer<SearchDrawController> m_searchDraw;
   QPointer<SearchSelectInventoryLogic> m_selectInventory;
-  QPointer<PlanPopPort> m_planPop;
+  QPointer<PlanPopPorts> m_planPop;
   QPointer<AddPlanPopupLogic> m_addInput;
 };
 

@@ -27,7 +27,7 @@ public:
   static inline const QString kWindowPosition = QStringLiteral("_windowPosition");
 
   // Where the program's parts this class reads come from; set by the composition root.
-  struct Hooks {
+  struct Ports {
     // The signed-in account's id, none while nobody is signed in.
     std::function<std::optional<qint64>()> userId;
     // The item width of a recipe grid for a grid size and the available width.
@@ -35,7 +35,7 @@ public:
     // The width available to the home recipe grid.
     std::function<double()> homeContentWidth;
   };
-  void setHooks(Hooks hooks) { m_hooks = std::move(hooks); }
+  void setHooks(Ports hooks) { m_hooks = std::move(hooks); }
 
   // Global keys.
   QCoro::Task<void> setWindowSize(QSizeF size);
@@ -108,5 +108,5 @@ private:
   QCoro::Task<void> putGlobal(QString key, QVariant value);
   QCoro::Task<void> putUser(QString key, QVariant value);
 
-  Hooks m_hooks;
+  Ports m_hooks;
 };

@@ -34,8 +34,8 @@ void logError(const QString& message, const std::exception& e) {
 }
 }  // namespace
 
-DiskImageImageManager::Hooks DiskImageImageManager::Hooks::defaults() {
-  Hooks hooks;
+DiskImageImageManager::Ports DiskImageImageManager::Ports::defaults() {
+  Ports hooks;
   hooks.enqueue = [](QString path) -> QCoro::Task<void> {
     auto task = ImageCompressionTaskManager::instance().enqueue(std::move(path));
     co_await std::move(task);
@@ -51,8 +51,8 @@ DiskImageImageManager::Hooks DiskImageImageManager::Hooks::defaults() {
   return hooks;
 }
 
-DiskImageImageManager::DiskImageImageManager(Hooks hooks) : m_hooks(std::move(hooks)) {
-  const Hooks fallback = Hooks::defaults();
+DiskImageImageManager::DiskImageImageManager(Ports hooks) : m_hooks(std::move(hooks)) {
+  const Ports fallback = Ports::defaults();
   if (!m_hooks.enqueue) m_hooks.enqueue = fallback.enqueue;
   if (!m_hooks.snackBar) m_hooks.snackBar = fallback.snackBar;
   if (!m_hooks.download) m_hooks.download = fallback.download;

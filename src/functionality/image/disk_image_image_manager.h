@@ -67,7 +67,7 @@ private:
 class DiskImageImageManager : public IDiskImageManager {
 public:
   static constexpr qint64 kMaxDownloadBytes = 20971520;
-  struct Hooks {
+  struct Ports {
     std::shared_ptr<IImagePicker> picker;
     // Hands a stored copy to the compression queue.
     std::function<QCoro::Task<void>(QString path)> enqueue;
@@ -77,11 +77,11 @@ public:
     std::function<QCoro::Task<void>(QString address, QString target)> download;
     // The signed-in user's uid; empty when there is none.
     std::function<QString()> currentUid;
-    static Hooks defaults();
+    static Ports defaults();
   };
 
-  DiskImageImageManager() : DiskImageImageManager(Hooks::defaults()) {}
-  explicit DiskImageImageManager(Hooks hooks);
+  DiskImageImageManager() : DiskImageImageManager(Ports::defaults()) {}
+  explicit DiskImageImageManager(Ports hooks);
 
   QCoro::Task<std::optional<QString>> getSingleImage(ImageResType kind, std::optional<int> maxWidth = std::nullopt,
                                                      std::optional<int> maxHeight = std::nullopt);
@@ -96,7 +96,7 @@ public:
   QCoro::Task<std::optional<QString>> importImageFile(QString file, ImageResType kind, std::function<void()> onReject);
 
   [[nodiscard]] ImagePickerSession& session() { return m_session; }
-  Hooks& hooks() { return m_hooks; }
+  Ports& hooks() { return m_hooks; }
 
   static QString unsupportedNotice();
   static QString tooLargeNotice();
@@ -106,7 +106,7 @@ private:
   bool isFileTooLargeAndShowSnackBar(const QString& file) const;
   void logPickerError(const std::exception& e) const;
 
-  Hooks m_hooks;
+  Ports m_hooks;
   ImagePickerSession m_session;
 };
 

@@ -38,8 +38,8 @@ QSet<QString> EditorImageHolds::names() {
   return QSet<QString>(keys.begin(), keys.end());
 }
 
-ImageCleanup::Hooks ImageCleanup::Hooks::defaults() {
-  Hooks hooks;
+ImageCleanup::Ports ImageCleanup::Ports::defaults() {
+  Ports hooks;
   hooks.database = []() -> MyDatabase* {
     auto user = UserController::instance();
     return user ? user->host().openDatabase() : nullptr;
@@ -52,7 +52,7 @@ ImageCleanup::Hooks ImageCleanup::Hooks::defaults() {
   return hooks;
 }
 
-QCoro::Task<QStringList> ImageCleanup::clearImage(Hooks hooks) {
+QCoro::Task<QStringList> ImageCleanup::clearImage(Ports hooks) {
   const QString folder = AppFileManager::instance().imagePath();
   QStringList deleted;
   if (folder.isEmpty()) co_return deleted;

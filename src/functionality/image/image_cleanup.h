@@ -26,12 +26,12 @@ public:
 class ImageCleanup {
 public:
   static constexpr qint64 kGraceSeconds = 600;
-  struct Hooks {
+  struct Ports {
     std::function<MyDatabase*()> database;
     std::function<QCoro::Task<QSet<QString>>()> protectedNames;
     std::function<QDateTime()> now;
-    static Hooks defaults();
+    static Ports defaults();
   };
   // Gives the names deleted.
-  static QCoro::Task<QStringList> clearImage(Hooks hooks = Hooks::defaults());
+  static QCoro::Task<QStringList> clearImage(Ports hooks = Ports::defaults());
 };

@@ -87,8 +87,8 @@ std::shared_ptr<ImageMappingService> ImageMappingService::instance() {
   return rootService<ImageMappingService>("ImageMappingService");
 }
 
-ImageMappingService::Hooks ImageMappingService::Hooks::defaults(AppFileManager& files, KVData& settings) {
-  Hooks h;
+ImageMappingService::Ports ImageMappingService::Ports::defaults(AppFileManager& files, KVData& settings) {
+  Ports h;
   h.database = []() -> MyDatabase* {
     if (!ServiceRegistry::global().isRegistered<UserController>()) return nullptr;
     auto user = UserController::instance();
@@ -110,7 +110,7 @@ ImageMappingService::Hooks ImageMappingService::Hooks::defaults(AppFileManager& 
   return h;
 }
 
-ImageMappingService::ImageMappingService(ImageCompressionTaskManager& manager, Hooks hooks, QObject* parent)
+ImageMappingService::ImageMappingService(ImageCompressionTaskManager& manager, Ports hooks, QObject* parent)
     : QObject(parent), m_manager(manager), m_hooks(std::move(hooks)) {
   // A task that finishes during a pass gets mapped by one more round of that pass.
   connect(&m_manager, &ImageCompressionTaskManager::completedTask, this, [this] { m_coordinator.invalidate(); });

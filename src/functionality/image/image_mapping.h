@@ -64,7 +64,7 @@ QCoro::Task<void> reconcileImageMappings(std::function<void()> checkSession, std
 class ImageMappingService : public QObject {
   Q_OBJECT
 public:
-  struct Hooks {
+  struct Ports {
     std::function<MyDatabase*()> database;                    // the open user database, or none
     std::function<std::optional<qint64>()> userId;            // none when no user state is registered
     std::function<QString()> imageFolder;                     // the user's picture folder
@@ -76,12 +76,12 @@ public:
         QStringList references, std::function<void(const CompressionPreparationProgress&)> onPreparation,
         std::function<bool()> isActive)>
         prepareForSync;
-    static Hooks defaults(AppFileManager& files, KVData& settings);
+    static Ports defaults(AppFileManager& files, KVData& settings);
   };
   // The composition root's service.
   static std::shared_ptr<ImageMappingService> instance();
 
-  ImageMappingService(ImageCompressionTaskManager& manager, Hooks hooks, QObject* parent = nullptr);
+  ImageMappingService(ImageCompressionTaskManager& manager, Ports hooks, QObject* parent = nullptr);
 
   // Starts or joins the mapping pass; done at once when compression is off, no database is
   // open or no user is known.
@@ -106,6 +106,6 @@ private:
   SessionKey sessionKey(std::function<bool()> isActive = {}) const;
 
   ImageCompressionTaskManager& m_manager;
-  Hooks m_hooks;
+  Ports m_hooks;
   ImageMappingCoordinator m_coordinator;
 };

@@ -293,11 +293,11 @@ std::shared_ptr<ImageRepairController> ImageRepairController::instance() {
   return rootService<ImageRepairController>("ImageRepairController");
 }
 
-ImageRepairController::Hooks ImageRepairController::Hooks::defaults(AppFileManager& files,
+ImageRepairController::Ports ImageRepairController::Ports::defaults(AppFileManager& files,
                                                                     ImageFileValidator& validator,
                                                                     ImageCompressionTaskManager& compression,
                                                                     ImageMappingService& mapping) {
-  Hooks h;
+  Ports h;
   auto user = []() -> std::shared_ptr<UserController> {
     if (!ServiceRegistry::global().isRegistered<UserController>()) return nullptr;
     return UserController::instance();
@@ -332,7 +332,7 @@ ImageRepairController::Hooks ImageRepairController::Hooks::defaults(AppFileManag
   return h;
 }
 
-ImageRepairController::ImageRepairController(Hooks hooks, QObject* parent)
+ImageRepairController::ImageRepairController(Ports hooks, QObject* parent)
     : QObject(parent), m_hooks(std::move(hooks)) {
   m_debounce.setSingleShot(true);
   m_debounce.setInterval(kDebounceMs);

@@ -117,7 +117,7 @@ class ImageRepairController : public QObject {
   Q_PROPERTY(int sessionVersion READ sessionVersion NOTIFY sessionVersionChanged)
 public:
   static constexpr int kDebounceMs = 500;
-  struct Hooks {
+  struct Ports {
     std::function<MyDatabase*()> database;
     std::function<std::optional<qint64>()> userId;  // none when no user state exists
     std::function<qint64()> nextUsn;
@@ -129,14 +129,14 @@ public:
     std::function<bool()> isSyncing;
     // The object whose completedTask signal announces finished compression tasks.
     QObject* compressionManager = nullptr;
-    static Hooks defaults(AppFileManager& files, ImageFileValidator& validator, ImageCompressionTaskManager& compression,
+    static Ports defaults(AppFileManager& files, ImageFileValidator& validator, ImageCompressionTaskManager& compression,
                           ImageMappingService& mapping);
   };
 
   // The composition root's controller.
   static std::shared_ptr<ImageRepairController> instance();
 
-  explicit ImageRepairController(Hooks hooks, QObject* parent = nullptr);
+  explicit ImageRepairController(Ports hooks, QObject* parent = nullptr);
   ~ImageRepairController() override;
 
   [[nodiscard]] const QList<BrokenImageReference>& brokenReferences() const { return m_broken; }
@@ -186,7 +186,7 @@ private:
   void setScanning(bool v);
   void setScanFailed(bool v);
 
-  Hooks m_hooks;
+  Ports m_hooks;
   MyDatabase* m_attached = nullptr;
   std::shared_ptr<ImageRepairService> m_service;
   std::unique_ptr<DatabaseTableWatcher> m_watcher;

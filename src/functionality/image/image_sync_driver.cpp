@@ -57,8 +57,8 @@ bool blocksSync(const QList<BrokenImageReference>& broken) {
   });
 }
 
-ImageSyncDriver::Hooks ImageSyncDriver::Hooks::defaults() {
-  Hooks hooks;
+ImageSyncDriver::Ports ImageSyncDriver::Ports::defaults() {
+  Ports hooks;
   hooks.database = []() -> MyDatabase* {
     auto user = UserController::instance();
     return user ? user->host().openDatabase() : nullptr;
@@ -113,7 +113,7 @@ ImageSyncDriver::Hooks ImageSyncDriver::Hooks::defaults() {
   return hooks;
 }
 
-ImageSyncDriver::ImageSyncDriver(Hooks hooks) : m_hooks(std::move(hooks)), m_batch(m_hooks.batch) {}
+ImageSyncDriver::ImageSyncDriver(Ports hooks) : m_hooks(std::move(hooks)), m_batch(m_hooks.batch) {}
 
 QString ImageSyncDriver::failureText(const ImageSyncFailure& failure) { return imageSyncUserMessage(failure); }
 

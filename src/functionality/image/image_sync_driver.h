@@ -36,7 +36,7 @@ QStringList localReferencesOf(const WaitUploadImageSourceGroup& group);
 class ImageSyncDriver : public IImageUploadDriver {
 public:
   static constexpr int kMaxAttempts = 11;
-  struct Hooks {
+  struct Ports {
     std::function<MyDatabase*()> database;
     // Throws (ImageRepairChanged) once the session that started the pass is gone.
     std::function<void()> sessionCheck;
@@ -60,11 +60,11 @@ public:
     std::function<void(const QString&)> recordProgress;
     std::function<qint64()> clockMs;
     // The signed-in session's defaults: database, compression manager, sync API.
-    static Hooks defaults();
+    static Ports defaults();
   };
 
-  explicit ImageSyncDriver(Hooks hooks);
-  ImageSyncDriver() : ImageSyncDriver(Hooks::defaults()) {}
+  explicit ImageSyncDriver(Ports hooks);
+  ImageSyncDriver() : ImageSyncDriver(Ports::defaults()) {}
 
   QCoro::Task<std::optional<QString>> uploadAllImage(std::function<void(const QString&)> progress) override;
   // One attempt; none when nothing is left, else the failure's text (the failure is logged as
@@ -89,7 +89,7 @@ private:
     if (m_hooks.sessionCheck) m_hooks.sessionCheck();
   }
 
-  Hooks m_hooks;
+  Ports m_hooks;
   ImageUploadBatchCoordinator m_batch;
   int m_attempts = 0;
   std::optional<ImageSyncFailure> m_lastFailure;

@@ -7,7 +7,7 @@
 #include "pager/details/details_page_theme.h"
 #include "pager/details/details_ports.h"
 #include "pager/details/details_rows.h"
-#include "view/popup/plan_pop_port.h"
+#include "view/popup/plan_pop_ports.h"
 #include "view/services/page_input.h"
 #include "view/services/page_ports.h"
 
@@ -41,7 +41,7 @@ class DetailsLogic : public QObject {
   // Where the page's ports come from (the window's).
   Q_PROPERTY(PagePorts* pagePorts MEMBER m_pagePorts NOTIFY inputsChanged REQUIRED)
   // The add-to-plan pop-up of the session (Session.planPop).
-  Q_PROPERTY(PlanPopPort* planPop READ planPop WRITE setPlanPop NOTIFY inputsChanged)
+  Q_PROPERTY(PlanPopPorts* planPop READ planPop WRITE setPlanPop NOTIFY inputsChanged)
   Q_PROPERTY(QString recipeId READ recipeId WRITE setRecipeId NOTIFY inputsChanged)
   // A recipe read from a recipe file (RecipeInfo), shown without storage.
   Q_PROPERTY(QVariant cookFileRecipe READ cookFileRecipe WRITE setCookFileRecipe NOTIFY inputsChanged)
@@ -114,7 +114,7 @@ public:
   SAVORLARK_PAGE_INPUT(UserController, user, setUser)
   SAVORLARK_PAGE_INPUT(Navigator, navigator, setNavigator)
   SAVORLARK_PAGE_INPUT(DialogKit, dialogs, setDialogs)
-  SAVORLARK_PAGE_INPUT(PlanPopPort, planPop, setPlanPop)
+  SAVORLARK_PAGE_INPUT(PlanPopPorts, planPop, setPlanPop)
   [[nodiscard]] QString recipeId() const { return m_uid; }
   void setRecipeId(const QString& uid);
   [[nodiscard]] QVariant cookFileRecipe() const { return m_givenRecipe; }
@@ -253,7 +253,7 @@ private:
   QPointer<Navigator> m_navigator;
   QPointer<DialogKit> m_dialogs;
   QPointer<PagePorts> m_pagePorts;
-  QPointer<PlanPopPort> m_planPop;
+  QPointer<PlanPopPorts> m_planPop;
   QString m_uid;
   QVariant m_givenRecipe;
   QString m_pictureFolder;

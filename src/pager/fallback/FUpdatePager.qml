@@ -12,6 +12,7 @@ Page {
     ForceUpdateLogic {
         id: logic
         ports: ShellPorts
+        links: Links
     }
 
     ColumnLayout {

@@ -74,4 +74,4 @@ void ForceUpdateLogic::setPorts(MainShellPorts* ports) {
   Q_EMIT changed();
 }
 
-bool ForceUpdateLogic::openUpdate() const { return m_ports && m_ports->openUrl(m_netUrl); }
+bool ForceUpdateLogic::openUpdate() const { return m_links && m_links->openLink(m_netUrl); }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/shell/main_shell_ports.h"
+#include "base/util/links.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QCoroTask>
@@ -69,6 +70,7 @@ class ForceUpdateLogic : public QObject {
   QML_ELEMENT
   // The settings holding the notice, and the browser.
   Q_PROPERTY(MainShellPorts* ports READ ports WRITE setPorts NOTIFY changed REQUIRED)
+  Q_PROPERTY(Links* links MEMBER m_links NOTIFY changed)
   Q_PROPERTY(QString title READ title NOTIFY changed)
   Q_PROPERTY(QString subTitle READ subTitle NOTIFY changed)
   Q_PROPERTY(QString buttonText READ buttonText NOTIFY changed)
@@ -89,5 +91,6 @@ Q_SIGNALS:
 
 private:
   MainShellPorts* m_ports = nullptr;
+  QPointer<Links> m_links;
   QString m_title, m_subTitle, m_buttonText, m_netUrl;
 };

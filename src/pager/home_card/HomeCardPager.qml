@@ -36,6 +36,7 @@ Item {
         refreshHub: RefreshHub
         telemetry: Telemetry
         syncs: SyncRequests
+        links: Links
         recipes: page.recipes
         tags: page.tags
         plans: page.plans

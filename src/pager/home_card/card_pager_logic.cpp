@@ -1,7 +1,7 @@
 #include "pager/home_card/card_pager_logic.h"
 
 #include "app/i18n/app_translation.h"
-#include "app/shell/home_sync_port.h"
+#include "app/shell/home_sync_ports.h"
 #include "base/task/unhandled_task_error.h"
 #include "base/util/date_util.h"
 #include "controller/buy_todo_controller.h"
@@ -201,7 +201,7 @@ bool CardPagerLogic::updateCardShown() const {
 }
 
 void CardPagerLogic::start() {
-  if (!m_updateCard && m_ports) setUpdateCard(UpdateCardLogic::sessionLogic(*m_ports));
+  if (!m_updateCard && m_ports) setUpdateCard(UpdateCardLogic::sessionLogic(*m_ports, m_links));
   m_started = true;
   rebuild();
 }
@@ -325,7 +325,7 @@ QVariantMap CardPagerLogic::rowOf(const HomeCardFeedModel::Run& run, qsizetype i
 
 QString CardPagerLogic::lastSyncText() const {
   if (!m_ports) return home_card::lastSyncText(false, std::nullopt);
-  const HomeSyncPort& port = m_ports->homeSync();
+  const HomeSyncPorts& port = m_ports->homeSync();
   return home_card::lastSyncText(port.isSignedIn(), port.lastSyncTime());
 }
 
@@ -347,7 +347,7 @@ QCoro::Task<void> CardPagerLogic::refresh() {
   std::exception_ptr error;
   QString failure;
   try {
-    HomeSyncPort* const port = &m_ports->homeSync();  // the root's, which outlives the page
+    HomeSyncPorts* const port = &m_ports->homeSync();  // the root's, which outlives the page
     if (port->isSyncRunning()) {
       auto wait = port->waitSyncEnd();
       co_await std::move(wait);

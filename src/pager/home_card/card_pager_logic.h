@@ -3,6 +3,7 @@
 #include "app/shell/main_shell_ports.h"
 #include "base/service/refresh_hub.h"
 #include "base/service/telemetry.h"
+#include "base/util/links.h"
 #include "controller/buy_todo_controller.h"
 #include "controller/plan_controller.h"
 #include "controller/recipe_controller.h"
@@ -36,6 +37,7 @@ class CardPagerLogic : public QObject {
   Q_PROPERTY(RefreshHub* refreshHub READ refreshHub WRITE setRefreshHub NOTIFY portsChanged)
   // Where a failed pull-to-refresh is reported, and a sync asked for after a removed plan.
   Q_PROPERTY(Telemetry* telemetry MEMBER m_telemetry NOTIFY portsChanged)
+  Q_PROPERTY(Links* links MEMBER m_links NOTIFY portsChanged)
   Q_PROPERTY(SyncRequests* syncs MEMBER m_syncs NOTIFY portsChanged)
   Q_PROPERTY(RecipeController* recipes READ recipes WRITE setRecipes NOTIFY holdersChanged)
   Q_PROPERTY(TagController* tags READ tags WRITE setTags NOTIFY holdersChanged)
@@ -139,6 +141,7 @@ private:
   MainShellPorts* m_ports = nullptr;
   QPointer<RefreshHub> m_hub;
   QPointer<Telemetry> m_telemetry;
+  QPointer<Links> m_links;
   QPointer<SyncRequests> m_syncs;
   QPointer<RecipeController> m_recipes;
   QPointer<TagController> m_tags;

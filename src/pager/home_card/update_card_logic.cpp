@@ -1,20 +1,22 @@
 #include "pager/home_card/update_card_logic.h"
 
 #include "app/shell/main_shell_ports.h"
+#include "base/util/links.h"
 #include "base/task/unhandled_task_error.h"
 #include "data/settings/kv_data.h"
 
 #include <QDateTime>
 #include <QFile>
+#include <QPointer>
 
 using namespace Qt::StringLiterals;
 
-UpdateCardLogic::Deps UpdateCardLogic::programDeps(MainShellPorts& ports) {
-  Deps d;
+UpdateCardLogic::Ports UpdateCardLogic::programPorts(MainShellPorts& ports, Links* links) {
+  Ports d;
   MainShellPorts* const p = &ports;  // the root's, which outlives every page
   d.fetch = [p] { return p->fetchUpdateInfo(); };
   d.forceUpdate = [p](const UpdateInfo& info) { p->forceUpdate(info); };
-  d.openUrl = [p](const QString& url) { return p->openUrl(url); };
+  d.openUrl = [links = QPointer<Links>(links)](const QString& url) { return links && links->openLink(url); };
   d.logPath = u":/savorlark/assets/data/update_log_win.json"_s;
   d.buildNumber = ports.buildNumber();
   d.versionName = ports.versionName();
@@ -24,15 +26,15 @@ UpdateCardLogic::Deps UpdateCardLogic::programDeps(MainShellPorts& ports) {
   return d;
 }
 
-UpdateCardLogic::UpdateCardLogic(QObject* parent) : UpdateCardLogic(Deps{}, parent) {}
+UpdateCardLogic::UpdateCardLogic(QObject* parent) : UpdateCardLogic(Ports{}, parent) {}
 
-UpdateCardLogic::UpdateCardLogic(Deps deps, QObject* parent) : QObject(parent), m_deps(std::move(deps)) {}
+UpdateCardLogic::UpdateCardLogic(Ports deps, QObject* parent) : QObject(parent), m_deps(std::move(deps)) {}
 
-UpdateCardLogic* UpdateCardLogic::sessionLogic(MainShellPorts& ports) {
+UpdateCardLogic* UpdateCardLogic::sessionLogic(MainShellPorts& ports, Links* links) {
   if (auto* kept = qobject_cast<UpdateCardLogic*>(ports.sessionUpdateCard())) return kept;
   // It belongs to this session: the ports drop it at a sign-out or the next session's
   // preparation, so another account never sees this one's card.
-  auto made = std::make_shared<UpdateCardLogic>(programDeps(ports));
+  auto made = std::make_shared<UpdateCardLogic>(programPorts(ports, links));
   ports.setSessionUpdateCard(made);
   runDetached([](std::shared_ptr<UpdateCardLogic> logic) -> QCoro::Task<void> {
     auto init = logic->initUpdateInfo();

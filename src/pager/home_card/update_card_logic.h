@@ -17,6 +17,7 @@
 // or, after the program was updated, the what's-new entry of this build, shown during the
 // run that first showed it and cleared at the first check of a later run or day.
 class KVData;
+class Links;
 class MainShellPorts;
 
 class UpdateCardLogic : public QObject {
@@ -36,7 +37,7 @@ public:
   enum class StateType { init, loading, newVersion };
 
   // Where the checks reach out; the defaults use the program's services.
-  struct Deps {
+  struct Ports {
     std::function<QCoro::Task<Result<UpdateInfo>>()> fetch;
     std::function<void(const UpdateInfo&)> forceUpdate;
     std::function<bool(const QString&)> openUrl;
@@ -51,13 +52,14 @@ public:
     // checked or kept.
     KVData* settings = nullptr;
   };
-  static Deps programDeps(MainShellPorts& ports);
+  // The download link opens through the window's links.
+  static Ports programPorts(MainShellPorts& ports, Links* links);
 
   // Without its outside parts the logic never asks the server (tests, the gallery).
   explicit UpdateCardLogic(QObject* parent = nullptr);
-  explicit UpdateCardLogic(Deps deps, QObject* parent = nullptr);
+  explicit UpdateCardLogic(Ports deps, QObject* parent = nullptr);
   // The session's one, kept by the ports: made and started at the first ask.
-  static UpdateCardLogic* sessionLogic(MainShellPorts& ports);
+  static UpdateCardLogic* sessionLogic(MainShellPorts& ports, Links* links);
 
   // Both checks, one after the other: the what's-new card, then the notice query (skipped
   // when the what's-new file is unusable).
@@ -90,7 +92,7 @@ private:
   void clearUpdateOk();
   void storeClosedCode();
 
-  Deps m_deps;
+  Ports m_deps;
   ShowType m_showType = ShowType::hide;
   StateType m_state = StateType::init;
   std::optional<UpdateInfo> m_updateInfo;

@@ -19,13 +19,13 @@ void V1MigrationLogic::setPorts(MainShellPorts* ports) {
   if (m_ports == ports && m_driver) return;
   m_ports = ports;
   if (ports)
-    makeDriver(ports->v1Root(), ports->v1MigrationHooks());
+    makeDriver(ports->v1Root(), ports->v1MigrationPorts());
   else
     makeDriver({}, {});
   Q_EMIT changed();
 }
 
-void V1MigrationLogic::makeDriver(QString v1Root, V1MigrationHooks hooks) {
+void V1MigrationLogic::makeDriver(QString v1Root, V1MigrationPorts hooks) {
   m_driver = std::make_unique<V1MigrationDriver>(std::move(v1Root), std::move(hooks));
   connect(m_driver.get(), &V1MigrationDriver::changed, this, &V1MigrationLogic::changed);
   connect(m_driver.get(), &V1MigrationDriver::closeRequested, this, &V1MigrationLogic::closeRequested);

@@ -54,7 +54,7 @@ Q_SIGNALS:
 
 private:
   void run();
-  void makeDriver(QString v1Root, V1MigrationHooks hooks);
+  void makeDriver(QString v1Root, V1MigrationPorts hooks);
 
   MainShellPorts* m_ports = nullptr;
   std::unique_ptr<V1MigrationDriver> m_driver;

@@ -50,14 +50,14 @@ QCoro::Task<void> AboutLogic::updateApp() {
 
 QCoro::Task<void> AboutLogic::showUpdateDialog(UpdateInfo notice) {
   QPointer<DialogKit> kit = m_dialogs;
-  QPointer<MainShellPorts> ports = m_ports;
+  QPointer<Links> links = m_links;
   if (!kit) co_return;
   QList<DialogKit::Action> actions{{qtTrId("关闭"), false, false, [kit] { if (kit) kit->closeDialogWith(); }}};
   const QString address = notice.netUrl.value_or(QString());
   if (!address.isEmpty()) {
-    actions.append({notice.btnText.value_or(qtTrId("取消")), true, false, [kit, ports, address] {
+    actions.append({notice.btnText.value_or(qtTrId("取消")), true, false, [kit, links, address] {
                       if (kit) kit->closeDialogWith();
-                      if (ports && isDownloadAddress(address)) ports->openUrl(address);
+                      if (links && isDownloadAddress(address)) links->openLink(address);
                     }});
   }
   auto shown = kit->showMyDialogTask(notice.title.value_or(QString()), notice.subTitle.value_or(QString()), actions);

@@ -39,7 +39,7 @@ void DiagnosticLogLogic::clearLog() {
 }
 
 QCoro::Task<void> DiagnosticLogLogic::switchTask(bool value) {
-  DiagnosticLogPort* log = diagnostics();
+  DiagnosticLogPorts* log = diagnostics();
   if (!log) co_return;
   QPointer<DiagnosticLogLogic> self(this);
   setBusy(true);
@@ -73,7 +73,7 @@ QCoro::Task<std::optional<bool>> DiagnosticLogLogic::askExport(QString title, QS
 }
 
 QCoro::Task<void> DiagnosticLogLogic::exportTask() {
-  DiagnosticLogPort* log = diagnostics();
+  DiagnosticLogPorts* log = diagnostics();
   if (!log) co_return;
   QPointer<DiagnosticLogLogic> self(this);
   QPointer<InfoPorts> info = m_info;
@@ -81,7 +81,7 @@ QCoro::Task<void> DiagnosticLogLogic::exportTask() {
   std::optional<QString> failure;
   try {
     auto preview = log->previewBundle();
-    const DiagnosticLogPort::Preview p = co_await std::move(preview);
+    const DiagnosticLogPorts::Preview p = co_await std::move(preview);
     if (!self) co_return;
     // Three "%s" in order: files, events, size.
     QString text = qtTrId("%s个日志文件，%s条事件，约%s");
@@ -96,7 +96,7 @@ QCoro::Task<void> DiagnosticLogLogic::exportTask() {
     const std::optional<bool> answer = co_await std::move(ask);
     if (!self) co_return;
     if (answer.value_or(false)) {
-      DiagnosticLogPort* current = self->diagnostics();
+      DiagnosticLogPorts* current = self->diagnostics();
       if (!current || !info) throw std::logic_error("the diagnostic log is gone");
       auto bundle = current->exportBundle();
       const QString path = co_await std::move(bundle);
@@ -115,7 +115,7 @@ QCoro::Task<void> DiagnosticLogLogic::exportTask() {
 }
 
 QCoro::Task<void> DiagnosticLogLogic::clearTask() {
-  DiagnosticLogPort* log = diagnostics();
+  DiagnosticLogPorts* log = diagnostics();
   if (!log) co_return;
   QPointer<DiagnosticLogLogic> self(this);
   setBusy(true);

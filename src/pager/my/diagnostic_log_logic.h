@@ -51,7 +51,7 @@ Q_SIGNALS:
   void stateChanged();
 
 private:
-  [[nodiscard]] DiagnosticLogPort* diagnostics() const { return m_info ? m_info->diagnostics() : nullptr; }
+  [[nodiscard]] DiagnosticLogPorts* diagnostics() const { return m_info ? m_info->diagnostics() : nullptr; }
   void setBusy(bool busy);
   QCoro::Task<std::optional<bool>> askExport(QString title, QString text);
 

@@ -6,14 +6,14 @@
 #include <QStringList>
 
 // What the diagnostic log page drives of the diagnostic log.
-class DiagnosticLogPort {
+class DiagnosticLogPorts {
 public:
   struct Preview {
     qint64 fileCount = 0;
     qint64 eventCount = 0;
     qint64 byteCount = 0;
   };
-  virtual ~DiagnosticLogPort() = default;
+  virtual ~DiagnosticLogPorts() = default;
   [[nodiscard]] virtual bool isEnabled() const = 0;
   // Changes the flag at once; restores it and throws when storing it fails.
   virtual QCoro::Task<void> setEnabled(bool value) = 0;
@@ -62,5 +62,5 @@ public:
   // Analytics' surface views ("help"); nothing while analytics does not run.
   virtual void surfaceViewed(const QString& surface) = 0;
   // The diagnostic log; null when it was never started.
-  [[nodiscard]] virtual DiagnosticLogPort* diagnostics() = 0;
+  [[nodiscard]] virtual DiagnosticLogPorts* diagnostics() = 0;
 };

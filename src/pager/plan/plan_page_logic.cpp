@@ -47,7 +47,7 @@ void PlanPageLogic::setDialogs(DialogKit* dialogs) {
   Q_EMIT inputsChanged();
 }
 
-void PlanPageLogic::setPlanPop(PlanPopPort* planPop) {
+void PlanPageLogic::setPlanPop(PlanPopPorts* planPop) {
   if (m_planPop == planPop) return;
   m_planPop = planPop;
   Q_EMIT inputsChanged();

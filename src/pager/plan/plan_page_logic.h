@@ -7,7 +7,7 @@
 #include "controller/sync_requests.h"
 #include "pager/plan/plan_day_model.h"
 #include "view/kit/dialog_kit.h"
-#include "view/popup/plan_pop_port.h"
+#include "view/popup/plan_pop_ports.h"
 
 #include <QtQml/qqmlparserstatus.h>
 #include <QtQml/qqmlregistration.h>
@@ -25,7 +25,7 @@ class PlanPageLogic : public QObject, public QQmlParserStatus {
   // Tells the entries whose recipe was deleted since they were planned.
   Q_PROPERTY(RecipeController* recipes READ recipes WRITE setRecipes NOTIFY inputsChanged)
   Q_PROPERTY(DialogKit* dialogs READ dialogs WRITE setDialogs NOTIFY inputsChanged)
-  Q_PROPERTY(PlanPopPort* planPop READ planPop WRITE setPlanPop NOTIFY inputsChanged)
+  Q_PROPERTY(PlanPopPorts* planPop READ planPop WRITE setPlanPop NOTIFY inputsChanged)
   Q_PROPERTY(Navigator* navigator READ navigator WRITE setNavigator NOTIFY inputsChanged)
   // What a changed note is stamped with.
   Q_PROPERTY(RecordStamps* stamps MEMBER m_stamps NOTIFY inputsChanged)
@@ -49,8 +49,8 @@ public:
   void setRecipes(RecipeController* recipes);
   [[nodiscard]] DialogKit* dialogs() const { return m_dialogs; }
   void setDialogs(DialogKit* dialogs);
-  [[nodiscard]] PlanPopPort* planPop() const { return m_planPop; }
-  void setPlanPop(PlanPopPort* planPop);
+  [[nodiscard]] PlanPopPorts* planPop() const { return m_planPop; }
+  void setPlanPop(PlanPopPorts* planPop);
   [[nodiscard]] Navigator* navigator() const { return m_navigator; }
   void setNavigator(Navigator* navigator);
   [[nodiscard]] bool openedInEdit() const { return m_openedInEdit; }
@@ -115,7 +115,7 @@ private:
   QPointer<PlanController> m_plans;
   QPointer<RecipeController> m_recipes;
   QPointer<DialogKit> m_dialogs;
-  QPointer<PlanPopPort> m_planPop;
+  QPointer<PlanPopPorts> m_planPop;
   QPointer<Navigator> m_navigator;
   QPointer<RecordStamps> m_stamps;
   QPointer<SyncRequests> m_syncs;

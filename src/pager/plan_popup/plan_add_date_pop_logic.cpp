@@ -129,14 +129,14 @@ QCoro::Task<QVariant> showWithKit(QPointer<DialogKit> kit, QString modulePath, Q
   co_return co_await std::move(closed);
 }
 
-void afterConfirm(const Services& services, const QVariant& result, bool sync) {
+void afterConfirm(const Ports& services, const QVariant& result, bool sync) {
   if (!result.isValid() || result.isNull()) return;
   const QString snack = result.toString();
   if (!snack.isEmpty() && services.snack) services.snack(snack);
   if (sync && services.startSync) services.startSync();
 }
 
-QCoro::Task<void> showModifyPlan(Services services, PlanAddRequest request,
+QCoro::Task<void> showModifyPlan(Ports services, PlanAddRequest request,
                                  std::function<void(qint64, QString, bool)> planAddDateChanged) {
   // With an entry: its name (the given one when it has none), recipe and servings.
   if (request.plan) {

@@ -122,7 +122,7 @@ private:
 // Opens the add-to-plan pop-up (the dialog frame over 720 wide, else the sheet) and completes
 // when it closes.
 namespace plan_add_date_picker {
-struct Services {
+struct Ports {
   // The window's dialog kit that shows the pop-up.
   QPointer<DialogKit> kit;
   QPointer<PlanController> plans;
@@ -136,11 +136,11 @@ struct Services {
   // sets one.
   std::function<QCoro::Task<QVariant>(PlanAddDatePopLogic*)> show;
 };
-QCoro::Task<void> showModifyPlan(Services services, PlanAddRequest request,
+QCoro::Task<void> showModifyPlan(Ports services, PlanAddRequest request,
                                  std::function<void(qint64, QString, bool)> planAddDateChanged = {});
 // The pop-up of a module QML file over a logic (its "logic" property): the dialog frame over
 // 720 wide, else the sheet; completes with its result.
 QCoro::Task<QVariant> showWithKit(QPointer<DialogKit> kit, QString modulePath, QObject* logic);
 // After a confirmation: its snack bar, and a sync unless several entries were handed back.
-void afterConfirm(const Services& services, const QVariant& result, bool sync);
+void afterConfirm(const Ports& services, const QVariant& result, bool sync);
 }  // namespace plan_add_date_picker

@@ -68,31 +68,6 @@ RecipeAddToTodoLogic::RecipeAddToTodoLogic(QObject* parent)
   m_amountFont.setPixelSize(13);
 }
 
-void RecipeAddToTodoLogic::setPlans(PlanController* plans) {
-  m_plans = plans;
-  Q_EMIT inputsChanged();
-}
-
-void RecipeAddToTodoLogic::setRecipes(RecipeController* recipes) {
-  m_recipes = recipes;
-  Q_EMIT inputsChanged();
-}
-
-void RecipeAddToTodoLogic::setShopping(BuyTodoController* shopping) {
-  m_shopping = shopping;
-  Q_EMIT inputsChanged();
-}
-
-void RecipeAddToTodoLogic::setDialogs(DialogKit* kit) {
-  m_kit = kit;
-  Q_EMIT inputsChanged();
-}
-
-void RecipeAddToTodoLogic::setNavigator(Navigator* navigator) {
-  m_navigator = navigator;
-  Q_EMIT inputsChanged();
-}
-
 void RecipeAddToTodoLogic::setWidth(double width) {
   const double capped = std::min(600.0, std::max(0.0, width));
   if (qFuzzyCompare(capped + 1, m_width + 1)) return;
@@ -309,7 +284,7 @@ void RecipeAddToTodoLogic::changeWeight(int index) {
 QCoro::Task<void> RecipeAddToTodoLogic::runChangeWeight(int index) {
   QPointer<RecipeAddToTodoLogic> self(this);
   const QString uid = m_rows[index].rowPlan.uid;
-  auto asked = m_askWeight ? m_askWeight() : showAdJustPlanWeight(m_kit);
+  auto asked = m_askWeight ? m_askWeight() : showAdJustPlanWeight(m_dialogs);
   const std::optional<double> weight = co_await std::move(asked);
   if (!self || !weight || !m_plans) co_return;
   // The rows may have been read again meanwhile: the entry is found by its uid.
@@ -327,7 +302,7 @@ QCoro::Task<void> RecipeAddToTodoLogic::runChangeWeight(int index) {
       m_plans->changeWeight(*held, *weight);
     } catch (const std::exception& e) {
       if (m_telemetry) m_telemetry->error(u"plan weight"_s, e);
-      if (m_kit) m_kit->showSnackBar(qtTrId("保存失败,请稍后再试"), {{u"snackBarColor"_s, 0}});
+      if (m_dialogs) m_dialogs->showSnackBar(qtTrId("保存失败,请稍后再试"), {{u"snackBarColor"_s, 0}});
       co_return;
     }
     row.rowPlan.weight = held->weight;
@@ -358,7 +333,7 @@ bool RecipeAddToTodoLogic::addToTodo() {
     m_shopping->addSelectRecipeListToList(picks);
   } catch (const std::exception& e) {
     if (m_telemetry) m_telemetry->error(u"plan to shopping add"_s, e);
-    if (m_kit) m_kit->showSnackBar(qtTrId("保存失败,请稍后再试"), {{u"snackBarColor"_s, 0}});
+    if (m_dialogs) m_dialogs->showSnackBar(qtTrId("保存失败,请稍后再试"), {{u"snackBarColor"_s, 0}});
     return false;
   }
   return true;

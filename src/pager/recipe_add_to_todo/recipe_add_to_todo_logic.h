@@ -7,6 +7,8 @@
 #include "view/model/value_list_model.h"
 #include "view/recipe_utils.h"
 
+#include "view/services/page_input.h"
+
 #include <QtQml/qqmlregistration.h>
 #include <QCoroTask>
 #include <QFont>
@@ -89,16 +91,11 @@ class RecipeAddToTodoLogic : public QObject {
 public:
   explicit RecipeAddToTodoLogic(QObject* parent = nullptr);
 
-  [[nodiscard]] PlanController* plans() const { return m_plans; }
-  void setPlans(PlanController* plans);
-  [[nodiscard]] RecipeController* recipes() const { return m_recipes; }
-  void setRecipes(RecipeController* recipes);
-  [[nodiscard]] BuyTodoController* shopping() const { return m_shopping; }
-  void setShopping(BuyTodoController* shopping);
-  [[nodiscard]] DialogKit* dialogs() const { return m_kit; }
-  void setDialogs(DialogKit* kit);
-  [[nodiscard]] Navigator* navigator() const { return m_navigator; }
-  void setNavigator(Navigator* navigator);
+  SAVORLARK_PAGE_INPUT(PlanController, plans, setPlans)
+  SAVORLARK_PAGE_INPUT(RecipeController, recipes, setRecipes)
+  SAVORLARK_PAGE_INPUT(BuyTodoController, shopping, setShopping)
+  SAVORLARK_PAGE_INPUT(DialogKit, dialogs, setDialogs)
+  SAVORLARK_PAGE_INPUT(Navigator, navigator, setNavigator)
   [[nodiscard]] double width() const { return m_width; }
   void setWidth(double width);
   [[nodiscard]] int pagerState() const { return int(m_state); }
@@ -151,7 +148,7 @@ private:
   QPointer<PlanController> m_plans;
   QPointer<RecipeController> m_recipes;
   QPointer<BuyTodoController> m_shopping;
-  QPointer<DialogKit> m_kit;
+  QPointer<DialogKit> m_dialogs;
   QPointer<Navigator> m_navigator;
   QPointer<Telemetry> m_telemetry;
   AskWeight m_askWeight;

@@ -4,7 +4,7 @@
 
 std::unique_ptr<DiskStoredImagePicker> DiskStoredImagePicker::withFileDialog() {
   auto platform = std::make_shared<FileDialogImagePicker>();
-  DiskImageImageManager::Hooks hooks;
+  DiskImageImageManager::Ports hooks;
   hooks.picker = platform;
   return std::make_unique<DiskStoredImagePicker>(std::make_shared<DiskImageImageManager>(hooks));
 }

@@ -66,11 +66,11 @@ QCoro::Task<std::optional<QString>> askTextInput(DialogKit* kit, QJSEngine* engi
   co_return *confirmed;
 }
 
-experience_dialog::Services editGraphicServices(std::function<Navigator*()> navigator,
+experience_dialog::Ports editGraphicServices(std::function<Navigator*()> navigator,
                                                 std::function<DialogKit*()> dialogs,
                                                 std::function<void()> requestSync,
                                                 experience_dialog::Stamps stamps) {
-  experience_dialog::Services services;
+  experience_dialog::Ports services;
   services.openEditor = [navigator = std::move(navigator)](
                             experience_dialog::EditorRequest request) -> QCoro::Task<std::optional<GraphicInfo>> {
     Navigator* to = navigator ? navigator() : nullptr;

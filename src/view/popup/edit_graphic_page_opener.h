@@ -31,7 +31,7 @@ class Navigator;
 // The record editor's services in the program: the page pushed on the navigator the caller
 // has when the editor opens (none: the editor gives nothing), the kit's overlay snack bar
 // (after 800 ms, outliving the page), the caller's sync request and its record stamps.
-experience_dialog::Services editGraphicServices(std::function<Navigator*()> navigator,
+experience_dialog::Ports editGraphicServices(std::function<Navigator*()> navigator,
                                                 std::function<DialogKit*()> dialogs,
                                                 std::function<void()> requestSync,
                                                 experience_dialog::Stamps stamps);

@@ -10,10 +10,10 @@ namespace experience_dialog {
 
 namespace {
 QString recordHint() { return qtTrId("可以记录一些菜谱相关的内容"); }
-RecordStamps* stampsOf(const Services& services) { return services.stamps ? services.stamps() : nullptr; }
+RecordStamps* stampsOf(const Ports& services) { return services.stamps ? services.stamps() : nullptr; }
 }  // namespace
 
-QCoro::Task<std::optional<ExperienceInfo>> showNewExperienceDialog(Services services, QString recipeId) {
+QCoro::Task<std::optional<ExperienceInfo>> showNewExperienceDialog(Ports services, QString recipeId) {
   if (!stampsOf(services)) co_return std::nullopt;
   auto opened = services.openEditor({qtTrId("添加记录"), recordHint(), qtTrId("添加"), {}, false});
   const std::optional<GraphicInfo> result = co_await std::move(opened);
@@ -22,7 +22,7 @@ QCoro::Task<std::optional<ExperienceInfo>> showNewExperienceDialog(Services serv
   co_return stamps->newExperience(recipeId, result->text, result->imageList);
 }
 
-QCoro::Task<std::optional<ExperienceInfo>> showUpdateExperienceDialog(Services services, RecipeController& recipes,
+QCoro::Task<std::optional<ExperienceInfo>> showUpdateExperienceDialog(Ports services, RecipeController& recipes,
                                                                       ExperienceInfo record) {
   if (!stampsOf(services)) co_return std::nullopt;
   const std::optional<ExperienceInfo> stored = recipes.getExp(record.uid);
@@ -42,14 +42,14 @@ QCoro::Task<std::optional<ExperienceInfo>> showUpdateExperienceDialog(Services s
   co_return changed;
 }
 
-QCoro::Task<void> showAddPlanRemarkDialog(Services services, QPointer<PlanController> plans, qint64 day) {
+QCoro::Task<void> showAddPlanRemarkDialog(Ports services, QPointer<PlanController> plans, qint64 day) {
   auto opened = services.openEditor({qtTrId("添加备注"), {}, qtTrId("添加"), {}, false});
   const std::optional<GraphicInfo> result = co_await std::move(opened);
   if (!result || !plans) co_return;
   plans->addNote(day, result->text, result->imageList);
 }
 
-QCoro::Task<void> showUpdatePlanRemarkDialog(Services services, QPointer<PlanController> plans, PlanInfo plan) {
+QCoro::Task<void> showUpdatePlanRemarkDialog(Ports services, QPointer<PlanController> plans, PlanInfo plan) {
   if (!plans || !stampsOf(services)) co_return;
   const std::optional<PlanInfo> stored = plans->getPlan(plan.uid);
   if (!stored) {

@@ -37,7 +37,7 @@ using RequestSync = std::function<void()>;
 // What a new record and a changed one are stamped with (its uid, time and usn; the time of
 // the change); none: the editor does not open, as nothing it gave could be stored.
 using Stamps = std::function<RecordStamps*()>;
-struct Services {
+struct Ports {
   OpenEditor openEditor;
   ShowSnack showSnack;
   RequestSync requestSync;
@@ -45,14 +45,14 @@ struct Services {
 };
 
 // A new record, not stored (the caller stores it); none when left by back.
-QCoro::Task<std::optional<ExperienceInfo>> showNewExperienceDialog(Services services, QString recipeId);
+QCoro::Task<std::optional<ExperienceInfo>> showNewExperienceDialog(Ports services, QString recipeId);
 // The changed record, stored and followed by a sync; none when unchanged, left by back, or gone.
-QCoro::Task<std::optional<ExperienceInfo>> showUpdateExperienceDialog(Services services, RecipeController& recipes,
+QCoro::Task<std::optional<ExperienceInfo>> showUpdateExperienceDialog(Ports services, RecipeController& recipes,
                                                                       ExperienceInfo record);
 // The plan holder may go (a sign-out) while the editor is open: it is checked after it.
-QCoro::Task<void> showAddPlanRemarkDialog(Services services, QPointer<PlanController> plans, qint64 day);
+QCoro::Task<void> showAddPlanRemarkDialog(Ports services, QPointer<PlanController> plans, qint64 day);
 // Deletes the remark when emptied of text and pictures, stores it when changed.
 // Works on a copy of the entry: the holder's map may be rebuilt (a sync) while the editor is open.
-QCoro::Task<void> showUpdatePlanRemarkDialog(Services services, QPointer<PlanController> plans, PlanInfo plan);
+QCoro::Task<void> showUpdatePlanRemarkDialog(Ports services, QPointer<PlanController> plans, PlanInfo plan);
 
 }  // namespace experience_dialog

@@ -9,7 +9,7 @@
 #include "data/settings/kv_data.h"
 #include "data/settings/no_sql_objects.h"
 #include "data/settings/preference_file.h"
-#include "app/shell/home_sync_port.h"
+#include "app/shell/home_sync_ports.h"
 #include "main_shell_fakes.h"
 #include "run_task.h"
 
@@ -17,7 +17,7 @@
 
 // The sync as the card page sees it: a pass can be running, a manual pass can be asked for
 // (and may fail), the holders reloaded; every call counted.
-class FakeSyncPort : public QObject, public HomeSyncPort {
+class FakeSyncPorts : public QObject, public HomeSyncPorts {
   Q_OBJECT
 public:
   bool signedIn = true;
@@ -36,7 +36,7 @@ public:
   [[nodiscard]] bool isSyncRunning() const override { return running; }
   QCoro::Task<void> waitSyncEnd() override {
     while (running) {
-      auto ended = qCoro(this, &FakeSyncPort::passEnded);
+      auto ended = qCoro(this, &FakeSyncPorts::passEnded);
       co_await std::move(ended);
     }
   }
@@ -44,7 +44,7 @@ public:
     ++manualSyncs;
     if (holdManual) {
       running = true;
-      auto ended = qCoro(this, &FakeSyncPort::passEnded);
+      auto ended = qCoro(this, &FakeSyncPorts::passEnded);
       co_await std::move(ended);
     }
     co_return syncResult;
@@ -75,7 +75,7 @@ struct CardWorld {
   RecordingAnalytics analytics;
   MemoryHolderSettings settings;
   std::shared_ptr<BoxKvDataImpl> kv;
-  std::shared_ptr<FakeSyncPort> sync = std::make_shared<FakeSyncPort>();
+  std::shared_ptr<FakeSyncPorts> sync = std::make_shared<FakeSyncPorts>();
   // What the card pages are handed as their shell ports: the world's sync.
   std::shared_ptr<FakeMainShellPorts> ports = std::make_shared<FakeMainShellPorts>();
   std::unique_ptr<SessionHolders> h;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/navigation/navigator.h"
-#include "app/shell/home_sync_port.h"
+#include "app/shell/home_sync_ports.h"
 #include "app/shell/main_shell_ports.h"
 #include "base/file/app_file_manager.h"
 #include "base/time/clock.h"
@@ -40,7 +40,7 @@ public:
 };
 
 // A sync port of nobody signed in: no pass runs and none can be made.
-class IdleSyncPort : public HomeSyncPort {
+class IdleSyncPorts : public HomeSyncPorts {
 public:
   [[nodiscard]] bool isSignedIn() const override { return false; }
   [[nodiscard]] std::optional<qint64> lastSyncTime() const override { return std::nullopt; }
@@ -76,19 +76,18 @@ public:
   QStringList details;
   QList<RecipeInfo> editors;
   // The home cards' sync; an idle one unless set.
-  HomeSyncPort* syncPort = nullptr;
-  // The update card's outside parts: no notice unless set; what was forced and opened.
+  HomeSyncPorts* syncPort = nullptr;
+  // The update card's outside parts: no notice unless set; what was forced.
   int build = 1;
   std::optional<UpdateInfo> notice;
   QList<UpdateInfo> forced;
-  QStringList openedUrls;
   // The diagnostic log: stopped unless set; the files handed to the share step.
   bool diagnosticLog = false;
   QString bundlePath;
   QStringList shared;
   // The version-1 folder and the hooks of a move from it (empty ones unless set).
   QString v1Folder;
-  std::function<V1MigrationHooks()> v1Hooks;
+  std::function<V1MigrationPorts()> v1Hooks;
   // The host's screen services; none unless set.
   IShareUi* screen = nullptr;
 
@@ -143,8 +142,8 @@ public:
   PrivacyTimes privacyTimes() override {
     return {BaseKvDataData::instance().allowPrivacyTime(), BaseKvDataData::instance().updatePrivacyTime()};
   }
-  V1MigrationHooks v1MigrationHooks() override { return v1Hooks ? v1Hooks() : V1MigrationHooks{}; }
-  HomeSyncPort& homeSync() override { return syncPort ? *syncPort : m_idle; }
+  V1MigrationPorts v1MigrationPorts() override { return v1Hooks ? v1Hooks() : V1MigrationPorts{}; }
+  HomeSyncPorts& homeSync() override { return syncPort ? *syncPort : m_idle; }
   int buildNumber() const override { return build; }
   QString versionName() const override { return QStringLiteral("1.0.0"); }
   QCoro::Task<Result<UpdateInfo>> fetchUpdateInfo() override {
@@ -152,13 +151,9 @@ public:
     co_return Result<UpdateInfo>{Result<UpdateInfo>::kTransport, std::nullopt, std::nullopt};
   }
   void forceUpdate(const UpdateInfo& info) override { forced << info; }
-  bool openUrl(const QString& url) override {
-    openedUrls << url;
-    return true;
-  }
 
 private:
-  IdleSyncPort m_idle;
+  IdleSyncPorts m_idle;
   // At least one turn of the loop, as real work never completes at once; while held, until
   // release().
   QCoro::Task<void> longWork() {

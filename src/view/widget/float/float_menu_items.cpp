@@ -332,7 +332,7 @@ void RecipeMenuLogic::setDialogs(DialogKit* dialogs) {
   Q_EMIT inputsChanged();
 }
 
-void RecipeMenuLogic::setPlanPop(PlanPopPort* planPop) {
+void RecipeMenuLogic::setPlanPop(PlanPopPorts* planPop) {
   m_planPop = planPop;
   giveHolders();
   Q_EMIT inputsChanged();

@@ -8,7 +8,7 @@
 #include "data/info/plan_info.h"
 #include "view/kit/dialog_kit.h"
 #include "view/popup/experience_dialog.h"
-#include "view/popup/plan_pop_port.h"
+#include "view/popup/plan_pop_ports.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QCoro/QCoroTask>
@@ -45,7 +45,7 @@ struct FloatActionHost {
   // Where the default stand-in opens.
   QPointer<Navigator> navigator;
   // The add-to-plan pop-up; without it "加入计划", "复制" and "移动" open the stand-in.
-  QPointer<PlanPopPort> planPop;
+  QPointer<PlanPopPorts> planPop;
   // The window's dialogs and snack bars.
   QPointer<DialogKit> dialogs;
   // Where the default sync request goes after a delete.
@@ -67,7 +67,7 @@ struct FloatActionHost {
   // The rename dialog, prefilled; none when cancelled.
   std::function<QCoro::Task<std::optional<QString>>(QString title, QString initial)> askText;
   // The record editor's page push and its snack bar.
-  experience_dialog::Services editor;
+  experience_dialog::Ports editor;
   // Whether the view that opened the menu is still there.
   std::function<bool()> mounted = [] { return true; };
 };
@@ -123,7 +123,7 @@ class RecipeMenuLogic : public QObject {
   Q_PROPERTY(PlanController* plans READ plans WRITE setPlans NOTIFY inputsChanged)
   Q_PROPERTY(BuyTodoController* shopping READ shopping WRITE setShopping NOTIFY inputsChanged)
   Q_PROPERTY(Navigator* navigator READ navigator WRITE setNavigator NOTIFY inputsChanged)
-  Q_PROPERTY(PlanPopPort* planPop READ planPop WRITE setPlanPop NOTIFY inputsChanged)
+  Q_PROPERTY(PlanPopPorts* planPop READ planPop WRITE setPlanPop NOTIFY inputsChanged)
   Q_PROPERTY(DialogKit* dialogs READ dialogs WRITE setDialogs NOTIFY inputsChanged)
   Q_PROPERTY(SyncRequests* syncs MEMBER m_syncs NOTIFY inputsChanged)
   Q_PROPERTY(RecordStamps* stamps MEMBER m_stamps NOTIFY inputsChanged)
@@ -144,8 +144,8 @@ public:
   void setShopping(BuyTodoController* shopping);
   [[nodiscard]] Navigator* navigator() const { return m_navigator; }
   void setNavigator(Navigator* navigator);
-  [[nodiscard]] PlanPopPort* planPop() const { return m_planPop; }
-  void setPlanPop(PlanPopPort* planPop);
+  [[nodiscard]] PlanPopPorts* planPop() const { return m_planPop; }
+  void setPlanPop(PlanPopPorts* planPop);
   [[nodiscard]] DialogKit* dialogs() const { return m_dialogs; }
   void setDialogs(DialogKit* dialogs);
 
@@ -176,7 +176,7 @@ private:
   QPointer<PlanController> m_plans;
   QPointer<BuyTodoController> m_shopping;
   QPointer<Navigator> m_navigator;
-  QPointer<PlanPopPort> m_planPop;
+  QPointer<PlanPopPorts> m_planPop;
   QPointer<DialogKit> m_dialogs;
   QPointer<SyncRequests> m_syncs;
   QPointer<RecordStamps> m_stamps;

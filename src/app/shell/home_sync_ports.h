@@ -9,9 +9,9 @@
 // What the home card page's pull-to-refresh needs of the signed-in user and the sync: the sync
 // pass in flight (the user controller's running pass, not the flag stored in the user record,
 // which a failed picture upload can leave set), a manual pass and the reload of the holders.
-class HomeSyncPort {
+class HomeSyncPorts {
 public:
-  virtual ~HomeSyncPort() = default;
+  virtual ~HomeSyncPorts() = default;
   [[nodiscard]] virtual bool isSignedIn() const = 0;
   [[nodiscard]] virtual std::optional<qint64> lastSyncTime() const = 0;
   [[nodiscard]] virtual bool isSyncRunning() const = 0;
@@ -29,9 +29,9 @@ class UserController;
 
 // The program's port over the user controller. App.init builds the controller and a
 // sign-out replaces it, so it is read from the later-built services at each call.
-class UserControllerSyncPort : public HomeSyncPort {
+class UserControllerSyncPorts : public HomeSyncPorts {
 public:
-  explicit UserControllerSyncPort(const LaterServices& later) : m_later(later) {}
+  explicit UserControllerSyncPorts(const LaterServices& later) : m_later(later) {}
   [[nodiscard]] bool isSignedIn() const override;
   [[nodiscard]] std::optional<qint64> lastSyncTime() const override;
   [[nodiscard]] bool isSyncRunning() const override;

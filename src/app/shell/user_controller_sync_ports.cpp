@@ -1,4 +1,4 @@
-#include "app/shell/home_sync_port.h"
+#include "app/shell/home_sync_ports.h"
 
 #include "app/later_services.h"
 
@@ -9,25 +9,25 @@
 
 #include <chrono>
 
-std::shared_ptr<UserController> UserControllerSyncPort::controller() const { return m_later.user; }
+std::shared_ptr<UserController> UserControllerSyncPorts::controller() const { return m_later.user; }
 
-bool UserControllerSyncPort::isSignedIn() const {
+bool UserControllerSyncPorts::isSignedIn() const {
   const auto c = controller();
   return c && c->isLogin();
 }
 
-std::optional<qint64> UserControllerSyncPort::lastSyncTime() const {
+std::optional<qint64> UserControllerSyncPorts::lastSyncTime() const {
   const auto c = controller();
   if (!c || !c->user()) return std::nullopt;
   return c->user()->lastSyncTime;
 }
 
-bool UserControllerSyncPort::isSyncRunning() const {
+bool UserControllerSyncPorts::isSyncRunning() const {
   const auto c = controller();
   return c && c->isSyncing();
 }
 
-QCoro::Task<void> UserControllerSyncPort::waitSyncEnd() {
+QCoro::Task<void> UserControllerSyncPorts::waitSyncEnd() {
   using namespace std::chrono_literals;
   // Wakes on the controller's change, and at least once a second in case the controller was
   // replaced (a sign-out) while the pass ran.
@@ -37,7 +37,7 @@ QCoro::Task<void> UserControllerSyncPort::waitSyncEnd() {
   }
 }
 
-QCoro::Task<bool> UserControllerSyncPort::manualSync() {
+QCoro::Task<bool> UserControllerSyncPorts::manualSync() {
   const auto c = controller();
   if (!c) co_return false;
   auto pass = c->sync(true);
@@ -45,12 +45,12 @@ QCoro::Task<bool> UserControllerSyncPort::manualSync() {
   co_return ok;
 }
 
-QString UserControllerSyncPort::failureText() const {
+QString UserControllerSyncPorts::failureText() const {
   const auto c = controller();
   return c ? c->syncStatus() : QString();
 }
 
-QCoro::Task<void> UserControllerSyncPort::reloadAll() {
+QCoro::Task<void> UserControllerSyncPorts::reloadAll() {
   const auto c = controller();
   if (!c) co_return;
   AppControllerUpdateInfo all;

@@ -10,7 +10,7 @@
 
 // The add-to-plan pop-up as the shared menus reach it: the session supplies it, so a menu can
 // put a recipe on the plan, or copy or move an entry, without knowing the plan screens.
-class PlanPopPort : public QObject {
+class PlanPopPorts : public QObject {
   Q_OBJECT
   QML_ELEMENT
   QML_UNCREATABLE("the session supplies it")
