@@ -16,6 +16,18 @@ Rectangle {
 
     color: embedded ? Theme.styles.surface2 : Theme.colors.surface
 
+    // Set once the window has drawn the drawer's first frame (see MarkPlanRecipeList).
+    property bool pastFirstFrame: false
+    function markPastFirstFrame() {
+        pastFirstFrame = true
+        scroller.growTags()
+    }
+    Connections {
+        target: draw.Window.window
+        enabled: !draw.pastFirstFrame
+        function onAfterAnimating() { Qt.callLater(draw.markPastFirstFrame) }
+    }
+
     PlanSearchField {
         id: field
         objectName: "drawSearchField"
@@ -130,7 +142,8 @@ Rectangle {
                 }
             }
         }
-        // Near the end of what is built, the next tags are built.
+        // Near the end of what is built, the next tags are built. Until the window has drawn the
+        // drawer once, only as many as fill its sight: the ones beyond it wait for the next frame.
         onContentYChanged: growTags()
         onHeightChanged: growTags()
         onContentHeightChanged: growTags()
@@ -140,7 +153,8 @@ Rectangle {
                 return
             if (tagChips.count !== draw.logic.drawTags.count || tagFlow.height <= 0 || height <= 0)
                 return
-            if (contentY + height + 200 > contentHeight)
+            const ahead = draw.pastFirstFrame ? 200 : 0
+            if (contentY + height + ahead > contentHeight)
                 draw.logic.showDrawTags(draw.logic.drawTags.count + 40)
         }
         Component.onCompleted: if (draw.logic) draw.logic.resetDrawTags()
