@@ -16,6 +16,7 @@
 
 #include <QGuiApplication>
 #include <QQuickItem>
+#include <QSignalSpy>
 #include <QStyleHints>
 #include <QQuickWindow>
 #include <QTest>
@@ -471,7 +472,21 @@ private Q_SLOTS:
     Tab t(0, 1280, true, seed);
     QVERIFY2(t.item, qPrintable(t.harness->problems().join(u'\n')));
     QCOMPARE(t.logic->tagCount(), 300);
-    const int first = t.logic->drawTags()->rowCount();
+    // The drawer makes the chips beyond its sight over the frames after its first: the count
+    // once no frame adds more.
+    const auto grownCount = [&t] {
+      int count = -1;
+      for (int frames = 0; frames < 50; ++frames) {
+        QSignalSpy drawn(t.item->window(), &QQuickWindow::frameSwapped);
+        const bool framed = drawn.wait(300);
+        t.harness->settle();
+        const int now = t.logic->drawTags()->rowCount();
+        if (!framed && now == count) break;
+        count = now;
+      }
+      return count;
+    };
+    const int first = grownCount();
     QVERIFY(first > 0);
     QVERIFY(first < 300);
     // The same session's tab built again.
@@ -483,7 +498,7 @@ private Q_SLOTS:
       t.item->window()->resize(1280, 800);
       t.item->setSize(QSizeF(1280, 800));
       t.harness->settle();
-      QCOMPARE(t.logic->drawTags()->rowCount(), first);
+      QCOMPARE(grownCount(), first);
     }
     // Scrolled to its end, the drawer makes the next chips.
     auto* chips = t.find(u"drawTags"_s);

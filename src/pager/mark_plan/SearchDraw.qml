@@ -130,7 +130,9 @@ Rectangle {
                 spacing: 8
                 Repeater {
                     id: tagChips
-                    model: draw.logic ? draw.logic.drawTags : null
+                    // Bound once the first chips are asked for again: the session's list may still
+                    // hold the many a tab closed before had scrolled to.
+                    model: scroller.tagsReset && draw.logic ? draw.logic.drawTags : null
                     delegate: TagChip {
                         required property string uid
                         required property string tagName
@@ -151,12 +153,22 @@ Rectangle {
         function growTags() {
             if (!draw.logic || draw.logic.drawTags.count >= draw.logic.tagCount)
                 return
-            if (tagChips.count !== draw.logic.drawTags.count || tagFlow.height <= 0 || height <= 0)
+            if (tagChips.count !== draw.logic.drawTags.count || height <= 0)
+                return
+            // The chips just made stand where the flow will put them, and the height counts them.
+            tagFlow.forceLayout()
+            body.forceLayout()
+            if (tagFlow.height <= 0)
                 return
             const ahead = draw.pastFirstFrame ? 200 : 0
             if (contentY + height + ahead > contentHeight)
                 draw.logic.showDrawTags(draw.logic.drawTags.count + 40)
         }
-        Component.onCompleted: if (draw.logic) draw.logic.resetDrawTags()
+        property bool tagsReset: false
+        Component.onCompleted: {
+            if (draw.logic)
+                draw.logic.resetDrawTags()
+            tagsReset = true
+        }
     }
 }
