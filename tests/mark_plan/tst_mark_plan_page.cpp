@@ -512,6 +512,57 @@ private Q_SLOTS:
     SL_VERIFY_NO_QML_PROBLEMS(*t.harness);
   }
 
+  // The drawer's chips behave as buttons: a tap chooses, Tab reaches a chip with its ring
+  // and Space presses it, a long press or the right button asks for its menu.
+  void drawerChipsAnswerPointerAndKeyboard() {
+    QString tagUid;
+    const auto seed = [&tagUid](CardWorld& w) {
+      const QStringList ids = w.addRecipes(3, u"标签菜"_s);
+      const TagInfo tag = w.addTag(u"汤"_s);
+      tagUid = tag.uid;
+      RecipeTagLinkInfo link = RecipeTagLinkInfo::newData(ids.at(0), tag.uid);
+      w.db->recipeTagLinkTableDao().addBean(link);
+    };
+    Tab t(0, 1280, true, seed);
+    QVERIFY2(t.item, qPrintable(t.harness->problems().join(u'\n')));
+    auto* flow = t.find(u"drawTags"_s);
+    QVERIFY(flow);
+    QQuickItem* tagChip = nullptr;
+    QTRY_VERIFY((tagChip = [&]() -> QQuickItem* {
+      for (QQuickItem* c : flow->childItems())
+        if (c->property("name").toString() == u"汤"_s) return c;
+      return nullptr;
+    }()));
+    page_input::waitStill(t.item->window());
+    t.click(tagChip);
+    QCOMPARE(t.logic->listType(), SearchListType::TAG);
+    QCOMPARE(t.logic->chosenTag(), tagUid);
+    // A tap leaves the focus where it was: no ring on the chip tapped.
+    QVERIFY(!tagChip->property("visualFocus").toBool());
+
+    auto* random = t.find(u"randomChip"_s);
+    QVERIFY(random);
+    QQuickWindow* window = t.item->window();
+    for (int i = 0; i < 60 && !random->hasActiveFocus(); ++i) QTest::keyClick(window, Qt::Key_Tab);
+    QVERIFY(random->hasActiveFocus());
+    QVERIFY(random->property("visualFocus").toBool());
+    QTest::keyClick(window, Qt::Key_Space);
+    t.harness->settle();
+    QCOMPARE(t.logic->listType(), SearchListType::All_RANDOM);
+
+    QSignalSpy menu(tagChip, SIGNAL(longClicked(QPointF)));
+    QTest::mouseClick(window, Qt::RightButton, {}, tagChip->mapToScene(QPointF(10, tagChip->height() / 2)).toPoint());
+    QCOMPARE(menu.size(), 1);
+    QCOMPARE(t.logic->listType(), SearchListType::All_RANDOM);  // the right button does not click
+    const QPoint at = tagChip->mapToScene(QPointF(10, tagChip->height() / 2)).toPoint();
+    QTest::mousePress(window, Qt::LeftButton, {}, at);
+    QTRY_COMPARE_WITH_TIMEOUT(menu.size(), 2, 3000);
+    QTest::mouseRelease(window, Qt::LeftButton, {}, at);
+    t.harness->settle();
+    QCOMPARE(t.logic->listType(), SearchListType::All_RANDOM);  // a long press does not click either
+    SL_VERIFY_NO_QML_PROBLEMS(*t.harness);
+  }
+
   // The tag view hands its rows on as it scrolls: every row made shows exactly its own cards
   // (a tag's last row leaves its spare cells empty), at the top, at the end and back again,
   // and a tap on a card asks for that recipe's menu.
