@@ -14,6 +14,7 @@
 
 #include "base/util/date_util.h"
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QQuickItem>
@@ -107,7 +108,9 @@ std::unique_ptr<QObject> firstFrame(bool tab) {
 // 0 calendar, 1 tag view, 2 plain list.
 std::vector<double> g_frames[3];
 
-void firstFrameBench(benchmark::State& state, bool tab) {
+// Settled: the page made, the events it posts on its way handled (the tags the drawer makes
+// after its first frame among them) and the window grabbed.
+void settledBench(benchmark::State& state, bool tab) {
   for (auto _ : state) {
     auto view = firstFrame(tab);
     state.PauseTiming();
@@ -116,6 +119,43 @@ void firstFrameBench(benchmark::State& state, bool tab) {
     // pay for taking this page down.
     world().harness.settle();
     state.ResumeTiming();
+  }
+}
+
+// First frame: from making the page to the window's first frame swapped after it, what a user
+// waits for before the tab shows.
+void firstFrameBench(benchmark::State& state, bool tab) {
+  // The harness's window, made by a page shown once before the clock runs.
+  QQuickWindow* window = nullptr;
+  {
+    auto warm = firstFrame(tab);
+    if (auto* item = qobject_cast<QQuickItem*>(warm.get())) window = item->window();
+    warm.reset();
+    world().harness.settle();
+  }
+  if (!window) {
+    state.SkipWithError("page not made");
+    return;
+  }
+  for (auto _ : state) {
+    QElapsedTimer timer;
+    qint64 shownAt = -1;
+    const QMetaObject::Connection swapped = QObject::connect(window, &QQuickWindow::frameSwapped, [&] {
+      if (shownAt < 0) shownAt = timer.nsecsElapsed();
+    });
+    timer.start();
+    std::unique_ptr<QObject> view = tab ? world().harness.loadInWindow(u"pager/mark_plan/MarkPlanPage.qml"_s)
+                                        : world().harness.loadTextInWindow(kPlainList, {{u"rows"_s, kRecipes}});
+    const QDeadlineTimer deadline(5000);
+    while (shownAt < 0 && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+    QObject::disconnect(swapped);
+    if (!view || shownAt < 0) {
+      state.SkipWithError("no frame shown");
+      return;
+    }
+    state.SetIterationTime(double(shownAt) / 1e9);
+    view.reset();
+    world().harness.settle();
   }
 }
 
@@ -188,8 +228,14 @@ int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QGuiApplication app(argc, argv);
   world();
-  benchmark::RegisterBenchmark("plan_tab/first_frame", firstFrameBench, true)->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("peer/plain_list_first_frame", firstFrameBench, false)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("plan_tab/first_frame", firstFrameBench, true)
+      ->UseManualTime()
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("peer/plain_list_first_frame", firstFrameBench, false)
+      ->UseManualTime()
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("plan_tab/settled", settledBench, true)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("peer/plain_list_settled", settledBench, false)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("plan_tab/logic_first_list", logicFirstListBench)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("plan_tab/calendar_scroll_frame", scrollBench, 0)
       ->Iterations(benchSize(300, 5))
@@ -208,7 +254,10 @@ int main(int argc, char** argv) {
   const auto ratio = [&](const char* what, const char* a, const char* b) {
     if (reporter.times[b] > 0) std::printf("%s: %.2f\n", what, reporter.times[a] / reporter.times[b]);
   };
-  ratio("first frame: plan tab / plain list (target <= 3)", "plan_tab/first_frame", "peer/plain_list_first_frame");
+  ratio("first frame (page made to the first frame swapped): plan tab / plain list (target <= 3)",
+        "plan_tab/first_frame/manual_time", "peer/plain_list_first_frame/manual_time");
+  ratio("settled (page made, its posted work done, window grabbed): plan tab / plain list",
+        "plan_tab/settled", "peer/plain_list_settled");
   ratio("keystroke: drawer / recipe search", "drawer/search_keystroke", "peer/recipe_search");
   const char* names[] = {"calendar", "tag view", "plain list"};
   for (int i = 0; i < 3; ++i)

@@ -41,9 +41,12 @@ QVariantMap entryRow(const PlanInfo& p) {
 void sortDay(QList<PlanInfo>& list) {
   // Order keys compare as decimals at both levels: a time key of 13 digits must not sort
   // before a renumbered key by text order.
-  std::stable_sort(list.begin(), list.end(), SortInfo::Less{});
+  // Every read of a day sorts it: a day in order (the usual case) costs one pass of comparisons.
+  if (!std::is_sorted(list.begin(), list.end(), SortInfo::Less{}))
+    std::stable_sort(list.begin(), list.end(), SortInfo::Less{});
   for (auto& top : list)
-    if (top.recipeList) std::stable_sort(top.recipeList->begin(), top.recipeList->end(), SortInfo::Less{});
+    if (top.recipeList && !std::is_sorted(top.recipeList->cbegin(), top.recipeList->cend(), SortInfo::Less{}))
+      std::stable_sort(top.recipeList->begin(), top.recipeList->end(), SortInfo::Less{});
 }
 }  // namespace
 

@@ -196,6 +196,7 @@ RecipeController::Loaded RecipeController::build(ReadSnapshot& on, const LoadInp
 
 void RecipeController::swapIn(Loaded loaded) {
   m_showRecipeList = std::move(loaded.rows);
+  m_rowByIdStale = true;
   m_tagRecipeMap = std::move(loaded.tagMap);
   m_noTagRecipeList = std::move(loaded.noTag);
   if (!loaded.pinyin.isEmpty()) {
@@ -396,8 +397,14 @@ QString RecipeController::todoStateId(const QString& recipeId) { return TAG_TODO
 
 ShowRecipeRow RecipeController::getShowRecipeInfoFormMemory(const QString& recipeId) const {
   if (recipeId.isEmpty()) return nullptr;
-  const qsizetype i = indexOfId(m_showRecipeList, recipeId);
-  return i < 0 ? nullptr : m_showRecipeList[i];
+  if (m_rowByIdStale) {
+    m_rowById.clear();
+    m_rowById.reserve(m_showRecipeList.size());
+    // From the end, so that the first row of an id wins, as a scan from the start finds it.
+    for (auto it = m_showRecipeList.crbegin(); it != m_showRecipeList.crend(); ++it) m_rowById.insert((*it)->id, *it);
+    m_rowByIdStale = false;
+  }
+  return m_rowById.value(recipeId);
 }
 
 bool RecipeController::isRecipeGone(const std::optional<QString>& recipeId) const {
@@ -543,6 +550,7 @@ void RecipeController::insertRecipes(QList<RecipeInfo>& recipes) {
     auto row = std::make_shared<ShowRecipeInfo>(recipe.toShowRecipeInfo());
     if (!recipe.tagList || recipe.tagList->isEmpty()) m_noTagRecipeList << row;
     m_showRecipeList.prepend(row);
+    m_rowByIdStale = true;
   }
   if (!recipes.isEmpty()) name({TAG_RECIPE_LIST, TAG_CHECK_LIST, TAG_NO_TAG_LIST});
 }
@@ -618,6 +626,7 @@ void RecipeController::delRecipe(const QString& recipeId) {
   dao().delBean(recipeId);
   const qsizetype i = indexOfId(m_showRecipeList, recipeId);
   if (i >= 0) m_showRecipeList.removeAt(i);
+  m_rowByIdStale = true;
   removeAllOfId(m_noTagRecipeList, recipeId);
   for (auto& entry : m_tagRecipeMap) removeAllOfId(entry.rows, recipeId);
   Q_EMIT recipeRemoved(recipeId);

@@ -229,6 +229,10 @@ private:
   qint64 m_readRowsPerPart = ReadParts::kRowsPerPart;
   PagerState m_pagerState = PagerState::loading;
   QList<ShowRecipeRow> m_showRecipeList;
+  // The rows of m_showRecipeList by id, made at the first look-up after the list changed: the
+  // plan tab's calendar asks for every planned recipe of 28 days as it is made.
+  mutable QHash<QString, ShowRecipeRow> m_rowById;
+  mutable bool m_rowByIdStale = true;
   QList<TagEntry> m_tagRecipeMap;
   QList<ShowRecipeRow> m_noTagRecipeList;
   RowListModel m_recipeModel;

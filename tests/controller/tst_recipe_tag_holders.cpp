@@ -88,6 +88,7 @@ private Q_SLOTS:
   void starAndLastOpened();
   void deleteWritesTombstonesWithOneUsn();
   void insertAndCopy();
+  void lookUpsFollowInsertDeleteAndReload();
   void textsOverTheLimitsAreRefused();
   void linkAndUnlink();
   void deleteTopTagWithChildren();
@@ -815,6 +816,29 @@ void TestRecipeTagHolders::insertAndCopy() {
   f.usn->signedIn = false;
   QVERIFY_THROWS_EXCEPTION(SessionStateError, f.h->recipes.copyRecipe(fresh));
   QCOMPARE(f.analytics.events.last().properties.value(u"failure_category"_s).toString(), u"storage"_s);
+}
+
+// A look-up by id answers from what the list holds now, asked before and after each change.
+void TestRecipeTagHolders::lookUpsFollowInsertDeleteAndReload() {
+  HolderFixture f;
+  const RecipeInfo kept = f.addRecipe(u"kept"_s);
+  f.h->recipes.load();
+  RecipeInfo fresh = RecipeInfo::newRecipe();
+  fresh.recipeName = u"Stew"_s;
+  QVERIFY(!f.h->recipes.getShowRecipeInfoFormMemory(fresh.uid));
+  QVERIFY(f.h->recipes.isRecipeGone(fresh.uid));
+  f.h->recipes.insertRecipe(fresh);
+  QCOMPARE(f.h->recipes.getShowRecipeInfoFormMemory(fresh.uid), f.h->recipes.showRecipeList().first());
+  QVERIFY(!f.h->recipes.isRecipeGone(fresh.uid));
+  f.h->recipes.delRecipe(kept.uid);
+  QVERIFY(!f.h->recipes.getShowRecipeInfoFormMemory(kept.uid));
+  QVERIFY(f.h->recipes.isRecipeGone(kept.uid));
+  // Added behind the holder's back: found once the list is read again.
+  const RecipeInfo later = f.addRecipe(u"later"_s);
+  QVERIFY(!f.h->recipes.getShowRecipeInfoFormMemory(later.uid));
+  f.h->recipes.load();
+  QVERIFY(f.h->recipes.getShowRecipeInfoFormMemory(later.uid));
+  QCOMPARE(f.h->recipes.getShowRecipeInfoFormMemory(fresh.uid)->name, u"Stew"_s);
 }
 
 void TestRecipeTagHolders::linkAndUnlink() {

@@ -16,6 +16,7 @@
 
 #include <QGuiApplication>
 #include <QQuickItem>
+#include <QSignalSpy>
 #include <QStyleHints>
 #include <QQuickWindow>
 #include <QTest>
@@ -510,7 +511,21 @@ private Q_SLOTS:
     Tab t(0, 1280, true, seed);
     QVERIFY2(t.item, qPrintable(t.harness->problems().join(u'\n')));
     QCOMPARE(t.logic->tagCount(), 300);
-    const int first = t.logic->drawTags()->rowCount();
+    // The drawer makes the chips beyond its sight over the frames after its first: the count
+    // once no frame adds more.
+    const auto grownCount = [&t] {
+      int count = -1;
+      for (int frames = 0; frames < 50; ++frames) {
+        QSignalSpy drawn(t.item->window(), &QQuickWindow::frameSwapped);
+        const bool framed = drawn.wait(300);
+        t.harness->settle();
+        const int now = t.logic->drawTags()->rowCount();
+        if (!framed && now == count) break;
+        count = now;
+      }
+      return count;
+    };
+    const int first = grownCount();
     QVERIFY(first > 0);
     QVERIFY(first < 300);
     // The same session's tab built again.
@@ -522,7 +537,7 @@ private Q_SLOTS:
       t.item->window()->resize(1280, 800);
       t.item->setSize(QSizeF(1280, 800));
       t.harness->settle();
-      QCOMPARE(t.logic->drawTags()->rowCount(), first);
+      QCOMPARE(grownCount(), first);
     }
     // Scrolled to its end, the drawer makes the next chips.
     auto* chips = t.find(u"drawTags"_s);
@@ -533,6 +548,57 @@ private Q_SLOTS:
     flick->setProperty("contentY", flick->property("contentHeight").toReal() - flick->height());
     t.harness->settle();
     QTRY_VERIFY(t.logic->drawTags()->rowCount() > first);
+    SL_VERIFY_NO_QML_PROBLEMS(*t.harness);
+  }
+
+  // The drawer's chips behave as buttons: a tap chooses, Tab reaches a chip with its ring
+  // and Space presses it, a long press or the right button asks for its menu.
+  void drawerChipsAnswerPointerAndKeyboard() {
+    QString tagUid;
+    const auto seed = [&tagUid](CardWorld& w) {
+      const QStringList ids = w.addRecipes(3, u"标签菜"_s);
+      const TagInfo tag = w.addTag(u"汤"_s);
+      tagUid = tag.uid;
+      RecipeTagLinkInfo link = RecipeTagLinkInfo::newData(ids.at(0), tag.uid);
+      w.db->recipeTagLinkTableDao().addBean(link);
+    };
+    Tab t(0, 1280, true, seed);
+    QVERIFY2(t.item, qPrintable(t.harness->problems().join(u'\n')));
+    auto* flow = t.find(u"drawTags"_s);
+    QVERIFY(flow);
+    QQuickItem* tagChip = nullptr;
+    QTRY_VERIFY((tagChip = [&]() -> QQuickItem* {
+      for (QQuickItem* c : flow->childItems())
+        if (c->property("name").toString() == u"汤"_s) return c;
+      return nullptr;
+    }()));
+    page_input::waitStill(t.item->window());
+    t.click(tagChip);
+    QCOMPARE(t.logic->listType(), SearchListType::TAG);
+    QCOMPARE(t.logic->chosenTag(), tagUid);
+    // A tap leaves the focus where it was: no ring on the chip tapped.
+    QVERIFY(!tagChip->property("visualFocus").toBool());
+
+    auto* random = t.find(u"randomChip"_s);
+    QVERIFY(random);
+    QQuickWindow* window = t.item->window();
+    for (int i = 0; i < 60 && !random->hasActiveFocus(); ++i) QTest::keyClick(window, Qt::Key_Tab);
+    QVERIFY(random->hasActiveFocus());
+    QVERIFY(random->property("visualFocus").toBool());
+    QTest::keyClick(window, Qt::Key_Space);
+    t.harness->settle();
+    QCOMPARE(t.logic->listType(), SearchListType::All_RANDOM);
+
+    QSignalSpy menu(tagChip, SIGNAL(longClicked(QPointF)));
+    QTest::mouseClick(window, Qt::RightButton, {}, tagChip->mapToScene(QPointF(10, tagChip->height() / 2)).toPoint());
+    QCOMPARE(menu.size(), 1);
+    QCOMPARE(t.logic->listType(), SearchListType::All_RANDOM);  // the right button does not click
+    const QPoint at = tagChip->mapToScene(QPointF(10, tagChip->height() / 2)).toPoint();
+    QTest::mousePress(window, Qt::LeftButton, {}, at);
+    QTRY_COMPARE_WITH_TIMEOUT(menu.size(), 2, 3000);
+    QTest::mouseRelease(window, Qt::LeftButton, {}, at);
+    t.harness->settle();
+    QCOMPARE(t.logic->listType(), SearchListType::All_RANDOM);  // a long press does not click either
     SL_VERIFY_NO_QML_PROBLEMS(*t.harness);
   }
 

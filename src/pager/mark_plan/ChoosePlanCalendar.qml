@@ -123,7 +123,9 @@ Item {
                 Item {
                     width: parent.width
                     height: Math.max(dateLabel.implicitHeight, 24)
-                    Label {
+                    // The row's texts are plain Texts: a Label adds a control's font and palette
+                    // look-ups to each, which a row made at every scroll step pays.
+                    Text {
                         id: dateLabel
                         objectName: "dateText"
                         anchors.verticalCenter: parent.verticalCenter
@@ -136,19 +138,22 @@ Item {
                         font.bold: row.selected
                         color: row.selected ? Theme.colors.primary : row.textColor
                     }
-                    ToolButton {
-                        objectName: "dayMenuButton"
-                        visible: row.selected
+                    // The selected day's alone: the other rows carry no button.
+                    Loader {
                         anchors.right: parent.right
                         anchors.verticalCenter: parent.verticalCenter
                         width: 24
                         height: 24
-                        padding: 0
-                        text: "⋮"
-                        onClicked: column.showDayMenu(row.dayKey, row.dateText, mapToItem(null, width / 2, height))
+                        active: row.selected
+                        sourceComponent: ToolButton {
+                            objectName: "dayMenuButton"
+                            padding: 0
+                            text: "⋮"
+                            onClicked: column.showDayMenu(row.dayKey, row.dateText, mapToItem(null, width / 2, height))
+                        }
                     }
                 }
-                Label {
+                Text {
                     objectName: "noPlan"
                     visible: row.empty
                     text: qsTrId("无计划")
@@ -167,7 +172,7 @@ Item {
                             return recipeLines.visible && p.y >= 0 && p.y < recipeLines.height ? recipeLines.entryAt(p.y) : null
                         }
 
-                        Label {
+                        Text {
                             visible: block.modelData.kind === "meal"
                             width: parent.width
                             text: block.modelData.title !== undefined ? block.modelData.title : ""
@@ -178,7 +183,7 @@ Item {
                         }
                         // One text holds a meal's entries, a line each, so that a day of many
                         // entries stays cheap to build; a tap on the selected day finds its line.
-                        Label {
+                        Text {
                             id: recipeLines
                             objectName: "planRecipeLines"
                             readonly property bool meal: block.modelData.kind === "meal"
@@ -188,11 +193,11 @@ Item {
                             height: meal ? implicitHeight : 0
                             clip: true
                             // A recipe deleted since it was planned is struck through and faint.
-                            readonly property bool anyGone: recipes.some(r => r.gone === true)
+                            readonly property bool anyGone: meal && block.modelData.anyGone === true
                             text: anyGone ? recipes.map(r => r.gone === true ? "<s><font color=\"" + column.faint() + "\">"
                                                                                + column.escaped(r.name) + "</font></s>"
                                                                              : column.escaped(r.name)).join("<br>")
-                                          : recipes.map(r => r.name).join("\n")
+                                          : meal ? block.modelData.lines : ""
                             textFormat: anyGone ? Text.StyledText : Text.PlainText
                             font.pixelSize: Theme.text.bodySmall
                             color: row.textColor

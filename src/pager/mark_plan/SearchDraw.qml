@@ -16,6 +16,18 @@ Rectangle {
 
     color: embedded ? Theme.styles.surface2 : Theme.colors.surface
 
+    // Set once the window has drawn the drawer's first frame (see MarkPlanRecipeList).
+    property bool pastFirstFrame: false
+    function markPastFirstFrame() {
+        pastFirstFrame = true
+        scroller.growTags()
+    }
+    Connections {
+        target: draw.Window.window
+        enabled: !draw.pastFirstFrame
+        function onAfterAnimating() { Qt.callLater(draw.markPastFirstFrame) }
+    }
+
     PlanSearchField {
         id: field
         objectName: "drawSearchField"
@@ -118,7 +130,9 @@ Rectangle {
                 spacing: 8
                 Repeater {
                     id: tagChips
-                    model: draw.logic ? draw.logic.drawTags : null
+                    // Bound once the first chips are asked for again: the session's list may still
+                    // hold the many a tab closed before had scrolled to.
+                    model: scroller.tagsReset && draw.logic ? draw.logic.drawTags : null
                     delegate: TagChip {
                         required property string uid
                         required property string tagName
@@ -130,7 +144,8 @@ Rectangle {
                 }
             }
         }
-        // Near the end of what is built, the next tags are built.
+        // Near the end of what is built, the next tags are built. Until the window has drawn the
+        // drawer once, only as many as fill its sight: the ones beyond it wait for the next frame.
         onContentYChanged: growTags()
         onHeightChanged: growTags()
         onContentHeightChanged: growTags()
@@ -138,11 +153,22 @@ Rectangle {
         function growTags() {
             if (!draw.logic || draw.logic.drawTags.count >= draw.logic.tagCount)
                 return
-            if (tagChips.count !== draw.logic.drawTags.count || tagFlow.height <= 0 || height <= 0)
+            if (tagChips.count !== draw.logic.drawTags.count || height <= 0)
                 return
-            if (contentY + height + 200 > contentHeight)
+            // The chips just made stand where the flow will put them, and the height counts them.
+            tagFlow.forceLayout()
+            body.forceLayout()
+            if (tagFlow.height <= 0)
+                return
+            const ahead = draw.pastFirstFrame ? 200 : 0
+            if (contentY + height + ahead > contentHeight)
                 draw.logic.showDrawTags(draw.logic.drawTags.count + 40)
         }
-        Component.onCompleted: if (draw.logic) draw.logic.resetDrawTags()
+        property bool tagsReset: false
+        Component.onCompleted: {
+            if (draw.logic)
+                draw.logic.resetDrawTags()
+            tagsReset = true
+        }
     }
 }

@@ -140,6 +140,25 @@ void ChoosePlanCalendarLogic::rebuild() {
       });
 }
 
+void ChoosePlanCalendarLogic::retranslate() {
+  if (m_model.rowCount() == 0) {
+    rebuild();
+    return;
+  }
+  QList<PlanCalendarRow> rows = m_model.rows();
+  bool changed = false;
+  for (PlanCalendarRow& r : rows) {
+    QString caption = plan_calendar::dateText(r.dayKey);
+    if (caption == r.dateText) continue;
+    r.dateText = std::move(caption);
+    changed = true;
+  }
+  if (!changed) return;
+  m_model.updateRows(
+      std::move(rows), [](const PlanCalendarRow& a, const PlanCalendarRow& b) { return a.dayKey == b.dayKey; },
+      [](const PlanCalendarRow& a, const PlanCalendarRow& b) { return a.dateText == b.dateText; });
+}
+
 QStringList ChoosePlanCalendarLogic::dayMenu() { return {qtTrId("添加备注"), qtTrId("排序")}; }
 
 void ChoosePlanCalendarLogic::dayMenuChosen(const QString& label, qint64 day) {

@@ -72,8 +72,9 @@ public:
   Q_INVOKABLE void confirmDate(qint64 day);
   // The "选择日期" button: the month picker over the selected day.
   Q_INVOKABLE void openCalendar();
-  // The day captions again, in the language now in force.
-  Q_INVOKABLE void retranslate() { rebuild(); }
+  // The day captions again, in the language now in force. Only they speak a language: the
+  // days' entries stay as they are, and a caption already right is not announced again.
+  Q_INVOKABLE void retranslate();
 
   // The day menu: "添加备注", "排序".
   [[nodiscard]] Q_INVOKABLE static QStringList dayMenu();

@@ -22,14 +22,22 @@ QVariantList dayBlocks(const QList<PlanInfo>& entries, const std::function<QStri
     if (entry.type == PlanInfo::kTypeHead) {
       if (!entry.recipeList || entry.recipeList->isEmpty()) continue;
       QVariantList recipes;
-      for (const PlanInfo& recipe : *entry.recipeList)
-        recipes << QVariantMap{{u"uid"_s, recipe.uid},
-                               {u"name"_s, recipe.recipeName.value_or(QString())},
-                               {u"gone"_s, isGone && isGone(recipe.recipeId)}};
+      QStringList names;
+      bool anyGone = false;
+      for (const PlanInfo& recipe : *entry.recipeList) {
+        const bool gone = isGone && isGone(recipe.recipeId);
+        anyGone = anyGone || gone;
+        names << recipe.recipeName.value_or(QString());
+        recipes << QVariantMap{{u"uid"_s, recipe.uid}, {u"name"_s, names.last()}, {u"gone"_s, gone}};
+      }
+      // The lines' text is joined here: the calendar's cells bind it as it is, making no script
+      // strings as they are made and scrolled.
       blocks << QVariantMap{{u"kind"_s, u"meal"_s},
                             {u"uid"_s, entry.uid},
                             {u"title"_s, entry.mealTimeName.value_or(QString())},
-                            {u"recipes"_s, recipes}};
+                            {u"recipes"_s, recipes},
+                            {u"lines"_s, names.join(u'\n')},
+                            {u"anyGone"_s, anyGone}};
     } else if (entry.type == PlanInfo::kTypeNote) {
       const QString text = entry.note.value_or(QString());
       const QStringList images = entry.image.value_or(QStringList());
