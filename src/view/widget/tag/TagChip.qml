@@ -3,12 +3,11 @@ import QtQuick.Templates as T
 import Savorlark
 
 // A small tag chip: the name and, when it has one worth showing, the recipe count.
-// Pages show chips by the hundred (the plan tab's drawer, the tag pages), so a chip is a plain
-// item with a tap handler, its own background and texts: even the template button costs each
-// chip a control's padding, font, palette and focus-reason machinery, none of which a chip uses.
-// It keeps a button's manners: Tab reaches it (with the focus ring), Space clicks it, a long
-// press or the right button asks for its menu.
-Item {
+// Pages show chips by the hundred (the plan tab's drawer, the tag pages), so a chip is the
+// template button itself, with its own background and texts: the style's button adds an
+// attached style object and its bindings to every chip, and a Label a control's font and
+// palette look-ups to every text, none of which a chip shows.
+T.Button {
     id: chip
 
     property string name
@@ -20,8 +19,6 @@ Item {
     property real maxWidth: 0
     property real windowWidth: Window.window ? Window.window.width : 400
 
-    signal clicked()
-    signal pressAndHold()
     signal longClicked(point windowPos)
 
     readonly property bool countShown: countText.length > 0 && countText !== "null" && countText !== "0"
@@ -29,57 +26,23 @@ Item {
 
     readonly property var tagStyle: Theme.button("customTagOutlinedButtonStyle", isSelect, true, Theme.revision)
 
-    // A tap does not take the focus (as a button's click did not show it), so the focus this
-    // chip holds came from the keyboard: the ring shows whenever it has it.
-    readonly property bool visualFocus: activeFocus
-    readonly property bool down: tap.pressed || keyDown
-    property bool keyDown: false
-
-    activeFocusOnTab: true
-    implicitWidth: content.implicitWidth + 16
-    implicitHeight: content.implicitHeight + 12
-
-    // The chip's box stands 6 px in from its top and bottom, as the chips have always been drawn.
-    Rectangle {
-        y: 6
-        width: parent.width
-        height: Math.max(0, parent.height - 12)
+    background: Rectangle {
         radius: chip.tagStyle.radius
         color: chip.tagStyle.background(chip.visualFocus, chip.down, !chip.enabled, "transparent")
     }
+    implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset,
+                            implicitContentWidth + leftPadding + rightPadding)
+    implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset,
+                             implicitContentHeight + topPadding + bottomPadding)
+    // The style's button insets, which the chips have always been drawn with.
+    topInset: 6
+    bottomInset: 6
+    leftPadding: 8
+    rightPadding: 8
+    topPadding: 6
+    bottomPadding: 6
 
-    TapHandler {
-        id: tap
-        // A press held into the menu is no click, whatever the release's time stamp says.
-        property bool held: false
-        onPressedChanged: if (pressed) held = false
-        onTapped: if (!held) chip.clicked()
-        onLongPressed: {
-            held = true
-            chip.pressAndHold()
-        }
-    }
-    Keys.onPressed: (event) => {
-        if (event.key === Qt.Key_Space && !event.isAutoRepeat) {
-            chip.keyDown = true
-            event.accepted = true
-        }
-    }
-    Keys.onReleased: (event) => {
-        if (event.key === Qt.Key_Space && !event.isAutoRepeat && chip.keyDown) {
-            chip.keyDown = false
-            event.accepted = true
-            chip.clicked()
-        }
-    }
-    onActiveFocusChanged: if (!activeFocus) keyDown = false
-
-    Item {
-        id: content
-        x: 8
-        y: 6
-        width: Math.max(0, parent.width - 16)
-        height: Math.max(0, parent.height - 12)
+    contentItem: Item {
         implicitWidth: nameText.width + (countLabel.visible ? 4 + countLabel.implicitWidth : 0)
         implicitHeight: Math.max(nameText.implicitHeight, countLabel.visible ? countLabel.implicitHeight : 0)
         Text {
