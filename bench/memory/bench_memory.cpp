@@ -291,7 +291,7 @@ void memoryBench(benchmark::State& state) {
 
 int main(int argc, char** argv) {
   // The rounds run in this process: with the program's allocator settings.
-  limitMallocArenas();
+  tuneMalloc();
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QGuiApplication app(argc, argv);
   const std::string loadBefore = loadAverage();
