@@ -2,7 +2,8 @@
 // then after each page the self-test opens and closes in turn, and at the end of its walk;
 // against the least Qt Quick Controls window in the Material style, started in the same run.
 // Read from /proc/<pid>/status (VmRSS, VmHWM) at each line the self-test writes, with the time
-// each step took (the walk has 60 s). Then, in this process, what twenty rounds of opening and
+// each step took (the walk has 60 s); the main window and the end where the self-test says the
+// program is idle. Then, in this process, what twenty rounds of opening and
 // closing the detail page and the editor through the navigator's page stack leave behind.
 
 #include "bench_smoke.h"
@@ -77,6 +78,8 @@ struct Run {
   double endMb = 0;
   double peakMb = 0;
   bool passed = false;
+  // Every idle line came once the program had handed back what closed pages held.
+  bool idle = true;
   // From the main window's line to the last line.
   qint64 walkMs = 0;
   // The resident size after each page line, in the walk's order.
@@ -150,14 +153,17 @@ Run measure(const QString& notebook, const QString& home) {
     const qint64 now = clock.elapsed();
     run.steps.push_back({what.toStdString(), rss, now - lastMs});
     lastMs = now;
-    // The first route the walk reports is the main window's, shown over the notebook.
-    if (!run.mainWindowMb && what.startsWith("route=") && !what.startsWith("route=/splash")) {
+    // The main window's figure and the walk's end are read where the program says it is idle
+    // (what the closed pages held handed back, as a moment after a user closed a page); the
+    // lines between are read as they come.
+    if (!run.mainWindowMb && what.startsWith("idle main window")) {
       run.mainWindowMb = rss;
       mainWindowAt = now;
     }
     if (run.mainWindowMb) run.walkMs = now - mainWindowAt;
     if (what.startsWith("page=")) run.pages.emplace_back(what.toStdString(), rss);
-    run.endMb = rss;
+    if (what.startsWith("idle end of the walk")) run.endMb = rss;
+    if (what.startsWith("idle") && what.contains("still releasing")) run.idle = false;
     if (what == "passed") run.passed = true;
     return true;
   });
@@ -304,8 +310,11 @@ int main(int argc, char** argv) {
     const double main = *g_run.mainWindowMb;
     std::printf("recipes: %d, load %s before, %s after\n", kRecipes, loadBefore.c_str(), loadAverage().c_str());
     std::printf("minimal window: %.1f MB\n", g_run.peerMb);
+    std::printf("main window and the end of the walk read once the program is idle: after the navigator handed back "
+                "what the closed pages held, as it does a moment after a page closes%s\n",
+                g_run.idle ? "" : " (it did not get idle within 5 s)");
     std::printf("main window: %.1f MB (%.2fx the minimal window; target <= 3x)\n", main, main / g_run.peerMb);
-    for (const auto& [page, rss] : g_run.pages) std::printf("  after %s: %.1f MB\n", page.c_str(), rss);
+    for (const auto& [page, rss] : g_run.pages) std::printf("  after %s (read as it came): %.1f MB\n", page.c_str(), rss);
     std::printf("end of the walk (every page shown and closed): %.1f MB (%.2fx the main window; target <= 1.3x)%s\n",
                 g_run.endMb, g_run.endMb / main, g_run.passed ? "" : ", the walk did not pass");
     std::printf("peak: %.1f MB\n", g_run.peakMb);

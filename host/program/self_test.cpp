@@ -129,6 +129,19 @@ QCoro::Task<bool> waitUntil(QQuickWindow* window, std::function<bool()> done, in
   co_return true;
 }
 
+// Waits until the program is idle as a user's is a moment after a page closed (the navigator
+// has handed back what the closed pages held), then says so in a line of its own: the memory
+// benchmark reads the program's size at that line.
+QCoro::Task<void> idleLine(QQuickWindow* window, QString what) {
+  auto navigator = Navigator::instance();
+  // The page popped last is destroyed after its leaving move, which starts the release.
+  auto gone = QCoro::sleepFor(std::chrono::milliseconds(100));
+  co_await std::move(gone);
+  auto released = waitUntil(window, [navigator] { return !navigator->isReleasing(); }, 5000);
+  const bool idle = co_await std::move(released);
+  self_test::line(u"idle "_s + what + (idle ? QString() : u" (still releasing)"_s));
+}
+
 // The self-test's throw-away home: the program's folders in a temporary folder, so it
 // neither reads nor changes the user's own data.
 QTemporaryDir& selfTestHome() {
@@ -1053,6 +1066,7 @@ QCoro::Task<void> selfTestRoutes(QQuickWindow* window, DialogKit* dialogs) {
     self_test::line(withUser ? u"start=restored route=/main"_s : u"start=sign-in page"_s);
     // A route that shows the coming-soon page is not done: "stand-in", and counted.
     int standIns = 0;
+    bool mainWindowIdle = false;
     for (const auto& page : AppPage::pages()) {
       if (page.name == u"/splash"_s) continue;
       // The editor needs its page type and a session; selfTestEditor visits it.
@@ -1071,6 +1085,11 @@ QCoro::Task<void> selfTestRoutes(QQuickWindow* window, DialogKit* dialogs) {
       self_test::line(u"route="_s + page.name + (!ok ? u" failed"_s : standIn ? u" stand-in"_s : u" ok"_s));
       if (standIn) ++standIns;
       if (!ok) rc = 5;
+      if (!mainWindowIdle) {
+        mainWindowIdle = true;
+        auto idle = idleLine(window, u"main window"_s);
+        co_await std::move(idle);
+      }
     }
     self_test::line(u"stand-in routes="_s + QString::number(standIns));
     // The stand-in pages that other parts open directly.
@@ -1336,6 +1355,8 @@ QCoro::Task<void> selfTestRoutes(QQuickWindow* window, DialogKit* dialogs) {
       auto repair = selfTestImageRepair(window);
       if (!co_await std::move(repair)) rc = 5;
     }
+    auto idle = idleLine(window, u"end of the walk"_s);
+    co_await std::move(idle);
   } catch (const std::exception& e) {
     self_test::line(u"failed: "_s + QString::fromUtf8(e.what()));
     rc = 6;
