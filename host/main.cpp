@@ -16,7 +16,7 @@ Q_IMPORT_QML_PLUGIN(SavorlarkPlugin)
 using namespace Qt::StringLiterals;
 
 int main(int argc, char* argv[]) {
-  limitMallocArenas();
+  tuneMalloc();
   const qint64 launchMs = Clock::current().nowMs();
   StartupEvents::markStep("main");
   bool selfTest = false;

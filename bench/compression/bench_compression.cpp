@@ -186,7 +186,7 @@ BENCHMARK(BM_QueueToUploadAssets)
 
 int main(int argc, char** argv) {
   // Measured with the program's allocator settings.
-  limitMallocArenas();
+  tuneMalloc();
   QCoreApplication app(argc, argv);
   AppServices services;  // the validator the queue uses
   benchmark::Initialize(&argc, argv);

@@ -153,7 +153,9 @@ Run measure(const QString& notebook, const QString& home) {
     const qint64 now = clock.elapsed();
     run.steps.push_back({what.toStdString(), rss, now - lastMs});
     lastMs = now;
-    // The start row ends on the main window, shown over the notebook.
+    // The start row ends on the main window, shown over the notebook, and the last row on the
+    // walk's end: both once the program is idle (what closed pages held handed back, as a
+    // moment after a user closed a page); the rows between are read as they come.
     if (!run.mainWindowMb && what.startsWith("start()")) {
       run.mainWindowMb = rss;
       mainWindowAt = now;
@@ -293,7 +295,7 @@ void memoryBench(benchmark::State& state) {
 
 int main(int argc, char** argv) {
   // The rounds run in this process: with the program's allocator settings.
-  limitMallocArenas();
+  tuneMalloc();
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QGuiApplication app(argc, argv);
   const std::string loadBefore = loadAverage();
@@ -306,8 +308,10 @@ int main(int argc, char** argv) {
     const double main = *g_run.mainWindowMb;
     std::printf("recipes: %d, load %s before, %s after\n", kRecipes, loadBefore.c_str(), loadAverage().c_str());
     std::printf("minimal window: %.1f MB\n", g_run.peerMb);
+    std::printf("main window and the end of the walk read once the program is idle: after the navigator handed back "
+                "what the closed pages held, as it does a moment after a page closes\n");
     std::printf("main window: %.1f MB (%.2fx the minimal window; target <= 3x)\n", main, main / g_run.peerMb);
-    for (const auto& [page, rss] : g_run.pages) std::printf("  after %s: %.1f MB\n", page.c_str(), rss);
+    for (const auto& [page, rss] : g_run.pages) std::printf("  after %s (read as it came): %.1f MB\n", page.c_str(), rss);
     std::printf("end of the walk (every page shown and closed): %.1f MB (%.2fx the main window; target <= 1.3x)%s\n",
                 g_run.endMb, g_run.endMb / main, g_run.passed ? "" : ", the walk did not pass");
     std::printf("peak: %.1f MB\n", g_run.peakMb);

@@ -140,7 +140,7 @@ struct Query {
 
 int main(int argc, char** argv) {
   // Measured with the program's allocator settings.
-  limitMallocArenas();
+  tuneMalloc();
   // The background lines wait for the reader pool through the event loop.
   QCoreApplication app(argc, argv);
   const std::vector<Query> queries{

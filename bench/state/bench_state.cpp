@@ -328,7 +328,7 @@ public:
 
 int main(int argc, char** argv) {
   // Measured with the program's allocator settings.
-  limitMallocArenas();
+  tuneMalloc();
   QCoreApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter;

@@ -385,7 +385,7 @@ BENCHMARK(BM_SelectAndRestampChangedRowsPlain)->Apply(sizes)->Unit(benchmark::kM
 
 int main(int argc, char** argv) {
   // Measured with the program's allocator settings.
-  limitMallocArenas();
+  tuneMalloc();
   QCoreApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter;

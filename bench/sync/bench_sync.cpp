@@ -228,7 +228,7 @@ void firstSync(benchmark::State& state) {
 
 int main(int argc, char** argv) {
   // Measured with the program's allocator settings.
-  limitMallocArenas();
+  tuneMalloc();
   QCoreApplication app(argc, argv);
   qputenv("QT_QPA_PLATFORM", "offscreen");
   if (!prepareServer()) {

@@ -20,6 +20,9 @@ class FakeStack : public QObject {
 public:
   QList<QObject*> items;
   QStringList calls;
+  // A popped page stays until its leaving move ends: here until the test destroys it.
+  bool keepPopped = false;
+  QList<QObject*> leaving;
 
   Q_INVOKABLE QVariant pushPage(const QVariant& url, const QVariant& properties) {
     calls.append(u"push "_s + url.toUrl().toString());
@@ -33,7 +36,10 @@ public:
   }
   Q_INVOKABLE void popPage() {
     calls.append(u"pop"_s);
-    delete items.takeLast();
+    if (keepPopped)
+      leaving.append(items.takeLast());
+    else
+      delete items.takeLast();
   }
 
 private:
@@ -85,6 +91,21 @@ private Q_SLOTS:
     QCOMPARE(runTask(std::move(task)).toString(), u"done"_s);
     QCOMPARE(m_stack->calls.last(), u"pop"_s);
     QCOMPARE(m_nav->depth(), 1);
+  }
+
+  // Idle (nothing of closed pages left to hand back) only once the popped page is destroyed
+  // and the release after it has run; a page popped and still leaving is not idle.
+  void releasingLastsUntilTheClosedPageIsGoneAndReleased() {
+    QTRY_VERIFY_WITH_TIMEOUT(!m_nav->isReleasing(), 5000);
+    m_stack->keepPopped = true;
+    auto task = m_nav->push(QUrl(u"qrc:/a.qml"_s));
+    QVERIFY(m_nav->pop());
+    runTask(std::move(task));
+    QTest::qWait(500);
+    QVERIFY(m_nav->isReleasing());
+    delete m_stack->leaving.takeFirst();
+    QVERIFY(m_nav->isReleasing());
+    QTRY_VERIFY_WITH_TIMEOUT(!m_nav->isReleasing(), 5000);
   }
 
   void pushNamedGivesRouteNameAndArguments() {

@@ -17,6 +17,7 @@
 #include "app/session/session_parts.h"
 #include "app/startup/bootstrap.h"
 #include "base/file/app_file_manager.h"
+#include "base/task/malloc_arenas.h"
 #include "base/task/unhandled_task_error.h"
 #include "base/util/date_util.h"
 #include "base/util/web_engine_process.h"
@@ -461,6 +462,12 @@ class TestProgramWalk : public QObject {
 
 private:
   std::unique_ptr<ProgramHost> m_program;
+  // Whether the program got idle within 5 s: the page popped last is destroyed after its
+  // leaving move, and the navigator then hands back what the closed pages held.
+  bool idle() {
+    QTest::qWait(100);
+    return runTask(waitUntil(m_window, [] { return !Navigator::instance()->isReleasing(); }, 5000));
+  }
   QQuickWindow* m_window = nullptr;
   DialogKit* m_dialogs = nullptr;
   QSize m_size;
@@ -518,6 +525,7 @@ private Q_SLOTS:
   void developerPages_data();
   void developerPages();
   void imageRepair();
+  void idleAtTheEnd();
 };
 
 void TestProgramWalk::initTestCase() {
@@ -586,6 +594,7 @@ void TestProgramWalk::start() {
   QObject* page = navigator->currentItem();
   QVERIFY2(left, qPrintable(u"the start page did not lead on; showing "_s + (page ? page->objectName() : u"nothing"_s)));
   expect({});
+  QVERIFY2(idle(), "the start's closed pages were not released within 5 s");
 }
 
 // Each named route pushed and popped. A route that shows the coming-soon page is not done yet:
@@ -1403,8 +1412,15 @@ void TestProgramWalk::imageRepair() {
   expect({});
 }
 
+// Every page shown and closed: the program hands back what they held, as a moment after a
+// user closes a page (the memory benchmark reads the walk's end here).
+void TestProgramWalk::idleAtTheEnd() {
+  QVERIFY2(idle(), "the closed pages were not released within 5 s");
+}
+
 // Set up as the program's main() sets itself up, then the walk.
 int main(int argc, char* argv[]) {
+  tuneMalloc();
   web_engine_process::prepare(argc, argv);
   QGuiApplication app(argc, argv);
   QGuiApplication::setApplicationName(u"Savorlark"_s);

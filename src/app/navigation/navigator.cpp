@@ -47,7 +47,11 @@ Navigator::Navigator(QObject* parent) : QObject(parent) {
     if (m_host && m_host->metaObject()->indexOfMethod("collectGarbage()") >= 0)
       QMetaObject::invokeMethod(m_host, "collectGarbage");
 #if defined(__GLIBC__)
-    WorkerPools::start(WorkerPools::compute(), [] { malloc_trim(0); });
+    ++*m_trimsRunning;
+    WorkerPools::start(WorkerPools::compute(), [running = m_trimsRunning] {
+      malloc_trim(0);
+      --*running;
+    });
 #endif
   });
 }
@@ -311,11 +315,20 @@ void Navigator::finish(int routeId, const QVariant& result) {
   const int index = indexOf(routeId);
   if (index < 0) return;
   const auto route = m_routes.takeAt(index);
+  if (!route->isDialog && route->object) {
+    m_leaving.removeAll(nullptr);
+    m_leaving.append(route->object);
+  }
   route->completion->done = true;
   route->completion->result = result;
   Q_EMIT route->completion->finished(result);
   Q_EMIT routeFinished(routeId, result);
   Q_EMIT routesChanged();
+}
+
+bool Navigator::isReleasing() const {
+  return m_releaseTimer.isActive() || *m_trimsRunning > 0 ||
+         std::any_of(m_leaving.cbegin(), m_leaving.cend(), [](const QPointer<QObject>& page) { return !page.isNull(); });
 }
 
 void Navigator::closeDialog(const Route& route) {

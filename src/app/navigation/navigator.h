@@ -10,6 +10,7 @@
 #include <QVariant>
 #include <QVariantMap>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -117,6 +118,10 @@ public:
   [[nodiscard]] bool isActive(int routeId) const { return indexOf(routeId) >= 0; }
   [[nodiscard]] QString currentRouteName() const;
   [[nodiscard]] QStringList routeNames() const;
+  // Whether what closed pages held is still being handed back (a closed page still leaving,
+  // the release a moment after it went, or its heap trim still running): a program that just
+  // closed a page is idle once this is false.
+  [[nodiscard]] bool isReleasing() const;
 
 Q_SIGNALS:
   void routesChanged();
@@ -145,6 +150,10 @@ private:
   static constexpr int kReleaseDelayMs = 300;
   QPointer<QObject> m_host;
   QTimer m_releaseTimer;
+  // Closed pages the stack has not destroyed yet (their leaving move still runs).
+  QList<QPointer<QObject>> m_leaving;
+  // Heap trims started on a worker and not yet done (shared: a trim may outlive the navigator).
+  std::shared_ptr<std::atomic<int>> m_trimsRunning = std::make_shared<std::atomic<int>>(0);
   QList<std::shared_ptr<Route>> m_routes;
   QList<std::pair<int, BackInterceptor>> m_interceptors;
   int m_nextRouteId = 1;

@@ -64,6 +64,9 @@ void MyDatabase::open() {
     if (m_options.readOnly) {
       m_db->setBusyTimeout(5000);
       m_db->exec("PRAGMA mmap_size=" + std::to_string(kMapSize));
+      // Pages are read through the map; a reader's cache holds little besides, and each of the
+      // pool's readers would otherwise keep up to 2 MB of it for the program's life.
+      m_db->exec("PRAGMA cache_size=" + std::to_string(kReaderCacheKiB));
       m_db->exec("PRAGMA query_only=1");
       m_state = State::Open;
       return;

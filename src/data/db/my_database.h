@@ -58,6 +58,8 @@ public:
   static constexpr int schemaVersion = 2;
   // How much of the file scans read through a memory map.
   static constexpr long long kMapSize = 1073741824;
+  // A reader connection's page cache bound, negative: in KiB (SQLite's own default is -2000).
+  static constexpr int kReaderCacheKiB = -256;
   enum class State { Made, Open, Failed, Closed };
 
   struct Options {
