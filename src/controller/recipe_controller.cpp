@@ -411,16 +411,6 @@ bool RecipeController::isRecipeGone(const std::optional<QString>& recipeId) cons
   return recipeId && !recipeId->isEmpty() && m_pagerState == PagerState::ok && !getShowRecipeInfoFormMemory(*recipeId);
 }
 
-std::function<bool(const std::optional<QString>&)> RecipeController::goneCheck() const {
-  if (m_pagerState != PagerState::ok) return [](const std::optional<QString>&) { return false; };
-  QSet<QString> live;
-  live.reserve(m_showRecipeList.size());
-  for (const ShowRecipeRow& row : m_showRecipeList) live.insert(row->id);
-  return [live = std::move(live)](const std::optional<QString>& recipeId) {
-    return recipeId && !recipeId->isEmpty() && !live.contains(*recipeId);
-  };
-}
-
 void RecipeController::followRows(QObject* receiver, std::function<void()> changed) {
   connect(this, &RecipeController::pagerStateChanged, receiver, changed);
   connect(this, &RecipeController::listsChanged, receiver, [changed](const QStringList& ids) {

@@ -131,9 +131,6 @@ public:
   // Whether a planned recipe was deleted since (here or on another device): the recipes have
   // loaded and none has that id. An entry planned by name alone has no recipe to lose.
   [[nodiscard]] bool isRecipeGone(const std::optional<QString>& recipeId) const;
-  // The same test for many recipes at once (a page's rows): the rows are read once into a set,
-  // where each test above walks them. Holds the rows as they are now.
-  [[nodiscard]] std::function<bool(const std::optional<QString>&)> goneCheck() const;
   // Calls `changed` in the receiver's life whenever the held recipes may have changed (a load
   // ended, a recipe added or deleted): views that mark deleted recipes follow it.
   void followRows(QObject* receiver, std::function<void()> changed);

@@ -97,7 +97,8 @@ void PlanPageLogic::rebuild() {
   QList<PlanDayRow> rows;
   if (m_plans) {
     const qint64 today = date_util::utcToday().toMSecsSinceEpoch();
-    const auto isGone = m_recipes ? m_recipes->goneCheck() : std::function<bool(const std::optional<QString>&)>();
+    std::function<bool(const std::optional<QString>&)> isGone;
+    if (m_recipes) isGone = [recipes = m_recipes](const std::optional<QString>& id) { return recipes->isRecipeGone(id); };
     for (const QList<PlanInfo>& day : m_plans->allShowPlanList()) rows << PlanDayRow::of(day, today, isGone);
   }
   // A tick, a note or a recipe's name touches its own day: the other cards keep their rows.
