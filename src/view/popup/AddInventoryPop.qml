@@ -205,45 +205,50 @@ Item {
                 onAccepted: root.confirm()
             }
         }
-        RowLayout {
+        // A plain row, not a RowLayout: a layout here kept a stale width for the expiry button after
+        // the text size changed, and its two lines came out cut; a Row gives each its own width.
+        Item {
             Layout.fillWidth: true
-            spacing: 4
-            Button {
-                objectName: "addGroup"
-                flat: true
-                Layout.maximumWidth: 140
-                icon.source: "qrc:/savorlark/assets/icons/label.svg"
-                text: logic.groupLabel
-                onClicked: if (root.flows) root.flows.showSelectInventoryGroupPop(logic.groupLabel, logic.groupLabel !== "", true,
-                                                                                 function(choice) { logic.chooseGroup(choice) })
-            }
-            Button {
-                objectName: "addExpiry"
-                flat: true
-                // The day and the reminder stand on two lines: the button keeps their width (a
-                // fixed cap let them run over the remark button), and the spacer gives way first;
-                // sharing the room with the spacer cut them where the row was just wide enough.
-                Layout.minimumWidth: implicitWidth
-                icon.source: "qrc:/savorlark/assets/icons/event_busy.svg"
-                text: logic.expiryLabel
-                onClicked: if (root.flows) root.flows.showSelectInventoryDatePop(logic.current, function() { logic.afterExpiry() })
-            }
-            ToolButton {
-                objectName: "addRemarkButton"
-                ToolTip.visible: hovered
-                ToolTip.delay: 600
-                ToolTip.text: qsTrId("添加备注")
-                visible: !logic.remarkShown
-                onClicked: {
-                    logic.remarkShown = true
-                    remarkFocus.restart()
+            implicitHeight: Math.max(tools.implicitHeight, confirmButton.implicitHeight)
+            Row {
+                id: tools
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 4
+                Button {
+                    objectName: "addGroup"
+                    flat: true
+                    width: Math.min(implicitWidth, 140)
+                    icon.source: "qrc:/savorlark/assets/icons/label.svg"
+                    text: logic.groupLabel
+                    onClicked: if (root.flows) root.flows.showSelectInventoryGroupPop(logic.groupLabel, logic.groupLabel !== "", true,
+                                                                                     function(choice) { logic.chooseGroup(choice) })
                 }
-                contentItem: AppSymbolIcon { symbol: 60110 }
+                Button {
+                    objectName: "addExpiry"
+                    flat: true
+                    icon.source: "qrc:/savorlark/assets/icons/event_busy.svg"
+                    text: logic.expiryLabel
+                    onClicked: if (root.flows) root.flows.showSelectInventoryDatePop(logic.current, function() { logic.afterExpiry() })
+                }
+                ToolButton {
+                    objectName: "addRemarkButton"
+                    ToolTip.visible: hovered
+                    ToolTip.delay: 600
+                    ToolTip.text: qsTrId("添加备注")
+                    visible: !logic.remarkShown
+                    onClicked: {
+                        logic.remarkShown = true
+                        remarkFocus.restart()
+                    }
+                    contentItem: AppSymbolIcon { symbol: 60110 }
+                }
             }
             Timer { id: remarkFocus; interval: 100; onTriggered: remarkField.forceActiveFocus() }
-            Item { Layout.fillWidth: true }
             AppButton {
+                id: confirmButton
                 objectName: "addConfirm"
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
                 enabled: logic.canConfirm
                 text: logic.confirmText
                 symbol: logic.updateMode || !logic.isAdd ? 0xE5CA : 0xE876
