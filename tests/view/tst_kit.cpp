@@ -412,8 +412,9 @@ void TestKit::dialogKeys_data() {
       << u"delete"_s << u"dialogButton0"_s << QString() << QStringList{u"cancel"_s, u"closed"_s} << true;
   QTest::newRow("text field") << u"text"_s << u"dialogField"_s << u"abc"_s
                               << QStringList{u"text:abc"_s, u"closed"_s} << true;
-  QTest::newRow("check box") << u"checkbox"_s << u"checkboxDialogOk"_s << QString()
-                             << QStringList{u"closed"_s, u"check:false"_s} << true;
+  // It confirms a removal: it starts on "取消" as a deleting message does.
+  QTest::newRow("check box") << u"checkbox"_s << u"checkboxDialogCancel"_s << QString()
+                             << QStringList{u"closed"_s} << true;
   QTest::newRow("chooser sheet") << u"choice"_s << u"chip0"_s << QString() << QStringList{u"closed:a"_s} << true;
   QTest::newRow("action list") << u"actions"_s << u"sheetRow0"_s << QString()
                                << QStringList{u"closed"_s, u"one"_s} << true;
