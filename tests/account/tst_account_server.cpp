@@ -366,6 +366,7 @@ private Q_SLOTS:
     QTest::addColumn<bool>("emailLeft");
     QTest::addColumn<QString>("snack");
     QTest::newRow("cancel") << true << u"取消"_s << true << QString();
+    QTest::newRow("Enter alone") << true << u"Enter"_s << true << QString();
     QTest::newRow("confirm") << true << u"确定"_s << false << u"解绑成功"_s;
     QTest::newRow("the last method") << false << QString() << true
                                      << u"至少需要绑定一个登录方式，否则影响您之后的正常登录"_s;
@@ -387,7 +388,13 @@ private Q_SLOTS:
       QVERIFY(dialogText().isEmpty());
     } else {
       QCOMPARE(dialogText(), u"是否要解除绑定"_s);
-      QVERIFY(press(dialogButton(answer)));
+      // The keyboard starts on "取消": Enter alone keeps the method.
+      QQuickWindow* window = shown(u"dialogContent"_s)->window();
+      QTRY_COMPARE(window->activeFocusItem(), dialogButton(u"取消"_s));
+      if (answer == u"Enter"_s)
+        QTest::keyClick(window, Qt::Key_Return);
+      else
+        QVERIFY(press(dialogButton(answer)));
     }
     if (!snack.isEmpty()) QTRY_COMPARE_WITH_TIMEOUT(this->snack(), snack, 10000);
     QTRY_VERIFY(dialogText().isEmpty());
