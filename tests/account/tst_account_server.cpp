@@ -332,8 +332,18 @@ private Q_SLOTS:
     QVERIFY(head);
     QCOMPARE(head->width(), 40.0);
     QVERIFY2(head->property("source").toUrl().query().contains(u"r=20"_s), qPrintable(head->property("source").toString()));
+    // "是否退出账号？" starts with the keyboard on "取消": Enter alone keeps the session.
     QVERIFY(press(shown(u"logoutButton"_s)));
-    QVERIFY(press(shown(u"checkboxDialogOk"_s)));  // "是否退出账号？", local data kept
+    QTRY_VERIFY(shown(u"checkboxDialogCancel"_s));
+    QQuickWindow* window = shown(u"checkboxDialog"_s)->window();
+    QTRY_COMPARE(window->activeFocusItem(), shown(u"checkboxDialogCancel"_s));
+    QTest::keyClick(window, Qt::Key_Return);
+    QTRY_VERIFY(!shown(u"checkboxDialog"_s));
+    QTest::qWait(200);  // nothing may come: time for a cancelled sign-out to go on wrongly
+    QVERIFY(dialogText().isEmpty());
+    QVERIFY(UserController::instance()->isLogin());
+    QVERIFY(press(shown(u"logoutButton"_s)));
+    QVERIFY(press(shown(u"checkboxDialogOk"_s)));  // local data kept
     QCOMPARE(dialogText(), u"你当前只使用游客账号登入,退出登入后将无法登入"_s);
     QVERIFY(press(dialogButton(confirm ? u"是，继续退出"_s : u"取消"_s)));
     if (confirm) {
@@ -356,6 +366,7 @@ private Q_SLOTS:
     QTest::addColumn<bool>("emailLeft");
     QTest::addColumn<QString>("snack");
     QTest::newRow("cancel") << true << u"取消"_s << true << QString();
+    QTest::newRow("Enter alone") << true << u"Enter"_s << true << QString();
     QTest::newRow("confirm") << true << u"确定"_s << false << u"解绑成功"_s;
     QTest::newRow("the last method") << false << QString() << true
                                      << u"至少需要绑定一个登录方式，否则影响您之后的正常登录"_s;
@@ -377,7 +388,13 @@ private Q_SLOTS:
       QVERIFY(dialogText().isEmpty());
     } else {
       QCOMPARE(dialogText(), u"是否要解除绑定"_s);
-      QVERIFY(press(dialogButton(answer)));
+      // The keyboard starts on "取消": Enter alone keeps the method.
+      QQuickWindow* window = shown(u"dialogContent"_s)->window();
+      QTRY_COMPARE(window->activeFocusItem(), dialogButton(u"取消"_s));
+      if (answer == u"Enter"_s)
+        QTest::keyClick(window, Qt::Key_Return);
+      else
+        QVERIFY(press(dialogButton(answer)));
     }
     if (!snack.isEmpty()) QTRY_COMPARE_WITH_TIMEOUT(this->snack(), snack, 10000);
     QTRY_VERIFY(dialogText().isEmpty());

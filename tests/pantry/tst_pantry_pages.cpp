@@ -9,6 +9,7 @@
 #include "pager/inventory/inventory_logic.h"
 #include "loaded_page.h"
 #include "main_shell_fakes.h"
+#include "navigator_window.h"
 #include "refused_writes.h"
 #include "text_fit.h"
 #include "view/popup/inventory_item_handle.h"
@@ -81,6 +82,7 @@ private Q_SLOTS:
   void pickPages_data();
   void pickPages();
   void groupAndSortPages();
+  void deleteGroupStartsOnCancel();
   void planTabItemMenu_data();
   void planTabItemMenu();
   void itemMenuButton_data();
@@ -318,6 +320,52 @@ void TestPantryPages::groupAndSortPages() {
            qPrintable(p.harness->problems().join(u'\n')));
   QVERIFY(p.shown(u"inventorySortList"_s));
   SL_VERIFY_NO_QML_PROBLEMS(*p.harness);
+}
+
+// The group page's delete question: the keyboard starts on "取消", so Enter alone keeps the
+// group and its items; "确定" with the box ticked removes both.
+void TestPantryPages::deleteGroupStartsOnCancel() {
+  // The pages go before the notebook they are bound to.
+  struct GroupWindow : NavigatorWindow {
+    CardWorld world;
+    ~GroupWindow() { close(); }
+  } w;
+  InventoryController& pantry = w.world.h->inventory;
+  w.world.h->loadAll();
+  pantry.addInventoryGroupList({u"veg"_s});
+  auto leek = std::make_shared<InventoryInfo>(InventoryInfo::create(pantry.getNewInventoryIndex(u"veg"_s), u"veg"_s));
+  leek->name = u"leek"_s;
+  pantry.addInventory(leek);
+  w.harness->provide<SessionParts>(std::make_shared<WorldSession>(w.world));
+  QVERIFY2(w.show(), qPrintable(w.harness->problems().join(u'\n')));
+  w.open(u"pager/inventory/InventoryGroupPage.qml"_s);
+  QVERIFY2(w.page(), qPrintable(w.harness->problems().join(u'\n')));
+  QQuickWindow* window = w.item->window();
+  const auto leekCount = [&] {
+    int n = 0;
+    for (const auto& s : pantry.showList())
+      for (const auto& i : s.dataList) n += i->name == u"leek"_s;
+    return n;
+  };
+
+  w.click(w.shown(u"groupDelete"_s));
+  QTRY_VERIFY(w.shown(u"checkboxDialog"_s));
+  QTRY_COMPARE(window->activeFocusItem(), w.shown(u"checkboxDialogCancel"_s));
+  QTest::keyClick(window, Qt::Key_Return);
+  QTRY_VERIFY(!w.shown(u"checkboxDialog"_s));
+  w.harness->settle();
+  QCOMPARE(pantry.groupNames(), QStringList{u"veg"_s});
+  QCOMPARE(leekCount(), 1);
+
+  w.click(w.shown(u"groupDelete"_s));
+  QTRY_VERIFY(w.shown(u"checkboxDialogBox"_s));
+  w.click(w.shown(u"checkboxDialogBox"_s));
+  w.click(w.shown(u"checkboxDialogOk"_s));
+  QTRY_VERIFY(!w.shown(u"checkboxDialog"_s));
+  QTRY_COMPARE(pantry.groupNames(), QStringList{});
+  QCOMPARE(leekCount(), 0);
+  QVERIFY(w.shown(u"groupPageEmpty"_s));
+  SL_VERIFY_NO_QML_PROBLEMS(*w.harness);
 }
 
 void TestPantryPages::sheets_data() {

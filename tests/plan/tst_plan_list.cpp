@@ -65,6 +65,18 @@ struct ListFixture {
     return n;
   }
 };
+
+// The plan list page at that width, settled; null (the harness has the problems) when it
+// does not load.
+std::unique_ptr<QObject> loadListPage(QmlPageHarness& harness, bool edit, int width = 720) {
+  auto page = harness.load(u"pager/plan/PlanPage.qml"_s, {{u"routeArguments"_s, QVariantMap{{u"edit"_s, edit}}}});
+  if (auto* item = qobject_cast<QQuickItem*>(page.get())) {
+    item->window()->resize(width, 800);
+    item->setSize(QSizeF(width, 800));
+    harness.settle();
+  }
+  return page;
+}
 }  // namespace
 
 class TestPlanList : public QObject {
@@ -82,18 +94,24 @@ private Q_SLOTS:
     QCOMPARE(f.logic.model()->data(f.logic.model()->index(0), Qt::UserRole + 3).toBool(), false);
   }
 
-  // A day whose recipes were all removed keeps its empty head: no card, yet the plan is not
-  // "无计划".
+  // A day whose recipes were all removed keeps its empty head: no card, and with no other
+  // card the plan is "无计划".
   void emptyHeadsDrawNoCard() {
     ListFixture f;
     f.plans().addPlanRecipe(today(), u"午餐"_s, u"gone"_s);
+    f.plans().addPlanRecipe(today() + kDay, u"午餐"_s, u"kept"_s);
     f.start();
     f.logic.select(f.uidOf(today(), u"gone"_s));
     f.logic.deleteSelected();
     QCOMPARE(f.heads(today(), u"午餐"_s), 1);
-    QCOMPARE(f.logic.model()->rowCount(), 1);
+    QCOMPARE(f.logic.model()->rowCount(), 2);
     QVERIFY(!f.rowDrawn(0));
     QVERIFY(!f.logic.noPlan());
+    QSignalSpy told(&f.logic, &PlanPageLogic::loadStateChanged);
+    f.logic.select(f.uidOf(today() + kDay, u"kept"_s));
+    f.logic.deleteSelected();
+    QVERIFY(f.logic.noPlan());
+    QVERIFY(!told.isEmpty());
 
     ListFixture none;
     none.start();
@@ -462,13 +480,9 @@ private Q_SLOTS:
     world->h->plans.addNote(today() - kDay, u"买菜"_s, {});
     world->h->loadAll();
     harness->provide<SessionParts>(std::make_shared<WorldSession>(*world));
-    auto page = harness->load(u"pager/plan/PlanPage.qml"_s,
-                              {{u"routeArguments"_s, QVariantMap{{u"edit"_s, edit}}}});
+    auto page = loadListPage(*harness, edit, width);
     auto* item = qobject_cast<QQuickItem*>(page.get());
     QVERIFY2(item, qPrintable(harness->problems().join(u'\n')));
-    item->window()->resize(width, 800);
-    item->setSize(QSizeF(width, 800));
-    harness->settle();
     auto* card = QmlPageHarness::findItem(item, u"planDayCard"_s);
     QVERIFY(card);
     QVERIFY(card->width() <= 600);
@@ -501,12 +515,9 @@ private Q_SLOTS:
     world->h->plans.addPlanRecipe(today(), u"午餐"_s, u"菜1"_s, ids.at(1));
     world->h->loadAll();
     harness->provide<SessionParts>(std::make_shared<WorldSession>(*world));
-    auto page = harness->load(u"pager/plan/PlanPage.qml"_s, {{u"routeArguments"_s, QVariantMap{{u"edit"_s, edit}}}});
+    auto page = loadListPage(*harness, edit);
     auto* item = qobject_cast<QQuickItem*>(page.get());
     QVERIFY2(item, qPrintable(harness->problems().join(u'\n')));
-    item->window()->resize(720, 800);
-    item->setSize(QSizeF(720, 800));
-    harness->settle();
     plan_test::deleteAsSyncWould(*world, ids.at(1));
     harness->settle();
     // Each recipe row: its name, whether it says it was deleted, whether it offers removal.
@@ -561,12 +572,9 @@ private Q_SLOTS:
     world->h->plans.addPlanRecipe(today(), u"午餐"_s, u"菜1"_s);
     world->h->loadAll();
     harness->provide<SessionParts>(std::make_shared<WorldSession>(*world));
-    auto page = harness->load(u"pager/plan/PlanPage.qml"_s, {{u"routeArguments"_s, QVariantMap{{u"edit"_s, true}}}});
+    auto page = loadListPage(*harness, true);
     auto* item = qobject_cast<QQuickItem*>(page.get());
     QVERIFY2(item, qPrintable(harness->problems().join(u'\n')));
-    item->window()->resize(720, 800);
-    item->setSize(QSizeF(720, 800));
-    harness->settle();
     QQuickItem* check = nullptr;
     QList<QQuickItem*> stack{item};
     while (!stack.isEmpty() && !check) {
@@ -587,6 +595,45 @@ private Q_SLOTS:
     press(QmlPageHarness::findItem(item, u"planDelete"_s));
     QCOMPARE(plan_test::storedEntries(*world), QStringList{u"菜0"_s});
     QCOMPARE(world->session->syncStarts, syncs + 1);
+    page.reset();
+    harness->settle();
+    SL_VERIFY_NO_QML_PROBLEMS(*harness);
+  }
+
+  // Ticking the last entries and deleting them leaves the page's empty state ("无计划" with
+  // "返回"), not a bare edit hint over cards that draw nothing.
+  void deletingEveryEntryShowsNoPlan() {
+    auto harness = std::make_unique<QmlPageHarness>();
+    auto world = std::make_unique<CardWorld>();
+    world->h->mealTimes.addDefMealTime();
+    world->h->plans.addPlanRecipe(today(), u"午餐"_s, u"菜0"_s);
+    world->h->plans.addPlanRecipe(today() + kDay, u"晚餐"_s, u"菜1"_s);
+    world->h->loadAll();
+    harness->provide<SessionParts>(std::make_shared<WorldSession>(*world));
+    auto page = loadListPage(*harness, true);
+    auto* item = qobject_cast<QQuickItem*>(page.get());
+    QVERIFY2(item, qPrintable(harness->problems().join(u'\n')));
+    const auto shown = [&](const QString& name) { return page_input::shown(item, name); };
+    QVERIFY(shown(u"planEditHint"_s));
+    QVERIFY(!shown(u"planStateText"_s));
+    int ticked = 0;
+    while (QQuickItem* check = page_input::firstShown(item, [](QQuickItem* i) {
+             QObject* box = i->objectName() == u"planRecipeCheck"_s ? i->property("item").value<QObject*>() : nullptr;
+             return box && !box->property("checked").toBool();
+           })) {
+      QVERIFY(++ticked <= 2);
+      page_input::click(check);
+      harness->settle();
+    }
+    QCOMPARE(ticked, 2);
+    page_input::click(shown(u"planDelete"_s));
+    harness->settle();
+    QCOMPARE(plan_test::storedEntries(*world), QStringList{});
+    QTRY_VERIFY(shown(u"planStateText"_s));
+    QCOMPARE(shown(u"planStateText"_s)->property("text").toString(), u"无计划"_s);
+    QCOMPARE(shown(u"planStateButton"_s)->property("text").toString(), u"返回"_s);
+    QVERIFY(!shown(u"planEditHint"_s));
+    QVERIFY(!shown(u"planDelete"_s));
     page.reset();
     harness->settle();
     SL_VERIFY_NO_QML_PROBLEMS(*harness);

@@ -691,6 +691,25 @@ private Q_SLOTS:
     SL_VERIFY_NO_QML_PROBLEMS(s.harness);
   }
 
+  // A search asked from another tab (a pantry item's "搜索菜谱") shows its text in the box,
+  // whether it makes the search tab or finds it made: the box stayed empty over the results.
+  void aSearchFromAnotherTabShowsItsText() {
+    Shell s(0, true);
+    QVERIFY2(s.load(u"pager/main/MainPager.qml"_s, 400), qPrintable(s.harness.problems().join(u'\n')));
+    auto* logic = s.page->property("logic").value<MainPagerLogic*>();
+    QVERIFY(logic);
+    for (const QString& text : {u"Karotten"_s, u"Lauch"_s}) {
+      logic->search(text);
+      s.harness.settle();
+      QQuickItem* box = nullptr;
+      QTRY_VERIFY((box = s.find(u"searchBox"_s)) && box->isVisible());
+      QTRY_COMPARE(box->property("text").toString(), text);
+      tap(s.find(u"barTab2"_s));
+      s.harness.settle();
+    }
+    SL_VERIFY_NO_QML_PROBLEMS(s.harness);
+  }
+
   // The language page shows the App's language and chooses through the translation service.
   void theLanguagePageChoosesThroughItsServices() {
     Shell s;

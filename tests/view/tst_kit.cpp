@@ -61,6 +61,10 @@ Item {
             { text: "cancel", onTap: function() { note("cancel"); DialogKit.closeDialog() } },
             { text: "delete", highlighted: true, isDelete: true,
               onTap: function() { note("delete"); DialogKit.closeDialog() } }])
+        case "removes": return DialogKit.showMyDialog("t", "c", [
+            { text: "cancel", onTap: function() { note("cancel"); DialogKit.closeDialog() } },
+            { text: "unbind", highlighted: true, removes: true,
+              onTap: function() { note("unbind"); DialogKit.closeDialog() } }])
         case "text": return DialogKit.showTextFieldCheckboxDialog("name",
             function(text, checked) { note("text:" + text); return null })
         case "checkbox": return DialogKit.showTextCheckboxDialog("also",
@@ -410,10 +414,13 @@ void TestKit::dialogKeys_data() {
   // A deleting dialog starts on the other button: Enter alone never deletes.
   QTest::newRow("message: deleting, even highlighted")
       << u"delete"_s << u"dialogButton0"_s << QString() << QStringList{u"cancel"_s, u"closed"_s} << true;
+  QTest::newRow("message: removing in the accent style")
+      << u"removes"_s << u"dialogButton0"_s << QString() << QStringList{u"cancel"_s, u"closed"_s} << true;
   QTest::newRow("text field") << u"text"_s << u"dialogField"_s << u"abc"_s
                               << QStringList{u"text:abc"_s, u"closed"_s} << true;
-  QTest::newRow("check box") << u"checkbox"_s << u"checkboxDialogOk"_s << QString()
-                             << QStringList{u"closed"_s, u"check:false"_s} << true;
+  // It confirms a removal: it starts on "取消" as a deleting message does.
+  QTest::newRow("check box") << u"checkbox"_s << u"checkboxDialogCancel"_s << QString()
+                             << QStringList{u"closed"_s} << true;
   QTest::newRow("chooser sheet") << u"choice"_s << u"chip0"_s << QString() << QStringList{u"closed:a"_s} << true;
   QTest::newRow("action list") << u"actions"_s << u"sheetRow0"_s << QString()
                                << QStringList{u"closed"_s, u"one"_s} << true;

@@ -1,7 +1,8 @@
 #include "pager/login/loading_scope.h"
 
-QCoro::Task<bool> askConfirm(QPointer<DialogKit> kit, QString text, QString confirmText, bool destructive) {
+QCoro::Task<bool> askConfirm(QPointer<DialogKit> kit, QString text, QString confirmText, ConfirmKind kind) {
   if (!kit) co_return false;
+  const bool destructive = kind == ConfirmKind::destructive;
   auto confirmed = std::make_shared<bool>(false);
   const DialogKit::Action cancel{qtTrId("取消"), false, false, [kit] {
                                    if (kit) kit->closeDialogWith();
@@ -10,7 +11,8 @@ QCoro::Task<bool> askConfirm(QPointer<DialogKit> kit, QString text, QString conf
                                   [confirmed, kit] {
                                     *confirmed = true;
                                     if (kit) kit->closeDialogWith();
-                                  }};
+                                  },
+                                  kind == ConfirmKind::removes};
   auto ask = kit->showMyDialogTask(qtTrId("提示"), text,
                                    destructive ? QList<DialogKit::Action>{confirm, cancel}
                                                : QList<DialogKit::Action>{cancel, confirm});

@@ -37,7 +37,9 @@ inline QVariantMap snackOptions(int colour, double seconds = 1.5, bool top = fal
   return options;
 }
 
-// The "提示" dialog of the account pages with "取消" and a confirming action ("确定" in the
-// accent style, or a destructive one shown first); true when the user confirmed.
+// The "提示" dialog of the account pages with "取消" and a confirming action: "确定" in the
+// accent style (plain; removes: the keyboard starts on "取消"), or a destructive one shown
+// first. True when the user confirmed.
+enum class ConfirmKind { plain, removes, destructive };
 QCoro::Task<bool> askConfirm(QPointer<DialogKit> kit, QString text, QString confirmText = {},
-                             bool destructive = false);
+                             ConfirmKind kind = ConfirmKind::plain);

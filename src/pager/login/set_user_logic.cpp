@@ -206,7 +206,7 @@ void SetUserLogic::handOauth(int kindId) {
 
 QCoro::Task<void> SetUserLogic::askUnbind(qint64 kindId) {
   QPointer<SetUserLogic> self(this);
-  auto ask = askConfirm(m_dialogs, qtTrId("是否要解除绑定"));
+  auto ask = askConfirm(m_dialogs, qtTrId("是否要解除绑定"), {}, ConfirmKind::removes);
   const bool confirmed = co_await std::move(ask);
   if (!self || !confirmed) co_return;
   auto run = unbind(kindId);
@@ -241,7 +241,7 @@ QCoro::Task<void> SetUserLogic::logoutTask(bool isDel) {
   if (!user) co_return;
   const qint64 tourist = oauthTypeId(OauthType::tourist);
   if (m_bindings.size() == 1 && m_bindings.first().oauthType == tourist && kit) {
-    auto ask = askConfirm(kit, qtTrId("你当前只使用游客账号登入,退出登入后将无法登入"), qtTrId("是，继续退出"), true);
+    auto ask = askConfirm(kit, qtTrId("你当前只使用游客账号登入,退出登入后将无法登入"), qtTrId("是，继续退出"), ConfirmKind::destructive);
     const bool confirmed = co_await std::move(ask);
     if (!confirmed || !user) co_return;
   }

@@ -8,6 +8,8 @@
 
 #include <QLoggingCategory>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -75,7 +77,11 @@ int PlanPageLogic::loadState() const {
   }
 }
 
-bool PlanPageLogic::noPlan() const { return loadState() == 1 && m_model.rowCount() == 0; }
+bool PlanPageLogic::noPlan() const {
+  if (loadState() != 1) return false;
+  const auto& rows = m_model.rows();
+  return std::none_of(rows.begin(), rows.end(), [](const PlanDayRow& r) { return r.drawn; });
+}
 
 void PlanPageLogic::toggleEdit() {
   if (m_openedInEdit) return;

@@ -37,7 +37,7 @@ class PlanPageLogic : public QObject, public QQmlParserStatus {
   Q_PROPERTY(int selectedCount READ selectedCount NOTIFY selectedCountChanged)
   // The plan holder's load state: 0 loading, 1 loaded, 2 failed.
   Q_PROPERTY(int loadState READ loadState NOTIFY loadStateChanged)
-  // Loaded with no planned day at all ("无计划"); days with only empty entries still count.
+  // Loaded with no day card to draw ("无计划"): days holding only emptied meal times count as none.
   Q_PROPERTY(bool noPlan READ noPlan NOTIFY loadStateChanged)
   Q_PROPERTY(PlanDayModel* model READ model CONSTANT)
 public:

@@ -17,12 +17,13 @@ Page {
     onVisibleChanged: if (!visible && box.activeFocus) box.focus = false
     readonly property SearchState searchState: logic.state
 
-    // The main window hands its logic over when it makes this tab: its search entry runs here.
+    // The main window hands its logic over when it makes this tab: its search entry runs here,
+    // with the text in the box so the results say what they were found for.
     property MainPagerLogic mainLogic: null
-    onMainLogicChanged: if (mainLogic && mainLogic.searchText !== "") logic.onSearch(mainLogic.searchText)
+    onMainLogicChanged: if (mainLogic && mainLogic.searchText !== "") logic.onSearch(mainLogic.searchText, false, true)
     Connections {
         target: page.mainLogic
-        function onSearchRequested(text) { logic.onSearch(text) }
+        function onSearchRequested(text) { logic.onSearch(text, false, true) }
     }
 
     // Opened as a page of its own (a pantry item's "搜索菜谱" away from the main window): the

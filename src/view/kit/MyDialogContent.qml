@@ -18,11 +18,12 @@ Item {
     anchors.fill: parent
 
     // What Enter does and where the keyboard starts: in a deleting dialog the other action
-    // ("取消"), so Enter alone never deletes (none when every action deletes); else the
-    // highlighted action, else the last one.
+    // ("取消"), so Enter alone never deletes (none when every action deletes); an action that
+    // removes something in another style (`removes`) counts as deleting. Else the highlighted
+    // action, else the last one.
     readonly property int defaultIndex: {
-        if (actions.some(a => a.isDelete))
-            return actions.findIndex(a => !a.isDelete)
+        if (actions.some(a => a.isDelete || a.removes))
+            return actions.findIndex(a => !a.isDelete && !a.removes)
         for (let i = 0; i < actions.length; ++i)
             if (actions[i].highlighted) return i
         return actions.length - 1

@@ -4,6 +4,8 @@ import QtQuick.Layouts
 import Savorlark
 
 // Asks for a yes with an optional extra choice; the action runs after the dialog closed.
+// What it confirms removes something (a group, the session, local data): the keyboard starts
+// on "取消", so Enter alone never removes.
 Item {
     id: root
     property int routeId: -1
@@ -62,13 +64,13 @@ Item {
                 spacing: 8
                 AppButton {
                     objectName: "checkboxDialogCancel"
+                    dialogDefault: true
                     text: qsTrId("取消")
                     buttonStyle: Theme.buttons.activityTextButtonStyle
                     onClicked: DialogKit.back()
                 }
                 AppButton {
                     objectName: "checkboxDialogOk"
-                    dialogDefault: true
                     text: qsTrId("确定")
                     buttonStyle: Theme.buttons.activityTextButtonStyle
                     onClicked: {

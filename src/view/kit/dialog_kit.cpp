@@ -150,7 +150,10 @@ QCoro::Task<QVariant> DialogKit::showMyDialogTask(QString title, QString content
   QPointer<ActionInvoker> invokerGuard(invoker);
   QVariantList list;
   for (const Action& a : actions) {
-    list.append(QVariantMap{{u"text"_s, a.text}, {u"highlighted"_s, a.highlighted}, {u"isDelete"_s, a.isDelete}});
+    list.append(QVariantMap{{u"text"_s, a.text},
+                            {u"highlighted"_s, a.highlighted},
+                            {u"isDelete"_s, a.isDelete},
+                            {u"removes"_s, a.removes}});
     invoker->callbacks.append(a.onTap);
   }
   DialogHost::Route route;

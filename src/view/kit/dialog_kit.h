@@ -124,6 +124,8 @@ public:
     bool highlighted = false;
     bool isDelete = false;
     std::function<void()> onTap;
+    // It removes something without the delete style: the keyboard starts on another action.
+    bool removes = false;
   };
 
   // C++ forms: each completes with the value the dialog was closed with (null: none).
