@@ -476,9 +476,8 @@ private Q_SLOTS:
     QCOMPARE(blocks.size(), 2);
     const QVariantMap meal = blocks.at(0).toMap();
     QCOMPARE(meal.value(u"title"_s).toString(), u"午"_s);
-    const QVariantList recipes = meal.value(u"recipes"_s).toList();
-    QCOMPARE(recipes.size(), 1);
-    QCOMPARE(recipes.first().toMap().value(u"name"_s).toString(), u"Soup"_s);
+    QCOMPARE(meal.value(u"lines"_s).toString(), u"Soup"_s);
+    QCOMPARE(meal.value(u"uids"_s).toStringList(), QStringList{head.recipeList->first().uid});
     QCOMPARE(blocks.at(1).toMap().value(u"images"_s).toStringList(), QStringList{u"shown:local_a.jpg"_s});
   }
 
@@ -493,18 +492,18 @@ private Q_SLOTS:
     world.h->plans.addPlanRecipe(today(), u"早"_s, u"Tea"_s, std::nullopt);
     PlanTab tab(world);
     // The day's meal block of the calendar's row of today; empty when it shows none.
-    const auto todaysRecipes = [&tab]() -> QVariantList {
+    const auto todaysRecipes = [&tab]() -> QStringList {
       const auto& rows = tab.calendar.model()->rows();
       if (rows.size() <= plan_calendar::kBaseRow || rows.at(plan_calendar::kBaseRow).blocks.isEmpty()) return {};
-      return rows.at(plan_calendar::kBaseRow).blocks.first().toMap().value(u"recipes"_s).toList();
+      return rows.at(plan_calendar::kBaseRow).blocks.first().toMap().value(u"uids"_s).toStringList();
     };
-    const QVariantList recipes = todaysRecipes();
+    const QStringList recipes = todaysRecipes();
     QCOMPARE(recipes.size(), 2);
-    QCOMPARE(tab.calendar.entryMenu(recipes.at(0).toMap().value(u"uid"_s).toString()),
+    QCOMPARE(tab.calendar.entryMenu(recipes.at(0)),
              (QStringList{u"重命名"_s, u"移动"_s, u"复制"_s, u"删除"_s}));
     QCOMPARE(tab.calendar.entryHead(), u"Soup"_s);
     QVERIFY(tab.calendar.entryHeadOpens());
-    tab.calendar.entryMenu(recipes.at(1).toMap().value(u"uid"_s).toString());
+    tab.calendar.entryMenu(recipes.at(1));
     QVERIFY(!tab.calendar.entryHeadOpens());
     QVERIFY(tab.calendar.entryMenu(u"gone"_s).isEmpty());
     // Deleting through the menu redraws the row.
@@ -512,7 +511,7 @@ private Q_SLOTS:
     int syncs = 0;
     host->requestSync = [&] { ++syncs; };
     tab.calendar.setHost(host);
-    tab.calendar.entryMenu(recipes.at(1).toMap().value(u"uid"_s).toString());
+    tab.calendar.entryMenu(recipes.at(1));
     QVERIFY(tab.calendar.triggerEntry(u"删除"_s));
     QCOMPARE(todaysRecipes().size(), 1);
     QCOMPARE(syncs, 1);

@@ -65,6 +65,23 @@ struct Tab {
   }
 };
 
+// Each row a view has made and shows, against what its model row holds: empty when every one
+// matches (and one at least was made), else the first that does not.
+QString madeRowsShow(QQuickItem* list, int rowCount, const std::function<QStringList(int)>& held,
+                     const std::function<QStringList(QQuickItem*)>& shown) {
+  int checked = 0;
+  for (int i = 0; i < rowCount; ++i) {
+    QQuickItem* row = nullptr;
+    QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, row), Q_ARG(int, i));
+    if (!row || !row->isVisible()) continue;
+    const QStringList expected = held(i);
+    const QStringList got = shown(row);
+    if (got != expected) return QStringLiteral("row %1 shows %2, holds %3").arg(i).arg(got.join(u'|'), expected.join(u'|'));
+    ++checked;
+  }
+  return checked > 0 ? QString() : QStringLiteral("no row made");
+}
+
 }  // namespace
 
 class TestMarkPlanPage : public QObject {
@@ -626,26 +643,25 @@ private Q_SLOTS:
     QAbstractItemModel* rows = t.logic->tagRows();
     const auto cardsRole = rows->roleNames().key("cards");
     const auto checkMadeRows = [&] {
-      int checked = 0;
-      for (int i = 0; i < rows->rowCount(); ++i) {
-        QQuickItem* row = nullptr;
-        QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, row), Q_ARG(int, i));
-        if (!row || !row->isVisible()) continue;
-        QStringList expected;
-        for (const QVariant& card : rows->index(i, 0).data(cardsRole).toList())
-          expected << card.toMap().value(u"name"_s).toString();
-        QStringList shown;
-        QList<QQuickItem*> todo = row->childItems();
-        while (!todo.isEmpty()) {
-          QQuickItem* it = todo.takeFirst();
-          if (!it->isVisible()) continue;
-          if (it->property("rowUid").isValid()) shown << it->property("name").toString();
-          else todo << it->childItems();
-        }
-        if (shown != expected) return u"row %1 shows %2, holds %3"_s.arg(i).arg(shown.join(u','), expected.join(u','));
-        ++checked;
-      }
-      return checked > 0 ? QString() : u"no row made"_s;
+      return madeRowsShow(
+          list, rows->rowCount(),
+          [&](int i) {
+            QStringList expected;
+            for (const QVariant& card : rows->index(i, 0).data(cardsRole).toList())
+              expected << card.toMap().value(u"name"_s).toString();
+            return expected;
+          },
+          [](QQuickItem* row) {
+            QStringList shown;
+            QList<QQuickItem*> todo = row->childItems();
+            while (!todo.isEmpty()) {
+              QQuickItem* it = todo.takeFirst();
+              if (!it->isVisible()) continue;
+              if (it->property("rowUid").isValid()) shown << it->property("name").toString();
+              else todo << it->childItems();
+            }
+            return shown;
+          });
     };
     QCOMPARE(checkMadeRows(), QString());
     const qreal end = list->property("originY").toReal() + list->property("contentHeight").toReal() - list->height();
@@ -673,6 +689,68 @@ private Q_SLOTS:
     const QString name = card->property("name").toString();
     t.click(card);
     QCOMPARE(t.logic->property("menuHead").toString(), name);
+    SL_VERIFY_NO_QML_PROBLEMS(*t.harness);
+  }
+
+  // Days of no meal up to three, of one entry up to three each: every calendar row made shows
+  // exactly its own day's meals and lines, or "no plan", at the top, at the end and back again.
+  void calendarRowsShowTheirOwnDayWhileScrolling() {
+    QStringList ids;
+    Tab t(0, 1280, true, [&](CardWorld& w) { ids = w.addRecipes(12, u"菜"_s); });
+    QVERIFY2(t.item, qPrintable(t.harness->problems().join(u'\n')));
+    const QStringList meals{u"早"_s, u"中"_s, u"晚"_s};
+    for (int d = -7; d < 21; ++d) {
+      const int mealCount = (d + 7) % 4;
+      for (int m = 0; m < mealCount; ++m)
+        for (int e = 0; e <= (d + 7 + m) % 3; ++e) {
+          const int r = (d + 7 + m + e) % int(ids.size());
+          t.world->h->plans.addPlanRecipe(plan_test::today() + qint64(d) * PlanController::kDayMs, meals.at(m),
+                                          u"菜"_s + QString::number(r), ids.at(r), 1.0, std::nullopt, false);
+        }
+    }
+    t.world->h->plans.updateAppPlanList();
+    t.harness->settle();
+    auto* list = t.find(u"calendarList"_s);
+    QVERIFY(list && list->isVisible());
+    const auto* rows = list->property("model").value<QAbstractItemModel*>();
+    QVERIFY(rows);
+    const auto blocksRole = rows->roleNames().key("blocks");
+    const auto checkMadeRows = [&] {
+      return madeRowsShow(
+          list, rows->rowCount(),
+          [&](int i) {
+            QStringList expected;
+            for (const QVariant& block : rows->index(i, 0).data(blocksRole).toList())
+              expected << block.toMap().value(u"lines"_s).toString();
+            if (expected.isEmpty()) expected << u"无计划"_s;
+            return expected;
+          },
+          [](QQuickItem* row) {
+            QStringList shown;
+            QList<QQuickItem*> todo{row};
+            while (!todo.isEmpty()) {
+              QQuickItem* it = todo.takeFirst();
+              if (!it->isVisible()) continue;
+              if (it->objectName() == u"planRecipeLines"_s || it->objectName() == u"noPlan"_s)
+                shown << it->property("text").toString();
+              todo = it->childItems() + todo;
+            }
+            return shown;
+          });
+    };
+    QCOMPARE(checkMadeRows(), QString());
+    const qreal end = list->property("originY").toReal() + list->property("contentHeight").toReal() - list->height();
+    QVERIFY(end > list->height());
+    for (qreal y = 0; y <= end; y += 150) {
+      list->setProperty("contentY", list->property("originY").toReal() + y);
+      t.harness->settle();
+      QCOMPARE(checkMadeRows(), QString());
+    }
+    for (qreal y = end; y >= 0; y -= 210) {
+      list->setProperty("contentY", list->property("originY").toReal() + y);
+      t.harness->settle();
+      QCOMPARE(checkMadeRows(), QString());
+    }
     SL_VERIFY_NO_QML_PROBLEMS(*t.harness);
   }
 

@@ -727,7 +727,10 @@ private Q_SLOTS:
         "  property color surface: Theme.colors.surface\n"
         "  property color click: Theme.styles.imageClick\n"
         "  property color darkSurface: Theme.dark.surface\n"
-        "  property real title: Theme.text.titleSmall }");
+        "  property real title: Theme.text.titleSmall\n"
+        "  property var keptColors: null\n"
+        "  function keepColors() { keptColors = Theme.colors }\n"
+        "  function sameColors() { return keptColors === Theme.colors } }");
     QVERIFY2(page, qPrintable(harness.problems().join(u'\n')));
     auto* theme = qobject_cast<ThemeState*>(page->property("theme").value<QObject*>());
     QVERIFY(theme);
@@ -735,6 +738,15 @@ private Q_SLOTS:
     const auto clickOf = [](const ColorScheme& s) { return QColor::fromRgba(NamedStyles(s).imageClick()); };
     const bool darkAtFirst = theme->isDark();
     const ColorScheme& first = theme->scheme();
+    // Read as one script object until the theme changes: not a new object of the whole table
+    // at each read of Theme.colors.x.
+    QMetaObject::invokeMethod(page.get(), "keepColors");
+    const auto sameObject = [&] {
+      QVariant same;
+      QMetaObject::invokeMethod(page.get(), "sameColors", Q_RETURN_ARG(QVariant, same));
+      return same.toBool();
+    };
+    QVERIFY(sameObject());
     QCOMPARE(page->property("surface").value<QColor>(), surfaceOf(first));
     QCOMPARE(page->property("click").value<QColor>(), clickOf(first));
     // The preview's brightness, then back to the desktop's, then the desktop's own change.
@@ -743,6 +755,7 @@ private Q_SLOTS:
     QCOMPARE(page->property("surface").value<QColor>(), surfaceOf(theme->scheme()));
     QCOMPARE(page->property("click").value<QColor>(), clickOf(theme->scheme()));
     QVERIFY(page->property("surface").value<QColor>() != surfaceOf(first));
+    QVERIFY(!sameObject());
     theme->setAppearanceOverride(-1);
     QCOMPARE(page->property("surface").value<QColor>(), surfaceOf(first));
     theme->model().setSystemDark(!theme->model().isDark());

@@ -98,12 +98,12 @@ Item {
                     const at = row.mapToItem(null, eventPoint.position)
                     const entry = row.entryAt(eventPoint.position)
                     if (entry)
-                        column.showEntryMenu(entry.uid, at)
+                        column.showEntryMenu(entry, at)
                     else
                         column.showDayMenu(row.dayKey, row.dateText, at)
                 }
             }
-            // The entry whose line is under a point of the row, or null.
+            // The uid of the entry whose line is under a point of the row, or null.
             function entryAt(pos) {
                 const p = row.mapToItem(content, pos.x, pos.y)
                 const block = content.childAt(p.x, p.y)
@@ -188,33 +188,35 @@ Item {
                             objectName: "planRecipeLines"
                             readonly property bool meal: block.modelData.kind === "meal"
                             visible: meal
-                            readonly property var recipes: meal ? block.modelData.recipes : []
+                            // The entries' uids, a line each; a day's entries reach the row as
+                            // these strings and its joined lines, not as an object each.
+                            readonly property var uids: meal ? block.modelData.uids : []
                             width: parent.width
                             height: meal ? implicitHeight : 0
                             clip: true
                             // A recipe deleted since it was planned is struck through and faint.
                             readonly property bool anyGone: meal && block.modelData.anyGone === true
-                            text: anyGone ? recipes.map(r => r.gone === true ? "<s><font color=\"" + column.faint() + "\">"
-                                                                               + column.escaped(r.name) + "</font></s>"
-                                                                             : column.escaped(r.name)).join("<br>")
+                            text: anyGone ? block.modelData.lines.split("\n").map((name, i) => block.modelData.gone[i] === true
+                                                ? "<s><font color=\"" + column.faint() + "\">" + column.escaped(name) + "</font></s>"
+                                                : column.escaped(name)).join("<br>")
                                           : meal ? block.modelData.lines : ""
                             textFormat: anyGone ? Text.StyledText : Text.PlainText
                             font.pixelSize: Theme.text.bodySmall
                             color: row.textColor
-                            // The entry of the line at a height of the text, or null.
+                            // The uid of the entry of the line at a height of the text, or null.
                             function entryAt(y) {
-                                const count = recipes.length
+                                const count = uids.length
                                 if (count === 0)
                                     return null
                                 const line = Math.floor(y / (implicitHeight / count))
-                                return recipes[Math.max(0, Math.min(count - 1, line))]
+                                return uids[Math.max(0, Math.min(count - 1, line))]
                             }
                             TapHandler {
                                 enabled: row.selected
                                 onTapped: (eventPoint) => {
                                     const entry = recipeLines.entryAt(eventPoint.position.y)
                                     if (entry)
-                                        column.showEntryMenu(entry.uid, recipeLines.mapToItem(null, eventPoint.position))
+                                        column.showEntryMenu(entry, recipeLines.mapToItem(null, eventPoint.position))
                                 }
                             }
                         }

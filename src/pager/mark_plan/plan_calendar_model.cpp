@@ -21,23 +21,27 @@ QVariantList dayBlocks(const QList<PlanInfo>& entries, const std::function<QStri
   for (const PlanInfo& entry : entries) {
     if (entry.type == PlanInfo::kTypeHead) {
       if (!entry.recipeList || entry.recipeList->isEmpty()) continue;
-      QVariantList recipes;
+      QStringList uids;
       QStringList names;
+      QVariantList gone;
       bool anyGone = false;
       for (const PlanInfo& recipe : *entry.recipeList) {
-        const bool gone = isGone && isGone(recipe.recipeId);
-        anyGone = anyGone || gone;
+        const bool isRecipeGone = isGone && isGone(recipe.recipeId);
+        anyGone = anyGone || isRecipeGone;
+        uids << recipe.uid;
         names << recipe.recipeName.value_or(QString());
-        recipes << QVariantMap{{u"uid"_s, recipe.uid}, {u"name"_s, names.last()}, {u"gone"_s, gone}};
+        gone << isRecipeGone;
       }
-      // The lines' text is joined here: the calendar's cells bind it as it is, making no script
-      // strings as they are made and scrolled.
-      blocks << QVariantMap{{u"kind"_s, u"meal"_s},
-                            {u"uid"_s, entry.uid},
-                            {u"title"_s, entry.mealTimeName.value_or(QString())},
-                            {u"recipes"_s, recipes},
-                            {u"lines"_s, names.join(u'\n')},
-                            {u"anyGone"_s, anyGone}};
+      // The lines' text is joined here and the entries are plain lists, not a map each: the
+      // calendar's row takes a day's blocks as script values whenever it is handed that day.
+      QVariantMap block{{u"kind"_s, u"meal"_s},
+                        {u"uid"_s, entry.uid},
+                        {u"title"_s, entry.mealTimeName.value_or(QString())},
+                        {u"uids"_s, uids},
+                        {u"lines"_s, names.join(u'\n')},
+                        {u"anyGone"_s, anyGone}};
+      if (anyGone) block.insert(u"gone"_s, gone);
+      blocks << block;
     } else if (entry.type == PlanInfo::kTypeNote) {
       const QString text = entry.note.value_or(QString());
       const QStringList images = entry.image.value_or(QStringList());

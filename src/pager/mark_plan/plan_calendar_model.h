@@ -17,9 +17,9 @@ struct PlanCalendarRow {
   bool selected = false;
   // Nothing to show ("无计划"): no head with recipes, no note with text or pictures, no voice.
   bool empty = true;
-  // The day's blocks in order: {kind "meal", title, recipes [{uid, name, gone}], lines (the names,
-  // one a line), anyGone} for a head with recipes, {kind "note", uid, text, images} for a note
-  // with content.
+  // The day's blocks in order: {kind "meal", title, uids (the entries'), lines (the names, one a
+  // line), anyGone, gone (a flag per entry, only when anyGone)} for a head with recipes,
+  // {kind "note", uid, text, images} for a note with content.
   QVariantList blocks;
 };
 

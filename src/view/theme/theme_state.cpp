@@ -25,7 +25,8 @@ QColor QmlButtonStyle::foreground(bool focused, bool pressed, bool disabled, con
 }
 QColor QmlButtonStyle::borderColor() const { return toColor(m_s.borderColor, Qt::transparent); }
 
-ThemeState::ThemeState(ThemeModel& model, QObject* parent) : QObject(parent), m_model(model) {
+ThemeState::ThemeState(ThemeModel& model, QJSEngine* engine, QObject* parent)
+    : QObject(parent), m_model(model), m_engine(engine) {
   connect(this, &ThemeState::themeChanged, this, [this] { ++m_revision; });
   connect(&m_model, &ThemeModel::themeChanged, this, [this] {
     m_themeMaps = {};
@@ -37,31 +38,61 @@ ThemeState::ThemeState(ThemeModel& model, QObject* parent) : QObject(parent), m_
   });
 }
 
-QVariantMap ThemeState::kept(std::optional<QVariantMap>& slot, const std::function<QVariantMap()>& make) {
-  if (!slot) slot = make();
-  return *slot;
+QVariantMap ThemeState::kept(Kept& slot, const std::function<QVariantMap()>& make) {
+  if (!slot.map) slot.map = make();
+  return *slot.map;
+}
+
+QJSValue ThemeState::scripted(Kept& slot, const std::function<QVariantMap()>& make) const {
+  if (!slot.script) {
+    QJSEngine* engine = m_engine ? m_engine : qjsEngine(this);
+    if (!engine) return QJSValue(QJSValue::UndefinedValue);
+    slot.script = engine->toScriptValue(kept(slot, make));
+  }
+  return *slot.script;
 }
 
 QVariantMap ThemeState::colors() const {
   return kept(m_themeMaps.colors, [this] { return rolesOf(scheme()); });
 }
+QJSValue ThemeState::colorsScript() const {
+  return scripted(m_themeMaps.colors, [this] { return rolesOf(scheme()); });
+}
 QVariantMap ThemeState::light() const {
   return kept(m_themeMaps.light, [this] { return rolesOf(m_model.light()); });
+}
+QJSValue ThemeState::lightScript() const {
+  return scripted(m_themeMaps.light, [this] { return rolesOf(m_model.light()); });
 }
 QVariantMap ThemeState::dark() const {
   return kept(m_themeMaps.dark, [this] { return rolesOf(m_model.dark()); });
 }
+QJSValue ThemeState::darkScript() const {
+  return scripted(m_themeMaps.dark, [this] { return rolesOf(m_model.dark()); });
+}
 QVariantMap ThemeState::styles() const {
   return kept(m_themeMaps.styles, [this] { return makeStyles(); });
+}
+QJSValue ThemeState::stylesScript() const {
+  return scripted(m_themeMaps.styles, [this] { return makeStyles(); });
 }
 QVariantMap ThemeState::buttons() const {
   return kept(m_themeMaps.buttons, [this] { return makeButtons(); });
 }
+QJSValue ThemeState::buttonsScript() const {
+  return scripted(m_themeMaps.buttons, [this] { return makeButtons(); });
+}
 QVariantMap ThemeState::text() const {
   return kept(m_sizeMaps.text, [this] { return makeText(); });
 }
+QJSValue ThemeState::textScript() const {
+  return scripted(m_sizeMaps.text, [this] { return makeText(); });
+}
 QVariantMap ThemeState::icon() const {
   return kept(m_sizeMaps.icon, [this] { return makeIcon(); });
+}
+QJSValue ThemeState::iconScript() const {
+  return scripted(m_sizeMaps.icon, [this] { return makeIcon(); });
 }
 
 ThemeState* ThemeState::create(QQmlEngine* engine, QJSEngine*) {
@@ -70,7 +101,7 @@ ThemeState* ThemeState::create(QQmlEngine* engine, QJSEngine*) {
   ThemeModel* model = QmlServices::forSingleton<ThemeModel>(engine, "Theme");
   if (!model) return nullptr;
   model->followDesktop();
-  return new ThemeState(*model);
+  return new ThemeState(*model, engine);
 }
 
 bool ThemeState::isDark() const {

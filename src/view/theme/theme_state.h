@@ -66,13 +66,13 @@ class ThemeState : public QObject {
   Q_PROPERTY(bool isDark READ isDark NOTIFY themeChanged)
   Q_PROPERTY(bool isDefTheme READ isDefTheme NOTIFY themeChanged)
   Q_PROPERTY(QColor themeColor READ themeColor NOTIFY themeChanged)
-  Q_PROPERTY(QVariantMap colors READ colors NOTIFY themeChanged)
-  Q_PROPERTY(QVariantMap light READ light NOTIFY themeChanged)
-  Q_PROPERTY(QVariantMap dark READ dark NOTIFY themeChanged)
-  Q_PROPERTY(QVariantMap styles READ styles NOTIFY themeChanged)
-  Q_PROPERTY(QVariantMap buttons READ buttons NOTIFY themeChanged)
-  Q_PROPERTY(QVariantMap text READ text NOTIFY sizesChanged)
-  Q_PROPERTY(QVariantMap icon READ icon NOTIFY sizesChanged)
+  Q_PROPERTY(QJSValue colors READ colorsScript NOTIFY themeChanged)
+  Q_PROPERTY(QJSValue light READ lightScript NOTIFY themeChanged)
+  Q_PROPERTY(QJSValue dark READ darkScript NOTIFY themeChanged)
+  Q_PROPERTY(QJSValue styles READ stylesScript NOTIFY themeChanged)
+  Q_PROPERTY(QJSValue buttons READ buttonsScript NOTIFY themeChanged)
+  Q_PROPERTY(QJSValue text READ textScript NOTIFY sizesChanged)
+  Q_PROPERTY(QJSValue icon READ iconScript NOTIFY sizesChanged)
   Q_PROPERTY(qreal textScale READ textScale NOTIFY sizesChanged)
   // Changes with every theme change: parameterised styles pass it along so that their
   // bindings follow the theme (Theme.button(name, arg, flag, Theme.revision)).
@@ -80,7 +80,8 @@ class ThemeState : public QObject {
   Q_PROPERTY(int appearanceOverride READ appearanceOverride WRITE setAppearanceOverride NOTIFY themeChanged)
 public:
   // Over the root's theme model, which outlives every engine.
-  explicit ThemeState(ThemeModel& model, QObject* parent = nullptr);
+  // engine: the one whose scripts read the maps (see colorsScript).
+  explicit ThemeState(ThemeModel& model, QJSEngine* engine = nullptr, QObject* parent = nullptr);
   // Over the theme model handed to the engine (QmlServices); null when none was.
   static ThemeState* create(QQmlEngine* engine, QJSEngine*);
 
@@ -96,6 +97,16 @@ public:
   [[nodiscard]] QVariantMap buttons() const;
   [[nodiscard]] QVariantMap text() const;
   [[nodiscard]] QVariantMap icon() const;
+  // The same maps as script objects, made once per change: a map property is made into a new
+  // script object of all its entries at every read, and every binding that reads
+  // Theme.colors.x reads it.
+  [[nodiscard]] QJSValue colorsScript() const;
+  [[nodiscard]] QJSValue lightScript() const;
+  [[nodiscard]] QJSValue darkScript() const;
+  [[nodiscard]] QJSValue stylesScript() const;
+  [[nodiscard]] QJSValue buttonsScript() const;
+  [[nodiscard]] QJSValue textScript() const;
+  [[nodiscard]] QJSValue iconScript() const;
   [[nodiscard]] qreal textScale() const { return m_model.textScale(); }
   [[nodiscard]] int appearanceOverride() const { return m_override; }
   // -1 none; 1 light, 2 dark: the gallery's preview of the other brightness.
@@ -128,21 +139,27 @@ Q_SIGNALS:
 
 private:
   static QVariantMap rolesOf(const ColorScheme& s);
-  static QVariantMap kept(std::optional<QVariantMap>& slot, const std::function<QVariantMap()>& make);
+  struct Kept {
+    std::optional<QVariantMap> map;
+    std::optional<QJSValue> script;
+  };
+  static QVariantMap kept(Kept& slot, const std::function<QVariantMap()>& make);
+  QJSValue scripted(Kept& slot, const std::function<QVariantMap()>& make) const;
   QVariantMap makeStyles() const;
   QVariantMap makeButtons() const;
   QVariantMap makeText() const;
   QVariantMap makeIcon() const;
   // Emptied before the signal that tells of their change, so no binding reads an old map.
   struct ThemeMaps {
-    std::optional<QVariantMap> colors, light, dark, styles, buttons;
+    Kept colors, light, dark, styles, buttons;
   };
   struct SizeMaps {
-    std::optional<QVariantMap> text, icon;
+    Kept text, icon;
   };
   mutable ThemeMaps m_themeMaps;
   mutable SizeMaps m_sizeMaps;
   ThemeModel& m_model;
+  QJSEngine* m_engine = nullptr;
   int m_override = -1;
   int m_revision = 0;
 };
