@@ -314,8 +314,8 @@
     <message id="可以使用任意Markdown编辑器打开"><source>可以使用任意Markdown编辑器打开</source><translation>Lässt sich in jedem Markdown-Editor öffnen</translation></message>
     <message id="可以使用本应用打开,并保存到菜谱库中"><source>可以使用本应用打开,并保存到菜谱库中</source><translation>Lässt sich in dieser App öffnen und zu deinen Rezepten speichern</translation></message>
     <message id="保存到我的菜谱"><source>保存到我的菜谱</source><translation>In meine Rezepte speichern</translation></message>
-    <message id="已保存菜谱，跳过 %s 张无法读取的图片"><source>已保存菜谱，跳过 %s 张无法读取的图片</source><translation>Rezept gespeichert; %s nicht lesbare Bilder wurden übersprungen</translation></message>
-    <message id="已保存，我的菜谱中已有 %s 个相同的菜谱"><source>已保存，我的菜谱中已有 %s 个相同的菜谱</source><translation>Gespeichert; %s gleiche Rezepte gab es in deinen Rezepten schon</translation></message>
+    <message id="已保存菜谱，跳过 %n 张无法读取的图片" numerus="yes"><source>已保存菜谱，跳过 %n 张无法读取的图片</source><translation><numerusform>Rezept gespeichert; %n nicht lesbares Bild wurde übersprungen</numerusform><numerusform>Rezept gespeichert; %n nicht lesbare Bilder wurden übersprungen</numerusform></translation></message>
+    <message id="已保存，我的菜谱中已有 %n 个相同的菜谱" numerus="yes"><source>已保存，我的菜谱中已有 %n 个相同的菜谱</source><translation><numerusform>Gespeichert; %n gleiches Rezept gab es in deinen Rezepten schon</numerusform><numerusform>Gespeichert; %n gleiche Rezepte gab es in deinen Rezepten schon</numerusform></translation></message>
     <message id="「%s」的分类"><source>「%s」的分类</source><translation>Kategorien von „%s“</translation></message>
     <message id="你菜谱还没有任何分类哦"><source>你菜谱还没有任何分类哦</source><translation>Noch keins deiner Rezepte hat eine Kategorie</translation></message>
     <message id="使用分类可以帮助你更快捷的检索和管理菜谱"><source>使用分类可以帮助你更快捷的检索和管理菜谱</source><translation>Mit Kategorien findest und ordnest du Rezepte schneller</translation></message>

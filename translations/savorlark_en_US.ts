@@ -314,8 +314,8 @@
     <message id="可以使用任意Markdown编辑器打开"><source>可以使用任意Markdown编辑器打开</source><translation>Opens in any Markdown editor</translation></message>
     <message id="可以使用本应用打开,并保存到菜谱库中"><source>可以使用本应用打开,并保存到菜谱库中</source><translation>Opens in this app and can be saved to your recipes</translation></message>
     <message id="保存到我的菜谱"><source>保存到我的菜谱</source><translation>Save to my recipes</translation></message>
-    <message id="已保存菜谱，跳过 %s 张无法读取的图片"><source>已保存菜谱，跳过 %s 张无法读取的图片</source><translation>Recipe saved; %s unreadable pictures were skipped</translation></message>
-    <message id="已保存，我的菜谱中已有 %s 个相同的菜谱"><source>已保存，我的菜谱中已有 %s 个相同的菜谱</source><translation>Saved; %s identical recipes were already in your recipes</translation></message>
+    <message id="已保存菜谱，跳过 %n 张无法读取的图片" numerus="yes"><source>已保存菜谱，跳过 %n 张无法读取的图片</source><translation><numerusform>Recipe saved; %n unreadable picture was skipped</numerusform><numerusform>Recipe saved; %n unreadable pictures were skipped</numerusform></translation></message>
+    <message id="已保存，我的菜谱中已有 %n 个相同的菜谱" numerus="yes"><source>已保存，我的菜谱中已有 %n 个相同的菜谱</source><translation><numerusform>Saved; %n identical recipe was already in your recipes</numerusform><numerusform>Saved; %n identical recipes were already in your recipes</numerusform></translation></message>
     <message id="「%s」的分类"><source>「%s」的分类</source><translation>Tags of “%s”</translation></message>
     <message id="你菜谱还没有任何分类哦"><source>你菜谱还没有任何分类哦</source><translation>None of your recipes has a tag yet</translation></message>
     <message id="使用分类可以帮助你更快捷的检索和管理菜谱"><source>使用分类可以帮助你更快捷的检索和管理菜谱</source><translation>Tags help you find and organise recipes faster</translation></message>

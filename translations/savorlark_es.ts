@@ -314,8 +314,8 @@
     <message id="可以使用任意Markdown编辑器打开"><source>可以使用任意Markdown编辑器打开</source><translation>Se abre con cualquier editor de Markdown</translation></message>
     <message id="可以使用本应用打开,并保存到菜谱库中"><source>可以使用本应用打开,并保存到菜谱库中</source><translation>Se abre con esta app y se puede guardar en tus recetas</translation></message>
     <message id="保存到我的菜谱"><source>保存到我的菜谱</source><translation>Guardar en mis recetas</translation></message>
-    <message id="已保存菜谱，跳过 %s 张无法读取的图片"><source>已保存菜谱，跳过 %s 张无法读取的图片</source><translation>Receta guardada; se omitieron %s imágenes ilegibles</translation></message>
-    <message id="已保存，我的菜谱中已有 %s 个相同的菜谱"><source>已保存，我的菜谱中已有 %s 个相同的菜谱</source><translation>Guardado; ya tenías %s recetas idénticas</translation></message>
+    <message id="已保存菜谱，跳过 %n 张无法读取的图片" numerus="yes"><source>已保存菜谱，跳过 %n 张无法读取的图片</source><translation><numerusform>Receta guardada; se omitió %n imagen ilegible</numerusform><numerusform>Receta guardada; se omitieron %n imágenes ilegibles</numerusform></translation></message>
+    <message id="已保存，我的菜谱中已有 %n 个相同的菜谱" numerus="yes"><source>已保存，我的菜谱中已有 %n 个相同的菜谱</source><translation><numerusform>Guardado; ya tenías %n receta idéntica</numerusform><numerusform>Guardado; ya tenías %n recetas idénticas</numerusform></translation></message>
     <message id="「%s」的分类"><source>「%s」的分类</source><translation>Categorías de «%s»</translation></message>
     <message id="你菜谱还没有任何分类哦"><source>你菜谱还没有任何分类哦</source><translation>Ninguna de tus recetas tiene categoría todavía</translation></message>
     <message id="使用分类可以帮助你更快捷的检索和管理菜谱"><source>使用分类可以帮助你更快捷的检索和管理菜谱</source><translation>Las categorías te ayudan a encontrar y organizar tus recetas más rápido</translation></message>

@@ -314,8 +314,8 @@
     <message id="可以使用任意Markdown编辑器打开"><source>可以使用任意Markdown编辑器打开</source><translation>S’ouvre dans n’importe quel éditeur Markdown</translation></message>
     <message id="可以使用本应用打开,并保存到菜谱库中"><source>可以使用本应用打开,并保存到菜谱库中</source><translation>S’ouvre dans cette app et peut être enregistré dans vos recettes</translation></message>
     <message id="保存到我的菜谱"><source>保存到我的菜谱</source><translation>Enregistrer dans mes recettes</translation></message>
-    <message id="已保存菜谱，跳过 %s 张无法读取的图片"><source>已保存菜谱，跳过 %s 张无法读取的图片</source><translation>Recette enregistrée ; %s images illisibles ont été ignorées</translation></message>
-    <message id="已保存，我的菜谱中已有 %s 个相同的菜谱"><source>已保存，我的菜谱中已有 %s 个相同的菜谱</source><translation>Enregistré ; %s recettes identiques existaient déjà</translation></message>
+    <message id="已保存菜谱，跳过 %n 张无法读取的图片" numerus="yes"><source>已保存菜谱，跳过 %n 张无法读取的图片</source><translation><numerusform>Recette enregistrée ; %n image illisible a été ignorée</numerusform><numerusform>Recette enregistrée ; %n images illisibles ont été ignorées</numerusform></translation></message>
+    <message id="已保存，我的菜谱中已有 %n 个相同的菜谱" numerus="yes"><source>已保存，我的菜谱中已有 %n 个相同的菜谱</source><translation><numerusform>Enregistré ; %n recette identique existait déjà</numerusform><numerusform>Enregistré ; %n recettes identiques existaient déjà</numerusform></translation></message>
     <message id="「%s」的分类"><source>「%s」的分类</source><translation>Catégories de « %s »</translation></message>
     <message id="你菜谱还没有任何分类哦"><source>你菜谱还没有任何分类哦</source><translation>Aucune de vos recettes n’a encore de catégorie</translation></message>
     <message id="使用分类可以帮助你更快捷的检索和管理菜谱"><source>使用分类可以帮助你更快捷的检索和管理菜谱</source><translation>Les catégories aident à retrouver et organiser vos recettes plus vite</translation></message>

@@ -314,8 +314,8 @@
     <message id="可以使用任意Markdown编辑器打开"><source>可以使用任意Markdown编辑器打开</source><translation>どのMarkdownエディタでも開けます</translation></message>
     <message id="可以使用本应用打开,并保存到菜谱库中"><source>可以使用本应用打开,并保存到菜谱库中</source><translation>このアプリで開いて、レシピに保存できます</translation></message>
     <message id="保存到我的菜谱"><source>保存到我的菜谱</source><translation>マイレシピに保存</translation></message>
-    <message id="已保存菜谱，跳过 %s 张无法读取的图片"><source>已保存菜谱，跳过 %s 张无法读取的图片</source><translation>レシピを保存しました。読み込めない画像%s枚はスキップしました</translation></message>
-    <message id="已保存，我的菜谱中已有 %s 个相同的菜谱"><source>已保存，我的菜谱中已有 %s 个相同的菜谱</source><translation>保存しました。同じレシピが %s 件すでにあります</translation></message>
+    <message id="已保存菜谱，跳过 %n 张无法读取的图片" numerus="yes"><source>已保存菜谱，跳过 %n 张无法读取的图片</source><translation><numerusform>レシピを保存しました。読み込めない画像%n枚はスキップしました</numerusform></translation></message>
+    <message id="已保存，我的菜谱中已有 %n 个相同的菜谱" numerus="yes"><source>已保存，我的菜谱中已有 %n 个相同的菜谱</source><translation><numerusform>保存しました。同じレシピが %n 件すでにあります</numerusform></translation></message>
     <message id="「%s」的分类"><source>「%s」的分类</source><translation>「%s」のカテゴリ</translation></message>
     <message id="你菜谱还没有任何分类哦"><source>你菜谱还没有任何分类哦</source><translation>まだどのレシピにもカテゴリがありません</translation></message>
     <message id="使用分类可以帮助你更快捷的检索和管理菜谱"><source>使用分类可以帮助你更快捷的检索和管理菜谱</source><translation>カテゴリを使うと、レシピをすばやく探して整理できます</translation></message>

@@ -314,8 +314,8 @@
     <message id="可以使用任意Markdown编辑器打开"><source>可以使用任意Markdown编辑器打开</source><translation>어떤 Markdown 편집기로도 열 수 있습니다</translation></message>
     <message id="可以使用本应用打开,并保存到菜谱库中"><source>可以使用本应用打开,并保存到菜谱库中</source><translation>이 앱으로 열어 내 레시피에 저장할 수 있습니다</translation></message>
     <message id="保存到我的菜谱"><source>保存到我的菜谱</source><translation>내 레시피에 저장</translation></message>
-    <message id="已保存菜谱，跳过 %s 张无法读取的图片"><source>已保存菜谱，跳过 %s 张无法读取的图片</source><translation>레시피를 저장했습니다. 읽을 수 없는 이미지 %s장은 건너뛰었습니다</translation></message>
-    <message id="已保存，我的菜谱中已有 %s 个相同的菜谱"><source>已保存，我的菜谱中已有 %s 个相同的菜谱</source><translation>저장했습니다. 같은 레시피가 이미 %s개 있습니다</translation></message>
+    <message id="已保存菜谱，跳过 %n 张无法读取的图片" numerus="yes"><source>已保存菜谱，跳过 %n 张无法读取的图片</source><translation><numerusform>레시피를 저장했습니다. 읽을 수 없는 이미지 %n장은 건너뛰었습니다</numerusform></translation></message>
+    <message id="已保存，我的菜谱中已有 %n 个相同的菜谱" numerus="yes"><source>已保存，我的菜谱中已有 %n 个相同的菜谱</source><translation><numerusform>저장했습니다. 같은 레시피가 이미 %n개 있습니다</numerusform></translation></message>
     <message id="「%s」的分类"><source>「%s」的分类</source><translation>‘%s’의 카테고리</translation></message>
     <message id="你菜谱还没有任何分类哦"><source>你菜谱还没有任何分类哦</source><translation>아직 카테고리가 있는 레시피가 없어요</translation></message>
     <message id="使用分类可以帮助你更快捷的检索和管理菜谱"><source>使用分类可以帮助你更快捷的检索和管理菜谱</source><translation>카테고리를 쓰면 레시피를 더 빨리 찾고 정리할 수 있어요</translation></message>

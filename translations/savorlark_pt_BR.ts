@@ -314,8 +314,8 @@
     <message id="可以使用任意Markdown编辑器打开"><source>可以使用任意Markdown编辑器打开</source><translation>Abre em qualquer editor de Markdown</translation></message>
     <message id="可以使用本应用打开,并保存到菜谱库中"><source>可以使用本应用打开,并保存到菜谱库中</source><translation>Abre neste app e pode ser salvo nas suas receitas</translation></message>
     <message id="保存到我的菜谱"><source>保存到我的菜谱</source><translation>Salvar nas minhas receitas</translation></message>
-    <message id="已保存菜谱，跳过 %s 张无法读取的图片"><source>已保存菜谱，跳过 %s 张无法读取的图片</source><translation>Receita salva; %s imagens ilegíveis foram ignoradas</translation></message>
-    <message id="已保存，我的菜谱中已有 %s 个相同的菜谱"><source>已保存，我的菜谱中已有 %s 个相同的菜谱</source><translation>Salvo; %s receitas idênticas já existiam</translation></message>
+    <message id="已保存菜谱，跳过 %n 张无法读取的图片" numerus="yes"><source>已保存菜谱，跳过 %n 张无法读取的图片</source><translation><numerusform>Receita salva; %n imagem ilegível foi ignorada</numerusform><numerusform>Receita salva; %n imagens ilegíveis foram ignoradas</numerusform></translation></message>
+    <message id="已保存，我的菜谱中已有 %n 个相同的菜谱" numerus="yes"><source>已保存，我的菜谱中已有 %n 个相同的菜谱</source><translation><numerusform>Salvo; %n receita idêntica já existia</numerusform><numerusform>Salvo; %n receitas idênticas já existiam</numerusform></translation></message>
     <message id="「%s」的分类"><source>「%s」的分类</source><translation>Categorias de “%s”</translation></message>
     <message id="你菜谱还没有任何分类哦"><source>你菜谱还没有任何分类哦</source><translation>Nenhuma das suas receitas tem categoria ainda</translation></message>
     <message id="使用分类可以帮助你更快捷的检索和管理菜谱"><source>使用分类可以帮助你更快捷的检索和管理菜谱</source><translation>As categorias ajudam a achar e organizar suas receitas mais rápido</translation></message>

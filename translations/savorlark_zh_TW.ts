@@ -314,8 +314,8 @@
     <message id="可以使用任意Markdown编辑器打开"><source>可以使用任意Markdown编辑器打开</source><translation>可以使用任何Markdown編輯器開啟</translation></message>
     <message id="可以使用本应用打开,并保存到菜谱库中"><source>可以使用本应用打开,并保存到菜谱库中</source><translation>可以使用本應用程式開啟，並儲存到食譜庫中</translation></message>
     <message id="保存到我的菜谱"><source>保存到我的菜谱</source><translation>儲存到我的食譜</translation></message>
-    <message id="已保存菜谱，跳过 %s 张无法读取的图片"><source>已保存菜谱，跳过 %s 张无法读取的图片</source><translation>已儲存食譜，略過 %s 張無法讀取的圖片</translation></message>
-    <message id="已保存，我的菜谱中已有 %s 个相同的菜谱"><source>已保存，我的菜谱中已有 %s 个相同的菜谱</source><translation>已儲存，我的食譜中已有 %s 個相同的食譜</translation></message>
+    <message id="已保存菜谱，跳过 %n 张无法读取的图片" numerus="yes"><source>已保存菜谱，跳过 %n 张无法读取的图片</source><translation><numerusform>已儲存食譜，略過 %n 張無法讀取的圖片</numerusform></translation></message>
+    <message id="已保存，我的菜谱中已有 %n 个相同的菜谱" numerus="yes"><source>已保存，我的菜谱中已有 %n 个相同的菜谱</source><translation><numerusform>已儲存，我的食譜中已有 %n 個相同的食譜</numerusform></translation></message>
     <message id="「%s」的分类"><source>「%s」的分类</source><translation>「%s」的分類</translation></message>
     <message id="你菜谱还没有任何分类哦"><source>你菜谱还没有任何分类哦</source><translation>你的食譜還沒有任何分類喔</translation></message>
     <message id="使用分类可以帮助你更快捷的检索和管理菜谱"><source>使用分类可以帮助你更快捷的检索和管理菜谱</source><translation>使用分類可以幫助你更快速地搜尋和管理食譜</translation></message>
