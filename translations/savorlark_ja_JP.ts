@@ -101,6 +101,7 @@
     <message id="用库存做菜"><source>用库存做菜</source><translation>在庫で料理</translation></message>
     <message id="用完"><source>用完</source><translation>使い切り</translation></message>
     <message id="过期"><source>过期</source><translation>期限</translation></message>
+    <message id="过期：%s"><source>过期：%s</source><translation>期限：%s</translation></message>
     <message id="已过期%s天"><source>已过期%s天</source><translation>期限切れ（%s日経過）</translation></message>
     <message id="%s天后过期"><source>%s天后过期</source><translation>あと%s日で期限切れ</translation></message>
     <message id="今天过期"><source>今天过期</source><translation>今日が期限</translation></message>
@@ -436,6 +437,7 @@
     <message id="手机号"><source>手机号</source><translation>電話番号</translation></message>
     <message id="修改密码"><source>修改密码</source><translation>パスワードを変更</translation></message>
     <message id="邮箱"><source>邮箱</source><translation>メール</translation></message>
+    <message id="邮箱：%s"><source>邮箱：%s</source><translation>メール：%s</translation></message>
     <message id="微信"><source>微信</source><translation>WeChat</translation></message>
     <message id="微博"><source>微博</source><translation>Weibo</translation></message>
     <message id="退出账号"><source>退出账号</source><translation>ログアウト</translation></message>
@@ -523,6 +525,7 @@
     <message id="设置数量"><source>设置数量</source><translation>数量を設定</translation></message>
     <message id="只支持数字"><source>只支持数字</source><translation>数字のみ</translation></message>
     <message id="提醒"><source>提醒</source><translation>リマインダー</translation></message>
+    <message id="提醒：%s"><source>提醒：%s</source><translation>リマインダー：%s</translation></message>
     <message id="提前%s天"><source>提前%s天</source><translation>%s日前</translation></message>
     <message id="无分组"><source>无分组</source><translation>グループなし</translation></message>
     <message id="%s开始,%s天后过期"><source>%s开始,%s天后过期</source><translation>%sから、%s日後に期限切れ</translation></message>

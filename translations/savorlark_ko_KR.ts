@@ -101,6 +101,7 @@
     <message id="用库存做菜"><source>用库存做菜</source><translation>재고로 요리하기</translation></message>
     <message id="用完"><source>用完</source><translation>다 씀</translation></message>
     <message id="过期"><source>过期</source><translation>만료</translation></message>
+    <message id="过期：%s"><source>过期：%s</source><translation>만료: %s</translation></message>
     <message id="已过期%s天"><source>已过期%s天</source><translation>%s일 지남</translation></message>
     <message id="%s天后过期"><source>%s天后过期</source><translation>%s일 후 만료</translation></message>
     <message id="今天过期"><source>今天过期</source><translation>오늘 만료</translation></message>
@@ -436,6 +437,7 @@
     <message id="手机号"><source>手机号</source><translation>휴대폰 번호</translation></message>
     <message id="修改密码"><source>修改密码</source><translation>비밀번호 변경</translation></message>
     <message id="邮箱"><source>邮箱</source><translation>이메일</translation></message>
+    <message id="邮箱：%s"><source>邮箱：%s</source><translation>이메일: %s</translation></message>
     <message id="微信"><source>微信</source><translation>WeChat</translation></message>
     <message id="微博"><source>微博</source><translation>Weibo</translation></message>
     <message id="退出账号"><source>退出账号</source><translation>로그아웃</translation></message>
@@ -523,6 +525,7 @@
     <message id="设置数量"><source>设置数量</source><translation>수량 설정</translation></message>
     <message id="只支持数字"><source>只支持数字</source><translation>숫자만 입력</translation></message>
     <message id="提醒"><source>提醒</source><translation>알림</translation></message>
+    <message id="提醒：%s"><source>提醒：%s</source><translation>알림: %s</translation></message>
     <message id="提前%s天"><source>提前%s天</source><translation>%s일 전</translation></message>
     <message id="无分组"><source>无分组</source><translation>그룹 없음</translation></message>
     <message id="%s开始,%s天后过期"><source>%s开始,%s天后过期</source><translation>%s부터, %s일 후 만료</translation></message>

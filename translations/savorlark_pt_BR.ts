@@ -101,6 +101,7 @@
     <message id="用库存做菜"><source>用库存做菜</source><translation>Cozinhar com a despensa</translation></message>
     <message id="用完"><source>用完</source><translation>Acabou</translation></message>
     <message id="过期"><source>过期</source><translation>Vence</translation></message>
+    <message id="过期：%s"><source>过期：%s</source><translation>Vence: %s</translation></message>
     <message id="已过期%s天"><source>已过期%s天</source><translation>Venceu há %s dias</translation></message>
     <message id="%s天后过期"><source>%s天后过期</source><translation>Vence em %s dias</translation></message>
     <message id="今天过期"><source>今天过期</source><translation>Vence hoje</translation></message>
@@ -442,6 +443,7 @@
     <message id="手机号"><source>手机号</source><translation>Telefone</translation></message>
     <message id="修改密码"><source>修改密码</source><translation>Alterar senha</translation></message>
     <message id="邮箱"><source>邮箱</source><translation>E-mail</translation></message>
+    <message id="邮箱：%s"><source>邮箱：%s</source><translation>E-mail: %s</translation></message>
     <message id="微信"><source>微信</source><translation>WeChat</translation></message>
     <message id="微博"><source>微博</source><translation>Weibo</translation></message>
     <message id="退出账号"><source>退出账号</source><translation>Sair da conta</translation></message>
@@ -530,6 +532,7 @@
     <message id="设置数量"><source>设置数量</source><translation>Definir quantidade</translation></message>
     <message id="只支持数字"><source>只支持数字</source><translation>Só números</translation></message>
     <message id="提醒"><source>提醒</source><translation>Lembrete</translation></message>
+    <message id="提醒：%s"><source>提醒：%s</source><translation>Lembrete: %s</translation></message>
     <message id="提前%s天"><source>提前%s天</source><translation>%s dias antes</translation></message>
     <message id="无分组"><source>无分组</source><translation>Sem grupo</translation></message>
     <message id="%s开始,%s天后过期"><source>%s开始,%s天后过期</source><translation>Desde %s, vence em %s dias</translation></message>

@@ -101,6 +101,7 @@
     <message id="用库存做菜"><source>用库存做菜</source><translation>用庫存做菜</translation></message>
     <message id="用完"><source>用完</source><translation>用完</translation></message>
     <message id="过期"><source>过期</source><translation>到期</translation></message>
+    <message id="过期：%s"><source>过期：%s</source><translation>到期：%s</translation></message>
     <message id="已过期%s天"><source>已过期%s天</source><translation>已過期%s天</translation></message>
     <message id="%s天后过期"><source>%s天后过期</source><translation>%s天後到期</translation></message>
     <message id="今天过期"><source>今天过期</source><translation>今天到期</translation></message>
@@ -436,6 +437,7 @@
     <message id="手机号"><source>手机号</source><translation>手機號碼</translation></message>
     <message id="修改密码"><source>修改密码</source><translation>修改密碼</translation></message>
     <message id="邮箱"><source>邮箱</source><translation>電子郵件</translation></message>
+    <message id="邮箱：%s"><source>邮箱：%s</source><translation>電子郵件：%s</translation></message>
     <message id="微信"><source>微信</source><translation>微信</translation></message>
     <message id="微博"><source>微博</source><translation>微博</translation></message>
     <message id="退出账号"><source>退出账号</source><translation>登出帳號</translation></message>
@@ -523,6 +525,7 @@
     <message id="设置数量"><source>设置数量</source><translation>設定數量</translation></message>
     <message id="只支持数字"><source>只支持数字</source><translation>只支援數字</translation></message>
     <message id="提醒"><source>提醒</source><translation>提醒</translation></message>
+    <message id="提醒：%s"><source>提醒：%s</source><translation>提醒：%s</translation></message>
     <message id="提前%s天"><source>提前%s天</source><translation>提前%s天</translation></message>
     <message id="无分组"><source>无分组</source><translation>無分組</translation></message>
     <message id="%s开始,%s天后过期"><source>%s开始,%s天后过期</source><translation>%s開始，%s天後到期</translation></message>
