@@ -4,6 +4,7 @@
 
 #include "app/i18n/app_translation.h"
 #include "card_world.h"
+#include "text_fit.h"
 #include "fake_details_ports.h"
 #include "main_shell_fakes.h"
 #include "navigator_window.h"
@@ -162,6 +163,50 @@ private Q_SLOTS:
       QVERIFY(t.scrollTo(u"originButton"_s));
       t.scrollToTop();
     }
+    SL_VERIFY_NO_QML_PROBLEMS(*t.harness);
+  }
+
+  // A recipe file's first group heading says at which servings its amounts are shown; where
+  // the group's name and that note do not fit side by side the note goes under the name, so
+  // the name is never broken inside a word ("Ingredien|ts" beside the German note at 720).
+  void fileServingsNoteLeavesTheGroupNameWhole_data() {
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<QString>("note");
+    QTest::newRow("German 720") << u"de_DE"_s << 720 << u"Mengen für die Portionen ×2"_s;
+    QTest::newRow("German 1280") << u"de_DE"_s << 1280 << u"Mengen für die Portionen ×2"_s;
+    QTest::newRow("English 720") << u"en_US"_s << 720 << u"Amounts shown for servings ×2"_s;
+    QTest::newRow("narrow, Chinese") << u"zh_CN"_s << 500 << u"按份量 ×2 显示用量"_s;
+  }
+  void fileServingsNoteLeavesTheGroupNameWhole() {
+    QFETCH(QString, table);
+    QFETCH(int, width);
+    QFETCH(QString, note);
+    Loaded t(u"singleCookFile"_s, false, false,
+             [](CardWorld&, RecipeInfo& r) { (*r.foodList)[0].name = u"Ingredients"_s; });
+    QVERIFY2(t.page, qPrintable(t.harness->problems().join(u'\n')));
+    auto* translation = t.harness->env().services().translation.get();
+    translation->install(table);
+    const auto restore = qScopeGuard([translation] { translation->install(u"zh_CN"_s); });
+    t.resize(width);
+    QQuickItem* label = nullptr;
+    QTRY_VERIFY((label = t.findShown(u"servingsLabel"_s)));
+    t.harness->settle();
+    QCOMPARE(label->property("text").toString(), note);
+    QQuickItem* heading = label->parentItem();
+    QCOMPARE(heading->objectName(), u"foodHeading"_s);
+    QStringList wrong = text_fit::cutTexts(heading);
+    QQuickItem* name = nullptr;
+    for (QQuickItem* child : heading->childItems())
+      if (child->property("text").toString() == u"Ingredients"_s) name = child;
+    QVERIFY(name);
+    if (name->property("lineCount").toInt() != 1) wrong << u"the name is broken over lines"_s;
+    // Neither lies over the other, and both stay inside the heading's box.
+    const QRectF nameBox = name->mapRectToItem(heading, QRectF(0, 0, name->property("contentWidth").toReal(), name->height()));
+    const QRectF noteBox = label->mapRectToItem(heading, QRectF(0, 0, label->width(), label->height()));
+    if (nameBox.intersects(noteBox)) wrong << u"the name and the note overlap"_s;
+    if (!QRectF(0, 0, heading->width(), heading->height()).contains(noteBox)) wrong << u"the note runs out of the heading"_s;
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(u" | "_s)));
     SL_VERIFY_NO_QML_PROBLEMS(*t.harness);
   }
 
