@@ -101,6 +101,7 @@
     <message id="用库存做菜"><source>用库存做菜</source><translation>Mit dem Vorrat kochen</translation></message>
     <message id="用完"><source>用完</source><translation>Aufgebraucht</translation></message>
     <message id="过期"><source>过期</source><translation>Ablauf</translation></message>
+    <message id="过期：%s"><source>过期：%s</source><translation>Ablauf: %s</translation></message>
     <message id="已过期%s天"><source>已过期%s天</source><translation>Seit %s Tagen abgelaufen</translation></message>
     <message id="%s天后过期"><source>%s天后过期</source><translation>Läuft in %s Tagen ab</translation></message>
     <message id="今天过期"><source>今天过期</source><translation>Läuft heute ab</translation></message>
@@ -314,8 +315,8 @@
     <message id="可以使用任意Markdown编辑器打开"><source>可以使用任意Markdown编辑器打开</source><translation>Lässt sich in jedem Markdown-Editor öffnen</translation></message>
     <message id="可以使用本应用打开,并保存到菜谱库中"><source>可以使用本应用打开,并保存到菜谱库中</source><translation>Lässt sich in dieser App öffnen und zu deinen Rezepten speichern</translation></message>
     <message id="保存到我的菜谱"><source>保存到我的菜谱</source><translation>In meine Rezepte speichern</translation></message>
-    <message id="已保存菜谱，跳过 %s 张无法读取的图片"><source>已保存菜谱，跳过 %s 张无法读取的图片</source><translation>Rezept gespeichert; %s nicht lesbare Bilder wurden übersprungen</translation></message>
-    <message id="已保存，我的菜谱中已有 %s 个相同的菜谱"><source>已保存，我的菜谱中已有 %s 个相同的菜谱</source><translation>Gespeichert; %s gleiche Rezepte gab es in deinen Rezepten schon</translation></message>
+    <message id="已保存菜谱，跳过 %n 张无法读取的图片" numerus="yes"><source>已保存菜谱，跳过 %n 张无法读取的图片</source><translation><numerusform>Rezept gespeichert; %n nicht lesbares Bild wurde übersprungen</numerusform><numerusform>Rezept gespeichert; %n nicht lesbare Bilder wurden übersprungen</numerusform></translation></message>
+    <message id="已保存，我的菜谱中已有 %n 个相同的菜谱" numerus="yes"><source>已保存，我的菜谱中已有 %n 个相同的菜谱</source><translation><numerusform>Gespeichert; %n gleiches Rezept gab es in deinen Rezepten schon</numerusform><numerusform>Gespeichert; %n gleiche Rezepte gab es in deinen Rezepten schon</numerusform></translation></message>
     <message id="「%s」的分类"><source>「%s」的分类</source><translation>Kategorien von „%s“</translation></message>
     <message id="你菜谱还没有任何分类哦"><source>你菜谱还没有任何分类哦</source><translation>Noch keins deiner Rezepte hat eine Kategorie</translation></message>
     <message id="使用分类可以帮助你更快捷的检索和管理菜谱"><source>使用分类可以帮助你更快捷的检索和管理菜谱</source><translation>Mit Kategorien findest und ordnest du Rezepte schneller</translation></message>
@@ -436,6 +437,7 @@
     <message id="手机号"><source>手机号</source><translation>Telefonnummer</translation></message>
     <message id="修改密码"><source>修改密码</source><translation>Passwort ändern</translation></message>
     <message id="邮箱"><source>邮箱</source><translation>E-Mail</translation></message>
+    <message id="邮箱：%s"><source>邮箱：%s</source><translation>E-Mail: %s</translation></message>
     <message id="微信"><source>微信</source><translation>WeChat</translation></message>
     <message id="微博"><source>微博</source><translation>Weibo</translation></message>
     <message id="退出账号"><source>退出账号</source><translation>Abmelden</translation></message>
@@ -523,6 +525,7 @@
     <message id="设置数量"><source>设置数量</source><translation>Menge festlegen</translation></message>
     <message id="只支持数字"><source>只支持数字</source><translation>Nur Zahlen</translation></message>
     <message id="提醒"><source>提醒</source><translation>Erinnerung</translation></message>
+    <message id="提醒：%s"><source>提醒：%s</source><translation>Erinnerung: %s</translation></message>
     <message id="提前%s天"><source>提前%s天</source><translation>%s Tage vorher</translation></message>
     <message id="无分组"><source>无分组</source><translation>Keine Gruppe</translation></message>
     <message id="%s开始,%s天后过期"><source>%s开始,%s天后过期</source><translation>Ab %s, läuft in %s Tagen ab</translation></message>

@@ -101,6 +101,7 @@
     <message id="用库存做菜"><source>用库存做菜</source><translation>Cook from the pantry</translation></message>
     <message id="用完"><source>用完</source><translation>Used up</translation></message>
     <message id="过期"><source>过期</source><translation>Expires</translation></message>
+    <message id="过期：%s"><source>过期：%s</source><translation>Expires: %s</translation></message>
     <message id="已过期%s天"><source>已过期%s天</source><translation>Expired %s days ago</translation></message>
     <message id="%s天后过期"><source>%s天后过期</source><translation>Expires in %s days</translation></message>
     <message id="今天过期"><source>今天过期</source><translation>Expires today</translation></message>
@@ -314,8 +315,8 @@
     <message id="可以使用任意Markdown编辑器打开"><source>可以使用任意Markdown编辑器打开</source><translation>Opens in any Markdown editor</translation></message>
     <message id="可以使用本应用打开,并保存到菜谱库中"><source>可以使用本应用打开,并保存到菜谱库中</source><translation>Opens in this app and can be saved to your recipes</translation></message>
     <message id="保存到我的菜谱"><source>保存到我的菜谱</source><translation>Save to my recipes</translation></message>
-    <message id="已保存菜谱，跳过 %s 张无法读取的图片"><source>已保存菜谱，跳过 %s 张无法读取的图片</source><translation>Recipe saved; %s unreadable pictures were skipped</translation></message>
-    <message id="已保存，我的菜谱中已有 %s 个相同的菜谱"><source>已保存，我的菜谱中已有 %s 个相同的菜谱</source><translation>Saved; %s identical recipes were already in your recipes</translation></message>
+    <message id="已保存菜谱，跳过 %n 张无法读取的图片" numerus="yes"><source>已保存菜谱，跳过 %n 张无法读取的图片</source><translation><numerusform>Recipe saved; %n unreadable picture was skipped</numerusform><numerusform>Recipe saved; %n unreadable pictures were skipped</numerusform></translation></message>
+    <message id="已保存，我的菜谱中已有 %n 个相同的菜谱" numerus="yes"><source>已保存，我的菜谱中已有 %n 个相同的菜谱</source><translation><numerusform>Saved; %n identical recipe was already in your recipes</numerusform><numerusform>Saved; %n identical recipes were already in your recipes</numerusform></translation></message>
     <message id="「%s」的分类"><source>「%s」的分类</source><translation>Tags of “%s”</translation></message>
     <message id="你菜谱还没有任何分类哦"><source>你菜谱还没有任何分类哦</source><translation>None of your recipes has a tag yet</translation></message>
     <message id="使用分类可以帮助你更快捷的检索和管理菜谱"><source>使用分类可以帮助你更快捷的检索和管理菜谱</source><translation>Tags help you find and organise recipes faster</translation></message>
@@ -442,6 +443,7 @@
     <message id="手机号"><source>手机号</source><translation>Phone number</translation></message>
     <message id="修改密码"><source>修改密码</source><translation>Change password</translation></message>
     <message id="邮箱"><source>邮箱</source><translation>E-mail</translation></message>
+    <message id="邮箱：%s"><source>邮箱：%s</source><translation>E-mail: %s</translation></message>
     <message id="微信"><source>微信</source><translation>WeChat</translation></message>
     <message id="微博"><source>微博</source><translation>Weibo</translation></message>
     <message id="退出账号"><source>退出账号</source><translation>Sign out</translation></message>
@@ -530,6 +532,7 @@
     <message id="设置数量"><source>设置数量</source><translation>Set amount</translation></message>
     <message id="只支持数字"><source>只支持数字</source><translation>Numbers only</translation></message>
     <message id="提醒"><source>提醒</source><translation>Reminder</translation></message>
+    <message id="提醒：%s"><source>提醒：%s</source><translation>Reminder: %s</translation></message>
     <message id="提前%s天"><source>提前%s天</source><translation>%s days ahead</translation></message>
     <message id="无分组"><source>无分组</source><translation>No group</translation></message>
     <message id="%s开始,%s天后过期"><source>%s开始,%s天后过期</source><translation>From %s, expires in %s days</translation></message>

@@ -101,6 +101,7 @@
     <message id="用库存做菜"><source>用库存做菜</source><translation>Cocinar con la despensa</translation></message>
     <message id="用完"><source>用完</source><translation>Agotado</translation></message>
     <message id="过期"><source>过期</source><translation>Caduca</translation></message>
+    <message id="过期：%s"><source>过期：%s</source><translation>Caduca: %s</translation></message>
     <message id="已过期%s天"><source>已过期%s天</source><translation>Caducó hace %s días</translation></message>
     <message id="%s天后过期"><source>%s天后过期</source><translation>Caduca en %s días</translation></message>
     <message id="今天过期"><source>今天过期</source><translation>Caduca hoy</translation></message>
@@ -314,8 +315,8 @@
     <message id="可以使用任意Markdown编辑器打开"><source>可以使用任意Markdown编辑器打开</source><translation>Se abre con cualquier editor de Markdown</translation></message>
     <message id="可以使用本应用打开,并保存到菜谱库中"><source>可以使用本应用打开,并保存到菜谱库中</source><translation>Se abre con esta app y se puede guardar en tus recetas</translation></message>
     <message id="保存到我的菜谱"><source>保存到我的菜谱</source><translation>Guardar en mis recetas</translation></message>
-    <message id="已保存菜谱，跳过 %s 张无法读取的图片"><source>已保存菜谱，跳过 %s 张无法读取的图片</source><translation>Receta guardada; se omitieron %s imágenes ilegibles</translation></message>
-    <message id="已保存，我的菜谱中已有 %s 个相同的菜谱"><source>已保存，我的菜谱中已有 %s 个相同的菜谱</source><translation>Guardado; ya tenías %s recetas idénticas</translation></message>
+    <message id="已保存菜谱，跳过 %n 张无法读取的图片" numerus="yes"><source>已保存菜谱，跳过 %n 张无法读取的图片</source><translation><numerusform>Receta guardada; se omitió %n imagen ilegible</numerusform><numerusform>Receta guardada; se omitieron %n imágenes ilegibles</numerusform></translation></message>
+    <message id="已保存，我的菜谱中已有 %n 个相同的菜谱" numerus="yes"><source>已保存，我的菜谱中已有 %n 个相同的菜谱</source><translation><numerusform>Guardado; ya tenías %n receta idéntica</numerusform><numerusform>Guardado; ya tenías %n recetas idénticas</numerusform></translation></message>
     <message id="「%s」的分类"><source>「%s」的分类</source><translation>Categorías de «%s»</translation></message>
     <message id="你菜谱还没有任何分类哦"><source>你菜谱还没有任何分类哦</source><translation>Ninguna de tus recetas tiene categoría todavía</translation></message>
     <message id="使用分类可以帮助你更快捷的检索和管理菜谱"><source>使用分类可以帮助你更快捷的检索和管理菜谱</source><translation>Las categorías te ayudan a encontrar y organizar tus recetas más rápido</translation></message>
@@ -442,6 +443,7 @@
     <message id="手机号"><source>手机号</source><translation>Teléfono</translation></message>
     <message id="修改密码"><source>修改密码</source><translation>Cambiar contraseña</translation></message>
     <message id="邮箱"><source>邮箱</source><translation>Correo electrónico</translation></message>
+    <message id="邮箱：%s"><source>邮箱：%s</source><translation>Correo electrónico: %s</translation></message>
     <message id="微信"><source>微信</source><translation>WeChat</translation></message>
     <message id="微博"><source>微博</source><translation>Weibo</translation></message>
     <message id="退出账号"><source>退出账号</source><translation>Cerrar sesión</translation></message>
@@ -530,6 +532,7 @@
     <message id="设置数量"><source>设置数量</source><translation>Indicar cantidad</translation></message>
     <message id="只支持数字"><source>只支持数字</source><translation>Solo números</translation></message>
     <message id="提醒"><source>提醒</source><translation>Recordatorio</translation></message>
+    <message id="提醒：%s"><source>提醒：%s</source><translation>Recordatorio: %s</translation></message>
     <message id="提前%s天"><source>提前%s天</source><translation>%s días antes</translation></message>
     <message id="无分组"><source>无分组</source><translation>Sin grupo</translation></message>
     <message id="%s开始,%s天后过期"><source>%s开始,%s天后过期</source><translation>Desde %s, caduca en %s días</translation></message>

@@ -101,6 +101,7 @@
     <message id="用库存做菜"><source>用库存做菜</source><translation>Cuisiner avec le garde-manger</translation></message>
     <message id="用完"><source>用完</source><translation>Épuisé</translation></message>
     <message id="过期"><source>过期</source><translation>Expire</translation></message>
+    <message id="过期：%s"><source>过期：%s</source><translation>Expire: %s</translation></message>
     <message id="已过期%s天"><source>已过期%s天</source><translation>Expiré depuis %s jours</translation></message>
     <message id="%s天后过期"><source>%s天后过期</source><translation>Expire dans %s jours</translation></message>
     <message id="今天过期"><source>今天过期</source><translation>Expire aujourd’hui</translation></message>
@@ -314,8 +315,8 @@
     <message id="可以使用任意Markdown编辑器打开"><source>可以使用任意Markdown编辑器打开</source><translation>S’ouvre dans n’importe quel éditeur Markdown</translation></message>
     <message id="可以使用本应用打开,并保存到菜谱库中"><source>可以使用本应用打开,并保存到菜谱库中</source><translation>S’ouvre dans cette app et peut être enregistré dans vos recettes</translation></message>
     <message id="保存到我的菜谱"><source>保存到我的菜谱</source><translation>Enregistrer dans mes recettes</translation></message>
-    <message id="已保存菜谱，跳过 %s 张无法读取的图片"><source>已保存菜谱，跳过 %s 张无法读取的图片</source><translation>Recette enregistrée ; %s images illisibles ont été ignorées</translation></message>
-    <message id="已保存，我的菜谱中已有 %s 个相同的菜谱"><source>已保存，我的菜谱中已有 %s 个相同的菜谱</source><translation>Enregistré ; %s recettes identiques existaient déjà</translation></message>
+    <message id="已保存菜谱，跳过 %n 张无法读取的图片" numerus="yes"><source>已保存菜谱，跳过 %n 张无法读取的图片</source><translation><numerusform>Recette enregistrée ; %n image illisible a été ignorée</numerusform><numerusform>Recette enregistrée ; %n images illisibles ont été ignorées</numerusform></translation></message>
+    <message id="已保存，我的菜谱中已有 %n 个相同的菜谱" numerus="yes"><source>已保存，我的菜谱中已有 %n 个相同的菜谱</source><translation><numerusform>Enregistré ; %n recette identique existait déjà</numerusform><numerusform>Enregistré ; %n recettes identiques existaient déjà</numerusform></translation></message>
     <message id="「%s」的分类"><source>「%s」的分类</source><translation>Catégories de « %s »</translation></message>
     <message id="你菜谱还没有任何分类哦"><source>你菜谱还没有任何分类哦</source><translation>Aucune de vos recettes n’a encore de catégorie</translation></message>
     <message id="使用分类可以帮助你更快捷的检索和管理菜谱"><source>使用分类可以帮助你更快捷的检索和管理菜谱</source><translation>Les catégories aident à retrouver et organiser vos recettes plus vite</translation></message>
@@ -442,6 +443,7 @@
     <message id="手机号"><source>手机号</source><translation>Téléphone</translation></message>
     <message id="修改密码"><source>修改密码</source><translation>Changer le mot de passe</translation></message>
     <message id="邮箱"><source>邮箱</source><translation>E-mail</translation></message>
+    <message id="邮箱：%s"><source>邮箱：%s</source><translation>E-mail: %s</translation></message>
     <message id="微信"><source>微信</source><translation>WeChat</translation></message>
     <message id="微博"><source>微博</source><translation>Weibo</translation></message>
     <message id="退出账号"><source>退出账号</source><translation>Se déconnecter</translation></message>
@@ -530,6 +532,7 @@
     <message id="设置数量"><source>设置数量</source><translation>Définir la quantité</translation></message>
     <message id="只支持数字"><source>只支持数字</source><translation>Chiffres uniquement</translation></message>
     <message id="提醒"><source>提醒</source><translation>Rappel</translation></message>
+    <message id="提醒：%s"><source>提醒：%s</source><translation>Rappel: %s</translation></message>
     <message id="提前%s天"><source>提前%s天</source><translation>%s jours avant</translation></message>
     <message id="无分组"><source>无分组</source><translation>Sans groupe</translation></message>
     <message id="%s开始,%s天后过期"><source>%s开始,%s天后过期</source><translation>Depuis le %s, expire dans %s jours</translation></message>

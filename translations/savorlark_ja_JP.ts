@@ -101,6 +101,7 @@
     <message id="用库存做菜"><source>用库存做菜</source><translation>在庫で料理</translation></message>
     <message id="用完"><source>用完</source><translation>使い切り</translation></message>
     <message id="过期"><source>过期</source><translation>期限</translation></message>
+    <message id="过期：%s"><source>过期：%s</source><translation>期限：%s</translation></message>
     <message id="已过期%s天"><source>已过期%s天</source><translation>期限切れ（%s日経過）</translation></message>
     <message id="%s天后过期"><source>%s天后过期</source><translation>あと%s日で期限切れ</translation></message>
     <message id="今天过期"><source>今天过期</source><translation>今日が期限</translation></message>
@@ -314,8 +315,8 @@
     <message id="可以使用任意Markdown编辑器打开"><source>可以使用任意Markdown编辑器打开</source><translation>どのMarkdownエディタでも開けます</translation></message>
     <message id="可以使用本应用打开,并保存到菜谱库中"><source>可以使用本应用打开,并保存到菜谱库中</source><translation>このアプリで開いて、レシピに保存できます</translation></message>
     <message id="保存到我的菜谱"><source>保存到我的菜谱</source><translation>マイレシピに保存</translation></message>
-    <message id="已保存菜谱，跳过 %s 张无法读取的图片"><source>已保存菜谱，跳过 %s 张无法读取的图片</source><translation>レシピを保存しました。読み込めない画像%s枚はスキップしました</translation></message>
-    <message id="已保存，我的菜谱中已有 %s 个相同的菜谱"><source>已保存，我的菜谱中已有 %s 个相同的菜谱</source><translation>保存しました。同じレシピが %s 件すでにあります</translation></message>
+    <message id="已保存菜谱，跳过 %n 张无法读取的图片" numerus="yes"><source>已保存菜谱，跳过 %n 张无法读取的图片</source><translation><numerusform>レシピを保存しました。読み込めない画像%n枚はスキップしました</numerusform></translation></message>
+    <message id="已保存，我的菜谱中已有 %n 个相同的菜谱" numerus="yes"><source>已保存，我的菜谱中已有 %n 个相同的菜谱</source><translation><numerusform>保存しました。同じレシピが %n 件すでにあります</numerusform></translation></message>
     <message id="「%s」的分类"><source>「%s」的分类</source><translation>「%s」のカテゴリ</translation></message>
     <message id="你菜谱还没有任何分类哦"><source>你菜谱还没有任何分类哦</source><translation>まだどのレシピにもカテゴリがありません</translation></message>
     <message id="使用分类可以帮助你更快捷的检索和管理菜谱"><source>使用分类可以帮助你更快捷的检索和管理菜谱</source><translation>カテゴリを使うと、レシピをすばやく探して整理できます</translation></message>
@@ -436,6 +437,7 @@
     <message id="手机号"><source>手机号</source><translation>電話番号</translation></message>
     <message id="修改密码"><source>修改密码</source><translation>パスワードを変更</translation></message>
     <message id="邮箱"><source>邮箱</source><translation>メール</translation></message>
+    <message id="邮箱：%s"><source>邮箱：%s</source><translation>メール：%s</translation></message>
     <message id="微信"><source>微信</source><translation>WeChat</translation></message>
     <message id="微博"><source>微博</source><translation>Weibo</translation></message>
     <message id="退出账号"><source>退出账号</source><translation>ログアウト</translation></message>
@@ -523,6 +525,7 @@
     <message id="设置数量"><source>设置数量</source><translation>数量を設定</translation></message>
     <message id="只支持数字"><source>只支持数字</source><translation>数字のみ</translation></message>
     <message id="提醒"><source>提醒</source><translation>リマインダー</translation></message>
+    <message id="提醒：%s"><source>提醒：%s</source><translation>リマインダー：%s</translation></message>
     <message id="提前%s天"><source>提前%s天</source><translation>%s日前</translation></message>
     <message id="无分组"><source>无分组</source><translation>グループなし</translation></message>
     <message id="%s开始,%s天后过期"><source>%s开始,%s天后过期</source><translation>%sから、%s日後に期限切れ</translation></message>

@@ -101,6 +101,7 @@
     <message id="用库存做菜"><source>用库存做菜</source><translation>재고로 요리하기</translation></message>
     <message id="用完"><source>用完</source><translation>다 씀</translation></message>
     <message id="过期"><source>过期</source><translation>만료</translation></message>
+    <message id="过期：%s"><source>过期：%s</source><translation>만료: %s</translation></message>
     <message id="已过期%s天"><source>已过期%s天</source><translation>%s일 지남</translation></message>
     <message id="%s天后过期"><source>%s天后过期</source><translation>%s일 후 만료</translation></message>
     <message id="今天过期"><source>今天过期</source><translation>오늘 만료</translation></message>
@@ -314,8 +315,8 @@
     <message id="可以使用任意Markdown编辑器打开"><source>可以使用任意Markdown编辑器打开</source><translation>어떤 Markdown 편집기로도 열 수 있습니다</translation></message>
     <message id="可以使用本应用打开,并保存到菜谱库中"><source>可以使用本应用打开,并保存到菜谱库中</source><translation>이 앱으로 열어 내 레시피에 저장할 수 있습니다</translation></message>
     <message id="保存到我的菜谱"><source>保存到我的菜谱</source><translation>내 레시피에 저장</translation></message>
-    <message id="已保存菜谱，跳过 %s 张无法读取的图片"><source>已保存菜谱，跳过 %s 张无法读取的图片</source><translation>레시피를 저장했습니다. 읽을 수 없는 이미지 %s장은 건너뛰었습니다</translation></message>
-    <message id="已保存，我的菜谱中已有 %s 个相同的菜谱"><source>已保存，我的菜谱中已有 %s 个相同的菜谱</source><translation>저장했습니다. 같은 레시피가 이미 %s개 있습니다</translation></message>
+    <message id="已保存菜谱，跳过 %n 张无法读取的图片" numerus="yes"><source>已保存菜谱，跳过 %n 张无法读取的图片</source><translation><numerusform>레시피를 저장했습니다. 읽을 수 없는 이미지 %n장은 건너뛰었습니다</numerusform></translation></message>
+    <message id="已保存，我的菜谱中已有 %n 个相同的菜谱" numerus="yes"><source>已保存，我的菜谱中已有 %n 个相同的菜谱</source><translation><numerusform>저장했습니다. 같은 레시피가 이미 %n개 있습니다</numerusform></translation></message>
     <message id="「%s」的分类"><source>「%s」的分类</source><translation>‘%s’의 카테고리</translation></message>
     <message id="你菜谱还没有任何分类哦"><source>你菜谱还没有任何分类哦</source><translation>아직 카테고리가 있는 레시피가 없어요</translation></message>
     <message id="使用分类可以帮助你更快捷的检索和管理菜谱"><source>使用分类可以帮助你更快捷的检索和管理菜谱</source><translation>카테고리를 쓰면 레시피를 더 빨리 찾고 정리할 수 있어요</translation></message>
@@ -436,6 +437,7 @@
     <message id="手机号"><source>手机号</source><translation>휴대폰 번호</translation></message>
     <message id="修改密码"><source>修改密码</source><translation>비밀번호 변경</translation></message>
     <message id="邮箱"><source>邮箱</source><translation>이메일</translation></message>
+    <message id="邮箱：%s"><source>邮箱：%s</source><translation>이메일: %s</translation></message>
     <message id="微信"><source>微信</source><translation>WeChat</translation></message>
     <message id="微博"><source>微博</source><translation>Weibo</translation></message>
     <message id="退出账号"><source>退出账号</source><translation>로그아웃</translation></message>
@@ -523,6 +525,7 @@
     <message id="设置数量"><source>设置数量</source><translation>수량 설정</translation></message>
     <message id="只支持数字"><source>只支持数字</source><translation>숫자만 입력</translation></message>
     <message id="提醒"><source>提醒</source><translation>알림</translation></message>
+    <message id="提醒：%s"><source>提醒：%s</source><translation>알림: %s</translation></message>
     <message id="提前%s天"><source>提前%s天</source><translation>%s일 전</translation></message>
     <message id="无分组"><source>无分组</source><translation>그룹 없음</translation></message>
     <message id="%s开始,%s天后过期"><source>%s开始,%s天后过期</source><translation>%s부터, %s일 후 만료</translation></message>

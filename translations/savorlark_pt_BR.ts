@@ -101,6 +101,7 @@
     <message id="用库存做菜"><source>用库存做菜</source><translation>Cozinhar com a despensa</translation></message>
     <message id="用完"><source>用完</source><translation>Acabou</translation></message>
     <message id="过期"><source>过期</source><translation>Vence</translation></message>
+    <message id="过期：%s"><source>过期：%s</source><translation>Vence: %s</translation></message>
     <message id="已过期%s天"><source>已过期%s天</source><translation>Venceu há %s dias</translation></message>
     <message id="%s天后过期"><source>%s天后过期</source><translation>Vence em %s dias</translation></message>
     <message id="今天过期"><source>今天过期</source><translation>Vence hoje</translation></message>
@@ -314,8 +315,8 @@
     <message id="可以使用任意Markdown编辑器打开"><source>可以使用任意Markdown编辑器打开</source><translation>Abre em qualquer editor de Markdown</translation></message>
     <message id="可以使用本应用打开,并保存到菜谱库中"><source>可以使用本应用打开,并保存到菜谱库中</source><translation>Abre neste app e pode ser salvo nas suas receitas</translation></message>
     <message id="保存到我的菜谱"><source>保存到我的菜谱</source><translation>Salvar nas minhas receitas</translation></message>
-    <message id="已保存菜谱，跳过 %s 张无法读取的图片"><source>已保存菜谱，跳过 %s 张无法读取的图片</source><translation>Receita salva; %s imagens ilegíveis foram ignoradas</translation></message>
-    <message id="已保存，我的菜谱中已有 %s 个相同的菜谱"><source>已保存，我的菜谱中已有 %s 个相同的菜谱</source><translation>Salvo; %s receitas idênticas já existiam</translation></message>
+    <message id="已保存菜谱，跳过 %n 张无法读取的图片" numerus="yes"><source>已保存菜谱，跳过 %n 张无法读取的图片</source><translation><numerusform>Receita salva; %n imagem ilegível foi ignorada</numerusform><numerusform>Receita salva; %n imagens ilegíveis foram ignoradas</numerusform></translation></message>
+    <message id="已保存，我的菜谱中已有 %n 个相同的菜谱" numerus="yes"><source>已保存，我的菜谱中已有 %n 个相同的菜谱</source><translation><numerusform>Salvo; %n receita idêntica já existia</numerusform><numerusform>Salvo; %n receitas idênticas já existiam</numerusform></translation></message>
     <message id="「%s」的分类"><source>「%s」的分类</source><translation>Categorias de “%s”</translation></message>
     <message id="你菜谱还没有任何分类哦"><source>你菜谱还没有任何分类哦</source><translation>Nenhuma das suas receitas tem categoria ainda</translation></message>
     <message id="使用分类可以帮助你更快捷的检索和管理菜谱"><source>使用分类可以帮助你更快捷的检索和管理菜谱</source><translation>As categorias ajudam a achar e organizar suas receitas mais rápido</translation></message>
@@ -442,6 +443,7 @@
     <message id="手机号"><source>手机号</source><translation>Telefone</translation></message>
     <message id="修改密码"><source>修改密码</source><translation>Alterar senha</translation></message>
     <message id="邮箱"><source>邮箱</source><translation>E-mail</translation></message>
+    <message id="邮箱：%s"><source>邮箱：%s</source><translation>E-mail: %s</translation></message>
     <message id="微信"><source>微信</source><translation>WeChat</translation></message>
     <message id="微博"><source>微博</source><translation>Weibo</translation></message>
     <message id="退出账号"><source>退出账号</source><translation>Sair da conta</translation></message>
@@ -530,6 +532,7 @@
     <message id="设置数量"><source>设置数量</source><translation>Definir quantidade</translation></message>
     <message id="只支持数字"><source>只支持数字</source><translation>Só números</translation></message>
     <message id="提醒"><source>提醒</source><translation>Lembrete</translation></message>
+    <message id="提醒：%s"><source>提醒：%s</source><translation>Lembrete: %s</translation></message>
     <message id="提前%s天"><source>提前%s天</source><translation>%s dias antes</translation></message>
     <message id="无分组"><source>无分组</source><translation>Sem grupo</translation></message>
     <message id="%s开始,%s天后过期"><source>%s开始,%s天后过期</source><translation>Desde %s, vence em %s dias</translation></message>

@@ -101,6 +101,7 @@
     <message id="用库存做菜"><source>用库存做菜</source><translation>用庫存做菜</translation></message>
     <message id="用完"><source>用完</source><translation>用完</translation></message>
     <message id="过期"><source>过期</source><translation>到期</translation></message>
+    <message id="过期：%s"><source>过期：%s</source><translation>到期：%s</translation></message>
     <message id="已过期%s天"><source>已过期%s天</source><translation>已過期%s天</translation></message>
     <message id="%s天后过期"><source>%s天后过期</source><translation>%s天後到期</translation></message>
     <message id="今天过期"><source>今天过期</source><translation>今天到期</translation></message>
@@ -314,8 +315,8 @@
     <message id="可以使用任意Markdown编辑器打开"><source>可以使用任意Markdown编辑器打开</source><translation>可以使用任何Markdown編輯器開啟</translation></message>
     <message id="可以使用本应用打开,并保存到菜谱库中"><source>可以使用本应用打开,并保存到菜谱库中</source><translation>可以使用本應用程式開啟，並儲存到食譜庫中</translation></message>
     <message id="保存到我的菜谱"><source>保存到我的菜谱</source><translation>儲存到我的食譜</translation></message>
-    <message id="已保存菜谱，跳过 %s 张无法读取的图片"><source>已保存菜谱，跳过 %s 张无法读取的图片</source><translation>已儲存食譜，略過 %s 張無法讀取的圖片</translation></message>
-    <message id="已保存，我的菜谱中已有 %s 个相同的菜谱"><source>已保存，我的菜谱中已有 %s 个相同的菜谱</source><translation>已儲存，我的食譜中已有 %s 個相同的食譜</translation></message>
+    <message id="已保存菜谱，跳过 %n 张无法读取的图片" numerus="yes"><source>已保存菜谱，跳过 %n 张无法读取的图片</source><translation><numerusform>已儲存食譜，略過 %n 張無法讀取的圖片</numerusform></translation></message>
+    <message id="已保存，我的菜谱中已有 %n 个相同的菜谱" numerus="yes"><source>已保存，我的菜谱中已有 %n 个相同的菜谱</source><translation><numerusform>已儲存，我的食譜中已有 %n 個相同的食譜</numerusform></translation></message>
     <message id="「%s」的分类"><source>「%s」的分类</source><translation>「%s」的分類</translation></message>
     <message id="你菜谱还没有任何分类哦"><source>你菜谱还没有任何分类哦</source><translation>你的食譜還沒有任何分類喔</translation></message>
     <message id="使用分类可以帮助你更快捷的检索和管理菜谱"><source>使用分类可以帮助你更快捷的检索和管理菜谱</source><translation>使用分類可以幫助你更快速地搜尋和管理食譜</translation></message>
@@ -436,6 +437,7 @@
     <message id="手机号"><source>手机号</source><translation>手機號碼</translation></message>
     <message id="修改密码"><source>修改密码</source><translation>修改密碼</translation></message>
     <message id="邮箱"><source>邮箱</source><translation>電子郵件</translation></message>
+    <message id="邮箱：%s"><source>邮箱：%s</source><translation>電子郵件：%s</translation></message>
     <message id="微信"><source>微信</source><translation>微信</translation></message>
     <message id="微博"><source>微博</source><translation>微博</translation></message>
     <message id="退出账号"><source>退出账号</source><translation>登出帳號</translation></message>
@@ -523,6 +525,7 @@
     <message id="设置数量"><source>设置数量</source><translation>設定數量</translation></message>
     <message id="只支持数字"><source>只支持数字</source><translation>只支援數字</translation></message>
     <message id="提醒"><source>提醒</source><translation>提醒</translation></message>
+    <message id="提醒：%s"><source>提醒：%s</source><translation>提醒：%s</translation></message>
     <message id="提前%s天"><source>提前%s天</source><translation>提前%s天</translation></message>
     <message id="无分组"><source>无分组</source><translation>無分組</translation></message>
     <message id="%s开始,%s天后过期"><source>%s开始,%s天后过期</source><translation>%s開始，%s天後到期</translation></message>

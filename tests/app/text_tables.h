@@ -25,11 +25,17 @@ inline QMap<QString, QString> rows(const QString& table) {
   if (!file.open(QIODevice::ReadOnly)) return out;
   QXmlStreamReader xml(&file);
   QString id;
+  bool byNumber = false;
   while (!xml.atEnd()) {
     xml.readNext();
     if (!xml.isStartElement()) continue;
-    if (xml.name() == u"message"_s) id = xml.attributes().value(u"id"_s).toString();
-    if (xml.name() == u"translation"_s) out.insert(id, xml.readElementText());
+    if (xml.name() == u"message"_s) {
+      id = xml.attributes().value(u"id"_s).toString();
+      byNumber = xml.attributes().value(u"numerus"_s) == u"yes"_s;
+    }
+    // A row with forms by number is read as its last (plural) form.
+    if (xml.name() == u"translation"_s && !byNumber) out.insert(id, xml.readElementText());
+    if (xml.name() == u"numerusform"_s) out.insert(id, xml.readElementText());
   }
   return out;
 }

@@ -10,6 +10,7 @@
 
 #include "run_task.h"
 
+#include "app/channels/cb_channel.h"
 #include "app/i18n/app_translation.h"
 #include "app/i18n/language_info.h"
 #include "app/navigation/app_page.h"
@@ -44,6 +45,8 @@
 
 #include <QAbstractItemModel>
 #include <QCoroTimer>
+#include <QDateTime>
+#include <QImage>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -522,6 +525,7 @@ private Q_SLOTS:
   void plannedRecipesLeftWithDialogOpen();
   void gallery();
   void recipeFile();
+  void oneRecipeFile();
   void developerPages_data();
   void developerPages();
   void imageRepair();
@@ -1327,6 +1331,84 @@ void TestProgramWalk::recipeFile() {
       },
       10000));
   QVERIFY2(opened, "the file's list page with two rows did not show");
+  expect({});
+}
+
+// A file of one recipe handed over as the host hands it (the file-open channel) opens its
+// detail page, which shows the file's own cover and step picture, not their error state, and
+// on a wide window places the upright step picture beside its text (its size is read from the
+// file too); the same file named ".CB1" is refused with the reason in a snack bar.
+void TestProgramWalk::oneRecipeFile() {
+  NEEDS_NOTEBOOK();
+  m_window->resize(1280, 800);
+  RecipeInfo recipe = RecipeInfo::newRecipe();
+  recipe.recipeName = u"Walk picture soup"_s;
+  const QString tag = QString::number(QDateTime::currentMSecsSinceEpoch());
+  const auto picture = [&](const QString& name, QColor colour, QSize size) -> QString {
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(colour);
+    const QString file = name + tag + u".png"_s;
+    image.save(AppFileManager::instance().imagePath() + file, "PNG");
+    return u"local_"_s + file;
+  };
+  recipe.coverUri = picture(u"walk_cover_"_s, Qt::red, {64, 48});
+  recipe.stepList = QList<StepInfo>{StepInfo(picture(u"walk_step_"_s, Qt::blue, {48, 64}), u"Simmer"_s)};
+  const auto file = runTask(CBFileHelp::shareRecipeList({recipe}));
+  QVERIFY2(file, "the recipe file was not written");
+  runDetached(CBChannel::instance()->openFile(*file));
+  auto navigator = Navigator::instance();
+  const auto detailsPage = [navigator]() -> QObject* {
+    QObject* page = navigator->currentItem();
+    return page && page->objectName() == u"detailsPage"_s ? page : nullptr;
+  };
+  QVERIFY2(runTask(waitUntil(m_window, [&] { return detailsPage() != nullptr; }, 10000)),
+           "the recipe's detail page did not open");
+  QCOMPARE(detailsPage()->property("mode").toString(), u"singleCookFile"_s);
+  auto* pageItem = qobject_cast<QQuickItem*>(detailsPage());
+  // Drawn: its picture read, and not the error state in its box.
+  const auto drawn = [](QQuickItem* box) {
+    QQuickItem* shown = box ? box->childItems().value(0) : nullptr;
+    return box && box->isVisible() && !box->property("broken").toBool() && shown &&
+           shown->property("status").toInt() == 1;
+  };
+  QQuickItem* cover = nullptr;
+  const bool coverDrawn = runTask(waitUntil(
+      m_window, [&] { return drawn(cover = findNamedItem(pageItem, u"coverPicture"_s)); }, 5000));
+  QVERIFY2(coverDrawn, cover && cover->property("broken").toBool() ? "the cover shows its error state"
+                                                                    : "the cover did not show");
+  // The step lies below the cover: the rows' list is scrolled to its end.
+  QQuickItem* rows = cover->parentItem();
+  while (rows && !rows->inherits("QQuickListView")) rows = rows->parentItem();
+  QVERIFY(rows);
+  QMetaObject::invokeMethod(rows, "positionViewAtEnd");
+  QQuickItem* step = nullptr;
+  const bool stepDrawn = runTask(waitUntil(
+      m_window, [&] { return drawn(step = findNamedItem(pageItem, u"stepPicture"_s)); }, 5000));
+  QVERIFY2(stepDrawn, step && step->property("broken").toBool() ? "the step picture shows its error state"
+                                                                 : "the step picture did not show");
+  const bool beside = runTask(waitUntil(
+      m_window, [&] { return step->parentItem() && step->parentItem()->property("sideBySide").toBool(); }, 5000));
+  QVERIFY2(beside, "the upright step picture is not beside its text");
+  navigator->pop();
+  QVERIFY(runTask(waitUntil(m_window, [&] { return navigator->depth() == m_depth; }, 5000)));
+
+  const QString capitals = QFileInfo(*file).absolutePath() + u"/Walk soup "_s + tag + u".CB1"_s;
+  QVERIFY(QFile::copy(*file, capitals));
+  const auto removeCopy = qScopeGuard([&] { QFile::remove(capitals); });
+  runDetached(CBChannel::instance()->openFile(capitals));
+  const QString wanted = qtTrId("文件类型错误");
+  QQuickItem* bar = nullptr;
+  const bool said = runTask(waitUntil(
+      m_window,
+      [&] {
+        bar = findNamedItem(m_window->contentItem(), u"overlaySnackBar"_s);
+        return bar && bar->isVisible() && bar->property("bar").toMap().value(u"message"_s).toString() == wanted;
+      },
+      8000));
+  QVERIFY2(said, qPrintable(u"no snack bar saying \""_s + wanted + u"\", shown: "_s +
+                            (bar ? bar->property("bar").toMap().value(u"message"_s).toString() : QString())));
+  QCOMPARE(navigator->depth(), m_depth);
+  QFile::remove(*file);
   expect({});
 }
 

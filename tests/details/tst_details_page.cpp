@@ -2,7 +2,9 @@
 // width class boundaries, resizing in place, the more menu, the ingredient menu's add to the
 // shopping list and the error page. Any QML warning fails a case.
 
+#include "app/i18n/app_translation.h"
 #include "card_world.h"
+#include "text_fit.h"
 #include "fake_details_ports.h"
 #include "main_shell_fakes.h"
 #include "navigator_window.h"
@@ -27,6 +29,7 @@
 #include <QFontInfo>
 #include <QFontMetricsF>
 #include <QSignalSpy>
+#include <QScopeGuard>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -160,6 +163,50 @@ private Q_SLOTS:
       QVERIFY(t.scrollTo(u"originButton"_s));
       t.scrollToTop();
     }
+    SL_VERIFY_NO_QML_PROBLEMS(*t.harness);
+  }
+
+  // A recipe file's first group heading says at which servings its amounts are shown; where
+  // the group's name and that note do not fit side by side the note goes under the name, so
+  // the name is never broken inside a word ("Ingredien|ts" beside the German note at 720).
+  void fileServingsNoteLeavesTheGroupNameWhole_data() {
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<QString>("note");
+    QTest::newRow("German 720") << u"de_DE"_s << 720 << u"Mengen für die Portionen ×2"_s;
+    QTest::newRow("German 1280") << u"de_DE"_s << 1280 << u"Mengen für die Portionen ×2"_s;
+    QTest::newRow("English 720") << u"en_US"_s << 720 << u"Amounts shown for servings ×2"_s;
+    QTest::newRow("narrow, Chinese") << u"zh_CN"_s << 500 << u"按份量 ×2 显示用量"_s;
+  }
+  void fileServingsNoteLeavesTheGroupNameWhole() {
+    QFETCH(QString, table);
+    QFETCH(int, width);
+    QFETCH(QString, note);
+    Loaded t(u"singleCookFile"_s, false, false,
+             [](CardWorld&, RecipeInfo& r) { (*r.foodList)[0].name = u"Ingredients"_s; });
+    QVERIFY2(t.page, qPrintable(t.harness->problems().join(u'\n')));
+    auto* translation = t.harness->env().services().translation.get();
+    translation->install(table);
+    const auto restore = qScopeGuard([translation] { translation->install(u"zh_CN"_s); });
+    t.resize(width);
+    QQuickItem* label = nullptr;
+    QTRY_VERIFY((label = t.findShown(u"servingsLabel"_s)));
+    t.harness->settle();
+    QCOMPARE(label->property("text").toString(), note);
+    QQuickItem* heading = label->parentItem();
+    QCOMPARE(heading->objectName(), u"foodHeading"_s);
+    QStringList wrong = text_fit::cutTexts(heading);
+    QQuickItem* name = nullptr;
+    for (QQuickItem* child : heading->childItems())
+      if (child->property("text").toString() == u"Ingredients"_s) name = child;
+    QVERIFY(name);
+    if (name->property("lineCount").toInt() != 1) wrong << u"the name is broken over lines"_s;
+    // Neither lies over the other, and both stay inside the heading's box.
+    const QRectF nameBox = name->mapRectToItem(heading, QRectF(0, 0, name->property("contentWidth").toReal(), name->height()));
+    const QRectF noteBox = label->mapRectToItem(heading, QRectF(0, 0, label->width(), label->height()));
+    if (nameBox.intersects(noteBox)) wrong << u"the name and the note overlap"_s;
+    if (!QRectF(0, 0, heading->width(), heading->height()).contains(noteBox)) wrong << u"the note runs out of the heading"_s;
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(u" | "_s)));
     SL_VERIFY_NO_QML_PROBLEMS(*t.harness);
   }
 
@@ -624,16 +671,24 @@ private Q_SLOTS:
   // writes nothing is stored and the bar says why (it said "保存失败，已保存 0 个菜谱", a count
   // for a list where there was one recipe).
   void savingAFileRecipe_data() {
+    QTest::addColumn<QString>("table");
     QTest::addColumn<bool>("refused");
     QTest::addColumn<QString>("message");
-    QTest::newRow("saved") << false << u"已保存菜谱，跳过 1 张无法读取的图片"_s;
-    QTest::newRow("notebook read-only") << true << u"无法保存：没有写入权限"_s;
+    QTest::newRow("saved") << u"zh_CN"_s << false << u"已保存菜谱，跳过 1 张无法读取的图片"_s;
+    // One picture: the singular.
+    QTest::newRow("saved, English") << u"en_US"_s << false << u"Recipe saved; 1 unreadable picture was skipped"_s;
+    QTest::newRow("saved, German") << u"de_DE"_s << false << u"Rezept gespeichert; 1 nicht lesbares Bild wurde übersprungen"_s;
+    QTest::newRow("notebook read-only") << u"zh_CN"_s << true << u"无法保存：没有写入权限"_s;
   }
   void savingAFileRecipe() {
+    QFETCH(QString, table);
     QFETCH(bool, refused);
     QFETCH(QString, message);
     Loaded t(u"singleCookFile"_s, false);
     QVERIFY2(t.page, qPrintable(t.harness->problems().join(u'\n')));
+    auto* translation = t.harness->env().services().translation.get();
+    translation->install(table);
+    const auto restore = qScopeGuard([translation] { translation->install(u"zh_CN"_s); });
     t.resize(720);
     // The session's store and picture import, as a signed-in session registers them.
     ServiceRegistry::global().replace<IShareRecipeStore>(std::make_shared<HolderShareRecipeStore>(&t.world->h->recipes));
@@ -667,18 +722,28 @@ private Q_SLOTS:
   // file's recipe always becomes a new one) and says the notebook held it already; a recipe of
   // the same name with other text is no copy and saves without a word.
   void savingAFileRecipeTwice_data() {
+    QTest::addColumn<QString>("table");
     QTest::addColumn<bool>("sameText");
     QTest::addColumn<QStringList>("secondMessages");
-    QTest::newRow("same file again") << true << QStringList{u"已保存，我的菜谱中已有 1 个相同的菜谱"_s};
-    QTest::newRow("same name, other amounts") << false << QStringList{};
+    QTest::newRow("same file again") << u"zh_CN"_s << true << QStringList{u"已保存，我的菜谱中已有 1 个相同的菜谱"_s};
+    // One copy: the singular.
+    QTest::newRow("same file again, English")
+        << u"en_US"_s << true << QStringList{u"Saved; 1 identical recipe was already in your recipes"_s};
+    QTest::newRow("same file again, German")
+        << u"de_DE"_s << true << QStringList{u"Gespeichert; 1 gleiches Rezept gab es in deinen Rezepten schon"_s};
+    QTest::newRow("same name, other amounts") << u"zh_CN"_s << false << QStringList{};
   }
   void savingAFileRecipeTwice() {
+    QFETCH(QString, table);
     QFETCH(bool, sameText);
     QFETCH(QStringList, secondMessages);
     // Every picture readable, so the only bar is the one about the copy.
     const auto noPictures = [](CardWorld&, RecipeInfo& r) { r.stepList = QList<StepInfo>{StepInfo(std::nullopt, u"切块"_s)}; };
     Loaded t(u"singleCookFile"_s, false, false, noPictures);
     QVERIFY2(t.page, qPrintable(t.harness->problems().join(u'\n')));
+    auto* translation = t.harness->env().services().translation.get();
+    translation->install(table);
+    const auto restore = qScopeGuard([translation] { translation->install(u"zh_CN"_s); });
     ServiceRegistry::global().replace<IShareRecipeStore>(std::make_shared<HolderShareRecipeStore>(&t.world->h->recipes));
     ServiceRegistry::global().replace<IDiskImageManager>(std::make_shared<DiskImageImageManager>());
     FakeDialogHost host;

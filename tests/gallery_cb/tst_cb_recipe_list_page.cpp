@@ -2,6 +2,7 @@
 // recipe holder, and every way a file reaches it (the home page's add dialog, the command
 // line, a second start), through the program's own recipe-file pages and navigator.
 
+#include "app/i18n/app_translation.h"
 #include "app/app.h"
 #include "app/channels/cb_channel.h"
 #include "app/navigation/app_cook_file_pages.h"
@@ -17,6 +18,7 @@
 
 #include <QCoroTimer>
 #include <QDirIterator>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
@@ -285,6 +287,49 @@ private Q_SLOTS:
     QTRY_COMPARE(w.dialogs->snack().value(u"message"_s).toString(), u"保存失败，没有保存任何菜谱：存储出错"_s);
     QCOMPARE(storedNames(w.world->h->recipes), QStringList{});
     QCOMPARE(g_reported, QStringList{u"disk full"_s});
+    SL_VERIFY_NO_QML_PROBLEMS(*w.harness);
+  }
+
+  // A file of two recipes saved again says how many of them the notebook held already, in the
+  // language's singular or plural ("1 gleiche Rezepte" had none).
+  void savingAgainSaysHowManyWereHeld_data() {
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<int>("held");  // recipes of the file saved the first time
+    QTest::addColumn<QString>("message");
+    QTest::newRow("German, one") << u"de_DE"_s << 1 << u"Gespeichert; 1 gleiches Rezept gab es in deinen Rezepten schon"_s;
+    QTest::newRow("German, two") << u"de_DE"_s << 2 << u"Gespeichert; 2 gleiche Rezepte gab es in deinen Rezepten schon"_s;
+    QTest::newRow("English, one") << u"en_US"_s << 1 << u"Saved; 1 identical recipe was already in your recipes"_s;
+    QTest::newRow("English, two") << u"en_US"_s << 2 << u"Saved; 2 identical recipes were already in your recipes"_s;
+    QTest::newRow("Chinese, two") << u"zh_CN"_s << 2 << u"已保存，我的菜谱中已有 2 个相同的菜谱"_s;
+  }
+  void savingAgainSaysHowManyWereHeld() {
+    QFETCH(QString, table);
+    QFETCH(int, held);
+    QFETCH(QString, message);
+    PageWindow w(true);
+    QVERIFY2(w.item, qPrintable(w.harness->problems().join(u'\n')));
+    auto* translation = w.harness->env().services().translation.get();
+    translation->install(table);
+    const auto restore = qScopeGuard([translation] { translation->install(u"zh_CN"_s); });
+    IDiskImageManager::registerInstance(std::make_shared<PlainDiskImageManager>());
+    const QString file = recipeFile({u"甲"_s, u"乙"_s});
+    for (const int ticked : {held, 2}) {
+      runDetached(CBFileHelp::userCookFileAddRecipe(file));
+      QTRY_VERIFY(w.top() && w.top()->objectName() == u"cbRecipeListPage"_s);
+      w.settle();
+      // The page shown now: the one the first round closed may still be on its way out.
+      auto* page = qobject_cast<QQuickItem*>(w.top());
+      if (ticked == 1) {
+        w.click(QmlPageHarness::findItem(page, u"cbToggleAll"_s));  // none ticked
+        w.click(QmlPageHarness::findItem(page, u"cbRecipeCheck"_s));
+      }
+      const int depth = Navigator::instance()->depth();
+      w.click(QmlPageHarness::findItem(page, u"cbSave"_s));
+      QTRY_COMPARE(Navigator::instance()->depth(), depth - 1);
+      w.settle();
+    }
+    QCOMPARE(w.world->h->recipes.showRecipeList().size(), held + 2);
+    QTRY_COMPARE(w.dialogs->snack().value(u"message"_s).toString(), message);
     SL_VERIFY_NO_QML_PROBLEMS(*w.harness);
   }
 

@@ -16,6 +16,7 @@
 
 #include <QGuiApplication>
 #include <QQuickItem>
+#include <QScopeGuard>
 #include <QStyleHints>
 #include <QQuickWindow>
 #include <QTemporaryDir>
@@ -95,6 +96,8 @@ private Q_SLOTS:
   void refusedWriteKeepsTheStoredAmount();
   void textsFit_data();
   void textsFit();
+  void itemSheetLinesInTheLanguage_data();
+  void itemSheetLinesInTheLanguage();
 };
 
 void TestPantryPages::emptyPantryShowsTheEmptyView() {
@@ -568,6 +571,44 @@ void TestPantryPages::textsFit() {
   const QStringList cut = text_fit::cutOnceStill(p.item);
   reading.shot(p.item, u"pantry-item-sheet"_s);
   QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u" | "_s)));
+  SL_VERIFY_NO_QML_PROBLEMS(*p.harness);
+  p.page.reset();
+}
+
+// The item sheet's expiry and reminder lines read as the language writes them, its colon
+// included (the Chinese full-width one was added to every language's words).
+void TestPantryPages::itemSheetLinesInTheLanguage_data() {
+  QTest::addColumn<QString>("table");
+  QTest::addColumn<QString>("expiry");    // how the first line starts, before the date
+  QTest::addColumn<QString>("reminder");  // the second line
+  QTest::newRow("German") << u"de_DE"_s << u"Ablauf: "_s << u"Erinnerung: 3 Tage vorher"_s;
+  QTest::newRow("English") << u"en_US"_s << u"Expires: "_s << u"Reminder: 3 days ahead"_s;
+  QTest::newRow("Chinese") << u"zh_CN"_s << u"过期："_s << u"提醒：提前3天"_s;
+}
+
+void TestPantryPages::itemSheetLinesInTheLanguage() {
+  QFETCH(QString, table);
+  QFETCH(QString, expiry);
+  QFETCH(QString, reminder);
+  Pages p({});
+  auto i = std::make_shared<InventoryInfo>(InventoryInfo::create(p.world->h->inventory.getNewInventoryIndex(std::nullopt)));
+  i->name = u"Milch"_s;
+  i->startDate = InventoryInfo::todayKey();
+  i->expDay = 5;
+  i->remindDay = 3;
+  p.world->h->inventory.addInventory(i);
+  auto* translation = p.harness->env().services().translation.get();
+  translation->install(table);
+  const auto restore = qScopeGuard([translation] { translation->install(u"zh_CN"_s); });
+  auto handle = std::make_unique<InventoryItemHandle>(p.world->h->inventory.findByUid(p.uidOf(u"Milch"_s)));
+  QVERIFY2(p.load(u"view/popup/AddInventoryPop.qml"_s,
+                  {{u"pantry"_s, QVariant::fromValue(&p.world->h->inventory)},
+                   {u"editItem"_s, QVariant::fromValue(handle.get())}, {u"isAdd"_s, false}}),
+           qPrintable(p.harness->problems().join(u'\n')));
+  const QStringList lines = p.find(u"addExpiry"_s)->property("text").toString().split(u'\n');
+  QCOMPARE(lines.size(), 2);
+  QVERIFY2(lines.first().startsWith(expiry) && lines.first().size() > expiry.size(), qPrintable(lines.first()));
+  QCOMPARE(lines.last(), reminder);
   SL_VERIFY_NO_QML_PROBLEMS(*p.harness);
   p.page.reset();
 }

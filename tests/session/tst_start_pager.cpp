@@ -2,6 +2,7 @@
 // privacy loop, the order of the steps, the saved sign-in, and every failure ending on the
 // feedback page with the start-up report. Then the two pages it leads to.
 
+#include "app/i18n/app_translation.h"
 #include "app/app.h"
 #include "app/app_services.h"
 #include "app/session/app_session_parts.h"
@@ -27,6 +28,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QQuickItem>
+#include <QScopeGuard>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -294,6 +297,33 @@ private Q_SLOTS:
     auto page = harness.load(path, properties);
     QVERIFY(page);
     harness.settle();
+    SL_VERIFY_NO_QML_PROBLEMS(harness);
+  }
+
+  // The support address is labelled as the language writes it, its colon included (the
+  // Chinese full-width one followed every language's word).
+  void feedbackAddressInTheLanguage_data() {
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("label");
+    QTest::newRow("German") << u"de_DE"_s << u"E-Mail: "_s;
+    QTest::newRow("English") << u"en_US"_s << u"E-mail: "_s;
+    QTest::newRow("Chinese") << u"zh_CN"_s << u"邮箱："_s;
+  }
+  void feedbackAddressInTheLanguage() {
+    QFETCH(QString, table);
+    QFETCH(QString, label);
+    cleanup();
+    QmlPageHarness harness;
+    auto* translation = harness.env().services().translation.get();
+    translation->install(table);
+    const auto restore = qScopeGuard([translation] { translation->install(u"zh_CN"_s); });
+    auto page = harness.load(u"pager/start/FeedBackPager.qml"_s);
+    QVERIFY2(page, qPrintable(harness.problems().join(u'\n')));
+    const QString address = page->property("logic").value<QObject*>()->property("supportEmail").toString();
+    QVERIFY(!address.isEmpty());
+    auto* shown = QmlPageHarness::findItem(qobject_cast<QQuickItem*>(page.get()), u"emailText"_s);
+    QVERIFY(shown);
+    QCOMPARE(shown->property("text").toString(), label + address);
     SL_VERIFY_NO_QML_PROBLEMS(harness);
   }
 

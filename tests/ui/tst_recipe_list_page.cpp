@@ -10,6 +10,7 @@
 #include "navigator_window.h"
 #include "qml_page_harness.h"
 #include "model_watch.h"
+#include "text_fit.h"
 
 #include <QGuiApplication>
 #include <QQuickItem>
@@ -830,6 +831,60 @@ private Q_SLOTS:
     QCOMPARE(shownRow->property("info").toMap().value(u"isStarred"_s).toBool(), recipes.isRecipeStarred(starredId));
     QCOMPARE(t.list->property("contentY").toReal(), before);
     QCOMPARE(t.list->property("count").toInt(), 1800);
+    SL_VERIFY_NO_QML_PROBLEMS(*t.harness);
+  }
+
+  // The recipe menu is as wide as its widest entry: in each fit language, narrow and wide, at
+  // the default and the largest text size, every entry reads whole ("Add to shopping list"
+  // was cut at a fixed width) and the menu stays in the window.
+  void recipeMenuReadsWhole_data() { text_fit::addRows(); }
+  void recipeMenuReadsWhole() {
+    Loaded t({{u"a"_s, u"Soup"_s}}, RecipeListShowType::list);
+    QVERIFY2(t.page, qPrintable(t.harness->problems().join(u'\n')));
+    text_fit::Conditions reading(*t.harness);
+    t.resize(reading.width());
+    reading.apply();
+    // The recipe's row, in one column or in two.
+    const auto recipeRow = [&t]() -> QQuickItem* {
+      QList<QQuickItem*> stack{t.item()};
+      while (!stack.isEmpty()) {
+        QQuickItem* i = stack.takeFirst();
+        if (!i->isVisible()) continue;
+        if (i->property("uid").toString() == u"a"_s && i->width() > 0) return i;
+        stack << i->childItems();
+      }
+      return nullptr;
+    };
+    QTRY_VERIFY(recipeRow());
+    QQuickItem* row = recipeRow();
+    // Opened near the row's right side, where the menu may turn to the left.
+    const QPoint at = row->mapToScene(QPointF(row->width() - 40, row->height() / 2)).toPoint();
+    QTest::mouseClick(row->window(), Qt::RightButton, {}, at);
+    auto* menu = t.page->findChild<QObject*>(u"recipeContextMenu"_s);
+    QVERIFY(menu);
+    QTRY_VERIFY(menu->property("opened").toBool());
+    QVERIFY(menu->property("labels").toStringList().contains(qtTrId("加入采购")));
+    auto* box = menu->property("contentItem").value<QQuickItem*>();
+    QVERIFY(box);
+    // Every entry made (the list grows to its height as the menu opens).
+    const auto entries = [box] {
+      int made = 0;
+      for (QList<QQuickItem*> stack{box}; !stack.isEmpty();) {
+        QQuickItem* i = stack.takeLast();
+        if (i->objectName() == u"floatMenuItem"_s && i->isVisible()) ++made;
+        stack << i->childItems();
+      }
+      return made;
+    };
+    QTRY_COMPARE(entries(), int(menu->property("labels").toStringList().size()));
+    const QStringList cut = text_fit::cutOnceStill(box);
+    reading.shot(t.item(), u"recipe-menu"_s);
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u" | "_s)));
+    const QRectF area = box->mapRectToScene(QRectF(0, 0, box->width(), box->height()));
+    QVERIFY2(area.left() >= 0 && area.right() <= reading.width(),
+             qPrintable(u"%1..%2"_s.arg(area.left()).arg(area.right())));
+    QMetaObject::invokeMethod(menu, "dismiss");
+    QTRY_VERIFY(!menu->property("visible").toBool());
     SL_VERIFY_NO_QML_PROBLEMS(*t.harness);
   }
 

@@ -282,7 +282,7 @@ void TestImages::fileImageSizeReadsTheHeader() {
 }
 
 void TestImages::createImageSize_data() {
-  QTest::addColumn<int>("kind");  // 0 file, 1 net (path on the loopback server), 2 svg
+  QTest::addColumn<int>("kind");  // 0 file, 1 net (path on the loopback server), 2 svg, 3 an opened recipe file's
   QTest::addColumn<QString>("path");
   QTest::addColumn<std::optional<QSize>>("size");
   QTest::addColumn<bool>("throws");
@@ -294,6 +294,9 @@ void TestImages::createImageSize_data() {
   QTest::newRow("network picture") << 1 << u"/p.png"_s << std::optional(QSize(40, 25)) << false << 1;
   QTest::newRow("missing network picture: three tries") << 1 << u"/missing"_s << std::optional<QSize>() << false << 3;
   QTest::newRow("network text: three tries") << 1 << u"/text"_s << std::optional<QSize>() << false << 3;
+  QTest::newRow("recipe-file picture") << 3 << u"open1/img/s.png"_s << std::optional(QSize(30, 17)) << false << 0;
+  QTest::newRow("recipe-file picture outside its folder fails")
+      << 3 << u"open1/../../s.png"_s << std::optional<QSize>() << true << 0;
   QTest::newRow("vector asset") << 2 << u"assets/icons/add.svg"_s << std::optional<QSize>() << false << 0;
 }
 
@@ -307,6 +310,9 @@ void TestImages::createImageSize() {
   QImage pic(30, 17, QImage::Format_RGB32);
   pic.fill(Qt::gray);
   QVERIFY(pic.save(AppFileManager::instance().imagePath() + u"s.jpg"_s));
+  const QString unpacked = AppFileManager::instance().cbTemporaryPath() + u"/open1/img"_s;
+  QVERIFY(QDir().mkpath(unpacked));
+  QVERIFY(pic.save(unpacked + u"/s.png"_s));
   QFile text(AppFileManager::instance().imagePath() + u"t.jpg"_s);
   QVERIFY(text.open(QIODevice::WriteOnly));
   text.write("no picture here");
@@ -338,6 +344,7 @@ void TestImages::createImageSize() {
 
   const MyImageInfo info = kind == 0   ? MyImageInfo::userImage(path)
                            : kind == 1 ? MyImageInfo::userImage(u"http://127.0.0.1:"_s + QString::number(port) + path)
+                           : kind == 3 ? MyImageInfo::cbImage(path)
                                        : MyImageInfo::svg24(path);
   if (throws) {
     QVERIFY_THROWS_EXCEPTION(std::runtime_error, runTask(ImageSize::createImageSize(info, &network)));

@@ -231,8 +231,9 @@ QString InventoryInfo::showExpirationDate() const {
 QString InventoryInfo::getShowIconExpirationDate() const {
   const auto exp = expirationDate();
   if (!exp) return {};
-  return infoTr(u"过期"_s) + u"："_s +
-         date_util::getPlanDateFormatUtc(QDateTime::fromMSecsSinceEpoch(exp->toWireMs(), Qt::UTC));
+  // The colon is the language's own: its row holds it.
+  return infoTr(u"过期：%s"_s)
+      .replace(u"%s"_s, date_util::getPlanDateFormatUtc(QDateTime::fromMSecsSinceEpoch(exp->toWireMs(), Qt::UTC)));
 }
 
 // ---- groups ----

@@ -32,10 +32,10 @@ Page {
         onSaved: function(skippedPictures, alreadyHeld) {
             page.close()
             if (alreadyHeld > 0)
-                DialogKit.showSnackBar(qsTrId("已保存，我的菜谱中已有 %s 个相同的菜谱").replace("%s", alreadyHeld),
+                DialogKit.showSnackBar(qsTrId("已保存，我的菜谱中已有 %n 个相同的菜谱", alreadyHeld),
                                        { isGet: true, isDelay: true, snackBarColor: 1 })
             if (skippedPictures > 0)
-                DialogKit.showSnackBar(qsTrId("已保存菜谱，跳过 %s 张无法读取的图片").replace("%s", skippedPictures),
+                DialogKit.showSnackBar(qsTrId("已保存菜谱，跳过 %n 张无法读取的图片", skippedPictures),
                                        { isGet: true, isDelay: true })
         }
         onSaveFailed: function(reason) {

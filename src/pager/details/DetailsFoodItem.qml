@@ -33,17 +33,32 @@ Item {
         width: row.innerWidth
         sourceComponent: Component {
             Rectangle {
+                id: heading
                 objectName: "foodHeading"
-                height: Math.max(headingName.implicitHeight + 8, row.first && (row.view.logic.showServingsButton || row.view.logic.showServingsLabel || row.view.logic.showFoodMenu) ? 38 : 0) + 6
+                // The servings note goes under the group's name where the two do not fit side by
+                // side: beside it, the name was broken inside a word and the note cut short.
+                readonly property bool noteBelow: servingsLabel.visible
+                                                  && nameMetrics.advanceWidth + servingsLabel.implicitWidth + 40 > width
+                height: noteBelow ? headingName.implicitHeight + servingsLabel.implicitHeight + 22
+                                  : Math.max(headingName.implicitHeight + 8, row.first && (row.view.logic.showServingsButton || row.view.logic.showServingsLabel || row.view.logic.showFoodMenu) ? 38 : 0) + 6
                 radius: 6
                 color: Theme.styles.foodGroupColor
+                TextMetrics {
+                    id: nameMetrics
+                    font: headingName.font
+                    text: row.name
+                }
                 LinkedRecipeText {
                     id: headingName
                     anchors.left: parent.left
                     anchors.leftMargin: 8
-                    anchors.right: servings.visible ? servings.left : servingsLabel.visible ? servingsLabel.left : moreButton.visible ? moreButton.left : parent.right
+                    anchors.right: servings.visible ? servings.left
+                                 : servingsLabel.visible && !heading.noteBelow ? servingsLabel.left
+                                 : moreButton.visible ? moreButton.left : parent.right
                     anchors.rightMargin: 8
-                    anchors.verticalCenter: parent.verticalCenter
+                    anchors.verticalCenter: heading.noteBelow ? undefined : parent.verticalCenter
+                    anchors.top: heading.noteBelow ? parent.top : undefined
+                    anchors.topMargin: 8
                     sourceText: row.name
                     termSet: row.view.termSet
                     font.pixelSize: row.view.fontSize
@@ -69,9 +84,12 @@ Item {
                     visible: row.first && row.view.logic.showServingsLabel
                     anchors.right: parent.right
                     anchors.rightMargin: 16
-                    anchors.verticalCenter: parent.verticalCenter
-                    width: Math.min(implicitWidth, parent.width * 0.6)
-                    elide: Text.ElideRight
+                    anchors.verticalCenter: heading.noteBelow ? undefined : parent.verticalCenter
+                    anchors.top: heading.noteBelow ? headingName.bottom : undefined
+                    anchors.topMargin: 4
+                    // Under the name it starts where the name does and wraps within the heading.
+                    width: heading.noteBelow ? parent.width - 24 : implicitWidth
+                    wrapMode: Text.Wrap
                     text: qsTrId("按份量 %s 显示用量").replace("%s", row.view.logic.servingsText)
                     font.pixelSize: Theme.text.labelMedium
                     color: Theme.colors.onSurfaceVariant

@@ -758,11 +758,10 @@ QCoro::Task<void> DetailsLogic::saveCookFileTask() {
     ports->snack(failureText, SnackBarColor::error, {}, {}, true);
   } else {
     if (saved.alreadyHeld > 0)
-      ports->snack(AppTranslation::fill(qtTrId("已保存，我的菜谱中已有 %s 个相同的菜谱"), {QString::number(saved.alreadyHeld)}),
+      ports->snack(qtTrId("已保存，我的菜谱中已有 %n 个相同的菜谱", saved.alreadyHeld),
                    SnackBarColor::warn, {}, {}, true);
     if (saved.skippedPictures > 0)
-      ports->snack(AppTranslation::fill(qtTrId("已保存菜谱，跳过 %s 张无法读取的图片"),
-                                        {QString::number(saved.skippedPictures)}),
+      ports->snack(qtTrId("已保存菜谱，跳过 %n 张无法读取的图片", saved.skippedPictures),
                    SnackBarColor::warn, {}, {}, true);
   }
 }

@@ -123,7 +123,7 @@ Page {
                 Text {
                     objectName: "emailText"
                     Layout.fillWidth: true
-                    text: qsTrId("邮箱") + "：" + logic.supportEmail
+                    text: qsTrId("邮箱：%s").replace("%s", logic.supportEmail)
                     textFormat: Text.PlainText
                     wrapMode: Text.WrapAnywhere
                     color: Theme.colors.onSurface

@@ -34,7 +34,8 @@ std::optional<QSize> nonEmpty(QSize size) {
 }
 
 std::optional<QSize> fileSize(const MyImageInfo& info) {
-  const std::optional<QString> file = PathExtension::localPath(info.path);
+  // Read where the picture loader reads it: the user's pictures, or an opened recipe file's.
+  const std::optional<QString> file = ImageDecode::localFileOf(info.type, info.path);
   if (!file) throw std::runtime_error("broken picture reference");
   QImageReader reader(*file);
   reader.setAutoTransform(true);
@@ -80,7 +81,7 @@ std::optional<QSize> sizeOfBytes(const QByteArray& data) {
 }
 
 QCoro::Task<std::optional<QSize>> createImageSize(MyImageInfo info, QNetworkAccessManager* network) {
-  if (info.type == Type::file) co_return fileSize(info);
+  if (info.type == Type::file || info.type == Type::cbFile) co_return fileSize(info);
   if (info.type != Type::net) {
     const QString kind = QString::fromLatin1(QMetaEnum::fromType<MyImageInfo::ImageType>().valueToKey(int(info.type)));
     // Only file and net pictures are measured: another kind here is a caller's mistake.

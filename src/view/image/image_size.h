@@ -12,7 +12,7 @@ class QNetworkAccessManager;
 // How large a descriptor's picture is, in pixels, read from its header.
 namespace ImageSize {
 
-// file: the stored picture's size; a broken reference or a missing or unreadable file
+// file and cbFile: the stored or the opened recipe file's picture's size; a broken reference or a missing or unreadable file
 // throws. net: fetched through the pictures' disk cache (three tries, 100 ms apart); none
 // when it cannot be had. Other kinds log "image type error:" and give none. Sides of 0
 // give none. network: the manager a net picture is fetched with (the program's is the

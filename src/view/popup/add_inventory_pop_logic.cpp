@@ -141,8 +141,8 @@ QString AddInventoryPopLogic::expirationAndRemindText(const InventoryInfo& item)
   QString out = item.getShowIconExpirationDate();
   if (out.isEmpty()) return out;
   if (item.remindDay)
-    out += u"\n"_s + infoTr(u"提醒"_s) + u"："_s +
-           AppTranslation::fill(infoTr(u"提前%s天"_s), {QString::number(*item.remindDay)});
+    out += u"\n"_s + AppTranslation::fill(infoTr(u"提醒：%s"_s), {AppTranslation::fill(infoTr(u"提前%s天"_s),
+                                                                                  {QString::number(*item.remindDay)})});
   return out;
 }
 

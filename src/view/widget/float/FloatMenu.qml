@@ -36,8 +36,25 @@ FFloatBubble {
         open()
     }
 
+    // Entries keep this room on each side of their label.
+    readonly property real itemPadding: 16
+    FontMetrics {
+        id: itemMetrics
+        font.pixelSize: Theme.text.bodyMedium
+    }
+    // As wide as its widest entry (no narrower than the language's usual menu), within the
+    // window: a fixed width cut the longer labels of some languages short.
+    readonly property real widestItem: {
+        let widest = 0
+        for (let i = 0; i < labels.length; ++i)
+            widest = Math.max(widest, itemMetrics.advanceWidth(FloatGeometry.itemLabel(labels[i])))
+        return Math.ceil(widest)
+    }
+    readonly property real windowRoom: Overlay.overlay && Overlay.overlay.width > 0 ? Overlay.overlay.width - 32 : Infinity
+
     contentItem: Rectangle {
-        implicitWidth: FloatGeometry.floatWidth(menu.language)
+        implicitWidth: Math.min(menu.windowRoom, Math.max(FloatGeometry.floatWidth(menu.language),
+                                                          menu.widestItem + 2 * menu.itemPadding + 16))
         implicitHeight: column.implicitHeight + 16
         radius: 10
         color: Theme.styles.surface2
@@ -82,6 +99,8 @@ FFloatBubble {
                     required property string modelData
                     required property int index
                     width: ListView.view.width
+                    leftPadding: menu.itemPadding
+                    rightPadding: menu.itemPadding
                     highlighted: menu.keyRow === index
                     readonly property bool isDelete: item.modelData === qsTrId("删除")
                     objectName: "floatMenuItem"
