@@ -159,7 +159,7 @@ QCoro::Task<SyncHelp::Round> SyncHelp::exchange(UserController& c, MyDatabase* d
   c.setSyncState(true, infoTr(u"正在和服务器交换数据"_s));
   // The request goes up at newLocal; the counter moves past it before the rows are read, so
   // an edit made while the set is built stamps above the request and stays unsent until the
-  // next pass (the build re-stamps only rows still as it read them).
+  // next pass (the build writes back only rows still as it read them).
   const SyncUpload::Stamp stamp = SyncUpload::Stamp::ofSession().fixedNow();
   const UserInfo sent = *user;
   record = *user;
@@ -170,8 +170,8 @@ QCoro::Task<SyncHelp::Round> SyncHelp::exchange(UserController& c, MyDatabase* d
   // pass waits for it before the apply, or as it ends, so it never outlives the pass.
   WorkerPools::AtOnce pinyinReady(WorkerPools::compute(), 1,
                                   [](size_t) { (void)RecipeInfo::namePinyin(u"同步"_s); });
-  // Thousands of changed recipes take a while to read: on the reader pool, and the re-stamp
-  // in short slices here.
+  // Thousands of changed recipes take a while to read: on the reader pool, and the few rows
+  // that keep their stamp written back in short slices here.
   auto uploadTask = SyncUpload::buildInBackground(*db, stamp, stillCurrent);
   SyncUploadSet upload = co_await std::move(uploadTask);
   if (!stillCurrent()) co_return stop;

@@ -12,8 +12,8 @@
 
 class ReadSnapshot;
 
-// Everything one sync request uploads: the changed rows of the eight synced tables (already
-// re-stamped to the request's usn) and the deleted uids of each tombstone kind.
+// Everything one sync request uploads: the changed rows of the eight synced tables (each
+// carrying the request's usn) and the deleted uids of each tombstone kind.
 struct SyncUploadSet {
   QList<RecipeReceive> recipes;
   QList<ExperienceReceive> experiences;
@@ -44,10 +44,11 @@ struct Stamp {
   [[nodiscard]] Stamp fixedNow() const;
 };
 
-// The writes that give the stored rows the stamp they went up with, in short steps (a few rows
-// written whole, or the stamp of a slice of rowids). Each step takes only rows still as the
-// read found them (a usn above the last synced and below the request's): a row edited after
-// the read keeps its edit and its newer usn, so it stays marked for the next sync.
+// The writes that give the stored rows of the tables that keep their stamp (kStampStored) the
+// stamp they went up with, in short steps (a few rows written whole, or the stamp of a slice of
+// rowids); the other tables are not written. Each step takes only rows still as the read found
+// them (a usn above the last synced and below the request's): a row edited after the read
+// keeps its edit and its newer usn, so it stays marked for the next sync.
 struct WriteBack {
   std::vector<std::function<void(MyDatabase&)>> steps;
 };

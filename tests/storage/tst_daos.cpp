@@ -347,19 +347,34 @@ void TestDaos::needSyncDataBoundaries() {
     l.usn = usn;
     db.recipeTagLinkTableDao().addBean(l, false);
   }
+  OtherInfo list = OtherInfo::create(OtherInfo::kShoppingList);
+  list.usn = 6;
+  db.otherDao().addBean(list, false);
+  const MicroTime stored = db.otherDao().queryBeanByStatus(OtherInfo::kShoppingList)->updateTime;
   f.env.clock().advanceMs(3600 * 1000);
   const auto sent = db.recipeTagLinkTableDao().queryNeedSyncData();
   QCOMPARE(sent.size(), 2);
+  // A row below the next usn goes up at it, with the time of its last change; nothing is
+  // written, as a received link replaces the stored one whatever its time.
   QCOMPARE(sent[0].uid, u"l6"_s);
   QCOMPARE(sent[0].usn, 7);
-  QCOMPARE(sent[0].updateTime, MicroTime::now().toWireMs());
+  QCOMPARE(sent[0].updateTime, 1000000);
   QCOMPARE(sent[1].uid, u"l7"_s);
-  QCOMPARE(sent[1].updateTime, 1000000);  // sent as stored
-  // The re-stamp is written back; the row already at the next usn is not rewritten.
-  QCOMPARE(db.recipeTagLinkTableDao().queryBean(u"l6"_s)->usn, 7);
-  QCOMPARE(db.recipeTagLinkTableDao().queryBean(u"l7"_s)->updateTime, MicroTime::fromSeconds(1000));
+  QCOMPARE(sent[1].updateTime, 1000000);
+  QCOMPARE(db.recipeTagLinkTableDao().queryBean(u"l6"_s)->usn, 6);
+  QCOMPARE(db.recipeTagLinkTableDao().queryBean(u"l6"_s)->updateTime, MicroTime::fromSeconds(1000));
   QCOMPARE(db.recipeTagLinkTableDao().queryBean(u"l5"_s)->usn, 5);
   QCOMPARE(db.recipeTagLinkTableDao().queryMaxUsn(), 7);
+  // A list row is ranked by its time on every device that receives it: it goes up with the
+  // request's time and keeps it.
+  const auto lists = db.otherDao().queryNeedSyncData();
+  QCOMPARE(lists.size(), 1);
+  QCOMPARE(lists[0].usn, 7);
+  QCOMPARE(lists[0].updateTime, MicroTime::now().toWireMs());
+  QVERIFY(lists[0].updateTime != stored.toWireMs());
+  const auto kept = db.otherDao().queryBeanByStatus(OtherInfo::kShoppingList);
+  QCOMPARE(kept->usn, 7);
+  QCOMPARE(kept->updateTime.toRowSeconds(), MicroTime::now().toRowSeconds());
 }
 
 void TestDaos::uploadSetIsBuiltWhole() {
@@ -430,6 +445,9 @@ void TestDaos::uploadSetOnItsWorkerMatchesTheBuildInPlace() {
     p.usn = 3;
     db.planDao().addBean(p, false);
     db.tagDao().delBean(u"t9"_s);
+    OtherInfo times = OtherInfo::create(OtherInfo::kMealTimes);
+    times.usn = 4;
+    db.otherDao().addBean(times, false);
   };
   // The wire form without the re-stamp time, which is now at each build.
   const auto wire = [](const auto& receive) {
@@ -451,7 +469,12 @@ void TestDaos::uploadSetOnItsWorkerMatchesTheBuildInPlace() {
   QCOMPARE(got.plans.size(), 1);
   QCOMPARE(wire(got.plans[0]), wire(want.plans[0]));
   QCOMPARE(got.deletions, want.deletions);
-  QCOMPARE(db.recipeDao().queryBean(u"r1"_s)->usn, 11);
+  QCOMPARE(got.others.size(), 1);
+  QCOMPARE(got.others[0].usn, 11);
+  QCOMPARE(got.recipes[0].usn, 11);
+  // Only the list row keeps its stamp, written back on the main connection.
+  QCOMPARE(db.recipeDao().queryBean(u"r1"_s)->usn, 2);
+  QCOMPARE(db.otherDao().queryBeanByStatus(OtherInfo::kMealTimes)->usn, 11);
   QCOMPARE(db.recipeDao().queryBean(u"r0"_s)->usn, 1);
   QVERIFY(!db.inTransaction());
 
@@ -461,8 +484,9 @@ void TestDaos::uploadSetOnItsWorkerMatchesTheBuildInPlace() {
   db.recipeDao().addBean(r, false);
   db.exec(u"UPDATE recipe SET food_list_json = '[{' WHERE uid = 'r2'"_s);
   f.usn->next = 12;
+  db.exec(u"UPDATE other SET usn = 5"_s);
   QVERIFY_THROWS_EXCEPTION(JsonFormatError, runTask(SyncUpload::buildInBackground(db)));
-  QCOMPARE(db.recipeDao().queryBean(u"r1"_s)->usn, 11);
+  QCOMPARE(db.otherDao().queryBeanByStatus(OtherInfo::kMealTimes)->usn, 5);
   // The main connection still writes.
   db.recipeDao().updateRecipePinyin(u"r1"_s, u"a"_s);
 }

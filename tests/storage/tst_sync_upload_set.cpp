@@ -23,8 +23,9 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // The upload of one table as it was built before rows went out straight from their columns:
-// every row read into its record, re-stamped below the next usn, written back whole unless
-// only the stamp changed, and sent as the record's wire form.
+// every row read into its record and sent as the record's wire form, at the next usn where it
+// was below it. Only a table that keeps the stamp stored gives such a row the new time too and
+// writes it back, whole unless only the stamp changed; the others are not written.
 template <typename Record>
 QList<typename BaseDao<Record>::Receive> referenceNeedSyncData(BaseDao<Record>& dao, qint64 last, qint64 usn) {
   using Row = typename BaseDao<Record>::Row;
@@ -33,7 +34,9 @@ QList<typename BaseDao<Record>::Receive> referenceNeedSyncData(BaseDao<Record>& 
   QStringList stampOnly;
   for (Row row : dao.table().select(RowMap::quotedColumn(&Row::usn) + u" > ?"_s, {last})) {
     Record record = *dao.queryBean(row.uid);
-    if (record.usn < usn) {
+    if (record.usn < usn && !BaseDao<Record>::kStampStored) {
+      record.usn = usn;
+    } else if (record.usn < usn) {
       record.usn = usn;
       record.updateTime = now;
       const Row written = BaseDao<Record>::Traits::toRow(record);
@@ -232,12 +235,13 @@ void TestSyncUploadSet::sameAsTheRecordRoundTrip() {
   QCOMPARE(wire(got.plans), wire(want.plans));
   QCOMPARE(wire(got.others), wire(want.others));
   QCOMPARE(got.deletions, want.deletions);
-  // The same rows written back, stamped alike.
+  // The same rows written back, stamped alike (of the large tables none).
   QCOMPARE(firstDifference<RecipeTableData>(ours, reference), QString());
   QCOMPARE(firstDifference<ExperienceTableData>(ours, reference), QString());
   QCOMPARE(firstDifference<RecipeTagLinkTableData>(ours, reference), QString());
   QCOMPARE(firstDifference<TagTableData>(ours, reference), QString());
   QCOMPARE(firstDifference<PlanTableData>(ours, reference), QString());
+  QCOMPARE(firstDifference<OtherTableData>(ours, reference), QString());
 }
 
 // A build that reads in parts does so over other connections, which see only what is
@@ -268,7 +272,7 @@ void TestSyncUploadSet::partsSeeWhatTheBuildSees() {
 }
 
 // The sync reads its set on the reader pool while the main thread goes on writing, then
-// re-stamps on the main connection. The set must be what a build without those writes gives,
+// writes back the rows that keep their stamp on the main connection. The set must be what a build without those writes gives,
 // every row nobody edited must end as that build leaves it, and an edited row must keep its
 // edit and its newer usn (above the request's), so the next sync sends it.
 void TestSyncUploadSet::editsWhileTheSetIsBuiltAreKept_data() {
@@ -285,10 +289,11 @@ void TestSyncUploadSet::editsWhileTheSetIsBuiltAreKept() {
   QTemporaryDir dir;
   f.usn->next = 7;
   twoCopies(dir, 400, [](MyDatabase& made) {
-    // Every row changed since the last sync, below the request's usn (20): each is re-stamped.
-    for (const char* table : {"recipe", "experience", "recipe_tag_link", "tag", "plan", "plan_condition", "inventory"})
+    // Every row changed since the last sync, below the request's usn (20): each goes up at it.
+    for (const char* table :
+         {"recipe", "experience", "recipe_tag_link", "tag", "plan", "plan_condition", "inventory", "other"})
       made.exec(u"UPDATE "_s + QLatin1String(table) + u" SET usn = 5"_s);
-    // Rows whose stored form differs from what their record writes are written back whole.
+    // Rows whose stored form differs from what their record writes go up in the record's form.
     made.exec(u"UPDATE recipe SET fuzzy_search = 'fan qie' WHERE rowid % 7 = 0"_s);
   });
   MyDatabase ours(dir.path() + u"/ours.sqlite"_s);
@@ -382,6 +387,7 @@ void TestSyncUploadSet::editsWhileTheSetIsBuiltAreKept() {
     QVERIFY2(!TableAccess<RecipeTagLinkTableData>(ours).selectByKey(uid), qPrintable(uid));
   QCOMPARE(firstDifference<TagTableData>(ours, reference), QString());
   QCOMPARE(firstDifference<PlanTableData>(ours, reference), QString());
+  QCOMPARE(firstDifference<OtherTableData>(ours, reference), QString());
   // Each edit kept, above the request's usn; each deletion kept, with its tombstone.
   for (const QString& uid : edited) {
     const auto row = ours.recipeDao().queryBean(uid);

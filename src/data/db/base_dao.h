@@ -89,7 +89,7 @@ public:
   }
 
   // The rows changed since the last sync, as wire records; a row whose usn is below the
-  // next usn is first re-stamped (written back) so the whole upload carries one usn.
+  // next usn is re-stamped (see kStampStored) so the whole upload carries one usn.
   QList<Receive> queryNeedSyncData() { return queryNeedSyncData(IStorageSessionLastSyncUsn(), &SyncUsn::next); }
   // The same with the last synced usn and the source of the next usn given (a worker thread
   // cannot ask the session); nextUsn is called at most once.
@@ -106,6 +106,17 @@ public:
     if (stamp) writeNeedSync(got, last, *stamp);
     return std::move(got.out);
   }
+
+  // How a row below the request's usn is re-stamped. Where received rows are ranked against the
+  // stored ones by update time (kStampStored), it takes the request's usn and time, on the wire
+  // and in the table, as the ranking on every device must see the same time. Anywhere else a
+  // received row replaces the stored one as it comes, so only the usn that the request carries
+  // goes on the wire, with the time of the row's last change, and nothing is written: the
+  // stored row then reads as the record the server holds (its usn aside), and a re-stamp of
+  // every row rewrote every page of the table. The stored usn decides nothing more: once the sync is done every usn
+  // below the request's is at or below the last synced usn, and when it fails the row is still
+  // above it and goes up with the next request.
+  static constexpr bool kStampStored = requires { requires Traits::kStampStored; };
 
   // The usn and time a re-stamped row takes.
   struct SyncStamp {
@@ -157,8 +168,10 @@ public:
         if (auto wire = Traits::plainReceive(row)) {
           if (row.usn < stamp->usn) {
             wire->usn = stamp->usn;
-            wire->updateTime = stamp->now.toWireMs();
-            got.stampOnly.append(row.uid);
+            if constexpr (kStampStored) {
+              wire->updateTime = stamp->now.toWireMs();
+              got.stampOnly.append(row.uid);
+            }
           }
           got.out.push_back(std::move(*wire));
           continue;
@@ -167,14 +180,16 @@ public:
       Record record = recordOf(row);
       if (record.usn < stamp->usn) {
         record.usn = stamp->usn;
-        record.updateTime = stamp->now;
-        const Row written = Traits::toRow(record);
-        row.usn = record.usn;
-        row.updateTime = record.updateTime;
-        if (written == row)
-          got.stampOnly.append(row.uid);
-        else
-          got.whole.append(record);
+        if constexpr (kStampStored) {
+          record.updateTime = stamp->now;
+          const Row written = Traits::toRow(record);
+          row.usn = record.usn;
+          row.updateTime = record.updateTime;
+          if (written == row)
+            got.stampOnly.append(row.uid);
+          else
+            got.whole.append(record);
+        }
       }
       got.out.push_back(record.toReceive());
     }

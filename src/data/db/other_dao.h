@@ -10,6 +10,9 @@ template <> struct RecordRow<OtherInfo> {
   using Row = OtherTableData;
   // Other rows are never deleted (delBean refuses), so no kind is ever written for them.
   static constexpr DelType kKind = DelType::recipe;
+  // A received row is ranked against the stored one by update time: a row sent up keeps the
+  // stamp it went up with.
+  static constexpr bool kStampStored = true;
   static Row toRow(const OtherInfo& r) { return r.toTabData(); }
   static OtherInfo fromRow(const Row& row) { return OtherInfo::tableData(row); }
 };
