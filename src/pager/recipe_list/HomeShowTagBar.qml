@@ -34,7 +34,8 @@ Item {
         const cell = chips.itemAtIndex(index)
         let to
         if (cell) {
-            to = Math.max(chips.originX, Math.min(cell.x, chips.originX + chips.contentWidth - chips.width))
+            // Whole pixels, as the list places a chip.
+            to = Math.round(Math.max(chips.originX, Math.min(cell.x, chips.originX + chips.contentWidth - chips.width)))
         } else {
             chips.positionViewAtIndex(index, ListView.Beginning)
             to = chips.contentX
