@@ -130,11 +130,6 @@ Item {
             required property string tagName
             required property bool hasRecipes
             required property var cards
-            // Waiting in the list's pool, a section gives its cards back for the sections in
-            // sight.
-            property bool pooled: false
-            ListView.onPooled: pooled = true
-            ListView.onReused: pooled = false
             width: list.sectionWidth
             height: hasRecipes ? body.headerHeight + grid.height : 0
             visible: hasRecipes
@@ -156,7 +151,7 @@ Item {
                 width: parent.width
                 height: implicitHeight
                 flickable: list
-                model: section.hasRecipes && !section.pooled ? section.cards : []
+                model: section.hasRecipes ? section.cards : []
                 itemWidth: body.itemWidth
                 cardPool: sharedCards
                 onRecipeClicked: function(uid) { body.openRecipe(uid) }
