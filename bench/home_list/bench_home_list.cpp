@@ -11,9 +11,11 @@
 #include "scroll_frames.h"
 
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -114,6 +116,13 @@ void scrollBench(benchmark::State& state, const Body* body) {
     state.SkipWithError("view not found");
     return;
   }
+  // A chosen tag glides its section to the top (150 ms): scrolling starts once it has landed,
+  // else the glide puts the list back at the top at each of its steps.
+  if (body && body->byTag) {
+    QEventLoop landed;
+    QTimer::singleShot(400, &landed, &QEventLoop::quit);
+    landed.exec();
+  }
   auto& frames = g_frames[body ? body->name : "plain"];
   QElapsedTimer timer;
   for (auto _ : state) {
@@ -121,6 +130,8 @@ void scrollBench(benchmark::State& state, const Body* body) {
     scroll_frames::scrollFrame(shown.view, kStep);
     frames.push_back(double(timer.nsecsElapsed()) / 1e6);
   }
+  if (qEnvironmentVariableIsSet("DUMP_FRAMES"))
+    for (size_t i = 0; i < frames.size(); ++i) if (frames[i] > 2.5) std::fprintf(stderr, "%zu:%.1f ", i, frames[i]);
 }
 
 }  // namespace

@@ -471,6 +471,29 @@ private Q_SLOTS:
     QVERIFY(page_input::waitAnimationsDone(t.item()));
     QCOMPARE(chips->property("contentX").toReal(), barX);
     QCOMPARE(barTag(), top);
+
+    // Sections that pass faster than the bar glides (a fast wheel or a dragged scroll bar): the
+    // bar is never more than the one chip it glides to behind the chip it was asked for.
+    auto* bar = QmlPageHarness::findItem(t.item(), u"tagBar"_s);
+    QVERIFY(bar);
+    int passed = 0;
+    while (list->property("contentY").toReal() < lineAt(t.logic->sectionOffset(20))) {
+      step(350);
+      const int asked = bar->property("shownChip").toInt();
+      if (asked < 8) continue;
+      ++passed;
+      QQuickItem* before = nullptr;
+      QMetaObject::invokeMethod(chips, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, before), Q_ARG(int, asked - 1));
+      QVERIFY2(before, qPrintable(u"no chip made before chip %1"_s.arg(asked)));
+      QVERIFY2(chips->property("contentX").toReal() >= before->x() - 1,
+               qPrintable(u"chip %1 asked for, the bar at %2, chip %3 at %4"_s.arg(asked)
+                              .arg(chips->property("contentX").toReal())
+                              .arg(asked - 1)
+                              .arg(before->x())));
+    }
+    QVERIFY(passed > 10);
+    QVERIFY(page_input::waitAnimationsDone(t.item()));
+    QCOMPARE(barTag(), topTag());
     SL_VERIFY_NO_QML_PROBLEMS(*t.harness);
   }
 

@@ -87,9 +87,11 @@ QString getPlanDateFormatWeekday(const QDateTime& t) {
   return u" "_s + qtTrId(kNames[weekday - 1]);
 }
 
-QString getPlanDateFormatUtc(const QDateTime& t, bool weekday) {
+QString getPlanDateFormatUtc(const QDateTime& t, bool weekday) { return getPlanDateFormatUtc(t, weekday, utcToday()); }
+
+QString getPlanDateFormatUtc(const QDateTime& t, bool weekday, const QDateTime& today) {
   const QDateTime key = t.toUTC();
-  const qint64 d = dayDifference(key, utcToday());
+  const qint64 d = dayDifference(key, today);
   const QString suffix = weekday ? u" - "_s + getPlanDateFormatWeekday(key) : QString();
   if (d == 0) return qtTrId("今天") + suffix;
   if (d == 1) return qtTrId("明天") + suffix;
@@ -98,7 +100,7 @@ QString getPlanDateFormatUtc(const QDateTime& t, bool weekday) {
   QString monthDay = QString::number(date.month()) + qtTrId("月") + QString::number(date.day()) + qtTrId("日");
   // A day of another year says which ("2025年12月27日", "2025 12/27"): last December's
   // entries would otherwise read as this December's.
-  if (date.year() != utcToday().date().year()) monthDay.prepend(QString::number(date.year()) + qtTrId("年"));
+  if (date.year() != today.date().year()) monthDay.prepend(QString::number(date.year()) + qtTrId("年"));
   return monthDay.trimmed() + suffix;
 }
 

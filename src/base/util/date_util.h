@@ -41,6 +41,9 @@ QString getMonth(const QDateTime& t);
 QString getPlanDateFormatWeekday(const QDateTime& t);
 // The caption of a plan day given by its day key.
 QString getPlanDateFormatUtc(const QDateTime& t, bool weekday = false);
+// The same against a given today (utcToday()): reading the clock in local time asks the C
+// library for the time zone, which reads its file again, once per call.
+QString getPlanDateFormatUtc(const QDateTime& t, bool weekday, const QDateTime& today);
 // How long ago t was: "3小时前", "昨天", "3/7", …
 QString formatDateToDay(const QDateTime& t);
 // A month and its year in the order and words of the locale ("de_DE"): "März 2024",

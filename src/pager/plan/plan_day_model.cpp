@@ -13,7 +13,7 @@ PlanDayRow PlanDayRow::of(const QList<PlanInfo>& day, qint64 todayKey,
   PlanDayRow row;
   row.day = day.isEmpty() ? 0 : day.first().planTimeUtc;
   const QDateTime key = QDateTime::fromMSecsSinceEpoch(row.day, Qt::UTC);
-  row.caption = date_util::getPlanDateFormatUtc(key, false);
+  row.caption = date_util::getPlanDateFormatUtc(key, false, QDateTime::fromMSecsSinceEpoch(todayKey, Qt::UTC));
   row.weekday = date_util::getPlanDateFormatWeekday(key).trimmed();
   row.history = row.day < todayKey;
   row.drawn = !PlanInfo::isNull(day);

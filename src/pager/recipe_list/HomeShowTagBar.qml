@@ -19,14 +19,28 @@ Item {
     // at the chip made and laid out chips on every step).
     property int shownChip: -1
     property real shownChipX: 0
+    // A glide on its way ends where it was going before the next one starts: restarted from its
+    // slow start at each section, the bar fell further behind the faster the sections passed,
+    // until the chip it went for was no longer made and every chip of the bar was made again.
+    // A chip already made is glided to by its place; only one further away is placed by the
+    // list, which makes the chips there.
     function showChip(index) {
         const at = chipScroll.running ? chipScroll.to : chips.contentX
         if (index === shownChip && at === shownChipX)
             return
+        if (chipScroll.running)
+            chipScroll.complete()
         const from = chips.contentX
-        chips.positionViewAtIndex(index, ListView.Beginning)
-        const to = chips.contentX
-        chips.contentX = from
+        const cell = chips.itemAtIndex(index)
+        let to
+        if (cell) {
+            // Whole pixels, as the list places a chip.
+            to = Math.round(Math.max(chips.originX, Math.min(cell.x, chips.originX + chips.contentWidth - chips.width)))
+        } else {
+            chips.positionViewAtIndex(index, ListView.Beginning)
+            to = chips.contentX
+            chips.contentX = from
+        }
         chipScroll.to = to
         chipScroll.restart()
         shownChip = index
@@ -71,6 +85,8 @@ Item {
             spacing: 0
             boundsBehavior: Flickable.StopAtBounds
             model: bar.logic.bar
+            // Chips that scroll in take the places of those that left.
+            reuseItems: true
             onWidthChanged: bar.shownChip = -1
             delegate: Item {
                 id: chipCell

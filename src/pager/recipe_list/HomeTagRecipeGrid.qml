@@ -56,6 +56,7 @@ Item {
         text: "Hg"
     }
     // The cards' size for the whole body; every section shares it.
+    readonly property RecipeGridMetrics cardMetrics: metrics
     RecipeGridMetrics {
         id: metrics
         width: list.sectionWidth
@@ -63,6 +64,34 @@ Item {
         windowWidth: Window.window ? Window.window.width : body.width
         textScale: Theme.textScale
     }
+    // The cards of every section: a section scrolled in takes the cards of the rows that went
+    // by. Each section with a pool of its own made its cards and its spares in the frame it
+    // came into view, until the list had made every section it hands on.
+    RecipeGridCardPool {
+        id: sharedCards
+        columns: metrics.count
+        cellWidth: metrics.count > 0 ? list.sectionWidth / metrics.count : list.sectionWidth
+        cellHeight: metrics.cardHeight
+        card: Component {
+            RecipeGridCell {
+                objectName: "gridCard"
+                metrics: body.cardMetrics
+            }
+        }
+        onClicked: (uid, pos) => body.openRecipe(uid)
+        onLongClicked: function(uid, pos) {
+            if (!body.recipeMenu)
+                body.recipeMenu = menuComponent.createObject(body)
+            body.recipeMenu.showRecipe(uid, pos)
+        }
+    }
+    // The recipe menu of a long press or right click, made at its first use.
+    property RecipeContextMenu recipeMenu: null
+    Component {
+        id: menuComponent
+        RecipeContextMenu {}
+    }
+
     function layoutSections() {
         // The body shown gives the offsets; the hidden one leaves them alone.
         if (body.shown) logic.setSectionGeometry(body.headerHeight, metrics.cardHeight, metrics.count)
@@ -124,6 +153,7 @@ Item {
                 flickable: list
                 model: section.hasRecipes ? section.cards : []
                 itemWidth: body.itemWidth
+                cardPool: sharedCards
                 onRecipeClicked: function(uid) { body.openRecipe(uid) }
             }
         }

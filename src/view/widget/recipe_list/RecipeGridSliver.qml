@@ -17,6 +17,9 @@ Item {
     // drawn on it, the cheapest to scroll. Transparent: not known.
     property color ground: "transparent"
     property alias metrics: gridMetrics
+    // The cards, when they are lent by a pool shared with other sections (its cells' size must
+    // be this grid's); none: the section's own.
+    property RecipeGridCardPool cardPool: null
     readonly property int rowCount: gridMetrics.count > 0 ? Math.ceil(grid.count / gridMetrics.count) : 0
 
     signal recipeClicked(string uid, point windowPos)
@@ -69,7 +72,7 @@ Item {
         reuseItems: false
 
         delegate: RecipeGridSlot {
-            pool: cards
+            pool: sliver.cardPool ? sliver.cardPool : cards
         }
     }
 

@@ -13,7 +13,8 @@ using recipe_list::assignChanged;
 void RecipeGridCardPool::setStage(QQuickItem* stage) {
   if (m_stage == stage) return;
   m_stage = stage;
-  for (auto it = m_cards.cbegin(); it != m_cards.cend(); ++it) it.key()->setParentItem(stage);
+  if (stage)
+    for (auto it = m_cards.cbegin(); it != m_cards.cend(); ++it) it.key()->setParentItem(stage);
   Q_EMIT stageChanged();
 }
 
@@ -42,8 +43,8 @@ void RecipeGridCardPool::setCellHeight(qreal height) {
   Q_EMIT cellSizeChanged();
 }
 
-QQuickItem* RecipeGridCardPool::make() {
-  if (!m_card || !m_stage) return nullptr;
+QQuickItem* RecipeGridCardPool::make(QQuickItem* stage) {
+  if (!m_card || !stage) return nullptr;
   QQmlContext* context = m_card->creationContext() ? m_card->creationContext() : qmlContext(this);
   // The grid's context goes invalid while its page closes or its section is rebuilt; a spare
   // asked for just before is no longer needed, and no card can be made in it.
@@ -65,7 +66,7 @@ QQuickItem* RecipeGridCardPool::make() {
   }
   QQmlEngine::setObjectOwnership(item, QQmlEngine::CppOwnership);
   item->setParent(this);
-  item->setParentItem(m_stage);
+  item->setParentItem(stage);
   // Over the view's highlight, as the cells are.
   item->setZ(1);
   item->setVisible(false);
@@ -77,14 +78,20 @@ QQuickItem* RecipeGridCardPool::make() {
 }
 
 QQuickItem* RecipeGridCardPool::lend(RecipeGridSlot* slot) {
+  QQuickItem* stage = m_stage ? m_stage.data() : slot->parentItem();
+  // A slot not yet in its grid is lent a card when it is put there.
+  if (!stage) return nullptr;
   QQuickItem* card = nullptr;
   if (!m_free.empty()) {
     card = m_free.back();
     m_free.pop_back();
+    // Moved within the window, a card keeps its scene nodes.
+    if (card->parentItem() != stage) card->setParentItem(stage);
   } else {
-    card = make();
+    card = make(stage);
     if (!card) return nullptr;
   }
+  m_lastStage = stage;
   Card& lent = m_cards[card];
   lent.slot = slot;
   slot->setSize({m_cellWidth, m_cellHeight});
@@ -114,7 +121,7 @@ void RecipeGridCardPool::showRow(QQuickItem* card, const QVariant& row) {
 void RecipeGridCardPool::makeSpares() {
   m_sparesAsked = false;
   while (m_free.size() < static_cast<size_t>(3 * m_columns)) {
-    QQuickItem* card = make();
+    QQuickItem* card = make(m_stage ? m_stage.data() : m_lastStage.data());
     if (!card) return;
     m_free.push_back(card);
   }

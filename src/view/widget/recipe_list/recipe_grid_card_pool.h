@@ -28,6 +28,9 @@ class RecipeGridCardPool : public QObject {
   Q_OBJECT
   QML_ELEMENT
   // The item the cells lie in: the cards lie there too, over them (and over the highlight).
+  // None: a pool lent to the grids of several sections, whose cards go to the item the slot
+  // lies in as they are lent (a section scrolled in takes the cards of the rows gone by
+  // instead of making its own).
   Q_PROPERTY(QQuickItem* stage READ stage WRITE setStage NOTIFY stageChanged)
   // What a card is made from, in the context it is declared in. Its root is an item with a
   // RecipeGridRow among its direct children, the row it shows, and signals clicked(point) and
@@ -78,11 +81,13 @@ private:
     RecipeGridRow* row = nullptr;
     QPointer<RecipeGridSlot> slot;
   };
-  QQuickItem* make();
+  QQuickItem* make(QQuickItem* stage);
   void makeSpares();
   [[nodiscard]] QString uidOf(QObject* card) const;
 
   QPointer<QQuickItem> m_stage;
+  // Where spares are made without a stage: where the last card was lent.
+  QPointer<QQuickItem> m_lastStage;
   QPointer<QQmlComponent> m_card;
   int m_columns = 1;
   qreal m_cellWidth = 0;
