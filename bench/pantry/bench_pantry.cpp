@@ -41,6 +41,7 @@ struct World {
     }
     w.h->loadAll();
     harness.provide<SessionParts>(std::make_shared<WorldSession>(w));
+    harness.setPageSize(QSizeF(1280, 800));
   }
 };
 
@@ -53,17 +54,15 @@ World& world() {
 void firstFrameBench(benchmark::State& state, bool pantry) {
   auto& wd = world();
   for (auto _ : state) {
+    // Made as the page stack makes a page: in the window, at the window's size, before it completes.
     std::unique_ptr<QObject> view =
-        pantry ? wd.harness.load(u"pager/inventory/InventoryPage.qml"_s, {{u"pageType"_s, 0}})
-               : wd.harness.loadText(scroll_frames::plainList(56), {{u"rows"_s, kItems}});
+        pantry ? wd.harness.loadInWindow(u"pager/inventory/InventoryPage.qml"_s, {{u"pageType"_s, 0}})
+               : wd.harness.loadTextInWindow(scroll_frames::plainList(56), {{u"rows"_s, kItems}});
     auto* item = qobject_cast<QQuickItem*>(view.get());
     if (!item) {
       state.SkipWithError("the view did not load");
       return;
     }
-    item->window()->resize(1280, 800);
-    item->setSize(QSizeF(1280, 800));
-    wd.harness.settle();
     benchmark::DoNotOptimize(item->window()->grabWindow());
     state.PauseTiming();
     view.reset();

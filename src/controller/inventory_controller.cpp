@@ -93,7 +93,7 @@ QVariantMap InventoryController::toRow(const InventoryShowInfo& section) {
 }
 
 InventoryDao& InventoryController::inventoryDao() {
-  m_load.edited();
+  listsEdited();
   return m_ctx.daos.inventoryDao();
 }
 
@@ -123,7 +123,33 @@ void InventoryController::setPagerState(PagerState state) {
   Q_EMIT pagerStateChanged();
 }
 
+void InventoryController::listsEdited() {
+  m_load.edited();
+  m_itemNames.reset();
+}
+
+const std::vector<InventorySectionNames>& InventoryController::itemNames() const {
+  if (m_itemNames) return *m_itemNames;
+  std::vector<InventorySectionNames>& out = m_itemNames.emplace();
+  out.reserve(std::size_t(m_showList.size()) + 3);
+  const auto namesOf = [](const InventoryShowInfo& s) {
+    InventorySectionNames names;
+    names.starts.reserve(s.dataList.size() + 1);
+    // An item without a name has an empty one, which no word is in.
+    for (const auto& i : s.dataList) {
+      names.starts << names.text.size();
+      if (i->name) names.text += *i->name;
+    }
+    names.starts << names.text.size();
+    return names;
+  };
+  for (const auto& s : m_showList) out.push_back(namesOf(s));
+  for (const auto* view : {&m_useUp, &m_expired, &m_expiring}) out.push_back(namesOf(*view));
+  return out;
+}
+
 void InventoryController::swapIn(const Loaded& loaded) {
+  listsEdited();
   m_storedGroups.read(loaded.groups, &InventoryGroupInfo::fromJson, u"pantry groups"_s);
   m_showList.clear();
   m_groupList.clear();
@@ -146,6 +172,7 @@ void InventoryController::swapIn(const Loaded& loaded) {
 }
 
 void InventoryController::extraInventoryListLoad() {
+  m_itemNames.reset();
   m_useUp.dataList.clear();
   m_expired.dataList.clear();
   m_expiring.dataList.clear();
@@ -167,7 +194,7 @@ void InventoryController::extraInventoryListLoad() {
 }
 
 void InventoryController::updateList() {
-  m_load.edited();
+  listsEdited();
   const auto sectionRow = [](const InventoryShowInfo& s) { return toRow(s); };
   m_sectionModel.setList(m_showList, sectionRow);
   m_fixedModel.setList(QList<InventoryShowInfo>{m_useUp, m_expired, m_expiring}, sectionRow);
@@ -345,21 +372,62 @@ void InventoryController::allSelectOnClick(InventoryShowInfo& section) {
 
 namespace {
 
-// The shown items of a section whose name holds one of the words; nothing when none does.
-std::optional<InventoryShowInfo> filterByWords(const QStringList& words, const InventoryShowInfo& section) {
-  InventoryShowInfo out{{}, nullptr, section.type, true};
-  for (const auto& i : section.dataList) {
-    // Each keystroke goes over every item: the name is read in place, never copied, and
-    // whether the section shows the item is asked of the names that match only.
-    if (!i->name) continue;
-    const QString& n = *i->name;
-    if (std::any_of(words.begin(), words.end(), [&](const QString& w) { return n.contains(w); }) && section.shows(*i))
-      out.dataList << i;
-  }
-  if (out.dataList.isEmpty()) return std::nullopt;
+bool holdsAnyWord(const QString& name, const QStringList& words) {
+  return std::any_of(words.begin(), words.end(), [&](const QString& w) { return name.contains(w); });
+}
+
+// The filtered copy of a section from the items kept; nothing when none is.
+std::optional<InventoryShowInfo> filteredCopy(const InventoryShowInfo& section, QList<InventoryItem> kept) {
+  if (kept.isEmpty()) return std::nullopt;
+  InventoryShowInfo out{std::move(kept), nullptr, section.type, true};
   if (section.groupInfo)
     out.groupInfo = std::make_shared<InventoryGroupInfo>(InventoryGroupInfo{section.groupInfo->name, true});
   return out;
+}
+
+// The shown items of a section whose name holds one of the words; nothing when none does.
+std::optional<InventoryShowInfo> filterByWords(const QStringList& words, const InventoryShowInfo& section) {
+  QList<InventoryItem> kept;
+  for (const auto& i : section.dataList)
+    if (i->name && holdsAnyWord(*i->name, words) && section.shows(*i)) kept << i;
+  return filteredCopy(section, std::move(kept));
+}
+
+// Calls found(k) for each name k, in order, that holds the word: a hit that runs from one
+// name into the next is no hit.
+template <typename Found>
+void findInNames(const QString& word, const InventorySectionNames& names, Found&& found) {
+  if (word.isEmpty()) return;  // the words of a search are never empty
+  const QList<qsizetype>& starts = names.starts;
+  qsizetype from = 0;
+  while ((from = names.text.indexOf(word, from)) >= 0) {
+    // The name the hit begins in: the last that begins at or before it.
+    const qsizetype k = std::upper_bound(starts.begin(), starts.end(), from) - starts.begin() - 1;
+    if (from + word.size() <= starts[k + 1]) {
+      found(k);
+      from = starts[k + 1];
+    } else {
+      ++from;
+    }
+  }
+}
+
+// The same as filterByWords, from the section's names: only the items that match are read.
+std::optional<InventoryShowInfo> filterByNames(const QStringList& words, const InventoryShowInfo& section,
+                                               const InventorySectionNames& names) {
+  QList<InventoryItem> kept;
+  const auto keep = [&](qsizetype k) {
+    if (section.shows(*section.dataList[k])) kept << section.dataList[k];
+  };
+  if (words.size() == 1) {
+    findInNames(words.first(), names, keep);
+  } else {
+    std::vector<bool> holds(std::size_t(section.dataList.size()), false);
+    for (const QString& w : words) findInNames(w, names, [&](qsizetype k) { holds[std::size_t(k)] = true; });
+    for (qsizetype k = 0; k < section.dataList.size(); ++k)
+      if (holds[std::size_t(k)]) keep(k);
+  }
+  return filteredCopy(section, std::move(kept));
 }
 
 }  // namespace
@@ -378,6 +446,29 @@ QList<InventoryShowInfo> InventoryController::filterShowList(const QString& text
   for (const auto& s : sections)
     if (auto f = filterByWords(words, s)) out << std::move(*f);
   return out;
+}
+
+QList<InventoryShowInfo> InventoryController::filterHeldShowList(const QString& text) const {
+  if (text.isEmpty()) return m_showList;
+  const QStringList words = TextUtil::getSearchTextList(text);
+  const std::vector<InventorySectionNames>& names = itemNames();
+  QList<InventoryShowInfo> out;
+  for (qsizetype k = 0; k < m_showList.size(); ++k)
+    if (auto f = filterByNames(words, m_showList[k], names[std::size_t(k)])) out << std::move(*f);
+  return out;
+}
+
+std::optional<InventoryShowInfo> InventoryController::filterHeldView(const QString& text, InventoryType type) const {
+  std::size_t at = 0;
+  switch (type) {
+  case InventoryType::useUp: at = 0; break;
+  case InventoryType::expired: at = 1; break;
+  case InventoryType::expiring: at = 2; break;
+  case InventoryType::normal: return std::nullopt;
+  }
+  const InventoryShowInfo& view = at == 0 ? m_useUp : at == 1 ? m_expired : m_expiring;
+  if (text.isEmpty()) return view;
+  return filterByNames(TextUtil::getSearchTextList(text), view, itemNames()[std::size_t(m_showList.size()) + at]);
 }
 
 // ---------------------------------------------------------------- item edits
@@ -767,7 +858,7 @@ void InventoryController::updateAndSaveGroupList() {
 
 void InventoryController::saveGroupToDatabase() {
   m_load.beforeEdit();
-  m_load.edited();
+  listsEdited();
   QList<InventoryGroupInfo> values;
   for (const auto& g : m_groupList) values << *g;
   const std::optional<QString> text = m_storedGroups.textFor(values);

@@ -12,6 +12,8 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 
 struct TodoFoodGroupInfo;
 class InventoryDao;
@@ -38,6 +40,14 @@ struct InventoryShowInfo {
   [[nodiscard]] bool shows(const InventoryInfo& item) const;
 };
 
+// One section's item names in its order, end to end in one text, and where each begins (one
+// more entry: the text's end). A search word is looked for in the whole text at once, not in
+// every item's name.
+struct InventorySectionNames {
+  QString text;
+  QList<qsizetype> starts;
+};
+
 // The pantry state holder: items in sections by group, three fixed views by state, item
 // and group edits through storage, and the shopping-to-pantry transfer.
 class InventoryController : public QObject {
@@ -57,25 +67,30 @@ public:
 
   [[nodiscard]] PagerState pagerState() const { return m_pagerState; }
   [[nodiscard]] QList<InventoryShowInfo>& showList() {
-    m_load.edited();
+    listsEdited();
     return m_showList;
   }
   [[nodiscard]] QList<InventoryGroup>& groupList() {
-    m_load.edited();
+    listsEdited();
     return m_groupList;
   }
   [[nodiscard]] InventoryShowInfo& useUpShowInfo() {
-    m_load.edited();
+    listsEdited();
     return m_useUp;
   }
   [[nodiscard]] InventoryShowInfo& expiredShowInfo() {
-    m_load.edited();
+    listsEdited();
     return m_expired;
   }
   [[nodiscard]] InventoryShowInfo& expiringShowInfo() {
-    m_load.edited();
+    listsEdited();
     return m_expiring;
   }
+  // The same lists to read only (what the page's list builds its rows from).
+  [[nodiscard]] const QList<InventoryShowInfo>& showList() const { return m_showList; }
+  [[nodiscard]] const InventoryShowInfo& useUpShowInfo() const { return m_useUp; }
+  [[nodiscard]] const InventoryShowInfo& expiredShowInfo() const { return m_expired; }
+  [[nodiscard]] const InventoryShowInfo& expiringShowInfo() const { return m_expiring; }
   RowListModel* sectionModel() { return &m_sectionModel; }
   RowListModel* fixedViewModel() { return &m_fixedModel; }
   RowListModel* groupModel() { return &m_groupModel; }
@@ -122,6 +137,10 @@ public:
   void allSelectOnClick(InventoryShowInfo& section);
   static std::optional<InventoryShowInfo> filterShowInfo(const QString& text, const InventoryShowInfo& section);
   static QList<InventoryShowInfo> filterShowList(const QString& text, const QList<InventoryShowInfo>& sections);
+  // The two filters over the held sections and the held fixed view of that type, the same
+  // results, matched against the item names kept per section since the last change.
+  [[nodiscard]] QList<InventoryShowInfo> filterHeldShowList(const QString& text) const;
+  [[nodiscard]] std::optional<InventoryShowInfo> filterHeldView(const QString& text, InventoryType type) const;
 
   // --- item edits ---
   void addInventory(const InventoryItem& item, bool isSync = false,
@@ -165,6 +184,11 @@ Q_SIGNALS:
   void listsChanged();
 
 private:
+  // The held lists may have changed: a running load's snapshot is stale, the kept names too.
+  void listsEdited();
+  // Each held section's names, then the three views' (used up, expired, expiring).
+  [[nodiscard]] const std::vector<InventorySectionNames>& itemNames() const;
+
   // What a load reads: the items in their order and the groups' stored text.
   struct Loaded {
     QList<InventoryInfo> items;
@@ -192,4 +216,5 @@ private:
   RowListModel m_fixedModel;
   RowListModel m_groupModel;
   HolderLoad<Loaded> m_load;
+  mutable std::optional<std::vector<InventorySectionNames>> m_itemNames;
 };

@@ -34,6 +34,8 @@ QSizeF boundingTextSize(const QString& text, const QFont& style, double textScal
 
 double widestLineWidth(const QString& text, const QFontMetricsF& metrics) {
   if (text.isEmpty()) return 0;
+  // Most texts are one line: measured without making a list of their lines.
+  if (!text.contains(QLatin1Char('\n'))) return metrics.horizontalAdvance(text);
   QStringList lines = text.split(QLatin1Char('\n'));
   if (lines.size() > kMaxLines) lines.resize(kMaxLines);
   double width = 0;

@@ -80,6 +80,9 @@ private Q_SLOTS:
   void tabSearchEditAndSelectionBar_data();
   void tabSearchEditAndSelectionBar();
   void selectionBarSharesTheWidthOrScrolls();
+  void searchShowsTheItemsWhoseNameHoldsAWord_data();
+  void searchShowsTheItemsWhoseNameHoldsAWord();
+  void searchFindsAnItemByItsNewName();
   void pickPages_data();
   void pickPages();
   void groupAndSortPages();
@@ -180,6 +183,86 @@ void TestPantryPages::selectionBarSharesTheWidthOrScrolls() {
   p.harness->settle();
   auto* buy = p.find(u"selectBar_buy"_s);
   QTRY_VERIFY(buy->mapToItem(row, QPointF(buy->width(), 0)).x() <= row->width() + 0.5);
+  SL_VERIFY_NO_QML_PROBLEMS(*p.harness);
+}
+
+namespace {
+
+// The names the list shows, sorted.
+QStringList shownNames(QQuickItem* page) {
+  QStringList names;
+  for (QQuickItem* text : shownAll(page->window(), u"inventoryName"_s)) names << text->property("text").toString();
+  names.sort();
+  return names;
+}
+
+// A pantry of Latin, accented and Chinese names over two sections and the used-up view.
+const QStringList kSearchItems{u"Tomato"_s,  u"tomato paste"_s, u"Crème fraîche"_s, u"creme"_s, u"ab"_s,
+                               u"cd"_s,      u"番茄@veg"_s,     u"番茄酱@veg"_s,     u"鸡蛋@veg"_s, u"milk@veg"_s};
+
+}  // namespace
+
+void TestPantryPages::searchShowsTheItemsWhoseNameHoldsAWord_data() {
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<QStringList>("names");
+  QStringList all;
+  for (const QString& spec : kSearchItems) all << spec.section(u'@', 0, 0);
+  all.sort();
+  QTest::newRow("empty: everything") << QString() << all;
+  QTest::newRow("blanks only: no word, nothing") << u"  "_s << QStringList{};
+  QTest::newRow("case counts") << u"Tomato"_s << QStringList{u"Tomato"_s};
+  QTest::newRow("lower case") << u"tomato"_s << QStringList{u"tomato paste"_s};
+  QTest::newRow("accents count") << u"Crème"_s << QStringList{u"Crème fraîche"_s};
+  QTest::newRow("no accent") << u"creme"_s << QStringList{u"creme"_s};
+  QTest::newRow("Chinese") << u"番茄"_s << QStringList{u"番茄"_s, u"番茄酱"_s};
+  QTest::newRow("inside a name") << u"茄酱"_s << QStringList{u"番茄酱"_s};
+  QTest::newRow("any of two words") << u"番茄  鸡蛋"_s << QStringList{u"番茄"_s, u"番茄酱"_s, u"鸡蛋"_s};
+  // Two names side by side in one section never make one.
+  QTest::newRow("not across names bc") << u"bc"_s << QStringList{};
+  QTest::newRow("not across names da") << u"da"_s << QStringList{};
+  QTest::newRow("used up: its view only") << u"milk"_s << QStringList{u"milk"_s};
+}
+
+// The search field filters the list as the holder's rule says: an item shows when its name
+// holds any word of the text as typed (case and accents count), used-up items in their view.
+void TestPantryPages::searchShowsTheItemsWhoseNameHoldsAWord() {
+  QFETCH(QString, text);
+  QFETCH(QStringList, names);
+  Pages p(kSearchItems, {u"veg"_s});
+  p.world->h->inventory.useUp(p.world->h->inventory.findByUid(p.uidOf(u"milk"_s)));
+  // The used-up view shows its items only while open.
+  p.world->h->inventory.setAllIsOpen(true);
+  QVERIFY2(p.load(u"pager/inventory/InventoryPage.qml"_s, {}, 1280), qPrintable(p.harness->problems().join(u'\n')));
+  // A first search, so that the one checked comes after the page has searched once.
+  p.find(u"inventorySearch"_s)->setProperty("text", u"o"_s);
+  p.harness->settle();
+  p.find(u"inventorySearch"_s)->setProperty("text", text);
+  p.harness->settle();
+  QTRY_COMPARE(shownNames(p.item), names);
+  SL_VERIFY_NO_QML_PROBLEMS(*p.harness);
+}
+
+// An item renamed after a search is found by its new name at the next keystroke, and no longer
+// by its old one.
+void TestPantryPages::searchFindsAnItemByItsNewName() {
+  Pages p({u"leek"_s, u"rice@veg"_s}, {u"veg"_s});
+  QVERIFY2(p.load(u"pager/inventory/InventoryPage.qml"_s, {}, 1280), qPrintable(p.harness->problems().join(u'\n')));
+  QQuickItem* search = p.find(u"inventorySearch"_s);
+  search->setProperty("text", u"rice"_s);
+  p.harness->settle();
+  QTRY_COMPARE(shownNames(p.item), QStringList{u"rice"_s});
+  // Renamed as the item sheet stores it, then searched for.
+  const auto renameAndSearch = [&](const QString& from, const QString& to, const QString& text) {
+    const InventoryItem item = p.world->h->inventory.findByUid(p.uidOf(from));
+    item->name = to;
+    p.world->h->inventory.updateInventory(item);
+    search->setProperty("text", text);
+    p.harness->settle();
+  };
+  renameAndSearch(u"rice"_s, u"wild rice"_s, u"wild"_s);
+  QTRY_COMPARE(shownNames(p.item), QStringList{u"wild rice"_s});
+  renameAndSearch(u"leek"_s, u"chive"_s, u"leek"_s);
+  QTRY_COMPARE(shownNames(p.item), QStringList{});
   SL_VERIFY_NO_QML_PROBLEMS(*p.harness);
 }
 

@@ -116,17 +116,28 @@ Item {
 
     // ---- menus ----
 
-    FloatMenu {
-        id: itemMenu
-        objectName: "inventoryItemMenu"
-        property string uid: ""
-        labels: [qsTrId("编辑"), qsTrId("加入采购"), qsTrId("加入计划"), qsTrId("搜索菜谱"), qsTrId("移动"),
-                 qsTrId("排序"), qsTrId("删除")]
-        onTriggered: function(label) { flows.itemAction(label, uid) }
+    // Each menu is made at its first use and kept: most visits to the pantry open none.
+    property var madeMenus: ({})
+    function menu(name, component) {
+        if (!madeMenus[name])
+            madeMenus[name] = component.createObject(flows)
+        return madeMenus[name]
+    }
+
+    Component {
+        id: itemMenuComponent
+        FloatMenu {
+            objectName: "inventoryItemMenu"
+            property string uid: ""
+            labels: [qsTrId("编辑"), qsTrId("加入采购"), qsTrId("加入计划"), qsTrId("搜索菜谱"), qsTrId("移动"),
+                     qsTrId("排序"), qsTrId("删除")]
+            onTriggered: function(label) { flows.itemAction(label, uid) }
+        }
     }
     function showItemMenu(uid, windowPos) {
         if (!logic)
             return
+        const itemMenu = menu("item", itemMenuComponent)
         itemMenu.uid = uid
         itemMenu.headText = logic.itemName(uid)
         itemMenu.popupAt(windowPos)
@@ -166,22 +177,25 @@ Item {
         }
     }
 
-    FloatMenu {
-        id: headMenu
-        objectName: "inventoryHeadMenu"
-        property string group: ""
-        onTriggered: function(label) {
-            if (label === qsTrId("重命名"))
-                flows.editGroupDialog(group)
-            else if (label === qsTrId("排序"))
-                flows.openGroupPage()
-            else if (label === qsTrId("删除"))
-                flows.delGroupDialog(group)
+    Component {
+        id: headMenuComponent
+        FloatMenu {
+            objectName: "inventoryHeadMenu"
+            property string group: ""
+            onTriggered: function(label) {
+                if (label === qsTrId("重命名"))
+                    flows.editGroupDialog(group)
+                else if (label === qsTrId("排序"))
+                    flows.openGroupPage()
+                else if (label === qsTrId("删除"))
+                    flows.delGroupDialog(group)
+            }
         }
     }
     function showHeadMenu(title, hasGroup, groupName, windowPos) {
         if (!logic)
             return
+        const headMenu = menu("head", headMenuComponent)
         headMenu.group = groupName
         headMenu.headText = title
         headMenu.labels = logic.headMenuItems(hasGroup)

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Layouts
 import Savorlark
 
 // One pantry item in the list: a button in its state's style with the check box while
@@ -14,9 +13,14 @@ Item {
     property bool showMore: false
     property bool readOnly: false
     property bool inUsedUpView: false
+    // The theme's values for all cells of a list (InventoryFoodTextWidget's look, and fill);
+    // null: each cell reads them.
+    property var look: null
     signal tapped(point windowPos)
     signal menuRequested(point windowPos)
 
+    // Its place's width from the start, so that its texts are laid out once, at that width.
+    width: parent ? parent.width : 0
     readonly property var buttonStyle: Theme.button("inventoryButtonStyle", root.cell.state || 0, true, Theme.revision)
     implicitHeight: body.implicitHeight + 8
 
@@ -41,7 +45,7 @@ Item {
         implicitHeight: Math.max(56, content.implicitHeight + 16)
         height: implicitHeight
         radius: 12
-        color: root.buttonStyle.background(false, tap.pressed, false, Theme.colors.surfaceContainerHighest)
+        color: root.buttonStyle.background(false, tap.pressed, false, root.look ? root.look.fill : Theme.colors.surfaceContainerHighest)
 
         TapHandler {
             id: tap
@@ -64,16 +68,19 @@ Item {
             }
         }
 
-        RowLayout {
+        // Placed by anchors, not a row layout: a layout per cell was a good part of its making.
+        Item {
             id: content
             anchors.left: parent.left
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
             anchors.leftMargin: root.selecting ? 0 : 12
-            spacing: 0
+            implicitHeight: Math.max(texts.implicitHeight, check.active || root.showMore ? 48 : 0)
             // The check box and the menu button are made only where they show: controls are
             // most of what a cell costs to make.
             Loader {
+                id: check
+                anchors.verticalCenter: parent.verticalCenter
                 active: root.selecting
                 visible: active
                 sourceComponent: CheckBox {
@@ -83,7 +90,10 @@ Item {
                 }
             }
             InventoryFoodTextWidget {
-                Layout.fillWidth: true
+                id: texts
+                x: check.active ? check.width : 0
+                width: parent.width - x - (root.showMore ? 48 : 8)
+                anchors.verticalCenter: parent.verticalCenter
                 name: root.cell.name || ""
                 amount: root.cell.second || ""
                 remark: root.cell.remark || ""
@@ -92,6 +102,7 @@ Item {
                 showExpiration: (root.cell.expiry || "") !== ""
                 expirationText: root.cell.expiry || ""
                 windowWidth: body.width
+                look: root.look
             }
             // The menu button: its icon alone until the pointer first comes over it, then the
             // button itself, kept (a button in every cell was most of a cell's making). A touch
@@ -100,9 +111,11 @@ Item {
                 id: more
                 property bool made: false
                 visible: root.showMore
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
                 // The style's tool button size (its touch target).
-                implicitWidth: visible ? 48 : 0
-                implicitHeight: 48
+                width: 48
+                height: 48
                 HoverHandler {
                     enabled: root.showMore && !more.made
                     onHoveredChanged: if (hovered) more.made = true
@@ -130,7 +143,6 @@ Item {
                     }
                 }
             }
-            Item { visible: !root.showMore; width: 8; height: 1 }
         }
     }
 }

@@ -27,6 +27,16 @@ ListView {
     ScrollBar.vertical: ScrollBar { visible: !list.readOnly && list.contentHeight > list.height }
 
     readonly property bool tabList: logic && logic.pageType === 0
+    // The theme's values every cell draws with, read once here: a theme table read in each
+    // cell was made into a script object at every read.
+    readonly property var cellLook: ({
+        nameSize: Theme.text.titleSmall,
+        amountSize: Theme.text.labelMedium,
+        fill: Theme.colors.surfaceContainerHighest,
+        textColors: [Theme.styleColor("buyTodoButtonIcon", false, Theme.revision),
+                     Theme.styleColor("buyTodoButtonIcon", true, Theme.revision)],
+        stateColors: [0, 1, 2, 3].map(function(s) { return Theme.styleColor("inventoryBackground", s, Theme.revision) })
+    })
 
     // Rows below the fold are made once the first frame is on its way (a larger cache makes
     // its rows at once); the flag is set just after the frame's layout, never inside it.
@@ -195,6 +205,7 @@ ListView {
                 Component {
                     id: itemCell
                     InventoryItemCell {
+                        look: list.cellLook
                         readonly property var modelData: (parent ? cellRow.cells[parent.at] : null) || ({})
                         cell: modelData
                         selecting: list.logic ? list.logic.selecting : false

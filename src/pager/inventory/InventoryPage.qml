@@ -265,24 +265,28 @@ Page {
         }
     }
 
-    FloatMenu {
-        id: pageMenu
-        objectName: "inventoryPageMenu"
-        onTriggered: function(label) {
-            if (label === qsTrId("全部展开"))
-                logic.setAllIsOpen(true)
-            else if (label === qsTrId("全部收缩"))
-                logic.setAllIsOpen(false)
-            else if (label === qsTrId("全选"))
-                logic.setAllSelect(true)
-            else if (label === qsTrId("取消全选"))
-                logic.setAllSelect(false)
-            else if (label === qsTrId("排序"))
-                flows.openSortPage("")
-            else if (label === qsTrId("库存组"))
-                flows.openGroupPage()
+    // Made at its first use, as the list's menus are.
+    Component {
+        id: pageMenuComponent
+        FloatMenu {
+            objectName: "inventoryPageMenu"
+            onTriggered: function(label) {
+                if (label === qsTrId("全部展开"))
+                    logic.setAllIsOpen(true)
+                else if (label === qsTrId("全部收缩"))
+                    logic.setAllIsOpen(false)
+                else if (label === qsTrId("全选"))
+                    logic.setAllSelect(true)
+                else if (label === qsTrId("取消全选"))
+                    logic.setAllSelect(false)
+                else if (label === qsTrId("排序"))
+                    flows.openSortPage("")
+                else if (label === qsTrId("库存组"))
+                    flows.openGroupPage()
+            }
         }
     }
+
     function openMenu(anchor) {
         const full = pageType === 0
         const labels = [qsTrId("全部展开"), qsTrId("全部收缩")]
@@ -290,6 +294,7 @@ Page {
             labels.push(qsTrId("全选"), qsTrId("取消全选"))
         if (full)
             labels.push(qsTrId("排序"), qsTrId("库存组"))
+        const pageMenu = flows.menu("page", pageMenuComponent)
         pageMenu.labels = labels
         pageMenu.popupAt(anchor.mapToItem(null, anchor.width / 2, anchor.height))
     }

@@ -160,11 +160,10 @@ InventoryListModel::InventoryListModel(QObject* parent)
           parent) {}
 
 QList<InventoryRow> InventoryListModel::buildRows(const InventoryController& pantry, const Input& input) {
-  auto& holder = const_cast<InventoryController&>(pantry);
-  const QList<InventoryShowInfo> sections = InventoryController::filterShowList(input.searchText, holder.showList());
-  const auto useUp = InventoryController::filterShowInfo(input.searchText, holder.useUpShowInfo());
-  const auto expired = InventoryController::filterShowInfo(input.searchText, holder.expiredShowInfo());
-  const auto expiring = InventoryController::filterShowInfo(input.searchText, holder.expiringShowInfo());
+  const QList<InventoryShowInfo> sections = pantry.filterHeldShowList(input.searchText);
+  const auto useUp = pantry.filterHeldView(input.searchText, InventoryType::useUp);
+  const auto expired = pantry.filterHeldView(input.searchText, InventoryType::expired);
+  const auto expiring = pantry.filterHeldView(input.searchText, InventoryType::expiring);
   Builder b{pantry, input, {}, 0};
   if (input.listType == InventoryListType::selectToBuyTodo) {
     b.fixedView(useUp, false);

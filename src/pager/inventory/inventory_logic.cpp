@@ -5,6 +5,7 @@
 #include "view/popup/inventory_group_choice.h"
 
 #include <algorithm>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -69,7 +70,9 @@ void InventoryLogic::reload() {
 QList<InventoryItem> InventoryLogic::selectList() const {
   QList<InventoryItem> out;
   if (!m_pantry) return out;
-  for (const auto& s : m_pantry->showList())
+  // Read through the holder's read-only lists: the lists that may change drop the names a
+  // search keeps.
+  for (const auto& s : std::as_const(*m_pantry).showList())
     for (const auto& i : s.dataList)
       if (i->isSelect) out << i;
   std::reverse(out.begin(), out.end());
@@ -80,9 +83,10 @@ int InventoryLogic::selectCount() const { return selecting() ? int(selectList().
 
 bool InventoryLogic::hasBuyMark() const {
   if (!m_pantry) return false;
-  const auto& used = m_pantry->useUpShowInfo().dataList;
+  const InventoryController& pantry = *m_pantry;
+  const auto& used = pantry.useUpShowInfo().dataList;
   if (std::any_of(used.begin(), used.end(), [](const InventoryItem& i) { return i->isSelect; })) return true;
-  for (const auto& s : m_pantry->showList())
+  for (const auto& s : pantry.showList())
     for (const auto& i : s.dataList)
       if (i->isSelect && !i->isUseUp()) return true;
   return false;

@@ -11,6 +11,7 @@
 #include "view/recipe_utils.h"
 
 #include <cmath>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -92,25 +93,49 @@ PlanServings RecipeAddToTodoLogic::servings(const std::optional<double>& weight,
   return {*recipe->people, RecipeInfo::isPeopleMulS(recipe->people), RecipeInfo::peopleDoubleS(recipe->people)};
 }
 
-QVariantList RecipeAddToTodoLogic::pairLines(const QList<FoodInfo>& lines, const QList<int>& shown,
-                                             const Measure& fitsTogether) {
-  QVariantList out;
+namespace {
+// One row of the two-column layout: a heading (left), two lines side by side (left and
+// right, -1 for none) or one line across (left); indexes into the lines.
+struct PairedRow {
+  enum Kind { group = 0, pair = 1, full = 2 };
+  Kind kind;
+  int left;
+  int right;
+};
+
+std::vector<PairedRow> pairRows(const QList<FoodInfo>& lines, const QList<int>& shown,
+                                const RecipeAddToTodoLogic::Measure& fitsTogether) {
+  std::vector<PairedRow> out;
   for (qsizetype k = 0; k < shown.size();) {
     const int i = shown[k];
     const FoodInfo& line = lines[i];
     if (line.isGroup) {
-      out << QVariantMap{{u"group"_s, i}};
+      out.push_back({PairedRow::group, i, -1});
       ++k;
       continue;
     }
     const bool hasNext = k + 1 < shown.size() && !lines[shown[k + 1]].isGroup;
     const FoodInfo* next = hasNext ? &lines[shown[k + 1]] : nullptr;
     if (fitsTogether(line, next)) {
-      out << QVariantMap{{u"left"_s, i}, {u"right"_s, hasNext ? shown[k + 1] : -1}};
+      out.push_back({PairedRow::pair, i, hasNext ? shown[k + 1] : -1});
       k += hasNext ? 2 : 1;
     } else {
-      out << QVariantMap{{u"full"_s, i}};
+      out.push_back({PairedRow::full, i, -1});
       ++k;
+    }
+  }
+  return out;
+}
+}  // namespace
+
+QVariantList RecipeAddToTodoLogic::pairLines(const QList<FoodInfo>& lines, const QList<int>& shown,
+                                             const Measure& fitsTogether) {
+  QVariantList out;
+  for (const PairedRow& r : pairRows(lines, shown, fitsTogether)) {
+    switch (r.kind) {
+    case PairedRow::group: out << QVariantMap{{u"group"_s, r.left}}; break;
+    case PairedRow::pair: out << QVariantMap{{u"left"_s, r.left}, {u"right"_s, r.right}}; break;
+    case PairedRow::full: out << QVariantMap{{u"full"_s, r.left}}; break;
     }
   }
   return out;
@@ -134,7 +159,8 @@ QVariantList RecipeAddToTodoLogic::lines(const RecipeAddToTodoRow& row) const {
   const recipe_utils::MeasureWidth measure = [this](const QString& text, const QFont& style) {
     return m_widths(text, style);
   };
-  const QVariantList layout = pairLines(scaled, shown, [&](const FoodInfo& a, const FoodInfo* b) {
+  // The rows' cells are made once here, not first as the pairing's maps and then again.
+  const std::vector<PairedRow> layout = pairRows(scaled, shown, [&](const FoodInfo& a, const FoodInfo* b) {
     return !recipe_utils::isSingleLineFood(a.name.value_or(QString()), a.proportion.value_or(QString()),
                                            b ? b->name.value_or(QString()) : QString(),
                                            b ? b->proportion.value_or(QString()) : QString(), false, width, nameFont,
@@ -148,16 +174,12 @@ QVariantList RecipeAddToTodoLogic::lines(const RecipeAddToTodoRow& row) const {
                        {u"amount"_s, f.proportion.value_or(QString())},
                        {u"selected"_s, f.isSelect}};
   };
-  for (const QVariant& v : layout) {
-    const QVariantMap m = v.toMap();
-    if (m.contains(u"group"_s))
-      out << QVariantMap{{u"kind"_s, 0}, {u"left"_s, cell(m.value(u"group"_s).toInt())}};
-    else if (m.contains(u"full"_s))
-      out << QVariantMap{{u"kind"_s, 2}, {u"left"_s, cell(m.value(u"full"_s).toInt())}};
+  out.reserve(qsizetype(layout.size()));
+  for (const PairedRow& r : layout) {
+    if (r.kind == PairedRow::pair)
+      out << QVariantMap{{u"kind"_s, 1}, {u"left"_s, cell(r.left)}, {u"right"_s, cell(r.right)}};
     else
-      out << QVariantMap{{u"kind"_s, 1},
-                               {u"left"_s, cell(m.value(u"left"_s).toInt())},
-                               {u"right"_s, cell(m.value(u"right"_s).toInt())}};
+      out << QVariantMap{{u"kind"_s, int(r.kind)}, {u"left"_s, cell(r.left)}};
   }
   return out;
 }

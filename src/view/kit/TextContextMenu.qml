@@ -24,8 +24,12 @@ Item {
     }
     function open(pos) {
         menuModel.values = entries()
-        menu.popup(root.input, pos)
+        if (!root.menu)
+            root.menu = menuComponent.createObject(root)
+        root.menu.popup(root.input, pos)
     }
+    // Made at the first right click: every field and area has one, and few open it.
+    property Menu menu: null
     readonly property var entryTexts: ({ cut: qsTrId("剪切"), copy: qsTrId("复制"), paste: qsTrId("粘贴"), selectAll: qsTrId("全选") })
 
     TapHandler {
@@ -37,19 +41,22 @@ Item {
         onLongPressed: root.open(root.mapToItem(root.input, point.position))
     }
     QtObject { id: menuModel; property var values: [] }
-    AppMenu {
-        id: menu
-        objectName: "textFieldMenu"
-        Instantiator {
-            model: menuModel.values
-            delegate: MenuItem {
-                required property string modelData
-                objectName: "textMenu_" + modelData
-                text: root.entryTexts[modelData]
-                onTriggered: root.run(modelData)
+    Component {
+        id: menuComponent
+        AppMenu {
+            id: menu
+            objectName: "textFieldMenu"
+            Instantiator {
+                model: menuModel.values
+                delegate: MenuItem {
+                    required property string modelData
+                    objectName: "textMenu_" + modelData
+                    text: root.entryTexts[modelData]
+                    onTriggered: root.run(modelData)
+                }
+                onObjectAdded: function(index, object) { menu.insertItem(index, object) }
+                onObjectRemoved: function(index, object) { menu.removeItem(object) }
             }
-            onObjectAdded: function(index, object) { menu.insertItem(index, object) }
-            onObjectRemoved: function(index, object) { menu.removeItem(object) }
         }
     }
 }

@@ -15,10 +15,14 @@ Column {
     property bool showExpiration: false
     property string expirationText
     property real windowWidth: 400
+    // What the theme gives every block alike, read once by a list of many blocks (a theme
+    // table read here is made into a script object at every read): nameSize, amountSize,
+    // textColors (plain, greyed) and stateColors by itemState. Null: read here.
+    property var look: null
     readonly property bool greyed: listType !== "pop" && itemState === 1
-    readonly property color c: Theme.styleColor("buyTodoButtonIcon", greyed, Theme.revision)
+    readonly property color c: look ? look.textColors[greyed ? 1 : 0] : Theme.styleColor("buyTodoButtonIcon", greyed, Theme.revision)
     readonly property color faded: Qt.rgba(c.r, c.g, c.b, 0.38)
-    readonly property color stateColor: Theme.styleColor("inventoryBackground", itemState, Theme.revision)
+    readonly property color stateColor: look ? look.stateColors[itemState] : Theme.styleColor("inventoryBackground", itemState, Theme.revision)
 
     Text {
         objectName: "inventoryName"
@@ -27,7 +31,7 @@ Column {
         textFormat: Text.PlainText
         elide: Text.ElideRight
         color: root.c
-        font.pixelSize: Theme.text.titleSmall
+        font.pixelSize: root.look ? root.look.nameSize : Theme.text.titleSmall
         font.weight: 500
     }
     Text {
@@ -36,7 +40,7 @@ Column {
         text: root.amount === "0" ? qsTrId("用完") : root.amount
         textFormat: Text.PlainText
         color: root.c
-        font.pixelSize: Theme.text.labelMedium
+        font.pixelSize: root.look ? root.look.amountSize : Theme.text.labelMedium
     }
     // The expiry and remark lines, with their icons, are made only for items that have them.
     Loader {
