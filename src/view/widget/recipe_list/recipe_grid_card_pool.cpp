@@ -120,7 +120,7 @@ void RecipeGridCardPool::showRow(QQuickItem* card, const QVariant& row) {
 
 void RecipeGridCardPool::makeSpares() {
   m_sparesAsked = false;
-  while (m_free.size() < static_cast<size_t>(3 * m_columns)) {
+  while (m_free.size() < static_cast<size_t>(2 * m_columns)) {
     QQuickItem* card = make(m_stage ? m_stage.data() : m_lastStage.data());
     if (!card) return;
     m_free.push_back(card);

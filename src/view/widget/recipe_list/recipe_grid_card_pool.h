@@ -36,9 +36,10 @@ class RecipeGridCardPool : public QObject {
   // RecipeGridRow among its direct children, the row it shows, and signals clicked(point) and
   // longClicked(point) in window coordinates.
   Q_PROPERTY(QQmlComponent* card READ card WRITE setCard NOTIFY cardChanged)
-  // Cards in a row: with fewer than that spare, three rows more are made once the program is
+  // Cards in a row: with fewer than that spare, two rows of spares are made once the program is
   // idle. A grid that scrolls makes the cells of a row before it lets the last ones go, and a
-  // card made then is made in the middle of a scroll step.
+  // card made then is made in the middle of a scroll step. Each spare card holds its items and
+  // scene nodes (about 100 KB); with one row of spares a brisk scroll made cards mid-step.
   Q_PROPERTY(int columns READ columns WRITE setColumns NOTIFY columnsChanged)
   // A cell's size, which its slot takes: the view's highlight takes the current cell's.
   Q_PROPERTY(qreal cellWidth READ cellWidth WRITE setCellWidth NOTIFY cellSizeChanged)
