@@ -59,7 +59,7 @@ UiServices::UiServices(const AppServices& root)
       dialogs(std::make_unique<DialogKit>(root.theme.get(), telemetry.get())),
       links(std::make_unique<Links>()),
       clipboard(std::make_unique<Clipboard>()),
-      sharing(std::make_unique<Sharing>(root.sessionParts.get())),
+      sharing(std::make_unique<Sharing>()),
       syncs(std::make_unique<SyncRequests>()),
       clock(std::make_unique<Timekeeper>()),
       stamps(std::make_unique<RecordStamps>()),
