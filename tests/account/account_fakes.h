@@ -1,5 +1,6 @@
 #pragma once
 
+#include "holder_fixture.h"  // RecordingAnalytics
 #include "controller/i_analytics_recorder.h"
 #include "main_shell_fakes.h"
 #include "pager/login/account_ports.h"
@@ -22,15 +23,6 @@ public:
 
 private:
   std::function<void()>* m_fire;
-};
-
-// Records what the account pages record.
-class RecordingAnalytics : public IAnalyticsRecorder {
-public:
-  bool isStarted() const override { return true; }
-  QString newActionId() override { return QStringLiteral("action"); }
-  void record(const AnalyticsEventDraft& event) override { events << event; }
-  QList<AnalyticsEventDraft> events;
 };
 
 // The account calls answered from a table: each call is recorded by name with its

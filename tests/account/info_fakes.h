@@ -48,7 +48,7 @@ public:
   bool shareFails = false;
   std::optional<bool> cacheCleared = true;
   FakeDiagnosticLog* log = nullptr;
-  QStringList copied, shared, sharedTexts, errors, surfaces;
+  QStringList sharedTexts;
   int markdownExports = 0;
 
   QString versionName() const override { return QStringLiteral("1.2.3"); }
@@ -62,12 +62,6 @@ public:
     co_return guide;
   }
   QStringList wordKeyboardAnimations() const override { return {}; }
-  void copyText(const QString& text) override { copied << text; }
-  QCoro::Task<void> shareFile(QString path) override {
-    if (shareFails) throw std::runtime_error("share refused");
-    shared << path;
-    co_return;
-  }
   QCoro::Task<void> shareAllRecipes() override {
     ++markdownExports;
     co_return;
@@ -78,7 +72,5 @@ public:
     co_return;
   }
   QCoro::Task<bool> clearCache() override { co_return cacheCleared.value_or(false); }
-  void logError(const QString& message, const QString& detail) override { errors << message + QLatin1Char('|') + detail; }
-  void surfaceViewed(const QString& surface) override { surfaces << surface; }
   DiagnosticLogPorts* diagnostics() override { return log; }
 };

@@ -736,7 +736,7 @@ private Q_SLOTS:
     QTRY_VERIFY(shownItem(u"dialogButton0"_s));
     press(shownItem(u"dialogButton0"_s));
     QTRY_VERIFY(!shownItem(u"dialogContent"_s));
-    QTest::qWait(200);
+    QTest::qWait(200);  // nothing may follow the closed dialog: the user stays signed in
     QVERIFY(UserController::instance()->isLogin());
     QCOMPARE(currentPage()->objectName(), u"cancellationAccountPager"_s);
     // "确定" sends it; the user is told once signed out.

@@ -14,6 +14,12 @@
 #include "base/service/i_logger.h"
 #include "base/service/service_registry.h"
 #include "info_fakes.h"
+#include "recording_logger.h"
+#include "recording_share_session.h"
+#include "holder_fixture.h"
+#include "app/session/sharing.h"
+#include "base/service/telemetry.h"
+#include "base/util/clipboard.h"
 #include "main_shell_fakes.h"
 #include "pager/doc/app_doc_document.h"
 #include "pager/doc/app_doc_logic.h"
@@ -25,7 +31,9 @@
 #include "run_task.h"
 #include "view/kit/dialog_kit.h"
 
+#include <QClipboard>
 #include <QDir>
+#include <QGuiApplication>
 #include <QFile>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -70,15 +78,6 @@ const QString kGuide =
     u"\n"
     u"[a link](https://e.example/\"x) <script>alert(1)</script>\n"_s;
 
-// A feedback page's ports whose share step fails.
-class FailingShareShellPorts : public FakeMainShellPorts {
-public:
-  QCoro::Task<void> shareFile(QString path) override {
-    Q_UNUSED(path);
-    throw std::runtime_error("share refused");
-    co_return;
-  }
-};
 }  // namespace
 
 class TestInfoPages : public QObject {
@@ -91,6 +90,27 @@ class TestInfoPages : public QObject {
   // Where Links sends what the pages open.
   std::shared_ptr<FakeUrlLauncher> m_launcher;
   Links m_links;
+  // The program's clipboard, telemetry (over a recording logger and recorder) and share step
+  // (over session parts that record the shared files).
+  Clipboard m_clipboard;
+  QStringList m_copied;
+  std::shared_ptr<RecordingAnalytics> m_analytics;
+  std::shared_ptr<RecordingLogger> m_logger;
+  std::unique_ptr<Telemetry> m_telemetry;
+  std::shared_ptr<RecordingShareSession> m_session;
+  Sharing m_sharing;
+
+  // Hands a logic the program's capabilities.
+  void hand(QObject& logic) {
+    logic.setProperty("clipboard", QVariant::fromValue(&m_clipboard));
+    logic.setProperty("telemetry", QVariant::fromValue(m_telemetry.get()));
+    logic.setProperty("sharing", QVariant::fromValue(&m_sharing));
+  }
+  [[nodiscard]] QStringList surfaces() const {
+    QStringList out;
+    for (const auto& e : m_analytics->events) out << e.properties.value(u"surface"_s).toString();
+    return out;
+  }
 
   QStringList launched() const {
     QStringList out;
@@ -109,6 +129,16 @@ private Q_SLOTS:
     m_launcher = std::make_shared<FakeUrlLauncher>();
     ServiceRegistry::global().remove<IUrlLauncher>({}, true);
     ServiceRegistry::global().put<IUrlLauncher>(m_launcher, {}, true);
+    m_analytics = std::make_shared<RecordingAnalytics>();
+    m_logger = std::make_shared<RecordingLogger>();
+    ILogger::replaceWith(m_logger);
+    m_telemetry = std::make_unique<Telemetry>(m_analytics);
+    m_session = std::make_shared<RecordingShareSession>();
+    ServiceRegistry::global().remove<SessionParts>({}, true);
+    ServiceRegistry::global().put<SessionParts>(m_session, {}, true);
+    m_copied.clear();
+    QObject::connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, m_telemetry.get(),
+                     [this] { m_copied << QGuiApplication::clipboard()->text(); });
   }
   void cleanup() {
     ServiceRegistry::global().remove<IUrlLauncher>({}, true);
@@ -247,20 +277,22 @@ private Q_SLOTS:
   void guideLoadsThroughItsPorts() {
     m_info->guide = kGuide;
     AppDocLogic logic(m_info.get(), &m_links, nullptr, u"textEdit"_s);
+    hand(logic);
     runTask(logic.loadGuide());
     QVERIFY(logic.loaded());
     QCOMPARE(logic.page(), 2);
     QCOMPARE(logic.block(), 1);
     QCOMPARE(logic.blocks().size(), 6);
-    QCOMPARE(m_info->surfaces, QStringList{u"help"_s});
+    QCOMPARE(surfaces(), QStringList{u"help"_s});
     QVERIFY(!logic.opensContentsByItself());
 
     m_info->guideFails = true;
     AppDocLogic failing(m_info.get(), &m_links, nullptr, u"normal"_s);
+    hand(failing);
     runTask(failing.loadGuide());
     QVERIFY(!failing.loaded());
     QVERIFY(!failing.loadError().isEmpty());
-    QCOMPARE(m_info->errors.size(), 1);
+    QCOMPARE(m_logger->errors, QStringList{u"app_doc_load_failed|no guide"_s});
   }
 
   // ---- diagnostic log page
@@ -294,6 +326,7 @@ private Q_SLOTS:
     FakeDiagnosticLog log;
     m_info->log = &log;
     DiagnosticLogLogic logic(m_info.get(), m_kit.get());
+    hand(logic);
     QString asked;
     bool busyWhileAsked = false;
     logic.setConfirm([&](QString title, QString text) -> QCoro::Task<std::optional<bool>> {
@@ -306,7 +339,7 @@ private Q_SLOTS:
     QVERIFY2(asked.startsWith(u"导出诊断包|"_s), qPrintable(asked));
     QVERIFY2(asked.endsWith(u"2个日志文件，31条事件，约1.5 KiB"_s), qPrintable(asked));
     QCOMPARE(log.exports, exported ? 1 : 0);
-    QCOMPARE(m_info->shared, exported ? QStringList{u"/tmp/diagnostics.zip"_s} : QStringList());
+    QCOMPARE(m_session->shared, exported ? QStringList{u"/tmp/diagnostics.zip"_s} : QStringList());
     QVERIFY(!logic.busy());
   }
 
@@ -327,6 +360,7 @@ private Q_SLOTS:
     log.preview = {1, 1, 1536};
     m_info->log = &log;
     DiagnosticLogLogic logic(m_info.get(), m_kit.get());
+    hand(logic);
     QString asked;
     logic.setConfirm([&](QString, QString text) -> QCoro::Task<std::optional<bool>> {
       asked = text;
@@ -340,12 +374,13 @@ private Q_SLOTS:
   void failingExportShowsShareFailed() {
     FakeDiagnosticLog log;
     m_info->log = &log;
-    m_info->shareFails = true;
+    m_session->refuse = true;
     DiagnosticLogLogic logic(m_info.get(), m_kit.get());
+    hand(logic);
     logic.setConfirm([](QString, QString) -> QCoro::Task<std::optional<bool>> { co_return true; });
     runTask(logic.exportTask());
     QTRY_COMPARE(snackTexts(*m_host), QStringList{u"分享失败"_s});
-    QCOMPARE(m_info->errors, QStringList{u"share_diagnostic_bundle_failed|share refused"_s});
+    QCOMPARE(m_logger->errors, QStringList{u"share_diagnostic_bundle_failed|share refused"_s});
     QVERIFY(!logic.busy());
   }
 
@@ -354,6 +389,7 @@ private Q_SLOTS:
     log.failSwitch = true;
     m_info->log = &log;
     DiagnosticLogLogic logic(m_info.get(), m_kit.get());
+    hand(logic);
     QVERIFY_THROWS_EXCEPTION(std::runtime_error, runTask(logic.switchTask(false)));
     QVERIFY(logic.logEnabled());
     QVERIFY(!logic.busy());
@@ -366,6 +402,7 @@ private Q_SLOTS:
     FakeDiagnosticLog log;
     m_info->log = &log;
     DiagnosticLogLogic logic(m_info.get(), m_kit.get());
+    hand(logic);
     runTask(logic.clearTask());
     QTRY_COMPARE(snackTexts(*m_host), QStringList{u"诊断日志已清理"_s});
     QCOMPARE(log.clears, 1);
@@ -379,8 +416,10 @@ private Q_SLOTS:
   void failedSendWithoutALogger() {
     ServiceRegistry::global().remove<ILogger>({}, true);
     QVERIFY(!ILogger::isRegistered());
-    FailingShareShellPorts ports;
+    FakeMainShellPorts ports;
+    m_session->refuse = true;
     FeedBackLogic logic(&ports, u"savorlark_startup_error_1.txt"_s, u"Error: x"_s);
+    hand(logic);
     logic.setProperty("dialogs", QVariant::fromValue(m_kit.get()));
     runTask(logic.sendErrorFileTask());
     QTRY_COMPARE(snackTexts(*m_host), QStringList{u"分享失败"_s});
@@ -392,6 +431,7 @@ private Q_SLOTS:
     logic.setProperty("info", QVariant::fromValue<InfoPorts*>(m_info.get()));
     logic.setProperty("links", QVariant::fromValue(&m_links));
     logic.setProperty("dialogs", QVariant::fromValue(m_kit.get()));
+    hand(logic);
     QVERIFY(!logic.hasReport());
     logic.openMail();
     QCOMPARE(m_launcher->launched.size(), 1);
@@ -404,8 +444,8 @@ private Q_SLOTS:
     logic.openMail();
     logic.copyWeChat();
     QTRY_COMPARE(snackTexts(*m_host), (QStringList{u"已复制到粘贴板"_s, u"已复制到粘贴板"_s}));
-    QCOMPARE(m_info->copied, (QStringList{u"support@example.com"_s, u"support_id"_s}));
-    QCOMPARE(m_info->errors, QStringList{u"_launchEmail|launcher failed"_s});
+    QCOMPARE(m_copied, (QStringList{u"support@example.com"_s, u"support_id"_s}));
+    QCOMPARE(m_logger->errors, QStringList{u"_launchEmail|launcher failed"_s});
   }
 
   void weChatRowByLanguage_data() {
@@ -487,13 +527,14 @@ private Q_SLOTS:
     logic.setProperty("dialogs", QVariant::fromValue(m_kit.get()));
     logic.setProperty("info", QVariant::fromValue<InfoPorts*>(m_info.get()));
     logic.setProperty("links", QVariant::fromValue(&m_links));
+    hand(logic);
     logic.openSite();
     logic.openThirdPartyList();
     logic.shareSite();
     logic.exportMarkdown();
     QTRY_COMPARE(m_info->markdownExports, 1);
     QCOMPARE(launched(), (QStringList{u"https://help.example/"_s, u"https://static.example/threeSdk.html"_s}));
-    QCOMPARE(m_info->copied, QStringList{u"https://help.example/"_s});
+    QCOMPARE(m_copied, QStringList{u"https://help.example/"_s});
   }
 
   // ---- the pages in the program's QML

@@ -11,20 +11,12 @@
 class FakeDetailsPorts : public QObject, public DetailsPorts {
   Q_OBJECT
 public:
-  struct Snack {
-    QString text;
-    SnackBarColor colour;
-    QString action;
-    bool outlivesPage;
-  };
-
   bool singleColumn = true;
   // Picture sizes by load address; a missing one cannot be read.
   QHash<QString, QSize> sizes;
   // Size reads wait for release() while held.
   bool holdSizes = false;
   int sizeReads = 0;
-  QList<Snack> snacks;
   bool deleteAnswer = false;
   int editorOpens = 0;
   std::function<void()> onEditor;
@@ -32,16 +24,8 @@ public:
   std::optional<ExperienceInfo> updateRecordAnswer;
   std::optional<JustRecipeFoodInfo> servingsAnswer;
   std::optional<double> servingsAskedFactor;
-  int syncRequests = 0;
-  bool urlAnswer = false;
-  QStringList openedUrls;
   QList<int> shares;
   bool shareFails = false;
-  QStringList clipboard;
-  // The number of snack bars shown when each dialog close was asked.
-  QList<int> dialogClosesAtSnack;
-  int loadingShown = 0;
-  int loadingClosed = 0;
   int saves = 0;
   // Saving waits for release() while held; it fails with saveError when set.
   bool holdSave = false;
@@ -49,8 +33,6 @@ public:
   int saveSkipped = 0;
   int awakeHolds = 0;
   int awakeReleases = 0;
-  int surfaceViews = 0;
-  QStringList errors;
 
   void release() { Q_EMIT released(); }
 
@@ -64,10 +46,6 @@ public:
     }
     if (!sizes.contains(key)) throw std::runtime_error("unreadable picture");
     co_return sizes.value(key);
-  }
-  void snack(const QString& text, SnackBarColor colour, const QString& actionText, std::function<void()>,
-             bool outlivePage) override {
-    snacks.append({text, colour, actionText, outlivePage});
   }
   QCoro::Task<bool> confirmDelete(QString) override { co_return deleteAnswer; }
   QCoro::Task<void> openEditor(RecipeInfo) override {
@@ -84,21 +62,10 @@ public:
     servingsAskedFactor = factor;
     co_return servingsAnswer;
   }
-  void requestSync() override { ++syncRequests; }
-  bool openExternalUrl(const QString& address) override {
-    openedUrls << address;
-    return urlAnswer;
-  }
   QCoro::Task<void> share(int kind, RecipeInfo) override {
     shares << kind;
     if (shareFails) throw std::runtime_error("share failed");
     co_return;
-  }
-  void copyToClipboard(const QString& text) override { clipboard << text; }
-  void closeDialog() override { dialogClosesAtSnack << int(snacks.size()); }
-  std::function<void()> showLoading() override {
-    ++loadingShown;
-    return [this] { ++loadingClosed; };
   }
   QCoro::Task<CookFileSaved> saveCookFileRecipe(RecipeInfo&, QString) override {
     ++saves;
@@ -113,8 +80,6 @@ public:
     ++awakeHolds;
     return [this] { ++awakeReleases; };
   }
-  void surfaceViewed() override { ++surfaceViews; }
-  void logError(const QString& message, const QString& error) override { errors << message + QStringLiteral(": ") + error; }
 
 Q_SIGNALS:
   void released();

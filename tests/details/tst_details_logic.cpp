@@ -4,6 +4,7 @@
 #include "card_world.h"
 #include "fake_details_ports.h"
 #include "model_watch.h"
+#include "qml/program_capabilities.h"
 #include "run_task.h"
 
 #include "app_test_env.h"
@@ -13,6 +14,9 @@
 #include "pager/details/details_logic.h"
 
 #include <QAbstractItemModelTester>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QQmlEngine>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -42,13 +46,16 @@ QStringList describe(const QList<DetailsFoodRow>& rows) {
   return out;
 }
 
-// A page logic over the world's holder with fake ports, on a window of that size.
+// A page logic over the world's holder with fake ports and the program's capabilities (the
+// kit over a window stand-in, the browser over a recording launcher), on a window of that size.
 struct Page {
   std::shared_ptr<FakeDetailsPorts> ports = std::make_shared<FakeDetailsPorts>();
+  ProgramCapabilities caps;
   std::unique_ptr<DetailsLogic> logic = std::make_unique<DetailsLogic>();
   const bool m_logicModelsWatched = ModelWatch::watchModelsOf(logic.get());
   Page(CardWorld& w, const QString& uid, double width = 1000, const QVariant& mode = u"normal"_s) {
     logic->setPorts(ports);
+    caps.handTo(logic.get());
     logic->setFoodMeasure(fixedMeasure());
     logic->setRecipes(&w.h->recipes);
     logic->setShopping(&w.h->buyTodo);
@@ -72,11 +79,9 @@ struct Page {
     for (const auto& r : logic->recordModel()->rows()) out << r.uid;
     return out;
   }
-  QStringList snackTexts() const {
-    QStringList out;
-    for (const auto& s : ports->snacks) out << s.text;
-    return out;
-  }
+  QStringList snackTexts() const { return caps.snackTexts(); }
+  [[nodiscard]] SnackBarColor snackColour(int i = 0) const { return caps.snackColour(i); }
+  QStringList launched() const { return caps.launched(); }
 };
 
 RecipeInfo storeRecipe(CardWorld& w, const std::function<void(RecipeInfo&)>& fill) {
@@ -215,8 +220,8 @@ private Q_SLOTS:
     QCOMPARE(p.logic->stepPagerState(), 1);
     using T = ImageShowType;
     QCOMPARE(p.logic->stepImageTypes(), (QList<T>{T::vSort, T::embed, T::embed, T::vSort, T::vSort, T::vSort}));
-    QCOMPARE(p.ports->errors.size(), 1);
-    QVERIFY(p.ports->errors.first().contains(u"local_gone.jpg"_s));
+    QCOMPARE(p.caps.logger->errors.size(), 1);
+    QVERIFY(p.caps.logger->errors.first().contains(u"local_gone.jpg"_s));
     QCOMPARE(p.logic->stepModel()->rows().at(1).placement, T::embed);
 
     // Narrow and back: below everywhere, then beside again from the sizes already read.
@@ -273,7 +278,7 @@ private Q_SLOTS:
     QCOMPARE(p.logic->stepPagerState(), 1);
     QCOMPARE(p.logic->stepImageTypes(), QList<ImageShowType>(3, ImageShowType::vSort));
     QCOMPARE(p.ports->sizeReads, 0);
-    QVERIFY(p.ports->errors.isEmpty());
+    QVERIFY(p.caps.logger->errors.isEmpty());
     p.resize(710);
     QCOMPARE(p.ports->sizeReads, 0);
   }
@@ -448,7 +453,7 @@ private Q_SLOTS:
     p.logic->todoOnClick();
     QVERIFY(!w.h->recipes.getRecipe(r.uid)->todoTime.has_value());
     QCOMPARE(p.snackTexts(), (QStringList{u"添加成功"_s, u"移除成功"_s}));
-    QCOMPARE(p.ports->snacks.first().colour, SnackBarColor::ok);
+    QCOMPARE(p.snackColour(), SnackBarColor::ok);
   }
 
   void menuOrder() {
@@ -517,7 +522,7 @@ private Q_SLOTS:
     QCOMPARE(p.recordUids().size(), 2);
     QCOMPARE(p.logic->recordModel()->rows().first().text, u"新"_s);
     QCOMPARE(p.logic->recordModel()->rows().first().references, QStringList{u"local_x.jpg"_s});
-    QCOMPARE(p.ports->syncRequests, 1);
+    QCOMPARE(w.session->syncStarts, 1);
     QCOMPARE(w.h->recipes.getRecipe(r.uid, true)->expList->size(), 2);
 
     // Delete: gone from the page before storage is touched.
@@ -530,7 +535,7 @@ private Q_SLOTS:
     QVERIFY(storedWhenShown);
     QVERIFY(!p.recordUids().contains(old.uid));
     QVERIFY(!w.h->recipes.getExp(old.uid));
-    QCOMPARE(p.ports->syncRequests, 2);
+    QCOMPARE(w.session->syncStarts, 2);
   }
 
   void recordTimeText() {
@@ -543,7 +548,9 @@ private Q_SLOTS:
     QTest::addColumn<QStringList>("opened");
     QTest::addColumn<QString>("snack");
     QTest::newRow("empty") << QString() << QStringList{} << u"网址为空，请先填写网址"_s;
-    QTest::newRow("only spaces") << u"   "_s << QStringList{u"   "_s} << u"当前网址不能打开"_s;
+    QTest::newRow("only spaces") << u"   "_s << QStringList{} << u"当前网址不能打开"_s;
+    QTest::newRow("web address") << u"https://e.example/r"_s << QStringList{u"https://e.example/r"_s} << QString();
+    QTest::newRow("not a web address") << u"file:///etc/passwd"_s << QStringList{} << u"当前网址不能打开"_s;
   }
   void origins() {
     QFETCH(QString, address);
@@ -555,9 +562,9 @@ private Q_SLOTS:
     Page p(w, r.uid, 700);
     p.init();
     p.logic->openWebOnClick(address);
-    QCOMPARE(p.ports->openedUrls, opened);
-    QCOMPARE(p.snackTexts(), QStringList{snack});
-    QCOMPARE(p.ports->snacks.first().colour, SnackBarColor::error);
+    QCOMPARE(p.launched(), opened);
+    QCOMPARE(p.snackTexts(), snack.isEmpty() ? QStringList{} : QStringList{snack});
+    if (!snack.isEmpty()) QCOMPARE(p.snackColour(), SnackBarColor::error);
   }
 
   // Pictures open the gallery with the references; a recipe file's pictures do not.
@@ -651,9 +658,11 @@ private Q_SLOTS:
     p.ports->release();
     QTRY_COMPARE(closed.size(), 1);
     QCOMPARE(p.ports->saves, 1);
-    QCOMPARE(p.ports->loadingClosed, 1);
-    QCOMPARE(p.snackTexts(), QStringList{u"已保存菜谱，跳过 2 张无法读取的图片"_s});
-    QVERIFY(p.ports->snacks.first().outlivesPage);
+    QVERIFY(!p.caps.host.everPushed.isEmpty());  // the loading dialog, closed again
+    QVERIFY(p.caps.host.routes.isEmpty());
+    // Shown after the page has gone.
+    p.logic.reset();
+    QTRY_COMPARE(p.snackTexts(), QStringList{u"已保存菜谱，跳过 2 张无法读取的图片"_s});
 
     // Every picture readable: no bar.
     Page clean(w, QString(), 700, u"singleCookFile"_s);
@@ -661,7 +670,8 @@ private Q_SLOTS:
     clean.init();
     runTask(clean.logic->saveCookFileTask());
     QCOMPARE(clean.ports->saves, 1);
-    QVERIFY(clean.ports->snacks.isEmpty());
+    QTest::qWait(700);  // longer than a delayed snack bar's wait: none comes
+    QVERIFY(clean.snackTexts().isEmpty());
 
     Page failing(w, QString(), 700, u"singleCookFile"_s);
     failing.logic->setCookFileRecipe(QVariant::fromValue(r));
@@ -670,8 +680,8 @@ private Q_SLOTS:
     failing.ports->saveError = u"disk full"_s;
     runTask(failing.logic->saveCookFileTask());
     QCOMPARE(failedClosed.size(), 1);
-    QCOMPARE(failing.snackTexts(), QStringList{u"无法保存：存储出错"_s});
-    QCOMPARE(failing.ports->errors.size(), 1);
+    QTRY_COMPARE(failing.snackTexts(), QStringList{u"无法保存：存储出错"_s});
+    QCOMPARE(failing.caps.logger->errors, QStringList{u"cook file save failed|disk full"_s});
 
     // No save button and no save from the file's list.
     Page listed(w, QString(), 700, u"listCookFile"_s);
@@ -690,15 +700,24 @@ private Q_SLOTS:
     p.init();
     p.ports->shareFails = true;
     runTask(p.logic->shareTask(2));  // Markdown failures are logged, not passed on
-    QCOMPARE(p.ports->errors.size(), 1);
+    QCOMPARE(p.caps.logger->errors, QStringList{u"share markdown failed|share failed"_s});
     QVERIFY_THROWS_EXCEPTION(std::runtime_error, runTask(p.logic->shareTask(0)));
     const int before = int(w.h->recipes.showRecipeList().size());
     p.logic->copyRecipe();
     QCOMPARE(int(w.h->recipes.showRecipeList().size()), before + 1);
     QCOMPARE(p.logic->name(), u"番茄炒蛋"_s);  // the page keeps its recipe
+    // An open dialog is closed before the snack bar shows.
+    FakeDialogHost::Route dialog;
+    dialog.kitRoute = true;
+    p.caps.host.push(dialog);
+    p.logic->copyRecipe();
     QCOMPARE(p.snackTexts().last(), u"复制完成，可在首页查看"_s);
-    // An open dialog is closed once, before the snack bar shows.
-    QCOMPARE(p.ports->dialogClosesAtSnack, QList<int>{int(p.ports->snacks.size()) - 1});
+    QVERIFY(p.caps.host.routes.isEmpty());
+
+    // An origin's address goes to the clipboard.
+    p.logic->copyOrigin(u"https://e.example/r"_s);
+    QCOMPARE(QGuiApplication::clipboard()->text(), u"https://e.example/r"_s);
+    QCOMPARE(p.snackTexts().last(), u"已复制到粘贴板"_s);
   }
 
   // The ingredient menu's "加入采购" puts the recipe on the shopping list and offers "查看";
@@ -714,12 +733,15 @@ private Q_SLOTS:
     navigator.attach(&stack);
     Page p(w, r.uid, 700);
     p.logic->setNavigator(&navigator);
+    // The snack bar's action runs in the script engine of the page's context.
+    QQmlEngine engine;
+    QQmlEngine::setContextForObject(p.logic.get(), engine.rootContext());
     p.init();
     const qsizetype before = w.h->buyTodo.buyTodoInfoList().size();
     p.logic->runFoodMenu(1);
     QVERIFY(w.h->buyTodo.buyTodoInfoList().size() > before);
-    QCOMPARE(p.snackTexts(), QStringList{u"添加成功"_s});
-    QCOMPARE(p.ports->snacks.first().action, u"查看"_s);
+    QTRY_COMPARE(p.snackTexts(), QStringList{u"添加成功"_s});  // over the page: a moment later
+    QCOMPARE(p.caps.host.snacks.first().value(u"actionText"_s).toString(), u"查看"_s);
     // "加入计划" opens the session's add-to-plan pop-up on the recipe.
     struct FakePlanPop : PlanPopPorts {
       QStringList adds;
@@ -742,6 +764,7 @@ private Q_SLOTS:
     auto ports = std::make_shared<FakeDetailsPorts>();
     {
       Page p(w, r.uid, 700);
+      const auto& analytics = p.caps.analytics;
       p.ports = ports;
       p.logic->setPorts(ports);
       p.init();
@@ -749,7 +772,8 @@ private Q_SLOTS:
       p.logic->firstFrameShown();
       p.logic->firstFrameShown();
       QCOMPARE(ports->awakeHolds, 1);
-      QCOMPARE(ports->surfaceViews, 1);
+      QCOMPARE(analytics->names(), QStringList{u"product_surface_viewed"_s});
+      QCOMPARE(analytics->events.first().properties.value(u"surface"_s).toString(), u"recipe_details"_s);
       QCOMPARE(ports->awakeReleases, 0);
     }
     QCOMPARE(ports->awakeReleases, 1);

@@ -2,6 +2,9 @@
 // test errors reaching the global hook, the database browser (read only, token masked),
 // the hub and its pages in QML, and root mode guarding the way in.
 
+#include "base/util/clipboard.h"
+#include <QClipboard>
+#include <QGuiApplication>
 #include "card_world.h"
 #include "main_shell_fakes.h"
 #include "qml_page_harness.h"
@@ -105,8 +108,6 @@ public:
     actions << u"cancel "_s + id;
     co_return;
   }
-  QStringList copied;
-  void copyText(const QString& text) override { copied << text; }
 
   CrashMonitoringStatus crash;
   std::shared_ptr<bool> sendReleased = std::make_shared<bool>(true);
@@ -312,6 +313,8 @@ private Q_SLOTS:
     FakeDevPorts ports;
     ports.holdLoads = true;
     ImageCompressionDebugLogic logic;
+    Clipboard clipboard;
+    logic.setProperty("clipboard", QVariant::fromValue(&clipboard));
     logic.setPorts(&ports);  // the first load, still waiting
     QCOMPARE(logic.state(), u"loading"_s);
     ports.info.allTasks = {task(u"old"_s, 1), task(u"new"_s, 2)};
@@ -326,7 +329,7 @@ private Q_SLOTS:
     QCOMPARE(logic.protectedPaths(), QStringList{u"-"_s});
     QCOMPARE(logic.protectedCount(), 0);
     logic.copy(u"old"_s);
-    QVERIFY(ports.copied.value(0).startsWith(u"taskId=old\n"_s));
+    QVERIFY(QGuiApplication::clipboard()->text().startsWith(u"taskId=old\n"_s));
     logic.cancel(u"new"_s);
     QTRY_COMPARE(ports.loadsWaiting.size(), 3);
     QCOMPARE(ports.actions, QStringList{u"cancel new"_s});

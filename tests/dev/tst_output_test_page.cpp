@@ -2,6 +2,9 @@
 // chosen rules, one remote check at a time, copy and send, the page in QML, and the hub and
 // the search box's developer code opening it.
 
+#include "base/util/clipboard.h"
+#include <QClipboard>
+#include <QGuiApplication>
 #include "../account/info_fakes.h"
 #include "../support/run_task.h"
 #include "model_watch.h"
@@ -298,10 +301,12 @@ private Q_SLOTS:
     OutputTestLogic logic;
     logic.setPorts(&ports);
     logic.setInfo(&info);
+    Clipboard clipboard;
+    logic.setProperty("clipboard", QVariant::fromValue(&clipboard));
     logic.setInputText(input);
     QSignalSpy shown(&logic, &OutputTestLogic::message);
     logic.copyResult();
-    QCOMPARE(info.copied, QStringList{u"无内容"_s});
+    QCOMPARE(QGuiApplication::clipboard()->text(), u"无内容"_s);
     QCOMPARE(shown.size(), 1);
     QCOMPARE(shown.at(0).at(0).toString(), u"复制成功"_s);
     runTask(logic.sendTask());
@@ -354,7 +359,7 @@ private Q_SLOTS:
     QCOMPARE(ports->checks, 1);
 
     QMetaObject::invokeMethod(QmlPageHarness::findItem(item, u"ruleCopy"_s), "clicked");
-    QCOMPARE(info.copied, QStringList{logic->resultText()});
+    QCOMPARE(QGuiApplication::clipboard()->text(), logic->resultText());  // the window's clipboard
     QMetaObject::invokeMethod(QmlPageHarness::findItem(item, u"ruleSend"_s), "clicked");
     QTRY_COMPARE(info.sharedTexts.size(), 1);
     QVERIFY(info.sharedTexts.first().startsWith(u"inputText:https://recipes.example/r/2\n规则来源："_s));

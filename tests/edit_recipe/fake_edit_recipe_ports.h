@@ -48,27 +48,11 @@ public:
   std::optional<ExperienceInfo> updateRecordAnswer;
   QStringList picturesAnswer;
   std::optional<QString> pictureAnswer;
-  int loadingShown = 0;
-  int loadingClosed = 0;
-  int syncRequests = 0;
-  bool urlAnswer = true;
-  QStringList openedUrls;
-  QList<std::pair<QString, SnackBarColor>> snacks;
-  int saveFailures = 0;
-  QStringList clipboard;
   bool foodMode = false;
   bool stepMode = false;
   bool foodTip = true;
   int guides = 0;
-  struct Capture {
-    QString actionId, method, outcome;
-    std::optional<QString> category;
-  };
-  QList<Capture> captures;
-  int surfaces = 0;
   QHash<QString, int> holds;
-  QStringList infos;
-  QStringList errors;
 
   QCoro::Task<QList<TagInfo>> selectTags(TagController*, RecipeController*, RecipeInfo) override {
     ++tagPicks;
@@ -80,18 +64,6 @@ public:
   }
   QCoro::Task<QStringList> pickPictures(int) override { co_return picturesAnswer; }
   QCoro::Task<std::optional<QString>> pickPicture() override { co_return pictureAnswer; }
-  std::function<void()> showLoading() override {
-    ++loadingShown;
-    return [this] { ++loadingClosed; };
-  }
-  void requestSync() override { ++syncRequests; }
-  bool openExternalUrl(const QString& address) override {
-    openedUrls << address;
-    return urlAnswer;
-  }
-  void snack(const QString& text, SnackBarColor colour) override { snacks.append({text, colour}); }
-  void showSaveFailure() override { ++saveFailures; }
-  void copyToClipboard(const QString& text) override { clipboard << text; }
   [[nodiscard]] bool foodTextMode() const override { return foodMode; }
   void setFoodTextMode(bool on) override { foodMode = on; }
   [[nodiscard]] bool stepTextMode() const override { return stepMode; }
@@ -99,15 +71,8 @@ public:
   [[nodiscard]] bool showFoodTextTip() const override { return foodTip; }
   void clearFoodTextTip() override { foodTip = false; }
   void openTextGuide() override { ++guides; }
-  void captureFinished(const QString& actionId, const QString& method, const QString& outcome,
-                       const std::optional<QString>& category) override {
-    captures.append({actionId, method, outcome, category});
-  }
-  void surfaceViewed() override { ++surfaces; }
   void holdPicture(const QString& reference) override { ++holds[reference]; }
   void releasePicture(const QString& reference) override {
     if (--holds[reference] <= 0) holds.remove(reference);
   }
-  void logInfo(const QString& message) override { infos << message; }
-  void logError(const QString& message, const QString& error) override { errors << message + QStringLiteral(": ") + error; }
 };

@@ -4,6 +4,7 @@
 
 #include "card_world.h"
 #include "fake_edit_recipe_ports.h"
+#include "qml/program_capabilities.h"
 #include "model_watch.h"
 #include "run_task.h"
 #include "data/info/record_stamps.h"
@@ -17,6 +18,8 @@
 #include "view/popup/edit_graphic_logic.h"
 #include "view/widget/step/step_document.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -47,6 +50,7 @@ QStringList describe(const QList<StepInfo>& steps) {
 struct Editor {
   CardWorld& w;
   std::shared_ptr<FakeEditRecipePorts> ports = std::make_shared<FakeEditRecipePorts>();
+  ProgramCapabilities caps;
   std::shared_ptr<FakeSaveClock::Shared> clock = std::make_shared<FakeSaveClock::Shared>();
   RecordStamps stamps;
   std::unique_ptr<EditRecipeLogic> logic = std::make_unique<EditRecipeLogic>();
@@ -60,6 +64,7 @@ struct Editor {
       : w(world) {
     if (setup) setup(*ports);
     logic->setPorts(ports);
+    caps.handTo(logic.get());
     logic->setProperty("stamps", QVariant::fromValue(&stamps));
     logic->setClock(std::make_unique<FakeSaveClock>(clock));
     logic->setRecipes(&w.h->recipes);
@@ -74,6 +79,17 @@ struct Editor {
     logic->start();
   }
   RecipeInfo& recipe() { return const_cast<RecipeInfo&>(logic->state()->recipeInfo); }
+  // The automatic syncs the session was asked for.
+  [[nodiscard]] int syncs() const { return w.session->syncStarts; }
+  // "recipe_capture_finished" as recorded: its outcome, method and failure category.
+  [[nodiscard]] QList<QStringList> captures() const {
+    QList<QStringList> out;
+    for (const auto& event : caps.analytics->events)
+      if (event.name == u"recipe_capture_finished"_s)
+        out << QStringList{event.properties.value(u"outcome"_s).toString(), event.properties.value(u"method"_s).toString(),
+                           event.properties.value(u"failure_category"_s).toString()};
+    return out;
+  }
   QString uid() { return recipe().uid; }
   std::optional<RecipeInfo> stored() { return w.h->recipes.getRecipe(uid(), true); }
   void advance(qint64 ms) { advanceClock(*clock, ms); }
@@ -195,10 +211,10 @@ private Q_SLOTS:
     QVERIFY(e.logic->scheduler().pending().isEmpty());
     QCOMPARE(e.details->size(), 1);
     QCOMPARE(e.details->first().at(0).toString(), e.uid());
-    QCOMPARE(e.ports->syncRequests, 1);
-    QCOMPARE(e.ports->captures.size(), 1);
-    QCOMPARE(e.ports->captures.first().outcome, u"success"_s);
-    QCOMPARE(e.ports->captures.first().method, u"manual"_s);
+    QCOMPARE(e.syncs(), 1);
+    QCOMPARE(e.captures().size(), 1);
+    QCOMPARE(e.captures().first().at(0), u"success"_s);
+    QCOMPARE(e.captures().first().at(1), u"manual"_s);
   }
 
   void doneTwiceRunsOnce() {
@@ -209,8 +225,8 @@ private Q_SLOTS:
     e.complete();
     e.complete();
     QCOMPARE(e.details->size(), 1);
-    QCOMPARE(e.ports->syncRequests, 1);
-    QCOMPARE(e.ports->captures.size(), 1);
+    QCOMPARE(e.syncs(), 1);
+    QCOMPARE(e.captures().size(), 1);
   }
 
   // A new recipe with nothing but the default pair is deleted on done; any content keeps it.
@@ -241,12 +257,12 @@ private Q_SLOTS:
       e.logic->setFoodText(u"x"_s);
       e.logic->setFoodText(u""_s);
     }
-    const int syncsBefore = e.ports->syncRequests;
+    const int syncsBefore = e.syncs();
     QVERIFY(e.done());
     QCOMPARE(e.stored().has_value(), kept);
-    QCOMPARE(e.ports->captures.size(), 1);
-    QCOMPARE(e.ports->captures.first().outcome, kept ? u"success"_s : u"cancel"_s);
-    QCOMPARE(e.ports->syncRequests - syncsBefore, kept ? 1 : 0);
+    QCOMPARE(e.captures().size(), 1);
+    QCOMPARE(e.captures().first().at(0), kept ? u"success"_s : u"cancel"_s);
+    QCOMPARE(e.syncs() - syncsBefore, kept ? 1 : 0);
     QCOMPARE(kept ? e.details->size() : e.closed->size(), 1);
   }
 
@@ -258,20 +274,20 @@ private Q_SLOTS:
     refuseRecipeWrites(w);
     e.logic->setName(u"粥"_s);
     QVERIFY(!e.done());
-    QCOMPARE(e.ports->saveFailures, 1);
-    QCOMPARE(e.ports->errors.size(), 1);
+    QTRY_COMPARE(e.caps.failureBars(), 1);
+    QCOMPARE(e.caps.logger->errors.size(), 1);
     QCOMPARE(e.details->size(), 0);
     QCOMPARE(e.closed->size(), 0);
-    QCOMPARE(e.ports->captures.size(), 1);
-    QCOMPARE(e.ports->captures.first().outcome, u"failure"_s);
-    QCOMPARE(e.ports->captures.first().category, std::optional<QString>(u"storage"_s));
-    QCOMPARE(e.ports->syncRequests, 0);
+    QCOMPARE(e.captures().size(), 1);
+    QCOMPARE(e.captures().first().at(0), u"failure"_s);
+    QCOMPARE(e.captures().first().at(2), u"storage"_s);
+    QCOMPARE(e.syncs(), 0);
     w.db->exec(u"DROP TRIGGER refuse_insert"_s);
     w.db->exec(u"DROP TRIGGER refuse_update"_s);
     e.logic->setName(u"汤"_s);
     e.complete();
     QCOMPARE(e.details->size(), 1);
-    QCOMPARE(e.ports->captures.size(), 1);
+    QCOMPARE(e.captures().size(), 1);
     QCOMPARE(e.stored()->recipeName, std::optional<QString>(u"汤"_s));
   }
 
@@ -282,8 +298,8 @@ private Q_SLOTS:
     refuseRecipeWrites(w);
     e.logic->setName(u"粥"_s);
     e.advance(300);
-    QCOMPARE(e.ports->saveFailures, 1);
-    QCOMPARE(e.ports->errors.size(), 1);
+    QTRY_COMPARE(e.caps.failureBars(), 1);
+    QCOMPARE(e.caps.logger->errors.size(), 1);
   }
 
   void editModeHandsBackTheRecipe() {
@@ -298,7 +314,7 @@ private Q_SLOTS:
     QCOMPARE(back.recipeDescription, std::optional<QString>(u"家常"_s));
     QCOMPARE(e.stored()->recipeDescription, std::optional<QString>(u"家常"_s));
     // Edit mode carries no capture.
-    QVERIFY(e.ports->captures.isEmpty());
+    QVERIFY(e.captures().isEmpty());
   }
 
   // No recipe holder: the insertion fails, is logged and the page closes.
@@ -306,14 +322,16 @@ private Q_SLOTS:
     AppTestEnv env;
     CardWorld w;
     auto ports = std::make_shared<FakeEditRecipePorts>();
+    ProgramCapabilities caps;
     EditRecipeLogic logic;
     QVERIFY(ModelWatch::watchModelsOf(&logic));
     logic.setPorts(ports);
+    caps.handTo(&logic);
     logic.setRouteArguments(AppPage::editRecipeParameters(0));
     QSignalSpy closed(&logic, &EditRecipeLogic::closeRequested);
     logic.start();
     QCOMPARE(closed.size(), 1);
-    QCOMPARE(ports->errors.size(), 1);
+    QCOMPARE(caps.logger->errors.size(), 1);
     QVERIFY(!logic.ready());
   }
 
@@ -349,7 +367,7 @@ private Q_SLOTS:
       e.logic->setName(u"汤"_s);
       e.logic->pageClosing();
       QCOMPARE(w.h->recipes.getRecipe(uid)->recipeName, std::optional<QString>(u"汤"_s));
-      QVERIFY(e.ports->captures.isEmpty());
+      QVERIFY(e.captures().isEmpty());
     }
     QVERIFY(w.h->recipes.getRecipe(uid).has_value());
     {
@@ -578,8 +596,8 @@ private Q_SLOTS:
     e.ports->picturesAnswer = {u"local_1"_s, u"local_2"_s, u"local_3"_s};
     runTask(e.logic->addPictureStepsTask(anchor < 0 ? QString() : e.stepKey(anchor)));
     QCOMPARE(describe(*e.recipe().stepList), steps);
-    QCOMPARE(e.ports->loadingShown, 1);
-    QCOMPARE(e.ports->loadingClosed, 1);
+    QCOMPARE(e.caps.host.everPushed.size(), 1);  // the loading dialog, closed again
+    QVERIFY(e.caps.host.routes.isEmpty());
     QCOMPARE(e.logic->scheduler().pending(), (QList<Field>{Field::stepList}));
     QCOMPARE(e.ports->holds.size(), 3);
   }
@@ -589,8 +607,8 @@ private Q_SLOTS:
     CardWorld w;
     Editor e(w, storedRecipe(w));
     runTask(e.logic->addPictureStepsTask(e.stepKey(1)));
-    QCOMPARE(e.ports->loadingShown, 1);
-    QCOMPARE(e.ports->loadingClosed, 1);
+    QCOMPARE(e.caps.host.everPushed.size(), 1);  // the loading dialog, closed again
+    QVERIFY(e.caps.host.routes.isEmpty());
     QCOMPARE(e.recipe().stepList->size(), 4);
     QVERIFY(e.logic->scheduler().pending().isEmpty());
   }
@@ -637,7 +655,7 @@ private Q_SLOTS:
     runTask(e.logic->pickDocumentPictureTask());
     QCOMPARE(picked.size(), 1);
     QCOMPARE(picked.first().at(0).toString(), u"local_p.jpg"_s);
-    QCOMPARE(e.ports->infos, QStringList{u"onImagePickCallback=local_p.jpg"_s});
+    QCOMPARE(e.caps.logger->infos, QStringList{u"onImagePickCallback=local_p.jpg"_s});
   }
 
   // ---- records ----
@@ -657,12 +675,13 @@ private Q_SLOTS:
     };
     QCOMPARE(uids(), (QStringList{first.uid, second.uid}));
     // A long press on a record without text: nothing.
+    QGuiApplication::clipboard()->setText(u"before"_s);
     e.logic->copyExperience(second.uid);
-    QVERIFY(e.ports->clipboard.isEmpty());
-    QVERIFY(e.ports->snacks.isEmpty());
+    QCOMPARE(QGuiApplication::clipboard()->text(), u"before"_s);
+    QVERIFY(e.caps.snackTexts().isEmpty());
     e.logic->copyExperience(first.uid);
-    QCOMPARE(e.ports->clipboard, QStringList{u"一"_s});
-    QCOMPARE(e.ports->snacks.size(), 1);
+    QCOMPARE(QGuiApplication::clipboard()->text(), u"一"_s);
+    QCOMPARE(e.caps.snackTexts(), QStringList{u"复制成功"_s});
     // Edited in its dialog: to the top.
     ExperienceInfo changed = second;
     changed.content = u"二"_s;
@@ -672,7 +691,7 @@ private Q_SLOTS:
     // Removed at once, with a sync request.
     e.logic->delExperience(first.uid);
     QCOMPARE(uids(), QStringList{second.uid});
-    QCOMPARE(e.ports->syncRequests, 1);
+    QCOMPARE(e.syncs(), 1);
     QVERIFY(!w.h->recipes.getExp(first.uid).has_value());
   }
 
@@ -695,9 +714,9 @@ private Q_SLOTS:
     Editor e(w);
     e.logic->setOriginUri(origin);
     e.logic->openOrigin();
-    QCOMPARE(e.ports->openedUrls, opened.isEmpty() ? QStringList() : QStringList{opened});
-    QCOMPARE(e.ports->snacks.size(), opened.isEmpty() ? 1 : 0);
-    if (opened.isEmpty()) QCOMPARE(e.ports->snacks.first().second, SnackBarColor::error);
+    QCOMPARE(e.caps.launched(), opened.isEmpty() ? QStringList() : QStringList{opened});
+    QCOMPARE(e.caps.snackTexts().size(), opened.isEmpty() ? 1 : 0);
+    if (opened.isEmpty()) QCOMPARE(e.caps.snackColour(), SnackBarColor::error);
   }
 
   // ---- picture holds ----

@@ -297,6 +297,7 @@ private Q_SLOTS:
     QTRY_VERIFY(menu->property("opened").toBool());
     QTest::keyClick(window, Qt::Key_Escape);
     QTRY_VERIFY(!menu->property("visible").toBool());
+    // Past the double-click interval: the next press is a click of its own.
     QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50);
     t.click(card());
     QTRY_VERIFY(menu->property("opened").toBool());

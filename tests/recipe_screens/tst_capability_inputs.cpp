@@ -7,11 +7,15 @@
 #include "base/service/i_logger.h"
 #include "base/service/telemetry.h"
 #include "base/time/timekeeper.h"
+#include "app/session/sharing.h"
+#include "base/util/clipboard.h"
 #include "base/util/links.h"
 #include "card_world.h"
 #include "controller/sync_requests.h"
 #include "qml_page_harness.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QQuickItem>
 #include <QTest>
 
@@ -43,6 +47,8 @@ QObject* handed(QQmlEngine& engine, const QString& input) {
   if (input == u"syncs") return services.handed<SyncRequests>();
   if (input == u"links") return services.handed<Links>();
   if (input == u"clock") return services.handed<Timekeeper>();
+  if (input == u"clipboard") return services.handed<Clipboard>();
+  if (input == u"sharing") return services.handed<Sharing>();
   return nullptr;
 }
 
@@ -78,6 +84,10 @@ private Q_SLOTS:
     QTest::newRow("about") << u"pager/my/AboutPager.qml"_s << QByteArray("AboutLogic") << QStringList{u"links"_s};
     QTest::newRow("forced update") << u"pager/fallback/FUpdatePager.qml"_s << QByteArray("ForceUpdateLogic")
                                    << QStringList{u"links"_s};
+    const QStringList pageCapabilities{u"telemetry"_s, u"syncs"_s, u"links"_s, u"clipboard"_s};
+    QTest::newRow("recipe page") << u"pager/details/DetailsPage.qml"_s << QByteArray("DetailsLogic") << pageCapabilities;
+    QTest::newRow("recipe editor") << u"pager/edit_recipe/EditRecipePage.qml"_s << QByteArray("EditRecipeLogic")
+                                   << pageCapabilities;
     QTest::newRow("plan to shopping") << u"pager/recipe_add_to_todo/RecipeAddToTodoPage.qml"_s
                                       << QByteArray("RecipeAddToTodoLogic") << QStringList{u"telemetry"_s};
   }
@@ -123,6 +133,14 @@ private Q_SLOTS:
     QCOMPARE(w.world.session->syncStarts, before);  // entering the edit mode changes nothing yet
     QVERIFY(QMetaObject::invokeMethod(logic, "onEditClick"));
     QCOMPARE(w.world.session->syncStarts, before + 1);
+
+    // Copying a recipe's source on its page puts it on the desktop's clipboard.
+    auto details = w.harness.load(u"pager/details/DetailsPage.qml"_s);
+    QVERIFY2(details, qPrintable(w.harness.problems().join(u'\n')));
+    QObject* recipePage = logicOf(details.get(), "DetailsLogic");
+    QVERIFY(recipePage);
+    QVERIFY(QMetaObject::invokeMethod(recipePage, "copyOrigin", Q_ARG(QString, u"https://e.example/soup"_s)));
+    QCOMPARE(QGuiApplication::clipboard()->text(), u"https://e.example/soup"_s);
     SL_VERIFY_NO_QML_PROBLEMS(w.harness);
   }
 };

@@ -6,6 +6,9 @@
 #include "app/app.h"
 #include "app/app_services.h"
 #include "app/session/app_session_parts.h"
+#include "app/session/sharing.h"
+#include "recording_share_session.h"
+#include "base/service/service_registry.h"
 #include "base/file/app_file_manager.h"
 #include "controller/user_controller.h"
 #include "data/net/http_net_client.h"
@@ -347,9 +350,17 @@ private Q_SLOTS:
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(QString::fromUtf8(file.readAll()), u"Savorlark startup error report\nError: x"_s);
-    // "发送错误文件" hands that file to the share step of its ports.
+    // "发送错误文件" hands that file to the window's share step.
+    auto session = std::make_shared<RecordingShareSession>();
+    const std::shared_ptr<SessionParts> before = SessionParts::instance();
+    ServiceRegistry::global().remove<SessionParts>({}, true);
+    ServiceRegistry::global().put<SessionParts>(session, {}, true);
+    Sharing sharing;
+    logic.setProperty("sharing", QVariant::fromValue(&sharing));
     logic.sendErrorFile();
-    QTRY_COMPARE(ports.shared, QStringList{path});
+    QTRY_COMPARE(session->shared, QStringList{path});
+    ServiceRegistry::global().remove<SessionParts>({}, true);
+    if (before) ServiceRegistry::global().put<SessionParts>(before, {}, true);
   }
 };
 

@@ -2,6 +2,8 @@
 // diagnostic log stopped writes the redacted error file, the web page decodes its address
 // and refuses anything but http(s). Any QML warning fails a case.
 
+#include "recording_share_session.h"
+#include "app/session/sharing.h"
 #include "app/navigation/fallback_pages.h"
 #include "app/theme/theme_model.h"
 #include "app/session/session_parts.h"
@@ -62,6 +64,9 @@ private Q_SLOTS:
   void sendWithTheLogStoppedSharesTheRedactedErrorFile() {
     QmlPageHarness harness;
     auto ports = harness.provide<MainShellPorts>(std::make_shared<FakeMainShellPorts>());
+    // The page shares through the window's share step, over the session's.
+    auto session = std::make_shared<RecordingShareSession>();
+    harness.provide<SessionParts>(session);
     AppFileManager::instance().initPath();
     auto page = harness.load(u"pager/fallback/ErrorPage.qml"_s,
                              {{u"errorText"_s, u"boom at /home/alice/x.txt"_s}, {u"stackTrace"_s, u"#0 main"_s}});
@@ -74,7 +79,7 @@ private Q_SLOTS:
     QTRY_COMPARE(sent.size(), 1);
     const QString path = sent.first().first().toString();
     QVERIFY2(path.endsWith(u"/error_log.txt"_s), qPrintable(path));
-    QCOMPARE(std::static_pointer_cast<FakeMainShellPorts>(ports)->shared, QStringList{path});
+    QCOMPARE(session->shared, QStringList{path});
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(file.readAll());
@@ -90,11 +95,15 @@ private Q_SLOTS:
     FakeMainShellPorts ports;
     ports.diagnosticLog = true;
     ports.bundlePath = u"/tmp/bundle.zip"_s;
+    auto session = std::make_shared<RecordingShareSession>();
+    harness.provide<SessionParts>(session);
+    Sharing sharing;
     ErrorPageLogic logic(&ports, u"boom"_s, u"#0 main"_s);
+    logic.setProperty("sharing", QVariant::fromValue(&sharing));
     QSignalSpy sent(&logic, &ErrorPageLogic::sent);
     logic.send();
     QTRY_COMPARE(sent.size(), 1);
-    QCOMPARE(ports.shared, QStringList{u"/tmp/bundle.zip"_s});
+    QCOMPARE(session->shared, QStringList{u"/tmp/bundle.zip"_s});
   }
 
   // The forced-update wall shows the stored notice and opens its address.

@@ -161,11 +161,6 @@ QCoro::Task<QString> AppShellPorts::exportDiagnosticBundle() {
   co_return path;
 }
 
-QCoro::Task<void> AppShellPorts::shareFile(QString path) {
-  auto share = m_session.shareFile(path);
-  co_await std::move(share);
-}
-
 IShareUi* AppShellPorts::shareUi() { return m_later.shareUi.get(); }
 
 QString AppShellPorts::v1Root() { return files().platformDocumentsPath(); }

@@ -60,7 +60,6 @@ public:
   void openUsageGuide(const QString& docType) override;
   bool diagnosticLogRunning() const override;
   QCoro::Task<QString> exportDiagnosticBundle() override;
-  QCoro::Task<void> shareFile(QString path) override;
   IShareUi* shareUi() override;
   QString v1Root() override;
   V1MigrationPorts v1MigrationPorts() override;

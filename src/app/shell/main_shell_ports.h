@@ -76,8 +76,6 @@ public:
   // bundle of the recent log for sending.
   [[nodiscard]] virtual bool diagnosticLogRunning() const = 0;
   virtual QCoro::Task<QString> exportDiagnosticBundle() = 0;
-  // Hands a file to the system's share step.
-  virtual QCoro::Task<void> shareFile(QString path) = 0;
   // The screen's snack bars, clipboard and file dialogs, made by the host; null before.
   [[nodiscard]] virtual IShareUi* shareUi() = 0;
 

@@ -1,7 +1,6 @@
 #include "pager/details/details_ports.h"
 #include "view/services/page_ports.h"
 
-#include "app/analytics/product_analytics_runtime.h"
 #include "app/i18n/app_translation.h"
 #include "app/navigation/app_page.h"
 #include "app/navigation/navigator.h"
@@ -9,9 +8,7 @@
 #include "app/window/screen_awake_controller.h"
 #include "base/file/app_file_manager.h"
 #include "base/task/unhandled_task_error.h"
-#include "base/util/web_util.h"
 #include "controller/holder_context.h"
-#include "controller/i_analytics_recorder.h"
 #include "data/settings/kv_data.h"
 #include "functionality/share/cb_file_help.h"
 #include "functionality/share/share_manager.h"
@@ -22,8 +19,6 @@
 #include "view/popup/experience_dialog.h"
 #include "view/widget/float/float_menu_items.h"
 
-#include <QClipboard>
-#include <QGuiApplication>
 #include <QPointer>
 #include <QQmlEngine>
 
@@ -44,13 +39,6 @@ public:
     AppFileManager& files = AppFileManager::instance();
     return ImageSize::createImageSize(std::move(picture), SavorlarkImageProvider::networkFor(
                                                               files.isInit() ? files.imageNetCache() : QString()));
-  }
-
-  void snack(const QString& text, SnackBarColor colour, const QString& actionText, std::function<void()> onAction,
-             bool outlivePage) override {
-    QVariantMap options{{u"duration"_s, actionText.isEmpty() ? 1.0 : 3.0}};
-    if (outlivePage) options.insert({{u"isGet"_s, true}, {u"isDelay"_s, true}});
-    showKitSnack(m_dialogs(), engine(), text, static_cast<int>(colour), actionText, std::move(onAction), options);
   }
 
   QCoro::Task<bool> confirmDelete(QString name) override {
@@ -77,25 +65,11 @@ public:
     return showAdJustFoodCoefficient(m_dialogs(), factor, multiply, std::move(lines));
   }
 
-  void requestSync() override { HolderContext::startSync(); }
-
-  bool openExternalUrl(const QString& address) override { return web_util::openExternalHttpUrl(address); }
-
   QCoro::Task<void> share(int kind, RecipeInfo recipe) override {
     const ShareRecipeType type = kind == 1 ? ShareRecipeType::cb1 : kind == 2 ? ShareRecipeType::md : ShareRecipeType::image;
     auto shared = ShareBehavior::shareRecipe(m_context, type, std::move(recipe));
     co_await std::move(shared);
   }
-
-  void copyToClipboard(const QString& text) override {
-    if (QClipboard* clipboard = QGuiApplication::clipboard()) clipboard->setText(text);
-  }
-
-  void closeDialog() override {
-    if (DialogKit* kit = m_dialogs()) kit->closeDialogWith();
-  }
-
-  std::function<void()> showLoading() override { return showKitLoading(m_dialogs(), m_context, true); }
 
   QCoro::Task<CookFileSaved> saveCookFileRecipe(RecipeInfo& recipe, QString pictureFolder) override {
     return CBFileHelp::saveCookFileRecipe(recipe, std::move(pictureFolder));
@@ -105,13 +79,6 @@ public:
     const auto awake = ScreenAwakeController::instance();
     return awake ? awake->acquire() : std::function<void()>([] {});
   }
-
-  void surfaceViewed() override {
-    if (const auto analytics = ProductAnalyticsRuntime::startedInstance())
-      analytics->record(ProductAnalyticsEventDraft::productSurfaceViewed(u"recipe_details"_s));
-  }
-
-  void logError(const QString& message, const QString& error) override { HolderContext::logError(message, error); }
 };
 
 }  // namespace

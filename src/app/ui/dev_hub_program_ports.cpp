@@ -111,10 +111,6 @@ QCoro::Task<void> ProgramDevHubPorts::cancelCompressionTask(QString taskId) {
   return m_root.imageCompression->cancelTask(std::move(taskId));
 }
 
-void ProgramDevHubPorts::copyText(const QString& text) {
-  if (QClipboard* clipboard = QGuiApplication::clipboard()) clipboard->setText(text);
-}
-
 DevHubPorts::CrashMonitoringStatus ProgramDevHubPorts::crashMonitoring() const {
   CrashMonitoringStatus status;
   const std::shared_ptr<SentryAppMonitoring> m = AppTelemetry::monitoring();

@@ -29,7 +29,6 @@ public:
   QCoro::Task<void> resumeCompression() override;
   QCoro::Task<void> retryCompressionTask(QString taskId) override;
   QCoro::Task<void> cancelCompressionTask(QString taskId) override;
-  void copyText(const QString& text) override;
   [[nodiscard]] CrashMonitoringStatus crashMonitoring() const override;
   QCoro::Task<std::optional<QString>> sendTestMessage() override;
   QCoro::Task<std::optional<QString>> sendHandledException(QString error, QString stack) override;

@@ -1,16 +1,12 @@
 #include "pager/edit_recipe/edit_recipe_ports.h"
 #include "view/services/page_ports.h"
 
-#include "app/analytics/product_analytics_runtime.h"
 #include "app/i18n/app_translation.h"
 #include "app/navigation/app_page.h"
 #include "app/navigation/navigator.h"
 #include "app/ui/program_page_side.h"
-#include "base/service/i_logger.h"
 #include "base/task/unhandled_task_error.h"
-#include "base/util/web_util.h"
 #include "controller/holder_context.h"
-#include "controller/i_analytics_recorder.h"
 #include "controller/tag_controller.h"
 #include "data/settings/kv_data.h"
 #include "data/settings/no_sql_data.h"
@@ -21,8 +17,6 @@
 #include "view/popup/edit_graphic_page_opener.h"
 #include "view/popup/experience_dialog.h"
 
-#include <QClipboard>
-#include <QGuiApplication>
 #include <QPointer>
 #include <QQmlEngine>
 
@@ -68,26 +62,6 @@ public:
     co_return co_await std::move(picked);
   }
 
-  std::function<void()> showLoading() override { return showKitLoading(m_dialogs(), m_context, false); }
-
-  void requestSync() override { HolderContext::startSync(); }
-
-  bool openExternalUrl(const QString& address) override { return web_util::openExternalHttpUrl(address); }
-
-  void snack(const QString& text, SnackBarColor colour) override {
-    showKitSnack(m_dialogs(), engine(), text, static_cast<int>(colour));
-  }
-
-  void showSaveFailure() override {
-    // Stays at the bottom until dismissed: the user has to know the edit was not stored.
-    if (DialogKit* kit = m_dialogs())
-      kit->showFailureBar(AppTranslation::tr(u"抱歉，发生了未知异常，可以重新尝试。如还是失败，请联系客服。"_s));
-  }
-
-  void copyToClipboard(const QString& text) override {
-    if (QClipboard* clipboard = QGuiApplication::clipboard()) clipboard->setText(text);
-  }
-
   [[nodiscard]] bool foodTextMode() const override { return KVData::instance().isFoodDefOpenTextMod(); }
   void setFoodTextMode(bool on) override { KVData::instance().setIsFoodDefOpenTextMod(on); }
   [[nodiscard]] bool stepTextMode() const override { return KVData::instance().isStepDefOpenTextMod(); }
@@ -104,24 +78,8 @@ public:
     if (Navigator* navigator = m_navigator()) AppPage::openAppDoc(*navigator, u"textEdit"_s);
   }
 
-  void captureFinished(const QString& actionId, const QString& method, const QString& outcome,
-                       const std::optional<QString>& failureCategory) override {
-    if (const auto analytics = ProductAnalyticsRuntime::startedInstance())
-      analytics->record(ProductAnalyticsEventDraft::recipeCaptureFinished(actionId, method, outcome, failureCategory));
-  }
-
-  void surfaceViewed() override {
-    if (const auto analytics = ProductAnalyticsRuntime::startedInstance())
-      analytics->record(ProductAnalyticsEventDraft::productSurfaceViewed(u"recipe_editor"_s));
-  }
-
   void holdPicture(const QString& reference) override { EditorImageHolds::hold(reference); }
   void releasePicture(const QString& reference) override { EditorImageHolds::release(reference); }
-
-  void logInfo(const QString& message) override {
-    ILogger::ifRegistered([&](ILogger& logger) { logger.info(message); });
-  }
-  void logError(const QString& message, const QString& error) override { HolderContext::logError(message, error); }
 
 private:
   std::function<IStoredImagePicker*()> m_picker;

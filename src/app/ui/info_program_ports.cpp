@@ -120,19 +120,6 @@ QStringList ProgramInfoPorts::wordKeyboardAnimations() const {
           host + u"/help/word_keyboard_sentences.gif"_s};
 }
 
-void ProgramInfoPorts::copyText(const QString& text) {
-  if (m_root.later->shareUi)
-    m_root.later->shareUi->setClipboardText(text);
-  else if (auto* clipboard = QGuiApplication::clipboard())
-    clipboard->setText(text);
-}
-
-
-QCoro::Task<void> ProgramInfoPorts::shareFile(QString path) {
-  auto share = m_root.sessionParts->shareFile(path);
-  co_await std::move(share);
-}
-
 QCoro::Task<void> ProgramInfoPorts::shareText(QString text) {
   auto share = ShareBehavior::shareFileText(this, std::move(text));
   co_await std::move(share);
@@ -176,23 +163,11 @@ QCoro::Task<bool> ProgramInfoPorts::clearCache() {
     if (error) failure = StartupStages::describe(error);
   }
   if (failure) {
-    logError(u"about_clear error"_s, *failure);
+    // Kept from crash monitoring: the page says what went wrong.
+    ILogger::ifRegistered([&](ILogger& log) { log.error(u"about_clear error"_s, *failure, std::nullopt, false); });
     co_return false;
   }
   co_return true;
-}
-
-void ProgramInfoPorts::logError(const QString& message, const QString& detail) {
-  try {
-    ILogger::ifRegistered([&](ILogger& log) { log.error(message, detail, std::nullopt, false); });
-  } catch (...) {
-    // A failing log must not hide what the page shows.
-  }
-}
-
-void ProgramInfoPorts::surfaceViewed(const QString& surface) {
-  if (m_root.analytics && m_root.analytics->isStarted())
-    m_root.analytics->record(ProductAnalyticsEventDraft::productSurfaceViewed(surface));
 }
 
 DiagnosticLogPorts* ProgramInfoPorts::diagnostics() { return m_diagnostics->isPresent() ? m_diagnostics.get() : nullptr; }

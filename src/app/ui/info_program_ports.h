@@ -32,13 +32,9 @@ public:
   bool isFirstWechatLogin() const override;
   QCoro::Task<QString> guideText() override;
   QStringList wordKeyboardAnimations() const override;
-  void copyText(const QString& text) override;
-  QCoro::Task<void> shareFile(QString path) override;
   QCoro::Task<void> shareText(QString text) override;
   QCoro::Task<void> shareAllRecipes() override;
   QCoro::Task<bool> clearCache() override;
-  void logError(const QString& message, const QString& detail) override;
-  void surfaceViewed(const QString& surface) override;
   DiagnosticLogPorts* diagnostics() override;
 
 private:

@@ -17,6 +17,8 @@
 #include "functionality/share/cook_file_saver.h"
 #include "view/services/page_ports.h"
 #include "base/util/links.h"
+#include "base/util/clipboard.h"
+#include "app/session/sharing.h"
 #include "controller/sync_requests.h"
 #include "data/settings/base_kv_data_data.h"
 #include "data/settings/no_sql_data.h"
@@ -53,9 +55,11 @@ QCoro::Task<void> openRepairPage(QPointer<Navigator> navigator) {
 }  // namespace
 
 UiServices::UiServices(const AppServices& root)
-    : telemetry(std::make_unique<Telemetry>()),
+    : telemetry(std::make_unique<Telemetry>(root.analytics)),
       dialogs(std::make_unique<DialogKit>(root.theme.get(), telemetry.get())),
       links(std::make_unique<Links>()),
+      clipboard(std::make_unique<Clipboard>()),
+      sharing(std::make_unique<Sharing>()),
       syncs(std::make_unique<SyncRequests>()),
       clock(std::make_unique<Timekeeper>()),
       stamps(std::make_unique<RecordStamps>()),
@@ -101,6 +105,8 @@ void handRootToQml(QQmlEngine& engine, const AppServices& root, const UiServices
   services.hand<DialogKit>(ui.dialogs.get());
   services.hand<Links>(ui.links.get());
   services.hand<Telemetry>(ui.telemetry.get());
+  services.hand<Clipboard>(ui.clipboard.get());
+  services.hand<Sharing>(ui.sharing.get());
   services.hand<SyncRequests>(ui.syncs.get());
   services.hand<Timekeeper>(ui.clock.get());
   services.hand<RecordStamps>(ui.stamps.get());

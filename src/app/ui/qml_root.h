@@ -10,6 +10,8 @@ class RuleTestPorts;
 class DialogKit;
 class ImageRepairController;
 class Links;
+class Clipboard;
+class Sharing;
 class SyncRequests;
 class Telemetry;
 class Timekeeper;
@@ -28,11 +30,15 @@ public:
   UiServices(const UiServices&) = delete;
   UiServices& operator=(const UiServices&) = delete;
 
-  // Where the pages and the dialogs report failures.
+  // Where the pages and the dialogs report failures, screen views and analytics events.
   const std::unique_ptr<Telemetry> telemetry;
   const std::unique_ptr<DialogKit> dialogs;
   // Where the pages open web addresses and mails.
   const std::unique_ptr<Links> links;
+  // Where the pages copy text to and read it from the clipboard.
+  const std::unique_ptr<Clipboard> clipboard;
+  // Where the pages hand a file to the system's share step.
+  const std::unique_ptr<Sharing> sharing;
   // Where the pages ask for a sync after a change.
   const std::unique_ptr<SyncRequests> syncs;
   // Where the pages read the time they stamp on a change.

@@ -1,6 +1,12 @@
 #include "base/service/telemetry.h"
 
 #include "base/service/i_logger.h"
+#include "controller/i_analytics_recorder.h"
+
+Telemetry::Telemetry(std::shared_ptr<IAnalyticsRecorder> analytics, QObject* parent)
+    : QObject(parent), m_analytics(std::move(analytics)) {}
+
+Telemetry::~Telemetry() = default;
 
 void Telemetry::error(const QString& what, const QString& detail, const std::optional<QString>& stack,
                       bool upload) const {
@@ -18,3 +24,17 @@ void Telemetry::warning(const QString& text) const {
 void Telemetry::verbose(const QString& text) const {
   ILogger::ifRegistered([&](ILogger& log) { log.verbose(text); });
 }
+
+void Telemetry::info(const QString& text) const {
+  ILogger::ifRegistered([&](ILogger& log) { log.info(text); });
+}
+
+void Telemetry::screenViewed(const QString& surface) const {
+  event(ProductAnalyticsEventDraft::productSurfaceViewed(surface));
+}
+
+void Telemetry::event(const AnalyticsEventDraft& event) const {
+  if (m_analytics) m_analytics->record(event);
+}
+
+QString Telemetry::newActionId() const { return m_analytics ? m_analytics->newActionId() : QString(); }

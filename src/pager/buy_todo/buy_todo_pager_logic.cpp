@@ -52,12 +52,6 @@ void BuyTodoPagerLogic::setKit(DialogKit* kit) {
   Q_EMIT inputsChanged();
 }
 
-void BuyTodoPagerLogic::setPorts(MainShellPorts* ports) {
-  if (m_ports == ports) return;
-  m_ports = ports;
-  Q_EMIT inputsChanged();
-}
-
 void BuyTodoPagerLogic::setOpenedInEdit(bool on) {
   if (m_openedInEdit == on) return;
   m_openedInEdit = on;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "view/services/page_input.h"
 #include "controller/buy_todo_controller.h"
 #include "pager/buy_todo/buy_todo_entry_model.h"
 #include "pager/buy_todo/todo_food_group_model.h"
@@ -48,8 +49,7 @@ public:
   void setPantry(InventoryController* pantry);
   [[nodiscard]] DialogKit* kit() const { return m_kit; }
   void setKit(DialogKit* kit);
-  [[nodiscard]] MainShellPorts* ports() const { return m_ports; }
-  void setPorts(MainShellPorts* ports);
+  SAVORLARK_PAGE_INPUT(MainShellPorts, ports, setPorts)
   [[nodiscard]] bool openedInEdit() const { return m_openedInEdit; }
   void setOpenedInEdit(bool on);
   [[nodiscard]] bool isEdit() const { return m_isEdit; }

@@ -54,6 +54,10 @@ Page {
         navigator: Navigator
         dialogs: DialogKit
         pagePorts: PagePorts
+        telemetry: Telemetry
+        syncs: SyncRequests
+        links: Links
+        clipboard: Clipboard
         planPop: Session.planPop
         recipeId: page.recipeId
         cookFileRecipe: page.cookFileRecipe

@@ -6,6 +6,9 @@
 #include "controller/recipe_star.h"
 #include "data/info/record_limits.h"
 #include "view/kit/write_failure.h"
+#include "view/popup/edit_graphic_page_opener.h"
+
+#include <QQmlEngine>
 
 #include <QFontMetricsF>
 #include <algorithm>
@@ -343,7 +346,7 @@ QCoro::Task<void> DetailsLogic::initTask() {
       }
     }
   } catch (const std::exception& e) {
-    ports().logError(u"recipe details load failed"_s, QString::fromUtf8(e.what()));
+    if (m_telemetry) m_telemetry->error(u"recipe details load failed"_s, e);
     loaded.reset();
   }
   if (!self || generation != m_initGeneration) co_return;
@@ -470,7 +473,8 @@ QCoro::Task<void> DetailsLogic::loadStepImageTypeTask() {
     }
     if (!self) co_return;
     // An unreadable picture goes below its text; the other steps keep their places.
-    if (!failure.isEmpty()) ports().logError(u"recipe details step picture size"_s, failure + u" "_s + picture.path);
+    if (!failure.isEmpty() && m_telemetry)
+      m_telemetry->error(u"recipe details step picture size"_s, failure + u" "_s + picture.path);
     types << placed.value_or(ImageShowType::vSort);
   }
   if (!self || generation != m_placementGeneration) co_return;
@@ -482,7 +486,7 @@ QCoro::Task<void> DetailsLogic::loadStepImageTypeTask() {
 void DetailsLogic::firstFrameShown() {
   if (m_surfaceRecorded) return;
   m_surfaceRecorded = true;
-  ports().surfaceViewed();
+  if (m_telemetry) m_telemetry->screenViewed(u"recipe_details"_s);
 }
 
 // ---------------------------------------------------------------- actions
@@ -493,14 +497,15 @@ void DetailsLogic::todoOnClick() {
   // The holder stamps the star's time; the page shows what it stored.
   m_recipe->todoTime = m_recipes ? starRecipe(*m_recipes, m_uid, nowStarred) : std::nullopt;
   Q_EMIT recipeChanged();
-  ports().snack(nowStarred ? qtTrId("添加成功") : qtTrId("移除成功"), SnackBarColor::ok);
+  snack(nowStarred ? qtTrId("添加成功") : qtTrId("移除成功"), SnackBarColor::ok);
 }
 
 void DetailsLogic::copyRecipe() {
   if (!m_recipe || !m_recipes) return;
   m_recipes->copyRecipe(*m_recipe);
-  ports().closeDialog();
-  ports().snack(qtTrId("复制完成，可在首页查看"), SnackBarColor::ok);
+  // A copy's snack bar must not sit under a kit dialog.
+  if (m_dialogs) m_dialogs->closeDialogWith();
+  snack(qtTrId("复制完成，可在首页查看"), SnackBarColor::ok);
 }
 
 void DetailsLogic::delOnClick() { start(delTask()); }
@@ -546,7 +551,7 @@ QCoro::Task<void> DetailsLogic::addNoteTask() {
     if (m_recipes) stored = m_recipes->addExpFromData(*record);
     if (!m_recipe->expList) m_recipe->expList = QList<ExperienceInfo>();
     m_recipe->expList->prepend(stored);
-    ports().requestSync();
+    if (m_syncs) m_syncs->request();
   }
   rebuildRecords();
 }
@@ -579,21 +584,21 @@ void DetailsLogic::deleteRecord(const QString& recordUid) {
   m_recipe->expList->removeIf([&](const ExperienceInfo& r) { return r.uid == recordUid; });
   rebuildRecords();
   if (m_recipes) m_recipes->delExp(*record);
-  ports().requestSync();
+  if (m_syncs) m_syncs->request();
 }
 
 void DetailsLogic::openWebOnClick(const QString& address) {
   if (address.isEmpty()) {
     // Shown as written.
-    ports().snack(u"网址为空，请先填写网址"_s, SnackBarColor::error);
+    snack(u"网址为空，请先填写网址"_s, SnackBarColor::error);
     return;
   }
-  if (!ports().openExternalUrl(address)) ports().snack(qtTrId("当前网址不能打开"), SnackBarColor::error);
+  if (!m_links || !m_links->openLink(address)) snack(qtTrId("当前网址不能打开"), SnackBarColor::error);
 }
 
 void DetailsLogic::copyOrigin(const QString& address) {
-  ports().copyToClipboard(address);
-  ports().snack(qtTrId("已复制到粘贴板"), SnackBarColor::ok);
+  if (m_clipboard) m_clipboard->copy(address);
+  snack(qtTrId("已复制到粘贴板"), SnackBarColor::ok);
 }
 
 void DetailsLogic::imageOnclick() {
@@ -636,7 +641,7 @@ QCoro::Task<void> DetailsLogic::shareTask(int kind) {
   try {
     std::rethrow_exception(failure);
   } catch (const std::exception& e) {
-    ports->logError(u"share markdown failed"_s, QString::fromUtf8(e.what()));
+    if (self && m_telemetry) m_telemetry->error(u"share markdown failed"_s, e);
   }
 }
 
@@ -652,7 +657,7 @@ void DetailsLogic::addToShopping() {
   if (!m_recipe || !m_shopping) return;
   m_shopping->addRecipeToList(*m_recipe, u"recipe"_s);
   QPointer<Navigator> navigator = m_navigator;
-  ports().snack(qtTrId("添加成功"), SnackBarColor::ok, qtTrId("查看"), [navigator] {
+  snack(qtTrId("添加成功"), SnackBarColor::ok, qtTrId("查看"), [navigator] {
     if (navigator) AppPage::openBuyTodoPager(*navigator);
   });
 }
@@ -726,12 +731,15 @@ void DetailsLogic::saveCookFile() { start(saveCookFileTask()); }
 QCoro::Task<void> DetailsLogic::saveCookFileTask() {
   if (!m_recipe || m_saving || m_pageType != DetailsPageType::singleCookFile) co_return;
   QPointer<DetailsLogic> self(this);
-  // The ports outlive the page: the snack bar after the save is shown once it has closed.
+  // The ports and the window's kit outlive the page: the snack bar after the save is shown once
+  // the page has closed.
   std::shared_ptr<DetailsPorts> ports = m_ports ? m_ports : programPorts();
   if (!m_ports) m_ports = ports;
   m_saving = true;
   Q_EMIT savingChanged();
-  const std::function<void()> closeLoading = ports->showLoading();
+  QPointer<DialogKit> kit = m_dialogs;
+  QPointer<Telemetry> telemetry = m_telemetry;
+  const std::function<void()> closeLoading = showKitLoading(kit, this, true);
   RecipeInfo recipe = *m_recipe;
   CookFileSaved saved;
   QString failure;
@@ -754,14 +762,24 @@ QCoro::Task<void> DetailsLogic::saveCookFileTask() {
     Q_EMIT closeRequested();
   }
   if (!failure.isEmpty()) {
-    ports->logError(u"cook file save failed"_s, failure);
-    ports->snack(failureText, SnackBarColor::error, {}, {}, true);
+    if (telemetry) telemetry->error(u"cook file save failed"_s, failure);
+    laterSnack(kit, failureText, SnackBarColor::error);
   } else {
     if (saved.alreadyHeld > 0)
-      ports->snack(qtTrId("已保存，我的菜谱中已有 %n 个相同的菜谱", saved.alreadyHeld),
-                   SnackBarColor::warn, {}, {}, true);
+      laterSnack(kit, qtTrId("已保存，我的菜谱中已有 %n 个相同的菜谱", saved.alreadyHeld), SnackBarColor::warn);
     if (saved.skippedPictures > 0)
-      ports->snack(qtTrId("已保存菜谱，跳过 %n 张无法读取的图片", saved.skippedPictures),
-                   SnackBarColor::warn, {}, {}, true);
+      laterSnack(kit, qtTrId("已保存菜谱，跳过 %n 张无法读取的图片", saved.skippedPictures), SnackBarColor::warn);
   }
+}
+
+void DetailsLogic::snack(const QString& text, SnackBarColor colour, const QString& actionText,
+                         std::function<void()> onAction) {
+  showKitSnack(m_dialogs, qmlEngine(this), text, static_cast<int>(colour), actionText, std::move(onAction),
+               {{u"duration"_s, actionText.isEmpty() ? 1.0 : 3.0}});
+}
+
+void DetailsLogic::laterSnack(DialogKit* kit, const QString& text, SnackBarColor colour) {
+  // Delayed and kept by the window: the page that asked has closed by then.
+  showKitSnack(kit, nullptr, text, static_cast<int>(colour), {}, {},
+               {{u"duration"_s, 1.0}, {u"isGet"_s, true}, {u"isDelay"_s, true}});
 }

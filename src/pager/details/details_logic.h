@@ -10,6 +10,10 @@
 #include "view/popup/plan_pop_ports.h"
 #include "view/services/page_input.h"
 #include "view/services/page_ports.h"
+#include "base/service/telemetry.h"
+#include "base/util/clipboard.h"
+#include "base/util/links.h"
+#include "controller/sync_requests.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QHash>
@@ -38,6 +42,11 @@ class DetailsLogic : public QObject {
   Q_PROPERTY(Navigator* navigator READ navigator WRITE setNavigator NOTIFY inputsChanged)
   // The window's dialog kit: dialogs and snack bars of the page's actions.
   Q_PROPERTY(DialogKit* dialogs READ dialogs WRITE setDialogs NOTIFY inputsChanged)
+  // The window's capabilities: reports and screen views, sync requests, the browser, the clipboard.
+  Q_PROPERTY(Telemetry* telemetry READ telemetry WRITE setTelemetry NOTIFY inputsChanged)
+  Q_PROPERTY(SyncRequests* syncs READ syncs WRITE setSyncs NOTIFY inputsChanged)
+  Q_PROPERTY(Links* links READ links WRITE setLinks NOTIFY inputsChanged)
+  Q_PROPERTY(Clipboard* clipboard READ clipboard WRITE setClipboard NOTIFY inputsChanged)
   // Where the page's ports come from (the window's).
   Q_PROPERTY(PagePorts* pagePorts MEMBER m_pagePorts NOTIFY inputsChanged REQUIRED)
   // The add-to-plan pop-up of the session (Session.planPop).
@@ -115,6 +124,10 @@ public:
   SAVORLARK_PAGE_INPUT(Navigator, navigator, setNavigator)
   SAVORLARK_PAGE_INPUT(DialogKit, dialogs, setDialogs)
   SAVORLARK_PAGE_INPUT(PlanPopPorts, planPop, setPlanPop)
+  SAVORLARK_PAGE_INPUT(Telemetry, telemetry, setTelemetry)
+  SAVORLARK_PAGE_INPUT(SyncRequests, syncs, setSyncs)
+  SAVORLARK_PAGE_INPUT(Links, links, setLinks)
+  SAVORLARK_PAGE_INPUT(Clipboard, clipboard, setClipboard)
   [[nodiscard]] QString recipeId() const { return m_uid; }
   void setRecipeId(const QString& uid);
   [[nodiscard]] QVariant cookFileRecipe() const { return m_givenRecipe; }
@@ -230,6 +243,11 @@ Q_SIGNALS:
   void closeRequested();
 
 private:
+  // A snack bar of the page's actions; its action runs in the page's script engine.
+  void snack(const QString& text, SnackBarColor colour, const QString& actionText = {},
+             std::function<void()> onAction = {});
+  // A snack bar that is still shown after the page has closed.
+  static void laterSnack(DialogKit* kit, const QString& text, SnackBarColor colour);
   DetailsPorts& ports();
   // The window's ports over this page's navigator and dialog kit (throws without PagePorts).
   std::shared_ptr<DetailsPorts> programPorts();
@@ -254,6 +272,10 @@ private:
   QPointer<DialogKit> m_dialogs;
   QPointer<PagePorts> m_pagePorts;
   QPointer<PlanPopPorts> m_planPop;
+  QPointer<Telemetry> m_telemetry;
+  QPointer<SyncRequests> m_syncs;
+  QPointer<Links> m_links;
+  QPointer<Clipboard> m_clipboard;
   QString m_uid;
   QVariant m_givenRecipe;
   QString m_pictureFolder;

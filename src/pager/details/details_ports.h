@@ -18,10 +18,11 @@
 class Navigator;
 class RecipeController;
 
-// What the recipe detail page does outside itself: dialogs and snack bars, the record
-// editor, the recipe editor, the sync request, the browser, sharing, the clipboard, picture sizes,
-// the servings dialog and the recipe-file save. The program's own are made by
-// PagePorts::details(); tests give fakes.
+// What the recipe detail page awaits or reads outside itself: the delete confirmation, the
+// record editor, the recipe editor, sharing a recipe, picture sizes, the servings dialog, the
+// recipe-file save and the screen's awake hold. Snack bars, the sync, the browser, the
+// clipboard and reports go through the window's services the page takes as inputs. The
+// program's own are made by PagePorts::details(); tests give fakes.
 class DetailsPorts {
 public:
   virtual ~DetailsPorts() = default;
@@ -30,9 +31,6 @@ public:
   [[nodiscard]] virtual bool isFoodSingleColumn() const = 0;
   // A picture's pixel size; none (or a throw) when it cannot be read.
   virtual QCoro::Task<std::optional<QSize>> imageSize(MyImageInfo picture) = 0;
-  // A snack bar; outlivePage: it is still shown after the page has closed.
-  virtual void snack(const QString& text, SnackBarColor colour, const QString& actionText = {},
-                     std::function<void()> onAction = {}, bool outlivePage = false) = 0;
   // The recipe delete confirmation ("是否要删除「name」"): true when confirmed.
   virtual QCoro::Task<bool> confirmDelete(QString name) = 0;
   // Opens the recipe editor on the recipe; completes when it closes.
@@ -44,25 +42,13 @@ public:
   // The servings dialog: the user's choice, none when closed without one.
   virtual QCoro::Task<std::optional<JustRecipeFoodInfo>> adjustServings(std::optional<double> factor, bool multiply,
                                                                         QList<FoodInfo> lines) = 0;
-  // Starts a sync without waiting.
-  virtual void requestSync() = 0;
-  // Opens an http(s) address in the browser; false when refused or failed.
-  virtual bool openExternalUrl(const QString& address) = 0;
   // Shares the recipe as a drawn image (0), a recipe file (1) or a Markdown archive (2).
   virtual QCoro::Task<void> share(int kind, RecipeInfo recipe) = 0;
-  virtual void copyToClipboard(const QString& text) = 0;
-  // Closes the kit dialog on top, if any (a copy's snack bar must not sit under one).
-  virtual void closeDialog() = 0;
-  // The loading dialog of the recipe-file save; the close of the handle given back.
-  virtual std::function<void()> showLoading() = 0;
   // Moves a recipe file's pictures into the store and stores the recipe: how many unreadable
   // pictures were skipped and whether the notebook held the recipe already. Throws when
   // storing fails.
   virtual QCoro::Task<CookFileSaved> saveCookFileRecipe(RecipeInfo& recipe, QString pictureFolder) = 0;
   // A hold that keeps the screen awake; the function given back releases it.
   virtual std::function<void()> holdScreenAwake() = 0;
-  // "product_surface_viewed" of the recipe page, once its first frame is drawn.
-  virtual void surfaceViewed() = 0;
-  virtual void logError(const QString& message, const QString& error) = 0;
 };
 

@@ -17,6 +17,7 @@ Page {
     ImageCompressionDebugLogic {
         id: logic
         ports: DevPorts
+        clipboard: Clipboard
     }
 
     component Line: RowLayout {

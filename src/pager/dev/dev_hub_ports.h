@@ -53,7 +53,6 @@ public:
   virtual QCoro::Task<void> resumeCompression() = 0;
   virtual QCoro::Task<void> retryCompressionTask(QString taskId) = 0;
   virtual QCoro::Task<void> cancelCompressionTask(QString taskId) = 0;
-  virtual void copyText(const QString& text) = 0;
   // Crash monitoring as the validation page reads and drives it.
   struct CrashMonitoringStatus {
     bool running = false;

@@ -136,7 +136,7 @@ void ImageCompressionDebugLogic::cancel(const QString& taskId) {
 }
 
 void ImageCompressionDebugLogic::copy(const QString& taskId) {
-  if (!m_ports) return;
+  if (!m_clipboard) return;
   for (const CompressionTaskSnapshot& t : std::as_const(m_snapshots))
-    if (t.taskId == taskId) m_ports->copyText(taskText(t));
+    if (t.taskId == taskId) m_clipboard->copy(taskText(t));
 }

@@ -6,6 +6,8 @@
 #include <QCoroTask>
 #include <QObject>
 #include <QPointer>
+
+#include "base/util/clipboard.h"
 #include <QStringList>
 #include <QVariantList>
 
@@ -15,6 +17,7 @@ class ImageCompressionDebugLogic : public QObject {
   Q_OBJECT
   QML_ELEMENT
   Q_PROPERTY(DevHubPorts* ports READ ports WRITE setPorts NOTIFY changed REQUIRED)
+  Q_PROPERTY(Clipboard* clipboard MEMBER m_clipboard NOTIFY changed)
   // "loading", "failed", "empty" or "ready".
   Q_PROPERTY(QString state READ state NOTIFY changed)
   Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
@@ -58,6 +61,7 @@ private:
   void act(std::function<QCoro::Task<void>(DevHubPorts&)> action);
 
   QPointer<DevHubPorts> m_ports;
+  QPointer<Clipboard> m_clipboard;
   int m_load = 0;
   QString m_state = QStringLiteral("loading");
   QString m_error;

@@ -18,6 +18,7 @@ Page {
         id: logic
         info: InfoPorts
         links: Links
+        telemetry: Telemetry
         navigator: Navigator
         docType: page.docType
     }

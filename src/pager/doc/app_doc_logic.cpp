@@ -68,7 +68,7 @@ QCoro::Task<void> AppDocLogic::loadGuide() {
   QPointer<InfoPorts> info = m_info;
   if (!info) co_return;
   m_loading = true;
-  if (info) info->surfaceViewed(u"help"_s);
+  if (m_telemetry) m_telemetry->screenViewed(u"help"_s);
   QString text;
   std::optional<QString> failure;
   try {
@@ -80,7 +80,7 @@ QCoro::Task<void> AppDocLogic::loadGuide() {
   if (!self) co_return;
   m_loading = false;
   if (failure) {
-    if (info) info->logError(u"app_doc_load_failed"_s, *failure);
+    if (m_telemetry) m_telemetry->error(u"app_doc_load_failed"_s, *failure, std::nullopt, false);
     m_loadError = qtTrId("抱歉，发生了未知异常，可以重新尝试。如还是失败，请联系客服。");
     Q_EMIT loadedChanged();
     co_return;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/navigation/navigator.h"
+#include "base/service/telemetry.h"
 #include "base/util/links.h"
 #include "pager/doc/app_doc_document.h"
 #include "pager/my/info_ports.h"
@@ -17,6 +18,8 @@ class AppDocLogic : public QObject {
   Q_OBJECT
   QML_ELEMENT
   Q_PROPERTY(InfoPorts* info MEMBER m_info NOTIFY inputsChanged REQUIRED)
+  // Where the guide's view and a failed read are reported.
+  Q_PROPERTY(Telemetry* telemetry MEMBER m_telemetry NOTIFY inputsChanged)
   // Where the guide's web addresses open.
   Q_PROPERTY(Links* links MEMBER m_links NOTIFY inputsChanged)
   Q_PROPERTY(Navigator* navigator MEMBER m_navigator NOTIFY inputsChanged REQUIRED)
@@ -82,6 +85,7 @@ private:
 
   QPointer<InfoPorts> m_info;
   QPointer<Links> m_links;
+  QPointer<Telemetry> m_telemetry;
   QPointer<Navigator> m_navigator;
   QString m_docType = QStringLiteral("normal");
   AppDocDocument m_doc;

@@ -65,6 +65,10 @@ Page {
         navigator: Navigator
         dialogs: DialogKit
         pagePorts: PagePorts
+        telemetry: Telemetry
+        syncs: SyncRequests
+        links: Links
+        clipboard: Clipboard
         picker: ImagePicker
         stamps: RecordStamps
         routeArguments: page.routeArguments

@@ -7,6 +7,10 @@
 #include "data/info/record_limits.h"
 #include "pager/edit_recipe/edit_recipe_rules.h"
 #include "view/kit/write_failure.h"
+#include "controller/i_analytics_recorder.h"
+#include "view/popup/edit_graphic_page_opener.h"
+
+#include <QQmlEngine>
 
 #include <algorithm>
 #include <exception>
@@ -140,7 +144,7 @@ void EditRecipeLogic::start() {
       }
       NewRecipeJournal::opened(state->recipeInfo.uid);
     } catch (const std::exception& error) {
-      ports().logError(u"EditRecipe insertRecipe"_s, failureText(error));
+      reportError(u"EditRecipe insertRecipe"_s, failureText(error));
       // The page goes again, but not without a word: the user pressed "+" for a recipe.
       showSaveFailure(error);
       m_closed = true;
@@ -164,7 +168,7 @@ void EditRecipeLogic::start() {
 void EditRecipeLogic::firstFrameShown() {
   if (m_surfaceRecorded || !m_state) return;
   m_surfaceRecorded = true;
-  ports().surfaceViewed();
+  if (m_telemetry) m_telemetry->screenViewed(u"recipe_editor"_s);
 }
 
 void EditRecipeLogic::pageClosing() {
@@ -176,7 +180,7 @@ void EditRecipeLogic::pageClosing() {
     try {
       m_recipes->delRecipe(m_state->recipeInfo.uid);
     } catch (const std::exception& error) {
-      ports().logError(u"EditRecipe delRecipe"_s, failureText(error));
+      reportError(u"EditRecipe delRecipe"_s, failureText(error));
       leftEmpty = true;  // the note stays: the next session deletes it
     }
     finishRecipeCapture(u"cancel"_s);
@@ -199,7 +203,7 @@ void EditRecipeLogic::autoSaveUpdateRecipeFields(const QList<RecipeFieldUpdateTy
     const StoredFoods stored(m_state->recipeInfo);
     m_recipes->updateRecipeFields(m_state->recipeInfo, fields);
   } catch (const std::exception& error) {
-    ports().logError(u"EditRecipe updateRecipeFields"_s, failureText(error));
+    reportError(u"EditRecipe updateRecipeFields"_s, failureText(error));
     showSaveFailure(error);
   }
 }
@@ -212,7 +216,7 @@ bool EditRecipeLogic::autoSaveUpdateRecipe() {
     m_recipes->updateRecipe(m_state->recipeInfo);
     return true;
   } catch (const std::exception& error) {
-    ports().logError(u"EditRecipe updateRecipe"_s, failureText(error));
+    reportError(u"EditRecipe updateRecipe"_s, failureText(error));
     showSaveFailure(error);
     return false;
   }
@@ -248,7 +252,7 @@ QCoro::Task<bool> EditRecipeLogic::doneOnClick(bool leave) {
     try {
       if (m_recipes) m_recipes->delRecipe(recipe.uid);
     } catch (const std::exception& error) {
-      ports().logError(u"EditRecipe delRecipe"_s, failureText(error));
+      reportError(u"EditRecipe delRecipe"_s, failureText(error));
     }
     finishRecipeCapture(u"cancel"_s);
     m_closed = true;
@@ -260,7 +264,7 @@ QCoro::Task<bool> EditRecipeLogic::doneOnClick(bool leave) {
   if (saved) finishRecipeCapture(u"success"_s);
   else finishRecipeCapture(u"failure"_s, u"storage"_s);
   if (!saved) co_return false;
-  ports().requestSync();
+  if (m_syncs) m_syncs->request();
   Q_EMIT focusDropped();
   if (leave) {
     m_closed = true;
@@ -274,7 +278,9 @@ QCoro::Task<bool> EditRecipeLogic::doneOnClick(bool leave) {
 void EditRecipeLogic::finishRecipeCapture(const QString& outcome, const std::optional<QString>& failureCategory) {
   if (!m_state || m_state->captureFinished || !m_state->analyticsActionId || !m_state->captureMethod) return;
   m_state->captureFinished = true;
-  ports().captureFinished(*m_state->analyticsActionId, *m_state->captureMethod, outcome, failureCategory);
+  if (m_telemetry)
+    m_telemetry->event(ProductAnalyticsEventDraft::recipeCaptureFinished(*m_state->analyticsActionId,
+                                                                          *m_state->captureMethod, outcome, failureCategory));
 }
 
 // ---- the top fields ----
@@ -282,18 +288,18 @@ void EditRecipeLogic::finishRecipeCapture(const QString& outcome, const std::opt
 void EditRecipeLogic::showSaveFailure(const std::exception& error) {
   // A bound's refusal says so; anything else is the general failure bar.
   if (dynamic_cast<const RecordLimitError*>(&error))
-    ports().snack(RecordLimitError::userText(), SnackBarColor::error);
+    snack(RecordLimitError::userText(), SnackBarColor::error);
   else if (StorageFailure::of(error) != StorageFailure::Reason::other)
-    ports().snack(write_failure::text(error), SnackBarColor::error);  // why: busy, no permission, full, damaged
+    snack(write_failure::text(error), SnackBarColor::error);  // why: busy, no permission, full, damaged
   else
-    ports().showSaveFailure();
+    showFailureBar();
 }
 
 bool EditRecipeLogic::withinLimit(qsizetype size, qsizetype limit, const QString& field) {
   if (size <= limit) return true;
   // Refused at the door: stored, the over-long text would make every later save of the
   // recipe fail, and what is typed afterwards would be lost.
-  ports().snack(AppTranslation::fill(AppTranslation::tr(u"%s过长（最多 %s），未保存"_s), {field, QString::number(limit)}),
+  snack(AppTranslation::fill(AppTranslation::tr(u"%s过长（最多 %s），未保存"_s), {field, QString::number(limit)}),
                 SnackBarColor::error);
   Q_EMIT textRefused();
   Q_EMIT recipeChanged();
@@ -323,8 +329,8 @@ void EditRecipeLogic::setOriginUri(const QString& text) {
 
 void EditRecipeLogic::openOrigin() {
   const auto address = edit_recipe_rules::openableAddress(originUri());
-  if (address && ports().openExternalUrl(*address)) return;
-  ports().snack(AppTranslation::tr(u"当前网址不能打开"_s), SnackBarColor::error);
+  if (address && m_links && m_links->openLink(*address)) return;
+  snack(AppTranslation::tr(u"当前网址不能打开"_s), SnackBarColor::error);
 }
 
 void EditRecipeLogic::coverEdited(const QVariant& reference) {
@@ -517,13 +523,13 @@ void EditRecipeLogic::addPictureSteps(const QString& afterKey) { start(addPictur
 QCoro::Task<void> EditRecipeLogic::addPictureStepsTask(QString afterKey) {
   if (!recipe()) co_return;
   QPointer<EditRecipeLogic> self(this);
-  const std::function<void()> closeLoading = ports().showLoading();
+  const std::function<void()> closeLoading = showKitLoading(m_dialogs, this, false);
   QStringList names;
   try {
     auto picked = ports().pickPictures(20);
     names = co_await std::move(picked);
   } catch (const std::exception& error) {
-    if (self) ports().logError(u"EditRecipe getMultiImage"_s, failureText(error));
+    if (self) reportError(u"EditRecipe getMultiImage"_s, failureText(error));
   }
   closeLoading();
   if (!self || !recipe() || names.isEmpty()) co_return;
@@ -618,12 +624,12 @@ QCoro::Task<void> EditRecipeLogic::pickDocumentPictureTask() {
     auto picked = ports().pickPicture();
     name = co_await std::move(picked);
   } catch (const std::exception& error) {
-    if (self) ports().logError(u"EditRecipe getSingleImage"_s, failureText(error));
+    if (self) reportError(u"EditRecipe getSingleImage"_s, failureText(error));
     co_return;
   }
   if (!self || !name || name->isEmpty()) co_return;
   // The picker already stored the picture: its stored name is what the document embeds.
-  ports().logInfo(u"onImagePickCallback="_s + *name);
+  if (m_telemetry) m_telemetry->info(u"onImagePickCallback="_s + *name);
   Q_EMIT documentPicturePicked(*name);
 }
 
@@ -662,10 +668,10 @@ QCoro::Task<void> EditRecipeLogic::addNoteTask() {
       if (m_recipes) stored = m_recipes->addExpFromData(*record);
       if (!recipe()->expList) recipe()->expList = QList<ExperienceInfo>();
       recipe()->expList->prepend(stored);
-      ports().requestSync();
+      if (m_syncs) m_syncs->request();
     } catch (const std::exception& error) {
-      ports().logError(u"EditRecipe addExpFromData"_s, failureText(error));
-      ports().showSaveFailure();
+      reportError(u"EditRecipe addExpFromData"_s, failureText(error));
+      showFailureBar();
     }
   }
   rebuildRecords();
@@ -696,9 +702,9 @@ void EditRecipeLogic::delExperience(const QString& uid) {
     if (e.uid != uid) continue;
     try {
       if (m_recipes) m_recipes->delExp(e);
-      ports().requestSync();
+      if (m_syncs) m_syncs->request();
     } catch (const std::exception& error) {
-      ports().logError(u"EditRecipe delExp"_s, failureText(error));
+      reportError(u"EditRecipe delExp"_s, failureText(error));
     }
     break;
   }
@@ -711,8 +717,8 @@ void EditRecipeLogic::copyExperience(const QString& uid) {
   for (const ExperienceInfo& e : *recipe()->expList) {
     if (e.uid != uid) continue;
     if (e.content && !e.content->isEmpty()) {
-      ports().copyToClipboard(*e.content);
-      ports().snack(AppTranslation::tr(u"复制成功"_s), SnackBarColor::ok);
+      if (m_clipboard) m_clipboard->copy(*e.content);
+      snack(AppTranslation::tr(u"复制成功"_s), SnackBarColor::ok);
     }
     return;
   }
@@ -788,4 +794,17 @@ void EditRecipeLogic::releasePictureHolds() {
   if (m_heldPictures.isEmpty()) return;
   for (const QString& reference : std::as_const(m_heldPictures)) ports().releasePicture(reference);
   m_heldPictures.clear();
+}
+
+void EditRecipeLogic::reportError(const QString& what, const QString& detail) const {
+  if (m_telemetry) m_telemetry->error(what, detail);
+}
+
+void EditRecipeLogic::snack(const QString& text, SnackBarColor colour) {
+  showKitSnack(m_dialogs, qmlEngine(this), text, static_cast<int>(colour));
+}
+
+void EditRecipeLogic::showFailureBar() {
+  // Stays at the bottom until dismissed: the user has to know the edit was not stored.
+  if (m_dialogs) m_dialogs->showFailureBar(AppTranslation::tr(u"抱歉，发生了未知异常，可以重新尝试。如还是失败，请联系客服。"_s));
 }

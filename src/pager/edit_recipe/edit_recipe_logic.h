@@ -14,6 +14,10 @@
 #include "view/widget/step/step_document_editor.h"
 #include "view/services/page_input.h"
 #include "view/services/page_ports.h"
+#include "base/service/telemetry.h"
+#include "base/util/clipboard.h"
+#include "base/util/links.h"
+#include "controller/sync_requests.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
@@ -40,6 +44,11 @@ class EditRecipeLogic : public QObject {
   Q_PROPERTY(UserController* user READ user WRITE setUser NOTIFY inputsChanged)
   Q_PROPERTY(Navigator* navigator READ navigator WRITE setNavigator NOTIFY inputsChanged)
   Q_PROPERTY(DialogKit* dialogs READ dialogs WRITE setDialogs NOTIFY inputsChanged)
+  // The window's capabilities: reports and analytics, sync requests, the browser, the clipboard.
+  Q_PROPERTY(Telemetry* telemetry READ telemetry WRITE setTelemetry NOTIFY inputsChanged)
+  Q_PROPERTY(SyncRequests* syncs READ syncs WRITE setSyncs NOTIFY inputsChanged)
+  Q_PROPERTY(Links* links READ links WRITE setLinks NOTIFY inputsChanged)
+  Q_PROPERTY(Clipboard* clipboard READ clipboard WRITE setClipboard NOTIFY inputsChanged)
   // Where the editor's ports come from (the window's).
   Q_PROPERTY(PagePorts* pagePorts MEMBER m_pagePorts NOTIFY inputsChanged REQUIRED)
   // The window's picture picker (the step pictures and the document's picture button).
@@ -88,6 +97,10 @@ public:
   SAVORLARK_PAGE_INPUT(Navigator, navigator, setNavigator)
   SAVORLARK_PAGE_INPUT(DialogKit, dialogs, setDialogs)
   SAVORLARK_PAGE_INPUT(IStoredImagePicker, picker, setPicker)
+  SAVORLARK_PAGE_INPUT(Telemetry, telemetry, setTelemetry)
+  SAVORLARK_PAGE_INPUT(SyncRequests, syncs, setSyncs)
+  SAVORLARK_PAGE_INPUT(Links, links, setLinks)
+  SAVORLARK_PAGE_INPUT(Clipboard, clipboard, setClipboard)
   [[nodiscard]] QVariantMap routeArguments() const { return m_arguments; }
   void setRouteArguments(const QVariantMap& arguments);
   [[nodiscard]] StepDocumentEditor* stepEditor() const { return m_stepEditor; }
@@ -214,6 +227,10 @@ Q_SIGNALS:
   void openDetailsRequested(const QString& uid);
 
 private:
+  void reportError(const QString& what, const QString& detail) const;
+  void snack(const QString& text, SnackBarColor colour);
+  // The bar that stays until swiped away: a save failed.
+  void showFailureBar();
   EditRecipePorts& ports();
   RecipeInfo* recipe() { return m_state ? &m_state->recipeInfo : nullptr; }
   [[nodiscard]] const RecipeInfo* recipe() const { return m_state ? &m_state->recipeInfo : nullptr; }
@@ -243,6 +260,10 @@ private:
   QPointer<UserController> m_user;
   QPointer<Navigator> m_navigator;
   QPointer<DialogKit> m_dialogs;
+  QPointer<Telemetry> m_telemetry;
+  QPointer<SyncRequests> m_syncs;
+  QPointer<Links> m_links;
+  QPointer<Clipboard> m_clipboard;
   QPointer<PagePorts> m_pagePorts;
   QPointer<StepDocumentEditor> m_stepEditor;
   QPointer<IStoredImagePicker> m_picker;

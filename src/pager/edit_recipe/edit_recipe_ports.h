@@ -17,9 +17,10 @@ class IStoredImagePicker;
 class RecipeController;
 class TagController;
 
-// What the recipe editor does outside itself: the tag picker, the record dialogs, picture
-// picks, the sync request, the browser, snack bars and the failure bar, the mode preferences,
-// analytics, the usage guide and the picture clean-up's holds. The program's own are made by
+// What the recipe editor awaits or keeps outside itself: the tag picker, the record dialogs,
+// picture picks, the mode preferences, the usage guide and the picture clean-up's holds. Snack
+// bars, the loading dialog, the sync, the browser, the clipboard, analytics and reports go
+// through the window's services the page takes as inputs. The program's own are made by
 // PagePorts::editRecipe(); tests give fakes.
 class EditRecipePorts {
 public:
@@ -34,16 +35,6 @@ public:
   // Pictures picked and stored in the picture folder: their stored names (none: cancelled).
   virtual QCoro::Task<QStringList> pickPictures(int limit) = 0;
   virtual QCoro::Task<std::optional<QString>> pickPicture() = 0;
-  // The loading dialog; the close of the handle given back.
-  virtual std::function<void()> showLoading() = 0;
-  // Starts an automatic sync without waiting.
-  virtual void requestSync() = 0;
-  // Opens an http(s) address in the browser; false when refused or failed.
-  virtual bool openExternalUrl(const QString& address) = 0;
-  virtual void snack(const QString& text, SnackBarColor colour) = 0;
-  // The bar that stays until swiped away: a save failed.
-  virtual void showSaveFailure() = 0;
-  virtual void copyToClipboard(const QString& text) = 0;
   // The section modes and the one-time tip of the ingredient text mode.
   [[nodiscard]] virtual bool foodTextMode() const = 0;
   virtual void setFoodTextMode(bool on) = 0;
@@ -53,15 +44,8 @@ public:
   virtual void clearFoodTextTip() = 0;
   // The usage guide at its text-editing section.
   virtual void openTextGuide() = 0;
-  // "recipe_capture_finished"; failureCategory only with a failure.
-  virtual void captureFinished(const QString& actionId, const QString& method, const QString& outcome,
-                               const std::optional<QString>& failureCategory) = 0;
-  // "product_surface_viewed" of the editor, after its first frame.
-  virtual void surfaceViewed() = 0;
   // Pictures the open editor shows: the picture clean-up keeps their files.
   virtual void holdPicture(const QString& reference) = 0;
   virtual void releasePicture(const QString& reference) = 0;
-  virtual void logInfo(const QString& message) = 0;
-  virtual void logError(const QString& message, const QString& error) = 0;
 };
 

@@ -14,6 +14,7 @@ Page {
     ErrorPageLogic {
         id: logic
         ports: ShellPorts
+        sharing: Sharing
     }
 
     ColumnLayout {

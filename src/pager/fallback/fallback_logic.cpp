@@ -50,7 +50,9 @@ QCoro::Task<void> ErrorPageLogic::sendTask() {
   const QString path = co_await std::move(file);
   // The page may have gone meanwhile: then nothing is shared.
   if (!self) co_return;
-  auto share = m_ports->shareFile(path);  // the root's ports outlive the page
+  QPointer<Sharing> sharing = m_sharing;  // the window's, which outlives the page
+  if (!sharing) co_return;
+  auto share = sharing->shareFile(path);
   co_await std::move(share);
   if (self) Q_EMIT self->sent(path);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/shell/main_shell_ports.h"
+#include "app/session/sharing.h"
 #include "base/util/links.h"
 
 #include <QtQml/qqmlregistration.h>
@@ -40,6 +41,8 @@ class ErrorPageLogic : public QObject {
   QML_ELEMENT
   // The temporary folder, the diagnostic log and the share step.
   Q_PROPERTY(MainShellPorts* ports MEMBER m_ports NOTIFY inputChanged REQUIRED)
+  // Where the error file or the log bundle is shared.
+  Q_PROPERTY(Sharing* sharing MEMBER m_sharing NOTIFY inputChanged REQUIRED)
   Q_PROPERTY(QString errorText MEMBER m_errorText NOTIFY inputChanged)
   Q_PROPERTY(QString stackTrace MEMBER m_stackTrace NOTIFY inputChanged)
 public:
@@ -60,6 +63,7 @@ Q_SIGNALS:
 private:
   QCoro::Task<void> sendTask();
   MainShellPorts* m_ports = nullptr;
+  QPointer<Sharing> m_sharing;
   QString m_errorText;
   QString m_stackTrace;
 };

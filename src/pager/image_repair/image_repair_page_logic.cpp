@@ -53,36 +53,6 @@ void ImageRepairPageLogic::setController(ImageRepairController* controller) {
   rebuild();
 }
 
-void ImageRepairPageLogic::setUser(UserController* user) {
-  if (m_user == user) return;
-  m_user = user;
-  Q_EMIT inputsChanged();
-}
-
-void ImageRepairPageLogic::setNavigator(Navigator* navigator) {
-  if (m_navigator == navigator) return;
-  m_navigator = navigator;
-  Q_EMIT inputsChanged();
-}
-
-void ImageRepairPageLogic::setDialogs(DialogKit* dialogs) {
-  if (m_dialogs == dialogs) return;
-  m_dialogs = dialogs;
-  Q_EMIT inputsChanged();
-}
-
-void ImageRepairPageLogic::setRecipes(RecipeController* recipes) {
-  if (m_recipes == recipes) return;
-  m_recipes = recipes;
-  Q_EMIT inputsChanged();
-}
-
-void ImageRepairPageLogic::setPlans(PlanController* plans) {
-  if (m_plans == plans) return;
-  m_plans = plans;
-  Q_EMIT inputsChanged();
-}
-
 bool ImageRepairPageLogic::isCurrent() const { return m_controller && m_service && m_service->isCurrent(); }
 
 void ImageRepairPageLogic::rebuild() {

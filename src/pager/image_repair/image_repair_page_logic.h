@@ -1,5 +1,6 @@
 #pragma once
 
+#include "view/services/page_input.h"
 #include "app/navigation/navigator.h"
 #include "controller/plan_controller.h"
 #include "controller/recipe_controller.h"
@@ -57,16 +58,11 @@ public:
 
   [[nodiscard]] ImageRepairController* controller() const { return m_controller; }
   void setController(ImageRepairController* controller);
-  [[nodiscard]] UserController* user() const { return m_user; }
-  void setUser(UserController* user);
-  [[nodiscard]] Navigator* navigator() const { return m_navigator; }
-  void setNavigator(Navigator* navigator);
-  [[nodiscard]] DialogKit* dialogs() const { return m_dialogs; }
-  void setDialogs(DialogKit* dialogs);
-  [[nodiscard]] RecipeController* recipes() const { return m_recipes; }
-  void setRecipes(RecipeController* recipes);
-  [[nodiscard]] PlanController* plans() const { return m_plans; }
-  void setPlans(PlanController* plans);
+  SAVORLARK_PAGE_INPUT(UserController, user, setUser)
+  SAVORLARK_PAGE_INPUT(Navigator, navigator, setNavigator)
+  SAVORLARK_PAGE_INPUT(DialogKit, dialogs, setDialogs)
+  SAVORLARK_PAGE_INPUT(RecipeController, recipes, setRecipes)
+  SAVORLARK_PAGE_INPUT(PlanController, plans, setPlans)
   [[nodiscard]] ImageRepairListModel* model() const { return m_model; }
   [[nodiscard]] bool busy() const { return m_busy; }
   // Still on the session it opened on.

@@ -24,12 +24,6 @@ void MealTimeLogic::setMealTimes(MealTimeController* mealTimes) {
   Q_EMIT namesChanged();
 }
 
-void MealTimeLogic::setDialogs(DialogKit* dialogs) {
-  if (m_dialogs == dialogs) return;
-  m_dialogs = dialogs;
-  Q_EMIT inputsChanged();
-}
-
 QStringList MealTimeLogic::names() const {
   QStringList out;
   if (!m_mealTimes) return out;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "view/services/page_input.h"
 #include "controller/meal_time_controller.h"
 #include "view/kit/dialog_kit.h"
 
@@ -26,8 +27,7 @@ public:
 
   [[nodiscard]] MealTimeController* mealTimes() const { return m_mealTimes; }
   void setMealTimes(MealTimeController* mealTimes);
-  [[nodiscard]] DialogKit* dialogs() const { return m_dialogs; }
-  void setDialogs(DialogKit* dialogs);
+  SAVORLARK_PAGE_INPUT(DialogKit, dialogs, setDialogs)
   [[nodiscard]] QStringList names() const;
   [[nodiscard]] bool canDelete() const { return names().size() > 1; }
 

@@ -18,6 +18,8 @@ Page {
         dialogs: DialogKit
         info: InfoPorts
         links: Links
+        clipboard: Clipboard
+        telemetry: Telemetry
     }
 
     background: Rectangle { color: Theme.colors.surface }

@@ -16,6 +16,8 @@ Page {
         id: logic
         info: InfoPorts
         dialogs: DialogKit
+        sharing: Sharing
+        telemetry: Telemetry
     }
 
     background: Rectangle { color: Theme.colors.surface }

@@ -85,12 +85,12 @@ void AboutLogic::shareSite() {
   if (!m_info) return;
   const QString site = m_info->helpSiteUrl();
   if (site.isEmpty()) return;
-  m_info->copyText(site);
+  if (m_clipboard) m_clipboard->copy(site);
   if (m_dialogs) m_dialogs->showSnackBar(qtTrId("已复制到粘贴板"), {{u"snackBarColor"_s, 2}});
 }
 
 void AboutLogic::exportMarkdown() {
-  runDetached([](QPointer<InfoPorts> info) -> QCoro::Task<void> {
+  runDetached([](QPointer<InfoPorts> info, QPointer<Telemetry> telemetry) -> QCoro::Task<void> {
     if (!info) co_return;
     std::optional<QString> failure;
     try {
@@ -99,8 +99,8 @@ void AboutLogic::exportMarkdown() {
     } catch (const std::exception& e) {
       failure = QString::fromUtf8(e.what());
     }
-    if (failure && info) info->logError(u"onMarkdownClick"_s, *failure);
-  }(m_info));
+    if (failure && telemetry) telemetry->error(u"onMarkdownClick"_s, *failure, std::nullopt, false);
+  }(m_info, m_telemetry));
 }
 
 void AboutLogic::openLaboratory() {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "app/shell/main_shell_ports.h"
+#include "base/service/telemetry.h"
+#include "base/util/clipboard.h"
 #include "base/util/links.h"
 #include "data/info/update_info.h"
 #include "pager/my/info_ports.h"
@@ -21,6 +23,8 @@ class AboutLogic : public QObject {
   Q_PROPERTY(MainShellPorts* ports MEMBER m_ports NOTIFY inputsChanged REQUIRED)
   Q_PROPERTY(DialogKit* dialogs MEMBER m_dialogs NOTIFY inputsChanged REQUIRED)
   Q_PROPERTY(InfoPorts* info MEMBER m_info NOTIFY inputsChanged REQUIRED)
+  Q_PROPERTY(Clipboard* clipboard MEMBER m_clipboard NOTIFY inputsChanged)
+  Q_PROPERTY(Telemetry* telemetry MEMBER m_telemetry NOTIFY inputsChanged)
   // Where the release settings' policies open.
   Q_PROPERTY(Links* links MEMBER m_links NOTIFY inputsChanged)
   Q_PROPERTY(QString versionName READ versionName NOTIFY inputsChanged)
@@ -61,6 +65,8 @@ private:
   QPointer<DialogKit> m_dialogs;
   QPointer<InfoPorts> m_info;
   QPointer<Links> m_links;
+  QPointer<Clipboard> m_clipboard;
+  QPointer<Telemetry> m_telemetry;
 };
 
 // The update log shipped with the program: entries in the asset's order with the captions of

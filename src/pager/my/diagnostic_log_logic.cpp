@@ -77,6 +77,7 @@ QCoro::Task<void> DiagnosticLogLogic::exportTask() {
   if (!log) co_return;
   QPointer<DiagnosticLogLogic> self(this);
   QPointer<InfoPorts> info = m_info;
+  QPointer<Telemetry> telemetry = m_telemetry;
   setBusy(true);
   std::optional<QString> failure;
   try {
@@ -101,14 +102,16 @@ QCoro::Task<void> DiagnosticLogLogic::exportTask() {
       auto bundle = current->exportBundle();
       const QString path = co_await std::move(bundle);
       if (!self || !info) co_return;
-      auto share = info->shareFile(path);
+      QPointer<Sharing> sharing = self->m_sharing;
+      if (!sharing) throw std::logic_error("the diagnostic log page was given no share step");
+      auto share = sharing->shareFile(path);
       co_await std::move(share);
     }
   } catch (const std::exception& e) {
     failure = QString::fromUtf8(e.what());
   }
   if (failure) {
-    if (info) info->logError(u"share_diagnostic_bundle_failed"_s, *failure);
+    if (telemetry) telemetry->error(u"share_diagnostic_bundle_failed"_s, *failure, std::nullopt, false);
     if (self && self->m_dialogs) self->m_dialogs->showSnackBar(qtTrId("分享失败"), {{u"snackBarColor"_s, 0}});
   }
   if (self) self->setBusy(false);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/session/sharing.h"
+#include "base/service/telemetry.h"
 #include "pager/my/info_ports.h"
 #include "view/kit/dialog_kit.h"
 
@@ -18,6 +20,9 @@ class DiagnosticLogLogic : public QObject {
   QML_ELEMENT
   Q_PROPERTY(InfoPorts* info READ info WRITE setInfo NOTIFY stateChanged REQUIRED)
   Q_PROPERTY(DialogKit* dialogs MEMBER m_dialogs NOTIFY stateChanged REQUIRED)
+  // Where the bundle is shared and a failed share reported.
+  Q_PROPERTY(Sharing* sharing MEMBER m_sharing NOTIFY stateChanged REQUIRED)
+  Q_PROPERTY(Telemetry* telemetry MEMBER m_telemetry NOTIFY stateChanged)
   // False when the log was never started: the page stays empty.
   Q_PROPERTY(bool present READ present NOTIFY stateChanged)
   Q_PROPERTY(bool logEnabled READ logEnabled NOTIFY stateChanged)
@@ -56,6 +61,8 @@ private:
   QCoro::Task<std::optional<bool>> askExport(QString title, QString text);
 
   QPointer<InfoPorts> m_info;
+  QPointer<Sharing> m_sharing;
+  QPointer<Telemetry> m_telemetry;
   QPointer<DialogKit> m_dialogs;
   Confirm m_confirm;
   bool m_busy = false;

@@ -24,8 +24,9 @@ public:
 };
 
 // What the information pages (about, laboratory, feedback, guide, word-keyboard help,
-// diagnostic log) use of the program: the release settings, the browser and the mail
-// program, the clipboard, the share step, the cache and the logs. The program's one is made
+// diagnostic log) use of the program: the release settings, the guide, shares of a text or of
+// every recipe, the cache and the diagnostic log. The clipboard, a file's share and reports go
+// through the window's services the pages take as inputs. The program's one is made
 // with the window's UI services (QML singleton InfoPorts); tests hand a fake.
 class InfoPorts : public QObject {
   Q_OBJECT
@@ -46,8 +47,6 @@ public:
   // The word-keyboard help's three animations on the static content host.
   [[nodiscard]] virtual QStringList wordKeyboardAnimations() const = 0;
 
-  virtual void copyText(const QString& text) = 0;
-  virtual QCoro::Task<void> shareFile(QString path) = 0;
   // The text as a new text file through the share step; throws when it cannot be written.
   virtual QCoro::Task<void> shareText(QString text) = 0;
   // Every recipe as one Markdown archive through the share step; nothing (and no message) for
@@ -56,11 +55,6 @@ public:
   // Empties the temporary folder but for the network picture cache and the recipe files
   // open pages show, then deletes the stored pictures nothing needs; false when it failed.
   virtual QCoro::Task<bool> clearCache() = 0;
-  // An error for the diagnostic log, kept from crash monitoring; nothing before a logger
-  // exists.
-  virtual void logError(const QString& message, const QString& detail) = 0;
-  // Analytics' surface views ("help"); nothing while analytics does not run.
-  virtual void surfaceViewed(const QString& surface) = 0;
   // The diagnostic log; null when it was never started.
   [[nodiscard]] virtual DiagnosticLogPorts* diagnostics() = 0;
 };

@@ -18,6 +18,7 @@ Page {
         id: logic
         ports: RuleTestPorts
         info: InfoPorts
+        clipboard: Clipboard
         onMessage: function(text) { DialogKit.showSnackBar(text) }
     }
     Component.onCompleted: logic.init()

@@ -183,8 +183,8 @@ QCoro::Task<void> OutputTestLogic::parseTask() {
 }
 
 void OutputTestLogic::copyResult() {
-  if (!m_info) return;
-  m_info->copyText(m_resultText);
+  if (!m_clipboard) return;
+  m_clipboard->copy(m_resultText);
   Q_EMIT message(qtTrId("复制成功"));
 }
 

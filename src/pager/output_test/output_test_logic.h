@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/util/clipboard.h"
 #include "pager/my/info_ports.h"
 #include "pager/output_test/rule_test_ports.h"
 
@@ -53,6 +54,7 @@ class OutputTestLogic : public QObject {
   QML_ELEMENT
   Q_PROPERTY(RuleTestPorts* ports READ ports WRITE setPorts NOTIFY portsChanged REQUIRED)
   Q_PROPERTY(InfoPorts* info READ info WRITE setInfo NOTIFY portsChanged REQUIRED)
+  Q_PROPERTY(Clipboard* clipboard MEMBER m_clipboard NOTIFY portsChanged)
   Q_PROPERTY(QString inputText READ inputText WRITE setInputText NOTIFY inputTextChanged)
   Q_PROPERTY(QString resultText READ resultText NOTIFY resultTextChanged)
   Q_PROPERTY(QString cacheInfoText READ cacheInfoText NOTIFY cacheInfoTextChanged)
@@ -122,6 +124,7 @@ private:
 
   QPointer<RuleTestPorts> m_ports;
   QPointer<InfoPorts> m_info;
+  QPointer<Clipboard> m_clipboard;
   std::optional<RecipeRuleTestRulesLoader> m_loader;
   QString m_inputText;
   QString m_resultText;

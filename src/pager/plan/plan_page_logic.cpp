@@ -43,24 +43,6 @@ void PlanPageLogic::setRecipes(RecipeController* recipes) {
   rebuild();
 }
 
-void PlanPageLogic::setDialogs(DialogKit* dialogs) {
-  if (m_dialogs == dialogs) return;
-  m_dialogs = dialogs;
-  Q_EMIT inputsChanged();
-}
-
-void PlanPageLogic::setPlanPop(PlanPopPorts* planPop) {
-  if (m_planPop == planPop) return;
-  m_planPop = planPop;
-  Q_EMIT inputsChanged();
-}
-
-void PlanPageLogic::setNavigator(Navigator* navigator) {
-  if (m_navigator == navigator) return;
-  m_navigator = navigator;
-  Q_EMIT inputsChanged();
-}
-
 void PlanPageLogic::setOpenedInEdit(bool edit) {
   if (m_openedInEdit == edit && m_edit == edit) return;
   m_openedInEdit = edit;

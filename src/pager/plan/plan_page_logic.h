@@ -1,5 +1,6 @@
 #pragma once
 
+#include "view/services/page_input.h"
 #include "app/navigation/navigator.h"
 #include "data/info/record_stamps.h"
 #include "controller/plan_controller.h"
@@ -47,12 +48,9 @@ public:
   void setPlans(PlanController* plans);
   [[nodiscard]] RecipeController* recipes() const { return m_recipes; }
   void setRecipes(RecipeController* recipes);
-  [[nodiscard]] DialogKit* dialogs() const { return m_dialogs; }
-  void setDialogs(DialogKit* dialogs);
-  [[nodiscard]] PlanPopPorts* planPop() const { return m_planPop; }
-  void setPlanPop(PlanPopPorts* planPop);
-  [[nodiscard]] Navigator* navigator() const { return m_navigator; }
-  void setNavigator(Navigator* navigator);
+  SAVORLARK_PAGE_INPUT(DialogKit, dialogs, setDialogs)
+  SAVORLARK_PAGE_INPUT(PlanPopPorts, planPop, setPlanPop)
+  SAVORLARK_PAGE_INPUT(Navigator, navigator, setNavigator)
   [[nodiscard]] bool openedInEdit() const { return m_openedInEdit; }
   void setOpenedInEdit(bool edit);
   [[nodiscard]] bool editMode() const { return m_edit; }

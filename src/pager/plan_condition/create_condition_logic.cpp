@@ -65,18 +65,6 @@ void CreateConditionLogic::setPlanConditions(PlanConditionController* c) {
   Q_EMIT inputsChanged();
 }
 
-void CreateConditionLogic::setMealTimes(MealTimeController* m) {
-  if (m_mealTimes == m) return;
-  m_mealTimes = m;
-  Q_EMIT inputsChanged();
-}
-
-void CreateConditionLogic::setTags(TagController* t) {
-  if (m_tags == t) return;
-  m_tags = t;
-  Q_EMIT inputsChanged();
-}
-
 void CreateConditionLogic::setConditionUid(const QString& uid) {
   if (m_conditionUid == uid) return;
   m_conditionUid = uid;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "view/services/page_input.h"
 #include "app/navigation/navigator.h"
 #include "controller/meal_time_controller.h"
 #include "controller/plan_condition_controller.h"
@@ -66,10 +67,8 @@ public:
 
   [[nodiscard]] PlanConditionController* planConditions() const { return m_conditions; }
   void setPlanConditions(PlanConditionController* c);
-  [[nodiscard]] MealTimeController* mealTimes() const { return m_mealTimes; }
-  void setMealTimes(MealTimeController* m);
-  [[nodiscard]] TagController* tags() const { return m_tags; }
-  void setTags(TagController* t);
+  SAVORLARK_PAGE_INPUT(MealTimeController, mealTimes, setMealTimes)
+  SAVORLARK_PAGE_INPUT(TagController, tags, setTags)
   [[nodiscard]] const QString& conditionUid() const { return m_conditionUid; }
   void setConditionUid(const QString& uid);
 

@@ -80,12 +80,6 @@ void PlanConditionLogic::setPlanConditions(PlanConditionController* conditions) 
   onInit();
 }
 
-void PlanConditionLogic::setNavigator(Navigator* navigator) {
-  if (m_navigator == navigator) return;
-  m_navigator = navigator;
-  Q_EMIT inputsChanged();
-}
-
 void PlanConditionLogic::setDialogKit(DialogKit* kit) {
   if (m_kit == kit) return;
   m_kit = kit;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "view/services/page_input.h"
 #include "app/navigation/navigator.h"
 #include "controller/plan_condition_controller.h"
 #include "controller/plan_condition_to_plan_state.h"
@@ -71,8 +72,7 @@ public:
 
   [[nodiscard]] PlanConditionController* planConditions() const { return m_conditions; }
   void setPlanConditions(PlanConditionController* conditions);
-  [[nodiscard]] Navigator* navigator() const { return m_navigator; }
-  void setNavigator(Navigator* navigator);
+  SAVORLARK_PAGE_INPUT(Navigator, navigator, setNavigator)
   [[nodiscard]] DialogKit* dialogKit() const { return m_kit; }
   void setDialogKit(DialogKit* kit);
   // Tests fix today and the generator's seed.

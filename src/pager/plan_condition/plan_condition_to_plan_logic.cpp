@@ -40,24 +40,6 @@ void PlanConditionToPlanLogic::setStateObject(QObject* state) {
   rebuild();
 }
 
-void PlanConditionToPlanLogic::setPlans(PlanController* plans) {
-  if (m_plans == plans) return;
-  m_plans = plans;
-  Q_EMIT inputsChanged();
-}
-
-void PlanConditionToPlanLogic::setRecipes(RecipeController* recipes) {
-  if (m_recipes == recipes) return;
-  m_recipes = recipes;
-  Q_EMIT inputsChanged();
-}
-
-void PlanConditionToPlanLogic::setNavigator(Navigator* navigator) {
-  if (m_navigator == navigator) return;
-  m_navigator = navigator;
-  Q_EMIT inputsChanged();
-}
-
 void PlanConditionToPlanLogic::setDialogKit(DialogKit* kit) {
   if (m_kit == kit) return;
   m_kit = kit;

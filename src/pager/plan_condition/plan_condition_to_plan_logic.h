@@ -1,5 +1,6 @@
 #pragma once
 
+#include "view/services/page_input.h"
 #include "app/navigation/navigator.h"
 #include "controller/plan_condition_to_plan_state.h"
 #include "controller/plan_controller.h"
@@ -51,12 +52,9 @@ public:
 
   [[nodiscard]] QObject* stateObject() const { return m_state; }
   void setStateObject(QObject* state);
-  [[nodiscard]] PlanController* plans() const { return m_plans; }
-  void setPlans(PlanController* plans);
-  [[nodiscard]] RecipeController* recipes() const { return m_recipes; }
-  void setRecipes(RecipeController* recipes);
-  [[nodiscard]] Navigator* navigator() const { return m_navigator; }
-  void setNavigator(Navigator* navigator);
+  SAVORLARK_PAGE_INPUT(PlanController, plans, setPlans)
+  SAVORLARK_PAGE_INPUT(RecipeController, recipes, setRecipes)
+  SAVORLARK_PAGE_INPUT(Navigator, navigator, setNavigator)
   [[nodiscard]] DialogKit* dialogKit() const { return m_kit; }
   void setDialogKit(DialogKit* kit);
   // Tests fix today's day key.

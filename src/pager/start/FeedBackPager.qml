@@ -19,6 +19,8 @@ Page {
         ports: ShellPorts
         info: InfoPorts
         links: Links
+        clipboard: Clipboard
+        sharing: Sharing
         dialogs: DialogKit
         telemetry: Telemetry
     }

@@ -25,8 +25,8 @@ void FeedBackLogic::showSnack(const QString& text, bool isError) {
 
 void FeedBackLogic::copy(const QString& text) {
   // Only the clipboard: this works however early the start failed.
-  if (m_info) {
-    m_info->copyText(text);
+  if (m_clipboard) {
+    m_clipboard->copy(text);
   } else if (IShareUi* screen = m_ports ? m_ports->shareUi() : nullptr) {
     screen->setClipboardText(text);
   } else if (auto* clipboard = QGuiApplication::clipboard()) {
@@ -49,7 +49,7 @@ void FeedBackLogic::openMail() {
   try {
     m_links->openMail(supportEmail(), QString(), mailSubject());
   } catch (const std::exception& e) {
-    m_info->logError(u"_launchEmail"_s, QString::fromUtf8(e.what()));
+    if (m_telemetry) m_telemetry->error(u"_launchEmail"_s, QString::fromUtf8(e.what()), std::nullopt, false);
     copyEmail();
   }
 }
@@ -77,8 +77,9 @@ QCoro::Task<void> FeedBackLogic::sendErrorFileTask() {
   std::optional<QString> failure;
   try {
     const QString path = writeReportFile();
-    QPointer<MainShellPorts> ports = m_ports;
-    auto share = ports->shareFile(path);
+    QPointer<Sharing> sharing = m_sharing;
+    if (!sharing) throw std::logic_error("the feedback page was given no share step");
+    auto share = sharing->shareFile(path);
     co_await std::move(share);
   } catch (const std::exception& e) {
     failure = QString::fromUtf8(e.what());

@@ -2,6 +2,8 @@
 
 #include "app/shell/main_shell_ports.h"
 #include "base/service/telemetry.h"
+#include "app/session/sharing.h"
+#include "base/util/clipboard.h"
 #include "base/util/links.h"
 #include "pager/my/info_ports.h"
 #include "view/kit/dialog_kit.h"
@@ -24,6 +26,8 @@ class FeedBackLogic : public QObject {
   Q_PROPERTY(InfoPorts* info MEMBER m_info NOTIFY changed)
   // Where the support mail opens.
   Q_PROPERTY(Links* links MEMBER m_links NOTIFY changed)
+  Q_PROPERTY(Clipboard* clipboard MEMBER m_clipboard NOTIFY changed)
+  Q_PROPERTY(Sharing* sharing MEMBER m_sharing NOTIFY changed)
   Q_PROPERTY(DialogKit* dialogs MEMBER m_dialogs NOTIFY changed)
   // Where a failed share of the report is noted.
   Q_PROPERTY(Telemetry* telemetry MEMBER m_telemetry NOTIFY changed)
@@ -64,6 +68,8 @@ private:
   QPointer<MainShellPorts> m_ports;
   QPointer<InfoPorts> m_info;
   QPointer<Links> m_links;
+  QPointer<Clipboard> m_clipboard;
+  QPointer<Sharing> m_sharing;
   QPointer<DialogKit> m_dialogs;
   QPointer<Telemetry> m_telemetry;
   QString m_fileName;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "view/services/page_input.h"
 #include "controller/inventory_controller.h"
 #include "data/info/record_stamps.h"
 #include "pager/inventory/inventory_list_model.h"

@@ -12,21 +12,6 @@ using namespace Qt::StringLiterals;
 
 BuyTodoAddLogic::BuyTodoAddLogic(QObject* parent) : QObject(parent) {}
 
-void BuyTodoAddLogic::setShopping(BuyTodoController* shopping) {
-  if (m_shopping == shopping) return;
-  m_shopping = shopping;
-  Q_EMIT inputsChanged();
-}
-void BuyTodoAddLogic::setPantry(InventoryController* pantry) {
-  if (m_pantry == pantry) return;
-  m_pantry = pantry;
-  Q_EMIT inputsChanged();
-}
-void BuyTodoAddLogic::setDialogs(DialogKit* dialogs) {
-  if (m_dialogs == dialogs) return;
-  m_dialogs = dialogs;
-  Q_EMIT inputsChanged();
-}
 void BuyTodoAddLogic::setLineKey(qint64 key) {
   if (m_lineKey == key) return;
   m_lineKey = key;

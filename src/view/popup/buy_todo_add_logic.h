@@ -1,5 +1,6 @@
 #pragma once
 
+#include "view/services/page_input.h"
 #include <QtQml/qqmlregistration.h>
 #include <QCoroTask>
 #include <QObject>
@@ -42,12 +43,9 @@ public:
 
   explicit BuyTodoAddLogic(QObject* parent = nullptr);
 
-  [[nodiscard]] BuyTodoController* shopping() const { return m_shopping; }
-  void setShopping(BuyTodoController* shopping);
-  [[nodiscard]] InventoryController* pantry() const { return m_pantry; }
-  void setPantry(InventoryController* pantry);
-  [[nodiscard]] DialogKit* dialogs() const { return m_dialogs; }
-  void setDialogs(DialogKit* dialogs);
+  SAVORLARK_PAGE_INPUT(BuyTodoController, shopping, setShopping)
+  SAVORLARK_PAGE_INPUT(InventoryController, pantry, setPantry)
+  SAVORLARK_PAGE_INPUT(DialogKit, dialogs, setDialogs)
   [[nodiscard]] qint64 lineKey() const { return m_lineKey; }
   void setLineKey(qint64 key);
   [[nodiscard]] const QString& initialName() const { return m_initialName; }

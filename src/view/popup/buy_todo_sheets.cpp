@@ -65,22 +65,6 @@ QCoro::Task<bool> clearAllListShowDialog(QPointer<DialogKit> kit, QPointer<BuyTo
 
 BuyTodoSheets::BuyTodoSheets(QObject* parent) : QObject(parent) {}
 
-void BuyTodoSheets::setKit(DialogKit* kit) {
-  if (m_kit == kit) return;
-  m_kit = kit;
-  Q_EMIT inputsChanged();
-}
-void BuyTodoSheets::setShopping(BuyTodoController* shopping) {
-  if (m_shopping == shopping) return;
-  m_shopping = shopping;
-  Q_EMIT inputsChanged();
-}
-void BuyTodoSheets::setPantry(InventoryController* pantry) {
-  if (m_pantry == pantry) return;
-  m_pantry = pantry;
-  Q_EMIT inputsChanged();
-}
-
 int BuyTodoSheets::showAddBuyTodoDialog(qint64 lineKey, const QString& name) {
   if (!m_kit) return -1;
   return todo_dialog::showAddBuyTodoDialog(*m_kit, m_shopping, m_pantry, lineKey, name);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "view/services/page_input.h"
 #include <QtQml/qqmlregistration.h>
 #include <QCoroTask>
 #include <QObject>
@@ -39,12 +40,9 @@ class BuyTodoSheets : public QObject {
   Q_PROPERTY(InventoryController* pantry READ pantry WRITE setPantry NOTIFY inputsChanged)
 public:
   explicit BuyTodoSheets(QObject* parent = nullptr);
-  [[nodiscard]] DialogKit* kit() const { return m_kit; }
-  void setKit(DialogKit* kit);
-  [[nodiscard]] BuyTodoController* shopping() const { return m_shopping; }
-  void setShopping(BuyTodoController* shopping);
-  [[nodiscard]] InventoryController* pantry() const { return m_pantry; }
-  void setPantry(InventoryController* pantry);
+  SAVORLARK_PAGE_INPUT(DialogKit, kit, setKit)
+  SAVORLARK_PAGE_INPUT(BuyTodoController, shopping, setShopping)
+  SAVORLARK_PAGE_INPUT(InventoryController, pantry, setPantry)
 
   Q_INVOKABLE int showAddBuyTodoDialog(qint64 lineKey = 0, const QString& name = {});
   // The edit sheet of the line an add just put on top of the list.

@@ -13,23 +13,11 @@ using namespace Qt::StringLiterals;
 
 EditInventoryWeightLogic::EditInventoryWeightLogic(QObject* parent) : QObject(parent) {}
 
-void EditInventoryWeightLogic::setPantry(InventoryController* pantry) {
-  if (m_pantry == pantry) return;
-  m_pantry = pantry;
-  Q_EMIT inputsChanged();
-}
-
 void EditInventoryWeightLogic::setItem(InventoryItemHandle* item) {
   if (m_handle == item) return;
   m_handle = item;
   m_item = item ? item->item() : nullptr;
   setUp();
-  Q_EMIT inputsChanged();
-}
-
-void EditInventoryWeightLogic::setDialogs(DialogKit* dialogs) {
-  if (m_dialogs == dialogs) return;
-  m_dialogs = dialogs;
   Q_EMIT inputsChanged();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "view/services/page_input.h"
 #include "controller/inventory_controller.h"
 #include "controller/sync_requests.h"
 #include "view/kit/dialog_kit.h"
@@ -38,12 +39,10 @@ class EditInventoryWeightLogic : public QObject {
 public:
   explicit EditInventoryWeightLogic(QObject* parent = nullptr);
 
-  [[nodiscard]] InventoryController* pantry() const { return m_pantry; }
-  void setPantry(InventoryController* pantry);
+  SAVORLARK_PAGE_INPUT(InventoryController, pantry, setPantry)
   [[nodiscard]] InventoryItemHandle* item() const { return m_handle; }
   void setItem(InventoryItemHandle* item);
-  [[nodiscard]] DialogKit* dialogs() const { return m_dialogs; }
-  void setDialogs(DialogKit* dialogs);
+  SAVORLARK_PAGE_INPUT(DialogKit, dialogs, setDialogs)
 
   [[nodiscard]] QString name() const;
   [[nodiscard]] QString remark() const;

@@ -6,12 +6,6 @@ using namespace Qt::StringLiterals;
 
 ModifyTypeFoodLogic::ModifyTypeFoodLogic(QObject* parent) : QObject(parent) {}
 
-void ModifyTypeFoodLogic::setShopping(BuyTodoController* shopping) {
-  if (m_shopping == shopping) return;
-  m_shopping = shopping;
-  Q_EMIT inputsChanged();
-}
-
 void ModifyTypeFoodLogic::setPosition(int position) {
   if (m_position == position) return;
   m_position = position;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "view/services/page_input.h"
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QPointer>
@@ -22,8 +23,7 @@ class ModifyTypeFoodLogic : public QObject {
 public:
   explicit ModifyTypeFoodLogic(QObject* parent = nullptr);
 
-  [[nodiscard]] BuyTodoController* shopping() const { return m_shopping; }
-  void setShopping(BuyTodoController* shopping);
+  SAVORLARK_PAGE_INPUT(BuyTodoController, shopping, setShopping)
   [[nodiscard]] int position() const { return m_position; }
   void setPosition(int position);
   [[nodiscard]] const QString& nameText() const { return m_name; }

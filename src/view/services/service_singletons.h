@@ -13,6 +13,8 @@
 #include "functionality/share/cook_file_saver.h"
 #include "view/services/page_ports.h"
 #include "base/util/links.h"
+#include "base/util/clipboard.h"
+#include "app/session/sharing.h"
 #include "controller/sync_requests.h"
 #include "data/settings/base_kv_data_data.h"
 #include "data/settings/no_sql_data.h"
@@ -56,6 +58,10 @@ SAVORLARK_QML_SERVICE(BootstrapController, Bootstrap)
 SAVORLARK_QML_SERVICE(IStoredImagePicker, ImagePicker)
 // Where pages open web addresses (`links: Links`).
 SAVORLARK_QML_SERVICE(Links, Links)
+// Where pages copy and read text (`clipboard: Clipboard`).
+SAVORLARK_QML_SERVICE(Clipboard, Clipboard)
+// Where pages share a file (`sharing: Sharing`).
+SAVORLARK_QML_SERVICE(Sharing, Sharing)
 // Where pages report failures (`telemetry: Telemetry`).
 SAVORLARK_QML_SERVICE(Telemetry, Telemetry)
 // Where pages ask for a sync after a change (`syncs: SyncRequests`).

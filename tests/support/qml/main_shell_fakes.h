@@ -84,7 +84,6 @@ public:
   // The diagnostic log: stopped unless set; the files handed to the share step.
   bool diagnosticLog = false;
   QString bundlePath;
-  QStringList shared;
   // The version-1 folder and the hooks of a move from it (empty ones unless set).
   QString v1Folder;
   std::function<V1MigrationPorts()> v1Hooks;
@@ -130,10 +129,6 @@ public:
   }
   bool diagnosticLogRunning() const override { return diagnosticLog; }
   QCoro::Task<QString> exportDiagnosticBundle() override { co_return bundlePath; }
-  QCoro::Task<void> shareFile(QString path) override {
-    shared << path;
-    co_return;
-  }
   IShareUi* shareUi() override { return screen; }
   QString v1Root() override { return v1Folder; }
   QCoro::Task<void> appInit() override { co_return; }
