@@ -12,6 +12,8 @@
 #include "model_watch.h"
 #include "text_fit.h"
 
+#include <QQmlContext>
+#include <QQmlExpression>
 #include <QGuiApplication>
 #include <QQuickItem>
 #include <QWheelEvent>
@@ -146,6 +148,53 @@ private Q_SLOTS:
     for (auto* delegate : t.rows()) names << delegate->property("info").toMap().value(u"recipeNameShow"_s).toString();
     names.sort();
     QCOMPARE(names, (QStringList{u"Pancakes"_s, u"番茄炒蛋"_s}));
+  }
+
+  // A row's "更多" button opens the recipe menu under the pointer: the button's tooltip goes with
+  // it, whether it was already shown or still waiting for its delay, so it never stands over
+  // the menu's first entry.
+  void theMoreTooltipGivesWayToItsMenu() {
+    Loaded t({{u"a"_s, u"番茄炒蛋"_s}, {u"b"_s, u"Pancakes"_s}}, RecipeListShowType::list);
+    QVERIFY2(t.page, qPrintable(t.harness->problems().join(u'\n')));
+    QTRY_VERIFY(!t.rows().isEmpty());
+    auto* more = QmlPageHarness::findItem(t.rows().constFirst(), u"rowMore"_s);
+    QVERIFY(more && more->isVisible());
+    // The offscreen platform asks for no hover effects; a desktop pointer has them.
+    more->setProperty("hoverEnabled", true);
+    auto* menu = t.page->findChild<QObject*>(u"recipeContextMenu"_s);
+    QVERIFY(menu);
+    QQuickWindow* window = more->window();
+    const auto attached = [&](const QString& what) {
+      QQmlExpression expression(qmlContext(more), more, u"ToolTip."_s + what);
+      return expression.evaluate();
+    };
+    auto* tip = attached(u"toolTip"_s).value<QObject*>();
+    QVERIFY(tip);
+    const QPoint onMore = more->mapToScene(QPointF(more->width() / 2, more->height() / 2)).toPoint();
+    const QPoint away = more->mapToScene(QPointF(-200, more->height() / 2)).toPoint();
+
+    // Shown before the press.
+    QTest::mouseMove(window, onMore);
+    QTRY_VERIFY(tip->property("visible").toBool());
+    QTest::mouseClick(window, Qt::LeftButton, {}, onMore);
+    QTRY_VERIFY(menu->property("opened").toBool());
+    QTRY_VERIFY(!tip->property("visible").toBool());
+    QMetaObject::invokeMethod(menu, "dismiss");
+    QTRY_VERIFY(!menu->property("visible").toBool());
+
+    // Pressed within the tooltip's delay: it must not come up over the open menu afterwards.
+    QTest::mouseMove(window, away);
+    QTRY_VERIFY(!more->property("hovered").toBool());
+    QTest::mouseMove(window, onMore);
+    QTRY_VERIFY(more->property("hovered").toBool());
+    QTest::mouseClick(window, Qt::LeftButton, {}, onMore);
+    QTRY_VERIFY(menu->property("opened").toBool());
+    const int delay = attached(u"delay"_s).toInt();
+    QTest::qWait(delay + 300);  // past the delay: the tooltip would have opened by now
+    QVERIFY(menu->property("visible").toBool());
+    QVERIFY(!tip->property("visible").toBool());
+    QMetaObject::invokeMethod(menu, "dismiss");
+    SL_VERIFY_NO_QML_PROBLEMS(*t.harness);
   }
 
   // No recipe: "全部" shows the no-recipe view, whose button adds one; no tag: the tag view

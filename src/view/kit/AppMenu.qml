@@ -16,4 +16,7 @@ Menu {
     }
     readonly property real roomWidth: parent && parent.Window.window ? parent.Window.window.width : Number.MAX_VALUE
     width: Math.min(Math.max(implicitWidth, widestEntry + leftPadding + rightPadding), roomWidth - 2 * Math.max(0, margins))
+    // The pointer still rests on the button that opened the menu: its tooltip (shown, or
+    // waiting out its delay) would stand over the first entry.
+    onAboutToShow: contentItem.ToolTip.toolTip.close()
 }

@@ -65,6 +65,9 @@ Popup {
     // window instead), so a menu asked for with the keyboard leaves the user in their place.
     property Item focusBefore: null
     onAboutToShow: {
+        // The pointer still rests on the button that opened the bubble: its tooltip (shown, or
+        // waiting out its delay) would stand over the first entry.
+        contentItem.ToolTip.toolTip.close()
         keyRow = -1
         focusBefore = parent ? parent.Window.activeFocusItem : null
         state.renew()
