@@ -111,6 +111,12 @@ private Q_SLOTS:
                                       << u"factorOk"_s << u"val ÷3"_s;
     QTest::newRow("servings: 设为默认用量") << u"factor"_s << QStringList{u"factorField=2"_s, u"factorDefault"_s}
                                             << u"factorOk"_s << u"def ×2"_s;
+    // Enter on a check box confirms, as on the desktop; Space is the box's own.
+    QTest::newRow("servings: Enter with the focus on the check box")
+        << u"factor"_s << QStringList{u"factorField=2"_s, u"tab:factorDefault"_s} << u"Enter"_s << u"val ×2"_s;
+    QTest::newRow("servings: Space ticks the check box, Enter")
+        << u"factor"_s << QStringList{u"factorField=2"_s, u"tab:factorDefault"_s, u"Space"_s} << u"Enter"_s
+        << u"def ×2"_s;
     QTest::newRow("servings: 重置") << u"factorSet"_s << QStringList{} << u"factorReset"_s << u"clear -"_s;
     QTest::newRow("servings: 0 stays open, 取消") << u"factor"_s << QStringList{u"factorField=0"_s, u"factorOk"_s}
                                                 << u"factorCancel"_s << u"none"_s;
@@ -126,6 +132,8 @@ private Q_SLOTS:
     QTest::newRow("text: typed at once, 确定") << u"text"_s << QStringList{u"focused:dialogField"_s, u"dialogField=Soup"_s}
                                              << u"dialogOk"_s << u"Soup"_s;
     QTest::newRow("text: Enter") << u"text"_s << QStringList{u"dialogField=Soup"_s} << u"Enter"_s << u"Soup"_s;
+    QTest::newRow("text: Enter with the focus on the check box")
+        << u"text"_s << QStringList{u"dialogField=Soup"_s, u"tab:dialogCheckBox"_s} << u"Enter"_s << u"Soup"_s;
     QTest::newRow("text: 取消") << u"text"_s << QStringList{u"dialogField=Soup"_s} << u"dialogCancel"_s << u"none"_s;
     QTest::newRow("choice: a chip") << u"choice"_s << QStringList{} << u"chip1"_s << u"2 午餐"_s;
     QTest::newRow("choice: Esc") << u"choice"_s << QStringList{} << u"Esc"_s << u"none"_s;
@@ -162,7 +170,7 @@ private Q_SLOTS:
     } else if (dialog == u"text"_s) {
       const QJSValue onOk = l.harness.engine().evaluate(u"(function(t, c) { state.got = t })"_s);
       l.harness.engine().globalObject().setProperty(u"state"_s, state);
-      kit.showTextFieldCheckboxDialog(u"名称"_s, onOk, {});
+      kit.showTextFieldCheckboxDialog(u"名称"_s, onOk, {{u"checkText"_s, u"同时修改"_s}});
       received = [&]() -> QString {
         const QJSValue got = state.property(u"got"_s);
         return got.isNull() ? u"none"_s : got.toString();
@@ -187,6 +195,18 @@ private Q_SLOTS:
         QQuickItem* input = l.waitFor(step.mid(8));
         QVERIFY2(input, qPrintable(step));
         QTRY_VERIFY2(input->hasActiveFocus(), qPrintable(step));
+        continue;
+      }
+      // "tab:name": Tab until that control has the keyboard, as a user reaches it.
+      if (step.startsWith(u"tab:"_s)) {
+        QQuickItem* control = l.waitFor(step.mid(4));
+        QVERIFY2(control, qPrintable(step));
+        for (int i = 0; i < 10 && !control->hasActiveFocus(); ++i) l.key(Qt::Key_Tab);
+        QVERIFY2(control->hasActiveFocus(), qPrintable(step));
+        continue;
+      }
+      if (step == u"Space"_s) {
+        l.key(Qt::Key_Space);
         continue;
       }
       const qsizetype eq = step.indexOf(u'=');

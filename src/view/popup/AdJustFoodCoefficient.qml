@@ -77,7 +77,6 @@ Item {
                         cursorPosition = Math.min(at, text.length)
                     }
                 }
-                onAccepted: root.confirm()
                 Component.onCompleted: forceActiveFocus()
             }
             Button {
@@ -111,6 +110,8 @@ Item {
             }
             AppButton {
                 objectName: "factorOk"
+                // Enter confirms from anywhere in the sheet, the field and the check box included.
+                dialogDefault: true
                 text: qsTrId("确定")
                 buttonStyle: Theme.buttons.activityButtonStyle
                 onClicked: root.confirm()

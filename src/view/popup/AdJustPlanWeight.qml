@@ -42,7 +42,6 @@ Item {
             maxLength: 5
             errorText: root.logic ? root.logic.errorText : ""
             onTextEdited: if (root.logic) root.logic.text = text
-            onAccepted: root.confirm()
             Component.onCompleted: forceActiveFocus()
         }
         RowLayout {
@@ -55,6 +54,8 @@ Item {
             }
             AppButton {
                 objectName: "weightPortionOk"
+                // Enter in the field confirms through it.
+                dialogDefault: true
                 text: qsTrId("确定")
                 buttonStyle: Theme.buttons.activityButtonStyle
                 onClicked: root.confirm()

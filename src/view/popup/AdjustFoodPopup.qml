@@ -56,7 +56,6 @@ Item {
                 inputMethodHints: Qt.ImhFormattedNumbersOnly
                 errorText: root.logic ? root.logic.errorText : ""
                 onTextEdited: if (root.logic) root.logic.text = text
-                onAccepted: root.done()
                 Component.onCompleted: forceActiveFocus()
             }
             Text {
@@ -69,6 +68,8 @@ Item {
         }
         AppButton {
             objectName: "adjustFoodDone"
+            // Enter in the field confirms through it.
+            dialogDefault: true
             Layout.fillWidth: true
             text: "✓ " + qsTrId("修改")
             buttonStyle: Theme.buttons.activityButtonStyle
