@@ -631,6 +631,50 @@ private Q_SLOTS:
     SL_VERIFY_NO_QML_PROBLEMS(s.harness);
   }
 
+  // A dialog opened from a page's control by the keyboard gives the keyboard back to that
+  // control when it closes, by Enter or by Esc, so the next Esc leaves the page.
+  void aClosedDialogGivesTheKeyboardBack_data() {
+    QTest::addColumn<int>("closeKey");
+    QTest::newRow("enter") << int(Qt::Key_Return);
+    QTest::newRow("escape") << int(Qt::Key_Escape);
+  }
+  void aClosedDialogGivesTheKeyboardBack() {
+    QFETCH(int, closeKey);
+    Shell s(0, true);
+    const Notebook book = fillNotebook(s);
+    QQuickItem* root = nullptr;
+    openOverMain(s, u"pager/details/DetailsPage.qml"_s, 0, {}, 1000, book, &root);
+    if (QTest::currentTestFailed()) return;
+    QQuickWindow* window = root->window();
+    window->requestActivate();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    Navigator& nav = *Navigator::instance();
+    QObject* details = nav.currentItem();
+    auto* host = qvariant_cast<QObject*>(root->property("overlay"))->findChild<OverlayDialogHost*>();
+    QVERIFY(host);
+    auto* addPlan = QmlPageHarness::findItem(qobject_cast<QQuickItem*>(details), u"addPlanButton"_s);
+    QVERIFY(addPlan && addPlan->isVisible());
+    addPlan->forceActiveFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(addPlan->hasActiveFocus());
+    QTest::keyClick(window, Qt::Key_Space);
+    QTRY_VERIFY(host->showing());
+    QTRY_VERIFY(!addPlan->hasActiveFocus());
+    page_input::waitStill(window);
+    QTest::keyClick(window, Qt::Key(closeKey));
+    QTRY_VERIFY(!host->showing());
+    QTRY_VERIFY2(addPlan->hasActiveFocus(), window->activeFocusItem()
+                                                ? window->activeFocusItem()->metaObject()->className()
+                                                : "nothing");
+    QCOMPARE(nav.currentItem(), details);
+    page_input::waitStill(window);
+    QTest::keyClick(window, Qt::Key_Escape);
+    QTRY_VERIFY(nav.currentItem() != details);
+    QTRY_VERIFY(QmlPageHarness::findItem(root, u"mainPager"_s)->isVisible());
+    Navigator::instance()->replaceAll(QmlPageHarness::moduleUrl(u"view/widget/PagerLoading.qml"_s));
+    s.harness.settle();
+    SL_VERIFY_NO_QML_PROBLEMS(s.harness);
+  }
+
   // "分类显示菜谱数量" switched off on the settings page takes the counts off the home tag bar's
   // chips at once, and switched on brings them back.
   void theCountSettingShapesTheTagBar() {

@@ -2,6 +2,7 @@
 #include "view/kit/dialog_result.h"
 
 #include "app/navigation/navigator.h"
+#include "view/widget/desktop_keys.h"
 
 #include <QKeyEvent>
 #include <QQuickItem>
@@ -181,7 +182,7 @@ void OverlayDialogHost::setKit(DialogKit* kit) {
 
 int OverlayDialogHost::push(const Route& route) {
   const int id = m_nextId++;
-  Entry entry{id, route, 0};
+  Entry entry{id, route, 0, m_window ? m_window->activeFocusItem() : nullptr};
   if (Navigator* nav = navigator()) {
     // Owned by this host: a host that goes takes its routes out of the navigator.
     auto* token = new KitDialogRouteToken(this);
@@ -214,10 +215,18 @@ bool OverlayDialogHost::removeLocal(int routeId, const QVariant& given) {
   if (index < 0) return false;
   // Every close passes here, from QML or from C++: its caller reads plain data.
   const QVariant result = dialog_result::plain(given);
+  const QPointer<QQuickItem> focusBefore = m_routes.at(index).focusBefore;
+  // The route's own frame, while the keyboard is still in it.
+  QPointer<QQuickItem> closing;
+  if (QQuickItem* route = routeHolding(m_window ? m_window->activeFocusItem() : nullptr);
+      route && route->property("routeId").toInt() == routeId)
+    closing = route;
   m_model.beginRemove(index);
   m_routes.removeAt(index);
   m_model.endRemove();
   Q_EMIT routesChanged();
+  // Before the caller hears the result: what it opens or focuses next wins.
+  DesktopKeys::giveFocusBack(focusBefore, closing);
   Q_EMIT routeClosed(routeId, result);
   return true;
 }

@@ -143,6 +143,7 @@ private:
     int id;
     Route route;
     int navRoute = 0;  // its route in the navigator, 0 when none
+    QPointer<QQuickItem> focusBefore;  // what had the keyboard when it opened
   };
   struct Toast {
     QString text;

@@ -1,5 +1,7 @@
 #include "view/widget/desktop_keys.h"
 
+#include <QQuickWindow>
+
 QStringList DesktopKeys::of(int standardKey, const QString& usual) {
   QStringList out;
   const auto bindings = QKeySequence::keyBindings(static_cast<QKeySequence::StandardKey>(standardKey));
@@ -49,4 +51,14 @@ void DesktopKeys::keepViewOrder(QQuickItem* delegate) {
       return;
     }
   }
+}
+
+bool DesktopKeys::giveFocusBack(QQuickItem* before, QQuickItem* closing) {
+  if (!before || !before->window() || !before->isVisible() || !before->isEnabled()) return false;
+  QQuickWindow* window = before->window();
+  QQuickItem* now = window->activeFocusItem();
+  if (now && now != window->contentItem() && !(closing && (now == closing || closing->isAncestorOf(now))))
+    return false;
+  before->forceActiveFocus(Qt::OtherFocusReason);
+  return true;
 }

@@ -31,4 +31,9 @@ public:
   // passes a list's rows in list order: a view adds the rows it makes as the list scrolls
   // up after the ones it holds, and Tab follows the order of the items.
   Q_INVOKABLE static void keepViewOrder(QQuickItem* delegate);
+  // As a dialog or menu closes, the keyboard goes back to `before`, the item that had it when
+  // the pop-up opened (the toolkit hands it to the window instead): when `before` is still
+  // there, shown and enabled, and the keyboard is on nothing of the user's choosing since (on
+  // nothing, on the window's own item, or still inside `closing`). True when it was given.
+  Q_INVOKABLE static bool giveFocusBack(QQuickItem* before, QQuickItem* closing);
 };

@@ -77,7 +77,8 @@ import QtQuick
 import Savorlark
 Item {
     property alias overlay: overlay
-    AppNavigatorHost { anchors.fill: parent }
+    // Esc outside a dialog goes back, as the main window has it.
+    AppNavigatorHost { anchors.fill: parent; Keys.onEscapePressed: Navigator.back() }
     DialogOverlay { id: overlay }
 }
 )";

@@ -54,7 +54,7 @@ public:
 
   [[nodiscard]] static QUrl moduleUrl(const QString& modulePath);
   // The program's arrangement for loadText: the navigator's page stack with the dialog kit's
-  // layer above it (the layer as the root's `overlay`).
+  // layer above it (the layer as the root's `overlay`); Esc outside a dialog goes back.
   static const QByteArray kNavigatorLayer;
   // The first item of that object name below root in the visual tree (delegates, loaded
   // pages and headers included), shown or not; null if none.

@@ -77,9 +77,7 @@ Popup {
         state.viewGone()
         const back = focusBefore
         focusBefore = null
-        if (back && back.visible && back.enabled && (!parent || parent.Window.activeFocusItem === null
-                                                     || parent.Window.activeFocusItem === parent.Window.contentItem))
-            back.forceActiveFocus()
+        DesktopKeys.giveFocusBack(back, contentItem)
     }
 
     NumberAnimation {
