@@ -14,6 +14,8 @@ Page {
     property var routeArguments: ({})
     property alias logic: logic
     readonly property bool column: logic.indicatorAsColumn(width)
+    // The indicator column's width (the recipe pages beside it leave it room).
+    readonly property real indicatorWidth: 152
     background: Rectangle { color: Theme.colors.surface }
     focus: true
     Keys.onEscapePressed: Navigator.back()
@@ -160,14 +162,20 @@ Page {
         }
     }
     component Heading: RowLayout {
+        id: heading
         spacing: 4
         MealtimeHead {
             title: logic.mealTimeName
             isToday: logic.today
             last: page.column ? "" : " " + logic.dayCaption
             showDecoration: page.column
+            // In the narrow column a long meal name wraps beside the switch button, which
+            // stays whole (it was pushed past the column's edge and cut).
+            maxWidth: page.column ? page.indicatorWidth - 12 - heading.spacing - switchButton.implicitWidth - 4 : 0
+            wraps: page.column
         }
         ToolButton {
+            id: switchButton
             objectName: "planDetailsSwitch"
             ToolTip.visible: hovered
             ToolTip.delay: 600
@@ -204,7 +212,9 @@ Page {
         // The indicator: a column on wide windows, a strip above the pages otherwise.
         ColumnLayout {
             objectName: page.column ? "planIndicatorColumn" : "planIndicatorStrip"
-            Layout.preferredWidth: page.column ? 152 : -1
+            Layout.preferredWidth: page.column ? page.indicatorWidth : -1
+            // Held to its width: a wider heading would push the buttons under the pages.
+            Layout.maximumWidth: page.column ? page.indicatorWidth : Number.POSITIVE_INFINITY
             Layout.fillWidth: !page.column
             Layout.fillHeight: page.column
             spacing: 0
@@ -216,7 +226,7 @@ Page {
                 Item { Layout.fillWidth: true }
                 MoreButton {}
             }
-            Heading { visible: page.column; Layout.leftMargin: 8 }
+            Heading { visible: page.column; Layout.leftMargin: 8; Layout.rightMargin: 4 }
             ListView {
                 id: indicator
                 objectName: "planIndicator"
