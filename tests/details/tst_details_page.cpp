@@ -670,6 +670,51 @@ private Q_SLOTS:
   // was saved (the recipe's one step picture is not in the file); with the notebook refusing
   // writes nothing is stored and the bar says why (it said "保存失败，已保存 0 个菜谱", a count
   // for a list where there was one recipe).
+  // A recipe file's preview by the keyboard: Tab reaches the floating back and save buttons,
+  // each showing its ring, and Enter on the save button saves the recipe.
+  void fileControlsTakeTabWithARing_data() {
+    QTest::addColumn<int>("width");
+    QTest::newRow("719") << 719;
+    QTest::newRow("1280") << 1280;
+  }
+  void fileControlsTakeTabWithARing() {
+    QFETCH(int, width);
+    Loaded t(u"singleCookFile"_s, false);
+    QVERIFY2(t.page, qPrintable(t.harness->problems().join(u'\n')));
+    t.resize(width);
+    QTRY_COMPARE(t.logic->pagerState(), 1);
+    ServiceRegistry::global().replace<IShareRecipeStore>(std::make_shared<HolderShareRecipeStore>(&t.world->h->recipes));
+    ServiceRegistry::global().replace<IDiskImageManager>(std::make_shared<DiskImageImageManager>());
+    FakeDialogHost host;
+    host.width = width;
+    t.harness->dialogs().setHost(&host);
+    QQuickWindow* window = t.item()->window();
+    window->requestActivate();
+    t.item()->forceActiveFocus();
+    const auto ringShown = [](QQuickItem* control) {
+      QQuickItem* ring = QmlPageHarness::findItem(control, u"focusRing"_s);
+      return ring && ring->isVisible() && ring->width() > control->width();
+    };
+    for (const QString& name : {u"floatingBack"_s, u"saveCookFileButton"_s}) {
+      QQuickItem* control = t.findShown(name);
+      QVERIFY2(control, qPrintable(name));
+      QVERIFY2(!ringShown(control), qPrintable(name));
+      for (int i = 0; i < 30 && window->activeFocusItem() != control; ++i) {
+        QTest::keyClick(window, Qt::Key_Tab);
+        t.harness->settle();
+      }
+      QVERIFY2(window->activeFocusItem() == control, qPrintable(name));
+      QVERIFY2(ringShown(control), qPrintable(name));
+    }
+    QSignalSpy closed(t.logic, &DetailsLogic::closeRequested);
+    QTest::keyClick(window, Qt::Key_Return);
+    QTRY_COMPARE(closed.size(), 1);
+    QTRY_VERIFY(!t.logic->saving());
+    QCOMPARE(t.world->db->recipeDao().queryAllBeanCount(), 1);
+    t.harness->settle();
+    SL_VERIFY_NO_QML_PROBLEMS(*t.harness);
+  }
+
   void savingAFileRecipe_data() {
     QTest::addColumn<QString>("table");
     QTest::addColumn<bool>("refused");
