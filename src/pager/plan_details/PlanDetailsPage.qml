@@ -161,28 +161,28 @@ Page {
             day: logic.switchDays[index] || ({})
         }
     }
+    component SwitchButton: ToolButton {
+        objectName: "planDetailsSwitch"
+        ToolTip.visible: hovered
+        ToolTip.delay: 600
+        ToolTip.text: qsTrId("选择日期")
+        onClicked: page.openSwitch()
+        contentItem: AppSymbolIcon { symbol: 0xE5DB; color: Theme.colors.primary }
+    }
+    // The meal's name, beside the switch in the strip. The narrow column has no room for both
+    // (the name pushed the switch past its edge, where it was cut): there the switch sits in
+    // the top row and a long name wraps under it, within the column.
     component Heading: RowLayout {
-        id: heading
         spacing: 4
         MealtimeHead {
             title: logic.mealTimeName
             isToday: logic.today
             last: page.column ? "" : " " + logic.dayCaption
             showDecoration: page.column
-            // In the narrow column a long meal name wraps beside the switch button, which
-            // stays whole (it was pushed past the column's edge and cut).
-            maxWidth: page.column ? page.indicatorWidth - 12 - heading.spacing - switchButton.implicitWidth - 4 : 0
+            maxWidth: page.column ? page.indicatorWidth - 12 : 0
             wraps: page.column
         }
-        ToolButton {
-            id: switchButton
-            objectName: "planDetailsSwitch"
-            ToolTip.visible: hovered
-            ToolTip.delay: 600
-            ToolTip.text: qsTrId("选择日期")
-            onClicked: page.openSwitch()
-            contentItem: AppSymbolIcon { symbol: 0xE5DB; color: Theme.colors.primary }
-        }
+        SwitchButton { visible: !page.column }
     }
 
     // No entries that day, or a meal time without recipes: still a way back.
@@ -220,13 +220,16 @@ Page {
             spacing: 0
             RowLayout {
                 Layout.fillWidth: true
+                // Three buttons fill the column's 152 exactly.
+                spacing: 0
                 BackButton {}
                 Item { Layout.fillWidth: true }
                 Heading { visible: !page.column }
                 Item { Layout.fillWidth: true }
+                SwitchButton { visible: page.column }
                 MoreButton {}
             }
-            Heading { visible: page.column; Layout.leftMargin: 8; Layout.rightMargin: 4 }
+            Heading { visible: page.column; Layout.leftMargin: 8 }
             ListView {
                 id: indicator
                 objectName: "planIndicator"
