@@ -478,6 +478,7 @@
     <message id="反馈建议"><source>反馈建议</source><translation>Feedback</translation></message>
     <message id="更多"><source>更多</source><translation>More</translation></message>
     <message id="用户8771"><source>用户8771</source><translation>User 8771</translation></message>
+    <message id="游客"><source>游客</source><translation>Guest</translation></message>
     <message id="外观"><source>外观</source><translation>Appearance</translation></message>
     <message id="系统"><source>系统</source><translation>System</translation></message>
     <message id="亮色"><source>亮色</source><translation>Light</translation></message>

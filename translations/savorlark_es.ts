@@ -478,6 +478,7 @@
     <message id="反馈建议"><source>反馈建议</source><translation>Comentarios</translation></message>
     <message id="更多"><source>更多</source><translation>Más</translation></message>
     <message id="用户8771"><source>用户8771</source><translation>Usuario 8771</translation></message>
+    <message id="游客"><source>游客</source><translation>Invitado</translation></message>
     <message id="外观"><source>外观</source><translation>Apariencia</translation></message>
     <message id="系统"><source>系统</source><translation>Sistema</translation></message>
     <message id="亮色"><source>亮色</source><translation>Claro</translation></message>

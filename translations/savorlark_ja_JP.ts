@@ -472,6 +472,7 @@
     <message id="反馈建议"><source>反馈建议</source><translation>ご意見・ご要望</translation></message>
     <message id="更多"><source>更多</source><translation>もっと見る</translation></message>
     <message id="用户8771"><source>用户8771</source><translation>ユーザー8771</translation></message>
+    <message id="游客"><source>游客</source><translation>ゲスト</translation></message>
     <message id="外观"><source>外观</source><translation>外観</translation></message>
     <message id="系统"><source>系统</source><translation>システム</translation></message>
     <message id="亮色"><source>亮色</source><translation>ライト</translation></message>

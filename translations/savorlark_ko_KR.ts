@@ -472,6 +472,7 @@
     <message id="反馈建议"><source>反馈建议</source><translation>의견 보내기</translation></message>
     <message id="更多"><source>更多</source><translation>더보기</translation></message>
     <message id="用户8771"><source>用户8771</source><translation>사용자 8771</translation></message>
+    <message id="游客"><source>游客</source><translation>게스트</translation></message>
     <message id="外观"><source>外观</source><translation>화면 모드</translation></message>
     <message id="系统"><source>系统</source><translation>시스템</translation></message>
     <message id="亮色"><source>亮色</source><translation>라이트</translation></message>

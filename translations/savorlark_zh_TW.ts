@@ -472,6 +472,7 @@
     <message id="反馈建议"><source>反馈建议</source><translation>意見回饋</translation></message>
     <message id="更多"><source>更多</source><translation>更多</translation></message>
     <message id="用户8771"><source>用户8771</source><translation>使用者8771</translation></message>
+    <message id="游客"><source>游客</source><translation>訪客</translation></message>
     <message id="外观"><source>外观</source><translation>外觀</translation></message>
     <message id="系统"><source>系统</source><translation>系統</translation></message>
     <message id="亮色"><source>亮色</source><translation>淺色</translation></message>

@@ -29,6 +29,7 @@
 #include "text_fit.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <QGuiApplication>
 #include <QQuickWindow>
 #include <QStyleHints>
@@ -256,6 +257,44 @@ private Q_SLOTS:
     const auto user = UserController::instance()->user();
     QCOMPARE(user->oauthList.size(), 1);
     QCOMPARE(user->oauthList.first().oauthType, 4);
+  }
+
+  // The server names a tourist "游客": the My tab and the account page show that name in the
+  // reader's language, also after a switch while the My tab shows; the account keeps the
+  // server's name.
+  void touristNameInTheLanguage_data() {
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("after");  // shown after a switch to English
+    QTest::newRow("German") << u"de_DE"_s << u"Gast"_s << u"Guest"_s;
+    QTest::newRow("English") << u"en_US"_s << u"Guest"_s << u"Guest"_s;
+    QTest::newRow("Chinese") << u"zh_CN"_s << u"游客"_s << u"Guest"_s;
+  }
+  void touristNameInTheLanguage() {
+    QFETCH(QString, table);
+    QFETCH(QString, shown);
+    QFETCH(QString, after);
+    AppTranslation* language = m_harness->env().services().translation.get();
+    const auto restore = qScopeGuard([language] { language->install(u"zh_CN"_s); });
+    language->install(table);
+    QVERIFY(touristInMainWindow());
+    QVERIFY(myTab());
+    m_harness->settle();
+    QQuickItem* name = this->shown(u"userName"_s);
+    QVERIFY(name);
+    QCOMPARE(name->property("text").toString(), shown);
+    QCOMPARE(UserController::instance()->user()->name, u"游客"_s);
+    language->install(u"en_US"_s);
+    m_harness->settle();
+    QCOMPARE(name->property("text").toString(), after);
+    language->install(table);
+    m_harness->settle();
+    QVERIFY(pushed<SetUserLogic>(u"pager/login/SetUserPage.qml"_s));
+    QQuickItem* row = this->shown(u"nameRow"_s);
+    QVERIFY(row);
+    QCOMPARE(row->property("value").toString(), shown);
+    QCOMPARE(UserController::instance()->user()->name, u"游客"_s);
+    SL_VERIFY_NO_QML_PROBLEMS(*m_harness);
   }
 
   // The tourist button warns first: "取消" leaves the sign-in page as it was and asks the

@@ -153,6 +153,8 @@ private Q_SLOTS:
   void recipeNameDialogRenames();
   void groupSheetKeepsAmounts_data();
   void groupSheetKeepsAmounts();
+  void sheetKeys_data();
+  void sheetKeys();
   void sheets_data();
   void sheets();
   void cardTitleAndRows();
@@ -395,6 +397,105 @@ void TestBuyTodoPages::groupSheetKeepsAmounts() {
   s.open(u"pager/buy_todo/BuyTodoPager.qml"_s);
   QCOMPARE(s.shownGroups(), ticked);
   QCOMPARE(memberLabels(), membersShown);
+  SL_VERIFY_NO_QML_PROBLEMS(*s.harness);
+}
+
+void TestBuyTodoPages::sheetKeys_data() {
+  QTest::addColumn<QString>("sheet");      // add, group (the milk group) or toPantry
+  QTest::addColumn<QStringList>("steps");  // keys pressed, "type:…" types a text
+  QTest::addColumn<QString>("list");       // the shopping lines after, "name:amount"
+  QTest::addColumn<QString>("pantry");     // the pantry's item names after
+  const QString before = u"milk:1L egg:2个"_s;
+  QTest::newRow("add: Enter moves on, Enter adds")
+      << u"add"_s << QStringList{u"type:leek"_s, u"Return"_s, u"type:300g"_s, u"Return"_s}
+      << u"leek:300g milk:1L egg:2个"_s << QString();
+  QTest::newRow("add: Enter after the name alone, Enter adds")
+      << u"add"_s << QStringList{u"type:leek"_s, u"Return"_s, u"Return"_s} << u"leek: milk:1L egg:2个"_s << QString();
+  QTest::newRow("add: nothing typed, Enter stays, Esc")
+      << u"add"_s << QStringList{u"Return"_s, u"open"_s, u"Esc"_s} << before << QString();
+  QTest::newRow("add: Esc after typing") << u"add"_s << QStringList{u"type:leek"_s, u"Return"_s, u"type:300g"_s, u"Esc"_s}
+                                         << before << QString();
+  // Tab: the name, the amount, then "取消" and the add button.
+  QTest::newRow("add: Tab to 取消, Enter")
+      << u"add"_s << QStringList{u"type:leek"_s, u"Tab"_s, u"type:300g"_s, u"Tab"_s, u"Return"_s} << before << QString();
+  QTest::newRow("add: Tab to 添加, Enter")
+      << u"add"_s << QStringList{u"type:leek"_s, u"Tab"_s, u"type:300g"_s, u"Tab"_s, u"Tab"_s, u"Return"_s}
+      << u"leek:300g milk:1L egg:2个"_s << QString();
+  QTest::newRow("group: Enter in the name") << u"group"_s << QStringList{u"End"_s, u"type:s"_s, u"Return"_s}
+                                            << u"milks:1L egg:2个"_s << QString();
+  QTest::newRow("group: Enter in the amount")
+      << u"group"_s << QStringList{u"Tab"_s, u"End"_s, u"type:5"_s, u"Return"_s} << u"milk:1L5 egg:2个"_s << QString();
+  QTest::newRow("group: Esc") << u"group"_s << QStringList{u"End"_s, u"type:s"_s, u"Esc"_s} << before << QString();
+  // The keyboard starts on the add button (the sheet has no field); Tab goes on in reading
+  // order to the groups' check boxes, Space ticks one.
+  QTest::newRow("to pantry: a box ticked, Enter")
+      << u"toPantry"_s << QStringList{u"tab:todoGroupCheck"_s, u"Space"_s, u"Return"_s} << u"egg:2个"_s << u"milk"_s;
+  QTest::newRow("to pantry: a box ticked, Esc")
+      << u"toPantry"_s << QStringList{u"tab:todoGroupCheck"_s, u"Space"_s, u"Esc"_s} << before << QString();
+}
+
+// The shopping list's sheets by the keyboard alone: Enter in the last field (or on a check
+// box) confirms, as the dialog's default button, an earlier field's Enter moves on, Esc
+// leaves everything as it was.
+void TestBuyTodoPages::sheetKeys() {
+  QFETCH(QString, sheet);
+  QFETCH(QStringList, steps);
+  QFETCH(QString, list);
+  QFETCH(QString, pantry);
+  ShopWindow s({single(u"milk"_s, u"1L"_s), single(u"egg"_s, u"2个"_s)}, true);
+  // The shopping-to-pantry sheet is opened from the home card's menu, the others on the page.
+  std::unique_ptr<QObject> view;
+  if (sheet == u"toPantry"_s) {
+    view = s.card();
+    QVERIFY2(view, qPrintable(s.harness->problems().join(u'\n')));
+  } else {
+    s.open(u"pager/buy_todo/BuyTodoPager.qml"_s);
+    QVERIFY(s.logic());
+  }
+  if (sheet == u"add"_s) {
+    s.click(s.shown(u"buyTodoAdd"_s));
+    QTRY_VERIFY(s.shown(u"buyTodoAddPop"_s));
+  } else if (sheet == u"group"_s) {
+    s.click(QmlPageHarness::findItem(s.shownAll(u"buyTodoFoodRow"_s).at(0), u"foodRowHead"_s), Qt::RightButton);
+    s.click(s.shownText(u"floatMenuItem"_s, u"修改"_s));
+    QTRY_VERIFY(s.shown(u"modifyTypeFoodTodoPop"_s));
+    QCOMPARE(s.shown(u"modifyTypeFoodName"_s)->property("text").toString(), u"milk"_s);
+  } else {
+    s.click(s.shown(u"buyTodoCardMenu"_s));
+    QTRY_VERIFY(s.shownText(u"floatMenuItem"_s, u"加入库存"_s));
+    s.click(s.shownText(u"floatMenuItem"_s, u"加入库存"_s));
+    QTRY_VERIFY(s.shown(u"todoAddToInventoryBody"_s));
+  }
+  QQuickWindow* window = s.item->window();
+  QVERIFY(page_input::waitStill(window));
+  s.harness->settle();
+  for (const QString& step : std::as_const(steps)) {
+    if (step.startsWith(u"type:"_s)) s.type(step.mid(5));
+    else if (step == u"Return"_s) QTest::keyClick(window, Qt::Key_Return);
+    else if (step == u"Tab"_s) QTest::keyClick(window, Qt::Key_Tab);
+    else if (step == u"Esc"_s) QTest::keyClick(window, Qt::Key_Escape);
+    else if (step == u"Space"_s) QTest::keyClick(window, Qt::Key_Space);
+    else if (step == u"End"_s) QTest::keyClick(window, Qt::Key_End);
+    else if (step == u"open"_s) QVERIFY2(!s.dialogs->routes().isEmpty(), "the sheet closed");
+    // "tab:name": Tab until that control has the keyboard, as a user reaches it.
+    else if (step.startsWith(u"tab:"_s)) {
+      const auto focused = [&] { return window->activeFocusItem() && window->activeFocusItem()->objectName() == step.mid(4); };
+      for (int i = 0; i < 10 && !focused(); ++i) QTest::keyClick(window, Qt::Key_Tab);
+      QVERIFY2(focused(), qPrintable(step));
+    }
+    s.harness->settle();
+  }
+  QTRY_VERIFY(s.dialogs->routes().isEmpty());
+  QStringList lines;
+  for (const BuyTodoInfo& e : s.w->h->buyTodo.buyTodoInfoList())
+    if (e.singFoodInfo)
+      lines << e.singFoodInfo->name.value_or(QString()) + u':' + e.singFoodInfo->proportion.value_or(QString());
+  QCOMPARE(lines.join(u' '), list);
+  QStringList names;
+  for (const auto& section : s.w->h->inventory.showList())
+    for (const auto& i : section.dataList) names << i->name.value_or(QString());
+  QCOMPARE(names.join(u' '), pantry);
+  view.reset();
   SL_VERIFY_NO_QML_PROBLEMS(*s.harness);
 }
 

@@ -670,6 +670,51 @@ private Q_SLOTS:
   // was saved (the recipe's one step picture is not in the file); with the notebook refusing
   // writes nothing is stored and the bar says why (it said "保存失败，已保存 0 个菜谱", a count
   // for a list where there was one recipe).
+  // A recipe file's preview by the keyboard: Tab reaches the floating back and save buttons,
+  // each showing its ring, and Enter on the save button saves the recipe.
+  void fileControlsTakeTabWithARing_data() {
+    QTest::addColumn<int>("width");
+    QTest::newRow("719") << 719;
+    QTest::newRow("1280") << 1280;
+  }
+  void fileControlsTakeTabWithARing() {
+    QFETCH(int, width);
+    Loaded t(u"singleCookFile"_s, false);
+    QVERIFY2(t.page, qPrintable(t.harness->problems().join(u'\n')));
+    t.resize(width);
+    QTRY_COMPARE(t.logic->pagerState(), 1);
+    ServiceRegistry::global().replace<IShareRecipeStore>(std::make_shared<HolderShareRecipeStore>(&t.world->h->recipes));
+    ServiceRegistry::global().replace<IDiskImageManager>(std::make_shared<DiskImageImageManager>());
+    FakeDialogHost host;
+    host.width = width;
+    t.harness->dialogs().setHost(&host);
+    QQuickWindow* window = t.item()->window();
+    window->requestActivate();
+    t.item()->forceActiveFocus();
+    const auto ringShown = [](QQuickItem* control) {
+      QQuickItem* ring = QmlPageHarness::findItem(control, u"focusRing"_s);
+      return ring && ring->isVisible() && ring->width() > control->width();
+    };
+    for (const QString& name : {u"floatingBack"_s, u"saveCookFileButton"_s}) {
+      QQuickItem* control = t.findShown(name);
+      QVERIFY2(control, qPrintable(name));
+      QVERIFY2(!ringShown(control), qPrintable(name));
+      for (int i = 0; i < 30 && window->activeFocusItem() != control; ++i) {
+        QTest::keyClick(window, Qt::Key_Tab);
+        t.harness->settle();
+      }
+      QVERIFY2(window->activeFocusItem() == control, qPrintable(name));
+      QVERIFY2(ringShown(control), qPrintable(name));
+    }
+    QSignalSpy closed(t.logic, &DetailsLogic::closeRequested);
+    QTest::keyClick(window, Qt::Key_Return);
+    QTRY_COMPARE(closed.size(), 1);
+    QTRY_VERIFY(!t.logic->saving());
+    QCOMPARE(t.world->db->recipeDao().queryAllBeanCount(), 1);
+    t.harness->settle();
+    SL_VERIFY_NO_QML_PROBLEMS(*t.harness);
+  }
+
   void savingAFileRecipe_data() {
     QTest::addColumn<QString>("table");
     QTest::addColumn<bool>("refused");
@@ -789,6 +834,47 @@ private Q_SLOTS:
     ServiceRegistry::global().remove<IShareRecipeStore>();
     ServiceRegistry::global().remove<IDiskImageManager>();
     SL_VERIFY_NO_QML_PROBLEMS(*t.harness);
+  }
+  // On a wide window the top snack bar keeps clear of the "+" beside the notes heading: the
+  // button stays in sight and takes the press while the bar shows.
+  void snackBarLeavesTheNoteButtonFree_data() {
+    QTest::addColumn<int>("width");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("1000") << 1000 << u"已添加"_s;
+    QTest::newRow("1280") << 1280 << u"已添加"_s;
+    QTest::newRow("1280, a long message") << 1280 << u"已保存到相册，可以在相册中查看刚刚保存的图片"_s;
+  }
+  void snackBarLeavesTheNoteButtonFree() {
+    QFETCH(int, width);
+    QFETCH(QString, message);
+    NavigatorWindow w;
+    CardWorld world;
+    const RecipeInfo recipe = world.addRecipe(u"Suppe"_s);
+    world.h->recipes.load();
+    w.harness->provide<SessionParts>(std::make_shared<WorldSession>(world));
+    QVERIFY2(w.show(width), qPrintable(w.harness->problems().join(u'\n')));
+    w.open(u"pager/details/DetailsPage.qml"_s, {{u"recipeId"_s, recipe.uid}, {u"mode"_s, u"normal"_s}});
+    QTRY_VERIFY(w.shown(u"addRecordButton"_s));
+    QQuickItem* add = w.shown(u"addRecordButton"_s);
+    const QRectF addBox = add->mapRectToScene(QRectF(0, 0, add->width(), add->height()));
+    w.harness->dialogs().showSnackBar(message);
+    QTRY_VERIFY(w.shown(u"overlaySnackBar"_s));
+    QQuickItem* bar = w.shown(u"overlaySnackBar"_s);
+    w.harness->settle();
+    const auto barBox = [bar] { return bar->mapRectToScene(QRectF(0, 0, bar->width(), bar->height())); };
+    // At the top right, as wide as its text ...
+    QTRY_COMPARE(barBox().right(), qreal(width - 24));
+    // ... and clear of the button while it shows, still in the window's upper half.
+    QTRY_VERIFY2(w.dialogs->hasOverlaySnack() && !barBox().intersects(addBox), qPrintable(u"bar %1,%2 %3x%4 over the button at %5,%6"_s.arg(barBox().x())
+                                                              .arg(barBox().y()).arg(barBox().width()).arg(barBox().height())
+                                                              .arg(addBox.x()).arg(addBox.y())));
+    QVERIFY(barBox().bottom() < 800 / 2.0);
+    QVERIFY(w.dialogs->hasOverlaySnack());
+    const int depth = Navigator::instance()->depth();
+    w.click(add);
+    QTRY_COMPARE(Navigator::instance()->depth(), depth + 1);
+    w.close();
+    SL_VERIFY_NO_QML_PROBLEMS(*w.harness);
   }
   // The share sheet's rows are worked with the keyboard: it opens on the first row, the arrows
   // move between the rows (stopping at the ends) and Tab goes on from the first.

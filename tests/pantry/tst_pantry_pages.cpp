@@ -87,6 +87,8 @@ private Q_SLOTS:
   void pickPages();
   void groupAndSortPages();
   void deleteGroupStartsOnCancel();
+  void addSheetKeys_data();
+  void addSheetKeys();
   void planTabItemMenu_data();
   void planTabItemMenu();
   void itemMenuButton_data();
@@ -451,6 +453,79 @@ void TestPantryPages::deleteGroupStartsOnCancel() {
   QTRY_COMPARE(pantry.groupNames(), QStringList{});
   QCOMPARE(leekCount(), 0);
   QVERIFY(w.shown(u"groupPageEmpty"_s));
+  SL_VERIFY_NO_QML_PROBLEMS(*w.harness);
+}
+
+void TestPantryPages::addSheetKeys_data() {
+  QTest::addColumn<QStringList>("steps");  // keys pressed, "type:…" types a text
+  QTest::addColumn<QString>("items");      // the pantry after, newest first, "name weight unit remark"
+  const QString before = u"rice 2"_s;
+  QTest::newRow("Enter moves on to the amount and the unit, Enter adds")
+      << QStringList{u"type:leek"_s, u"Return"_s, u"type:3"_s, u"Return"_s, u"type:kg"_s, u"Return"_s}
+      << u"leek 3 kg|rice 2"_s;
+  QTest::newRow("Esc after typing") << QStringList{u"type:leek"_s, u"Tab"_s, u"type:3"_s, u"Return"_s, u"Esc"_s}
+                                    << before;
+  QTest::newRow("Enter in the unit moves on to the remark, Enter adds")
+      << QStringList{u"click:addRemarkButton"_s, u"focus:addName"_s, u"type:leek"_s, u"Return"_s, u"type:3"_s,
+                     u"Return"_s, u"type:kg"_s, u"Return"_s, u"type:fresh"_s, u"Return"_s}
+      << u"leek 3 kg fresh|rice 2"_s;
+  // Tab: the fields, then the group, expiry and remark buttons, then the confirm button.
+  QTest::newRow("Tab to the confirm button, Enter")
+      << QStringList{u"type:leek"_s, u"tab:addConfirm"_s, u"Return"_s} << u"leek|rice 2"_s;
+}
+
+// The pantry's add sheet by the keyboard: Enter in a field moves on to the next one and in the
+// last one adds the item, as the sheet's default button; Esc leaves the pantry as it was.
+void TestPantryPages::addSheetKeys() {
+  QFETCH(QStringList, steps);
+  QFETCH(QString, items);
+  struct PantryWindow : NavigatorWindow {
+    CardWorld world;
+    ~PantryWindow() { close(); }
+  } w;
+  InventoryController& pantry = w.world.h->inventory;
+  w.world.h->loadAll();
+  pantry.setIsContinuity(false);
+  auto rice = std::make_shared<InventoryInfo>(InventoryInfo::create(pantry.getNewInventoryIndex(std::nullopt)));
+  rice->name = u"rice"_s;
+  rice->weight = 2;
+  pantry.addInventory(rice);
+  w.harness->provide<SessionParts>(std::make_shared<WorldSession>(w.world));
+  QVERIFY2(w.show(), qPrintable(w.harness->problems().join(u'\n')));
+  w.open(u"pager/inventory/InventoryPage.qml"_s);
+  QVERIFY2(w.page(), qPrintable(w.harness->problems().join(u'\n')));
+  QQuickWindow* window = w.item->window();
+  w.click(w.shown(u"inventoryAdd"_s));
+  QTRY_VERIFY(w.shown(u"addInventoryPop"_s));
+  QVERIFY(page_input::waitStill(window));
+  QTRY_COMPARE(window->activeFocusItem(), w.shown(u"addName"_s));
+  const auto focusedIs = [&](const QString& name) {
+    return window->activeFocusItem() && window->activeFocusItem()->objectName() == name;
+  };
+  for (const QString& step : std::as_const(steps)) {
+    if (step.startsWith(u"type:"_s)) w.type(step.mid(5));
+    else if (step == u"Return"_s) QTest::keyClick(window, Qt::Key_Return);
+    else if (step == u"Tab"_s) QTest::keyClick(window, Qt::Key_Tab);
+    else if (step == u"Esc"_s) QTest::keyClick(window, Qt::Key_Escape);
+    else if (step.startsWith(u"click:"_s)) w.click(w.shown(step.mid(6)));
+    else if (step.startsWith(u"focus:"_s)) QTRY_VERIFY(w.shown(step.mid(6)) && (w.shown(step.mid(6))->forceActiveFocus(), focusedIs(step.mid(6))));
+    else if (step.startsWith(u"tab:"_s)) {
+      for (int i = 0; i < 12 && !focusedIs(step.mid(4)); ++i) QTest::keyClick(window, Qt::Key_Tab);
+      QVERIFY2(focusedIs(step.mid(4)), qPrintable(step));
+    }
+    w.harness->settle();
+  }
+  QTRY_VERIFY(!w.shown(u"addInventoryPop"_s));
+  QStringList shown;
+  for (const auto& section : pantry.showList())
+    for (const auto& i : section.dataList) {
+      QStringList parts{i->name.value_or(QString())};
+      if (i->weight) parts << QString::number(*i->weight);
+      if (i->unit && !i->unit->isEmpty()) parts << *i->unit;
+      if (i->remark && !i->remark->isEmpty()) parts << *i->remark;
+      shown << parts.join(u' ');
+    }
+  QCOMPARE(shown.join(u'|'), items);
   SL_VERIFY_NO_QML_PROBLEMS(*w.harness);
 }
 

@@ -484,6 +484,16 @@ private Q_SLOTS:
       const QStringList cut = text_fit::cutOnceStill(item);
       reading->shot(item, shown == 0 ? u"plan-details"_s : u"plan-details-gone"_s);
       QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u" | "_s)));
+      // The day switch and the menu button stand whole beside the meal's name: in the column
+      // left of the pages (which lie over what reaches past it), else in the window.
+      const qreal room = PlanDetailsLogic::indicatorAsColumn(width) ? pager->mapToScene(QPointF()).x() : qreal(width);
+      for (const QString& name : {u"planDetailsSwitch"_s, u"planDetailsMoreButton"_s}) {
+        QQuickItem* button = page_input::shown(item, name);
+        QVERIFY2(button, qPrintable(name));
+        const QRectF box = button->mapRectToScene(QRectF(0, 0, button->width(), button->height()));
+        QVERIFY2(box.left() >= 0 && box.right() <= room + 0.5,
+                 qPrintable(u"%1 at %2..%3, room %4"_s.arg(name).arg(box.left()).arg(box.right()).arg(room)));
+      }
     }
     page.reset();
     reading.reset();

@@ -150,50 +150,83 @@ Page {
                 height: body.bottomBar ? implicitHeight : 0
             }
 
-            // A recipe file's recipe: back over the content.
-            Rectangle {
+            // A recipe file's recipe: back over the content. Both floating controls are buttons,
+            // so Tab reaches them and shows its ring, and Enter or Space presses them.
+            Button {
+                id: floatingBack
                 objectName: "floatingBack"
                 visible: logic.isCookFile
                 x: 16
                 y: logic.windowInsets.top + 8 + DesktopWindowChrome.topInteractivePadding
                 width: backIcon.width + 16
                 height: backIcon.height + 16
-                radius: 10
-                color: Qt.rgba(0, 0, 0, 0.26)
-                AppSymbolIcon { id: backIcon; anchors.centerIn: parent; symbol: 0xE5C4; size: 24 * Theme.textScale; color: "white" }
-                TapHandler { onTapped: page.close() }
+                padding: 0
+                topInset: 0
+                bottomInset: 0
+                leftInset: 0
+                rightInset: 0
+                ToolTip.visible: hovered
+                ToolTip.delay: 600
+                ToolTip.text: qsTrId("返回")
+                background: Rectangle {
+                    radius: 10
+                    color: Qt.rgba(0, 0, 0, 0.26)
+                }
+                contentItem: Item {
+                    AppSymbolIcon { id: backIcon; anchors.centerIn: parent; symbol: 0xE5C4; size: 24 * Theme.textScale; color: "white" }
+                }
+                onClicked: page.close()
+                FocusRing {
+                    target: floatingBack
+                    anchors.fill: parent
+                    anchors.margins: -3
+                    radius: 12
+                }
             }
 
             // The extended floating save button.
-            Rectangle {
+            Button {
+                id: saveCookFile
                 objectName: "saveCookFileButton"
-                readonly property bool enabled: !logic.saving
+                enabled: !logic.saving
                 visible: logic.showSaveButton
                 anchors.right: parent.right
                 anchors.bottom: parent.bottom
                 anchors.margins: 16
                 width: saveRow.implicitWidth + 36
                 height: 56
-                radius: 16
-                color: Theme.colors.primaryContainer
+                padding: 0
+                topInset: 0
+                bottomInset: 0
+                leftInset: 0
+                rightInset: 0
                 opacity: enabled ? 1 : 0.6
-                Row {
-                    id: saveRow
-                    anchors.centerIn: parent
-                    spacing: 8
-                    AppSymbolIcon { anchors.verticalCenter: parent.verticalCenter; symbol: 0xE161; color: Theme.colors.onPrimaryContainer }
-                    Text {
-                        anchors.verticalCenter: parent.verticalCenter
-                        text: qsTrId("保存到我的菜谱")
-                        textFormat: Text.PlainText
-                        color: Theme.colors.onPrimaryContainer
-                        font.pixelSize: Theme.text.labelLarge
-                        font.weight: Font.Medium
+                background: Rectangle {
+                    radius: 16
+                    color: Theme.colors.primaryContainer
+                }
+                contentItem: Item {
+                    Row {
+                        id: saveRow
+                        anchors.centerIn: parent
+                        spacing: 8
+                        AppSymbolIcon { anchors.verticalCenter: parent.verticalCenter; symbol: 0xE161; color: Theme.colors.onPrimaryContainer }
+                        Text {
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: qsTrId("保存到我的菜谱")
+                            textFormat: Text.PlainText
+                            color: Theme.colors.onPrimaryContainer
+                            font.pixelSize: Theme.text.labelLarge
+                            font.weight: Font.Medium
+                        }
                     }
                 }
-                TapHandler {
-                    enabled: parent.enabled
-                    onTapped: logic.saveCookFile()
+                onClicked: logic.saveCookFile()
+                FocusRing {
+                    target: saveCookFile
+                    anchors.fill: parent
+                    anchors.margins: -3
+                    radius: 18
                 }
             }
         }

@@ -42,6 +42,10 @@ QString refusalText(const std::optional<QString>& serverMessage) {
   return text.isEmpty() ? qtTrId("未知错误") : text;
 }
 
+QString shownName(const QString& stored) {
+  return stored == u"游客"_s ? qtTrId("游客") : stored;
+}
+
 }  // namespace account_rules
 
 namespace {

@@ -27,6 +27,9 @@ std::optional<Oauth> bindingOf(const QList<Oauth>& bindings, OauthType kind);
 // What a refused account request shows: the server's message, or "未知错误" when it gave none
 // or only blanks (an empty bar says nothing).
 QString refusalText(const std::optional<QString>& serverMessage);
+// The account's name as shown: the server names a new tourist "游客", which is shown in the
+// reader's language; the name stored and sent stays as the server gave it.
+QString shownName(const QString& stored);
 }  // namespace account_rules
 
 // A periodic one-second timer; the program's runs on the event loop, tests fire it by hand.

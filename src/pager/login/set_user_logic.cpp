@@ -39,7 +39,7 @@ QString SetUserLogic::uid() const {
 
 QString SetUserLogic::name() const {
   const auto u = info();
-  return u ? u->name : QString();
+  return u ? account_rules::shownName(u->name) : QString();
 }
 
 QString SetUserLogic::phone() const {

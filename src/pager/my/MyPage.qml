@@ -19,6 +19,11 @@ Page {
         mainLogic: page.mainLogic
     }
     onVisibleChanged: if (visible) logic.refresh()
+    // The name and sync state are texts made in C++: read again in a new language.
+    Connections {
+        target: Translation
+        function onLanguageChanged() { logic.refresh() }
+    }
     // Root mode is read when the page is built.
     readonly property bool rootMode: logic.rootMode()
 

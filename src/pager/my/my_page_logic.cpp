@@ -5,6 +5,7 @@
 #include "base/task/unhandled_task_error.h"
 #include "controller/user_controller.h"
 #include "data/settings/no_sql_data.h"
+#include "pager/login/account_rules.h"
 #include "view/kit/dialog_kit.h"
 
 using namespace Qt::StringLiterals;
@@ -31,7 +32,7 @@ void MyPageLogic::setUser(UserController* user) {
 QString MyPageLogic::userName() const {
   const auto info = m_user ? m_user->user() : nullptr;
   if (!info || info->name.isEmpty()) return qtTrId("用户8771");
-  return info->name;
+  return account_rules::shownName(info->name);
 }
 
 QString MyPageLogic::avatar() const {

@@ -14,6 +14,8 @@ Page {
     property var routeArguments: ({})
     property alias logic: logic
     readonly property bool column: logic.indicatorAsColumn(width)
+    // The indicator column's width (the recipe pages beside it leave it room).
+    readonly property real indicatorWidth: 152
     background: Rectangle { color: Theme.colors.surface }
     focus: true
     Keys.onEscapePressed: Navigator.back()
@@ -159,6 +161,17 @@ Page {
             day: logic.switchDays[index] || ({})
         }
     }
+    component SwitchButton: ToolButton {
+        objectName: "planDetailsSwitch"
+        ToolTip.visible: hovered
+        ToolTip.delay: 600
+        ToolTip.text: qsTrId("选择日期")
+        onClicked: page.openSwitch()
+        contentItem: AppSymbolIcon { symbol: 0xE5DB; color: Theme.colors.primary }
+    }
+    // The meal's name, beside the switch in the strip. The narrow column has no room for both
+    // (the name pushed the switch past its edge, where it was cut): there the switch sits in
+    // the top row and a long name wraps under it, within the column.
     component Heading: RowLayout {
         spacing: 4
         MealtimeHead {
@@ -166,15 +179,10 @@ Page {
             isToday: logic.today
             last: page.column ? "" : " " + logic.dayCaption
             showDecoration: page.column
+            maxWidth: page.column ? page.indicatorWidth - 12 : 0
+            wraps: page.column
         }
-        ToolButton {
-            objectName: "planDetailsSwitch"
-            ToolTip.visible: hovered
-            ToolTip.delay: 600
-            ToolTip.text: qsTrId("选择日期")
-            onClicked: page.openSwitch()
-            contentItem: AppSymbolIcon { symbol: 0xE5DB; color: Theme.colors.primary }
-        }
+        SwitchButton { visible: !page.column }
     }
 
     // No entries that day, or a meal time without recipes: still a way back.
@@ -204,16 +212,21 @@ Page {
         // The indicator: a column on wide windows, a strip above the pages otherwise.
         ColumnLayout {
             objectName: page.column ? "planIndicatorColumn" : "planIndicatorStrip"
-            Layout.preferredWidth: page.column ? 152 : -1
+            Layout.preferredWidth: page.column ? page.indicatorWidth : -1
+            // Held to its width: a wider heading would push the buttons under the pages.
+            Layout.maximumWidth: page.column ? page.indicatorWidth : Number.POSITIVE_INFINITY
             Layout.fillWidth: !page.column
             Layout.fillHeight: page.column
             spacing: 0
             RowLayout {
                 Layout.fillWidth: true
+                // Three buttons fill the column's 152 exactly.
+                spacing: 0
                 BackButton {}
                 Item { Layout.fillWidth: true }
                 Heading { visible: !page.column }
                 Item { Layout.fillWidth: true }
+                SwitchButton { visible: page.column }
                 MoreButton {}
             }
             Heading { visible: page.column; Layout.leftMargin: 8 }

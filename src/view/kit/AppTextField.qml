@@ -8,6 +8,9 @@ TextField {
     id: field
     property int maxLength: -1
     property string errorText: ""
+    // Enter moves the keyboard on to this field instead of going to the dialog around (whose
+    // default button confirms it).
+    property Item enterMovesTo: null
     passwordCharacter: "•"
     selectByMouse: true
     font.pixelSize: Theme.text.titleMedium
@@ -34,6 +37,16 @@ TextField {
         text: field.length + "/" + field.maxLength
         color: field.length > field.maxLength ? Theme.colors.error : Theme.colors.onSurfaceVariant
         font.pixelSize: Theme.text.bodySmall
+    }
+
+    Keys.onReturnPressed: event => field.enterPressed(event)
+    Keys.onEnterPressed: event => field.enterPressed(event)
+    function enterPressed(event) {
+        if (field.enterMovesTo && field.enterMovesTo.visible && (event.modifiers & ~Qt.KeypadModifier) === 0) {
+            field.enterMovesTo.forceActiveFocus(Qt.TabFocusReason)
+            return
+        }
+        event.accepted = false
     }
 
     TextContextMenu {}

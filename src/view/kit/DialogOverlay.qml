@@ -157,7 +157,18 @@ Item {
         x: topRight ? parent.width - sideMargin - fitWidth : sideMargin
         width: topRight ? fitWidth : parent.width - 2 * sideMargin
         height: snackRow.implicitHeight + 32
-        y: bar.position === "top" ? headerBand + 8 : parent.height - height - 20
+        y: bar.position === "top" ? topY : parent.height - height - 20
+        // At the top right it also keeps clear of the page's buttons there (the detail page's
+        // "+" beside its notes heading), which it would otherwise cover while it shows.
+        property real topY: headerBand + 8
+        function placeTop() {
+            topY = topRight && visible ? host.snackTopClearOfControls(overlay, x, headerBand + 8, width, height)
+                                       : headerBand + 8
+        }
+        onBarChanged: Qt.callLater(placeTop)
+        onWidthChanged: Qt.callLater(placeTop)
+        onHeightChanged: Qt.callLater(placeTop)
+        onXChanged: Qt.callLater(placeTop)
         radius: 6
         color: bar.background !== undefined ? bar.background : "transparent"
         Row {

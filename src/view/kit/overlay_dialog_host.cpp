@@ -324,6 +324,36 @@ bool OverlayDialogHost::enterPressed(QQuickItem* route) {
   return false;
 }
 
+qreal OverlayDialogHost::snackTopClearOfControls(QQuickItem* layer, qreal x, qreal y, qreal width,
+                                                 qreal height) const {
+  if (!layer || !layer->window()) return y;
+  QQuickItem* root = layer->window()->contentItem();
+  // The lowest bottom edge, in the layer, of a shown and enabled button the area covers.
+  const auto coveredBottom = [&](const QRectF& area) {
+    qreal bottom = -1;
+    QList<QQuickItem*> stack{root};
+    while (!stack.isEmpty()) {
+      QQuickItem* i = stack.takeLast();
+      if (i == layer || !i->isVisible() || i->opacity() <= 0) continue;
+      if (i->inherits("QQuickAbstractButton") && i->isEnabled()) {
+        const QRectF box = i->mapRectToItem(layer, QRectF(0, 0, i->width(), i->height()));
+        if (box.intersects(area)) bottom = std::max(bottom, box.bottom());
+      }
+      stack << i->childItems();
+    }
+    return bottom;
+  };
+  qreal top = y;
+  // A few steps: the place below one button may hold another.
+  for (int step = 0; step < 3; ++step) {
+    const qreal bottom = coveredBottom(QRectF(x, top, width, height));
+    if (bottom < 0) return top;
+    top = bottom + 8;
+    if (top + height > layer->height() / 2) return y;
+  }
+  return y;
+}
+
 void OverlayDialogHost::placeFocus(QQuickItem* route) {
   if (!route || !route->window()) return;
   if (QQuickItem* field = firstBelow(route, isEditableField)) {

@@ -104,6 +104,10 @@ public:
   // As a route opens: the keyboard goes to its first editable field, else its default
   // button, else the route itself (so Enter and Esc still reach it).
   Q_INVOKABLE void placeFocus(QQuickItem* route);
+  // Where a snack bar of this size at (x, y) in `layer` keeps clear of the pages' buttons: y,
+  // or just below the buttons it would cover (the detail page's "+" beside its notes heading),
+  // as long as it stays in the top half of the window.
+  Q_INVOKABLE qreal snackTopClearOfControls(QQuickItem* layer, qreal x, qreal y, qreal width, qreal height) const;
   // The pointer rests on the snack bar: it stays until the pointer leaves, and then for
   // what was left of its time (at least kSnackAfterHoverMs). A bar without a time of its own
   // (displayMs 0) stays regardless.

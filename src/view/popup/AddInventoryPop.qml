@@ -156,7 +156,7 @@ Item {
             Layout.fillWidth: true
             placeholderText: qsTrId("名称")
             onTextEdited: logic.nameText = text
-            onAccepted: weightField.forceActiveFocus()
+            enterMovesTo: weightField
         }
         RowLayout {
             Layout.fillWidth: true
@@ -168,7 +168,7 @@ Item {
                 inputMethodHints: Qt.ImhFormattedNumbersOnly
                 errorText: logic.weightError
                 onTextEdited: logic.weightText = text
-                onAccepted: unitField.forceActiveFocus()
+                enterMovesTo: unitField
             }
             AppTextField {
                 id: unitField
@@ -176,7 +176,7 @@ Item {
                 Layout.fillWidth: true
                 placeholderText: qsTrId("单位")
                 onTextEdited: logic.unitText = text
-                onAccepted: logic.remarkShown ? remarkField.forceActiveFocus() : root.confirm()
+                enterMovesTo: logic.remarkShown ? remarkField : null
             }
         }
         UnitSuggestionBar {
@@ -202,7 +202,6 @@ Item {
                 Layout.fillWidth: true
                 placeholderText: qsTrId("备注")
                 onTextEdited: logic.remarkText = text
-                onAccepted: root.confirm()
             }
         }
         // A plain row, not a RowLayout: a layout here kept a stale width for the expiry button after
@@ -249,6 +248,8 @@ Item {
                 objectName: "addConfirm"
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
+                // Enter in the last field (or on the switch) confirms through it.
+                dialogDefault: true
                 enabled: logic.canConfirm
                 text: logic.confirmText
                 symbol: logic.updateMode || !logic.isAdd ? 0xE5CA : 0xE876

@@ -21,6 +21,8 @@ RowLayout {
     }
     AppButton {
         objectName: "addInventoryToTodoOk"
+        // Enter on a check box of the list below confirms through it (Space ticks the box).
+        dialogDefault: true
         readonly property int count: root.logic ? root.logic.selectCount : 0
         text: qsTrId("加入采购") + "(" + count + ")"
         enabled: count > 0

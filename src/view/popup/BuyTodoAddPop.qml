@@ -61,7 +61,7 @@ Item {
                 Layout.fillWidth: true
                 placeholderText: qsTrId("食材")
                 onTextEdited: logic.nameText = text
-                onAccepted: amountField.forceActiveFocus()
+                enterMovesTo: amountField
             }
             AppTextField {
                 id: amountField
@@ -70,7 +70,6 @@ Item {
                 placeholderText: qsTrId("数量")
                 inputMethodHints: Qt.ImhPreferNumbers
                 onTextEdited: logic.amountText = text
-                onAccepted: if (logic.canConfirm) root.confirm()
             }
             UnitSuggestionBar {
                 Layout.fillWidth: true
@@ -99,6 +98,8 @@ Item {
                 }
                 AppButton {
                     objectName: "buyTodoAddConfirm"
+                    // Enter in the amount field confirms through it.
+                    dialogDefault: true
                     enabled: logic.canConfirm
                     text: logic.isAdd ? qsTrId("添加") : qsTrId("更新")
                     symbol: logic.isAdd ? 0xE5CA : 0xE627

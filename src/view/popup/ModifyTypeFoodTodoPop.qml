@@ -53,7 +53,6 @@ Item {
                 Layout.fillWidth: true
                 placeholderText: qsTrId("食材")
                 onTextEdited: logic.nameText = text
-                onAccepted: root.confirm()
             }
             Repeater {
                 model: logic.fields
@@ -77,7 +76,6 @@ Item {
                         text: field.modelData.amount
                         inputMethodHints: Qt.ImhPreferNumbers
                         onTextEdited: logic.setAmount(field.index, text)
-                        onAccepted: root.confirm()
                     }
                 }
             }
@@ -92,6 +90,8 @@ Item {
                 }
                 AppButton {
                     objectName: "modifyTypeFoodConfirm"
+                    // Enter in any of the fields confirms through it.
+                    dialogDefault: true
                     text: qsTrId("更新")
                     symbol: 0xE627
                     onClicked: root.confirm()

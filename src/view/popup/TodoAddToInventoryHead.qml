@@ -32,6 +32,8 @@ Column {
         }
         AppButton {
             objectName: "todoAddToInventoryOk"
+            // Enter on a check box of the list below confirms through it (Space ticks the box).
+            dialogDefault: true
             readonly property int count: root.logic ? root.logic.selectCount : 0
             text: qsTrId("添加") + "(" + count + ")"
             enabled: count > 0

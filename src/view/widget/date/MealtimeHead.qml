@@ -13,6 +13,8 @@ Row {
     // 0: half of the smaller of the window width and 720.
     property real maxWidth: 0
     property bool showDecoration: true
+    // Where maxWidth is narrower than the title, it goes on to a second line before it is cut.
+    property bool wraps: false
     property real windowWidth: Window.window ? Window.window.width : 720
 
     // The head of a plan entry (planTimeUtc, mealTimeName).
@@ -50,6 +52,8 @@ Row {
             text: head.title
             textFormat: Text.PlainText
             elide: Text.ElideRight
+            wrapMode: head.wraps ? Text.Wrap : Text.NoWrap
+            maximumLineCount: head.wraps ? 2 : 1
             width: Math.min(implicitWidth, head.textWidth - (lastLabel.visible ? lastLabel.width + 8 : 0))
             font.pixelSize: Theme.text.titleMedium
             color: Theme.colors.onSurface
