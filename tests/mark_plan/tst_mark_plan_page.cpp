@@ -819,6 +819,33 @@ private Q_SLOTS:
       t.harness->settle();
       QCOMPARE(checkMadeRows(), QString());
     }
+    // Rows handed on from day to day: the day's menu button stands on the selected day alone.
+    const auto strayButtons = [list] {
+      QStringList stray;
+      const QQuickItem* rowsHolder = list->property("contentItem").value<QQuickItem*>();
+      for (QQuickItem* row : rowsHolder->childItems()) {
+        if (!row->objectName().startsWith(u"calendarRow"_s)) continue;
+        bool button = false;
+        QList<QQuickItem*> todo{row};
+        while (!todo.isEmpty()) {
+          QQuickItem* it = todo.takeFirst();
+          button = button || (it->objectName() == u"dayMenuButton"_s && it->isVisible());
+          todo += it->childItems();
+        }
+        if (button != row->property("selected").toBool()) stray << row->objectName();
+      }
+      return stray.join(u' ');
+    };
+    QCOMPARE(strayButtons(), QString());
+    // Another day chosen: the rows handed on follow it.
+    auto* calendar = t.page->property("calendar").value<QObject*>();
+    QVERIFY(calendar);
+    calendar->setProperty("selectedDay", plan_test::today() + 18 * PlanController::kDayMs);
+    for (qreal y : {end, 0.0, end / 2, end}) {
+      list->setProperty("contentY", list->property("originY").toReal() + y);
+      t.harness->settle();
+      QCOMPARE(strayButtons(), QString());
+    }
     SL_VERIFY_NO_QML_PROBLEMS(*t.harness);
   }
 
