@@ -653,13 +653,14 @@ private Q_SLOTS:
   }
 
   // Choosing a tag draws again only the line of chips it stands in (and the line of the one
-  // chosen before), not the whole flow.
+  // chosen before), not the whole flow; a name wider than the drawer is cut, its chip no wider.
   void choosingATagRedrawsOnlyItsLineOfChips() {
     QStringList tagUids;
-    const auto seed = [&tagUids](CardWorld& w) {
+    const QString longName = QString(u"Sehr lange Suppe "_s).repeated(8);
+    const auto seed = [&tagUids, &longName](CardWorld& w) {
       const QStringList ids = w.addRecipes(30, u"标签菜"_s);
       for (int i = 0; i < 30; ++i) {
-        const TagInfo tag = w.addTag(u"标签"_s + QString::number(i));
+        const TagInfo tag = w.addTag(i == 12 ? longName : u"标签"_s + QString::number(i));
         tagUids << tag.uid;
         RecipeTagLinkInfo link = RecipeTagLinkInfo::newData(ids.at(i), tag.uid);
         w.db->recipeTagLinkTableDao().addBean(link);
@@ -674,6 +675,12 @@ private Q_SLOTS:
     t.harness->settle();
     const QRectF last = flow->chipRect(flow->count() - 1);
     QVERIFY2(last.y() > flow->chipRect(0).bottom(), "the chips take more than one line");
+    for (int i = 0; i < flow->count(); ++i)
+      QVERIFY2(flow->chipRect(i).right() <= flow->width() + 0.5, qPrintable(flow->chipName(i)));
+    const int cut = flow->indexOfName(longName);
+    QVERIFY(cut >= 0);
+    QVERIFY2(flow->chipName(cut).endsWith(QChar(0x2026)), qPrintable(flow->chipName(cut)));
+    QVERIFY(flow->chipName(cut).size() < longName.size());
     int before = flow->linesDrawn();
     t.logic->tagClick(flow->chipUid(0));
     t.harness->settle();
