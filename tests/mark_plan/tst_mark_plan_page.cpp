@@ -11,6 +11,7 @@
 #include "pager/mark_plan/search_select_inventory_logic.h"
 #include "qml_page_harness.h"
 #include "text_fit.h"
+#include "view/widget/tag/tag_chip_flow.h"
 
 #include "base/util/date_util.h"
 
@@ -570,53 +571,126 @@ private Q_SLOTS:
   }
 
   // The drawer's chips behave as buttons: a tap chooses, Tab reaches a chip with its ring
-  // and Space presses it, a long press or the right button asks for its menu.
+  // and Space presses it, a long press or the right button asks for its menu. The tag chips
+  // are one stop of Tab, drawn by their flow; the arrows move between them.
   void drawerChipsAnswerPointerAndKeyboard() {
-    QString tagUid;
-    const auto seed = [&tagUid](CardWorld& w) {
+    QStringList tagUids;
+    const auto seed = [&tagUids](CardWorld& w) {
       const QStringList ids = w.addRecipes(3, u"标签菜"_s);
-      const TagInfo tag = w.addTag(u"汤"_s);
-      tagUid = tag.uid;
-      RecipeTagLinkInfo link = RecipeTagLinkInfo::newData(ids.at(0), tag.uid);
-      w.db->recipeTagLinkTableDao().addBean(link);
+      for (const QString& name : {u"汤"_s, u"面"_s}) {
+        const TagInfo tag = w.addTag(name);
+        tagUids << tag.uid;
+        RecipeTagLinkInfo link = RecipeTagLinkInfo::newData(ids.at(tagUids.size() - 1), tag.uid);
+        w.db->recipeTagLinkTableDao().addBean(link);
+      }
     };
     Tab t(0, 1280, true, seed);
     QVERIFY2(t.item, qPrintable(t.harness->problems().join(u'\n')));
     auto* flow = t.find(u"drawTags"_s);
     QVERIFY(flow);
-    QQuickItem* tagChip = nullptr;
-    QTRY_VERIFY((tagChip = [&]() -> QQuickItem* {
-      for (QQuickItem* c : flow->childItems())
-        if (c->property("name").toString() == u"汤"_s) return c;
-      return nullptr;
-    }()));
+    const auto chipAt = [flow](const QString& name) {
+      int index = -1;
+      QMetaObject::invokeMethod(flow, "indexOfName", Q_RETURN_ARG(int, index), Q_ARG(QString, name));
+      return index;
+    };
+    const auto chipPoint = [flow](int index) {
+      QRectF box;
+      QMetaObject::invokeMethod(flow, "chipRect", Q_RETURN_ARG(QRectF, box), Q_ARG(int, index));
+      return flow->mapToScene(box.center()).toPoint();
+    };
+    QTRY_VERIFY(chipAt(u"汤"_s) >= 0 && chipAt(u"面"_s) >= 0);
+    const int soup = chipAt(u"汤"_s);
+    const int noodles = chipAt(u"面"_s);
     page_input::waitStill(t.item->window());
-    t.click(tagChip);
+    QQuickWindow* window = t.item->window();
+    QTest::mouseClick(window, Qt::LeftButton, {}, chipPoint(soup));
+    t.harness->settle();
     QCOMPARE(t.logic->listType(), SearchListType::TAG);
-    QCOMPARE(t.logic->chosenTag(), tagUid);
-    // A tap leaves the focus where it was: no ring on the chip tapped.
-    QVERIFY(!tagChip->property("visualFocus").toBool());
+    QCOMPARE(t.logic->chosenTag(), tagUids.at(0));
+    QCOMPARE(flow->property("selectedUid").toString(), tagUids.at(0));
+    // A press let go off the chip chooses nothing.
+    QTest::mousePress(window, Qt::LeftButton, {}, chipPoint(noodles));
+    QTest::mouseMove(window, chipPoint(noodles) + QPoint(0, 200));
+    QTest::mouseRelease(window, Qt::LeftButton, {}, chipPoint(noodles) + QPoint(0, 200));
+    t.harness->settle();
+    QCOMPARE(t.logic->chosenTag(), tagUids.at(0));
 
     auto* random = t.find(u"randomChip"_s);
     QVERIFY(random);
-    QQuickWindow* window = t.item->window();
     for (int i = 0; i < 60 && !random->hasActiveFocus(); ++i) QTest::keyClick(window, Qt::Key_Tab);
     QVERIFY(random->hasActiveFocus());
     QVERIFY(random->property("visualFocus").toBool());
     QTest::keyClick(window, Qt::Key_Space);
     t.harness->settle();
     QCOMPARE(t.logic->listType(), SearchListType::All_RANDOM);
+    // On to the tag chips: the ring on the first, the arrow to the next, Space chooses it.
+    for (int i = 0; i < 60 && !flow->hasActiveFocus(); ++i) QTest::keyClick(window, Qt::Key_Tab);
+    QVERIFY(flow->hasActiveFocus());
+    QCOMPARE(flow->property("currentIndex").toInt(), 0);
+    QTest::keyClick(window, noodles > soup ? Qt::Key_Right : Qt::Key_Left);
+    QCOMPARE(flow->property("currentIndex").toInt(), noodles);
+    QTest::keyClick(window, Qt::Key_Space);
+    t.harness->settle();
+    QCOMPARE(t.logic->listType(), SearchListType::TAG);
+    QCOMPARE(t.logic->chosenTag(), tagUids.at(1));
+    // Tab leaves the chips at once, whatever their number.
+    QTest::keyClick(window, Qt::Key_Tab);
+    QVERIFY(!flow->hasActiveFocus());
 
-    QSignalSpy menu(tagChip, SIGNAL(longClicked(QPointF)));
-    QTest::mouseClick(window, Qt::RightButton, {}, tagChip->mapToScene(QPointF(10, tagChip->height() / 2)).toPoint());
+    t.click(random);
+    QCOMPARE(t.logic->listType(), SearchListType::All_RANDOM);
+    QSignalSpy menu(flow, SIGNAL(longClicked(QString, QPointF)));
+    QTest::mouseClick(window, Qt::RightButton, {}, chipPoint(soup));
     QCOMPARE(menu.size(), 1);
+    QCOMPARE(menu.at(0).at(0).toString(), tagUids.at(0));
     QCOMPARE(t.logic->listType(), SearchListType::All_RANDOM);  // the right button does not click
-    const QPoint at = tagChip->mapToScene(QPointF(10, tagChip->height() / 2)).toPoint();
-    QTest::mousePress(window, Qt::LeftButton, {}, at);
+    QTest::mousePress(window, Qt::LeftButton, {}, chipPoint(soup));
     QTRY_COMPARE_WITH_TIMEOUT(menu.size(), 2, 3000);
-    QTest::mouseRelease(window, Qt::LeftButton, {}, at);
+    QTest::mouseRelease(window, Qt::LeftButton, {}, chipPoint(soup));
     t.harness->settle();
     QCOMPARE(t.logic->listType(), SearchListType::All_RANDOM);  // a long press does not click either
+    SL_VERIFY_NO_QML_PROBLEMS(*t.harness);
+  }
+
+  // Choosing a tag draws again only the line of chips it stands in (and the line of the one
+  // chosen before), not the whole flow; a name wider than the drawer is cut, its chip no wider.
+  void choosingATagRedrawsOnlyItsLineOfChips() {
+    QStringList tagUids;
+    const QString longName = QString(u"Sehr lange Suppe "_s).repeated(8);
+    const auto seed = [&tagUids, &longName](CardWorld& w) {
+      const QStringList ids = w.addRecipes(30, u"标签菜"_s);
+      for (int i = 0; i < 30; ++i) {
+        const TagInfo tag = w.addTag(i == 12 ? longName : u"标签"_s + QString::number(i));
+        tagUids << tag.uid;
+        RecipeTagLinkInfo link = RecipeTagLinkInfo::newData(ids.at(i), tag.uid);
+        w.db->recipeTagLinkTableDao().addBean(link);
+      }
+    };
+    Tab t(0, 1280, true, seed);
+    QVERIFY2(t.item, qPrintable(t.harness->problems().join(u'\n')));
+    auto* flow = qobject_cast<TagChipFlow*>(t.find(u"drawTags"_s));
+    QVERIFY(flow);
+    QTRY_COMPARE(flow->count(), 30);
+    QTRY_VERIFY(flow->linesDrawn() > 0);
+    t.harness->settle();
+    const QRectF last = flow->chipRect(flow->count() - 1);
+    QVERIFY2(last.y() > flow->chipRect(0).bottom(), "the chips take more than one line");
+    for (int i = 0; i < flow->count(); ++i)
+      QVERIFY2(flow->chipRect(i).right() <= flow->width() + 0.5, qPrintable(flow->chipName(i)));
+    const int cut = flow->indexOfName(longName);
+    QVERIFY(cut >= 0);
+    QVERIFY2(flow->chipName(cut).endsWith(QChar(0x2026)), qPrintable(flow->chipName(cut)));
+    QVERIFY(flow->chipName(cut).size() < longName.size());
+    int before = flow->linesDrawn();
+    t.logic->tagClick(flow->chipUid(0));
+    t.harness->settle();
+    QTRY_COMPARE(flow->linesDrawn(), before + 1);
+    before = flow->linesDrawn();
+    t.logic->tagClick(flow->chipUid(flow->count() - 1));
+    t.harness->settle();
+    QTRY_COMPARE(flow->linesDrawn(), before + 2);
+    QTest::qWait(50);
+    QCOMPARE(flow->linesDrawn(), before + 2);
     SL_VERIFY_NO_QML_PROBLEMS(*t.harness);
   }
 
@@ -751,6 +825,33 @@ private Q_SLOTS:
       list->setProperty("contentY", list->property("originY").toReal() + y);
       t.harness->settle();
       QCOMPARE(checkMadeRows(), QString());
+    }
+    // Rows handed on from day to day: the day's menu button stands on the selected day alone.
+    const auto strayButtons = [list] {
+      QStringList stray;
+      const QQuickItem* rowsHolder = list->property("contentItem").value<QQuickItem*>();
+      for (QQuickItem* row : rowsHolder->childItems()) {
+        if (!row->objectName().startsWith(u"calendarRow"_s)) continue;
+        bool button = false;
+        QList<QQuickItem*> todo{row};
+        while (!todo.isEmpty()) {
+          QQuickItem* it = todo.takeFirst();
+          button = button || (it->objectName() == u"dayMenuButton"_s && it->isVisible());
+          todo += it->childItems();
+        }
+        if (button != row->property("selected").toBool()) stray << row->objectName();
+      }
+      return stray.join(u' ');
+    };
+    QCOMPARE(strayButtons(), QString());
+    // Another day chosen: the rows handed on follow it.
+    auto* calendar = t.page->property("calendar").value<QObject*>();
+    QVERIFY(calendar);
+    calendar->setProperty("selectedDay", plan_test::today() + 18 * PlanController::kDayMs);
+    for (qreal y : {end, 0.0, end / 2, end}) {
+      list->setProperty("contentY", list->property("originY").toReal() + y);
+      t.harness->settle();
+      QCOMPARE(strayButtons(), QString());
     }
     SL_VERIFY_NO_QML_PROBLEMS(*t.harness);
   }

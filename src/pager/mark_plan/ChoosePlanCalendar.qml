@@ -48,6 +48,9 @@ Item {
         clip: true
         spacing: 6
         model: column.logic.model
+        // A row scrolled out is handed to the day scrolling in: making a row anew (its meal
+        // blocks, texts and handlers) was the calendar's slowest scroll frames.
+        reuseItems: true
         Component.onCompleted: Qt.callLater(() => days.positionViewAtIndex(7, ListView.Beginning))
         // Any scroll closes the keyboard; the pointer's scroll marks no day.
         onMovementStarted: {

@@ -148,23 +148,28 @@ Page {
             }
         }
 
-        SearchDraw {
-            objectName: "dockedDraw"
-            visible: page.wide
+        // Wide windows: the drawer docked beside the picker. Made only while it shows.
+        Loader {
+            active: page.wide
+            visible: active
             x: parent.width - width
             width: page.drawWidth
             height: parent.height
-            logic: page.logic
-            controller: page.searchDraw
-            embedded: true
-            withField: page.windowWidth > 720
+            sourceComponent: SearchDraw {
+                objectName: "dockedDraw"
+                logic: page.logic
+                controller: page.searchDraw
+                embedded: true
+                withField: page.windowWidth > 720
+            }
         }
 
-        // Narrow windows: the search field and the drawer's button under the picker.
-        Rectangle {
+        // Narrow windows: the search field and the drawer's button under the picker. Made
+        // only while it shows: wide windows have the docked drawer's field instead.
+        Loader {
             id: bottomBar
-            objectName: "bottomSearchBar"
-            visible: !page.wide
+            active: !page.wide
+            visible: active
             property bool slidOut: false
             x: picker.x
             y: parent.height - (slidOut ? 0 : height)
@@ -172,30 +177,33 @@ Page {
                 NumberAnimation { duration: 180; easing.type: Easing.OutCubic }
             }
             width: picker.width
-            height: page.wide ? 0 : 60
-            color: Theme.colors.surface
-            PlanSearchField {
-                objectName: "bottomSearchField"
-                anchors.left: parent.left
-                anchors.right: drawButton.left
-                anchors.rightMargin: 8
-                anchors.verticalCenter: parent.verticalCenter
-                height: 44
-                visible: page.searchDraw !== null
-                controller: page.searchDraw
-                hint: "🔍" + qsTrId("想吃点什么?")
-            }
-            Button {
-                id: drawButton
-                objectName: "openDrawButton"
-                anchors.right: parent.right
-                anchors.verticalCenter: parent.verticalCenter
-                height: 44
-                flat: true
-                text: "☰ " + qsTrId("筛选")
-                onClicked: {
-                    page.forceActiveFocus()
-                    endDraw.open()
+            height: active ? 60 : 0
+            sourceComponent: Rectangle {
+                objectName: "bottomSearchBar"
+                color: Theme.colors.surface
+                PlanSearchField {
+                    objectName: "bottomSearchField"
+                    anchors.left: parent.left
+                    anchors.right: drawButton.left
+                    anchors.rightMargin: 8
+                    anchors.verticalCenter: parent.verticalCenter
+                    height: 44
+                    visible: page.searchDraw !== null
+                    controller: page.searchDraw
+                    hint: "🔍" + qsTrId("想吃点什么?")
+                }
+                Button {
+                    id: drawButton
+                    objectName: "openDrawButton"
+                    anchors.right: parent.right
+                    anchors.verticalCenter: parent.verticalCenter
+                    height: 44
+                    flat: true
+                    text: "☰ " + qsTrId("筛选")
+                    onClicked: {
+                        page.forceActiveFocus()
+                        endDraw.open()
+                    }
                 }
             }
         }

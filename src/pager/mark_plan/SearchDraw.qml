@@ -121,27 +121,25 @@ Rectangle {
                     controller: draw.controller
                 }
             }
-            // The tags, in the order the picker lays out their sections. Built in steps as the
-            // drawer scrolls, so that hundreds of tags do not hold up the first frame.
-            Flow {
+            // The tags, in the order the picker lays out their sections, drawn a line of chips at a
+            // time. Given in steps as the drawer scrolls, so that hundreds of tags do not hold up
+            // the first frame.
+            TagChipFlow {
                 id: tagFlow
                 objectName: "drawTags"
                 width: parent.width
                 spacing: 8
-                Repeater {
-                    id: tagChips
-                    // Bound once the first chips are asked for again: the session's list may still
-                    // hold the many a tab closed before had scrolled to.
-                    model: scroller.tagsReset && draw.logic ? draw.logic.drawTags : null
-                    delegate: TagChip {
-                        required property string uid
-                        required property string tagName
-                        name: tagName
-                        isSelect: draw.logic !== null && draw.logic.listType === SearchListType.TAG
-                                  && draw.logic.chosenTag === uid
-                        onClicked: if (draw.controller) draw.controller.tagClick(uid)
-                    }
-                }
+                // Bound once the first chips are asked for again: the session's list may still
+                // hold the many a tab closed before had scrolled to.
+                model: scroller.tagsReset && draw.logic ? draw.logic.drawTags : null
+                selectedUid: draw.logic !== null && draw.logic.listType === SearchListType.TAG ? draw.logic.chosenTag : ""
+                font.pixelSize: Theme.text.titleSmall
+                font.weight: 500
+                style: Theme.button("customTagOutlinedButtonStyle", false, true, Theme.revision)
+                selectedStyle: Theme.button("customTagOutlinedButtonStyle", true, true, Theme.revision)
+                textColor: Theme.styleColor("sonTagIcon", false, Theme.revision)
+                selectedTextColor: Theme.styleColor("sonTagIcon", true, Theme.revision)
+                onClicked: (uid) => { if (draw.controller) draw.controller.tagClick(uid) }
             }
         }
         // Near the end of what is built, the next tags are built. Until the window has drawn the
@@ -153,10 +151,9 @@ Rectangle {
         function growTags() {
             if (!draw.logic || draw.logic.drawTags.count >= draw.logic.tagCount)
                 return
-            if (tagChips.count !== draw.logic.drawTags.count || height <= 0)
+            if (tagFlow.count !== draw.logic.drawTags.count || height <= 0)
                 return
-            // The chips just made stand where the flow will put them, and the height counts them.
-            tagFlow.forceLayout()
+            // The flow has laid out the chips it was given; the column is to count its height.
             body.forceLayout()
             if (tagFlow.height <= 0)
                 return
