@@ -140,6 +140,9 @@ Rectangle {
                 textColor: Theme.styleColor("sonTagIcon", false, Theme.revision)
                 selectedTextColor: Theme.styleColor("sonTagIcon", true, Theme.revision)
                 onClicked: (uid) => { if (draw.controller) draw.controller.tagClick(uid) }
+                // The chips are one drawing: a screen reader hears the chip the ring is on.
+                Accessible.role: Accessible.List
+                Accessible.name: currentIndex >= 0 ? chipName(currentIndex) : qsTrId("分类")
             }
         }
         // Near the end of what is built, the next tags are built. Until the window has drawn the
