@@ -9,6 +9,7 @@
 #include "self_test.h"
 
 #include "run_task.h"
+#include "page_input.h"
 
 #include "app/channels/cb_channel.h"
 #include "app/i18n/app_translation.h"
@@ -25,6 +26,7 @@
 #include "controller/holder_settings.h"
 #include "controller/plan_condition_to_plan_state.h"
 #include "controller/session_holders.h"
+#include "data/info/plan_condition_info.h"
 #include "data/info/user_info.h"
 #include "data/settings/kv_data.h"
 #include "data/settings/no_sql_data.h"
@@ -70,6 +72,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -504,6 +507,8 @@ private Q_SLOTS:
   void screens();
   void planConditions_data();
   void planConditions();
+  void planConditionControls_data();
+  void planConditionControls();
   void languages_data();
   void languages();
   void languageRestored();
@@ -683,6 +688,110 @@ void TestProgramWalk::planConditions() {
     if (state) state->deleteLater();
   });
   expect(runTask(visitPage(m_window, m_dialogs, {path, path, properties, {}})));
+}
+
+// The plan conditions opened from the My tab over a notebook with a rule, used as a user does:
+// the days row and the edit button by the pointer, the days row by Tab, then Space and Enter,
+// its sheet closed by Esc each time. The sheet's calendar makes only the months about the one
+// in view (a view made before it has a width would make every month, seconds of work before
+// the sheet shows, and rest on the first), and it draws nothing while left alone.
+void TestProgramWalk::planConditionControls_data() {
+  QTest::addColumn<int>("width");
+  QTest::newRow("720 wide") << 720;
+  QTest::newRow("1280 wide") << 1280;
+}
+
+void TestProgramWalk::planConditionControls() {
+  QFETCH(int, width);
+  NEEDS_NOTEBOOK();
+  PlanConditionController& conditions = holders()->planConditions;
+  std::optional<PlanConditionInfo> added;
+  if (conditions.planConditionInfoList().isEmpty()) {
+    added = PlanConditionInfo::newData(u"walk"_s);
+    conditions.addBean(*added);
+  }
+  const auto dropRule = qScopeGuard([&] {
+    if (added) conditions.removeBean(*added);
+  });
+  m_window->resize(width, 800);
+  QQuickItem* mainPager = findNamedItem(m_window->contentItem(), u"mainPager"_s);
+  auto* mainLogic = mainPager ? mainPager->property("logic").value<QObject*>() : nullptr;
+  QVERIFY(mainLogic);
+  const int tabBefore = mainLogic->property("index").toInt();
+  const auto tabBack = qScopeGuard([&] { QMetaObject::invokeMethod(mainLogic, "jumpToPager", Q_ARG(int, tabBefore)); });
+  QMetaObject::invokeMethod(mainLogic, "jumpToPager", Q_ARG(int, MainPagerLogic::kTabCount - 1));
+  QQuickItem* root = m_window->contentItem();
+  QTRY_VERIFY(page_input::shown(root, u"myAutoPlan"_s));
+  QQuickItem* myRow = page_input::shown(root, u"myAutoPlan"_s);
+  QVERIFY(page_input::waitPlaced(myRow));
+  page_input::click(myRow);
+  auto navigator = Navigator::instance();
+  QTRY_COMPARE(navigator->currentItem() ? navigator->currentItem()->objectName() : QString(), u"planConditionPage"_s);
+  auto* page = qobject_cast<QQuickItem*>(navigator->currentItem());
+  QVERIFY(page_input::waitStill(m_window));
+  auto* logic = page->property("logic").value<QObject*>();
+  QTRY_VERIFY(page_input::shown(page, u"conditionRow"_s));
+  QQuickItem* days = page_input::shown(page, u"dateHeader"_s);
+  QQuickItem* edit = page_input::shown(page, u"editButton"_s);
+  QVERIFY(days && edit && logic);
+
+  // The sheet is up with the month of today in view, few months made, nothing left moving.
+  const auto sheetShown = [this]() -> QQuickItem* {
+    return page_input::shown(m_window->contentItem(), u"planConditionDateSheet"_s);
+  };
+  const auto checkSheet = [&](const char* how) {
+    QQuickItem* sheet = sheetShown();
+    QVERIFY2(sheet, how);
+    QQuickItem* pager = page_input::shown(sheet, u"calendarPager"_s);
+    QVERIFY(pager);
+    QTRY_VERIFY(pager->width() > 0 && pager->property("count").toInt() > 0);
+    int grids = 0;
+    QQuickItem* inView = nullptr;
+    const QPointF middle = pager->mapToScene(QPointF(pager->width() / 2, pager->height() / 2));
+    for (QQuickItem* item : pager->property("contentItem").value<QQuickItem*>()->childItems()) {
+      if (item->objectName() != u"calendarGrid"_s) continue;
+      ++grids;
+      if (item->isVisible() && item->contains(item->mapFromScene(middle))) inView = item;
+    }
+    QVERIFY2(grids <= 6, qPrintable(QString::number(grids) + u" month grids made"_s));
+    QVERIFY(inView);
+    const QDate today = QDate::currentDate();
+    QCOMPARE(inView->property("index").toInt(), (today.year() - 2020) * 12 + today.month() - 1);
+    // No current page: a far one would stay made, with a highlight travelling to it frame by frame.
+    QTRY_VERIFY(!pager->property("highlightItem").value<QQuickItem*>());
+  };
+  const auto closeSheet = [&] {
+    QTest::keyClick(m_window, Qt::Key_Escape);
+    QTRY_VERIFY(!sheetShown());
+  };
+
+  page_input::click(days);
+  QTRY_VERIFY(sheetShown());
+  checkSheet("the days row's click shows no sheet");
+  closeSheet();
+
+  // The edit button turns edit mode on and off; each rule then offers its delete button.
+  page_input::click(edit);
+  QTRY_VERIFY(logic->property("isEdit").toBool());
+  QTRY_VERIFY(page_input::shown(page, u"conditionDelete"_s));
+  page_input::click(edit);
+  QTRY_VERIFY(!logic->property("isEdit").toBool());
+  QVERIFY(!sheetShown());
+
+  // Tab reaches the days row, showing the ring; Space and Enter open its sheet, Esc closes it
+  // and gives the row the keyboard back.
+  m_window->requestActivate();
+  for (int i = 0; i < 20 && m_window->activeFocusItem() != days; ++i) QTest::keyClick(m_window, Qt::Key_Tab);
+  QCOMPARE(m_window->activeFocusItem(), days);
+  QVERIFY(days->property("visualFocus").toBool());
+  for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Return}) {
+    QTest::keyClick(m_window, key);
+    QTRY_VERIFY(sheetShown());
+    checkSheet("the days row's key shows no sheet");
+    closeSheet();
+    QTRY_COMPARE(m_window->activeFocusItem(), days);
+  }
+  expect({});
 }
 
 // The language page switched to each of the nine languages in turn, then back. Each time the

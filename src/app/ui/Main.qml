@@ -97,6 +97,8 @@ ApplicationWindow {
         // The self-test's drawing of it waits for the stages, as the app root does, so that its
         // first frame is the program's own.
         active: window.startRoute === "/dev_pages" || (window.selfTest && Bootstrap.isReady)
+        // The self-test's drawing lies over the app: it takes neither the pointer nor the keyboard.
+        enabled: window.startRoute === "/dev_pages"
         source: window.startRoute === "/dev_pages" ? "qrc:/qt/qml/Savorlark/pager/dev/DevPagesPage.qml"
                                                    : "qrc:/qt/qml/Savorlark/pager/dev/KitGalleryPage.qml"
     }

@@ -5,7 +5,7 @@ import Savorlark
 
 // A row of the My tab and the settings page: an icon, the title, an optional subtitle, the
 // forward arrow (or a trailing control), a divider under it.
-ItemDelegate {
+KeyRow {
     id: row
     property string title
     property string subtitle
@@ -17,20 +17,6 @@ ItemDelegate {
 
     implicitHeight: Math.max(56, content.implicitHeight + 16)
     onPressAndHold: row.longPressed()
-    // A Tab stop (a delegate takes none by default); Enter opens the row as Space and a click do.
-    focusPolicy: Qt.StrongFocus
-    Keys.onPressed: function(event) {
-        if (event.key !== Qt.Key_Return && event.key !== Qt.Key_Enter)
-            return
-        row.clicked()
-        event.accepted = true
-    }
-    FocusRing {
-        target: row
-        anchors.fill: parent
-        anchors.margins: 2
-        radius: 4
-    }
     Accessible.name: title
 
     contentItem: RowLayout {

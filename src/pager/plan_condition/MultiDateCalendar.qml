@@ -89,18 +89,14 @@ Item {
             }
         }
         // The months side by side; a swipe moves between them too.
-        ListView {
+        MonthPager {
             id: pager
             objectName: "calendarPager"
             Layout.fillWidth: true
             Layout.fillHeight: true
-            orientation: ListView.Horizontal
-            snapMode: ListView.SnapOneItem
-            boundsBehavior: Flickable.StopAtBounds
-            clip: true
-            model: calendar.pageCount
-            onWidthChanged: if (!moving && !move.running) positionViewAtIndex(calendar.page, ListView.Beginning)
-            Component.onCompleted: positionViewAtIndex(calendar.page, ListView.Beginning)
+            pageCount: calendar.pageCount
+            restPage: calendar.page
+            moveRunning: move.running
             onMovementEnded: {
                 const rest = indexAt(contentX + width / 2, height / 2)
                 if (rest >= 0)

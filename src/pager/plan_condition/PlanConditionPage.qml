@@ -73,7 +73,7 @@ Page {
             header: ColumnLayout {
                 width: list.width
                 spacing: 8
-                ItemDelegate {
+                KeyRow {
                     objectName: "dateHeader"
                     Layout.fillWidth: true
                     onClicked: logic.showDateSheet()
@@ -141,7 +141,7 @@ Page {
                     onClicked: logic.addConditionOnClick()
                 }
             }
-            delegate: ItemDelegate {
+            delegate: KeyRow {
                 id: row
                 required property int index
                 required property string uid

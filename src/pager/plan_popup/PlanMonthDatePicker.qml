@@ -96,16 +96,14 @@ Item {
         }
 
         // The months side by side: a swipe, the wheel, the arrows and "今天" move between them.
-        ListView {
+        MonthPager {
             id: pager
             objectName: "monthPager"
             width: parent.width
             height: root.monthHeight - 28 - content.spacing
-            orientation: ListView.Horizontal
-            snapMode: ListView.SnapOneItem
-            boundsBehavior: Flickable.StopAtBounds
-            clip: true
-            model: logic.pageCount
+            pageCount: logic.pageCount
+            restPage: logic.page
+            moveRunning: move.running
             // The page under the middle of the view.
             readonly property int restingPage: indexAt(contentX + width / 2, height / 2)
             // Resting on the month shown: its grid lies exactly in view.
@@ -131,8 +129,6 @@ Item {
                 duration: 240
                 easing.type: Easing.OutCubic
             }
-            onWidthChanged: if (!moving && !move.running) positionViewAtIndex(logic.page, ListView.Beginning)
-            Component.onCompleted: positionViewAtIndex(logic.page, ListView.Beginning)
             onMovementEnded: logic.showPage(restingPage)
             Connections {
                 target: logic
