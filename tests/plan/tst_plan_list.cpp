@@ -659,6 +659,8 @@ private Q_SLOTS:
     world->h->plans.addPlanRecipe(today() + kDay, meals.at(2), u"Suppe1"_s, ids.at(1));
     world->h->plans.addNote(today() - kDay, u"Markt"_s, {});
     world->h->loadAll();
+    // One of them deleted since: its row says so beside the name and offers its removal.
+    plan_test::deleteAsSyncWould(*world, ids.at(1));
     harness->provide<SessionParts>(std::make_shared<WorldSession>(*world));
     for (const bool edit : {false, true}) {
       auto page = harness->load(u"pager/plan/PlanPage.qml"_s, {{u"routeArguments"_s, QVariantMap{{u"edit"_s, edit}}}});
