@@ -273,6 +273,8 @@ Page {
                                                         radius: 6
                                                         color: Theme.colors.onSurface
                                                         opacity: recipeTap.pressed ? 0.12 : recipeHover.hovered ? 0.06 : 0
+                                                        // No node at all while it shows nothing: the renderer walks every node in sight.
+                                                        visible: recipeTap.pressed || recipeHover.hovered
                                                     }
                                                     HoverHandler { id: recipeHover }
                                                     // A long press or a right click: the card's marks in edit
@@ -384,6 +386,7 @@ Page {
                                                 radius: 6
                                                 color: Theme.colors.onSurface
                                                 opacity: noteItem.down ? 0.12 : noteItem.hovered ? 0.06 : 0
+                                                visible: noteItem.down || noteItem.hovered
                                             }
                                             visible: (entry.modelData.note ?? "").length > 0 || logic.editMode
                                             padding: 2
