@@ -108,24 +108,10 @@ Item {
         function onListChanged() { body.layoutSections() }
     }
 
-    // Once the first frame is drawn, in the idle time before a scroll: the sections of the next
-    // screens are made and handed back to the view's pool, with their cards to the card pool,
-    // so the first scroll steps take them instead of making them mid-step.
-    property bool warmed: false
-    function warmSections() {
-        if (warmed || !list.model || list.height <= 0)
-            return
-        warmed = true
-        const buffer = list.cacheBuffer
-        list.cacheBuffer = buffer + 5 * list.height
-        list.forceLayout()
-        list.cacheBuffer = buffer
-        list.forceLayout()
-    }
-    Connections {
-        target: body.Window.window
-        enabled: !body.warmed && body.shown
-        function onAfterAnimating() { Qt.callLater(body.warmSections) }
+    // The sections of the next screens made before a scroll needs them, with their cards.
+    ViewWarmer {
+        view: list
+        active: body.shown
     }
 
     ListView {
