@@ -373,6 +373,53 @@ private Q_SLOTS:
     SL_VERIFY_NO_QML_PROBLEMS(*harness);
   }
 
+  // A recipe row under the pointer: it lights while hovered, a right click opens the entry's
+  // menu on the page, a click opens the entry's plan page.
+  void recipeRowTakesThePointer() {
+    auto harness = std::make_unique<QmlPageHarness>();
+    auto world = std::make_unique<CardWorld>();
+    world->h->mealTimes.addDefMealTime();
+    const QStringList ids = world->addRecipes(1, u"菜"_s);
+    world->h->plans.addPlanRecipe(today(), u"午餐"_s, u"菜0"_s, ids.at(0));
+    world->h->loadAll();
+    harness->provide<SessionParts>(std::make_shared<WorldSession>(*world));
+    auto root = harness->loadText(QmlPageHarness::kNavigatorLayer);
+    auto* item = qobject_cast<QQuickItem*>(root.get());
+    QVERIFY2(item, qPrintable(harness->problems().join(u'\n')));
+    item->window()->resize(720, 800);
+    item->setSize(QSizeF(720, 800));
+    Navigator& navigator = *Navigator::instance();
+    navigator.replaceAll(QmlPageHarness::moduleUrl(u"pager/plan/PlanPage.qml"_s), {{u"routeArguments"_s, QVariantMap{}}});
+    harness->settle();
+    page_input::waitStill(item->window());
+    auto* page = qobject_cast<QQuickItem*>(navigator.currentItem());
+    QVERIFY(page);
+    QQuickItem* row = page_input::shown(page, u"planRecipeRow"_s);
+    QVERIFY(row);
+    QCOMPARE(QmlPageHarness::findItem(row, u"planRecipeName"_s)->property("text").toString(), u"菜0"_s);
+    // The row's light: its first child, shown only under the pointer.
+    QQuickItem* light = row->childItems().value(0);
+    QVERIFY(light && !light->isVisible());
+    const QPoint centre = row->mapToScene(QPointF(row->width() / 2, row->height() / 2)).toPoint();
+    QTest::mouseMove(item->window(), centre);
+    QTRY_VERIFY(light->isVisible());
+    QTest::mouseMove(item->window(), QPoint(2, 790));
+    QTRY_VERIFY(!light->isVisible());
+    QObject* menu = page->findChild<QObject*>(u"planEntryMenu"_s);
+    QVERIFY(menu);
+    QTest::mouseClick(item->window(), Qt::RightButton, {}, centre);
+    QTRY_VERIFY(menu->property("opened").toBool());
+    QMetaObject::invokeMethod(menu, "close");
+    QTRY_VERIFY(!menu->property("visible").toBool());
+    harness->settle();
+    QTest::mouseClick(item->window(), Qt::LeftButton, {}, centre);
+    QTRY_VERIFY(navigator.currentItem() != page);
+    navigator.attach(nullptr);
+    root.reset();
+    harness->settle();
+    SL_VERIFY_NO_QML_PROBLEMS(*harness);
+  }
+
   // The day cards are handed on as the list scrolls: every card made shows exactly its own
   // day's recipes and notes, in order, however many the day before it had.
   void cardsShowTheirOwnDayWhileScrolling() {
@@ -659,6 +706,8 @@ private Q_SLOTS:
     world->h->plans.addPlanRecipe(today() + kDay, meals.at(2), u"Suppe1"_s, ids.at(1));
     world->h->plans.addNote(today() - kDay, u"Markt"_s, {});
     world->h->loadAll();
+    // One of them deleted since: its row says so beside the name and offers its removal.
+    plan_test::deleteAsSyncWould(*world, ids.at(1));
     harness->provide<SessionParts>(std::make_shared<WorldSession>(*world));
     for (const bool edit : {false, true}) {
       auto page = harness->load(u"pager/plan/PlanPage.qml"_s, {{u"routeArguments"_s, QVariantMap{{u"edit"_s, edit}}}});

@@ -790,6 +790,16 @@ private Q_SLOTS:
     QVERIFY(first.contains(u"Recipe 1"_s));
     QVERIFY(!first.contains(u"Recipe 60"_s));
     QVERIFY(first.size() < 60);
+    // The section's recipe menu is made at the first right click on a card, not with the section.
+    QCOMPARE(sliver->property("recipeMenu").value<QObject*>(), nullptr);
+    QQuickItem* card = nullptr;
+    for (QQuickItem* c : itemsNamed(sliver, u"gridCard"_s))
+      if (!card && c->isVisible() && c->mapToScene(QPointF(c->width() / 2, c->height() / 2)).y() > 0) card = c;
+    QVERIFY(card);
+    page_input::reveal(card);
+    g.harness->settle();
+    page_input::click(card, Qt::RightButton);
+    QTRY_VERIFY(sliver->property("recipeMenu").value<QObject*>());
     outer->setProperty("contentY", outer->property("contentHeight").toDouble() - outer->height());
     g.harness->settle();
     QTRY_VERIFY(namesShown().contains(u"Recipe 60"_s));

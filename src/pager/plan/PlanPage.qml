@@ -67,6 +67,18 @@ Page {
         id: mealMetrics
         font: mealFont.font
     }
+    // The recipe names' fonts, the page's own at its size, for the rows' bare texts.
+    Label {
+        id: nameFont
+        visible: false
+        font.pixelSize: Theme.text.titleMedium
+    }
+    Label {
+        id: nameGoneFont
+        visible: false
+        font.pixelSize: Theme.text.titleMedium
+        font.strikeout: true
+    }
 
     // The plan entry menu of a recipe in home mode.
     RecipeContextMenu {
@@ -248,7 +260,7 @@ Page {
                                                     objectName: "planRecipeRow"
                                                     visible: index < recipeColumn.recipeCount
                                                     width: parent.width
-                                                    implicitHeight: Math.max(36, recipeLine.implicitHeight + 4)
+                                                    implicitHeight: Math.max(36, Math.max(recipeLine.implicitHeight, recipeCheck.height, goneLine.height) + 4)
                                                     height: implicitHeight
                                                     function activate() {
                                                         if (logic.editMode)
@@ -261,6 +273,8 @@ Page {
                                                         radius: 6
                                                         color: Theme.colors.onSurface
                                                         opacity: recipeTap.pressed ? 0.12 : recipeHover.hovered ? 0.06 : 0
+                                                        // No node at all while it shows nothing: the renderer walks every node in sight.
+                                                        visible: recipeTap.pressed || recipeHover.hovered
                                                     }
                                                     HoverHandler { id: recipeHover }
                                                     // A long press or a right click: the card's marks in edit
@@ -282,53 +296,64 @@ Page {
                                                             entryMenu.showPlan(recipe.modelData.uid, recipe.mapToItem(null, eventPoint.position))
                                                         }
                                                     }
-                                                    RowLayout {
-                                                        id: recipeLine
+                                                    // The name as a bare text placed by hand, its check box and
+                                                    // the deleted recipe's note and button made only when shown:
+                                                    // a layout and two labels per row were most of what the first
+                                                    // frame spent on the cards.
+                                                    readonly property bool gone: recipe.modelData.gone === true
+                                                    readonly property real lineWidth: width - 4
+                                                    Loader {
+                                                        id: recipeCheck
+                                                        objectName: "planRecipeCheck"
                                                         x: 2
                                                         anchors.verticalCenter: parent.verticalCenter
-                                                        width: parent.width - 4
-                                                        // Made in edit mode only.
-                                                        Loader {
-                                                            objectName: "planRecipeCheck"
-                                                            visible: logic.editMode
-                                                            active: logic.editMode
-                                                            sourceComponent: CheckBox {
-                                                                checked: recipe.modelData.selected === true
-                                                                onClicked: logic.select(recipe.modelData.uid)
+                                                        visible: logic.editMode
+                                                        active: logic.editMode
+                                                        sourceComponent: CheckBox {
+                                                            checked: recipe.modelData.selected === true
+                                                            onClicked: logic.select(recipe.modelData.uid)
+                                                        }
+                                                    }
+                                                    Text {
+                                                        id: recipeLine
+                                                        objectName: "planRecipeName"
+                                                        readonly property real lead: recipeCheck.item ? recipeCheck.width + 5 : 0
+                                                        readonly property real room: recipe.lineWidth - lead
+                                                        x: 2 + lead
+                                                        anchors.verticalCenter: parent.verticalCenter
+                                                        // Beside a deleted recipe's note the name takes its own
+                                                        // width, as a row layout gave it.
+                                                        width: recipe.gone ? Math.min(implicitWidth, Math.max(room / 2, room - 5 - goneLine.implicitWidth))
+                                                                           : room
+                                                        text: recipe.modelData.name ?? ""
+                                                        textFormat: Text.PlainText
+                                                        elide: Text.ElideRight
+                                                        maximumLineCount: 1
+                                                        font: recipe.gone ? nameGoneFont.font : nameFont.font
+                                                        color: recipe.gone ? card.mutedTextColor : card.textColor
+                                                    }
+                                                    // A recipe deleted since it was planned: said so, with the
+                                                    // way to take it off the plan.
+                                                    Loader {
+                                                        id: goneLine
+                                                        x: recipeLine.x + recipeLine.width + 5
+                                                        width: recipe.lineWidth + 2 - x
+                                                        anchors.verticalCenter: parent.verticalCenter
+                                                        active: recipe.gone
+                                                        visible: active
+                                                        sourceComponent: RowLayout {
+                                                            Label {
+                                                                objectName: "planRecipeGone"
+                                                                Layout.fillWidth: true
+                                                                text: qsTrId("菜谱已删除")
+                                                                textFormat: Text.PlainText
+                                                                elide: Text.ElideRight
+                                                                font.pixelSize: Theme.text.labelMedium
+                                                                color: card.mutedTextColor
                                                             }
-                                                        }
-                                                        Label {
-                                                            objectName: "planRecipeName"
-                                                            Layout.fillWidth: recipe.modelData.gone !== true
-                                                            Layout.maximumWidth: recipeLine.width
-                                                            text: recipe.modelData.name ?? ""
-                                                            textFormat: Text.PlainText
-                                                            elide: Text.ElideRight
-                                                            maximumLineCount: 1
-                                                            font.pixelSize: Theme.text.titleMedium
-                                                            font.strikeout: recipe.modelData.gone === true
-                                                            color: recipe.modelData.gone === true ? card.mutedTextColor : card.textColor
-                                                        }
-                                                        // A recipe deleted since it was planned: said so,
-                                                        // with the way to take it off the plan.
-                                                        Label {
-                                                            objectName: "planRecipeGone"
-                                                            visible: recipe.modelData.gone === true
-                                                            Layout.fillWidth: true
-                                                            text: qsTrId("菜谱已删除")
-                                                            textFormat: Text.PlainText
-                                                            elide: Text.ElideRight
-                                                            font.pixelSize: Theme.text.labelMedium
-                                                            color: card.mutedTextColor
-                                                        }
-                                                        // Made for a deleted recipe only: a control in
-                                                        // every row was most of what a row cost to make.
-                                                        Loader {
-                                                            readonly property bool wanted: recipe.modelData.gone === true && !logic.editMode
-                                                            visible: wanted
-                                                            active: wanted
-                                                            sourceComponent: ToolButton {
+                                                            ToolButton {
                                                                 objectName: "planRecipeRemove"
+                                                                visible: !logic.editMode
                                                                 implicitWidth: 36
                                                                 implicitHeight: 36
                                                                 padding: 6
@@ -361,6 +386,7 @@ Page {
                                                 radius: 6
                                                 color: Theme.colors.onSurface
                                                 opacity: noteItem.down ? 0.12 : noteItem.hovered ? 0.06 : 0
+                                                visible: noteItem.down || noteItem.hovered
                                             }
                                             visible: (entry.modelData.note ?? "").length > 0 || logic.editMode
                                             padding: 2

@@ -108,6 +108,12 @@ Item {
         function onListChanged() { body.layoutSections() }
     }
 
+    // The sections of the next screens made before a scroll needs them, with their cards.
+    ViewWarmer {
+        view: list
+        active: body.shown
+    }
+
     ListView {
         id: list
         objectName: "tagSectionGrid"

@@ -24,11 +24,17 @@ Item {
 
     signal recipeClicked(string uid, point windowPos)
     signal recipeLongClicked(string uid, point windowPos)
-    // A long press or right click opens the recipe's standard menu.
-    onRecipeLongClicked: function(uid, windowPos) { recipeMenu.showRecipe(uid, windowPos) }
-
-    RecipeContextMenu {
-        id: recipeMenu
+    // A long press or right click opens the recipe's standard menu, made at its first use: a
+    // menu made with every section was a good part of what a section cost as it scrolled in.
+    onRecipeLongClicked: function(uid, windowPos) {
+        if (!recipeMenu)
+            recipeMenu = menuComponent.createObject(sliver)
+        recipeMenu.showRecipe(uid, windowPos)
+    }
+    property RecipeContextMenu recipeMenu: null
+    Component {
+        id: menuComponent
+        RecipeContextMenu {}
     }
 
     RecipeGridMetrics {
