@@ -877,6 +877,28 @@ private Q_SLOTS:
     SL_VERIFY_NO_QML_PROBLEMS(s.harness);
   }
 
+  // The recipe list over every recipe is made when its sub-tab first comes in sight, not with
+  // the home cards, and is kept once made.
+  void theRecipeListIsMadeWhenItsSubTabIsShown() {
+    Shell s(0, true);
+    auto* item = s.load(u"pager/home/HomePager.qml"_s, 400);
+    QVERIFY2(item, qPrintable(s.harness.problems().join(u'\n')));
+    item->setHeight(600);
+    s.harness.settle();
+    auto* loader = s.find(u"recipeListLoader"_s);
+    QVERIFY(loader);
+    QVERIFY(!loader->property("item").value<QObject*>());
+    QVERIFY(!s.find(u"allGrid"_s) && !s.find(u"allList"_s));
+    tap(s.find(u"subTab1"_s));
+    QTRY_VERIFY(loader->property("item").value<QObject*>());
+    QTRY_VERIFY(s.shown(u"allGrid"_s) || s.shown(u"allList"_s) || s.shown(u"noRecipeView"_s));
+    QObject* made = loader->property("item").value<QObject*>();
+    tap(s.find(u"subTab0"_s));
+    s.harness.settle();
+    QCOMPARE(loader->property("item").value<QObject*>(), made);
+    SL_VERIFY_NO_QML_PROBLEMS(s.harness);
+  }
+
   // The recipes sub-tab's settings button opens the list-style pop-up in a sheet over the
   // session's recipe holder, with the list's width.
   void recipeListSettingsOpenTheStylePopUp() {
