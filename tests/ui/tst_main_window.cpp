@@ -715,6 +715,23 @@ private Q_SLOTS:
     SL_VERIFY_NO_QML_PROBLEMS(s.harness);
   }
 
+  // The pantry's "expiring" search shows the plan tab, through the session, which makes the
+  // search drawer only when the pantry asks for it.
+  void thePantrysExpiringSearchShowsThePlanTab() {
+    Shell s(0, true);
+    QVERIFY2(s.load(u"pager/main/MainPager.qml"_s, 400), qPrintable(s.harness.problems().join(u'\n')));
+    auto* logic = s.page->property("logic").value<MainPagerLogic*>();
+    QVERIFY(logic);
+    QCOMPARE(logic->property("index").toInt(), 0);
+    QObject* session = s.harness.engine().singletonInstance<QObject*>(qmlTypeId("Savorlark", 1, 0, "Session"));
+    QVERIFY(session);
+    auto* draw = session->property("searchDraw").value<QObject*>();
+    QVERIFY(draw);
+    QVERIFY(QMetaObject::invokeMethod(draw, "expiringListSearch"));
+    QTRY_COMPARE(logic->property("index").toInt(), 1);
+    SL_VERIFY_NO_QML_PROBLEMS(s.harness);
+  }
+
   // The Search tab gives its box the keyboard each time it is shown, the first time too.
   void theSearchTabFocusesItsBox() {
     Shell s(0, true);
