@@ -162,7 +162,8 @@ Run measure(const QString& notebook, const QString& home) {
     }
     if (run.mainWindowMb) run.walkMs = now - mainWindowAt;
     if (what.contains('(') && !what.endsWith("()")) run.pages.emplace_back(what.toStdString(), rss);
-    run.endMb = rss;
+    // The walk's last row, not the last line: cleanupTestCase() has torn the program down.
+    if (what.startsWith("idleAtTheEnd()")) run.endMb = rss;
     return true;
   });
   return run;
@@ -282,6 +283,10 @@ void memoryBench(benchmark::State& state) {
     g_run = measure(notebook, home.path());
     if (g_run.peerMb <= 0 || !g_run.mainWindowMb) {
       state.SkipWithError("a window did not show");
+      return;
+    }
+    if (g_run.endMb <= 0) {
+      state.SkipWithError("the walk did not reach its end");
       return;
     }
     state.counters["peer_MB"] = g_run.peerMb;

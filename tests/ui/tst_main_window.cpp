@@ -715,6 +715,23 @@ private Q_SLOTS:
     SL_VERIFY_NO_QML_PROBLEMS(s.harness);
   }
 
+  // The pantry's "expiring" search shows the plan tab, through the session, which makes the
+  // search drawer only when the pantry asks for it.
+  void thePantrysExpiringSearchShowsThePlanTab() {
+    Shell s(0, true);
+    QVERIFY2(s.load(u"pager/main/MainPager.qml"_s, 400), qPrintable(s.harness.problems().join(u'\n')));
+    auto* logic = s.page->property("logic").value<MainPagerLogic*>();
+    QVERIFY(logic);
+    QCOMPARE(logic->property("index").toInt(), 0);
+    QObject* session = s.harness.engine().singletonInstance<QObject*>(qmlTypeId("Savorlark", 1, 0, "Session"));
+    QVERIFY(session);
+    auto* draw = session->property("searchDraw").value<QObject*>();
+    QVERIFY(draw);
+    QVERIFY(QMetaObject::invokeMethod(draw, "expiringListSearch"));
+    QTRY_COMPARE(logic->property("index").toInt(), 1);
+    SL_VERIFY_NO_QML_PROBLEMS(s.harness);
+  }
+
   // The Search tab gives its box the keyboard each time it is shown, the first time too.
   void theSearchTabFocusesItsBox() {
     Shell s(0, true);
@@ -874,6 +891,28 @@ private Q_SLOTS:
     tap(QmlPageHarness::findItem(overlay, u"addFromFile"_s));
     QTRY_VERIFY(!dialog->property("visible").toBool());
     QTRY_COMPARE(s.ports->filePicks, 2);
+    SL_VERIFY_NO_QML_PROBLEMS(s.harness);
+  }
+
+  // The recipe list over every recipe is made when its sub-tab first comes in sight, not with
+  // the home cards, and is kept once made.
+  void theRecipeListIsMadeWhenItsSubTabIsShown() {
+    Shell s(0, true);
+    auto* item = s.load(u"pager/home/HomePager.qml"_s, 400);
+    QVERIFY2(item, qPrintable(s.harness.problems().join(u'\n')));
+    item->setHeight(600);
+    s.harness.settle();
+    auto* loader = s.find(u"recipeListLoader"_s);
+    QVERIFY(loader);
+    QVERIFY(!loader->property("item").value<QObject*>());
+    QVERIFY(!s.find(u"allGrid"_s) && !s.find(u"allList"_s));
+    tap(s.find(u"subTab1"_s));
+    QTRY_VERIFY(loader->property("item").value<QObject*>());
+    QTRY_VERIFY(s.shown(u"allGrid"_s) || s.shown(u"allList"_s) || s.shown(u"noRecipeView"_s));
+    QObject* made = loader->property("item").value<QObject*>();
+    tap(s.find(u"subTab0"_s));
+    s.harness.settle();
+    QCOMPARE(loader->property("item").value<QObject*>(), made);
     SL_VERIFY_NO_QML_PROBLEMS(s.harness);
   }
 

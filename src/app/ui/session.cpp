@@ -189,6 +189,7 @@ SearchDrawController* Session::searchDraw() {
     m_searchDraw->setPantry(&m_holders->inventory);
     m_searchDraw->setNavigator(registeredNavigator());
     m_searchDraw->setInventory(selectInventory());
+    connect(m_searchDraw, &SearchDrawController::planTabWanted, this, &Session::planTabWanted);
   }
   return m_searchDraw;
 }

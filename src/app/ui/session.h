@@ -65,6 +65,10 @@ public:
 
 Q_SIGNALS:
   void changed();
+  // The pantry made its expiring items the plan tab's filter: the plan tab is to be shown. The
+  // search drawer's, passed on here so the main window need not make the plan tab's state to
+  // hear it.
+  void planTabWanted();
 
 private:
   // Takes the session's current holders (or none) and tells QML.

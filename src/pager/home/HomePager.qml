@@ -27,7 +27,7 @@ Page {
             if (subTab === 0)
                 cardPlaceholder.jumpToTop()
             else
-                recipeList.jumpToTop()
+                { if (recipeListLoader.item) recipeListLoader.item.jumpToTop() }
         }
         onTip: function(text, withGuide) {
             DialogKit.showSnackBar(text, withGuide ? {
@@ -46,6 +46,11 @@ Page {
     Component.onDestruction: logic.mounted = false
     // The window's sync key runs the home cards' pull-to-refresh: its indicator and messages.
     function syncNow() { cardPlaceholder.logic.pullRefresh() }
+    // The recipe list's settings at the window's size, whether or not the list was made yet.
+    function setRecipeList() {
+        const windowWidth = page.Window.window ? page.Window.window.width : page.width
+        logic.setRecipeList(windowWidth - (windowWidth > 800 ? 90 : 0) - 8, windowWidth)
+    }
     // Whether a sub-tab's page lies (partly) in the swipe view's sight.
     function inSight(item) {
         const left = swipe.contentItem.contentX
@@ -182,7 +187,7 @@ Page {
                 ToolTip.text: qsTrId("设置")
                 Layout.preferredWidth: 48
                 Layout.preferredHeight: 48
-                onClicked: logic.selectIndex === 0 ? logic.setCard(cardPlaceholder.logic) : logic.setRecipeList(recipeList.listContentWidth, recipeList.windowWidth)
+                onClicked: logic.selectIndex === 0 ? logic.setCard(cardPlaceholder.logic) : page.setRecipeList()
                 contentItem: Item {
                     AppSymbolIcon {
                         anchors.centerIn: parent
@@ -303,11 +308,20 @@ Page {
                 }
             }
         }
-        RecipeListPage {
-            id: recipeList
+        // The recipe list over every recipe is made when the sub-tab first comes in sight (shown,
+        // or swiped towards), and kept.
+        Loader {
+            id: recipeListLoader
+            objectName: "recipeListLoader"
             visible: page.inSight(this)
-            onOpenRecipe: function(uid) { logic.openRecipeDetail(uid) }
-            onAddRecipe: logic.addRecipe()
+            active: false
+            onVisibleChanged: if (visible) active = true
+            Component.onCompleted: if (visible || logic.selectIndex === 1) active = true
+            // (page.logic: inside the list, "logic" is the list's own.)
+            sourceComponent: RecipeListPage {
+                onOpenRecipe: function(uid) { page.logic.openRecipeDetail(uid) }
+                onAddRecipe: page.logic.addRecipe()
+            }
         }
     }
     Connections {

@@ -85,7 +85,7 @@ Page {
 
     // The pantry's expiring items were made the plan tab's filter: show the plan tab.
     Connections {
-        target: Session.searchDraw
+        target: Session
         function onPlanTabWanted() { page.logic.jumpToMarkPlan() }
     }
 
