@@ -74,7 +74,7 @@ ListView {
         // The cell's place, again whenever the row is laid out anew.
         readonly property rect box: picture && picture.implicitHeight > 0 && picture.width > 0 && picture.cells.length > at
                                     ? picture.cellRect(at) : Qt.rect(0, 0, 0, 0)
-        readonly property rect moreBox: picture && picture.showMore && box.width > 0 ? picture.moreRect(at) : Qt.rect(0, 0, 0, 0)
+        readonly property rect moreBox: made && picture.showMore && box.width > 0 ? picture.moreRect(at) : Qt.rect(0, 0, 0, 0)
         x: box.x
         y: box.y
         width: box.width
@@ -93,22 +93,21 @@ ListView {
         // The ring is made while the cell has the keyboard only.
         Loader {
             active: handle.activeFocus
-            x: 2
-            y: 2
-            width: handle.width - 4
-            height: handle.height - 4
+            anchors.fill: parent
+            anchors.margins: 2
             sourceComponent: FocusRing {
                 target: handle
                 radius: 14
             }
         }
+        // Made with its place once the pointer has come over the icon.
         Loader {
             active: handle.made && handle.moreBox.width > 0
-            x: handle.moreBox.x - handle.box.x
-            y: handle.moreBox.y - handle.box.y
-            width: handle.moreBox.width
-            height: handle.moreBox.height
             sourceComponent: ToolButton {
+                x: handle.moreBox.x - handle.box.x
+                y: handle.moreBox.y - handle.box.y
+                width: handle.moreBox.width
+                height: handle.moreBox.height
                 objectName: "inventoryItemMore"
                 ToolTip.visible: hovered
                 ToolTip.delay: 600

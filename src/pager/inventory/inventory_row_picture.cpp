@@ -208,7 +208,14 @@ QVariantList InventoryRowPicture::shownTexts() const {
   return out;
 }
 
+void InventoryRowPicture::componentComplete() {
+  QQuickItem::componentComplete();
+  m_complete = true;
+  relayout();
+}
+
 void InventoryRowPicture::relayout() {
+  if (!m_complete) return;
   const qreal bodyWidth = width() / 2 - 8;
   // The name's and the lines' widths as the cell's text block gives them.
   const qreal lineWidth = std::max<qreal>(100, bodyWidth - 80);

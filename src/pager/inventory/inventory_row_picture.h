@@ -82,6 +82,7 @@ Q_SIGNALS:
   void laidOut();
 
 protected:
+  void componentComplete() override;
   void updatePolish() override;
   QSGNode* updatePaintNode(QSGNode* old, UpdatePaintNodeData* data) override;
   void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
@@ -102,4 +103,7 @@ private:
   std::vector<Cell> m_laidOut;
   QImage m_picture;
   bool m_pictureChanged = false;
+  // Laid out once its first values are all in: each value set while the row is made would lay
+  // its texts out again.
+  bool m_complete = false;
 };
