@@ -90,30 +90,76 @@ ListView {
                 return
             event.accepted = true
         }
-        // The ring is made while the cell has the keyboard only.
-        Loader {
-            active: handle.activeFocus
+        // The ring is made when the cell first takes the keyboard, the menu button when the
+        // pointer first comes over its icon (a loader each in every cell cost a good part of a
+        // row's making).
+        onActiveFocusChanged: if (activeFocus && !ring) ring = ringComponent.createObject(handle, { target: handle })
+        property Item ring: null
+        onMadeChanged: if (made && !moreButton) moreButton = moreComponent.createObject(handle, { handle: handle })
+        property Item moreButton: null
+    }
+    Component {
+        id: ringComponent
+        FocusRing {
             anchors.fill: parent
             anchors.margins: 2
-            sourceComponent: FocusRing {
-                target: handle
-                radius: 14
-            }
+            radius: 14
         }
-        // Made with its place once the pointer has come over the icon.
-        Loader {
-            active: handle.made && handle.moreBox.width > 0
-            sourceComponent: ToolButton {
-                x: handle.moreBox.x - handle.box.x
-                y: handle.moreBox.y - handle.box.y
-                width: handle.moreBox.width
-                height: handle.moreBox.height
-                objectName: "inventoryItemMore"
-                ToolTip.visible: hovered
-                ToolTip.delay: 600
-                ToolTip.text: qsTrId("更多")
-                onClicked: list.flows.showItemMenu(handle.uid, mapToItem(null, width / 2, height / 2))
-                contentItem: AppSymbolIcon { symbol: 0xE5D4 }
+    }
+    Component {
+        id: moreComponent
+        ToolButton {
+            property Item handle: null
+            visible: handle && handle.moreBox.width > 0
+            x: handle ? handle.moreBox.x - handle.box.x : 0
+            y: handle ? handle.moreBox.y - handle.box.y : 0
+            width: handle ? handle.moreBox.width : 0
+            height: handle ? handle.moreBox.height : 0
+            objectName: "inventoryItemMore"
+            ToolTip.visible: hovered
+            ToolTip.delay: 600
+            ToolTip.text: qsTrId("更多")
+            onClicked: list.flows.showItemMenu(handle.uid, mapToItem(null, width / 2, height / 2))
+            contentItem: AppSymbolIcon { symbol: 0xE5D4 }
+        }
+    }
+
+    // A row's cells while selecting, each its own items with its check box.
+    Component {
+        id: selectingRow
+        Row {
+            id: cellRow
+            // The delegate row it is loaded in (through its loader).
+            readonly property Item itemRow: parent ? parent.parent : null
+            width: itemRow ? itemRow.width : 0
+            topPadding: 4
+            bottomPadding: 4
+            // One loader a cell over one component, not a repeater over the cells: the
+            // repeater's delegate model was a good part of what a row cost to make.
+            Loader {
+                readonly property int at: 0
+                width: cellRow.width / 2
+                sourceComponent: itemCell
+            }
+            Loader {
+                readonly property int at: 1
+                width: cellRow.width / 2
+                active: cellRow.itemRow.cells.length > 1
+                sourceComponent: itemCell
+            }
+            Component {
+                id: itemCell
+                InventoryItemCell {
+                    look: list.cellLook
+                    readonly property var modelData: (parent ? cellRow.itemRow.cells[parent.at] : null) || ({})
+                    cell: modelData
+                    selecting: true
+                    showMore: false
+                    readOnly: list.readOnly
+                    inUsedUpView: cellRow.itemRow.sectionType === 1
+                    onTapped: function(pos) { list.tappedItem(modelData.uid, pos) }
+                    onMenuRequested: function(pos) { list.flows.showItemMenu(modelData.uid, pos) }
+                }
             }
         }
     }
@@ -278,39 +324,7 @@ ListView {
                     active: itemRow.selecting
                     visible: active
                     width: parent.width
-                    sourceComponent: Row {
-                        id: cellRow
-                        width: itemRow.width
-                        topPadding: 4
-                        bottomPadding: 4
-                        // One loader a cell over one component, not a repeater over the cells: the
-                        // repeater's delegate model was a good part of what a row cost to make.
-                        Loader {
-                            readonly property int at: 0
-                            width: cellRow.width / 2
-                            sourceComponent: itemCell
-                        }
-                        Loader {
-                            readonly property int at: 1
-                            width: cellRow.width / 2
-                            active: itemRow.cells.length > 1
-                            sourceComponent: itemCell
-                        }
-                        Component {
-                            id: itemCell
-                            InventoryItemCell {
-                                look: list.cellLook
-                                readonly property var modelData: (parent ? itemRow.cells[parent.at] : null) || ({})
-                                cell: modelData
-                                selecting: true
-                                showMore: false
-                                readOnly: list.readOnly
-                                inUsedUpView: itemRow.sectionType === 1
-                                onTapped: function(pos) { list.tappedItem(modelData.uid, pos) }
-                                onMenuRequested: function(pos) { list.flows.showItemMenu(modelData.uid, pos) }
-                            }
-                        }
-                    }
+                    sourceComponent: selectingRow
                 }
 
                 InventoryRowPicture {
