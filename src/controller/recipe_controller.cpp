@@ -25,6 +25,39 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+// The keys as one JSON array of strings, as the key-among-many statements bind them, written
+// straight from each key's UTF-8: a JSON document of them was a sixth of the to-shopping load.
+std::string jsonKeyArray(const QStringList& keys) {
+  std::string out = "[";
+  for (qsizetype i = 0; i < keys.size(); ++i) {
+    if (i) out += ',';
+    out += '"';
+    for (const char c : keys.at(i).toUtf8()) {
+      if (c == '"' || c == '\\') {
+        out += '\\';
+        out += c;
+      } else if (static_cast<unsigned char>(c) < 0x20) {
+        static const char* kHex = "0123456789abcdef";
+        out += "\\u00";
+        out += kHex[(c >> 4) & 0xF];
+        out += kHex[c & 0xF];
+      } else {
+        out += c;
+      }
+    }
+    out += '"';
+  }
+  out += ']';
+  return out;
+}
+
+// A text column as stored; another stored type goes the way every column is read.
+template <auto Member>
+std::optional<QString> storedText(const SQLite::Column& column) {
+  if (column.getType() == SQLITE_TEXT)
+    return QString::fromUtf8(static_cast<const char*>(column.getText()), column.getBytes());
+  return RowMap::detail::fromSql<std::optional<QString>>(Sql::read(column), RowMap::columnOf(Member));
+}
 const QList<QByteArray> kRecipeRoles = {"recipeId", "recipeName", "recipeNameShow", "coverUri", "isStarred",
                                         "todoTime", "createTime", "lastCheckTime",  "tagNames"};
 
@@ -678,18 +711,19 @@ QHash<QString, ShoppingFields> RecipeController::getShoppingFieldsByUid(const QS
                       u" FROM "_s + TableAccess<R>::name() + u" WHERE "_s + TableAccess<R>::keyIn();
   try {
     auto st = m_ctx.daos.db().prepare(sql);
-    TableAccess<R>::bindAll(*st, {TableAccess<R>::keyArray(uids)});
+    st->bind(1, jsonKeyArray(uids));
     while (st->executeStep()) {
-      R row;
-      Fields::read(*st, row);
+      // The three columns read as stored, not through a whole record's fields.
+      const std::optional<QString> uid = storedText<&R::uid>(st->getColumn(0));
+      if (!uid) continue;
       const SQLite::Column foods = st->getColumn(Fields::kSize);
       QByteArray text;
       if (foods.getType() == SQLITE_TEXT)
         text = QByteArray(static_cast<const char*>(foods.getText()), foods.getBytes());
-      else if (const auto other = RowMap::detail::fromSql<std::optional<QString>>(Sql::read(foods),
-                                                                                 RowMap::columnOf(&R::foodListJson)))
+      else if (const auto other = storedText<&R::foodListJson>(foods))
         text = other->toUtf8();
-      out.insert(row.uid, ShoppingFields{std::move(row.people), std::make_shared<const StoredFoodList>(std::move(text))});
+      out.insert(*uid, ShoppingFields{storedText<&R::people>(st->getColumn(1)),
+                                      std::make_shared<const StoredFoodList>(std::move(text))});
     }
   } catch (const SQLite::Exception& e) {
     throw DatabaseError(e.what(), e.getErrorCode());

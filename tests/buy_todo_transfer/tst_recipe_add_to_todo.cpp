@@ -147,6 +147,33 @@ private Q_SLOTS:
     QCOMPARE(w.logic.chosenCount(), 0);
   }
 
+  // Every planned recipe is found by its uid, whatever the uid holds (an imported recipe keeps
+  // the uid its file gave it): each row shows its recipe's servings and lines.
+  void recipesFoundWhateverTheirUidHolds() {
+    World w;
+    const QStringList uids{u"plain-1"_s, u"quote\"d"_s, u"back\\slash"_s, u"tab\tand\nline"_s, u"菜谱·ü"_s, u"[\"a\"]"_s};
+    for (int i = 0; i < uids.size(); ++i) {
+      RecipeInfo r = RecipeInfo::newRecipe();
+      r.uid = uids.at(i);
+      r.recipeName = u"r"_s + QString::number(i);
+      r.people = QString::number(i + 2);
+      r.foodList = QList<FoodInfo>{FoodInfo(false, u"leek"_s, u"1"_s)};
+      w.world.db->recipeDao().addBean(r);
+      w.plan(today(), u"午餐"_s, *r.recipeName, r.uid);
+    }
+    w.logic.loadDate();
+    QCOMPARE(w.logic.pagerState(), int(PagerState::ok));
+    int found = 0;
+    for (const RecipeAddToTodoRow& row : w.logic.rows()) {
+      if (row.itemType != RecipeAddToTodoItemType::recipe) continue;
+      QVERIFY2(row.hasFoods(), qPrintable(row.rowRecipeName.value_or(QString())));
+      const int at = row.rowRecipeName->mid(1).toInt();
+      QCOMPARE(row.rowRecipe->people, std::optional<QString>(QString::number(at + 2)));
+      ++found;
+    }
+    QCOMPARE(found, uids.size());
+  }
+
   void nothingPlannedGivesNoRows() {
     World w;
     w.world.h->plans.addNote(today(), u"only a note"_s, {});

@@ -13,6 +13,7 @@
 #include "refused_writes.h"
 #include "text_fit.h"
 #include "view/popup/inventory_item_handle.h"
+#include "page_input.h"
 
 #include <QGuiApplication>
 #include <QQuickItem>
@@ -93,6 +94,8 @@ private Q_SLOTS:
   void planTabItemMenu();
   void itemMenuButton_data();
   void itemMenuButton();
+  void eachCellOfARowAnswersForItsItem_data();
+  void eachCellOfARowAnswersForItsItem();
   void sheets_data();
   void sheets();
   void aDateBeyondTheRangeBlanksNothing();
@@ -190,9 +193,11 @@ void TestPantryPages::selectionBarSharesTheWidthOrScrolls() {
 
 namespace {
 
-// The names the list shows, sorted.
+// The names the list shows, sorted: a drawn row's cells' first lines, a selecting cell's name text.
 QStringList shownNames(QQuickItem* page) {
   QStringList names;
+  for (QQuickItem* row : shownAll(page->window(), u"inventoryRowPicture"_s))
+    for (const QVariant& cell : row->property("shownTexts").toList()) names << cell.toStringList().value(0);
   for (QQuickItem* text : shownAll(page->window(), u"inventoryName"_s)) names << text->property("text").toString();
   names.sort();
   return names;
@@ -395,6 +400,62 @@ void TestPantryPages::itemMenuButton() {
   QStringList names;
   for (QQuickItem* entry : shownAll(window, u"floatMenuItem"_s)) names << entry->property("modelData").toString();
   QVERIFY2(names.contains(u"编辑"_s), qPrintable(names.join(u", "_s)));
+  SL_VERIFY_NO_QML_PROBLEMS(*p.harness);
+}
+
+void TestPantryPages::eachCellOfARowAnswersForItsItem_data() {
+  QTest::addColumn<QString>("how");
+  QTest::newRow("right click") << u"right"_s;
+  QTest::newRow("menu icon") << u"icon"_s;
+  QTest::newRow("menu key") << u"key"_s;
+  QTest::newRow("long press") << u"long"_s;
+}
+
+// A row of two items is drawn as one picture: each of its cells asks for the menu of its own
+// item, whether by pointer or by keyboard, and Tab moves the keyboard (and its ring) from the
+// first cell to the second.
+void TestPantryPages::eachCellOfARowAnswersForItsItem() {
+  QFETCH(QString, how);
+  Pages p({u"egg"_s, u"milk"_s});
+  QVERIFY2(p.load(u"pager/inventory/InventoryPage.qml"_s), qPrintable(p.harness->problems().join(u'\n')));
+  QQuickWindow* window = p.item->window();
+  QVERIFY(page_input::waitStill(window));
+  QCOMPARE(shownAll(window, u"inventoryRowPicture"_s).size(), 1);
+  QList<QQuickItem*> cells = shownAll(window, u"inventoryItem"_s);
+  QCOMPARE(cells.size(), 2);
+  std::sort(cells.begin(), cells.end(), [](QQuickItem* a, QQuickItem* b) {
+    return a->mapToScene(QPointF()).x() < b->mapToScene(QPointF()).x();
+  });
+  QQuickItem* second = cells.at(1);
+  const QPoint middle = second->mapToScene(QPointF(second->width() / 3, second->height() / 2)).toPoint();
+  if (how == u"right"_s) {
+    QTest::mouseClick(window, Qt::RightButton, {}, middle);
+  } else if (how == u"icon"_s) {
+    QTest::mouseClick(window, Qt::LeftButton, {},
+                      second->mapToScene(QPointF(second->width() - 8 - 24, second->height() / 2)).toPoint());
+  } else if (how == u"long"_s) {
+    QTest::mousePress(window, Qt::LeftButton, {}, middle);
+    QTest::qWait(QGuiApplication::styleHints()->mousePressAndHoldInterval() + 300);
+    QTest::mouseRelease(window, Qt::LeftButton, {}, middle);
+  } else {
+    cells.first()->forceActiveFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(!shownAll(window, u"focusRing"_s).isEmpty());
+    QTest::keyClick(window, Qt::Key_Tab);
+    QTRY_VERIFY(second->hasActiveFocus());
+    const QList<QQuickItem*> rings = shownAll(window, u"focusRing"_s);
+    QCOMPARE(rings.size(), 1);
+    QVERIFY(second->isAncestorOf(rings.first()));
+    QTest::keyClick(window, Qt::Key_Menu);
+  }
+  p.harness->settle();
+  QQuickItem* head = nullptr;
+  QTRY_VERIFY((head = shownAll(window, u"menuHead"_s).value(0)));
+  // The second cell holds the item listed second.
+  QStringList order;
+  for (const QVariant& cell : shownAll(window, u"inventoryRowPicture"_s).first()->property("shownTexts").toList())
+    order << cell.toStringList().value(0);
+  QCOMPARE(order.size(), 2);
+  QCOMPARE(head->property("text").toString(), order.at(1));
   SL_VERIFY_NO_QML_PROBLEMS(*p.harness);
 }
 

@@ -45,17 +45,26 @@ Item {
         implicitHeight: Math.max(56, content.implicitHeight + 16)
         height: implicitHeight
         radius: 12
-        color: root.buttonStyle.background(false, tap.pressed, false, root.look ? root.look.fill : Theme.colors.surfaceContainerHighest)
+        color: root.buttonStyle.background(false, tap.leftPressed, false, root.look ? root.look.fill : Theme.colors.surfaceContainerHighest)
 
+        // One handler for the cell's taps, its right click and long press (the menu) and a tap
+        // on the menu button's icon before the button is made: handlers and their items were a
+        // good part of what a cell cost to make.
         TapHandler {
             id: tap
             enabled: !root.readOnly
-            onTapped: function(point) { root.tapped(body.mapToItem(null, point.position)) }
-        }
-        LongSecondaryGestureDetector {
-            anchors.fill: parent
-            enabled: !root.readOnly
-            onContextRequested: function(pos) { root.menuRequested(pos) }
+            acceptedButtons: Qt.LeftButton | Qt.RightButton
+            readonly property bool leftPressed: pressed && (point.pressedButtons & Qt.LeftButton)
+            onTapped: function(point, button) {
+                const pos = body.mapToItem(null, point.position)
+                if (button === Qt.RightButton)
+                    root.menuRequested(pos)
+                else if (more.holdsIcon(point.position))
+                    root.menuRequested(more.mapToItem(null, more.width / 2, more.height / 2))
+                else
+                    root.tapped(pos)
+            }
+            onLongPressed: root.menuRequested(body.mapToItem(null, point.position))
         }
         // The ring is made while the cell has the keyboard only.
         Loader {
@@ -120,9 +129,12 @@ Item {
                     enabled: root.showMore && !more.made
                     onHoveredChanged: if (hovered) more.made = true
                 }
-                TapHandler {
-                    enabled: root.showMore && !moreButton.active
-                    onTapped: root.menuRequested(more.mapToItem(null, more.width / 2, more.height / 2))
+                // The body's point falls on the icon drawn before the button is made.
+                function holdsIcon(bodyPoint) {
+                    if (!root.showMore || moreButton.active)
+                        return false
+                    const p = more.mapFromItem(body, bodyPoint.x, bodyPoint.y)
+                    return p.x >= 0 && p.y >= 0 && p.x < more.width && p.y < more.height
                 }
                 AppSymbolIcon {
                     anchors.centerIn: parent

@@ -194,14 +194,19 @@ void RecipeAddToTodoLogic::loadDate() {
     const QList<QList<PlanInfo>> days = m_plans->allFuturePlanList();
     // Every planned recipe read in one statement, not one query a row.
     QStringList planned;
+    // A row per entry, meal and day at most: the list is made once at its size.
+    qsizetype most = 0;
     for (const QList<PlanInfo>& day : days)
       for (const PlanInfo& head : day)
-        if (head.type == PlanInfo::kTypeHead && head.recipeList)
+        if (head.type == PlanInfo::kTypeHead && head.recipeList) {
+          most += head.recipeList->size() + 2;
           for (const PlanInfo& entry : *head.recipeList)
             if (entry.recipeId && !entry.recipeId->isEmpty()) planned << *entry.recipeId;
+        }
     planned.removeDuplicates();
     const QHash<QString, ShoppingFields> recipes = m_recipes->getShoppingFieldsByUid(planned);
     QList<RecipeAddToTodoRow> rows;
+    rows.reserve(most);
     for (const QList<PlanInfo>& day : days) {
       bool dayShown = false;
       for (const PlanInfo& head : day) {
@@ -234,7 +239,7 @@ void RecipeAddToTodoLogic::loadDate() {
         }
       }
     }
-    m_rows = rows;
+    m_rows = std::move(rows);
   } catch (const std::exception& e) {
     if (m_telemetry) m_telemetry->error(u"plan to shopping load"_s, e);
     m_rows.clear();

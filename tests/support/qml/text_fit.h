@@ -46,6 +46,11 @@ inline QStringList cutTexts(QQuickItem* root) {
     QQuickItem* i = stack.takeLast();
     if (!i->isVisible()) continue;
     stack << i->childItems();
+    // A drawn picture of texts says which of them it drew shortened.
+    if (const QVariant elided = i->property("elidedTexts"); elided.isValid() && detail::drawn(i)) {
+      for (const QString& text : elided.toStringList()) cut << text + QStringLiteral(" (elided)");
+      continue;
+    }
     if (!i->inherits("QQuickText")) continue;
     const QString text = i->property("text").toString();
     if (text.trimmed().isEmpty() || !detail::drawn(i)) continue;
