@@ -185,6 +185,7 @@ void firstFrameBench(benchmark::State& state, bool linking) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  QmlPageHarness::setModelTester(false);
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QGuiApplication app(argc, argv);
   {

@@ -104,6 +104,7 @@ void textModeKeystroke(benchmark::State& state) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  QmlPageHarness::setModelTester(false);
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QGuiApplication app(argc, argv);
   if (!world().logic.ready()) {

@@ -114,6 +114,7 @@ void rebuildBench(benchmark::State& state) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  QmlPageHarness::setModelTester(false);
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QGuiApplication app(argc, argv);
   {

@@ -137,6 +137,7 @@ void scrollBench(benchmark::State& state, const Body* body) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  QmlPageHarness::setModelTester(false);
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QGuiApplication app(argc, argv);
   world();

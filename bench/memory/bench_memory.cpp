@@ -299,6 +299,7 @@ void memoryBench(benchmark::State& state) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  QmlPageHarness::setModelTester(false);
   // The rounds run in this process: with the program's allocator settings.
   tuneMalloc();
   qputenv("QT_QPA_PLATFORM", "offscreen");

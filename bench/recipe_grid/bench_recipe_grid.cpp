@@ -3,6 +3,7 @@
 // scrolling recipe grid against a grid of plain rectangles.
 
 #include "grid_frames.h"
+#include "qml_page_harness.h"
 #include "ratio_reporter.h"
 #include "view/widget/linked_text/term_matcher.h"
 
@@ -95,6 +96,7 @@ void perNameSearch(benchmark::State& state) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  QmlPageHarness::setModelTester(false);
   // Offscreen by default, drawn by the software renderer so the run needs no GPU.
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);

@@ -10,9 +10,15 @@
 // past the last row, an index of another model) stops the test where it happens.
 namespace ModelWatch {
 
+// Off in a benchmark, which measures the program without the tester's probing.
+inline bool& enabled() {
+  static bool on = true;
+  return on;
+}
+
 // Watches the model from now on; a model already watched is left as it is.
 inline void watch(QAbstractItemModel* model) {
-  if (!model || model->property("sl_watched").toBool()) return;
+  if (!enabled() || !model || model->property("sl_watched").toBool()) return;
   // QML's ListModel does not survive the tester's probing; only the program's models are watched.
   if (QByteArray(model->metaObject()->className()).startsWith("QQml")) return;
   model->setProperty("sl_watched", true);

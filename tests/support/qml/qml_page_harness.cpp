@@ -175,6 +175,8 @@ void QmlPageHarness::settle() {
 
 // Every item model of the program's that a view of the window shows is watched by Qt's model tester from then on, so
 // each page test also checks that its lists keep the contract the views rely on.
+void QmlPageHarness::setModelTester(bool on) { ModelWatch::enabled() = on; }
+
 void QmlPageHarness::watchShownModels() {
   if (!m_window) return;
   QList<QQuickItem*> stack{m_window->contentItem()};

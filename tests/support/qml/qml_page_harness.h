@@ -39,6 +39,11 @@ public:
     return fake;
   }
 
+  // Whether the program's shown models are watched by Qt's model tester (on unless set). A
+  // benchmark turns it off: the tester probes every model after each change, which the program
+  // never does.
+  static void setModelTester(bool on);
+
   // A file of the module by its path below src/ ("pager/recipe_list/RecipeListPage.qml").
   // Null (with the errors in problems()) when it does not load.
   std::unique_ptr<QObject> load(const QString& modulePath, const QVariantMap& properties = {});
