@@ -60,6 +60,9 @@ struct Shell {
   QmlPageHarness harness;
   std::shared_ptr<FakeMainShellPorts> ports = std::make_shared<FakeMainShellPorts>();
   std::shared_ptr<FakeDialogHost> dialogs = std::make_shared<FakeDialogHost>();
+  // Telemetry over a recorder in the window's place; the window's clipboard reads the
+  // services' text.
+  ShellServices services;
   // A signed-in session (a test notebook), for the tabs that show its state.
   std::unique_ptr<CardWorld> world;
   std::unique_ptr<QObject> page;
@@ -72,7 +75,8 @@ struct Shell {
     } else {
       SettingsFixture::openStores();
     }
-    ports->recorder = std::make_shared<FakeAnalyticsRecorder>();
+    services.useClipboard(*harness.ui().clipboard);
+    QmlServices::of(harness.engine()).hand<Telemetry>(&services.telemetry);
     ports->count = recipes;
     harness.provide<MainShellPorts>(ports);
     harness.dialogs().setHost(dialogs.get());
@@ -273,7 +277,7 @@ private Q_SLOTS:
     Shell s(0, true);
     CountingSyncPorts sync;
     s.ports->syncPort = &sync;
-    s.ports->clipboard = u"https://a"_s;
+    s.services.clipboardText = u"https://a"_s;
     s.page = s.harness.loadText(QmlPageHarness::kNavigatorLayer);
     auto* root = qobject_cast<QQuickItem*>(s.page.get());
     QVERIFY2(root, qPrintable(s.harness.problems().join(u'\n')));
@@ -918,12 +922,12 @@ private Q_SLOTS:
     QCOMPARE(logic->selectIndex(), 0);
     dragTo(0);
     QCOMPARE(logic->selectIndex(), 0);
-    s.ports->recorder->events.clear();
+    s.services.recorder->events.clear();
 
     tap(s.find(u"subTab1"_s));
     QTRY_COMPARE(list->property("contentX").toReal(), width);
     QCOMPARE(logic->selectIndex(), 1);
-    QCOMPARE(s.ports->recorder->lines(),
+    QCOMPARE(s.services.recorder->lines(),
              QStringList{u"product_surface_viewed - surface=recipe_library entry=navigation"_s});
     SL_VERIFY_NO_QML_PROBLEMS(s.harness);
   }
@@ -947,7 +951,7 @@ private Q_SLOTS:
       QTest::mouseRelease(add->window(), Qt::LeftButton, {}, centre, 1200);
       QTRY_VERIFY(dialog->property("opened").toBool());
     };
-    s.ports->clipboard = u"https://a"_s;
+    s.services.clipboardText = u"https://a"_s;
     auto* address = QmlPageHarness::findItem(overlay, u"addFromAddress"_s);
 
     openDialog();
@@ -998,7 +1002,7 @@ private Q_SLOTS:
     Shell s;
     auto* item = s.load(u"pager/home/HomePager.qml"_s, 400);
     QVERIFY2(item, qPrintable(s.harness.problems().join(u'\n')));
-    s.ports->clipboard = u"https://a"_s;
+    s.services.clipboardText = u"https://a"_s;
     s.ports->importMessage = importerSays;
     auto* dialog = s.page->findChild<QObject*>(u"addDialog"_s);
     QMetaObject::invokeMethod(dialog, "open");
@@ -1017,7 +1021,7 @@ private Q_SLOTS:
     auto* item = s.load(u"pager/home/HomePager.qml"_s, 400);
     QVERIFY2(item, qPrintable(s.harness.problems().join(u'\n')));
     auto* logic = item->property("logic").value<HomePagerLogic*>();
-    s.ports->clipboard = u"no address here"_s;
+    s.services.clipboardText = u"no address here"_s;
     logic->addRecipeFormHtml();
     QTRY_COMPARE(s.dialogs->snacks.size(), 1);
     const QVariantMap bar = s.dialogs->snacks.constFirst();
