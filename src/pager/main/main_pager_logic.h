@@ -1,5 +1,7 @@
 #pragma once
 
+#include "view/services/page_input.h"
+
 #include "app/shell/main_shell_ports.h"
 #include "base/service/telemetry.h"
 #include "controller/sync_requests.h"
@@ -41,12 +43,7 @@ public:
   [[nodiscard]] int homeSubTab() const { return m_homeSubTab; }
   void setHomeSubTab(int subTab) { m_homeSubTab = subTab; }
   [[nodiscard]] const QString& searchText() const { return m_searchText; }
-  [[nodiscard]] QObject* homeCardLogic() const { return m_homeCardLogic; }
-  void setHomeCardLogic(QObject* logic) {
-    if (m_homeCardLogic == logic) return;
-    m_homeCardLogic = logic;
-    Q_EMIT homeCardLogicChanged();
-  }
+  SAVORLARK_PAGE_INPUT_TELLS(QObject, homeCardLogic, setHomeCardLogic, homeCardLogicChanged)
 
   // Shows the tab at once, keeps it for the next start (the "my" tab as home) and records
   // the surface.
