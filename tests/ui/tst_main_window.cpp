@@ -31,6 +31,7 @@
 #include <QQmlComponent>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -1011,6 +1012,48 @@ private Q_SLOTS:
     QTRY_COMPARE(s.dialogs->snacks.size(), 1);
     QCOMPARE(s.dialogs->snacks.constFirst().value(u"message"_s).toString(), shown);
     QVERIFY(s.ports->details.isEmpty());
+    SL_VERIFY_NO_QML_PROBLEMS(s.harness);
+  }
+
+  // A language chosen while the window is open: the next tip comes in it, its action too.
+  void tipsFollowALiveLanguageSwitch_data() {
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("action");
+    QTest::newRow("English") << int(LanguageType::enUs)
+                             << u"The clipboard has no web address. Copy the address of the recipe you want to save to the clipboard."_s
+                             << u"How to use"_s;
+    QTest::newRow("German") << int(LanguageType::deDe)
+                            << u"Die Zwischenablage enthält keine Webadresse. Kopiere die Adresse des Rezepts, das du speichern willst."_s
+                            << u"Anleitung"_s;
+  }
+  void tipsFollowALiveLanguageSwitch() {
+    QFETCH(int, language);
+    QFETCH(QString, message);
+    QFETCH(QString, action);
+    Shell s;
+    auto* item = s.load(u"pager/home/HomePager.qml"_s, 400);
+    QVERIFY2(item, qPrintable(s.harness.problems().join(u'\n')));
+    // The language page's choice, over the program's App and translation.
+    App* app = ServiceRegistry::global().find<App>().get();
+    const auto before = app->languageInfo;
+    app->languageInfo = LanguageInfo::of(LanguageType::zhSC);
+    LanguageLogic chooser(app, s.harness.env().services().translation.get());
+    const auto restore = qScopeGuard([&] {
+      chooser.choose(int(LanguageType::zhSC));
+      app->languageInfo = before;
+    });
+    chooser.choose(language);
+    s.harness.settle();
+    s.services.clipboardText = u"no address here"_s;
+    auto* dialog = s.page->findChild<QObject*>(u"addDialog"_s);
+    QVERIFY(dialog);
+    QMetaObject::invokeMethod(dialog, "open");
+    QTRY_VERIFY(dialog->property("opened").toBool());
+    tap(QmlPageHarness::findItem(qvariant_cast<QQuickItem*>(dialog->property("contentItem")), u"addFromAddress"_s));
+    QTRY_COMPARE(s.dialogs->snacks.size(), 1);
+    QCOMPARE(s.dialogs->snacks.constFirst().value(u"message"_s).toString(), message);
+    QCOMPARE(s.dialogs->snacks.constFirst().value(u"actionText"_s).toString(), action);
     SL_VERIFY_NO_QML_PROBLEMS(s.harness);
   }
 
