@@ -133,7 +133,7 @@ AppServices::AppServices(ServiceRegistry& registry)
       sessionParts(own<SessionParts>([this] { return std::make_shared<AppSessionParts>(later.get()); })),
       shellPorts(own<MainShellPorts>([this] {
         return std::make_shared<AppShellPorts>(AppShellPorts::Ports{
-            *kvData, *noSqlData, *navigator, *files, analytics, *app, *sessionParts, *importNetwork, *oauth, *baseKvData,
+            *kvData, *noSqlData, *navigator, *files, *app, *sessionParts, *importNetwork, *oauth, *baseKvData,
             *later});
       })) {
   own<AppServicesCreated>(makeNew<AppServicesCreated>);

@@ -12,6 +12,9 @@ public:
   using QObject::QObject;
   // Starts an automatic sync without waiting for it.
   void request() const;
+  // Starts one nobody asked for (the return after a while away, a finished import): its
+  // failure shows on the status line only.
+  void requestInBackground() const;
   // Starts one only when a record of this usn changed since the last sync.
   void requestIfChanged(qint64 usn) const;
 };

@@ -370,6 +370,13 @@ void UserController::tellFailure(bool tells) {
   m_host->showSnackBar(syncStatus());
 }
 
+void UserController::startBackgroundSync() {
+  runDetached([](std::shared_ptr<UserController> controller) -> QCoro::Task<void> {
+    auto pass = controller->backgroundSync();
+    co_await std::move(pass);
+  }(shared_from_this()));
+}
+
 void UserController::startAutoSync() {
   // Started on the next turn: the write that asks may still be inside its transaction.
   QTimer::singleShot(0, this, [self = shared_from_this()] {

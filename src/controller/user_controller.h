@@ -85,6 +85,7 @@ public:
   // while away): its failure stays on the My tab's status line and in the log, with no bar.
   QCoro::Task<bool> backgroundSync();
   void startAutoSync() override;
+  void startBackgroundSync() override;
 
 Q_SIGNALS:
   void syncStatusChanged();

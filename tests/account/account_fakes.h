@@ -34,7 +34,6 @@ public:
   QHash<QString, QList<Result<UserInfo>>> answers;
   QList<Result<OrderedJson>> codeAnswers;
   UserInfo user;
-  std::shared_ptr<RecordingAnalytics> recorder = std::make_shared<RecordingAnalytics>();
 
   Result<UserInfo> next(const QString& name, QStringList args) {
     calls << name;
@@ -88,7 +87,6 @@ public:
     if (avatarFailure) avatarFailure();
     co_return user;
   }
-  std::shared_ptr<IAnalyticsRecorder> analytics() override { return recorder; }
 };
 
 // The texts of the snack bars a fake dialog host was shown, in order.

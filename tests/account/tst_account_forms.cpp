@@ -54,10 +54,14 @@ class TestAccountForms : public QObject {
   FakeAccountPorts* m_ports = nullptr;
   std::unique_ptr<FakeAccountPorts> m_portsOwner;
   std::function<void()> m_fire;
+  // Where the sign-in page records its gate views and outcomes.
+  std::shared_ptr<RecordingAnalytics> m_recorder = std::make_shared<RecordingAnalytics>();
+  Telemetry m_telemetry{m_recorder};
 
   std::unique_ptr<HomeLoginLogic> signIn(int mode = HomeLoginLogic::Login) {
     auto logic = std::make_unique<HomeLoginLogic>(m_ports, nullptr, m_kit.get(), nullptr,
                                                   std::make_unique<ManualTimer>(&m_fire));
+    logic->setProperty("telemetry", QVariant::fromValue(&m_telemetry));
     if (mode == HomeLoginLogic::Register) logic->selectTab(1);
     if (mode == HomeLoginLogic::FindPassword) logic->forgotPassword();
     return logic;
@@ -76,6 +80,7 @@ private Q_SLOTS:
     m_kit = std::make_unique<DialogKit>(nullptr);
     m_kit->setHost(m_host.get());
     m_portsOwner = std::make_unique<FakeAccountPorts>();
+    m_recorder->events.clear();
     m_ports = m_portsOwner.get();
   }
   void cleanup() {
@@ -242,7 +247,7 @@ private Q_SLOTS:
     m_ports->answers[name] << answer;
     runTask(logic->onClickOk());
     QCOMPARE(m_ports->calls, QStringList{name});
-    const auto& events = m_ports->recorder->events;
+    const auto& events = m_recorder->events;
     if (category.isEmpty()) {
       QVERIFY(events.isEmpty());
     } else {
@@ -268,7 +273,7 @@ private Q_SLOTS:
     logic->setPasswordText(u"short"_s);
     runTask(logic->onClickOk());
     QCOMPARE(m_ports->calls.size(), 1);
-    QCOMPARE(m_ports->recorder->events.last().properties.value(u"failure_category"_s).toString(), u"validation"_s);
+    QCOMPARE(m_recorder->events.last().properties.value(u"failure_category"_s).toString(), u"validation"_s);
   }
 
   void bindPurpose_data() {

@@ -2,6 +2,8 @@
 // event after the start tasks, the welcome card's events, logged errors handed to crash
 // monitoring, and the desktop window's lifecycle driving the analytics session.
 
+#include "app/ui/qml_root.h"
+#include "base/service/telemetry.h"
 #include "app/analytics/product_analytics_runtime.h"
 #include "app/app.h"
 #include "app/app_services.h"
@@ -90,7 +92,10 @@ private Q_SLOTS:
   }
 
   void welcomeCardEvents() {
-    CardPagerLogic logic(m_env->services().shellPorts.get());  // the program's ports
+    // The program's ports and the window's telemetry over the program's recorder.
+    UiServices ui(m_env->services());
+    CardPagerLogic logic(m_env->services().shellPorts.get());
+    logic.setProperty("telemetry", QVariant::fromValue(ui.telemetry.get()));
     QVERIFY(ModelWatch::watchModelsOf(&logic));
     logic.recordWelcome(u"shown"_s);
     logic.recordWelcome(u"opened"_s);

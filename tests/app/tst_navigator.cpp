@@ -101,6 +101,7 @@ private Q_SLOTS:
     auto task = m_nav->push(QUrl(u"qrc:/a.qml"_s));
     QVERIFY(m_nav->pop());
     runTask(std::move(task));
+    // Nothing may end the release while the closed page is kept: a while passes, it still lasts.
     QTest::qWait(500);
     QVERIFY(m_nav->isReleasing());
     delete m_stack->leaving.takeFirst();

@@ -471,6 +471,7 @@ private:
   // Whether the program got idle within 5 s: the page popped last is destroyed after its
   // leaving move, and the navigator then hands back what the closed pages held.
   bool idle() {
+    // The pop's leaving move starts on a later frame; before it the navigator is not yet releasing.
     QTest::qWait(100);
     return runTask(waitUntil(m_window, [] { return !Navigator::instance()->isReleasing(); }, 5000));
   }

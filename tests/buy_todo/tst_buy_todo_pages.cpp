@@ -211,7 +211,7 @@ void TestBuyTodoPages::pageModes() {
 void TestBuyTodoPages::openedInEditMode() {
   ShopWindow s({single(u"egg"_s)}, true);
   auto analytics = std::make_shared<FakeAnalyticsRecorder>();
-  s.w->ports->recorder = analytics;
+  s.harness->provide(std::make_shared<Telemetry>(analytics));
   s.open(u"pager/buy_todo/BuyTodoPager.qml"_s, {{u"routeArguments"_s, QVariantMap{{u"isEdit"_s, true}}}});
   QVERIFY(s.logic());
   // Once drawn, the page is counted as a view of the shopping surface, once.

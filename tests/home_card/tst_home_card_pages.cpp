@@ -143,7 +143,7 @@ class WorldShellPorts : public AppShellPorts {
 public:
   WorldShellPorts(CardWorld& w, SessionParts& session)
       : AppShellPorts({KVData::instance(), NoSqlData::instance(), *Navigator::instance(), AppFileManager::instance(),
-                       ServiceRegistry::global().find<IAnalyticsRecorder>(), *App::instance(), session,
+                       *App::instance(), session,
                        ImportNetwork::instance(), OauthLoginHelp::instance(), BaseKvDataData::instance(), m_later}),
         m_w(w) {}
   HomeSyncPorts& homeSync() override { return *m_w.sync; }

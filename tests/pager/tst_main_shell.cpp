@@ -2,6 +2,8 @@
 // surfaces, the lifecycle sync, the swipe aid, the sub-tab titles and the web import.
 
 #include "holder_fixture.h"
+#include "app/ui/qml_root.h"
+#include "base/util/clipboard.h"
 #include "data/settings/no_sql_data.h"
 #include "main_shell_fakes.h"
 #include "model_watch.h"
@@ -11,6 +13,7 @@
 #include "pager/mark_plan/mark_plan_page_logic.h"
 #include "run_task.h"
 #include "settings_fixture.h"
+#include "storage_fixture.h"
 #include "view/kit/dialog_kit.h"
 
 #include <QSignalSpy>
@@ -20,18 +23,27 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Settings, fake neighbours and a fake dialog layer.
+// Settings, fake neighbours, the window's capability services, a session that counts the
+// syncs asked of it and a fake dialog layer.
 struct ShellFixture {
   SettingsFixture settings;
   std::shared_ptr<FakeMainShellPorts> ports = std::make_shared<FakeMainShellPorts>();
   std::shared_ptr<FakeDialogHost> dialogs = std::make_shared<FakeDialogHost>();
+  std::shared_ptr<FakeStorageSession> session = std::make_shared<FakeStorageSession>();
+  ShellServices services;
+  // The window's services the program makes; the pages read its clipboard.
+  UiServices ui{settings.env.services()};
   DialogKit kit{nullptr};
 
   explicit ShellFixture(bool analytics = true) {
-    if (analytics) ports->recorder = std::make_shared<FakeAnalyticsRecorder>();
+    services.recorder->started = analytics;
+    services.useClipboard(*ui.clipboard);
     kit.setHost(dialogs.get());
+    ServiceRegistry::global().replace<IStorageSession>(session);
   }
-  [[nodiscard]] QStringList events() const { return ports->recorder ? ports->recorder->lines() : QStringList(); }
+  [[nodiscard]] QStringList events() const { return services.events(); }
+  // The syncs nobody asked for (on return, after an import).
+  [[nodiscard]] int syncs() const { return session->backgroundStarts + session->syncStarts; }
 };
 
 RecipeInfo importedRecipe(const QString& uid, const std::optional<QString>& name) {
@@ -67,10 +79,12 @@ private Q_SLOTS:
     ShellFixture f;
     {
       MainPagerState state(f.ports.get());
+      f.services.handTo(&state);
       state.logic()->jumpToPager(left);
       QCOMPARE(state.logic()->index(), left);
     }
     MainPagerState again(f.ports.get());
+    f.services.handTo(&again);
     QCOMPARE(again.logic()->index(), reopened);
   }
 
@@ -78,6 +92,7 @@ private Q_SLOTS:
     ShellFixture f;
     runTask(NoSqlData::instance().setMainPagerIndex(9));
     MainPagerState state(f.ports.get());
+    f.services.handTo(&state);
     QCOMPARE(state.logic()->index(), 0);
   }
 
@@ -85,6 +100,7 @@ private Q_SLOTS:
   void jumpsRecordTheVisibleSurface() {
     ShellFixture f;
     MainPagerState state(f.ports.get());
+    f.services.handTo(&state);
     auto* logic = state.logic();
     logic->jumpToPager(1);
     logic->jumpToPager(2);
@@ -92,6 +108,7 @@ private Q_SLOTS:
     logic->jumpToPager(4);
     logic->jumpToPager(0);
     HomePagerLogic home(f.ports.get(), &f.kit);
+    f.services.handTo(&home);
     home.setMain(logic);
     home.setSelectIndex(1);
     logic->jumpToPager(0);
@@ -107,17 +124,22 @@ private Q_SLOTS:
   void withoutAnalyticsTabsStillSwitch() {
     ShellFixture f(false);
     MainPagerState state(f.ports.get());
+    f.services.handTo(&state);
     QSignalSpy changed(state.logic(), &MainPagerLogic::indexChanged);
     state.selectedIndexCallBack(2);
     QCOMPARE(state.logic()->index(), 2);
     QCOMPARE(changed.size(), 1);
+    // Nothing reaches a recorder that has not started.
+    QVERIFY(f.events().isEmpty());
   }
 
   // A tap on home while home shows scrolls its shown list; from another tab it only switches.
   void homeTappedOnHomeScrollsTheShownSubTab() {
     ShellFixture f;
     MainPagerState state(f.ports.get());
+    f.services.handTo(&state);
     HomePagerLogic home(f.ports.get(), &f.kit);
+    f.services.handTo(&home);
     home.setMain(state.logic());
     QSignalSpy toTop(&home, &HomePagerLogic::jumpToTop);
     state.selectedIndexCallBack(0);
@@ -138,6 +160,7 @@ private Q_SLOTS:
   void searchAndPlanJumps() {
     ShellFixture f;
     MainPagerState state(f.ports.get());
+    f.services.handTo(&state);
     MarkPlanPageLogic plan;
     QVERIFY(ModelWatch::watchModelsOf(&plan));
     // The main window hands the ask to its plan tab.
@@ -155,8 +178,11 @@ private Q_SLOTS:
   void onlyTheHomePageHandedTheWindowFollowsIt() {
     ShellFixture f;
     MainPagerState state(f.ports.get());
+    f.services.handTo(&state);
     HomePagerLogic other(f.ports.get(), &f.kit);
+    f.services.handTo(&other);
     HomePagerLogic home(f.ports.get(), &f.kit);
+    f.services.handTo(&home);
     home.setMain(state.logic());
     QSignalSpy otherToTop(&other, &HomePagerLogic::jumpToTop);
     QSignalSpy toTop(&home, &HomePagerLogic::jumpToTop);
@@ -186,13 +212,14 @@ private Q_SLOTS:
     QFETCH(int, syncs);
     ShellFixture f;
     MainPagerState state(f.ports.get());
+    f.services.handTo(&state);
     using L = MainPagerState::Lifecycle;
     if (leaveAs == u"inactive"_s) state.didChangeAppLifecycleState(L::inactive);
     if (leaveAs == u"paused"_s) state.didChangeAppLifecycleState(L::paused);
     if (leaveAs == u"hidden"_s) state.didChangeAppLifecycleState(L::hidden);
     f.settings.env.clock().advanceMs(awayMs);
     state.didChangeAppLifecycleState(L::resumed);
-    QCOMPARE(f.ports->syncs, syncs);
+    QCOMPARE(f.syncs(), syncs);
   }
 
   void lifecycleFollowsTheApplicationState_data() {
@@ -262,6 +289,7 @@ private Q_SLOTS:
     ShellFixture f;
     f.ports->count = 3;
     HomePagerLogic home(f.ports.get(), &f.kit);
+    f.services.handTo(&home);
     QCOMPARE(home.tabTitles().at(1), u"recipes(3)"_s);
     QSignalSpy changed(&home, &HomePagerLogic::recipeCountChanged);
     f.ports->count = 4;
@@ -283,6 +311,7 @@ private Q_SLOTS:
     ShellFixture f;
     {
       HomePagerLogic home(f.ports.get(), &f.kit);
+      f.services.handTo(&home);
       QSignalSpy toTop(&home, &HomePagerLogic::jumpToTop);
       home.tapSubTab(0);  // the shown one: scroll
       QCOMPARE(toTop.size(), 1);
@@ -293,6 +322,7 @@ private Q_SLOTS:
     }
     QCOMPARE(f.events(), QStringList{u"product_surface_viewed - surface=recipe_library entry=navigation"_s});
     HomePagerLogic again(f.ports.get(), &f.kit);
+    f.services.handTo(&again);
     QCOMPARE(again.selectIndex(), 1);
   }
 
@@ -371,8 +401,8 @@ private Q_SLOTS:
     QFETCH(int, syncs);
 
     ShellFixture f;
-    f.ports->clipboard = clipboard;
-    f.ports->clipboardThrows = clipboardThrows;
+    f.services.clipboardText = clipboard;
+    f.services.clipboardThrows = clipboardThrows;
     FakeDialogHost& dialogs = *f.dialogs;
     if (otherDialogOpen) {
       DialogHost::Route message;
@@ -402,6 +432,8 @@ private Q_SLOTS:
     };
 
     HomePagerLogic home(f.ports.get(), &f.kit);
+
+    f.services.handTo(&home);
     QSignalSpy tips(&home, &HomePagerLogic::tip);
     runTask(home.addRecipeFormHtmlTask());
     // What the task queued on its way out (the loading dialog's close) is done.
@@ -419,7 +451,7 @@ private Q_SLOTS:
     QCOMPARE(dialogs.routes.size(), otherDialogOpen ? 1 : 0);
     QCOMPARE(f.ports->details, details);
     QCOMPARE(f.ports->editors.size(), editors);
-    QCOMPARE(f.ports->syncs, syncs);
+    QCOMPARE(f.syncs(), syncs);
     const QString finishedLine =
         u"recipe_capture_finished action-1 method=web_import outcome="_s + finished.section(u' ', 0, 0) +
         (finished.contains(u' ') ? u" failure_category="_s + finished.section(u' ', 1) : QString());
@@ -429,9 +461,10 @@ private Q_SLOTS:
 
   void webImportWithoutAnalyticsRecordsNothing() {
     ShellFixture f(false);
-    f.ports->clipboard = u"https://a"_s;
+    f.services.clipboardText = u"https://a"_s;
     f.ports->importer = [](const RecipeImportOptions&) { return std::optional(importedRecipe(u"r1"_s, u"汤"_s)); };
     HomePagerLogic home(f.ports.get(), &f.kit);
+    f.services.handTo(&home);
     runTask(home.addRecipeFormHtmlTask());
     QCOMPARE(f.ports->details, QStringList{u"r1"_s});
   }
@@ -439,15 +472,16 @@ private Q_SLOTS:
   // A page that goes while the import runs: nothing is opened and the dialog still closes.
   void aClosedPageEndsTheImportSilently() {
     ShellFixture f;
-    f.ports->clipboard = u"https://a"_s;
+    f.services.clipboardText = u"https://a"_s;
     HomePagerLogic home(f.ports.get(), &f.kit);
+    f.services.handTo(&home);
     f.ports->importer = [&home](const RecipeImportOptions&) {
       home.setMounted(false);
       return std::optional(importedRecipe(u"r1"_s, u"汤"_s));
     };
     runTask(home.addRecipeFormHtmlTask());
     QVERIFY(f.ports->details.isEmpty());
-    QCOMPARE(f.ports->syncs, 0);
+    QCOMPARE(f.syncs(), 0);
     QVERIFY(f.dialogs->routes.isEmpty());
     QCOMPARE(f.events().size(), 1);  // started only
   }
@@ -455,6 +489,7 @@ private Q_SLOTS:
   void addActionsReachTheirNeighbours() {
     ShellFixture f;
     HomePagerLogic home(f.ports.get(), &f.kit);
+    f.services.handTo(&home);
     home.addRecipe();
     home.addRecipeFromFile();
     home.openUsageGuide(u"first"_s);

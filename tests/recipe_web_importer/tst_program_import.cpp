@@ -171,7 +171,7 @@ void TestProgramImport::cleanup() {
 
 MainShellPorts::ImportOutcome TestProgramImport::importFromSite() {
   AppShellPorts ports({KVData::instance(), NoSqlData::instance(), *Navigator::instance(), AppFileManager::instance(),
-                       std::make_shared<RecordingAnalytics>(), *App::instance(), *m_session, ImportNetwork::instance(),
+                       *App::instance(), *m_session, ImportNetwork::instance(),
                        OauthLoginHelp::instance(), BaseKvDataData::instance(), m_later});
   RecipeImportOptions options;
   options.timeout = std::chrono::seconds(5);

@@ -248,7 +248,7 @@ private Q_SLOTS:
     auto app = App::instance();
     runTask(app->init());
     const AppServices& root = m_env->services();
-    ProgramAccountPorts account(*root.apis, *root.oauth, root.analytics);
+    ProgramAccountPorts account(*root.apis, *root.oauth);
     HomeLoginLogic login(&account, UserController::instance().get(), nullptr, nullptr, nullptr);
     QVERIFY(runTask(login.touristSignIn()));
     qunsetenv("SAVORLARK_API_BASE");

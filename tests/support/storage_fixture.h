@@ -13,13 +13,16 @@
 #include <algorithm>
 #include <memory>
 
-// The session's last synced usn and a counter of automatic sync starts.
+// The session's last synced usn and counters of automatic sync starts (asked for by an edit,
+// and in the background).
 class FakeStorageSession : public IStorageSession {
 public:
   qint64 last = 0;
   int syncStarts = 0;
+  int backgroundStarts = 0;
   [[nodiscard]] qint64 lastSyncUsn() const override { return last; }
   void startAutoSync() override { ++syncStarts; }
+  void startBackgroundSync() override { ++backgroundStarts; }
 };
 
 // A fresh environment with an in-memory user database and the session fakes registered;

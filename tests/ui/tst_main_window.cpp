@@ -31,6 +31,7 @@
 #include <QQmlComponent>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -60,6 +61,9 @@ struct Shell {
   QmlPageHarness harness;
   std::shared_ptr<FakeMainShellPorts> ports = std::make_shared<FakeMainShellPorts>();
   std::shared_ptr<FakeDialogHost> dialogs = std::make_shared<FakeDialogHost>();
+  // Telemetry over a recorder in the window's place; the window's clipboard reads the
+  // services' text.
+  ShellServices services;
   // A signed-in session (a test notebook), for the tabs that show its state.
   std::unique_ptr<CardWorld> world;
   std::unique_ptr<QObject> page;
@@ -72,7 +76,8 @@ struct Shell {
     } else {
       SettingsFixture::openStores();
     }
-    ports->recorder = std::make_shared<FakeAnalyticsRecorder>();
+    services.useClipboard(*harness.ui().clipboard);
+    QmlServices::of(harness.engine()).hand<Telemetry>(&services.telemetry);
     ports->count = recipes;
     harness.provide<MainShellPorts>(ports);
     harness.dialogs().setHost(dialogs.get());
@@ -273,7 +278,7 @@ private Q_SLOTS:
     Shell s(0, true);
     CountingSyncPorts sync;
     s.ports->syncPort = &sync;
-    s.ports->clipboard = u"https://a"_s;
+    s.services.clipboardText = u"https://a"_s;
     s.page = s.harness.loadText(QmlPageHarness::kNavigatorLayer);
     auto* root = qobject_cast<QQuickItem*>(s.page.get());
     QVERIFY2(root, qPrintable(s.harness.problems().join(u'\n')));
@@ -957,12 +962,12 @@ private Q_SLOTS:
     QCOMPARE(logic->selectIndex(), 0);
     dragTo(0);
     QCOMPARE(logic->selectIndex(), 0);
-    s.ports->recorder->events.clear();
+    s.services.recorder->events.clear();
 
     tap(s.find(u"subTab1"_s));
     QTRY_COMPARE(list->property("contentX").toReal(), width);
     QCOMPARE(logic->selectIndex(), 1);
-    QCOMPARE(s.ports->recorder->lines(),
+    QCOMPARE(s.services.recorder->lines(),
              QStringList{u"product_surface_viewed - surface=recipe_library entry=navigation"_s});
     SL_VERIFY_NO_QML_PROBLEMS(s.harness);
   }
@@ -986,7 +991,7 @@ private Q_SLOTS:
       QTest::mouseRelease(add->window(), Qt::LeftButton, {}, centre, 1200);
       QTRY_VERIFY(dialog->property("opened").toBool());
     };
-    s.ports->clipboard = u"https://a"_s;
+    s.services.clipboardText = u"https://a"_s;
     auto* address = QmlPageHarness::findItem(overlay, u"addFromAddress"_s);
 
     openDialog();
@@ -1037,7 +1042,7 @@ private Q_SLOTS:
     Shell s;
     auto* item = s.load(u"pager/home/HomePager.qml"_s, 400);
     QVERIFY2(item, qPrintable(s.harness.problems().join(u'\n')));
-    s.ports->clipboard = u"https://a"_s;
+    s.services.clipboardText = u"https://a"_s;
     s.ports->importMessage = importerSays;
     auto* dialog = s.page->findChild<QObject*>(u"addDialog"_s);
     QMetaObject::invokeMethod(dialog, "open");
@@ -1049,6 +1054,48 @@ private Q_SLOTS:
     SL_VERIFY_NO_QML_PROBLEMS(s.harness);
   }
 
+  // A language chosen while the window is open: the next tip comes in it, its action too.
+  void tipsFollowALiveLanguageSwitch_data() {
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("action");
+    QTest::newRow("English") << int(LanguageType::enUs)
+                             << u"The clipboard has no web address. Copy the address of the recipe you want to save to the clipboard."_s
+                             << u"How to use"_s;
+    QTest::newRow("German") << int(LanguageType::deDe)
+                            << u"Die Zwischenablage enthält keine Webadresse. Kopiere die Adresse des Rezepts, das du speichern willst."_s
+                            << u"Anleitung"_s;
+  }
+  void tipsFollowALiveLanguageSwitch() {
+    QFETCH(int, language);
+    QFETCH(QString, message);
+    QFETCH(QString, action);
+    Shell s;
+    auto* item = s.load(u"pager/home/HomePager.qml"_s, 400);
+    QVERIFY2(item, qPrintable(s.harness.problems().join(u'\n')));
+    // The language page's choice, over the program's App and translation.
+    App* app = ServiceRegistry::global().find<App>().get();
+    const auto before = app->languageInfo;
+    app->languageInfo = LanguageInfo::of(LanguageType::zhSC);
+    LanguageLogic chooser(app, s.harness.env().services().translation.get());
+    const auto restore = qScopeGuard([&] {
+      chooser.choose(int(LanguageType::zhSC));
+      app->languageInfo = before;
+    });
+    chooser.choose(language);
+    s.harness.settle();
+    s.services.clipboardText = u"no address here"_s;
+    auto* dialog = s.page->findChild<QObject*>(u"addDialog"_s);
+    QVERIFY(dialog);
+    QMetaObject::invokeMethod(dialog, "open");
+    QTRY_VERIFY(dialog->property("opened").toBool());
+    tap(QmlPageHarness::findItem(qvariant_cast<QQuickItem*>(dialog->property("contentItem")), u"addFromAddress"_s));
+    QTRY_COMPARE(s.dialogs->snacks.size(), 1);
+    QCOMPARE(s.dialogs->snacks.constFirst().value(u"message"_s).toString(), message);
+    QCOMPARE(s.dialogs->snacks.constFirst().value(u"actionText"_s).toString(), action);
+    SL_VERIFY_NO_QML_PROBLEMS(s.harness);
+  }
+
   // A failed clipboard check shows a tip (3 s, or its reading time when longer) with the
   // usage-guide action.
   void clipboardTipsAreSnackBars() {
@@ -1056,7 +1103,7 @@ private Q_SLOTS:
     auto* item = s.load(u"pager/home/HomePager.qml"_s, 400);
     QVERIFY2(item, qPrintable(s.harness.problems().join(u'\n')));
     auto* logic = item->property("logic").value<HomePagerLogic*>();
-    s.ports->clipboard = u"no address here"_s;
+    s.services.clipboardText = u"no address here"_s;
     logic->addRecipeFormHtml();
     QTRY_COMPARE(s.dialogs->snacks.size(), 1);
     const QVariantMap bar = s.dialogs->snacks.constFirst();

@@ -27,8 +27,6 @@
 #include "recipe_web_importer/import_network.h"
 #include "recipe_web_importer/recipe_web_importer_rule_cache.h"
 
-#include <QClipboard>
-#include <QGuiApplication>
 #include <QNetworkAccessManager>
 
 using namespace Qt::StringLiterals;
@@ -59,7 +57,6 @@ private:
 
 AppShellPorts::AppShellPorts(const Ports& services)
     : MainShellPorts(services.settings, services.userSettings, services.navigator, services.files),
-      m_analytics(services.analytics),
       m_app(services.app),
       m_session(services.session),
       m_importNetwork(services.importNetwork),
@@ -71,17 +68,6 @@ AppShellPorts::AppShellPorts(const Ports& services)
 }
 
 qint64 AppShellPorts::nowMs() const { return Clock::current().nowMs(); }
-
-void AppShellPorts::autoSync() {
-  // The return after a while away: nobody asked for this pass, so a failure stays on the status
-  // line rather than greeting the user with a bar.
-  std::shared_ptr<UserController> user = m_later.user;
-  if (!user) return;
-  runDetached([](std::shared_ptr<UserController> u) -> QCoro::Task<void> {
-    auto pass = u->backgroundSync();
-    co_await std::move(pass);
-  }(std::move(user)));
-}
 
 QCoro::Task<void> AppShellPorts::startAppOKInit() {
   auto task = m_app.startAppOKInit();
@@ -98,12 +84,6 @@ void AppShellPorts::addRecipe() {
   const QString actionId = holder ? holder->addRecipe(u"home"_s) : QString();
   auto open = AppPage::openEditRecipe(navigator(), 0, {}, actionId, actionId.isEmpty() ? QString() : u"manual"_s);
   runDetached([](QCoro::Task<QVariant> task) -> QCoro::Task<void> { co_await std::move(task); }(std::move(open)));
-}
-
-QString AppShellPorts::clipboardText() {
-  const QClipboard* clipboard = QGuiApplication::clipboard();
-  if (!clipboard) throw std::runtime_error("no clipboard");
-  return clipboard->text();
 }
 
 HtmlFormatHelper::Ports programImportServices(SessionParts& session, ImportNetwork& network,

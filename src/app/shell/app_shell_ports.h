@@ -33,7 +33,6 @@ public:
     NoSqlData& userSettings;
     Navigator& navigator;
     AppFileManager& files;
-    std::shared_ptr<IAnalyticsRecorder> analytics;
     App& app;
     SessionParts& session;
     ImportNetwork& importNetwork;
@@ -46,13 +45,10 @@ public:
   explicit AppShellPorts(const Ports& services);
 
   qint64 nowMs() const override;
-  std::shared_ptr<IAnalyticsRecorder> analytics() override { return m_analytics; }
   HomeSyncPorts& homeSync() override { return m_homeSync; }
-  void autoSync() override;
   QCoro::Task<void> startAppOKInit() override;
   int recipeCount() override;
   void addRecipe() override;
-  QString clipboardText() override;
   QCoro::Task<ImportOutcome> importRecipe(QString text, RecipeImportOptions options) override;
   void openRecipeDetail(const QString& recipeId) override;
   void openEditRecipe(const RecipeInfo& recipe) override;
@@ -75,7 +71,6 @@ public:
   void forceUpdate(const UpdateInfo& info) override;
 
 private:
-  std::shared_ptr<IAnalyticsRecorder> m_analytics;
   App& m_app;
   SessionParts& m_session;
   ImportNetwork& m_importNetwork;

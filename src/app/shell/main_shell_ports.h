@@ -16,15 +16,15 @@
 
 class AppFileManager;
 class HomeSyncPorts;
-class IAnalyticsRecorder;
 class IShareUi;
 class KVData;
 class Navigator;
 class NoSqlData;
 
 // What the main window and the home page use of their neighbours: the settings, the
-// navigator, analytics, the sync and its pull-to-refresh port, the start tasks, the recipe holder, the clipboard, the web
-// importer and the recipe pages. The composition root makes the program's one (AppShellPorts);
+// navigator, the sync's pull-to-refresh port, the start tasks, the recipe holder, the web
+// importer and the recipe pages (analytics, the clipboard and sync requests come as the
+// window's services). The composition root makes the program's one (AppShellPorts);
 // pages are handed it as a property (the QML singleton ShellPorts); tests hand a fake.
 class MainShellPorts : public QObject {
   Q_OBJECT
@@ -43,20 +43,14 @@ public:
 
   // Now, in milliseconds since the Unix epoch.
   [[nodiscard]] virtual qint64 nowMs() const = 0;
-  // The analytics recorder; it records nothing while analytics does not run (null: none).
-  [[nodiscard]] virtual std::shared_ptr<IAnalyticsRecorder> analytics() = 0;
   // The sync as the home cards' pull-to-refresh sees it.
   [[nodiscard]] virtual HomeSyncPorts& homeSync() = 0;
-  // An automatic sync, not awaited (the user controller skips it while one runs).
-  virtual void autoSync() = 0;
   // The start tasks of a signed-in home; they run once per sign-in.
   virtual QCoro::Task<void> startAppOKInit() = 0;
   // The number of entries of the recipe holder's display list; 0 without a session.
   [[nodiscard]] virtual int recipeCount() = 0;
   // A new recipe: starts a manual capture at entry "home" and opens the editor.
   virtual void addRecipe() = 0;
-  // The clipboard's plain text (empty when it holds none); throws when it cannot be read.
-  [[nodiscard]] virtual QString clipboardText() = 0;
   // The end of a web import: the stored recipe, or none with the importer's message for the
   // user (empty when it gave none, or when the import was cancelled).
   struct ImportOutcome {

@@ -65,7 +65,7 @@ UiServices::UiServices(const AppServices& root)
       stamps(std::make_unique<RecordStamps>()),
       cookFileSaver(std::make_unique<CookFileSaver>()),
       pagePorts(std::make_unique<PagePorts>()),
-      account(std::make_unique<ProgramAccountPorts>(*root.apis, *root.oauth, root.analytics)),
+      account(std::make_unique<ProgramAccountPorts>(*root.apis, *root.oauth)),
       info(std::make_unique<ProgramInfoPorts>(root)),
       devPorts(std::make_unique<ProgramDevHubPorts>(root)),
       ruleTest(std::make_unique<ProgramRuleTestPorts>(root)),

@@ -34,7 +34,9 @@ void Telemetry::screenViewed(const QString& surface) const {
 }
 
 void Telemetry::event(const AnalyticsEventDraft& event) const {
-  if (m_analytics) m_analytics->record(event);
+  if (analyticsRunning()) m_analytics->record(event);
 }
 
-QString Telemetry::newActionId() const { return m_analytics ? m_analytics->newActionId() : QString(); }
+QString Telemetry::newActionId() const { return analyticsRunning() ? m_analytics->newActionId() : QString(); }
+
+bool Telemetry::analyticsRunning() const { return m_analytics && m_analytics->isStarted(); }

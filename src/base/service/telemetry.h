@@ -32,9 +32,13 @@ public:
 
   // "product_surface_viewed" of the screen (the surface's name, e.g. "recipe_details").
   Q_INVOKABLE void screenViewed(const QString& surface) const;
+  // Dropped while analytics does not run.
   void event(const AnalyticsEventDraft& event) const;
   // The id that joins a started event with its finished one; empty while analytics does not run.
   [[nodiscard]] QString newActionId() const;
+  // Whether events are recorded now (analytics has started); a flow that joins its events by
+  // an action id asks before it makes one.
+  [[nodiscard]] bool analyticsRunning() const;
   // The recorder events go to; it records nothing while analytics does not run.
   [[nodiscard]] std::shared_ptr<IAnalyticsRecorder> analytics() const { return m_analytics; }
 

@@ -10,6 +10,7 @@ void Clipboard::copy(const QString& text) const {
 }
 
 QString Clipboard::text() const {
+  if (m_reader) return m_reader();
   const QClipboard* clipboard = QGuiApplication::clipboard();
   if (!clipboard) throw std::runtime_error("no clipboard");
   return clipboard->text();

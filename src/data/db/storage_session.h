@@ -13,10 +13,16 @@ public:
   [[nodiscard]] virtual qint64 lastSyncUsn() const = 0;
   // Starts an automatic (not manual) sync without waiting for it.
   virtual void startAutoSync() = 0;
+  // Starts an automatic sync nobody asked for (the return after a while away): its failure
+  // shows on the status line only.
+  virtual void startBackgroundSync() = 0;
 
   // 0 when no session is registered.
   static qint64 currentLastSyncUsn() { return isRegistered() ? instance()->lastSyncUsn() : 0; }
   static void requestAutoSync() {
     if (isRegistered()) instance()->startAutoSync();
+  }
+  static void requestBackgroundSync() {
+    if (isRegistered()) instance()->startBackgroundSync();
   }
 };

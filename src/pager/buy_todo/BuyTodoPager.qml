@@ -24,6 +24,7 @@ Page {
         pantry: page.pantry
         kit: DialogKit
         ports: ShellPorts
+        telemetry: Telemetry
         openedInEdit: page.routeArguments && page.routeArguments.isEdit === true
     }
 

@@ -4,7 +4,6 @@
 #include "app/navigation/navigator.h"
 #include "app/shell/main_shell_ports.h"
 #include "base/task/unhandled_task_error.h"
-#include "controller/i_analytics_recorder.h"
 #include "controller/inventory_controller.h"
 #include "functionality/share/share_manager.h"
 #include "pager/inventory/inventory_list_model.h"
@@ -108,11 +107,9 @@ void BuyTodoPagerLogic::share() {
 }
 
 void BuyTodoPagerLogic::viewed() {
-  if (m_viewed || !m_ports) return;
+  if (m_viewed || !m_telemetry) return;
   m_viewed = true;
-  const auto analytics = m_ports->analytics();
-  if (analytics && analytics->isStarted())
-    analytics->record(ProductAnalyticsEventDraft::productSurfaceViewed(u"shopping"_s));
+  m_telemetry->screenViewed(u"shopping"_s);
 }
 
 template <typename Fn> void BuyTodoPagerLogic::store(Fn&& write) {

@@ -10,6 +10,7 @@
 #include <QPointer>
 
 #include "app/shell/main_shell_ports.h"
+#include "base/service/telemetry.h"
 #include "controller/inventory_controller.h"
 #include "view/kit/dialog_kit.h"
 
@@ -25,8 +26,10 @@ class BuyTodoPagerLogic : public QObject {
   // The pantry: the unit suggestions of the add sheet and the card's pantry amounts.
   Q_PROPERTY(InventoryController* pantry READ pantry WRITE setPantry NOTIFY inputsChanged)
   Q_PROPERTY(DialogKit* kit READ kit WRITE setKit NOTIFY inputsChanged)
-  // The navigator and analytics.
+  // The navigator.
   Q_PROPERTY(MainShellPorts* ports READ ports WRITE setPorts NOTIFY inputsChanged)
+  // Where the page's view is recorded.
+  Q_PROPERTY(Telemetry* telemetry READ telemetry WRITE setTelemetry NOTIFY inputsChanged)
   // Opened in edit mode: the page stays in it and offers no add or edit button.
   Q_PROPERTY(bool openedInEdit READ openedInEdit WRITE setOpenedInEdit NOTIFY editChanged)
   Q_PROPERTY(bool isEdit READ isEdit NOTIFY editChanged)
@@ -50,6 +53,7 @@ public:
   [[nodiscard]] DialogKit* kit() const { return m_kit; }
   void setKit(DialogKit* kit);
   SAVORLARK_PAGE_INPUT(MainShellPorts, ports, setPorts)
+  SAVORLARK_PAGE_INPUT(Telemetry, telemetry, setTelemetry)
   [[nodiscard]] bool openedInEdit() const { return m_openedInEdit; }
   void setOpenedInEdit(bool on);
   [[nodiscard]] bool isEdit() const { return m_isEdit; }
@@ -115,6 +119,7 @@ private:
 
   QPointer<DialogKit> m_kit;
   QPointer<MainShellPorts> m_ports;
+  QPointer<Telemetry> m_telemetry;
   BuyTodoSheets* m_sheets = nullptr;
   bool m_openedInEdit = false;
   bool m_isEdit = false;

@@ -33,12 +33,6 @@ CookFileRecipeModel::CookFileRecipeModel(QObject* parent) : ValueListModel(cookF
 
 CBRecipeListPageState::CBRecipeListPageState(QObject* parent) : QObject(parent) {}
 
-void CBRecipeListPageState::setRecipes(RecipeController* recipes) {
-  if (m_recipes == recipes) return;
-  m_recipes = recipes;
-  Q_EMIT recipesChanged();
-}
-
 QVariant CBRecipeListPageState::cookFileRecipes() const {
   QList<RecipeInfo> recipes;
   for (const auto& row : m_model.rows()) recipes << row.recipe;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "view/services/page_input.h"
+
 #include "controller/recipe_controller.h"
 #include "data/info/recipe_info.h"
 #include "data/info/record_stamps.h"
@@ -56,8 +58,7 @@ class CBRecipeListPageState : public QObject {
 public:
   explicit CBRecipeListPageState(QObject* parent = nullptr);
 
-  [[nodiscard]] RecipeController* recipes() const { return m_recipes; }
-  void setRecipes(RecipeController* recipes);
+  SAVORLARK_PAGE_INPUT_TELLS(RecipeController, recipes, setRecipes, recipesChanged)
   [[nodiscard]] QVariant cookFileRecipes() const;
   void setCookFileRecipes(const QVariant& recipes);
   void setRecipeList(const QList<RecipeInfo>& recipes);

@@ -33,7 +33,7 @@ const QStringList kModeNames{u"normal"_s, u"planCooking"_s, u"singleCookFile"_s,
 
 }  // namespace
 
-DetailsLogic::DetailsLogic(QObject* parent) : QObject(parent) {
+DetailsLogic::DetailsLogic(QObject* parent) : WindowCapabilityInputs(parent) {
   m_resize.setSingleShot(true);
   m_resize.setInterval(0);
   connect(&m_resize, &QTimer::timeout, this, [this] {

@@ -10,10 +10,7 @@
 #include "view/popup/plan_pop_ports.h"
 #include "view/services/page_input.h"
 #include "view/services/page_ports.h"
-#include "base/service/telemetry.h"
-#include "base/util/clipboard.h"
-#include "base/util/links.h"
-#include "controller/sync_requests.h"
+#include "view/services/window_capability_inputs.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QHash>
@@ -32,7 +29,7 @@
 // fields, ingredient rows, steps and records it shows, the layout metrics of the window, and
 // every action on the recipe. It reads the recipe once per init (the page does not follow the
 // recipe holder: it reloads after the editor returns and on retry).
-class DetailsLogic : public QObject {
+class DetailsLogic : public WindowCapabilityInputs {
   Q_OBJECT
   QML_ELEMENT
   // Inputs: the session's holders, the navigator, what the page was opened with and the window.
@@ -42,11 +39,6 @@ class DetailsLogic : public QObject {
   Q_PROPERTY(Navigator* navigator READ navigator WRITE setNavigator NOTIFY inputsChanged)
   // The window's dialog kit: dialogs and snack bars of the page's actions.
   Q_PROPERTY(DialogKit* dialogs READ dialogs WRITE setDialogs NOTIFY inputsChanged)
-  // The window's capabilities: reports and screen views, sync requests, the browser, the clipboard.
-  Q_PROPERTY(Telemetry* telemetry READ telemetry WRITE setTelemetry NOTIFY inputsChanged)
-  Q_PROPERTY(SyncRequests* syncs READ syncs WRITE setSyncs NOTIFY inputsChanged)
-  Q_PROPERTY(Links* links READ links WRITE setLinks NOTIFY inputsChanged)
-  Q_PROPERTY(Clipboard* clipboard READ clipboard WRITE setClipboard NOTIFY inputsChanged)
   // Where the page's ports come from (the window's).
   Q_PROPERTY(PagePorts* pagePorts MEMBER m_pagePorts NOTIFY inputsChanged REQUIRED)
   // The add-to-plan pop-up of the session (Session.planPop).
@@ -124,10 +116,6 @@ public:
   SAVORLARK_PAGE_INPUT(Navigator, navigator, setNavigator)
   SAVORLARK_PAGE_INPUT(DialogKit, dialogs, setDialogs)
   SAVORLARK_PAGE_INPUT(PlanPopPorts, planPop, setPlanPop)
-  SAVORLARK_PAGE_INPUT(Telemetry, telemetry, setTelemetry)
-  SAVORLARK_PAGE_INPUT(SyncRequests, syncs, setSyncs)
-  SAVORLARK_PAGE_INPUT(Links, links, setLinks)
-  SAVORLARK_PAGE_INPUT(Clipboard, clipboard, setClipboard)
   [[nodiscard]] QString recipeId() const { return m_uid; }
   void setRecipeId(const QString& uid);
   [[nodiscard]] QVariant cookFileRecipe() const { return m_givenRecipe; }
@@ -230,7 +218,6 @@ public:
   QCoro::Task<void> saveCookFileTask();
 
 Q_SIGNALS:
-  void inputsChanged();
   void windowChanged();
   void tagChanged();
   void pagerStateChanged();
@@ -272,10 +259,6 @@ private:
   QPointer<DialogKit> m_dialogs;
   QPointer<PagePorts> m_pagePorts;
   QPointer<PlanPopPorts> m_planPop;
-  QPointer<Telemetry> m_telemetry;
-  QPointer<SyncRequests> m_syncs;
-  QPointer<Links> m_links;
-  QPointer<Clipboard> m_clipboard;
   QString m_uid;
   QVariant m_givenRecipe;
   QString m_pictureFolder;

@@ -10,12 +10,6 @@ using namespace Qt::StringLiterals;
 CrashReportValidationLogic::CrashReportValidationLogic(QObject* parent)
     : QObject(parent), m_result(qtTrId("尚未触发测试事件")) {}
 
-void CrashReportValidationLogic::setPorts(DevHubPorts* ports) {
-  if (m_ports == ports) return;
-  m_ports = ports;
-  Q_EMIT changed();
-}
-
 QString CrashReportValidationLogic::statusLine() const {
   const DevHubPorts::CrashMonitoringStatus s = m_ports ? m_ports->crashMonitoring() : DevHubPorts::CrashMonitoringStatus{};
   if (s.running) return qtTrId("已初始化");

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "view/services/page_input.h"
+
 #include "pager/dev/dev_hub_ports.h"
 
 #include <QtQml/qqmlregistration.h>
@@ -44,8 +46,7 @@ public:
 
   explicit CrashReportValidationLogic(QObject* parent = nullptr);
 
-  [[nodiscard]] DevHubPorts* ports() const { return m_ports; }
-  void setPorts(DevHubPorts* ports);
+  SAVORLARK_PAGE_INPUT_TELLS(DevHubPorts, ports, setPorts, changed)
   [[nodiscard]] QString statusLine() const;
   [[nodiscard]] QStringList configurationLines() const;
   [[nodiscard]] bool busy() const { return m_busy; }

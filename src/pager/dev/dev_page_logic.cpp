@@ -39,18 +39,6 @@ constexpr DevPageEntry kPages[] = {
 
 DevPageLogic::DevPageLogic(QObject* parent) : QObject(parent) {}
 
-void DevPageLogic::setPorts(DevHubPorts* ports) {
-  if (m_ports == ports) return;
-  m_ports = ports;
-  Q_EMIT changed();
-}
-
-void DevPageLogic::setNavigator(Navigator* navigator) {
-  if (m_navigator == navigator) return;
-  m_navigator = navigator;
-  Q_EMIT changed();
-}
-
 QString DevPageLogic::supDebugLabel() const {
   return u"supDebug="_s + boolText(m_ports && m_ports->supDebug());
 }

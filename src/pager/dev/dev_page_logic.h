@@ -1,5 +1,7 @@
 #pragma once
 
+#include "view/services/page_input.h"
+
 #include "app/navigation/navigator.h"
 #include "pager/dev/dev_hub_ports.h"
 
@@ -28,10 +30,8 @@ class DevPageLogic : public QObject {
 public:
   explicit DevPageLogic(QObject* parent = nullptr);
 
-  [[nodiscard]] DevHubPorts* ports() const { return m_ports; }
-  void setPorts(DevHubPorts* ports);
-  [[nodiscard]] Navigator* navigator() const { return m_navigator; }
-  void setNavigator(Navigator* navigator);
+  SAVORLARK_PAGE_INPUT_TELLS(DevHubPorts, ports, setPorts, changed)
+  SAVORLARK_PAGE_INPUT_TELLS(Navigator, navigator, setNavigator, changed)
 
   [[nodiscard]] QString buildText() const { return m_buildText; }
   [[nodiscard]] QString supDebugLabel() const;

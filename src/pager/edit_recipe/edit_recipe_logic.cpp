@@ -44,7 +44,7 @@ QString failureText(const std::exception& error) { return QString::fromUtf8(erro
 }  // namespace
 
 EditRecipeLogic::EditRecipeLogic(QObject* parent)
-    : QObject(parent),
+    : WindowCapabilityInputs(parent),
       m_scheduler(std::make_unique<EventLoopSaveClock>(),
                   [this](QList<RecipeFieldUpdateType> fields) { autoSaveUpdateRecipeFields(fields); }) {}
 

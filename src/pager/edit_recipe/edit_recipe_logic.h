@@ -14,10 +14,7 @@
 #include "view/widget/step/step_document_editor.h"
 #include "view/services/page_input.h"
 #include "view/services/page_ports.h"
-#include "base/service/telemetry.h"
-#include "base/util/clipboard.h"
-#include "base/util/links.h"
-#include "controller/sync_requests.h"
+#include "view/services/window_capability_inputs.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
@@ -36,7 +33,7 @@
 // asks for a sync and leaves. Leaving any other way writes the pending marks at once.
 // Line and step rows are keyed (FoodInfo::key, StepInfo::key) and a row's field takes its text
 // once, so a rebuild of the rows never moves a caret.
-class EditRecipeLogic : public QObject {
+class EditRecipeLogic : public WindowCapabilityInputs {
   Q_OBJECT
   QML_ELEMENT
   Q_PROPERTY(RecipeController* recipes READ recipes WRITE setRecipes NOTIFY inputsChanged REQUIRED)
@@ -44,11 +41,6 @@ class EditRecipeLogic : public QObject {
   Q_PROPERTY(UserController* user READ user WRITE setUser NOTIFY inputsChanged)
   Q_PROPERTY(Navigator* navigator READ navigator WRITE setNavigator NOTIFY inputsChanged)
   Q_PROPERTY(DialogKit* dialogs READ dialogs WRITE setDialogs NOTIFY inputsChanged)
-  // The window's capabilities: reports and analytics, sync requests, the browser, the clipboard.
-  Q_PROPERTY(Telemetry* telemetry READ telemetry WRITE setTelemetry NOTIFY inputsChanged)
-  Q_PROPERTY(SyncRequests* syncs READ syncs WRITE setSyncs NOTIFY inputsChanged)
-  Q_PROPERTY(Links* links READ links WRITE setLinks NOTIFY inputsChanged)
-  Q_PROPERTY(Clipboard* clipboard READ clipboard WRITE setClipboard NOTIFY inputsChanged)
   // Where the editor's ports come from (the window's).
   Q_PROPERTY(PagePorts* pagePorts MEMBER m_pagePorts NOTIFY inputsChanged REQUIRED)
   // The window's picture picker (the step pictures and the document's picture button).
@@ -97,10 +89,6 @@ public:
   SAVORLARK_PAGE_INPUT(Navigator, navigator, setNavigator)
   SAVORLARK_PAGE_INPUT(DialogKit, dialogs, setDialogs)
   SAVORLARK_PAGE_INPUT(IStoredImagePicker, picker, setPicker)
-  SAVORLARK_PAGE_INPUT(Telemetry, telemetry, setTelemetry)
-  SAVORLARK_PAGE_INPUT(SyncRequests, syncs, setSyncs)
-  SAVORLARK_PAGE_INPUT(Links, links, setLinks)
-  SAVORLARK_PAGE_INPUT(Clipboard, clipboard, setClipboard)
   [[nodiscard]] QVariantMap routeArguments() const { return m_arguments; }
   void setRouteArguments(const QVariantMap& arguments);
   [[nodiscard]] StepDocumentEditor* stepEditor() const { return m_stepEditor; }
@@ -204,7 +192,6 @@ public:
   bool autoSaveUpdateRecipe();
 
 Q_SIGNALS:
-  void inputsChanged();
   void readyChanged();
   void recipeChanged();
   void modesChanged();
@@ -260,10 +247,6 @@ private:
   QPointer<UserController> m_user;
   QPointer<Navigator> m_navigator;
   QPointer<DialogKit> m_dialogs;
-  QPointer<Telemetry> m_telemetry;
-  QPointer<SyncRequests> m_syncs;
-  QPointer<Links> m_links;
-  QPointer<Clipboard> m_clipboard;
   QPointer<PagePorts> m_pagePorts;
   QPointer<StepDocumentEditor> m_stepEditor;
   QPointer<IStoredImagePicker> m_picker;

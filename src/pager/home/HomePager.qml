@@ -21,6 +21,8 @@ Page {
         ports: ShellPorts
         dialogs: DialogKit
         telemetry: Telemetry
+        clipboard: Clipboard
+        syncs: SyncRequests
         main: page.mainLogic
         recipes: Session.recipes
         onJumpToTop: function(subTab) {

@@ -7,6 +7,8 @@
 #include "base/service/telemetry.h"
 #include "base/task/unhandled_task_error.h"
 #include "controller/i_analytics_recorder.h"
+
+#include <stdexcept>
 #include "controller/recipe_controller.h"
 #include "data/settings/no_sql_data.h"
 #include "pager/home/set_recipe_list_pop.h"
@@ -87,9 +89,7 @@ void HomePagerLogic::setSelectIndex(int index) {
     if (m_main) m_main->setHomeSubTab(index);
     Q_EMIT selectIndexChanged();
   }
-  const auto analytics = m_ports->analytics();
-  if (analytics && analytics->isStarted())
-    analytics->record(ProductAnalyticsEventDraft::productSurfaceViewed(index == 1 ? u"recipe_library"_s : u"home"_s));
+  if (m_telemetry) m_telemetry->screenViewed(index == 1 ? u"recipe_library"_s : u"home"_s);
 }
 
 void HomePagerLogic::tapSubTab(int index) {
@@ -215,7 +215,8 @@ QCoro::Task<std::optional<QString>> HomePagerLogic::loadClipboardText() {
   QPointer<HomePagerLogic> self(this);
   std::optional<QString> text;
   try {
-    text = m_ports->clipboardText().trimmed();
+    if (!m_clipboard) throw std::runtime_error("no clipboard was handed to the page");
+    text = m_clipboard->text().trimmed();
   } catch (const std::exception& e) {
     if (m_telemetry) m_telemetry->error(u"read clipboard error"_s, e);
     if (self && m_mounted) Q_EMIT tip(AppTranslation::tr(kEmptyClipboardTip), true);
@@ -239,10 +240,9 @@ std::optional<QString> HomePagerLogic::checkClipboardText(const QString& text) {
 
 QCoro::Task<void> HomePagerLogic::recordImportFinished(std::optional<QString> actionId, QString outcome,
                                                        std::optional<QString> failureCategory) {
-  if (!actionId || !m_ports) co_return;
-  const auto analytics = m_ports->analytics();
-  if (analytics && analytics->isStarted())
-    analytics->record(ProductAnalyticsEventDraft::recipeCaptureFinished(*actionId, kMethod, outcome, failureCategory));
+  if (actionId && m_telemetry)
+    m_telemetry->event(ProductAnalyticsEventDraft::recipeCaptureFinished(*actionId, kMethod, outcome, failureCategory));
+  co_return;
 }
 
 QCoro::Task<void> HomePagerLogic::addRecipeFormHtmlTask() {
@@ -252,9 +252,10 @@ QCoro::Task<void> HomePagerLogic::addRecipeFormHtmlTask() {
   const QPointer<DialogKit> kit = m_dialogs;
   const QPointer<Telemetry> telemetry = m_telemetry;
   std::optional<QString> actionId;
-  if (const auto analytics = ports->analytics(); analytics && analytics->isStarted()) {
-    actionId = analytics->newActionId();
-    analytics->record(ProductAnalyticsEventDraft::recipeCaptureStarted(*actionId, u"home"_s, kMethod));
+  const QPointer<SyncRequests> syncs = m_syncs;
+  if (telemetry && telemetry->analyticsRunning()) {
+    actionId = telemetry->newActionId();
+    telemetry->event(ProductAnalyticsEventDraft::recipeCaptureStarted(*actionId, u"home"_s, kMethod));
   }
   // The long-press haptic is a no-op here.
   if (!self || !m_mounted) co_return;
@@ -315,7 +316,7 @@ QCoro::Task<void> HomePagerLogic::addRecipeFormHtmlTask() {
   if (!self || !m_mounted) co_return;
   if (!recipe->recipeName.value_or(QString()).isEmpty()) {
     ports->openRecipeDetail(recipe->uid);
-    ports->autoSync();
+    if (syncs) syncs->requestInBackground();
   } else {
     ports->openEditRecipe(*recipe);
   }

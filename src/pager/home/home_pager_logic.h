@@ -2,6 +2,8 @@
 
 #include "app/shell/main_shell_ports.h"
 #include "base/service/telemetry.h"
+#include "base/util/clipboard.h"
+#include "controller/sync_requests.h"
 #include "view/kit/dialog_kit.h"
 #include "controller/recipe_controller.h"
 #include "pager/main/main_pager_logic.h"
@@ -26,8 +28,12 @@ class HomePagerLogic : public QObject {
   Q_PROPERTY(MainShellPorts* ports READ ports WRITE setPorts NOTIFY portsChanged REQUIRED)
   // The window's dialogs: the web import's loading dialog with its cancel.
   Q_PROPERTY(DialogKit* dialogs MEMBER m_dialogs NOTIFY portsChanged)
-  // Where a failed import is reported.
+  // Where a failed import is reported and the sub-tabs and imports are recorded.
   Q_PROPERTY(Telemetry* telemetry MEMBER m_telemetry NOTIFY portsChanged)
+  // Where the web import reads the address from.
+  Q_PROPERTY(Clipboard* clipboard MEMBER m_clipboard NOTIFY portsChanged)
+  // Where the sync after an import is asked for.
+  Q_PROPERTY(SyncRequests* syncs MEMBER m_syncs NOTIFY portsChanged)
   // The main window holding this page (none when the page stands alone): it hears the shown
   // sub-tab and asks for a scroll to the top.
   Q_PROPERTY(MainPagerLogic* main READ main WRITE setMain NOTIFY mainChanged)
@@ -127,6 +133,8 @@ private:
   MainShellPorts* m_ports = nullptr;
   QPointer<DialogKit> m_dialogs;
   QPointer<Telemetry> m_telemetry;
+  QPointer<Clipboard> m_clipboard;
+  QPointer<SyncRequests> m_syncs;
   QPointer<MainPagerLogic> m_main;
   QPointer<RecipeController> m_recipes;
   int m_selectIndex = 0;

@@ -418,9 +418,7 @@ void CardPagerLogic::storeShowCount(const QString& text) {
 bool CardPagerLogic::firstTipShown() const { return m_ports && m_ports->settings().isFirstTipClose(); }
 
 void CardPagerLogic::recordWelcome(const QString& action) const {
-  if (!m_ports) return;
-  const auto recorder = m_ports->analytics();
-  if (recorder && recorder->isStarted()) recorder->record(ProductAnalyticsEventDraft::welcomeGuideAction(action));
+  if (m_telemetry) m_telemetry->event(ProductAnalyticsEventDraft::welcomeGuideAction(action));
 }
 
 void CardPagerLogic::closeFirstTip() {

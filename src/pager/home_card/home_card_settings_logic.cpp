@@ -132,11 +132,6 @@ void ChangeThemeCardLogic::choose(int index) {
 
 SetHomeCardLogic::SetHomeCardLogic(QObject* parent) : QObject(parent) {}
 
-void SetHomeCardLogic::setCardLogic(QObject* logic) {
-  m_cardLogic = logic;
-  Q_EMIT changed();
-}
-
 TodoRecipePagerLogic::TodoRecipePagerLogic(QObject* parent)
     : QObject(parent), m_model({"uid", "name", "cover", "starred", "subtitle"}) {}
 

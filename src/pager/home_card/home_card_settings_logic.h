@@ -1,5 +1,7 @@
 #pragma once
 
+#include "view/services/page_input.h"
+
 #include "app/shell/main_shell_ports.h"
 #include "base/service/refresh_hub.h"
 #include "controller/buy_todo_controller.h"
@@ -122,8 +124,7 @@ class SetHomeCardLogic : public QObject {
   Q_PROPERTY(QObject* cardLogic READ cardLogic WRITE setCardLogic NOTIFY changed)
 public:
   explicit SetHomeCardLogic(QObject* parent = nullptr);
-  [[nodiscard]] QObject* cardLogic() const { return m_cardLogic; }
-  void setCardLogic(QObject* logic);
+  SAVORLARK_PAGE_INPUT_TELLS(QObject, cardLogic, setCardLogic, changed)
 
 Q_SIGNALS:
   void changed();

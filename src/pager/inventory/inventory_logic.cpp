@@ -23,12 +23,6 @@ void InventoryLogic::setPantry(InventoryController* pantry) {
   reload();
 }
 
-void InventoryLogic::setShopping(BuyTodoController* shopping) {
-  if (m_shopping == shopping) return;
-  m_shopping = shopping;
-  Q_EMIT pantryChanged();
-}
-
 void InventoryLogic::setPageType(int type) {
   const auto next = InventoryPageType(std::clamp(type, 0, int(InventoryPageType::show)));
   if (next == m_pageType) return;

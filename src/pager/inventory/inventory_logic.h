@@ -1,5 +1,7 @@
 #pragma once
 
+#include "view/services/page_input.h"
+
 #include "controller/buy_todo_controller.h"
 #include "controller/inventory_controller.h"
 #include "controller/sync_requests.h"
@@ -38,8 +40,7 @@ public:
 
   [[nodiscard]] InventoryController* pantry() const { return m_pantry; }
   void setPantry(InventoryController* pantry);
-  [[nodiscard]] BuyTodoController* shopping() const { return m_shopping; }
-  void setShopping(BuyTodoController* shopping);
+  SAVORLARK_PAGE_INPUT_TELLS(BuyTodoController, shopping, setShopping, pantryChanged)
   [[nodiscard]] int pageType() const { return int(m_pageType); }
   void setPageType(int type);
   [[nodiscard]] const QString& searchText() const { return m_searchText; }

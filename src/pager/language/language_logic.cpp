@@ -11,12 +11,6 @@ LanguageLogic::LanguageLogic(App* app, AppTranslation* translation, QObject* par
   setTranslation(translation);
 }
 
-void LanguageLogic::setApp(App* app) {
-  if (m_app == app) return;
-  m_app = app;
-  Q_EMIT selectedChanged();
-}
-
 void LanguageLogic::setTranslation(AppTranslation* translation) {
   if (m_translation == translation) return;
   if (m_translation) disconnect(m_translation, nullptr, this, nullptr);

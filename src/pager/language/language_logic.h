@@ -1,5 +1,7 @@
 #pragma once
 
+#include "view/services/page_input.h"
+
 #include "app/app.h"
 #include "app/i18n/app_translation.h"
 
@@ -24,8 +26,7 @@ public:
   explicit LanguageLogic(QObject* parent = nullptr);
   LanguageLogic(App* app, AppTranslation* translation, QObject* parent = nullptr);
 
-  [[nodiscard]] App* app() const { return m_app; }
-  void setApp(App* app);
+  SAVORLARK_PAGE_INPUT_TELLS(App, app, setApp, selectedChanged)
   [[nodiscard]] AppTranslation* translation() const { return m_translation; }
   void setTranslation(AppTranslation* translation);
 

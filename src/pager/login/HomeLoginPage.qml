@@ -16,6 +16,7 @@ Page {
         user: Session.user
         dialogs: DialogKit
         navigator: Navigator
+        telemetry: Telemetry
         onCloseRequested: Navigator.removeRoute(Navigator.routeIdOf(page), true)
         onFocusRequested: function(field) {
             if (field === "code" && codeField.visible) codeField.forceActiveFocus()

@@ -1,6 +1,5 @@
 #include "pager/login/account_ports.h"
 
-#include "controller/i_analytics_recorder.h"
 #include "base/file/app_file_manager.h"
 #include "data/info/info_tr.h"
 #include "functionality/image/avatar_signed_upload_client.h"
@@ -17,11 +16,8 @@ template <typename T> Result<T> notReady() {
 }
 }  // namespace
 
-ProgramAccountPorts::ProgramAccountPorts(ApiCache& apis, OauthLoginHelp& oauth,
-                                         std::shared_ptr<IAnalyticsRecorder> analytics, QObject* parent)
-    : AccountPorts(parent), m_apis(apis), m_oauth(oauth), m_analytics(std::move(analytics)) {
-  if (!m_analytics) m_analytics = std::make_shared<NullAnalyticsRecorder>();
-}
+ProgramAccountPorts::ProgramAccountPorts(ApiCache& apis, OauthLoginHelp& oauth, QObject* parent)
+    : AccountPorts(parent), m_apis(apis), m_oauth(oauth) {}
 
 #define SL_USER_API_OR_RETURN(T)                                                       \
   const auto api = std::dynamic_pointer_cast<UserApi>(m_apis.get(UserApi::kName));     \

@@ -10,10 +10,9 @@
 #include <memory>
 #include <optional>
 
-class IAnalyticsRecorder;
 
 // What the account pages ask of the server and of the sign-in kinds: the account calls, a
-// tourist identity and the analytics recorder. The program's one (ProgramAccountPorts) finds the
+// tourist identity and the avatar upload. The program's one (ProgramAccountPorts) finds the
 // API clients when a call is made, since they are built after the window; tests hand a fake
 // or the program's one over a development server. QML reaches it as the AccountPorts singleton.
 class AccountPorts : public QObject {
@@ -47,9 +46,6 @@ public:
   // The picked picture (a stored name in the user's picture folder) as the new avatar; the
   // updated user. Throws ImageSyncFailure (anything else is wrapped into one).
   virtual QCoro::Task<UserInfo> uploadAvatar(QString pictureName) = 0;
-
-  // Records nothing while analytics does not run.
-  [[nodiscard]] virtual std::shared_ptr<IAnalyticsRecorder> analytics() = 0;
 };
 
 class ApiCache;
@@ -58,8 +54,7 @@ class ApiCache;
 class ProgramAccountPorts : public AccountPorts {
   Q_OBJECT
 public:
-  ProgramAccountPorts(ApiCache& apis, OauthLoginHelp& oauth, std::shared_ptr<IAnalyticsRecorder> analytics,
-                      QObject* parent = nullptr);
+  ProgramAccountPorts(ApiCache& apis, OauthLoginHelp& oauth, QObject* parent = nullptr);
 
   QCoro::Task<Result<UserInfo>> loginUser(qint64 kindId, QString account, QString password) override;
   QCoro::Task<Result<UserInfo>> registerUser(qint64 kindId, std::optional<QString> account,
@@ -74,10 +69,8 @@ public:
   QCoro::Task<Result<UserInfo>> putUserName(QString name) override;
   QCoro::Task<Identity> identity(OauthType kind) override;
   QCoro::Task<UserInfo> uploadAvatar(QString pictureName) override;
-  std::shared_ptr<IAnalyticsRecorder> analytics() override { return m_analytics; }
 
 private:
   ApiCache& m_apis;
   OauthLoginHelp& m_oauth;
-  std::shared_ptr<IAnalyticsRecorder> m_analytics;
 };

@@ -32,11 +32,9 @@ QString HomeLoginLogic::mainButtonText() const {
 }
 
 void HomeLoginLogic::recordViewed() {
-  if (!m_account) return;
-  const auto analytics = m_account->analytics();
-  if (!analytics || !analytics->isStarted()) return;
-  analytics->record(ProductAnalyticsEventDraft::productSurfaceViewed(u"account"_s));
-  analytics->record(ProductAnalyticsEventDraft::accountGateViewed());
+  if (!m_telemetry) return;
+  m_telemetry->screenViewed(u"account"_s);
+  m_telemetry->event(ProductAnalyticsEventDraft::accountGateViewed());
 }
 
 void HomeLoginLogic::selectTab(int index) {
@@ -193,10 +191,7 @@ QCoro::Task<bool> HomeLoginLogic::handleLoginResult(Result<UserInfo> answer, QSt
 
 void HomeLoginLogic::recordFinished(const QString& flow, const QString& outcome,
                                     const std::optional<QString>& category) {
-  if (!m_account) return;
-  const auto analytics = m_account->analytics();
-  if (!analytics || !analytics->isStarted()) return;
-  analytics->record(ProductAnalyticsEventDraft::accountAccessFinished(flow, outcome, category));
+  if (m_telemetry) m_telemetry->event(ProductAnalyticsEventDraft::accountAccessFinished(flow, outcome, category));
 }
 
 void HomeLoginLogic::showError(const QString& message) {

@@ -14,6 +14,7 @@
 #include "pager/login/account_ports.h"
 #include "view/kit/dialog_kit.h"
 #include "app/navigation/navigator.h"
+#include "base/service/telemetry.h"
 #include "controller/user_controller.h"
 
 // The account gate: sign in with an e-mail address or phone number and a password, register
@@ -29,6 +30,8 @@ class HomeLoginLogic : public AccountFormLogic {
   Q_PROPERTY(DialogKit* dialogs MEMBER m_dialogs NOTIFY inputsChanged REQUIRED)
   Q_PROPERTY(Navigator* navigator MEMBER m_navigator NOTIFY inputsChanged REQUIRED)
   Q_PROPERTY(bool openMainOnSuccess MEMBER m_openMainOnSuccess NOTIFY inputsChanged)
+  // Where the gate's views and the outcome of each sign-in are recorded.
+  Q_PROPERTY(Telemetry* telemetry MEMBER m_telemetry NOTIFY inputsChanged)
 
   // 0 sign in, 1 register, 2 find password.
   Q_PROPERTY(int mode READ mode NOTIFY formChanged)
@@ -95,6 +98,7 @@ private:
   QPointer<UserController> m_user;
   QPointer<DialogKit> m_dialogs;
   QPointer<Navigator> m_navigator;
+  QPointer<Telemetry> m_telemetry;
   bool m_openMainOnSuccess = true;
   int m_mode = Login;
   int m_lastTab = 0;

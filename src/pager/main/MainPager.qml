@@ -19,6 +19,8 @@ Page {
     MainPagerState {
         id: mainState
         ports: ShellPorts
+        telemetry: Telemetry
+        syncs: SyncRequests
     }
 
     // The window's shortcuts, while this page is the top route (no dialog or page above it).

@@ -1,7 +1,6 @@
 #include "pager/main/main_pager_logic.h"
 
 #include "base/task/unhandled_task_error.h"
-#include "controller/i_analytics_recorder.h"
 #include "app/shell/main_shell_ports.h"
 #include "data/settings/kv_data.h"
 #include "data/settings/no_sql_data.h"
@@ -60,10 +59,7 @@ std::optional<QString> MainPagerLogic::surfaceOf(int index, int homeSubTab) {
 
 void MainPagerLogic::recordVisibleSurface() {
   const auto surface = surfaceOf(m_index, m_homeSubTab);
-  if (!surface || !m_ports) return;
-  const auto analytics = m_ports->analytics();
-  if (analytics && analytics->isStarted())
-    analytics->record(ProductAnalyticsEventDraft::productSurfaceViewed(*surface));
+  if (surface && m_telemetry) m_telemetry->screenViewed(*surface);
 }
 
 MainPagerState::MainPagerState(QObject* parent) : QObject(parent), m_logic(new MainPagerLogic(this)) {
@@ -79,6 +75,13 @@ void MainPagerState::setPorts(MainShellPorts* ports) {
   if (m_ports == ports) return;
   m_ports = ports;
   m_logic->setPorts(ports);
+  Q_EMIT portsChanged();
+}
+
+void MainPagerState::setTelemetry(Telemetry* telemetry) {
+  if (m_telemetry == telemetry) return;
+  m_telemetry = telemetry;
+  m_logic->setTelemetry(telemetry);
   Q_EMIT portsChanged();
 }
 
@@ -123,8 +126,8 @@ void MainPagerState::didChangeAppLifecycleState(Lifecycle state) {
     break;
   case Lifecycle::resumed:
     // Unset reads as now, so a first resume starts nothing.
-    if (m_ports && m_ports->nowMs() - m_ports->settings().leaveAppTime() > kResumeSyncAfterMs)
-      m_ports->autoSync();
+    if (m_ports && m_syncs && m_ports->nowMs() - m_ports->settings().leaveAppTime() > kResumeSyncAfterMs)
+      m_syncs->requestInBackground();
     break;
   case Lifecycle::hidden:
   case Lifecycle::detached: break;

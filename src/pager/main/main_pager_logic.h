@@ -1,6 +1,10 @@
 #pragma once
 
+#include "view/services/page_input.h"
+
 #include "app/shell/main_shell_ports.h"
+#include "base/service/telemetry.h"
+#include "controller/sync_requests.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
@@ -31,18 +35,15 @@ public:
   explicit MainPagerLogic(QObject* parent = nullptr);
   // Takes the shell's ports and moves to the saved per-user tab.
   void setPorts(MainShellPorts* ports);
+  // Where the shown surface is recorded.
+  void setTelemetry(Telemetry* telemetry) { m_telemetry = telemetry; }
 
   [[nodiscard]] int index() const { return m_index; }
   // The home page's shown sub-tab (0 cards, 1 recipes), as the home page reports it.
   [[nodiscard]] int homeSubTab() const { return m_homeSubTab; }
   void setHomeSubTab(int subTab) { m_homeSubTab = subTab; }
   [[nodiscard]] const QString& searchText() const { return m_searchText; }
-  [[nodiscard]] QObject* homeCardLogic() const { return m_homeCardLogic; }
-  void setHomeCardLogic(QObject* logic) {
-    if (m_homeCardLogic == logic) return;
-    m_homeCardLogic = logic;
-    Q_EMIT homeCardLogicChanged();
-  }
+  SAVORLARK_PAGE_INPUT_TELLS(QObject, homeCardLogic, setHomeCardLogic, homeCardLogicChanged)
 
   // Shows the tab at once, keeps it for the next start (the "my" tab as home) and records
   // the surface.
@@ -75,6 +76,7 @@ Q_SIGNALS:
 
 private:
   MainShellPorts* m_ports = nullptr;
+  QPointer<Telemetry> m_telemetry;
   int m_index = 0;
   int m_homeSubTab = 0;
   QString m_searchText;
@@ -88,6 +90,10 @@ class MainPagerState : public QObject {
   Q_OBJECT
   QML_ELEMENT
   Q_PROPERTY(MainShellPorts* ports READ ports WRITE setPorts NOTIFY portsChanged REQUIRED)
+  // Where the tabs' surfaces are recorded (handed on to the logic).
+  Q_PROPERTY(Telemetry* telemetry READ telemetry WRITE setTelemetry NOTIFY portsChanged)
+  // Where the sync on return after a while away is asked for.
+  Q_PROPERTY(SyncRequests* syncs MEMBER m_syncs NOTIFY portsChanged)
   Q_PROPERTY(MainPagerLogic* logic READ logic CONSTANT)
   Q_PROPERTY(QVariantList tabs READ tabs CONSTANT)
 public:
@@ -101,6 +107,9 @@ public:
 
   [[nodiscard]] MainShellPorts* ports() const { return m_ports; }
   void setPorts(MainShellPorts* ports);
+  [[nodiscard]] Telemetry* telemetry() const { return m_telemetry; }
+  void setTelemetry(Telemetry* telemetry);
+  void setSyncs(SyncRequests* syncs) { m_syncs = syncs; }
   [[nodiscard]] MainPagerLogic* logic() const { return m_logic; }
   // Each tab: label, icon and selected icon (asset paths), page (module file, or empty for
   // the page-loading stand-in).
@@ -117,5 +126,7 @@ Q_SIGNALS:
 
 private:
   MainShellPorts* m_ports = nullptr;
+  QPointer<Telemetry> m_telemetry;
+  QPointer<SyncRequests> m_syncs;
   MainPagerLogic* m_logic;
 };

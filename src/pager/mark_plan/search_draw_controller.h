@@ -1,5 +1,7 @@
 #pragma once
 
+#include "view/services/page_input.h"
+
 #include "controller/plan_controller.h"
 #include "pager/mark_plan/mark_plan_page_logic.h"
 #include "pager/mark_plan/named_debounce.h"
@@ -44,11 +46,7 @@ public:
   void setInventory(SearchSelectInventoryLogic* inventory);
   [[nodiscard]] InventoryController* pantry() const { return m_pantry; }
   void setPantry(InventoryController* pantry);
-  [[nodiscard]] Navigator* navigator() const { return m_navigator; }
-  void setNavigator(Navigator* navigator) {
-    m_navigator = navigator;
-    Q_EMIT inputsChanged();
-  }
+  SAVORLARK_PAGE_INPUT(Navigator, navigator, setNavigator)
   // The search (the plan holder's unless a test sets one).
   void setSearch(std::function<QList<SearchRecipeInfo>(const QString&)> search) { m_search = std::move(search); }
   [[nodiscard]] NamedDebounce& debounce() { return m_debounce; }

@@ -15,6 +15,7 @@ Page {
         id: logic
         ports: ShellPorts
         refresh: RefreshHub
+        telemetry: Telemetry
         mainLogic: page.mainLogic
         tags: Session.tags
         tagLook: TagLook

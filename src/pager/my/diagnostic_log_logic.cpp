@@ -9,12 +9,6 @@ using namespace Qt::StringLiterals;
 DiagnosticLogLogic::DiagnosticLogLogic(InfoPorts* info, DialogKit* dialogs, QObject* parent)
     : QObject(parent), m_info(info), m_dialogs(dialogs) {}
 
-void DiagnosticLogLogic::setInfo(InfoPorts* info) {
-  if (m_info == info) return;
-  m_info = info;
-  Q_EMIT stateChanged();
-}
-
 QString DiagnosticLogLogic::formatBytes(qint64 bytes) {
   if (bytes < 1024) return QString::number(bytes) + u" B"_s;
   return QString::number(double(bytes) / 1024.0, 'f', 1) + u" KiB"_s;

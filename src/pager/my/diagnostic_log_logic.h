@@ -1,5 +1,7 @@
 #pragma once
 
+#include "view/services/page_input.h"
+
 #include "app/session/sharing.h"
 #include "base/service/telemetry.h"
 #include "pager/my/info_ports.h"
@@ -34,8 +36,7 @@ public:
   using QObject::QObject;
   DiagnosticLogLogic(InfoPorts* info, DialogKit* dialogs, QObject* parent = nullptr);
 
-  [[nodiscard]] InfoPorts* info() const { return m_info; }
-  void setInfo(InfoPorts* info);
+  SAVORLARK_PAGE_INPUT_TELLS(InfoPorts, info, setInfo, stateChanged)
   [[nodiscard]] bool present() const { return diagnostics() != nullptr; }
   [[nodiscard]] bool logEnabled() const { return diagnostics() && diagnostics()->isEnabled(); }
   [[nodiscard]] bool busy() const { return m_busy; }

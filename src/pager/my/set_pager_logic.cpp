@@ -4,7 +4,6 @@
 #include "app/navigation/navigator.h"
 #include "app/theme/theme_model.h"
 #include "base/task/unhandled_task_error.h"
-#include "controller/i_analytics_recorder.h"
 #include "data/settings/kv_data.h"
 #include "data/settings/no_sql_data.h"
 #include "app/ui/tag_look.h"
@@ -102,10 +101,7 @@ void SetPagerLogic::rebuildTheme() {
 }
 
 void SetPagerLogic::recordViewed() {
-  if (!m_ports) return;
-  const auto analytics = m_ports->analytics();
-  if (analytics && analytics->isStarted())
-    analytics->record(ProductAnalyticsEventDraft::productSurfaceViewed(u"settings"_s));
+  if (m_telemetry) m_telemetry->screenViewed(u"settings"_s);
 }
 
 void SetPagerLogic::openThemeColor() {

@@ -2,6 +2,7 @@
 
 #include "app/shell/main_shell_ports.h"
 #include "base/service/refresh_hub.h"
+#include "base/service/telemetry.h"
 #include "controller/tag_controller.h"
 #include "pager/main/main_pager_logic.h"
 #include "app/ui/tag_look.h"
@@ -20,6 +21,8 @@ class SetPagerLogic : public QObject {
   // The device's and the signed-in user's settings, and the navigator.
   Q_PROPERTY(MainShellPorts* ports MEMBER m_ports NOTIFY inputsChanged REQUIRED)
   Q_PROPERTY(RefreshHub* refresh MEMBER m_refresh NOTIFY inputsChanged REQUIRED)
+  // Where the page's view is recorded.
+  Q_PROPERTY(Telemetry* telemetry MEMBER m_telemetry NOTIFY inputsChanged)
   // The main window's logic (theme colour and plan recipe size live on the plan tab); null
   // when the page was opened without it.
   Q_PROPERTY(MainPagerLogic* mainLogic MEMBER m_mainLogic NOTIFY inputsChanged)
@@ -89,6 +92,7 @@ private:
 
   QPointer<MainShellPorts> m_ports;
   QPointer<RefreshHub> m_refresh;
+  QPointer<Telemetry> m_telemetry;
   QPointer<MainPagerLogic> m_mainLogic;
   QPointer<TagController> m_tags;
   QPointer<TagLook> m_tagLook;

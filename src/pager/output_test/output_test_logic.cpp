@@ -36,18 +36,6 @@ QCoro::Task<std::optional<RecipeRuleTestRules>> RecipeRuleTestRulesLoader::load(
 OutputTestLogic::OutputTestLogic(QObject* parent)
     : QObject(parent), m_resultText(qtTrId("无内容")), m_cacheInfoText(qtTrId("规则缓存：读取中")) {}
 
-void OutputTestLogic::setPorts(RuleTestPorts* ports) {
-  if (m_ports == ports) return;
-  m_ports = ports;
-  Q_EMIT portsChanged();
-}
-
-void OutputTestLogic::setInfo(InfoPorts* info) {
-  if (m_info == info) return;
-  m_info = info;
-  Q_EMIT portsChanged();
-}
-
 void OutputTestLogic::setInputText(const QString& text) {
   if (m_inputText == text) return;
   m_inputText = text;

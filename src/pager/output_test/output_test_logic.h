@@ -1,5 +1,7 @@
 #pragma once
 
+#include "view/services/page_input.h"
+
 #include "base/util/clipboard.h"
 #include "pager/my/info_ports.h"
 #include "pager/output_test/rule_test_ports.h"
@@ -65,10 +67,8 @@ class OutputTestLogic : public QObject {
 public:
   explicit OutputTestLogic(QObject* parent = nullptr);
 
-  [[nodiscard]] RuleTestPorts* ports() const { return m_ports; }
-  void setPorts(RuleTestPorts* ports);
-  [[nodiscard]] InfoPorts* info() const { return m_info; }
-  void setInfo(InfoPorts* info);
+  SAVORLARK_PAGE_INPUT_TELLS(RuleTestPorts, ports, setPorts, portsChanged)
+  SAVORLARK_PAGE_INPUT_TELLS(InfoPorts, info, setInfo, portsChanged)
   // Replaces the rule loads (tests); by default the ports' cache and the built-in rules.
   void setRulesLoader(RecipeRuleTestRulesLoader loader) { m_loader = std::move(loader); }
 

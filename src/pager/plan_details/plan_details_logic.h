@@ -1,5 +1,7 @@
 #pragma once
 
+#include "view/services/page_input.h"
+
 #include "controller/plan_controller.h"
 #include "controller/recipe_controller.h"
 #include "controller/sync_requests.h"
@@ -55,11 +57,7 @@ public:
   void setPlans(PlanController* plans);
   [[nodiscard]] RecipeController* recipes() const { return m_recipes; }
   void setRecipes(RecipeController* recipes);
-  [[nodiscard]] DialogKit* dialogs() const { return m_dialogs; }
-  void setDialogs(DialogKit* dialogs) {
-    m_dialogs = dialogs;
-    Q_EMIT inputsChanged();
-  }
+  SAVORLARK_PAGE_INPUT(DialogKit, dialogs, setDialogs)
   [[nodiscard]] ScreenAwakeController* screenAwake() const { return m_screenAwake; }
   void setScreenAwake(ScreenAwakeController* screenAwake);
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "view/services/page_input.h"
+
 #include "app/config/search_dev_codes.h"
 #include "app/navigation/navigator.h"
 #include "controller/recipe_controller.h"
@@ -103,21 +105,9 @@ public:
 
   [[nodiscard]] RecipeController* recipes() const { return m_recipes; }
   void setRecipes(RecipeController* recipes);
-  [[nodiscard]] TagController* tags() const { return m_tags; }
-  void setTags(TagController* tags) {
-    m_tags = tags;
-    Q_EMIT inputsChanged();
-  }
-  [[nodiscard]] UserController* user() const { return m_user; }
-  void setUser(UserController* user) {
-    m_user = user;
-    Q_EMIT inputsChanged();
-  }
-  [[nodiscard]] Navigator* navigator() const { return m_navigator; }
-  void setNavigator(Navigator* navigator) {
-    m_navigator = navigator;
-    Q_EMIT inputsChanged();
-  }
+  SAVORLARK_PAGE_INPUT(TagController, tags, setTags)
+  SAVORLARK_PAGE_INPUT(UserController, user, setUser)
+  SAVORLARK_PAGE_INPUT(Navigator, navigator, setNavigator)
   [[nodiscard]] const QString& boxText() const { return m_boxText; }
   void setBoxText(const QString& text);
   [[nodiscard]] SearchState* state() { return &m_state; }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "view/services/page_input.h"
+
 #include "app/navigation/navigator.h"
 #include "controller/recipe_controller.h"
 #include "controller/tag_controller.h"
@@ -41,11 +43,7 @@ public:
   void setRecipes(RecipeController* recipes);
   [[nodiscard]] TagController* tags() const { return m_tags; }
   void setTags(TagController* tags);
-  [[nodiscard]] Navigator* navigator() const { return m_navigator; }
-  void setNavigator(Navigator* navigator) {
-    m_navigator = navigator;
-    Q_EMIT inputsChanged();
-  }
+  SAVORLARK_PAGE_INPUT(Navigator, navigator, setNavigator)
   [[nodiscard]] int contentType() const { return m_contentType; }
   [[nodiscard]] QString chosenTagUid() const { return m_chosen ? m_chosen->uid : QString(); }
   [[nodiscard]] QString chosenTagName() const { return m_chosen ? m_chosen->tagName : QString(); }
@@ -106,11 +104,7 @@ public:
   explicit TagLogic(QObject* parent = nullptr);
   ~TagLogic() override;
 
-  [[nodiscard]] UserController* user() const { return m_user; }
-  void setUser(UserController* user) {
-    m_user = user;
-    Q_EMIT inputsChanged();
-  }
+  SAVORLARK_PAGE_INPUT(UserController, user, setUser)
   [[nodiscard]] int mode() const { return m_mode; }
   [[nodiscard]] int currentTab() const { return m_currentTab; }
   void setCurrentTab(int tab);

@@ -64,12 +64,6 @@ QString EditGraphicLogic::buttonText() const {
   return m_actionText;
 }
 
-void EditGraphicLogic::setPicker(IStoredImagePicker* picker) {
-  if (m_picker == picker) return;
-  m_picker = picker;
-  Q_EMIT pickerChanged();
-}
-
 void EditGraphicLogic::addImage() {
   const int limit = pickLimit();
   if (limit <= 0 || !m_picker) return;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "view/services/page_input.h"
+
 #include "data/info/experience_info.h"
 #include "data/info/graphic_info.h"
 #include "data/info/plan_info.h"
@@ -54,8 +56,7 @@ public:
   [[nodiscard]] Q_INVOKABLE int pickLimit() const {
     return std::max(0, kMaxImages - static_cast<int>(m_info.imageList.size()));
   }
-  [[nodiscard]] IStoredImagePicker* picker() const { return m_picker; }
-  void setPicker(IStoredImagePicker* picker);
+  SAVORLARK_PAGE_INPUT_TELLS(IStoredImagePicker, picker, setPicker, pickerChanged)
   [[nodiscard]] bool dragging() const { return m_dragging; }
   [[nodiscard]] bool armed() const { return m_armed; }
 

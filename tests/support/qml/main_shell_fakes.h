@@ -4,7 +4,10 @@
 #include "app/shell/home_sync_ports.h"
 #include "app/shell/main_shell_ports.h"
 #include "base/file/app_file_manager.h"
+#include "base/service/telemetry.h"
 #include "base/time/clock.h"
+#include "base/util/clipboard.h"
+#include "controller/sync_requests.h"
 #include "controller/i_analytics_recorder.h"
 #include "data/settings/base_kv_data_data.h"
 #include "data/settings/kv_data.h"
@@ -17,13 +20,16 @@
 
 #include <algorithm>
 #include <functional>
+#include <stdexcept>
 
 // Records what would reach analytics, one line an event: name, action id, properties.
 class FakeAnalyticsRecorder : public IAnalyticsRecorder {
 public:
   QList<AnalyticsEventDraft> events;
   int nextId = 0;
-  [[nodiscard]] bool isStarted() const override { return true; }
+  // Cleared: analytics does not run (the user declined it, or it has not started yet).
+  bool started = true;
+  [[nodiscard]] bool isStarted() const override { return started; }
   QString newActionId() override { return QStringLiteral("action-%1").arg(++nextId); }
   void record(const AnalyticsEventDraft& event) override { events << event; }
 
@@ -56,16 +62,12 @@ public:
   FakeMainShellPorts()
       : MainShellPorts(KVData::instance(), NoSqlData::instance(), *Navigator::instance(), AppFileManager::instance()) {}
 
-  std::shared_ptr<FakeAnalyticsRecorder> recorder;  // null: analytics does not run
-  int syncs = 0;
   int startTaskRuns = 0;
   int count = 0;
   int adds = 0;
   int filePicks = 0;
   int guides = 0;
   QStringList guideDocTypes;
-  QString clipboard;
-  bool clipboardThrows = false;
   QStringList importedTexts;
   std::function<std::optional<RecipeInfo>(const RecipeImportOptions&)> importer;
   // The importer's message when it gives no recipe.
@@ -91,18 +93,12 @@ public:
   IShareUi* screen = nullptr;
 
   qint64 nowMs() const override { return Clock::current().nowMs(); }
-  std::shared_ptr<IAnalyticsRecorder> analytics() override { return recorder; }
-  void autoSync() override { ++syncs; }
   QCoro::Task<void> startAppOKInit() override {
     ++startTaskRuns;
     co_return;
   }
   int recipeCount() override { return count; }
   void addRecipe() override { ++adds; }
-  QString clipboardText() override {
-    if (clipboardThrows) throw std::runtime_error("clipboard is busy");
-    return clipboard;
-  }
   QCoro::Task<ImportOutcome> importRecipe(QString text, RecipeImportOptions options) override {
     importedTexts << text;
     auto wait = longWork();
@@ -161,6 +157,36 @@ private:
     timer.start(0);
     co_await qCoro(&timer, &QTimer::timeout);
   }
+};
+
+// The window's capability services a shell test reads back: telemetry over a recorder, the
+// clipboard holding `clipboardText` (or, with clipboardThrows, failing to be read as a busy
+// desktop clipboard does) and the sync requests. useClipboard() reads through a clipboard
+// made elsewhere (the composition root's) instead of its own.
+struct ShellServices {
+  std::shared_ptr<FakeAnalyticsRecorder> recorder = std::make_shared<FakeAnalyticsRecorder>();
+  Telemetry telemetry{recorder};
+  Clipboard ownClipboard;
+  Clipboard* clipboard = &ownClipboard;
+  SyncRequests syncs;
+  QString clipboardText;
+  bool clipboardThrows = false;
+
+  ShellServices() { useClipboard(ownClipboard); }
+  void useClipboard(Clipboard& target) {
+    clipboard = &target;
+    target.setReader([this] {
+      if (clipboardThrows) throw std::runtime_error("clipboard is busy");
+      return clipboardText;
+    });
+  }
+  // Sets the logic's inputs of those names.
+  void handTo(QObject* logic) {
+    logic->setProperty("telemetry", QVariant::fromValue(&telemetry));
+    logic->setProperty("clipboard", QVariant::fromValue(clipboard));
+    logic->setProperty("syncs", QVariant::fromValue(&syncs));
+  }
+  [[nodiscard]] QStringList events() const { return recorder->lines(); }
 };
 
 // Dialog routes without a window: what was pushed, which are open, and the snack bars.

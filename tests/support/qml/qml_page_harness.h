@@ -78,6 +78,8 @@ public:
   [[nodiscard]] AppTestEnv& env() { return *m_env; }
   // The window's dialog kit, as the program's pages are given it.
   [[nodiscard]] DialogKit& dialogs() { return *m_ui->dialogs; }
+  // The window's services the pages are handed (the clipboard, telemetry, …).
+  [[nodiscard]] UiServices& ui() { return *m_ui; }
   // Lets queued QML work (bindings, Component.onCompleted chains, delegates) run.
   void settle();
   [[nodiscard]] QStringList problems() const;

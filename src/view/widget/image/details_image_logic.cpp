@@ -25,12 +25,6 @@ void DetailsImageLogic::setIsStep(bool value) {
   rebuild();
 }
 
-void DetailsImageLogic::setPicker(IStoredImagePicker* picker) {
-  if (m_picker == picker) return;
-  m_picker = picker;
-  Q_EMIT pickerChanged();
-}
-
 void DetailsImageLogic::setHasRecord(bool value) {
   if (m_hasRecord == value) return;
   m_hasRecord = value;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "view/services/page_input.h"
+
 #include "view/widget/image/details_image_slot.h"
 
 #include <QtQml/qqmlregistration.h>
@@ -32,8 +34,7 @@ public:
   void setHasRecord(bool value);
   [[nodiscard]] QVariant reference() const;
   void setReference(const QVariant& value);
-  [[nodiscard]] IStoredImagePicker* picker() const { return m_picker; }
-  void setPicker(IStoredImagePicker* picker);
+  SAVORLARK_PAGE_INPUT_TELLS(IStoredImagePicker, picker, setPicker, pickerChanged)
   [[nodiscard]] int state() const;
   [[nodiscard]] double slotHeight() const;
 

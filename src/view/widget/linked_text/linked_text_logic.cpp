@@ -7,12 +7,6 @@
 
 using namespace Qt::StringLiterals;
 
-void LinkedTextLogic::setRecipes(RecipeController* recipes) {
-  if (m_recipes == recipes) return;
-  m_recipes = recipes;
-  Q_EMIT recipesChanged();
-}
-
 void LinkTermSet::setTerms(const QStringList& terms) {
   if (m_terms == terms) return;
   m_terms = terms;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "view/services/page_input.h"
+
 #include "base/util/links.h"
 #include "controller/recipe_controller.h"
 #include "linked_text.h"
@@ -50,8 +52,7 @@ public:
   void setLeading(const QString& leading);
   [[nodiscard]] LinkTermSet* termSet() const { return m_termSet; }
   void setTermSet(LinkTermSet* set);
-  [[nodiscard]] RecipeController* recipes() const { return m_recipes; }
-  void setRecipes(RecipeController* recipes);
+  SAVORLARK_PAGE_INPUT_TELLS(RecipeController, recipes, setRecipes, recipesChanged)
   [[nodiscard]] QString styledText() const { return m_styled; }
   [[nodiscard]] QList<LinkedRun> runs() const { return m_runs; }
 

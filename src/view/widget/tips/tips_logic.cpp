@@ -22,18 +22,6 @@ QCoro::Task<void> closeTip(QPointer<TipsLogic> logic, QCoro::Task<void> write, Q
 }
 }  // namespace
 
-void TipsLogic::setSettings(NoSqlData* settings) {
-  if (m_settings == settings) return;
-  m_settings = settings;
-  Q_EMIT tipsChanged();
-}
-
-void TipsLogic::setShopping(BuyTodoController* shopping) {
-  if (m_shopping == shopping) return;
-  m_shopping = shopping;
-  Q_EMIT shoppingChanged();
-}
-
 bool TipsLogic::showSearchTip() const {
   return readOr(m_settings, [](NoSqlData& s) { return s.isShowSearchTip(); });
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "view/services/page_input.h"
+
 #include "controller/buy_todo_controller.h"
 #include "data/settings/no_sql_data.h"
 
@@ -22,10 +24,8 @@ class TipsLogic : public QObject {
   Q_PROPERTY(bool showClearBuyTodoTip READ showClearBuyTodoTip NOTIFY tipsChanged)
 public:
   using QObject::QObject;
-  [[nodiscard]] NoSqlData* settings() const { return m_settings; }
-  void setSettings(NoSqlData* settings);
-  [[nodiscard]] BuyTodoController* shopping() const { return m_shopping; }
-  void setShopping(BuyTodoController* shopping);
+  SAVORLARK_PAGE_INPUT_TELLS(NoSqlData, settings, setSettings, tipsChanged)
+  SAVORLARK_PAGE_INPUT_TELLS(BuyTodoController, shopping, setShopping, shoppingChanged)
   // Without settings, or before they can be read, a tip shows.
   [[nodiscard]] bool showSearchTip() const;
   [[nodiscard]] bool showTodoAddToInventoryTip() const;
