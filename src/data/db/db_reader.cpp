@@ -5,6 +5,7 @@
 #include "data/db/read_parts.h"
 
 #include <QCoroFuture>
+#include <QFile>
 #include <QFileInfo>
 #include <QPromise>
 #include <QThread>
@@ -136,6 +137,15 @@ void ReaderConnections::checkpoint() {
   }
 }
 
+namespace {
+// Bytes 16 to 23 of the log's header: new ones each time it starts over.
+QByteArray logSalts(const QString& path) {
+  QFile log(path + QStringLiteral("-wal"));
+  if (!log.open(QIODevice::ReadOnly)) return {};
+  return log.read(24).mid(16);
+}
+}  // namespace
+
 void ReaderConnections::startLogOver(quint64 commitsBefore) {
   // The next write after a checkpoint that copied the whole log writes the log's new header and
   // waits for the disk to hold it before any of its pages go in (else a power cut could bring
@@ -154,8 +164,14 @@ void ReaderConnections::startLogOver(quint64 commitsBefore) {
         const std::string same = "PRAGMA user_version=" + std::to_string(sqlite3_column_int(version, 0));
         sqlite3_finalize(version);
         version = nullptr;
+        const QByteArray saltsBefore = logSalts(m_path);
         done = sqlite3_exec(m_checkpointer, same.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK &&
                sqlite3_exec(m_checkpointer, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+        // A read of the writing connection's that began before the checkpoint ended keeps the
+        // log from starting over; the write then went after the copied pages. Copied back too,
+        // the writer starts the log over at its next write, as it would have.
+        if (done && logSalts(m_path) == saltsBefore)
+          sqlite3_wal_checkpoint_v2(m_checkpointer, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
       }
       sqlite3_finalize(version);
     }
