@@ -4,6 +4,7 @@
 
 #include <QCoroTimer>
 #include <QElapsedTimer>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <chrono>
@@ -212,8 +213,18 @@ QCoro::Task<void> SyncUpload::writeInSlices(MyDatabase& db, WriteBack writeBack,
   // the steps again or longer: the steps end early enough for the commit, by how long the
   // last commit took for the time its steps took.
   double commitRatio = 1.0;
+  // The write-back's slices are copied back together, after the last one.
+  db.readers()->holdCheckpoints();
+  const auto release = qScopeGuard([readers = db.readers()] { readers->releaseCheckpoints(); });
   while (next < steps.size()) {
     if (stillOpen && !stillOpen()) co_return;
+    // The checkpoint's connection holds the write lock while it starts the log over, until the
+    // disk has the log's new header: a slice then would wait for the disk.
+    if (db.readers()->startingLogOver()) {
+      auto later = QCoro::sleepFor(std::chrono::milliseconds(1));
+      co_await std::move(later);
+      continue;
+    }
     QElapsedTimer slice;
     slice.start();
     qint64 stepsNs = 0;

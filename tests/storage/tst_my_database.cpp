@@ -60,6 +60,10 @@ private Q_SLOTS:
   void tokenUnderAnotherKeyReadsAsNoneAndIsKept();
   void largeWritesReachTheFileThroughCheckpoints();
   void smallGrowthsKeepTheMaps();
+  void logStartsOverOffTheWritingConnection();
+  void writerKeepsItsWarmMapWhenAnotherConnectionWrites();
+  void fileMadeSmallerAndGrownAgainReadsRight();
+  void heldCheckpointsRunOnceReleased();
 };
 
 void TestMyDatabase::createStatements_data() {
@@ -512,9 +516,40 @@ void insertPages(MyDatabase& db, int from, int count) {
     }
   });
 }
+// How much of the file at path this process holds in memory through its maps (Linux).
+qint64 residentMappedBytes(const QString& path) {
+  QFile smaps(u"/proc/self/smaps"_s);
+  if (!smaps.open(QIODevice::ReadOnly)) return -1;
+  const QByteArray wanted = QFileInfo(path).canonicalFilePath().toUtf8();
+  qint64 total = 0;
+  bool inWanted = false;
+  for (const QByteArray& line : smaps.readAll().split('\n')) {
+    if (!line.isEmpty() && (line.at(0) >= '0' && line.at(0) <= '9' || line.at(0) >= 'a' && line.at(0) <= 'f') &&
+        line.contains('-') && line.indexOf(' ') > line.indexOf('-'))
+      inWanted = line.endsWith(wanted);
+    else if (inWanted && line.startsWith("Rss:"))
+      total += line.mid(4).trimmed().split(' ').value(0).toLongLong() * 1024;
+  }
+  return total;
+}
+// The salts of the write-ahead log's header: new ones each time the log starts over.
+QByteArray logSalts(const QString& path) {
+  QFile log(path + u"-wal"_s);
+  if (!log.open(QIODevice::ReadOnly)) return {};
+  return log.read(24).mid(16);
+}
 int countRows(MyDatabase& db) {
   auto st = db.prepare(u"SELECT count(*) FROM \"big\""_s);
   return st->executeStep() ? st->getColumn(0).getInt() : -1;
+}
+// Table "big" of 1,500 pages, copied back into the file and mapped by db.
+bool fillCopiedBack(MyDatabase& db, const QString& path) {
+  db.exec(u"CREATE TABLE \"big\" (\"n\" INTEGER, \"body\" BLOB)"_s);
+  insertPages(db, 0, 1500);
+  WorkerPools::reader().waitForDone();
+  return QTest::qWaitFor(
+      [&] { return countRows(db) == 1500 && mappedBytes(path) >= QFileInfo(path).size() && QFileInfo(path).size() > 6'000'000; },
+      10000);
 }
 }  // namespace
 
@@ -577,6 +612,105 @@ void TestMyDatabase::smallGrowthsKeepTheMaps() {
   insert(1505, 1500);
   QTRY_VERIFY_WITH_TIMEOUT(growths() > grown, 10000);
   QTRY_VERIFY_WITH_TIMEOUT(rows() == 3005 && mappedBytes(path) >= QFileInfo(path).size(), 10000);
+}
+
+// After a checkpoint that copied the whole log, the next write starts the log over and waits for
+// the disk to hold its new header: the checkpoint's connection makes that write, not the user's
+// next edit. Nothing is lost or changed by it.
+void TestMyDatabase::logStartsOverOffTheWritingConnection() {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(u"big.sqlite"_s);
+  {
+    MyDatabase db(path);
+    db.exec(u"CREATE TABLE \"big\" (\"n\" INTEGER, \"body\" BLOB)"_s);
+    insertPages(db, 0, 10);
+    const QByteArray before = logSalts(path);
+    QCOMPARE(before.size(), 8);
+    insertPages(db, 10, 1500);
+    WorkerPools::reader().waitForDone();
+    QVERIFY(logSalts(path) != before);
+    QCOMPARE(userVersion(path), MyDatabase::schemaVersion);
+    // The log goes on from there.
+    insertPages(db, 1510, 5);
+    QCOMPARE(countRows(db), 1515);
+    auto last = db.prepare(u"SELECT max(\"n\") FROM \"big\""_s);
+    QVERIFY(last->executeStep());
+    QCOMPARE(last->getColumn(0).getInt(), 1514);
+  }
+  SQLite::Database raw(path.toStdString(), SQLite::OPEN_READONLY);
+  QCOMPARE(raw.execAndGet("SELECT count(*) FROM big").getInt(), 1515);
+  QCOMPARE(raw.execAndGet("PRAGMA integrity_check").getString(), std::string("ok"));
+}
+
+// SQLite drops a connection's whole map when another connection wrote; a warm map of a large
+// notebook took milliseconds to let go. The writer keeps its map, and reads what the other
+// connection wrote.
+void TestMyDatabase::writerKeepsItsWarmMapWhenAnotherConnectionWrites() {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(u"big.sqlite"_s);
+  MyDatabase db(path);
+  QVERIFY(fillCopiedBack(db, path));
+  // Every page read through the map.
+  { auto all = db.prepare(u"SELECT sum(length(\"body\")) FROM \"big\""_s); QVERIFY(all->executeStep()); }
+  const qint64 warm = residentMappedBytes(path);
+  QVERIFY2(warm > 5'000'000, qPrintable(QString::number(warm)));
+  {
+    SQLite::Database other(path.toStdString(), SQLite::OPEN_READWRITE);
+    other.exec("UPDATE big SET n = n + 10000 WHERE n < 3");
+  }
+  auto one = db.prepare(u"SELECT \"n\" FROM \"big\" WHERE rowid = 1"_s);
+  QVERIFY(one->executeStep());
+  QCOMPARE(one->getColumn(0).getInt(), 10000);
+  QVERIFY2(residentMappedBytes(path) > warm / 2, qPrintable(QString::number(residentMappedBytes(path))));
+}
+
+// The map is kept only while it cannot reach past the file's end: a file another connection made
+// smaller, then grew again, reads as it now is.
+void TestMyDatabase::fileMadeSmallerAndGrownAgainReadsRight() {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(u"big.sqlite"_s);
+  MyDatabase db(path);
+  QVERIFY(fillCopiedBack(db, path));
+  const qint64 full = QFileInfo(path).size();
+  {
+    SQLite::Database other(path.toStdString(), SQLite::OPEN_READWRITE);
+    other.exec("DELETE FROM big WHERE n >= 100");
+    other.exec("VACUUM");
+    other.exec("PRAGMA wal_checkpoint(TRUNCATE)");
+  }
+  QVERIFY2(QFileInfo(path).size() < full / 2, qPrintable(QString::number(QFileInfo(path).size())));
+  QCOMPARE(countRows(db), 100);
+  {
+    SQLite::Database other(path.toStdString(), SQLite::OPEN_READWRITE);
+    other.exec("INSERT INTO big SELECT n + 5000, randomblob(4000) FROM big");
+    other.exec("INSERT INTO big SELECT n + 10000, randomblob(4000) FROM big");
+    other.exec("PRAGMA wal_checkpoint(TRUNCATE)");
+  }
+  QCOMPARE(countRows(db), 400);
+  auto sum = db.prepare(u"SELECT sum(\"n\"), sum(length(\"body\")) FROM \"big\""_s);
+  QVERIFY(sum->executeStep());
+  // 0..99, each + 5000, then all of those + 10000.
+  QCOMPARE(sum->getColumn(0).getInt64(), qint64(4 * 4950 + 100 * 5000 * 2 + 200 * 10000));
+  QCOMPARE(sum->getColumn(1).getInt64(), qint64(400 * 4000));
+}
+
+// A burst of writes (the upload's write-back) holds checkpoints off: the log grows past the
+// usual 1,000 pages without one, and is copied back once released.
+void TestMyDatabase::heldCheckpointsRunOnceReleased() {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(u"big.sqlite"_s);
+  MyDatabase db(path);
+  db.exec(u"CREATE TABLE \"big\" (\"n\" INTEGER, \"body\" BLOB)"_s);
+  const qint64 empty = QFileInfo(path).size();
+  db.readers()->holdCheckpoints();
+  for (int slice = 0; slice < 3; ++slice) insertPages(db, slice * 600, 600);
+  WorkerPools::reader().waitForDone();
+  QCOMPARE(QFileInfo(path).size(), empty);
+  QVERIFY(QFileInfo(path + u"-wal"_s).size() > 7'000'000);
+  db.readers()->releaseCheckpoints();
+  QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(path).size() > 7'000'000, 10000);
+  WorkerPools::reader().waitForDone();
+  QCOMPARE(countRows(db), 1800);
 }
 
 QTEST_GUILESS_MAIN(TestMyDatabase)

@@ -5,6 +5,7 @@
 #include "data/db/read_parts.h"
 
 #include <QCoroFuture>
+#include <QFile>
 #include <QFileInfo>
 #include <QPromise>
 #include <QThread>
@@ -74,11 +75,22 @@ void ReaderConnections::watchCommits(sqlite3* writer) {
       [](void* self, sqlite3*, const char*, int pages) -> int {
         auto* pool = static_cast<ReaderConnections*>(self);
         pool->commitEnded();
-        if (pages >= 1000 && !pool->m_checkpointDue.exchange(true))
-          WorkerPools::start(WorkerPools::reader(), [held = pool->shared_from_this()] { held->checkpoint(); });
+        pool->m_logPages = pages;
+        if (pages >= 1000 && pool->m_checkpointsHeld == 0) pool->startCheckpoint();
         return SQLITE_OK;
       },
       this);
+}
+
+void ReaderConnections::startCheckpoint() {
+  if (!m_checkpointDue.exchange(true))
+    WorkerPools::start(WorkerPools::reader(), [held = shared_from_this()] { held->checkpoint(); });
+}
+
+void ReaderConnections::holdCheckpoints() { ++m_checkpointsHeld; }
+
+void ReaderConnections::releaseCheckpoints() {
+  if (--m_checkpointsHeld == 0 && m_logPages >= 1000) startCheckpoint();
 }
 
 void ReaderConnections::checkpoint() {
@@ -100,13 +112,19 @@ void ReaderConnections::checkpoint() {
   if (!m_checkpointerReady) {
     if (sqlite3_exec(m_checkpointer, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) != SQLITE_OK)
       return;
+    // Its only write starts the log over (startLogOver); its checkpoints flush the file as at any
+    // level but OFF.
+    sqlite3_exec(m_checkpointer, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
     m_checkpointerReady = true;
   }
   // Passive: it copies what no reader still needs and never waits on the writer.
+  const quint64 commitsBefore = m_commitsBegun;
+  int logged = 0;
   int copied = 0;
-  if (sqlite3_wal_checkpoint_v2(m_checkpointer, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, &copied) != SQLITE_OK ||
+  if (sqlite3_wal_checkpoint_v2(m_checkpointer, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logged, &copied) != SQLITE_OK ||
       copied <= 0)
     return;
+  if (copied == logged) startLogOver(commitsBefore);
   // Mapping again costs every connection its warm map, so only a file grown by a sixteenth
   // (1 MB at least) since it was last asked for asks again: most checkpoints rewrite pages the
   // file already has, and unmapping the writer's map of 150 MB held the main thread 10 ms,
@@ -117,6 +135,49 @@ void ReaderConnections::checkpoint() {
     m_sizeAfterCheckpoint = size;
     ++*m_fileGrowths;
   }
+}
+
+namespace {
+// Bytes 16 to 23 of the log's header: new ones each time it starts over.
+QByteArray logSalts(const QString& path) {
+  QFile log(path + QStringLiteral("-wal"));
+  if (!log.open(QIODevice::ReadOnly)) return {};
+  return log.read(24).mid(16);
+}
+}  // namespace
+
+void ReaderConnections::startLogOver(quint64 commitsBefore) {
+  // The next write after a checkpoint that copied the whole log writes the log's new header and
+  // waits for the disk to hold it before any of its pages go in (else a power cut could bring
+  // back pages the file already has newer copies of), at every synchronous level but OFF. Made
+  // here, with a write that changes nothing, that wait stays off the writing thread.
+  m_startingOver = true;
+  if (sqlite3_exec(m_checkpointer, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK) {
+    // The writer's commits hold its lock, so none lands from here on. One since the checkpoint
+    // began has appended to the log or already started it over.
+    bool done = false;
+    if (m_commitsBegun == commitsBefore) {
+      sqlite3_stmt* version = nullptr;
+      if (sqlite3_prepare_v2(m_checkpointer, "PRAGMA user_version", -1, &version, nullptr) == SQLITE_OK &&
+          sqlite3_step(version) == SQLITE_ROW) {
+        // The same value again: page 1 is rewritten as it is, which is all a log needs to start over.
+        const std::string same = "PRAGMA user_version=" + std::to_string(sqlite3_column_int(version, 0));
+        sqlite3_finalize(version);
+        version = nullptr;
+        const QByteArray saltsBefore = logSalts(m_path);
+        done = sqlite3_exec(m_checkpointer, same.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK &&
+               sqlite3_exec(m_checkpointer, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+        // A read of the writing connection's that began before the checkpoint ended keeps the
+        // log from starting over; the write then went after the copied pages. Copied back too,
+        // the writer starts the log over at its next write, as it would have.
+        if (done && logSalts(m_path) == saltsBefore)
+          sqlite3_wal_checkpoint_v2(m_checkpointer, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+      }
+      sqlite3_finalize(version);
+    }
+    if (!done) sqlite3_exec(m_checkpointer, "ROLLBACK", nullptr, nullptr, nullptr);
+  }
+  m_startingOver = false;
 }
 
 ReaderConnections::~ReaderConnections() { sqlite3_close(m_checkpointer); }

@@ -45,8 +45,20 @@ public:
   // no page (SQLite reports those to the commit hook only).
   void commitEnded();
 
+  // Whether the log is being started over on the checkpoint's connection just now; a write of
+  // the writing connection meanwhile waits for it.
+  [[nodiscard]] bool startingLogOver() const { return m_startingOver; }
+
+  // While held (on the writing connection's thread), the log grows without checkpoints: a burst
+  // of writes is copied back once, after it, instead of the log starting over between its
+  // slices, each time holding the write lock until the disk has the new header.
+  void holdCheckpoints();
+  void releaseCheckpoints();
+
 private:
+  void startCheckpoint();
   void checkpoint();
+  void startLogOver(quint64 commitsBefore);
 
   const QString m_path;
   std::mutex m_lock;
@@ -56,6 +68,10 @@ private:
   std::atomic<quint64> m_commitsEnded{0};
   std::atomic<bool> m_committing{false};
   std::atomic<bool> m_checkpointDue{false};
+  std::atomic<bool> m_startingOver{false};
+  // Only the writing connection's thread uses these two.
+  int m_checkpointsHeld = 0;
+  int m_logPages = 0;
   std::mutex m_checkpointLock;
   sqlite3* m_checkpointer = nullptr;
   bool m_checkpointerReady = false;

@@ -3,6 +3,7 @@
 #include "base/service/i_logger.h"
 #include "data/db/db_error.h"
 #include "data/db/db_reader.h"
+#include "data/db/kept_map_vfs.h"
 #include "data/db/regexp_function.h"
 
 #include <QDir>
@@ -59,7 +60,9 @@ void MyDatabase::open() {
       if (!QDir().mkpath(folder)) throw DatabaseError(u"cannot create the database folder "_s + folder);
     }
     const int flags = m_options.readOnly ? SQLite::OPEN_READWRITE : SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE;
-    m_db = std::make_unique<SQLite::Database>(m_path.toStdString(), flags);
+    // A file's connections keep their maps when another one writes (keptMapVfs).
+    m_db = std::make_unique<SQLite::Database>(m_path.toStdString(), flags, 0,
+                                              inMemory ? std::string() : std::string(keptMapVfs()));
     SqlFunctions::registerRegexp(m_db->getHandle());
     if (m_options.readOnly) {
       m_db->setBusyTimeout(5000);
