@@ -7,6 +7,7 @@
 #include "run_task.h"
 
 #include "app/navigation/navigator.h"
+#include "app/i18n/app_translation.h"
 #include "pager/plan_condition/create_condition_logic.h"
 #include "pager/plan_condition/plan_condition_logic.h"
 #include "pager/plan_condition/plan_condition_to_plan_logic.h"
@@ -185,6 +186,13 @@ private Q_SLOTS:
     s.click(s.find(u"calendarPrevious"_s));
     QTRY_COMPARE(calendar->property("page").toInt(), page);
     QCOMPARE(title->property("text").toString(), august);
+    // The month in the words of the language shown, and again after a switch (the year and
+    // month words of the table read "2026 8/" in German).
+    s.harness->env().services().translation->install(u"zh_CN"_s);
+    QTRY_COMPARE(title->property("text").toString(), u"2026年8月"_s);
+    s.harness->env().services().translation->install(u"de_DE"_s);
+    QTRY_COMPARE(title->property("text").toString(), u"August 2026"_s);
+    s.harness->env().services().translation->install(u"zh_CN"_s);
     SL_VERIFY_NO_QML_PROBLEMS(*s.harness);
   }
 

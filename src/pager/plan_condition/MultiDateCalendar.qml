@@ -61,7 +61,7 @@ Item {
                 objectName: "calendarTitle"
                 Layout.fillWidth: true
                 horizontalAlignment: Text.AlignHCenter
-                text: calendar.logic ? calendar.logic.monthTitle(calendar.page) : ""
+                text: calendar.logic ? calendar.logic.monthTitle(calendar.page, Translation.locale) : ""
                 textFormat: Text.PlainText
                 color: Theme.colors.onSurface
                 font.pixelSize: Theme.text.titleLarge

@@ -136,9 +136,8 @@ QVariantList PlanConditionLogic::monthCells(int page) const {
   return out;
 }
 
-QString PlanConditionLogic::monthTitle(int page) const {
-  const QDate month = plan_condition::monthOfPage(std::max(0, page));
-  return QString::number(month.year()) + qtTrId("年") + QString::number(month.month()) + qtTrId("月");
+QString PlanConditionLogic::monthTitle(int page, const QString& locale) const {
+  return date_util::monthTitle(plan_condition::monthOfPage(std::max(0, page)), locale);
 }
 
 PlanConditionInfo* PlanConditionLogic::find(const QString& uid) {

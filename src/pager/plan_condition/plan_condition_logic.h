@@ -105,7 +105,8 @@ public:
   Q_INVOKABLE bool isDaySelected(qint64 julianDay) const { return isDateSelected(QDate::fromJulianDay(julianDay)); }
   // One month page: {julian, day, inMonth, isToday} per cell.
   Q_INVOKABLE QVariantList monthCells(int page) const;
-  Q_INVOKABLE QString monthTitle(int page) const;
+  // The month of a page in the words of the language shown ("Dezember 2026", "2026年12月").
+  Q_INVOKABLE QString monthTitle(int page, const QString& locale) const;
   Q_INVOKABLE int todayPage() const { return plan_condition::pageOfMonth(m_today); }
   Q_INVOKABLE void changeIsOpen(const QString& uid, bool open);
   // "编辑"/"完成": switches edit mode and stores new order keys when the order needs them.
