@@ -77,6 +77,20 @@ std::unique_ptr<QObject> loadListPage(QmlPageHarness& harness, bool edit, int wi
   }
   return page;
 }
+
+// The navigator's layer over the world, 720 wide, with the plan list page opened in it as the
+// program opens it; null (the harness has the problems) when the layer does not load.
+std::unique_ptr<QObject> openListPage(QmlPageHarness& harness, CardWorld& world, const QVariantMap& arguments) {
+  harness.provide<SessionParts>(std::make_shared<WorldSession>(world));
+  auto root = harness.loadText(QmlPageHarness::kNavigatorLayer);
+  if (auto* item = qobject_cast<QQuickItem*>(root.get())) {
+    item->window()->resize(720, 800);
+    item->setSize(QSizeF(720, 800));
+    Navigator::instance()->replaceAll(QmlPageHarness::moduleUrl(u"pager/plan/PlanPage.qml"_s),
+                                      {{u"routeArguments"_s, arguments}});
+  }
+  return root;
+}
 }  // namespace
 
 class TestPlanList : public QObject {
@@ -330,15 +344,10 @@ private Q_SLOTS:
     QString uid;
     for (const PlanInfo& e : world->h->plans.getPlanList(today()))
       if (e.type == PlanInfo::kTypeNote) uid = e.uid;
-    harness->provide<SessionParts>(std::make_shared<WorldSession>(*world));
-    auto root = harness->loadText(QmlPageHarness::kNavigatorLayer);
+    auto root = openListPage(*harness, *world, {{u"edit"_s, edit}});
     auto* item = qobject_cast<QQuickItem*>(root.get());
     QVERIFY2(item, qPrintable(harness->problems().join(u'\n')));
-    item->window()->resize(720, 800);
-    item->setSize(QSizeF(720, 800));
     Navigator& navigator = *Navigator::instance();
-    navigator.replaceAll(QmlPageHarness::moduleUrl(u"pager/plan/PlanPage.qml"_s),
-                         {{u"routeArguments"_s, QVariantMap{{u"edit"_s, edit}}}});
     const auto settle = [&] {
       harness->settle();
       page_input::waitStill(item->window());
@@ -382,14 +391,10 @@ private Q_SLOTS:
     const QStringList ids = world->addRecipes(1, u"菜"_s);
     world->h->plans.addPlanRecipe(today(), u"午餐"_s, u"菜0"_s, ids.at(0));
     world->h->loadAll();
-    harness->provide<SessionParts>(std::make_shared<WorldSession>(*world));
-    auto root = harness->loadText(QmlPageHarness::kNavigatorLayer);
+    auto root = openListPage(*harness, *world, {});
     auto* item = qobject_cast<QQuickItem*>(root.get());
     QVERIFY2(item, qPrintable(harness->problems().join(u'\n')));
-    item->window()->resize(720, 800);
-    item->setSize(QSizeF(720, 800));
     Navigator& navigator = *Navigator::instance();
-    navigator.replaceAll(QmlPageHarness::moduleUrl(u"pager/plan/PlanPage.qml"_s), {{u"routeArguments"_s, QVariantMap{}}});
     harness->settle();
     page_input::waitStill(item->window());
     auto* page = qobject_cast<QQuickItem*>(navigator.currentItem());
