@@ -1,5 +1,6 @@
 #include "home_card_row_picture.h"
 
+#include "view/image/picture_node.h"
 #include "view/image/savorlark_image_provider.h"
 
 #include <QCache>
@@ -11,8 +12,6 @@
 #include <QQmlEngine>
 #include <QQuickImageResponse>
 #include <QQuickWindow>
-#include <QSGImageNode>
-#include <QSGTexture>
 #include <QTextLayout>
 
 #include <cmath>
@@ -450,25 +449,5 @@ void HomeCardRowPicture::draw(QPainter& painter, qreal ratio) {
 }
 
 QSGNode* HomeCardRowPicture::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
-  auto* node = static_cast<QSGImageNode*>(old);
-  if (m_picture.isNull()) {
-    delete node;
-    return nullptr;
-  }
-  if (!node) {
-    node = window()->createImageNode();
-    // Drawn at the window's pixel ratio, one to one: no filtering.
-    node->setFiltering(QSGTexture::Nearest);
-    m_pictureChanged = true;
-  }
-  if (m_pictureChanged) {
-    // The node keeps its place in the scene; only its texture is new.
-    std::unique_ptr<QSGTexture> previous(node->texture());
-    node->setOwnsTexture(false);
-    node->setTexture(window()->createTextureFromImage(m_picture));
-    node->setOwnsTexture(true);
-    node->setRect(QRectF(QPointF(0, 0), QSizeF(m_picture.size()) / m_picture.devicePixelRatio()));
-    m_pictureChanged = false;
-  }
-  return node;
+  return pictureNode(window(), old, m_picture, m_pictureChanged);
 }

@@ -25,7 +25,9 @@ inline QSGNode* pictureNode(QQuickWindow* window, QSGNode* old, const QImage& pi
   if (changed) {
     std::unique_ptr<QSGTexture> previous(node->texture());
     node->setOwnsTexture(false);
-    node->setTexture(window->createTextureFromImage(picture));
+    // A picture without alpha is drawn without blending.
+    node->setTexture(window->createTextureFromImage(
+        picture, picture.hasAlphaChannel() ? QQuickWindow::CreateTextureOptions() : QQuickWindow::TextureIsOpaque));
     node->setOwnsTexture(true);
     node->setRect(QRectF(QPointF(0, 0), QSizeF(picture.size()) / picture.devicePixelRatio()));
     changed = false;

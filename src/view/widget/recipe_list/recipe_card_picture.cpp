@@ -3,6 +3,7 @@
 #include "app/image/image_decode.h"
 #include "app/image/my_image_info.h"
 #include "base/task/worker_pools.h"
+#include "view/image/picture_node.h"
 #include "view/image/savorlark_image_provider.h"
 #include "view/widget/recipe_list/changed_value.h"
 
@@ -13,8 +14,6 @@
 #include <QQmlEngine>
 #include <QQuickImageProvider>
 #include <QQuickWindow>
-#include <QSGImageNode>
-#include <QSGTexture>
 #include <QTextLayout>
 
 #include <algorithm>
@@ -477,30 +476,5 @@ RecipeCardPicture::Drawn RecipeCardPicture::draw(const Look& look, const Measure
 }
 
 QSGNode* RecipeCardPicture::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
-  auto* node = static_cast<QSGImageNode*>(old);
-  if (m_picture.isNull()) {
-    m_pictureChanged = false;
-    delete node;
-    return nullptr;
-  }
-  if (!m_pictureChanged && node) return node;
-  m_pictureChanged = false;
-  QSGTexture* texture = window()->createTextureFromImage(
-      m_picture, m_picture.hasAlphaChannel() ? QQuickWindow::CreateTextureOptions() : QQuickWindow::TextureIsOpaque);
-  if (!node) {
-    node = window()->createImageNode();
-    // Drawn at the window's pixel ratio, one to one: no filtering.
-    node->setFiltering(QSGTexture::Nearest);
-    node->setTexture(texture);
-    node->setOwnsTexture(true);
-  } else {
-    // The same node with the new picture: the renderer keeps its place in the scene.
-    QSGTexture* previous = node->texture();
-    node->setOwnsTexture(false);
-    node->setTexture(texture);
-    node->setOwnsTexture(true);
-    delete previous;
-  }
-  node->setRect(QRectF(QPointF(0, 0), QSizeF(m_picture.size()) / m_picture.devicePixelRatio()));
-  return node;
+  return pictureNode(window(), old, m_picture, m_pictureChanged);
 }
