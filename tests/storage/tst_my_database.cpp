@@ -567,11 +567,14 @@ void TestMyDatabase::largeWritesReachTheFileThroughCheckpoints() {
   QVERIFY(mappedBytes(path) < 100'000);
   fill(0);
   // Over 1,500 pages are in the log now: the copy back runs off this thread, and the next
-  // statement here maps the grown file.
+  // statement here maps the grown file. The next fill waits for the copy to end: one that
+  // overlaps it appends to the log, as it should, and this test is about the log reused.
+  WorkerPools::reader().waitForDone();
   QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(path).size() > 6'000'000, 10000);
   QTRY_VERIFY_WITH_TIMEOUT(rows() == 1500 && mappedBytes(path) >= QFileInfo(path).size(), 10000);
   // And again after the log has been started over.
   fill(1500);
+  WorkerPools::reader().waitForDone();
   QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(path).size() > 12'000'000, 10000);
   QTRY_VERIFY_WITH_TIMEOUT(rows() == 3000 && mappedBytes(path) >= QFileInfo(path).size(), 10000);
   // The log does not keep every page: it is reused once copied back.
@@ -591,6 +594,8 @@ void TestMyDatabase::smallGrowthsKeepTheMaps() {
   const auto rows = [&db] { return countRows(db); };
   const auto growths = [&db] { return db.readers()->fileGrowths()->load(); };
   insert(0, 1500);
+  // Its copy back ends before the figures below are read.
+  WorkerPools::reader().waitForDone();
   QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(path).size() > 6'000'000, 10000);
   QTRY_VERIFY_WITH_TIMEOUT(rows() == 1500 && mappedBytes(path) >= QFileInfo(path).size(), 10000);
   const quint64 grown = growths();
