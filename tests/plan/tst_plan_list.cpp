@@ -132,14 +132,17 @@ private Q_SLOTS:
     QVERIFY(none.logic.noPlan());
   }
 
-  // One change reaches the views as that change alone: a tick or a renamed note announces its
-  // own day's card, a new day one inserted card; the other cards keep their delegates.
+  // One change reaches the views as that change alone: a tick, a renamed note or entry, or a
+  // recipe deleted since it was planned announces its own day's card, a new day one inserted
+  // card; the other cards keep their delegates.
   void oneChangeTouchesOneCard_data() {
     QTest::addColumn<QString>("change");
     QTest::addColumn<int>("changedRow");  // -1: none
     QTest::addColumn<int>("insertedRow");
     QTest::newRow("tick") << u"tick"_s << 1 << -1;
     QTest::newRow("note text") << u"note"_s << 2 << -1;
+    QTest::newRow("entry renamed") << u"rename"_s << 1 << -1;
+    QTest::newRow("recipe deleted") << u"gone"_s << 1 << -1;
     QTest::newRow("new day") << u"add"_s << -1 << 2;
   }
   void oneChangeTouchesOneCard() {
@@ -148,10 +151,12 @@ private Q_SLOTS:
     QFETCH(int, insertedRow);
     ListFixture f;
     const qint64 t = today();
-    f.plans().addPlanRecipe(t, u"午餐"_s, u"a"_s);
-    f.plans().addPlanRecipe(t + kDay, u"午餐"_s, u"b"_s);
+    const QStringList ids = f.world.addRecipes(2, u"菜"_s);
+    f.plans().addPlanRecipe(t, u"午餐"_s, u"a"_s, ids.at(0));
+    f.plans().addPlanRecipe(t + kDay, u"午餐"_s, u"b"_s, ids.at(1));
     f.plans().addNote(t + 3 * kDay, u"note"_s, {});
     f.start();
+    f.logic.setRecipes(&f.world.h->recipes);
     QCOMPARE(f.rowDays(), (QList<qint64>{t, t + kDay, t + 3 * kDay}));
     QAbstractItemModel* model = f.logic.model();
     QSignalSpy resets(model, &QAbstractItemModel::modelReset);
@@ -166,6 +171,13 @@ private Q_SLOTS:
         if (e.note == u"note"_s) note = e;
       note.note = u"another note"_s;
       f.plans().updatePlan(note);
+    } else if (change == u"rename"_s) {
+      std::optional<PlanInfo> entry = f.plans().getPlan(f.uidOf(t + kDay, u"b"_s));
+      QVERIFY(entry);
+      entry->recipeName = u"b renamed"_s;
+      f.plans().updatePlan(*entry);
+    } else if (change == u"gone"_s) {
+      plan_test::deleteAsSyncWould(f.world, ids.at(1));
     } else {
       f.plans().addPlanRecipe(t + 2 * kDay, u"午餐"_s, u"c"_s);
     }
