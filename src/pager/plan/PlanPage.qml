@@ -67,7 +67,14 @@ Page {
         id: mealMetrics
         font: mealFont.font
     }
-    // The recipe names' fonts, the page's own at its size, for the rows' bare texts.
+    // The day captions' and recipe names' fonts, the page's own at its size, for the cards' bare
+    // texts.
+    Label {
+        id: captionFont
+        visible: false
+        font.pixelSize: Theme.text.titleMedium
+        font.bold: true
+    }
     Label {
         id: nameFont
         visible: false
@@ -194,18 +201,17 @@ Page {
                         spacing: 6
                         Row {
                             spacing: 6
-                            Label {
+                            Text {
                                 objectName: "planDayCaption"
                                 text: card.caption
                                 textFormat: Text.PlainText
-                                font.pixelSize: Theme.text.titleMedium
-                                font.bold: true
+                                font: captionFont.font
                                 color: card.textColor
                             }
-                            Label {
+                            Text {
                                 text: card.weekday
                                 textFormat: Text.PlainText
-                                font.pixelSize: Theme.text.titleMedium
+                                font: nameFont.font
                                 color: card.mutedTextColor
                                 opacity: card.history ? 1 : 0.75
                             }
@@ -215,163 +221,172 @@ Page {
                         // their entry by place.
                         Repeater {
                             model: card.entrySlots
-                            delegate: Loader {
+                            delegate: Item {
                                 id: entry
                                 required property int index
                                 readonly property var modelData: (card.entries && card.entries[index]) || ({})
+                                readonly property bool isNote: modelData.kind === "note"
                                 visible: index < card.entryCount
                                 width: body.width - 24
-                                sourceComponent: modelData.kind === "note" ? noteRow : headRow
+                                height: isNote ? noteLine.height : Math.max(mealName.y + mealName.height, recipeColumn.height)
 
-                                Component {
-                                    id: headRow
-                                    RowLayout {
-                                        width: entry.width
-                                        spacing: 12
-                                        Label {
-                                            Layout.alignment: Qt.AlignTop
-                                            Layout.topMargin: logic.editMode ? 12 : 2
-                                            Layout.preferredWidth: card.mealWidth
-                                            text: entry.modelData.mealTimeName ?? ""
-                                            textFormat: Text.PlainText
-                                            wrapMode: Text.Wrap
-                                            maximumLineCount: 3
-                                            elide: Text.ElideRight
-                                            font.pixelSize: Theme.text.labelLarge
-                                            color: Theme.colors.primary
-                                        }
-                                        Column {
-                                            id: recipeColumn
-                                            Layout.fillWidth: true
-                                            // Slots as for the entries above.
-                                            readonly property int recipeCount: entry.modelData.recipes ? entry.modelData.recipes.length : 0
-                                            property int recipeSlots: 0
-                                            onRecipeCountChanged: recipeSlots = Math.max(recipeSlots, recipeCount)
-                                            Component.onCompleted: recipeSlots = Math.max(recipeSlots, recipeCount)
-                                            Repeater {
-                                                model: recipeColumn.recipeSlots
-                                                // A plain row with handlers: a control per row made long
-                                                // plans slow to scroll.
-                                                delegate: Item {
-                                                    id: recipe
-                                                    required property int index
-                                                    readonly property var modelData: (entry.modelData.recipes
-                                                                                      && entry.modelData.recipes[index]) || ({})
-                                                    objectName: "planRecipeRow"
-                                                    visible: index < recipeColumn.recipeCount
-                                                    width: parent.width
-                                                    implicitHeight: Math.max(36, Math.max(recipeLine.implicitHeight, recipeCheck.height, goneLine.height) + 4)
-                                                    height: implicitHeight
-                                                    function activate() {
-                                                        if (logic.editMode)
-                                                            logic.select(recipe.modelData.uid)
-                                                        else
-                                                            logic.openEntry(recipe.modelData.uid, card.day, entry.modelData.mealTimeName)
-                                                    }
-                                                    Rectangle {
-                                                        anchors.fill: parent
-                                                        radius: 6
-                                                        color: Theme.colors.onSurface
-                                                        opacity: recipeTap.pressed ? 0.12 : recipeHover.hovered ? 0.06 : 0
-                                                        // No node at all while it shows nothing: the renderer walks every node in sight.
-                                                        visible: recipeTap.pressed || recipeHover.hovered
-                                                    }
-                                                    HoverHandler { id: recipeHover }
-                                                    // A long press or a right click: the card's marks in edit
-                                                    // mode, the entry's menu otherwise.
-                                                    TapHandler {
-                                                        id: recipeTap
-                                                        onTapped: recipe.activate()
-                                                        onLongPressed: {
-                                                            if (logic.editMode)
-                                                                logic.cardLongPress(card.day)
-                                                            else
-                                                                entryMenu.showPlan(recipe.modelData.uid, recipe.mapToItem(null, point.position))
-                                                        }
-                                                    }
-                                                    TapHandler {
-                                                        acceptedButtons: Qt.RightButton
-                                                        enabled: !logic.editMode
-                                                        onTapped: function(eventPoint) {
-                                                            entryMenu.showPlan(recipe.modelData.uid, recipe.mapToItem(null, eventPoint.position))
-                                                        }
-                                                    }
-                                                    // The name as a bare text placed by hand, its check box and
-                                                    // the deleted recipe's note and button made only when shown:
-                                                    // a layout and two labels per row were most of what the first
-                                                    // frame spent on the cards.
-                                                    readonly property bool gone: recipe.modelData.gone === true
-                                                    readonly property real lineWidth: width - 4
-                                                    Loader {
-                                                        id: recipeCheck
-                                                        objectName: "planRecipeCheck"
-                                                        x: 2
-                                                        anchors.verticalCenter: parent.verticalCenter
-                                                        visible: logic.editMode
-                                                        active: logic.editMode
-                                                        sourceComponent: CheckBox {
-                                                            checked: recipe.modelData.selected === true
-                                                            onClicked: logic.select(recipe.modelData.uid)
-                                                        }
-                                                    }
-                                                    Text {
-                                                        id: recipeLine
-                                                        objectName: "planRecipeName"
-                                                        readonly property real lead: recipeCheck.item ? recipeCheck.width + 5 : 0
-                                                        readonly property real room: recipe.lineWidth - lead
-                                                        x: 2 + lead
-                                                        anchors.verticalCenter: parent.verticalCenter
-                                                        // Beside a deleted recipe's note the name takes its own
-                                                        // width, as a row layout gave it.
-                                                        width: recipe.gone ? Math.min(implicitWidth, Math.max(room / 2, room - 5 - goneLine.implicitWidth))
-                                                                           : room
-                                                        text: recipe.modelData.name ?? ""
+                                // A meal time: its name in the card's meal column and its recipes beside
+                                // it, bare items placed by hand (a loader, a layout and a label per meal
+                                // time were most of what a card cost without its recipes).
+                                Text {
+                                    id: mealName
+                                    visible: !entry.isNote
+                                    y: logic.editMode ? 12 : 2
+                                    width: card.mealWidth
+                                    text: entry.isNote ? "" : (entry.modelData.mealTimeName ?? "")
+                                    textFormat: Text.PlainText
+                                    wrapMode: Text.Wrap
+                                    maximumLineCount: 3
+                                    elide: Text.ElideRight
+                                    font: mealFont.font
+                                    color: Theme.colors.primary
+                                }
+                                Column {
+                                    id: recipeColumn
+                                    visible: !entry.isNote
+                                    x: card.mealWidth + 12
+                                    // Centred beside a taller meal time, as a row layout placed it.
+                                    y: Math.max(0, (entry.height - height) / 2)
+                                    width: entry.width - x
+                                    // Slots as for the entries above.
+                                    readonly property int recipeCount: entry.modelData.recipes ? entry.modelData.recipes.length : 0
+                                    property int recipeSlots: 0
+                                    onRecipeCountChanged: recipeSlots = Math.max(recipeSlots, recipeCount)
+                                    Component.onCompleted: recipeSlots = Math.max(recipeSlots, recipeCount)
+                                    Repeater {
+                                        model: recipeColumn.recipeSlots
+                                        // A plain row with handlers: a control per row made long
+                                        // plans slow to scroll.
+                                        delegate: Item {
+                                            id: recipe
+                                            required property int index
+                                            readonly property var modelData: (entry.modelData.recipes
+                                                                              && entry.modelData.recipes[index]) || ({})
+                                            objectName: "planRecipeRow"
+                                            visible: index < recipeColumn.recipeCount
+                                            width: parent.width
+                                            implicitHeight: Math.max(36, Math.max(recipeLine.implicitHeight, recipeCheck.height, goneLine.height) + 4)
+                                            height: implicitHeight
+                                            function activate() {
+                                                if (logic.editMode)
+                                                    logic.select(recipe.modelData.uid)
+                                                else
+                                                    logic.openEntry(recipe.modelData.uid, card.day, entry.modelData.mealTimeName)
+                                            }
+                                            Rectangle {
+                                                anchors.fill: parent
+                                                radius: 6
+                                                color: Theme.colors.onSurface
+                                                opacity: recipeTap.pressed ? 0.12 : recipeHover.hovered ? 0.06 : 0
+                                                // No node at all while it shows nothing: the renderer walks every node in sight.
+                                                visible: recipeTap.pressed || recipeHover.hovered
+                                            }
+                                            HoverHandler { id: recipeHover }
+                                            // A long press or a right click: the card's marks in edit
+                                            // mode, the entry's menu otherwise.
+                                            TapHandler {
+                                                id: recipeTap
+                                                onTapped: recipe.activate()
+                                                onLongPressed: {
+                                                    if (logic.editMode)
+                                                        logic.cardLongPress(card.day)
+                                                    else
+                                                        entryMenu.showPlan(recipe.modelData.uid, recipe.mapToItem(null, point.position))
+                                                }
+                                            }
+                                            TapHandler {
+                                                acceptedButtons: Qt.RightButton
+                                                enabled: !logic.editMode
+                                                onTapped: function(eventPoint) {
+                                                    entryMenu.showPlan(recipe.modelData.uid, recipe.mapToItem(null, eventPoint.position))
+                                                }
+                                            }
+                                            // The name as a bare text placed by hand, its check box and
+                                            // the deleted recipe's note and button made only when shown:
+                                            // a layout and two labels per row were most of what the first
+                                            // frame spent on the cards.
+                                            readonly property bool gone: recipe.modelData.gone === true
+                                            readonly property real lineWidth: width - 4
+                                            Loader {
+                                                id: recipeCheck
+                                                objectName: "planRecipeCheck"
+                                                x: 2
+                                                anchors.verticalCenter: parent.verticalCenter
+                                                visible: logic.editMode
+                                                active: logic.editMode
+                                                sourceComponent: CheckBox {
+                                                    checked: recipe.modelData.selected === true
+                                                    onClicked: logic.select(recipe.modelData.uid)
+                                                }
+                                            }
+                                            Text {
+                                                id: recipeLine
+                                                objectName: "planRecipeName"
+                                                readonly property real lead: recipeCheck.item ? recipeCheck.width + 5 : 0
+                                                readonly property real room: recipe.lineWidth - lead
+                                                x: 2 + lead
+                                                anchors.verticalCenter: parent.verticalCenter
+                                                // Beside a deleted recipe's note the name takes its own
+                                                // width, as a row layout gave it.
+                                                width: recipe.gone ? Math.min(implicitWidth, Math.max(room / 2, room - 5 - goneLine.implicitWidth))
+                                                                   : room
+                                                text: recipe.modelData.name ?? ""
+                                                textFormat: Text.PlainText
+                                                elide: Text.ElideRight
+                                                maximumLineCount: 1
+                                                font: recipe.gone ? nameGoneFont.font : nameFont.font
+                                                color: recipe.gone ? card.mutedTextColor : card.textColor
+                                            }
+                                            // A recipe deleted since it was planned: said so, with the
+                                            // way to take it off the plan.
+                                            Loader {
+                                                id: goneLine
+                                                x: recipeLine.x + recipeLine.width + 5
+                                                width: recipe.lineWidth + 2 - x
+                                                anchors.verticalCenter: parent.verticalCenter
+                                                active: recipe.gone
+                                                visible: active
+                                                sourceComponent: RowLayout {
+                                                    Label {
+                                                        objectName: "planRecipeGone"
+                                                        Layout.fillWidth: true
+                                                        text: qsTrId("菜谱已删除")
                                                         textFormat: Text.PlainText
                                                         elide: Text.ElideRight
-                                                        maximumLineCount: 1
-                                                        font: recipe.gone ? nameGoneFont.font : nameFont.font
-                                                        color: recipe.gone ? card.mutedTextColor : card.textColor
+                                                        font.pixelSize: Theme.text.labelMedium
+                                                        color: card.mutedTextColor
                                                     }
-                                                    // A recipe deleted since it was planned: said so, with the
-                                                    // way to take it off the plan.
-                                                    Loader {
-                                                        id: goneLine
-                                                        x: recipeLine.x + recipeLine.width + 5
-                                                        width: recipe.lineWidth + 2 - x
-                                                        anchors.verticalCenter: parent.verticalCenter
-                                                        active: recipe.gone
-                                                        visible: active
-                                                        sourceComponent: RowLayout {
-                                                            Label {
-                                                                objectName: "planRecipeGone"
-                                                                Layout.fillWidth: true
-                                                                text: qsTrId("菜谱已删除")
-                                                                textFormat: Text.PlainText
-                                                                elide: Text.ElideRight
-                                                                font.pixelSize: Theme.text.labelMedium
-                                                                color: card.mutedTextColor
-                                                            }
-                                                            ToolButton {
-                                                                objectName: "planRecipeRemove"
-                                                                visible: !logic.editMode
-                                                                implicitWidth: 36
-                                                                implicitHeight: 36
-                                                                padding: 6
-                                                                ToolTip.visible: hovered
-                                                                ToolTip.delay: 600
-                                                                ToolTip.text: qsTrId("从计划移除")
-                                                                onClicked: logic.removeEntry(recipe.modelData.uid)
-                                                                contentItem: AppSymbolIcon {
-                                                                    symbol: 0xE872
-                                                                    color: Theme.colors.onSurfaceVariant
-                                                                }
-                                                            }
+                                                    ToolButton {
+                                                        objectName: "planRecipeRemove"
+                                                        visible: !logic.editMode
+                                                        implicitWidth: 36
+                                                        implicitHeight: 36
+                                                        padding: 6
+                                                        ToolTip.visible: hovered
+                                                        ToolTip.delay: 600
+                                                        ToolTip.text: qsTrId("从计划移除")
+                                                        onClicked: logic.removeEntry(recipe.modelData.uid)
+                                                        contentItem: AppSymbolIcon {
+                                                            symbol: 0xE872
+                                                            color: Theme.colors.onSurfaceVariant
                                                         }
                                                     }
                                                 }
                                             }
                                         }
                                     }
+                                }
+                                Loader {
+                                    id: noteLine
+                                    width: entry.width
+                                    active: entry.isNote
+                                    visible: active
+                                    sourceComponent: noteRow
                                 }
                                 Component {
                                     id: noteRow
