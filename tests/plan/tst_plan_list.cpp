@@ -414,12 +414,13 @@ private Q_SLOTS:
     QQuickItem* row = page_input::shown(page, u"planRecipeRow"_s);
     QVERIFY(row);
     QCOMPARE(QmlPageHarness::findItem(row, u"planRecipeName"_s)->property("text").toString(), u"菜0"_s);
-    // The row's light: its first child, shown only under the pointer.
-    QQuickItem* light = row->childItems().value(0);
+    // The card's light: shown only under the pointer, over the row's own place.
+    QQuickItem* light = QmlPageHarness::findItem(page, u"planRowLight"_s);
     QVERIFY(light && !light->isVisible());
     const QPoint centre = row->mapToScene(QPointF(row->width() / 2, row->height() / 2)).toPoint();
     QTest::mouseMove(item->window(), centre);
     QTRY_VERIFY(light->isVisible());
+    QCOMPARE(light->mapRectToScene(light->boundingRect()), row->mapRectToScene(row->boundingRect()));
     QTest::mouseMove(item->window(), QPoint(2, 790));
     QTRY_VERIFY(!light->isVisible());
     QObject* menu = page->findChild<QObject*>(u"planEntryMenu"_s);
@@ -659,6 +660,42 @@ private Q_SLOTS:
     press(QmlPageHarness::findItem(item, u"planDelete"_s));
     QCOMPARE(plan_test::storedEntries(*world), QStringList{u"菜0"_s});
     QCOMPARE(world->session->syncStarts, syncs + 1);
+    page.reset();
+    harness->settle();
+    SL_VERIFY_NO_QML_PROBLEMS(*harness);
+  }
+
+  // In edit mode a click on a recipe row ticks it, and a right click anywhere on the card,
+  // a row included, marks the whole card (or clears it when all were marked).
+  void editModePointerMarks() {
+    auto harness = std::make_unique<QmlPageHarness>();
+    auto world = std::make_unique<CardWorld>();
+    world->h->mealTimes.addDefMealTime();
+    world->h->plans.addPlanRecipe(today(), u"午餐"_s, u"菜0"_s);
+    world->h->plans.addPlanRecipe(today(), u"午餐"_s, u"菜1"_s);
+    world->h->loadAll();
+    harness->provide<SessionParts>(std::make_shared<WorldSession>(*world));
+    auto page = loadListPage(*harness, true);
+    auto* item = qobject_cast<QQuickItem*>(page.get());
+    QVERIFY2(item, qPrintable(harness->problems().join(u'\n')));
+    const auto row = [&](const QString& name) {
+      return page_input::firstShown(item, [&](QQuickItem* i) {
+        return i->objectName() == u"planRecipeRow"_s &&
+               QmlPageHarness::findItem(i, u"planRecipeName"_s)->property("text").toString() == name;
+      });
+    };
+    QObject* logic = item->property("logic").value<QObject*>();
+    QVERIFY(logic && row(u"菜0"_s) && row(u"菜1"_s));
+    const auto press = [&](QQuickItem* target, Qt::MouseButton button) {
+      QTest::mouseClick(item->window(), button, {}, target->mapToScene(QPointF(target->width() * 0.75, target->height() / 2)).toPoint());
+      harness->settle();
+    };
+    press(row(u"菜0"_s), Qt::RightButton);
+    QCOMPARE(logic->property("selectedCount").toInt(), 2);
+    press(row(u"菜1"_s), Qt::RightButton);
+    QCOMPARE(logic->property("selectedCount").toInt(), 0);
+    press(row(u"菜1"_s), Qt::LeftButton);
+    QCOMPARE(logic->property("selectedCount").toInt(), 1);
     page.reset();
     harness->settle();
     SL_VERIFY_NO_QML_PROBLEMS(*harness);

@@ -167,6 +167,14 @@ Page {
                 // day with fewer entries keeps the rest hidden; a slot past the day's end reads
                 // nothing.
                 readonly property int entryCount: entries ? entries.length : 0
+                // The recipe row lit under the pointer, if any.
+                property Item litRow: null
+                function light(row, on) {
+                    if (on)
+                        litRow = row
+                    else if (litRow === row)
+                        litRow = null
+                }
                 property int entrySlots: 0
                 onEntryCountChanged: entrySlots = Math.max(entrySlots, entryCount)
                 Component.onCompleted: entrySlots = Math.max(entrySlots, entryCount)
@@ -192,6 +200,19 @@ Page {
                     LongSecondaryGestureDetector {
                         anchors.fill: parent
                         onContextRequested: function(pos) { logic.cardLongPress(card.day) }
+                    }
+
+                    // The light of the recipe row under the pointer: one per card, moved to that
+                    // row, instead of one per row (a hidden item per row still cost its making).
+                    Rectangle {
+                        objectName: "planRowLight"
+                        parent: card.litRow ? card.litRow : cardBack
+                        visible: card.litRow !== null
+                        anchors.fill: parent
+                        z: -1
+                        radius: 6
+                        color: Theme.colors.onSurface
+                        opacity: card.litRow && card.litRow.down ? 0.12 : 0.06
                     }
 
                     Column {
@@ -278,32 +299,29 @@ Page {
                                                 else
                                                     logic.openEntry(recipe.modelData.uid, card.day, entry.modelData.mealTimeName)
                                             }
-                                            Rectangle {
-                                                anchors.fill: parent
-                                                radius: 6
-                                                color: Theme.colors.onSurface
-                                                opacity: recipeTap.pressed ? 0.12 : recipeHover.hovered ? 0.06 : 0
-                                                // No node at all while it shows nothing: the renderer walks every node in sight.
-                                                visible: recipeTap.pressed || recipeHover.hovered
-                                            }
+                                            // Lit by the card's one light while hovered or pressed.
+                                            readonly property bool down: recipeTap.pressed
+                                            readonly property bool lit: recipeTap.pressed || recipeHover.hovered
+                                            onLitChanged: card.light(recipe, lit)
                                             HoverHandler { id: recipeHover }
-                                            // A long press or a right click: the card's marks in edit
-                                            // mode, the entry's menu otherwise.
+                                            // A click opens the entry (ticks it in edit mode); a right click
+                                            // opens its menu, and in edit mode is left to the card, which
+                                            // marks it all; a long press: the card's marks in edit mode, the
+                                            // entry's menu otherwise. One handler for both buttons.
                                             TapHandler {
                                                 id: recipeTap
-                                                onTapped: recipe.activate()
+                                                acceptedButtons: logic.editMode ? Qt.LeftButton : (Qt.LeftButton | Qt.RightButton)
+                                                onTapped: function(eventPoint, button) {
+                                                    if (button === Qt.RightButton)
+                                                        entryMenu.showPlan(recipe.modelData.uid, recipe.mapToItem(null, eventPoint.position))
+                                                    else
+                                                        recipe.activate()
+                                                }
                                                 onLongPressed: {
                                                     if (logic.editMode)
                                                         logic.cardLongPress(card.day)
                                                     else
                                                         entryMenu.showPlan(recipe.modelData.uid, recipe.mapToItem(null, point.position))
-                                                }
-                                            }
-                                            TapHandler {
-                                                acceptedButtons: Qt.RightButton
-                                                enabled: !logic.editMode
-                                                onTapped: function(eventPoint) {
-                                                    entryMenu.showPlan(recipe.modelData.uid, recipe.mapToItem(null, eventPoint.position))
                                                 }
                                             }
                                             // The name as a bare text placed by hand, its check box and
