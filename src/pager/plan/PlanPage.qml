@@ -66,6 +66,18 @@ Page {
     FontMetrics {
         id: mealMetrics
         font: mealFont.font
+        onFontChanged: page.mealWidths = ({})
+    }
+    // Each meal time's width, measured once per font: a card handed to another day while
+    // scrolling measured its names again, shaping each.
+    property var mealWidths: ({})
+    function mealWidthOf(name) {
+        let w = mealWidths[name]
+        if (w === undefined) {
+            w = Math.ceil(mealMetrics.advanceWidth(name)) + 1
+            mealWidths[name] = w
+        }
+        return w
     }
     // The day captions' and recipe names' fonts, the page's own at its size, for the cards' bare
     // texts.
@@ -182,7 +194,7 @@ Page {
                     let widest = 56
                     for (const e of (entries || []))
                         if (e.kind !== "note")
-                            widest = Math.max(widest, Math.ceil(mealMetrics.advanceWidth(e.mealTimeName ?? "")) + 1)
+                            widest = Math.max(widest, page.mealWidthOf(e.mealTimeName ?? ""))
                     return Math.min(widest, Math.max(56, (cardBack.width - 24) / 3))
                 }
 
